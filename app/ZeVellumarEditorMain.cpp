@@ -1,8 +1,8 @@
 // The program's entry: the framework's main routine with the program's module.
 #include "app/Application.h"
 #include "core/ZeWinMain.h"
-#include "graphics/ZeFont.h"
-#include "io/ZeResourceLibrary.h"
+#include "graphics/fonts/ZeFont.h"
+#include "io/resources/ZeResourceLibrary.h"
 
 std::unique_ptr<ZeModule> CreateApplicationModule(const ZeString& name)
 {

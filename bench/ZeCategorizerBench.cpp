@@ -1,10 +1,10 @@
 // Benchmarks of the device categorizer's rebuild over 5,000 item files: cold (every file
 // deciphered, inflated and parsed) and warm (listing and "cache.dat" only), with the deciphering
 // and inflating alone for their share. No outside library reads these files, so there is no peer.
-#include "core/ZeFile.h"
+#include "core/files/ZeFile.h"
 #include "io/ZeCryptoStream.h"
 #include "io/ZeFileStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
 #include "presets/ZeCategorizer.h"
 

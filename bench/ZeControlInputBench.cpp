@@ -2,7 +2,7 @@
 // messages and routed through the window procedure into the control tree (hover changes on the
 // way), on the headless window system.
 #include "gui/ZeControl.h"
-#include "gui/ZeHeadlessWindowSystem.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/gui/ZeGuiTestSupport.h"

@@ -10,7 +10,7 @@
 // deadline, one block period after the one before, as an audio callback would (the measuring thread
 // asks for real-time scheduling where the system allows it, as zita-convolver's threads do); those
 // runs take their 60 s of real time each.
-#include "dsp/ZeConvolution.h"
+#include "dsp/spectral/ZeConvolution.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

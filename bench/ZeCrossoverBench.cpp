@@ -1,7 +1,7 @@
 // A 4-band Linkwitz-Riley crossover (two Butterworth sections per set, each set twice) on 48,000
 // stereo samples in blocks of 512: ZeCrossoverFilter's streaming form beside the plain way a user
 // would write it, every band from the input through its own cascade of direct-form biquads.
-#include "dsp/ZeCrossoverFilter.h"
+#include "dsp/filters/ZeCrossoverFilter.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "bench/ZeKernelBenchSupport.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "io/ZeMemoryStream.h"
 #include "platform/ZeSystemFonts.h"
 

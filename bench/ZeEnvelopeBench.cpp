@@ -1,8 +1,8 @@
 // Evaluating a 64-point envelope at 1,048,576 positions: Render (evenly spaced) and ProcessBuffer
 // (given positions), beside the hand-written alternative a user would pick instead, a binary search
 // for each position plus linear interpolation (std::upper_bound over the point x values).
-#include "dsp/ZeEnvelope.h"
-#include "dsp/ZeEnvelopeFunction.h"
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // The real FFT in Perm order beside FFTW's single-precision r2c/c2r (FFTW_MEASURE), both on
 // 64-byte aligned arrays, forward and inverse, at 64, 256, 512, 4,096, 8,192 and 65,536 points.
-#include "dsp/ZeFFT.h"
+#include "dsp/spectral/ZeFFT.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

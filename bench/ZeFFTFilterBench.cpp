@@ -1,6 +1,6 @@
 // The double-precision real FFT beside FFTW's double r2c (FFTW_MEASURE) at 4,096 and 65,536 points,
 // and the FFT filter streaming a 2,047-tap kernel over one second at 48 kHz.
-#include "dsp/ZeFFTFilter.h"
+#include "dsp/spectral/ZeFFTFilter.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

@@ -4,11 +4,11 @@
 // same run.
 #include "bench/ZeStyledBenchSupport.h"
 #include "controls/ZeStandardControls.h"
-#include "core/ZeFileTypeFilterList.h"
+#include "core/files/ZeFileTypeFilterList.h"
 #include "dialogs/files/ZeFileListBox.h"
-#include "graphics/ZeFont.h"
-#include "gui/ZeHeadlessWindowSystem.h"
-#include "io/ZeResourceLibrary.h"
+#include "graphics/fonts/ZeFont.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
+#include "io/resources/ZeResourceLibrary.h"
 #include "style/ZeVellumar.h"
 
 #include <algorithm>

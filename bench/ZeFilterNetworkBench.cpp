@@ -2,7 +2,7 @@
 // processing written as a compiled C++ lambda per sample: a low-pass and high-shelf chain, and an
 // expression node (a one-pole smoother) with the expression processor's per-sample lock measured
 // beside the same evaluation without it. Counters report nanoseconds per sample.
-#include "dsp/ZeBiquad.h"
+#include "dsp/filters/ZeBiquad.h"
 #include "networks/ZeExpression.h"
 #include "networks/ZeFilterParser.h"
 #include "networks/ZeFilterProcessor.h"

@@ -3,8 +3,8 @@
 // FreeType) and a warm one (every glyph from the cache); beside FreeType itself rendering each
 // distinct glyph of the text once on a new face of the same font and size, in the same run.
 #include "graphics/ZeAlphaMask.h"
-#include "graphics/ZeFont.h"
-#include "graphics/ZeTextLayout.h"
+#include "graphics/fonts/ZeFont.h"
+#include "graphics/fonts/ZeTextLayout.h"
 #include "io/ZeMemoryStream.h"
 #include "platform/ZeSystemFonts.h"
 

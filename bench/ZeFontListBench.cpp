@@ -3,7 +3,7 @@
 // during the paint); beside cairo with Pango laying out and drawing the same names, each in its own
 // family, which is what a user would draw such a list with instead, in the same run.
 #include "bench/ZeStyledBenchSupport.h"
-#include "graphs/ZeFontSelector.h"
+#include "graphs/special/ZeFontSelector.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

@@ -4,7 +4,7 @@
 // what a user would draw such a graph with instead, in the same run.
 #include "bench/ZeStyledBenchSupport.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeEnvelopeCurve.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeStyledControlDrawer.h"

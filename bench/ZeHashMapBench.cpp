@@ -1,6 +1,6 @@
 // Case-insensitive text look-ups: ZeHashMap against std::unordered_map with a hand-written case-folding hash.
-#include "core/ZeHashMap.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeHashMap.h"
+#include "core/text/ZeString.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // layout part of a window's layout pass), against the 25 ms frame. No layout engine that a user
 // would pick instead is packaged for this system, so the figure stands against the frame alone.
 #include "gui/ZeControl.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeLayoutGrid.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -5,15 +5,15 @@
 // and one text layout per row), which is what a user would draw such a list with instead, in the
 // same run.
 #include "bench/ZeStyledBenchSupport.h"
-#include "controls/ZeScrollBar.h"
+#include "controls/panels/ZeScrollBar.h"
 #include "controls/ZeStandardControls.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/menus/ZeMenu.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeFont.h"
-#include "gui/ZeHeadlessWindowSystem.h"
+#include "graphics/fonts/ZeFont.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "gui/ZeStyledControlDrawer.h"
-#include "io/ZeResourceLibrary.h"
+#include "io/resources/ZeResourceLibrary.h"
 #include "style/ZeVellumar.h"
 
 #include <algorithm>

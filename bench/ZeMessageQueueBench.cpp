@@ -2,8 +2,8 @@
 // our queue and, beside it, through SDL's own event queue (SDL_PushEvent / SDL_PollEvent, what a
 // program on SDL alone would use); and the cost of one frame tick with 20 windows open, each with
 // one deferred invalidation, painted through the headless window system.
-#include "gui/ZeHeadlessWindowSystem.h"
-#include "gui/ZeWindows.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/gui/ZeGuiTestSupport.h"

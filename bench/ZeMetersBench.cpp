@@ -5,7 +5,7 @@
 // between two views and to a view never shown before.
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "bench/ZeStyledBenchSupport.h"
-#include "controls/ZePanel.h"
+#include "controls/panels/ZePanel.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/audio/ZeAudioGraphEditor.h"
 #include "graphs/meters/ZeMeterSettings.h"

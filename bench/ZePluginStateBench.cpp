@@ -1,7 +1,7 @@
 // Benchmarks of saving and loading a plug-in's whole state with 500 parameters (snapshot tree,
 // settings file text, host chunk), beside pugixml writing and parsing the same attributes.
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include "controls/edit/ZeEdit.h"
 #include "dialogs/presets/ZePresetBrowser.h"
 #include "dialogs/presets/ZePresetListControl.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
 

@@ -1,5 +1,5 @@
 // Benchmarks of loading and saving a preset file of 10,000 presets through the preset manager, beside pugixml.
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // the same page as Pango markup laid out by Pango and rendered by cairo, both in DejaVu Sans.
 #include "drawing/ZeSTMLDocument.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlHelp.h"
 #include "tests/drawing/ZeSTMLTestSupport.h"
 

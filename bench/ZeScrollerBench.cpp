@@ -2,9 +2,9 @@
 // 8 boxes (a 2800-pixel column of 900 controls), which places the container at its new offset and
 // repaints the window at once through the per-control back buffers and the software drawer. Beside
 // it, cairo paints the same visible rows at the same offset on an image surface.
-#include "controls/ZePanel.h"
-#include "controls/ZeScrollBar.h"
-#include "controls/ZeScroller.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeScrollBar.h"
+#include "controls/panels/ZeScroller.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <benchmark/benchmark.h>

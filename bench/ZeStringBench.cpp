@@ -1,6 +1,6 @@
 // Benchmarks of ZeString copies, case-insensitive comparison and number reading beside std::u16string,
 // std::from_chars and strtod doing the same work.
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <benchmark/benchmark.h>
 #include <charconv>

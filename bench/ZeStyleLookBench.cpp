@@ -7,8 +7,8 @@
 #include "drawing/ZeControlDrawerToZeBitmap.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeFont.h"
-#include "io/ZeResourceLibrary.h"
+#include "graphics/fonts/ZeFont.h"
+#include "io/resources/ZeResourceLibrary.h"
 #include "style/ZeElementLooks.h"
 #include "style/ZeVellumar.h"
 

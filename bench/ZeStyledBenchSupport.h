@@ -4,11 +4,11 @@
 
 #include "controls/ZeStandardControls.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeHeadlessWindowSystem.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "gui/ZeStyledControlDrawer.h"
-#include "io/ZeResourceLibrary.h"
+#include "io/resources/ZeResourceLibrary.h"
 #include "style/ZeVellumar.h"
 
 #include <benchmark/benchmark.h>

@@ -4,10 +4,10 @@
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeValueBinding.h"
-#include "io/ZeXMLElement.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "io/xml/ZeXMLElement.h"
 #include "io/ZeMemoryStream.h"
-#include "style/templates/ZeTemplateKnob.h"
+#include "templates/ZeTemplateKnob.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>

@@ -1,9 +1,9 @@
 // Benchmarks of loading and saving element trees in each stored form, beside pugixml on the same XML text, for
 // four documents: a ~9 MB style-like library, a ~200 KB layout, a settings file of 100 entries and ~5 MB
 // of long texts (help pages), which the indented layout writes as many short lines.
-#include "core/ZeNodePool.h"
+#include "core/containers/ZeNodePool.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -325,10 +325,13 @@ endif()
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# ze_add_test_folder(<folder> DEPS <targets...>): tests/<folder>/*.cpp become the program ze_<folder>_tests.
+# ze_add_test_folder(<folder> DEPS <targets...>): tests/<folder>/*.cpp and the .cpp files of its theme
+# sub-folders become the program ze_<folder>_tests. Sub-folders named e2e (real windows), programs
+# (helper programs the tests start) and gl (OpenGL on a display) hold programs of their own.
 function(ze_add_test_folder folder)
     cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
+    list(FILTER sources EXCLUDE REGEX "/(e2e|programs|gl)/")
     set(target ze_${folder}_tests)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock)

@@ -4,8 +4,8 @@
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/ZeWindowSystem.h"
-#include "io/ZeXMLElement.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <cstring>
 

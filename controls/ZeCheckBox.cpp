@@ -9,8 +9,8 @@
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/ZeGlobalSettings.h"
-#include "io/ZeXMLElement.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "io/xml/ZeXMLElement.h"
 #include "style/ZeElementLooks.h"
 
 #include <algorithm>

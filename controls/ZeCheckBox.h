@@ -2,7 +2,7 @@
 #pragma once
 
 #include "controls/ZeStatic.h"
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 
 #include <cstdint>
 

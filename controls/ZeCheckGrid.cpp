@@ -3,10 +3,10 @@
 
 #include "controls/ZeStandardControls_Internal.h"
 #include "drawing/ZeDrawer.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZePaintDispatch.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 

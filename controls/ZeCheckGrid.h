@@ -1,7 +1,7 @@
 // ZeCheckGrid: a grid of on/off cells bound to the owner's flags or to the bits of one mask word.
 #pragma once
 
-#include "core/ZeTaggedSlots.h"
+#include "core/containers/ZeTaggedSlots.h"
 #include "gui/ZeControl.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include "controls/ZeColorButton.h"
 
 #include "drawing/ZeDrawer.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 namespace
 {

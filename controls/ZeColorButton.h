@@ -2,7 +2,7 @@
 #pragma once
 
 #include "controls/ZeButton.h"
-#include "gui/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBinding.h"
 
 /// A button that paints a colour inside a frame: its own colour (opaque white until set), or a
 /// caller's colour it is bound to. It clicks like a `ZeButton`. The swatch shows the colour at the

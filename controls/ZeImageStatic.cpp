@@ -2,7 +2,7 @@
 #include "controls/ZeImageStatic.h"
 
 #include "controls/ZeStandardControls_Internal.h"
-#include "core/ZeFile.h"
+#include "core/files/ZeFile.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"

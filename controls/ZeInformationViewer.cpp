@@ -2,14 +2,14 @@
 #include "controls/ZeInformationViewer.h"
 
 #include "controls/ZeButton.h"
-#include "controls/ZeScroller.h"
+#include "controls/panels/ZeScroller.h"
 #include "controls/ZeStatic.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeWindowSystem.h"
-#include "gui/ZeWindows.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
 
 #include <algorithm>
 #include <memory>

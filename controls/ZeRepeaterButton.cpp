@@ -5,7 +5,7 @@
 #include "controls/ZeStandardControls_Internal.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/ZeWindows.h"
+#include "gui/windowing/ZeWindows.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "controls/ZeButton.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeLayout.h"
+#include "gui/layouts/ZeLayout.h"
 
 namespace
 {

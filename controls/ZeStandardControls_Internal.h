@@ -1,6 +1,7 @@
 // Shared internals of the standard controls: the style that paints a control and its style target.
 #pragma once
 
+#include "platform/ZeWindowMessages.h"
 #include "style/ZeStyle.h"
 
 #include <algorithm>
@@ -15,9 +16,9 @@ class ZeXMLElement;
 namespace ze::detail
 {
 /// Modifier bits of input messages, the lock mode of the content lock, and key codes.
-constexpr uint8_t kModifierCtrl = 16;
-constexpr uint8_t kModifierAlt = 32;
-constexpr uint8_t kModifierShift = 64;
+constexpr uint8_t kModifierCtrl = kModifierControl;
+using ::kModifierAlt;
+using ::kModifierShift;
 constexpr int32_t kLockExclusive = 1;
 constexpr int32_t kKeyBackspace = 8;
 constexpr int32_t kKeyEscape = 27;

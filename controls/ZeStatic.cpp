@@ -2,12 +2,12 @@
 #include "controls/ZeStatic.h"
 
 #include "drawing/ZeDrawer.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/ZeLayout.h"
+#include "gui/layouts/ZeLayout.h"
 #include "gui/ZePaintDispatch.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 

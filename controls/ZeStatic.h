@@ -2,7 +2,7 @@
 // gradient displays and titled rules.
 #pragma once
 
-#include "core/ZeLock.h"
+#include "core/threads/ZeLock.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeAlphaMask.h"
 #include "gui/ZeControl.h"

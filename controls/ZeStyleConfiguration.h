@@ -2,10 +2,10 @@
 // colour settings window) and the colour scheme selector helper.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeColor.h"
 #include "gui/ZeControl.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "style/ZeStyleSettingsPresets.h"
 
 #include <cstdint>

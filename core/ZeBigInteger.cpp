@@ -3,7 +3,7 @@
 
 #include "core/ZeException.h"
 #include "core/ZeMultiPrecision.h"
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 #include "platform/ZeSystemInfo.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // ZeColor: the 32-bit colour value, its hexadecimal text, HSV conversions, colorize and HSV copy blends.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

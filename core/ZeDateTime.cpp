@@ -2,8 +2,8 @@
 #include "core/ZeDateTime.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFormatScanner.h"
-#include "core/ZeFormatter.h"
+#include "core/text/ZeFormatScanner.h"
+#include "core/text/ZeFormatter.h"
 #include "platform/ZeClock.h"
 #include "platform/ZeWallClock.h"
 

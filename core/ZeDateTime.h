@@ -1,7 +1,7 @@
 // ZeDate, ZeTime and ZeDateTime: calendar values, day and second counts, text forms and file times.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // Multicast events (ZeEvent), the receivers that subscribe to them and the queues of posted events.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeLock.h"
+#include "core/containers/ZeArray.h"
+#include "core/threads/ZeLock.h"
 #include "core/ZeObject.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 // ZeException, the one exception class, and the ways a failure reaches the user.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

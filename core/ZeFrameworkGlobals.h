@@ -1,12 +1,12 @@
 // ZeFrameworkGlobals: the one global object of shared locks, worker pools, node pools and built-in texts.
 #pragma once
 
-#include "core/ZeHashMap.h"
-#include "core/ZeLock.h"
-#include "core/ZeNodePool.h"
-#include "core/ZeString.h"
-#include "core/ZeTextTranslator.h"
-#include "core/ZeThreadPool.h"
+#include "core/containers/ZeHashMap.h"
+#include "core/threads/ZeLock.h"
+#include "core/containers/ZeNodePool.h"
+#include "core/text/ZeString.h"
+#include "core/text/ZeTextTranslator.h"
+#include "core/threads/ZeThreadPool.h"
 
 #include <atomic>
 #include <cstdint>

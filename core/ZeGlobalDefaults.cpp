@@ -1,7 +1,7 @@
 // The shared random generator, the graph colour table, the samples folder and the note frequency table.
 #include "core/ZeGlobalDefaults.h"
 
-#include "core/ZeFile.h"
+#include "core/files/ZeFile.h"
 #include "platform/ZeClock.h"
 
 #include <atomic>

@@ -1,12 +1,12 @@
 // The module object: services up and down, executable path and name, resource file, data folders.
 #include "core/ZeModule.h"
 
-#include "core/ZeBufferPool.h"
+#include "core/containers/ZeBufferPool.h"
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFile_Internal.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFile_Internal.h"
 #include "core/ZeFrameworkGlobals.h"
-#include "core/ZeTextCodec.h"
+#include "core/text/ZeTextCodec.h"
 #include "platform/ZeFileHandle.h"
 #include "platform/ZeProcess.h"
 

@@ -1,9 +1,9 @@
 // ZeModule: the object that stands for the running program, its folders, arguments and data paths.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeEvent.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <atomic>
 #include <bit>

@@ -2,7 +2,7 @@
 #include "core/ZeModuleRegistry.h"
 
 #include "core/ZeFrameworkGlobals.h"
-#include "core/ZeHashMap.h"
+#include "core/containers/ZeHashMap.h"
 #include "core/ZeModule.h"
 
 namespace

@@ -1,7 +1,7 @@
 // The module registry: modules by name, their reference counts, the unique-number counter.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 #include <memory>

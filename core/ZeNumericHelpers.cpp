@@ -1,7 +1,7 @@
 // Small numeric helpers shared by the DSP blocks: linear resampling, block sizes, shape steps.
 #include "core/ZeNumericHelpers.h"
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeBits.h"
 
 #include <cmath>

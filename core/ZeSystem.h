@@ -1,7 +1,7 @@
 // System services: registry keys, dynamic libraries, processor and memory figures, the environment.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

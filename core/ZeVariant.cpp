@@ -1,15 +1,15 @@
 // ZeVariant: the typed value of attributes and element values, its conversions and its tagged binary form.
 #include "core/ZeVariant.h"
 
-#include "core/ZeBase64.h"
+#include "core/text/ZeBase64.h"
 #include "core/ZeException.h"
-#include "core/ZeFormatter.h"
+#include "core/text/ZeFormatter.h"
 #include "core/ZeRect.h"
-#include "core/ZeShortCopy_Internal.h"
-#include "core/ZeStream.h"
-#include "core/ZeStringNumber_Internal.h"
-#include "core/ZeTextCodec.h"
-#include "core/ZeTextPool.h"
+#include "core/containers/ZeShortCopy_Internal.h"
+#include "core/streams/ZeStream.h"
+#include "core/text/ZeStringNumber_Internal.h"
+#include "core/text/ZeTextCodec.h"
+#include "core/text/ZeTextPool.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,9 +1,9 @@
 // ZeVariant: the typed value of attributes and element values, its conversions and its tagged binary form.
 #pragma once
 
-#include "core/ZeMemoryBlock.h"
-#include "core/ZeShortCopy_Internal.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeMemoryBlock.h"
+#include "core/containers/ZeShortCopy_Internal.h"
+#include "core/text/ZeString.h"
 
 #include <concepts>
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
-#include "core/ZeLock.h"
+#include "core/threads/ZeLock.h"
 #include "core/ZeModule.h"
 #include "core/ZeModuleRegistry.h"
 #include "platform/ZeCrashGuard.h"

@@ -1,7 +1,7 @@
 // The program's entry into the framework: the main routine, the module factory and GetOrCreateModule.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <memory>
 

@@ -3,8 +3,8 @@
 
 #include "gui/ZeControl.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/ZeWindowSystem.h"
-#include "gui/ZeWindows.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
 
 #include <algorithm>
 

@@ -2,16 +2,16 @@
 #include "dialogs/ZeEditDialog.h"
 
 #include "controls/ZeButton.h"
-#include "controls/ZePanel.h"
-#include "controls/ZeValueControl.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeValueControl.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/edit/ZeKeyboard.h"
-#include "core/ZeCharacterFilter.h"
+#include "core/text/ZeCharacterFilter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeWindowSystem.h"
-#include "gui/ZeWindows.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
 #include "presets/ZePresetObject.h"
 
 #include <memory>

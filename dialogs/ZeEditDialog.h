@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/ZeEvent.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "gui/ZeControl.h"
 
 #include <cstdint>

@@ -1,15 +1,15 @@
 // ZeGPUSettingsDialog: the GPU mode boxes, the frame-rate knob and saving the choice.
 #include "dialogs/ZeGPUSettingsDialog.h"
 
-#include "controls/ZeKnob.h"
+#include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/ZeGlobalSettings.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeValueBinding.h"
-#include "gui/ZeWindows.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "gui/windowing/ZeWindows.h"
 
 #include <memory>
 

@@ -2,11 +2,11 @@
 #include "dialogs/ZeLanguageSelector.h"
 
 #include "controls/lists/ZeListBox.h"
-#include "core/ZeLocale.h"
+#include "core/text/ZeLocale.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeWindowSystem.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeWindowSystem.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "controls/ZeCheckBox.h"
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "gui/ZeControl.h"
 
 #include <cstdint>

@@ -2,19 +2,19 @@
 #include "dialogs/ZeProcessingDialog.h"
 
 #include "controls/ZeButton.h"
-#include "controls/ZePanel.h"
+#include "controls/panels/ZePanel.h"
 #include "controls/ZeProgressBar.h"
 #include "controls/ZeStatic.h"
 #include "core/ZeDateTime.h"
 #include "core/ZeException.h"
-#include "core/ZeFormatter.h"
-#include "core/ZeValueText.h"
+#include "core/text/ZeFormatter.h"
+#include "core/text/ZeValueText.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeWindowSystem.h"
-#include "gui/ZeWindows.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The anti-aliased integer line and the splat line and polyline.
 #include "drawing/ZeAntialiasedLines.h"
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeRect.h"
 #include "graphics/ZeBitmap.h"
 

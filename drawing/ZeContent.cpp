@@ -7,9 +7,9 @@
 #include "drawing/ZeSTMLDocument_Internal.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeFont.h"
-#include "graphics/ZeTextLayout.h"
-#include "io/ZeXMLElement.h"
+#include "graphics/fonts/ZeFont.h"
+#include "graphics/fonts/ZeTextLayout.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 
 #include "core/ZeColor.h"
 #include "core/ZeRect.h"
-#include "core/ZeRefCounted.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeRefCounted.h"
+#include "core/text/ZeString.h"
 
 #include <atomic>
 #include <cstdint>

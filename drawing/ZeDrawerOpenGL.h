@@ -1,8 +1,8 @@
 // ZeDrawerOpenGL: the drawer that paints a native window through OpenGL 1.x, with its context and frames.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/text/ZeString.h"
 #include "drawing/ZeDrawer.h"
 
 #include <cstdint>

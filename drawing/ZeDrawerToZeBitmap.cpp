@@ -7,8 +7,8 @@
 #include "drawing/kernels/ZeBitmapBlender.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeFont.h"
-#include "graphics/ZeTextLayout.h"
+#include "graphics/fonts/ZeFont.h"
+#include "graphics/fonts/ZeTextLayout.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // ZeDrawerToZeBitmap: lines and paths, rectangles, round shapes, polygons, graphs and single pixels.
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeException.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "drawing/ZeDrawer_Internal.h"

@@ -1,13 +1,13 @@
 // ZeDrawer: the operations written once on the slots (shadowed text, nine-part and fitted images, tilings,
 // gradients and shaped rectangles).
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeException.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawer_Internal.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // ZeFileIcons: the folder and page shapes of the built-in file pictures, drawn with the kernels.
 #include "drawing/ZeFileIcons.h"
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeAssert.h"
 #include "core/ZeColor.h"
 #include "core/ZeRect.h"

@@ -1,7 +1,7 @@
 // Conversion of a control's help text (STML with help tags) into an HTML fragment.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 /// The help text as an HTML fragment for the generated documentation: each help tag ("<name>",
 /// "<shortcut>", "<value>", ... matched ignoring ASCII case, bare forms only) becomes a span whose

@@ -9,7 +9,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/ZeTextStream.h"
 #include "io/ZeTextTokenizer.h"
-#include "io/ZeXMLEntities.h"
+#include "io/xml/ZeXMLEntities.h"
 
 #include <algorithm>
 

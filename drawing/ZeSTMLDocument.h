@@ -3,8 +3,8 @@
 
 #include "core/ZeColor.h"
 #include "core/ZeRect.h"
-#include "core/ZeString.h"
-#include "io/ZeXMLParser.h"
+#include "core/text/ZeString.h"
+#include "io/xml/ZeXMLParser.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 // Small helpers shared by the rich-text layout and the contents: alpha, font and picture sizes, keywords.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "drawing/ZeDrawer.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "graphics/ZeImage.h"
 
 #include <cstdint>

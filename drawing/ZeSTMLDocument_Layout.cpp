@@ -4,8 +4,8 @@
 #include "drawing/ZeSTMLDocument_Internal.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeFont.h"
-#include "graphics/ZeTextLayout.h"
+#include "graphics/fonts/ZeFont.h"
+#include "graphics/fonts/ZeTextLayout.h"
 
 #include <algorithm>
 #include <climits>

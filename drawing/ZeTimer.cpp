@@ -1,7 +1,7 @@
 // ZeTimer: the shared timer table and its dispatch.
 #include "drawing/ZeTimer.h"
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeAssert.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 // Small float-array steps shared by the FFT block processors: growing, zeroing, products and moves.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 
 #include <cstdint>
 #include <cstring>

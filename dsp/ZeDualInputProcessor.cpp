@@ -2,7 +2,7 @@
 #include "dsp/ZeDualInputProcessor.h"
 
 #include "core/ZeNumericHelpers.h"
-#include "dsp/ZeDelayReaders.h"
+#include "dsp/delays/ZeDelayReaders.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
 #include "kernels/ZeBiquadKernels.h"
 

@@ -2,7 +2,7 @@
 // result back into the carrier.
 #pragma once
 
-#include "dsp/ZeBiquad.h"
+#include "dsp/filters/ZeBiquad.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // ZeFrequencyBandRow storage.
 #include "dsp/ZeFrequencyBandRow.h"
 
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 

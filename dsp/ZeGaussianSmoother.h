@@ -1,8 +1,8 @@
 // ZeGaussianSmoother: smooths float arrays (spectra, curves) with a normalised bell-shaped kernel.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "dsp/ZeFFT.h"
+#include "core/containers/ZeArray.h"
+#include "dsp/spectral/ZeFFT.h"
 
 #include <cstdint>
 

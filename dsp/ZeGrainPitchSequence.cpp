@@ -2,7 +2,7 @@
 #include "dsp/ZeGrainPitchSequence.h"
 
 #include "core/ZeVariant.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // its sixteen default transfer curves, with their storage.
 #pragma once
 
-#include "dsp/ZeEnvelope.h"
+#include "dsp/envelopes/ZeEnvelope.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // ZeOversampledSaturator set-up and block processing.
 #include "dsp/ZeOversampledSaturator.h"
 
-#include "core/ZeBufferPool.h"
+#include "core/containers/ZeBufferPool.h"
 #include "dsp/ZeGainRamps.h"
 #include "dsp/ZeOversampler.h"
 #include "kernels/ZeBiquadKernels.h"

@@ -2,7 +2,7 @@
 // FFT filter or a Butterworth cascade, and the smaller rate-change helpers of the same family.
 #pragma once
 
-#include "dsp/ZeFFTFilter.h"
+#include "dsp/spectral/ZeFFTFilter.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 
 #include <algorithm>

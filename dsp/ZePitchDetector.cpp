@@ -1,7 +1,7 @@
 #include "dsp/ZePitchDetector.h"
 
 #include "core/ZeNumericHelpers.h"
-#include "dsp/ZeSpectralPeaks.h"
+#include "dsp/spectral/ZeSpectralPeaks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // its peak shifter and its FFT block processor.
 #pragma once
 
-#include "dsp/ZeFFT.h"
-#include "dsp/ZeFFTBlockProcessor.h"
+#include "dsp/spectral/ZeFFT.h"
+#include "dsp/spectral/ZeFFTBlockProcessor.h"
 
 #include <cstdint>
 #include <vector>

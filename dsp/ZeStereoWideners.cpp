@@ -1,7 +1,7 @@
 // ZeAllPassWidener and ZeDelayWidener set-up and processing.
 #include "dsp/ZeStereoWideners.h"
 
-#include "core/ZeBufferPool.h"
+#include "core/containers/ZeBufferPool.h"
 #include "dsp/ZeGainRamps.h"
 #include "kernels/ZeBiquadKernels.h"
 

@@ -2,7 +2,7 @@
 #include "dsp/ZeVariationPlayer.h"
 
 #include "dsp/ZeArrayResampling.h"
-#include "dsp/ZeEnvelope.h"
+#include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/ZeGainRamps.h"
 
 #include <algorithm>

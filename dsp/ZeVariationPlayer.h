@@ -2,7 +2,7 @@
 // level and time-warp envelope, crossfaded into one another.
 #pragma once
 
-#include "dsp/ZeEnvelopeFunction.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
 
 #include <atomic>
 #include <climits>

@@ -2,7 +2,7 @@
 #include "editor/AllImagesFile.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFileTypeFilterList.h"
+#include "core/files/ZeFileTypeFilterList.h"
 #include "drawing/ZeContent.h"
 #include "editor/EditorFileDialogs.h"
 #include "editor/StyleSections.h"

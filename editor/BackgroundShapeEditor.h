@@ -3,7 +3,7 @@
 // drawn as a nine-part image; and BackgroundImageInfo, what it reports about that image.
 #pragma once
 
-#include "controls/ZePanel.h"
+#include "controls/panels/ZePanel.h"
 #include "core/ZeColor.h"
 #include "presets/ZePresetObject.h"
 

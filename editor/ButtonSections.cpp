@@ -1,15 +1,15 @@
 // The button and check box pages and their stored form.
 #include "editor/ButtonSections.h"
 
-#include "controls/ZeKnob.h"
-#include "controls/ZeScroller.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/panels/ZeScroller.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/StyleSections.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeLayoutGrid.h"
-#include "gui/ZeValueBinding.h"
-#include "io/ZeXMLElement.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 
 namespace

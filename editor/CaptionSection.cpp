@@ -2,18 +2,18 @@
 #include "editor/CaptionSection.h"
 
 #include "controls/ZeCheckBox.h"
-#include "controls/ZeKnob.h"
-#include "controls/ZeSelector.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeSelector.h"
 #include "editor/ButtonSections.h"
 #include "drawing/ZeDrawer.h"
 #include "editor/PainterSection.h"
 #include "editor/SectionPreviews.h"
 #include "editor/StyleEditorWindow.h"
-#include "graphics/ZeFont.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeLayoutGrid.h"
-#include "gui/ZeValueBinding.h"
-#include "gui/ZeValueBinding_Bool.h"
+#include "graphics/fonts/ZeFont.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBinding_Bool.h"
 
 #include <algorithm>
 

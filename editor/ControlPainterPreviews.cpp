@@ -8,7 +8,7 @@
 #include "editor/PainterSection.h"
 #include "editor/SelectorPainterItem.h"
 #include "editor/StyleEditorWindow.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 
 #include <algorithm>
 

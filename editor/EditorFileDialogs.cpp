@@ -3,9 +3,9 @@
 #include "editor/EditorFileDialogs.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFileTypeFilterList.h"
-#include "core/ZeFormatter.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFileTypeFilterList.h"
+#include "core/text/ZeFormatter.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
 #include "editor/EditorStrings.h"

@@ -3,19 +3,19 @@
 #include "editor/ImageAdjustment.h"
 
 #include "controls/ZeCheckBox.h"
-#include "controls/ZeKnob.h"
-#include "controls/ZeSwitcher.h"
-#include "controls/ZeValueButton.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeValueButton.h"
 #include "core/ZeVariant.h"
 #include "editor/SectionImageExport.h"
 #include "editor/StyleSections.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeColorAdjustment.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeLayoutGrid.h"
-#include "gui/ZeValueBinding.h"
-#include "gui/ZeValueBindingEnum.h"
-#include "io/ZeXMLElement.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 

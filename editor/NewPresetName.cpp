@@ -1,13 +1,13 @@
 // NewPresetName: the proposal, the name question and the stored form of a pictured preset.
 #include "editor/NewPresetName.h"
 
-#include "core/ZeFormatter.h"
+#include "core/text/ZeFormatter.h"
 #include "core/ZeVariant.h"
 #include "dialogs/ZeEditDialog.h"
 #include "editor/TreeItem.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // NewPresetName: the name question and the stored form of the editor's pictured section presets.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

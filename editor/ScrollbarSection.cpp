@@ -1,7 +1,7 @@
 // The scroll bar page, its two stored forms and its preview.
 #include "editor/ScrollbarSection.h"
 
-#include "controls/ZeKnob.h"
+#include "controls/values/ZeKnob.h"
 #include "drawing/ZeDrawer.h"
 #include "editor/ButtonSections.h"
 #include "editor/ControlPainterSection.h"
@@ -10,9 +10,9 @@
 #include "editor/SectionPreviews.h"
 #include "editor/StyleEditorWindow.h"
 #include "editor/StyleSections.h"
-#include "gui/ZeLayoutGrid.h"
-#include "gui/ZeValueBinding.h"
-#include "io/ZeXMLElement.h"
+#include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 
 #include <algorithm>

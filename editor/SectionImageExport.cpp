@@ -2,14 +2,14 @@
 #include "editor/SectionImageExport.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFormatter.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
 #include "core/ZeVariant.h"
 #include "editor/EditorStrings.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include "drawing/ZeDrawer.h"
 #include "editor/TreeItem.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControl.h"
 
 #include <algorithm>

@@ -2,15 +2,15 @@
 #include "editor/SelectorPainterItem.h"
 
 #include "controls/ZeCheckBox.h"
-#include "controls/ZeKnob.h"
+#include "controls/values/ZeKnob.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "core/ZeVariant.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/StyleSections.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeLayoutGrid.h"
-#include "gui/ZeValueBinding.h"
-#include "io/ZeXMLElement.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 
 namespace

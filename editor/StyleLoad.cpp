@@ -1,10 +1,10 @@
 // The Load half of the style sections: each section reads back from a compiled style what its Save
 // wrote, with a missing key taken for the default Save leaves out.
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFormatter.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
 #include "core/ZeVariant.h"
-#include "controls/ZePanel.h"
+#include "controls/panels/ZePanel.h"
 #include "editor/ColorSections.h"
 #include "editor/EditorStrings.h"
 #include "editor/FontSections.h"
@@ -12,16 +12,16 @@
 #include "editor/StyleSections.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeColorAdjustment.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "controls/edit/ZeEdit.h"
-#include "graphs/ZeFontSelector.h"
+#include "graphs/special/ZeFontSelector.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeResourceLibrary.h"
-#include "io/ZeXMLElement.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 #include "editor/EditorStrings.h"
 #include "editor/SectionPreviews.h"
 #include "editor/StyleEditorWindow.h"
-#include "gui/ZeLayout.h"
-#include "io/ZeXMLElement.h"
-#include "io/ZeXMLElementPtr.h"
+#include "gui/layouts/ZeLayout.h"
+#include "io/xml/ZeXMLElement.h"
+#include "io/xml/ZeXMLElementPtr.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controls/lists/ZeTreeControl.h"
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "gui/ZeControl.h"
 #include "presets/ZePresetObject.h"
 

@@ -5,7 +5,7 @@
 // Whatever a decoder accepts must come out as a consistent bitmap that the PNG writer can store
 // and the PNG reader read back with the same pixels.
 #include "core/ZeException.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeMemoryStream.h"
 

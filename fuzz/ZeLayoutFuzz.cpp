@@ -5,17 +5,17 @@
 // the framework's own error, never in a crash.
 #include "controls/ZeStandardControls.h"
 #include "core/ZeException.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeFont.h"
-#include "graphs/ZeSpecialControls.h"
+#include "graphics/fonts/ZeFont.h"
+#include "graphs/special/ZeSpecialControls.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeHeadlessWindowSystem.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "gui/ZeStyledControlDrawer.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeResourceLibrary.h"
-#include "io/ZeXMLElement.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 #include "style/ZeVellumar.h"
 
 #include <cstddef>

@@ -2,11 +2,11 @@
 // manager runs on every file it loads or merges: normalising, expanding, the flat list with its
 // ids, and merging in each mode. A tree that loads must never crash them, and an id that finds a
 // preset must find one with that id.
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeException.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes through the form-detecting tree loader, then the writers.
 #include "core/ZeException.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <cstddef>
 #include <cstdint>

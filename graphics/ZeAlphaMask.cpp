@@ -2,10 +2,10 @@
 #include "graphics/ZeAlphaMask.h"
 
 #include "core/ZeException.h"
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 #include "graphics/ZeImageStore_Internal.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // ZeBitmap: pixel memory, sizing, copying, taking over, palette conversion and the vertical span.
 #include "graphics/ZeBitmap.h"
 
-#include "dsp/ZePalette.h"
+#include "graphics/ZePalette.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "core/ZeAssert.h"
 #include "core/ZeColor.h"
 #include "core/ZeRect.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "graphics/ZeImage.h"
 
 #include <bit>

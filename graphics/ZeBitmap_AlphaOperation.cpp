@@ -1,7 +1,7 @@
 // ZeBitmap::ParseAlphaOperation: the names of the alpha operations that settings texts use.
 #include "core/ZeException.h"
-#include "core/ZeFormatter.h"
-#include "core/ZeKeywordSwitch.h"
+#include "core/text/ZeFormatter.h"
+#include "core/text/ZeKeywordSwitch.h"
 #include "graphics/ZeBitmap.h"
 
 int32_t ZeBitmap::ParseAlphaOperation(const ZeString& text)

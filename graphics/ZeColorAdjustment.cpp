@@ -1,8 +1,8 @@
 // ZeColorAdjustment: comparison, activity, cache key and the algorithm names.
 #include "graphics/ZeColorAdjustment.h"
 
-#include "core/ZeKeywordSwitch.h"
-#include "io/ZeXMLElement.h"
+#include "core/text/ZeKeywordSwitch.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <cmath>
 

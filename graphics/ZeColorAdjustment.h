@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/ZeColor.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFormatter.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
 #include "io/ZeMemoryStream.h"
 
 namespace

@@ -1,9 +1,9 @@
 // ZeDeferredImage: a picture that loads its pixels on first use; ZeImageVariants: one picture in several sizes.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeHashMap.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/containers/ZeHashMap.h"
+#include "core/text/ZeString.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeColorAdjustment.h"
 

@@ -2,7 +2,7 @@
 #include "graphics/ZeImage.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFormatter.h"
+#include "core/text/ZeFormatter.h"
 
 #include <algorithm>
 #include <cmath>

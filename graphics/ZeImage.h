@@ -2,10 +2,10 @@
 #pragma once
 
 #include "core/ZeObject.h"
-#include "core/ZeOwnedPtr.h"
+#include "core/containers/ZeOwnedPtr.h"
 #include "core/ZeRect.h"
-#include "core/ZeRefCounted.h"
-#include "core/ZeTaggedSlots.h"
+#include "core/containers/ZeRefCounted.h"
+#include "core/containers/ZeTaggedSlots.h"
 
 #include <cstdint>
 #include <utility>

@@ -3,7 +3,7 @@
 
 #include "core/ZeException.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 namespace ze::detail
 {

@@ -2,7 +2,7 @@
 // painting with the readout, presets, thumbnails and state.
 #include "graphs/ZeEnvelopeCurve.h"
 
-#include "core/ZeValueText.h"
+#include "core/text/ZeValueText.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
@@ -10,7 +10,7 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphText_Internal.h"
 #include "graphs/ZeValueGraph.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <cmath>

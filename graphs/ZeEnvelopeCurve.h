@@ -2,10 +2,10 @@
 // handles, and ZeEnvelopeInterface, through which generic envelope code reaches an envelope.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeLock.h"
-#include "dsp/ZeEnvelope.h"
-#include "dsp/ZeEnvelopeFunction.h"
+#include "core/containers/ZeArray.h"
+#include "core/threads/ZeLock.h"
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "graphs/ZeGraph.h"
 #include "graphs/ZeGraphAxis.h"
 #include "presets/ZePresetPictureSource.h"

@@ -2,8 +2,8 @@
 #include "core/ZeVariant.h"
 #include "graphs/ZeEnvelopeCurve.h"
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"
-#include "gui/ZeGlobalSettings.h"
-#include "io/ZeXMLElement.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "io/xml/ZeXMLElement.h"
 
 void ZeEnvelopeCurve::GetHelp(ZeXMLElement& element)
 {

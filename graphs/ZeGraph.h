@@ -4,7 +4,7 @@
 #include "core/ZeColor.h"
 #include "core/ZeEvent.h"
 #include "core/ZeRect.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "presets/ZePresetObject.h"
 
 #include <cstdint>

@@ -2,13 +2,13 @@
 // control; the axis value formatters.
 #include "graphs/ZeGraphAxis.h"
 
-#include "core/ZeFormatter.h"
-#include "core/ZeValueText.h"
+#include "core/text/ZeFormatter.h"
+#include "core/text/ZeValueText.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawer.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphText_Internal.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <cmath>

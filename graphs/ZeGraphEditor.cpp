@@ -2,15 +2,15 @@
 // state and the view range record.
 #include "graphs/ZeGraphEditor.h"
 
-#include "controls/ZeScrollBar.h"
-#include "controls/ZeZoomer.h"
-#include "core/ZeValueText.h"
+#include "controls/panels/ZeScrollBar.h"
+#include "controls/panels/ZeZoomer.h"
+#include "core/text/ZeValueText.h"
 #include "core/ZeVariant.h"
 #include "graphs/ZeGraph.h"
 #include "graphs/ZeGraphText_Internal.h"
-#include "gui/ZeGlobalSettings.h"
-#include "gui/ZeLayout.h"
-#include "io/ZeXMLElement.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/layouts/ZeLayout.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,11 +2,11 @@
 // the view range record ZeGraphViewRange and the graph paint control ZeGraphPaintControl.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeColor.h"
 #include "core/ZeEvent.h"
 #include "core/ZeRect.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "graphs/ZeGraphAxis.h"
 #include "gui/ZeControl.h"
 

@@ -1,8 +1,8 @@
 // ZeGraphEditor painting: axis lines, labels and grids (recording the grid values for snapping), the
 // graphs, diagonals, cursor lines, the hint or readout box and the zoom rectangle.
-#include "core/ZeLock.h"
+#include "core/threads/ZeLock.h"
 #include "drawing/ZeDrawer.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraph.h"
 #include "graphs/ZeGraphEditor.h"
 

@@ -2,7 +2,7 @@
 #include "graphs/ZeGraphStore_Internal.h"
 
 #include "core/ZeVariant.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Text joining shared by the graph sources.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <initializer_list>
 

@@ -2,7 +2,7 @@
 #include "graphs/ZeValueGraph.h"
 
 #include "drawing/ZeDrawer.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
 

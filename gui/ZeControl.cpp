@@ -6,12 +6,12 @@
 #include "drawing/ZeContent.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/ZeLayout.h"
+#include "gui/layouts/ZeLayout.h"
 #include "gui/ZePaintDispatch.h"
 #include "gui/ZeSortedArray.h"
-#include "gui/ZeWindowSystem.h"
-#include "gui/ZeWindows.h"
-#include "io/ZeXMLElement.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 

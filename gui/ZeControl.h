@@ -1,14 +1,14 @@
 // ZeControl: the base of every window and control, and the tree of controls.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeColor.h"
 #include "core/ZeEvent.h"
 #include "core/ZeRect.h"
-#include "core/ZeString.h"
-#include "core/ZeTaggedSlots.h"
+#include "core/text/ZeString.h"
+#include "core/containers/ZeTaggedSlots.h"
 #include "gui/ZeForward.h"
-#include "gui/ZeKeyEvent.h"
+#include "gui/windowing/ZeKeyEvent.h"
 
 #include <atomic>
 #include <cstdint>

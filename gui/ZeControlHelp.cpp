@@ -3,17 +3,17 @@
 
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFormatter.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeHelpTextToHTML.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 #include "io/ZeFileStream.h"
-#include "io/ZeXMLElement.h"
-#include "io/ZeXMLEntities.h"
-#include "gui/ZeWindowSystem.h"
+#include "io/xml/ZeXMLElement.h"
+#include "io/xml/ZeXMLEntities.h"
+#include "gui/windowing/ZeWindowSystem.h"
 #include "platform/ZeMessageBox.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // sub-controls, and the dialogs that show it.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 #include "core/ZeException.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeWindows.h"
+#include "gui/windowing/ZeWindows.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 #include "core/ZeException.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/ZeGlobalSettings.h"
-#include "gui/ZeWindowSystem.h"
-#include "gui/ZeWindows.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 

@@ -1,11 +1,11 @@
 // ZeControl: dirty rectangles, repaint requests and the paint walk of a window's tree.
-#include "core/ZeLock.h"
+#include "core/threads/ZeLock.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControl_Internal.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/ZePaintDispatch.h"
-#include "gui/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindowSystem.h"
 
 using ze::detail::Intersect;
 using ze::detail::kExclusive;

@@ -1,8 +1,8 @@
 // ZeControl placement below another control, and the forwarding of change events between controls.
 #include "gui/ZeControl.h"
 
-#include "gui/ZeWindowSystem.h"
-#include "gui/ZeWindows.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
 
 #include <algorithm>
 

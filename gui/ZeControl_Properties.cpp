@@ -1,11 +1,11 @@
 // The control's reading of its layout-file element and the two entry points into the control factory.
-#include "core/ZeHashedString.h"
+#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeControlFactory.h"
-#include "gui/ZeValueBinding.h"
-#include "gui/ZeValueBindingEnum.h"
-#include "io/ZeXMLElement.h"
+#include "gui/layouts/ZeControlFactory.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
+#include "io/xml/ZeXMLElement.h"
 
 namespace
 {

@@ -1,15 +1,15 @@
 // ZeControl: showing and hiding, collapsing, captions, help, overlay control and state reset.
 #include "core/ZeException.h"
-#include "core/ZeScopeHolders.h"
+#include "core/containers/ZeScopeHolders.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeLayoutGrid.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/ZePaintDispatch.h"
 #include "gui/ZeStyledControlDrawer.h"
-#include "gui/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindowSystem.h"
 
 #include <algorithm>
 

@@ -1,16 +1,16 @@
 // ZeControl: the state of a control tree (geometry, collapsed states, children) and state files.
 #include "core/ZeException.h"
-#include "core/ZeFormatScanner.h"
+#include "core/text/ZeFormatScanner.h"
 #include "core/ZeModule.h"
-#include "core/ZeScopeHolders.h"
+#include "core/containers/ZeScopeHolders.h"
 #include "core/ZeVariant.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeWindowStateFile.h"
-#include "gui/ZeWindowSizeLimits.h"
-#include "gui/ZeWindowSystem.h"
-#include "gui/ZeWindows.h"
-#include "io/ZeXMLElement.h"
+#include "gui/windowing/ZeWindowStateFile.h"
+#include "gui/windowing/ZeWindowSizeLimits.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
+#include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetObject.h"
 
 #include <algorithm>

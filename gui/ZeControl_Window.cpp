@@ -1,11 +1,11 @@
 // ZeControl: top-level windows: showing, activation, modal runs, closing and user moves and resizes.
 #include "core/ZeException.h"
-#include "core/ZeScopeHolders.h"
+#include "core/containers/ZeScopeHolders.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/ZeWindowSizeLimits.h"
-#include "gui/ZeWindowSystem.h"
-#include "gui/ZeWindows.h"
+#include "gui/windowing/ZeWindowSizeLimits.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
 
 #include <algorithm>
 #include <vector>

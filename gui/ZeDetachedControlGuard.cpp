@@ -3,8 +3,8 @@
 
 #include "core/ZeException.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeWindowSystem.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeWindowSystem.h"
 
 namespace
 {

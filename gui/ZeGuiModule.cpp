@@ -2,17 +2,17 @@
 #include "gui/ZeGuiModule.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
+#include "core/files/ZeFile.h"
 #include "core/ZeGuiTeardownHooks.h"
 #include "core/ZeVariant.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeStyledControlDrawer.h"
-#include "gui/ZeWindowSystem.h"
-#include "gui/ZeWindows.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
-#include "io/ZeResourceLibrary.h"
-#include "io/ZeXMLElement.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <cmath>
 #include <mutex>

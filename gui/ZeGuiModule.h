@@ -4,7 +4,7 @@
 
 #include "core/ZeColor.h"
 #include "core/ZeModule.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 #include <memory>

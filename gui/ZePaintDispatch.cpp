@@ -5,7 +5,7 @@
 #include "gui/ZeControl.h"
 #include "gui/ZeControl_Internal.h"
 #include "gui/ZeStyledControlDrawer.h"
-#include "gui/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindowSystem.h"
 
 namespace
 {

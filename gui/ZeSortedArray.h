@@ -1,8 +1,8 @@
 // ZeSortedArray: searches and inserts over arrays kept in ascending key order.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/text/ZeString.h"
 
 #include <algorithm>
 #include <cmath>

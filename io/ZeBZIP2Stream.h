@@ -2,7 +2,7 @@
 // format.
 #pragma once
 
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 // ZeBufferedStream and its block modes: byte streams cut into whole blocks for block transforms.
 #pragma once
 
-#include "core/ZeMemoryBlock.h"
-#include "core/ZeStream.h"
+#include "core/containers/ZeMemoryBlock.h"
+#include "core/streams/ZeStream.h"
 
 #include <cstdint>
 #include <memory>

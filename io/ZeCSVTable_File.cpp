@@ -1,5 +1,5 @@
 // ZeCSVTable::LoadFromFile: the table's file loader, which needs the file stream of this library.
-#include "core/ZeCSVTable.h"
+#include "core/text/ZeCSVTable.h"
 #include "io/ZeFileStream.h"
 
 void ZeCSVTable::LoadFromFile(const ZeString& fileName)

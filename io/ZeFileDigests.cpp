@@ -1,7 +1,7 @@
 // File digests: the MD5 text of a file and the checksum file of its 1 MiB chunks.
 #include "io/ZeFileDigests.h"
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeHashStream.h"
 

@@ -1,7 +1,7 @@
 // File digests: the MD5 text of a file and the checksum file of its 1 MiB chunks.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 #include "io/ZeFileStream.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFormatter.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
 
 #include <cerrno>
 #include <exception>

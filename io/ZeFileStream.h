@@ -1,7 +1,7 @@
 // ZeFileStream: the stream over a disk file, its virtual-file base and the console stream.
 #pragma once
 
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 #include "platform/ZeFileHandle.h"
 
 #include <cstdint>

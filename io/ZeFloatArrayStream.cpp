@@ -1,7 +1,7 @@
 // Counted float arrays in streams.
 #include "io/ZeFloatArrayStream.h"
 
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Counted float arrays in streams: an int32 count, then that many float32 values (little-endian).
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // ZeFolderTreeToXML: a folder tree listed into "file" and "dir" elements.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 class ZeXMLElement;
 

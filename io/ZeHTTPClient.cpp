@@ -4,12 +4,12 @@
 #include "core/ZeAssert.h"
 #include "core/ZeDateTime.h"
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFormatter.h"
-#include "core/ZeThread.h"
-#include "core/ZeValueText.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
+#include "core/threads/ZeThread.h"
+#include "core/text/ZeValueText.h"
 #include "io/ZeHashStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "platform/ZeFileHandle.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // ZeHTTPClient: one HTTP or HTTPS request over libcurl, and downloads into files verified chunk by chunk.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeLock.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/threads/ZeLock.h"
+#include "core/text/ZeString.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 

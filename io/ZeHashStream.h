@@ -1,8 +1,8 @@
 // ZeHashStream and its digests: the write-only MD5 and RIPEMD-160 streams, and the SHA-1 context.
 #pragma once
 
-#include "core/ZeStream.h"
-#include "core/ZeString.h"
+#include "core/streams/ZeStream.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 #include <memory>

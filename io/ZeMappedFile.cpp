@@ -2,7 +2,7 @@
 #include "io/ZeMappedFile.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFormatter.h"
+#include "core/text/ZeFormatter.h"
 #include "platform/ZeMappedView.h"
 
 #include <algorithm>

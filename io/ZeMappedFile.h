@@ -1,7 +1,7 @@
 // ZeMappedFile: a whole file held read-only in memory and read as a stream.
 #pragma once
 
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 
 #include <cstdint>
 #include <memory>

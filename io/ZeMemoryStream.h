@@ -1,8 +1,8 @@
 // ZeMemoryStream: a stream over one block of memory, grown while written or lent by its owner.
 #pragma once
 
-#include "core/ZeMemoryBlock.h"
-#include "core/ZeStream.h"
+#include "core/containers/ZeMemoryBlock.h"
+#include "core/streams/ZeStream.h"
 
 #include <cstdint>
 #include <memory>

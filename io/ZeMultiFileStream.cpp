@@ -9,8 +9,8 @@
 
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFormatter.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeHashStream.h"
 #include "platform/ZeFileHandle.h"

@@ -1,7 +1,7 @@
 // ZeMultiFileStream: one stream over several part files of a fixed size, listed in a definition file.
 #pragma once
 
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // ZeScramblingStream: a pass-through stream that scrambles bytes with a seeded linear congruential sequence.
 #pragma once
 
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 
 #include <cstdint>
 #include <vector>

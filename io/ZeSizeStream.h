@@ -1,7 +1,7 @@
 // ZeSizeStream: a window of fixed size on another stream.
 #pragma once
 
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 
 #include <cstdint>
 

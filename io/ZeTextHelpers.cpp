@@ -1,13 +1,13 @@
 // Small shared text services: HTML to text, extension removal, text ciphering, Base64, comparisons.
 #include "io/ZeTextHelpers.h"
 
-#include "core/ZeBase64.h"
+#include "core/text/ZeBase64.h"
 #include "core/ZeColor.h"
-#include "core/ZeFile.h"
-#include "core/ZeStream.h"
+#include "core/files/ZeFile.h"
+#include "core/streams/ZeStream.h"
 #include "io/ZeCryptoStream.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <climits>

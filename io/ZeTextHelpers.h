@@ -2,7 +2,7 @@
 // text ciphered into printable form, a strict Base64 decoder, and comparison functions for sorts.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

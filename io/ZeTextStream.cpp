@@ -2,8 +2,8 @@
 #include "io/ZeTextStream.h"
 
 #include "core/ZeAssert.h"
-#include "core/ZeStream.h"
-#include "core/ZeTextCodec.h"
+#include "core/streams/ZeStream.h"
+#include "core/text/ZeTextCodec.h"
 
 namespace
 {

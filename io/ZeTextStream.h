@@ -1,7 +1,7 @@
 // ZeTextStream: text lines read from and written to any stream through a text codec.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // ZeTextTokenizer: cuts the lines of a text stream into words, special characters and delimited runs.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

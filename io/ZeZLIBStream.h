@@ -1,7 +1,7 @@
 // ZeZLIBStream: a stream that deflates what is written to it, or inflates what is read from it, in the zlib format.
 #pragma once
 
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,5 @@
 // ZeAlignedArray<float>::FindBestMatch: the offset at which a pattern lines up best with a signal.
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "kernels/ZeMeasureKernels.h"
 
 template <class T, int K>

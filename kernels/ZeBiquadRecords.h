@@ -1,6 +1,6 @@
 // Biquad section records as the filter kernels see them: the section with its coefficients and
 // cascade record, the fourth-order pair, and their histories. The section's design members (Setup,
-// responses, block processing) belong to the DSP library (dsp/ZeBiquad.cpp); the kernels use the
+// responses, block processing) belong to the DSP library (dsp/filters/ZeBiquad.cpp); the kernels use the
 // records and the pair service (kernels/ZeBiquadRecords.cpp).
 #pragma once
 

@@ -1,7 +1,7 @@
 // The circular comb and allpass rings and the serial tap feedback loop.
 #include "networks/ZeAlgorithmCircularComb.h"
 
-#include "dsp/ZeSampleDelay.h"
+#include "dsp/delays/ZeSampleDelay.h"
 #include "networks/ZeAlgorithmLines_Internal.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The delay, comb and allpass leaves and the nested loops with sub-networks.
 #include "networks/ZeAlgorithmDelay.h"
 
-#include "dsp/ZeSampleDelay.h"
+#include "dsp/delays/ZeSampleDelay.h"
 #include "networks/ZeAlgorithmKernels.h"
 #include "networks/ZeAlgorithmScratch_Internal.h"
 

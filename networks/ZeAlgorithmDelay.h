@@ -3,7 +3,7 @@
 
 #include "networks/ZeAlgorithmNode.h"
 
-#include "dsp/ZeSampleDelay.h"
+#include "dsp/delays/ZeSampleDelay.h"
 
 /// A plain delay line per channel; also the delay part of the comb and allpass kinds. The length is
 /// the given time, or the next delay length of the context.

@@ -1,7 +1,7 @@
 // The random-matrix feedback-delay networks.
 #include "networks/ZeAlgorithmFDN.h"
 
-#include "dsp/ZeSampleDelay.h"
+#include "dsp/delays/ZeSampleDelay.h"
 #include "networks/ZeAlgorithmLineKernels.h"
 #include "networks/ZeAlgorithmLines_Internal.h"
 

@@ -1,7 +1,7 @@
 // The four-line feedback-delay networks and the reverbs built as rings of them.
 #include "networks/ZeAlgorithmFDN4.h"
 
-#include "dsp/ZeSampleDelay.h"
+#include "dsp/delays/ZeSampleDelay.h"
 #include "networks/ZeAlgorithmKernels.h"
 #include "networks/ZeAlgorithmScratch_Internal.h"
 

@@ -1,13 +1,13 @@
 // The four-line feedback-delay networks and the reverbs built as rings of them.
 #pragma once
 
-#include "dsp/ZeBiquad.h"
+#include "dsp/filters/ZeBiquad.h"
 #include "networks/ZeAlgorithmSerial.h"
 
 #include <array>
 #include <functional>
 
-#include "dsp/ZeSampleDelay.h"
+#include "dsp/delays/ZeSampleDelay.h"
 
 /// Per channel four delay lines whose outputs are mixed to the output and fed back through a fixed
 /// orthogonal 4 x 4 matrix (sparse, scale 1/sqrt(2)). Lengths and gains come from the context

@@ -2,9 +2,9 @@
 #include "networks/ZeAlgorithmFilter.h"
 
 #include "core/ZeNumericHelpers.h"
-#include "dsp/ZeBiquad.h"
-#include "dsp/ZeCrossoverFilter.h"
-#include "dsp/ZeLinearPhaseCrossover.h"
+#include "dsp/filters/ZeBiquad.h"
+#include "dsp/filters/ZeCrossoverFilter.h"
+#include "dsp/spectral/ZeLinearPhaseCrossover.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The node base of the modulation and reverb networks, their settings and per-channel context.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 #include "networks/ZeAlgorithmParser.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFormatter.h"
+#include "core/text/ZeFormatter.h"
 #include "networks/ZeAlgorithmCircularComb.h"
 #include "networks/ZeAlgorithmDelay.h"
 #include "networks/ZeAlgorithmFDN.h"

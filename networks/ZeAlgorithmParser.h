@@ -1,7 +1,7 @@
 // The parser of the modulation and reverb network language.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 
 #include "core/ZeGlobalRandom.h"
 #include "core/ZeNumericHelpers.h"
-#include "dsp/ZeBiquad.h"
-#include "dsp/ZeIRConvolver.h"
+#include "dsp/filters/ZeBiquad.h"
+#include "dsp/spectral/ZeIRConvolver.h"
 
 #include <chrono>
 #include <cmath>

@@ -2,7 +2,7 @@
 // convolution-noise leaves.
 #pragma once
 
-#include "dsp/ZeFFTBlockProcessor.h"
+#include "dsp/spectral/ZeFFTBlockProcessor.h"
 #include "dsp/ZePitchDetector.h"
 #include "networks/ZeAlgorithmNode.h"
 

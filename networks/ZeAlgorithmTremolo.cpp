@@ -1,7 +1,7 @@
 // Tremolo, vibrato and the frequency shifter.
 #include "networks/ZeAlgorithmTremolo.h"
 
-#include "dsp/ZeBiquad.h"
+#include "dsp/filters/ZeBiquad.h"
 #include "networks/ZeAlgorithmLevel.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
-#include "core/ZeFormatter.h"
+#include "core/text/ZeFormatter.h"
 #include "core/ZeGlobalRandom.h"
 
 #include <algorithm>

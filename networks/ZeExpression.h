@@ -1,8 +1,8 @@
 // The arithmetic expression language: variable sets, the node tree, the parser and a flat program.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 #include <memory>

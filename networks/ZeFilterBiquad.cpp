@@ -1,7 +1,7 @@
 // The filter nodes of the filter and shaper networks.
 #include "networks/ZeFilterBiquad.h"
 
-#include "dsp/ZeBiquad.h"
+#include "dsp/filters/ZeBiquad.h"
 #include "kernels/ZeFilterKernels.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The frequency shifter of the filter and shaper networks.
 #include "networks/ZeFilterFreqShift.h"
 
-#include "dsp/ZeBiquad.h"
+#include "dsp/filters/ZeBiquad.h"
 
 #include <algorithm>
 #include <cmath>

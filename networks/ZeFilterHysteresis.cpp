@@ -1,7 +1,7 @@
 // The hysteresis shaper of the filter and shaper networks.
 #include "networks/ZeFilterHysteresis.h"
 
-#include "dsp/ZeBiquad.h"
+#include "dsp/filters/ZeBiquad.h"
 #include "dsp/ZeSaturator.h"
 #include "networks/ZeFilterBiquad.h"
 

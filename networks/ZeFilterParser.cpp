@@ -2,7 +2,7 @@
 #include "networks/ZeFilterParser.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFormatter.h"
+#include "core/text/ZeFormatter.h"
 #include "networks/ZeExpression.h"
 #include "networks/ZeFilterBiquad.h"
 #include "networks/ZeFilterCompander.h"

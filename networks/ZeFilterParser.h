@@ -1,7 +1,7 @@
 // The parser of the filter and shaper network language.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

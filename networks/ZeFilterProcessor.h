@@ -1,9 +1,9 @@
 // The node interface of the filter and shaper networks, their states and the routing nodes.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeObject.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "networks/ZeFilterValue.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The curve shapers of the filter and shaper networks.
 #include "networks/ZeFilterShaper.h"
 
-#include "dsp/ZeEnvelope.h"
-#include "dsp/ZeEnvelopeFunction.h"
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The processing contexts of the filter and shaper networks and their parameter value objects.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeLock.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/threads/ZeLock.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 #include <memory>

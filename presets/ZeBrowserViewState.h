@@ -3,7 +3,7 @@
 // device export files by ZeCategorizer::StoreViewState.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "presets/ZeCategorizer.h"
 
 #include <cstdint>

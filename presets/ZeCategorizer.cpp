@@ -2,12 +2,12 @@
 #include "presets/ZeCategorizer.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeHashedString.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
 #include "graphics/ZeBitmap.h"
-#include "io/ZeXMLElement.h"
-#include "io/ZeXMLElementPtr.h"
+#include "io/xml/ZeXMLElement.h"
+#include "io/xml/ZeXMLElementPtr.h"
 #include "presets/ZeBrowserViewState.h"
 #include "presets/ZeCategorizer_Internal.h"
 

@@ -2,10 +2,10 @@
 // cache, favourites and thumbnails.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeDateTime.h"
-#include "core/ZeFileTypeFilterList.h"
-#include "core/ZeString.h"
+#include "core/files/ZeFileTypeFilterList.h"
+#include "core/text/ZeString.h"
 #include "presets/ZeDeviceInfo.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Text comparisons shared by the categorizer's sources.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 namespace ze::detail
 {

@@ -1,7 +1,7 @@
 // The device information record and its "CategoryItemInfo" element.
 #include "presets/ZeDeviceInfo.h"
 
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 namespace
 {

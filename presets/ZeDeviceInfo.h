@@ -1,7 +1,7 @@
 // ZeDeviceInfo: the author, address and description texts stored with each device file.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

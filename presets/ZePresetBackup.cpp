@@ -2,13 +2,13 @@
 #include "presets/ZePresetBackup.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFormatter.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
 #include "io/ZeFileStream.h"
-#include "io/ZeLargeResourceLibrary.h"
+#include "io/resources/ZeLargeResourceLibrary.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeResourceLibrary_Internal.h"
-#include "io/ZeXMLElement.h"
+#include "io/resources/ZeResourceLibrary_Internal.h"
+#include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 
 namespace

@@ -1,8 +1,8 @@
 // ZePresetBackup: backup of every preset file of the data folder into one file, and its restore.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

@@ -3,12 +3,12 @@
 
 #include "core/ZeDateTime.h"
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFormatter.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeHTTPClient.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetManager_Internal.h"
 

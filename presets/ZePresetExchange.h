@@ -1,7 +1,7 @@
 // ZePresetExchange: the online preset exchange's request and answer, without windows.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

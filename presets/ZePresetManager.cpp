@@ -2,8 +2,8 @@
 #include "presets/ZePresetManager.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFormatter.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
 #include "core/ZeModule.h"
 #include "core/ZeModuleRegistry.h"
 #include "io/ZeMemoryStream.h"

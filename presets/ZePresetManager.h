@@ -1,11 +1,12 @@
 // ZePresetManager: the presets of one editor window: its preset file, ids and selection, creation, merging.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeDateTime.h"
 #include "core/ZeEvent.h"
-#include "core/ZeString.h"
-#include "io/ZeXMLElement.h"
+#include "core/text/ZeString.h"
+#include "io/xml/ZeXMLElement.h"
+#include "presets/ZeCurrentPreset.h"
 
 #include <cstdint>
 
@@ -17,13 +18,6 @@ class ZePresetManager;
 class ZePresetObject;
 class ZeStream;
 struct ZeControlEventArgs;
-
-/// The current preset: its name and its id (path form "Folder~Sub~Name", or "~" and a position).
-struct ZeCurrentPreset
-{
-    ZeString name;
-    ZeString id;
-};
 
 /// The argument record of the manager's events: the object concerned travels in the second field.
 struct ZePresetEventArgs

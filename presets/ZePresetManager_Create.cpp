@@ -2,7 +2,7 @@
 #include "presets/ZePresetManager.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFormatter.h"
+#include "core/text/ZeFormatter.h"
 #include "core/ZeGlobalRandom.h"
 #include "io/ZeFileStream.h"
 #include "presets/ZePresetManager_Internal.h"

@@ -1,7 +1,7 @@
 // Helpers shared by the preset manager's source files.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 class ZeXMLElement;
 

@@ -1,10 +1,10 @@
 // Merging preset trees and files, and the installer's merge of an incoming preset file.
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFormatter.h"
-#include "core/ZeHashMap.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
+#include "core/containers/ZeHashMap.h"
 #include "io/ZeFileStream.h"
-#include "io/ZeLargeResourceLibrary.h"
+#include "io/resources/ZeLargeResourceLibrary.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetManager_Internal.h"
 

@@ -1,7 +1,7 @@
 // The preset-object base: display names of preset elements and the naming of new presets.
 #include "presets/ZePresetObject.h"
 
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <atomic>
 

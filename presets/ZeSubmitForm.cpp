@@ -5,7 +5,7 @@
 #include "io/ZeHTTPClient.h"
 #include "io/ZeHashStream.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,7 +1,7 @@
 // ZeSubmitForm: posts a note or a preset submission to the maker's server as an HTTPS form.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes core/ZeFoldTable.inc: the accent fold table (accented character -> base character).
+"""Writes core/text/ZeFoldTable.inc: the accent fold table (accented character -> base character).
 
 Rule: every character from U+00C0 to U+FFFF whose canonical decomposition mapping has two or more
 characters, except the Hangul syllables, U+0344 and eleven Balinese letters; its base is the first
@@ -43,7 +43,7 @@ def main():
             row = []
     if row:
         out.append(" ".join(row))
-    target = sys.argv[1] if len(sys.argv) > 1 else "core/ZeFoldTable.inc"
+    target = sys.argv[1] if len(sys.argv) > 1 else "core/text/ZeFoldTable.inc"
     with open(target, "w") as f:
         f.write("\n".join(out) + "\n")
 

@@ -1,11 +1,11 @@
 // ZeElementLooks: loading the looks of a style definition, the kind metrics, and painting frames and captions.
 #include "style/ZeElementLooks.h"
 
-#include "core/ZeHashedString.h"
-#include "core/ZeString.h"
+#include "core/text/ZeHashedString.h"
+#include "core/text/ZeString.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawer.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "style/ZeXMLStyle.h"
 
 #include <algorithm>

@@ -2,14 +2,14 @@
 // seven-state element record.
 #include "style/ZeStateImage.h"
 
-#include "core/ZeHashedString.h"
-#include "core/ZeString.h"
+#include "core/text/ZeHashedString.h"
+#include "core/text/ZeString.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeShapeNames.h"
 #include "graphics/ZeColorAdjustment.h"
-#include "io/ZeResourceLibrary.h"
-#include "io/ZeXMLElement.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
 #include "style/ZeXMLStyle.h"
 

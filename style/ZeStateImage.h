@@ -2,7 +2,7 @@
 // layers), and ZeElementStates, the seven state images of one element.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeColor.h"
 #include "core/ZeRect.h"
 #include "graphics/ZeBitmap.h"

@@ -2,7 +2,7 @@
 #include "style/ZeStyle.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
+#include "core/files/ZeFile.h"
 #include "core/ZeModule.h"
 #include "graphics/ZeBitmap.h"
 

@@ -2,7 +2,7 @@
 #include "style/ZeStyleSettingsPresets.h"
 
 #include "graphics/ZeBitmap.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 ZeStyleSettingsPresets::ZeStyleSettingsPresets(ZeXMLStyle* style)
     : m_object(style)

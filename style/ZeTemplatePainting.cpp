@@ -5,7 +5,7 @@
 #include "core/ZeException.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/ZeBitmap.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 #include "style/ZeVellumar.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
+#include "core/files/ZeFile.h"
 #include "io/ZeFileStream.h"
-#include "io/ZeResourceLibrary.h"
+#include "io/resources/ZeResourceLibrary.h"
 #include "style/ZeElementLooks.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 // ZeVellumar: the style object: style selection from a configuration, scaled copies and clones.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeRect.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "style/ZeXMLStyle.h"
 
 #include <memory>

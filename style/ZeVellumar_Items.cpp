@@ -2,7 +2,7 @@
 // splitter items, check icons), the caption text of frames and the texts of knobs.
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "style/ZeElementLooks.h"
 #include "style/ZeVellumar.h"
 

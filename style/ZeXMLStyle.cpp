@@ -1,14 +1,14 @@
 // ZeXMLStyle: the definition (loading, adopting, saving, the styles folder, listing) and the order of preparation.
 #include "style/ZeXMLStyle.h"
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFileFinder.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFileFinder.h"
 #include "core/ZeModule.h"
 #include "io/ZeFileStream.h"
-#include "io/ZeResourceLibrary.h"
-#include "io/ZeXMLElement.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 #include "platform/ZeProcess.h"
 #include "style/ZeXMLStyle_Internal.h"
 

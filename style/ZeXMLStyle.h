@@ -5,7 +5,7 @@
 #include "core/ZeColor.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "presets/ZePresetObject.h"
 #include "style/ZeStyle.h"
 

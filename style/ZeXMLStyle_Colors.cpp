@@ -1,5 +1,5 @@
 // ZeXMLStyle: the colour table, state alpha factors, colour queries and the 50 style values.
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "style/ZeXMLStyle.h"
 
 #include <algorithm>

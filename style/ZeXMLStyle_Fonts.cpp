@@ -1,7 +1,7 @@
 // ZeXMLStyle: the eight standard fonts with their fallbacks, text settings and text-shadow alphas.
 #include "core/ZeException.h"
-#include "io/ZeResourceLibrary.h"
-#include "io/ZeXMLElement.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 #include "style/ZeXMLStyle.h"
 
 #include <algorithm>

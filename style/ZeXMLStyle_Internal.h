@@ -1,8 +1,8 @@
 // Private helpers of ZeXMLStyle: the choice of the styles folder among its candidates.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/text/ZeString.h"
 
 namespace ze::detail
 {

@@ -1,7 +1,7 @@
 // ZeXMLStyle: the style settings of a configuration, colour schemes, main colours and the resize factor.
 #include "core/ZeException.h"
-#include "io/ZeResourceLibrary.h"
-#include "io/ZeXMLElement.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
 #include "style/ZeXMLStyle.h"

@@ -3,7 +3,7 @@
 #include "synthesis/ZeADSR.h"
 
 #include "core/ZeGlobalRandom.h"
-#include "core/ZeLock.h"
+#include "core/threads/ZeLock.h"
 #include "synthesis/ZeSignalGenerator.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/ZeEvent.h"
-#include "dsp/ZeEnvelope.h"
-#include "dsp/ZeEnvelopeFunction.h"
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
 

@@ -1,6 +1,6 @@
 // ZeADSR: the stored form of its settings, custom envelopes, tremolo generator and current preset.
-#include "core/ZeKeywordSwitch.h"
-#include "io/ZeXMLElement.h"
+#include "core/text/ZeKeywordSwitch.h"
+#include "io/xml/ZeXMLElement.h"
 #include "synthesis/ZeADSR.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"

@@ -2,7 +2,7 @@
 // and the in-place table operations; the generators' FFT pool.
 #include "synthesis/ZeSignalGenerator.h"
 
-#include "core/ZeBufferPool.h"
+#include "core/containers/ZeBufferPool.h"
 #include "core/ZeColor.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"

@@ -1,6 +1,6 @@
 // ZeSignalGenerator: one averaged period cut out of a recorded sound, and its spectrum.
-#include "core/ZeFormatter.h"
-#include "core/ZeValueText.h"
+#include "core/text/ZeFormatter.h"
+#include "core/text/ZeValueText.h"
 #include "dsp/ZeArrayResampling.h"
 #include "dsp/ZePitchDetector.h"
 #include "synthesis/ZeSignalGenerator.h"

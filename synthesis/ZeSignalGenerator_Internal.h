@@ -1,8 +1,8 @@
 // Shared internals of the signal generator sources: the generators' pool of 8192-point FFTs.
 #pragma once
 
-#include "core/ZeString.h"
-#include "dsp/ZeFFT.h"
+#include "core/text/ZeString.h"
+#include "dsp/spectral/ZeFFT.h"
 
 #include <cstdint>
 

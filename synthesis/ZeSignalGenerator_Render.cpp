@@ -2,7 +2,7 @@
 // operations that reshape the period.
 #include "core/ZeException.h"
 #include "dsp/ZeArrayResampling.h"
-#include "dsp/ZeEnvelopeFunction.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 #include "synthesis/ZeSignalShapeTables.h"

@@ -1,7 +1,7 @@
 // ZeSignalShapeTables: the built-in one-period shapes every signal generator morphs through, and the step shapes.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

@@ -11,11 +11,11 @@
 // [SECTION] Registration
 #include "tools/ZeDocumentationGenerator.h"
 
-#include "controls/ZeCaptionPanel.h"
-#include "controls/ZeTabSet.h"
+#include "controls/panels/ZeCaptionPanel.h"
+#include "controls/panels/ZeTabSet.h"
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFormatter.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeModule.h"
 #include "core/ZeVariant.h"
@@ -27,14 +27,14 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/ZeGlobalSettings.h"
-#include "gui/ZeLayout.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/layouts/ZeLayout.h"
 #include "gui/ZePopupDocumenter.h"
 #include "gui/ZeStyledControlDrawer.h"
-#include "gui/ZeWindowSystem.h"
-#include "gui/ZeWindows.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // PDF made from it, window screenshots and the control-structure file.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 #include <utility>

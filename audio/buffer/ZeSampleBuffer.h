@@ -2,9 +2,9 @@
 // resampling, mixing and audio files.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeColor.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <atomic>
 #include <cstdint>

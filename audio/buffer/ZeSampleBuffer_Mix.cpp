@@ -3,7 +3,7 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 
 #include "audio/buffer/ZeSampleKernels_Internal.h"
-#include "dsp/ZeEnvelopeFunction.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
 
 #include <algorithm>
 #include <cmath>

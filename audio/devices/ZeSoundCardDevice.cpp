@@ -2,10 +2,10 @@
 #include "audio/devices/ZeSoundCardDevice.h"
 
 #include "core/ZeException.h"
-#include "core/ZeHashedString.h"
+#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "platform/ZeSoundOutput.h"
 
 #include <cstring>

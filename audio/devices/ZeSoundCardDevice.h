@@ -3,9 +3,9 @@
 #pragma once
 
 #include "audio/buffer/ZeSampleBuffer.h"
-#include "core/ZeArray.h"
-#include "core/ZeLock.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/threads/ZeLock.h"
+#include "core/text/ZeString.h"
 
 #include <condition_variable>
 #include <cstdint>

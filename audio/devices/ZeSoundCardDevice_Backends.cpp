@@ -2,7 +2,7 @@
 #include "audio/devices/ZeSoundCardDevice.h"
 
 #include "core/ZeException.h"
-#include "core/ZeThread.h"
+#include "core/threads/ZeThread.h"
 #include "platform/ZeSoundOutput.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // ZeFLACSigner: the MD5 signature of a FLAC stream's decoded samples, hashed beside the decoding.
 #pragma once
 
-#include "core/ZeThreadPool.h"
+#include "core/threads/ZeThreadPool.h"
 #include "io/ZeHashStream.h"
 
 #include <condition_variable>

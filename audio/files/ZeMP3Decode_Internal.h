@@ -1,7 +1,7 @@
 // The MP3 decoding record and the callbacks through which the MP3 reader's decoding loop fills it.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "audio/files/ZeSampleConversions.h"
 
 #include "audio/files/ZeAudioFile_Internal.h"
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 #include "io/ZeFileStream.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 
 #include "audio/buffer/ZePCMCodec_Internal.h"
 #include "core/ZeException.h"
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeHashStream.h"
 #include "io/ZeMemoryStream.h"

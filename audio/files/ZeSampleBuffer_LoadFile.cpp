@@ -4,8 +4,8 @@
 #include "audio/files/ZeAudioFile_Internal.h"
 #include "audio/files/ZeWaveChunkList.h"
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFormatter.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "platform/ZeDirectory.h"
 

@@ -5,7 +5,7 @@
 #include "audio/files/ZeMP3Decode_Internal.h"
 
 #include "core/ZeException.h"
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 #include "io/ZeFileStream.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "audio/files/ZeAudioFile_Internal.h"
 #include "audio/files/ZeWaveChunkList.h"
 #include "audio/files/ZeWaveReader.h"
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 #include "io/ZeFileStream.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "audio/files/ZeWaveChunkList.h"
 
 #include "audio/files/ZeAudioFile_Internal.h"
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 
 #include <algorithm>
 #include <cstring>

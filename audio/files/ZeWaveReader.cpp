@@ -5,7 +5,7 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/buffer/ZeSampleKernels_Internal.h"
 #include "audio/files/ZeAudioFile_Internal.h"
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 
 using namespace ze::detail::audio;
 

@@ -4,7 +4,7 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/files/ZeAudioFile_Internal.h"
 #include "core/ZeAssert.h"
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 #include "io/ZeFileStream.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // signal played through it, by regularised spectral division.
 #pragma once
 
-#include "dsp/ZeFFTDouble.h"
+#include "dsp/spectral/ZeFFTDouble.h"
 
 #include <cstdint>
 #include <vector>

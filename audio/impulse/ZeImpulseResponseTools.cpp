@@ -1,8 +1,8 @@
 #include "audio/impulse/ZeImpulseResponseTools.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
-#include "core/ZeBufferPool.h"
-#include "dsp/ZeFFT.h"
+#include "core/containers/ZeBufferPool.h"
+#include "dsp/spectral/ZeFFT.h"
 #include "dsp/ZePinkNoise.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 

@@ -5,7 +5,7 @@
 #include "dsp/ZeBlockVectors.h"
 #include "dsp/ZePinkNoise.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeResourceLibrary.h"
+#include "io/resources/ZeResourceLibrary.h"
 #include "kernels/ZeMapKernels.h"
 #include "kernels/ZePowerKernels.h"
 

@@ -2,10 +2,10 @@
 // response package, and ZeRotarySpeakerProcessor, the rotating loudspeaker effect around four of them.
 #pragma once
 
-#include "core/ZeLock.h"
-#include "core/ZeString.h"
-#include "dsp/ZeBiquad.h"
-#include "dsp/ZeIRConvolver.h"
+#include "core/threads/ZeLock.h"
+#include "core/text/ZeString.h"
+#include "dsp/filters/ZeBiquad.h"
+#include "dsp/spectral/ZeIRConvolver.h"
 
 #include <cstdint>
 #include <vector>

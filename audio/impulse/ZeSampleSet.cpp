@@ -1,12 +1,12 @@
 #include "audio/impulse/ZeSampleSet.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeStream.h"
-#include "core/ZeString.h"
-#include "io/ZeResourceLibrary.h"
+#include "core/files/ZeFile.h"
+#include "core/streams/ZeStream.h"
+#include "core/text/ZeString.h"
+#include "io/resources/ZeResourceLibrary.h"
 
 #include <algorithm>
 #include <cmath>

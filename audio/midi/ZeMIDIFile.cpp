@@ -2,7 +2,7 @@
 #include "audio/midi/ZeMIDIFile.h"
 
 #include "core/ZeException.h"
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 
 #include <algorithm>
 #include <cmath>

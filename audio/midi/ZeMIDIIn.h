@@ -1,8 +1,8 @@
 // ZeMIDIIn: a MIDI input port that feeds a ZeMIDIProcessor from the input's own thread.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 #include <memory>

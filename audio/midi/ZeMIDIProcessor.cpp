@@ -1,9 +1,9 @@
 // ZeMIDIProcessor: raw message decoding; ZeMIDIResetTrigger: its note test and stored settings.
 #include "audio/midi/ZeMIDIProcessor.h"
 
-#include "core/ZeHashedString.h"
+#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "audio/midi/ZeMIDIProcessorBase.h"
 
 #include "core/ZeException.h"
-#include "core/ZeLock.h"
+#include "core/threads/ZeLock.h"
 
 #include <algorithm>
 #include <cmath>

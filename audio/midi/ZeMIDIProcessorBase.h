@@ -2,8 +2,8 @@
 // listeners), its note record, its listener filter and the MIDI message senders.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // ZeMicroTuning: equal temperament and the TUN file reader.
 #include "audio/midi/ZeMicroTuning.h"
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "io/ZeFileStream.h"
 
 #include <cmath>

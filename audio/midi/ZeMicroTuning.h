@@ -1,7 +1,7 @@
 // ZeMicroTuning: the frequencies of the 128 MIDI notes, equal temperament or loaded from a TUN file.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 // ZeSonogramRenderer: a sonogram (time against frequency, level as colour) of a sample buffer.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeThreadPool.h"
-#include "dsp/ZeFFT.h"
-#include "dsp/ZeSignalWindow.h"
-#include "dsp/ZeSpectrumMapper.h"
+#include "core/containers/ZeArray.h"
+#include "core/threads/ZeThreadPool.h"
+#include "dsp/spectral/ZeFFT.h"
+#include "dsp/spectral/ZeSignalWindow.h"
+#include "dsp/spectral/ZeSpectrumMapper.h"
 
 #include <cstdint>
 #include <memory>

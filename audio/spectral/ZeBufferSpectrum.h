@@ -1,11 +1,11 @@
 // ZeBufferSpectrum: display-ready spectra of a sample buffer around positions or over a range.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "dsp/ZeFFT.h"
+#include "core/containers/ZeArray.h"
+#include "dsp/spectral/ZeFFT.h"
 #include "dsp/ZeGaussianSmoother.h"
-#include "dsp/ZeSignalWindow.h"
-#include "dsp/ZeSpectrumMapper.h"
+#include "dsp/spectral/ZeSignalWindow.h"
+#include "dsp/spectral/ZeSpectrumMapper.h"
 
 #include <cstdint>
 

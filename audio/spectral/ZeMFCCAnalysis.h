@@ -1,8 +1,8 @@
 // Mel-frequency cepstral analysis of a range of a sample buffer, frame by frame.
 #pragma once
 
-#include "dsp/ZeFFT.h"
-#include "dsp/ZeFFTDouble.h"
+#include "dsp/spectral/ZeFFT.h"
+#include "dsp/spectral/ZeFFTDouble.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "audio/spectral/ZeMultiSpectralProcessor.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
-#include "core/ZeBufferPool.h"
+#include "core/containers/ZeBufferPool.h"
 #include "core/ZeException.h"
 #include "core/ZeNumericHelpers.h"
 #include "dsp/ZeBlockVectors.h"

@@ -1,11 +1,11 @@
 // Spectral processing of several multichannel signals at once, over streams or whole sample buffers.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeObject.h"
-#include "dsp/ZeFFT.h"
-#include "dsp/ZeFFTBlockProcessor.h"
-#include "dsp/ZeSignalWindow.h"
+#include "dsp/spectral/ZeFFT.h"
+#include "dsp/spectral/ZeFFTBlockProcessor.h"
+#include "dsp/spectral/ZeSignalWindow.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "audio/spectral/ZeSampleBufferSegments.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
-#include "dsp/ZeSegmentRendering.h"
+#include "dsp/envelopes/ZeSegmentRendering.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // Segment rendering over sample buffers: the region of a recording rebuilt from a list of
-// window-length stretches (see dsp/ZeSegmentRendering.h for the three ways of rendering).
+// window-length stretches (see dsp/envelopes/ZeSegmentRendering.h for the three ways of rendering).
 #pragma once
 
 #include <cstdint>

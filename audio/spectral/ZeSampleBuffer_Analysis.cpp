@@ -3,7 +3,7 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 
 #include "audio/spectral/ZeSpectralBlockProcessor.h"
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeNumericHelpers.h"
 #include "dsp/ZePitchDetector.h"
 #include "dsp/filters/ZeBiquadCascade.h"

@@ -2,7 +2,7 @@
 // the peaks found by an embedded pitch detector, for processing whole sample buffers.
 #pragma once
 
-#include "dsp/ZeFFTBlockProcessor.h"
+#include "dsp/spectral/ZeFFTBlockProcessor.h"
 #include "dsp/ZePitchDetector.h"
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include "core/ZeVariant.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/ZeLayout.h"
-#include "io/ZeXMLElement.h"
+#include "gui/layouts/ZeLayout.h"
+#include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 
 namespace

@@ -1,8 +1,8 @@
 // ZeEdit and ZePasswordEdit: the one-line and multi-line text entry controls.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/text/ZeString.h"
 #include "drawing/ZeTimer.h"
 #include "gui/ZeControl.h"
 

@@ -1,15 +1,15 @@
 // ZeEdit: line layout, scrolling, positions, painting, the caret, the keyboard window; ZePasswordEdit.
 #include "controls/ZeButton.h"
-#include "controls/ZeScrollBar.h"
+#include "controls/panels/ZeScrollBar.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/edit/ZeKeyboard.h"
-#include "core/ZeCharacterFilter.h"
+#include "core/text/ZeCharacterFilter.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
-#include "graphics/ZeFont.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeWindowSystem.h"
-#include "io/ZeXMLElement.h"
+#include "graphics/fonts/ZeFont.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,17 +2,17 @@
 #include "controls/edit/ZeKeyboard.h"
 
 #include "controls/ZeButton.h"
-#include "controls/ZeCollapsiblePanel.h"
-#include "controls/ZePanel.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
+#include "controls/panels/ZePanel.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "controls/edit/ZeEdit.h"
-#include "core/ZeCharacterFilter.h"
+#include "core/text/ZeCharacterFilter.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeAlphaMask.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeWindowSystem.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeWindowSystem.h"
 #include "platform/ZeWindowMessages.h"
 
 // [SECTION] Index

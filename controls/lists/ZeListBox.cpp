@@ -6,9 +6,9 @@
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeWindowSystem.h"
-#include "io/ZeXMLElement.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "io/xml/ZeXMLElement.h"
 
 // ---- ZeListBox ---------------------------------------------------------------------------------------
 

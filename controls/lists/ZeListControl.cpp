@@ -8,15 +8,15 @@
 // [SECTION] Help and state
 #include "controls/lists/ZeListControl.h"
 
-#include "controls/ZeScrollBar.h"
+#include "controls/panels/ZeScrollBar.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "drawing/ZeDrawer.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/ZeLayout.h"
+#include "gui/layouts/ZeLayout.h"
 #include "gui/ZePaintDispatch.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "style/ZeVellumar.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "controls/lists/ZeListModel.h"
 #include "core/ZeRect.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBinding.h"
 
 #include <cstdint>
 

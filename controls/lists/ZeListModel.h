@@ -2,9 +2,9 @@
 // standard array model, the standard item and the content item.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeObject.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "drawing/ZeContent.h"
 
 #include <cstdint>

@@ -8,13 +8,13 @@
 // [SECTION] Properties, help and state
 #include "controls/lists/ZeTreeControl.h"
 
-#include "controls/ZeScrollBar.h"
+#include "controls/panels/ZeScrollBar.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "drawing/ZeDrawer.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeGuiModule.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "style/ZeVellumar.h"
 
 #include <algorithm>

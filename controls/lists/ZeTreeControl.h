@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controls/lists/ZeListControl.h"
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "drawing/ZeContent.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controls/lists/ZeListBox.h"
-#include "core/ZeTaggedSlots.h"
+#include "core/containers/ZeTaggedSlots.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/ZePaintDispatch.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "style/ZeVellumar.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // ZeMenuBar: a row of items along a window's top, each with an optional drop-down menu.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
 

@@ -3,7 +3,7 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeStatic.h"
-#include "gui/ZeLayout.h"
+#include "gui/layouts/ZeLayout.h"
 
 namespace
 {

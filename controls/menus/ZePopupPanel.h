@@ -1,7 +1,7 @@
 // ZePopupPanel: a pop-up window filled row by row with labelled buttons that end it with a value.
 #pragma once
 
-#include "gui/ZePopupWindow.h"
+#include "gui/windowing/ZePopupWindow.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 #include "controls/ZeButton.h"
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFormatter.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
 #include "core/ZeModule.h"
 #include "core/ZeVariant.h"
 #include "dialogs/ZeEditDialog.h"
@@ -14,10 +14,10 @@
 #include "dialogs/files/ZeFileDialogs_Internal.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/ZeLayout.h"
+#include "gui/layouts/ZeLayout.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 namespace
 {

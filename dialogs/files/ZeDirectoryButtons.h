@@ -2,8 +2,8 @@
 // the drives menu and the favourite folders ("FavouritePaths.xml").
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

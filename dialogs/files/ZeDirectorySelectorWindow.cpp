@@ -3,8 +3,8 @@
 
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
-#include "core/ZeFile.h"
-#include "core/ZeFileFinder.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFileFinder.h"
 #include "core/ZeVariant.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/files/ZeDirectoryButtons.h"
@@ -12,8 +12,8 @@
 #include "dialogs/files/ZeFileDialogs_Internal.h"
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
-#include "gui/ZeLayout.h"
-#include "io/ZeXMLElement.h"
+#include "gui/layouts/ZeLayout.h"
+#include "io/xml/ZeXMLElement.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // ZeFilePathSelector and ZeFileNameField.
 #pragma once
 
-#include "controls/ZePanel.h"
-#include "core/ZeString.h"
+#include "controls/panels/ZePanel.h"
+#include "core/text/ZeString.h"
 #include "gui/ZeControl.h"
 
 #include <cstdint>

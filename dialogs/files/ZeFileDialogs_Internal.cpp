@@ -2,8 +2,8 @@
 #include "dialogs/files/ZeFileDialogs_Internal.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFileTypeFilterList.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFileTypeFilterList.h"
 #include "graphics/ZeBitmap.h"
 
 namespace

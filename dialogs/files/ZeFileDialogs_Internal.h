@@ -1,8 +1,8 @@
 // Shared internals of the file dialogs: safe icons, the file-type filter of listings, name texts.
 #pragma once
 
-#include "core/ZeFileFinder.h"
-#include "core/ZeString.h"
+#include "core/files/ZeFileFinder.h"
+#include "core/text/ZeString.h"
 #include "drawing/ZeContent.h"
 
 #include <string>

@@ -3,17 +3,17 @@
 
 #include "controls/ZeButton.h"
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFileFinder.h"
-#include "core/ZeFileTypeFilterList.h"
-#include "core/ZeFormatter.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFileFinder.h"
+#include "core/files/ZeFileTypeFilterList.h"
+#include "core/text/ZeFormatter.h"
 #include "graphics/ZeBitmap.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/ZeLayout.h"
+#include "gui/layouts/ZeLayout.h"
 
 #include <algorithm>
 #include <string>

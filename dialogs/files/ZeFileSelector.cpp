@@ -2,16 +2,16 @@
 #include "dialogs/files/ZeFileSelector.h"
 
 #include "controls/ZeButton.h"
-#include "controls/ZeSplitter.h"
+#include "controls/panels/ZeSplitter.h"
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
+#include "core/files/ZeFile.h"
 #include "core/ZeVariant.h"
 #include "dialogs/files/ZeDirectoryButtons.h"
 #include "dialogs/files/ZeDirectoryTree.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"
 #include "dialogs/files/ZeFileListBox.h"
-#include "gui/ZeLayout.h"
-#include "io/ZeXMLElement.h"
+#include "gui/layouts/ZeLayout.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 

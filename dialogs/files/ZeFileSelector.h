@@ -1,9 +1,9 @@
 // ZeFileSelector: a directory tree beside the file list of its current folder.
 #pragma once
 
-#include "controls/ZePanel.h"
-#include "core/ZeArray.h"
-#include "core/ZeString.h"
+#include "controls/panels/ZePanel.h"
+#include "core/containers/ZeArray.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

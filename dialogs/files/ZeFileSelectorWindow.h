@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/ZeEvent.h"
-#include "core/ZeFileTypeFilterList.h"
-#include "core/ZeString.h"
+#include "core/files/ZeFileTypeFilterList.h"
+#include "core/text/ZeString.h"
 #include "gui/ZeControl.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeStatic.h"
-#include "gui/ZeLayoutGrid.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "presets/ZeCategorizer.h"
 
 #include <algorithm>

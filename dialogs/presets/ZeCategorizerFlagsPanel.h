@@ -2,7 +2,7 @@
 // edit a category state.
 #pragma once
 
-#include "controls/ZePanel.h"
+#include "controls/panels/ZePanel.h"
 #include "core/ZeEvent.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The item selector's list: text and image entries of a categorizer's items, and their overlays.
 #include "dialogs/presets/ZeCategorizerItemList.h"
 
-#include "core/ZeFormatter.h"
+#include "core/text/ZeFormatter.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "presets/ZeCategorizer.h"
 
 #include <algorithm>

@@ -1,15 +1,15 @@
 // The device save dialog: flags and information of an exported device, and its storing.
 #include "dialogs/presets/ZeDeviceSaveDialog.h"
 
-#include "controls/ZePanel.h"
+#include "controls/panels/ZePanel.h"
 #include "controls/edit/ZeEdit.h"
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
+#include "core/files/ZeFile.h"
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/presets/ZeCategorizerFlagsPanel.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeLayoutGrid.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "presets/ZeCategorizer.h"
 
 #include <cstring>

@@ -3,13 +3,13 @@
 #include "dialogs/presets/ZePresetBackupDialogs.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFileTypeFilterList.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFileTypeFilterList.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/ZeWindows.h"
+#include "gui/windowing/ZeWindows.h"
 #include "presets/ZePresetBackup.h"
 #include "presets/ZePresetManager.h"
 

@@ -4,7 +4,7 @@
 #include "controls/ZeButton.h"
 #include "dialogs/presets/ZePresetMenu.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/ZeLayout.h"
+#include "gui/layouts/ZeLayout.h"
 #include "presets/ZePresetManager.h"
 
 namespace

@@ -7,17 +7,17 @@
 #include "dialogs/presets/ZePresetBrowser.h"
 
 #include "controls/ZeButton.h"
-#include "controls/ZeSplitter.h"
+#include "controls/panels/ZeSplitter.h"
 #include "controls/edit/ZeEdit.h"
-#include "core/ZeFormatter.h"
-#include "core/ZeSearchPattern.h"
+#include "core/text/ZeFormatter.h"
+#include "core/text/ZeSearchPattern.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/presets/ZePresetBrowser_Internal.h"
 #include "dialogs/presets/ZePresetListControl.h"
 #include "dialogs/presets/ZePresetTreeControl.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/ZeLayout.h"
-#include "io/ZeXMLElement.h"
+#include "gui/layouts/ZeLayout.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // ZePresetBrowser: the window in which the user manages the presets and folders of one preset manager.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/text/ZeString.h"
 #include "gui/ZeControl.h"
 #include "presets/ZePresetManager.h"
 

@@ -1,6 +1,6 @@
 // ZePresetBrowser: the folder buttons (add, rename, delete) and the preset actions (load, step, add,
 // rename, information, favourite, replace, delete, permanent sort, online exchange).
-#include "core/ZeFormatter.h"
+#include "core/text/ZeFormatter.h"
 #include "core/ZeGlobalRandom.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
@@ -9,7 +9,7 @@
 #include "dialogs/presets/ZePresetListControl.h"
 #include "dialogs/presets/ZePresetTreeControl.h"
 #include "io/ZeTextHelpers.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetObject.h"
 
 #include <memory>

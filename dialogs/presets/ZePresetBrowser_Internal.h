@@ -5,7 +5,7 @@
 #include "dialogs/presets/ZePresetBrowser.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <unordered_map>
 #include <vector>

@@ -1,20 +1,20 @@
 // ZePresetBrowser: export of a folder into a "zepresets" file, import of such files into a folder,
 // and the report of the presets' authors.
-#include "controls/ZePanel.h"
+#include "controls/panels/ZePanel.h"
 #include "controls/edit/ZeEdit.h"
-#include "core/ZeFile.h"
-#include "core/ZeFileTypeFilterList.h"
-#include "core/ZeFormatter.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFileTypeFilterList.h"
+#include "core/text/ZeFormatter.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "dialogs/presets/ZePresetBrowser.h"
 #include "dialogs/presets/ZePresetBrowser_Internal.h"
 #include "dialogs/presets/ZePresetTreeControl.h"
-#include "gui/ZeClipboard.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeWindowSystem.h"
-#include "io/ZeXMLElement.h"
+#include "gui/windowing/ZeClipboard.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <map>
 

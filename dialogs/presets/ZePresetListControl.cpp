@@ -3,7 +3,7 @@
 
 #include "dialogs/presets/ZePresetBrowser.h"
 #include "drawing/ZeDrawer.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "graphics/ZeImage.h"
 #include "gui/ZePaintDispatch.h"
 

@@ -3,7 +3,7 @@
 #include "dialogs/presets/ZePresetTreeControl.h"
 
 #include "dialogs/presets/ZePresetBrowser.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 namespace
 {

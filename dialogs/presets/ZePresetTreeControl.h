@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controls/lists/ZeTreeControl.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "presets/ZePresetManager.h"
 
 #include <cstdint>

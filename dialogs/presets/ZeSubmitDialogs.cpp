@@ -4,10 +4,10 @@
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "core/ZeException.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeLayoutGrid.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "presets/ZeSubmitForm.h"
 
 namespace

@@ -1,7 +1,7 @@
 // ZeBitmapBlender triangle and polygon member bodies: included only by ZeBitmapBlender_Polygons.cpp.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeRect.h"
 #include "drawing/kernels/ZePolygonFill_Internal.h"
 #include "drawing/kernels/ZeShapePlotter_Internal.h"

@@ -1,7 +1,7 @@
 // MakePolyLineNormals: segment directions, quarter turn, joint bisectors and scaling, as array passes.
 #include "drawing/kernels/ZePolyLineNormals.h"
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeRect.h"
 
 #include <cmath>

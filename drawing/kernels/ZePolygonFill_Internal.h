@@ -1,7 +1,7 @@
 // The polygon scan converter, once for every plotter: edge sorting, the active edge list and the non-zero spans.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeRect.h"
 #include "drawing/ZeDrawer_Internal.h"
 #include "drawing/kernels/ZeKernelTarget.h"

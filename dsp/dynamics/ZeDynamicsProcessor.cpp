@@ -3,10 +3,10 @@
 #include "dsp/dynamics/ZeDynamicsProcessor.h"
 
 #include "core/ZeAssert.h"
-#include "core/ZeKeywordSwitch.h"
+#include "core/text/ZeKeywordSwitch.h"
 #include "dsp/ZeBlockVectors.h"
 #include "dsp/dynamics/ZeScratchBlock.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "kernels/ZePowerKernels.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // channel state and the builder of threshold/ratio transfer curves.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "dsp/dynamics/ZeBlockDelay.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"

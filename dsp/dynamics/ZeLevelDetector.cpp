@@ -2,8 +2,8 @@
 // and the release-time laws. The block and sample processing are in ZeLevelDetector_Process.cpp.
 #include "dsp/dynamics/ZeLevelDetector.h"
 
-#include "core/ZeKeywordSwitch.h"
-#include "io/ZeXMLElement.h"
+#include "core/text/ZeKeywordSwitch.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <cmath>

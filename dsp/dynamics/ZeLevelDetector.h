@@ -2,10 +2,10 @@
 // record, its per-channel state, the attack/release steps and the release-time laws.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "dsp/ZeDelayLine.h"
-#include "dsp/ZeEnvelope.h"
-#include "dsp/ZeEnvelopeFunction.h"
+#include "core/containers/ZeArray.h"
+#include "dsp/delays/ZeDelayLine.h"
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // ZeScratchBlock: a float block for one call, on the stack up to 1024 values, else from the buffer pool.
 #pragma once
 
-#include "core/ZeBufferPool.h"
+#include "core/containers/ZeBufferPool.h"
 
 #include <cstdint>
 

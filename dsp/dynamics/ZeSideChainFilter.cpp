@@ -1,10 +1,10 @@
 // ZeSideChainFilter and the side-chain equalizer: settings storage, set-up and block processing.
 #include "dsp/dynamics/ZeSideChainFilter.h"
 
-#include "dsp/ZeCrossoverFilter.h"
+#include "dsp/filters/ZeCrossoverFilter.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/dynamics/ZeScratchBlock.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "kernels/ZeBiquadKernels.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 // equalizer's sections and their per-channel state.
 #pragma once
 
-#include "dsp/ZeBiquad.h"
+#include "dsp/filters/ZeBiquad.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 
 #include <cstdint>

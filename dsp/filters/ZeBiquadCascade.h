@@ -2,7 +2,7 @@
 // ITU-R BS.1770 K-weighting pair and the psycho-acoustic weighting cascade.
 #pragma once
 
-#include "dsp/ZeBiquad.h"
+#include "dsp/filters/ZeBiquad.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // cross-correlation over the lags at which one signal lies wholly inside the other.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "dsp/ZeFFT.h"
+#include "core/containers/ZeArray.h"
+#include "dsp/spectral/ZeFFT.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // count, crossover frequencies, a sample rate and a mode, and the responses of its bands.
 #pragma once
 
-#include "dsp/ZeBiquad.h"
+#include "dsp/filters/ZeBiquad.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // ZeAutoGain: automatic gain compensation that keeps a processor's output as loud as its input.
 #pragma once
 
-#include "dsp/ZeDelayLine.h"
+#include "dsp/delays/ZeDelayLine.h"
 #include "dsp/dynamics/ZeBlockDelay.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 

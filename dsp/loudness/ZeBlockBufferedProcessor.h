@@ -2,7 +2,7 @@
 // loudness and loudness range meters built on it.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 #include "dsp/loudness/ZeLevelDistribution.h"
 
 #include "core/ZeException.h"
-#include "core/ZeLock.h"
+#include "core/threads/ZeLock.h"
 #include "dsp/ZeBlockVectors.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <cmath>

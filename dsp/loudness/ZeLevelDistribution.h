@@ -2,7 +2,7 @@
 // -80 dB to 0 dB, the dynamic range derived from it and the compressor settings that fit it.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeEvent.h"
 
 #include <cstdint>

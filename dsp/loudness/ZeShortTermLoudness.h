@@ -1,7 +1,7 @@
 // ZeShortTermLoudness: loudness over a sliding window (3 s by default), relative to -23 LUFS.
 #pragma once
 
-#include "dsp/ZeDelayLine.h"
+#include "dsp/delays/ZeDelayLine.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 
 #include <climits>

@@ -7,8 +7,8 @@
 // The all-pass, flat in magnitude, shows its phase instead (0 at the 0 dB line, falling by a full
 // turn); the slopes are shelves too broad to level off inside the band.
 #include "core/ZeException.h"
-#include "core/ZeString.h"
-#include "dsp/ZeBiquad.h"
+#include "core/text/ZeString.h"
+#include "dsp/filters/ZeBiquad.h"
 #include "graphics/ZeBitmap.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 // "filename" (relative to the definition's folder) and optional "compressed"; the library's index is
 // the completed definition. The output is replaced only once it is complete.
 #include "core/ZeException.h"
-#include "core/ZeString.h"
-#include "io/ZeResourceLibrary.h"
+#include "core/text/ZeString.h"
+#include "io/resources/ZeResourceLibrary.h"
 
 #include <cstdio>
 

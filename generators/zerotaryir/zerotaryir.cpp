@@ -9,8 +9,8 @@
 // "B" variants (the two horns) share their material and differ in their seeds. Everything is
 // deterministic, so the package is the same on every build.
 #include "core/ZeException.h"
-#include "core/ZeString.h"
-#include "io/ZeResourceLibrary.h"
+#include "core/text/ZeString.h"
+#include "io/resources/ZeResourceLibrary.h"
 
 #include <algorithm>
 #include <cmath>

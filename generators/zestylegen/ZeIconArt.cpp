@@ -3,7 +3,7 @@
 // down, on a 16 x 16 design grid.
 #include "ZeIconArt.h"
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"

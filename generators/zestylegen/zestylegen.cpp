@@ -7,7 +7,7 @@
 #include "ZeIconArt.h"
 #include "ZeLookArt.h"
 #include "core/ZeException.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"

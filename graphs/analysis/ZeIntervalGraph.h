@@ -2,12 +2,12 @@
 // level, a position and painted buttons.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeEvent.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeValueGraph.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBinding.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 #include "graphs/analysis/ZePeriodGraph.h"
 
 #include "core/ZeNumericHelpers.h"
-#include "core/ZeValueText.h"
+#include "core/text/ZeValueText.h"
 #include "drawing/ZeDrawer.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
 

@@ -2,9 +2,9 @@
 // a stereo signal) and ZeRegionGraph (numbered regions with draggable boundaries).
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeEvent.h"
-#include "core/ZeLock.h"
+#include "core/threads/ZeLock.h"
 #include "dsp/ZePitchDetector.h"
 #include "graphs/ZeGraph.h"
 #include "graphs/ZeValueGraph.h"

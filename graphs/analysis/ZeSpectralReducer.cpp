@@ -1,16 +1,16 @@
 // ZeSpectralReducer: set-up, window lengths, the spectrum hook; the settings and their panel.
 #include "graphs/analysis/ZeSpectralReducer.h"
 
-#include "controls/ZeKnob.h"
-#include "controls/ZeSwitcher.h"
-#include "controls/ZeValueButton.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeValueButton.h"
 #include "core/ZeNumericHelpers.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeLayoutGrid.h"
-#include "gui/ZeValueBinding.h"
-#include "gui/ZeValueBindingSpecial.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
 
 #include <algorithm>
 #include <cmath>

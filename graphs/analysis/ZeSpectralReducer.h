@@ -2,10 +2,10 @@
 // and ZeSpectralReducerSettings with the panel that edits it.
 #pragma once
 
-#include "dsp/ZeFFTBlockProcessor.h"
+#include "dsp/spectral/ZeFFTBlockProcessor.h"
 #include "dsp/ZeGaussianSmoother.h"
-#include "dsp/ZeSampleDelay.h"
-#include "dsp/ZeSpectrumMapper.h"
+#include "dsp/delays/ZeSampleDelay.h"
+#include "dsp/spectral/ZeSpectrumMapper.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,13 +2,13 @@
 #include "graphs/analysis/ZeVectorscope.h"
 
 #include "controls/ZeButton.h"
-#include "controls/ZeValueButton.h"
+#include "controls/values/ZeValueButton.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
-#include "graphics/ZeFont.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeValueBinding.h"
+#include "graphics/fonts/ZeFont.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/bindings/ZeValueBinding.h"
 
 #include <algorithm>
 #include <cmath>

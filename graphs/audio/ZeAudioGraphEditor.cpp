@@ -3,16 +3,16 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "controls/ZeCheckBox.h"
-#include "controls/ZeCollapsiblePanel.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/ZeStatic.h"
-#include "controls/ZeValueButton.h"
-#include "core/ZeFormatter.h"
-#include "core/ZeValueText.h"
+#include "controls/values/ZeValueButton.h"
+#include "core/text/ZeFormatter.h"
+#include "core/text/ZeValueText.h"
 #include "core/ZeVariant.h"
 #include "graphs/ZeGraphStore_Internal.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeValueBinding.h"
-#include "io/ZeXMLElement.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <cmath>
 #include <exception>

@@ -2,9 +2,9 @@
 #include "graphs/audio/ZeAudioLayerGraph.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
-#include "core/ZeFormatter.h"
+#include "core/text/ZeFormatter.h"
 #include "drawing/ZeDrawer.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphEditor.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 #include "graphs/audio/ZeSampleGraphEditor.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
-#include "core/ZeFormatter.h"
-#include "core/ZeValueText.h"
+#include "core/text/ZeFormatter.h"
+#include "core/text/ZeValueText.h"
 
 #include <cmath>
 

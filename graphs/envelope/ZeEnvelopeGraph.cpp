@@ -6,15 +6,15 @@
 #include "controls/ZeCheckBox.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeTimer.h"
-#include "dsp/ZeEnvelope.h"
+#include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"
 #include "graphs/envelope/ZeSampleLevelAnalyzerWindow.h"
 #include "graphs/envelope/ZeStepSequencerWindow.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/ZeControlFactory.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeWindows.h"
+#include "gui/layouts/ZeControlFactory.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeWindows.h"
 
 #include <algorithm>
 #include <climits>

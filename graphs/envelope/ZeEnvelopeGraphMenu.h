@@ -3,7 +3,7 @@
 // expressions, audio analysis), and the curvature type icons.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeRect.h"
 #include "graphics/ZeAlphaMask.h"
 #include "gui/ZeControl.h"

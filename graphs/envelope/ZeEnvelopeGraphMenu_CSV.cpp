@@ -1,17 +1,17 @@
 // ZeEnvelopeGraphMenu: export and import of the envelope's points as CSV text.
 #include "controls/ZeCheckBox.h"
-#include "controls/ZePanel.h"
+#include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
-#include "core/ZeFileTypeFilterList.h"
-#include "core/ZeFormatter.h"
-#include "core/ZeLock.h"
+#include "core/files/ZeFileTypeFilterList.h"
+#include "core/text/ZeFormatter.h"
+#include "core/threads/ZeLock.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
-#include "dsp/ZeEnvelope.h"
+#include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/ZeEnvelopeCurve.h"
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/ZeLayout.h"
+#include "gui/layouts/ZeLayout.h"
 #include "io/ZeFileStream.h"
 
 #include <algorithm>

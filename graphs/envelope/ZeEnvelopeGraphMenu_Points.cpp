@@ -2,8 +2,8 @@
 // randomize, mirror, step sequencer) and the analyser and expression windows it opens.
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
-#include "core/ZeLock.h"
-#include "dsp/ZeEnvelope.h"
+#include "core/threads/ZeLock.h"
+#include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/ZeEnvelopeCurve.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"

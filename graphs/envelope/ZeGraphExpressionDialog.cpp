@@ -1,14 +1,14 @@
 // ZeGraphExpressionDialog: the formula dialog of the envelope graph menu and the sampling it does.
 #include "graphs/envelope/ZeGraphExpressionDialog.h"
 
-#include "controls/ZeKnob.h"
-#include "controls/ZePanel.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/panels/ZePanel.h"
 #include "controls/edit/ZeEdit.h"
 #include "core/ZeException.h"
-#include "core/ZeLock.h"
-#include "dsp/ZeEnvelope.h"
+#include "core/threads/ZeLock.h"
+#include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/ZeEnvelopeCurve.h"
-#include "gui/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "networks/ZeExpression.h"
 
 #include <climits>

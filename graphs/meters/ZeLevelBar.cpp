@@ -5,7 +5,7 @@
 #include "controls/ZeStandardControls_Internal.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
-#include "gui/ZeLayout.h"
+#include "gui/layouts/ZeLayout.h"
 #include "style/ZeStateImage.h"
 #include "style/ZeVellumar.h"
 

@@ -3,15 +3,15 @@
 #include "graphs/meters/ZeMeterSettings.h"
 
 #include "controls/ZeButton.h"
-#include "controls/ZePanel.h"
+#include "controls/panels/ZePanel.h"
 #include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeGraphStore_Internal.h"
 #include "graphs/meters/ZeMeterSource.h"
 #include "graphs/meters/ZeMeters.h"
-#include "gui/ZeLayout.h"
-#include "io/ZeXMLElement.h"
+#include "gui/layouts/ZeLayout.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <string>

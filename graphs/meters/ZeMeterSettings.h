@@ -1,10 +1,10 @@
 // ZeMeterSettings, ZeChannelMeterSettings and ZeGraphMeterSettings: the displays of the meters panel.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeColor.h"
 #include "core/ZeEvent.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "graphs/meters/ZeLevelBar.h"
 
 #include <cstdint>

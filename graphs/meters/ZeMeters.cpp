@@ -3,7 +3,7 @@
 #include "graphs/meters/ZeMeters.h"
 
 #include "core/ZeException.h"
-#include "core/ZeLock.h"
+#include "core/threads/ZeLock.h"
 #include "core/ZeVariant.h"
 #include "dsp/ZePitchDetector.h"
 #include "graphs/ZeGraphEditor.h"
@@ -11,8 +11,8 @@
 #include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeMeterSource.h"
 #include "gui/ZeControl.h"
-#include "io/ZeXMLElement.h"
-#include "io/ZeXMLElementPtr.h"
+#include "io/xml/ZeXMLElement.h"
+#include "io/xml/ZeXMLElementPtr.h"
 
 #include <algorithm>
 #include <cmath>

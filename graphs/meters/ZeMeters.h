@@ -2,7 +2,7 @@
 // graph and the controls around them.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeEvent.h"
 #include "graphs/ZeGraph.h"
 #include "graphs/ZeGraphAxis.h"

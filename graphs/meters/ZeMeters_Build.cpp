@@ -2,14 +2,14 @@
 #include "graphs/meters/ZeMeters.h"
 
 #include "controls/ZeButton.h"
-#include "controls/ZeCollapsiblePanel.h"
-#include "controls/ZePanel.h"
-#include "core/ZeFormatter.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
+#include "controls/panels/ZePanel.h"
+#include "core/text/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/meters/ZeMeterSettings.h"
-#include "gui/ZeLayout.h"
+#include "gui/layouts/ZeLayout.h"
 
 namespace
 {

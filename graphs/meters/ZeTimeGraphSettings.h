@@ -1,8 +1,8 @@
 // ZeTimeGraphSettings: the "Time-graph settings" window of the meters panel.
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/text/ZeString.h"
 #include "drawing/ZeTimer.h"
 #include "gui/ZeControl.h"
 #include "presets/ZePresetManager.h"

@@ -2,15 +2,15 @@
 #include "graphs/panels/ZeAudioDeviceSettingsWindow.h"
 
 #include "audio/devices/ZeSoundCardDevice.h"
-#include "controls/ZeSelector.h"
-#include "controls/ZeSwitcher.h"
+#include "controls/values/ZeSelector.h"
+#include "controls/values/ZeSwitcher.h"
 #include "core/ZeException.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeGraphWindows_Internal.h"
-#include "gui/ZeLayoutGrid.h"
-#include "gui/ZeValueBindingEnum.h"
-#include "gui/ZeValueBindingSpecial.h"
-#include "io/ZeXMLElement.h"
+#include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include "graphs/panels/ZeLevelDetectorPanel.h"
 
 #include "controls/ZeCheckBox.h"
-#include "controls/ZePanel.h"
-#include "controls/ZeSwitcher.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeSwitcher.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "drawing/ZeContent.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
@@ -12,9 +12,9 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphWindows_Internal.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeLayoutGrid.h"
-#include "gui/ZeValueBindingEnum.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
 
 #include <algorithm>
 #include <atomic>

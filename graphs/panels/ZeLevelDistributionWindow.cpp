@@ -2,17 +2,17 @@
 #include "graphs/panels/ZeLevelDistributionWindow.h"
 
 #include "controls/ZeButton.h"
-#include "controls/ZeKnob.h"
+#include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
-#include "core/ZeFormatter.h"
+#include "core/text/ZeFormatter.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
 #include "dsp/loudness/ZeLevelDistribution.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphWindows_Internal.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeValueBinding.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/bindings/ZeValueBinding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 
 #include "audio/midi/ZeMIDIProcessor.h"
 #include "controls/ZeCheckBox.h"
-#include "controls/ZeValueButton.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeLayoutGrid.h"
-#include "gui/ZeValueBinding.h"
+#include "controls/values/ZeValueButton.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/bindings/ZeValueBinding.h"
 
 namespace
 {

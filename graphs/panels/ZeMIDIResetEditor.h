@@ -1,7 +1,7 @@
 // ZeMIDIResetEditor: the settings panel of a MIDI reset trigger.
 #pragma once
 
-#include "controls/ZePanel.h"
+#include "controls/panels/ZePanel.h"
 
 #include <cstdint>
 

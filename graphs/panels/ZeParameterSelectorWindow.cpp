@@ -1,7 +1,7 @@
 // ZeParameterSelectorWindow: the folder tree, the entry lists, selection and confirmation.
 #include "graphs/panels/ZeParameterSelectorWindow.h"
 
-#include "controls/ZeSplitter.h"
+#include "controls/panels/ZeSplitter.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeTreeControl.h"
 #include "core/ZeException.h"

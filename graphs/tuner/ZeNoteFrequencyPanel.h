@@ -3,7 +3,7 @@
 #pragma once
 
 #include "gui/ZeControl.h"
-#include "gui/ZeValueBindingSpecial.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
 
 #include <cstdint>
 

@@ -3,13 +3,13 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeRepeaterButton.h"
-#include "controls/ZeZoomer.h"
+#include "controls/panels/ZeZoomer.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/ZeLayout.h"
-#include "io/ZeXMLElement.h"
+#include "gui/layouts/ZeLayout.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <cmath>

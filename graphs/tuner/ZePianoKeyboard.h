@@ -2,7 +2,7 @@
 #pragma once
 
 #include "gui/ZeControl.h"
-#include "gui/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBinding.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,10 +1,10 @@
 // ZeTuningDisplay: colours, the single-note and string views, clicks and the settings window.
 #include "graphs/tuner/ZeTuningDisplay.h"
 
-#include "core/ZeValueText.h"
+#include "core/text/ZeValueText.h"
 #include "drawing/ZeDrawer.h"
-#include "graphics/ZeFont.h"
-#include "graphs/ZePolyTuningDetector.h"
+#include "graphics/fonts/ZeFont.h"
+#include "graphs/tuner/ZePolyTuningDetector.h"
 #include "graphs/tuner/ZeTuningSettingsWindow.h"
 #include "gui/ZeControlMessage.h"
 

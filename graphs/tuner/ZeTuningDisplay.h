@@ -1,7 +1,7 @@
 // ZeTuningDisplay: the tuner's display, a single-note readout or one cell per string.
 #pragma once
 
-#include "graphs/ZeTuningPitchDetector.h"
+#include "graphs/tuner/ZeTuningPitchDetector.h"
 #include "gui/ZeControl.h"
 
 #include <cstdint>

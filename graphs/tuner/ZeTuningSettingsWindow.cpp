@@ -2,18 +2,18 @@
 #include "graphs/tuner/ZeTuningSettingsWindow.h"
 
 #include "controls/ZeCheckBox.h"
-#include "controls/ZeKnob.h"
-#include "controls/ZePanel.h"
-#include "controls/ZeSwitcher.h"
-#include "controls/ZeValueButton.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeValueButton.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeGraphWindows_Internal.h"
-#include "graphs/ZePolyTuningDetector.h"
-#include "graphs/ZeTuningPitchDetector.h"
+#include "graphs/tuner/ZePolyTuningDetector.h"
+#include "graphs/tuner/ZeTuningPitchDetector.h"
 #include "graphs/tuner/ZeNoteFrequencyPanel.h"
 #include "graphs/tuner/ZeTuningDisplay.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeLayoutGrid.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "gui/ZeControl.h"
-#include "gui/ZeValueBindingEnum.h"
-#include "gui/ZeValueBindingSpecial.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "presets/ZePresetManager.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "core/ZeColor.h"
 #include "core/ZeRect.h"
 #include "drawing/ZeAntialiasedLines.h"
-#include "dsp/ZeCrossoverFilter.h"
+#include "dsp/filters/ZeCrossoverFilter.h"
 #include "graphics/ZeBitmap.h"
 #include "kernels/ZeMeasureKernels.h"
 

@@ -2,10 +2,10 @@
 // two channels of a stereo recording differ, and a spectrogram picture of one of its signals.
 #pragma once
 
-#include "dsp/ZeFFT.h"
+#include "dsp/spectral/ZeFFT.h"
 #include "dsp/ZeGaussianSmoother.h"
-#include "dsp/ZeSignalWindow.h"
-#include "dsp/ZeSpectrumMapper.h"
+#include "dsp/spectral/ZeSignalWindow.h"
+#include "dsp/spectral/ZeSpectrumMapper.h"
 
 #include <cstdint>
 #include <memory>

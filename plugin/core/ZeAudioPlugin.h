@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/ZeColor.h"
-#include "dsp/ZeLatencyDelay.h"
-#include "io/ZeXMLElement.h"
+#include "dsp/delays/ZeLatencyDelay.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeSurroundSettings.h"
 #include "plugin/state/ZeKeptElement.h"

@@ -7,7 +7,7 @@
 
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
-#include "gui/ZeValueBindingSpecial.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "io/ZeHashStream.h"
 #include "platform/ZeClock.h"
 #include "plugin/core/ZeAudioPluginBase_Internal.h"

@@ -1,8 +1,8 @@
 // Helpers shared by the sources of ZeAudioPluginBase.
 #pragma once
 
-#include "core/ZeHashedString.h"
-#include "core/ZeString.h"
+#include "core/text/ZeHashedString.h"
+#include "core/text/ZeString.h"
 
 #include <cstddef>
 #include <cstdint>

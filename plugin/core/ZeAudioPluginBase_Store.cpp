@@ -1,6 +1,6 @@
 // The whole-list and group stores of ZeAudioPluginBase, the shared state record and the setter
 // through which undo and editor actions change a host parameter.
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZePluginSharedState.h"

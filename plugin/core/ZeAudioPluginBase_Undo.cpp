@@ -2,7 +2,7 @@
 // redo and the application of an entry.
 #include "controls/ZeButton.h"
 #include "core/ZeException.h"
-#include "gui/ZeLayout.h"
+#include "gui/layouts/ZeLayout.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeUndoHistory.h"

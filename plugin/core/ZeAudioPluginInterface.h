@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/ZeEvent.h"
-#include "core/ZeLock.h"
-#include "core/ZeString.h"
+#include "core/threads/ZeLock.h"
+#include "core/text/ZeString.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // ZeAudioPlugin::RenderNote: an offline render of one note through the locked block path.
 #include "plugin/core/ZeAudioPlugin.h"
 
-#include "core/ZeLock.h"
+#include "core/threads/ZeLock.h"
 
 #include <algorithm>
 #include <cmath>

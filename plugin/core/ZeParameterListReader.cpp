@@ -1,7 +1,7 @@
 // Reading a parameter list through a table of its attribute names, the same answers as the element's own search.
 #include "plugin/core/ZeParameterListReader.h"
 
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase_Internal.h"
 #include "plugin/parameters/ZeParameter.h"
 

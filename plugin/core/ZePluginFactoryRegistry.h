@@ -1,7 +1,7 @@
 // ZePluginFactoryRegistry: plug-in factories by name, and plug-in creation by name.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <memory>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 // ZePluginSharedState: the record that a chain of plug-ins shares.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

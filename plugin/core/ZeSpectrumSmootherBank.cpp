@@ -1,7 +1,7 @@
 // ZeSpectrumSmootherBank and the spectral array helpers.
 #include "plugin/core/ZeSpectrumSmootherBank.h"
 
-#include "core/ZeBufferPool.h"
+#include "core/containers/ZeBufferPool.h"
 #include "core/ZeNumericHelpers.h"
 #include "dsp/ZeGaussianSmoother.h"
 

@@ -3,9 +3,9 @@
 // spectral distance).
 #pragma once
 
-#include "core/ZeLock.h"
-#include "dsp/ZeEnvelope.h"
-#include "dsp/ZeEnvelopeFunction.h"
+#include "core/threads/ZeLock.h"
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
 
 #include <cstdint>
 #include <vector>

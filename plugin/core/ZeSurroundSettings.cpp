@@ -1,6 +1,6 @@
 #include "plugin/core/ZeSurroundSettings.h"
 
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <cmath>

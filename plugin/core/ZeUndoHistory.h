@@ -1,7 +1,7 @@
 // The undo history of a plug-in: parameter steps and settings snapshots, at most 32 entries.
 #pragma once
 
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <cstdint>
 #include <memory>

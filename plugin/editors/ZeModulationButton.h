@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controls/ZeButton.h"
-#include "controls/ZeValueControl.h"
+#include "controls/values/ZeValueControl.h"
 
 #include <cstdint>
 

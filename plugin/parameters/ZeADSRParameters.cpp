@@ -1,7 +1,7 @@
 // ZeADSRParameters: the per-voice values of an ADSR's parameters.
 #include "plugin/parameters/ZeADSRParameters.h"
 
-#include "gui/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 

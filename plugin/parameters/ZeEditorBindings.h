@@ -2,8 +2,8 @@
 // formats, and the drawer's pixel operations.
 #pragma once
 
-#include "gui/ZeValueBindingEnum.h"
-#include "gui/ZeValueBindingSpecial.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
 
 /// Seconds on the square-law curve, shown with the format "{0.03}s".
 class ZeValueBinding_Seconds final : public ZeSquareLawBinding<ZeValueBindingDouble>

@@ -3,10 +3,10 @@
 #include "plugin/parameters/ZeEqualizer.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFormatter.h"
-#include "core/ZeValueText.h"
-#include "gui/ZeValueBindingSpecial.h"
-#include "io/ZeXMLElement.h"
+#include "core/text/ZeFormatter.h"
+#include "core/text/ZeValueText.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <cmath>
 

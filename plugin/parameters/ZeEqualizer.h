@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/ZeColor.h"
-#include "core/ZeLock.h"
-#include "core/ZeString.h"
+#include "core/threads/ZeLock.h"
+#include "core/text/ZeString.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "graphics/ZeBitmap.h"

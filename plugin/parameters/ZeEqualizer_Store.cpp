@@ -4,9 +4,9 @@
 #include "plugin/parameters/ZeEqualizer.h"
 
 #include "graphs/panels/ZeLevelDetectorPanel.h"
-#include "gui/ZeValueBinding.h"
-#include "io/ZeXMLElement.h"
-#include "plugin/parameters/ZeEqualizerEditor.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/editors/ZeEqualizerEditor.h"
 #include "plugin/parameters/ZeParameterKeywords.h"
 
 #include <algorithm>

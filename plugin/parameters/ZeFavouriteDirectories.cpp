@@ -1,14 +1,14 @@
 #include "plugin/parameters/ZeFavouriteDirectories.h"
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeHashedString.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeHashedString.h"
 #include "core/ZeModule.h"
 #include "core/ZeVariant.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 namespace
 {

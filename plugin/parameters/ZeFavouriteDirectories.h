@@ -2,7 +2,7 @@
 // in the per-user data folder), the menu they make and its create and delete actions.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,14 +1,14 @@
 #include "plugin/parameters/ZeFileParameter.h"
 
 #include "controls/edit/ZeEdit.h"
-#include "core/ZeFile.h"
-#include "core/ZeHashedString.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "platform/ZeDirectory.h"
-#include "plugin/parameters/ZePathPanel.h"
+#include "plugin/editors/ZePathPanel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // list of the files in the value's folder (which makes it automatable like a choice).
 #pragma once
 
-#include "core/ZeArray.h"
-#include "core/ZeLock.h"
+#include "core/containers/ZeArray.h"
+#include "core/threads/ZeLock.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "plugin/parameters/ZeFloatParameter.h"
 
-#include "core/ZeHashedString.h"
+#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZeUndoHistory.h"

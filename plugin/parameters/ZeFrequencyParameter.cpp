@@ -1,8 +1,8 @@
 #include "plugin/parameters/ZeFrequencyParameter.h"
 
-#include "core/ZeHashedString.h"
+#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeTargetBindings.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "plugin/parameters/ZeFrequencyValueText.h"
 
-#include "core/ZeFormatScanner.h"
-#include "core/ZeValueText.h"
+#include "core/text/ZeFormatScanner.h"
+#include "core/text/ZeValueText.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // ZeFrequencyValueText: the value texts of a display that can show a pitch value as a frequency.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 #include "plugin/parameters/ZeHostSync.h"
 
 #include "core/ZeGlobalRandom.h"
-#include "core/ZeHashedString.h"
+#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeLayoutGrid.h"
-#include "io/ZeXMLElement.h"
+#include "gui/layouts/ZeLayoutGrid.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
 
 #include <algorithm>

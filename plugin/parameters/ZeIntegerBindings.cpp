@@ -1,7 +1,7 @@
 #include "plugin/parameters/ZeIntegerBindings.h"
 
-#include "core/ZeFormatter.h"
-#include "core/ZeValueText.h"
+#include "core/text/ZeFormatter.h"
+#include "core/text/ZeValueText.h"
 #include "drawing/ZeContent.h"
 
 #include <algorithm>

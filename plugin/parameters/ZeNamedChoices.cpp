@@ -1,6 +1,6 @@
 #include "plugin/parameters/ZeNamedChoices.h"
 
-#include "core/ZeKeywordSwitch.h"
+#include "core/text/ZeKeywordSwitch.h"
 #include "drawing/ZeContent.h"
 
 #include <algorithm>

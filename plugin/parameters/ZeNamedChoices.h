@@ -2,7 +2,7 @@
 // or typed name back into the enumerator, and the choice bindings of the feature editors.
 #pragma once
 
-#include "gui/ZeValueBindingEnum.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
-#include "gui/ZeValueBindingEnum.h"
-#include "io/ZeXMLElement.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZeUndoHistory.h"

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "core/ZeEvent.h"
-#include "core/ZeHashedString.h"
-#include "core/ZeString.h"
-#include "gui/ZeValueBinding.h"
+#include "core/text/ZeHashedString.h"
+#include "core/text/ZeString.h"
+#include "gui/bindings/ZeValueBinding.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "plugin/parameters/ZeParameterBindings.h"
 
-#include "core/ZeValueText.h"
-#include "io/ZeXMLElement.h"
+#include "core/text/ZeValueText.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeParameterKeywords.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Keyword parsers of stored setting texts: band types, filter slopes, random modes, speeds, shapes.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The reset of a parameter to its default, and the editor side of the group parameter: its enable
 // button and the look of its panel.
-#include "core/ZeLock.h"
+#include "core/threads/ZeLock.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 #include "plugin/parameters/ZeParameter.h"

@@ -1,8 +1,8 @@
 #include "plugin/parameters/ZePointParameters.h"
 
-#include "core/ZeLock.h"
-#include "core/ZeValueText.h"
-#include "dsp/ZeEnvelope.h"
+#include "core/threads/ZeLock.h"
+#include "core/text/ZeValueText.h"
+#include "dsp/envelopes/ZeEnvelope.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 

@@ -1,7 +1,7 @@
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 
 #include "core/ZeException.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/parameters/ZeParameter.h"
 

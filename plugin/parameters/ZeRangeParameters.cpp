@@ -1,7 +1,7 @@
 #include "plugin/parameters/ZeRangeParameters.h"
 
-#include "core/ZeLock.h"
-#include "io/ZeXMLElement.h"
+#include "core/threads/ZeLock.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <cmath>

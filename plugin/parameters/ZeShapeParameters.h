@@ -2,7 +2,7 @@
 // four main parameters and, on demand, the block of advanced shape parameters.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "plugin/parameters/ZeSmallBindings.h"
 
-#include "core/ZeFormatScanner.h"
-#include "core/ZeFormatter.h"
-#include "core/ZeHashedString.h"
+#include "core/text/ZeFormatScanner.h"
+#include "core/text/ZeFormatter.h"
+#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <cmath>

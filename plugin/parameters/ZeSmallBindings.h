@@ -2,7 +2,7 @@
 // optional typing pattern, and the typed-text readings of a percentage and a base-2 logarithm.
 #pragma once
 
-#include "gui/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBinding.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "plugin/parameters/ZeTabParameter.h"
 
-#include "controls/ZeTabSet.h"
-#include "core/ZeHashedString.h"
+#include "controls/panels/ZeTabSet.h"
+#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 void ZeTabParameter::Setup(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
                            const ZeString& help, int32_t font)

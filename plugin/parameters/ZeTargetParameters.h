@@ -2,7 +2,7 @@
 // and the locked log-frequency parameter.
 #pragma once
 
-#include "core/ZeLock.h"
+#include "core/threads/ZeLock.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The plug-in state chunk that a host keeps in its project: ZeAudioPluginInterface::SaveState and
 // ZeAudioPluginInterface::LoadState.
 #include "core/ZeException.h"
-#include "core/ZeFormatter.h"
+#include "core/text/ZeFormatter.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 

@@ -1,13 +1,13 @@
 // The settings store sequence of ZeAudioPlugin, the after-load steps, the replacement log and
 // missing-resource report, settings snapshots and files, and the A-H slots.
 #include "core/ZeException.h"
-#include "core/ZeFileTypeFilterList.h"
-#include "core/ZeFormatter.h"
+#include "core/files/ZeFileTypeFilterList.h"
+#include "core/text/ZeFormatter.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
-#include "gui/ZeClipboard.h"
+#include "gui/windowing/ZeClipboard.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindowSystem.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "platform/ZeWindowMessages.h"

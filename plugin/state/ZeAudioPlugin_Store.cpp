@@ -1,7 +1,7 @@
 // The whole-state store of ZeAudioPlugin with its global state record, main controllers record
 // and editor and processing options record, and the reset of the parameter list.
 #include "core/ZeException.h"
-#include "core/ZeFormatter.h"
+#include "core/text/ZeFormatter.h"
 #include "core/ZeRect.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeParameterListReader.h"

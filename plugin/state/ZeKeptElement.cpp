@@ -1,8 +1,8 @@
 // ZeKeptElement: a stored sub-element kept as read and written back unchanged.
 #include "plugin/state/ZeKeptElement.h"
 
-#include "core/ZeString.h"
-#include "io/ZeXMLElement.h"
+#include "core/text/ZeString.h"
+#include "io/xml/ZeXMLElement.h"
 
 ZeKeptElement::ZeKeptElement(const char* name) noexcept
     : m_name(name)

@@ -4,10 +4,10 @@
 #include "audio/impulse/ZeImpulseResponseTools.h"
 #include "audio/impulse/ZeSampleSet.h"
 #include "core/ZeException.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeResourceLibrary.h"
-#include "io/ZeXMLElement.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <gtest/gtest.h>

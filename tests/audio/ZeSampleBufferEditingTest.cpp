@@ -1,8 +1,8 @@
 // Tests of ZeSampleBuffer editing, measurements, PCM conversion, resampling and mixing.
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/files/ZeWaveChunkList.h"
-#include "dsp/ZeEnvelope.h"
-#include "dsp/ZeEnvelopeFunction.h"
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "dsp/ZePinkNoise.h"
 #include "tests/audio/ZeAudioTestSupport.h"
 

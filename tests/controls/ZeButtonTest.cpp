@@ -5,10 +5,10 @@
 #include "ZeControlsTestSupport.h"
 #include "core/ZeEvent.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZePopupWindow.h"
-#include "gui/ZeWindows.h"
-#include "io/ZeXMLElement.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZePopupWindow.h"
+#include "gui/windowing/ZeWindows.h"
+#include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 
 #include <gtest/gtest.h>

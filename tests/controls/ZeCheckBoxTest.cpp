@@ -6,9 +6,9 @@
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/ZeGlobalSettings.h"
-#include "gui/ZeLayout.h"
-#include "io/ZeXMLElement.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/layouts/ZeLayout.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <gtest/gtest.h>
 #include <memory>

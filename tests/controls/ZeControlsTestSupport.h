@@ -3,17 +3,17 @@
 #pragma once
 
 #include "controls/ZeStandardControls.h"
-#include "core/ZeFile_Internal.h"
+#include "core/files/ZeFile_Internal.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/ZeHeadlessWindowSystem.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "gui/ZeStyledControlDrawer.h"
-#include "gui/ZeWindows.h"
+#include "gui/windowing/ZeWindows.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeResourceLibrary.h"
-#include "io/ZeXMLElement.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 #include "style/ZeVellumar.h"
 #include "tests/support/ZeTestSupport.h"
 

@@ -5,12 +5,12 @@
 #include "ZeControlsTestSupport.h"
 #include "ZeStyleModuleScope.h"
 #include "controls/ZeRepeaterButton.h"
-#include "controls/ZeResizer.h"
+#include "controls/panels/ZeResizer.h"
 #include "drawing/ZeTimer.h"
-#include "gui/ZeControlFactory.h"
+#include "gui/layouts/ZeControlFactory.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeWindows.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeWindows.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -4,16 +4,16 @@
 
 #include "ZeControlsTestSupport.h"
 #include "controls/ZeButton.h"
-#include "controls/ZePanel.h"
-#include "controls/ZeScrollBar.h"
-#include "controls/ZeScroller.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeScrollBar.h"
+#include "controls/panels/ZeScroller.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeWindows.h"
-#include "io/ZeXMLElement.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeWindows.h"
+#include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 #include "controls/lists/ZeListBox.h"
 
 #include "ZeControlsTestSupport.h"
-#include "controls/ZeScrollBar.h"
+#include "controls/panels/ZeScrollBar.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "controls/ZeProgressBar.h"
 
 #include "ZeControlsTestSupport.h"
-#include "gui/ZeLayout.h"
+#include "gui/layouts/ZeLayout.h"
 #include "platform/ZeMessageQueue.h"
 
 #include <gtest/gtest.h>

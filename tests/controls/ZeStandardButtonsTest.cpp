@@ -2,7 +2,7 @@
 #include "controls/ZeButton.h"
 #include "core/ZeException.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeLayout.h"
+#include "gui/layouts/ZeLayout.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,12 +6,12 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeColorSelectButton.h"
 #include "controls/menus/ZeMenu.h"
-#include "controls/ZeKnob.h"
-#include "controls/ZePanel.h"
-#include "controls/ZeTracker.h"
-#include "controls/ZeValueButton.h"
-#include "gui/ZeValueBinding.h"
-#include "gui/ZeWindows.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeTracker.h"
+#include "controls/values/ZeValueButton.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "gui/windowing/ZeWindows.h"
 #include "platform/ZeWindowMessages.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // the flat looks, and a window of them painted with the built-in style.
 #include "ZeControlsTestSupport.h"
 #include "controls/ZeButton.h"
-#include "controls/ZePanel.h"
+#include "controls/panels/ZePanel.h"
 #include "controls/ZeStatic.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeLayoutGrid.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/ZeStyledControlDrawer.h"
 
 #include <gtest/gtest.h>

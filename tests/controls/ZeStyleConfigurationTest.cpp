@@ -5,12 +5,12 @@
 #include "ZeControlsTestSupport.h"
 #include "ZeStyleModuleScope.h"
 #include "controls/ZeColorSelectButton.h"
-#include "controls/ZeSelector.h"
+#include "controls/values/ZeSelector.h"
 #include "core/ZeEvent.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/ZeWindows.h"
+#include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
 
 #include <filesystem>

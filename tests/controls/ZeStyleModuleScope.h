@@ -3,11 +3,11 @@
 #pragma once
 
 #include "controls/ZeStandardControls.h"
-#include "core/ZeFile_Internal.h"
-#include "graphics/ZeFont.h"
+#include "core/files/ZeFile_Internal.h"
+#include "graphics/fonts/ZeFont.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/ZeHeadlessWindowSystem.h"
-#include "gui/ZeWindows.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
 #include "style/ZeVellumar.h"
 #include "tests/support/ZeTestSupport.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/ZeException.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <filesystem>

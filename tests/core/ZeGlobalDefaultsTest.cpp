@@ -2,9 +2,9 @@
 // table, the samples folder and the note frequencies.
 #include "core/ZeGlobalDefaults.h"
 
-#include "core/ZeFile.h"
-#include "core/ZeFileTypeFilterList.h"
-#include "core/ZeFile_Internal.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFileTypeFilterList.h"
+#include "core/files/ZeFile_Internal.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <gtest/gtest.h>

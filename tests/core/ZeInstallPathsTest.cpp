@@ -1,7 +1,7 @@
 // Tests of the installed-product paths of ZeFile: the installations list and the installation search.
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFile_Internal.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFile_Internal.h"
 #include "tests/core/ZeFileTestSupport.h"
 
 #include <gtest/gtest.h>

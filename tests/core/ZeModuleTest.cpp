@@ -2,7 +2,7 @@
 #include "core/ZeModule.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFile_Internal.h"
+#include "core/files/ZeFile_Internal.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeModuleRegistry.h"
 #include "core/ZeWinMain.h"

@@ -1,9 +1,8 @@
-// Tests of the small numeric helpers, the crossover edges and the character-to-text table.
+// Tests of the small numeric helpers and the character-to-text table.
 #include "core/ZeNumericHelpers.h"
 
-#include "core/ZeArray.h"
-#include "core/ZeCharTextTable.h"
-#include "core/ZeCrossoverEdges.h"
+#include "core/containers/ZeArray.h"
+#include "core/text/ZeCharTextTable.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -107,30 +106,6 @@ TEST(ZeNumericHelpersTest, ResizeFloatArrayKeepingShape)
     EXPECT_EQ(values.Count(), 3);
     ResizeFloatArrayKeepingShape(values, 0);
     EXPECT_EQ(values.Count(), 0);
-}
-
-TEST(ZeCrossoverEdgesTest, EdgesAroundEachBoundary)
-{
-    ZeCrossoverEdges edges;
-    const double boundaries[] = {100.0, 1000.0};
-    edges.Set(3, boundaries, -12.0);
-    EXPECT_EQ(edges.GetCount(), 3);
-    EXPECT_EQ(edges.GetSlope(), 12.0);
-    ASSERT_EQ(edges.GetUpperEdges().Count(), 3);
-    ASSERT_EQ(edges.GetLowerEdges().Count(), 3);
-    EXPECT_EQ(edges.GetUpperEdges()[0], 100.5);
-    EXPECT_EQ(edges.GetLowerEdges()[1], 999.5);
-    EXPECT_EQ(edges.GetUpperEdges()[2], 0.0);
-    EXPECT_EQ(edges.GetLowerEdges()[2], 0.0);
-
-    std::vector<double> many(11, 50.0);
-    edges.Set(12, many.data(), 6.0);
-    EXPECT_EQ(edges.GetUpperEdges().Count(), 12);
-    EXPECT_EQ(edges.GetUpperEdges().Capacity(), 16);
-    EXPECT_EQ(edges.GetUpperEdges()[10], 51.0);
-    edges.Set(2, boundaries, 6.0);
-    EXPECT_EQ(edges.GetLowerEdges().Count(), 2);
-    EXPECT_EQ(edges.GetLowerEdges()[0], 99.0);
 }
 
 TEST(ZeCharTextTableTest, SetMarksTheByteValue)

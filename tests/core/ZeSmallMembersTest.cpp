@@ -1,7 +1,7 @@
 // Tests of small members of the core: capitalised names, checked array moves and list moves.
-#include "core/ZeArray.h"
-#include "core/ZeList.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/containers/ZeList.h"
+#include "core/text/ZeString.h"
 
 #include <gtest/gtest.h>
 #include <string>

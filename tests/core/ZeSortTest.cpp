@@ -1,6 +1,6 @@
 // Tests of the searches over sorted arrays, sorted insertion and the stable merge sort.
-#include "core/ZeArray.h"
-#include "core/ZeString.h"
+#include "core/containers/ZeArray.h"
+#include "core/text/ZeString.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,12 +1,12 @@
 // Tests of ZeVariant: conversions, comparison, buffers and their streams, and the tagged binary form.
 #include "core/ZeVariant.h"
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeException.h"
 #include "core/ZeRect.h"
-#include "core/ZeStream.h"
-#include "core/ZeTextCodec.h"
-#include "core/ZeTextPool.h"
+#include "core/streams/ZeStream.h"
+#include "core/text/ZeTextCodec.h"
+#include "core/text/ZeTextPool.h"
 #include "tests/support/ZeTestStream.h"
 
 #include <algorithm>

@@ -2,10 +2,10 @@
 // and what ending the dialog saves and announces.
 #include "dialogs/ZeGPUSettingsDialog.h"
 
-#include "controls/ZeKnob.h"
-#include "gui/ZeGlobalSettings.h"
-#include "gui/ZeValueBinding.h"
-#include "gui/ZeWindows.h"
+#include "controls/values/ZeKnob.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "gui/windowing/ZeWindows.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 

@@ -1,6 +1,6 @@
 // Tests that the global settings file's "SecretFeatures" switch reaches the preset manager.
-#include "gui/ZeGlobalSettings.h"
-#include "gui/ZeWindows.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/windowing/ZeWindows.h"
 #include "presets/ZePresetManager.h"
 #include "tests/support/ZeTestSupport.h"
 

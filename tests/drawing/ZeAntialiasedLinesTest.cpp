@@ -1,7 +1,7 @@
 // Tests of the pixel add and blend and of the anti-aliased and splat lines.
 #include "drawing/ZeAntialiasedLines.h"
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "graphics/ZeBitmap.h"
 #include "tests/drawing/ZeDrawerTestSupport.h"
 

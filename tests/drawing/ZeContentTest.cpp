@@ -3,7 +3,7 @@
 
 #include "drawing/ZeSTMLDocument.h"
 #include "graphics/ZeBitmap.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/drawing/ZeSTMLTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The test card: every drawer primitive in every blend mode on one picture, written as a PNG to look at.
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "drawing/ZeControlPainter.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeAlphaMask.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "tests/drawing/ZeDrawerTestSupport.h"
-#include "tests/graphics/ZeFontTestSupport.h"
+#include "tests/graphics/fonts/ZeFontTestSupport.h"
 
 #include <cmath>
 #include <functional>

@@ -1,12 +1,12 @@
 // Tests of the operations written once on the drawer slots, the clip guard and the forwarding painter.
 #include "drawing/ZeDrawer.h"
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "core/ZeException.h"
 #include "drawing/ZeControlDrawerToZeBitmap.h"
 #include "drawing/ZeControlPainter.h"
 #include "graphics/ZeAlphaMask.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "tests/drawing/ZeDrawerTestSupport.h"
 
 #include <climits>

@@ -1,13 +1,13 @@
 // Tests of the software drawer: dispatch by blend mode, clipping, the blits, text, lines, shapes and pixels.
 #include "drawing/ZeDrawerToZeBitmap.h"
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "drawing/kernels/ZeBitmapBlender.h"
 #include "graphics/ZeAlphaMask.h"
-#include "graphics/ZeFont.h"
-#include "graphics/ZeTextLayout.h"
+#include "graphics/fonts/ZeFont.h"
+#include "graphics/fonts/ZeTextLayout.h"
 #include "tests/drawing/ZeDrawerTestSupport.h"
-#include "tests/graphics/ZeFontTestSupport.h"
+#include "tests/graphics/fonts/ZeFontTestSupport.h"
 
 #include <climits>
 #include <cmath>

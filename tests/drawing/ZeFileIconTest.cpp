@@ -1,7 +1,7 @@
 // Tests of ZeFile::GetFileIcon and the built-in file and folder pictures.
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
-#include "core/ZeFile_Internal.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFile_Internal.h"
 #include "drawing/ZeFileIcons.h"
 #include "graphics/ZeBitmap.h"
 #include "tests/support/ZeTestSupport.h"

@@ -4,8 +4,8 @@
 
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeAlphaMask.h"
-#include "graphics/ZeFont.h"
-#include "tests/graphics/ZeFontTestSupport.h"
+#include "graphics/fonts/ZeFont.h"
+#include "tests/graphics/fonts/ZeFontTestSupport.h"
 
 #include <memory>
 

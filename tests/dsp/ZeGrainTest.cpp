@@ -3,7 +3,7 @@
 #include "dsp/ZeGrain.h"
 
 #include "dsp/ZeGrainPitchSequence.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <gtest/gtest.h>
 #include <vector>

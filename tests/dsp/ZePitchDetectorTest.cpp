@@ -1,10 +1,10 @@
 // Tests of the pitch detector, its block processor, the spectral peak helpers and the peak shifter.
 #include "dsp/ZePitchDetector.h"
 
-#include "dsp/ZeFFT.h"
-#include "dsp/ZeFFTBlockProcessor.h"
+#include "dsp/spectral/ZeFFT.h"
+#include "dsp/spectral/ZeFFTBlockProcessor.h"
 #include "dsp/ZePinkNoise.h"
-#include "dsp/ZeSpectralPeaks.h"
+#include "dsp/spectral/ZeSpectralPeaks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of the settings list members of the store context: flag arrays, band rows and object arrays.
 #include "core/ZeException.h"
 #include "dsp/ZeFrequencyBandRow.h"
-#include "io/ZeStoreContextLists.h"
+#include "io/xml/ZeStoreContextLists.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 #include "editor/BackgroundShapeEditor.h"
 
 #include "PainterTestWorld.h"
-#include "controls/ZeTabSet.h"
-#include "controls/ZeValueControl.h"
+#include "controls/panels/ZeTabSet.h"
+#include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "editor/ImageAdjustment.h"
 #include "graphs/ZeEnvelopeCurve.h"
 #include "graphs/ZeGraphEditor.h"
-#include "gui/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

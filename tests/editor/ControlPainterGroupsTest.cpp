@@ -8,9 +8,9 @@
 #include "editor/ControlPainterSection.h"
 #include "editor/PainterSection.h"
 #include "editor/SelectorPainterItem.h"
-#include "gui/ZeValueBinding.h"
-#include "io/ZeResourceLibrary.h"
-#include "io/ZeXMLElement.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <functional>

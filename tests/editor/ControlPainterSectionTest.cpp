@@ -3,12 +3,12 @@
 #include "editor/ControlPainterSection.h"
 
 #include "PainterTestWorld.h"
-#include "controls/ZePanel.h"
+#include "controls/panels/ZePanel.h"
 #include "core/ZeVariant.h"
 #include "editor/PainterSection.h"
 #include "gui/ZeCaptionButton.h"
-#include "io/ZeResourceLibrary.h"
-#include "io/ZeXMLElement.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // cases, the stored form each writes and reads back.
 #include "PainterTestWorld.h"
 #include "controls/ZeCheckBox.h"
-#include "controls/ZeKnob.h"
-#include "controls/ZeSelector.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeSelector.h"
 #include "core/ZeVariant.h"
 #include "editor/ButtonSections.h"
 #include "editor/CaptionSection.h"
@@ -11,10 +11,10 @@
 #include "editor/KnobPainterItem.h"
 #include "editor/PainterSection.h"
 #include "editor/ScrollbarSection.h"
-#include "gui/ZeValueBinding.h"
-#include "gui/ZeValueBinding_Bool.h"
-#include "io/ZeResourceLibrary.h"
-#include "io/ZeXMLElement.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBinding_Bool.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Tests of the page actions: "Change all shadows", "Setup all fonts" and a font that cannot be applied.
-#include "controls/ZeKnob.h"
-#include "controls/ZeTracker.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeTracker.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "editor/ColorSections.h"
 #include "editor/FontSections.h"
-#include "graphs/ZeFontSelector.h"
+#include "graphs/special/ZeFontSelector.h"
 #include "io/ZeFileStream.h"
 #include "tests/editor/StyleEditorTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "editor/StyleEditorWindow.h"
 #include "editor/TreeItem.h"
 #include "graphics/ZeBitmap.h"
-#include "gui/ZeLayout.h"
+#include "gui/layouts/ZeLayout.h"
 #include "presets/ZePresetManager.h"
 #include "tests/editor/StyleEditorTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "graphics/ZeBitmap.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
 #include "tests/editor/StyleEditorTestSupport.h"
 

@@ -1,6 +1,6 @@
 // Tests of the style editor with the program's preset bar installed: the window keeps its size and
 // shows the bar in its caption.
-#include "controls/ZeCaptionPanel.h"
+#include "controls/panels/ZeCaptionPanel.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "dialogs/presets/ZePresetMenu.h"
 #include "editor/TreeItem.h"

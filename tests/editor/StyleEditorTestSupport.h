@@ -4,17 +4,17 @@
 
 #include "controls/ZeStandardControls.h"
 #include "core/ZeException.h"
-#include "core/ZeFile_Internal.h"
+#include "core/files/ZeFile_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "editor/EditorFileDialogs.h"
 #include "editor/StyleEditorWindow.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/ZeHeadlessWindowSystem.h"
-#include "gui/ZeWindows.h"
-#include "io/ZeResourceLibrary.h"
-#include "io/ZeXMLElement.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <cstdlib>

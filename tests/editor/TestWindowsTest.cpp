@@ -6,7 +6,7 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
 #include "controls/ZeStyleConfiguration.h"
-#include "core/ZeFile.h"
+#include "core/files/ZeFile.h"
 #include "style/ZeVellumar.h"
 #include "tests/editor/StyleEditorTestSupport.h"
 

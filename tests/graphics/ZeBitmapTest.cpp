@@ -4,7 +4,7 @@
 
 #include "ZeGraphicsTestSupport.h"
 #include "core/ZeException.h"
-#include "dsp/ZePalette.h"
+#include "graphics/ZePalette.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -3,10 +3,10 @@
 // halving, alpha operation names, and concurrent first use.
 #include "graphics/ZeDeferredImage.h"
 
-#include "ZeCodecTestSupport.h"
+#include "tests/graphics/codecs/ZeCodecTestSupport.h"
 #include "ZeGraphicsTestSupport.h"
-#include "graphics/ZeZIMGSettings.h"
-#include "io/ZeResourceLibrary.h"
+#include "graphics/codecs/ZeZIMGSettings.h"
+#include "io/resources/ZeResourceLibrary.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <atomic>

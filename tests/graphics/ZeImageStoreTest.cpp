@@ -4,7 +4,7 @@
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeColorAdjustment.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <cstdint>
 #include <cstring>

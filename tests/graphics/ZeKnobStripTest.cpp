@@ -1,5 +1,5 @@
 // Tests of knob strip coding: the choice of form, the exact codings and their decoders.
-#include "ZeCodecTestSupport.h"
+#include "tests/graphics/codecs/ZeCodecTestSupport.h"
 #include "ZeGraphicsTestSupport.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeMemoryStream.h"

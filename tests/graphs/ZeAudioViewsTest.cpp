@@ -1,12 +1,12 @@
 // Tests of the audio views: the audio layer graph's cached picture, the audio graph editor's axes,
 // resolution and shared settings, and the image view with its histograms.
-#include "graphs/ZeImageHistogramView.h"
+#include "graphs/special/ZeImageHistogramView.h"
 #include "graphs/audio/ZeAudioGraphEditor.h"
 #include "graphs/audio/ZeAudioLayerGraph.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "controls/ZeCheckBox.h"
-#include "controls/ZeCollapsiblePanel.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "graphs/ZeEnvelopeCurve.h"
 
 #include "core/ZeException.h"
-#include "core/ZeReadWriteLock.h"
+#include "core/threads/ZeReadWriteLock.h"
 #include "graphs/ZeGraphEditor.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 

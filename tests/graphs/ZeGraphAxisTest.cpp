@@ -2,7 +2,7 @@
 #include "graphs/ZeGraphAxis.h"
 
 #include "graphs/ZeGraphEditor.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // keys, help, graph colours and lists, and a painted editor compared with a stored picture.
 #include "graphs/ZeGraphEditor.h"
 
-#include "controls/ZeScrollBar.h"
-#include "controls/ZeZoomer.h"
+#include "controls/panels/ZeScrollBar.h"
+#include "controls/panels/ZeZoomer.h"
 #include "graphs/ZeEnvelopeCurve.h"
 #include "graphs/ZeValueGraph.h"
-#include "gui/ZeGlobalSettings.h"
-#include "io/ZeXMLElement.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <cmath>

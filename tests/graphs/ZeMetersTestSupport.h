@@ -2,12 +2,12 @@
 // and a graph meter that records what the panel asks of it.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "core/ZeVariant.h"
 #include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeMeterSource.h"
 #include "graphs/meters/ZeMeters.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <atomic>

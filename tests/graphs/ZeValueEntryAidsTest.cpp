@@ -2,7 +2,7 @@
 // buttons, the tempo panel's note lengths and tap tempo, and the bindings that add them.
 #include "controls/edit/ZeEdit.h"
 #include "dialogs/ZeEditDialog.h"
-#include "graphs/ZeSpecialControls.h"
+#include "graphs/special/ZeSpecialControls.h"
 #include "graphs/tuner/ZeNoteFrequencyPanel.h"
 #include "graphs/tuner/ZePianoKeyboard.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"

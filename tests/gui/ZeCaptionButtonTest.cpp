@@ -4,7 +4,7 @@
 #include "core/ZeException.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlHelp.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <gtest/gtest.h>

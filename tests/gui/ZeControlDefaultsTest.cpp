@@ -1,6 +1,6 @@
 // Tests of the control base's default operations: forwarding to the parent, help export, colorize.
 #include "gui/ZeControl.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 #include "gui/ZeControlHelp.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFile_Internal.h"
+#include "core/files/ZeFile_Internal.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "gui/ZeControl.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/drawing/ZeDrawerTestSupport.h"
 #include "tests/drawing/ZeSTMLTestSupport.h"
 #include "tests/support/ZeTestSupport.h"

@@ -1,7 +1,7 @@
 // Tests of sizing, the minimal-size pass, the placement pass and the geometry helpers.
 #include "core/ZeException.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeLayout.h"
+#include "gui/layouts/ZeLayout.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <climits>

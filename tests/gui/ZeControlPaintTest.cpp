@@ -1,5 +1,5 @@
 // Tests of dirty rectangles, the paint walk and the per-control back buffers.
-#include "core/ZeLock.h"
+#include "core/threads/ZeLock.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"

@@ -2,8 +2,8 @@
 #include "core/ZeException.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeLayoutGrid.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Tests of control state: what SaveState writes, what LoadState applies, and the state file
 // round trip of a window.
-#include "core/ZeFile.h"
+#include "core/files/ZeFile.h"
 #include "gui/ZeControl.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "core/ZeEvent.h"
 #include "core/ZeException.h"
-#include "gui/ZeLayout.h"
+#include "gui/layouts/ZeLayout.h"
 
 #include <gtest/gtest.h>
 

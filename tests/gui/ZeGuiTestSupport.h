@@ -2,11 +2,11 @@
 // layout and a control that paints flat colours.
 #pragma once
 
-#include "core/ZeFile_Internal.h"
+#include "core/files/ZeFile_Internal.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeHeadlessWindowSystem.h"
-#include "gui/ZeLayout.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
+#include "gui/layouts/ZeLayout.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "gui/ZeControl.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeLayout_Internal.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayout_Internal.h"
 
 #include <gtest/gtest.h>
 #include <memory>

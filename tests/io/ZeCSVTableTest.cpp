@@ -1,5 +1,5 @@
 // Tests of ZeCSVTable's file loader.
-#include "core/ZeCSVTable.h"
+#include "core/text/ZeCSVTable.h"
 
 #include "tests/io/ZeCompressTestSupport.h"
 #include "tests/io/ZeIoTestSupport.h"

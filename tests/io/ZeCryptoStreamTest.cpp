@@ -2,7 +2,7 @@
 // stream format, the public-key stream format and round trips, and the scrambling stream.
 #include "io/ZeCryptoStream.h"
 
-#include "core/ZeBase64.h"
+#include "core/text/ZeBase64.h"
 #include "core/ZeException.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZePublicKeyStream.h"

@@ -2,7 +2,7 @@
 #include "io/ZeFileDigests.h"
 
 #include "io/ZeFolderTree.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/core/ZeFileTestSupport.h"
 
 #include <gtest/gtest.h>

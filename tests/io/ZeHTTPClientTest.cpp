@@ -3,7 +3,7 @@
 
 #include "core/ZeException.h"
 #include "io/ZeHashStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/io/ZeHTTPTestServer.h"
 #include "tests/io/ZeIoTestSupport.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/ZeException.h"
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 
 #include <cstdio>
 #include <cstring>

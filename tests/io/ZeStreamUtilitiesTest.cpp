@@ -1,6 +1,6 @@
 // Tests of the stream utilities: copying, comparing, filling, formatted text and text lines.
 #include "core/ZeException.h"
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 #include "io/ZeMemoryStream.h"
 #include "tests/support/ZeTestStream.h"
 

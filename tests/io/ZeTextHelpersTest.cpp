@@ -4,7 +4,7 @@
 
 #include "core/ZeColor.h"
 #include "io/ZeCryptoStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <gtest/gtest.h>
 #include <string>

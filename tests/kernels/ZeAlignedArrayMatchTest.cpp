@@ -1,5 +1,5 @@
 // ZeAlignedArray<float>::FindBestMatch: the best offset, the overlap-only means and the edge cases.
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The level, channel and stereo leaves, the biquad leaves and the crossover containers.
 #include "networks/ZeAlgorithmLevel.h"
 
-#include "dsp/ZeBiquad.h"
+#include "dsp/filters/ZeBiquad.h"
 #include "networks/ZeAlgorithmFilter.h"
 #include "networks/ZeAlgorithmNetwork.h"
 #include "networks/ZeAlgorithmParser.h"

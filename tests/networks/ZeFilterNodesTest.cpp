@@ -1,7 +1,7 @@
 // The filter and shaper network nodes: value objects, routing, filters, dynamics, delays and the
 // expression node, each against its formula or the landed filter sections.
 #include "core/ZeException.h"
-#include "dsp/ZeBiquad.h"
+#include "dsp/filters/ZeBiquad.h"
 #include "networks/ZeFilterBiquad.h"
 #include "networks/ZeFilterCompressor.h"
 #include "networks/ZeFilterDelay.h"

@@ -4,9 +4,9 @@
 #include "ZeTestPlugins.h"
 #include "core/ZeException.h"
 #include "core/ZeModule.h"
-#include "gui/ZeValueBindingSpecial.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 // Tests of the editor layout record: the meters element, the meter sections and the panel flags.
 #include "ZeTestPlugins.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZePluginSharedState.h"
 
 #include <gtest/gtest.h>

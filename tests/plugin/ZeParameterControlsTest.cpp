@@ -1,11 +1,11 @@
 // The parameters' editor controls: the control kinds, captions, help texts with their range line and
 // labels in a layout.
-#include "controls/ZeKnob.h"
+#include "controls/values/ZeKnob.h"
 #include "controls/ZeStatic.h"
-#include "controls/ZeSwitcher.h"
-#include "controls/ZeTracker.h"
-#include "controls/ZeValueButton.h"
-#include "gui/ZeLayout.h"
+#include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeTracker.h"
+#include "controls/values/ZeValueButton.h"
+#include "gui/layouts/ZeLayout.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 

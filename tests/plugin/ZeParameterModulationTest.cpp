@@ -2,7 +2,7 @@
 // clamp, the double-precision twin, and the modulated value buffer of a floating parameter.
 #include "plugin/parameters/ZeParameterModulation.h"
 
-#include "gui/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <cmath>

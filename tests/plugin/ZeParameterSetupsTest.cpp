@@ -1,6 +1,6 @@
 // Tests of the floating parameters' set-ups over outside variables and the modulated position.
 #include "ZeTestPlugins.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeFrequencyParameter.h"
 #include "plugin/parameters/ZeParameter.h"
 

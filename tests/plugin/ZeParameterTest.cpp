@@ -2,9 +2,9 @@
 #include "plugin/parameters/ZeParameter.h"
 
 #include "ZeTestPlugins.h"
-#include "core/ZeValueText.h"
+#include "core/text/ZeValueText.h"
 #include "gui/ZeControl.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeEqualizer.h"
 #include "plugin/parameters/ZeFrequencyParameter.h"

@@ -2,10 +2,10 @@
 // settings snapshot, settings files, the host chunk, A-H slots and the store sequence.
 #include "ZeTestPlugins.h"
 #include "core/ZeException.h"
-#include "gui/ZeClipboard.h"
+#include "gui/windowing/ZeClipboard.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"

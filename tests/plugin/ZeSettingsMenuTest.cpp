@@ -1,7 +1,7 @@
 // Tests of the plug-in menu's "Save settings" and "Load settings": clipboard or settings file by the
 // modifier keys, the A-H question, and damaged input that loads nothing.
 #include "ZeTestPlugins.h"
-#include "gui/ZeClipboard.h"
+#include "gui/windowing/ZeClipboard.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"

@@ -1,7 +1,7 @@
 // Tests of the plug-in's undo history: steps merged by time, snapshots, undo and redo.
 #include "ZeTestPlugins.h"
 #include "controls/ZeButton.h"
-#include "gui/ZeLayout.h"
+#include "gui/layouts/ZeLayout.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 

@@ -1,9 +1,9 @@
 // The device browser's view state record, stored by the categorizer.
 #include "presets/ZeBrowserViewState.h"
 
-#include "core/ZeHashedString.h"
+#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <gtest/gtest.h>
 

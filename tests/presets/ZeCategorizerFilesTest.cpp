@@ -1,6 +1,6 @@
 // Tests of the categorizer's files: enciphered item files, "cache.dat" in its states, favourites,
 // preset counts, thumbnails and the file times the cache compares.
-#include "core/ZeFile.h"
+#include "core/files/ZeFile.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeCryptoStream.h"
 #include "io/ZeFileStream.h"

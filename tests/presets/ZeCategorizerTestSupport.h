@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/ZeException.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "presets/ZeCategorizer.h"
 #include "tests/presets/ZePresetTestSupport.h"
 

@@ -2,8 +2,8 @@
 #include "presets/ZePresetBackup.h"
 
 #include "io/ZeFileStream.h"
-#include "io/ZeLargeResourceLibrary.h"
-#include "tests/io/ZeLargeLibraryTestSupport.h"
+#include "io/resources/ZeLargeResourceLibrary.h"
+#include "tests/io/resources/ZeLargeLibraryTestSupport.h"
 #include "tests/presets/ZePresetTestSupport.h"
 
 namespace

@@ -3,7 +3,7 @@
 
 #include "core/ZeDateTime.h"
 #include "core/ZeException.h"
-#include "core/ZeFile.h"
+#include "core/files/ZeFile.h"
 #include "io/ZeFileStream.h"
 #include "tests/presets/ZePresetTestSupport.h"
 

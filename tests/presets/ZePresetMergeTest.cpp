@@ -1,9 +1,9 @@
 // Tests of merging preset trees and the installer's merge of an incoming preset file.
 #include "core/ZeDateTime.h"
-#include "core/ZeFile.h"
-#include "io/ZeLargeResourceLibrary.h"
+#include "core/files/ZeFile.h"
+#include "io/resources/ZeLargeResourceLibrary.h"
 #include "presets/ZePresetManager.h"
-#include "tests/io/ZeLargeLibraryTestSupport.h"
+#include "tests/io/resources/ZeLargeLibraryTestSupport.h"
 #include "tests/presets/ZePresetTestSupport.h"
 
 namespace

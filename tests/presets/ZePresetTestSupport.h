@@ -2,9 +2,9 @@
 #pragma once
 
 #include "core/ZeException.h"
-#include "core/ZeFile_Internal.h"
+#include "core/files/ZeFile_Internal.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
 #include "tests/support/ZeTestSupport.h"

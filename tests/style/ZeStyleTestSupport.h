@@ -1,14 +1,14 @@
 // Helpers of the style tests: a private data folder with fonts in use, and style definitions built from text.
 #pragma once
 
-#include "core/ZeFile_Internal.h"
-#include "core/ZeString.h"
+#include "core/files/ZeFile_Internal.h"
+#include "core/text/ZeString.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
-#include "io/ZeResourceLibrary.h"
-#include "io/ZeXMLElement.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <fstream>

@@ -4,7 +4,7 @@
 
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -2,7 +2,7 @@
 // picture.
 #pragma once
 
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "platform/ZeSdlVideo.h"

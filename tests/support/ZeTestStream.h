@@ -1,7 +1,7 @@
 // A byte stream over a std::vector for tests: reads in pieces of a chosen size, records every write call.
 #pragma once
 
-#include "core/ZeStream.h"
+#include "core/streams/ZeStream.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "synthesis/ZeADSR.h"
 
 #include "core/ZeGlobalRandom.h"
-#include "core/ZeLock.h"
-#include "io/ZeXMLElement.h"
+#include "core/threads/ZeLock.h"
+#include "io/xml/ZeXMLElement.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "tests/support/ZeTestSupport.h"
 #include "tests/synthesis/ZeSynthesisTestSupport.h"

@@ -1,6 +1,6 @@
 // Tests of the sample analysis: pitch, the averaged period, the reports, and failed analyses that
 // keep the buffers.
-#include "core/ZeValueText.h"
+#include "core/text/ZeValueText.h"
 #include "synthesis/ZeSignalGenerator.h"
 
 #include <algorithm>

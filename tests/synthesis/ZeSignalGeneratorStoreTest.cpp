@@ -1,7 +1,7 @@
 // Tests of the generator's stored form: keys written only when they differ, the step, operation,
 // custom sample and harmonics parts, round trips through every stored form, and damaged values.
 #include "io/ZeMemoryStream.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalShapeTables.h"
 #include "tests/synthesis/ZeSynthesisTestSupport.h"

@@ -1,8 +1,8 @@
 // Helpers of the synthesis tests: texts, and an object's Store run on an element in either direction.
 #pragma once
 
-#include "core/ZeString.h"
-#include "io/ZeXMLElement.h"
+#include "core/text/ZeString.h"
+#include "io/xml/ZeXMLElement.h"
 
 inline ZeString Z(const char* text)
 {

@@ -3,9 +3,9 @@
 // exit code and its saved window state are checked.
 #include "core/ZeException.h"
 #include "core/ZeRect.h"
-#include "core/ZeString.h"
+#include "core/text/ZeString.h"
 #include "graphics/ZeBitmap.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "platform/ZeSdlVideo.h"
 #include "tests/app/e2e/ZeWindowManagerClose.h"
 #include "tests/support/ZeTestSupport.h"

@@ -6,7 +6,7 @@
 #include "dialogs/presets/ZeCategorizerFlagsPanel.h"
 #include "dialogs/presets/ZeCategorizerItemList.h"
 #include "dialogs/presets/ZeCategorizerItemSelector.h"
-#include "io/ZeXMLElement.h"
+#include "io/xml/ZeXMLElement.h"
 #include "presets/ZeCategorizer.h"
 #include "tests/dialogs/e2e/ZeDialogsE2ESupport.h"
 

@@ -3,12 +3,12 @@
 // and an edit's on-screen keyboard window played with clicks.
 // Each window's pixels are compared with the picture stored when it was checked by eye.
 #include "controls/ZeButton.h"
-#include "controls/ZeKnob.h"
+#include "controls/values/ZeKnob.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/edit/ZeKeyboard.h"
 #include "dialogs/ZeEditDialog.h"
-#include "gui/ZeLayout.h"
-#include "gui/ZeValueBinding.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "tests/dialogs/e2e/ZeDialogsE2ESupport.h"
 #include "tests/support/ZeTestXServer.h"
 

@@ -4,7 +4,7 @@
 // the window's pixels are compared with the picture stored when it was checked by eye.
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
-#include "core/ZeFileTypeFilterList.h"
+#include "core/files/ZeFileTypeFilterList.h"
 #include "dialogs/files/ZeDirectoryTree.h"
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"

@@ -3,7 +3,7 @@
 #include "ZeDialogsE2ESupport.h"
 #include "controls/ZeButton.h"
 #include "dialogs/ZeGPUSettingsDialog.h"
-#include "gui/ZeWindows.h"
+#include "gui/windowing/ZeWindows.h"
 
 #include <fstream>
 #include <sstream>

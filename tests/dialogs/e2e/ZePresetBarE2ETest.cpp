@@ -1,7 +1,7 @@
 // End-to-end test: an editor window with its preset bar in the caption on a real window; "Next" and
 // "Previous" clicked through XTest load the presets in turn and the "Presets" button shows the loaded
 // preset's name. The window's pixels are compared with the picture stored when it was checked by eye.
-#include "controls/ZeCaptionPanel.h"
+#include "controls/panels/ZeCaptionPanel.h"
 #include "gui/ZeCaptionButton.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"

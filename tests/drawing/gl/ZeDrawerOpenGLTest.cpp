@@ -1,6 +1,6 @@
 // The OpenGL drawer under a real display (Xvfb with Mesa when none is set): the test card against the
 // software drawer, frames, the frame buffer, the scissor, screenshots and the blend mapping.
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "drawing/ZeOpenGLTexture.h"
 #include "tests/drawing/ZeDrawerTestSupport.h"
 #include "tests/drawing/gl/ZeGLTestSupport.h"

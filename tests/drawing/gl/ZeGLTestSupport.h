@@ -1,15 +1,15 @@
 // The OpenGL test window and the test card that the OpenGL and software drawers both paint.
 #pragma once
 
-#include "core/ZeArray.h"
+#include "core/containers/ZeArray.h"
 #include "drawing/ZeDrawerOpenGL.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeFont.h"
+#include "graphics/fonts/ZeFont.h"
 #include "platform/ZeSdlGL.h"
 #include "platform/ZeSdlVideo.h"
-#include "tests/graphics/ZeFontTestSupport.h"
+#include "tests/graphics/fonts/ZeFontTestSupport.h"
 #include "tests/support/ZeTestXServer.h"
 
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // is set), the choice by "Enable", and the switch to software drawing when a context cannot be made.
 #include "drawing/ZeDrawerOpenGL.h"
 #include "graphics/ZeBitmap.h"
-#include "gui/ZeGlobalSettings.h"
-#include "gui/ZeSdlGLContext.h"
-#include "gui/ZeSdlWindowSystem.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/windowing/ZeSdlGLContext.h"
+#include "gui/windowing/ZeSdlWindowSystem.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeSdlGL.h"
 #include "platform/ZeSdlVideo.h"

@@ -2,7 +2,7 @@
 // the built-in resource library that its module loaded at start-up.
 #include "core/ZeModule.h"
 #include "core/ZeWinMain.h"
-#include "io/ZeResourceLibrary.h"
+#include "io/resources/ZeResourceLibrary.h"
 
 #include <cstdio>
 #include <string>

@@ -1,0 +1,404 @@
+// ZeFile: creating, renaming, deleting, copying and moving files and folder trees; temporary names.
+#include "core/containers/ZeArray.h"
+#include "core/ZeException.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFileFinder.h"
+#include "core/files/ZeFileServices_Internal.h"
+#include "core/text/ZeFormatter.h"
+#include "platform/ZeDirectory.h"
+#include "platform/ZeFileHandle.h"
+#include "platform/ZeProcess.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using ze::detail::ThrowEmptyPath;
+using ze::detail::ThrowFileError;
+
+ZeString Format1(const char* pattern, const ZeString& a)
+{
+    return ZeFormatter(ZeString::FromUTF8(pattern)).AddString(a).GetText();
+}
+
+ZeString Format2(const char* pattern, const ZeString& a, const ZeString& b)
+{
+    return ZeFormatter(ZeString::FromUTF8(pattern)).AddString(a).AddString(b).GetText();
+}
+
+[[noreturn]] void ThrowRefused(const ZeString& message, const char* reason)
+{
+    ZeString text = message;
+    text.AppendChar(u' ');
+    text.Append(ZeString::FromUTF8(reason));
+    throw ZeException("", text, ZeErrorCode::General);
+}
+
+bool IsLink(const ZeString& path)
+{
+    ZeFileStatus status;
+    return ZeDirectory::GetStatus(path.ToUTF8(), status, false) == 0 && status.isLink;
+}
+
+// A folder that a tree operation may enter: a real folder, not a link to one.
+bool IsRealFolder(const ZeString& path)
+{
+    return ZeFile::DirectoryExists(path, true) && !IsLink(path);
+}
+
+// The absolute path with links, "." and ".." resolved as far as it exists; the parts below the
+// deepest existing folder are appended as they are.
+std::string ResolvedPath(const ZeString& path)
+{
+    std::string full = ZeFile::GetFullPath(path).ToUTF8();
+    std::string rest;
+    while (!full.empty())
+    {
+        const std::string canonical = ZeDirectory::CanonicalPath(full);
+        if (!canonical.empty())
+            return canonical == "/" ? rest.empty() ? canonical : rest : canonical + rest;
+        const size_t slash = full.rfind('/');
+        rest = full.substr(slash) + rest;
+        full.resize(slash);
+    }
+    return rest.empty() ? std::string("/") : rest;
+}
+
+// The root and the home folder are never deleted or moved away with their contents.
+bool IsProtectedFolder(const ZeString& path)
+{
+    const std::string resolved = ResolvedPath(path);
+    if (resolved == "/")
+        return true;
+    const std::string home = ZeFileSystem::HomeDirectory();
+    return !home.empty() && resolved == ResolvedPath(ZeString::FromUTF8(home));
+}
+
+// True when path is folder itself or lies below it.
+bool IsWithin(const ZeString& path, const ZeString& folder)
+{
+    const std::string p = ResolvedPath(path);
+    const std::string f = ResolvedPath(folder);
+    return p == f || f == "/" || (p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/');
+}
+
+// A name joined to a folder must name something inside it: not empty, not absolute, no ".." part.
+void CheckNameInFolder(const ZeString& name, const ZeString& folder)
+{
+    bool inside = !name.IsEmpty() && name[0] != u'/' && name[0] != u'\\' && !(name == ".");
+    for (int32_t start = 0; inside && start <= name.Length();)
+    {
+        int32_t end = start;
+        while (end < name.Length() && name[end] != u'/' && name[end] != u'\\')
+            ++end;
+        if (end - start == 2 && name[start] == u'.' && name[start + 1] == u'.')
+            inside = false;
+        start = end + 1;
+    }
+    if (!inside)
+        throw ZeException("", Format2("The name \"{0}\" does not stay inside the folder \"{1}\".", name, folder),
+                          ZeErrorCode::General);
+}
+
+// Entries of a folder in the system's order, read completely before the caller changes the folder.
+std::vector<ZeFileEntry> ReadEntries(const ZeString& path)
+{
+    std::vector<ZeFileEntry> entries;
+    ZeFileFinder finder(path, true, true, nullptr);
+    ZeFileEntry entry;
+    while (finder.Next(entry))
+        entries.push_back(entry);
+    return entries;
+}
+
+// The names in a folder, natural order, as the tree copies and moves take them.
+ZeArray<ZeString> SortedNames(const ZeString& folder)
+{
+    ZeArray<ZeString> names;
+    ZeFile::GetFileList(true, true, folder, folder, false, names, nullptr, nullptr);
+    return names;
+}
+
+void DeleteEntry(const ZeString& path, void*, bool isFolder)
+{
+    if (isFolder)
+        ZeFile::RemoveDirectory(path);
+    else
+        ZeFile::Delete(path);
+}
+} // namespace
+
+bool ZeFile::CreateDirectory(const ZeString& path)
+{
+    if (DirectoryExists(path, false))
+        return false;
+    if (const int error = ZeFileSystem::CreateDirectory(path.ToUTF8()); error != 0)
+        ThrowFileError(Format1("Could not create path \"{0}\".", path), error);
+    return true;
+}
+
+bool ZeFile::CreatePath(const ZeString& path)
+{
+    if (DirectoryExists(path, false))
+        return false;
+    bool created = false;
+    for (int32_t slash = path.FindChar(u'/'); slash >= 0; slash = path.FindChar(u'/', slash + 1))
+        if (slash > 0)
+            created |= CreateDirectory(path.Mid(0, slash));
+    created |= CreateDirectory(path);
+    if (!DirectoryExists(path, false))
+        ThrowFileError(Format1("Could not create path \"{0}\".", path), 0);
+    return created;
+}
+
+void ZeFile::Rename(const ZeString& from, const ZeString& to, bool skipWhenSame)
+{
+    if (skipWhenSame && from.CompareRange(0, to, 0, 2147483647) == 0)
+        return;
+    const ZeString message = Format2("Could not rename file \"{0}\" to \"{1}\".", from, to);
+    if (from.IsEmpty() || to.IsEmpty())
+        ThrowEmptyPath(message);
+    if (const int error = ZeDirectory::RenameNoReplace(from.ToUTF8(), to.ToUTF8()); error != 0)
+        ThrowFileError(message, error);
+}
+
+void ZeFile::Delete(const ZeString& path)
+{
+    const ZeString message = Format1("Could not delete file \"{0}\".", path);
+    if (path.IsEmpty())
+        ThrowEmptyPath(message);
+    // A read-only file goes as any other: deleting needs only the right to change its folder.
+    if (const int error = ZeDirectory::RemoveFile(path.ToUTF8()); error != 0)
+        ThrowFileError(message, error);
+}
+
+void ZeFile::RemoveDirectory(const ZeString& path)
+{
+    const ZeString message = Format1("Could not remove directory \"{0}\".", path);
+    if (path.IsEmpty())
+        ThrowEmptyPath(message);
+    if (const int error = ZeDirectory::RemoveDirectory(path.ToUTF8()); error != 0)
+        ThrowFileError(message, error);
+}
+
+void ZeFile::WalkTree(const ZeString& path, ZeFileTreeVisitor visitor, void* context, bool skipRoot)
+{
+    // The empty path would list the machine's roots and walk every file system.
+    if (path.IsEmpty())
+        ThrowEmptyPath(Format1("Could not access path \"{0}\" to get file list.", path));
+    if (!IsRealFolder(path))
+    {
+        visitor(path, context, false);
+        return;
+    }
+    for (const ZeFileEntry& entry : ReadEntries(path))
+    {
+        const ZeString child = CombinePath(path, entry.GetName());
+        // A link is an entry of its own: what it points to lies outside the tree.
+        if (entry.IsFolder() && !IsLink(child))
+            WalkTree(child, visitor, context, false);
+        else
+            visitor(child, context, false);
+    }
+    if (!skipRoot)
+        visitor(path, context, true);
+}
+
+void ZeFile::DeleteDirectory(const ZeString& path)
+{
+    const ZeString message = Format1("Could not remove directory \"{0}\".", path);
+    if (path.IsEmpty())
+        ThrowEmptyPath(message);
+    if (IsRealFolder(path) && IsProtectedFolder(path))
+        ThrowRefused(message, "The root folder and the home folder are never deleted with their contents.");
+    WalkTree(path, &DeleteEntry, nullptr, false);
+}
+
+void ZeFile::CopyFile(const ZeString& from, const ZeString& to)
+{
+    ZeFileSystem::CopyStep step{};
+    const int error = ZeFileSystem::CopyFile(from.ToUTF8(), to.ToUTF8(), step);
+    if (error == 0)
+        return;
+    const ZeString errorText = ZeString::FromUTF8(ZeProcess::ErrorText(error));
+    switch (step)
+    {
+    case ZeFileSystem::CopyStep::OpenSource:
+        throw ZeException("",
+                          ZeFormatter("File \"{0}\" could not be opened. Make sure that it exists.\nError: \"{1}\".")
+                              .AddString(from)
+                              .AddString(errorText),
+                          ZeErrorCode::SetupFailed);
+    case ZeFileSystem::CopyStep::CreateTarget:
+        throw ZeException("",
+                          ZeFormatter("File \"{0}\" could not be created. Make sure there is no write-protected file "
+                                      "already existing.\nError: \"{1}\".")
+                              .AddString(to)
+                              .AddString(errorText),
+                          ZeErrorCode::SetupFailed);
+    case ZeFileSystem::CopyStep::Read:
+        throw ZeException(
+            "", ZeFormatter("Error reading from file \"{0}\", error \"{1}\".").AddString(from).AddString(errorText),
+            ZeErrorCode::InvalidContent);
+    case ZeFileSystem::CopyStep::Write:
+        break;
+    }
+    throw ZeException("",
+                      ZeFormatter("Error writing to file \"{0}\", error \"{1}\".").AddString(to).AddString(errorText),
+                      ZeErrorCode::InvalidContent);
+}
+
+void ZeFile::CopyToFolder(const ZeString& file, const ZeString& folder)
+{
+    const ZeString name = GetFileName(file);
+    CheckNameInFolder(name, folder);
+    CopyFile(file, CombinePath(folder, name));
+}
+
+void ZeFile::Copy(const ZeString& from, const ZeString& to)
+{
+    if (from.IsEmpty() || to.IsEmpty())
+        ThrowEmptyPath(Format2("Could not copy file \"{0}\" to \"{1}\".", from, to));
+    if (!DirectoryExists(from, true))
+    {
+        CopyFile(from, to);
+        return;
+    }
+    // A copy inside its own source would find itself again at every level.
+    if (IsWithin(to, from) && ResolvedPath(to) != ResolvedPath(from))
+        ThrowRefused(Format2("Could not copy file \"{0}\" to \"{1}\".", from, to),
+                     "The target lies inside the source folder.");
+    CreatePath(to);
+    for (const ZeString& name : SortedNames(from))
+        Copy(CombinePath(from, name), CombinePath(to, name));
+}
+
+void ZeFile::Move(const ZeString& from, const ZeString& to)
+{
+    const ZeString message = Format2("Could not rename file \"{0}\" to \"{1}\".", from, to);
+    if (from.IsEmpty() || to.IsEmpty())
+        ThrowEmptyPath(message);
+    if (!IsRealFolder(from))
+    {
+        try
+        {
+            Rename(from, to, true);
+            return;
+        }
+        catch (const ZeException&)
+        {
+            // Another file system, or an existing target: copy instead.
+        }
+        CopyFile(from, to);
+        // The same file under two names: deleting the "source" would delete the copy.
+        if (ZeDirectory::IsSameFile(from.ToUTF8(), to.ToUTF8()))
+            return;
+        try
+        {
+            Delete(from);
+        }
+        catch (const ZeException&)
+        {
+        }
+        catch (...)
+        {
+            ZeLogSystemException("ZeFile::Move");
+        }
+        return;
+    }
+    if (IsProtectedFolder(from))
+        ThrowRefused(message, "The root folder and the home folder are never moved with their contents.");
+    if (IsWithin(to, from) && ResolvedPath(to) != ResolvedPath(from))
+        ThrowRefused(message, "The target lies inside the source folder.");
+    CreatePath(to);
+    for (const ZeString& name : SortedNames(from))
+        Move(CombinePath(from, name), CombinePath(to, name));
+    try
+    {
+        RemoveDirectory(from);
+    }
+    catch (const ZeException&)
+    {
+        // Something could not be moved away; the folder stays with it.
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeFile::Move");
+    }
+}
+
+void ZeFile::MoveToFolder(const ZeString& file, const ZeString& folder)
+{
+    const ZeString name = GetFileName(file);
+    CheckNameInFolder(name, folder);
+    Move(file, CombinePath(folder, name));
+}
+
+void ZeFile::CopySelected(const ZeString& from, const ZeString& to, const ZeArray<ZeString>& names)
+{
+    if (!DirectoryExists(from, true))
+    {
+        CopyFile(from, to);
+        return;
+    }
+    for (const ZeString& name : names)
+        CheckNameInFolder(name, from);
+    CreatePath(to);
+    for (const ZeString& name : names)
+    {
+        const ZeString source = CombinePath(from, name);
+        if (DirectoryExists(source, true))
+            CreatePath(CombinePath(to, name));
+        else
+            CopyFile(source, CombinePath(to, name));
+    }
+}
+
+void ZeFile::CopyExcept(const ZeString& from, const ZeString& to, const ZeArray<ZeString>& excluded)
+{
+    if (!DirectoryExists(from, true))
+    {
+        CopyFile(from, to);
+        return;
+    }
+    ZeArray<ZeString> items;
+    GetFileList(true, true, from, from, true, items, nullptr, nullptr);
+    for (int32_t i = items.Count() - 1; i >= 0; --i)
+        for (const ZeString& name : excluded)
+            if (items[i].EqualsNoCase(name))
+            {
+                items.RemoveAt(i, false, false);
+                break;
+            }
+    CreatePath(to);
+    for (const ZeString& item : items)
+    {
+        const ZeString source = CombinePath(from, item);
+        if (DirectoryExists(source, true))
+            CreateDirectory(CombinePath(to, item));
+        else
+            CopyFile(source, CombinePath(to, item));
+    }
+}
+
+ZeString ZeFile::GetTemporaryFileName(bool sequential, const ZeString& suffix)
+{
+    // The names lie inside the temporary folder; an existing file is never reused or removed.
+    const ZeString folder = GetSpecialPath(ZeSpecialPath::Temp);
+    for (uint64_t i = 0;; ++i)
+    {
+        ZeString name;
+        if (sequential)
+        {
+            if (i > 0)
+                name = ZeString::FromUnsigned(i);
+        }
+        else
+            name = ZeString::FromUnsigned(ZeDirectory::RandomValue());
+        name.Append(suffix);
+        ZeString path = CombinePath(folder, name);
+        if (!name.IsEmpty() && !Exists(path, true))
+            return path;
+    }
+}

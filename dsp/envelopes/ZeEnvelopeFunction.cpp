@@ -1,0 +1,773 @@
+// ZeEnvelopeFunction: segment kinds, building segments from points, corner smoothing and evaluation.
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
+
+#include "core/ZeException.h"
+#include "core/threads/ZeLock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace
+{
+
+constexpr double kPi = 3.14159265358979323846;
+
+[[noreturn]] void ThrowInvalidPointType()
+{
+    throw ZeException(ZeString(), ZeString("Invalid control point type."));
+}
+
+double Frac(double z) noexcept
+{
+    return z - std::floor(z);
+}
+
+// Each kind is a struct with Value(p, x); kinds with an exact derivative give Slope(p, x) and set
+// kExactSlope. The buffer loops run the same formula per element.
+// TODO(kernels): the buffer loops stand for the envelope segment vector kernels; swap them in when
+// those kernels exist.
+struct ConstantKind
+{
+    static constexpr bool kExactSlope = true;
+    static double Value(const double* p, double) noexcept { return p[0]; }
+    static double Slope(const double*, double) noexcept { return 0; }
+};
+
+// p: x0, y0, then coefficients c1..c4 of the polynomial y0 + c1 d + c2 d² + c3 d³ + c4 d^4, d = x - x0.
+struct PolynomialKind
+{
+    static constexpr bool kExactSlope = true;
+    static double Value(const double* p, double x) noexcept
+    {
+        const double d = x - p[0];
+        return p[1] + d * (p[2] + d * (p[3] + d * (p[4] + d * p[5])));
+    }
+    static double Slope(const double* p, double x) noexcept
+    {
+        const double d = x - p[0];
+        return p[2] + d * (2 * p[3] + d * (3 * p[4] + d * 4 * p[5]));
+    }
+};
+
+// p: xA, dx, yA, dy, k: yA + dy (1 - (max(0, 1 - t^k))^(1/k)).
+struct PowerKind
+{
+    static constexpr bool kExactSlope = false;
+    static double Value(const double* p, double x) noexcept
+    {
+        const double t = (x - p[0]) / p[1];
+        const double k = p[4];
+        return p[2] + p[3] * (1 - std::pow(std::max(0.0, 1 - std::pow(t, k)), 1 / k));
+    }
+};
+
+// p: xA, yA, xC, yC, xB, yB, f: the quadratic Bézier through the control point, read as y over x.
+struct BezierKind
+{
+    static constexpr bool kExactSlope = false;
+    static double Value(const double* p, double x) noexcept
+    {
+        const double xA = p[0], yA = p[1], xC = p[2], yC = p[3], xB = p[4], yB = p[5], f = p[6];
+        double u;
+        if (std::abs(f) >= 1e-10)
+            u = (xA - xC + std::sqrt(std::max(0.0, f * x + xC * xC - xA * xB))) / f;
+        else
+            u = (x - xA) / (xB - xA);
+        return (1 - u) * (1 - u) * yA + 2 * u * (1 - u) * yC + u * u * yB;
+    }
+};
+
+// p: xM, then the left and right polynomials (6 values each).
+struct DoubleQuarticKind
+{
+    static constexpr bool kExactSlope = true;
+    static double Value(const double* p, double x) noexcept
+    {
+        return PolynomialKind::Value(x < p[0] ? p + 1 : p + 7, x);
+    }
+    static double Slope(const double* p, double x) noexcept
+    {
+        return PolynomialKind::Slope(x < p[0] ? p + 1 : p + 7, x);
+    }
+};
+
+// p: xM, then two power halves (xP, width, yP, dy, k) each.
+struct DoublePowerKind
+{
+    static constexpr bool kExactSlope = false;
+    static double Value(const double* p, double x) noexcept { return PowerKind::Value(x < p[0] ? p + 1 : p + 6, x); }
+};
+
+// p: xA, dx, yA, dy, n.
+struct StairsKind
+{
+    static constexpr bool kExactSlope = true;
+    static double Value(const double* p, double x) noexcept
+    {
+        return p[2] + std::trunc((x - p[0]) * p[4] / p[1]) * p[3] / p[4];
+    }
+    static double Slope(const double*, double) noexcept { return 0; }
+};
+
+// p: xA, h, first level, second level.
+struct PulsesKind
+{
+    static constexpr bool kExactSlope = true;
+    static double Value(const double* p, double x) noexcept
+    {
+        const double k = std::trunc((x - p[0]) / p[1]);
+        return std::fmod(k, 2.0) == 0 ? p[2] : p[3];
+    }
+    static double Slope(const double*, double) noexcept { return 0; }
+};
+
+// p: xA, dx, s, d, n.
+struct SawKind
+{
+    static constexpr bool kExactSlope = false;
+    static double Value(const double* p, double x) noexcept { return p[2] + p[3] * Frac((x - p[0]) * p[4] / p[1]); }
+};
+
+struct TrianglesKind
+{
+    static constexpr bool kExactSlope = false;
+    static double Value(const double* p, double x) noexcept
+    {
+        return p[2] + p[3] - p[3] * std::abs(2 * Frac((x - p[0]) * (p[4] - 0.5) / p[1]) - 1);
+    }
+};
+
+struct SinesKind
+{
+    static constexpr bool kExactSlope = false;
+    static double Value(const double* p, double x) noexcept
+    {
+        return p[2] + p[3] / 2 + p[3] / 2 * std::sin((x - p[0]) * (2 * kPi * p[4] - kPi) / p[1] - kPi / 2);
+    }
+};
+
+// p: centre, width factor, amplitude. Its buffer operations add to the buffer.
+struct BellKind
+{
+    static constexpr bool kExactSlope = false;
+    static double Value(const double* p, double x) noexcept
+    {
+        const double z = (x - p[0]) * p[1];
+        return p[2] * std::exp(-z * z);
+    }
+};
+
+template <class Kind> struct Ops
+{
+    static constexpr bool kAdds = std::is_same_v<Kind, BellKind>;
+
+    static double GetValue(const ZeEnvelopeSegment& s, double x) noexcept { return Kind::Value(s.p, x); }
+    template <class T> static void Put(T& slot, double value) noexcept
+    {
+        if constexpr (kAdds)
+            slot = static_cast<T>(slot + value);
+        else
+            slot = static_cast<T>(value);
+    }
+    template <class T> static void Render(const ZeEnvelopeSegment& s, T* out, double startX, double stepX, int32_t n)
+    {
+        for (int32_t i = 0; i < n; ++i)
+            Put(out[i], Kind::Value(s.p, startX + i * stepX));
+    }
+    static void RenderFloat(const ZeEnvelopeSegment& s, float* out, double startX, double stepX, int32_t n) noexcept
+    {
+        Render(s, out, startX, stepX, n);
+    }
+    static void RenderDouble(const ZeEnvelopeSegment& s, double* out, double startX, double stepX, int32_t n) noexcept
+    {
+        Render(s, out, startX, stepX, n);
+    }
+    template <class T> static void Process(const ZeEnvelopeSegment& s, T* out, const T* positions, int32_t n)
+    {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const double x = positions[i];
+            if constexpr (kAdds)
+                out[i] = static_cast<T>(out[i] + Kind::Value(s.p, x));
+            else
+                out[i] = static_cast<T>(Kind::Value(s.p, x));
+        }
+    }
+    static void ProcessFloat(const ZeEnvelopeSegment& s, float* out, const float* positions, int32_t n) noexcept
+    {
+        Process(s, out, positions, n);
+    }
+    static void ProcessDouble(const ZeEnvelopeSegment& s, double* out, const double* positions, int32_t n) noexcept
+    {
+        Process(s, out, positions, n);
+    }
+    static double GetSlopeLeft(const ZeEnvelopeSegment& s, double x) noexcept
+    {
+        if constexpr (Kind::kExactSlope)
+            return Kind::Slope(s.p, x);
+        else
+            return (Kind::Value(s.p, x) - Kind::Value(s.p, x - 1e-10)) * 1e10;
+    }
+    static double GetSlopeRight(const ZeEnvelopeSegment& s, double x) noexcept
+    {
+        if constexpr (Kind::kExactSlope)
+            return Kind::Slope(s.p, x);
+        else
+            return (Kind::Value(s.p, x + 1e-10) - Kind::Value(s.p, x)) * 1e10;
+    }
+
+    static constexpr ZeEnvelopeSegment::Operations kTable = {&GetValue,      &RenderFloat,   &RenderDouble, &ProcessFloat,
+                                                            &ProcessDouble, &GetSlopeLeft, &GetSlopeRight};
+};
+
+ZeEnvelopeSegment MakeSegment(const ZeEnvelopeSegment::Operations& operations, double end) noexcept
+{
+    ZeEnvelopeSegment s;
+    std::memset(static_cast<void*>(&s), 0, sizeof s);
+    s.operations = &operations;
+    s.end = end;
+    return s;
+}
+
+ZeEnvelopeSegment Constant(double value, double end) noexcept
+{
+    ZeEnvelopeSegment s = MakeSegment(Ops<ConstantKind>::kTable, end);
+    s.p[0] = value;
+    return s;
+}
+
+// Polynomial parameters at p: x0, y0, c1..c4.
+void SetPolynomial(double* p, double x0, double y0, double c1, double c2, double c3, double c4) noexcept
+{
+    p[0] = x0;
+    p[1] = y0;
+    p[2] = c1;
+    p[3] = c2;
+    p[4] = c3;
+    p[5] = c4;
+}
+
+ZeEnvelopeSegment Linear(double xA, double yA, double xB, double yB) noexcept
+{
+    ZeEnvelopeSegment s = MakeSegment(Ops<PolynomialKind>::kTable, xB);
+    SetPolynomial(s.p, xA, yA, (yB - yA) / (xB - xA), 0, 0, 0);
+    return s;
+}
+
+// The quartic of type 1 from (xA, yA) to (xB, yB) with curvature c, into six parameters.
+void SetQuartic(double* p, double xA, double yA, double xB, double yB, double c) noexcept
+{
+    const double dy = yB - yA;
+    const double w = std::max(xB - xA, 1e-5);
+    double q1, q2, q3, q4;
+    if (c > 0)
+    {
+        q1 = 1 - c;
+        q2 = q3 = 0;
+        q4 = c;
+    }
+    else
+    {
+        q1 = 1 - 3 * c;
+        q2 = 6 * c;
+        q3 = -4 * c;
+        q4 = c;
+    }
+    SetPolynomial(p, xA, yA, dy * q1 / w, dy * q2 / (w * w), dy * q3 / (w * w * w), dy * q4 / (w * w * w * w));
+}
+
+ZeEnvelopeSegment Cubic(double x0, double y0, double s0, double x1, double y1, double s1) noexcept
+{
+    ZeEnvelopeSegment s = MakeSegment(Ops<PolynomialKind>::kTable, x1);
+    const double w = x1 - x0;
+    const double D = y1 - y0;
+    const double a = (3 * D - (2 * s0 + s1) * w) / (w * w);
+    const double b = (D - a * w * w - s0 * w) / (w * w * w);
+    SetPolynomial(s.p, x0, y0, s0, a, b, 0);
+    return s;
+}
+
+ZeEnvelopeSegment Bezier(double xA, double yA, double xC, double yC, double xB, double yB) noexcept
+{
+    ZeEnvelopeSegment s = MakeSegment(Ops<BezierKind>::kTable, xB);
+    const double values[] = {xA, yA, xC, yC, xB, yB, xA - 2 * xC + xB};
+    std::memcpy(s.p, values, sizeof values);
+    return s;
+}
+
+// Power half from P to Q with curvature e, into five parameters.
+void SetPowerHalf(double* p, double xP, double yP, double xQ, double yQ, double e) noexcept
+{
+    p[0] = xP;
+    p[1] = xQ - xP;
+    p[2] = yP;
+    p[3] = yQ - yP;
+    p[4] = std::log(2.0) / std::max(1e-10, -std::log(std::max(1e-10, (e + 1) / 2)));
+}
+
+// The segment from A to B by A's type; g-th segment of the chain.
+ZeEnvelopeSegment CurveSegment(const ZeEnvelopePoint& A, const ZeEnvelopePoint& B)
+{
+    const double xA = A.x, yA = A.y, xB = B.x, yB = B.y, dx = xB - xA, dy = yB - yA, c = A.curvature;
+    const int32_t type = A.type;
+    if (std::abs(dx) <= 1e-8)
+        return Constant(yA, xB);
+    if (type >= 8 && type <= 12)
+    {
+        const double n = ZeEnvelopePoint::GetRepeatCount(c, A.Has(ZeEnvelopePoint::integralCurvature));
+        const bool falling = c < -1e-10;
+        const double s0 = falling ? yB : yA;
+        const double d = falling ? yA - yB : dy;
+        ZeEnvelopeSegment s;
+        switch (type)
+        {
+        case 8:
+            if (n <= 1)
+                return Constant(yA, xB);
+            s = MakeSegment(Ops<StairsKind>::kTable, xB);
+            s.p[0] = xA, s.p[1] = dx, s.p[2] = yA, s.p[3] = dy, s.p[4] = n;
+            return s;
+        case 9:
+            s = MakeSegment(Ops<PulsesKind>::kTable, xB);
+            s.p[0] = xA, s.p[1] = dx / (2 * n);
+            s.p[2] = c > 1e-10 ? yB : yA;
+            s.p[3] = c > 1e-10 ? yA : yB;
+            return s;
+        case 10: s = MakeSegment(Ops<SawKind>::kTable, xB); break;
+        case 11: s = MakeSegment(Ops<TrianglesKind>::kTable, xB); break;
+        default: s = MakeSegment(Ops<SinesKind>::kTable, xB); break;
+        }
+        s.p[0] = xA, s.p[1] = dx, s.p[2] = s0, s.p[3] = d, s.p[4] = n;
+        return s;
+    }
+    if (type >= 0 && type <= 5)
+    {
+        if (std::abs(dy) < 1e-10)
+            return Constant(yA, xB);
+        const int32_t properties = ZeEnvelopePoint::GetTypeProperties(type);
+        const bool curved = ((properties & 1) != 0 && std::abs(A.curvatureX) >= 1e-10) ||
+                            ((properties & 2) != 0 && std::abs(c) >= 1e-10);
+        if (!curved)
+            return Linear(xA, yA, xB, yB);
+        ZeEnvelopeSegment s;
+        switch (type)
+        {
+        case 0:
+            s = MakeSegment(Ops<PolynomialKind>::kTable, xB);
+            SetPolynomial(s.p, xA, yA, dy * (1 - c) / dx, dy * c / (dx * dx), 0, 0);
+            return s;
+        case 1:
+            s = MakeSegment(Ops<PolynomialKind>::kTable, xB);
+            SetQuartic(s.p, xA, yA, xB, yB, c);
+            return s;
+        case 2:
+            s = MakeSegment(Ops<PowerKind>::kTable, xB);
+            s.p[0] = xA, s.p[1] = dx, s.p[2] = yA, s.p[3] = dy, s.p[4] = std::exp(3 * c);
+            return s;
+        case 3:
+            return Bezier(xA, yA, xA + dx * (1 + A.curvatureX) / 2, yA + dy * (1 + c) / 2, xB, yB);
+        case 4:
+        {
+            const double xM = (xA + xB) / 2, yM = (yA + yB) / 2;
+            s = MakeSegment(Ops<DoubleQuarticKind>::kTable, xB);
+            s.p[0] = xM;
+            SetQuartic(s.p + 1, xA, yA, xM, yM, c);
+            SetQuartic(s.p + 7, xM, yM, xB, yB, -c);
+            return s;
+        }
+        default:
+        {
+            const double xM = (xA + xB) / 2, yM = (yA + yB) / 2;
+            s = MakeSegment(Ops<DoublePowerKind>::kTable, xB);
+            s.p[0] = xM;
+            SetPowerHalf(s.p + 1, xA, yA, xM, yM, c);
+            SetPowerHalf(s.p + 6, xM, yM, xB, yB, -c);
+            return s;
+        }
+        }
+    }
+    ThrowInvalidPointType();
+}
+
+bool IsPlaceholder(const ZeEnvelopeSegment& s) noexcept
+{
+    return s.end == -ZeEnvelopeFunction::kFarEnd;
+}
+
+// Slope of a chord, for the second smooth type.
+double ChordSlope(double x0, double y0, double x1, double y1) noexcept
+{
+    return (y1 - y0) / (x1 - x0);
+}
+
+} // namespace
+
+// ---- Copying and clearing -------------------------------------------------------------------------
+
+ZeEnvelopeFunction& ZeEnvelopeFunction::operator=(const ZeEnvelopeFunction& other)
+{
+    if (this == &other)
+        return *this;
+    kind = other.kind;
+    lineOffset = other.lineOffset;
+    lineSlope = other.lineSlope;
+    cursor = other.cursor;
+    minX = other.minX;
+    maxX = other.maxX;
+    segments.ClearItems();
+    for (int32_t i = 0; i < other.segments.Count(); ++i)
+        segments.Add(other.segments[i]);
+    builtCounter = -1;
+    builtFrom = nullptr;
+    return *this;
+}
+
+void ZeEnvelopeFunction::Clear() noexcept
+{
+    builtFrom = nullptr;
+    points.Clear();
+    pendingSmooth.Clear();
+    segments.Clear();
+}
+
+// ---- Building -------------------------------------------------------------------------------------
+
+bool ZeEnvelopeFunction::Build(const ZeEnvelope& envelope, bool useStoredPoints, bool force)
+{
+    std::optional<ZeLockGuard> guard;
+    if (envelope.lock != nullptr)
+        guard.emplace(*envelope.lock, true, 0);
+    minX = envelope.minX;
+    maxX = envelope.maxX;
+    if (kind != ZeEnvelope::Bells)
+    {
+        cursor = 0;
+        lineOffset = minX;
+    }
+    if (!force && envelope.changeCounter != 0 && envelope.changeCounter == builtCounter && &envelope == builtFrom)
+        return false;
+    builtCounter = envelope.changeCounter;
+    builtFrom = &envelope;
+    kind = envelope.kind;
+    segments.ClearItems();
+    pendingSmooth.ClearItems();
+
+    const int32_t count = envelope.GetPointCount();
+    if (count < 2)
+    {
+        const double value = count == 0 ? (envelope.minY + envelope.maxY) / 2 : envelope.GetPoint(0).y;
+        segments.Add(Constant(value, kFarEnd));
+        kind = ZeEnvelope::Normal;
+        cursor = 0;
+        lineOffset = minX;
+        lineSlope = value == 0 ? minX : kFarEnd;
+        return true;
+    }
+
+    points.ClearItems();
+    for (int32_t i = 0; i < count; ++i)
+        points.Add(envelope.GetPoint(i));
+    if (!useStoredPoints && (envelope.options & ZeEnvelope::publishedPoints) != 0)
+    {
+        const int32_t published = std::min(count, ZeEnvelope::kPointCacheSize);
+        bool ascending = true;
+        for (int32_t i = 0; i < published; ++i)
+        {
+            const ZeEnvelopePoint& cached = envelope.pointCache[i];
+            ZeEnvelopePoint& p = points[i];
+            p.x = cached.x;
+            p.y = cached.y;
+            p.curvature = cached.curvature;
+            p.smoothX1 = cached.smoothX1;
+            p.smoothX2 = cached.smoothX2;
+            if (i > 0 && p.x < points[i - 1].x)
+                ascending = false;
+        }
+        if (published < count && points[published - 1].x > points[published].x)
+            ascending = false;
+        if (!ascending)
+            points.Sort([](const ZeEnvelopePoint& a, const ZeEnvelopePoint& b) { return a.x > b.x ? 1 : 0; });
+    }
+
+    if (kind == ZeEnvelope::Bells)
+    {
+        const ZeEnvelopePoint& first = points[0];
+        const ZeEnvelopePoint& last = points[count - 1];
+        lineSlope = (last.y - first.y) / std::max(1e-10, last.x - first.x);
+        lineOffset = first.y - lineSlope * first.x;
+        for (int32_t k = 1; k + 1 < count; ++k)
+        {
+            ZeEnvelopeSegment s = MakeSegment(Ops<BellKind>::kTable, kFarEnd);
+            s.p[0] = points[k].x;
+            s.p[1] = std::exp(5.545177444479562 * (1 - points[k].smoothX1)) / std::max(1e-10, maxX - minX);
+            s.p[2] = points[k].y - first.y;
+            segments.Add(s);
+        }
+        return true;
+    }
+
+    BuildSegments(envelope);
+    CompletePending();
+    SmoothCorners();
+    return true;
+}
+
+void ZeEnvelopeFunction::BuildSegments(const ZeEnvelope&)
+{
+    const int32_t count = points.Count();
+    segments.Add(Constant(points[0].y, points[0].x));
+    for (int32_t g = 1; g < count; ++g)
+    {
+        const ZeEnvelopePoint& A = points[g - 1];
+        const ZeEnvelopePoint& B = points[g];
+        if ((A.type == 6 || A.type == 7) && std::abs(B.x - A.x) > 1e-8)
+        {
+            const ZeEnvelopePoint& before = points[std::max(g - 2, 0)];
+            const ZeEnvelopePoint& after = points[std::min(g + 1, count - 1)];
+            pendingSmooth.Add(PendingSmooth{segments.Count(), A.type, before.x, before.y, A.x, A.y, B.x, B.y, after.x,
+                                            after.y});
+            segments.Add(Constant(A.y, -kFarEnd));
+            continue;
+        }
+        segments.Add(CurveSegment(A, B));
+    }
+    segments.Add(Constant(points[count - 1].y, kFarEnd));
+}
+
+void ZeEnvelopeFunction::CompletePending()
+{
+    for (int32_t i = 0; i < pendingSmooth.Count(); ++i)
+    {
+        const PendingSmooth& p = pendingSmooth[i];
+        double s0 = 0, s1 = 0;
+        if (p.type == 6)
+        {
+            s0 = segments[p.segment - 1].GetSlopeLeft(p.xA);
+            const ZeEnvelopeSegment& next = segments[p.segment + 1];
+            s1 = IsPlaceholder(next) ? 0 : next.GetSlopeRight(p.xB);
+        }
+        else if (p.type == 7)
+        {
+            const bool flatStart = p.xA - p.xBefore < 1e-6 || p.xB - p.xA < 1e-6 || std::min(p.yBefore, p.yB) >= p.yA - 1e-10;
+            if (!flatStart)
+                s0 = (ChordSlope(p.xBefore, p.yBefore, p.xA, p.yA) + ChordSlope(p.xA, p.yA, p.xB, p.yB)) / 2;
+            const bool flatEnd = p.xB - p.xA < 1e-6 || p.xAfter - p.xB < 1e-6 || std::min(p.yA, p.yAfter) >= p.yB - 1e-10;
+            if (!flatEnd)
+                s1 = (ChordSlope(p.xA, p.yA, p.xB, p.yB) + ChordSlope(p.xB, p.yB, p.xAfter, p.yAfter)) / 2;
+        }
+        else
+        {
+            ThrowInvalidPointType();
+        }
+        segments[p.segment] = Cubic(p.xA, p.yA, s0, p.xB, p.yB, s1);
+    }
+}
+
+void ZeEnvelopeFunction::SmoothCorners()
+{
+    const int32_t count = points.Count();
+    lineSlope = kFarEnd;
+    bool tracking = true;
+    for (int32_t j = count - 1; j >= 0; --j)
+    {
+        const ZeEnvelopePoint& point = points[j];
+        const double x = point.x;
+        const bool hasPrevious = j > 0;
+        const bool hasNext = j + 1 < count;
+        if ((hasPrevious && std::abs(points[j - 1].x - x) <= 1e-8) || (hasNext && std::abs(points[j + 1].x - x) <= 1e-8))
+            continue;
+        if (tracking)
+        {
+            if (std::abs(point.y) >= 1e-10)
+                tracking = false;
+            else
+                lineSlope = x;
+        }
+        if (std::abs(point.smoothX1) < 1e-5 && std::abs(point.smoothX2) < 1e-5)
+            continue;
+
+        double L, R, leftFraction, rightFraction;
+        if (smoothingWidthMode == 2)
+        {
+            const double r = 0.2 * (referenceRange[1] - referenceRange[0]);
+            L = x - r;
+            R = x + r;
+            leftFraction = rightFraction = point.smoothX1;
+        }
+        else
+        {
+            leftFraction = point.smoothX1;
+            rightFraction = point.Has(ZeEnvelopePoint::lockSides) ? point.smoothX1 : point.smoothX2;
+            if (point.Has(ZeEnvelopePoint::proportional))
+            {
+                double r = kFarEnd;
+                if (hasPrevious)
+                    r = std::min(r, (x - points[j - 1].x) / 2);
+                if (hasNext)
+                    r = std::min(r, (points[j + 1].x - x) / 2);
+                L = x - r;
+                R = x + r;
+            }
+            else
+            {
+                L = hasPrevious ? (points[j - 1].x + x) / 2 : 0;
+                R = hasNext ? (points[j + 1].x + x) / 2 : 0;
+                if (!hasPrevious)
+                    L = x - (R - x);
+                if (!hasNext)
+                    R = x + (x - L);
+            }
+        }
+        const double v = x + leftFraction * (L - x);
+        const double u = x + rightFraction * (R - x);
+        ZeEnvelopeSegment& before = segments[j];
+        const double w = before.GetValue(v);
+        const double z = segments[j + 1].GetValue(u);
+        if (std::abs(w - z) < 1e-10 && std::abs(w - point.y) < 1e-10)
+            continue;
+        const double G = before.GetSlopeLeft(v);
+        const double H = segments[j + 1].GetSlopeRight(u);
+        ZeEnvelopeSegment bridge;
+        bool bezier = false;
+        if (point.smoothingType == 0 && std::abs(G - H) >= 1e-10)
+        {
+            const double a = (w - z + H * (u - v)) / (H - G);
+            if (a >= 1e-10 && a <= (u - v) - 1e-10)
+            {
+                bridge = Bezier(v, w, v + a, w + a * G, u, z);
+                bezier = true;
+            }
+        }
+        if (!bezier)
+            bridge = Cubic(v, w, G, u, z, H);
+        before.end = v;
+        segments.Insert(j + 1, bridge);
+        if (std::abs(z) >= 1e-10)
+            tracking = false;
+        if (tracking)
+            lineSlope = u;
+    }
+}
+
+// ---- Evaluation -----------------------------------------------------------------------------------
+
+double ZeEnvelopeFunction::GetValue(double x) noexcept
+{
+    const int32_t n = segments.Count();
+    if (kind == ZeEnvelope::Bells)
+    {
+        double value = lineSlope * x + lineOffset;
+        for (int32_t i = 0; i < n; ++i)
+            value += segments[i].GetValue(x);
+        return value;
+    }
+    int32_t at = cursor >= 0 && cursor < n ? cursor : 0;
+    while (x >= segments[at].end && at + 1 < n)
+        ++at;
+    lineOffset = x;
+    cursor = at;
+    return segments[at].GetValue(x);
+}
+
+void ZeEnvelopeFunction::SeekBack(double x) noexcept
+{
+    const int32_t n = segments.Count();
+    if (kind == ZeEnvelope::Bells || n == 0 || !(x < lineOffset))
+        return;
+    int32_t at = cursor >= 0 && cursor < n ? cursor : 0;
+    while (at > 0 && x < segments[at - 1].end)
+        --at;
+    cursor = at;
+}
+
+double ZeEnvelopeFunction::GetLogRatio(double x) noexcept
+{
+    if (!(x > 1e-10) || segments.Count() == 0)
+        return 1.0;
+    const double a = std::log(x);
+    SeekBack(a);
+    return std::exp(GetValue(a)) / x;
+}
+
+void ZeEnvelopeFunction::ProcessBuffer(float* out, const float* positions, int32_t n) noexcept
+{
+    if (n <= 0)
+        return;
+    const int32_t count = segments.Count();
+    if (kind == ZeEnvelope::Bells)
+    {
+        // TODO(kernels): the linear term stands for the four-at-a-time double-precision kernel.
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = static_cast<float>(static_cast<double>(positions[i]) * lineSlope + lineOffset);
+        for (int32_t k = 0; k < count; ++k)
+            segments[k].ProcessFloat(out, positions, n);
+        return;
+    }
+    int32_t at = 0;
+    for (int32_t i = 0; i < n;)
+    {
+        const double x = positions[i];
+        while (at > 0 && x < segments[at - 1].end)
+            --at;
+        while (x >= segments[at].end && at + 1 < count)
+            ++at;
+        const double low = at > 0 ? segments[at - 1].end : -ZeEnvelopeFunction::kFarEnd;
+        const double high = at + 1 < count ? segments[at].end : HUGE_VAL;
+        int32_t run = 1;
+        while (i + run < n && positions[i + run] >= low && positions[i + run] < high)
+            ++run;
+        segments[at].ProcessFloat(out + i, positions + i, run);
+        i += run;
+    }
+}
+
+void ZeEnvelopeFunction::Render(float* out, double startX, double stepX, int32_t n) noexcept
+{
+    if (n <= 0)
+        return;
+    const int32_t count = segments.Count();
+    if (kind == ZeEnvelope::Bells)
+    {
+        const double v = lineSlope * startX + lineOffset;
+        const double step = lineSlope * stepX;
+        if (std::abs(step) >= 1e-10)
+        {
+            // TODO(kernels): stands for the double-accumulating ramp kernel.
+            double g = v;
+            for (int32_t i = 0; i < n; ++i, g += step)
+                out[i] = static_cast<float>(g);
+        }
+        else
+        {
+            std::fill(out, out + n, static_cast<float>(v));
+        }
+        for (int32_t k = 0; k < count; ++k)
+            segments[k].RenderFloat(out, startX, stepX, n);
+        return;
+    }
+    int32_t at = 0;
+    while (at + 1 < count && segments[at].end <= startX)
+        ++at;
+    double x = startX;
+    int32_t done = 0;
+    while (done < n)
+    {
+        const int32_t remaining = n - done;
+        int32_t run = remaining;
+        if (at + 1 < count)
+        {
+            const double length = std::ceil((segments[at].end - x) / stepX);
+            const double clamped = length > 0 ? length : 0;
+            if (clamped < remaining)
+                run = static_cast<int32_t>(clamped);
+        }
+        segments[at].RenderFloat(out + done, x, stepX, run);
+        x += stepX * run;
+        done += run;
+        if (run < remaining)
+            ++at;
+    }
+    lineOffset = x;
+}

@@ -1,0 +1,713 @@
+#include "dsp/spectral/ZeConvolution.h"
+
+#include "core/ZeAssert.h"
+#include "core/ZeFrameworkGlobals.h"
+#include "core/threads/ZeSemaphore.h"
+#include "core/threads/ZeThread.h"
+#include "kernels/ZeOscillatorKernels.h"
+#include "platform/ZeProcess.h"
+#include "platform/ZeThreadControl.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <utility>
+
+// How the pieces line up in time. The head holds response samples 0..255 and is applied directly.
+// Stage k covers the response from S(k) on, in partitions of B = its block size. A stage-k block
+// holds input delayed by D(k) (the sum of the stage delays, each counted in blocks of the stage
+// before) and is complete at a time T that is a multiple of B: it holds the input T - B - D(k) ..
+// T - D(k), so its convolution with the stage's partitions starts at output time T + S(k) - B - D(k).
+// The set-up chooses the delays so that S(k) - D(k) = 2B exactly: every block's result is first
+// needed one block period after the block completes. That period is what a worker has to compute
+// it, and the streaming waits for the task at the next completion, before it reads those outputs.
+// The 3B output ring then always holds the two blocks being read and written, and a stage reads
+// output time t at ring position (t + B) mod 3B.
+
+namespace ze::detail
+{
+AlignedFloats::AlignedFloats(AlignedFloats&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr))
+    , m_count(std::exchange(other.m_count, 0))
+    , m_capacity(std::exchange(other.m_capacity, 0))
+{
+}
+
+AlignedFloats& AlignedFloats::operator=(AlignedFloats&& other) noexcept
+{
+    if (this != &other)
+    {
+        Free();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_count = std::exchange(other.m_count, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+    }
+    return *this;
+}
+
+void AlignedFloats::Resize(int32_t n, bool zero)
+{
+    n = std::max(n, 0);
+    if (n > m_capacity)
+    {
+        const size_t bytes = (static_cast<size_t>(n) * sizeof(float) + 31) & ~size_t(31);
+        float* block = static_cast<float*>(std::aligned_alloc(32, bytes));
+        if (block == nullptr)
+            throw std::bad_alloc();
+        std::free(m_data);
+        m_data = block;
+        m_capacity = n;
+    }
+    m_count = n;
+    if (zero)
+        Zero();
+}
+
+void AlignedFloats::Zero() noexcept
+{
+    if (m_count > 0)
+        std::memset(m_data, 0, sizeof(float) * static_cast<size_t>(m_count));
+}
+
+void AlignedFloats::Free() noexcept
+{
+    std::free(m_data);
+    m_data = nullptr;
+    m_count = 0;
+    m_capacity = 0;
+}
+} // namespace ze::detail
+
+namespace
+{
+/// acc = a x b over a packed real spectrum of n values (DC and Nyquist as reals, then pairs).
+void MultiplySpectra(float* acc, const float* a, const float* b, int32_t n) noexcept
+{
+    acc[0] = a[0] * b[0];
+    acc[1] = a[1] * b[1];
+    for (int32_t k = 2; k < n; k += 2)
+    {
+        const float ar = a[k], ai = a[k + 1], br = b[k], bi = b[k + 1];
+        acc[k] = ar * br - ai * bi;
+        acc[k + 1] = ar * bi + ai * br;
+    }
+}
+
+/// acc += a x b over a packed real spectrum.
+void MultiplyAddSpectra(float* __restrict acc, const float* __restrict a, const float* __restrict b,
+                        int32_t n) noexcept
+{
+    acc[0] += a[0] * b[0];
+    acc[1] += a[1] * b[1];
+    for (int32_t k = 2; k < n; k += 2)
+    {
+        const float ar = a[k], ai = a[k + 1], br = b[k], bi = b[k + 1];
+        acc[k] += ar * br - ai * bi;
+        acc[k + 1] += ar * bi + ai * br;
+    }
+}
+
+/// Copies (or adds) count samples of a ring from position, wrapping at its length; returns the new position.
+int32_t ReadRing(const float* ring, int32_t length, int32_t position, float* out, int32_t count, bool add) noexcept
+{
+    while (count > 0)
+    {
+        const int32_t k = std::min(count, length - position);
+        if (add)
+            for (int32_t i = 0; i < k; ++i)
+                out[i] += ring[position + i];
+        else
+            std::memcpy(out, ring + position, sizeof(float) * static_cast<size_t>(k));
+        out += k;
+        count -= k;
+        position += k;
+        if (position >= length)
+            position = 0;
+    }
+    return position;
+}
+
+/// The threads that compute posted stage blocks, shared by every engine. A post is only a wake-up
+/// carrying the stage: the stage's job word says whether its block still waits, so that the owner
+/// can take a posted block back without touching the queue, and a thread whose post was taken
+/// back finds nothing to do. The audio thread takes no lock and allocates nothing: it writes the
+/// job word, pushes the stage into a bounded lock-free ring (one slot per post) and wakes a thread
+/// only when none is awake; while posts keep coming one thread watches the ring in short naps. The threads ask for
+/// first-in- first-out real-time scheduling a few steps above the lowest priority, below the framework's audio threads;
+/// refused, they take the highest time-shared priority they may.
+class StageRunner
+{
+public:
+    static StageRunner& Get()
+    {
+        // Never destroyed: engines owned by static objects may stop their stages after any other
+        // static has gone, and the threads only ever sleep on the semaphore once work runs out.
+        static StageRunner* const s_runner = new StageRunner();
+        return *s_runner;
+    }
+
+    int32_t GetThreadCount() const noexcept { return m_threadCount; }
+
+    /// Pushes one post; false when the ring is full (the caller then computes the block itself).
+    bool Push(ZeConvolution::FFTStage* stage) noexcept
+    {
+        uint64_t position = m_head.load(std::memory_order_relaxed);
+        Cell* cell = nullptr;
+        for (;;)
+        {
+            cell = &m_cells[position & kMask];
+            const uint64_t sequence = cell->sequence.load(std::memory_order_acquire);
+            const auto difference = static_cast<int64_t>(sequence - position);
+            if (difference == 0)
+            {
+                if (m_head.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+                    break;
+            }
+            else if (difference < 0)
+            {
+                return false;
+            }
+            else
+            {
+                position = m_head.load(std::memory_order_relaxed);
+            }
+        }
+        cell->stage = stage;
+        cell->sequence.store(position + 1, std::memory_order_release);
+        // Waking a thread is a system call whose cost has long tails on a busy machine, so it is
+        // made only when no thread is draining or watching the ring (or the ring grows long for
+        // those that are): a thread awake takes this post too before it sleeps.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        const int32_t awake = m_awake.load(std::memory_order_relaxed);
+        const auto depth = static_cast<int64_t>(position + 1 - m_tail.load(std::memory_order_relaxed));
+        if (awake == 0 || depth > 4 * static_cast<int64_t>(awake))
+            m_wakeUp.Release();
+        return true;
+    }
+
+private:
+    static constexpr uint64_t kCells = 4096;
+    static constexpr uint64_t kMask = kCells - 1;
+    // Real-time priority steps of the stage threads above the lowest: below the audio threads.
+    static constexpr int32_t kRealTimeStep = 5;
+    // The watcher's nap (a post waits at most this long; the smallest stage threaded has 512
+    // samples, over 10 ms, to finish a block) and the naps without a post before it sleeps.
+    static constexpr int32_t kNapMicroseconds = 500;
+    static constexpr int32_t kQuietNaps = 200;
+
+    struct Cell
+    {
+        std::atomic<uint64_t> sequence{0};
+        ZeConvolution::FFTStage* stage = nullptr;
+    };
+
+    StageRunner()
+        : m_cells(std::make_unique<Cell[]>(kCells))
+    {
+        for (uint64_t i = 0; i < kCells; ++i)
+            m_cells[i].sequence.store(i, std::memory_order_relaxed);
+        m_threadCount = std::clamp(ZeProcess::LogicalProcessorCount() - 1, 1, 4);
+        for (int32_t i = 0; i < m_threadCount; ++i)
+            std::thread([this] { ThreadLoop(); }).detach();
+    }
+
+    bool Pop(ZeConvolution::FFTStage*& stage) noexcept
+    {
+        uint64_t position = m_tail.load(std::memory_order_relaxed);
+        Cell* cell = nullptr;
+        for (;;)
+        {
+            cell = &m_cells[position & kMask];
+            const uint64_t sequence = cell->sequence.load(std::memory_order_acquire);
+            const auto difference = static_cast<int64_t>(sequence - (position + 1));
+            if (difference == 0)
+            {
+                if (m_tail.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+                    break;
+            }
+            else if (difference < 0)
+            {
+                return false;
+            }
+            else
+            {
+                position = m_tail.load(std::memory_order_relaxed);
+            }
+        }
+        stage = cell->stage;
+        cell->sequence.store(position + kCells, std::memory_order_release);
+        return true;
+    }
+
+    void ThreadLoop() noexcept
+    {
+        if (!ZeThreadControl::SetCurrentThreadRealTime(kRealTimeStep))
+        {
+            try
+            {
+                ZeThread::SetCurrentThreadPriority(ZeThread::kPriorityCount - 1);
+            }
+            catch (...)
+            {
+                // Best effort: the thread keeps its priority.
+            }
+        }
+        for (;;)
+        {
+            if (!m_wakeUp.Wait(true))
+                continue;
+            m_awake.fetch_add(1, std::memory_order_seq_cst);
+            // The first thread awake watches the ring in short naps for as long as posts keep
+            // coming, so that a running stream needs no wake-ups at all; after a quiet spell it
+            // goes back to the semaphore. Any other thread drains the ring once and sleeps again.
+            const bool watcher = !m_watching.exchange(true, std::memory_order_acq_rel);
+            int32_t quiet = 0;
+            for (;;)
+            {
+                ZeConvolution::FFTStage* stage = nullptr;
+                bool ran = false;
+                while (Pop(stage))
+                {
+                    stage->RunPosted();
+                    ran = true;
+                }
+                if (watcher && (ran || quiet < kQuietNaps))
+                {
+                    quiet = ran ? 0 : quiet + 1;
+                    std::this_thread::sleep_for(std::chrono::microseconds(kNapMicroseconds));
+                    continue;
+                }
+                // A post that saw this thread awake did not wake anyone: look once more after
+                // going to sleep in the count (a push still filling its slot wakes a thread itself).
+                m_awake.fetch_sub(1, std::memory_order_seq_cst);
+                std::atomic_thread_fence(std::memory_order_seq_cst);
+                if (!HasPost())
+                    break;
+                m_awake.fetch_add(1, std::memory_order_seq_cst);
+            }
+            if (watcher)
+                m_watching.store(false, std::memory_order_release);
+        }
+    }
+
+    /// Whether the oldest slot holds a finished push.
+    bool HasPost() const noexcept
+    {
+        const uint64_t position = m_tail.load(std::memory_order_relaxed);
+        return m_cells[position & kMask].sequence.load(std::memory_order_acquire) == position + 1;
+    }
+
+    std::unique_ptr<Cell[]> m_cells;
+    alignas(64) std::atomic<uint64_t> m_head{0};
+    alignas(64) std::atomic<uint64_t> m_tail{0};
+    ZeFastSemaphore m_wakeUp;
+    std::atomic<int32_t> m_awake{0}; // threads draining or watching the ring
+    std::atomic<bool> m_watching{false};
+    int32_t m_threadCount = 0;
+};
+
+/// Waits until test() holds: spins briefly, then yields, then sleeps in short steps, so that a
+/// lower-priority thread sharing the processor still gets to finish what is waited for.
+template <class Test> void WaitUntil(Test&& test) noexcept
+{
+    for (int32_t round = 0; !test(); ++round)
+    {
+        if (round < 256)
+        {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        else if (round < 272)
+        {
+            std::this_thread::yield();
+        }
+        else
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    }
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The engine and its set-up
+
+ZeConvolution::ZeConvolution() noexcept
+{
+    try
+    {
+        GetPool();
+    }
+    catch (...)
+    {
+        // Without workers the stages still run: a queued stage is waited for and, with no worker
+        // to take it, the owner's threading flag should be cleared; nothing to report here.
+    }
+}
+
+ZeConvolution::~ZeConvolution() = default;
+
+int32_t ZeConvolution::GetStageThreadCount()
+{
+    return StageRunner::Get().GetThreadCount();
+}
+
+ZeThreadPool& ZeConvolution::GetPool()
+{
+    ZeThreadPool& pool = ZeFrameworkGlobals::Get().GetWorkerPool(0);
+    pool.StartWorkersIfNone();
+    return pool;
+}
+
+void ZeConvolution::Clear() noexcept
+{
+    m_headLength = 0;
+    m_stageCount = 0;
+    for (auto& stage : m_partitions)
+    {
+        stage.clear();
+        stage.shrink_to_fit();
+    }
+}
+
+void ZeConvolution::Initialize(const float* response, int32_t length, bool useHead)
+{
+    int32_t n = length;
+    if (n <= 0 || response == nullptr)
+    {
+        m_headLength = 0;
+        std::fill(std::begin(m_stageDelay), std::end(m_stageDelay), 0);
+        m_stageCount = 0;
+        for (auto& stage : m_partitions)
+        {
+            stage.clear();
+            stage.shrink_to_fit();
+        }
+        return;
+    }
+    m_stageBlockSize[0] = 128;
+    m_stageBlockSize[1] = 512;
+    m_stageBlockSize[2] = 2048;
+    std::fill(std::begin(m_stageDelay), std::end(m_stageDelay), 0);
+
+    // The partition plan: stage 0 first takes everything after the head; each larger stage then
+    // takes over what lies beyond twice its block size, in whole blocks.
+    int32_t count[kMaxStages] = {(n + 127) / 128, 0, 0};
+    if (useHead)
+        count[0] -= 2;
+    m_stageCount = count[0] >= 1 ? 1 : 0;
+    m_largestBlockSize = count[0] >= 1 ? 128 : 0;
+    for (int32_t k = 1; k < kMaxStages; ++k)
+    {
+        const int32_t block = m_stageBlockSize[k];
+        const int32_t ratio = block / m_stageBlockSize[k - 1];
+        count[k] = (n - 2 * block) / block;
+        if (count[k] < 1)
+        {
+            count[k] = 0;
+            break;
+        }
+        count[k - 1] -= count[k] * ratio;
+        m_stageCount = k + 1;
+        m_largestBlockSize = block;
+        int32_t covered = useHead ? kMaxHeadLength : 0;
+        for (int32_t j = 0; j < k; ++j)
+            covered += count[j] * m_stageBlockSize[j];
+        m_stageDelay[k] = (covered - 2 * block) / m_stageBlockSize[k - 1];
+        if (m_stageDelay[k] == ratio)
+        {
+            m_stageDelay[k] = 0;
+            count[k - 1] -= ratio;
+            count[k] += 1;
+        }
+    }
+
+    if (useHead || m_stageCount == 0)
+    {
+        const int32_t h = std::min(n, kMaxHeadLength);
+        std::memcpy(m_head, response, sizeof(float) * static_cast<size_t>(h));
+        const int32_t padded = (h + 15) & ~15;
+        std::fill(m_head + h, m_head + kHeadCapacity, 0.0f);
+        m_headLength = padded;
+        response += h;
+        n -= h;
+    }
+    else
+    {
+        m_headLength = 0;
+    }
+
+    for (int32_t j = 0; j < m_stageCount; ++j)
+    {
+        const int32_t block = m_stageBlockSize[j];
+        const int32_t partitions = std::max(count[j], 0);
+        auto& list = m_partitions[j];
+        list.resize(static_cast<size_t>(partitions));
+        ZeFFT fft;
+        fft.SetDivideInverse(true);
+        fft.SetSize(2 * block);
+        for (int32_t p = 0; p < partitions; ++p)
+        {
+            if (!list[p])
+                list[p] = std::make_unique<Partition>();
+            Partition& partition = *list[p];
+            partition.spectrum.Resize(2 * block, true);
+            const int32_t m = std::clamp(n, 0, block);
+            partition.sampleCount = m;
+            if (m > 0)
+                std::memcpy(partition.spectrum.Data(), response, sizeof(float) * static_cast<size_t>(m));
+            fft.ForwardInPlace(partition.spectrum.Data());
+            response += m;
+            n -= m;
+        }
+    }
+    for (int32_t j = m_stageCount; j < kMaxStages; ++j)
+    {
+        m_partitions[j].clear();
+        m_partitions[j].shrink_to_fit();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The running state
+
+void ZeConvolution::ClearState(State& state) noexcept
+{
+    for (auto& stage : state.stages)
+        stage->StopThread();
+    state.stages.clear();
+}
+
+void ZeConvolution::InitializeState(State& state)
+{
+    ClearState(state);
+    std::fill(std::begin(state.buffer), std::end(state.buffer), 0.0f);
+    state.position = 256;
+    for (int32_t i = 0; i < m_stageCount; ++i)
+        state.stages.push_back(std::make_unique<FFTStage>(*this, i));
+    if (m_stageCount > 1)
+        StageRunner::Get(); // started here, never by a post on the audio thread
+}
+
+ZeConvolution::FFTStage::FFTStage(ZeConvolution& owner, int32_t level)
+    : m_owner(&owner)
+    , m_level(level)
+    , m_blockSize(owner.m_stageBlockSize[level])
+{
+    const int32_t b = m_blockSize;
+    m_fft.SetDivideInverse(true);
+    m_fft.SetSize(2 * b);
+    m_input.Resize(b, true);
+    m_collect.Resize(b, true);
+    m_slots.resize(owner.m_partitions[level].size());
+    for (auto& slot : m_slots)
+        slot.Resize(2 * b, true);
+    m_accumulator.Resize(2 * b, true);
+    m_ring.Resize(3 * b, true);
+    m_writePosition = 0;
+    m_readPosition = b;
+    if (level > 0)
+    {
+        m_history.resize(static_cast<size_t>(std::max(owner.m_stageDelay[level], 0)));
+        for (auto& block : m_history)
+            block.Resize(owner.m_stageBlockSize[level - 1], true);
+    }
+}
+
+ZeConvolution::FFTStage::~FFTStage()
+{
+    StopThread();
+}
+
+bool ZeConvolution::FFTStage::RunIfPosted() noexcept
+{
+    int32_t expected = kPosted;
+    if (!m_job.compare_exchange_strong(expected, kRunning, std::memory_order_acquire))
+        return false;
+    ProcessBlock();
+    m_job.store(kIdle, std::memory_order_release);
+    return true;
+}
+
+void ZeConvolution::FFTStage::WaitWhileRunning() const noexcept
+{
+    WaitUntil([this] { return m_job.load(std::memory_order_acquire) != kRunning; });
+}
+
+void ZeConvolution::FFTStage::Post() noexcept
+{
+    m_posts.fetch_add(1, std::memory_order_relaxed);
+    m_job.store(kPosted, std::memory_order_release);
+    if (!StageRunner::Get().Push(this))
+    {
+        m_posts.fetch_sub(1, std::memory_order_relaxed);
+        RunIfPosted();
+    }
+}
+
+void ZeConvolution::FFTStage::RunPosted() noexcept
+{
+    RunIfPosted();
+    // The last touch of the stage: once no post is outstanding its owner may delete it.
+    m_posts.fetch_sub(1, std::memory_order_release);
+}
+
+void ZeConvolution::FFTStage::Finish() noexcept
+{
+    // A block no thread has started is ours to compute: under load the stage threads may not be
+    // scheduled for a while, and computing it here beats waiting for them.
+    if (!RunIfPosted())
+        WaitWhileRunning();
+}
+
+bool ZeConvolution::FFTStage::StopThread() noexcept
+{
+    int32_t expected = kPosted;
+    const bool takenBack = m_job.compare_exchange_strong(expected, kIdle, std::memory_order_acquire);
+    const bool running = expected == kRunning;
+    WaitWhileRunning();
+    WaitUntil([this] { return m_posts.load(std::memory_order_acquire) == 0; });
+    return takenBack || running;
+}
+
+void ZeConvolution::FFTStage::ProcessBlock() noexcept
+{
+    const int32_t b = m_blockSize;
+    const int32_t count = static_cast<int32_t>(m_slots.size());
+    if (count == 0)
+        return;
+    const auto& partitions = m_owner->m_partitions[m_level];
+    float* slot = m_slots[m_newest].Data();
+    std::memcpy(slot, m_input.Data(), sizeof(float) * static_cast<size_t>(b));
+    std::memset(slot + b, 0, sizeof(float) * static_cast<size_t>(b));
+    m_fft.ForwardInPlace(slot);
+    float* acc = m_accumulator.Data();
+    MultiplySpectra(acc, partitions[0]->spectrum.Data(), slot, 2 * b);
+    for (int32_t i = 1; i < count; ++i)
+        MultiplyAddSpectra(acc, partitions[i]->spectrum.Data(), m_slots[(m_newest + i) % count].Data(), 2 * b);
+    m_fft.InverseInPlace(acc);
+    const float scale = m_fft.GetInverseScale();
+    if (std::fabs(scale - 1.0f) >= 1e-10f)
+        for (int32_t i = 0; i < 2 * b; ++i)
+            acc[i] *= scale;
+
+    float* ring = m_ring.Data();
+    const int32_t p = m_writePosition;
+    if (p <= b)
+    {
+        for (int32_t i = 0; i < b; ++i)
+            ring[p + i] += acc[i];
+        std::memcpy(ring + p + b, acc + b, sizeof(float) * static_cast<size_t>(b));
+        m_writePosition = p + b;
+    }
+    else
+    {
+        std::memcpy(ring, acc + b, sizeof(float) * static_cast<size_t>(b));
+        for (int32_t i = 0; i < b; ++i)
+            ring[2 * b + i] += acc[i];
+        m_writePosition = 0;
+    }
+    m_newest = m_newest == 0 ? count - 1 : m_newest - 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Streaming
+
+void ZeConvolution::Process(State& state, const float* input, float* output, int32_t count)
+{
+    if (m_headLength == 0)
+    {
+        if (output != input && count > 0)
+            std::memmove(output, input, sizeof(float) * static_cast<size_t>(count));
+        return;
+    }
+    ZE_ASSERT(static_cast<int32_t>(state.stages.size()) == m_stageCount && "the state was not initialised");
+    while (count > 0)
+    {
+        const int32_t m = std::min(count, kBufferLength - state.position);
+        float* fresh = state.buffer + state.position;
+        std::memmove(fresh, input, sizeof(float) * static_cast<size_t>(m));
+        if (state.stages.empty())
+        {
+            std::memset(output, 0, sizeof(float) * static_cast<size_t>(m));
+        }
+        else
+        {
+            bool add = false;
+            for (auto& stage : state.stages)
+            {
+                stage->m_readPosition =
+                    ReadRing(stage->m_ring.Data(), 3 * stage->m_blockSize, stage->m_readPosition, output, m, add);
+                add = true;
+            }
+        }
+        convolveAccumulate(fresh, output, m, m_head, m_headLength);
+        state.position += m;
+        if (state.position == kBufferLength)
+            CascadeBlock(state);
+        input += m;
+        output += m;
+        count -= m;
+    }
+}
+
+void ZeConvolution::CascadeBlock(State& state)
+{
+    FFTStage* completed[kMaxStages] = {};
+    int32_t completedCount = 0;
+    if (!state.stages.empty())
+    {
+        FFTStage& first = *state.stages[0];
+        first.Finish();
+        std::memcpy(first.m_input.Data(), state.buffer + kBufferLength - 128, sizeof(float) * 128);
+        completed[completedCount++] = &first;
+        const float* finished = first.m_input.Data();
+        int32_t finishedSize = first.m_blockSize;
+        for (size_t k = 1; k < state.stages.size(); ++k)
+        {
+            FFTStage& next = *state.stages[k];
+            float* into = next.m_collect.Data() + next.m_collected;
+            if (!next.m_history.empty())
+            {
+                float* delayed = next.m_history[next.m_historyIndex].Data();
+                std::memcpy(into, delayed, sizeof(float) * static_cast<size_t>(finishedSize));
+                std::memcpy(delayed, finished, sizeof(float) * static_cast<size_t>(finishedSize));
+                next.m_historyIndex = (next.m_historyIndex + 1) % static_cast<int32_t>(next.m_history.size());
+            }
+            else
+            {
+                std::memcpy(into, finished, sizeof(float) * static_cast<size_t>(finishedSize));
+            }
+            next.m_collected += finishedSize;
+            if (next.m_collected < next.m_blockSize)
+                break;
+            next.Finish();
+            std::swap(next.m_collect, next.m_input);
+            next.m_collected = 0;
+            completed[completedCount++] = &next;
+            finished = next.m_input.Data();
+            finishedSize = next.m_blockSize;
+        }
+    }
+    // The largest stages first: they have the most work, and their threads the longest period.
+    for (int32_t i = completedCount - 1; i >= 0; --i)
+    {
+        FFTStage* stage = completed[i];
+        if (m_threading && stage->m_blockSize > 128)
+            stage->Post();
+    }
+    for (int32_t i = 0; i < completedCount; ++i)
+    {
+        FFTStage* stage = completed[i];
+        if (!m_threading || stage->m_blockSize <= 128)
+            stage->ProcessBlock();
+    }
+    std::memmove(state.buffer, state.buffer + 128, sizeof(float) * 256);
+    state.position = 256;
+}

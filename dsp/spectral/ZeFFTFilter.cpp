@@ -1,0 +1,250 @@
+#include "dsp/spectral/ZeFFTFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+template <class Sample> template <class Write> void ZeSampleFifo<Sample>::Append(int32_t n, Write write)
+{
+    if (n <= 0)
+        return;
+    const int32_t length = static_cast<int32_t>(m_data.size());
+    if (m_wrapped)
+    {
+        const int32_t end = (m_start + m_count) % length;
+        if (m_start - end >= n)
+        {
+            write(m_data.data() + end, 0, n);
+            m_count += n;
+            return;
+        }
+        Compact();
+    }
+    int32_t done = 0;
+    const int32_t tail = static_cast<int32_t>(m_data.size()) - (m_start + m_count);
+    if (tail > 0)
+    {
+        done = std::min(tail, n);
+        write(m_data.data() + m_start + m_count, 0, done);
+        m_count += done;
+    }
+    const int32_t rest = n - done;
+    if (rest == 0)
+        return;
+    if (m_start >= rest)
+    {
+        write(m_data.data(), done, rest);
+        m_wrapped = true;
+    }
+    else
+    {
+        int32_t size = 1;
+        while (size < m_start + m_count + rest)
+            size *= 2;
+        m_data.resize(size);
+        write(m_data.data() + m_start + m_count, done, rest);
+    }
+    m_count += rest;
+}
+
+template <class Sample> void ZeSampleFifo<Sample>::Push(const Sample* source, int32_t n)
+{
+    Append(n, [source](Sample* to, int32_t from, int32_t k) { std::memcpy(to, source + from, sizeof(Sample) * k); });
+}
+
+template <class Sample> void ZeSampleFifo<Sample>::PushValue(Sample value, int32_t n)
+{
+    Append(n, [value](Sample* to, int32_t, int32_t k) { std::fill(to, to + k, value); });
+}
+
+template <class Sample> int32_t ZeSampleFifo<Sample>::Read(Sample* destination, int32_t n) noexcept
+{
+    n = std::clamp(n, 0, m_count);
+    int32_t done = 0;
+    while (done < n)
+    {
+        const int32_t length = static_cast<int32_t>(m_data.size());
+        const int32_t k = std::min(n - done, length - m_start);
+        std::memcpy(destination + done, m_data.data() + m_start, sizeof(Sample) * k);
+        done += k;
+        m_start += k;
+        m_count -= k;
+        if (m_count == 0 || m_start >= length)
+        {
+            m_start = 0;
+            m_wrapped = false;
+        }
+    }
+    return n;
+}
+
+template <class Sample> void ZeSampleFifo<Sample>::Compact()
+{
+    if (m_start == 0 && !m_wrapped)
+        return;
+    std::vector<Sample> ordered(m_data.size());
+    const int32_t count = m_count;
+    Read(ordered.data(), count);
+    m_data.swap(ordered);
+    m_start = 0;
+    m_count = count;
+    m_wrapped = false;
+}
+
+template class ZeSampleFifo<float>;
+template class ZeSampleFifo<double>;
+
+namespace ze::detail
+{
+template <class Sample, class FFT> void FFTFilterCore<Sample, FFT>::Prepare()
+{
+    const int32_t n = static_cast<int32_t>(m_kernel.size());
+    int32_t length = n;
+    if (n > 2)
+    {
+        length = 1;
+        while (length < 2 * n - 2)
+            length *= 2;
+    }
+    m_length = length;
+    m_spectrum.assign(std::max(length, 1), Sample(0));
+    std::copy(m_kernel.begin(), m_kernel.end(), m_spectrum.begin());
+    m_fft.SetSize(length);
+    if (length > 0)
+        m_fft.ForwardInPlace(m_spectrum.data());
+}
+
+template <class Sample, class FFT>
+void FFTFilterCore<Sample, FFT>::Process(ZeFFTFilterStateOf<Sample>& state, const Sample* input, Sample* output,
+                                         int32_t count)
+{
+    ProcessSharing(state, input, output, count, false, nullptr);
+}
+
+template <class Sample, class FFT>
+void FFTFilterCore<Sample, FFT>::ProcessSharing(ZeFFTFilterStateOf<Sample>& state, const Sample* input, Sample* output,
+                                                int32_t count, bool keep, const ZeFFTFilterStateOf<Sample>* donor)
+{
+    const int32_t n = m_length;
+    if (n < 2 || count <= 0)
+        return;
+    const int32_t half = n / 2;
+    if (static_cast<int32_t>(state.overlap.size()) < half)
+        state.overlap.resize(half, Sample(0));
+    if (state.reset)
+    {
+        state.reset = false;
+        state.output.PushValue(Sample(0), half);
+    }
+    state.input.Push(input, count);
+    m_fft.SetSize(n);
+    if (static_cast<int32_t>(state.scratch.size()) < n)
+        state.scratch.resize(n);
+    Sample* scratch = state.scratch.data();
+    const Sample* k = m_spectrum.data();
+    const double scale = m_fft.GetInverseScale();
+    while (state.input.Count() >= half)
+    {
+        state.input.Read(scratch, half);
+        const bool shared = donor != nullptr && donor->blocks == state.blocks + 1 &&
+                            static_cast<int32_t>(donor->lastSpectrum.size()) == n &&
+                            std::equal(scratch, scratch + half, donor->lastBlock.begin());
+        if (keep)
+            state.lastBlock.assign(scratch, scratch + half);
+        if (shared)
+        {
+            std::copy(donor->lastSpectrum.begin(), donor->lastSpectrum.end(), scratch);
+        }
+        else
+        {
+            std::fill(scratch + half, scratch + n, Sample(0));
+            m_fft.ForwardInPlace(scratch);
+        }
+        if (keep)
+            state.lastSpectrum.assign(scratch, scratch + n);
+        ++state.blocks;
+        scratch[0] *= k[0];
+        scratch[1] *= k[1];
+        for (int32_t i = 2; i < n; i += 2)
+        {
+            const Sample re = scratch[i] * k[i] - scratch[i + 1] * k[i + 1];
+            const Sample im = scratch[i] * k[i + 1] + scratch[i + 1] * k[i];
+            scratch[i] = re;
+            scratch[i + 1] = im;
+        }
+        m_fft.InverseInPlace(scratch);
+        if (std::fabs(scale - 1.0) >= 1e-10)
+            for (int32_t i = 0; i < n; ++i)
+                scratch[i] = static_cast<Sample>(scratch[i] * scale);
+        for (int32_t i = 0; i < half; ++i)
+            scratch[i] += state.overlap[i];
+        state.output.Push(scratch, half);
+        std::copy(scratch + half, scratch + n, state.overlap.begin());
+    }
+    state.output.Read(output, count);
+}
+
+template class FFTFilterCore<float, ZeFFT>;
+template class FFTFilterCore<double, ZeFFTDouble>;
+} // namespace ze::detail
+
+void ZeFFTFilter::DesignLowpass(double cutoff, double rate, int32_t length, double transitionWidth, bool applyWindow)
+{
+    const int32_t n = std::max(length, 0) | 1;
+    m_kernel.assign(n, 0.0f);
+    int32_t taps = n;
+    if (transitionWidth > 0.0)
+        taps = std::min(n, static_cast<int32_t>(12.537369696516919 / (transitionWidth / rate)) | 1);
+    m_tapsInUse = taps;
+    const int32_t centre = n / 2;
+    m_kernel[centre] = static_cast<float>(2.0 * cutoff / rate);
+    const double kPi = 3.14159265358979323846;
+    const double wc = kPi * 2.0 * cutoff / rate;
+    for (int32_t k = 1; k <= taps / 2; ++k)
+    {
+        const float v = static_cast<float>(std::sin(k * wc) / (kPi * k));
+        m_kernel[centre + k] = v;
+        m_kernel[centre - k] = v;
+    }
+    if (applyWindow)
+        ApplyWindow(8);
+}
+
+void ZeFFTFilter::ApplyWindow(int32_t type)
+{
+    const int32_t n = static_cast<int32_t>(m_kernel.size());
+    const int32_t taps = std::clamp(m_tapsInUse, 0, n);
+    if (taps == 0)
+        return;
+    m_window.SetKaiserAttenuation(designValue);
+    if (m_window.GetSize() != taps || m_window.GetType() != type)
+        m_window.Build(taps, type, false);
+    const float* w = m_window.GetTable();
+    float* h = m_kernel.data() + (n - taps) / 2;
+    for (int32_t i = 0; i < taps; ++i)
+        h[i] *= w[i];
+}
+
+void ZeFFTFilter::SetBlockSize(int32_t blockLength, bool powerOfTwo)
+{
+    const int32_t taps = static_cast<int32_t>(m_kernel.size());
+    const int32_t half = std::max(taps - 1, 0) / 2;
+    int32_t length = std::max(blockLength, 1) + 2 * half;
+    if (powerOfTwo)
+    {
+        // Process runs overlap-add in blocks of half the FFT length, which needs 2n - 2 at least.
+        int32_t rounded = 1;
+        while (rounded < length || (taps > 2 && rounded < 2 * taps - 2))
+            rounded *= 2;
+        length = rounded;
+    }
+    if (static_cast<int32_t>(m_work.size()) < length)
+        m_work.resize(length);
+    if (!powerOfTwo || length == m_length)
+        return;
+    m_length = length;
+    m_spectrum.assign(length, 0.0f);
+    std::copy(m_kernel.begin(), m_kernel.end(), m_spectrum.begin());
+    m_fft.SetSize(length);
+    m_fft.ForwardInPlace(m_spectrum.data());
+}

@@ -1,0 +1,177 @@
+// ZeSpectralBandSplitter set-up, the per-bin band gains and the band buffer.
+#include "dsp/spectral/ZeSpectralBandSplitter.h"
+
+#include <algorithm>
+#include <cmath>
+
+void ZeSpectralBandSplitter::Setup(ZeSpectralBandSplitterSettings& settings)
+{
+    settings.channelStride = std::max(settings.channelStride, settings.channels);
+    m_settings = settings;
+    ZeSpectralBandSplitterSettings& s = m_settings;
+    s.bands = std::max(s.bands, 1);
+    s.crossoverLevels.resize(s.bands - 1, 0.0);
+    Prepare(s.fftSize, s.overlap, 1, s.bands, s.channels, s.channelStride);
+    m_steepness = std::abs(s.steepness);
+    const double spread = m_steepness > 0 ? 6.0 / m_steepness : 0.0;
+    m_lower.resize(s.bands - 1);
+    m_upper.resize(s.bands - 1);
+    for (int32_t i = 0; i + 1 < s.bands; ++i)
+    {
+        m_lower[i] = s.crossoverLevels[i] + spread;
+        m_upper[i] = s.crossoverLevels[i] - spread;
+    }
+    const int32_t bins = GetBlockSize() / 2;
+    m_magnitude.resize(bins + 1);
+    m_phase.resize(bins + 1);
+    m_level.resize(bins + 1);
+    m_smoothed.resize(bins + 1);
+    m_followers.clear();
+    if (s.mode == 1)
+    {
+        const double frameRate = s.sampleRate / GetHop();
+        const int32_t frames = std::max(1, static_cast<int32_t>(std::lround(frameRate * s.transientTime)));
+        m_scale = frameRate / 44100.0;
+        const double product = s.releaseTime * frameRate;
+        m_release = std::abs(product) < 1e-10 ? 0.0 : std::exp(-1.0 / product);
+        m_followers.assign(s.channels, std::vector<Follower>(bins + 1));
+        for (auto& channel : m_followers)
+            for (Follower& f : channel)
+                f.window.assign(frames, 0.0);
+    }
+    m_bandBuffer.assign(static_cast<size_t>(s.bands) * s.channelStride, std::vector<float>());
+    m_bandPointers.resize(m_bandBuffer.size());
+}
+
+void ZeSpectralBandSplitter::Reset() noexcept
+{
+    ResetBuffers();
+    for (auto& channel : m_followers)
+        for (Follower& f : channel)
+        {
+            std::fill(f.window.begin(), f.window.end(), 0.0);
+            f.position = 0;
+            f.sum = 0.0;
+            f.envelope = 0.0;
+        }
+}
+
+void ZeSpectralBandSplitter::GetBand(int32_t band, const float* const* input, float* const* output, int32_t count)
+{
+    const ZeSpectralBandSplitterSettings& s = m_settings;
+    if (band == 0)
+    {
+        for (size_t c = 0; c < m_bandBuffer.size(); ++c)
+        {
+            if (static_cast<int32_t>(m_bandBuffer[c].size()) < count)
+                m_bandBuffer[c].resize(count);
+            m_bandPointers[c] = m_bandBuffer[c].data();
+        }
+        Process(input, m_bandPointers.data(), count);
+    }
+    if (band < 0 || band >= s.bands)
+        return;
+    for (int32_t c = 0; c < s.channels; ++c)
+        std::copy(m_bandPointers[band * s.channelStride + c], m_bandPointers[band * s.channelStride + c] + count,
+                  output[c]);
+}
+
+double ZeSpectralBandSplitter::BandGainDb(int32_t band, double levelDb) const noexcept
+{
+    double gain = 0.0;
+    const int32_t crossovers = m_settings.bands - 1;
+    for (int32_t i = 0; i < band; ++i)
+        gain += std::min((levelDb - m_lower[i]) * m_steepness, 0.0);
+    for (int32_t i = band; i < crossovers; ++i)
+        gain += std::min((m_upper[i] - levelDb) * m_steepness, 0.0);
+    return gain;
+}
+
+void ZeSpectralBandSplitter::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpectra, int32_t n)
+{
+    const ZeSpectralBandSplitterSettings& s = m_settings;
+    const int32_t bins = n / 2;
+    const double levelScale = std::sqrt(1.0 / n);
+    for (int32_t c = 0; c < s.channels; ++c)
+    {
+        const float* x = inputSpectra[c];
+        // Bins 0 (0 Hz) and n / 2 are real in the packed layout; their phase is their sign.
+        for (int32_t k = 0; k <= bins; ++k)
+        {
+            double re, im;
+            if (k == 0 || k == bins)
+            {
+                re = x[k == 0 ? 0 : 1];
+                im = 0.0;
+            }
+            else
+            {
+                re = x[2 * k];
+                im = x[2 * k + 1];
+            }
+            m_magnitude[k] = static_cast<float>(std::hypot(re, im));
+            m_phase[k] = static_cast<float>(std::atan2(im, re));
+            m_level[k] = static_cast<float>(m_magnitude[k] * levelScale);
+        }
+        if (std::abs(s.tilt) >= 1e-10)
+        {
+            // dB per octave relative to 1 kHz.
+            for (int32_t k = 1; k <= bins; ++k)
+            {
+                const double hz = k * s.sampleRate / n;
+                m_level[k] *= static_cast<float>(std::pow(10.0, s.tilt * std::log2(hz / 1000.0) / 20.0));
+            }
+        }
+        if (s.smoothingBins > 0)
+        {
+            const int32_t half = s.smoothingBins / 2;
+            for (int32_t k = 0; k <= bins; ++k)
+            {
+                double sum = 0;
+                int32_t used = 0;
+                for (int32_t j = std::max(0, k - half); j <= std::min(bins, k - half + s.smoothingBins - 1);
+                     ++j, ++used)
+                    sum += m_level[j];
+                m_smoothed[k] = static_cast<float>(sum / std::max(used, 1));
+            }
+            std::copy(m_smoothed.begin(), m_smoothed.end(), m_level.begin());
+        }
+        if (s.mode == 1 && c < static_cast<int32_t>(m_followers.size()))
+        {
+            for (int32_t k = 0; k <= bins; ++k)
+            {
+                Follower& f = m_followers[c][k];
+                const double size = static_cast<double>(f.window.size());
+                const double before = std::max(f.sum / size, 1e-8);
+                f.sum += m_level[k] - f.window[f.position];
+                f.window[f.position] = m_level[k];
+                f.position = (f.position + 1) % static_cast<int32_t>(f.window.size());
+                const double after = std::max(f.sum / size, 1e-8);
+                const double ratio = after / before;
+                const double v = ratio <= 1.0 ? 0.0 : std::min((ratio - 1.0) * m_scale, 1.0);
+                f.envelope = std::max(m_release * f.envelope, v);
+                m_level[k] = static_cast<float>(std::min(1.0, f.envelope));
+            }
+        }
+        for (int32_t b = 0; b < s.bands; ++b)
+        {
+            float* y = outputSpectra[c + b * s.channelStride];
+            for (int32_t k = 0; k <= bins; ++k)
+            {
+                const double levelDb = 20.0 * std::log10(std::max<double>(m_level[k], 1e-15));
+                const double magnitude = m_magnitude[k] * std::exp(BandGainDb(b, levelDb) * 0.115129254758358);
+                const double re = magnitude * std::cos(m_phase[k]);
+                const double im = magnitude * std::sin(m_phase[k]);
+                if (k == 0)
+                    y[0] = static_cast<float>(re);
+                else if (k == bins)
+                    y[1] = static_cast<float>(re);
+                else
+                {
+                    y[2 * k] = static_cast<float>(re);
+                    y[2 * k + 1] = static_cast<float>(im);
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,220 @@
+#include "dsp/spectral/ZeSpectralPeaks.h"
+
+#include "core/containers/ZeBufferPool.h"
+#include "dsp/spectral/ZeFFT.h"
+#include "kernels/ZePairKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <emmintrin.h>
+
+int32_t FindSpectralPeaks(const float* values, int32_t count, int32_t* peaks, int32_t* regionBounds, int32_t maxPeaks)
+{
+    int32_t k = 0;
+    if (count > 4)
+    {
+        const int32_t limit = std::min(std::max(maxPeaks, 1), count);
+        for (int32_t j = 2; j <= count - 3 && k < limit; ++j)
+        {
+            const float v = values[j];
+            if (v > values[j - 2] && v > values[j - 1] && v > values[j + 1] && v > values[j + 2])
+                peaks[k++] = j;
+        }
+    }
+    if (regionBounds)
+    {
+        if (k == 0)
+        {
+            regionBounds[0] = count;
+            return 0;
+        }
+        regionBounds[0] = 1;
+        for (int32_t i = 0; i + 1 < k; ++i)
+        {
+            const int32_t a = peaks[i];
+            const int32_t b = peaks[i + 1];
+            if (b > a + 1)
+            {
+                // The first smallest value between the two peaks starts the upper region.
+                int32_t best = a + 1;
+                for (int32_t j = a + 2; j < b; ++j)
+                    if (values[j] < values[best])
+                        best = j;
+                regionBounds[i + 1] = best;
+            }
+            else
+                regionBounds[i + 1] = b;
+        }
+        regionBounds[k] = count;
+    }
+    return k;
+}
+
+void SmoothTwoPass(float* values, int32_t count, float factor) noexcept
+{
+    const float x = factor;
+    float y = 0.0f;
+    for (int32_t i = count - 1; i >= 0; --i)
+    {
+        y = (values[i] - x * values[i]) + x * y;
+        values[i] = y;
+    }
+    float a = 0.0f;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        a = x * (a + values[i]);
+        values[i] = a;
+    }
+}
+
+void SmoothSpectralEnvelope(const float* src, float* dst, int32_t count, double width) noexcept
+{
+    if (count <= 0)
+        return;
+    if (dst != src)
+        std::memcpy(dst, src, sizeof(float) * static_cast<size_t>(count));
+    const double k = width / count * 0.021333333333333333;
+    SmoothTwoPass(dst, count, static_cast<float>(std::pow(0.7, k)));
+    SmoothTwoPass(dst, count, static_cast<float>(std::pow(0.5, k)));
+    SmoothTwoPass(dst, count, static_cast<float>(std::pow(0.3, k)));
+}
+
+namespace
+{
+/// Replaces each of count complex pairs by its power re² + im² and a zero, two pairs per step in
+/// SSE2 lanes (the same operations as the scalar tail).
+void PowerSpectrumPairs(float* pairs, int32_t count) noexcept
+{
+    int32_t i = 0;
+    const __m128 keepEven = _mm_castsi128_ps(_mm_set_epi32(0, -1, 0, -1));
+    for (; i + 2 <= count; i += 2)
+    {
+        const __m128 v = _mm_loadu_ps(pairs + 2 * i);
+        const __m128 squares = _mm_mul_ps(v, v);
+        const __m128 swapped = _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(2, 3, 0, 1));
+        _mm_storeu_ps(pairs + 2 * i, _mm_and_ps(_mm_add_ps(squares, swapped), keepEven));
+    }
+    for (; i < count; ++i)
+    {
+        pairs[2 * i] = pairs[2 * i] * pairs[2 * i] + pairs[2 * i + 1] * pairs[2 * i + 1];
+        pairs[2 * i + 1] = 0.0f;
+    }
+}
+
+/// The first positions of the smallest and of the largest value in values[begin, end) (begin < end),
+/// as a scan that moves only to a strictly smaller or larger value finds them. The extremes are
+/// found four lanes at a time, then their first positions; a range holding a NaN is scanned one by
+/// one, since the lanes' minimum and maximum do not skip NaNs as the scan does.
+void FirstExtremes(const float* values, int32_t begin, int32_t end, int32_t* minIndex, int32_t* maxIndex) noexcept
+{
+    __m128 low = _mm_set1_ps(values[begin]);
+    __m128 high = low;
+    __m128 unordered = _mm_cmpunord_ps(low, low);
+    int32_t i = begin;
+    for (; i + 4 <= end; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps(values + i);
+        low = _mm_min_ps(low, v);
+        high = _mm_max_ps(high, v);
+        unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(v, v));
+    }
+    float lanesLow[4], lanesHigh[4];
+    _mm_storeu_ps(lanesLow, low);
+    _mm_storeu_ps(lanesHigh, high);
+    bool nan = _mm_movemask_ps(unordered) != 0;
+    float smallest = std::min(std::min(lanesLow[0], lanesLow[1]), std::min(lanesLow[2], lanesLow[3]));
+    float largest = std::max(std::max(lanesHigh[0], lanesHigh[1]), std::max(lanesHigh[2], lanesHigh[3]));
+    for (; i < end; ++i)
+    {
+        nan = nan || std::isnan(values[i]);
+        smallest = std::min(smallest, values[i]);
+        largest = std::max(largest, values[i]);
+    }
+    int32_t lowAt = begin;
+    int32_t highAt = begin;
+    if (nan)
+    {
+        for (int32_t j = begin + 1; j < end; ++j)
+        {
+            if (values[j] < values[lowAt])
+                lowAt = j;
+            if (values[j] > values[highAt])
+                highAt = j;
+        }
+    }
+    else
+    {
+        while (values[lowAt] != smallest)
+            ++lowAt;
+        while (values[highAt] != largest)
+            ++highAt;
+    }
+    *minIndex = lowAt;
+    *maxIndex = highAt;
+}
+} // namespace
+
+int32_t EstimatePeriod(int32_t count, const float* samples, int32_t* periods, ZeFFT& fft)
+{
+    const int32_t n = count;
+    *periods = -1;
+    if (n < 1)
+        return -1;
+    int32_t size = 2 * n;
+    if (size > 2)
+    {
+        int32_t p = 1;
+        while (p < size)
+            p <<= 1;
+        size = p;
+    }
+    ZeBufferPool& pool = ZeBufferPool::Shared();
+    ZePooledBuffer* buffer = pool.Allocate(static_cast<int32_t>(sizeof(float)) * size);
+    float* r = static_cast<float*>(buffer->GetData());
+    std::memcpy(r, samples, sizeof(float) * static_cast<size_t>(n));
+    std::memset(r + n, 0, sizeof(float) * static_cast<size_t>(size - n));
+
+    fft.SetSize(size);
+    fft.ForwardInPlace(r);
+    // Power spectrum in Perm order: the two real values, then |X|^2 of every complex pair.
+    r[0] *= r[0];
+    r[1] *= r[1];
+    PowerSpectrumPairs(r + 2, (size - 2) / 2);
+    fft.InverseInPlace(r);
+    const float scale = fft.GetInverseScale();
+    if (std::fabs(scale - 1.0) >= 1e-10)
+        for (int32_t i = 0; i < size; ++i)
+            r[i] *= scale;
+
+    int32_t period = -1;
+    if (r[0] > 1e-5f)
+    {
+        int32_t o = 1;
+        while (o < n && r[o] >= 0.0f)
+            ++o;
+        while (o < n && r[o] <= 0.0f)
+            ++o;
+        const int32_t u = std::max(o, 3);
+        if (u >= n)
+            period = u - 1;
+        else
+        {
+            int32_t minIndex = u;
+            int32_t maxIndex = u;
+            FirstExtremes(r, u, n, &minIndex, &maxIndex);
+            period = std::fabs(r[maxIndex]) > std::fabs(r[minIndex]) ? maxIndex : minIndex;
+        }
+        *periods = n / period;
+    }
+    pool.Release(buffer);
+    return period;
+}
+
+void AddPolarSpectrum(int32_t n, const double* magnitudes, const double* phases, float* spectrum,
+                      bool accumulate) noexcept
+{
+    if (n < 2)
+        return;
+    polarToComplexDouble(spectrum + 2, magnitudes + 1, phases + 1, n - 1, accumulate);
+}

@@ -1,0 +1,184 @@
+// ZeSpectrumMapper: the range set-up, the per-block mapping and the spread back onto bins.
+#include "dsp/spectral/ZeSpectrumMapper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+void SetCount(ZeAlignedArray<float>& array, int32_t n)
+{
+    if (array.Count() < n)
+    {
+        array.Reserve(n);
+        array.AddCopies(n - array.Count(), 0.0f);
+    }
+    else if (array.Count() > n)
+    {
+        array.Truncate(n, true);
+        array.ShrinkToFit();
+    }
+}
+
+} // namespace
+
+void ZeSpectrumMapper::SetRange(int32_t fftSize, int32_t pointCount, double sampleRate, double minFrequency,
+                                double maxFrequency)
+{
+    pointCount = std::max(pointCount, 0);
+    bool changed = false;
+    if (std::fabs(minFrequency - m_minFrequency) >= 1e-10 || std::fabs(maxFrequency - m_maxFrequency) >= 1e-10
+        || pointCount != m_pointCount)
+    {
+        m_pointCount = pointCount;
+        m_minFrequency = minFrequency;
+        m_maxFrequency = maxFrequency;
+        m_logMin = std::log10(minFrequency);
+        m_logMax = std::log10(maxFrequency);
+        m_pointsPerDecade = pointCount / (m_logMax - m_logMin);
+        SetCount(m_frequencies, pointCount);
+        const double range = m_logMax - m_logMin;
+        const double inverse = pointCount > 1 ? 1.0 / (pointCount - 1) : 0.0;
+        double l = m_logMin;
+        float* f = m_frequencies.Items();
+        for (int32_t i = 0; i < pointCount; ++i)
+        {
+            f[i] = static_cast<float>(std::exp(l * 2.302585092994046));
+            l = std::fma(range, inverse, l);
+        }
+        changed = true;
+    }
+    if (changed || fftSize != m_fftSize || std::fabs(sampleRate - m_sampleRate) >= 1e-10)
+    {
+        m_fftSize = fftSize;
+        m_sampleRate = sampleRate;
+        SetCount(m_binPositions, m_pointCount);
+        const int32_t half = fftSize / 2;
+        const double perHz = 2.0 / sampleRate * half;
+        const double highest = (sampleRate - 2.0) * 0.5;
+        const float* f = m_frequencies.Items();
+        float* p = m_binPositions.Items();
+        for (int32_t i = 0; i < m_pointCount; ++i)
+            p[i] = static_cast<float>(std::min(highest, static_cast<double>(f[i])) * perHz);
+        if (m_scratch.Count() < half)
+            SetCount(m_scratch, half);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    const float* p = m_binPositions.Items();
+    m_firstSparsePoint = m_pointCount;
+    m_binLimit = m_pointCount > 0 ? static_cast<int32_t>(p[m_pointCount - 1]) + 2 : 0;
+    for (int32_t i = 0; i < m_pointCount; ++i)
+    {
+        const float previous = p[i > 0 ? i - 1 : 0];
+        // Written so that a NaN position also counts as sparse.
+        if (!(previous >= p[i] - 1.0f))
+        {
+            m_firstSparsePoint = i;
+            m_binLimit = static_cast<int32_t>(p[i]) + 2;
+            break;
+        }
+    }
+}
+
+void ZeSpectrumMapper::Process(const float* spectrum, float* points, bool useMaximum, bool linear)
+{
+    if (m_pointCount <= 0)
+        return;
+    const int32_t bins = m_binLimit;
+    if (m_work.Count() < bins)
+    {
+        m_work.Reserve(bins);
+        m_work.AddCopies(bins - m_work.Count(), 0.0f);
+    }
+    float* work = m_work.Items();
+    std::memcpy(work, spectrum, static_cast<size_t>(bins) * sizeof(float));
+    if (!linear)
+        for (int32_t i = 0; i < bins; ++i)
+            work[i] = std::log(work[i] + 1e-15f);
+    const float* positions = m_binPositions.Items();
+    const int32_t dense = m_firstSparsePoint;
+    for (int32_t i = 0; i < dense; ++i)
+    {
+        const float p = positions[i];
+        const int32_t k = static_cast<int32_t>(p);
+        const float f = p - static_cast<float>(k);
+        const float g = work[k];
+        const float h = work[k + 1];
+        float value = g + f * (h - g);
+        if (k > 0 && k < bins - 2)
+        {
+            const float m = work[k - 1];
+            const float o = work[k + 2];
+            if ((g > m && g > h) || (g < h && h > o))
+            {
+                const float c1 = (h - m) * 0.5f;
+                const float c2 = std::fma(2.0f, h, m - 2.5f * g) - o * 0.5f;
+                const float c3 = std::fma(1.5f, g - h, (o - m) * 0.5f);
+                value = std::fma(std::fma(std::fma(c3, f, c2), f, c1), f, g);
+            }
+        }
+        points[i] = value;
+    }
+    if (!linear)
+        for (int32_t i = 0; i < dense; ++i)
+            points[i] = std::exp(points[i]);
+    for (int32_t i = std::max(dense, 1); i < m_pointCount; ++i)
+    {
+        const int32_t a = static_cast<int32_t>(positions[i - 1]);
+        const int32_t b = static_cast<int32_t>(positions[i]);
+        if (a == b)
+        {
+            std::fill(points + i, points + m_pointCount, 0.0f);
+            break;
+        }
+        if (useMaximum)
+        {
+            points[i] = *std::max_element(spectrum + a, spectrum + b);
+        }
+        else
+        {
+            double sum = 0.0;
+            for (int32_t j = a; j < b; ++j)
+                sum += spectrum[j];
+            points[i] = static_cast<float>(sum / (b - a));
+        }
+    }
+}
+
+void ZeSpectrumMapper::SpreadToBins(const float* points, float* spectrum, bool fillEnds) const noexcept
+{
+    if (m_pointCount <= 0)
+        return;
+    const float* positions = m_binPositions.Items();
+    if (fillEnds)
+    {
+        const int32_t first = static_cast<int32_t>(positions[0]);
+        std::fill(spectrum, spectrum + first, points[0]);
+        const int32_t last = static_cast<int32_t>(positions[m_pointCount - 1]);
+        std::fill(spectrum + last, spectrum + std::max(last, m_fftSize / 2), points[m_pointCount - 1]);
+    }
+    float previous = positions[0];
+    int32_t i = 0;
+    for (; i < m_pointCount && previous >= positions[i] - 1.0f; ++i)
+    {
+        spectrum[static_cast<int32_t>(positions[i])] = points[i];
+        previous = positions[i];
+    }
+    for (; i < m_pointCount; ++i)
+    {
+        const float x0 = positions[i - 1];
+        const float x1 = positions[i];
+        if (x0 == x1)
+            return;
+        const double slope = (static_cast<double>(points[i]) - points[i - 1]) / (static_cast<double>(x1) - x0);
+        for (int32_t j = static_cast<int32_t>(x0); j <= static_cast<int32_t>(x1); ++j)
+        {
+            const float offset = static_cast<float>(j) - x0;
+            spectrum[j] = static_cast<float>(points[i - 1] + static_cast<double>(offset) * slope);
+        }
+    }
+}

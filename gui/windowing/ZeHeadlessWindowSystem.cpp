@@ -1,0 +1,307 @@
+// ZeHeadlessWindowSystem: native windows as memory records with a back buffer.
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
+
+#include "drawing/ZeDrawerToZeBitmap.h"
+#include "graphics/ZeBitmap.h"
+#include "gui/ZeControl.h"
+#include "platform/ZeMessageQueue.h"
+#include "platform/ZeWindowMessages.h"
+
+struct ZeHeadlessWindowSystem::NativeWindow
+{
+    ZeControl* window = nullptr;
+    ZeBitmap backBuffer;
+    ZeDrawerToZeBitmap drawer{&backBuffer};
+    ZeArray<ZeRect> invalidations;
+    ZeRect nativeRect;
+    int32_t paintCount = 0;
+    ZeSize minSize;
+    ZeSize maxSize;
+    bool visible = false;
+    bool minimized = false;
+};
+
+ZeHeadlessWindowSystem::ZeHeadlessWindowSystem()
+{
+    GetQueue().clock = [this] { return clockMs; };
+}
+
+ZeHeadlessWindowSystem::~ZeHeadlessWindowSystem()
+{
+    for (auto& record : m_windows)
+        record->window->flags.hasNativeWindow = false;
+}
+
+ZeHeadlessWindowSystem::NativeWindow* ZeHeadlessWindowSystem::Find(ZeControl* window) noexcept
+{
+    for (auto& record : m_windows)
+    {
+        if (record->window == window)
+            return record.get();
+    }
+    return nullptr;
+}
+
+void ZeHeadlessWindowSystem::CreateNativeWindow(ZeControl* window)
+{
+    if (Find(window))
+        return;
+    auto record = std::make_unique<NativeWindow>();
+    record->window = window;
+    m_windows.push_back(std::move(record));
+    window->flags.hasNativeWindow = true;
+    window->GetPaintDispatch();
+    RegisterWindow(window);
+}
+
+void ZeHeadlessWindowSystem::DestroyNativeWindow(ZeControl* window) noexcept
+{
+    for (size_t i = 0; i < m_windows.size(); ++i)
+    {
+        if (m_windows[i]->window == window)
+        {
+            m_windows.erase(m_windows.begin() + static_cast<std::ptrdiff_t>(i));
+            window->flags.hasNativeWindow = false;
+            if (captureWindow == window)
+                captureWindow = nullptr;
+            if (activeWindow == window)
+                activeWindow = nullptr;
+            UnregisterWindow(window);
+            return;
+        }
+    }
+}
+
+ZeRect ZeHeadlessWindowSystem::GetWorkArea(ZeControl* window)
+{
+    (void)window;
+    return workArea;
+}
+
+void ZeHeadlessWindowSystem::Move(ZeControl* window, ZePoint position)
+{
+    if (NativeWindow* record = Find(window))
+    {
+        const ZeRect r = record->nativeRect;
+        record->nativeRect = ZeRect{position.x, position.y, position.x + r.x2 - r.x1, position.y + r.y2 - r.y1};
+    }
+}
+
+void ZeHeadlessWindowSystem::SetRect(ZeControl* window, ZeRect rect)
+{
+    if (NativeWindow* record = Find(window))
+        record->nativeRect = rect;
+}
+
+void ZeHeadlessWindowSystem::InvalidateRect(ZeControl* window, ZeRect rect)
+{
+    if (NativeWindow* record = Find(window))
+    {
+        record->invalidations.Add(rect);
+        GetQueue().Invalidate(HandleOf(window));
+    }
+}
+
+void ZeHeadlessWindowSystem::ShowNativeWindow(ZeControl* window)
+{
+    if (NativeWindow* record = Find(window))
+    {
+        record->visible = true;
+        lastShowTime = clockMs;
+    }
+}
+
+void ZeHeadlessWindowSystem::HideNativeWindow(ZeControl* window)
+{
+    if (NativeWindow* record = Find(window))
+        record->visible = false;
+}
+
+bool ZeHeadlessWindowSystem::IsNativeWindowVisible(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    return record && record->visible;
+}
+
+void ZeHeadlessWindowSystem::PaintNow(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    if (!record || record->invalidations.IsEmpty())
+        return;
+    const ZeSize shown = window->GetShownSize();
+    record->backBuffer.SetSizeWithDirectAccess(shown.width, shown.height);
+    record->backBuffer.ResetClipRect();
+    window->PerformPaintDispatch();
+    record->invalidations.Clear();
+    ++record->paintCount;
+}
+
+ZeDrawer* ZeHeadlessWindowSystem::GetWindowDrawer(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    if (!record)
+        return nullptr;
+    record->backBuffer.ResetClipRect();
+    return &record->drawer;
+}
+
+bool ZeHeadlessWindowSystem::CaptureWindow(ZeControl* window, ZeBitmap& bitmap)
+{
+    NativeWindow* record = Find(window);
+    if (!record)
+    {
+        bitmap.SetSize(0, 0);
+        return false;
+    }
+    // Twice: the first paint may change sizes or contents that the second then shows settled.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        window->MarkWholeDirty();
+        Frame(window);
+    }
+    bitmap = record->backBuffer;
+    bitmap.SetAlpha(255);
+    return true;
+}
+
+void ZeHeadlessWindowSystem::Frame(ZeControl* window)
+{
+    window->FlushNativeDirtyRect();
+    PaintNow(window);
+}
+
+ZeBitmap* ZeHeadlessWindowSystem::GetBackBuffer(ZeControl* window) noexcept
+{
+    NativeWindow* record = Find(window);
+    return record ? &record->backBuffer : nullptr;
+}
+
+const ZeArray<ZeRect>* ZeHeadlessWindowSystem::GetInvalidations(ZeControl* window) noexcept
+{
+    NativeWindow* record = Find(window);
+    return record ? &record->invalidations : nullptr;
+}
+
+ZeRect ZeHeadlessWindowSystem::GetNativeRect(ZeControl* window) noexcept
+{
+    NativeWindow* record = Find(window);
+    return record ? record->nativeRect : ZeRect{};
+}
+
+int32_t ZeHeadlessWindowSystem::GetPaintCount(ZeControl* window) noexcept
+{
+    NativeWindow* record = Find(window);
+    return record ? record->paintCount : 0;
+}
+
+void ZeHeadlessWindowSystem::GetSizeLimits(ZeControl* window, ZeSize& minSize, ZeSize& maxSize) noexcept
+{
+    NativeWindow* record = Find(window);
+    minSize = record ? record->minSize : ZeSize{};
+    maxSize = record ? record->maxSize : ZeSize{};
+}
+
+void ZeHeadlessWindowSystem::SetSizeLimits(ZeControl* window, const ZeSize& minSize, const ZeSize& maxSize)
+{
+    if (NativeWindow* record = Find(window))
+    {
+        record->minSize = minSize;
+        record->maxSize = maxSize;
+    }
+}
+
+void ZeHeadlessWindowSystem::SetMouseCapture(ZeControl* window, bool capture)
+{
+    if (capture)
+        captureWindow = window;
+    else if (captureWindow == window)
+        captureWindow = nullptr;
+}
+
+ZePoint ZeHeadlessWindowSystem::GetCursorPositionInWindow(ZeControl* window)
+{
+    const ZeRect r = GetNativeRect(window);
+    return ZePoint{cursorScreen.x - r.x1, cursorScreen.y - r.y1};
+}
+
+void ZeHeadlessWindowSystem::SetWindowCursor(ZeControl* window, int32_t kind)
+{
+    (void)window;
+    cursorKind = kind;
+    cursorObject = nullptr;
+}
+
+void ZeHeadlessWindowSystem::SetWindowCursorObject(ZeControl* window, int32_t kind, ZeObject* cursor)
+{
+    SetWindowCursor(window, kind);
+    cursorObject = cursor;
+}
+
+bool ZeHeadlessWindowSystem::SetNativeCursorPosition(ZeControl* window, ZePoint point)
+{
+    if (!Find(window))
+        return false;
+    const ZeRect r = GetNativeRect(window);
+    cursorScreen = ZePoint{r.x1 + point.x, r.y1 + point.y};
+    return true;
+}
+
+void ZeHeadlessWindowSystem::ActivateNativeWindow(ZeControl* window)
+{
+    if (!Find(window) || activeWindow == window)
+        return;
+    if (activeWindow)
+        GetQueue().Post(HandleOf(activeWindow), WM_KILLFOCUS, HandleOf(window));
+    activeWindow = window;
+    GetQueue().Post(HandleOf(window), WM_SETFOCUS);
+}
+
+void ZeHeadlessWindowSystem::PostMouse(ZeControl* window, uint32_t message, ZePoint point, uint8_t held,
+                                       int32_t wheelDelta)
+{
+    const ZeRect r = GetNativeRect(window);
+    cursorScreen = ZePoint{r.x1 + point.x, r.y1 + point.y};
+    const uint64_t wParam = (static_cast<uint64_t>(static_cast<uint16_t>(wheelDelta)) << 16) | held;
+    GetQueue().Post(HandleOf(window), message, wParam, ZeMakePointParam(point.x, point.y));
+}
+
+void ZeHeadlessWindowSystem::PostClick(ZeControl* window, ZePoint point, uint32_t downMessage)
+{
+    const uint8_t button = downMessage == WM_RBUTTONDOWN   ? kModifierRightButton
+                           : downMessage == WM_MBUTTONDOWN ? kModifierMiddleButton
+                                                           : kModifierLeftButton;
+    // The release of each button follows its press in the message numbering.
+    const uint32_t upMessage = downMessage + 1;
+    PostMouse(window, downMessage, point, static_cast<uint8_t>(modifiers | button));
+    PostMouse(window, upMessage, point, modifiers);
+}
+
+void ZeHeadlessWindowSystem::PostKey(ZeControl* window, int32_t key, uint8_t held)
+{
+    GetQueue().Post(HandleOf(window), WM_KEYDOWN, static_cast<uint64_t>(key), held);
+    GetQueue().Post(HandleOf(window), WM_KEYUP, static_cast<uint64_t>(key), held);
+}
+
+void ZeHeadlessWindowSystem::PostCharacter(ZeControl* window, char16_t character)
+{
+    GetQueue().Post(HandleOf(window), WM_CHAR, character, modifiers);
+}
+
+void ZeHeadlessWindowSystem::MinimizeNativeWindow(ZeControl* window)
+{
+    if (NativeWindow* record = Find(window))
+        record->minimized = true;
+}
+
+bool ZeHeadlessWindowSystem::IsMinimized(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    return record && record->minimized;
+}
+
+void ZeHeadlessWindowSystem::RestoreNativeWindow(ZeControl* window)
+{
+    if (NativeWindow* record = Find(window))
+        record->minimized = false;
+    ZeWindowSystem::RestoreNativeWindow(window);
+}

@@ -1,0 +1,90 @@
+// ZeHeadlessWindowSystem: a window system without a screen, for tests and benchmarks.
+#pragma once
+
+#include "core/containers/ZeArray.h"
+#include "gui/windowing/ZeWindowSystem.h"
+
+#include <memory>
+#include <vector>
+
+class ZeBitmap;
+
+/// A window system whose native windows are records in memory: each has a 32-bit back buffer the
+/// paint dispatch paints into, the rectangle last applied to it and the list of invalidated
+/// rectangles, which PaintNow (or Paint) consumes. Monitors are one configurable work area at scale
+/// 1. Its message queue runs on the manual clock `clockMs`; input is posted to it as native
+/// messages. It owns its window records; the windows stay owned by their creators, and a window's
+/// destructor removes its record. GUI thread only.
+class ZeHeadlessWindowSystem final : public ZeWindowSystem
+{
+public:
+    ZeHeadlessWindowSystem();
+    ~ZeHeadlessWindowSystem() override;
+
+    void CreateNativeWindow(ZeControl* window) override;
+    void DestroyNativeWindow(ZeControl* window) noexcept override;
+    ZeRect GetWorkArea(ZeControl* window) override;
+    ZeRect GetDefaultWorkArea() override { return workArea; }
+    void Move(ZeControl* window, ZePoint position) override;
+    void SetRect(ZeControl* window, ZeRect rect) override;
+    void InvalidateRect(ZeControl* window, ZeRect rect) override;
+    /// Flushes nothing itself: paints the window (PerformPaintDispatch) into its back buffer when
+    /// something was invalidated, and forgets the invalidations.
+    void PaintNow(ZeControl* window) override;
+    ZeDrawer* GetWindowDrawer(ZeControl* window) override;
+    bool CaptureWindow(ZeControl* window, ZeBitmap& bitmap) override;
+    void ShowNativeWindow(ZeControl* window) override;
+    void HideNativeWindow(ZeControl* window) override;
+    bool IsNativeWindowVisible(ZeControl* window) override;
+    void SetMouseCapture(ZeControl* window, bool capture) override;
+    uint8_t GetModifierKeys() override { return modifiers; }
+    ZePoint GetCursorPositionInWindow(ZeControl* window) override;
+    void SetWindowCursor(ZeControl* window, int32_t kind) override;
+    void SetWindowCursorObject(ZeControl* window, int32_t kind, ZeObject* cursor) override;
+    bool SetNativeCursorPosition(ZeControl* window, ZePoint point) override;
+    /// Makes the window the active one: the one that was active gets WM_KILLFOCUS (naming it), it
+    /// gets WM_SETFOCUS, both through the queue.
+    void ActivateNativeWindow(ZeControl* window) override;
+    void MinimizeNativeWindow(ZeControl* window) override;
+    bool IsMinimized(ZeControl* window) override;
+    void RestoreNativeWindow(ZeControl* window) override;
+
+    // Synthetic input: each call moves the pointer (screen = window position + point) and posts
+    // the native message; the messages run at the next pump.
+    void PostMouse(ZeControl* window, uint32_t message, ZePoint point, uint8_t held = 0, int32_t wheelDelta = 0);
+    /// A left (or right, middle) press and release at the point.
+    void PostClick(ZeControl* window, ZePoint point, uint32_t downMessage = 0x0201);
+    void PostKey(ZeControl* window, int32_t key, uint8_t held = 0);
+    void PostCharacter(ZeControl* window, char16_t character);
+
+    /// The frame tick for one window: flushes its native dirty rectangle, then PaintNow.
+    void Frame(ZeControl* window);
+    /// The window's back buffer (null without a native window).
+    ZeBitmap* GetBackBuffer(ZeControl* window) noexcept;
+    /// The rectangles invalidated since the last paint (right and bottom exclusive).
+    const ZeArray<ZeRect>* GetInvalidations(ZeControl* window) noexcept;
+    /// The rectangle last applied by SetRect or Move (inclusive).
+    ZeRect GetNativeRect(ZeControl* window) noexcept;
+    int32_t GetPaintCount(ZeControl* window) noexcept;
+    /// The size limits last given to the window (SetSizeLimits); zero sizes before any.
+    void GetSizeLimits(ZeControl* window, ZeSize& minSize, ZeSize& maxSize) noexcept;
+    void SetSizeLimits(ZeControl* window, const ZeSize& minSize, const ZeSize& maxSize) override;
+
+    ZeRect workArea{0, 0, 1919, 1079};
+    /// The pointer on the screen, the modifier byte, the window holding the capture (or null), the
+    /// cursor kind last shown and the active window.
+    ZePoint cursorScreen;
+    uint8_t modifiers = 0;
+    ZeControl* captureWindow = nullptr;
+    int32_t cursorKind = 0;
+    /// The control's own cursor last shown with it, null when a plain kind was shown last.
+    ZeObject* cursorObject = nullptr;
+    ZeControl* activeWindow = nullptr;
+    /// The manual clock of the message queue (milliseconds); tests advance it.
+    int64_t clockMs = 0;
+
+private:
+    struct NativeWindow;
+    NativeWindow* Find(ZeControl* window) noexcept;
+    std::vector<std::unique_ptr<NativeWindow>> m_windows;
+};

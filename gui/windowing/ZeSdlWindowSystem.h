@@ -1,0 +1,63 @@
+// ZeSdlWindowSystem: the window system on real screens, through the SDL2 layer of platform/.
+#pragma once
+
+#include "gui/windowing/ZeWindowSystem.h"
+
+#include <memory>
+#include <vector>
+
+/// Native windows through SDL2 (X11 driver): borderless windows the framework moves and sizes
+/// itself, tool windows off the task bar, usable display bounds, a 32-bit back buffer per window
+/// that the paint dispatch paints into and that is copied to the window by dirty rectangle. SDL
+/// events feed the message queue. Owns its window records; GUI thread only.
+class ZeSdlWindowSystem final : public ZeWindowSystem
+{
+public:
+    ZeSdlWindowSystem();
+    ~ZeSdlWindowSystem() override;
+
+    /// Starts SDL video; throws ZeException with SDL's reason when there is no display. Only a
+    /// started window system stops the video and unhooks the message queue when it goes.
+    void Initialize();
+
+    void CreateNativeWindow(ZeControl* window) override;
+    void DestroyNativeWindow(ZeControl* window) noexcept override;
+    ZeRect GetWorkArea(ZeControl* window) override;
+    ZeRect GetDefaultWorkArea() override;
+    void SetCaption(ZeControl* window) override;
+    void Move(ZeControl* window, ZePoint position) override;
+    void SetRect(ZeControl* window, ZeRect rect) override;
+    void SetSizeLimits(ZeControl* window, const ZeSize& minSize, const ZeSize& maxSize) override;
+    /// The SDL id of the window's native window (0 without one).
+    uint32_t GetNativeWindowId(ZeControl* window) noexcept;
+    void InvalidateRect(ZeControl* window, ZeRect rect) override;
+    void PaintNow(ZeControl* window) override;
+    ZeDrawer* GetWindowDrawer(ZeControl* window) override;
+    bool CaptureWindow(ZeControl* window, ZeBitmap& bitmap) override;
+    void ShowNativeWindow(ZeControl* window) override;
+    void HideNativeWindow(ZeControl* window) override;
+    bool IsNativeWindowVisible(ZeControl* window) override;
+    void SetMouseCapture(ZeControl* window, bool capture) override;
+    void ActivateNativeWindow(ZeControl* window) override;
+    void MinimizeNativeWindow(ZeControl* window) override;
+    bool IsMinimized(ZeControl* window) override;
+    void RestoreNativeWindow(ZeControl* window) override;
+    uint8_t GetModifierKeys() override;
+    ZePoint GetCursorPositionInWindow(ZeControl* window) override;
+    void SetClipboardText(const ZeString& text) override;
+    ZeArray<ZeString> TakeDroppedFiles(uint64_t dropId) override;
+    void SetWindowCursor(ZeControl* window, int32_t kind) override;
+    void SetWindowCursorObject(ZeControl* window, int32_t kind, ZeObject* cursor) override;
+    bool SetNativeCursorPosition(ZeControl* window, ZePoint point) override;
+    /// The display's scale (DPI / 96, at least 1); 1 while the "HDPI" setting is off.
+    double GetScale(ZeControl* window) override;
+    ZeString GetClipboardText() override;
+
+private:
+    // The control cursor on screen, so that pointer moves over one control do not make it anew.
+    const ZeObject* m_shownCursor = nullptr;
+    struct NativeWindow;
+    NativeWindow* Find(ZeControl* window) noexcept;
+    std::vector<std::unique_ptr<NativeWindow>> m_windows;
+    bool m_started = false;
+};

@@ -1,0 +1,264 @@
+// The window procedure: queued native messages turned into control messages and window changes.
+#include "core/ZeException.h"
+#include "core/files/ZeFile.h"
+#include "gui/ZeControl.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
+#include "platform/ZeMessageQueue.h"
+#include "platform/ZeWindowMessages.h"
+
+#include <cstdio>
+
+namespace
+{
+struct MouseKind
+{
+    uint32_t message;
+    int32_t code;
+    bool activating;
+};
+
+constexpr MouseKind kMouseKinds[] = {
+    {WM_MOUSEMOVE, ZeControlMessage::MouseMove, false},
+    {WM_LBUTTONDOWN, ZeControlMessage::LeftDown, true},
+    {WM_RBUTTONDOWN, ZeControlMessage::RightDown, true},
+    {WM_MBUTTONDOWN, ZeControlMessage::MiddleDown, true},
+    {WM_LBUTTONUP, ZeControlMessage::LeftUp, false},
+    {WM_RBUTTONUP, ZeControlMessage::RightUp, false},
+    {WM_MBUTTONUP, ZeControlMessage::MiddleUp, false},
+    {WM_LBUTTONDBLCLK, ZeControlMessage::LeftDoubleClick, true},
+    {WM_RBUTTONDBLCLK, ZeControlMessage::RightDoubleClick, true},
+    {WM_MBUTTONDBLCLK, ZeControlMessage::MiddleDoubleClick, true},
+    {WM_MOUSEWHEEL, ZeControlMessage::Wheel, false},
+};
+
+const MouseKind* FindMouseKind(uint32_t message) noexcept
+{
+    for (const MouseKind& k : kMouseKinds)
+        if (k.message == message)
+            return &k;
+    return nullptr;
+}
+
+// Runs the handling of one input message: a ZeException is dropped with the message (the result so
+// far stands), anything else is logged under the handler's name and dropped the same way, so that
+// one failing control does not take the rest of the message's handling down with it.
+template <class Handle> int64_t GuardInput(const char* handler, const char* event, Handle&& handle)
+{
+    try
+    {
+        return handle();
+    }
+    catch (const ZeException&)
+    {
+        return 0;
+    }
+    catch (...)
+    {
+        char context[64];
+        std::snprintf(context, sizeof context, "%s%s", handler, event);
+        ZeLogSystemException(context);
+        return 0;
+    }
+}
+} // namespace
+
+int64_t ZeWindowSystem::WindowProc(const ZeMessage& m)
+{
+    try
+    {
+        ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::CheckOnly);
+        return HandleMessage(m);
+    }
+    catch (const ZeException&)
+    {
+        // Refused or failed: a paint is asked for again later, anything else is dropped.
+        if (m.message == WM_PAINT && FindWindow(m.window))
+            GetQueue().Invalidate(m.window);
+        return 0;
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeWindowProc (messages)");
+        return 0;
+    }
+}
+
+int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
+{
+    ZeMessageQueue& queue = GetQueue();
+    if (m.window == 0)
+    {
+        // Thread messages: the framework timers (the frame timer among them).
+        if (m.message == WM_TIMER && m.wParam == 0)
+            ZeTimer::DispatchDue(queue.Now());
+        return 0;
+    }
+    ZeControl* window = FindWindow(m.window);
+    if (!window)
+        return 0;
+    // While a window is captured for the documentation, the others neither paint nor take input.
+    if (s_documentedWindow && window != s_documentedWindow->window)
+        return 0;
+
+    auto route = [&](ZeControlMessage& message) -> int64_t {
+        message.target = window;
+        return routeMessage ? routeMessage(window, message) : 0;
+    };
+
+    if (const MouseKind* kind = FindMouseKind(m.message))
+    {
+        ZeControlMessage message;
+        message.code = kind->code;
+        // Mouse messages carry the position in lParam and the modifier byte in the low byte of
+        // wParam; the wheel delta rides in its high 16 bits.
+        message.x = ZePointParamX(m.lParam);
+        message.y = ZePointParamY(m.lParam);
+        message.modifiers = static_cast<uint8_t>(m.wParam & 0xFF);
+        if (kind->code == ZeControlMessage::Wheel)
+            message.wheelDelta = static_cast<int16_t>((m.wParam >> 16) & 0xFFFF);
+        if (kind->code != ZeControlMessage::MouseMove)
+            if (ZeWindows* windows = ZeWindows::Get(); windows && !windows->IsPointerInputAllowed())
+                return 1;
+        const bool blocked = !window->AcceptsInput();
+        if (blocked || !window->flags.active)
+        {
+            // A window that is not active (or that a modal window blocks) takes a press as its
+            // activation; other pointer input only updates the cursor. Controls that work in
+            // inactive windows get their input directly.
+            const ZePoint at{message.x, message.y};
+            if (blocked || !window->FindDeepestChildAt(at, true)->flags.worksInactive)
+            {
+                if (kind->activating || window->flags.activateOnAnyClick)
+                    window->ActivateWindow();
+                if (blocked || !kind->activating)
+                {
+                    window->UpdateCursor();
+                    return 1;
+                }
+            }
+        }
+        return GuardInput("WndProcMouse", "",
+                          [&]
+                          {
+                              int64_t result = route(message);
+                              if (result == 0 && kind->code >= ZeControlMessage::LeftDoubleClick &&
+                                  kind->code <= ZeControlMessage::MiddleDoubleClick)
+                              {
+                                  // A double click nobody takes arrives as a plain press.
+                                  message.code = kind->code - ZeControlMessage::LeftDoubleClick;
+                                  result = route(message);
+                              }
+                              return result;
+                          });
+    }
+
+    switch (m.message)
+    {
+    case WM_PAINT:
+        queue.Validate(m.window);
+        PaintNow(window);
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    {
+        ZeControlMessage message;
+        message.code = m.message == WM_CHAR ? ZeControlMessage::Character
+                       : (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) ? ZeControlMessage::KeyDown
+                                                                                 : ZeControlMessage::KeyUp;
+        if (m.message == WM_CHAR)
+            message.character = static_cast<char16_t>(m.wParam & 0xFFFF);
+        else
+            message.key = static_cast<int32_t>(m.wParam);
+        const ZePoint cursor = GetCursorPositionInWindow(window);
+        message.x = cursor.x;
+        message.y = cursor.y;
+        message.modifiers = static_cast<uint8_t>(m.lParam & 0xFF);
+        const char* event = message.code == ZeControlMessage::Character ? "Char"
+                            : message.code == ZeControlMessage::KeyDown ? "KeyDown"
+                                                                        : "KeyUp";
+        return GuardInput("Processing keyboard event ", event, [&] { return route(message); });
+    }
+    case WM_SETFOCUS:
+    {
+        window->flags.active = true;
+        ZeControlMessage message;
+        message.code = ZeControlMessage::Activation;
+        message.param1 = 1;
+        return route(message), 0;
+    }
+    case WM_KILLFOCUS:
+    {
+        // wParam names the window that takes the focus; only a registered window counts.
+        ZeControl* gaining = FindWindow(static_cast<uintptr_t>(m.wParam));
+        if (window->flags.modal && window->flags.closeOnDeactivate && queue.Now() - lastShowTime < 100)
+            return 0;
+        window->flags.active = false;
+        ZeControlMessage message;
+        message.code = ZeControlMessage::Activation;
+        message.param2 = reinterpret_cast<intptr_t>(gaining);
+        return route(message), 0;
+    }
+    case WM_CAPTURECHANGED:
+        window->OnCaptureLost();
+        return 0;
+    case WM_MOUSELEAVE:
+        // A window holding the capture keeps its hover state until the capture ends.
+        if (!window->captureChild && !window->flags.dragHeld)
+            window->OnMouseLeave();
+        return 0;
+    case WM_CLOSE:
+        // Every close asks the window first, the native one included.
+        if (queryClose && !queryClose(window))
+            return 0;
+        // A dialog closed by its close box is cancelled, as the framework's own close answers:
+        // the blocking loop ends with 2 (unless a result was set already). A window without a
+        // loop of its own (plain or non-blocking modal) is closed the framework's way.
+        if (window->flags.modal && !window->flags.nonBlockingModal)
+            EndModalLoop(window, 2);
+        else if (closeWindow)
+            closeWindow(window);
+        return 0;
+    case WM_USER:
+        // An end request fetched by the loop of another (inner) modal window: the loop of the
+        // addressed window ends as soon as control returns to it.
+        if (static_cast<uintptr_t>(m.lParam) == m.window)
+            MarkModalEnd(window);
+        return 0;
+    case WM_DROPFILES:
+    {
+        ZeArray<ZeString> paths = TakeDroppedFiles(m.wParam);
+        if (!window->flags.acceptsDroppedFiles || paths.IsEmpty())
+            return 0;
+        for (ZeString& path : paths)
+            path = ZeFile::GetFullPath(path);
+        return window->OnDropFiles(paths) ? 1 : 0;
+    }
+    case WM_MOVE:
+        // The system moved the native window (lParam: the signed client position).
+        window->position = ZePoint{ZePointParamX(m.lParam), ZePointParamY(m.lParam)};
+        return 0;
+    case WM_SIZE:
+        if (m.wParam == kSizeRestored)
+            window->OnNativeResize(
+                ZeSize{static_cast<int32_t>(m.lParam & 0xFFFF), static_cast<int32_t>((m.lParam >> 16) & 0xFFFF)});
+        else if (m.wParam == kSizeMaximized)
+        {
+            // Maximised by the desktop: the framework's own maximise covers the work area.
+            MaximizeNativeWindow(window);
+        }
+        return 0;
+    case WM_USER + 2:
+        ShowNativeWindow(window);
+        return 0;
+    case WM_USER + 3:
+        HideNativeWindow(window);
+        return 0;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,254 @@
+// ZeWindowSystem: what controls ask of the native window layer, and the process's current one.
+#pragma once
+
+#include "core/containers/ZeArray.h"
+#include "core/ZeForward.h"
+#include "core/ZeRect.h"
+#include "gui/ZeForward.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class ZeBitmap;
+class ZeDrawer;
+class ZeMessageQueue;
+struct ZeMessage;
+struct ZeControlMessage;
+
+/// The native window layer as the control tree uses it: monitor work areas, the display scale,
+/// moving and sizing a control's native window, invalidating its client area and painting it, and
+/// the drawer over its back buffer. The process has at most one current window system; while none
+/// is installed, windows have no native window and never paint. The real layer and the headless
+/// double of the tests implement it.
+///
+/// Every window system owns the GUI thread's message queue (`ZeMessageQueue`, created with the
+/// window system on the thread that will pump) and runs the message loops on it; `WindowProc`
+/// turns queued native messages into control messages and hands them to `routeMessage`. Native
+/// window handles in the queue are the window controls' addresses, looked up among the registered
+/// windows before use. GUI thread only, except EndModalLoop and posting to the queue.
+class ZeWindowSystem
+{
+public:
+    ZeWindowSystem();
+    virtual ~ZeWindowSystem();
+
+    /// The current window system, or null.
+    static ZeWindowSystem* GetCurrent() noexcept;
+    /// Makes system current (null removes it); the caller keeps ownership.
+    static void SetCurrent(ZeWindowSystem* system) noexcept;
+
+    /// Gives the window a native window and sets its `hasNativeWindow`; throws when refused.
+    virtual void CreateNativeWindow(ZeControl* window) = 0;
+    /// Destroys the native window of the window (nothing when it has none).
+    virtual void DestroyNativeWindow(ZeControl* window) noexcept = 0;
+    /// The work area (inclusive) of the monitor that shows the window.
+    virtual ZeRect GetWorkArea(ZeControl* window) = 0;
+    /// The work area (inclusive) of the default monitor.
+    virtual ZeRect GetDefaultWorkArea() = 0;
+    /// Called before a window's first layout pass.
+    virtual void OnBeforeLayout(ZeControl* window) { (void)window; }
+    /// The display scale of the window's monitor.
+    virtual double GetScale(ZeControl* window)
+    {
+        (void)window;
+        return 1.0;
+    }
+    virtual void SetCaption(ZeControl* window) { (void)window; }
+    /// Moves the native window to the position (screen coordinates).
+    virtual void Move(ZeControl* window, ZePoint position) = 0;
+    /// Applies the rectangle (inclusive, screen coordinates) to the native window.
+    virtual void SetRect(ZeControl* window, ZeRect rect) = 0;
+    /// Tells the desktop the client sizes the window may take: at least minSize, at most maxSize,
+    /// where a maximum of 0 lets that direction grow without bound. Window managers keep their
+    /// resizing, maximising and tiling inside these limits.
+    virtual void SetSizeLimits(ZeControl* window, const ZeSize& minSize, const ZeSize& maxSize)
+    {
+        (void)window;
+        (void)minSize;
+        (void)maxSize;
+    }
+    virtual bool IsMaximized(ZeControl* window);
+    virtual bool IsMinimized(ZeControl* window)
+    {
+        (void)window;
+        return false;
+    }
+    /// Fills the monitor's work area with the window, remembering its rectangle for a restore.
+    virtual void MaximizeNativeWindow(ZeControl* window);
+    /// Gives a maximized window its remembered rectangle again.
+    virtual void RestoreNativeWindow(ZeControl* window);
+    virtual void MinimizeNativeWindow(ZeControl* window) { (void)window; }
+    /// Brings the window to the front with the keyboard focus.
+    virtual void ActivateNativeWindow(ZeControl* window) { (void)window; }
+    /// Marks a rectangle of the native client area dirty (right and bottom exclusive), no erase.
+    virtual void InvalidateRect(ZeControl* window, ZeRect rect) = 0;
+    /// Paints the native window's dirty area now.
+    virtual void PaintNow(ZeControl* window) = 0;
+    /// The drawer over the window's back buffer, its clip set to the whole buffer; null without one.
+    virtual ZeDrawer* GetWindowDrawer(ZeControl* window) = 0;
+
+    // Native windows beyond the control tree's needs.
+    virtual void ShowNativeWindow(ZeControl* window) { (void)window; }
+    virtual void HideNativeWindow(ZeControl* window) { (void)window; }
+    virtual bool IsNativeWindowVisible(ZeControl* window)
+    {
+        (void)window;
+        return false;
+    }
+    virtual void SetMouseCapture(ZeControl* window, bool capture)
+    {
+        (void)window;
+        (void)capture;
+    }
+    /// The modifier byte of the keys and buttons held now.
+    virtual uint8_t GetModifierKeys() { return 0; }
+    /// The pointer position in the window's client coordinates.
+    virtual ZePoint GetCursorPositionInWindow(ZeControl* window)
+    {
+        (void)window;
+        return {};
+    }
+
+    /// Shows a cursor kind (0 arrow to 15, 13 hides the pointer) over the window.
+    virtual void SetWindowCursor(ZeControl* window, int32_t kind)
+    {
+        (void)window;
+        (void)kind;
+    }
+    /// Shows a control's own cursor (a `ZeCursor`; not kept past the next cursor change) for the
+    /// cursor kind; the base shows the kind.
+    virtual void SetWindowCursorObject(ZeControl* window, int32_t kind, ZeObject* cursor)
+    {
+        (void)cursor;
+        SetWindowCursor(window, kind);
+    }
+    /// Moves the pointer to a point of the window (client coordinates); false when refused.
+    virtual bool SetNativeCursorPosition(ZeControl* window, ZePoint point)
+    {
+        (void)window;
+        (void)point;
+        return false;
+    }
+    /// Hands a list of dropped files to the window through the queue (WM_DROPFILES); what a file
+    /// manager does to a real window. Any thread.
+    void PostDroppedFiles(ZeControl* window, const ZeArray<ZeString>& paths);
+    /// The paths of the drop that a WM_DROPFILES message names; empty once taken.
+    virtual ZeArray<ZeString> TakeDroppedFiles(uint64_t dropId);
+
+    /// Bit 0: the system reports when the mouse leaves a window; bit 1: windows move and resize
+    /// live while dragged.
+    virtual int32_t GetCapabilities() { return 3; }
+    /// Unicode text on the clipboard (the base keeps it inside the process).
+    virtual void SetClipboardText(const ZeString& text);
+    /// The clipboard's text; other programs' data is read as text only, and text beyond
+    /// kMaxClipboardBytes of UTF-8 is refused as empty.
+    virtual ZeString GetClipboardText();
+    static constexpr size_t kMaxClipboardBytes = size_t(4) << 20;
+
+    // Message queue and loops.
+    ZeMessageQueue& GetQueue() noexcept { return *m_queue; }
+    /// The queue handle of a window control.
+    static uintptr_t HandleOf(const ZeControl* window) noexcept { return reinterpret_cast<uintptr_t>(window); }
+    /// The registered window of a queue handle, or null (a window destroyed meanwhile).
+    ZeControl* FindWindow(uintptr_t handle) const noexcept;
+    /// Called by the implementations when a native window is made and destroyed; destroying also
+    /// drops the window's queued messages, paint mark and timers.
+    void RegisterWindow(ZeControl* window);
+    void UnregisterWindow(ZeControl* window) noexcept;
+    /// Dispatches the pending messages: at most 1024, stopping after the 11th paint or timer
+    /// message in a row; answers how many. Does nothing (0) off the GUI thread and while the pump
+    /// is disabled.
+    int32_t ProcessMessages();
+    /// Runs until the window's modal result is set, its end request arrives or a quit is fetched.
+    int32_t RunModalLoop(ZeControl* window);
+    /// Sets the result (the first one wins; 0 leaves it unset) and posts the end request. Any thread.
+    void EndModalLoop(ZeControl* window, int32_t result);
+    /// Dispatches messages until a quit is fetched.
+    void RunUntilQuit();
+    void PostQuit();
+    /// Asks a question with a row of buttons (the first 8 texts) and answers the index of the
+    /// button chosen, or -1 when the box was closed without one. An empty title reads "Question";
+    /// defaultButton is the recommended one. The normal cursor shows while the box is open. The box
+    /// goes through the platform's question hook, which tests replace. GUI thread.
+    static int32_t AskQuestionWithButtons(ZeControl* owner, const ZeString& message, const ZeArray<ZeString>& buttons,
+                                          int32_t defaultButton, const ZeString& title);
+    /// The framework's own question window (installed by the standard dialogs); used in place of
+    /// the platform's box while a window system is current and no message-box hook is installed.
+    static int32_t (*s_questionWindow)(ZeControl* owner, const ZeString& message, const ZeArray<ZeString>& buttons,
+                                       int32_t defaultButton, const ZeString& title);
+
+    /// The window procedure: handles one queued message (ZeWindowProc.cpp).
+    virtual int64_t WindowProc(const ZeMessage& message);
+    /// Paints the window twice and copies its client image into the bitmap with alpha 255 (from
+    /// the OpenGL frame when the window draws with OpenGL, else from its back buffer). Answers
+    /// false, the bitmap emptied, when the window has no native window. GUI thread.
+    virtual bool CaptureWindow(ZeControl* window, ZeBitmap& bitmap);
+    /// The window being documented (not owned), null outside a documentation run. While it is set,
+    /// the messages of every other window get the default handling only, so that they neither paint
+    /// nor react while it is captured.
+    static ZeControl* s_documentedWindow;
+
+    /// Hands a control message to the control tree; answers non-zero when it was handled.
+    std::function<int32_t(ZeControl* window, ZeControlMessage& message)> routeMessage;
+    /// Asked before a native close request closes a window; false keeps it open.
+    std::function<bool(ZeControl* window)> queryClose;
+    /// Closes a window that is not modal after a native close request.
+    std::function<void(ZeControl* window)> closeWindow;
+    /// Time (queue clock) of the last show and of the start of the last modal loop.
+    int64_t lastShowTime = 0;
+    /// While 0, the message pump does nothing (lowered while all windows are re-styled).
+    static int32_t s_pumpEnable;
+
+    /// Window sizes are rounded up to a multiple of this step; 1 or less means no grid.
+    int32_t sizeGridStep = 1;
+    /// Set while windows may be larger than their monitor's work area (screenshots).
+    bool noClamp = false;
+    /// Colorizing of controls of type above 6, and of the others.
+    bool colorizeTypesAbove6 = true;
+    bool colorizeOtherTypes = true;
+
+private:
+    friend class ZeMessageLoopGuard;
+    struct ModalRun;
+    struct LoopCounter;
+    std::unique_ptr<LoopCounter> m_loopCounter;
+    std::unique_ptr<ZeString> m_clipboard;
+    struct Drops;
+    std::unique_ptr<Drops> m_drops;
+    int64_t HandleMessage(const ZeMessage& message);
+    /// Ends the running modal loop of the window as soon as control returns to it.
+    void MarkModalEnd(ZeControl* window) noexcept;
+    std::unique_ptr<ZeMessageQueue> m_queue;
+    ZeArray<ZeControl*> m_registered;
+    // Windows maximised by the framework, with the rectangle a restore gives back.
+    struct MaximizedWindow
+    {
+        ZeControl* window;
+        ZeRect restoreRect;
+    };
+    ZeArray<MaximizedWindow> m_maximized;
+    ModalRun* m_modalRuns = nullptr;
+};
+
+/// Keeps the window procedure from running while another thread is inside a window-system
+/// operation. A counting guard (the pumping loops, and native operations) counts the operation and
+/// records its thread; a check-only guard (the window procedure) throws "MessageLoopCounter not
+/// available." when operations of another thread are open. A stack object; any thread.
+class ZeMessageLoopGuard
+{
+public:
+    enum class Mode
+    {
+        Counting,
+        CheckOnly
+    };
+    ZeMessageLoopGuard(ZeWindowSystem* system, Mode mode);
+    ~ZeMessageLoopGuard();
+    ZeMessageLoopGuard(const ZeMessageLoopGuard&) = delete;
+    ZeMessageLoopGuard& operator=(const ZeMessageLoopGuard&) = delete;
+
+private:
+    ZeWindowSystem* m_system;
+    Mode m_mode;
+};

@@ -1,0 +1,56 @@
+// The list members of ZeStoreContext: owned rows and existing objects stored as repeated sub-items.
+#pragma once
+
+#include "io/xml/ZeXMLElement.h"
+
+#include <memory>
+
+template <class Row> void ZeStoreContext::StoreBandRows(ZeArray<Row*>& rows, const ZeString& name, bool clearFirst)
+{
+    if (IsSaving())
+    {
+        for (int32_t i = 0; i < rows.Count(); ++i)
+        {
+            ZeStoreContext child{flags & 3u, element->AddSubItem(name)};
+            rows[i]->Store(child);
+        }
+        return;
+    }
+    if (clearFirst)
+        rows.DeleteAll();
+    ZeXMLSubItemIterator items;
+    items.Start(*element, name);
+    while (items.Next())
+    {
+        // A row that fails to load is freed; the rows appended before it stay.
+        auto row = std::make_unique<Row>();
+        ZeStoreContext child{flags & 3u, items.GetCurrent()};
+        row->Store(child);
+        rows.Add(row.get());
+        row.release();
+    }
+}
+
+template <class Object> int32_t ZeStoreContext::StoreObjectArray(ZeArray<Object*>& objects, const ZeString& name)
+{
+    if (IsSaving())
+    {
+        element->RemoveAllSubItems();
+        for (int32_t i = 0; i < objects.Count(); ++i)
+        {
+            ZeStoreContext child{flags & 3u, element->AddSubItem(name)};
+            objects[i]->Store(child);
+        }
+        return objects.Count();
+    }
+    int32_t loaded = 0;
+    ZeXMLSubItemIterator items;
+    items.Start(*element, name);
+    while (loaded < objects.Count() && items.Next())
+    {
+        ZeStoreContext child{flags & 3u, items.GetCurrent()};
+        objects[loaded]->Store(child);
+        ++loaded;
+    }
+    return loaded;
+}

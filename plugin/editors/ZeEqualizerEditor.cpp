@@ -1,0 +1,787 @@
+// ZeEqualizerEditor: the response curve, the band handles and their editing, the band menu.
+#include "plugin/editors/ZeEqualizerEditor.h"
+
+#include "controls/ZeStatic.h"
+#include "controls/lists/ZeListControl.h"
+#include "controls/menus/ZeMenu.h"
+#include "core/ZeException.h"
+#include "core/text/ZeFormatter.h"
+#include "drawing/ZeDrawer.h"
+#include "graphics/ZeColorAdjustment.h"
+#include "graphics/fonts/ZeFont.h"
+#include "graphs/ZeGraphAxis.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/ZeControlMessage.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/parameters/ZeEqualizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kLowestFrequency = 1.3010299956639813; // log10 of 20 Hz
+constexpr double kHighestFrequency = 4.301029995663981; // log10 of 20 kHz
+constexpr double kMinimumGain = -24.0;
+constexpr double kMaximumGain = 24.0;
+constexpr BlendMode kBlend = BlendMode::AlphaBlend;
+constexpr uint8_t kNumberAlignment = ZeDrawer::kAlignCentre | ZeDrawer::kAlignMiddle | ZeDrawer::kAlignOneLine;
+
+constexpr uint8_t kCtrl = 16;
+constexpr uint8_t kShift = 64;
+constexpr int32_t kKeyTab = 9;
+constexpr int32_t kKeySpace = 32;
+constexpr int32_t kKeyPageUp = 33;
+constexpr int32_t kKeyPageDown = 34;
+constexpr int32_t kKeyLeft = 37;
+constexpr int32_t kKeyUp = 38;
+constexpr int32_t kKeyRight = 39;
+constexpr int32_t kKeyDown = 40;
+constexpr int32_t kKeyDelete = 46;
+constexpr int32_t kKeyEscape = 27;
+
+int32_t Round(double v) noexcept
+{
+    return static_cast<int32_t>(std::lround(std::clamp(v, -1e9, 1e9)));
+}
+
+ZeColor WithAlpha(ZeColor color, uint8_t alpha) noexcept
+{
+    color.a = alpha;
+    return color;
+}
+
+void FormatFrequencyValue(ZeString& text, ZeGraphEditor*, double value)
+{
+    text = ZeEqualizer::FrequencyText(value);
+}
+
+void FormatGainValue(ZeString& text, ZeGraphEditor*, double value)
+{
+    text = FormatDecibelValue(value);
+}
+
+void FormatPointReadout(ZeString& text, ZeGraphEditor*, const ZePointD& value)
+{
+    text = ZeEqualizer::PointHint(value.x, value.y);
+}
+} // namespace
+
+// ---- the response curve ----
+
+ZeEqCurveGraph::ZeEqCurveGraph(ZeEqualizer* eq, int32_t shownBand)
+    : equalizer(eq)
+    , band(shownBand)
+{
+    flags = static_cast<uint8_t>(kVisible | kFollowZoomX | kFollowZoomY);
+    mapping.minX = kLowestFrequency;
+    mapping.maxX = kHighestFrequency;
+    mapping.minY = kMinimumGain;
+    mapping.maxY = kMaximumGain;
+}
+
+ZeEqCurveGraph::~ZeEqCurveGraph() = default;
+
+void ZeEqCurveGraph::GetRange(double& minX, double& maxX, double& minY, double& maxY)
+{
+    minX = kLowestFrequency;
+    maxX = kHighestFrequency;
+    minY = minimumGain;
+    maxY = maximumGain;
+}
+
+void ZeEqCurveGraph::UpdateTransform(ZeGraphEditor& ed)
+{
+    mapping.minY = minimumGain;
+    mapping.maxY = maximumGain;
+    mapping.Update(ed, flags);
+}
+
+bool ZeEqCurveGraph::CollectSections()
+{
+    m_sections.clear();
+    m_sampleRate = equalizer != nullptr ? equalizer->GetSampleRate() : 0.0;
+    if (m_sampleRate < 1.0)
+        return false;
+    m_nyquist = std::log10(m_sampleRate * 0.5);
+    if (band < 0)
+    {
+        equalizer->CopySections(m_sections);
+        return true;
+    }
+    if (band < equalizer->GetBandCount())
+    {
+        const ZeEqualizerBand& shown = equalizer->GetBand(band);
+        if (shown.enabled && !shown.muted)
+        {
+            ZeBiquad section;
+            ZeEqualizer::SetupBandSection(shown, m_sampleRate, section);
+            m_sections.push_back(ZeEqSectionCoefficients::Of(section));
+        }
+    }
+    return true;
+}
+
+double ZeEqCurveGraph::GetResponse(double x) const
+{
+    if (m_sections.empty())
+        return 0.0;
+    if (x >= m_nyquist)
+        return -200.0;
+    // Every section is evaluated at z = e^(j w): the powers of z are shared.
+    const double w = 2.0 * 3.141592653589793 * std::pow(10.0, x) / m_sampleRate;
+    const double c = std::cos(w), s = std::sin(w), cc = std::cos(2.0 * w), ss = std::sin(2.0 * w);
+    double magnitude = 1.0;
+    for (const ZeEqSectionCoefficients& k : m_sections)
+    {
+        const double nr = k.b0 + k.b1 * c + k.b2 * cc, ni = -(k.b1 * s + k.b2 * ss);
+        const double dr = 1.0 - k.c1 * c - k.c2 * cc, di = k.c1 * s + k.c2 * ss;
+        magnitude *= std::sqrt((nr * nr + ni * ni) / (dr * dr + di * di));
+    }
+    return std::log(std::max(magnitude, 1e-10)) * 8.685889638065037;
+}
+
+void ZeEqCurveGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
+{
+    ZeDrawerStateGuard clip(drawer, ed.plotRect);
+    if (clip.IsEmpty() || !CollectSections())
+        return;
+    UpdateTransform(ed);
+    const ZeRect visible = drawer.GetClipRect();
+    const int32_t baselinePixel = Round(mapping.PixelY(baseline));
+    const ZeColor color = GetColor(&ed, drawer);
+    m_points.Clear();
+    for (int32_t i = visible.x1; i <= visible.x2 + 1; ++i)
+    {
+        const double r = std::clamp(GetResponse(mapping.DataX(i)), minimumGain, maximumGain);
+        m_points.Add(ZePointD{static_cast<double>(i), mapping.PixelY(r)});
+    }
+    if (fillOpacity > 1e-10f)
+    {
+        const ZeColor fill = WithAlpha(color, static_cast<uint8_t>(std::min(255.0f, color.a * fillOpacity)));
+        ZeGraphColorPair colors(fill, fill);
+        drawer.PaintHorizontalGraph(m_points, baselinePixel, colors, kBlend, ZePoint{0, 0});
+    }
+    if (lineOpacity > 1e-10f)
+    {
+        const ZeColor line = WithAlpha(color, static_cast<uint8_t>(std::min(255.0f, color.a * lineOpacity)));
+        const int32_t width = lineWidth >= 2 ? ed.ScaleWidth(lineWidth) : lineWidth;
+        drawer.PaintHorizontalPolyLine(m_points, ZePen{line, width, kBlend}, ZePoint{0, 0});
+    }
+}
+
+// ---- the band handles ----
+
+ZeEqBandHandles::ZeEqBandHandles(ZeEqualizerEditor& owner)
+    : m_owner(owner)
+{
+    flags = static_cast<uint8_t>(kInteractive | kVisible | kFollowZoomX | kFollowZoomY);
+    mapping.minX = kLowestFrequency;
+    mapping.maxX = kHighestFrequency;
+    mapping.minY = kMinimumGain;
+    mapping.maxY = kMaximumGain;
+}
+
+void ZeEqBandHandles::GetRange(double& minX, double& maxX, double& minY, double& maxY)
+{
+    minX = mapping.minX;
+    maxX = mapping.maxX;
+    minY = mapping.minY;
+    maxY = mapping.maxY;
+}
+
+void ZeEqBandHandles::UpdateTransform(ZeGraphEditor& ed)
+{
+    mapping.Update(ed, flags);
+}
+
+ZePoint ZeEqBandHandles::HandleCentre(int32_t index) const
+{
+    ZeEqualizer* eq = m_owner.GetEqualizer();
+    if (eq == nullptr || index < 0 || index >= eq->GetBandCount())
+        return ZePoint{INT32_MIN / 2, INT32_MIN / 2};
+    const ZeEqualizerBand& band = eq->GetBand(index);
+    const double gain = ZeEqualizer::TypeHasGain(band.type) ? std::clamp(band.gain, mapping.minY, mapping.maxY) : 0.0;
+    return ZePoint{Round(mapping.PixelX(band.frequency)), Round(mapping.PixelY(gain))};
+}
+
+int32_t ZeEqBandHandles::BandAt(ZePoint point) const
+{
+    const ZeEqualizer* eq = m_owner.GetEqualizer();
+    if (eq == nullptr)
+        return -1;
+    const int32_t reach = m_owner.ScaleWidth(radius) + 2;
+    const auto hit = [&](int32_t i)
+    {
+        const ZePoint c = HandleCentre(i);
+        const int64_t dx = point.x - c.x;
+        const int64_t dy = point.y - c.y;
+        return dx * dx + dy * dy <= static_cast<int64_t>(reach) * reach;
+    };
+    const int32_t selected = m_owner.GetSelectedBand();
+    if (selected >= 0 && hit(selected))
+        return selected;
+    for (int32_t i = eq->GetBandCount() - 1; i >= 0; --i)
+        if (hit(i))
+            return i;
+    return -1;
+}
+
+void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
+{
+    ZeEqualizer* eq = m_owner.GetEqualizer();
+    if (eq == nullptr)
+        return;
+    ZeDrawerStateGuard clip(drawer, ed.plotRect);
+    if (clip.IsEmpty())
+        return;
+    UpdateTransform(ed);
+    ZeFont* font = drawer.GetStyleFont(-1);
+    const int32_t r = ed.ScaleWidth(radius);
+    const int32_t selected = m_owner.GetSelectedBand();
+    const ZeColor white = ZeColor::FromRGBA(255, 255, 255, 255);
+    const auto paintOne = [&](int32_t i)
+    {
+        const ZeEqualizerBand& band = eq->GetBand(i);
+        const ZePoint c = HandleCentre(i);
+        const ZeColor color = ZeEqualizer::GetBandColor(i);
+        ZeColor light;
+        uint8_t h = 0, s = 0, v = 0;
+        color.ToHSV(h, s, v);
+        light.SetHSV(h, 200, 230);
+        light.a = 255;
+        if (i == selected)
+            drawer.FillCircle(c, r + 3, WithAlpha(white, 200), kBlend);
+        const ZeEqBandPointImage* image = static_cast<size_t>(i) < images.size() ? &images[static_cast<size_t>(i)] : nullptr;
+        if (image != nullptr && image->loaded && !image->bitmap.IsEmpty())
+        {
+            const ZeRect box{c.x - r, c.y - r, c.x + r, c.y + r};
+            const ZeRect whole = ZeRect::FromSize(image->bitmap.GetWidth(), image->bitmap.GetHeight());
+            drawer.StretchBlt(box, image->bitmap, whole, band.enabled ? 255 : 110, kBlend);
+            return;
+        }
+        if (band.enabled)
+        {
+            drawer.FillCircle(c, r, WithAlpha(light, band.muted ? 110 : 235), kBlend);
+            drawer.Circle(c, r, color, kBlend);
+        }
+        else
+        {
+            drawer.FillCircle(c, r, ZeColor::FromRGBA(0, 0, 0, 90), kBlend);
+            drawer.Circle(c, r, WithAlpha(light, 160), kBlend);
+        }
+        if (font != nullptr)
+        {
+            const ZeRect box{c.x - r, c.y - r, c.x + r, c.y + r};
+            const ZeColor text = band.enabled ? ZeColor::FromRGBA(0, 0, 0, 255) : WithAlpha(light, 200);
+            drawer.AlignedTextOut(*font, box, ZeString::FromInteger(i + 1), kNumberAlignment, text, kBlend);
+        }
+    };
+    for (int32_t i = 0; i < eq->GetBandCount(); ++i)
+        if (i != selected)
+            paintOne(i);
+    if (selected >= 0 && selected < eq->GetBandCount())
+        paintOne(selected);
+}
+
+int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
+{
+    ZeEqualizer* eq = m_owner.GetEqualizer();
+    if (eq == nullptr)
+        return 0;
+    UpdateTransform(ed);
+    const ZePoint at{message.x, message.y};
+    switch (message.code)
+    {
+    case ZeControlMessage::LeftDown:
+    {
+        const int32_t band = BandAt(at);
+        if (band < 0)
+        {
+            m_owner.SelectBand(-1);
+            return 0;
+        }
+        m_owner.SelectBand(band);
+        m_owner.SetFocus();
+        dragBand = band;
+        dragStart = at;
+        startFrequency = eq->GetBand(band).frequency;
+        startGain = eq->GetBand(band).gain;
+        m_owner.SetHintText(ZeEqualizer::PointHint(startFrequency, startGain), ZeColor::FromRGBA(0, 0, 0, 0));
+        m_owner.SetHintPosition(HandleCentre(band));
+        return 1;
+    }
+    case ZeControlMessage::MouseMove:
+    {
+        if (dragBand < 0 || dragBand >= eq->GetBandCount())
+            return 0;
+        // Ctrl moves a tenth as far; Shift keeps the gain.
+        const double factor = (message.modifiers & kCtrl) ? 0.1 : 1.0;
+        const double dx = (at.x - dragStart.x) * factor * mapping.xInverseScale;
+        const double dy = (at.y - dragStart.y) * factor * mapping.yInverseScale;
+        const double gain = (message.modifiers & kShift) ? startGain : startGain + dy;
+        m_owner.MoveBand(dragBand, startFrequency + dx, gain);
+        const ZeEqualizerBand& band = eq->GetBand(dragBand);
+        m_owner.SetHintText(ZeEqualizer::PointHint(band.frequency, band.gain), ZeColor::FromRGBA(0, 0, 0, 0));
+        m_owner.SetHintPosition(HandleCentre(dragBand));
+        m_owner.BandsEdited(dragBand, false);
+        return 1;
+    }
+    case ZeControlMessage::LeftUp:
+    case ZeControlMessage::CaptureLost:
+    {
+        if (dragBand < 0)
+            return 0;
+        const int32_t band = dragBand;
+        dragBand = -1;
+        m_owner.SetHintText(ZeString(), ZeColor::FromRGBA(0, 0, 0, 0));
+        if (band < eq->GetBandCount())
+            m_owner.BandsEdited(band, true);
+        return 1;
+    }
+    case ZeControlMessage::LeftDoubleClick:
+    {
+        const int32_t band = BandAt(at);
+        if (band >= 0)
+        {
+            m_owner.RunBandCommand(band, ZeEqualizerEditor::kEnable);
+            return 1;
+        }
+        // A double click beside the handles brings the first switched-off band there.
+        for (int32_t i = 0; i < eq->GetBandCount(); ++i)
+        {
+            if (eq->GetBand(i).enabled)
+                continue;
+            eq->GetBand(i).enabled = true;
+            m_owner.MoveBand(i, mapping.DataX(at.x), mapping.DataY(at.y));
+            m_owner.SelectBand(i);
+            m_owner.BandsEdited(i, true);
+            return 1;
+        }
+        return 0;
+    }
+    case ZeControlMessage::RightDown:
+        return BandAt(at) >= 0 ? 1 : 0;
+    case ZeControlMessage::RightUp:
+    {
+        const int32_t band = BandAt(at);
+        if (band < 0)
+            return 0;
+        m_owner.SelectBand(band);
+        m_owner.ShowBandMenu(band);
+        return 1;
+    }
+    case ZeControlMessage::Wheel:
+    {
+        const int32_t band = BandAt(at);
+        if (band < 0)
+            return 0;
+        const double step = (message.modifiers & kCtrl) ? 0.005 : 0.02;
+        m_owner.SelectBand(band);
+        m_owner.StepWidth(band, message.GetWheelSteps() * step);
+        m_owner.BandsEdited(band, true);
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+int32_t ZeEqBandHandles::GetCursor(ZeGraphEditor&, ZePoint point)
+{
+    // The sizing-all cursor over a handle and while dragging one.
+    return dragBand >= 0 || BandAt(point) >= 0 ? 13 : -1;
+}
+
+void ZeEqBandHandles::GetHelp(ZeXMLElement& element)
+{
+    const auto item = [&](const char* text)
+    { element.AddSubItem(ZeString("controlitem"))->SetValue(ZeVariant(ZeString::FromUTF8(text))); };
+    item("<control>Drag a band</control> to change its frequency and gain. Hold <control>Ctrl</control> for "
+         "fine changes and <control>Shift</control> to keep the gain.");
+    item("<control>Mouse wheel over a band</control> changes its width (Q); hold <control>Ctrl</control> for fine "
+         "steps.");
+    item("<control>Double click a band</control> to enable or disable it; double click elsewhere to bring the "
+         "first disabled band there.");
+    item("<control>Right click a band</control> for its menu: enable, mute, solo, filter type and gain resets.");
+    item("<control>Arrow keys</control> move the selected band (with <control>Shift</control> in larger steps), "
+         "<control>Page Up</control> and <control>Page Down</control> change its width, <control>Space</control> "
+         "enables or disables it, <control>Tab</control> selects the next band.");
+}
+
+// ---- the editor ----
+
+ZeEqualizerEditor::ZeEqualizerEditor(ZeControl* parent, ZeEqualizer* equalizer)
+    : ZeGraphEditor(parent, ZeString("EqEditor"))
+    , curve(equalizer, -1)
+    , bandCurve(equalizer, -1)
+    , handles(*this)
+    , m_equalizer(equalizer)
+{
+    m_frequencyAxis = ZeGraphAxis::ZeGraphAxis_Frequency(20, 20000);
+    m_gainAxis = std::make_unique<ZeGraphAxis>(kMinimumGain, kMaximumGain, 6, ZeString("dB"));
+    xAxis = m_frequencyAxis.get();
+    firstAxis = m_gainAxis.get();
+    SetXValueFormatter(&FormatFrequencyValue);
+    SetYValueFormatter(&FormatGainValue);
+    SetReadoutFormatter(&FormatPointReadout);
+    SetValueRanges(kLowestFrequency, kHighestFrequency, kMinimumGain, kMaximumGain);
+    curve.name = ZeString("Response");
+    bandCurve.name = ZeString("Band");
+    bandCurve.flags &= static_cast<uint8_t>(~ZeGraph::kVisible);
+    bandCurve.fillOpacity = 0.15f;
+    bandCurve.lineWidth = 1;
+    handles.name = ZeString("Bands");
+    AddGraph(&handles, false);
+    AddGraph(&bandCurve, false);
+    AddGraph(&curve, false);
+}
+
+ZeEqualizerEditor::~ZeEqualizerEditor()
+{
+    delete m_menu;
+    m_menu = nullptr;
+    for (ZeGraph* graph :
+         {static_cast<ZeGraph*>(&handles), static_cast<ZeGraph*>(&bandCurve), static_cast<ZeGraph*>(&curve)})
+        ForgetGraph(graph);
+    xAxis = nullptr;
+    firstAxis = nullptr;
+    if (m_equalizer != nullptr && m_equalizer->GetEditor() == this)
+        m_equalizer->ReleaseEditor();
+}
+
+void ZeEqualizerEditor::Detach() noexcept
+{
+    m_equalizer = nullptr;
+    curve.equalizer = nullptr;
+    bandCurve.equalizer = nullptr;
+    handles.dragBand = -1;
+    m_selected = -1;
+    Invalidate();
+}
+
+void ZeEqualizerEditor::SelectBand(int32_t index)
+{
+    if (m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
+        index = -1;
+    if (index == m_selected)
+        return;
+    m_selected = index;
+    bandCurve.band = index;
+    if (index >= 0)
+    {
+        bandCurve.flags |= ZeGraph::kVisible;
+        bandCurve.customColor = ZeEqualizer::GetBandColor(index);
+    }
+    else
+        bandCurve.flags &= static_cast<uint8_t>(~ZeGraph::kVisible);
+    Invalidate();
+}
+
+void ZeEqualizerEditor::BandsEdited(int32_t index, bool final)
+{
+    if (m_equalizer == nullptr)
+        return;
+    m_equalizer->UpdateFilters(false);
+    m_equalizer->WriteBandParameters(index);
+    if (final)
+        m_equalizer->UpdateFilters(true);
+    Invalidate();
+    FireChangeEvent();
+}
+
+void ZeEqualizerEditor::MoveBand(int32_t index, double frequency, double gain)
+{
+    if (m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
+        return;
+    ZeEqualizerBand& band = m_equalizer->GetBand(index);
+    if (std::isfinite(frequency))
+        band.frequency = std::clamp(frequency, kLowestFrequency, kHighestFrequency);
+    if (std::isfinite(gain) && ZeEqualizer::TypeHasGain(band.type))
+        band.gain = std::clamp(gain, curve.minimumGain, curve.maximumGain);
+}
+
+void ZeEqualizerEditor::StepWidth(int32_t index, double step)
+{
+    if (m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
+        return;
+    ZeEqualizerBand& band = m_equalizer->GetBand(index);
+    band.q = std::clamp(band.q + step, 0.0, 1.0);
+}
+
+bool ZeEqualizerEditor::IsSoloed(int32_t index) const
+{
+    if (m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
+        return false;
+    const ZeEqualizerBand& band = m_equalizer->GetBand(index);
+    if (!band.enabled || band.muted)
+        return false;
+    int32_t others = 0;
+    for (int32_t i = 0; i < m_equalizer->GetBandCount(); ++i)
+    {
+        const ZeEqualizerBand& other = m_equalizer->GetBand(i);
+        if (i == index || !other.enabled)
+            continue;
+        if (!other.muted)
+            return false;
+        ++others;
+    }
+    return others > 0;
+}
+
+void ZeEqualizerEditor::BuildBandMenu(ZeMenu& menu, int32_t index)
+{
+    if (m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
+        return;
+    const ZeEqualizerBand& band = m_equalizer->GetBand(index);
+    menu.itemOptions |= ZeItemControl::kItemChecks;
+    menu.AddHeading(ZeFormatter(ZeString("Band {0}")).AddInteger(index + 1).GetText());
+    menu.AddMenuItem(ZeString("Enable"), -1, kEnable)->SetCheck(band.enabled ? 1 : 0);
+    menu.AddMenuItem(ZeString("Mute"), -1, kMute)->SetCheck(band.muted ? 1 : 0);
+    menu.AddMenuItem(ZeString("Solo"), -1, kSolo)->SetCheck(IsSoloed(index) ? 1 : 0);
+    menu.AddSeparator();
+    for (int32_t t = 0; t < ZeEqualizer::kBandTypeCount; ++t)
+        menu.AddMenuItem(ZeString::FromLatin1(ZeEqualizer::kBandTypeNames[t]), -1, kTypeCommand + t)
+            ->SetCheck(band.type == t ? 1 : 0);
+    menu.AddSeparator();
+    ZeMenuItem* invert = menu.AddMenuItem(ZeString("Invert gain"), -1, kInvertGain);
+    ZeMenuItem* reset = menu.AddMenuItem(ZeString("Reset gain"), -1, kResetGain);
+    const bool hasGain = ZeEqualizer::TypeHasGain(band.type);
+    invert->SetEnabled(hasGain);
+    reset->SetEnabled(hasGain);
+    menu.AddMenuItem(ZeString("Reset band"), -1, kResetBand);
+}
+
+void ZeEqualizerEditor::ShowBandMenu(int32_t index)
+{
+    delete m_menu;
+    m_menu = new ZeMenu(this, ZeString("EqBandMenu"));
+    BuildBandMenu(*m_menu, index);
+    m_menu->ChosenEvent.AddHandler(this, [this, index](ZeControlEventArgs& args)
+                                   { RunBandCommand(index, static_cast<int32_t>(args.code)); });
+    if (m_menu->flags.hasNativeWindow)
+        m_menu->ShowAtCursor();
+}
+
+void ZeEqualizerEditor::RunBandCommand(int32_t index, int32_t command)
+{
+    if (m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
+        return;
+    ZeEqualizerBand& band = m_equalizer->GetBand(index);
+    switch (command)
+    {
+    case kEnable:
+        band.enabled = !band.enabled;
+        break;
+    case kMute:
+        band.muted = !band.muted;
+        break;
+    case kSolo:
+    {
+        const bool soloed = IsSoloed(index);
+        for (int32_t i = 0; i < m_equalizer->GetBandCount(); ++i)
+        {
+            ZeEqualizerBand& other = m_equalizer->GetBand(i);
+            other.muted = !soloed && other.enabled && i != index;
+        }
+        break;
+    }
+    case kInvertGain:
+        band.gain = std::fabs(band.gain) < 1e-10 ? 0.0 : -band.gain;
+        break;
+    case kResetGain:
+        band.gain = 0.0;
+        break;
+    case kResetBand:
+        band.Reset();
+        band.gain = 0.0;
+        break;
+    default:
+        if (command < kTypeCommand || command >= kTypeCommand + ZeEqualizer::kBandTypeCount)
+            return;
+        band.type = command - kTypeCommand;
+        break;
+    }
+    // Solo and mute change other bands too: every band's parameters follow.
+    for (int32_t i = 0; i < m_equalizer->GetBandCount(); ++i)
+        m_equalizer->WriteBandParameters(i);
+    BandsEdited(index, true);
+}
+
+int32_t ZeEqualizerEditor::OnKey(const ZeControlMessage& message)
+{
+    if (m_equalizer == nullptr || m_equalizer->GetBandCount() == 0)
+        return 0;
+    const bool shift = (message.modifiers & kShift) != 0;
+    if (message.key == kKeyTab)
+    {
+        const int32_t n = m_equalizer->GetBandCount();
+        SelectBand(m_selected < 0 ? (shift ? n - 1 : 0) : (m_selected + (shift ? n - 1 : 1)) % n);
+        return 1;
+    }
+    if (m_selected < 0)
+        return 0;
+    ZeEqualizerBand& band = m_equalizer->GetBand(m_selected);
+    switch (message.key)
+    {
+    case kKeyLeft:
+    case kKeyRight:
+        MoveBand(m_selected, band.frequency + (message.key == kKeyLeft ? -1 : 1) * (shift ? 0.1 : 0.01), band.gain);
+        break;
+    case kKeyUp:
+    case kKeyDown:
+        MoveBand(m_selected, band.frequency, band.gain + (message.key == kKeyDown ? -1 : 1) * (shift ? 3.0 : 0.5));
+        break;
+    case kKeyPageUp:
+    case kKeyPageDown:
+        StepWidth(m_selected, (message.key == kKeyPageDown ? -1 : 1) * (shift ? 0.1 : 0.02));
+        break;
+    case kKeySpace:
+        RunBandCommand(m_selected, kEnable);
+        return 1;
+    case kKeyDelete:
+        if (!band.enabled)
+            return 1;
+        RunBandCommand(m_selected, kEnable);
+        return 1;
+    case kKeyEscape:
+        SelectBand(-1);
+        return 1;
+    default:
+        return 0;
+    }
+    BandsEdited(m_selected, true);
+    return 1;
+}
+
+int32_t ZeEqualizerEditor::OnMessage(ZeControlMessage& message)
+{
+    if (message.code == ZeControlMessage::KeyDown)
+    {
+        if (const int32_t answer = OnKey(message))
+            return answer;
+    }
+    else if (message.code == ZeControlMessage::KeyUp && m_selected >= 0)
+    {
+        switch (message.key)
+        {
+        case kKeyLeft:
+        case kKeyRight:
+        case kKeyUp:
+        case kKeyDown:
+        case kKeyPageUp:
+        case kKeyPageDown:
+        case kKeySpace:
+        case kKeyDelete:
+        case kKeyTab:
+            return 1;
+        default:
+            break;
+        }
+    }
+    return ZeGraphEditor::OnMessage(message);
+}
+
+void ZeEqualizerEditor::GetHelp(ZeXMLElement& element) const
+{
+    ZeGraphEditor::GetHelp(element);
+    element.SetAttribute(ZeHashedString(ZeString("controlname")), ZeVariant(ZeString("Equalizer editor")));
+    element.SetAttribute(
+        ZeHashedString(ZeString("control")),
+        ZeVariant(ZeString("Equalizer editor shows the frequency response of the equalizer and lets you edit its "
+                           "bands directly on the graph.")));
+}
+
+// ---- the equalizer's editor ----
+
+ZeEqualizerEditor* ZeEqualizer::CreateEditor(ZeControl* parent)
+{
+    ReleaseEditor();
+    m_editor = new ZeEqualizerEditor(parent, this);
+    // Handle pictures come with the resource library when it carries them; otherwise the editor
+    // paints its own discs and nobody is told of pictures that were never there.
+    ZeResourceLibrary& library = ZeResourceLibrary::BuiltIn();
+    if (library.HasResource(ZeString("eqeqpoint1")))
+    {
+        m_editor->handles.images.resize(static_cast<size_t>(GetBandCount()));
+        LoadBandPointImages(m_editor->handles.images, parent, library);
+    }
+    return m_editor;
+}
+
+int32_t ZeEqualizer::LoadBandPointImages(std::vector<ZeEqBandPointImage>& points, ZeControl* parent,
+                                         ZeResourceLibrary& library)
+{
+    int32_t loaded = 0;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        ZeEqBandPointImage& point = points[i];
+        try
+        {
+            point.loaded = false;
+            ZeString name("eqeqpoint");
+            name.Append(ZeString::FromInteger(static_cast<int64_t>(i) + 1));
+            point.bitmap.LoadTGAFromResource(library.GetResource(name), false);
+            ZeColorAdjustment tint;
+            tint.m_enabled = true;
+            tint.m_color = GetBandColor(static_cast<int32_t>(i));
+            point.bitmap.AdjustColors(tint);
+            point.loaded = true;
+            ++loaded;
+        }
+        catch (const ZeException& error)
+        {
+            point.bitmap = ZeBitmap();
+            ShowErrorBox(parent, ZeContentPtr(error.GetMessage(), 24), ZeString());
+        }
+    }
+    return loaded;
+}
+
+void ZeEqualizer::SetBandRows(std::vector<ZeEqBandRow> rows)
+{
+    m_bandRows = std::move(rows);
+}
+
+void ZeEqualizer::RefreshBandRows()
+{
+    const size_t count = std::min(m_bandRows.size(), m_bands.size());
+    for (size_t i = 0; i < count; ++i)
+    {
+        ZeEqBandRow& row = m_bandRows[i];
+        const ZeEqualizerBand& band = *m_bands[i];
+        if (row.typeLabel != nullptr)
+        {
+            const int32_t type = std::clamp(band.type, 0, kBandTypeCount);
+            row.typeLabel->SetContent(ZeContentPtr(ZeString::FromLatin1(kBandTypeNames[type]), 0));
+        }
+        ZeControl::EnableControls(row.controls, band.enabled);
+        if (band.enabled)
+        {
+            ZeControl::EnableControls(row.gainControls, TypeHasGain(band.type));
+            if (row.widthControl != nullptr)
+                row.widthControl->SetEnabled(TypeUsesWidth(band.type));
+        }
+        if (row.panel != nullptr)
+        {
+            row.panel->RequestLayout();
+            row.panel->Actualise();
+        }
+    }
+}
+
+void ZeEqualizer::ReleaseEditor() noexcept
+{
+    m_bandRows.clear();
+    ZeEqualizerEditor* editor = m_editor;
+    m_editor = nullptr;
+    if (editor != nullptr)
+        editor->Detach();
+}
+
+void ZeEqualizer::RepaintEditor()
+{
+    if (m_editor != nullptr)
+        m_editor->Invalidate();
+}

@@ -1,0 +1,235 @@
+// The parameters' editor controls: knobs, trackers, value buttons, selectors and switchers with their
+// captions, help texts and labels.
+#include "plugin/parameters/ZeParameter.h"
+
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeSelector.h"
+#include "controls/ZeStatic.h"
+#include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeTracker.h"
+#include "controls/values/ZeValueButton.h"
+#include "core/text/ZeFormatter.h"
+#include "gui/layouts/ZeLayout.h"
+#include "plugin/editors/ZeModulationButton.h"
+#include "plugin/parameters/ZeModulatedParameter.h"
+#include "plugin/editors/ZeModulationControls_Internal.h"
+#include "plugin/parameters/ZeParameterModulation.h"
+
+namespace
+{
+constexpr uint8_t kCaptionOption = 24;
+} // namespace
+
+ZeControl* ZeValueParameter::CreateControl(ZeControl*, ZeControl*& control, int32_t*)
+{
+    control = nullptr;
+    return nullptr;
+}
+
+ZeControl* ZeDoubleParameter::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)
+{
+    if (hint != nullptr)
+        *hint = (m_controlFlags & 0x04) != 0 ? 2 : 0;
+    const ZeContentPtr caption(GetCaption(), kCaptionOption);
+    ZeValueBinding* binding = m_binding.get();
+    ZeControl* result = nullptr;
+    bool keepHint = false;
+    if ((m_controlFlags & 0x20) != 0)
+    {
+        ZeKnob* knob = ZeKnob::ZeKnob_Rotator(parent, m_id, binding, false);
+        knob->SetCaptionContent(caption);
+        result = control = knob;
+    }
+    else if ((m_controlKind & 0x03) != 0)
+    {
+        // A tracker (0x02) or a value button (0x01): alone, or in a captioned row (0x04).
+        const bool isTracker = (m_controlKind & 0x02) != 0;
+        if ((m_controlKind & 0x04) != 0)
+        {
+            ZeControl* panel = nullptr;
+            if (isTracker)
+                control = parent->AddCaptionedTracker(caption, m_id, binding, false, &panel);
+            else
+                control = parent->AddCaptionedValueButton(caption, m_id, binding, false, &panel);
+            result = panel;
+        }
+        else
+        {
+            if (isTracker)
+                control = new ZeTracker(parent, m_id, binding, false);
+            else
+                control = new ZeValueButton(parent, m_id, binding, false);
+            result = control;
+            keepHint = true;
+        }
+    }
+    else
+    {
+        auto* knob = new ZeKnob(parent, m_id, binding, false);
+        knob->SetCaptionContent(caption);
+        result = control = knob;
+    }
+    if (hint != nullptr && !keepHint)
+        *hint = 0;
+    if (!m_help.IsEmpty())
+    {
+        ZeString help = m_help;
+        help.Append(ZeFormatter(ZeString("<p><range>Range: {0} to {1}, default {2}</range>"))
+                        .AddString(binding->NormalizedToText(0.0))
+                        .AddString(binding->NormalizedToText(1.0))
+                        .AddString(binding->NormalizedToText(GetNormalisedDefault()))
+                        .GetText());
+        control->SetHelp(help);
+    }
+    return result;
+}
+
+ZeControl* ZeChoiceParameter::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)
+{
+    if (hint != nullptr)
+        *hint = (m_controlFlags & 0x04) == 0 || (m_style & 0x08) != 0 ? 0 : 2;
+    const ZeContentPtr caption(GetCaption(), kCaptionOption);
+    ZeValueBinding* binding = GetBinding();
+    ZeControl* result = nullptr;
+    const bool captioned = (m_style & 0x08) != 0;
+    if ((m_style & 0x02) != 0)
+    {
+        if (captioned)
+        {
+            ZeControl* panel = nullptr;
+            control = parent->AddCaptionedSelector(caption, m_id, binding, false, &panel);
+            result = panel;
+            if (hint != nullptr)
+                *hint = 0;
+        }
+        else
+        {
+            result = control = new ZeSelector(parent, m_id, binding, false, false);
+        }
+    }
+    else
+    {
+        ZeSwitcher* switcher = nullptr;
+        if (captioned)
+        {
+            ZeControl* panel = nullptr;
+            switcher = parent->AddCaptionedSwitcher(caption, m_id, binding, false, &panel);
+            result = panel;
+            if (hint != nullptr)
+                *hint = 0;
+        }
+        else
+        {
+            switcher = new ZeSwitcher(parent, m_id, binding, false, false);
+            result = switcher;
+        }
+        switcher->ShowArrows((m_style & 0x04) != 0);
+        control = switcher;
+    }
+    if (!m_help.IsEmpty())
+        control->SetHelp(m_help);
+    return result;
+}
+
+ZeControl* ZeValueParameter::CreateModulationButton(ZeControl*)
+{
+    return nullptr;
+}
+
+ZeControl* ZeValueParameter::CreateModulationPanel(ZeControl*)
+{
+    return nullptr;
+}
+
+ZeControl* ZeMakeModulationButton(ZeParameterModulation* modulation, ZeValueParameter* parameter, ZeControl* parent,
+                                  bool compact, ZeControl*& remembered)
+{
+    if (modulation != nullptr)
+    {
+        remembered = modulation->CreateButton(parent, parameter, compact);
+        return remembered;
+    }
+    // Stands in for the button so that rows with and without modulation line up.
+    auto* spacer = new ZeControl(parent, ZeString("spacer"));
+    spacer->SetFixedSize(ZeSize{8, 8});
+    return spacer;
+}
+
+ZeControl* ZeMakeModulationPanel(ZeParameterModulation* modulation, ZeValueParameter* parameter, ZeControl* parent,
+                                 bool compact, ZeControl*& remembered)
+{
+    if (modulation == nullptr)
+        return nullptr;
+    remembered = modulation->CreateLargeButton(parent, parameter, compact);
+    return remembered;
+}
+
+ZeControl* ZeDoubleParameter::CreateModulationButton(ZeControl* parent)
+{
+    return ZeMakeModulationButton(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl);
+}
+
+ZeControl* ZeDoubleParameter::CreateModulationPanel(ZeControl* parent)
+{
+    return ZeMakeModulationPanel(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl);
+}
+
+ZeModulatedParameter::~ZeModulatedParameter() = default;
+
+void ZeModulatedParameter::SetModulation(std::unique_ptr<ZeParameterModulation> modulation) noexcept
+{
+    m_modulation = std::move(modulation);
+    m_modulationControl = nullptr;
+    SetFlag(ZeParameterFlag::Modulated, m_modulation != nullptr);
+}
+
+void ZeModulatedParameter::DetachControls()
+{
+    ZeValueParameter::DetachControls();
+    m_modulationControl = nullptr;
+}
+
+ZeControl* ZeModulatedParameter::CreateModulationButton(ZeControl* parent)
+{
+    return ZeMakeModulationButton(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl);
+}
+
+ZeControl* ZeModulatedParameter::CreateModulationPanel(ZeControl* parent)
+{
+    return ZeMakeModulationPanel(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl);
+}
+
+ZeControl* ZeValueParameter::CreateLabel(ZeControl* parent, ZeLayout* layout, bool connect, bool remember)
+{
+    ZeControl* control = nullptr;
+    int32_t hint = 0;
+    ZeControl* made = CreateControl(parent, control, &hint);
+    if (made == nullptr)
+        return nullptr;
+    if (hint == 2)
+    {
+        ZeString labelId = m_id;
+        labelId.Append(ZeString("Label"));
+        auto* label = new ZeLabel(parent, labelId, ZeContentPtr(GetCaption(), kCaptionOption), false);
+        m_labelControl = label;
+        if (layout != nullptr)
+        {
+            layout->AddControl(label);
+            layout->AddControl(made);
+        }
+    }
+    else if (layout != nullptr)
+    {
+        layout->AddControl(made);
+        layout->SetColumnSpan(made, 2, true);
+    }
+    if (connect)
+    {
+        if (remember)
+            m_mainControl = control;
+        ZeControl* target = control;
+        OnChange.AddHandlerUnique(target, [target](ZeParameterEventArgs&) { target->Actualise(); });
+        UpdateControlStates();
+    }
+    return made;
+}

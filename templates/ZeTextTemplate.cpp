@@ -1,0 +1,172 @@
+// ZeTextTemplate: loading the text keys, preparing the font for a scale, transforming texts.
+#include "templates/ZeTextTemplate.h"
+
+#include "core/ZeException.h"
+#include "io/xml/ZeXMLElement.h"
+#include "style/ZeTemplatePainting.h"
+
+#include <cmath>
+
+namespace
+{
+// Where a key is looked up: the control's element first, then the font template element.
+class KeySource
+{
+public:
+    KeySource(ZeXMLElement& element, ZeXMLElement* fontElement) : m_element(element), m_font(fontElement) {}
+
+    ZeString Text(const char* key, const ZeString& defaultText)
+    {
+        const ZeHashedString name = ZeHashedString(ZeString::FromLatin1(key));
+        if (m_element.HasAttribute(name))
+            return m_element.GetAttribute().ToString();
+        if (m_font != nullptr && m_font->HasAttribute(name))
+            return m_font->GetAttribute().ToString();
+        return defaultText;
+    }
+    double Double(const char* key, double defaultValue)
+    {
+        const ZeHashedString name = ZeHashedString(ZeString::FromLatin1(key));
+        if (m_element.HasAttribute(name))
+            return m_element.GetAttribute().ToDouble();
+        if (m_font != nullptr && m_font->HasAttribute(name))
+            return m_font->GetAttribute().ToString().ToDouble();
+        return defaultValue;
+    }
+    int32_t Int(const char* key, int32_t defaultValue)
+    {
+        const ZeHashedString name = ZeHashedString(ZeString::FromLatin1(key));
+        if (m_element.HasAttribute(name))
+            return m_element.GetAttribute().ToInt();
+        if (m_font != nullptr && m_font->HasAttribute(name))
+            return m_font->GetAttribute().ToString().ToInt();
+        return defaultValue;
+    }
+    // Non-zero in the low byte; a word such as true reads as false.
+    bool Bool(const char* key) { return (Int(key, 0) & 0xFF) != 0; }
+
+private:
+    ZeXMLElement& m_element;
+    ZeXMLElement* m_font;
+};
+
+int32_t RoundHalfEven(double value) noexcept
+{
+    return static_cast<int32_t>(std::nearbyint(value));
+}
+
+uint8_t LayoutFromWord(const ZeString& word) noexcept
+{
+    if (word.EqualsNoCase(ZeString("Left")))
+        return ZeTextTemplate::kLayoutLeft;
+    if (word.EqualsNoCase(ZeString("Right")))
+        return ZeTextTemplate::kLayoutRight;
+    return ZeTextTemplate::kLayoutCenter;
+}
+} // namespace
+
+ZeTextTemplate::ZeTextTemplate() : fontName("Roboto")
+{
+}
+
+void ZeTextTemplate::Load(ZeXMLElement& element)
+{
+    ZeXMLElement* fontElement = nullptr;
+    static const ZeHashedString kFontTemplate("fonttemplate");
+    if (element.HasAttribute(kFontTemplate))
+    {
+        ZeString name("font");
+        name.Append(element.GetAttribute().ToString());
+        if (ZeXMLElement* parent = element.GetParent())
+            fontElement = parent->FindSubItem(name);
+    }
+    KeySource keys(element, fontElement);
+
+    fontName = keys.Text("font", "Roboto");
+    fontHeight = keys.Double("fontheight", 20.0);
+    fontWidth = keys.Double("fontwidth", 0.0);
+    bold = keys.Bool("fontbold");
+    italic = keys.Bool("fontitalic");
+    spaceBetweenChars = keys.Double("fontspacebetweenchars", 0.0);
+    verticalShift = keys.Int("fontverticalshift", 0);
+    verticalSpace = keys.Int("fontverticalspace", 0);
+    const ZeString shiftText = keys.Text("fontshift", ZeString());
+    upperCase = keys.Bool("uppercase");
+    removeUnits = keys.Bool("removeunits");
+    removeDecimals = keys.Bool("removedecimals");
+    spaceIsNewLine = keys.Bool("spaceisnewline");
+    spaceChars = keys.Text("spacechars", " ");
+    layout = LayoutFromWord(keys.Text("fontlayout", ZeString()));
+    color = ZeColor::FromHexString(keys.Text("color", "000000FF"));
+
+    // A single number sets x only.
+    shift = ZeXMLElement::ParsePointText(shiftText);
+
+    // With a font template the control element's own "disabledalpha" plays no part here.
+    disabledAlpha = GetTemplateDisabledAlpha(fontElement != nullptr ? *fontElement : element);
+}
+
+void ZeTextTemplate::PrepareFont(double scaleX, double scaleY)
+{
+    if (!m_fontCreated || std::fabs(scaleX - lastScaleX) >= 1e-10 || std::fabs(scaleY - lastScaleY) >= 1e-10)
+    {
+        lastScaleX = scaleX;
+        lastScaleY = scaleY;
+        ZeFontDescription description;
+        description.name = fontName;
+        description.bold = bold;
+        description.italic = italic;
+        description.fallback = true;
+        description.height = scaleY * fontHeight;
+        description.width = scaleX * fontWidth;
+        try
+        {
+            font.SetDescription(description);
+        }
+        catch (const ZeException&)
+        {
+            description.name = "Roboto";
+            font.SetDescription(description);
+        }
+        m_fontCreated = true;
+    }
+    font.SetCharacterSpacing(
+        static_cast<int32_t>(std::nearbyint(static_cast<float>(scaleX * spaceBetweenChars) * 64.0f)));
+    font.SetVerticalShift(RoundHalfEven(verticalShift * scaleY));
+    font.SetVerticalSpace(RoundHalfEven(verticalSpace * scaleY));
+}
+
+ZePoint ZeTextTemplate::GetScaledShift(double scaleX, double scaleY) const noexcept
+{
+    return ZePoint{RoundHalfEven(shift.x * scaleX), RoundHalfEven(shift.y * scaleY)};
+}
+
+ZeString ZeTextTemplate::TransformText(const ZeString& text) const
+{
+    ZeString result = text;
+    result.ReplaceAll(ZeString(" # "), ZeString(" "), true);
+    result.ReplaceCharacter(u'^', ZeString("\n"));
+    if (upperCase)
+    {
+        ZeString upper;
+        for (int32_t i = 0; i < result.Length(); ++i)
+        {
+            const char16_t c = result[i];
+            upper.AppendChar(c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
+        }
+        result = upper;
+    }
+    if (spaceIsNewLine)
+        for (int32_t i = 0; i < spaceChars.Length(); ++i)
+            result.ReplaceCharacter(spaceChars[i], ZeString("\n"));
+    if (removeUnits)
+        if (const int32_t space = result.FindChar(u' '); space >= 0)
+            result.Truncate(space);
+    if (removeDecimals)
+        if (const int32_t dot = result.FindChar(u'.'); dot >= 0)
+        {
+            const int32_t space = result.FindChar(u' ', dot);
+            result.Delete(dot, (space >= 0 ? space : result.Length()) - dot);
+        }
+    return result;
+}

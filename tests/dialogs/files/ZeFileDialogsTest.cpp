@@ -1,0 +1,893 @@
+// Tests of the file dialogs on the headless window system over a folder tree made here: natural
+// order, the file list's filter, rename and delete, the directory tree's lazy children, hidden
+// names, ".dirsettings" and damaged files, its stored state, the file selector's dropped files and
+// the file selection window's names, questions, filter index and state.
+#include "audio/midi/ZeMicroTuning.h"
+#include "controls/edit/ZeEdit.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFileTypeFilterList.h"
+#include "dialogs/ZeEditDialog.h"
+#include "dialogs/files/ZeDirectoryButtons.h"
+#include "dialogs/files/ZeDirectorySelectorWindow.h"
+#include "dialogs/files/ZeDirectoryTree.h"
+#include "dialogs/files/ZeFileDialogs_Internal.h"
+#include "dialogs/files/ZeFileListBox.h"
+#include "dialogs/files/ZeFileSelector.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
+#include "graphics/ZeBitmap.h"
+#include "io/xml/ZeXMLElement.h"
+#include "platform/ZeMessageBox.h"
+#include "platform/ZeWindowMessages.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using controlstest::StyledScope;
+
+ZeString Z(const std::string& s)
+{
+    return ZeString::FromUTF8(s.c_str());
+}
+
+std::string U(const ZeString& s)
+{
+    return s.ToUTF8();
+}
+
+void Write(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The fixture folder tree, under the test's home folder.
+struct FolderTree
+{
+    fs::path root;
+
+    explicit FolderTree(const std::string& home)
+        : root(fs::path(home) / "tree")
+    {
+        for (const char* file : {"Kick 9.wav", "Kick 10.wav", "a.b.wav", "notes.txt", "abc.png", "Snare.WAV"})
+            Write(root / file, "data");
+        for (const char* folder : {"a9", "a10", "a10/sub", "b", ".hidden", "locked", "Zeta"})
+            fs::create_directories(root / folder);
+        Write(root / "low" / ".dirsettings", "<dir priority=\"-1\"/>");
+        Write(root / "big" / ".dirsettings", "<dir priority=\"300\"/>");
+        Write(root / "bold" / ".dirsettings", "<dir font=\"bold\"/>");
+        Write(root / "oddfont" / ".dirsettings", "<dir font=\"fancy\"/>");
+        Write(root / "damaged" / ".dirsettings", "<dir priority=\"-5\" font=\"bold\"");
+        Write(root / "Zeta" / ".directoryicon", "not a picture at all");
+        Write(root / "Zeta" / "inner" / "x.wav", "data");
+        chmod((root / "locked").c_str(), 0);
+    }
+    ~FolderTree() { chmod((root / "locked").c_str(), 0755); }
+
+    ZeString Path() const { return Z(root.string()); }
+};
+
+// Questions and notices answered by the test: the texts seen, and the answer given.
+struct Boxes
+{
+    static inline std::vector<std::string> seen;
+    static inline int32_t answer = 1;
+    static void Notice(const ZeMessageBoxRequest& r) { seen.push_back(r.text); }
+    static int32_t Ask(const ZeMessageBoxRequest& r)
+    {
+        seen.push_back(r.text);
+        return answer;
+    }
+    Boxes()
+    {
+        seen.clear();
+        ZeMessageBox::SetHook(&Notice);
+        ZeMessageBox::SetQuestionHook(&Ask);
+    }
+    ~Boxes()
+    {
+        ZeMessageBox::SetHook(nullptr);
+        ZeMessageBox::SetQuestionHook(nullptr);
+    }
+};
+
+std::vector<std::string> Shown(ZeFileListBox& list)
+{
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        out.push_back(U(static_cast<ZeFileListItem*>(list.GetItem(i))->displayText));
+    return out;
+}
+
+std::vector<std::string> ChildNames(ZeDirectoryTreeDynamic* node)
+{
+    node->LoadChildren();
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < node->children.Count(); ++i)
+        out.push_back(U(node->Child(i)->fullPathEntry ? node->Child(i)->label : node->Child(i)->name));
+    return out;
+}
+
+ZeDirectoryTreeDynamic* ChildNamed(ZeDirectoryTreeDynamic* node, const char* name)
+{
+    node->LoadChildren();
+    for (int32_t i = 0; i < node->children.Count(); ++i)
+        if (U(node->Child(i)->name) == name)
+            return node->Child(i);
+    return nullptr;
+}
+} // namespace
+
+TEST(ZeFileDialogsTest, NaturalOrderComparesDigitRunsByValueAndFoldsCaseAndAccents)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int32_t sign;
+    };
+    const Case cases[] = {
+        {"a9", "a10", -1},        {"Kick 9", "Kick 10", -1}, {"Kick 010", "kick 10", 0},
+        {"\xC3\x84rger", "arger", 0}, {"b", "a10", 1},       {"abc", "abcd", -1},
+        {"x2y3", "x2y10", -1},    {"a_b", "aab", -1},        {"a 9", "a9", -1},
+        {"a0", "a", 1},
+    };
+    for (const Case& c : cases)
+    {
+        const int32_t r = ZeCompareNatural(Z(c.a), Z(c.b));
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
+        // The sort keys order the same way.
+        const std::u16string ka = ZeNaturalSortKey(Z(c.a));
+        const std::u16string kb = ZeNaturalSortKey(Z(c.b));
+        EXPECT_EQ((ka > kb) - (ka < kb), c.sign) << c.a << " / " << c.b;
+    }
+}
+
+TEST(ZeFileDialogsTest, FileListFiltersSortsNaturallyAndHidesASingleExtension)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    auto* list = new ZeFileListBox(window.get(), Z("FileList"), false, true);
+
+    ZeFileTypeFilterList wav;
+    wav.Add(Z("Wave files"), Z("wav"));
+    list->SetDirectory(tree.Path(), &wav);
+    EXPECT_EQ(Shown(*list), (std::vector<std::string>{"a.b", "Kick 9", "Kick 10", "Snare"}));
+    list->SelectItemByName(Z("kick 10.wav"), false);
+    EXPECT_EQ(U(list->GetSelectedFileName()), "Kick 10.wav");
+    EXPECT_EQ(U(list->GetSelectedPath()), (tree.root / "Kick 10.wav").string());
+
+    ZeFileTypeFilterList two;
+    two.Add(Z("Sounds and notes"), Z("wav;txt"));
+    list->SetDirectory(tree.Path(), &two);
+    EXPECT_EQ(Shown(*list), (std::vector<std::string>{"a.b.wav", "Kick 9.wav", "Kick 10.wav", "notes.txt", "Snare.WAV"}));
+
+    // With folders listed, files come first; hidden folders are listed by the list as it finds them.
+    auto* withFolders = new ZeFileListBox(window.get(), Z("Folders"), true, false);
+    withFolders->SetDirectory(tree.Path() , &wav);
+    ASSERT_GT(withFolders->GetCount(), 4);
+    EXPECT_FALSE(static_cast<ZeFileListItem*>(withFolders->GetItem(3))->IsFolder());
+    EXPECT_TRUE(static_cast<ZeFileListItem*>(withFolders->GetItem(4))->IsFolder());
+}
+
+TEST(ZeFileDialogsTest, RenameKeepsTheSingleExtensionAndDeleteAsksFirst)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    Boxes boxes;
+    auto window = scope.MakeWindow("w");
+    auto* list = new ZeFileListBox(window.get(), Z("FileList"), true, false);
+    ZeFileTypeFilterList wav;
+    wav.Add(Z("Wave files"), Z("wav"));
+    list->SetDirectory(tree.Path(), &wav);
+
+    int32_t dialogs = 0;
+    ZeGetEditDialogHooks().dialogShown = [&](ZeEditDialog* d)
+    {
+        ++dialogs;
+        d->editor->SetText(Z("  Drum  "));
+        scope.system.PostKey(d, VK_RETURN);
+        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(d), WM_CLOSE);
+    };
+    // Nothing current, then a folder current: neither rename nor delete does anything.
+    list->SelectIndex(-1, false);
+    list->RenameSelected();
+    list->DeleteSelected();
+    list->SelectIndex(list->GetCount() - 1, false);
+    ASSERT_TRUE(static_cast<ZeFileListItem*>(list->GetItem(list->GetSelection()))->IsFolder());
+    list->RenameSelected();
+    list->DeleteSelected();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(boxes.seen.empty());
+
+    list->SelectItemByName(Z("Kick 10.wav"), false);
+    list->RenameSelected();
+    ZeGetEditDialogHooks().dialogShown = nullptr;
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(fs::exists(tree.root / "Drum.wav"));
+    EXPECT_FALSE(fs::exists(tree.root / "Kick 10.wav"));
+    EXPECT_EQ(U(list->GetSelectedFileName()), "Drum.wav");
+    EXPECT_EQ(U(list->GetSelectedDisplayName()), "Drum");
+
+    Boxes::answer = 1; // "No"
+    list->DeleteSelected();
+    EXPECT_TRUE(fs::exists(tree.root / "Drum.wav"));
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_NE(boxes.seen[0].find("Are you sure you want to delete the file?"), std::string::npos);
+    Boxes::answer = 0; // "Yes"
+    const int32_t before = list->GetCount();
+    list->DeleteSelected();
+    EXPECT_FALSE(fs::exists(tree.root / "Drum.wav"));
+    EXPECT_EQ(list->GetCount(), before - 1);
+}
+
+TEST(ZeFileDialogsTest, DirectoryTreeOrdersHidesAndReadsFolderSettingsSafely)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    auto* control = new ZeDirectoryTree(window.get(), Z("tree"), tree.Path(), false, true);
+    ZeDirectoryTreeDynamic* root = control->GetRootNode();
+    EXPECT_EQ(ChildNames(root),
+              (std::vector<std::string>{"low", "a9", "a10", "b", "bold", "damaged", "locked", "oddfont", "Zeta", "big"}));
+    EXPECT_EQ(ChildNamed(root, "low")->priority, -1);
+    EXPECT_EQ(ChildNamed(root, "big")->priority, 44);
+    EXPECT_EQ(ChildNamed(root, "bold")->font, 1);
+    EXPECT_EQ(ChildNamed(root, "oddfont")->font, 0);
+    // The damaged file changes nothing: neither its priority nor its font.
+    EXPECT_EQ(ChildNamed(root, "damaged")->priority, 0);
+    EXPECT_EQ(ChildNamed(root, "damaged")->font, -1);
+    EXPECT_EQ(ChildNamed(root, "b")->font, -1);
+    // The damaged folder picture leaves the folder without icon, and the folder usable.
+    EXPECT_EQ(ChildNamed(root, "Zeta")->icon, nullptr);
+    EXPECT_EQ(ChildNames(ChildNamed(root, "Zeta")), (std::vector<std::string>{"inner"}));
+    // An unreadable folder just has no children.
+    if (geteuid() != 0)
+    {
+        EXPECT_TRUE(ChildNames(ChildNamed(root, "locked")).empty());
+    }
+    // Children are read on demand: a9 is not read yet and knows it has nothing to open.
+    ZeDirectoryTreeDynamic* a9 = ChildNamed(root, "a9");
+    EXPECT_EQ(a9->loadFlags & ZeDirectoryTreeDynamic::kLoaded, 0);
+    EXPECT_TRUE(a9->HasNoSubfolders());
+    EXPECT_FALSE(ChildNamed(root, "a10")->HasNoSubfolders());
+
+    EXPECT_EQ(U(control->FindNode(Z("A10/SUB"), false)->GetPath()), (tree.root / "a10" / "sub").string());
+    EXPECT_EQ(control->FindNode(Z("a10/missing"), false), nullptr);
+    EXPECT_EQ(U(control->FindNode(Z("a10/missing"), true)->name), "a10");
+    control->SelectPath(Z((tree.root / "a10" / "sub").string()), false);
+    EXPECT_EQ(U(control->GetRelativePathOf(control->GetCurrent())), "a10/sub");
+}
+
+TEST(ZeFileDialogsTest, OpeningAllReadsEachFolderOnceAndClosingAllDropsTheirChildren)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    fs::create_directories(tree.root / "a10" / "sub" / "deep");
+    auto window = scope.MakeWindow("w");
+    auto* control = new ZeDirectoryTree(window.get(), Z("tree"), tree.Path(), false, true);
+    ZeDirectoryTreeDynamic* root = control->GetRootNode();
+    control->SetOpenRecursive(nullptr, true);
+    ZeDirectoryTreeDynamic* sub = control->FindNode(Z("a10/sub"), false);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_NE(sub->flags & ZeTreeControlItem::kOpen, 0);
+    EXPECT_EQ(ChildNames(sub), (std::vector<std::string>{"deep"}));
+    ZeDirectoryTreeDynamic* deep = sub->Child(0);
+    EXPECT_NE(deep->loadFlags & ZeDirectoryTreeDynamic::kLoaded, 0);
+    // A second walk reads nothing again: the same nodes, no doubled children.
+    control->SetOpenRecursive(nullptr, true);
+    EXPECT_EQ(control->FindNode(Z("a10/sub/deep"), false), deep);
+    EXPECT_EQ(ChildNames(sub).size(), 1u);
+
+    control->SetOpenRecursive(nullptr, false);
+    for (int32_t i = 0; i < root->children.Count(); ++i)
+    {
+        EXPECT_EQ(root->Child(i)->flags & ZeTreeControlItem::kOpen, 0);
+        EXPECT_EQ(root->Child(i)->loadFlags & ZeDirectoryTreeDynamic::kLoaded, 0) << U(root->Child(i)->name);
+    }
+    EXPECT_NE(root->loadFlags & ZeDirectoryTreeDynamic::kLoaded, 0);
+}
+
+TEST(ZeFileDialogsTest, ComputerRootListsTheDrivesThenTheUserFolders)
+{
+    StyledScope scope;
+    fs::create_directories(fs::path(scope.home.Path()) / "Documents");
+    ze::detail::ResetSpecialPathCache();
+    auto window = scope.MakeWindow("w");
+    auto* control = new ZeDirectoryTree(window.get(), Z("tree"), ZeString(), false, false);
+    const std::vector<std::string> names = ChildNames(control->GetRootNode());
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[0], "/");
+    EXPECT_EQ(names[1], fs::path(scope.home.Path()).filename().string());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Documents"), names.end());
+    EXPECT_EQ(U(control->rootContent.GetText()), "Root");
+    // A path below the home folder is found through the home drive.
+    ZeDirectoryTreeDynamic* docs = control->FindNode(Z((fs::path(scope.home.Path()) / "Documents").string()), false);
+    ASSERT_NE(docs, nullptr);
+    EXPECT_EQ(U(docs->GetPath()), (fs::path(scope.home.Path()) / "Documents").string());
+}
+
+TEST(ZeFileDialogsTest, TreeStateRestoresTheDeepestExistingFolderIgnoringCase)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    ZeXMLElement state;
+    {
+        ZeDirectoryTree control(window.get(), Z("tree"), tree.Path(), false, true);
+        control.SelectRelativePath(Z("a10/sub"), false);
+        control.SaveState(state);
+    }
+    // The path is stored as sibling items, from the root's child down.
+    ZeXMLElement* path = state.FindSubItem(ZeString("selected"));
+    ASSERT_NE(path, nullptr);
+    std::vector<std::string> ids;
+    ZeXMLSubItemIterator items;
+    items.Start(*path, ZeString("item"));
+    while (items.Next())
+    {
+        ids.push_back(U(items.GetCurrent()->GetAttributeString(ZeHashedString("id"), ZeString())));
+        EXPECT_EQ(items.GetCurrent()->FindSubItem(ZeString("item")), nullptr);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"a10", "sub"}));
+    fs::remove(tree.root / "a10" / "sub");
+    ZeDirectoryTree restored(window.get(), Z("tree"), tree.Path(), false, true);
+    restored.LoadState(state);
+    ASSERT_NE(restored.GetCurrent(), nullptr);
+    EXPECT_EQ(U(restored.GetRelativePathOf(restored.GetCurrent())), "a10");
+
+    // Earlier versions nested each item of the path in the one before; that form still loads.
+    fs::create_directories(tree.root / "a10" / "sub");
+    ZeXMLElement nested;
+    ZeXMLElement* level = nested.AddSubItem(ZeString("selected"));
+    for (const char* id : {"a10", "sub"})
+    {
+        level = level->AddSubItem(ZeString("item"));
+        level->SetAttribute(ZeHashedString("id"), ZeVariant(Z(id)));
+    }
+    ZeDirectoryTree older(window.get(), Z("tree"), tree.Path(), false, true);
+    older.LoadState(nested);
+    EXPECT_EQ(U(older.GetRelativePathOf(older.GetCurrent())), "a10/sub");
+
+    ZeXMLElement upper;
+    upper.AddSubItem(ZeString("selected"))->AddSubItem(ZeString("item"))->SetAttribute(ZeHashedString("id"),
+                                                                                        ZeVariant(Z("ZETA")));
+    restored.LoadState(upper);
+    EXPECT_EQ(U(restored.GetRelativePathOf(restored.GetCurrent())), "Zeta");
+}
+
+TEST(ZeFileDialogsTest, TreeStateKeepsTheOpenFoldersThatStillExist)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    ZeXMLElement state;
+    {
+        ZeDirectoryTree control(window.get(), Z("tree"), tree.Path(), false, true);
+        for (const char* path : {"a10", "a10/sub", "Zeta"})
+            control.FindNode(Z(path), false)->SetOpen(&control, true);
+        control.SelectRelativePath(Z("b"), false);
+        control.SaveState(state);
+    }
+    // The stored form: the open folders as nested items below the hidden root.
+    EXPECT_EQ(U(state.GetAttributeString(ZeHashedString("open"), ZeString())), "1");
+    ZeXMLElement* a10 = state.FindSubItemByAttribute(Z("item"), Z("id"), ZeVariant(Z("a10")));
+    ASSERT_NE(a10, nullptr);
+    EXPECT_EQ(U(a10->GetAttributeString(ZeHashedString("open"), ZeString())), "1");
+    EXPECT_NE(a10->FindSubItemByAttribute(Z("item"), Z("id"), ZeVariant(Z("sub"))), nullptr);
+    EXPECT_EQ(state.FindSubItemByAttribute(Z("item"), Z("id"), ZeVariant(Z("b"))), nullptr) << "b is closed";
+
+    fs::remove_all(tree.root / "Zeta");
+    ZeDirectoryTree restored(window.get(), Z("tree"), tree.Path(), false, true);
+    restored.LoadState(state);
+    for (const char* path : {"a10", "a10/sub"})
+    {
+        SCOPED_TRACE(path);
+        ZeDirectoryTreeDynamic* node = restored.FindNode(Z(path), false);
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(node->IsOpen());
+    }
+    EXPECT_FALSE(restored.FindNode(Z("b"), false)->IsOpen());
+    EXPECT_EQ(restored.FindNode(Z("Zeta"), false), nullptr);
+    EXPECT_EQ(U(restored.GetRelativePathOf(restored.GetCurrent())), "b");
+
+    // A state of the older form (only the selection) leaves the open folders as they are.
+    ZeXMLElement older;
+    older.AddSubItem(ZeString("selected"))
+        ->AddSubItem(ZeString("item"))
+        ->SetAttribute(ZeHashedString("id"), ZeVariant(Z("a9")));
+    restored.LoadState(older);
+    EXPECT_TRUE(restored.FindNode(Z("a10/sub"), false)->IsOpen());
+    EXPECT_EQ(U(restored.GetRelativePathOf(restored.GetCurrent())), "a9");
+}
+
+TEST(ZeFileDialogsTest, AMicroTuningFileIsChosenInTheFileWindowAndLoaded)
+{
+    StyledScope scope;
+    ZeRegisterFileDialogs();
+    const std::string file = scope.home.Path() + "/exact.tun";
+    Write(file, "[Exact Tuning]\nbasefreq = 10\nnote 0 = 1200\n");
+    for (const bool accept : {false, true})
+    {
+        SCOPED_TRACE(accept ? "Ok" : "Cancel");
+        std::string id;
+        ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+        {
+            id = window->id.ToUTF8();
+            window->SetFullFilePath(ZeString::FromUTF8(file), false);
+            window->ConfirmAndAccept(accept ? 1 : 2);
+        };
+        ZeMicroTuning tuning;
+        EXPECT_EQ(tuning.LoadFromDialog(nullptr), accept);
+        ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+        EXPECT_EQ(id, "File_MicroTuning");
+        EXPECT_EQ(tuning.IsCustom(), accept);
+        EXPECT_NEAR(tuning.GetFrequency(0), accept ? 20.0 : ZeMicroTuning::kNote0Frequency, 1e-9);
+    }
+}
+
+TEST(ZeFileDialogsTest, SelectorRefusesADroppedFileFromOutsideItsFolder)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    Write(fs::path(scope.home.Path()) / "outside" / "Kick 9.wav", "data");
+    auto window = scope.MakeWindow("w");
+    auto* selector = new ZeFileSelector(window.get(), Z("fs"), tree.Path(), nullptr, 62);
+    int32_t chosen = 0;
+    selector->FileChosen.AddHandler(window.get(), [&](ZeControlEventArgs&) { ++chosen; });
+
+    ZeArray<ZeString> outside;
+    outside.Add(Z((fs::path(scope.home.Path()) / "outside" / "Kick 9.wav").string()));
+    EXPECT_FALSE(selector->AcceptFiles(outside));
+    EXPECT_TRUE(selector->list->GetSelectedFileName().IsEmpty());
+    EXPECT_EQ(chosen, 0);
+
+    ZeArray<ZeString> inside;
+    inside.Add(Z((tree.root / "Zeta" / "inner" / "x.wav").string()));
+    inside.Add(Z((tree.root / "abc.png").string()));
+    EXPECT_TRUE(selector->AcceptFiles(inside));
+    EXPECT_EQ(U(selector->GetCurrentRelativeFolder()), "Zeta/inner");
+    EXPECT_EQ(U(selector->list->GetSelectedFileName()), "x.wav");
+    EXPECT_EQ(chosen, 1);
+    EXPECT_FALSE(selector->AcceptFiles(ZeArray<ZeString>()));
+}
+
+TEST(ZeFileDialogsTest, SaveModeNamesGetTheGroupExtensionOnce)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    ZeFileTypeFilterList png;
+    png.Add(Z("PNG files"), Z("png"));
+    ZeFileTypeFilterList two;
+    two.Add(Z("Pictures"), Z("png;jpg"));
+    struct Case
+    {
+        const ZeFileTypeFilterList* filter;
+        const char* typed;
+        const char* name;
+    };
+    const Case cases[] = {
+        {&png, "abc", "abc.png"},   {&png, "abc.png", "abc.png"}, {&png, "abc.PNG", "abc.PNG"},
+        {&png, "a.b", "a.b.png"},   {&png, "", ""},               {&two, "abc", "abc"},
+        {&two, "abc.jpg", "abc.jpg"}, {nullptr, " x.txt ", "x.txt"},
+    };
+    for (const Case& c : cases)
+    {
+        ZeFileSelectorWindow w(nullptr, Z("Save"), true, Z("Save"), c.filter, tree.Path(), 62);
+        w.fileNameEdit->SetText(Z(c.typed));
+        EXPECT_EQ(U(w.GetFileName()), c.name) << c.typed;
+    }
+    // Choosing the existing abc.png shows "abc" and answers abc.png.
+    ZeFileSelectorWindow w(nullptr, Z("Save"), true, Z("Save"), &png, tree.Path(), 62);
+    w.SetFileName(Z("abc.png"), true);
+    EXPECT_EQ(U(w.fileNameEdit->GetText()), "abc");
+    EXPECT_EQ(U(w.GetFileName()), "abc.png");
+    EXPECT_EQ(U(w.GetFullPath()), (tree.root / "abc.png").string());
+}
+
+TEST(ZeFileDialogsTest, OkAsksBeforeOverwritingAndWantsAFile)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    Boxes boxes;
+    ZeFileTypeFilterList png;
+    png.Add(Z("PNG files"), Z("png"));
+    {
+        ZeFileSelectorWindow w(nullptr, Z("Save"), true, Z("Save"), &png, tree.Path(), 62);
+        w.fileNameEdit->SetText(Z("abc"));
+        Boxes::answer = 1; // "No": the window stays open
+        w.OnOkClicked();
+        EXPECT_EQ(w.modalResult, 0);
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_NE(boxes.seen[0].find("Are you sure you want to rewrite the file?"), std::string::npos) << boxes.seen[0];
+        EXPECT_NE(boxes.seen[0].find((tree.root / "abc.png").string()), std::string::npos);
+        Boxes::answer = 0;
+        w.OnOkClicked();
+        EXPECT_EQ(w.modalResult, 1);
+        w.fileNameEdit->SetText(Z("fresh"));
+    }
+    boxes.seen.clear();
+    {
+        ZeFileSelectorWindow w(nullptr, Z("Open"), false, Z("Open"), &png, tree.Path(), 62);
+        w.OnOkClicked();
+        EXPECT_EQ(w.modalResult, 0);
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0], "You have to select a file.");
+        w.selector->list->SelectItemByName(Z("abc.png"), false);
+        w.OnOkClicked();
+        EXPECT_EQ(w.modalResult, 1);
+        EXPECT_EQ(boxes.seen.size(), 1u);
+    }
+    boxes.seen.clear();
+    {
+        // On the computer view a typed name has no folder: it names no file (never one relative to
+        // the process's working folder), and Ok asks for a file.
+        ZeFileSelectorWindow w(nullptr, Z("Save"), true, Z("Save"), &png, Z(""), 62);
+        ASSERT_TRUE(U(w.selector->GetCurrentFolder()).empty());
+        w.fileNameEdit->SetText(Z("abc"));
+        EXPECT_EQ(U(w.GetFullPath()), "");
+        w.OnOkClicked();
+        EXPECT_EQ(w.modalResult, 0);
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0], "You have to select a file.");
+    }
+}
+
+TEST(ZeFileDialogsTest, StateRoundTripAndAStoredFilterIndexOutsideTheGroupsIsIgnored)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    ZeFileTypeFilterList three;
+    three.Add(Z("Wave"), Z("wav"));
+    three.Add(Z("Text"), Z("txt"));
+    three.Add(Z("Pictures"), Z("png"));
+    ZeXMLElement state;
+    {
+        ZeFileSelectorWindow w(nullptr, Z("Pick"), false, Z("Pick"), &three, tree.Path(), 62);
+        EXPECT_EQ(U(w.GetFilterCaption(0)), "Wave (wav)");
+        w.SetFilterIndex(1);
+        w.SetPath(Z("a10"), false);
+        w.SetPath(Z("."), false);
+        w.SetPath(Z(""), false);
+        w.selector->tree->SelectRelativePath(ZeString(), false);
+        w.selector->Refresh(ZeString());
+        w.SetFileName(Z("notes.txt"), false);
+        w.SaveState(state);
+    }
+    EXPECT_EQ(U(state.GetAttributeString(ZeHashedString("filterindex"), ZeString())), "1");
+    EXPECT_EQ(U(state.GetAttributeString(ZeHashedString("FileName"), ZeString())), "notes.txt");
+    {
+        ZeFileSelectorWindow w(nullptr, Z("Pick"), false, Z("Pick"), &three, tree.Path(), 62);
+        w.LoadState(state);
+        EXPECT_EQ(w.GetFilterIndex(), 1);
+        EXPECT_EQ(U(w.GetFileName()), "notes.txt");
+    }
+    for (const char* bad : {"5", "-1", "3"})
+    {
+        state.SetAttribute(ZeHashedString("filterindex"), ZeVariant(Z(bad)));
+        ZeFileSelectorWindow w(nullptr, Z("Pick"), false, Z("Pick"), &three, tree.Path(), 62);
+        w.LoadState(state);
+        EXPECT_EQ(w.GetFilterIndex(), 0) << bad;
+    }
+}
+
+TEST(ZeFileDialogsTest, SelectFileAndTheLoadHelpersRunTheWindow)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    Boxes boxes;
+    ZeGetFileSelectorWindowHooks().windowShown = [](ZeFileSelectorWindow* w)
+    {
+        EXPECT_EQ(U(w->id), "File_LoadImage");
+        w->selector->list->SelectItemByName(Z("abc.png"), false);
+        w->OnOkClicked();
+    };
+    ZeBitmap bitmap;
+    ZeString path;
+    EXPECT_FALSE(SelectAndLoadImage(nullptr, bitmap, ZeString(), ZeString(), &path, tree.Path()));
+    EXPECT_EQ(U(path), (tree.root / "abc.png").string());
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0], "Error loading file \"" + (tree.root / "abc.png").string() + "\".");
+
+    ZeGetFileSelectorWindowHooks().windowShown = [](ZeFileSelectorWindow* w)
+    {
+        w->fileNameEdit->SetText(Z("new"));
+        w->OnOkClicked();
+    };
+    ZeString saved;
+    EXPECT_TRUE(ZeSelectFile(nullptr, Z("Save"), true, Z("Save"), &ZeFileTypeFilterList::ImageFiles(), tree.Path(),
+                             saved));
+    EXPECT_EQ(U(saved), (tree.root / "new").string());
+    ZeGetFileSelectorWindowHooks().windowShown = [](ZeFileSelectorWindow* w) { w->EndModal(2); };
+    EXPECT_FALSE(ZeSelectFile(nullptr, Z("Save"), true, Z("Save"), nullptr, tree.Path(), saved));
+    ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+}
+
+TEST(ZeFileDialogsTest, DirectoryButtonsCreateRenameAndDeleteButNeverTheRoot)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    Boxes boxes;
+    auto window = scope.MakeWindow("w");
+    auto* control = new ZeDirectoryTree(window.get(), Z("tree"), tree.Path(), false, false);
+    AddDirectoryButtons(control, nullptr, false);
+    EXPECT_NE(control->FindControl(Z("create")), nullptr);
+    EXPECT_EQ(control->FindControl(Z("Drives")), nullptr);
+
+    const char* typed = "";
+    int32_t dialogs = 0;
+    ZeGetEditDialogHooks().dialogShown = [&](ZeEditDialog* d)
+    {
+        ++dialogs;
+        d->editor->SetText(Z(typed));
+        scope.system.PostKey(d, VK_RETURN);
+        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(d), WM_CLOSE);
+    };
+    // The root: neither renamed nor deleted, nothing asked.
+    RenameDirectoryHandler(control);
+    DeleteDirectoryHandler(control);
+    control->SetCurrent(control->GetRootNode(), false);
+    RenameDirectoryHandler(control);
+    DeleteDirectoryHandler(control);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(boxes.seen.empty());
+
+    control->SelectRelativePath(Z("b"), false);
+    typed = " new/inner ";
+    CreateDirectoryHandler(control);
+    EXPECT_TRUE(fs::is_directory(tree.root / "b" / "new" / "inner"));
+    EXPECT_EQ(U(control->GetRelativePathOf(control->GetCurrent())), "b/new/inner");
+
+    control->SelectRelativePath(Z("b/new"), false);
+    typed = "renamed";
+    RenameDirectoryHandler(control);
+    EXPECT_TRUE(fs::is_directory(tree.root / "b" / "renamed" / "inner"));
+    EXPECT_EQ(U(control->GetRelativePathOf(control->GetCurrent())), "b/renamed");
+    ZeGetEditDialogHooks().dialogShown = nullptr;
+
+    Boxes::answer = 0; // "Yes"
+    DeleteDirectoryHandler(control);
+    EXPECT_FALSE(fs::exists(tree.root / "b" / "renamed"));
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_NE(boxes.seen[0].find("Are you sure you want to delete directory"), std::string::npos);
+    EXPECT_EQ(U(control->GetRelativePathOf(control->GetCurrent())), "b");
+}
+
+TEST(ZeFileDialogsTest, ComputerTreeGetsQuickPlacesAndFavouritesAreKeptInTheirFile)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    Boxes boxes;
+    auto window = scope.MakeWindow("w");
+    auto* control = new ZeDirectoryTree(window.get(), Z("tree"), ZeString(), false, false);
+    AddDirectoryButtons(control, nullptr, false);
+    for (const char* id : {"Root", "Home", "Desktop", "Documents", "Downloads", "Drives", "Favourites"})
+        EXPECT_NE(control->FindControl(Z(id)), nullptr) << id;
+    QuickPlaceHandler(control, 1);
+    EXPECT_EQ(U(control->GetRootPath()), scope.home.Path());
+    EXPECT_EQ(U(control->rootContent.GetText()), scope.home.Path());
+    QuickPlaceHandler(control, 0);
+    EXPECT_EQ(U(control->rootContent.GetText()), "Root");
+
+    // No file: only the fixed entries; "Add" creates the file.
+    ZeArray<ZeString> none;
+    LoadFavouritePaths(none);
+    EXPECT_TRUE(none.IsEmpty());
+    control->SelectPath(Z((tree.root / "a10").string()), false);
+    FavouritesMenuHandler(control, kZeFavouritesAdd);
+    control->SelectPath(Z((tree.root / "Zeta").string()), false);
+    FavouritesMenuHandler(control, kZeFavouritesAdd);
+    ZeArray<ZeString> two;
+    LoadFavouritePaths(two);
+    ASSERT_EQ(two.Count(), 2);
+    EXPECT_EQ(U(two[0]), (tree.root / "a10").string());
+    ZeXMLElement file;
+    file.LoadFromFile(GetFavouritePathsFile());
+    EXPECT_EQ(U(file.GetName()), "FavouritePaths");
+
+    // Adding again (any case) is refused; choosing one shows it under the computer root.
+    control->menuPaths = std::move(two);
+    FavouritesMenuHandler(control, kZeFavouritesAdd);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_NE(boxes.seen[0].find("already is in the Favourites."), std::string::npos);
+    control->SetRootPath(tree.Path(), false, true);
+    FavouritesMenuHandler(control, 0);
+    EXPECT_TRUE(control->GetRootPath().IsEmpty());
+    EXPECT_EQ(U(control->GetPath(control->GetCurrent())), (tree.root / "a10").string());
+    FavouritesMenuHandler(control, kZeFavouritesRemove);
+    ZeArray<ZeString> one;
+    LoadFavouritePaths(one);
+    ASSERT_EQ(one.Count(), 1);
+    EXPECT_EQ(U(one[0]), (tree.root / "Zeta").string());
+}
+
+TEST(ZeFileDialogsTest, FilePathSelectorStepsWrapInTheFolder)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    ZeFileTypeFilterList wav;
+    wav.Add(Z("Wave files"), Z("wav"));
+    auto* selector = new ZeFilePathSelector(window.get(), Z("sample"), false, Z("Sample"), &wav, ZeString());
+    selector->AddStepButtons();
+    selector->secondBaseFolder = tree.Path();
+    struct Case
+    {
+        const char* start;
+        int32_t step;
+        const char* result;
+    };
+    // The folder's files in natural order: a.b.wav, Kick 9.wav, Kick 10.wav, Snare.WAV.
+    const Case cases[] = {
+        {"Snare.WAV", 1, "a.b.wav"},   {"a.b.wav", -1, "Snare.WAV"},   {"Kick 9.wav", 1, "Kick 10.wav"},
+        {"kick 10.wav", -1, "Kick 9.wav"}, {"missing.wav", 1, "missing.wav"}, {"Zeta/inner/x.wav", 1, "Zeta/inner/x.wav"},
+    };
+    for (const Case& c : cases)
+    {
+        selector->edit->SetText(Z(c.start));
+        selector->Step(c.step);
+        EXPECT_EQ(U(selector->GetPath()), c.result) << c.start;
+    }
+    selector->secondBaseFolder = ZeString();
+    selector->ApplyChosenPath(Z((tree.root / "a10" / "k.wav").string()));
+    EXPECT_EQ(U(selector->GetPath()), (tree.root / "a10" / "k.wav").string());
+    selector->baseFolder = tree.Path();
+    selector->ApplyChosenPath(Z((tree.root / "a10" / "k.wav").string()));
+    EXPECT_EQ(U(selector->GetPath()), "a10/k.wav");
+}
+
+TEST(ZeFileDialogsTest, PathSelectorAndFileNameFieldKeepWhatWasChosen)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    auto* paths = new ZePathSelector(window.get(), Z("folder"), tree.Path());
+    ZeGetDirectorySelectorHooks().windowShown = [&](ZeDirectorySelectorWindow* w)
+    {
+        EXPECT_EQ(U(w->id), "Directory_folder");
+        w->tree->SelectRelativePath(Z("a10/sub"), false);
+        w->EndModal(1);
+    };
+    paths->OnSelectClicked();
+    ZeGetDirectorySelectorHooks().windowShown = nullptr;
+    EXPECT_EQ(U(paths->GetPath()), "a10/sub");
+
+    auto* field = new ZeFileNameField(window.get(), Z("file"), false, Z("File"), nullptr, true, ZeString());
+    ZeArray<ZeString> dropped;
+    dropped.Add(Z((tree.root / "notes.txt").string()));
+    dropped.Add(Z((tree.root / "abc.png").string()));
+    EXPECT_TRUE(field->AcceptFiles(dropped));
+    EXPECT_EQ(U(field->GetPath()), (tree.root / "notes.txt").string());
+    EXPECT_EQ(U(field->edit->GetText()), "notes.txt");
+    ZeXMLElement state;
+    field->SaveState(state);
+    EXPECT_EQ(U(state.GetAttributeString(ZeHashedString("Path"), ZeString())), (tree.root / "notes.txt").string());
+    field->SetPath(ZeString(), true);
+    EXPECT_TRUE(field->edit->GetText().IsEmpty());
+    field->LoadState(state);
+    EXPECT_EQ(U(field->edit->GetText()), "notes.txt");
+    ASSERT_NE(field->FindControl(Z("Clear")), nullptr);
+}
+
+TEST(ZeFileDialogsTest, LayoutWordsMakeTheFileControls)
+{
+    StyledScope scope;
+    ZeRegisterFileDialogs();
+    auto window = scope.MakeWindow("w");
+    ZeXMLElement layout;
+    controlstest::Parse(layout, "<w><directorytree id=\"dirs\"/><filelistbox id=\"files\"/><fileselector id=\"sel\"/></w>");
+    ZeControl::CreateChildren(window.get(), layout, false);
+    auto* dirs = dynamic_cast<ZeDirectoryTree*>(window->FindControl(Z("dirs")));
+    ASSERT_NE(dirs, nullptr);
+    EXPECT_TRUE(dirs->GetRootPath().IsEmpty());
+    EXPECT_NE(dynamic_cast<ZeFileListBox*>(window->FindControl(Z("files"))), nullptr);
+    auto* selector = dynamic_cast<ZeFileSelector*>(window->FindControl(Z("sel")));
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->options, 62);
+    EXPECT_NE(selector->tree->FindControl(Z("Favourites")), nullptr);
+}
+
+TEST(ZeFileDialogsTest, SameOrBelowPathAndSelectingAFileInTheRoot)
+{
+    struct Case
+    {
+        const char* path;
+        const char* folder;
+        bool below;
+    };
+    const Case cases[] = {
+        {"/a/b/c", "/a/b", true}, {"/a/bc", "/a/b", false}, {"/A/B", "/a/b", true},
+        {"/a", "/a/b", false},    {"/a/b", "/a/b", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZeIsSameOrBelowPath(Z(c.path), Z(c.folder)), c.below) << c.path << " in " << c.folder;
+
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    Write(tree.root / "a10" / "sub" / "pad.png", "data");
+    ZeFileTypeFilterList png;
+    png.Add(Z("PNG files"), Z("png"));
+    ZeFileSelectorWindow w(nullptr, Z("Save"), true, Z("Save"), &png, tree.Path(), 62);
+    w.SelectFileInRoot(Z((tree.root / "a10" / "sub" / "pad.png").string()), false);
+    EXPECT_EQ(U(w.pathEdit->GetText()), "a10/sub");
+    EXPECT_EQ(U(w.selector->list->GetSelectedFileName()), "pad.png");
+    EXPECT_EQ(U(w.fileNameEdit->GetText()), "pad");
+    EXPECT_EQ(U(w.GetFullPath()), (tree.root / "a10" / "sub" / "pad.png").string());
+}
+
+TEST(ZeFileDialogsTest, AClosedFolderIsReadAfreshWhenOpenedAgain)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    auto* control = new ZeDirectoryTree(window.get(), Z("tree"), tree.Path(), false, false);
+    ZeDirectoryTreeDynamic* a10 = control->FindNode(Z("a10"), false);
+    a10->SetOpen(control, true);
+    EXPECT_EQ(ChildNames(a10), (std::vector<std::string>{"sub"}));
+    fs::create_directories(tree.root / "a10" / "new");
+    EXPECT_EQ(ChildNames(a10), (std::vector<std::string>{"sub"}));
+    a10->SetOpen(control, false);
+    // Closed: only the marker that it has something to open.
+    ASSERT_EQ(a10->children.Count(), 1);
+    EXPECT_TRUE(a10->Child(0)->IsPlaceholder());
+    a10->SetOpen(control, true);
+    EXPECT_EQ(ChildNames(a10), (std::vector<std::string>{"new", "sub"}));
+}
+
+TEST(ZeFileDialogsTest, NavigationButtonsStepAndDrawFiles)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    ZeFileTypeFilterList wav;
+    wav.Add(Z("Wave files"), Z("wav"));
+    auto* selector = new ZeFileSelector(window.get(), Z("fs"), tree.Path(), &wav, 0x80);
+    for (const char* id : {"Previous", "Random", "Next"})
+        EXPECT_NE(selector->list->FindControl(Z(id)), nullptr) << id;
+    int32_t chosen = 0;
+    selector->FileChosen.AddHandler(window.get(), [&](ZeControlEventArgs&) { ++chosen; });
+    selector->list->SelectIndex(-1, false);
+    selector->StepFile(1);
+    EXPECT_EQ(selector->list->GetSelection(), 0);
+    selector->StepFile(-1);
+    EXPECT_EQ(selector->list->GetSelection(), 0);
+    selector->list->SelectIndex(3, false);
+    selector->StepFile(1);
+    EXPECT_EQ(selector->list->GetSelection(), 3);
+    EXPECT_EQ(chosen, 3);
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        selector->RandomFile();
+        EXPECT_GE(selector->list->GetSelection(), 0);
+        EXPECT_LT(selector->list->GetSelection(), 4);
+    }
+    EXPECT_EQ(chosen, 23);
+}
+
+TEST(ZeFileDialogsTest, SelectorStateRestoresTheFolderThenTheFile)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    ZeXMLElement state;
+    {
+        auto* selector = new ZeFileSelector(window.get(), Z("fs"), tree.Path(), nullptr, 62);
+        selector->SetPath(Z((tree.root / "Zeta" / "inner" / "x.wav").string()));
+        ASSERT_EQ(U(selector->list->GetSelectedFileName()), "x.wav");
+        selector->SaveState(state);
+        delete selector;
+    }
+    auto* restored = new ZeFileSelector(window.get(), Z("fs"), tree.Path(), nullptr, 62);
+    restored->LoadState(state);
+    EXPECT_EQ(U(restored->GetCurrentRelativeFolder()), "Zeta/inner");
+    EXPECT_EQ(U(restored->list->GetSelectedFileName()), "x.wav");
+}

@@ -1,0 +1,487 @@
+// Tests of ZeDynamicsProcessor: transfer curves, settings storage, set-up, block and sample processing,
+// linking, look-ahead, bypass, side-chain play and settling.
+#include "dsp/dynamics/ZeDynamicsProcessor.h"
+
+#include "io/xml/ZeXMLElement.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+struct Point
+{
+    double x, y;
+};
+
+std::vector<Point> Points(const ZeEnvelope& e)
+{
+    std::vector<Point> v;
+    for (int32_t i = 0; i < e.GetPointCount(); ++i)
+        v.push_back({e.GetPoint(i).x, e.GetPoint(i).y});
+    return v;
+}
+
+void ExpectPoints(const ZeEnvelope& e, const std::vector<Point>& expected)
+{
+    const std::vector<Point> got = Points(e);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i)
+    {
+        EXPECT_NEAR(got[i].x, expected[i].x, 1e-5) << i;
+        EXPECT_NEAR(got[i].y, expected[i].y, 1e-5) << i;
+    }
+}
+
+std::vector<float> Noise(int32_t n, uint32_t seed, float amplitude)
+{
+    std::vector<float> v(static_cast<size_t>(n));
+    for (size_t i = 0; i < v.size(); ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float env = (i / 300) % 2 ? 0.1f : 1.0f;
+        v[i] = amplitude * env * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+    }
+    return v;
+}
+
+// A compressor: threshold 0.1, ratio 4, in the given shape domain.
+ZeDynamicsShaperSettings Compressor(int32_t shapeMode = 1)
+{
+    ZeDynamicsShaperSettings s;
+    s.sampleRate = 48000;
+    s.attack = 0.002;
+    s.release = 0.05;
+    s.shapeMode = shapeMode;
+    s.shape.maxX = s.shape.maxY = 10;
+    ZeDynamicsStage stage{0.1, 4, 0, 96, 1};
+    ZeDynamicsProcessor::BuildCurve(&stage, 1, nullptr, s.shape, 20, false);
+    return s;
+}
+
+struct Stereo
+{
+    explicit Stereo(int32_t n)
+        : left(static_cast<size_t>(n))
+        , right(static_cast<size_t>(n))
+    {
+    }
+    std::vector<float> left, right;
+    float* data[2] = {nullptr, nullptr};
+    float* const* Pointers()
+    {
+        data[0] = left.data();
+        data[1] = right.data();
+        return data;
+    }
+};
+} // namespace
+
+TEST(ZeDynamicsProcessorTest, TransferCurves)
+{
+    struct Case
+    {
+        const char* name;
+        ZeDynamicsStage stage;
+        std::vector<Point> expected;
+    } cases[] = {
+        {"ratio 4", {0.1, 4, 0, 96, 1}, {{0, 0}, {0.1, 0.1}, {10, 0.316228}}},
+        {"ratio 4 over 10 dB", {0.1, 4, 0, 10, 1}, {{0, 0}, {0.1, 0.1}, {0.316228, 0.133352}, {10, 4.216965}}},
+        {"ratio 20 is flat", {0.1, 20, 0, 96, 1}, {{0, 0}, {0.1, 0.1}, {10, 0.1}}},
+        {"default stage is the identity", {0.5, 1, 0, 96, 1}, {{0, 0}, {0.5, 0.5}, {10, 10}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeEnvelope e;
+        e.DeleteAllPoints();
+        ZeDynamicsProcessor::BuildCurve(&c.stage, 1, nullptr, e, 20, false);
+        ExpectPoints(e, c.expected);
+        EXPECT_TRUE(e.GetPoint(0).Has(ZeEnvelopePoint::fixed));
+        EXPECT_TRUE(e.GetPoint(e.GetPointCount() - 1).Has(ZeEnvelopePoint::fixed));
+    }
+    // An expansion stage: 2:1 below 0.1 down to the floor keeps the line above the threshold.
+    ZeEnvelope e;
+    e.DeleteAllPoints();
+    ZeDynamicsStage expander{0.1, 2, 0, 96, 0};
+    ZeDynamicsProcessor::BuildCurve(&expander, 1, nullptr, e, 20, true);
+    // The 2:1 slope below -20 dB meets the floor at -80 dB input; +64 dB extends the top.
+    ExpectPoints(e, {{0, 0}, {1e-4, 0}, {0.1, 0.1}, {10, 10}, {1584.893192461113, 1584.893192461113}});
+}
+
+TEST(ZeDynamicsProcessorTest, SettingsStore)
+{
+    ZeDynamicsProcessor d;
+    d.InitializeSideChain(nullptr);
+    d.sideChainTrueRMS = false;
+    d.superFastAttack = true;
+    d.lookAheadDelay = 240;
+    ZeXMLElement e(ZeString("Dyn"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &e};
+    d.StoreSideChain(save, true);
+    ASSERT_TRUE(e.HasAttribute(ZeHashedString("TrueRMS")));
+    EXPECT_FALSE(e.GetAttribute().ToBool());
+    ASSERT_TRUE(e.HasAttribute(ZeHashedString("SuperFastAttack")));
+    EXPECT_TRUE(e.GetAttribute().ToBool());
+    ASSERT_TRUE(e.HasAttribute(ZeHashedString("LookAheadDelay")));
+    EXPECT_EQ(e.GetAttribute().ToInt(), 240);
+
+    ZeXMLElement bare(ZeString("Dyn"));
+    ZeStoreContext load{0, &bare};
+    d.StoreSideChain(load, true);
+    EXPECT_TRUE(d.sideChainTrueRMS);
+    EXPECT_FALSE(d.superFastAttack);
+    EXPECT_EQ(d.lookAheadDelay, 240); // missing: unchanged
+
+    ZeDynamicsShaperSettings s;
+    s.dryWet = 0.25;
+    s.shapeMode = 2;
+    ZeXMLElement f(ZeString("Shaper"));
+    ZeStoreContext save2{ZeStoreContext::kSaving, &f};
+    s.Store(save2);
+    ZeDynamicsShaperSettings t;
+    ZeStoreContext load2{0, &f};
+    t.Store(load2);
+    EXPECT_DOUBLE_EQ(t.dryWet, 0.25);
+    EXPECT_EQ(t.shapeMode, 2);
+    f.SetAttribute(ZeHashedString("ShapeMode"), ZeVariant(ZeString("Cubic")));
+    t.Store(load2);
+    EXPECT_EQ(t.shapeMode, 1);
+    f.SetAttribute(ZeHashedString("ShapeMode"), ZeVariant(ZeString("linear")));
+    t.Store(load2);
+    EXPECT_EQ(t.shapeMode, 0);
+}
+
+TEST(ZeDynamicsProcessorTest, ShaperSetup)
+{
+    ZeDynamicsProcessor d;
+    ZeDynamicsShaperSettings s;
+    s.sampleRate = 48000;
+    s.shapeMode = 0;
+    s.shape.DeleteAllPoints();
+    s.shape.AddPoint(ZeEnvelopePoint(0, 0, 0));
+    s.shape.AddPoint(ZeEnvelopePoint(1, 0.5, 0));
+    s.normalisation = 1;
+    ZeDynamicsShaperSettings work = s;
+    d.SetupShaper(work);
+    EXPECT_NEAR(d.effectiveGainOut, 2.0, 1e-9);
+    s.normalisation = 0;
+    s.invert = true;
+    s.dryWet = 0.75;
+    work = s;
+    d.SetupShaper(work);
+    EXPECT_DOUBLE_EQ(d.effectiveGainOut, 1.0);
+    EXPECT_DOUBLE_EQ(d.wetFactor, -0.75);
+    EXPECT_DOUBLE_EQ(d.dryPart, 0.25);
+    // Logarithmic mode stores ln(1e-30) for a point at 0.
+    s.shapeMode = 2;
+    work = s;
+    d.SetupShaper(work);
+    EXPECT_DOUBLE_EQ(work.shape.GetPoint(0).x, std::log(1e-30));
+    EXPECT_DOUBLE_EQ(work.shape.maxX, 690);
+    EXPECT_EQ(d.gainFunction, &ZeDynamicsProcessor::GainLogarithmic);
+    EXPECT_EQ(s.shape.GetPoint(0).x, 0.0); // the caller's record is untouched
+}
+
+TEST(ZeDynamicsProcessorTest, UnityCases)
+{
+    const int32_t n = 1500;
+    const std::vector<float> signal = Noise(n, 5, 0.9f);
+    struct Case
+    {
+        const char* name;
+        double dryWet;
+        bool bypass;
+        bool identityShape;
+        double tolerance;
+    } cases[] = {
+        {"dry/wet 0", 0.0, false, false, 0.0},
+        {"bypass", 1.0, true, false, 0.0},
+        {"straight line, linear mode", 1.0, false, true, 2e-6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeDynamicsProcessor d;
+        d.InitializeSideChain(nullptr);
+        d.SetSampleRate(48000);
+        d.bypass = c.bypass;
+        ZeDynamicsShaperSettings s = Compressor(c.identityShape ? 0 : 1);
+        if (c.identityShape)
+        {
+            s.shape.DeleteAllPoints();
+            s.shape.AddPoint(ZeEnvelopePoint(0, 0, 0));
+            s.shape.AddPoint(ZeEnvelopePoint(1, 1, 0));
+            s.shape.maxX = s.shape.maxY = 1;
+        }
+        s.dryWet = c.dryWet;
+        d.Setup(s);
+        ZeDynamicsChannel c0, c1;
+        d.ResetChannel(c0);
+        d.ResetChannel(c1);
+        ZeDynamicsChannel* states[2] = {&c0, &c1};
+        Stereo in(n), out(n);
+        in.left = signal;
+        in.right = signal;
+        d.Process(in.Pointers(), out.Pointers(), nullptr, n, 2, states, false);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            if (c.tolerance == 0)
+                ASSERT_EQ(out.left[i], signal[i]) << i;
+            else
+                ASSERT_NEAR(out.left[i], signal[i], c.tolerance * (1 + std::abs(signal[i]))) << i;
+        }
+        EXPECT_TRUE(!c.bypass || d.IsSettled(2, states));
+    }
+}
+
+TEST(ZeDynamicsProcessorTest, CompressionLinkingAndAnalysis)
+{
+    const int32_t n = 2000;
+    ZeDynamicsProcessor d;
+    d.InitializeSideChain(nullptr);
+    d.SetSampleRate(48000);
+    ZeDynamicsShaperSettings s = Compressor();
+    d.Setup(s);
+    ZeDynamicsChannel c0, c1;
+    d.ResetChannel(c0);
+    d.ResetChannel(c1);
+    ZeDynamicsChannel* states[2] = {&c0, &c1};
+    Stereo in(n), gains(n);
+    in.left = Noise(n, 1, 0.9f);
+    in.right = Noise(n, 2, 0.05f);
+    d.Process(in.Pointers(), gains.Pointers(), nullptr, n, 2, states, true);
+    EXPECT_EQ(gains.left, gains.right);
+    EXPECT_EQ(d.gainChannelCount, 1);
+    // Loud passages are turned down, never up.
+    float lowest = 1;
+    for (float g : gains.left)
+    {
+        ASSERT_LE(g, 1.0f + 1e-5f);
+        lowest = std::min(lowest, g);
+    }
+    EXPECT_LT(lowest, 0.5f);
+
+    // Unlinked: each channel its own gain.
+    d.linkChannels = 0;
+    ZeDynamicsChannel u0, u1;
+    d.ResetChannel(u0);
+    d.ResetChannel(u1);
+    ZeDynamicsChannel* unlinked[2] = {&u0, &u1};
+    d.Process(in.Pointers(), gains.Pointers(), nullptr, n, 2, unlinked, true);
+    EXPECT_EQ(d.gainChannelCount, 2);
+    EXPECT_NE(gains.left, gains.right);
+
+    // Partly linked, in place and into other buffers alike (each channel hears the other's input).
+    d.linkChannels = 0.5;
+    Stereo separate(n), inPlace(n);
+    inPlace.left = in.left;
+    inPlace.right = in.right;
+    ZeDynamicsChannel a0, a1, b0, b1;
+    for (ZeDynamicsChannel* ch : {&a0, &a1, &b0, &b1})
+        d.ResetChannel(*ch);
+    ZeDynamicsChannel* sa[2] = {&a0, &a1};
+    ZeDynamicsChannel* sb[2] = {&b0, &b1};
+    d.Process(in.Pointers(), separate.Pointers(), nullptr, n, 2, sa, false);
+    d.Process(inPlace.Pointers(), inPlace.Pointers(), nullptr, n, 2, sb, false);
+    EXPECT_EQ(separate.left, inPlace.left);
+    EXPECT_EQ(separate.right, inPlace.right);
+}
+
+TEST(ZeDynamicsProcessorTest, SampleFormEqualsBlockFormOverUnevenBlocks)
+{
+    const int32_t n = 3000;
+    const std::vector<float> signal = Noise(n, 8, 0.9f);
+    for (int32_t mode : {0, 1, 2})
+    {
+        SCOPED_TRACE(mode);
+        ZeDynamicsProcessor d;
+        d.InitializeSideChain(nullptr);
+        d.SetSampleRate(48000);
+        d.linkChannels = 0;
+        ZeDynamicsShaperSettings s = Compressor(mode);
+        d.Setup(s);
+        ZeDynamicsChannel a, b;
+        d.ResetChannel(a);
+        d.ResetChannel(b);
+        std::vector<float> block = signal;
+        ZeDynamicsChannel* pa[1] = {&a};
+        std::vector<float> gain(n);
+        int32_t at = 0;
+        for (int32_t size : {1, 31, 512, 7, 1200, 249, 1000})
+        {
+            float* in[1] = {block.data() + at};
+            float* out[1] = {gain.data() + at};
+            d.Process(in, out, nullptr, size, 1, pa, true);
+            at += size;
+        }
+        ASSERT_EQ(at, n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const double g = d.ProcessSample(b, double(signal[i]) * signal[i], 1.0);
+            ASSERT_NEAR(gain[i], g, 2e-4 * g + 1e-6) << i;
+        }
+    }
+}
+
+TEST(ZeDynamicsProcessorTest, LookAheadDelaysTheAudio)
+{
+    const int32_t n = 600, delay = 240;
+    ZeDynamicsProcessor d;
+    d.InitializeSideChain(nullptr);
+    d.SetSampleRate(48000);
+    d.lookAheadDelay = delay;
+    ZeDynamicsShaperSettings s = Compressor();
+    s.dryWet = 0; // gain exactly 1: the output shows the delay alone
+    d.Setup(s);
+    ZeDynamicsChannel ch;
+    d.ResetChannel(ch);
+    ZeDynamicsChannel* states[1] = {&ch};
+    std::vector<float> x = Noise(n, 3, 0.5f);
+    const std::vector<float> original = x;
+    for (int32_t at = 0; at < n; at += 100)
+    {
+        float* io[1] = {x.data() + at};
+        d.Process(io, io, nullptr, 100, 1, states, false);
+    }
+    for (int32_t i = 0; i < n; ++i)
+        ASSERT_EQ(x[i], i < delay ? 0.0f : original[i - delay]) << i;
+
+    // A delay of 0 frees the buffer on ResetChannel.
+    d.lookAheadDelay = 0;
+    d.Setup(s);
+    d.ResetChannel(ch);
+    EXPECT_TRUE(ch.lookAhead.buffer.empty());
+}
+
+TEST(ZeDynamicsProcessorTest, SilenceSideChainPlayAndChannelResets)
+{
+    ZeDynamicsProcessor d;
+    d.InitializeSideChain(nullptr);
+    d.SetSampleRate(48000);
+    d.keepEnvelope = true;
+    d.keepGain = true;
+    ZeDynamicsShaperSettings s = Compressor();
+    d.Setup(s);
+    ZeDynamicsChannel ch;
+    d.ResetChannel(ch);
+    ZeDynamicsChannel* one[1] = {&ch};
+    std::vector<float> loud(500, 0.8f), out(500);
+    float* in[1] = {loud.data()};
+    float* o[1] = {out.data()};
+    d.Process(in, o, nullptr, 500, 1, one, false);
+    const double before = ch.level;
+    d.ProcessSilence(ch, 2000);
+    EXPECT_LT(ch.level, before * 0.01);
+    EXPECT_FLOAT_EQ(ch.gain.Items()[1999], 1.0f);
+    EXPECT_FALSE(d.IsSettled(1, one) && ch.level >= 1e-5);
+
+    // Side-chain play: the output is the filtered side chain (here a low-passed copy).
+    d.sideChain.enabled = true;
+    d.sideChain.maximumFrequency = 1000;
+    d.sideChainPlay = true;
+    d.Setup(s);
+    std::vector<float> x = Noise(500, 4, 0.5f);
+    float* xi[1] = {x.data()};
+    d.Process(xi, o, nullptr, 500, 1, one, false);
+    EXPECT_EQ(std::vector<float>(ch.scratch.Items(), ch.scratch.Items() + 500), out);
+    EXPECT_NE(out, x);
+
+    // Resets: link 0.999 clears every channel, 1.0 only the first.
+    for (double link : {0.999, 1.0})
+    {
+        d.linkChannels = link;
+        ZeDynamicsChannel a, b;
+        a.level = b.level = 0.5;
+        ZeDynamicsChannel* two[2] = {&a, &b};
+        d.ResetChannels(64, 2, two);
+        EXPECT_EQ(a.level, 0.0);
+        EXPECT_EQ(b.level, link < 1 ? 0.0 : 0.5);
+    }
+    d.bypass = true;
+    ZeDynamicsChannel a;
+    a.level = 0.5;
+    a.lastLevel = 0.9;
+    ZeDynamicsChannel* list[1] = {&a};
+    d.ResetChannels(64, 1, list);
+    EXPECT_EQ(a.level, 0.5);
+    EXPECT_TRUE(d.IsSettled(1, list));
+}
+
+TEST(ZeDynamicsProcessorTest, LinkChangesAndKeptArrays)
+{
+    ZeDynamicsProcessor d;
+    d.InitializeSideChain(nullptr);
+    d.SetSampleRate(48000);
+    ZeDynamicsShaperSettings s = Compressor();
+    d.Setup(s);
+    auto prepare = [](ZeDynamicsChannel& c, double level, double release)
+    {
+        c.level = level;
+        c.autoReleaseTime = release;
+        c.lastLevel = 0.25;
+    };
+    ZeDynamicsChannel a, b, c;
+    ZeDynamicsChannel* three[3] = {&a, &b, &c};
+    struct Case
+    {
+        const char* name;
+        double link;
+        double otherLink; // < 0: SyncLinkedChannels instead of LinkChanged
+        bool followersCleared;
+        bool followersCopied;
+    };
+    const Case cases[] = {
+        {"sync, fully linked: followers cleared", 1.0, -1, true, false},
+        {"sync, partly linked: followers take channel 0", 0.5, -1, false, true},
+        {"link change across full linking, now full", 1.0, 0.3, true, false},
+        {"link change across full linking, now partial", 0.3, 1.0, false, true},
+        {"link change on one side: nothing", 0.3, 0.6, false, false},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        prepare(a, 0.7, 90);
+        prepare(b, 0.2, 10);
+        prepare(c, 0.1, 5);
+        d.linkChannels = k.link;
+        if (k.otherLink < 0)
+            d.SyncLinkedChannels(3, three);
+        else
+            d.LinkChanged(k.otherLink, 3, three);
+        EXPECT_EQ(a.level, 0.7);
+        for (ZeDynamicsChannel* f : {&b, &c})
+        {
+            if (k.followersCleared)
+            {
+                EXPECT_EQ(f->level, 0.0);
+                EXPECT_EQ(f->lastLevel, -1.0);
+            }
+            else if (k.followersCopied)
+            {
+                EXPECT_EQ(f->level, 0.7);
+                EXPECT_EQ(f->autoReleaseTime, 90);
+            }
+            else
+                EXPECT_NE(f->level, 0.7);
+        }
+    }
+    // One channel: nothing to sync.
+    prepare(a, 0.7, 90);
+    d.linkChannels = 1.0;
+    d.SyncLinkedChannels(1, three);
+    EXPECT_EQ(a.level, 0.7);
+
+    d.keepEnvelope = true;
+    d.keepGain = true;
+    d.ResetKeptArrays(a, 300);
+    EXPECT_EQ(d.gainChannelCount, 1);
+    ASSERT_GE(a.envelope.Count(), 300);
+    ASSERT_GE(a.gain.Count(), 300);
+    for (int32_t i = 0; i < 300; ++i)
+    {
+        ASSERT_EQ(a.envelope.Items()[i], 0.0f);
+        ASSERT_EQ(a.gain.Items()[i], 1.0f);
+    }
+}

@@ -1,0 +1,347 @@
+// Tests of the side-chain filter, the side-chain equalizer, the biquad cascade helpers (Butterworth,
+// K-weighting) and the correlator.
+#include "dsp/dynamics/ZeSideChainFilter.h"
+
+#include "dsp/dynamics/ZeLevelDetector.h"
+#include "dsp/filters/ZeBiquadCascade.h"
+#include "dsp/filters/ZeCorrelator.h"
+#include "io/xml/ZeXMLElement.h"
+
+#include <cmath>
+#include <complex>
+#include <gtest/gtest.h>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+std::vector<float> Noise(int32_t n, uint32_t seed)
+{
+    std::vector<float> v(static_cast<size_t>(n));
+    for (float& x : v)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x = static_cast<float>(static_cast<int32_t>(seed >> 8) - (1 << 23)) / static_cast<float>(1 << 23);
+    }
+    return v;
+}
+
+// |H| in dB of a normalised biquad (a0 = 1) at f.
+double ReferenceDb(const double b[3], const double a[3], double f, double fs)
+{
+    const std::complex<double> z = std::polar(1.0, -2 * std::numbers::pi * f / fs);
+    const auto h = (b[0] + b[1] * z + b[2] * z * z) / (a[0] + a[1] * z + a[2] * z * z);
+    return 20 * std::log10(std::abs(h));
+}
+} // namespace
+
+TEST(ZeSideChainFilterTest, StoreWritesChangesAndKeepsTheEqualizerElement)
+{
+    ZeSideChainFilter f;
+    f.Initialize(nullptr);
+    {
+        ZeXMLElement e(ZeString("S"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &e};
+        f.Store(save, true);
+        EXPECT_EQ(e.GetAttributeCount(), 0);
+        EXPECT_EQ(e.GetSubItemCount(), 0);
+    }
+    // A stored equalizer element comes back unchanged; it is written only while enabled.
+    ZeXMLElement in(ZeString("S"));
+    in.SetAttribute(ZeHashedString("SideChainEqEnabled"), ZeVariant(true));
+    in.SetAttribute(ZeHashedString("SideChainMaxF"), ZeVariant(8000.0));
+    ZeXMLElement* eq = in.AddSubItem(ZeString("SideChainEq"));
+    eq->SetAttribute(ZeHashedString("Bands"), ZeVariant(int32_t(6)));
+    eq->AddSubItem(ZeString("Band"))->SetAttribute(ZeHashedString("type"), ZeVariant(ZeString("Peak")));
+    ZeStoreContext load{0, &in};
+    f.gain = 3;
+    f.Store(load, true);
+    EXPECT_TRUE(f.equalizerEnabled);
+    EXPECT_DOUBLE_EQ(f.maximumFrequency, 8000);
+    EXPECT_DOUBLE_EQ(f.gain, 1.0);
+
+    ZeXMLElement out(ZeString("S"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &out};
+    f.Store(save, false);
+    EXPECT_FALSE(out.HasAttribute(ZeHashedString("SideChainMaxF")));
+    ZeXMLElement* saved = out.FindSubItem(ZeString("SideChainEq"));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->Compare(*eq), 0);
+
+    f.equalizerEnabled = false;
+    ZeXMLElement off(ZeString("S"));
+    ZeStoreContext save2{ZeStoreContext::kSaving, &off};
+    f.Store(save2, true);
+    EXPECT_EQ(off.FindSubItem(ZeString("SideChainEq")), nullptr);
+
+    // Loading an empty element restores every default and disables the equalizer.
+    ZeXMLElement empty(ZeString("S"));
+    ZeStoreContext load2{0, &empty};
+    f.equalizerEnabled = true;
+    f.threePhase = true;
+    f.Store(load2, true);
+    EXPECT_FALSE(f.equalizerEnabled);
+    EXPECT_FALSE(f.threePhase);
+    EXPECT_DOUBLE_EQ(f.maximumFrequency, 20000);
+}
+
+TEST(ZeSideChainFilterTest, BandLimits)
+{
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+        double minF, maxF, fs;
+        bool low, high;
+    } cases[] = {
+        {"default band filters nothing", true, 20, 20000, 44100, false, false},
+        {"within 1 Hz of 20 kHz", true, 20, 19999.5, 44100, false, false},
+        {"above 0.499 fs", true, 20, 22050, 44100, false, false},
+        {"low-pass", true, 20, 10000, 44100, true, false},
+        {"high-pass", true, 120, 20000, 44100, false, true},
+        {"disabled", false, 120, 10000, 44100, false, false},
+        {"high-pass above the guard", true, 30000, 20000, 48000, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSideChainFilter f;
+        f.Initialize(nullptr);
+        f.enabled = c.enabled;
+        f.minimumFrequency = c.minF;
+        f.maximumFrequency = c.maxF;
+        f.SetSampleRate(c.fs);
+        EXPECT_EQ(f.lowPassActive, c.low);
+        EXPECT_EQ(f.highPassActive, c.high);
+        EXPECT_EQ(f.IsActive(), c.low || c.high);
+    }
+}
+
+TEST(ZeSideChainFilterTest, ProcessingStages)
+{
+    const std::vector<float> in = Noise(1500, 3);
+    ZeSideChainFilter f;
+    f.Initialize(nullptr);
+    f.SetSampleRate(48000);
+    ZeSideChainChannel ch;
+    std::vector<float> out(in.size());
+    f.Process(ch, in.data(), out.data(), 1500, true);
+    EXPECT_EQ(out, in);
+    // A gain of 0 is a stage too: the detector then hears silence, not the unfiltered signal.
+    f.gain = 0;
+    EXPECT_TRUE(f.IsActive());
+    f.Process(ch, in.data(), out.data(), 1500, true);
+    EXPECT_EQ(out, std::vector<float>(in.size(), 0.0f));
+    f.gain = -1;
+    EXPECT_TRUE(f.IsActive());
+    f.Process(ch, in.data(), out.data(), 1500, true);
+    for (size_t i = 0; i < in.size(); ++i)
+        ASSERT_EQ(out[i], -in[i]);
+
+    // Three-phase detection gives magnitudes (blocks above the stack size too); not when not allowed.
+    f.gain = 1;
+    f.threePhase = true;
+    f.Process(ch, in.data(), out.data(), 1500, true);
+    for (float v : out)
+        ASSERT_GE(v, 0.0f);
+    std::vector<float> same = in;
+    f.Process(ch, same.data(), same.data(), 1500, false);
+    EXPECT_EQ(same, in);
+
+    // One state per channel: two channels with equal input give equal output.
+    f.threePhase = false;
+    f.psychoAcoustic = true;
+    f.itu1770 = true;
+    ZeSideChainChannel a, b;
+    std::vector<float> oa(in.size()), ob(in.size());
+    f.Process(a, in.data(), oa.data(), 1500, true);
+    f.Process(b, in.data(), ob.data(), 700, true);
+    f.Process(b, in.data() + 700, ob.data() + 700, 800, true);
+    EXPECT_EQ(oa, ob);
+    EXPECT_NE(oa, in);
+}
+
+TEST(ZeSideChainFilterTest, SideChainEqualizer)
+{
+    const std::vector<float> in = Noise(64, 9);
+    ZeSideChainSections eq;
+    ZeSideChainSectionsState state;
+    std::vector<float> out(64);
+    ZeLevelDetector::ProcessSideChain(eq, 0, state, in.data(), out.data(), 64);
+    EXPECT_EQ(out, in);
+
+    eq.enabled = true;
+    eq.SetBandCount(2);
+    eq.bands[0]->section.Setup(ZeBiquad::LowPass, 0, 1000, 48000, 0.7);
+    eq.bands[1]->section.Setup(ZeBiquad::HighPass, 0, 3000, 48000, 0.7);
+    std::vector<float> low(64), high(64);
+    {
+        ZeBiquadSectionState s0, s1;
+        ZeBiquad lp, hp;
+        lp.Setup(ZeBiquad::LowPass, 0, 1000, 48000, 0.7);
+        hp.Setup(ZeBiquad::HighPass, 0, 3000, 48000, 0.7);
+        lp.Process(reinterpret_cast<double*>(&s0), in.data(), low.data(), 64);
+        hp.Process(reinterpret_cast<double*>(&s1), in.data(), high.data(), 64);
+    }
+    struct Case
+    {
+        int32_t mode;
+        float scale;
+    } cases[] = {{1, 0.5f}, {2, 1.0f}};
+    for (const Case& c : cases)
+    {
+        eq.parallel = true;
+        eq.mode = c.mode;
+        ZeSideChainSectionsState s;
+        ZeLevelDetector::ProcessSideChain(eq, 0, s, in.data(), out.data(), 64);
+        for (int32_t i = 0; i < 64; ++i)
+            ASSERT_NEAR(out[i], (low[i] + high[i]) * c.scale, 1e-5) << c.mode << " " << i;
+    }
+    // A section for even channels only: channel 1 passes unchanged.
+    eq.parallel = false;
+    eq.bands[0]->oddChannels = false;
+    eq.bands[1]->oddChannels = false;
+    ZeSideChainSectionsState s1;
+    ZeLevelDetector::ProcessSideChain(eq, 1, s1, in.data(), out.data(), 64);
+    EXPECT_EQ(out, in);
+    ZeLevelDetector::ProcessSideChain(eq, 2, s1, in.data(), out.data(), 64);
+    EXPECT_NE(out, in);
+}
+
+TEST(ZeSideChainFilterTest, KWeightingMatchesTheStandardCurve)
+{
+    // The published 48 kHz coefficients of the two stages.
+    const double b1[3] = {1.53512485958697, -2.69169618940638, 1.19839281085285};
+    const double a1[3] = {1.0, -1.69065929318241, 0.73248077421585};
+    const double b2[3] = {1.0, -2.0, 1.0};
+    const double a2[3] = {1.0, -1.99004745483398, 0.99007225036621};
+    ZeKWeightingFilter k;
+    k.Setup(48000);
+    for (double f : {1000.0, 10000.0, 100.0})
+    {
+        const double reference = ReferenceDb(b1, a1, f, 48000) + ReferenceDb(b2, a2, f, 48000);
+        const double ours = 20 * std::log10(k.sections[0].GetMagnitude(f) * k.sections[1].GetMagnitude(f));
+        EXPECT_NEAR(ours, reference, 0.05) << f;
+    }
+}
+
+TEST(ZeSideChainFilterTest, ButterworthCascades)
+{
+    EXPECT_NEAR(ZeBiquadCascade::ButterworthQ(1, 1), 0.7071067811865476, 1e-12);
+    const double row2[] = {1.306563, 0.541196};
+    const double row3[] = {1.931852, 0.707107, 0.517638};
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_NEAR(ZeBiquadCascade::ButterworthQ(2, i + 1), row2[i], 1e-6);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(ZeBiquadCascade::ButterworthQ(3, i + 1), row3[i], 1e-6);
+
+    ZeBiquadCascade c;
+    struct Case
+    {
+        int32_t order, sections, type;
+    } cases[] = {{0, 0, -1},
+                 {1, 1, ZeBiquad::LowPass6},
+                 {2, 1, ZeBiquad::LowPass},
+                 {3, 2, ZeBiquad::LowPass},
+                 {11, 10, ZeBiquad::LowPass},
+                 {40, 10, ZeBiquad::LowPass}};
+    for (const Case& k : cases)
+    {
+        c.SetupLowpass(1000, 48000, k.order);
+        EXPECT_EQ(c.count, k.sections) << k.order;
+        if (k.sections > 0)
+        {
+            EXPECT_EQ(c.sections[0].type, k.type);
+        }
+    }
+    // Order 3 falls 24 dB per octave far above the corner.
+    c.SetupLowpass(100, 48000, 3);
+    const double m1 = c.sections[0].GetMagnitude(1600) * c.sections[1].GetMagnitude(1600);
+    const double m2 = c.sections[0].GetMagnitude(3200) * c.sections[1].GetMagnitude(3200);
+    EXPECT_NEAR(20 * std::log10(m1 / m2), 24, 1.0);
+    EXPECT_NEAR(20 * std::log10(c.sections[0].GetMagnitude(100) * c.sections[1].GetMagnitude(100)), -3.01, 0.05);
+    ZeBiquadState s;
+    s.sections[3].y1 = 5;
+    s.Clear();
+    EXPECT_EQ(s.sections[3].y1, 0.0);
+}
+
+TEST(ZeSideChainFilterTest, CorrelatorFindsTheLag)
+{
+    const std::vector<float> x = Noise(1000, 11);
+    ZeCorrelator c;
+    float peak = 0;
+    EXPECT_EQ(c.FindLag(x.data(), 1000, x.data(), 1000, &peak, 20), 0);
+    EXPECT_GT(peak, 0.0f);
+    for (int32_t delay : {1, 5, 17})
+    {
+        std::vector<float> y(1000, 0.0f);
+        for (int32_t i = delay; i < 1000; ++i)
+            y[i] = x[i - delay];
+        EXPECT_EQ(c.FindLag(x.data(), 1000, y.data(), 1000, nullptr, 20), -delay);
+        EXPECT_EQ(c.FindLag(y.data(), 1000, x.data(), 1000, nullptr, 20), delay);
+    }
+}
+
+namespace
+{
+/// A content that remembers one attribute and gives the equalizer that many pass-through bands.
+class CountingContent : public ZeSideChainEqualizerContent
+{
+public:
+    void Store(ZeStoreContext& context) override
+    {
+        const ZeHashedString key("Bands");
+        if (context.IsSaving())
+            context.element->SetAttribute(key, ZeVariant(bands));
+        else
+            bands = context.element->HasAttribute(key) ? context.element->GetAttribute().ToInt() : 0;
+    }
+    void ApplyTo(ZeSideChainSections& equalizer, double sampleRate) const override
+    {
+        equalizer.SetBandCount(bands);
+        appliedRate = sampleRate;
+    }
+    int32_t bands = 0;
+    mutable double appliedRate = -1;
+};
+} // namespace
+
+TEST(ZeSideChainFilterTest, AnInstalledContentStoresTheEqualizer)
+{
+    ZeSideChainFilter::SetContentFactory([]() -> std::unique_ptr<ZeSideChainEqualizerContent>
+                                         { return std::make_unique<CountingContent>(); });
+    ZeSideChainFilter f;
+    f.Initialize(nullptr);
+    ZeSideChainFilter::SetContentFactory(nullptr);
+    auto* content = dynamic_cast<CountingContent*>(f.content.get());
+    ASSERT_NE(content, nullptr);
+
+    ZeXMLElement in(ZeString("S"));
+    in.SetAttribute(ZeHashedString("SideChainEqEnabled"), ZeVariant(true));
+    in.AddSubItem(ZeString("SideChainEq"))->SetAttribute(ZeHashedString("Bands"), ZeVariant(int32_t(3)));
+    ZeStoreContext load{0, &in};
+    f.Store(load, true);
+    EXPECT_EQ(content->bands, 3);
+    EXPECT_EQ(f.equalizer.GetBandCount(), 3) << "the sections follow the loaded content";
+    EXPECT_TRUE(f.equalizerChanged);
+    EXPECT_EQ(f.storedEqualizer, nullptr);
+
+    f.SetSampleRate(44100.0);
+    EXPECT_EQ(content->appliedRate, 44100.0);
+
+    content->bands = 5;
+    ZeXMLElement out(ZeString("S"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &out};
+    f.Store(save, false);
+    ZeXMLElement* eq = out.FindSubItem(ZeString("SideChainEq"));
+    ASSERT_NE(eq, nullptr);
+    ASSERT_TRUE(eq->HasAttribute(ZeHashedString("Bands")));
+    EXPECT_EQ(eq->GetAttribute().ToInt(), 5);
+
+    // Filters initialised without a factory keep the element as read.
+    ZeSideChainFilter plain;
+    plain.Initialize(nullptr);
+    EXPECT_EQ(plain.content, nullptr);
+}

@@ -1,0 +1,196 @@
+// Tests of the level-distribution analysis: counting, the curve and its dynamic range, storage and the
+// compressor settings derived from it.
+#include "dsp/loudness/ZeLevelDistribution.h"
+
+#include "core/ZeException.h"
+#include "io/xml/ZeXMLElement.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+TEST(ZeLevelDistributionTest, CountsLevelsAtTheirNearestDecibel)
+{
+    ZeLevelDistribution d;
+    const float levels[] = {-80.4f, 0.4f, -80.6f, 0.6f, -150.0f, -20.2f, -19.8f, -20.0f};
+    d.Accumulate(levels, 8);
+    EXPECT_EQ(d.counts[0], 1);
+    EXPECT_EQ(d.counts[80], 1);
+    EXPECT_EQ(d.counts[60], 3);
+    int32_t total = 0;
+    for (int32_t c : d.counts)
+        total += c;
+    EXPECT_EQ(total, 5);
+
+    // Process measures the summed power of the channels in dB: two channels of 0.1 give -17 dB.
+    ZeLevelDistribution p;
+    std::vector<float> a(100, 0.1f), b(100, -0.1f), silent(100, 0.0f);
+    float* two[2] = {a.data(), b.data()};
+    p.Process(two, 100, 2);
+    EXPECT_EQ(p.counts[80 - 17], 100);
+    float* quiet[1] = {silent.data()};
+    p.Process(quiet, 100, 1);
+    EXPECT_EQ(p.counts[0], 0);
+}
+
+TEST(ZeLevelDistributionTest, CurveAndDynamicRange)
+{
+    struct Case
+    {
+        const char* name;
+        double dynamicLevel;
+        bool triangle; // rises from bin 40 to 60, falls to 80; else a flat distribution
+        double lower, upper;
+    } cases[] = {
+        {"triangle at 0.5", 0.5, true, -30, -10},
+        {"every bin at 0", 0.0, true, -80, 0},
+        {"flat at 0.5", 0.5, false, -80, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeLevelDistributionAnalyzer analyzer;
+        ZeLevelDistribution d;
+        analyzer.AddDistribution(&d);
+        analyzer.dynamicLevel = c.dynamicLevel;
+        for (int32_t k = 0; k < 81; ++k)
+        {
+            if (!c.triangle)
+                d.counts[k] = 50;
+            else if (k >= 40 && k <= 60)
+                d.counts[k] = (k - 40) * 100 / 20;
+            else if (k > 60)
+                d.counts[k] = (80 - k) * 100 / 20;
+        }
+        double curve[83];
+        d.ComputeCurve(curve);
+        EXPECT_NEAR(curve[81], c.lower, 1e-9);
+        EXPECT_NEAR(curve[82], c.upper, 1e-9);
+        if (c.triangle)
+        {
+            EXPECT_DOUBLE_EQ(curve[60], 1.0);
+        }
+    }
+    // The logarithmic scale maps e^-5 .. 1 to 0 .. 1.
+    ZeLevelDistribution log;
+    log.logarithmic = true;
+    log.counts[10] = 1000;
+    log.counts[20] = 100;
+    double curve[83];
+    log.ComputeCurve(curve);
+    EXPECT_DOUBLE_EQ(curve[10], 1.0);
+    EXPECT_NEAR(curve[20], (std::log(0.1) + 5) * 0.2, 1e-12);
+    EXPECT_EQ(curve[30], 0.0);
+}
+
+TEST(ZeLevelDistributionTest, AutoCompress)
+{
+    ZeLevelDistributionAnalyzer analyzer;
+    ZeLevelDistribution d;
+    analyzer.AddDistribution(&d);
+    struct Received
+    {
+        int calls = 0;
+        ZeLevelCompression last;
+    } received;
+    ZeEventReceiver owner;
+    analyzer.compression.AddHandler(&owner,
+                                    [&](ZeLevelCompression& c)
+                                    {
+                                        ++received.calls;
+                                        received.last = c;
+                                    });
+
+    // Without a valid analysis (no level counted twice) the system's message.
+    d.counts[50] = 1;
+    try
+    {
+        analyzer.AutoCompress();
+        FAIL() << "expected the analysis message";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage(), ZeString("You have to generate a proper analysis for this function to work."));
+    }
+    EXPECT_EQ(received.calls, 0);
+
+    // A measured range of -29 .. -7 dB and a requested 11 dB: threshold -29, ratio 2.
+    for (int32_t k = 51; k <= 73; ++k)
+        d.counts[k] = 10;
+    d.counts[50] = 0;
+    d.counts[51] = 0;
+    d.counts[73] = 0;
+    // Bins 52..72 hold 10: with the dynamic level 0.5 the crossings sit half a bin outside.
+    analyzer.requestedRange = 11;
+    analyzer.AutoCompress();
+    ASSERT_EQ(received.calls, 1);
+    EXPECT_NEAR(received.last.thresholdDb, -28.5, 1e-9);
+    EXPECT_NEAR(received.last.ratio, 21.0 / 11, 1e-9);
+    analyzer.requestedRange = 0.2; // below 1 dB counts as 1 dB
+    analyzer.AutoCompress();
+    EXPECT_NEAR(received.last.ratio, 21.0, 1e-9);
+}
+
+TEST(ZeLevelDistributionTest, StoreAndProcessGates)
+{
+    ZeLevelDistributionAnalyzer analyzer;
+    ZeLevelDistribution a, b;
+    analyzer.AddDistribution(&a);
+    analyzer.AddDistribution(&b);
+    {
+        ZeXMLElement e(ZeString("A"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &e};
+        analyzer.Store(save);
+        EXPECT_EQ(e.GetAttributeCount(), 0);
+        EXPECT_NE(e.FindSubItem(ZeString("Graph1")), nullptr);
+    }
+    analyzer.enabled = true;
+    analyzer.primary = 1;
+    analyzer.requestedRange = 9;
+    b.counts[7] = 123456;
+    b.count = 4;
+    b.logarithmic = true;
+    ZeXMLElement e(ZeString("A"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &e};
+    analyzer.Store(save);
+
+    ZeLevelDistributionAnalyzer loaded;
+    ZeLevelDistribution la, lb;
+    loaded.AddDistribution(&la);
+    loaded.AddDistribution(&lb);
+    ZeStoreContext load{0, &e};
+    loaded.Store(load);
+    EXPECT_TRUE(loaded.enabled);
+    EXPECT_EQ(loaded.primary, 1);
+    EXPECT_DOUBLE_EQ(loaded.requestedRange, 9);
+    EXPECT_DOUBLE_EQ(loaded.dynamicLevel, 0.5);
+    EXPECT_EQ(lb.counts[7], 123456);
+    EXPECT_EQ(lb.count, 4);
+    EXPECT_TRUE(lb.logarithmic);
+
+    // A short stored value leaves the remaining counts zero.
+    ZeXMLElement shortState(ZeString("State"));
+    const uint8_t bytes[8] = {5, 0, 0, 0, 6, 0, 0, 0};
+    shortState.SetBuffer(bytes, 8, false);
+    ZeStoreContext loadShort{0, &shortState};
+    lb.Store(loadShort);
+    EXPECT_EQ(lb.counts[0], 5);
+    EXPECT_EQ(lb.counts[1], 6);
+    EXPECT_EQ(lb.counts[7], 0);
+
+    // Process runs only when enabled and not busy; SetFormat marks the primary distribution.
+    loaded.SetFormat(0, 48000);
+    EXPECT_DOUBLE_EQ(lb.viewOpacity, 1.0);
+    EXPECT_DOUBLE_EQ(la.viewOpacity, 0.2);
+    std::vector<float> x(10, 0.5f);
+    float* in[1] = {x.data()};
+    loaded.Reset();
+    loaded.busy = true;
+    loaded.Process(in, 10, 1);
+    EXPECT_EQ(la.counts[74], 0);
+    loaded.busy = false;
+    loaded.Process(in, 10, 1);
+    EXPECT_EQ(la.counts[74], 10);
+    loaded.ProcessUnlocked(in, 10, 1);
+    EXPECT_EQ(la.counts[74], 20);
+}

@@ -1,0 +1,819 @@
+// Tests of the meters panel and its displays: channels and rate, gates, display updates, stored
+// settings, views, buttons and the pop-up, the time scale with its tempo sync and the position
+// marker, and the audio thread feeding while the GUI thread updates.
+#include "graphs/meters/ZeMeters.h"
+
+#include "controls/ZeButton.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/menus/ZeMenu.h"
+#include "core/ZeException.h"
+#include "core/threads/ZeLock.h"
+#include "graphs/ZeGraphEditor.h"
+#include "graphs/meters/ZeMeterSettings.h"
+#include "graphs/meters/ZeTimeGraphSettings.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeControlMessage.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/graphs/ZeMetersTestSupport.h"
+
+#include <atomic>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using controlstest::StyledScope;
+using meterstest::PeakRmsSource;
+using meterstest::RecordingGraphMeter;
+
+// An owner's window with a meters panel built into its client area.
+struct PanelWindow
+{
+    std::unique_ptr<ZeControl> window;
+    ZeControl* host = nullptr;
+    ZeMeters meters;
+
+    explicit PanelWindow(StyledScope& scope, ZeSize clientSize = ZeSize{360, 220})
+        : window(scope.MakeWindow("Plugin"))
+    {
+        window->minimalClientSize = clientSize;
+        host = new ZePanel(window.get(), ZeString("MetersHost"), false);
+        window->SetOverlayControl(host);
+        scope.system.CreateNativeWindow(window.get());
+    }
+    ~PanelWindow() { meters.DestroyGUI(); }
+
+    // A stereo level display "Input level" on a peak/RMS source, and a graph meter of the same name.
+    PeakRmsSource* AddInputLevel(int32_t channels = 2)
+    {
+        auto* source = new PeakRmsSource(channels);
+        meters.AddSource(source);
+        auto* meter = new ZeChannelMeterSettings(ZeString("Input level"));
+        meter->source = source;
+        meters.AddMeter(meter);
+        auto* graph = new RecordingGraphMeter(ZeString("Input level"), 17);
+        graph->source = source;
+        meters.AddGraphMeter(graph);
+        return source;
+    }
+    void Finish()
+    {
+        meters.FinishBuild();
+        window->LayoutWindow();
+    }
+    ZeControl* Find(const char* id) const { return window->FindControl(ZeString::FromUTF8(id)); }
+};
+
+std::vector<std::string> ChildIds(const ZeControl& control)
+{
+    std::vector<std::string> ids;
+    for (const ZeControl* c : control.children)
+        ids.push_back(c->id.ToUTF8());
+    return ids;
+}
+
+void Click(ZeControl* control)
+{
+    ASSERT_NE(control, nullptr);
+    auto* button = dynamic_cast<ZeButton*>(control);
+    ASSERT_NE(button, nullptr);
+    button->Click();
+    ZeControlEventArgs args;
+    args.control = button;
+    // A click posts its event; run what it posted now.
+    button->clickEvent.ExecutePendingEvent();
+}
+
+// [Channels, rate and gates]
+
+TEST(ZeMetersChannels, TimeResolutionCapsChannelsAndSetsSamplesPerPixel)
+{
+    ZeMeters meters;
+    auto* source = new PeakRmsSource(2);
+    meters.AddSource(source);
+    meters.SetTimeResolution(12, 48000.0);
+    EXPECT_EQ(meters.channelCount, 8);
+    EXPECT_EQ(meters.firstChannel, 0);
+    EXPECT_EQ(meters.samplesPerPixel, 240);
+    EXPECT_EQ(source->lastChannels, 8);
+    EXPECT_DOUBLE_EQ(source->lastRate, 48000.0);
+    EXPECT_EQ(source->owner, &meters);
+
+    const float* const* silent = meters.GetSilentInputs(64, 3);
+    for (int32_t c = 0; c < 3; ++c)
+        for (int32_t i = 0; i < 64; ++i)
+            ASSERT_EQ(silent[c][i], 0.0f);
+}
+
+TEST(ZeMetersChannels, ZeroRatePushesNothingAndUpdatesNothing)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.Build(w.host, 1);
+    PeakRmsSource* source = w.AddInputLevel();
+    w.meters.SetTimeResolution(2, 0.0);
+    w.Finish();
+    EXPECT_EQ(source->lastChannels, 0);
+    auto* graph = static_cast<RecordingGraphMeter*>(w.meters.GetGraphMeters()[0]);
+    w.meters.UpdateDisplay();
+    EXPECT_EQ(graph->updates, 0);
+    EXPECT_FALSE(w.meters.onScreen);
+}
+
+TEST(ZeMetersGates, FreezeAndDisableStopFeedingAndUpdates)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.Build(w.host, 1);
+    PeakRmsSource* source = w.AddInputLevel();
+    w.meters.SetTimeResolution(2, 48000.0);
+    w.Finish();
+    ZeMeterSettings& meter = *w.meters.GetMeters()[0];
+    ZeMeterSettings& graph = *w.meters.GetGraphMeters()[0];
+    w.meters.UpdateDisplay();
+    ASSERT_TRUE(w.meters.onScreen);
+    EXPECT_TRUE(w.meters.IsMeterFed(meter));
+    EXPECT_FALSE(w.meters.IsGraphFed(graph)) << "graphs are fed only while the time graph is shown";
+
+    const float block[4] = {0.5f, -0.5f, 0.5f, -0.5f};
+    const float* inputs[2] = {block, block};
+    source->Feed(inputs, 4, 2);
+    w.meters.UpdateDisplay();
+    auto* display = static_cast<ZeChannelMeterSettings*>(&meter);
+    const double level = display->levelZones[0]->boundEnd.Get();
+    EXPECT_NEAR(level, (20 * std::log10(0.5) + 40) / 40, 1e-12);
+
+    w.meters.freeze = true;
+    EXPECT_FALSE(w.meters.IsMeterFed(meter));
+    const float loud[4] = {1, 1, 1, 1};
+    const float* loudInputs[2] = {loud, loud};
+    source->Feed(loudInputs, 4, 2);
+    w.meters.UpdateDisplay();
+    EXPECT_EQ(display->levelZones[0]->boundEnd.Get(), level) << "a frozen panel keeps its displays";
+    w.meters.freeze = false;
+    w.meters.enabled = false;
+    EXPECT_FALSE(w.meters.IsMeterFed(meter));
+    EXPECT_FALSE(w.meters.IsActive());
+}
+
+TEST(ZeMetersGates, PanelWithoutParentFeedsMetersAndGraphs)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    ZeGraphEditor* editor = new ZeGraphEditor(w.host, ZeString("External"));
+    w.meters.BuildInto(w.host, editor, true, 2);
+    w.AddInputLevel();
+    w.meters.SetTimeResolution(2, 44100.0);
+    w.Finish();
+    w.meters.onScreen = true;
+    EXPECT_EQ(w.meters.parentControl, nullptr);
+    EXPECT_TRUE(w.meters.IsMeterFed(*w.meters.GetMeters()[0]));
+    EXPECT_TRUE(w.meters.IsGraphFed(*w.meters.GetGraphMeters()[0]));
+    EXPECT_EQ(w.Find("TimeGraphSwitch"), nullptr);
+    EXPECT_EQ(w.Find("MetersPopup"), nullptr);
+    w.meters.UpdateDisplay();
+    EXPECT_EQ(static_cast<RecordingGraphMeter*>(w.meters.GetGraphMeters()[0])->updates, 1);
+}
+
+// A lock that is never free.
+class TakenLock final : public ZeLock
+{
+public:
+    bool Lock(bool, int32_t, bool) override { return false; }
+    void Unlock(int32_t) override {}
+};
+
+TEST(ZeMetersLocks, AResetWithoutTheLockChangesNothing)
+{
+    ZeMeters meters;
+    auto* source = new PeakRmsSource(2);
+    meters.AddSource(source);
+    TakenLock taken;
+    meters.lock = &taken;
+    try
+    {
+        meters.ResetMeters();
+        FAIL() << "the reset ran without the lock";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), "Could not acquire lock.");
+    }
+    EXPECT_EQ(source->resets, 0);
+    EXPECT_THROW(meters.ResetHistory(), ZeException);
+    EXPECT_EQ(source->restartedAt, -2);
+    EXPECT_THROW(meters.PrepareTimeGraphs(100), ZeException);
+    meters.lock = nullptr;
+    meters.ResetMeters();
+    EXPECT_EQ(source->resets, 1);
+}
+
+// [Displays]
+
+TEST(ZeMeterDisplays, BarsFollowTheSourceChannels)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.Build(w.host, 1);
+    w.meters.SetTimeResolution(2, 48000.0);
+    auto* mono = new PeakRmsSource(1);
+    w.meters.AddSource(mono);
+    auto* monoMeter = new ZeChannelMeterSettings(ZeString("Mono"));
+    monoMeter->source = mono;
+    w.meters.AddMeter(monoMeter);
+    w.AddInputLevel(2);
+    w.Finish();
+    EXPECT_EQ(monoMeter->bars.Count(), 1);
+    auto* stereo = static_cast<ZeChannelMeterSettings*>(w.meters.GetMeters()[1]);
+    ASSERT_EQ(stereo->bars.Count(), 8);
+    int32_t visible = 0;
+    for (ZeLevelBar* bar : stereo->bars)
+        visible += bar->flags.visible ? 1 : 0;
+    EXPECT_EQ(visible, 2);
+    EXPECT_EQ(stereo->panel->layoutRatio.x, 100);
+    EXPECT_EQ(stereo->bars[0]->orientation, 2);
+    ASSERT_NE(stereo->valueBox, nullptr);
+    EXPECT_EQ(stereo->valueBox->id.ToUTF8(), "Content");
+
+    w.meters.SetTimeResolution(1, 48000.0);
+    w.meters.Relayout();
+    EXPECT_EQ(stereo->panel->layoutRatio.x, 100) << "one channel still takes 100";
+    EXPECT_TRUE(stereo->bars[0]->flags.visible);
+    EXPECT_FALSE(stereo->bars[1]->flags.visible);
+    EXPECT_TRUE(monoMeter->bars[0]->flags.visible);
+    w.meters.SetTimeResolution(4, 48000.0);
+    EXPECT_TRUE(stereo->bars[3]->flags.visible) << "a later channel count shows its bars";
+}
+
+TEST(ZeMeterDisplays, ValueBoxAndChannelTextsExcludeEachOther)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.displayFlags = ZeMeters::kValueBox | ZeMeters::kChannelTexts | ZeMeters::kRows;
+    w.meters.Build(w.host, 1);
+    w.meters.SetTimeResolution(2, 48000.0);
+    PeakRmsSource* source = w.AddInputLevel(2);
+    w.Finish();
+    auto* display = static_cast<ZeChannelMeterSettings*>(w.meters.GetMeters()[0]);
+    EXPECT_EQ(display->valueBox, nullptr);
+    ASSERT_NE(display->bars[0]->textButton, nullptr);
+    EXPECT_EQ(display->bars[0]->orientation, 1);
+
+    const float block[2] = {0.1f, 0.1f};
+    const float* inputs[2] = {block, block};
+    source->Feed(inputs, 2, 2);
+    w.meters.UpdateDisplay();
+    EXPECT_NEAR(display->peakZones[1]->boundStart.Get(), 0.5, 1e-7);
+    EXPECT_NEAR(display->peakZones[1]->boundEnd.Get() - display->peakZones[1]->boundStart.Get(), 1e-5, 1e-12);
+}
+
+TEST(ZeMeterDisplays, RefreshShowsCurrentValuesOrHeldMaximaInTheChannelTexts)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.displayFlags = ZeMeters::kChannelTexts | ZeMeters::kRows;
+    w.meters.Build(w.host, 1);
+    w.meters.SetTimeResolution(2, 48000.0);
+    PeakRmsSource* source = w.AddInputLevel(2);
+    w.Finish();
+    auto* display = static_cast<ZeChannelMeterSettings*>(w.meters.GetMeters()[0]);
+    ASSERT_GE(display->bars.Count(), 2);
+    auto text = [&](int32_t bar) { return display->bars[bar]->textButton->GetContentHandle()->GetText().ToUTF8(); };
+
+    const float loud[2] = {0.5f, 0.5f};
+    const float quiet[2] = {0.1f, 0.1f};
+    const float* inputs[2] = {loud, quiet};
+    source->Feed(inputs, 2, 2);
+    inputs[0] = quiet;
+    source->Feed(inputs, 2, 2);
+    display->Refresh();
+    EXPECT_EQ(text(0), "-20.0 dB") << "the current value";
+    EXPECT_EQ(text(1), "-20.0 dB");
+    display->displayMaximum = true;
+    display->Refresh();
+    EXPECT_EQ(text(0), "-6.0 dB") << "the held maximum";
+    EXPECT_EQ(text(1), "-20.0 dB");
+    EXPECT_NEAR(display->levelZones[0]->boundEnd.Get(), source->TransformLevel(0.1), 1e-7);
+}
+
+TEST(ZeMeterDisplays, MaximumValueItemTogglesAndIsStored)
+{
+    StyledScope scope;
+    ZeChannelMeterSettings meter(ZeString("Output"));
+    PeakRmsSource source(2);
+    meter.source = &source;
+    ZeMenu menu(nullptr, ZeString("Menu"));
+    meter.BuildMenu(menu, 0);
+    ASSERT_EQ(menu.GetCount(), 1);
+    EXPECT_EQ(menu.GetMenuItem(0)->GetValue(), ZeMeterSettings::kMaximumValueCommand);
+
+    EXPECT_FALSE(meter.OnMenuCommand(999));
+    EXPECT_TRUE(meter.OnMenuCommand(1000));
+    ZeXMLElement saved(ZeString("OutputM"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    meter.Store(save);
+    EXPECT_EQ(saved.GetAttributeString(ZeHashedString(ZeString("DisplayMaximum")), ZeString()).ToUTF8(), "1");
+    EXPECT_TRUE(meter.OnMenuCommand(1000));
+    ZeXMLElement again(ZeString("OutputM"));
+    ZeStoreContext saveAgain{ZeStoreContext::kSaving, &again};
+    meter.Store(saveAgain);
+    EXPECT_EQ(again.GetAttributeCount(), 0);
+}
+
+// [Settings]
+
+TEST(ZeMetersStore, DefaultsWriteNothingAndKeysDropSpaces)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.Build(w.host, 1);
+    w.AddInputLevel();
+    w.meters.SetTimeResolution(2, 48000.0);
+    w.Finish();
+    ZeXMLElement saved(ZeString("Meters"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    w.meters.Store(save);
+    EXPECT_EQ(saved.GetAttributeCount(), 0);
+    EXPECT_EQ(saved.GetSubItemCount(), 0);
+
+    w.meters.GetMeters()[0]->displayMaximum = true;
+    w.meters.GetGraphMeters()[0]->shown = false;
+    w.meters.guideValues[2] = 0.25;
+    w.meters.secondsPerPixel = 0.01;
+    ZeXMLElement changed(ZeString("Meters"));
+    ZeStoreContext saveChanged{ZeStoreContext::kSaving, &changed};
+    w.meters.Store(saveChanged);
+    EXPECT_NE(changed.FindSubItem(ZeString("InputlevelM")), nullptr);
+    EXPECT_NE(changed.FindSubItem(ZeString("InputlevelT")), nullptr);
+    EXPECT_EQ(changed.GetAttributeString(ZeHashedString(ZeString("Guide2")), ZeString()).ToUTF8(), "0.25");
+    EXPECT_EQ(ZeMeters::GetStoreKey(ZeString("L/R  peak-1"), 'T').ToUTF8(), "LRpeak1T");
+}
+
+TEST(ZeMetersStore, SettingsWaitForTheBuildAndSurviveTheTeardown)
+{
+    StyledScope scope;
+    ZeXMLElement stored(ZeString("Meters"));
+    controlstest::Parse(stored, "<Meters SecondsPerPixel=\"0.02\" Enabled=\"0\" Guide1=\"0.5\">"
+                                "<Guide3 value=\"0.75\"/><InputlevelT Shown=\"0\"/></Meters>");
+    PanelWindow w(scope);
+    ZeStoreContext load{0, &stored};
+    w.meters.Store(load);
+    EXPECT_TRUE(w.meters.pendingSet);
+    EXPECT_DOUBLE_EQ(w.meters.secondsPerPixel, 0.005) << "nothing applies before the build";
+
+    w.meters.Build(w.host, 1);
+    w.AddInputLevel();
+    w.meters.SetTimeResolution(2, 48000.0);
+    w.Finish();
+    EXPECT_DOUBLE_EQ(w.meters.secondsPerPixel, 0.02);
+    EXPECT_EQ(w.meters.samplesPerPixel, 960);
+    EXPECT_FALSE(w.meters.enabled);
+    EXPECT_DOUBLE_EQ(w.meters.guideValues[1], 0.5);
+    EXPECT_DOUBLE_EQ(w.meters.guideValues[3], 0.75);
+    EXPECT_FALSE(w.meters.GetGraphMeters()[0]->shown);
+    EXPECT_TRUE(w.Find("Disabled")->flags.visible);
+
+    w.meters.guideValues[0] = 0.125;
+    w.meters.DestroyGUI();
+    EXPECT_FALSE(w.meters.built);
+    EXPECT_EQ(w.meters.GetMeters().Count(), 0);
+    ZeXMLElement saved(ZeString("Meters"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    w.meters.Store(save);
+    EXPECT_EQ(saved.GetAttributeString(ZeHashedString(ZeString("Guide0")), ZeString()).ToUTF8(), "0.125");
+    EXPECT_EQ(saved.GetAttributeString(ZeHashedString(ZeString("SecondsPerPixel")), ZeString()).ToUTF8(), "0.02");
+}
+
+// [Views, buttons and the pop-up]
+
+TEST(ZeMetersViews, ButtonsFollowTheButtonBits)
+{
+    StyledScope scope;
+    struct ButtonCase
+    {
+        const char* name;
+        uint8_t buttons;
+        bool mode;
+        std::vector<std::string> controls;
+        std::vector<std::string> timeGraphControls;
+    } cases[] = {
+        {"all", 0x1F, false, {"TimeGraphSwitch", "Freeze", "MetersPopup", "Enable", "Help"},
+         {"TimePlus", "TimeMinus", "StaticMode", "TimeGraphSettings"}},
+        {"none", 0x00, false, {"Help"}, {}},
+        {"none in time-graph mode", 0x00, true, {"Help"}, {"TimePlus", "TimeMinus", "StaticMode"}},
+    };
+    for (const ButtonCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PanelWindow w(scope);
+        w.meters.buttons = c.buttons;
+        w.meters.SetMode(c.mode);
+        w.meters.Build(w.host, 1);
+        w.meters.FinishBuild();
+        EXPECT_EQ(ChildIds(*w.meters.controlsPanel), c.controls);
+        EXPECT_EQ(ChildIds(*w.meters.timeGraphControlsPanel), c.timeGraphControls);
+    }
+}
+
+TEST(ZeMetersViews, EnabledAndModeChooseTheView)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.Build(w.host, 1);
+    w.AddInputLevel();
+    w.meters.SetTimeResolution(2, 48000.0);
+    w.Finish();
+    ZeControl* meters = w.meters.metersPanel;
+    ZeControl* editor = w.meters.timeGraphEditor;
+    ZeControl* disabled = w.meters.disabledPanel;
+    EXPECT_TRUE(meters->flags.visible);
+    EXPECT_FALSE(editor->flags.visible);
+
+    Click(w.Find("TimeGraphSwitch"));
+    EXPECT_TRUE(w.meters.GetMode());
+    EXPECT_TRUE(editor->flags.visible);
+    EXPECT_FALSE(meters->flags.visible);
+    EXPECT_TRUE(w.Find("TimeGraphSettings")->flags.enabled);
+
+    Click(w.Find("Enable"));
+    EXPECT_FALSE(w.meters.enabled);
+    EXPECT_TRUE(disabled->flags.visible);
+    EXPECT_FALSE(editor->flags.visible);
+    EXPECT_FALSE(w.Find("TimeGraphSettings")->flags.enabled);
+}
+
+TEST(ZeMetersViews, TimeGraphOnlyHasNoSwitchAndNoMetersView)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.BuildTimeGraphOnly(w.host, 2);
+    w.meters.FinishBuild();
+    EXPECT_TRUE(w.meters.GetMode());
+    EXPECT_EQ(w.Find("TimeGraphSwitch"), nullptr);
+    EXPECT_EQ(w.Find("Meters"), nullptr);
+    EXPECT_TRUE(w.meters.timeGraphEditor->flags.visible);
+    EXPECT_NE(w.Find("TimePlus"), nullptr);
+}
+
+TEST(ZeMetersViews, PopupTwiceLeavesEveryControlInPlace)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.Build(w.host, 1);
+    w.AddInputLevel();
+    w.meters.SetTimeResolution(2, 48000.0);
+    w.Finish();
+    const std::vector<std::string> before = ChildIds(*w.host);
+    const int32_t layoutsBefore = w.host->layouts.Count();
+    for (int round = 0; round < 2; ++round)
+    {
+        Click(w.Find("MetersPopup"));
+        ASSERT_TRUE(w.meters.IsPopupOpen());
+        EXPECT_EQ(w.meters.hostControl, w.meters.popupWindow);
+        EXPECT_TRUE(w.host->children.Count() == 0);
+        EXPECT_TRUE(w.meters.IsActive()) << "the pop-up counts as on screen";
+        w.meters.TogglePopup();
+        EXPECT_FALSE(w.meters.IsPopupOpen());
+        EXPECT_EQ(ChildIds(*w.host), before);
+        EXPECT_EQ(w.host->layouts.Count(), layoutsBefore);
+        EXPECT_EQ(w.meters.hostControl, w.host);
+    }
+}
+
+TEST(ZeMetersViews, GroupsStackDisplaysAndEndGroupReturnsToThePanel)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.displayFlags |= ZeMeters::kRows;
+    w.meters.Build(w.host, 1);
+    w.meters.SetTimeResolution(2, 48000.0);
+    ZeCollapsiblePanel* group = w.meters.BeginGroup(ZeString("Inputs"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(w.meters.GetContainer(), static_cast<ZeControl*>(group->container));
+    w.AddInputLevel();
+    w.meters.EndGroup();
+    EXPECT_EQ(w.meters.GetContainer(), w.meters.metersPanel);
+    auto* source = new PeakRmsSource(1);
+    w.meters.AddSource(source);
+    auto* after = new ZeChannelMeterSettings(ZeString("After"));
+    after->source = source;
+    w.meters.AddMeter(after);
+    EXPECT_EQ(after->panel->parent, w.meters.metersPanel);
+    EXPECT_EQ(w.meters.GetMeters()[0]->owner, &w.meters);
+    w.Finish();
+}
+
+// [Time graph]
+
+TEST(ZeTimeGraph, SpeedButtonsAndCtrlWheelScaleTheTime)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.Build(w.host, 1);
+    w.meters.SetTimeResolution(2, 48000.0);
+    w.Finish();
+    EXPECT_EQ(w.meters.samplesPerPixel, 240);
+    Click(w.Find("TimePlus"));
+    EXPECT_DOUBLE_EQ(w.meters.secondsPerPixel, 0.00375);
+    EXPECT_EQ(w.meters.samplesPerPixel, 180);
+    w.meters.secondsPerPixel = 0.005;
+    Click(w.Find("TimeMinus"));
+    EXPECT_NEAR(w.meters.secondsPerPixel, 0.005 / 0.75, 1e-15);
+    EXPECT_EQ(w.meters.samplesPerPixel, 320);
+
+    struct Wheel
+    {
+        const char* name;
+        int32_t delta;
+        uint8_t modifiers;
+        double factor;
+    } wheels[] = {
+        {"two notches", 240, controlstest::kCtrl, 0.75 * 0.75},
+        {"a small delta is one step", 60, controlstest::kCtrl, 0.75},
+        {"backwards", -120, controlstest::kCtrl, 1 / 0.75},
+        {"no Ctrl", 120, 0, 1.0},
+        {"Ctrl with Shift", 120, controlstest::kCtrl | controlstest::kShift, 1.0},
+    };
+    for (const Wheel& c : wheels)
+    {
+        SCOPED_TRACE(c.name);
+        w.meters.secondsPerPixel = 0.005;
+        ZeControlMessage m = controlstest::Message(ZeControlMessage::Wheel, 0, 0, c.modifiers);
+        m.wheelDelta = c.delta;
+        w.meters.timeGraphEditor->OnMessage(m);
+        EXPECT_NEAR(w.meters.secondsPerPixel, 0.005 * c.factor, 1e-15);
+    }
+    w.meters.secondsPerPixel = 0.9;
+    w.meters.OnSpeedStep(-3);
+    EXPECT_DOUBLE_EQ(w.meters.secondsPerPixel, 1.0);
+    w.meters.secondsPerPixel = 2e-6;
+    w.meters.OnSpeedStep(5);
+    EXPECT_DOUBLE_EQ(w.meters.secondsPerPixel, 1e-6);
+}
+
+TEST(ZeTimeGraph, TempoSyncFitsWholeCyclesIntoTheWidth)
+{
+    ZeMeters meters;
+    meters.features = ZeMeters::kTempoSyncFeature;
+    meters.SetTimeResolution(2, 48000.0);
+    EXPECT_DOUBLE_EQ(ZeMeters::GetTempoSyncRate(9), 0.5);
+    EXPECT_DOUBLE_EQ(ZeMeters::GetTempoSyncRate(10), 0.75);
+    EXPECT_DOUBLE_EQ(ZeMeters::GetTempoSyncRate(0), 0.0);
+    EXPECT_DOUBLE_EQ(ZeMeters::GetTempoSyncRate(25), 0.0);
+
+    struct Fit
+    {
+        const char* name;
+        int32_t value, width;
+        int32_t cycle, samplesPerPixel;
+        double secondsPerPixel;
+    } fits[] = {
+        {"2 whole notes in 500 px", 9, 500, 500, 384, 0.008},
+        {"2 whole notes in 700 px", 9, 700, 676, 284, 192000.0 / 676 / 48000},
+        {"2 T whole notes in 500 px", 10, 500, 500, 256, 128000.0 / 500 / 48000},
+    };
+    for (const Fit& c : fits)
+    {
+        SCOPED_TRACE(c.name);
+        meters.tempoSyncValue = c.value;
+        meters.cycleLength = 0;
+        meters.PrepareTimeGraphs(c.width);
+        EXPECT_EQ(meters.cycleLength, c.cycle);
+        EXPECT_EQ(meters.samplesPerPixel, c.samplesPerPixel);
+        EXPECT_NEAR(meters.secondsPerPixel, c.secondsPerPixel, 1e-12);
+    }
+    meters.tempo = 0.0;
+    meters.tempoSyncValue = 9;
+    meters.PrepareTimeGraphs(700);
+    EXPECT_EQ(meters.cycleLength, 500) << "a tempo of 0 changes nothing";
+    EXPECT_EQ(meters.samplesPerPixel, 256);
+    meters.tempoSyncValue = 0;
+    meters.PrepareTimeGraphs(700);
+    EXPECT_EQ(meters.cycleLength, 0);
+}
+
+TEST(ZeTimeGraph, PositionMarkerShowsOnlyInStaticModeAtUsableSpeeds)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.Build(w.host, 1);
+    w.AddInputLevel();
+    w.meters.SetTimeResolution(2, 48000.0);
+    w.Finish();
+    auto* graph = static_cast<RecordingGraphMeter*>(w.meters.GetGraphMeters()[0]);
+    EXPECT_EQ(graph->attachedTo, w.meters.timeGraphEditor);
+    struct Marker
+    {
+        const char* name;
+        bool enabled, staticMode;
+        double secondsPerPixel;
+        bool visible;
+    } cases[] = {
+        {"static mode", true, true, 0.005, true},
+        {"scrolling", true, false, 0.005, false},
+        {"disabled", false, true, 0.005, false},
+        {"too fast", true, true, 0.0009, false},
+    };
+    for (const Marker& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        w.meters.enabled = c.enabled;
+        w.meters.staticMode = c.staticMode;
+        w.meters.secondsPerPixel = c.secondsPerPixel;
+        w.meters.PrepareTimeGraphs(300);
+        EXPECT_EQ(w.meters.positionMarker.IsVisible(), c.visible);
+        if (c.visible)
+        {
+            EXPECT_EQ(w.meters.positionMarker.position, 17);
+        }
+        EXPECT_EQ(graph->historyLength, c.enabled ? 300 : graph->historyLength);
+    }
+}
+
+TEST(ZeTimeGraph, PitchLockFitsPeriodsOfTheDetectedTone)
+{
+    ZeMeters meters;
+    meters.features = ZeMeters::kDetectFeature;
+    meters.SetTimeResolution(1, 48000.0);
+    meters.FeedPitchDetector(nullptr, 0);
+    EXPECT_EQ(meters.pitchDetector, nullptr) << "the detector is made on first use of Detect";
+    meters.CreatePitchDetector();
+    ASSERT_NE(meters.pitchDetector, nullptr);
+    meters.detect = true;
+    meters.onScreen = true;
+    meters.graphWidth = 500;
+    std::vector<float> block(480);
+    for (int32_t b = 0; b < 200; ++b)
+    {
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<float>(0.5 * std::sin(2 * 3.141592653589793 * 100.0 * double(b * 480 + int(i)) / 48000));
+        meters.FeedPitchDetector(block.data(), 480);
+    }
+    EXPECT_EQ(meters.samplesPerPixel, 1);
+    EXPECT_NEAR(meters.secondsPerPixel, 0.00004, 4e-7);
+    EXPECT_NEAR(meters.cycleLength, 500, 3) << "two periods over the width";
+}
+
+// [Threads]
+
+TEST(ZeMetersThreads, AudioThreadFeedsWhileTheGuiUpdates)
+{
+    StyledScope scope;
+    ZeCriticalSectionLock processing;
+    PanelWindow w(scope);
+    w.meters.lock = &processing;
+    w.meters.Build(w.host, 1);
+    PeakRmsSource* source = w.AddInputLevel();
+    w.meters.SetTimeResolution(2, 48000.0);
+    w.Finish();
+    w.meters.UpdateDisplay();
+    ASSERT_TRUE(w.meters.IsActive());
+
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        std::vector<float> left(256), right(256);
+        for (int block = 0; !stop.load(); ++block)
+        {
+            for (size_t i = 0; i < left.size(); ++i)
+                left[i] = right[i] = static_cast<float>(0.25 * std::sin(0.01 * double(block * 256 + int(i))));
+            const float* inputs[2] = {left.data(), right.data()};
+            processing.Lock(true, 1, false);
+            for (ZeMeterSettings* m : w.meters.GetMeters())
+                if (w.meters.IsMeterFed(*m) && m->source)
+                    m->source->Feed(inputs, 256, std::min(2, w.meters.maximumChannels));
+            processing.Unlock(1);
+        }
+    });
+    while (source->feeds.load() < 50)
+        std::this_thread::yield();
+    for (int i = 0; i < 200; ++i)
+    {
+        w.meters.UpdateDisplay();
+        if (i % 50 == 0)
+            w.meters.ResetMeters();
+    }
+    // The last reset may have come after the audio thread's last block; the meters show a level
+    // only once a block has been fed after it.
+    const int32_t fedBeforeStop = source->feeds.load();
+    while (source->feeds.load() < fedBeforeStop + 2)
+        std::this_thread::yield();
+    stop = true;
+    audio.join();
+    w.meters.UpdateDisplay();
+    auto* display = static_cast<ZeChannelMeterSettings*>(w.meters.GetMeters()[0]);
+    EXPECT_GT(display->peakZones[0]->boundStart.Get(), 0.0);
+    EXPECT_LE(source->GetPeak(0), 0.25 + 1e-6);
+}
+
+// [Settings window]
+
+TEST(ZeTimeGraphSettingsWindow, GroupsSoloAndShowTheirGraphs)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.Build(w.host, 1);
+    auto* first = new RecordingGraphMeter(ZeString("In meter"));
+    first->groupList = ZeString("Input,Output");
+    auto* second = new RecordingGraphMeter(ZeString("Out meter"));
+    second->groupList = ZeString("Output");
+    first->hasColor = true;
+    w.meters.AddGraphMeter(first);
+    w.meters.AddGraphMeter(second);
+    w.meters.SetTimeResolution(2, 48000.0);
+    w.Finish();
+
+    w.meters.ToggleSettingsWindow();
+    auto* settings = dynamic_cast<ZeTimeGraphSettings*>(w.meters.settingsWindow);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->GetCaption().ToUTF8(), "Time-graph settings");
+    ASSERT_EQ(settings->groups.Count(), 2);
+    EXPECT_EQ(settings->groups[0].ToUTF8(), "Input");
+    EXPECT_EQ(settings->groups[1].ToUTF8(), "Output");
+    EXPECT_NE(settings->FindControl(ZeString("InmeterColor")), nullptr);
+    EXPECT_EQ(settings->FindControl(ZeString("OutmeterColor")), nullptr) << "a graph without a colour gets no button";
+    EXPECT_NE(settings->FindControl(ZeString("OutmeterOpacity")), nullptr);
+    settings->OnGroupSolo(1);
+    EXPECT_TRUE(first->shown);
+    EXPECT_TRUE(second->shown);
+    settings->OnGroupSolo(0);
+    EXPECT_TRUE(first->shown);
+    EXPECT_FALSE(second->shown);
+    settings->OnGroupShow(1);
+    EXPECT_FALSE(first->shown) << "the first graph of the group decides: shown, so all are hidden";
+    EXPECT_FALSE(second->shown);
+    settings->OnGroupShow(1);
+    EXPECT_TRUE(first->shown);
+    EXPECT_TRUE(second->shown);
+
+    w.meters.ToggleSettingsWindow();
+    EXPECT_EQ(w.meters.settingsWindow, nullptr) << "the second toggle closes it";
+}
+
+TEST(ZeTimeGraphSettingsWindow, CategoriesSubstringGroupsAndPresetGuides)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.Build(w.host, 1);
+    const char* categories[] = {"Level", "Level", "Loudness"};
+    std::vector<RecordingGraphMeter*> graphs;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* g = new RecordingGraphMeter(ZeString::FromUTF8("Graph " + std::to_string(i)));
+        g->category = ZeString::FromUTF8(categories[i]);
+        g->groupList = ZeString::FromUTF8(i == 2 ? "Input" : "Output");
+        w.meters.AddGraphMeter(g);
+        graphs.push_back(g);
+    }
+    auto* hiddenOne = new RecordingGraphMeter(ZeString("Unavailable"));
+    hiddenOne->available = false;
+    w.meters.AddGraphMeter(hiddenOne);
+    w.meters.SetTimeResolution(2, 48000.0);
+    w.Finish();
+    w.meters.ToggleSettingsWindow();
+    auto* settings = dynamic_cast<ZeTimeGraphSettings*>(w.meters.settingsWindow);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->graphs.Count(), 3) << "only available graphs are listed";
+    EXPECT_NE(settings->FindControl(ZeString("Level")), nullptr);
+    EXPECT_NE(settings->FindControl(ZeString("Loudness")), nullptr);
+    EXPECT_NE(settings->FindControl(ZeString("Groups")), nullptr);
+    int32_t presetButtons = 0;
+    for (ZeCaptionButton* button : settings->captionButtons)
+        presetButtons += button->content.GetText() == ZeString("Presets");
+    EXPECT_EQ(presetButtons, 1) << "the window's presets have their caption buttons";
+
+    settings->groups.Clear();
+    settings->groups.Add(ZeString("In"));
+    settings->OnGroupSolo(0);
+    EXPECT_FALSE(graphs[0]->shown);
+    EXPECT_TRUE(graphs[2]->shown) << "a group matches a part of the group list";
+
+    w.meters.guideValues[1] = 0.25;
+    ZeXMLElement preset(ZeString("Preset"));
+    ASSERT_TRUE(settings->SavePreset(preset, 0, nullptr, true, ZeString()));
+    w.meters.guideValues[1] = 1.0;
+    w.meters.secondsPerPixel = 0.5;
+    ASSERT_TRUE(settings->LoadPreset(preset, nullptr));
+    EXPECT_DOUBLE_EQ(w.meters.guideValues[1], 0.25);
+    EXPECT_DOUBLE_EQ(w.meters.secondsPerPixel, 0.005);
+    EXPECT_EQ(w.meters.samplesPerPixel, 240);
+    w.meters.ToggleSettingsWindow();
+}
+
+TEST(ZeTimeGraphSettingsWindow, APanelWithoutGroupsShowsNoGroupsPanel)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.Build(w.host, 1);
+    w.meters.AddGraphMeter(new RecordingGraphMeter(ZeString("Alone")));
+    w.meters.SetTimeResolution(2, 48000.0);
+    w.Finish();
+    w.meters.ToggleSettingsWindow();
+    ASSERT_NE(w.meters.settingsWindow, nullptr);
+    EXPECT_EQ(w.meters.settingsWindow->FindControl(ZeString("Groups")), nullptr);
+    EXPECT_NE(w.meters.settingsWindow->FindControl(ZeString("AloneEnable")), nullptr);
+}
+} // namespace

@@ -1,0 +1,364 @@
+// Tests of packages: package folders and their virtual files, and packages appended to other files.
+#include "core/files/ZeFile.h"
+#include "io/resources/ZeAppendedPackageStream.h"
+#include "io/ZeFileStream.h"
+#include "io/resources/ZePackageFolders.h"
+#include "tests/io/ZeIoTestSupport.h"
+#include "tests/io/resources/ZeLargeLibraryTestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace
+{
+ZeString Z(const std::string& text)
+{
+    return ZeString::FromUTF8(text);
+}
+
+std::string ReadAll(ZeStream& stream)
+{
+    std::string bytes;
+    char piece[512];
+    for (int64_t got; (got = stream.Read(piece, sizeof piece)) > 0;)
+        bytes.append(piece, static_cast<size_t>(got));
+    return bytes;
+}
+
+// A folder F whose package lists "dir" a, "dir" a/b, "file" a/b/x.png and "file" top.txt.
+class ZePackageFoldersTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root = m_folder.Path("F");
+        std::filesystem::create_directories(m_root);
+        WritePackage(3, "a/b");
+    }
+
+    void WritePackage(uint32_t flags, const char* innerDir)
+    {
+        ZeTestLargeLibraryWriter writer(flags);
+        ZeXMLElement& index = writer.Index();
+        index.AddSubItem(ZeString("dir"))->SetAttribute("path", "a");
+        ZeXMLElement* a = index.GetLastSubItem();
+        a->AddSubItem(ZeString("dir"))->SetAttribute("path", Z(innerDir));
+        ZeXMLElement* b = a->GetLastSubItem();
+        ZeXMLElement* x = b->AddSubItem(ZeString("file"));
+        x->SetAttribute("path", "a/b/x.png");
+        writer.AddEntry(*x, m_picture);
+        ZeXMLElement* top = index.AddSubItem(ZeString("file"));
+        top->SetAttribute("path", "top.txt");
+        writer.AddEntry(*top, "top file");
+        ZeWriteTestFile(m_root + "/.zefiles.zefs", writer.Finish());
+    }
+
+    ZeString F(const std::string& below = "") const { return Z(below.empty() ? m_root : m_root + "/" + below); }
+
+    ZeTestFolder m_folder;
+    std::string m_root;
+    std::string m_picture = std::string("\x89PNG fake picture bytes", 23);
+};
+} // namespace
+
+TEST_F(ZePackageFoldersTest, FoldersAndFilesOfAPackageAreFound)
+{
+    ZePackageFolders registry;
+    const ZePackageFolders::FolderNode* root = registry.FindFolder(F());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->element, &root->library->GetIndex());
+    const ZePackageFolders::FolderNode* a = registry.FindFolder(F("a"));
+    const ZePackageFolders::FolderNode* b = registry.FindFolder(F("a/b"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->library, root->library);
+    EXPECT_EQ(b->element->GetAttributeString("path", ZeString()).ToUTF8(), "a/b");
+    EXPECT_EQ(registry.FindFolder(F("A/B")), b);
+
+    for (const char* path : {"a/b/x.png", "A/B/X.PNG", "top.txt"})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(registry.IsFile(F(path)));
+    }
+    for (const char* path : {"a/x.png", "a/b", "a/b/y.png", "a/c/x.png"})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(registry.IsFile(F(path)));
+        EXPECT_EQ(registry.OpenFile(F(path)), nullptr);
+    }
+    std::unique_ptr<ZeStream> picture = registry.OpenFile(F("A/b/X.png"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetSize(), static_cast<int64_t>(m_picture.size()));
+    EXPECT_EQ(ReadAll(*picture), m_picture);
+    // Compressed files can be read again from the start.
+    picture->Seek(0, ZeSeekOrigin::Begin);
+    EXPECT_EQ(ReadAll(*picture), m_picture);
+
+    // The items of a folder, by kind.
+    ZePackageFolders::ItemIterator dirs(*root, ZeString("dir"));
+    ASSERT_TRUE(dirs.Next());
+    EXPECT_EQ(dirs.GetName().ToUTF8(), "a");
+    EXPECT_FALSE(dirs.Next());
+    ZePackageFolders::ItemIterator files(*b, ZeString("FILE"));
+    ASSERT_TRUE(files.Next());
+    EXPECT_EQ(files.GetName().ToUTF8(), "x.png");
+    EXPECT_FALSE(files.Next());
+}
+
+TEST_F(ZePackageFoldersTest, OrdinaryPathsAreRememberedOnce)
+{
+    ZePackageFolders registry;
+    // A folder below a package that its index does not list.
+    EXPECT_EQ(registry.FindFolder(F("a/c")), nullptr);
+    const int32_t afterFirst = registry.GetNonPackageCount();
+    EXPECT_EQ(afterFirst, 1);
+    EXPECT_EQ(registry.FindFolder(F("a/c")), nullptr);
+    EXPECT_EQ(registry.GetNonPackageCount(), afterFirst);
+
+    // A path with no package anywhere above it is recorded once; a package made afterwards is not
+    // seen for it, because the second look-up asks no file.
+    const std::string plain = m_folder.Path("plain/deeper");
+    std::filesystem::create_directories(plain);
+    EXPECT_EQ(registry.FindFolder(Z(plain)), nullptr);
+    EXPECT_EQ(registry.GetNonPackageCount(), afterFirst + 1);
+    std::filesystem::copy_file(m_root + "/.zefiles.zefs", plain + "/.zefiles.zefs");
+    EXPECT_EQ(registry.FindFolder(Z(plain)), nullptr);
+    EXPECT_EQ(registry.GetNonPackageCount(), afterFirst + 1);
+
+    // Clear forgets it all; the new package is then found.
+    registry.Clear();
+    EXPECT_EQ(registry.GetNonPackageCount(), 0);
+    EXPECT_NE(registry.FindFolder(Z(plain)), nullptr);
+}
+
+TEST_F(ZePackageFoldersTest, OpenPackagesKeepAnsweringAfterTheirFileIsGone)
+{
+    ZePackageFolders registry;
+    ASSERT_TRUE(registry.IsFile(F("top.txt")));
+    std::filesystem::remove(m_root + "/.zefiles.zefs");
+    EXPECT_TRUE(registry.IsFile(F("top.txt")));
+    std::unique_ptr<ZeStream> top = registry.OpenFile(F("top.txt"));
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(ReadAll(*top), "top file");
+}
+
+TEST_F(ZePackageFoldersTest, DamagedPackagesLeaveOrdinaryFolders)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const std::string good = ZeReadTestFile(m_root + "/.zefiles.zefs");
+    std::string flipped = good;
+    flipped[flipped.size() - 40] = static_cast<char>(flipped[flipped.size() - 40] ^ 0x10);
+    const Case cases[] = {
+        {"empty", ""},
+        {"short", "XX"},
+        {"cut", good.substr(0, good.size() / 2)},
+        {"flipped index byte", flipped},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeWriteTestFile(m_root + "/.zefiles.zefs", c.bytes);
+        ZePackageFolders registry;
+        EXPECT_EQ(registry.FindFolder(F()), nullptr);
+        EXPECT_EQ(registry.FindFolder(F("a")), nullptr);
+        EXPECT_FALSE(registry.IsFile(F("top.txt")));
+        EXPECT_EQ(registry.OpenFile(F("a/b/x.png")), nullptr);
+    }
+}
+
+TEST_F(ZePackageFoldersTest, PathsThatLeaveThePackageFolderDropThePackage)
+{
+    // The same package with a proper inner folder is fine.
+    WritePackage(2, "a/b");
+    EXPECT_NE(ZePackageFolders().FindFolder(F("a/b")), nullptr);
+
+    const char* escapes[] = {"..", "../escape", "a/../../escape", "/etc", "\\etc", "C:/x", "./a"};
+    for (const char* escape : escapes)
+    {
+        SCOPED_TRACE(escape);
+        WritePackage(2, escape);
+        ZePackageFolders registry;
+        EXPECT_EQ(registry.FindFolder(F()), nullptr);
+        EXPECT_EQ(registry.FindFolder(Z(m_folder.Path("escape"))), nullptr);
+        EXPECT_EQ(registry.FindFolder(ZeString("/etc")), nullptr);
+        EXPECT_FALSE(registry.IsFile(F("top.txt")));
+    }
+
+    // A file item whose path climbs out drops the package as well.
+    ZeTestLargeLibraryWriter writer(0);
+    ZeXMLElement* file = writer.Index().AddSubItem(ZeString("file"));
+    file->SetAttribute("path", "../outside.txt");
+    writer.AddEntry(*file, "x");
+    ZeWriteTestFile(m_root + "/.zefiles.zefs", writer.Finish());
+    ZePackageFolders registry;
+    EXPECT_EQ(registry.FindFolder(F()), nullptr);
+}
+
+TEST_F(ZePackageFoldersTest, FileItemWithoutPathIsReportedByTheLookUp)
+{
+    ZeTestLargeLibraryWriter writer(0);
+    writer.Index().AddSubItem(ZeString("file"))->SetAttribute("size", 3);
+    ZeWriteTestFile(m_root + "/.zefiles.zefs", writer.Finish());
+    ZePackageFolders registry;
+    EXPECT_NE(registry.FindFolder(F()), nullptr);
+    ZeExpectFailure([&] { registry.IsFile(F("x.txt")); }, "Could not find required attribute (path).", 0);
+}
+
+TEST_F(ZePackageFoldersTest, FileStreamsOpenVirtualFiles)
+{
+    ZePackageFolders::RegisterVirtualFiles();
+    ZeVirtualFileProvider* global = ZeVirtualFileStream::GetProvider();
+    ASSERT_NE(global, nullptr);
+    {
+        ZeFileStream file(F("a/b/x.png"), ZeFileStream::kRead);
+        EXPECT_EQ(file.GetSize(), static_cast<int64_t>(m_picture.size()));
+        EXPECT_EQ(ReadAll(file), m_picture);
+    }
+    EXPECT_TRUE(global->DirectoryExists(F("a/B")));
+    EXPECT_FALSE(global->DirectoryExists(F("a/c")));
+    int64_t size = -1;
+    EXPECT_EQ(global->OpenFile(F("none.txt"), size), nullptr);
+    ZeExpectFailure([&] { ZeFileStream(F("top.txt"), ZeFileStream::kRead | ZeFileStream::kWrite); },
+                    "Cannot rewrite a virtual file.", 0);
+    ZeVirtualFileStream::SetProvider(nullptr);
+    ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
+}
+
+TEST_F(ZePackageFoldersTest, FileServicesFindVirtualFilesOnceRegistered)
+{
+    EXPECT_FALSE(ZeFile::Exists(F("a/b/x.png"), true));
+    ZePackageFolders::RegisterVirtualFiles();
+    EXPECT_TRUE(ZeFile::Exists(F("a/b/x.png"), true));
+    EXPECT_TRUE(ZeFile::FileExists(F("A/b/X.PNG"), true));
+    EXPECT_TRUE(ZeFile::Exists(F("a/b"), true));
+    EXPECT_TRUE(ZeFile::DirectoryExists(F("a/b"), true));
+    EXPECT_FALSE(ZeFile::FileExists(F("a/b"), true));
+    EXPECT_FALSE(ZeFile::DirectoryExists(F("top.txt"), true));
+    EXPECT_FALSE(ZeFile::Exists(F("a/c"), true));
+    EXPECT_FALSE(ZeFile::Exists(F("a/b/x.png"), false));
+    EXPECT_FALSE(ZeFile::DirectoryExists(F("a"), false));
+    // The package file itself is on disk.
+    EXPECT_TRUE(ZeFile::FileExists(F(".zefiles.zefs"), false));
+
+    ZeVirtualFileStream::SetProvider(nullptr);
+    ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
+    EXPECT_FALSE(ZeFile::Exists(F("a/b/x.png"), true));
+}
+
+// ---- Appended packages ----------------------------------------------------------------------------
+
+namespace
+{
+std::string Trailer(uint64_t length)
+{
+    return "XFSZXFSZ" + ZeTestLargeLibraryWriter::LE(length, 8);
+}
+} // namespace
+
+TEST(ZeAppendedPackageTest, WriterAppendsPackageAndTrailer)
+{
+    ZeTestFolder folder;
+    const std::string host = folder.Path("host.bin");
+    ZeWriteTestFile(host, "host program bytes");
+    {
+        ZeAppendedPackageWriter writer;
+        writer.Open(Z(host));
+        writer.Write("package!", 8);
+        writer.Close();
+    }
+    EXPECT_EQ(ZeReadTestFile(host), "host program bytes" + std::string("package!") + Trailer(8));
+
+    // Nothing written, nothing appended; a missing file is created.
+    {
+        ZeAppendedPackageWriter writer;
+        writer.Open(Z(host));
+        writer.Close();
+    }
+    EXPECT_EQ(ZeReadTestFile(host), "host program bytes" + std::string("package!") + Trailer(8));
+    {
+        ZeAppendedPackageWriter writer;
+        writer.Open(folder.ZePath("new.bin"));
+        writer.Write("pkg", 3);
+        writer.Close();
+    }
+    EXPECT_EQ(ZeReadTestFile(folder.Path("new.bin")), "pkg" + Trailer(3));
+}
+
+TEST(ZeAppendedPackageTest, PackageIsFoundAtTheEndOrBeforeLaterBytes)
+{
+    ZeTestFolder folder;
+    const std::string package = "the package's own bytes";
+    const std::string withPackage = std::string(5000, 'h') + package + Trailer(package.size());
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"trailer at the end", withPackage},
+        {"signature after the trailer", withPackage + std::string(100, 's')},
+        {"package is the whole host", package + Trailer(package.size())},
+        {"large host with a signature", std::string(3 << 20, 'h') + package + Trailer(package.size()) + "sig"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeWriteTestFile(folder.Path("host"), c.bytes);
+        ZeAppendedPackageStream stream;
+        stream.Open(folder.ZePath("host"));
+        ASSERT_TRUE(stream.IsOpen());
+        EXPECT_EQ(stream.GetSize(), static_cast<int64_t>(package.size()));
+        EXPECT_EQ(ReadAll(stream), package);
+        EXPECT_TRUE(stream.IsEndOfStream());
+        stream.Seek(0, ZeSeekOrigin::Begin);
+        char first = 0;
+        ASSERT_EQ(stream.Read(&first, 1), 1);
+        EXPECT_EQ(first, 't');
+        EXPECT_THROW(stream.Write("x", 1), ZeException);
+    }
+}
+
+TEST(ZeAppendedPackageTest, FilesWithoutAPackageOrWithBadLengthsHaveNone)
+{
+    ZeTestFolder folder;
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty file", ""},
+        {"tiny file", "abc"},
+        {"small file without marker", std::string(2000, 'x')},
+        {"several megabytes without marker", std::string(5 << 20, 'x')},
+        {"marker beyond the last megabyte", "pkg" + Trailer(3) + std::string(2 << 20, 'x')},
+        {"length beyond the start", "abc" + Trailer(4)},
+        {"length far beyond the start", "abc" + Trailer(~uint64_t(0))},
+        {"negative length", "abc" + Trailer(uint64_t(1) << 63)},
+        {"bad length found by the search", "abc" + Trailer(1000) + "signature"},
+        {"marker without length", "abcdefgh" + std::string("XFSZXFSZ") + "1234"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeWriteTestFile(folder.Path("host"), c.bytes);
+        ZeAppendedPackageStream stream;
+        stream.Open(folder.ZePath("host"));
+        EXPECT_FALSE(stream.IsOpen());
+    }
+
+    // A length that reaches exactly the start of the file is a whole-file package.
+    ZeWriteTestFile(folder.Path("host"), "abc" + Trailer(3));
+    ZeAppendedPackageStream stream;
+    stream.Open(folder.ZePath("host"));
+    ASSERT_TRUE(stream.IsOpen());
+    EXPECT_EQ(ReadAll(stream), "abc");
+
+    // Without a registered module there is no executable to look at.
+    ZeAppendedPackageStream own;
+    EXPECT_FALSE(own.IsOpen());
+}

@@ -1,0 +1,173 @@
+// The stereo feature extractor on signals made here: frame counts, the features of identical,
+// one-sided and panned channels, silence, and the spectrogram picture.
+#include "networks/analysis/ZeStereoFeatureExtractor.h"
+
+#include "core/ZeColor.h"
+#include "core/text/ZeString.h"
+#include "graphics/ZeBitmap.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr double kRate = 48000;
+
+ZeStereoFeatureSettings Settings()
+{
+    ZeStereoFeatureSettings s;
+    s.fftSize = 1024;
+    s.hopTime = 512 / kRate;
+    s.smoothing = 0.02;
+    s.statsTime = 0.01;
+    s.averageCount = 2;
+    return s;
+}
+
+/// Bursts of noise with decaying tails and a slow sine under them: material with transients.
+std::vector<float> Material(int32_t n, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> x(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const double burst = std::exp(-(i % 6000) / 800.0);
+        x[i] =
+            static_cast<float>(0.5 * burst * uniform(random) + 0.2 * std::sin(2 * 3.14159265358979 * 220 * i / kRate));
+    }
+    return x;
+}
+
+std::vector<double> All(const ZeStereoFeatures& f)
+{
+    return {f.spectralDetailRms,   f.trendResidualRms,    f.meanSpectralDistance,
+            f.maxSpectralDistance, f.rmsLevelDifference,  f.peakLevelDifference,
+            f.transientSparsity,   f.attackPosition,      f.densityFluctuation,
+            f.densityDifference,   f.peakCountDifference, f.peakOffsetSum,
+            f.maxMeanAngle,        f.maxAngleSpread,      f.maxSideRatio,
+            f.peakTimeComplement,  f.peakTimeDifference,  f.duration,
+            f.tailDifference};
+}
+} // namespace
+
+TEST(ZeStereoFeatureExtractorTest, WindowsAndFrames)
+{
+    ZeStereoFeatureExtractor extractor;
+    extractor.Initialize(kRate, Settings());
+    EXPECT_EQ(extractor.GetHopSize(), 512);
+    EXPECT_EQ(extractor.GetStatsLength(), 480);
+    const std::vector<float> x = Material(4000, 1);
+    ZeStereoFeatures features;
+    EXPECT_EQ(extractor.AnalyzeChannel(x.data(), 1023, features, 0), 0.0f);
+    EXPECT_TRUE(features.channels[0].frames.empty());
+    // A lead-in window, then one window per hop while samples remain: 3072 samples give 1 + 6
+    // windows, so with two windows a frame the seventh is dropped; 2560 give 1 + 5, three frames.
+    EXPECT_GT(extractor.AnalyzeChannel(x.data(), 3072, features, 0), 0.0f);
+    EXPECT_EQ(features.channels[0].frames.size(), 3u);
+    extractor.AnalyzeChannel(x.data(), 2560, features, 1);
+    EXPECT_EQ(features.channels[1].frames.size(), 3u);
+    EXPECT_EQ(features.activeFrames, 3);
+}
+
+TEST(ZeStereoFeatureExtractorTest, IdenticalOneSidedAndPannedChannels)
+{
+    ZeStereoFeatureExtractor extractor;
+    extractor.Initialize(kRate, Settings());
+    const int32_t n = 48000;
+    const std::vector<float> x = Material(n, 2);
+    ZeStereoFeatures f;
+    extractor.Extract(x.data(), x.data(), n, f);
+    EXPECT_EQ(f.activeFrames, 47); // (1 + 94 windows) / 2
+    for (double v :
+         {f.rmsLevelDifference, f.peakLevelDifference, f.meanSpectralDistance, f.maxSpectralDistance,
+          f.densityDifference, f.peakCountDifference, f.peakOffsetSum, f.peakTimeDifference, f.tailDifference})
+        EXPECT_EQ(v, 0.0);
+    EXPECT_NEAR(f.maxMeanAngle, 0.0, 1e-6);
+    EXPECT_NEAR(f.duration, 1.0, 1e-12);
+    EXPECT_GT(f.transientSparsity, 0.0);
+    EXPECT_LT(f.transientSparsity, 1.0);
+    EXPECT_EQ(f.channels[0].levelSeries.size(), f.channels[0].frames.size());
+
+    // Left only: every band's mean angle is -0.5; panned with gains 1 and 0.5 it is
+    // atan2(1.5, 0.5) x 2 / pi - 1.
+    const std::vector<float> silence(n, 0.0f);
+    extractor.Extract(x.data(), silence.data(), n, f);
+    EXPECT_NEAR(f.maxMeanAngle, 0.5, 1e-6);
+    EXPECT_GT(f.rmsLevelDifference, 100.0) << "against the -100 dB floor";
+    std::vector<float> half(x);
+    for (float& v : half)
+        v *= 0.5f;
+    extractor.Extract(x.data(), half.data(), n, f);
+    EXPECT_NEAR(f.maxMeanAngle, 1.0 - std::atan2(1.5, 0.5) * 2 / 3.14159265358979, 1e-5);
+    EXPECT_NEAR(f.rmsLevelDifference, 20 * std::log10(2.0), 1e-3);
+    EXPECT_NEAR(f.peakLevelDifference, 20 * std::log10(2.0), 1e-3);
+    EXPECT_EQ(f.peakTimeDifference, 0.0);
+
+    // Silence: nothing active, every feature 0.
+    extractor.Extract(silence.data(), silence.data(), n, f);
+    EXPECT_EQ(f.activeFrames, 0);
+    for (double v : All(f))
+        EXPECT_EQ(v, 0.0);
+}
+
+TEST(ZeStereoFeatureExtractorTest, FindPeaksAndSpectrogram)
+{
+    const float x[] = {0, 1, 0, -2, 0, 0.05f, 0, 3, 3, 0};
+    std::vector<int32_t> positions;
+    ZeStereoFeatureExtractor::FindPeaks(x, 10, 0.1f, positions);
+    EXPECT_EQ(positions, (std::vector<int32_t>{2, 4})) << "a flat top is no peak; 0.05 is below the threshold";
+
+    ZeStereoFeatureExtractor extractor;
+    extractor.Initialize(kRate, Settings());
+    const int32_t n = 96000;
+    std::vector<float> sweep(n);
+    double phase = 0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        phase += 2 * 3.14159265358979 * (100.0 * std::pow(100.0, double(i) / n)) / kRate;
+        sweep[i] = static_cast<float>(0.5 * std::sin(phase));
+    }
+    ZeStereoFeatures f;
+    extractor.Extract(sweep.data(), sweep.data(), n, f);
+    ZeBitmap picture;
+    ZeStereoFeatureExtractor::RenderSpectrogram(f, 0, picture);
+    ASSERT_EQ(picture.GetWidth(), f.activeFrames);
+    ASSERT_EQ(picture.GetHeight(), 512);
+    if (const char* folder = std::getenv("ZE_TEST_PICTURES"))
+        picture.SavePNGFile(ZeString::FromUTF8(std::string(folder) + "/stereo_spectrogram.png"));
+    // A pixel away from the crest curve follows the colour ramp of its point's value.
+    const ZeStereoFeatureFrame& frame = *f.channels[0].frames[10];
+    const int32_t row = 100;
+    const float v = frame.points[511 - row];
+    const float level = std::max(std::min(4.0f * v * v, 3.0f), 0.0f);
+    const uint32_t pixel = picture.GetPixels()[row * picture.GetWidth() + 10];
+    const double crestRow = 512.0 - 512.0 * std::clamp(frame.crestDensity, 0.0, 1.0);
+    if (std::abs(crestRow - row) > 3)
+    {
+        const ZeColor c = ZeColor::FromUInt32(pixel);
+        EXPECT_EQ(c.a, 255);
+        if (level < 1.0f)
+        {
+            EXPECT_EQ(c.b, static_cast<uint8_t>((std::lround(level * 255) * 255) >> 8));
+        }
+    }
+    // The sweep rises: its brightest row climbs (falls in the picture) from the first to the last
+    // active frame.
+    auto brightest = [&](int32_t column)
+    {
+        int32_t best = 0;
+        float value = -1;
+        for (int32_t k = 0; k < 512; ++k)
+            if (f.channels[0].frames[column]->points[k] > value)
+            {
+                value = f.channels[0].frames[column]->points[k];
+                best = k;
+            }
+        return best;
+    };
+    EXPECT_LT(brightest(5), brightest(f.activeFrames - 5));
+}

@@ -1,0 +1,524 @@
+// Tests of the equalizer's editor: the response curve, dragging, wheel, double clicks, keys and the
+// band menu on the bands and their parameters, the editor's life with its equalizer, and a picture.
+#include "plugin/editors/ZeEqualizerEditor.h"
+
+#include "controls/ZeStatic.h"
+#include "controls/menus/ZeMenu.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/ZeControlMessage.h"
+#include "io/ZeFileStream.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/parameters/ZeEqualizer.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/io/ZeIoTestSupport.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+using controlstest::StyledScope;
+
+constexpr int32_t kKeyTab = 9;
+constexpr int32_t kKeySpace = 32;
+constexpr int32_t kKeyPageUp = 33;
+constexpr int32_t kKeyPageDown = 34;
+constexpr int32_t kKeyLeft = 37;
+constexpr int32_t kKeyUp = 38;
+constexpr int32_t kKeyRight = 39;
+constexpr int32_t kKeyDown = 40;
+
+// Six bands at 48 kHz with their parameters, shown in an editor of 480 x 300.
+struct EqWindow
+{
+    StyledScope& scope;
+    ZeAudioPluginBase plugin;
+    ZeEqualizer eq;
+    std::unique_ptr<ZeControl> window;
+    ZeEqualizerEditor* editor = nullptr;
+    int32_t changes = 0;
+
+    explicit EqWindow(StyledScope& s)
+        : scope(s)
+        , window(s.MakeWindow("Eq"))
+    {
+        eq.SetWantedBandCount(6);
+        eq.SetBandCount(true);
+        eq.CreateBandParameters(&plugin, ZeString());
+        eq.SetSampleRate(48000.0);
+        eq.UpdateFilters(false);
+        editor = eq.CreateEditor(window.get());
+        editor->minimalClientSize = ZeSize{480, 300};
+        window->SetOverlayControl(editor);
+        editor->ChangeEvent.AddHandler(&scope.root, [this](ZeControlEventArgs&) { ++changes; });
+        s.system.CreateNativeWindow(window.get());
+        window->LayoutWindow();
+        Paint();
+    }
+    ~EqWindow() { editor->ChangeEvent.RemoveHandlersOf(&scope.root); }
+
+    ZeBitmap* Paint()
+    {
+        window->Invalidate();
+        scope.system.Frame(window.get());
+        editor->handles.UpdateTransform(*editor);
+        return scope.system.GetBackBuffer(window.get());
+    }
+    int32_t Send(int32_t code, ZePoint at, uint8_t modifiers = 0, int32_t wheel = 0)
+    {
+        ZeControlMessage m = controlstest::Message(code, at.x, at.y, modifiers);
+        m.wheelDelta = wheel;
+        const int32_t answer = editor->handles.OnMessage(*editor, m);
+        ZeGlobalEventQueue().Run();
+        return answer;
+    }
+    int32_t Key(int32_t key, uint8_t modifiers = 0)
+    {
+        ZeControlMessage m = controlstest::Message(ZeControlMessage::KeyDown, 0, 0, modifiers);
+        m.key = key;
+        return editor->OnMessage(m);
+    }
+    ZeEqualizerBand& Band(int32_t i) { return eq.GetBand(i); }
+    ZePoint Handle(int32_t i) const { return editor->handles.HandleCentre(i); }
+};
+
+} // namespace
+
+TEST(ZeEqualizerEditor, IsTheEqualizersEditorAndLeavesWithIt)
+{
+    StyledScope scope;
+    auto eq = std::make_unique<ZeEqualizer>();
+    eq->SetWantedBandCount(4);
+    eq->SetBandCount(true);
+    auto window = scope.MakeWindow("Eq");
+    ZeEqualizerEditor* editor = eq->CreateEditor(window.get());
+    EXPECT_EQ(editor->id.ToUTF8(), "EqEditor");
+    EXPECT_EQ(eq->GetEditor(), editor);
+    EXPECT_EQ(editor->parent, window.get());
+    EXPECT_DOUBLE_EQ(editor->xMinimum, std::log10(20.0));
+    EXPECT_DOUBLE_EQ(editor->xMaximum, std::log10(20000.0));
+    EXPECT_DOUBLE_EQ(editor->yMinimum, -24.0);
+    EXPECT_DOUBLE_EQ(editor->yMaximum, 24.0);
+    EXPECT_EQ(editor->GetXValueText(3.0).ToUTF8(), ZeEqualizer::FrequencyText(3.0).ToUTF8());
+
+    // A second editor replaces the first, which then shows nothing.
+    ZeEqualizerEditor* second = eq->CreateEditor(window.get());
+    EXPECT_EQ(eq->GetEditor(), second);
+    EXPECT_EQ(editor->GetEqualizer(), nullptr);
+    // The equalizer going away leaves its editor empty; an editor going away is forgotten.
+    eq.reset();
+    EXPECT_EQ(second->GetEqualizer(), nullptr);
+    EXPECT_EQ(second->handles.BandAt(ZePoint{100, 100}), -1);
+    ZeEqualizer other;
+    other.SetWantedBandCount(2);
+    other.SetBandCount(true);
+    delete other.CreateEditor(window.get());
+    EXPECT_EQ(other.GetEditor(), nullptr);
+}
+
+TEST(ZeEqualizerEditor, CurveResponse)
+{
+    ZeEqualizer eq;
+    eq.SetWantedBandCount(1);
+    eq.SetBandCount(true);
+    ZeEqualizerBand& band = eq.GetBand(0);
+    band.type = 0;
+    band.frequency = 3.0;
+    band.gain = 6.0;
+    ZeEqCurveGraph whole(&eq, -1);
+    ZeEqCurveGraph single(&eq, 0);
+    EXPECT_FALSE(whole.CollectSections()) << "no sample rate: nothing to show";
+
+    eq.SetSampleRate(48000.0);
+    eq.UpdateFilters(false);
+    ASSERT_TRUE(whole.CollectSections());
+    ASSERT_TRUE(single.CollectSections());
+    EXPECT_NEAR(whole.GetResponse(3.0), 6.0, 0.01) << "the peak's gain at its frequency";
+    EXPECT_NEAR(single.GetResponse(3.0), 6.0, 0.01);
+    EXPECT_NEAR(whole.GetResponse(1.5), 0.0, 0.1) << "far from the peak";
+    EXPECT_EQ(whole.GetResponse(std::log10(24000.0)), -200.0) << "half the sample rate";
+
+    band.muted = true;
+    eq.UpdateFilters(false);
+    ASSERT_TRUE(single.CollectSections());
+    EXPECT_EQ(single.GetResponse(3.0), 0.0) << "a muted band draws a flat line";
+    ASSERT_TRUE(whole.CollectSections());
+    EXPECT_EQ(whole.GetResponse(3.0), 0.0);
+}
+
+TEST(ZeEqualizerEditor, DragMovesTheBandAndItsParameters)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    // Band 4 (index 3) is the enabled middle band, a peak.
+    const ZePoint at = w.Handle(3);
+    EXPECT_EQ(w.editor->handles.BandAt(at), 3);
+    const double f0 = w.Band(3).frequency;
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, at), 1);
+    EXPECT_EQ(w.editor->GetSelectedBand(), 3);
+    struct Case
+    {
+        const char* name;
+        int32_t dx;
+        int32_t dy;
+        uint8_t modifiers;
+        double frequencyStep;
+        double gainStep;
+    };
+    const ZeGraphMapping& m = w.editor->handles.mapping;
+    const Case cases[] = {
+        {"plain drag", 40, -30, 0, 40 * m.xInverseScale, -30 * m.yInverseScale},
+        {"Ctrl: a tenth", 40, -30, controlstest::kCtrl, 4 * m.xInverseScale, -3 * m.yInverseScale},
+        {"Shift keeps the gain", 40, -30, controlstest::kShift, 40 * m.xInverseScale, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        w.Send(ZeControlMessage::MouseMove, ZePoint{at.x + c.dx, at.y + c.dy}, c.modifiers);
+        EXPECT_NEAR(w.Band(3).frequency, f0 + c.frequencyStep, 1e-9);
+        EXPECT_NEAR(w.Band(3).gain, c.gainStep, 1e-9);
+    }
+    w.Send(ZeControlMessage::MouseMove, ZePoint{at.x + 40, at.y - 30});
+    const int32_t before = w.changes;
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftUp, ZePoint{at.x + 40, at.y - 30}), 1);
+    EXPECT_GT(w.changes, before);
+    EXPECT_GT(w.Band(3).gain, 0.0);
+    EXPECT_NEAR(w.eq.GetParameterSet(3).frequency.GetValue(), w.Band(3).frequency, 1e-9);
+    EXPECT_NEAR(w.eq.GetParameterSet(3).gain.GetValue(), w.Band(3).gain, 1e-9);
+    EXPECT_NEAR(w.eq.GetMagnitude(std::pow(10.0, w.Band(3).frequency)), std::pow(10.0, w.Band(3).gain / 20), 1e-3)
+        << "the filters follow";
+
+    // Far out of the plot the band stops at the ends of the ranges.
+    w.Send(ZeControlMessage::LeftDown, w.Handle(3));
+    w.Send(ZeControlMessage::MouseMove, ZePoint{w.Handle(3).x + 5000, w.Handle(3).y - 5000});
+    w.Send(ZeControlMessage::LeftUp, ZePoint{0, 0});
+    EXPECT_DOUBLE_EQ(w.Band(3).frequency, std::log10(20000.0));
+    EXPECT_DOUBLE_EQ(w.Band(3).gain, 24.0);
+
+    // A high-pass has no gain: only its frequency moves.
+    w.Band(1).type = 5;
+    w.Band(1).gain = 0.0;
+    w.Paint();
+    const ZePoint hp = w.Handle(1);
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, hp), 1);
+    w.Send(ZeControlMessage::MouseMove, ZePoint{hp.x - 20, hp.y - 40});
+    w.Send(ZeControlMessage::LeftUp, ZePoint{hp.x - 20, hp.y - 40});
+    EXPECT_EQ(w.Band(1).gain, 0.0);
+    EXPECT_LT(w.Band(1).frequency, 2.5);
+
+    // A press beside every handle selects nothing and leaves the press to the editor.
+    EXPECT_EQ(w.Send(ZeControlMessage::LeftDown, ZePoint{w.editor->plotRect.x1 + 2, w.editor->plotRect.y1 + 2}), 0);
+    EXPECT_EQ(w.editor->GetSelectedBand(), -1);
+}
+
+TEST(ZeEqualizerEditor, WheelAndDoubleClicks)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    const double q = w.Band(3).q;
+    EXPECT_EQ(w.Send(ZeControlMessage::Wheel, w.Handle(3), 0, 240), 1);
+    EXPECT_NEAR(w.Band(3).q, q + 0.04, 1e-12);
+    w.Send(ZeControlMessage::Wheel, w.Handle(3), controlstest::kCtrl, -120);
+    EXPECT_NEAR(w.Band(3).q, q + 0.035, 1e-12);
+    EXPECT_NEAR(w.eq.GetParameterSet(3).q.GetValue(), w.Band(3).q, 1e-12);
+    for (int32_t i = 0; i < 100; ++i)
+        w.Send(ZeControlMessage::Wheel, w.Handle(3), 0, 120);
+    EXPECT_EQ(w.Band(3).q, 1.0) << "the width stops at its end";
+    EXPECT_EQ(w.Send(ZeControlMessage::Wheel, ZePoint{w.editor->plotRect.x1 + 1, w.editor->plotRect.y1 + 1}, 0, 120), 0)
+        << "beside the handles the wheel zooms";
+
+    // A double click on a handle switches the band; beside them it brings the first disabled band.
+    ASSERT_FALSE(w.Band(0).enabled);
+    EXPECT_EQ(w.Send(ZeControlMessage::LeftDoubleClick, w.Handle(3)), 1);
+    EXPECT_FALSE(w.Band(3).enabled);
+    EXPECT_FALSE(w.eq.GetParameterSet(3).enable.IsOn());
+    const ZePoint empty{(w.editor->plotRect.x1 + w.editor->plotRect.x2) / 2, w.editor->plotRect.y1 + 20};
+    EXPECT_EQ(w.Send(ZeControlMessage::LeftDoubleClick, empty), 1);
+    EXPECT_TRUE(w.Band(0).enabled);
+    EXPECT_EQ(w.editor->GetSelectedBand(), 0);
+    EXPECT_NEAR(w.Band(0).frequency, w.editor->handles.mapping.DataX(empty.x), 1e-9);
+    EXPECT_EQ(w.Band(0).type, 2) << "a low shelf keeps its type";
+    EXPECT_NEAR(w.Band(0).gain, w.editor->handles.mapping.DataY(empty.y), 1e-9);
+}
+
+TEST(ZeEqualizerEditor, KeysEditTheSelectedBand)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    const double f3 = w.Band(3).frequency;
+    w.Key(kKeyLeft);
+    EXPECT_EQ(w.Band(3).frequency, f3) << "no band selected: the keys go to the view";
+    EXPECT_EQ(w.Key(kKeyTab), 1);
+    EXPECT_EQ(w.editor->GetSelectedBand(), 0);
+    EXPECT_EQ(w.Key(kKeyTab, controlstest::kShift), 1);
+    EXPECT_EQ(w.editor->GetSelectedBand(), 5);
+    w.editor->SelectBand(2);
+    struct Case
+    {
+        int32_t key;
+        uint8_t modifiers;
+        double frequency;
+        double gain;
+        double q;
+    };
+    const Case cases[] = {
+        {kKeyRight, 0, 0.01, 0, 0},     {kKeyLeft, controlstest::kShift, -0.1, 0, 0},
+        {kKeyUp, 0, 0, 0.5, 0},         {kKeyDown, controlstest::kShift, 0, -3.0, 0},
+        {kKeyPageDown, 0, 0, 0, -0.02}, {kKeyPageUp, controlstest::kShift, 0, 0, 0.1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        const ZeEqualizerBand before = w.Band(2);
+        EXPECT_EQ(w.Key(c.key, c.modifiers), 1);
+        EXPECT_NEAR(w.Band(2).frequency - before.frequency, c.frequency, 1e-12);
+        EXPECT_NEAR(w.Band(2).gain - before.gain, c.gain, 1e-12);
+        EXPECT_NEAR(w.Band(2).q - before.q, c.q, 1e-12);
+    }
+    EXPECT_NEAR(w.eq.GetParameterSet(2).gain.GetValue(), -2.5, 1e-12);
+    EXPECT_EQ(w.Key(kKeySpace), 1);
+    EXPECT_TRUE(w.Band(2).enabled);
+    EXPECT_TRUE(w.eq.GetParameterSet(2).enable.IsOn());
+    EXPECT_EQ(w.Key(kKeySpace), 1);
+    EXPECT_FALSE(w.Band(2).enabled);
+}
+
+TEST(ZeEqualizerEditor, BandMenu)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    w.Band(2).enabled = true;
+    ZeMenu menu(nullptr, ZeString("Menu"));
+    w.editor->BuildBandMenu(menu, 2);
+    std::vector<int64_t> commands;
+    for (int32_t i = 0; i < menu.GetCount(); ++i)
+        if (menu.GetMenuItem(i)->GetValue() != 0)
+            commands.push_back(menu.GetMenuItem(i)->GetValue());
+    const std::vector<int64_t> expected = {1, 2, 3, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 4, 5, 6};
+    EXPECT_EQ(commands, expected);
+    EXPECT_EQ(menu.GetMenuItem(1)->GetValue(), ZeEqualizerEditor::kEnable);
+    EXPECT_EQ(menu.GetMenuItem(1)->GetCheck(), 1);
+    EXPECT_EQ(menu.GetMenuItem(2)->GetCheck(), 0) << "not muted";
+
+    struct Step
+    {
+        const char* name;
+        int32_t band;
+        int32_t command;
+        bool enabled[6];
+        bool muted[6];
+    };
+    w.Band(2).gain = 6.0;
+    const Step steps[] = {
+        {"solo band 3", 2, ZeEqualizerEditor::kSolo, {0, 0, 1, 1, 0, 0}, {0, 0, 0, 1, 0, 0}},
+        {"solo again restores", 2, ZeEqualizerEditor::kSolo, {0, 0, 1, 1, 0, 0}, {0, 0, 0, 0, 0, 0}},
+        {"mute", 3, ZeEqualizerEditor::kMute, {0, 0, 1, 1, 0, 0}, {0, 0, 0, 1, 0, 0}},
+        {"enable band 1", 0, ZeEqualizerEditor::kEnable, {1, 0, 1, 1, 0, 0}, {0, 0, 0, 1, 0, 0}},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.name);
+        w.editor->RunBandCommand(s.band, s.command);
+        for (int32_t i = 0; i < 6; ++i)
+        {
+            EXPECT_EQ(w.Band(i).enabled, s.enabled[i]) << i;
+            EXPECT_EQ(w.Band(i).muted, s.muted[i]) << i;
+        }
+    }
+    EXPECT_FALSE(w.editor->IsSoloed(2)) << "band 1 is on and not muted";
+
+    w.editor->RunBandCommand(2, ZeEqualizerEditor::kInvertGain);
+    EXPECT_EQ(w.Band(2).gain, -6.0);
+    w.editor->RunBandCommand(2, ZeEqualizerEditor::kTypeCommand + 4);
+    EXPECT_EQ(w.Band(2).type, 4);
+    EXPECT_EQ(w.eq.GetParameterSet(2).type.GetIndex(), 4);
+    ZeMenu lowPass(nullptr, ZeString("Menu"));
+    w.editor->BuildBandMenu(lowPass, 2);
+    for (int32_t i = 0; i < lowPass.GetCount(); ++i)
+    {
+        const ZeMenuItem* item = lowPass.GetMenuItem(i);
+        if (item->GetValue() == ZeEqualizerEditor::kInvertGain || item->GetValue() == ZeEqualizerEditor::kResetGain)
+        {
+            EXPECT_FALSE(item->IsEnabled()) << "a low-pass has no gain";
+        }
+        if (item->GetValue() == ZeEqualizerEditor::kTypeCommand + 4)
+        {
+            EXPECT_EQ(item->GetCheck(), 1);
+        }
+    }
+    w.editor->RunBandCommand(2, ZeEqualizerEditor::kResetBand);
+    EXPECT_EQ(w.Band(2).type, 0);
+    EXPECT_EQ(w.Band(2).gain, 0.0);
+    w.editor->RunBandCommand(2, 999);
+    w.editor->RunBandCommand(17, ZeEqualizerEditor::kEnable);
+}
+
+TEST(ZeEqualizerEditor, Picture)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    // A low shelf cut, a peak boost and a switched-off high shelf; band 3 selected.
+    w.Band(0).enabled = true;
+    w.Band(0).gain = -6.0;
+    w.Band(2).enabled = true;
+    w.Band(2).gain = 9.0;
+    w.Band(3).type = 9;
+    w.Band(3).frequency = std::log10(5000.0);
+    w.eq.UpdateFilters(false);
+    w.editor->SelectBand(2);
+    graphstest::ExpectStoredPicture(*w.Paint(), "equalizer-editor.png");
+}
+
+TEST(ZeEqualizerEditor, BandRowsFollowTheirBands)
+{
+    StyledScope scope;
+    auto window = scope.MakeWindow("Bands");
+    ZeEqualizer eq;
+    eq.SetWantedBandCount(3);
+    eq.SetBandCount(true);
+    struct Row
+    {
+        ZeStatic* label;
+        ZeControl* panel;
+        ZeControl* other;
+        ZeControl* gain;
+        ZeControl* width;
+    };
+    std::vector<Row> made;
+    std::vector<ZeEqBandRow> rows;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        auto* panel = new ZeControl(window.get(), ZeString("Row"));
+        Row r{new ZeStatic(panel, ZeString("Type"), ZeContentPtr()), panel, new ZeControl(panel, ZeString("Enable")),
+              new ZeControl(panel, ZeString("Gain")), new ZeControl(panel, ZeString("Q"))};
+        ZeEqBandRow row;
+        row.typeLabel = r.label;
+        row.panel = panel;
+        row.controls.Add(r.other);
+        row.controls.Add(r.gain);
+        row.controls.Add(r.width);
+        row.gainControls.Add(r.gain);
+        row.widthControl = r.width;
+        rows.push_back(std::move(row));
+        made.push_back(r);
+    }
+    eq.SetBandRows(std::move(rows));
+    EXPECT_EQ(eq.GetBandRowCount(), 3);
+
+    const struct
+    {
+        int32_t type;
+        bool enabled;
+        const char* label;
+        bool other, gain, width;
+    } cases[] = {
+        {0, true, "Peak", true, true, true},
+        {6, true, "LowPass6", true, false, false},  // no gain, no width
+        {4, true, "LowPass", true, false, true},    // a width but no gain
+        {6, false, "LowPass6", false, false, false}, // a band that is off greys its whole row
+        {3, false, "HighShelf", false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            eq.GetBand(i).type = c.type;
+            eq.GetBand(i).enabled = c.enabled;
+        }
+        // Every control starts switched the other way, so that each must be set.
+        for (const Row& r : made)
+            for (ZeControl* control : {r.other, r.gain, r.width})
+                control->SetEnabled(!c.enabled);
+        eq.RefreshBandRows();
+        for (const Row& r : made)
+        {
+            EXPECT_EQ(r.label->GetContent(nullptr, ZeSize{}).GetText().ToUTF8(), c.label);
+            EXPECT_EQ(r.other->flags.enabled, c.other);
+            EXPECT_EQ(r.gain->flags.enabled, c.gain);
+            EXPECT_EQ(r.width->flags.enabled, c.width);
+        }
+    }
+    // A band change through its parameters refreshes the rows too; releasing the editor forgets them.
+    ZeAudioPluginBase plugin;
+    eq.CreateBandParameters(&plugin, ZeString());
+    eq.GetBand(1).type = 0;
+    eq.GetBand(1).enabled = true;
+    eq.WriteBandParameters(1);
+    ZeParameterEventArgs args{&eq.GetParameterSet(1).type};
+    eq.OnBandParametersChanged(args);
+    EXPECT_EQ(made[1].label->GetContent(nullptr, ZeSize{}).GetText().ToUTF8(), "Peak");
+    EXPECT_TRUE(made[1].gain->flags.enabled);
+    eq.ReleaseEditor();
+    EXPECT_EQ(eq.GetBandRowCount(), 0);
+}
+
+TEST(ZeEqualizerEditor, BandPointImagesComeFromTheLibraryAndMissingOnesAreReported)
+{
+    StyledScope scope;
+    auto window = scope.MakeWindow("Eq");
+    // A library with a picture for the first point and a damaged one for the third; none for the
+    // second.
+    ZeTestFolder folder;
+    ZeBitmap red;
+    red.SetSize(4, 4);
+    red.Fill(ZeColor::FromRGBA(200, 40, 40, 255));
+    red.SaveTGAFile(folder.ZePath("one.tga"));
+    ZeWriteTestFile(folder.Path("three.tga"), "not a picture");
+    ZeWriteTestFile(folder.Path("definition.xml"), "<style><resources>"
+                                                   "<resource id=\"eqeqpoint1\" filename=\"one.tga\"/>"
+                                                   "<resource id=\"EqEqPoint3\" filename=\"three.tga\"/>"
+                                                   "</resources></style>");
+    ZeResourceLibrary::BuildToFile(folder.ZePath("definition.xml"), folder.ZePath("points.zerf"));
+    ZeResourceLibrary library;
+    library.LoadFromFile(folder.ZePath("points.zerf"));
+
+    std::vector<std::string> boxes;
+    GetHelpHooks().showErrorBox = [&boxes](ZeControl*, const ZeContentPtr& message, const ZeString&)
+    { boxes.push_back(message.GetText().ToUTF8()); };
+    std::vector<ZeEqBandPointImage> points(3);
+    EXPECT_EQ(ZeEqualizer::LoadBandPointImages(points, window.get(), library), 1);
+    GetHelpHooks().showErrorBox = nullptr;
+
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Cannot find requested resource (eqeqpoint2).");
+    EXPECT_FALSE(boxes[1].empty());
+    EXPECT_TRUE(points[0].loaded);
+    EXPECT_FALSE(points[1].loaded);
+    EXPECT_FALSE(points[2].loaded);
+    EXPECT_TRUE(points[1].bitmap.IsEmpty());
+    EXPECT_TRUE(points[2].bitmap.IsEmpty());
+    // The picture is tinted in the first band's colour: a red pixel takes on its hue.
+    ASSERT_EQ(points[0].bitmap.GetWidth(), 4);
+    const ZeColor pixel = points[0].bitmap.GetPixel(1, 1);
+    uint8_t h = 0, sat = 0, v = 0, bandHue = 0, bandSat = 0, bandValue = 0;
+    pixel.ToHSV(h, sat, v);
+    ZeEqualizer::GetBandColor(0).ToHSV(bandHue, bandSat, bandValue);
+    EXPECT_GT(sat, 0);
+    EXPECT_NEAR(h, bandHue, 2);
+    EXPECT_EQ(pixel.a, 255);
+}
+
+TEST(ZeEqualizerEditor, AHandleWithAPictureIsPaintedWithIt)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    const ZeColor green = ZeColor::FromRGBA(10, 200, 30, 255);
+    w.editor->handles.images.resize(2);
+    w.editor->handles.images[1].bitmap.SetSize(17, 17);
+    w.editor->handles.images[1].bitmap.Fill(green);
+    w.editor->handles.images[1].loaded = true;
+    // Band 0's picture is there but not loaded: it keeps its disc.
+    w.editor->handles.images[0].bitmap.SetSize(17, 17);
+    w.editor->handles.images[0].bitmap.Fill(green);
+    w.Band(1).enabled = true;
+    w.eq.UpdateFilters(false);
+    ZeBitmap* shot = w.Paint();
+    const ZePoint origin = w.editor->windowPosition;
+    const ZePoint one = w.Handle(1);
+    const ZePoint zero = w.Handle(0);
+    EXPECT_EQ(shot->GetPixel(origin.x + one.x, origin.y + one.y + 4), green);
+    EXPECT_NE(shot->GetPixel(origin.x + zero.x, origin.y + zero.y + 4), green);
+}

@@ -1,0 +1,64 @@
+// Keyword parsers of stored setting texts.
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/parameters/ZeParameterBindings.h"
+#include "plugin/parameters/ZeParameterKeywords.h"
+
+#include <gtest/gtest.h>
+
+TEST(ZeParameterKeywordsTest, ParsersIgnoreCaseAndFallBackToTheirDefaults)
+{
+    struct Case
+    {
+        int32_t (*parse)(const ZeString&);
+        const char* text;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {ParseSpeed, "fast", 3},
+        {ParseSpeed, "Custom (logarithmic)", 7},
+        {ParseSpeed, "Slowest", 0},
+        {ParseSpeed, "Warp", 3},
+        {ParseSpeed, "", 3},
+        {ParseHighPassSlope, "hp 24", 3},
+        {ParseHighPassSlope, "", 2},
+        {ParseHighPassSlope, "HP 120", 11},
+        {ParseLowPassSlope, "lp 6", 1},
+        {ParseEqBandType, "AllPass", 0},
+        {ParseEqBandType, "notch", 9},
+        {ParseEqBandType, "HighShelf", 3},
+        {ParseRandomMode, "Highest (unlimited)", 6},
+        {ParseRandomMode, "x", 1},
+        {ParseShapeMode, "LOGARITHMIC", 2},
+        {ParseShapeMode, "Cubic", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.parse(ZeString::FromUTF8(c.text)), c.expected);
+    }
+    EXPECT_STREQ(kSpeedNames[7], "Custom (logarithmic)");
+}
+
+TEST(ZeParameterKeywordsTest, SpeedBindingNamesPositionsAndLayouts)
+{
+    int32_t speed = 0;
+    ZeValueBinding_Speed binding{ZeValueRef<int32_t>(&speed)};
+    EXPECT_EQ(binding.NormalizedToText(1.0), "Custom (logarithmic)");
+    EXPECT_EQ(binding.NormalizedToText(0.0), "Slowest");
+    EXPECT_TRUE(binding.SetText(ZeString("extreme")));
+    EXPECT_EQ(speed, 5);
+    EXPECT_EQ(binding.GetValueText(), "Extreme");
+    EXPECT_TRUE(binding.SetText(ZeString("nonsense")));
+    EXPECT_EQ(speed, 3) << "a text that is no speed gives the default speed";
+    EXPECT_EQ(binding.TextToNormalized(ZeString("Medium")), 2.0);
+
+    ZeXMLElement layout(ZeString("Speed"));
+    layout.SetAttribute(ZeHashedString(ZeString("default")), ZeVariant(ZeString("Slow")));
+    binding.Load(layout);
+    EXPECT_EQ(speed, 1);
+    EXPECT_TRUE(binding.IsDefault());
+    layout.SetAttribute(ZeHashedString(ZeString("value")), ZeVariant(6));
+    binding.Load(layout);
+    EXPECT_EQ(speed, 6);
+    EXPECT_FALSE(binding.IsDefault());
+}

@@ -1,0 +1,204 @@
+// Tests of the template collections (files read once, lookups, knob sizes) and the text template
+// (keys, font templates, transformations).
+#include "templates/ZeTemplateCollection.h"
+#include "templates/ZeTextTemplate.h"
+
+#include "ZeTemplateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using templatetest::TemplateScope;
+
+TEST(ZeTemplateCollection, IsCreatedOnceAndReadsItsFileOnce)
+{
+    TemplateScope scope;
+    ZeTemplateCollection* pointer = nullptr;
+    ZeTemplateCollection::EnsureCreated(pointer);
+    ZeTemplateCollection* first = pointer;
+    ZeTemplateCollection::EnsureCreated(pointer);
+    EXPECT_EQ(pointer, first);
+    delete pointer;
+
+    // A missing file leaves the collection empty, and it is not looked for again.
+    ZeTemplateCollection& knobs = ZeTemplateCollection::GetKnobs();
+    EXPECT_EQ(knobs.Count(), 0);
+    EXPECT_EQ(knobs.GetFolder(), ZeTemplateCollection::GetTemplatesFolder());
+    scope.WriteFile("KNOBS.xml", "<knobs><knob id=\"a\"/></knobs>");
+    EXPECT_EQ(ZeTemplateCollection::GetKnobs().Count(), 0);
+    EXPECT_EQ(knobs.FindByName(ZeString("a")), -1);
+    EXPECT_THROW(knobs.GetItem(0), ZeException);
+    try
+    {
+        knobs.GetItem(-1);
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage(), ZeString("Requested template does not exist."));
+    }
+    // Cleared, it reads the file again.
+    knobs.Clear();
+    EXPECT_EQ(ZeTemplateCollection::GetKnobs().Count(), 1);
+}
+
+TEST(ZeTemplateCollection, TemplatesInDocumentOrderUntilOneWithoutIdFirstOfEqualIdsWins)
+{
+    TemplateScope scope;
+    scope.WriteFile("BUTTONS.xml", "<anything>"
+                                   "<button id=\"Round\" image0=\"first\"/>"
+                                   "<knob id=\"other kind\"/>"
+                                   "<BUTTON id=\"round\" image0=\"second\"/>"
+                                   "<button id=\"Square\"/>"
+                                   "<button image0=\"no id\"/>"
+                                   "<button id=\"after\"/>"
+                                   "</anything>");
+    ZeTemplateCollection& buttons = ZeTemplateCollection::GetButtons();
+    ASSERT_EQ(buttons.Count(), 3);
+    struct Case
+    {
+        const char* id;
+        int32_t index;
+    };
+    for (const Case& c : {Case{"ROUND", 0}, Case{"round", 0}, Case{"square", 2}, Case{"after", -1},
+                          Case{"other kind", -1}, Case{"", -1}})
+    {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(buttons.FindByName(ZeString::FromUTF8(c.id)), c.index);
+    }
+    EXPECT_EQ(buttons.GetItem(0).element->GetAttributeString(ZeHashedString("image0"), ZeString()), ZeString("first"));
+
+    // A file that does not parse gives an empty collection too.
+    scope.WriteFile("SLIDERS.xml", "<sliders><slider id=\"a\">");
+    EXPECT_EQ(ZeTemplateCollection::GetSliders().Count(), 0);
+}
+
+TEST(ZeTemplateCollection, KnobSizesAndTheirPositions)
+{
+    TemplateScope scope;
+    scope.WriteFile("KNOBS.xml", "<k><knob id=\"default\"/><knob id=\"spaced\" sizes=\"256, 128\"/>"
+                                 "<knob id=\"odd\" sizes=\"-5,x7,,90\"/><knob id=\"none\" sizes=\"\"/></k>");
+    ZeTemplateCollection& knobs = ZeTemplateCollection::GetKnobs();
+    ASSERT_EQ(knobs.Count(), 4);
+    auto sizes = [&](int32_t index)
+    {
+        std::vector<int32_t> out;
+        const auto& item = knobs.GetKnobItem(index);
+        for (int32_t i = 0; i < item.sizes.Count(); ++i)
+            out.push_back(item.sizes[i]);
+        return out;
+    };
+    EXPECT_EQ(sizes(0), (std::vector<int32_t>{256, 128, 96, 64}));
+    EXPECT_EQ(sizes(1), (std::vector<int32_t>{256, 0}));
+    EXPECT_EQ(sizes(2), (std::vector<int32_t>{-5, 0, 0, 90}));
+    EXPECT_EQ(sizes(3), (std::vector<int32_t>{}));
+
+    struct Case
+    {
+        int32_t index;
+        int32_t size;
+        const char* nearest;
+        const char* exact;
+    };
+    for (const Case& c : {Case{0, 200, "1", "0"}, Case{0, 150, "2", "0"}, Case{0, 100, "3", "0"},
+                          Case{0, 20, "4", "0"}, Case{0, 128, "2", "2"}, Case{0, 64, "4", "4"},
+                          Case{3, 64, "0", "0"}, Case{4, 64, "", ""}, Case{-1, 64, "", ""}})
+    {
+        SCOPED_TRACE(testing::Message() << c.index << " " << c.size);
+        EXPECT_EQ(knobs.GetNearestSizeIndexText(c.index, c.size), ZeString::FromUTF8(c.nearest));
+        EXPECT_EQ(knobs.GetSizeIndexText(c.index, c.size), ZeString::FromUTF8(c.exact));
+    }
+}
+
+TEST(ZeTextTemplate, TransformTextCases)
+{
+    struct Case
+    {
+        const char* name;
+        bool units, decimals, newline, upper;
+        const char* spaceChars;
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false, false, " ", "12.5 dB", "12.5 dB"},
+        {"remove units", true, false, false, false, " ", "12.5 dB", "12.5"},
+        {"remove decimals", false, true, false, false, " ", "12.5 dB", "12 dB"},
+        {"both", true, true, false, false, " ", "12.5 dB", "12"},
+        {"decimals to the end", false, true, false, false, " ", "0.25", "0"},
+        {"space is new line", false, false, true, false, " ", "12.5 dB", "12.5\ndB"},
+        {"new lines keep their units", true, false, true, false, " ", "12.5 dB", "12.5\ndB"},
+        {"letters replace both cases", false, false, true, false, "x", "aXbxc", "a\nb\nc"},
+        {"number sign and caret", false, false, false, false, " ", "Low # Pass ^Filter", "Low Pass \nFilter"},
+        {"upper case leaves accents", false, false, false, true, " ", "gain \xC3\xA9t\xC3\xA9", "GAIN \xC3\xA9T\xC3\xA9"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTextTemplate t;
+        t.removeUnits = c.units;
+        t.removeDecimals = c.decimals;
+        t.spaceIsNewLine = c.newline;
+        t.upperCase = c.upper;
+        t.spaceChars = ZeString::FromUTF8(c.spaceChars);
+        EXPECT_EQ(t.TransformText(ZeString::FromUTF8(c.in)).ToUTF8(), std::string(c.out));
+    }
+}
+
+TEST(ZeTextTemplate, KeysFromTheElementThenItsFontTemplate)
+{
+    TemplateScope scope;
+    ZeXMLElement root;
+    controlstest::Parse(root, "<gui disabledalpha=\"90\">"
+                              "<font1 fontheight=\"31\" color=\"00FF00\" fontbold=\"1\" fontlayout=\"RIGHT\""
+                              " fontshift=\"3;4\" disabledalpha=\"70\" uppercase=\"true\"/>"
+                              "<item fonttemplate=\"1\" color=\"FF000080\" fontshift=\"5\" disabledalpha=\"10\"/>"
+                              "<item fonttemplate=\"9\" fontlayout=\"middle\"/>"
+                              "<item fontlayout=\"left\" spacechars=\"-\"/>"
+                              "</gui>");
+    ZeArray<ZeXMLElement*> items;
+    root.GetSubItems(ZeString("item"), items);
+    ASSERT_EQ(items.Count(), 3);
+
+    ZeTextTemplate a;
+    a.Load(*items[0]);
+    EXPECT_EQ(a.fontHeight, 31.0);
+    EXPECT_TRUE(a.bold);
+    EXPECT_FALSE(a.upperCase); // a word reads as false
+    EXPECT_EQ(a.color, ZeColor::FromRGBA(255, 0, 0, 128));
+    EXPECT_EQ(a.layout, ZeTextTemplate::kLayoutRight);
+    EXPECT_EQ(a.shift, (ZePoint{5, 0}));
+    EXPECT_EQ(a.disabledAlpha, 70); // from the font template and its own parent, not the item
+    EXPECT_EQ(a.fontName, ZeString("Roboto"));
+
+    ZeTextTemplate b;
+    b.Load(*items[1]);
+    EXPECT_EQ(b.fontHeight, 20.0);
+    EXPECT_EQ(b.layout, ZeTextTemplate::kLayoutCenter);
+    EXPECT_EQ(b.color, ZeColor::FromRGBA(0, 0, 0, 255));
+    EXPECT_EQ(b.disabledAlpha, 90);
+    EXPECT_EQ(b.spaceChars, ZeString(" "));
+
+    ZeTextTemplate c;
+    c.Load(*items[2]);
+    EXPECT_EQ(c.layout, ZeTextTemplate::kLayoutLeft);
+    EXPECT_EQ(c.spaceChars, ZeString("-"));
+
+    ZeXMLElement shifted;
+    controlstest::Parse(shifted, "<item fontshift=\"3;4\" color=\"00FF00\" font=\"No Such Face\""
+                                 " fontspacebetweenchars=\"0.5\" fontverticalshift=\"3\"/>");
+    ZeTextTemplate d;
+    d.Load(shifted);
+    EXPECT_EQ(d.shift, (ZePoint{3, 4}));
+    EXPECT_EQ(d.color, ZeColor::FromRGBA(0, 255, 0, 255));
+    // An unknown face falls back; spacing and shifts follow the scale each time.
+    d.PrepareFont(2.0, 1.5);
+    EXPECT_TRUE(d.font.HasFace());
+    EXPECT_EQ(d.font.GetCharacterSpacing(), 64);
+    EXPECT_EQ(d.font.GetVerticalShift(), 4); // 4.5 rounds to the even 4
+    d.font.SetCharacterSpacing(0);
+    d.PrepareFont(2.0, 1.5);
+    EXPECT_EQ(d.font.GetCharacterSpacing(), 64);
+    EXPECT_EQ(d.lastScaleX, 2.0);
+}
+} // namespace
