@@ -4,7 +4,7 @@
 // Then each node kind alone in such a network (kind_...); the spectral kinds stand beside a plain
 // short-time FFT loop on FFTW with the same block size (1024), hop (256) and window, which analyses
 // and resynthesises unchanged.
-#include "networks/ZeAlgorithmNetwork.h"
+#include "networks/algorithms/ZeAlgorithmNetwork.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

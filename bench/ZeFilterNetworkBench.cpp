@@ -3,10 +3,10 @@
 // expression node (a one-pole smoother) with the expression processor's per-sample lock measured
 // beside the same evaluation without it. Counters report nanoseconds per sample.
 #include "dsp/filters/ZeBiquad.h"
-#include "networks/ZeExpression.h"
-#include "networks/ZeFilterParser.h"
-#include "networks/ZeFilterProcessor.h"
-#include "networks/ZeFilterValue.h"
+#include "networks/expressions/ZeExpression.h"
+#include "networks/filters/ZeFilterParser.h"
+#include "networks/filters/ZeFilterProcessor.h"
+#include "networks/filters/ZeFilterValue.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/ZeEnvelopeCurve.h"
 #include "gui/bindings/ZeValueBinding.h"
-#include "networks/ZeExpression.h"
+#include "networks/expressions/ZeExpression.h"
 
 #include <climits>
 #include <cmath>

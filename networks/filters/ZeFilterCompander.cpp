@@ -1,0 +1,127 @@
+// The compander of the filter and shaper networks.
+#include "networks/filters/ZeFilterCompander.h"
+
+#include "dsp/dynamics/ZeLevelDetector.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+inline double ClampCompander(double v, double lo, double hi) noexcept
+{
+    return std::min(std::max(v, lo), hi);
+}
+
+// The mapped parameters; a set-up runs again when one moves by 1e-10 or more.
+struct CompanderSettings
+{
+    double amount = -1, gain = -1, threshold = -1, ratio = -1, attack = -1, release = -1, sampleRate = -1;
+
+    bool Differs(const CompanderSettings& o) const noexcept
+    {
+        const double a[7] = {amount, gain, threshold, ratio, attack, release, sampleRate};
+        const double b[7] = {o.amount, o.gain, o.threshold, o.ratio, o.attack, o.release, o.sampleRate};
+        for (int32_t k = 0; k < 7; ++k)
+            if (!(std::fabs(a[k] - b[k]) < 1e-10))
+                return true;
+        return false;
+    }
+};
+
+constexpr double kInfiniteRatio = 1.7e308;
+
+} // namespace
+
+class ZeFilterCompander::State final : public ZeFilterSerialState
+{
+public:
+    ZeLevelDetector detector;
+    ZeLevelDetectorSettings settings;
+    std::vector<std::unique_ptr<ZeLevelDetectorChannel>> channels;
+    CompanderSettings current;
+    bool needsSetUp = true;
+};
+
+void ZeFilterCompander::SetParameters(const ZeArray<ZeString>& parameters)
+{
+    using F = ZeFilterValue::Fallback;
+    Bind(m_amount, parameters, 0, F::One);
+    Bind(m_gain, parameters, 1, F::Zero);
+    Bind(m_threshold, parameters, 2, F::Minus40);
+    Bind(m_ratio, parameters, 3, F::TwentyOne);
+    Bind(m_attack, parameters, 4, F::Hundredth);
+    Bind(m_release, parameters, 5, F::Tenth);
+}
+
+ZeFilterState* ZeFilterCompander::CreateState(const ZeFilterContext& context)
+{
+    auto state = std::make_unique<State>();
+    CreateChildStates(context, *state);
+    return state.release();
+}
+
+void ZeFilterCompander::Reset(const ZeFilterContext& context, ZeFilterState* state)
+{
+    ZeFilterSerial::Reset(context, state);
+    static_cast<State&>(*state).needsSetUp = true;
+}
+
+void ZeFilterCompander::UpdateSettings(const ZeFilterContext& context, const ZeFilterChannelContext& channel,
+                                       int32_t index, State& s)
+{
+    CompanderSettings m;
+    m.amount = ClampCompander(m_amount->GetValue(context, channel, index), 0, 1);
+    m.gain = std::pow(10.0, ClampCompander(m_gain->GetValue(context, channel, index), -20, 20) / 20);
+    m.attack = ClampCompander(m_attack->GetValue(context, channel, index), 0, 1);
+    m.release = ClampCompander(m_release->GetValue(context, channel, index), 0.001, 10);
+    m.threshold = std::pow(10.0, ClampCompander(m_threshold->GetValue(context, channel, index), -80, 0) / 20);
+    const double ratio = std::max(m_ratio->GetValue(context, channel, index), 1.0);
+    m.ratio = ratio >= 20 ? kInfiniteRatio : ratio;
+    m.sampleRate = context.sampleRate;
+    if (!m.Differs(s.current))
+        return;
+    const bool timesChanged =
+        m.attack != s.current.attack || m.release != s.current.release || m.sampleRate != s.current.sampleRate;
+    s.current = m;
+    if (timesChanged)
+    {
+        s.settings.sampleRate = context.sampleRate;
+        s.settings.attack = m.attack;
+        s.settings.release = m.release;
+        s.detector.Setup(s.settings);
+    }
+}
+
+float ZeFilterCompander::ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
+                                       const ZeFilterChannelContext& channel, int32_t index, float in)
+{
+    auto& s = static_cast<State&>(*state);
+    if (s.needsSetUp)
+    {
+        s.current = CompanderSettings();
+        UpdateSettings(context, channel, index, s);
+        const size_t count = static_cast<size_t>(std::max(context.channels, 0));
+        s.channels.resize(count);
+        for (auto& ch : s.channels)
+        {
+            if (!ch)
+                ch = std::make_unique<ZeLevelDetectorChannel>();
+            s.detector.ResetChannel(*ch);
+        }
+        s.needsSetUp = false;
+    }
+    else
+        UpdateSettings(context, channel, index, s);
+    const double x = in;
+    const double level = s.detector.ProcessSample(*s.channels[static_cast<size_t>(channel.channel)], x * x);
+    // The transfer curve's gain at the level: 1 below the threshold, (level / threshold)^(1/ratio - 1)
+    // above it; the amount blends it with 1 and the gain scales the whole.
+    const CompanderSettings& m = s.current;
+    const double l = level + 1.0000000036274937e-15;
+    const double curve = l > m.threshold ? std::pow(l / m.threshold, 1 / m.ratio - 1) : 1.0;
+    const double g = m.gain * (m.amount * curve + (1 - m.amount));
+    const float result = RunChildren(context, s, channel, index, static_cast<float>(x * g));
+    return static_cast<float>(result / g);
+}

@@ -1,0 +1,33 @@
+// The compander of the filter and shaper networks: its children run on a compressed signal that is
+// expanded again afterwards.
+#pragma once
+
+#include "networks/filters/ZeFilterProcessor.h"
+
+/// Divides the signal by a gain from a level detector and a transfer curve (threshold in dB, -80
+/// to 0; ratio, infinite from 20 on), runs its children on it, then multiplies back: the children
+/// see a signal of steady level. Parameters: amount of the curve (0 to 1), gain in dB (-20 to 20),
+/// threshold (-40), ratio (21), attack (0.01 s, up to 1) and release (0.1 s, 0.001 to 10). The
+/// detector's channels are made at the first sample after Reset.
+class ZeFilterCompander final : public ZeFilterSerial
+{
+public:
+    void SetParameters(const ZeArray<ZeString>& parameters) override;
+    ZeFilterState* CreateState(const ZeFilterContext& context) override;
+    void Reset(const ZeFilterContext& context, ZeFilterState* state) override;
+    float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
+                        int32_t index, float in) override;
+
+private:
+    class State;
+    /// Maps the parameters and sets the detector up again when any changed.
+    void UpdateSettings(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index,
+                        State& state);
+
+    std::unique_ptr<ZeFilterValue> m_amount;
+    std::unique_ptr<ZeFilterValue> m_gain;
+    std::unique_ptr<ZeFilterValue> m_threshold;
+    std::unique_ptr<ZeFilterValue> m_ratio;
+    std::unique_ptr<ZeFilterValue> m_attack;
+    std::unique_ptr<ZeFilterValue> m_release;
+};

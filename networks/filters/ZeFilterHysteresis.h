@@ -1,0 +1,32 @@
+// The hysteresis shaper of the filter and shaper networks and its bend curve.
+#pragma once
+
+#include "networks/filters/ZeFilterProcessor.h"
+
+/// The bend curve from (0, 0) through (0.5, 0.5) to (1, 1) with a tension in -1..1 (0: straight).
+/// Below 0 the curve continues as its odd extension, so a straight curve stays the identity.
+struct ZeBendCurve
+{
+    static double Evaluate(double c, double tension) noexcept;
+};
+
+/// A shaper of several stages: an asymmetric soft saturation blended by a bend curve, two
+/// saturator shapes blended by a second bend, four added harmonics (2 to 5) whose weights follow a
+/// polynomial of the bend value, and a 10 Hz high-pass at the end. Parameters: asymmetry "d",
+/// asymmetry tension, shaper mix "d", warp (0 to 3), first and second shape types (0 and 6), shape
+/// blend tension, four detector times (accepted, without effect), then offset, gain and shape of
+/// each harmonic.
+class ZeFilterHysteresis final : public ZeFilterProcessor
+{
+public:
+    void SetParameters(const ZeArray<ZeString>& parameters) override;
+    ZeFilterState* CreateState(const ZeFilterContext& context) override;
+    void Reset(const ZeFilterContext& context, ZeFilterState* state) override;
+    float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
+                        int32_t index, float in) override;
+
+private:
+    class State;
+    std::unique_ptr<ZeFilterValue> m_values[11];
+    std::unique_ptr<ZeFilterValue> m_harmonics[4][3];
+};

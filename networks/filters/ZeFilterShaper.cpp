@@ -1,0 +1,251 @@
+// The curve shapers of the filter and shaper networks.
+#include "networks/filters/ZeFilterShaper.h"
+
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+inline double ClampShaper(double v, double lo, double hi) noexcept
+{
+    return std::min(std::max(v, lo), hi);
+}
+
+} // namespace
+
+// ---- Point-table shaper --------------------------------------------------------------------------
+
+class ZeFilterEzShaper::State final : public ZeFilterState
+{
+public:
+    std::vector<float> table;
+};
+
+void ZeFilterEzShaper::SetParameters(const ZeArray<ZeString>& parameters)
+{
+    using F = ZeFilterValue::Fallback;
+    std::vector<std::unique_ptr<ZeFilterValue>> points;
+    for (int32_t k = 4; k < parameters.Count(); ++k)
+        points.emplace_back(ZeFilterValue::Create(parameters, k, F::Zero));
+    Bind(m_mix, parameters, 0, F::D);
+    Bind(m_smoothness, parameters, 1, F::Zero);
+    Bind(m_warp, parameters, 2, F::Zero);
+    Bind(m_symmetric, parameters, 3, F::Zero);
+    m_points = std::move(points);
+}
+
+ZeFilterState* ZeFilterEzShaper::CreateState(const ZeFilterContext&)
+{
+    return new State();
+}
+
+void ZeFilterEzShaper::Reset(const ZeFilterContext&, ZeFilterState* state)
+{
+    const size_t n = m_points.size();
+    static_cast<State&>(*state).table.assign(n < 2 ? 5 : n + 3, 0.0f);
+}
+
+namespace
+{
+double ShaperWarp(int32_t mode, double a) noexcept
+{
+    switch (mode)
+    {
+    case 1:
+        return std::sqrt(a);
+    case 2:
+        return std::pow(a, 0.3333333432674408);
+    case 3:
+        return std::exp2(a) - 1;
+    default:
+        return a;
+    }
+}
+
+double ShaperUnwarp(int32_t mode, double v) noexcept
+{
+    switch (mode)
+    {
+    case 1:
+        return v * v;
+    case 2:
+        return v * v * v;
+    case 3:
+        return std::log2(1 + v);
+    default:
+        return v;
+    }
+}
+} // namespace
+
+float ZeFilterEzShaper::ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
+                                      const ZeFilterChannelContext& channel, int32_t index, float in)
+{
+    const double mix = ClampShaper(m_mix->GetValue(context, channel, index), 0, 1);
+    if (mix <= 1e-8)
+        return in;
+    std::vector<float>& t = static_cast<State&>(*state).table;
+    const int32_t d = GetPointCount();
+    const int32_t n = std::max(d, 2);
+    // Slot 0 and the two slots after the last point repeat the end values.
+    if (d == 0)
+    {
+        t[1] = 0.0f;
+        t[2] = 1.0f;
+    }
+    else if (d == 1)
+    {
+        t[1] = static_cast<float>(m_points[0]->GetValue(context, channel, index));
+        t[2] = 1.0f;
+    }
+    else
+    {
+        for (int32_t k = 0; k < d; ++k)
+            t[static_cast<size_t>(k + 1)] =
+                static_cast<float>(m_points[static_cast<size_t>(k)]->GetValue(context, channel, index));
+    }
+    t[0] = t[1];
+    t[static_cast<size_t>(n + 1)] = t[static_cast<size_t>(n)];
+    t[static_cast<size_t>(n + 2)] = t[static_cast<size_t>(n)];
+
+    const int32_t warp =
+        static_cast<int32_t>(std::lround(ClampShaper(m_warp->GetValue(context, channel, index), 0, 3)));
+    const bool symmetric = std::lround(ClampShaper(m_symmetric->GetValue(context, channel, index), 0, 1)) != 0;
+    const double x = in;
+    const double a = std::min(std::fabs(x), 1.0);
+    const double warped = ShaperWarp(warp, a);
+    const double position = (n - 1) * (symmetric ? 0.5 * (x < 0 ? -warped : warped) + 0.5 : warped);
+    const int32_t i = std::min(static_cast<int32_t>(position), n - 1);
+    const double f = position - i;
+    const double p0 = t[static_cast<size_t>(i)], p1 = t[static_cast<size_t>(i + 1)];
+    const double p2 = t[static_cast<size_t>(i + 2)], p3 = t[static_cast<size_t>(i + 3)];
+    const double linear = p1 + f * (p2 - p1);
+    const double cubic = p1 + 0.5 * f * (p2 - p0) + f * f * (p0 - 2.5 * p1 + 2 * p2 - 0.5 * p3) +
+                         f * f * f * (1.5 * (p1 - p2) + 0.5 * (p3 - p0));
+    const double s = ClampShaper(m_smoothness->GetValue(context, channel, index), 0, 1);
+    const double v = std::fabs(s) < 1e-10 ? linear : (std::fabs(s - 1) < 1e-10 ? cubic : (1 - s) * linear + s * cubic);
+    double value;
+    if (symmetric)
+        value = v < 0 ? -ShaperUnwarp(warp, -v) : ShaperUnwarp(warp, v);
+    else
+        value = x < 0 ? -ShaperUnwarp(warp, v) : ShaperUnwarp(warp, v);
+    return static_cast<float>(x + mix * (value - x));
+}
+
+// ---- Control-point shaper ------------------------------------------------------------------------
+
+class ZeFilterShaper::State final : public ZeFilterState
+{
+public:
+    ZeEnvelope envelope;
+    ZeEnvelopeFunction function;
+};
+
+void ZeFilterShaper::SetParameters(const ZeArray<ZeString>& parameters)
+{
+    using F = ZeFilterValue::Fallback;
+    std::vector<Point> points;
+    for (int32_t k = 3; k < parameters.Count(); k += 4)
+    {
+        Point p;
+        p.x.reset(ZeFilterValue::Create(parameters, k, F::Zero));
+        p.y.reset(ZeFilterValue::Create(parameters, k + 1, F::Zero));
+        p.type.reset(ZeFilterValue::Create(parameters, k + 2, F::One));
+        p.tension.reset(ZeFilterValue::Create(parameters, k + 3, F::Zero));
+        points.push_back(std::move(p));
+    }
+    Bind(m_mix, parameters, 0, F::D);
+    Bind(m_warp, parameters, 1, F::Zero);
+    Bind(m_symmetric, parameters, 2, F::Zero);
+    m_points = std::move(points);
+}
+
+ZeFilterState* ZeFilterShaper::CreateState(const ZeFilterContext&)
+{
+    return new State();
+}
+
+void ZeFilterShaper::Reset(const ZeFilterContext&, ZeFilterState* state)
+{
+    auto& s = static_cast<State&>(*state);
+    s.envelope.DeleteAllPoints();
+    const int32_t n = std::max(GetPointCount(), 2);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        ZeEnvelopePoint p(i, i, 0.0);
+        p.type = 0;
+        s.envelope.AddPoint(p);
+    }
+    s.envelope.AdvanceChangeCounter();
+    s.function.Build(s.envelope, false, true);
+}
+
+bool ZeFilterShaper::UpdatePoints(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index,
+                                  State& s)
+{
+    bool changed = false;
+    double highest = -1.7e308;
+    for (int32_t i = 0; i < GetPointCount(); ++i)
+    {
+        const Point& source = m_points[static_cast<size_t>(i)];
+        ZeEnvelopePoint& p = s.envelope.GetPoint(i);
+        highest = std::max(highest, source.x->GetValue(context, channel, index));
+        if (std::fabs(p.x - highest) >= 1e-10)
+        {
+            p.x = highest;
+            changed = true;
+        }
+        const double y = source.y->GetValue(context, channel, index);
+        if (std::fabs(p.y - y) >= 1e-10)
+        {
+            p.y = y;
+            changed = true;
+        }
+        const int32_t type =
+            static_cast<int32_t>(std::lround(ClampShaper(source.type->GetValue(context, channel, index), 0, 12)));
+        if (p.type != type)
+        {
+            p.type = type;
+            changed = true;
+        }
+        const double tension = ClampShaper(source.tension->GetValue(context, channel, index), -1, 1);
+        if (std::fabs(p.curvature - tension) >= 1e-10)
+        {
+            p.curvature = tension;
+            changed = true;
+        }
+    }
+    if (changed)
+        s.envelope.AdvanceChangeCounter();
+    return changed;
+}
+
+float ZeFilterShaper::ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
+                                    const ZeFilterChannelContext& channel, int32_t index, float in)
+{
+    const double mix = ClampShaper(m_mix->GetValue(context, channel, index), 0, 1);
+    if (mix <= 1e-8)
+        return in;
+    auto& s = static_cast<State&>(*state);
+    if (UpdatePoints(context, channel, index, s))
+        s.function.Build(s.envelope, false, false);
+    const int32_t warp =
+        static_cast<int32_t>(std::lround(ClampShaper(m_warp->GetValue(context, channel, index), 0, 3)));
+    const bool symmetric = std::lround(ClampShaper(m_symmetric->GetValue(context, channel, index), 0, 1)) != 0;
+    const double x = in;
+    const double warped = ShaperWarp(warp, std::min(std::fabs(x), 1.0));
+    const double t = symmetric ? 0.5 * (x < 0 ? -warped : warped) + 0.5 : warped;
+    // Evaluation walks forward from a cursor; each sample starts from the first segment.
+    s.function.cursor = 0;
+    const double v = s.function.GetValue(t);
+    double value;
+    if (symmetric)
+        value = v < 0 ? -ShaperUnwarp(warp, -v) : ShaperUnwarp(warp, v);
+    else
+        value = x < 0 ? -ShaperUnwarp(warp, v) : ShaperUnwarp(warp, v);
+    return static_cast<float>(x + mix * (value - x));
+}

@@ -1,0 +1,547 @@
+// The filter and shaper network nodes: value objects, routing, filters, dynamics, delays and the
+// expression node, each against its formula or the landed filter sections.
+#include "core/ZeException.h"
+#include "dsp/filters/ZeBiquad.h"
+#include "networks/filters/ZeFilterBiquad.h"
+#include "networks/filters/ZeFilterCompressor.h"
+#include "networks/filters/ZeFilterDelay.h"
+#include "networks/filters/ZeFilterFreqShift.h"
+#include "networks/filters/ZeFilterHysteresis.h"
+#include "networks/filters/ZeFilterParser.h"
+#include "networks/filters/ZeFilterProcessor.h"
+#include "networks/filters/ZeFilterShaper.h"
+#include "networks/filters/ZeFilterValue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// One parsed network with its own state, run for a sample rate and channel count with steady
+// modulation values (f 1000, q 0.5, c 0, d 1, fb 0.5, p1..p4 1).
+struct FilterRun
+{
+    std::unique_ptr<ZeFilterProcessor> root;
+    std::unique_ptr<ZeFilterState> state;
+    ZeFilterContext context;
+    float f = 1000, q = 0.5f, c = 0, d = 1, fb = 0.5f;
+
+    explicit FilterRun(const std::string& text, int32_t channels = 1, double sampleRate = 48000)
+    {
+        root.reset(ZeFilterParser::Parse(ZeString::FromUTF8(text), channels));
+        context.channels = channels;
+        context.sampleRate = sampleRate;
+        context.timeStep = 1 / sampleRate;
+        state.reset(root->CreateState(context));
+        root->Reset(context, state.get());
+    }
+    ZeFilterChannelContext Channel(int32_t channel) const
+    {
+        ZeFilterChannelContext ch;
+        ch.channel = channel;
+        ch.f = &f;
+        ch.q = &q;
+        ch.c = &c;
+        ch.d = &d;
+        ch.fb = &fb;
+        ch.p1 = ch.p2 = ch.p3 = ch.p4 = 1;
+        return ch;
+    }
+    std::vector<float> Samples(const std::vector<float>& in, int32_t channel = 0)
+    {
+        std::vector<float> out(in.size());
+        const auto ch = Channel(channel);
+        for (size_t i = 0; i < in.size(); ++i)
+            out[i] = root->ProcessSample(context, state.get(), ch, static_cast<int32_t>(i), in[i]);
+        return out;
+    }
+    std::vector<float> Block(const std::vector<float>& in, int32_t channel = 0)
+    {
+        std::vector<float> out(in.size());
+        root->ProcessBlock(context, state.get(), Channel(channel), in.data(), out.data(),
+                           static_cast<int32_t>(in.size()));
+        return out;
+    }
+};
+
+std::vector<float> Impulse(size_t n)
+{
+    std::vector<float> v(n, 0.0f);
+    v[0] = 1.0f;
+    return v;
+}
+
+// |DFT| of a response at a frequency.
+double MagnitudeAt(const std::vector<float>& h, double frequency, double sampleRate)
+{
+    std::complex<double> sum = 0;
+    const double w = 2 * 3.141592653589793 * frequency / sampleRate;
+    for (size_t n = 0; n < h.size(); ++n)
+        sum += static_cast<double>(h[n]) * std::polar(1.0, -w * static_cast<double>(n));
+    return std::abs(sum);
+}
+
+double ValueOf(const char* text, int32_t index, ZeFilterValue::Fallback fallback, bool* constant = nullptr)
+{
+    ZeArray<ZeString> texts;
+    ZeString::FromUTF8(text).SplitByChar(u';', texts);
+    std::unique_ptr<ZeFilterValue> v(ZeFilterValue::Create(texts, index, fallback));
+    ZeFilterContext context;
+    context.time = 2.0;
+    context.timeStep = 0.5;
+    const float f[4] = {100, 200, 300, 400};
+    const float c = 3;
+    ZeFilterChannelContext ch;
+    ch.channel = 1;
+    ch.f = f;
+    ch.fShift = 0;
+    ch.c = &c;
+    ch.p1 = 7;
+    if (constant)
+        *constant = v->IsConstant();
+    return v->GetValue(context, ch, 2);
+}
+
+} // namespace
+
+TEST(ZeFilterValue, KindsPickedFromTheText)
+{
+    using F = ZeFilterValue::Fallback;
+    struct Case
+    {
+        const char* texts;
+        int32_t index;
+        F fallback;
+        double expected;
+        bool constant;
+    };
+    const Case cases[] = {
+        {"", 0, F::MaxInt1000, 2147483.647, true},
+        {"1;;3", 1, F::Minus40, -40, true},
+        {"1", 5, F::TwentyC, 60, false},
+        {"1", 5, F::F, 300, false},
+        {"F", 0, F::Zero, 300, false},
+        {"P1", 0, F::Zero, 7, false},
+        {"2,5", 0, F::Zero, 2.5, true},
+        {"1-2", 0, F::Zero, 1, true},
+        {"-3", 0, F::Zero, -3, true},
+        {"1e-3", 0, F::Zero, 0.001, false},
+        {"p5+1", 0, F::Zero, 1, false},
+        {"f*2", 0, F::Zero, 600, false},
+        {"time", 0, F::Zero, 3, false},
+        {"time+0", 0, F::Zero, 3, false},
+        {"channel*10+channels", 0, F::Zero, 11, false},
+        {"samplerate", 0, F::Zero, 48000, false},
+        {"sr+0", 0, F::Zero, 48000, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.texts);
+        bool constant = false;
+        EXPECT_NEAR(ValueOf(c.texts, c.index, c.fallback, &constant), c.expected, 1e-9);
+        EXPECT_EQ(constant, c.constant);
+    }
+    EXPECT_THROW(ValueOf("1+", 0, F::Zero), ZeException);
+}
+
+TEST(ZeFilterNodes, RoutingNodes)
+{
+    const std::vector<float> in = {0.5f, -0.25f, 1.0f, 2.0f};
+    EXPECT_EQ(FilterRun("p").Samples(in), std::vector<float>(4, 0.0f));
+    EXPECT_EQ(FilterRun("p").Block(in), std::vector<float>(4, 0.0f));
+    EXPECT_EQ(FilterRun("s").Samples(in), in);
+    EXPECT_EQ(FilterRun("clip").Block(in), (std::vector<float>{0.5f, -0.25f, 1.0f, 1.0f}));
+    EXPECT_EQ(FilterRun("p[l(0);lc(3)]").Samples(in), (std::vector<float>{1.0f, -0.5f, 2.0f, 4.0f}));
+    EXPECT_EQ(FilterRun("p[l(0);lc(3)]").Block(in), (std::vector<float>{1.0f, -0.5f, 2.0f, 4.0f}));
+    // Levels of -200 dB and below give 1e-10; +300 dB is +200 dB.
+    EXPECT_FLOAT_EQ(FilterRun("l(-300)").Samples({1.0f})[0], 1e-10f);
+    EXPECT_FLOAT_EQ(FilterRun("l(300)").Block({1e-10f})[0], 1.0f);
+    // A channel node runs child (channel mod count).
+    FilterRun routed("channel[lc(2);lc(3)]", 4);
+    for (int32_t ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(routed.Samples({1.0f}, ch)[0], ch % 2 ? 3.0f : 2.0f);
+    // One-sample feedback: out = in + 0.5 x previous (previous clipped to -1..1).
+    EXPECT_EQ(FilterRun("fb1(0.5)").Samples({1.0f, 1.0f, 1.0f, 0.0f}), (std::vector<float>{1.0f, 1.5f, 1.5f, 0.5f}));
+    // Ratio: position 0 takes child 0, 1 the last child, 0.5 a law-2 blend of the two.
+    EXPECT_EQ(FilterRun("ratio(1;0;1)[lc(2);lc(4)]").Samples({1.0f})[0], 2.0f);
+    EXPECT_EQ(FilterRun("ratio(1;1;1)[lc(2);lc(4);lc(8)]").Samples({1.0f})[0], 8.0f);
+    EXPECT_FLOAT_EQ(FilterRun("ratio(1;0.5;1)[lc(2);lc(4)]").Block({1.0f})[0], 3.0f);
+    EXPECT_FLOAT_EQ(FilterRun("ratio(0.5;0.5;1)[lc(2);lc(4)]").Samples({1.0f})[0], 2.0f);
+    // Blocks longer than the scratch room give the per-sample signal too.
+    const char* group = "p[lp(1000;0.5);delay(0.001);lc(0.5)]";
+    EXPECT_EQ(FilterRun(group).Block(Impulse(3000)), FilterRun(group).Samples(Impulse(3000)));
+    EXPECT_EQ(FilterRun(group).Block(Impulse(1000)), FilterRun(group).Samples(Impulse(1000)));
+    float a = 0, b = 0;
+    ZeCrossfadeLaw::GetGains(2, 0.5, a, b);
+    EXPECT_NEAR(a, 0.70710677, 1e-6);
+    EXPECT_NEAR(b, 0.70710677, 1e-6);
+    ZeCrossfadeLaw::GetGains(3, 0.5, a, b);
+    EXPECT_EQ(a, 1.0f);
+    EXPECT_EQ(b, 1.0f);
+}
+
+TEST(ZeFilterNodes, FiltersMatchTheFilterSections)
+{
+    struct Case
+    {
+        const char* text;
+        int32_t type; // ZeBiquad type of the same response
+        double frequency, resonance, gain;
+    };
+    const Case cases[] = {
+        {"lowpass(1000;0.5)", 4, 1000, 0.5, 0},  {"highpass(3000;0.3)", 5, 3000, 0.3, 0},
+        {"peak(2000;0.4;6)", 0, 2000, 0.4, 6},   {"highshelf(4000;0.7;-6)", 3, 4000, 0.7, -6},
+        {"lpfast(1000;0.5)", 4, 1000, 0.5, 0},   {"hpfast(500;0.2)", 5, 500, 0.2, 0},
+        {"bandpass(1500;0.4)", 8, 1500, 0.4, 0}, {"lowpass6(800)", 14, 800, 0.5, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const std::vector<float> h = FilterRun(c.text).Samples(Impulse(16384));
+        ZeBiquad reference;
+        const double r = c.resonance;
+        reference.Setup(c.type, c.gain, c.frequency, 48000, 0.05 + 99.95 * r * r * r * r);
+        for (double hz : {100.0, 700.0, 1000.0, 2500.0, 9000.0})
+            EXPECT_NEAR(MagnitudeAt(h, hz, 48000), reference.GetMagnitude(hz),
+                        1e-4 * std::max(1.0, reference.GetMagnitude(hz)))
+                << hz << " Hz";
+        // The block path gives the per-sample signal.
+        EXPECT_EQ(FilterRun(c.text).Block(Impulse(4096)), FilterRun(c.text).Samples(Impulse(4096)));
+    }
+    // Also where the section's clamp of its output at 100000 takes over: a resonant low-pass driven
+    // hard at its frequency, with a NaN and an infinity among the samples.
+    std::vector<float> loud(4096);
+    for (size_t i = 0; i < loud.size(); ++i)
+        loud[i] = static_cast<float>(30000 * std::sin(2 * 3.141592653589793 * 1000 * static_cast<double>(i) / 48000));
+    std::vector<float> broken = loud;
+    broken[3000] = std::nanf("");
+    broken[100] = INFINITY;
+    // Chains run neighbouring sections in pairs.
+    for (const char* text : {"lowpass(1000;1)", "lowpass(1000;1)highshelf(4000;0.7;-6)",
+                             "highshelf(4000;0.7;-6)lowpass(1000;1)peak(300;0.5;6)", "peak(300;0.5;6)lowpass(1000;1)"})
+        for (const std::vector<float>* in : {&loud, &broken})
+        {
+            SCOPED_TRACE(text);
+            FilterRun blocks(text);
+            std::vector<float> block = blocks.Block(*in);
+            const std::vector<float> more = blocks.Block(*in); // the histories carry on
+            block.insert(block.end(), more.begin(), more.end());
+            std::vector<float> twice = *in;
+            twice.insert(twice.end(), in->begin(), in->end());
+            const std::vector<float> samples = FilterRun(text).Samples(twice);
+            EXPECT_EQ(std::memcmp(block.data(), samples.data(), block.size() * sizeof(float)), 0);
+            EXPECT_GE(*std::max_element(samples.begin(), samples.begin() + 2000), 99999.0f);
+        }
+}
+
+TEST(ZeFilterNodes, SoftSaturationAndDrive)
+{
+    EXPECT_NEAR(ZeSoftSaturation(2.65 - 1e-12), ZeSoftSaturation(2.65), 1e-6);
+    EXPECT_NEAR(ZeSoftSaturation(2.65), 0.9902065466922298, 1e-6);
+    for (double t : {0.1, 0.5, 1.0, 2.0, 5.0})
+        EXPECT_EQ(ZeSoftSaturation(-t), -ZeSoftSaturation(t));
+    EXPECT_NEAR(ZeSoftSaturation(0.5), std::tanh(0.5), 0.01);
+    // With full drive a sustained 3.0 through a low-pass no longer settles at 3.0.
+    const std::vector<float> dc(20000, 3.0f);
+    EXPECT_NEAR(FilterRun("lp(1000;0.2;0;0)").Samples(dc).back(), 3.0f, 1e-3);
+    EXPECT_LT(FilterRun("lp(1000;0.2;0;1)").Samples(dc).back(), 2.9f);
+}
+
+TEST(ZeFilterNodes, CompressorGainsFollowTheirFormula)
+{
+    // Ratio 1: unchanged at every level.
+    const std::vector<float> loud = {4.0f, -8.0f, 0.5f, 16.0f};
+    EXPECT_EQ(FilterRun("compressor(-20;1;0;0)").Samples(loud), loud);
+    // Slope -0.5 and a level 20 dB above the threshold: -10 dB.
+    const float out = FilterRun("compressor(0;2;0;0)").Samples({10.0f})[0];
+    EXPECT_NEAR(out, 10.0f * std::pow(10.0f, -0.5f), 1e-4);
+    // The defaults limit at 0 dB; below the threshold nothing changes.
+    EXPECT_NEAR(FilterRun("compressor()").Samples({2.0f})[0], 1.0f, 1e-5);
+    EXPECT_EQ(FilterRun("compressor(-6)").Samples({0.25f})[0], 0.25f);
+    // A block call accepts a ratio below 1 (an expander); a per-sample call holds it at 1.
+    EXPECT_GT(FilterRun("compressor(0;0.5;0;0)").Block({4.0f})[0], 4.0f);
+    EXPECT_EQ(FilterRun("compressor(0;0.5;0;0)").Samples({4.0f})[0], 4.0f);
+    // Attack smoothing: the level rises as e + c (level - e).
+    const double c = std::exp(-1.0 / (0.001 * 48000));
+    const float first = FilterRun("compressor(0;1000000;0.001;1)").Samples({4.0f})[0];
+    const double level = 4 + c * (0 - 4);
+    EXPECT_NEAR(first,
+                level > 1 ? 4 * std::exp(std::log(level) * 8.685889638065037 * (1e-6 - 1) * 0.11512925464970228) : 4.0,
+                1e-4);
+}
+
+TEST(ZeFilterNodes, ReductionNodes)
+{
+    EXPECT_FLOAT_EQ(FilterRun("bitredu(1;1;0)").Samples({0.3f})[0], 0.5f);
+    EXPECT_EQ(FilterRun("bitredu(1;16)").Samples({0.3f})[0], 0.3f);
+    EXPECT_EQ(FilterRun("bitredu(0;1)").Samples({0.3f})[0], 0.3f);
+    // Offset 4 with 1 bit: even channels 5 bits, odd channels 1 bit.
+    FilterRun offset("bitredu(1;1;4)", 2);
+    EXPECT_FLOAT_EQ(offset.Samples({0.3f}, 0)[0], std::nearbyint(0.3f * 32) / 32);
+    EXPECT_FLOAT_EQ(offset.Samples({0.3f}, 1)[0], 0.5f);
+    // Mix 0 returns the input; the full rate with no spread follows it one sample late.
+    const std::vector<float> ramp = {0.1f, 0.2f, 0.3f, 0.4f};
+    EXPECT_EQ(FilterRun("srredu(0;100)").Samples(ramp), ramp);
+    const auto held = FilterRun("srredu(1;48000)").Samples(ramp);
+    EXPECT_EQ(held.size(), 4u);
+    for (float v : held)
+        EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(ZeFilterNodes, DelaysAreExactToTheSample)
+{
+    // 1 ms at 48 kHz is 48 samples; a variable time of 0.5 ms 24 samples; 0 passes the input.
+    const auto fixed = FilterRun("delay(0.001)").Block(Impulse(100));
+    const auto modulated = []
+    {
+        FilterRun run("delay(d)");
+        run.d = 0.0005f;
+        return run.Samples(Impulse(100));
+    }();
+    for (size_t i = 0; i < 100; ++i)
+    {
+        EXPECT_EQ(fixed[i], i == 48 ? 1.0f : 0.0f) << i;
+        EXPECT_EQ(modulated[i], i == 24 ? 1.0f : 0.0f) << i;
+    }
+    EXPECT_EQ(FilterRun("delay(0)").Samples({0.5f, 0.25f}), (std::vector<float>{0.5f, 0.25f}));
+    FilterRun none("delay(d)");
+    none.d = 0;
+    EXPECT_EQ(none.Samples({0.5f, 0.25f}), (std::vector<float>{0.5f, 0.25f}));
+}
+
+TEST(ZeFilterNodes, CombAndFeedbackLoops)
+{
+    auto comb = FilterRun("comb(0.5;0;20;440;0.9)");
+    auto* node = dynamic_cast<ZeFilterComb*>(comb.root.get());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetLineCount(), 1);
+    EXPECT_EQ(node->GetLowestFrequency(), 20.0);
+    EXPECT_EQ(dynamic_cast<ZeFilterComb*>(FilterRun("comb(1;0;0;1;1;2;1)").root.get())->GetLineCount(), 2);
+    EXPECT_EQ(dynamic_cast<ZeFilterComb*>(FilterRun("comb(1;0;0)").root.get())->GetLowestFrequency(), 0.01);
+    // A comb at 480 Hz with full level and feedback echoes an impulse every 100 samples.
+    const auto echoes = FilterRun("comb(1;0;20;480;1)").Samples(Impulse(250));
+    EXPECT_NEAR(echoes[100], 1.0f, 1e-5);
+    EXPECT_NEAR(echoes[200], 1.0f, 1e-5);
+    EXPECT_NEAR(echoes[150], 0.0f, 1e-5);
+
+    struct Case
+    {
+        const char* text;
+        double samples;
+    };
+    for (const Case& c : {Case{"feedback(0.5;0.02)", 960}, Case{"feedback(0.5;20)", 48000},
+                          Case{"fbcomb(0.5;0.5)", 48000}, Case{"fbcomb(0.5;441)", 48000.0 / 441}})
+    {
+        SCOPED_TRACE(c.text);
+        FilterRun run(c.text);
+        run.Samples({0.0f});
+        auto* fb = dynamic_cast<ZeFilterFeedback*>(run.root.get());
+        ASSERT_NE(fb, nullptr);
+        EXPECT_NEAR(fb->GetDelaySamples(run.context, run.state.get(), run.Channel(0), 0), c.samples, 1e-9);
+    }
+    // A loop of 10 samples with feedback 0.5 echoes at 10 and 20 samples, halving.
+    const auto loop = FilterRun("feedback(0.5;0.00020833333333333335)").Samples(Impulse(30));
+    EXPECT_NEAR(loop[10], 0.5f, 1e-5);
+    EXPECT_NEAR(loop[20], 0.25f, 1e-5);
+}
+
+TEST(ZeFilterNodes, ExpressionNode)
+{
+    const std::vector<float> in = {0.5f, -0.25f, 0.75f, 2.0f};
+    EXPECT_EQ(FilterRun("expr(1;x)").Samples(in), (std::vector<float>{0.5f, -0.25f, 0.75f, 1.0f}));
+    EXPECT_EQ(FilterRun("expr(1;x*0.5)").Block(in), (std::vector<float>{0.25f, -0.125f, 0.375f, 1.0f}));
+    EXPECT_EQ(FilterRun("expr(1;(x+x1)/2)").Samples(in), (std::vector<float>{0.25f, 0.125f, 0.25f, 1.0f}));
+    EXPECT_EQ(FilterRun("expr(0;x*2)").Samples(in), in);
+    // An empty formula passes the input, clamped (Reset compiles nothing and never throws).
+    EXPECT_EQ(FilterRun("expr(1)").Samples(in), (std::vector<float>{0.5f, -0.25f, 0.75f, 1.0f}));
+    EXPECT_EQ(FilterRun("expr()").Block(in), (std::vector<float>{0.5f, -0.25f, 0.75f, 1.0f}));
+    // n counts from 1; a 1 kHz sine independent of the input.
+    const auto sine = FilterRun("expr(1;sin(2*pi*1000*n/sr))").Samples(std::vector<float>(4, 0.0f));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(sine[static_cast<size_t>(i)],
+                        static_cast<float>(std::sin(2 * 3.141592653589793 * 1000 * (i + 1) / 48000)));
+
+    // A one-pole low-pass written as a formula matches the same filter written in C++.
+    std::vector<float> noise(2000);
+    uint32_t seed = 1;
+    for (float& v : noise)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>(seed >> 8) / 16777216.0f * 2 - 1;
+    }
+    FilterRun pole("expr(1;y1*0.9+x*0.1)", 2);
+    const auto left = pole.Samples(noise, 0);
+    const auto right = pole.Block(std::vector<float>(noise.size(), 0.0f), 1);
+    double y1 = 0;
+    for (size_t i = 0; i < noise.size(); ++i)
+    {
+        const double y = std::min(std::max(y1 * 0.9 + noise[i] * 0.1, -1.0), 1.0);
+        EXPECT_FLOAT_EQ(left[i], static_cast<float>(y));
+        y1 = y;
+        // Channel 1 never sees channel 0's history.
+        EXPECT_EQ(right[i], 0.0f);
+    }
+    // The block path moves only the histories a formula reads, with the same signal.
+    for (const char* text : {"expr(1;(x2+y3)*0.5+x*0.1)", "expr(1;x4-y4+n*0.001)", "expr(0.5;y1*0.5+x*0.5)"})
+        EXPECT_EQ(FilterRun(text).Block(noise), FilterRun(text).Samples(noise)) << text;
+    // Runs of samples give the per-sample signal for every kind of step (operators, functions of
+    // one to three arguments, the counter, controls, histories), also when block and per-sample
+    // calls take turns on one state and blocks end inside a run.
+    for (const char* text : {"expr(1;sin(x*3)+y2*0.5-x1*x1)", "expr(1;max(y1,x)*0.5+f*0.0001-limit(y3,-0.2,q))",
+                             "expr(0.7;-(y1+x)*0.25/(1+abs(y4))+n*0.00001)", "expr(1;y1+x*0.01)", "expr(1;x3)",
+                             "expr(1;0.25)", "expr(1;(y1*0.5+x4)^2-c)", "expr(1;x*0.3-y1*0.5)", "expr(1;y2*0.7-x)",
+                             "expr(1;0.2+y1*0.9)", "expr(1;0.2+0.9*y1)", "expr(1;y1*x-x2*y3+y4*0.5)"})
+    {
+        SCOPED_TRACE(text);
+        FilterRun mixed(text);
+        std::vector<float> turns;
+        for (size_t start = 0, k = 0; start < noise.size(); start += 150, ++k)
+        {
+            const std::vector<float> part(noise.begin() + static_cast<std::ptrdiff_t>(start),
+                                          noise.begin() +
+                                              static_cast<std::ptrdiff_t>(std::min(start + 150, noise.size())));
+            const std::vector<float> done = k % 3 == 2 ? mixed.Samples(part) : mixed.Block(part);
+            turns.insert(turns.end(), done.begin(), done.end());
+        }
+        EXPECT_EQ(turns, FilterRun(text).Samples(noise));
+    }
+    // Every Reset restarts the histories and the counter.
+    pole.root->Reset(pole.context, pole.state.get());
+    EXPECT_FLOAT_EQ(pole.Samples({1.0f})[0], 0.1f);
+}
+
+TEST(ZeFilterNodes, OneTreeDrivesIndependentStates)
+{
+    std::unique_ptr<ZeFilterProcessor> root(ZeFilterParser::Parse(ZeString("lp(2000;0.3)delay(0.0001)"), 1));
+    ZeFilterContext context;
+    std::unique_ptr<ZeFilterState> a(root->CreateState(context));
+    std::unique_ptr<ZeFilterState> b(root->CreateState(context));
+    root->Reset(context, a.get());
+    root->Reset(context, b.get());
+    ZeFilterChannelContext ch;
+    std::vector<float> outA, outB;
+    for (int i = 0; i < 64; ++i)
+    {
+        outA.push_back(root->ProcessSample(context, a.get(), ch, i, i == 0 ? 1.0f : 0.0f));
+        if (i >= 32)
+            outB.push_back(root->ProcessSample(context, b.get(), ch, i - 32, i == 32 ? 1.0f : 0.0f));
+    }
+    for (size_t i = 0; i < outB.size(); ++i)
+        EXPECT_EQ(outB[i], outA[i]);
+    // Resetting for 3 channels and then 1 keeps processing each channel's own records.
+    context.channels = 3;
+    root->Reset(context, a.get());
+    ch.channel = 2;
+    EXPECT_EQ(root->ProcessSample(context, a.get(), ch, 0, 0.0f), 0.0f);
+}
+
+TEST(ZeFilterNodes, PointTableShaper)
+{
+    const std::vector<float> in = {0.25f, -0.5f, 1.0f, 2.0f, -3.0f};
+    // Without points the curve is the ramp 0..1: the input, clipped.
+    EXPECT_EQ(FilterRun("ezshaper(1)").Samples(in), (std::vector<float>{0.25f, -0.5f, 1.0f, 1.0f, -1.0f}));
+    // Points 0, 1, 1: linear between them, the sign of the input kept.
+    EXPECT_EQ(FilterRun("ezshaper(1;0;0;0;0;1;1)").Samples({0.25f, -0.25f, 0.75f}),
+              (std::vector<float>{0.5f, -0.5f, 1.0f}));
+    // Mix 0 returns the input; a half mix is halfway.
+    EXPECT_EQ(FilterRun("ezshaper(0;0;0;0;0;1;1)").Samples({0.25f})[0], 0.25f);
+    EXPECT_FLOAT_EQ(FilterRun("ezshaper(0.5;0;0;0;0;1;1)").Samples({0.25f})[0], 0.375f);
+    // Symmetric: the points span -1..1, so -1, 1 is the identity and the sign comes from the curve.
+    EXPECT_FLOAT_EQ(FilterRun("ezshaper(1;0;0;1;-1;1)").Samples({-0.5f})[0], -0.5f);
+    EXPECT_FLOAT_EQ(FilterRun("ezshaper(1;0;0;1;1;-1)").Samples({-0.5f})[0], 0.5f);
+    // Warp 1 (square root in, square out) keeps the identity; cubic smoothing of a line is the line.
+    EXPECT_FLOAT_EQ(FilterRun("ezshaper(1;0;1)").Samples({0.36f})[0], 0.36f);
+    EXPECT_FLOAT_EQ(FilterRun("ezshaper(1;1;0;0;0;0.25;0.5;0.75;1)").Samples({0.5f})[0], 0.5f);
+}
+
+TEST(ZeFilterNodes, FrequencyShifterMovesASine)
+{
+    const double sr = 44100;
+    std::vector<float> sine(16384);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = static_cast<float>(0.5 * std::sin(2 * 3.141592653589793 * 1000 * static_cast<double>(i) / sr));
+    auto tail = [](const std::vector<float>& v) { return std::vector<float>(v.begin() + 4096, v.end()); };
+    const auto up = tail(FilterRun("freqshift(100)", 1, sr).Samples(sine));
+    const auto down = tail(FilterRun("freqshift(-100)", 1, sr).Samples(sine));
+    const double original = MagnitudeAt(tail(sine), 1000, sr);
+    EXPECT_GT(MagnitudeAt(up, 1100, sr), 0.8 * original);
+    EXPECT_LT(MagnitudeAt(up, 900, sr), 0.1 * original);
+    EXPECT_GT(MagnitudeAt(down, 900, sr), 0.8 * original);
+    EXPECT_LT(MagnitudeAt(down, 1100, sr), 0.1 * original);
+    // A shift of 10 Hz runs without the guard filters; a shift beyond half the rate stays finite.
+    for (float v : FilterRun("freqshift(30000)", 1, 32000).Samples(sine))
+        EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(ZeFilterNodes, ControlPointShaper)
+{
+    // Without points the curve is the ramp (0, 0) to (1, 1): the input, clipped.
+    EXPECT_EQ(FilterRun("shaper(1)").Samples({0.25f, -0.5f, 2.0f}), (std::vector<float>{0.25f, -0.5f, 1.0f}));
+    // Two linear points (0, 0) and (1, 0.5) halve the magnitude; the sign follows the input.
+    EXPECT_FLOAT_EQ(FilterRun("shaper(1;0;0;0;0;1;0;1;0.5;1;0)").Samples({0.5f})[0], 0.25f);
+    EXPECT_FLOAT_EQ(FilterRun("shaper(1;0;0;0;0;1;0;1;0.5;1;0)").Samples({-0.5f})[0], -0.25f);
+    // Decreasing x is held at the largest so far (a flat step), and mix 0 passes the input.
+    EXPECT_EQ(FilterRun("shaper(0;0;0;0;0;1;0;1;0.5;1;0)").Samples({0.5f})[0], 0.5f);
+    EXPECT_EQ(dynamic_cast<ZeFilterShaper*>(FilterRun("shaper(1;0;0;1;2;3;4;5)").root.get())->GetPointCount(), 2);
+}
+
+TEST(ZeFilterNodes, SaturationThroughTheSaturator)
+{
+    // Mix 0 returns the input; a depth of 0 dB keeps the signal linear.
+    EXPECT_EQ(FilterRun("sat(0;4)").Samples({0.7f})[0], 0.7f);
+    EXPECT_FLOAT_EQ(FilterRun("sat(1;4;0;0)").Samples({0.5f})[0], 0.5f);
+    // Full depth: the shape of its type; sine (type 0) maps full scale to 1 and 0.5 to sin(pi/4) 2/pi
+    // scaled back, and the compensated kind reaches 1 at full scale whatever the type.
+    const float sine = FilterRun("sat(1;0)").Samples({0.5f})[0];
+    EXPECT_NEAR(sine, std::sin(3.141592653589793 / 4) * 2 / 3.141592653589793, 1e-5);
+    EXPECT_NEAR(FilterRun("satcomp(1;4)").Samples({1.0f})[0], 1.0f, 1e-5);
+    EXPECT_LT(FilterRun("sat(1;4)").Samples({1.0f})[0], 0.5f);
+    // Output gain of +6.02 dB doubles the wet signal; the shape is odd.
+    EXPECT_NEAR(FilterRun("sat(1;0;0;-1000;0;6.0206)").Samples({0.5f})[0], 2 * sine, 1e-4);
+    EXPECT_EQ(FilterRun("sat(1;0)").Samples({-0.5f})[0], -sine);
+}
+
+TEST(ZeFilterNodes, HysteresisStages)
+{
+    // The bend curve: straight at tension 0 (odd below 0), through (0.5, 0.5) at any tension.
+    for (double c : {-0.5, 0.1, 0.3, 0.8})
+        EXPECT_NEAR(ZeBendCurve::Evaluate(c, 0), c, 1e-12);
+    for (double tension : {-0.7, 0.4})
+    {
+        EXPECT_NEAR(ZeBendCurve::Evaluate(0.5, tension), 0.5, 1e-12);
+        EXPECT_NEAR(ZeBendCurve::Evaluate(1, tension), 1, 1e-12);
+        EXPECT_NEAR(ZeBendCurve::Evaluate(0, tension), 0, 1e-12);
+    }
+    // With every stage off the node is the 10 Hz high-pass alone.
+    const auto h = FilterRun("hyst(0;0;0)").Samples(Impulse(16384));
+    ZeBiquad highPass;
+    highPass.Setup(ZeBiquad::HighPass, 0, 10, 48000, 0.7071067811865476);
+    for (double hz : {5.0, 10.0, 100.0, 1000.0})
+        EXPECT_NEAR(MagnitudeAt(h, hz, 48000), highPass.GetMagnitude(hz), 2e-3) << hz;
+    // A second harmonic of full weight adds T2: a DC step of 0.5 gives 0.5 + (2 x 0.25 - 1) at first.
+    EXPECT_NEAR(FilterRun("hyst(0;0;0;0;0;6;0;0.1;1;0.1;0;0;1;0)").Samples({0.5f})[0],
+                highPass.b0 * (0.5 + 0.5 * (2 * 0.25 - 1)), 1e-6);
+    // The shaper stage saturates; its output stays within full scale.
+    for (float v : FilterRun("hyst(1;0;1;0;4;6;0)").Samples({0.9f, -0.9f, 1.5f, -3.0f}))
+        EXPECT_LE(std::fabs(v), 1.01f);
+}
+
+TEST(ZeFilterNodes, CompanderRunsItsChildrenOnASteadyLevel)
+{
+    const std::vector<float> loud(9600, 5.0f);
+    // Without children (or with ratio 1) the signal comes back unchanged.
+    EXPECT_NEAR(FilterRun("compander").Samples(loud).back(), 5.0f, 1e-4);
+    EXPECT_NEAR(FilterRun("compander(1;0;-20;1)[lc(2)]").Samples(loud).back(), 10.0f, 1e-3);
+    // A clipper inside sees the signal brought down to the threshold, so it no longer clips it.
+    EXPECT_EQ(FilterRun("clip").Samples(loud).back(), 1.0f);
+    EXPECT_NEAR(FilterRun("compander(1;0;-20;21;0.001;0.1)[clip]").Samples(loud).back(), 5.0f, 0.05f);
+    // Amount 0 leaves the gain at 1: the clipper clips again.
+    EXPECT_NEAR(FilterRun("compander(0;0;-20;21)[clip]").Samples(loud).back(), 1.0f, 1e-5);
+}
