@@ -1,0 +1,2 @@
+#include "gui/ZeWidget.h"
+#include "tests/gui/ZeGuiTestSupport.h"
