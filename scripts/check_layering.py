@@ -32,8 +32,8 @@ import re
 import sys
 from dataclasses import dataclass, field
 
-SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".cpp", ".cc", ".c")
-HEADER_SUFFIXES = (".h", ".hpp", ".inl")
+SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".inc", ".cpp", ".cc", ".c")
+HEADER_SUFFIXES = (".h", ".hpp", ".inl", ".inc")
 
 
 @dataclass(frozen=True)
@@ -451,6 +451,12 @@ def check(root):
             queue.append((path, frozenset(names)))
     includes_of = {}
     known = {}
+    reported = set()
+    source_folders = {name: {posixpath.dirname(f) for f in target.sources} for name, target in project.targets.items()}
+
+    def in_folders(path, name):
+        folder = project.targets[name].folder
+        return posixpath.dirname(path) in source_folders[name] or (folder and path.startswith(folder + "/"))
 
     def exists(path):
         if path not in known:
@@ -489,7 +495,14 @@ def check(root):
                                                 f"nothing of {forbidden}"))
             header_owners = owners.get(included)
             if header_owners is None:
-                # A header no target lists belongs to whoever includes it.
+                # A header no target lists belongs to whoever includes it; a library takes such
+                # headers from its own folders only (elsewhere they are the programs' helpers).
+                for name in sorted(names):
+                    if project.targets[name].is_library and not in_folders(included, name) and \
+                            (where, name) not in reported:
+                        reported.add((where, name))
+                        violations.append(Violation(where, shown, "includes follow the declared dependencies",
+                                                    f"{name} includes a header of no library (a program's helper)"))
                 grown = set(names) - checked_for.setdefault(included, set())
                 if grown:
                     checked_for[included] |= grown

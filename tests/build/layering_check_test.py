@@ -13,7 +13,7 @@ import tempfile
 
 # (case, violations, what the output holds); "clean" is the tree alone.
 CASES = (
-    ("clean", 0, ["layering: 6 libraries and 2 programs, 15 files, 10 includes across libraries checked"]),
+    ("clean", 0, ["layering: 6 libraries and 2 programs, 17 files, 11 includes across libraries checked"]),
     # An include one floor up is a missing dependency, and with the dependency the other way a cycle.
     ("upward", 2, [
         'core/ZeValue.cpp:3: #include "gui/ZeWidget.h": ze_core does not depend on ze_gui, directly or '
@@ -37,6 +37,12 @@ CASES = (
     ("program", 1, [
         'tests/gui/ZeGuiTestSupport.h:4: #include "controls/ZeKnob.h": ze_gui_tests does not depend on '
         "ze_controls, directly or through its dependencies (included into ze_gui_tests)",
+    ]),
+    # A library takes nothing from the test programs: neither a program's header nor a header-only helper.
+    ("foreign", 2, [
+        'app/Application.cpp:4: #include "tests/gui/ZeGuiTestSupport.h": ze_app includes a header of no library',
+        'app/Application.cpp:5: #include "tests/gui/ZeWidgetProbe.h": ze_app includes a header of the program '
+        "ze_gui_tests (rule: includes follow the declared dependencies)",
     ]),
 )
 
