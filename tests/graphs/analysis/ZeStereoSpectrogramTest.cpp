@@ -6,6 +6,7 @@
 #include "core/text/ZeString.h"
 #include "graphics/ZeBitmap.h"
 #include "networks/analysis/ZeStereoFeatureExtractor.h"
+#include "tests/networks/analysis/ZeStereoFeatureTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,19 +16,13 @@
 
 namespace
 {
-constexpr double kRate = 48000;
+constexpr double kRate = ze::test::kStereoTestRate;
 
 /// The features of a two-second sweep from 100 Hz to 10 kHz, the same on both channels.
 ZeStereoFeatures SweepFeatures()
 {
-    ZeStereoFeatureSettings s;
-    s.fftSize = 1024;
-    s.hopTime = 512 / kRate;
-    s.smoothing = 0.02;
-    s.statsTime = 0.01;
-    s.averageCount = 2;
     ZeStereoFeatureExtractor extractor;
-    extractor.Initialize(kRate, s);
+    extractor.Initialize(kRate, ze::test::StereoTestSettings());
     const int32_t n = 96000;
     std::vector<float> sweep(n);
     double phase = 0;

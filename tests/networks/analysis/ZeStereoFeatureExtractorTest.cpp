@@ -2,6 +2,8 @@
 // one-sided and panned channels, silence, and the peak finder.
 #include "networks/analysis/ZeStereoFeatureExtractor.h"
 
+#include "tests/networks/analysis/ZeStereoFeatureTestSupport.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
@@ -9,18 +11,8 @@
 
 namespace
 {
-constexpr double kRate = 48000;
-
-ZeStereoFeatureSettings Settings()
-{
-    ZeStereoFeatureSettings s;
-    s.fftSize = 1024;
-    s.hopTime = 512 / kRate;
-    s.smoothing = 0.02;
-    s.statsTime = 0.01;
-    s.averageCount = 2;
-    return s;
-}
+constexpr double kRate = ze::test::kStereoTestRate;
+using ze::test::StereoTestSettings;
 
 /// Bursts of noise with decaying tails and a slow sine under them: material with transients.
 std::vector<float> Material(int32_t n, uint32_t seed)
@@ -52,7 +44,7 @@ std::vector<double> All(const ZeStereoFeatures& f)
 TEST(ZeStereoFeatureExtractorTest, WindowsAndFrames)
 {
     ZeStereoFeatureExtractor extractor;
-    extractor.Initialize(kRate, Settings());
+    extractor.Initialize(kRate, StereoTestSettings());
     EXPECT_EQ(extractor.GetHopSize(), 512);
     EXPECT_EQ(extractor.GetStatsLength(), 480);
     const std::vector<float> x = Material(4000, 1);
@@ -71,7 +63,7 @@ TEST(ZeStereoFeatureExtractorTest, WindowsAndFrames)
 TEST(ZeStereoFeatureExtractorTest, IdenticalOneSidedAndPannedChannels)
 {
     ZeStereoFeatureExtractor extractor;
-    extractor.Initialize(kRate, Settings());
+    extractor.Initialize(kRate, StereoTestSettings());
     const int32_t n = 48000;
     const std::vector<float> x = Material(n, 2);
     ZeStereoFeatures f;
