@@ -166,6 +166,10 @@ class Project:
     @staticmethod
     def expand(args, variables):
         """The arguments with ${NAME} replaced; a list variable standing alone gives its items."""
+        def text_of(m):
+            value = variables.get(m.group(1))
+            return value if isinstance(value, str) else m.group(0)
+
         out = []
         for arg in args:
             whole = VARIABLE.fullmatch(arg)
@@ -173,8 +177,7 @@ class Project:
             if isinstance(value, list):
                 out.extend(value)
             else:
-                out.append(VARIABLE.sub(lambda m: variables.get(m.group(1)) if isinstance(variables.get(m.group(1)), str)
-                                        else m.group(0), arg))
+                out.append(VARIABLE.sub(text_of, arg))
         return out
 
     def source_path(self, here, arg):
@@ -426,6 +429,7 @@ def find_cycles(project, include_edges):
 
 
 def folder_rule_breach(includer, included):
+    """The violated rule and the forbidden folder when includer may not include included; else None."""
     for rule in FOLDER_RULES:
         if includer.startswith(rule.within) and not includer.startswith(rule.outside_of):
             for forbidden in rule.forbidden:
@@ -434,112 +438,132 @@ def folder_rule_breach(includer, included):
     return None
 
 
+class IncludeCheck:
+    """Walks the includes of every target's files; a header no target lists is walked once for each
+    target that reaches it."""
+
+    DEPENDENCIES = "includes follow the declared dependencies"
+
+    def __init__(self, project):
+        self.project = project
+        self.root = project.root
+        self.owners = owners_of_files(project)
+        self.closure = reachable(project)
+        self.source_folders = {name: {posixpath.dirname(f) for f in t.sources} for name, t in project.targets.items()}
+        self.checked_for = {}       # path -> the targets its includes were checked for
+        self.includes_of = {}       # path -> [(line, include text, root-relative path)]
+        self.known = {}             # root-relative path -> whether the file exists
+        self.include_edges = {}     # (target, library) -> "file:line" of the first include between them
+        self.seen_lines = set()     # "file:line" of the includes already counted and folder-checked
+        self.reported = set()
+        self.across = 0
+        self.violations = []
+
+    def run(self):
+        queue = []
+        for path, names in self.owners.items():
+            self.checked_for[path] = set(names)
+            queue.append((path, frozenset(names)))
+        while queue:
+            path, names = queue.pop()
+            for line, text, included in self.includes(path):
+                grown = self.check_include(path, f"{path}:{line}", f'#include "{text}"', included, names)
+                if grown:
+                    queue.append((included, grown))
+
+    def exists(self, path):
+        if path not in self.known:
+            self.known[path] = path in self.owners or os.path.isfile(os.path.join(self.root, path))
+        return self.known[path]
+
+    def includes(self, path):
+        """The quoted includes of a file that name a file of the tree."""
+        if path in self.includes_of:
+            return self.includes_of[path]
+        with open(os.path.join(self.root, path), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        found = []
+        line, counted = 1, 0
+        for m in INCLUDE.finditer(text):
+            line += text.count("\n", counted, m.start())
+            counted = m.start()
+            # Written from the root, or else (a generator's own header, say) from the includer's folder.
+            for candidate in (m.group(1), posixpath.join(posixpath.dirname(path), m.group(1))):
+                candidate = posixpath.normpath(candidate)
+                if not candidate.startswith("../") and self.exists(candidate):
+                    found.append((line, m.group(1), candidate))
+                    break
+        self.includes_of[path] = found
+        return found
+
+    def in_folders(self, path, name):
+        folder = self.project.targets[name].folder
+        return posixpath.dirname(path) in self.source_folders[name] or bool(folder and path.startswith(folder + "/"))
+
+    def check_include(self, path, where, shown, included, names):
+        """Checks one include of path for the targets names; returns the targets an unlisted header
+        is newly reached for (its own includes are then checked for them)."""
+        targets = self.project.targets
+        first_time = where not in self.seen_lines
+        self.seen_lines.add(where)
+        breach = folder_rule_breach(path, included) if first_time else None
+        if breach:
+            rule, forbidden = breach
+            self.violations.append(Violation(where, shown, rule.name, f"{rule.within} outside "
+                                             f"{', '.join(rule.outside_of)} includes nothing of {forbidden}"))
+        header_owners = self.owners.get(included)
+        if header_owners is None:
+            # A header no target lists belongs to whoever includes it; a library takes such headers
+            # from its own folders only (elsewhere they are the programs' helpers).
+            for name in sorted(names):
+                if targets[name].is_library and not self.in_folders(included, name) and \
+                        (where, name) not in self.reported:
+                    self.reported.add((where, name))
+                    self.violations.append(Violation(where, shown, self.DEPENDENCIES,
+                                                     f"{name} includes a header of no library (a program's helper)"))
+            grown = set(names) - self.checked_for.setdefault(included, set())
+            self.checked_for[included] |= grown
+            return frozenset(grown)
+        crossing = False
+        for name in sorted(names):
+            if name in header_owners:
+                continue
+            crossing = True
+            reached = [o for o in sorted(header_owners) if o in self.closure[name]]
+            for o in reached:
+                if targets[o].is_library:
+                    self.include_edges.setdefault((name, o), where)
+            if reached:
+                continue
+            owner = sorted(header_owners)[0]
+            if targets[name].is_library:
+                self.include_edges.setdefault((name, owner), where)
+            into = "" if path in self.owners else f" (included into {name})"
+            if not targets[owner].is_library:
+                why = f"{name} includes a header of the program {owner}{into}"
+            else:
+                why = f"{name} does not depend on {owner}, directly or through its dependencies{into}"
+            self.violations.append(Violation(where, shown, self.DEPENDENCIES, why))
+        if crossing and first_time:
+            self.across += 1
+        return None
+
+
 def check(root):
+    """(libraries, programs, files checked, includes across libraries checked, violations)."""
     project = Project(root)
     project.read()
-    owners = owners_of_files(project)
-    closure = reachable(project)
-    violations = list(project.problems)
-
-    # Every owned file is checked for its own targets; a header no target lists is checked for the
-    # targets of the files that include it, once per target.
-    checked_for = {}
-    queue = []
-    for path, names in owners.items():
-        if path.endswith(SOURCE_SUFFIXES):
-            checked_for[path] = set(names)
-            queue.append((path, frozenset(names)))
-    includes_of = {}
-    known = {}
-    reported = set()
-    source_folders = {name: {posixpath.dirname(f) for f in target.sources} for name, target in project.targets.items()}
-
-    def in_folders(path, name):
-        folder = project.targets[name].folder
-        return posixpath.dirname(path) in source_folders[name] or (folder and path.startswith(folder + "/"))
-
-    def exists(path):
-        if path not in known:
-            known[path] = path in owners or os.path.isfile(os.path.join(root, path))
-        return known[path]
-
-    across = 0
-    include_edges = {}
-    seen_lines = set()
-    while queue:
-        path, names = queue.pop()
-        if path not in includes_of:
-            with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-                text = f.read()
-            found = []
-            line, counted = 1, 0
-            for m in INCLUDE.finditer(text):
-                line += text.count("\n", counted, m.start())
-                counted = m.start()
-                # Written from the root, or else (a generator's own header, say) from the includer's folder.
-                for candidate in (m.group(1), posixpath.join(posixpath.dirname(path), m.group(1))):
-                    candidate = posixpath.normpath(candidate)
-                    if not candidate.startswith("../") and exists(candidate):
-                        found.append((line, m.group(1), candidate))
-                        break
-            includes_of[path] = found
-        for line, text, included in includes_of[path]:
-            where = f"{path}:{line}"
-            shown = f'#include "{text}"'
-            if where not in seen_lines:
-                breach = folder_rule_breach(path, included)
-                if breach:
-                    rule, forbidden = breach
-                    violations.append(Violation(where, shown, rule.name,
-                                                f"{rule.within} outside {', '.join(rule.outside_of)} includes "
-                                                f"nothing of {forbidden}"))
-            header_owners = owners.get(included)
-            if header_owners is None:
-                # A header no target lists belongs to whoever includes it; a library takes such
-                # headers from its own folders only (elsewhere they are the programs' helpers).
-                for name in sorted(names):
-                    if project.targets[name].is_library and not in_folders(included, name) and \
-                            (where, name) not in reported:
-                        reported.add((where, name))
-                        violations.append(Violation(where, shown, "includes follow the declared dependencies",
-                                                    f"{name} includes a header of no library (a program's helper)"))
-                grown = set(names) - checked_for.setdefault(included, set())
-                if grown:
-                    checked_for[included] |= grown
-                    queue.append((included, frozenset(grown)))
-                continue
-            crossing = False
-            for name in sorted(names):
-                if name in header_owners:
-                    continue
-                crossing = True
-                if any(o in closure[name] for o in header_owners):
-                    for o in header_owners:
-                        if project.targets[o].is_library and o in closure[name]:
-                            include_edges.setdefault((name, o), where)
-                    continue
-                owner = sorted(header_owners)[0]
-                if project.targets[name].is_library:
-                    include_edges.setdefault((name, owner), where)
-                into = "" if path in owners else f" (included into {name})"
-                if not project.targets[owner].is_library:
-                    why = f"{name} includes a header of the program {owner}{into}"
-                else:
-                    why = f"{name} does not depend on {owner}, directly or through its dependencies{into}"
-                violations.append(Violation(where, shown, "includes follow the declared dependencies", why))
-            if crossing and where not in seen_lines:
-                across += 1
-            seen_lines.add(where)
+    walk = IncludeCheck(project)
+    walk.run()
 
     def order(v):
         file, _, line = v.where.rpartition(":")
         return (file, int(line) if line.isdigit() else 0, v.text)
 
-    violations.sort(key=order)
-    violations.extend(find_cycles(project, include_edges))
+    violations = sorted(project.problems + walk.violations, key=order)
+    violations.extend(find_cycles(project, walk.include_edges))
     libraries = sum(1 for t in project.targets.values() if t.is_library)
-    programs = len(project.targets) - libraries
-    return libraries, programs, len(checked_for), across, violations
+    return libraries, len(project.targets) - libraries, len(walk.checked_for), walk.across, violations
 
 
 def main():
