@@ -2,6 +2,7 @@
 #include "core/files/ZeFileTypeFilterList.h"
 
 #include "core/files/ZeFile.h"
+#include "core/files/ZeFileTypeAcceptor.h"
 
 namespace
 {
@@ -83,4 +84,11 @@ const ZeFileTypeFilterList& ZeFileTypeFilterList::NeuralAmpFiles()
 {
     static const std::unique_ptr<ZeFileTypeFilterList> list = MakeList("NeuralAmp files", "nam");
     return *list;
+}
+
+bool ze::detail::ZeFileTypeAcceptor::Accept(const ZeString& name)
+{
+    if (!m_filter || m_filter->GetGroupCount() == 0)
+        return true;
+    return m_filter->Accepts(name);
 }

@@ -128,13 +128,6 @@ bool ZeIsSameOrBelowPath(const ZeString& path, const ZeString& folder) noexcept
     return path.Length() == n || path[n] == u'/';
 }
 
-bool ze::detail::ZeFileTypeAcceptor::Accept(const ZeString& name)
-{
-    if (!m_filter || m_filter->GetGroupCount() == 0)
-        return true;
-    return m_filter->Accepts(name);
-}
-
 ZeBitmap* ze::detail::SafeFileIcon(const ZeString& path) noexcept
 {
     try

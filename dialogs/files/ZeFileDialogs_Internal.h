@@ -1,14 +1,13 @@
-// Shared internals of the file dialogs: safe icons, the file-type filter of listings, name texts.
+// Shared internals of the file dialogs: safe icons, name texts and the listings' file-type filter.
 #pragma once
 
-#include "core/files/ZeFileFinder.h"
+#include "core/files/ZeFileTypeAcceptor.h"
 #include "core/text/ZeString.h"
 #include "drawing/ZeContent.h"
 
 #include <string>
 
 class ZeBitmap;
-class ZeFileTypeFilterList;
 
 /// Natural order of names: digit runs compare by value, other characters ignoring case and accents;
 /// negative, 0 or positive.
@@ -23,20 +22,6 @@ bool ZeIsSameOrBelowPath(const ZeString& path, const ZeString& folder) noexcept;
 
 namespace ze::detail
 {
-/// Lets a listing keep the names a filter list accepts (a group without extensions takes all).
-class ZeFileTypeAcceptor : public ZeFileFilter
-{
-public:
-    explicit ZeFileTypeAcceptor(const ZeFileTypeFilterList* filter) noexcept
-        : m_filter(filter)
-    {
-    }
-    bool Accept(const ZeString& name) override;
-
-private:
-    const ZeFileTypeFilterList* m_filter;
-};
-
 /// The icon of a path, or null when the folder's own picture is damaged or too large: a folder the
 /// user browses must not break the list that shows it.
 ZeBitmap* SafeFileIcon(const ZeString& path) noexcept;

@@ -1,5 +1,6 @@
 // ZeStereoFeatureExtractor: spectral frames, level series and nineteen numbers that describe how the
-// two channels of a stereo recording differ, and a spectrogram picture of one of its signals.
+// two channels of a stereo recording differ (the spectrogram picture is drawn by the graphs' analysis
+// views, ZeRenderStereoSpectrogram).
 #pragma once
 
 #include "dsp/spectral/ZeFFT.h"
@@ -10,8 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-class ZeBitmap;
 
 /// How a ZeStereoFeatureExtractor analyses: samples per window (a power of two), seconds between
 /// windows, the spectral smoothing as a fraction of the bins, seconds of each window used for the
@@ -102,9 +101,6 @@ public:
     float AnalyzeChannel(const float* signal, int32_t length, ZeStereoFeatures& features, int32_t channel);
     /// Appends to positions i + 1 for every sample i that is a local extreme beyond +-threshold.
     static void FindPeaks(const float* signal, int32_t count, float threshold, std::vector<int32_t>& positions);
-    /// Paints the channel's frames (one column per active frame, 512 rows, low frequencies at the
-    /// bottom) with a white curve of their crest density.
-    static void RenderSpectrogram(const ZeStereoFeatures& features, int32_t channel, ZeBitmap& bitmap);
 
     int32_t GetHopSize() const noexcept { return m_hopSize; }
     int32_t GetStatsLength() const noexcept { return m_statsLength; }

@@ -1,8 +1,6 @@
 // The undo history of ZeAudioPluginBase: parameter steps merged by time, settings snapshots, undo,
 // redo and the application of an entry.
-#include "controls/ZeButton.h"
 #include "core/ZeException.h"
-#include "gui/layouts/ZeLayout.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeUndoHistory.h"
@@ -46,61 +44,6 @@ bool ZeAudioPluginBase::CanUndo() const noexcept
 bool ZeAudioPluginBase::CanRedo() const noexcept
 {
     return m_undoHistory->position < m_undoHistory->GetCount();
-}
-
-void ZeAudioPluginBase::ActualiseUndoButtons()
-{
-    if (m_undoButton != nullptr)
-        m_undoButton->SetEnabled(CanUndo());
-    if (m_redoButton != nullptr)
-        m_redoButton->SetEnabled(CanRedo());
-}
-
-namespace
-{
-/// A button of the history in the parent's last layout, whose click runs the operation.
-template <class Run>
-ZeButton* MakeHistoryButton(ZeControl* parent, ZeEventReceiver* receiver, const char* name, int32_t icon,
-                            const ZeString& help, Run run)
-{
-    ZeLayout* layout = ZeLayout::GetLastLayout(parent);
-    ZeContentPtr content;
-    content.Edit().SetIcon(icon);
-    auto* button = new ZeButton(parent, ZeString::FromLatin1(name), content);
-    layout->AddControl(button);
-    {
-        ZeGlobalEventLock lock;
-        button->clickEvent.AddHandler(receiver, [run](ZeControlEventArgs&) { run(); });
-    }
-    button->SetHelp(help);
-    return button;
-}
-} // namespace
-
-ZeButton* ZeAudioPluginBase::CreateUndoButton(ZeControl* parent)
-{
-    m_undoButton = MakeHistoryButton(parent, this, "Undo", 54,
-                                     ZeString("<name><img icon=undo> Undo</name> button reverts the last change. Only "
-                                              "changes to automatable or modulatable parameters and global settings "
-                                              "(load/randomize) are stored."),
-                                     [this] { Undo(); });
-    ActualiseUndoButtons();
-    return m_undoButton;
-}
-
-ZeButton* ZeAudioPluginBase::CreateRedoButton(ZeControl* parent)
-{
-    m_redoButton = MakeHistoryButton(
-        parent, this, "Redo", 55, ZeString("<name><img icon=redo> Redo</name> button reverts the last undo operation."),
-        [this] { Redo(); });
-    ActualiseUndoButtons();
-    return m_redoButton;
-}
-
-void ZeAudioPluginBase::ForgetUndoButtons() noexcept
-{
-    m_undoButton = nullptr;
-    m_redoButton = nullptr;
 }
 
 void ZeAudioPluginBase::ClearUndoHistory() noexcept

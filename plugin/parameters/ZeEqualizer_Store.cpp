@@ -3,10 +3,8 @@
 // filters) and its place as the level detector's side-chain equalizer.
 #include "plugin/parameters/ZeEqualizer.h"
 
-#include "graphs/panels/ZeLevelDetectorPanel.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/editors/ZeEqualizerEditor.h"
 #include "plugin/parameters/ZeParameterKeywords.h"
 
 #include <algorithm>
@@ -16,8 +14,6 @@ namespace
 {
 constexpr double kAnyValue = 1.7e308;
 constexpr double kDefaultQ = 0.7071067811865476;
-// The rate the editor draws its curves at while the side chain has none yet.
-constexpr double kDisplaySampleRate = 48000.0;
 
 void StoreDouble(ZeStoreContext& context, const char* key, double& value, double defaultValue)
 {
@@ -303,38 +299,6 @@ void ZeEqualizer::ApplyTo(ZeSideChainSections& sections, double sampleRate) cons
 
 // ---- the level detector's side-chain equalizer ----
 
-void ZeEqualizer::InstallDetectorContent() noexcept
-{
-    ZeSideChainFilter::SetContentFactory(
-        []() -> std::unique_ptr<ZeSideChainEqualizerContent>
-        {
-            auto equalizer = std::make_unique<ZeEqualizer>();
-            equalizer->SetWantedBandCount(ZeSideChainFilter::kEqualizerBands);
-            equalizer->SetBandCount(true);
-            return equalizer;
-        });
-    ZeSideChainEqualizerEditorHooks hooks;
-    hooks.create = [](ZeControl* parent, ZeSideChainFilter& filter, ZeLock* lock) -> ZeControl*
-    {
-        ZeEqualizer* equalizer = Of(filter);
-        return equalizer != nullptr ? equalizer->CreateSideChainEditor(parent, filter, lock) : nullptr;
-    };
-    hooks.release = [](ZeSideChainFilter& filter, ZeControl* editor) noexcept
-    {
-        // A later panel on the same detector may have taken the equalizer's editor over meanwhile.
-        ZeEqualizer* equalizer = Of(filter);
-        if (equalizer != nullptr && equalizer->GetEditor() == editor)
-            equalizer->ReleaseEditor();
-    };
-    ZeLevelDetectorPanel::SetEqualizerEditorHooks(hooks);
-}
-
-void ZeEqualizer::RemoveDetectorContent() noexcept
-{
-    ZeSideChainFilter::SetContentFactory(nullptr);
-    ZeLevelDetectorPanel::SetEqualizerEditorHooks(ZeSideChainEqualizerEditorHooks{});
-}
-
 ZeEqualizer* ZeEqualizer::Of(ZeSideChainFilter& filter) noexcept
 {
     return dynamic_cast<ZeEqualizer*>(filter.content.get());
@@ -372,15 +336,4 @@ void ZeEqualizer::WriteTo(ZeSideChainFilter& filter)
     }
     filter.storedEqualizer = std::move(element);
     filter.EqualizerChanged();
-}
-
-ZeEqualizerEditor* ZeEqualizer::CreateSideChainEditor(ZeControl* parent, ZeSideChainFilter& filter, ZeLock* lock)
-{
-    m_sideChain = &filter;
-    m_sideChainLock = lock;
-    SetSampleRate(filter.sampleRate >= 1.0 ? filter.sampleRate : kDisplaySampleRate);
-    m_loading = true;
-    UpdateFilters(false);
-    m_loading = false;
-    return CreateEditor(parent);
 }

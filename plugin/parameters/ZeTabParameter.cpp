@@ -1,6 +1,5 @@
 #include "plugin/parameters/ZeTabParameter.h"
 
-#include "controls/panels/ZeTabSet.h"
 #include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
 #include "io/xml/ZeXMLElement.h"
@@ -16,27 +15,6 @@ void ZeTabParameter::Setup(ZeAudioPluginBase* owner, const ZeString& name, const
     SetFlag(ZeParameterFlag::SmartRandomGroup, true);
     // A change of the page (a load, the host) shows it in the editor.
     OnChange.AddHandlerUnique(this, [this](ZeParameterEventArgs&) { SelectTab(); });
-}
-
-void ZeTabParameter::AttachTab(ZeTabSet* tabSet, ZeTabItem* tabItem)
-{
-    TabSet = tabSet;
-    TabItem = tabItem;
-    if (tabItem == nullptr)
-        return;
-    if (auto* group = dynamic_cast<ZeGroupParameter*>(SwitchParameter))
-    {
-        tabItem->enableFlag = group->GetSwitchFlag();
-        tabItem->EnableEvent.AddHandlerUnique(group, [group](ZeControlEventArgs&) { group->OnSwitchEdited(); });
-    }
-    else if (SwitchValue != nullptr)
-        tabItem->enableFlag = SwitchValue;
-}
-
-void ZeTabParameter::SelectTab()
-{
-    if (TabSet != nullptr)
-        TabSet->SetSelection(SelectedTab, true);
 }
 
 void ZeTabParameter::Store(ZeStoreContext& context, bool force)

@@ -1,20 +1,15 @@
 // The settings store sequence of ZeAudioPlugin, the after-load steps, the replacement log and
 // missing-resource report, settings snapshots and files, and the A-H slots.
 #include "core/ZeException.h"
-#include "core/files/ZeFileTypeFilterList.h"
 #include "core/text/ZeFormatter.h"
-#include "dialogs/ZeMessageDialog.h"
-#include "dialogs/files/ZeFileSelectorWindow.h"
 #include "gui/windowing/ZeClipboard.h"
-#include "gui/ZeControl.h"
-#include "gui/windowing/ZeWindowSystem.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
-#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/state/ZeAudioPlugin_Internal.h"
 
 #include <string>
 
@@ -28,10 +23,9 @@ ZeString FailureText(const char* pattern, const ZeString& name, const ZeExceptio
 {
     return ZeFormatter(ZeString::FromLatin1(pattern)).AddString(name).AddString(e.GetMessage());
 }
+} // namespace
 
-/// Loads an element tree from UTF-8 text in any stored form; a text that does not parse throws
-/// the reader's "invalid content" error (code 256) and the element is left empty.
-void LoadTreeFromText(ZeXMLElement& tree, const ZeString& text)
+void ze::detail::LoadTreeFromText(ZeXMLElement& tree, const ZeString& text)
 {
     const std::string utf8 = text.ToUTF8();
     ZeMemoryStream stream;
@@ -49,9 +43,7 @@ void LoadTreeFromText(ZeXMLElement& tree, const ZeString& text)
     }
 }
 
-/// A parsed snapshot into the eight A-H slots (allSlots) and, when it holds anything, into the
-/// plug-in.
-void LoadPastedSettings(ZeAudioPlugin& plugin, ZeXMLElement& tree, bool allSlots)
+void ze::detail::LoadPastedSettings(ZeAudioPlugin& plugin, ZeXMLElement& tree, bool allSlots)
 {
     if (allSlots)
         for (int32_t i = 0; i < 8; ++i)
@@ -66,7 +58,6 @@ void LoadPastedSettings(ZeAudioPlugin& plugin, ZeXMLElement& tree, bool allSlots
         plugin.StoreSettingsSnapshot(context);
     }
 }
-} // namespace
 
 // [SECTION] store sequence -------------------------------------------------------------------------------
 
@@ -428,7 +419,7 @@ void ZeAudioPlugin::SettingsToText(ZeString& out)
 void ZeAudioPlugin::SettingsFromText(const ZeString& text)
 {
     ZeXMLElement tree;
-    LoadTreeFromText(tree, text);
+    ze::detail::LoadTreeFromText(tree, text);
     ZeStoreContext context{0, &tree};
     StoreSettingsSnapshot(context);
 }
@@ -457,91 +448,8 @@ void ZeAudioPlugin::PasteSettingsFromClipboard(bool allSlots)
             return;
         // The whole text is parsed before anything changes.
         ZeXMLElement tree(GetSettingsRootName());
-        LoadTreeFromText(tree, text);
-        LoadPastedSettings(*this, tree, allSlots);
-    }
-    catch (const ZeException&)
-    {
-    }
-}
-
-// [SECTION] the plug-in menu's settings actions ----------------------------------------------------
-
-namespace
-{
-/// The modifier keys over the editor window, or of the window system when there is no editor.
-uint8_t CurrentModifierKeys(ZeControl* editor)
-{
-    if (editor != nullptr)
-        return editor->GetModifierKeys();
-    ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
-    return system != nullptr ? system->GetModifierKeys() : 0;
-}
-} // namespace
-
-bool ZeAudioPlugin::ChooseSettingsFile(bool save, ZeString& path)
-{
-    ZeFileTypeFilterList filters;
-    // The two directions name their one group differently.
-    filters.Add(ZeString::FromLatin1(save ? "Settings files" : "Setting files"), ZeString("zesettings"));
-    path = ZeString();
-    return ZeSelectFile(GetEditorWindow(), ZeString("SaveSettings"), save,
-                        ZeString::FromLatin1(save ? "Save settings" : "Load settings"), &filters, ZeString(), path);
-}
-
-void ZeAudioPlugin::OnSaveSettings()
-{
-    try
-    {
-        const uint8_t modifiers = CurrentModifierKeys(GetEditorWindow());
-        const bool alt = (modifiers & kModifierAlt) != 0;
-        if ((modifiers & kModifierControl) == 0)
-        {
-            CopySettingsToClipboard(alt);
-            return;
-        }
-        ZeString path;
-        if (ChooseSettingsFile(true, path))
-            SaveSettingsFile(path, alt);
-    }
-    catch (const ZeException&)
-    {
-    }
-}
-
-void ZeAudioPlugin::OnLoadSettings()
-{
-    try
-    {
-        ZeXMLElement tree(GetSettingsRootName());
-        UndoStoreSettings(false);
-        const uint8_t modifiers = CurrentModifierKeys(GetEditorWindow());
-        if ((modifiers & kModifierControl) != 0)
-        {
-            ZeString path;
-            if (!ChooseSettingsFile(false, path))
-                return;
-            // The whole file is read and parsed before anything is applied.
-            ZeFileStream file(path, ZeFileStream::kRead);
-            tree.LoadFromStream(file);
-        }
-        else
-        {
-            const ZeString text = ZeClipboard::GetText();
-            if (text.IsEmpty())
-                return;
-            LoadTreeFromText(tree, text);
-            const bool allSlots =
-                (modifiers & kModifierShift) != 0 &&
-                AskQuestion(GetEditorWindow(),
-                            ZeContentPtr(ZeString("Are you sure you want to overwrite all of the A-H slots with the "
-                                                  "settings from the clipboard?"),
-                                         8),
-                            true, ZeString());
-            LoadPastedSettings(*this, tree, allSlots);
-            return;
-        }
-        LoadPastedSettings(*this, tree, false);
+        ze::detail::LoadTreeFromText(tree, text);
+        ze::detail::LoadPastedSettings(*this, tree, allSlots);
     }
     catch (const ZeException&)
     {

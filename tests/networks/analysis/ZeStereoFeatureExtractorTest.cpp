@@ -1,31 +1,18 @@
 // The stereo feature extractor on signals made here: frame counts, the features of identical,
-// one-sided and panned channels, silence, and the spectrogram picture.
+// one-sided and panned channels, silence, and the peak finder.
 #include "networks/analysis/ZeStereoFeatureExtractor.h"
 
-#include "core/ZeColor.h"
-#include "core/text/ZeString.h"
-#include "graphics/ZeBitmap.h"
+#include "tests/networks/analysis/ZeStereoFeatureTestSupport.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
 
 namespace
 {
-constexpr double kRate = 48000;
-
-ZeStereoFeatureSettings Settings()
-{
-    ZeStereoFeatureSettings s;
-    s.fftSize = 1024;
-    s.hopTime = 512 / kRate;
-    s.smoothing = 0.02;
-    s.statsTime = 0.01;
-    s.averageCount = 2;
-    return s;
-}
+constexpr double kRate = ze::test::kStereoTestRate;
+using ze::test::StereoTestSettings;
 
 /// Bursts of noise with decaying tails and a slow sine under them: material with transients.
 std::vector<float> Material(int32_t n, uint32_t seed)
@@ -57,7 +44,7 @@ std::vector<double> All(const ZeStereoFeatures& f)
 TEST(ZeStereoFeatureExtractorTest, WindowsAndFrames)
 {
     ZeStereoFeatureExtractor extractor;
-    extractor.Initialize(kRate, Settings());
+    extractor.Initialize(kRate, StereoTestSettings());
     EXPECT_EQ(extractor.GetHopSize(), 512);
     EXPECT_EQ(extractor.GetStatsLength(), 480);
     const std::vector<float> x = Material(4000, 1);
@@ -76,7 +63,7 @@ TEST(ZeStereoFeatureExtractorTest, WindowsAndFrames)
 TEST(ZeStereoFeatureExtractorTest, IdenticalOneSidedAndPannedChannels)
 {
     ZeStereoFeatureExtractor extractor;
-    extractor.Initialize(kRate, Settings());
+    extractor.Initialize(kRate, StereoTestSettings());
     const int32_t n = 48000;
     const std::vector<float> x = Material(n, 2);
     ZeStereoFeatures f;
@@ -114,60 +101,10 @@ TEST(ZeStereoFeatureExtractorTest, IdenticalOneSidedAndPannedChannels)
         EXPECT_EQ(v, 0.0);
 }
 
-TEST(ZeStereoFeatureExtractorTest, FindPeaksAndSpectrogram)
+TEST(ZeStereoFeatureExtractorTest, FindPeaks)
 {
     const float x[] = {0, 1, 0, -2, 0, 0.05f, 0, 3, 3, 0};
     std::vector<int32_t> positions;
     ZeStereoFeatureExtractor::FindPeaks(x, 10, 0.1f, positions);
     EXPECT_EQ(positions, (std::vector<int32_t>{2, 4})) << "a flat top is no peak; 0.05 is below the threshold";
-
-    ZeStereoFeatureExtractor extractor;
-    extractor.Initialize(kRate, Settings());
-    const int32_t n = 96000;
-    std::vector<float> sweep(n);
-    double phase = 0;
-    for (int32_t i = 0; i < n; ++i)
-    {
-        phase += 2 * 3.14159265358979 * (100.0 * std::pow(100.0, double(i) / n)) / kRate;
-        sweep[i] = static_cast<float>(0.5 * std::sin(phase));
-    }
-    ZeStereoFeatures f;
-    extractor.Extract(sweep.data(), sweep.data(), n, f);
-    ZeBitmap picture;
-    ZeStereoFeatureExtractor::RenderSpectrogram(f, 0, picture);
-    ASSERT_EQ(picture.GetWidth(), f.activeFrames);
-    ASSERT_EQ(picture.GetHeight(), 512);
-    if (const char* folder = std::getenv("ZE_TEST_PICTURES"))
-        picture.SavePNGFile(ZeString::FromUTF8(std::string(folder) + "/stereo_spectrogram.png"));
-    // A pixel away from the crest curve follows the colour ramp of its point's value.
-    const ZeStereoFeatureFrame& frame = *f.channels[0].frames[10];
-    const int32_t row = 100;
-    const float v = frame.points[511 - row];
-    const float level = std::max(std::min(4.0f * v * v, 3.0f), 0.0f);
-    const uint32_t pixel = picture.GetPixels()[row * picture.GetWidth() + 10];
-    const double crestRow = 512.0 - 512.0 * std::clamp(frame.crestDensity, 0.0, 1.0);
-    if (std::abs(crestRow - row) > 3)
-    {
-        const ZeColor c = ZeColor::FromUInt32(pixel);
-        EXPECT_EQ(c.a, 255);
-        if (level < 1.0f)
-        {
-            EXPECT_EQ(c.b, static_cast<uint8_t>((std::lround(level * 255) * 255) >> 8));
-        }
-    }
-    // The sweep rises: its brightest row climbs (falls in the picture) from the first to the last
-    // active frame.
-    auto brightest = [&](int32_t column)
-    {
-        int32_t best = 0;
-        float value = -1;
-        for (int32_t k = 0; k < 512; ++k)
-            if (f.channels[0].frames[column]->points[k] > value)
-            {
-                value = f.channels[0].frames[column]->points[k];
-                best = k;
-            }
-        return best;
-    };
-    EXPECT_LT(brightest(5), brightest(f.activeFrames - 5));
 }

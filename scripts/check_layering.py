@@ -1,0 +1,584 @@
+#!/usr/bin/env python3
+"""Checks that every library stays on its floor: includes follow the declared dependencies.
+
+The build makes one static library per top-level folder (ze_add_library in <folder>/CMakeLists.txt)
+and a few more (the program's module in app/, the tests' support libraries), and programs on top of
+them (the editor, the test programs, the generators, the benchmarks and fuzz targets). This script
+reads the CMake lists the way the build does (add_subdirectory from the root, the project's helpers
+in cmake/ZeLibrary.cmake as they define their targets), gives every source file to its targets, and
+checks every quoted include ("folder/.../Name.h") of those files:
+
+  - an include of a header of another library needs a dependency on it, declared directly or
+    through the dependencies (programs are checked against their own link lists, the test
+    programs against their DEPS);
+  - a header of a program is included by that program only;
+  - no two libraries depend on each other, by declaration or through includes;
+  - the folder rules below (a theme inside a library that must not reach certain others).
+
+A header that no target lists (a test's header-only support, say) is checked for every target that
+includes it. Imported targets (PkgConfig::, GTest:: ...) and generated files are not ours to check.
+
+    check_layering.py [--root DIR]
+
+Prints every violation as "file:line: <include or cycle>: <why> (rule: <rule>)" and the figures, and
+exits with 1 when there is one. Standard library only; a run over the whole tree takes a fraction of a
+second.
+"""
+import argparse
+import bisect
+import os
+import posixpath
+import re
+import sys
+from dataclasses import dataclass, field
+
+SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".inc", ".cpp", ".cc", ".c")
+HEADER_SUFFIXES = (".h", ".hpp", ".inl", ".inc")
+
+
+@dataclass(frozen=True)
+class FolderRule:
+    """Files under `within` (but not under one of `outside_of`) include nothing under `forbidden`."""
+    name: str
+    within: str
+    outside_of: tuple
+    forbidden: tuple
+
+
+# Themes inside a library that must not reach certain folders, although the library depends on them.
+FOLDER_RULES = (
+    # The plug-in model works without its editor, as JUCE's processors do: only plugin/editors/ holds
+    # controls and windows. The parameters bind to controls through gui/'s value bindings.
+    FolderRule(name="the headless plug-in model", within="plugin/", outside_of=("plugin/editors/",),
+               forbidden=("controls/", "dialogs/", "graphs/", "templates/", "editor/", "tools/",
+                          "plugin/editors/")),
+)
+
+# The test-folder helper's sub-folders that hold programs of their own (see ze_add_test_folder).
+TEST_FOLDER_PROGRAM_DIRS = re.compile(r"(^|/)(e2e|programs|gl)/")
+
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
+CMAKE_TOKEN = re.compile(r'''
+      (?P<bracket>\[(?P<eq>=*)\[.*?\](?P=eq)\])
+    | (?P<quoted>"(?:\\.|[^"\\])*")
+    | (?P<comment>\#(?:\[(?P<ceq>=*)\[.*?\](?P=ceq)\]|[^\n]*))
+    | (?P<open>\()
+    | (?P<close>\))
+    | (?P<word>[^\s()#"]+)
+    | (?P<space>\s+)
+''', re.S | re.X)
+VARIABLE = re.compile(r"\$\{([A-Za-z0-9_]+)\}")
+
+
+@dataclass
+class Target:
+    name: str
+    is_library: bool
+    where: str                                  # "file:line" of the command that made it
+    folder: str = None                          # the folder of a ze_add_library library
+    excluded: tuple = ()
+    sources: set = field(default_factory=set)   # root-relative paths
+    deps: dict = field(default_factory=dict)    # dependency name -> "file:line" of its declaration
+
+
+@dataclass
+class Violation:
+    where: str
+    text: str
+    rule: str
+    why: str
+
+    def __str__(self):
+        return f"{self.where}: {self.text}: {self.why} (rule: {self.rule})"
+
+
+# [SECTION] reading the CMake lists ---------------------------------------------------------------
+
+def cmake_commands(text):
+    """The commands of a CMake list as (name, arguments, line), outside function and macro bodies."""
+    commands = []
+    tokens = [(m.lastgroup, m.group(), m.start()) for m in CMAKE_TOKEN.finditer(text)]
+    line_starts = [0] + [m.end() for m in re.finditer(r"\n", text)]
+    body_depth = 0
+    i = 0
+    while i < len(tokens):
+        kind, value, offset = tokens[i]
+        if kind != "word":
+            i += 1
+            continue
+        j = i + 1
+        while j < len(tokens) and tokens[j][0] == "space":
+            j += 1
+        if j >= len(tokens) or tokens[j][0] != "open":
+            i += 1
+            continue
+        depth, args, k = 1, [], j + 1
+        while k < len(tokens) and depth:
+            akind, avalue, _ = tokens[k]
+            if akind == "open":
+                depth += 1
+            elif akind == "close":
+                depth -= 1
+            elif akind == "word":
+                args.append(avalue)
+            elif akind == "quoted":
+                args.append(avalue[1:-1])
+            elif akind == "bracket":
+                args.append(avalue[avalue.index("[", 1) + 1:avalue.rindex("]", 0, -1)])
+            k += 1
+        name = value.lower()
+        if name in ("function", "macro"):
+            body_depth += 1
+        elif name in ("endfunction", "endmacro"):
+            body_depth -= 1
+        elif body_depth == 0:
+            commands.append((name, args, bisect.bisect_right(line_starts, offset)))
+        i = k
+    return commands
+
+
+class Project:
+    """The targets of the build, read from the CMake lists reached from the root's."""
+
+    def __init__(self, root):
+        self.root = root
+        self.targets = {}
+        self.problems = []
+
+    def rel(self, path):
+        return os.path.relpath(path, self.root).replace(os.sep, "/")
+
+    def read(self, folder="", variables=None):
+        lists = os.path.join(self.root, folder, "CMakeLists.txt")
+        with open(lists, encoding="utf-8") as f:
+            text = f.read()
+        variables = dict(variables or {})
+        here = os.path.join(self.root, folder)
+        variables.update(CMAKE_SOURCE_DIR=self.root, PROJECT_SOURCE_DIR=self.root, CMAKE_CURRENT_SOURCE_DIR=here)
+        lists_rel = self.rel(lists)
+        for name, args, line in cmake_commands(text):
+            where = f"{lists_rel}:{line}"
+            args = self.expand(args, variables)
+            handler = getattr(self, "on_" + name, None)
+            if handler is not None and args:
+                handler(args, where, here, variables)
+
+    @staticmethod
+    def expand(args, variables):
+        """The arguments with ${NAME} replaced; a list variable standing alone gives its items."""
+        def text_of(m):
+            value = variables.get(m.group(1))
+            return value if isinstance(value, str) else m.group(0)
+
+        out = []
+        for arg in args:
+            whole = VARIABLE.fullmatch(arg)
+            value = variables.get(whole.group(1)) if whole else None
+            if isinstance(value, list):
+                out.extend(value)
+            else:
+                out.append(VARIABLE.sub(text_of, arg))
+        return out
+
+    def source_path(self, here, arg):
+        """The root-relative path of a source argument; None for generated or missing files."""
+        if "$" in arg or arg.startswith("-"):
+            return None
+        path = os.path.normpath(os.path.join(here, arg))
+        if not path.startswith(self.root + os.sep) or not os.path.isfile(path):
+            return None
+        return self.rel(path)
+
+    def add_target(self, name, is_library, where):
+        if "$" in name:
+            return None
+        if name in self.targets:
+            self.problems.append(Violation(where, name, "one target per name",
+                                           f"made twice (first at {self.targets[name].where})"))
+            return self.targets[name]
+        target = Target(name, is_library, where)
+        self.targets[name] = target
+        return target
+
+    def add_sources(self, target, here, args):
+        for arg in args:
+            path = self.source_path(here, arg)
+            if path is not None:
+                target.sources.add(path)
+
+    @staticmethod
+    def add_deps(target, names, where):
+        for dep in names:
+            if dep not in ("PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE"):
+                target.deps.setdefault(dep, where)
+
+    # The commands that make targets, add sources and declare dependencies.
+
+    def on_add_subdirectory(self, args, where, here, variables):
+        self.read(self.rel(os.path.join(here, args[0])), variables)
+
+    def on_set(self, args, where, here, variables):
+        values = args[1:]
+        for stop in ("CACHE", "PARENT_SCOPE"):
+            if stop in values:
+                values = values[:values.index(stop)]
+        variables[args[0]] = values if len(values) != 1 else values[0]
+
+    def on_file(self, args, where, here, variables):
+        if args[0] not in ("GLOB", "GLOB_RECURSE") or len(args) < 3:
+            return
+        found = []
+        for pattern in args[2:]:
+            if pattern in ("CONFIGURE_DEPENDS", "FOLLOW_SYMLINKS") or "$" in pattern:
+                continue
+            folder, _, wildcard = os.path.join(here, pattern).rpartition("/")
+            regex = re.compile(re.escape(wildcard).replace(r"\*", "[^/]*").replace(r"\?", "[^/]") + "$")
+            for dirpath, dirnames, filenames in os.walk(folder):
+                found.extend(os.path.join(dirpath, n) for n in sorted(filenames) if regex.match(n))
+                if args[0] == "GLOB":
+                    break
+        variables[args[1]] = found
+
+    def on_ze_add_library(self, args, where, here, variables):
+        target = self.add_target(args[0], True, where)
+        if target is None:
+            return
+        section = None
+        excluded = []
+        for arg in args[1:]:
+            if arg in ("FOLDER", "DEPS", "EXCLUDE"):
+                section = arg
+            elif section == "FOLDER":
+                target.folder = arg.strip("/")
+            elif section == "DEPS":
+                self.add_deps(target, [arg], where)
+            elif section == "EXCLUDE":
+                excluded.append(arg.strip("/"))
+        target.excluded = tuple(f"{target.folder}/{e}/" for e in excluded)
+
+    def on_add_library(self, args, where, here, variables):
+        if "IMPORTED" in args or "ALIAS" in args or "INTERFACE" in args[1:2]:
+            return
+        target = self.add_target(args[0], True, where)
+        if target is not None:
+            self.add_sources(target, here, args[1:])
+
+    def on_add_executable(self, args, where, here, variables):
+        if "IMPORTED" in args or "ALIAS" in args:
+            return
+        target = self.add_target(args[0], False, where)
+        if target is not None:
+            self.add_sources(target, here, args[1:])
+
+    def on_target_sources(self, args, where, here, variables):
+        if args[0] in self.targets:
+            self.add_sources(self.targets[args[0]], here, args[1:])
+
+    def on_target_link_libraries(self, args, where, here, variables):
+        if args[0] in self.targets:
+            self.add_deps(self.targets[args[0]], args[1:], where)
+
+    def on_ze_add_test_folder(self, args, where, here, variables):
+        # tests/<folder>/**/*.cpp without the sub-folders of programs of their own become
+        # ze_<folder>_tests, linked with its DEPS and the shared test main (ze_test_program).
+        target = self.add_target(f"ze_{args[0]}_tests", False, where)
+        if target is None:
+            return
+        folder = os.path.join(here, args[0])
+        for dirpath, dirnames, filenames in os.walk(folder):
+            dirnames.sort()
+            for n in sorted(filenames):
+                path = os.path.join(dirpath, n)
+                if n.endswith(".cpp") and not TEST_FOLDER_PROGRAM_DIRS.search(os.path.relpath(path, folder) + "/"):
+                    target.sources.add(self.rel(path))
+        deps = args[args.index("DEPS") + 1:] if "DEPS" in args else []
+        if "LABELS" in deps:
+            deps = deps[:deps.index("LABELS")]
+        self.add_deps(target, deps + ["ze_test_main"], where)
+
+    def on_ze_test_program(self, args, where, here, variables):
+        if args[0] in self.targets:
+            self.add_deps(self.targets[args[0]], ["ze_test_main"], where)
+
+    def on_ze_add_fuzz_target(self, args, where, here, variables):
+        target = self.add_target(args[0], False, where)
+        if target is not None and len(args) > 1:
+            self.add_sources(target, here, args[1:2])
+            self.add_deps(target, args[2:], where)
+
+
+# [SECTION] the files of each target --------------------------------------------------------------
+
+def owners_of_files(project):
+    """Root-relative path -> the names of the targets that compile or list it."""
+    owners = {}
+    for target in project.targets.values():
+        files = set(target.sources)
+        if target.folder:
+            top = os.path.join(project.root, target.folder)
+            for dirpath, dirnames, filenames in os.walk(top):
+                for n in filenames:
+                    if n.endswith(SOURCE_SUFFIXES):
+                        files.add(project.rel(os.path.join(dirpath, n)))
+            files = {f for f in files if not f.startswith(target.excluded)} if target.excluded else files
+        # A header beside a listed source of the same name is that source's.
+        for source in list(files):
+            stem, suffix = os.path.splitext(source)
+            if suffix not in HEADER_SUFFIXES:
+                for header_suffix in HEADER_SUFFIXES:
+                    if os.path.isfile(os.path.join(project.root, stem + header_suffix)):
+                        files.add(stem + header_suffix)
+        for f in files:
+            owners.setdefault(f, set()).add(target.name)
+    return owners
+
+
+def reachable(project):
+    """Target name -> every target it depends on, directly or through its dependencies."""
+    closure = {}
+    for name in project.targets:
+        found, queue = set(), [name]
+        while queue:
+            for dep in project.targets[queue.pop()].deps:
+                if dep in project.targets and dep not in found:
+                    found.add(dep)
+                    queue.append(dep)
+        closure[name] = found
+    return closure
+
+
+# [SECTION] the checks ----------------------------------------------------------------------------
+
+def find_cycles(project, include_edges):
+    """One violation per group of libraries that depend on each other (declared or by includes)."""
+    edges = {name: {} for name in project.targets}
+    for name, target in project.targets.items():
+        for dep, where in target.deps.items():
+            if dep in project.targets and dep != name:
+                edges[name][dep] = f"declared at {where}"
+    for (a, b), where in include_edges.items():
+        edges[a].setdefault(b, f"include at {where}")
+
+    # Tarjan's strongly connected components, iteratively.
+    index, low, on_stack, stack, groups = {}, {}, set(), [], []
+    counter = [0]
+    for start in sorted(edges):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(edges[start])))]
+        index[start] = low[start] = counter[0]
+        counter[0] += 1
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, children = work[-1]
+            advanced = False
+            for child in children:
+                if child not in index:
+                    index[child] = low[child] = counter[0]
+                    counter[0] += 1
+                    stack.append(child)
+                    on_stack.add(child)
+                    work.append((child, iter(sorted(edges[child]))))
+                    advanced = True
+                    break
+                if child in on_stack:
+                    low[node] = min(low[node], index[child])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                group = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    group.append(member)
+                    if member == node:
+                        break
+                if len(group) > 1:
+                    groups.append(sorted(group))
+
+    violations = []
+    for group in sorted(groups):
+        # The shortest way from the group's first library back to itself, by breadth.
+        members = set(group)
+        first = group[0]
+        previous = {first: None}
+        queue = [first]
+        cycle = None
+        while queue and cycle is None:
+            node = queue.pop(0)
+            for child in sorted(edges[node]):
+                if child == first:
+                    cycle = [node]
+                    while previous[cycle[-1]] is not None:
+                        cycle.append(previous[cycle[-1]])
+                    cycle.reverse()
+                    break
+                if child in members and child not in previous:
+                    previous[child] = node
+                    queue.append(child)
+        path = cycle + [first]
+        steps = "; ".join(f"{a} -> {b}: {edges[a][b]}" for a, b in zip(path, path[1:]))
+        where = edges[path[0]][path[1]].split(" at ", 1)[1]
+        violations.append(Violation(where, "cycle " + " -> ".join(path), "no cycle between libraries",
+                                    f"{', '.join(group)} depend on each other ({steps})"))
+    return violations
+
+
+def folder_rule_breach(includer, included):
+    """The violated rule and the forbidden folder when includer may not include included; else None."""
+    for rule in FOLDER_RULES:
+        if includer.startswith(rule.within) and not includer.startswith(rule.outside_of):
+            for forbidden in rule.forbidden:
+                if included.startswith(forbidden):
+                    return rule, forbidden
+    return None
+
+
+class IncludeCheck:
+    """Walks the includes of every target's files; a header no target lists is walked once for each
+    target that reaches it."""
+
+    DEPENDENCIES = "includes follow the declared dependencies"
+
+    def __init__(self, project):
+        self.project = project
+        self.root = project.root
+        self.owners = owners_of_files(project)
+        self.closure = reachable(project)
+        self.source_folders = {name: {posixpath.dirname(f) for f in t.sources} for name, t in project.targets.items()}
+        self.checked_for = {}       # path -> the targets its includes were checked for
+        self.includes_of = {}       # path -> [(line, include text, root-relative path)]
+        self.known = {}             # root-relative path -> whether the file exists
+        self.include_edges = {}     # (target, library) -> "file:line" of the first include between them
+        self.seen_lines = set()     # "file:line" of the includes already counted and folder-checked
+        self.reported = set()
+        self.across = 0
+        self.violations = []
+
+    def run(self):
+        queue = []
+        for path, names in self.owners.items():
+            self.checked_for[path] = set(names)
+            queue.append((path, frozenset(names)))
+        while queue:
+            path, names = queue.pop()
+            for line, text, included in self.includes(path):
+                grown = self.check_include(path, f"{path}:{line}", f'#include "{text}"', included, names)
+                if grown:
+                    queue.append((included, grown))
+
+    def exists(self, path):
+        if path not in self.known:
+            self.known[path] = path in self.owners or os.path.isfile(os.path.join(self.root, path))
+        return self.known[path]
+
+    def includes(self, path):
+        """The quoted includes of a file that name a file of the tree."""
+        if path in self.includes_of:
+            return self.includes_of[path]
+        with open(os.path.join(self.root, path), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        found = []
+        line, counted = 1, 0
+        for m in INCLUDE.finditer(text):
+            line += text.count("\n", counted, m.start())
+            counted = m.start()
+            # Written from the root, or else (a generator's own header, say) from the includer's folder.
+            for candidate in (m.group(1), posixpath.join(posixpath.dirname(path), m.group(1))):
+                candidate = posixpath.normpath(candidate)
+                if not candidate.startswith("../") and self.exists(candidate):
+                    found.append((line, m.group(1), candidate))
+                    break
+        self.includes_of[path] = found
+        return found
+
+    def in_folders(self, path, name):
+        folder = self.project.targets[name].folder
+        return posixpath.dirname(path) in self.source_folders[name] or bool(folder and path.startswith(folder + "/"))
+
+    def check_include(self, path, where, shown, included, names):
+        """Checks one include of path for the targets names; returns the targets an unlisted header
+        is newly reached for (its own includes are then checked for them)."""
+        targets = self.project.targets
+        first_time = where not in self.seen_lines
+        self.seen_lines.add(where)
+        breach = folder_rule_breach(path, included) if first_time else None
+        if breach:
+            rule, forbidden = breach
+            self.violations.append(Violation(where, shown, rule.name, f"{rule.within} outside "
+                                             f"{', '.join(rule.outside_of)} includes nothing of {forbidden}"))
+        header_owners = self.owners.get(included)
+        if header_owners is None:
+            # A header no target lists belongs to whoever includes it; a library takes such headers
+            # from its own folders only (elsewhere they are the programs' helpers).
+            for name in sorted(names):
+                if targets[name].is_library and not self.in_folders(included, name) and \
+                        (where, name) not in self.reported:
+                    self.reported.add((where, name))
+                    self.violations.append(Violation(where, shown, self.DEPENDENCIES,
+                                                     f"{name} includes a header of no library (a program's helper)"))
+            grown = set(names) - self.checked_for.setdefault(included, set())
+            self.checked_for[included] |= grown
+            return frozenset(grown)
+        crossing = False
+        for name in sorted(names):
+            if name in header_owners:
+                continue
+            crossing = True
+            reached = [o for o in sorted(header_owners) if o in self.closure[name]]
+            for o in reached:
+                if targets[o].is_library:
+                    self.include_edges.setdefault((name, o), where)
+            if reached:
+                continue
+            owner = sorted(header_owners)[0]
+            if targets[name].is_library:
+                self.include_edges.setdefault((name, owner), where)
+            into = "" if path in self.owners else f" (included into {name})"
+            if not targets[owner].is_library:
+                why = f"{name} includes a header of the program {owner}{into}"
+            else:
+                why = f"{name} does not depend on {owner}, directly or through its dependencies{into}"
+            self.violations.append(Violation(where, shown, self.DEPENDENCIES, why))
+        if crossing and first_time:
+            self.across += 1
+        return None
+
+
+def check(root):
+    """(libraries, programs, files checked, includes across libraries checked, violations)."""
+    project = Project(root)
+    project.read()
+    walk = IncludeCheck(project)
+    walk.run()
+
+    def order(v):
+        file, _, line = v.where.rpartition(":")
+        return (file, int(line) if line.isdigit() else 0, v.text)
+
+    violations = sorted(project.problems + walk.violations, key=order)
+    violations.extend(find_cycles(project, walk.include_edges))
+    libraries = sum(1 for t in project.targets.values() if t.is_library)
+    return libraries, len(project.targets) - libraries, len(walk.checked_for), walk.across, violations
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n", 1)[0])
+    parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                        help="the source tree (default: the one this script is in)")
+    args = parser.parse_args()
+    root = os.path.realpath(args.root)
+    libraries, programs, files, across, violations = check(root)
+    for v in violations:
+        print(v)
+    print(f"layering: {libraries} libraries and {programs} programs, {files} files, "
+          f"{across} includes across libraries checked, {len(violations)} violations")
+    return 1 if violations else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,3 @@
+#include "core/ZeValue.h"
+
+#include "gui/ZeWidget.h"

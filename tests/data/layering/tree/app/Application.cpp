@@ -1,0 +1,3 @@
+#include "app/Application.h"
+
+#include "controls/ZeKnob.h"

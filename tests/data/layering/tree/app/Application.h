@@ -1,0 +1,4 @@
+// Application: the program's module.
+#pragma once
+
+#include "plugin/parameters/ZeParameter.h"

@@ -1,0 +1,7 @@
+// ZeValue: a number.
+#pragma once
+
+struct ZeValue
+{
+    int value = 0;
+};

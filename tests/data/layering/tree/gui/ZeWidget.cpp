@@ -1,0 +1,1 @@
+#include "gui/ZeWidget.h"

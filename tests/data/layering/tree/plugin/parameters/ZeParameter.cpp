@@ -1,0 +1,1 @@
+#include "plugin/parameters/ZeParameter.h"

@@ -1,0 +1,4 @@
+// Helpers of the widget tests (header only: checked for each program that includes it).
+#pragma once
+
+#include "gui/ZeWidget.h"

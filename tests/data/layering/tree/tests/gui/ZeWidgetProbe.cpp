@@ -1,0 +1,6 @@
+#include "tests/gui/ZeWidgetProbe.h"
+
+int ZeProbeWidget(const ZeWidget& widget)
+{
+    return widget.shown.value;
+}

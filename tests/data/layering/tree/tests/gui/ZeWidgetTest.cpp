@@ -1,0 +1,3 @@
+#include "gui/ZeWidget.h"
+#include "tests/gui/ZeGuiTestSupport.h"
+#include "tests/gui/ZeWidgetProbe.h"
