@@ -7,80 +7,20 @@
 #include "core/files/ZeFile_Internal.h"
 #include "gui/ZeControl.h"
 #include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/windowing/ZeWindowSystem.h"
 #include "platform/ZeSdlVideo.h"
 #include "tests/support/ZeTestInput.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
-
-ZeE2EDisplay::ZeE2EDisplay(const char* screen)
-{
-    const char* display = std::getenv("DISPLAY");
-    if (display && *display)
-    {
-        ready = true;
-        return;
-    }
-    int fds[2];
-    if (pipe(fds) != 0)
-        return;
-    pid = fork();
-    if (pid == 0)
-    {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    if (pid < 0)
-    {
-        pid = 0;
-        close(fds[0]);
-        return;
-    }
-    // The display number arrives as a line once the server accepts connections.
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (number.empty())
-    {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        pid = 0;
-        return;
-    }
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    ready = true;
-}
-
-ZeE2EDisplay::~ZeE2EDisplay()
-{
-    if (pid > 0)
-    {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        unsetenv("DISPLAY");
-    }
-}
-
-void ZeE2EDisplay::Kill()
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = 0;
-}
 
 bool ZeE2EHasTestInput()
 {
@@ -89,7 +29,8 @@ bool ZeE2EHasTestInput()
 
 bool ZeE2EHasXdotool()
 {
-    return std::system("xdotool version >/dev/null 2>&1") == 0;
+    // Looked up, not run: xdotool fails without a display, and a test may ask before it has one.
+    return std::system("command -v xdotool >/dev/null 2>&1") == 0;
 }
 
 ZeE2EHome::ZeE2EHome(const std::string& useHome)
@@ -113,6 +54,16 @@ ZeE2EGpuMode::ZeE2EGpuMode(int32_t mode)
 ZeE2EGpuMode::~ZeE2EGpuMode()
 {
     ZeGetGlobalSettings().enable = m_kept;
+}
+
+void ZeE2EPumpMessages(ZeWindowSystem& system, int32_t ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        system.ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 std::string ZeE2EShell(const std::string& command)
@@ -150,7 +101,7 @@ std::string ZeE2EWaitForWindow(const std::string& name, int32_t seconds)
             ZeE2EShell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -n 1");
         if (!found.empty())
             return found.substr(0, found.find('\n'));
-        usleep(100 * 1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return "";
 }

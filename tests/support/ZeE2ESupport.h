@@ -1,44 +1,18 @@
-// ZeE2ESupport: what every end-to-end test shares: an X display of its own, the checks that skip a
+// ZeE2ESupport: what every end-to-end test shares: an X display of its own (ZeE2EDisplay), the checks that skip a
 // test the machine cannot run, a private home folder, the drawing mode, xdotool, the test output
 // folder, and screenshots compared with the pictures stored when they were checked by eye.
 #pragma once
 
 #include "core/ZeRect.h"
 #include "graphics/ZeBitmap.h"
+#include "tests/support/ZeE2EDisplay.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <functional>
 #include <string>
-#include <sys/types.h>
 
 class ZeControl;
-
-/// Uses DISPLAY when it is set; otherwise starts Xvfb with a screen of the given size, points
-/// DISPLAY at it, and stops it again at the end of the scope. Xvfb picks a free display number
-/// itself and reports it (-displayfd), so tests running side by side never share a server.
-///
-/// The server runs with -noreset. By default an X server resets whenever its last client leaves,
-/// and the reset closes every connection it has accepted meanwhile: a program that connects while
-/// a test's short-lived probe (an xdotool search waiting for the program's window) disconnects is
-/// dropped and fails to start ("x11 not available"), more often the busier the machine. Each reset
-/// also compiles the keymap again, which costs every probe a process start.
-class ZeE2EDisplay
-{
-public:
-    explicit ZeE2EDisplay(const char* screen = "640x480x24");
-    ~ZeE2EDisplay();
-    ZeE2EDisplay(const ZeE2EDisplay&) = delete;
-    ZeE2EDisplay& operator=(const ZeE2EDisplay&) = delete;
-
-    /// The server is killed at once (as a crash or a lost connection would leave the display); the
-    /// scope then has no server to stop.
-    void Kill();
-
-    /// The server started for the scope; 0 when DISPLAY was set or the start failed.
-    pid_t pid = 0;
-    /// A display is there to use.
-    bool ready = false;
-};
+class ZeWindowSystem;
 
 /// Starts the display `name` (a ZeE2EDisplay of the screen size, "WxHxD") and skips the test
 /// without one.
@@ -59,7 +33,7 @@ public:
 
 /// Whether the display takes input made by the server (ZeTestInput).
 bool ZeE2EHasTestInput();
-/// Whether xdotool can be started.
+/// Whether xdotool is installed (answered with or without a display).
 bool ZeE2EHasXdotool();
 
 /// A private home folder for the scope: HOME points at a fresh temporary folder (or at the given
@@ -98,6 +72,10 @@ public:
 private:
     int32_t m_kept;
 };
+
+/// Runs the window system's messages for the milliseconds, in turns 5 ms apart (no posted events:
+/// ZeE2EScreen::Pump runs those too).
+void ZeE2EPumpMessages(ZeWindowSystem& system, int32_t ms);
 
 /// The standard output of a shell command; "" when it fails.
 std::string ZeE2EShell(const std::string& command);

@@ -120,15 +120,7 @@ TEST(ZeTemplateControlsE2E, DragAKnobAndPressAButtonAtTwoScales)
         ASSERT_GT(shown.width, 0);
         system.SetRect(&window, ZeRect{50, 60, 50 + shown.width - 1, 60 + shown.height - 1});
         system.ShowNativeWindow(&window);
-        auto pump = [&](int ms)
-        {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-            while (std::chrono::steady_clock::now() < end)
-            {
-                system.ProcessMessages();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        };
+        const auto pump = [&](int32_t ms) { ZeE2EPumpMessages(system, ms); };
         // The screen is compared exactly with the stored picture (made this way and checked by eye).
         auto shoot = [&](const std::string& name)
         {
