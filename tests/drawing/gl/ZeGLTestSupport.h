@@ -10,7 +10,7 @@
 #include "platform/ZeSdlGL.h"
 #include "platform/ZeSdlVideo.h"
 #include "tests/graphics/fonts/ZeFontTestSupport.h"
-#include "tests/support/ZeE2ESupport.h"
+#include "tests/support/ZeE2EDisplay.h"
 
 #include <cstdlib>
 #include <functional>
