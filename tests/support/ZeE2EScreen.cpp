@@ -16,18 +16,32 @@
 ZeE2EScreen::ZeE2EScreen(void (*registerMoreControls)())
 {
     ZeFont::InitializeLibrary();
-    ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
-    ZeRegisterStandardControls();
-    if (registerMoreControls)
-        registerMoreControls();
-    m_style = std::make_unique<ZeVellumar>();
-    m_style->PrepareElements(nullptr);
-    m_system = std::make_unique<ZeSdlWindowSystem>();
-    m_system->Initialize();
-    ZeWindowSystem::SetCurrent(m_system.get());
+    try
+    {
+        ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
+        ZeRegisterStandardControls();
+        if (registerMoreControls)
+            registerMoreControls();
+        m_style = std::make_unique<ZeVellumar>();
+        m_style->PrepareElements(nullptr);
+        m_system = std::make_unique<ZeSdlWindowSystem>();
+        m_system->Initialize();
+        ZeWindowSystem::SetCurrent(m_system.get());
+    }
+    catch (...)
+    {
+        // No destructor runs for a screen that failed to start: undo what was done.
+        Release();
+        throw;
+    }
 }
 
 ZeE2EScreen::~ZeE2EScreen()
+{
+    Release();
+}
+
+void ZeE2EScreen::Release() noexcept
 {
     ZeWindowSystem::SetCurrent(nullptr);
     m_system.reset();

@@ -43,6 +43,8 @@ public:
     ZeE2EHome home;
 
 private:
+    void Release() noexcept;
+
     ZeE2EGpuMode m_gpuMode{0};
     std::unique_ptr<ZeVellumar> m_style;
     std::unique_ptr<ZeSdlWindowSystem> m_system;

@@ -1,6 +1,6 @@
-// ZeE2ESupport: what every end-to-end test shares: an X display of its own, the checks that skip a
-// test the machine cannot run, a private home folder, the drawing mode, xdotool, the test output
-// folder, and screenshots compared with the pictures stored when they were checked by eye.
+// ZeE2ESupport: what every end-to-end test shares: an X display of its own (ZeE2EDisplay), the
+// checks that skip a test the machine cannot run, a private home folder, the drawing mode, xdotool,
+// the test output folder, and screenshots compared with the pictures stored when checked by eye.
 #include "tests/support/ZeE2ESupport.h"
 
 #include "core/ZeException.h"

@@ -1,6 +1,6 @@
-// ZeE2ESupport: what every end-to-end test shares: an X display of its own (ZeE2EDisplay), the checks that skip a
-// test the machine cannot run, a private home folder, the drawing mode, xdotool, the test output
-// folder, and screenshots compared with the pictures stored when they were checked by eye.
+// ZeE2ESupport: what every end-to-end test shares: an X display of its own (ZeE2EDisplay), the
+// checks that skip a test the machine cannot run, a private home folder, the drawing mode, xdotool,
+// the test output folder, and screenshots compared with the pictures stored when checked by eye.
 #pragma once
 
 #include "core/ZeRect.h"
@@ -38,7 +38,7 @@ bool ZeE2EHasXdotool();
 
 /// A private home folder for the scope: HOME points at a fresh temporary folder (or at the given
 /// one, for a second start of the same user), XDG_DATA_HOME is unset, so that the data folder is
-/// dataRoot, and the framework's cache of special folders is emptied on entry and on exit.
+/// DataRoot(), and the framework's cache of special folders is emptied on entry and on exit.
 class ZeE2EHome
 {
 public:

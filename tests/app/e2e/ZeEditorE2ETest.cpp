@@ -6,13 +6,11 @@
 #include "core/text/ZeString.h"
 #include "graphics/ZeBitmap.h"
 #include "io/xml/ZeXMLElement.h"
-#include "platform/ZeSdlVideo.h"
 #include "tests/app/e2e/ZeWindowManagerClose.h"
 #include "tests/support/ZeE2ESupport.h"
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,7 +22,6 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace
 {
