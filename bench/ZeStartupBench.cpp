@@ -22,7 +22,7 @@
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "style/ZeVellumar.h"
-#include "tests/support/ZeTestXServer.h"
+#include "tests/support/ZeE2EDisplay.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -32,9 +32,9 @@
 
 namespace
 {
-ZeTestXServer& Display()
+ZeE2EDisplay& Display()
 {
-    static ZeTestXServer s_server("1024x768x24");
+    static ZeE2EDisplay s_server("1024x768x24");
     return s_server;
 }
 

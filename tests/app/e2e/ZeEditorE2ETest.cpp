@@ -6,14 +6,11 @@
 #include "core/text/ZeString.h"
 #include "graphics/ZeBitmap.h"
 #include "io/xml/ZeXMLElement.h"
-#include "platform/ZeSdlVideo.h"
 #include "tests/app/e2e/ZeWindowManagerClose.h"
-#include "tests/support/ZeTestSupport.h"
-#include "tests/support/ZeTestXServer.h"
+#include "tests/support/ZeE2ESupport.h"
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,33 +22,9 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace
 {
-std::string OutputPath(const std::string& name)
-{
-    const char* folder = std::getenv("ZE_TEST_OUTPUT");
-    const std::string path = folder && *folder ? folder : "test-output";
-    std::filesystem::create_directories(path);
-    return path + "/" + name;
-}
-
-// The standard output of a shell command, or "" when it fails.
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        if (pclose(pipe) != 0)
-            return "";
-    }
-    return out;
-}
-
 struct Geometry
 {
     int x = 0;
@@ -65,7 +38,7 @@ bool ReadGeometry(const std::string& windowId, Geometry& g, std::string& text)
 {
     for (int attempt = 0; attempt < 30; ++attempt)
     {
-        text = Shell("xdotool getwindowgeometry --shell " + windowId + " 2>&1");
+        text = ZeE2EShell("xdotool getwindowgeometry --shell " + windowId + " 2>&1");
         auto value = [&](const char* key)
         {
             const size_t at = text.find(key);
@@ -81,40 +54,9 @@ bool ReadGeometry(const std::string& windowId, Geometry& g, std::string& text)
 
 ZeBitmap Screenshot(const Geometry& g)
 {
-    ZeBitmap shot(g.width, g.height);
-    std::vector<uint32_t> pixels(static_cast<size_t>(g.width) * g.height);
-    if (ZeSdlVideo::ReadScreen(g.x, g.y, g.width, g.height, pixels.data()))
-        std::memcpy(shot.GetPixels(), pixels.data(), pixels.size() * 4);
+    ZeBitmap shot;
+    ZeE2EReadScreen(ZeRect{g.x, g.y, g.x + g.width - 1, g.y + g.height - 1}, shot);
     return shot;
-}
-
-// Pixels whose channels differ by more than the tolerance; a diff image marks them in red.
-int32_t CountDifferences(const ZeBitmap& a, const ZeBitmap& b, int tolerance, ZeBitmap* diff)
-{
-    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
-    {
-        // Nothing to compare pixel by pixel: the diff is the shown picture, so that it can be saved.
-        if (diff)
-            *diff = a;
-        return a.GetWidth() * a.GetHeight() + 1;
-    }
-    int32_t count = 0;
-    if (diff)
-        diff->SetSize(a.GetWidth(), a.GetHeight());
-    for (int32_t y = 0; y < a.GetHeight(); ++y)
-        for (int32_t x = 0; x < a.GetWidth(); ++x)
-        {
-            const ZeColor p = a.GetPixel(x, y);
-            const ZeColor q = b.GetPixel(x, y);
-            const bool differs =
-                std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance || std::abs(p.b - q.b) > tolerance;
-            count += differs;
-            if (diff)
-                diff->GetPixels()[y * a.GetWidth() + x] =
-                    differs ? 0xFFFF0000u
-                            : 0xFF000000u | (uint32_t(p.r / 3) << 16) | (uint32_t(p.g / 3) << 8) | uint32_t(p.b / 3);
-        }
-    return count;
 }
 
 bool WaitForExit(pid_t pid, int& status, int milliseconds)
@@ -139,19 +81,16 @@ constexpr int kPageLeft = 216;
 // ("Enable" 0 software, 1 OpenGL); killed at the end when a failing check left it running.
 struct ProgramRun
 {
-    ZeTestTempFolder home;
-    std::string homePath;
-    ZeTestEnvironment homeVariable;
-    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
-    std::string dataRoot = homePath + "/.local/share/KorvantaProduction";
+    ZeE2EHome home;
+    std::string homePath = home.Path();
+    std::string dataRoot = home.DataRoot();
     pid_t pid = -1;
     bool done = false;
 
     /// A run in a fresh home folder, or in the given one (a second start of the same user); more
     /// attributes of "GPU.xml" may follow "Enable".
     explicit ProgramRun(int gpuEnable, const std::string& useHome = std::string(), const char* moreSettings = "")
-        : homePath(useHome.empty() ? home.Path() : useHome)
-        , homeVariable("HOME", homePath.c_str())
+        : home(useHome)
     {
         std::filesystem::create_directories(dataRoot);
         std::ofstream(dataRoot + "/GPU.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GPU Enable=\""
@@ -179,8 +118,9 @@ struct ProgramRun
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < end)
         {
-            const std::string found = Shell("xdotool search --onlyvisible --name '^Universal XML based style editor$' "
-                                            "2>/dev/null | head -n 1");
+            const std::string found =
+                ZeE2EShell("xdotool search --onlyvisible --name '^Universal XML based style editor$' "
+                           "2>/dev/null | head -n 1");
             if (!found.empty())
                 return found.substr(0, found.find('\n'));
             int status = 0;
@@ -209,24 +149,9 @@ struct ProgramRun
 namespace
 {
 // The shown window against a stored picture; a diff image is written when they differ.
-int32_t CompareWithPicture(ZeBitmap shown, const char* picture, const char* name)
+int32_t CompareWithPicture(const ZeBitmap& shown, const char* picture, const std::string& name)
 {
-    shown.SavePNGFile(ZeString::FromUTF8(OutputPath(std::string(name) + ".png")));
-    ZeBitmap expected;
-    try
-    {
-        expected.LoadPNGFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR "/app/") + picture));
-    }
-    catch (const ZeException&)
-    {
-        ADD_FAILURE() << "the stored picture " << picture << " cannot be read";
-        return -1;
-    }
-    ZeBitmap diff;
-    const int32_t differences = CountDifferences(shown, expected, kTolerance, &diff);
-    if (differences != 0)
-        diff.SavePNGFile(ZeString::FromUTF8(OutputPath(std::string(name) + "-diff.png")));
-    return differences;
+    return ZeE2ECompareWithStored(shown, std::string(ZE_TEST_DATA_DIR "/app/") + picture, name + ".png", kTolerance);
 }
 
 std::string Attribute(ZeXMLElement& element, const char* name)
@@ -245,21 +170,6 @@ bool WaitForFile(const std::string& path)
     return false;
 }
 
-// The X id of the first visible window whose name is the text, waiting up to the seconds; "" for none.
-// Asked again and again rather than with --sync: a search fails as a whole when another window goes
-// away while it runs.
-std::string WaitForNamedWindow(const std::string& name, int seconds)
-{
-    for (int waited = 0; waited < seconds * 1000; waited += 100)
-    {
-        const std::string found = Shell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -n 1");
-        if (!found.empty())
-            return found.substr(0, found.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return "";
-}
-
 // Waits up to five seconds until no visible window has the name (in two searches in a row, since a
 // failed search answers nothing too).
 bool WaitForNoNamedWindow(const std::string& name)
@@ -267,7 +177,7 @@ bool WaitForNoNamedWindow(const std::string& name)
     int emptyAnswers = 0;
     for (int waited = 0; waited < 5000 && emptyAnswers < 2; waited += 100)
     {
-        const bool none = Shell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null").empty();
+        const bool none = ZeE2EShell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null").empty();
         emptyAnswers = none ? emptyAnswers + 1 : 0;
         if (emptyAnswers < 2)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -278,12 +188,12 @@ bool WaitForNoNamedWindow(const std::string& name)
 // Answers a file question that has the keyboard focus with the name, once it shows (within the seconds).
 bool AnswerFileQuestion(const std::string& caption, const std::string& name, int seconds = 15)
 {
-    if (WaitForNamedWindow(caption, seconds).empty())
+    if (ZeE2EWaitForWindow(caption, seconds).empty())
         return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Shell("xdotool type --delay 30 " + name);
+    ZeE2EShell("xdotool type --delay 30 " + name);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Shell("xdotool key Return");
+    ZeE2EShell("xdotool key Return");
     return true;
 }
 } // namespace
@@ -293,11 +203,8 @@ bool AnswerFileQuestion(const std::string& caption, const std::string& name, int
 // the program with 0 and keeps the export path and the page; the next start shows that page again.
 TEST(ZeEditorE2E, OpensWalksTheTreeExportsAndReopensOnTheSamePage)
 {
-    ZeTestXServer x("800x600x24");
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
-    if (Shell("command -v xdotool").empty())
-        GTEST_SKIP() << "xdotool is not available";
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
 
     ProgramRun run(0);
     ASSERT_GT(run.pid, 0);
@@ -313,21 +220,21 @@ TEST(ZeEditorE2E, OpensWalksTheTreeExportsAndReopensOnTheSamePage)
         << "see e2e-style-editor-diff.png";
 
     // A click selects "Global style settings"; three steps down reach "Style metrics".
-    Shell("xdotool mousemove --window " + id +
-          " 90 65 click 1 sleep 0.3 key Down sleep 0.2 key Down sleep 0.2 "
-          "key Down sleep 0.7");
+    ZeE2EShell("xdotool mousemove --window " + id +
+               " 90 65 click 1 sleep 0.3 key Down sleep 0.2 key Down sleep 0.2 "
+               "key Down sleep 0.7");
     ZeBitmap walked = Screenshot(g);
     EXPECT_EQ(CompareWithPicture(walked, "StyleEditorMetrics.png", "e2e-style-editor-metrics"), 0)
         << "see e2e-style-editor-metrics-diff.png";
 
     // "Export as" asks for the file; a typed name goes to the home folder with the extension added.
-    Shell("xdotool mousemove --window " + id + " 100 40 click 1");
+    ZeE2EShell("xdotool mousemove --window " + id + " 100 40 click 1");
     ASSERT_TRUE(AnswerFileQuestion("Export a style", "mystyle")) << "the export question did not appear";
     const std::string definition = run.homePath + "/mystyle.zerdef";
     const bool written = WaitForFile(run.homePath + "/mystyle.zestyle");
     if (!written)
         Screenshot(Geometry{0, 0, kScreenWidth, kScreenHeight})
-            .SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-style-editor-export.png")));
+            .SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-style-editor-export.png")));
     ASSERT_TRUE(written) << "no style file was written; see e2e-style-editor-export.png";
     EXPECT_TRUE(std::filesystem::exists(definition));
     EXPECT_TRUE(std::filesystem::exists(run.homePath + "/images/bitmapyes.tga"));
@@ -357,7 +264,7 @@ TEST(ZeEditorE2E, OpensWalksTheTreeExportsAndReopensOnTheSamePage)
     // The page area shows "Style metrics" as before the close (the tree beside it is scrolled so
     // that the selected row is in view, by as much as the layout allowed at that moment).
     ZeBitmap reopened = Screenshot(g2);
-    reopened.SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-style-editor-again.png")));
+    reopened.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-style-editor-again.png")));
     const int32_t pageWidth = kScreenWidth - kPageLeft;
     ZeBitmap pageBefore(pageWidth, kScreenHeight);
     ZeBitmap pageAgain(pageWidth, kScreenHeight);
@@ -367,7 +274,7 @@ TEST(ZeEditorE2E, OpensWalksTheTreeExportsAndReopensOnTheSamePage)
             pageBefore.GetPixels()[y * pageWidth + x - kPageLeft] = walked.GetPixels()[y * kScreenWidth + x];
             pageAgain.GetPixels()[y * pageWidth + x - kPageLeft] = reopened.GetPixels()[y * kScreenWidth + x];
         }
-    EXPECT_EQ(CountDifferences(pageAgain, pageBefore, kTolerance, nullptr), 0) << "see e2e-style-editor-again.png";
+    EXPECT_EQ(ZeE2ECountDifferences(pageAgain, pageBefore, kTolerance, nullptr), 0) << "see e2e-style-editor-again.png";
     ASSERT_TRUE(ZeAskWindowToClose(std::stoul(second)));
     ASSERT_TRUE(again.WaitForEnd(status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -378,11 +285,8 @@ TEST(ZeEditorE2E, OpensWalksTheTreeExportsAndReopensOnTheSamePage)
 // window state saved.
 TEST(ZeEditorE2E, PaintsThroughOpenGLAndEndsOnATerminationSignal)
 {
-    ZeTestXServer x("800x600x24");
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
-    if (Shell("command -v xdotool").empty())
-        GTEST_SKIP() << "xdotool is not available";
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
 
     ProgramRun run(1);
     ASSERT_GT(run.pid, 0);
@@ -394,14 +298,14 @@ TEST(ZeEditorE2E, PaintsThroughOpenGLAndEndsOnATerminationSignal)
     ASSERT_TRUE(ReadGeometry(id, g, geometryText)) << "window " << id << ": " << geometryText;
 
     ZeBitmap shown = Screenshot(g);
-    shown.SavePNGFile(ZeString::FromUTF8(OutputPath("style-editor-gl.png")));
+    shown.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("style-editor-gl.png")));
     ZeBitmap expected;
     expected.LoadPNGFile(ZeString::FromUTF8(ZE_TEST_DATA_DIR "/app/StyleEditor.png"));
     ZeBitmap diff;
     // OpenGL rasterises lines and stretched pictures its own way: a few edge pixels may differ.
-    const int32_t differences = CountDifferences(shown, expected, kTolerance, &diff);
+    const int32_t differences = ZeE2ECountDifferences(shown, expected, kTolerance, &diff);
     if (differences != 0)
-        diff.SavePNGFile(ZeString::FromUTF8(OutputPath("style-editor-gl-diff.png")));
+        diff.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("style-editor-gl-diff.png")));
     EXPECT_LT(differences, expected.GetWidth() * expected.GetHeight() / 100) << "see style-editor-gl-diff.png";
 
     ASSERT_EQ(kill(run.pid, SIGTERM), 0);
@@ -419,7 +323,7 @@ struct PrivateXServer
 {
     std::string previous;
     bool hadPrevious = false;
-    std::unique_ptr<ZeTestXServer> server;
+    std::unique_ptr<ZeE2EDisplay> server;
 
     PrivateXServer()
     {
@@ -429,7 +333,7 @@ struct PrivateXServer
             hadPrevious = true;
         }
         unsetenv("DISPLAY");
-        server = std::make_unique<ZeTestXServer>("800x600x24");
+        server = std::make_unique<ZeE2EDisplay>("800x600x24");
     }
     ~PrivateXServer()
     {
@@ -440,18 +344,13 @@ struct PrivateXServer
             unsetenv("DISPLAY");
     }
     bool Ready() const { return server->ready && server->pid > 0; }
-    void Stop()
-    {
-        kill(server->pid, SIGKILL);
-        waitpid(server->pid, nullptr, 0);
-        server->pid = 0;
-    }
+    void Stop() { server->Kill(); }
 };
 
 // The number of visible windows with a name on the display.
 int VisibleWindows()
 {
-    const std::string list = Shell("xdotool search --onlyvisible --name '.' 2>/dev/null");
+    const std::string list = ZeE2EShell("xdotool search --onlyvisible --name '.' 2>/dev/null");
     int lines = 0;
     for (char c : list)
         lines += c == '\n';
@@ -475,8 +374,7 @@ bool WaitForVisibleWindows(int count)
 // once with a non-zero status instead of spinning, crashing or waiting on a box nobody can see.
 TEST(ZeEditorE2E, ALostDisplayEndsTheProgramWithAFailureStatus)
 {
-    if (Shell("command -v xdotool").empty())
-        GTEST_SKIP() << "xdotool is not available";
+    ZE_E2E_REQUIRE_XDOTOOL();
     struct Case
     {
         const char* name;
@@ -503,7 +401,7 @@ TEST(ZeEditorE2E, ALostDisplayEndsTheProgramWithAFailureStatus)
         if (c.stopServer)
             x.Stop();
         else
-            Shell("xdotool windowkill " + id);
+            ZeE2EShell("xdotool windowkill " + id);
         int status = 0;
         // Within a second as a rule; the margin is for a loaded machine (a whole suite running on
         // every core once took the OpenGL program past three seconds to go).
@@ -519,11 +417,8 @@ TEST(ZeEditorE2E, ALostDisplayEndsTheProgramWithAFailureStatus)
 // SIGHUP (the terminal or session went away) does what SIGTERM and SIGINT do.
 TEST(ZeEditorE2E, TerminationSignalsEndEveryWindowAndKeepTheWindowState)
 {
-    ZeTestXServer x("800x600x24");
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
-    if (Shell("command -v xdotool").empty())
-        GTEST_SKIP() << "xdotool is not available";
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
     const int signals[] = {SIGTERM, SIGINT, SIGHUP};
     for (const int signal : signals)
     {
@@ -535,7 +430,7 @@ TEST(ZeEditorE2E, TerminationSignalsEndEveryWindowAndKeepTheWindowState)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const int before = VisibleWindows();
         // F1 over the tree opens its help in a modal window of its own.
-        Shell("xdotool mousemove --window " + id + " 90 300 click 1 key F1");
+        ZeE2EShell("xdotool mousemove --window " + id + " 90 300 click 1 key F1");
         ASSERT_TRUE(WaitForVisibleWindows(before + 1)) << "the help window did not open";
         ASSERT_EQ(kill(run.pid, signal), 0);
         int status = 0;
@@ -550,17 +445,14 @@ TEST(ZeEditorE2E, TerminationSignalsEndEveryWindowAndKeepTheWindowState)
 // has help) the help window opens each time.
 TEST(ZeEditorE2E, F1ShowsTheHelpOfTheControlUnderThePointerEveryTime)
 {
-    ZeTestXServer x("800x600x24");
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
-    if (Shell("command -v xdotool").empty())
-        GTEST_SKIP() << "xdotool is not available";
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
     ProgramRun run(0);
     ASSERT_GT(run.pid, 0);
     const std::string id = run.WaitForWindow();
     ASSERT_FALSE(id.empty()) << "the program's window did not appear: " << run.why;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Shell("xdotool mousemove --window " + id + " 60 60 click 1");
+    ZeE2EShell("xdotool mousemove --window " + id + " 60 60 click 1");
     const int alone = VisibleWindows();
     for (int round = 0; round < 3; ++round)
     {
@@ -568,9 +460,9 @@ TEST(ZeEditorE2E, F1ShowsTheHelpOfTheControlUnderThePointerEveryTime)
         for (const char* key : {"F1", "ctrl+h"})
         {
             SCOPED_TRACE(key);
-            Shell("xdotool mousemove --window " + id + " 90 300 sleep 0.1 key " + key);
+            ZeE2EShell("xdotool mousemove --window " + id + " 90 300 sleep 0.1 key " + key);
             ASSERT_TRUE(WaitForVisibleWindows(alone + 1)) << "no help over the tree";
-            const std::string help = Shell("xdotool search --onlyvisible --name '^Help$' | head -n 1");
+            const std::string help = ZeE2EShell("xdotool search --onlyvisible --name '^Help$' | head -n 1");
             ASSERT_FALSE(help.empty());
             ASSERT_TRUE(ZeAskWindowToClose(std::stoul(help)));
             for (int waited = 0; waited < 3000 && VisibleWindows() > alone; waited += 100)
@@ -605,11 +497,8 @@ int RasteriserThreads(pid_t pid)
 // surface, so Mesa starts none of its rasteriser threads; OpenGL drawing ("Enable" 1) does.
 TEST(ZeEditorE2E, SoftwareDrawingStartsNoOpenGL)
 {
-    ZeTestXServer x("800x600x24");
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
-    if (Shell("command -v xdotool").empty())
-        GTEST_SKIP() << "xdotool is not available";
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
     struct Case
     {
         const char* name;
@@ -644,11 +533,8 @@ const std::string kPickerOk = "165 468";
 // Ok is exported as "MainColor0", and the next start shows it on the page again.
 TEST(ZeEditorE2E, AMainColourTypedInThePickerIsExportedAndShownAfterARestart)
 {
-    ZeTestXServer x("800x600x24");
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
-    if (Shell("command -v xdotool").empty())
-        GTEST_SKIP() << "xdotool is not available";
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
 
     ProgramRun run(0);
     ASSERT_GT(run.pid, 0);
@@ -660,32 +546,32 @@ TEST(ZeEditorE2E, AMainColourTypedInThePickerIsExportedAndShownAfterARestart)
     ASSERT_TRUE(ReadGeometry(id, g, geometryText)) << "window " << id << ": " << geometryText;
 
     // A click selects "Global style settings"; four steps down reach "Colors".
-    Shell("xdotool mousemove --window " + id +
-          " 90 65 click 1 sleep 0.3 key Down sleep 0.2 key Down sleep 0.2 key Down sleep 0.2 key Down sleep 0.7");
-    Screenshot(g).SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-colors-page.png")));
+    ZeE2EShell("xdotool mousemove --window " + id +
+               " 90 65 click 1 sleep 0.3 key Down sleep 0.2 key Down sleep 0.2 key Down sleep 0.2 key Down sleep 0.7");
+    Screenshot(g).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-colors-page.png")));
 
     // "Main color 0" opens the picker; the hex box takes the typed value and Ok closes it.
-    Shell("xdotool mousemove --window " + id + " " + kMainColor0Button + " click 1");
-    const std::string pickerId = WaitForNamedWindow("Select a color", 10);
+    ZeE2EShell("xdotool mousemove --window " + id + " " + kMainColor0Button + " click 1");
+    const std::string pickerId = ZeE2EWaitForWindow("Select a color", 10);
     ASSERT_FALSE(pickerId.empty()) << "the colour picker did not appear";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Geometry pg;
     ASSERT_TRUE(ReadGeometry(pickerId, pg, geometryText)) << geometryText;
-    Screenshot(pg).SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-colors-picker.png")));
-    Shell("xdotool mousemove --window " + pickerId + " " + kPickerHexBox +
-          " click 1 sleep 0.3 key End key --repeat 12 --delay 20 BackSpace type --delay 30 3366cc");
-    Shell("xdotool key Return sleep 0.5");
-    Shell("xdotool mousemove --window " + pickerId + " " + kPickerOk + " click 1 sleep 0.7");
+    Screenshot(pg).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-colors-picker.png")));
+    ZeE2EShell("xdotool mousemove --window " + pickerId + " " + kPickerHexBox +
+               " click 1 sleep 0.3 key End key --repeat 12 --delay 20 BackSpace type --delay 30 3366cc");
+    ZeE2EShell("xdotool key Return sleep 0.5");
+    ZeE2EShell("xdotool mousemove --window " + pickerId + " " + kPickerOk + " click 1 sleep 0.7");
 
     // "Export" asks for the file the first time.
-    Shell("xdotool mousemove --window " + id + " 30 40 click 1");
+    ZeE2EShell("xdotool mousemove --window " + id + " 30 40 click 1");
     ASSERT_TRUE(AnswerFileQuestion("Export a style", "colours")) << "the export question did not appear";
     ASSERT_TRUE(WaitForFile(run.homePath + "/colours.zestyle")) << "no style file was written";
     ZeXMLElement definition;
     ASSERT_NO_THROW(definition.LoadFromFile(ZeString::FromUTF8(run.homePath + "/colours.zerdef")));
     EXPECT_EQ(Attribute(definition, "MainColor0"), "3366CCFF");
     ZeBitmap before = Screenshot(g);
-    before.SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-colors-exported.png")));
+    before.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-colors-exported.png")));
 
     ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
     int status = 0;
@@ -701,7 +587,7 @@ TEST(ZeEditorE2E, AMainColourTypedInThePickerIsExportedAndShownAfterARestart)
     Geometry g2;
     ASSERT_TRUE(ReadGeometry(second, g2, geometryText)) << geometryText;
     ZeBitmap reopened = Screenshot(g2);
-    reopened.SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-colors-again.png")));
+    reopened.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-colors-again.png")));
     const ZeColor swatch = reopened.GetPixel(kMainColor0Swatch.x, kMainColor0Swatch.y);
     EXPECT_NEAR(swatch.r, 0x33, 24);
     EXPECT_NEAR(swatch.g, 0x66, 24);
@@ -717,14 +603,14 @@ namespace
 // with Ok. Answers an empty text, or what went wrong.
 std::string TypeColourIntoPicker(const std::string& colour, int seconds)
 {
-    const std::string picker = WaitForNamedWindow("Select a color", seconds);
+    const std::string picker = ZeE2EWaitForWindow("Select a color", seconds);
     if (picker.empty())
         return "the colour picker did not appear";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Shell("xdotool mousemove --window " + picker + " " + kPickerHexBox +
-          " click 1 sleep 0.3 key End key --repeat 12 --delay 20 BackSpace type --delay 30 " + colour);
-    Shell("xdotool key Return sleep 0.5");
-    Shell("xdotool mousemove --window " + picker + " " + kPickerOk + " click 1");
+    ZeE2EShell("xdotool mousemove --window " + picker + " " + kPickerHexBox +
+               " click 1 sleep 0.3 key End key --repeat 12 --delay 20 BackSpace type --delay 30 " + colour);
+    ZeE2EShell("xdotool key Return sleep 0.5");
+    ZeE2EShell("xdotool mousemove --window " + picker + " " + kPickerOk + " click 1");
     return WaitForNoNamedWindow("Select a color") ? std::string() : "the colour picker did not close";
 }
 
@@ -768,11 +654,8 @@ void ContainersTest(int gpuEnable, int32_t allowed)
 {
     const std::string prefix = std::string("e2e-test-") + (gpuEnable ? "gl-" : "");
     // The colour settings window is taller than 600 pixels: a larger screen shows all of it.
-    ZeTestXServer x("1280x1024x24");
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
-    if (Shell("command -v xdotool").empty())
-        GTEST_SKIP() << "xdotool is not available";
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
 
     ProgramRun run(gpuEnable);
     ASSERT_GT(run.pid, 0);
@@ -781,19 +664,19 @@ void ContainersTest(int gpuEnable, int32_t allowed)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     // The test entry asks for the export path first.
-    Shell("xdotool mousemove --window " + id + " 565 40 click 1");
+    ZeE2EShell("xdotool mousemove --window " + id + " 565 40 click 1");
     ASSERT_TRUE(AnswerFileQuestion("Export a style", "tested")) << "the export question did not appear";
 
-    const std::string testWindow = WaitForNamedWindow("Test - containers", 15);
-    const std::string colorWindow = WaitForNamedWindow("Style configuration", 15);
+    const std::string testWindow = ZeE2EWaitForWindow("Test - containers", 15);
+    const std::string colorWindow = ZeE2EWaitForWindow("Style configuration", 15);
     if (testWindow.empty() || colorWindow.empty())
-        Screenshot(Geometry{0, 0, 1280, 1024}).SavePNGFile(ZeString::FromUTF8(OutputPath(prefix + "windows.png")));
+        Screenshot(Geometry{0, 0, 1280, 1024}).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(prefix + "windows.png")));
     ASSERT_FALSE(testWindow.empty()) << "the test window did not appear; see " << prefix << "windows.png";
     ASSERT_FALSE(colorWindow.empty()) << "the colour settings window did not appear; see " << prefix << "windows.png";
     EXPECT_TRUE(std::filesystem::exists(run.homePath + "/tested.zestyle"));
 
     // Apart, so that each shows whole: the test window at the top left, the colour window below it.
-    Shell("xdotool windowmove " + testWindow + " 0 0 windowmove " + colorWindow + " 0 360");
+    ZeE2EShell("xdotool windowmove " + testWindow + " 0 0 windowmove " + colorWindow + " 0 360");
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     Geometry tg;
     std::string geometryText;
@@ -810,7 +693,7 @@ void ContainersTest(int gpuEnable, int32_t allowed)
         // CompareWithPicture says so.
     }
     ZeBitmap testShown = Screenshot(tg);
-    for (int waited = 0; waited < 20000 && CountDifferences(testShown, expected, kTolerance, nullptr) > allowed;
+    for (int waited = 0; waited < 20000 && ZeE2ECountDifferences(testShown, expected, kTolerance, nullptr) > allowed;
          waited += 200)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -822,8 +705,8 @@ void ContainersTest(int gpuEnable, int32_t allowed)
     // "Main color 0" of the colour window: the picker takes a typed value.
     Geometry cg;
     ASSERT_TRUE(ReadGeometry(colorWindow, cg, geometryText)) << geometryText;
-    Screenshot(cg).SavePNGFile(ZeString::FromUTF8(OutputPath(prefix + "colour-window.png")));
-    Shell("xdotool mousemove --window " + colorWindow + " 394 426 click 1");
+    Screenshot(cg).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(prefix + "colour-window.png")));
+    ZeE2EShell("xdotool mousemove --window " + colorWindow + " 394 426 click 1");
     ASSERT_EQ(TypeColourIntoPicker("3366cc", 10), "");
     // The colour window's swatch shows the colour once the window has taken it.
     bool taken = false;
@@ -835,32 +718,32 @@ void ContainersTest(int gpuEnable, int32_t allowed)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (!taken)
-        Screenshot(cg).SavePNGFile(ZeString::FromUTF8(OutputPath(prefix + "colour-picked.png")));
+        Screenshot(cg).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(prefix + "colour-picked.png")));
     ASSERT_TRUE(taken) << "the colour window did not take the picked colour; see " << prefix << "colour-picked.png";
 
     // "Ok" closes both windows and gives the editor the colour: the next export writes it.
-    Shell("xdotool mousemove --window " + colorWindow + " " + std::to_string(cg.width / 4) + " " +
-          std::to_string(cg.height - 17) + " click 1");
+    ZeE2EShell("xdotool mousemove --window " + colorWindow + " " + std::to_string(cg.width / 4) + " " +
+               std::to_string(cg.height - 17) + " click 1");
     EXPECT_TRUE(WaitForNoNamedWindow("Style configuration")) << "the colour settings window stayed";
     EXPECT_TRUE(WaitForNoNamedWindow("Test - containers")) << "the test window stayed";
     // "Export" again, until the definition shows the colour (at most three clicks).
     bool back = false;
     for (int click = 0; click < 3 && !back; ++click)
     {
-        Shell("xdotool mousemove --window " + id + " 30 40 click 1");
+        ZeE2EShell("xdotool mousemove --window " + id + " 30 40 click 1");
         back = WaitForAttribute(run.homePath + "/tested.zerdef", "MainColor0", "3366CCFF");
     }
     if (!back)
     {
         Geometry eg;
         if (ReadGeometry(id, eg, geometryText))
-            Screenshot(eg).SavePNGFile(ZeString::FromUTF8(OutputPath(prefix + "colour-back.png")));
+            Screenshot(eg).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(prefix + "colour-back.png")));
     }
     EXPECT_TRUE(back) << "the colour did not come back into the editor; see " << prefix << "colour-back.png";
 
     // "Control checkbox" writes its three images (10 x 10 white since the export) into one file.
-    Shell("xdotool mousemove --window " + id + " 104 99 click 1 sleep 0.7");
-    Shell("xdotool mousemove --window " + id + " 365 574 click 1");
+    ZeE2EShell("xdotool mousemove --window " + id + " 104 99 click 1 sleep 0.7");
+    ZeE2EShell("xdotool mousemove --window " + id + " 365 574 click 1");
     ASSERT_TRUE(AnswerFileQuestion("Export an image file with all images", "marks"))
         << "the question of the image export did not appear";
     ASSERT_TRUE(WaitForFile(run.homePath + "/marks.png")) << "the image file was not written";
@@ -910,12 +793,9 @@ TEST(ZeEditorE2E, InOpenGLTheContainersTestOpensTwoWindowsAndOkBringsTheColoursB
 // the PDF to xdg-open (a stand-in that notes what it was given).
 TEST(ZeEditorE2E, CtrlAltShiftOnTheHelpButtonWritesTheEditorsPageAndPDF)
 {
-    ZeTestXServer x("800x600x24");
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
-    if (Shell("command -v xdotool").empty())
-        GTEST_SKIP() << "xdotool is not available";
-    if (Shell("command -v wkhtmltopdf").empty())
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    if (ZeE2EShell("command -v wkhtmltopdf").empty())
         GTEST_SKIP() << "wkhtmltopdf is not installed (scripts/deps.sh installs it)";
     ZeTestTempFolder tools;
     const std::filesystem::path bin = tools.Path();
@@ -933,7 +813,7 @@ TEST(ZeEditorE2E, CtrlAltShiftOnTheHelpButtonWritesTheEditorsPageAndPDF)
     std::string geometryText;
     ASSERT_TRUE(ReadGeometry(id, g, geometryText)) << "window " << id << ": " << geometryText;
     // The Help button sits left of the window buttons in the caption.
-    Shell("xdotool mousemove --window " + id + " 701 15 keydown ctrl+alt+shift click 1 keyup ctrl+alt+shift");
+    ZeE2EShell("xdotool mousemove --window " + id + " 701 15 keydown ctrl+alt+shift click 1 keyup ctrl+alt+shift");
 
     const std::filesystem::path documentations = run.dataRoot + "/Common/Documentations";
     const std::filesystem::path pdf = documentations / "vellumarditorwindow.pdf";
@@ -945,10 +825,10 @@ TEST(ZeEditorE2E, CtrlAltShiftOnTheHelpButtonWritesTheEditorsPageAndPDF)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(handedOver) << "the PDF was not handed to xdg-open";
-    EXPECT_EQ(Shell("cat '" + opened.string() + "'"), pdf.string() + "\n");
-    EXPECT_EQ(Shell("head -c 5 '" + pdf.string() + "'"), "%PDF-");
+    EXPECT_EQ(ZeE2EShell("cat '" + opened.string() + "'"), pdf.string() + "\n");
+    EXPECT_EQ(ZeE2EShell("head -c 5 '" + pdf.string() + "'"), "%PDF-");
     // The converter could read the pictures: the PDF holds images.
-    EXPECT_NE(Shell("grep -c -a '/Subtype /Image' '" + pdf.string() + "'"), "") << "the PDF has no pictures";
+    EXPECT_NE(ZeE2EShell("grep -c -a '/Subtype /Image' '" + pdf.string() + "'"), "") << "the PDF has no pictures";
 
     const std::filesystem::path page = documentations / "HTML/vellumarditorwindow/index.htm";
     std::ifstream in(page);
@@ -1024,8 +904,8 @@ ZeBitmap WaitForChangedAndSettled(const Geometry& g, const ZeBitmap* before, con
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ZeBitmap next = Screenshot(g);
         if (!changed)
-            changed = CountDifferences(part(next), part(*before), kTolerance, nullptr) != 0;
-        quiet = CountDifferences(next, shot, 0, nullptr) == 0 ? quiet + 1 : 0;
+            changed = ZeE2ECountDifferences(part(next), part(*before), kTolerance, nullptr) != 0;
+        quiet = ZeE2ECountDifferences(next, shot, 0, nullptr) == 0 ? quiet + 1 : 0;
         shot = next;
         settled = changed && quiet >= quietShots;
     }
@@ -1057,18 +937,15 @@ int32_t ButtonPaintersIn(const std::string& path)
 TEST(ZeEditorE2E, DistributeNormalGivesTheButtonImageSevenPaintersWithTheSettingsOfNormal)
 {
     // The painter page shows its value and colour buttons only when the window is wide enough.
-    ZeTestXServer x("1280x1024x24");
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
-    if (Shell("command -v xdotool").empty())
-        GTEST_SKIP() << "xdotool is not available";
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
 
     ProgramRun run(0);
     ASSERT_GT(run.pid, 0);
     const std::string id = run.WaitForWindow();
     ASSERT_FALSE(id.empty()) << "the program's window did not appear: " << run.why;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Shell("xdotool windowmove " + id + " 0 0 windowsize " + id + " 1280 1024");
+    ZeE2EShell("xdotool windowmove " + id + " 0 0 windowsize " + id + " 1280 1024");
     Geometry g;
     std::string geometryText;
     const auto placed = [&] { return g.x == 0 && g.y == 0 && g.width == 1280 && g.height == 1024; };
@@ -1087,10 +964,10 @@ TEST(ZeEditorE2E, DistributeNormalGivesTheButtonImageSevenPaintersWithTheSetting
     // Return opens it and one step down reaches "Normal". The keys may be handled long after they
     // were sent: the page counts as shown once the page area changed and then stayed for 1.6 s.
     const ZeRect pageArea{kPageLeft, 0, 1279, 1023};
-    Shell("xdotool mousemove --window " + id +
-          " 90 65 click 1 sleep 0.3 key --repeat 55 --delay 40 Down sleep 0.3 key Return sleep 0.3 key Down");
+    ZeE2EShell("xdotool mousemove --window " + id +
+               " 90 65 click 1 sleep 0.3 key --repeat 55 --delay 40 Down sleep 0.3 key Return sleep 0.3 key Down");
     ZeBitmap normalPage = WaitForChangedAndSettled(g, &start, pageArea, settled, 8);
-    normalPage.SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-button-normal.png")));
+    normalPage.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-button-normal.png")));
     ASSERT_TRUE(settled) << "the painter page did not settle; see e2e-button-normal.png";
 
     // The operation's arrow steps to the next operation; a click is repeated only when the name stayed
@@ -1099,10 +976,10 @@ TEST(ZeEditorE2E, DistributeNormalGivesTheButtonImageSevenPaintersWithTheSetting
     bool stepped = false;
     for (int click = 0; click < 2 && !stepped; ++click)
     {
-        Shell("xdotool mousemove --window " + id + " " + kOperationNext + " click 1");
+        ZeE2EShell("xdotool mousemove --window " + id + " " + kOperationNext + " click 1");
         for (int waited = 0; waited < 15000 && !stepped; waited += 100)
         {
-            stepped = CountDifferences(Cut(Screenshot(g), kOperationName), nameBefore, kTolerance, nullptr) != 0;
+            stepped = ZeE2ECountDifferences(Cut(Screenshot(g), kOperationName), nameBefore, kTolerance, nullptr) != 0;
             if (!stepped)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -1110,7 +987,7 @@ TEST(ZeEditorE2E, DistributeNormalGivesTheButtonImageSevenPaintersWithTheSetting
     ASSERT_TRUE(stepped) << "the operation did not change; see e2e-button-normal.png";
 
     // "Color" opens the picker; the hex box takes the typed value and Ok closes it.
-    Shell("xdotool mousemove --window " + id + " " + kPainterColorButton + " click 1");
+    ZeE2EShell("xdotool mousemove --window " + id + " " + kPainterColorButton + " click 1");
     ASSERT_EQ(TypeColourIntoPicker("3366cc", 30), "");
 
     // A click on the selected row gives the tree the keys again; one step up is "Image", whose
@@ -1120,29 +997,30 @@ TEST(ZeEditorE2E, DistributeNormalGivesTheButtonImageSevenPaintersWithTheSetting
     ASSERT_TRUE(settled) << "the window did not settle after the picker closed";
     const int32_t selectedRow = SelectedTreeRow(painterPage);
     ASSERT_GT(selectedRow, 0) << "no selected row in the tree; see e2e-button-normal.png";
-    Shell("xdotool mousemove --window " + id + " 100 " + std::to_string(selectedRow) + " click 1 sleep 0.3 key Up");
+    ZeE2EShell("xdotool mousemove --window " + id + " 100 " + std::to_string(selectedRow) +
+               " click 1 sleep 0.3 key Up");
     ZeBitmap controlPainterPage = WaitForChangedAndSettled(g, &painterPage, pageArea, settled, 5);
-    controlPainterPage.SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-button-image-before.png")));
+    controlPainterPage.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-button-image-before.png")));
     ASSERT_TRUE(settled) << "the \"Image\" page did not settle; see e2e-button-image-before.png";
-    Shell("xdotool mousemove --window " + id + " " + kDistributeNormal + " click 1 sleep 0.7");
+    ZeE2EShell("xdotool mousemove --window " + id + " " + kDistributeNormal + " click 1 sleep 0.7");
 
     // "Export" asks for the file the first time; the definition then holds the seven painters. A
     // lost click on "Distribute normal" leaves fewer, and distributing again changes nothing else.
-    Shell("xdotool mousemove --window " + id + " 30 40 click 1");
+    ZeE2EShell("xdotool mousemove --window " + id + " 30 40 click 1");
     ASSERT_TRUE(AnswerFileQuestion("Export a style", "buttons", 30)) << "the export question did not appear";
     const std::string path = run.homePath + "/buttons.zerdef";
     ASSERT_TRUE(WaitForFile(run.homePath + "/buttons.zestyle")) << "no style file was written";
     int32_t painters = ButtonPaintersIn(path);
     for (int click = 0; click < 2 && painters != 7; ++click)
     {
-        Shell("xdotool mousemove --window " + id + " " + kDistributeNormal + " click 1 sleep 0.7");
-        Shell("xdotool mousemove --window " + id + " 30 40 click 1");
+        ZeE2EShell("xdotool mousemove --window " + id + " " + kDistributeNormal + " click 1 sleep 0.7");
+        ZeE2EShell("xdotool mousemove --window " + id + " 30 40 click 1");
         painters = ButtonPaintersIn(path);
     }
     EXPECT_TRUE(WaitForNoNamedWindow("Export a style")) << "the export question stayed";
     // The window repaints where the question was.
     ZeBitmap imagePage = WaitForChangedAndSettled(g, nullptr, ZeRect{}, settled);
-    imagePage.SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-button-image.png")));
+    imagePage.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-button-image.png")));
     ASSERT_EQ(painters, 7) << "see e2e-button-image.png";
     ZeXMLElement definition;
     ASSERT_NO_THROW(definition.LoadFromFile(ZeString::FromUTF8(path)));
@@ -1195,8 +1073,8 @@ bool WaitForSettledArea(const Geometry& g, const ZeRect& area, const ZeBitmap& b
     {
         ZeBitmap next = Cut(Screenshot(g), area);
         if (!changed)
-            changed = CountDifferences(next, before, 0, nullptr) != 0;
-        else if (last.GetWidth() > 0 && CountDifferences(next, last, 0, nullptr) == 0)
+            changed = ZeE2ECountDifferences(next, before, 0, nullptr) != 0;
+        else if (last.GetWidth() > 0 && ZeE2ECountDifferences(next, last, 0, nullptr) == 0)
         {
             shown = next;
             return true;
@@ -1215,7 +1093,7 @@ bool WaitForArea(const Geometry& g, const ZeRect& area, const ZeBitmap& expected
     for (int waited = 0; waited < seconds * 1000; waited += 200)
     {
         shown = Cut(Screenshot(g), area);
-        if (CountDifferences(shown, expected, kTolerance, nullptr) <= allowed)
+        if (ZeE2ECountDifferences(shown, expected, kTolerance, nullptr) <= allowed)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
@@ -1237,12 +1115,12 @@ bool WaitForStoredPicture(const Geometry& g, const ZeRect& area, const char* pic
         ADD_FAILURE() << "the stored picture " << picture << " cannot be read";
     }
     const bool same = WaitForArea(g, area, expected, allowed, shown);
-    shown.SavePNGFile(ZeString::FromUTF8(OutputPath(name + ".png")));
+    shown.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(name + ".png")));
     if (!same)
     {
         ZeBitmap diff;
-        CountDifferences(shown, expected, kTolerance, &diff);
-        diff.SavePNGFile(ZeString::FromUTF8(OutputPath(name + "-diff.png")));
+        ZeE2ECountDifferences(shown, expected, kTolerance, &diff);
+        diff.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(name + "-diff.png")));
     }
     return same;
 }
@@ -1253,13 +1131,13 @@ std::string ClickForWindow(const std::string& id, const std::string& place, cons
 {
     for (int click = 0; click < 3; ++click)
     {
-        Shell("xdotool mousemove --window " + id + " " + place + " click 1");
-        const std::string window = WaitForNamedWindow(caption, 8);
+        ZeE2EShell("xdotool mousemove --window " + id + " " + place + " click 1");
+        const std::string window = ZeE2EWaitForWindow(caption, 8);
         if (!window.empty())
             return window;
     }
     Screenshot(Geometry{0, 0, kScreenWidth, kScreenHeight})
-        .SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-tour-no-window.png")));
+        .SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-tour-no-window.png")));
     return "";
 }
 
@@ -1269,7 +1147,7 @@ bool SelectTreeRow(const std::string& id, const Geometry& g, int32_t x, int32_t 
 {
     for (int click = 0; click < 3; ++click)
     {
-        Shell("xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        ZeE2EShell("xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
         for (int waited = 0; waited < 8000; waited += 200)
         {
             const ZeColor p = Screenshot(g).GetPixel(170, y);
@@ -1285,7 +1163,7 @@ bool SelectTreeRow(const std::string& id, const Geometry& g, int32_t x, int32_t 
 // the list shows the home folder first. Answers "" or what did not happen.
 std::string PickFirstFile(const std::string& caption, bool home)
 {
-    const std::string window = WaitForNamedWindow(caption, 15);
+    const std::string window = ZeE2EWaitForWindow(caption, 15);
     if (window.empty())
         return "the window \"" + caption + "\" did not appear";
     Geometry fg;
@@ -1293,7 +1171,7 @@ std::string PickFirstFile(const std::string& caption, bool home)
     if (!ReadGeometry(window, fg, text))
         return "the window \"" + caption + "\" has no size: " + text;
     if (home)
-        Shell("xdotool mousemove --window " + window + " " + kFileWindowHome + " click 1");
+        ZeE2EShell("xdotool mousemove --window " + window + " " + kFileWindowHome + " click 1");
     // The first row shows once the list is filled: light text on the dark list.
     bool listed = false;
     for (int waited = 0; waited < 15000 && !listed; waited += 200)
@@ -1306,7 +1184,7 @@ std::string PickFirstFile(const std::string& caption, bool home)
     }
     if (!listed)
     {
-        Screenshot(fg).SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-tour-file-window.png")));
+        Screenshot(fg).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-tour-file-window.png")));
         return "the file list of \"" + caption + "\" stayed empty; see e2e-tour-file-window.png";
     }
     // The row shows as selected (a click may be lost while the list is refreshed), then "Ok" closes
@@ -1314,7 +1192,7 @@ std::string PickFirstFile(const std::string& caption, bool home)
     bool selected = false;
     for (int click = 0; click < 3 && !selected; ++click)
     {
-        Shell("xdotool mousemove --window " + window + " " + kFirstFile + " click 1");
+        ZeE2EShell("xdotool mousemove --window " + window + " " + kFirstFile + " click 1");
         for (int waited = 0; waited < 5000 && !selected; waited += 200)
         {
             const ZeColor p = Screenshot(fg).GetPixel(kFirstFileRow.x2, (kFirstFileRow.y1 + kFirstFileRow.y2) / 2);
@@ -1328,13 +1206,13 @@ std::string PickFirstFile(const std::string& caption, bool home)
     bool closed = false;
     for (int click = 0; click < 3 && !closed; ++click)
     {
-        Shell("xdotool mousemove --window " + window + " 150 " + std::to_string(fg.height - 21) + " click 1");
+        ZeE2EShell("xdotool mousemove --window " + window + " 150 " + std::to_string(fg.height - 21) + " click 1");
         closed = WaitForNoNamedWindow(caption);
     }
     if (!closed)
         return "the window \"" + caption + "\" stayed open after Ok";
     // The pointer leaves the editor's buttons, so that none shows as hovered.
-    Shell("xdotool mousemove 500 350");
+    ZeE2EShell("xdotool mousemove 500 350");
     return "";
 }
 
@@ -1372,11 +1250,8 @@ namespace
 // number of pixels that may differ from the stored pictures (OpenGL rasterises edges its own way).
 void Tour(int gpuEnable, int32_t allowed)
 {
-    ZeTestXServer x("800x600x24");
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
-    if (Shell("command -v xdotool").empty())
-        GTEST_SKIP() << "xdotool is not available";
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
     const std::string prefix = std::string("e2e-tour-") + (gpuEnable ? "gl-" : "");
     ProgramRun run(gpuEnable);
     ASSERT_GT(run.pid, 0);
@@ -1409,9 +1284,9 @@ void Tour(int gpuEnable, int32_t allowed)
     ASSERT_TRUE(SelectTreeRow(id, g, 90, 133)) << "the row could not be selected";
     ZeBitmap colors;
     ASSERT_TRUE(WaitForSettledArea(g, kPageArea, bitmaps, colors)) << "the Colors page did not show";
-    Shell("xdotool mousemove --window " + id + " " + kMainColor0Button + " click 1");
+    ZeE2EShell("xdotool mousemove --window " + id + " " + kMainColor0Button + " click 1");
     ASSERT_EQ(TypeColourIntoPicker("3366cc", 15), "");
-    Shell("xdotool mousemove 500 350");
+    ZeE2EShell("xdotool mousemove 500 350");
     bool taken = false;
     for (int waited = 0; waited < 15000 && !taken; waited += 200)
     {
@@ -1422,10 +1297,10 @@ void Tour(int gpuEnable, int32_t allowed)
     }
     ASSERT_TRUE(taken) << "the Colors page did not take the colour";
     ASSERT_TRUE(WaitForSettledArea(g, kPageArea, ZeBitmap(), colors)) << "the Colors page did not settle";
-    colors.SavePNGFile(ZeString::FromUTF8(OutputPath(prefix + "colors.png")));
+    colors.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(prefix + "colors.png")));
 
     // "Export": the picture and the colour are in the style.
-    Shell("xdotool mousemove --window " + id + " 30 40 click 1");
+    ZeE2EShell("xdotool mousemove --window " + id + " 30 40 click 1");
     ASSERT_TRUE(AnswerFileQuestion("Export a style", "toured")) << "the export question did not appear";
     ASSERT_TRUE(WaitForFile(run.homePath + "/toured.zestyle")) << "no style file was written";
     EXPECT_TRUE(WaitForAttribute(run.homePath + "/toured.zerdef", "MainColor0", "3366CCFF"));
@@ -1474,8 +1349,8 @@ void Tour(int gpuEnable, int32_t allowed)
     // the last row keeps the selection); once the pages stop changing, a close request ends the
     // program. On a loaded machine the program may still be working through the keys when xdotool
     // returns; a close sent at once then ended it on a page short of the last.
-    Shell("xdotool mousemove --window " + id + " " + kGlobalRow +
-          " click 1 sleep 0.3 key --repeat 300 --delay 15 Down");
+    ZeE2EShell("xdotool mousemove --window " + id + " " + kGlobalRow +
+               " click 1 sleep 0.3 key --repeat 300 --delay 15 Down");
     ZeBitmap walked;
     EXPECT_TRUE(WaitForSettledArea(g, kPageArea, ZeBitmap(), walked, 60)) << "the pages did not stop changing";
     ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
@@ -1503,7 +1378,7 @@ void Tour(int gpuEnable, int32_t allowed)
         for (int attempt = 0; attempt < 50; ++attempt)
         {
             if (attempt % 10 == 0)
-                Shell("xdotool windowmove " + id2 + " 0 0 windowsize " + id2 + " 800 600");
+                ZeE2EShell("xdotool windowmove " + id2 + " 0 0 windowsize " + id2 + " 800 600");
             if (ReadGeometry(id2, g2, geometryText) && g2.x == 0 && g2.y == 0 && g2.width == kScreenWidth &&
                 g2.height == kScreenHeight)
                 return true;
@@ -1513,8 +1388,8 @@ void Tour(int gpuEnable, int32_t allowed)
     };
     ASSERT_TRUE(fit()) << geometryText;
     // A click in the tree gives it the keys; Home goes to its top, one step down is "Bitmaps".
-    Shell("xdotool mousemove --window " + id2 +
-          " 90 300 click 1 sleep 0.3 key Home sleep 0.3 key Down mousemove 500 350");
+    ZeE2EShell("xdotool mousemove --window " + id2 +
+               " 90 300 click 1 sleep 0.3 key Home sleep 0.3 key Down mousemove 500 350");
     // The picture as the page drew it before (the preview paints it over the page at the style's alpha).
     const ZeColor drawn = bitmaps.GetPixel(216, 82);
     int32_t blue = 0;
@@ -1533,12 +1408,12 @@ void Tour(int gpuEnable, int32_t allowed)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     if (blue < 24 * 24)
-        Screenshot(g2).SavePNGFile(ZeString::FromUTF8(OutputPath(prefix + "bitmaps-again.png")));
+        Screenshot(g2).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(prefix + "bitmaps-again.png")));
     EXPECT_GE(blue, 24 * 24) << "the loaded picture is not on the Bitmaps page after the restart; see " << prefix
                              << "bitmaps-again.png";
     // "Control checkbox": the three imported colours, as the page drew them before (the page may
     // lay its cells out at another width).
-    Shell("xdotool key Down");
+    ZeE2EShell("xdotool key Down");
     ASSERT_TRUE(fit()) << geometryText;
     const ZeColor cellColors[] = {imported.GetPixel(224, 57), imported.GetPixel(507, 57), imported.GetPixel(224, 82)};
     bool all = false;
@@ -1564,11 +1439,11 @@ void Tour(int gpuEnable, int32_t allowed)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     if (!all)
-        marksAgain.SavePNGFile(ZeString::FromUTF8(OutputPath(prefix + "marks-again.png")));
+        marksAgain.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(prefix + "marks-again.png")));
     EXPECT_TRUE(all) << "the imported images are not on the page after the restart; see " << prefix
                      << "marks-again.png";
     // "Colors": the first colour's swatch.
-    Shell("xdotool key Down Down");
+    ZeE2EShell("xdotool key Down Down");
     ASSERT_TRUE(fit()) << geometryText;
     bool kept = false;
     for (int waited = 0; waited < 20000 && !kept; waited += 200)

@@ -45,7 +45,8 @@ std::string Names(const ZeCategorizerItemSelector& selector)
 
 TEST(ZeCategorizerSelectorE2E, FlagClickFiltersAndThumbnailClickSelects)
 {
-    ZE_DIALOGS_E2E_SCREEN(x);
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_TEST_INPUT();
     RealScreen screen;
     const std::string folder = screen.home.Path() + "/Devices";
     std::filesystem::create_directories(folder);
@@ -85,12 +86,9 @@ TEST(ZeCategorizerSelectorE2E, FlagClickFiltersAndThumbnailClickSelects)
 
     ZeControl root{ZeControl::RootTag::Root, nullptr};
     ZeControl editor{&root, ZeString("Devices")};
-    editor.controlType = 2;
-    editor.style = screen.style.get();
-    editor.flags.autoSaveState = false;
-    editor.SetCaption(ZeString("Devices"), 3);
+    screen.SetUpWindow(editor, "Devices");
     editor.minimalClientSize = ZeSize{420, 420};
-    screen.system->CreateNativeWindow(&editor);
+    screen.System().CreateNativeWindow(&editor);
     ZeCategoryState view;
     ZeCategoryState device;
     view.ShowImages = 1;
@@ -110,14 +108,14 @@ TEST(ZeCategorizerSelectorE2E, FlagClickFiltersAndThumbnailClickSelects)
     // "Pad" required: only the two pads stay.
     ZeButton* pad = selector->GetFlagsPanel()->GetFlagButton(0, 2);
     ASSERT_NE(pad, nullptr);
-    InputLater(ClickAt(ScreenCenterOf(*pad)));
+    ZeTestInputLater(ClickAt(ZeE2EScreenCentre(*pad)));
     for (int i = 0; i < 50 && Names(*selector) != "Cold Pad,Warm Pad"; ++i)
         screen.Pump(100);
     ASSERT_EQ(Names(*selector), "Cold Pad,Warm Pad") << "the flag click did not filter the list";
 
     // A click on the second thumbnail chooses "Warm Pad.dev".
     screen.Pump(200);
-    InputLater(ClickAt(ScreenPointOfEntry(*selector->GetList(), 1)));
+    ZeTestInputLater(ClickAt(ScreenPointOfEntry(*selector->GetList(), 1)));
     for (int i = 0; i < 50 && chosen.empty(); ++i)
         screen.Pump(100);
     ASSERT_EQ(chosen, std::vector<std::string>{"Warm Pad.dev"}) << "the thumbnail click fired no selection";

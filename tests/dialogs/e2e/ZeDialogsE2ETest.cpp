@@ -21,7 +21,6 @@
 #include "style/ZeVellumar.h"
 #include "tests/dialogs/e2e/ZeDialogsE2ESupport.h"
 #include "tests/support/ZeTestSupport.h"
-#include "tests/support/ZeTestXServer.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -38,16 +37,14 @@ using namespace dialogse2e;
 
 TEST(ZeDialogsE2E, AQuestionBoxIsAnsweredWithTheKeyboardAndTheMouse)
 {
-    ZE_DIALOGS_E2E_SCREEN(x);
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_TEST_INPUT();
     RealScreen screen;
     ZeControl root{ZeControl::RootTag::Root, nullptr};
     ZeControl owner(&root, ZeString("Owner"));
-    owner.controlType = 2;
-    owner.style = screen.style.get();
-    owner.flags.autoSaveState = false;
-    owner.SetCaption(ZeString("Owner"), 3);
+    screen.SetUpWindow(owner, "Owner");
     owner.minimalClientSize = {300, 200};
-    screen.system->CreateNativeWindow(&owner);
+    screen.System().CreateNativeWindow(&owner);
     owner.ShowWindow();
     screen.Pump(300);
 
@@ -66,7 +63,7 @@ TEST(ZeDialogsE2E, AQuestionBoxIsAnsweredWithTheKeyboardAndTheMouse)
                                                     CompareWithStored(*box, "question-box.png");
                                                     compared = true;
                                                 }
-                                                return clickNo ? ClickAt(ScreenCenterOf(*box->buttons[1]))
+                                                return clickNo ? ClickAt(ZeE2EScreenCentre(*box->buttons[1]))
                                                                : std::string("key Return");
                                             });
     };
@@ -81,15 +78,14 @@ TEST(ZeDialogsE2E, AQuestionBoxIsAnsweredWithTheKeyboardAndTheMouse)
 
 TEST(ZeDialogsE2E, AProcessingDialogIsCancelledWithClicks)
 {
-    ZE_DIALOGS_E2E_SCREEN(x);
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_TEST_INPUT();
     RealScreen screen;
     ZeControl root{ZeControl::RootTag::Root, nullptr};
     ZeControl owner(&root, ZeString("Owner"));
-    owner.controlType = 2;
-    owner.style = screen.style.get();
-    owner.flags.autoSaveState = false;
+    screen.SetUpWindow(owner);
     owner.minimalClientSize = {300, 200};
-    screen.system->CreateNativeWindow(&owner);
+    screen.System().CreateNativeWindow(&owner);
     owner.ShowWindow();
     screen.Pump(300);
 
@@ -109,12 +105,12 @@ TEST(ZeDialogsE2E, AProcessingDialogIsCancelledWithClicks)
     ZeGetMessageDialogHooks().dialogShown = [&](ZeMessageDialog* box)
     {
         ++asked;
-        later =
-            std::make_unique<AnswerBox>(box, [box](ZeControl&) { return ClickAt(ScreenCenterOf(*box->buttons[0])); });
+        later = std::make_unique<AnswerBox>(box,
+                                            [box](ZeControl&) { return ClickAt(ZeE2EScreenCentre(*box->buttons[0])); });
     };
     // Cancel is clicked again every 2.5 s until the question comes (on a loaded machine a click can come before the
     // dialog takes input).
-    InputLater(ClickAt(ScreenCenterOf(*dialog.cancelButton)));
+    ZeTestInputLater(ClickAt(ZeE2EScreenCentre(*dialog.cancelButton)));
     auto nextCancelClick = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
     bool cancelled = false;
     try
@@ -124,7 +120,7 @@ TEST(ZeDialogsE2E, AProcessingDialogIsCancelledWithClicks)
         {
             if (asked == 0 && std::chrono::steady_clock::now() > nextCancelClick)
             {
-                InputLater(ClickAt(ScreenCenterOf(*dialog.cancelButton)));
+                ZeTestInputLater(ClickAt(ZeE2EScreenCentre(*dialog.cancelButton)));
                 nextCancelClick += std::chrono::milliseconds(2500);
             }
             dialog.AdvanceProgress(0.01, 1, false);

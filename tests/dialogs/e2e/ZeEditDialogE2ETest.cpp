@@ -3,14 +3,13 @@
 // and an edit's on-screen keyboard window played with clicks.
 // Each window's pixels are compared with the picture stored when it was checked by eye.
 #include "controls/ZeButton.h"
-#include "controls/values/ZeKnob.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/edit/ZeKeyboard.h"
+#include "controls/values/ZeKnob.h"
 #include "dialogs/ZeEditDialog.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "gui/layouts/ZeLayout.h"
 #include "tests/dialogs/e2e/ZeDialogsE2ESupport.h"
-#include "tests/support/ZeTestXServer.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -28,18 +27,16 @@ struct OwnerWindow
 
     OwnerWindow(RealScreen& screen, ZeSize size)
     {
-        owner.controlType = 2;
-        owner.style = screen.style.get();
-        owner.flags.autoSaveState = false;
-        owner.SetCaption(ZeString("Owner"), 3);
+        screen.SetUpWindow(owner, "Owner");
         owner.minimalClientSize = size;
-        screen.system->CreateNativeWindow(&owner);
+        screen.System().CreateNativeWindow(&owner);
     }
 };
 
 TEST(ZeEditDialogE2E, TypedTextWithAnAccentIsReturnedOnEnter)
 {
-    ZE_DIALOGS_E2E_SCREEN(x);
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_TEST_INPUT();
     RealScreen screen;
     OwnerWindow w(screen, ZeSize{300, 200});
     w.owner.ShowWindow();
@@ -56,7 +53,7 @@ TEST(ZeEditDialogE2E, TypedTextWithAnAccentIsReturnedOnEnter)
                 compared = true;
                 // Return follows the typing in the same script, so that on a loaded machine it
                 // never overtakes the typing.
-                InputLater("type --delay 60 'Caf\xC3\xA9 au lait' key Return");
+                ZeTestInputLater("type --delay 60 'Caf\xC3\xA9 au lait' key Return");
             });
         look->Start(700);
     };
@@ -71,7 +68,8 @@ TEST(ZeEditDialogE2E, TypedTextWithAnAccentIsReturnedOnEnter)
 // Return, is what the knob's binding holds.
 TEST(ZeEditDialogE2E, AValueTypedAfterAShiftClickOnAKnobIsHeldByItsBinding)
 {
-    ZE_DIALOGS_E2E_SCREEN(x);
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_TEST_INPUT();
     RealScreen screen;
     OwnerWindow w(screen, ZeSize{200, 120});
     double value = 0.25;
@@ -88,10 +86,11 @@ TEST(ZeEditDialogE2E, AValueTypedAfterAShiftClickOnAKnobIsHeldByItsBinding)
         title = dialog->GetCaption().ToUTF8();
         // Shift is held until the dialog is open: the click's modifiers are read when the click is
         // handled, which on a loaded machine may come after a release sent just behind it.
-        InputLater("keyup shift sleep 0.5 key ctrl+a type --delay 60 0.75 sleep 1 key Return");
+        ZeTestInputLater("keyup shift sleep 0.5 key ctrl+a type --delay 60 0.75 sleep 1 key Return");
     };
-    const ZePoint centre = ScreenCenterOf(*knob);
-    InputLater("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) + " keydown shift click 1");
+    const ZePoint centre = ZeE2EScreenCentre(*knob);
+    ZeTestInputLater("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) +
+                     " keydown shift click 1");
     for (int i = 0; i < 40 && value == 0.25; ++i)
         screen.Pump(100);
     EXPECT_EQ(title.rfind("Enter new value", 0), 0u) << title;
@@ -100,7 +99,8 @@ TEST(ZeEditDialogE2E, AValueTypedAfterAShiftClickOnAKnobIsHeldByItsBinding)
 
 TEST(ZeEditDialogE2E, TheOnScreenKeyboardTypesIntoItsEdit)
 {
-    ZE_DIALOGS_E2E_SCREEN(x);
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_TEST_INPUT();
     RealScreen screen;
     OwnerWindow w(screen, ZeSize{320, 60});
     new ZeLineLayout(&w.owner, 1);
@@ -113,7 +113,7 @@ TEST(ZeEditDialogE2E, TheOnScreenKeyboardTypesIntoItsEdit)
 
     // The "Key" button opens the keyboard window under the edit.
     ASSERT_NE(edit->keyboardButton, nullptr);
-    InputLater(ClickAt(ScreenCenterOf(*edit->keyboardButton)));
+    ZeTestInputLater(ClickAt(ZeE2EScreenCentre(*edit->keyboardButton)));
     screen.Pump(1200);
     ZeKeyboard* keyboard = edit->keyboardWindow;
     ASSERT_NE(keyboard, nullptr);
@@ -123,7 +123,7 @@ TEST(ZeEditDialogE2E, TheOnScreenKeyboardTypesIntoItsEdit)
     {
         ZeButton* key = keyboard->FindKeyButton(c);
         ASSERT_NE(key, nullptr);
-        InputLater(ClickAt(ScreenCenterOf(*key)));
+        ZeTestInputLater(ClickAt(ZeE2EScreenCentre(*key)));
         screen.Pump(500);
     }
     ASSERT_NE(edit->keyboardEdit, nullptr);
@@ -133,7 +133,7 @@ TEST(ZeEditDialogE2E, TheOnScreenKeyboardTypesIntoItsEdit)
     // Its Close button copies the text back and posts the change and Enter events.
     auto* close = dynamic_cast<ZeButton*>(keyboard->FindControl(ZeString("Close")));
     ASSERT_NE(close, nullptr);
-    InputLater(ClickAt(ScreenCenterOf(*close)));
+    ZeTestInputLater(ClickAt(ZeE2EScreenCentre(*close)));
     screen.Pump(1000);
     EXPECT_EQ(edit->GetText().ToUTF8(), "Hi");
     EXPECT_EQ(entered, 1);

@@ -9,7 +9,6 @@
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "tests/dialogs/e2e/ZeDialogsE2ESupport.h"
-#include "tests/support/ZeTestXServer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -49,12 +48,9 @@ struct OwnerWindow
 
     explicit OwnerWindow(RealScreen& screen)
     {
-        owner.controlType = 2;
-        owner.style = screen.style.get();
-        owner.flags.autoSaveState = false;
-        owner.SetCaption(ZeString("Owner"), 3);
+        screen.SetUpWindow(owner, "Owner");
         owner.minimalClientSize = ZeSize{200, 100};
-        screen.system->CreateNativeWindow(&owner);
+        screen.System().CreateNativeWindow(&owner);
     }
 };
 
@@ -69,7 +65,8 @@ ZePoint RowCenter(ZeDirectoryTree& tree, ZeDirectoryTreeDynamic* node)
 
 TEST(ZeFileDialogsE2E, SaveIntoAnOpenedFolderAfterTheOverwriteQuestion)
 {
-    ZE_DIALOGS_E2E_SCREEN(x);
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_TEST_INPUT();
     RealScreen screen;
     const fs::path sounds = fs::path(screen.home.Path()) / "Sounds";
     for (const char* folder : {"Drums", "Keys", "Pads"})
@@ -96,7 +93,7 @@ TEST(ZeFileDialogsE2E, SaveIntoAnOpenedFolderAfterTheOverwriteQuestion)
                 ZeDirectoryTree& tree = *fw->selector->tree;
                 ZeDirectoryTreeDynamic* drums = tree.FindNode(ZeString("Drums"), false);
                 ASSERT_NE(drums, nullptr);
-                InputLater(ClickAt(RowCenter(tree, drums)));
+                ZeTestInputLater(ClickAt(RowCenter(tree, drums)));
             });
         open->Start(700);
         look = std::make_unique<Later>(
@@ -105,7 +102,7 @@ TEST(ZeFileDialogsE2E, SaveIntoAnOpenedFolderAfterTheOverwriteQuestion)
                 CompareWithStored(*fw, "file-selector-window.png");
                 compared = true;
                 fw->fileNameEdit->SetFocus();
-                InputLater("type --delay 60 'old'");
+                ZeTestInputLater("type --delay 60 'old'");
             });
         look->Start(2000);
         // Return again while the overwrite question has not come.
@@ -115,7 +112,7 @@ TEST(ZeFileDialogsE2E, SaveIntoAnOpenedFolderAfterTheOverwriteQuestion)
     ZeGetMessageDialogHooks().dialogShown = [&](ZeMessageDialog* d)
     {
         asked = true;
-        answer = std::make_unique<AnswerBox>(d, [d](ZeControl&) { return ClickAt(ScreenCenterOf(*d->buttons[0])); });
+        answer = std::make_unique<AnswerBox>(d, [d](ZeControl&) { return ClickAt(ZeE2EScreenCentre(*d->buttons[0])); });
     };
     ZeFileTypeFilterList png;
     png.Add(ZeString("PNG files"), ZeString("png"));

@@ -14,7 +14,8 @@ using namespace dialogse2e;
 
 TEST(ZeGPUSettingsE2E, ChoosingDisabledSavesEnableZeroAndAsksForARestart)
 {
-    ZE_DIALOGS_E2E_SCREEN(x);
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_TEST_INPUT();
     RealScreen screen;
     const std::string path = screen.home.Path() + "/GPU.xml";
     ZeWindows windows(ZeString::FromUTF8(path));
@@ -22,11 +23,9 @@ TEST(ZeGPUSettingsE2E, ChoosingDisabledSavesEnableZeroAndAsksForARestart)
     ZeGetGlobalSettings().enable = 0;
     ZeControl root{ZeControl::RootTag::Root, nullptr};
     ZeControl owner(&root, ZeString("Owner"));
-    owner.controlType = 2;
-    owner.style = screen.style.get();
-    owner.flags.autoSaveState = false;
+    screen.SetUpWindow(owner);
     owner.minimalClientSize = {300, 200};
-    screen.system->CreateNativeWindow(&owner);
+    screen.System().CreateNativeWindow(&owner);
     owner.ShowWindow();
     screen.Pump(300);
 
@@ -56,8 +55,8 @@ TEST(ZeGPUSettingsE2E, ChoosingDisabledSavesEnableZeroAndAsksForARestart)
                 dialog,
                 [dialog](ZeControl&)
                 {
-                    return ClickAt(ScreenCenterOf(*dialog->GetModeBox(0))) + " sleep 0.5 " +
-                           ClickAt(ScreenCenterOf(*dialog->closeButton));
+                    return ClickAt(ZeE2EScreenCentre(*dialog->GetModeBox(0))) + " sleep 0.5 " +
+                           ClickAt(ZeE2EScreenCentre(*dialog->closeButton));
                 },
                 10, [&] { return shown.empty(); });
         });
@@ -65,8 +64,8 @@ TEST(ZeGPUSettingsE2E, ChoosingDisabledSavesEnableZeroAndAsksForARestart)
     ZeGetMessageDialogHooks().dialogShown = [&](ZeMessageDialog* box)
     {
         shown = box->info != nullptr ? box->info->GetContentHandle()->GetText().ToUTF8() : std::string();
-        answer =
-            std::make_unique<AnswerBox>(box, [box](ZeControl&) { return ClickAt(ScreenCenterOf(*box->buttons[0])); });
+        answer = std::make_unique<AnswerBox>(box, [box](ZeControl&)
+                                             { return ClickAt(ZeE2EScreenCentre(*box->buttons[0])); });
     };
     EXPECT_TRUE(ShowGPUSettingsDialog(&owner));
     EXPECT_TRUE(clicked);

@@ -41,7 +41,8 @@ ZeControl* PanelButtonOf(ZeControl& window, const char* id, int16_t position)
 
 TEST(ZePresetBarE2E, NextAndPreviousLoadPresetsAndTheBarShowsTheirNames)
 {
-    ZE_DIALOGS_E2E_SCREEN(x);
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_TEST_INPUT();
     RealScreen screen;
     const std::string data = screen.home.Path() + "/.local/share/KorvantaProduction";
     std::filesystem::create_directories(data);
@@ -51,12 +52,9 @@ TEST(ZePresetBarE2E, NextAndPreviousLoadPresetsAndTheBarShowsTheirNames)
 
     ZeControl root{ZeControl::RootTag::Root, nullptr};
     ZeControl editor{&root, ZeString("Editor")};
-    editor.controlType = 2;
-    editor.style = screen.style.get();
-    editor.flags.autoSaveState = false;
-    editor.SetCaption(ZeString("Editor"), 3);
+    screen.SetUpWindow(editor, "Editor");
     editor.minimalClientSize = ZeSize{420, 120};
-    screen.system->CreateNativeWindow(&editor);
+    screen.System().CreateNativeWindow(&editor);
 
     Settings settings;
     ZePresetManager presets;
@@ -73,10 +71,10 @@ TEST(ZePresetBarE2E, NextAndPreviousLoadPresetsAndTheBarShowsTheirNames)
     ZeControl* previous = PanelButtonOf(editor, "Previous", 157);
     ASSERT_NE(next, nullptr);
     ASSERT_NE(previous, nullptr);
-    InputLater(ClickAt(ScreenCenterOf(*next)));
+    ZeTestInputLater(ClickAt(ZeE2EScreenCentre(*next)));
     for (int i = 0; i < 30 && settings.loaded.empty(); ++i)
         screen.Pump(100);
-    InputLater(ClickAt(ScreenCenterOf(*next)));
+    ZeTestInputLater(ClickAt(ZeE2EScreenCentre(*next)));
     for (int i = 0; i < 30 && settings.loaded.size() < 2; ++i)
         screen.Pump(100);
     EXPECT_EQ(settings.loaded, (std::vector<std::string>{"b", "d"}));
@@ -84,7 +82,7 @@ TEST(ZePresetBarE2E, NextAndPreviousLoadPresetsAndTheBarShowsTheirNames)
     screen.Pump(300);
     CompareWithStored(editor, "preset-bar.png");
 
-    InputLater(ClickAt(ScreenCenterOf(*previous)));
+    ZeTestInputLater(ClickAt(ZeE2EScreenCentre(*previous)));
     for (int i = 0; i < 30 && settings.loaded.size() < 3; ++i)
         screen.Pump(100);
     EXPECT_EQ(presets.GetCurrentPreset().name.ToUTF8(), "Bright");

@@ -8,7 +8,6 @@
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
 #include "tests/dialogs/e2e/ZeDialogsE2ESupport.h"
-#include "tests/support/ZeTestXServer.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -39,16 +38,14 @@ constexpr char kPresets[] = "<Presets><preset name=\"Warm pad\"/><preset name=\"
 
 TEST(ZePresetBrowserE2E, ASearchTypedNarrowsTheListAndADoubleClickLoadsThePreset)
 {
-    ZE_DIALOGS_E2E_SCREEN(x);
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_TEST_INPUT();
     RealScreen screen;
     ZeControl root{ZeControl::RootTag::Root, nullptr};
     ZeControl owner{&root, ZeString("Owner")};
-    owner.controlType = 2;
-    owner.style = screen.style.get();
-    owner.flags.autoSaveState = false;
-    owner.SetCaption(ZeString("Owner"), 3);
+    screen.SetUpWindow(owner, "Owner");
     owner.minimalClientSize = ZeSize{200, 100};
-    screen.system->CreateNativeWindow(&owner);
+    screen.System().CreateNativeWindow(&owner);
 
     const std::string path = screen.home.Path() + "/e2e.presets";
     std::ofstream(path) << kPresets;
@@ -62,7 +59,7 @@ TEST(ZePresetBrowserE2E, ASearchTypedNarrowsTheListAndADoubleClickLoadsThePreset
     screen.Pump(600);
     CompareWithStored(*browser, "preset-browser.png");
 
-    InputLater(ClickAt(ScreenCenterOf(*browser->GetSearchField())) + " sleep 0.3 type --delay 80 lead");
+    ZeTestInputLater(ClickAt(ZeE2EScreenCentre(*browser->GetSearchField())) + " sleep 0.3 type --delay 80 lead");
     ZePresetListControl* list = browser->GetList();
     for (int i = 0; i < 40 && list->GetCount() != 2; ++i)
         screen.Pump(100);
@@ -76,7 +73,8 @@ TEST(ZePresetBrowserE2E, ASearchTypedNarrowsTheListAndADoubleClickLoadsThePreset
     const ZePoint origin = browser->GetScreenOrigin();
     const ZePoint at{origin.x + list->windowPosition.x + (row.x1 + row.x2) / 2,
                      origin.y + list->windowPosition.y + (row.y1 + row.y2) / 2};
-    InputLater("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click --repeat 2 --delay 80 1");
+    ZeTestInputLater("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                     " click --repeat 2 --delay 80 1");
     for (int i = 0; i < 40 && presetOwner.loaded.empty(); ++i)
         screen.Pump(100);
     ASSERT_EQ(presetOwner.loaded.size(), 1u);

@@ -10,7 +10,7 @@
 #include "platform/ZeSdlGL.h"
 #include "platform/ZeSdlVideo.h"
 #include "tests/graphics/fonts/ZeFontTestSupport.h"
-#include "tests/support/ZeTestXServer.h"
+#include "tests/support/ZeE2EDisplay.h"
 
 #include <cstdlib>
 #include <functional>
@@ -99,7 +99,7 @@ public:
     ZeDrawerOpenGL drawer;
 
 private:
-    ZeTestXServer m_x;
+    ZeE2EDisplay m_x;
     int32_t m_width;
     int32_t m_height;
 };
@@ -118,10 +118,9 @@ struct CardImages
     {
         for (int32_t y = 0; y < 32; ++y)
             for (int32_t x = 0; x < 32; ++x)
-                photo.GetRow(y)[x] =
-                    ZeColor::FromRGBA(static_cast<uint8_t>(x * 8), static_cast<uint8_t>(255 - y * 8),
-                                      static_cast<uint8_t>((x ^ y) * 8), 255)
-                        .ToUInt32();
+                photo.GetRow(y)[x] = ZeColor::FromRGBA(static_cast<uint8_t>(x * 8), static_cast<uint8_t>(255 - y * 8),
+                                                       static_cast<uint8_t>((x ^ y) * 8), 255)
+                                         .ToUInt32();
         for (int32_t y = 0; y < 24; ++y)
             for (int32_t x = 0; x < 24; ++x)
             {
@@ -132,8 +131,8 @@ struct CardImages
             }
         for (int32_t y = 0; y < 4; ++y)
             for (int32_t x = 0; x < 4; ++x)
-                checker.GetRow(y)[x] = ((x + y) % 2 ? ZeColor::FromRGBA(255, 255, 255) : ZeColor::FromRGBA(20, 20, 90))
-                                           .ToUInt32();
+                checker.GetRow(y)[x] =
+                    ((x + y) % 2 ? ZeColor::FromRGBA(255, 255, 255) : ZeColor::FromRGBA(20, 20, 90)).ToUInt32();
         checker.SetPixelated(true);
     }
 };
@@ -162,7 +161,8 @@ constexpr int32_t kBlendedRows = 160;
 /// The test card through any drawer (the drawer's clip must be the whole card).
 inline void PaintCard(ZeDrawer& d, CardImages& a)
 {
-    const auto rgba = [](int r, int g, int b, int al = 255) {
+    const auto rgba = [](int r, int g, int b, int al = 255)
+    {
         return ZeColor::FromRGBA(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
                                  static_cast<uint8_t>(al));
     };
@@ -187,8 +187,8 @@ inline void PaintCard(ZeDrawer& d, CardImages& a)
     d.FillRoundRectangle(ZeRect{190, 88, 249, 131}, 10, rgba(90, 200, 255, 200), BlendMode::AlphaBlend);
     d.FillRectangle(ZeRect{104, 120, 127, 151}, rgba(255, 255, 255, 255), BlendMode::Modulate);
     if (a.font)
-        d.AlignedTextOut(*a.font, ZeRect{190, 134, 315, 155}, ZeString::FromUTF8("Vellum 42"), 0,
-                         rgba(255, 255, 220), BlendMode::AlphaBlend);
+        d.AlignedTextOut(*a.font, ZeRect{190, 134, 315, 155}, ZeString::FromUTF8("Vellum 42"), 0, rgba(255, 255, 220),
+                         BlendMode::AlphaBlend);
     d.FillRectangle(ZeRect{256, 88, 311, 127}, rgba(200, 200, 200), BlendMode::Copy);
     d.FillRectangle(ZeRect{264, 96, 303, 119}, rgba(255, 255, 255, 255), BlendMode::Invert);
 

@@ -5,75 +5,38 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "controls/ZeButton.h"
 #include "controls/panels/ZePanel.h"
-#include "controls/ZeStandardControls.h"
-#include "core/ZeEvent.h"
 #include "core/ZeException.h"
-#include "core/files/ZeFile_Internal.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/fonts/ZeFont.h"
-#include "graphs/special/ZeImageHistogramView.h"
-#include "graphs/special/ZeSpecialControls.h"
 #include "graphs/audio/ZeAudioGraphEditor.h"
 #include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeMeters.h"
-#include "gui/windowing/ZeGlobalSettings.h"
+#include "graphs/special/ZeImageHistogramView.h"
+#include "graphs/special/ZeSpecialControls.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeSdlWindowSystem.h"
-#include "io/resources/ZeResourceLibrary.h"
-#include "platform/ZeSdlVideo.h"
-#include "style/ZeVellumar.h"
 #include "tests/graphs/ZeMetersTestSupport.h"
-#include "tests/support/ZeE2EScreenshot.h"
+#include "tests/support/ZeE2EScreen.h"
 #include "tests/support/ZeTestInput.h"
-#include "tests/support/ZeTestSupport.h"
-#include "tests/support/ZeTestXServer.h"
 
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
 {
-bool Input(const std::string& arguments)
-{
-    return ZeTestInput(arguments == "version" ? std::string() : arguments);
-}
-
 TEST(ZeAudioViewsE2E, TheWindowShowsMetersRecordingAndHistogramsAndPausesOnClick)
 {
-    ZeTestXServer x("800x600x24");
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
-    if (!Input("version"))
-        GTEST_SKIP() << "the display takes no XTest input";
-    ZeTestTempFolder home;
-    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
-    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
-    ze::detail::ResetSpecialPathCache();
-    const int32_t gpuMode = ZeGetGlobalSettings().enable;
-    ZeGetGlobalSettings().enable = 0;
-    ZeFont::InitializeLibrary();
-    ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
-    ZeRegisterStandardControls();
-    ZeRegisterSpecialControls();
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_TEST_INPUT();
     {
-        auto style = std::make_unique<ZeVellumar>();
-        style->PrepareElements(nullptr);
-        ZeSdlWindowSystem system;
-        system.Initialize();
-        ZeWindowSystem::SetCurrent(&system);
+        ZeE2EScreen screen(&ZeRegisterSpecialControls);
+        ZeSdlWindowSystem& system = screen.System();
         try
         {
             ZeControl root{ZeControl::RootTag::Root, nullptr};
             ZeControl window(&root, ZeString("AudioViews"));
-            window.controlType = 2;
-            window.style = style.get();
-            window.flags.autoSaveState = false;
-            window.SetCaption(ZeString("Audio views"), 3);
+            screen.SetUpWindow(window, "Audio views");
             auto* line = new ZeLineLayout(&window, 0);
 
             // The meters panel, fed with a test signal.
@@ -118,16 +81,7 @@ TEST(ZeAudioViewsE2E, TheWindowShowsMetersRecordingAndHistogramsAndPausesOnClick
             system.CreateNativeWindow(&window);
             window.ShowWindow();
             window.MoveWindowTo(ZePoint{20, 20});
-            auto pump = [&](int ms)
-            {
-                const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-                while (std::chrono::steady_clock::now() < end)
-                {
-                    system.ProcessMessages();
-                    ZeGlobalEventQueue().Run();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                }
-            };
+            const auto pump = screen.Pumper();
             pump(400);
             view->SetImage(&image);
             std::vector<float> left(4800), right(4800);
@@ -147,18 +101,13 @@ TEST(ZeAudioViewsE2E, TheWindowShowsMetersRecordingAndHistogramsAndPausesOnClick
             // A real click on "Freeze" pauses the panel: nothing is fed any more.
             ZeControl* freeze = window.FindControl(ZeString("Freeze"));
             ASSERT_NE(freeze, nullptr);
-            const ZePoint origin = window.GetScreenOrigin();
-            const ZeSize fs = freeze->GetShownSize();
-            const ZePoint at{origin.x + freeze->windowPosition.x + fs.width / 2,
-                             origin.y + freeze->windowPosition.y + fs.height / 2};
-            ASSERT_TRUE(Input("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
+            ASSERT_TRUE(ZeTestInput("mousemove " + ZeE2EAt(ZeE2EScreenCentre(*freeze)) + " click 1"));
             pump(500);
             EXPECT_TRUE(meters.freeze);
             EXPECT_FALSE(meters.IsMeterFed(*display));
 
-            e2etest::ExpectScreenMatchesStoredPicture(window, "audio-views-window.png",
-                                                      std::string(ZE_TEST_DATA_DIR) + "/graphs/audio-views-window.png",
-                                                      pump);
+            ZeE2EExpectWindowMatchesStored(window, "audio-views-window.png",
+                                           std::string(ZE_TEST_DATA_DIR) + "/graphs/audio-views-window.png", pump);
             meters.DestroyGUI();
             editor->SetData(nullptr, ZeBitmapHolder(), true);
         }
@@ -166,11 +115,6 @@ TEST(ZeAudioViewsE2E, TheWindowShowsMetersRecordingAndHistogramsAndPausesOnClick
         {
             ADD_FAILURE() << "exception: " << e.GetMessage().ToUTF8();
         }
-        ZeWindowSystem::SetCurrent(nullptr);
     }
-    ZeGetGlobalSettings().enable = gpuMode;
-    ZeResourceLibrary::BuiltIn().Clear();
-    ZeFont::ReleaseLibrary();
-    ze::detail::ResetSpecialPathCache();
 }
 } // namespace

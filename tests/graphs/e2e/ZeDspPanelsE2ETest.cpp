@@ -5,65 +5,32 @@
 // is compared with its stored picture.
 #include "audio/devices/ZeSoundCardDevice.h"
 #include "controls/panels/ZePanel.h"
-#include "controls/ZeStandardControls.h"
-#include "core/ZeEvent.h"
 #include "core/ZeException.h"
-#include "core/files/ZeFile_Internal.h"
 #include "dsp/loudness/ZeLevelDistribution.h"
-#include "graphics/fonts/ZeFont.h"
-#include "graphs/tuner/ZePolyTuningDetector.h"
-#include "graphs/special/ZeSpecialControls.h"
-#include "graphs/tuner/ZeTuningPitchDetector.h"
 #include "graphs/analysis/ZeVectorscope.h"
 #include "graphs/panels/ZeAudioDeviceSettingsWindow.h"
 #include "graphs/panels/ZeLevelDistributionWindow.h"
+#include "graphs/special/ZeSpecialControls.h"
 #include "graphs/tuner/ZePianoKeyboard.h"
+#include "graphs/tuner/ZePolyTuningDetector.h"
 #include "graphs/tuner/ZeTuningDisplay.h"
-#include "gui/windowing/ZeGlobalSettings.h"
+#include "graphs/tuner/ZeTuningPitchDetector.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeSdlWindowSystem.h"
-#include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeSdlVideo.h"
 #include "style/ZeVellumar.h"
-#include "tests/support/ZeE2EScreenshot.h"
-#include "tests/support/ZeTestSupport.h"
-#include "tests/support/ZeTestXServer.h"
+#include "tests/support/ZeE2EScreen.h"
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
-
-bool Xdotool(const std::string& arguments)
-{
-    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The command's standard output, trimmed of the final line feed.
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
 
 // A strummed chord of six strings (E2 A2 D3 G3 B3 E4, each a few cents off), plucked tones whose
 // harmonics fall as 1 / h and decay; the right channel is the chord with the high strings louder.
@@ -89,22 +56,10 @@ void GuitarChord(double rate, int32_t count, std::vector<float>& left, std::vect
     }
 }
 
-// Runs the pump until the condition holds or the limit passes; answers the condition.
-bool WaitFor(const std::function<void()>& pump, const std::function<bool()>& condition, int32_t limitMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        pump();
-    }
-    return true;
-}
-
 // Shows the window at (20, 20), waits until xdotool sees it on the screen and it has the focus.
-bool ShowAndFocus(ZeSdlWindowSystem& system, ZeControl& window, const char* caption, const std::function<void()>& pump)
+bool ShowAndFocus(ZeE2EScreen& screen, ZeControl& window, const char* caption)
 {
+    ZeSdlWindowSystem& system = screen.System();
     system.CreateNativeWindow(&window);
     window.ShowWindow();
     window.MoveWindowTo(ZePoint{20, 20});
@@ -114,19 +69,17 @@ bool ShowAndFocus(ZeSdlWindowSystem& system, ZeControl& window, const char* capt
         ADD_FAILURE() << "the window has no X window";
         return false;
     }
-    const std::string search = std::string("xdotool search --onlyvisible --name '^") + caption + "$' 2>/dev/null";
-    if (!WaitFor(
-            pump, [&] { return Shell(search).find(xid) != std::string::npos; }, 20000))
+    const std::string search = std::string("search --onlyvisible --name '^") + caption + "$'";
+    if (!screen.WaitFor([&] { return ZeE2EXdotoolOutput(search).find(xid) != std::string::npos; }, 20000))
     {
         ADD_FAILURE() << "the window \"" << caption << "\" did not appear on the screen";
         return false;
     }
-    if (!WaitFor(
-            pump,
+    if (!screen.WaitFor(
             [&]
             {
-                Xdotool("windowfocus " + xid);
-                return Shell("xdotool getwindowfocus 2>/dev/null") == xid;
+                ZeE2EXdotool("windowfocus " + xid);
+                return ZeE2EXdotoolOutput("getwindowfocus") == xid;
             },
             20000))
     {
@@ -136,76 +89,34 @@ bool ShowAndFocus(ZeSdlWindowSystem& system, ZeControl& window, const char* capt
     return true;
 }
 
-std::function<void()> Pump(ZeSdlWindowSystem& system)
-{
-    return [&system]
-    {
-        system.ProcessMessages();
-        ZeGlobalEventQueue().Run();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    };
-}
-
 // The window as the screen shows it against the stored picture of that name.
-void ExpectStoredScreen(ZeControl& window, const std::string& name, const std::function<void()>& pump)
+void ExpectStoredScreen(ZeE2EScreen& screen, ZeControl& window, const std::string& name)
 {
-    e2etest::ExpectScreenMatchesStoredPicture(window, name, std::string(ZE_TEST_DATA_DIR) + "/graphs/" + name,
-                                              [&](int ms)
-                                              {
-                                                  const auto end =
-                                                      std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-                                                  while (std::chrono::steady_clock::now() < end)
-                                                      pump();
-                                              });
+    ZeE2EExpectWindowMatchesStored(window, name, std::string(ZE_TEST_DATA_DIR) + "/graphs/" + name, screen.Pumper());
 }
 
-// Runs the body with a real window system on Xvfb (software drawing), the built-in style and the
-// registered controls; skips without Xvfb or xdotool.
-void RunOnScreen(const std::function<void(ZeSdlWindowSystem&, ZeVellumar&)>& body)
+// Runs the body on the real screen with the registered special controls; skips without Xvfb or
+// xdotool.
+void RunOnScreen(const std::function<void(ZeE2EScreen&)>& body)
 {
-    ZeTestXServer x("800x600x24");
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
-    if (!Xdotool("version"))
-        GTEST_SKIP() << "xdotool is not available";
-    ZeTestTempFolder home;
-    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
-    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
-    ze::detail::ResetSpecialPathCache();
-    const int32_t gpuMode = ZeGetGlobalSettings().enable;
-    ZeGetGlobalSettings().enable = 0;
-    ZeFont::InitializeLibrary();
-    ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
-    ZeRegisterStandardControls();
-    ZeRegisterSpecialControls();
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    try
     {
-        auto style = std::make_unique<ZeVellumar>();
-        style->PrepareElements(nullptr);
-        ZeSdlWindowSystem system;
-        system.Initialize();
-        ZeWindowSystem::SetCurrent(&system);
-        try
-        {
-            body(system, *style);
-        }
-        catch (const ZeException& e)
-        {
-            ADD_FAILURE() << "exception: " << e.GetMessage().ToUTF8();
-        }
-        ZeWindowSystem::SetCurrent(nullptr);
+        ZeE2EScreen screen(&ZeRegisterSpecialControls);
+        body(screen);
     }
-    ZeGetGlobalSettings().enable = gpuMode;
-    ZeResourceLibrary::BuiltIn().Clear();
-    ZeFont::ReleaseLibrary();
-    ze::detail::ResetSpecialPathCache();
+    catch (const ZeException& e)
+    {
+        ADD_FAILURE() << "exception: " << e.GetMessage().ToUTF8();
+    }
 }
 
 TEST(ZeDspPanelsE2E, TunerPianoAndVectorscopeShowAChordAndAClickedKey)
 {
     RunOnScreen(
-        [](ZeSdlWindowSystem& system, ZeVellumar& theStyle)
+        [](ZeE2EScreen& screen)
         {
-            ZeVellumar* style = &theStyle;
             // The chord, fed to both tuners and to the vectorscope before the window shows.
             const double rate = 48000.0;
             const int32_t count = 72000;
@@ -227,10 +138,7 @@ TEST(ZeDspPanelsE2E, TunerPianoAndVectorscopeShowAChordAndAClickedKey)
 
             ZeControl root{ZeControl::RootTag::Root, nullptr};
             ZeControl window(&root, ZeString("DspPanels"));
-            window.controlType = 2;
-            window.style = style;
-            window.flags.autoSaveState = false;
-            window.SetCaption(ZeString("DSP panels"), 3);
+            screen.SetUpWindow(window, "DSP panels");
 
             auto* top = new ZePanel(&window, ZeString("Top"), false);
             (new ZeSideLayout(&window, 2))->AddControl(top);
@@ -252,11 +160,8 @@ TEST(ZeDspPanelsE2E, TunerPianoAndVectorscopeShowAChordAndAClickedKey)
                 active[note] = 1;
             piano->active = active;
 
-            const auto pump = Pump(system);
-
-            ASSERT_TRUE(ShowAndFocus(system, window, "DSP panels", pump));
-            ASSERT_TRUE(WaitFor(
-                pump, [&] { return piano->GetKeyRect(60).x2 >= piano->GetKeyRect(60).x1; }, 20000))
+            ASSERT_TRUE(ShowAndFocus(screen, window, "DSP panels"));
+            ASSERT_TRUE(screen.WaitFor([&] { return piano->GetKeyRect(60).x2 >= piano->GetKeyRect(60).x1; }, 20000))
                 << "the piano was not painted";
             EXPECT_TRUE(tuner->ShowsStrings());
 
@@ -265,17 +170,15 @@ TEST(ZeDspPanelsE2E, TunerPianoAndVectorscopeShowAChordAndAClickedKey)
             const ZeRect key = piano->GetLowerRect(60);
             const ZePoint at{origin.x + piano->windowPosition.x + (key.x1 + key.x2) / 2,
                              origin.y + piano->windowPosition.y + (key.y1 + key.y2) / 2};
-            ASSERT_TRUE(Xdotool("mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
-            EXPECT_TRUE(WaitFor(
-                pump, [&] { return piano->GetSelectedKey() == 60; }, 20000))
+            ASSERT_TRUE(ZeE2EXdotool("mousemove --sync " + ZeE2EAt(at) + " click 1"));
+            EXPECT_TRUE(screen.WaitFor([&] { return piano->GetSelectedKey() == 60; }, 20000))
                 << "the click on the piano did not select middle C";
             // Move the pointer off the window so that no key is shown hovered.
-            Xdotool("mousemove 790 590");
-            EXPECT_TRUE(WaitFor(
-                pump, [&] { return piano->GetHoverKey() == -1; }, 20000))
+            ZeE2EXdotool("mousemove 790 590");
+            EXPECT_TRUE(screen.WaitFor([&] { return piano->GetHoverKey() == -1; }, 20000))
                 << "the piano still shows a hovered key";
 
-            ExpectStoredScreen(window, "dsp-panels-window.png", pump);
+            ExpectStoredScreen(screen, window, "dsp-panels-window.png");
             piano->active = nullptr;
         });
 }
@@ -283,9 +186,8 @@ TEST(ZeDspPanelsE2E, TunerPianoAndVectorscopeShowAChordAndAClickedKey)
 TEST(ZeDspPanelsE2E, DeviceSettingsAndLevelDistributionWindowsOnScreen)
 {
     RunOnScreen(
-        [](ZeSdlWindowSystem& system, ZeVellumar& style)
+        [](ZeE2EScreen& screen)
         {
-            const auto pump = Pump(system);
             ZeControl root{ZeControl::RootTag::Root, nullptr};
 
             // The device window on the two ALSA roles, from an empty settings element.
@@ -295,11 +197,11 @@ TEST(ZeDspPanelsE2E, DeviceSettingsAndLevelDistributionWindowsOnScreen)
             {
                 ZeXMLElement settings(ZeString("AudioDevice"));
                 ZeAudioDeviceSettingsWindow devices(&root, &settings);
-                devices.style = &style;
+                devices.style = &screen.Style();
                 devices.flags.autoSaveState = false;
                 devices.flags.moveToScreenCenter = false;
-                ASSERT_TRUE(ShowAndFocus(system, devices, "Audio device settings", pump));
-                ExpectStoredScreen(devices, "audio-device-settings-window.png", pump);
+                ASSERT_TRUE(ShowAndFocus(screen, devices, "Audio device settings"));
+                ExpectStoredScreen(screen, devices, "audio-device-settings-window.png");
                 devices.CloseWindow();
             }
             ZeSoundCardDevice::ReleaseDeviceList();
@@ -313,12 +215,12 @@ TEST(ZeDspPanelsE2E, DeviceSettingsAndLevelDistributionWindowsOnScreen)
                 levels.push_back(static_cast<float>(-25.0 + 15.0 * std::sin(i * 0.013) * std::cos(i * 0.0071)));
             primary.Accumulate(levels.data(), static_cast<int32_t>(levels.size()));
             ZeLevelDistributionWindow distribution(&root, ZeString("LevelDistribution"), &analyzer);
-            distribution.style = &style;
+            distribution.style = &screen.Style();
             distribution.flags.autoSaveState = false;
             distribution.flags.moveToScreenCenter = false;
             distribution.minimalClientSize = ZeSize{560, 320};
-            ASSERT_TRUE(ShowAndFocus(system, distribution, "Level distribution", pump));
-            ExpectStoredScreen(distribution, "level-distribution-screen.png", pump);
+            ASSERT_TRUE(ShowAndFocus(screen, distribution, "Level distribution"));
+            ExpectStoredScreen(screen, distribution, "level-distribution-screen.png");
             distribution.CloseWindow();
         });
 }

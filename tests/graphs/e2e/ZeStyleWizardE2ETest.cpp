@@ -3,16 +3,14 @@
 // with the picture stored when it was checked by eye, and 120 % on the size page; "Next" leads through
 // the pages and "Finish" saves the style configuration with both choices.
 #include "controls/ZeButton.h"
-#include "controls/values/ZeSelector.h"
 #include "controls/ZeStandardControls.h"
+#include "controls/values/ZeSelector.h"
 #include "core/ZeException.h"
-#include "core/files/ZeFile_Internal.h"
 #include "drawing/ZeTimer.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/special/ZeSpecialControls.h"
 #include "graphs/special/ZeStyleSettingsWizard.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/windowing/ZeSdlWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
@@ -21,13 +19,9 @@
 #include "platform/ZeSdlVideo.h"
 #include "style/ZeStyleSettingsPresets.h"
 #include "style/ZeVellumar.h"
-#include "tests/support/ZeE2EScreenshot.h"
-#include "tests/support/ZeTestSupport.h"
-#include "tests/support/ZeTestXServer.h"
+#include "tests/support/ZeE2ESupport.h"
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -35,28 +29,6 @@
 
 namespace
 {
-// Every call ends: one that waits (for a focus or a pointer move) gives up after ten seconds.
-bool Xdotool(const std::string& arguments)
-{
-    return std::system(("timeout 10 xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// What an xdotool call prints, without the line end; empty when it fails.
-std::string XdotoolOutput(const std::string& arguments)
-{
-    std::string text;
-    if (FILE* pipe = popen(("timeout 10 xdotool " + arguments + " 2>/dev/null").c_str(), "r"))
-    {
-        char buffer[128];
-        while (fgets(buffer, sizeof(buffer), pipe))
-            text += buffer;
-        pclose(pipe);
-    }
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
 // Drives the wizard from the GUI thread while its modal loop runs, one step per tick: every xdotool
 // call is made here, in order, and every wait is a poll that ends the wizard when its limit passes.
 class WizardDriver final : public ZeTimer
@@ -89,11 +61,11 @@ public:
         {
             // Clicks go to the window only once X has mapped it and given it the focus.
             const unsigned long id = ZeSdlVideo::GetNativeId(m_system.GetNativeWindowId(wizard));
-            if (id == 0 || !Xdotool("search --onlyvisible --name '^User interface configuration wizard$'"))
+            if (id == 0 || !ZeE2EXdotool("search --onlyvisible --name '^User interface configuration wizard$'"))
                 return;
-            if (XdotoolOutput("getwindowfocus") != std::to_string(id))
+            if (ZeE2EXdotoolOutput("getwindowfocus") != std::to_string(id))
             {
-                Xdotool("windowfocus " + std::to_string(id));
+                ZeE2EXdotool("windowfocus " + std::to_string(id));
                 return;
             }
             Next(*wizard);
@@ -115,8 +87,8 @@ public:
             wizard->InvalidateRect(ZeRect{0, 0, wizard->size.width - 1, wizard->size.height - 1});
             wizard->FlushNativeDirtyRect();
             wizard->UpdateWindow();
-            shot = e2etest::ReadWindowFromScreen(*wizard);
-            differences = e2etest::CountScreenDifferences(shot, m_expected);
+            ZeE2EReadWindow(*wizard, shot);
+            differences = ZeE2ECountDifferences(shot, m_expected, 8);
             if (differences != 0 && ++m_reads < 20)
                 return;
             Next(*wizard);
@@ -166,7 +138,7 @@ private:
         const ZePoint at{origin.x + button.windowPosition.x + button.size.width / 2,
                          origin.y + button.windowPosition.y + button.size.height / 2};
         m_lastClick = std::to_string(at.x) + " " + std::to_string(at.y);
-        if (Xdotool("mousemove " + m_lastClick + " click 1"))
+        if (ZeE2EXdotool("mousemove " + m_lastClick + " click 1"))
         {
             ++m_step;
             m_start = std::chrono::steady_clock::now();
@@ -183,7 +155,7 @@ private:
         const ZePoint at{origin.x + selector.windowPosition.x + (item.x1 + item.x2) / 2,
                          origin.y + selector.windowPosition.y + (item.y1 + item.y2) / 2};
         m_lastClick = std::to_string(at.x) + " " + std::to_string(at.y);
-        return Xdotool("mousemove " + m_lastClick + " click 1");
+        return ZeE2EXdotool("mousemove " + m_lastClick + " click 1");
     }
 
     void Fail(const std::string& why)
@@ -191,8 +163,11 @@ private:
         if (failure.empty())
             failure = why + " (last click at " + m_lastClick + ")";
         if (ZeStyleSettingsWindow* wizard = FindWizard())
-            e2etest::ReadWindowFromScreen(*wizard).SavePNGFile(
-                ZeString::FromUTF8(e2etest::OutputPath("style-wizard-e2e-failed.png")));
+        {
+            ZeBitmap failed;
+            ZeE2EReadWindow(*wizard, failed);
+            failed.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("style-wizard-e2e-failed.png")));
+        }
         Stop();
         if (ZeStyleSettingsWindow* wizard = FindWizard())
             wizard->EndModal(2);
@@ -210,17 +185,10 @@ private:
 
 TEST(ZeStyleWizardE2E, NextLeadsThroughThePagesAndFinishSavesTheConfiguration)
 {
-    ZeTestXServer x("800x600x24");
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
-    if (!Xdotool("version"))
-        GTEST_SKIP() << "xdotool is not available";
-    ZeTestTempFolder home;
-    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
-    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
-    ze::detail::ResetSpecialPathCache();
-    const int32_t gpuMode = ZeGetGlobalSettings().enable;
-    ZeGetGlobalSettings().enable = 0;
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZeE2EHome home;
+    ZeE2EGpuMode software(0);
     ZeFont::InitializeLibrary();
     ZeRegisterStandardControls();
     ZeRegisterSpecialControls();
@@ -289,7 +257,7 @@ TEST(ZeStyleWizardE2E, NextLeadsThroughThePagesAndFinishSavesTheConfiguration)
         failure = driver.failure;
         differences = driver.differences;
         if (driver.shot.GetWidth() > 0)
-            driver.shot.SavePNGFile(ZeString::FromUTF8(e2etest::OutputPath("style-wizard-e2e.png")));
+            driver.shot.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("style-wizard-e2e.png")));
         module.CloseZeWindows();
     }
     catch (const ZeException& e)
@@ -303,9 +271,7 @@ TEST(ZeStyleWizardE2E, NextLeadsThroughThePagesAndFinishSavesTheConfiguration)
     EXPECT_EQ(schemes, 2);
     EXPECT_EQ(savedScheme, 1) << "the colour scheme chosen on the style page";
     EXPECT_EQ(differences, 0) << "compare test-output/style-wizard-e2e.png with tests/data/graphs/style-wizard-e2e.png";
-    ZeGetGlobalSettings().enable = gpuMode;
     ZeResourceLibrary::BuiltIn().Clear();
     ZeFont::ReleaseLibrary();
-    ze::detail::ResetSpecialPathCache();
 }
 } // namespace

@@ -9,33 +9,19 @@
 #include "platform/ZeSdlGL.h"
 #include "platform/ZeSdlVideo.h"
 #include "tests/gui/ZeGuiTestSupport.h"
-#include "tests/support/ZeTestSupport.h"
-#include "tests/support/ZeTestXServer.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/ZeE2ESupport.h"
 
 #include <chrono>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 namespace
 {
-// The GPU mode for one test, restored afterwards.
-struct GpuMode
-{
-    int32_t kept;
-    explicit GpuMode(int32_t mode)
-        : kept(ZeGetGlobalSettings().enable)
-    {
-        ZeGetGlobalSettings().enable = mode;
-    }
-    ~GpuMode() { ZeGetGlobalSettings().enable = kept; }
-};
-
 struct Scene
 {
-    ZeTestXServer x;
+    ZeE2EDisplay x;
     ZeSdlWindowSystem system;
     ZeControl root{ZeControl::RootTag::Root, nullptr};
     guitest::ColorBox window{&root, "W", ZeColor::FromRGBA(30, 140, 230, 255)};
@@ -65,20 +51,12 @@ struct Scene
         system.SetRect(&window, ZeRect{20, 30, 79, 69});
         system.ShowNativeWindow(&window);
     }
-    void Pump(int ms)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            system.ProcessMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
+    void Pump(int32_t ms) { ZeE2EPumpMessages(system, ms); }
 };
 
 TEST(ZeSdlGLWindowE2E, EnableOnePaintsTheWindowThroughOpenGL)
 {
-    GpuMode mode(1);
+    ZeE2EGpuMode mode(1);
     ZeTestMessageBoxes::Clear();
     Scene scene;
     if (!scene.ready)
@@ -112,7 +90,7 @@ TEST(ZeSdlGLWindowE2E, EnableOnePaintsTheWindowThroughOpenGL)
 // the whole window shows its colour without any further request.
 TEST(ZeSdlGLWindowE2E, AWindowSizedAfterItsContextWasMadeShowsWholeWithoutFurtherRequests)
 {
-    GpuMode mode(1);
+    ZeE2EGpuMode mode(1);
     Scene scene;
     if (!scene.ready)
         GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
@@ -142,7 +120,7 @@ TEST(ZeSdlGLWindowE2E, AWindowSizedAfterItsContextWasMadeShowsWholeWithoutFurthe
 
 TEST(ZeSdlGLWindowE2E, EnableTwoDrawsWithoutAFrameBufferAndRepaintsWhole)
 {
-    GpuMode mode(2);
+    ZeE2EGpuMode mode(2);
     Scene scene;
     if (!scene.ready)
         GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
@@ -163,7 +141,7 @@ TEST(ZeSdlGLWindowE2E, EnableTwoDrawsWithoutAFrameBufferAndRepaintsWhole)
 
 TEST(ZeSdlGLWindowE2E, EnableZeroKeepsTheSoftwareBackBuffer)
 {
-    GpuMode mode(0);
+    ZeE2EGpuMode mode(0);
     Scene scene;
     if (!scene.ready)
         GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
@@ -173,7 +151,7 @@ TEST(ZeSdlGLWindowE2E, EnableZeroKeepsTheSoftwareBackBuffer)
 
 TEST(ZeSdlGLWindowE2E, AFailedContextSwitchesTheProcessToSoftwareAndTellsTheUserOnce)
 {
-    GpuMode mode(1);
+    ZeE2EGpuMode mode(1);
     Scene scene;
     if (!scene.ready)
         GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
@@ -227,10 +205,8 @@ public:
 
 TEST(ZeSdlGLWindowE2E, AnExceptionWhilePaintingEndsTheFrame)
 {
-    GpuMode mode(1);
-    ZeTestXServer x;
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    ZeE2EGpuMode mode(1);
+    ZE_E2E_DISPLAY(x, "640x480x24");
     std::string error;
     ASSERT_TRUE(ZeSdlVideo::Initialize(error)) << error;
     {
@@ -271,9 +247,7 @@ namespace
 // software back buffer must reach the screen all the same.
 TEST(ZeSdlGLWindowE2E, AnOpenGLCapableWindowShowsASoftwareBackBuffer)
 {
-    ZeTestXServer x;
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    ZE_E2E_DISPLAY(x, "640x480x24");
     std::string error;
     ASSERT_TRUE(ZeSdlVideo::Initialize(error)) << error;
     ZeSdlGL::SetOpenGLWindows(true);

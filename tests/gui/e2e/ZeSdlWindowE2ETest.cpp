@@ -3,20 +3,18 @@
 #include "core/ZeException.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeSdlWindowSystem.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeSdlVideo.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/gui/e2e/ZeX11Probe.h"
+#include "tests/support/ZeE2ESupport.h"
 #include "tests/support/ZeTestInput.h"
-#include "tests/support/ZeTestXServer.h"
 
 #include <X11/Xlib.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -26,12 +24,9 @@ namespace
 {
 TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
 {
-    ZeTestXServer x;
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    ZE_E2E_DISPLAY(x, "640x480x24");
     // Software drawing ("Enable" 0): the screen must hold the back buffer's exact bytes.
-    const int32_t gpuMode = ZeGetGlobalSettings().enable;
-    ZeGetGlobalSettings().enable = 0;
+    ZeE2EGpuMode software(0);
     ZeSdlWindowSystem system;
     system.Initialize();
     ZeWindowSystem::SetCurrent(&system);
@@ -52,15 +47,7 @@ TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
     };
     system.SetRect(&window, ZeRect{50, 60, 129, 109});
     system.ShowNativeWindow(&window);
-    auto pump = [&](int ms)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            system.ProcessMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    };
+    const auto pump = [&](int32_t ms) { ZeE2EPumpMessages(system, ms); };
     pump(400);
     window.InvalidateRect(ZeRect{0, 0, 79, 49});
     window.FlushNativeDirtyRect();
@@ -81,12 +68,9 @@ TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
         }
     EXPECT_EQ(differences, 0);
     {
-        const char* folder = std::getenv("ZE_TEST_OUTPUT");
-        const std::string out = folder && *folder ? folder : "test-output";
-        std::filesystem::create_directories(out);
         ZeBitmap shot(80, 50);
         std::memcpy(shot.GetPixels(), screen.data(), screen.size() * 4);
-        shot.SavePNGFile(ZeString::FromUTF8(out + "/sdl-window-screen.png"));
+        shot.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("sdl-window-screen.png")));
     }
 
     // Unicode text through the X clipboard; text beyond the cap is refused as empty.
@@ -122,14 +106,13 @@ TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
     EXPECT_GE(system.GetScale(&window), 1.0);
     system.DestroyNativeWindow(&window);
     ZeWindowSystem::SetCurrent(nullptr);
-    ZeGetGlobalSettings().enable = gpuMode;
 }
 
 // A software-drawn SDL window system with one window of the given minimal size, resizable as
 // asked; pumped by the test.
 struct RealWindow
 {
-    int32_t gpuMode = ZeGetGlobalSettings().enable;
+    ZeE2EGpuMode software{0};
     ZeSdlWindowSystem ownSystem;
     ZeSdlWindowSystem& system;
     ZeControl root{ZeControl::RootTag::Root, nullptr};
@@ -143,7 +126,6 @@ struct RealWindow
     RealWindow(ZeSdlWindowSystem* started, ZeSize minimal, bool growWidth, bool growHeight)
         : system(started ? *started : ownSystem)
     {
-        ZeGetGlobalSettings().enable = 0;
         if (!started)
             system.Initialize();
         ZeWindowSystem::SetCurrent(&system);
@@ -162,17 +144,8 @@ struct RealWindow
     {
         system.DestroyNativeWindow(&window);
         ZeWindowSystem::SetCurrent(nullptr);
-        ZeGetGlobalSettings().enable = gpuMode;
     }
-    void Pump(int ms)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            system.ProcessMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
-        }
-    }
+    void Pump(int32_t ms) { ZeE2EPumpMessages(system, ms); }
     unsigned long NativeId() { return ZeSdlVideo::GetNativeId(system.GetNativeWindowId(&window)); }
 };
 
@@ -183,9 +156,7 @@ struct RealWindow
 // drag ends and stay at the last size, on both sides.
 TEST(ZeSdlWindowE2E, QuickResizingSettlesAtTheLastSize)
 {
-    ZeTestXServer x;
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    ZE_E2E_DISPLAY(x, "640x480x24");
     RealWindow w(ZeSize{60, 40}, true, true);
     ZeX11LateWindowManager manager;
     if (!manager.Active())
@@ -230,9 +201,7 @@ TEST(ZeSdlWindowE2E, QuickResizingSettlesAtTheLastSize)
 // a direction the window cannot grow; a window that grows both ways has no maximum.
 TEST(ZeSdlWindowE2E, SizeHintsFollowTheLayout)
 {
-    ZeTestXServer x;
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    ZE_E2E_DISPLAY(x, "640x480x24");
     struct Case
     {
         const char* name;
@@ -246,11 +215,11 @@ TEST(ZeSdlWindowE2E, SizeHintsFollowTheLayout)
         {"grows in height", false, true, 120, 70, 120, 32767},
         {"fixed", false, false, 120, 70, 120, 70},
     };
-    const int32_t gpuMode = ZeGetGlobalSettings().enable;
-    ZeGetGlobalSettings().enable = 0;
     ZeSdlWindowSystem system;
-    system.Initialize();
-    ZeGetGlobalSettings().enable = gpuMode;
+    {
+        ZeE2EGpuMode software(0);
+        system.Initialize();
+    }
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -271,9 +240,7 @@ TEST(ZeSdlWindowE2E, SizeHintsFollowTheLayout)
 // it fail with BadWindow, which is logged, and the program goes on (it exits normally here).
 TEST(ZeSdlWindowE2E, ProtocolErrorsAboutGoneWindowsAreLoggedAndSurvived)
 {
-    ZeTestXServer x;
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    ZE_E2E_DISPLAY(x, "640x480x24");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -308,9 +275,7 @@ TEST(ZeSdlWindowE2E, ProtocolErrorsAboutGoneWindowsAreLoggedAndSurvived)
 // must meet the program's handler, not Xlib's default, which ends the process with status 1.
 TEST(ZeSdlWindowE2E, AnErrorThatArrivesAfterTheVideoSystemQuitsIsSurvived)
 {
-    ZeTestXServer x;
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    ZE_E2E_DISPLAY(x, "640x480x24");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -343,9 +308,7 @@ TEST(ZeSdlWindowE2E, AnErrorThatArrivesAfterTheVideoSystemQuitsIsSurvived)
 // one finds.
 TEST(ZeTestXServerE2E, TheDisplayKeepsItsStateWhenItsLastClientLeaves)
 {
-    ZeTestXServer x;
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    ZE_E2E_DISPLAY(x, "640x480x24");
     if (x.pid == 0)
         GTEST_SKIP() << "DISPLAY is set: the display is not the tests' own";
     for (const char* mark : {"first", "second", "third"})
@@ -362,8 +325,7 @@ TEST(ZeTestXServerE2E, TheDisplayKeepsItsStateWhenItsLastClientLeaves)
 // ("Enable" 0), from the frame in OpenGL ("Enable" 1, Mesa under Xvfb).
 void ExpectCaptureOfPaintedWindow(int32_t mode)
 {
-    const int32_t gpuMode = ZeGetGlobalSettings().enable;
-    ZeGetGlobalSettings().enable = mode;
+    ZeE2EGpuMode drawing(mode);
     try
     {
         ZeSdlWindowSystem system;
@@ -401,21 +363,16 @@ void ExpectCaptureOfPaintedWindow(int32_t mode)
         ADD_FAILURE() << e.GetMessage().ToUTF8();
     }
     ZeWindowSystem::SetCurrent(nullptr);
-    ZeGetGlobalSettings().enable = gpuMode;
 }
 
 TEST(ZeSdlWindowE2E, CaptureWindowCopiesTheBackBuffer)
 {
-    ZeTestXServer x;
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    ZE_E2E_DISPLAY(x, "640x480x24");
     ExpectCaptureOfPaintedWindow(0);
 }
 
 TEST(ZeSdlWindowE2E, CaptureWindowReadsTheOpenGLFrame)
 {
-    ZeTestXServer x;
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    ZE_E2E_DISPLAY(x, "640x480x24");
     ExpectCaptureOfPaintedWindow(1);
 }

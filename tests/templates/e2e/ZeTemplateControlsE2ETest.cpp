@@ -1,34 +1,27 @@
 // End-to-end test: template knobs, buttons and a slider on a real SDL2 window under X (Xvfb when no display is
 // set), with software drawing, at scale 1 and 2. A knob is dragged and a button step pressed by
 // XTest input; the screen is compared with stored pictures before and after.
-#include "core/ZeException.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/fonts/ZeFont.h"
-#include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeSdlWindowSystem.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
-#include "platform/ZeSdlVideo.h"
 #include "templates/ZeTemplateButton.h"
 #include "templates/ZeTemplateKnob.h"
 #include "templates/ZeTemplateSlider.h"
 #include "tests/gui/ZeGuiTestSupport.h"
+#include "tests/support/ZeE2ESupport.h"
 #include "tests/support/ZeTestInput.h"
-#include "tests/support/ZeTestSupport.h"
-#include "tests/support/ZeTestXServer.h"
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace
 {
@@ -64,49 +57,11 @@ void Parse(ZeXMLElement& e, const char* text)
     e.LoadXML(stream);
 }
 
-std::string OutputFolder()
-{
-    const char* folder = std::getenv("ZE_TEST_OUTPUT");
-    const std::string out = folder && *folder ? folder : "test-output";
-    std::filesystem::create_directories(out);
-    return out;
-}
-
-// Pixels of the screen rectangle whose RGB differ from the stored picture; the screen is saved to
-// the test output under the same name (the reference pictures were made this way and checked by
-// eye).
-int32_t CompareWithStored(const std::vector<uint32_t>& screen, int32_t width, int32_t height, const std::string& name)
-{
-    ZeBitmap shot(width, height);
-    for (size_t i = 0; i < screen.size(); ++i)
-        shot.GetPixels()[i] = screen[i] | 0xFF000000u;
-    shot.SavePNGFile(ZeString::FromUTF8(OutputFolder() + "/" + name));
-    ZeBitmap stored;
-    try
-    {
-        stored.LoadPNGFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/templates/" + name));
-    }
-    catch (const ZeException&)
-    {
-        return width * height;
-    }
-    if (stored.GetWidth() != width || stored.GetHeight() != height)
-        return width * height;
-    int32_t differences = 0;
-    for (int32_t i = 0; i < width * height; ++i)
-        differences += (stored.GetPixels()[i] & 0xFFFFFF) != (screen[static_cast<size_t>(i)] & 0xFFFFFF);
-    return differences;
-}
-
 TEST(ZeTemplateControlsE2E, DragAKnobAndPressAButtonAtTwoScales)
 {
-    ZeTestXServer x;
-    if (!x.ready)
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
-    ZeTestTempFolder home;
-    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
-    const int32_t gpuMode = ZeGetGlobalSettings().enable;
-    ZeGetGlobalSettings().enable = 0;
+    ZE_E2E_DISPLAY(x, "640x480x24");
+    ZeE2EHome home;
+    ZeE2EGpuMode software(0);
     ZeSdlWindowSystem system;
     system.Initialize();
     ZeWindowSystem::SetCurrent(&system);
@@ -165,23 +120,17 @@ TEST(ZeTemplateControlsE2E, DragAKnobAndPressAButtonAtTwoScales)
         ASSERT_GT(shown.width, 0);
         system.SetRect(&window, ZeRect{50, 60, 50 + shown.width - 1, 60 + shown.height - 1});
         system.ShowNativeWindow(&window);
-        auto pump = [&](int ms)
-        {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-            while (std::chrono::steady_clock::now() < end)
-            {
-                system.ProcessMessages();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        };
+        const auto pump = [&](int32_t ms) { ZeE2EPumpMessages(system, ms); };
+        // The screen is compared exactly with the stored picture (made this way and checked by eye).
         auto shoot = [&](const std::string& name)
         {
             window.InvalidateRect(ZeRect{0, 0, shown.width - 1, shown.height - 1});
             window.FlushNativeDirtyRect();
             pump(300);
-            std::vector<uint32_t> screen(static_cast<size_t>(shown.width) * shown.height);
-            EXPECT_TRUE(ZeSdlVideo::ReadScreen(50, 60, shown.width, shown.height, screen.data()));
-            EXPECT_EQ(CompareWithStored(screen, shown.width, shown.height, name), 0) << name;
+            ZeBitmap shot;
+            EXPECT_TRUE(ZeE2EReadScreen(ZeRect{50, 60, 50 + shown.width - 1, 60 + shown.height - 1}, shot));
+            EXPECT_EQ(ZeE2ECompareWithStored(shot, std::string(ZE_TEST_DATA_DIR) + "/templates/" + name, name, 0), 0)
+                << name;
         };
         pump(400);
         const std::string prefix = "template_controls_x" + std::to_string(scale);
@@ -216,6 +165,5 @@ TEST(ZeTemplateControlsE2E, DragAKnobAndPressAButtonAtTwoScales)
     }
     ZeWindowSystem::SetCurrent(nullptr);
     ZeFont::ReleaseLibrary();
-    ZeGetGlobalSettings().enable = gpuMode;
 }
 } // namespace
