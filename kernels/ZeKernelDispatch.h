@@ -1,30 +1,10 @@
 // Kernel dispatch: one lazily bound pointer per vector kernel, choosing its copy by processor level.
 #pragma once
 
+#include "core/ZeKernelTier.h"
+
 #include <atomic>
 #include <cstdint>
-
-/// The tiers of every vector kernel, in rising order of the processor level that binds them:
-/// `Base` for levels 0 to 7, `AVX2` for level 8, `AVX512` for level 9. `Base` runs on any x86-64
-/// processor; `AVX2` is built for AVX2, FMA and BMI2 with vectors of at most 256 bits. The `AVX512`
-/// tier is the AVX2 copy unless a family has one of its own (ZE_KERNEL_OWN_AVX512), built also for
-/// AVX-512F and VL, still with vectors of at most 256 bits (32 registers, masks, two-source permutes).
-/// All compute the same bits, so which one is bound never shows in a result.
-enum class KernelTier : uint8_t
-{
-    Base,
-    AVX2,
-    AVX512,
-};
-
-namespace ze::detail
-{
-/// The tier a processor level binds: asks `query` once, and a second time below level 9.
-KernelTier ChooseKernelTier(int32_t (*query)() noexcept) noexcept;
-
-/// The tier for this processor (through detectInstructionSet).
-KernelTier BindingKernelTier() noexcept;
-} // namespace ze::detail
 
 template <class Signature> class ZeKernel;
 
@@ -33,7 +13,8 @@ template <class Signature> class ZeKernel;
 /// call and no start-up code binds anything. Calling it reads the pointer (relaxed) and calls through: the first call runs the
 /// binding entry, which stores the tier entry for the processor and runs it; later calls go straight
 /// to the tier entry. Threads racing the first call each bind (to the same entry) and each get the
-/// kernel's result. Any thread; never throws; there is no way to reset or force a tier.
+/// kernel's result. Any thread; never throws; there is no way to reset or force a tier (tests call
+/// TierEntry; ze::detail::SetActiveKernelTier moves only the copies picked in place).
 template <class R, class... A> class ZeKernel<R(A...)>
 {
 public:
