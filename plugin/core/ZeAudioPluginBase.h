@@ -464,7 +464,7 @@ protected:
     int32_t InterpolationPrepareNodes(int32_t blockLength, int32_t& updateInterval, int32_t fineInterval);
     int32_t InterpolationProcessNodes(int32_t processed, int32_t limit);
     void InterpolationFinishNodes();
-    /// The block road of ApplyHostValues, in the processor's kind (ZeAudioPluginBase.cpp).
+    /// The block road of ApplyHostValues, in the processor's kind (ZeAudioPluginBase_HostValues.cpp).
     friend struct ZeHostValueBlocks;
     /// ApplyHostValues once no first block is awaited: the lean loop built for the processor
     /// (chosen at the first call).
