@@ -1,11 +1,12 @@
 // ZeAudioPluginBase host values: values kept while a lock is busy, one value from the host's thread,
-// the block's values through the lean lanes and the general way.
+// the block's values through the lean lanes (a copy per kernel tier) and the general way.
 // [SECTION] values kept for the next block and one value from the host
 // [SECTION] the general way and the host lanes
 // [SECTION] the block road: the lean loop and its copies
 #include "plugin/core/ZeAudioPluginBase.h"
 
 #include "core/ZeException.h"
+#include "core/ZeKernelTier.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 
@@ -263,29 +264,12 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
 
 namespace
 {
-/// Whether the processor fuses a multiply and an add in one instruction: the lean way then runs
-/// in a copy built for it, with the floating law inline (a fused multiply-add rounds once, in
-/// either copy, so both give the same bits).
-bool FusedMultiplyAdd() noexcept
+/// Whether the host values take the copies built for AVX2 and FMA (the AVX2 tier and above) or
+/// the plain ones, asked once per block or value. Both give the same bits: a fused multiply-add
+/// rounds once, in either copy (the plain one calls std::fma).
+inline bool WideTier() noexcept
 {
-    static const bool fused = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("fma") != 0;
-    }();
-    return fused;
-}
-
-/// Whether the processor also takes four doubles and four 64-bit integers in one instruction
-/// (and fuses a multiply and an add): the lean way then takes whole groups of four values at once.
-bool WideVectors() noexcept
-{
-    static const bool wide = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
-    }();
-    return wide;
+    return ze::detail::ActiveKernelTier() >= KernelTier::AVX2;
 }
 
 /// The bits of 1.0: a double whose bits, read as an unsigned number, are at most these is a
@@ -304,7 +288,11 @@ enum class LaneStep : uint8_t
 
 /// The block road of the host values: the lean loop over the lanes (see
 /// ZeAudioPluginBase::HostLane) and the general way from the first value it leaves on, each
-/// built twice, for processors with and without a fused multiply-add.
+/// built twice: with the target attributes of the AVX2 tier (AVX2 and FMA), and plain for the
+/// Base tier. They stay in this source rather than in a tier source of their own because they
+/// call into the parameters, bindings and locks, whose inline functions a whole source built
+/// for AVX2 would compile (and might share with the plain copies); an attribute builds only
+/// the functions it marks.
 struct ZeHostValueBlocks
 {
     using Lane = ZeAudioPluginBase::HostLane;
@@ -560,14 +548,6 @@ struct ZeHostValueBlocks
         return LeanGroups(plugin, values, i, count, untimed, fastPlan, applyLeft);
     }
 
-    [[gnu::target("fma"), gnu::noinline]] static int32_t LeanFused(ZeAudioPluginBase& plugin,
-                                                                   const ZeHostParameterValue* values, int32_t i,
-                                                                   int32_t count, bool untimed, uint64_t fastPlan,
-                                                                   bool& applyLeft) noexcept
-    {
-        return Lean(plugin, values, i, count, untimed, fastPlan, applyLeft);
-    }
-
     [[gnu::noinline]] static int32_t LeanPlain(ZeAudioPluginBase& plugin, const ZeHostParameterValue* values, int32_t i,
                                                int32_t count, bool untimed, uint64_t fastPlan, bool& applyLeft) noexcept
     {
@@ -597,12 +577,6 @@ struct ZeHostValueBlocks
         const int32_t stop = LeanGroups(plugin, values, 0, count, untimed, fastPlan, applyLeft);
         if (stop < count)
             plugin.ApplyHostValuesFrom(values, stop, count, untimed, applyLeft);
-    }
-
-    [[gnu::target("fma"), gnu::noinline]] static void ApplyFused(ZeAudioPluginBase& plugin,
-                                                                 const ZeHostParameterValue* values, int32_t count)
-    {
-        Apply(plugin, values, count);
     }
 
     [[gnu::noinline]] static void ApplyPlain(ZeAudioPluginBase& plugin, const ZeHostParameterValue* values,
@@ -655,6 +629,7 @@ struct ZeHostValueBlocks
         return true;
     }
 
+    /// OneValue with the fused multiply-add inline, at the AVX2 tier (whose processors all have it).
     [[gnu::target("fma"), gnu::noinline]] static bool OneValueFused(ZeAudioPluginBase& plugin, int32_t position,
                                                                     int32_t index, double value)
     {
@@ -666,34 +641,29 @@ struct ZeHostValueBlocks
     {
         return OneValue(plugin, position, index, value);
     }
-
-    /// The first call: picks the copy for the processor, which takes every later call.
-    static void Choose(ZeAudioPluginBase& plugin, const ZeHostParameterValue* values, int32_t count)
-    {
-        ZeAudioPluginBase::s_applyBlockValues = WideVectors()        ? &ApplyWide
-                                                : FusedMultiplyAdd() ? &ApplyFused
-                                                                     : &ApplyPlain;
-        ZeAudioPluginBase::s_applyBlockValues(plugin, values, count);
-    }
 };
 
-void (*ZeAudioPluginBase::s_applyBlockValues)(ZeAudioPluginBase&, const ZeHostParameterValue*,
-                                              int32_t) = &ZeHostValueBlocks::Choose;
+void ZeAudioPluginBase::ApplyBlockHostValues(const ZeHostParameterValue* values, int32_t count)
+{
+    if (WideTier())
+        ZeHostValueBlocks::ApplyWide(*this, values, count);
+    else
+        ZeHostValueBlocks::ApplyPlain(*this, values, count);
+}
 
 inline int32_t ZeAudioPluginBase::ApplyLeanHostValues(const ZeHostParameterValue* values, int32_t first,
                                                       int32_t count, bool untimed, uint64_t plan,
                                                       bool& applyLeft) noexcept
 {
-    if (WideVectors())
+    if (WideTier())
         return ZeHostValueBlocks::LeanWide(*this, values, first, count, untimed, plan, applyLeft);
-    return FusedMultiplyAdd() ? ZeHostValueBlocks::LeanFused(*this, values, first, count, untimed, plan, applyLeft)
-                              : ZeHostValueBlocks::LeanPlain(*this, values, first, count, untimed, plan, applyLeft);
+    return ZeHostValueBlocks::LeanPlain(*this, values, first, count, untimed, plan, applyLeft);
 }
 
 bool ZeAudioPluginBase::SetLeanValueFromHost(int32_t position, int32_t index, double value)
 {
-    return FusedMultiplyAdd() ? ZeHostValueBlocks::OneValueFused(*this, position, index, value)
-                              : ZeHostValueBlocks::OneValuePlain(*this, position, index, value);
+    return WideTier() ? ZeHostValueBlocks::OneValueFused(*this, position, index, value)
+                      : ZeHostValueBlocks::OneValuePlain(*this, position, index, value);
 }
 
 void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, int32_t i, int32_t count, bool untimed,
