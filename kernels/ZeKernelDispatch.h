@@ -77,6 +77,13 @@ private:
 ///     A tier source calls another kernel at its own tier's entry (ze::tier::ZE_TIER::other), never
 ///     through the dispatch object, whose binding entry must not be compiled for AVX2.
 ///  3. Test it with ZeExpectSameOnEveryTier (tests/support/ZeKernelTiers.h) on seeded random inputs.
+///
+/// Code that cannot be a kernel (a copy that must stay inlined in a hot loop, code below kernels/,
+/// or code that calls into the object model, whose inline functions a source built for AVX2 would
+/// compile) picks its copy by ze::detail::ActiveKernelTier() (core/ZeKernelTier.h), once per pass,
+/// with the tier's instruction sets given to its copies by target attributes. Its tests run it at
+/// every tier through ZeForEachActiveTier (tests/support/ZeActiveKernelTier.h). Nothing else picks
+/// code by processor.
 #define ZE_KERNEL(ret, name, params)                                                                                   \
     ZE_KERNEL_ENTRY(Base, ret, name, params)                                                                           \
     ZE_KERNEL_ENTRY(AVX2, ret, name, params)                                                                           \
