@@ -1,13 +1,15 @@
 // ZeMultiPrecision: schoolbook multiplication, Knuth's long division and the modular operations built on them.
+// [SECTION] Montgomery arithmetic
+// [SECTION] whole numbers
+// [SECTION] one digit
 #include "core/ZeMultiPrecision.h"
 
 #include "core/ZeException.h"
+#include "core/ZeKernelTier.h"
+#include "core/ZeProcessorLevel.h"
 #include "platform/ZeClock.h"
 
 #include <atomic>
-#if defined(__x86_64__)
-#include <cpuid.h>
-#endif
 #include <cstring>
 
 namespace
@@ -40,7 +42,7 @@ void ShiftRightBits(uint32_t* a, const uint32_t* b, uint32_t bits, int32_t n) no
     ZeMultiPrecision::ShiftRight(a, a, bits % 32, n);
 }
 
-// [Montgomery arithmetic] ----------------------------------------------------------------------
+// [SECTION] Montgomery arithmetic ---------------------------------------------------------------------
 // Odd moduli are powered in Montgomery form over 64-bit limbs: every product is reduced by REDC
 // (multiples of the modulus that clear the low limbs) instead of a long division.
 
@@ -48,30 +50,36 @@ __extension__ typedef unsigned __int128 Wide;
 
 constexpr int32_t kMaxLimbs = (ZeMultiPrecision::kMaxModularDigits + 1) / 2;
 
+/// Which copy of the row loop the products of one modular power take.
+enum class RowCopy : uint8_t
+{
+    /// MUL and four additions a limb: any x86-64 processor.
+    Plain,
+    /// MULX with the two carry chains of ADCX and ADOX.
+    CarryChains,
+};
+
+/// The row copy for this processor, picked once per modular power: the carry chains from the AVX2
+/// tier on (which brings MULX with BMI2) where the processor also has ADX.
+RowCopy ChooseRowCopy() noexcept
+{
+#if defined(__x86_64__)
+    if (ze::detail::ActiveKernelTier() >= KernelTier::AVX2 && ze::detail::HasCarryChainAdds())
+        return RowCopy::CarryChains;
+#endif
+    return RowCopy::Plain;
+}
+
 // row[0..count) += x v[0..count); returns the carry out of the top limb. On x86-64 one limb takes
 // a MUL and four additions, the carry chain two of them (compilers spill the 128-bit form).
-#if defined(__x86_64__)
-// Whether the processor has MULX and the two carry chains of ADCX and ADOX (read once).
-bool HasCarryChains() noexcept
-{
-    static const bool has = [] {
-        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-        if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx))
-            return false;
-        return (ebx & (1u << 8)) != 0 && (ebx & (1u << 19)) != 0;
-    }();
-    return has;
-}
-#endif
-
-inline uint64_t AddMultiplyRow(uint64_t* row, const uint64_t* v, int32_t count, uint64_t x) noexcept
+inline uint64_t AddMultiplyRow(uint64_t* row, const uint64_t* v, int32_t count, uint64_t x, RowCopy copy) noexcept
 {
 #if defined(__x86_64__)
     if (count <= 0)
         return 0;
     uint64_t carry = 0;
     uint64_t n = static_cast<uint64_t>(count);
-    if (HasCarryChains())
+    if (copy == RowCopy::CarryChains)
     {
         // MULX leaves the flags alone, so ADCX carries the high halves and ADOX the row's limbs
         // along two chains at once; LEA and JRCXZ keep both flags intact round the loop.
@@ -142,6 +150,7 @@ inline uint64_t AddMultiplyRow(uint64_t* row, const uint64_t* v, int32_t count, 
         : "rax", "rdx", "cc", "memory");
     return carry;
 #else
+    (void)copy;
     uint64_t carry = 0;
     for (int32_t j = 0; j < count; ++j)
     {
@@ -160,24 +169,24 @@ inline uint64_t AddMultiplyRow(uint64_t* row, const uint64_t* v, int32_t count, 
 }
 
 // t (2k limbs) = a x b.
-void MultiplyLimbs(uint64_t* t, const uint64_t* a, const uint64_t* b, int32_t k) noexcept
+void MultiplyLimbs(uint64_t* t, const uint64_t* a, const uint64_t* b, int32_t k, RowCopy copy) noexcept
 {
     for (int32_t i = 0; i < 2 * k; ++i)
         t[i] = 0;
     for (int32_t i = 0; i < k; ++i)
     {
-        t[i + k] = AddMultiplyRow(t + i, b, k, a[i]);
+        t[i + k] = AddMultiplyRow(t + i, b, k, a[i], copy);
     }
 }
 
 // t (2k limbs) = a squared: the products off the diagonal once, doubled, then the squares of the limbs.
-void SquareLimbs(uint64_t* t, const uint64_t* a, int32_t k) noexcept
+void SquareLimbs(uint64_t* t, const uint64_t* a, int32_t k, RowCopy copy) noexcept
 {
     for (int32_t i = 0; i < 2 * k; ++i)
         t[i] = 0;
     for (int32_t i = 0; i < k - 1; ++i)
     {
-        t[i + k] = AddMultiplyRow(t + 2 * i + 1, a + i + 1, k - 1 - i, a[i]);
+        t[i + k] = AddMultiplyRow(t + 2 * i + 1, a + i + 1, k - 1 - i, a[i], copy);
     }
     uint64_t shifted = 0;
     for (int32_t i = 0; i < 2 * k; ++i)
@@ -232,12 +241,12 @@ void SubtractModulusOnce(uint64_t* r, const uint64_t* high, uint64_t extra, cons
 
 // r (k limbs) = t (2k limbs, below m x 2^(64k)) / 2^(64k) mod m; t is overwritten. inverse is
 // -1/m mod 2^64.
-void ReduceLimbs(uint64_t* r, uint64_t* t, const uint64_t* m, uint64_t inverse, int32_t k) noexcept
+void ReduceLimbs(uint64_t* r, uint64_t* t, const uint64_t* m, uint64_t inverse, int32_t k, RowCopy copy) noexcept
 {
     uint64_t extra = 0;
     for (int32_t i = 0; i < k; ++i)
     {
-        const uint64_t carry = AddMultiplyRow(t + i, m, k, t[i] * inverse);
+        const uint64_t carry = AddMultiplyRow(t + i, m, k, t[i] * inverse, copy);
         const Wide sum = static_cast<Wide>(t[i + k]) + carry + extra;
         t[i + k] = static_cast<uint64_t>(sum);
         extra = static_cast<uint64_t>(sum >> 64);
@@ -251,18 +260,19 @@ struct MontgomeryModulus
     uint64_t m[kMaxLimbs];
     uint64_t inverse; // -1/m mod 2^64
     int32_t k;
+    RowCopy copy;
 
     void Multiply(uint64_t* r, const uint64_t* a, const uint64_t* b) const noexcept
     {
         uint64_t t[2 * kMaxLimbs];
-        MultiplyLimbs(t, a, b, k);
-        ReduceLimbs(r, t, m, inverse, k);
+        MultiplyLimbs(t, a, b, k, copy);
+        ReduceLimbs(r, t, m, inverse, k, copy);
     }
     void Square(uint64_t* r, const uint64_t* a) const noexcept
     {
         uint64_t t[2 * kMaxLimbs];
-        SquareLimbs(t, a, k);
-        ReduceLimbs(r, t, m, inverse, k);
+        SquareLimbs(t, a, k, copy);
+        ReduceLimbs(r, t, m, inverse, k, copy);
     }
 };
 
@@ -288,6 +298,7 @@ void MontgomeryPower(uint32_t* y, const uint32_t* x, const uint32_t* e, int32_t 
 {
     MontgomeryModulus modulus;
     modulus.k = (mdigits + 1) / 2;
+    modulus.copy = ChooseRowCopy();
     const int32_t k = modulus.k;
     const int32_t digits = 2 * k;
 
@@ -415,7 +426,7 @@ const char* ZeMultiPrecision::CreditNotice() noexcept
     return "Multiple-precision arithmetic: schoolbook products, Knuth's Algorithm D, Montgomery modular powers.";
 }
 
-// [whole numbers] ----------------------------------------------------------------------------
+// [SECTION] whole numbers -----------------------------------------------------------------------------
 
 uint32_t ZeMultiPrecision::Add(uint32_t* w, const uint32_t* u, const uint32_t* v, int32_t n) noexcept
 {
@@ -796,7 +807,7 @@ int32_t ZeMultiPrecision::IsProbablePrime(const uint32_t* w, int32_t n, int32_t 
     return 1;
 }
 
-// [one digit] --------------------------------------------------------------------------------
+// [SECTION] one digit ---------------------------------------------------------------------------------
 
 uint32_t ZeMultiPrecision::AddDigit(uint32_t* w, const uint32_t* u, uint32_t d, int32_t n) noexcept
 {

@@ -8,6 +8,7 @@
 namespace
 {
 std::atomic<int32_t> s_level{-1};
+std::atomic<int8_t> s_carryChainAdds{-1};
 
 constexpr bool AllBits(uint32_t value, uint32_t mask) noexcept
 {
@@ -76,4 +77,14 @@ int32_t detectInstructionSet() noexcept
     const int32_t level = ze::detail::DetectInstructionSet({&RealCpuid, &RealXgetbv});
     s_level.store(level, std::memory_order_relaxed);
     return level;
+}
+
+bool ze::detail::HasCarryChainAdds() noexcept
+{
+    const int8_t cached = s_carryChainAdds.load(std::memory_order_relaxed);
+    if (cached >= 0)
+        return cached != 0;
+    const bool has = AllBits(ZeCpu::Cpuid(7, 0).ebx, 1u << 19);
+    s_carryChainAdds.store(has ? 1 : 0, std::memory_order_relaxed);
+    return has;
 }

@@ -21,4 +21,9 @@ struct ZeCpuQueries
 
 /// Runs the detection against the given queries, without the cache.
 int32_t DetectInstructionSet(const ZeCpuQueries& queries) noexcept;
+
+/// Whether the processor has the two carry chains of ADCX and ADOX (ADX, leaf 7 EBX bit 19), which
+/// the AVX2 tier does not imply (Haswell has AVX2 and BMI2 without them). Read once; asked only at
+/// the AVX2 tier or above, where leaf 7 is known to exist.
+bool HasCarryChainAdds() noexcept;
 } // namespace ze::detail

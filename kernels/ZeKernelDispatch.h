@@ -1,30 +1,10 @@
 // Kernel dispatch: one lazily bound pointer per vector kernel, choosing its copy by processor level.
 #pragma once
 
+#include "core/ZeKernelTier.h"
+
 #include <atomic>
 #include <cstdint>
-
-/// The tiers of every vector kernel, in rising order of the processor level that binds them:
-/// `Base` for levels 0 to 7, `AVX2` for level 8, `AVX512` for level 9. `Base` runs on any x86-64
-/// processor; `AVX2` is built for AVX2, FMA and BMI2 with vectors of at most 256 bits. The `AVX512`
-/// tier is the AVX2 copy unless a family has one of its own (ZE_KERNEL_OWN_AVX512), built also for
-/// AVX-512F and VL, still with vectors of at most 256 bits (32 registers, masks, two-source permutes).
-/// All compute the same bits, so which one is bound never shows in a result.
-enum class KernelTier : uint8_t
-{
-    Base,
-    AVX2,
-    AVX512,
-};
-
-namespace ze::detail
-{
-/// The tier a processor level binds: asks `query` once, and a second time below level 9.
-KernelTier ChooseKernelTier(int32_t (*query)() noexcept) noexcept;
-
-/// The tier for this processor (through detectInstructionSet).
-KernelTier BindingKernelTier() noexcept;
-} // namespace ze::detail
 
 template <class Signature> class ZeKernel;
 
@@ -33,7 +13,8 @@ template <class Signature> class ZeKernel;
 /// call and no start-up code binds anything. Calling it reads the pointer (relaxed) and calls through: the first call runs the
 /// binding entry, which stores the tier entry for the processor and runs it; later calls go straight
 /// to the tier entry. Threads racing the first call each bind (to the same entry) and each get the
-/// kernel's result. Any thread; never throws; there is no way to reset or force a tier.
+/// kernel's result. Any thread; never throws; there is no way to reset or force a tier (tests call
+/// TierEntry; ze::detail::SetActiveKernelTier moves only the copies picked in place).
 template <class R, class... A> class ZeKernel<R(A...)>
 {
 public:
@@ -96,6 +77,13 @@ private:
 ///     A tier source calls another kernel at its own tier's entry (ze::tier::ZE_TIER::other), never
 ///     through the dispatch object, whose binding entry must not be compiled for AVX2.
 ///  3. Test it with ZeExpectSameOnEveryTier (tests/support/ZeKernelTiers.h) on seeded random inputs.
+///
+/// Code that cannot be a kernel (a copy that must stay inlined in a hot loop, code below kernels/,
+/// or code that calls into the object model, whose inline functions a source built for AVX2 would
+/// compile) picks its copy by ze::detail::ActiveKernelTier() (core/ZeKernelTier.h), once per pass,
+/// with the tier's instruction sets given to its copies by target attributes. Its tests run it at
+/// every tier through ZeForEachActiveTier (tests/support/ZeActiveKernelTier.h). Nothing else picks
+/// code by processor.
 #define ZE_KERNEL(ret, name, params)                                                                                   \
     ZE_KERNEL_ENTRY(Base, ret, name, params)                                                                           \
     ZE_KERNEL_ENTRY(AVX2, ret, name, params)                                                                           \

@@ -1,12 +1,17 @@
 // The quick reader of XML text held whole in memory: events straight from the UTF-8 bytes.
+// [SECTION] byte classes and the plain-text check
+// [SECTION] character data
+// [SECTION] attribute values and names
+// [SECTION] the reader
+// [SECTION] the entry
 #include "core/ZeException.h"
-#include "core/ZeSystem.h"
 #include "core/text/ZeTextCodec.h"
 #include "core/text/ZeTextPool.h"
 #include "io/xml/ZeXMLByteReader_Internal.h"
 #include "io/xml/ZeXMLEntities.h"
 #include "io/xml/ZeXMLParser.h"
 #include "io/xml/ZeXMLReading_Internal.h"
+#include "io/xml/ZeXMLScanKernels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +21,8 @@
 
 namespace
 {
+// [SECTION] byte classes and the plain-text check -----------------------------------------------------
+
 /// Byte classes as the parser's tokenizer sees them: codes up to 32 are blanks (the line feed,
 /// a line end, counts as one too), the six specials, everything else (every byte of a multi-byte
 /// character included) a word character.
@@ -48,36 +55,6 @@ constexpr ByteTable kClasses = MakeByteTable(
         return c <= 32 ? kBlank : kWord;
     });
 
-/// The signed minimum, byte by byte, of the 32 bytes at p and of those bytes XOR 13.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i LeastOfPlain(const uint8_t* p, __m256i cr) noexcept
-{
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    return _mm256_min_epi8(v, _mm256_xor_si256(v, cr));
-}
-
-/// How many of the n bytes at p, from the start, are ASCII other than a zero and a carriage
-/// return, counted in whole blocks of 128 (the first block that holds any other byte ends the
-/// count). Thirty-two bytes a load, where the processor has AVX2.
-[[gnu::target("avx2")]] int64_t PlainASCIIBlocksAVX2(const uint8_t* p, int64_t n) noexcept
-{
-    // Taken as signed, a byte is plain when both it and it XOR 13 are above zero: a byte at or
-    // above 0x80 is negative, a zero and a carriage return give a zero. The signed minimum of
-    // the block's bytes and their XORs tells the whole block; one less, saturated, is negative
-    // exactly where that minimum is not above zero.
-    const __m256i cr = _mm256_set1_epi8(0x0D);
-    const __m256i one = _mm256_set1_epi8(1);
-    int64_t i = 0;
-    while (n - i >= 128)
-    {
-        const __m256i m = _mm256_min_epi8(_mm256_min_epi8(LeastOfPlain(p + i, cr), LeastOfPlain(p + i + 32, cr)),
-                                          _mm256_min_epi8(LeastOfPlain(p + i + 64, cr), LeastOfPlain(p + i + 96, cr)));
-        if (_mm256_movemask_epi8(_mm256_subs_epi8(m, one)) != 0)
-            break;
-        i += 128;
-    }
-    return i;
-}
-
 /// True when the 16 bytes at p are ASCII other than a zero and a carriage return.
 inline bool IsPlainSixteen(const uint8_t* p) noexcept
 {
@@ -89,15 +66,15 @@ inline bool IsPlainSixteen(const uint8_t* p) noexcept
 
 /// True when the bytes decode the same way through every path of the text reader: well-formed
 /// UTF-8 without a zero byte (which ends a line), a carriage return (which the reader drops) or
-/// U+FEFF (which the reader drops too). One pass, sixteen ASCII bytes at a time (128 with AVX2).
+/// U+FEFF (which the reader drops too). One pass, whole blocks of 128 ASCII bytes through the
+/// tier's scan, then sixteen at a time.
 bool IsPlainUTF8(const uint8_t* p, int64_t n) noexcept
 {
-    static const bool s_avx2 = ZeSystem::GetProcessorLevel() >= 7;
     int64_t i = 0;
     while (i < n)
     {
-        if (s_avx2 && n - i >= 128)
-            i += PlainASCIIBlocksAVX2(p + i, n - i);
+        if (n - i >= 128)
+            i += plainASCIIBlocks(p + i, n - i);
         // The sign bit of a byte at or above 0x80, and the compares for a zero and a carriage
         // return: one mask for 64 bytes.
         const __m128i zero = _mm_setzero_si128();
@@ -182,6 +159,8 @@ ZeString DecodeText(const uint8_t* bytes, int64_t length)
         ++q;
     return q;
 }
+
+// [SECTION] character data ----------------------------------------------------------------------------
 
 /// What character data holds, between its first and last bytes that are not blanks.
 struct TextMarks
@@ -402,6 +381,8 @@ TextMarks MarkText(const uint8_t* q, const uint8_t* last, const uint8_t* end, ch
     return {reinterpret_cast<const uint8_t*>(scratch), out - scratch, high, amp};
 }
 
+// [SECTION] attribute values and names ----------------------------------------------------------------
+
 /// What the scan of an attribute value notes about its bytes.
 enum : uint8_t
 {
@@ -434,6 +415,8 @@ bool IsPlainUTF8Name(ZeTextRef name) noexcept
     }
     return true;
 }
+
+// [SECTION] the reader --------------------------------------------------------------------------------
 
 /// Gives up on the quick reading; the caller reads the text again with the full parser.
 struct GiveUp
@@ -979,6 +962,8 @@ private:
     ReaderStore& m_store;
 };
 } // namespace
+
+// [SECTION] the entry ---------------------------------------------------------------------------------
 
 bool ze::detail::ReadXMLBytes(const uint8_t* data, int64_t size, ZeXMLTreeBuilder& builder)
 {

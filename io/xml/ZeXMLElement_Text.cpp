@@ -1,10 +1,15 @@
 // XML text of element trees: the lenient parser, the tree builder, and the indented and compact writers.
+// [SECTION] limits, errors and tags
+// [SECTION] the parser
+// [SECTION] the tree builder
+// [SECTION] loading
+// [SECTION] the text writer
+// [SECTION] the writers' entries
 #include "core/ZeException.h"
 #include "core/text/ZeFormatter.h"
 #include "core/containers/ZeMemoryBlock.h"
 #include "core/containers/ZeShortCopy_Internal.h"
 #include "core/text/ZeStringNumber_Internal.h"
-#include "core/ZeSystem.h"
 #include "core/text/ZeTextCodec.h"
 #include "io/ZeFileStream.h"
 #include "io/xml/ZeLimitedReader_Internal.h"
@@ -16,6 +21,7 @@
 #include "io/xml/ZeXMLEntities.h"
 #include "io/xml/ZeXMLParser.h"
 #include "io/xml/ZeXMLReading_Internal.h"
+#include "io/xml/ZeXMLScanKernels.h"
 #include "io/xml/ZeXMLWriting_Internal.h"
 #include "io/ZeZLIBStream.h"
 
@@ -31,6 +37,8 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
+
+// [SECTION] limits, errors and tags -------------------------------------------------------------------
 
 namespace
 {
@@ -188,7 +196,7 @@ ZeString ClosingTag(const ZeXMLElement& element)
 }
 } // namespace
 
-// ---- Parser ---------------------------------------------------------------------------------------
+// [SECTION] the parser --------------------------------------------------------------------------------
 
 namespace
 {
@@ -348,7 +356,7 @@ bool ZeXMLParser::Parse(ZeTextStream& stream, ZeTextTokenizer& tokenizer, ZeXMLH
     }
 }
 
-// ---- Tree builder ---------------------------------------------------------------------------------
+// [SECTION] the tree builder --------------------------------------------------------------------------
 
 bool ZeXMLTreeBuilder::OnElement(const ZeString& name, ZeXMLAttributeList& attributes, bool closing)
 {
@@ -449,7 +457,7 @@ bool ZeXMLTreeBuilder::OnFurtherText(ZeVariant&& text)
     return OnText(text.ToString());
 }
 
-// ---- Loading --------------------------------------------------------------------------------------
+// [SECTION] loading -----------------------------------------------------------------------------------
 
 namespace
 {
@@ -603,6 +611,8 @@ void ZeXMLElement::LoadXMLCompressed(ZeStream& stream)
     stream.Seek(position, ZeSeekOrigin::Begin);
     LoadXML(stream);
 }
+
+// [SECTION] the text writer ---------------------------------------------------------------------------
 
 namespace
 {
@@ -1220,13 +1230,11 @@ public:
                 ranges.first[k] = _mm_set1_epi8(static_cast<char>(any ? m_specialLow[k] : 0x80));
                 ranges.span[k] = _mm_set1_epi8(static_cast<char>(any ? m_specialHigh[k] - m_specialLow[k] : 0));
             }
-            static const bool s_avx2 = ZeSystem::GetProcessorLevel() >= 7;
             for (;;)
             {
                 // Blocks of 64 without a byte in the ranges, then up to four blocks of sixteen
                 // from the first that has one, each compared exactly when it has.
-                i = s_avx2 ? ze::detail::SkipPlainBlocksAVX2(bytes, i, count, ranges)
-                           : ze::detail::SkipPlainBlocksSSE2(bytes, i, count, ranges);
+                i = skipPlainBlocks(bytes, i, count, ranges);
                 const int32_t stop = std::min(count, i + 64);
                 bool found = false;
                 for (; stop - i >= 16; i += 16)
@@ -1774,7 +1782,7 @@ template <> struct XMLTextWriter::Block<char16_t>
 };
 } // namespace
 
-// ---- Writing --------------------------------------------------------------------------------------
+// [SECTION] the writers' entries ----------------------------------------------------------------------
 
 void ZeXMLElement::SaveXML(ZeStream& target, bool compress, bool compact) const
 {

@@ -190,11 +190,11 @@ public:
     /// all of them).
     void ApplyHostValues(const ZeHostParameterValue* values, int32_t count)
     {
-        // The usual block goes straight to the lean loop of the processor's kind.
+        // The usual block goes straight to the lean loop of the tier's copy.
         if (m_awaitingFirstBlock.load(std::memory_order_relaxed))
             SetParameterFromHost_Locked(values, count, ProcessLock::Held);
         else
-            s_applyBlockValues(*this, values, count);
+            ApplyBlockHostValues(values, count);
     }
     /// Keeps the values for the start of the next block (their positions are not kept).
     void KeepHostValues(const ZeHostParameterValue* values, int32_t count) noexcept;
@@ -464,11 +464,11 @@ protected:
     int32_t InterpolationPrepareNodes(int32_t blockLength, int32_t& updateInterval, int32_t fineInterval);
     int32_t InterpolationProcessNodes(int32_t processed, int32_t limit);
     void InterpolationFinishNodes();
-    /// The block road of ApplyHostValues, in the processor's kind (ZeAudioPluginBase.cpp).
+    /// The block road of ApplyHostValues, a copy per kernel tier (ZeAudioPluginBase_HostValues.cpp).
     friend struct ZeHostValueBlocks;
-    /// ApplyHostValues once no first block is awaited: the lean loop built for the processor
-    /// (chosen at the first call).
-    static void (*s_applyBlockValues)(ZeAudioPluginBase&, const ZeHostParameterValue*, int32_t);
+    /// ApplyHostValues once no first block is awaited: the lean loop in the copy of the active
+    /// kernel tier (ze::detail::ActiveKernelTier, asked once per block).
+    void ApplyBlockHostValues(const ZeHostParameterValue* values, int32_t count);
     /// The lean way of one host index for the block's values, made by the general way
     /// (MakeHostLane) for a record that takes it: what a value needs on that way, copied out of
     /// the parameter and its binding side by side, and the plan word that says whether it still

@@ -1,5 +1,6 @@
-// ZeAudioPluginBase block toolbox: scaled and ramped sums, gains driven by a gain parameter on
-// channels, buses and single buffers, gain with balance, the balance with a pan law and dual pan.
+// ZeAudioPluginBase block toolbox: channel copies, sums and gains, scaled and ramped sums, gains
+// driven by a gain parameter on channels, buses and single buffers, meters, dry/wet mixes, stereo
+// width, gain with balance, the balance with a pan law and dual pan.
 #include "plugin/core/ZeAudioPluginBase.h"
 
 #include "plugin/core/ZeAudioPluginBase_Internal.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -297,4 +299,247 @@ void ZeAudioPluginBase::ApplyDualPan(ZeDoubleParameter& left, double& lastLeft, 
                                   dst[1] + offset, m, add);
         ze::detail::BalanceKernel(0.5, 0.0, rb, r.step, 1.0, inR, inR, dst[0] + offset, dst[1] + offset, m, true);
     }
+}
+
+void ZeAudioPluginBase::CopyChannels(float* const* src, int32_t srcCount, float* const* dst, int32_t dstCount,
+                                     int32_t n)
+{
+    if (srcCount <= 0)
+        return;
+    for (int32_t i = 0; i < dstCount; ++i)
+    {
+        const float* from = src[srcCount == dstCount ? i : i % srcCount];
+        if (from != dst[i])
+            std::memcpy(dst[i], from, sizeof(float) * static_cast<size_t>(n));
+    }
+}
+
+void ZeAudioPluginBase::AddChannels(float* const* src, int32_t srcCount, float* const* dst, int32_t dstCount, int32_t n)
+{
+    if (srcCount <= 0)
+        return;
+    for (int32_t i = 0; i < dstCount; ++i)
+    {
+        const float* from = src[srcCount == dstCount ? i : i % srcCount];
+        for (int32_t k = 0; k < n; ++k)
+            dst[i][k] += from[k];
+    }
+}
+
+void ZeAudioPluginBase::ClearChannels(float* const* channels, int32_t count, int32_t n)
+{
+    for (int32_t i = 0; i < count; ++i)
+        std::memset(channels[i], 0, sizeof(float) * static_cast<size_t>(n));
+}
+
+void ZeAudioPluginBase::ScaleChannels(float* const* channels, int32_t count, int32_t n, double gain)
+{
+    const float g = static_cast<float>(gain);
+    for (int32_t i = 0; i < count; ++i)
+        for (int32_t k = 0; k < n; ++k)
+            channels[i][k] *= g;
+}
+
+void ZeAudioPluginBase::ApplyGainRampToChannels(float* const* src, float* const* dst, int32_t count, int32_t n,
+                                                double start, double step)
+{
+    const float g = static_cast<float>(start);
+    const float s = static_cast<float>(step);
+    for (int32_t c = 0; c < count; ++c)
+    {
+        if (std::fabs(step) >= 1e-10)
+        {
+            for (int32_t k = 0; k < n; ++k)
+                dst[c][k] = src[c][k] * (g + static_cast<float>(k) * s);
+        }
+        else if (std::fabs(start - 1.0) >= 1e-10)
+        {
+            for (int32_t k = 0; k < n; ++k)
+                dst[c][k] = src[c][k] * g;
+        }
+        else if (src[c] != dst[c])
+        {
+            std::memcpy(dst[c], src[c], sizeof(float) * static_cast<size_t>(n));
+        }
+    }
+}
+
+void ZeAudioPluginBase::ApplyGainSource(ZeParameter& source, float* const* channels, int32_t count, int32_t n,
+                                        double gain)
+{
+    double start = 0.0;
+    double step = 0.0;
+    source.GetRamp(n, start, step, gain);
+    ApplyGainRampToChannels(channels, channels, count, n, start, step);
+}
+
+namespace
+{
+void WriteMeter(ZeDoubleParameter& meter, double value)
+{
+    if (!(value <= meter.GetMaximum()))
+        value = meter.GetMaximum();
+    if (value < meter.GetMinimum())
+        value = meter.GetMinimum();
+    meter.SetValue(value);
+    meter.Snapshot();
+    meter.PostChangeEvent();
+}
+} // namespace
+
+void ZeAudioPluginBase::UpdateMeterPeak(ZeDoubleParameter& meter, double level, int32_t n)
+{
+    WriteMeter(meter, std::max(meter.GetValue() * std::pow(m_meterRelease, n), level));
+}
+
+void ZeAudioPluginBase::UpdateMeterFall(ZeDoubleParameter& meter, double level, int32_t n)
+{
+    WriteMeter(meter, std::max(meter.GetValue() - m_meterFall * n, level));
+}
+
+void ZeAudioPluginBase::UpdateMeterReduction(ZeDoubleParameter& meter, double gain, int32_t n)
+{
+    const double e = std::exp(meter.GetValue() * 0.11512925464970228);
+    const double q = std::max(std::pow(m_meterRelease, n) * (1.0 - e), 1.0 - gain);
+    WriteMeter(meter, 20.0 * std::log10(std::max(1e-10, 1.0 - q)));
+}
+
+void ZeAudioPluginBase::MixDryWet(ZeDoubleParameter& mix, double& lastMix, float* const* src, float* const* dst,
+                                  int32_t n, bool equalPower)
+{
+    const double m = mix.GetValue();
+    const double d = lastMix;
+    auto gains = [equalPower](double x, float& wet, float& dry)
+    {
+        if (equalPower)
+        {
+            wet = static_cast<float>(std::sin(x * 1.5707963267948966));
+            dry = static_cast<float>(std::cos(x * 1.5707963267948966));
+        }
+        else
+        {
+            wet = static_cast<float>(x);
+            dry = static_cast<float>(1.0 - x);
+        }
+    };
+    if (std::fabs(m - d) >= 1e-10)
+    {
+        lastMix = m;
+        std::vector<float> wet(static_cast<size_t>(n));
+        std::vector<float> dry(static_cast<size_t>(n));
+        for (int32_t k = 0; k < n; ++k)
+            gains(d + k * (m - d) / n, wet[static_cast<size_t>(k)], dry[static_cast<size_t>(k)]);
+        for (int32_t c = 0; c < m_activeChannels; ++c)
+            for (int32_t k = 0; k < n; ++k)
+                dst[c][k] = wet[static_cast<size_t>(k)] * dst[c][k] + dry[static_cast<size_t>(k)] * src[c][k];
+        return;
+    }
+    if (std::fabs(m - 1.0) < 1e-10)
+        return;
+    float wet = 0.0f;
+    float dry = 0.0f;
+    gains(m, wet, dry);
+    for (int32_t c = 0; c < m_activeChannels; ++c)
+        for (int32_t k = 0; k < n; ++k)
+            dst[c][k] = wet * dst[c][k] + dry * src[c][k];
+}
+
+void ZeAudioPluginBase::MixSum(ZeDoubleParameter& mix, double& lastMix, float* const* src, float* const* dst,
+                               int32_t n, bool compensate)
+{
+    auto gains = [compensate](double m, float& dstGain, float& srcGain)
+    {
+        double a = std::min(2.0 - m, 1.0);
+        double b = std::min(m, 1.0);
+        if (compensate)
+        {
+            const double d = std::fabs(m - 1.0);
+            const double k = 0.70710677 * (1.0 - d) + d;
+            a *= k;
+            b *= k;
+        }
+        dstGain = static_cast<float>(a);
+        srcGain = static_cast<float>(b);
+    };
+    const double m = mix.GetValue();
+    const double from = lastMix;
+    float a = 0.0f;
+    float b = 0.0f;
+    if (std::fabs(m - from) >= 1e-10)
+    {
+        lastMix = m;
+        for (int32_t k = 0; k < n; ++k)
+        {
+            gains(from + k * (m - from) / n, a, b);
+            for (int32_t c = 0; c < m_activeChannels; ++c)
+                dst[c][k] = a * dst[c][k] + b * src[c][k];
+        }
+        return;
+    }
+    if (std::fabs(m) < 1e-10)
+        return;
+    gains(m, a, b);
+    for (int32_t c = 0; c < m_activeChannels; ++c)
+        for (int32_t k = 0; k < n; ++k)
+            dst[c][k] = a * dst[c][k] + b * src[c][k];
+}
+
+void ZeAudioPluginBase::ApplyStereoWidth(ZeDoubleParameter& width, double& lastWidth, float* const* stereo, int32_t n,
+                                         bool compensate)
+{
+    if (m_activeChannels < 2)
+        return;
+    auto apply = [stereo, compensate](int32_t k, double w)
+    {
+        const double c = compensate ? 0.5 / std::sqrt(0.5 * w * w + 0.5) : 0.5;
+        const float l = stereo[0][k];
+        const float r = stereo[1][k];
+        stereo[0][k] = static_cast<float>(c * (1.0 + w) * l + c * (1.0 - w) * r);
+        stereo[1][k] = static_cast<float>(c * (1.0 - w) * l + c * (1.0 + w) * r);
+    };
+    const double value = width.GetValue();
+    if (std::fabs(value - lastWidth) >= 1e-10)
+    {
+        const double from = lastWidth + 1.0;
+        const double to = value + 1.0;
+        lastWidth = value;
+        for (int32_t k = 0; k < n; ++k)
+            apply(k, from + k * (to - from) / n);
+        return;
+    }
+    if (std::fabs(value) < 1e-10)
+        return;
+    for (int32_t k = 0; k < n; ++k)
+        apply(k, value + 1.0);
+}
+
+
+void ZeAudioPluginBase::ApplyBalanceConstant(double balance, const float* srcL, const float* srcR, float* dstL,
+                                             float* dstR, int32_t n, bool add)
+{
+    const double b = std::clamp(balance, -1.0, 1.0);
+    if (std::fabs(b) >= 1e-10)
+    {
+        ze::detail::BalanceKernel(1.0, 0.0, b, 0.0, 1.0, srcL, srcR, dstL, dstR, n, add);
+        return;
+    }
+    if (srcL != dstL)
+        std::memcpy(dstL, srcL, sizeof(float) * static_cast<size_t>(n));
+    if (srcR != dstR)
+        std::memcpy(dstR, srcR, sizeof(float) * static_cast<size_t>(n));
+}
+
+void ZeAudioPluginBase::ApplyBalance(ZeDoubleParameter& balance, double& lastBalance, const float* srcL,
+                                     const float* srcR, float* dstL, float* dstR, int32_t n, bool add)
+{
+    const double v = balance.GetValue();
+    if (std::fabs(v - lastBalance) >= 1e-10)
+    {
+        const double b0 = std::clamp(lastBalance, -1.0, 1.0);
+        const double d = std::clamp(v - lastBalance, -1.0 - b0, 1.0 - b0);
+        lastBalance = v;
+        ze::detail::BalanceKernel(1.0, 0.0, b0, d / n, 1.0, srcL, srcR, dstL, dstR, n, add);
+        return;
+    }
+    ApplyBalanceConstant(v, srcL, srcR, dstL, dstR, n, add);
 }

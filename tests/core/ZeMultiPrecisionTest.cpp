@@ -4,6 +4,7 @@
 
 #include "core/ZeBigInteger.h"
 #include "core/ZeException.h"
+#include "tests/support/ZeActiveKernelTier.h"
 #include "tests/support/ZeTestStream.h"
 
 #include <algorithm>
@@ -314,46 +315,54 @@ TEST(ZeMultiPrecisionTest, ModPowerMatchesPlainBinaryPowersOnRandomAndEdgeOperan
         {ZeMultiPrecision::kMaxModularDigits, Modulus::Random, Exponent::Short},
         {ZeMultiPrecision::kMaxModularDigits - 1, Modulus::AllOnes, Exponent::Short},
     };
-    for (const Case& c : cases)
-    {
-        for (int round = 0; round < 3; ++round)
+    // Every copy of the limb rows (the carry chains where the processor has them, the plain one
+    // everywhere) on the same operands.
+    ZeForEachActiveTier(
+        [&](KernelTier)
         {
-            SCOPED_TRACE(testing::Message() << "n " << c.n << " modulus " << static_cast<int>(c.modulus) << " exponent "
-                                            << static_cast<int>(c.exponent) << " round " << round);
-            std::vector<uint32_t> m = randomDigits(c.n, c.n);
-            switch (c.modulus)
+            random.seed(4099);
+            for (const Case& c : cases)
             {
-            case Modulus::Random: m[0] |= 1; break;
-            case Modulus::One: m.assign(m.size(), 0), m[0] = 1; break;
-            case Modulus::Small: m.assign(m.size(), 0), m[0] = 3 + 2 * static_cast<uint32_t>(round); break;
-            case Modulus::AllOnes: m.assign(m.size(), 0xFFFFFFFFu); break;
-            case Modulus::Even: m[0] &= ~1u; break;
-            case Modulus::Short:
-                m = randomDigits(c.n, (c.n + 1) / 2);
-                m[0] |= 1;
-                break;
+                for (int round = 0; round < 3; ++round)
+                {
+                    SCOPED_TRACE(testing::Message()
+                                 << "n " << c.n << " modulus " << static_cast<int>(c.modulus) << " exponent "
+                                 << static_cast<int>(c.exponent) << " round " << round);
+                    std::vector<uint32_t> m = randomDigits(c.n, c.n);
+                    switch (c.modulus)
+                    {
+                    case Modulus::Random: m[0] |= 1; break;
+                    case Modulus::One: m.assign(m.size(), 0), m[0] = 1; break;
+                    case Modulus::Small: m.assign(m.size(), 0), m[0] = 3 + 2 * static_cast<uint32_t>(round); break;
+                    case Modulus::AllOnes: m.assign(m.size(), 0xFFFFFFFFu); break;
+                    case Modulus::Even: m[0] &= ~1u; break;
+                    case Modulus::Short:
+                        m = randomDigits(c.n, (c.n + 1) / 2);
+                        m[0] |= 1;
+                        break;
+                    }
+                    std::vector<uint32_t> e = randomDigits(c.n, c.n);
+                    switch (c.exponent)
+                    {
+                    case Exponent::Random: break;
+                    case Exponent::Zero: e.assign(e.size(), 0); break;
+                    case Exponent::One: e.assign(e.size(), 0), e[0] = 1; break;
+                    case Exponent::AllOnes: e.assign(e.size(), 0xFFFFFFFFu); break;
+                    case Exponent::TopBitOnly: e.assign(e.size(), 0), e.back() = 0x80000000u; break;
+                    case Exponent::Short: e = randomDigits(c.n, std::min(c.n, 26)); break;
+                    }
+                    // Bases: random (often above the modulus), zero, and the modulus less one.
+                    std::vector<uint32_t> x = randomDigits(c.n, c.n);
+                    if (round == 1)
+                        x.assign(x.size(), 0);
+                    if (round == 2)
+                        ZeMultiPrecision::SubtractDigit(x.data(), m.data(), 1, c.n);
+                    std::vector<uint32_t> y(static_cast<size_t>(c.n), 0xA5A5A5A5u);
+                    ASSERT_EQ(ZeMultiPrecision::ModPower(y.data(), x.data(), e.data(), m.data(), c.n), 0);
+                    EXPECT_EQ(Hex(y.data(), c.n), Hex(PlainPower(x, e, m).data(), c.n));
+                }
             }
-            std::vector<uint32_t> e = randomDigits(c.n, c.n);
-            switch (c.exponent)
-            {
-            case Exponent::Random: break;
-            case Exponent::Zero: e.assign(e.size(), 0); break;
-            case Exponent::One: e.assign(e.size(), 0), e[0] = 1; break;
-            case Exponent::AllOnes: e.assign(e.size(), 0xFFFFFFFFu); break;
-            case Exponent::TopBitOnly: e.assign(e.size(), 0), e.back() = 0x80000000u; break;
-            case Exponent::Short: e = randomDigits(c.n, std::min(c.n, 26)); break;
-            }
-            // Bases: random (often above the modulus), zero, and the modulus less one.
-            std::vector<uint32_t> x = randomDigits(c.n, c.n);
-            if (round == 1)
-                x.assign(x.size(), 0);
-            if (round == 2)
-                ZeMultiPrecision::SubtractDigit(x.data(), m.data(), 1, c.n);
-            std::vector<uint32_t> y(static_cast<size_t>(c.n), 0xA5A5A5A5u);
-            ASSERT_EQ(ZeMultiPrecision::ModPower(y.data(), x.data(), e.data(), m.data(), c.n), 0);
-            EXPECT_EQ(Hex(y.data(), c.n), Hex(PlainPower(x, e, m).data(), c.n));
-        }
-    }
+        });
 }
 
 struct InverseCase

@@ -2,15 +2,15 @@
 // indentation limits, names, and the compressed form.
 #include "core/containers/ZeMemoryBlock.h"
 #include "core/text/ZeStringNumber_Internal.h"
-#include "core/ZeSystem.h"
 #include "core/text/ZeTextCodec.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeTextStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLEntities.h"
-#include "io/xml/ZeXMLWriting_Internal.h"
+#include "io/xml/ZeXMLScanKernels.h"
 #include "tests/io/ZeIoTestSupport.h"
 #include "tests/io/xml/ZeXMLTextSupport.h"
+#include "tests/support/ZeKernelTiers.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -853,7 +853,6 @@ TEST(ZeXMLWriterTest, BlockScansOfBothWidthsStopAtTheBlockOfTheFirstByteOutside)
         {escapes, 0x09, false}, {escapes, 0x0B, false}, {escapes, 0x21, false}, {escapes, 0x3F, false},
         {escapes, 0x80, true},  {escapes, 0xFF, true},  {none, 0x0A, false},    {none, 0xC3, true},
     };
-    const bool avx2 = ZeSystem::GetProcessorLevel() >= 7;
     for (const Case& c : cases)
         for (int32_t at = 0; at < 200; ++at)
             for (const int32_t start : {0, 1, 7, 64})
@@ -865,8 +864,12 @@ TEST(ZeXMLWriterTest, BlockScansOfBothWidthsStopAtTheBlockOfTheFirstByteOutside)
                 const int32_t whole = start + (count - start) / 64 * 64;
                 const int32_t expected =
                     c.outside && at >= start && at < whole ? start + (at - start) / 64 * 64 : whole;
-                EXPECT_EQ(ze::detail::SkipPlainBlocksSSE2(bytes.data(), start, count, c.ranges), expected);
-                if (avx2)
-                    EXPECT_EQ(ze::detail::SkipPlainBlocksAVX2(bytes.data(), start, count, c.ranges), expected);
+                for (const KernelTier tier : {KernelTier::Base, KernelTier::AVX2, KernelTier::AVX512})
+                {
+                    if (!ZeTierRuns(tier))
+                        continue;
+                    EXPECT_EQ(skipPlainBlocks.TierEntry(tier)(bytes.data(), start, count, c.ranges), expected)
+                        << "tier " << static_cast<int>(tier);
+                }
             }
 }

@@ -1,0 +1,321 @@
+// ZeAudioPluginBase timed events: parameter changes at sample positions, ramped between breakpoints
+// over a block's sub-blocks, and the MIDI queue.
+#include "plugin/core/ZeAudioPluginBase.h"
+
+#include "core/ZeException.h"
+#include "plugin/core/ZeAudioPluginInterface.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+/// The position of a breakpoint at the block's end, and the next event position when there is none.
+constexpr int32_t kEndOfBlock = 2147483647;
+} // namespace
+
+double ZeParameterEventNode::ValueNow() const noexcept
+{
+    const Breakpoint& a = breakpoints[0];
+    const Breakpoint& b = breakpoints[1];
+    if (a.position > 0)
+        return a.value;
+    const double span = static_cast<double>(b.position) - a.position;
+    if (span <= 0.0)
+        return b.value;
+    double v = a.value + std::min(span, -static_cast<double>(a.position)) * (b.value - a.value) / span;
+    if (v > 1.0)
+        v = 1.0;
+    if (v < 0.0)
+        v = 0.0;
+    return v;
+}
+
+void ZeAudioPluginBase::ApplyValueNow(int32_t index, double value)
+{
+    if (Parameter* record = GetRecord(index))
+        record->parameter->ApplyNormalizedValue(value);
+}
+
+void ZeAudioPluginBase::RetireNode(size_t i)
+{
+    ZeParameterEventNode* node = m_activeNodes[i];
+    m_activeNodes.erase(m_activeNodes.begin() + static_cast<std::ptrdiff_t>(i));
+    m_freeNodes.insert(m_freeNodes.begin(), node);
+}
+
+void ZeAudioPluginBase::SetParameterEdited(int32_t position, int32_t index, double value)
+{
+    SetParameterEdited(position, index, value, ProcessLock::Take);
+}
+
+void ZeAudioPluginBase::SetParameterEdited(int32_t position, int32_t index, double value, ProcessLock lock)
+{
+    try
+    {
+        if (lock == ProcessLock::Held)
+        {
+            SetParameterEdited_Locked(position, index, value);
+            return;
+        }
+        ZeLockGuard guard(*m_processLock, true, 1);
+        SetParameterEdited_Locked(position, index, value);
+    }
+    catch (...)
+    {
+        KeepFailedEdit(index, value);
+    }
+}
+
+void ZeAudioPluginBase::KeepFailedEdit(int32_t index, double value) noexcept
+{
+    try
+    {
+        throw;
+    }
+    catch (const ZeException&)
+    {
+        // A change that cannot be timed now is not lost: it becomes the value of the next block.
+        KeepPendingHostValue(index, value);
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPluginBase::SetParameterEdited");
+    }
+}
+
+void ZeAudioPluginBase::SetParameterEdited_Locked(int32_t position, int32_t index, double value)
+{
+    Parameter* record = GetRecord(index);
+    if (record == nullptr)
+        return;
+    ZeParameter* parameter = record->parameter;
+    if (position < 1 || !m_sampleAccurateEvents || m_asleep)
+    {
+        ApplyEditNow(*parameter, value);
+        return;
+    }
+    if (position == kEndOfBlock)
+        m_endOfBlockPending = true;
+    else
+        position = position * m_positionScale + m_positionOffset;
+    const double current = parameter->GetAppliedValue();
+    for (ZeParameterEventNode* node : m_activeNodes)
+    {
+        if (node->parameterIndex != index)
+            continue;
+        int32_t k;
+        if (position == kEndOfBlock)
+            k = 1;
+        else if (node->count >= 64)
+            k = 63;
+        else
+        {
+            k = node->count;
+            for (int32_t j = 0; j < node->count; ++j)
+                if (node->breakpoints[j].position >= position)
+                {
+                    k = j;
+                    break;
+                }
+            if (k + 1 < node->count && node->breakpoints[k].position == position)
+                ++k;
+            node->count = static_cast<int8_t>(k + 1);
+        }
+        node->breakpoints[k] = {position, value};
+        return;
+    }
+    if (std::fabs(current - value) < 1e-8)
+        return;
+    ZeParameterEventNode* node;
+    if (!m_freeNodes.empty())
+    {
+        node = m_freeNodes.front();
+        m_freeNodes.erase(m_freeNodes.begin());
+    }
+    else
+    {
+        m_nodeStore.push_back(std::make_unique<ZeParameterEventNode>());
+        node = m_nodeStore.back().get();
+    }
+    m_activeNodes.push_back(node);
+    node->parameterIndex = index;
+    node->count = 2;
+    node->fine = parameter->HasFlag(ZeParameterFlag::FineAutomation);
+    node->breakpoints[0] = {0, current};
+    node->breakpoints[1] = {position, value};
+}
+
+void ZeAudioPluginBase::CancelParameterEvents(int32_t index)
+{
+    ZeLockGuard guard(*m_processLock, true, 1);
+    for (size_t i = 0; i < m_activeNodes.size(); ++i)
+        if (m_activeNodes[i]->parameterIndex == index)
+        {
+            RetireNode(i);
+            return;
+        }
+}
+
+void ZeAudioPluginBase::ClearParameterEvents()
+{
+    ZeLockGuard guard(*m_processLock, true, 1);
+    for (ZeParameterEventNode* node : m_activeNodes)
+        m_freeNodes.push_back(node);
+    m_activeNodes.clear();
+    m_remainingBlock = 0;
+    m_endOfBlockPending = false;
+}
+
+int32_t ZeAudioPluginBase::InterpolationPrepareNodes(int32_t blockLength, int32_t& updateInterval,
+                                                     int32_t fineInterval)
+{
+    try
+    {
+        int32_t first = std::min(blockLength, updateInterval);
+        if (m_activeNodes.empty())
+        {
+            // Nothing timed: the usual block, with no lock to take.
+            if (m_applyEventsAtOnce.load(std::memory_order_relaxed))
+                m_applyEventsAtOnce.store(false);
+            m_remainingBlock = 0;
+            m_endOfBlockPending = false;
+            return first;
+        }
+        if (m_applyEventsAtOnce.load())
+        {
+            m_applyEventsAtOnce.store(false);
+            for (ZeParameterEventNode* node : m_activeNodes)
+                ApplyValueNow(node->parameterIndex, node->breakpoints[node->count - 1].value);
+            ClearParameterEvents();
+            return first;
+        }
+        const bool pending = m_endOfBlockPending;
+        m_endOfBlockPending = false;
+        bool fine = false;
+        for (ZeParameterEventNode* node : m_activeNodes)
+        {
+            if (pending && node->breakpoints[1].position == kEndOfBlock)
+                node->breakpoints[1].position = blockLength;
+            first = std::min(first, node->NextPosition());
+            fine = fine || node->fine;
+        }
+        if (fine)
+        {
+            updateInterval = fineInterval;
+            first = std::min(first, fineInterval);
+        }
+        for (ZeParameterEventNode* node : m_activeNodes)
+            ApplyValueNow(node->parameterIndex, node->ValueNow());
+        m_remainingBlock = first < blockLength ? blockLength : 0;
+        return first;
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPluginBase::InterpolationPrepare");
+    }
+    m_remainingBlock = 0;
+    return kEndOfBlock;
+}
+
+int32_t ZeAudioPluginBase::InterpolationProcessNodes(int32_t processed, int32_t limit)
+{
+    try
+    {
+        for (size_t i = 0; i < m_activeNodes.size();)
+        {
+            ZeParameterEventNode* node = m_activeNodes[i];
+            for (int32_t j = 0; j < node->count; ++j)
+                node->breakpoints[j].position -= processed;
+            const double v = node->ValueNow();
+            ApplyValueNow(node->parameterIndex, v);
+            bool retired = false;
+            while (node->breakpoints[1].position <= 0)
+            {
+                if (node->count > 2)
+                {
+                    std::memmove(&node->breakpoints[0], &node->breakpoints[1],
+                                 sizeof(ZeParameterEventNode::Breakpoint) * static_cast<size_t>(node->count - 1));
+                    --node->count;
+                    continue;
+                }
+                ApplyValueNow(node->parameterIndex, v);
+                RetireNode(i);
+                retired = true;
+                break;
+            }
+            if (retired)
+                continue;
+            limit = std::min(limit, node->NextPosition());
+            ++i;
+        }
+        m_remainingBlock -= processed;
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPluginBase::InterpolationProcess");
+    }
+    return limit;
+}
+
+void ZeAudioPluginBase::InterpolationFinishNodes()
+{
+    try
+    {
+        for (size_t i = 0; i < m_activeNodes.size();)
+        {
+            ZeParameterEventNode* node = m_activeNodes[i];
+            ApplyValueNow(node->parameterIndex, node->ValueNow());
+            if (node->count <= 2 && node->breakpoints[1].position <= 0)
+                RetireNode(i);
+            else
+                ++i;
+        }
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPluginBase::InterpolationFinish");
+    }
+    m_remainingBlock = 0;
+}
+
+int32_t ZeAudioPluginBase::GetNextEventPosition() const noexcept
+{
+    int32_t next = kEndOfBlock;
+    for (const ZeParameterEventNode* node : m_activeNodes)
+        next = std::min(next, node->NextPosition());
+    return next;
+}
+
+void ZeAudioPluginBase::ScheduleMIDIEvent(int32_t position, const uint8_t message[4])
+{
+    try
+    {
+        if (m_midiQueueBlocked > 0)
+            return;
+        if (m_midiThru)
+            ForwardMIDIToTarget(position, message);
+        ZeMIDIQueueEntry entry;
+        entry.position = position * m_positionScale + m_positionOffset;
+        std::memcpy(entry.bytes, message, 4);
+        if (m_midiQueue.size() > 1024)
+            m_midiQueue.clear();
+        m_midiQueue.push_back(entry);
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ScheduleMIDIEvent");
+    }
+}

@@ -1,0 +1,138 @@
+// Tests of the host values' copies: the block road and the one-value road of every kernel tier
+// leave the bits the Base tier's plain copies leave.
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeActiveKernelTier.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+/// The 64-bit pattern of a double or of a float.
+uint64_t Bits(double v)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+uint64_t Bits(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+/// Blocks of seeded host values through a gain plug-in with twelve extra parameters, one of them
+/// with an applied-value listener (a lean lane) and one with a change listener (the general way):
+/// runs of distinct indexes (whole groups of four), repeats, indexes beyond the list, positions
+/// outside 0..1, not-a-number, timed values, and every fifth block the same values one call each
+/// from the host's thread. Returns what the run leaves after each block: every parameter's value
+/// and applied value, the listener's count, the plug-in's mark and the output samples.
+std::vector<uint64_t> RunHostValues()
+{
+    auto* plugin = new ZeGainTestPlugin(12);
+    ZeTestHost host(plugin);
+    for (size_t c = 0; c < host.inputs.size(); ++c)
+    {
+        host.inputs[c].resize(64);
+        for (size_t k = 0; k < 64; ++k)
+            host.inputs[c][k] = 0.5f + 0.001f * static_cast<float>(k) - 0.3f * static_cast<float>(c);
+    }
+    host.Process(64);
+    std::vector<ZeDoubleParameter*> parameters = {&plugin->gain, &plugin->sideChainMix};
+    parameters.insert(parameters.end(), plugin->extras.begin(), plugin->extras.end());
+    ZeEventReceiver listener;
+    int32_t applied = 0;
+    plugin->extras[3]->OnValueApplied.AddHandler(&listener, [&applied](ZeParameterEventArgs&) { ++applied; });
+    plugin->extras[7]->OnChange.AddHandler(&listener, [](ZeParameterEventArgs&) {});
+    std::vector<int32_t> indexes;
+    for (ZeDoubleParameter* parameter : parameters)
+        indexes.push_back(plugin->FindParameterObject(parameter));
+    const int32_t listed = static_cast<int32_t>(indexes.size());
+
+    const double odd[] = {0.0,
+                          -0.0,
+                          1.0,
+                          0.5 + 5e-9,
+                          1.0000000000000002,
+                          -0.5,
+                          1.5,
+                          4.9e-324,
+                          std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity()};
+    std::mt19937 rng(2027);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<uint64_t> record;
+    for (int32_t block = 0; block < 80; ++block)
+    {
+        std::vector<ZeHostParameterValue> values;
+        const int32_t count = static_cast<int32_t>(rng() % 15);
+        int32_t next = static_cast<int32_t>(rng() % static_cast<uint32_t>(listed));
+        int32_t position = 0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const uint32_t pick = rng() % 32;
+            // Mostly the next index in host order, so that runs of four fill whole groups.
+            int32_t index = indexes[static_cast<size_t>(next)];
+            next = (next + 1) % listed;
+            if (pick == 0)
+                index = listed + 3;
+            else if (pick == 1 && !values.empty())
+                index = values.back().index;
+            if (pick == 2)
+                position += 1 + static_cast<int32_t>(rng() % 16);
+            const double value = pick >= 3 && pick < 6 ? odd[rng() % (sizeof odd / sizeof odd[0])] : unit(rng);
+            values.push_back({position, index, value});
+        }
+        if (block % 5 == 4)
+        {
+            for (const ZeHostParameterValue& v : values)
+                plugin->SetParameterFromHost(v.position, v.index, v.value);
+            host.Process(64);
+        }
+        else
+        {
+            host.Process(64, values);
+        }
+        for (ZeDoubleParameter* parameter : parameters)
+        {
+            record.push_back(Bits(parameter->GetValue()));
+            record.push_back(Bits(parameter->GetAppliedValue()));
+        }
+        record.push_back(static_cast<uint64_t>(applied));
+        record.push_back(plugin->AreParametersChanged() ? 1 : 0);
+        for (const std::vector<float>& out : host.outputs)
+            for (size_t k = 0; k < out.size(); k += 7)
+                record.push_back(Bits(out[k]));
+    }
+    return record;
+}
+} // namespace
+
+TEST(ZeAudioPluginBaseHostValuesTest, EveryTierLeavesTheBitsOfThePlainCopies)
+{
+    std::vector<uint64_t> base;
+    int32_t tiers = 0;
+    ZeForEachActiveTier(
+        [&](KernelTier tier)
+        {
+            ++tiers;
+            const std::vector<uint64_t> run = RunHostValues();
+            if (tier == KernelTier::Base)
+            {
+                base = run;
+                return;
+            }
+            ASSERT_EQ(run.size(), base.size());
+            size_t at = 0;
+            while (at < run.size() && run[at] == base[at])
+                ++at;
+            EXPECT_EQ(at, run.size()) << "first differing word " << at << " of " << run.size();
+        });
+    EXPECT_GE(tiers, 1);
+    // The run is not idle: values moved and the listener heard some of them.
+    ASSERT_FALSE(base.empty());
+}
