@@ -6,6 +6,7 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <cstring>
 
@@ -14,11 +15,6 @@ namespace
 constexpr int32_t kExclusive = 1;
 constexpr uint8_t kPressedState = 8;
 constexpr uint8_t kHoverState = 4;
-constexpr uint8_t kControl = 16;
-constexpr uint8_t kAlt = 32;
-constexpr uint8_t kShift = 64;
-constexpr int32_t kEnterKey = 13;
-constexpr int32_t kSpaceKey = 32;
 
 struct StandardButton
 {
@@ -309,7 +305,8 @@ int32_t ZeButton::OnMessage(ZeControlMessage& message)
     {
     case ZeControlMessage::LeftDown:
     case ZeControlMessage::LeftDoubleClick:
-        if ((message.modifiers & (kControl | kAlt | kShift)) == (kControl | kAlt))
+        if ((message.modifiers & (kModifierControl | kModifierAlt | kModifierShift)) ==
+            (kModifierControl | kModifierAlt))
             return 1;
         pressed = true;
         if (!Press(point))
@@ -327,11 +324,11 @@ int32_t ZeButton::OnMessage(ZeControlMessage& message)
     case ZeControlMessage::KeyUp:
         // Space presses a focused button as Enter does; only Enter reaches the default buttons
         // from elsewhere in the window (OnWindowMessage).
-        if (message.key == kSpaceKey && (message.modifiers & (kControl | kAlt)) == 0)
+        if (message.key == VK_SPACE && (message.modifiers & (kModifierControl | kModifierAlt)) == 0)
         {
-            message.key = kEnterKey;
+            message.key = VK_RETURN;
             const int32_t answer = OnWindowMessage(message);
-            message.key = kSpaceKey;
+            message.key = VK_SPACE;
             return answer;
         }
         break;
@@ -347,7 +344,7 @@ int32_t ZeButton::OnMessage(ZeControlMessage& message)
 
 int32_t ZeButton::OnWindowMessage(ZeControlMessage& message)
 {
-    if (message.key != kEnterKey)
+    if (message.key != VK_RETURN)
         return 0;
     if (message.code == ZeControlMessage::KeyDown)
     {

@@ -3,25 +3,26 @@
 #include "editor/StyleSections.h"
 
 #include "controls/ZeCheckBox.h"
-#include "controls/values/ZeKnob.h"
-#include "controls/panels/ZePanel.h"
-#include "controls/panels/ZeScroller.h"
 #include "controls/ZeStatic.h"
 #include "controls/ZeStyleConfiguration.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeScroller.h"
+#include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeTracker.h"
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
-#include "core/containers/ZeScopeHolders.h"
 #include "core/ZeVariant.h"
+#include "core/containers/ZeScopeHolders.h"
+#include "core/text/ZeFormatter.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "editor/AllImagesFile.h"
 #include "editor/EditorFileDialogs.h"
 #include "editor/EditorStrings.h"
 #include "editor/SectionImageExport.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
@@ -193,7 +194,7 @@ ImageItemButton::ImageItemButton(ZeControl* editorPage, const ZeString& controlI
     , index(imageIndex)
 {
     ZeContentPtr icon;
-    icon.Edit().SetIcon(35);
+    icon.Edit().SetIcon(kZeIconLoad);
     SetContent(icon);
     layoutRatio.x = 0;
 }
