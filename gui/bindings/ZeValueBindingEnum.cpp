@@ -1,12 +1,13 @@
 #include "gui/bindings/ZeValueBindingEnum.h"
 
+#include "core/ZeVariant.h"
 #include "core/text/ZeCharacterFilter.h"
 #include "core/text/ZeHashedString.h"
 #include "core/text/ZeKeywordSwitch.h"
-#include "core/ZeVariant.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeShapeNames.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "drawing/kernels/ZeBlendModes.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
@@ -50,33 +51,6 @@ constexpr const char* kTunerPitchDetection[] = {"Robust", "Spectrum", "Loudest f
 constexpr const char* kEnvelopeMenuMode[] = {"Normal", "Drawing", "Bells"};
 constexpr const char* kAxisScale[] = {"None",  "Percents", "-100% to 100%", "dB",      "dB exp",
                                       "-80dB", "-40dB",    "EBU +9",        "EBU +18", "EBU +27"};
-constexpr const char* kBlendMode[] = {"None",
-                                      "AlphaBlend",
-                                      "Combine",
-                                      "Modulate",
-                                      "Screen",
-                                      "ModulateScreen",
-                                      "ScreenModulate",
-                                      "Color",
-                                      "ColorWithSaturation",
-                                      "ColorMulSaturation",
-                                      "CopyS",
-                                      "CopyV",
-                                      "Copy",
-                                      "Overlay",
-                                      "Invert",
-                                      "Add",
-                                      "Subtract",
-                                      "Average",
-                                      "Min",
-                                      "Max",
-                                      "Lighten",
-                                      "Darken",
-                                      "Difference",
-                                      "IncContrast",
-                                      "DecContrast",
-                                      "LightenByContrast",
-                                      "DarkenByContrast"};
 constexpr const char* kBrightnessMode[] = {"Full brightness", "Linear brightness", "Brightness only saturated",
                                            "Stretch"};
 
@@ -121,7 +95,7 @@ const ZeNameTable kTables[] = {
     ZE_TABLE(nullptr, kTunerPitchDetection, 0, 0),
     ZE_TABLE(nullptr, kEnvelopeMenuMode, 0, 0),
     ZE_TABLE(nullptr, kAxisScale, 0, 0),
-    ZE_TABLE(nullptr, kBlendMode, 0, 0),
+    ZE_TABLE(nullptr, kBlendModeNames, 0, 0),
     // The fourth brightness name is shown for the value 3 but is not one of the steps.
     {nullptr, kBrightnessMode, 3, 4, 0, 0, &FindIn<kBrightnessMode>},
     ZE_TABLE(nullptr, kZeInversionNames, 0, 0),
