@@ -1,8 +1,9 @@
 // Tests of the item model, the list control, the list box and the searchable list window: moves,
 // geometry and columns, scrolling before the first layout, selection gestures, check boxes, item
 // dragging, a bound selection, keys, window state, the layout word, help and a painted list.
-#include "controls/ZeStatic.h"
 #include "controls/lists/ZeListBox.h"
+
+#include "controls/ZeStatic.h"
 #include "controls/panels/ZeScrollBar.h"
 #include "core/ZeEvent.h"
 #include "gui/ZeControlMessage.h"
