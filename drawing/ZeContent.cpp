@@ -10,6 +10,7 @@
 #include "graphics/fonts/ZeFont.h"
 #include "graphics/fonts/ZeTextLayout.h"
 #include "io/xml/ZeXMLElement.h"
+#include "io/xml/ZeXMLKeywords.h"
 
 #include <algorithm>
 
@@ -610,7 +611,7 @@ void ZeContent::Load(const ZeXMLElement& element)
             SetStdBitmap(Keyword(*b, {"yes", "no", "notice", "question", "exclamation"}, 0));
     }
     if (const ZeString* v = Attribute(element, "font"))
-        fontIndex = Keyword(*v, {"normal", "bold", "italic", "small", "large1", "large2", "large3", "large4"}, 0);
+        fontIndex = Keyword(*v, kZeStdFontNames, 0);
     if (const ZeString* v = Attribute(element, "alignment"))
     {
         static const char* const kNames[] = {"center,center", "left,center", "right,center", "", "center,top",

@@ -12,7 +12,6 @@
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
-#include "drawing/ZeShapeNames.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "editor/NewPresetName.h"
 #include "editor/StyleEditorWindow.h"
@@ -25,6 +24,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"
+#include "io/xml/ZeXMLKeywords.h"
 #include "presets/ZePresetManager.h"
 #include "style/ZeStateImage.h"
 

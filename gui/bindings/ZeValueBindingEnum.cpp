@@ -5,10 +5,10 @@
 #include "core/text/ZeHashedString.h"
 #include "core/text/ZeKeywordSwitch.h"
 #include "drawing/ZeContent.h"
-#include "drawing/ZeShapeNames.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "drawing/kernels/ZeBlendModes.h"
 #include "io/xml/ZeXMLElement.h"
+#include "io/xml/ZeXMLKeywords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +28,6 @@ constexpr const char* kModalValue[] = {"none", "ok", "cancel", "yes", "no"};
 constexpr const char* kStdBitmap[] = {"yes", "no", "notice", "question", "exclamation"};
 constexpr const char* kStdColor[] = {"text", "shape", "red", "green", "blue"};
 constexpr const char* kThreadPriority[] = {"Idle", "Lowest", "Low", "Normal", "High", "Highest", "Critical"};
-constexpr const char* kStdFont[] = {"normal", "bold", "italic", "small", "large1", "large2", "large3", "large4"};
 constexpr const char* kStdCursor[] = {"arrow",     "wait", "cross", "ibeam",   "link",    "no",     "pen", "eraser",
                                       "selection", "move", "size",  "arrowud", "arrowlr", "hollow", "",    ""};
 constexpr const char* kControlType[] = {"empty",      "nobackground", "window",   "panel",    "control",
@@ -80,7 +79,7 @@ const ZeNameTable kTables[] = {
     ZE_TABLE("stdbitmap", kStdBitmap, 0, 0),
     ZE_TABLE("stdcolor", kStdColor, 1, 0),
     ZE_TABLE("threadpriority", kThreadPriority, 3, 0),
-    ZE_TABLE("stdfont", kStdFont, 0, 0),
+    ZE_TABLE("stdfont", kZeStdFontNames, 0, 0),
     ZE_TABLE("stdcursor", kStdCursor, 0, 0),
     ZE_TABLE("controltype", kControlType, 2, 0),
     ZE_TABLE("stdicon", ZeStandardIconNames, 0, 0),
@@ -101,7 +100,7 @@ const ZeNameTable kTables[] = {
     ZE_TABLE(nullptr, kZeInversionNames, 0, 0),
     ZE_TABLE(nullptr, kZeCornerTypeNames, 0, 0),
     ZE_TABLE(nullptr, kZeGradientTypeNames, 0, 0),
-    ZE_TABLE(nullptr, kStdFont, 0, 0),
+    ZE_TABLE(nullptr, kZeStdFontNames, 0, 0),
 };
 #undef ZE_TABLE
 static_assert(std::size(kTables) == static_cast<size_t>(ZeNameTableId::Count), "one table per id");
