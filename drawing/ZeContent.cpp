@@ -5,6 +5,7 @@
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeSTMLDocument_Internal.h"
+#include "drawing/ZeStdBitmapNames.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/fonts/ZeFont.h"
@@ -608,7 +609,7 @@ void ZeContent::Load(const ZeXMLElement& element)
         if (const ZeString* v = Attribute(element, "icon"))
             SetIcon(ZeSTMLDocument::StdIconIndex(*v));
         else if (const ZeString* b = Attribute(element, "bitmap"))
-            SetStdBitmap(Keyword(*b, {"yes", "no", "notice", "question", "exclamation"}, 0));
+            SetStdBitmap(Keyword(*b, kZeStdBitmapNames, 0));
     }
     if (const ZeString* v = Attribute(element, "font"))
         fontIndex = Keyword(*v, kZeStdFontNames, 0);

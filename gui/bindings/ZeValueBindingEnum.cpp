@@ -6,6 +6,7 @@
 #include "core/text/ZeKeywordSwitch.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "drawing/ZeStdBitmapNames.h"
 #include "drawing/kernels/ZeBlendModes.h"
 #include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLKeywords.h"
@@ -25,7 +26,6 @@ constexpr const char* kHorizontalObjectLayout[] = {"Left", "Center", "Right"};
 constexpr const char* kVerticalObjectLayout[] = {"Top", "Center", "Bottom"};
 constexpr const char* kCaptionType[] = {"none", "small", "normal", "large"};
 constexpr const char* kModalValue[] = {"none", "ok", "cancel", "yes", "no"};
-constexpr const char* kStdBitmap[] = {"yes", "no", "notice", "question", "exclamation"};
 constexpr const char* kStdColor[] = {"text", "shape", "red", "green", "blue"};
 constexpr const char* kThreadPriority[] = {"Idle", "Lowest", "Low", "Normal", "High", "Highest", "Critical"};
 constexpr const char* kStdCursor[] = {"arrow",     "wait", "cross", "ibeam",   "link",    "no",     "pen", "eraser",
@@ -76,7 +76,7 @@ const ZeNameTable kTables[] = {
     ZE_TABLE("verticalobjectlayout", kVerticalObjectLayout, 1, 0),
     ZE_TABLE("captiontype", kCaptionType, 0, 0),
     ZE_TABLE("modalvalue", kModalValue, 0, 0),
-    ZE_TABLE("stdbitmap", kStdBitmap, 0, 0),
+    ZE_TABLE("stdbitmap", kZeStdBitmapNames, 0, 0),
     ZE_TABLE("stdcolor", kStdColor, 1, 0),
     ZE_TABLE("threadpriority", kThreadPriority, 3, 0),
     ZE_TABLE("stdfont", kZeStdFontNames, 0, 0),
