@@ -4,6 +4,7 @@
 #include "core/text/ZeCharacterFilter.h"
 #include "core/text/ZeHashedString.h"
 #include "core/text/ZeKeywordSwitch.h"
+#include "core/text/ZeLanguageCodes.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "drawing/ZeStdBitmapNames.h"
@@ -83,7 +84,7 @@ const ZeNameTable kTables[] = {
     ZE_TABLE("stdcursor", kStdCursor, 0, 0),
     ZE_TABLE("controltype", kControlType, 2, 0),
     ZE_TABLE("stdicon", ZeStandardIconNames, 0, 0),
-    ZE_TABLE("language", kLanguage, 31, 0),
+    ZE_TABLE("language", ZeLanguageCodes::kNames, ZeLanguageCodes::kEnglish, 0),
     ZE_TABLE("country", kCountry, 0, 0),
     ZE_TABLE(nullptr, kAlignmentWords, 0, 0),
     ZE_TABLE(nullptr, kSyncModes, 0, 0),
