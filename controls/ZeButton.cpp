@@ -4,6 +4,7 @@
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
@@ -36,9 +37,9 @@ const ZeVariant* Attribute(ZeXMLElement& element, const char* name)
 // "none", "ok", "cancel", "yes", "no" (any case) give 0 to 4; any other word 0.
 int32_t ModalValueOf(const ZeString& word)
 {
-    static const char* const kWords[] = {"none", "ok", "cancel", "yes", "no"};
-    for (int32_t i = 0; i < 5; ++i)
-        if (word.CompareNoCase(0, ZeString::Borrow(kWords[i]), 0, 2147483647) == 0)
+    const ZeNameTable& words = GetNameTable(ZeNameTableId::ModalValue);
+    for (int32_t i = 0; i < words.count; ++i)
+        if (word.CompareNoCase(0, ZeString::Borrow(words.names[i]), 0, 2147483647) == 0)
             return i;
     return 0;
 }

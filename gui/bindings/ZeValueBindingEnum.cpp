@@ -5,6 +5,7 @@
 #include "core/text/ZeHashedString.h"
 #include "core/text/ZeKeywordSwitch.h"
 #include "core/text/ZeLanguageCodes.h"
+#include "core/threads/ZeThread.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "drawing/ZeStdBitmapNames.h"
@@ -28,7 +29,6 @@ constexpr const char* kVerticalObjectLayout[] = {"Top", "Center", "Bottom"};
 constexpr const char* kCaptionType[] = {"none", "small", "normal", "large"};
 constexpr const char* kModalValue[] = {"none", "ok", "cancel", "yes", "no"};
 constexpr const char* kStdColor[] = {"text", "shape", "red", "green", "blue"};
-constexpr const char* kThreadPriority[] = {"Idle", "Lowest", "Low", "Normal", "High", "Highest", "Critical"};
 constexpr const char* kStdCursor[] = {"arrow",     "wait", "cross", "ibeam",   "link",    "no",     "pen", "eraser",
                                       "selection", "move", "size",  "arrowud", "arrowlr", "hollow", "",    ""};
 constexpr const char* kControlType[] = {"empty",      "nobackground", "window",   "panel",    "control",
@@ -79,7 +79,7 @@ const ZeNameTable kTables[] = {
     ZE_TABLE("modalvalue", kModalValue, 0, 0),
     ZE_TABLE("stdbitmap", kZeStdBitmapNames, 0, 0),
     ZE_TABLE("stdcolor", kStdColor, 1, 0),
-    ZE_TABLE("threadpriority", kThreadPriority, 3, 0),
+    ZE_TABLE("threadpriority", ZeThread::kPriorityNames, ZeThread::kNormalPriority, 0),
     ZE_TABLE("stdfont", kZeStdFontNames, 0, 0),
     ZE_TABLE("stdcursor", kStdCursor, 0, 0),
     ZE_TABLE("controltype", kControlType, 2, 0),
