@@ -4,8 +4,10 @@
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <cstring>
 
@@ -14,11 +16,6 @@ namespace
 constexpr int32_t kExclusive = 1;
 constexpr uint8_t kPressedState = 8;
 constexpr uint8_t kHoverState = 4;
-constexpr uint8_t kControl = 16;
-constexpr uint8_t kAlt = 32;
-constexpr uint8_t kShift = 64;
-constexpr int32_t kEnterKey = 13;
-constexpr int32_t kSpaceKey = 32;
 
 struct StandardButton
 {
@@ -40,9 +37,9 @@ const ZeVariant* Attribute(ZeXMLElement& element, const char* name)
 // "none", "ok", "cancel", "yes", "no" (any case) give 0 to 4; any other word 0.
 int32_t ModalValueOf(const ZeString& word)
 {
-    static const char* const kWords[] = {"none", "ok", "cancel", "yes", "no"};
-    for (int32_t i = 0; i < 5; ++i)
-        if (word.CompareNoCase(0, ZeString::Borrow(kWords[i]), 0, 2147483647) == 0)
+    const ZeNameTable& words = GetNameTable(ZeNameTableId::ModalValue);
+    for (int32_t i = 0; i < words.count; ++i)
+        if (word.CompareNoCase(0, ZeString::Borrow(words.names[i]), 0, 2147483647) == 0)
             return i;
     return 0;
 }
@@ -309,7 +306,8 @@ int32_t ZeButton::OnMessage(ZeControlMessage& message)
     {
     case ZeControlMessage::LeftDown:
     case ZeControlMessage::LeftDoubleClick:
-        if ((message.modifiers & (kControl | kAlt | kShift)) == (kControl | kAlt))
+        if ((message.modifiers & (kModifierControl | kModifierAlt | kModifierShift)) ==
+            (kModifierControl | kModifierAlt))
             return 1;
         pressed = true;
         if (!Press(point))
@@ -327,11 +325,11 @@ int32_t ZeButton::OnMessage(ZeControlMessage& message)
     case ZeControlMessage::KeyUp:
         // Space presses a focused button as Enter does; only Enter reaches the default buttons
         // from elsewhere in the window (OnWindowMessage).
-        if (message.key == kSpaceKey && (message.modifiers & (kControl | kAlt)) == 0)
+        if (message.key == VK_SPACE && (message.modifiers & (kModifierControl | kModifierAlt)) == 0)
         {
-            message.key = kEnterKey;
+            message.key = VK_RETURN;
             const int32_t answer = OnWindowMessage(message);
-            message.key = kSpaceKey;
+            message.key = VK_SPACE;
             return answer;
         }
         break;
@@ -347,7 +345,7 @@ int32_t ZeButton::OnMessage(ZeControlMessage& message)
 
 int32_t ZeButton::OnWindowMessage(ZeControlMessage& message)
 {
-    if (message.key != kEnterKey)
+    if (message.key != VK_RETURN)
         return 0;
     if (message.code == ZeControlMessage::KeyDown)
     {

@@ -7,10 +7,12 @@
 #include "core/ZeVariant.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "style/ZeElementLooks.h"
 
 #include <algorithm>
@@ -22,17 +24,13 @@ using ze::detail::FindAttribute;
 
 constexpr int32_t kCheckBoxType = 10;
 constexpr uint8_t kCaptionAlpha = 180;
-constexpr int32_t kKeyEnter = 13;
-constexpr int32_t kIconReset = 116;
-constexpr int32_t kIconHelp = 30;
 constexpr int64_t kMenuDefault = 1;
 constexpr int64_t kMenuHelp = 2;
 
 // A release is "ctrl-only" when Ctrl is the only one of Ctrl, Alt and Shift held.
 bool IsCtrlOnly(uint8_t modifiers) noexcept
 {
-    return (modifiers & (ze::detail::kModifierCtrl | ze::detail::kModifierAlt | ze::detail::kModifierShift)) ==
-           ze::detail::kModifierCtrl;
+    return (modifiers & (kModifierControl | kModifierAlt | kModifierShift)) == kModifierControl;
 }
 
 uint8_t LowByteOfBool(const ZeVariant& v)
@@ -191,9 +189,9 @@ void ZeCheckBox::ResetToDefault(const ZeControlMessage* message)
 void ZeCheckBox::ShowMenu()
 {
     auto menu = std::make_unique<ZeMenu>(this, ZeString::Borrow("Menu"));
-    menu->AddMenuItem(ZeString::Borrow("Default value"), kIconReset, kMenuDefault);
+    menu->AddMenuItem(ZeString::Borrow("Default value"), kZeIconReset, kMenuDefault);
     if (help.Length() > 0)
-        menu->AddMenuItem(ZeString::Borrow("Help"), kIconHelp, kMenuHelp);
+        menu->AddMenuItem(ZeString::Borrow("Help"), kZeIconHelp, kMenuHelp);
     menu->ChosenEvent.AddHandler(this,
                                  [this](ZeControlEventArgs& args)
                                  {
@@ -270,14 +268,14 @@ int32_t ZeCheckBox::OnMessage(ZeControlMessage& message)
         ResetToDefault(&message);
         return 1;
     case ZeControlMessage::KeyDown:
-        if (message.key == kKeyEnter)
+        if (message.key == VK_RETURN)
         {
             Toggle();
             return 1;
         }
         break;
     case ZeControlMessage::KeyUp:
-        if (message.key == kKeyEnter)
+        if (message.key == VK_RETURN)
             return 1;
         break;
     default:

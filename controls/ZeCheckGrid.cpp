@@ -7,6 +7,7 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/ZePaintDispatch.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
 
@@ -351,7 +352,7 @@ int32_t ZeCheckGrid::OnMessage(ZeControlMessage& message)
     const ZeGridCell cell = CellFromPoint(ZePoint{message.x - windowPosition.x, message.y - windowPosition.y});
     if (!cell.IsValid())
         return ZeControl::OnMessage(message);
-    const bool ctrl = (message.modifiers & kModifierCtrl) != 0;
+    const bool ctrl = (message.modifiers & kModifierControl) != 0;
     switch (message.code)
     {
     case ZeControlMessage::LeftDown:

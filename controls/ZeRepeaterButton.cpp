@@ -6,6 +6,7 @@
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeWindows.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,8 +111,7 @@ int32_t ZeDragSourceButton::OnMessage(ZeControlMessage& message)
     case ZeControlMessage::LeftDoubleClick:
     {
         const uint8_t m = message.modifiers;
-        const bool ctrlAltNoShift =
-            (m & ze::detail::kModifierCtrl) && (m & ze::detail::kModifierAlt) && !(m & ze::detail::kModifierShift);
+        const bool ctrlAltNoShift = (m & kModifierControl) && (m & kModifierAlt) && !(m & kModifierShift);
         if (ctrlAltNoShift)
             return 1;
         return ZeButton::OnMessage(message);

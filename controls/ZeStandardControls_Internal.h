@@ -15,19 +15,7 @@ class ZeXMLElement;
 
 namespace ze::detail
 {
-/// Modifier bits of input messages, the lock mode of the content lock, and key codes.
-constexpr uint8_t kModifierCtrl = kModifierControl;
-using ::kModifierAlt;
-using ::kModifierShift;
 constexpr int32_t kLockExclusive = 1;
-constexpr int32_t kKeyBackspace = 8;
-constexpr int32_t kKeyEscape = 27;
-constexpr int32_t kKeyEnd = 35;
-constexpr int32_t kKeyHome = 36;
-constexpr int32_t kKeyLeft = 37;
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyRight = 39;
-constexpr int32_t kKeyDown = 40;
 
 /// A normalised position safe to compute and paint with: clamped to 0..1, NaN and infinities give
 /// the fallback.

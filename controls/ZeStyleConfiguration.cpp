@@ -4,16 +4,17 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeColorSelectButton.h"
+#include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeSelector.h"
-#include "controls/ZeStatic.h"
 #include "core/ZeException.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeGuiModule.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "style/ZeVellumar.h"
@@ -25,8 +26,6 @@ namespace
 {
 ZeBaseStyleConfiguration::PresetButtonsFactory g_presetButtonsFactory = nullptr;
 
-constexpr int32_t kOkIcon = 45;
-constexpr int32_t kCancelIcon = 46;
 constexpr int32_t kSchemePreviewLimit = 8;
 
 const char* const kResizeNames[ZeColorSettingsWindow::kResizeCount] = {"60%",  "70%",  "80%",  "90%",  "100%", "120%",
@@ -276,10 +275,10 @@ ZeColorSettingsWindow::ZeColorSettingsWindow(ZeControl* parent, ZeVellumar* styl
     content->AddControl(colors);
 
     // Ok and Cancel.
-    ZeButton* ok = MakeBottomButton(this, "ok", "Ok", kOkIcon,
+    ZeButton* ok = MakeBottomButton(this, "ok", "Ok", kZeIconOk,
                                     "<name><img icon=ok> Ok</name> button accepts the settings and closes the window.");
     ok->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { EndModal(1); });
-    ZeButton* cancel = MakeBottomButton(this, "cancel", "Cancel", kCancelIcon,
+    ZeButton* cancel = MakeBottomButton(this, "cancel", "Cancel", kZeIconCancel,
                                         "<name><img icon=cancel> Cancel</name> button cancels any changes.");
     cancel->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCancel(); });
     buttonsRow->AddControl(ok);

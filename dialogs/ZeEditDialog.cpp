@@ -2,13 +2,14 @@
 #include "dialogs/ZeEditDialog.h"
 
 #include "controls/ZeButton.h"
-#include "controls/panels/ZePanel.h"
-#include "controls/values/ZeValueControl.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/edit/ZeKeyboard.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeValueControl.h"
 #include "core/text/ZeCharacterFilter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
@@ -18,8 +19,6 @@
 
 namespace
 {
-constexpr int32_t kIconOk = 45;
-constexpr int32_t kIconCancel = 46;
 constexpr int32_t kButtonHeight = 24;
 
 ZeButton* MakeButton(ZeControl* parent, const char* caption, int32_t icon, int32_t result)
@@ -132,12 +131,12 @@ ZeEditDialog::ZeEditDialog(ZeControl* owner, const ZeString& windowId, const ZeS
     if (password)
         editor->showChar = u'#';
 
-    okButton = MakeButton(this, "Ok", kIconOk, 1);
+    okButton = MakeButton(this, "Ok", kZeIconOk, 1);
     okButton->SetDefault();
     buttonRow->AddControl(okButton);
     if (withCancel)
     {
-        cancelButton = MakeButton(this, "Cancel", kIconCancel, 2);
+        cancelButton = MakeButton(this, "Cancel", kZeIconCancel, 2);
         buttonRow->AddControl(cancelButton);
     }
     // A modal button ends a blocking run through the window system; a non-blocking dialog has no

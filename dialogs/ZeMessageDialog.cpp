@@ -10,11 +10,12 @@
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "dialogs/presets/ZePresetMenu.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/ZePaintDispatch.h"
+#include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "platform/ZeMessageBox.h"
@@ -34,11 +35,6 @@ constexpr int32_t kButtonHeight = 24;
 constexpr int32_t kPictureInformation = 2;
 constexpr int32_t kPictureQuestion = 3;
 constexpr int32_t kPictureError = 4;
-// Standard icons of the buttons.
-constexpr int32_t kIconClose = 26;
-constexpr int32_t kIconOk = 45;
-constexpr int32_t kIconCancel = 46;
-constexpr int32_t kIconHelp = 30;
 constexpr int32_t kNoIcon = -1;
 // Caller buttons of AskQuestionWithButtons end the box with their index plus this, so that the
 // results of Escape (2) and of a close (0) never read as a button.
@@ -163,8 +159,8 @@ BoxSpec Notice(int32_t picture, const char* defaultTitle, ZeMessageBoxIcon icon,
 BoxSpec YesNo(bool yesRecommended)
 {
     BoxSpec spec;
-    spec.Add("Yes", kIconOk, 3, yesRecommended ? Tint::Recommended : Tint::Other);
-    spec.Add("No", kIconCancel, 4, yesRecommended ? Tint::Other : Tint::Recommended);
+    spec.Add("Yes", kZeIconOk, 3, yesRecommended ? Tint::Recommended : Tint::Other);
+    spec.Add("No", kZeIconCancel, 4, yesRecommended ? Tint::Other : Tint::Recommended);
     spec.defaultIndex = yesRecommended ? 0 : 1;
     spec.escapeCloses = false;
     return spec;
@@ -172,7 +168,7 @@ BoxSpec YesNo(bool yesRecommended)
 
 void RunErrorBox(ZeControl* owner, const ZeContentPtr& message, const ZeString& title)
 {
-    RunBox(owner, message, title, Notice(kPictureError, "Error", ZeMessageBoxIcon::Error, "Close", kIconClose));
+    RunBox(owner, message, title, Notice(kPictureError, "Error", ZeMessageBoxIcon::Error, "Close", kZeIconClose));
 }
 
 ZePresetAnswer PresetYesNoIgnore(ZeControl* window, const ZeString& text)
@@ -306,13 +302,13 @@ void ZeRunErrorBox(ZeControl* owner, const ZeContentPtr& message, const ZeString
 void ShowInformationBox(ZeControl* owner, const ZeContentPtr& message, const ZeString& title)
 {
     RunBox(owner, message, title,
-           Notice(kPictureInformation, "Information", ZeMessageBoxIcon::Information, "Close", kIconClose));
+           Notice(kPictureInformation, "Information", ZeMessageBoxIcon::Information, "Close", kZeIconClose));
 }
 
 void ShowInformationBoxWithBitmap(ZeControl* owner, const ZeContentPtr& message, const ZeString& title,
                                   ZeBitmap* bitmap)
 {
-    BoxSpec spec = Notice(kPictureInformation, "Information", ZeMessageBoxIcon::Information, "Close", kIconClose);
+    BoxSpec spec = Notice(kPictureInformation, "Information", ZeMessageBoxIcon::Information, "Close", kZeIconClose);
     spec.bitmap = bitmap;
     RunBox(owner, message, title, spec);
 }
@@ -320,7 +316,7 @@ void ShowInformationBoxWithBitmap(ZeControl* owner, const ZeContentPtr& message,
 void ShowInformationBoxOk(ZeControl* owner, const ZeContentPtr& message, const ZeString& title)
 {
     RunBox(owner, message, title,
-           Notice(kPictureInformation, "Information", ZeMessageBoxIcon::Information, "Ok", kIconOk));
+           Notice(kPictureInformation, "Information", ZeMessageBoxIcon::Information, "Ok", kZeIconOk));
 }
 
 bool AskQuestion(ZeControl* owner, const ZeContentPtr& message, bool yesRecommended, const ZeString& title)
@@ -348,9 +344,9 @@ bool AskQuestionNeverAgain(ZeControl* owner, const ZeContentPtr& message, bool& 
 int32_t AskQuestionYesNoIgnore(ZeControl* owner, const ZeContentPtr& message, int32_t choice, const ZeString& title)
 {
     BoxSpec spec;
-    spec.Add("Yes", kIconOk, 3, choice == 0 ? Tint::Other : Tint::Recommended);
-    spec.Add("No", kIconCancel, 4, choice == 0 ? Tint::Recommended : Tint::Other);
-    spec.Add("Ignore", kIconHelp, 1);
+    spec.Add("Yes", kZeIconOk, 3, choice == 0 ? Tint::Other : Tint::Recommended);
+    spec.Add("No", kZeIconCancel, 4, choice == 0 ? Tint::Recommended : Tint::Other);
+    spec.Add("Ignore", kZeIconHelp, 1);
     spec.defaultIndex = choice == 0 ? 0 : (choice == 1 ? 1 : 2);
     spec.escapeCloses = false;
     switch (RunBox(owner, message, title, spec))
@@ -369,9 +365,9 @@ int32_t AskQuestionYesNoCancel(ZeControl* owner, const ZeContentPtr& message, in
 {
     BoxSpec spec;
     const int32_t defaultIndex = choice == 1 ? 0 : (choice == 0 ? 1 : 2);
-    spec.Add("Yes", kIconOk, 3, defaultIndex == 0 ? Tint::Recommended : Tint::Other);
-    spec.Add("No", kIconCancel, 4, defaultIndex == 1 ? Tint::Recommended : Tint::Other);
-    spec.Add("Cancel", kIconCancel, 2, defaultIndex == 2 ? Tint::Recommended : Tint::Other);
+    spec.Add("Yes", kZeIconOk, 3, defaultIndex == 0 ? Tint::Recommended : Tint::Other);
+    spec.Add("No", kZeIconCancel, 4, defaultIndex == 1 ? Tint::Recommended : Tint::Other);
+    spec.Add("Cancel", kZeIconCancel, 2, defaultIndex == 2 ? Tint::Recommended : Tint::Other);
     spec.defaultIndex = defaultIndex;
     return RunBox(owner, message, title, spec);
 }
@@ -379,8 +375,8 @@ int32_t AskQuestionYesNoCancel(ZeControl* owner, const ZeContentPtr& message, in
 int32_t AskQuestionOkCancel(ZeControl* owner, const ZeContentPtr& message, int32_t choice, const ZeString& title)
 {
     BoxSpec spec;
-    spec.Add("Ok", kIconOk, 1, choice == 0 ? Tint::Recommended : Tint::Other);
-    spec.Add("Cancel", kIconCancel, 2, choice == 1 ? Tint::Recommended : Tint::Other);
+    spec.Add("Ok", kZeIconOk, 1, choice == 0 ? Tint::Recommended : Tint::Other);
+    spec.Add("Cancel", kZeIconCancel, 2, choice == 1 ? Tint::Recommended : Tint::Other);
     spec.defaultIndex = choice == 0 ? 1 : 0;
     return RunBox(owner, message, title, spec);
 }

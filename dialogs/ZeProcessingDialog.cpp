@@ -2,15 +2,16 @@
 #include "dialogs/ZeProcessingDialog.h"
 
 #include "controls/ZeButton.h"
-#include "controls/panels/ZePanel.h"
 #include "controls/ZeProgressBar.h"
 #include "controls/ZeStatic.h"
+#include "controls/panels/ZePanel.h"
 #include "core/ZeDateTime.h"
 #include "core/ZeException.h"
 #include "core/text/ZeFormatter.h"
 #include "core/text/ZeValueText.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindowSystem.h"
@@ -26,7 +27,6 @@ constexpr int64_t kRepaintPeriodMs = 100;
 constexpr int32_t kTimerPeriodMs = 1000;
 constexpr int32_t kWindowType = 2;
 constexpr uint8_t kMinimizeOnly = 4;
-constexpr int32_t kIconCancel = 46;
 constexpr int32_t kPictureInformation = 2;
 
 int64_t LocalSeconds()
@@ -65,7 +65,7 @@ ZeProcessingDialog::ZeProcessingDialog(ZeControl* owner, const ZeContentPtr& fir
     new ZeOccupyBorderLayout(this, 8, 8, 8, 8);
 
     ZeContentPtr cancelText(ZeString::Borrow("Cancel"), 24);
-    cancelText.Edit().SetIcon(kIconCancel);
+    cancelText.Edit().SetIcon(kZeIconCancel);
     cancelButton = new ZeButton(this, ZeString::Borrow("cancel"), cancelText);
     cancelButton->minimalClientSize.height = std::max(cancelButton->minimalClientSize.height, 24);
     cancelButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCancelClicked(); });

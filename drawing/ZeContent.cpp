@@ -5,11 +5,13 @@
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeSTMLDocument_Internal.h"
+#include "drawing/ZeStdBitmapNames.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/fonts/ZeFont.h"
 #include "graphics/fonts/ZeTextLayout.h"
 #include "io/xml/ZeXMLElement.h"
+#include "io/xml/ZeXMLKeywords.h"
 
 #include <algorithm>
 
@@ -607,10 +609,10 @@ void ZeContent::Load(const ZeXMLElement& element)
         if (const ZeString* v = Attribute(element, "icon"))
             SetIcon(ZeSTMLDocument::StdIconIndex(*v));
         else if (const ZeString* b = Attribute(element, "bitmap"))
-            SetStdBitmap(Keyword(*b, {"yes", "no", "notice", "question", "exclamation"}, 0));
+            SetStdBitmap(Keyword(*b, kZeStdBitmapNames, 0));
     }
     if (const ZeString* v = Attribute(element, "font"))
-        fontIndex = Keyword(*v, {"normal", "bold", "italic", "small", "large1", "large2", "large3", "large4"}, 0);
+        fontIndex = Keyword(*v, kZeStdFontNames, 0);
     if (const ZeString* v = Attribute(element, "alignment"))
     {
         static const char* const kNames[] = {"center,center", "left,center", "right,center", "", "center,top",

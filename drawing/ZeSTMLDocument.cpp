@@ -6,6 +6,7 @@
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeSTMLDocument_Internal.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "drawing/ZeStdBitmapNames.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeTextStream.h"
 #include "io/ZeTextTokenizer.h"
@@ -704,7 +705,7 @@ void ZeSTMLDocument::OpenImage(const Attributes& attributes)
     if (const ZeString* v = FindAttribute(attributes, "bitmap"))
     {
         imagePtr->sourceKind = 2;
-        imagePtr->sourceValue = Keyword(*v, {"yes", "no", "notice", "question", "exclamation"}, 0);
+        imagePtr->sourceValue = Keyword(*v, kZeStdBitmapNames, 0);
     }
     BeginRun();
     ZeSTMLRun& run = m_paragraph->runs.back();

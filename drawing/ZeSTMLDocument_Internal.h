@@ -3,9 +3,10 @@
 
 #include "core/text/ZeString.h"
 #include "drawing/ZeDrawer.h"
-#include "graphics/fonts/ZeFont.h"
 #include "graphics/ZeImage.h"
+#include "graphics/fonts/ZeFont.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -47,15 +48,20 @@ inline bool EqualsWordNoCase(const ZeString& text, const char* word) noexcept
 }
 
 /// The index of the first word that equals the text ignoring case, else the fallback.
+inline int32_t Keyword(const ZeString& text, const char* const* words, size_t count, int32_t fallback)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (EqualsWordNoCase(text, words[i]))
+            return static_cast<int32_t>(i);
+    return fallback;
+}
 inline int32_t Keyword(const ZeString& text, std::initializer_list<const char*> words, int32_t fallback)
 {
-    int32_t index = 0;
-    for (const char* w : words)
-    {
-        if (EqualsWordNoCase(text, w))
-            return index;
-        ++index;
-    }
-    return fallback;
+    return Keyword(text, words.begin(), words.size(), fallback);
+}
+/// The same over a name table.
+template <size_t N> int32_t Keyword(const ZeString& text, const char* const (&words)[N], int32_t fallback)
+{
+    return Keyword(text, words, N, fallback);
 }
 } // namespace ze::detail

@@ -2,17 +2,18 @@
 #include "editor/ControlPainterSection.h"
 
 #include "controls/ZeCheckBox.h"
-#include "controls/values/ZeKnob.h"
-#include "controls/panels/ZePanel.h"
 #include "controls/ZeStyleConfiguration.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeKnob.h"
 #include "core/ZeVariant.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "editor/NewPresetName.h"
 #include "editor/PainterSection.h"
 #include "editor/StyleSections.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLElementPtr.h"
 #include "presets/ZePresetManager.h"
@@ -20,7 +21,6 @@
 namespace
 {
 constexpr uint8_t kControlPainterLabelOption = 24;
-constexpr int32_t kAlphaEnableIcon = 47;
 
 ZeContentPtr ControlPainterLabel(const char* text)
 {
@@ -201,7 +201,7 @@ ControlPainterSection::ControlPainterSection(const ZeString& entryKey, const ZeC
     AddControlPainterPresetButtons(*alphaPresets, alphaPanel);
 
     ZeContentPtr icon;
-    icon.Edit().SetIcon(kAlphaEnableIcon);
+    icon.Edit().SetIcon(kZeIconEnable);
     auto* enable = new ZeCaptionButton(ZeString("enablealpha"), icon, false, ZeBoolBinding::Outside(&enableAlpha));
     enable->savesState = true;
     enable->ClickEvent.AddHandler(editorPage, [editorPage](ZeControlEventArgs&) { editorPage->Invalidate(); });

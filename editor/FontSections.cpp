@@ -3,10 +3,10 @@
 
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/edit/ZeEdit.h"
-#include "drawing/ZeDrawer.h"
 #include "core/ZeException.h"
-#include "core/files/ZeFile.h"
 #include "core/ZeVariant.h"
+#include "core/files/ZeFile.h"
+#include "drawing/ZeDrawer.h"
 #include "editor/EditorStrings.h"
 #include "editor/SectionImageExport.h"
 #include "editor/SectionPreviews.h"
@@ -17,6 +17,7 @@
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
+#include "io/xml/ZeXMLKeywords.h"
 #include "presets/ZePresetManager.h"
 
 #include <algorithm>
@@ -180,8 +181,7 @@ bool TakeFontFileName(std::vector<FontsSection::SavedFontFile>& saved, const ZeS
 
 // [SECTION] One standard font
 
-const char* const FontSection::kFontKeys[kFontCount] = {"normal", "bold",   "italic", "small",
-                                                        "large1", "large2", "large3", "large4"};
+static_assert(FontSection::kFontCount == kZeStdFontCount, "one section per standard font");
 
 FontSection::FontSection(const ZeString& entryKey, const ZeContentPtr& label, ZeControl* editorWindow,
                          ZeFont& editedFont)
@@ -295,7 +295,7 @@ FontsSection::FontsSection(const ZeString& entryKey, const ZeContentPtr& label, 
 
     for (int32_t i = 0; i < FontSection::kFontCount; ++i)
     {
-        const char* word = FontSection::kFontKeys[i];
+        const char* word = kZeStdFontNames[i];
         fonts[i] = new FontSection(ZeString::FromUTF8(word), Text(word), editorWindow, *settings.fonts[i]);
         Add(fonts[i]);
     }

@@ -23,9 +23,8 @@ class ZePresetManager;
 class FontSection : public TreeItem
 {
 public:
-    /// The standard fonts in index order.
+    /// The standard fonts, in the order of their names (kZeStdFontNames).
     static constexpr int32_t kFontCount = 8;
-    static const char* const kFontKeys[kFontCount];
 
     FontSection(const ZeString& entryKey, const ZeContentPtr& label, ZeControl* editorWindow, ZeFont& font);
     ~FontSection() override;

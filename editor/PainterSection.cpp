@@ -3,27 +3,28 @@
 
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
-#include "controls/values/ZeKnob.h"
+#include "controls/ZeStyleConfiguration.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeScroller.h"
-#include "controls/ZeStyleConfiguration.h"
+#include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
-#include "drawing/ZeShapeNames.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "editor/NewPresetName.h"
 #include "editor/StyleEditorWindow.h"
 #include "editor/StyleSections.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeColorAdjustment.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/layouts/ZeLayout.h"
-#include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"
+#include "io/xml/ZeXMLKeywords.h"
 #include "presets/ZePresetManager.h"
 #include "style/ZeStateImage.h"
 
@@ -32,7 +33,6 @@
 namespace
 {
 constexpr uint8_t kPainterLabelOption = 24;
-constexpr int32_t kEnableIcon = 47;
 // The side of the preview's thumbnail square; the samples start right of it.
 constexpr int32_t kThumbnailSide = 96;
 // The height of the band of the painter's rows.
@@ -78,7 +78,7 @@ ZePanel* AddEnabledPanel(ZeControl* rows, ZeControl* editorPage, const char* id,
     panel->captionButtonSet |= 16;
     panel->SetCollapsed(ZeBoolBinding::Value(collapsed));
     ZeContentPtr icon;
-    icon.Edit().SetIcon(kEnableIcon);
+    icon.Edit().SetIcon(kZeIconEnable);
     ZeCaptionButton* enable = ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(enabled), panel, false, icon);
     enable->id = ZeString("enableditem");
     panel->AddCaptionButton(enable);

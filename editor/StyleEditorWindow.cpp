@@ -4,9 +4,10 @@
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/menus/ZeMenuBar.h"
 #include "core/ZeException.h"
+#include "core/ZeVariant.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
-#include "core/ZeVariant.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "editor/ButtonSections.h"
 #include "editor/CaptionSection.h"
 #include "editor/ColorSections.h"
@@ -26,8 +27,8 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/bindings/ZeControlPresetObject.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindowStateFile.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/resources/ZeResourceLibrary.h"
@@ -204,7 +205,7 @@ StyleEditorWindow::StyleEditorWindow(ZeControl* parent)
     flags.stateApplied = true;
 
     ZeContentPtr detailsIcon;
-    detailsIcon.Edit().SetIcon(17);
+    detailsIcon.Edit().SetIcon(kZeIconEye);
     auto* details =
         new ZeCaptionButton(ZeString("showdetails"), detailsIcon, false, ZeBoolBinding::Outside(&s_showDetails));
     details->savesState = true;

@@ -3,25 +3,28 @@
 #include "editor/StyleSections.h"
 
 #include "controls/ZeCheckBox.h"
-#include "controls/values/ZeKnob.h"
-#include "controls/panels/ZePanel.h"
-#include "controls/panels/ZeScroller.h"
 #include "controls/ZeStatic.h"
 #include "controls/ZeStyleConfiguration.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeScroller.h"
+#include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeTracker.h"
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
-#include "core/containers/ZeScopeHolders.h"
 #include "core/ZeVariant.h"
+#include "core/containers/ZeScopeHolders.h"
+#include "core/text/ZeFormatter.h"
+#include "drawing/ZeStandardIconNames.h"
+#include "drawing/ZeStdBitmapNames.h"
 #include "editor/AllImagesFile.h"
 #include "editor/EditorFileDialogs.h"
 #include "editor/EditorStrings.h"
 #include "editor/SectionImageExport.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
@@ -193,7 +196,7 @@ ImageItemButton::ImageItemButton(ZeControl* editorPage, const ZeString& controlI
     , index(imageIndex)
 {
     ZeContentPtr icon;
-    icon.Edit().SetIcon(35);
+    icon.Edit().SetIcon(kZeIconLoad);
     SetContent(icon);
     layoutRatio.x = 0;
 }
@@ -276,9 +279,6 @@ ZeImageFileLoader SetImageFileLoader(ZeImageFileLoader loader) noexcept
 }
 
 // [SECTION] Image sets
-
-const char* const MessageImagesSection::kStateNames[5] = {"yes", "no", "notice", "question", "exclamation"};
-const char* const CheckMarkImagesSection::kStateNames[3] = {"off", "on", "grayed"};
 
 ImageSetSection::ImageSetSection(const ZeString& entryKey, const ZeContentPtr& label, ZeControl* editorWindow,
                                  const char* const* names, int32_t count, bool withInvert)
@@ -382,7 +382,7 @@ void ImageSetSection::Save(const ZeString& outputFolder, ZeXMLElement& element)
 }
 
 MessageImagesSection::MessageImagesSection(const ZeString& entryKey, const ZeContentPtr& label, ZeControl* editorWindow)
-    : ImageSetSection(entryKey, label, editorWindow, kStateNames, 5, true)
+    : ImageSetSection(entryKey, label, editorWindow, kZeStdBitmapNames, kZeStdBitmapCount, true)
 {
 }
 
@@ -394,7 +394,8 @@ void MessageImagesSection::ExportOne(const ZeString& outputFolder, ZeXMLElement&
 
 CheckMarkImagesSection::CheckMarkImagesSection(const ZeString& entryKey, const ZeContentPtr& label,
                                                ZeControl* editorWindow)
-    : ImageSetSection(entryKey, label, editorWindow, kStateNames, 3, false)
+    : ImageSetSection(entryKey, label, editorWindow, GetNameTable(ZeNameTableId::CheckboxState).names,
+                      GetNameTable(ZeNameTableId::CheckboxState).count, false)
 {
 }
 

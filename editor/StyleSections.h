@@ -124,7 +124,6 @@ protected:
 class MessageImagesSection : public ImageSetSection
 {
 public:
-    static const char* const kStateNames[5];
     MessageImagesSection(const ZeString& entryKey, const ZeContentPtr& label, ZeControl* editorWindow);
 
 protected:
@@ -135,7 +134,6 @@ protected:
 class CheckMarkImagesSection : public ImageSetSection
 {
 public:
-    static const char* const kStateNames[3];
     CheckMarkImagesSection(const ZeString& entryKey, const ZeContentPtr& label, ZeControl* editorWindow);
 
 protected:

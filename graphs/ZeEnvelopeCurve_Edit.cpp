@@ -3,6 +3,7 @@
 #include "graphs/ZeEnvelopeCurve.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +13,6 @@ namespace
 {
 constexpr int32_t kShared = 0;
 constexpr int32_t kExclusive = 1;
-constexpr uint8_t kCtrl = 0x10;
-constexpr uint8_t kAlt = 0x20;
-constexpr uint8_t kShift = 0x40;
-constexpr int32_t kDeleteKey = 46;
-constexpr int32_t kAKey = 65;
 
 class EnvelopeLock
 {
@@ -262,7 +258,7 @@ void ZeEnvelopeCurve::MoveDrag(ZeGraphEditor& ed, ZeEnvelopeCurveHandle& handle,
                                ZePoint at)
 {
     const uint8_t mods = message.modifiers;
-    const bool fine = (mods & (kCtrl | kShift)) != 0;
+    const bool fine = (mods & (kModifierControl | kModifierShift)) != 0;
     const ZePoint last = handle.lastPosition;
     const int32_t n = envelope->GetPointCount();
     const int32_t i = handle.pointIndex;
@@ -335,7 +331,7 @@ void ZeEnvelopeCurve::MoveDrag(ZeGraphEditor& ed, ZeEnvelopeCurveHandle& handle,
             return;
         ZeEnvelopePoint& q = envelope->GetPoint(i + 1);
         double dy = 0;
-        if (mods & kCtrl)
+        if (mods & kModifierControl)
         {
             handle.held = 1;
             dy = (GetVisibleMaxY(ed) - GetVisibleMinY(ed)) * (last.y - at.y) * 0.0001;
@@ -396,8 +392,8 @@ void ZeEnvelopeCurve::MoveDrag(ZeGraphEditor& ed, ZeEnvelopeCurveHandle& handle,
         }
         else
         {
-            const bool snapX = envelope->snapToGridX || (mods & kAlt);
-            const bool snapY = envelope->snapToGridY || (mods & kAlt);
+            const bool snapX = envelope->snapToGridX || (mods & kModifierAlt);
+            const bool snapY = envelope->snapToGridY || (mods & kModifierAlt);
             dx = PixelToX(ed, at.x, snapX) - p.x;
             dy = PixelToY(ed, at.y, snapY) - p.y;
         }
@@ -454,7 +450,7 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         handle.lastPosition = at;
         if (!editorRect.Contains(at.x, at.y))
             return 0;
-        if ((mods & kCtrl) || drawing)
+        if ((mods & kModifierControl) || drawing)
         {
             DrawPoints(ed, message.pointerId, at.x, at.y, at.x);
             return 1;
@@ -501,7 +497,7 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         handle.pointIndex = 0;
         rubberX1 = rubberX2 = DataX(at.x);
         rubberY1 = rubberY2 = DataY(at.y);
-        if (!(mods & kShift))
+        if (!(mods & kModifierShift))
         {
             EnvelopeLock lock(envelope, kExclusive);
             envelope->DeselectAll();
@@ -512,7 +508,7 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
     case ZeControlMessage::RightDown:
         handle.Reset();
         handle.lastPosition = at;
-        if (mods & kCtrl)
+        if (mods & kModifierControl)
         {
             ErasePoints(ed, message.pointerId, at.x, at.y, at.x);
             return 1;
@@ -531,7 +527,7 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
             if (handle.mode == ZeEnvelopeCurveHandle::RubberBand)
             {
                 EnvelopeLock lock(envelope, kExclusive);
-                if (!(mods & kShift))
+                if (!(mods & kModifierShift))
                     envelope->DeselectAll();
                 const double x1 = std::min(rubberX1, rubberX2), x2 = std::max(rubberX1, rubberX2);
                 const double y1 = std::min(rubberY1, rubberY2), y2 = std::max(rubberY1, rubberY2);
@@ -555,7 +551,7 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
     }
     case ZeControlMessage::RightUp:
     {
-        if (mods & (kCtrl | kShift))
+        if (mods & (kModifierControl | kModifierShift))
         {
             if (!handle.changed)
                 return 0;
@@ -648,12 +644,12 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         if (handle.pointIndex < 0)
         {
             int32_t answer = 0;
-            if (ed.flags.middlePressed || (ed.flags.leftPressed && (drawing || (mods & kCtrl))))
+            if (ed.flags.middlePressed || (ed.flags.leftPressed && (drawing || (mods & kModifierControl))))
             {
                 DrawPoints(ed, message.pointerId, at.x, at.y, handle.lastPosition.x);
                 answer = 1;
             }
-            else if (ed.flags.rightPressed && (mods & kCtrl))
+            else if (ed.flags.rightPressed && (mods & kModifierControl))
             {
                 ErasePoints(ed, message.pointerId, at.x, at.y, handle.lastPosition.x);
                 answer = 1;
@@ -677,7 +673,7 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
     }
     case ZeControlMessage::Wheel:
     {
-        if ((mods & (kCtrl | kAlt | kShift)) || drawing)
+        if ((mods & (kModifierControl | kModifierAlt | kModifierShift)) || drawing)
             return 0;
         bool left = false;
         const int32_t s = HitSmoothingHandle(ed, at, big, left);
@@ -705,7 +701,7 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
     }
     case ZeControlMessage::KeyUp:
     {
-        if (message.key == kDeleteKey)
+        if (message.key == VK_DELETE)
         {
             {
                 EnvelopeLock lock(envelope, kExclusive);
@@ -723,7 +719,7 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
             ed.Invalidate();
             return 1;
         }
-        if (message.key == kAKey && (mods & kCtrl))
+        if (message.key == 'A' && (mods & kModifierControl))
         {
             {
                 EnvelopeLock lock(envelope, kExclusive);
@@ -769,7 +765,7 @@ int32_t ZeEnvelopeCurve::GetCursor(ZeGraphEditor& ed, ZePoint point)
         }
     }
     const uint8_t mods = ed.GetModifierKeys();
-    if (mods & kAlt)
+    if (mods & kModifierAlt)
         return -1;
     if (envelope->kind == ZeEnvelope::Drawing)
         return 6;
@@ -787,5 +783,5 @@ int32_t ZeEnvelopeCurve::GetCursor(ZeGraphEditor& ed, ZePoint point)
     const int32_t g = HitSegment(ed, point, false);
     if (g >= 0 && !Fixed(envelope->GetPoint(g)) && !Fixed(envelope->GetPoint(g + 1)))
         return 11;
-    return (mods & kCtrl) ? 6 : 0;
+    return (mods & kModifierControl) ? 6 : 0;
 }

@@ -8,20 +8,13 @@
 #include "graphs/ZeGraphText_Internal.h"
 #include "gui/ZeControlMessage.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr uint8_t kCtrl = 0x10;
-constexpr uint8_t kAlt = 0x20;
-constexpr uint8_t kShift = 0x40;
-constexpr int32_t kKeyLeft = 37;
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyRight = 39;
-constexpr int32_t kKeyDown = 40;
-
 void ScrollZoomer(ZeZoomer* zoomer, int32_t direction)
 {
     ZeScrollBar* bar = zoomer->scrollBar;
@@ -51,12 +44,12 @@ int32_t ZeGraphEditor::OnMessage(ZeControlMessage& message)
         switch (message.code)
         {
         case ZeControlMessage::LeftDown:
-            if ((mods & kAlt) && !(mods & kShift) && inPlot)
+            if ((mods & kModifierAlt) && !(mods & kModifierShift) && inPlot)
             {
                 const ZePointD v = ViewFractionAt(point);
                 dragStartX = dragCurrentX = v.x;
                 dragStartY = dragCurrentY = v.y;
-                flagsA |= (mods & kCtrl) ? kA_ScrollDrag : kA_DragRectangle;
+                flagsA |= (mods & kModifierControl) ? kA_ScrollDrag : kA_DragRectangle;
                 Invalidate();
                 return 1;
             }
@@ -97,7 +90,7 @@ int32_t ZeGraphEditor::OnMessage(ZeControlMessage& message)
         }
         case ZeControlMessage::LeftDoubleClick:
         case ZeControlMessage::RightDoubleClick:
-            if ((mods & (kAlt | kCtrl | kShift)) == kAlt && inPlot)
+            if ((mods & (kModifierAlt | kModifierControl | kModifierShift)) == kModifierAlt && inPlot)
             {
                 if (message.code == ZeControlMessage::LeftDoubleClick)
                     ZoomOutAt(point, 3);
@@ -158,15 +151,15 @@ int32_t ZeGraphEditor::OnMessage(ZeControlMessage& message)
         }
     }
 
-    if (message.code == ZeControlMessage::Wheel && !(mods & kAlt))
+    if (message.code == ZeControlMessage::Wheel && !(mods & kModifierAlt))
     {
         const int32_t steps = message.GetWheelSteps();
-        if (mods & kShift)
+        if (mods & kModifierShift)
         {
             if (zoomerX != nullptr)
                 zoomerX->ScrollBySteps(steps, true);
         }
-        else if (mods & kCtrl)
+        else if (mods & kModifierControl)
         {
             if (zoomerY != nullptr)
                 zoomerY->ScrollBySteps(steps, true);
@@ -181,19 +174,19 @@ int32_t ZeGraphEditor::OnMessage(ZeControlMessage& message)
     {
         switch (message.key)
         {
-        case kKeyLeft:
-        case kKeyRight:
+        case VK_LEFT:
+        case VK_RIGHT:
             if (zoomerX != nullptr)
             {
-                ScrollZoomer(zoomerX, message.key == kKeyLeft ? -1 : 1);
+                ScrollZoomer(zoomerX, message.key == VK_LEFT ? -1 : 1);
                 return 1;
             }
             break;
-        case kKeyUp:
-        case kKeyDown:
+        case VK_UP:
+        case VK_DOWN:
             if (zoomerY != nullptr)
             {
-                ScrollZoomer(zoomerY, message.key == kKeyUp ? -1 : 1);
+                ScrollZoomer(zoomerY, message.key == VK_UP ? -1 : 1);
                 return 1;
             }
             break;
@@ -202,7 +195,7 @@ int32_t ZeGraphEditor::OnMessage(ZeControlMessage& message)
         }
     }
     if (message.code == ZeControlMessage::KeyUp &&
-        (message.key == kKeyLeft || message.key == kKeyUp || message.key == kKeyRight || message.key == kKeyDown))
+        (message.key == VK_LEFT || message.key == VK_UP || message.key == VK_RIGHT || message.key == VK_DOWN))
         return 1;
     return ZeControl::OnMessage(message);
 }

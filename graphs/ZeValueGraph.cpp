@@ -5,13 +5,13 @@
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr uint8_t kCtrl = 0x10;
 constexpr BlendMode kBlend = BlendMode::AlphaBlend;
 
 int32_t Round(double v) noexcept
@@ -121,7 +121,7 @@ int32_t ZeValueGraph::HandleMessage(ZeGraphEditor& ed, ZeControlMessage& message
     {
         if (draggingPointer != message.pointerId || draggingPointer < 0)
             return 0;
-        if (message.modifiers & kCtrl)
+        if (message.modifiers & kModifierControl)
         {
             const int32_t d = vertical ? at.x - lastPointer.x : lastPointer.y - at.y;
             const double p = std::clamp(ValueToPosition(*value) + d * 0.0002, 0.0, 1.0);
@@ -156,7 +156,7 @@ int32_t ZeValueGraph::Cursor(ZeGraphEditor& ed, ZePoint point)
 {
     const int32_t sizing = IsVerticalLine() ? 12 : 11;
     if (draggingPointer >= 0)
-        return (ed.GetModifierKeys() & kCtrl) ? 13 : sizing;
+        return (ed.GetModifierKeys() & kModifierControl) ? 13 : sizing;
     return HitTest(ed, point) ? sizing : -1;
 }
 

@@ -1,11 +1,12 @@
 // ZeElementLooks: loading the looks of a style definition, the kind metrics, and painting frames and captions.
 #include "style/ZeElementLooks.h"
 
+#include "core/ZeVariant.h"
 #include "core/text/ZeHashedString.h"
 #include "core/text/ZeString.h"
-#include "core/ZeVariant.h"
 #include "drawing/ZeDrawer.h"
 #include "io/xml/ZeXMLElement.h"
+#include "io/xml/ZeXMLKeywords.h"
 #include "style/ZeXMLStyle.h"
 
 #include <algorithm>
@@ -48,10 +49,8 @@ bool HasContent(ZeXMLElement* element) noexcept
 
 int32_t ZeCaptionLook::FontFromName(const ZeString& name) noexcept
 {
-    static constexpr const char* kNames[] = {"normal", "bold",   "italic", "small",
-                                             "large1", "large2", "large3", "large4"};
-    for (int32_t i = 0; i < 8; ++i)
-        if (name.EqualsNoCase(ZeString::FromUTF8(kNames[i])))
+    for (int32_t i = 0; i < kZeStdFontCount; ++i)
+        if (name.EqualsNoCase(ZeString::FromUTF8(kZeStdFontNames[i])))
             return i;
     return 0;
 }

@@ -2,15 +2,15 @@
 // seven-state element record.
 #include "style/ZeStateImage.h"
 
+#include "core/ZeVariant.h"
 #include "core/text/ZeHashedString.h"
 #include "core/text/ZeString.h"
-#include "core/ZeVariant.h"
 #include "drawing/ZeDrawer.h"
-#include "drawing/ZeShapeNames.h"
 #include "graphics/ZeColorAdjustment.h"
+#include "io/ZeZLIBStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
-#include "io/ZeZLIBStream.h"
+#include "io/xml/ZeXMLKeywords.h"
 #include "style/ZeXMLStyle.h"
 
 #include <algorithm>

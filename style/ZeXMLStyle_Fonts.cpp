@@ -2,6 +2,7 @@
 #include "core/ZeException.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "io/xml/ZeXMLKeywords.h"
 #include "style/ZeXMLStyle.h"
 
 #include <algorithm>
@@ -9,8 +10,7 @@
 
 namespace
 {
-constexpr const char* kFontNames[ZeXMLStyle::kFontCount] = {"normal", "bold",   "italic", "small",
-                                                            "large1", "large2", "large3", "large4"};
+static_assert(ZeXMLStyle::kFontCount == kZeStdFontCount, "one font per standard font name");
 constexpr const char* kFallbackFaces[] = {"Roboto", "D-Din", "Arial", "Tahoma"};
 
 bool ReadFlag(ZeXMLElement& element, const char* name)
@@ -70,7 +70,7 @@ void ZeXMLStyle::LoadFonts(ZeXMLElement& root)
         double factor = 1.0;
         ZeXMLElement* element = nullptr;
         if (i < 7)
-            element = fonts->GetRequiredSubItem(ZeString::FromUTF8(kFontNames[i]));
+            element = fonts->GetRequiredSubItem(ZeString::FromUTF8(kZeStdFontNames[i]));
         else if (!(element = fonts->FindSubItem(ZeString("large4"))))
         {
             element = fonts->GetRequiredSubItem(ZeString("large3"));

@@ -1,18 +1,16 @@
 // ZeXMLStyle: standard icons and cursors unpacked on first use, message bitmaps and image resources of the definition.
 #include "core/ZeException.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "drawing/ZeStdBitmapNames.h"
 #include "io/ZeMemoryStream.h"
+#include "io/ZeZLIBStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
-#include "io/ZeZLIBStream.h"
 #include "style/ZeStandardIcons.h"
 #include "style/ZeXMLStyle.h"
 
 namespace
 {
-constexpr const char* kBitmapNames[ZeXMLStyle::kBitmapCount] = {"bitmapyes", "bitmapno", "bitmapnotice",
-                                                                "bitmapquestion", "bitmapexclamation"};
-
 void MakeEmptyBitmap(ZeBitmap& bitmap)
 {
     bitmap.SetSize(1, 1);
@@ -21,6 +19,7 @@ void MakeEmptyBitmap(ZeBitmap& bitmap)
 } // namespace
 
 static_assert(ZeXMLStyle::kIconCount == kZeStandardIconCount, "one icon per standard icon name");
+static_assert(ZeXMLStyle::kBitmapCount == kZeStdBitmapCount, "one bitmap per message bitmap name");
 
 const char* ZeXMLStyle::GetStandardIconName(int32_t index) noexcept
 {
@@ -156,7 +155,7 @@ void ZeXMLStyle::LoadMessageBitmaps(ZeXMLElement& root)
     const bool invert = root.HasAttribute(ZeHashedString("invertbitmaps")) && root.GetAttribute().ToInt() != 0;
     for (int32_t i = 0; i < kBitmapCount; ++i)
     {
-        LoadBitmapResource(m_bitmaps[i], ZeString::FromUTF8(kBitmapNames[i]), true);
+        LoadBitmapResource(m_bitmaps[i], ZeString::FromUTF8(kZeStdBitmapResourceNames[i]), true);
         if (invert)
             m_bitmaps[i].InvertColors();
     }

@@ -14,11 +14,11 @@
 #include "controls/panels/ZeCaptionPanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "core/ZeException.h"
-#include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeModule.h"
 #include "core/ZeVariant.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
 #include "dialogs/ZeProcessingDialog.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeHelpTextToHTML.h"
@@ -27,14 +27,15 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/windowing/ZeGlobalSettings.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/ZePopupDocumenter.h"
 #include "gui/ZeStyledControlDrawer.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -996,16 +997,12 @@ void ZeDocumentationGenerator::SaveControlStructure(ZeControl* control)
 
 namespace
 {
-constexpr uint8_t kCtrl = 0x10;
-constexpr uint8_t kAlt = 0x20;
-constexpr uint8_t kShift = 0x40;
-
 bool DeveloperClick(ZeControl* control, bool helpButton, uint8_t modifiers)
 {
-    if ((modifiers & (kCtrl | kShift)) != (kCtrl | kShift))
+    if ((modifiers & (kModifierControl | kModifierShift)) != (kModifierControl | kModifierShift))
         return false;
     ZeControl* window = control->window ? control->window : control;
-    const bool alt = (modifiers & kAlt) != 0;
+    const bool alt = (modifiers & kModifierAlt) != 0;
     if (helpButton && alt && Documentation() != 0)
         ZeDocumentationGenerator::Run(window);
     else if (alt)

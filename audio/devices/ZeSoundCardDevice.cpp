@@ -2,8 +2,9 @@
 #include "audio/devices/ZeSoundCardDevice.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeHashedString.h"
+#include "core/threads/ZeThread.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeSoundOutput.h"
@@ -15,8 +16,6 @@ namespace
 {
 ZeArray<ZeString> g_deviceList;
 int32_t g_asioStart = 0;
-
-const char* const kPriorityNames[] = {"Idle", "Lowest", "Low", "Normal", "High", "Highest", "Critical"};
 } // namespace
 
 ZeSoundCardDevice::ZeSoundCardDevice() = default;
@@ -101,7 +100,7 @@ ZeString ZeSoundCardDevice::GetChannelInfo(int32_t index) const
 
 const char* const* ZeSoundCardDevice::GetThreadPriorityNames() noexcept
 {
-    return kPriorityNames;
+    return ZeThread::kPriorityNames;
 }
 
 std::unique_ptr<ZeSoundCardDevice> ZeSoundCardDevice::CreateDevice(ZeXMLElement& element)
@@ -114,8 +113,8 @@ std::unique_ptr<ZeSoundCardDevice> ZeSoundCardDevice::CreateDevice(ZeXMLElement&
     {
         const ZeString text = element.GetAttribute().ToString();
         priority = 3;
-        for (int32_t i = 0; i < 7; ++i)
-            if (!text.IsEmpty() && text.EqualsNoCase(ZeString::Borrow(kPriorityNames[i])))
+        for (int32_t i = 0; i < ZeThread::kPriorityCount; ++i)
+            if (!text.IsEmpty() && text.EqualsNoCase(ZeString::Borrow(ZeThread::kPriorityNames[i])))
                 priority = i;
     }
 

@@ -5,15 +5,11 @@
 #include "controls/ZeStandardControls_Internal.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
-
-namespace
-{
-constexpr int32_t kIconDownTriangle = 11;
-} // namespace
 
 ZeComboEditItem::ZeComboEditItem(const ZeString& itemText)
     : ZeMenuItem(itemText, -1, 0, false)
@@ -49,7 +45,7 @@ ZeComboEdit::~ZeComboEdit()
 void ZeComboEdit::AddMenuButton()
 {
     ZeContentPtr content;
-    content.Edit().SetIcon(kIconDownTriangle);
+    content.Edit().SetIcon(kZeIconDownTriangle);
     menuButton = new ZeButton(this, ZeString::Borrow("Menu"), content);
     menuButton->flags.tabStop = false;
     menuButton->flags.useParentHelp = true;

@@ -2,19 +2,20 @@
 #include "controls/edit/ZeEdit.h"
 
 #include "controls/ZeButton.h"
-#include "controls/panels/ZeScrollBar.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "controls/edit/ZeKeyboard.h"
 #include "controls/menus/ZeMenu.h"
-#include "core/text/ZeCharacterFilter.h"
+#include "controls/panels/ZeScrollBar.h"
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeCharacterFilter.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeAlphaMask.h"
-#include "gui/windowing/ZeClipboard.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeClipboard.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 
@@ -27,25 +28,11 @@ namespace
 {
 using ze::detail::FindAttribute;
 
-constexpr uint8_t kCtrl = ze::detail::kModifierCtrl;
-constexpr uint8_t kAlt = ze::detail::kModifierAlt;
-constexpr uint8_t kShift = ze::detail::kModifierShift;
-// Letter keys are their upper-case character codes.
-constexpr int32_t kKeyA = 'A';
-constexpr int32_t kKeyC = 'C';
-constexpr int32_t kKeyV = 'V';
 constexpr int32_t kPasteLimit = 65536;
-
-// Standard icons of the context menu.
-constexpr int32_t kIconCopy = 63;
-constexpr int32_t kIconPaste = 64;
-constexpr int32_t kIconDelete = 13;
-constexpr int32_t kIconEraser = 50;
-constexpr int32_t kIconSelector = 49;
 
 bool CtrlOnly(uint8_t modifiers) noexcept
 {
-    return (modifiers & kCtrl) != 0 && (modifiers & (kAlt | kShift)) == 0;
+    return (modifiers & kModifierControl) != 0 && (modifiers & (kModifierAlt | kModifierShift)) == 0;
 }
 
 // Letters and digits, accented letters by their base letter.
@@ -454,7 +441,7 @@ void ZeEdit::SelectWordAt(int32_t position)
 int32_t ZeEdit::OnMessage(ZeControlMessage& message)
 {
     const ZePoint local{message.x - windowPosition.x, message.y - windowPosition.y};
-    const bool shift = (message.modifiers & kShift) != 0;
+    const bool shift = (message.modifiers & kModifierShift) != 0;
     switch (message.code)
     {
     case ZeControlMessage::LeftDown:
@@ -477,7 +464,8 @@ int32_t ZeEdit::OnMessage(ZeControlMessage& message)
         EnsureCursorVisible();
         return 1;
     case ZeControlMessage::Wheel:
-        if (IsMultiLine() && (message.modifiers & (kCtrl | kAlt | kShift)) == 0 && vScrollBar)
+        if (IsMultiLine() && (message.modifiers & (kModifierControl | kModifierAlt | kModifierShift)) == 0 &&
+            vScrollBar)
             return ZeControl::ForwardMessage(this, vScrollBar, message);
         break;
     case ZeControlMessage::KeyDown:
@@ -517,8 +505,8 @@ int32_t ZeEdit::LineAtDistance(int32_t delta, bool& moved)
 
 int32_t ZeEdit::OnKeyDown(ZeControlMessage& message)
 {
-    const bool shift = (message.modifiers & kShift) != 0;
-    const bool ctrl = (message.modifiers & kCtrl) != 0;
+    const bool shift = (message.modifiers & kModifierShift) != 0;
+    const bool ctrl = (message.modifiers & kModifierControl) != 0;
     const bool multi = IsMultiLine();
     switch (message.key)
     {
@@ -613,7 +601,7 @@ int32_t ZeEdit::OnKeyDown(ZeControlMessage& message)
         CaretMove(target, shift);
         return 1;
     }
-    case kKeyA:
+    case 'A':
         if (CtrlOnly(message.modifiers))
         {
             cursor = text->Length();
@@ -622,11 +610,11 @@ int32_t ZeEdit::OnKeyDown(ZeControlMessage& message)
             Invalidate();
         }
         return 1;
-    case kKeyC:
+    case 'C':
         if (CtrlOnly(message.modifiers) && AllowsCopy())
             CopySelection();
         return 1;
-    case kKeyV:
+    case 'V':
         if (!IsReadOnly() && CtrlOnly(message.modifiers) && (editFlags & kClipboard) != 0)
             Paste();
         return 1;
@@ -682,15 +670,16 @@ void ZeEdit::ShowContextMenu()
     auto menu = std::make_unique<ZeMenu>(this, ZeString::Borrow("Menu"));
     const bool readOnly = IsReadOnly();
     const bool clipboard = (editFlags & kClipboard) != 0;
-    menu->AddMenuItem(ZeString::Borrow("Copy"), kIconCopy, kMenuCopy)->SetEnabled(HasSelection() && AllowsCopy());
+    menu->AddMenuItem(ZeString::Borrow("Copy"), kZeIconClipboardCopy, kMenuCopy)
+        ->SetEnabled(HasSelection() && AllowsCopy());
     if (!readOnly)
     {
-        menu->AddMenuItem(ZeString::Borrow("Paste"), kIconPaste, kMenuPaste)->SetEnabled(clipboard);
+        menu->AddMenuItem(ZeString::Borrow("Paste"), kZeIconClipboardPaste, kMenuPaste)->SetEnabled(clipboard);
         // A text that may not be copied may not be cut either: the cut would lose it.
-        menu->AddMenuItem(ZeString::Borrow("Cut"), kIconDelete, kMenuCut)->SetEnabled(HasSelection() && AllowsCopy());
-        menu->AddMenuItem(ZeString::Borrow("Clear"), kIconEraser, kMenuClear)->SetEnabled(!text->IsEmpty());
+        menu->AddMenuItem(ZeString::Borrow("Cut"), kZeIconDelete, kMenuCut)->SetEnabled(HasSelection() && AllowsCopy());
+        menu->AddMenuItem(ZeString::Borrow("Clear"), kZeIconEraser, kMenuClear)->SetEnabled(!text->IsEmpty());
     }
-    menu->AddMenuItem(ZeString::Borrow("Select all"), kIconSelector, kMenuSelectAll);
+    menu->AddMenuItem(ZeString::Borrow("Select all"), kZeIconSelector, kMenuSelectAll);
     menu->ChosenEvent.AddHandler(this, [this](ZeControlEventArgs& args) { RunMenuCommand(int32_t(args.code)); });
     ZeMenu* shown = menu.get();
     ZeMenuOwnerSlot::Hold(this, menu.release());

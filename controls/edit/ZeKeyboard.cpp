@@ -335,7 +335,7 @@ void ZeKeyboard::OnSpecialKey(ZeControlEventArgs& args)
     ZeControlMessage down = MakeMessage(ZeControlMessage::KeyDown);
     down.key = key;
     if (key == VK_TAB)
-        down.modifiers = static_cast<uint8_t>(down.modifiers | ze::detail::kModifierCtrl);
+        down.modifiers = static_cast<uint8_t>(down.modifiers | kModifierControl);
     ZeControlMessage up = down;
     up.code = ZeControlMessage::KeyUp;
     SendToTargets(down);

@@ -8,15 +8,16 @@
 // [SECTION] Help and state
 #include "controls/lists/ZeListControl.h"
 
-#include "controls/panels/ZeScrollBar.h"
 #include "controls/ZeStandardControls_Internal.h"
+#include "controls/panels/ZeScrollBar.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/ZePaintDispatch.h"
+#include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "style/ZeVellumar.h"
 
 #include <algorithm>
@@ -24,27 +25,9 @@
 
 namespace
 {
-constexpr int32_t kKeyEnter = 13;
-constexpr int32_t kKeyEscape = 27;
-constexpr int32_t kKeyPageUp = 33;
-constexpr int32_t kKeyPageDown = 34;
-constexpr int32_t kKeyEnd = 35;
-constexpr int32_t kKeyHome = 36;
-constexpr int32_t kKeyLeft = 37;
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyRight = 39;
-constexpr int32_t kKeyDown = 40;
-constexpr int32_t kKeyDelete = 46;
-constexpr int32_t kKeyA = 65;
-constexpr uint8_t kCtrl = 16;
-constexpr uint8_t kAlt = 32;
-constexpr uint8_t kShift = 64;
-
 // Style values of list rows.
 constexpr int32_t kMinimalItemHeightValue = 8;
 constexpr int32_t kCheckBoxSizeValue = 9;
-
-
 
 bool IsEmptyRect(const ZeRect& r) noexcept
 {
@@ -834,7 +817,7 @@ void ZeListControl::ClickItem(const ZeControlMessage& message, int32_t index)
         return;
     }
     const int32_t count = GetCount();
-    if (message.modifiers & kShift)
+    if (message.modifiers & kModifierShift)
     {
         DeselectAll();
         const int32_t from = std::clamp(std::min(index, anchor), 0, count - 1);
@@ -848,7 +831,7 @@ void ZeListControl::ClickItem(const ZeControlMessage& message, int32_t index)
         PostSelectionChanged();
         return;
     }
-    if (message.modifiers & kCtrl)
+    if (message.modifiers & kModifierControl)
         item->SetSelected(!item->IsSelected());
     else if (index != *selection)
     {
@@ -1038,7 +1021,7 @@ int32_t ZeListControl::OnMessage(ZeControlMessage& message)
         return 1;
     }
     case ZeControlMessage::Wheel:
-        if (message.modifiers & (kShift | kCtrl | kAlt))
+        if (message.modifiers & (kModifierShift | kModifierControl | kModifierAlt))
             return ZeControl::OnMessage(message);
         if (listFlags & kSelectOnMove)
             return 1;
@@ -1053,7 +1036,7 @@ int32_t ZeListControl::OnMessage(ZeControlMessage& message)
     case ZeControlMessage::KeyDown:
         switch (message.key)
         {
-        case kKeyEnter:
+        case VK_RETURN:
             if (IsMultiSelect())
             {
                 if (ZeListItem* item = GetItem(*selection))
@@ -1078,7 +1061,7 @@ int32_t ZeListControl::OnMessage(ZeControlMessage& message)
             if (ItemActivatedEvent.GetHandlerCount() == 0)
                 return ZeControl::OnMessage(message);
             return 1;
-        case kKeyEscape:
+        case VK_ESCAPE:
             if (IsMultiSelect())
             {
                 DeselectAll();
@@ -1086,34 +1069,34 @@ int32_t ZeListControl::OnMessage(ZeControlMessage& message)
                 return 1;
             }
             return ZeControl::OnMessage(message);
-        case kKeyPageUp:
-        case kKeyPageDown:
+        case VK_PRIOR:
+        case VK_NEXT:
         {
             const int32_t pageRows = rowHeight > 0 ? scrollBar->pageSize / rowHeight : 1;
             const int32_t step = pageRows * columns;
-            clickAt(*selection + (message.key == kKeyPageUp ? -step : step));
+            clickAt(*selection + (message.key == VK_PRIOR ? -step : step));
             return 1;
         }
-        case kKeyHome:
+        case VK_HOME:
             clickAt(0);
             return 1;
-        case kKeyEnd:
+        case VK_END:
             clickAt(count - 1);
             return 1;
-        case kKeyLeft:
-        case kKeyRight:
+        case VK_LEFT:
+        case VK_RIGHT:
             if (columns < 2)
                 return ZeControl::OnMessage(message);
-            clickAt(*selection + (message.key == kKeyLeft ? -1 : 1));
+            clickAt(*selection + (message.key == VK_LEFT ? -1 : 1));
             return 1;
-        case kKeyUp:
-        case kKeyDown:
-            clickAt(*selection + (message.key == kKeyUp ? -columns : columns));
+        case VK_UP:
+        case VK_DOWN:
+            clickAt(*selection + (message.key == VK_UP ? -columns : columns));
             return 1;
-        case kKeyDelete:
+        case VK_DELETE:
             return OnDeleteKey() ? 1 : ZeControl::OnMessage(message);
-        case kKeyA:
-            if ((message.modifiers & kCtrl) && IsMultiSelect())
+        case 'A':
+            if ((message.modifiers & kModifierControl) && IsMultiSelect())
             {
                 SelectAll(true, true);
                 return 1;
@@ -1123,7 +1106,7 @@ int32_t ZeListControl::OnMessage(ZeControlMessage& message)
             return ZeControl::OnMessage(message);
         }
     case ZeControlMessage::KeyUp:
-        if (message.key == kKeyEnter)
+        if (message.key == VK_RETURN)
         {
             if (IsMultiSelect())
                 return 1;
@@ -1132,9 +1115,9 @@ int32_t ZeListControl::OnMessage(ZeControlMessage& message)
                 return 1;
             return ZeControl::OnMessage(message);
         }
-        if (message.key == kKeyEscape)
+        if (message.key == VK_ESCAPE)
             return IsMultiSelect() ? 1 : ZeControl::OnMessage(message);
-        if ((message.key >= kKeyPageUp && message.key <= kKeyDown) || message.key == kKeyDelete)
+        if ((message.key >= VK_PRIOR && message.key <= VK_DOWN) || message.key == VK_DELETE)
             return 1;
         return ZeControl::OnMessage(message);
     default:

@@ -8,35 +8,23 @@
 // [SECTION] Properties, help and state
 #include "controls/lists/ZeTreeControl.h"
 
-#include "controls/panels/ZeScrollBar.h"
 #include "controls/ZeStandardControls_Internal.h"
+#include "controls/panels/ZeScrollBar.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeGuiModule.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "style/ZeVellumar.h"
 
 #include <algorithm>
 
 namespace
 {
-constexpr int32_t kKeyEnter = 13;
-constexpr int32_t kKeySpace = 32;
-constexpr int32_t kKeyPageUp = 33;
-constexpr int32_t kKeyPageDown = 34;
-constexpr int32_t kKeyEnd = 35;
-constexpr int32_t kKeyHome = 36;
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyDown = 40;
-constexpr uint8_t kCtrl = 16;
-constexpr uint8_t kAlt = 32;
-constexpr uint8_t kShift = 64;
 // Style values of tree rows.
 constexpr int32_t kTreeRowHeightValue = 10;
 constexpr int32_t kTreeCheckBoxValue = 11;
-
-
 
 void SetBit(uint8_t& flags, uint8_t bit, bool on) noexcept
 {
@@ -621,7 +609,7 @@ template <class Node> int32_t ZeTreeControlT<Node>::OnMessage(ZeControlMessage& 
         return 1;
     }
     case ZeControlMessage::Wheel:
-        if (message.modifiers & (kShift | kCtrl | kAlt))
+        if (message.modifiers & (kModifierShift | kModifierControl | kModifierAlt))
             return ZeControl::OnMessage(message);
         return scrollBar->OnMessage(message);
     case ZeControlMessage::KeyDown:
@@ -633,33 +621,33 @@ template <class Node> int32_t ZeTreeControlT<Node>::OnMessage(ZeControlMessage& 
         int32_t target = -2;
         switch (message.key)
         {
-        case kKeySpace:
+        case VK_SPACE:
             if (ShowsCheckBoxes() && (selected->flags & Node::kCheckBox))
             {
                 ToggleCheck(selected);
                 return 1;
             }
             [[fallthrough]];
-        case kKeyEnter:
+        case VK_RETURN:
             ToggleOpen(selected);
             return 1;
-        case kKeyPageUp:
-        case kKeyPageDown:
+        case VK_PRIOR:
+        case VK_NEXT:
         {
             const int32_t pageRows = rowHeight > 0 ? scrollBar->pageSize / rowHeight : 1;
-            target = std::clamp(current + (message.key == kKeyPageUp ? -pageRows : pageRows), 0, count - 1);
+            target = std::clamp(current + (message.key == VK_PRIOR ? -pageRows : pageRows), 0, count - 1);
             break;
         }
-        case kKeyEnd:
+        case VK_END:
             target = count - 1;
             break;
-        case kKeyHome:
+        case VK_HOME:
             target = count > 0 ? 0 : -1;
             break;
-        case kKeyUp:
+        case VK_UP:
             target = current - 1;
             break;
-        case kKeyDown:
+        case VK_DOWN:
             target = current < 0 ? 0 : current + 1;
             break;
         default:
@@ -672,14 +660,14 @@ template <class Node> int32_t ZeTreeControlT<Node>::OnMessage(ZeControlMessage& 
     case ZeControlMessage::KeyUp:
         switch (message.key)
         {
-        case kKeyEnter:
-        case kKeySpace:
-        case kKeyPageUp:
-        case kKeyPageDown:
-        case kKeyEnd:
-        case kKeyHome:
-        case kKeyUp:
-        case kKeyDown:
+        case VK_RETURN:
+        case VK_SPACE:
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_END:
+        case VK_HOME:
+        case VK_UP:
+        case VK_DOWN:
             return 1;
         default:
             return ZeControl::OnMessage(message);

@@ -9,19 +9,20 @@
 #include "controls/menus/ZeMenu.h"
 
 #include "controls/ZeButton.h"
-#include "controls/panels/ZeScrollBar.h"
 #include "controls/ZeStandardControls_Internal.h"
+#include "controls/panels/ZeScrollBar.h"
 #include "core/text/ZeFormatter.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/ZePaintDispatch.h"
+#include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLEntities.h"
+#include "platform/ZeWindowMessages.h"
 #include "style/ZeVellumar.h"
 
 #include <algorithm>
@@ -31,11 +32,6 @@
 
 namespace
 {
-constexpr int32_t kKeyEnter = 13;
-constexpr int32_t kKeyEscape = 27;
-constexpr int32_t kKeySpace = 32;
-constexpr int32_t kKeyLeft = 37;
-constexpr int32_t kKeyRight = 39;
 constexpr int32_t kMenuType = 23;
 
 // Menus are windows of their own: they are made under a root pseudo-control and take the module of
@@ -177,13 +173,11 @@ ZeMenuItem* ZeMenu::AddMenuItem(const ZeString& caption, int32_t iconIndex, int6
 
 void ZeMenu::AddDefaultValueItems(bool withHelp)
 {
-    constexpr int32_t kIconReset = 116;
-    constexpr int32_t kIconHelp = 30;
     AddItem(new ZeMenuItem(ZeString::Borrow("Default value"),
-                           ZeString::Borrow("Resets the parameter to its default value."), kIconReset, 1));
+                           ZeString::Borrow("Resets the parameter to its default value."), kZeIconReset, 1));
     if (withHelp)
         AddItem(new ZeMenuItem(ZeString::Borrow("Help"), ZeString::Borrow("Displays information about the parameter."),
-                               kIconHelp, 2));
+                               kZeIconHelp, 2));
 }
 
 void ZeMenu::AddSeparator()
@@ -469,7 +463,7 @@ void ZeMenu::PaintItemContent(ZeDrawer& drawer, ZeRect rect, int32_t index)
     {
         const int32_t arrow = ScaleWidth(8);
         const ZeRect box{rect.x2 - arrow - 2, rect.y1, rect.x2 - 2, rect.y2};
-        if (ZeAlphaMask* icon = drawer.GetStdIcon(1))
+        if (ZeAlphaMask* icon = drawer.GetStdIcon(kZeIconRight))
             drawer.DrawAlphaMaskFitted(box, *icon, ZeRect{0, 0, icon->GetWidth() - 1, icon->GetHeight() - 1}, 0,
                                        drawer.GetStyleColor(0), BlendMode::AlphaBlend, -1, -1);
         rect.x2 -= arrowWidth + arrow;
@@ -499,14 +493,14 @@ int32_t ZeMenu::OnMessage(ZeControlMessage& message)
     case ZeControlMessage::KeyDown:
         switch (message.key)
         {
-        case kKeyEnter:
-        case kKeySpace:
+        case VK_RETURN:
+        case VK_SPACE:
             ChooseCurrent();
             return 1;
-        case kKeyEscape:
+        case VK_ESCAPE:
             Cancel();
             return 1;
-        case kKeyLeft:
+        case VK_LEFT:
             if (ZeMenu* parentOne = parentMenu)
             {
                 parentOne->openSubmenu = nullptr;
@@ -519,7 +513,7 @@ int32_t ZeMenu::OnMessage(ZeControlMessage& message)
             else if (owner)
                 owner->OnMessage(message);
             return 1;
-        case kKeyRight:
+        case VK_RIGHT:
             if (ZeMenuItem* item = GetMenuItem(*selection); item && item->GetSubmenu())
             {
                 OpenSubmenu(item->GetSubmenu(), *selection);
@@ -532,8 +526,8 @@ int32_t ZeMenu::OnMessage(ZeControlMessage& message)
             return ZeListControl::OnMessage(message);
         }
     case ZeControlMessage::KeyUp:
-        if (message.key == kKeyEnter || message.key == kKeyEscape || message.key == kKeySpace ||
-            message.key == kKeyLeft || message.key == kKeyRight)
+        if (message.key == VK_RETURN || message.key == VK_ESCAPE || message.key == VK_SPACE || message.key == VK_LEFT ||
+            message.key == VK_RIGHT)
             return 1;
         return ZeListControl::OnMessage(message);
     case ZeControlMessage::Activation:

@@ -8,15 +8,13 @@
 #include "gui/ZeGuiModule.h"
 #include "gui/ZePaintDispatch.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "style/ZeVellumar.h"
 
 #include <algorithm>
 
 namespace
 {
-constexpr int32_t kKeyEnter = 13;
-constexpr int32_t kKeyLeft = 37;
-constexpr int32_t kKeyRight = 39;
 constexpr int32_t kMenuBarType = 24;
 // Style values: room left and right of an item's content, and the overlap of neighbours.
 constexpr int32_t kLeftSizeValue = 15;
@@ -329,29 +327,29 @@ int32_t ZeMenuBar::OnMessage(ZeControlMessage& message)
         return 1;
     }
     case ZeControlMessage::KeyDown:
-        if (message.key == kKeyEnter)
+        if (message.key == VK_RETURN)
         {
             m_open = true;
             OpenItemMenu(m_hot);
             return 1;
         }
-        if (message.key == kKeyLeft || message.key == kKeyRight)
+        if (message.key == VK_LEFT || message.key == VK_RIGHT)
         {
             if (!m_items.IsEmpty())
             {
                 // Left and Right walk the items the bar shows, then the overflow item.
                 const int32_t shown = GetShownItemCount();
                 const int32_t last = shown < m_items.Count() ? m_items.Count() : m_items.Count() - 1;
-                int32_t next = std::clamp(m_hot + (message.key == kKeyLeft ? -1 : 1), 0, last);
+                int32_t next = std::clamp(m_hot + (message.key == VK_LEFT ? -1 : 1), 0, last);
                 if (next >= shown && next < m_items.Count())
-                    next = message.key == kKeyLeft ? shown - 1 : m_items.Count();
+                    next = message.key == VK_LEFT ? shown - 1 : m_items.Count();
                 SelectItem(std::max(next, 0));
             }
             return 1;
         }
         return ZeControl::OnMessage(message);
     case ZeControlMessage::KeyUp:
-        if (message.key == kKeyEnter || message.key == kKeyLeft || message.key == kKeyRight)
+        if (message.key == VK_RETURN || message.key == VK_LEFT || message.key == VK_RIGHT)
             return 1;
         return ZeControl::OnMessage(message);
     case ZeControlMessage::FocusGained:

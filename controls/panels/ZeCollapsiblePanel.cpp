@@ -3,8 +3,9 @@
 
 #include "controls/ZeButton.h"
 #include "controls/panels/ZeSplitter.h"
-#include "core/containers/ZeScopeHolders.h"
 #include "core/ZeVariant.h"
+#include "core/containers/ZeScopeHolders.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 
@@ -12,8 +13,6 @@
 
 namespace
 {
-constexpr int32_t kCollapseIcon = 31;
-constexpr int32_t kCollapseHorizontalIcon = 32;
 constexpr int32_t kOneLineText = 24;
 
 const char kButtonHelp[] =
@@ -23,7 +22,7 @@ const char kButtonHelp[] =
 ZeContentPtr IconContent(int32_t orientation)
 {
     ZeContentPtr content(ZeString(), 0);
-    content.Edit().SetIcon(orientation < 2 ? kCollapseHorizontalIcon : kCollapseIcon);
+    content.Edit().SetIcon(orientation < 2 ? kZeIconCollapseHorizontal : kZeIconCollapse);
     return content;
 }
 

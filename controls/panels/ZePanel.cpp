@@ -5,6 +5,7 @@
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZeSplitter.h"
 #include "drawing/ZeDrawer.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
@@ -108,7 +109,7 @@ ZeFramedPanel::ZeFramedPanel(ZeControl* parent, const ZeString& id, bool withHel
         return;
     }
     ZeContentPtr icon(ZeString(), 24);
-    icon.Edit().SetIcon(30);
+    icon.Edit().SetIcon(kZeIconHelp);
     // The Help button shows the panel's help window, answering even when the panel has no help.
     auto* help = new ZeButton(this, ZeString("Help"), icon,
                               [](ZeControlEventArgs& args)

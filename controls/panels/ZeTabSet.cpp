@@ -7,10 +7,11 @@
 #include "controls/ZeStandardControls_Internal.h"
 #include "controls/menus/ZeMenu.h"
 #include "drawing/ZeDrawer.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/ZePaintDispatch.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "style/ZeVellumar.h"
@@ -21,10 +22,6 @@
 namespace
 {
 using namespace ze::detail;
-
-constexpr int32_t kIconRightTriangle = 8;
-constexpr int32_t kIconLeftTriangle = 9;
-constexpr int32_t kIconEnable = 47;
 
 ZeContentPtr DimmedCopy(const ZeContentPtr& content, uint8_t alpha)
 {
@@ -63,8 +60,8 @@ ZeTabSet::ZeTabSet(ZeControl* parent, const ZeString& id, bool fit)
     controlType = 22;
     layoutRatio.y = 0;
     flags.tabStop = true;
-    leftButton = new ZeRepeaterButton(this, ZeString("Left"), IconContent(kIconLeftTriangle));
-    rightButton = new ZeRepeaterButton(this, ZeString("Right"), IconContent(kIconRightTriangle));
+    leftButton = new ZeRepeaterButton(this, ZeString("Left"), IconContent(kZeIconLeftTriangle));
+    rightButton = new ZeRepeaterButton(this, ZeString("Right"), IconContent(kZeIconRightTriangle));
     for (ZeRepeaterButton* b : {leftButton, rightButton})
     {
         b->flags.tabStop = false;
@@ -418,7 +415,7 @@ void ZeTabSet::EnsureEnableButton(ZeTabItem& tab, int32_t position)
 {
     if (!tab.enableButton)
     {
-        ZeContentPtr off = IconContent(kIconEnable);
+        ZeContentPtr off = IconContent(kZeIconEnable);
         off.Edit().textAlpha = 60;
         off.Edit().pictureAlpha = 60;
         EnsureTabContainer(tab);
@@ -673,7 +670,7 @@ int32_t ZeTabSet::OnMessage(ZeControlMessage& message)
     case ZeControlMessage::LeftDown:
         if (p >= 0)
         {
-            if ((message.modifiers & kModifierCtrl) && GetTab(p)->page)
+            if ((message.modifiers & kModifierControl) && GetTab(p)->page)
             {
                 if (!GetTab(p)->popOut.GetControl())
                     PopOutTab(p);
@@ -722,13 +719,13 @@ int32_t ZeTabSet::OnMessage(ZeControlMessage& message)
         dragged = -1;
         return ZeControl::OnMessage(message);
     case ZeControlMessage::KeyDown:
-        if (message.key == kKeyLeft)
+        if (message.key == VK_LEFT)
         {
             if (GetSelection() >= 1)
                 SetSelection(GetSelection() - 1, true);
             return 1;
         }
-        if (message.key == kKeyRight)
+        if (message.key == VK_RIGHT)
         {
             if (GetSelection() < GetTabCount() - 1)
                 SetSelection(GetSelection() + 1, true);
@@ -736,7 +733,7 @@ int32_t ZeTabSet::OnMessage(ZeControlMessage& message)
         }
         return ZeControl::OnMessage(message);
     case ZeControlMessage::KeyUp:
-        if (message.key == kKeyLeft || message.key == kKeyRight)
+        if (message.key == VK_LEFT || message.key == VK_RIGHT)
             return 1;
         return ZeControl::OnMessage(message);
     default:

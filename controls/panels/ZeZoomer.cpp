@@ -5,6 +5,7 @@
 #include "controls/panels/ZeScrollBar.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 
@@ -13,11 +14,6 @@
 
 namespace
 {
-constexpr int32_t kZoomInIcon = 82;
-constexpr int32_t kZoomOutIcon = 83;
-constexpr int32_t kZoomDefaultIcon = 84;
-constexpr int32_t kLockIcon = 61;
-
 enum Action : int32_t
 {
     kActionDefault = 0,
@@ -59,13 +55,13 @@ ZeZoomer* ZeZoomer::ZeZoomer_Range(ZeControl* parent, const ZeString& id, int32_
     const bool horizontal = orientation == 1;
     z->CreateScrollBar(horizontal);
     if (buttons & 4)
-        z->defaultButton = z->AddZoomButton("ZoomDefault", kZoomDefaultIcon, kActionDefault, horizontal);
+        z->defaultButton = z->AddZoomButton("ZoomDefault", kZeIconZoomDefault, kActionDefault, horizontal);
     if (buttons & 2)
-        z->zoomOutButton = z->AddZoomButton("ZoomOut", kZoomOutIcon, kActionOut, horizontal);
+        z->zoomOutButton = z->AddZoomButton("ZoomOut", kZeIconZoomOut, kActionOut, horizontal);
     if (buttons & 1)
-        z->zoomInButton = z->AddZoomButton("ZoomIn", kZoomInIcon, kActionIn, horizontal);
+        z->zoomInButton = z->AddZoomButton("ZoomIn", kZeIconZoomIn, kActionIn, horizontal);
     if (buttons & 8)
-        z->lockButton = z->AddZoomButton("ZoomLock", kLockIcon, kActionLock, horizontal);
+        z->lockButton = z->AddZoomButton("ZoomLock", kZeIconLock, kActionLock, horizontal);
     z->SetViewRange(false);
     return z;
 }
@@ -133,10 +129,10 @@ void ZeZoomer::LoadProperties(ZeXMLElement& element)
     if (scrollBar == nullptr)
     {
         CreateScrollBar(!vertical);
-        defaultButton = AddZoomButton("ZoomDefault", kZoomDefaultIcon, kActionDefault, !vertical);
-        zoomOutButton = AddZoomButton("ZoomOut", kZoomOutIcon, kActionOut, !vertical);
-        zoomInButton = AddZoomButton("ZoomIn", kZoomInIcon, kActionIn, !vertical);
-        lockButton = AddZoomButton("ZoomLock", kLockIcon, kActionLock, !vertical);
+        defaultButton = AddZoomButton("ZoomDefault", kZeIconZoomDefault, kActionDefault, !vertical);
+        zoomOutButton = AddZoomButton("ZoomOut", kZeIconZoomOut, kActionOut, !vertical);
+        zoomInButton = AddZoomButton("ZoomIn", kZeIconZoomIn, kActionIn, !vertical);
+        lockButton = AddZoomButton("ZoomLock", kZeIconLock, kActionLock, !vertical);
     }
     SetViewRange(false);
 }

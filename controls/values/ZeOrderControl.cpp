@@ -4,10 +4,11 @@
 #include "controls/ZeStandardControls_Internal.h"
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeDrawer.h"
-#include "gui/ZePaintDispatch.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZePaintDispatch.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -514,13 +515,13 @@ int32_t ZeOrderControl::OnMessage(ZeControlMessage& message)
         }
         return 1;
     case ZeControlMessage::KeyDown:
-        if (message.key == kKeyLeft)
+        if (message.key == VK_LEFT)
         {
             if (*m_selection >= 1)
                 SetSelection(nullptr, *m_selection - 1, true);
             return 1;
         }
-        if (message.key == kKeyRight)
+        if (message.key == VK_RIGHT)
         {
             if (*m_selection < GetItemCount() - 1)
                 SetSelection(nullptr, *m_selection + 1, true);
@@ -528,7 +529,7 @@ int32_t ZeOrderControl::OnMessage(ZeControlMessage& message)
         }
         return ZeControl::OnMessage(message);
     case ZeControlMessage::KeyUp:
-        if (message.key == kKeyLeft || message.key == kKeyRight)
+        if (message.key == VK_LEFT || message.key == VK_RIGHT)
             return 1;
         return ZeControl::OnMessage(message);
     default:

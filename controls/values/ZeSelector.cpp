@@ -5,6 +5,7 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/ZePaintDispatch.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "style/ZeStateImage.h"
 #include "style/ZeXMLStyle.h"
 
@@ -13,8 +14,6 @@
 
 namespace
 {
-constexpr int32_t kLeftKey = 37;
-constexpr int32_t kRightKey = 39;
 constexpr int32_t kSelectorType = 20;
 
 ZeXMLStyle* XMLStyleOf(const ZeControl& control) noexcept
@@ -505,13 +504,13 @@ int32_t ZeSelector::OnMessage(ZeControlMessage& message)
             SetSelection(binding->GetIndex(), true);
         return 1;
     case ZeControlMessage::KeyDown:
-        if (message.key == kLeftKey)
+        if (message.key == VK_LEFT)
         {
             if (*m_selection.target >= 1)
                 SetSelection(*m_selection.target - 1, true);
             return 1;
         }
-        if (message.key == kRightKey)
+        if (message.key == VK_RIGHT)
         {
             if (*m_selection.target < GetItemCount() - 1)
                 SetSelection(*m_selection.target + 1, true);
@@ -519,7 +518,7 @@ int32_t ZeSelector::OnMessage(ZeControlMessage& message)
         }
         break;
     case ZeControlMessage::KeyUp:
-        if (message.key == kLeftKey || message.key == kRightKey)
+        if (message.key == VK_LEFT || message.key == VK_RIGHT)
             return 1;
         break;
     default:

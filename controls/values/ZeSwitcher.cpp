@@ -3,20 +3,16 @@
 
 #include "controls/ZeRepeaterButton.h"
 #include "controls/ZeStandardControls_Internal.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 
 namespace
 {
 using namespace ze::detail;
-
-constexpr int32_t kIconRightTriangle = 8;
-constexpr int32_t kIconLeftTriangle = 9;
-constexpr int32_t kIconUpTriangle = 10;
-constexpr int32_t kIconDownTriangle = 11;
-constexpr int32_t kKeyEnter = 13;
 
 ZeContentPtr IconContent(int32_t icon)
 {
@@ -37,8 +33,8 @@ ZeSwitcher::ZeSwitcher(ZeControl* parent, const ZeString& id, ZeValueBinding* va
     layoutRatio.y = 0;
     if (arrows)
     {
-        rightButton = AddArrow("Right", kIconRightTriangle, true);
-        leftButton = AddArrow("Left", kIconLeftTriangle, false);
+        rightButton = AddArrow("Right", kZeIconRightTriangle, true);
+        leftButton = AddArrow("Left", kZeIconLeftTriangle, false);
     }
 }
 
@@ -71,8 +67,8 @@ void ZeSwitcher::SetArrowIcons(bool vertical)
 {
     if (!rightButton)
         return;
-    rightButton->SetContent(IconContent(vertical ? kIconDownTriangle : kIconRightTriangle));
-    leftButton->SetContent(IconContent(vertical ? kIconUpTriangle : kIconLeftTriangle));
+    rightButton->SetContent(IconContent(vertical ? kZeIconDownTriangle : kZeIconRightTriangle));
+    leftButton->SetContent(IconContent(vertical ? kZeIconUpTriangle : kZeIconLeftTriangle));
 }
 
 void ZeSwitcher::Step(int32_t steps)
@@ -124,28 +120,28 @@ int32_t ZeSwitcher::OnMessage(ZeControlMessage& message)
         OnRightClick(&message);
         return 1;
     case ZeControlMessage::Wheel:
-        if (message.modifiers & (kModifierCtrl | kModifierAlt | kModifierShift))
+        if (message.modifiers & (kModifierControl | kModifierAlt | kModifierShift))
             return ZeValueControl::OnMessage(message);
         Step(message.GetWheelSteps());
         return 1;
     case ZeControlMessage::KeyDown:
-        if (message.key == kKeyEnter)
+        if (message.key == VK_RETURN)
         {
             if (!binding)
                 return ZeValueControl::OnMessage(message);
             ShowMenu();
             return 1;
         }
-        if (message.key == kKeyUp || message.key == kKeyDown)
+        if (message.key == VK_UP || message.key == VK_DOWN)
         {
-            Step(message.key == kKeyUp ? 1 : -1);
+            Step(message.key == VK_UP ? 1 : -1);
             return 1;
         }
         return ZeValueControl::OnMessage(message);
     case ZeControlMessage::KeyUp:
-        if (message.key == kKeyEnter)
+        if (message.key == VK_RETURN)
             return binding ? 1 : ZeValueControl::OnMessage(message);
-        if (message.key == kKeyUp || message.key == kKeyDown)
+        if (message.key == VK_UP || message.key == VK_DOWN)
             return 1;
         return ZeValueControl::OnMessage(message);
     default:

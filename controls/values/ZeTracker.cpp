@@ -7,6 +7,7 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "style/ZeElementLooks.h"
 #include "style/ZeVellumar.h"
 
@@ -17,13 +18,10 @@ namespace
 {
 constexpr uint8_t kPrecise = 1;
 constexpr uint8_t kDirect = 2;
-constexpr uint8_t kControl = ze::detail::kModifierCtrl;
-constexpr uint8_t kAlt = ze::detail::kModifierAlt;
-constexpr uint8_t kShift = ze::detail::kModifierShift;
 
 bool AltAlone(uint8_t modifiers) noexcept
 {
-    return (modifiers & (kControl | kAlt | kShift)) == kAlt;
+    return (modifiers & (kModifierControl | kModifierAlt | kModifierShift)) == kModifierAlt;
 }
 } // namespace
 
@@ -62,7 +60,7 @@ bool ZeTracker::CanEnterText(ZePoint point, uint8_t modifiers)
 {
     if (!valueFlags.textEntry)
         return false;
-    if (modifiers & kShift)
+    if (modifiers & kModifierShift)
         return true;
     const ZeRect r = GetValueTextRect();
     return !r.IsEmpty() && point.x >= r.x1 && point.x <= r.x2 && point.y >= r.y1 && point.y <= r.y2;
@@ -70,7 +68,7 @@ bool ZeTracker::CanEnterText(ZePoint point, uint8_t modifiers)
 
 ZeValueBinding* ZeTracker::TargetOf(uint8_t modifiers) const noexcept
 {
-    return maxBinding && (modifiers & kAlt) ? maxBinding : binding;
+    return maxBinding && (modifiers & kModifierAlt) ? maxBinding : binding;
 }
 
 void ZeTracker::ApplyPosition(ZeValueBinding* target, double position)
@@ -85,7 +83,7 @@ void ZeTracker::PreciseStep(const ZeControlMessage& message)
 {
     const ZePoint point = ToControl(message);
     const int32_t n = static_cast<int32_t>(std::nearbyint(4.0 * (referencePoint.y - point.y) / GetWindowScale()));
-    StepValue(n, maxBinding != nullptr && (message.modifiers & kAlt) != 0);
+    StepValue(n, maxBinding != nullptr && (message.modifiers & kModifierAlt) != 0);
     if (point.x != referencePoint.x || point.y != referencePoint.y)
         referencePoint = SetCursorPosition(referencePoint, point, message.pointerId > 0);
 }
@@ -96,12 +94,12 @@ int32_t ZeTracker::OnMessage(ZeControlMessage& message)
 {
     const uint8_t m = message.modifiers;
     const ZePoint point = ToControl(message);
-    const bool toMaximum = maxBinding && (m & kAlt);
+    const bool toMaximum = maxBinding && (m & kModifierAlt);
     switch (message.code)
     {
     case ZeControlMessage::LeftDown:
         dragState &= static_cast<uint8_t>(~kPrecise);
-        if (m & kAlt)
+        if (m & kModifierAlt)
         {
             if (binding)
                 Tap(true, false);
@@ -109,7 +107,7 @@ int32_t ZeTracker::OnMessage(ZeControlMessage& message)
         }
         if (binding)
             savedPosition = binding->GetNormalized();
-        if (m & kControl)
+        if (m & kModifierControl)
         {
             dragState |= kPrecise;
             referencePoint = point;
@@ -122,7 +120,7 @@ int32_t ZeTracker::OnMessage(ZeControlMessage& message)
         return 1;
     case ZeControlMessage::LeftDoubleClick:
         dragState &= static_cast<uint8_t>(~kPrecise);
-        if (m & kAlt)
+        if (m & kModifierAlt)
         {
             if (binding)
                 Tap(true, false);
@@ -149,7 +147,7 @@ int32_t ZeTracker::OnMessage(ZeControlMessage& message)
             dragState = 0;
         else if (!(dragState & kPrecise) && CanEnterText(point, m))
             EnterValueByText(false);
-        else if ((m & kAlt) && binding && s_tapStart != 0)
+        else if ((m & kModifierAlt) && binding && s_tapStart != 0)
             ApplyTap(binding);
         dragState &= static_cast<uint8_t>(~kPrecise);
         return 1;
@@ -215,7 +213,7 @@ int32_t ZeTracker::OnMessage(ZeControlMessage& message)
         }
         return ZeControl::OnMessage(message);
     case ZeControlMessage::Wheel:
-        if (m & (kControl | kAlt | kShift))
+        if (m & (kModifierControl | kModifierAlt | kModifierShift))
             return ZeControl::OnMessage(message);
         StepValue(4 * message.GetWheelSteps(), false);
         return 1;
@@ -225,10 +223,9 @@ int32_t ZeTracker::OnMessage(ZeControlMessage& message)
             return 1;
         return ZeControl::OnMessage(message);
     case ZeControlMessage::KeyUp:
-        if ((message.key == ze::detail::kKeyBackspace || message.key == ze::detail::kKeyEscape) &&
-            (dragState & kPrecise))
+        if ((message.key == VK_BACK || message.key == VK_ESCAPE) && (dragState & kPrecise))
             return 1;
-        if (message.key >= ze::detail::kKeyEnd && message.key <= ze::detail::kKeyDown)
+        if (message.key >= VK_END && message.key <= VK_DOWN)
             return 1;
         return ZeControl::OnMessage(message);
     default:
@@ -240,7 +237,7 @@ int32_t ZeTracker::GetHitTestCode(ZePoint point, ZeObject** cursor)
 {
     if (valueFlags.textEntry)
     {
-        if (window && window->flags.hasNativeWindow && (GetModifierKeys() & kShift))
+        if (window && window->flags.hasNativeWindow && (GetModifierKeys() & kModifierShift))
             return 4;
         if (CanEnterText(point, 0))
             return 4;

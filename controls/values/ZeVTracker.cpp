@@ -7,6 +7,7 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "style/ZeElementLooks.h"
 #include "style/ZeVellumar.h"
 
@@ -164,7 +165,7 @@ int32_t ZeArrowSlider::OnMessage(ZeControlMessage& message)
         const bool horizontal = orientation == 1 || orientation == 3;
         const int32_t d = horizontal ? point.x - referencePoint.x : referencePoint.y - point.y;
         int32_t n = static_cast<int32_t>(std::nearbyint(4.0 * d / GetWindowScale()));
-        if ((m & kModifierCtrl) || m_middleDrag)
+        if ((m & kModifierControl) || m_middleDrag)
             n *= 4;
         if (n != 0 && binding)
             Changed(binding->StepBy(n, 0));
@@ -173,7 +174,7 @@ int32_t ZeArrowSlider::OnMessage(ZeControlMessage& message)
         return 1;
     }
     case ZeControlMessage::Wheel:
-        if (m & (kModifierCtrl | kModifierAlt | kModifierShift))
+        if (m & (kModifierControl | kModifierAlt | kModifierShift))
             return ZeControl::OnMessage(message);
         if (binding)
             Changed(binding->StepBy(4 * message.GetWheelSteps(), 0));
@@ -181,23 +182,23 @@ int32_t ZeArrowSlider::OnMessage(ZeControlMessage& message)
     case ZeControlMessage::KeyDown:
         switch (message.key)
         {
-        case kKeyEnd:
-        case kKeyHome:
+        case VK_END:
+        case VK_HOME:
             if (binding)
-                Changed(binding->SetNormalized(message.key == kKeyEnd ? 1.0 : 0.0));
+                Changed(binding->SetNormalized(message.key == VK_END ? 1.0 : 0.0));
             return 1;
-        case kKeyUp:
-        case kKeyRight:
-        case kKeyLeft:
-        case kKeyDown:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_LEFT:
+        case VK_DOWN:
             if (binding)
-                Changed(binding->StepBy(message.key == kKeyUp || message.key == kKeyRight ? 1 : -1, 0));
+                Changed(binding->StepBy(message.key == VK_UP || message.key == VK_RIGHT ? 1 : -1, 0));
             return 1;
         default:
             return ZeControl::OnMessage(message);
         }
     case ZeControlMessage::KeyUp:
-        if (message.key >= kKeyEnd && message.key <= kKeyDown)
+        if (message.key >= VK_END && message.key <= VK_DOWN)
             return 1;
         return ZeControl::OnMessage(message);
     default:

@@ -7,13 +7,14 @@
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeClock.h"
+#include "platform/ZeWindowMessages.h"
 #include "style/ZeElementLooks.h"
 #include "style/ZeVellumar.h"
 
@@ -24,19 +25,8 @@ namespace
 {
 using namespace ze::detail;
 
-constexpr uint8_t kControl = kModifierCtrl;
-constexpr uint8_t kAlt = kModifierAlt;
-constexpr uint8_t kShift = kModifierShift;
 constexpr uint8_t kCaptionFlags = 24;
 constexpr uint8_t kValueFlags = 25;
-constexpr int32_t kBackspace = kKeyBackspace;
-constexpr int32_t kEscape = kKeyEscape;
-constexpr int32_t kEnd = kKeyEnd;
-constexpr int32_t kHome = kKeyHome;
-constexpr int32_t kLeft = kKeyLeft;
-constexpr int32_t kUp = kKeyUp;
-constexpr int32_t kRight = kKeyRight;
-constexpr int32_t kDown = kKeyDown;
 
 uint32_t NowMilliseconds() noexcept
 {
@@ -275,7 +265,8 @@ bool ZeValueControl::OnRightClick(const ZeControlMessage* message)
         return false;
     if (message)
     {
-        const bool ctrlAlone = (message->modifiers & (kControl | kAlt | kShift)) == kControl;
+        const bool ctrlAlone =
+            (message->modifiers & (kModifierControl | kModifierAlt | kModifierShift)) == kModifierControl;
         if (ZeGetGlobalSettings().rightClickDefault == ctrlAlone)
         {
             if (valueFlags.defaultMenu)
@@ -549,8 +540,8 @@ bool ZeValueControl::OnValueKey(const ZeControlMessage& message, bool which, boo
 {
     switch (message.key)
     {
-    case kBackspace:
-    case kEscape:
+    case VK_BACK:
+    case VK_ESCAPE:
         if (!dragRunning)
             return false;
         if (restoreTarget)
@@ -560,19 +551,19 @@ bool ZeValueControl::OnValueKey(const ZeControlMessage& message, bool which, boo
             Actualise();
         }
         return true;
-    case kHome:
+    case VK_HOME:
         SetNormalizedValue(0.0, which);
         return true;
-    case kEnd:
+    case VK_END:
         SetNormalizedValue(1.0, which);
         return true;
-    case kLeft:
-    case kDown:
-        StepValue((message.modifiers & kControl) ? -1 : -10, which);
+    case VK_LEFT:
+    case VK_DOWN:
+        StepValue((message.modifiers & kModifierControl) ? -1 : -10, which);
         return true;
-    case kUp:
-    case kRight:
-        StepValue((message.modifiers & kControl) ? 1 : 10, which);
+    case VK_UP:
+    case VK_RIGHT:
+        StepValue((message.modifiers & kModifierControl) ? 1 : 10, which);
         return true;
     default:
         return false;
@@ -684,7 +675,7 @@ void ZeDragValueControl::DragStep(const ZeControlMessage& message)
     const int32_t e = dragRemainder + static_cast<int32_t>(std::nearbyint(scaled));
     dragRemainder = e % unitsPerStep;
     int32_t n = e / unitsPerStep;
-    if ((message.modifiers & kControl) == 0 && !m_middleDrag && unitsPerStep <= 1)
+    if ((message.modifiers & kModifierControl) == 0 && !m_middleDrag && unitsPerStep <= 1)
         n *= halfCoarse ? 2 : 4;
     if (point.x != lastPoint.x || point.y != lastPoint.y)
     {
@@ -699,9 +690,9 @@ void ZeDragValueControl::DragStep(const ZeControlMessage& message)
 int32_t ZeDragValueControl::OnMessage(ZeControlMessage& message)
 {
     const uint8_t m = message.modifiers;
-    const bool alt = (m & kAlt) != 0;
-    const bool ctrl = (m & kControl) != 0;
-    const bool shift = (m & kShift) != 0;
+    const bool alt = (m & kModifierAlt) != 0;
+    const bool ctrl = (m & kModifierControl) != 0;
+    const bool shift = (m & kModifierShift) != 0;
     const ZePoint point = ToControl(message);
     switch (message.code)
     {
@@ -790,7 +781,7 @@ int32_t ZeDragValueControl::OnMessage(ZeControlMessage& message)
         DragStep(message);
         return 1;
     case ZeControlMessage::Wheel:
-        if (m & (kControl | kAlt | kShift))
+        if (m & (kModifierControl | kModifierAlt | kModifierShift))
             return ZeControl::OnMessage(message);
         StepValue(4 * message.GetWheelSteps(), false);
         return 1;
@@ -799,8 +790,8 @@ int32_t ZeDragValueControl::OnMessage(ZeControlMessage& message)
             return 1;
         return ZeControl::OnMessage(message);
     case ZeControlMessage::KeyUp:
-        if (((message.key == kBackspace || message.key == kEscape) && dragging) ||
-            (message.key >= kEnd && message.key <= kDown))
+        if (((message.key == VK_BACK || message.key == VK_ESCAPE) && dragging) ||
+            (message.key >= VK_END && message.key <= VK_DOWN))
             return 1;
         return ZeControl::OnMessage(message);
     default:
@@ -816,7 +807,7 @@ int32_t ZeDragValueControl::GetHitTestCode(ZePoint point, ZeObject** cursor)
     if (valueFlags.textEntry)
     {
         const bool shift = flags.hasNativeWindow || (window && window->flags.hasNativeWindow)
-                               ? (GetModifierKeys() & kShift) != 0
+                               ? (GetModifierKeys() & kModifierShift) != 0
                                : false;
         if (shift || IsOnTextArea(point))
             return 4;

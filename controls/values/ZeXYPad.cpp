@@ -6,9 +6,10 @@
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -435,7 +436,7 @@ void ZeXYPad::DragStep(const ZeControlMessage& message)
     const double hp = std::max(200, r.y2 - r.y1 + 1);
     double dx = lastPoint.x - point.x;
     double dy = lastPoint.y - point.y;
-    if ((message.modifiers & kModifierCtrl) || m_middleDrag)
+    if ((message.modifiers & kModifierControl) || m_middleDrag)
     {
         dx *= 0.2;
         dy *= 0.2;
@@ -461,7 +462,7 @@ int32_t ZeXYPad::OnMessage(ZeControlMessage& message)
     if (!binding || !maxBinding)
         return ZeControl::OnMessage(message);
     const uint8_t m = message.modifiers;
-    const bool ctrl = (m & kModifierCtrl) != 0;
+    const bool ctrl = (m & kModifierControl) != 0;
     const bool alt = (m & kModifierAlt) != 0;
     const bool shift = (m & kModifierShift) != 0;
     const ZePoint point = ToControl(message);
@@ -521,15 +522,15 @@ int32_t ZeXYPad::OnMessage(ZeControlMessage& message)
         DragStep(message);
         return 1;
     case ZeControlMessage::Wheel:
-        if (m & (kModifierCtrl | kModifierAlt | kModifierShift))
+        if (m & (kModifierControl | kModifierAlt | kModifierShift))
             return ZeControl::OnMessage(message);
         StepValue(4 * message.GetWheelSteps(), upperLeft);
         return 1;
     case ZeControlMessage::KeyDown:
         switch (message.key)
         {
-        case kKeyBackspace:
-        case kKeyEscape:
+        case VK_BACK:
+        case VK_ESCAPE:
             if (!dragging)
                 return ZeControl::OnMessage(message);
             binding->SetNormalized(startX);
@@ -537,17 +538,17 @@ int32_t ZeXYPad::OnMessage(ZeControlMessage& message)
             FireChangeEvent();
             Actualise();
             return 1;
-        case kKeyEnd:
-        case kKeyHome:
-            SetAxis(upperLeft ? maxBinding : binding, message.key == kKeyEnd ? 1.0 : 0.0);
+        case VK_END:
+        case VK_HOME:
+            SetAxis(upperLeft ? maxBinding : binding, message.key == VK_END ? 1.0 : 0.0);
             return 1;
-        case kKeyLeft:
-        case kKeyRight:
-        case kKeyUp:
-        case kKeyDown:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
         {
-            const bool onX = message.key == kKeyLeft || message.key == kKeyRight;
-            const bool up = message.key == kKeyRight || message.key == kKeyUp;
+            const bool onX = message.key == VK_LEFT || message.key == VK_RIGHT;
+            const bool up = message.key == VK_RIGHT || message.key == VK_UP;
             ZeValueBinding* target = onX ? binding : maxBinding;
             if (target->StepBy((up ? 1 : -1) * (ctrl ? 1 : 10), 0))
                 Actualise();
@@ -558,9 +559,9 @@ int32_t ZeXYPad::OnMessage(ZeControlMessage& message)
             return ZeControl::OnMessage(message);
         }
     case ZeControlMessage::KeyUp:
-        if (message.key == kKeyBackspace || message.key == kKeyEscape)
+        if (message.key == VK_BACK || message.key == VK_ESCAPE)
             return dragging ? 1 : ZeControl::OnMessage(message);
-        if (message.key >= kKeyEnd && message.key <= kKeyDown)
+        if (message.key >= VK_END && message.key <= VK_DOWN)
             return 1;
         return ZeControl::OnMessage(message);
     case ZeControlMessage::FocusLost:

@@ -14,7 +14,9 @@ const char* const kCodes[ZeLanguageCodes::kCount] = {
     "tk", "tw", "ug", "uk", "ur", "uz", "vi", "vo", "cy", "wo", "xh", "yi", "yo", "za", "zu", "nn",
 };
 
-const char* const kNames[ZeLanguageCodes::kCount] = {
+} // namespace
+
+const char* const ZeLanguageCodes::kNames[ZeLanguageCodes::kCount] = {
     "Default",     "C",          "Abkhazian",   "Afan",      "Afar",          "Afrikaans",
     "Albanian",    "Amharic",    "Arabic",      "Armenian",  "Assamese",      "Aymara",
     "Azerbaijani", "Bashkir",    "Basque",      "Bengali",   "Bhutani",       "Bihari",
@@ -40,7 +42,6 @@ const char* const kNames[ZeLanguageCodes::kCount] = {
     "Vietnamese",  "Volapuk",    "Welsh",       "Wolof",     "Xhosa",         "Yiddish",
     "Yoruba",      "Zhuang",     "Zulu",        "Nynorsk",
 };
-} // namespace
 
 const char* ZeLanguageCodes::GetCode(int32_t index) noexcept
 {

@@ -12,6 +12,8 @@ class ZeLanguageCodes
 public:
     static constexpr int32_t kCount = 142;
     static constexpr int32_t kEnglish = 31;
+    /// The English names, by index (layout files and choices name a language by them).
+    static const char* const kNames[kCount];
 
     ZeLanguageCodes() = delete;
 

@@ -40,6 +40,9 @@ public:
     /// Priority indices 0 (idle) to 6 (time critical); 3 is normal.
     static constexpr int32_t kPriorityCount = 7;
     static constexpr int32_t kNormalPriority = 3;
+    /// The names of the priority indices, as settings store and choices show them.
+    static constexpr const char* kPriorityNames[kPriorityCount] = {"Idle", "Lowest",  "Low",     "Normal",
+                                                                   "High", "Highest", "Critical"};
 
     ZeThread();
     ZeThread(const ZeThread&) = delete;

@@ -4,14 +4,15 @@
 #include "controls/ZeButton.h"
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
-#include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
 #include "core/ZeModule.h"
 #include "core/ZeVariant.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeDirectoryTree.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
@@ -21,13 +22,6 @@
 
 namespace
 {
-constexpr int32_t kIconAdd = 12;
-constexpr int32_t kIconDelete = 13;
-constexpr int32_t kIconDirectory = 42;
-constexpr int32_t kIconDrive = 44;
-constexpr int32_t kIconPencil = 48;
-constexpr int32_t kIconHeartFull = 109;
-
 struct QuickPlace
 {
     ZeSpecialPath kind;
@@ -173,11 +167,12 @@ void AddDirectoryButtons(ZeDirectoryTree* tree, ZeLayout* layout, bool plain)
                                       ZeContentPtr(ZeString::Borrow(kQuickPlaces[row].text), 24), plain, places);
         button->clickEvent.AddHandler(tree, [tree, row](ZeControlEventArgs&) { QuickPlaceHandler(tree, row); });
     }
-    ZeButton* drives = MakeButton(tree, ZeString::Borrow("Drives"), TextWithIcon("Drives", kIconDrive), plain, places);
+    ZeButton* drives =
+        MakeButton(tree, ZeString::Borrow("Drives"), TextWithIcon("Drives", kZeIconDrive), plain, places);
     drives->colorize = ZeColor::FromRGBA(0, 127, 27, 255);
     drives->clickEvent.AddHandler(tree, [tree](ZeControlEventArgs&) { ShowDrivesMenu(tree); });
     ZeButton* favourites =
-        MakeButton(tree, ZeString::Borrow("Favourites"), TextWithIcon("Favourites", kIconHeartFull), plain, places);
+        MakeButton(tree, ZeString::Borrow("Favourites"), TextWithIcon("Favourites", kZeIconHeartFull), plain, places);
     favourites->colorize = ZeColor::FromRGBA(127, 0, 0, 255);
     favourites->clickEvent.AddHandler(tree, [tree](ZeControlEventArgs&) { ShowFavouritesMenu(tree); });
 }
@@ -190,9 +185,9 @@ void AddDirectoryCaptionButtons(ZeDirectoryTree* tree, ZeControl* control)
         const char* id;
         int32_t icon;
         Operation operation;
-    } operations[] = {{"createcb", kIconDirectory, Operation::Create},
-                      {"renamecb", kIconPencil, Operation::Rename},
-                      {"deletecb", kIconDelete, Operation::Delete}};
+    } operations[] = {{"createcb", kZeIconDirectory, Operation::Create},
+                      {"renamecb", kZeIconPencil, Operation::Rename},
+                      {"deletecb", kZeIconDelete, Operation::Delete}};
     for (const auto& op : operations)
     {
         ZeContentPtr content;
@@ -314,7 +309,7 @@ void ShowDrivesMenu(ZeDirectoryTree* tree)
         return;
     ZeMenu* menu = OpenMenu(tree);
     for (int32_t i = 0; i < tree->menuPaths.Count(); ++i)
-        menu->AddMenuItem(tree->menuPaths[i], kIconDrive, i);
+        menu->AddMenuItem(tree->menuPaths[i], kZeIconDrive, i);
     menu->ChosenEvent.AddHandler(tree, [tree](ZeControlEventArgs& args) { DrivesMenuHandler(tree, args.code); });
     menu->ShowAtCursor();
 }
@@ -349,11 +344,11 @@ void ShowFavouritesMenu(ZeDirectoryTree* tree)
     tree->menuPaths.Sort([](const ZeString& a, const ZeString& b) { return a.CompareNoCase(0, b, 0, INT32_MAX); });
     ZeMenu* menu = OpenMenu(tree);
     for (int32_t i = 0; i < tree->menuPaths.Count(); ++i)
-        menu->AddMenuItem(tree->menuPaths[i], kIconDirectory, i);
+        menu->AddMenuItem(tree->menuPaths[i], kZeIconDirectory, i);
     if (!tree->menuPaths.IsEmpty())
         menu->AddSeparator();
-    menu->AddMenuItem(ZeString("Add selected directory to favourites"), kIconAdd, kZeFavouritesAdd);
-    menu->AddMenuItem(ZeString("Remove selected directory from favourites"), kIconDelete, kZeFavouritesRemove);
+    menu->AddMenuItem(ZeString("Add selected directory to favourites"), kZeIconAdd, kZeFavouritesAdd);
+    menu->AddMenuItem(ZeString("Remove selected directory from favourites"), kZeIconDelete, kZeFavouritesRemove);
     menu->ChosenEvent.AddHandler(tree, [tree](ZeControlEventArgs& args) { FavouritesMenuHandler(tree, args.code); });
     menu->ShowAtCursor();
 }

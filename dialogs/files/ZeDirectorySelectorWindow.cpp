@@ -3,24 +3,21 @@
 
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
+#include "core/ZeVariant.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileFinder.h"
-#include "core/ZeVariant.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/files/ZeDirectoryButtons.h"
 #include "dialogs/files/ZeDirectoryTree.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 
 namespace
 {
-constexpr int32_t kIconLeft = 0;
-constexpr int32_t kIconRight = 1;
-constexpr int32_t kIconDelete = 13;
-constexpr int32_t kIconSearch = 121;
 constexpr uint16_t kSelectorOptions = 62;
 
 ZeContentPtr Icon(int32_t icon)
@@ -153,7 +150,7 @@ ZePathSelector::ZePathSelector(ZeControl* parent, const ZeString& id, const ZeSt
     , rootPath(root)
 {
     edit = MakePathEdit(this, false);
-    selectButton = MakeSideButton(this, ZeString::Borrow("select"), kIconSearch, 50);
+    selectButton = MakeSideButton(this, ZeString::Borrow("select"), kZeIconSearch, 50);
     selectButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSelectClicked(); });
 }
 
@@ -205,7 +202,7 @@ ZeFilePathSelector::ZeFilePathSelector(ZeControl* parent, const ZeString& id, bo
     , baseFolder(baseFolder_)
 {
     edit = MakePathEdit(this, false);
-    selectButton = MakeSideButton(this, ZeString(), kIconSearch, 50);
+    selectButton = MakeSideButton(this, ZeString(), kZeIconSearch, 50);
     selectButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSelectClicked(); });
 }
 
@@ -218,10 +215,10 @@ ZeString ZeFilePathSelector::GetPath() const
 
 void ZeFilePathSelector::AddStepButtons()
 {
-    ZeButton* left = MakeSideButton(this, ZeString(), kIconLeft, 0);
+    ZeButton* left = MakeSideButton(this, ZeString(), kZeIconLeft, 0);
     left->SetHelp(ZeString("<name><img icon=left> Left</name> button selects the next usable file in the same folder."));
     left->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Step(-1); });
-    ZeButton* right = MakeSideButton(this, ZeString(), kIconRight, 0);
+    ZeButton* right = MakeSideButton(this, ZeString(), kZeIconRight, 0);
     right->SetHelp(
         ZeString("<name><img icon=right> Right</name> button selects the next usable file in the same folder."));
     right->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Step(1); });
@@ -298,10 +295,10 @@ ZeFileNameField::ZeFileNameField(ZeControl* parent, const ZeString& id, bool sav
     edit = MakePathEdit(this, true);
     if (withClear)
     {
-        ZeButton* clear = MakeSideButton(this, ZeString::Borrow("Clear"), kIconDelete, 0);
+        ZeButton* clear = MakeSideButton(this, ZeString::Borrow("Clear"), kZeIconDelete, 0);
         clear->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { SetPath(ZeString(), true); });
     }
-    ZeButton* search = MakeSideButton(this, ZeString::Borrow("Search"), kIconSearch, 50);
+    ZeButton* search = MakeSideButton(this, ZeString::Borrow("Search"), kZeIconSearch, 50);
     search->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSearchClicked(); });
 }
 

@@ -7,10 +7,11 @@
 #include "core/files/ZeFileFinder.h"
 #include "core/files/ZeFileTypeFilterList.h"
 #include "core/text/ZeFormatter.h"
-#include "graphics/ZeBitmap.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"
+#include "drawing/ZeStandardIconNames.h"
+#include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
@@ -18,14 +19,6 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-
-namespace
-{
-constexpr int32_t kIconDirectory = 42;
-constexpr int32_t kIconDelete = 13;
-constexpr int32_t kIconPencil = 48;
-
-} // namespace
 
 ZeString ZeGetSingleExtension(const ZeFileTypeFilterList* filter)
 {
@@ -59,7 +52,7 @@ ZeContentPtr ZeFileListItem::GetContent() const
     if (icon)
         content.Edit().SetBitmap(icon);
     else if (IsFolder())
-        content.Edit().SetIcon(kIconDirectory);
+        content.Edit().SetIcon(kZeIconDirectory);
     return content;
 }
 
@@ -259,8 +252,8 @@ void ZeFileListBox::AddFileCaptionButtons(ZeFileListBox* list, ZeControl* contro
         button->ClickEvent.AddHandler(list, [list, rename](ZeControlEventArgs&) { rename ? list->RenameSelected() : list->DeleteSelected(); });
         target->AddCaptionButton(button);
     };
-    make("renamecb", kIconPencil, true);
-    make("deletecb", kIconDelete, false);
+    make("renamecb", kZeIconPencil, true);
+    make("deletecb", kZeIconDelete, false);
 }
 
 // [SECTION] Rename and delete

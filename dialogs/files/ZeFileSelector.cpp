@@ -4,12 +4,13 @@
 #include "controls/ZeButton.h"
 #include "controls/panels/ZeSplitter.h"
 #include "core/ZeException.h"
-#include "core/files/ZeFile.h"
 #include "core/ZeVariant.h"
+#include "core/files/ZeFile.h"
 #include "dialogs/files/ZeDirectoryButtons.h"
 #include "dialogs/files/ZeDirectoryTree.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"
 #include "dialogs/files/ZeFileListBox.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 
@@ -17,10 +18,6 @@
 
 namespace
 {
-constexpr int32_t kIconRightTriangle = 8;
-constexpr int32_t kIconLeftTriangle = 9;
-constexpr int32_t kIconRandomize = 112;
-
 ZeControlEventArgs ArgsOf(ZeControl* control)
 {
     ZeControlEventArgs args;
@@ -81,7 +78,8 @@ ZeFileSelector::ZeFileSelector(ZeControl* parent, const ZeString& id, const ZeSt
             const char* id;
             int32_t icon;
             int32_t step;
-        } buttons[] = {{"Previous", kIconLeftTriangle, -1}, {"Random", kIconRandomize, 0}, {"Next", kIconRightTriangle, 1}};
+        } buttons[] = {
+            {"Previous", kZeIconLeftTriangle, -1}, {"Random", kZeIconRandomize, 0}, {"Next", kZeIconRightTriangle, 1}};
         for (const auto& b : buttons)
         {
             ZeContentPtr content;

@@ -4,24 +4,25 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/midi/ZeMicroTuning.h"
 #include "controls/ZeButton.h"
-#include "controls/panels/ZePanel.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/menus/ZeMenu.h"
+#include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
-#include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
 #include "core/ZeModule.h"
 #include "core/ZeVariant.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeDirectoryTree.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"
 #include "dialogs/files/ZeFileListBox.h"
 #include "dialogs/files/ZeFileSelector.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeBitmap.h"
-#include "gui/layouts/ZeControlFactory.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/layouts/ZeControlFactory.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"
@@ -30,9 +31,6 @@
 
 namespace
 {
-constexpr int32_t kIconOk = 45;
-constexpr int32_t kIconCancel = 46;
-constexpr int32_t kIconSearch = 121;
 constexpr uint16_t kLoadOptions = 62;
 
 ZeButton* MakeButton(ZeControl* parent, const char* id, const char* caption, int32_t icon, int32_t result)
@@ -102,11 +100,11 @@ ZeFileSelectorWindow::ZeFileSelectorWindow(ZeControl* owner, const ZeString& nam
 
     // Bottom rows, from the bottom up: the buttons, the custom panel, the filter, the file name.
     auto* buttonRow = new ZeSideLayout(this, 3);
-    okButton = MakeButton(this, "ok", "Ok", kIconOk, 0);
+    okButton = MakeButton(this, "ok", "Ok", kZeIconOk, 0);
     okButton->SetDefault();
     okButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnOkClicked(); });
     buttonRow->AddControl(okButton);
-    cancelButton = MakeButton(this, "cancel", "Cancel", kIconCancel, 2);
+    cancelButton = MakeButton(this, "cancel", "Cancel", kZeIconCancel, 2);
     buttonRow->AddControl(cancelButton);
 
     customPanel = new ZePanel(this, ZeString::Borrow("custom"), false);
@@ -156,7 +154,7 @@ ZeFileSelectorWindow::ZeFileSelectorWindow(ZeControl* owner, const ZeString& nam
     else
     {
         ZeContentPtr search;
-        search.Edit().SetIcon(kIconSearch);
+        search.Edit().SetIcon(kZeIconSearch);
         auto* locate = new ZeButton(this, ZeString(), search);
         locate->layoutRatio.x = 0;
         locate->minimalClientSize.width = 50;

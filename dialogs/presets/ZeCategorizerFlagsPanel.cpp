@@ -3,18 +3,16 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeStatic.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "platform/ZeWindowMessages.h"
 #include "presets/ZeCategorizer.h"
 
 #include <algorithm>
 
 namespace
 {
-constexpr uint8_t kCtrl = 0x10;
-constexpr uint8_t kAlt = 0x20;
-constexpr uint8_t kShift = 0x40;
 constexpr uint8_t kTextFlags = 24;
-constexpr int32_t kFavouritesIcon = 109;
 // The highlight of a forbidden flag: a red of the style's palette would do as well.
 constexpr ZeColor kForbiddenColor = ZeColor::FromRGBA(200, 60, 50);
 
@@ -65,7 +63,7 @@ ZeCategorizerFlagsPanel::ZeCategorizerFlagsPanel(ZeControl* parent, const ZeStri
             if (c == count - 1 && r == flags)
             {
                 ZeContentPtr icon(ZeString(), kTextFlags);
-                icon.Edit().SetIcon(kFavouritesIcon);
+                icon.Edit().SetIcon(kZeIconHeartFull);
                 m_favourites = new ZeButton(this, ZeString("Favourites"), icon);
                 m_favourites->switchable = true;
                 m_favourites->SetSwitched(m_state->ShowFavourites != 0);
@@ -142,7 +140,8 @@ void ZeCategorizerFlagsPanel::OnFlagClick(int32_t category, int32_t flag)
         return;
     const uint8_t keys = GetModifierKeys();
     const uint64_t bit = uint64_t(1) << flag;
-    if ((keys & (kCtrl | kAlt | kShift)) == (kCtrl | kAlt | kShift))
+    if ((keys & (kModifierControl | kModifierAlt | kModifierShift)) ==
+        (kModifierControl | kModifierAlt | kModifierShift))
     {
         ZeFlagChangeEventArgs args;
         args.sender = this;
@@ -151,12 +150,12 @@ void ZeCategorizerFlagsPanel::OnFlagClick(int32_t category, int32_t flag)
         FlagChangeRequest.ExecuteImmediately(args);
         return;
     }
-    if (keys & kShift)
+    if (keys & kModifierShift)
     {
         m_state->include[category] = 0;
         m_state->exclude[category] = 0;
     }
-    else if (keys & kCtrl)
+    else if (keys & kModifierControl)
     {
         m_state->include[category] &= ~bit;
         m_state->exclude[category] ^= bit;

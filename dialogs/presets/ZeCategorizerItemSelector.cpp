@@ -3,16 +3,17 @@
 #include "dialogs/presets/ZeCategorizerItemSelector.h"
 
 #include "controls/ZeButton.h"
-#include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/menus/ZeMenu.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
 #include "core/ZeException.h"
+#include "core/ZeGlobalRandom.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
-#include "core/ZeGlobalRandom.h"
 #include "core/text/ZeSearchPattern.h"
 #include "dialogs/presets/ZeCategorizerFlagsPanel.h"
 #include "dialogs/presets/ZeCategorizerItemList.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
@@ -180,7 +181,7 @@ ZeCategorizerItemSelector::ZeCategorizerItemSelector(ZeControl* parent, const Ze
                                "keywords in their name or information fields."));
     AddWithLabel(this, ZeContentPtr(ZeString("Search"), kTextFlags), m_search);
     m_search->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { Actualise(); });
-    auto* clear = new ZeButton(this, ZeString("Clear"), IconContent(13));
+    auto* clear = new ZeButton(this, ZeString("Clear"), IconContent(kZeIconDelete));
     clear->SetHelp(ZeString("<name>Clear</name> button deletes all text in the search field."));
     clear->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnClearClick(); });
     searchRow->AddControl(clear);

@@ -3,23 +3,13 @@
 
 #include "controls/ZeButton.h"
 #include "dialogs/presets/ZePresetMenu.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "presets/ZePresetManager.h"
 
 namespace
 {
-// Standard icon indices of the bar.
-constexpr int32_t kIconNext = 8;
-constexpr int32_t kIconPrevious = 9;
-constexpr int32_t kIconCreate = 12;
-constexpr int32_t kIconLoad = 35;
-constexpr int32_t kIconSave = 36;
-constexpr int32_t kIconCopy = 63;
-constexpr int32_t kIconPaste = 64;
-constexpr int32_t kIconPresets = 111;
-constexpr int32_t kIconRandom = 112;
-
 constexpr uint8_t kTextFlags = 24;
 
 ZeContentPtr IconContent(int32_t icon)
@@ -169,14 +159,14 @@ ZeCaptionButton* ZePresetManager::CreatePresetButtons(ZeControl* window, int32_t
                                                       bool withRandom, bool withNavigation)
 {
     m_showName = showName > 0;
-    ZeContentPtr nameContent = IconContent(kIconPresets);
+    ZeContentPtr nameContent = IconContent(kZeIconPresets);
     if (showName != 0)
     {
         const ZeString& name = GetCurrentPreset().name;
-        nameContent = TextIconContent(name.IsEmpty() ? m_defaultCaption : name, kIconPresets);
+        nameContent = TextIconContent(name.IsEmpty() ? m_defaultCaption : name, kZeIconPresets);
     }
 
-    auto* presets = new ZePresetCaptionButton(ZeString("Presets"), IconContent(kIconPresets), window);
+    auto* presets = new ZePresetCaptionButton(ZeString("Presets"), IconContent(kZeIconPresets), window);
     m_presetsButton = presets;
     m_presetButtons.Add(presets);
     presets->DestroyEvent.AddHandler(this, [this](ZePresetCaptionButtonArgs&) { ForgetPresetBar(); });
@@ -213,16 +203,16 @@ ZeCaptionButton* ZePresetManager::CreatePresetButtons(ZeControl* window, int32_t
     };
     if (withNavigation)
     {
-        add("Previous", kIconPrevious, kPreviousPosition, BarAction::Previous, kPreviousHelp);
-        add("Next", kIconNext, kNextPosition, BarAction::Next, kNextHelp);
+        add("Previous", kZeIconLeftTriangle, kPreviousPosition, BarAction::Previous, kPreviousHelp);
+        add("Next", kZeIconRightTriangle, kNextPosition, BarAction::Next, kNextHelp);
     }
     if (withRandom)
-        add("Random", kIconRandom, kRandomPosition, BarAction::Random, kRandomHelp);
+        add("Random", kZeIconRandomize, kRandomPosition, BarAction::Random, kRandomHelp);
     if (withNavigation && showName > 0)
     {
         if (GetSecretFeatures())
-            add("Save", kIconSave, kReplacePosition, BarAction::Replace, kReplaceHelp);
-        add("Create", kIconCreate, kCreatePosition, BarAction::Create, nullptr);
+            add("Save", kZeIconSave, kReplacePosition, BarAction::Replace, kReplaceHelp);
+        add("Create", kZeIconAdd, kCreatePosition, BarAction::Create, nullptr);
     }
     last->gap = true;
     return presets;
@@ -230,7 +220,7 @@ ZeCaptionButton* ZePresetManager::CreatePresetButtons(ZeControl* window, int32_t
 
 ZeCaptionButton* ZePresetManager::AddRandomButton(ZeControl* window, bool withText, bool withHandler)
 {
-    ZeContentPtr content = withText ? ZeContentPtr(ZeString("Random"), kTextFlags) : IconContent(kIconRandom);
+    ZeContentPtr content = withText ? ZeContentPtr(ZeString("Random"), kTextFlags) : IconContent(kZeIconRandomize);
     auto* button = new ZeCaptionButton(ZeString("Random"), content, false, ZeBoolBinding());
     m_presetButtons.Add(button);
     if (withHandler)
@@ -244,14 +234,15 @@ ZeCaptionButton* ZePresetManager::AddRandomButton(ZeControl* window, bool withTe
 
 void ZePresetManager::AddClipboardButtons(ZeControl* window)
 {
-    AddButtonPair(*this, m_presetButtons, window, kClipboardPosition, {"Copy", kIconCopy, BarAction::Copy, kCopyHelp},
-                  {"Paste", kIconPaste, BarAction::Paste, kPasteHelp});
+    AddButtonPair(*this, m_presetButtons, window, kClipboardPosition,
+                  {"Copy", kZeIconClipboardCopy, BarAction::Copy, kCopyHelp},
+                  {"Paste", kZeIconClipboardPaste, BarAction::Paste, kPasteHelp});
 }
 
 void ZePresetManager::AddFileButtons(ZeControl* window)
 {
-    AddButtonPair(*this, m_presetButtons, window, kFilePosition, {"Load", kIconLoad, BarAction::Load, kLoadHelp},
-                  {"Save", kIconSave, BarAction::Save, kSaveHelp});
+    AddButtonPair(*this, m_presetButtons, window, kFilePosition, {"Load", kZeIconLoad, BarAction::Load, kLoadHelp},
+                  {"Save", kZeIconSave, BarAction::Save, kSaveHelp});
 }
 
 void ZePresetManager::CreateControls(ZeControl* window, int32_t showName, bool randomWithText)
@@ -274,7 +265,7 @@ ZeButton* ZePresetManager::CreatePresetPanelButtons(ZeLayout* layout, ZeControl*
 {
     ZeControl* owner = parent ? parent : m_window;
     ZeContentPtr content =
-        options.withText ? TextIconContent(m_defaultCaption, kIconPresets) : IconContent(kIconPresets);
+        options.withText ? TextIconContent(m_defaultCaption, kZeIconPresets) : IconContent(kZeIconPresets);
     auto* presets = new ZeButton(owner, ZeString("Presets"), content);
     if (noStretch)
         presets->layoutRatio = ZePoint{0, 0};
@@ -284,9 +275,9 @@ ZeButton* ZePresetManager::CreatePresetPanelButtons(ZeLayout* layout, ZeControl*
         presets->clickEvent.AddHandler(this, &ZePresetManager::OnPresetsClick);
     presets->SetHelp(ZeString::FromUTF8(kPresetsHelp));
     layout->AddControl(presets);
-    const ButtonSpec entries[] = {{"Previous", kIconPrevious, BarAction::Previous, kPreviousHelp},
-                                  {"Next", kIconNext, BarAction::Next, kNextHelp},
-                                  {"Random", kIconRandom, BarAction::Random, kRandomHelp}};
+    const ButtonSpec entries[] = {{"Previous", kZeIconLeftTriangle, BarAction::Previous, kPreviousHelp},
+                                  {"Next", kZeIconRightTriangle, BarAction::Next, kNextHelp},
+                                  {"Random", kZeIconRandomize, BarAction::Random, kRandomHelp}};
     for (const ButtonSpec& e : entries)
     {
         auto* button = new ZeButton(owner, ZeString::FromUTF8(e.id), IconContent(e.icon));

@@ -7,14 +7,15 @@
 #include "dialogs/presets/ZePresetBrowser.h"
 
 #include "controls/ZeButton.h"
-#include "controls/panels/ZeSplitter.h"
 #include "controls/edit/ZeEdit.h"
+#include "controls/panels/ZeSplitter.h"
 #include "core/text/ZeFormatter.h"
 #include "core/text/ZeSearchPattern.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/presets/ZePresetBrowser_Internal.h"
 #include "dialogs/presets/ZePresetListControl.h"
 #include "dialogs/presets/ZePresetTreeControl.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
@@ -27,13 +28,6 @@ using Node = ZePresetManager::ZePresetTree;
 
 constexpr int32_t kWindowType = 2;
 constexpr int32_t kAutoOpenFolders = 20;
-// Standard icons.
-constexpr int32_t kIconRightTriangle = 8;
-constexpr int32_t kIconLeftTriangle = 9;
-constexpr int32_t kIconAdd = 12;
-constexpr int32_t kIconPencil = 48;
-constexpr int32_t kIconHeartFull = 109;
-constexpr int32_t kIconRandomize = 112;
 
 ZePresetBrowser::Hooks g_hooks;
 
@@ -351,11 +345,11 @@ void ZePresetBrowser::BuildControls()
 
     if (m_namedPresets)
     {
-        AddCaption(m_list, "Favourite", Icon(kIconHeartFull),
+        AddCaption(m_list, "Favourite", Icon(kZeIconHeartFull),
                    "<name><img icon=heartfull> Favourite</name> button toggles the 'favourite' indicator for the "
                    "selected preset.")
             ->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ToggleFavourite(); });
-        AddSwitch(m_list, "ShowFavourite", TextWithIcon("Show", kIconHeartFull),
+        AddSwitch(m_list, "ShowFavourite", TextWithIcon("Show", kZeIconHeartFull),
                   "<name><img icon=heartfull> Show</name> button shows only the favourite presets and hides the "
                   "others.",
                   &favouritesOnly)
@@ -364,16 +358,16 @@ void ZePresetBrowser::BuildControls()
                   "<name><img icon=rotate> Sort</name> button shows the presets sorted alphabetically.", &alphabetical)
             ->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseGuarded(); });
     }
-    m_random = AddCaption(m_list, "RandomPreset", Icon(kIconRandomize),
+    m_random = AddCaption(m_list, "RandomPreset", Icon(kZeIconRandomize),
                           "<name><img icon=randomize> Random</name> button selects and loads a random preset from the "
                           "current folder. This way you can quickly browse the presets in the folder in a completely "
                           "random order.");
     m_random->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { StepPreset(0); });
-    m_previous = AddCaption(m_list, "Previous", Icon(kIconLeftTriangle),
+    m_previous = AddCaption(m_list, "Previous", Icon(kZeIconLeftTriangle),
                             "<name><img icon=lefttriangle> Previous</name> button selects and loads the previous "
                             "preset from the current folder.");
     m_previous->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { StepPreset(2); });
-    m_next = AddCaption(m_list, "Next", Icon(kIconRightTriangle),
+    m_next = AddCaption(m_list, "Next", Icon(kZeIconRightTriangle),
                         "<name><img icon=righttriangle> Next</name> button selects and loads the next preset from the "
                         "current folder.");
     m_next->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { StepPreset(1); });
@@ -401,12 +395,12 @@ void ZePresetBrowser::BuildControls()
     if (secret)
     {
         ZeButton* randomAdd =
-            AddRowButton(m_list, presetRow, "add", TextWithIcon("Random", kIconAdd),
+            AddRowButton(m_list, presetRow, "add", TextWithIcon("Random", kZeIconAdd),
                          "<name><img icon=add> Add</name> button saves a new preset with a random name.",
                          [](ZePresetBrowser& b) { b.AddRandomPreset(); });
         randomAdd->flags.tabStop = true;
         if (m_namedPresets)
-            AddRowButton(m_list, presetRow, "randomrename", TextWithIcon("Random", kIconPencil),
+            AddRowButton(m_list, presetRow, "randomrename", TextWithIcon("Random", kZeIconPencil),
                          "<name><img icon=pencil> Random rename</name> button changes the name of the preset to a "
                          "random name.",
                          [](ZePresetBrowser& b) { b.RandomRenamePreset(); })

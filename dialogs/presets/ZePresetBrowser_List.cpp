@@ -8,6 +8,7 @@
 #include "dialogs/presets/ZePresetBrowser_Internal.h"
 #include "dialogs/presets/ZePresetListControl.h"
 #include "dialogs/presets/ZePresetTreeControl.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetObject.h"
 #include "presets/ZePresetPictureSource.h"
@@ -21,7 +22,6 @@ namespace
 {
 using Node = ZePresetManager::ZePresetTree;
 
-constexpr int32_t kIconHeartFull = 109;
 constexpr int32_t kMaxRenames = 100;
 constexpr int32_t kBuckets = 32;
 
@@ -258,7 +258,7 @@ int32_t ZePresetBrowser::FillList(ZeXMLElement& folder, bool subtree, const ze::
             return;
         ZeContentPtr shown(text, 24);
         if (m_namedPresets && element->FindAttribute(ze::detail::FavouriteKey()))
-            shown.Edit().SetIcon(kIconHeartFull);
+            shown.Edit().SetIcon(kZeIconHeartFull);
         else if (preview)
         {
             // A preset whose content cannot be read keeps its row, without a picture.

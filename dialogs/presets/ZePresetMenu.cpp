@@ -12,10 +12,11 @@
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "dialogs/presets/ZePresetBackupDialogs.h"
 #include "dialogs/presets/ZePresetBrowser.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/windowing/ZeClipboard.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZePopupDocumenter.h"
+#include "gui/windowing/ZeClipboard.h"
 #include "io/ZeFileStream.h"
 #include "platform/ZeWindowMessages.h"
 #include "presets/ZePresetManager.h"
@@ -94,7 +95,7 @@ void UpdateBar(ZePresetManager& manager)
     ZeCaptionButton* presets = manager.GetPresetsButton();
     const ZeString& name = manager.GetCurrentPreset().name;
     ZeContentPtr content(name.IsEmpty() ? manager.GetDefaultCaption() : name, 24);
-    content.Edit().SetIcon(111);
+    content.Edit().SetIcon(kZeIconPresets);
     // A long preset name must not widen the bar: its text asks for no width of its own.
     if (!name.IsEmpty())
         content.Edit().flags |= 0x10;

@@ -1,7 +1,6 @@
 // ZeBlendModes: the one list of the 26 blend modes, their enum and their stored names.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #ifndef ZE_FORCEINLINE
@@ -59,9 +58,9 @@ constexpr bool IsDrawingBlendMode(int32_t mode) noexcept
 }
 
 /// The names under which settings store a mode, indexed by its value ("None" at 0).
-inline constexpr std::array<const char*, kBlendModeCount + 1> kBlendModeNames = {"None",
+inline constexpr const char* const kBlendModeNames[kBlendModeCount + 1] = {"None",
 #define ZE_BLEND_MODE_NAME(value, name) #name,
-                                                                                 ZE_BLEND_MODES(ZE_BLEND_MODE_NAME)
+                                                                           ZE_BLEND_MODES(ZE_BLEND_MODE_NAME)
 #undef ZE_BLEND_MODE_NAME
 };
 

@@ -5,6 +5,7 @@
 
 #include "core/containers/ZeArray.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
 
@@ -270,150 +271,150 @@ void DrawIcon(Canvas& c, int32_t index)
 {
     switch (index)
     {
-    case 0:
+    case kZeIconLeft:
         c.turns = 2;
         Arrow(c, 2.0);
-        break; // left
-    case 1:
+        break;
+    case kZeIconRight:
         Arrow(c, 2.0);
-        break; // right
-    case 2:
+        break;
+    case kZeIconUp:
         c.turns = 3;
         Arrow(c, 2.0);
-        break; // up
-    case 3:
+        break;
+    case kZeIconDown:
         c.turns = 1;
         Arrow(c, 2.0);
-        break; // down
-    case 4:
+        break;
+    case kZeIconLeftThin:
         c.turns = 2;
         Arrow(c, 1.1);
-        break; // leftthin
-    case 5:
+        break;
+    case kZeIconRightThin:
         Arrow(c, 1.1);
-        break; // rightthin
-    case 6:
+        break;
+    case kZeIconUpThin:
         c.turns = 3;
         Arrow(c, 1.1);
-        break; // upthin
-    case 7:
+        break;
+    case kZeIconDownThin:
         c.turns = 1;
         Arrow(c, 1.1);
-        break; // downthin
-    case 8:
+        break;
+    case kZeIconRightTriangle:
         Triangle(c);
-        break; // righttriangle
-    case 9:
+        break;
+    case kZeIconLeftTriangle:
         c.turns = 2;
         Triangle(c);
-        break; // lefttriangle
-    case 10:
+        break;
+    case kZeIconUpTriangle:
         c.turns = 3;
         Triangle(c);
-        break; // uptriangle
-    case 11:
+        break;
+    case kZeIconDownTriangle:
         c.turns = 1;
         Triangle(c);
-        break; // downtriangle
-    case 12:
+        break;
+    case kZeIconAdd:
         c.Line(8, 2.5, 8, 13.5, 2.2);
         c.Line(2.5, 8, 13.5, 8, 2.2);
-        break; // add
-    case 13:   // delete
+        break;
+    case kZeIconDelete:
         c.Line(2.5, 3.8, 13.5, 3.8, 1.5);
         c.Line(6.3, 2, 9.7, 2, 1.4);
         c.Lines({{4, 5.5}, {5, 14.3}, {11, 14.3}, {12, 5.5}}, 1.4);
         c.Line(6.8, 7, 7.1, 12, 1.1);
         c.Line(9.2, 7, 8.9, 12, 1.1);
         break;
-    case 14:
+    case kZeIconDuplicate:
         c.Frame(1.5, 1.5, 10.5, 10.5, 1.3);
         c.Box(5.5, 5.5, 14.5, 14.5);
-        break; // duplicate
-    case 15:   // report
+        break;
+    case kZeIconReport:
         Document(c);
         c.Line(5.5, 7, 10.5, 7, 1.1);
         c.Line(5.5, 9.5, 10.5, 9.5, 1.1);
         c.Line(5.5, 12, 9, 12, 1.1);
         break;
-    case 16: // list
+    case kZeIconList:
         for (double y : {3.5, 8.0, 12.5})
         {
             c.Disc(2.8, y, 1.3);
             c.Line(6, y, 14, y, 1.6);
         }
         break;
-    case 17: // eye
+    case kZeIconEye:
         c.Arc(8, 15, 10, 224, 316, 1.4);
         c.Arc(8, 1, 10, 44, 136, 1.4);
         c.Disc(8, 8, 2.6);
         break;
-    case 18:
+    case kZeIconRotateLeft:
         c.Arc(8, 8.5, 5.5, 200, 470, 1.7);
         c.Head(2.9, 7.6, 75, 3.6);
-        break; // rotate-left
-    case 19:
+        break;
+    case kZeIconRotateRight:
         c.mirror = true;
         c.Arc(8, 8.5, 5.5, 200, 470, 1.7);
         c.Head(2.9, 7.6, 75, 3.6);
-        break; // rotate-right
-    case 20:   // reorder
+        break;
+    case kZeIconReorder:
         c.Line(5, 3, 5, 13.5, 1.5);
         c.Head(5, 1.5, -90, 3.2);
         c.Line(11, 2.5, 11, 13, 1.5);
         c.Head(11, 14.5, 90, 3.2);
         break;
-    case 21:
+    case kZeIconSort:
         c.Line(2, 3.5, 14, 3.5, 1.6);
         c.Line(2, 8, 10.5, 8, 1.6);
         c.Line(2, 12.5, 7, 12.5, 1.6);
-        break; // sort
-    case 22:
+        break;
+    case kZeIconSortDown:
         c.Line(2, 3.5, 7, 3.5, 1.6);
         c.Line(2, 8, 10.5, 8, 1.6);
         c.Line(2, 12.5, 14, 12.5, 1.6);
-        break; // sortdown
-    case 23:
+        break;
+    case kZeIconMinus:
         c.Line(2.5, 8, 13.5, 8, 2.2);
-        break; // minus
-    case 24:
+        break;
+    case kZeIconMul:
         Cross(c, 3.5, 2.0);
-        break; // mul
-    case 25:
+        break;
+    case kZeIconDiv:
         c.Line(2.5, 8, 13.5, 8, 1.8);
         c.Disc(8, 3.5, 1.5);
         c.Disc(8, 12.5, 1.5);
-        break; // div
-    case 26:
+        break;
+    case kZeIconClose:
         Cross(c, 3, 2.2);
-        break; // close
-    case 27:
+        break;
+    case kZeIconMaximize:
         c.Frame(2, 2, 14, 14, 1.3);
         c.Box(2, 2, 14, 5);
-        break; // maximize
-    case 28:
+        break;
+    case kZeIconUnmaximize:
         c.Frame(5, 1.5, 14.5, 11, 1.2);
         c.erase = true;
         c.Box(1.5, 4.5, 11.5, 14.5);
         c.erase = false;
         c.Frame(1.5, 5, 11, 14.5, 1.2);
         c.Box(1.5, 5, 11, 7.5);
-        break; // unmaximize
-    case 29:
+        break;
+    case kZeIconMinimize:
         c.Box(3, 11, 13, 13.5);
-        break; // minimize
-    case 30:   // help
+        break;
+    case kZeIconHelp:
         c.Arc(8, 5.5, 3.5, 180, 400, 1.9);
         c.Lines({{10.7, 7.7}, {8, 9.5}, {8, 10.5}}, 1.9);
         c.Disc(8, 13.6, 1.3);
         break;
-    case 31:
+    case kZeIconCollapse:
         c.Lines({{3, 10.5}, {8, 5.5}, {13, 10.5}}, 2.0);
-        break; // collapse
-    case 32:
+        break;
+    case kZeIconCollapseHorizontal:
         c.Lines({{10.5, 3}, {5.5, 8}, {10.5, 13}}, 2.0);
-        break; // collapseh
-    case 33:   // fullscreen
+        break;
+    case kZeIconFullScreen:
         for (int32_t t = 0; t < 4; ++t)
         {
             c.turns = t;
@@ -421,74 +422,74 @@ void DrawIcon(Canvas& c, int32_t index)
             c.Line(2.5, 2.5, 6, 6, 1.4);
         }
         break;
-    case 34:
+    case kZeIconShowPopup:
         c.Poly({{3.5, 6}, {12.5, 6}, {8, 11}});
-        break; // showpopup
-    case 35:   // load
+        break;
+    case kZeIconLoad:
         c.Poly({{1.5, 3}, {6, 3}, {7.5, 4.5}, {12.5, 4.5}, {12.5, 6.5}, {4.5, 6.5}, {1.5, 13.5}});
         c.Poly({{5, 7.8}, {15, 7.8}, {12.3, 13.5}, {2.3, 13.5}});
         break;
-    case 36:
+    case kZeIconSave:
         Disk(c);
-        break; // save
-    case 37:
+        break;
+    case kZeIconSaveAs:
         Disk(c);
         c.erase = true;
         c.Disc(13, 13, 4.3);
         c.erase = false;
         c.Line(10.5, 15, 15, 10.5, 1.8);
-        break; // saveas
-    case 38:
+        break;
+    case kZeIconDownload:
         c.Line(8, 1.5, 8, 9.5, 2.0);
         c.Head(8, 11.5, 90, 4.2);
         c.Lines({{2, 10.5}, {2, 14}, {14, 14}, {14, 10.5}}, 1.5);
-        break; // download
-    case 39:
+        break;
+    case kZeIconUpload:
         c.Line(8, 4, 8, 11.5, 2.0);
         c.Head(8, 1.5, -90, 4.2);
         c.Lines({{2, 10.5}, {2, 14}, {14, 14}, {14, 10.5}}, 1.5);
-        break; // upload
-    case 40:
+        break;
+    case kZeIconExport:
         c.Lines({{9, 2.5}, {2.5, 2.5}, {2.5, 13.5}, {9, 13.5}}, 1.5);
         c.Line(6, 8, 12.5, 8, 1.8);
         c.Head(15, 8, 0, 3.6);
-        break; // export
-    case 41:
+        break;
+    case kZeIconImport:
         c.Lines({{7, 2.5}, {13.5, 2.5}, {13.5, 13.5}, {7, 13.5}}, 1.5);
         c.Line(1.5, 8, 7.5, 8, 1.8);
         c.Head(10.5, 8, 0, 3.6);
-        break; // import
-    case 42:
+        break;
+    case kZeIconDirectory:
         Folder(c);
-        break; // directory
-    case 43:
+        break;
+    case kZeIconDirectoryUp:
         Folder(c);
         c.Line(8, 8.2, 8, 11.5, 1.4);
         c.Head(8, 7.4, -90, 2.6);
-        break; // directoryup
-    case 44:
+        break;
+    case kZeIconDrive:
         c.Frame(1.5, 5, 14.5, 11.5, 1.3);
         c.Disc(11.8, 8.3, 1.1);
         c.Line(4, 8.3, 8, 8.3, 1.1);
-        break; // drive
-    case 45:
+        break;
+    case kZeIconOk:
         CheckMark(c, 2.3);
-        break; // ok
-    case 46:
+        break;
+    case kZeIconCancel:
         Cross(c, 3.5, 2.3);
-        break; // cancel
-    case 47:
+        break;
+    case kZeIconEnable:
         c.Arc(8, 8.8, 5.6, -50, 230, 1.8);
         c.Line(8, 1.5, 8, 7.5, 1.8);
-        break; // enable
-    case 48:   // pencil
+        break;
+    case kZeIconPencil:
         c.Poly({{11, 1.8}, {14.2, 5}, {5.5, 13.7}, {2.3, 10.5}});
         c.Poly({{2.3, 10.5}, {5.5, 13.7}, {1.5, 14.5}});
         c.erase = true;
         c.Line(9.5, 3.3, 12.7, 6.5, 0.8, false);
         c.erase = false;
         break;
-    case 49: // selector
+    case kZeIconSelector:
         for (int32_t i = 0; i < 4; ++i)
         {
             c.Line(2 + i * 3.3, 2, 3.4 + i * 3.3, 2, 1.3, false);
@@ -500,298 +501,298 @@ void DrawIcon(Canvas& c, int32_t index)
             c.Line(14, 2 + i * 3.3, 14, 3.4 + i * 3.3, 1.3, false);
         }
         break;
-    case 50: // eraser
+    case kZeIconEraser:
         c.Poly({{9.5, 2}, {14.5, 7}, {8, 13.5}, {3, 8.5}});
         c.Lines({{3, 8.5}, {1.5, 10}, {5, 13.5}, {8, 13.5}}, 1.3);
         c.Line(5, 14.5, 14.5, 14.5, 1.0);
         break;
-    case 51: // hand
+    case kZeIconHand:
         for (int32_t i = 0; i < 4; ++i)
             c.Line(5 + i * 2.3, 3 + (i == 0 || i == 3 ? 1.5 : 0), 5 + i * 2.3, 9, 1.9);
         c.Line(2.5, 8, 4.5, 10.5, 1.9);
         c.Poly({{4, 8.5}, {13.3, 8.5}, {12.5, 13}, {10.5, 15}, {6.5, 15}, {4, 12}});
         break;
-    case 52:
+    case kZeIconAim:
         c.Ring(8, 8, 5, 1.4);
         c.Line(8, 1, 8, 5.5, 1.3);
         c.Line(8, 10.5, 8, 15, 1.3);
         c.Line(1, 8, 5.5, 8, 1.3);
         c.Line(10.5, 8, 15, 8, 1.3);
-        break; // aim
-    case 53:
+        break;
+    case kZeIconArrow:
         c.Poly({{3.5, 1.5}, {3.5, 13.5}, {6.5, 10.5}, {8.7, 15}, {10.7, 14}, {8.6, 9.7}, {12.5, 9.7}});
-        break; // arrow
-    case 54:
+        break;
+    case kZeIconUndo:
         c.Arc(9, 10, 4.8, 200, 360, 1.8);
         c.Line(13.8, 10, 13.8, 12.5, 1.8);
         c.Head(2.5, 8.4, 160, 4.0);
-        break; // undo
-    case 55:
+        break;
+    case kZeIconRedo:
         c.mirror = true;
         c.Arc(9, 10, 4.8, 200, 360, 1.8);
         c.Line(13.8, 10, 13.8, 12.5, 1.8);
         c.Head(2.5, 8.4, 160, 4.0);
-        break; // redo
-    case 56:
+        break;
+    case kZeIconSnapHorizontal:
         c.Line(1.5, 11, 14.5, 11, 1.6);
         c.Line(8, 2, 8, 7.5, 1.4);
         c.Head(8, 9.5, 90, 3.0);
-        break; // snaphorizontal
-    case 57:
+        break;
+    case kZeIconSnapVertical:
         c.Line(11, 1.5, 11, 14.5, 1.6);
         c.Line(2, 8, 7.5, 8, 1.4);
         c.Head(9.5, 8, 0, 3.0);
-        break; // snapvertical
-    case 58:
+        break;
+    case kZeIconGrid:
         c.Frame(1.5, 1.5, 14.5, 14.5, 1.2);
         c.Line(5.8, 1.5, 5.8, 14.5, 1.0, false);
         c.Line(10.2, 1.5, 10.2, 14.5, 1.0, false);
         c.Line(1.5, 5.8, 14.5, 5.8, 1.0, false);
         c.Line(1.5, 10.2, 14.5, 10.2, 1.0, false);
-        break; // grid
-    case 59:
+        break;
+    case kZeIconFadeOut:
         c.Poly({{1.5, 3}, {14.5, 13}, {1.5, 13}});
-        break; // fadeout
-    case 60:
+        break;
+    case kZeIconFadeIn:
         c.Poly({{14.5, 3}, {14.5, 13}, {1.5, 13}});
-        break; // fadein
-    case 61:
+        break;
+    case kZeIconLock:
         c.Arc(8, 6.5, 3.5, 180, 360, 1.7);
         c.Line(4.5, 6.5, 4.5, 8, 1.7);
         c.Line(11.5, 6.5, 11.5, 8, 1.7);
         c.Box(3, 7.5, 13, 14.5);
-        break; // lock
-    case 62:
+        break;
+    case kZeIconUnlock:
         c.Arc(11, 5.5, 3.3, 180, 360, 1.7);
         c.Line(14.3, 5.5, 14.3, 7, 1.7);
         c.Box(1.5, 7.5, 11.5, 14.5);
-        break; // unlock
-    case 63:
+        break;
+    case kZeIconClipboardCopy:
         c.Frame(1.5, 1.5, 10, 11, 1.2);
         c.Box(6, 5, 14.5, 14.5);
-        break; // clipboardcopy
-    case 64:
+        break;
+    case kZeIconClipboardPaste:
         c.Frame(2.5, 2.5, 13.5, 15, 1.3);
         c.Box(5.5, 1.2, 10.5, 4.5);
         c.Line(5.5, 8, 10.5, 8, 1.1);
         c.Line(5.5, 11, 10.5, 11, 1.1);
-        break; // clipboardpaste
-    case 65:
+        break;
+    case kZeIconPlay:
         c.Poly({{3.5, 2}, {13.5, 8}, {3.5, 14}});
-        break; // play
-    case 66:
+        break;
+    case kZeIconMute:
         Speaker(c);
         c.Line(10.5, 5.5, 14.5, 10.5, 1.5);
         c.Line(14.5, 5.5, 10.5, 10.5, 1.5);
-        break; // mute
-    case 67:
+        break;
+    case kZeIconPause:
         c.Box(3.5, 2.5, 6.7, 13.5);
         c.Box(9.3, 2.5, 12.5, 13.5);
-        break; // pause
-    case 68:
+        break;
+    case kZeIconRecord:
         c.Disc(8, 8, 5.5);
-        break; // record
-    case 69:
+        break;
+    case kZeIconStart:
         c.Box(2.5, 3, 4.5, 13);
         c.Poly({{13.5, 3}, {13.5, 13}, {5.5, 8}});
-        break; // start
-    case 70:
+        break;
+    case kZeIconStop:
         c.Box(3, 3, 13, 13);
-        break; // stop
-    case 71:
+        break;
+    case kZeIconRepeat:
         c.Lines({{2.5, 9}, {2.5, 4.5}, {11.5, 4.5}}, 1.6);
         c.Head(14.5, 4.5, 0, 3.2);
         c.Lines({{13.5, 7}, {13.5, 11.5}, {4.5, 11.5}}, 1.6);
         c.Head(1.5, 11.5, 180, 3.2);
-        break; // repeat
-    case 72:
+        break;
+    case kZeIconRewindLeft:
         c.Poly({{8, 3}, {8, 13}, {1, 8}});
         c.Poly({{15, 3}, {15, 13}, {8, 8}});
-        break; // rewindleft
-    case 73:
+        break;
+    case kZeIconRewindRight:
         c.Poly({{1, 3}, {1, 13}, {8, 8}});
         c.Poly({{8, 3}, {8, 13}, {15, 8}});
-        break; // rewindright
-    case 74:
+        break;
+    case kZeIconNextSong:
         c.Poly({{2.5, 3}, {2.5, 13}, {10.5, 8}});
         c.Box(11.5, 3, 13.5, 13);
-        break; // nextsong
-    case 75:
+        break;
+    case kZeIconPreviousSong:
         c.Box(2.5, 3, 4.5, 13);
         c.Poly({{13.5, 3}, {13.5, 13}, {5.5, 8}});
-        break; // prevsong
-    case 76:
+        break;
+    case kZeIconInput:
         c.Ring(10.5, 8, 4.2, 1.4);
         c.Line(1, 8, 8, 8, 1.6);
         c.Head(10.5, 8, 0, 3.2);
-        break; // input
-    case 77:
+        break;
+    case kZeIconSidechain:
         c.Frame(4, 2, 14.5, 14, 1.3);
         c.Line(9.2, 4, 9.2, 12, 1.2);
         c.Line(1, 8, 6, 8, 1.5);
         c.Head(8.5, 8, 0, 2.8);
-        break; // sidechain
-    case 78:
+        break;
+    case kZeIconOutput:
         c.Ring(5.5, 8, 4.2, 1.4);
         c.Line(5.5, 8, 12.5, 8, 1.6);
         c.Head(15.2, 8, 0, 3.2);
-        break; // output
-    case 79:
+        break;
+    case kZeIconInvertPhase:
         c.Ring(8, 8, 4.8, 1.6);
         c.Line(3, 13, 13, 3, 1.6);
-        break; // invertphase
-    case 80:
+        break;
+    case kZeIconPanic:
         c.Poly({{8, 1.2}, {15.2, 14.5}, {0.8, 14.5}});
         c.erase = true;
         c.Line(8, 5.5, 8, 10, 1.7);
         c.Disc(8, 12.4, 1.1);
         c.erase = false;
-        break; // panic
-    case 81:
+        break;
+    case kZeIconSound:
         Speaker(c);
         c.Arc(9, 8, 2.8, -50, 50, 1.3);
         c.Arc(9, 8, 5.5, -50, 50, 1.3);
-        break; // sound
-    case 82:
+        break;
+    case kZeIconZoomIn:
         Magnifier(c);
         c.Line(4.3, 6.5, 8.7, 6.5, 1.3);
         c.Line(6.5, 4.3, 6.5, 8.7, 1.3);
-        break; // zoomin
-    case 83:
+        break;
+    case kZeIconZoomOut:
         Magnifier(c);
         c.Line(4.3, 6.5, 8.7, 6.5, 1.3);
-        break; // zoomout
-    case 84:
+        break;
+    case kZeIconZoomDefault:
         Magnifier(c);
         c.Line(5, 5.5, 8, 5.5, 1.1);
         c.Line(5, 7.7, 8, 7.7, 1.1);
-        break; // zoomdefault
-    case 85:
+        break;
+    case kZeIconParallel:
         c.Line(1, 8, 4, 8, 1.4);
         c.Line(12, 8, 15, 8, 1.4);
         c.Lines({{4, 8}, {4, 3.5}, {12, 3.5}, {12, 12.5}, {4, 12.5}, {4, 8}}, 1.4);
         c.Box(6.5, 2, 9.5, 5);
         c.Box(6.5, 11, 9.5, 14);
-        break; // parallel
-    case 86:
+        break;
+    case kZeIconSerial:
         c.Line(1, 8, 15, 8, 1.4);
         c.Box(3, 5.5, 6.5, 10.5);
         c.Box(9.5, 5.5, 13, 10.5);
-        break; // serial
-    case 87:
+        break;
+    case kZeIconSwap:
         c.Line(2, 5, 12, 5, 1.5);
         c.Head(15, 5, 0, 3.2);
         c.Line(4, 11, 14, 11, 1.5);
         c.Head(1, 11, 180, 3.2);
-        break; // swap
-    case 88:
+        break;
+    case kZeIconFeedback:
         c.Line(1, 5, 12, 5, 1.5);
         c.Head(15, 5, 0, 3.0);
         c.Lines({{12, 5}, {12, 12}, {4, 12}, {4, 8}}, 1.3);
         c.Head(4, 6.5, -90, 2.6);
-        break; // feedback
-    case 89:
+        break;
+    case kZeIconBullet1:
         c.Disc(8, 8, 3.2);
-        break; // bullet1
-    case 90:
+        break;
+    case kZeIconBullet2:
         c.Ring(8, 8, 2.8, 1.4);
-        break; // bullet2
-    case 91:
+        break;
+    case kZeIconBullet3:
         c.Box(5, 5, 11, 11);
-        break; // bullet3
-    case 92:
+        break;
+    case kZeIconCheckBoxOff:
         c.Frame(2, 2, 14, 14, 1.4);
-        break; // checkboxoff
-    case 93:
+        break;
+    case kZeIconCheckBoxOn:
         c.Frame(2, 2, 14, 14, 1.4);
         c.Lines({{4.8, 8.2}, {7.2, 10.8}, {11.5, 5.2}}, 1.8);
-        break; // checkboxon
-    case 94:
+        break;
+    case kZeIconCheckBoxGrayed:
         c.Frame(2, 2, 14, 14, 1.4);
         c.Box(5, 5, 11, 11);
-        break; // checkboxgrayed
-    case 95:
+        break;
+    case kZeIconWww:
         c.Ring(8, 8, 6.3, 1.3);
         c.Line(1.7, 8, 14.3, 8, 1.1);
         c.Arc(16, 8, 9.5, 140, 220, 1.1);
         c.Arc(0, 8, 9.5, -40, 40, 1.1);
         c.Line(8, 1.7, 8, 14.3, 1.1);
-        break; // www
-    case 96:
+        break;
+    case kZeIconMail:
         c.Frame(1.5, 3.5, 14.5, 12.5, 1.3);
         c.Lines({{2, 4}, {8, 9}, {14, 4}}, 1.3);
-        break; // mail
-    case 97:
+        break;
+    case kZeIconMessage:
         c.Poly({{1.5, 2.5}, {14.5, 2.5}, {14.5, 11}, {7, 11}, {3.5, 14.5}, {4, 11}, {1.5, 11}});
-        break; // message
-    case 98:
+        break;
+    case kZeIconPhone:
         c.Frame(4, 1, 12, 15, 1.4);
         c.Line(7, 3, 9, 3, 1.0);
         c.Disc(8, 12.8, 0.9);
-        break; // phone
-    case 99:
+        break;
+    case kZeIconVideo:
         c.Box(1, 4, 11, 12);
         c.Poly({{11.5, 8}, {15, 4.5}, {15, 11.5}});
-        break; // video
-    case 100:
+        break;
+    case kZeIconAudio:
         for (int32_t i = 0; i < 7; ++i)
         {
             const double h = (i == 3) ? 6 : (i % 2 ? 4 : 2.3);
             c.Line(2 + i * 2, 8 - h, 2 + i * 2, 8 + h, 1.3);
         }
-        break; // audio
-    case 101:
+        break;
+    case kZeIconMidi:
         c.Ring(8, 8, 6.3, 1.4);
         for (int32_t i = 0; i < 5; ++i)
         {
             const double a = (180 + i * 45) * kPi / 180;
             c.Disc(8 + 3.6 * std::cos(a), 8.6 + 3.6 * std::sin(a), 0.9);
         }
-        break; // midi
-    case 102:
+        break;
+    case kZeIconFacebook:
         LetterInSquare(c);
         c.Lines({{10.5, 4.5}, {8.5, 4.5}, {7.5, 5.5}, {7.5, 14}}, 1.8);
         c.Line(5.5, 8.5, 10.5, 8.5, 1.5);
         c.erase = false;
-        break; // facebook
-    case 103:
+        break;
+    case kZeIconTwitter:
         LetterInSquare(c);
         c.Lines({{7, 3.5}, {7, 11}, {8.5, 12.5}, {11, 12.5}}, 1.7);
         c.Line(4.5, 6.8, 11, 6.8, 1.5);
         c.erase = false;
-        break; // twitter
-    case 104:
+        break;
+    case kZeIconYouTube:
         c.Poly({{1, 4}, {2.5, 2.5}, {13.5, 2.5}, {15, 4}, {15, 12}, {13.5, 13.5}, {2.5, 13.5}, {1, 12}});
         c.erase = true;
         c.Poly({{6, 5}, {11.5, 8}, {6, 11}});
         c.erase = false;
-        break; // youtube
-    case 105:
+        break;
+    case kZeIconThumbUp:
         Thumb(c);
-        break; // thumbup
-    case 106:
+        break;
+    case kZeIconThumbDown:
         c.turns = 2;
         c.mirror = true;
         Thumb(c);
-        break; // thumbdown
-    case 107:
+        break;
+    case kZeIconStarFull:
         Star(c);
-        break; // starfull
-    case 108:
+        break;
+    case kZeIconStarEmpty:
         Star(c);
         break; // starempty (hollowed by the caller)
-    case 109:
+    case kZeIconHeartFull:
         Heart(c);
-        break; // heartfull
-    case 110:
+        break;
+    case kZeIconHeartEmpty:
         Heart(c);
         break; // heartempty (hollowed by the caller)
-    case 111:
+    case kZeIconPresets:
         c.Box(1.5, 2, 14.5, 4.5);
         c.Box(1.5, 6.7, 14.5, 9.2);
         c.Box(1.5, 11.4, 10, 13.9);
-        break; // presets
-    case 112:
+        break;
+    case kZeIconRandomize:
         c.Poly(
             {{2.5, 1.5}, {13.5, 1.5}, {14.5, 2.5}, {14.5, 13.5}, {13.5, 14.5}, {2.5, 14.5}, {1.5, 13.5}, {1.5, 2.5}});
         c.erase = true;
@@ -801,64 +802,64 @@ void DrawIcon(Canvas& c, int32_t index)
         c.Disc(4.8, 11.2, 1.4);
         c.Disc(11.2, 11.2, 1.4);
         c.erase = false;
-        break; // randomize
-    case 113:
+        break;
+    case kZeIconProcess:
         Gear(c);
-        break; // process
-    case 114:
+        break;
+    case kZeIconSettings:
         c.Line(2, 3.5, 14, 3.5, 1.2);
         c.Line(2, 8, 14, 8, 1.2);
         c.Line(2, 12.5, 14, 12.5, 1.2);
         c.Box(9, 1.8, 11.5, 5.2);
         c.Box(4, 6.3, 6.5, 9.7);
         c.Box(10.5, 10.8, 13, 14.2);
-        break; // settings
-    case 115:
+        break;
+    case kZeIconMenu:
         c.Line(2, 3.5, 14, 3.5, 1.8);
         c.Line(2, 8, 14, 8, 1.8);
         c.Line(2, 12.5, 14, 12.5, 1.8);
-        break; // menu
-    case 116:
+        break;
+    case kZeIconReset:
         c.Arc(8, 8, 5.5, -60, 240, 1.7);
         c.Head(11.6, 2.3, -150, 3.4);
-        break; // reset
-    case 117:
+        break;
+    case kZeIconMeters:
         c.Box(2, 8, 4.5, 14.5);
         c.Box(6.8, 3, 9.2, 14.5);
         c.Box(11.5, 6, 14, 14.5);
-        break; // meters
-    case 118:
+        break;
+    case kZeIconMeterVu:
         c.Arc(8, 13, 7, 200, 340, 1.4);
         c.Line(8, 13, 11.5, 5.5, 1.5);
         c.Disc(8, 13, 1.6);
-        break; // metervu
-    case 119:
+        break;
+    case kZeIconAnalyse:
         for (int32_t i = 0; i < 6; ++i)
         {
             const double h[6] = {4, 8, 11, 7, 9, 5};
             c.Box(1.5 + i * 2.25, 14.5 - h[i], 3 + i * 2.25, 14.5);
         }
-        break; // analyse
-    case 120:
+        break;
+    case kZeIconNormalize:
         c.Line(1.5, 3, 14.5, 3, 1.1);
         c.Line(1.5, 13, 14.5, 13, 1.1);
         c.Line(5, 11, 5, 6.5, 1.5);
         c.Head(5, 4.5, -90, 2.8);
         c.Line(11, 11, 11, 6.5, 1.5);
         c.Head(11, 4.5, -90, 2.8);
-        break; // normalize
-    case 121:
+        break;
+    case kZeIconSearch:
         Magnifier(c);
-        break; // search
-    case 122:
+        break;
+    case kZeIconDragAndDrop:
         c.Line(8, 3, 8, 13, 1.5);
         c.Line(3, 8, 13, 8, 1.5);
         c.Head(8, 1, -90, 3);
         c.Head(8, 15, 90, 3);
         c.Head(1, 8, 180, 3);
         c.Head(15, 8, 0, 3);
-        break; // dragndrop
-    case 123:  // keyboard
+        break;
+    case kZeIconKeyboard:
         c.Frame(1, 3, 15, 13, 1.2);
         for (int32_t i = 1; i < 5; ++i)
             c.Line(1 + i * 2.8, 3, 1 + i * 2.8, 13, 0.9, false);
@@ -866,58 +867,58 @@ void DrawIcon(Canvas& c, int32_t index)
             if (i != 1)
                 c.Box(2.9 + i * 2.8, 3, 4.6 + i * 2.8, 9);
         break;
-    case 124:
+    case kZeIconTap:
         c.Disc(8, 8, 2.5);
         c.Ring(8, 8, 5, 1.1);
         c.Arc(8, 8, 7.3, 200, 340, 1.0);
-        break; // tap
-    case 125:
+        break;
+    case kZeIconEq:
         c.Line(1, 13, 15, 13, 1.0);
         c.Lines({{1, 10}, {4, 10}, {6, 4}, {8, 10}, {10, 10}, {12, 7}, {15, 7}}, 1.6);
-        break; // eq
-    case 126:
+        break;
+    case kZeIconGraph:
         c.Lines({{2, 1.5}, {2, 14}, {14.5, 14}}, 1.3);
         c.Lines({{3.5, 11.5}, {6.5, 7}, {9, 9.5}, {14, 3}}, 1.6);
-        break; // graph
-    case 127:
+        break;
+    case kZeIconClock:
         c.Ring(8, 8, 6.3, 1.4);
         c.Lines({{8, 4}, {8, 8}, {11, 10}}, 1.5);
-        break; // clock
-    case 128:
+        break;
+    case kZeIconLayout:
         c.Frame(1.5, 1.5, 14.5, 14.5, 1.3);
         c.Line(1.5, 6, 14.5, 6, 1.2, false);
         c.Line(7, 6, 7, 14.5, 1.2, false);
-        break; // layout
-    case 129:
+        break;
+    case kZeIconMorphing:
         c.Disc(4.5, 8, 3.5);
         c.Box(9.5, 4.5, 15, 11.5);
         c.Line(7.5, 8, 9.5, 8, 1.0);
-        break; // morphing
-    case 130:
+        break;
+    case kZeIconNetwork:
         c.Line(8, 3.5, 3.5, 12, 1.2);
         c.Line(8, 3.5, 12.5, 12, 1.2);
         c.Line(3.5, 12, 12.5, 12, 1.2);
         c.Disc(8, 3.5, 2.3);
         c.Disc(3.5, 12, 2.3);
         c.Disc(12.5, 12, 2.3);
-        break; // network
-    case 131:
+        break;
+    case kZeIconLink:
         c.turns = 0;
         c.Arc(5.5, 10.5, 3, 45, 315, 1.6);
         c.Arc(10.5, 5.5, 3, -135, 135, 1.6);
         c.Line(6, 10, 10, 6, 1.6);
-        break; // link
-    case 132:
+        break;
+    case kZeIconBypass:
         c.Line(1, 10, 4, 10, 1.5);
         c.Line(12, 10, 15, 10, 1.5);
         c.Lines({{4, 10}, {4, 4}, {12, 4}, {12, 10}}, 1.5);
         c.Box(5.5, 8, 10.5, 12.5);
-        break; // bypass
-    case 133:
+        break;
+    case kZeIconUser:
         c.Disc(8, 5, 3.3);
         c.Poly({{2, 15}, {2.8, 11.5}, {5.5, 9.5}, {10.5, 9.5}, {13.2, 11.5}, {14, 15}});
-        break; // user
-    case 134:
+        break;
+    case kZeIconSignal:
     {
         double px = 1, py = 8;
         for (int32_t i = 1; i <= 28; ++i)
@@ -929,20 +930,20 @@ void DrawIcon(Canvas& c, int32_t index)
             py = y;
         }
     }
-    break; // signal
-    case 135:
+    break;
+    case kZeIconPin:
         c.Disc(8, 6, 4.8);
         c.Poly({{3.7, 8}, {12.3, 8}, {8, 15}});
         c.erase = true;
         c.Disc(8, 6, 1.9);
         c.erase = false;
-        break; // pin
-    case 136:
+        break;
+    case kZeIconBell:
         c.Poly({{3, 12}, {4.5, 10}, {4.5, 6.5}, {6, 3.5}, {10, 3.5}, {11.5, 6.5}, {11.5, 10}, {13, 12}});
         c.Disc(8, 3.5, 1.4);
         c.Disc(8, 13.3, 1.6);
-        break; // bell
-    case 137:
+        break;
+    case kZeIconStepSequencer:
         for (int32_t y = 0; y < 3; ++y)
             for (int32_t x = 0; x < 4; ++x)
             {
@@ -953,7 +954,7 @@ void DrawIcon(Canvas& c, int32_t index)
                 else
                     c.Frame(x1, y1, x1 + 2.7, y1 + 3.0, 0.9);
             }
-        break; // stepsequencer
+        break;
     default:
         break;
     }
@@ -963,7 +964,7 @@ void DrawIcon(Canvas& c, int32_t index)
 void ZeDrawStandardIcon(int32_t index, int32_t size, ZeAlphaMask& mask)
 {
     Canvas canvas(size);
-    if (index == 108 || index == 110)
+    if (index == kZeIconStarEmpty || index == kZeIconHeartEmpty)
     {
         // The empty star and heart: the full shape less itself shrunk about its middle.
         DrawIcon(canvas, index - 1);
@@ -971,7 +972,7 @@ void ZeDrawStandardIcon(int32_t index, int32_t size, ZeAlphaMask& mask)
         canvas.ToMask(full);
         mask.SetSize(size, size);
         const double shrink = 1.8;
-        const double centreY = size * (index == 108 ? 0.56 : 0.5);
+        const double centreY = size * (index == kZeIconStarEmpty ? 0.56 : 0.5);
         for (int32_t y = 0; y < size; ++y)
             for (int32_t x = 0; x < size; ++x)
             {

@@ -9,6 +9,7 @@
 #include "core/ZeException.h"
 #include "core/text/ZeString.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "drawing/ZeStdBitmapNames.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeFileStream.h"
@@ -22,8 +23,6 @@ namespace
 {
 constexpr int32_t kIconCount = kZeStandardIconCount;
 constexpr const auto& kIconNames = ZeStandardIconNames;
-constexpr const char* kBitmapNames[5] = {"bitmapyes", "bitmapno", "bitmapnotice", "bitmapquestion",
-                                         "bitmapexclamation"};
 
 // The bytes, deflated.
 std::string Deflate(ZeMemoryStream& plain)
@@ -159,11 +158,11 @@ int RunBitmaps(const std::string& folder, const std::string& sheetPath)
 {
     ZeBitmap sheet;
     MakeSheet(sheet, 9 * 56 + 8, 128);
-    for (int32_t i = 0; i < 5; ++i)
+    for (int32_t i = 0; i < kZeStdBitmapCount; ++i)
     {
         ZeBitmap image;
         ZeDrawMessageBitmap(i, 48, image);
-        image.SaveTGAFile(ZeString::FromUTF8(folder + "/" + kBitmapNames[i] + ".tga"));
+        image.SaveTGAFile(ZeString::FromUTF8(folder + "/" + kZeStdBitmapResourceNames[i] + ".tga"));
         Paint(sheet, image, 8 + i * 56, 8);
     }
     int32_t column = 0;

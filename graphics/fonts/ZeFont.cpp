@@ -4,12 +4,13 @@
 
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
-#include "core/files/ZeFile.h"
 #include "core/ZeFrameworkGlobals.h"
+#include "core/files/ZeFile.h"
 #include "core/text/ZeKeywordSwitch.h"
 #include "graphics/fonts/ZeFont_Internal.h"
 #include "io/ZeFileStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "io/xml/ZeXMLKeywords.h"
 
 #include <cmath>
 #include <cstdint>
@@ -525,9 +526,7 @@ void ZeFont::SaveToXML(ZeXMLElement& element) const
 
 int32_t StringToStdFont(const ZeString& text)
 {
-    static constexpr const char* kKeywords[] = {"normal", "bold",   "italic", "small",
-                                                "large1", "large2", "large3", "large4"};
-    static ZeKeywordSwitch<8> s_switch(kKeywords);
+    static ZeKeywordSwitch<kZeStdFontCount> s_switch(kZeStdFontNames);
     if (text.IsEmpty())
         return 0;
     const int32_t index = s_switch.Find(text);

@@ -6,15 +6,13 @@
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr uint8_t kCtrl = 0x10;
-constexpr uint8_t kAlt = 0x20;
-constexpr uint8_t kShift = 0x40;
 constexpr double kGap = 0.00001;
 
 int32_t Round(double v) noexcept
@@ -355,8 +353,8 @@ int32_t ZeIntervalGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& mess
     const ZePoint p{message.x, message.y};
     const ZeSize shown = editor.GetShownSize();
     const bool inside = Holds(ZeRect{0, 0, shown.width - 1, shown.height - 1}, p);
-    const bool shift = (message.modifiers & kShift) != 0;
-    const bool ctrl = (message.modifiers & kCtrl) != 0;
+    const bool shift = (message.modifiers & kModifierShift) != 0;
+    const bool ctrl = (message.modifiers & kModifierControl) != 0;
     switch (message.code)
     {
     case ZeControlMessage::LeftDown:
@@ -518,7 +516,7 @@ int32_t ZeIntervalGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& mess
         return 0;
     case ZeControlMessage::Wheel:
     {
-        if ((message.modifiers & (kCtrl | kAlt | kShift)) || intervals.Count() == 0)
+        if ((message.modifiers & (kModifierControl | kModifierAlt | kModifierShift)) || intervals.Count() == 0)
             return 0;
         const int32_t i = IntervalAt(p);
         if (i < 0 || !intervals[i]->level)

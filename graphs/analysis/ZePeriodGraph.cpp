@@ -7,16 +7,13 @@
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr uint8_t kCtrl = 0x10;
-constexpr int32_t kLeftArrow = 37;
-constexpr int32_t kRightArrow = 39;
-
 int32_t Round(double v) noexcept
 {
     return static_cast<int32_t>(std::lround(v));
@@ -265,10 +262,10 @@ int32_t ZeRegionGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& messag
         return 0;
     case ZeControlMessage::KeyDown:
     {
-        if (message.key != kLeftArrow && message.key != kRightArrow)
+        if (message.key != VK_LEFT && message.key != VK_RIGHT)
             return 0;
         const int32_t last = count / 2 - 1;
-        currentRegion = std::clamp(currentRegion + (message.key == kLeftArrow ? -1 : 1), 0, last);
+        currentRegion = std::clamp(currentRegion + (message.key == VK_LEFT ? -1 : 1), 0, last);
         const double start = currentRegion > 0 ? regions[2 * currentRegion - 1] : 0.0;
         const double end = currentRegion < last ? regions[2 * currentRegion + 2] : 1.0;
         const double viewStart = (ValueToView(start) - viewOffset) * viewScale;
@@ -278,7 +275,7 @@ int32_t ZeRegionGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& messag
         return 1;
     }
     case ZeControlMessage::KeyUp:
-        return message.key == kLeftArrow || message.key == kRightArrow ? 1 : 0;
+        return message.key == VK_LEFT || message.key == VK_RIGHT ? 1 : 0;
     default:
         return 0;
     }
@@ -289,6 +286,6 @@ int32_t ZeRegionGraph::GetCursor(ZeGraphEditor& editor, ZePoint point)
     if (!regions || count < 2)
         return -1;
     if (dragMarker > 0)
-        return (editor.GetModifierKeys() & kCtrl) ? 13 : 12;
+        return (editor.GetModifierKeys() & kModifierControl) ? 13 : 12;
     return MarkerAt(editor, point.x) >= 0 ? 12 : -1;
 }

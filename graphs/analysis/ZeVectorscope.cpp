@@ -6,9 +6,10 @@
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "graphics/fonts/ZeFont.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "gui/layouts/ZeLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,6 @@
 namespace
 {
 constexpr int32_t kBlockSize = 2048;
-constexpr int32_t kNormalizeIcon = 120;
 constexpr double kPi = 3.14159265358979323846;
 } // namespace
 
@@ -48,7 +48,7 @@ ZeVectorscope::ZeVectorscope(ZeControl* parent, const ZeString& id, int32_t size
                                                 new ZeValueBindingDouble(ZeValueRef<double>(&release), 0.0, 1.0), true);
         ZeControl::AddWithLabel(this, ZeContentPtr(ZeString("Release"), 24), releaseButton);
         ZeContentPtr content(ZeString("Normalize"), 24);
-        content.Edit().SetIcon(kNormalizeIcon);
+        content.Edit().SetIcon(kZeIconNormalize);
         auto* normalizeButton = new ZeButton(this, ZeString("Normalize"), content);
         normalizeButton->switchable = true;
         normalizeButton->BindSwitched(&normalize);

@@ -3,21 +3,22 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeSelector.h"
-#include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
 #include "core/ZeFrameworkGlobals.h"
+#include "core/text/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/ZeEnvelopeCurve.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 
 #include <algorithm>
 #include <climits>
@@ -30,10 +31,6 @@ ZeEnvelopeGraphMenu::PopupDocumenter ZeEnvelopeGraphMenu::s_popupDocumenter = nu
 
 namespace
 {
-constexpr int32_t kIconSnap = 56;
-constexpr int32_t kIconUnticked = 92;
-constexpr int32_t kIconTicked = 93;
-
 const char* const kModeNames[] = {"Normal", "Drawing", "Bells"};
 
 ZeContentPtr Text(const char* text)
@@ -187,7 +184,7 @@ void ZeEnvelopeGraphMenu::Build(bool insertAllowed)
         box->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&)
                                     { Guarded("OnGlobalChange", [this] { OnGlobalChange(); }); });
         ZeContentPtr icon;
-        icon.Edit().SetIcon(kIconSnap + axis);
+        icon.Edit().SetIcon(kZeIconSnapHorizontal + axis);
         auto* button = new ZeButton(box, ZeString::FromUTF8(buttonId), icon);
         button->clickEvent.AddHandler(this, [this, axis](ZeControlEventArgs&) { OnGridButton(axis); });
         (new ZeSideLayout(box, 0))->AddControl(button);
@@ -490,10 +487,10 @@ void ZeEnvelopeGraphMenu::OnGridButton(int32_t axis)
     delete gridPopup;
     auto* menu = new ZeMenu(this, ZeString("Menu"));
     gridPopup = menu;
-    menu->AddMenuItem(ZeString("Disable"), divisions == 0 ? kIconTicked : kIconUnticked, 0);
+    menu->AddMenuItem(ZeString("Disable"), divisions == 0 ? kZeIconCheckBoxOn : kZeIconCheckBoxOff, 0);
     for (int32_t v = 3; v <= 16; ++v)
         menu->AddMenuItem(ZeFormatter(ZeString("{0}")).AddInteger(v).GetText(),
-                          divisions == v ? kIconTicked : kIconUnticked, v);
+                          divisions == v ? kZeIconCheckBoxOn : kZeIconCheckBoxOff, v);
     menu->ChosenEvent.AddHandler(this, [this, axis](ZeControlEventArgs& args) { OnGridSelected(axis, args.code); });
     if (menu->flags.hasNativeWindow)
         menu->ShowAtCursor();

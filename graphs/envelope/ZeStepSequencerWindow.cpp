@@ -2,27 +2,29 @@
 #include "graphs/envelope/ZeStepSequencerWindow.h"
 
 #include "controls/ZeButton.h"
-#include "controls/values/ZeKnob.h"
-#include "controls/panels/ZePanel.h"
 #include "controls/menus/ZeMenu.h"
-#include "core/text/ZeFormatter.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeKnob.h"
 #include "core/ZeGlobalRandom.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"
 #include "graphs/envelope/ZeEnvelopeWindows_Internal.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalShapeTables.h"
 
@@ -31,11 +33,6 @@
 
 namespace
 {
-constexpr int32_t kIconRandomize = 60;
-constexpr uint8_t kStepCtrl = 0x10;
-constexpr uint8_t kStepAlt = 0x20;
-constexpr uint8_t kStepShift = 0x40;
-
 ZeHashedString Key(const char* name)
 {
     return ZeHashedString(ZeString::FromUTF8(name));
@@ -230,7 +227,7 @@ bool ZeStepSequenceGraph::EditAt(ZeGraphEditor& ed, ZePoint pixel)
 bool ZeStepSequenceGraph::MoveTo(ZeGraphEditor& ed, PointerState& state, const ZeControlMessage& message, ZePoint pixel,
                                  int32_t pointerId)
 {
-    if (!(message.modifiers & kStepCtrl))
+    if (!(message.modifiers & kModifierControl))
     {
         EditAt(ed, pixel);
         return true;
@@ -282,7 +279,8 @@ int32_t ZeStepSequenceGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& mess
         const int32_t step = StepAt(ed, at);
         if (step < 0)
             return 1;
-        const bool ctrlOnly = (message.modifiers & (kStepCtrl | kStepAlt | kStepShift)) == kStepCtrl;
+        const bool ctrlOnly =
+            (message.modifiers & (kModifierControl | kModifierAlt | kModifierShift)) == kModifierControl;
         if (ctrlOnly != ZeGetGlobalSettings().rightClickDefault)
             ResetStep(ed, step);
         else
@@ -314,7 +312,7 @@ int32_t ZeStepSequenceGraph::GetCursor(ZeGraphEditor& ed, ZePoint)
 {
     if (!pointers[0].leftDrag && !pointers[0].rightPress)
         return 0;
-    return (ed.GetModifierKeys() & kStepCtrl) ? 13 : 6;
+    return (ed.GetModifierKeys() & kModifierControl) ? 13 : 6;
 }
 
 bool ZeStepSequenceGraph::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
@@ -470,7 +468,7 @@ ZeStepSequencerWindow::ZeStepSequencerWindow(ZeControl* parent, const ZeString& 
         const auto randomButton = [&](const char* id, const char* caption)
         {
             ZeContentPtr content(ZeString::FromUTF8(caption), 0);
-            content.Edit().SetIcon(kIconRandomize);
+            content.Edit().SetIcon(kZeIconFadeIn);
             auto* button = new ZeButton(this, ZeString::FromUTF8(id), content);
             row->AddControl(button);
             return button;

@@ -3,10 +3,11 @@
 #include "graphs/meters/ZeMeterSettings.h"
 
 #include "controls/ZeButton.h"
-#include "controls/panels/ZePanel.h"
 #include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
+#include "controls/panels/ZePanel.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphStore_Internal.h"
 #include "graphs/meters/ZeMeterSource.h"
 #include "graphs/meters/ZeMeters.h"
@@ -19,8 +20,6 @@
 namespace
 {
 constexpr uint8_t kButtonTextFlags = 24;
-constexpr int32_t kIconChecked = 93;
-constexpr int32_t kIconUnchecked = 92;
 constexpr double kPeakLineWidth = 1e-5;
 
 void WriteIfDifferent(ZeValueRef<double>& ref, double value) noexcept
@@ -75,7 +74,8 @@ void ZeMeterSettings::BuildMenu(ZeMenu& menu, int32_t request)
     if (!source || !source->OffersMaximumItem(request))
         return;
     // Menu rows have no hint of their own yet; the text stays with the display (kMaximumValueHint).
-    menu.AddMenuItem(ZeString("Maximum value"), displayMaximum ? kIconChecked : kIconUnchecked, kMaximumValueCommand);
+    menu.AddMenuItem(ZeString("Maximum value"), displayMaximum ? kZeIconCheckBoxOn : kZeIconCheckBoxOff,
+                     kMaximumValueCommand);
 }
 
 bool ZeMeterSettings::OnMenuCommand(int64_t command)

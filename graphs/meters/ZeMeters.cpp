@@ -3,8 +3,8 @@
 #include "graphs/meters/ZeMeters.h"
 
 #include "core/ZeException.h"
-#include "core/threads/ZeLock.h"
 #include "core/ZeVariant.h"
+#include "core/threads/ZeLock.h"
 #include "dsp/ZePitchDetector.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphStore_Internal.h"
@@ -13,6 +13,7 @@
 #include "gui/ZeControl.h"
 #include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLElementPtr.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -287,8 +288,7 @@ void ZeMeters::RefreshAfterLoad()
 
 void ZeMeters::OnMeterClicked(ZeMeterSettings& meter, uint8_t modifiers)
 {
-    constexpr uint8_t kCtrl = 16;
-    if ((modifiers & kCtrl) == 0 && meter.owner == this)
+    if ((modifiers & kModifierControl) == 0 && meter.owner == this)
     {
         ResetMeters();
         return;

@@ -7,23 +7,13 @@
 #include "core/text/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/meters/ZeMeterSettings.h"
 #include "gui/layouts/ZeLayout.h"
 
 namespace
 {
-// Standard icons of the buttons.
-constexpr int32_t kIconPlus = 12;
-constexpr int32_t kIconMinus = 23;
-constexpr int32_t kIconMaximize = 27;
-constexpr int32_t kIconHelp = 30;
-constexpr int32_t kIconEnable = 47;
-constexpr int32_t kIconPause = 67;
-constexpr int32_t kIconRewindRight = 73;
-constexpr int32_t kIconMenu = 115;
-constexpr int32_t kIconAnalyse = 117;
-constexpr int32_t kIconAnalyseOn = 134;
 constexpr int32_t kPopupViewType = 5;
 
 ZeContentPtr IconContent(int32_t icon)
@@ -80,32 +70,32 @@ void ZeMeters::CreateButtons(bool vertical, int32_t externalContainer)
     const bool timeGraph = (buttons & kTimeGraphButtons) != 0;
     if (timeGraph && externalContainer == 0)
     {
-        switchButton = make(controlsPanel, "TimeGraphSwitch", kIconAnalyse,
+        switchButton = make(controlsPanel, "TimeGraphSwitch", kZeIconMeters,
                             "<name><img icon=analyse> Time graph</name> button switches between the metering view "
                             "and the time-graphs. The metering view provides an immediate view of the current values "
                             "including a text representation. The time-graphs provide the same information over a "
                             "period of time. Since different time-graphs often need different units, only the most "
                             "important units are provided.");
-        switchButton->SetSwitchedContent(IconContent(kIconAnalyseOn));
+        switchButton->SetSwitchedContent(IconContent(kZeIconSignal));
         switchButton->switchable = true;
         switchButton->BindSwitched(mode);
         switchButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { UpdateViews(); });
     }
     if (timeGraph || *mode)
     {
-        ZeButton* plus = make(timeGraphControlsPanel, "TimePlus", kIconPlus,
+        ZeButton* plus = make(timeGraphControlsPanel, "TimePlus", kZeIconAdd,
                               "<name><img icon=plus> Plus</name> button increases the time-graph speed (reduces the "
                               "period that is displayed).");
         plus->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSpeedStep(1); });
         timeGraphButtons.Add(plus);
-        ZeButton* minus = make(timeGraphControlsPanel, "TimeMinus", kIconMinus,
+        ZeButton* minus = make(timeGraphControlsPanel, "TimeMinus", kZeIconMinus,
                                "<name><img icon=minus> Minus</name> button decreases the time-graph speed (increases "
                                "the period that is displayed).");
         minus->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSpeedStep(-1); });
         timeGraphButtons.Add(minus);
         if (staticModeButtonOffered)
         {
-            ZeButton* b = make(timeGraphControlsPanel, "StaticMode", kIconRewindRight,
+            ZeButton* b = make(timeGraphControlsPanel, "StaticMode", kZeIconRewindRight,
                                "<name><img icon=rewindright> Rewind</name> button enables or disables the time-graph "
                                "static mode. In static mode the graphs are fixed and the current position cycles "
                                "from left to right; otherwise the graphs move from right to left and the current "
@@ -117,7 +107,7 @@ void ZeMeters::CreateButtons(bool vertical, int32_t externalContainer)
         }
         if (buttons & kSettingsButton)
         {
-            ZeButton* b = make(timeGraphControlsPanel, "TimeGraphSettings", kIconMenu,
+            ZeButton* b = make(timeGraphControlsPanel, "TimeGraphSettings", kZeIconMenu,
                                "<name><img icon=menu> Menu</name> button displays the time-graph settings. In this "
                                "window you can control which graphs are displayed, the speed and other relevant "
                                "parameters.");
@@ -127,7 +117,7 @@ void ZeMeters::CreateButtons(bool vertical, int32_t externalContainer)
     }
     if (buttons & kFreezeButton)
     {
-        freezeButton = make(controlsPanel, "Freeze", kIconPause,
+        freezeButton = make(controlsPanel, "Freeze", kZeIconPause,
                             "<name><img icon=pause> Pause</name> button pauses the processing.");
         freezeButton->switchable = true;
         freezeButton->BindSwitched(&freeze);
@@ -136,7 +126,7 @@ void ZeMeters::CreateButtons(bool vertical, int32_t externalContainer)
     }
     if ((buttons & kPopupButton) && externalContainer == 0)
     {
-        popupButton = make(controlsPanel, "MetersPopup", kIconMaximize,
+        popupButton = make(controlsPanel, "MetersPopup", kZeIconMaximize,
                            "<name><img icon=maximize> Popup</name> button shows a pop-up window and moves the whole "
                            "metering / time-graph system into it. This is especially useful in cases where you "
                            "cannot enlarge the meters within the main window or such a task is too complicated. The "
@@ -148,7 +138,7 @@ void ZeMeters::CreateButtons(bool vertical, int32_t externalContainer)
     }
     if (buttons & kEnableButton)
     {
-        ZeButton* b = make(controlsPanel, "Enable", kIconEnable,
+        ZeButton* b = make(controlsPanel, "Enable", kZeIconEnable,
                            "<name><img icon=enable> Enable</name> button enables or disables the metering system. You "
                            "can disable it to save system resources.");
         b->switchable = true;
@@ -156,7 +146,7 @@ void ZeMeters::CreateButtons(bool vertical, int32_t externalContainer)
         b->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { UpdateViews(); });
         keepLength(b);
     }
-    auto* help = new ZeButton(controlsPanel, ZeString("Help"), IconContent(kIconHelp));
+    auto* help = new ZeButton(controlsPanel, ZeString("Help"), IconContent(kZeIconHelp));
     if (ZeLayout* line = LastLayoutOf(controlsPanel))
         line->AddControl(help);
     help->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) {

@@ -10,6 +10,7 @@
 #include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeTimeGraphSettings.h"
 #include "gui/ZeControlMessage.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +20,6 @@ namespace
 constexpr double kMinimumSecondsPerPixel = 1e-6;
 constexpr double kMaximumSecondsPerPixel = 1.0;
 constexpr double kSpeedFactor = 0.75;
-constexpr uint8_t kCtrl = 16;
-constexpr uint8_t kAlt = 32;
-constexpr uint8_t kShift = 64;
 
 // The time graph's editor: a Ctrl+wheel changes the panel's time scale before the editor sees the
 // wheel.
@@ -116,8 +114,8 @@ void ZeMeters::OnSpeedStep(int32_t step)
 
 bool ZeMeters::OnEditorWheel(const ZeControlMessage& message)
 {
-    if (message.code != ZeControlMessage::Wheel || (message.modifiers & kCtrl) == 0 ||
-        (message.modifiers & (kAlt | kShift)) != 0)
+    if (message.code != ZeControlMessage::Wheel || (message.modifiers & kModifierControl) == 0 ||
+        (message.modifiers & (kModifierAlt | kModifierShift)) != 0)
         return false;
     const int32_t delta = message.wheelDelta;
     const double steps = std::abs(delta) >= 120 ? delta / 120.0 : (delta > 0 ? 1.0 : (delta < 0 ? -1.0 : 0.0));

@@ -7,14 +7,15 @@
 #include "controls/values/ZeSwitcher.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphWindows_Internal.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 
 #include <algorithm>
 #include <atomic>
@@ -173,7 +174,7 @@ ZeLevelDetectorPanel::ZeLevelDetectorPanel(ZeControl* parent, const ZeString& wi
         equalizer->minimalClientSize = ZeSize{300, 300};
     }
     ZeContentPtr enableContent(ZeString("Enable"), 24);
-    enableContent.Edit().SetIcon(47);
+    enableContent.Edit().SetIcon(kZeIconEnable);
     auto* enable = new ZeCaptionButton(ZeString("Enable"), enableContent, false,
                                        ZeBoolBinding::Outside(&sideChain->equalizerEnabled));
     enable->switchable = true;

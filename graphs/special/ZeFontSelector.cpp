@@ -4,19 +4,20 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeStatic.h"
-#include "controls/values/ZeTracker.h"
 #include "controls/edit/ZeEdit.h"
+#include "controls/values/ZeTracker.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFileTypeFilterList.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/ZeFileStream.h"
 #include "io/xml/ZeXMLElement.h"
 
@@ -237,7 +238,7 @@ ZeFontSelector::ZeFontSelector(ZeControl* parent, const ZeString& id, double max
     userFontPath = new ZeEdit(toolbar, ZeString("userfontpath"), ZeString(), false);
     fileRow->AddControl(userFontPath);
     ZeContentPtr loadContent;
-    loadContent.Edit().SetIcon(35);
+    loadContent.Edit().SetIcon(kZeIconLoad);
     auto* loadButton = new ZeButton(toolbar, ZeString("loaduserfontbutton"), loadContent);
     fileRow->AddControl(loadButton);
     loadButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ChooseUserFont(); });

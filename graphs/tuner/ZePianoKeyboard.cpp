@@ -6,21 +6,19 @@
 #include "controls/panels/ZeZoomer.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr uint8_t kCtrl = 0x10;
-constexpr uint8_t kAlt = 0x20;
 constexpr int32_t kOctave = 112;
-constexpr int32_t kIconLeftArrow = 9;
-constexpr int32_t kIconRightArrow = 8;
 constexpr int32_t kBorderStep = 55;
 // The scroll step of a border button, in its property slots.
 constexpr uint32_t kStepTag = ZeMakeTag("PIBS");
@@ -91,8 +89,8 @@ ZePianoKeyboard::ZePianoKeyboard(ZeControl* parent, const ZeString& id, int32_t 
         pianoFlags |= kScrollable;
     if (mode == 1)
     {
-        leftButton = new ZeRepeaterButton(this, ZeString(), IconContent(kIconLeftArrow));
-        rightButton = new ZeRepeaterButton(this, ZeString(), IconContent(kIconRightArrow));
+        leftButton = new ZeRepeaterButton(this, ZeString(), IconContent(kZeIconLeftTriangle));
+        rightButton = new ZeRepeaterButton(this, ZeString(), IconContent(kZeIconRightTriangle));
         leftButton->propertySlots.Insert(kStepTag, ZeSlotValue::Plain(-ScaleWidth(kBorderStep)));
         rightButton->propertySlots.Insert(kStepTag, ZeSlotValue::Plain(ScaleWidth(kBorderStep)));
         for (ZeRepeaterButton* b : {leftButton, rightButton})
@@ -472,10 +470,10 @@ int32_t ZePianoKeyboard::OnMessage(ZeControlMessage& message)
     }
     case ZeControlMessage::Wheel:
     {
-        if (message.modifiers & kAlt)
+        if (message.modifiers & kModifierAlt)
             return ZeControl::OnMessage(message);
         const int32_t notches = message.GetWheelSteps();
-        if ((message.modifiers & kCtrl) && zoomer)
+        if ((message.modifiers & kModifierControl) && zoomer)
         {
             if (notches > 0)
                 zoomer->ZoomIn(true, true);

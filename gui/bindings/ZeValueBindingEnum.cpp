@@ -1,13 +1,17 @@
 #include "gui/bindings/ZeValueBindingEnum.h"
 
+#include "core/ZeVariant.h"
 #include "core/text/ZeCharacterFilter.h"
 #include "core/text/ZeHashedString.h"
 #include "core/text/ZeKeywordSwitch.h"
-#include "core/ZeVariant.h"
+#include "core/text/ZeLanguageCodes.h"
+#include "core/threads/ZeThread.h"
 #include "drawing/ZeContent.h"
-#include "drawing/ZeShapeNames.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "drawing/ZeStdBitmapNames.h"
+#include "drawing/kernels/ZeBlendModes.h"
 #include "io/xml/ZeXMLElement.h"
+#include "io/xml/ZeXMLKeywords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,10 +28,7 @@ constexpr const char* kHorizontalObjectLayout[] = {"Left", "Center", "Right"};
 constexpr const char* kVerticalObjectLayout[] = {"Top", "Center", "Bottom"};
 constexpr const char* kCaptionType[] = {"none", "small", "normal", "large"};
 constexpr const char* kModalValue[] = {"none", "ok", "cancel", "yes", "no"};
-constexpr const char* kStdBitmap[] = {"yes", "no", "notice", "question", "exclamation"};
 constexpr const char* kStdColor[] = {"text", "shape", "red", "green", "blue"};
-constexpr const char* kThreadPriority[] = {"Idle", "Lowest", "Low", "Normal", "High", "Highest", "Critical"};
-constexpr const char* kStdFont[] = {"normal", "bold", "italic", "small", "large1", "large2", "large3", "large4"};
 constexpr const char* kStdCursor[] = {"arrow",     "wait", "cross", "ibeam",   "link",    "no",     "pen", "eraser",
                                       "selection", "move", "size",  "arrowud", "arrowlr", "hollow", "",    ""};
 constexpr const char* kControlType[] = {"empty",      "nobackground", "window",   "panel",    "control",
@@ -50,33 +51,6 @@ constexpr const char* kTunerPitchDetection[] = {"Robust", "Spectrum", "Loudest f
 constexpr const char* kEnvelopeMenuMode[] = {"Normal", "Drawing", "Bells"};
 constexpr const char* kAxisScale[] = {"None",  "Percents", "-100% to 100%", "dB",      "dB exp",
                                       "-80dB", "-40dB",    "EBU +9",        "EBU +18", "EBU +27"};
-constexpr const char* kBlendMode[] = {"None",
-                                      "AlphaBlend",
-                                      "Combine",
-                                      "Modulate",
-                                      "Screen",
-                                      "ModulateScreen",
-                                      "ScreenModulate",
-                                      "Color",
-                                      "ColorWithSaturation",
-                                      "ColorMulSaturation",
-                                      "CopyS",
-                                      "CopyV",
-                                      "Copy",
-                                      "Overlay",
-                                      "Invert",
-                                      "Add",
-                                      "Subtract",
-                                      "Average",
-                                      "Min",
-                                      "Max",
-                                      "Lighten",
-                                      "Darken",
-                                      "Difference",
-                                      "IncContrast",
-                                      "DecContrast",
-                                      "LightenByContrast",
-                                      "DarkenByContrast"};
 constexpr const char* kBrightnessMode[] = {"Full brightness", "Linear brightness", "Brightness only saturated",
                                            "Stretch"};
 
@@ -103,14 +77,14 @@ const ZeNameTable kTables[] = {
     ZE_TABLE("verticalobjectlayout", kVerticalObjectLayout, 1, 0),
     ZE_TABLE("captiontype", kCaptionType, 0, 0),
     ZE_TABLE("modalvalue", kModalValue, 0, 0),
-    ZE_TABLE("stdbitmap", kStdBitmap, 0, 0),
+    ZE_TABLE("stdbitmap", kZeStdBitmapNames, 0, 0),
     ZE_TABLE("stdcolor", kStdColor, 1, 0),
-    ZE_TABLE("threadpriority", kThreadPriority, 3, 0),
-    ZE_TABLE("stdfont", kStdFont, 0, 0),
+    ZE_TABLE("threadpriority", ZeThread::kPriorityNames, ZeThread::kNormalPriority, 0),
+    ZE_TABLE("stdfont", kZeStdFontNames, 0, 0),
     ZE_TABLE("stdcursor", kStdCursor, 0, 0),
     ZE_TABLE("controltype", kControlType, 2, 0),
     ZE_TABLE("stdicon", ZeStandardIconNames, 0, 0),
-    ZE_TABLE("language", kLanguage, 31, 0),
+    ZE_TABLE("language", ZeLanguageCodes::kNames, ZeLanguageCodes::kEnglish, 0),
     ZE_TABLE("country", kCountry, 0, 0),
     ZE_TABLE(nullptr, kAlignmentWords, 0, 0),
     ZE_TABLE(nullptr, kSyncModes, 0, 0),
@@ -121,13 +95,13 @@ const ZeNameTable kTables[] = {
     ZE_TABLE(nullptr, kTunerPitchDetection, 0, 0),
     ZE_TABLE(nullptr, kEnvelopeMenuMode, 0, 0),
     ZE_TABLE(nullptr, kAxisScale, 0, 0),
-    ZE_TABLE(nullptr, kBlendMode, 0, 0),
+    ZE_TABLE(nullptr, kBlendModeNames, 0, 0),
     // The fourth brightness name is shown for the value 3 but is not one of the steps.
     {nullptr, kBrightnessMode, 3, 4, 0, 0, &FindIn<kBrightnessMode>},
     ZE_TABLE(nullptr, kZeInversionNames, 0, 0),
     ZE_TABLE(nullptr, kZeCornerTypeNames, 0, 0),
     ZE_TABLE(nullptr, kZeGradientTypeNames, 0, 0),
-    ZE_TABLE(nullptr, kStdFont, 0, 0),
+    ZE_TABLE(nullptr, kZeStdFontNames, 0, 0),
 };
 #undef ZE_TABLE
 static_assert(std::size(kTables) == static_cast<size_t>(ZeNameTableId::Count), "one table per id");

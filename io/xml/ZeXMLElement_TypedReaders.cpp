@@ -4,28 +4,12 @@
 
 #include "core/text/ZeFormatScanner.h"
 #include "core/text/ZeKeywordSwitch.h"
+#include "io/xml/ZeXMLKeywords.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr const char* kInversionWords[] = {"Not inverted", "Inverted", "By the parent", "Automatic"};
-constexpr const char* kCornerTypeWords[] = {"Normal",
-                                            "Round",
-                                            "Round exterior",
-                                            "Round left line",
-                                            "Round right line",
-                                            "Round left & right line",
-                                            "Round top line",
-                                            "Round bottom line",
-                                            "Round top & bottom line",
-                                            "Triangle",
-                                            "Triangle exterior"};
-constexpr const char* kGradientTypeWords[] = {"Vertical",   "Vertical inverted",   "Vertical double",
-                                              "Vertical double inverted", "Horizontal", "Horizontal inverted",
-                                              "Horizontal double",        "Horizontal double inverted"};
-constexpr const char* kStdFontWords[] = {"normal", "bold", "italic", "small", "large1", "large2", "large3", "large4"};
-
 // The keyword readers share one shape: missing gives the caller's default, empty or unknown the
 // table's fallback.
 template <int N>
@@ -93,25 +77,25 @@ ZePoint ZeXMLElement::ParsePointText(const ZeString& text)
 
 int32_t ZeXMLElement::GetAttributeInversion(const ZeHashedString& name, int32_t defaultIndex)
 {
-    static ZeKeywordSwitch keywords(kInversionWords);
+    static ZeKeywordSwitch keywords(kZeInversionNames);
     return ReadKeyword(*this, name, defaultIndex, keywords, 3);
 }
 
 int32_t ZeXMLElement::GetAttributeCornerType(const ZeHashedString& name, int32_t defaultIndex)
 {
-    static ZeKeywordSwitch keywords(kCornerTypeWords);
+    static ZeKeywordSwitch keywords(kZeCornerTypeNames);
     return ReadKeyword(*this, name, defaultIndex, keywords, 1);
 }
 
 int32_t ZeXMLElement::GetAttributeGradientType(const ZeHashedString& name, int32_t defaultIndex)
 {
-    static ZeKeywordSwitch keywords(kGradientTypeWords);
+    static ZeKeywordSwitch keywords(kZeGradientTypeNames);
     return ReadKeyword(*this, name, defaultIndex, keywords, 2);
 }
 
 int32_t ZeXMLElement::GetAttributeStdFont(const ZeHashedString& name, int32_t defaultIndex)
 {
-    static ZeKeywordSwitch keywords(kStdFontWords);
+    static ZeKeywordSwitch keywords(kZeStdFontNames);
     return ReadKeyword(*this, name, defaultIndex, keywords, 0);
 }
 

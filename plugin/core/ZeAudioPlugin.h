@@ -233,7 +233,6 @@ public:
 
     /// The plug-in at the top of the parent chain.
     ZeAudioPlugin& GetRoot() noexcept;
-    static const char* const kChannelModeNames[13];
 
     // ---- the settings store sequence (plugin/state/ZeAudioPlugin_Settings.cpp) ----
     /// Every whole-state load and save: the log emptied, locks taken (loading), rebuilds deferred,

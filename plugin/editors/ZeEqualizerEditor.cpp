@@ -14,6 +14,7 @@
 #include "gui/ZeControlMessage.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/parameters/ZeEqualizer.h"
 
 #include <algorithm>
@@ -27,19 +28,6 @@ constexpr double kMinimumGain = -24.0;
 constexpr double kMaximumGain = 24.0;
 constexpr BlendMode kBlend = BlendMode::AlphaBlend;
 constexpr uint8_t kNumberAlignment = ZeDrawer::kAlignCentre | ZeDrawer::kAlignMiddle | ZeDrawer::kAlignOneLine;
-
-constexpr uint8_t kCtrl = 16;
-constexpr uint8_t kShift = 64;
-constexpr int32_t kKeyTab = 9;
-constexpr int32_t kKeySpace = 32;
-constexpr int32_t kKeyPageUp = 33;
-constexpr int32_t kKeyPageDown = 34;
-constexpr int32_t kKeyLeft = 37;
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyRight = 39;
-constexpr int32_t kKeyDown = 40;
-constexpr int32_t kKeyDelete = 46;
-constexpr int32_t kKeyEscape = 27;
 
 int32_t Round(double v) noexcept
 {
@@ -317,10 +305,10 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         if (dragBand < 0 || dragBand >= eq->GetBandCount())
             return 0;
         // Ctrl moves a tenth as far; Shift keeps the gain.
-        const double factor = (message.modifiers & kCtrl) ? 0.1 : 1.0;
+        const double factor = (message.modifiers & kModifierControl) ? 0.1 : 1.0;
         const double dx = (at.x - dragStart.x) * factor * mapping.xInverseScale;
         const double dy = (at.y - dragStart.y) * factor * mapping.yInverseScale;
-        const double gain = (message.modifiers & kShift) ? startGain : startGain + dy;
+        const double gain = (message.modifiers & kModifierShift) ? startGain : startGain + dy;
         m_owner.MoveBand(dragBand, startFrequency + dx, gain);
         const ZeEqualizerBand& band = eq->GetBand(dragBand);
         m_owner.SetHintText(ZeEqualizer::PointHint(band.frequency, band.gain), ZeColor::FromRGBA(0, 0, 0, 0));
@@ -377,7 +365,7 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         const int32_t band = BandAt(at);
         if (band < 0)
             return 0;
-        const double step = (message.modifiers & kCtrl) ? 0.005 : 0.02;
+        const double step = (message.modifiers & kModifierControl) ? 0.005 : 0.02;
         m_owner.SelectBand(band);
         m_owner.StepWidth(band, message.GetWheelSteps() * step);
         m_owner.BandsEdited(band, true);
@@ -613,8 +601,8 @@ int32_t ZeEqualizerEditor::OnKey(const ZeControlMessage& message)
 {
     if (m_equalizer == nullptr || m_equalizer->GetBandCount() == 0)
         return 0;
-    const bool shift = (message.modifiers & kShift) != 0;
-    if (message.key == kKeyTab)
+    const bool shift = (message.modifiers & kModifierShift) != 0;
+    if (message.key == VK_TAB)
     {
         const int32_t n = m_equalizer->GetBandCount();
         SelectBand(m_selected < 0 ? (shift ? n - 1 : 0) : (m_selected + (shift ? n - 1 : 1)) % n);
@@ -625,27 +613,27 @@ int32_t ZeEqualizerEditor::OnKey(const ZeControlMessage& message)
     ZeEqualizerBand& band = m_equalizer->GetBand(m_selected);
     switch (message.key)
     {
-    case kKeyLeft:
-    case kKeyRight:
-        MoveBand(m_selected, band.frequency + (message.key == kKeyLeft ? -1 : 1) * (shift ? 0.1 : 0.01), band.gain);
+    case VK_LEFT:
+    case VK_RIGHT:
+        MoveBand(m_selected, band.frequency + (message.key == VK_LEFT ? -1 : 1) * (shift ? 0.1 : 0.01), band.gain);
         break;
-    case kKeyUp:
-    case kKeyDown:
-        MoveBand(m_selected, band.frequency, band.gain + (message.key == kKeyDown ? -1 : 1) * (shift ? 3.0 : 0.5));
+    case VK_UP:
+    case VK_DOWN:
+        MoveBand(m_selected, band.frequency, band.gain + (message.key == VK_DOWN ? -1 : 1) * (shift ? 3.0 : 0.5));
         break;
-    case kKeyPageUp:
-    case kKeyPageDown:
-        StepWidth(m_selected, (message.key == kKeyPageDown ? -1 : 1) * (shift ? 0.1 : 0.02));
+    case VK_PRIOR:
+    case VK_NEXT:
+        StepWidth(m_selected, (message.key == VK_NEXT ? -1 : 1) * (shift ? 0.1 : 0.02));
         break;
-    case kKeySpace:
+    case VK_SPACE:
         RunBandCommand(m_selected, kEnable);
         return 1;
-    case kKeyDelete:
+    case VK_DELETE:
         if (!band.enabled)
             return 1;
         RunBandCommand(m_selected, kEnable);
         return 1;
-    case kKeyEscape:
+    case VK_ESCAPE:
         SelectBand(-1);
         return 1;
     default:
@@ -666,15 +654,15 @@ int32_t ZeEqualizerEditor::OnMessage(ZeControlMessage& message)
     {
         switch (message.key)
         {
-        case kKeyLeft:
-        case kKeyRight:
-        case kKeyUp:
-        case kKeyDown:
-        case kKeyPageUp:
-        case kKeyPageDown:
-        case kKeySpace:
-        case kKeyDelete:
-        case kKeyTab:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_SPACE:
+        case VK_DELETE:
+        case VK_TAB:
             return 1;
         default:
             break;

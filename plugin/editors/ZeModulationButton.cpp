@@ -3,20 +3,20 @@
 #include "plugin/editors/ZeModulationButton.h"
 
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlMessage.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 
 namespace
 {
-constexpr int32_t kModulationIcon = 69;
 constexpr int32_t kFrame = 8;
 constexpr int32_t kExclusive = 1;
 
 ZeContentPtr ModulationIcon()
 {
     ZeContentPtr content;
-    content.Edit().SetIcon(kModulationIcon);
+    content.Edit().SetIcon(kZeIconStart);
     return content;
 }
 

@@ -1,17 +1,13 @@
 // The reset of a parameter to its default, and the editor side of the group parameter: its enable
 // button and the look of its panel.
 #include "core/threads/ZeLock.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 
 #include <cmath>
-
-namespace
-{
-constexpr int32_t kEnableIcon = 47;
-} // namespace
 
 void ZeParameter::ResetToDefault()
 {
@@ -27,7 +23,7 @@ ZeCaptionButton* ZeGroupParameter::CreateEnableButton(ZeControl* panel)
 {
     ZeContentPtr content;
     ZeContent& edit = content.Edit();
-    edit.SetIcon(kEnableIcon);
+    edit.SetIcon(kZeIconEnable);
     if ((m_groupOptions & kEnableIconOnly) == 0)
         edit.SetText(ZeString("Enable"));
     ZeCaptionButton* button =

@@ -1,33 +1,22 @@
 // The whole-state store of ZeAudioPlugin with its global state record, main controllers record
 // and editor and processing options record, and the reset of the parameter list.
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
 #include "core/ZeRect.h"
+#include "core/text/ZeFormatter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZePluginSharedState.h"
+#include "plugin/parameters/ZeNamedChoices.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
-
-const char* const ZeAudioPlugin::kChannelModeNames[13] = {"Left + Right",
-                                                          "Left",
-                                                          "Right",
-                                                          "Mono",
-                                                          "Stereo",
-                                                          "Mono + Stereo",
-                                                          "Left + Right (neg)",
-                                                          "Left & zero Right",
-                                                          "Right & zero Left",
-                                                          "Mono & zero Stereo",
-                                                          "Stereo & zero Mono",
-                                                          "Surround",
-                                                          "Ambisonics"};
 
 namespace
 {
 constexpr int32_t kStateVersion = 65536;
+constexpr int32_t kChannelModeCount = static_cast<int32_t>(std::size(kChannelModeNames));
 
 bool IsRestrictedTree(const ZeStoreContext& context)
 {
@@ -446,14 +435,14 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
         const ZeHashedString& modeKey = Key<"ChannelMode">();
         if (saving)
         {
-            if (m_requestedMode != defaultMode && m_requestedMode >= 0 && m_requestedMode < 13)
+            if (m_requestedMode != defaultMode && m_requestedMode >= 0 && m_requestedMode < kChannelModeCount)
                 element.SetAttribute(modeKey, ZeVariant(ZeString::FromLatin1(kChannelModeNames[m_requestedMode])));
         }
         else if (const ZeVariant* stored = ZeParameterListReader::Read(context, modeKey))
         {
             const ZeString name = stored->ToString();
             m_requestedMode = 0;
-            for (int32_t i = 0; i < 13; ++i)
+            for (int32_t i = 0; i < kChannelModeCount; ++i)
                 if (name.EqualsNoCase(ZeString::FromLatin1(kChannelModeNames[i])))
                 {
                     m_requestedMode = i;

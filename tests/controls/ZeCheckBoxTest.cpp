@@ -6,17 +6,16 @@
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace
 {
-using controlstest::kCtrl;
-using controlstest::kShift;
 using controlstest::Message;
 using controlstest::StyledScope;
 
@@ -166,10 +165,10 @@ TEST(ZeCheckBoxTest, RightClickOpensTheMenuOrResetsAsRightClickDefaultDecides)
     };
     const Case cases[] = {
         {"plain release, setting off: menu", false, 0, true},
-        {"Ctrl release, setting off: reset", false, kCtrl, false},
-        {"Ctrl+Shift release, setting off: menu", false, kCtrl | kShift, true},
+        {"Ctrl release, setting off: reset", false, kModifierControl, false},
+        {"Ctrl+Shift release, setting off: menu", false, kModifierControl | kModifierShift, true},
         {"plain release, setting on: reset", true, 0, false},
-        {"Ctrl release, setting on: menu", true, kCtrl, true},
+        {"Ctrl release, setting on: menu", true, kModifierControl, true},
     };
     for (const Case& c : cases)
     {

@@ -4,6 +4,7 @@
 
 #include "ZeControlsTestSupport.h"
 #include "graphics/ZeBitmap.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -11,7 +12,6 @@
 
 namespace
 {
-using controlstest::kCtrl;
 using controlstest::Message;
 using controlstest::Send;
 using controlstest::StyledScope;
@@ -82,7 +82,7 @@ TEST(ZeCheckGrid, OnePerColumnClearsTheColumnFirstAndCannotTurnOff)
     // Without "may turn off" right clicks and Ctrl clicks do nothing.
     events.cells.clear();
     Send(*grid, Message(ZeControlMessage::RightDown, 15, 25));
-    Send(*grid, Message(ZeControlMessage::LeftDown, 15, 25, kCtrl));
+    Send(*grid, Message(ZeControlMessage::LeftDown, 15, 25, kModifierControl));
     EXPECT_TRUE(flags[2][1]);
     EXPECT_TRUE(events.cells.empty());
     // Cells outside the active range ignore clicks and show the plain cursor.

@@ -101,11 +101,6 @@ inline ZeBitmap PaintAlone(ZeControl& control, ZeSize size, ZeColor background)
     return bitmap;
 }
 
-/// Modifier bits of input messages.
-constexpr uint8_t kCtrl = 16;
-constexpr uint8_t kAlt = 32;
-constexpr uint8_t kShift = 64;
-
 /// A message with a code, a point (window coordinates) and modifiers.
 inline ZeControlMessage Message(int32_t code, int32_t x = 0, int32_t y = 0, uint8_t modifiers = 0)
 {

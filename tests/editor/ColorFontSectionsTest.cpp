@@ -1,10 +1,10 @@
 // Tests of the "Colors", "Content rendering" and font pages: their controls, their stored form, and
 // that the style reader reads back what they write.
 #include "controls/ZeColorSelectButton.h"
-#include "controls/values/ZeKnob.h"
 #include "controls/ZeStatic.h"
-#include "controls/values/ZeTracker.h"
 #include "controls/lists/ZeListBox.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeTracker.h"
 #include "core/ZeVariant.h"
 #include "editor/ColorSections.h"
 #include "editor/FontSections.h"
@@ -13,6 +13,7 @@
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBinding_Color.h"
 #include "io/ZeFileStream.h"
+#include "io/xml/ZeXMLKeywords.h"
 #include "presets/ZePresetManager.h"
 #include "style/ZeVellumar.h"
 #include "tests/editor/StyleEditorTestSupport.h"
@@ -271,10 +272,10 @@ TEST(FontsSection, TheEightFontPagesAndTheTemplatePage)
     for (int32_t i = 0; i < 8; ++i)
     {
         FontSection* font = fonts->fonts[i];
-        SCOPED_TRACE(FontSection::kFontKeys[i]);
+        SCOPED_TRACE(kZeStdFontNames[i]);
         ASSERT_EQ(fonts->GetChild(i), font);
-        EXPECT_EQ(Utf8(font->key), FontSection::kFontKeys[i]);
-        EXPECT_EQ(Utf8(font->content.GetText()), FontSection::kFontKeys[i]);
+        EXPECT_EQ(Utf8(font->key), kZeStdFontNames[i]);
+        EXPECT_EQ(Utf8(font->content.GetText()), kZeStdFontNames[i]);
         EXPECT_EQ(&font->font, editor.settings.fonts[i].get());
         ASSERT_NE(font->chooser, nullptr);
         EXPECT_EQ(Utf8(font->chooser->id), "fontselector");
@@ -464,7 +465,7 @@ TEST(StyleEditorWindow, TheStyleReaderReadsBackColoursShadowsAndFonts)
     }
     for (int32_t i = 0; i < 8; ++i)
     {
-        SCOPED_TRACE(FontSection::kFontKeys[i]);
+        SCOPED_TRACE(kZeStdFontNames[i]);
         ZeFont* font = style->GetFont(i, nullptr);
         ASSERT_TRUE(font->HasFace());
         EXPECT_EQ(font->GetFace()->GetFaceName(), editor.settings.fonts[i]->GetFace()->GetFaceName());

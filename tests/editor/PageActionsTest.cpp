@@ -1,12 +1,13 @@
 // Tests of the page actions: "Change all shadows", "Setup all fonts" and a font that cannot be applied.
-#include "controls/values/ZeKnob.h"
-#include "controls/values/ZeTracker.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeTracker.h"
 #include "editor/ColorSections.h"
 #include "editor/FontSections.h"
 #include "graphs/special/ZeFontSelector.h"
 #include "io/ZeFileStream.h"
+#include "io/xml/ZeXMLKeywords.h"
 #include "tests/editor/StyleEditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +131,7 @@ TEST(PageActions, SetupAllFontsDerivesTheEightFontsFromTheTemplate)
         const bool italic[8] = {false, false, true, false, false, false, false, false};
         for (int32_t k = 0; k < 8; ++k)
         {
-            SCOPED_TRACE(FontSection::kFontKeys[k]);
+            SCOPED_TRACE(kZeStdFontNames[k]);
             ZeFont& font = fonts->fonts[k]->font;
             ASSERT_TRUE(font.HasFace());
             ZeFontFace& face = *font.GetFace();

@@ -8,6 +8,7 @@
 #include "graphs/special/ZeFontSelector.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "io/ZeMemoryStream.h"
+#include "io/xml/ZeXMLKeywords.h"
 #include "tests/editor/PainterTestWorld.h"
 #include "tests/editor/StyleEditorTestSupport.h"
 
@@ -229,7 +230,7 @@ TEST(FontSection, TwoFontFilesOfOneIdGetTheirOwnAndAFontInTheStyleFolderStaysWho
     for (int32_t i = 0; i < 4; ++i)
     {
         SCOPED_TRACE(i);
-        ZeXMLElement* role = written->FindSubItem(ZeString::FromUTF8(FontSection::kFontKeys[i]));
+        ZeXMLElement* role = written->FindSubItem(ZeString::FromUTF8(kZeStdFontNames[i]));
         ASSERT_NE(role, nullptr);
         EXPECT_EQ(Attribute(*role, "id"), ids[i]);
         ZeXMLElement* entry = resources->FindSubItem(ZeString::FromUTF8(std::string("resource") + ids[i]));

@@ -6,6 +6,7 @@
 #include "core/threads/ZeReadWriteLock.h"
 #include "graphs/ZeGraphEditor.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
@@ -17,9 +18,6 @@
 namespace
 {
 using controlstest::StyledScope;
-
-using controlstest::kCtrl;
-using controlstest::kShift;
 
 // A lock that can never be taken.
 class RefusingLock final : public ZeLock
@@ -131,7 +129,7 @@ TEST(ZeEnvelopeCurveEditing, FineDragMovesByTheVisibleWidthAndStopsAtTheEnd)
     for (int32_t i = 0; i < 10; ++i)
     {
         const ZePoint last = f.curve.handles[0].lastPosition;
-        f.Send(ZeControlMessage::MouseMove, ZePoint{last.x + 10, last.y}, kShift);
+        f.Send(ZeControlMessage::MouseMove, ZePoint{last.x + 10, last.y}, kModifierShift);
     }
     EXPECT_NEAR(moved->x, 0.41, 1e-9) << "100 pixels move by a hundredth of the visible width";
     EXPECT_DOUBLE_EQ(moved->y, 0.5);
@@ -139,7 +137,7 @@ TEST(ZeEnvelopeCurveEditing, FineDragMovesByTheVisibleWidthAndStopsAtTheEnd)
     for (int32_t i = 0; i < 99; ++i)
     {
         const ZePoint last = f.curve.handles[0].lastPosition;
-        f.Send(ZeControlMessage::MouseMove, ZePoint{last.x + 100, last.y}, kShift);
+        f.Send(ZeControlMessage::MouseMove, ZePoint{last.x + 100, last.y}, kModifierShift);
     }
     EXPECT_DOUBLE_EQ(moved->x, 1) << "stops at MaxX";
     f.Send(ZeControlMessage::LeftUp, f.curve.handles[0].lastPosition);
@@ -153,10 +151,10 @@ TEST(ZeEnvelopeCurveEditing, DrawingReplacesFreePointsAndMovesXLockedOnes)
     CurveFixture f;
     f.Envelope().GetPoint(2).flags |= ZeEnvelopeCurve::kXLocked;
     const ZePoint start = f.At(0.35, 0.1);
-    EXPECT_EQ(f.Send(ZeControlMessage::LeftDown, start, kCtrl), 1);
+    EXPECT_EQ(f.Send(ZeControlMessage::LeftDown, start, kModifierControl), 1);
     EXPECT_EQ(f.Envelope().GetPointCount(), 7) << "a point where nothing survived";
-    EXPECT_EQ(f.Send(ZeControlMessage::MouseMove, f.At(0.65, 0.1), kCtrl), 1);
-    f.Send(ZeControlMessage::LeftUp, f.At(0.65, 0.1), kCtrl);
+    EXPECT_EQ(f.Send(ZeControlMessage::MouseMove, f.At(0.65, 0.1), kModifierControl), 1);
+    f.Send(ZeControlMessage::LeftUp, f.At(0.65, 0.1), kModifierControl);
     bool lockedMoved = false;
     bool freeGone = true;
     for (int32_t i = 0; i < f.Envelope().GetPointCount(); ++i)
@@ -173,8 +171,8 @@ TEST(ZeEnvelopeCurveEditing, DrawingReplacesFreePointsAndMovesXLockedOnes)
     // Ctrl + right drag erases free points.
     const int32_t before = f.Envelope().GetPointCount();
     f.editor->flags.rightPressed = true;
-    f.Send(ZeControlMessage::RightDown, f.At(0.75, 0.5), kCtrl);
-    f.Send(ZeControlMessage::MouseMove, f.At(0.85, 0.5), kCtrl);
+    f.Send(ZeControlMessage::RightDown, f.At(0.75, 0.5), kModifierControl);
+    f.Send(ZeControlMessage::MouseMove, f.At(0.85, 0.5), kModifierControl);
     f.editor->flags.rightPressed = false;
     EXPECT_EQ(f.Envelope().GetPointCount(), before - 1) << "the point at 0.8 was erased";
 }
@@ -201,7 +199,7 @@ TEST(ZeEnvelopeCurveEditing, SelectAllDeleteWheelAndRubberBand)
 
     // Ctrl+A then Delete removes every selected point that is not locked.
     f.Envelope().GetPoint(0).flags |= ZeEnvelopeCurve::kXLocked;
-    EXPECT_EQ(f.Send(ZeControlMessage::KeyUp, f.At(0.5, 0.5), kCtrl, 0, 65), 1);
+    EXPECT_EQ(f.Send(ZeControlMessage::KeyUp, f.At(0.5, 0.5), kModifierControl, 0, 65), 1);
     EXPECT_EQ(f.Envelope().GetSelectedCount(), 6);
     const int before = f.immediate;
     EXPECT_EQ(f.Send(ZeControlMessage::KeyUp, f.At(0.5, 0.5), 0, 0, 46), 1);
@@ -353,7 +351,7 @@ TEST(ZeEnvelopeCurveEditing, RightClickChoosesTheMenusPoints)
     }
     // With Ctrl the release ends a drawing stroke instead; no menu.
     shown = Shown{};
-    f.Send(ZeControlMessage::RightUp, f.At(0.4, 0.5), kCtrl);
+    f.Send(ZeControlMessage::RightUp, f.At(0.4, 0.5), kModifierControl);
     EXPECT_EQ(shown.calls, 0);
     ZeEnvelopeCurve::s_menuHook = oldHook;
 }

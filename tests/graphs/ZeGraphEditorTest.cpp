@@ -8,6 +8,7 @@
 #include "graphs/ZeValueGraph.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <cmath>
@@ -17,10 +18,6 @@
 namespace
 {
 using controlstest::StyledScope;
-
-using controlstest::kAlt;
-using controlstest::kCtrl;
-using controlstest::kShift;
 
 // A window whose client area is one graph editor.
 struct EditorWindow
@@ -233,11 +230,11 @@ TEST(ZeGraphEditorInput, ZoomRectangleDragWheelAndKeys)
     // Alt + drag: a zoom rectangle over the middle half of the plot.
     const ZePoint a{p.x1 + (p.x2 - p.x1) / 4, p.y1 + (p.y2 - p.y1) / 4};
     const ZePoint b{p.x1 + 3 * (p.x2 - p.x1) / 4, p.y1 + 3 * (p.y2 - p.y1) / 4};
-    EXPECT_EQ(w.Send(ZeControlMessage::LeftDown, a, kAlt), 1);
+    EXPECT_EQ(w.Send(ZeControlMessage::LeftDown, a, kModifierAlt), 1);
     EXPECT_TRUE(e.flagsA & ZeGraphEditor::kA_DragRectangle);
     EXPECT_EQ(e.GetHitTestCode(a, nullptr), 2);
-    EXPECT_EQ(w.Send(ZeControlMessage::MouseMove, b, kAlt), 1);
-    EXPECT_EQ(w.Send(ZeControlMessage::LeftUp, b, kAlt), 1);
+    EXPECT_EQ(w.Send(ZeControlMessage::MouseMove, b, kModifierAlt), 1);
+    EXPECT_EQ(w.Send(ZeControlMessage::LeftUp, b, kModifierAlt), 1);
     EXPECT_FALSE(e.flagsA & ZeGraphEditor::kA_DragRectangle);
     EXPECT_NEAR(e.GetViewXStart(), 0.25, 0.01);
     EXPECT_NEAR(e.GetViewXEnd(), 0.75, 0.01);
@@ -245,16 +242,16 @@ TEST(ZeGraphEditorInput, ZoomRectangleDragWheelAndKeys)
     EXPECT_NEAR(e.GetViewYEnd(), 0.75, 0.01);
 
     // A rectangle without width changes nothing.
-    w.Send(ZeControlMessage::LeftDown, a, kAlt);
-    w.Send(ZeControlMessage::LeftUp, a, kAlt);
+    w.Send(ZeControlMessage::LeftDown, a, kModifierAlt);
+    w.Send(ZeControlMessage::LeftUp, a, kModifierAlt);
     EXPECT_NEAR(e.GetViewXStart(), 0.25, 0.01);
 
     // Alt + Ctrl drag moves the view with the grabbed point.
     const double before = e.GetViewXStart();
-    w.Send(ZeControlMessage::LeftDown, w.Middle(), kAlt | kCtrl);
+    w.Send(ZeControlMessage::LeftDown, w.Middle(), kModifierAlt | kModifierControl);
     EXPECT_TRUE(e.flagsA & ZeGraphEditor::kA_ScrollDrag);
-    w.Send(ZeControlMessage::MouseMove, ZePoint{w.Middle().x - 20, w.Middle().y}, kAlt | kCtrl);
-    w.Send(ZeControlMessage::LeftUp, ZePoint{w.Middle().x - 20, w.Middle().y}, kAlt | kCtrl);
+    w.Send(ZeControlMessage::MouseMove, ZePoint{w.Middle().x - 20, w.Middle().y}, kModifierAlt | kModifierControl);
+    w.Send(ZeControlMessage::LeftUp, ZePoint{w.Middle().x - 20, w.Middle().y}, kModifierAlt | kModifierControl);
     EXPECT_GT(e.GetViewXStart(), before) << "dragging left shows what lies to the right";
 
     // Keys move the zoomers by a sixteenth of their page.
@@ -276,7 +273,7 @@ TEST(ZeGraphEditorInput, ZoomRectangleDragWheelAndKeys)
     EXPECT_NEAR(e.GetViewXEnd() - e.GetViewXStart(), 0.8, 1e-9);
     EXPECT_NEAR(e.GetViewYEnd() - e.GetViewYStart(), 0.8, 1e-9);
     const double x0 = e.GetViewXStart();
-    w.Send(ZeControlMessage::Wheel, w.Middle(), kShift, -120);
+    w.Send(ZeControlMessage::Wheel, w.Middle(), kModifierShift, -120);
     EXPECT_GT(e.GetViewXStart(), x0);
 }
 
@@ -375,12 +372,12 @@ TEST(ZeGraphMarkers, FineDragStaysInRangeAndLabelsAreHit)
     for (int32_t i = 0; i < 5; ++i)
     {
         const ZePoint next{marker.lastPointer.x + 100, at.y};
-        w.Send(ZeControlMessage::MouseMove, next, kCtrl);
+        w.Send(ZeControlMessage::MouseMove, next, kModifierControl);
         last = next;
     }
     EXPECT_NEAR(level, 0.6, 1e-9) << "500 pixels of fine drag move the value by 0.1";
     for (int32_t i = 0; i < 50; ++i)
-        w.Send(ZeControlMessage::MouseMove, ZePoint{marker.lastPointer.x + 100, at.y}, kCtrl);
+        w.Send(ZeControlMessage::MouseMove, ZePoint{marker.lastPointer.x + 100, at.y}, kModifierControl);
     EXPECT_DOUBLE_EQ(level, 1);
     EXPECT_EQ(w.Send(ZeControlMessage::LeftUp, last), 1);
     EXPECT_GT(changes, 0);

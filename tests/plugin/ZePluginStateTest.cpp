@@ -8,6 +8,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/parameters/ZeNamedChoices.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
@@ -215,6 +216,42 @@ TEST_F(StateFixture, GlobalRecordLoadsItsKeysByTheirRules)
     empty.AddSubItem(ZeString("ProgramChange"));
     plugin.StoreGlobal(loadEmpty);
     EXPECT_EQ(empty.GetSubItemCount(), 0) << "an empty block read is removed";
+}
+
+TEST_F(StateFixture, ChannelModesAreStoredByTheNamesTheChoiceListShows)
+{
+    // Every mode but the default is written under its name, and both the record's load and the
+    // editors' choice list read that name back as the same mode.
+    struct Case
+    {
+        int32_t mode;
+        const char* stored;
+    } cases[] = {{1, "Left"},      {5, "Mono + Stereo"}, {6, "Left + Right (neg)"}, {10, "Stereo & zero Mono"},
+                 {11, "Surround"}, {12, "Ambisonics"}};
+    plugin.m_maximalChannels = 8;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        plugin.SetChannelMode(c.mode);
+        ZeXMLElement element(ZeString("state"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &element};
+        plugin.StoreGlobal(save);
+        const ZeString stored = element.GetAttributeString(Key("ChannelMode"), ZeString());
+        EXPECT_EQ(stored.ToUTF8(), c.stored);
+        EXPECT_EQ(NameToChannelMode(stored), c.mode);
+        plugin.SetChannelMode(0);
+        ZeStoreContext load{0, &element};
+        plugin.StoreGlobal(load);
+        EXPECT_EQ(plugin.GetRequestedChannelMode(), c.mode);
+    }
+    for (int32_t mode = 1; mode < kChannelModeTable.count; ++mode)
+    {
+        plugin.SetChannelMode(mode);
+        ZeXMLElement element(ZeString("state"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &element};
+        plugin.StoreGlobal(save);
+        EXPECT_EQ(NameToChannelMode(element.GetAttributeString(Key("ChannelMode"), ZeString())), mode);
+    }
 }
 
 TEST_F(StateFixture, SnapshotIsNamedAfterThePluginAndHoldsNoSlots)

@@ -5,12 +5,12 @@
 
 #include "ZeTemplateTestSupport.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using controlstest::kCtrl;
 using controlstest::Message;
 using templatetest::PixelAt;
 using templatetest::TemplateScope;
@@ -149,7 +149,7 @@ TEST(ZeTemplateButton, ResetsByCtrlOrByTheRightClickSetting)
     f.value = 1;
     controlstest::Send(one, Message(ZeControlMessage::RightDown, 15, 15));
     EXPECT_EQ(f.value, 1);
-    controlstest::Send(one, Message(ZeControlMessage::RightDown, 15, 15, kCtrl));
+    controlstest::Send(one, Message(ZeControlMessage::RightDown, 15, 15, kModifierControl));
     EXPECT_EQ(f.value, 0);
     delete &one;
 
@@ -160,7 +160,8 @@ TEST(ZeTemplateButton, ResetsByCtrlOrByTheRightClickSetting)
         uint8_t modifiers;
         int32_t after;
     };
-    for (const Case& c : {Case{false, 0, 2}, Case{false, kCtrl, 0}, Case{true, 0, 0}, Case{true, kCtrl, 2}})
+    for (const Case& c :
+         {Case{false, 0, 2}, Case{false, kModifierControl, 0}, Case{true, 0, 0}, Case{true, kModifierControl, 2}})
     {
         SCOPED_TRACE(testing::Message() << c.setting << " " << int(c.modifiers));
         f.scope.runtime.rightClickDefault = c.setting;

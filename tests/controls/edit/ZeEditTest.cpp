@@ -21,20 +21,7 @@
 
 namespace
 {
-using controlstest::kCtrl;
-using controlstest::kShift;
 using controlstest::StyledScope;
-
-constexpr int32_t kBackspace = 8;
-constexpr int32_t kTab = 9;
-constexpr int32_t kEnter = 13;
-constexpr int32_t kEnd = 35;
-constexpr int32_t kHome = 36;
-constexpr int32_t kLeft = 37;
-constexpr int32_t kUp = 38;
-constexpr int32_t kRight = 39;
-constexpr int32_t kDown = 40;
-constexpr int32_t kDelete = 46;
 
 std::string Utf8(const ZeString& s)
 {
@@ -117,16 +104,22 @@ TEST(ZeEditTest, KeySequencesGiveTextCursorAndSelection)
         {"typing", "", 0, {{0, 0, "abc"}}, "abc", 3, 3, -1},
         {"typing an accented letter", "", 0, {{0, 0, "caf\xC3\xA9"}}, "caf\xC3\xA9", 4, 4, -1},
         {"insert in the middle", "ac", 1, {{0, 0, "b"}}, "abc", 2, 2, -1},
-        {"backspace", "abc", 3, {{kBackspace, 0, nullptr}}, "ab", 2, 2, -1},
-        {"backspace at the start", "abc", 0, {{kBackspace, 0, nullptr}}, "abc", 0, 0, -1},
-        {"delete", "abc", 0, {{kDelete, 0, nullptr}}, "bc", 0, 0, -1},
-        {"delete at the end", "abc", 3, {{kDelete, 0, nullptr}}, "abc", 3, 3, -1},
-        {"shift right twice selects two", "abcdef", 2, {{kRight, kShift, nullptr}, {kRight, kShift, nullptr}},
-         "abcdef", 4, 2, 4},
+        {"backspace", "abc", 3, {{VK_BACK, 0, nullptr}}, "ab", 2, 2, -1},
+        {"backspace at the start", "abc", 0, {{VK_BACK, 0, nullptr}}, "abc", 0, 0, -1},
+        {"delete", "abc", 0, {{VK_DELETE, 0, nullptr}}, "bc", 0, 0, -1},
+        {"delete at the end", "abc", 3, {{VK_DELETE, 0, nullptr}}, "abc", 3, 3, -1},
+        {"shift right twice selects two",
+         "abcdef",
+         2,
+         {{VK_RIGHT, kModifierShift, nullptr}, {VK_RIGHT, kModifierShift, nullptr}},
+         "abcdef",
+         4,
+         2,
+         4},
         {"left after a selection goes to its lower end",
          "abcdef",
          2,
-         {{kRight, kShift, nullptr}, {kRight, kShift, nullptr}, {kLeft, 0, nullptr}},
+         {{VK_RIGHT, kModifierShift, nullptr}, {VK_RIGHT, kModifierShift, nullptr}, {VK_LEFT, 0, nullptr}},
          "abcdef",
          2,
          2,
@@ -134,27 +127,54 @@ TEST(ZeEditTest, KeySequencesGiveTextCursorAndSelection)
         {"right after a selection goes to its upper end",
          "abcdef",
          4,
-         {{kLeft, kShift, nullptr}, {kLeft, kShift, nullptr}, {kRight, 0, nullptr}},
+         {{VK_LEFT, kModifierShift, nullptr}, {VK_LEFT, kModifierShift, nullptr}, {VK_RIGHT, 0, nullptr}},
          "abcdef",
          4,
          4,
          -1},
-        {"typing replaces the selection", "abcdef", 0, {{kEnd, kShift, nullptr}, {0, 0, "x"}}, "x", 1, 1, -1},
-        {"ctrl left from the end goes to the second word", "one two", 7, {{kLeft, kCtrl, nullptr}}, "one two", 4, 4,
+        {"typing replaces the selection", "abcdef", 0, {{VK_END, kModifierShift, nullptr}, {0, 0, "x"}}, "x", 1, 1, -1},
+        {"ctrl left from the end goes to the second word",
+         "one two",
+         7,
+         {{VK_LEFT, kModifierControl, nullptr}},
+         "one two",
+         4,
+         4,
          -1},
-        {"ctrl left from 1 goes to 0", "one two", 1, {{kLeft, kCtrl, nullptr}}, "one two", 0, 0, -1},
-        {"ctrl right stops at the blank", "one two", 0, {{kRight, kCtrl, nullptr}}, "one two", 3, 3, -1},
-        {"ctrl right from the last word goes to the end", "one two", 4, {{kRight, kCtrl, nullptr}}, "one two", 7, 7,
+        {"ctrl left from 1 goes to 0", "one two", 1, {{VK_LEFT, kModifierControl, nullptr}}, "one two", 0, 0, -1},
+        {"ctrl right stops at the blank", "one two", 0, {{VK_RIGHT, kModifierControl, nullptr}}, "one two", 3, 3, -1},
+        {"ctrl right from the last word goes to the end",
+         "one two",
+         4,
+         {{VK_RIGHT, kModifierControl, nullptr}},
+         "one two",
+         7,
+         7,
          -1},
-        {"home and end", "abc", 1, {{kHome, 0, nullptr}}, "abc", 0, 0, -1},
-        {"shift end selects to the end", "abc", 1, {{kEnd, kShift, nullptr}}, "abc", 3, 1, 3},
-        {"ctrl a selects all and moves the cursor", "abc", 1, {{'A', kCtrl, nullptr}}, "abc", 3, 0, 3},
-        {"backspace deletes the selection", "abcdef", 1, {{kRight, kShift, nullptr}, {kRight, kShift, nullptr},
-                                                          {kBackspace, 0, nullptr}}, "adef", 1, 1, -1},
-        {"control characters are ignored", "", 0, {{0, 0, "a\x01" "b"}}, "ab", 2, 2, -1},
-        {"tab alone is not typed", "", 0, {{kTab, 0, nullptr}}, "", 0, 0, -1},
-        {"ctrl tab inserts a tab", "ab", 1, {{kTab, kCtrl, nullptr}}, "a\tb", 2, 2, -1},
-        {"up and down do nothing in one line", "abc", 1, {{kUp, 0, nullptr}, {kDown, 0, nullptr}}, "abc", 1, 1, -1},
+        {"home and end", "abc", 1, {{VK_HOME, 0, nullptr}}, "abc", 0, 0, -1},
+        {"shift end selects to the end", "abc", 1, {{VK_END, kModifierShift, nullptr}}, "abc", 3, 1, 3},
+        {"ctrl a selects all and moves the cursor", "abc", 1, {{'A', kModifierControl, nullptr}}, "abc", 3, 0, 3},
+        {"backspace deletes the selection",
+         "abcdef",
+         1,
+         {{VK_RIGHT, kModifierShift, nullptr}, {VK_RIGHT, kModifierShift, nullptr}, {VK_BACK, 0, nullptr}},
+         "adef",
+         1,
+         1,
+         -1},
+        {"control characters are ignored",
+         "",
+         0,
+         {{0, 0,
+           "a\x01"
+           "b"}},
+         "ab",
+         2,
+         2,
+         -1},
+        {"tab alone is not typed", "", 0, {{VK_TAB, 0, nullptr}}, "", 0, 0, -1},
+        {"ctrl tab inserts a tab", "ab", 1, {{VK_TAB, kModifierControl, nullptr}}, "a\tb", 2, 2, -1},
+        {"up and down do nothing in one line", "abc", 1, {{VK_UP, 0, nullptr}, {VK_DOWN, 0, nullptr}}, "abc", 1, 1, -1},
     };
     for (const Case& c : cases)
     {
@@ -207,9 +227,9 @@ TEST(ZeEditTest, FiltersLengthAndReadOnlyRuleWhatIsTyped)
     EXPECT_EQ(Utf8(f.edit->GetText()), "abcd");
     EXPECT_EQ(f.edit->cursor, 4);
     // A full edit takes no tab and, multi-line, no line feed either.
-    Key(*f.edit, kTab, kCtrl);
+    Key(*f.edit, VK_TAB, kModifierControl);
     f.edit->SetMultiLine(true);
-    Key(*f.edit, kEnter);
+    Key(*f.edit, VK_RETURN);
     EXPECT_EQ(Utf8(f.edit->GetText()), "abcd");
     f.edit->SetMultiLine(false);
 }
@@ -251,7 +271,7 @@ TEST(ZeEditTest, PasteIsFilteredLimitedAndFlattenedInOneLine)
         if (c.selectTo >= 0)
             f.edit->SetSelection(c.cursor, c.selectTo);
         ZeClipboard::SetText(ZeString::FromUTF8(c.clipboard));
-        Key(*f.edit, 'V', kCtrl);
+        Key(*f.edit, 'V', kModifierControl);
         EXPECT_EQ(Utf8(f.edit->GetText()), c.text);
         EXPECT_EQ(f.edit->cursor, c.expectedCursor);
     }
@@ -261,7 +281,7 @@ TEST(ZeEditTest, PasteIsFilteredLimitedAndFlattenedInOneLine)
     f.Reset("hello world", 0);
     f.edit->SetReadOnly(true);
     f.edit->SetSelection(6, 11);
-    Key(*f.edit, 'C', kCtrl);
+    Key(*f.edit, 'C', kModifierControl);
     EXPECT_EQ(Utf8(ZeClipboard::GetText()), "world");
     f.edit->SetReadOnly(false);
 }
@@ -416,7 +436,7 @@ TEST(ZeEditTest, TheTextIsKeptInTheWindowStateButNeverAPassword)
     // Neither Ctrl+C, nor the menu's Copy and Cut, put the password on the clipboard.
     ZeClipboard::SetText(ZeString("before"));
     password->SetSelection(0, 6);
-    Key(*password, 'C', kCtrl);
+    Key(*password, 'C', kModifierControl);
     password->RunMenuCommand(ZeEdit::kMenuCopy);
     password->RunMenuCommand(ZeEdit::kMenuCut);
     EXPECT_EQ(Utf8(ZeClipboard::GetText()), "before");
@@ -474,16 +494,16 @@ TEST(ZeEditTest, MultiLineLayoutsCutAtLineFeedsAndWrapAtBlanks)
     f.edit->UpdateLines();
     f.edit->cursor = 2;
     f.edit->ClearSelection();
-    Key(*f.edit, kDown);
+    Key(*f.edit, VK_DOWN);
     EXPECT_EQ(f.edit->cursor, 6);
     EXPECT_EQ(f.edit->GetCursorLine(), 1);
-    Key(*f.edit, kDown);
+    Key(*f.edit, VK_DOWN);
     EXPECT_EQ(f.edit->cursor, 13);
-    Key(*f.edit, kDown);
+    Key(*f.edit, VK_DOWN);
     EXPECT_EQ(f.edit->cursor, 13) << "taken and nothing else on the last line";
-    Key(*f.edit, kEnter);
+    Key(*f.edit, VK_RETURN);
     EXPECT_EQ(Utf8(f.edit->GetText()), "abc\nabcdef\nab\n");
-    Key(*f.edit, kHome);
+    Key(*f.edit, VK_HOME);
     EXPECT_EQ(f.edit->cursor, 14);
 }
 

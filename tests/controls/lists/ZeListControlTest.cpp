@@ -3,12 +3,13 @@
 // dragging, a bound selection, keys, window state, the layout word, help and a painted list.
 #include "controls/lists/ZeListBox.h"
 
-#include "tests/controls/ZeControlsTestSupport.h"
-#include "controls/panels/ZeScrollBar.h"
 #include "controls/ZeStatic.h"
+#include "controls/panels/ZeScrollBar.h"
 #include "core/ZeEvent.h"
-#include "gui/layouts/ZeControlFactory.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/layouts/ZeControlFactory.h"
+#include "platform/ZeWindowMessages.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -18,14 +19,6 @@ namespace
 {
 using controlstest::Message;
 using controlstest::StyledScope;
-
-constexpr int32_t kEnter = 13;
-constexpr int32_t kEscape = 27;
-constexpr int32_t kPageDown = 34;
-constexpr int32_t kEnd = 35;
-constexpr int32_t kHome = 36;
-constexpr int32_t kUp = 38;
-constexpr int32_t kDown = 40;
 
 // An item whose row is a fixed size, whatever the fonts.
 class FixedDraw final : public ZeContentOwnerDraw
@@ -286,22 +279,22 @@ TEST(ZeListControl, ShiftExtendsFromTheAnchorCtrlInvertsAndCtrlAPostsOneEvent)
     w.Layout(300, 200);
     w.Click(2);
     EXPECT_EQ(w.Selected(), "2");
-    w.Click(6, controlstest::kShift);
+    w.Click(6, kModifierShift);
     EXPECT_EQ(w.Selected(), "23456");
     EXPECT_EQ(w.list->GetSelection(), 6);
-    w.Click(0, controlstest::kShift);
+    w.Click(0, kModifierShift);
     EXPECT_EQ(w.Selected(), "012");
-    w.Click(5, controlstest::kCtrl);
+    w.Click(5, kModifierControl);
     EXPECT_EQ(w.Selected(), "0125");
-    w.Click(1, controlstest::kCtrl);
+    w.Click(1, kModifierControl);
     EXPECT_EQ(w.Selected(), "025");
     w.Tick();
     w.selectionEvents = 0;
-    w.Key('A', controlstest::kCtrl);
+    w.Key('A', kModifierControl);
     EXPECT_TRUE(w.list->AreAllSelected());
     w.Tick();
     EXPECT_EQ(w.selectionEvents, 1);
-    w.Key(kEscape);
+    w.Key(VK_ESCAPE);
     EXPECT_EQ(w.Selected(), "");
     w.Tick();
     EXPECT_EQ(w.selectionEvents, 1);
@@ -317,7 +310,7 @@ TEST(ZeListControl, DraggingSelectedItemsUpKeepsTheirOrder)
     w.list->listFlags |= ZeListControl::kMultiSelect | ZeListControl::kItemMovable;
     w.Layout(300, 200);
     w.Click(1);
-    w.Click(3, controlstest::kCtrl);
+    w.Click(3, kModifierControl);
     ASSERT_EQ(w.Selected(), "13");
     // Press on item 3 and drag two rows up.
     const ZePoint from = w.RowPoint(3);
@@ -383,9 +376,13 @@ TEST(ZeListControl, KeysMoveTheSelectionAndStopAtTheEnds)
         int32_t expected;
     };
     const Case cases[] = {
-        {"down", 2, kDown, 3},           {"up on the first", 0, kUp, 0},      {"down on the last", 9, kDown, 9},
-        {"page down on the last", 9, kPageDown, 9}, {"page down: page of 5 rows", 1, kPageDown, 6},
-        {"home", 7, kHome, 0},           {"end", 3, kEnd, 9},
+        {"down", 2, VK_DOWN, 3},
+        {"up on the first", 0, VK_UP, 0},
+        {"down on the last", 9, VK_DOWN, 9},
+        {"page down on the last", 9, VK_NEXT, 9},
+        {"page down: page of 5 rows", 1, VK_NEXT, 6},
+        {"home", 7, VK_HOME, 0},
+        {"end", 3, VK_END, 9},
     };
     for (const Case& c : cases)
     {
@@ -415,14 +412,14 @@ TEST(ZeListControl, CheckBoxesToggleByClickAndEnterAndEnterActivatesOtherwise)
     w.list->GetItem(2)->SetEnabled(0);
     const ZeRect off = w.list->GetCheckBoxRect(2);
     EXPECT_EQ(w.list->GetHitTestCode(ZePoint{off.x1 + 1, off.y1 + 1}, nullptr), 5);
-    w.Key(kEnter);
+    w.Key(VK_RETURN);
     EXPECT_EQ(w.list->GetItem(0)->GetCheck(), 1);
     w.Tick();
     EXPECT_EQ(w.checkEvents, 2);
     // Without check boxes Enter activates the item.
     w.list->itemOptions = static_cast<uint8_t>(w.list->itemOptions & ~ZeItemControl::kItemChecks);
     w.list->ItemActivatedEvent.AddHandler(w.window.get(), [&w](ZeControlEventArgs&) { ++w.activations; });
-    w.Key(kEnter);
+    w.Key(VK_RETURN);
     w.Tick();
     EXPECT_EQ(w.activations, 1);
 }
@@ -437,7 +434,7 @@ TEST(ZeListControl, WindowStateRoundTripsSelectionChecksAndMultipleSelection)
         w.list->itemOptions |= ZeItemControl::kItemChecks;
         w.Layout();
         w.Click(1);
-        w.Click(3, controlstest::kCtrl);
+        w.Click(3, kModifierControl);
         w.list->SetItemCheck(4, 2, false);
         EXPECT_TRUE(w.list->SaveState(state));
     }

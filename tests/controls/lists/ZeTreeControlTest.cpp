@@ -2,12 +2,13 @@
 // node removal, help, window state, the layout word and a painted tree.
 #include "controls/lists/ZeTreeControl.h"
 
-#include "tests/controls/ZeControlsTestSupport.h"
 #include "controls/panels/ZeScrollBar.h"
 #include "core/ZeEvent.h"
 #include "core/ZeException.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
+#include "platform/ZeWindowMessages.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,14 +18,6 @@ namespace
 {
 using controlstest::Message;
 using controlstest::StyledScope;
-
-constexpr int32_t kEnter = 13;
-constexpr int32_t kSpace = 32;
-constexpr int32_t kPageDown = 34;
-constexpr int32_t kEnd = 35;
-constexpr int32_t kHome = 36;
-constexpr int32_t kUp = 38;
-constexpr int32_t kDown = 40;
 
 // root
 //   A
@@ -165,10 +158,13 @@ TEST(ZeTreeControl, KeysWalkTheRowsAndStopAtTheEnds)
         int32_t key;
         const char* expected;
     };
-    const Case cases[] = {{"up on the first", "root", kUp, "root"}, {"down on the last", "C1", kDown, "C1"},
-                          {"down", "A1", kDown, "A1x"},            {"up", "B", kUp, "A2"},
-                          {"home", "C", kHome, "root"},             {"end", "A", kEnd, "C1"},
-                          {"page down: five rows", "root", kPageDown, "B"}};
+    const Case cases[] = {{"up on the first", "root", VK_UP, "root"},
+                          {"down on the last", "C1", VK_DOWN, "C1"},
+                          {"down", "A1", VK_DOWN, "A1x"},
+                          {"up", "B", VK_UP, "A2"},
+                          {"home", "C", VK_HOME, "root"},
+                          {"end", "A", VK_END, "C1"},
+                          {"page down: five rows", "root", VK_NEXT, "B"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -192,11 +188,11 @@ TEST(ZeTreeControl, EnterOpensAndClosesSpaceChecksAndClicksToggleBoxes)
     w.tree->CheckChangedEvent.AddHandler(w.window.get(), [&checks](ZeControlEventArgs&) { ++checks; });
     w.tree->OpenedOrClosedEvent.AddHandler(w.window.get(), [&opened](ZeControlEventArgs&) { ++opened; });
     w.tree->SelectNode(w.Node("A"), false);
-    w.Key(kEnter);
+    w.Key(VK_RETURN);
     EXPECT_FALSE(w.Node("A")->IsOpen());
-    w.Key(kSpace);
+    w.Key(VK_SPACE);
     EXPECT_EQ(w.Node("A")->GetCheck(), 1);
-    w.Key(kSpace);
+    w.Key(VK_SPACE);
     EXPECT_EQ(w.Node("A")->GetCheck(), 0);
     // A disabled node's check does not change.
     w.Node("B")->flags = static_cast<uint8_t>(w.Node("B")->flags & ~ZeTreeControlItem::kEnabled);

@@ -3,10 +3,11 @@
 // wrapping into columns, the bar's layout and its menus' results, and the owner slot in both orders.
 #include "controls/menus/ZeMenu.h"
 
-#include "tests/controls/ZeControlsTestSupport.h"
 #include "controls/menus/ZeMenuBar.h"
 #include "core/ZeEvent.h"
 #include "gui/ZeControlMessage.h"
+#include "platform/ZeWindowMessages.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -15,11 +16,6 @@ namespace
 {
 using controlstest::Message;
 using controlstest::StyledScope;
-
-constexpr int32_t kEnter = 13;
-constexpr int32_t kEscape = 27;
-constexpr int32_t kLeft = 37;
-constexpr int32_t kRight = 39;
 
 struct MenuScope
 {
@@ -134,7 +130,7 @@ TEST(ZeMenu, EscapeInASubmenuClosesTheWholeChain)
     EXPECT_EQ(m.sub->parentMenu, m.top.get());
     EXPECT_TRUE(m.sub->flags.visible);
     EXPECT_TRUE(m.top->submenuArrows);
-    MenuScope::Key(*m.sub, kEscape);
+    MenuScope::Key(*m.sub, VK_ESCAPE);
     EXPECT_EQ(m.top->modalResult, 2);
     EXPECT_EQ(m.top->chosenValue, -1);
     EXPECT_FALSE(m.top->flags.visible);
@@ -149,18 +145,18 @@ TEST(ZeMenu, LeftReturnsToTheParentAndEnterInTheSubmenuChoosesForTheTop)
     m.top->ShowAtCursor();
     s.scope.system.ProcessMessages();
     m.top->SelectIndex(1, false);
-    MenuScope::Key(*m.top, kRight);
+    MenuScope::Key(*m.top, VK_RIGHT);
     ASSERT_EQ(m.top->openSubmenu, m.sub);
-    MenuScope::Key(*m.sub, kLeft);
+    MenuScope::Key(*m.sub, VK_LEFT);
     EXPECT_EQ(m.top->openSubmenu, nullptr);
     EXPECT_FALSE(m.sub->flags.visible);
     EXPECT_TRUE(m.top->flags.visible);
     EXPECT_EQ(m.top->modalResult, 0);
     // Enter on an item with a submenu opens it; Enter in the submenu chooses.
-    MenuScope::Key(*m.top, kEnter);
+    MenuScope::Key(*m.top, VK_RETURN);
     ASSERT_EQ(m.top->openSubmenu, m.sub);
     m.sub->SelectIndex(1, false);
-    MenuScope::Key(*m.sub, kEnter);
+    MenuScope::Key(*m.sub, VK_RETURN);
     EXPECT_EQ(m.top->chosenValue, 6);
     EXPECT_EQ(m.top->modalResult, 1);
     EXPECT_EQ(m.top->chosenItem, m.sub->GetMenuItem(1));
@@ -174,7 +170,7 @@ TEST(ZeMenu, AnotherWindowTakingTheFocusCancelsTheChainButItsOwnSubmenuDoesNot)
     s.scope.system.ProcessMessages();
     s.scope.system.clockMs += 500;
     m.top->SelectIndex(1, false);
-    MenuScope::Key(*m.top, kRight);
+    MenuScope::Key(*m.top, VK_RIGHT);
     s.scope.system.ProcessMessages();
     EXPECT_TRUE(m.top->flags.visible);
     EXPECT_EQ(m.top->modalResult, 0);
@@ -271,7 +267,7 @@ TEST(ZeMenuBar, ItemsLineUpAndTheirMenusReportToTheBar)
     EXPECT_TRUE(file->flags.visible);
     EXPECT_EQ(file->owner, bar);
     // Escape in the menu: the bar closes but keeps the hot item; no modal end.
-    MenuScope::Key(*file, kEscape);
+    MenuScope::Key(*file, VK_ESCAPE);
     EXPECT_FALSE(bar->IsOpen());
     EXPECT_EQ(bar->GetHotIndex(), 0);
     EXPECT_FALSE(file->flags.visible);
@@ -293,7 +289,7 @@ TEST(ZeMenuBar, ItemsLineUpAndTheirMenusReportToTheBar)
     EXPECT_EQ(chosen[1], (std::pair<int64_t, int32_t>{1, 1}));
     // Right and Left walk along the bar.
     ZeControlMessage key = Message(ZeControlMessage::KeyDown);
-    key.key = kRight;
+    key.key = VK_RIGHT;
     bar->OnMessage(key);
     EXPECT_EQ(bar->GetHotIndex(), 0);
     bar->OnMessage(key);
@@ -361,13 +357,13 @@ TEST(ZeMenuBar, ItemsPastTheBarsWidthAreReachedThroughTheOverflowMenu)
     EXPECT_EQ(chosen[1], (std::pair<int64_t, int32_t>{7, 2}));
     // Right walks the shown items, then the overflow item, and Left comes back.
     ZeControlMessage key = Message(ZeControlMessage::KeyDown);
-    key.key = kRight;
+    key.key = VK_RIGHT;
     for (int32_t expected : {0, 1, 4, 4})
     {
         bar->OnMessage(key);
         EXPECT_EQ(bar->GetHotIndex(), expected);
     }
-    key.key = kLeft;
+    key.key = VK_LEFT;
     bar->OnMessage(key);
     EXPECT_EQ(bar->GetHotIndex(), 1);
     // The pointer leaving the closed bar clears the hot item.

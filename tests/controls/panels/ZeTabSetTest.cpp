@@ -2,21 +2,21 @@
 // scrolling geometry, reordering by drag, keys at the ends, pop-out windows and enable switches.
 #include "controls/panels/ZeTabSet.h"
 
-#include "tests/controls/ZeControlsTestSupport.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeRepeaterButton.h"
 #include "core/ZeEvent.h"
-#include "gui/layouts/ZeLayout.h"
-#include "gui/ZePaintDispatch.h"
 #include "graphics/ZeBitmap.h"
+#include "gui/ZePaintDispatch.h"
+#include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace
 {
-using controlstest::kCtrl;
 using controlstest::Message;
 using controlstest::Send;
 using controlstest::StyledScope;
@@ -181,9 +181,9 @@ TEST(ZeTabSet, APoppedOutPageStaysInItsWindowAndComesBack)
     EXPECT_FALSE(t.pages[1]->flags.visible);
     // Ctrl + click pops out and closes again.
     const ZeRect first = t.tabs->GetTabRect(0);
-    Send(*t.tabs, Message(ZeControlMessage::LeftDown, first.x1 + 5, 5, kCtrl));
+    Send(*t.tabs, Message(ZeControlMessage::LeftDown, first.x1 + 5, 5, kModifierControl));
     EXPECT_TRUE(t.pages[0]->IsWindow());
-    Send(*t.tabs, Message(ZeControlMessage::LeftDown, first.x1 + 5, 5, kCtrl));
+    Send(*t.tabs, Message(ZeControlMessage::LeftDown, first.x1 + 5, 5, kModifierControl));
     EXPECT_FALSE(t.pages[0]->IsWindow());
 }
 
@@ -211,7 +211,7 @@ TEST(ZeTabSet, TheSelectedPagesShortcutsTakeKeysBeforeTheTabs)
     Tabs t(true);
     std::vector<std::pair<int32_t, ZeControl*>> fired;
     for (ZeControl* page : t.pages)
-        page->KeyEvent.AddKeyHandler(page, ZeKeyFilter{'S', controlstest::kCtrl},
+        page->KeyEvent.AddKeyHandler(page, ZeKeyFilter{'S', kModifierControl},
                                      [&fired, page](ZeKeyEventArgs& a) { fired.emplace_back(a.key, page); });
     t.tabs->SetSelection(1, false);
     struct Case
@@ -220,8 +220,8 @@ TEST(ZeTabSet, TheSelectedPagesShortcutsTakeKeysBeforeTheTabs)
         uint8_t modifiers;
         int32_t consumed;
     };
-    const Case cases[] = {{ZeControlMessage::KeyDown, 'S', controlstest::kCtrl, 1},
-                          {ZeControlMessage::KeyUp, 'S', controlstest::kCtrl, 1},
+    const Case cases[] = {{ZeControlMessage::KeyDown, 'S', kModifierControl, 1},
+                          {ZeControlMessage::KeyUp, 'S', kModifierControl, 1},
                           {ZeControlMessage::KeyDown, 'S', 0, 0},
                           {ZeControlMessage::KeyDown, 39, 0, 0}};
     for (const Case& c : cases)
@@ -239,7 +239,7 @@ TEST(ZeTabSet, TheSelectedPagesShortcutsTakeKeysBeforeTheTabs)
     // A tab without a page consumes nothing.
     t.tabs->AddTab(ZeContentPtr(ZeString("Empty"), 24), nullptr, 0);
     t.tabs->SetSelection(3, false);
-    ZeControlMessage m = Message(ZeControlMessage::KeyDown, 0, 0, controlstest::kCtrl);
+    ZeControlMessage m = Message(ZeControlMessage::KeyDown, 0, 0, kModifierControl);
     m.key = 'S';
     EXPECT_EQ(t.tabs->PreviewMessage(nullptr, m), 0);
 }

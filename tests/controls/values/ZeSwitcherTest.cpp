@@ -2,19 +2,18 @@
 // drags, the menus they open, their help titles and the arrow's geometry.
 #include "controls/values/ZeSwitcher.h"
 
-#include "tests/controls/ZeControlsTestSupport.h"
 #include "controls/ZeRepeaterButton.h"
-#include "controls/values/ZeVTracker.h"
 #include "controls/menus/ZeMenu.h"
-#include "io/xml/ZeXMLElement.h"
+#include "controls/values/ZeVTracker.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using controlstest::kCtrl;
-using controlstest::kShift;
 using controlstest::Message;
 using controlstest::Send;
 using controlstest::StyledScope;
@@ -67,7 +66,7 @@ TEST(ZeSwitcher, WheelKeysAndArrowsStepTheValue)
         {"wheel 240 steps two", Wheel(240), 2},
         {"wheel 60 steps one", Wheel(60), 1},
         {"wheel -60 steps back one", Wheel(-60), -1},
-        {"wheel with Ctrl is not taken", Wheel(120, kCtrl), 0},
+        {"wheel with Ctrl is not taken", Wheel(120, kModifierControl), 0},
         {"Up", Key(38), 1},
         {"Down", Key(40), -1},
     };
@@ -179,7 +178,7 @@ TEST(ZeArrowSlider, DragsStepFourUnitsAPixelAndSixteenWithCtrl)
     };
     const Case cases[] = {
         {"top arrow, 10 px right", 1, {20, 10}, 0, 40},
-        {"top arrow, 10 px right with Ctrl", 1, {20, 10}, kCtrl, 160},
+        {"top arrow, 10 px right with Ctrl", 1, {20, 10}, kModifierControl, 160},
         {"left arrow, 10 px up", 0, {10, 0}, 0, 40},
         {"right arrow, 5 px down", 2, {10, 15}, 0, -20},
     };

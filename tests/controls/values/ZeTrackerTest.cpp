@@ -2,14 +2,15 @@
 // precise drags that hold the pointer, keys on the target binding, Escape, text entry and help.
 #include "controls/values/ZeTracker.h"
 
-#include "tests/controls/ZeControlsTestSupport.h"
 #include "controls/values/ZeValueControl.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
+#include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
-#include "drawing/ZeDrawerToZeBitmap.h"
-#include "graphics/ZeBitmap.h"
+#include "platform/ZeWindowMessages.h"
 #include "style/ZeElementLooks.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -19,10 +20,6 @@ namespace
 using controlstest::Message;
 using controlstest::Send;
 using controlstest::StyledScope;
-
-using controlstest::kAlt;
-using controlstest::kCtrl;
-using controlstest::kShift;
 
 struct TrackerFixture
 {
@@ -89,16 +86,16 @@ TEST(ZeTracker, APreciseDragStepsFourUnitsAPixelAndHoldsThePointer)
     TrackerFixture f;
     ZeTracker* t = f.Make(false);
     f.scope.system.CreateNativeWindow(f.window.get());
-    Send(*t, Message(ZeControlMessage::LeftDown, 50, 10, kCtrl));
+    Send(*t, Message(ZeControlMessage::LeftDown, 50, 10, kModifierControl));
     EXPECT_DOUBLE_EQ(f.low, 0.5); // a precise press does not jump
     EXPECT_EQ(t->GetHitTestCode(ZePoint{50, 10}, nullptr), 13);
-    Send(*t, Message(ZeControlMessage::MouseMove, 57, 0, kCtrl));
+    Send(*t, Message(ZeControlMessage::MouseMove, 57, 0, kModifierControl));
     EXPECT_NEAR(f.low, 0.5 + 40.0 / 4000, 1e-9);
     // The pointer went back to where the drag measures from.
     EXPECT_EQ(t->referencePoint, (ZePoint{50, 10}));
-    Send(*t, Message(ZeControlMessage::MouseMove, 50, 15, kCtrl));
+    Send(*t, Message(ZeControlMessage::MouseMove, 50, 15, kModifierControl));
     EXPECT_NEAR(f.low, 0.5 + 20.0 / 4000, 1e-9);
-    Send(*t, Message(ZeControlMessage::LeftUp, 50, 15, kCtrl));
+    Send(*t, Message(ZeControlMessage::LeftUp, 50, 15, kModifierControl));
     EXPECT_EQ(t->dragState, 0);
 
     // The middle button drags precisely as well.
@@ -126,12 +123,12 @@ TEST(ZeTracker, WheelAndKeysStepTheTargetBinding)
     const double u = 1.0 / 4000;
     const Case cases[] = {
         {"wheel", ZeControlMessage::Wheel, 0, 120, 0, 0.5 + 4 * u, 0.75},
-        {"wheel with Shift is the base's", ZeControlMessage::Wheel, 0, 120, kShift, 0.5, 0.75},
+        {"wheel with Shift is the base's", ZeControlMessage::Wheel, 0, 120, kModifierShift, 0.5, 0.75},
         {"up", ZeControlMessage::KeyDown, 38, 0, 0, 0.5 + 10 * u, 0.75},
-        {"left with Ctrl", ZeControlMessage::KeyDown, 37, 0, kCtrl, 0.5 - u, 0.75},
-        {"up with Alt moves the top", ZeControlMessage::KeyDown, 38, 0, kAlt, 0.5, 0.75 + 10 * u},
+        {"left with Ctrl", ZeControlMessage::KeyDown, 37, 0, kModifierControl, 0.5 - u, 0.75},
+        {"up with Alt moves the top", ZeControlMessage::KeyDown, 38, 0, kModifierAlt, 0.5, 0.75 + 10 * u},
         {"home", ZeControlMessage::KeyDown, 36, 0, 0, 0.0, 0.75},
-        {"end with Alt", ZeControlMessage::KeyDown, 35, 0, kAlt, 0.5, 1.0},
+        {"end with Alt", ZeControlMessage::KeyDown, 35, 0, kModifierAlt, 0.5, 1.0},
     };
     for (const Case& c : cases)
     {
@@ -152,8 +149,8 @@ TEST(ZeTracker, EscapeWritesTheSavedPositionIntoTheTarget)
     TrackerFixture f;
     ZeTracker* t = f.Make(true);
     // The last plain left press saved 0.5; a right drag moves the top limit.
-    Send(*t, Message(ZeControlMessage::LeftDown, 100, 10, kCtrl));
-    Send(*t, Message(ZeControlMessage::LeftUp, 100, 10, kCtrl));
+    Send(*t, Message(ZeControlMessage::LeftDown, 100, 10, kModifierControl));
+    Send(*t, Message(ZeControlMessage::LeftUp, 100, 10, kModifierControl));
     Send(*t, Message(ZeControlMessage::RightDown, 190, 10));
     EXPECT_GT(f.high, 0.9);
     ZeControlMessage escape = Message(ZeControlMessage::KeyDown);
@@ -161,7 +158,7 @@ TEST(ZeTracker, EscapeWritesTheSavedPositionIntoTheTarget)
     t->OnMessage(escape);
     EXPECT_DOUBLE_EQ(f.low, 0.5);
     EXPECT_GT(f.high, 0.9);
-    escape.modifiers = kAlt;
+    escape.modifiers = kModifierAlt;
     t->OnMessage(escape);
     EXPECT_DOUBLE_EQ(f.high, 0.5);
     Send(*t, Message(ZeControlMessage::RightUp, 190, 10));
@@ -183,13 +180,13 @@ TEST(ZeTracker, ShiftClicksOpenTheTextEntryWithoutMovingTheValue)
         text = ZeString("0.125");
         return true;
     };
-    Send(*t, Message(ZeControlMessage::LeftDown, 10, 10, kShift));
+    Send(*t, Message(ZeControlMessage::LeftDown, 10, 10, kModifierShift));
     EXPECT_DOUBLE_EQ(f.low, 0.5);
-    Send(*t, Message(ZeControlMessage::LeftUp, 10, 10, kShift));
+    Send(*t, Message(ZeControlMessage::LeftUp, 10, 10, kModifierShift));
     EXPECT_EQ(prompt, ZeString("Enter new value"));
     EXPECT_DOUBLE_EQ(f.low, 0.125);
-    Send(*t, Message(ZeControlMessage::RightDown, 10, 10, kShift));
-    Send(*t, Message(ZeControlMessage::RightUp, 10, 10, kShift));
+    Send(*t, Message(ZeControlMessage::RightDown, 10, 10, kModifierShift));
+    Send(*t, Message(ZeControlMessage::RightUp, 10, 10, kModifierShift));
     EXPECT_EQ(prompt, ZeString("Enter new maximum value"));
     EXPECT_DOUBLE_EQ(f.high, 0.125);
 }
@@ -206,14 +203,14 @@ TEST(ZeTracker, AltTapsSetTheBottomWithTheLeftAndTheTopWithTheRightButton)
                             new ZeValueBindingFrequency(ZeValueRef<double>(&low), 1.0, 100.0), true,
                             new ZeValueBindingFrequency(ZeValueRef<double>(&high), 1.0, 100.0), true);
     now = 1000;
-    Send(*t, Message(ZeControlMessage::LeftDown, 5, 5, kAlt));
+    Send(*t, Message(ZeControlMessage::LeftDown, 5, 5, kModifierAlt));
     now = 1500;
-    Send(*t, Message(ZeControlMessage::LeftUp, 5, 5, kAlt));
+    Send(*t, Message(ZeControlMessage::LeftUp, 5, 5, kModifierAlt));
     EXPECT_DOUBLE_EQ(low, 2.0);
     now = 2000;
-    Send(*t, Message(ZeControlMessage::RightDown, 5, 5, kAlt));
+    Send(*t, Message(ZeControlMessage::RightDown, 5, 5, kModifierAlt));
     now = 2050;
-    Send(*t, Message(ZeControlMessage::RightUp, 5, 5, kAlt));
+    Send(*t, Message(ZeControlMessage::RightUp, 5, 5, kModifierAlt));
     EXPECT_DOUBLE_EQ(high, 20.0);
     EXPECT_EQ(ZeValueControl::s_tapStart, 0u);
     ZeValueControl::s_clock = savedClock;

@@ -3,15 +3,16 @@
 // never see (NaN, infinities).
 #include "controls/values/ZeValueControl.h"
 
-#include "tests/controls/ZeControlsTestSupport.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "platform/ZeWindowMessages.h"
 #include "style/ZeElementLooks.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <cmath>
 #include <functional>
@@ -22,10 +23,6 @@ namespace
 using controlstest::Message;
 using controlstest::Send;
 using controlstest::StyledScope;
-
-using controlstest::kAlt;
-using controlstest::kCtrl;
-using controlstest::kShift;
 
 ZeControlMessage Key(int32_t key, uint8_t modifiers = 0)
 {
@@ -111,7 +108,7 @@ TEST(ZeValueControl, DragsStepTheBindingByUnitsWithTheRestKept)
         {"ten choices, 26 px", 9, false, 0, 26, 3},
         // Continuous: 4 units a pixel, 4 times as many without Ctrl or the middle button.
         {"continuous coarse", -1, false, 0, 10, 0.5 + 160.0 / 4000},
-        {"continuous with Ctrl", -1, false, kCtrl, 10, 0.5 + 40.0 / 4000},
+        {"continuous with Ctrl", -1, false, kModifierControl, 10, 0.5 + 40.0 / 4000},
         {"continuous middle button", -1, true, 0, 10, 0.5 + 40.0 / 4000},
         {"continuous down to the bottom", -1, false, 0, -400, 0.0},
     };
@@ -154,12 +151,12 @@ TEST(ZeValueControl, WheelAndKeysStepTheValue)
     const Case cases[] = {
         {"wheel one notch up", Wheel(120), 0.5 + 4 * u},
         {"wheel two notches down", Wheel(-240), 0.5 - 8 * u},
-        {"wheel with Shift goes to the base", Wheel(120, kShift), 0.5},
-        {"wheel with Ctrl goes to the base", Wheel(120, kCtrl), 0.5},
+        {"wheel with Shift goes to the base", Wheel(120, kModifierShift), 0.5},
+        {"wheel with Ctrl goes to the base", Wheel(120, kModifierControl), 0.5},
         {"up", Key(38), 0.5 + 10 * u},
-        {"right with Ctrl", Key(39, kCtrl), 0.5 + u},
+        {"right with Ctrl", Key(39, kModifierControl), 0.5 + u},
         {"down", Key(40), 0.5 - 10 * u},
-        {"left with Ctrl", Key(37, kCtrl), 0.5 - u},
+        {"left with Ctrl", Key(37, kModifierControl), 0.5 - u},
         {"home", Key(36), 0.0},
         {"end", Key(35), 1.0},
         {"escape without a drag", Key(27), 0.5},
@@ -221,14 +218,14 @@ TEST(ZeValueControl, RightClicksOpenTheMenuOrResetByTheSetting)
     EXPECT_FALSE(menuWithHelp);
     EXPECT_DOUBLE_EQ(d, 0.3);
     // Ctrl alone resets.
-    Send(*button, Message(ZeControlMessage::RightUp, 0, 0, kCtrl));
+    Send(*button, Message(ZeControlMessage::RightUp, 0, 0, kModifierControl));
     EXPECT_DOUBLE_EQ(d, 0.5);
     // The setting swaps the two.
     d = 0.3;
     ZeGetGlobalSettings().rightClickDefault = true;
     Send(*button, Message(ZeControlMessage::RightUp));
     EXPECT_DOUBLE_EQ(d, 0.5);
-    Send(*button, Message(ZeControlMessage::RightUp, 0, 0, kCtrl));
+    Send(*button, Message(ZeControlMessage::RightUp, 0, 0, kModifierControl));
     EXPECT_EQ(menus, 2);
     // The menu's "Default value" item resets; the menu offers help once there is some.
     ZeGetGlobalSettings().rightClickDefault = false;
@@ -267,9 +264,9 @@ TEST(ZeValueControl, TextEntryNamesTheValueAndIgnoresTextItCannotRead)
     Send(*button, Message(ZeControlMessage::LeftUp));
     EXPECT_TRUE(prompt.IsEmpty());
     // Shift-click opens the entry on release; without a label the prompt is alone.
-    Send(*button, Message(ZeControlMessage::LeftDown, 0, 0, kShift));
+    Send(*button, Message(ZeControlMessage::LeftDown, 0, 0, kModifierShift));
     EXPECT_FALSE(button->dragging);
-    Send(*button, Message(ZeControlMessage::LeftUp, 0, 0, kShift));
+    Send(*button, Message(ZeControlMessage::LeftUp, 0, 0, kModifierShift));
     EXPECT_EQ(prompt, ZeString("Enter new value"));
     EXPECT_EQ(dialogId, ZeString("ValueByText"));
     EXPECT_DOUBLE_EQ(d, 0.75);
@@ -298,9 +295,9 @@ TEST(ZeValueControl, TimeTapsSetTimeValuesAndLeaveOthers)
     auto* tapped = new ZeValueButton(window.get(), ZeString("f"),
                                      new ZeValueBindingFrequency(ZeValueRef<double>(&hz), 1.0, 100.0), true);
     HookScope::s_now = 5000;
-    Send(*tapped, Message(ZeControlMessage::LeftDown, 0, 0, kAlt));
+    Send(*tapped, Message(ZeControlMessage::LeftDown, 0, 0, kModifierAlt));
     HookScope::s_now = 5500;
-    Send(*tapped, Message(ZeControlMessage::LeftUp, 0, 0, kAlt));
+    Send(*tapped, Message(ZeControlMessage::LeftUp, 0, 0, kModifierAlt));
     EXPECT_DOUBLE_EQ(hz, 2.0);
     EXPECT_EQ(ZeValueControl::s_tapStart, 0u);
 
@@ -309,9 +306,9 @@ TEST(ZeValueControl, TimeTapsSetTimeValuesAndLeaveOthers)
                                     new ZeValueBindingDouble(ZeValueRef<double>(&plain), 0.0, 1.0), true);
     int32_t changes = 0;
     other->ChangeEvent.AddHandler(window.get(), [&](ZeControlEventArgs&) { ++changes; });
-    Send(*other, Message(ZeControlMessage::LeftDown, 0, 0, kAlt));
+    Send(*other, Message(ZeControlMessage::LeftDown, 0, 0, kModifierAlt));
     HookScope::s_now = 6000;
-    Send(*other, Message(ZeControlMessage::LeftUp, 0, 0, kAlt));
+    Send(*other, Message(ZeControlMessage::LeftUp, 0, 0, kModifierAlt));
     EXPECT_DOUBLE_EQ(plain, 0.5);
     EXPECT_EQ(changes, 1);
 }

@@ -2,18 +2,17 @@
 // right clicks, the exponent binding and a painted pad.
 #include "controls/values/ZeXYPad.h"
 
-#include "tests/controls/ZeControlsTestSupport.h"
 #include "graphics/ZeBitmap.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "platform/ZeWindowMessages.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace
 {
-using controlstest::kAlt;
-using controlstest::kCtrl;
 using controlstest::Message;
 using controlstest::Send;
 using controlstest::StyledScope;
@@ -99,10 +98,10 @@ TEST(ZeXYPad, DragsMoveByTheWidthOfAtLeast200Pixels)
     };
     const Case cases[] = {
         {"100 px right on a 150 px pad", {20, 140}, {120, 140}, 0, 0, 1.0, 0.5},
-        {"with Ctrl a fifth", {20, 140}, {120, 140}, 0, kCtrl, 0.6, 0.5},
+        {"with Ctrl a fifth", {20, 140}, {120, 140}, 0, kModifierControl, 0.6, 0.5},
         {"50 px up raises Y", {100, 140}, {100, 90}, 0, 0, 0.5, 0.75},
-        {"Alt in the lower-right half holds Y", {140, 140}, {40, 40}, kAlt, 0, 0.0, 0.5},
-        {"Alt in the upper-left half holds X", {10, 10}, {110, 60}, kAlt, 0, 0.5, 0.25},
+        {"Alt in the lower-right half holds Y", {140, 140}, {40, 40}, kModifierAlt, 0, 0.0, 0.5},
+        {"Alt in the upper-left half holds X", {10, 10}, {110, 60}, kModifierAlt, 0, 0.5, 0.25},
     };
     for (const Case& c : cases)
     {
@@ -152,10 +151,10 @@ TEST(ZeXYPad, RightClicksResetByTheSettingAndAlwaysFireTheChange)
     EXPECT_EQ(p.x, 0.1);
     EXPECT_EQ(changes, 1);
     // Ctrl with Alt in the lower-right half resets only X.
-    Send(*p.pad, Message(ZeControlMessage::RightUp, 140, 140, kCtrl | kAlt));
+    Send(*p.pad, Message(ZeControlMessage::RightUp, 140, 140, kModifierControl | kModifierAlt));
     EXPECT_EQ(p.x, 0.5);
     EXPECT_EQ(p.y, 0.9);
-    Send(*p.pad, Message(ZeControlMessage::RightUp, 75, 75, kCtrl));
+    Send(*p.pad, Message(ZeControlMessage::RightUp, 75, 75, kModifierControl));
     EXPECT_EQ(p.y, 0.5);
     EXPECT_EQ(changes, 3);
 }

@@ -4,6 +4,7 @@
 
 #include "controls/ZeButton.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "platform/ZeWindowMessages.h"
 #include "presets/ZeCategorizer.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
@@ -96,13 +97,13 @@ TEST(ZeCategorizerFlagsPanelTest, ClicksRequireForbidAndReleaseFlags)
         {"plain click requires", 0, 0, "+----"},
         {"second plain click releases", 0, 0, "-----"},
         {"plain click on another", 2, 0, "--+--"},
-        {"ctrl turns required into forbidden", 2, kCtrl, "--x--"},
-        {"ctrl again releases", 2, kCtrl, "-----"},
-        {"ctrl on a free flag forbids", 1, kCtrl, "-x---"},
+        {"ctrl turns required into forbidden", 2, kModifierControl, "--x--"},
+        {"ctrl again releases", 2, kModifierControl, "-----"},
+        {"ctrl on a free flag forbids", 1, kModifierControl, "-x---"},
         {"plain click on forbidden requires", 1, 0, "-+---"},
-        {"alt alone is a plain click", 3, kAlt, "-+-+-"},
-        {"ctrl alt is ctrl", 4, kCtrl | kAlt, "-+-+x"},
-        {"shift releases the category", 0, kShift, "-----"},
+        {"alt alone is a plain click", 3, kModifierAlt, "-+-+-"},
+        {"ctrl alt is ctrl", 4, kModifierControl | kModifierAlt, "-+-+x"},
+        {"shift releases the category", 0, kModifierShift, "-----"},
     };
     PanelScope s;
     s.state.include[0] = 0b101; // another category keeps its flags
@@ -125,7 +126,7 @@ TEST(ZeCategorizerFlagsPanelTest, CtrlAltShiftOnlyRequestsAChange)
     PanelScope s;
     s.state.include[2] = 0b01;
     const ZeCategoryState before = s.state;
-    s.Click(2, 1, kCtrl | kAlt | kShift);
+    s.Click(2, 1, kModifierControl | kModifierAlt | kModifierShift);
     ASSERT_EQ(s.requests.size(), 1u);
     EXPECT_EQ(s.requests[0], std::make_pair(2, 1));
     EXPECT_EQ(s.changes, 0);

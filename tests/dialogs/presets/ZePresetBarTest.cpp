@@ -4,6 +4,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "gui/layouts/ZeLayout.h"
+#include "platform/ZeWindowMessages.h"
 #include "tests/dialogs/ZePresetDialogsTestSupport.h"
 
 namespace
@@ -136,7 +137,7 @@ TEST(ZePresetBarTest, PresetsOpensAndClosesTheWindowAndCtrlLoadsARandomPreset)
     s.window->ShowWindow();
     ZeCaptionButton* presets = s.Button("Presets", 156);
 
-    s.styled.system.modifiers = controlstest::kCtrl;
+    s.styled.system.modifiers = kModifierControl;
     s.Click(presets);
     EXPECT_EQ(PresetWindows::made, 0);
     ASSERT_EQ(s.owner.loaded.size(), 1u);

@@ -6,6 +6,7 @@
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "dialogs/presets/ZePresetBrowser.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "platform/ZeWindowMessages.h"
 #include "tests/dialogs/ZePresetDialogsTestSupport.h"
 
 namespace
@@ -132,7 +133,7 @@ TEST(ZePresetMenuTest, TheClipboardCarriesCompactTextOrWithAltPlainXML)
     s.owner.value = "copied";
     ASSERT_TRUE(s.manager->ClipboardCopy(s.window.get()));
     EXPECT_EQ(U(ZeClipboard::GetText()).substr(0, 1), "$");
-    s.styled.system.modifiers = controlstest::kAlt;
+    s.styled.system.modifiers = kModifierAlt;
     ASSERT_TRUE(s.manager->ClipboardCopy(s.window.get()));
     EXPECT_EQ(U(ZeClipboard::GetText()).substr(0, 5), "<?xml");
     s.styled.system.modifiers = 0;

@@ -5,6 +5,7 @@
 #include "dialogs/ZeEditDialog.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
+#include "platform/ZeWindowMessages.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +145,7 @@ TEST(ZeIntervalGraph, DragsWheelAndSelection)
     EXPECT_NEAR(b.levels[0], before + 0.02, 1e-12);
     b.Send(ZeControlMessage::Wheel, b.X(0.1), b.Y(0.3), 0, 60);
     EXPECT_NEAR(b.levels[0], before + 0.03, 1e-12);
-    EXPECT_EQ(b.Send(ZeControlMessage::Wheel, b.X(0.1), b.Y(0.3), controlstest::kCtrl, 120), 0);
+    EXPECT_EQ(b.Send(ZeControlMessage::Wheel, b.X(0.1), b.Y(0.3), kModifierControl, 120), 0);
 
     // Dragging a level line.
     b.Paint();
@@ -185,10 +186,10 @@ TEST(ZeIntervalGraph, ButtonsPostTheirClickAndShiftClickOpensTheEntryDialog)
 
     // Shift + click on a limit: it does not move; the release opens "Enter new value".
     const int32_t y = b.Y(0.5);
-    b.Send(ZeControlMessage::LeftDown, b.X(0.25), y, controlstest::kShift);
-    b.Send(ZeControlMessage::MouseMove, b.X(0.4), y, controlstest::kShift);
+    b.Send(ZeControlMessage::LeftDown, b.X(0.25), y, kModifierShift);
+    b.Send(ZeControlMessage::MouseMove, b.X(0.4), y, kModifierShift);
     EXPECT_DOUBLE_EQ(b.limitValues[0], 0.25);
-    b.Send(ZeControlMessage::LeftUp, b.X(0.4), y, controlstest::kShift);
+    b.Send(ZeControlMessage::LeftUp, b.X(0.4), y, kModifierShift);
     ZeEditDialog* dialog = b.graph.GetTextDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->id, ZeString("ValueByText"));

@@ -3,8 +3,8 @@
 #include "controls/ZeButton.h"
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
 #include "core/ZeGlobalRandom.h"
+#include "core/text/ZeFormatter.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "dsp/envelopes/ZeEnvelope.h"
@@ -21,6 +21,7 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "synthesis/ZeADSR.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "tests/controls/ZeControlsTestSupport.h"
@@ -588,7 +589,6 @@ TEST(ZeStepSequencerWindowTest, GraphDragsFineStepsAndRightClicks)
         m.modifiers = modifiers;
         return graph.OnMessage(ed, m);
     };
-    constexpr uint8_t kCtrl = 0x10;
 
     EXPECT_EQ(send(ZeControlMessage::MouseMove, at(1, 0.5)), 0);
     EXPECT_EQ(values[1], 0.0);
@@ -604,17 +604,17 @@ TEST(ZeStepSequencerWindowTest, GraphDragsFineStepsAndRightClicks)
 
     // Fine: a press outside every step changes nothing; the first step met keeps changing.
     const ZePoint outside = at(-1, 0);
-    EXPECT_EQ(send(ZeControlMessage::LeftDown, outside, kCtrl), 1);
+    EXPECT_EQ(send(ZeControlMessage::LeftDown, outside, kModifierControl), 1);
     EXPECT_EQ(values[3], 0.0);
-    send(ZeControlMessage::MouseMove, ZePoint{at(3, 0).x, outside.y - 10}, kCtrl);
+    send(ZeControlMessage::MouseMove, ZePoint{at(3, 0).x, outside.y - 10}, kModifierControl);
     EXPECT_NEAR(values[3], 2 * 0.001 * 10, 1e-12);
-    send(ZeControlMessage::MouseMove, ZePoint{at(0, 0).x, outside.y - 20}, kCtrl);
+    send(ZeControlMessage::MouseMove, ZePoint{at(0, 0).x, outside.y - 20}, kModifierControl);
     EXPECT_GT(values[3], 0.02 + 1e-12);
     EXPECT_EQ(values[0], 0.0);
     send(ZeControlMessage::LeftUp, outside);
 
     // Ctrl + right click resets the step, a plain one opens the step menu; the global setting swaps them.
-    EXPECT_EQ(send(ZeControlMessage::RightDown, at(1, 0), kCtrl), 1);
+    EXPECT_EQ(send(ZeControlMessage::RightDown, at(1, 0), kModifierControl), 1);
     EXPECT_EQ(values[1], 0.0);
     EXPECT_EQ(send(ZeControlMessage::RightUp, at(1, 0)), 1);
     EXPECT_EQ(send(ZeControlMessage::RightUp, at(1, 0)), 0);

@@ -4,9 +4,9 @@
 #include "graphs/meters/ZeMeters.h"
 
 #include "controls/ZeButton.h"
+#include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
-#include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
 #include "core/threads/ZeLock.h"
 #include "graphs/ZeGraphEditor.h"
@@ -14,6 +14,7 @@
 #include "graphs/meters/ZeTimeGraphSettings.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
+#include "platform/ZeWindowMessages.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/graphs/ZeMetersTestSupport.h"
 
@@ -532,11 +533,11 @@ TEST(ZeTimeGraph, SpeedButtonsAndCtrlWheelScaleTheTime)
         uint8_t modifiers;
         double factor;
     } wheels[] = {
-        {"two notches", 240, controlstest::kCtrl, 0.75 * 0.75},
-        {"a small delta is one step", 60, controlstest::kCtrl, 0.75},
-        {"backwards", -120, controlstest::kCtrl, 1 / 0.75},
+        {"two notches", 240, kModifierControl, 0.75 * 0.75},
+        {"a small delta is one step", 60, kModifierControl, 0.75},
+        {"backwards", -120, kModifierControl, 1 / 0.75},
         {"no Ctrl", 120, 0, 1.0},
-        {"Ctrl with Shift", 120, controlstest::kCtrl | controlstest::kShift, 1.0},
+        {"Ctrl with Shift", 120, kModifierControl | kModifierShift, 1.0},
     };
     for (const Wheel& c : wheels)
     {

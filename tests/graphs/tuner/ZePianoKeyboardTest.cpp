@@ -4,6 +4,7 @@
 
 #include "controls/ZeRepeaterButton.h"
 #include "controls/panels/ZeZoomer.h"
+#include "platform/ZeWindowMessages.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -164,14 +165,14 @@ TEST(ZePianoKeyboard, WheelScrollsAndCtrlWheelZoomsWithinOneTo16)
     w.Wheel(-60, 0);
     EXPECT_EQ(p.GetScrollPosition(), 20);
     for (int32_t i = 0; i < 20; ++i)
-        w.Wheel(120, controlstest::kCtrl);
+        w.Wheel(120, kModifierControl);
     EXPECT_EQ(p.GetZoom(), 16);
     for (int32_t i = 0; i < 20; ++i)
-        w.Wheel(-120, controlstest::kCtrl);
+        w.Wheel(-120, kModifierControl);
     EXPECT_EQ(p.GetZoom(), 1);
     // Alt leaves the wheel to the base handler: nothing moves.
     const int32_t before = p.GetScrollPosition();
-    w.Wheel(120, controlstest::kAlt);
+    w.Wheel(120, kModifierAlt);
     EXPECT_EQ(p.GetScrollPosition(), before);
 }
 

@@ -1,15 +1,16 @@
 #include "gui/bindings/ZeValueBinding.h"
 
+#include "core/ZeVariant.h"
 #include "core/text/ZeCharacterFilter.h"
 #include "core/text/ZeHashedString.h"
 #include "core/text/ZeValueText.h"
-#include "core/ZeVariant.h"
 #include "drawing/ZeContent.h"
-#include "presets/ZeCurrentPreset.h"
+#include "drawing/kernels/ZeBlendModes.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "presets/ZeCurrentPreset.h"
 
 #include <cmath>
 #include <cstring>
@@ -554,6 +555,30 @@ TEST(ZeValueBindingEnum, NameTablesHaveTheirSizesAndDefaults)
     EXPECT_EQ(GetNameTable(ZeNameTableId::Country).NameAt(240), Text("Zimbabwe"));
     EXPECT_EQ(GetNameTable(ZeNameTableId::Language).NameAt(141), Text("Nynorsk"));
     EXPECT_EQ(GetNameTable(ZeNameTableId::StdIcon).NameAt(137), Text("stepsequencer"));
+}
+
+TEST(ZeValueBindingEnum, TheBlendModeChoiceNamesEveryModeByItsStoredName)
+{
+    // The choice lists "None" and the 26 modes under the names that settings store, each at its
+    // mode's value, so that a chosen index is the mode that gets drawn.
+    const ZeNameTable& table = GetNameTable(ZeNameTableId::BlendMode);
+    ASSERT_EQ(table.count, kBlendModeCount + 1);
+    EXPECT_EQ(table.nameCount, kBlendModeCount + 1);
+    struct Case
+    {
+        const char* text;
+        int32_t mode;
+    } cases[] = {{"None", 0},     {"alphablend", static_cast<int32_t>(BlendMode::AlphaBlend)},
+                 {"CopyS", 10},   {"COPY", static_cast<int32_t>(BlendMode::Copy)},
+                 {"Overlay", 13}, {"DarkenByContrast", static_cast<int32_t>(BlendMode::DarkenByContrast)},
+                 {"Multiply", 0}, {"", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(LookupName(ZeNameTableId::BlendMode, Text(c.text)), c.mode);
+    }
+    for (int32_t mode = 0; mode <= kBlendModeCount; ++mode)
+        EXPECT_EQ(table.NameAt(mode), ZeString::FromLatin1(kBlendModeNames[mode])) << "mode " << mode;
 }
 
 TEST(ZeValueBindingEnum, LookupIgnoresCaseAndSelectsTheFirstItemForUnknownNames)

@@ -8,6 +8,7 @@
 #include "gui/ZeControlMessage.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeEqualizer.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
@@ -20,15 +21,6 @@
 namespace
 {
 using controlstest::StyledScope;
-
-constexpr int32_t kKeyTab = 9;
-constexpr int32_t kKeySpace = 32;
-constexpr int32_t kKeyPageUp = 33;
-constexpr int32_t kKeyPageDown = 34;
-constexpr int32_t kKeyLeft = 37;
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyRight = 39;
-constexpr int32_t kKeyDown = 40;
 
 // Six bands at 48 kHz with their parameters, shown in an editor of 480 x 300.
 struct EqWindow
@@ -170,8 +162,8 @@ TEST(ZeEqualizerEditor, DragMovesTheBandAndItsParameters)
     const ZeGraphMapping& m = w.editor->handles.mapping;
     const Case cases[] = {
         {"plain drag", 40, -30, 0, 40 * m.xInverseScale, -30 * m.yInverseScale},
-        {"Ctrl: a tenth", 40, -30, controlstest::kCtrl, 4 * m.xInverseScale, -3 * m.yInverseScale},
-        {"Shift keeps the gain", 40, -30, controlstest::kShift, 40 * m.xInverseScale, 0.0},
+        {"Ctrl: a tenth", 40, -30, kModifierControl, 4 * m.xInverseScale, -3 * m.yInverseScale},
+        {"Shift keeps the gain", 40, -30, kModifierShift, 40 * m.xInverseScale, 0.0},
     };
     for (const Case& c : cases)
     {
@@ -220,7 +212,7 @@ TEST(ZeEqualizerEditor, WheelAndDoubleClicks)
     const double q = w.Band(3).q;
     EXPECT_EQ(w.Send(ZeControlMessage::Wheel, w.Handle(3), 0, 240), 1);
     EXPECT_NEAR(w.Band(3).q, q + 0.04, 1e-12);
-    w.Send(ZeControlMessage::Wheel, w.Handle(3), controlstest::kCtrl, -120);
+    w.Send(ZeControlMessage::Wheel, w.Handle(3), kModifierControl, -120);
     EXPECT_NEAR(w.Band(3).q, q + 0.035, 1e-12);
     EXPECT_NEAR(w.eq.GetParameterSet(3).q.GetValue(), w.Band(3).q, 1e-12);
     for (int32_t i = 0; i < 100; ++i)
@@ -248,11 +240,11 @@ TEST(ZeEqualizerEditor, KeysEditTheSelectedBand)
     StyledScope scope;
     EqWindow w(scope);
     const double f3 = w.Band(3).frequency;
-    w.Key(kKeyLeft);
+    w.Key(VK_LEFT);
     EXPECT_EQ(w.Band(3).frequency, f3) << "no band selected: the keys go to the view";
-    EXPECT_EQ(w.Key(kKeyTab), 1);
+    EXPECT_EQ(w.Key(VK_TAB), 1);
     EXPECT_EQ(w.editor->GetSelectedBand(), 0);
-    EXPECT_EQ(w.Key(kKeyTab, controlstest::kShift), 1);
+    EXPECT_EQ(w.Key(VK_TAB, kModifierShift), 1);
     EXPECT_EQ(w.editor->GetSelectedBand(), 5);
     w.editor->SelectBand(2);
     struct Case
@@ -264,9 +256,9 @@ TEST(ZeEqualizerEditor, KeysEditTheSelectedBand)
         double q;
     };
     const Case cases[] = {
-        {kKeyRight, 0, 0.01, 0, 0},     {kKeyLeft, controlstest::kShift, -0.1, 0, 0},
-        {kKeyUp, 0, 0, 0.5, 0},         {kKeyDown, controlstest::kShift, 0, -3.0, 0},
-        {kKeyPageDown, 0, 0, 0, -0.02}, {kKeyPageUp, controlstest::kShift, 0, 0, 0.1},
+        {VK_RIGHT, 0, 0.01, 0, 0}, {VK_LEFT, kModifierShift, -0.1, 0, 0},
+        {VK_UP, 0, 0, 0.5, 0},     {VK_DOWN, kModifierShift, 0, -3.0, 0},
+        {VK_NEXT, 0, 0, 0, -0.02}, {VK_PRIOR, kModifierShift, 0, 0, 0.1},
     };
     for (const Case& c : cases)
     {
@@ -278,10 +270,10 @@ TEST(ZeEqualizerEditor, KeysEditTheSelectedBand)
         EXPECT_NEAR(w.Band(2).q - before.q, c.q, 1e-12);
     }
     EXPECT_NEAR(w.eq.GetParameterSet(2).gain.GetValue(), -2.5, 1e-12);
-    EXPECT_EQ(w.Key(kKeySpace), 1);
+    EXPECT_EQ(w.Key(VK_SPACE), 1);
     EXPECT_TRUE(w.Band(2).enabled);
     EXPECT_TRUE(w.eq.GetParameterSet(2).enable.IsOn());
-    EXPECT_EQ(w.Key(kKeySpace), 1);
+    EXPECT_EQ(w.Key(VK_SPACE), 1);
     EXPECT_FALSE(w.Band(2).enabled);
 }
 
