@@ -1,4 +1,12 @@
 // The XML element tree: element and attribute nodes, whole-element operations, attributes, sub-items, buffers.
+//
+// [SECTION] Pools
+// [SECTION] Attribute index
+// [SECTION] Life, links, flags
+// [SECTION] Whole-element operations
+// [SECTION] Attributes
+// [SECTION] Sub-items
+// [SECTION] Buffers
 #include "io/xml/ZeXMLElement.h"
 
 #include "core/ZeAssert.h"
@@ -89,7 +97,7 @@ template <size_t L> [[noreturn]] void ThrowMissing(const char (&format)[L], cons
 }
 } // namespace
 
-// ---- Pools ----------------------------------------------------------------------------------------
+// [SECTION] Pools
 
 ZeXMLAttribute::ZeXMLAttribute(const ZeHashedString& name, const ZeVariant& value)
     : m_name(AttributeNameFor(name))
@@ -316,7 +324,7 @@ void ZeXMLElement::operator delete(void* node) noexcept
     FreeNode<ZeXMLElementPool>(t_localElements, node);
 }
 
-// ---- Attribute index ------------------------------------------------------------------------------
+// [SECTION] Attribute index
 
 namespace
 {
@@ -435,7 +443,7 @@ ze::detail::LoadArenaScope::~LoadArenaScope()
     t_loadArena = m_previous;
 }
 
-// ---- Life, links, flags ---------------------------------------------------------------------------
+// [SECTION] Life, links, flags
 
 namespace
 {
@@ -838,7 +846,7 @@ void ZeXMLElement::ResetCachesFor(const ZeXMLAttribute* removed) noexcept
     DropAttributeIndex();
 }
 
-// ---- Whole-element operations ---------------------------------------------------------------------
+// [SECTION] Whole-element operations
 
 void ZeXMLElement::Clear() noexcept
 {
@@ -1012,7 +1020,7 @@ int32_t ZeXMLElement::Compare(const ZeXMLElement& other) const noexcept
     }
 }
 
-// ---- Attributes -----------------------------------------------------------------------------------
+// [SECTION] Attributes
 
 inline ZeXMLAttribute* ZeXMLElement::WalkAttributes(const ZeHashedString& name) const noexcept
 {
@@ -1142,7 +1150,7 @@ void ZeXMLElement::AddTextAttribute(const ze::detail::SharedAttributeName& name,
     m_attributes.PushBackFresh(ZeXMLAttribute::NewTextNodeSlow(name, latin1, length, texts));
 }
 
-// ---- Sub-items ------------------------------------------------------------------------------------
+// [SECTION] Sub-items
 
 ZeXMLElement* ZeXMLElement::FindSubItem(const ZeString& name) const noexcept
 {
@@ -1361,7 +1369,7 @@ void ZeXMLElement::EmptySubItemNames(const ZeString& name) noexcept
             e.SetName(ZeString());
 }
 
-// ---- Buffers --------------------------------------------------------------------------------------
+// [SECTION] Buffers
 
 void ZeXMLElement::SetBuffer(const void* data, int64_t length, bool compress)
 {
