@@ -36,11 +36,16 @@ struct NodeCache
     bool open; ///< the thread's owner was made, so what is kept here goes back at its end
 };
 
+// The thread-local state below is defined in ZeXMLNodeBlocks.cpp and reached by the inline paths of
+// every file that makes or frees nodes. The libraries link into executables only, whose thread
+// data lie at offsets the linker fixes: the local-exec model reaches them in one instruction, as a
+// definition in the same file would, where the default takes a second one for the offset.
+//
 // t_localClosed is set once the caches were handed back, after which the thread's nodes come from
 // and go straight to the pools.
-extern thread_local constinit NodeCache t_localElements;
-extern thread_local constinit NodeCache t_localAttributes;
-extern thread_local constinit bool t_localClosed;
+[[gnu::tls_model("local-exec")]] extern thread_local constinit NodeCache t_localElements;
+[[gnu::tls_model("local-exec")]] extern thread_local constinit NodeCache t_localAttributes;
+[[gnu::tls_model("local-exec")]] extern thread_local constinit bool t_localClosed;
 
 /// The extra record of a root destroyed on this thread, made new again for the next root loaded
 /// here (a root gets one for its node blocks at its first load): kept while the thread's caches
@@ -50,7 +55,7 @@ struct SpareExtra
     void* record;
     void (*free)(void*) noexcept;
 };
-extern thread_local constinit SpareExtra t_spareExtra;
+[[gnu::tls_model("local-exec")]] extern thread_local constinit SpareExtra t_spareExtra;
 
 /// Refills the cache from the pool and takes a node from it (the pool's own node once the thread's
 /// caches were handed back).
@@ -325,8 +330,8 @@ public:
 /// and its block here, and the class's operator delete, which runs right after on the same
 /// thread, counts it off its block instead of giving it to the pool. Every destructor sets it (to
 /// null for a pool node).
-extern thread_local constinit const void* t_dyingBlockNode;
-extern thread_local constinit NodeBlock* t_dyingBlock;
+[[gnu::tls_model("local-exec")]] extern thread_local constinit const void* t_dyingBlockNode;
+[[gnu::tls_model("local-exec")]] extern thread_local constinit NodeBlock* t_dyingBlock;
 
 inline void NameDyingNode(const void* node, bool inBlock, bool large) noexcept
 {
@@ -486,7 +491,7 @@ private:
 };
 
 /// The arena of the root being loaded on this thread (LoadArenaScope), or null.
-extern thread_local constinit NodeArena* t_loadArena;
+[[gnu::tls_model("local-exec")]] extern thread_local constinit NodeArena* t_loadArena;
 
 /// Memory for a node that the readers' quick paths make, without calling anything: from the
 /// arena of the load in progress, with flags set to what the node carries for it (an element's
