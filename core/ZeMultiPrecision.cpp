@@ -1,7 +1,10 @@
 // ZeMultiPrecision: schoolbook multiplication, Knuth's long division and the modular operations built on them.
+//
+// [SECTION] Checks and shifts
 // [SECTION] Montgomery arithmetic
-// [SECTION] whole numbers
-// [SECTION] one digit
+// [SECTION] Random digits
+// [SECTION] Whole numbers
+// [SECTION] One digit
 #include "core/ZeMultiPrecision.h"
 
 #include "core/ZeException.h"
@@ -15,6 +18,8 @@
 namespace
 {
 constexpr uint64_t kBase = 1ull << 32;
+
+// [SECTION] Checks and shifts
 
 // Refuses digit counts whose temporaries would not fit the stack buffers.
 void CheckCount(int32_t n, int32_t maximum)
@@ -42,7 +47,7 @@ void ShiftRightBits(uint32_t* a, const uint32_t* b, uint32_t bits, int32_t n) no
     ZeMultiPrecision::ShiftRight(a, a, bits % 32, n);
 }
 
-// [SECTION] Montgomery arithmetic ---------------------------------------------------------------------
+// [SECTION] Montgomery arithmetic
 // Odd moduli are powered in Montgomery form over 64-bit limbs: every product is reduced by REDC
 // (multiples of the modulus that clear the low limbs) instead of a long division.
 
@@ -392,6 +397,8 @@ constexpr uint32_t kSmallPrimes[] = {3,  5,  7,  11, 13, 17, 19, 23, 29, 31, 37,
 std::atomic<uint32_t> g_randomState{0};
 std::atomic<bool> g_randomSeeded{false};
 
+// [SECTION] Random digits
+
 uint32_t StepRandom() noexcept
 {
     uint32_t state = g_randomState.load(std::memory_order_relaxed);
@@ -426,7 +433,7 @@ const char* ZeMultiPrecision::CreditNotice() noexcept
     return "Multiple-precision arithmetic: schoolbook products, Knuth's Algorithm D, Montgomery modular powers.";
 }
 
-// [SECTION] whole numbers -----------------------------------------------------------------------------
+// [SECTION] Whole numbers
 
 uint32_t ZeMultiPrecision::Add(uint32_t* w, const uint32_t* u, const uint32_t* v, int32_t n) noexcept
 {
@@ -807,7 +814,7 @@ int32_t ZeMultiPrecision::IsProbablePrime(const uint32_t* w, int32_t n, int32_t 
     return 1;
 }
 
-// [SECTION] one digit ---------------------------------------------------------------------------------
+// [SECTION] One digit
 
 uint32_t ZeMultiPrecision::AddDigit(uint32_t* w, const uint32_t* u, uint32_t d, int32_t n) noexcept
 {

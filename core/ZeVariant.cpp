@@ -1,4 +1,11 @@
 // ZeVariant: the typed value of attributes and element values, its conversions and its tagged binary form.
+//
+// [SECTION] Number, text and zlib helpers
+// [SECTION] Storage
+// [SECTION] Conversions
+// [SECTION] Comparison
+// [SECTION] Buffers
+// [SECTION] Binary form
 #include "core/ZeVariant.h"
 
 #include "core/text/ZeBase64.h"
@@ -28,6 +35,8 @@
 
 namespace
 {
+// [SECTION] Number, text and zlib helpers
+
 // Threshold under which two floating-point values count as equal and a value as false.
 constexpr double kEpsilon = 1e-10;
 
@@ -301,7 +310,7 @@ bool DecodeLatin1UTF8(const uint8_t* bytes, int64_t size, char* out, int32_t& co
 }
 } // namespace
 
-// ---- Storage --------------------------------------------------------------------------------------
+// [SECTION] Storage
 
 /// A long 8-bit text: the reference count, the room, then the characters and a zero.
 struct ZeVariant::SharedText
@@ -582,7 +591,7 @@ ZeVariant& ZeVariant::operator=(const ZeVariant& other)
     return *this;
 }
 
-// ---- Conversions ----------------------------------------------------------------------------------
+// [SECTION] Conversions
 
 namespace
 {
@@ -747,7 +756,7 @@ ZeString ZeVariant::ToBase64Text() const
     throw ZeException(ZeString(), "Cannot convert basic types to BASE64 string.", ZeErrorCode::General);
 }
 
-// ---- Comparison -----------------------------------------------------------------------------------
+// [SECTION] Comparison
 
 int32_t ZeVariant::Compare(const ZeVariant& other) const noexcept
 {
@@ -878,7 +887,7 @@ void ZeVariant::AppendText(const ZeString& text)
     *this = std::move(joined);
 }
 
-// ---- Buffers --------------------------------------------------------------------------------------
+// [SECTION] Buffers
 
 void ZeVariant::SetBuffer(const void* data, int64_t length, bool compress)
 {
@@ -958,7 +967,7 @@ int64_t ZeVariant::GetBufferToStream(ZeStream& stream, bool unpack, bool marked,
     return n;
 }
 
-// ---- Binary form ----------------------------------------------------------------------------------
+// [SECTION] Binary form
 
 size_t ZeVariant::WriteBinaryInto(uint8_t* out, size_t room) const noexcept
 {

@@ -1,4 +1,11 @@
 // ZeDrawerOpenGL: the drawing primitives as OpenGL 1.x quads, strips and vertex arrays, and the blend mapping.
+//
+// [SECTION] Blending and textures
+// [SECTION] Bitmaps
+// [SECTION] Text and lines
+// [SECTION] Rectangles, arcs and circles
+// [SECTION] Triangles, polylines and polygons
+// [SECTION] Graphs and pixels
 #include "drawing/ZeDrawerOpenGL.h"
 
 #include "core/ZeException.h"
@@ -76,6 +83,8 @@ void DrawStrip(const std::vector<float>& v, const uint32_t* colors)
         glDisableClientState(GL_COLOR_ARRAY);
 }
 } // namespace
+
+// [SECTION] Blending and textures
 
 bool ZeDrawerOpenGL::SetBlendFunc(BlendMode blend) noexcept
 {
@@ -159,6 +168,8 @@ void ZeDrawerOpenGL::PaintGLTexture(ZeRectD dst, ZeRect src, ZeOpenGLTexture* te
     glEnd();
     glBindTexture(GL_TEXTURE_2D, 0);
 }
+
+// [SECTION] Bitmaps
 
 namespace
 {
@@ -382,6 +393,8 @@ void ZeDrawerOpenGL::StretchBltArc(ZeRect dst, const ZeBitmap& source, ZeRect so
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+// [SECTION] Text and lines
+
 void ZeDrawerOpenGL::AlignedTextOutDirect(ZeFont& font, ZeRect rect, const ZeString& text, uint8_t flags,
                                           ZeColor color, BlendMode blend)
 {
@@ -444,6 +457,8 @@ void ZeDrawerOpenGL::Line(ZePointD from, ZePointD to, ZePen pen)
     glVertex2d(to.x, to.y);
     glEnd();
 }
+
+// [SECTION] Rectangles, arcs and circles
 
 void ZeDrawerOpenGL::Rectangle(ZeRect rect, ZeColor color, BlendMode blend)
 {
@@ -686,6 +701,8 @@ void ZeDrawerOpenGL::FillCircle(ZePoint centre, int32_t radius, ZeColor color, B
     DrawStrip(m_vertices, m_colors.data());
 }
 
+// [SECTION] Triangles, polylines and polygons
+
 void ZeDrawerOpenGL::FillTriangle(ZePoint p1, ZePoint p2, ZePoint p3, ZeColor color, BlendMode blend)
 {
     if (!Prologue(color, blend))
@@ -789,6 +806,8 @@ void ZeDrawerOpenGL::FillPolygon(const ZeArray<ZePointD>& points, ZeColor color,
         glVertex2d(points[i].x + offset.x, points[i].y + offset.y);
     glEnd();
 }
+
+// [SECTION] Graphs and pixels
 
 void ZeDrawerOpenGL::PaintHorizontalPolyLine(const ZeArray<ZePointD>& points, ZePen pen, ZePoint offset)
 {

@@ -1,4 +1,10 @@
 // ZeSTMLDocument: the block tree's copies and dumps, and the parser that turns STML text into blocks.
+//
+// [SECTION] Attribute readers
+// [SECTION] Dump helpers and limits
+// [SECTION] Sizes
+// [SECTION] Copies and dumps
+// [SECTION] The document
 #include "drawing/ZeSTMLDocument.h"
 
 #include "core/ZeException.h"
@@ -19,6 +25,8 @@ using ze::detail::Keyword;
 namespace
 {
 using Attributes = std::vector<ZeSTMLTagSet::Attribute>;
+
+// [SECTION] Attribute readers
 
 // The last occurrence of an attribute wins.
 const ZeString* FindAttribute(const Attributes& attributes, const char* name)
@@ -148,6 +156,8 @@ void ReadRowAttributes(ZeSTMLRow& row, const Attributes& attributes)
     ReadHexByte(attributes, "borderalpha", row.borderAlpha);
 }
 
+// [SECTION] Dump helpers and limits
+
 std::string Utf8(const ZeString& text)
 {
     return text.ToUTF8();
@@ -187,7 +197,7 @@ constexpr size_t kMaxTableDepth = 256;
 }
 } // namespace
 
-// ---- Sizes ---------------------------------------------------------------------------------------
+// [SECTION] Sizes
 
 void ZeSTMLSize::Parse(const ZeString& text)
 {
@@ -234,7 +244,7 @@ int32_t ZeSTMLSize::ResolveClamped(ZeDrawer& drawer, int32_t minimum, int32_t av
     return std::max(std::min(available, GetLength(drawer, vertical)), minimum);
 }
 
-// ---- Copies and dumps ----------------------------------------------------------------------------
+// [SECTION] Copies and dumps
 
 void ZeSTMLBlock::DumpBackground(std::string& out) const
 {
@@ -411,7 +421,7 @@ void ZeSTMLIndicator::Dump(std::string& out, int32_t depth) const
     out += '\n';
 }
 
-// ---- The document --------------------------------------------------------------------------------
+// [SECTION] The document
 
 int32_t ZeSTMLDocument::StdIconIndex(const ZeString& name)
 {

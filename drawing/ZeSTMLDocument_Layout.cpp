@@ -1,4 +1,13 @@
 // ZeSTMLDocument: measuring, laying out and painting the block tree through a ZeDrawer.
+//
+// [SECTION] Colours and lengths
+// [SECTION] Run reader
+// [SECTION] Block lists
+// [SECTION] Items
+// [SECTION] Paragraphs
+// [SECTION] Cells
+// [SECTION] Rows
+// [SECTION] The document
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeSTMLDocument_Internal.h"
@@ -16,6 +25,8 @@ using ze::detail::PictureSize;
 
 namespace
 {
+// [SECTION] Colours and lengths
+
 constexpr BlendMode kBlend = BlendMode::AlphaBlend;
 
 ZeColor Inverted(ZeColor c)
@@ -86,6 +97,8 @@ int32_t SaturatedSum(int32_t a, int32_t b)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(a) + b, INT32_MIN, INT32_MAX));
 }
+
+// [SECTION] Run reader
 
 // The glyph source over a paragraph's runs: characters in the run's font, items as objects. Each
 // item of a run counts as one position (the run holds " ").
@@ -194,7 +207,7 @@ private:
 };
 } // namespace
 
-// ---- Block lists ---------------------------------------------------------------------------------
+// [SECTION] Block lists
 
 bool ZeSTMLBlockList::PaintBackground(ZeSTMLPaintContext& context, ZeRect& rect, bool inverted, int32_t border,
                                       uint8_t borderAlpha)
@@ -291,7 +304,7 @@ bool ZeSTMLBlockList::DependsOnWidth() const
     return std::any_of(children.begin(), children.end(), [](const auto& c) { return c->DependsOnWidth(); });
 }
 
-// ---- Items ---------------------------------------------------------------------------------------
+// [SECTION] Items
 
 ZePoint ZeSTMLItem::GetNaturalSize(ZeSTMLPaintContext&)
 {
@@ -461,7 +474,7 @@ void ZeSTMLIndicator::PaintContent(ZeSTMLPaintContext& context, ZeRect r, bool)
     }
 }
 
-// ---- Paragraphs ----------------------------------------------------------------------------------
+// [SECTION] Paragraphs
 
 int32_t ZeSTMLParagraph::FirstFontHeight(ZeSTMLPaintContext& context)
 {
@@ -544,7 +557,7 @@ void ZeSTMLParagraph::Paint(ZeSTMLPaintContext& context, ZeRect rect, bool inver
     }
 }
 
-// ---- Cells ---------------------------------------------------------------------------------------
+// [SECTION] Cells
 
 int32_t ZeSTMLCell::Inset(ZeDrawer& drawer) const
 {
@@ -602,7 +615,7 @@ void ZeSTMLCell::Paint(ZeSTMLPaintContext& context, ZeRect rect, bool inverted)
     PaintChildren(context, r, contents);
 }
 
-// ---- Rows ----------------------------------------------------------------------------------------
+// [SECTION] Rows
 
 int32_t ZeSTMLRow::Inset(ZeDrawer& drawer) const
 {
@@ -762,7 +775,7 @@ void ZeSTMLRow::Paint(ZeSTMLPaintContext& context, ZeRect rect, bool inverted)
     }
 }
 
-// ---- The document --------------------------------------------------------------------------------
+// [SECTION] The document
 
 ZeSTMLPaintContext ZeSTMLDocument::MakeContext(ZeDrawer& drawer, int32_t fontIndex, ZeColor textColor)
 {

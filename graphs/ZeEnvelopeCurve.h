@@ -190,6 +190,23 @@ public:
 
 private:
     ZeEnvelopeCurveHandle& HandleOf(int32_t pointerId) noexcept;
+    // OnMessage's handlers, one per message code, given what it read from the message.
+    int32_t OnLeftDown(ZeGraphEditor& ed, ZeControlMessage& message, ZeEnvelopeCurveHandle& handle, ZePoint at,
+                       bool big, uint8_t mods, bool drawing, const ZeRect& editorRect);
+    int32_t OnRightDown(ZeGraphEditor& ed, ZeControlMessage& message, ZeEnvelopeCurveHandle& handle, ZePoint at,
+                        uint8_t mods);
+    int32_t OnMiddleDown(ZeGraphEditor& ed, ZeControlMessage& message, ZeEnvelopeCurveHandle& handle, ZePoint at);
+    int32_t OnLeftUp(ZeGraphEditor& ed, ZeEnvelopeCurveHandle& handle, uint8_t mods);
+    int32_t OnRightUp(ZeGraphEditor& ed, ZeEnvelopeCurveHandle& handle, ZePoint at, bool big, uint8_t mods,
+                      bool drawing);
+    int32_t OnMiddleUp(ZeEnvelopeCurveHandle& handle);
+    int32_t OnLeftDoubleClick(ZeGraphEditor& ed, ZeControlMessage& message, ZePoint at, bool big,
+                              const ZeRect& editorRect);
+    int32_t OnMouseMove(ZeGraphEditor& ed, ZeControlMessage& message, ZeEnvelopeCurveHandle& handle, ZePoint at,
+                        uint8_t mods, bool drawing);
+    int32_t OnWheel(ZeGraphEditor& ed, ZeControlMessage& message, ZePoint at, bool big, uint8_t mods, bool drawing);
+    int32_t OnKeyUp(ZeGraphEditor& ed, ZeControlMessage& message, uint8_t mods);
+    int32_t OnFocusLost(ZeGraphEditor& ed);
     bool IsRubberBandActive() const noexcept;
     int32_t Tolerance(ZeGraphEditor& editor, int32_t units, bool big) const;
     void MoveDrag(ZeGraphEditor& editor, ZeEnvelopeCurveHandle& handle, const ZeControlMessage& message, ZePoint at);

@@ -445,7 +445,35 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
     switch (message.code)
     {
     case ZeControlMessage::LeftDown:
-    {
+        return OnLeftDown(ed, message, handle, at, big, mods, drawing, editorRect);
+    case ZeControlMessage::RightDown:
+        return OnRightDown(ed, message, handle, at, mods);
+    case ZeControlMessage::MiddleDown:
+        return OnMiddleDown(ed, message, handle, at);
+    case ZeControlMessage::LeftUp:
+        return OnLeftUp(ed, handle, mods);
+    case ZeControlMessage::RightUp:
+        return OnRightUp(ed, handle, at, big, mods, drawing);
+    case ZeControlMessage::MiddleUp:
+        return OnMiddleUp(handle);
+    case ZeControlMessage::LeftDoubleClick:
+        return OnLeftDoubleClick(ed, message, at, big, editorRect);
+    case ZeControlMessage::MouseMove:
+        return OnMouseMove(ed, message, handle, at, mods, drawing);
+    case ZeControlMessage::Wheel:
+        return OnWheel(ed, message, at, big, mods, drawing);
+    case ZeControlMessage::KeyUp:
+        return OnKeyUp(ed, message, mods);
+    case ZeControlMessage::FocusLost:
+        return OnFocusLost(ed);
+    default:
+        return 0;
+    }
+}
+
+int32_t ZeEnvelopeCurve::OnLeftDown(ZeGraphEditor& ed, ZeControlMessage& message, ZeEnvelopeCurveHandle& handle,
+                                    ZePoint at, bool big, uint8_t mods, bool drawing, const ZeRect& editorRect)
+{
         handle.Reset();
         handle.lastPosition = at;
         if (!editorRect.Contains(at.x, at.y))
@@ -504,8 +532,11 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         }
         ed.Invalidate();
         return 1;
-    }
-    case ZeControlMessage::RightDown:
+}
+
+int32_t ZeEnvelopeCurve::OnRightDown(ZeGraphEditor& ed, ZeControlMessage& message, ZeEnvelopeCurveHandle& handle,
+                                     ZePoint at, uint8_t mods)
+{
         handle.Reset();
         handle.lastPosition = at;
         if (mods & kModifierControl)
@@ -514,13 +545,19 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
             return 1;
         }
         return 0;
-    case ZeControlMessage::MiddleDown:
+}
+
+int32_t ZeEnvelopeCurve::OnMiddleDown(ZeGraphEditor& ed, ZeControlMessage& message, ZeEnvelopeCurveHandle& handle,
+                                      ZePoint at)
+{
         handle.Reset();
         handle.lastPosition = at;
         DrawPoints(ed, message.pointerId, at.x, at.y, at.x);
         return 1;
-    case ZeControlMessage::LeftUp:
-    {
+}
+
+int32_t ZeEnvelopeCurve::OnLeftUp(ZeGraphEditor& ed, ZeEnvelopeCurveHandle& handle, uint8_t mods)
+{
         const bool active = handle.pointIndex >= 0;
         if (active)
         {
@@ -548,10 +585,12 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
             NotifyPointChanged(-1);
         }
         return active || waiting ? 1 : 0;
-    }
-    case ZeControlMessage::RightUp:
-    {
-        if (mods & (kModifierControl | kModifierShift))
+}
+
+int32_t ZeEnvelopeCurve::OnRightUp(ZeGraphEditor& ed, ZeEnvelopeCurveHandle& handle, ZePoint at, bool big, uint8_t mods,
+                                   bool drawing)
+{
+    if (mods & (kModifierControl | kModifierShift))
         {
             if (!handle.changed)
                 return 0;
@@ -588,15 +627,20 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         }
         ShowMenu(ed, at, points, !pointHit);
         return 1;
-    }
-    case ZeControlMessage::MiddleUp:
+}
+
+int32_t ZeEnvelopeCurve::OnMiddleUp(ZeEnvelopeCurveHandle& handle)
+{
         if (!handle.changed)
             return 0;
         handle.changed = 0;
         NotifyPointChanged(handle.pointIndex);
         return 1;
-    case ZeControlMessage::LeftDoubleClick:
-    {
+}
+
+int32_t ZeEnvelopeCurve::OnLeftDoubleClick(ZeGraphEditor& ed, ZeControlMessage& message, ZePoint at, bool big,
+                                           const ZeRect& editorRect)
+{
         if (!editorRect.Contains(at.x, at.y))
             return 0;
         if (DeletePointAt(ed, message.pointerId, at.x, at.y))
@@ -637,9 +681,11 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         }
         InsertPoint(ed, message.pointerId, at.x, at.y, 0, true);
         return 1;
-    }
-    case ZeControlMessage::MouseMove:
-    {
+}
+
+int32_t ZeEnvelopeCurve::OnMouseMove(ZeGraphEditor& ed, ZeControlMessage& message, ZeEnvelopeCurveHandle& handle,
+                                     ZePoint at, uint8_t mods, bool drawing)
+{
         ed.Invalidate();
         if (handle.pointIndex < 0)
         {
@@ -670,10 +716,12 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         else
             handle.lastPosition = at;
         return 1;
-    }
-    case ZeControlMessage::Wheel:
-    {
-        if ((mods & (kModifierControl | kModifierAlt | kModifierShift)) || drawing)
+}
+
+int32_t ZeEnvelopeCurve::OnWheel(ZeGraphEditor& ed, ZeControlMessage& message, ZePoint at, bool big, uint8_t mods,
+                                 bool drawing)
+{
+    if ((mods & (kModifierControl | kModifierAlt | kModifierShift)) || drawing)
             return 0;
         bool left = false;
         const int32_t s = HitSmoothingHandle(ed, at, big, left);
@@ -698,10 +746,11 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         NotifyPointChanged(several ? -1 : s);
         ed.Invalidate();
         return 1;
-    }
-    case ZeControlMessage::KeyUp:
-    {
-        if (message.key == VK_DELETE)
+}
+
+int32_t ZeEnvelopeCurve::OnKeyUp(ZeGraphEditor& ed, ZeControlMessage& message, uint8_t mods)
+{
+    if (message.key == VK_DELETE)
         {
             {
                 EnvelopeLock lock(envelope, kExclusive);
@@ -729,15 +778,14 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
             return 1;
         }
         return 0;
-    }
-    case ZeControlMessage::FocusLost:
+}
+
+int32_t ZeEnvelopeCurve::OnFocusLost(ZeGraphEditor& ed)
+{
         for (ZeEnvelopeCurveHandle& h : handles)
             h.Reset();
         ed.Invalidate();
         return 0;
-    default:
-        return 0;
-    }
 }
 
 int32_t ZeEnvelopeCurve::GetCursor(ZeGraphEditor& ed, ZePoint point)

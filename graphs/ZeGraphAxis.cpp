@@ -1,5 +1,11 @@
 // ZeGraphAxis: grid subdivision, the builders, the label layout and painting; ZeTimeGraphAxis; the axis
 // control; the axis value formatters.
+//
+// [SECTION] Construction and building
+// [SECTION] Label layout
+// [SECTION] The axis-kind object
+// [SECTION] Axis control
+// [SECTION] Formatters
 #include "graphs/ZeGraphAxis.h"
 
 #include "core/text/ZeFormatter.h"
@@ -88,7 +94,7 @@ struct Placed
 };
 } // namespace
 
-// ---- Construction and building -------------------------------------------------------------------
+// [SECTION] Construction and building
 
 ZeGraphAxis::ZeGraphAxis(double minimum, double maximum, int32_t step, const ZeString& unit)
 {
@@ -413,7 +419,7 @@ std::unique_ptr<ZeGraphAxis> ZeGraphAxis::ZeGraphAxis_Notes()
     return axis;
 }
 
-// ---- Label layout ---------------------------------------------------------------------------------
+// [SECTION] Label layout
 
 bool ZeGraphAxis::LayoutLabels(ZeDrawer& drawer, ZeRect strip, int32_t orientation, ZeGraphAxisLayout& layout,
                                const ZeGraphAxisStyle& style, double viewStart, double viewEnd, int32_t fontIndex)
@@ -597,7 +603,7 @@ void ZeGraphAxis::PaintAuto(ZeDrawer& drawer, ZeRect strip, const ZeGraphAxisSty
     Paint(drawer, strip, strip.GetHeight() < strip.GetWidth() ? 1 : 2, style);
 }
 
-// ---- The axis-kind object -------------------------------------------------------------------------
+// [SECTION] The axis-kind object
 
 namespace
 {
@@ -738,7 +744,7 @@ void ZeTimeGraphAxis::ApplyTo(ZeGraphEditor& editor, bool secondAxis)
     }
 }
 
-// ---- Axis control ---------------------------------------------------------------------------------
+// [SECTION] Axis control
 
 ZeGraphAxisControl::ZeGraphAxisControl(ZeControl* parent, const ZeString& id, ZeGraphAxis* axisToShow)
     : ZeControl(parent, id)
@@ -757,7 +763,7 @@ void ZeGraphAxisControl::PaintContents(ZeDrawer& drawer)
     axis->Paint(drawer, r, r.GetWidth() > r.GetHeight() ? 1 : 2, axisStyle);
 }
 
-// ---- Formatters -----------------------------------------------------------------------------------
+// [SECTION] Formatters
 
 void ZeFormatPercentAxisValue(ZeString& text, ZeGraphEditor*, double value)
 {

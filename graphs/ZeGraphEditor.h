@@ -257,6 +257,11 @@ private:
     void PlacePaintControls();
     void FireViewChanged();
     ZePoint ToEditor(const ZeControlMessage& message) const noexcept;
+    // OnMessage's stages, given the pointer in editor coordinates, whether it lies in the plot and the
+    // modifiers: 0 when the message goes on to the next stage.
+    int32_t OnZoomMessage(ZeControlMessage& message, ZePoint point, bool inPlot, uint8_t mods);
+    int32_t OnWheel(ZeControlMessage& message, ZePoint point, uint8_t mods);
+    int32_t OnKeyDown(ZeControlMessage& message);
     void PaintHorizontalAxis(ZeDrawer& drawer, ZeColor f, ZeColor g, ZeColor m, int32_t sx);
     void PaintFirstAxis(ZeDrawer& drawer, ZeColor f, ZeColor g, ZeColor m, int32_t sx, int32_t sy);
     void PaintSecondAxis(ZeDrawer& drawer, ZeColor f, int32_t sy);

@@ -40,7 +40,38 @@ int32_t ZeGraphEditor::OnMessage(ZeControlMessage& message)
         mousePosition = point;
 
     if (flagsA & (kA_ZoomX | kA_ZoomY))
+        if (const int32_t answer = OnZoomMessage(message, point, inPlot, mods))
+            return answer;
+
+    if (!p.IsEmpty())
     {
+        // Graphs see positions in editor coordinates.
+        ZeControlMessage local = message;
+        local.x = point.x;
+        local.y = point.y;
+        for (int32_t i = 0; i < graphs.Count(); ++i)
+        {
+            ZeGraph* graph = graphs[i];
+            if (!graph->IsInteractive())
+                continue;
+            if (const int32_t answer = graph->OnMessage(*this, local))
+                return answer;
+        }
+    }
+
+    if (message.code == ZeControlMessage::Wheel && !(mods & kModifierAlt))
+        return OnWheel(message, point, mods);
+    if (message.code == ZeControlMessage::KeyDown)
+        if (const int32_t answer = OnKeyDown(message))
+            return answer;
+    if (message.code == ZeControlMessage::KeyUp &&
+        (message.key == VK_LEFT || message.key == VK_UP || message.key == VK_RIGHT || message.key == VK_DOWN))
+        return 1;
+    return ZeControl::OnMessage(message);
+}
+
+int32_t ZeGraphEditor::OnZoomMessage(ZeControlMessage& message, ZePoint point, bool inPlot, uint8_t mods)
+{
         switch (message.code)
         {
         case ZeControlMessage::LeftDown:
@@ -133,26 +164,11 @@ int32_t ZeGraphEditor::OnMessage(ZeControlMessage& message)
         default:
             break;
         }
-    }
+    return 0;
+}
 
-    if (!p.IsEmpty())
-    {
-        // Graphs see positions in editor coordinates.
-        ZeControlMessage local = message;
-        local.x = point.x;
-        local.y = point.y;
-        for (int32_t i = 0; i < graphs.Count(); ++i)
-        {
-            ZeGraph* graph = graphs[i];
-            if (!graph->IsInteractive())
-                continue;
-            if (const int32_t answer = graph->OnMessage(*this, local))
-                return answer;
-        }
-    }
-
-    if (message.code == ZeControlMessage::Wheel && !(mods & kModifierAlt))
-    {
+int32_t ZeGraphEditor::OnWheel(ZeControlMessage& message, ZePoint point, uint8_t mods)
+{
         const int32_t steps = message.GetWheelSteps();
         if (mods & kModifierShift)
         {
@@ -169,9 +185,10 @@ int32_t ZeGraphEditor::OnMessage(ZeControlMessage& message)
         else
             ZoomInAt(point, 3);
         return 1;
-    }
-    if (message.code == ZeControlMessage::KeyDown)
-    {
+}
+
+int32_t ZeGraphEditor::OnKeyDown(ZeControlMessage& message)
+{
         switch (message.key)
         {
         case VK_LEFT:
@@ -193,11 +210,7 @@ int32_t ZeGraphEditor::OnMessage(ZeControlMessage& message)
         default:
             break;
         }
-    }
-    if (message.code == ZeControlMessage::KeyUp &&
-        (message.key == VK_LEFT || message.key == VK_UP || message.key == VK_RIGHT || message.key == VK_DOWN))
-        return 1;
-    return ZeControl::OnMessage(message);
+    return 0;
 }
 
 void ZeGraphEditor::GetHelp(ZeXMLElement& element) const

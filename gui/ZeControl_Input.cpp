@@ -1,4 +1,10 @@
 // ZeControl: message routing, focus and the tab ring, hover, capture and the cursor choice.
+//
+// [SECTION] Routing
+// [SECTION] Default behaviour
+// [SECTION] Child search, enabling and focus
+// [SECTION] Hover and capture
+// [SECTION] Cursor
 #include "core/ZeException.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"

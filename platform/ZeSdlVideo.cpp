@@ -1,4 +1,13 @@
 // ZeSdlVideo: SDL2 windows and events turned into the framework's queue messages.
+//
+// [SECTION] Window state and echoes
+// [SECTION] Display loss and signals
+// [SECTION] Translation of events
+// [SECTION] Start and end
+// [SECTION] Windows
+// [SECTION] Presenting and the pointer
+// [SECTION] Cursors, scale and clipboard
+// [SECTION] Event pump and screen
 #include "platform/ZeSdlVideo.h"
 
 #include "platform/ZeFocusTracker.h"
@@ -40,6 +49,8 @@ ZeFocusTracker g_focus;
 std::set<uint32_t> g_exposed;
 SDL_Cursor* g_systemCursors[SDL_NUM_SYSTEM_CURSORS] = {};
 SDL_Cursor* g_colorCursor = nullptr;
+
+// [SECTION] Window state and echoes
 
 // Sizes and positions the program asked for, per window, for a short while: the system reports
 // each of them back, often after later requests were made (dragging a resize grip asks many times a
@@ -86,6 +97,8 @@ constexpr size_t kMaxDroppedFiles = 4096;
 std::vector<std::string> g_dropping;
 std::unordered_map<uint64_t, std::vector<std::string>> g_drops;
 uint64_t g_nextDrop = 1;
+
+// [SECTION] Display loss and signals
 
 // The process cannot take one more step on the display: every native call is skipped from now on,
 // and the loops end through the queue. Should the orderly end not come (a native call hung), the
@@ -158,6 +171,8 @@ void WatchDisplayOf(SDL_Window* w) noexcept
         XSetIOErrorExitHandler(g_exitHandlerDisplay, &ReturnFromDisplayLoss, nullptr);
     }
 }
+
+// [SECTION] Translation of events
 
 int DisplayAt(int32_t x, int32_t y) noexcept
 {
@@ -424,6 +439,8 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
 }
 } // namespace
 
+// [SECTION] Start and end
+
 bool ZeSdlVideo::Initialize(std::string& error)
 {
     if (g_initialized)
@@ -518,6 +535,8 @@ unsigned long ZeSdlVideo::GetNativeId(uint32_t id) noexcept
         return 0;
     return static_cast<unsigned long>(info.info.x11.window);
 }
+
+// [SECTION] Windows
 
 uint32_t ZeSdlVideo::CreateWindow(uintptr_t handle, const std::string& captionUtf8, int32_t x, int32_t y,
                                   int32_t width, int32_t height, bool toolWindow)
@@ -663,6 +682,8 @@ void ZeSdlVideo::SetSizeLimits(uint32_t id, int32_t minWidth, int32_t minHeight,
     SDL_SetWindowMaximumSize(w, maxWidth, maxHeight);
 }
 
+// [SECTION] Presenting and the pointer
+
 bool ZeSdlVideo::Present(uint32_t id, const void* pixels, int32_t width, int32_t height, int32_t stride, int32_t x1,
                          int32_t y1, int32_t x2, int32_t y2) noexcept
 {
@@ -763,6 +784,8 @@ uint8_t ZeSdlVideo::GetModifierByte() noexcept
 {
     return CurrentModifiers();
 }
+
+// [SECTION] Cursors, scale and clipboard
 
 void ZeSdlVideo::SetSystemCursor(int32_t kind) noexcept
 {
@@ -878,6 +901,8 @@ std::vector<std::string> ZeSdlVideo::TakeDroppedFiles(uint64_t dropId)
     }
     return files;
 }
+
+// [SECTION] Event pump and screen
 
 void ZeSdlVideo::Feed(ZeMessageQueue& queue)
 {

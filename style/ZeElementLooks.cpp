@@ -1,4 +1,11 @@
 // ZeElementLooks: loading the looks of a style definition, the kind metrics, and painting frames and captions.
+//
+// [SECTION] Captions and frames
+// [SECTION] Buttons, check boxes, item lists
+// [SECTION] Scroll bars
+// [SECTION] Trackers and progress bars
+// [SECTION] Knobs and rotators
+// [SECTION] The whole record
 #include "style/ZeElementLooks.h"
 
 #include "core/ZeVariant.h"
@@ -45,7 +52,7 @@ bool HasContent(ZeXMLElement* element) noexcept
 }
 } // namespace
 
-// ---- Captions and frames ---------------------------------------------------------------------------
+// [SECTION] Captions and frames
 
 int32_t ZeCaptionLook::FontFromName(const ZeString& name) noexcept
 {
@@ -176,7 +183,7 @@ int32_t ZeFrameLook::Paint(const ZeStyleTarget& target, ZeDrawer& drawer, ZeRect
     return 0;
 }
 
-// ---- Buttons, check boxes, item lists --------------------------------------------------------------
+// [SECTION] Buttons, check boxes, item lists
 
 void ZeButtonLook::Load(ZeXMLElement& e, ZeXMLStyle& style)
 {
@@ -206,7 +213,7 @@ void ZeItemListLook::Load(ZeXMLElement& e, ZeXMLStyle& style)
     LoadStates(selectedItem, e, "selecteditem", style, 0);
 }
 
-// ---- Scroll bars -----------------------------------------------------------------------------------
+// [SECTION] Scroll bars
 
 void ZeScrollBarLook::Clear() noexcept
 {
@@ -245,7 +252,7 @@ void ZeScrollBarLook::Load(ZeXMLElement& e, ZeXMLStyle& style)
     locatorMinimum = {style.ScaleX(std::max(16, w)), style.ScaleY(std::max(16, h))};
 }
 
-// ---- Trackers and progress bars -------------------------------------------------------------------
+// [SECTION] Trackers and progress bars
 
 void ZeTrackerLook::Clear() noexcept
 {
@@ -457,7 +464,7 @@ bool ZeTrackerLook::Paint(const ZeStandardLookRequest& request, ZeDrawer& drawer
     return false;
 }
 
-// ---- Knobs and rotators ---------------------------------------------------------------------------
+// [SECTION] Knobs and rotators
 
 void ZeKnobLook::Clear() noexcept
 {
@@ -636,7 +643,7 @@ void ZeKnobLook::Paint(ZeXMLStyle& style, ZeDrawer& drawer, const ZeStandardLook
     }
 }
 
-// ---- The whole record ------------------------------------------------------------------------------
+// [SECTION] The whole record
 
 ZeKnobLook& ZeStyleLooks::GetKnobLook(bool rotator, int32_t placement) noexcept
 {

@@ -1,6 +1,12 @@
 // ZeSampleBuffer FLAC files through libFLAC: the stream decoder and encoder fed from a ZeStream.
 // No exception ever crosses libFLAC's frames: every callback catches what it meets, records it in
 // its state, answers libFLAC with an error code, and the failure is raised once libFLAC has returned.
+//
+// [SECTION] Page hints
+// [SECTION] Decoder callbacks
+// [SECTION] Encoder callbacks and segments
+// [SECTION] Reading
+// [SECTION] Writing
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/files/ZeAudioFile_Internal.h"
 #include "audio/files/ZeFLACSigner_Internal.h"
@@ -29,6 +35,8 @@
 
 namespace
 {
+// [SECTION] Page hints
+
 /// The whole memory pages under a channel's samples, as [start, end) addresses (empty when none).
 std::pair<uintptr_t, uintptr_t> ChannelPages(ZeSampleBuffer& buffer, int32_t channel) noexcept
 {
@@ -114,6 +122,8 @@ private:
     ZeThreadPool* m_pool = nullptr;
     std::vector<std::pair<uintptr_t, uintptr_t>> m_ranges;
 };
+
+// [SECTION] Decoder callbacks
 
 /// The client data of the decoder callbacks.
 struct ZeFLACDecodeState
@@ -354,6 +364,8 @@ void DecodeError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, voi
         state.damagedFrame = true;
 }
 
+// [SECTION] Encoder callbacks and segments
+
 /// The file's integers of count samples of one channel: the inverse of the reader's scale (the
 /// file's integer moved to the top of 32 bits, then / 2147483647), rounded to the nearest step, so
 /// that a FLAC file loaded and saved keeps every sample. Samples beyond full scale are clipped
@@ -590,6 +602,8 @@ struct EncoderHolder
 }
 } // namespace
 
+// [SECTION] Reading
+
 void ZeSampleBuffer::ReadFLAC(ZeStream& stream, int32_t sampleLimit)
 try
 {
@@ -665,6 +679,8 @@ void ZeSampleBuffer::LoadFLAC(const ZeString& path, int32_t sampleLimit)
     ReadFLAC(file, sampleLimit);
     file.Close();
 }
+
+// [SECTION] Writing
 
 namespace
 {

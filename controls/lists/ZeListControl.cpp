@@ -943,12 +943,33 @@ int32_t ZeListControl::OnMessage(ZeControlMessage& message)
     const ZeRect area = GetClientArea();
     const bool inside = area.Contains(point.x, point.y);
     const int32_t columns = std::max(1, columnCount);
-    auto clickAt = [&](int32_t index) { ClickItem(message, std::clamp(index, 0, count - 1)); };
     switch (message.code)
     {
     case ZeControlMessage::LeftDown:
     case ZeControlMessage::LeftDoubleClick:
-    {
+        return OnLeftDown(message, point, inside);
+    case ZeControlMessage::MouseMove:
+        return OnMouseMove(message, point, inside);
+    case ZeControlMessage::LeftUp:
+        return OnLeftUp(message, point, inside);
+    case ZeControlMessage::RightDown:
+    case ZeControlMessage::RightUp:
+        return OnRightButton(message, point, inside);
+    case ZeControlMessage::Wheel:
+        return OnWheel(message);
+    case ZeControlMessage::Activation:
+        return OnActivation(message);
+    case ZeControlMessage::KeyDown:
+        return OnKeyDown(message, count, columns);
+    case ZeControlMessage::KeyUp:
+        return OnKeyUp(message);
+    default:
+        return ZeControl::OnMessage(message);
+    }
+}
+
+int32_t ZeListControl::OnLeftDown(ZeControlMessage& message, ZePoint point, bool inside)
+{
         doubleClicked = message.code == ZeControlMessage::LeftDoubleClick;
         moveStart = -1;
         grabOffset = ZePoint{-1, -1};
@@ -974,14 +995,14 @@ int32_t ZeListControl::OnMessage(ZeControlMessage& message)
                 ClickItem(message, index);
         }
         return 1;
-    }
-    case ZeControlMessage::MouseMove:
-    {
+}
+
+int32_t ZeListControl::OnMouseMove(ZeControlMessage& message, ZePoint point, bool inside)
+{
         if (listFlags & kSelectOnMove)
         {
             const int32_t index = inside ? GetItemAtPoint(point) : -1;
-            if (index >= 0 && index != *selection &&
-                !((listFlags & kSkipDisabled) && !model->GetItem(index)->IsEnabled()))
+        if (index >= 0 && index != *selection && !((listFlags & kSkipDisabled) && !model->GetItem(index)->IsEnabled()))
             {
                 ZeControlMessage press = message;
                 press.code = ZeControlMessage::LeftDown;
@@ -1002,8 +1023,10 @@ int32_t ZeListControl::OnMessage(ZeControlMessage& message)
                 Invalidate();
         }
         return 1;
-    }
-    case ZeControlMessage::LeftUp:
+}
+
+int32_t ZeListControl::OnLeftUp(ZeControlMessage& message, ZePoint point, bool inside)
+{
         pressed = false;
         doubleClicked = false;
         grabOffset = ZePoint{-1, -1};
@@ -1011,29 +1034,39 @@ int32_t ZeListControl::OnMessage(ZeControlMessage& message)
         if (inside && GetItemAtPoint(point) == *selection)
             ClickItem(message, *selection);
         return 1;
-    case ZeControlMessage::RightDown:
-    case ZeControlMessage::RightUp:
-    {
+}
+
+int32_t ZeListControl::OnRightButton(ZeControlMessage& message, ZePoint point, bool inside)
+{
         grabOffset = ZePoint{-1, -1};
         const int32_t index = inside ? GetItemAtPoint(point) : -1;
         if (index >= 0)
             ClickItem(message, index);
         return 1;
-    }
-    case ZeControlMessage::Wheel:
-        if (message.modifiers & (kModifierShift | kModifierControl | kModifierAlt))
+}
+
+int32_t ZeListControl::OnWheel(ZeControlMessage& message)
+{
+    if (message.modifiers & (kModifierShift | kModifierControl | kModifierAlt))
             return ZeControl::OnMessage(message);
         if (listFlags & kSelectOnMove)
             return 1;
         return scrollBar->OnMessage(message);
-    case ZeControlMessage::Activation:
+}
+
+int32_t ZeListControl::OnActivation(ZeControlMessage& message)
+{
         if (message.param1 == 0)
         {
             pressed = false;
             FinishMove();
         }
         return ZeControl::OnMessage(message);
-    case ZeControlMessage::KeyDown:
+}
+
+int32_t ZeListControl::OnKeyDown(ZeControlMessage& message, int32_t count, int32_t columns)
+{
+    auto clickAt = [&](int32_t index) { ClickItem(message, std::clamp(index, 0, count - 1)); };
         switch (message.key)
         {
         case VK_RETURN:
@@ -1105,8 +1138,11 @@ int32_t ZeListControl::OnMessage(ZeControlMessage& message)
         default:
             return ZeControl::OnMessage(message);
         }
-    case ZeControlMessage::KeyUp:
-        if (message.key == VK_RETURN)
+}
+
+int32_t ZeListControl::OnKeyUp(ZeControlMessage& message)
+{
+    if (message.key == VK_RETURN)
         {
             if (IsMultiSelect())
                 return 1;
@@ -1120,9 +1156,6 @@ int32_t ZeListControl::OnMessage(ZeControlMessage& message)
         if ((message.key >= VK_PRIOR && message.key <= VK_DOWN) || message.key == VK_DELETE)
             return 1;
         return ZeControl::OnMessage(message);
-    default:
-        return ZeControl::OnMessage(message);
-    }
 }
 
 int32_t ZeListControl::GetHitTestCode(ZePoint point, ZeObject** cursor)

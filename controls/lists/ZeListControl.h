@@ -175,6 +175,16 @@ protected:
     ZeRect GetClientArea() const noexcept;
 
 private:
+    // OnMessage's handlers, given the pointer in client coordinates and whether it lies in the client
+    // area, the item count and the columns.
+    int32_t OnLeftDown(ZeControlMessage& message, ZePoint point, bool inside);
+    int32_t OnMouseMove(ZeControlMessage& message, ZePoint point, bool inside);
+    int32_t OnLeftUp(ZeControlMessage& message, ZePoint point, bool inside);
+    int32_t OnRightButton(ZeControlMessage& message, ZePoint point, bool inside);
+    int32_t OnWheel(ZeControlMessage& message);
+    int32_t OnActivation(ZeControlMessage& message);
+    int32_t OnKeyDown(ZeControlMessage& message, int32_t count, int32_t columns);
+    int32_t OnKeyUp(ZeControlMessage& message);
     /// What the last measure of every row depended on. A clip-rectangle update that finds all of it
     /// unchanged keeps the measured heights (and widest item) instead of measuring each item again;
     /// Actualise called by code always measures.

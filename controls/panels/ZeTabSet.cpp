@@ -1,5 +1,12 @@
 // ZeTabSet: tabs and pages, geometry and scrolling, selection, painting, input, state, pop-out
 // windows, enable switches and tab buttons.
+//
+// [SECTION] Construction and tabs
+// [SECTION] Geometry
+// [SECTION] Selection and pages
+// [SECTION] Pop-outs, enable switches and tab buttons
+// [SECTION] Size, layout and painting
+// [SECTION] Input, help and state
 #include "controls/panels/ZeTabSet.h"
 
 #include "controls/ZeButton.h"
@@ -51,7 +58,7 @@ ZeTabItem::~ZeTabItem()
     popOut.Restore();
 }
 
-// ---- construction and tabs --------------------------------------------------------------------------
+// [SECTION] Construction and tabs
 
 ZeTabSet::ZeTabSet(ZeControl* parent, const ZeString& id, bool fit)
     : ZeControl(parent, id)
@@ -125,7 +132,7 @@ int32_t ZeTabSet::GetSelection() const noexcept
     return m_tabs.empty() ? 0 : std::clamp(*m_selection, 0, GetTabCount() - 1);
 }
 
-// ---- geometry -----------------------------------------------------------------------------------------
+// [SECTION] Geometry
 
 int32_t ZeTabSet::Metric(int32_t index)
 {
@@ -277,7 +284,7 @@ void ZeTabSet::ArrangeTabs()
     }
 }
 
-// ---- selection and pages --------------------------------------------------------------------------
+// [SECTION] Selection and pages
 
 void ZeTabSet::ShowPage(ZeControl* page, bool show)
 {
@@ -373,7 +380,7 @@ void ZeTabSet::ShowMenu()
     shown->ShowAtCursor();
 }
 
-// ---- pop-outs, enable switches and tab buttons ------------------------------------------------------
+// [SECTION] Pop-outs, enable switches and tab buttons
 
 void ZeTabSet::EnsureTabContainer(ZeTabItem& tab)
 {
@@ -505,7 +512,7 @@ void ZeTabSet::CloseAllTabWindows()
         CloseTabWindow(p);
 }
 
-// ---- size, layout and painting ---------------------------------------------------------------------
+// [SECTION] Size, layout and painting
 
 ZeSize ZeTabSet::GetContentMinimalSize(ZeSize size)
 {
@@ -632,7 +639,7 @@ void ZeTabSet::PaintContents(ZeDrawer& drawer)
         }
 }
 
-// ---- input, help and state --------------------------------------------------------------------------
+// [SECTION] Input, help and state
 
 int32_t ZeTabSet::PreviewMessage(ZeControl* hitChild, ZeControlMessage& message)
 {

@@ -1,4 +1,12 @@
 // ZeValueControl and ZeDragValueControl: bound value controls, their content, state and input model.
+//
+// [SECTION] Value control: construction and bindings
+// [SECTION] Names, values and taps
+// [SECTION] Menus and text entry
+// [SECTION] Looks, size and painting
+// [SECTION] State
+// [SECTION] Keys and geometry
+// [SECTION] Drag value control
 #include "controls/values/ZeValueControl.h"
 
 #include "controls/ZeStandardControls_Internal.h"
@@ -85,7 +93,7 @@ ZeValueControlHooks& ZeGetValueControlHooks() noexcept
     return hooks;
 }
 
-// ---- ZeValueControl ----------------------------------------------------------------------------------
+// [SECTION] Value control: construction and bindings
 
 ZeValueControl::ZeValueControl(ZeControl* parent, const ZeString& id, ZeValueBinding* valueBinding, bool ownsBinding,
                                ZeValueBinding* maximumBinding, bool ownsMaxBinding)
@@ -132,6 +140,8 @@ void ZeValueControl::SetMaxBinding(ZeValueBinding* newBinding, bool owns)
     valueFlags.ownsMaxBinding = owns;
     Actualise();
 }
+
+// [SECTION] Names, values and taps
 
 ZeContentPtr ZeValueControl::GetNameContent()
 {
@@ -258,6 +268,8 @@ void ZeValueControl::ApplyTap(ZeValueBinding* target)
     s_tapStart = 0;
     ChangeStep(target->SetFromPeriod(seconds));
 }
+
+// [SECTION] Menus and text entry
 
 bool ZeValueControl::OnRightClick(const ZeControlMessage* message)
 {
@@ -387,6 +399,8 @@ void ZeValueControl::CloseEditDialog() noexcept
     delete dialog;
 }
 
+// [SECTION] Looks, size and painting
+
 void ZeValueControl::FillLookRequest(ZeStandardLookRequest& request)
 {
     (void)request;
@@ -467,6 +481,8 @@ void ZeValueControl::Actualise()
     UpdateFromBinding();
 }
 
+// [SECTION] State
+
 bool ZeValueControl::SaveState(ZeXMLElement& element)
 {
     bool wrote = ZeControl::SaveState(element);
@@ -534,6 +550,8 @@ void ZeValueControl::LoadDefaultState()
     args.control = this;
     StateEvent.ExecuteImmediately(args);
 }
+
+// [SECTION] Keys and geometry
 
 bool ZeValueControl::OnValueKey(const ZeControlMessage& message, bool which, bool dragRunning,
                                 ZeValueBinding* restoreTarget, double restorePosition)
@@ -608,7 +626,7 @@ void ZeValueControl::PaintValueTextIn(ZeDrawer& drawer, ZeRect textRect)
         content.Edit().Paint(content, drawer, rect, -1, contentAlpha);
 }
 
-// ---- ZeDragValueControl ------------------------------------------------------------------------------
+// [SECTION] Drag value control
 
 ZeDragValueControl::ZeDragValueControl(ZeControl* parent, const ZeString& id, ZeValueBinding* valueBinding,
                                        bool ownsBinding)

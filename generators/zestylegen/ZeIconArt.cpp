@@ -1,6 +1,11 @@
 // The drawings of the built-in style. Every picture is made of filled polygons (strokes, arcs and
 // discs become polygons) drawn by the software drawer at four times the final size and averaged
 // down, on a 16 x 16 design grid.
+//
+// [SECTION] Canvas
+// [SECTION] Shared motifs
+// [SECTION] Icons
+// [SECTION] Cursors and message bitmaps
 #include "ZeIconArt.h"
 
 #include "core/containers/ZeArray.h"
@@ -20,6 +25,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kOversample = 4;
 
 using Pt = std::pair<double, double>;
+
+// [SECTION] Canvas
 
 // A square canvas in design units (0 to 16 on both axes) over an opaque bitmap: ink paints white
 // coverage, erase paints it away. Shapes go through a quarter-turn rotation and a mirror so that one
@@ -165,7 +172,7 @@ private:
     ZeDrawerToZeBitmap m_drawer;
 };
 
-// ---- Shared motifs ---------------------------------------------------------------------------
+// [SECTION] Shared motifs
 
 void Arrow(Canvas& c, double w) // pointing right
 {
@@ -266,6 +273,8 @@ void LetterInSquare(Canvas& c)
     c.Poly({{2, 3.5}, {3.5, 2}, {12.5, 2}, {14, 3.5}, {14, 12.5}, {12.5, 14}, {3.5, 14}, {2, 12.5}});
     c.erase = true;
 }
+
+// [SECTION] Icons
 
 void DrawIcon(Canvas& c, int32_t index)
 {
@@ -987,7 +996,7 @@ void ZeDrawStandardIcon(int32_t index, int32_t size, ZeAlphaMask& mask)
     canvas.ToMask(mask);
 }
 
-// ---- Cursors and message bitmaps ------------------------------------------------------------
+// [SECTION] Cursors and message bitmaps
 
 namespace
 {

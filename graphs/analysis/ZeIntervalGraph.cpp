@@ -358,7 +358,29 @@ int32_t ZeIntervalGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& mess
     switch (message.code)
     {
     case ZeControlMessage::LeftDown:
-    {
+        return OnLeftDown(p, inside, shift);
+    case ZeControlMessage::RightDown:
+        return 1;
+    case ZeControlMessage::LeftUp:
+        return OnLeftUp(editor, p, shift);
+    case ZeControlMessage::RightUp:
+        return OnRightUp(p);
+    case ZeControlMessage::LeftDoubleClick:
+        return OnLeftDoubleClick(p, inside);
+    case ZeControlMessage::MouseMove:
+        return OnMouseMove(editor, p, ctrl);
+    case ZeControlMessage::CaptureLost:
+        editor.Invalidate();
+        return 0;
+    case ZeControlMessage::Wheel:
+        return OnWheel(editor, message, p);
+    default:
+        return 0;
+    }
+}
+
+int32_t ZeIntervalGraph::OnLeftDown(ZePoint p, bool inside, bool shift)
+{
         if (!inside || intervals.Count() == 0)
             return 0;
         textTarget = nullptr;
@@ -395,11 +417,10 @@ int32_t ZeIntervalGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& mess
         if (LevelLineHit(i, p))
             return pick(intervals[i]->level, 1, i, dragLevel);
         return (intervalFlags & kSelectable) ? 1 : 0;
-    }
-    case ZeControlMessage::RightDown:
-        return 1;
-    case ZeControlMessage::LeftUp:
-    {
+}
+
+int32_t ZeIntervalGraph::OnLeftUp(ZeGraphEditor& editor, ZePoint p, bool shift)
+{
         if (textTarget && shift)
             OpenTextDialog(editor);
         const bool dragging = dragLimit >= 0 || dragLevel >= 0 || dragPosition >= 0 || dragInterval >= 0;
@@ -420,17 +441,19 @@ int32_t ZeIntervalGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& mess
         dragLimit = dragLevel = dragPosition = dragInterval = -1;
         editor.Invalidate();
         return 1;
-    }
-    case ZeControlMessage::RightUp:
-    {
+}
+
+int32_t ZeIntervalGraph::OnRightUp(ZePoint p)
+{
         ZeIntervalGraphArgs args;
         args.graph = this;
         args.point = p;
         OnRightClick.Post(ZeGlobalEventQueue(), args);
         return 1;
-    }
-    case ZeControlMessage::LeftDoubleClick:
-    {
+}
+
+int32_t ZeIntervalGraph::OnLeftDoubleClick(ZePoint p, bool inside)
+{
         if (!inside)
             return 0;
         textTarget = nullptr;
@@ -450,9 +473,10 @@ int32_t ZeIntervalGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& mess
             return 1;
         }
         return 0;
-    }
-    case ZeControlMessage::MouseMove:
-    {
+}
+
+int32_t ZeIntervalGraph::OnMouseMove(ZeGraphEditor& editor, ZePoint p, bool ctrl)
+{
         if (dragLevel >= 0)
         {
             ZeValueBinding* level = intervals[dragLevel]->level;
@@ -510,13 +534,11 @@ int32_t ZeIntervalGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& mess
         }
         editor.Invalidate();
         return 1;
-    }
-    case ZeControlMessage::CaptureLost:
-        editor.Invalidate();
-        return 0;
-    case ZeControlMessage::Wheel:
-    {
-        if ((message.modifiers & (kModifierControl | kModifierAlt | kModifierShift)) || intervals.Count() == 0)
+}
+
+int32_t ZeIntervalGraph::OnWheel(ZeGraphEditor& editor, ZeControlMessage& message, ZePoint p)
+{
+    if ((message.modifiers & (kModifierControl | kModifierAlt | kModifierShift)) || intervals.Count() == 0)
             return 0;
         const int32_t i = IntervalAt(p);
         if (i < 0 || !intervals[i]->level)
@@ -526,10 +548,6 @@ int32_t ZeIntervalGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& mess
         Fire(OnLevelChange, i, -1, false);
         editor.Invalidate();
         return 1;
-    }
-    default:
-        return 0;
-    }
 }
 
 int32_t ZeIntervalGraph::GetCursor(ZeGraphEditor& editor, ZePoint p)

@@ -122,6 +122,14 @@ private:
     /// The interval's left and right pixel edges (the plot's edges at the ends).
     void Edges(int32_t i, int32_t& left, int32_t& right) const;
     void Fire(ZeEvent<ZeIntervalGraphArgs>& event, int32_t index, int32_t second, bool posted);
+    // OnMessage's handlers, given the pointer in editor coordinates, whether it lies in the editor and
+    // the Shift and Ctrl keys.
+    int32_t OnLeftDown(ZePoint p, bool inside, bool shift);
+    int32_t OnLeftUp(ZeGraphEditor& editor, ZePoint p, bool shift);
+    int32_t OnRightUp(ZePoint p);
+    int32_t OnLeftDoubleClick(ZePoint p, bool inside);
+    int32_t OnMouseMove(ZeGraphEditor& editor, ZePoint p, bool ctrl);
+    int32_t OnWheel(ZeGraphEditor& editor, ZeControlMessage& message, ZePoint p);
     void OpenTextDialog(ZeGraphEditor& editor);
     void OnTextEntered(const ZeString& text);
 

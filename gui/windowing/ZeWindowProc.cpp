@@ -10,14 +10,17 @@
 
 #include <cstdio>
 
-namespace
-{
-struct MouseKind
+/// One native mouse message and the control message it becomes.
+struct ze::detail::MouseKind
 {
     uint32_t message;
     int32_t code;
     bool activating;
 };
+
+namespace
+{
+using ze::detail::MouseKind;
 
 constexpr MouseKind kMouseKinds[] = {
     {WM_MOUSEMOVE, ZeControlMessage::MouseMove, false},
@@ -102,57 +105,10 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
     if (s_documentedWindow && window != s_documentedWindow->window)
         return 0;
 
-    auto route = [&](ZeControlMessage& message) -> int64_t {
-        message.target = window;
-        return routeMessage ? routeMessage(window, message) : 0;
-    };
+    const WindowRoute route{*this, window};
 
     if (const MouseKind* kind = FindMouseKind(m.message))
-    {
-        ZeControlMessage message;
-        message.code = kind->code;
-        // Mouse messages carry the position in lParam and the modifier byte in the low byte of
-        // wParam; the wheel delta rides in its high 16 bits.
-        message.x = ZePointParamX(m.lParam);
-        message.y = ZePointParamY(m.lParam);
-        message.modifiers = static_cast<uint8_t>(m.wParam & 0xFF);
-        if (kind->code == ZeControlMessage::Wheel)
-            message.wheelDelta = static_cast<int16_t>((m.wParam >> 16) & 0xFFFF);
-        if (kind->code != ZeControlMessage::MouseMove)
-            if (ZeWindows* windows = ZeWindows::Get(); windows && !windows->IsPointerInputAllowed())
-                return 1;
-        const bool blocked = !window->AcceptsInput();
-        if (blocked || !window->flags.active)
-        {
-            // A window that is not active (or that a modal window blocks) takes a press as its
-            // activation; other pointer input only updates the cursor. Controls that work in
-            // inactive windows get their input directly.
-            const ZePoint at{message.x, message.y};
-            if (blocked || !window->FindDeepestChildAt(at, true)->flags.worksInactive)
-            {
-                if (kind->activating || window->flags.activateOnAnyClick)
-                    window->ActivateWindow();
-                if (blocked || !kind->activating)
-                {
-                    window->UpdateCursor();
-                    return 1;
-                }
-            }
-        }
-        return GuardInput("WndProcMouse", "",
-                          [&]
-                          {
-                              int64_t result = route(message);
-                              if (result == 0 && kind->code >= ZeControlMessage::LeftDoubleClick &&
-                                  kind->code <= ZeControlMessage::MiddleDoubleClick)
-                              {
-                                  // A double click nobody takes arrives as a plain press.
-                                  message.code = kind->code - ZeControlMessage::LeftDoubleClick;
-                                  result = route(message);
-                              }
-                              return result;
-                          });
-    }
+        return OnMouseInput(window, m, kind, route);
 
     switch (m.message)
     {
@@ -165,44 +121,11 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
     case WM_KEYUP:
     case WM_SYSKEYUP:
     case WM_CHAR:
-    {
-        ZeControlMessage message;
-        message.code = m.message == WM_CHAR ? ZeControlMessage::Character
-                       : (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) ? ZeControlMessage::KeyDown
-                                                                                 : ZeControlMessage::KeyUp;
-        if (m.message == WM_CHAR)
-            message.character = static_cast<char16_t>(m.wParam & 0xFFFF);
-        else
-            message.key = static_cast<int32_t>(m.wParam);
-        const ZePoint cursor = GetCursorPositionInWindow(window);
-        message.x = cursor.x;
-        message.y = cursor.y;
-        message.modifiers = static_cast<uint8_t>(m.lParam & 0xFF);
-        const char* event = message.code == ZeControlMessage::Character ? "Char"
-                            : message.code == ZeControlMessage::KeyDown ? "KeyDown"
-                                                                        : "KeyUp";
-        return GuardInput("Processing keyboard event ", event, [&] { return route(message); });
-    }
+        return OnKeyInput(window, m, route);
     case WM_SETFOCUS:
-    {
-        window->flags.active = true;
-        ZeControlMessage message;
-        message.code = ZeControlMessage::Activation;
-        message.param1 = 1;
-        return route(message), 0;
-    }
+        return OnSetFocus(window, route);
     case WM_KILLFOCUS:
-    {
-        // wParam names the window that takes the focus; only a registered window counts.
-        ZeControl* gaining = FindWindow(static_cast<uintptr_t>(m.wParam));
-        if (window->flags.modal && window->flags.closeOnDeactivate && queue.Now() - lastShowTime < 100)
-            return 0;
-        window->flags.active = false;
-        ZeControlMessage message;
-        message.code = ZeControlMessage::Activation;
-        message.param2 = reinterpret_cast<intptr_t>(gaining);
-        return route(message), 0;
-    }
+        return OnKillFocus(window, m, queue, route);
     case WM_CAPTURECHANGED:
         window->OnCaptureLost();
         return 0;
@@ -212,17 +135,7 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
             window->OnMouseLeave();
         return 0;
     case WM_CLOSE:
-        // Every close asks the window first, the native one included.
-        if (queryClose && !queryClose(window))
-            return 0;
-        // A dialog closed by its close box is cancelled, as the framework's own close answers:
-        // the blocking loop ends with 2 (unless a result was set already). A window without a
-        // loop of its own (plain or non-blocking modal) is closed the framework's way.
-        if (window->flags.modal && !window->flags.nonBlockingModal)
-            EndModalLoop(window, 2);
-        else if (closeWindow)
-            closeWindow(window);
-        return 0;
+        return OnCloseRequest(window);
     case WM_USER:
         // An end request fetched by the loop of another (inner) modal window: the loop of the
         // addressed window ends as soon as control returns to it.
@@ -230,28 +143,13 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
             MarkModalEnd(window);
         return 0;
     case WM_DROPFILES:
-    {
-        ZeArray<ZeString> paths = TakeDroppedFiles(m.wParam);
-        if (!window->flags.acceptsDroppedFiles || paths.IsEmpty())
-            return 0;
-        for (ZeString& path : paths)
-            path = ZeFile::GetFullPath(path);
-        return window->OnDropFiles(paths) ? 1 : 0;
-    }
+        return OnDroppedFiles(window, m);
     case WM_MOVE:
         // The system moved the native window (lParam: the signed client position).
         window->position = ZePoint{ZePointParamX(m.lParam), ZePointParamY(m.lParam)};
         return 0;
     case WM_SIZE:
-        if (m.wParam == kSizeRestored)
-            window->OnNativeResize(
-                ZeSize{static_cast<int32_t>(m.lParam & 0xFFFF), static_cast<int32_t>((m.lParam >> 16) & 0xFFFF)});
-        else if (m.wParam == kSizeMaximized)
-        {
-            // Maximised by the desktop: the framework's own maximise covers the work area.
-            MaximizeNativeWindow(window);
-        }
-        return 0;
+        return OnNativeSize(window, m);
     case WM_USER + 2:
         ShowNativeWindow(window);
         return 0;
@@ -261,4 +159,139 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
     default:
         return 0;
     }
+}
+
+int64_t ZeWindowSystem::WindowRoute::operator()(ZeControlMessage& message) const
+{
+    message.target = window;
+    return system.routeMessage ? system.routeMessage(window, message) : 0;
+}
+
+int64_t ZeWindowSystem::OnMouseInput(ZeControl* window, const ZeMessage& m, const MouseKind* kind,
+                                     const WindowRoute& route)
+{
+    ZeControlMessage message;
+    message.code = kind->code;
+    // Mouse messages carry the position in lParam and the modifier byte in the low byte of
+    // wParam; the wheel delta rides in its high 16 bits.
+    message.x = ZePointParamX(m.lParam);
+    message.y = ZePointParamY(m.lParam);
+    message.modifiers = static_cast<uint8_t>(m.wParam & 0xFF);
+    if (kind->code == ZeControlMessage::Wheel)
+        message.wheelDelta = static_cast<int16_t>((m.wParam >> 16) & 0xFFFF);
+    if (kind->code != ZeControlMessage::MouseMove)
+        if (ZeWindows* windows = ZeWindows::Get(); windows && !windows->IsPointerInputAllowed())
+            return 1;
+    const bool blocked = !window->AcceptsInput();
+    if (blocked || !window->flags.active)
+    {
+        // A window that is not active (or that a modal window blocks) takes a press as its
+        // activation; other pointer input only updates the cursor. Controls that work in
+        // inactive windows get their input directly.
+        const ZePoint at{message.x, message.y};
+        if (blocked || !window->FindDeepestChildAt(at, true)->flags.worksInactive)
+        {
+            if (kind->activating || window->flags.activateOnAnyClick)
+                window->ActivateWindow();
+            if (blocked || !kind->activating)
+            {
+                window->UpdateCursor();
+                return 1;
+            }
+        }
+    }
+    return GuardInput("WndProcMouse", "",
+                      [&]
+                      {
+                          int64_t result = route(message);
+                          if (result == 0 && kind->code >= ZeControlMessage::LeftDoubleClick &&
+                              kind->code <= ZeControlMessage::MiddleDoubleClick)
+                          {
+                              // A double click nobody takes arrives as a plain press.
+                              message.code = kind->code - ZeControlMessage::LeftDoubleClick;
+                              result = route(message);
+                          }
+                          return result;
+                      });
+}
+
+int64_t ZeWindowSystem::OnKeyInput(ZeControl* window, const ZeMessage& m, const WindowRoute& route)
+{
+    ZeControlMessage message;
+    message.code = m.message == WM_CHAR ? ZeControlMessage::Character
+                   : (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) ? ZeControlMessage::KeyDown
+                                                                             : ZeControlMessage::KeyUp;
+    if (m.message == WM_CHAR)
+        message.character = static_cast<char16_t>(m.wParam & 0xFFFF);
+    else
+        message.key = static_cast<int32_t>(m.wParam);
+    const ZePoint cursor = GetCursorPositionInWindow(window);
+    message.x = cursor.x;
+    message.y = cursor.y;
+    message.modifiers = static_cast<uint8_t>(m.lParam & 0xFF);
+    const char* event = message.code == ZeControlMessage::Character ? "Char"
+                        : message.code == ZeControlMessage::KeyDown ? "KeyDown"
+                                                                    : "KeyUp";
+    return GuardInput("Processing keyboard event ", event, [&] { return route(message); });
+}
+
+int64_t ZeWindowSystem::OnSetFocus(ZeControl* window, const WindowRoute& route)
+{
+    window->flags.active = true;
+    ZeControlMessage message;
+    message.code = ZeControlMessage::Activation;
+    message.param1 = 1;
+    return route(message), 0;
+}
+
+int64_t ZeWindowSystem::OnKillFocus(ZeControl* window, const ZeMessage& m, ZeMessageQueue& queue,
+                                    const WindowRoute& route)
+{
+    // wParam names the window that takes the focus; only a registered window counts.
+    ZeControl* gaining = FindWindow(static_cast<uintptr_t>(m.wParam));
+    if (window->flags.modal && window->flags.closeOnDeactivate && queue.Now() - lastShowTime < 100)
+        return 0;
+    window->flags.active = false;
+    ZeControlMessage message;
+    message.code = ZeControlMessage::Activation;
+    message.param2 = reinterpret_cast<intptr_t>(gaining);
+    return route(message), 0;
+}
+
+int64_t ZeWindowSystem::OnCloseRequest(ZeControl* window)
+{
+    // Every close asks the window first, the native one included.
+    if (queryClose && !queryClose(window))
+        return 0;
+    // A dialog closed by its close box is cancelled, as the framework's own close answers:
+    // the blocking loop ends with 2 (unless a result was set already). A window without a
+    // loop of its own (plain or non-blocking modal) is closed the framework's way.
+    if (window->flags.modal && !window->flags.nonBlockingModal)
+        EndModalLoop(window, 2);
+    else if (closeWindow)
+        closeWindow(window);
+    return 0;
+}
+
+int64_t ZeWindowSystem::OnDroppedFiles(ZeControl* window, const ZeMessage& m)
+{
+    ZeArray<ZeString> paths = TakeDroppedFiles(m.wParam);
+    if (!window->flags.acceptsDroppedFiles || paths.IsEmpty())
+        return 0;
+    for (ZeString& path : paths)
+        path = ZeFile::GetFullPath(path);
+    return window->OnDropFiles(paths) ? 1 : 0;
+}
+
+int64_t ZeWindowSystem::OnNativeSize(ZeControl* window, const ZeMessage& m)
+{
+    if (m.wParam == kSizeRestored)
+        window->OnNativeResize(
+            ZeSize{static_cast<int32_t>(m.lParam & 0xFFFF), static_cast<int32_t>((m.lParam >> 16) & 0xFFFF)});
+    else if (m.wParam == kSizeMaximized)
+    {
+        // Maximised by the desktop: the framework's own maximise covers the work area.
+        MaximizeNativeWindow(window);
+    }
+    return 0;
 }

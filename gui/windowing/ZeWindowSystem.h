@@ -16,6 +16,11 @@ class ZeMessageQueue;
 struct ZeMessage;
 struct ZeControlMessage;
 
+namespace ze::detail
+{
+struct MouseKind;
+} // namespace ze::detail
+
 /// The native window layer as the control tree uses it: monitor work areas, the display scale,
 /// moving and sizing a control's native window, invalidating its client area and painting it, and
 /// the drawer over its back buffer. The process has at most one current window system; while none
@@ -217,6 +222,22 @@ private:
     struct Drops;
     std::unique_ptr<Drops> m_drops;
     int64_t HandleMessage(const ZeMessage& message);
+    /// What the window procedure's handlers hand a control message to: routeMessage, for one window.
+    struct WindowRoute
+    {
+        ZeWindowSystem& system;
+        ZeControl* window;
+        int64_t operator()(ZeControlMessage& message) const;
+    };
+    // HandleMessage's handlers, one per kind of native message.
+    int64_t OnMouseInput(ZeControl* window, const ZeMessage& m, const ze::detail::MouseKind* kind,
+                         const WindowRoute& route);
+    int64_t OnKeyInput(ZeControl* window, const ZeMessage& m, const WindowRoute& route);
+    int64_t OnSetFocus(ZeControl* window, const WindowRoute& route);
+    int64_t OnKillFocus(ZeControl* window, const ZeMessage& m, ZeMessageQueue& queue, const WindowRoute& route);
+    int64_t OnCloseRequest(ZeControl* window);
+    int64_t OnDroppedFiles(ZeControl* window, const ZeMessage& m);
+    int64_t OnNativeSize(ZeControl* window, const ZeMessage& m);
     /// Ends the running modal loop of the window as soon as control returns to it.
     void MarkModalEnd(ZeControl* window) noexcept;
     std::unique_ptr<ZeMessageQueue> m_queue;

@@ -32,7 +32,7 @@ class LoadArenaScope;
 struct NodeArena;
 
 /// The nodes a reader makes while loading into a root lie in node blocks of these sizes, each
-/// aligned to its size (ZeXMLElement.cpp), which open with this mark.
+/// aligned to its size (ZeXMLNodeBlocks_Internal.h), which open with this mark.
 inline constexpr uintptr_t kSmallNodeBlockBytes = 65536;
 inline constexpr uintptr_t kLargeNodeBlockBytes = 1048576;
 /// The two kinds of node a block holds, each marked apart.
@@ -601,7 +601,7 @@ private:
     /// Destroys the whole subtree below this element, the last leaf first.
     void DestroySubItems() noexcept;
     /// Notes that the shape of this element's tree changes here (see the node blocks in
-    /// ZeXMLElement.cpp): a root's arena or the element's block remembers it.
+    /// ZeXMLNodeBlocks_Internal.h): a root's arena or the element's block remembers it.
     void MarkEdited() noexcept;
     /// Notes that what this element holds (value, name, attribute index) may change: an element
     /// of a load's block marks its block, whose nodes are then read when the tree is taken apart.

@@ -3,6 +3,11 @@
 // A ZBL stream is the magic 00 "ZBL" followed by the root's record: "X" and the name, "A" name
 // value per attribute, "V" value when the value is not empty, the sub-items' records, then "/"
 // (or "~" for the root). Values use ZeVariant's tagged binary form.
+//
+// [SECTION] Reading cursor
+// [SECTION] Names
+// [SECTION] Writing
+// [SECTION] Reading
 #include "core/ZeException.h"
 #include "core/text/ZeFormatter.h"
 #include "core/containers/ZeMemoryBlock.h"
@@ -29,6 +34,8 @@ namespace
 {
     throw ZeException(ZeString(), message, ZeErrorCode::InvalidContent);
 }
+
+// [SECTION] Reading cursor
 
 /// The command reader over one data block: every read is checked against the block's end. The
 /// position is kept as a pointer beside the end, so that the reading loop holds two values.
@@ -274,6 +281,8 @@ private:
     ZeTextPool& m_texts = ZeTextPool::ForLoad();
 };
 
+// [SECTION] Names
+
 /// An element name's bytes: decoded as UTF-8 when they are well-formed UTF-8 (which the writer
 /// produces), else widened byte by byte.
 ZeString DecodeElementName(const uint8_t* start, int64_t length)
@@ -431,7 +440,7 @@ struct ZBLNameTables
 
 } // namespace
 
-// ---- Writing --------------------------------------------------------------------------------------
+// [SECTION] Writing
 
 namespace
 {
@@ -581,7 +590,7 @@ void ZeXMLElement::WriteZBL(ZeWriteBuffer& out, int32_t depth) const
     writer.Flush();
 }
 
-// ---- Reading --------------------------------------------------------------------------------------
+// [SECTION] Reading
 
 void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
 {

@@ -67,9 +67,9 @@ template <class Name> struct SharedName
 using SharedAttributeName = SharedName<ZeHashedString>;
 using SharedElementName = SharedName<ZeString>;
 
-/// The attribute name with its shared form (see ZeXMLElement.cpp), or kept as it is when not shared.
+/// The attribute name with its shared form (see ZeXMLNameInterner.cpp), or kept as it is when not shared.
 SharedAttributeName ShareAttributeName(ZeHashedString name);
-/// The name with its interned text (see ZeXMLElement.cpp), or kept as it is when not interned.
+/// The name with its interned text (see ZeXMLNameInterner.cpp), or kept as it is when not interned.
 SharedElementName ShareElementName(ZeString name);
 
 

@@ -1,4 +1,11 @@
 // The expression language: operator table, variable sets, parser, tree evaluation and flat programs.
+//
+// [SECTION] Operator table
+// [SECTION] Variable sets
+// [SECTION] Tree evaluation
+// [SECTION] Parser
+// [SECTION] Flat programs
+// [SECTION] Block program
 #include "networks/expressions/ZeExpression.h"
 
 #include "core/ZeAssert.h"
@@ -15,6 +22,7 @@
 
 namespace
 {
+// [SECTION] Operator table
 
 constexpr double kExprTolerance = 1e-10;
 constexpr double kLn20 = 2.995732273553991;
@@ -215,7 +223,7 @@ constexpr double kConstantValues[] = {3.141592653589793, 2.718281828459045, 0.69
 
 } // namespace
 
-// ---- Variable sets -------------------------------------------------------------------------------
+// [SECTION] Variable sets
 
 ZeExpressionVariables::ZeExpressionVariables() = default;
 ZeExpressionVariables::~ZeExpressionVariables() = default;
@@ -270,7 +278,7 @@ int32_t ZeExpressionVariables::Find(const ZeString& name) const noexcept
     return -1;
 }
 
-// ---- Tree evaluation -----------------------------------------------------------------------------
+// [SECTION] Tree evaluation
 
 ZeExpressionNode::~ZeExpressionNode() = default;
 
@@ -305,7 +313,7 @@ double ZeExpressionTernary::Evaluate(const ZeExpressionVariables& variables) con
     return op->evaluate3(&x, &y, &z);
 }
 
-// ---- Parser --------------------------------------------------------------------------------------
+// [SECTION] Parser
 
 void ze::detail::RemoveWhiteSpace(ZeString& text)
 {
@@ -499,7 +507,7 @@ std::unique_ptr<ZeExpressionNode> ZeExpression::ParseLevel(const ZeString& text,
     return std::move(operands.back());
 }
 
-// ---- Flat programs -------------------------------------------------------------------------------
+// [SECTION] Flat programs
 
 ZeExpressionProgram::ZeExpressionProgram() = default;
 ZeExpressionProgram::~ZeExpressionProgram() = default;
@@ -658,7 +666,7 @@ double ZeExpressionProgram::RunRow(const Step& s) noexcept
     return op.evaluate3(s.a, s.b, s.c);
 }
 
-// ---- Block program -------------------------------------------------------------------------------
+// [SECTION] Block program
 
 namespace
 {

@@ -4,6 +4,7 @@
 // [SECTION] locked processing: bypass and limiter
 // [SECTION] sub-blocks, time information and MIDI
 // [SECTION] channel modes
+// [SECTION] names and chain
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"

@@ -1,3 +1,13 @@
+// ZeParameter and its kinds: values, doubles, decibels and volumes, choices, switches, integers and groups.
+//
+// [SECTION] ZeParameter
+// [SECTION] ZeValueParameter
+// [SECTION] ZeDoubleParameter
+// [SECTION] ZeDecibelParameter and ZeVolumeParameter
+// [SECTION] ZeChoiceParameter
+// [SECTION] ZeSwitchParameter
+// [SECTION] ZeValueParameter_Int
+// [SECTION] ZeGroupParameter
 #include "plugin/parameters/ZeParameter.h"
 
 #include "core/ZeException.h"
@@ -43,7 +53,7 @@ bool IsRestricted(const ZeStoreContext& context)
 }
 } // namespace
 
-// ---- ZeParameter --------------------------------------------------------------------------------
+// [SECTION] ZeParameter
 
 std::atomic<uint64_t> ZeParameter::s_setupGeneration{0};
 
@@ -348,7 +358,7 @@ uint64_t ZeParameter::GetReferenceKeyGeneration() noexcept
     return g_referenceKeyGeneration.load(std::memory_order_relaxed);
 }
 
-// ---- ZeValueParameter ---------------------------------------------------------------------------
+// [SECTION] ZeValueParameter
 
 ZeValueParameter::ZeValueParameter()
 {
@@ -483,7 +493,7 @@ bool ZeValueParameter::UpdateControlStates()
     return m_mainControl != nullptr;
 }
 
-// ---- ZeDoubleParameter --------------------------------------------------------------------------
+// [SECTION] ZeDoubleParameter
 
 ZeDoubleParameter::ZeDoubleParameter(ZeDoubleLaw law)
 {
@@ -763,7 +773,7 @@ void ZeDoubleParameter::WriteBoth(double value)
     m_appliedValue = GetNormalisedValue();
 }
 
-// ---- ZeDecibelParameter and ZeVolumeParameter ---------------------------------------------------
+// [SECTION] ZeDecibelParameter and ZeVolumeParameter
 
 ZeDecibelParameter::ZeDecibelParameter()
     : ZeDoubleParameter(ZeDoubleLaw::Plain)
@@ -843,7 +853,7 @@ void ZeOffDoubleParameter::SetMinimumText(const ZeString& text)
     static_cast<ZeValueBinding_TimeQuarticOff&>(*m_binding).SetMinimumText(text);
 }
 
-// ---- ZeChoiceParameter --------------------------------------------------------------------------
+// [SECTION] ZeChoiceParameter
 
 ZeChoiceParameter::ZeChoiceParameter()
 {
@@ -1014,7 +1024,7 @@ void ZeChoiceParameter::BindExternal(int32_t* index)
     }
 }
 
-// ---- ZeSwitchParameter --------------------------------------------------------------------------
+// [SECTION] ZeSwitchParameter
 
 ZeSwitchParameter::ZeSwitchParameter()
 {
@@ -1127,7 +1137,7 @@ void ZeSwitchParameter::Pulse()
     SetOn(remembered);
 }
 
-// ---- ZeValueParameter_Int -----------------------------------------------------------------------
+// [SECTION] ZeValueParameter_Int
 
 ZeValueParameter_Int::ZeValueParameter_Int()
 {
@@ -1249,7 +1259,7 @@ void ZeValueParameter_Int::Store(ZeStoreContext& context, bool force)
     m_appliedValue = GetNormalisedValue();
 }
 
-// ---- ZeGroupParameter ---------------------------------------------------------------------------
+// [SECTION] ZeGroupParameter
 
 ZeGroupParameter::ZeGroupParameter()
 {
