@@ -1,5 +1,10 @@
 // ZeEnvelopeCurve editing: mouse, touch, wheel and keys, drawing and erasing points, adding and deleting
 // points, the menu's points and the cursor shapes.
+//
+// [SECTION] Point operations
+// [SECTION] Drags
+// [SECTION] Messages
+// [SECTION] Cursors
 #include "graphs/ZeEnvelopeCurve.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
@@ -61,7 +66,7 @@ ZeEnvelopeCurveHandle& ZeEnvelopeCurve::HandleOf(int32_t pointerId) noexcept
     return handles[std::clamp(pointerId, 0, kHandleCount - 1)];
 }
 
-// ---- Point operations -----------------------------------------------------------------------------
+// [SECTION] Point operations
 
 void ZeEnvelopeCurve::InsertPoint(ZeGraphEditor& ed, int32_t pointerId, int32_t px, int32_t py, int32_t direction,
                                   bool onCurve)
@@ -252,7 +257,7 @@ void ZeEnvelopeCurve::ShowMenu(ZeGraphEditor& ed, ZePoint position, const ZeArra
         s_menuHook(*this, ed, position, points, noPointHit);
 }
 
-// ---- Messages -------------------------------------------------------------------------------------
+// [SECTION] Drags
 
 void ZeEnvelopeCurve::MoveDrag(ZeGraphEditor& ed, ZeEnvelopeCurveHandle& handle, const ZeControlMessage& message,
                                ZePoint at)
@@ -430,6 +435,8 @@ void ZeEnvelopeCurve::MoveDrag(ZeGraphEditor& ed, ZeEnvelopeCurveHandle& handle,
         break;
     }
 }
+
+// [SECTION] Messages
 
 int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
 {
@@ -787,6 +794,8 @@ int32_t ZeEnvelopeCurve::OnFocusLost(ZeGraphEditor& ed)
         ed.Invalidate();
         return 0;
 }
+
+// [SECTION] Cursors
 
 int32_t ZeEnvelopeCurve::GetCursor(ZeGraphEditor& ed, ZePoint point)
 {
