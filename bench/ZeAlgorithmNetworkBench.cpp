@@ -7,10 +7,9 @@
 #include "networks/algorithms/ZeAlgorithmNetwork.h"
 
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <fftw3.h>
 #include <sox.h>
-
-#include <cmath>
 #include <vector>
 
 namespace
@@ -104,7 +103,8 @@ void SoxReverb(benchmark::State& state)
             effect->handler.flow(effect, interleaved.data(), result.data(), &isamp, &osamp);
             for (size_t k = 0; k < osamp / 2; ++k)
                 for (size_t c = 0; c < 2; ++c)
-                    out[c][static_cast<size_t>(start) + k] = static_cast<float>(result[2 * k + c]) * (1.0f / 2147483648.0f);
+                    out[c][static_cast<size_t>(start) + k] =
+                        static_cast<float>(result[2 * k + c]) * (1.0f / 2147483648.0f);
         }
         benchmark::DoNotOptimize(out[0].data());
     }
@@ -156,7 +156,8 @@ BENCHMARK(NetworkCombAllpass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SoxReverb)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunNetwork, kind_fdn8, "fdn(8)", 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunNetwork, kind_xfdn16, "xfdn(16)", 8)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(RunNetwork, kind_circularcomb, "cc[a;lc(1);a;lc(1);a;lc(1);a;lc(1)]", 8)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RunNetwork, kind_circularcomb, "cc[a;lc(1);a;lc(1);a;lc(1);a;lc(1)]", 8)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunNetwork, kind_circularallpass, "ca[a;lc(1);a;lc(1)]", 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunNetwork, kind_serialtapfb, "stfb(0.5;30)[a;a;lc(1)]", 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunNetwork, kind_level, "level(-6)", 8)->Unit(benchmark::kMicrosecond);
@@ -170,8 +171,10 @@ BENCHMARK_CAPTURE(RunNetwork, kind_filter, "filter(1000;LowPass;0.7)", 8)->Unit(
 BENCHMARK_CAPTURE(RunNetwork, kind_filterl, "filterl(1;1)", 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunNetwork, kind_filtera, "filtera", 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunNetwork, kind_filteramod, "filteramod", 8)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(RunNetwork, kind_crossover3, "cross(24;300;3000)[lc(1);lc(1);lc(1)]", 8)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(RunNetwork, kind_crossoverlp3, "crosslp(24;512;300;3000)[lc(1);lc(1);lc(1)]", 8)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RunNetwork, kind_crossover3, "cross(24;300;3000)[lc(1);lc(1);lc(1)]", 8)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RunNetwork, kind_crossoverlp3, "crosslp(24;512;300;3000)[lc(1);lc(1);lc(1)]", 8)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunNetwork, kind_tremolo, "tremolo", 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunNetwork, kind_vibrato, "vibrato", 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunNetwork, kind_freqshift, "freqshift(1000;100)", 8)->Unit(benchmark::kMicrosecond);

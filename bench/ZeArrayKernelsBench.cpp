@@ -1,6 +1,7 @@
 // The float and double array kernels per tier beside a plain loop built with the project's -O2, in
 // elements per second at 64, 1024 and 1,048,576 elements. BM_MemcpyFloats (ZeVectorKernelsBench.cpp)
 // is the memory-bandwidth limit of the same run.
+#include "bench/ZeKernelBenchSupport.h"
 #include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeElementKernels.h"
 #include "kernels/ZeLayoutKernels.h"
@@ -9,8 +10,6 @@
 #include "kernels/ZePhaseShapeKernels.h"
 #include "kernels/ZePrecisionKernels.h"
 #include "kernels/ZeStereoKernels.h"
-
-#include "bench/ZeKernelBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -30,7 +30,8 @@ constexpr int32_t kFrames = 48000 * 300;
 /// that runs started side by side never read a half-written file.
 const std::string& AudioFolder()
 {
-    static const std::string folder = [] {
+    static const std::string folder = []
+    {
         const std::string path = (std::filesystem::temp_directory_path() / "ze-audio-bench").string();
         std::filesystem::create_directories(path);
         if (std::filesystem::exists(path + "/a.mp3"))

@@ -1,8 +1,8 @@
 // Benchmarks of the rectangle fill and span kernels (AlphaBlend, Add, Copy, and some of the modes that
 // work per channel) beside pixman's solid fill, OVER, ADD and separable blends, the scalar loop and
 // memcpy of the same bytes, on the same image sizes, in the same run.
-#include "core/ZeColor.h"
 #include "bench/ZeKernelBenchSupport.h"
+#include "core/ZeColor.h"
 #include "drawing/kernels/ZeBitmapBlender.h"
 #include "drawing/kernels/ZeBlendOp.h"
 

@@ -2,8 +2,8 @@
 // StretchBlt nearest/bilinear/bicubic, StretchBltH/V) at 1920 x 1080 in one call, in 64 x 64 calls and
 // in 16 x 16 calls, beside pixman's nearest equivalents (SRC, OVER and ADD composites, masked OVER,
 // scaled OVER with nearest and bilinear filters, repeat) and memcpy of the same rows, in the same run.
-#include "core/ZeColor.h"
 #include "bench/ZeKernelBenchSupport.h"
+#include "core/ZeColor.h"
 #include "drawing/kernels/ZeBitmapBlender.h"
 
 #include <benchmark/benchmark.h>
@@ -374,8 +374,8 @@ void PixmanTransformedOver(benchmark::State& state)
     {
         int values = 0;
         pixman_fixed_t* params = pixman_filter_create_separable_convolution(
-            &values, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5), PIXMAN_KERNEL_CUBIC,
-            PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, 4, 4);
+            &values, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5), PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_CUBIC,
+            PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, 4, 4);
         pixman_image_set_filter(s.sourceImage, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, values);
         free(params);
     }

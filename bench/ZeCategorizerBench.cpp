@@ -4,8 +4,8 @@
 #include "core/files/ZeFile.h"
 #include "io/ZeCryptoStream.h"
 #include "io/ZeFileStream.h"
-#include "io/xml/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
+#include "io/xml/ZeXMLElement.h"
 #include "presets/ZeCategorizer.h"
 
 #include <benchmark/benchmark.h>
@@ -91,7 +91,8 @@ void BM_ZeCategorizer_RebuildCold(benchmark::State& state)
         folder.Configure(categorizer);
         state.ResumeTiming();
         categorizer.LoadCache();
-        if (categorizer.GetItemCount() != kCategorizerItems || categorizer.GetRebuildReport().filesRead != kCategorizerItems)
+        if (categorizer.GetItemCount() != kCategorizerItems ||
+            categorizer.GetRebuildReport().filesRead != kCategorizerItems)
             state.SkipWithError("the cold rebuild did not read every item");
     }
     state.SetItemsProcessed(state.iterations() * kCategorizerItems);

@@ -12,14 +12,12 @@
 // runs take their 60 s of real time each.
 #include "dsp/spectral/ZeConvolution.h"
 
-#include <benchmark/benchmark.h>
-#include <fftw3.h>
-#include <zita-convolver.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fftw3.h>
 #include <functional>
 #include <memory>
 #include <pthread.h>
@@ -27,6 +25,7 @@
 #include <sched.h>
 #include <thread>
 #include <vector>
+#include <zita-convolver.h>
 
 namespace
 {
@@ -45,7 +44,8 @@ std::vector<float> Response(int32_t n, uint32_t seed)
 }
 
 /// Runs kBlocks blocks through process(in, out) and reports the block times.
-void Measure(benchmark::State& state, int32_t channels, const std::function<void(float* const*, float* const*)>& process)
+void Measure(benchmark::State& state, int32_t channels,
+             const std::function<void(float* const*, float* const*)>& process)
 {
     const bool paced = state.range(2) != 0;
     int policy = 0;
@@ -125,10 +125,12 @@ void ZeConvolutionBlocks(benchmark::State& state)
         engines[c].Initialize(r.data(), length, true);
         engines[c].InitializeState(states[c]);
     }
-    Measure(state, channels, [&](float* const* in, float* const* out) {
-        for (int32_t c = 0; c < channels; ++c)
-            engines[c].Process(states[c], in[c], out[c], kBlock);
-    });
+    Measure(state, channels,
+            [&](float* const* in, float* const* out)
+            {
+                for (int32_t c = 0; c < channels; ++c)
+                    engines[c].Process(states[c], in[c], out[c], kBlock);
+            });
 }
 
 void ZitaConvolverBlocks(benchmark::State& state)
@@ -155,13 +157,15 @@ void ZitaConvolverBlocks(benchmark::State& state)
         state.SkipWithError("zita-convolver start failed");
         return;
     }
-    Measure(state, channels, [&](float* const* in, float* const* out) {
-        for (int32_t c = 0; c < channels; ++c)
-            std::memcpy(conv.inpdata(c), in[c], sizeof(float) * kBlock);
-        conv.process(true);
-        for (int32_t c = 0; c < channels; ++c)
-            std::memcpy(out[c], conv.outdata(c), sizeof(float) * kBlock);
-    });
+    Measure(state, channels,
+            [&](float* const* in, float* const* out)
+            {
+                for (int32_t c = 0; c < channels; ++c)
+                    std::memcpy(conv.inpdata(c), in[c], sizeof(float) * kBlock);
+                conv.process(true);
+                for (int32_t c = 0; c < channels; ++c)
+                    std::memcpy(out[c], conv.outdata(c), sizeof(float) * kBlock);
+            });
     conv.stop_process();
     while (!conv.check_stop())
         sched_yield();
@@ -252,10 +256,12 @@ void FFTWUniformBlocks(benchmark::State& state)
     std::vector<std::unique_ptr<UniformOverlapAdd>> engines;
     for (int32_t c = 0; c < channels; ++c)
         engines.push_back(std::make_unique<UniformOverlapAdd>(Response(length, static_cast<uint32_t>(c + 1))));
-    Measure(state, channels, [&](float* const* in, float* const* out) {
-        for (int32_t c = 0; c < channels; ++c)
-            engines[static_cast<size_t>(c)]->Process(in[c], out[c]);
-    });
+    Measure(state, channels,
+            [&](float* const* in, float* const* out)
+            {
+                for (int32_t c = 0; c < channels; ++c)
+                    engines[static_cast<size_t>(c)]->Process(in[c], out[c]);
+            });
 }
 
 /// Channels (1, 2) by response length in tenths of a second (1, 10, 50), unpaced (0) and paced to

@@ -3,7 +3,6 @@
 #include "tests/drawing/gl/ZeGLTestSupport.h"
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 
 namespace

@@ -9,8 +9,8 @@
 #include "graphics/ZeBitmap.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "gui/ZeStyledControlDrawer.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "style/ZeVellumar.h"
 

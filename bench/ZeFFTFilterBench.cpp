@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
-
 #include <vector>
 
 namespace

@@ -1,9 +1,8 @@
 // Block filters per tier beside a plain -O2 loop of the same recurrences, on one second of stereo
 // audio at 48 kHz (48,000 samples per channel); the "xRealTime" counter is seconds of audio per second.
+#include "bench/ZeKernelBenchSupport.h"
 #include "kernels/ZeBiquadKernels.h"
 #include "kernels/ZeFilterKernels.h"
-
-#include "bench/ZeKernelBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -39,8 +38,7 @@ std::vector<float> Noise()
     return x;
 }
 
-template <class Body>
-void RunStereo(benchmark::State& state, Body body)
+template <class Body> void RunStereo(benchmark::State& state, Body body)
 {
     std::vector<float> left = Noise(), right = Noise();
     for (auto _ : state)
@@ -52,11 +50,11 @@ void RunStereo(benchmark::State& state, Body body)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 2 * kRate);
-    state.counters["xRealTime"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["xRealTime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-template <KernelTier Tier>
-void BM_CascadeFloat(benchmark::State& state)
+template <KernelTier Tier> void BM_CascadeFloat(benchmark::State& state)
 {
     if (!TierRuns(Tier))
         return state.SkipWithError("tier not supported here");
@@ -70,14 +68,16 @@ void BM_CascadeFloat(benchmark::State& state)
         DesignBands(s.get());
         s[0].pairwise = 1;
     }
-    RunStereo(state, [&](float* data, int channel) {
-        // Audio arrives in host blocks; 512 samples is a common size.
-        for (int32_t at = 0; at < kRate; at += 512)
-        {
-            const int32_t n = kRate - at < 512 ? kRate - at : 512;
-            entry(sections[channel].get(), states[channel], 4, data + at, data + at, n, pair);
-        }
-    });
+    RunStereo(state,
+              [&](float* data, int channel)
+              {
+                  // Audio arrives in host blocks; 512 samples is a common size.
+                  for (int32_t at = 0; at < kRate; at += 512)
+                  {
+                      const int32_t n = kRate - at < 512 ? kRate - at : 512;
+                      entry(sections[channel].get(), states[channel], 4, data + at, data + at, n, pair);
+                  }
+              });
 }
 BENCHMARK(BM_CascadeFloat<KernelTier::Base>)->Arg(0)->Arg(1);
 BENCHMARK(BM_CascadeFloat<KernelTier::AVX2>)->Arg(0)->Arg(1);
@@ -89,29 +89,30 @@ void BM_CascadePlainLoop(benchmark::State& state)
     ZeBiquad sections[4];
     DesignBands(sections);
     double history[2][4][4] = {};
-    RunStereo(state, [&](float* data, int channel) {
-        for (int32_t i = 0; i < kRate; ++i)
-        {
-            double v = data[i];
-            for (int k = 0; k < 4; ++k)
-            {
-                const ZeBiquad& s = sections[k];
-                double* h = history[channel][k];
-                const double y = s.b0 * v + s.b1 * h[1] + s.b2 * h[3] + s.c1 * h[0] + s.c2 * h[2];
-                h[3] = h[1];
-                h[1] = v;
-                h[2] = h[0];
-                h[0] = y;
-                v = y;
-            }
-            data[i] = static_cast<float>(v);
-        }
-    });
+    RunStereo(state,
+              [&](float* data, int channel)
+              {
+                  for (int32_t i = 0; i < kRate; ++i)
+                  {
+                      double v = data[i];
+                      for (int k = 0; k < 4; ++k)
+                      {
+                          const ZeBiquad& s = sections[k];
+                          double* h = history[channel][k];
+                          const double y = s.b0 * v + s.b1 * h[1] + s.b2 * h[3] + s.c1 * h[0] + s.c2 * h[2];
+                          h[3] = h[1];
+                          h[1] = v;
+                          h[2] = h[0];
+                          h[0] = y;
+                          v = y;
+                      }
+                      data[i] = static_cast<float>(v);
+                  }
+              });
 }
 BENCHMARK(BM_CascadePlainLoop);
 
-template <KernelTier Tier>
-void BM_SingleSectionFloat(benchmark::State& state)
+template <KernelTier Tier> void BM_SingleSectionFloat(benchmark::State& state)
 {
     if (!TierRuns(Tier))
         return state.SkipWithError("tier not supported here");
@@ -124,8 +125,7 @@ void BM_SingleSectionFloat(benchmark::State& state)
 BENCHMARK(BM_SingleSectionFloat<KernelTier::Base>);
 BENCHMARK(BM_SingleSectionFloat<KernelTier::AVX2>);
 
-template <KernelTier Tier>
-void BM_OnePoleBlockFloat(benchmark::State& state)
+template <KernelTier Tier> void BM_OnePoleBlockFloat(benchmark::State& state)
 {
     if (!TierRuns(Tier))
         return state.SkipWithError("tier not supported here");
@@ -136,12 +136,14 @@ void BM_OnePoleBlockFloat(benchmark::State& state)
 void BM_OnePolePlainLoop(benchmark::State& state)
 {
     double y[2] = {};
-    RunStereo(state, [&](float* data, int channel) {
-        double v = y[channel];
-        for (int32_t i = 0; i < kRate; ++i)
-            data[i] = static_cast<float>(v = data[i] * 0.01 + 0.99 * v);
-        y[channel] = v;
-    });
+    RunStereo(state,
+              [&](float* data, int channel)
+              {
+                  double v = y[channel];
+                  for (int32_t i = 0; i < kRate; ++i)
+                      data[i] = static_cast<float>(v = data[i] * 0.01 + 0.99 * v);
+                  y[channel] = v;
+              });
 }
 BENCHMARK(BM_OnePoleBlockFloat<KernelTier::Base>);
 BENCHMARK(BM_OnePoleBlockFloat<KernelTier::AVX2>);
@@ -172,8 +174,7 @@ std::vector<double> NoiseDouble()
 }
 
 /// Sixteen sections over one second of mono double audio in host blocks of 512 samples.
-template <KernelTier Tier>
-void BM_Cascade16Double(benchmark::State& state)
+template <KernelTier Tier> void BM_Cascade16Double(benchmark::State& state)
 {
     if (!TierRuns(Tier))
         return state.SkipWithError("tier not supported here");

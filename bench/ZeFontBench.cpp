@@ -11,9 +11,9 @@
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <set>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 namespace

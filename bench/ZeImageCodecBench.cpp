@@ -194,8 +194,8 @@ std::vector<uint8_t> DirectJPEGEncode(const ZeBitmap& bitmap)
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height)
     {
-        auto* pointer = reinterpret_cast<JSAMPROW>(
-            const_cast<uint32_t*>(bitmap.GetRow(static_cast<int32_t>(info.next_scanline))));
+        auto* pointer =
+            reinterpret_cast<JSAMPROW>(const_cast<uint32_t*>(bitmap.GetRow(static_cast<int32_t>(info.next_scanline))));
         jpeg_write_scanlines(&info, &pointer, 1);
     }
     jpeg_finish_compress(&info);

@@ -19,12 +19,9 @@ inline const char* BoundTierName()
 {
     switch (ze::detail::BindingKernelTier())
     {
-    case KernelTier::Base:
-        return "tier Base";
-    case KernelTier::AVX2:
-        return "tier AVX2";
-    default:
-        return "tier AVX512";
+    case KernelTier::Base: return "tier Base";
+    case KernelTier::AVX2: return "tier AVX2";
+    default: return "tier AVX512";
     }
 }
 

@@ -5,14 +5,14 @@
 // and one text layout per row), which is what a user would draw such a list with instead, in the
 // same run.
 #include "bench/ZeStyledBenchSupport.h"
-#include "controls/panels/ZeScrollBar.h"
 #include "controls/ZeStandardControls.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/menus/ZeMenu.h"
+#include "controls/panels/ZeScrollBar.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/fonts/ZeFont.h"
-#include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "gui/ZeStyledControlDrawer.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "style/ZeVellumar.h"
 

@@ -10,7 +10,6 @@
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -23,7 +22,8 @@ void BM_ZeMessageQueuePostDispatch(benchmark::State& state)
 {
     ZeMessageQueue queue;
     int64_t sum = 0;
-    queue.dispatcher = [&sum](const ZeMessage& m) -> int64_t {
+    queue.dispatcher = [&sum](const ZeMessage& m) -> int64_t
+    {
         sum += m.lParam;
         return 0;
     };

@@ -179,10 +179,12 @@ BENCHMARK(ZeAudioGraphEditorZoomRepaint10Minutes)->Unit(benchmark::kMillisecond)
 // A view never shown before at every repaint: no column of the sonogram was transformed yet.
 void ZeAudioGraphEditorNewViewRepaint10Minutes(benchmark::State& state)
 {
-    AudioGraphEditorRepaints(state, [](int32_t step) {
-        const double golden = (step + 1) * 0.6180339887498949;
-        return 0.85 * (golden - std::floor(golden));
-    });
+    AudioGraphEditorRepaints(state,
+                             [](int32_t step)
+                             {
+                                 const double golden = (step + 1) * 0.6180339887498949;
+                                 return 0.85 * (golden - std::floor(golden));
+                             });
 }
 BENCHMARK(ZeAudioGraphEditorNewViewRepaint10Minutes)->Unit(benchmark::kMillisecond);
 } // namespace

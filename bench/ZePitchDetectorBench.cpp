@@ -5,10 +5,9 @@
 // second of processing time ("x_realtime").
 #include "dsp/ZePitchDetector.h"
 
+#include <algorithm>
 #include <aubio/aubio.h>
 #include <benchmark/benchmark.h>
-
-#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -31,7 +30,8 @@ struct VocalSignal
 /// breath noise 35 dB down. Seeded, the same on every run.
 const VocalSignal& Signal()
 {
-    static const VocalSignal signal = [] {
+    static const VocalSignal signal = []
+    {
         VocalSignal s;
         const int32_t count = static_cast<int32_t>(60.0 * kRate);
         s.samples.resize(static_cast<size_t>(count));

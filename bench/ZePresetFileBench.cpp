@@ -33,8 +33,8 @@ void BuildPlain(ZeXMLElement& root)
     char text[96];
     for (int i = 0; i < kPresets; ++i)
     {
-        ZeXMLElement* folder = root.FindOrAddSubItemByAttribute(
-            ZeString("Directory"), ZeString("Name"), ZeVariant(ZeString::FromInteger(i % 20)));
+        ZeXMLElement* folder = root.FindOrAddSubItemByAttribute(ZeString("Directory"), ZeString("Name"),
+                                                                ZeVariant(ZeString::FromInteger(i % 20)));
         ZeXMLElement* preset = folder->AddSubItem(ZeString("preset"));
         std::snprintf(text, sizeof text, "Preset number %d", i);
         preset->SetAttribute("name", ZeVariant(ZeString::FromLatin1(text)));

@@ -6,19 +6,19 @@
 // when the rate falls, the image of a tone at 80 % of the input's Nyquist frequency when it rises).
 #include "audio/buffer/ZeSampleBuffer.h"
 
-#include <benchmark/benchmark.h>
-#include <samplerate.h>
-#include <soxr.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <functional>
+#include <samplerate.h>
+#include <soxr.h>
 #include <vector>
 
 namespace
 {
 
-using Converter = std::function<std::vector<float>(const std::vector<float>& interleaved, double inRate, double outRate)>;
+using Converter =
+    std::function<std::vector<float>(const std::vector<float>& interleaved, double inRate, double outRate)>;
 
 ZeSampleBuffer ToBuffer(const std::vector<float>& interleaved, double rate)
 {
@@ -48,7 +48,8 @@ std::vector<float> Ours(const std::vector<float>& interleaved, double inRate, do
 
 Converter SampleRate(int type)
 {
-    return [type](const std::vector<float>& in, double inRate, double outRate) {
+    return [type](const std::vector<float>& in, double inRate, double outRate)
+    {
         const long frames = static_cast<long>(in.size() / 2);
         std::vector<float> out(static_cast<size_t>(frames * outRate / inRate + 64) * 2);
         SRC_DATA data{};
@@ -65,7 +66,8 @@ Converter SampleRate(int type)
 
 Converter Soxr(unsigned long recipe)
 {
-    return [recipe](const std::vector<float>& in, double inRate, double outRate) {
+    return [recipe](const std::vector<float>& in, double inRate, double outRate)
+    {
         const size_t frames = in.size() / 2;
         std::vector<float> out(static_cast<size_t>(frames * outRate / inRate + 64) * 2);
         const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
@@ -82,7 +84,8 @@ std::vector<float> Tone(double frequency, double rate, size_t frames)
 {
     std::vector<float> v(frames * 2);
     for (size_t i = 0; i < frames; ++i)
-        v[2 * i] = v[2 * i + 1] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / rate));
+        v[2 * i] = v[2 * i + 1] =
+            static_cast<float>(0.5 * std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / rate));
     return v;
 }
 
@@ -142,7 +145,8 @@ void Run(benchmark::State& state, const Converter& convert, bool planar)
     for (size_t i = 0; i < input.size(); ++i)
     {
         seed = (seed * 25214903917ull + 11ull) & ((1ull << 48) - 1);
-        input[i] = static_cast<float>(0.3 * std::sin(static_cast<double>(i) * 0.01) + (static_cast<double>(seed >> 16) / 4294967296.0 - 0.5) * 0.2);
+        input[i] = static_cast<float>(0.3 * std::sin(static_cast<double>(i) * 0.01) +
+                                      (static_cast<double>(seed >> 16) / 4294967296.0 - 0.5) * 0.2);
     }
     ZeSampleBuffer buffer;
     for (auto _ : state)
@@ -168,14 +172,35 @@ void Conversions(benchmark::internal::Benchmark* b)
     b->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
-void ZeResampleHighQuality(benchmark::State& state) { Run(state, Ours, true); }
+void ZeResampleHighQuality(benchmark::State& state)
+{
+    Run(state, Ours, true);
+}
 // The same with the copies from interleaved frames into the buffer and back inside the clock.
-void ZeResampleHighQualityInterleaved(benchmark::State& state) { Run(state, Ours, false); }
-void SrcBest(benchmark::State& state) { Run(state, SampleRate(SRC_SINC_BEST_QUALITY), false); }
-void SrcMedium(benchmark::State& state) { Run(state, SampleRate(SRC_SINC_MEDIUM_QUALITY), false); }
-void SrcFastest(benchmark::State& state) { Run(state, SampleRate(SRC_SINC_FASTEST), false); }
-void SoxrHQ(benchmark::State& state) { Run(state, Soxr(SOXR_HQ), false); }
-void SoxrVHQ(benchmark::State& state) { Run(state, Soxr(SOXR_VHQ), false); }
+void ZeResampleHighQualityInterleaved(benchmark::State& state)
+{
+    Run(state, Ours, false);
+}
+void SrcBest(benchmark::State& state)
+{
+    Run(state, SampleRate(SRC_SINC_BEST_QUALITY), false);
+}
+void SrcMedium(benchmark::State& state)
+{
+    Run(state, SampleRate(SRC_SINC_MEDIUM_QUALITY), false);
+}
+void SrcFastest(benchmark::State& state)
+{
+    Run(state, SampleRate(SRC_SINC_FASTEST), false);
+}
+void SoxrHQ(benchmark::State& state)
+{
+    Run(state, Soxr(SOXR_HQ), false);
+}
+void SoxrVHQ(benchmark::State& state)
+{
+    Run(state, Soxr(SOXR_VHQ), false);
+}
 
 } // namespace
 

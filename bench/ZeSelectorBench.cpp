@@ -2,12 +2,12 @@
 // painted with the built-in style through the window's drawer, beside cairo drawing the same row (a gradient
 // fill for the selected cell and twelve centred texts with its toy
 // text API), which is what a user would draw such a control with instead, in the same run.
-#include "controls/values/ZeSelector.h"
 #include "controls/ZeStandardControls.h"
+#include "controls/values/ZeSelector.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/fonts/ZeFont.h"
-#include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "gui/ZeStyledControlDrawer.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "style/ZeVellumar.h"
 

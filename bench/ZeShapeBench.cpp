@@ -1,8 +1,8 @@
 // Benchmarks of the shape kernels (filled and outlined circles, round rectangles, lines, polygons) in the
 // AlphaBlend mode beside cairo drawing the same shapes on an image surface of the same size, in the same run.
-#include "core/containers/ZeArray.h"
 #include "core/ZeColor.h"
 #include "core/ZeRect.h"
+#include "core/containers/ZeArray.h"
 #include "drawing/kernels/ZeBitmapBlender.h"
 
 #include <benchmark/benchmark.h>

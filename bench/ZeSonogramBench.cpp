@@ -6,11 +6,10 @@
 #include "core/ZeSystem.h"
 #include "graphics/ZeBitmap.h"
 
-#include <benchmark/benchmark.h>
-#include <fftw3.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cmath>
+#include <fftw3.h>
 #include <thread>
 #include <vector>
 
@@ -23,7 +22,8 @@ constexpr double kRate = 96000.0;
 
 const ZeSampleBuffer& File()
 {
-    static const ZeSampleBuffer buffer = [] {
+    static const ZeSampleBuffer buffer = []
+    {
         ZeSampleBuffer b;
         const int32_t frames = static_cast<int32_t>(60 * kRate);
         b.SetFormat(1, kRate, frames, false);
@@ -52,7 +52,8 @@ void ZeSonogramColumns(benchmark::State& state)
         renderer.Render(file, bitmap);
         benchmark::DoNotOptimize(bitmap.GetPixels());
     }
-    state.counters["columns_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kColumns, benchmark::Counter::kIsRate);
+    state.counters["columns_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kColumns, benchmark::Counter::kIsRate);
 }
 
 void FFTWSonogramColumns(benchmark::State& state)
@@ -80,7 +81,8 @@ void FFTWSonogramColumns(benchmark::State& state)
     }
     std::vector<uint32_t> pixels(static_cast<size_t>(kColumns) * kRows);
     const double step = static_cast<double>(file.GetLength() - 1) / (kColumns - 1);
-    auto column = [&](Worker& w, int32_t i) {
+    auto column = [&](Worker& w, int32_t i)
+    {
         const int64_t start = static_cast<int64_t>(std::llround(i * step)) - n / 2;
         for (int32_t k = 0; k < n; ++k)
         {
@@ -89,24 +91,28 @@ void FFTWSonogramColumns(benchmark::State& state)
         }
         fftwf_execute(w.plan);
         for (int32_t k = 0; k < n / 2; ++k)
-            w.levels[static_cast<size_t>(k)] = 20.0f * std::log10(std::max(std::hypot(w.out[k][0], w.out[k][1]), 1e-15f));
+            w.levels[static_cast<size_t>(k)] =
+                20.0f * std::log10(std::max(std::hypot(w.out[k][0], w.out[k][1]), 1e-15f));
         for (int32_t j = 0; j < kRows; ++j)
-            pixels[static_cast<size_t>(j) * kColumns + static_cast<size_t>(i)] =
-                static_cast<uint32_t>(std::clamp(w.levels[static_cast<size_t>(j * (n / 2) / kRows)] + 100.0f, 0.0f, 255.0f));
+            pixels[static_cast<size_t>(j) * kColumns + static_cast<size_t>(i)] = static_cast<uint32_t>(
+                std::clamp(w.levels[static_cast<size_t>(j * (n / 2) / kRows)] + 100.0f, 0.0f, 255.0f));
     };
     for (auto _ : state)
     {
         std::vector<std::thread> running;
         for (int32_t t = 0; t < threads; ++t)
-            running.emplace_back([&, t] {
-                for (int32_t i = kColumns * t / threads; i < kColumns * (t + 1) / threads; ++i)
-                    column(workers[static_cast<size_t>(t)], i);
-            });
+            running.emplace_back(
+                [&, t]
+                {
+                    for (int32_t i = kColumns * t / threads; i < kColumns * (t + 1) / threads; ++i)
+                        column(workers[static_cast<size_t>(t)], i);
+                });
         for (std::thread& t : running)
             t.join();
         benchmark::DoNotOptimize(pixels.data());
     }
-    state.counters["columns_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kColumns, benchmark::Counter::kIsRate);
+    state.counters["columns_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kColumns, benchmark::Counter::kIsRate);
     for (Worker& w : workers)
     {
         fftwf_destroy_plan(w.plan);

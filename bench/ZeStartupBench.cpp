@@ -5,14 +5,14 @@
 // repaint of a small window of a panel, texts and buttons built of the framework's controls beside cairo
 // painting the same window at the same size. Needs an X display; Xvfb is started when none is set.
 #include "app/Application.h"
+#include "controls/ZeButton.h"
+#include "controls/ZeStandardControls.h"
+#include "controls/ZeStatic.h"
+#include "controls/panels/ZePanel.h"
+#include "core/ZeException.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/StyleEditorWindow.h"
 #include "editor/TreeItem.h"
-#include "controls/ZeButton.h"
-#include "controls/panels/ZePanel.h"
-#include "controls/ZeStandardControls.h"
-#include "controls/ZeStatic.h"
-#include "core/ZeException.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControl.h"
@@ -107,7 +107,8 @@ void SDL2WindowStartToFirstFrame(benchmark::State& state)
             state.SkipWithError(SDL_GetError());
             break;
         }
-        SDL_Window* window = SDL_CreateWindow("SDL2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 360, 150, SDL_WINDOW_SHOWN);
+        SDL_Window* window =
+            SDL_CreateWindow("SDL2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 360, 150, SDL_WINDOW_SHOWN);
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 43, 45, 49));
         SDL_UpdateWindowSurface(window);
@@ -232,8 +233,9 @@ std::unique_ptr<ZeControl> BuildSmallWindow(ZeControl& root, ZeVellumar& style, 
     };
     auto* panel = new ZePanel(window.get(), ZeString("Panel"), false);
     place(panel, 2, 2, client.width - 4, 44);
-    place(new ZeStatic(panel, ZeString("t1"), ZeContentPtr(ZeString("THE STYLE EDITOR OF THE ZELIBRARY FRAMEWORK"), 24)),
-          4, 4, client.width - 16, 16);
+    place(
+        new ZeStatic(panel, ZeString("t1"), ZeContentPtr(ZeString("THE STYLE EDITOR OF THE ZELIBRARY FRAMEWORK"), 24)),
+        4, 4, client.width - 16, 16);
     place(new ZeStatic(panel, ZeString("t2"), ZeContentPtr(ZeString("PAINTED WITH THE BUILT-IN STYLE CHARCOAL."), 24)),
           4, 22, client.width - 16, 16);
     place(new ZeStatic(window.get(), ZeString("clicks"), ZeContentPtr(ZeString("CLICKS: 0"), 24)), 6, 66, 120, 16);
@@ -290,7 +292,8 @@ void CairoWindowFullRepaint(benchmark::State& state)
     cairo_t* cr = cairo_create(surface);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 12);
-    auto rounded = [cr](double x, double y, double w, double h, double r) {
+    auto rounded = [cr](double x, double y, double w, double h, double r)
+    {
         cairo_new_sub_path(cr);
         cairo_arc(cr, x + w - r, y + r, r, -1.5708, 0);
         cairo_arc(cr, x + w - r, y + h - r, r, 0, 1.5708);
@@ -298,7 +301,8 @@ void CairoWindowFullRepaint(benchmark::State& state)
         cairo_arc(cr, x + r, y + r, r, 3.14159, 4.71239);
         cairo_close_path(cr);
     };
-    auto text = [cr](double x, double y, const char* t) {
+    auto text = [cr](double x, double y, const char* t)
+    {
         cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
         cairo_move_to(cr, x, y);
         cairo_show_text(cr, t);

@@ -5,8 +5,8 @@
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "gui/bindings/ZeValueBinding.h"
-#include "io/xml/ZeXMLElement.h"
 #include "io/ZeMemoryStream.h"
+#include "io/xml/ZeXMLElement.h"
 #include "templates/ZeTemplateKnob.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,8 @@
 // The waveshaper's processors per tier beside a plain -O2 loop of the same curve, on one second of
 // stereo audio at 48 kHz in host blocks of 512 samples; "xRealTime" is seconds of audio per second.
 // Arguments: curve (0 Sine .. 6 Arctan) and mode (0 clip, 3 knee fold, 4 anti-aliased).
-#include "kernels/ZeWaveshaperKernels.h"
-
 #include "bench/ZeKernelBenchSupport.h"
+#include "kernels/ZeWaveshaperKernels.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -25,8 +24,7 @@ std::vector<float> Noise(uint32_t seed)
     return x;
 }
 
-template <class Body>
-void RunStereo(benchmark::State& state, Body body)
+template <class Body> void RunStereo(benchmark::State& state, Body body)
 {
     const std::vector<float> in[2] = {Noise(1), Noise(2)};
     std::vector<float> out[2] = {std::vector<float>(kRate), std::vector<float>(kRate)};
@@ -41,7 +39,8 @@ void RunStereo(benchmark::State& state, Body body)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 2 * kRate);
-    state.counters["xRealTime"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["xRealTime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void Modes(benchmark::internal::Benchmark* b)
@@ -51,8 +50,7 @@ void Modes(benchmark::internal::Benchmark* b)
             b->Args({curve, mode});
 }
 
-template <KernelTier Tier>
-void BM_Waveshaper(benchmark::State& state)
+template <KernelTier Tier> void BM_Waveshaper(benchmark::State& state)
 {
     if (!TierRuns(Tier))
         return state.SkipWithError("tier not supported here");
@@ -61,10 +59,10 @@ void BM_Waveshaper(benchmark::State& state)
     params.mix = 0.8f;
     params.asymmetry = 0.1f;
     setupWaveshaperParams(&params, curve, mode == 3 ? 0.3 : 0.0, true, mode == 4);
-    const WaveshaperProcessor f =
-        selectWaveshaper.TierEntry(Tier)(mode == 4, mode == 3, mode == 3, curve);
+    const WaveshaperProcessor f = selectWaveshaper.TierEntry(Tier)(mode == 4, mode == 3, mode == 3, curve);
     WaveshaperAntialiasState states[2] = {};
-    RunStereo(state, [&](const float* in, float* out, int32_t n, int channel) { f(&params, &states[channel], in, out, n); });
+    RunStereo(state,
+              [&](const float* in, float* out, int32_t n, int channel) { f(&params, &states[channel], in, out, n); });
 }
 BENCHMARK(BM_Waveshaper<KernelTier::Base>)->Apply(Modes);
 BENCHMARK(BM_Waveshaper<KernelTier::AVX2>)->Apply(Modes);
@@ -78,25 +76,27 @@ void BM_WaveshaperPlainLoop(benchmark::State& state)
     const float c[7] = {1.5707964f, 1.1941919f, 1.0f, 1.0f, 3.1415927f, 3.0f, 6.2831855f};
     const float d[7] = {0.63661975f, 0.83738637f, 0.5f, 1.0f, 0.31830987f, 0.33333334f, 0.15915494f};
     const float mix = 0.8f;
-    RunStereo(state, [&](const float* in, float* out, int32_t n, int) {
-        for (int32_t i = 0; i < n; ++i)
-        {
-            const float v = in[i], a = std::fabs(v) < 1.0f ? std::fabs(v) : 1.0f, u = a * c[curve];
-            float s;
-            switch (curve)
-            {
-            case 0: s = std::sin(u); break;
-            case 1: s = u - 0.15f * u * u - 0.15f * u * u * u; break;
-            case 2: s = 1.0f - (u - 1.0f) * (u - 1.0f); break;
-            case 3: s = u / (1.0f + u * u); break;
-            case 4: s = std::tanh(u); break;
-            case 5: s = u * (u * u + 27.0f) / (9.0f * u * u + 27.0f); break;
-            default: s = std::atan(u); break;
-            }
-            const float y = std::copysign(s * d[curve], v);
-            out[i] = mix * y + (1.0f - mix) * v;
-        }
-    });
+    RunStereo(state,
+              [&](const float* in, float* out, int32_t n, int)
+              {
+                  for (int32_t i = 0; i < n; ++i)
+                  {
+                      const float v = in[i], a = std::fabs(v) < 1.0f ? std::fabs(v) : 1.0f, u = a * c[curve];
+                      float s;
+                      switch (curve)
+                      {
+                      case 0: s = std::sin(u); break;
+                      case 1: s = u - 0.15f * u * u - 0.15f * u * u * u; break;
+                      case 2: s = 1.0f - (u - 1.0f) * (u - 1.0f); break;
+                      case 3: s = u / (1.0f + u * u); break;
+                      case 4: s = std::tanh(u); break;
+                      case 5: s = u * (u * u + 27.0f) / (9.0f * u * u + 27.0f); break;
+                      default: s = std::atan(u); break;
+                      }
+                      const float y = std::copysign(s * d[curve], v);
+                      out[i] = mix * y + (1.0f - mix) * v;
+                  }
+              });
 }
 BENCHMARK(BM_WaveshaperPlainLoop)->DenseRange(0, 6);
 } // namespace

@@ -68,9 +68,7 @@ const std::vector<uint8_t>& Input()
                 for (int i = 0; i < 1024; ++i)
                     d.push_back(static_cast<uint8_t>(next()));
                 break;
-            default:
-                d.insert(d.end(), 200 + next() % 2000, static_cast<uint8_t>(next()));
-                break;
+            default: d.insert(d.end(), 200 + next() % 2000, static_cast<uint8_t>(next())); break;
             }
         }
         d.resize(size);

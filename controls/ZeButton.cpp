@@ -333,8 +333,7 @@ int32_t ZeButton::OnMessage(ZeControlMessage& message)
             return answer;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     if (const int32_t answer = OnWindowMessage(message))
         return answer;
@@ -456,8 +455,8 @@ void ZeButton::PaintFlatHighlight(ZeDrawer& drawer)
         flags.fillBackground = isPressed;
     if (forcedBackground == 0 || forcedBackground == 1)
         flags.fillBackground = forcedBackground != 0;
-    ZeColor c = useHighlightColor ? highlightColor
-                                  : drawer.GetStyleColor(highlightColorIndex == -1 ? 1 : highlightColorIndex);
+    ZeColor c =
+        useHighlightColor ? highlightColor : drawer.GetStyleColor(highlightColorIndex == -1 ? 1 : highlightColorIndex);
     const int32_t a = c.a;
     const bool strong = strongHighlight && useHighlightColor;
     int32_t h = 0;

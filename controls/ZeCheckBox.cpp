@@ -144,14 +144,10 @@ const ZeContentPtr* ZeCheckBox::GetImage(int32_t state) const
 {
     switch (state)
     {
-    case 0:
-        return m_hasUncheckedImage ? &m_uncheckedImage : nullptr;
-    case 1:
-        return m_hasCheckedImage ? &m_checkedImage : nullptr;
-    case 2:
-        return m_hasThirdImage ? &m_thirdImage : nullptr;
-    default:
-        throw ZeException("", "Invalid checkbox state to get image to.");
+    case 0: return m_hasUncheckedImage ? &m_uncheckedImage : nullptr;
+    case 1: return m_hasCheckedImage ? &m_checkedImage : nullptr;
+    case 2: return m_hasThirdImage ? &m_thirdImage : nullptr;
+    default: throw ZeException("", "Invalid checkbox state to get image to.");
     }
 }
 
@@ -264,9 +260,7 @@ int32_t ZeCheckBox::OnMessage(ZeControlMessage& message)
         if (ContainsPoint(ZePoint{message.x, message.y}))
             Toggle();
         return 1;
-    case ZeControlMessage::RightUp:
-        ResetToDefault(&message);
-        return 1;
+    case ZeControlMessage::RightUp: ResetToDefault(&message); return 1;
     case ZeControlMessage::KeyDown:
         if (message.key == VK_RETURN)
         {
@@ -278,8 +272,7 @@ int32_t ZeCheckBox::OnMessage(ZeControlMessage& message)
         if (message.key == VK_RETURN)
             return 1;
         break;
-    default:
-        break;
+    default: break;
     }
     return ZeStatic::OnMessage(message);
 }

@@ -50,8 +50,8 @@ ZeCheckGrid::ZeCheckGrid(ZeControl* parent, const ZeString& id, int32_t columns,
     ResetActiveRange();
 }
 
-ZeCheckGrid* ZeCheckGrid::ZeCheckGrid_Mask(ZeControl* parent, const ZeString& id, uint32_t* maskWord,
-                                           int32_t bitCount, bool plainBackground)
+ZeCheckGrid* ZeCheckGrid::ZeCheckGrid_Mask(ZeControl* parent, const ZeString& id, uint32_t* maskWord, int32_t bitCount,
+                                           bool plainBackground)
 {
     auto* grid = new ZeCheckGrid(parent, id, 0, 0, plainBackground);
     grid->mask = maskWord;
@@ -216,10 +216,10 @@ ZeSize ZeCheckGrid::GetContentMinimalSize(ZeSize size)
     UpdateMetrics();
     const ZeSize labels = GetLabelMetrics();
     const ZeSize s = GetGridSize();
-    const ZeSize need = (options & kCompact)
-                            ? ZeSize{labels.width + cellWidth * s.width, columnLabelHeight + labels.height * s.height}
-                            : ZeSize{labels.width + s.width * (cellWidth + 4),
-                                     columnLabelHeight + s.height * (labels.height + 4)};
+    const ZeSize need =
+        (options & kCompact)
+            ? ZeSize{labels.width + cellWidth * s.width, columnLabelHeight + labels.height * s.height}
+            : ZeSize{labels.width + s.width * (cellWidth + 4), columnLabelHeight + s.height * (labels.height + 4)};
     return ZeSize{std::max(size.width, need.width), std::max(size.height, need.height)};
 }
 
@@ -233,8 +233,12 @@ ZeCheckGrid::Geometry ZeCheckGrid::GetGeometry()
 {
     const ZeSize labels = GetLabelMetrics();
     const ZeSize s = GetGridSize();
-    return Geometry{clientRect.x1 + labels.width, clientRect.y1 + columnLabelHeight, clientRect.x2, clientRect.y2,
-                    std::max(s.width, 1), std::max(s.height, 1)};
+    return Geometry{clientRect.x1 + labels.width,
+                    clientRect.y1 + columnLabelHeight,
+                    clientRect.x2,
+                    clientRect.y2,
+                    std::max(s.width, 1),
+                    std::max(s.height, 1)};
 }
 
 ZeGridCell ZeCheckGrid::CellFromPoint(ZePoint p)
@@ -356,16 +360,11 @@ int32_t ZeCheckGrid::OnMessage(ZeControlMessage& message)
     switch (message.code)
     {
     case ZeControlMessage::LeftDown:
-    case ZeControlMessage::LeftDoubleClick:
-        ApplyMouse(cell, !ctrl);
-        return 1;
+    case ZeControlMessage::LeftDoubleClick: ApplyMouse(cell, !ctrl); return 1;
     case ZeControlMessage::RightDown:
-    case ZeControlMessage::RightDoubleClick:
-        ApplyMouse(cell, false);
-        return 1;
+    case ZeControlMessage::RightDoubleClick: ApplyMouse(cell, false); return 1;
     case ZeControlMessage::LeftUp:
-    case ZeControlMessage::RightUp:
-        return 1;
+    case ZeControlMessage::RightUp: return 1;
     case ZeControlMessage::MouseMove:
         if (options & kToggle)
             return 1;
@@ -374,8 +373,7 @@ int32_t ZeCheckGrid::OnMessage(ZeControlMessage& message)
         else if (flags.rightPressed)
             ApplyMouse(cell, false);
         return 1;
-    default:
-        return ZeControl::OnMessage(message);
+    default: return ZeControl::OnMessage(message);
     }
 }
 

@@ -28,8 +28,7 @@ public:
     void LoadState(ZeXMLElement& element) override;
 
 protected:
-    ZeColorButton(ZeControl* parent, const ZeString& id, const ZeContentPtr& content,
-                  const ZeValueRef<ZeColor>& color);
+    ZeColorButton(ZeControl* parent, const ZeString& id, const ZeContentPtr& content, const ZeValueRef<ZeColor>& color);
     /// Writes the colour into the bound variable when it differs and repaints; answers whether it did.
     bool WriteColor(ZeColor color);
 

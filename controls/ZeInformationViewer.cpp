@@ -2,8 +2,8 @@
 #include "controls/ZeInformationViewer.h"
 
 #include "controls/ZeButton.h"
-#include "controls/panels/ZeScroller.h"
 #include "controls/ZeStatic.h"
+#include "controls/panels/ZeScroller.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"

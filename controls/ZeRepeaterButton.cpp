@@ -105,9 +105,7 @@ int32_t ZeDragSourceButton::OnMessage(ZeControlMessage& message)
 {
     switch (message.code)
     {
-    case ZeControlMessage::LeftDown:
-        StartDragDrop(this, dragText);
-        return 1;
+    case ZeControlMessage::LeftDown: StartDragDrop(this, dragText); return 1;
     case ZeControlMessage::LeftDoubleClick:
     {
         const uint8_t m = message.modifiers;
@@ -116,8 +114,7 @@ int32_t ZeDragSourceButton::OnMessage(ZeControlMessage& message)
             return 1;
         return ZeButton::OnMessage(message);
     }
-    default:
-        return ZeButton::OnMessage(message);
+    default: return ZeButton::OnMessage(message);
     }
 }
 

@@ -2,38 +2,38 @@
 #include "controls/ZeStandardControls.h"
 
 #include "controls/ZeButton.h"
-#include "controls/ZeColorSelectButton.h"
-#include "controls/panels/ZeCaptionPanel.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeColorSelectButton.h"
 #include "controls/ZeInformationViewer.h"
-#include "controls/values/ZeKnob.h"
-#include "controls/panels/ZePanel.h"
 #include "controls/ZeProgressBar.h"
 #include "controls/ZeRepeaterButton.h"
-#include "controls/panels/ZeScrollBar.h"
-#include "controls/panels/ZeScroller.h"
-#include "controls/values/ZeSelector.h"
-#include "controls/panels/ZeSplitter.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "controls/ZeStatic.h"
-#include "controls/values/ZeSwitcher.h"
-#include "controls/panels/ZeTabSet.h"
-#include "controls/values/ZeTracker.h"
-#include "controls/values/ZeVTracker.h"
-#include "controls/values/ZeValueButton.h"
-#include "controls/values/ZeValueControl.h"
-#include "controls/panels/ZeZoomer.h"
 #include "controls/edit/ZeComboEdit.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeTreeControl.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/menus/ZeMenuBar.h"
+#include "controls/panels/ZeCaptionPanel.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeScrollBar.h"
+#include "controls/panels/ZeScroller.h"
+#include "controls/panels/ZeSplitter.h"
+#include "controls/panels/ZeTabSet.h"
+#include "controls/panels/ZeZoomer.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeSelector.h"
+#include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeTracker.h"
+#include "controls/values/ZeVTracker.h"
+#include "controls/values/ZeValueButton.h"
+#include "controls/values/ZeValueControl.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
-#include "gui/layouts/ZeControlFactory.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
+#include "gui/layouts/ZeControlFactory.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeResourceLibrary.h"
@@ -113,7 +113,7 @@ int32_t CaptionPanelMinimalWidth(const ZeControl& control) noexcept
 {
     const ZeCaptionPanel* panel = ZeCaptionPanel::Find(control);
     return panel && panel->panelControl && panel->panelControl->flags.visible ? panel->panelControl->minimalSize.width
-                                                                                : 0;
+                                                                              : 0;
 }
 
 ZeStyleTarget TargetOf(ZeVellumar& style, ZeControl& control, uint8_t paintState) noexcept
@@ -463,7 +463,8 @@ void ZeRegisterStandardControls()
                  });
     RegisterWord("label", [](ZeControl* p) -> ZeControl* { return new ZeLabel(p); });
     RegisterWord("button", [](ZeControl* p) -> ZeControl* { return new ZeButton(p); });
-    RegisterWord("colorselectbutton", [](ZeControl* p) -> ZeControl*
+    RegisterWord("colorselectbutton",
+                 [](ZeControl* p) -> ZeControl*
                  { return new ZeColorSelectButton(p, ZeString(), ZeValueRef<ZeColor>()); });
     RegisterWord("panel", [](ZeControl* p) -> ZeControl* { return new ZePanel(p, ZeString(), true); });
     RegisterWord("container", [](ZeControl* p) -> ZeControl* { return new ZePanel(p, ZeString(), false); });

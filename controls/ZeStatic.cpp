@@ -5,8 +5,8 @@
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/ZePaintDispatch.h"
+#include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
@@ -56,8 +56,7 @@ ZeStatic::ZeStatic(ZeControl* parent)
 
 ZeStatic::~ZeStatic() = default;
 
-ZeStatic* ZeStatic::ZeStatic_Caption(ZeControl* parent, const ZeString& id, const ZeContentPtr& content,
-                                     bool keepWidth)
+ZeStatic* ZeStatic::ZeStatic_Caption(ZeControl* parent, const ZeString& id, const ZeContentPtr& content, bool keepWidth)
 {
     auto* s = new ZeStatic(parent, id, content);
     s->flags.tabStop = false;
@@ -391,10 +390,10 @@ void ZeGradientDisplay::PaintContents(ZeDrawer& drawer)
             break;
         }
     }
-    ZeColor top = upperColor.a != 0 ? upperColor
-                                    : ZeApplyBrightnessFactor(drawer.GetStyleColor(upperColorIndex), upperFactor);
-    ZeColor bottom = lowerColor.a != 0 ? lowerColor
-                                       : ZeApplyBrightnessFactor(drawer.GetStyleColor(lowerColorIndex), lowerFactor);
+    ZeColor top =
+        upperColor.a != 0 ? upperColor : ZeApplyBrightnessFactor(drawer.GetStyleColor(upperColorIndex), upperFactor);
+    ZeColor bottom =
+        lowerColor.a != 0 ? lowerColor : ZeApplyBrightnessFactor(drawer.GetStyleColor(lowerColorIndex), lowerFactor);
     top.a = 255;
     bottom.a = 255;
     drawer.FillRectangleGradient(r, top, bottom, 0, BlendMode::AlphaBlend);

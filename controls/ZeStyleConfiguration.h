@@ -2,8 +2,8 @@
 // colour settings window) and the colour scheme selector helper.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeColor.h"
+#include "core/containers/ZeArray.h"
 #include "gui/ZeControl.h"
 #include "io/xml/ZeXMLElement.h"
 #include "style/ZeStyleSettingsPresets.h"

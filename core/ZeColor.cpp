@@ -34,24 +34,12 @@ template <typename T> void SectorChannels(int32_t sector, T value, T p, T q, T t
 {
     switch (sector)
     {
-    case 0:
-        red = value, green = t, blue = p;
-        break;
-    case 1:
-        red = q, green = value, blue = p;
-        break;
-    case 2:
-        red = p, green = value, blue = t;
-        break;
-    case 3:
-        red = p, green = q, blue = value;
-        break;
-    case 4:
-        red = t, green = p, blue = value;
-        break;
-    default:
-        red = value, green = p, blue = q;
-        break;
+    case 0: red = value, green = t, blue = p; break;
+    case 1: red = q, green = value, blue = p; break;
+    case 2: red = p, green = value, blue = t; break;
+    case 3: red = p, green = q, blue = value; break;
+    case 4: red = t, green = p, blue = value; break;
+    default: red = value, green = p, blue = q; break;
     }
 }
 
@@ -246,15 +234,12 @@ void ZeColor::Colorize(ZeColor tint, bool keepSaturation, bool blendBrightness, 
             // Darkens with a dark tint, lightens with a bright one.
             v = vc < 128 ? ((v + 1) * (2 * vc + 1)) >> 8 : 255 - (((256 - v) * (2 * (255 - vc) + 1)) >> 8);
             break;
-        case 1:
-            v = ClampByte(v + vc - 128);
-            break;
+        case 1: v = ClampByte(v + vc - 128); break;
         case 2:
             // The pixel's own saturation decides how much the tint's brightness counts.
             v = ClampByte(v + (vc - 128) * s * s / 32768);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     const int32_t newSaturation = keepSaturation ? tintSaturation : (tintSaturation * (s + 1)) >> 8;

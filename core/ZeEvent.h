@@ -1,9 +1,9 @@
 // Multicast events (ZeEvent), the receivers that subscribe to them and the queues of posted events.
 #pragma once
 
+#include "core/ZeObject.h"
 #include "core/containers/ZeArray.h"
 #include "core/threads/ZeLock.h"
-#include "core/ZeObject.h"
 
 #include <atomic>
 #include <cstddef>
@@ -233,10 +233,7 @@ public:
     /// Subscribes a member function of the receiver: `void R::Method(Args&)` (or `const Args&`).
     template <class R, class Method>
     requires std::is_member_function_pointer_v<Method> && std::is_base_of_v<ZeEventReceiver, R>
-    void AddHandler(R* receiver, Method method)
-    {
-        AddHandlerRecord(MakeMethodHandler(receiver, method));
-    }
+    void AddHandler(R* receiver, Method method) { AddHandlerRecord(MakeMethodHandler(receiver, method)); }
 
     /// Subscribes a callable invoked with (Args&) on behalf of the receiver, which is the owner that
     /// RemoveHandlersOf and the receiver's destruction remove it by.
@@ -257,8 +254,8 @@ public:
         return AddHandlerRecordUnique(MakeMethodHandler(receiver, method));
     }
     template <class F>
-    requires(!std::is_member_function_pointer_v<std::decay_t<F>>) && std::is_invocable_v<F&, Args&> bool
-        AddHandlerUnique(ZeEventReceiver* receiver, F callable)
+    requires(!std::is_member_function_pointer_v<std::decay_t<F>>) &&
+        std::is_invocable_v<F&, Args&> bool AddHandlerUnique(ZeEventReceiver* receiver, F callable)
     {
         return AddHandlerRecordUnique(MakeCallableHandler(receiver, callable));
     }
@@ -281,10 +278,7 @@ public:
     /// Forwards every firing of the source to the target, as AddHandler_2 chains them (posted to the
     /// queue that runs the source's record, or at once); adding the same forwarder again changes
     /// nothing and the link ends with either event. Any thread once the framework runs.
-    static void AddForwarder(ZeEvent& target, ZeEvent& source)
-    {
-        AddHandler_2(target, source);
-    }
+    static void AddForwarder(ZeEvent& target, ZeEvent& source) { AddHandler_2(target, source); }
 
     /// Runs every handler now on this thread. True when at least one handler returned normally.
     bool ExecuteImmediately(Args& record) noexcept

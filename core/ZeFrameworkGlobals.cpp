@@ -1,10 +1,10 @@
 // The framework globals: set-up, tear-down, built-in texts and the process-wide object.
 #include "core/ZeFrameworkGlobals.h"
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
 #include "core/ZeGuiTeardownHooks.h"
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeLanguageCodes.h"
 #include "core/text/ZeTextCodec.h"
 

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "core/containers/ZeHashMap.h"
-#include "core/threads/ZeLock.h"
 #include "core/containers/ZeNodePool.h"
 #include "core/text/ZeString.h"
 #include "core/text/ZeTextTranslator.h"
+#include "core/threads/ZeLock.h"
 #include "core/threads/ZeThreadPool.h"
 
 #include <atomic>

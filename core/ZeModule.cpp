@@ -1,11 +1,11 @@
 // The module object: services up and down, executable path and name, resource file, data folders.
 #include "core/ZeModule.h"
 
-#include "core/containers/ZeBufferPool.h"
 #include "core/ZeException.h"
+#include "core/ZeFrameworkGlobals.h"
+#include "core/containers/ZeBufferPool.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFile_Internal.h"
-#include "core/ZeFrameworkGlobals.h"
 #include "core/text/ZeTextCodec.h"
 #include "platform/ZeFileHandle.h"
 #include "platform/ZeProcess.h"
@@ -212,8 +212,6 @@ ZeString ZeModule::GetDataPath_Global(ZeString subFolder)
     CreateDataFolder(path);
     return path;
 }
-
-
 
 ZeString ZeModule::GetDataPath_File_User(ZeString fileName, bool seed) const
 {

@@ -1,8 +1,8 @@
 // ZeModule: the object that stands for the running program, its folders, arguments and data paths.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeEvent.h"
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
 
 #include <atomic>

@@ -2,8 +2,8 @@
 #include "core/ZeModuleRegistry.h"
 
 #include "core/ZeFrameworkGlobals.h"
-#include "core/containers/ZeHashMap.h"
 #include "core/ZeModule.h"
+#include "core/containers/ZeHashMap.h"
 
 namespace
 {

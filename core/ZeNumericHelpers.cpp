@@ -1,8 +1,8 @@
 // Small numeric helpers shared by the DSP blocks: linear resampling, block sizes, shape steps.
 #include "core/ZeNumericHelpers.h"
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeBits.h"
+#include "core/containers/ZeArray.h"
 
 #include <cmath>
 #include <cstdlib>

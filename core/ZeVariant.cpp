@@ -8,12 +8,12 @@
 // [SECTION] Binary form
 #include "core/ZeVariant.h"
 
-#include "core/text/ZeBase64.h"
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
 #include "core/ZeRect.h"
 #include "core/containers/ZeShortCopy_Internal.h"
 #include "core/streams/ZeStream.h"
+#include "core/text/ZeBase64.h"
+#include "core/text/ZeFormatter.h"
 #include "core/text/ZeStringNumber_Internal.h"
 #include "core/text/ZeTextCodec.h"
 #include "core/text/ZeTextPool.h"
@@ -364,16 +364,11 @@ const char* ZeVariant::NarrowData() const noexcept
 {
     switch (m_storage)
     {
-    case Storage::Literal:
-        return m_payload.literal;
-    case Storage::Inline8:
-        return m_payload.narrow;
-    case Storage::Shared8:
-        return m_payload.shared->Characters();
-    case Storage::Pooled8:
-        return m_payload.pooled.characters;
-    default:
-        return nullptr;
+    case Storage::Literal: return m_payload.literal;
+    case Storage::Inline8: return m_payload.narrow;
+    case Storage::Shared8: return m_payload.shared->Characters();
+    case Storage::Pooled8: return m_payload.pooled.characters;
+    default: return nullptr;
     }
 }
 
@@ -381,20 +376,11 @@ void ZeVariant::Release() noexcept
 {
     switch (m_storage)
     {
-    case Storage::Shared8:
-        m_payload.shared->Release();
-        break;
-    case Storage::Pooled8:
-        ze::detail::ReleaseTextPoolBlock(m_payload.pooled.block);
-        break;
-    case Storage::Wide:
-        WideText().~ZeStringT<4>();
-        break;
-    case Storage::Buffer:
-        delete m_payload.block;
-        break;
-    default:
-        break;
+    case Storage::Shared8: m_payload.shared->Release(); break;
+    case Storage::Pooled8: ze::detail::ReleaseTextPoolBlock(m_payload.pooled.block); break;
+    case Storage::Wide: WideText().~ZeStringT<4>(); break;
+    case Storage::Buffer: delete m_payload.block; break;
+    default: break;
     }
 }
 
@@ -540,14 +526,10 @@ ZeTextRef ZeVariant::GetTextRef() const noexcept
     case Storage::Literal:
     case Storage::Inline8:
     case Storage::Shared8:
-    case Storage::Pooled8:
-        return ZeTextRef{NarrowData(), nullptr, m_length};
-    case Storage::Inline16:
-        return ZeTextRef{nullptr, m_payload.wide, m_length};
-    case Storage::Wide:
-        return WideText().Ref();
-    default:
-        return ZeTextRef{ze::detail::kEmptyLiteral, nullptr, 0};
+    case Storage::Pooled8: return ZeTextRef{NarrowData(), nullptr, m_length};
+    case Storage::Inline16: return ZeTextRef{nullptr, m_payload.wide, m_length};
+    case Storage::Wide: return WideText().Ref();
+    default: return ZeTextRef{ze::detail::kEmptyLiteral, nullptr, 0};
     }
 }
 
@@ -560,23 +542,16 @@ ZeVariant::ZeVariant(const ZeVariant& other)
 {
     switch (m_storage)
     {
-    case Storage::Shared8:
-        m_payload.shared->references.fetch_add(1, std::memory_order_relaxed);
-        break;
-    case Storage::Pooled8:
-        m_payload.pooled.block->references.fetch_add(1, std::memory_order_relaxed);
-        break;
-    case Storage::Wide:
-        new (m_payload.wideText) ZeStringT<4>(other.WideText());
-        break;
+    case Storage::Shared8: m_payload.shared->references.fetch_add(1, std::memory_order_relaxed); break;
+    case Storage::Pooled8: m_payload.pooled.block->references.fetch_add(1, std::memory_order_relaxed); break;
+    case Storage::Wide: new (m_payload.wideText) ZeStringT<4>(other.WideText()); break;
     case Storage::Buffer:
     {
         const ZeMemoryBlock* source = other.m_payload.block;
         m_payload.block = source ? CopyBlock(source->GetData(), source->GetSize()).release() : nullptr;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -608,16 +583,13 @@ bool ZeVariant::ToBool() const
     case ZeVariantType::Int64:
     case ZeVariantType::Int32:
     case ZeVariantType::Int16:
-    case ZeVariantType::Int8:
-        return ToInt64() != 0;
+    case ZeVariantType::Int8: return ToInt64() != 0;
     case ZeVariantType::Float:
-    case ZeVariantType::Double:
-        return std::fabs(ToDouble()) >= kEpsilon;
+    case ZeVariantType::Double: return std::fabs(ToDouble()) >= kEpsilon;
     case ZeVariantType::Text:
         // Read in 32 bits, as ToInt reads it.
         return static_cast<int32_t>(TextInteger(GetTextRef())) != 0;
-    case ZeVariantType::Buffer:
-        break;
+    case ZeVariantType::Buffer: break;
     }
     return false;
 }
@@ -634,15 +606,11 @@ int32_t ZeVariant::ToInt() const
     case ZeVariantType::Int64:
     case ZeVariantType::Int32:
     case ZeVariantType::Int16:
-    case ZeVariantType::Int8:
-        return static_cast<int32_t>(ToInt64());
+    case ZeVariantType::Int8: return static_cast<int32_t>(ToInt64());
     case ZeVariantType::Float:
-    case ZeVariantType::Double:
-        return RoundToInt32(ToDouble());
-    case ZeVariantType::Text:
-        return static_cast<int32_t>(TextInteger(GetTextRef()));
-    case ZeVariantType::Buffer:
-        break;
+    case ZeVariantType::Double: return RoundToInt32(ToDouble());
+    case ZeVariantType::Text: return static_cast<int32_t>(TextInteger(GetTextRef()));
+    case ZeVariantType::Buffer: break;
     }
     return 0;
 }
@@ -652,22 +620,16 @@ int64_t ZeVariant::ToInt64() const
     const uint64_t bits = m_payload.bits;
     switch (GetType())
     {
-    case ZeVariantType::Int64:
-        return static_cast<int64_t>(bits);
-    case ZeVariantType::Int32:
-        return static_cast<int32_t>(static_cast<uint32_t>(bits));
-    case ZeVariantType::Int16:
-        return static_cast<int16_t>(static_cast<uint16_t>(bits));
-    case ZeVariantType::Int8:
-        return static_cast<int8_t>(static_cast<uint8_t>(bits));
+    case ZeVariantType::Int64: return static_cast<int64_t>(bits);
+    case ZeVariantType::Int32: return static_cast<int32_t>(static_cast<uint32_t>(bits));
+    case ZeVariantType::Int16: return static_cast<int16_t>(static_cast<uint16_t>(bits));
+    case ZeVariantType::Int8: return static_cast<int8_t>(static_cast<uint8_t>(bits));
     case ZeVariantType::Float:
     case ZeVariantType::Double:
         // Through the 32-bit rounding, as the other integer conversions: 3e9 gives -2147483648.
         return RoundToInt32(ToDouble());
-    case ZeVariantType::Text:
-        return TextInteger(GetTextRef());
-    case ZeVariantType::Buffer:
-        break;
+    case ZeVariantType::Text: return TextInteger(GetTextRef());
+    case ZeVariantType::Buffer: break;
     }
     return 0;
 }
@@ -686,12 +648,9 @@ double ZeVariant::ToDouble() const
     case ZeVariantType::Int64:
     case ZeVariantType::Int32:
     case ZeVariantType::Int16:
-    case ZeVariantType::Int8:
-        return static_cast<double>(ToInt64());
-    case ZeVariantType::Float:
-        return std::bit_cast<float>(static_cast<uint32_t>(m_payload.bits));
-    case ZeVariantType::Double:
-        return std::bit_cast<double>(m_payload.bits);
+    case ZeVariantType::Int8: return static_cast<double>(ToInt64());
+    case ZeVariantType::Float: return std::bit_cast<float>(static_cast<uint32_t>(m_payload.bits));
+    case ZeVariantType::Double: return std::bit_cast<double>(m_payload.bits);
     case ZeVariantType::Text:
     {
         if (m_storage == Storage::Wide)
@@ -707,8 +666,7 @@ double ZeVariant::ToDouble() const
             return value;
         return ze::detail::ReadNumberInFull(narrow);
     }
-    case ZeVariantType::Buffer:
-        break;
+    case ZeVariantType::Buffer: break;
     }
     return 0.0;
 }
@@ -720,23 +678,16 @@ ZeString ZeVariant::ToString() const
     case ZeVariantType::Int64:
     case ZeVariantType::Int32:
     case ZeVariantType::Int16:
-    case ZeVariantType::Int8:
-        return ZeString::FromInteger(ToInt64(), 10, 0);
-    case ZeVariantType::Float:
-        return ZeString::FromDouble(ToDouble(), 6);
-    case ZeVariantType::Double:
-        return ZeString::FromDouble(ToDouble(), 12);
+    case ZeVariantType::Int8: return ZeString::FromInteger(ToInt64(), 10, 0);
+    case ZeVariantType::Float: return ZeString::FromDouble(ToDouble(), 6);
+    case ZeVariantType::Double: return ZeString::FromDouble(ToDouble(), 12);
     case ZeVariantType::Text:
         switch (m_storage)
         {
-        case Storage::Literal:
-            return ZeString::Borrow(m_payload.literal);
-        case Storage::Inline16:
-            return ZeString::FromUTF16(m_payload.wide, m_length);
-        case Storage::Wide:
-            return ZeString(WideText());
-        default:
-            return ZeString::FromLatin1(NarrowData(), m_length);
+        case Storage::Literal: return ZeString::Borrow(m_payload.literal);
+        case Storage::Inline16: return ZeString::FromUTF16(m_payload.wide, m_length);
+        case Storage::Wide: return ZeString(WideText());
+        default: return ZeString::FromLatin1(NarrowData(), m_length);
         }
     case ZeVariantType::Buffer:
     {
@@ -777,12 +728,9 @@ int32_t ZeVariant::Compare(const ZeVariant& other) const noexcept
                 return a < b ? -1 : (a == b ? 0 : 1);
             }
             case ZeVariantType::Int16:
-            case ZeVariantType::Int8:
-                return static_cast<int32_t>(ToInt64() - other.ToInt64());
-            case ZeVariantType::Float:
-                return CompareReals(static_cast<double>(ToFloat() - other.ToFloat()));
-            case ZeVariantType::Double:
-                return CompareReals(ToDouble() - other.ToDouble());
+            case ZeVariantType::Int8: return static_cast<int32_t>(ToInt64() - other.ToInt64());
+            case ZeVariantType::Float: return CompareReals(static_cast<double>(ToFloat() - other.ToFloat()));
+            case ZeVariantType::Double: return CompareReals(ToDouble() - other.ToDouble());
             case ZeVariantType::Text:
                 return ze::detail::CompareRange(GetTextRef(), 0, other.GetTextRef(), 0, INT32_MAX);
             case ZeVariantType::Buffer:
@@ -988,10 +936,8 @@ size_t ZeVariant::WriteBinaryInto(uint8_t* out, size_t room) const noexcept
             return PutTagged(out, room, '4', static_cast<int32_t>(v));
         return PutTagged(out, room, '8', v);
     }
-    case ZeVariantType::Float:
-        return PutTagged(out, room, 'f', static_cast<uint32_t>(m_payload.bits));
-    case ZeVariantType::Double:
-        return PutTagged(out, room, 'd', m_payload.bits);
+    case ZeVariantType::Float: return PutTagged(out, room, 'f', static_cast<uint32_t>(m_payload.bits));
+    case ZeVariantType::Double: return PutTagged(out, room, 'd', m_payload.bits);
     case ZeVariantType::Text:
     {
         // "s", the characters as bytes and a zero.
@@ -1007,8 +953,7 @@ size_t ZeVariant::WriteBinaryInto(uint8_t* out, size_t room) const noexcept
         out[length + 1] = 0;
         return length + 2;
     }
-    case ZeVariantType::Buffer:
-        break;
+    case ZeVariantType::Buffer: break;
     }
     return 0;
 }
@@ -1179,7 +1124,6 @@ int64_t ZeVariant::ReadBinary(const ZeMemoryBlock& data, int64_t position)
         m_compressed = (tag == 'z' || tag == 'Z') ? 1 : 0;
         return position + 1 + countBytes + n;
     }
-    default:
-        throw ZeException(ZeString(), "Unknown variant type.", ZeErrorCode::InvalidContent);
+    default: throw ZeException(ZeString(), "Unknown variant type.", ZeErrorCode::InvalidContent);
     }
 }

@@ -3,9 +3,9 @@
 
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
-#include "core/threads/ZeLock.h"
 #include "core/ZeModule.h"
 #include "core/ZeModuleRegistry.h"
+#include "core/threads/ZeLock.h"
 #include "platform/ZeCrashGuard.h"
 #include "platform/ZeProcess.h"
 

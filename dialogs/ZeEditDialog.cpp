@@ -50,8 +50,7 @@ bool PresetNameDialog(ZeControl* parent, const ZeString& title, ZeString& name, 
 // [SECTION] Construction
 
 ZeEditDialog::ZeEditDialog(ZeControl* owner, const ZeString& windowId, const ZeString& title, const ZeString& text,
-                           bool withCancel, const ZeCharacterFilter* filter, bool password, int32_t kind,
-                           bool readOnly)
+                           bool withCancel, const ZeCharacterFilter* filter, bool password, int32_t kind, bool readOnly)
     : ZeControl(ze::detail::DialogRootFor(owner), windowId)
 {
     if (owner)

@@ -120,8 +120,8 @@ ZeEditDialog* EditDialogNonBlocking(ZeControl* owner, const ZeString& title, con
                                     F handler, bool withCancel = true, const ZeCharacterFilter* filter = nullptr,
                                     bool password = false)
 {
-    ZeEditDialog* dialog = ZeEditDialog::OpenNonBlocking(owner, ZeString::Borrow("EditDialog"), title, text,
-                                                         withCancel, filter, password, ZeEditDialog::OneLine);
+    ZeEditDialog* dialog = ZeEditDialog::OpenNonBlocking(owner, ZeString::Borrow("EditDialog"), title, text, withCancel,
+                                                         filter, password, ZeEditDialog::OneLine);
     dialog->accepted.AddHandler(receiver, handler);
     dialog->ShowNonBlocking();
     return dialog;
@@ -129,8 +129,8 @@ ZeEditDialog* EditDialogNonBlocking(ZeControl* owner, const ZeString& title, con
 
 /// The non-blocking multi-line dialog ("EditDialogMultiLine").
 template <class R, class F>
-ZeEditDialog* EditDialogMultiLineNonBlocking(ZeControl* owner, const ZeString& title, const ZeString& text,
-                                             R* receiver, F handler, bool withCancel = true,
+ZeEditDialog* EditDialogMultiLineNonBlocking(ZeControl* owner, const ZeString& title, const ZeString& text, R* receiver,
+                                             F handler, bool withCancel = true,
                                              const ZeCharacterFilter* filter = nullptr, bool password = false)
 {
     ZeEditDialog* dialog = ZeEditDialog::OpenNonBlocking(owner, ZeString::Borrow("EditDialogMultiLine"), title, text,

@@ -6,9 +6,9 @@
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/windowing/ZeGlobalSettings.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 
 #include <memory>
@@ -118,7 +118,8 @@ bool ApplyGPUSettingsChoice(ZeControl* parent, int32_t chosenMode, int32_t fpsBe
     if (settings.fps != fpsBefore)
     {
         SaveGlobalSettings();
-        ShowInformationBox(parent, ZeContentPtr(ZeString("Frames per second have been updated. Please restart your host."), 24),
+        ShowInformationBox(parent,
+                           ZeContentPtr(ZeString("Frames per second have been updated. Please restart your host."), 24),
                            ZeString());
         return true;
     }

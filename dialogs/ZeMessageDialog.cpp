@@ -175,12 +175,9 @@ ZePresetAnswer PresetYesNoIgnore(ZeControl* window, const ZeString& text)
 {
     switch (AskQuestionYesNoIgnore(window, ZeContentPtr(text, 8), 1, ZeString()))
     {
-    case 1:
-        return ZePresetAnswer::Yes;
-    case -1:
-        return ZePresetAnswer::Ignore;
-    default:
-        return ZePresetAnswer::No;
+    case 1: return ZePresetAnswer::Yes;
+    case -1: return ZePresetAnswer::Ignore;
+    default: return ZePresetAnswer::No;
     }
 }
 
@@ -351,10 +348,8 @@ int32_t AskQuestionYesNoIgnore(ZeControl* owner, const ZeContentPtr& message, in
     spec.escapeCloses = false;
     switch (RunBox(owner, message, title, spec))
     {
-    case 3:
-        return 1;
-    case 1:
-        return -1;
+    case 3: return 1;
+    case 1: return -1;
     default:
         // "No", and a close by the window manager: the caller aborts and rewrites nothing.
         return 0;

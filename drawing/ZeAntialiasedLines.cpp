@@ -1,8 +1,8 @@
 // The anti-aliased integer line and the splat line and polyline.
 #include "drawing/ZeAntialiasedLines.h"
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeRect.h"
+#include "core/containers/ZeArray.h"
 #include "graphics/ZeBitmap.h"
 
 #include <algorithm>

@@ -472,8 +472,7 @@ void ZeContent::PaintImage(ZeDrawer& drawer, ZeRect rect, ZeImage& image, uint8_
                                 BlendMode::AlphaBlend, -1, -1);
 }
 
-void ZeContent::Paint(const ZeContentPtr& handle, ZeDrawer& drawer, ZeRect r, int32_t alignmentOverride,
-                      uint8_t alpha)
+void ZeContent::Paint(const ZeContentPtr& handle, ZeDrawer& drawer, ZeRect r, int32_t alignmentOverride, uint8_t alpha)
 {
     const int32_t bx = GetBorderX(drawer);
     const int32_t by = GetBorderY(drawer);
@@ -579,8 +578,7 @@ void ZeContent::Paint(const ZeContentPtr& handle, ZeDrawer& drawer, ZeRect r, in
             textRect = {r.x1, r.y1 + s + p.y, r.x2, r.y2};
             pictureRect = {r.x1, r.y1, r.x2, r.y1 + p.y - 1};
             break;
-        default:
-            return;
+        default: return;
         }
         if (font != nullptr)
             drawer.AlignedTextOut(*font, textRect, handle.GetDisplayText(), textFlags, color, BlendMode::AlphaBlend);
@@ -615,9 +613,9 @@ void ZeContent::Load(const ZeXMLElement& element)
         fontIndex = Keyword(*v, kZeStdFontNames, 0);
     if (const ZeString* v = Attribute(element, "alignment"))
     {
-        static const char* const kNames[] = {"center,center", "left,center", "right,center", "", "center,top",
-                                             "left,top",      "right,top",   "",             "center,bottom",
-                                             "left,bottom",   "right,bottom"};
+        static const char* const kNames[] = {"center,center", "left,center", "right,center", "",
+                                             "center,top",    "left,top",    "right,top",    "",
+                                             "center,bottom", "left,bottom", "right,bottom"};
         alignment = 0;
         for (uint8_t i = 0; i < 11; ++i)
             if (kNames[i][0] != 0 && v->EqualsNoCase(ZeString::FromUTF8(kNames[i])))
@@ -736,16 +734,11 @@ ZeImage* ZeContentPtr::GetPicture(ZeDrawer& drawer) const
     switch (content.pictureKind)
     {
     case 0:
-    case 1:
-        return content.picture;
-    case 2:
-        return drawer.GetStdIcon(content.pictureIndex);
-    case 3:
-        return drawer.GetStdBitmap(content.pictureIndex);
-    case 4:
-        return content.pictureCallback ? content.pictureCallback(*this, drawer) : nullptr;
-    default:
-        return nullptr;
+    case 1: return content.picture;
+    case 2: return drawer.GetStdIcon(content.pictureIndex);
+    case 3: return drawer.GetStdBitmap(content.pictureIndex);
+    case 4: return content.pictureCallback ? content.pictureCallback(*this, drawer) : nullptr;
+    default: return nullptr;
     }
 }
 

@@ -9,7 +9,6 @@
 #include "platform/ZeSdlGL.h"
 
 #include <GL/glew.h>
-
 #include <cmath>
 #include <string>
 
@@ -77,30 +76,21 @@ bool ZeDrawerOpenGL::CreateContext(uint32_t windowId)
         std::string reason;
         switch (ZeSdlGL::CreateShareContext(reason))
         {
-        case ZeSdlGL::kShareDone:
-            break;
-        case ZeSdlGL::kShareLibrary:
-            throw ContextError("Error opening OpenGL library. ", reason);
+        case ZeSdlGL::kShareDone: break;
+        case ZeSdlGL::kShareLibrary: throw ContextError("Error opening OpenGL library. ", reason);
         case ZeSdlGL::kShareWindow:
             throw ZeException(ZeString(), ZeString::Borrow("Could not create temporary background window."));
-        case ZeSdlGL::kShareDrawable:
-            throw ContextError("Error creating global device context. ", reason);
-        case ZeSdlGL::kSharePixelFormat:
-            throw ContextError("Error retrieving OpenGL pixel format. ", reason);
-        case ZeSdlGL::kShareMakeCurrent:
-            throw ContextError("Error initializing global device context. ", reason);
-        default:
-            throw ContextError("Error creating global OpenGL context. ", reason);
+        case ZeSdlGL::kShareDrawable: throw ContextError("Error creating global device context. ", reason);
+        case ZeSdlGL::kSharePixelFormat: throw ContextError("Error retrieving OpenGL pixel format. ", reason);
+        case ZeSdlGL::kShareMakeCurrent: throw ContextError("Error initializing global device context. ", reason);
+        default: throw ContextError("Error creating global OpenGL context. ", reason);
         }
         void* context = nullptr;
         switch (ZeSdlGL::CreateContext(windowId, context, reason))
         {
-        case ZeSdlGL::kWindowDone:
-            break;
-        case ZeSdlGL::kWindowPixelFormat:
-            throw ContextError("Error initializing OpenGL pixel format. ", reason);
-        default:
-            throw ContextError("Error creating OpenGL context. ", reason);
+        case ZeSdlGL::kWindowDone: break;
+        case ZeSdlGL::kWindowPixelFormat: throw ContextError("Error initializing OpenGL pixel format. ", reason);
+        default: throw ContextError("Error creating OpenGL context. ", reason);
         }
         m_windowId = windowId;
         m_context = context;
@@ -457,8 +447,8 @@ void ZeDrawerOpenGL::ShutdownGlobal()
     while (!globals.textures.empty())
     {
         ZeOpenGLTexture* last = globals.textures.back();
-        ZeImage* owner = last->m_ownerBitmap ? static_cast<ZeImage*>(last->m_ownerBitmap)
-                                             : static_cast<ZeImage*>(last->m_ownerMask);
+        ZeImage* owner =
+            last->m_ownerBitmap ? static_cast<ZeImage*>(last->m_ownerBitmap) : static_cast<ZeImage*>(last->m_ownerMask);
         if (owner && owner->GetTexture())
         {
             // The owner's whole-image texture: deleting it deletes its region textures too.

@@ -6,9 +6,8 @@
 // [SECTION] Rectangles, arcs and circles
 // [SECTION] Triangles, polylines and polygons
 // [SECTION] Graphs and pixels
-#include "drawing/ZeDrawerOpenGL.h"
-
 #include "core/ZeException.h"
+#include "drawing/ZeDrawerOpenGL.h"
 #include "drawing/ZeOpenGLTexture.h"
 #include "drawing/kernels/ZeKernelMaskTarget.h"
 #include "drawing/kernels/ZePolyLineNormals.h"
@@ -18,7 +17,6 @@
 #include "graphics/fonts/ZeTextLayout.h"
 
 #include <GL/glew.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -90,21 +88,11 @@ bool ZeDrawerOpenGL::SetBlendFunc(BlendMode blend) noexcept
 {
     switch (blend)
     {
-    case BlendMode::Modulate:
-        glBlendFunc(GL_ZERO, GL_SRC_COLOR);
-        return true;
-    case BlendMode::Copy:
-        glBlendFunc(GL_ONE, GL_ZERO);
-        return true;
-    case BlendMode::Invert:
-        glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ZERO);
-        return true;
-    case BlendMode::Add:
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        return true;
-    case BlendMode::Subtract:
-        glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
-        return true;
+    case BlendMode::Modulate: glBlendFunc(GL_ZERO, GL_SRC_COLOR); return true;
+    case BlendMode::Copy: glBlendFunc(GL_ONE, GL_ZERO); return true;
+    case BlendMode::Invert: glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ZERO); return true;
+    case BlendMode::Add: glBlendFunc(GL_SRC_ALPHA, GL_ONE); return true;
+    case BlendMode::Subtract: glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR); return true;
     default:
         if (!IsDrawingBlendMode(static_cast<int32_t>(blend)))
             return false;
@@ -193,8 +181,7 @@ void ZeDrawerOpenGL::PatBlt(ZeRect dst, const ZeBitmap& source, ZeRect sourceRec
     PaintGLTexture(ToD(dst), ZeRect{0, 0, dst.x2 - dst.x1, dst.y2 - dst.y1}, texture, blend, true, true);
 }
 
-void ZeDrawerOpenGL::BitBlt(ZeRect dst, const ZeBitmap& source, ZePoint sourcePosition, uint8_t alpha,
-                            BlendMode blend)
+void ZeDrawerOpenGL::BitBlt(ZeRect dst, const ZeBitmap& source, ZePoint sourcePosition, uint8_t alpha, BlendMode blend)
 {
     if (!m_inFrame || source.IsEmpty())
         return;
@@ -237,8 +224,7 @@ void ZeDrawerOpenGL::StretchBlt(ZeRect dst, const ZeBitmap& source, ZeRect sourc
     PaintGLTexture(ToD(dst), sourceRect, texture, blend, true, false);
 }
 
-void ZeDrawerOpenGL::StretchBlt(ZeRectD dst, const ZeBitmap& source, ZeRect sourceRect, uint8_t alpha,
-                                BlendMode blend)
+void ZeDrawerOpenGL::StretchBlt(ZeRectD dst, const ZeBitmap& source, ZeRect sourceRect, uint8_t alpha, BlendMode blend)
 {
     if (!m_inFrame || !(dst.x2 > dst.x1) || !(dst.y2 > dst.y1))
         return;
@@ -247,26 +233,22 @@ void ZeDrawerOpenGL::StretchBlt(ZeRectD dst, const ZeBitmap& source, ZeRect sour
     PaintGLTexture(dst, sourceRect, texture, blend, false, false);
 }
 
-void ZeDrawerOpenGL::StretchBltH(ZeRect dst, const ZeBitmap& source, ZeRect sourceRect, uint8_t alpha,
-                                 BlendMode blend)
+void ZeDrawerOpenGL::StretchBltH(ZeRect dst, const ZeBitmap& source, ZeRect sourceRect, uint8_t alpha, BlendMode blend)
 {
     if (!m_inFrame || dst.IsEmpty())
         return;
     glColor4ub(255, 255, 255, alpha);
     ZeOpenGLTexture* texture = ZeOpenGLTexture::Get(Cached(source), sourceRect, true);
-    PaintGLTexture(ToD(dst), ZeRect{0, 0, sourceRect.x2 - sourceRect.x1, dst.y2 - dst.y1}, texture, blend, true,
-                   true);
+    PaintGLTexture(ToD(dst), ZeRect{0, 0, sourceRect.x2 - sourceRect.x1, dst.y2 - dst.y1}, texture, blend, true, true);
 }
 
-void ZeDrawerOpenGL::StretchBltV(ZeRect dst, const ZeBitmap& source, ZeRect sourceRect, uint8_t alpha,
-                                 BlendMode blend)
+void ZeDrawerOpenGL::StretchBltV(ZeRect dst, const ZeBitmap& source, ZeRect sourceRect, uint8_t alpha, BlendMode blend)
 {
     if (!m_inFrame || dst.IsEmpty())
         return;
     glColor4ub(255, 255, 255, alpha);
     ZeOpenGLTexture* texture = ZeOpenGLTexture::Get(Cached(source), sourceRect, true);
-    PaintGLTexture(ToD(dst), ZeRect{0, 0, dst.x2 - dst.x1, sourceRect.y2 - sourceRect.y1}, texture, blend, true,
-                   true);
+    PaintGLTexture(ToD(dst), ZeRect{0, 0, dst.x2 - dst.x1, sourceRect.y2 - sourceRect.y1}, texture, blend, true, true);
 }
 
 void ZeDrawerOpenGL::RotatedBlt(ZeRect dst, const ZeBitmap& source, ZeRect sourceRect, float angle, uint8_t alpha,
@@ -333,7 +315,8 @@ void ZeDrawerOpenGL::StretchBltArc(ZeRect dst, const ZeBitmap& source, ZeRect so
     const double H = dst.y2 - dst.y1;
     auto octant = [](double t) { return std::clamp(static_cast<int32_t>(std::floor(t * 4.0 / kPi)), 0, 7); };
     auto sign = [](double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); };
-    auto boundary = [&](double t) {
+    auto boundary = [&](double t)
+    {
         const double s = std::sin(t);
         const double k = std::cos(t);
         const double m = std::max({std::fabs(s), std::fabs(k), 1e-10});
@@ -395,8 +378,8 @@ void ZeDrawerOpenGL::StretchBltArc(ZeRect dst, const ZeBitmap& source, ZeRect so
 
 // [SECTION] Text and lines
 
-void ZeDrawerOpenGL::AlignedTextOutDirect(ZeFont& font, ZeRect rect, const ZeString& text, uint8_t flags,
-                                          ZeColor color, BlendMode blend)
+void ZeDrawerOpenGL::AlignedTextOutDirect(ZeFont& font, ZeRect rect, const ZeString& text, uint8_t flags, ZeColor color,
+                                          BlendMode blend)
 {
     if (!m_inFrame || !font.HasFace() || rect.IsEmpty())
         return;
@@ -668,7 +651,8 @@ void ZeDrawerOpenGL::FillCircle(ZePoint centre, int32_t radius, ZeColor color, B
     std::vector<double> ring;
     ring.reserve(static_cast<size_t>(8 * r + 8));
     const double ri = r - 0.5;
-    auto add = [&](double x, double y) {
+    auto add = [&](double x, double y)
+    {
         ring.push_back(x);
         ring.push_back(y);
     };
@@ -707,7 +691,8 @@ void ZeDrawerOpenGL::FillTriangle(ZePoint p1, ZePoint p2, ZePoint p3, ZeColor co
 {
     if (!Prologue(color, blend))
         return;
-    auto unit = [](ZePoint a, ZePoint b, double& x, double& y) {
+    auto unit = [](ZePoint a, ZePoint b, double& x, double& y)
+    {
         x = b.x - a.x;
         y = b.y - a.y;
         const double len = std::sqrt(x * x + y * y);
@@ -832,7 +817,8 @@ void ZeDrawerOpenGL::PaintHorizontalPolyLine(const ZeArray<ZePointD>& points, Ze
     if (points[1].x == points[0].x + 1)
     {
         // One point per pixel column: steep parts are widened so the band has no gaps.
-        auto widen = [&](int32_t into, int32_t from) {
+        auto widen = [&](int32_t into, int32_t from)
+        {
             top[static_cast<size_t>(into)] = std::min(top[static_cast<size_t>(into)], top[static_cast<size_t>(from)]);
             bottom[static_cast<size_t>(into)] =
                 std::max(bottom[static_cast<size_t>(into)], bottom[static_cast<size_t>(from)]);

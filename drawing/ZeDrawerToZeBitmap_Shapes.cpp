@@ -1,6 +1,6 @@
 // ZeDrawerToZeBitmap: lines and paths, rectangles, round shapes, polygons, graphs and single pixels.
-#include "core/containers/ZeArray.h"
 #include "core/ZeException.h"
+#include "core/containers/ZeArray.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "drawing/ZeDrawer_Internal.h"
 #include "drawing/kernels/ZeBitmapBlender.h"

@@ -1,7 +1,7 @@
 // ZeDrawer: the operations written once on the slots (shadowed text, nine-part and fitted images, tilings,
 // gradients and shaped rectangles).
-#include "core/containers/ZeArray.h"
 #include "core/ZeException.h"
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawer_Internal.h"
@@ -135,20 +135,11 @@ void ZeDrawer::PaintImageLayout(ZeRect destination, const ZeBitmap& source, ZeRe
         return;
     switch (layout)
     {
-    case 0:
-        StretchBlt(destination, source, sourceRect, alpha, blend);
-        break;
-    case 1:
-        StretchBltV(destination, source, sourceRect, alpha, blend);
-        break;
-    case 2:
-        StretchBltH(destination, source, sourceRect, alpha, blend);
-        break;
-    case 3:
-        PatBlt(destination, source, sourceRect, alpha, blend);
-        break;
-    default:
-        throw ZeException(ZeString(), ZeString("Invalid bitmap layout flags specified for processing."));
+    case 0: StretchBlt(destination, source, sourceRect, alpha, blend); break;
+    case 1: StretchBltV(destination, source, sourceRect, alpha, blend); break;
+    case 2: StretchBltH(destination, source, sourceRect, alpha, blend); break;
+    case 3: PatBlt(destination, source, sourceRect, alpha, blend); break;
+    default: throw ZeException(ZeString(), ZeString("Invalid bitmap layout flags specified for processing."));
     }
 }
 
@@ -406,32 +397,15 @@ void ZeDrawer::FillRectangleGradientStyle(ZeRect rect, ZeColor a, ZeColor b, int
 {
     switch (style)
     {
-    case 0:
-        FillRectangleGradient(rect, a, b, 2, blend);
-        break;
-    case 1:
-        FillRectangleGradient(rect, b, a, 2, blend);
-        break;
-    case 2:
-        FillRectangleMirroredGradient(rect, a, b, 2, blend);
-        break;
-    case 3:
-        FillRectangleMirroredGradient(rect, b, a, 2, blend);
-        break;
-    case 4:
-        FillRectangleGradient(rect, a, b, 1, blend);
-        break;
-    case 5:
-        FillRectangleGradient(rect, b, a, 1, blend);
-        break;
-    case 6:
-        FillRectangleMirroredGradient(rect, a, b, 1, blend);
-        break;
-    case 7:
-        FillRectangleMirroredGradient(rect, b, a, 1, blend);
-        break;
-    default:
-        break;
+    case 0: FillRectangleGradient(rect, a, b, 2, blend); break;
+    case 1: FillRectangleGradient(rect, b, a, 2, blend); break;
+    case 2: FillRectangleMirroredGradient(rect, a, b, 2, blend); break;
+    case 3: FillRectangleMirroredGradient(rect, b, a, 2, blend); break;
+    case 4: FillRectangleGradient(rect, a, b, 1, blend); break;
+    case 5: FillRectangleGradient(rect, b, a, 1, blend); break;
+    case 6: FillRectangleMirroredGradient(rect, a, b, 1, blend); break;
+    case 7: FillRectangleMirroredGradient(rect, b, a, 1, blend); break;
+    default: break;
     }
 }
 

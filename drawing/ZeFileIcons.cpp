@@ -1,10 +1,10 @@
 // ZeFileIcons: the folder and page shapes of the built-in file pictures, drawn with the kernels.
 #include "drawing/ZeFileIcons.h"
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeAssert.h"
 #include "core/ZeColor.h"
 #include "core/ZeRect.h"
+#include "core/containers/ZeArray.h"
 #include "drawing/kernels/ZeBitmapBlender.h"
 #include "graphics/ZeBitmap.h"
 
@@ -162,30 +162,15 @@ void ZeFileIcons::Paint(ZeFileIconKind kind, ZeBitmap& bitmap)
         PaintPage(target);
     switch (kind)
     {
-    case ZeFileIconKind::ProfileFolder:
-        PaintProfileEmblem(target);
-        break;
-    case ZeFileIconKind::DocumentsFolder:
-        PaintDocumentsEmblem(target);
-        break;
-    case ZeFileIconKind::DownloadsFolder:
-        PaintDownloadsEmblem(target);
-        break;
-    case ZeFileIconKind::DesktopFolder:
-        PaintDesktopEmblem(target);
-        break;
-    case ZeFileIconKind::AudioFile:
-        PaintAudioEmblem(target);
-        break;
-    case ZeFileIconKind::ImageFile:
-        PaintImageEmblem(target);
-        break;
-    case ZeFileIconKind::TextFile:
-        PaintTextEmblem(target);
-        break;
+    case ZeFileIconKind::ProfileFolder: PaintProfileEmblem(target); break;
+    case ZeFileIconKind::DocumentsFolder: PaintDocumentsEmblem(target); break;
+    case ZeFileIconKind::DownloadsFolder: PaintDownloadsEmblem(target); break;
+    case ZeFileIconKind::DesktopFolder: PaintDesktopEmblem(target); break;
+    case ZeFileIconKind::AudioFile: PaintAudioEmblem(target); break;
+    case ZeFileIconKind::ImageFile: PaintImageEmblem(target); break;
+    case ZeFileIconKind::TextFile: PaintTextEmblem(target); break;
     case ZeFileIconKind::Folder:
-    case ZeFileIconKind::File:
-        break;
+    case ZeFileIconKind::File: break;
     }
     bitmap.SetResolution(kResolution);
     bitmap.SetModified();

@@ -9,7 +9,6 @@
 
 #include <GL/glew.h>
 #include <GL/glu.h>
-
 #include <algorithm>
 #include <cstring>
 #include <tuple>
@@ -152,9 +151,8 @@ ZeOpenGLTexture* ZeOpenGLTexture::Get(ZeBitmap& bitmap, ZeRect& source, bool rep
         return nullptr;
     auto& regions = whole->m_regions;
     auto it = std::lower_bound(regions.begin(), regions.end(), region,
-                               [](const std::unique_ptr<ZeOpenGLTexture>& t, const ZeRect& r) {
-                                   return RegionLess(t->m_region, r);
-                               });
+                               [](const std::unique_ptr<ZeOpenGLTexture>& t, const ZeRect& r)
+                               { return RegionLess(t->m_region, r); });
     ZeOpenGLTexture* texture = nullptr;
     if (it != regions.end() && SameRect((*it)->m_region, region))
     {

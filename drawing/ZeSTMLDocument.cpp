@@ -380,8 +380,8 @@ void ZeSTMLItem::DumpItem(std::string& out) const
 {
     static const char* const kH[] = {"left", "center", "right"};
     static const char* const kV[] = {"top", "center", "bottom"};
-    out += " w=" + SizeText(widthRequest) + " h=" + SizeText(heightRequest) + " align=" +
-           kH[std::clamp(horizontalAlign, 0, 2)] + " valign=" + kV[std::clamp(verticalAlign, 0, 2)];
+    out += " w=" + SizeText(widthRequest) + " h=" + SizeText(heightRequest) +
+           " align=" + kH[std::clamp(horizontalAlign, 0, 2)] + " valign=" + kV[std::clamp(verticalAlign, 0, 2)];
 }
 
 void ZeSTMLImage::Dump(std::string& out, int32_t depth) const
@@ -414,8 +414,8 @@ void ZeSTMLRectangle::Dump(std::string& out, int32_t depth) const
 void ZeSTMLIndicator::Dump(std::string& out, int32_t depth) const
 {
     Indent(out, depth);
-    out += "indicator fill=" + Hex(fill) + " border=" + Hex(borderColor) + " value=" +
-           Utf8(ZeString::FromDouble(value, 10)) + " min=" + Utf8(ZeString::FromDouble(minimum, 10)) +
+    out += "indicator fill=" + Hex(fill) + " border=" + Hex(borderColor) +
+           " value=" + Utf8(ZeString::FromDouble(value, 10)) + " min=" + Utf8(ZeString::FromDouble(minimum, 10)) +
            " max=" + Utf8(ZeString::FromDouble(maximum, 10)) + " middle=" + Utf8(ZeString::FromDouble(middle, 10));
     DumpItem(out);
     out += '\n';

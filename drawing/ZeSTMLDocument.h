@@ -97,8 +97,7 @@ public:
 
     /// Paints the background attributes (with n nested outlines of the given alpha) and answers the
     /// inverted flag for the contents; rect shrinks by the outlines.
-    bool PaintBackground(ZeSTMLPaintContext& context, ZeRect& rect, bool inverted, int32_t border,
-                         uint8_t borderAlpha);
+    bool PaintBackground(ZeSTMLPaintContext& context, ZeRect& rect, bool inverted, int32_t border, uint8_t borderAlpha);
     /// The children stacked from the top of rect.
     void PaintChildren(ZeSTMLPaintContext& context, ZeRect rect, bool inverted);
 
@@ -202,7 +201,10 @@ public:
 private:
     ZeSTMLCell& CellAt(size_t index) const { return static_cast<ZeSTMLCell&>(*children[index]); }
     int32_t Inset(ZeDrawer& drawer) const;
-    bool HasFixedHeight() const noexcept { return (heightRequest.value != 0 && heightRequest.mode != 1) || heightRequest.mode == 2; }
+    bool HasFixedHeight() const noexcept
+    {
+        return (heightRequest.value != 0 && heightRequest.mode != 1) || heightRequest.mode == 2;
+    }
     int32_t FixedHeight(ZeDrawer& drawer) const;
 };
 

@@ -365,7 +365,8 @@ void ZeSTMLItem::Paint(ZeSTMLPaintContext& context, ZeRect r, bool inverted)
     };
     const int32_t x = place(r.x1, r.x2, w, horizontalAlign);
     const int32_t y = place(r.y1, r.y2, h, verticalAlign);
-    PaintContent(context, ZeRect{std::max(r.x1, x), std::max(r.y1, y), std::min(x + w - 1, r.x2), std::min(y + h - 1, r.y2)},
+    PaintContent(context,
+                 ZeRect{std::max(r.x1, x), std::max(r.y1, y), std::min(x + w - 1, r.x2), std::min(y + h - 1, r.y2)},
                  inverted);
 }
 
@@ -423,8 +424,8 @@ void ZeSTMLLine::PaintContent(ZeSTMLPaintContext& context, ZeRect r, bool invert
     if (inverted)
         c = Inverted(c);
     const int32_t top = (r.y1 + r.y2 - thickness + 1) / 2;
-    context.drawer->FillRectangle(ZeRect{r.x1 + horizontalMargin, top, r.x2 - horizontalMargin, top + thickness - 1},
-                                  c, kBlend);
+    context.drawer->FillRectangle(ZeRect{r.x1 + horizontalMargin, top, r.x2 - horizontalMargin, top + thickness - 1}, c,
+                                  kBlend);
 }
 
 void ZeSTMLRectangle::PaintContent(ZeSTMLPaintContext& context, ZeRect r, bool)
@@ -509,8 +510,8 @@ int32_t ZeSTMLParagraph::GetNaturalHeight(ZeSTMLPaintContext& context)
 {
     int32_t h = 0;
     for (const ZeSTMLRun& run : runs)
-        h = std::max(h, FontHeight(context.drawer->GetStyleFont(run.fontIndex == -1 ? context.defaultFont
-                                                                                    : run.fontIndex)));
+        h = std::max(
+            h, FontHeight(context.drawer->GetStyleFont(run.fontIndex == -1 ? context.defaultFont : run.fontIndex)));
     return h != 0 ? h : FirstFontHeight(context);
 }
 
@@ -636,9 +637,10 @@ int32_t ZeSTMLRow::MeasureFixedCells(ZeSTMLPaintContext& context)
     for (size_t k = 0; k < children.size(); ++k)
     {
         ZeSTMLCell& cell = CellAt(k);
-        const int32_t frame = static_cast<int32_t>(std::clamp<int64_t>(
-            2 * static_cast<int64_t>(drawer.ScaleX(cell.padding)) + 2 * static_cast<int64_t>(drawer.ScaleX(cell.border)),
-            -kMaxRequestPixels, kMaxRequestPixels));
+        const int32_t frame =
+            static_cast<int32_t>(std::clamp<int64_t>(2 * static_cast<int64_t>(drawer.ScaleX(cell.padding)) +
+                                                         2 * static_cast<int64_t>(drawer.ScaleX(cell.border)),
+                                                     -kMaxRequestPixels, kMaxRequestPixels));
         if (cell.autoSize != 0)
         {
             int32_t widest = 0;
@@ -723,8 +725,9 @@ int32_t ZeSTMLRow::GetHeightForWidth(ZeSTMLPaintContext& context, int32_t width,
         if (cell.autoSize != 0 || cell.widthRequest.mode != 1)
             wide += cell.laidOutWidth;
         else if (cell.widthRequest.value > 0)
-            percentNeed = std::max<int64_t>(percentNeed, (static_cast<int64_t>(cellWidest) * 100 +
-                                                          cell.widthRequest.value - 1) / cell.widthRequest.value);
+            percentNeed =
+                std::max<int64_t>(percentNeed, (static_cast<int64_t>(cellWidest) * 100 + cell.widthRequest.value - 1) /
+                                                   cell.widthRequest.value);
     }
     widest = static_cast<int32_t>(std::min<int64_t>(wide + percentNeed, INT32_MAX));
     return 2 * i + tallest;
@@ -739,11 +742,12 @@ int32_t ZeSTMLRow::GetMinimumWidth(ZeSTMLPaintContext& context)
     {
         ZeSTMLCell& cell = CellAt(k);
         if (cell.autoSize == 0 && cell.widthRequest.mode == 1 && cell.widthRequest.value > 0)
-            percentNeed = std::max<int64_t>(percentNeed, (static_cast<int64_t>(cell.GetMinimumWidth(context)) * 100 +
-                                                          cell.widthRequest.value - 1) / cell.widthRequest.value);
+            percentNeed = std::max<int64_t>(
+                percentNeed, (static_cast<int64_t>(cell.GetMinimumWidth(context)) * 100 + cell.widthRequest.value - 1) /
+                                 cell.widthRequest.value);
     }
-    const int64_t total = fixed + percentNeed + static_cast<int64_t>(cellSpacing) * std::max(n - 1, 0) +
-                          2 * Inset(*context.drawer);
+    const int64_t total =
+        fixed + percentNeed + static_cast<int64_t>(cellSpacing) * std::max(n - 1, 0) + 2 * Inset(*context.drawer);
     return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
 }
 

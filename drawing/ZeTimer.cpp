@@ -1,8 +1,8 @@
 // ZeTimer: the shared timer table and its dispatch.
 #include "drawing/ZeTimer.h"
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeAssert.h"
+#include "core/containers/ZeArray.h"
 
 #include <atomic>
 #include <mutex>

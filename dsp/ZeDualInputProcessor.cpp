@@ -75,8 +75,7 @@ void ZeDualInputProcessor::Setup(int32_t channelCount, double setupValue, int32_
             s.carrier = Window{};
             s.windowLength = 1;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     m_scratch.assign(static_cast<size_t>(channels) * kChunk, 0.0f);
@@ -208,8 +207,7 @@ void ZeDualInputProcessor::ProcessChunk(ChannelState& s, float* a, const float* 
             wet[i] = ReadDelayLinear(d.ring.data(), d.mask, d.position, 1.0 - s.zeroCrossingDelay);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

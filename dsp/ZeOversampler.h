@@ -2,8 +2,8 @@
 // FFT filter or a Butterworth cascade, and the smaller rate-change helpers of the same family.
 #pragma once
 
-#include "dsp/spectral/ZeFFTFilter.h"
 #include "dsp/filters/ZeBiquadCascade.h"
+#include "dsp/spectral/ZeFFTFilter.h"
 
 #include <algorithm>
 #include <cstdint>

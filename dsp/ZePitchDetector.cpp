@@ -269,17 +269,10 @@ void ZePitchDetector::Detect() noexcept
     int32_t c = -1;
     switch (m_mode)
     {
-    case Robust:
-        c = m_tracking ? FindPeakTracking(m_lowestBin, m_highestBin) : FindPeakHarmonic();
-        break;
-    case Spectrum:
-        c = FindPeakHarmonic();
-        break;
-    case LoudestFrequency:
-        c = ArgMax(m_magnitudes.data(), m_lowestBin, std::min(m_highestBin, n));
-        break;
-    default:
-        return;
+    case Robust: c = m_tracking ? FindPeakTracking(m_lowestBin, m_highestBin) : FindPeakHarmonic(); break;
+    case Spectrum: c = FindPeakHarmonic(); break;
+    case LoudestFrequency: c = ArgMax(m_magnitudes.data(), m_lowestBin, std::min(m_highestBin, n)); break;
+    default: return;
     }
     if (c < 1 || c >= n)
         return;
@@ -558,19 +551,20 @@ void ZePitchDetector::ShiftPass(double ratio, double gain, const double* envelop
     const double w = m_phaseAdvance;
     const double u = m_binWidth;
     const double v = m_binsPerHz;
-    const bool lowHandling =
-        m_pitchDetection && (m_keepLowPeaks || m_dropLowPeaks) && m_detectedPitch >= 0.0;
+    const bool lowHandling = m_pitchDetection && (m_keepLowPeaks || m_dropLowPeaks) && m_detectedPitch >= 0.0;
 
-    auto factor = [&](int32_t j, int32_t k) -> double {
+    auto factor = [&](int32_t j, int32_t k) -> double
+    {
         if (!envelopeFollow)
             return 1.0;
         const double c = *envelopeFollow;
-        const int32_t index = std::clamp(static_cast<int32_t>(std::trunc((j * (1.0 - c) + k * c) * envelopeScale)),
-                                         0, n - 1);
+        const int32_t index =
+            std::clamp(static_cast<int32_t>(std::trunc((j * (1.0 - c) + k * c) * envelopeScale)), 0, n - 1);
         const double q = static_cast<double>(m_envelope[index]) / static_cast<double>(m_envelope[j]);
         return std::isnan(q) ? 100.0 : std::min(q, 100.0);
     };
-    auto copyRegion = [&](int32_t sourceStart, int32_t sourceEnd, int32_t targetStart, double rotation) {
+    auto copyRegion = [&](int32_t sourceStart, int32_t sourceEnd, int32_t targetStart, double rotation)
+    {
         for (int32_t j = sourceStart; j < sourceEnd; ++j)
         {
             const int32_t k = targetStart + (j - sourceStart);

@@ -41,21 +41,14 @@ double BareShape(int32_t type, double u) noexcept
 {
     switch (type)
     {
-    case 0:
-        return std::sin(u);
+    case 0: return std::sin(u);
     case 1:
-    case 7:
-        return u - 0.15 * u * u - 0.15 * u * u * u;
-    case 2:
-        return 1 - (u - 1) * (u - 1);
-    case 3:
-        return u / (1 + u * u);
-    case 4:
-        return std::tanh(u);
-    case 5:
-        return u * (u * u + 27) / (9 * u * u + 27);
-    default:
-        return std::atan(u);
+    case 7: return u - 0.15 * u * u - 0.15 * u * u * u;
+    case 2: return 1 - (u - 1) * (u - 1);
+    case 3: return u / (1 + u * u);
+    case 4: return std::tanh(u);
+    case 5: return u * (u * u + 27) / (9 * u * u + 27);
+    default: return std::atan(u);
     }
 }
 
@@ -65,19 +58,14 @@ double Antiderivative(int32_t type, double v) noexcept
     const double w = std::abs(v);
     switch (type)
     {
-    case 0:
-        return w <= kFactors[0].knee ? 1 - std::cos(w) : w - 0.5707963267948966;
+    case 0: return w <= kFactors[0].knee ? 1 - std::cos(w) : w - 0.5707963267948966;
     case 1:
         return w <= kFactors[1].knee ? 0.5 * w * w - 0.05 * w * w * w - 0.0375 * w * w * w * w
                                      : 0.5516301979865517 + 0.7248232177119183 * (w - 1.1941918983186133);
-    case 2:
-        return w <= 1 ? w * w - w * w * w / 3 : w - 0.33333333333333326;
-    case 3:
-        return w <= 1 ? 0.5 * std::log(1 + w * w) : 0.5 * w - 0.5 + 0.34657359027997264;
-    case 4:
-        return w <= kPi ? std::log(std::cosh(w)) : 2.450311174258146 + 0.99627207622075 * (w - kPi);
-    case 5:
-        return w <= 3 ? (4.0 / 3.0) * std::log(9 * w * w + 27) + w * w / 18 - 4.394449155 : w - 0.651607518834374;
+    case 2: return w <= 1 ? w * w - w * w * w / 3 : w - 0.33333333333333326;
+    case 3: return w <= 1 ? 0.5 * std::log(1 + w * w) : 0.5 * w - 0.5 + 0.34657359027997264;
+    case 4: return w <= kPi ? std::log(std::cosh(w)) : 2.450311174258146 + 0.99627207622075 * (w - kPi);
+    case 5: return w <= 3 ? (4.0 / 3.0) * std::log(9 * w * w + 27) + w * w / 18 - 4.394449155 : w - 0.651607518834374;
     default:
         return w <= 2 * kPi ? w * std::atan(w) - 0.5 * std::log(1 + w * w)
                             : 7.0275373185492835 + 1.4129651365067377 * (w - 2 * kPi);
@@ -125,21 +113,14 @@ double PlainShape(const ZeSaturator& s, double m) noexcept
 {
     switch (s.type)
     {
-    case 0:
-        return CoreShape<0>(s, m);
+    case 0: return CoreShape<0>(s, m);
     case 1:
-    case 7:
-        return CoreShape<1>(s, m);
-    case 2:
-        return CoreShape<2>(s, m);
-    case 3:
-        return CoreShape<3>(s, m);
-    case 4:
-        return CoreShape<4>(s, m);
-    case 5:
-        return CoreShape<5>(s, m);
-    default:
-        return CoreShape<6>(s, m);
+    case 7: return CoreShape<1>(s, m);
+    case 2: return CoreShape<2>(s, m);
+    case 3: return CoreShape<3>(s, m);
+    case 4: return CoreShape<4>(s, m);
+    case 5: return CoreShape<5>(s, m);
+    default: return CoreShape<6>(s, m);
     }
 }
 

@@ -2,9 +2,9 @@
 // from the channel mean, to the even channels and subtract it from the odd ones.
 #pragma once
 
-#include "dsp/filters/ZeBiquad.h"
-#include "dsp/delays/ZeSampleDelay.h"
 #include "dsp/ZeSaturator.h"
+#include "dsp/delays/ZeSampleDelay.h"
+#include "dsp/filters/ZeBiquad.h"
 
 #include <cstdint>
 

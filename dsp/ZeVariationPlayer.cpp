@@ -2,8 +2,8 @@
 #include "dsp/ZeVariationPlayer.h"
 
 #include "dsp/ZeArrayResampling.h"
-#include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/ZeGainRamps.h"
+#include "dsp/envelopes/ZeEnvelope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,13 +93,10 @@ double ZeVariationPlayer::NextPitch() noexcept
     switch (mode)
     {
     case 1:
-    case 4:
-        return candidates[Draw() % static_cast<uint32_t>(count)];
+    case 4: return candidates[Draw() % static_cast<uint32_t>(count)];
     case 3:
-    case 6:
-        return candidates[count - 1];
-    default:
-        return candidates[0];
+    case 6: return candidates[count - 1];
+    default: return candidates[0];
     }
 }
 
@@ -311,8 +308,7 @@ void ZeVariationPlayer::RenderVoice(ZeVariationVoice& v, int32_t channelCount, i
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     const int32_t F = v.fadeIn;
     if (v.crossfade > 0 && c < F)

@@ -5,9 +5,9 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
-#include "controls/values/ZeKnob.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/panels/ZeTabSet.h"
+#include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFileTypeFilterList.h"
 #include "dsp/envelopes/ZeEnvelope.h"
@@ -21,10 +21,10 @@
 #include "graphs/special/ZeVectorEditor.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/layouts/ZeLayout.h"
-#include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
@@ -98,8 +98,8 @@ BackgroundShapeEditor::BackgroundShapeEditor(ZeControl* parent, const ZeString& 
     borderShape->envelope->Reset(0.0, 1.0);
     lightShape->envelope->Reset(0.0, 1.0);
 
-    auto* invertButton = new ZeCaptionButton(ZeString("invert"), BackgroundLabel("Invert"), false,
-                                             ZeBoolBinding::Outside(&invert));
+    auto* invertButton =
+        new ZeCaptionButton(ZeString("invert"), BackgroundLabel("Invert"), false, ZeBoolBinding::Outside(&invert));
     AddCaptionButton(invertButton);
     invertButton->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnChange(); });
 
@@ -147,9 +147,9 @@ void BackgroundShapeEditor::BuildGeneratedPage(ZeControl* page)
     changes(choices->AddKnobToGrid(BackgroundLabel("Border type"), ZeString("bordertype"),
                                    new ZeValueBinding_NameList(ZeValueRef<int32_t>(&borderType), kSolidOrBevel, 2),
                                    true));
-    changes(choices->AddKnobToGrid(
-        BackgroundLabel("Interior type"), ZeString("interiortype"),
-        new ZeValueBinding_NameList(ZeValueRef<int32_t>(&interiorType), kSolidOrGradient, 2), true));
+    changes(choices->AddKnobToGrid(BackgroundLabel("Interior type"), ZeString("interiortype"),
+                                   new ZeValueBinding_NameList(ZeValueRef<int32_t>(&interiorType), kSolidOrGradient, 2),
+                                   true));
 
     auto* flagsLayout = new ZeSideLayout(page, 2);
     auto* invertLightBox = new ZeCheckBox(page, ZeString("invertlight"), BackgroundLabel("Invert light"),
@@ -162,7 +162,8 @@ void BackgroundShapeEditor::BuildGeneratedPage(ZeControl* page)
     changes(invertGradientBox);
 
     auto* curves = new ZeSideLayout(page, 2);
-    auto makeGraph = [&](const char* graphId, const char* caption, ZeEnvelopeCurve& curve, ZePresetManager& curvePresets)
+    auto makeGraph =
+        [&](const char* graphId, const char* caption, ZeEnvelopeCurve& curve, ZePresetManager& curvePresets)
     {
         auto* graph = new ZeGraphEditor(page, ZeString::FromUTF8(graphId));
         graph->minimalClientSize = ZeSize{200, 200};
@@ -243,10 +244,10 @@ void BackgroundShapeEditor::BuildImagePage(ZeControl* page)
     new ZeLayoutGrid(page, 4);
     m_hCornerBinding = new ZeValueBindingInt(ZeValueRef<int32_t>(&info.hCorner), 0, 256);
     m_vCornerBinding = new ZeValueBindingInt(ZeValueRef<int32_t>(&info.vCorner), 0, 256);
-    m_hCornerKnob = page->AddKnobToGrid(BackgroundLabel("Horizontal corner size"), ZeString("hcornersize"),
-                                        m_hCornerBinding, true);
-    m_vCornerKnob = page->AddKnobToGrid(BackgroundLabel("Vertical corner size"), ZeString("vcornersize"),
-                                        m_vCornerBinding, true);
+    m_hCornerKnob =
+        page->AddKnobToGrid(BackgroundLabel("Horizontal corner size"), ZeString("hcornersize"), m_hCornerBinding, true);
+    m_vCornerKnob =
+        page->AddKnobToGrid(BackgroundLabel("Vertical corner size"), ZeString("vcornersize"), m_vCornerBinding, true);
     changes(m_hCornerKnob);
     changes(m_vCornerKnob);
     changes(page->AddKnobToGrid(BackgroundLabel("Maximum image size"), ZeString("MaxImageSize"),
@@ -522,8 +523,8 @@ void BackgroundShapeEditor::LoadDefaultState()
     Update();
 }
 
-bool BackgroundShapeEditor::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent,
-                                       bool alreadyNamed, const ZeString& proposedName)
+bool BackgroundShapeEditor::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                                       const ZeString& proposedName)
 {
     return ZePanel::SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName);
 }

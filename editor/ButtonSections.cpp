@@ -1,14 +1,14 @@
 // The button and check box pages and their stored form.
 #include "editor/ButtonSections.h"
 
-#include "controls/values/ZeKnob.h"
-#include "controls/panels/ZeScroller.h"
 #include "controls/ZeStyleConfiguration.h"
+#include "controls/panels/ZeScroller.h"
+#include "controls/values/ZeKnob.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/StyleSections.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 
@@ -48,8 +48,7 @@ void AddSectionPresetButtons(ZePresetManager& presets, ZeControl* control)
 
 ZeControl* AddScrollingRows(TreeItemEditor* page, const char* id, int32_t height)
 {
-    auto* scroller =
-        new ZeScroller(page, ZeString::FromUTF8(id), ZeScroller::kHorizontal | ZeScroller::kVertical, 0);
+    auto* scroller = new ZeScroller(page, ZeString::FromUTF8(id), ZeScroller::kHorizontal | ZeScroller::kVertical, 0);
     scroller->options |= ZeScroller::kPlainWheel;
     scroller->minimalClientSize.height = height;
     (new ZeSideLayout(page, 2))->AddControl(scroller);
@@ -120,7 +119,8 @@ CheckBoxSection::CheckBoxSection(const ZeString& entryKey, const ZeContentPtr& l
                                                        "Image for state Grayed"};
     for (int32_t i = 0; i < kPainterCount; ++i)
     {
-        painters[i] = new ControlPainterSection(ZeString::FromUTF8(kKeys[i]), SectionLabel(kLabels[i]), editorWindow, true);
+        painters[i] =
+            new ControlPainterSection(ZeString::FromUTF8(kKeys[i]), SectionLabel(kLabels[i]), editorWindow, true);
         Add(painters[i]);
     }
 

@@ -4,16 +4,16 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSelector.h"
-#include "editor/ButtonSections.h"
 #include "drawing/ZeDrawer.h"
+#include "editor/ButtonSections.h"
 #include "editor/PainterSection.h"
 #include "editor/SectionPreviews.h"
 #include "editor/StyleEditorWindow.h"
 #include "graphics/fonts/ZeFont.h"
-#include "gui/layouts/ZeLayout.h"
-#include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBinding_Bool.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 
 #include <algorithm>
 
@@ -33,10 +33,10 @@ const char* const kResizeKeys[CaptionSection::kResizeCount] = {"resizetopborder"
 const char* const kResizeLabels[CaptionSection::kResizeCount] = {"Resize top border", "Resize bottom border",
                                                                  "Resize left border", "Resize right border"};
 // The knobs in page order (the values are written in the order of kSizes).
-constexpr CaptionSection::Size kKnobOrder[] = {
-    CaptionSection::CaptionHeight,     CaptionSection::TopBorder,        CaptionSection::CaptionImageHeight,
-    CaptionSection::CaptionTextOffset, CaptionSection::ContentTopBorder, CaptionSection::ContentBottomBorder,
-    CaptionSection::ContentLeftBorder, CaptionSection::ContentRightBorder};
+constexpr CaptionSection::Size kKnobOrder[] = {CaptionSection::CaptionHeight,      CaptionSection::TopBorder,
+                                               CaptionSection::CaptionImageHeight, CaptionSection::CaptionTextOffset,
+                                               CaptionSection::ContentTopBorder,   CaptionSection::ContentBottomBorder,
+                                               CaptionSection::ContentLeftBorder,  CaptionSection::ContentRightBorder};
 
 // The state flags of the caption text by state: bit 0 enabled, 1 focused, 2 highlighted, 3 clicked.
 constexpr uint8_t kStateFlags[kPreviewStateCount] = {1, 3, 5, 7, 11, 15, 0};
@@ -82,8 +82,8 @@ CaptionSection::CaptionSection(const ZeString& entryKey, const ZeContentPtr& lab
     for (int32_t i = 0; i < SizeCount; ++i)
     {
         const IntRow& row = kSizes[i];
-        m_sizeBindings[i] =
-            std::make_unique<ZeValueBindingInt>(ZeValueRef<int32_t>(&sizes[i]), row.minimum, row.maximum, row.defaultValue);
+        m_sizeBindings[i] = std::make_unique<ZeValueBindingInt>(ZeValueRef<int32_t>(&sizes[i]), row.minimum,
+                                                                row.maximum, row.defaultValue);
         m_sizeBindings[i]->SetSteps(1, 10);
         m_sizeBindings[i]->SetId(ZeString::FromUTF8(row.key));
     }
@@ -120,9 +120,9 @@ CaptionSection::CaptionSection(const ZeString& entryKey, const ZeContentPtr& lab
     new ZeLayoutGrid(rows, 2);
     for (Size which : kKnobOrder)
         RepaintPageOnChange(rows->AddKnobToGrid(SectionLabel(kSizes[which].label),
-                                                     ZeString::FromUTF8(kSizes[which].key),
-                                                     m_sizeBindings[which].get(), false),
-                           editorPage);
+                                                ZeString::FromUTF8(kSizes[which].key), m_sizeBindings[which].get(),
+                                                false),
+                            editorPage);
 
     // The resize switches change nothing the preview shows.
     auto* resizeGrid = new ZeLayoutGrid(rows, 4);

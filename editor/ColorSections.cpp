@@ -2,19 +2,19 @@
 #include "editor/ColorSections.h"
 
 #include "controls/ZeColorSelectButton.h"
-#include "controls/values/ZeKnob.h"
+#include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeScroller.h"
-#include "controls/ZeStatic.h"
+#include "controls/values/ZeKnob.h"
 #include "controls/values/ZeTracker.h"
 #include "core/ZeVariant.h"
 #include "editor/EditorStrings.h"
 #include "editor/StyleEditorWindow.h"
 #include "editor/StyleSections.h"
-#include "gui/layouts/ZeLayout.h"
-#include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBinding_Color.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"
 
 namespace

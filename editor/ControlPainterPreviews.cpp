@@ -1,11 +1,10 @@
 // The previews of the control painter pages and of the sections built on them (selectors, knobs),
 // and the simulated window behind framed pages.
-#include "editor/SectionPreviews.h"
-
 #include "drawing/ZeDrawer.h"
 #include "editor/ControlPainterGroups.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/PainterSection.h"
+#include "editor/SectionPreviews.h"
 #include "editor/SelectorPainterItem.h"
 #include "editor/StyleEditorWindow.h"
 #include "graphics/fonts/ZeFont.h"
@@ -28,9 +27,9 @@ void StatesOf(const ControlPainterSection& painter, const TreeItem* states[kPrev
 
 // [SECTION] Control painter rows
 
-int32_t PaintControlPainterStates(ControlPainterSection& painter, ZeControl& page, ZeDrawer& drawer,
-                                  const ZeRect& rect, int32_t cellWidth, int32_t cellHeight, PreviewParts parts,
-                                  const ZeRect& margins, ZeRect* contentRects, ZeRect* cellRects)
+int32_t PaintControlPainterStates(ControlPainterSection& painter, ZeControl& page, ZeDrawer& drawer, const ZeRect& rect,
+                                  int32_t cellWidth, int32_t cellHeight, PreviewParts parts, const ZeRect& margins,
+                                  ZeRect* contentRects, ZeRect* cellRects)
 {
     const TreeItem* states[kPreviewStateCount];
     StatesOf(painter, states);
@@ -117,10 +116,10 @@ ZeRect PaintSelectorPreview(SelectorPainterItem& section, TreeItemEditor& page, 
         const int32_t borderY = image.GetGeometry(ControlPainterSection::BorderY);
         PaintPreviewMark(drawer, ZeRect{cell.x1 + offsetX + borderX, cell.y1 + offsetY + borderY,
                                         cell.x2 + offsetX - borderX, cell.y2 + offsetY - borderY});
-        PaintPreviewMark(drawer,
-                         ZeRect{cell.x1 + section.borderSize, cell.y1, cell.x2 - section.borderSize, cell.y2});
+        PaintPreviewMark(drawer, ZeRect{cell.x1 + section.borderSize, cell.y1, cell.x2 - section.borderSize, cell.y2});
         const ZeRect label{cell.x1, cell.y2 + 4, cell.x2, cell.y2 + 4 + labelHeight};
-        PaintStateLabel(drawer, page, label, i, ZeDrawer::kAlignCentre | ZeDrawer::kAlignMiddle | ZeDrawer::kAlignOneLine);
+        PaintStateLabel(drawer, page, label, i,
+                        ZeDrawer::kAlignCentre | ZeDrawer::kAlignMiddle | ZeDrawer::kAlignOneLine);
         lowest = std::max(lowest, label.y2);
         drawer.SetClipRect(saved);
     }
@@ -210,9 +209,8 @@ ZeRect PaintItemsPreview(ItemsPainterSection& section, TreeItemEditor& page, ZeD
         const int32_t x = content.x1 + i * itemWidth;
         const ZeRect cell{x, content.y1, x + itemWidth - 1, content.y1 + itemHeight - 1};
         const int32_t state = i == kHighlightedSample ? kHighlightedState : 0;
-        PainterSection& painter = i == kSelectedSample
-                                      ? selected.GetStatePainter(0)
-                                      : item.GetStatePainter(StateImageFallback(itemStates, state));
+        PainterSection& painter = i == kSelectedSample ? selected.GetStatePainter(0)
+                                                       : item.GetStatePainter(StateImageFallback(itemStates, state));
         painter.Paint(drawer, cell, 0, i == kSelectedSample ? selected.GetPaintAlpha(0) : item.GetPaintAlpha(state));
         ZeString name = ZeString::FromUTF8("Item ");
         name.Append(ZeString::FromInteger(i + 1));

@@ -93,12 +93,9 @@ private:
 };
 
 const ControlPainterSection::StateRow ControlPainterSection::kStates[kStateCount] = {
-    {"normal", "Normal", "normalalpha"},
-    {"focused", "Focused", "focusedalpha"},
-    {"hl", "Highlighted", "hlalpha"},
-    {"focusedhl", "Focused highlighted", "focusedhlalpha"},
-    {"clicked", "Clicked", "clickedalpha"},
-    {"clickedhl", "Clicked highlighted", "clickedhlalpha"},
+    {"normal", "Normal", "normalalpha"},      {"focused", "Focused", "focusedalpha"},
+    {"hl", "Highlighted", "hlalpha"},         {"focusedhl", "Focused highlighted", "focusedhlalpha"},
+    {"clicked", "Clicked", "clickedalpha"},   {"clickedhl", "Clicked highlighted", "clickedhlalpha"},
     {"disabled", "Disabled", "disabledalpha"}};
 
 const ControlPainterSection::GeometryRow ControlPainterSection::kGeometry[kGeometryCount] = {
@@ -145,8 +142,8 @@ ControlPainterSection::ControlPainterSection(const ZeString& entryKey, const ZeC
 
     for (int32_t i = 0; i < kStateCount; ++i)
     {
-        auto* state = new PainterSection(ZeString::FromUTF8(kStates[i].key), ControlPainterLabel(kStates[i].label), editorWindow,
-                                         i != 0);
+        auto* state = new PainterSection(ZeString::FromUTF8(kStates[i].key), ControlPainterLabel(kStates[i].label),
+                                         editorWindow, i != 0);
         Add(state);
         statePages[i] = state;
         // The painter page's rows are wider than the editor's page area at its first size; the page
@@ -166,8 +163,8 @@ ControlPainterSection::ControlPainterSection(const ZeString& entryKey, const ZeC
                             ZeString("Load the control painter"), ZeString("Save the control painter"), ZeString());
     AddControlPainterPresetButtons(*presets, editorPage);
 
-    auto* distribute = new ZeCaptionButton(ZeString("distributenormal"), ControlPainterLabel("Distribute normal"), false,
-                                           ZeBoolBinding::Outside(&m_distributeFlag));
+    auto* distribute = new ZeCaptionButton(ZeString("distributenormal"), ControlPainterLabel("Distribute normal"),
+                                           false, ZeBoolBinding::Outside(&m_distributeFlag));
     distribute->ClickEvent.AddHandler(editorPage, [this](ZeControlEventArgs&) { DistributeNormal(); });
     editorPage->AddCaptionButton(distribute);
 
@@ -181,12 +178,13 @@ ControlPainterSection::ControlPainterSection(const ZeString& entryKey, const ZeC
             const ZeString id = ZeString::FromUTF8(kGeometry[i].key);
             m_geometryBindings[i]->SetId(id);
             bindings.Add(m_geometryBindings[i].get());
-            RepaintControlPainterPage(
-                editorPage->AddKnobToGrid(ControlPainterLabel(kGeometry[i].label), id, m_geometryBindings[i].get(), false),
-                editorPage);
+            RepaintControlPainterPage(editorPage->AddKnobToGrid(ControlPainterLabel(kGeometry[i].label), id,
+                                                                m_geometryBindings[i].get(), false),
+                                      editorPage);
         }
-        auto* invert = new ZeCheckBox(editorPage, ZeString("invertclicked"), ControlPainterLabel("Invert colors when clicked"),
-                                      ZeCheckStateReference::Outside(&invertClicked));
+        auto* invert =
+            new ZeCheckBox(editorPage, ZeString("invertclicked"), ControlPainterLabel("Invert colors when clicked"),
+                           ZeCheckStateReference::Outside(&invertClicked));
         (new ZeSideLayout(editorPage, 2))->AddControl(invert);
         RepaintControlPainterPage(invert, editorPage);
     }
@@ -210,9 +208,9 @@ ControlPainterSection::ControlPainterSection(const ZeString& entryKey, const ZeC
     for (int32_t i = 0; i < kStateCount; ++i)
     {
         const ZeString alphaKey = ZeString::FromUTF8(kStates[i].alphaKey);
-        RepaintControlPainterPage(alphaPanel->AddKnobToGrid(ZeContentPtr(alphaKey, kControlPainterLabelOption), alphaKey,
-                                                  m_alphaBindings[i].get(), false),
-                        editorPage);
+        RepaintControlPainterPage(alphaPanel->AddKnobToGrid(ZeContentPtr(alphaKey, kControlPainterLabelOption),
+                                                            alphaKey, m_alphaBindings[i].get(), false),
+                                  editorPage);
     }
 }
 

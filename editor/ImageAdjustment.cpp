@@ -11,10 +11,10 @@
 #include "editor/StyleSections.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeColorAdjustment.h"
-#include "gui/layouts/ZeLayout.h"
-#include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
@@ -116,7 +116,8 @@ void ImageAdjustSection::AdjustContrastBrightness(ZeBitmap& target, float contra
         table[v] = static_cast<uint8_t>(std::clamp((v - 127) * c / 255 + 127 + b, 0, 255));
     for (int32_t y = rect.y1; y <= rect.y2; ++y)
     {
-        auto* pixel = reinterpret_cast<uint8_t*>(target.GetPixels()) + (static_cast<size_t>(y) * target.GetWidth() + rect.x1) * 4;
+        auto* pixel =
+            reinterpret_cast<uint8_t*>(target.GetPixels()) + (static_cast<size_t>(y) * target.GetWidth() + rect.x1) * 4;
         for (int32_t x = rect.x1; x <= rect.x2; ++x, pixel += 4)
         {
             pixel[0] = table[pixel[0]];
@@ -206,9 +207,9 @@ void ImageAdjustSection::SaveImageElement(const ZeString& outputFolder, ZeXMLEle
 
 ColorizeSettings::ColorizeSettings()
     : customColorizeBinding(std::make_unique<ZeValueBindingInt>(ZeValueRef<int32_t>(&customColorize), -1, 255))
-    , customColorizeRectBinding(
-          std::make_unique<ZeValueBindingInt>(ZeValueRef<int32_t>(&customColorizeRect), -1, 255))
-    , algorithmBinding(std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(&algorithm), ZeColorAdjustment::kAlgorithmNames, 3))
+    , customColorizeRectBinding(std::make_unique<ZeValueBindingInt>(ZeValueRef<int32_t>(&customColorizeRect), -1, 255))
+    , algorithmBinding(std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(&algorithm),
+                                                                 ZeColorAdjustment::kAlgorithmNames, 3))
 {
     for (int32_t i = 0; i < 5; ++i)
     {

@@ -3,8 +3,8 @@
 #include "editor/KnobPainterItem.h"
 
 #include "controls/ZeCheckBox.h"
-#include "controls/values/ZeKnob.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeValueButton.h"
 #include "editor/ButtonSections.h"
@@ -12,11 +12,11 @@
 #include "editor/EditorStrings.h"
 #include "editor/PainterSection.h"
 #include "graphics/ZeColorAdjustment.h"
-#include "gui/layouts/ZeLayout.h"
-#include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/bindings/ZeValueBinding_Bool.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"
 
 namespace
@@ -48,7 +48,8 @@ void LoadColorizeFlags(ColorizeSettings& record, const ZeXMLElement& element)
 {
     auto flag = [&](const char* name, uint8_t defaultValue) -> uint8_t
     {
-        const ZeXMLAttribute* stored = element.FindAttribute(ZeHashedString(Concat(record.prefix, ZeString::FromUTF8(name))));
+        const ZeXMLAttribute* stored =
+            element.FindAttribute(ZeHashedString(Concat(record.prefix, ZeString::FromUTF8(name))));
         return stored ? (stored->GetValue().ToInt() != 0 ? 1 : 0) : defaultValue;
     };
     record.withSaturation = flag("colorizewithsaturation", 1);
@@ -80,8 +81,8 @@ KnobPainterItem::KnobPainterItem(const ZeString& entryKey, const ZeContentPtr& l
         return binding;
     };
     auto boolean = [](uint8_t* state) { return std::make_unique<ZeValueBinding_Bool>(state, *state != 0); };
-    ZeValueBinding* ratio = keep(
-        std::make_unique<ZeValueBindingPercent>(ZeValueRef<double>(&selectorRatio), 0.0, 1.0), "selectorratio");
+    ZeValueBinding* ratio =
+        keep(std::make_unique<ZeValueBindingPercent>(ZeValueRef<double>(&selectorRatio), 0.0, 1.0), "selectorratio");
     ZeValueBinding* angle =
         keep(std::make_unique<ZeValueBindingDouble>(ZeValueRef<double>(&baseAngle), 0.0, kTwoPi), "baseangle");
     auto* centerTextBinding = static_cast<ZeValueBinding_Bool*>(keep(boolean(&centerText), "centertext"));
@@ -96,10 +97,9 @@ KnobPainterItem::KnobPainterItem(const ZeString& entryKey, const ZeContentPtr& l
     ZeValueBinding* offsetY = keep(intRange(&valueButtonOffsetY, -32, 32), "valuebuttonoffsety");
     // The label font starts at "normal" while its default is the knob's or rotator's font, so a new
     // knob writes "fontlabel".
-    ZeValueBinding* labelFont =
-        keep(std::make_unique<ZeValueBinding_StdFont>(ZeValueRef<int32_t>(&fontLabel),
-                                                      rotator ? kRotatorLabelFont : kKnobLabelFont),
-             "fontlabel");
+    ZeValueBinding* labelFont = keep(std::make_unique<ZeValueBinding_StdFont>(
+                                         ZeValueRef<int32_t>(&fontLabel), rotator ? kRotatorLabelFont : kKnobLabelFont),
+                                     "fontlabel");
     ZeValueBinding* unitsFont =
         keep(std::make_unique<ZeValueBinding_StdFont>(ZeValueRef<int32_t>(&fontUnits), 0), "fontunits");
     switchBindings[7] = static_cast<ZeValueBinding_Bool*>(keep(boolean(&upperCaseName), "uppercasename"));
@@ -123,12 +123,12 @@ KnobPainterItem::KnobPainterItem(const ZeString& entryKey, const ZeContentPtr& l
     ZeControl* rows = AddScrollingRows(editorPage, "knobsettings", kKnobRowsHeight);
     new ZeLayoutGrid(rows, 2);
     const std::pair<const char*, ZeValueBinding*> knobs[] = {{"Selector ratio", ratio},
-                                                            {"Base angle", angle},
-                                                            {"Value button offset X", offsetX},
-                                                            {"Value button offset Y", offsetY}};
+                                                             {"Base angle", angle},
+                                                             {"Value button offset X", offsetX},
+                                                             {"Value button offset Y", offsetY}};
     for (const auto& [caption, binding] : knobs)
         RepaintPageOnChange(rows->AddKnobToGrid(SectionLabel(caption), ZeString(binding->GetId()), binding, false),
-                        editorPage);
+                            editorPage);
 
     new ZeLayoutGrid(rows, 2);
     auto labelled = [rows, editorPage](ZeControl* control, const char* caption)

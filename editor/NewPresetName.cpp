@@ -1,8 +1,8 @@
 // NewPresetName: the proposal, the name question and the stored form of a pictured preset.
 #include "editor/NewPresetName.h"
 
-#include "core/text/ZeFormatter.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeFormatter.h"
 #include "dialogs/ZeEditDialog.h"
 #include "editor/TreeItem.h"
 #include "graphics/ZeBitmap.h"

@@ -79,7 +79,8 @@ ZePanel* AddEnabledPanel(ZeControl* rows, ZeControl* editorPage, const char* id,
     panel->SetCollapsed(ZeBoolBinding::Value(collapsed));
     ZeContentPtr icon;
     icon.Edit().SetIcon(kZeIconEnable);
-    ZeCaptionButton* enable = ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(enabled), panel, false, icon);
+    ZeCaptionButton* enable =
+        ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(enabled), panel, false, icon);
     enable->id = ZeString("enableditem");
     panel->AddCaptionButton(enable);
     enable->ClickEvent.AddHandler(editorPage, [editorPage](ZeControlEventArgs&) { editorPage->Invalidate(); });
@@ -128,7 +129,8 @@ PainterSection::PainterSection(const ZeString& entryKey, const ZeContentPtr& lab
             binding = std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(row.value), OperationNames(),
                                                                 kOperationCount);
         else if (key == ZeString("gradienttype"))
-            binding = std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(row.value), kZeGradientTypeNames, 8);
+            binding =
+                std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(row.value), kZeGradientTypeNames, 8);
         else if (key == ZeString("cornertype"))
             binding = std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(row.value), kZeCornerTypeNames, 11);
         else if (key == ZeString("inversion"))
@@ -228,9 +230,9 @@ PainterSection::PainterSection(const ZeString& entryKey, const ZeContentPtr& lab
     ColorizeSettings::CreateControls(colorize, *this, editorPage, rows, ZeString());
 
     minimalSizeByCorners = 0;
-    auto* corners = new ZeCheckBox(rows, ZeString("minimalsizebycorners"),
-                                   PainterLabel("Minimal size defined by corners"),
-                                   ZeCheckStateReference::Outside(&minimalSizeByCorners));
+    auto* corners =
+        new ZeCheckBox(rows, ZeString("minimalsizebycorners"), PainterLabel("Minimal size defined by corners"),
+                       ZeCheckStateReference::Outside(&minimalSizeByCorners));
     (new ZeSideLayout(rows, 2))->AddControl(corners);
     RepaintPainterPage(corners, editorPage);
 }
@@ -303,8 +305,7 @@ void PainterSection::Paint(ZeDrawer& drawer, const ZeRect& rect, int32_t mode, u
     for (int32_t k = 0; k < 5; ++k)
     {
         if (colorize.changeToMain[k] > 0)
-            fill.Colorize(SchemeTint(k, colorize.changeToMain[k]), keepSaturation, blendBrightness,
-                          colorize.algorithm);
+            fill.Colorize(SchemeTint(k, colorize.changeToMain[k]), keepSaturation, blendBrightness, colorize.algorithm);
         if (colorize.changeRectToMain[k] > 0)
             border.Colorize(SchemeTint(k, colorize.changeRectToMain[k]), keepSaturation, blendBrightness,
                             colorize.algorithm);
@@ -423,7 +424,8 @@ ZeRect PainterSection::PaintPreview(TreeItemEditor& editorPage, ZeDrawer& drawer
         ZeBitmap thumbnail;
         PaintPresetPicture(thumbnail);
         drawer.StretchBlt(ZeRect{rect.x1, rect.y1, rect.x1 + side - 1, rect.y1 + side - 1}, thumbnail,
-                          ZeRect{0, 0, thumbnail.GetWidth() - 1, thumbnail.GetHeight() - 1}, 255, BlendMode::AlphaBlend);
+                          ZeRect{0, 0, thumbnail.GetWidth() - 1, thumbnail.GetHeight() - 1}, 255,
+                          BlendMode::AlphaBlend);
     }
     rect.y1 = lowest + 8;
     return rect;

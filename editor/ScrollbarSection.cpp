@@ -10,8 +10,8 @@
 #include "editor/SectionPreviews.h"
 #include "editor/StyleEditorWindow.h"
 #include "editor/StyleSections.h"
-#include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 
@@ -55,8 +55,8 @@ ScrollbarSection::ScrollbarSection(const ZeString& entryKey, const ZeContentPtr&
     for (int32_t i = 0; i < kPainterCount; ++i)
     {
         const ScrollbarPainterRow& row = kScrollbarPainters[i];
-        painters[i] =
-            new ControlPainterSection(ZeString::FromUTF8(row.key), SectionLabel(row.label), editorWindow, row.showGeometry);
+        painters[i] = new ControlPainterSection(ZeString::FromUTF8(row.key), SectionLabel(row.label), editorWindow,
+                                                row.showGeometry);
         Add(painters[i]);
     }
 

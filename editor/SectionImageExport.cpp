@@ -2,9 +2,9 @@
 #include "editor/SectionImageExport.h"
 
 #include "core/ZeException.h"
+#include "core/ZeVariant.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
-#include "core/ZeVariant.h"
 #include "editor/EditorStrings.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeFileStream.h"

@@ -74,9 +74,9 @@ enum class PreviewParts : uint8_t
 /// when negative) goes into contentRects and is marked as parts ask. Labels go from 4 pixels under
 /// the cell to the rectangle's bottom. Each list, when given, takes seven rectangles. Answers the x
 /// one cell gap after the last cell.
-int32_t PaintControlPainterStates(ControlPainterSection& painter, ZeControl& page, ZeDrawer& drawer,
-                                  const ZeRect& rect, int32_t cellWidth, int32_t cellHeight, PreviewParts parts,
-                                  const ZeRect& margins, ZeRect* contentRects, ZeRect* cellRects);
+int32_t PaintControlPainterStates(ControlPainterSection& painter, ZeControl& page, ZeDrawer& drawer, const ZeRect& rect,
+                                  int32_t cellWidth, int32_t cellHeight, PreviewParts parts, const ZeRect& margins,
+                                  ZeRect* contentRects, ZeRect* cellRects);
 
 /// The control painter page's preview: the seven states with labels and marks; answers the rest of
 /// the rectangle below the labels.

@@ -2,14 +2,14 @@
 #include "editor/SelectorPainterItem.h"
 
 #include "controls/ZeCheckBox.h"
-#include "controls/values/ZeKnob.h"
 #include "controls/ZeStyleConfiguration.h"
+#include "controls/values/ZeKnob.h"
 #include "core/ZeVariant.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/StyleSections.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 
@@ -69,8 +69,8 @@ SelectorPainterItem::SelectorPainterItem(const ZeString& entryKey, const ZeConte
     editorPage->SetCaption(ZeString("Selector control painter"), 2);
     presets->SetupWithFiles(this, ZeString("ZeVellumar_Selector"), editorPage,
                             ZeString("Selector control painter preset"), ZeString("zeselectorcontrolpainter"),
-                            ZeString("Load the selector control painter"), ZeString("Save the selector control painter"),
-                            ZeString());
+                            ZeString("Load the selector control painter"),
+                            ZeString("Save the selector control painter"), ZeString());
     if (ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
         factory(*presets, editorPage);
 

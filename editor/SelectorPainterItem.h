@@ -31,8 +31,7 @@ public:
     /// Installs the preview of the selector pages (null: no preview); answers the old one.
     static PreviewPainter SetPreviewPainter(PreviewPainter painter) noexcept;
 
-    SelectorPainterItem(const ZeString& entryKey, const ZeContentPtr& label, ZeControl* editorWindow,
-                        bool withPointer);
+    SelectorPainterItem(const ZeString& entryKey, const ZeContentPtr& label, ZeControl* editorWindow, bool withPointer);
     ~SelectorPainterItem() override;
 
     /// Nothing: the page repaints itself on every change.

@@ -300,57 +300,23 @@ void StyleEditorWindow::BuildEntries()
         TreeItem* entry = nullptr;
         switch (row.kind)
         {
-        case EntryKind::Plain:
-            entry = new TreeItem(key, label, row.option);
-            break;
-        case EntryKind::Keyed:
-            entry = new KeyedTreeItem(key, label, row.option);
-            break;
-        case EntryKind::MessageImages:
-            entry = new MessageImagesSection(key, label, this);
-            break;
-        case EntryKind::CheckMarks:
-            entry = new CheckMarkImagesSection(key, label, this);
-            break;
-        case EntryKind::StyleMetrics:
-            entry = new StyleMetricsItem(key, label, this);
-            break;
-        case EntryKind::TreeControl:
-            entry = new TreeControlItem(key, label, this);
-            break;
-        case EntryKind::Colors:
-            entry = new ColorsSection(key, label, this, settings);
-            break;
-        case EntryKind::ContentRendering:
-            entry = new ContentRenderingSection(key, label, this);
-            break;
-        case EntryKind::Fonts:
-            entry = new FontsSection(key, label, this, settings);
-            break;
-        case EntryKind::ControlPainter:
-            entry = new ControlPainterSection(key, label, this, row.option);
-            break;
-        case EntryKind::MainControlPainter:
-            entry = new MainControlPainterSection(key, label, this);
-            break;
-        case EntryKind::SelectorPainter:
-            entry = new SelectorPainterItem(key, label, this, row.option);
-            break;
-        case EntryKind::ItemsPainter:
-            entry = new ItemsPainterSection(key, label, this);
-            break;
-        case EntryKind::Button:
-            entry = new ButtonSection(key, label, this, row.option);
-            break;
-        case EntryKind::CheckBox:
-            entry = new CheckBoxSection(key, label, this);
-            break;
-        case EntryKind::Knob:
-            entry = new KnobPainterItem(key, label, this, row.option);
-            break;
-        case EntryKind::Scrollbar:
-            entry = new ScrollbarSection(key, label, this);
-            break;
+        case EntryKind::Plain: entry = new TreeItem(key, label, row.option); break;
+        case EntryKind::Keyed: entry = new KeyedTreeItem(key, label, row.option); break;
+        case EntryKind::MessageImages: entry = new MessageImagesSection(key, label, this); break;
+        case EntryKind::CheckMarks: entry = new CheckMarkImagesSection(key, label, this); break;
+        case EntryKind::StyleMetrics: entry = new StyleMetricsItem(key, label, this); break;
+        case EntryKind::TreeControl: entry = new TreeControlItem(key, label, this); break;
+        case EntryKind::Colors: entry = new ColorsSection(key, label, this, settings); break;
+        case EntryKind::ContentRendering: entry = new ContentRenderingSection(key, label, this); break;
+        case EntryKind::Fonts: entry = new FontsSection(key, label, this, settings); break;
+        case EntryKind::ControlPainter: entry = new ControlPainterSection(key, label, this, row.option); break;
+        case EntryKind::MainControlPainter: entry = new MainControlPainterSection(key, label, this); break;
+        case EntryKind::SelectorPainter: entry = new SelectorPainterItem(key, label, this, row.option); break;
+        case EntryKind::ItemsPainter: entry = new ItemsPainterSection(key, label, this); break;
+        case EntryKind::Button: entry = new ButtonSection(key, label, this, row.option); break;
+        case EntryKind::CheckBox: entry = new CheckBoxSection(key, label, this); break;
+        case EntryKind::Knob: entry = new KnobPainterItem(key, label, this, row.option); break;
+        case EntryKind::Scrollbar: entry = new ScrollbarSection(key, label, this); break;
         }
         TreeItem* parentEntry = row.parent < 0 ? GetRootItem() : made[row.parent];
         parentEntry->Add(entry);

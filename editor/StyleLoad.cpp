@@ -1,10 +1,12 @@
 // The Load half of the style sections: each section reads back from a compiled style what its Save
 // wrote, with a missing key taken for the default Save leaves out.
+#include "controls/edit/ZeEdit.h"
+#include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
+#include "core/ZeVariant.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
-#include "core/ZeVariant.h"
-#include "controls/panels/ZePanel.h"
+#include "dialogs/ZeMessageDialog.h"
 #include "editor/ColorSections.h"
 #include "editor/EditorStrings.h"
 #include "editor/FontSections.h"
@@ -13,9 +15,7 @@
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeColorAdjustment.h"
 #include "graphics/fonts/ZeFont.h"
-#include "controls/edit/ZeEdit.h"
 #include "graphs/special/ZeFontSelector.h"
-#include "dialogs/ZeMessageDialog.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "io/ZeFileStream.h"
@@ -273,9 +273,8 @@ void FontSection::Load(ZeResourceLibrary& library, ZeXMLElement& element)
         const ZeString fontId = id->GetValue().ToString();
         const std::vector<uint8_t> bytes = ReadResource(library, fontId);
         const bool openType = bytes.size() >= 4 && std::memcmp(bytes.data(), "OTTO", 4) == 0;
-        const ZeString base = fontId.Length() > 4 && fontId.Mid(0, 4) == ZeString("font")
-                                  ? fontId.Mid(4, fontId.Length() - 4)
-                                  : fontId;
+        const ZeString base =
+            fontId.Length() > 4 && fontId.Mid(0, 4) == ZeString("font") ? fontId.Mid(4, fontId.Length() - 4) : fontId;
         const ZeString folder =
             ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::UserData), ZeString("ImportedFonts"));
         ZeFile::CreateDirectory(folder);
@@ -287,8 +286,8 @@ void FontSection::Load(ZeResourceLibrary& library, ZeXMLElement& element)
         }
         importedPath = path;
         ZeFileStream file(path, ZeFileStream::kRead);
-        font.LoadFaceFromStream(file, ReadBool(*own, ZeString("bold"), false), ReadBool(*own, ZeString("italic"), false),
-                                height, width);
+        font.LoadFaceFromStream(file, ReadBool(*own, ZeString("bold"), false),
+                                ReadBool(*own, ZeString("italic"), false), height, width);
         systemFont = false;
     }
     else

@@ -95,8 +95,8 @@ std::unique_ptr<ZeControl> TestWindowSet::BuildTestWindow(StyleEditorWindow& edi
     ZeControl* root = module ? module->GetRootWindow() : nullptr;
     if (!root)
         throw ZeException("BuildTestWindow", ZeString("The test window has no window system to open in."));
-    auto window = std::make_unique<ZeControl>(root,
-                                              Concat(ZeString("zetestingwindow"), ZeString::FromInteger(itemValue)));
+    auto window =
+        std::make_unique<ZeControl>(root, Concat(ZeString("zetestingwindow"), ZeString::FromInteger(itemValue)));
     window->InitializeAsWindow(&editor, ZeString());
     const ZeString path =
         ZeFile::CombinePath(folder, ZeString(ZeFormatter("window{0}.xml").AddInteger(itemValue).GetText()));

@@ -36,8 +36,8 @@ public:
     /// Builds the test window of the item value from its description file in the folder, with the
     /// style; the "enabler" check box, when there is one, enables "allcontrols". Throws the file
     /// and tree readers' ZeExceptions.
-    static std::unique_ptr<ZeControl> BuildTestWindow(StyleEditorWindow& editor, int32_t itemValue,
-                                                      ZeVellumar& style, const ZeString& folder);
+    static std::unique_ptr<ZeControl> BuildTestWindow(StyleEditorWindow& editor, int32_t itemValue, ZeVellumar& style,
+                                                      const ZeString& folder);
     /// Where the description files are: the folder of the program's executable, unless tests set
     /// another (empty: the executable's again).
     static ZeString GetDescriptionFolder();

@@ -91,7 +91,6 @@ void KeyedTreeItem::Save(const ZeString& outputFolder, ZeXMLElement& element)
     TreeItem::Save(outputFolder, *own);
 }
 
-
 // [SECTION] Tree state
 
 void TreeItem::SaveTreeState(ZeXMLElement& element, const TreeItem* selectedEntry)

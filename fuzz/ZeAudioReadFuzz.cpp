@@ -103,25 +103,13 @@ void Read(Entry entry, const uint8_t* data, size_t size)
     {
         switch (entry)
         {
-        case Entry::Wave:
-            buffer.ReadWAVE(stream);
-            break;
-        case Entry::Zaf:
-            buffer.ReadZAF(stream);
-            break;
-        case Entry::Aiff:
-            buffer.ReadAIFF(stream);
-            break;
-        case Entry::Flac:
-            buffer.ReadFLAC(stream, kFlacSampleLimit);
-            break;
-        case Entry::Mp3:
-            buffer.ReadMP3(stream);
-            break;
+        case Entry::Wave: buffer.ReadWAVE(stream); break;
+        case Entry::Zaf: buffer.ReadZAF(stream); break;
+        case Entry::Aiff: buffer.ReadAIFF(stream); break;
+        case Entry::Flac: buffer.ReadFLAC(stream, kFlacSampleLimit); break;
+        case Entry::Mp3: buffer.ReadMP3(stream); break;
         case Entry::Stream:
-        case Entry::Count:
-            buffer.ReadAudioStream(stream);
-            break;
+        case Entry::Count: buffer.ReadAudioStream(stream); break;
         }
     }
     catch (const ZeException&)

@@ -117,33 +117,15 @@ void Decode(Entry entry, const uint8_t* data, size_t size)
     stream.AttachBuffer(const_cast<uint8_t*>(data), static_cast<int64_t>(size));
     switch (entry)
     {
-    case Entry::Png:
-        bitmap.LoadPNG(stream);
-        break;
-    case Entry::Jpeg:
-        bitmap.LoadJPEG(stream);
-        break;
-    case Entry::EmbeddedJpeg:
-        bitmap.LoadEmbeddedJPEG(stream);
-        break;
-    case Entry::Tga:
-        bitmap.LoadTGA(stream, false);
-        break;
-    case Entry::TgaExpand:
-        bitmap.LoadTGA(stream, true);
-        break;
-    case Entry::TgaCompressed:
-        bitmap.LoadTGAFromCompressedMemory(data, static_cast<int64_t>(size), true);
-        break;
-    case Entry::Bmp:
-        bitmap.LoadBMP(stream);
-        break;
-    case Entry::Gif:
-        bitmap.LoadGIF(stream);
-        break;
-    case Entry::Zimg:
-        bitmap.LoadZIMG(stream);
-        break;
+    case Entry::Png: bitmap.LoadPNG(stream); break;
+    case Entry::Jpeg: bitmap.LoadJPEG(stream); break;
+    case Entry::EmbeddedJpeg: bitmap.LoadEmbeddedJPEG(stream); break;
+    case Entry::Tga: bitmap.LoadTGA(stream, false); break;
+    case Entry::TgaExpand: bitmap.LoadTGA(stream, true); break;
+    case Entry::TgaCompressed: bitmap.LoadTGAFromCompressedMemory(data, static_cast<int64_t>(size), true); break;
+    case Entry::Bmp: bitmap.LoadBMP(stream); break;
+    case Entry::Gif: bitmap.LoadGIF(stream); break;
+    case Entry::Zimg: bitmap.LoadZIMG(stream); break;
     case Entry::Tiff:
     {
         // The TIFF reader takes files only.
@@ -181,8 +163,7 @@ void Decode(Entry entry, const uint8_t* data, size_t size)
         std::remove(path.c_str());
         break;
     }
-    case Entry::Count:
-        return;
+    case Entry::Count: return;
     }
     CheckDecoded(bitmap);
 }

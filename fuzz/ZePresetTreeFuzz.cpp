@@ -2,8 +2,8 @@
 // manager runs on every file it loads or merges: normalising, expanding, the flat list with its
 // ids, and merging in each mode. A tree that loads must never crash them, and an id that finds a
 // preset must find one with that id.
-#include "core/containers/ZeArray.h"
 #include "core/ZeException.h"
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"

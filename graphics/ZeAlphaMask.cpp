@@ -5,8 +5,8 @@
 #include "core/streams/ZeStream.h"
 #include "graphics/ZeImageStore_Internal.h"
 #include "io/ZeMemoryStream.h"
-#include "io/xml/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <cmath>

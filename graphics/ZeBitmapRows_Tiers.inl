@@ -1,6 +1,5 @@
 // Bilinear sampling of a row and the Overlay rule over a row, once per kernel tier.
 #include "graphics/ZeBitmapRows.h"
-
 #include "graphics/ZePixelLanes.inl"
 
 namespace ze::tier::ZE_TIER
@@ -236,7 +235,9 @@ ZE_PIXEL_INLINE int32_t ClampIndex(int32_t v, int32_t last) noexcept
 /// [-2, size + 1] (not-a-number gives 0), its integer part and its fraction limited to [0, 1].
 ZE_PIXEL_INLINE void CubicCell(float v, int32_t size, int32_t& cell, float& t) noexcept
 {
-    const float f = v == v ? (v < -2.0f ? -2.0f : v > static_cast<float>(size) + 1.0f ? static_cast<float>(size) + 1.0f : v)
+    const float f = v == v ? (v < -2.0f                             ? -2.0f
+                              : v > static_cast<float>(size) + 1.0f ? static_cast<float>(size) + 1.0f
+                                                                    : v)
                            : 0.0f;
     cell = static_cast<int32_t>(f);
     const float fraction = f - static_cast<float>(cell);
@@ -322,19 +323,22 @@ ZE_PIXEL_INLINE __m256 ClampTruncateLanes(__m256 v) noexcept
 /// The four channels of two pixels as floats: (p channels | q channels).
 ZE_PIXEL_INLINE __m256 ChannelsOf(uint32_t p, uint32_t q) noexcept
 {
-    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_set_epi32(0, 0, static_cast<int32_t>(q), static_cast<int32_t>(p))));
+    return _mm256_cvtepi32_ps(
+        _mm256_cvtepu8_epi32(_mm_set_epi32(0, 0, static_cast<int32_t>(q), static_cast<int32_t>(p))));
 }
 
 /// SampleBicubic with the four rows' horizontal passes two rows to a vector and the vertical pass on
 /// the channels of two samples at once.
-ZE_PIXEL_INLINE __m256 BicubicAcross(const uint32_t* const rows[4], const int32_t columns[4], int32_t j, float tx) noexcept
+ZE_PIXEL_INLINE __m256 BicubicAcross(const uint32_t* const rows[4], const int32_t columns[4], int32_t j,
+                                     float tx) noexcept
 {
     // Rows j and j + 1: lanes 0-3 channels of row j, lanes 4-7 of row j + 1.
     const uint32_t* a = rows[j];
     const uint32_t* b = rows[j + 1];
-    return ClampTruncateLanes(CatmullRomLanes(ChannelsOf(a[columns[0]], b[columns[0]]), ChannelsOf(a[columns[1]], b[columns[1]]),
-                                              ChannelsOf(a[columns[2]], b[columns[2]]), ChannelsOf(a[columns[3]], b[columns[3]]),
-                                              _mm256_set1_ps(tx), LaneOps{}));
+    return ClampTruncateLanes(CatmullRomLanes(ChannelsOf(a[columns[0]], b[columns[0]]),
+                                              ChannelsOf(a[columns[1]], b[columns[1]]),
+                                              ChannelsOf(a[columns[2]], b[columns[2]]),
+                                              ChannelsOf(a[columns[3]], b[columns[3]]), _mm256_set1_ps(tx), LaneOps{}));
 }
 #endif
 } // namespace
@@ -371,10 +375,12 @@ void bicubicRow(uint32_t* out, int32_t count, const uint32_t* pixels, intptr_t s
         const __m256 row1 = _mm256_permute2f128_ps(across[0][0], across[1][0], 0x31);
         const __m256 row2 = _mm256_permute2f128_ps(across[0][1], across[1][1], 0x20);
         const __m256 row3 = _mm256_permute2f128_ps(across[0][1], across[1][1], 0x31);
-        const __m256i v = _mm256_cvttps_epi32(ClampTruncateLanes(CatmullRomLanes(row0, row1, row2, row3, tyLanes, LaneOps{})));
+        const __m256i v =
+            _mm256_cvttps_epi32(ClampTruncateLanes(CatmullRomLanes(row0, row1, row2, row3, tyLanes, LaneOps{})));
         // Each lane holds one channel (0..255): pack the bytes of each sample.
-        const __m256i bytes = _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                                                      0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+        const __m256i bytes =
+            _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4,
+                                                    8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
         out[i] = static_cast<uint32_t>(_mm256_extract_epi32(bytes, 0));
         out[i + 1] = static_cast<uint32_t>(_mm256_extract_epi32(bytes, 4));
     }

@@ -278,9 +278,7 @@ void ZeBitmap::ProcessAligned(ZeBitmap& target, const ZeRect& destination, const
         OverlayStretchH(target, destination, source, static_cast<float>(sourceRect.x1), sourceRect.y1,
                         static_cast<float>(sourceRect.x2), sourceRect.y2, op);
         break;
-    case 3:
-        OverlayTile(target, destination, source, sourceRect, op, 0, 0);
-        break;
+    case 3: OverlayTile(target, destination, source, sourceRect, op, 0, 0); break;
     default:
         throw ZeException(ZeString(), ZeString("Invalid bitmap alignment flags specified for processing."),
                           ZeErrorCode::General);

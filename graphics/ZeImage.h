@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/ZeObject.h"
-#include "core/containers/ZeOwnedPtr.h"
 #include "core/ZeRect.h"
+#include "core/containers/ZeOwnedPtr.h"
 #include "core/containers/ZeRefCounted.h"
 #include "core/containers/ZeTaggedSlots.h"
 

@@ -127,8 +127,8 @@ uint8_t ZePaletteIndexCache::GetIndex(ZeColor color)
     // Alpha plays no part in the answer, so colours that differ only there share one.
     const uint32_t key = color.ToUInt32() & 0x00FFFFFFu;
     std::vector<Answer>& bucket = m_buckets[key & (kBucketCount - 1)];
-    const auto at = std::lower_bound(bucket.begin(), bucket.end(), key,
-                                     [](const Answer& a, uint32_t k) { return a.color < k; });
+    const auto at =
+        std::lower_bound(bucket.begin(), bucket.end(), key, [](const Answer& a, uint32_t k) { return a.color < k; });
     if (at != bucket.end() && at->color == key)
         return at->index;
     const uint8_t index = static_cast<uint8_t>(FindNearestPaletteColor(m_palette, color));

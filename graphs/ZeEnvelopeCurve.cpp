@@ -2,8 +2,8 @@
 // painting with the readout, presets, thumbnails and state.
 #include "graphs/ZeEnvelopeCurve.h"
 
-#include "core/text/ZeValueText.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeValueText.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
@@ -564,25 +564,16 @@ void ZeEnvelopeCurve::PaintReadout(ZeGraphEditor& ed, const ZeEnvelope& copy)
                                 ed.GetXValueText(rubberX2), ZeString(", "), ed.GetYValueText(rubberY2)});
         break;
     case ZeEnvelopeCurveHandle::MovePoint:
-    case ZeEnvelopeCurveHandle::MoveSelection:
-        text = PointText(ed, p);
-        break;
-    case ZeEnvelopeCurveHandle::Curvature:
-        text = p.GetShapeLabel();
-        break;
+    case ZeEnvelopeCurveHandle::MoveSelection: text = PointText(ed, p); break;
+    case ZeEnvelopeCurveHandle::Curvature: text = p.GetShapeLabel(); break;
     case ZeEnvelopeCurveHandle::Segment:
         if (index + 1 < copy.GetPointCount())
             text = ze::detail::Concat(
                 {ZeString("A = "), PointText(ed, p), ZeString("\nB = "), PointText(ed, copy.GetPoint(index + 1))});
         break;
-    case ZeEnvelopeCurveHandle::LeftSmoothing:
-        text = FormatRatioAsPercent(p.smoothX1);
-        break;
-    case ZeEnvelopeCurveHandle::RightSmoothing:
-        text = FormatRatioAsPercent(p.smoothX2);
-        break;
-    default:
-        break;
+    case ZeEnvelopeCurveHandle::LeftSmoothing: text = FormatRatioAsPercent(p.smoothX1); break;
+    case ZeEnvelopeCurveHandle::RightSmoothing: text = FormatRatioAsPercent(p.smoothX2); break;
+    default: break;
     }
     if (!text.IsEmpty())
         ed.SetHintText(text, ZeColor());

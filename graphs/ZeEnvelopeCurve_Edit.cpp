@@ -431,8 +431,7 @@ void ZeEnvelopeCurve::MoveDrag(ZeGraphEditor& ed, ZeEnvelopeCurveHandle& handle,
         handle.pointIndex = Revalidate(*envelope, &p);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -451,348 +450,336 @@ int32_t ZeEnvelopeCurve::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
 
     switch (message.code)
     {
-    case ZeControlMessage::LeftDown:
-        return OnLeftDown(ed, message, handle, at, big, mods, drawing, editorRect);
-    case ZeControlMessage::RightDown:
-        return OnRightDown(ed, message, handle, at, mods);
-    case ZeControlMessage::MiddleDown:
-        return OnMiddleDown(ed, message, handle, at);
-    case ZeControlMessage::LeftUp:
-        return OnLeftUp(ed, handle, mods);
-    case ZeControlMessage::RightUp:
-        return OnRightUp(ed, handle, at, big, mods, drawing);
-    case ZeControlMessage::MiddleUp:
-        return OnMiddleUp(handle);
-    case ZeControlMessage::LeftDoubleClick:
-        return OnLeftDoubleClick(ed, message, at, big, editorRect);
-    case ZeControlMessage::MouseMove:
-        return OnMouseMove(ed, message, handle, at, mods, drawing);
-    case ZeControlMessage::Wheel:
-        return OnWheel(ed, message, at, big, mods, drawing);
-    case ZeControlMessage::KeyUp:
-        return OnKeyUp(ed, message, mods);
-    case ZeControlMessage::FocusLost:
-        return OnFocusLost(ed);
-    default:
-        return 0;
+    case ZeControlMessage::LeftDown: return OnLeftDown(ed, message, handle, at, big, mods, drawing, editorRect);
+    case ZeControlMessage::RightDown: return OnRightDown(ed, message, handle, at, mods);
+    case ZeControlMessage::MiddleDown: return OnMiddleDown(ed, message, handle, at);
+    case ZeControlMessage::LeftUp: return OnLeftUp(ed, handle, mods);
+    case ZeControlMessage::RightUp: return OnRightUp(ed, handle, at, big, mods, drawing);
+    case ZeControlMessage::MiddleUp: return OnMiddleUp(handle);
+    case ZeControlMessage::LeftDoubleClick: return OnLeftDoubleClick(ed, message, at, big, editorRect);
+    case ZeControlMessage::MouseMove: return OnMouseMove(ed, message, handle, at, mods, drawing);
+    case ZeControlMessage::Wheel: return OnWheel(ed, message, at, big, mods, drawing);
+    case ZeControlMessage::KeyUp: return OnKeyUp(ed, message, mods);
+    case ZeControlMessage::FocusLost: return OnFocusLost(ed);
+    default: return 0;
     }
 }
 
 int32_t ZeEnvelopeCurve::OnLeftDown(ZeGraphEditor& ed, ZeControlMessage& message, ZeEnvelopeCurveHandle& handle,
                                     ZePoint at, bool big, uint8_t mods, bool drawing, const ZeRect& editorRect)
 {
-        handle.Reset();
-        handle.lastPosition = at;
-        if (!editorRect.Contains(at.x, at.y))
-            return 0;
-        if ((mods & kModifierControl) || drawing)
+    handle.Reset();
+    handle.lastPosition = at;
+    if (!editorRect.Contains(at.x, at.y))
+        return 0;
+    if ((mods & kModifierControl) || drawing)
+    {
+        DrawPoints(ed, message.pointerId, at.x, at.y, at.x);
+        return 1;
+    }
+    const int32_t point = HitPoint(ed, at, big);
+    if (point >= 0 && !LockedBoth(envelope->GetPoint(point)) && !Fixed(envelope->GetPoint(point)))
+    {
+        EnvelopeLock lock(envelope, kExclusive);
+        const bool selected = (envelope->GetPoint(point).flags & kSelected) != 0;
+        if (!selected || envelope->GetSelectedCount() < 2)
         {
-            DrawPoints(ed, message.pointerId, at.x, at.y, at.x);
-            return 1;
-        }
-        const int32_t point = HitPoint(ed, at, big);
-        if (point >= 0 && !LockedBoth(envelope->GetPoint(point)) && !Fixed(envelope->GetPoint(point)))
-        {
-            EnvelopeLock lock(envelope, kExclusive);
-            const bool selected = (envelope->GetPoint(point).flags & kSelected) != 0;
-            if (!selected || envelope->GetSelectedCount() < 2)
-            {
-                envelope->DeselectAll();
-                handle.mode = ZeEnvelopeCurveHandle::MovePoint;
-            }
-            else
-                handle.mode = ZeEnvelopeCurveHandle::MoveSelection;
-            handle.pointIndex = point;
-            ed.Invalidate();
-            return 1;
-        }
-        const int32_t curve = HitCurvatureHandle(ed, at, big);
-        if (curve >= 0 && !Fixed(envelope->GetPoint(curve)))
-        {
-            handle.mode = ZeEnvelopeCurveHandle::Curvature;
-            handle.pointIndex = curve;
-            return 1;
-        }
-        bool left = false;
-        const int32_t smooth = HitSmoothingHandle(ed, at, big, left);
-        if (smooth >= 0 && !Fixed(envelope->GetPoint(smooth)))
-        {
-            handle.mode = left ? ZeEnvelopeCurveHandle::LeftSmoothing : ZeEnvelopeCurveHandle::RightSmoothing;
-            handle.pointIndex = smooth;
-            return 1;
-        }
-        const int32_t segment = HitSegment(ed, at, big);
-        if (segment >= 0 && !Fixed(envelope->GetPoint(segment)) && !Fixed(envelope->GetPoint(segment + 1)))
-        {
-            handle.mode = ZeEnvelopeCurveHandle::Segment;
-            handle.pointIndex = segment;
-            return 1;
-        }
-        handle.mode = ZeEnvelopeCurveHandle::RubberBand;
-        handle.pointIndex = 0;
-        rubberX1 = rubberX2 = DataX(at.x);
-        rubberY1 = rubberY2 = DataY(at.y);
-        if (!(mods & kModifierShift))
-        {
-            EnvelopeLock lock(envelope, kExclusive);
             envelope->DeselectAll();
+            handle.mode = ZeEnvelopeCurveHandle::MovePoint;
         }
+        else
+            handle.mode = ZeEnvelopeCurveHandle::MoveSelection;
+        handle.pointIndex = point;
         ed.Invalidate();
         return 1;
+    }
+    const int32_t curve = HitCurvatureHandle(ed, at, big);
+    if (curve >= 0 && !Fixed(envelope->GetPoint(curve)))
+    {
+        handle.mode = ZeEnvelopeCurveHandle::Curvature;
+        handle.pointIndex = curve;
+        return 1;
+    }
+    bool left = false;
+    const int32_t smooth = HitSmoothingHandle(ed, at, big, left);
+    if (smooth >= 0 && !Fixed(envelope->GetPoint(smooth)))
+    {
+        handle.mode = left ? ZeEnvelopeCurveHandle::LeftSmoothing : ZeEnvelopeCurveHandle::RightSmoothing;
+        handle.pointIndex = smooth;
+        return 1;
+    }
+    const int32_t segment = HitSegment(ed, at, big);
+    if (segment >= 0 && !Fixed(envelope->GetPoint(segment)) && !Fixed(envelope->GetPoint(segment + 1)))
+    {
+        handle.mode = ZeEnvelopeCurveHandle::Segment;
+        handle.pointIndex = segment;
+        return 1;
+    }
+    handle.mode = ZeEnvelopeCurveHandle::RubberBand;
+    handle.pointIndex = 0;
+    rubberX1 = rubberX2 = DataX(at.x);
+    rubberY1 = rubberY2 = DataY(at.y);
+    if (!(mods & kModifierShift))
+    {
+        EnvelopeLock lock(envelope, kExclusive);
+        envelope->DeselectAll();
+    }
+    ed.Invalidate();
+    return 1;
 }
 
 int32_t ZeEnvelopeCurve::OnRightDown(ZeGraphEditor& ed, ZeControlMessage& message, ZeEnvelopeCurveHandle& handle,
                                      ZePoint at, uint8_t mods)
 {
-        handle.Reset();
-        handle.lastPosition = at;
-        if (mods & kModifierControl)
-        {
-            ErasePoints(ed, message.pointerId, at.x, at.y, at.x);
-            return 1;
-        }
-        return 0;
+    handle.Reset();
+    handle.lastPosition = at;
+    if (mods & kModifierControl)
+    {
+        ErasePoints(ed, message.pointerId, at.x, at.y, at.x);
+        return 1;
+    }
+    return 0;
 }
 
 int32_t ZeEnvelopeCurve::OnMiddleDown(ZeGraphEditor& ed, ZeControlMessage& message, ZeEnvelopeCurveHandle& handle,
                                       ZePoint at)
 {
-        handle.Reset();
-        handle.lastPosition = at;
-        DrawPoints(ed, message.pointerId, at.x, at.y, at.x);
-        return 1;
+    handle.Reset();
+    handle.lastPosition = at;
+    DrawPoints(ed, message.pointerId, at.x, at.y, at.x);
+    return 1;
 }
 
 int32_t ZeEnvelopeCurve::OnLeftUp(ZeGraphEditor& ed, ZeEnvelopeCurveHandle& handle, uint8_t mods)
 {
-        const bool active = handle.pointIndex >= 0;
-        if (active)
+    const bool active = handle.pointIndex >= 0;
+    if (active)
+    {
+        if (handle.mode == ZeEnvelopeCurveHandle::RubberBand)
         {
-            if (handle.mode == ZeEnvelopeCurveHandle::RubberBand)
+            EnvelopeLock lock(envelope, kExclusive);
+            if (!(mods & kModifierShift))
+                envelope->DeselectAll();
+            const double x1 = std::min(rubberX1, rubberX2), x2 = std::max(rubberX1, rubberX2);
+            const double y1 = std::min(rubberY1, rubberY2), y2 = std::max(rubberY1, rubberY2);
+            for (int32_t k = 0; k < envelope->GetPointCount(); ++k)
             {
-                EnvelopeLock lock(envelope, kExclusive);
-                if (!(mods & kModifierShift))
-                    envelope->DeselectAll();
-                const double x1 = std::min(rubberX1, rubberX2), x2 = std::max(rubberX1, rubberX2);
-                const double y1 = std::min(rubberY1, rubberY2), y2 = std::max(rubberY1, rubberY2);
-                for (int32_t k = 0; k < envelope->GetPointCount(); ++k)
-                {
-                    ZeEnvelopePoint& p = envelope->GetPoint(k);
-                    if (p.x >= x1 - 1e-10 && p.x <= x2 + 1e-10 && p.y >= y1 - 1e-10 && p.y <= y2 + 1e-10)
-                        p.flags |= kSelected;
-                }
+                ZeEnvelopePoint& p = envelope->GetPoint(k);
+                if (p.x >= x1 - 1e-10 && p.x <= x2 + 1e-10 && p.y >= y1 - 1e-10 && p.y <= y2 + 1e-10)
+                    p.flags |= kSelected;
             }
-            handle.pointIndex = -1;
-            ed.Invalidate();
         }
-        const bool waiting = handle.changed != 0;
-        if (waiting)
-        {
-            handle.changed = 0;
-            NotifyPointChanged(-1);
-        }
-        return active || waiting ? 1 : 0;
+        handle.pointIndex = -1;
+        ed.Invalidate();
+    }
+    const bool waiting = handle.changed != 0;
+    if (waiting)
+    {
+        handle.changed = 0;
+        NotifyPointChanged(-1);
+    }
+    return active || waiting ? 1 : 0;
 }
 
 int32_t ZeEnvelopeCurve::OnRightUp(ZeGraphEditor& ed, ZeEnvelopeCurveHandle& handle, ZePoint at, bool big, uint8_t mods,
                                    bool drawing)
 {
     if (mods & (kModifierControl | kModifierShift))
-        {
-            if (!handle.changed)
-                return 0;
-            handle.changed = 0;
-            NotifyPointChanged(handle.pointIndex);
-            return 1;
-        }
-        ZeArray<int32_t> points;
-        bool pointHit = false;
-        if (drawing)
-            points = CollectMenuPoints();
-        else if (const int32_t p = HitPoint(ed, at, big); p >= 0)
-        {
-            pointHit = true;
-            if ((envelope->GetPoint(p).flags & kSelected) && envelope->GetSelectedCount() > 1)
-                points = CollectMenuPoints();
-            else
-                points.Add(p);
-        }
-        else if (const int32_t c = HitCurvatureHandle(ed, at, big); c >= 0)
-            points.Add(c);
-        else
-        {
-            bool left = false;
-            if (const int32_t s = HitSmoothingHandle(ed, at, big, left); s >= 0)
-                points.Add(s);
-            else if (const int32_t g = HitSegment(ed, at, big); g >= 0)
-            {
-                points.Add(g);
-                points.Add(g + 1);
-            }
-            else
-                points = CollectMenuPoints();
-        }
-        ShowMenu(ed, at, points, !pointHit);
-        return 1;
-}
-
-int32_t ZeEnvelopeCurve::OnMiddleUp(ZeEnvelopeCurveHandle& handle)
-{
+    {
         if (!handle.changed)
             return 0;
         handle.changed = 0;
         NotifyPointChanged(handle.pointIndex);
         return 1;
+    }
+    ZeArray<int32_t> points;
+    bool pointHit = false;
+    if (drawing)
+        points = CollectMenuPoints();
+    else if (const int32_t p = HitPoint(ed, at, big); p >= 0)
+    {
+        pointHit = true;
+        if ((envelope->GetPoint(p).flags & kSelected) && envelope->GetSelectedCount() > 1)
+            points = CollectMenuPoints();
+        else
+            points.Add(p);
+    }
+    else if (const int32_t c = HitCurvatureHandle(ed, at, big); c >= 0)
+        points.Add(c);
+    else
+    {
+        bool left = false;
+        if (const int32_t s = HitSmoothingHandle(ed, at, big, left); s >= 0)
+            points.Add(s);
+        else if (const int32_t g = HitSegment(ed, at, big); g >= 0)
+        {
+            points.Add(g);
+            points.Add(g + 1);
+        }
+        else
+            points = CollectMenuPoints();
+    }
+    ShowMenu(ed, at, points, !pointHit);
+    return 1;
+}
+
+int32_t ZeEnvelopeCurve::OnMiddleUp(ZeEnvelopeCurveHandle& handle)
+{
+    if (!handle.changed)
+        return 0;
+    handle.changed = 0;
+    NotifyPointChanged(handle.pointIndex);
+    return 1;
 }
 
 int32_t ZeEnvelopeCurve::OnLeftDoubleClick(ZeGraphEditor& ed, ZeControlMessage& message, ZePoint at, bool big,
                                            const ZeRect& editorRect)
 {
-        if (!editorRect.Contains(at.x, at.y))
-            return 0;
-        if (DeletePointAt(ed, message.pointerId, at.x, at.y))
-        {
-            NotifyChanged();
-            return 1;
-        }
-        const int32_t curve = HitCurvatureHandle(ed, at, big);
-        if (curve >= 0 && !Fixed(envelope->GetPoint(curve)))
-        {
-            {
-                EnvelopeLock lock(envelope, kExclusive);
-                envelope->GetPoint(curve).curvatureX = 0;
-                envelope->GetPoint(curve).curvature = 0;
-                envelope->Changed();
-            }
-            NotifyPointChanged(curve);
-            ed.Invalidate();
-            return 1;
-        }
-        bool left = false;
-        const int32_t smooth = HitSmoothingHandle(ed, at, big, left);
-        if (smooth >= 0 && !Fixed(envelope->GetPoint(smooth)))
-        {
-            {
-                EnvelopeLock lock(envelope, kExclusive);
-                envelope->GetPoint(smooth).smoothX1 = 0;
-                envelope->GetPoint(smooth).smoothX2 = 0;
-                envelope->Changed();
-            }
-            NotifyPointChanged(smooth);
-            ed.Invalidate();
-            return 1;
-        }
+    if (!editorRect.Contains(at.x, at.y))
+        return 0;
+    if (DeletePointAt(ed, message.pointerId, at.x, at.y))
+    {
+        NotifyChanged();
+        return 1;
+    }
+    const int32_t curve = HitCurvatureHandle(ed, at, big);
+    if (curve >= 0 && !Fixed(envelope->GetPoint(curve)))
+    {
         {
             EnvelopeLock lock(envelope, kExclusive);
-            envelope->DeselectAll();
+            envelope->GetPoint(curve).curvatureX = 0;
+            envelope->GetPoint(curve).curvature = 0;
+            envelope->Changed();
         }
-        InsertPoint(ed, message.pointerId, at.x, at.y, 0, true);
+        NotifyPointChanged(curve);
+        ed.Invalidate();
         return 1;
+    }
+    bool left = false;
+    const int32_t smooth = HitSmoothingHandle(ed, at, big, left);
+    if (smooth >= 0 && !Fixed(envelope->GetPoint(smooth)))
+    {
+        {
+            EnvelopeLock lock(envelope, kExclusive);
+            envelope->GetPoint(smooth).smoothX1 = 0;
+            envelope->GetPoint(smooth).smoothX2 = 0;
+            envelope->Changed();
+        }
+        NotifyPointChanged(smooth);
+        ed.Invalidate();
+        return 1;
+    }
+    {
+        EnvelopeLock lock(envelope, kExclusive);
+        envelope->DeselectAll();
+    }
+    InsertPoint(ed, message.pointerId, at.x, at.y, 0, true);
+    return 1;
 }
 
 int32_t ZeEnvelopeCurve::OnMouseMove(ZeGraphEditor& ed, ZeControlMessage& message, ZeEnvelopeCurveHandle& handle,
                                      ZePoint at, uint8_t mods, bool drawing)
 {
-        ed.Invalidate();
-        if (handle.pointIndex < 0)
+    ed.Invalidate();
+    if (handle.pointIndex < 0)
+    {
+        int32_t answer = 0;
+        if (ed.flags.middlePressed || (ed.flags.leftPressed && (drawing || (mods & kModifierControl))))
         {
-            int32_t answer = 0;
-            if (ed.flags.middlePressed || (ed.flags.leftPressed && (drawing || (mods & kModifierControl))))
-            {
-                DrawPoints(ed, message.pointerId, at.x, at.y, handle.lastPosition.x);
-                answer = 1;
-            }
-            else if (ed.flags.rightPressed && (mods & kModifierControl))
-            {
-                ErasePoints(ed, message.pointerId, at.x, at.y, handle.lastPosition.x);
-                answer = 1;
-            }
-            handle.lastPosition = at;
-            return answer;
+            DrawPoints(ed, message.pointerId, at.x, at.y, handle.lastPosition.x);
+            answer = 1;
         }
-        handle.held = 0;
-        MoveDrag(ed, handle, message, at);
-        NotifyHandle(handle);
-        if (handle.held && at != handle.lastPosition)
+        else if (ed.flags.rightPressed && (mods & kModifierControl))
         {
-            // A fine drag keeps the pointer in place, so it never runs out of screen.
-            const ZePoint placed = ed.SetCursorPosition(handle.lastPosition, at, true);
-            if (placed != handle.lastPosition)
-                handle.lastPosition = at;
+            ErasePoints(ed, message.pointerId, at.x, at.y, handle.lastPosition.x);
+            answer = 1;
         }
-        else
+        handle.lastPosition = at;
+        return answer;
+    }
+    handle.held = 0;
+    MoveDrag(ed, handle, message, at);
+    NotifyHandle(handle);
+    if (handle.held && at != handle.lastPosition)
+    {
+        // A fine drag keeps the pointer in place, so it never runs out of screen.
+        const ZePoint placed = ed.SetCursorPosition(handle.lastPosition, at, true);
+        if (placed != handle.lastPosition)
             handle.lastPosition = at;
-        return 1;
+    }
+    else
+        handle.lastPosition = at;
+    return 1;
 }
 
 int32_t ZeEnvelopeCurve::OnWheel(ZeGraphEditor& ed, ZeControlMessage& message, ZePoint at, bool big, uint8_t mods,
                                  bool drawing)
 {
     if ((mods & (kModifierControl | kModifierAlt | kModifierShift)) || drawing)
-            return 0;
-        bool left = false;
-        const int32_t s = HitSmoothingHandle(ed, at, big, left);
-        if (s < 0)
-            return 0;
-        const int32_t steps = message.GetWheelSteps();
-        bool several = false;
+        return 0;
+    bool left = false;
+    const int32_t s = HitSmoothingHandle(ed, at, big, left);
+    if (s < 0)
+        return 0;
+    const int32_t steps = message.GetWheelSteps();
+    bool several = false;
+    {
+        EnvelopeLock lock(envelope, kExclusive);
+        const bool selected = (envelope->GetPoint(s).flags & kSelected) != 0;
+        several = envelope->GetSelectedCount() >= 2;
+        for (int32_t k = 0; k < envelope->GetPointCount(); ++k)
         {
-            EnvelopeLock lock(envelope, kExclusive);
-            const bool selected = (envelope->GetPoint(s).flags & kSelected) != 0;
-            several = envelope->GetSelectedCount() >= 2;
-            for (int32_t k = 0; k < envelope->GetPointCount(); ++k)
-            {
-                ZeEnvelopePoint& p = envelope->GetPoint(k);
-                if (!(k == s || (selected && (p.flags & kSelected))))
-                    continue;
-                p.smoothX1 = std::clamp(p.smoothX1 + steps * 0.05, 0.0, 1.0);
-                p.smoothX2 = (p.flags & kSymmetric) ? p.smoothX1 : std::clamp(p.smoothX2 + steps * 0.05, 0.0, 1.0);
-            }
-            envelope->Changed();
+            ZeEnvelopePoint& p = envelope->GetPoint(k);
+            if (!(k == s || (selected && (p.flags & kSelected))))
+                continue;
+            p.smoothX1 = std::clamp(p.smoothX1 + steps * 0.05, 0.0, 1.0);
+            p.smoothX2 = (p.flags & kSymmetric) ? p.smoothX1 : std::clamp(p.smoothX2 + steps * 0.05, 0.0, 1.0);
         }
-        NotifyPointChanged(several ? -1 : s);
-        ed.Invalidate();
-        return 1;
+        envelope->Changed();
+    }
+    NotifyPointChanged(several ? -1 : s);
+    ed.Invalidate();
+    return 1;
 }
 
 int32_t ZeEnvelopeCurve::OnKeyUp(ZeGraphEditor& ed, ZeControlMessage& message, uint8_t mods)
 {
     if (message.key == VK_DELETE)
+    {
         {
+            EnvelopeLock lock(envelope, kExclusive);
+            if (envelope->GetSelectedCount() == 0)
+                return 0;
+            for (int32_t k = envelope->GetPointCount() - 1; k >= 0; --k)
             {
-                EnvelopeLock lock(envelope, kExclusive);
-                if (envelope->GetSelectedCount() == 0)
-                    return 0;
-                for (int32_t k = envelope->GetPointCount() - 1; k >= 0; --k)
-                {
-                    const ZeEnvelopePoint& p = envelope->GetPoint(k);
-                    if ((p.flags & kSelected) && !(p.flags & (kXLocked | kYLocked)))
-                        envelope->RemovePoint(k);
-                }
-                envelope->Changed();
+                const ZeEnvelopePoint& p = envelope->GetPoint(k);
+                if ((p.flags & kSelected) && !(p.flags & (kXLocked | kYLocked)))
+                    envelope->RemovePoint(k);
             }
-            NotifyChanged();
-            ed.Invalidate();
-            return 1;
+            envelope->Changed();
         }
-        if (message.key == 'A' && (mods & kModifierControl))
+        NotifyChanged();
+        ed.Invalidate();
+        return 1;
+    }
+    if (message.key == 'A' && (mods & kModifierControl))
+    {
         {
-            {
-                EnvelopeLock lock(envelope, kExclusive);
-                envelope->SelectAll();
-            }
-            ed.Invalidate();
-            return 1;
+            EnvelopeLock lock(envelope, kExclusive);
+            envelope->SelectAll();
         }
-        return 0;
+        ed.Invalidate();
+        return 1;
+    }
+    return 0;
 }
 
 int32_t ZeEnvelopeCurve::OnFocusLost(ZeGraphEditor& ed)
 {
-        for (ZeEnvelopeCurveHandle& h : handles)
-            h.Reset();
-        ed.Invalidate();
-        return 0;
+    for (ZeEnvelopeCurveHandle& h : handles)
+        h.Reset();
+    ed.Invalidate();
+    return 0;
 }
 
 // [SECTION] Cursors
@@ -808,17 +795,12 @@ int32_t ZeEnvelopeCurve::GetCursor(ZeGraphEditor& ed, ZePoint point)
             return 13;
         switch (h0.mode)
         {
-        case ZeEnvelopeCurveHandle::RubberBand:
-            return 0;
+        case ZeEnvelopeCurveHandle::RubberBand: return 0;
         case ZeEnvelopeCurveHandle::MovePoint:
-        case ZeEnvelopeCurveHandle::MoveSelection:
-            return 9;
-        case ZeEnvelopeCurveHandle::Curvature:
-            return 4;
-        case ZeEnvelopeCurveHandle::Segment:
-            return 11;
-        default:
-            return 12;
+        case ZeEnvelopeCurveHandle::MoveSelection: return 9;
+        case ZeEnvelopeCurveHandle::Curvature: return 4;
+        case ZeEnvelopeCurveHandle::Segment: return 11;
+        default: return 12;
         }
     }
     const uint8_t mods = ed.GetModifierKeys();

@@ -2,10 +2,10 @@
 // ZeTimeGraphAxis and the stand-alone axis control ZeGraphAxisControl.
 #pragma once
 
-#include "core/containers/ZeArray.h"
-#include "core/threads/ZeLock.h"
 #include "core/ZeRect.h"
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
+#include "core/threads/ZeLock.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
 

@@ -2,10 +2,10 @@
 // the view range record ZeGraphViewRange and the graph paint control ZeGraphPaintControl.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeColor.h"
 #include "core/ZeEvent.h"
 #include "core/ZeRect.h"
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
 #include "graphs/ZeGraphAxis.h"
 #include "gui/ZeControl.h"

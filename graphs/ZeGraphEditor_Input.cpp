@@ -72,144 +72,142 @@ int32_t ZeGraphEditor::OnMessage(ZeControlMessage& message)
 
 int32_t ZeGraphEditor::OnZoomMessage(ZeControlMessage& message, ZePoint point, bool inPlot, uint8_t mods)
 {
-        switch (message.code)
+    switch (message.code)
+    {
+    case ZeControlMessage::LeftDown:
+        if ((mods & kModifierAlt) && !(mods & kModifierShift) && inPlot)
         {
-        case ZeControlMessage::LeftDown:
-            if ((mods & kModifierAlt) && !(mods & kModifierShift) && inPlot)
-            {
-                const ZePointD v = ViewFractionAt(point);
-                dragStartX = dragCurrentX = v.x;
-                dragStartY = dragCurrentY = v.y;
-                flagsA |= (mods & kModifierControl) ? kA_ScrollDrag : kA_DragRectangle;
-                Invalidate();
-                return 1;
-            }
-            break;
-        case ZeControlMessage::LeftUp:
-        {
-            const bool rectangle = (flagsA & kA_DragRectangle) != 0;
-            const bool dragging = (flagsA & kA_ScrollDrag) != 0;
-            if (rectangle || dragging)
-                Invalidate();
-            flagsA &= static_cast<uint8_t>(~kA_ScrollDrag);
-            if (rectangle)
-            {
-                flagsA &= static_cast<uint8_t>(~(kA_DragRectangle | kA_ScrollDrag));
-                const double x1 = std::min(dragStartX, dragCurrentX), x2 = std::max(dragStartX, dragCurrentX);
-                const double y1 = std::min(dragStartY, dragCurrentY), y2 = std::max(dragStartY, dragCurrentY);
-                if (x2 - x1 >= 1e-10 && y2 - y1 >= 1e-10)
-                {
-                    if (zoomerX != nullptr)
-                    {
-                        zoomerX->SetPageSizeValue(x2 - x1);
-                        zoomerX->SetPositionValue(x1);
-                        zoomerX->SetViewRange(false);
-                    }
-                    if (zoomerY != nullptr)
-                    {
-                        zoomerY->SetPageSizeValue(y2 - y1);
-                        zoomerY->SetPositionValue(1 - y2);
-                        zoomerY->SetViewRange(false);
-                    }
-                    FireViewChanged();
-                }
-                return 1;
-            }
-            if (dragging)
-                return 1;
-            break;
+            const ZePointD v = ViewFractionAt(point);
+            dragStartX = dragCurrentX = v.x;
+            dragStartY = dragCurrentY = v.y;
+            flagsA |= (mods & kModifierControl) ? kA_ScrollDrag : kA_DragRectangle;
+            Invalidate();
+            return 1;
         }
-        case ZeControlMessage::LeftDoubleClick:
-        case ZeControlMessage::RightDoubleClick:
-            if ((mods & (kModifierAlt | kModifierControl | kModifierShift)) == kModifierAlt && inPlot)
+        break;
+    case ZeControlMessage::LeftUp:
+    {
+        const bool rectangle = (flagsA & kA_DragRectangle) != 0;
+        const bool dragging = (flagsA & kA_ScrollDrag) != 0;
+        if (rectangle || dragging)
+            Invalidate();
+        flagsA &= static_cast<uint8_t>(~kA_ScrollDrag);
+        if (rectangle)
+        {
+            flagsA &= static_cast<uint8_t>(~(kA_DragRectangle | kA_ScrollDrag));
+            const double x1 = std::min(dragStartX, dragCurrentX), x2 = std::max(dragStartX, dragCurrentX);
+            const double y1 = std::min(dragStartY, dragCurrentY), y2 = std::max(dragStartY, dragCurrentY);
+            if (x2 - x1 >= 1e-10 && y2 - y1 >= 1e-10)
             {
-                if (message.code == ZeControlMessage::LeftDoubleClick)
-                    ZoomOutAt(point, 3);
-                else
-                    ZoomInAt(point, 3);
-                return 1;
-            }
-            break;
-        case ZeControlMessage::MouseMove:
-            if (flagsC & (kC_ReadoutBox | kC_VerticalCursor | kC_HorizontalCursor))
-                Invalidate();
-            if (flagsA & kA_ScrollDrag)
-            {
-                const ZePointD v = ViewFractionAt(point);
                 if (zoomerX != nullptr)
                 {
-                    zoomerX->SetPositionValue(zoomerX->GetPosition() + dragStartX - v.x);
+                    zoomerX->SetPageSizeValue(x2 - x1);
+                    zoomerX->SetPositionValue(x1);
                     zoomerX->SetViewRange(false);
                 }
                 if (zoomerY != nullptr)
                 {
-                    zoomerY->SetPositionValue(zoomerY->GetPosition() + v.y - dragStartY);
+                    zoomerY->SetPageSizeValue(y2 - y1);
+                    zoomerY->SetPositionValue(1 - y2);
                     zoomerY->SetViewRange(false);
                 }
                 FireViewChanged();
-                const ZePointD now = ViewFractionAt(point);
-                dragStartX = now.x;
-                dragStartY = now.y;
-                return 1;
             }
-            if (flagsA & kA_DragRectangle)
-            {
-                const ZePointD v = ViewFractionAt(point);
-                dragCurrentX = v.x;
-                dragCurrentY = v.y;
-                Invalidate();
-                return 1;
-            }
-            break;
-        default:
-            break;
+            return 1;
         }
+        if (dragging)
+            return 1;
+        break;
+    }
+    case ZeControlMessage::LeftDoubleClick:
+    case ZeControlMessage::RightDoubleClick:
+        if ((mods & (kModifierAlt | kModifierControl | kModifierShift)) == kModifierAlt && inPlot)
+        {
+            if (message.code == ZeControlMessage::LeftDoubleClick)
+                ZoomOutAt(point, 3);
+            else
+                ZoomInAt(point, 3);
+            return 1;
+        }
+        break;
+    case ZeControlMessage::MouseMove:
+        if (flagsC & (kC_ReadoutBox | kC_VerticalCursor | kC_HorizontalCursor))
+            Invalidate();
+        if (flagsA & kA_ScrollDrag)
+        {
+            const ZePointD v = ViewFractionAt(point);
+            if (zoomerX != nullptr)
+            {
+                zoomerX->SetPositionValue(zoomerX->GetPosition() + dragStartX - v.x);
+                zoomerX->SetViewRange(false);
+            }
+            if (zoomerY != nullptr)
+            {
+                zoomerY->SetPositionValue(zoomerY->GetPosition() + v.y - dragStartY);
+                zoomerY->SetViewRange(false);
+            }
+            FireViewChanged();
+            const ZePointD now = ViewFractionAt(point);
+            dragStartX = now.x;
+            dragStartY = now.y;
+            return 1;
+        }
+        if (flagsA & kA_DragRectangle)
+        {
+            const ZePointD v = ViewFractionAt(point);
+            dragCurrentX = v.x;
+            dragCurrentY = v.y;
+            Invalidate();
+            return 1;
+        }
+        break;
+    default: break;
+    }
     return 0;
 }
 
 int32_t ZeGraphEditor::OnWheel(ZeControlMessage& message, ZePoint point, uint8_t mods)
 {
-        const int32_t steps = message.GetWheelSteps();
-        if (mods & kModifierShift)
-        {
-            if (zoomerX != nullptr)
-                zoomerX->ScrollBySteps(steps, true);
-        }
-        else if (mods & kModifierControl)
-        {
-            if (zoomerY != nullptr)
-                zoomerY->ScrollBySteps(steps, true);
-        }
-        else if (steps < 0)
-            ZoomOutAt(point, 3);
-        else
-            ZoomInAt(point, 3);
-        return 1;
+    const int32_t steps = message.GetWheelSteps();
+    if (mods & kModifierShift)
+    {
+        if (zoomerX != nullptr)
+            zoomerX->ScrollBySteps(steps, true);
+    }
+    else if (mods & kModifierControl)
+    {
+        if (zoomerY != nullptr)
+            zoomerY->ScrollBySteps(steps, true);
+    }
+    else if (steps < 0)
+        ZoomOutAt(point, 3);
+    else
+        ZoomInAt(point, 3);
+    return 1;
 }
 
 int32_t ZeGraphEditor::OnKeyDown(ZeControlMessage& message)
 {
-        switch (message.key)
+    switch (message.key)
+    {
+    case VK_LEFT:
+    case VK_RIGHT:
+        if (zoomerX != nullptr)
         {
-        case VK_LEFT:
-        case VK_RIGHT:
-            if (zoomerX != nullptr)
-            {
-                ScrollZoomer(zoomerX, message.key == VK_LEFT ? -1 : 1);
-                return 1;
-            }
-            break;
-        case VK_UP:
-        case VK_DOWN:
-            if (zoomerY != nullptr)
-            {
-                ScrollZoomer(zoomerY, message.key == VK_UP ? -1 : 1);
-                return 1;
-            }
-            break;
-        default:
-            break;
+            ScrollZoomer(zoomerX, message.key == VK_LEFT ? -1 : 1);
+            return 1;
         }
+        break;
+    case VK_UP:
+    case VK_DOWN:
+        if (zoomerY != nullptr)
+        {
+            ScrollZoomer(zoomerY, message.key == VK_UP ? -1 : 1);
+            return 1;
+        }
+        break;
+    default: break;
+    }
     return 0;
 }
 

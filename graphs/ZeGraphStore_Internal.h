@@ -2,8 +2,8 @@
 // from their defaults, and a lock taken only when there is one.
 #pragma once
 
-#include "core/threads/ZeLock.h"
 #include "core/text/ZeString.h"
+#include "core/threads/ZeLock.h"
 
 #include <cstdint>
 #include <optional>

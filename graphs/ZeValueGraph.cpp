@@ -147,8 +147,7 @@ int32_t ZeValueGraph::HandleMessage(ZeGraphEditor& ed, ZeControlMessage& message
         FireChanged();
         return 1;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -383,8 +382,7 @@ int32_t ZeRangeGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
             return 0;
         draggingPointer = -1;
         break;
-    default:
-        return 0;
+    default: return 0;
     }
     lastPointer = at;
     ed.Invalidate();

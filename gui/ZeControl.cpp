@@ -6,9 +6,9 @@
 #include "drawing/ZeContent.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/ZePaintDispatch.h"
 #include "gui/ZeSortedArray.h"
+#include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"
@@ -24,10 +24,7 @@ struct CompareControlId
     {
         return item->id.CompareNoCase(0, key, 0, 2147483647);
     }
-    int32_t operator()(const ZeControl* item, const ZeControl* key) const noexcept
-    {
-        return (*this)(item, key->id);
-    }
+    int32_t operator()(const ZeControl* item, const ZeControl* key) const noexcept { return (*this)(item, key->id); }
 };
 
 void RemoveFrom(ZeArray<ZeControl*>& list, const ZeControl* control) noexcept

@@ -1,12 +1,12 @@
 // ZeControl: the base of every window and control, and the tree of controls.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeColor.h"
 #include "core/ZeEvent.h"
 #include "core/ZeRect.h"
-#include "core/text/ZeString.h"
+#include "core/containers/ZeArray.h"
 #include "core/containers/ZeTaggedSlots.h"
+#include "core/text/ZeString.h"
 #include "gui/ZeForward.h"
 #include "gui/windowing/ZeKeyEvent.h"
 
@@ -521,12 +521,10 @@ public:
     /// A knob with a one-line text caption, added to the last layout.
     ZeKnob* AddKnob(const ZeString& caption, const ZeString& id, ZeValueBinding* binding, bool ownsBinding);
     /// A knob with a one-line text caption, in no layout.
-    ZeKnob* AddKnobWithCaption(const ZeString& caption, const ZeString& id, ZeValueBinding* binding,
-                               bool ownsBinding);
+    ZeKnob* AddKnobWithCaption(const ZeString& caption, const ZeString& id, ZeValueBinding* binding, bool ownsBinding);
     /// A knob with the caption content in the last layout, or in a new two-column grid when the
     /// control has none; it spans two cells and the grid moves on past them.
-    ZeKnob* AddKnobToGrid(const ZeContentPtr& caption, const ZeString& id, ZeValueBinding* binding,
-                          bool ownsBinding);
+    ZeKnob* AddKnobToGrid(const ZeContentPtr& caption, const ZeString& id, ZeValueBinding* binding, bool ownsBinding);
     /// A value button in no layout.
     ZeValueButton* AddValueButton(const ZeString& id, ZeValueBinding* binding, bool ownsBinding);
     /// A value button added to the last layout.

@@ -10,10 +10,10 @@
 #include "drawing/ZeSTMLDocument.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
+#include "gui/windowing/ZeWindowSystem.h"
 #include "io/ZeFileStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLEntities.h"
-#include "gui/windowing/ZeWindowSystem.h"
 #include "platform/ZeMessageBox.h"
 
 #include <memory>

@@ -347,9 +347,7 @@ void ZeControl::UpdateMouseState(ZeControlMessage& message)
             flags.middlePressed = true;
         RepaintRule(this);
         break;
-    case 11:
-        RepaintRule(this);
-        break;
+    case 11: RepaintRule(this); break;
     case ZeControlMessage::FocusGained:
     case ZeControlMessage::FocusLost:
         if (!flags.transparent)
@@ -376,8 +374,7 @@ void ZeControl::UpdateMouseState(ZeControlMessage& message)
         }
         Invalidate();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -423,8 +420,7 @@ int32_t ZeControl::FireMouseEvents(const ZeControlMessage& message, int32_t answ
         flags.rightPressed = false;
         RepaintRule(this);
         break;
-    default:
-        break;
+    default: break;
     }
     return answer;
 }
@@ -437,9 +433,7 @@ int32_t ZeControl::PreviewMessage(ZeControl* hitChild, ZeControlMessage& message
     {
     case ZeControlMessage::LeftDown:
     case ZeControlMessage::RightDown:
-    case ZeControlMessage::MiddleDown:
-        ZeWindows::s_dragSource = nullptr;
-        return 0;
+    case ZeControlMessage::MiddleDown: ZeWindows::s_dragSource = nullptr; return 0;
     case ZeControlMessage::LeftUp:
         if (IsWindow() && IsWindowDragging())
         {
@@ -462,8 +456,7 @@ int32_t ZeControl::PreviewMessage(ZeControl* hitChild, ZeControlMessage& message
     case ZeControlMessage::KeyUp:
         UpdateCursor();
         return KeyEvent.AnyFilterMatches(message.key, message.modifiers, true) ? 1 : 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -516,9 +509,7 @@ int32_t ZeControl::OnMessage(ZeControlMessage& message)
                 next->SetFocus();
             return 1;
         case VK_LEFT:
-        case VK_UP:
-            FocusPreviousTabStop();
-            return 1;
+        case VK_UP: FocusPreviousTabStop(); return 1;
         case VK_ESCAPE:
             if (ZeControl* source = ZeWindows::s_dragSource)
             {
@@ -535,8 +526,7 @@ int32_t ZeControl::OnMessage(ZeControlMessage& message)
                 return 1;
             }
             return 0;
-        default:
-            return 0;
+        default: return 0;
         }
     case ZeControlMessage::KeyUp:
         switch (message.key)
@@ -545,12 +535,9 @@ int32_t ZeControl::OnMessage(ZeControlMessage& message)
         case VK_LEFT:
         case VK_UP:
         case VK_RIGHT:
-        case VK_DOWN:
-            return 1;
-        case VK_ESCAPE:
-            return window && window->flags.closeOnEscape ? 1 : 0;
-        default:
-            return 0;
+        case VK_DOWN: return 1;
+        case VK_ESCAPE: return window && window->flags.closeOnEscape ? 1 : 0;
+        default: return 0;
         }
     case ZeControlMessage::Activation:
         if (IsWindow() && message.param1 == 0 && flags.closeOnDeactivate && flags.modal && !FindVisibleModalChild())
@@ -558,8 +545,7 @@ int32_t ZeControl::OnMessage(ZeControlMessage& message)
         for (int32_t i = 0; i < children.Count(); ++i)
             children[i]->OnMessage(message);
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

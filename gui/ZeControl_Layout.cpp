@@ -6,13 +6,13 @@
 // client rectangle is its whole area, the outer size equals the client size and a collapsed control
 // keeps the collapsed size it was given. Lengths in style units are pixels.
 #include "core/ZeException.h"
-#include "core/threads/ZeLock.h"
 #include "core/containers/ZeScopeHolders.h"
+#include "core/threads/ZeLock.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControl_Internal.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/ZePaintDispatch.h"
+#include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindowSizeLimits.h"
 #include "gui/windowing/ZeWindowSystem.h"
 

@@ -1,6 +1,5 @@
 // ZeControl placement below another control, and the forwarding of change events between controls.
 #include "gui/ZeControl.h"
-
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 
@@ -44,6 +43,7 @@ void ZeControl::ForwardChangeEvent(ZeControl* receiver, ZeControl* source)
         return;
     // AddHandler records the subscription with the receiver under the global event lock.
     source->ChangeEvent.AddHandler(receiver,
-                                   [receiver](ZeControlEventArgs&)
-                                   { receiver->ChangeEvent.Post(ZeControlEventArgs{0, receiver, {}}); });
+                                   [receiver](ZeControlEventArgs&) {
+                                       receiver->ChangeEvent.Post(ZeControlEventArgs{0, receiver, {}});
+                                   });
 }

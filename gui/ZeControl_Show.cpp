@@ -5,10 +5,10 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/layouts/ZeLayout.h"
-#include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/ZePaintDispatch.h"
 #include "gui/ZeStyledControlDrawer.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeWindowSystem.h"
 
 #include <algorithm>

@@ -1,13 +1,13 @@
 // ZeControl: the state of a control tree (geometry, collapsed states, children) and state files.
 #include "core/ZeException.h"
-#include "core/text/ZeFormatScanner.h"
 #include "core/ZeModule.h"
-#include "core/containers/ZeScopeHolders.h"
 #include "core/ZeVariant.h"
+#include "core/containers/ZeScopeHolders.h"
+#include "core/text/ZeFormatScanner.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
-#include "gui/windowing/ZeWindowStateFile.h"
 #include "gui/windowing/ZeWindowSizeLimits.h"
+#include "gui/windowing/ZeWindowStateFile.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"
@@ -170,7 +170,7 @@ void ZeControl::LoadWindowGeometry(ZeXMLElement& element)
         const double factor = ResizeFactorOf(this);
         // A stored size never makes the window larger than its layout lets it grow.
         const ZeSize allowed = ZeClampToLayoutSize(*this, ZeSize{static_cast<int32_t>(std::lround(wh.x * factor)),
-                                                        static_cast<int32_t>(std::lround(wh.y * factor))});
+                                                                 static_cast<int32_t>(std::lround(wh.y * factor))});
         r.x2 = allowed.width + at.x - 1;
         r.y2 = allowed.height + at.y - 1;
     }

@@ -504,12 +504,12 @@ void ZeControl::BeginResizeFromCorner()
 ZeRect ZeControl::ComputeResizeRect(ZePoint point)
 {
     const ZeSize s = GetShownSize();
-    const ResizeSpan across = ResizeAxis(resizeEdges & 1, resizeEdges & 2, position.x, s.width, point.x,
-                                         ZeWindows::s_resizeOffset.x, minimalSize.width, maximalSize.width,
-                                         flags.resizableWidth);
-    const ResizeSpan down = ResizeAxis(resizeEdges & 4, resizeEdges & 8, position.y, s.height, point.y,
-                                       ZeWindows::s_resizeOffset.y, minimalSize.height, maximalSize.height,
-                                       flags.resizableHeight);
+    const ResizeSpan across =
+        ResizeAxis(resizeEdges & 1, resizeEdges & 2, position.x, s.width, point.x, ZeWindows::s_resizeOffset.x,
+                   minimalSize.width, maximalSize.width, flags.resizableWidth);
+    const ResizeSpan down =
+        ResizeAxis(resizeEdges & 4, resizeEdges & 8, position.y, s.height, point.y, ZeWindows::s_resizeOffset.y,
+                   minimalSize.height, maximalSize.height, flags.resizableHeight);
     const int32_t x = across.start;
     const int32_t y = down.start;
     const int32_t w = across.length;

@@ -2,9 +2,9 @@
 #include "gui/ZeGuiModule.h"
 
 #include "core/ZeException.h"
-#include "core/files/ZeFile.h"
 #include "core/ZeGuiTeardownHooks.h"
 #include "core/ZeVariant.h"
+#include "core/files/ZeFile.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeStyledControlDrawer.h"
@@ -74,9 +74,13 @@ void ZeGuiStyleServices::Set(ZeGuiStyleServices* services) noexcept
     g_styleServices = services;
 }
 
-void ZeGuiStyleServices::PrepareControl(ZeControl&) {}
+void ZeGuiStyleServices::PrepareControl(ZeControl&)
+{
+}
 
-void ZeGuiStyleServices::ReleaseControl(ZeControl&) noexcept {}
+void ZeGuiStyleServices::ReleaseControl(ZeControl&) noexcept
+{
+}
 
 ZeSize ZeGuiStyleServices::GetFrameMinimalSize(ZeControl&, ZeSize client)
 {
@@ -88,7 +92,9 @@ ZeSize ZeGuiStyleServices::GetCollapsedSize(ZeControl&, ZeSize current)
     return current;
 }
 
-void ZeGuiStyleServices::GetFrameRects(ZeControl&, ZeRect&, ZeRect&) {}
+void ZeGuiStyleServices::GetFrameRects(ZeControl&, ZeRect&, ZeRect&)
+{
+}
 
 ZePoint ZeGuiStyleServices::GetLayoutBorder(ZeControl&)
 {

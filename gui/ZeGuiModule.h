@@ -55,8 +55,7 @@ public:
     /// with the configuration's attributes copied onto the library's root when one is given,
     /// prepared for the module. Throws the style's ZeException.
     virtual std::unique_ptr<ZeObject> CreateStyleFromLibrary(std::unique_ptr<ZeResourceLibrary> library,
-                                                             const ZeXMLElement* configuration,
-                                                             ZeModule* module) = 0;
+                                                             const ZeXMLElement* configuration, ZeModule* module) = 0;
     /// A style chosen and set up by the configuration, prepared for the module.
     virtual std::unique_ptr<ZeObject> CreateStyle(ZeXMLElement& configuration, ZeModule* module) = 0;
     /// Lets the style load the configuration and prepares it again for the module.

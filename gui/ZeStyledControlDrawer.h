@@ -20,16 +20,12 @@ int32_t StyleServicesMetric(ZeControl* control, int32_t index);
 /// control, so that it never asks a target drawer that has no style, such as the OpenGL drawer of a
 /// window. Lengths are not scaled and colours not adjusted: the style's own metrics are already
 /// scaled.
-template <class Base>
-class ZeStyleAnsweringDrawer : public Base
+template <class Base> class ZeStyleAnsweringDrawer : public Base
 {
 public:
     using Base::Base;
 
-    ZeAlphaMask* GetStdIcon(int32_t index) override
-    {
-        return ze::detail::StyleServicesIcon(this->GetControl(), index);
-    }
+    ZeAlphaMask* GetStdIcon(int32_t index) override { return ze::detail::StyleServicesIcon(this->GetControl(), index); }
     ZeBitmap* GetStdBitmap(int32_t index) override
     {
         return ze::detail::StyleServicesBitmap(this->GetControl(), index);

@@ -1,8 +1,8 @@
 // ZeBase64Stream and ZeHexStream: streams that encode bytes as BASE64 or hex text on the fly.
 #pragma once
 
-#include "core/text/ZeBase64.h"
 #include "core/streams/ZeStream.h"
+#include "core/text/ZeBase64.h"
 
 #include <cstdint>
 

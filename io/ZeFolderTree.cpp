@@ -1,10 +1,10 @@
 // ZeFolderTreeToXML: a folder tree listed into "file" and "dir" elements.
 #include "io/ZeFolderTree.h"
 
+#include "core/ZeVariant.h"
 #include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeHashedString.h"
-#include "core/ZeVariant.h"
 #include "io/xml/ZeXMLElement.h"
 
 void ZeFolderTreeToXML(const ZeString& root, ZeXMLElement& parent, const ZeString& sub)

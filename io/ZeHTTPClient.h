@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/containers/ZeArray.h"
-#include "core/threads/ZeLock.h"
 #include "core/text/ZeString.h"
+#include "core/threads/ZeLock.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 

@@ -247,16 +247,11 @@ uint32_t RipeFunction(int round, uint32_t x, uint32_t y, uint32_t z) noexcept
 {
     switch (round)
     {
-    case 0:
-        return x ^ y ^ z;
-    case 1:
-        return (x & y) | (~x & z);
-    case 2:
-        return (x | ~y) ^ z;
-    case 3:
-        return (x & z) | (y & ~z);
-    default:
-        return x ^ (y | ~z);
+    case 0: return x ^ y ^ z;
+    case 1: return (x & y) | (~x & z);
+    case 2: return (x | ~y) ^ z;
+    case 3: return (x & z) | (y & ~z);
+    default: return x ^ (y | ~z);
     }
 }
 } // namespace

@@ -156,26 +156,13 @@ struct ZeMultiFileStream::Definition
                 {
                     switch (c)
                     {
-                    case '&':
-                        text += "&amp;";
-                        break;
-                    case '<':
-                        text += "&lt;";
-                        break;
-                    case '>':
-                        text += "&gt;";
-                        break;
-                    case '\'':
-                        text += "&apos;";
-                        break;
-                    case '"':
-                        text += "&quot;";
-                        break;
-                    case '\n':
-                        text += "&#10;";
-                        break;
-                    default:
-                        text += c;
+                    case '&': text += "&amp;"; break;
+                    case '<': text += "&lt;"; break;
+                    case '>': text += "&gt;"; break;
+                    case '\'': text += "&apos;"; break;
+                    case '"': text += "&quot;"; break;
+                    case '\n': text += "&#10;"; break;
+                    default: text += c;
                     }
                 }
                 text += '"';
@@ -591,17 +578,13 @@ void ZeMultiFileStream::Seek(int64_t offset, ZeSeekOrigin origin)
 {
     switch (origin)
     {
-    case ZeSeekOrigin::Begin:
-        break;
+    case ZeSeekOrigin::Begin: break;
     case ZeSeekOrigin::Current:
         // Relative to the position in the whole stream, as with every other stream.
         offset += GetPosition();
         break;
-    case ZeSeekOrigin::End:
-        offset += GetSize();
-        break;
-    default:
-        throw ZeException("", "Invalid seek origin.", ZeErrorCode::BadSeekOrigin);
+    case ZeSeekOrigin::End: offset += GetSize(); break;
+    default: throw ZeException("", "Invalid seek origin.", ZeErrorCode::BadSeekOrigin);
     }
     if (m_parts.empty())
         throw ZeException("", "Could not perform file seek.", ZeErrorCode::InvalidContent);

@@ -1,10 +1,10 @@
 // Small shared text services: HTML to text, extension removal, text ciphering, Base64, comparisons.
 #include "io/ZeTextHelpers.h"
 
-#include "core/text/ZeBase64.h"
 #include "core/ZeColor.h"
 #include "core/files/ZeFile.h"
 #include "core/streams/ZeStream.h"
+#include "core/text/ZeBase64.h"
 #include "io/ZeCryptoStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
@@ -19,7 +19,7 @@ struct Entity
     char16_t character;
     const char* name;
 };
-constexpr Entity kEntities[] = {{u'&', "amp"},  {u'<', "lt"},   {u'>', "gt"},
+constexpr Entity kEntities[] = {{u'&', "amp"},   {u'<', "lt"},   {u'>', "gt"},
                                 {u'\'', "apos"}, {u'"', "quot"}, {u'\n', "#10"}};
 
 // Standard BASE64: the framework's alphabet with '/' in place of '-'; every other class fails.

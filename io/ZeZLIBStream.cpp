@@ -4,8 +4,8 @@
 
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
-#include "kernels/ZeScrambler.h"
 #include "io/ZeBase64Stream.h"
+#include "kernels/ZeScrambler.h"
 
 #include <algorithm>
 #include <zlib.h>

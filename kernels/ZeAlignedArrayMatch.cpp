@@ -3,8 +3,8 @@
 #include "kernels/ZeMeasureKernels.h"
 
 template <class T, int K>
-int32_t ZeAlignedArray<T, K>::FindBestMatch(const float* signal, int32_t n, const float* pattern, int32_t m)
-    requires std::is_same_v<T, float>
+int32_t ZeAlignedArray<T, K>::FindBestMatch(const float* signal, int32_t n, const float* pattern,
+                                            int32_t m) requires std::is_same_v<T, float>
 {
     if (n <= 0)
     {

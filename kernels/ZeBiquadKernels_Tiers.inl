@@ -1,6 +1,5 @@
 // Biquad sections, saturating sections, fourth-order pairs and cascades, once per kernel tier.
 #include "kernels/ZeBiquadKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
 #include "kernels/ZeSoftSaturation.inl"
 
@@ -46,8 +45,7 @@ ZE_LANE_INLINE D4 Broadcast(double x) noexcept
 }
 
 /// Lane i of v in every lane.
-template <int32_t i>
-ZE_LANE_INLINE D4 LaneOf(D4 v) noexcept
+template <int32_t i> ZE_LANE_INLINE D4 LaneOf(D4 v) noexcept
 {
     return __builtin_shufflevector(v, v, i, i, i, i);
 }
@@ -99,12 +97,11 @@ ZE_LANE_INLINE void EnsureLanes(ZeBiquad* section) noexcept
 /// The lane path over x[0..count) (count a multiple of 4), x[-2] and x[-1] holding the history inputs:
 /// four outputs per step from the lane table, handed to store(n, lanes) limited.
 template <class Store>
-ZE_LANE_INLINE void SectionLaneGroups(const ZeBiquad* section, const double* x, int32_t count, double& y1,
-                                      double& y2, double limit, Store store) noexcept
+ZE_LANE_INLINE void SectionLaneGroups(const ZeBiquad* section, const double* x, int32_t count, double& y1, double& y2,
+                                      double limit, Store store) noexcept
 {
     const double* t = section->blockMatrix;
-    const D4 r0 = Load(t), r1 = Load(t + 4), r2 = Load(t + 8), r3 = Load(t + 12), r4 = Load(t + 16),
-             r5 = Load(t + 20);
+    const D4 r0 = Load(t), r1 = Load(t + 4), r2 = Load(t + 8), r3 = Load(t + 12), r4 = Load(t + 16), r5 = Load(t + 20);
     const D4 b0 = Broadcast(section->b0), b1 = Broadcast(section->b1), b2 = Broadcast(section->b2);
     D4 vy1 = Broadcast(y1), vy2 = Broadcast(y2);
     for (int32_t n = 0; n < count; n += 4)
@@ -157,10 +154,12 @@ void SectionFloat(ZeBiquad* section, ZeBiquadSectionState* state, const float* s
         for (int32_t k = 0; k < chunk; ++k)
             work[2 + k] = static_cast<double>(src[done + k]);
         float* out = dst + done;
-        SectionLaneGroups(section, work + 2, chunk, y1, y2, limit, [out](int32_t n, D4 y) {
-            for (int32_t k = 0; k < 4; ++k)
-                out[n + k] = static_cast<float>(y[k]);
-        });
+        SectionLaneGroups(section, work + 2, chunk, y1, y2, limit,
+                          [out](int32_t n, D4 y)
+                          {
+                              for (int32_t k = 0; k < 4; ++k)
+                                  out[n + k] = static_cast<float>(y[k]);
+                          });
         work[0] = work[chunk];
         work[1] = work[chunk + 1];
         done += chunk;
@@ -170,8 +169,8 @@ void SectionFloat(ZeBiquad* section, ZeBiquadSectionState* state, const float* s
 }
 
 void SectionDouble(ZeBiquad* section, ZeBiquadSectionState* state, const double* src, double* dst, int32_t count,
-                   double limit, void (*block)(ZeBiquad*, ZeBiquadSectionState*, double*, double*, int32_t) noexcept)
-    noexcept
+                   double limit,
+                   void (*block)(ZeBiquad*, ZeBiquadSectionState*, double*, double*, int32_t) noexcept) noexcept
 {
     if (count <= 0)
         return;
@@ -252,8 +251,8 @@ ZE_LANE_INLINE void PairPerSample(const ZeBiquadPair* p, ZeBiquadPairState* stat
         }
         else
         {
-            s = p->B0 * x + p->B1 * h.x1 + p->B2 * h.x2 + p->B3 * h.x3 + p->B4 * h.x4 + p->A1 * h.y1 +
-                p->A2 * h.y2 + p->A3 * h.y3 + p->A4 * h.y4;
+            s = p->B0 * x + p->B1 * h.x1 + p->B2 * h.x2 + p->B3 * h.x3 + p->B4 * h.x4 + p->A1 * h.y1 + p->A2 * h.y2 +
+                p->A3 * h.y3 + p->A4 * h.y4;
         }
         dst[i] = static_cast<T>(s);
         h = ZeBiquadPairState{x, h.x1, h.x2, h.x3, s, h.y1, h.y2, h.y3};
@@ -282,8 +281,8 @@ ZE_LANE_INLINE ZeBiquadSectionState* StateAt(ZeBiquadSectionState** states, int3
 
 /// A pair's history lives in its two sections' states: the first holds y1, x1, y2, x2, the second
 /// y3, x3, y4, x4.
-ZE_LANE_INLINE ZeBiquadPairState GatherPair(const ZeBiquadSectionState* first, const ZeBiquadSectionState* second)
-    noexcept
+ZE_LANE_INLINE ZeBiquadPairState GatherPair(const ZeBiquadSectionState* first,
+                                            const ZeBiquadSectionState* second) noexcept
 {
     return ZeBiquadPairState{first->x1, first->x2, second->x1, second->x2,
                              first->y1, first->y2, second->y1, second->y2};
@@ -295,8 +294,7 @@ ZE_LANE_INLINE void ScatterPair(const ZeBiquadPairState& h, ZeBiquadSectionState
     *second = ZeBiquadSectionState{h.y3, h.x3, h.y4, h.x4};
 }
 
-template <class T>
-ZE_LANE_INLINE void CopySamples(T* dst, const T* src, int32_t count) noexcept
+template <class T> ZE_LANE_INLINE void CopySamples(T* dst, const T* src, int32_t count) noexcept
 {
     if (src != dst)
         __builtin_memmove(dst, src, sizeof(T) * static_cast<size_t>(count));
@@ -422,8 +420,8 @@ ZE_LANE_INLINE D4 PassGroup(PassSection& p, D4 x) noexcept
 /// the step before (carry[k - 1]); sections run last to first so each reads the older carry. Guarded
 /// steps skip the sections whose group lies outside 0..groups-1.
 template <int32_t K, bool Guarded>
-ZE_LANE_INLINE void PassStep(PassSection* p, D4* carry, const double* in, double* out, int32_t n, int32_t groups)
-    noexcept
+ZE_LANE_INLINE void PassStep(PassSection* p, D4* carry, const double* in, double* out, int32_t n,
+                             int32_t groups) noexcept
 {
 #pragma GCC unroll 4
     for (int32_t k = K - 1; k >= 0; --k)
@@ -443,8 +441,7 @@ ZE_LANE_INLINE void PassStep(PassSection* p, D4* carry, const double* in, double
 /// so the sections' recurrences overlap instead of each waiting on its own. Every section computes
 /// the same values as it does alone; only the order of independent work changes.
 template <int32_t K, class Sections, class States>
-void SectionPass(Sections sections, States states, int32_t first, const double* in, double* out, int32_t count)
-    noexcept
+void SectionPass(Sections sections, States states, int32_t first, const double* in, double* out, int32_t count) noexcept
 {
     PassSection p[K];
     D4 carry[K] = {};
@@ -454,8 +451,11 @@ void SectionPass(Sections sections, States states, int32_t first, const double* 
         ZeBiquad* section = SectionAt(sections, first + k);
         const ZeBiquadSectionState* state = StateAt(states, first + k);
         EnsureLanes(section);
-        p[k] = PassSection{section->blockMatrix, Broadcast(section->b0), Broadcast(section->b1),
-                           Broadcast(section->b2), D4{0.0, 0.0, state->x2, state->x1},
+        p[k] = PassSection{section->blockMatrix,
+                           Broadcast(section->b0),
+                           Broadcast(section->b1),
+                           Broadcast(section->b2),
+                           D4{0.0, 0.0, state->x2, state->x1},
                            D4{0.0, 0.0, state->y2, state->y1}};
     }
     const int32_t groups = count / 4;
@@ -522,7 +522,8 @@ void PairPass(ZeBiquadPair* const* pairs, ZeBiquadPairState* histories, double* 
         p[k].y = D4{h.y4, h.y3, h.y2, h.y1};
     }
     const int32_t groups = count / 4;
-    const auto step = [&](int32_t n, bool guarded) __attribute__((always_inline)) {
+    const auto step = [&](int32_t n, bool guarded) __attribute__((always_inline))
+    {
 #pragma GCC unroll 4
         for (int32_t k = K - 1; k >= 0; --k)
             if (!guarded || (n - k >= 0 && n - k < groups))
@@ -537,8 +538,8 @@ void PairPass(ZeBiquadPair* const* pairs, ZeBiquadPairState* histories, double* 
         step(n, true);
 #pragma GCC unroll 4
     for (int32_t k = 0; k < K; ++k)
-        histories[k] = ZeBiquadPairState{p[k].x[3], p[k].x[2], p[k].x[1], p[k].x[0],
-                                         p[k].y[3], p[k].y[2], p[k].y[1], p[k].y[0]};
+        histories[k] =
+            ZeBiquadPairState{p[k].x[3], p[k].x[2], p[k].x[1], p[k].x[0], p[k].y[3], p[k].y[2], p[k].y[1], p[k].y[0]};
 }
 
 template <class T, class Sections, class States>
@@ -691,8 +692,8 @@ void filterBiquadSaturatedTightFloat(ZeBiquad* section, ZeBiquadSectionState* st
 {
     SaturatedSection(section, state, src, dst, count, drive);
 }
-void filterBiquadSaturatedTightDouble(ZeBiquad* section, ZeBiquadSectionState* state, const double* src,
-                                      double* dst, int32_t count, double drive) noexcept
+void filterBiquadSaturatedTightDouble(ZeBiquad* section, ZeBiquadSectionState* state, const double* src, double* dst,
+                                      int32_t count, double drive) noexcept
 {
     SaturatedSection(section, state, src, dst, count, drive);
 }
@@ -726,19 +727,54 @@ void prepareBiquadPairLanes(ZeBiquadPair* pair) noexcept
     const double u = (cube + A3) + 2.0 * A1 * A2;
     const double r4[4] = {B0, A1 * B0 + B1, o * B0 + A1 * B1 + B2, u * B0 + o * B1 + A1 * B2 + B3};
     const double rows[48] = {
-        B1, A1 * B1 + B2, A1 * B2 + o * B1 + B3, u * B1 + o * B2 + A1 * B3 + B4, // x1
-        B2, A1 * B2 + B3, A1 * B3 + o * B2 + B4, u * B2 + o * B3 + A1 * B4,      // x2
-        B3, A1 * B3 + B4, o * B3 + A1 * B4, u * B3 + o * B4,                     // x3
-        B4, A1 * B4, o * B4, u * B4,                                             // x4
-        r4[0], r4[1], r4[2], r4[3],                                              // x[n]
-        0.0, r4[0], r4[1], r4[2],                                                // x[n+1]
-        0.0, 0.0, r4[0], r4[1],                                                  // x[n+2]
-        0.0, 0.0, 0.0, B0,                                                       // x[n+3]
-        A1, o, u, sq * sq + 3.0 * sq * A2 + A2 * A2 + 2.0 * A1 * A3 + A4,        // y1
-        A2, A1 * A2 + A3, sq * A2 + A2 * A2 + A1 * A3 + A4,
+        B1,
+        A1 * B1 + B2,
+        A1 * B2 + o * B1 + B3,
+        u * B1 + o * B2 + A1 * B3 + B4, // x1
+        B2,
+        A1 * B2 + B3,
+        A1 * B3 + o * B2 + B4,
+        u * B2 + o * B3 + A1 * B4, // x2
+        B3,
+        A1 * B3 + B4,
+        o * B3 + A1 * B4,
+        u * B3 + o * B4, // x3
+        B4,
+        A1 * B4,
+        o * B4,
+        u * B4, // x4
+        r4[0],
+        r4[1],
+        r4[2],
+        r4[3], // x[n]
+        0.0,
+        r4[0],
+        r4[1],
+        r4[2], // x[n+1]
+        0.0,
+        0.0,
+        r4[0],
+        r4[1], // x[n+2]
+        0.0,
+        0.0,
+        0.0,
+        B0, // x[n+3]
+        A1,
+        o,
+        u,
+        sq * sq + 3.0 * sq * A2 + A2 * A2 + 2.0 * A1 * A3 + A4, // y1
+        A2,
+        A1 * A2 + A3,
+        sq * A2 + A2 * A2 + A1 * A3 + A4,
         A2 * (cube + 2.0 * A1 * A2) + A3 * (sq + 2.0 * A2) + A1 * A4, // y2
-        A3, A1 * A3 + A4, o * A3 + A1 * A4, u * A3 + o * A4,          // y3
-        A4, A1 * A4, o * A4, u * A4,                                  // y4
+        A3,
+        A1 * A3 + A4,
+        o * A3 + A1 * A4,
+        u * A3 + o * A4, // y3
+        A4,
+        A1 * A4,
+        o * A4,
+        u * A4, // y4
     };
     __builtin_memcpy(t, rows, sizeof(rows));
 }
@@ -831,8 +867,8 @@ void filterBiquadPairDouble(ZeBiquadPair* pair, ZeBiquadPairState* state, const 
     PairPerSample(pair, state, src + bulk, dst + bulk, count - bulk);
 }
 
-void filterBiquadCascadeFloat(ZeBiquad* sections, ZeBiquadSectionState* states, int32_t stageCount,
-                              const float* src, float* dst, int32_t count, uint8_t pair) noexcept
+void filterBiquadCascadeFloat(ZeBiquad* sections, ZeBiquadSectionState* states, int32_t stageCount, const float* src,
+                              float* dst, int32_t count, uint8_t pair) noexcept
 {
     CascadeDriver<float>(sections, states, stageCount, src, dst, count, pair);
 }
@@ -841,8 +877,8 @@ void filterBiquadCascadeIndirectFloat(ZeBiquad** sections, ZeBiquadSectionState*
 {
     CascadeDriver<float>(sections, states, stageCount, src, dst, count, pair);
 }
-void filterBiquadCascadeDouble(ZeBiquad* sections, ZeBiquadSectionState* states, int32_t stageCount,
-                               const double* src, double* dst, int32_t count, uint8_t pair) noexcept
+void filterBiquadCascadeDouble(ZeBiquad* sections, ZeBiquadSectionState* states, int32_t stageCount, const double* src,
+                               double* dst, int32_t count, uint8_t pair) noexcept
 {
     CascadeDriver<double>(sections, states, stageCount, src, dst, count, pair);
 }
@@ -866,9 +902,8 @@ void filterBiquadCascadeTailDouble(ZeBiquad* sections, ZeBiquadSectionState* sta
 {
     CascadeTail<double>(sections, states, stageCount, src, dst, count, paired);
 }
-void filterBiquadCascadeTailIndirectDouble(ZeBiquad** sections, ZeBiquadSectionState** states,
-                                           int32_t stageCount, const double* src, double* dst, int32_t count,
-                                           uint8_t paired) noexcept
+void filterBiquadCascadeTailIndirectDouble(ZeBiquad** sections, ZeBiquadSectionState** states, int32_t stageCount,
+                                           const double* src, double* dst, int32_t count, uint8_t paired) noexcept
 {
     CascadeTail<double>(sections, states, stageCount, src, dst, count, paired);
 }

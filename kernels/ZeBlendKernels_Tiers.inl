@@ -1,7 +1,6 @@
 // Products, ramped mixes, crossfades, cubic blends, pair matrices and modulation blends, once per
 // kernel tier.
 #include "kernels/ZeBlendKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
 
 namespace ze::tier::ZE_TIER
@@ -71,8 +70,7 @@ ZE_LANE_INLINE void ScaleRamp(Out* out, const In* in, int32_t count, In g, In st
     }
 }
 
-template <class T>
-ZE_LANE_INLINE void Crossfade(T* out, const T* a, const T* b, int32_t count, const T* m) noexcept
+template <class T> ZE_LANE_INLINE void Crossfade(T* out, const T* a, const T* b, int32_t count, const T* m) noexcept
 {
     const int32_t grouped = LeadingGroups(count, 128 / static_cast<int32_t>(sizeof(T)));
     int32_t i = 0;
@@ -122,13 +120,11 @@ ZE_LANE_INLINE void CrossfadeBoostSigned(T* out, const T* a, const T* b, int32_t
     }
 }
 
-template <class T>
-struct Cubic4
+template <class T> struct Cubic4
 {
     T c0, c1, c2, c3;
 };
-template <class T>
-ZE_LANE_INLINE Cubic4<T> CubicCoefficients(T t) noexcept
+template <class T> ZE_LANE_INLINE Cubic4<T> CubicCoefficients(T t) noexcept
 {
     const T t2 = t * t, t3 = t2 * t, d2 = t2 + t2;
     return {(d2 - t3) - t, (t3 - d2) + T(1), (t2 - t3) + t, t3 - t2};
@@ -165,8 +161,7 @@ ZE_LANE_INLINE void SumDifference(T* out1, T* out2, const T* a, const T* b, int3
 }
 
 /// fmax with +0 above -0, fmin with -0 below +0; a NaN operand yields the other.
-template <class T>
-ZE_LANE_INLINE T MaxOf(T v, T x) noexcept
+template <class T> ZE_LANE_INLINE T MaxOf(T v, T x) noexcept
 {
     if (x != x)
         return v;
@@ -179,8 +174,7 @@ ZE_LANE_INLINE T MaxOf(T v, T x) noexcept
     }
     return v > x ? v : x;
 }
-template <class T>
-ZE_LANE_INLINE T MinOf(T v, T x) noexcept
+template <class T> ZE_LANE_INLINE T MinOf(T v, T x) noexcept
 {
     if (x != x)
         return v;
@@ -206,8 +200,7 @@ ZE_LANE_INLINE void BlendOperation(T* x, const T* y, int32_t count, T amount, Op
     }
 }
 /// x = fma(a, m, fma(-a, x, x)) with m the maximum or minimum.
-template <class T, class Op>
-ZE_LANE_INLINE void BlendExtreme(T* x, const T* y, int32_t count, T amount, Op op) noexcept
+template <class T, class Op> ZE_LANE_INLINE void BlendExtreme(T* x, const T* y, int32_t count, T amount, Op op) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -260,8 +253,8 @@ ZE_LANE_INLINE void BlendExtreme(T* x, const T* y, int32_t count, T amount, Op o
     {                                                                                                                  \
         BlendCubic<T, false>(out, p0, p1, p2, p3, count, CubicCoefficients(t));                                        \
     }                                                                                                                  \
-    void blendCubic4Add##Suffix(T* acc, const T* p0, const T* p1, const T* p2, const T* p3, int32_t count, T t)        \
-        noexcept                                                                                                       \
+    void blendCubic4Add##Suffix(T* acc, const T* p0, const T* p1, const T* p2, const T* p3, int32_t count,             \
+                                T t) noexcept                                                                          \
     {                                                                                                                  \
         BlendCubic<T, true>(acc, p0, p1, p2, p3, count, CubicCoefficients(t));                                         \
     }                                                                                                                  \
@@ -310,7 +303,7 @@ ZE_LANE_INLINE void BlendExtreme(T* x, const T* y, int32_t count, T amount, Op o
     }                                                                                                                  \
     void blendMaxArray##Suffix(T* x, const T* y, int32_t count, T amount) noexcept                                     \
     {                                                                                                                  \
-        BlendExtreme(x, y, count, amount, [](T xi, T yi) { return MaxOf(yi, xi); });                                  \
+        BlendExtreme(x, y, count, amount, [](T xi, T yi) { return MaxOf(yi, xi); });                                   \
     }                                                                                                                  \
     void blendMinArray##Suffix(T* x, const T* y, int32_t count, T amount) noexcept                                     \
     {                                                                                                                  \

@@ -1,6 +1,5 @@
 // Power, periodic and Gaussian segment kernels, once per kernel tier.
 #include "kernels/ZeCurveSegments.h"
-
 #include "kernels/ZeKernelLanes.inl"
 #include "kernels/ZeRampKernels.h"
 #include "kernels/ZeShapeLoops.h"
@@ -32,7 +31,7 @@ template <class T>
 ZE_LANE_INLINE ShapeLoopParams<T> ShapeParams(double origin, double scale, double offset, double amplitude,
                                               double exponentA = 0, double exponentB = 0) noexcept
 {
-    return {static_cast<T>(origin), static_cast<T>(scale),     static_cast<T>(offset),
+    return {static_cast<T>(origin),    static_cast<T>(scale),     static_cast<T>(offset),
             static_cast<T>(amplitude), static_cast<T>(exponentA), static_cast<T>(exponentB)};
 }
 
@@ -61,18 +60,15 @@ ZE_LANE_INLINE void SineLoop(const ShapeLoopParams<double>* p, double* out, cons
     sineShapeLoopDouble(p, out, in, count);
 }
 
-template <class T>
-ZE_LANE_INLINE ShapeLoopParams<T> PowerParams(const PowerSegmentRecord& r) noexcept
+template <class T> ZE_LANE_INLINE ShapeLoopParams<T> PowerParams(const PowerSegmentRecord& r) noexcept
 {
     return ShapeParams<T>(r.shift, r.scale, r.offset, r.amp, r.innerExp, r.outerExp);
 }
-template <class T>
-ZE_LANE_INLINE ShapeLoopParams<T> StepParams(const StepSegmentRecord& r) noexcept
+template <class T> ZE_LANE_INLINE ShapeLoopParams<T> StepParams(const StepSegmentRecord& r) noexcept
 {
     return ShapeParams<T>(r.origin, r.rate, r.offset, r.height);
 }
-template <class T>
-ZE_LANE_INLINE ShapeLoopParams<T> SineParams(const SineSegmentRecord& r) noexcept
+template <class T> ZE_LANE_INLINE ShapeLoopParams<T> SineParams(const SineSegmentRecord& r) noexcept
 {
     return ShapeParams<T>(r.origin, r.rate, r.offset, r.amp);
 }
@@ -115,8 +111,7 @@ void RenderSine(const SineSegmentRecord* r, T* out, double start, double step, i
 }
 
 /// The settings of a periodic segment in the kernel's arithmetic type T.
-template <class T>
-struct Periodic
+template <class T> struct Periodic
 {
     T origin, rate, first, second; // offset and amp, or valueA and valueB
 
@@ -126,8 +121,7 @@ struct Periodic
 };
 
 /// x as the kernel's arithmetic type: a render position rounded to float for the Float kernels.
-template <class T>
-ZE_LANE_INLINE T At(double x) noexcept
+template <class T> ZE_LANE_INLINE T At(double x) noexcept
 {
     return static_cast<T>(x);
 }
@@ -149,37 +143,31 @@ ZE_LANE_INLINE void EvaluateEach(T* out, const T* in, int32_t count, Value value
         out[i] = value(in[i]);
 }
 
-template <class T>
-ZE_LANE_INLINE Periodic<T> Alternating(const AlternatingSegmentRecord& r) noexcept
+template <class T> ZE_LANE_INLINE Periodic<T> Alternating(const AlternatingSegmentRecord& r) noexcept
 {
     return {static_cast<T>(r.origin), static_cast<T>(r.rate), static_cast<T>(r.valueA), static_cast<T>(r.valueB)};
 }
-template <class T, class R>
-ZE_LANE_INLINE Periodic<T> Wave(const R& r) noexcept
+template <class T, class R> ZE_LANE_INLINE Periodic<T> Wave(const R& r) noexcept
 {
     return {static_cast<T>(r.origin), static_cast<T>(r.rate), static_cast<T>(r.offset), static_cast<T>(r.amp)};
 }
 
-template <class T>
-ZE_LANE_INLINE T SawRendered(const Periodic<T>& s, T x) noexcept
+template <class T> ZE_LANE_INLINE T SawRendered(const Periodic<T>& s, T x) noexcept
 {
     const T t = s.Phase(x);
     return (t - Floor(t)) * s.second + s.first;
 }
-template <class T>
-ZE_LANE_INLINE T SawEvaluated(const Periodic<T>& s, T x) noexcept
+template <class T> ZE_LANE_INLINE T SawEvaluated(const Periodic<T>& s, T x) noexcept
 {
     const T t = s.Phase(x);
     return Fma(s.second, t - Floor(t), s.first);
 }
-template <class T>
-ZE_LANE_INLINE T TriangleRendered(const Periodic<T>& s, T x) noexcept
+template <class T> ZE_LANE_INLINE T TriangleRendered(const Periodic<T>& s, T x) noexcept
 {
     const T t = s.Phase(x);
     return (T(1) - Abs((t - Floor(t)) * T(2) - T(1))) * s.second + s.first;
 }
-template <class T>
-ZE_LANE_INLINE T TriangleEvaluated(const Periodic<T>& s, T x) noexcept
+template <class T> ZE_LANE_INLINE T TriangleEvaluated(const Periodic<T>& s, T x) noexcept
 {
     const T t = s.Phase(x);
     return Fma(-Abs(T(2) * (t - Floor(t)) - T(1)), s.second, s.second) + s.first;
@@ -208,8 +196,7 @@ void evaluatePowerSegmentFloat(const PowerSegmentRecord* record, float* out, con
     const ShapeLoopParams<float> p = PowerParams<float>(*record);
     powerShapeLoop(&p, out, in, count);
 }
-void evaluatePowerSegmentDouble(const PowerSegmentRecord* record, double* out, const double* in,
-                                int32_t count) noexcept
+void evaluatePowerSegmentDouble(const PowerSegmentRecord* record, double* out, const double* in, int32_t count) noexcept
 {
     const ShapeLoopParams<double> p = PowerParams<double>(*record);
     powerShapeLoopDouble(&p, out, in, count);
@@ -252,8 +239,8 @@ void renderAlternatingSegmentFloat(const AlternatingSegmentRecord* record, float
     const Periodic<float> s = Alternating<float>(*record);
     RenderEach(out, start, step, count, [&](float x) { return s.Alternate(x); });
 }
-void renderAlternatingSegmentDouble(const AlternatingSegmentRecord* record, double* out, double start,
-                                    double step, int32_t count) noexcept
+void renderAlternatingSegmentDouble(const AlternatingSegmentRecord* record, double* out, double start, double step,
+                                    int32_t count) noexcept
 {
     const Periodic<double> s = Alternating<double>(*record);
     RenderEach(out, start, step, count, [&](double x) { return s.Alternate(x); });

@@ -1,6 +1,5 @@
 // Delta coding, once per kernel tier.
 #include "kernels/ZeDeltaKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
 
 #include <type_traits>
@@ -9,14 +8,12 @@ namespace ze::tier::ZE_TIER
 {
 namespace
 {
-template <class T>
-ZE_LANE_INLINE T Wrap(std::make_unsigned_t<T> x) noexcept
+template <class T> ZE_LANE_INLINE T Wrap(std::make_unsigned_t<T> x) noexcept
 {
     return static_cast<T>(x);
 }
 
-template <class T>
-void Encode(T* values, int32_t count, int32_t distance) noexcept
+template <class T> void Encode(T* values, int32_t count, int32_t distance) noexcept
 {
     using U = std::make_unsigned_t<T>;
     if (distance < 0)
@@ -32,8 +29,7 @@ void Encode(T* values, int32_t count, int32_t distance) noexcept
         values[i] = Wrap<T>(static_cast<U>(static_cast<U>(values[i]) - static_cast<U>(values[i - distance])));
 }
 
-template <class T, class O, class Store>
-T Decode(O* out, const T* in, int32_t count, T s, Store store) noexcept
+template <class T, class O, class Store> T Decode(O* out, const T* in, int32_t count, T s, Store store) noexcept
 {
     using U = std::make_unsigned_t<T>;
     for (int32_t i = 0; i < count; ++i)

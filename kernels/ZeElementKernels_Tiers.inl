@@ -1,24 +1,20 @@
 // Element-wise sign, rounding and function kernels, once per kernel tier.
 #include "kernels/ZeElementKernels.h"
-
-#include "kernels/ZeLaneRoutines.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "kernels/ZeLaneRoutines.h"
 
 namespace ze::tier::ZE_TIER
 {
 namespace
 {
-template <class T, class Op>
-ZE_LANE_INLINE void Map(T* out, const T* in, int32_t count, Op op) noexcept
+template <class T, class Op> ZE_LANE_INLINE void Map(T* out, const T* in, int32_t count, Op op) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         out[i] = op(in[i]);
 }
 
 /// The negative-half saturation, lanes and scalars alike: both branches are evaluated and one chosen.
-template <class T, class V>
-ZE_LANE_INLINE V TanhNegative(V x) noexcept
+template <class T, class V> ZE_LANE_INLINE V TanhNegative(V x) noexcept
 {
     const T c0 = T(0.9987566805102688), c1 = T(-0.04239076087833382), c2 = T(-0.5168815521901706),
             c3 = T(0.3059115174837643), c4 = T(0.07531478194505326), c5 = T(0.006991251452063807);
@@ -33,19 +29,42 @@ ZE_LANE_INLINE V TanhNegative(V x) noexcept
     return x >= T(0) ? x : (T(-2.65) < x ? curve : line);
 }
 
-ZE_LANE_INLINE float Trunc(float x) noexcept { return __builtin_truncf(x); }
-ZE_LANE_INLINE double Trunc(double x) noexcept { return __builtin_trunc(x); }
-ZE_LANE_INLINE float Ceil(float x) noexcept { return __builtin_ceilf(x); }
-ZE_LANE_INLINE double Ceil(double x) noexcept { return __builtin_ceil(x); }
-ZE_LANE_INLINE float FMod(float x, float y) noexcept { return __builtin_fmodf(x, y); }
-ZE_LANE_INLINE double FMod(double x, double y) noexcept { return __builtin_fmod(x, y); }
-ZE_LANE_INLINE float Tanh(float x) noexcept { return __builtin_tanhf(x); }
-ZE_LANE_INLINE double Tanh(double x) noexcept { return __builtin_tanh(x); }
+ZE_LANE_INLINE float Trunc(float x) noexcept
+{
+    return __builtin_truncf(x);
+}
+ZE_LANE_INLINE double Trunc(double x) noexcept
+{
+    return __builtin_trunc(x);
+}
+ZE_LANE_INLINE float Ceil(float x) noexcept
+{
+    return __builtin_ceilf(x);
+}
+ZE_LANE_INLINE double Ceil(double x) noexcept
+{
+    return __builtin_ceil(x);
+}
+ZE_LANE_INLINE float FMod(float x, float y) noexcept
+{
+    return __builtin_fmodf(x, y);
+}
+ZE_LANE_INLINE double FMod(double x, double y) noexcept
+{
+    return __builtin_fmod(x, y);
+}
+ZE_LANE_INLINE float Tanh(float x) noexcept
+{
+    return __builtin_tanhf(x);
+}
+ZE_LANE_INLINE double Tanh(double x) noexcept
+{
+    return __builtin_tanh(x);
+}
 
 /// c0 + c1·u + ... + c9·u^9 in the reference order: powers by repeated multiplication, the terms of
 /// c2, c5 and c8 fused, c0 added last.
-template <class V, class T>
-ZE_LANE_INLINE V PhasePolynomial(V x, const T (&c)[10]) noexcept
+template <class V, class T> ZE_LANE_INLINE V PhasePolynomial(V x, const T (&c)[10]) noexcept
 {
     const V u = x - Floor(x);
     V p[10];
@@ -71,22 +90,19 @@ constexpr double kSineDouble[10] = {1.94836393348e-05, 6.281013433355838, 0.0715
                                     149.1551132202148, -33.14589858055115};
 constexpr float kCosineFloat[10] = {0.999887407f, 0.012155816f, -20.0650501f, 3.7014513f,   42.8875694f,
                                     75.852684f,   -241.121277f, 184.90654f,   -46.1359863f, -0.0380558968f};
-constexpr double kCosineDouble[10] = {0.999887407917,    0.01215581595897675, -20.06504932045937, 3.701451301574707,
-                                      42.88757038116455, 75.8526840209961,    -241.121280670166,  184.9065475463867,
+constexpr double kCosineDouble[10] = {0.999887407917,     0.01215581595897675, -20.06504932045937, 3.701451301574707,
+                                      42.88757038116455,  75.8526840209961,    -241.121280670166,  184.9065475463867,
                                       -46.13598823547363, -0.0380558967590332};
 
 /// The constants of the fast tanh in the element type: threshold, line value and slope, then the
 /// polynomial's coefficients c0 to c5.
-template <class T>
-struct FastTanhConstants;
-template <>
-struct FastTanhConstants<float>
+template <class T> struct FastTanhConstants;
+template <> struct FastTanhConstants<float>
 {
-    static constexpr float k[9] = {2.65f,        0.99020654f,  0.0166430473f, 0.998756707f, 0.04239076f,
+    static constexpr float k[9] = {2.65f,        0.99020654f,  0.0166430473f, 0.998756707f,  0.04239076f,
                                    0.516881526f, 0.305911511f, 0.0753147826f, 0.00699125137f};
 };
-template <>
-struct FastTanhConstants<double>
+template <> struct FastTanhConstants<double>
 {
     static constexpr double k[9] = {2.65,
                                     0.9902065466922298,
@@ -100,8 +116,7 @@ struct FastTanhConstants<double>
 };
 
 /// y(|x|) with the sign of x, lanes and scalars alike: the line at and above 2.65, the quintic below.
-template <class T, class V>
-ZE_LANE_INLINE V FastTanh(V x) noexcept
+template <class T, class V> ZE_LANE_INLINE V FastTanh(V x) noexcept
 {
     const T(&k)[9] = FastTanhConstants<T>::k;
     const V a = Abs(x);
@@ -158,7 +173,8 @@ ZE_LANE_INLINE V FastTanh(V x) noexcept
     }                                                                                                                  \
     void approximateTanhNegative##Suffix(T* out, const T* in, int32_t count) noexcept                                  \
     {                                                                                                                  \
-        MapLanes(out, count, [](auto x) { return TanhNegative<T>(x); }, in);                                                      \
+        MapLanes(                                                                                                      \
+            out, count, [](auto x) { return TanhNegative<T>(x); }, in);                                                \
     }
 
 #define ZE_ROUNDING_KERNELS(Suffix, T)                                                                                 \
@@ -189,11 +205,13 @@ ZE_LANE_INLINE V FastTanh(V x) noexcept
     }                                                                                                                  \
     void approximateSine##Suffix(T* out, const T* in, int32_t count) noexcept                                          \
     {                                                                                                                  \
-        MapLanes(out, count, [](auto x) { return PhasePolynomial(x, kSine##Suffix); }, in);                                    \
+        MapLanes(                                                                                                      \
+            out, count, [](auto x) { return PhasePolynomial(x, kSine##Suffix); }, in);                                 \
     }                                                                                                                  \
     void approximateCosine##Suffix(T* out, const T* in, int32_t count) noexcept                                        \
     {                                                                                                                  \
-        MapLanes(out, count, [](auto x) { return PhasePolynomial(x, kCosine##Suffix); }, in);                                  \
+        MapLanes(                                                                                                      \
+            out, count, [](auto x) { return PhasePolynomial(x, kCosine##Suffix); }, in);                               \
     }                                                                                                                  \
     void applyTanh##Suffix(T* out, const T* in, int32_t count) noexcept                                                \
     {                                                                                                                  \
@@ -201,7 +219,8 @@ ZE_LANE_INLINE V FastTanh(V x) noexcept
     }                                                                                                                  \
     void approximateTanh##Suffix(T* out, const T* in, int32_t count) noexcept                                          \
     {                                                                                                                  \
-        MapLanes(out, count, [](auto x) { return FastTanh<T>(x); }, in);                                                          \
+        MapLanes(                                                                                                      \
+            out, count, [](auto x) { return FastTanh<T>(x); }, in);                                                    \
     }
 
 ZE_SIGN_KERNELS(Float, float)

@@ -15,12 +15,10 @@ static_assert(ZeFFTTwiddleGroup == kL, "the first pass reads its twiddles a vect
 #if defined(__AVX512VL__)
 /// Lanes of a and b (b's numbered 8 to 15) in the order i0..i7: one two-source permute, where the
 /// AVX2 forms need an in-lane shuffle and a lane-crossing one per result.
-template <int I0, int I1, int I2, int I3, int I4, int I5, int I6, int I7>
-ZE_LANE_INLINE V Pick(V a, V b) noexcept
+template <int I0, int I1, int I2, int I3, int I4, int I5, int I6, int I7> ZE_LANE_INLINE V Pick(V a, V b) noexcept
 {
-    return reinterpret_cast<V>(_mm256_permutex2var_ps(reinterpret_cast<__m256>(a),
-                                                      _mm256_setr_epi32(I0, I1, I2, I3, I4, I5, I6, I7),
-                                                      reinterpret_cast<__m256>(b)));
+    return reinterpret_cast<V>(_mm256_permutex2var_ps(
+        reinterpret_cast<__m256>(a), _mm256_setr_epi32(I0, I1, I2, I3, I4, I5, I6, I7), reinterpret_cast<__m256>(b)));
 }
 #endif
 
@@ -79,8 +77,10 @@ ZE_LANE_INLINE void Interleave4(float* out, V o0, V o1, V o2, V o3) noexcept
     // Pairs of o0, o1 and of o2, o3 in-lane, then a two-source permute of those pairs per store.
     const __m256 a0 = reinterpret_cast<__m256>(o0), a1 = reinterpret_cast<__m256>(o1);
     const __m256 a2 = reinterpret_cast<__m256>(o2), a3 = reinterpret_cast<__m256>(o3);
-    const __m256d l01 = _mm256_castps_pd(_mm256_unpacklo_ps(a0, a1)), h01 = _mm256_castps_pd(_mm256_unpackhi_ps(a0, a1));
-    const __m256d l23 = _mm256_castps_pd(_mm256_unpacklo_ps(a2, a3)), h23 = _mm256_castps_pd(_mm256_unpackhi_ps(a2, a3));
+    const __m256d l01 = _mm256_castps_pd(_mm256_unpacklo_ps(a0, a1)),
+                  h01 = _mm256_castps_pd(_mm256_unpackhi_ps(a0, a1));
+    const __m256d l23 = _mm256_castps_pd(_mm256_unpacklo_ps(a2, a3)),
+                  h23 = _mm256_castps_pd(_mm256_unpackhi_ps(a2, a3));
     const __m256i lo = _mm256_setr_epi64x(0, 4, 1, 5), hi = _mm256_setr_epi64x(2, 6, 3, 7);
     _mm256_storeu_pd(reinterpret_cast<double*>(out), _mm256_permutex2var_pd(l01, lo, l23));
     _mm256_storeu_pd(reinterpret_cast<double*>(out + 8), _mm256_permutex2var_pd(h01, lo, h23));
@@ -91,8 +91,10 @@ ZE_LANE_INLINE void Interleave4(float* out, V o0, V o1, V o2, V o3) noexcept
     // instead of eight.
     const __m256 a0 = reinterpret_cast<__m256>(o0), a1 = reinterpret_cast<__m256>(o1);
     const __m256 a2 = reinterpret_cast<__m256>(o2), a3 = reinterpret_cast<__m256>(o3);
-    const __m256d l01 = _mm256_castps_pd(_mm256_unpacklo_ps(a0, a1)), h01 = _mm256_castps_pd(_mm256_unpackhi_ps(a0, a1));
-    const __m256d l23 = _mm256_castps_pd(_mm256_unpacklo_ps(a2, a3)), h23 = _mm256_castps_pd(_mm256_unpackhi_ps(a2, a3));
+    const __m256d l01 = _mm256_castps_pd(_mm256_unpacklo_ps(a0, a1)),
+                  h01 = _mm256_castps_pd(_mm256_unpackhi_ps(a0, a1));
+    const __m256d l23 = _mm256_castps_pd(_mm256_unpacklo_ps(a2, a3)),
+                  h23 = _mm256_castps_pd(_mm256_unpackhi_ps(a2, a3));
     const __m256 c0 = _mm256_castpd_ps(_mm256_unpacklo_pd(l01, l23)); // i = 0 | 4
     const __m256 c1 = _mm256_castpd_ps(_mm256_unpackhi_pd(l01, l23)); // i = 1 | 5
     const __m256 c2 = _mm256_castpd_ps(_mm256_unpacklo_pd(h01, h23)); // i = 2 | 6
@@ -139,8 +141,10 @@ template <bool TwoSource = true> ZE_LANE_INLINE void SplitPairs(V lo, V hi, V& e
     // One in-lane shuffle and one swap of the middle quarters each, where a general permutation
     // takes two lane-crossing ones and a blend.
     const auto quarters = [](__m256 v) { return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0xD8)); };
-    even = reinterpret_cast<V>(quarters(_mm256_shuffle_ps(reinterpret_cast<__m256>(lo), reinterpret_cast<__m256>(hi), 0x88)));
-    odd = reinterpret_cast<V>(quarters(_mm256_shuffle_ps(reinterpret_cast<__m256>(lo), reinterpret_cast<__m256>(hi), 0xDD)));
+    even = reinterpret_cast<V>(
+        quarters(_mm256_shuffle_ps(reinterpret_cast<__m256>(lo), reinterpret_cast<__m256>(hi), 0x88)));
+    odd = reinterpret_cast<V>(
+        quarters(_mm256_shuffle_ps(reinterpret_cast<__m256>(lo), reinterpret_cast<__m256>(hi), 0xDD)));
 #else
     even = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
     odd = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
@@ -155,8 +159,10 @@ ZE_LANE_INLINE void SplitPairsReversed(V lo, V hi, V& even, V& odd) noexcept
     odd = Pick<15, 13, 11, 9, 7, 5, 3, 1>(lo, hi);
 #elif defined(__AVX2__)
     const auto quarters = [](__m256 v) { return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0x72)); };
-    even = reinterpret_cast<V>(quarters(_mm256_shuffle_ps(reinterpret_cast<__m256>(hi), reinterpret_cast<__m256>(lo), 0x22)));
-    odd = reinterpret_cast<V>(quarters(_mm256_shuffle_ps(reinterpret_cast<__m256>(hi), reinterpret_cast<__m256>(lo), 0x77)));
+    even = reinterpret_cast<V>(
+        quarters(_mm256_shuffle_ps(reinterpret_cast<__m256>(hi), reinterpret_cast<__m256>(lo), 0x22)));
+    odd = reinterpret_cast<V>(
+        quarters(_mm256_shuffle_ps(reinterpret_cast<__m256>(hi), reinterpret_cast<__m256>(lo), 0x77)));
 #else
     even = __builtin_shufflevector(lo, hi, 14, 12, 10, 8, 6, 4, 2, 0);
     odd = __builtin_shufflevector(lo, hi, 15, 13, 11, 9, 7, 5, 3, 1);
@@ -219,8 +225,8 @@ template <bool ToDst> struct PassOut
 /// One radix-4 Stockham pass: n points per sub-transform, stride s, twiddles tw (layout of the header).
 /// With ToDst (only for a last pass, n = 4) the outputs go to out.dst.
 template <bool ToDst>
-void Radix4Pass(const float* xr, const float* xi, const PassOut<ToDst>& out, int32_t n, int32_t s, const float* tw)
-    noexcept
+void Radix4Pass(const float* xr, const float* xi, const PassOut<ToDst>& out, int32_t n, int32_t s,
+                const float* tw) noexcept
 {
     float* yr = out.yr;
     float* yi = out.yi;
@@ -313,8 +319,7 @@ void Radix4Pass(const float* xr, const float* xi, const PassOut<ToDst>& out, int
 }
 
 /// The last pass when log2(half) is odd: n = 2, stride s = half/2.
-template <bool ToDst>
-void Radix2Pass(const float* xr, const float* xi, const PassOut<ToDst>& out, int32_t s) noexcept
+template <bool ToDst> void Radix2Pass(const float* xr, const float* xi, const PassOut<ToDst>& out, int32_t s) noexcept
 {
     int32_t j = 0;
     for (; j + kL <= s; j += kL)
@@ -356,8 +361,8 @@ void Radix8LastPass(const float* xr, const float* xi, float* dst, int32_t s, con
         const Radix4<V> e(Load(pr), Load(pi), Load(pr + s2), Load(pi + s2), Load(pr + 2 * s2), Load(pi + 2 * s2),
                           Load(pr + 3 * s2), Load(pi + 3 * s2), a1r, a1i, a2r, a2i, a3r, a3i);
         const Radix4<V> o(Load(pr + s), Load(pi + s), Load(pr + s + s2), Load(pi + s + s2), Load(pr + s + 2 * s2),
-                          Load(pi + s + 2 * s2), Load(pr + s + 3 * s2), Load(pi + s + 3 * s2), b1r, b1i, b2r, b2i,
-                          b3r, b3i);
+                          Load(pi + s + 2 * s2), Load(pr + s + 3 * s2), Load(pi + s + 3 * s2), b1r, b1i, b2r, b2i, b3r,
+                          b3i);
         out.Put(j, e.y0r + o.y0r, e.y0i + o.y0i);
         out.Put(j + 4 * s, e.y0r - o.y0r, e.y0i - o.y0i);
         out.Put(j + s, e.y1r + o.y1r, e.y1i + o.y1i);
@@ -519,7 +524,8 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
     const float x0 = src[0], xn = src[1];
     const V vs = Splat(scale);
     // Z'[k..k+7] of the swapped spectrum (zr goes to the imaginary array); k + 7 < half.
-    const auto tangleAt = [&](int32_t k, V c, V sine, V& zr, V& zi) __attribute__((always_inline)) {
+    const auto tangleAt = [&](int32_t k, V c, V sine, V & zr, V & zi) __attribute__((always_inline))
+    {
         const int32_t m = half - k - (kL - 1);
         const V lo = Load(src + 2 * k), hi = Load(src + 2 * k + kL);
         V ar, ai, br, bi;

@@ -1,6 +1,5 @@
 // One-pole recursions and state-variable filters, once per kernel tier.
 #include "kernels/ZeFilterKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
 #include "kernels/ZeSoftSaturation.inl"
 
@@ -43,8 +42,8 @@ void StateVariable(const ZeStateVariableFilter* c, ZeStateVariableState* state, 
     *state = ZeStateVariableState{band, low, diff, ic1eq, ic2eq};
 }
 
-void StateVariableSaturated(const ZeStateVariableFilter* c, ZeStateVariableState* state, const float* src,
-                            float* dst, int32_t count, double drive) noexcept
+void StateVariableSaturated(const ZeStateVariableFilter* c, ZeStateVariableState* state, const float* src, float* dst,
+                            int32_t count, double drive) noexcept
 {
     if (count <= 0)
         return;
@@ -91,8 +90,7 @@ double filterOnePoleBlockFloat(float* dst, const float* src, int32_t count, doub
     const double aaa = aa * a;
     const double aaag = aaa * g;
     const double aaaa = aaa * a;
-    const D4 c0{g, ga, aag, aaag}, c1{0.0, g, ga, aag}, c2{0.0, 0.0, g, ga}, c3{0.0, 0.0, 0.0, g},
-        cy{a, aa, aaa, aaaa};
+    const D4 c0{g, ga, aag, aaag}, c1{0.0, g, ga, aag}, c2{0.0, 0.0, g, ga}, c3{0.0, 0.0, 0.0, g}, cy{a, aa, aaa, aaaa};
     double y = state;
     int32_t i = 0;
     for (; count - i >= 4; i += 4)
@@ -124,8 +122,8 @@ double filterOnePoleBlockFloat(float* dst, const float* src, int32_t count, doub
     return y;
 }
 
-void filterStateVariableFloat(const ZeStateVariableFilter* coefficients, ZeStateVariableState* state,
-                              const float* src, float* dst, int32_t count) noexcept
+void filterStateVariableFloat(const ZeStateVariableFilter* coefficients, ZeStateVariableState* state, const float* src,
+                              float* dst, int32_t count) noexcept
 {
     StateVariable(coefficients, state, src, dst, count);
 }

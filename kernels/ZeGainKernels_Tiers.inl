@@ -1,14 +1,12 @@
 // Gain ramps, scaled accumulation and dual outputs, once per kernel tier.
 #include "kernels/ZeGainKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
 
 namespace ze::tier::ZE_TIER
 {
 namespace
 {
-template <class T, class Next>
-double GainRamp(T* out, const T* in, int32_t count, double g, Next next) noexcept
+template <class T, class Next> double GainRamp(T* out, const T* in, int32_t count, double g, Next next) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -25,8 +23,7 @@ ZE_LANE_INLINE double ClampedStep(double g, double step) noexcept
     return y < 0.0 ? 0.0 : y;
 }
 
-template <class T>
-void AddGainRamp(T* acc, const T* in, int32_t count, double g, double step) noexcept
+template <class T> void AddGainRamp(T* acc, const T* in, int32_t count, double g, double step) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -37,7 +34,8 @@ void AddGainRamp(T* acc, const T* in, int32_t count, double g, double step) noex
 }
 
 template <class T>
-void ScaleOffsetRamp(T* out, const T* in, int32_t count, double g, double gainStep, double o, double offsetStep) noexcept
+void ScaleOffsetRamp(T* out, const T* in, int32_t count, double g, double gainStep, double o,
+                     double offsetStep) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -47,8 +45,7 @@ void ScaleOffsetRamp(T* out, const T* in, int32_t count, double g, double gainSt
     }
 }
 
-template <class T>
-void AddRampInPlace(T* data, int32_t count, T r, T step) noexcept
+template <class T> void AddRampInPlace(T* data, int32_t count, T r, T step) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -111,11 +108,13 @@ void addGainRampDouble(double* acc, const double* in, int32_t count, double gain
 }
 void addScaledFloat(float* acc, const float* in, int32_t count, float gain) noexcept
 {
-    MapLanes(acc, count, [=](auto a, auto x) { return Fma(As<decltype(x)>(gain), x, a); }, acc, in);
+    MapLanes(
+        acc, count, [=](auto a, auto x) { return Fma(As<decltype(x)>(gain), x, a); }, acc, in);
 }
 void addScaledDouble(double* acc, const double* in, int32_t count, double gain) noexcept
 {
-    MapLanes(acc, count, [=](auto a, auto x) { return Fma(As<decltype(x)>(gain), x, a); }, acc, in);
+    MapLanes(
+        acc, count, [=](auto a, auto x) { return Fma(As<decltype(x)>(gain), x, a); }, acc, in);
 }
 void scaleOffsetRampFloat(float* out, const float* in, int32_t count, double gain, double gainStep, double offset,
                           double offsetStep) noexcept
@@ -137,71 +136,89 @@ void addRampInPlaceDouble(double* data, int32_t count, double start, double step
 }
 void subtractFromScalarFloat(float* out, const float* in, int32_t count, float value) noexcept
 {
-    MapLanes(out, count, [=](auto x) { return value - x; }, in);
+    MapLanes(
+        out, count, [=](auto x) { return value - x; }, in);
 }
 void subtractFromScalarDouble(double* out, const double* in, int32_t count, double value) noexcept
 {
-    MapLanes(out, count, [=](auto x) { return value - x; }, in);
+    MapLanes(
+        out, count, [=](auto x) { return value - x; }, in);
 }
 void scaleToTwoFloat(float* out1, float* out2, const float* in, int32_t count, float gain) noexcept
 {
     // out2 first from in, then out1 from out2: in may be either output.
-    MapLanes(out2, count, [=](auto x) { return gain * x; }, in);
-    MapLanes(out1, count, [](auto x) { return x; }, static_cast<const float*>(out2));
+    MapLanes(
+        out2, count, [=](auto x) { return gain * x; }, in);
+    MapLanes(
+        out1, count, [](auto x) { return x; }, static_cast<const float*>(out2));
 }
 void scaleToTwoDouble(double* out1, double* out2, const double* in, int32_t count, double gain) noexcept
 {
-    MapLanes(out2, count, [=](auto x) { return gain * x; }, in);
-    MapLanes(out1, count, [](auto x) { return x; }, static_cast<const double*>(out2));
+    MapLanes(
+        out2, count, [=](auto x) { return gain * x; }, in);
+    MapLanes(
+        out1, count, [](auto x) { return x; }, static_cast<const double*>(out2));
 }
 void addScaledToTwoFloat(float* acc1, float* acc2, const float* in, int32_t count, float gain) noexcept
 {
-    AddToTwo(acc1, acc2, count, [=](int32_t i, auto a) {
-        using V = decltype(a);
-        if constexpr (sizeof(V) == sizeof(float))
-            return Fma(gain, in[i], a);
-        else
-            return gain * Load(in + i);
-    });
+    AddToTwo(acc1, acc2, count,
+             [=](int32_t i, auto a)
+             {
+                 using V = decltype(a);
+                 if constexpr (sizeof(V) == sizeof(float))
+                     return Fma(gain, in[i], a);
+                 else
+                     return gain * Load(in + i);
+             });
 }
 void addScaledToTwoDouble(double* acc1, double* acc2, const double* in, int32_t count, double gain) noexcept
 {
-    AddToTwo(acc1, acc2, count, [=](int32_t i, auto a) {
-        using V = decltype(a);
-        if constexpr (sizeof(V) == sizeof(double))
-            return Fma(gain, in[i], a);
-        else
-            return gain * Load(in + i);
-    });
+    AddToTwo(acc1, acc2, count,
+             [=](int32_t i, auto a)
+             {
+                 using V = decltype(a);
+                 if constexpr (sizeof(V) == sizeof(double))
+                     return Fma(gain, in[i], a);
+                 else
+                     return gain * Load(in + i);
+             });
 }
 void multiplyToTwoFloat(float* out1, float* out2, const float* in1, const float* in2, int32_t count) noexcept
 {
-    MapLanes(out2, count, [](auto a, auto b) { return a * b; }, in1, in2);
-    MapLanes(out1, count, [](auto x) { return x; }, static_cast<const float*>(out2));
+    MapLanes(
+        out2, count, [](auto a, auto b) { return a * b; }, in1, in2);
+    MapLanes(
+        out1, count, [](auto x) { return x; }, static_cast<const float*>(out2));
 }
 void multiplyToTwoDouble(double* out1, double* out2, const double* in1, const double* in2, int32_t count) noexcept
 {
-    MapLanes(out2, count, [](auto a, auto b) { return a * b; }, in1, in2);
-    MapLanes(out1, count, [](auto x) { return x; }, static_cast<const double*>(out2));
+    MapLanes(
+        out2, count, [](auto a, auto b) { return a * b; }, in1, in2);
+    MapLanes(
+        out1, count, [](auto x) { return x; }, static_cast<const double*>(out2));
 }
 void addProductToTwoFloat(float* acc1, float* acc2, const float* in1, const float* in2, int32_t count) noexcept
 {
-    AddToTwo(acc1, acc2, count, [=](int32_t i, auto a) {
-        using V = decltype(a);
-        if constexpr (sizeof(V) == sizeof(float))
-            return Fma(in1[i], in2[i], a);
-        else
-            return Load(in1 + i) * Load(in2 + i);
-    });
+    AddToTwo(acc1, acc2, count,
+             [=](int32_t i, auto a)
+             {
+                 using V = decltype(a);
+                 if constexpr (sizeof(V) == sizeof(float))
+                     return Fma(in1[i], in2[i], a);
+                 else
+                     return Load(in1 + i) * Load(in2 + i);
+             });
 }
 void addProductToTwoDouble(double* acc1, double* acc2, const double* in1, const double* in2, int32_t count) noexcept
 {
-    AddToTwo(acc1, acc2, count, [=](int32_t i, auto a) {
-        using V = decltype(a);
-        if constexpr (sizeof(V) == sizeof(double))
-            return Fma(in1[i], in2[i], a);
-        else
-            return Load(in1 + i) * Load(in2 + i);
-    });
+    AddToTwo(acc1, acc2, count,
+             [=](int32_t i, auto a)
+             {
+                 using V = decltype(a);
+                 if constexpr (sizeof(V) == sizeof(double))
+                     return Fma(in1[i], in2[i], a);
+                 else
+                     return Load(in1 + i) * Load(in2 + i);
+             });
 }
 } // namespace ze::tier::ZE_TIER

@@ -1,6 +1,5 @@
 // Integer conversions, once per kernel tier.
 #include "kernels/ZeIntegerConversionKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
 
 #include <type_traits>
@@ -10,14 +9,12 @@ namespace ze::tier::ZE_TIER
 namespace
 {
 /// a·b wrapped in T (done unsigned, where wrap-around is defined).
-template <class T>
-ZE_LANE_INLINE T WrapMul(T a, T b) noexcept
+template <class T> ZE_LANE_INLINE T WrapMul(T a, T b) noexcept
 {
     using U = std::make_unsigned_t<T>;
     return static_cast<T>(static_cast<U>(a) * static_cast<U>(b));
 }
-template <class T>
-ZE_LANE_INLINE T WrapAdd(T a, T b) noexcept
+template <class T> ZE_LANE_INLINE T WrapAdd(T a, T b) noexcept
 {
     using U = std::make_unsigned_t<T>;
     return static_cast<T>(static_cast<U>(a) + static_cast<U>(b));
@@ -25,38 +22,32 @@ ZE_LANE_INLINE T WrapAdd(T a, T b) noexcept
 
 /// out[i] = op(in[i]) element by element; the compiler widens the loop within each tier's own
 /// instruction set, and every element is computed alike whatever the width.
-template <class O, class I, class Op>
-ZE_LANE_INLINE void Each(O* out, const I* in, int32_t count, Op op) noexcept
+template <class O, class I, class Op> ZE_LANE_INLINE void Each(O* out, const I* in, int32_t count, Op op) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         out[i] = op(in[i]);
 }
 
-template <class O, class I>
-ZE_LANE_INLINE void AddInto(O* acc, const I* in, int32_t count) noexcept
+template <class O, class I> ZE_LANE_INLINE void AddInto(O* acc, const I* in, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         acc[i] = static_cast<O>(in[i]) + acc[i];
 }
-template <class O, class I>
-ZE_LANE_INLINE void SubtractFrom(O* acc, const I* in, int32_t count) noexcept
+template <class O, class I> ZE_LANE_INLINE void SubtractFrom(O* acc, const I* in, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         acc[i] = acc[i] - static_cast<O>(in[i]);
 }
 
-template <class O, class I>
-ZE_LANE_INLINE void ScaleConvert(O* out, const I* in, int32_t count, I scale) noexcept
+template <class O, class I> ZE_LANE_INLINE void ScaleConvert(O* out, const I* in, int32_t count, I scale) noexcept
 {
     Each(out, in, count, [scale](I x) { return static_cast<O>(WrapMul(scale, x)); });
 }
-template <class O, class I>
-ZE_LANE_INLINE void ConvertScale(O* out, const I* in, int32_t count, O scale) noexcept
+template <class O, class I> ZE_LANE_INLINE void ConvertScale(O* out, const I* in, int32_t count, O scale) noexcept
 {
     Each(out, in, count, [scale](I x) { return static_cast<O>(x) * scale; });
 }
-template <class O, class I>
-ZE_LANE_INLINE void ScaleRamp(O* out, const I* in, int32_t count, I g, I step) noexcept
+template <class O, class I> ZE_LANE_INLINE void ScaleRamp(O* out, const I* in, int32_t count, I g, I step) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {

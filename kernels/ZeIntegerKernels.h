@@ -75,7 +75,8 @@ ZE_KERNEL(void, applySignFlagsInt64, (int64_t* out, const int64_t* in, const uin
 /// out[i] = v; v = min(v + step, limit); returns v.
 ZE_KERNEL(int64_t, fillRampLimitedInt32, (int32_t* out, int32_t count, int64_t value, int64_t step, int64_t limit));
 ZE_KERNEL(int64_t, fillRampLimitedInt64, (int64_t* out, int32_t count, int64_t value, int64_t step, int64_t limit));
-/// out[i] = v; v = v + step; after the element that takes v past limit, *written = its index and v is returned (else *written = count).
+/// out[i] = v; v = v + step; after the element that takes v past limit, *written = its index and v is returned (else
+/// *written = count).
 ZE_KERNEL(int64_t, fillRampUntilInt32, (int32_t* out, int32_t count, int64_t value, int64_t step, int64_t limit, int32_t* written));
 ZE_KERNEL(int64_t, fillRampUntilInt64, (int64_t* out, int32_t count, int64_t value, int64_t step, int64_t limit, int32_t* written));
 /// step >= 0: v = min(v + step, upper); step < 0: v = max(v + step, lower); returns v.

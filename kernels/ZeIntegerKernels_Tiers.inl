@@ -1,7 +1,6 @@
 // Integer array kernels, once per kernel tier. Each kernel is one template over the element type;
 // the arithmetic runs in the unsigned twin of the type so that wrapping is defined.
 #include "kernels/ZeIntegerKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
 #include "kernels/ZeLaneRoutines.h"
 
@@ -11,55 +10,45 @@ namespace ze::tier::ZE_TIER
 {
 namespace
 {
-template <class T>
-using Bits = std::make_unsigned_t<T>;
+template <class T> using Bits = std::make_unsigned_t<T>;
 
-template <class T>
-ZE_LANE_INLINE T Add(T a, T b) noexcept
+template <class T> ZE_LANE_INLINE T Add(T a, T b) noexcept
 {
     return static_cast<T>(static_cast<Bits<T>>(a) + static_cast<Bits<T>>(b));
 }
-template <class T>
-ZE_LANE_INLINE T Sub(T a, T b) noexcept
+template <class T> ZE_LANE_INLINE T Sub(T a, T b) noexcept
 {
     return static_cast<T>(static_cast<Bits<T>>(a) - static_cast<Bits<T>>(b));
 }
-template <class T>
-ZE_LANE_INLINE T Mul(T a, T b) noexcept
+template <class T> ZE_LANE_INLINE T Mul(T a, T b) noexcept
 {
     return static_cast<T>(static_cast<Bits<T>>(a) * static_cast<Bits<T>>(b));
 }
-template <class T>
-ZE_LANE_INLINE T Neg(T a) noexcept
+template <class T> ZE_LANE_INLINE T Neg(T a) noexcept
 {
     return Sub(T{0}, a);
 }
 /// |x| with wrap-around: the most negative value stays itself.
-template <class T>
-ZE_LANE_INLINE T Mag(T a) noexcept
+template <class T> ZE_LANE_INLINE T Mag(T a) noexcept
 {
     return a < 0 ? Neg(a) : a;
 }
-template <class T>
-ZE_LANE_INLINE T Min(T a, T b) noexcept
+template <class T> ZE_LANE_INLINE T Min(T a, T b) noexcept
 {
     return b < a ? b : a;
 }
 /// lower when y < lower, else y.
-template <class T>
-ZE_LANE_INLINE T Lower(T y, T lower) noexcept
+template <class T> ZE_LANE_INLINE T Lower(T y, T lower) noexcept
 {
     return y < lower ? lower : y;
 }
 
-template <class T, class F>
-ZE_LANE_INLINE void Map(T* out, const T* in, int32_t count, F f) noexcept
+template <class T, class F> ZE_LANE_INLINE void Map(T* out, const T* in, int32_t count, F f) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         out[i] = f(in[i]);
 }
-template <class T, class F>
-ZE_LANE_INLINE void Map2(T* out, const T* a, const T* b, int32_t count, F f) noexcept
+template <class T, class F> ZE_LANE_INLINE void Map2(T* out, const T* a, const T* b, int32_t count, F f) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         out[i] = f(a[i], b[i]);
@@ -71,37 +60,32 @@ ZE_LANE_INLINE void Map3(T* out, const T* a, const T* b, const T* c, int32_t cou
         out[i] = f(a[i], b[i], c[i]);
 }
 
-template <bool Magnitude, class T>
-ZE_LANE_INLINE bool Meets(T x, T threshold) noexcept
+template <bool Magnitude, class T> ZE_LANE_INLINE bool Meets(T x, T threshold) noexcept
 {
     return (Magnitude ? Mag(x) : x) >= threshold;
 }
-template <bool Magnitude, class T>
-bool HasAtLeast(const T* data, int32_t count, T threshold) noexcept
+template <bool Magnitude, class T> bool HasAtLeast(const T* data, int32_t count, T threshold) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         if (Meets<Magnitude>(data[i], threshold))
             return true;
     return false;
 }
-template <bool Magnitude, class T>
-int32_t FindFirst(const T* data, int32_t count, T threshold) noexcept
+template <bool Magnitude, class T> int32_t FindFirst(const T* data, int32_t count, T threshold) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         if (Meets<Magnitude>(data[i], threshold))
             return i;
     return -1;
 }
-template <bool Magnitude, class T>
-int32_t FindLast(const T* data, int32_t count, T threshold) noexcept
+template <bool Magnitude, class T> int32_t FindLast(const T* data, int32_t count, T threshold) noexcept
 {
     for (int32_t i = count - 1; i >= 0; --i)
         if (Meets<Magnitude>(data[i], threshold))
             return i;
     return -1;
 }
-template <bool Largest, class T>
-T MinMaxAbsDifference(const T* a, const T* b, int32_t count) noexcept
+template <bool Largest, class T> T MinMaxAbsDifference(const T* a, const T* b, int32_t count) noexcept
 {
     if (count <= 0)
         return 0;
@@ -114,8 +98,7 @@ T MinMaxAbsDifference(const T* a, const T* b, int32_t count) noexcept
     return m;
 }
 /// Kind 0: |a·b|; 1: |a - b|; 2: |max(floor, a) - max(floor, b)|.
-template <int Kind, class T>
-T SumAbs(const T* a, const T* b, int32_t count, T floor) noexcept
+template <int Kind, class T> T SumAbs(const T* a, const T* b, int32_t count, T floor) noexcept
 {
     T sum = 0;
     for (int32_t i = 0; i < count; ++i)
@@ -132,14 +115,12 @@ T SumAbs(const T* a, const T* b, int32_t count, T floor) noexcept
     return sum;
 }
 
-template <class T>
-void FlagNegative(uint8_t* flags, const T* in, int32_t count) noexcept
+template <class T> void FlagNegative(uint8_t* flags, const T* in, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         flags[i] = in[i] < 0 ? 1 : 0;
 }
-template <class T>
-void SplitMagnitudeSign(uint8_t* flags, T* out, const T* in, int32_t count) noexcept
+template <class T> void SplitMagnitudeSign(uint8_t* flags, T* out, const T* in, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -148,16 +129,14 @@ void SplitMagnitudeSign(uint8_t* flags, T* out, const T* in, int32_t count) noex
         out[i] = Mag(x);
     }
 }
-template <class T>
-void ApplySignFlags(T* out, const T* in, const uint8_t* flags, int32_t count) noexcept
+template <class T> void ApplySignFlags(T* out, const T* in, const uint8_t* flags, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         out[i] = flags[i] ? Neg(in[i]) : in[i];
 }
 
 // The ramps run one element at a time in int64 and store the running value's low bits.
-template <class T>
-int64_t FillRampLimited(T* out, int32_t count, int64_t v, int64_t step, int64_t limit) noexcept
+template <class T> int64_t FillRampLimited(T* out, int32_t count, int64_t v, int64_t step, int64_t limit) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -213,8 +192,7 @@ int64_t FillRampBoundedUntil(T* out, int32_t count, int64_t v, int64_t step, int
     *written = count;
     return v;
 }
-template <class T>
-void AddRampInPlace(T* data, int32_t count, T r, T step) noexcept
+template <class T> void AddRampInPlace(T* data, int32_t count, T r, T step) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -223,8 +201,7 @@ void AddRampInPlace(T* data, int32_t count, T r, T step) noexcept
     }
 }
 
-template <class T>
-void ClampToLimits(T* out, const T* in, int32_t count, const T* limits) noexcept
+template <class T> void ClampToLimits(T* out, const T* in, int32_t count, const T* limits) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -232,8 +209,7 @@ void ClampToLimits(T* out, const T* in, int32_t count, const T* limits) noexcept
         out[i] = Lower(Min(in[i], limit), Neg(limit));
     }
 }
-template <class T>
-void HoldPeakMagnitude(T* peaks, const T* in, int32_t count) noexcept
+template <class T> void HoldPeakMagnitude(T* peaks, const T* in, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -242,8 +218,7 @@ void HoldPeakMagnitude(T* peaks, const T* in, int32_t count) noexcept
     }
 }
 
-template <class T>
-T Integrate(T* out, const T* increments, int32_t count, T v) noexcept
+template <class T> T Integrate(T* out, const T* increments, int32_t count, T v) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -252,8 +227,7 @@ T Integrate(T* out, const T* increments, int32_t count, T v) noexcept
     }
     return v;
 }
-template <class T>
-T Difference(T* out, const T* in, int32_t count, T p) noexcept
+template <class T> T Difference(T* out, const T* in, int32_t count, T p) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -280,8 +254,7 @@ void SecondDifference(T* out, const T* in, int32_t count, T* previousValue, T* p
     *previousValue = pv;
     *previousDifference = pd;
 }
-template <class T>
-void Deinterleave(T* left, T* right, const T* interleaved, int32_t count) noexcept
+template <class T> void Deinterleave(T* left, T* right, const T* interleaved, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count / 2; ++i)
     {
@@ -289,8 +262,7 @@ void Deinterleave(T* left, T* right, const T* interleaved, int32_t count) noexce
         right[i] = interleaved[2 * i + 1];
     }
 }
-template <class T>
-void Interleave(T* interleaved, const T* left, const T* right, int32_t count) noexcept
+template <class T> void Interleave(T* interleaved, const T* left, const T* right, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count / 2; ++i)
     {
@@ -298,8 +270,7 @@ void Interleave(T* interleaved, const T* left, const T* right, int32_t count) no
         interleaved[2 * i + 1] = right[i];
     }
 }
-template <class T>
-void DuplicateSamples(T* out, const T* in, int32_t count) noexcept
+template <class T> void DuplicateSamples(T* out, const T* in, int32_t count) noexcept
 {
     // In place the last input goes first, so none is overwritten before it is read.
     if (out == in)
@@ -309,24 +280,21 @@ void DuplicateSamples(T* out, const T* in, int32_t count) noexcept
         for (int64_t i = 0; i < count; ++i)
             out[2 * i] = out[2 * i + 1] = in[i];
 }
-template <class T>
-void Decimate(T* out, const T* in, int32_t count, int32_t factor) noexcept
+template <class T> void Decimate(T* out, const T* in, int32_t count, int32_t factor) noexcept
 {
     if (factor < 1)
         return;
     for (int64_t i = 0; i < count; ++i)
         out[i] = in[i * factor];
 }
-template <class T>
-void DecimateAdd(T* acc, const T* in, int32_t count, int32_t factor) noexcept
+template <class T> void DecimateAdd(T* acc, const T* in, int32_t count, int32_t factor) noexcept
 {
     if (factor < 1)
         return;
     for (int64_t i = 0; i < count; ++i)
         acc[i] = Add(acc[i], in[i * factor]);
 }
-template <class T>
-void UpsampleZeroStuff(T* out, const T* in, int32_t count, int32_t factor) noexcept
+template <class T> void UpsampleZeroStuff(T* out, const T* in, int32_t count, int32_t factor) noexcept
 {
     if (factor < 1 || count <= 0)
         return;
@@ -418,8 +386,7 @@ void SumSquares(T* out, const T* const* inputs, int32_t channels, int32_t count,
         MultiplyByConstant(out, count, gain);
 }
 
-template <class T>
-void SwapArrays(T* a, T* b, int32_t count) noexcept
+template <class T> void SwapArrays(T* a, T* b, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -428,8 +395,7 @@ void SwapArrays(T* a, T* b, int32_t count) noexcept
         b[i] = t;
     }
 }
-template <class T>
-void MultiplySquareMatrices(T* c, const T* a, const T* b, int32_t n) noexcept
+template <class T> void MultiplySquareMatrices(T* c, const T* a, const T* b, int32_t n) noexcept
 {
     for (int64_t i = 0; i < n; ++i)
         for (int64_t j = 0; j < n; ++j)
@@ -595,27 +561,33 @@ int64_t fillRampLimitedInt64(int64_t* out, int32_t count, int64_t value, int64_t
 {
     return FillRampLimited(out, count, value, step, limit);
 }
-int64_t fillRampUntilInt32(int32_t* out, int32_t count, int64_t value, int64_t step, int64_t limit, int32_t* written) noexcept
+int64_t fillRampUntilInt32(int32_t* out, int32_t count, int64_t value, int64_t step, int64_t limit,
+                           int32_t* written) noexcept
 {
     return FillRampUntil(out, count, value, step, limit, written);
 }
-int64_t fillRampUntilInt64(int64_t* out, int32_t count, int64_t value, int64_t step, int64_t limit, int32_t* written) noexcept
+int64_t fillRampUntilInt64(int64_t* out, int32_t count, int64_t value, int64_t step, int64_t limit,
+                           int32_t* written) noexcept
 {
     return FillRampUntil(out, count, value, step, limit, written);
 }
-int64_t fillRampBoundedInt32(int32_t* out, int32_t count, int64_t value, int64_t step, int64_t lower, int64_t upper) noexcept
+int64_t fillRampBoundedInt32(int32_t* out, int32_t count, int64_t value, int64_t step, int64_t lower,
+                             int64_t upper) noexcept
 {
     return FillRampBounded(out, count, value, step, lower, upper);
 }
-int64_t fillRampBoundedInt64(int64_t* out, int32_t count, int64_t value, int64_t step, int64_t lower, int64_t upper) noexcept
+int64_t fillRampBoundedInt64(int64_t* out, int32_t count, int64_t value, int64_t step, int64_t lower,
+                             int64_t upper) noexcept
 {
     return FillRampBounded(out, count, value, step, lower, upper);
 }
-int64_t fillRampBoundedUntilInt32(int32_t* out, int32_t count, int64_t value, int64_t step, int64_t lower, int64_t upper, int32_t* written) noexcept
+int64_t fillRampBoundedUntilInt32(int32_t* out, int32_t count, int64_t value, int64_t step, int64_t lower,
+                                  int64_t upper, int32_t* written) noexcept
 {
     return FillRampBoundedUntil(out, count, value, step, lower, upper, written);
 }
-int64_t fillRampBoundedUntilInt64(int64_t* out, int32_t count, int64_t value, int64_t step, int64_t lower, int64_t upper, int32_t* written) noexcept
+int64_t fillRampBoundedUntilInt64(int64_t* out, int32_t count, int64_t value, int64_t step, int64_t lower,
+                                  int64_t upper, int32_t* written) noexcept
 {
     return FillRampBoundedUntil(out, count, value, step, lower, upper, written);
 }
@@ -717,11 +689,13 @@ int64_t differenceInt64(int64_t* out, const int64_t* in, int32_t count, int64_t 
 {
     return Difference(out, in, count, previous);
 }
-void secondDifferenceInt32(int32_t* out, const int32_t* in, int32_t count, int32_t* previousValue, int32_t* previousDifference) noexcept
+void secondDifferenceInt32(int32_t* out, const int32_t* in, int32_t count, int32_t* previousValue,
+                           int32_t* previousDifference) noexcept
 {
     SecondDifference(out, in, count, previousValue, previousDifference);
 }
-void secondDifferenceInt64(int64_t* out, const int64_t* in, int32_t count, int64_t* previousValue, int64_t* previousDifference) noexcept
+void secondDifferenceInt64(int64_t* out, const int64_t* in, int32_t count, int64_t* previousValue,
+                           int64_t* previousDifference) noexcept
 {
     SecondDifference(out, in, count, previousValue, previousDifference);
 }
@@ -798,11 +772,13 @@ void offsetScaleInt64(int64_t* out, const int64_t* in, int32_t count, int64_t of
 {
     Map(out, in, count, [=](int64_t x) { return Mul(Add(x, offset), scale); });
 }
-void offsetScaleClampInt32(int32_t* out, const int32_t* in, int32_t count, int32_t offset, int32_t scale, int32_t lower, int32_t upper) noexcept
+void offsetScaleClampInt32(int32_t* out, const int32_t* in, int32_t count, int32_t offset, int32_t scale, int32_t lower,
+                           int32_t upper) noexcept
 {
     Map(out, in, count, [=](int32_t x) { return Lower(Min(Mul(Add(x, offset), scale), upper), lower); });
 }
-void offsetScaleClampInt64(int64_t* out, const int64_t* in, int32_t count, int64_t offset, int64_t scale, int64_t lower, int64_t upper) noexcept
+void offsetScaleClampInt64(int64_t* out, const int64_t* in, int32_t count, int64_t offset, int64_t scale, int64_t lower,
+                           int64_t upper) noexcept
 {
     Map(out, in, count, [=](int64_t x) { return Lower(Min(Mul(Add(x, offset), scale), upper), lower); });
 }
@@ -862,27 +838,33 @@ void multiplyScaledAddInt64(int64_t* acc, const int64_t* in1, const int64_t* in2
 {
     Map3(acc, acc, in1, in2, count, [=](int64_t s, int64_t a, int64_t b) { return Add(s, Mul(Mul(gain, a), b)); });
 }
-void multiplyBlockGainsInt32(int32_t* out, const int32_t* in, const int32_t* gains, int32_t count, int32_t shift) noexcept
+void multiplyBlockGainsInt32(int32_t* out, const int32_t* in, const int32_t* gains, int32_t count,
+                             int32_t shift) noexcept
 {
     BlockGains<false>(out, in, gains, count, shift);
 }
-void multiplyBlockGainsInt64(int64_t* out, const int64_t* in, const int64_t* gains, int32_t count, int32_t shift) noexcept
+void multiplyBlockGainsInt64(int64_t* out, const int64_t* in, const int64_t* gains, int32_t count,
+                             int32_t shift) noexcept
 {
     BlockGains<false>(out, in, gains, count, shift);
 }
-void multiplyBlockGainsAddInt32(int32_t* acc, const int32_t* in, const int32_t* gains, int32_t count, int32_t shift) noexcept
+void multiplyBlockGainsAddInt32(int32_t* acc, const int32_t* in, const int32_t* gains, int32_t count,
+                                int32_t shift) noexcept
 {
     BlockGains<true>(acc, in, gains, count, shift);
 }
-void multiplyBlockGainsAddInt64(int64_t* acc, const int64_t* in, const int64_t* gains, int32_t count, int32_t shift) noexcept
+void multiplyBlockGainsAddInt64(int64_t* acc, const int64_t* in, const int64_t* gains, int32_t count,
+                                int32_t shift) noexcept
 {
     BlockGains<true>(acc, in, gains, count, shift);
 }
-void mixInt32(int32_t* out, const int32_t* in1, const int32_t* in2, int32_t count, int32_t gain1, int32_t gain2) noexcept
+void mixInt32(int32_t* out, const int32_t* in1, const int32_t* in2, int32_t count, int32_t gain1,
+              int32_t gain2) noexcept
 {
     Map2(out, in1, in2, count, [=](int32_t a, int32_t b) { return Add(Mul(a, gain1), Mul(b, gain2)); });
 }
-void mixInt64(int64_t* out, const int64_t* in1, const int64_t* in2, int32_t count, int64_t gain1, int64_t gain2) noexcept
+void mixInt64(int64_t* out, const int64_t* in1, const int64_t* in2, int32_t count, int64_t gain1,
+              int64_t gain2) noexcept
 {
     Map2(out, in1, in2, count, [=](int64_t a, int64_t b) { return Add(Mul(a, gain1), Mul(b, gain2)); });
 }
@@ -894,27 +876,35 @@ void mixInPlaceInt64(int64_t* io, const int64_t* in, int32_t count, int64_t gain
 {
     Map2(io, io, in, count, [=](int64_t a, int64_t b) { return Add(Mul(a, gainIo), Mul(b, gainIn)); });
 }
-void mixAddInt32(int32_t* acc, const int32_t* in1, const int32_t* in2, int32_t count, int32_t gain1, int32_t gain2) noexcept
+void mixAddInt32(int32_t* acc, const int32_t* in1, const int32_t* in2, int32_t count, int32_t gain1,
+                 int32_t gain2) noexcept
 {
-    Map3(acc, acc, in1, in2, count, [=](int32_t s, int32_t a, int32_t b) { return Add(s, Add(Mul(a, gain1), Mul(b, gain2))); });
+    Map3(acc, acc, in1, in2, count,
+         [=](int32_t s, int32_t a, int32_t b) { return Add(s, Add(Mul(a, gain1), Mul(b, gain2))); });
 }
-void mixAddInt64(int64_t* acc, const int64_t* in1, const int64_t* in2, int32_t count, int64_t gain1, int64_t gain2) noexcept
+void mixAddInt64(int64_t* acc, const int64_t* in1, const int64_t* in2, int32_t count, int64_t gain1,
+                 int64_t gain2) noexcept
 {
-    Map3(acc, acc, in1, in2, count, [=](int64_t s, int64_t a, int64_t b) { return Add(s, Add(Mul(a, gain1), Mul(b, gain2))); });
+    Map3(acc, acc, in1, in2, count,
+         [=](int64_t s, int64_t a, int64_t b) { return Add(s, Add(Mul(a, gain1), Mul(b, gain2))); });
 }
-void mixWithGainArraysInt32(int32_t* out, const int32_t* in1, const int32_t* in2, int32_t count, const int32_t* gains1, const int32_t* gains2) noexcept
+void mixWithGainArraysInt32(int32_t* out, const int32_t* in1, const int32_t* in2, int32_t count, const int32_t* gains1,
+                            const int32_t* gains2) noexcept
 {
     MixGainArrays(out, in1, in2, count, gains1, gains2);
 }
-void mixWithGainArraysInt64(int64_t* out, const int64_t* in1, const int64_t* in2, int32_t count, const int64_t* gains1, const int64_t* gains2) noexcept
+void mixWithGainArraysInt64(int64_t* out, const int64_t* in1, const int64_t* in2, int32_t count, const int64_t* gains1,
+                            const int64_t* gains2) noexcept
 {
     MixGainArrays(out, in1, in2, count, gains1, gains2);
 }
-void mixWithGainArraysInPlaceInt32(int32_t* io, const int32_t* in, int32_t count, const int32_t* gainsIo, const int32_t* gainsIn) noexcept
+void mixWithGainArraysInPlaceInt32(int32_t* io, const int32_t* in, int32_t count, const int32_t* gainsIo,
+                                   const int32_t* gainsIn) noexcept
 {
     MixGainArrays(io, io, in, count, gainsIo, gainsIn);
 }
-void mixWithGainArraysInPlaceInt64(int64_t* io, const int64_t* in, int32_t count, const int64_t* gainsIo, const int64_t* gainsIn) noexcept
+void mixWithGainArraysInPlaceInt64(int64_t* io, const int64_t* in, int32_t count, const int64_t* gainsIo,
+                                   const int64_t* gainsIn) noexcept
 {
     MixGainArrays(io, io, in, count, gainsIo, gainsIn);
 }
@@ -928,11 +918,21 @@ void cubeInt64(int64_t* out, const int64_t* in, int32_t count) noexcept
 }
 void raiseToFourthInt32(int32_t* out, const int32_t* in, int32_t count) noexcept
 {
-    Map(out, in, count, [](int32_t x) { const int32_t s = Mul(x, x); return Mul(s, s); });
+    Map(out, in, count,
+        [](int32_t x)
+        {
+            const int32_t s = Mul(x, x);
+            return Mul(s, s);
+        });
 }
 void raiseToFourthInt64(int64_t* out, const int64_t* in, int32_t count) noexcept
 {
-    Map(out, in, count, [](int64_t x) { const int64_t s = Mul(x, x); return Mul(s, s); });
+    Map(out, in, count,
+        [](int64_t x)
+        {
+            const int64_t s = Mul(x, x);
+            return Mul(s, s);
+        });
 }
 void sumSquaresInt32(int32_t* out, const int32_t* const* inputs, int32_t channels, int32_t count) noexcept
 {
@@ -942,11 +942,13 @@ void sumSquaresInt64(int64_t* out, const int64_t* const* inputs, int32_t channel
 {
     SumSquares(out, inputs, channels, count, int64_t{1}, false);
 }
-void sumSquaresScaledInt32(int32_t* out, const int32_t* const* inputs, int32_t channels, int32_t count, int32_t gain) noexcept
+void sumSquaresScaledInt32(int32_t* out, const int32_t* const* inputs, int32_t channels, int32_t count,
+                           int32_t gain) noexcept
 {
     SumSquares(out, inputs, channels, count, gain, true);
 }
-void sumSquaresScaledInt64(int64_t* out, const int64_t* const* inputs, int32_t channels, int32_t count, int64_t gain) noexcept
+void sumSquaresScaledInt64(int64_t* out, const int64_t* const* inputs, int32_t channels, int32_t count,
+                           int64_t gain) noexcept
 {
     SumSquares(out, inputs, channels, count, gain, true);
 }

@@ -10,11 +10,11 @@ template <class Signature> class ZeKernel;
 
 /// A kernel's dispatch pointer and its three tier entries. Declared only through ZE_KERNEL or
 /// ZE_KERNEL_OWN_AVX512, as a constant-initialised inline variable, so nothing runs before the first
-/// call and no start-up code binds anything. Calling it reads the pointer (relaxed) and calls through: the first call runs the
-/// binding entry, which stores the tier entry for the processor and runs it; later calls go straight
-/// to the tier entry. Threads racing the first call each bind (to the same entry) and each get the
-/// kernel's result. Any thread; never throws; there is no way to reset or force a tier (tests call
-/// TierEntry; ze::detail::SetActiveKernelTier moves only the copies picked in place).
+/// call and no start-up code binds anything. Calling it reads the pointer (relaxed) and calls through: the first call
+/// runs the binding entry, which stores the tier entry for the processor and runs it; later calls go straight to the
+/// tier entry. Threads racing the first call each bind (to the same entry) and each get the kernel's result. Any
+/// thread; never throws; there is no way to reset or force a tier (tests call TierEntry;
+/// ze::detail::SetActiveKernelTier moves only the copies picked in place).
 template <class R, class... A> class ZeKernel<R(A...)>
 {
 public:

@@ -9,52 +9,43 @@
 
 namespace ze::tier::ZE_TIER
 {
-template <class T>
-struct VecOf;
-template <>
-struct VecOf<float>
+template <class T> struct VecOf;
+template <> struct VecOf<float>
 {
     typedef float Type __attribute__((vector_size(32)));
     static constexpr int32_t kLanes = 8;
 };
-template <>
-struct VecOf<double>
+template <> struct VecOf<double>
 {
     typedef double Type __attribute__((vector_size(32)));
     static constexpr int32_t kLanes = 4;
 };
 
 /// 256 bits of T: 8 floats or 4 doubles. The Base tier runs them as two 128-bit halves.
-template <class T>
-using Vec = typename VecOf<T>::Type;
-template <class T>
-inline constexpr int32_t kLanes = VecOf<T>::kLanes;
+template <class T> using Vec = typename VecOf<T>::Type;
+template <class T> inline constexpr int32_t kLanes = VecOf<T>::kLanes;
 
 #define ZE_LANE_INLINE [[gnu::always_inline]] inline
 
-template <class T>
-ZE_LANE_INLINE Vec<T> Load(const T* p) noexcept
+template <class T> ZE_LANE_INLINE Vec<T> Load(const T* p) noexcept
 {
     Vec<T> v;
     __builtin_memcpy(&v, p, sizeof(v));
     return v;
 }
 
-template <class T>
-ZE_LANE_INLINE void Store(T* p, Vec<T> v) noexcept
+template <class T> ZE_LANE_INLINE void Store(T* p, Vec<T> v) noexcept
 {
     __builtin_memcpy(p, &v, sizeof(v));
 }
 
-template <class T>
-ZE_LANE_INLINE Vec<T> Splat(T x) noexcept
+template <class T> ZE_LANE_INLINE Vec<T> Splat(T x) noexcept
 {
     return Vec<T>{} + x;
 }
 
 /// s as a V: itself when V is T, else in every lane.
-template <class V, class T>
-ZE_LANE_INLINE V As(T s) noexcept
+template <class V, class T> ZE_LANE_INLINE V As(T s) noexcept
 {
     if constexpr (sizeof(V) == sizeof(T))
         return s;
@@ -160,13 +151,11 @@ ZE_LANE_INLINE Vec<double> Abs(Vec<double> x) noexcept
 }
 
 /// The C library's fmin/fmax: a NaN operand yields the other operand. Scalars and lanes alike.
-template <class V>
-ZE_LANE_INLINE V FMin(V a, V b) noexcept
+template <class V> ZE_LANE_INLINE V FMin(V a, V b) noexcept
 {
     return ((a < b) | (b != b)) ? a : b;
 }
-template <class V>
-ZE_LANE_INLINE V FMax(V a, V b) noexcept
+template <class V> ZE_LANE_INLINE V FMax(V a, V b) noexcept
 {
     return ((a > b) | (b != b)) ? a : b;
 }

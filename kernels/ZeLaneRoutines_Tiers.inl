@@ -1,7 +1,6 @@
 // Rounding, integer products and lane routines, once per kernel tier.
-#include "kernels/ZeLaneRoutines.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "kernels/ZeLaneRoutines.h"
 
 namespace ze::tier::ZE_TIER
 {
@@ -64,36 +63,31 @@ ZE_LANE_INLINE double RoundHalfEven(double x) noexcept
                                           (__builtin_bit_cast(uint64_t, x) & 0x8000000000000000ull));
 }
 
-template <class T>
-ZE_LANE_INLINE T WrapMul(T a, T b) noexcept
+template <class T> ZE_LANE_INLINE T WrapMul(T a, T b) noexcept
 {
     using U = std::make_unsigned_t<T>;
     return static_cast<T>(static_cast<U>(a) * static_cast<U>(b));
 }
 
-template <class T>
-ZE_LANE_INLINE T WrapAdd(T a, T b) noexcept
+template <class T> ZE_LANE_INLINE T WrapAdd(T a, T b) noexcept
 {
     using U = std::make_unsigned_t<T>;
     return static_cast<T>(static_cast<U>(a) + static_cast<U>(b));
 }
 
-template <class T>
-void MultiplyByConstant(T* values, int32_t count, T factor) noexcept
+template <class T> void MultiplyByConstant(T* values, int32_t count, T factor) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         values[i] = WrapMul(values[i], factor);
 }
 
-template <class T>
-void MultiplyArrays(T* out, const T* a, const T* b, int32_t count) noexcept
+template <class T> void MultiplyArrays(T* out, const T* a, const T* b, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         out[i] = WrapMul(a[i], b[i]);
 }
 
-template <class T>
-void MultiplyAddArrays(T* acc, const T* a, const T* b, int32_t count) noexcept
+template <class T> void MultiplyAddArrays(T* acc, const T* a, const T* b, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         acc[i] = WrapAdd(acc[i], WrapMul(a[i], b[i]));

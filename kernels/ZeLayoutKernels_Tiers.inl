@@ -1,14 +1,12 @@
 // Running sums, layout moves, resampling and array utilities, once per kernel tier.
-#include "kernels/ZeLayoutKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "kernels/ZeLayoutKernels.h"
 
 namespace ze::tier::ZE_TIER
 {
 namespace
 {
-template <class T>
-ZE_LANE_INLINE T Integrate(T* out, const T* increments, int32_t count, T v) noexcept
+template <class T> ZE_LANE_INLINE T Integrate(T* out, const T* increments, int32_t count, T v) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -18,8 +16,7 @@ ZE_LANE_INLINE T Integrate(T* out, const T* increments, int32_t count, T v) noex
     return v;
 }
 
-template <class T>
-ZE_LANE_INLINE T Difference(T* out, const T* in, int32_t count, T p) noexcept
+template <class T> ZE_LANE_INLINE T Difference(T* out, const T* in, int32_t count, T p) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -31,7 +28,8 @@ ZE_LANE_INLINE T Difference(T* out, const T* in, int32_t count, T p) noexcept
 }
 
 template <class T>
-ZE_LANE_INLINE void SecondDifference(T* out, const T* in, int32_t count, T* previousValue, T* previousDifference) noexcept
+ZE_LANE_INLINE void SecondDifference(T* out, const T* in, int32_t count, T* previousValue,
+                                     T* previousDifference) noexcept
 {
     T pv = *previousValue, pd = *previousDifference;
     for (int32_t i = 0; i < count; ++i)
@@ -46,15 +44,13 @@ ZE_LANE_INLINE void SecondDifference(T* out, const T* in, int32_t count, T* prev
     *previousDifference = pd;
 }
 
-template <class T>
-ZE_LANE_INLINE void Copy(T* out, const T* in, int32_t count) noexcept
+template <class T> ZE_LANE_INLINE void Copy(T* out, const T* in, int32_t count) noexcept
 {
     if (count > 0 && out != in)
         __builtin_memmove(out, in, sizeof(T) * static_cast<size_t>(count));
 }
 
-template <class T>
-ZE_LANE_INLINE void Deinterleave(T* left, T* right, const T* interleaved, int32_t count) noexcept
+template <class T> ZE_LANE_INLINE void Deinterleave(T* left, T* right, const T* interleaved, int32_t count) noexcept
 {
     const int32_t frames = count / 2;
     for (int32_t i = 0; i < frames; ++i)
@@ -64,8 +60,7 @@ ZE_LANE_INLINE void Deinterleave(T* left, T* right, const T* interleaved, int32_
     }
 }
 
-template <class T>
-ZE_LANE_INLINE void Interleave(T* interleaved, const T* left, const T* right, int32_t count) noexcept
+template <class T> ZE_LANE_INLINE void Interleave(T* interleaved, const T* left, const T* right, int32_t count) noexcept
 {
     const int32_t frames = count / 2;
     for (int32_t i = 0; i < frames; ++i)
@@ -75,8 +70,7 @@ ZE_LANE_INLINE void Interleave(T* interleaved, const T* left, const T* right, in
     }
 }
 
-template <class T>
-ZE_LANE_INLINE void Duplicate(T* out, const T* in, int32_t count) noexcept
+template <class T> ZE_LANE_INLINE void Duplicate(T* out, const T* in, int32_t count) noexcept
 {
     if (out == in)
     {
@@ -96,15 +90,13 @@ ZE_LANE_INLINE void Duplicate(T* out, const T* in, int32_t count) noexcept
     }
 }
 
-template <class T>
-ZE_LANE_INLINE void TakeEven(T* out, const T* in, int32_t count) noexcept
+template <class T> ZE_LANE_INLINE void TakeEven(T* out, const T* in, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         out[i] = in[2 * static_cast<int64_t>(i)];
 }
 
-template <class T>
-ZE_LANE_INLINE void Decimate(T* out, const T* in, int32_t count, int32_t factor) noexcept
+template <class T> ZE_LANE_INLINE void Decimate(T* out, const T* in, int32_t count, int32_t factor) noexcept
 {
     if (factor == 1)
         return Copy(out, in, count);
@@ -112,15 +104,13 @@ ZE_LANE_INLINE void Decimate(T* out, const T* in, int32_t count, int32_t factor)
         out[i] = in[static_cast<int64_t>(i) * factor];
 }
 
-template <class T>
-ZE_LANE_INLINE void DecimateAdd(T* acc, const T* in, int32_t count, int32_t factor) noexcept
+template <class T> ZE_LANE_INLINE void DecimateAdd(T* acc, const T* in, int32_t count, int32_t factor) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         acc[i] = in[static_cast<int64_t>(i) * factor] + acc[i];
 }
 
-template <class T>
-ZE_LANE_INLINE void ZeroStuff(T* out, const T* in, int32_t count, int32_t factor) noexcept
+template <class T> ZE_LANE_INLINE void ZeroStuff(T* out, const T* in, int32_t count, int32_t factor) noexcept
 {
     if (count <= 0 || factor <= 0)
         return;
@@ -163,8 +153,7 @@ ZE_LANE_INLINE void UpsampleLinear(T* out, const T* in, int32_t count, int32_t f
     *state = static_cast<T>(p);
 }
 
-template <class T>
-ZE_LANE_INLINE void Swap(T* a, T* b, int32_t count) noexcept
+template <class T> ZE_LANE_INLINE void Swap(T* a, T* b, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -174,8 +163,7 @@ ZE_LANE_INLINE void Swap(T* a, T* b, int32_t count) noexcept
     }
 }
 
-template <class T>
-ZE_LANE_INLINE void MultiplySquare(T* c, const T* a, const T* b, int32_t n) noexcept
+template <class T> ZE_LANE_INLINE void MultiplySquare(T* c, const T* a, const T* b, int32_t n) noexcept
 {
     for (int32_t i = 0; i < n; ++i)
         for (int32_t j = 0; j < n; ++j)
@@ -187,8 +175,7 @@ ZE_LANE_INLINE void MultiplySquare(T* c, const T* a, const T* b, int32_t n) noex
         }
 }
 
-template <class T>
-ZE_LANE_INLINE void Geometric(T* out, const T* in, int32_t count, double ratio) noexcept
+template <class T> ZE_LANE_INLINE void Geometric(T* out, const T* in, int32_t count, double ratio) noexcept
 {
     double p = 1.0;
     for (int32_t i = 0; i < count; ++i)
@@ -208,8 +195,8 @@ ZE_LANE_INLINE void Geometric(T* out, const T* in, int32_t count, double ratio) 
     {                                                                                                                  \
         return Difference(out, in, count, previous);                                                                   \
     }                                                                                                                  \
-    void secondDifference##Suffix(T* out, const T* in, int32_t count, T* previousValue, T* previousDifference)         \
-        noexcept                                                                                                       \
+    void secondDifference##Suffix(T* out, const T* in, int32_t count, T* previousValue,                                \
+                                  T* previousDifference) noexcept                                                      \
     {                                                                                                                  \
         SecondDifference(out, in, count, previousValue, previousDifference);                                           \
     }                                                                                                                  \
@@ -217,7 +204,7 @@ ZE_LANE_INLINE void Geometric(T* out, const T* in, int32_t count, double ratio) 
     {                                                                                                                  \
         Deinterleave(left, right, interleaved, count);                                                                 \
     }                                                                                                                  \
-    void interleaveStereo##Suffix(T* interleaved, const T* left, const T* right, int32_t count) noexcept                \
+    void interleaveStereo##Suffix(T* interleaved, const T* left, const T* right, int32_t count) noexcept               \
     {                                                                                                                  \
         Interleave(interleaved, left, right, count);                                                                   \
     }                                                                                                                  \

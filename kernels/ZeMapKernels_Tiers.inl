@@ -1,27 +1,25 @@
 // Scale, offset, clamp and threshold replacement, once per kernel tier.
-#include "kernels/ZeMapKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "kernels/ZeMapKernels.h"
 
 namespace ze::tier::ZE_TIER
 {
 namespace
 {
-template <class T>
-void ScaleOffset(T* out, const T* in, int32_t count, T scale, T offset) noexcept
+template <class T> void ScaleOffset(T* out, const T* in, int32_t count, T scale, T offset) noexcept
 {
-    MapLanes(out, count, [=](auto x) { return Fma(As<decltype(x)>(scale), x, As<decltype(x)>(offset)); }, in);
+    MapLanes(
+        out, count, [=](auto x) { return Fma(As<decltype(x)>(scale), x, As<decltype(x)>(offset)); }, in);
 }
 
-template <class T>
-void OffsetScale(T* out, const T* in, int32_t count, T offset, T scale) noexcept
+template <class T> void OffsetScale(T* out, const T* in, int32_t count, T offset, T scale) noexcept
 {
-    MapLanes(out, count, [=](auto x) { return (x + offset) * scale; }, in);
+    MapLanes(
+        out, count, [=](auto x) { return (x + offset) * scale; }, in);
 }
 
 /// The upper bound first (a NaN x takes it), then the lower.
-template <class V>
-ZE_LANE_INLINE V Clamp(V x, V lower, V upper) noexcept
+template <class V> ZE_LANE_INLINE V Clamp(V x, V lower, V upper) noexcept
 {
     const V y = x < upper ? x : upper;
     return y < lower ? lower : y;
@@ -32,53 +30,53 @@ void OffsetScaleClamp(T* out, const T* in, int32_t count, T offset, T scale, T l
 {
     MapLanes(
         out, count,
-        [=](auto x) {
+        [=](auto x)
+        {
             using V = decltype(x);
             return Clamp<V>((x + offset) * scale, As<V>(lower), As<V>(upper));
         },
         in);
 }
 
-template <class T>
-void ClampArray(T* out, const T* in, int32_t count, T lower, T upper) noexcept
+template <class T> void ClampArray(T* out, const T* in, int32_t count, T lower, T upper) noexcept
 {
-    MapLanes(out, count, [=](auto x) { return Clamp<decltype(x)>(x, As<decltype(x)>(lower), As<decltype(x)>(upper)); }, in);
+    MapLanes(
+        out, count, [=](auto x) { return Clamp<decltype(x)>(x, As<decltype(x)>(lower), As<decltype(x)>(upper)); }, in);
 }
 
-template <class T>
-void ClampSymmetric(T* out, const T* in, int32_t count, T limit) noexcept
+template <class T> void ClampSymmetric(T* out, const T* in, int32_t count, T limit) noexcept
 {
     ClampArray(out, in, count, -limit, limit);
 }
 
-template <class T>
-void ClampToLimits(T* out, const T* in, int32_t count, const T* limits) noexcept
+template <class T> void ClampToLimits(T* out, const T* in, int32_t count, const T* limits) noexcept
 {
     MapLanes(
         out, count,
-        [](auto x, auto limit) {
+        [](auto x, auto limit)
+        {
             const auto y = x < limit ? x : limit;
             return y > -limit ? y : -limit;
         },
         in, limits);
 }
 
-template <class T>
-void ZeroBelow(T* out, const T* in, int32_t count, T threshold) noexcept
+template <class T> void ZeroBelow(T* out, const T* in, int32_t count, T threshold) noexcept
 {
-    MapLanes(out, count, [=](auto x) { return x < threshold ? As<decltype(x)>(T(0)) : x; }, in);
+    MapLanes(
+        out, count, [=](auto x) { return x < threshold ? As<decltype(x)>(T(0)) : x; }, in);
 }
 
-template <class T>
-void ReplaceSmall(T* out, const T* in, int32_t count, T threshold, T replacement) noexcept
+template <class T> void ReplaceSmall(T* out, const T* in, int32_t count, T threshold, T replacement) noexcept
 {
-    MapLanes(out, count, [=](auto x) { return Abs(x) < threshold ? As<decltype(x)>(replacement) : x; }, in);
+    MapLanes(
+        out, count, [=](auto x) { return Abs(x) < threshold ? As<decltype(x)>(replacement) : x; }, in);
 }
 
-template <class T>
-void ReplaceSmallInPlace(T* data, int32_t count, T threshold, T replacement) noexcept
+template <class T> void ReplaceSmallInPlace(T* data, int32_t count, T threshold, T replacement) noexcept
 {
-    MapLanes(data, count, [=](auto x) { return threshold <= Abs(x) ? x : As<decltype(x)>(replacement); }, data);
+    MapLanes(
+        data, count, [=](auto x) { return threshold <= Abs(x) ? x : As<decltype(x)>(replacement); }, data);
 }
 } // namespace
 

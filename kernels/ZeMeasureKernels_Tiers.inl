@@ -1,38 +1,33 @@
 // Searches, reductions and sliding-window measures, once per kernel tier.
-#include "kernels/ZeMeasureKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "kernels/ZeMeasureKernels.h"
 
 namespace ze::tier::ZE_TIER
 {
 namespace
 {
-template <class T>
-ZE_LANE_INLINE int32_t FindFirstValue(const T* data, int32_t count, T threshold) noexcept
+template <class T> ZE_LANE_INLINE int32_t FindFirstValue(const T* data, int32_t count, T threshold) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         if (!(threshold > data[i]))
             return i;
     return -1;
 }
-template <class T>
-ZE_LANE_INLINE int32_t FindFirstMagnitude(const T* data, int32_t count, T threshold) noexcept
+template <class T> ZE_LANE_INLINE int32_t FindFirstMagnitude(const T* data, int32_t count, T threshold) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         if (Abs(data[i]) >= threshold)
             return i;
     return -1;
 }
-template <class T>
-ZE_LANE_INLINE int32_t FindLastValue(const T* data, int32_t count, T threshold) noexcept
+template <class T> ZE_LANE_INLINE int32_t FindLastValue(const T* data, int32_t count, T threshold) noexcept
 {
     for (int32_t i = count - 1; i >= 0; --i)
         if (!(threshold > data[i]))
             return i;
     return -1;
 }
-template <class T>
-ZE_LANE_INLINE int32_t FindLastMagnitude(const T* data, int32_t count, T threshold) noexcept
+template <class T> ZE_LANE_INLINE int32_t FindLastMagnitude(const T* data, int32_t count, T threshold) noexcept
 {
     for (int32_t i = count - 1; i >= 0; --i)
         if (Abs(data[i]) >= threshold)
@@ -61,8 +56,7 @@ ZE_LANE_INLINE double SumInEightLanes(int32_t count, LaneStep laneStep, Rest res
         sum = sum + rest(i);
     return sum;
 }
-template <class Term>
-ZE_LANE_INLINE double SumInEightLanes(int32_t count, Term term) noexcept
+template <class Term> ZE_LANE_INLINE double SumInEightLanes(int32_t count, Term term) noexcept
 {
     return SumInEightLanes(
         count, [&](int32_t i, double p) { return p + static_cast<double>(term(i)); },
@@ -71,8 +65,7 @@ ZE_LANE_INLINE double SumInEightLanes(int32_t count, Term term) noexcept
 
 /// Sum in float: groups of 16 into float lane sums, s_j = P(j+8) + P(j),
 /// ((s4 + s5) + (s6 + s7)) + ((s0 + s1) + (s2 + s3)), then the rest one by one.
-template <class Term>
-ZE_LANE_INLINE float SumInSixteenFloatLanes(int32_t count, Term term) noexcept
+template <class Term> ZE_LANE_INLINE float SumInSixteenFloatLanes(int32_t count, Term term) noexcept
 {
     float sum = 0.0f;
     int32_t i = 0;
@@ -93,8 +86,7 @@ ZE_LANE_INLINE float SumInSixteenFloatLanes(int32_t count, Term term) noexcept
 }
 
 /// The element type's plain sum: sixteen float lanes for float, eight double lanes for double.
-template <class T, class Term>
-ZE_LANE_INLINE T SumInElementType(int32_t count, Term term) noexcept
+template <class T, class Term> ZE_LANE_INLINE T SumInElementType(int32_t count, Term term) noexcept
 {
     if constexpr (sizeof(T) == 4)
         return SumInSixteenFloatLanes(count, term);
@@ -102,8 +94,7 @@ ZE_LANE_INLINE T SumInElementType(int32_t count, Term term) noexcept
         return SumInEightLanes(count, term);
 }
 
-template <class Term>
-ZE_LANE_INLINE double SumInFourLanes(int32_t count, Term term) noexcept
+template <class Term> ZE_LANE_INLINE double SumInFourLanes(int32_t count, Term term) noexcept
 {
     double sum = 0.0;
     int32_t i = 0;
@@ -120,8 +111,7 @@ ZE_LANE_INLINE double SumInFourLanes(int32_t count, Term term) noexcept
     return sum;
 }
 
-template <class R, class Term>
-ZE_LANE_INLINE R SumOneByOne(int32_t count, Term term) noexcept
+template <class R, class Term> ZE_LANE_INLINE R SumOneByOne(int32_t count, Term term) noexcept
 {
     R sum = R(0);
     for (int32_t i = 0; i < count; ++i)
@@ -138,8 +128,7 @@ ZE_LANE_INLINE double Pow(double x, double y) noexcept
     return __builtin_pow(x, y);
 }
 
-template <class T, bool Max>
-ZE_LANE_INLINE T ExtremeAbsDifference(const T* a, const T* b, int32_t count) noexcept
+template <class T, bool Max> ZE_LANE_INLINE T ExtremeAbsDifference(const T* a, const T* b, int32_t count) noexcept
 {
     if (count <= 0)
         return T(0);
@@ -152,8 +141,7 @@ ZE_LANE_INLINE T ExtremeAbsDifference(const T* a, const T* b, int32_t count) noe
     return m;
 }
 
-template <class T>
-ZE_LANE_INLINE double MaxRatio(const T* a, const T* b, int32_t count) noexcept
+template <class T> ZE_LANE_INLINE double MaxRatio(const T* a, const T* b, int32_t count) noexcept
 {
     if (count <= 0)
         return 1.0;
@@ -166,8 +154,7 @@ ZE_LANE_INLINE double MaxRatio(const T* a, const T* b, int32_t count) noexcept
     return m;
 }
 
-template <class T>
-ZE_LANE_INLINE double SumSquaredDifferences(const T* a, const T* b, int32_t count) noexcept
+template <class T> ZE_LANE_INLINE double SumSquaredDifferences(const T* a, const T* b, int32_t count) noexcept
 {
     const auto d = [=](int32_t i) { return a[i] - b[i]; };
     if constexpr (sizeof(T) == 4)
@@ -177,18 +164,19 @@ ZE_LANE_INLINE double SumSquaredDifferences(const T* a, const T* b, int32_t coun
             count, [=](int32_t i, double p) { return Fma(d(i), d(i), p); }, [=](int32_t i) { return d(i) * d(i); });
 }
 
-template <class T>
-ZE_LANE_INLINE double SumFourthPowerDifferences(const T* a, const T* b, int32_t count) noexcept
+template <class T> ZE_LANE_INLINE double SumFourthPowerDifferences(const T* a, const T* b, int32_t count) noexcept
 {
     const auto d = [=](int32_t i) { return a[i] - b[i]; };
-    const auto rest = [=](int32_t i) {
+    const auto rest = [=](int32_t i)
+    {
         const T e = d(i);
         return static_cast<double>((e * e) * (e * e));
     };
     if constexpr (sizeof(T) == 4)
         return SumInEightLanes(
             count,
-            [=](int32_t i, double p) {
+            [=](int32_t i, double p)
+            {
                 const float e = d(i);
                 return p + static_cast<double>(((e * e) * e) * e);
             },
@@ -196,7 +184,8 @@ ZE_LANE_INLINE double SumFourthPowerDifferences(const T* a, const T* b, int32_t 
     else
         return SumInEightLanes(
             count,
-            [=](int32_t i, double p) {
+            [=](int32_t i, double p)
+            {
                 const double e = d(i);
                 return Fma((e * e) * e, e, p);
             },
@@ -204,22 +193,19 @@ ZE_LANE_INLINE double SumFourthPowerDifferences(const T* a, const T* b, int32_t 
 }
 
 /// d' of the floored kernels: both elements raised to floor first (a NaN element becomes floor).
-template <class T>
-ZE_LANE_INLINE T FlooredDifference(T a, T b, T floor) noexcept
+template <class T> ZE_LANE_INLINE T FlooredDifference(T a, T b, T floor) noexcept
 {
     return FMax(floor, a) - FMax(floor, b);
 }
 
 // Sliding windows. Term is the value or its square in the element type.
-template <class T, bool Squares>
-ZE_LANE_INLINE T WindowTerm(T x) noexcept
+template <class T, bool Squares> ZE_LANE_INLINE T WindowTerm(T x) noexcept
 {
     return Squares ? x * x : x;
 }
 /// The entering term minus the leaving one, in the element type (squares: the leaving square rounded,
 /// the rest fused).
-template <class T, bool Squares>
-ZE_LANE_INLINE T WindowShift(T entering, T leaving) noexcept
+template <class T, bool Squares> ZE_LANE_INLINE T WindowShift(T entering, T leaving) noexcept
 {
     if constexpr (Squares)
         return Fma(entering, entering, -(leaving * leaving));
@@ -227,8 +213,7 @@ ZE_LANE_INLINE T WindowShift(T entering, T leaving) noexcept
         return entering - leaving;
 }
 
-template <class T, bool Squares>
-void WindowSums(T* out, const T* in, int32_t count, int32_t window) noexcept
+template <class T, bool Squares> void WindowSums(T* out, const T* in, int32_t count, int32_t window) noexcept
 {
     const int32_t h = window / 2;
     const int32_t l = (window + 1) / 2;
@@ -287,8 +272,7 @@ void MovingAverage(T* out, const T* in, int32_t count, int32_t window, uint8_t c
             out[i] = out[i] < T(0) ? T(0) : out[i];
 }
 
-template <class T>
-void MovingRootSumSquares(T* out, const T* in, int32_t count, int32_t window) noexcept
+template <class T> void MovingRootSumSquares(T* out, const T* in, int32_t count, int32_t window) noexcept
 {
     if (count <= 0 || window <= 0)
         return;
@@ -392,10 +376,12 @@ void Amdf(T* values, int32_t lagCount, const T* signal, int32_t length, const T*
     }                                                                                                                  \
     double sumCubedAbsDifferences##Suffix(const T* a, const T* b, int32_t count) noexcept                              \
     {                                                                                                                  \
-        return SumInEightLanes(count, [=](int32_t i) {                                                                 \
-            const T d = a[i] - b[i];                                                                                   \
-            return Abs((d * d) * d);                                                                                   \
-        });                                                                                                            \
+        return SumInEightLanes(count,                                                                                  \
+                               [=](int32_t i)                                                                          \
+                               {                                                                                       \
+                                   const T d = a[i] - b[i];                                                            \
+                                   return Abs((d * d) * d);                                                            \
+                               });                                                                                     \
     }                                                                                                                  \
     double sumFourthPowerDifferences##Suffix(const T* a, const T* b, int32_t count) noexcept                           \
     {                                                                                                                  \
@@ -407,42 +393,48 @@ void Amdf(T* values, int32_t lagCount, const T* signal, int32_t length, const T*
     }                                                                                                                  \
     T sumAbsDifferencesFloored##Suffix(const T* a, const T* b, int32_t count, T floor) noexcept                        \
     {                                                                                                                  \
-        return SumOneByOne<T>(count, [=](int32_t i) { return Abs(FlooredDifference(a[i], b[i], floor)); });           \
+        return SumOneByOne<T>(count, [=](int32_t i) { return Abs(FlooredDifference(a[i], b[i], floor)); });            \
     }                                                                                                                  \
     double sumAbsDifferencesFlooredWide##Suffix(const T* a, const T* b, int32_t count, T floor) noexcept               \
     {                                                                                                                  \
-        return SumOneByOne<double>(count, [=](int32_t i) { return Abs(FlooredDifference(a[i], b[i], floor)); });      \
+        return SumOneByOne<double>(count, [=](int32_t i) { return Abs(FlooredDifference(a[i], b[i], floor)); });       \
     }                                                                                                                  \
     double sumSquaredDifferencesFloored##Suffix(const T* a, const T* b, int32_t count, T floor) noexcept               \
     {                                                                                                                  \
-        return SumOneByOne<double>(count, [=](int32_t i) {                                                             \
-            const T d = FlooredDifference(a[i], b[i], floor);                                                          \
-            return d * d;                                                                                              \
-        });                                                                                                            \
+        return SumOneByOne<double>(count,                                                                              \
+                                   [=](int32_t i)                                                                      \
+                                   {                                                                                   \
+                                       const T d = FlooredDifference(a[i], b[i], floor);                               \
+                                       return d * d;                                                                   \
+                                   });                                                                                 \
     }                                                                                                                  \
     double sumCubedAbsDifferencesFloored##Suffix(const T* a, const T* b, int32_t count, T floor) noexcept              \
     {                                                                                                                  \
-        return SumOneByOne<double>(count, [=](int32_t i) {                                                             \
-            const T d = FlooredDifference(a[i], b[i], floor);                                                          \
-            return Abs((d * d) * d);                                                                                   \
-        });                                                                                                            \
+        return SumOneByOne<double>(count,                                                                              \
+                                   [=](int32_t i)                                                                      \
+                                   {                                                                                   \
+                                       const T d = FlooredDifference(a[i], b[i], floor);                               \
+                                       return Abs((d * d) * d);                                                        \
+                                   });                                                                                 \
     }                                                                                                                  \
     double sumFourthPowerDifferencesFloored##Suffix(const T* a, const T* b, int32_t count, T floor) noexcept           \
     {                                                                                                                  \
-        return SumOneByOne<double>(count, [=](int32_t i) {                                                             \
-            const T d = FlooredDifference(a[i], b[i], floor);                                                          \
-            return (d * d) * (d * d);                                                                                  \
-        });                                                                                                            \
+        return SumOneByOne<double>(count,                                                                              \
+                                   [=](int32_t i)                                                                      \
+                                   {                                                                                   \
+                                       const T d = FlooredDifference(a[i], b[i], floor);                               \
+                                       return (d * d) * (d * d);                                                       \
+                                   });                                                                                 \
     }                                                                                                                  \
     double sumPowerAbsDifferencesFloored##Suffix(const T* a, const T* b, int32_t count, T exponent, T floor) noexcept  \
     {                                                                                                                  \
-        return SumOneByOne<double>(                                                                                    \
-            count, [=](int32_t i) { return Pow(Abs(FlooredDifference(a[i], b[i], floor)), exponent); });              \
+        return SumOneByOne<double>(count, [=](int32_t i)                                                               \
+                                   { return Pow(Abs(FlooredDifference(a[i], b[i], floor)), exponent); });              \
     }
 
 #define ZE_WINDOWS(Suffix, T)                                                                                          \
-    void filterMovingAverage##Suffix(T* out, const T* in, int32_t count, int32_t window, uint8_t clipNegatives)        \
-        noexcept                                                                                                       \
+    void filterMovingAverage##Suffix(T* out, const T* in, int32_t count, int32_t window,                               \
+                                     uint8_t clipNegatives) noexcept                                                   \
     {                                                                                                                  \
         MovingAverage(out, in, count, window, clipNegatives);                                                          \
     }                                                                                                                  \

@@ -1,30 +1,29 @@
 // Two-input mixes, once per kernel tier.
-#include "kernels/ZeMixKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "kernels/ZeMixKernels.h"
 
 namespace ze::tier::ZE_TIER
 {
 namespace
 {
-template <class T>
-void Mix(T* out, const T* in1, const T* in2, int32_t count, T gain1, T gain2) noexcept
+template <class T> void Mix(T* out, const T* in1, const T* in2, int32_t count, T gain1, T gain2) noexcept
 {
     MapLanes(
         out, count,
-        [=](auto a, auto b) {
+        [=](auto a, auto b)
+        {
             using V = decltype(a);
             return Fma(As<V>(gain1), a, gain2 * b);
         },
         in1, in2);
 }
 
-template <class T>
-void MixAdd(T* acc, const T* in1, const T* in2, int32_t count, T gain1, T gain2) noexcept
+template <class T> void MixAdd(T* acc, const T* in1, const T* in2, int32_t count, T gain1, T gain2) noexcept
 {
     MapLanes(
         acc, count,
-        [=](auto a, auto b, auto c) {
+        [=](auto a, auto b, auto c)
+        {
             using V = decltype(a);
             return Fma(As<V>(gain1), a, gain2 * b) + c;
         },
@@ -34,7 +33,8 @@ void MixAdd(T* acc, const T* in1, const T* in2, int32_t count, T gain1, T gain2)
 template <class T>
 void MixWithGainArrays(T* out, const T* in1, const T* in2, int32_t count, const T* gains1, const T* gains2) noexcept
 {
-    MapLanes(out, count, [](auto a, auto b, auto g1, auto g2) { return Fma(g1, a, g2 * b); }, in1, in2, gains1, gains2);
+    MapLanes(
+        out, count, [](auto a, auto b, auto g1, auto g2) { return Fma(g1, a, g2 * b); }, in1, in2, gains1, gains2);
 }
 } // namespace
 

@@ -1,9 +1,7 @@
 // Wavetable oscillators, shaped oscillators and the kernels beside them, once per kernel tier.
-#include "kernels/ZeOscillatorKernels.h"
-
-#include "kernels/ZeRampKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "kernels/ZeOscillatorKernels.h"
+#include "kernels/ZeRampKernels.h"
 
 namespace ze::tier::ZE_TIER
 {
@@ -52,7 +50,8 @@ ZE_LANE_INLINE float CatmullRom(float ym1, float y0, float y1, float y2, float f
 }
 
 template <bool Cubic>
-ZE_LANE_INLINE uint32_t RenderFromAccumulator(const float* t, float* out, uint32_t ph, uint32_t inc, int32_t count) noexcept
+ZE_LANE_INLINE uint32_t RenderFromAccumulator(const float* t, float* out, uint32_t ph, uint32_t inc,
+                                              int32_t count) noexcept
 {
     for (int32_t k = 0; k < count; ++k)
     {
@@ -108,7 +107,8 @@ ZE_LANE_INLINE double RenderChunked(const float* table, Out* out, double phase, 
 }
 
 template <class Out>
-ZE_LANE_INLINE double ReadRamp(const float* table, Out* out, double start, double step, int32_t count, double limit) noexcept
+ZE_LANE_INLINE double ReadRamp(const float* table, Out* out, double start, double step, int32_t count,
+                               double limit) noexcept
 {
     double v = start < limit ? start : limit;
     if (count <= 0)
@@ -132,11 +132,26 @@ ZE_LANE_INLINE double ReadRamp(const float* table, Out* out, double start, doubl
 constexpr float kTwoPi = 6.28318548f;
 constexpr float kFourPi = 12.566371f;
 
-ZE_LANE_INLINE float Pow(float x, float y) noexcept { return __builtin_powf(x, y); }
-ZE_LANE_INLINE float Exp(float x) noexcept { return __builtin_expf(x); }
-ZE_LANE_INLINE float Sin(float x) noexcept { return __builtin_sinf(x); }
-ZE_LANE_INLINE float Cos(float x) noexcept { return __builtin_cosf(x); }
-ZE_LANE_INLINE float Clamp(float v, float lo, float hi) noexcept { return FMax(lo, FMin(hi, v)); }
+ZE_LANE_INLINE float Pow(float x, float y) noexcept
+{
+    return __builtin_powf(x, y);
+}
+ZE_LANE_INLINE float Exp(float x) noexcept
+{
+    return __builtin_expf(x);
+}
+ZE_LANE_INLINE float Sin(float x) noexcept
+{
+    return __builtin_sinf(x);
+}
+ZE_LANE_INLINE float Cos(float x) noexcept
+{
+    return __builtin_cosf(x);
+}
+ZE_LANE_INLINE float Clamp(float v, float lo, float hi) noexcept
+{
+    return FMax(lo, FMin(hi, v));
+}
 
 /// Fades in over the first quarter of the cycle and out over the last.
 ZE_LANE_INLINE float EdgeFades(float x) noexcept
@@ -195,8 +210,7 @@ ZE_LANE_INLINE void ShapePhase(const Shaping& s, Phase phase, float (*window)(fl
 }
 
 /// The table at the phases into out, then every sample changed by its formula.
-template <class Change>
-ZE_LANE_INLINE void ShapeOutput(const Shaping& s, Change change) noexcept
+template <class Change> ZE_LANE_INLINE void ShapeOutput(const Shaping& s, Change change) noexcept
 {
     Lookup(s.table, s.out, s.phases, s.count, s.cubic);
     for (int32_t i = 0; i < s.count; ++i)
@@ -204,8 +218,7 @@ ZE_LANE_INLINE void ShapeOutput(const Shaping& s, Change change) noexcept
 }
 
 /// The table read again at mapped samples: out[i] = T(map(out[i], p)), chunk by chunk.
-template <class Map>
-ZE_LANE_INLINE void ReadAgain(const Shaping& s, Map map) noexcept
+template <class Map> ZE_LANE_INLINE void ReadAgain(const Shaping& s, Map map) noexcept
 {
     float scratch[kChunk];
     for (int32_t done = 0; done < s.count; done += kChunk)
@@ -351,8 +364,8 @@ double generatePhase(float* out, double phase, double increment, int32_t count) 
     return FloatForm(FillPhases(out, Accumulator(phase), Accumulator(increment), count));
 }
 
-double generatePhaseSynced(float* out, const float* sync, float* lastSync, double phase, double increment, int32_t count,
-                           int32_t blockLength, int32_t shift) noexcept
+double generatePhaseSynced(float* out, const float* sync, float* lastSync, double phase, double increment,
+                           int32_t count, int32_t blockLength, int32_t shift) noexcept
 {
     uint32_t ph = Accumulator(phase);
     const uint32_t inc = Accumulator(increment);
@@ -390,12 +403,14 @@ double generatePhaseSynced(float* out, const float* sync, float* lastSync, doubl
 double renderWavetableLinear(const WavetableOwner* owner, float* out, double phase, double increment,
                              int32_t count) noexcept
 {
-    return DoubleForm(RenderFromAccumulator<false>(owner->table, out, Accumulator(phase), Accumulator(increment), count));
+    return DoubleForm(
+        RenderFromAccumulator<false>(owner->table, out, Accumulator(phase), Accumulator(increment), count));
 }
 double renderWavetableCubic(const WavetableOwner* owner, float* out, double phase, double increment,
                             int32_t count) noexcept
 {
-    return DoubleForm(RenderFromAccumulator<true>(owner->table, out, Accumulator(phase), Accumulator(increment), count));
+    return DoubleForm(
+        RenderFromAccumulator<true>(owner->table, out, Accumulator(phase), Accumulator(increment), count));
 }
 double renderWavetableLinearToDouble(const WavetableOwner* owner, double* out, double phase, double increment,
                                      int32_t count) noexcept
@@ -431,17 +446,21 @@ ZE_SHAPE(renderShapePwm)
 ShapePhase(s, [](float x, float p) { return PwmPhase(x, Fma(0.98f, p, 0.01f)); });
 ZE_SHAPE_END
 ZE_SHAPE(renderShapePwmSmooth)
-ShapePhase(s, [](float x, float p) {
-    if (p >= 0.5f)
-        return Pow(x, Pow(8.0f, 2.0f * p - 1.0f));
-    return FMax(0.0f, 1.0f - Pow(1.0f - x, Pow(8.0f, 1.0f - 2.0f * p)));
-});
+ShapePhase(s,
+           [](float x, float p)
+           {
+               if (p >= 0.5f)
+                   return Pow(x, Pow(8.0f, 2.0f * p - 1.0f));
+               return FMax(0.0f, 1.0f - Pow(1.0f - x, Pow(8.0f, 1.0f - 2.0f * p)));
+           });
 ZE_SHAPE_END
 ZE_SHAPE(renderShapePwmPadded)
-ShapePhase(s, [](float x, float p) {
-    const float c = Fma(0.99f, p, 0.01f);
-    return x > c ? 0.0f : x / c;
-});
+ShapePhase(s,
+           [](float x, float p)
+           {
+               const float c = Fma(0.99f, p, 0.01f);
+               return x > c ? 0.0f : x / c;
+           });
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeSync)
 ShapePhase(s, SyncPhase);
@@ -465,21 +484,25 @@ ZE_SHAPE(renderShapeAsyncWindowed)
 ShapePhase(s, AsyncPhase, Hann);
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeBend)
-ShapePhase(s, [](float x, float p) {
-    const float k = Exp(Fma(8.0f, p, -4.0f));
-    if (x > 0.5f)
-        return FMin(1.0f, 1.0f - 0.5f * Pow(2.0f * (1.0f - x), k));
-    return 0.5f * Pow(2.0f * x, k);
-});
+ShapePhase(s,
+           [](float x, float p)
+           {
+               const float k = Exp(Fma(8.0f, p, -4.0f));
+               if (x > 0.5f)
+                   return FMin(1.0f, 1.0f - 0.5f * Pow(2.0f * (1.0f - x), k));
+               return 0.5f * Pow(2.0f * x, k);
+           });
 ZE_SHAPE_END
 ZE_SHAPE(renderShapePhase)
 ShapePhase(s, [](float x, float p) { return x + p; });
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeMirror)
-ShapePhase(s, [](float x, float p) {
-    const float c = Fma(0.98f, p, 0.01f);
-    return x < c ? x / c : 1.0f - (1.0f - x) / (1.0f - c);
-});
+ShapePhase(s,
+           [](float x, float p)
+           {
+               const float c = Fma(0.98f, p, 0.01f);
+               return x < c ? x / c : 1.0f - (1.0f - x) / (1.0f - c);
+           });
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeMirrorPwm)
 ShapePhase(s, [](float x, float p) { return PwmPhase(Abs(Fma(2.0f, x, -1.0f)), Fma(0.98f, p, 0.01f)); });
@@ -498,31 +521,39 @@ ZE_SHAPE(renderShapeInvert)
 ShapeOutput(s, [](float v, float x, float p) { return x > p ? FlipSign(v) : v; });
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeInvertVertical)
-ShapeOutput(s, [](float v, float, float p) {
-    const float t = 2.0f * p - 1.0f;
-    return v < t ? v : (1.0f - v) + t;
-});
+ShapeOutput(s,
+            [](float v, float, float p)
+            {
+                const float t = 2.0f * p - 1.0f;
+                return v < t ? v : (1.0f - v) + t;
+            });
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeMaximize)
-ShapeOutput(s, [](float v, float, float p) {
-    const float t = 2.0f * p - 1.0f;
-    return t > v ? t : v;
-});
+ShapeOutput(s,
+            [](float v, float, float p)
+            {
+                const float t = 2.0f * p - 1.0f;
+                return t > v ? t : v;
+            });
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeZeroUnder)
 ShapeOutput(s, [](float v, float, float p) { return p <= Abs(v) ? v : 0.0f; });
 ZE_SHAPE_END
 ZE_SHAPE(renderShapePower)
-ShapeOutput(s, [](float v, float, float p) {
-    const float e = Pow(20.0f, 2.0f * p - 1.0f);
-    return v >= 0.0f ? Pow(v, e) : -Pow(-v, e);
-});
+ShapeOutput(s,
+            [](float v, float, float p)
+            {
+                const float e = Pow(20.0f, 2.0f * p - 1.0f);
+                return v >= 0.0f ? Pow(v, e) : -Pow(-v, e);
+            });
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeQuantize)
-ShapePhase(s, [](float x, float p) {
-    const float k = Fma(100.0f, p * p, 2.0f);
-    return Floor(k * x) / k;
-});
+ShapePhase(s,
+           [](float x, float p)
+           {
+               const float k = Fma(100.0f, p * p, 2.0f);
+               return Floor(k * x) / k;
+           });
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeSelfAm)
 ShapeTwoReads(

@@ -1,18 +1,15 @@
 // Interleaved pair kernels, once per kernel tier. A vector holds 4 float pairs or 2 double pairs.
-#include "kernels/ZePairKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "kernels/ZePairKernels.h"
 
 namespace ze::tier::ZE_TIER
 {
 namespace
 {
-template <class T>
-constexpr T kNormalizeFloor = T(1e-10);
+template <class T> constexpr T kNormalizeFloor = T(1e-10);
 
 /// A vector of pairs' gains: gains[k] in both lanes of pair k.
-template <class T>
-ZE_LANE_INLINE Vec<T> PairGains(const T* gains) noexcept
+template <class T> ZE_LANE_INLINE Vec<T> PairGains(const T* gains) noexcept
 {
     Vec<T> g;
     for (int32_t k = 0; k < kLanes<T>; ++k)
@@ -21,8 +18,7 @@ ZE_LANE_INLINE Vec<T> PairGains(const T* gains) noexcept
 }
 
 /// Lanes {+1, -1, +1, -1, ...}.
-template <class T>
-ZE_LANE_INLINE Vec<T> AlternatingSigns() noexcept
+template <class T> ZE_LANE_INLINE Vec<T> AlternatingSigns() noexcept
 {
     Vec<T> s;
     for (int32_t k = 0; k < kLanes<T>; ++k)
@@ -30,8 +26,7 @@ ZE_LANE_INLINE Vec<T> AlternatingSigns() noexcept
     return s;
 }
 
-template <class T>
-void MultiplyPairsByGains(T* out, const T* in, const T* gains, int32_t count) noexcept
+template <class T> void MultiplyPairsByGains(T* out, const T* in, const T* gains, int32_t count) noexcept
 {
     constexpr int32_t kPairs = kLanes<T> / 2;
     int32_t i = 0;
@@ -46,8 +41,7 @@ void MultiplyPairsByGains(T* out, const T* in, const T* gains, int32_t count) no
     }
 }
 
-template <class T>
-void MixPairsByGains(T* io, const T* in, const T* gains, int32_t count, T keep, T scale) noexcept
+template <class T> void MixPairsByGains(T* io, const T* in, const T* gains, int32_t count, T keep, T scale) noexcept
 {
     constexpr int32_t kPairs = kLanes<T> / 2;
     int32_t i = 0;
@@ -66,15 +60,13 @@ void MixPairsByGains(T* io, const T* in, const T* gains, int32_t count, T keep, 
 }
 
 /// a·conj(b) of whole vectors of pairs: {fma(bx, ax, by·ay), fma(bx, ay, -(by·ax))}.
-template <class T>
-ZE_LANE_INLINE Vec<T> ConjugateProduct(Vec<T> a, Vec<T> b) noexcept
+template <class T> ZE_LANE_INLINE Vec<T> ConjugateProduct(Vec<T> a, Vec<T> b) noexcept
 {
     const Vec<T> cross = OddLanes(b) * SwapPairs(a);
     return Fma(EvenLanes(b), a, cross * AlternatingSigns<T>());
 }
 
-template <class T, bool kAdd>
-void MultiplyConjugate(T* out, const T* a, const T* b, int32_t count) noexcept
+template <class T, bool kAdd> void MultiplyConjugate(T* out, const T* a, const T* b, int32_t count) noexcept
 {
     constexpr int32_t kPairs = kLanes<T> / 2;
     int32_t i = 0;
@@ -101,8 +93,7 @@ void MultiplyConjugate(T* out, const T* a, const T* b, int32_t count) noexcept
     }
 }
 
-template <class T>
-void NormalizePairs(T* out, const T* in, int32_t count) noexcept
+template <class T> void NormalizePairs(T* out, const T* in, int32_t count) noexcept
 {
     constexpr int32_t kPairs = kLanes<T> / 2;
     int32_t i = 0;
@@ -124,8 +115,7 @@ void NormalizePairs(T* out, const T* in, int32_t count) noexcept
     }
 }
 
-template <class T>
-void RotatePairs90(T* out, const T* in, int32_t count) noexcept
+template <class T> void RotatePairs90(T* out, const T* in, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -158,8 +148,7 @@ ZE_LANE_INLINE Vec<double> FromBits(BitsOfVec b) noexcept
 /// same bits). x is reduced by the nearest multiple q of π/2, taken in three parts whose first has
 /// 33 significant bits (so q·part is exact while |q| < 2^20); the polynomials on ±π/4 are the
 /// classic minimax pair; the quadrant q mod 4 swaps and negates them.
-template <class V>
-ZE_LANE_INLINE void SinCos(V x, V& sine, V& cosine) noexcept
+template <class V> ZE_LANE_INLINE void SinCos(V x, V& sine, V& cosine) noexcept
 {
     constexpr double kRound = 6755399441055744.0; // 1.5·2^52: adding it rounds to an integer
     constexpr double kTwoOverPi = 6.36619772367581382433e-01;
@@ -169,9 +158,9 @@ ZE_LANE_INLINE void SinCos(V x, V& sine, V& cosine) noexcept
     constexpr double s1 = -1.66666666666666324348e-01, s2 = 8.33333333332248946124e-03,
                      s3 = -1.98412698298579493134e-04, s4 = 2.75573137070700676789e-06,
                      s5 = -2.50507602534068634195e-08, s6 = 1.58969099521155010221e-10;
-    constexpr double c1 = 4.16666666666666019037e-02, c2 = -1.38888888888741095749e-03,
-                     c3 = 2.48015872894767294178e-05, c4 = -2.75573143513906633035e-07,
-                     c5 = 2.08757232129817482790e-09, c6 = -1.13596475577881948265e-11;
+    constexpr double c1 = 4.16666666666666019037e-02, c2 = -1.38888888888741095749e-03, c3 = 2.48015872894767294178e-05,
+                     c4 = -2.75573143513906633035e-07, c5 = 2.08757232129817482790e-09,
+                     c6 = -1.13596475577881948265e-11;
     const V t = x * kTwoOverPi + kRound;
     const V q = t - kRound;
     const auto n = ToBits(t); // its low bits are q modulo 2^51

@@ -1,7 +1,6 @@
 // Float to PCM conversion, once per kernel tier.
-#include "kernels/ZePcmKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "kernels/ZePcmKernels.h"
 
 namespace ze::tier::ZE_TIER
 {

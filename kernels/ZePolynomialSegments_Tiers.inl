@@ -1,8 +1,7 @@
 // Polynomial segment kernels, once per kernel tier.
-#include "kernels/ZePolynomialSegments.h"
-
 #include "kernels/ZeKernelLanes.inl"
 #include "kernels/ZeMapKernels.h"
+#include "kernels/ZePolynomialSegments.h"
 
 namespace ze::tier::ZE_TIER
 {
@@ -20,8 +19,7 @@ ZE_LANE_INLINE void Render(T* out, double p, double step, int32_t count, Value v
 }
 
 /// out[i] = value(in[i] as double), rounded to T.
-template <class T, class Value>
-ZE_LANE_INLINE void Evaluate(T* out, const T* in, int32_t count, Value value) noexcept
+template <class T, class Value> ZE_LANE_INLINE void Evaluate(T* out, const T* in, int32_t count, Value value) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         out[i] = static_cast<T>(value(static_cast<double>(in[i])));
@@ -39,8 +37,7 @@ void RenderLinear(const LinearSegmentRecord* r, T* out, double start, double ste
     }
 }
 
-template <class T>
-void EvaluateQuadratic(const QuadraticSegmentRecord* r, T* out, const T* in, int32_t count) noexcept
+template <class T> void EvaluateQuadratic(const QuadraticSegmentRecord* r, T* out, const T* in, int32_t count) noexcept
 {
     const T a = static_cast<T>(r->a), b = static_cast<T>(r->b), c = static_cast<T>(r->c);
     for (int32_t i = 0; i < count; ++i)
@@ -68,8 +65,7 @@ ZE_LANE_INLINE double CubicUnfused(const CubicSegmentRecord& r, double p) noexce
     return ((r.a3 * p + r.a2) * p + r.a1) * p + r.a0;
 }
 
-template <class T>
-void EvaluateCubic(const CubicSegmentRecord* record, T* out, const T* in, int32_t count) noexcept
+template <class T> void EvaluateCubic(const CubicSegmentRecord* record, T* out, const T* in, int32_t count) noexcept
 {
     const CubicSegmentRecord r = *record;
     constexpr int32_t kBlock = sizeof(T) == 4 ? 8 : 16;
@@ -84,31 +80,36 @@ ZE_LANE_INLINE double QuarticUnfused(const QuarticSegmentRecord& r, double y) no
     return (((r.a4 * y + r.a3) * y + r.a2) * y + r.a1) * y + r.a0;
 }
 
-template <class T>
-void EvaluateQuartic(const QuarticSegmentRecord* record, T* out, const T* in, int32_t count) noexcept
+template <class T> void EvaluateQuartic(const QuarticSegmentRecord* record, T* out, const T* in, int32_t count) noexcept
 {
     const QuarticSegmentRecord r = *record;
     const int32_t blocked = count > 0 ? count - count % 8 : 0;
-    Evaluate(out, in, blocked, [&](double q) {
-        const double y = q + r.shift;
-        return ((Fma(r.a4, y, r.a3) * y + r.a2) * y + r.a1) * y + r.a0;
-    });
-    Evaluate(out + blocked, in + blocked, count - blocked, [&](double q) {
-        const double y = q + r.shift;
-        return Fma(Fma(Fma(Fma(r.a4, y, r.a3), y, r.a2), y, r.a1), y, r.a0);
-    });
+    Evaluate(out, in, blocked,
+             [&](double q)
+             {
+                 const double y = q + r.shift;
+                 return ((Fma(r.a4, y, r.a3) * y + r.a2) * y + r.a1) * y + r.a0;
+             });
+    Evaluate(out + blocked, in + blocked, count - blocked,
+             [&](double q)
+             {
+                 const double y = q + r.shift;
+                 return Fma(Fma(Fma(Fma(r.a4, y, r.a3), y, r.a2), y, r.a1), y, r.a0);
+             });
 }
 
 template <class T>
 void EvaluateTwoPieceQuartic(const TwoPieceQuarticSegmentRecord* record, T* out, const T* in, int32_t count) noexcept
 {
-    Evaluate(out, in, count, [record](double q) {
-        const QuarticSegmentRecord& r = record->breakAt <= q ? record->second : record->first;
-        const double y = q + r.shift;
-        const double w = y * y, r3 = y * r.a3, r1 = y * r.a1;
-        const double s = Fma(w, r.a4, r3) + r.a2;
-        return Fma(w, s, r1) + r.a0;
-    });
+    Evaluate(out, in, count,
+             [record](double q)
+             {
+                 const QuarticSegmentRecord& r = record->breakAt <= q ? record->second : record->first;
+                 const double y = q + r.shift;
+                 const double w = y * y, r3 = y * r.a3, r1 = y * r.a1;
+                 const double s = Fma(w, r.a4, r3) + r.a2;
+                 return Fma(w, s, r1) + r.a0;
+             });
 }
 } // namespace
 
@@ -160,14 +161,14 @@ void evaluateQuadraticSegmentDouble(const QuadraticSegmentRecord* record, double
     EvaluateQuadratic(record, out, in, count);
 }
 
-void renderRootQuadraticSegmentFloat(const RootQuadraticSegmentRecord* record, float* out, double start,
-                                     double step, int32_t count) noexcept
+void renderRootQuadraticSegmentFloat(const RootQuadraticSegmentRecord* record, float* out, double start, double step,
+                                     int32_t count) noexcept
 {
     const RootQuadraticSegmentRecord r = *record;
     Render(out, start, step, count, [&](double p) { return RootQuadraticUnfused(r, p); });
 }
-void renderRootQuadraticSegmentDouble(const RootQuadraticSegmentRecord* record, double* out, double start,
-                                      double step, int32_t count) noexcept
+void renderRootQuadraticSegmentDouble(const RootQuadraticSegmentRecord* record, double* out, double start, double step,
+                                      int32_t count) noexcept
 {
     const RootQuadraticSegmentRecord r = *record;
     Render(out, start, step, count, [&](double p) { return RootQuadraticUnfused(r, p); });
@@ -201,8 +202,7 @@ void evaluateCubicSegmentFloat(const CubicSegmentRecord* record, float* out, con
 {
     EvaluateCubic(record, out, in, count);
 }
-void evaluateCubicSegmentDouble(const CubicSegmentRecord* record, double* out, const double* in,
-                                int32_t count) noexcept
+void evaluateCubicSegmentDouble(const CubicSegmentRecord* record, double* out, const double* in, int32_t count) noexcept
 {
     EvaluateCubic(record, out, in, count);
 }
@@ -234,8 +234,8 @@ void evaluateTwoPieceQuarticSegmentFloat(const TwoPieceQuarticSegmentRecord* rec
 {
     EvaluateTwoPieceQuartic(record, out, in, count);
 }
-void evaluateTwoPieceQuarticSegmentDouble(const TwoPieceQuarticSegmentRecord* record, double* out,
-                                          const double* in, int32_t count) noexcept
+void evaluateTwoPieceQuarticSegmentDouble(const TwoPieceQuarticSegmentRecord* record, double* out, const double* in,
+                                          int32_t count) noexcept
 {
     EvaluateTwoPieceQuartic(record, out, in, count);
 }

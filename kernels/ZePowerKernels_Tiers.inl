@@ -1,39 +1,42 @@
 // Powers, roots and sums of squares, once per kernel tier.
-#include "kernels/ZePowerKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "kernels/ZePowerKernels.h"
 
 namespace ze::tier::ZE_TIER
 {
 namespace
 {
-template <class T>
-void Cube(T* out, const T* in, int32_t count) noexcept
+template <class T> void Cube(T* out, const T* in, int32_t count) noexcept
 {
-    MapLanes(out, count, [](auto x) { return (x * x) * x; }, in);
+    MapLanes(
+        out, count, [](auto x) { return (x * x) * x; }, in);
 }
 
-template <class T>
-void RaiseToFourth(T* out, const T* in, int32_t count) noexcept
+template <class T> void RaiseToFourth(T* out, const T* in, int32_t count) noexcept
 {
     // The leading whole groups of 32 floats (16 doubles) multiply step by step.
     constexpr int32_t kGroup = 4 * kLanes<T>;
     const int32_t grouped = count - count % kGroup;
-    MapLanes(out, grouped, [](auto x) { return ((x * x) * x) * x; }, in);
-    MapLanes(out + grouped, count - grouped, [](auto x) {
-        const auto s = x * x;
-        return s * s;
-    }, in + grouped);
+    MapLanes(
+        out, grouped, [](auto x) { return ((x * x) * x) * x; }, in);
+    MapLanes(
+        out + grouped, count - grouped,
+        [](auto x)
+        {
+            const auto s = x * x;
+            return s * s;
+        },
+        in + grouped);
 }
 
-template <class T>
-void SumSquares(T* out, const T* const* inputs, int32_t channels, int32_t len) noexcept
+template <class T> void SumSquares(T* out, const T* const* inputs, int32_t channels, int32_t len) noexcept
 {
     if (len <= 0)
         return;
     if (channels == 1)
     {
-        MapLanes(out, len, [](auto x) { return x * x; }, inputs[0]);
+        MapLanes(
+            out, len, [](auto x) { return x * x; }, inputs[0]);
         return;
     }
     if (channels == 2)
@@ -43,27 +46,31 @@ void SumSquares(T* out, const T* const* inputs, int32_t channels, int32_t len) n
         {
             // The double kernel fuses the first channel's square in its leading whole groups of four.
             start = len - len % 4;
-            MapLanes(out, start, [](auto x0, auto x1) { return Fma(x0, x0, x1 * x1); }, inputs[0], inputs[1]);
+            MapLanes(
+                out, start, [](auto x0, auto x1) { return Fma(x0, x0, x1 * x1); }, inputs[0], inputs[1]);
         }
-        MapLanes(out + start, len - start, [](auto x0, auto x1) { return Fma(x1, x1, x0 * x0); },
-                 inputs[0] + start, inputs[1] + start);
+        MapLanes(
+            out + start, len - start, [](auto x0, auto x1) { return Fma(x1, x1, x0 * x0); }, inputs[0] + start,
+            inputs[1] + start);
         return;
     }
     // Whole arrays per channel: the first squared into out, then every further square added.
-    MapLanes(out, len, [](auto x) { return x * x; }, inputs[0]);
+    MapLanes(
+        out, len, [](auto x) { return x * x; }, inputs[0]);
     for (int32_t k = 1; k < channels; ++k)
-        MapLanes(out, len, [](auto acc, auto x) { return acc + x * x; }, static_cast<const T*>(out), inputs[k]);
+        MapLanes(
+            out, len, [](auto acc, auto x) { return acc + x * x; }, static_cast<const T*>(out), inputs[k]);
 }
 
-template <class T>
-void SumSquaresScaled(T* out, const T* const* inputs, int32_t channels, int32_t len, T gain) noexcept
+template <class T> void SumSquaresScaled(T* out, const T* const* inputs, int32_t channels, int32_t len, T gain) noexcept
 {
     if (len <= 0)
         return;
     if (channels == 1 || channels == 2)
     {
         SumSquares(out, inputs, channels, len);
-        MapLanes(out, len, [=](auto s) { return s * gain; }, static_cast<const T*>(out));
+        MapLanes(
+            out, len, [=](auto s) { return s * gain; }, static_cast<const T*>(out));
         return;
     }
     SumSquares(out, inputs, channels, len);
@@ -75,11 +82,11 @@ void SumSquaresScaled(T* out, const T* const* inputs, int32_t channels, int32_t 
             out[i] = T(0);
         return;
     }
-    MapLanes(out, len, [=](auto s) { return s * gain; }, static_cast<const T*>(out));
+    MapLanes(
+        out, len, [=](auto s) { return s * gain; }, static_cast<const T*>(out));
 }
 
-template <class T>
-void SqrtSigned(T* out, const T* in, int32_t count) noexcept
+template <class T> void SqrtSigned(T* out, const T* in, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -88,8 +95,7 @@ void SqrtSigned(T* out, const T* in, int32_t count) noexcept
     }
 }
 
-template <class T>
-void SqrtNonNegative(T* out, const T* in, int32_t count) noexcept
+template <class T> void SqrtNonNegative(T* out, const T* in, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -123,8 +129,7 @@ void sumSquaresDouble(double* out, const double* const* inputs, int32_t channels
 {
     SumSquares(out, inputs, channels, len);
 }
-void sumSquaresScaledFloat(float* out, const float* const* inputs, int32_t channels, int32_t len,
-                           float gain) noexcept
+void sumSquaresScaledFloat(float* out, const float* const* inputs, int32_t channels, int32_t len, float gain) noexcept
 {
     SumSquaresScaled(out, inputs, channels, len, gain);
 }

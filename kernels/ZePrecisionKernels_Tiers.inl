@@ -1,20 +1,17 @@
 // Accumulation and scaling across float, double and integer arrays, once per kernel tier.
-#include "kernels/ZePrecisionKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "kernels/ZePrecisionKernels.h"
 
 namespace ze::tier::ZE_TIER
 {
 namespace
 {
-template <class Acc, class In>
-ZE_LANE_INLINE void Add(Acc* acc, const In* in, int32_t count) noexcept
+template <class Acc, class In> ZE_LANE_INLINE void Add(Acc* acc, const In* in, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         acc[i] = static_cast<Acc>(in[i]) + acc[i];
 }
-template <class Acc, class In>
-ZE_LANE_INLINE void Subtract(Acc* acc, const In* in, int32_t count) noexcept
+template <class Acc, class In> ZE_LANE_INLINE void Subtract(Acc* acc, const In* in, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         acc[i] = acc[i] - static_cast<Acc>(in[i]);
@@ -43,8 +40,7 @@ ZE_LANE_INLINE int64_t TruncInt64(double x) noexcept
     return _mm_cvttsd_si64(_mm_set_sd(x));
 }
 
-template <class Out, class In>
-ZE_LANE_INLINE void ToInteger(Out* out, const In* in, int32_t count, In scale) noexcept
+template <class Out, class In> ZE_LANE_INLINE void ToInteger(Out* out, const In* in, int32_t count, In scale) noexcept
 {
     int32_t i = 0;
     if constexpr (sizeof(In) == 4 && sizeof(Out) == 4)
@@ -85,14 +81,38 @@ ZE_LANE_INLINE void SplitIntegerFraction(int32_t* whole, T* fraction, const T* i
 }
 } // namespace
 
-void addToFloat(float* acc, const float* in, int32_t count) noexcept { Add(acc, in, count); }
-void addFloatToDouble(double* acc, const float* in, int32_t count) noexcept { Add(acc, in, count); }
-void addDoubleToFloat(float* acc, const double* in, int32_t count) noexcept { Add(acc, in, count); }
-void addToDouble(double* acc, const double* in, int32_t count) noexcept { Add(acc, in, count); }
-void subtractFromFloat(float* acc, const float* in, int32_t count) noexcept { Subtract(acc, in, count); }
-void subtractFloatFromDouble(double* acc, const float* in, int32_t count) noexcept { Subtract(acc, in, count); }
-void subtractDoubleFromFloat(float* acc, const double* in, int32_t count) noexcept { Subtract(acc, in, count); }
-void subtractFromDouble(double* acc, const double* in, int32_t count) noexcept { Subtract(acc, in, count); }
+void addToFloat(float* acc, const float* in, int32_t count) noexcept
+{
+    Add(acc, in, count);
+}
+void addFloatToDouble(double* acc, const float* in, int32_t count) noexcept
+{
+    Add(acc, in, count);
+}
+void addDoubleToFloat(float* acc, const double* in, int32_t count) noexcept
+{
+    Add(acc, in, count);
+}
+void addToDouble(double* acc, const double* in, int32_t count) noexcept
+{
+    Add(acc, in, count);
+}
+void subtractFromFloat(float* acc, const float* in, int32_t count) noexcept
+{
+    Subtract(acc, in, count);
+}
+void subtractFloatFromDouble(double* acc, const float* in, int32_t count) noexcept
+{
+    Subtract(acc, in, count);
+}
+void subtractDoubleFromFloat(float* acc, const double* in, int32_t count) noexcept
+{
+    Subtract(acc, in, count);
+}
+void subtractFromDouble(double* acc, const double* in, int32_t count) noexcept
+{
+    Subtract(acc, in, count);
+}
 
 void scaleConvertFloatToFloat(float* out, const float* in, int32_t count, float scale) noexcept
 {

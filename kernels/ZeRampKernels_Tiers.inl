@@ -1,7 +1,6 @@
 // Ramp fills, once per kernel tier. Each element depends on the one before: no vector form.
-#include "kernels/ZeRampKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "kernels/ZeRampKernels.h"
 
 namespace ze::tier::ZE_TIER
 {
@@ -12,8 +11,7 @@ ZE_LANE_INLINE int64_t WrapAdd(int64_t a, int64_t b) noexcept
     return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
 
-template <class T>
-double Ramp(T* out, int32_t count, double v, double step) noexcept
+template <class T> double Ramp(T* out, int32_t count, double v, double step) noexcept
 {
     for (int32_t k = 0; k < count; ++k)
     {
@@ -23,8 +21,7 @@ double Ramp(T* out, int32_t count, double v, double step) noexcept
     return v;
 }
 
-template <class T>
-double RampLimited(T* out, int32_t count, double v, double step, double limit) noexcept
+template <class T> double RampLimited(T* out, int32_t count, double v, double step, double limit) noexcept
 {
     for (int32_t k = 0; k < count; ++k)
     {
@@ -51,8 +48,7 @@ double RampUntil(T* out, int32_t count, double v, double step, double limit, int
     return v;
 }
 
-template <class T>
-double RampBounded(T* out, int32_t count, double v, double step, double lower, double upper) noexcept
+template <class T> double RampBounded(T* out, int32_t count, double v, double step, double lower, double upper) noexcept
 {
     if (count <= 0)
         return v;
@@ -94,8 +90,7 @@ double RampBoundedUntil(T* out, int32_t count, double v, double step, double low
     return v;
 }
 
-template <class T>
-int64_t IntegerRampLimited(T* out, int32_t count, int64_t v, int64_t step, int64_t limit) noexcept
+template <class T> int64_t IntegerRampLimited(T* out, int32_t count, int64_t v, int64_t step, int64_t limit) noexcept
 {
     for (int32_t k = 0; k < count; ++k)
     {
@@ -186,8 +181,7 @@ double fillRampBoundedFloat(float* out, int32_t count, double value, double step
 {
     return RampBounded(out, count, value, step, lower, upper);
 }
-double fillRampBoundedDouble(double* out, int32_t count, double value, double step, double lower,
-                             double upper) noexcept
+double fillRampBoundedDouble(double* out, int32_t count, double value, double step, double lower, double upper) noexcept
 {
     return RampBounded(out, count, value, step, lower, upper);
 }

@@ -1,7 +1,6 @@
 // The polyphase rate-change loops, once per kernel tier.
-#include "kernels/ZeRateChangeKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "kernels/ZeRateChangeKernels.h"
 
 namespace ze::tier::ZE_TIER
 {
@@ -24,8 +23,7 @@ ZE_LANE_INLINE void StoreFloats(float* out, D4 v) noexcept
 
 // ---- All-pole recurrence ----
 
-template <int32_t i>
-ZE_LANE_INLINE D4 LaneOf(D4 v) noexcept
+template <int32_t i> ZE_LANE_INLINE D4 LaneOf(D4 v) noexcept
 {
     return __builtin_shufflevector(v, v, i, i, i, i);
 }
@@ -34,12 +32,14 @@ ZE_LANE_INLINE D4 LaneOf(D4 v) noexcept
 /// and more groups back are read from memory as broadcasts into one sum; the last two groups stay in
 /// registers and join through short sums of their own, so that no group waits on a long chain of
 /// products behind the one before it or the one before that.
-template <int32_t H>
-void AllPoleGroups(const double* t, double* x, int32_t groups) noexcept
+template <int32_t H> void AllPoleGroups(const double* t, double* x, int32_t groups) noexcept
 {
     constexpr int32_t order = 4 * H;
     const double* history = t + 16;
-    const auto weight = [history](int32_t r) __attribute__((always_inline)) { return Load(history + 4 * (r - 1)); };
+    const auto weight = [history](int32_t r) __attribute__((always_inline))
+    {
+        return Load(history + 4 * (r - 1));
+    };
     D4 last = Load(x - 4);
     D4 before = H >= 2 ? Load(x - 8) : D4{};
     for (int32_t g = 0; g < groups; ++g, x += 4)

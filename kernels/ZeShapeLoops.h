@@ -7,8 +7,7 @@
 #include <cstdint>
 
 /// A shape's settings, float for the float loops and double for the double loops.
-template <class T = float>
-struct ShapeLoopParams
+template <class T = float> struct ShapeLoopParams
 {
     T origin;    ///< subtracted from the input (added, for the power shape)
     T scale;     ///< multiplies the shifted input

@@ -1,9 +1,8 @@
 // Shape and window loops, once per kernel tier. The sine, cosine and power of every lane come from
 // the C library, so the blocks only group the arithmetic around them.
-#include "kernels/ZeShapeLoops.h"
-
 #include "kernels/ZeKernelLanes.inl"
 #include "kernels/ZeLaneRoutines.h"
+#include "kernels/ZeShapeLoops.h"
 
 namespace ze::tier::ZE_TIER
 {
@@ -26,23 +25,19 @@ ZE_LANE_INLINE double Pow(double x, double y) noexcept
     return __builtin_pow(x, y);
 }
 
-template <class T>
-constexpr T kHalfPi = T(1.5707963267948966);
+template <class T> constexpr T kHalfPi = T(1.5707963267948966);
 
 /// Block sizes of the shape loops: 8 then 4 floats, 4 then 2 doubles.
-template <class T>
-constexpr int32_t kBlock = sizeof(T) == 4 ? 8 : 4;
+template <class T> constexpr int32_t kBlock = sizeof(T) == 4 ? 8 : 4;
 
-template <class T>
-void SineShape(const ShapeLoopParams<T>* p, T* out, const T* in, int32_t count) noexcept
+template <class T> void SineShape(const ShapeLoopParams<T>* p, T* out, const T* in, int32_t count) noexcept
 {
     const T origin = p->origin, scale = p->scale, offset = p->offset, amplitude = p->amplitude;
     for (int32_t i = 0; i < count; ++i)
         out[i] = Fma(amplitude, Sin(Fma(in[i] - origin, scale, -kHalfPi<T>)), offset);
 }
 
-template <class T>
-void StairShape(const ShapeLoopParams<T>* p, T* out, const T* in, int32_t count) noexcept
+template <class T> void StairShape(const ShapeLoopParams<T>* p, T* out, const T* in, int32_t count) noexcept
 {
     const T origin = p->origin, scale = p->scale, offset = p->offset, amplitude = p->amplitude;
     int32_t i = 0;
@@ -57,8 +52,7 @@ void StairShape(const ShapeLoopParams<T>* p, T* out, const T* in, int32_t count)
 }
 
 /// One block of n lanes of the power shape: the maximum keeps a NaN.
-template <class T, int32_t n>
-ZE_LANE_INLINE void PowerBlock(const ShapeLoopParams<T>& p, T* out, const T* in) noexcept
+template <class T, int32_t n> ZE_LANE_INLINE void PowerBlock(const ShapeLoopParams<T>& p, T* out, const T* in) noexcept
 {
     T v[n], y[n];
     T u[n], w[n], ea[n], eb[n];
@@ -87,8 +81,7 @@ ZE_LANE_INLINE void PowerBlock(const ShapeLoopParams<T>& p, T* out, const T* in)
         out[k] = Fma(p.amplitude, T(1) - y[k], p.offset);
 }
 
-template <class T>
-void PowerShape(const ShapeLoopParams<T>* params, T* out, const T* in, int32_t count) noexcept
+template <class T> void PowerShape(const ShapeLoopParams<T>* params, T* out, const T* in, int32_t count) noexcept
 {
     const ShapeLoopParams<T> p = *params;
     constexpr int32_t kBig = kBlock<T>, kSmall = kBlock<T> / 2;
@@ -109,8 +102,7 @@ void PowerShape(const ShapeLoopParams<T>* params, T* out, const T* in, int32_t c
 }
 
 /// Runs block(k) for the elements of the blocks of 8 and the one block of 4, single(k) for the rest.
-template <class Block, class Single>
-ZE_LANE_INLINE void WindowOrder(int32_t count, Block block, Single single) noexcept
+template <class Block, class Single> ZE_LANE_INLINE void WindowOrder(int32_t count, Block block, Single single) noexcept
 {
     if (count <= 0)
         return;
@@ -171,13 +163,15 @@ void applyTaperWindow(float* data, const float* position, int32_t count) noexcep
 {
     WindowOrder(
         count,
-        [&](int32_t i) {
+        [&](int32_t i)
+        {
             const float p = position[i];
             const float folded = p < 0.5f ? p : p - 0.5f;
             const float w = Abs(p - 0.5f) > 0.25f ? RaisedCosine(12.566371f * folded) : 1.0f;
             data[i] = data[i] * w;
         },
-        [&](int32_t i) {
+        [&](int32_t i)
+        {
             const double p = position[i];
             float w;
             if (p >= 0.25)

@@ -1,7 +1,6 @@
 // Stereo pan and width kernels, once per kernel tier.
-#include "kernels/ZeStereoKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "kernels/ZeStereoKernels.h"
 
 namespace ze::tier::ZE_TIER
 {
@@ -20,8 +19,7 @@ enum class Form : uint8_t
 };
 
 /// Pan coefficients from gain and pan in T, rounded to float.
-template <class T>
-ZE_LANE_INLINE PanMatrix PanCoefficients(T g, T p, Form form) noexcept
+template <class T> ZE_LANE_INLINE PanMatrix PanCoefficients(T g, T p, Form form) noexcept
 {
     if (p >= T(0))
     {
@@ -33,8 +31,7 @@ ZE_LANE_INLINE PanMatrix PanCoefficients(T g, T p, Form form) noexcept
 }
 
 /// Every coefficient times 1 + |p|·(k - 1), in float from |p| and k rounded to float.
-template <class T>
-ZE_LANE_INLINE PanMatrix ApplyLaw(PanMatrix a, T p, T k, Form form) noexcept
+template <class T> ZE_LANE_INLINE PanMatrix ApplyLaw(PanMatrix a, T p, T k, Form form) noexcept
 {
     const float ap = static_cast<float>(Abs(p)), kf = static_cast<float>(k);
     if (form == Form::Fused)
@@ -48,8 +45,7 @@ ZE_LANE_INLINE PanMatrix ApplyLaw(PanMatrix a, T p, T k, Form form) noexcept
 
 /// The pan matrix times the constant-power width matrix [[c, s], [s, c]]: t in T rounded to float, c
 /// and s in T from the rounded t and rounded, the product in float.
-template <class T>
-ZE_LANE_INLINE PanMatrix ApplyWidth(PanMatrix a, T w) noexcept
+template <class T> ZE_LANE_INLINE PanMatrix ApplyWidth(PanMatrix a, T w) noexcept
 {
     const float t = static_cast<float>(T(0.5) / Sqrt(Fma(w * w, T(0.5), T(0.5))));
     const T tt = static_cast<T>(t);
@@ -58,8 +54,8 @@ ZE_LANE_INLINE PanMatrix ApplyWidth(PanMatrix a, T w) noexcept
 }
 
 template <class T>
-ZE_LANE_INLINE void PanElement(T* out1, T* out2, const T* in1, const T* in2, int32_t i, const PanMatrix& m,
-                               Form form, uint8_t accumulate, const T* envelope) noexcept
+ZE_LANE_INLINE void PanElement(T* out1, T* out2, const T* in1, const T* in2, int32_t i, const PanMatrix& m, Form form,
+                               uint8_t accumulate, const T* envelope) noexcept
 {
     T x1 = in1[i], x2 = in2[i];
     if (envelope)
@@ -116,15 +112,15 @@ ZE_LANE_INLINE void PanRamp(T* out1, T* out2, const T* in1, const T* in2, int32_
     }
 }
 
-template <class T>
-ZE_LANE_INLINE void CopyUnlessSame(T* out, const T* in, int32_t count) noexcept
+template <class T> ZE_LANE_INLINE void CopyUnlessSame(T* out, const T* in, int32_t count) noexcept
 {
     if (out != in)
         __builtin_memmove(out, in, sizeof(T) * static_cast<size_t>(count));
 }
 
 template <class T>
-ZE_LANE_INLINE void Widen(T* out1, T* out2, const T* in1, const T* in2, int32_t count, T w, uint8_t constantPower) noexcept
+ZE_LANE_INLINE void Widen(T* out1, T* out2, const T* in1, const T* in2, int32_t count, T w,
+                          uint8_t constantPower) noexcept
 {
     if (count <= 0)
         return;
@@ -136,7 +132,8 @@ ZE_LANE_INLINE void Widen(T* out1, T* out2, const T* in1, const T* in2, int32_t 
     }
     const T t = constantPower ? T(0.5) / Sqrt(Fma(w * w, T(0.5), T(0.5))) : T(0.5);
     const T d = Fma(t, w, t), x = Fma(-t, w, t);
-    const int32_t grouped = count >= 64 / static_cast<int32_t>(sizeof(T)) ? count / (64 / sizeof(T)) * (64 / sizeof(T)) : 0;
+    const int32_t grouped =
+        count >= 64 / static_cast<int32_t>(sizeof(T)) ? count / (64 / sizeof(T)) * (64 / sizeof(T)) : 0;
     int32_t i = 0;
     for (; i < grouped; ++i)
     {
@@ -190,14 +187,14 @@ ZE_LANE_INLINE void WidenRamp(T* out1, T* out2, const T* in1, const T* in2, int3
     {                                                                                                                  \
         PanConstant(out1, out2, in1, in2, count, PanCoefficients(gain, pan, Form::Fused), accumulate, envelope);       \
     }                                                                                                                  \
-    void panStereoRamp##Suffix(T* out1, T* out2, const T* in1, const T* in2, int32_t count, T gain, T gainStep,        \
-                               T pan, T panStep, uint8_t accumulate, const T* envelope) noexcept                       \
+    void panStereoRamp##Suffix(T* out1, T* out2, const T* in1, const T* in2, int32_t count, T gain, T gainStep, T pan, \
+                               T panStep, uint8_t accumulate, const T* envelope) noexcept                              \
     {                                                                                                                  \
         PanRamp<T, false>(out1, out2, in1, in2, count, gain, gainStep, pan, panStep, T(1), T(0), accumulate,           \
                           envelope);                                                                                   \
     }                                                                                                                  \
-    void panStereoLaw##Suffix(T* out1, T* out2, const T* in1, const T* in2, int32_t count, T gain, T pan,              \
-                              T edgeGain, uint8_t accumulate, const T* envelope) noexcept                              \
+    void panStereoLaw##Suffix(T* out1, T* out2, const T* in1, const T* in2, int32_t count, T gain, T pan, T edgeGain,  \
+                              uint8_t accumulate, const T* envelope) noexcept                                          \
     {                                                                                                                  \
         const PanMatrix m = ApplyLaw(PanCoefficients(gain, pan, Form::Fused), pan, edgeGain, Form::Fused);             \
         PanConstant(out1, out2, in1, in2, count, m, accumulate, envelope);                                             \

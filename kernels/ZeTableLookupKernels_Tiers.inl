@@ -1,7 +1,6 @@
 // Table lookups, once per kernel tier.
-#include "kernels/ZeTableLookupKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "kernels/ZeTableLookupKernels.h"
 
 namespace ze::tier::ZE_TIER
 {
@@ -11,17 +10,13 @@ constexpr float kTwoM32 = 1.0f / 4294967296.0f;
 constexpr float kTwoM64 = kTwoM32 * kTwoM32;
 
 /// The readable indices lo .. hi of a table; Get clamps any index into them.
-template <class T>
-struct Clamped
+template <class T> struct Clamped
 {
     const T* table;
     int64_t lo;
     int64_t hi;
 
-    ZE_LANE_INLINE T Get(int64_t k) const noexcept
-    {
-        return table[k < lo ? lo : k > hi ? hi : k];
-    }
+    ZE_LANE_INLINE T Get(int64_t k) const noexcept { return table[k < lo ? lo : k > hi ? hi : k]; }
     bool Empty() const noexcept { return hi < lo; }
 };
 
@@ -65,8 +60,7 @@ ZE_LANE_INLINE float CatmullRom(float y0, float y1, float y2, float y3, float f,
 }
 
 /// Runs body(i) for every position, or stores zeros when the table is empty.
-template <class O, class Body>
-ZE_LANE_INLINE void Positions(O* out, int32_t count, bool empty, Body body) noexcept
+template <class O, class Body> ZE_LANE_INLINE void Positions(O* out, int32_t count, bool empty, Body body) noexcept
 {
     if (empty)
     {
@@ -84,8 +78,7 @@ ZE_LANE_INLINE int32_t BlockedCount(int32_t count) noexcept
     return count / 8 * 8 + (count % 8 >= 4 ? 4 : 0);
 }
 
-template <class T>
-ZE_LANE_INLINE Clamped<T> Table(const T* table, int32_t tableLength) noexcept
+template <class T> ZE_LANE_INLINE Clamped<T> Table(const T* table, int32_t tableLength) noexcept
 {
     return {table, 0, static_cast<int64_t>(tableLength) - 1};
 }
@@ -94,39 +87,45 @@ ZE_LANE_INLINE Clamped<T> Table(const T* table, int32_t tableLength) noexcept
 void LinearFixed(float* out, int32_t count, Clamped<float> t, const int64_t* positions, int32_t offset) noexcept
 {
     const int32_t blocked = BlockedCount(count);
-    Positions(out, count, t.Empty(), [&](int32_t i) {
-        const int64_t n = static_cast<int64_t>(HighIndex(positions[i])) + offset;
-        const float u = static_cast<float>(LowBits(positions[i]));
-        const float y0 = t.Get(n);
-        const float d = t.Get(n + 1) - y0;
-        return i < blocked ? Fma(d, u * kTwoM32, y0) : Fma(d * u, kTwoM32, y0);
-    });
+    Positions(out, count, t.Empty(),
+              [&](int32_t i)
+              {
+                  const int64_t n = static_cast<int64_t>(HighIndex(positions[i])) + offset;
+                  const float u = static_cast<float>(LowBits(positions[i]));
+                  const float y0 = t.Get(n);
+                  const float d = t.Get(n + 1) - y0;
+                  return i < blocked ? Fma(d, u * kTwoM32, y0) : Fma(d * u, kTwoM32, y0);
+              });
 }
 
 template <class T>
 void CubicFixed(float* out, int32_t count, Clamped<T> t, const int64_t* positions, float scale, bool scaled) noexcept
 {
-    Positions(out, count, t.Empty(), [&](int32_t i) {
-        const int64_t n = HighIndex(positions[i]);
-        const float u = static_cast<float>(LowBits(positions[i]));
-        const float y = CatmullRom(static_cast<float>(t.Get(n - 1)), static_cast<float>(t.Get(n)),
-                                   static_cast<float>(t.Get(n + 1)), static_cast<float>(t.Get(n + 2)), u * kTwoM32,
-                                   (u * u) * kTwoM64);
-        return scaled ? y * scale : y;
-    });
+    Positions(out, count, t.Empty(),
+              [&](int32_t i)
+              {
+                  const int64_t n = HighIndex(positions[i]);
+                  const float u = static_cast<float>(LowBits(positions[i]));
+                  const float y = CatmullRom(static_cast<float>(t.Get(n - 1)), static_cast<float>(t.Get(n)),
+                                             static_cast<float>(t.Get(n + 1)), static_cast<float>(t.Get(n + 2)),
+                                             u * kTwoM32, (u * u) * kTwoM64);
+                  return scaled ? y * scale : y;
+              });
 }
 
 template <class T>
 void CubicFloat(float* out, int32_t count, Clamped<T> t, const float* positions, float scale, bool scaled) noexcept
 {
-    Positions(out, count, t.Empty(), [&](int32_t i) {
-        const Position p = FromFloat(positions[i]);
-        const int64_t n = p.index;
-        const float y = CatmullRom(static_cast<float>(t.Get(n - 1)), static_cast<float>(t.Get(n)),
-                                   static_cast<float>(t.Get(n + 1)), static_cast<float>(t.Get(n + 2)), p.fraction,
-                                   p.fraction * p.fraction);
-        return scaled ? y * scale : y;
-    });
+    Positions(out, count, t.Empty(),
+              [&](int32_t i)
+              {
+                  const Position p = FromFloat(positions[i]);
+                  const int64_t n = p.index;
+                  const float y = CatmullRom(static_cast<float>(t.Get(n - 1)), static_cast<float>(t.Get(n)),
+                                             static_cast<float>(t.Get(n + 1)), static_cast<float>(t.Get(n + 2)),
+                                             p.fraction, p.fraction * p.fraction);
+                  return scaled ? y * scale : y;
+              });
 }
 
 /// The 32.32 form of x: trunc(x·2^32), NaN as 0, beyond the int64 range the nearest limit.
@@ -210,7 +209,8 @@ ZE_LANE_INLINE void PositionBlocks(O* out, const int64_t* positions, int32_t cou
         for (; i + lanes <= count; i += lanes)
         {
             const int32_t first = HighIndex(positions[i]);
-            const bool run = contiguous && static_cast<int64_t>(HighIndex(positions[i + lanes - 1])) == int64_t{first} + lanes - 1;
+            const bool run =
+                contiguous && static_cast<int64_t>(HighIndex(positions[i + lanes - 1])) == int64_t{first} + lanes - 1;
             for (int32_t k = 0; k < lanes; ++k)
                 out[i + k] = body(i + k, run ? int64_t{first} + k : int64_t{HighIndex(positions[i + k])});
         }
@@ -227,8 +227,7 @@ ZE_LANE_INLINE float PositionsCubic(float y0, float y1, float y2, float y3, floa
     return ((c * t + b) * t + a) * t + y1;
 }
 
-template <class T, class Source>
-ZE_LANE_INLINE Clamped<T> SourceTable(const Source* source) noexcept
+template <class T, class Source> ZE_LANE_INLINE Clamped<T> SourceTable(const Source* source) noexcept
 {
     return {static_cast<const T*>(source->table), source->firstIndex, source->lastIndex};
 }
@@ -265,11 +264,13 @@ void lookupLinearFloat(float* out, int32_t count, const float* table, int32_t ta
                        bool) noexcept
 {
     const Clamped<float> t = Table(table, tableLength);
-    Positions(out, count, t.Empty(), [&](int32_t i) {
-        const Position p = FromFloat(positions[i]);
-        const float y0 = t.Get(p.index);
-        return Fma(p.fraction, t.Get(int64_t{p.index} + 1) - y0, y0);
-    });
+    Positions(out, count, t.Empty(),
+              [&](int32_t i)
+              {
+                  const Position p = FromFloat(positions[i]);
+                  const float y0 = t.Get(p.index);
+                  return Fma(p.fraction, t.Get(int64_t{p.index} + 1) - y0, y0);
+              });
 }
 void lookupLinearFloatFixed(float* out, int32_t count, const float* table, int32_t tableLength,
                             const int64_t* positions, bool) noexcept
@@ -280,32 +281,36 @@ void lookupLinearInt16Scaled(float* out, int32_t count, const int16_t* table, in
                              const float* positions, float scale, bool) noexcept
 {
     const Clamped<int16_t> t = Table(table, tableLength);
-    Positions(out, count, t.Empty(), [&](int32_t i) {
-        const Position p = FromFloat(positions[i]);
-        const float z0 = t.Get(p.index);
-        const float z1 = t.Get(int64_t{p.index} + 1);
-        return Fma(p.fraction, z1 - z0, z0) * scale;
-    });
+    Positions(out, count, t.Empty(),
+              [&](int32_t i)
+              {
+                  const Position p = FromFloat(positions[i]);
+                  const float z0 = t.Get(p.index);
+                  const float z1 = t.Get(int64_t{p.index} + 1);
+                  return Fma(p.fraction, z1 - z0, z0) * scale;
+              });
 }
 void lookupLinearInt16ScaledFixed(float* out, int32_t count, const int16_t* table, int32_t tableLength,
                                   const int64_t* positions, float scale, bool) noexcept
 {
     const Clamped<int16_t> t = Table(table, tableLength);
-    Positions(out, count, t.Empty(), [&](int32_t i) {
-        const int64_t n = HighIndex(positions[i]);
-        const float u = static_cast<float>(LowBits(positions[i]));
-        const float z0 = t.Get(n);
-        const float z1 = t.Get(n + 1);
-        return Fma((z1 - z0) * u, kTwoM32, z0) * scale;
-    });
+    Positions(out, count, t.Empty(),
+              [&](int32_t i)
+              {
+                  const int64_t n = HighIndex(positions[i]);
+                  const float u = static_cast<float>(LowBits(positions[i]));
+                  const float z0 = t.Get(n);
+                  const float z1 = t.Get(n + 1);
+                  return Fma((z1 - z0) * u, kTwoM32, z0) * scale;
+              });
 }
 void lookupCubicFloat(float* out, int32_t count, const float* table, int32_t tableLength, const float* positions,
                       bool) noexcept
 {
     CubicFloat(out, count, Table(table, tableLength), positions, 1.0f, false);
 }
-void lookupCubicFloatFixed(float* out, int32_t count, const float* table, int32_t tableLength,
-                           const int64_t* positions, bool) noexcept
+void lookupCubicFloatFixed(float* out, int32_t count, const float* table, int32_t tableLength, const int64_t* positions,
+                           bool) noexcept
 {
     CubicFixed(out, count, Table(table, tableLength), positions, 1.0f, false);
 }
@@ -324,17 +329,15 @@ void lookupLinearFloatRamp(float* out, int32_t count, const float* table, int32_
                            double step) noexcept
 {
     const Clamped<float> t = Table(table, tableLength);
-    Ramp(out, count, tableLength, start, step, [&](float* o, int32_t n, const int64_t* positions) {
-        LinearFixed(o, n, t, positions, -1);
-    });
+    Ramp(out, count, tableLength, start, step,
+         [&](float* o, int32_t n, const int64_t* positions) { LinearFixed(o, n, t, positions, -1); });
 }
 void lookupCubicFloatRamp(float* out, int32_t count, const float* table, int32_t tableLength, double start,
                           double step) noexcept
 {
     const Clamped<float> t = Table(table, tableLength);
-    Ramp(out, count, tableLength, start, step, [&](float* o, int32_t n, const int64_t* positions) {
-        CubicFixed(o, n, t, positions, 1.0f, false);
-    });
+    Ramp(out, count, tableLength, start, step,
+         [&](float* o, int32_t n, const int64_t* positions) { CubicFixed(o, n, t, positions, 1.0f, false); });
 }
 
 void lookupPositionsNearestInt32(const PositionLookupSource* source, int32_t* out, const int64_t* positions,
@@ -355,37 +358,44 @@ void lookupPositionsLinear(const PositionLookupSource* source, float* out, const
                            int32_t count) noexcept
 {
     const Clamped<float> t = SourceTable<float>(source);
-    PositionBlocks(out, positions, count, source->contiguous, t.Empty(), [&](int32_t i, int64_t n) {
-        const float y0 = t.Get(n);
-        return y0 + (t.Get(n + 1) - y0) * PositionFraction(positions[i]);
-    });
+    PositionBlocks(out, positions, count, source->contiguous, t.Empty(),
+                   [&](int32_t i, int64_t n)
+                   {
+                       const float y0 = t.Get(n);
+                       return y0 + (t.Get(n + 1) - y0) * PositionFraction(positions[i]);
+                   });
 }
 void lookupPositionsLinearInt16(const PositionLookupSourceInt16* source, float* out, const int64_t* positions,
                                 int32_t count) noexcept
 {
     const Clamped<int16_t> t = SourceTable<int16_t>(source);
     const float scale = source->scale;
-    PositionBlocks(out, positions, count, false, t.Empty(), [&](int32_t i, int64_t n) {
-        const float y0 = t.Get(n);
-        return (y0 + (static_cast<float>(t.Get(n + 1)) - y0) * PositionFraction(positions[i])) * scale;
-    });
+    PositionBlocks(out, positions, count, false, t.Empty(),
+                   [&](int32_t i, int64_t n)
+                   {
+                       const float y0 = t.Get(n);
+                       return (y0 + (static_cast<float>(t.Get(n + 1)) - y0) * PositionFraction(positions[i])) * scale;
+                   });
 }
 void lookupPositionsCubic(const PositionLookupSource* source, float* out, const int64_t* positions,
                           int32_t count) noexcept
 {
     const Clamped<float> t = SourceTable<float>(source);
-    PositionBlocks(out, positions, count, source->contiguous, t.Empty(), [&](int32_t i, int64_t n) {
-        return PositionsCubic(t.Get(n), t.Get(n + 1), t.Get(n + 2), t.Get(n + 3), PositionFraction(positions[i]));
-    });
+    PositionBlocks(
+        out, positions, count, source->contiguous, t.Empty(),
+        [&](int32_t i, int64_t n)
+        { return PositionsCubic(t.Get(n), t.Get(n + 1), t.Get(n + 2), t.Get(n + 3), PositionFraction(positions[i])); });
 }
 void lookupPositionsCubicInt16(const PositionLookupSourceInt16* source, float* out, const int64_t* positions,
                                int32_t count) noexcept
 {
     const Clamped<int16_t> t = SourceTable<int16_t>(source);
     const float scale = source->scale;
-    PositionBlocks(out, positions, count, false, t.Empty(), [&](int32_t i, int64_t n) {
-        return PositionsCubic(t.Get(n), t.Get(n + 1), t.Get(n + 2), t.Get(n + 3), PositionFraction(positions[i])) *
-               scale;
-    });
+    PositionBlocks(out, positions, count, false, t.Empty(),
+                   [&](int32_t i, int64_t n) {
+                       return PositionsCubic(t.Get(n), t.Get(n + 1), t.Get(n + 2), t.Get(n + 3),
+                                             PositionFraction(positions[i])) *
+                              scale;
+                   });
 }
 } // namespace ze::tier::ZE_TIER

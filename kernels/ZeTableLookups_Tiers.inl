@@ -1,7 +1,6 @@
 // Table lookups at phases, once per kernel tier.
-#include "kernels/ZeTableLookups.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "kernels/ZeTableLookups.h"
 
 namespace ze::tier::ZE_TIER
 {
@@ -48,8 +47,10 @@ ZE_LANE_INLINE void GatherPairs(const float* table, Int32x8 index, Vec<float>& p
     Pair q[8];
     for (int32_t k = 0; k < 8; ++k)
         __builtin_memcpy(&q[k], table + at[k], sizeof(Pair));
-    const Quad q01 = __builtin_shufflevector(q[0], q[1], 0, 1, 2, 3), q23 = __builtin_shufflevector(q[2], q[3], 0, 1, 2, 3);
-    const Quad q45 = __builtin_shufflevector(q[4], q[5], 0, 1, 2, 3), q67 = __builtin_shufflevector(q[6], q[7], 0, 1, 2, 3);
+    const Quad q01 = __builtin_shufflevector(q[0], q[1], 0, 1, 2, 3),
+               q23 = __builtin_shufflevector(q[2], q[3], 0, 1, 2, 3);
+    const Quad q45 = __builtin_shufflevector(q[4], q[5], 0, 1, 2, 3),
+               q67 = __builtin_shufflevector(q[6], q[7], 0, 1, 2, 3);
     const Vec<float> a = __builtin_shufflevector(q01, q23, 0, 1, 2, 3, 4, 5, 6, 7);
     const Vec<float> b = __builtin_shufflevector(q45, q67, 0, 1, 2, 3, 4, 5, 6, 7);
     p1 = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
@@ -71,16 +72,14 @@ ZE_LANE_INLINE Int32x8 Wrap(Int32x8 n, int32_t k, int32_t mask) noexcept
 }
 
 /// Linear interpolation at fraction t: fma(b - a, t, a). Lanes and scalars alike.
-template <class V>
-ZE_LANE_INLINE V Linear(V a, V b, V t) noexcept
+template <class V> ZE_LANE_INLINE V Linear(V a, V b, V t) noexcept
 {
     return Fma(b - a, t, a);
 }
 
 /// Block grouping of the cubic: c3 = 3(p1 - p2) - p0 + p3, c2 = 2 p2 + p0 - 0.5 (5 p1 + p3), then
 /// ((0.5 c3·t + c2)·t + 0.5 (p2 - p0))·t + p1, each step fused.
-template <class V>
-ZE_LANE_INLINE V CubicBlock(V p0, V p1, V p2, V p3, V t) noexcept
+template <class V> ZE_LANE_INLINE V CubicBlock(V p0, V p1, V p2, V p3, V t) noexcept
 {
     const V c3 = ((3.0f * (p1 - p2)) - p0) + p3;
     const V c2 = ((2.0f * p2) + p0) - 0.5f * (5.0f * p1 + p3);

@@ -29,7 +29,7 @@
 // single samples compute every sample alike. out may be the very same array as in.
 
 // Audio-rate loops: (out, in, depth, count); sample i uses depth[i]; count <= 0 writes nothing.
-#define ZE_TRANSFORM_AUDIO_RATE(name) \
+#define ZE_TRANSFORM_AUDIO_RATE(name)                                                                                  \
     ZE_KERNEL(void, name, (float* out, const float* in, const float* depth, int32_t count))
 ZE_TRANSFORM_AUDIO_RATE(transformPWM);
 ZE_TRANSFORM_AUDIO_RATE(transformPWMSmooth);
@@ -56,7 +56,7 @@ ZE_TRANSFORM_AUDIO_RATE(transformReversedAM);
 // storing the new progress after each block; the at most three samples left are the caller's. The
 // three loops with two transcendental calls per lane run their 8-sample blocks and then call their
 // 4-sample continuation (`...Decimated4`).
-#define ZE_TRANSFORM_CONTROL_RATE(name)                                                                     \
+#define ZE_TRANSFORM_CONTROL_RATE(name)                                                                                \
     ZE_KERNEL(void, name,                                                                                    \
               (float* out, const float* in, const float* depth, int64_t start, int32_t shift, int32_t* progress, \
                int32_t count))

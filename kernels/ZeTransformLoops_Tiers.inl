@@ -1,10 +1,9 @@
 // Waveform transformation loops, the power-law gain loop and the spectral tilt, once per kernel tier.
 // Every mode is one scalar formula; the loops only differ in how they walk the block and index the
 // depth, so blocks and single samples give the same results.
-#include "kernels/ZeTransformLoops.h"
-
 #include "kernels/ZeKernelLanes.inl"
 #include "kernels/ZeLaneRoutines.h"
+#include "kernels/ZeTransformLoops.h"
 
 namespace ze::tier::ZE_TIER
 {
@@ -204,8 +203,7 @@ ZE_LANE_INLINE void Block(float* out, const float* in, Depth depth, int32_t i) n
         out[i + k] = y[k];
 }
 
-template <class Mode>
-void AudioRate(float* out, const float* in, const float* depth, int32_t count) noexcept
+template <class Mode> void AudioRate(float* out, const float* in, const float* depth, int32_t count) noexcept
 {
     const AudioDepth d{depth};
     int32_t i = 0;
@@ -256,29 +254,29 @@ void Complete(void (*audio)(float*, const float*, const float*, int32_t) noexcep
 }
 } // namespace
 
-#define ZE_TRANSFORM_LOOPS(Name)                                                                               \
-    void transform##Name(float* out, const float* in, const float* depth, int32_t count) noexcept             \
-    {                                                                                                          \
-        AudioRate<Mode##Name>(out, in, depth, count);                                                          \
+#define ZE_TRANSFORM_LOOPS(Name)                                                                                       \
+    void transform##Name(float* out, const float* in, const float* depth, int32_t count) noexcept                      \
+    {                                                                                                                  \
+        AudioRate<Mode##Name>(out, in, depth, count);                                                                  \
     }
-#define ZE_TRANSFORM_DECIMATED(Name)                                                                           \
-    void transform##Name##Decimated(float* out, const float* in, const float* depth, int64_t start,            \
-                                    int32_t shift, int32_t* progress, int32_t count) noexcept                  \
-    {                                                                                                          \
-        ControlRate<Mode##Name, true, true>(out, in, depth, start, shift, progress, count);                    \
+#define ZE_TRANSFORM_DECIMATED(Name)                                                                                   \
+    void transform##Name##Decimated(float* out, const float* in, const float* depth, int64_t start, int32_t shift,     \
+                                    int32_t* progress, int32_t count) noexcept                                         \
+    {                                                                                                                  \
+        ControlRate<Mode##Name, true, true>(out, in, depth, start, shift, progress, count);                            \
     }
 // The modes with two transcendental calls per lane: an 8-sample routine ending in a 4-sample one.
-#define ZE_TRANSFORM_DECIMATED_SPLIT(Name)                                                                     \
-    void transform##Name##Decimated4(float* out, const float* in, const float* depth, int64_t start,           \
-                                     int32_t shift, int32_t* progress, int32_t count) noexcept                 \
-    {                                                                                                          \
-        ControlRate<Mode##Name, false, true>(out, in, depth, start, shift, progress, count);                   \
-    }                                                                                                          \
-    void transform##Name##Decimated(float* out, const float* in, const float* depth, int64_t start,            \
-                                    int32_t shift, int32_t* progress, int32_t count) noexcept                  \
-    {                                                                                                          \
-        ControlRate<Mode##Name, true, false>(out, in, depth, start, shift, progress, count);                   \
-        transform##Name##Decimated4(out, in, depth, start, shift, progress, count);                            \
+#define ZE_TRANSFORM_DECIMATED_SPLIT(Name)                                                                             \
+    void transform##Name##Decimated4(float* out, const float* in, const float* depth, int64_t start, int32_t shift,    \
+                                     int32_t* progress, int32_t count) noexcept                                        \
+    {                                                                                                                  \
+        ControlRate<Mode##Name, false, true>(out, in, depth, start, shift, progress, count);                           \
+    }                                                                                                                  \
+    void transform##Name##Decimated(float* out, const float* in, const float* depth, int64_t start, int32_t shift,     \
+                                    int32_t* progress, int32_t count) noexcept                                         \
+    {                                                                                                                  \
+        ControlRate<Mode##Name, true, false>(out, in, depth, start, shift, progress, count);                           \
+        transform##Name##Decimated4(out, in, depth, start, shift, progress, count);                                    \
     }
 
 ZE_TRANSFORM_LOOPS(PWM)

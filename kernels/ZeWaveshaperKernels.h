@@ -27,16 +27,16 @@ enum class WaveshapeType : int32_t
 /// field order is that of the shaper objects that embed the record as their leading fields.
 struct WaveshaperParams
 {
-    float mix = 1.0f;        ///< wet share: 0 leaves the input unchanged, 1 outputs the shaped signal only
-    float threshold = 0.0f;  ///< x in [0, 1]: magnitudes below it pass linearly (knee processors)
-    float asymmetry = 0.0f;  ///< k: weight of the even-order term
-    int32_t shapeType = -1;  ///< WaveshapeType 0..8; -1 before the first set-up
-    uint8_t antialiased = 1; ///< the anti-aliased processor is in use
-    uint8_t normalized = 1;  ///< full-scale input gives 1
-    float curvePeak = 0.0f;  ///< r: the curve part's rise above the threshold at full scale
-    float gain = 0.0f;       ///< applied to the shaped magnitude
-    float clipLevel = 0.0f;  ///< output magnitude at and beyond full scale (clip processors)
-    float inputScale = 0.0f; ///< (magnitude - threshold) to the curve argument u
+    float mix = 1.0f;         ///< wet share: 0 leaves the input unchanged, 1 outputs the shaped signal only
+    float threshold = 0.0f;   ///< x in [0, 1]: magnitudes below it pass linearly (knee processors)
+    float asymmetry = 0.0f;   ///< k: weight of the even-order term
+    int32_t shapeType = -1;   ///< WaveshapeType 0..8; -1 before the first set-up
+    uint8_t antialiased = 1;  ///< the anti-aliased processor is in use
+    uint8_t normalized = 1;   ///< full-scale input gives 1
+    float curvePeak = 0.0f;   ///< r: the curve part's rise above the threshold at full scale
+    float gain = 0.0f;        ///< applied to the shaped magnitude
+    float clipLevel = 0.0f;   ///< output magnitude at and beyond full scale (clip processors)
+    float inputScale = 0.0f;  ///< (magnitude - threshold) to the curve argument u
     float outputScale = 0.0f; ///< curve value to output (all block processors but Rational)
     float foldScale = 0.0f;   ///< (magnitude - threshold) to the fold argument (knee-fold processors)
 };
@@ -51,8 +51,8 @@ struct WaveshaperAntialiasState
 
 /// A waveshaper processor: shapes count samples of in into out (out may be in; count <= 0 writes
 /// nothing). Block processors ignore state; anti-aliased ones need the channel's own state.
-using WaveshaperProcessor = void (*)(const WaveshaperParams* params, WaveshaperAntialiasState* state,
-                                     const float* in, float* out, int32_t count) noexcept;
+using WaveshaperProcessor = void (*)(const WaveshaperParams* params, WaveshaperAntialiasState* state, const float* in,
+                                     float* out, int32_t count) noexcept;
 
 /// Derives the record from a shape type, a threshold x (clamped into [0, 1]; NaN counts as 0), the
 /// normalize flag and whether the anti-aliased processor is in use (only for types 0..6 and
@@ -89,16 +89,16 @@ float evaluateArctanAntialiased(const WaveshaperParams* params, WaveshaperAntial
 // Anti-aliased processors (one set for every tier): per sample r = step(v), y = r·gain,
 // e = fminf(|y|, |y - v|), out = fma(mix, fma(asymmetry, e·e, y), fma(-v, mix, v)). The state is
 // copied in, advanced and written back, also for an empty block.
-void shapeSineAntialiased(const WaveshaperParams* params, WaveshaperAntialiasState* state, const float* in,
-                          float* out, int32_t count) noexcept;
-void shapeCubicAntialiased(const WaveshaperParams* params, WaveshaperAntialiasState* state, const float* in,
-                           float* out, int32_t count) noexcept;
+void shapeSineAntialiased(const WaveshaperParams* params, WaveshaperAntialiasState* state, const float* in, float* out,
+                          int32_t count) noexcept;
+void shapeCubicAntialiased(const WaveshaperParams* params, WaveshaperAntialiasState* state, const float* in, float* out,
+                           int32_t count) noexcept;
 void shapeParabolaAntialiased(const WaveshaperParams* params, WaveshaperAntialiasState* state, const float* in,
                               float* out, int32_t count) noexcept;
 void shapeRationalAntialiased(const WaveshaperParams* params, WaveshaperAntialiasState* state, const float* in,
                               float* out, int32_t count) noexcept;
-void shapeTanhAntialiased(const WaveshaperParams* params, WaveshaperAntialiasState* state, const float* in,
-                          float* out, int32_t count) noexcept;
+void shapeTanhAntialiased(const WaveshaperParams* params, WaveshaperAntialiasState* state, const float* in, float* out,
+                          int32_t count) noexcept;
 void shapePadeTanhAntialiased(const WaveshaperParams* params, WaveshaperAntialiasState* state, const float* in,
                               float* out, int32_t count) noexcept;
 void shapeArctanAntialiased(const WaveshaperParams* params, WaveshaperAntialiasState* state, const float* in,

@@ -1,17 +1,15 @@
 // The waveshaper's block processors and selector, once per kernel tier. Every processor is one
 // template over curve, knee and fold, so the per-sample path tests nothing but its zones; the
 // asymmetry term is a second loop chosen once per block.
-#include "kernels/ZeWaveshaperKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "kernels/ZeWaveshaperKernels.h"
 
 namespace ze::tier::ZE_TIER
 {
 namespace
 {
 /// Calls the C library's function lane by lane (a scalar is one lane).
-template <class V, class F>
-ZE_LANE_INLINE V PerLane(V u, F f) noexcept
+template <class V, class F> ZE_LANE_INLINE V PerLane(V u, F f) noexcept
 {
     if constexpr (sizeof(V) == sizeof(float))
         return f(u);
@@ -27,8 +25,7 @@ ZE_LANE_INLINE V PerLane(V u, F f) noexcept
 /// S(u) of the curve at excess w (u = w·inputScale); Rational gives its whole curve part
 /// w / (1 + u·u), which takes the place of outputScale·S(u). V is a float or 8 float lanes; both
 /// compute every lane alike.
-template <int C, class V>
-ZE_LANE_INLINE V Curve(const WaveshaperParams& p, V w) noexcept
+template <int C, class V> ZE_LANE_INLINE V Curve(const WaveshaperParams& p, V w) noexcept
 {
     const V u = w * p.inputScale;
     if constexpr (C == 0)
@@ -147,26 +144,26 @@ void Process(const WaveshaperParams* params, const float* in, float* out, int32_
 }
 } // namespace
 
-#define ZE_WAVESHAPER_PROCESSORS(Name, C)                                                                     \
-    void shape##Name##Clip(const WaveshaperParams* p, WaveshaperAntialiasState*, const float* in, float* out,  \
-                           int32_t count) noexcept                                                            \
-    {                                                                                                         \
-        Process<C, false, false>(p, in, out, count);                                                          \
-    }                                                                                                         \
-    void shape##Name##Fold(const WaveshaperParams* p, WaveshaperAntialiasState*, const float* in, float* out,  \
-                           int32_t count) noexcept                                                            \
-    {                                                                                                         \
-        Process<C, false, true>(p, in, out, count);                                                           \
-    }                                                                                                         \
-    void shape##Name##KneeClip(const WaveshaperParams* p, WaveshaperAntialiasState*, const float* in,          \
-                               float* out, int32_t count) noexcept                                            \
-    {                                                                                                         \
-        Process<C, true, false>(p, in, out, count);                                                           \
-    }                                                                                                         \
-    void shape##Name##KneeFold(const WaveshaperParams* p, WaveshaperAntialiasState*, const float* in,          \
-                               float* out, int32_t count) noexcept                                            \
-    {                                                                                                         \
-        Process<C, true, true>(p, in, out, count);                                                            \
+#define ZE_WAVESHAPER_PROCESSORS(Name, C)                                                                              \
+    void shape##Name##Clip(const WaveshaperParams* p, WaveshaperAntialiasState*, const float* in, float* out,          \
+                           int32_t count) noexcept                                                                     \
+    {                                                                                                                  \
+        Process<C, false, false>(p, in, out, count);                                                                   \
+    }                                                                                                                  \
+    void shape##Name##Fold(const WaveshaperParams* p, WaveshaperAntialiasState*, const float* in, float* out,          \
+                           int32_t count) noexcept                                                                     \
+    {                                                                                                                  \
+        Process<C, false, true>(p, in, out, count);                                                                    \
+    }                                                                                                                  \
+    void shape##Name##KneeClip(const WaveshaperParams* p, WaveshaperAntialiasState*, const float* in, float* out,      \
+                               int32_t count) noexcept                                                                 \
+    {                                                                                                                  \
+        Process<C, true, false>(p, in, out, count);                                                                    \
+    }                                                                                                                  \
+    void shape##Name##KneeFold(const WaveshaperParams* p, WaveshaperAntialiasState*, const float* in, float* out,      \
+                               int32_t count) noexcept                                                                 \
+    {                                                                                                                  \
+        Process<C, true, true>(p, in, out, count);                                                                     \
     }
 
 ZE_WAVESHAPER_PROCESSORS(Sine, 0)
@@ -178,7 +175,8 @@ ZE_WAVESHAPER_PROCESSORS(PadeTanh, 5)
 ZE_WAVESHAPER_PROCESSORS(Arctan, 6)
 #undef ZE_WAVESHAPER_PROCESSORS
 
-WaveshaperProcessor selectWaveshaper(uint8_t antialiased, uint8_t hasThreshold, uint8_t fold, int32_t shapeType) noexcept
+WaveshaperProcessor selectWaveshaper(uint8_t antialiased, uint8_t hasThreshold, uint8_t fold,
+                                     int32_t shapeType) noexcept
 {
     // Rows by curve; columns: clip, fold, knee clip, knee fold.
     static constexpr WaveshaperProcessor kBlockProcessors[7][4] = {
@@ -191,8 +189,8 @@ WaveshaperProcessor selectWaveshaper(uint8_t antialiased, uint8_t hasThreshold, 
         {shapeArctanClip, shapeArctanFold, shapeArctanKneeClip, shapeArctanKneeFold},
     };
     static constexpr WaveshaperProcessor kAntialiased[7] = {
-        ::shapeSineAntialiased,     ::shapeCubicAntialiased, ::shapeParabolaAntialiased, ::shapeRationalAntialiased,
-        ::shapeTanhAntialiased,     ::shapePadeTanhAntialiased, ::shapeArctanAntialiased,
+        ::shapeSineAntialiased, ::shapeCubicAntialiased,    ::shapeParabolaAntialiased, ::shapeRationalAntialiased,
+        ::shapeTanhAntialiased, ::shapePadeTanhAntialiased, ::shapeArctanAntialiased,
     };
     static constexpr uint8_t kCurveOfType[9] = {0, 1, 2, 3, 4, 5, 6, 1, 6};
     if (static_cast<uint32_t>(shapeType) > 8)

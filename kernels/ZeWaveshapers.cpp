@@ -171,10 +171,10 @@ float evaluatePadeTanhAntialiased(const WaveshaperParams*, WaveshaperAntialiasSt
 {
     const double u = static_cast<double>(v) * 3.0;
     const double b = std::fabs(u);
-    const double f = std::fabs(v) > 1.0f
-                         ? b - 0.651607518834374
-                         : std::fma(std::log(9.0 * b * b + 27.0), 1.3333333333333333, b * 0.055555555555555552 * b) -
-                               4.394449155;
+    const double f =
+        std::fabs(v) > 1.0f
+            ? b - 0.651607518834374
+            : std::fma(std::log(9.0 * b * b + 27.0), 1.3333333333333333, b * 0.055555555555555552 * b) - 4.394449155;
     return Step(s, u, f);
 }
 
@@ -187,11 +187,11 @@ float evaluateArctanAntialiased(const WaveshaperParams*, WaveshaperAntialiasStat
     return Step(s, u, f);
 }
 
-#define ZE_ANTIALIASED_PROCESSOR(Name)                                                                       \
-    void shape##Name##Antialiased(const WaveshaperParams* p, WaveshaperAntialiasState* s, const float* in,       \
-                                  float* out, int32_t count) noexcept                                            \
-    {                                                                                                            \
-        ShapeAntialiased<evaluate##Name##Antialiased>(p, s, in, out, count);                                     \
+#define ZE_ANTIALIASED_PROCESSOR(Name)                                                                                 \
+    void shape##Name##Antialiased(const WaveshaperParams* p, WaveshaperAntialiasState* s, const float* in, float* out, \
+                                  int32_t count) noexcept                                                              \
+    {                                                                                                                  \
+        ShapeAntialiased<evaluate##Name##Antialiased>(p, s, in, out, count);                                           \
     }
 ZE_ANTIALIASED_PROCESSOR(Sine)
 ZE_ANTIALIASED_PROCESSOR(Cubic)

@@ -25,14 +25,10 @@ uint32_t ZeCrashGuard::CodeForSignal(int signal, int detail) noexcept
     switch (signal)
     {
     case SIGSEGV:
-    case SIGBUS:
-        return 0xC0000005u;
-    case SIGILL:
-        return 0xC000001Du;
-    case SIGFPE:
-        return detail == FPE_INTDIV ? 0xC0000094u : 0xC0000090u;
-    default:
-        return 0;
+    case SIGBUS: return 0xC0000005u;
+    case SIGILL: return 0xC000001Du;
+    case SIGFPE: return detail == FPE_INTDIV ? 0xC0000094u : 0xC0000090u;
+    default: return 0;
     }
 }
 

@@ -213,18 +213,10 @@ bool ZeFileHandle::Seek(int64_t offset, int origin) noexcept
     int whence;
     switch (origin)
     {
-    case 0:
-        whence = SEEK_SET;
-        break;
-    case 1:
-        whence = SEEK_CUR;
-        break;
-    case 2:
-        whence = SEEK_END;
-        break;
-    default:
-        errno = EINVAL;
-        return false;
+    case 0: whence = SEEK_SET; break;
+    case 1: whence = SEEK_CUR; break;
+    case 2: whence = SEEK_END; break;
+    default: errno = EINVAL; return false;
     }
     return fseeko(m_file, static_cast<off_t>(offset), whence) == 0;
 }

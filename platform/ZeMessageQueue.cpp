@@ -209,8 +209,9 @@ bool ZeMessageQueue::Fetch(ZeMessage& out, bool wait)
             waiter(timeout < 0 ? 100 : std::min(timeout, 100));
         }
         else if (timeout < 0)
-            m_signal.wait(lock, [&]
-                          { return !m_posted.empty() || !m_sent.empty() || m_quit || m_terminating || !m_paint.empty(); });
+            m_signal.wait(
+                lock,
+                [&] { return !m_posted.empty() || !m_sent.empty() || m_quit || m_terminating || !m_paint.empty(); });
         else if (timeout > 0)
             m_signal.wait_for(lock, std::chrono::milliseconds(timeout));
     }

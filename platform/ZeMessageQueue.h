@@ -29,10 +29,10 @@ struct ZeMessage
 /// nothing was posted. A timer that is late ticks once, and its next tick is one period after the
 /// fetch.
 ///
-/// Hooks (set before use, owner thread; `externalTimers` is asked under the queue's lock): `dispatcher` handles sent messages and is what Dispatch
-/// calls; `feeder` is run at the start of every fetch to move outside events (SDL) into the queue;
-/// `waiter` blocks up to a number of milliseconds for outside events and `waker` interrupts it
-/// from another thread; `clock` gives milliseconds (a manual clock in tests).
+/// Hooks (set before use, owner thread; `externalTimers` is asked under the queue's lock): `dispatcher` handles sent
+/// messages and is what Dispatch calls; `feeder` is run at the start of every fetch to move outside events (SDL) into
+/// the queue; `waiter` blocks up to a number of milliseconds for outside events and `waker` interrupts it from another
+/// thread; `clock` gives milliseconds (a manual clock in tests).
 class ZeMessageQueue
 {
 public:

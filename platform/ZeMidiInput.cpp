@@ -2,10 +2,10 @@
 #include "platform/ZeMidiInput.h"
 
 #include <alsa/asoundlib.h>
-#include <jack/jack.h>
-#include <jack/midiport.h>
 #include <cstring>
 #include <fcntl.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -105,9 +105,9 @@ std::vector<PortAddress> ReadablePorts(snd_seq_t* seq)
             const unsigned need = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
             if ((caps & need) != need || (snd_seq_port_info_get_type(port) & SND_SEQ_PORT_TYPE_MIDI_GENERIC) == 0)
                 continue;
-            ports.push_back({id, snd_seq_port_info_get_port(port),
-                             std::string(snd_seq_client_info_get_name(client)) + ": " +
-                                 snd_seq_port_info_get_name(port)});
+            ports.push_back(
+                {id, snd_seq_port_info_get_port(port),
+                 std::string(snd_seq_client_info_get_name(client)) + ": " + snd_seq_port_info_get_name(port)});
         }
     }
     return ports;
@@ -239,7 +239,9 @@ void ZeAlsaSeqInput::Close() noexcept
 
 namespace
 {
-void QuietJack(const char*) {}
+void QuietJack(const char*)
+{
+}
 } // namespace
 
 bool ZeJackMidiInput::Open(const std::string& clientName)

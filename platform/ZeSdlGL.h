@@ -20,12 +20,12 @@ public:
     enum ShareStep : int32_t
     {
         kShareDone = 0,
-        kShareLibrary = 1,        ///< loading the OpenGL library
-        kShareWindow = 2,         ///< creating the hidden window
-        kShareDrawable = 3,       ///< the hidden window has no OpenGL drawable
-        kSharePixelFormat = 4,    ///< the context attributes (pixel format) were refused
-        kShareContext = 5,        ///< creating the share context
-        kShareMakeCurrent = 6,    ///< making the new share context current on the hidden window
+        kShareLibrary = 1,     ///< loading the OpenGL library
+        kShareWindow = 2,      ///< creating the hidden window
+        kShareDrawable = 3,    ///< the hidden window has no OpenGL drawable
+        kSharePixelFormat = 4, ///< the context attributes (pixel format) were refused
+        kShareContext = 5,     ///< creating the share context
+        kShareMakeCurrent = 6, ///< making the new share context current on the hidden window
     };
 
     /// Loads the OpenGL library and makes the hidden window and its context when there is none

@@ -19,7 +19,6 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -332,8 +331,10 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
         if (!h)
             break;
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        const int index = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                                                               : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+        const int index = e.button.button == SDL_BUTTON_LEFT     ? 0
+                          : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                          : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                 : -1;
         if (index < 0)
             break;
         static constexpr uint32_t kDown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
@@ -370,17 +371,13 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
         if (uintptr_t h = HandleOf(e.text.windowID))
             PostUtf8Characters(queue, h, e.text.text);
         break;
-    case SDL_DROPBEGIN:
-        g_dropping.clear();
-        break;
+    case SDL_DROPBEGIN: g_dropping.clear(); break;
     case SDL_DROPFILE:
         if (e.drop.file && g_dropping.size() < kMaxDroppedFiles)
             g_dropping.emplace_back(e.drop.file);
         SDL_free(e.drop.file);
         break;
-    case SDL_DROPTEXT:
-        SDL_free(e.drop.file);
-        break;
+    case SDL_DROPTEXT: SDL_free(e.drop.file); break;
     case SDL_DROPCOMPLETE:
         if (uintptr_t h = HandleOf(e.drop.windowID); h && !g_dropping.empty())
         {
@@ -401,18 +398,10 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
             g_exposed.insert(e.window.windowID);
             queue.Invalidate(h);
             break;
-        case SDL_WINDOWEVENT_CLOSE:
-            queue.Post(h, WM_CLOSE);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            g_focus.Gained(queue, h);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            g_focus.Lost(queue, h, SDL_GetTicks64());
-            break;
-        case SDL_WINDOWEVENT_LEAVE:
-            queue.Post(h, WM_MOUSELEAVE);
-            break;
+        case SDL_WINDOWEVENT_CLOSE: queue.Post(h, WM_CLOSE); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: g_focus.Gained(queue, h); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: g_focus.Lost(queue, h, SDL_GetTicks64()); break;
+        case SDL_WINDOWEVENT_LEAVE: queue.Post(h, WM_MOUSELEAVE); break;
         case SDL_WINDOWEVENT_MOVED:
             if (IsEcho(g_geometry[e.window.windowID].positions, e.window.data1, e.window.data2))
                 break;
@@ -425,16 +414,12 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
                        static_cast<int64_t>((static_cast<uint32_t>(e.window.data2 & 0xFFFF) << 16) |
                                             static_cast<uint32_t>(e.window.data1 & 0xFFFF)));
             break;
-        case SDL_WINDOWEVENT_MAXIMIZED:
-            queue.Post(h, WM_SIZE, kSizeMaximized);
-            break;
-        default:
-            break;
+        case SDL_WINDOWEVENT_MAXIMIZED: queue.Post(h, WM_SIZE, kSizeMaximized); break;
+        default: break;
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 } // namespace
@@ -538,8 +523,8 @@ unsigned long ZeSdlVideo::GetNativeId(uint32_t id) noexcept
 
 // [SECTION] Windows
 
-uint32_t ZeSdlVideo::CreateWindow(uintptr_t handle, const std::string& captionUtf8, int32_t x, int32_t y,
-                                  int32_t width, int32_t height, bool toolWindow)
+uint32_t ZeSdlVideo::CreateWindow(uintptr_t handle, const std::string& captionUtf8, int32_t x, int32_t y, int32_t width,
+                                  int32_t height, bool toolWindow)
 {
     uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
     if (toolWindow)

@@ -31,8 +31,8 @@ public:
     static unsigned long GetNativeId(uint32_t id) noexcept;
 
     /// Creates a hidden borderless window; tool windows stay off the task bar. 0 on failure.
-    static uint32_t CreateWindow(uintptr_t handle, const std::string& captionUtf8, int32_t x, int32_t y,
-                                 int32_t width, int32_t height, bool toolWindow);
+    static uint32_t CreateWindow(uintptr_t handle, const std::string& captionUtf8, int32_t x, int32_t y, int32_t width,
+                                 int32_t height, bool toolWindow);
     static void DestroyWindow(uint32_t id) noexcept;
     static void Show(uint32_t id) noexcept;
     static void Hide(uint32_t id) noexcept;

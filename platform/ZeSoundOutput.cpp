@@ -1,8 +1,8 @@
 // ZePcmOutput on alsa-lib, ZeJackOutput on libjack.
 #include "platform/ZeSoundOutput.h"
 
-#include <alsa/asoundlib.h>
 #include <algorithm>
+#include <alsa/asoundlib.h>
 #include <cstring>
 #include <jack/jack.h>
 #include <pthread.h>
@@ -51,7 +51,9 @@ bool ZePcmOutput::IsOpen() const noexcept
 namespace
 {
 // alsa-lib prints its errors itself; ours are reported through GetError.
-void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void QuietAlsa(const char*, int, const char*, int, const char*, ...)
+{
+}
 } // namespace
 
 bool ZePcmOutput::Open(const std::string& name)
@@ -234,7 +236,9 @@ jack_client_t* Client(void* c)
 }
 
 // JACK reports through a process-wide hook: its messages are not ours to print.
-void Quiet(const char*) {}
+void Quiet(const char*)
+{
+}
 } // namespace
 
 ZeJackOutput::ZeJackOutput() = default;
@@ -271,8 +275,8 @@ std::vector<std::string> ZeJackOutput::GetPlaybackPorts() const
     std::vector<std::string> ports;
     if (!m_client)
         return ports;
-    const char** names = jack_get_ports(Client(m_client), nullptr, JACK_DEFAULT_AUDIO_TYPE,
-                                        JackPortIsPhysical | JackPortIsInput);
+    const char** names =
+        jack_get_ports(Client(m_client), nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
     if (names)
     {
         for (const char** n = names; *n; ++n)
@@ -305,7 +309,8 @@ int ZeJackOutput::Process(uint32_t frames, void* self)
 {
     auto* out = static_cast<ZeJackOutput*>(self);
     for (size_t i = 0; i < out->m_ports.size(); ++i)
-        out->m_buffers[i] = static_cast<float*>(jack_port_get_buffer(static_cast<jack_port_t*>(out->m_ports[i]), frames));
+        out->m_buffers[i] =
+            static_cast<float*>(jack_port_get_buffer(static_cast<jack_port_t*>(out->m_ports[i]), frames));
     if (out->m_callback)
         out->m_callback(static_cast<int32_t>(frames), out->m_buffers.data(), static_cast<int32_t>(out->m_ports.size()));
     else

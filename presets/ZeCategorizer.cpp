@@ -2,9 +2,9 @@
 #include "presets/ZeCategorizer.h"
 
 #include "core/ZeException.h"
+#include "core/ZeVariant.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeHashedString.h"
-#include "core/ZeVariant.h"
 #include "graphics/ZeBitmap.h"
 #include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLElementPtr.h"

@@ -2,8 +2,8 @@
 // cache, favourites and thumbnails.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeDateTime.h"
+#include "core/containers/ZeArray.h"
 #include "core/files/ZeFileTypeFilterList.h"
 #include "core/text/ZeString.h"
 #include "presets/ZeDeviceInfo.h"

@@ -7,8 +7,8 @@
 #include "io/ZeCryptoStream.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
-#include "io/xml/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
+#include "io/xml/ZeXMLElement.h"
 #include "presets/ZeCategorizer.h"
 #include "presets/ZeCategorizer_Internal.h"
 

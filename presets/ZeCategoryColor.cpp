@@ -11,17 +11,16 @@ struct Rule
 };
 
 constexpr Rule kExactNames[] = {
-    {"Dynamics", 0xFF7F5D00},   {"Distortion", 0xFF7F0000}, {"Modulation", 0xFF00497F},
-    {"Stereo", 0xFF007F7D},     {"Spectral", 0xFF7F0032},   {"Special", 0xFF7F0000},
-    {"Synthesis", 0xFF7F2A6E},  {"Instrument", 0xFF7F2A6E}, {"ZeKestrin", 0xFF00497F},
-    {"Studio", 0xFF00497F},     {"Guitar", 0xFF7F0000},     {"Stomps Main", 0xFF007F1B},
+    {"Dynamics", 0xFF7F5D00},  {"Distortion", 0xFF7F0000}, {"Modulation", 0xFF00497F}, {"Stereo", 0xFF007F7D},
+    {"Spectral", 0xFF7F0032},  {"Special", 0xFF7F0000},    {"Synthesis", 0xFF7F2A6E},  {"Instrument", 0xFF7F2A6E},
+    {"ZeKestrin", 0xFF00497F}, {"Studio", 0xFF00497F},     {"Guitar", 0xFF7F0000},     {"Stomps Main", 0xFF007F1B},
     {"Stomps FX", 0xFF7F5D00},
 };
 
 constexpr Rule kKeyWords[] = {
-    {"Reverb", 0xFF727F00},     {"Delay", 0xFF727F00}, {"EQ", 0xFF007F1B},    {"Generator", 0xFF7F2A6E},
-    {"Filter", 0xFF007F1B},     {"Saturation", 0xFF7F0000}, {"Limit", 0xFF7F0000}, {"Time", 0xFF7F2A6E},
-    {"Pitch", 0xFF7F0032},      {"FX", 0xFF7F0000},
+    {"Reverb", 0xFF727F00}, {"Delay", 0xFF727F00},      {"EQ", 0xFF007F1B},    {"Generator", 0xFF7F2A6E},
+    {"Filter", 0xFF007F1B}, {"Saturation", 0xFF7F0000}, {"Limit", 0xFF7F0000}, {"Time", 0xFF7F2A6E},
+    {"Pitch", 0xFF7F0032},  {"FX", 0xFF7F0000},
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "presets/ZeCurrentPreset.h"
 
-#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeHashedString.h"
 #include "io/xml/ZeXMLElement.h"
 
 void ZeCurrentPreset::Store(ZeStoreContext& context)

@@ -5,8 +5,8 @@
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
 #include "io/ZeFileStream.h"
-#include "io/resources/ZeLargeResourceLibrary.h"
 #include "io/ZeMemoryStream.h"
+#include "io/resources/ZeLargeResourceLibrary.h"
 #include "io/resources/ZeResourceLibrary_Internal.h"
 #include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
@@ -93,7 +93,8 @@ ZePresetBackup::RestoreResult ZePresetBackup::Restore(const ZeString& dataFolder
     // Targets are confined by the paths they resolve to, not only by their names: a link inside
     // the data folder must not carry a restored file out of it.
     const ze::detail::ConfinedFolder confined(dataFolder);
-    auto checkResolved = [&](const ZeString& rel) {
+    auto checkResolved = [&](const ZeString& rel)
+    {
         if (!confined.Contains(rel))
             ze::detail::ThrowInvalidContent(ZeFormatter("The name \"{0}\" does not stay inside the folder \"{1}\".")
                                                 .AddString(rel)

@@ -2,10 +2,10 @@
 #include "presets/ZePresetManager.h"
 
 #include "core/ZeException.h"
-#include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
 #include "core/ZeModule.h"
 #include "core/ZeModuleRegistry.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
 #include "io/ZeMemoryStream.h"
 #include "presets/ZePresetManager_Internal.h"
 #include "presets/ZePresetObject.h"
@@ -118,9 +118,8 @@ void ZePresetManager::Setup(ZePresetObject* owner, const ZeString& name, ZeContr
 }
 
 void ZePresetManager::SetupWithFiles(ZePresetObject* owner, const ZeString& name, ZeControl* window,
-                                     const ZeString& filterName, const ZeString& extension,
-                                     const ZeString& loadTitle, const ZeString& saveTitle,
-                                     const ZeString& explicitPath)
+                                     const ZeString& filterName, const ZeString& extension, const ZeString& loadTitle,
+                                     const ZeString& saveTitle, const ZeString& explicitPath)
 {
     Setup(owner, name, window, explicitPath);
     m_fileFilterName = filterName;
@@ -350,9 +349,10 @@ void ZePresetManager::Save()
     if (m_filePath.IsEmpty())
         m_filePath = GetPresetFilePath(false);
     if (!m_loadError.IsEmpty())
-        throw ZeException("", ZeFormatter("The preset file \"{0}\" could not be read, so it is not replaced.\n\nError: {1}")
-                                  .AddString(m_filePath)
-                                  .AddString(m_loadError));
+        throw ZeException("",
+                          ZeFormatter("The preset file \"{0}\" could not be read, so it is not replaced.\n\nError: {1}")
+                              .AddString(m_filePath)
+                              .AddString(m_loadError));
     SetTreeRootFlag();
     NormalizePresetTree(m_tree);
     m_tree.SaveToFile(m_filePath, false);

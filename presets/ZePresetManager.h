@@ -1,9 +1,9 @@
 // ZePresetManager: the presets of one editor window: its preset file, ids and selection, creation, merging.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeDateTime.h"
 #include "core/ZeEvent.h"
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
 #include "io/xml/ZeXMLElement.h"
 #include "presets/ZeCurrentPreset.h"

@@ -1,8 +1,7 @@
 // The flat preset list, preset ids and the selection operations.
-#include "presets/ZePresetManager.h"
-
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
+#include "presets/ZePresetManager.h"
 #include "presets/ZePresetManager_Internal.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Merging preset trees and files, and the installer's merge of an incoming preset file.
 #include "core/ZeException.h"
+#include "core/containers/ZeHashMap.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
-#include "core/containers/ZeHashMap.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeLargeResourceLibrary.h"
 #include "presets/ZePresetManager.h"
@@ -20,11 +20,10 @@ struct Category
 
 // Tested in this order against a folder's name; the first word found anywhere in it wins.
 constexpr Category kCategories[] = {
-    {"drum", "Drums"},      {"arp", "Arp"},       {"bass", "Bass"},     {"fx", "FX"},
-    {"effect", "FX"},       {"pad", "Pad"},       {"lead", "Lead"},     {"key", "Keyboards"},
-    {"organ", "Organ"},     {"bell", "Bells"},    {"perc", "Percussive"}, {"pluck", "Pluck"},
-    {"syn", "Synth"},       {"brass", "Brass"},   {"gato", "Gator"},    {"seq", "Sequences"},
-    {"dron", "Drones"},     {"string", "Strings"},
+    {"drum", "Drums"},      {"arp", "Arp"},     {"bass", "Bass"},      {"fx", "FX"},       {"effect", "FX"},
+    {"pad", "Pad"},         {"lead", "Lead"},   {"key", "Keyboards"},  {"organ", "Organ"}, {"bell", "Bells"},
+    {"perc", "Percussive"}, {"pluck", "Pluck"}, {"syn", "Synth"},      {"brass", "Brass"}, {"gato", "Gator"},
+    {"seq", "Sequences"},   {"dron", "Drones"}, {"string", "Strings"},
 };
 
 ZeString KeyOf(ZeXMLElement& preset, bool identity)
@@ -88,8 +87,8 @@ void ZePresetManager::AppendLogLine(ZeString& log, const ZeString& line)
     log.Append(line);
 }
 
-int32_t ZePresetManager::MergePresets(ZeXMLElement& target, ZeXMLElement& source, int32_t exchangeIndex,
-                                      int32_t mode, bool categorise, bool identity)
+int32_t ZePresetManager::MergePresets(ZeXMLElement& target, ZeXMLElement& source, int32_t exchangeIndex, int32_t mode,
+                                      bool categorise, bool identity)
 {
     // Every key is computed before anything changes, so that a preset that cannot be keyed
     // leaves this level of the target as it was.
@@ -157,8 +156,7 @@ int32_t ZePresetManager::MergePresets(ZeXMLElement& target, ZeXMLElement& source
     return count;
 }
 
-int32_t ZePresetManager::MergePresetFiles(const ZeString& targetPath, const ZeString& sourcePath,
-                                          int32_t exchangeIndex)
+int32_t ZePresetManager::MergePresetFiles(const ZeString& targetPath, const ZeString& sourcePath, int32_t exchangeIndex)
 {
     ZeXMLElement target;
     ZeXMLElement source;
@@ -229,10 +227,11 @@ int32_t ZePresetManager::MergeIntoPresetFile(ZeControl* window, const ZeString& 
     catch (const ZeException& e)
     {
         const ZeString question =
-            ZeFormatter("<b>Preset file seems to be corrupt<b><p><p>{0}<p><p>Do you want to rewrite it? That will destroy "
-                        "any presets that you have created. <p>If you select <cred>No</cred>, the installation will "
-                        "abort. <p>If you select <cred>Ignore</cred>, the installation will continue without creating "
-                        "the file.</b><p><p>Error: {1}")
+            ZeFormatter(
+                "<b>Preset file seems to be corrupt<b><p><p>{0}<p><p>Do you want to rewrite it? That will destroy "
+                "any presets that you have created. <p>If you select <cred>No</cred>, the installation will "
+                "abort. <p>If you select <cred>Ignore</cred>, the installation will continue without creating "
+                "the file.</b><p><p>Error: {1}")
                 .AddString(path)
                 .AddString(e.GetMessage());
         const ZePresetAnswer answer = GetDialogHooks().askYesNoIgnore

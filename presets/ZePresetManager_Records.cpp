@@ -1,9 +1,8 @@
 // Preset records: the normalisation pass, compression and expansion, exchange tags, names and identities.
-#include "presets/ZePresetManager.h"
-
 #include "core/ZeException.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
+#include "presets/ZePresetManager.h"
 #include "presets/ZePresetManager_Internal.h"
 
 namespace
@@ -25,8 +24,8 @@ bool IsAsciiLetterOrDigit(char16_t c) noexcept
 // until it has no sub-folder left. True when anything was flattened.
 bool FlattenOnlineExchange(ZeXMLElement& tree)
 {
-    ZeXMLElement* exchange =
-        tree.FindSubItemByAttribute(kDirectory, ZeString("Name"), ZeVariant(ZeString(ZePresetManager::kOnlineExchangeFolder)));
+    ZeXMLElement* exchange = tree.FindSubItemByAttribute(kDirectory, ZeString("Name"),
+                                                         ZeVariant(ZeString(ZePresetManager::kOnlineExchangeFolder)));
     if (!exchange)
         return false;
     bool flattened = false;

@@ -42,8 +42,8 @@ bool ZePresetObject::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeCon
     // The dialog comes again until the user confirms a name or cancels.
     for (;;)
     {
-        if (!dialog || !dialog(parent, ZeString("Enter the name of the new preset"), name, ZeString("Information"),
-                               note))
+        if (!dialog ||
+            !dialog(parent, ZeString("Enter the name of the new preset"), name, ZeString("Information"), note))
             return false;
         if (!name.IsEmpty())
             break;
@@ -58,8 +58,8 @@ bool ZePresetObject::LoadPreset(ZeXMLElement&, ZeControl*)
     return false;
 }
 
-bool ZeStoredPresetObject::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent,
-                                      bool alreadyNamed, const ZeString& proposedName)
+bool ZeStoredPresetObject::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                                      const ZeString& proposedName)
 {
     if (!ZePresetObject::SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName))
         return false;

@@ -657,22 +657,14 @@ ZeFrameLook* ZeStyleLooks::GetFrameLook(int32_t type) noexcept
 {
     switch (static_cast<ZeControlType>(type))
     {
-    case ZeControlType::Window:
-        return &window;
-    case ZeControlType::Panel:
-        return &panel;
-    case ZeControlType::Control:
-        return &control;
-    case ZeControlType::Display:
-        return effectiveDisplay;
-    case ZeControlType::Editor:
-        return effectiveEditor;
-    case ZeControlType::Edit:
-        return &edit;
-    case ZeControlType::Menu:
-        return &menu;
-    default:
-        return nullptr;
+    case ZeControlType::Window: return &window;
+    case ZeControlType::Panel: return &panel;
+    case ZeControlType::Control: return &control;
+    case ZeControlType::Display: return effectiveDisplay;
+    case ZeControlType::Editor: return effectiveEditor;
+    case ZeControlType::Edit: return &edit;
+    case ZeControlType::Menu: return &menu;
+    default: return nullptr;
     }
 }
 

@@ -474,15 +474,9 @@ bool ZeStateImage::ApplyInversion(const ZeStateImage& s, ZeStyleTarget& target, 
 {
     switch (s.shape.inversion)
     {
-    case 0:
-        target.bright = false;
-        return false;
-    case 1:
-        target.bright = true;
-        return false;
-    case 2:
-        target.bright = parentBright;
-        return true;
+    case 0: target.bright = false; return false;
+    case 1: target.bright = true; return false;
+    case 2: target.bright = parentBright; return true;
     case 3:
     {
         ZeColor fill;
@@ -497,8 +491,7 @@ bool ZeStateImage::ApplyInversion(const ZeStateImage& s, ZeStyleTarget& target, 
         target.bright = level >= limit;
         return false;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -2,9 +2,9 @@
 // layers), and ZeElementStates, the seven state images of one element.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeColor.h"
 #include "core/ZeRect.h"
+#include "core/containers/ZeArray.h"
 #include "graphics/ZeBitmap.h"
 #include "style/ZeForward.h"
 

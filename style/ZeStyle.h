@@ -3,8 +3,8 @@
 
 #include "core/ZeColor.h"
 #include "core/ZeObject.h"
-#include "core/text/ZeString.h"
 #include "core/containers/ZeTaggedSlots.h"
+#include "core/text/ZeString.h"
 #include "style/ZeForward.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 // ZeVellumar: the style object: style selection from a configuration, scaled copies and clones.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeRect.h"
+#include "core/containers/ZeArray.h"
 #include "io/xml/ZeXMLElement.h"
 #include "style/ZeXMLStyle.h"
 

@@ -16,21 +16,14 @@ ZeElementStates* PlainStates(ZeStyleLooks& looks, int32_t type) noexcept
 {
     switch (static_cast<ZeControlType>(type))
     {
-    case ZeControlType::Button:
-        return &looks.button.image;
-    case ZeControlType::CaptionButton:
-        return &looks.captionButton.image;
+    case ZeControlType::Button: return &looks.button.image;
+    case ZeControlType::CaptionButton: return &looks.captionButton.image;
     case ZeControlType::Switcher:
-    case ZeControlType::Value:
-        return looks.effectiveValue;
-    case ZeControlType::Selector:
-        return looks.effectiveSelector;
-    case ZeControlType::TabSet:
-        return &looks.tabSet.image;
-    case ZeControlType::MenuBar:
-        return &looks.menuBar.image;
-    default:
-        return nullptr;
+    case ZeControlType::Value: return looks.effectiveValue;
+    case ZeControlType::Selector: return looks.effectiveSelector;
+    case ZeControlType::TabSet: return &looks.tabSet.image;
+    case ZeControlType::MenuBar: return &looks.menuBar.image;
+    default: return nullptr;
     }
 }
 
@@ -111,9 +104,7 @@ bool ZeVellumar::PaintStandardLook(const ZeStandardLookRequest& request, ZeDrawe
         return true;
     }
     case ZeControlType::HScrollBar:
-    case ZeControlType::VScrollBar:
-        PaintScrollBar(request, drawer);
-        return true;
+    case ZeControlType::VScrollBar: PaintScrollBar(request, drawer); return true;
     case ZeControlType::ProgressBar:
         return looks.progressBar.Paint(request, drawer, 0.0, request.secondValue, r, flags, false, true, *this);
     default:

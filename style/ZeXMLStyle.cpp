@@ -1,11 +1,11 @@
 // ZeXMLStyle: the definition (loading, adopting, saving, the styles folder, listing) and the order of preparation.
 #include "style/ZeXMLStyle.h"
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeException.h"
+#include "core/ZeModule.h"
+#include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileFinder.h"
-#include "core/ZeModule.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"

@@ -165,8 +165,7 @@ double ZeADSR::QuantizeTime(double t) const noexcept
         const double grid = adsrTempoSync == 5 ? beat * 0.25 : (adsrTempoSync == 6 ? beat * 0.5 : beat);
         return std::ceil(t / grid) * grid;
     }
-    case 1:
-        return Straight(t, beat);
+    case 1: return Straight(t, beat);
     case 2:
     case 3:
     case 4:
@@ -181,8 +180,7 @@ double ZeADSR::QuantizeTime(double t) const noexcept
             return u / 2.0;
         return Straight(t, u / 2.0);
     }
-    default:
-        return t;
+    default: return t;
     }
 }
 

@@ -1,8 +1,7 @@
 // ZeADSR voices: start and retrigger, note end, per-sample evaluation with the tremolo and block
 // rendering.
-#include "synthesis/ZeADSR.h"
-
 #include "core/ZeGlobalRandom.h"
+#include "synthesis/ZeADSR.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeVoiceContext.h"
 

@@ -2,11 +2,11 @@
 // and the in-place table operations; the generators' FFT pool.
 #include "synthesis/ZeSignalGenerator.h"
 
-#include "core/containers/ZeBufferPool.h"
 #include "core/ZeColor.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
 #include "core/ZeRect.h"
+#include "core/containers/ZeBufferPool.h"
 #include "drawing/ZeDrawer.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 #include "synthesis/ZeSignalShapeTables.h"

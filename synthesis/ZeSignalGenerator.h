@@ -3,11 +3,11 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "core/ZeEvent.h"
+#include "core/text/ZeString.h"
 #include "core/threads/ZeLock.h"
 #include "core/threads/ZeReadWriteLock.h"
-#include "core/text/ZeString.h"
-#include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/ZeGaussianSmoother.h"
+#include "dsp/envelopes/ZeEnvelope.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
 

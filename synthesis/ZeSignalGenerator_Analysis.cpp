@@ -100,15 +100,11 @@ void ZeSignalGenerator::AnalyzeSample()
             break;
         switch (DetectionMode)
         {
-        case Quick:
-            ResampleLinear(one.data(), kLength, s + i, a);
-            break;
+        case Quick: ResampleLinear(one.data(), kLength, s + i, a); break;
         case AccurateByDetection:
             ResamplePeriodic(s + i, a, one.data(), kLength, (a + level - 1.0) / 8191.0, true);
             break;
-        default:
-            ResamplePeriodic(s + i, a, one.data(), kLength, (rate / f) / 8191.0, true);
-            break;
+        default: ResamplePeriodic(s + i, a, one.data(), kLength, (rate / f) / 8191.0, true); break;
         }
         const float weight = w >= 1.0 ? 1.0f : static_cast<float>(w);
         for (int32_t k = 0; k < kLength; ++k)

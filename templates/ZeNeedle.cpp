@@ -26,7 +26,8 @@ void DrawNeedle(ZeDrawer& drawer, double t, ZePointD start, ZePointD a, ZePointD
 } // namespace
 
 ZeNeedle::ZeNeedle(ZeControl* parent, const ZeString& id, ZeValueBinding* binding)
-    : ZeControl(parent, id), valueBinding(binding)
+    : ZeControl(parent, id)
+    , valueBinding(binding)
 {
     flags.tabStop = false;
     flags.interactive = false;

@@ -29,8 +29,8 @@ public:
 
     /// Draws the needle for the value (0..1) from centre towards the interpolated direction of min
     /// and max, in lines of max(1, width), alpha blended.
-    static void PaintNeedle(ZeDrawer& drawer, double value, ZePointD center, ZePointD min, ZePointD max,
-                            ZeColor color, int32_t width);
+    static void PaintNeedle(ZeDrawer& drawer, double value, ZePointD center, ZePointD min, ZePointD max, ZeColor color,
+                            int32_t width);
 
     ZeValueBinding* valueBinding = nullptr;
     ZePoint center;

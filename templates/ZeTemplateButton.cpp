@@ -19,9 +19,6 @@ namespace
 constexpr int64_t kFlashMilliseconds = 100;
 constexpr uint8_t kModifierMask = kModifierControl | kModifierAlt | kModifierShift;
 
-
-
-
 ZeColor ReadColorText(ZeXMLElement& element, const char* key, const ZeString& defaultText)
 {
     return ZeColor::FromHexString(element.GetAttributeString(ZeHashedString(ZeString::FromLatin1(key)), defaultText));
@@ -309,8 +306,7 @@ int32_t ZeTemplateButton::OnMessage(ZeControlMessage& message)
             if ((message.modifiers & kModifierMask) == kModifierControl)
                 ResetToDefault();
             return 1;
-        default:
-            return ZeControl::OnMessage(message);
+        default: return ZeControl::OnMessage(message);
         }
     }
 
@@ -348,10 +344,8 @@ int32_t ZeTemplateButton::OnMessage(ZeControlMessage& message)
         SetPosition(static_cast<double>(index) / m, p, true);
         return 1;
     }
-    case ZeControlMessage::RightUp:
-        return OnRightRelease(message, true);
-    default:
-        return ZeControl::OnMessage(message);
+    case ZeControlMessage::RightUp: return OnRightRelease(message, true);
+    default: return ZeControl::OnMessage(message);
     }
 }
 

@@ -2,9 +2,9 @@
 #include "templates/ZeTemplateCollection.h"
 
 #include "core/ZeException.h"
+#include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
-#include "core/ZeModule.h"
 
 ZeTemplateCollection* ZeTemplateCollection::s_knobs = nullptr;
 ZeTemplateCollection* ZeTemplateCollection::s_buttons = nullptr;

@@ -7,7 +7,8 @@
 #include "style/ZeTemplatePainting.h"
 #include "templates/ZeTemplateImages.h"
 
-ZeTemplateImage::ZeTemplateImage(ZeControl* parent, const ZeString& id) : ZeControl(parent, id)
+ZeTemplateImage::ZeTemplateImage(ZeControl* parent, const ZeString& id)
+    : ZeControl(parent, id)
 {
     controlType = 7;
     flags.tabStop = false;

@@ -15,7 +15,6 @@
 namespace
 {
 
-
 // The integers of a "," list, each read as ZeString::ToInt reads it.
 void AppendIntegers(const ZeString& text, ZeArray<int32_t>& values)
 {
@@ -249,7 +248,8 @@ void ZeTemplateKnob::LoadTemplate(ZeXMLElement& element, ZeDeferredImageMap* ima
     if (unitsInside)
     {
         unitsInsideWhenDragging = ReadTemplateFlag(element, "unitsinsidewhendragging", false);
-        unitsDepthWhenNotDragging = static_cast<uint8_t>(ReadTemplateInt(element, "unitsinsidedepthwhennotdragging", 255));
+        unitsDepthWhenNotDragging =
+            static_cast<uint8_t>(ReadTemplateInt(element, "unitsinsidedepthwhennotdragging", 255));
         unitsColor = ZeColor::FromHexString(element.GetAttributeString(ZeHashedString("unitsinsidecolor"), "FFFFFFFF"));
         static const ZeHashedString kBackground("unitsinsidebgcolor");
         unitsBackgroundColor = element.HasAttribute(kBackground)

@@ -82,7 +82,8 @@ public:
 protected:
     /// The set and state alpha of a layer: the normal set at 255 when enabled, the disabled set at
     /// 255 when disabled and it has images, else the normal set at the disabled alpha.
-    ZeImageVariants& ChooseLayer(ZeImageVariants& normal, ZeImageVariants& disabled, uint8_t& stateAlpha) const noexcept;
+    ZeImageVariants& ChooseLayer(ZeImageVariants& normal, ZeImageVariants& disabled,
+                                 uint8_t& stateAlpha) const noexcept;
 
 private:
     void PaintLayers(ZeDrawer& drawer, double position, double defaultPosition);

@@ -1,11 +1,10 @@
 // ZeTemplateKnob painting: filler clip, frame strip (optionally cross-faded), arc, rotated image,
 // highlight and value text.
-#include "templates/ZeTemplateKnob.h"
-
 #include "core/ZeException.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "templates/ZeTemplateImages.h"
+#include "templates/ZeTemplateKnob.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +29,7 @@ ZeImageVariants& ZeTemplateKnob::ChooseLayer(ZeImageVariants& normal, ZeImageVar
 
 bool ZeTemplateKnob::PaintStandardLook(ZeDrawer& drawer)
 {
-    if (images.IsEmpty() && rotatedImages.IsEmpty() && arcImages.IsEmpty() && highlightImages.IsEmpty() &&
-        !unitsInside)
+    if (images.IsEmpty() && rotatedImages.IsEmpty() && arcImages.IsEmpty() && highlightImages.IsEmpty() && !unitsInside)
         return true;
     const int32_t w = size.width;
     const int32_t h = size.height;
@@ -155,8 +153,8 @@ void ZeTemplateKnob::PaintLayers(ZeDrawer& drawer, double d, double e)
         const ZeBitmap& variant = set.GetForSize(w, true);
         if (variant.GetWidth() > 0 && variant.GetHeight() > 0)
             drawer.RotatedBlt(control, variant, ZeRect{0, 0, variant.GetWidth() - 1, variant.GetHeight() - 1},
-                              static_cast<float>((2.0 * b - 2.0 * std::numbers::pi) * d),
-                              MultiplyAlpha(bitmapAlpha, s), BlendMode::AlphaBlend);
+                              static_cast<float>((2.0 * b - 2.0 * std::numbers::pi) * d), MultiplyAlpha(bitmapAlpha, s),
+                              BlendMode::AlphaBlend);
     }
 
     if (!highlightImages.IsEmpty() && std::fabs(e - d) >= 0.001)

@@ -213,8 +213,7 @@ int32_t ZeTemplateMenu::OnMessage(ZeControlMessage& message)
         }
         OnRightClick(&message);
         return 1;
-    case ZeControlMessage::RightUp:
-        return 1;
+    case ZeControlMessage::RightUp: return 1;
     case ZeControlMessage::Wheel:
         if (modifiers)
             return ZeControl::OnMessage(message);
@@ -240,7 +239,6 @@ int32_t ZeTemplateMenu::OnMessage(ZeControlMessage& message)
         if (message.key == VK_RETURN || message.key == VK_UP || message.key == VK_DOWN)
             return 1;
         return ZeControl::OnMessage(message);
-    default:
-        return ZeControl::OnMessage(message);
+    default: return ZeControl::OnMessage(message);
     }
 }

@@ -12,7 +12,6 @@
 namespace
 {
 
-
 // A point of a text, "x,y" else "x;y"; missing numbers are 0.
 
 // The "V" or "H" part of a template (an empty element when the template has none).
@@ -140,8 +139,8 @@ void ZeTemplateSlider::LoadTemplate(ZeXMLElement& element, ZeDeferredImageMap* i
             pathMode = true;
             auto read = [&](const char* key)
             {
-                const ZePoint p = ZeXMLElement::ParsePointText(element.GetAttributeString(ZeHashedString(ZeString::FromLatin1(key)),
-                                                                         ZeString()));
+                const ZePoint p = ZeXMLElement::ParsePointText(
+                    element.GetAttributeString(ZeHashedString(ZeString::FromLatin1(key)), ZeString()));
                 return ZePointD{static_cast<double>(p.x), static_cast<double>(p.y)};
             };
             pos0 = read("pos0");

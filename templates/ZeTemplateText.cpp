@@ -11,7 +11,8 @@
 
 #include <cmath>
 
-ZeTemplateText::ZeTemplateText(ZeControl* parent, const ZeString& id) : ZeControl(parent, id)
+ZeTemplateText::ZeTemplateText(ZeControl* parent, const ZeString& id)
+    : ZeControl(parent, id)
 {
     flags.tabStop = false;
     flags.interactive = false;
@@ -56,10 +57,13 @@ void ZeValueSetBindingTarget::SetPosition(double position)
         m_binding->SetNormalized(position);
 }
 
-void ZeValueSetBindingTarget::NotifyChange(bool, bool, bool) {}
+void ZeValueSetBindingTarget::NotifyChange(bool, bool, bool)
+{
+}
 
 ZeValueSetButton::ZeValueSetButton(ZeControl* parent, const ZeString& id, ZeValueSetTarget* valueTarget)
-    : ZeControl(parent, id), target(valueTarget)
+    : ZeControl(parent, id)
+    , target(valueTarget)
 {
     flags.tabStop = false;
 }

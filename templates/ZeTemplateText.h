@@ -47,7 +47,10 @@ public:
 class ZeValueSetBindingTarget : public ZeValueSetTarget
 {
 public:
-    explicit ZeValueSetBindingTarget(ZeValueBinding* binding) noexcept : m_binding(binding) {}
+    explicit ZeValueSetBindingTarget(ZeValueBinding* binding) noexcept
+        : m_binding(binding)
+    {
+    }
     double TextToPosition(const ZeString& text) override;
     void SetPosition(double position) override;
     void NotifyChange(bool recompute, bool fireSecond, bool queue) override;

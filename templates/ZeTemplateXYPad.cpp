@@ -133,8 +133,8 @@ void ZeTemplateXYPad::PaintContents(ZeDrawer& drawer)
         PaintTemplateFrame(drawer, ZeRect{0, 0, w - 1, h - 1}, backgroundImages, disabledBackgroundImages, enabled,
                            disabledAlpha, corner, backgroundBitmapAlpha, resizeBackground * scaleX);
 
-        handleInset = ZePoint{(hsw + 1) / 2 + RoundTemplate(border.x * scaleX),
-                              (hsh + 1) / 2 + RoundTemplate(border.y * scaleY)};
+        handleInset =
+            ZePoint{(hsw + 1) / 2 + RoundTemplate(border.x * scaleX), (hsh + 1) / 2 + RoundTemplate(border.y * scaleY)};
 
         ZePoint centre;
         if ((shape & kCircular) && paintLines)

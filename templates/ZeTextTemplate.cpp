@@ -13,7 +13,11 @@ namespace
 class KeySource
 {
 public:
-    KeySource(ZeXMLElement& element, ZeXMLElement* fontElement) : m_element(element), m_font(fontElement) {}
+    KeySource(ZeXMLElement& element, ZeXMLElement* fontElement)
+        : m_element(element)
+        , m_font(fontElement)
+    {
+    }
 
     ZeString Text(const char* key, const ZeString& defaultText)
     {
@@ -65,7 +69,8 @@ uint8_t LayoutFromWord(const ZeString& word) noexcept
 }
 } // namespace
 
-ZeTextTemplate::ZeTextTemplate() : fontName("Roboto")
+ZeTextTemplate::ZeTextTemplate()
+    : fontName("Roboto")
 {
 }
 

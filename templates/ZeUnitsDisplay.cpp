@@ -92,8 +92,7 @@ bool ZeUnitsDisplay::PaintStandardLook(ZeDrawer& drawer)
                                RoundTemplate(highlightBorder.y * scaleY) - RoundTemplate(highlightCorner.y * k);
             const int32_t lo = std::min(x1, x2);
             const int32_t hi = std::max(x1, x2);
-            const int32_t p0 =
-                std::clamp(x1 + RoundTemplate(GetTemplateDefaultPosition(binding) * (x2 - x1)), lo, hi);
+            const int32_t p0 = std::clamp(x1 + RoundTemplate(GetTemplateDefaultPosition(binding) * (x2 - x1)), lo, hi);
             const int32_t p1 = std::clamp(x1 + RoundTemplate(binding->GetNormalizedQuantized() * (x2 - x1)), lo, hi);
             const ZeRect span{std::min(p0, p1), y1, std::max(p0, p1), y2};
             ZeColor bar = highlightColor;
@@ -112,8 +111,7 @@ bool ZeUnitsDisplay::PaintStandardLook(ZeDrawer& drawer)
 
         const ZePoint f = textTemplate.GetScaledShift(scaleX, scaleY);
         drawer.AlignedTextOut(textTemplate.font, ZeRect{f.x, f.y, w - 1 + f.x, h - 1 + f.y},
-                              textTemplate.TransformText(text), textTemplate.layout, textColor,
-                              BlendMode::AlphaBlend);
+                              textTemplate.TransformText(text), textTemplate.layout, textColor, BlendMode::AlphaBlend);
     }
     catch (const ZeException&)
     {

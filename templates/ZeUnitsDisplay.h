@@ -4,8 +4,8 @@
 
 #include "controls/values/ZeValueControl.h"
 #include "graphics/ZeDeferredImage.h"
-#include "templates/ZeTextTemplate.h"
 #include "templates/ZeTemplateRuntime.h"
+#include "templates/ZeTextTemplate.h"
 
 #include <cstdint>
 

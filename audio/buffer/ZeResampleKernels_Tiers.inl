@@ -1,6 +1,5 @@
 // The polyphase loop of high-quality resampling, once per kernel tier.
 #include "audio/buffer/ZeResampleKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
 
 namespace ze::tier::ZE_TIER
@@ -79,7 +78,8 @@ ZE_LANE_INLINE void BankSumsPair(const float* a, const float* w0, const float* w
 }
 
 // One output further: the phase steps on, carrying into the whole position when it wraps.
-ZE_LANE_INLINE void Advance(int64_t& whole, int64_t& phase, int64_t stepWhole, int64_t stepPhase, int64_t phases) noexcept
+ZE_LANE_INLINE void Advance(int64_t& whole, int64_t& phase, int64_t stepWhole, int64_t stepPhase,
+                            int64_t phases) noexcept
 {
     whole += stepWhole;
     phase += stepPhase;

@@ -4,8 +4,8 @@
 #include "audio/buffer/ZeSampleKernels_Internal.h"
 #include "audio/files/ZeWaveChunkList.h"
 #include "core/ZeException.h"
-#include "core/threads/ZeLock.h"
 #include "core/containers/ZeVirtualMemory.h"
+#include "core/threads/ZeLock.h"
 #include "platform/ZePages.h"
 
 #include <cstring>

@@ -2,8 +2,8 @@
 // resampling, mixing and audio files.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeColor.h"
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
 
 #include <atomic>
@@ -278,9 +278,8 @@ public:
     void ReadWAVE(ZeStream& stream);
     void SaveWAVE(const ZeString& path, const ZeString& text);
     void WriteWAVE(ZeStream& stream, const ZeString& text);
-    static void WriteWAVEStream(ZeStream& stream, int32_t channels, double sampleRate, int32_t frames,
-                                const void* pcm, const ZeString& text, int32_t bits, bool isFloat,
-                                const ZeWaveChunkList* chunkList);
+    static void WriteWAVEStream(ZeStream& stream, int32_t channels, double sampleRate, int32_t frames, const void* pcm,
+                                const ZeString& text, int32_t bits, bool isFloat, const ZeWaveChunkList* chunkList);
     void ReadZAF(ZeStream& stream);
     void LoadZAF(const ZeString& path);
     void WriteZAF(ZeStream& stream);

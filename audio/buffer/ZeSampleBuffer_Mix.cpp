@@ -1,7 +1,6 @@
 // ZeSampleBuffer mixing: rendering one buffer into a range of another, 1:1, at a fractional step or
 // at a speed that follows a pitch envelope, with an optional gain envelope.
 #include "audio/buffer/ZeSampleBuffer.h"
-
 #include "audio/buffer/ZeSampleKernels_Internal.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 
@@ -139,8 +138,7 @@ double ZeSampleBuffer::MixFromResampled(int32_t targetStart, int32_t count, cons
 {
     while (count > kBlockFrames)
     {
-        position =
-            MixFromResampled(targetStart, kBlockFrames, source, position, step, gain, pan, width, envelope, mix);
+        position = MixFromResampled(targetStart, kBlockFrames, source, position, step, gain, pan, width, envelope, mix);
         targetStart += kBlockFrames;
         count -= kBlockFrames;
     }
@@ -195,8 +193,8 @@ double ZeSampleBuffer::MixFromResampled(int32_t targetStart, int32_t count, cons
     return position + n * step;
 }
 
-double ZeSampleBuffer::MixFromPitched(int32_t targetStart, int32_t count, const ZeSampleBuffer& source,
-                                      double position, double endSample, float gain, float pan, float width,
+double ZeSampleBuffer::MixFromPitched(int32_t targetStart, int32_t count, const ZeSampleBuffer& source, double position,
+                                      double endSample, float gain, float pan, float width,
                                       ZeEnvelopeFunction& pitchEnvelope, ZeEnvelopeFunction* envelope, bool mix)
 {
     while (count > kBlockFrames)

@@ -1,8 +1,7 @@
 // ZeSampleBuffer PCM conversion (interleaved integer and float bytes in and out) and resampling.
-#include "audio/buffer/ZeSampleBuffer.h"
-
 #include "audio/buffer/ZePCMCodec_Internal.h"
 #include "audio/buffer/ZeResampleKernels.h"
+#include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/buffer/ZeSampleKernels_Internal.h"
 #include "core/ZeException.h"
 #include "dsp/ZePinkNoise.h"
@@ -25,8 +24,8 @@ constexpr float kScale24 = static_cast<float>(1.0 / 8388607.0);
 
 int32_t Load24(const uint8_t* p) noexcept
 {
-    const uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                       (static_cast<uint32_t>(p[2]) << 16);
+    const uint32_t v =
+        static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
     return static_cast<int32_t>(v << 8) >> 8;
 }
 
@@ -125,15 +124,9 @@ void DecodePCMFrames(float* const* out, int32_t channelCount, int32_t stride, co
     }
     switch (bits)
     {
-    case 8:
-        ImportFrames<8, false>(out, channelCount, stride, bytes, frames, 0);
-        break;
-    case 16:
-        ImportFrames<16, false>(out, channelCount, stride, bytes, frames, 0);
-        break;
-    case 24:
-        ImportFrames<24, false>(out, channelCount, stride, bytes, frames, 0);
-        break;
+    case 8: ImportFrames<8, false>(out, channelCount, stride, bytes, frames, 0); break;
+    case 16: ImportFrames<16, false>(out, channelCount, stride, bytes, frames, 0); break;
+    case 24: ImportFrames<24, false>(out, channelCount, stride, bytes, frames, 0); break;
     case 32:
         if (isFloat)
             ImportFrames<32, true>(out, channelCount, stride, bytes, frames, 0);
@@ -162,9 +155,7 @@ void EncodePCMFrames(uint8_t* bytes, const float* const* in, int32_t channels, i
                 bytes[f * channels + c] =
                     static_cast<uint8_t>(static_cast<int32_t>(ClipIf(in[c][f], clip) * 125.0f + 127.0f));
         break;
-    case 16:
-        FloatToInt16Interleaved(reinterpret_cast<int16_t*>(bytes), in, frames, channels, clip, 1.0f, 0);
-        break;
+    case 16: FloatToInt16Interleaved(reinterpret_cast<int16_t*>(bytes), in, frames, channels, clip, 1.0f, 0); break;
     case 24:
         for (int32_t c = 0; c < channels; ++c)
             for (int64_t f = 0; f < frames; ++f)
@@ -264,18 +255,10 @@ void EncodeFileFrames(uint8_t* out, const float* const* in, int32_t channels, in
         return;
     switch (bits)
     {
-    case 8:
-        EncodeExactFrames<8>(out, in, channels, frames);
-        break;
-    case 16:
-        EncodeExactFrames<16>(out, in, channels, frames);
-        break;
-    case 24:
-        EncodeExactFrames<24>(out, in, channels, frames);
-        break;
-    default:
-        EncodePCMFrames(out, in, channels, frames, bits, isFloat, true);
-        break;
+    case 8: EncodeExactFrames<8>(out, in, channels, frames); break;
+    case 16: EncodeExactFrames<16>(out, in, channels, frames); break;
+    case 24: EncodeExactFrames<24>(out, in, channels, frames); break;
+    default: EncodePCMFrames(out, in, channels, frames, bits, isFloat, true); break;
     }
 }
 } // namespace ze::detail::audio
@@ -318,23 +301,16 @@ void ZeSampleBuffer::ImportChannel(float* out, const void* in, int64_t byteCount
     float* const channels[1] = {out};
     switch (bits)
     {
-    case 8:
-        ImportFrames<8, false>(channels, 1, 1, bytes, byteCount, 0);
-        break;
-    case 16:
-        ImportFrames<16, false>(channels, 1, 1, bytes, byteCount / 2, 0);
-        break;
-    case 24:
-        ImportFrames<24, false>(channels, 1, 1, bytes, byteCount / 3, 0);
-        break;
+    case 8: ImportFrames<8, false>(channels, 1, 1, bytes, byteCount, 0); break;
+    case 16: ImportFrames<16, false>(channels, 1, 1, bytes, byteCount / 2, 0); break;
+    case 24: ImportFrames<24, false>(channels, 1, 1, bytes, byteCount / 3, 0); break;
     case 32:
         if (isFloat)
             std::memcpy(out, bytes, static_cast<size_t>(byteCount / 4) * 4);
         else
             ImportFrames<32, false>(channels, 1, 1, bytes, byteCount / 4, 0);
         break;
-    default:
-        throw ZeException("", "Invalid source bitrate.");
+    default: throw ZeException("", "Invalid source bitrate.");
     }
 }
 
@@ -435,7 +411,8 @@ void ZeSampleBuffer::Resample(int32_t newLength, bool highQuality, bool compensa
                 for (int32_t j = -reach; j <= reach; ++j)
                 {
                     const double d = j - fraction;
-                    w[j + reach] = static_cast<float>(ratio > 1.0 ? BandLimitedKernel(d / ratio) / ratio : BandLimitedKernel(d));
+                    w[j + reach] =
+                        static_cast<float>(ratio > 1.0 ? BandLimitedKernel(d / ratio) / ratio : BandLimitedKernel(d));
                 }
             }
         }
@@ -477,7 +454,6 @@ void ZeSampleBuffer::ChangeSampleRate(double newRate, bool highQuality, bool com
         return;
     if (m_length <= 0)
         return;
-    Resample(static_cast<int32_t>(static_cast<double>(m_length) * newRate / m_sampleRate), highQuality,
-             compensateGain);
+    Resample(static_cast<int32_t>(static_cast<double>(m_length) * newRate / m_sampleRate), highQuality, compensateGain);
     m_sampleRate = newRate;
 }

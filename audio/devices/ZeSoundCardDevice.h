@@ -4,8 +4,8 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "core/containers/ZeArray.h"
-#include "core/threads/ZeLock.h"
 #include "core/text/ZeString.h"
+#include "core/threads/ZeLock.h"
 
 #include <condition_variable>
 #include <cstdint>

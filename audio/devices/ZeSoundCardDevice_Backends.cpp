@@ -1,6 +1,5 @@
 // The device back ends: ALSA PCM from a device thread ("Default", "DirectSound") and JACK (the ASIO role).
 #include "audio/devices/ZeSoundCardDevice.h"
-
 #include "core/ZeException.h"
 #include "core/threads/ZeThread.h"
 #include "platform/ZeSoundOutput.h"
@@ -68,7 +67,8 @@ void ZeSoundCardDevicePCM::Open(ZeSoundCardProcessor* processor)
     }
     m_sampleRate = m_pcm->GetRate();
     ZeSoundCardDevice::Open(processor);
-    m_pcmBlock = std::make_unique<int16_t[]>(static_cast<size_t>(m_bufferSize) * static_cast<size_t>(m_channelsPerGroup));
+    m_pcmBlock =
+        std::make_unique<int16_t[]>(static_cast<size_t>(m_bufferSize) * static_cast<size_t>(m_channelsPerGroup));
     m_healthy = true;
     m_running = false;
     m_pausePending = false;
@@ -272,9 +272,8 @@ void ZeSoundCardDeviceASIO::Open(ZeSoundCardProcessor* processor)
             names.Add(ZeString::FromUTF8(playback[static_cast<size_t>(k)]));
         m_channelNames.Add(names.Join(ZeString(" + ")));
     }
-    if (!m_jack->RegisterOutputs(m_channelCount, [this](int32_t frames, float* const* buffers, int32_t count) {
-            Process(frames, buffers, count);
-        }))
+    if (!m_jack->RegisterOutputs(m_channelCount, [this](int32_t frames, float* const* buffers, int32_t count)
+                                 { Process(frames, buffers, count); }))
         Raise("Could not create ASIO buffers.");
     m_buffersCreated = true;
     ZeSoundCardDevice::Open(processor);

@@ -7,11 +7,10 @@
 // [SECTION] Encoder callbacks and segments
 // [SECTION] Reading
 // [SECTION] Writing
+#include "audio/buffer/ZePCMCodec_Internal.h"
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/files/ZeAudioFile_Internal.h"
 #include "audio/files/ZeFLACSigner_Internal.h"
-
-#include "audio/buffer/ZePCMCodec_Internal.h"
 #include "core/ZeException.h"
 #include "core/streams/ZeStream.h"
 #include "io/ZeFileStream.h"
@@ -24,8 +23,8 @@
 #include <FLAC/stream_encoder.h>
 #include <algorithm>
 #include <cmath>
-#include <emmintrin.h>
 #include <cstring>
+#include <emmintrin.h>
 #include <exception>
 #include <memory>
 #include <system_error>
@@ -257,8 +256,8 @@ void DecodeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* meta
         announced = std::min<uint64_t>(announced, INT32_MAX - 8);
         if (state.channels > 0)
         {
-            state.decoded.SetFormat(state.channels, state.sampleRate, static_cast<int32_t>(std::max<uint64_t>(announced, 4096)),
-                                    false);
+            state.decoded.SetFormat(state.channels, state.sampleRate,
+                                    static_cast<int32_t>(std::max<uint64_t>(announced, 4096)), false);
             if (state.pool != nullptr)
             {
                 AdviseLargePages(state.decoded);
@@ -327,9 +326,10 @@ FLAC__StreamDecoderWriteStatus DecodeWrite(const FLAC__StreamDecoder*, const FLA
         {
             // More samples than announced: storage twice as large, the decoded ones copied over.
             ZeSampleBuffer grown;
-            grown.SetFormat(static_cast<int32_t>(channels), state.sampleRate,
-                            static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(at + blocksize, 2 * at), INT32_MAX - 8)),
-                            false);
+            grown.SetFormat(
+                static_cast<int32_t>(channels), state.sampleRate,
+                static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(at + blocksize, 2 * at), INT32_MAX - 8)),
+                false);
             if (state.pool != nullptr)
                 AdviseLargePages(grown);
             for (uint32_t c = 0; c < channels; ++c)
@@ -341,7 +341,8 @@ FLAC__StreamDecoderWriteStatus DecodeWrite(const FLAC__StreamDecoder*, const FLA
                 state.populator.Start(state.pool, decoded);
         }
         for (uint32_t c = 0; c < channels; ++c)
-            ConvertBlock(decoded.GetChannel(static_cast<int32_t>(c)) + at, buffer[c], blocksize, state.bits, state.scale);
+            ConvertBlock(decoded.GetChannel(static_cast<int32_t>(c)) + at, buffer[c], blocksize, state.bits,
+                         state.scale);
         state.written = at + blocksize;
     }
     catch (...)
@@ -459,7 +460,12 @@ void AppendRenumbered(ZeFLACSegment& segment, const uint8_t* frame, size_t size,
     const size_t oldCoded = codedLength(frame[4]);
     const uint8_t sizeCode = frame[2] >> 4;
     const uint8_t rateCode = frame[2] & 0x0F;
-    const size_t extra = (sizeCode == 6 ? 1 : sizeCode == 7 ? 2 : 0) + (rateCode == 12 ? 1 : rateCode >= 13 && rateCode <= 14 ? 2 : 0);
+    const size_t extra = (sizeCode == 6   ? 1
+                          : sizeCode == 7 ? 2
+                                          : 0) +
+                         (rateCode == 12                     ? 1
+                          : rateCode >= 13 && rateCode <= 14 ? 2
+                                                             : 0);
     const size_t oldHeader = 4 + oldCoded + extra;
     if (size < oldHeader + 3)
         throw ZeException("", "Error encoding FLAC stream.");
@@ -470,7 +476,11 @@ void AppendRenumbered(ZeFLACSegment& segment, const uint8_t* frame, size_t size,
         header[at++] = static_cast<uint8_t>(number);
     else
     {
-        int continuation = number < 0x800 ? 1 : number < 0x10000 ? 2 : number < 0x200000 ? 3 : number < 0x4000000 ? 4 : 5;
+        int continuation = number < 0x800       ? 1
+                           : number < 0x10000   ? 2
+                           : number < 0x200000  ? 3
+                           : number < 0x4000000 ? 4
+                                                : 5;
         header[at++] = static_cast<uint8_t>((0xFF00u >> (continuation + 1)) | (number >> (6 * continuation)));
         for (int k = continuation - 1; k >= 0; --k)
             header[at++] = static_cast<uint8_t>(0x80 | ((number >> (6 * k)) & 0x3F));
@@ -617,14 +627,13 @@ try
     state.sampleLimit = sampleLimit;
     state.pool = ZeFLACSigner::PoolForSigning();
     state.signer = std::make_unique<ZeFLACSigner>(state.pool);
-    if (FLAC__stream_decoder_init_stream(holder.decoder, DecodeRead, DecodeSeek, DecodeTell, DecodeLength,
-                                         DecodeEof, DecodeWrite, DecodeMetadata, DecodeError,
+    if (FLAC__stream_decoder_init_stream(holder.decoder, DecodeRead, DecodeSeek, DecodeTell, DecodeLength, DecodeEof,
+                                         DecodeWrite, DecodeMetadata, DecodeError,
                                          &state) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         throw ZeException("", "Error initializing FLAC decoder.");
     const bool decoded = FLAC__stream_decoder_process_until_end_of_stream(holder.decoder) != 0 &&
                          FLAC__stream_decoder_get_state(holder.decoder) != FLAC__STREAM_DECODER_ABORTED;
-    const bool wholeStream =
-        FLAC__stream_decoder_get_state(holder.decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
+    const bool wholeStream = FLAC__stream_decoder_get_state(holder.decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
     state.populator.Stop();
     FLAC__stream_decoder_finish(holder.decoder);
     FLAC__stream_decoder_delete(holder.decoder);
@@ -642,8 +651,8 @@ try
         if (std::memcmp(digest, state.signature, sizeof digest) != 0)
             ze::detail::audio::ThrowInvalidContents("The decoded audio does not match the FLAC file's MD5 signature.");
     }
-    if (!decoded || state.bits < 8 || state.bits > 64 || state.sampleRate < 11000 ||
-        state.sampleRate > 9999999 || state.channels < 1 || state.channels > 8 || state.decoded.GetChannelCount() != state.channels)
+    if (!decoded || state.bits < 8 || state.bits > 64 || state.sampleRate < 11000 || state.sampleRate > 9999999 ||
+        state.channels < 1 || state.channels > 8 || state.decoded.GetChannelCount() != state.channels)
         throw ZeException("", "Could not load FLAC file.");
     const int32_t frames = static_cast<int32_t>(state.written);
     m_bits = state.bits;
@@ -732,7 +741,8 @@ bool FeedEncoder(FLAC__StreamEncoder* encoder, const float* const* samples, int3
                                { return FLAC__stream_encoder_process(encoder, rows, static_cast<uint32_t>(n)) != 0; });
 }
 
-[[noreturn]] void ThrowEncoderState(const char* message, FLAC__StreamEncoder* encoder, const std::exception_ptr& failure)
+[[noreturn]] void ThrowEncoderState(const char* message, FLAC__StreamEncoder* encoder,
+                                    const std::exception_ptr& failure)
 {
     if (failure)
         std::rethrow_exception(failure);
@@ -818,10 +828,12 @@ void ZeSampleBuffer::WriteFLAC(ZeStream& stream)
             const int32_t firstBlock = static_cast<int32_t>(static_cast<int64_t>(blocks) * k / segments);
             part.start = firstBlock * blockFrames;
             part.firstFrame = static_cast<uint32_t>(firstBlock);
-            part.frames = (k + 1 < segments ? static_cast<int32_t>(static_cast<int64_t>(blocks) * (k + 1) / segments) * blockFrames
-                                            : frames) -
+            part.frames = (k + 1 < segments
+                               ? static_cast<int32_t>(static_cast<int64_t>(blocks) * (k + 1) / segments) * blockFrames
+                               : frames) -
                           part.start;
-            part.bytes.reserve(static_cast<size_t>(part.frames) * static_cast<size_t>(channels) * static_cast<size_t>(bits / 8));
+            part.bytes.reserve(static_cast<size_t>(part.frames) * static_cast<size_t>(channels) *
+                               static_cast<size_t>(bits / 8));
         }
         std::vector<const float*> rows(static_cast<size_t>(channels));
         for (int32_t c = 0; c < channels; ++c)
@@ -849,8 +861,8 @@ void ZeSampleBuffer::WriteFLAC(ZeStream& stream)
             try
             {
                 if (k < segments)
-                    workers.emplace_back(EncodeSegment, std::ref(parts[static_cast<size_t>(k)]), samples, channels, bits,
-                                         rate, frames);
+                    workers.emplace_back(EncodeSegment, std::ref(parts[static_cast<size_t>(k)]), samples, channels,
+                                         bits, rate, frames);
                 else
                     workers.emplace_back(sign);
             }

@@ -14,7 +14,8 @@ double ExtendedToDouble(const uint8_t* p) noexcept
         return negative ? -0.0 : 0.0;
     if (exponent == 0x7FFF)
         return negative ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
-    const double value = std::ldexp(static_cast<double>(hi), exponent - 16414) + std::ldexp(static_cast<double>(lo), exponent - 16446);
+    const double value =
+        std::ldexp(static_cast<double>(hi), exponent - 16414) + std::ldexp(static_cast<double>(lo), exponent - 16446);
     return negative ? -value : value;
 }
 

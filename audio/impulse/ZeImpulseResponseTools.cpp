@@ -2,9 +2,9 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "core/containers/ZeBufferPool.h"
-#include "dsp/spectral/ZeFFT.h"
 #include "dsp/ZePinkNoise.h"
 #include "dsp/filters/ZeBiquadCascade.h"
+#include "dsp/spectral/ZeFFT.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,8 +155,8 @@ void NormalizeImpulseResponse(ZeSampleBuffer& buffer, bool peakMode)
     {
         if (channels <= 0 || length <= 0 || buffer.GetChannel(0) == nullptr)
             return;
-        const float g = static_cast<float>(
-            LoudnessMatchingGain(buffer.GetSampleRate(), buffer.GetChannel(0), length, 0));
+        const float g =
+            static_cast<float>(LoudnessMatchingGain(buffer.GetSampleRate(), buffer.GetChannel(0), length, 0));
         buffer.Gain(g, 0, length - 1);
         return;
     }

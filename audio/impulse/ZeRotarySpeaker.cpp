@@ -243,7 +243,8 @@ void ZeRotarySpeakerProcessor::SetFormat(int32_t channelCount, double rate)
 
 void ZeRotarySpeakerProcessor::UpdateIRNames()
 {
-    auto write = [](ZeRotarySpeaker& node, const ZeString& base, const char* suffix, double length) {
+    auto write = [](ZeRotarySpeaker& node, const ZeString& base, const char* suffix, double length)
+    {
         if (base.IsEmpty())
         {
             node.SetIR(ZeString(), length);
@@ -398,8 +399,8 @@ double ZeRotarySpeakerProcessor::GetDelayDepth() const noexcept
     return std::min(H, 0.004);
 }
 
-void ZeRotarySpeakerProcessor::RunRotor(int32_t channel, const float* in, float* out, int32_t count,
-                                        double phaseCycles, double increment)
+void ZeRotarySpeakerProcessor::RunRotor(int32_t channel, const float* in, float* out, int32_t count, double phaseCycles,
+                                        double increment)
 {
     // The direct path's rotor: the channel's level and pitch follow the horn as it turns (an
     // amplitude swing of +-20 % and a Doppler delay swing of 0.8 ms).
@@ -541,7 +542,8 @@ void ZeRotarySpeakerProcessor::Process(const float* const inputs[2], float* cons
     const bool on = b > 1e-8f;
     const bool full = b > 0.99999999f;
     float T[2][kMaxBlock];
-    auto stage = [&](ZeRotarySpeaker& node, int32_t route) {
+    auto stage = [&](ZeRotarySpeaker& node, int32_t route)
+    {
         const float* in[2] = {routes[0][route], routes[1][route]};
         if (full)
         {

@@ -2,8 +2,8 @@
 // response package, and ZeRotarySpeakerProcessor, the rotating loudspeaker effect around four of them.
 #pragma once
 
-#include "core/threads/ZeLock.h"
 #include "core/text/ZeString.h"
+#include "core/threads/ZeLock.h"
 #include "dsp/filters/ZeBiquad.h"
 #include "dsp/spectral/ZeIRConvolver.h"
 
@@ -126,7 +126,7 @@ public:
     double controlStates[4][2][4] = {};
     float slewStates[4][2] = {};
     bool firstBlock = true;
-    double phase = 0.0; ///< rotor angle in radians, in [0, 2 pi) after every block
+    double phase = 0.0;   ///< rotor angle in radians, in [0, 2 pi) after every block
     int32_t maxDelay = 0; ///< ceil(0.08 x rate) samples
     double speed = 1.0;   ///< rotations per second
     double listenerDistance = 1.0;

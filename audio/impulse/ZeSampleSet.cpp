@@ -1,8 +1,8 @@
 #include "audio/impulse/ZeSampleSet.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
-#include "core/containers/ZeArray.h"
 #include "core/ZeException.h"
+#include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
 #include "core/streams/ZeStream.h"
 #include "core/text/ZeString.h"
@@ -188,7 +188,8 @@ void ZeSampleSet::LoadGains(ZeStream& stream)
 void ZeSampleSet::Load(ZeResourceLibrary& library, const ZeString& name, double rate)
 {
     sampleRate = rate;
-    auto loadFrom = [&](const ZeString& id) {
+    auto loadFrom = [&](const ZeString& id)
+    {
         std::unique_ptr<ZeStream> stream = library.GetResource(id).CreateStream();
         LoadStream(*stream, rate, true);
     };
@@ -233,9 +234,8 @@ void ZeSampleSet::Process(ZeSampleSetVoice& voice, const float* input, float* ou
     double u = c * voice.phase;
     const double scale = 44100.0 / sampleRate;
     auto row = [&](int32_t r) { return samples.data() + static_cast<size_t>(((r % c) + c) % c) * length; };
-    auto weight = [&](int32_t r) {
-        return gainDepth + (1.0 - gainDepth) * gains[static_cast<size_t>(((r % c) + c) % c)];
-    };
+    auto weight = [&](int32_t r)
+    { return gainDepth + (1.0 - gainDepth) * gains[static_cast<size_t>(((r % c) + c) % c)]; };
     int32_t position = voice.position;
     for (int32_t i = 0; i < n; ++i)
     {

@@ -211,8 +211,13 @@ void ZeMIDIFileWriter::Begin(ZeStream& stream, int32_t beatsPerBar, double tempo
     m_track.Clear();
     m_lastTick = 0;
     const uint32_t microseconds = tempo > 0.0 ? static_cast<uint32_t>(60000000.0 / tempo) : 500000;
-    const uint8_t tempoEvent[] = {0, 0xFF, 0x51, 3, static_cast<uint8_t>(microseconds >> 16),
-                                  static_cast<uint8_t>(microseconds >> 8), static_cast<uint8_t>(microseconds)};
+    const uint8_t tempoEvent[] = {0,
+                                  0xFF,
+                                  0x51,
+                                  3,
+                                  static_cast<uint8_t>(microseconds >> 16),
+                                  static_cast<uint8_t>(microseconds >> 8),
+                                  static_cast<uint8_t>(microseconds)};
     m_track.Write(tempoEvent, sizeof tempoEvent);
     const uint8_t signature[] = {0, 0xFF, 0x58, 4, static_cast<uint8_t>(beatsPerBar), 2, 0, 0};
     m_track.Write(signature, sizeof signature);

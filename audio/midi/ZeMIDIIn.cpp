@@ -4,7 +4,6 @@
 #include "audio/midi/ZeMIDIProcessor.h"
 #include "core/ZeException.h"
 #include "platform/ZeMidiInput.h"
-
 #include "platform/ZeSoundOutput.h"
 
 namespace

@@ -1,8 +1,8 @@
 // ZeMIDIProcessor: raw message decoding; ZeMIDIResetTrigger: its note test and stored settings.
 #include "audio/midi/ZeMIDIProcessor.h"
 
-#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeHashedString.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
@@ -50,7 +50,7 @@ bool ZeMIDIProcessor::ProcessMIDIEvent(uint32_t offset, const ZeMIDIMessage& mes
         e.channel = channel;
         e.note = message.data1 & 0x7F;
         e.kind = ((message.status & 0xF0) == 0x90 && message.data2 != 0) ? ZeMIDINoteEvent::kNoteOn
-                                                                           : ZeMIDINoteEvent::kNoteOff;
+                                                                         : ZeMIDINoteEvent::kNoteOff;
         e.value = (message.data2 & 0x7F) / 127.0;
         ProcessNoteEvent(e, true);
         return true;
@@ -69,21 +69,16 @@ bool ZeMIDIProcessor::ProcessMIDIEvent(uint32_t offset, const ZeMIDIMessage& mes
         ProcessAftertouch(e);
         return true;
     }
-    case 0xB0:
-        return DecodeController(offset, time, channel, message.data1, message.data2 & 0x7F);
-    case 0xC0:
-        ProcessProgramChange(offset, time, channel, message.data1);
-        return false;
+    case 0xB0: return DecodeController(offset, time, channel, message.data1, message.data2 & 0x7F);
+    case 0xC0: ProcessProgramChange(offset, time, channel, message.data1); return false;
     case 0xE0:
         ProcessPitchBend(offset, time, channel, ((message.data2 * 128.0 + message.data1) - 8192.0) / 8192.0);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-bool ZeMIDIProcessor::DecodeController(uint32_t offset, double time, uint8_t channel, uint8_t controller,
-                                       uint8_t d)
+bool ZeMIDIProcessor::DecodeController(uint32_t offset, double time, uint8_t channel, uint8_t controller, uint8_t d)
 {
     const bool rpnSelected = (m_rpnState & 3) == 3;
     bool rpnByte = true;

@@ -279,8 +279,8 @@ void ZeMIDIProcessorBase::SendGeneratedNoteOff(uint32_t offset, double time, uin
     ProcessNoteDirect(off);
 }
 
-void ZeMIDIProcessorBase::ReleasePedal(ZeArray<int32_t> (&released)[16], ZeArray<int32_t> (&kept)[16],
-                                       uint32_t offset, double time)
+void ZeMIDIProcessorBase::ReleasePedal(ZeArray<int32_t> (&released)[16], ZeArray<int32_t> (&kept)[16], uint32_t offset,
+                                       double time)
 {
     // A pedal is one for the whole processor: every channel's instances it held go out, except those
     // the other pedal still holds (the first `kept` instances of a note).
@@ -420,12 +420,12 @@ void ZeMIDIProcessorBase::ProcessAllNotesOff(uint32_t offset, double time)
     Reset();
 }
 
-void ZeMIDIProcessorBase::ProcessSustainPedal(uint32_t offset, double time, uint8_t channel, bool pressed,
-                                              double value)
+void ZeMIDIProcessorBase::ProcessSustainPedal(uint32_t offset, double time, uint8_t channel, bool pressed, double value)
 {
     Hold hold(*this);
     Deliver(
-        channel, [&](ZeMIDIFilter& f, ZeMIDIProcessorBase&) { return f.AcceptSustain(offset, time, channel, pressed, value); },
+        channel,
+        [&](ZeMIDIFilter& f, ZeMIDIProcessorBase&) { return f.AcceptSustain(offset, time, channel, pressed, value); },
         [&](ZeMIDIProcessorBase& l) { l.ProcessSustainPedal(offset, time, channel, pressed, value); });
     ProcessSustain(offset, time, channel, pressed, value);
 }
@@ -510,40 +510,26 @@ bool ZeMIDIProcessorBase::ProcessMIDIController(uint32_t offset, double time, ui
     bool handled = false;
     Deliver(
         channel,
-        [&](ZeMIDIFilter& f, ZeMIDIProcessorBase&) {
-            return f.AcceptController(offset, time, channel, controller, value);
-        },
-        [&](ZeMIDIProcessorBase& l) {
+        [&](ZeMIDIFilter& f, ZeMIDIProcessorBase&)
+        { return f.AcceptController(offset, time, channel, controller, value); },
+        [&](ZeMIDIProcessorBase& l)
+        {
             if (l.ProcessMIDIController(offset, time, channel, controller, value))
                 handled = true;
         });
     switch (controller)
     {
-    case 7:
-        ProcessVolume(offset, time, channel, value);
-        return true;
-    case 10:
-        ProcessPan(offset, time, channel, std::clamp(2.0 * value - 1.0, -1.0, 1.0));
-        return true;
-    case 64:
-        ProcessSustainPedal(offset, time, channel, value >= m_pedalThreshold, value);
-        return true;
-    case 66:
-        ProcessSostenutoPedal(offset, time, channel, value >= m_pedalThreshold, value);
-        return true;
-    case 123:
-        ProcessAllNotesOff(offset, time);
-        return true;
-    case 126:
-        ProcessMonoMode(offset, time, channel);
-        return true;
-    default:
-        return handled;
+    case 7: ProcessVolume(offset, time, channel, value); return true;
+    case 10: ProcessPan(offset, time, channel, std::clamp(2.0 * value - 1.0, -1.0, 1.0)); return true;
+    case 64: ProcessSustainPedal(offset, time, channel, value >= m_pedalThreshold, value); return true;
+    case 66: ProcessSostenutoPedal(offset, time, channel, value >= m_pedalThreshold, value); return true;
+    case 123: ProcessAllNotesOff(offset, time); return true;
+    case 126: ProcessMonoMode(offset, time, channel); return true;
+    default: return handled;
     }
 }
 
-bool ZeMIDIProcessorBase::ProcessMIDIRegisteredParameter(uint32_t, uint8_t channel, uint16_t parameter,
-                                                         uint16_t value)
+bool ZeMIDIProcessorBase::ProcessMIDIRegisteredParameter(uint32_t, uint8_t channel, uint16_t parameter, uint16_t value)
 {
     Hold hold(*this);
     if (parameter != 6 || m_mpeConfigurationLocked)

@@ -18,12 +18,12 @@ struct ZeMIDINoteEvent
     static constexpr uint8_t kAftertouch = 2;
     static constexpr uint8_t kChannelPressure = 255;
 
-    uint32_t offset = 0;  ///< sample offset inside the current block
-    double time = 0.0;    ///< position in beats
-    uint8_t channel = 0;  ///< 0 to 15
-    uint8_t note = 0;     ///< 0 to 127; 255 for channel pressure
-    uint8_t kind = 0;     ///< kNoteOff, kNoteOn or kAftertouch
-    double value = 0.0;   ///< velocity or pressure, 0 to 1
+    uint32_t offset = 0;      ///< sample offset inside the current block
+    double time = 0.0;        ///< position in beats
+    uint8_t channel = 0;      ///< 0 to 15
+    uint8_t note = 0;         ///< 0 to 127; 255 for channel pressure
+    uint8_t kind = 0;         ///< kNoteOff, kNoteOn or kAftertouch
+    double value = 0.0;       ///< velocity or pressure, 0 to 1
     int32_t noteCount = 0;    ///< held instances of this note on this channel after the event
     int32_t channelCount = 0; ///< held notes on this channel after the event
     bool held = false;        ///< the note-off was absorbed by a pedal, or no note was down to end
@@ -115,11 +115,9 @@ public:
     virtual void ProcessPan(uint32_t offset, double time, uint8_t channel, double value);
     virtual void ProcessPitchBend(uint32_t offset, double time, uint8_t channel, double value);
     /// True when a listener or this processor handled the controller.
-    virtual bool ProcessMIDIController(uint32_t offset, double time, uint8_t channel, uint8_t controller,
-                                       double value);
+    virtual bool ProcessMIDIController(uint32_t offset, double time, uint8_t channel, uint8_t controller, double value);
     /// Handles parameter 6 (MPE configuration) unless the configuration is locked.
-    virtual bool ProcessMIDIRegisteredParameter(uint32_t offset, uint8_t channel, uint16_t parameter,
-                                                uint16_t value);
+    virtual bool ProcessMIDIRegisteredParameter(uint32_t offset, uint8_t channel, uint16_t parameter, uint16_t value);
 
     /// Counts the note in the tables, fills its counts and held flag, and performs it when asked.
     void ProcessNotePerformCore(ZeMIDINoteEvent& event, bool perform);

@@ -1,6 +1,5 @@
 // ZeSampleBuffer::PaintWaveform: min–max spans per pixel for long ranges, anti-aliased lines for short ones.
 #include "audio/buffer/ZeSampleBuffer.h"
-
 #include "audio/pictures/ZeWaveformPeaks.h"
 #include "core/ZeException.h"
 #include "drawing/ZeAntialiasedLines.h"
@@ -31,21 +30,18 @@ float ZeSampleBuffer::WaveformScale(float x, int32_t scale) noexcept
 {
     switch (scale)
     {
-    case 1:
-        return std::fabs(x);
-    case 2:
-        return x * x;
+    case 1: return std::fabs(x);
+    case 2: return x * x;
     case 3:
         return std::fabs(x) >= 1e-4f ? static_cast<float>(1.0 + std::log(std::fabs(x)) * 0.10857362047581297) : 0.0f;
     case 4:
         return std::fabs(x) >= 1e-6f ? static_cast<float>(1.0 + std::log(std::fabs(x)) * 0.07238241365054197) : 0.0f;
-    default:
-        return x;
+    default: return x;
     }
 }
 
-void ZeSampleBuffer::PaintWaveform(ZeBitmap& bitmap, bool vertical, int32_t first, int32_t last, double min,
-                                   double max, ZeColor colourEven, ZeColor colourOdd, int32_t scale,
+void ZeSampleBuffer::PaintWaveform(ZeBitmap& bitmap, bool vertical, int32_t first, int32_t last, double min, double max,
+                                   ZeColor colourEven, ZeColor colourOdd, int32_t scale,
                                    const ZeWaveformPeaks* peaks) const
 {
     if (bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 || bitmap.GetPixels() == nullptr)
@@ -114,7 +110,9 @@ void ZeSampleBuffer::PaintWaveform(ZeBitmap& bitmap, bool vertical, int32_t firs
                     const int32_t x = vertical ? v : time;
                     const int32_t y = vertical ? time : v;
                     bitmap.BlendPixel(colour, x, y, 255);
-                    uint8_t* alpha = reinterpret_cast<uint8_t*>(bitmap.GetPixels() + static_cast<int64_t>(y) * bitmap.GetWidth() + x) + 3;
+                    uint8_t* alpha = reinterpret_cast<uint8_t*>(bitmap.GetPixels() +
+                                                                static_cast<int64_t>(y) * bitmap.GetWidth() + x) +
+                                     3;
                     *alpha = std::max(*alpha, kAlphaFloor);
                 }
             }

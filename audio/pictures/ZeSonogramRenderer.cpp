@@ -178,7 +178,8 @@ void ZeSonogramRenderer::PrepareColumns(const ZeSampleBuffer& buffer, int32_t co
     m_columnCentre.resize(static_cast<size_t>(columns));
     std::fill(m_slotPinned.begin(), m_slotPinned.end(), 0);
     const int32_t timeColumns = columns;
-    const double step = timeColumns > 1 ? static_cast<double>(endSample - static_cast<double>(startSample)) / (timeColumns - 1) : 0.0;
+    const double step =
+        timeColumns > 1 ? static_cast<double>(endSample - static_cast<double>(startSample)) / (timeColumns - 1) : 0.0;
     // First the columns already kept (their slots stay untouched), then slots for the others.
     for (int32_t i = 0; i < columns; ++i)
     {
@@ -245,7 +246,9 @@ void ZeSonogramTask::RenderColumns()
     const int32_t width = bitmap.GetWidth();
     const int32_t rows = s.vertical ? width : bitmap.GetHeight();
     const int32_t timeColumns = s.vertical ? bitmap.GetHeight() : width;
-    const double step = timeColumns > 1 ? static_cast<double>(s.endSample - static_cast<double>(s.startSample)) / (timeColumns - 1) : 0.0;
+    const double step = timeColumns > 1
+                            ? static_cast<double>(s.endSample - static_cast<double>(s.startSample)) / (timeColumns - 1)
+                            : 0.0;
     const double f = (s.frequencyTo - s.frequencyFrom) * kPoints / rows;
     const double g = kPoints * s.frequencyFrom;
     const double top = std::max(s.minLevel + 1.0, s.maxLevel);

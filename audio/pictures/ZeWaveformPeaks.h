@@ -31,8 +31,7 @@ private:
         /// Per level, lowest and highest of each whole block, one pair after another.
         std::vector<std::vector<float>> levels;
     };
-    void Scan(const Channel& channel, int32_t level, int64_t from, int64_t to, float& low,
-              float& high) const noexcept;
+    void Scan(const Channel& channel, int32_t level, int64_t from, int64_t to, float& low, float& high) const noexcept;
 
     std::vector<Channel> m_channels;
     int64_t m_length = 0;

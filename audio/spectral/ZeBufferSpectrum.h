@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/containers/ZeArray.h"
-#include "dsp/spectral/ZeFFT.h"
 #include "dsp/ZeGaussianSmoother.h"
+#include "dsp/spectral/ZeFFT.h"
 #include "dsp/spectral/ZeSignalWindow.h"
 #include "dsp/spectral/ZeSpectrumMapper.h"
 

@@ -35,7 +35,8 @@ double PenaltyAt(const std::vector<ZeAlignmentPenaltyPoint>& curve, int64_t offs
 } // namespace
 
 ZeMFCCAligner::ZeMFCCAligner(const ZeMFCCAnalysis* reference, const ZeMFCCAnalysis* follower) noexcept
-    : m_reference(reference), m_follower(follower)
+    : m_reference(reference)
+    , m_follower(follower)
 {
 }
 
@@ -130,7 +131,9 @@ bool ZeMFCCAligner::ComputePath(std::vector<ZeAlignmentPair>& path, int32_t chan
         const bool transient = novelty > 0.11;
         const double stretchWeight = std::min(0.9 + 5.405405405405405 * novelty, 2.0);
         const int32_t first = full ? 0 : std::max(j - e, 0);
-        const int32_t last = full ? followerFrames - 1 : static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(j) + e, followerFrames - 1));
+        const int32_t last =
+            full ? followerFrames - 1
+                 : static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(j) + e, followerFrames - 1));
         for (int32_t i = first; i <= last; ++i)
         {
             const ZeAlignmentPair here{i, j};

@@ -39,8 +39,8 @@ public:
     /// detour flattening. silenceThreshold is a normalised level (1 = the 75th percentile).
     /// False, with result empty, when an analysis is missing or empty, they differ in frame size,
     /// hop or coefficient count, or the band does not reach the last pair of frames.
-    bool Align(std::vector<int32_t>& result, double penalty, int32_t halfWidth, int32_t passes,
-               double silenceThreshold, bool followerSilence, bool referenceSilence);
+    bool Align(std::vector<int32_t>& result, double penalty, int32_t halfWidth, int32_t passes, double silenceThreshold,
+               bool followerSilence, bool referenceSilence);
 
     /// The warping path (first pair first) for one channel; false, with path empty, when the band
     /// cannot hold the pair of last frames (a negative half-width or |F - R| > half-width) or an
@@ -52,7 +52,8 @@ public:
     /// Clears the reference frames inside silent follower stretches of more than 3 entries where
     /// the reference is silent too, so that silence is not matched to arbitrary frames. Nothing
     /// when the threshold is below 1e-6 or the flag is off.
-    void CleanSilentPath(std::vector<ZeAlignmentPair>& path, int32_t channel, double threshold, bool followerSilence) const;
+    void CleanSilentPath(std::vector<ZeAlignmentPair>& path, int32_t channel, double threshold,
+                         bool followerSilence) const;
 
     /// Euclidean distance of the follower's coefficients (x) and the reference's (y).
     double GetFrameDistance(const ZeAlignmentPair& pair, int32_t channel) const noexcept;

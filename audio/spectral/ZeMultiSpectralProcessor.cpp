@@ -1,9 +1,9 @@
 #include "audio/spectral/ZeMultiSpectralProcessor.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
-#include "core/containers/ZeBufferPool.h"
 #include "core/ZeException.h"
 #include "core/ZeNumericHelpers.h"
+#include "core/containers/ZeBufferPool.h"
 #include "dsp/ZeBlockVectors.h"
 #include "kernels/ZeMapKernels.h"
 #include "kernels/ZePairKernels.h"

@@ -1,8 +1,8 @@
 // Spectral processing of several multichannel signals at once, over streams or whole sample buffers.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeObject.h"
+#include "core/containers/ZeArray.h"
 #include "dsp/spectral/ZeFFT.h"
 #include "dsp/spectral/ZeFFTBlockProcessor.h"
 #include "dsp/spectral/ZeSignalWindow.h"

@@ -48,28 +48,25 @@ bool RenderIntoBuffer(ZeSampleBuffer& target, const ZeSampleBuffer& source, bool
 }
 } // namespace
 
-bool RenderSegmentsOverlapAdd(ZeSampleBuffer& target, const ZeSampleBuffer& source, int32_t windowLength,
-                              int32_t hop, ZeSegmentPlan& plan)
+bool RenderSegmentsOverlapAdd(ZeSampleBuffer& target, const ZeSampleBuffer& source, int32_t windowLength, int32_t hop,
+                              ZeSegmentPlan& plan)
 {
     return RenderIntoBuffer(target, source, windowLength >= 1 && hop >= 1, plan,
-                            [&](float* const* out, const ZeSegmentSource& view) {
-                                return RenderSegmentsOverlapAdd(out, view, windowLength, hop, plan);
-                            });
+                            [&](float* const* out, const ZeSegmentSource& view)
+                            { return RenderSegmentsOverlapAdd(out, view, windowLength, hop, plan); });
 }
 
 bool RenderSegmentsWithExtension(ZeSampleBuffer& target, const ZeSampleBuffer& source, ZeSegmentPlan& plan)
 {
     return RenderIntoBuffer(target, source, plan.windowLength >= 1 && plan.hop >= 1, plan,
-                            [&](float* const* out, const ZeSegmentSource& view) {
-                                return RenderSegmentsWithExtension(out, view, plan);
-                            });
+                            [&](float* const* out, const ZeSegmentSource& view)
+                            { return RenderSegmentsWithExtension(out, view, plan); });
 }
 
 bool RenderSegmentsAligned(ZeSampleBuffer& target, const ZeSampleBuffer& source, int32_t windowLength, int32_t hop,
                            int32_t maxShift, ZeSegmentPlan& plan)
 {
     return RenderIntoBuffer(target, source, windowLength >= 1 && hop >= 1, plan,
-                            [&](float* const* out, const ZeSegmentSource& view) {
-                                return RenderSegmentsAligned(out, view, windowLength, hop, maxShift, plan);
-                            });
+                            [&](float* const* out, const ZeSegmentSource& view)
+                            { return RenderSegmentsAligned(out, view, windowLength, hop, maxShift, plan); });
 }

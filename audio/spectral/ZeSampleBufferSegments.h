@@ -14,8 +14,8 @@ struct ZeSegmentPlan;
 // read as floats.
 
 /// Overlap-adds the stretches as they are, cross-fading with the source at both region edges.
-bool RenderSegmentsOverlapAdd(ZeSampleBuffer& target, const ZeSampleBuffer& source, int32_t windowLength,
-                              int32_t hop, ZeSegmentPlan& plan);
+bool RenderSegmentsOverlapAdd(ZeSampleBuffer& target, const ZeSampleBuffer& source, int32_t windowLength, int32_t hop,
+                              ZeSegmentPlan& plan);
 /// Uses the plan's window and hop and continues each run of one repeated index by linear
 /// prediction; an index of -1 leaves a gap.
 bool RenderSegmentsWithExtension(ZeSampleBuffer& target, const ZeSampleBuffer& source, ZeSegmentPlan& plan);

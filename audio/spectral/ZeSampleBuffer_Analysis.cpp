@@ -1,10 +1,9 @@
 // ZeSampleBuffer analysis and processing through the DSP blocks: pitch, spectral processing,
 // weighting, correlation lag and alignment.
 #include "audio/buffer/ZeSampleBuffer.h"
-
 #include "audio/spectral/ZeSpectralBlockProcessor.h"
-#include "core/containers/ZeArray.h"
 #include "core/ZeNumericHelpers.h"
+#include "core/containers/ZeArray.h"
 #include "dsp/ZePitchDetector.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "dsp/filters/ZeCorrelator.h"
@@ -189,8 +188,7 @@ int32_t ZeSampleBuffer::FindAlignment(const ZeSampleBuffer& other, int32_t other
     const int32_t c = static_cast<int32_t>(std::lround(refineSeconds * m_sampleRate));
     if (c > 0)
     {
-        const int32_t l =
-            std::min(static_cast<int32_t>(std::lround(refineLengthSeconds * m_sampleRate)), otherCount);
+        const int32_t l = std::min(static_cast<int32_t>(std::lround(refineLengthSeconds * m_sampleRate)), otherCount);
         const int32_t s = std::max(0, v - c / 2);
         const int32_t r = std::min(v - c / 2 + c, count) - s;
         if (r > 0 && l > 0)

@@ -1,7 +1,6 @@
 // Spectra of sample buffers: the average spectrum, frames and their inverse, and ZeBufferSpectrum.
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/spectral/ZeBufferSpectrum.h"
-
 #include "core/ZeNumericHelpers.h"
 
 #include <algorithm>
@@ -95,7 +94,8 @@ int32_t ZeSampleBuffer::SplitIntoFrames(int32_t channel, float** frames, int32_t
     if (*frames == nullptr)
     {
         const int64_t count = (static_cast<int64_t>(m_length) + half - 1) / half;
-        *frames = static_cast<float*>(ze::detail::AlignedAllocate(static_cast<size_t>(std::max<int64_t>(count, 1) * fftSize) * sizeof(float)));
+        *frames = static_cast<float*>(
+            ze::detail::AlignedAllocate(static_cast<size_t>(std::max<int64_t>(count, 1) * fftSize) * sizeof(float)));
     }
     ZeFFT fft;
     fft.SetSize(fftSize);
@@ -252,7 +252,8 @@ void ZeBufferSpectrum::PostProcess(float* spectrum, float* work, float* out, flo
     }
 }
 
-void ZeBufferSpectrum::ComputeAverage(const ZeSampleBuffer& buffer, ZeAlignedArray<float>& out, int32_t from, int32_t to)
+void ZeBufferSpectrum::ComputeAverage(const ZeSampleBuffer& buffer, ZeAlignedArray<float>& out, int32_t from,
+                                      int32_t to)
 {
     from = std::max(from, 0);
     to = std::min(to, buffer.GetLength() - 1);

@@ -2,8 +2,8 @@
 // the peaks found by an embedded pitch detector, for processing whole sample buffers.
 #pragma once
 
-#include "dsp/spectral/ZeFFTBlockProcessor.h"
 #include "dsp/ZePitchDetector.h"
+#include "dsp/spectral/ZeFFTBlockProcessor.h"
 
 #include <cstdint>
 #include <vector>

@@ -448,14 +448,9 @@ int32_t ZeEdit::OnMessage(ZeControlMessage& message)
         ShowCaret();
         CaretMove(PositionFromPoint(local.x, local.y), shift);
         return 1;
-    case ZeControlMessage::RightDown:
-        return 1;
-    case ZeControlMessage::RightUp:
-        ShowContextMenu();
-        return 1;
-    case ZeControlMessage::LeftDoubleClick:
-        SelectWordAt(PositionFromPoint(local.x, local.y));
-        return 1;
+    case ZeControlMessage::RightDown: return 1;
+    case ZeControlMessage::RightUp: ShowContextMenu(); return 1;
+    case ZeControlMessage::LeftDoubleClick: SelectWordAt(PositionFromPoint(local.x, local.y)); return 1;
     case ZeControlMessage::MouseMove:
         if (!flags.leftPressed)
             break;
@@ -468,24 +463,17 @@ int32_t ZeEdit::OnMessage(ZeControlMessage& message)
             vScrollBar)
             return ZeControl::ForwardMessage(this, vScrollBar, message);
         break;
-    case ZeControlMessage::KeyDown:
-        return OnKeyDown(message);
-    case ZeControlMessage::KeyUp:
-        return OnKeyUp(message);
+    case ZeControlMessage::KeyDown: return OnKeyDown(message);
+    case ZeControlMessage::KeyUp: return OnKeyUp(message);
     case ZeControlMessage::Character:
         if (IsReadOnly())
             break;
         if (text->Length() < maxLength && message.character > 31 && filter->IsAllowed(message.character))
             InsertChar(message.character);
         return 1;
-    case ZeControlMessage::FocusGained:
-        ShowCaret();
-        break;
-    case ZeControlMessage::FocusLost:
-        HideCaret();
-        break;
-    default:
-        break;
+    case ZeControlMessage::FocusGained: ShowCaret(); break;
+    case ZeControlMessage::FocusLost: HideCaret(); break;
+    default: break;
     }
     return ZeControl::OnMessage(message);
 }
@@ -536,8 +524,7 @@ int32_t ZeEdit::OnKeyDown(ZeControlMessage& message)
         if (enterEvent.Post(ZeControlEventArgs{0, this, {}}))
             return 1;
         return OfferEnterToWindow(message);
-    case VK_ESCAPE:
-        break;
+    case VK_ESCAPE: break;
     case VK_PRIOR:
     case VK_NEXT:
     case VK_UP:
@@ -636,18 +623,14 @@ int32_t ZeEdit::OnKeyUp(ZeControlMessage& message)
         if (IsMultiLine() || enterEvent.HasHandlers())
             return 1;
         return OfferEnterToWindow(message);
-    case VK_ESCAPE:
-        break;
+    case VK_ESCAPE: break;
     case VK_UP:
     case VK_DOWN:
         if (IsMultiLine())
             return 1;
         break;
-    case VK_F1:
-        ShowHelpWindow(false, this);
-        return 1;
-    default:
-        return 1;
+    case VK_F1: ShowHelpWindow(false, this); return 1;
+    default: return 1;
     }
     return ZeControl::OnMessage(message);
 }
@@ -690,12 +673,8 @@ void ZeEdit::RunMenuCommand(int32_t value)
 {
     switch (value)
     {
-    case kMenuCopy:
-        CopySelection();
-        break;
-    case kMenuPaste:
-        Paste();
-        break;
+    case kMenuCopy: CopySelection(); break;
+    case kMenuPaste: Paste(); break;
     case kMenuCut:
         if (!AllowsCopy())
             break;
@@ -715,8 +694,7 @@ void ZeEdit::RunMenuCommand(int32_t value)
             SetSelection(0, 2147483647);
         Invalidate();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -1,8 +1,8 @@
 // ZeEdit: line layout, scrolling, positions, painting, the caret, the keyboard window; ZePasswordEdit.
 #include "controls/ZeButton.h"
-#include "controls/panels/ZeScrollBar.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/edit/ZeKeyboard.h"
+#include "controls/panels/ZeScrollBar.h"
 #include "core/text/ZeCharacterFilter.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
@@ -312,8 +312,8 @@ void ZeEdit::PaintContents(ZeDrawer& drawer)
         fontIndex = 2;
         hint = GetFont();
         fontIndex = saved;
-        drawer.AlignedTextOut(hint ? *hint : *font, textRect, placeholder,
-                              (editFlags & kCenterText) != 0 ? 25 : 24, color, BlendMode::AlphaBlend);
+        drawer.AlignedTextOut(hint ? *hint : *font, textRect, placeholder, (editFlags & kCenterText) != 0 ? 25 : 24,
+                              color, BlendMode::AlphaBlend);
     }
 }
 

@@ -2,10 +2,10 @@
 #include "controls/edit/ZeKeyboard.h"
 
 #include "controls/ZeButton.h"
-#include "controls/panels/ZeCollapsiblePanel.h"
-#include "controls/panels/ZePanel.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "controls/edit/ZeEdit.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
+#include "controls/panels/ZePanel.h"
 #include "core/text/ZeCharacterFilter.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeAlphaMask.h"
@@ -209,8 +209,7 @@ ZeControl* ZeKeyboard::AddSpacer(ZeControl* parent)
     return spacer;
 }
 
-ZeButton* ZeKeyboard::AddSpecialKey(ZePanel* panel, const char* id, const char* caption, ZeAlphaMask* icon,
-                                    int32_t key)
+ZeButton* ZeKeyboard::AddSpecialKey(ZePanel* panel, const char* id, const char* caption, ZeAlphaMask* icon, int32_t key)
 {
     ZeContentPtr content(ZeString::Borrow(caption), 24);
     if (icon)

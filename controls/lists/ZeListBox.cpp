@@ -62,7 +62,8 @@ void ZeListBox::LoadProperties(ZeXMLElement& element)
     if ((v = ze::detail::FindAttribute(element, "selected")) != nullptr)
         SetSelection(ZeValueRef<int32_t>(v->ToInt()), false);
     if ((v = ze::detail::FindAttribute(element, "checkboxes")) != nullptr)
-        itemOptions = static_cast<uint8_t>((v->ToInt() & 1) ? (itemOptions | kItemChecks) : (itemOptions & ~kItemChecks));
+        itemOptions =
+            static_cast<uint8_t>((v->ToInt() & 1) ? (itemOptions | kItemChecks) : (itemOptions & ~kItemChecks));
 }
 
 // ---- ZeSearchListWindow ------------------------------------------------------------------------------

@@ -351,7 +351,8 @@ void ZeListControl::SelectByKey(const ZeString& key, bool notify)
 ZeRect ZeListControl::GetClientArea() const noexcept
 {
     ZeRect area = clientRect;
-    if (scrollBar && scrollBar->flags.visible && scrollBar->size.width > 0 && scrollBar->ZeControl::position.x > area.x1)
+    if (scrollBar && scrollBar->flags.visible && scrollBar->size.width > 0 &&
+        scrollBar->ZeControl::position.x > area.x1)
         area.x2 = std::min(area.x2, scrollBar->ZeControl::position.x - 1);
     return area;
 }
@@ -946,216 +947,199 @@ int32_t ZeListControl::OnMessage(ZeControlMessage& message)
     switch (message.code)
     {
     case ZeControlMessage::LeftDown:
-    case ZeControlMessage::LeftDoubleClick:
-        return OnLeftDown(message, point, inside);
-    case ZeControlMessage::MouseMove:
-        return OnMouseMove(message, point, inside);
-    case ZeControlMessage::LeftUp:
-        return OnLeftUp(message, point, inside);
+    case ZeControlMessage::LeftDoubleClick: return OnLeftDown(message, point, inside);
+    case ZeControlMessage::MouseMove: return OnMouseMove(message, point, inside);
+    case ZeControlMessage::LeftUp: return OnLeftUp(message, point, inside);
     case ZeControlMessage::RightDown:
-    case ZeControlMessage::RightUp:
-        return OnRightButton(message, point, inside);
-    case ZeControlMessage::Wheel:
-        return OnWheel(message);
-    case ZeControlMessage::Activation:
-        return OnActivation(message);
-    case ZeControlMessage::KeyDown:
-        return OnKeyDown(message, count, columns);
-    case ZeControlMessage::KeyUp:
-        return OnKeyUp(message);
-    default:
-        return ZeControl::OnMessage(message);
+    case ZeControlMessage::RightUp: return OnRightButton(message, point, inside);
+    case ZeControlMessage::Wheel: return OnWheel(message);
+    case ZeControlMessage::Activation: return OnActivation(message);
+    case ZeControlMessage::KeyDown: return OnKeyDown(message, count, columns);
+    case ZeControlMessage::KeyUp: return OnKeyUp(message);
+    default: return ZeControl::OnMessage(message);
     }
 }
 
 int32_t ZeListControl::OnLeftDown(ZeControlMessage& message, ZePoint point, bool inside)
 {
-        doubleClicked = message.code == ZeControlMessage::LeftDoubleClick;
-        moveStart = -1;
-        grabOffset = ZePoint{-1, -1};
-        if (!inside)
-            return 1;
-        pressed = true;
-        const int32_t index = GetItemAtPoint(point);
-        if (index >= 0)
-        {
-            ZeListItem* item = model->GetItem(index);
-            if (!doubleClicked && ShowsCheckBoxes() && item->HasCheckBox() &&
-                GetCheckBoxRect(index).Contains(point.x, point.y))
-            {
-                ToggleItemCheck(index, true);
-                return 1;
-            }
-            if (model->CanMoveItem(index))
-            {
-                const ZeRect r = GetItemRect(index);
-                grabOffset = ZePoint{point.x - r.x1, point.y - r.y1};
-            }
-            if (!((listFlags & kSkipDisabled) && !item->IsEnabled()))
-                ClickItem(message, index);
-        }
+    doubleClicked = message.code == ZeControlMessage::LeftDoubleClick;
+    moveStart = -1;
+    grabOffset = ZePoint{-1, -1};
+    if (!inside)
         return 1;
+    pressed = true;
+    const int32_t index = GetItemAtPoint(point);
+    if (index >= 0)
+    {
+        ZeListItem* item = model->GetItem(index);
+        if (!doubleClicked && ShowsCheckBoxes() && item->HasCheckBox() &&
+            GetCheckBoxRect(index).Contains(point.x, point.y))
+        {
+            ToggleItemCheck(index, true);
+            return 1;
+        }
+        if (model->CanMoveItem(index))
+        {
+            const ZeRect r = GetItemRect(index);
+            grabOffset = ZePoint{point.x - r.x1, point.y - r.y1};
+        }
+        if (!((listFlags & kSkipDisabled) && !item->IsEnabled()))
+            ClickItem(message, index);
+    }
+    return 1;
 }
 
 int32_t ZeListControl::OnMouseMove(ZeControlMessage& message, ZePoint point, bool inside)
 {
-        if (listFlags & kSelectOnMove)
-        {
-            const int32_t index = inside ? GetItemAtPoint(point) : -1;
+    if (listFlags & kSelectOnMove)
+    {
+        const int32_t index = inside ? GetItemAtPoint(point) : -1;
         if (index >= 0 && index != *selection && !((listFlags & kSkipDisabled) && !model->GetItem(index)->IsEnabled()))
-            {
-                ZeControlMessage press = message;
-                press.code = ZeControlMessage::LeftDown;
-                ClickItem(press, index);
-            }
-            return 1;
-        }
-        if (!pressed)
-            return 1;
-        const int32_t hovered = GetItemAtPoint(point);
-        if ((listFlags & kItemDraggable) && hovered >= 0 && model->CanDragItem(hovered))
-            ZeControl::StartDragDrop(this, dragType);
-        if (!doubleClicked && (listFlags & kItemMovable))
         {
-            if (hovered >= 0 && hovered != *selection && model->GetItem(hovered)->IsEnabled())
-                MoveItemsTo(hovered);
-            if (grabOffset.x != -1)
-                Invalidate();
+            ZeControlMessage press = message;
+            press.code = ZeControlMessage::LeftDown;
+            ClickItem(press, index);
         }
         return 1;
+    }
+    if (!pressed)
+        return 1;
+    const int32_t hovered = GetItemAtPoint(point);
+    if ((listFlags & kItemDraggable) && hovered >= 0 && model->CanDragItem(hovered))
+        ZeControl::StartDragDrop(this, dragType);
+    if (!doubleClicked && (listFlags & kItemMovable))
+    {
+        if (hovered >= 0 && hovered != *selection && model->GetItem(hovered)->IsEnabled())
+            MoveItemsTo(hovered);
+        if (grabOffset.x != -1)
+            Invalidate();
+    }
+    return 1;
 }
 
 int32_t ZeListControl::OnLeftUp(ZeControlMessage& message, ZePoint point, bool inside)
 {
-        pressed = false;
-        doubleClicked = false;
-        grabOffset = ZePoint{-1, -1};
-        FinishMove();
-        if (inside && GetItemAtPoint(point) == *selection)
-            ClickItem(message, *selection);
-        return 1;
+    pressed = false;
+    doubleClicked = false;
+    grabOffset = ZePoint{-1, -1};
+    FinishMove();
+    if (inside && GetItemAtPoint(point) == *selection)
+        ClickItem(message, *selection);
+    return 1;
 }
 
 int32_t ZeListControl::OnRightButton(ZeControlMessage& message, ZePoint point, bool inside)
 {
-        grabOffset = ZePoint{-1, -1};
-        const int32_t index = inside ? GetItemAtPoint(point) : -1;
-        if (index >= 0)
-            ClickItem(message, index);
-        return 1;
+    grabOffset = ZePoint{-1, -1};
+    const int32_t index = inside ? GetItemAtPoint(point) : -1;
+    if (index >= 0)
+        ClickItem(message, index);
+    return 1;
 }
 
 int32_t ZeListControl::OnWheel(ZeControlMessage& message)
 {
     if (message.modifiers & (kModifierShift | kModifierControl | kModifierAlt))
-            return ZeControl::OnMessage(message);
-        if (listFlags & kSelectOnMove)
-            return 1;
-        return scrollBar->OnMessage(message);
+        return ZeControl::OnMessage(message);
+    if (listFlags & kSelectOnMove)
+        return 1;
+    return scrollBar->OnMessage(message);
 }
 
 int32_t ZeListControl::OnActivation(ZeControlMessage& message)
 {
-        if (message.param1 == 0)
-        {
-            pressed = false;
-            FinishMove();
-        }
-        return ZeControl::OnMessage(message);
+    if (message.param1 == 0)
+    {
+        pressed = false;
+        FinishMove();
+    }
+    return ZeControl::OnMessage(message);
 }
 
 int32_t ZeListControl::OnKeyDown(ZeControlMessage& message, int32_t count, int32_t columns)
 {
     auto clickAt = [&](int32_t index) { ClickItem(message, std::clamp(index, 0, count - 1)); };
-        switch (message.key)
+    switch (message.key)
+    {
+    case VK_RETURN:
+        if (IsMultiSelect())
         {
-        case VK_RETURN:
-            if (IsMultiSelect())
+            if (ZeListItem* item = GetItem(*selection))
             {
-                if (ZeListItem* item = GetItem(*selection))
-                {
-                    item->SetSelected(!item->IsSelected());
-                    InvalidateItem(*selection);
-                    PostSelectionChanged();
-                }
-                return 1;
+                item->SetSelected(!item->IsSelected());
+                InvalidateItem(*selection);
+                PostSelectionChanged();
             }
-            if (ShowsCheckBoxes() && GetItem(*selection) && GetItem(*selection)->HasCheckBox())
-            {
-                ToggleItemCheck(*selection, true);
-                return 1;
-            }
-            {
-                ZeControlEventArgs args;
-                args.control = this;
-                args.code = *selection;
-                ItemActivatedEvent.Post(args);
-            }
-            if (ItemActivatedEvent.GetHandlerCount() == 0)
-                return ZeControl::OnMessage(message);
-            return 1;
-        case VK_ESCAPE:
-            if (IsMultiSelect())
-            {
-                DeselectAll();
-                Invalidate();
-                return 1;
-            }
-            return ZeControl::OnMessage(message);
-        case VK_PRIOR:
-        case VK_NEXT:
-        {
-            const int32_t pageRows = rowHeight > 0 ? scrollBar->pageSize / rowHeight : 1;
-            const int32_t step = pageRows * columns;
-            clickAt(*selection + (message.key == VK_PRIOR ? -step : step));
             return 1;
         }
-        case VK_HOME:
-            clickAt(0);
+        if (ShowsCheckBoxes() && GetItem(*selection) && GetItem(*selection)->HasCheckBox())
+        {
+            ToggleItemCheck(*selection, true);
             return 1;
-        case VK_END:
-            clickAt(count - 1);
-            return 1;
-        case VK_LEFT:
-        case VK_RIGHT:
-            if (columns < 2)
-                return ZeControl::OnMessage(message);
-            clickAt(*selection + (message.key == VK_LEFT ? -1 : 1));
-            return 1;
-        case VK_UP:
-        case VK_DOWN:
-            clickAt(*selection + (message.key == VK_UP ? -columns : columns));
-            return 1;
-        case VK_DELETE:
-            return OnDeleteKey() ? 1 : ZeControl::OnMessage(message);
-        case 'A':
-            if ((message.modifiers & kModifierControl) && IsMultiSelect())
-            {
-                SelectAll(true, true);
-                return 1;
-            }
-            return ZeControl::OnMessage(message);
-        default:
-            return ZeControl::OnMessage(message);
         }
+        {
+            ZeControlEventArgs args;
+            args.control = this;
+            args.code = *selection;
+            ItemActivatedEvent.Post(args);
+        }
+        if (ItemActivatedEvent.GetHandlerCount() == 0)
+            return ZeControl::OnMessage(message);
+        return 1;
+    case VK_ESCAPE:
+        if (IsMultiSelect())
+        {
+            DeselectAll();
+            Invalidate();
+            return 1;
+        }
+        return ZeControl::OnMessage(message);
+    case VK_PRIOR:
+    case VK_NEXT:
+    {
+        const int32_t pageRows = rowHeight > 0 ? scrollBar->pageSize / rowHeight : 1;
+        const int32_t step = pageRows * columns;
+        clickAt(*selection + (message.key == VK_PRIOR ? -step : step));
+        return 1;
+    }
+    case VK_HOME: clickAt(0); return 1;
+    case VK_END: clickAt(count - 1); return 1;
+    case VK_LEFT:
+    case VK_RIGHT:
+        if (columns < 2)
+            return ZeControl::OnMessage(message);
+        clickAt(*selection + (message.key == VK_LEFT ? -1 : 1));
+        return 1;
+    case VK_UP:
+    case VK_DOWN: clickAt(*selection + (message.key == VK_UP ? -columns : columns)); return 1;
+    case VK_DELETE: return OnDeleteKey() ? 1 : ZeControl::OnMessage(message);
+    case 'A':
+        if ((message.modifiers & kModifierControl) && IsMultiSelect())
+        {
+            SelectAll(true, true);
+            return 1;
+        }
+        return ZeControl::OnMessage(message);
+    default: return ZeControl::OnMessage(message);
+    }
 }
 
 int32_t ZeListControl::OnKeyUp(ZeControlMessage& message)
 {
     if (message.key == VK_RETURN)
-        {
-            if (IsMultiSelect())
-                return 1;
-            ZeListItem* item = GetItem(*selection);
-            if ((item && ShowsCheckBoxes() && item->HasCheckBox()) || ItemActivatedEvent.GetHandlerCount() > 0)
-                return 1;
-            return ZeControl::OnMessage(message);
-        }
-        if (message.key == VK_ESCAPE)
-            return IsMultiSelect() ? 1 : ZeControl::OnMessage(message);
-        if ((message.key >= VK_PRIOR && message.key <= VK_DOWN) || message.key == VK_DELETE)
+    {
+        if (IsMultiSelect())
+            return 1;
+        ZeListItem* item = GetItem(*selection);
+        if ((item && ShowsCheckBoxes() && item->HasCheckBox()) || ItemActivatedEvent.GetHandlerCount() > 0)
             return 1;
         return ZeControl::OnMessage(message);
+    }
+    if (message.key == VK_ESCAPE)
+        return IsMultiSelect() ? 1 : ZeControl::OnMessage(message);
+    if ((message.key >= VK_PRIOR && message.key <= VK_DOWN) || message.key == VK_DELETE)
+        return 1;
+    return ZeControl::OnMessage(message);
 }
 
 int32_t ZeListControl::GetHitTestCode(ZePoint point, ZeObject** cursor)

@@ -2,8 +2,8 @@
 // standard array model, the standard item and the content item.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeObject.h"
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
 #include "drawing/ZeContent.h"
 

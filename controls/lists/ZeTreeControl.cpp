@@ -127,7 +127,8 @@ template <class Node> void ZeTreeControlT<Node>::SetRoot(Node* newRoot, bool own
 template <class Node> ZeRect ZeTreeControlT<Node>::GetClientArea() const noexcept
 {
     ZeRect area = clientRect;
-    if (scrollBar && scrollBar->flags.visible && scrollBar->size.width > 0 && scrollBar->ZeControl::position.x > area.x1)
+    if (scrollBar && scrollBar->flags.visible && scrollBar->size.width > 0 &&
+        scrollBar->ZeControl::position.x > area.x1)
         area.x2 = std::min(area.x2, scrollBar->ZeControl::position.x - 1);
     return area;
 }
@@ -369,7 +370,8 @@ template <class Node> void ZeTreeControlT<Node>::SetOpen(Node* node, bool open, 
     for (Node* child : node->children)
     {
         if (open)
-            ForEachNode<Node>(child, [](Node* n, bool) { n->flags |= Node::kOpen; }, true);
+            ForEachNode<Node>(
+                child, [](Node* n, bool) { n->flags |= Node::kOpen; }, true);
         else
             child->flags = static_cast<uint8_t>(child->flags & ~Node::kOpen);
     }
@@ -498,8 +500,8 @@ template <class Node> void ZeTreeControlT<Node>::PaintContents(ZeDrawer& drawer)
         if (top > std::min(area.y2, clip.y2))
             break;
         const ZeRect r{area.x1, top, area.x2, top + rowHeight - 1};
-        const ZeRect shown{std::max(r.x1, clip.x1), std::max(r.y1, std::max(clip.y1, area.y1)),
-                           std::min(r.x2, clip.x2), std::min(r.y2, std::min(clip.y2, area.y2))};
+        const ZeRect shown{std::max(r.x1, clip.x1), std::max(r.y1, std::max(clip.y1, area.y1)), std::min(r.x2, clip.x2),
+                           std::min(r.y2, std::min(clip.y2, area.y2))};
         if (shown.x2 < shown.x1 || shown.y2 < shown.y1)
             continue;
         drawer.SetClipRect(shown);
@@ -520,8 +522,8 @@ template <class Node> void ZeTreeControlT<Node>::PaintNode(ZeDrawer& drawer, ZeR
     if (style)
     {
         target = ze::detail::StyleTargetOf(*style, *this, drawer.GetPaintState());
-        const uint32_t itemFlags = (enabled ? ZeVellumar::kItemEnabled : 0) |
-                                   (node == selected ? ZeVellumar::kItemSelected : 0);
+        const uint32_t itemFlags =
+            (enabled ? ZeVellumar::kItemEnabled : 0) | (node == selected ? ZeVellumar::kItemSelected : 0);
         style->PaintListItem(target, drawer, r, itemFlags, false, false);
     }
     const int32_t level = GetLevel(node);
@@ -544,8 +546,9 @@ template <class Node> void ZeTreeControlT<Node>::PaintNode(ZeDrawer& drawer, ZeR
         if (node->HasChildren())
         {
             const int32_t h = boxSize / 2;
-            style->PaintTreeExpander(target, drawer, ZeRect{x - h, middle - h, x - h + boxSize - 1, middle - h + boxSize - 1},
-                                     x, middle, node->IsOpen());
+            style->PaintTreeExpander(target, drawer,
+                                     ZeRect{x - h, middle - h, x - h + boxSize - 1, middle - h + boxSize - 1}, x,
+                                     middle, node->IsOpen());
         }
     }
     if (ShowsCheckBoxes() && (node->flags & Node::kCheckBox))
@@ -628,9 +631,7 @@ template <class Node> int32_t ZeTreeControlT<Node>::OnMessage(ZeControlMessage& 
                 return 1;
             }
             [[fallthrough]];
-        case VK_RETURN:
-            ToggleOpen(selected);
-            return 1;
+        case VK_RETURN: ToggleOpen(selected); return 1;
         case VK_PRIOR:
         case VK_NEXT:
         {
@@ -638,20 +639,11 @@ template <class Node> int32_t ZeTreeControlT<Node>::OnMessage(ZeControlMessage& 
             target = std::clamp(current + (message.key == VK_PRIOR ? -pageRows : pageRows), 0, count - 1);
             break;
         }
-        case VK_END:
-            target = count - 1;
-            break;
-        case VK_HOME:
-            target = count > 0 ? 0 : -1;
-            break;
-        case VK_UP:
-            target = current - 1;
-            break;
-        case VK_DOWN:
-            target = current < 0 ? 0 : current + 1;
-            break;
-        default:
-            return ZeControl::OnMessage(message);
+        case VK_END: target = count - 1; break;
+        case VK_HOME: target = count > 0 ? 0 : -1; break;
+        case VK_UP: target = current - 1; break;
+        case VK_DOWN: target = current < 0 ? 0 : current + 1; break;
+        default: return ZeControl::OnMessage(message);
         }
         if (target >= 0 && target < count && visible[target] != selected)
             SetCurrent(visible[target], true);
@@ -667,13 +659,10 @@ template <class Node> int32_t ZeTreeControlT<Node>::OnMessage(ZeControlMessage& 
         case VK_END:
         case VK_HOME:
         case VK_UP:
-        case VK_DOWN:
-            return 1;
-        default:
-            return ZeControl::OnMessage(message);
+        case VK_DOWN: return 1;
+        default: return ZeControl::OnMessage(message);
         }
-    default:
-        return ZeControl::OnMessage(message);
+    default: return ZeControl::OnMessage(message);
     }
 }
 
@@ -730,7 +719,8 @@ template <class Node> void ZeTreeControlT<Node>::LoadProperties(ZeXMLElement& el
     if ((v = ze::detail::FindAttribute(element, "open")) != nullptr && root)
     {
         const bool open = v->ToBool();
-        ForEachNode<Node>(root, [](Node* n, bool o) { SetBit(n->flags, Node::kOpen, o); }, open);
+        ForEachNode<Node>(
+            root, [](Node* n, bool o) { SetBit(n->flags, Node::kOpen, o); }, open);
         PostNodeEvent(OpenedOrClosedEvent, root);
         Actualise();
     }
@@ -742,9 +732,10 @@ template <class Node> void ZeTreeControlT<Node>::GetHelp(ZeXMLElement& element) 
     element.SetAttribute(ZeHashedString(ZeString("controlname")), ZeVariant(ZeString("Tree-control")));
     ze::detail::AddHelpItem(element, "<control>Left mouse button</control> selects an item. If you click on a "
                                      "check-box, the item will be checked/unchecked.");
-    ze::detail::AddHelpItem(element, "<control>Mouse-wheel</control>, <control>Up</control> and <control>Down</control> "
-                                     "arrow keys, <control>Page Up</control> and <control> Page Down</control> move the "
-                                     "selection.");
+    ze::detail::AddHelpItem(element,
+                            "<control>Mouse-wheel</control>, <control>Up</control> and <control>Down</control> "
+                            "arrow keys, <control>Page Up</control> and <control> Page Down</control> move the "
+                            "selection.");
     ze::detail::AddHelpItem(element, "<control>Enter</control> opens/closes the selected item.");
     ze::detail::AddHelpItem(element, "<control>Space</control> checks or unchecks the selected item.");
     ze::detail::AddHelpItem(element, "<control>Home</control> key selects the topmost item, <control>End</control> "
@@ -851,7 +842,8 @@ template <class Node> void ZeTreeControlT<Node>::LoadState(ZeXMLElement& element
     if (!root)
         return;
     selected = nullptr;
-    ForEachNode<Node>(root, [](Node* n, bool) { n->flags = static_cast<uint8_t>(n->flags & ~Node::kOpen); }, false);
+    ForEachNode<Node>(
+        root, [](Node* n, bool) { n->flags = static_cast<uint8_t>(n->flags & ~Node::kOpen); }, false);
     LoadNodeStates(root, element);
     ActualiseState();
     Node* node = FindByPath(element.FindSubItem(ZeString("selected")));

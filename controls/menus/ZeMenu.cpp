@@ -494,12 +494,8 @@ int32_t ZeMenu::OnMessage(ZeControlMessage& message)
         switch (message.key)
         {
         case VK_RETURN:
-        case VK_SPACE:
-            ChooseCurrent();
-            return 1;
-        case VK_ESCAPE:
-            Cancel();
-            return 1;
+        case VK_SPACE: ChooseCurrent(); return 1;
+        case VK_ESCAPE: Cancel(); return 1;
         case VK_LEFT:
             if (ZeMenu* parentOne = parentMenu)
             {
@@ -522,8 +518,7 @@ int32_t ZeMenu::OnMessage(ZeControlMessage& message)
             else if (owner)
                 owner->OnMessage(message);
             return 1;
-        default:
-            return ZeListControl::OnMessage(message);
+        default: return ZeListControl::OnMessage(message);
         }
     case ZeControlMessage::KeyUp:
         if (message.key == VK_RETURN || message.key == VK_ESCAPE || message.key == VK_SPACE || message.key == VK_LEFT ||
@@ -551,8 +546,7 @@ int32_t ZeMenu::OnMessage(ZeControlMessage& message)
             return 1;
         }
         return ZeListControl::OnMessage(message);
-    default:
-        return ZeListControl::OnMessage(message);
+    default: return ZeListControl::OnMessage(message);
     }
 }
 

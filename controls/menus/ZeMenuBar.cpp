@@ -410,8 +410,7 @@ int32_t ZeMenuBar::OnMessage(ZeControlMessage& message)
             window->ActivateWindow();
         return 1;
     }
-    default:
-        return ZeControl::OnMessage(message);
+    default: return ZeControl::OnMessage(message);
     }
 }
 

@@ -6,8 +6,8 @@
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/ZePaintDispatch.h"
+#include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindows.h"
 #include "style/ZeElementLooks.h"
 #include "style/ZeVellumar.h"
@@ -239,9 +239,7 @@ bool ZeCaptionPanel::Update(ZeVellumar& style, ZeControl* captioned)
     for (ZeCaptionButton* item : items)
     {
         auto* existing = static_cast<ZeCaptionPanelButton*>(item->panelButton);
-        ZeCaptionPanelButton* button = AddItemButton(existing, item->shown, item->id,
-                                                     item->content,
-                                                     item, item->gap);
+        ZeCaptionPanelButton* button = AddItemButton(existing, item->shown, item->id, item->content, item, item->gap);
         item->panelButton = button;
         if (!button)
             continue;

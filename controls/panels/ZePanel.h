@@ -17,7 +17,8 @@ class ZePanel : public ZeControl
 public:
     ZePanel(ZeControl* parent, const ZeString& id, bool withCaption);
     /// A framed panel with the caption text and caption type.
-    static ZePanel* ZePanel_Caption(ZeControl* parent, const ZeString& id, const ZeString& caption, int32_t captionType);
+    static ZePanel* ZePanel_Caption(ZeControl* parent, const ZeString& id, const ZeString& caption,
+                                    int32_t captionType);
     /// Splits the parent into a left and a right pane: each a plain panel ("L", "R") or, when
     /// collapsible, the container of a collapsible panel ("Left", "Right") with its title; with a
     /// splitter ("Splitter", two columns, the parent's client-layout control) between them, else

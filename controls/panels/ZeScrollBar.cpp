@@ -330,28 +330,15 @@ int32_t ZeScrollBar::OnMessage(ZeControlMessage& message)
         int64_t next = position;
         switch (message.key)
         {
-        case VK_PRIOR:
-            next = int64_t(position) - pageSize;
-            break;
-        case VK_NEXT:
-            next = int64_t(position) + pageSize;
-            break;
-        case VK_END:
-            next = maximum;
-            break;
-        case VK_HOME:
-            next = minimum;
-            break;
+        case VK_PRIOR: next = int64_t(position) - pageSize; break;
+        case VK_NEXT: next = int64_t(position) + pageSize; break;
+        case VK_END: next = maximum; break;
+        case VK_HOME: next = minimum; break;
         case VK_UP:
-        case VK_RIGHT:
-            next = int64_t(position) - GetStep();
-            break;
+        case VK_RIGHT: next = int64_t(position) - GetStep(); break;
         case VK_DOWN:
-        case VK_LEFT:
-            next = int64_t(position) + GetStep();
-            break;
-        default:
-            return ZeControl::OnMessage(message);
+        case VK_LEFT: next = int64_t(position) + GetStep(); break;
+        default: return ZeControl::OnMessage(message);
         }
         SetPosition(Saturate(next), true);
         return 1;
@@ -360,8 +347,7 @@ int32_t ZeScrollBar::OnMessage(ZeControlMessage& message)
         if (message.key >= VK_PRIOR && message.key <= VK_DOWN)
             return 1;
         return ZeControl::OnMessage(message);
-    default:
-        return ZeControl::OnMessage(message);
+    default: return ZeControl::OnMessage(message);
     }
 }
 

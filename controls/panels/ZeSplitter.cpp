@@ -453,8 +453,7 @@ int32_t ZeSplitter::OnMessage(ZeControlMessage& message)
             c.userSize.Set(*c.size.value);
         Invalidate();
         return 1;
-    default:
-        break;
+    default: break;
     }
     return ZePanel::OnMessage(message);
 }

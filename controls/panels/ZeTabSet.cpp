@@ -557,7 +557,7 @@ ZeSize ZeTabSet::GetContentMinimalSize(ZeSize size)
     else
     {
         need.width = (options & kFit) ? ((options & kEqualWidths) ? n * (maxW + m12 + m13) - (n - 1) * m14
-                                                                 : n * (m12 + m13) + sumW - (n - 1) * m14)
+                                                                  : n * (m12 + m13) + sumW - (n - 1) * m14)
                                       : maxW + m12 + m13;
         need.height = maxH;
     }
@@ -714,17 +714,14 @@ int32_t ZeTabSet::OnMessage(ZeControlMessage& message)
         }
         return 1;
     }
-    case ZeControlMessage::RightDown:
-        return 1;
+    case ZeControlMessage::RightDown: return 1;
     case ZeControlMessage::RightUp:
         if (options & kFit)
             return PopOutTab(TabAtPoint(point.x, point.y)) ? 1 : ZeControl::OnMessage(message);
         ShowMenu();
         return 1;
     case ZeControlMessage::LeftUp:
-    case ZeControlMessage::FocusLost:
-        dragged = -1;
-        return ZeControl::OnMessage(message);
+    case ZeControlMessage::FocusLost: dragged = -1; return ZeControl::OnMessage(message);
     case ZeControlMessage::KeyDown:
         if (message.key == VK_LEFT)
         {
@@ -743,8 +740,7 @@ int32_t ZeTabSet::OnMessage(ZeControlMessage& message)
         if (message.key == VK_LEFT || message.key == VK_RIGHT)
             return 1;
         return ZeControl::OnMessage(message);
-    default:
-        return ZeControl::OnMessage(message);
+    default: return ZeControl::OnMessage(message);
     }
 }
 

@@ -532,7 +532,6 @@ int32_t ZeOrderControl::OnMessage(ZeControlMessage& message)
         if (message.key == VK_LEFT || message.key == VK_RIGHT)
             return 1;
         return ZeControl::OnMessage(message);
-    default:
-        return ZeControl::OnMessage(message);
+    default: return ZeControl::OnMessage(message);
     }
 }

@@ -521,8 +521,7 @@ int32_t ZeSelector::OnMessage(ZeControlMessage& message)
         if (message.key == VK_LEFT || message.key == VK_RIGHT)
             return 1;
         break;
-    default:
-        break;
+    default: break;
     }
     return ZeControl::OnMessage(message);
 }

@@ -144,8 +144,7 @@ int32_t ZeSwitcher::OnMessage(ZeControlMessage& message)
         if (message.key == VK_UP || message.key == VK_DOWN)
             return 1;
         return ZeValueControl::OnMessage(message);
-    default:
-        return ZeValueControl::OnMessage(message);
+    default: return ZeValueControl::OnMessage(message);
     }
 }
 

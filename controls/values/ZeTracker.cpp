@@ -137,9 +137,7 @@ int32_t ZeTracker::OnMessage(ZeControlMessage& message)
         dragState |= kPrecise;
         referencePoint = point;
         return 1;
-    case ZeControlMessage::MiddleUp:
-        dragState &= static_cast<uint8_t>(~kPrecise);
-        return 1;
+    case ZeControlMessage::MiddleUp: dragState &= static_cast<uint8_t>(~kPrecise); return 1;
     case ZeControlMessage::LeftUp:
         if (!flags.leftPressed)
             return ZeControl::OnMessage(message);
@@ -228,8 +226,7 @@ int32_t ZeTracker::OnMessage(ZeControlMessage& message)
         if (message.key >= VK_END && message.key <= VK_DOWN)
             return 1;
         return ZeControl::OnMessage(message);
-    default:
-        return ZeControl::OnMessage(message);
+    default: return ZeControl::OnMessage(message);
     }
 }
 

@@ -155,9 +155,7 @@ int32_t ZeArrowSlider::OnMessage(ZeControlMessage& message)
             EnterValueByText(false);
         dragging = false;
         return 1;
-    case ZeControlMessage::MiddleUp:
-        dragging = false;
-        return 1;
+    case ZeControlMessage::MiddleUp: dragging = false; return 1;
     case ZeControlMessage::MouseMove:
     {
         if (!dragging)
@@ -194,15 +192,13 @@ int32_t ZeArrowSlider::OnMessage(ZeControlMessage& message)
             if (binding)
                 Changed(binding->StepBy(message.key == VK_UP || message.key == VK_RIGHT ? 1 : -1, 0));
             return 1;
-        default:
-            return ZeControl::OnMessage(message);
+        default: return ZeControl::OnMessage(message);
         }
     case ZeControlMessage::KeyUp:
         if (message.key >= VK_END && message.key <= VK_DOWN)
             return 1;
         return ZeControl::OnMessage(message);
-    default:
-        return ZeControl::OnMessage(message);
+    default: return ZeControl::OnMessage(message);
     }
 }
 

@@ -2,11 +2,11 @@
 // group long or grouped choice lists; and stepping through the choices.
 #include "controls/ZeButton.h"
 #include "controls/ZeStandardControls_Internal.h"
-#include "controls/values/ZeValueControl.h"
 #include "controls/menus/ZeMenu.h"
+#include "controls/values/ZeValueControl.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZePopupWindow.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeWindowSystem.h"
 
 #include <vector>
@@ -245,8 +245,8 @@ void ShowGroupPopup(ZeValueControl& control, ZeValueBinding& binding, std::vecto
     popup->ComputeMinimalSize();
     popup->size = popup->minimalSize;
     ZePoint at{0, 0};
-    if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent(); system && control.window &&
-                                                               control.window->flags.hasNativeWindow)
+    if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+        system && control.window && control.window->flags.hasNativeWindow)
         at = control.GetCursorPosition();
     popup->MoveWindowTo(at);
     popup->ShowModalNonBlocking();

@@ -569,22 +569,13 @@ bool ZeValueControl::OnValueKey(const ZeControlMessage& message, bool which, boo
             Actualise();
         }
         return true;
-    case VK_HOME:
-        SetNormalizedValue(0.0, which);
-        return true;
-    case VK_END:
-        SetNormalizedValue(1.0, which);
-        return true;
+    case VK_HOME: SetNormalizedValue(0.0, which); return true;
+    case VK_END: SetNormalizedValue(1.0, which); return true;
     case VK_LEFT:
-    case VK_DOWN:
-        StepValue((message.modifiers & kModifierControl) ? -1 : -10, which);
-        return true;
+    case VK_DOWN: StepValue((message.modifiers & kModifierControl) ? -1 : -10, which); return true;
     case VK_UP:
-    case VK_RIGHT:
-        StepValue((message.modifiers & kModifierControl) ? 1 : 10, which);
-        return true;
-    default:
-        return false;
+    case VK_RIGHT: StepValue((message.modifiers & kModifierControl) ? 1 : 10, which); return true;
+    default: return false;
     }
 }
 
@@ -786,13 +777,9 @@ int32_t ZeDragValueControl::OnMessage(ZeControlMessage& message)
         m_middleDrag = true;
         lastPoint = point;
         return 1;
-    case ZeControlMessage::MiddleUp:
-        EndDrag();
-        return 1;
+    case ZeControlMessage::MiddleUp: EndDrag(); return 1;
     case ZeControlMessage::CaptureLost:
-    case ZeControlMessage::FocusLost:
-        EndDrag();
-        return ZeControl::OnMessage(message);
+    case ZeControlMessage::FocusLost: EndDrag(); return ZeControl::OnMessage(message);
     case ZeControlMessage::MouseMove:
         if (!dragging)
             return ZeControl::OnMessage(message);
@@ -812,8 +799,7 @@ int32_t ZeDragValueControl::OnMessage(ZeControlMessage& message)
             (message.key >= VK_END && message.key <= VK_DOWN))
             return 1;
         return ZeControl::OnMessage(message);
-    default:
-        return ZeControl::OnMessage(message);
+    default: return ZeControl::OnMessage(message);
     }
 }
 

@@ -1,16 +1,16 @@
 // ZeControl's builders of knobs and value buttons on a value binding (they make ZeKnob and
 // ZeValueButton children, which the control tree cannot create itself).
-#include "controls/values/ZeKnob.h"
-#include "controls/panels/ZePanel.h"
-#include "controls/values/ZeSelector.h"
 #include "controls/ZeStatic.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "gui/layouts/ZeLayout.h"
 
 #include <memory>
 

@@ -58,8 +58,9 @@ void KeepInCircle(double& x, double& y) noexcept
     y = v / 2.0 + 0.5;
 }
 
-const char* const kHalves = "If the mouse cursor is in the lower/right half of the XY pad, only X value will be edited. "
-                            "If it is in the upper/left half, only Y value will be edited.";
+const char* const kHalves =
+    "If the mouse cursor is in the lower/right half of the XY pad, only X value will be edited. "
+    "If it is in the upper/left half, only Y value will be edited.";
 
 void AddHalvesItem(ZeXMLElement& element, const char* text)
 {
@@ -155,7 +156,8 @@ void ZeXYPad::GetPosition(double& x, double& y)
 ZePoint ZeXYPad::PositionToPixel(double x, double y)
 {
     const ZeRect r = GetPadRect();
-    return ZePoint{r.x1 + static_cast<int32_t>((r.x2 - r.x1 + 1) * x), r.y1 + static_cast<int32_t>((r.y2 - r.y1 + 1) * y)};
+    return ZePoint{r.x1 + static_cast<int32_t>((r.x2 - r.x1 + 1) * x),
+                   r.y1 + static_cast<int32_t>((r.y2 - r.y1 + 1) * y)};
 }
 
 ZePoint ZeXYPad::GetHandlePixel()
@@ -270,12 +272,14 @@ void ZeXYPad::PaintContents(ZeDrawer& drawer)
     PaintPad(drawer, drawer.GetStyleColor(1), true, true);
 }
 
-void ZeXYPad::PaintNames(ZeDrawer& drawer, ZeFont& font, ZeColor color, ZeRect r, bool reference, int32_t rx, int32_t ry)
+void ZeXYPad::PaintNames(ZeDrawer& drawer, ZeFont& font, ZeColor color, ZeRect r, bool reference, int32_t rx,
+                         int32_t ry)
 {
     if (!yName.IsEmpty() && (yNameMask.GetWidth() <= 0 || yNameMask.GetHeight() <= 0))
         font.RenderVerticalText(yName, yNameMask, true);
     const bool outside = (options & kAxisNamesOutside) != 0;
-    ZeRect xRect = reference ? ZeRect{rx + 2, r.y1 + 2, r.x2 - 2, ry - 2} : ZeRect{r.x1 + 2, r.y1 + 2, r.x2 - 2, r.y2 - 2};
+    ZeRect xRect =
+        reference ? ZeRect{rx + 2, r.y1 + 2, r.x2 - 2, ry - 2} : ZeRect{r.x1 + 2, r.y1 + 2, r.x2 - 2, r.y2 - 2};
     ZeRect yRect = xRect;
     if (outside)
     {
@@ -317,8 +321,9 @@ ZePoint ZeXYPad::PaintPad(ZeDrawer& drawer, ZeColor color, bool coloredPoints, b
         const ZePen pen{color, 1, BlendMode::AlphaBlend};
         const bool reference = std::fabs(referenceX) >= kTiny || std::fabs(referenceY) >= kTiny;
         const int32_t rx = r.x1 + static_cast<int32_t>(std::lround((r.x2 - r.x1 + 1) * referenceX));
-        const int32_t ry = (shape & kYUpwards) ? r.y2 - static_cast<int32_t>(std::lround((r.y2 - r.y1 + 1) * referenceY))
-                                               : r.y1 + static_cast<int32_t>(std::lround((r.y2 - r.y1 + 1) * referenceY));
+        const int32_t ry = (shape & kYUpwards)
+                               ? r.y2 - static_cast<int32_t>(std::lround((r.y2 - r.y1 + 1) * referenceY))
+                               : r.y1 + static_cast<int32_t>(std::lround((r.y2 - r.y1 + 1) * referenceY));
         if (shape & kReferenceLines)
         {
             auto head = [&](ZePoint tip, ZePoint a, ZePoint b)
@@ -486,8 +491,7 @@ int32_t ZeXYPad::OnMessage(ZeControlMessage& message)
             options |= upperLeft ? kXHeld : kYHeld;
         return 1;
     case ZeControlMessage::RightDown:
-    case ZeControlMessage::RightDoubleClick:
-        return 1;
+    case ZeControlMessage::RightDoubleClick: return 1;
     case ZeControlMessage::LeftUp:
     case ZeControlMessage::MiddleUp:
         if (message.code == ZeControlMessage::LeftUp && !flags.leftPressed)
@@ -539,9 +543,7 @@ int32_t ZeXYPad::OnMessage(ZeControlMessage& message)
             Actualise();
             return 1;
         case VK_END:
-        case VK_HOME:
-            SetAxis(upperLeft ? maxBinding : binding, message.key == VK_END ? 1.0 : 0.0);
-            return 1;
+        case VK_HOME: SetAxis(upperLeft ? maxBinding : binding, message.key == VK_END ? 1.0 : 0.0); return 1;
         case VK_LEFT:
         case VK_RIGHT:
         case VK_UP:
@@ -555,8 +557,7 @@ int32_t ZeXYPad::OnMessage(ZeControlMessage& message)
             FireChangeEvent();
             return 1;
         }
-        default:
-            return ZeControl::OnMessage(message);
+        default: return ZeControl::OnMessage(message);
         }
     case ZeControlMessage::KeyUp:
         if (message.key == VK_BACK || message.key == VK_ESCAPE)
@@ -564,11 +565,8 @@ int32_t ZeXYPad::OnMessage(ZeControlMessage& message)
         if (message.key >= VK_END && message.key <= VK_DOWN)
             return 1;
         return ZeControl::OnMessage(message);
-    case ZeControlMessage::FocusLost:
-        clearDragging();
-        return ZeControl::OnMessage(message);
-    default:
-        return ZeControl::OnMessage(message);
+    case ZeControlMessage::FocusLost: clearDragging(); return ZeControl::OnMessage(message);
+    default: return ZeControl::OnMessage(message);
     }
 }
 
@@ -584,8 +582,9 @@ int32_t ZeXYPad::GetHitTestCode(ZePoint point, ZeObject** cursor)
 void ZeXYPad::GetHelp(ZeXMLElement& element) const
 {
     ZeControl::GetHelp(element);
-    element.SetAttribute(ZeHashedString(ZeString("control")),
-                         ZeVariant(ZeString("XY pad lets you edit 2 values at once using the 2 dimensions of the screen.")));
+    element.SetAttribute(
+        ZeHashedString(ZeString("control")),
+        ZeVariant(ZeString("XY pad lets you edit 2 values at once using the 2 dimensions of the screen.")));
     AddHelpItem(element, "<control>Click and drag using the left mouse button</control> to change the values.");
     AddHalvesItem(element, "<control>Hold Alt and click and drag using the left mouse button</control> to change only "
                            "one of the values. ");

@@ -1,8 +1,8 @@
 // ZeXYPad: two values edited at once on a pad, and the morph pad's weights of three or more points.
 #pragma once
 
-#include "controls/values/ZeValueControl.h"
 #include "controls/panels/ZeZoomer.h"
+#include "controls/values/ZeValueControl.h"
 #include "graphics/ZeAlphaMask.h"
 
 #include <cstdint>

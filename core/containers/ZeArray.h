@@ -504,8 +504,7 @@ public:
 
     /// Ascending: doubles and floats with the tolerance (float differences taken in double),
     /// 32-bit integers exactly.
-    void Sort()
-        requires(std::is_same_v<T, double> || std::is_same_v<T, float> || std::is_same_v<T, int32_t>)
+    void Sort() requires(std::is_same_v<T, double> || std::is_same_v<T, float> || std::is_same_v<T, int32_t>)
     {
         if constexpr (std::is_same_v<T, int32_t>)
             Sort([](int32_t l, int32_t r) noexcept { return l > r ? 1 : 0; });
@@ -513,45 +512,41 @@ public:
             Sort([](T l, T r) noexcept { return static_cast<double>(l) - static_cast<double>(r) > 1e-10 ? 1 : 0; });
     }
     /// Ascending magnitude of floats.
-    void SortByMagnitude()
-        requires std::is_same_v<T, float>
+    void SortByMagnitude() requires std::is_same_v<T, float>
     {
         Sort([](float l, float r) noexcept
              { return static_cast<double>(Magnitude(l)) - Magnitude(r) > 1e-10 ? 1 : 0; });
     }
     /// Descending magnitude of floats.
-    void SortByMagnitudeDescending()
-        requires std::is_same_v<T, float>
+    void SortByMagnitudeDescending() requires std::is_same_v<T, float>
     {
         Sort([](float l, float r) noexcept
              { return static_cast<double>(Magnitude(r)) - Magnitude(l) > 1e-10 ? 1 : 0; });
     }
     /// 32-bit values in the comparator's order: the right item goes first when comparator(left,
     /// right) > 0 (CompareDescending sorts unsigned values from large to small).
-    void SortWith(int32_t (*comparator)(const uint32_t*, const uint32_t*))
-        requires(std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t>)
+    void SortWith(int32_t (*comparator)(const uint32_t*, const uint32_t*)) requires(std::is_same_v<T, int32_t> ||
+                                                                                    std::is_same_v<T, uint32_t>)
     {
         Sort([comparator](const T& l, const T& r)
              { return comparator(reinterpret_cast<const uint32_t*>(&l), reinterpret_cast<const uint32_t*>(&r)); });
     }
     /// Records that begin with a signed 64-bit time (timed events), ascending; equal times keep
     /// the order in which they were added.
-    void SortByTime()
-        requires(std::is_standard_layout_v<T> && sizeof(T) >= sizeof(int64_t))
+    void SortByTime() requires(std::is_standard_layout_v<T> && sizeof(T) >= sizeof(int64_t))
     {
-        Sort([](const T& l, const T& r) noexcept { return LeadingField<int64_t>(l) > LeadingField<int64_t>(r) ? 1 : 0; });
+        Sort([](const T& l, const T& r) noexcept
+             { return LeadingField<int64_t>(l) > LeadingField<int64_t>(r) ? 1 : 0; });
     }
     /// Records that begin with a double key (curve points by position), ascending with the tolerance.
-    void SortByKey()
-        requires(std::is_standard_layout_v<T> && sizeof(T) >= sizeof(double))
+    void SortByKey() requires(std::is_standard_layout_v<T> && sizeof(T) >= sizeof(double))
     {
         Sort([](const T& l, const T& r) noexcept
              { return LeadingField<double>(l) - LeadingField<double>(r) > 1e-10 ? 1 : 0; });
     }
     /// Inserts value into an ascending array of doubles, before the first item not below it by more
     /// than 1e-10 (short arrays are scanned, longer ones bisected within the tolerance); returns the index.
-    int32_t InsertSorted(double value)
-        requires std::is_same_v<T, double>
+    int32_t InsertSorted(double value) requires std::is_same_v<T, double>
     {
         return InsertImpl(SortedPositionWithTolerance(value), value);
     }
@@ -922,8 +917,8 @@ public:
     /// long, entry i the mean of |signal[i + j] - pattern[j]| over j < min(m, n - i), and the answer
     /// is the first index of the smallest entry. -1 for n <= 0 (the array then empty); a pattern
     /// without samples gives zeros and 0.
-    int32_t FindBestMatch(const float* signal, int32_t n, const float* pattern, int32_t m)
-        requires std::is_same_v<T, float>;
+    int32_t FindBestMatch(const float* signal, int32_t n, const float* pattern,
+                          int32_t m) requires std::is_same_v<T, float>;
 };
 
 /// Arrays without inline room hold no pointer into themselves.

@@ -1,6 +1,6 @@
 // ZeFile: creating, renaming, deleting, copying and moving files and folder trees; temporary names.
-#include "core/containers/ZeArray.h"
 #include "core/ZeException.h"
+#include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileFinder.h"
 #include "core/files/ZeFileServices_Internal.h"
@@ -241,8 +241,7 @@ void ZeFile::CopyFile(const ZeString& from, const ZeString& to)
         throw ZeException(
             "", ZeFormatter("Error reading from file \"{0}\", error \"{1}\".").AddString(from).AddString(errorText),
             ZeErrorCode::InvalidContent);
-    case ZeFileSystem::CopyStep::Write:
-        break;
+    case ZeFileSystem::CopyStep::Write: break;
     }
     throw ZeException("",
                       ZeFormatter("Error writing to file \"{0}\", error \"{1}\".").AddString(to).AddString(errorText),

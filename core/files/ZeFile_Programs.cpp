@@ -1,11 +1,11 @@
 // ZeFile: starting programs and opening documents and addresses, command lines and scripts,
 // shortcuts, and the standard output.
-#include "core/containers/ZeArray.h"
 #include "core/ZeException.h"
+#include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileServices_Internal.h"
-#include "core/text/ZeFormatter.h"
 #include "core/streams/ZeStream.h"
+#include "core/text/ZeFormatter.h"
 #include "platform/ZeChildProcess.h"
 #include "platform/ZeDirectory.h"
 #include "platform/ZeFileHandle.h"

@@ -105,17 +105,10 @@ void ZeStream::Seek(int64_t offset, ZeSeekOrigin origin)
     int64_t distance;
     switch (origin)
     {
-    case ZeSeekOrigin::Begin:
-        distance = offset - GetPosition();
-        break;
-    case ZeSeekOrigin::Current:
-        distance = offset;
-        break;
-    case ZeSeekOrigin::End:
-        distance = offset - GetPosition() + GetSize();
-        break;
-    default:
-        throw ZeException("", "Invalid seek origin.", ZeErrorCode::BadSeekOrigin);
+    case ZeSeekOrigin::Begin: distance = offset - GetPosition(); break;
+    case ZeSeekOrigin::Current: distance = offset; break;
+    case ZeSeekOrigin::End: distance = offset - GetPosition() + GetSize(); break;
+    default: throw ZeException("", "Invalid seek origin.", ZeErrorCode::BadSeekOrigin);
     }
     if (distance < 0)
         ThrowNotImplemented("Service \"backward seek in a stream\" is not implemented.");
@@ -277,17 +270,10 @@ int64_t ze::detail::ClampedSeekTarget(int64_t position, int64_t size, int64_t of
     int64_t base;
     switch (origin)
     {
-    case ZeSeekOrigin::Begin:
-        base = 0;
-        break;
-    case ZeSeekOrigin::Current:
-        base = position;
-        break;
-    case ZeSeekOrigin::End:
-        base = size;
-        break;
-    default:
-        throw ZeException("", "Invalid seek origin.", ZeErrorCode::BadSeekOrigin);
+    case ZeSeekOrigin::Begin: base = 0; break;
+    case ZeSeekOrigin::Current: base = position; break;
+    case ZeSeekOrigin::End: base = size; break;
+    default: throw ZeException("", "Invalid seek origin.", ZeErrorCode::BadSeekOrigin);
     }
     int64_t target;
     // An offset that overflows lies beyond one end of the stream: clamp it there.

@@ -1,7 +1,7 @@
 // ZeStream's BASE64, hex and C-array texts, and the shared BASE64 encoder.
-#include "core/text/ZeBase64.h"
 #include "core/ZeException.h"
 #include "core/streams/ZeStream.h"
+#include "core/text/ZeBase64.h"
 
 #include <memory>
 #include <string>

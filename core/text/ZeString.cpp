@@ -39,8 +39,7 @@ void Widen(char16_t* dst, const char* src, int32_t count) noexcept
 }
 } // namespace
 
-template <int N>
-int32_t ZeStringT<N>::BlockSizeFor(int32_t length) noexcept
+template <int N> int32_t ZeStringT<N>::BlockSizeFor(int32_t length) noexcept
 {
     uint32_t size = 2u * static_cast<uint32_t>(length) + 10u;
     // Rounded up to a power of two; an exact power of two stays.
@@ -49,8 +48,7 @@ int32_t ZeStringT<N>::BlockSizeFor(int32_t length) noexcept
     return static_cast<int32_t>(size);
 }
 
-template <int N>
-char16_t* ZeStringT<N>::AllocateBlock(int32_t length)
+template <int N> char16_t* ZeStringT<N>::AllocateBlock(int32_t length)
 {
     if (length < 0 || length > kMaxBlockLength)
         throw std::bad_alloc();
@@ -64,8 +62,7 @@ char16_t* ZeStringT<N>::AllocateBlock(int32_t length)
     return chars;
 }
 
-template <int N>
-ZeStringT<N> ZeStringT<N>::Borrow(const char* text) noexcept
+template <int N> ZeStringT<N> ZeStringT<N>::Borrow(const char* text) noexcept
 {
     ZeStringT s;
     if (text)
@@ -76,8 +73,7 @@ ZeStringT<N> ZeStringT<N>::Borrow(const char* text) noexcept
     return s;
 }
 
-template <int N>
-ZeStringT<N> ZeStringT<N>::FromLatin1(const char* text, int32_t count)
+template <int N> ZeStringT<N> ZeStringT<N>::FromLatin1(const char* text, int32_t count)
 {
     ZeStringT s;
     if (!text)
@@ -92,8 +88,7 @@ ZeStringT<N> ZeStringT<N>::FromLatin1(const char* text, int32_t count)
     return s;
 }
 
-template <int N>
-ZeStringT<N> ZeStringT<N>::FromUTF16(const char16_t* units, int32_t count)
+template <int N> ZeStringT<N> ZeStringT<N>::FromUTF16(const char16_t* units, int32_t count)
 {
     ZeStringT s;
     if (!units)
@@ -108,22 +103,22 @@ ZeStringT<N> ZeStringT<N>::FromUTF16(const char16_t* units, int32_t count)
     return s;
 }
 
-template <int N>
-ZeStringT<N> ZeStringT<N>::FromUTF16(std::u16string_view units)
+template <int N> ZeStringT<N> ZeStringT<N>::FromUTF16(std::u16string_view units)
 {
     if (units.size() > static_cast<size_t>(kMaxBlockLength))
         throw std::bad_alloc();
     return FromUTF16(units.data(), static_cast<int32_t>(units.size()));
 }
 
-template <int N>
-ZeStringT<N> ZeStringT<N>::FromUTF8(std::string_view utf8)
+template <int N> ZeStringT<N> ZeStringT<N>::FromUTF8(std::string_view utf8)
 {
     return FromUTF16(std::u16string_view(ZeUnicode::Utf8ToUtf16(utf8)));
 }
 
 template <int N>
-ZeStringT<N>::ZeStringT(ZeStringT&& other) noexcept : m_length(other.m_length), m_mode(other.m_mode)
+ZeStringT<N>::ZeStringT(ZeStringT&& other) noexcept
+    : m_length(other.m_length)
+    , m_mode(other.m_mode)
 {
     if (m_mode == 1)
         std::memcpy(m_inline, other.m_inline, static_cast<size_t>(m_length + 1) * 2);
@@ -136,16 +131,14 @@ ZeStringT<N>::ZeStringT(ZeStringT&& other) noexcept : m_length(other.m_length), 
     other.m_literal = ze::detail::kEmptyLiteral;
 }
 
-template <int N>
-ZeStringT<N>& ZeStringT<N>::operator=(const ZeStringT& other)
+template <int N> ZeStringT<N>& ZeStringT<N>::operator=(const ZeStringT& other)
 {
     if (this != &other)
         Assign(other.m_length, other.m_mode, other.StoragePointer());
     return *this;
 }
 
-template <int N>
-void ZeStringT<N>::Assign(int32_t length, int32_t mode, const void* storage)
+template <int N> void ZeStringT<N>::Assign(int32_t length, int32_t mode, const void* storage)
 {
     Release();
     // Empty until the copy succeeds: copying an inline text of a wider string into a block may throw,
@@ -156,8 +149,7 @@ void ZeStringT<N>::Assign(int32_t length, int32_t mode, const void* storage)
     CopyFrom(length, mode, storage);
 }
 
-template <int N>
-ZeStringT<N>& ZeStringT<N>::operator=(ZeStringT&& other) noexcept
+template <int N> ZeStringT<N>& ZeStringT<N>::operator=(ZeStringT&& other) noexcept
 {
     if (this != &other)
     {
@@ -167,8 +159,7 @@ ZeStringT<N>& ZeStringT<N>::operator=(ZeStringT&& other) noexcept
     return *this;
 }
 
-template <int N>
-void ZeStringT<N>::CopyFrom(int32_t length, int32_t mode, const void* storage)
+template <int N> void ZeStringT<N>::CopyFrom(int32_t length, int32_t mode, const void* storage)
 {
     if (mode == 0)
     {
@@ -203,34 +194,29 @@ void ZeStringT<N>::CopyFrom(int32_t length, int32_t mode, const void* storage)
     m_inline[length] = 0;
 }
 
-template <int N>
-void ZeStringT<N>::Release() noexcept
+template <int N> void ZeStringT<N>::Release() noexcept
 {
     if (m_mode == 2 && RefCount(m_block).fetch_sub(1) == 1)
         FreeBlock(m_block);
 }
 
-template <int N>
-char16_t* ZeStringT<N>::WritableData() noexcept
+template <int N> char16_t* ZeStringT<N>::WritableData() noexcept
 {
     ZE_ASSERT(m_mode != 0 && "make the string writable first");
     return m_mode == 1 ? m_inline : m_block;
 }
 
-template <int N>
-int32_t ZeStringT<N>::BlockSize() const noexcept
+template <int N> int32_t ZeStringT<N>::BlockSize() const noexcept
 {
     return m_mode == 2 ? *SizeField(m_block) : 0;
 }
 
-template <int N>
-int32_t ZeStringT<N>::ReferenceCount() const noexcept
+template <int N> int32_t ZeStringT<N>::ReferenceCount() const noexcept
 {
     return m_mode == 2 ? RefCount(m_block).load() : 0;
 }
 
-template <int N>
-void ZeStringT<N>::Clear() noexcept
+template <int N> void ZeStringT<N>::Clear() noexcept
 {
     Release();
     m_length = 0;
@@ -238,8 +224,7 @@ void ZeStringT<N>::Clear() noexcept
     m_literal = ze::detail::kEmptyLiteral;
 }
 
-template <int N>
-char16_t* ZeStringT<N>::Allocate(int32_t length)
+template <int N> char16_t* ZeStringT<N>::Allocate(int32_t length)
 {
     ZE_ASSERT(length >= 0 && "a length is never negative");
     if (length < N)
@@ -255,8 +240,7 @@ char16_t* ZeStringT<N>::Allocate(int32_t length)
     return block;
 }
 
-template <int N>
-void ZeStringT<N>::Reserve(int32_t capacity)
+template <int N> void ZeStringT<N>::Reserve(int32_t capacity)
 {
     if (m_mode == 0)
     {
@@ -304,8 +288,7 @@ void ZeStringT<N>::Reserve(int32_t capacity)
     }
 }
 
-template <int N>
-void ZeStringT<N>::MakeWritable()
+template <int N> void ZeStringT<N>::MakeWritable()
 {
     if (m_mode == 0)
     {
@@ -326,16 +309,14 @@ void ZeStringT<N>::MakeWritable()
     }
 }
 
-template <int N>
-void ZeStringT<N>::SetLength(int32_t n) noexcept
+template <int N> void ZeStringT<N>::SetLength(int32_t n) noexcept
 {
     char16_t* chars = WritableData();
     m_length = n;
     chars[n] = 0;
 }
 
-template <int N>
-ZeStringT<N>& ZeStringT<N>::AppendRef(ZeTextRef other)
+template <int N> ZeStringT<N>& ZeStringT<N>::AppendRef(ZeTextRef other)
 {
     if (other.length == 0)
         return *this;
@@ -367,8 +348,7 @@ ZeStringT<N>& ZeStringT<N>::AppendRef(ZeTextRef other)
     return *this;
 }
 
-template <int N>
-ZeStringT<N>& ZeStringT<N>::AppendAscii(const char* text, int32_t count)
+template <int N> ZeStringT<N>& ZeStringT<N>::AppendAscii(const char* text, int32_t count)
 {
     if (count <= 0)
         return *this;
@@ -378,8 +358,7 @@ ZeStringT<N>& ZeStringT<N>::AppendAscii(const char* text, int32_t count)
     return AppendRef(r);
 }
 
-template <int N>
-ZeStringT<N>& ZeStringT<N>::AppendWide(const char16_t* units, int32_t count)
+template <int N> ZeStringT<N>& ZeStringT<N>::AppendWide(const char16_t* units, int32_t count)
 {
     if (count <= 0)
         return *this;
@@ -389,14 +368,12 @@ ZeStringT<N>& ZeStringT<N>::AppendWide(const char16_t* units, int32_t count)
     return AppendRef(r);
 }
 
-template <int N>
-ZeStringT<N>& ZeStringT<N>::AppendChar(char16_t c)
+template <int N> ZeStringT<N>& ZeStringT<N>::AppendChar(char16_t c)
 {
     return AppendWide(&c, 1);
 }
 
-template <int N>
-std::u16string ZeStringT<N>::ToUTF16() const
+template <int N> std::u16string ZeStringT<N>::ToUTF16() const
 {
     std::u16string out(static_cast<size_t>(m_length), u'\0');
     const ZeTextRef r = Ref();
@@ -405,8 +382,7 @@ std::u16string ZeStringT<N>::ToUTF16() const
     return out;
 }
 
-template <int N>
-std::string ZeStringT<N>::ToUTF8() const
+template <int N> std::string ZeStringT<N>::ToUTF8() const
 {
     return ZeUnicode::Utf16ToUtf8(ToUTF16());
 }

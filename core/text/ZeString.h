@@ -20,8 +20,8 @@ enum class ZeStringMode : int32_t
 /// A read-only look at the characters of a string in any mode. Valid while the string is unchanged.
 struct ZeTextRef
 {
-    const char* narrow = nullptr;     ///< the 8-bit literal, or null
-    const char16_t* wide = nullptr;   ///< the UTF-16 units, or null
+    const char* narrow = nullptr;   ///< the 8-bit literal, or null
+    const char16_t* wide = nullptr; ///< the UTF-16 units, or null
     int32_t length = 0;
 
     /// Character i as a code unit; i == length reads the terminator (0).
@@ -57,8 +57,7 @@ char16_t FoldDiacritic(char16_t c) noexcept;
 ///
 /// Thread: one object is not synchronised; distinct objects sharing a block may be used on
 /// different threads at once. Heap exhaustion throws std::bad_alloc.
-template <int N>
-class ZeStringT
+template <int N> class ZeStringT
 {
     static_assert(N >= 2, "room for at least one character and the terminator");
 
@@ -66,7 +65,12 @@ public:
     static constexpr int kInlineCapacity = N;
 
     /// The empty string: borrows the one shared empty literal.
-    ZeStringT() noexcept : m_length(0), m_mode(0), m_literal(ze::detail::kEmptyLiteral) {}
+    ZeStringT() noexcept
+        : m_length(0)
+        , m_mode(0)
+        , m_literal(ze::detail::kEmptyLiteral)
+    {
+    }
 
     /// Borrows a program literal; nothing is copied.
     template <size_t L>
@@ -77,8 +81,7 @@ public:
     {
     }
     /// A writable character buffer may change or die before the string: copy it with FromLatin1.
-    template <size_t L>
-    ZeStringT(char (&buffer)[L]) = delete;
+    template <size_t L> ZeStringT(char (&buffer)[L]) = delete;
 
     /// Borrows an 8-bit text that the caller guarantees to outlive the string and every copy of it.
     static ZeStringT Borrow(const char* text) noexcept;
@@ -91,8 +94,7 @@ public:
     static ZeStringT FromUTF8(std::string_view utf8);
 
     ZeStringT(const ZeStringT& other) { CopyFrom(other.m_length, other.m_mode, other.StoragePointer()); }
-    template <int M>
-    ZeStringT(const ZeStringT<M>& other)
+    template <int M> ZeStringT(const ZeStringT<M>& other)
     {
         CopyFrom(other.m_length, other.m_mode, other.StoragePointer());
     }
@@ -100,15 +102,13 @@ public:
     ~ZeStringT() { Release(); }
 
     ZeStringT& operator=(const ZeStringT& other);
-    template <int M>
-    ZeStringT& operator=(const ZeStringT<M>& other)
+    template <int M> ZeStringT& operator=(const ZeStringT<M>& other)
     {
         Assign(other.m_length, other.m_mode, other.StoragePointer());
         return *this;
     }
     ZeStringT& operator=(ZeStringT&& other) noexcept;
-    template <size_t L>
-    ZeStringT& operator=(const char (&literal)[L]) noexcept
+    template <size_t L> ZeStringT& operator=(const char (&literal)[L]) noexcept
     {
         Release();
         m_length = static_cast<int32_t>(std::char_traits<char>::length(literal));
@@ -116,8 +116,7 @@ public:
         m_literal = literal;
         return *this;
     }
-    template <size_t L>
-    ZeStringT& operator=(char (&buffer)[L]) = delete;
+    template <size_t L> ZeStringT& operator=(char (&buffer)[L]) = delete;
 
     int32_t Length() const noexcept { return m_length; }
     bool IsEmpty() const noexcept { return m_length == 0; }
@@ -162,11 +161,7 @@ public:
     /// Sets the length of a writable string to n <= its capacity and writes the terminator.
     void SetLength(int32_t n) noexcept;
 
-    template <int M>
-    ZeStringT& Append(const ZeStringT<M>& other)
-    {
-        return AppendRef(other.Ref());
-    }
+    template <int M> ZeStringT& Append(const ZeStringT<M>& other) { return AppendRef(other.Ref()); }
     /// Appends count 8-bit characters, each widened to the code unit of the same value.
     ZeStringT& AppendAscii(const char* text, int32_t count);
     /// Appends count UTF-16 units; they may lie inside this string's own characters.
@@ -297,8 +292,7 @@ public:
         return ze::detail::CompareNatural(Ref(), start, other.Ref(), otherStart, count);
     }
     /// Whole texts equal ignoring ASCII case and accents.
-    template <int M>
-    bool EqualsNoCase(const ZeStringT<M>& other) const noexcept
+    template <int M> bool EqualsNoCase(const ZeStringT<M>& other) const noexcept
     {
         return ze::detail::CompareNoCase(Ref(), 0, other.Ref(), 0, 2147483647) == 0;
     }
@@ -306,14 +300,12 @@ public:
     uint32_t HashNoCase() const noexcept { return ze::detail::HashNoCase(Ref()); }
 
     /// Exact equality of the code units (no folding), whatever the modes.
-    template <int M>
-    bool operator==(const ZeStringT<M>& other) const noexcept
+    template <int M> bool operator==(const ZeStringT<M>& other) const noexcept
     {
         return ze::detail::EqualUnits(Ref(), other.Ref());
     }
 
-    template <size_t L>
-    bool operator==(const char (&literal)[L]) const noexcept
+    template <size_t L> bool operator==(const char (&literal)[L]) const noexcept
     {
         return ze::detail::EqualUnits(Ref(), ZeStringT(literal).Ref());
     }
@@ -330,8 +322,7 @@ public:
     void WriteUTF8WithLength(ZeWriteBuffer& buffer) const;
 
 private:
-    template <int M>
-    friend class ZeStringT;
+    template <int M> friend class ZeStringT;
 
     const void* StoragePointer() const noexcept
     {
@@ -360,8 +351,7 @@ extern template class ZeStringT<24>;
 extern template class ZeStringT<4>;
 
 /// Strings hold no pointer into themselves, so arrays move them as bytes.
-template <int N>
-struct ZeIsTriviallyRelocatable<ZeStringT<N>> : std::true_type
+template <int N> struct ZeIsTriviallyRelocatable<ZeStringT<N>> : std::true_type
 {
 };
 

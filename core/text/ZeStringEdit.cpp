@@ -1,6 +1,6 @@
 // ZeString editing: cutting, searching, changing in place and export to byte and UTF-16 buffers.
-#include "core/containers/ZeArray.h"
 #include "core/ZeAssert.h"
+#include "core/containers/ZeArray.h"
 #include "core/containers/ZeMemoryBlock.h"
 #include "core/text/ZeString.h"
 
@@ -611,7 +611,7 @@ ZeString ZeCharacterMap::Apply(const ZeString& source) const
     template void ZeStringT<N>::Truncate(int32_t);                                                                     \
     template void ZeStringT<N>::MakeLower();                                                                           \
     template void ZeStringT<N>::Trim();                                                                                \
-    template ZeStringT<N> ZeStringT<N>::Capitalized() const;                                                          \
+    template ZeStringT<N> ZeStringT<N>::Capitalized() const;                                                           \
     template void ZeStringT<N>::TrimLeft();                                                                            \
     template int32_t ZeStringT<N>::TrimTrailingDigits();                                                               \
     template void ZeStringT<N>::TrimDigits();                                                                          \

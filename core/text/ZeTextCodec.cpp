@@ -2,9 +2,9 @@
 #include "core/text/ZeTextCodec.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
 #include "core/containers/ZeHashMap.h"
 #include "core/streams/ZeStream.h"
+#include "core/text/ZeFormatter.h"
 #include "core/text/ZeStringList.h"
 
 #include <atomic>

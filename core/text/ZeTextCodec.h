@@ -1,8 +1,8 @@
 // ZeTextCodec: the text codecs (UTF-8, UTF-16, "ascii" and 28 single-byte code pages) found by encoding name.
 #pragma once
 
-#include "core/containers/ZeMemoryBlock.h"
 #include "core/ZeObject.h"
+#include "core/containers/ZeMemoryBlock.h"
 #include "core/text/ZeString.h"
 
 #include <cstdint>

@@ -37,8 +37,7 @@ bool ZeTextPool::TryRestart(int32_t need) noexcept
 {
     // Only the reserve left: every text placed here has died (their releases, on whatever
     // thread, happen before this load sees the count), so the room is free again.
-    if (m_block == nullptr || m_block->references.load(std::memory_order_acquire) != m_reserve ||
-        m_block->size < need)
+    if (m_block == nullptr || m_block->references.load(std::memory_order_acquire) != m_reserve || m_block->size < need)
         return false;
     // The filler is now the block's only holder: its reserve is made whole again, one reference
     // per byte, or texts placed over many rounds would outnumber it.

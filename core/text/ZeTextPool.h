@@ -27,7 +27,8 @@ void ReleaseTextPoolBlock(TextPoolBlock* block, int32_t count = 1) noexcept;
 /// so that consecutive texts of one block are given back with one atomic subtract instead of one
 /// each: when a text of another block comes, at Flush, or when the batch ends. The references it
 /// holds keep their block alive until then. Thread: used by one thread; the blocks may be any's.
-class ZeTextPoolRelease final : public ze::detail::RunRelease<ze::detail::TextPoolBlock, &ze::detail::ReleaseTextPoolBlock>
+class ZeTextPoolRelease final
+    : public ze::detail::RunRelease<ze::detail::TextPoolBlock, &ze::detail::ReleaseTextPoolBlock>
 {
 };
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/ZeEvent.h"
-#include "core/threads/ZeLock.h"
 #include "core/ZeObject.h"
+#include "core/threads/ZeLock.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Worker pools and tasks.
 #include "core/threads/ZeThreadPool.h"
 
-#include "core/threads/ZeBackOff_Internal.h"
 #include "core/ZeException.h"
+#include "core/threads/ZeBackOff_Internal.h"
 #include "platform/ZeProcess.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 // ZeThreadPool: worker threads serving five priority queues of ZeTask units of work.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeAssert.h"
+#include "core/containers/ZeArray.h"
 #include "core/containers/ZeList.h"
+#include "core/text/ZeString.h"
 #include "core/threads/ZeLock.h"
 #include "core/threads/ZeSemaphore.h"
-#include "core/text/ZeString.h"
 #include "core/threads/ZeThread.h"
 
 #include <atomic>

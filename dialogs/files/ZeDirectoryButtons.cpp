@@ -29,10 +29,8 @@ struct QuickPlace
     bool computer;
 };
 constexpr QuickPlace kQuickPlaces[] = {
-    {ZeSpecialPath::UserProfile, "Root", true},
-    {ZeSpecialPath::UserProfile, "Home", false},
-    {ZeSpecialPath::UserDesktop, "Desktop", false},
-    {ZeSpecialPath::UserDocuments, "Documents", false},
+    {ZeSpecialPath::UserProfile, "Root", true},     {ZeSpecialPath::UserProfile, "Home", false},
+    {ZeSpecialPath::UserDesktop, "Desktop", false}, {ZeSpecialPath::UserDocuments, "Documents", false},
     {ZeSpecialPath::Downloads, "Downloads", false},
 };
 
@@ -47,15 +45,9 @@ void Run(ZeDirectoryTree* tree, Operation operation)
 {
     switch (operation)
     {
-    case Operation::Create:
-        CreateDirectoryHandler(tree);
-        break;
-    case Operation::Rename:
-        RenameDirectoryHandler(tree);
-        break;
-    case Operation::Delete:
-        DeleteDirectoryHandler(tree);
-        break;
+    case Operation::Create: CreateDirectoryHandler(tree); break;
+    case Operation::Rename: RenameDirectoryHandler(tree); break;
+    case Operation::Delete: DeleteDirectoryHandler(tree); break;
     }
 }
 
@@ -151,8 +143,8 @@ void AddDirectoryButtons(ZeDirectoryTree* tree, ZeLayout* layout, bool plain)
                       {"Delete", "delete", Operation::Delete}};
     for (const auto& op : operations)
     {
-        ZeButton* button = MakeButton(tree, ZeString::Borrow(op.id), ZeContentPtr(ZeString::Borrow(op.caption), 24),
-                                      plain, layout);
+        ZeButton* button =
+            MakeButton(tree, ZeString::Borrow(op.id), ZeContentPtr(ZeString::Borrow(op.caption), 24), plain, layout);
         const Operation operation = op.operation;
         button->clickEvent.AddHandler(tree, [tree, operation](ZeControlEventArgs&) { Run(tree, operation); });
     }
@@ -362,7 +354,8 @@ void FavouritesMenuHandler(ZeDirectoryTree* tree, int64_t value)
             if (path.EqualsNoCase(current))
             {
                 ShowInformationBox(
-                    tree, ZeContentPtr(ZeFormatter("Directory '{0}' already is in the Favourites.").AddString(current), 24),
+                    tree,
+                    ZeContentPtr(ZeFormatter("Directory '{0}' already is in the Favourites.").AddString(current), 24),
                     ZeString());
                 return;
             }
@@ -391,7 +384,8 @@ void FavouritesMenuHandler(ZeDirectoryTree* tree, int64_t value)
             else
                 ShowInformationBox(
                     tree,
-                    ZeContentPtr(ZeFormatter("Directory '{0}' is not present in the Favourites.").AddString(current), 24),
+                    ZeContentPtr(ZeFormatter("Directory '{0}' is not present in the Favourites.").AddString(current),
+                                 24),
                     ZeString());
         }
         catch (const ZeException& e)

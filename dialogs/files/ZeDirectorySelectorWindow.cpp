@@ -216,7 +216,8 @@ ZeString ZeFilePathSelector::GetPath() const
 void ZeFilePathSelector::AddStepButtons()
 {
     ZeButton* left = MakeSideButton(this, ZeString(), kZeIconLeft, 0);
-    left->SetHelp(ZeString("<name><img icon=left> Left</name> button selects the next usable file in the same folder."));
+    left->SetHelp(
+        ZeString("<name><img icon=left> Left</name> button selects the next usable file in the same folder."));
     left->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Step(-1); });
     ZeButton* right = MakeSideButton(this, ZeString(), kZeIconRight, 0);
     right->SetHelp(

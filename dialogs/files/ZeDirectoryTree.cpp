@@ -3,13 +3,13 @@
 
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
+#include "core/ZeVariant.h"
 #include "core/files/ZeFile.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
 #include "io/xml/ZeXMLElement.h"
-#include "core/ZeVariant.h"
 
 #include <algorithm>
 

@@ -188,8 +188,8 @@ ZeString ze::detail::STMLToPlainText(const ZeString& text)
             while (end < n && text[end] != u'>')
                 ++end;
             // A paragraph starts a new line (once); every other tag leaves no text.
-            if (end > i + 1 && (text[i + 1] == u'p' || text[i + 1] == u'P') &&
-                (i + 2 == end || text[i + 2] == u' ') && out.Length() > 0 && out[out.Length() - 1] != u'\n')
+            if (end > i + 1 && (text[i + 1] == u'p' || text[i + 1] == u'P') && (i + 2 == end || text[i + 2] == u' ') &&
+                out.Length() > 0 && out[out.Length() - 1] != u'\n')
                 out.AppendChar(u'\n');
             i = end;
             continue;

@@ -137,8 +137,7 @@ void ZeFileListBox::SortItems()
         keyed.push_back({ZeNaturalSortKey(file->displayText), item, file->IsFolder()});
     }
     std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const Keyed& a, const Keyed& b)
-                     { return a.folder != b.folder ? !a.folder : a.key < b.key; });
+                     [](const Keyed& a, const Keyed& b) { return a.folder != b.folder ? !a.folder : a.key < b.key; });
     for (int32_t i = 0; i < items.Count(); ++i)
         items[i] = keyed[static_cast<size_t>(i)].item;
 }
@@ -234,7 +233,8 @@ void ZeFileListBox::AddFileButtons(ZeFileListBox* list, ZeLayout* layout, bool p
     {
         auto* button = new ZeButton(list, ZeString::Borrow(id), ZeContentPtr(ZeString::Borrow(caption), 24));
         button->SetButtonLook(!plain);
-        button->clickEvent.AddHandler(list, [list, rename](ZeControlEventArgs&) { rename ? list->RenameSelected() : list->DeleteSelected(); });
+        button->clickEvent.AddHandler(list, [list, rename](ZeControlEventArgs&)
+                                      { rename ? list->RenameSelected() : list->DeleteSelected(); });
         layout->AddControl(button);
     };
     make("Rename", "rename", true);
@@ -249,7 +249,8 @@ void ZeFileListBox::AddFileCaptionButtons(ZeFileListBox* list, ZeControl* contro
         ZeContentPtr content;
         content.Edit().SetIcon(icon);
         auto* button = new ZeCaptionButton(ZeString::Borrow(id), content, false, ZeBoolBinding::Own());
-        button->ClickEvent.AddHandler(list, [list, rename](ZeControlEventArgs&) { rename ? list->RenameSelected() : list->DeleteSelected(); });
+        button->ClickEvent.AddHandler(list, [list, rename](ZeControlEventArgs&)
+                                      { rename ? list->RenameSelected() : list->DeleteSelected(); });
         target->AddCaptionButton(button);
     };
     make("renamecb", kZeIconPencil, true);

@@ -22,8 +22,8 @@ class ZeSplitter;
 class ZeFileSelector : public ZePanel
 {
 public:
-    ZeFileSelector(ZeControl* parent, const ZeString& id, const ZeString& basePath,
-                   const ZeFileTypeFilterList* filter, uint16_t options);
+    ZeFileSelector(ZeControl* parent, const ZeString& id, const ZeString& basePath, const ZeFileTypeFilterList* filter,
+                   uint16_t options);
     /// The layout word's form: the whole computer, no filter, options 62.
     explicit ZeFileSelector(ZeControl* parent)
         : ZeFileSelector(parent, ZeString(), ZeString(), nullptr, 62)

@@ -77,9 +77,9 @@ ZeFileSelectorWindowHooks& ZeGetFileSelectorWindowHooks() noexcept
 
 // [SECTION] Construction
 
-ZeFileSelectorWindow::ZeFileSelectorWindow(ZeControl* owner, const ZeString& name, bool saveMode,
-                                           const ZeString& title, const ZeFileTypeFilterList* filters_,
-                                           const ZeString& startPath, uint16_t selectorOptions)
+ZeFileSelectorWindow::ZeFileSelectorWindow(ZeControl* owner, const ZeString& name, bool saveMode, const ZeString& title,
+                                           const ZeFileTypeFilterList* filters_, const ZeString& startPath,
+                                           uint16_t selectorOptions)
     : ZeControl(ze::detail::DialogRootFor(owner), ZeString::Borrow("File_").Append(name))
     , filters(filters_)
 {
@@ -123,8 +123,8 @@ ZeFileSelectorWindow::ZeFileSelectorWindow(ZeControl* owner, const ZeString& nam
     if (saveMode)
     {
         auto* row = new ZeSideLayout(this, 3);
-        ZeStatic* label =
-            ZeStatic::ZeStatic_Caption(this, ZeString::Borrow("filenamelabel"), ZeContentPtr(Text("Filename"), 24), true);
+        ZeStatic* label = ZeStatic::ZeStatic_Caption(this, ZeString::Borrow("filenamelabel"),
+                                                     ZeContentPtr(Text("Filename"), 24), true);
         label->layoutRatio.x = 0;
         row->AddControl(label);
         fileNameEdit = new ZeEdit(this, ZeString::Borrow("filename"), ZeString(), true);
@@ -338,8 +338,9 @@ void ZeFileSelectorWindow::ConfirmAndAccept(int32_t result)
             const ZeString text =
                 selector->list->IsMultiSelect()
                     ? Text("Are you sure you want to rewrite selected files?")
-                    : ZeString(ZeFormatter("Are you sure you want to rewrite the file?<p><p singleline=1><cred>{0}</cred>")
-                                   .AddString(ze::detail::EscapeSTML(path)));
+                    : ZeString(
+                          ZeFormatter("Are you sure you want to rewrite the file?<p><p singleline=1><cred>{0}</cred>")
+                              .AddString(ze::detail::EscapeSTML(path)));
             if (!AskQuestion(this, ze::detail::STMLContent(text), false, ZeString()))
                 return;
         }
@@ -416,7 +417,8 @@ void ZeFileSelectorWindow::ShowFilterMenu()
     m_menu = menu;
     for (int32_t i = 0; i < filters->GetGroupCount(); ++i)
         menu->AddMenuItem(GetFilterCaption(i), -1, i);
-    menu->ChosenEvent.AddHandler(this, [this](ZeControlEventArgs& args) { SetFilterIndex(static_cast<int32_t>(args.code)); });
+    menu->ChosenEvent.AddHandler(this,
+                                 [this](ZeControlEventArgs& args) { SetFilterIndex(static_cast<int32_t>(args.code)); });
     menu->ShowAtCursor();
 }
 
@@ -492,9 +494,8 @@ bool ZeSelectFile(ZeControl* owner, const ZeString& name, bool saveMode, const Z
 namespace
 {
 // Picks a file and hands its path to the loader; a loading error is shown and answers false.
-bool SelectAndLoad(ZeControl* owner, const ZeString& name, const ZeString& title,
-                   const ZeFileTypeFilterList& filters, ZeString* outPath, const ZeString& startPath,
-                   const std::function<void(const ZeString&)>& load)
+bool SelectAndLoad(ZeControl* owner, const ZeString& name, const ZeString& title, const ZeFileTypeFilterList& filters,
+                   ZeString* outPath, const ZeString& startPath, const std::function<void(const ZeString&)>& load)
 {
     ZeString path;
     if (!ZeSelectFile(owner, name, false, title, &filters, startPath, path))

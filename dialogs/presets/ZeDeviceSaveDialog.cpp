@@ -1,8 +1,8 @@
 // The device save dialog: flags and information of an exported device, and its storing.
 #include "dialogs/presets/ZeDeviceSaveDialog.h"
 
-#include "controls/panels/ZePanel.h"
 #include "controls/edit/ZeEdit.h"
+#include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "dialogs/files/ZeFileSelector.h"

@@ -72,36 +72,16 @@ void Perform(ZePresetManager& manager, BarAction action, ZeControl* clicked)
 {
     switch (action)
     {
-    case BarAction::Previous:
-        manager.SelectRelativePreset(clicked, -1);
-        break;
-    case BarAction::Next:
-        manager.SelectRelativePreset(clicked, 1);
-        break;
-    case BarAction::Random:
-        manager.SelectRandomPreset(clicked);
-        break;
-    case BarAction::Replace:
-        manager.ReplaceCurrentPreset(clicked, false);
-        break;
-    case BarAction::Create:
-        manager.OnCreateClick(clicked);
-        break;
-    case BarAction::Randomizer:
-        manager.RunRandomizer();
-        break;
-    case BarAction::Copy:
-        manager.ClipboardCopy(clicked);
-        break;
-    case BarAction::Paste:
-        manager.ClipboardPaste(clicked);
-        break;
-    case BarAction::Load:
-        manager.FileLoad(clicked);
-        break;
-    case BarAction::Save:
-        manager.FileSave(clicked);
-        break;
+    case BarAction::Previous: manager.SelectRelativePreset(clicked, -1); break;
+    case BarAction::Next: manager.SelectRelativePreset(clicked, 1); break;
+    case BarAction::Random: manager.SelectRandomPreset(clicked); break;
+    case BarAction::Replace: manager.ReplaceCurrentPreset(clicked, false); break;
+    case BarAction::Create: manager.OnCreateClick(clicked); break;
+    case BarAction::Randomizer: manager.RunRandomizer(); break;
+    case BarAction::Copy: manager.ClipboardCopy(clicked); break;
+    case BarAction::Paste: manager.ClipboardPaste(clicked); break;
+    case BarAction::Load: manager.FileLoad(clicked); break;
+    case BarAction::Save: manager.FileSave(clicked); break;
     }
 }
 

@@ -1,7 +1,7 @@
 // ZePresetBrowser: the folder buttons (add, rename, delete) and the preset actions (load, step, add,
 // rename, information, favourite, replace, delete, permanent sort, online exchange).
-#include "core/text/ZeFormatter.h"
 #include "core/ZeGlobalRandom.h"
+#include "core/text/ZeFormatter.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/presets/ZePresetBrowser.h"

@@ -1,7 +1,7 @@
 // ZePresetBrowser: export of a folder into a "zepresets" file, import of such files into a folder,
 // and the report of the presets' authors.
-#include "controls/panels/ZePanel.h"
 #include "controls/edit/ZeEdit.h"
+#include "controls/panels/ZePanel.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
 #include "core/text/ZeFormatter.h"
@@ -11,8 +11,8 @@
 #include "dialogs/presets/ZePresetBrowser.h"
 #include "dialogs/presets/ZePresetBrowser_Internal.h"
 #include "dialogs/presets/ZePresetTreeControl.h"
-#include "gui/windowing/ZeClipboard.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeClipboard.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
 

@@ -3,8 +3,8 @@
 
 #include "dialogs/presets/ZePresetBrowser.h"
 #include "drawing/ZeDrawer.h"
-#include "graphics/fonts/ZeFont.h"
 #include "graphics/ZeImage.h"
+#include "graphics/fonts/ZeFont.h"
 #include "gui/ZePaintDispatch.h"
 
 #include <algorithm>

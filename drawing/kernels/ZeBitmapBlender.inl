@@ -89,8 +89,7 @@ void ZeBitmapBlender<Mode>::VLine(const ZeKernelTarget& target, int32_t x, int32
 }
 
 template <BlendMode Mode>
-void ZeBitmapBlender<Mode>::FillRectangle(const ZeKernelTarget& target, ZeRect& rect,
-                                          const ZeColor& colour) noexcept
+void ZeBitmapBlender<Mode>::FillRectangle(const ZeKernelTarget& target, ZeRect& rect, const ZeColor& colour) noexcept
 {
     target.ClipRect(rect);
     if (rect.x2 < rect.x1 || rect.y2 < rect.y1)
@@ -98,8 +97,8 @@ void ZeBitmapBlender<Mode>::FillRectangle(const ZeKernelTarget& target, ZeRect& 
     const uint32_t src = colour.ToUInt32();
     const uint32_t a = ZeCoverageAlpha(colour.a, 255);
     if constexpr (kBlendRowMode<Mode>)
-        if (blendFillRect(target.Row(rect.y1) + rect.x1, target.stride, rect.y2 - rect.y1 + 1, rect.x2 - rect.x1 + 1, src,
-                          a, static_cast<int32_t>(Mode)))
+        if (blendFillRect(target.Row(rect.y1) + rect.x1, target.stride, rect.y2 - rect.y1 + 1, rect.x2 - rect.x1 + 1,
+                          src, a, static_cast<int32_t>(Mode)))
             return;
     for (int32_t y = rect.y1; y <= rect.y2; ++y)
         ze::detail::BlendRun<Mode>(target.Row(y) + rect.x1, rect.x2 - rect.x1 + 1, 1, src, a);

@@ -227,10 +227,14 @@ void StretchArcRows(const ZeKernelTarget& target, const ZeKernelSource& source, 
                     const FittedAxis& ay, uint32_t callAlpha, ForRuns forRuns) noexcept
 {
     const bool buffered = !SharesPixels(target, source);
-    auto column = [&](int32_t x)
-    { return ClampIndex(static_cast<int32_t>(ax.start + static_cast<float>(x - ax.first) * ax.step), source.width - 1); };
-    auto row = [&](int32_t y)
-    { return ClampIndex(static_cast<int32_t>(ay.start + static_cast<float>(y - ay.first) * ay.step), source.height - 1); };
+    auto column = [&](int32_t x) {
+        return ClampIndex(static_cast<int32_t>(ax.start + static_cast<float>(x - ax.first) * ax.step),
+                          source.width - 1);
+    };
+    auto row = [&](int32_t y) {
+        return ClampIndex(static_cast<int32_t>(ay.start + static_cast<float>(y - ay.first) * ay.step),
+                          source.height - 1);
+    };
     auto sourceRow = [&](int32_t y) { return source.Row(row(y)); };
     // Columns one to one: a step of 1 from a whole column, every position exact in single precision
     // and none clamped.

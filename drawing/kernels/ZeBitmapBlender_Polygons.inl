@@ -1,8 +1,8 @@
 // ZeBitmapBlender triangle and polygon member bodies: included only by ZeBitmapBlender_Polygons.cpp.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeRect.h"
+#include "core/containers/ZeArray.h"
 #include "drawing/kernels/ZePolygonFill_Internal.h"
 #include "drawing/kernels/ZeShapePlotter_Internal.h"
 

@@ -51,6 +51,6 @@ ZE_KERNEL(bool, blendMaskRect,
 /// saturation and value modes (Color, ColorWithSaturation, ColorMulSaturation, CopyS, CopyV) keep the
 /// scalar loops.
 template <BlendMode Mode>
-inline constexpr bool kBlendRowMode = Mode != BlendMode::Color && Mode != BlendMode::ColorWithSaturation &&
-                                      Mode != BlendMode::ColorMulSaturation && Mode != BlendMode::CopyS &&
-                                      Mode != BlendMode::CopyV && Mode != BlendMode::None;
+inline constexpr bool kBlendRowMode =
+    Mode != BlendMode::Color&& Mode != BlendMode::ColorWithSaturation&& Mode != BlendMode::ColorMulSaturation&& Mode !=
+    BlendMode::CopyS&& Mode != BlendMode::CopyV&& Mode != BlendMode::None;

@@ -1,6 +1,5 @@
 // Vector copies of the fill, blit and mask rows of the blend modes that work per channel, once per kernel tier.
 #include "drawing/kernels/ZeBlendRows.h"
-
 #include "graphics/ZePixelLanes.inl"
 
 #include <cstring>
@@ -84,10 +83,12 @@ template <BlendMode Mode> ZE_PIXEL_INLINE Pixels8 Candidate(Pixels8 d, Pixels8 s
                            return _mm256_blendv_epi8(dark, light, _mm256_cmpgt_epi16(dw, Words(127)));
                        });
     else if constexpr (Mode == BlendMode::ModulateScreen)
-        return PerByte(s, d, [](Pixels8 sw, Pixels8 dw)
+        return PerByte(s, d,
+                       [](Pixels8 sw, Pixels8 dw)
                        { return MixWordsByTarget(ModulateWords(sw, dw), ScreenWords(sw, dw), dw); });
     else if constexpr (Mode == BlendMode::ScreenModulate)
-        return PerByte(s, d, [](Pixels8 sw, Pixels8 dw)
+        return PerByte(s, d,
+                       [](Pixels8 sw, Pixels8 dw)
                        { return MixWordsByTarget(ScreenWords(sw, dw), ModulateWords(sw, dw), dw); });
     else if constexpr (Mode == BlendMode::DecContrast)
         return PerByte(s, d,
@@ -118,10 +119,10 @@ template <BlendMode Mode> ZE_PIXEL_INLINE Pixels8 Candidate(Pixels8 d, Pixels8 s
 }
 
 template <BlendMode Mode>
-inline constexpr bool kCandidateMode = Mode == BlendMode::Modulate || Mode == BlendMode::Screen ||
-                                       Mode == BlendMode::Combine || Mode == BlendMode::ModulateScreen ||
-                                       Mode == BlendMode::ScreenModulate || Mode == BlendMode::DecContrast ||
-                                       Mode == BlendMode::IncContrast;
+inline constexpr bool kCandidateMode =
+    Mode == BlendMode::Modulate || Mode == BlendMode::Screen || Mode == BlendMode::Combine ||
+    Mode == BlendMode::ModulateScreen || Mode == BlendMode::ScreenModulate || Mode == BlendMode::DecContrast ||
+    Mode == BlendMode::IncContrast;
 
 /// Channel Shift (0 blue, 8 green, 16 red) of eight pixels as 32-bit lanes 0..255.
 template <int Shift> ZE_PIXEL_INLINE Pixels8 ChannelLanes(Pixels8 p) noexcept
@@ -160,13 +161,13 @@ template <BlendMode Mode> ZE_PIXEL_INLINE Pixels8 DividingOp(Pixels8 d, Pixels8 
         Pixels8 newValue;
         if constexpr (Mode == BlendMode::Lighten)
             newValue = _mm256_min_epi32(
-                full, _mm256_add_epi32(value, _mm256_srli_epi32(
-                                                  MultiplyLanes(a, _mm256_add_epi32(sourceValue, Splat(1))), 8)));
+                full, _mm256_add_epi32(
+                          value, _mm256_srli_epi32(MultiplyLanes(a, _mm256_add_epi32(sourceValue, Splat(1))), 8)));
         else
             newValue = _mm256_max_epi32(
                 _mm256_setzero_si256(),
-                _mm256_sub_epi32(value, _mm256_srli_epi32(MultiplyLanes(a, _mm256_sub_epi32(Splat(256), sourceValue)),
-                                                          8)));
+                _mm256_sub_epi32(value,
+                                 _mm256_srli_epi32(MultiplyLanes(a, _mm256_sub_epi32(Splat(256), sourceValue)), 8)));
         // A black target takes newValue in all three channels.
         const Pixels8 black = LanesEqual(value, 0);
         auto scale = [&](Pixels8 c) noexcept
@@ -339,9 +340,9 @@ template <bool Full> ZE_PIXEL_INLINE Pixels8 BlitAlphas(Pixels8 s, uint32_t call
 /// lane arithmetic that builds the weights).
 ZE_PIXEL_INLINE Pixels8 FullBlitAmount(Pixels8 s) noexcept
 {
-    const Pixels8 alphaHigh = _mm256_setr_epi8(-128, 3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128,
-                                               15, -128, 3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15,
-                                               -128, 15);
+    const Pixels8 alphaHigh =
+        _mm256_setr_epi8(-128, 3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15, -128, 3, -128, 3,
+                         -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15);
     const Pixels8 a16 = _mm256_shuffle_epi8(s, alphaHigh);
     const Pixels8 low = _mm256_set1_epi16(0x00FF);
     const Pixels8 one = _mm256_set1_epi16(1);
@@ -363,9 +364,9 @@ template <BlendMode Mode, bool Full> ZE_PIXEL_INLINE Pixels8 BlitOp(Pixels8 d, P
 
 /// AlphaBlend's blit step with the two common cases of images with transparent surroundings and
 /// opaque insides taken without the general mix: eight transparent sources leave the target as it
-/// is (the row loop then neither reads nor writes it); eight opaque ones at call alpha 255 take the source colours under the target alphas (what the
-/// mix gives at alphas 0 and 255), and at a call alpha c from 1 to 254 all weigh ((255 + 1) x c) >> 8
-/// = c, so they mix at that one weight without the mix's ends (a cross-faded frame).
+/// is (the row loop then neither reads nor writes it); eight opaque ones at call alpha 255 take the source colours
+/// under the target alphas (what the mix gives at alphas 0 and 255), and at a call alpha c from 1 to 254 all weigh
+/// ((255 + 1) x c) >> 8 = c, so they mix at that one weight without the mix's ends (a cross-faded frame).
 template <bool Full> ZE_PIXEL_INLINE Pixels8 AlphaBlendBlitOp(Pixels8 d, Pixels8 s, uint32_t callAlpha) noexcept
 {
     const Pixels8 alphaBytes = Splat(0xFF000000u);
@@ -519,9 +520,7 @@ template <class Body> ZE_PIXEL_INLINE bool ForRowMode(int32_t mode, Body body) n
     switch (static_cast<BlendMode>(mode))
     {
 #define ZE_ROW_MODE(name)                                                                                              \
-    case BlendMode::name:                                                                                              \
-        body.template operator()<BlendMode::name>();                                                                   \
-        return true;
+    case BlendMode::name: body.template operator()<BlendMode::name>(); return true;
         ZE_ROW_MODE(AlphaBlend)
         ZE_ROW_MODE(Combine)
         ZE_ROW_MODE(Modulate)
@@ -544,8 +543,7 @@ template <class Body> ZE_PIXEL_INLINE bool ForRowMode(int32_t mode, Body body) n
         ZE_ROW_MODE(LightenByContrast)
         ZE_ROW_MODE(DarkenByContrast)
 #undef ZE_ROW_MODE
-    default:
-        return false;
+    default: return false;
     }
 }
 } // namespace

@@ -9,8 +9,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <emmintrin.h>
+#include <limits>
 #include <xmmintrin.h>
 
 namespace ze::detail
@@ -509,7 +509,8 @@ private:
     /// The first pixel of a..b past the cut at offset cut from the centre (b + 1 when none is): the
     /// pixels right of the cut by more than the bound (slack = 1e-12 / |dy|) are past it, those left
     /// of it by more are not, and those between ask ArcScale.
-    ZE_FORCEINLINE int32_t Past(int32_t a, int32_t b, double dy, double slack, double cut, bool upper, bool negate) const noexcept
+    ZE_FORCEINLINE int32_t Past(int32_t a, int32_t b, double dy, double slack, double cut, bool upper,
+                                bool negate) const noexcept
     {
         if (a > b)
             return a;

@@ -1,8 +1,8 @@
 // MakePolyLineNormals: segment directions, quarter turn, joint bisectors and scaling, as array passes.
 #include "drawing/kernels/ZePolyLineNormals.h"
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeRect.h"
+#include "core/containers/ZeArray.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // The polygon scan converter, once for every plotter: edge sorting, the active edge list and the non-zero spans.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeRect.h"
+#include "core/containers/ZeArray.h"
 #include "drawing/ZeDrawer_Internal.h"
 #include "drawing/kernels/ZeKernelTarget.h"
 #include "drawing/kernels/ZePolygonEdge.h"

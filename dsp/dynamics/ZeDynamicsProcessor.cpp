@@ -183,9 +183,7 @@ void ZeDynamicsProcessor::SetupShaper(ZeDynamicsShaperSettings& s)
     // An unknown mode keeps the previous one, so the gain computation always has a domain.
     switch (s.shapeMode)
     {
-    case 0:
-        gainFunction = secondGainFunction = &GainLinear;
-        break;
+    case 0: gainFunction = secondGainFunction = &GainLinear; break;
     case 1:
     case 2:
         ConvertPoints(s.shape, s.shapeMode);
@@ -193,8 +191,7 @@ void ZeDynamicsProcessor::SetupShaper(ZeDynamicsShaperSettings& s)
             ConvertPoints(s.secondShape, s.shapeMode);
         gainFunction = secondGainFunction = s.shapeMode == 1 ? &GainSquared : &GainLogarithmic;
         break;
-    default:
-        break;
+    default: break;
     }
     if (s.shapeMode >= 0 && s.shapeMode <= 2)
         shapeMode = s.shapeMode;
@@ -592,9 +589,7 @@ void ZeDynamicsProcessor::ComputeGain(ZeDynamicsChannel& ch, float* x, int32_t n
     float* S = scratch.Data();
     switch (shapeMode)
     {
-    case 0:
-        shapeFunction.ProcessBuffer(S, x, n);
-        break;
+    case 0: shapeFunction.ProcessBuffer(S, x, n); break;
     case 1:
         for (int32_t i = 0; i < n; ++i)
             S[i] = std::sqrt(x[i]);

@@ -303,8 +303,7 @@ void ZeLevelDetector::Setup(const ZeLevelDetectorSettings& s)
         }
         releaseLaw = std::abs(s.threshold) < 1e-10 ? &ReleaseLevelScaled : &ReleaseLevelDependent;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -47,8 +47,8 @@ struct ZeLevelDetectorSettings
     void Store(ZeStoreContext& context);
 };
 
-/// The level detector's hold: the exact sliding maximum over the last `length` values (a value ring and a ring of candidate
-/// indexes whose values fall from front to back). A value of one processing thread.
+/// The level detector's hold: the exact sliding maximum over the last `length` values (a value ring and a ring of
+/// candidate indexes whose values fall from front to back). A value of one processing thread.
 struct ZeHoldMaximum
 {
     int32_t length = 0;

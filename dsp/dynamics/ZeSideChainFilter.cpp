@@ -1,9 +1,9 @@
 // ZeSideChainFilter and the side-chain equalizer: settings storage, set-up and block processing.
 #include "dsp/dynamics/ZeSideChainFilter.h"
 
-#include "dsp/filters/ZeCrossoverFilter.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/dynamics/ZeScratchBlock.h"
+#include "dsp/filters/ZeCrossoverFilter.h"
 #include "io/xml/ZeXMLElement.h"
 #include "kernels/ZeBiquadKernels.h"
 

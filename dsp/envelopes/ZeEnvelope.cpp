@@ -110,17 +110,16 @@ double ZeEnvelopePoint::GetRepeatCount(double curvature, bool integral) noexcept
 
 ZeString ZeEnvelopePoint::GetShapeLabel() const
 {
-    const auto percent = [](double value) { return ZeString::FromInteger(static_cast<int64_t>(RoundEven(value * 100))); };
+    const auto percent = [](double value)
+    { return ZeString::FromInteger(static_cast<int64_t>(RoundEven(value * 100))); };
     switch (type)
     {
     case 0:
     case 1:
     case 2:
     case 4:
-    case 5:
-        return percent(curvature).AppendAscii("%", 1);
-    case 3:
-        return percent(curvatureX).AppendAscii("% x ", 4).Append(percent(curvature)).AppendAscii("%", 1);
+    case 5: return percent(curvature).AppendAscii("%", 1);
+    case 3: return percent(curvatureX).AppendAscii("% x ", 4).Append(percent(curvature)).AppendAscii("%", 1);
     case 8:
     case 9:
     case 10:
@@ -134,8 +133,7 @@ ZeString ZeEnvelopePoint::GetShapeLabel() const
             return ZeString::FromUTF8(kOne[type - 8]);
         return ZeString::FromInteger(n).Append(ZeString::FromUTF8(kMany[type - 8]));
     }
-    default:
-        return ZeString();
+    default: return ZeString();
     }
 }
 

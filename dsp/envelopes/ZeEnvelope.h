@@ -1,8 +1,8 @@
 // ZeEnvelopePoint and ZeEnvelope: the editable control-point curve, its editing operations and storage.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeEvent.h"
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
 
 #include <cstdint>

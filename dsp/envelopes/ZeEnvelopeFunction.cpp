@@ -218,8 +218,8 @@ template <class Kind> struct Ops
             return (Kind::Value(s.p, x + 1e-10) - Kind::Value(s.p, x)) * 1e10;
     }
 
-    static constexpr ZeEnvelopeSegment::Operations kTable = {&GetValue,      &RenderFloat,   &RenderDouble, &ProcessFloat,
-                                                            &ProcessDouble, &GetSlopeLeft, &GetSlopeRight};
+    static constexpr ZeEnvelopeSegment::Operations kTable = {
+        &GetValue, &RenderFloat, &RenderDouble, &ProcessFloat, &ProcessDouble, &GetSlopeLeft, &GetSlopeRight};
 };
 
 ZeEnvelopeSegment MakeSegment(const ZeEnvelopeSegment::Operations& operations, double end) noexcept
@@ -366,8 +366,7 @@ ZeEnvelopeSegment CurveSegment(const ZeEnvelopePoint& A, const ZeEnvelopePoint& 
             s = MakeSegment(Ops<PowerKind>::kTable, xB);
             s.p[0] = xA, s.p[1] = dx, s.p[2] = yA, s.p[3] = dy, s.p[4] = std::exp(3 * c);
             return s;
-        case 3:
-            return Bezier(xA, yA, xA + dx * (1 + A.curvatureX) / 2, yA + dy * (1 + c) / 2, xB, yB);
+        case 3: return Bezier(xA, yA, xA + dx * (1 + A.curvatureX) / 2, yA + dy * (1 + c) / 2, xB, yB);
         case 4:
         {
             const double xM = (xA + xB) / 2, yM = (yA + yB) / 2;
@@ -526,8 +525,8 @@ void ZeEnvelopeFunction::BuildSegments(const ZeEnvelope&)
         {
             const ZeEnvelopePoint& before = points[std::max(g - 2, 0)];
             const ZeEnvelopePoint& after = points[std::min(g + 1, count - 1)];
-            pendingSmooth.Add(PendingSmooth{segments.Count(), A.type, before.x, before.y, A.x, A.y, B.x, B.y, after.x,
-                                            after.y});
+            pendingSmooth.Add(
+                PendingSmooth{segments.Count(), A.type, before.x, before.y, A.x, A.y, B.x, B.y, after.x, after.y});
             segments.Add(Constant(A.y, -kFarEnd));
             continue;
         }
@@ -550,10 +549,12 @@ void ZeEnvelopeFunction::CompletePending()
         }
         else if (p.type == 7)
         {
-            const bool flatStart = p.xA - p.xBefore < 1e-6 || p.xB - p.xA < 1e-6 || std::min(p.yBefore, p.yB) >= p.yA - 1e-10;
+            const bool flatStart =
+                p.xA - p.xBefore < 1e-6 || p.xB - p.xA < 1e-6 || std::min(p.yBefore, p.yB) >= p.yA - 1e-10;
             if (!flatStart)
                 s0 = (ChordSlope(p.xBefore, p.yBefore, p.xA, p.yA) + ChordSlope(p.xA, p.yA, p.xB, p.yB)) / 2;
-            const bool flatEnd = p.xB - p.xA < 1e-6 || p.xAfter - p.xB < 1e-6 || std::min(p.yA, p.yAfter) >= p.yB - 1e-10;
+            const bool flatEnd =
+                p.xB - p.xA < 1e-6 || p.xAfter - p.xB < 1e-6 || std::min(p.yA, p.yAfter) >= p.yB - 1e-10;
             if (!flatEnd)
                 s1 = (ChordSlope(p.xA, p.yA, p.xB, p.yB) + ChordSlope(p.xB, p.yB, p.xAfter, p.yAfter)) / 2;
         }
@@ -576,7 +577,8 @@ void ZeEnvelopeFunction::SmoothCorners()
         const double x = point.x;
         const bool hasPrevious = j > 0;
         const bool hasNext = j + 1 < count;
-        if ((hasPrevious && std::abs(points[j - 1].x - x) <= 1e-8) || (hasNext && std::abs(points[j + 1].x - x) <= 1e-8))
+        if ((hasPrevious && std::abs(points[j - 1].x - x) <= 1e-8) ||
+            (hasNext && std::abs(points[j + 1].x - x) <= 1e-8))
             continue;
         if (tracking)
         {

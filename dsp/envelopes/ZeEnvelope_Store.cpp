@@ -1,10 +1,9 @@
 // ZeEnvelope and ZeEnvelopePoint storage: element attributes, "Point" sub-items, the compact
 // "ENVPRESET" form and the text forms.
-#include "dsp/envelopes/ZeEnvelope.h"
-
 #include "core/ZeException.h"
 #include "core/text/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
+#include "dsp/envelopes/ZeEnvelope.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <cmath>
@@ -62,9 +61,7 @@ int32_t ReadPresetCode(const ZeVariant& value)
     case ZeVariantType::Int64:
     case ZeVariantType::Int32:
     case ZeVariantType::Int16:
-    case ZeVariantType::Int8:
-        code = value.ToInt64();
-        break;
+    case ZeVariantType::Int8: code = value.ToInt64(); break;
     case ZeVariantType::Text:
     {
         const ZeString text = value.ToString();
@@ -74,8 +71,7 @@ int32_t ReadPresetCode(const ZeVariant& value)
             ThrowInvalidPreset();
         break;
     }
-    default:
-        ThrowInvalidPreset();
+    default: ThrowInvalidPreset();
     }
     if (code < 0 || code > 15)
         ThrowInvalidPreset();
@@ -238,7 +234,9 @@ void ZeEnvelope::StoreFullForm(ZeStoreContext& context)
     if (element.HasAttribute("Mode"))
     {
         const ZeString name = element.GetAttribute().ToString();
-        newKind = name.EqualsNoCase(ZeString("Drawing")) ? Drawing : name.EqualsNoCase(ZeString("Bells")) ? Bells : Normal;
+        newKind = name.EqualsNoCase(ZeString("Drawing")) ? Drawing
+                  : name.EqualsNoCase(ZeString("Bells")) ? Bells
+                                                         : Normal;
     }
     if (element.HasAttribute("DrawingMode"))
         newKind = element.GetAttribute().ToBool() ? Drawing : Normal;

@@ -2,9 +2,9 @@
 // and two block tests (peaky spectrum, clear period).
 #pragma once
 
-#include "dsp/spectral/ZeFFT.h"
 #include "dsp/filters/ZeCorrelator.h"
 #include "dsp/filters/ZeLatticeFilter.h"
+#include "dsp/spectral/ZeFFT.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,8 +3,8 @@
 #include "core/ZeBits.h"
 #include "dsp/ZeBlockVectors.h"
 #include "dsp/envelopes/ZeSegmentExtender.h"
-#include "dsp/spectral/ZeSignalWindow.h"
 #include "dsp/filters/ZeCorrelator.h"
+#include "dsp/spectral/ZeSignalWindow.h"
 
 #include <algorithm>
 #include <cmath>

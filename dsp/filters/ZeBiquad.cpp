@@ -27,10 +27,12 @@ struct SectionTypeInfo
 };
 
 constexpr SectionTypeInfo kSectionTypes[12] = {
-    {"Peak", "peak", 0},          {"Peak analog", "peak", 0},     {"Low-shelf", "lowshelf", 0},
-    {"High-shelf", "highshelf", 0}, {"Low-pass", "lowpass", 12},   {"High-pass", "highpass", 12},
-    {"Low-pass 6", "lowpass", 6},  {"High-pass 6", "highpass", 6}, {"Band-pass", "bandpass", 0},
-    {"Notch", "notch", 0},         {"All-pass", "allpass", 12},    {"All-pass", "allpass", 6},
+    {"Peak", "peak", 0},          {"Peak analog", "peak", 0},
+    {"Low-shelf", "lowshelf", 0}, {"High-shelf", "highshelf", 0},
+    {"Low-pass", "lowpass", 12},  {"High-pass", "highpass", 12},
+    {"Low-pass 6", "lowpass", 6}, {"High-pass 6", "highpass", 6},
+    {"Band-pass", "bandpass", 0}, {"Notch", "notch", 0},
+    {"All-pass", "allpass", 12},  {"All-pass", "allpass", 6},
 };
 
 struct ExtendedTypeInfo
@@ -42,15 +44,12 @@ struct ExtendedTypeInfo
 };
 
 constexpr ExtendedTypeInfo kExtendedTypes[18] = {
-    {"Peak", nullptr, false, 0},           {"Peak analog", nullptr, false, 0},
-    {"Band-shelf A", nullptr, false, 12},  {"Band-shelf B", nullptr, true, 12},
-    {"Low-shelf", nullptr, false, 12},     {"High-shelf", nullptr, false, 12},
-    {"Low-slope", nullptr, false, 0},      {"High-slope", nullptr, false, 0},
-    {"Low-pass", nullptr, false, 12},      {"High-pass", nullptr, false, 12},
-    {"Band-pass", nullptr, true, 12},      {"Low-shelf", "resonant", false, 0},
-    {"High-shelf", "resonant", false, 0},  {"Low-pass", "resonant", true, 12},
-    {"High-pass", "resonant", true, 12},   {"Band-pass", "resonant", false, 0},
-    {"Notch", "resonant", false, 0},       {"All-pass", "resonant", true, 12},
+    {"Peak", nullptr, false, 0},          {"Peak analog", nullptr, false, 0}, {"Band-shelf A", nullptr, false, 12},
+    {"Band-shelf B", nullptr, true, 12},  {"Low-shelf", nullptr, false, 12},  {"High-shelf", nullptr, false, 12},
+    {"Low-slope", nullptr, false, 0},     {"High-slope", nullptr, false, 0},  {"Low-pass", nullptr, false, 12},
+    {"High-pass", nullptr, false, 12},    {"Band-pass", nullptr, true, 12},   {"Low-shelf", "resonant", false, 0},
+    {"High-shelf", "resonant", false, 0}, {"Low-pass", "resonant", true, 12}, {"High-pass", "resonant", true, 12},
+    {"Band-pass", "resonant", false, 0},  {"Notch", "resonant", false, 0},    {"All-pass", "resonant", true, 12},
 };
 
 double Clamp1To32(double value) noexcept
@@ -89,21 +88,11 @@ void ZeBiquad::Setup(int32_t newType, double gainDb, double newFrequency, double
     const double k = 0.8848307453347383;
     switch (newType)
     {
-    case LowPass6:
-        b0 = 1 - x, c1 = x, b1 = c2 = b2 = 0;
-        break;
-    case HighPass6:
-        b0 = (1 + x) / 2, b1 = -(1 + x) / 2, c1 = x, c2 = b2 = 0;
-        break;
-    case AllPass6:
-        b0 = x, b1 = -1, c1 = x, c2 = b2 = 0;
-        break;
-    case LowPass6Zero:
-        b0 = k * (1 - x), b1 = m * k * (1 - x), c1 = x, c2 = b2 = 0;
-        break;
-    case HighPass6Zero:
-        b0 = 1 - k * (1 - x), b1 = -x - m * k * (1 - x), c1 = x, c2 = b2 = 0;
-        break;
+    case LowPass6: b0 = 1 - x, c1 = x, b1 = c2 = b2 = 0; break;
+    case HighPass6: b0 = (1 + x) / 2, b1 = -(1 + x) / 2, c1 = x, c2 = b2 = 0; break;
+    case AllPass6: b0 = x, b1 = -1, c1 = x, c2 = b2 = 0; break;
+    case LowPass6Zero: b0 = k * (1 - x), b1 = m * k * (1 - x), c1 = x, c2 = b2 = 0; break;
+    case HighPass6Zero: b0 = 1 - k * (1 - x), b1 = -x - m * k * (1 - x), c1 = x, c2 = b2 = 0; break;
     case LowPass6Bilinear:
     case HighPass6Bilinear:
     {
@@ -206,8 +195,7 @@ void ZeBiquad::SetupSecondOrder(double A)
         nb0 = 1 - alpha, nb1 = -2 * c, nb2 = 1 + alpha;
         a0 = 1 + alpha, a1 = -2 * c, a2 = 1 - alpha;
         break;
-    default:
-        throw ZeException(ZeString(), ZeString("Invalid filter type."), 2);
+    default: throw ZeException(ZeString(), ZeString("Invalid filter type."), 2);
     }
     b0 = nb0 / a0;
     b1 = nb1 / a0;

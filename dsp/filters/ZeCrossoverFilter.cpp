@@ -37,8 +37,8 @@ struct Path
 
 void RunPath(Path& path, const float* src, float* dst, int32_t count) noexcept
 {
-    filterBiquadCascadeIndirectFloat(path.sections.Items(), path.states.Items(), path.sections.Count(), src, dst,
-                                     count, 0);
+    filterBiquadCascadeIndirectFloat(path.sections.Items(), path.states.Items(), path.sections.Count(), src, dst, count,
+                                     0);
 }
 
 void RunPath(Path& path, const double* src, double* dst, int32_t count) noexcept
@@ -193,8 +193,8 @@ void ZeCrossoverFilter::Streaming(ZeCrossoverState& state, int32_t a, const T* i
         if (a > 0)
         {
             T* remainder = Remainder<T>(state, count);
-            RunSet(highPassSets[a - 1], state.Group(base + RemainderRow, a - 1), a == 1 ? input : remainder,
-                   remainder, count);
+            RunSet(highPassSets[a - 1], state.Group(base + RemainderRow, a - 1), a == 1 ? input : remainder, remainder,
+                   count);
             bandInput = remainder;
         }
         if (a < n - 1)
@@ -206,8 +206,7 @@ void ZeCrossoverFilter::Streaming(ZeCrossoverState& state, int32_t a, const T* i
     if (a >= 2)
     {
         T* remainder = Remainder<T>(state, count);
-        RunSet(allPassSets[a - 2], state.Group(base + AllPassRow, a - 2), a == 2 ? input : remainder, remainder,
-               count);
+        RunSet(allPassSets[a - 2], state.Group(base + AllPassRow, a - 2), a == 2 ? input : remainder, remainder, count);
         bandInput = remainder;
     }
     Path path;
@@ -256,8 +255,8 @@ void ZeCrossoverFilter::ProcessBandDouble(ZeCrossoverState& state, int32_t band,
     Streaming(state, band, input, output, count);
 }
 
-void ZeCrossoverFilter::ProcessBandFromInput(ZeCrossoverState& state, int32_t band, const float* input,
-                                             float* output, int32_t count)
+void ZeCrossoverFilter::ProcessBandFromInput(ZeCrossoverState& state, int32_t band, const float* input, float* output,
+                                             int32_t count)
 {
     Whole(state, band, input, output, count, Form::FromInput);
 }
@@ -268,8 +267,8 @@ void ZeCrossoverFilter::ProcessBandFromInputDouble(ZeCrossoverState& state, int3
     Whole(state, band, input, output, count, Form::FromInput);
 }
 
-void ZeCrossoverFilter::ProcessBandMagnitude(ZeCrossoverState& state, int32_t band, const float* input,
-                                             float* output, int32_t count)
+void ZeCrossoverFilter::ProcessBandMagnitude(ZeCrossoverState& state, int32_t band, const float* input, float* output,
+                                             int32_t count)
 {
     Whole(state, band, input, output, count, Form::Magnitude);
 }

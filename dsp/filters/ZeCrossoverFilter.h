@@ -60,16 +60,13 @@ public:
     /// Streaming form: call for bands 0, 1, 2, ... in order with the same input block; the state
     /// carries the shared high-pass or all-pass work from one band to the next.
     void ProcessBand(ZeCrossoverState& state, int32_t band, const float* input, float* output, int32_t count);
-    void ProcessBandDouble(ZeCrossoverState& state, int32_t band, const double* input, double* output,
-                           int32_t count);
+    void ProcessBandDouble(ZeCrossoverState& state, int32_t band, const double* input, double* output, int32_t count);
     /// Band a from the input alone (its impulse response, for example).
-    void ProcessBandFromInput(ZeCrossoverState& state, int32_t band, const float* input, float* output,
-                              int32_t count);
+    void ProcessBandFromInput(ZeCrossoverState& state, int32_t band, const float* input, float* output, int32_t count);
     void ProcessBandFromInputDouble(ZeCrossoverState& state, int32_t band, const double* input, double* output,
                                     int32_t count);
     /// As the from-input form without the all-pass sets, which do not change the magnitude.
-    void ProcessBandMagnitude(ZeCrossoverState& state, int32_t band, const float* input, float* output,
-                              int32_t count);
+    void ProcessBandMagnitude(ZeCrossoverState& state, int32_t band, const float* input, float* output, int32_t count);
     void ProcessBandMagnitudeDouble(ZeCrossoverState& state, int32_t band, const double* input, double* output,
                                     int32_t count);
 

@@ -2,8 +2,8 @@
 // -80 dB to 0 dB, the dynamic range derived from it and the compressor settings that fit it.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeEvent.h"
+#include "core/containers/ZeArray.h"
 
 #include <cstdint>
 #include <vector>

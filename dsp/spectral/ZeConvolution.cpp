@@ -99,8 +99,7 @@ void MultiplySpectra(float* acc, const float* a, const float* b, int32_t n) noex
 }
 
 /// acc += a x b over a packed real spectrum.
-void MultiplyAddSpectra(float* __restrict acc, const float* __restrict a, const float* __restrict b,
-                        int32_t n) noexcept
+void MultiplyAddSpectra(float* __restrict acc, const float* __restrict a, const float* __restrict b, int32_t n) noexcept
 {
     acc[0] += a[0] * b[0];
     acc[1] += a[1] * b[1];

@@ -107,14 +107,8 @@ public:
     int32_t GetLargestBlockSize() const noexcept { return m_largestBlockSize; }
     int32_t GetHeadLength() const noexcept { return m_headLength; }
     const float* GetHead() const noexcept { return m_head; }
-    int32_t GetPartitionCount(int32_t stage) const noexcept
-    {
-        return static_cast<int32_t>(m_partitions[stage].size());
-    }
-    const Partition& GetPartition(int32_t stage, int32_t index) const noexcept
-    {
-        return *m_partitions[stage][index];
-    }
+    int32_t GetPartitionCount(int32_t stage) const noexcept { return static_cast<int32_t>(m_partitions[stage].size()); }
+    const Partition& GetPartition(int32_t stage, int32_t index) const noexcept { return *m_partitions[stage][index]; }
 
     /// The convolution pool: worker pool 0 of the framework, given its default workers once. The
     /// impulse-response convolvers rebuild their sets on it.

@@ -1,8 +1,8 @@
 // Block processors that cut a float stream into overlapping windowed blocks and transform them.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeObject.h"
+#include "core/containers/ZeArray.h"
 #include "dsp/spectral/ZeFFT.h"
 #include "dsp/spectral/ZeSignalWindow.h"
 

@@ -20,8 +20,8 @@ public:
 
     /// Resizes states to the channel count (surplus states deleted, new ones empty and reset) and
     /// filters count samples of the channel through its filter and state (input may be output).
-    void ProcessChannel(std::vector<std::unique_ptr<ZeFFTFilterState64>>& states, int32_t channel,
-                        const double* input, double* output, int32_t count);
+    void ProcessChannel(std::vector<std::unique_ptr<ZeFFTFilterState64>>& states, int32_t channel, const double* input,
+                        double* output, int32_t count);
 
 private:
     std::vector<std::unique_ptr<ZeFFTFilter64>> m_filters;

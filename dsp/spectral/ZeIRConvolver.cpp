@@ -1,8 +1,8 @@
 #include "dsp/spectral/ZeIRConvolver.h"
 
 #include "core/containers/ZeBufferPool.h"
-#include "dsp/filters/ZeBiquad.h"
 #include "dsp/ZeGainRamps.h"
+#include "dsp/filters/ZeBiquad.h"
 #include "kernels/ZeGainKernels.h"
 
 #include <algorithm>
@@ -206,7 +206,8 @@ void ZeConvolutionNoise::GenerateResponse(std::vector<float>& out) const
     const double c = 1.0 / n;
     const double e = static_cast<float>(std::pow(4.0, decayShape));
     uint64_t g = static_cast<uint32_t>(seed);
-    auto noise = [&g]() {
+    auto noise = [&g]()
+    {
         g = (g * 25214903917ull + 11ull) & ((uint64_t(1) << 48) - 1);
         uint64_t v = g >> 16;
         if (v == 4294967295ull)
@@ -244,7 +245,8 @@ void ZeConvolutionNoise::GenerateResponse(std::vector<float>& out) const
     for (float& v : out)
         v *= gain;
 
-    auto sweep = [&](int32_t type, double q, auto frequencyAt) {
+    auto sweep = [&](int32_t type, double q, auto frequencyAt)
+    {
         ZeBiquad section;
         double state[4] = {0.0, 0.0, 0.0, 0.0};
         for (int32_t s = 0; s < n; s += 256)
@@ -258,17 +260,15 @@ void ZeConvolutionNoise::GenerateResponse(std::vector<float>& out) const
     {
         const double wl = static_cast<float>(std::pow(10.0, lowPassCurve));
         const double lnEnd = std::log(lowPassEnd);
-        sweep(4, lowPassQ, [&](double x) {
-            return std::exp(9.903487552536127 - (9.903487552536127 - lnEnd) * std::pow(x, wl));
-        });
+        sweep(4, lowPassQ,
+              [&](double x) { return std::exp(9.903487552536127 - (9.903487552536127 - lnEnd) * std::pow(x, wl)); });
     }
     if (highPassEnd > 20.0001)
     {
         const double wh = static_cast<float>(std::pow(10.0, highPassCurve));
         const double lnEnd = std::log(highPassEnd);
-        sweep(5, highPassQ, [&](double x) {
-            return std::exp(2.995732273553991 + (lnEnd - 2.995732273553991) * std::pow(x, wh));
-        });
+        sweep(5, highPassQ,
+              [&](double x) { return std::exp(2.995732273553991 + (lnEnd - 2.995732273553991) * std::pow(x, wh)); });
     }
 }
 

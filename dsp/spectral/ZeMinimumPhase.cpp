@@ -9,8 +9,7 @@
 // transform's packed half spectrum: the log magnitude is real and even, its inverse (the real
 // cepstrum) is real, and so is the folded cepstrum whose exponentiated spectrum gives the result.
 
-void ZeMinimumPhase::Convert(const float* source, int32_t sourceLength, float* destination,
-                             int32_t destinationLength)
+void ZeMinimumPhase::Convert(const float* source, int32_t sourceLength, float* destination, int32_t destinationLength)
 {
     if (sourceLength <= 0 || destinationLength < sourceLength)
         return;

@@ -52,28 +52,20 @@ void ZeSignalWindow::Build(int32_t size, int32_t type, bool complement)
             double v = 1.0;
             switch (type)
             {
-            case 1:
-                v = n > 1 ? 0.53836 - 0.46164 * std::cos(2.0 * kPi * i / last) : 1.0;
-                break;
+            case 1: v = n > 1 ? 0.53836 - 0.46164 * std::cos(2.0 * kPi * i / last) : 1.0; break;
             // The Hann, Blackman and Bartlett windows need three points; below that they stay at one.
-            case 2:
-                v = n >= 3 ? 0.5 - 0.5 * std::cos(2.0 * kPi * i / last) : 1.0;
-                break;
+            case 2: v = n >= 3 ? 0.5 - 0.5 * std::cos(2.0 * kPi * i / last) : 1.0; break;
             case 3:
                 v = n >= 3 ? 0.42 - 0.5 * std::cos(2.0 * kPi * i / last) + 0.08 * std::cos(4.0 * kPi * i / last) : 1.0;
                 break;
-            case 4:
-                v = n > 1 ? std::sin(kPi * i / last) : 1.0;
-                break;
+            case 4: v = n > 1 ? std::sin(kPi * i / last) : 1.0; break;
             case 5:
             {
                 const double m = n > 1 ? 2.0 * i / last - 1.0 : 0.0;
                 v = std::fabs(m) < 1e-10 ? 1.0 : std::sin(m) / m;
                 break;
             }
-            case 6:
-                v = n >= 3 ? 1.0 - std::fabs(2.0 * i / last - 1.0) : 1.0;
-                break;
+            case 6: v = n >= 3 ? 1.0 - std::fabs(2.0 * i / last - 1.0) : 1.0; break;
             case 7:
             {
                 const double c = 0.5 * last;
@@ -89,8 +81,7 @@ void ZeSignalWindow::Build(int32_t size, int32_t type, bool complement)
                 v = BesselI0(beta * std::sqrt(std::fmax(0.0, 1.0 - r * r))) / BesselI0(beta);
                 break;
             }
-            default:
-                break;
+            default: break;
             }
             w[i] = static_cast<float>(v);
         }

@@ -29,8 +29,8 @@ void ZeSpectrumMapper::SetRange(int32_t fftSize, int32_t pointCount, double samp
 {
     pointCount = std::max(pointCount, 0);
     bool changed = false;
-    if (std::fabs(minFrequency - m_minFrequency) >= 1e-10 || std::fabs(maxFrequency - m_maxFrequency) >= 1e-10
-        || pointCount != m_pointCount)
+    if (std::fabs(minFrequency - m_minFrequency) >= 1e-10 || std::fabs(maxFrequency - m_maxFrequency) >= 1e-10 ||
+        pointCount != m_pointCount)
     {
         m_pointCount = pointCount;
         m_minFrequency = minFrequency;

@@ -35,9 +35,9 @@ struct Icon
 };
 
 constexpr Icon kIcons[] = {
-    {"peak", 0, 9.0, 1000.0, 1.0},       {"lowshelf", 2, 9.0, 250.0, 0.7071}, {"highshelf", 3, 9.0, 4000.0, 0.7071},
-    {"lowpass", 4, 0.0, 1500.0, 0.7071}, {"highpass", 5, 0.0, 700.0, 0.7071}, {"bandpass", 8, 0.0, 1000.0, 0.8},
-    {"notch", 9, 0.0, 1000.0, 0.8},      {"lowslope", 2, 9.0, 400.0, 0.2},    {"highslope", 3, 9.0, 1200.0, 0.2},
+    {"peak", 0, 9.0, 1000.0, 1.0},          {"lowshelf", 2, 9.0, 250.0, 0.7071}, {"highshelf", 3, 9.0, 4000.0, 0.7071},
+    {"lowpass", 4, 0.0, 1500.0, 0.7071},    {"highpass", 5, 0.0, 700.0, 0.7071}, {"bandpass", 8, 0.0, 1000.0, 0.8},
+    {"notch", 9, 0.0, 1000.0, 0.8},         {"lowslope", 2, 9.0, 400.0, 0.2},    {"highslope", 3, 9.0, 1200.0, 0.2},
     {"allpass", 10, 0.0, 500.0, 0.5, true},
 };
 
@@ -79,7 +79,8 @@ void Draw(const Icon& icon, ZeBitmap& image)
                     const double px = x + (sx + 0.5) / kSamples;
                     const double py = y + (sy + 0.5) / kSamples;
                     const double cy = CurveY(section, icon.phase, px);
-                    const double slope = (CurveY(section, icon.phase, px + 0.25) - CurveY(section, icon.phase, px - 0.25)) / 0.5;
+                    const double slope =
+                        (CurveY(section, icon.phase, px + 0.25) - CurveY(section, icon.phase, px - 0.25)) / 0.5;
                     const double distance = std::fabs(py - cy) / std::sqrt(1.0 + slope * slope);
                     if (distance <= halfWidth)
                         stroke += 1;

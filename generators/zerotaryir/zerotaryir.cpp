@@ -22,19 +22,19 @@
 namespace
 {
 const char* const kIds[] = {
-    "RotaryIRAmbWood1",  "RotaryIRAmbWood2",   "RotaryIRAmbWood3",   "RotaryIRAmbWood4",   "RotaryIRBamboo1",
-    "RotaryIRBamboo1A",  "RotaryIRBamboo1B",   "RotaryIRBamboo2",    "RotaryIRBamboo2A",   "RotaryIRBamboo2B",
-    "RotaryIRGlass1",    "RotaryIRGlass1A",    "RotaryIRGlass1B",    "RotaryIRGlass2",     "RotaryIRGlass2A",
-    "RotaryIRGlass2B",   "RotaryIRLeather1",   "RotaryIRLeather1A",  "RotaryIRLeather1B",  "RotaryIRPaper1",
-    "RotaryIRPaper1A",   "RotaryIRPaper1B",    "RotaryIRPaper2",     "RotaryIRPaper2A",    "RotaryIRPaper2B",
-    "RotaryIRPlastic1",  "RotaryIRPlastic1A",  "RotaryIRPlastic1B",  "RotaryIRPlastic2",   "RotaryIRPlastic2A",
-    "RotaryIRPlastic2B", "RotaryIRSteel1",     "RotaryIRSteel1A",    "RotaryIRSteel1B",    "RotaryIRSteel2",
-    "RotaryIRSteel2A",   "RotaryIRSteel2B",    "RotaryIRTextile1",   "RotaryIRTextile1A",  "RotaryIRTextile1B",
-    "RotaryIRTextile2",  "RotaryIRTextile2A",  "RotaryIRTextile2B",  "RotaryIRWood1",      "RotaryIRWood1A",
-    "RotaryIRWood1B",    "RotaryIRWood2",      "RotaryIRWood2A",     "RotaryIRWood2B",     "RotaryIRWood3",
-    "RotaryIRWood3A",    "RotaryIRWood3B",     "RotaryIRWood4",      "RotaryIRWood4A",     "RotaryIRWood4B",
-    "RotaryIRWood5",     "RotaryIRWood5A",     "RotaryIRWood5B",     "RotaryIRWood6",      "RotaryIRWood6A",
-    "RotaryIRWood6B",    "RotaryIRWood7",      "RotaryIRWood7A",     "RotaryIRWood7B",
+    "RotaryIRAmbWood1",  "RotaryIRAmbWood2",  "RotaryIRAmbWood3",  "RotaryIRAmbWood4",  "RotaryIRBamboo1",
+    "RotaryIRBamboo1A",  "RotaryIRBamboo1B",  "RotaryIRBamboo2",   "RotaryIRBamboo2A",  "RotaryIRBamboo2B",
+    "RotaryIRGlass1",    "RotaryIRGlass1A",   "RotaryIRGlass1B",   "RotaryIRGlass2",    "RotaryIRGlass2A",
+    "RotaryIRGlass2B",   "RotaryIRLeather1",  "RotaryIRLeather1A", "RotaryIRLeather1B", "RotaryIRPaper1",
+    "RotaryIRPaper1A",   "RotaryIRPaper1B",   "RotaryIRPaper2",    "RotaryIRPaper2A",   "RotaryIRPaper2B",
+    "RotaryIRPlastic1",  "RotaryIRPlastic1A", "RotaryIRPlastic1B", "RotaryIRPlastic2",  "RotaryIRPlastic2A",
+    "RotaryIRPlastic2B", "RotaryIRSteel1",    "RotaryIRSteel1A",   "RotaryIRSteel1B",   "RotaryIRSteel2",
+    "RotaryIRSteel2A",   "RotaryIRSteel2B",   "RotaryIRTextile1",  "RotaryIRTextile1A", "RotaryIRTextile1B",
+    "RotaryIRTextile2",  "RotaryIRTextile2A", "RotaryIRTextile2B", "RotaryIRWood1",     "RotaryIRWood1A",
+    "RotaryIRWood1B",    "RotaryIRWood2",     "RotaryIRWood2A",    "RotaryIRWood2B",    "RotaryIRWood3",
+    "RotaryIRWood3A",    "RotaryIRWood3B",    "RotaryIRWood4",     "RotaryIRWood4A",    "RotaryIRWood4B",
+    "RotaryIRWood5",     "RotaryIRWood5A",    "RotaryIRWood5B",    "RotaryIRWood6",     "RotaryIRWood6A",
+    "RotaryIRWood6B",    "RotaryIRWood7",     "RotaryIRWood7A",    "RotaryIRWood7B",
 };
 constexpr int32_t kCount = 64;
 static_assert(sizeof(kIds) / sizeof(kIds[0]) == kCount);
@@ -184,9 +184,8 @@ int main(int argc, char** argv)
     std::string definition = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources>\n  <resources>\n";
     for (int32_t i = 0; i < kCount; ++i)
     {
-        const int32_t length = kShortest + static_cast<int32_t>(std::lround(
-                                               static_cast<double>(kLongest - kShortest) * ((i * 37) % kCount) /
-                                               (kCount - 1)));
+        const int32_t length = kShortest + static_cast<int32_t>(std::lround(static_cast<double>(kLongest - kShortest) *
+                                                                            ((i * 37) % kCount) / (kCount - 1)));
         const std::string file = std::string(kIds[i]) + ".wav";
         if (!WriteFile(folder + "/" + file, Wave(Synthesise(kIds[i], i, length))))
         {

@@ -284,9 +284,7 @@ void DrawIcon(Canvas& c, int32_t index)
         c.turns = 2;
         Arrow(c, 2.0);
         break;
-    case kZeIconRight:
-        Arrow(c, 2.0);
-        break;
+    case kZeIconRight: Arrow(c, 2.0); break;
     case kZeIconUp:
         c.turns = 3;
         Arrow(c, 2.0);
@@ -299,9 +297,7 @@ void DrawIcon(Canvas& c, int32_t index)
         c.turns = 2;
         Arrow(c, 1.1);
         break;
-    case kZeIconRightThin:
-        Arrow(c, 1.1);
-        break;
+    case kZeIconRightThin: Arrow(c, 1.1); break;
     case kZeIconUpThin:
         c.turns = 3;
         Arrow(c, 1.1);
@@ -310,9 +306,7 @@ void DrawIcon(Canvas& c, int32_t index)
         c.turns = 1;
         Arrow(c, 1.1);
         break;
-    case kZeIconRightTriangle:
-        Triangle(c);
-        break;
+    case kZeIconRightTriangle: Triangle(c); break;
     case kZeIconLeftTriangle:
         c.turns = 2;
         Triangle(c);
@@ -383,20 +377,14 @@ void DrawIcon(Canvas& c, int32_t index)
         c.Line(2, 8, 10.5, 8, 1.6);
         c.Line(2, 12.5, 14, 12.5, 1.6);
         break;
-    case kZeIconMinus:
-        c.Line(2.5, 8, 13.5, 8, 2.2);
-        break;
-    case kZeIconMul:
-        Cross(c, 3.5, 2.0);
-        break;
+    case kZeIconMinus: c.Line(2.5, 8, 13.5, 8, 2.2); break;
+    case kZeIconMul: Cross(c, 3.5, 2.0); break;
     case kZeIconDiv:
         c.Line(2.5, 8, 13.5, 8, 1.8);
         c.Disc(8, 3.5, 1.5);
         c.Disc(8, 12.5, 1.5);
         break;
-    case kZeIconClose:
-        Cross(c, 3, 2.2);
-        break;
+    case kZeIconClose: Cross(c, 3, 2.2); break;
     case kZeIconMaximize:
         c.Frame(2, 2, 14, 14, 1.3);
         c.Box(2, 2, 14, 5);
@@ -409,20 +397,14 @@ void DrawIcon(Canvas& c, int32_t index)
         c.Frame(1.5, 5, 11, 14.5, 1.2);
         c.Box(1.5, 5, 11, 7.5);
         break;
-    case kZeIconMinimize:
-        c.Box(3, 11, 13, 13.5);
-        break;
+    case kZeIconMinimize: c.Box(3, 11, 13, 13.5); break;
     case kZeIconHelp:
         c.Arc(8, 5.5, 3.5, 180, 400, 1.9);
         c.Lines({{10.7, 7.7}, {8, 9.5}, {8, 10.5}}, 1.9);
         c.Disc(8, 13.6, 1.3);
         break;
-    case kZeIconCollapse:
-        c.Lines({{3, 10.5}, {8, 5.5}, {13, 10.5}}, 2.0);
-        break;
-    case kZeIconCollapseHorizontal:
-        c.Lines({{10.5, 3}, {5.5, 8}, {10.5, 13}}, 2.0);
-        break;
+    case kZeIconCollapse: c.Lines({{3, 10.5}, {8, 5.5}, {13, 10.5}}, 2.0); break;
+    case kZeIconCollapseHorizontal: c.Lines({{10.5, 3}, {5.5, 8}, {10.5, 13}}, 2.0); break;
     case kZeIconFullScreen:
         for (int32_t t = 0; t < 4; ++t)
         {
@@ -431,16 +413,12 @@ void DrawIcon(Canvas& c, int32_t index)
             c.Line(2.5, 2.5, 6, 6, 1.4);
         }
         break;
-    case kZeIconShowPopup:
-        c.Poly({{3.5, 6}, {12.5, 6}, {8, 11}});
-        break;
+    case kZeIconShowPopup: c.Poly({{3.5, 6}, {12.5, 6}, {8, 11}}); break;
     case kZeIconLoad:
         c.Poly({{1.5, 3}, {6, 3}, {7.5, 4.5}, {12.5, 4.5}, {12.5, 6.5}, {4.5, 6.5}, {1.5, 13.5}});
         c.Poly({{5, 7.8}, {15, 7.8}, {12.3, 13.5}, {2.3, 13.5}});
         break;
-    case kZeIconSave:
-        Disk(c);
-        break;
+    case kZeIconSave: Disk(c); break;
     case kZeIconSaveAs:
         Disk(c);
         c.erase = true;
@@ -468,9 +446,7 @@ void DrawIcon(Canvas& c, int32_t index)
         c.Line(1.5, 8, 7.5, 8, 1.8);
         c.Head(10.5, 8, 0, 3.6);
         break;
-    case kZeIconDirectory:
-        Folder(c);
-        break;
+    case kZeIconDirectory: Folder(c); break;
     case kZeIconDirectoryUp:
         Folder(c);
         c.Line(8, 8.2, 8, 11.5, 1.4);
@@ -481,12 +457,8 @@ void DrawIcon(Canvas& c, int32_t index)
         c.Disc(11.8, 8.3, 1.1);
         c.Line(4, 8.3, 8, 8.3, 1.1);
         break;
-    case kZeIconOk:
-        CheckMark(c, 2.3);
-        break;
-    case kZeIconCancel:
-        Cross(c, 3.5, 2.3);
-        break;
+    case kZeIconOk: CheckMark(c, 2.3); break;
+    case kZeIconCancel: Cross(c, 3.5, 2.3); break;
     case kZeIconEnable:
         c.Arc(8, 8.8, 5.6, -50, 230, 1.8);
         c.Line(8, 1.5, 8, 7.5, 1.8);
@@ -559,12 +531,8 @@ void DrawIcon(Canvas& c, int32_t index)
         c.Line(1.5, 5.8, 14.5, 5.8, 1.0, false);
         c.Line(1.5, 10.2, 14.5, 10.2, 1.0, false);
         break;
-    case kZeIconFadeOut:
-        c.Poly({{1.5, 3}, {14.5, 13}, {1.5, 13}});
-        break;
-    case kZeIconFadeIn:
-        c.Poly({{14.5, 3}, {14.5, 13}, {1.5, 13}});
-        break;
+    case kZeIconFadeOut: c.Poly({{1.5, 3}, {14.5, 13}, {1.5, 13}}); break;
+    case kZeIconFadeIn: c.Poly({{14.5, 3}, {14.5, 13}, {1.5, 13}}); break;
     case kZeIconLock:
         c.Arc(8, 6.5, 3.5, 180, 360, 1.7);
         c.Line(4.5, 6.5, 4.5, 8, 1.7);
@@ -586,9 +554,7 @@ void DrawIcon(Canvas& c, int32_t index)
         c.Line(5.5, 8, 10.5, 8, 1.1);
         c.Line(5.5, 11, 10.5, 11, 1.1);
         break;
-    case kZeIconPlay:
-        c.Poly({{3.5, 2}, {13.5, 8}, {3.5, 14}});
-        break;
+    case kZeIconPlay: c.Poly({{3.5, 2}, {13.5, 8}, {3.5, 14}}); break;
     case kZeIconMute:
         Speaker(c);
         c.Line(10.5, 5.5, 14.5, 10.5, 1.5);
@@ -598,16 +564,12 @@ void DrawIcon(Canvas& c, int32_t index)
         c.Box(3.5, 2.5, 6.7, 13.5);
         c.Box(9.3, 2.5, 12.5, 13.5);
         break;
-    case kZeIconRecord:
-        c.Disc(8, 8, 5.5);
-        break;
+    case kZeIconRecord: c.Disc(8, 8, 5.5); break;
     case kZeIconStart:
         c.Box(2.5, 3, 4.5, 13);
         c.Poly({{13.5, 3}, {13.5, 13}, {5.5, 8}});
         break;
-    case kZeIconStop:
-        c.Box(3, 3, 13, 13);
-        break;
+    case kZeIconStop: c.Box(3, 3, 13, 13); break;
     case kZeIconRepeat:
         c.Lines({{2.5, 9}, {2.5, 4.5}, {11.5, 4.5}}, 1.6);
         c.Head(14.5, 4.5, 0, 3.2);
@@ -700,18 +662,10 @@ void DrawIcon(Canvas& c, int32_t index)
         c.Lines({{12, 5}, {12, 12}, {4, 12}, {4, 8}}, 1.3);
         c.Head(4, 6.5, -90, 2.6);
         break;
-    case kZeIconBullet1:
-        c.Disc(8, 8, 3.2);
-        break;
-    case kZeIconBullet2:
-        c.Ring(8, 8, 2.8, 1.4);
-        break;
-    case kZeIconBullet3:
-        c.Box(5, 5, 11, 11);
-        break;
-    case kZeIconCheckBoxOff:
-        c.Frame(2, 2, 14, 14, 1.4);
-        break;
+    case kZeIconBullet1: c.Disc(8, 8, 3.2); break;
+    case kZeIconBullet2: c.Ring(8, 8, 2.8, 1.4); break;
+    case kZeIconBullet3: c.Box(5, 5, 11, 11); break;
+    case kZeIconCheckBoxOff: c.Frame(2, 2, 14, 14, 1.4); break;
     case kZeIconCheckBoxOn:
         c.Frame(2, 2, 14, 14, 1.4);
         c.Lines({{4.8, 8.2}, {7.2, 10.8}, {11.5, 5.2}}, 1.8);
@@ -731,9 +685,7 @@ void DrawIcon(Canvas& c, int32_t index)
         c.Frame(1.5, 3.5, 14.5, 12.5, 1.3);
         c.Lines({{2, 4}, {8, 9}, {14, 4}}, 1.3);
         break;
-    case kZeIconMessage:
-        c.Poly({{1.5, 2.5}, {14.5, 2.5}, {14.5, 11}, {7, 11}, {3.5, 14.5}, {4, 11}, {1.5, 11}});
-        break;
+    case kZeIconMessage: c.Poly({{1.5, 2.5}, {14.5, 2.5}, {14.5, 11}, {7, 11}, {3.5, 14.5}, {4, 11}, {1.5, 11}}); break;
     case kZeIconPhone:
         c.Frame(4, 1, 12, 15, 1.4);
         c.Line(7, 3, 9, 3, 1.0);
@@ -776,26 +728,16 @@ void DrawIcon(Canvas& c, int32_t index)
         c.Poly({{6, 5}, {11.5, 8}, {6, 11}});
         c.erase = false;
         break;
-    case kZeIconThumbUp:
-        Thumb(c);
-        break;
+    case kZeIconThumbUp: Thumb(c); break;
     case kZeIconThumbDown:
         c.turns = 2;
         c.mirror = true;
         Thumb(c);
         break;
-    case kZeIconStarFull:
-        Star(c);
-        break;
-    case kZeIconStarEmpty:
-        Star(c);
-        break; // starempty (hollowed by the caller)
-    case kZeIconHeartFull:
-        Heart(c);
-        break;
-    case kZeIconHeartEmpty:
-        Heart(c);
-        break; // heartempty (hollowed by the caller)
+    case kZeIconStarFull: Star(c); break;
+    case kZeIconStarEmpty: Star(c); break; // starempty (hollowed by the caller)
+    case kZeIconHeartFull: Heart(c); break;
+    case kZeIconHeartEmpty: Heart(c); break; // heartempty (hollowed by the caller)
     case kZeIconPresets:
         c.Box(1.5, 2, 14.5, 4.5);
         c.Box(1.5, 6.7, 14.5, 9.2);
@@ -812,9 +754,7 @@ void DrawIcon(Canvas& c, int32_t index)
         c.Disc(11.2, 11.2, 1.4);
         c.erase = false;
         break;
-    case kZeIconProcess:
-        Gear(c);
-        break;
+    case kZeIconProcess: Gear(c); break;
     case kZeIconSettings:
         c.Line(2, 3.5, 14, 3.5, 1.2);
         c.Line(2, 8, 14, 8, 1.2);
@@ -857,9 +797,7 @@ void DrawIcon(Canvas& c, int32_t index)
         c.Line(11, 11, 11, 6.5, 1.5);
         c.Head(11, 4.5, -90, 2.8);
         break;
-    case kZeIconSearch:
-        Magnifier(c);
-        break;
+    case kZeIconSearch: Magnifier(c); break;
     case kZeIconDragAndDrop:
         c.Line(8, 3, 8, 13, 1.5);
         c.Line(3, 8, 13, 8, 1.5);
@@ -964,8 +902,7 @@ void DrawIcon(Canvas& c, int32_t index)
                     c.Frame(x1, y1, x1 + 2.7, y1 + 3.0, 0.9);
             }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 } // namespace
@@ -1046,9 +983,7 @@ void DrawCursorShape(Canvas& c, int32_t index)
     {
     case 0:
     case 14:
-    case 15:
-        PointerShape(c, hx, hy, 0.95);
-        break;
+    case 15: PointerShape(c, hx, hy, 0.95); break;
     case 1: // wait: an hourglass
         c.Box(hx - 3, hy - 5.2, hx + 3, hy - 4.4);
         c.Box(hx - 3, hy + 4.4, hx + 3, hy + 5.2);
@@ -1105,18 +1040,11 @@ void DrawCursorShape(Canvas& c, int32_t index)
     case 9:
         DoubleArrow(c, hx, hy, 0, 5);
         DoubleArrow(c, hx, hy, 90, 5);
-        break; // move
-    case 10:
-        DoubleArrow(c, hx, hy, 45, 4.6);
-        break; // diagonal resize
-    case 11:
-        DoubleArrow(c, hx, hy, 90, 4.6);
-        break; // vertical resize
-    case 12:
-        DoubleArrow(c, hx, hy, 0, 4.6);
-        break; // horizontal resize
-    default:
-        break; // 13: none
+        break;                                       // move
+    case 10: DoubleArrow(c, hx, hy, 45, 4.6); break; // diagonal resize
+    case 11: DoubleArrow(c, hx, hy, 90, 4.6); break; // vertical resize
+    case 12: DoubleArrow(c, hx, hy, 0, 4.6); break;  // horizontal resize
+    default: break;                                  // 13: none
     }
 }
 } // namespace
@@ -1165,9 +1093,7 @@ void ZeDrawMessageBitmap(int32_t index, int32_t size, ZeBitmap& image)
     Canvas symbol(size);
     switch (index)
     {
-    case 0:
-        symbol.Lines({{4.6, 8}, {7, 10.6}, {11.6, 5}}, 1.9);
-        break; // yes
+    case 0: symbol.Lines({{4.6, 8}, {7, 10.6}, {11.6, 5}}, 1.9); break; // yes
     case 1:
         symbol.Line(5.2, 4.9, 10.8, 10.5, 1.9);
         symbol.Line(10.8, 4.9, 5.2, 10.5, 1.9);

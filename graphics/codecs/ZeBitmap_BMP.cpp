@@ -171,12 +171,8 @@ try
                 color = ZeColor{blue.Extract(v), green.Extract(v), red.Extract(v), 0};
                 break;
             }
-            case 24:
-                color = ZeColor{source[x * 3], source[x * 3 + 1], source[x * 3 + 2], 0};
-                break;
-            default:
-                color = ZeColor{source[x * 4], source[x * 4 + 1], source[x * 4 + 2], source[x * 4 + 3]};
-                break;
+            case 24: color = ZeColor{source[x * 3], source[x * 3 + 1], source[x * 3 + 2], 0}; break;
+            default: color = ZeColor{source[x * 4], source[x * 4 + 1], source[x * 4 + 2], source[x * 4 + 3]}; break;
             }
             anyAlpha = anyAlpha || color.a != 0;
             target[x] = color.ToUInt32();

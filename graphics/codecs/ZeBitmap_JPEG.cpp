@@ -1,7 +1,7 @@
 // ZeBitmap's JPEG codec: libjpeg source and destination managers over streams, decoding, encoding, embedded JPEGs.
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
 #include "core/streams/ZeStream.h"
+#include "core/text/ZeFormatter.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/codecs/ZeImageFiles_Internal.h"
 #include "io/ZeMemoryStream.h"

@@ -4,8 +4,8 @@
 #include "graphics/ZeBitmap.h"
 #include "graphics/codecs/ZeImageFiles_Internal.h"
 #include "io/ZeMemoryStream.h"
-#include "io/resources/ZeResourceLibrary.h"
 #include "io/ZeZLIBStream.h"
+#include "io/resources/ZeResourceLibrary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,10 +33,8 @@ uint32_t ConvertPixel(const uint8_t* p, int32_t depth) noexcept
 {
     switch (depth)
     {
-    case 32:
-        return ZeColor{p[0], p[1], p[2], p[3]}.ToUInt32();
-    case 24:
-        return ZeColor{p[0], p[1], p[2], 255}.ToUInt32();
+    case 32: return ZeColor{p[0], p[1], p[2], p[3]}.ToUInt32();
+    case 24: return ZeColor{p[0], p[1], p[2], 255}.ToUInt32();
     case 16:
     {
         const uint32_t v = Little16(p);
@@ -44,8 +42,7 @@ uint32_t ConvertPixel(const uint8_t* p, int32_t depth) noexcept
                        static_cast<uint8_t>(((v >> 10) & 31) * 8), static_cast<uint8_t>((v & 0x8000) != 0 ? 128 : 0)}
             .ToUInt32();
     }
-    default:
-        return ZeColor{p[0], p[0], p[0], 255}.ToUInt32();
+    default: return ZeColor{p[0], p[0], p[0], 255}.ToUInt32();
     }
 }
 

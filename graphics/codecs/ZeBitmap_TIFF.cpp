@@ -104,24 +104,16 @@ try
             ZeColor pixel;
             switch (layout)
             {
-            case Layout::Grey:
-                pixel = ZeColor::FromRGBA(source[0], source[0], source[0], 255);
-                break;
+            case Layout::Grey: pixel = ZeColor::FromRGBA(source[0], source[0], source[0], 255); break;
             case Layout::GreyInverted:
             {
                 const uint8_t grey = static_cast<uint8_t>(255 - source[0]);
                 pixel = ZeColor::FromRGBA(grey, grey, grey, 255);
                 break;
             }
-            case Layout::GreyAlpha:
-                pixel = ZeColor::FromRGBA(source[0], source[0], source[0], source[1]);
-                break;
-            case Layout::RGB:
-                pixel = ZeColor::FromRGBA(source[0], source[1], source[2], 255);
-                break;
-            case Layout::RGBAlpha:
-                pixel = ZeColor::FromRGBA(source[0], source[1], source[2], source[3]);
-                break;
+            case Layout::GreyAlpha: pixel = ZeColor::FromRGBA(source[0], source[0], source[0], source[1]); break;
+            case Layout::RGB: pixel = ZeColor::FromRGBA(source[0], source[1], source[2], 255); break;
+            case Layout::RGBAlpha: pixel = ZeColor::FromRGBA(source[0], source[1], source[2], source[3]); break;
             case Layout::RGBPremultiplied:
                 pixel = ZeColor::FromRGBA(Unpremultiply(source[0], source[3]), Unpremultiply(source[1], source[3]),
                                           Unpremultiply(source[2], source[3]), source[3]);

@@ -269,9 +269,7 @@ try
         SetModified();
         return;
     }
-    case kTypeJPEG:
-        LoadJPEG(stream);
-        return;
+    case kTypeJPEG: LoadJPEG(stream); return;
     case kTypeJPEGAlpha:
     {
         if (header.colorSize < 0 || header.alphaSize < 0 || header.frameRows < 0)
@@ -299,8 +297,7 @@ try
         SetModified();
         return;
     }
-    default:
-        throw ZeException("", "Unknown ZIMG file type. Please update the software.");
+    default: throw ZeException("", "Unknown ZIMG file type. Please update the software.");
     }
 }
 catch (const std::bad_alloc&)

@@ -177,9 +177,7 @@ bool FileCanHoldImage(TIFF* tiff, int64_t imageBytes, ZeStream& file)
     int64_t ratio = 0; // the most image bytes that one byte of the file can carry
     switch (compression)
     {
-    case COMPRESSION_NONE:
-        ratio = 1;
-        break;
+    case COMPRESSION_NONE: ratio = 1; break;
     case COMPRESSION_PACKBITS:
         ratio = 64; // a run of 128 in two bytes
         break;
@@ -187,11 +185,8 @@ bool FileCanHoldImage(TIFF* tiff, int64_t imageBytes, ZeStream& file)
         ratio = 4096; // one code of 9 to 12 bits for a string of at most 4096 bytes
         break;
     case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE:
-        ratio = ze::detail::kDeflateBestRatio;
-        break;
-    default:
-        return true;
+    case COMPRESSION_DEFLATE: ratio = ze::detail::kDeflateBestRatio; break;
+    default: return true;
     }
     const int64_t size = file.GetSize();
     return size < 0 || size >= imageBytes / ratio;

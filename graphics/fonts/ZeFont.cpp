@@ -63,9 +63,7 @@ std::unique_ptr<ZeAlphaMask> CopyCoverage(const FT_Bitmap& bitmap)
         uint8_t* to = mask->GetRow(y);
         switch (bitmap.pixel_mode)
         {
-        case FT_PIXEL_MODE_GRAY:
-            std::memcpy(to, from, static_cast<size_t>(width));
-            break;
+        case FT_PIXEL_MODE_GRAY: std::memcpy(to, from, static_cast<size_t>(width)); break;
         case FT_PIXEL_MODE_MONO:
             for (int32_t x = 0; x < width; ++x)
                 to[x] = (from[x >> 3] & (0x80 >> (x & 7))) != 0 ? 255 : 0;

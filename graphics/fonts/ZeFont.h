@@ -1,10 +1,10 @@
 // ZeFont: fonts, shared font faces with their glyph caches, the system font list and text measures.
 #pragma once
 
-#include "core/containers/ZeArray.h"
-#include "core/threads/ZeLock.h"
 #include "core/ZeObject.h"
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
+#include "core/threads/ZeLock.h"
 #include "graphics/ZeAlphaMask.h"
 #include "io/ZeMemoryStream.h"
 

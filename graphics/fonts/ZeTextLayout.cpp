@@ -279,15 +279,9 @@ bool ZeTextLayout::StartLine()
     const int32_t width = RectangleWidth();
     switch (m_flags & 3)
     {
-    case 0:
-        m_penX = m_rect.x1;
-        break;
-    case 1:
-        m_penX = m_rect.x1 + ((width - m_lineWidth + 1) >> 1);
-        break;
-    case 2:
-        m_penX = m_rect.x1 + width - m_lineWidth;
-        break;
+    case 0: m_penX = m_rect.x1; break;
+    case 1: m_penX = m_rect.x1 + ((width - m_lineWidth + 1) >> 1); break;
+    case 2: m_penX = m_rect.x1 + width - m_lineWidth; break;
     default:
         m_penX = m_rect.x1;
         if (!m_atEnd && !m_endedByLineFeed)

@@ -357,197 +357,187 @@ int32_t ZeIntervalGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& mess
     const bool ctrl = (message.modifiers & kModifierControl) != 0;
     switch (message.code)
     {
-    case ZeControlMessage::LeftDown:
-        return OnLeftDown(p, inside, shift);
-    case ZeControlMessage::RightDown:
-        return 1;
-    case ZeControlMessage::LeftUp:
-        return OnLeftUp(editor, p, shift);
-    case ZeControlMessage::RightUp:
-        return OnRightUp(p);
-    case ZeControlMessage::LeftDoubleClick:
-        return OnLeftDoubleClick(p, inside);
-    case ZeControlMessage::MouseMove:
-        return OnMouseMove(editor, p, ctrl);
-    case ZeControlMessage::CaptureLost:
-        editor.Invalidate();
-        return 0;
-    case ZeControlMessage::Wheel:
-        return OnWheel(editor, message, p);
-    default:
-        return 0;
+    case ZeControlMessage::LeftDown: return OnLeftDown(p, inside, shift);
+    case ZeControlMessage::RightDown: return 1;
+    case ZeControlMessage::LeftUp: return OnLeftUp(editor, p, shift);
+    case ZeControlMessage::RightUp: return OnRightUp(p);
+    case ZeControlMessage::LeftDoubleClick: return OnLeftDoubleClick(p, inside);
+    case ZeControlMessage::MouseMove: return OnMouseMove(editor, p, ctrl);
+    case ZeControlMessage::CaptureLost: editor.Invalidate(); return 0;
+    case ZeControlMessage::Wheel: return OnWheel(editor, message, p);
+    default: return 0;
     }
 }
 
 int32_t ZeIntervalGraph::OnLeftDown(ZePoint p, bool inside, bool shift)
 {
-        if (!inside || intervals.Count() == 0)
-            return 0;
-        textTarget = nullptr;
-        const int32_t i = IntervalAt(p);
-        if (i < 0)
-            return 0;
-        lastMouse = p;
-        // With Shift the value becomes the text target (entered on release), else its drag starts.
-        const auto pick = [&](ZeValueBinding* target, int32_t kind, int32_t index, int32_t& drag)
+    if (!inside || intervals.Count() == 0)
+        return 0;
+    textTarget = nullptr;
+    const int32_t i = IntervalAt(p);
+    if (i < 0)
+        return 0;
+    lastMouse = p;
+    // With Shift the value becomes the text target (entered on release), else its drag starts.
+    const auto pick = [&](ZeValueBinding* target, int32_t kind, int32_t index, int32_t& drag)
+    {
+        if (shift)
         {
-            if (shift)
-            {
-                textTarget = target;
-                textKind = kind;
-                textIndex = index;
-            }
-            else
-                drag = index;
-            return 1;
-        };
-        if (PositionHandleHit(i, p))
-            return pick(intervals[i]->position, 2, i, dragPosition);
-        if (const int32_t k = LimitAt(p); k >= 0)
-            return pick(limits[k], 0, k, dragLimit);
-        if (ButtonAt(i, p) >= 0)
-            return 1;
-        if (CentreHandleHit(i, p))
-        {
-            dragInterval = i - 1;
-            leftGrip = p.x - LimitPixel(i - 1);
-            rightGrip = LimitPixel(i) - p.x;
-            return 1;
+            textTarget = target;
+            textKind = kind;
+            textIndex = index;
         }
-        if (LevelLineHit(i, p))
-            return pick(intervals[i]->level, 1, i, dragLevel);
-        return (intervalFlags & kSelectable) ? 1 : 0;
+        else
+            drag = index;
+        return 1;
+    };
+    if (PositionHandleHit(i, p))
+        return pick(intervals[i]->position, 2, i, dragPosition);
+    if (const int32_t k = LimitAt(p); k >= 0)
+        return pick(limits[k], 0, k, dragLimit);
+    if (ButtonAt(i, p) >= 0)
+        return 1;
+    if (CentreHandleHit(i, p))
+    {
+        dragInterval = i - 1;
+        leftGrip = p.x - LimitPixel(i - 1);
+        rightGrip = LimitPixel(i) - p.x;
+        return 1;
+    }
+    if (LevelLineHit(i, p))
+        return pick(intervals[i]->level, 1, i, dragLevel);
+    return (intervalFlags & kSelectable) ? 1 : 0;
 }
 
 int32_t ZeIntervalGraph::OnLeftUp(ZeGraphEditor& editor, ZePoint p, bool shift)
 {
-        if (textTarget && shift)
-            OpenTextDialog(editor);
-        const bool dragging = dragLimit >= 0 || dragLevel >= 0 || dragPosition >= 0 || dragInterval >= 0;
-        if (!dragging && intervals.Count() > 0)
-        {
-            const int32_t i = IntervalAt(p);
-            if (i >= 0)
-                if (const int32_t b = ButtonAt(i, p); b >= 0)
-                {
-                    Fire(OnButtonClick, i, b, true);
-                    return 1;
-                }
-            if (!(intervalFlags & kSelectable))
+    if (textTarget && shift)
+        OpenTextDialog(editor);
+    const bool dragging = dragLimit >= 0 || dragLevel >= 0 || dragPosition >= 0 || dragInterval >= 0;
+    if (!dragging && intervals.Count() > 0)
+    {
+        const int32_t i = IntervalAt(p);
+        if (i >= 0)
+            if (const int32_t b = ButtonAt(i, p); b >= 0)
+            {
+                Fire(OnButtonClick, i, b, true);
                 return 1;
-            selected.Set((intervalFlags & kDeselectOnClick) && selected.Get() == i ? -1 : i);
-            Fire(OnSelect, -1, -1, true);
-        }
-        dragLimit = dragLevel = dragPosition = dragInterval = -1;
-        editor.Invalidate();
-        return 1;
+            }
+        if (!(intervalFlags & kSelectable))
+            return 1;
+        selected.Set((intervalFlags & kDeselectOnClick) && selected.Get() == i ? -1 : i);
+        Fire(OnSelect, -1, -1, true);
+    }
+    dragLimit = dragLevel = dragPosition = dragInterval = -1;
+    editor.Invalidate();
+    return 1;
 }
 
 int32_t ZeIntervalGraph::OnRightUp(ZePoint p)
 {
-        ZeIntervalGraphArgs args;
-        args.graph = this;
-        args.point = p;
-        OnRightClick.Post(ZeGlobalEventQueue(), args);
-        return 1;
+    ZeIntervalGraphArgs args;
+    args.graph = this;
+    args.point = p;
+    OnRightClick.Post(ZeGlobalEventQueue(), args);
+    return 1;
 }
 
 int32_t ZeIntervalGraph::OnLeftDoubleClick(ZePoint p, bool inside)
 {
-        if (!inside)
-            return 0;
-        textTarget = nullptr;
-        const int32_t i = IntervalAt(p);
-        if (i < 0)
-            return 0;
-        if (PositionHandleHit(i, p))
-        {
-            Fire(OnPositionDoubleClick, i, -1, true);
-            return 1;
-        }
-        if (LimitAt(p) >= 0 || ButtonAt(i, p) >= 0)
-            return 0;
-        if (LevelLineHit(i, p))
-        {
-            Fire(OnLevelDoubleClick, i, -1, true);
-            return 1;
-        }
+    if (!inside)
         return 0;
+    textTarget = nullptr;
+    const int32_t i = IntervalAt(p);
+    if (i < 0)
+        return 0;
+    if (PositionHandleHit(i, p))
+    {
+        Fire(OnPositionDoubleClick, i, -1, true);
+        return 1;
+    }
+    if (LimitAt(p) >= 0 || ButtonAt(i, p) >= 0)
+        return 0;
+    if (LevelLineHit(i, p))
+    {
+        Fire(OnLevelDoubleClick, i, -1, true);
+        return 1;
+    }
+    return 0;
 }
 
 int32_t ZeIntervalGraph::OnMouseMove(ZeGraphEditor& editor, ZePoint p, bool ctrl)
 {
-        if (dragLevel >= 0)
+    if (dragLevel >= 0)
+    {
+        ZeValueBinding* level = intervals[dragLevel]->level;
+        const double v = ctrl ? std::clamp(level->GetNormalized() + (lastMouse.y - p.y) * 0.001, 0.0, 1.0)
+                              : std::clamp(mapping.DataY(p.y), 0.0, 1.0);
+        level->SetNormalized(v);
+        lastMouse = p;
+        Fire(OnLevelChange, dragLevel, -1, false);
+    }
+    else if (dragPosition >= 0)
+    {
+        ZeValueBinding* position = intervals[dragPosition]->position;
+        int32_t left, right;
+        Edges(dragPosition, left, right);
+        if (ctrl)
+            position->SetNormalized(std::clamp(position->GetNormalized() + (p.x - lastMouse.x) * 0.001, 0.0, 1.0));
+        else if (left < right)
+            position->SetNormalized(std::clamp(static_cast<double>(p.x - left) / (right - left), 0.0, 1.0));
+        lastMouse = p;
+        Fire(OnPositionChange, dragPosition, -1, false);
+    }
+    else if (dragLimit >= 0)
+    {
+        SetLimitValue(dragLimit, ctrl ? LimitValue(dragLimit) + (p.x - lastMouse.x) * 0.0002 : mapping.DataX(p.x));
+        lastMouse = p;
+        EnforceOrder(dragLimit);
+        Fire(OnLimitChange, dragLimit, -1, false);
+    }
+    else if (dragInterval >= 0)
+    {
+        const int32_t j = dragInterval;
+        const int32_t dx = p.x - lastMouse.x, dy = p.y - lastMouse.y;
+        if (ctrl)
         {
-            ZeValueBinding* level = intervals[dragLevel]->level;
-            const double v = ctrl ? std::clamp(level->GetNormalized() + (lastMouse.y - p.y) * 0.001, 0.0, 1.0)
-                                  : std::clamp(mapping.DataY(p.y), 0.0, 1.0);
-            level->SetNormalized(v);
-            lastMouse = p;
-            Fire(OnLevelChange, dragLevel, -1, false);
-        }
-        else if (dragPosition >= 0)
-        {
-            ZeValueBinding* position = intervals[dragPosition]->position;
-            int32_t left, right;
-            Edges(dragPosition, left, right);
-            if (ctrl)
-                position->SetNormalized(std::clamp(position->GetNormalized() + (p.x - lastMouse.x) * 0.001, 0.0, 1.0));
-            else if (left < right)
-                position->SetNormalized(std::clamp(static_cast<double>(p.x - left) / (right - left), 0.0, 1.0));
-            lastMouse = p;
-            Fire(OnPositionChange, dragPosition, -1, false);
-        }
-        else if (dragLimit >= 0)
-        {
-            SetLimitValue(dragLimit, ctrl ? LimitValue(dragLimit) + (p.x - lastMouse.x) * 0.0002 : mapping.DataX(p.x));
-            lastMouse = p;
-            EnforceOrder(dragLimit);
-            Fire(OnLimitChange, dragLimit, -1, false);
-        }
-        else if (dragInterval >= 0)
-        {
-            const int32_t j = dragInterval;
-            const int32_t dx = p.x - lastMouse.x, dy = p.y - lastMouse.y;
-            if (ctrl)
-            {
-                SetLimitValue(j, LimitValue(j) + dx * 0.0002 - dy * 0.0002);
-                SetLimitValue(j + 1, LimitValue(j + 1) + dx * 0.0002 + dy * 0.0002);
-            }
-            else
-            {
-                leftGrip = std::max(leftGrip - dy, 0.0);
-                rightGrip = std::max(rightGrip - dy, 0.0);
-                SetLimitValue(j, mapping.DataX(p.x - leftGrip));
-                SetLimitValue(j + 1, mapping.DataX(p.x + rightGrip));
-            }
-            lastMouse = p;
-            EnforceOrder(j);
-            EnforceOrder(j + 1);
-            Fire(OnLimitChange, j, -1, false);
-            Fire(OnLimitChange, j + 1, -1, false);
+            SetLimitValue(j, LimitValue(j) + dx * 0.0002 - dy * 0.0002);
+            SetLimitValue(j + 1, LimitValue(j + 1) + dx * 0.0002 + dy * 0.0002);
         }
         else
         {
-            editor.Invalidate();
-            return 0;
+            leftGrip = std::max(leftGrip - dy, 0.0);
+            rightGrip = std::max(rightGrip - dy, 0.0);
+            SetLimitValue(j, mapping.DataX(p.x - leftGrip));
+            SetLimitValue(j + 1, mapping.DataX(p.x + rightGrip));
         }
+        lastMouse = p;
+        EnforceOrder(j);
+        EnforceOrder(j + 1);
+        Fire(OnLimitChange, j, -1, false);
+        Fire(OnLimitChange, j + 1, -1, false);
+    }
+    else
+    {
         editor.Invalidate();
-        return 1;
+        return 0;
+    }
+    editor.Invalidate();
+    return 1;
 }
 
 int32_t ZeIntervalGraph::OnWheel(ZeGraphEditor& editor, ZeControlMessage& message, ZePoint p)
 {
     if ((message.modifiers & (kModifierControl | kModifierAlt | kModifierShift)) || intervals.Count() == 0)
-            return 0;
-        const int32_t i = IntervalAt(p);
-        if (i < 0 || !intervals[i]->level)
-            return 0;
-        ZeValueBinding* level = intervals[i]->level;
-        level->SetNormalized(level->GetNormalized() + message.GetWheelSteps() * 0.01);
-        Fire(OnLevelChange, i, -1, false);
-        editor.Invalidate();
-        return 1;
+        return 0;
+    const int32_t i = IntervalAt(p);
+    if (i < 0 || !intervals[i]->level)
+        return 0;
+    ZeValueBinding* level = intervals[i]->level;
+    level->SetNormalized(level->GetNormalized() + message.GetWheelSteps() * 0.01);
+    Fire(OnLevelChange, i, -1, false);
+    editor.Invalidate();
+    return 1;
 }
 
 int32_t ZeIntervalGraph::GetCursor(ZeGraphEditor& editor, ZePoint p)

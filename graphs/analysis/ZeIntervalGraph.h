@@ -2,8 +2,8 @@
 // level, a position and painted buttons.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeEvent.h"
+#include "core/containers/ZeArray.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeValueGraph.h"
 #include "gui/ZeControl.h"

@@ -246,9 +246,7 @@ int32_t ZeRegionGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& messag
         return 0;
     switch (message.code)
     {
-    case ZeControlMessage::LeftDown:
-        dragMarker = MarkerAt(editor, message.x);
-        return dragMarker >= 0 ? 1 : 0;
+    case ZeControlMessage::LeftDown: dragMarker = MarkerAt(editor, message.x); return dragMarker >= 0 ? 1 : 0;
     case ZeControlMessage::MouseMove:
         if (dragMarker < 0)
             return 0;
@@ -257,9 +255,7 @@ int32_t ZeRegionGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& messag
         editor.Invalidate();
         return 1;
     case ZeControlMessage::LeftUp:
-    case ZeControlMessage::FocusLost:
-        dragMarker = -1;
-        return 0;
+    case ZeControlMessage::FocusLost: dragMarker = -1; return 0;
     case ZeControlMessage::KeyDown:
     {
         if (message.key != VK_LEFT && message.key != VK_RIGHT)
@@ -274,10 +270,8 @@ int32_t ZeRegionGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& messag
         editor.OnViewChanged();
         return 1;
     }
-    case ZeControlMessage::KeyUp:
-        return message.key == VK_LEFT || message.key == VK_RIGHT ? 1 : 0;
-    default:
-        return 0;
+    case ZeControlMessage::KeyUp: return message.key == VK_LEFT || message.key == VK_RIGHT ? 1 : 0;
+    default: return 0;
     }
 }
 

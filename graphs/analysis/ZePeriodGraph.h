@@ -2,8 +2,8 @@
 // a stereo signal) and ZeRegionGraph (numbered regions with draggable boundaries).
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeEvent.h"
+#include "core/containers/ZeArray.h"
 #include "core/threads/ZeLock.h"
 #include "dsp/ZePitchDetector.h"
 #include "graphs/ZeGraph.h"

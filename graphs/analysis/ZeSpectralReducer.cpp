@@ -7,10 +7,10 @@
 #include "core/ZeNumericHelpers.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
-#include "gui/layouts/ZeLayout.h"
-#include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // and ZeSpectralReducerSettings with the panel that edits it.
 #pragma once
 
-#include "dsp/spectral/ZeFFTBlockProcessor.h"
 #include "dsp/ZeGaussianSmoother.h"
 #include "dsp/delays/ZeSampleDelay.h"
+#include "dsp/spectral/ZeFFTBlockProcessor.h"
 #include "dsp/spectral/ZeSpectrumMapper.h"
 
 #include <cstdint>

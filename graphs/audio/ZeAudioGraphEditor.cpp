@@ -3,15 +3,15 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "controls/ZeCheckBox.h"
-#include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/ZeStatic.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/values/ZeValueButton.h"
+#include "core/ZeVariant.h"
 #include "core/text/ZeFormatter.h"
 #include "core/text/ZeValueText.h"
-#include "core/ZeVariant.h"
 #include "graphs/ZeGraphStore_Internal.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <cmath>
@@ -199,7 +199,8 @@ void ZeAudioGraphEditor::SetChannel(int32_t channel)
 
 void ZeAudioGraphEditor::PaintContents(ZeDrawer& drawer)
 {
-    const auto apply = [](ZeAudioLayerGraph& layer, bool shown, double opacity) {
+    const auto apply = [](ZeAudioLayerGraph& layer, bool shown, double opacity)
+    {
         if (shown)
             layer.flags |= ZeGraph::kVisible;
         else
@@ -327,27 +328,33 @@ ZeCollapsiblePanel* ZeAudioGraphEditor::CreateSettingsPanel(ZeControl* parent)
 
 void ZeAudioGraphEditor::BuildSettingsContent(ZeControl* content)
 {
-    const auto check = [this, content](const char* caption, const char* id, bool* flag, bool refresh) {
-        m_checks.push_back(std::make_unique<CheckBinding>(CheckBinding{flag, static_cast<uint8_t>(*flag ? 1 : 0), refresh}));
+    const auto check = [this, content](const char* caption, const char* id, bool* flag, bool refresh)
+    {
+        m_checks.push_back(
+            std::make_unique<CheckBinding>(CheckBinding{flag, static_cast<uint8_t>(*flag ? 1 : 0), refresh}));
         CheckBinding* binding = m_checks.back().get();
         auto* box = new ZeCheckBox(content, ZeString::FromUTF8(id), ZeContentPtr(ZeString::FromUTF8(caption), 24),
                                    ZeCheckStateReference::Outside(&binding->state));
         Row(content)->AddControl(box);
-        box->ChangeEvent.AddHandler(this, [this, binding](ZeControlEventArgs&) {
-            *binding->flag = binding->state != 0;
-            if (binding->refresh)
-                Actualise();
-            else
-                Invalidate();
-        });
+        box->ChangeEvent.AddHandler(this,
+                                    [this, binding](ZeControlEventArgs&)
+                                    {
+                                        *binding->flag = binding->state != 0;
+                                        if (binding->refresh)
+                                            Actualise();
+                                        else
+                                            Invalidate();
+                                    });
     };
-    const auto opacity = [this, content](double* value) {
+    const auto opacity = [this, content](double* value)
+    {
         auto* binding = new ZeValueBindingDouble(ZeValueRef<double>(value), 0.0, 1.0, 0.5);
         auto* button = new ZeValueButton(content, ZeString("Opacity"), binding, true);
         Row(content)->AddControl(button);
         button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { Invalidate(); });
     };
-    const auto level = [this, content](const char* caption, const char* id, int32_t* value, int32_t maximum) {
+    const auto level = [this, content](const char* caption, const char* id, int32_t* value, int32_t maximum)
+    {
         Row(content)->AddControl(
             ZeStatic::ZeStatic_Caption(content, ZeString(), ZeContentPtr(ZeString::FromUTF8(caption), 24), false));
         auto* binding = new ZeValueBindingInt(ZeValueRef<int32_t>(value), -200, maximum, *value);

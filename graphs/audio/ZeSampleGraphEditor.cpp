@@ -70,8 +70,7 @@ ZeSampleGraphEditor::ZeSampleGraphEditor(ZeControl* parent, const ZeString& id, 
         yMinimum = kLowestFrequencyLog;
         yMaximum = kHighestFrequencyLog;
         break;
-    default:
-        break;
+    default: break;
     }
     UpdateTimeRange();
 }

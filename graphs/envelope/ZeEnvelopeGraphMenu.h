@@ -3,8 +3,8 @@
 // expressions, audio analysis), and the curvature type icons.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeRect.h"
+#include "core/containers/ZeArray.h"
 #include "graphics/ZeAlphaMask.h"
 #include "gui/ZeControl.h"
 #include "presets/ZePresetManager.h"

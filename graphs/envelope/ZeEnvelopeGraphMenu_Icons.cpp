@@ -56,32 +56,22 @@ double Shape(int32_t type, double t)
     constexpr double kInverseA = 0.06720551273974976;
     switch (type)
     {
-    case 0:
-        return t * t;
-    case 1:
-        return std::pow(t, 4);
-    case 2:
-        return 1 - std::pow(std::max(0.0, 1 - std::pow(t, kA)), kInverseA);
+    case 0: return t * t;
+    case 1: return std::pow(t, 4);
+    case 2: return 1 - std::pow(std::max(0.0, 1 - std::pow(t, kA)), kInverseA);
     case 3:
     {
         const double s = 1 - std::sqrt(1 - t);
         return 1.2 * s - 0.2 * s * s;
     }
-    case 4:
-        return Halves(t, Polynomial, 0.9, -0.9);
-    case 5:
-        return Halves(t, Superellipse, 0.8, -0.8);
+    case 4: return Halves(t, Polynomial, 0.9, -0.9);
+    case 5: return Halves(t, Superellipse, 0.8, -0.8);
     case 6:
-    case 7:
-        return 3 * t * t * t - 4 * t * t + 2 * t;
-    case 10:
-        return t * 3 - std::floor(t * 3);
-    case 11:
-        return 1 - std::fabs(2 * (2.5 * t - std::floor(2.5 * t)) - 1);
-    case 12:
-        return 0.5 * std::sin(5 * std::numbers::pi * t - std::numbers::pi / 2) + 0.5;
-    default:
-        return t;
+    case 7: return 3 * t * t * t - 4 * t * t + 2 * t;
+    case 10: return t * 3 - std::floor(t * 3);
+    case 11: return 1 - std::fabs(2 * (2.5 * t - std::floor(2.5 * t)) - 1);
+    case 12: return 0.5 * std::sin(5 * std::numbers::pi * t - std::numbers::pi / 2) + 0.5;
+    default: return t;
     }
 }
 } // namespace

@@ -1,9 +1,9 @@
 // ZeGraphExpressionDialog: the formula dialog of the envelope graph menu and the sampling it does.
 #include "graphs/envelope/ZeGraphExpressionDialog.h"
 
-#include "controls/values/ZeKnob.h"
-#include "controls/panels/ZePanel.h"
 #include "controls/edit/ZeEdit.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
 #include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelope.h"

@@ -10,15 +10,15 @@
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeDrawer.h"
-#include "dsp/spectral/ZeFFT.h"
 #include "dsp/ZePitchDetector.h"
+#include "dsp/spectral/ZeFFT.h"
 #include "dsp/spectral/ZeSignalWindow.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeWindows_Internal.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "controls/ZeButton.h"
 #include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
-#include "core/threads/ZeLock.h"
 #include "core/text/ZeValueText.h"
+#include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeDrawer.h"
@@ -15,9 +15,9 @@
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"
 #include "graphs/envelope/ZeEnvelopeWindows_Internal.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 
 #include <algorithm>
 #include <cmath>

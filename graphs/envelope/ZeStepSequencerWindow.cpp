@@ -303,8 +303,7 @@ int32_t ZeStepSequenceGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& mess
         for (PointerState& p : pointers)
             p = PointerState{};
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -93,11 +93,13 @@ ZeLevelBar::ZeLevelBar(ZeControl* parent, const ZeString& id, bool withTextButto
         textButton->minimalClientSize.height = buttonHeight;
         (new ZeSideLayout(this, 3))->AddControl(textButton);
     }
-    textButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs& args) {
-        ZeControlEventArgs forwarded = args;
-        forwarded.control = this;
-        clickEvent.ExecuteImmediately(forwarded);
-    });
+    textButton->clickEvent.AddHandler(this,
+                                      [this](ZeControlEventArgs& args)
+                                      {
+                                          ZeControlEventArgs forwarded = args;
+                                          forwarded.control = this;
+                                          clickEvent.ExecuteImmediately(forwarded);
+                                      });
 }
 
 ZeLevelBar::~ZeLevelBar() = default;

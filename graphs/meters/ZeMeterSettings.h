@@ -1,9 +1,9 @@
 // ZeMeterSettings, ZeChannelMeterSettings and ZeGraphMeterSettings: the displays of the meters panel.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeColor.h"
 #include "core/ZeEvent.h"
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
 #include "graphs/meters/ZeLevelBar.h"
 

@@ -2,8 +2,8 @@
 // graph and the controls around them.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeEvent.h"
+#include "core/containers/ZeArray.h"
 #include "graphs/ZeGraph.h"
 #include "graphs/ZeGraphAxis.h"
 #include "graphs/ZeValueGraph.h"

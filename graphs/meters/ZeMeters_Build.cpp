@@ -1,6 +1,4 @@
 // ZeMeters: the build variants, the buttons, the groups, the views and the pop-up window.
-#include "graphs/meters/ZeMeters.h"
-
 #include "controls/ZeButton.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
@@ -10,6 +8,7 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/meters/ZeMeterSettings.h"
+#include "graphs/meters/ZeMeters.h"
 #include "gui/layouts/ZeLayout.h"
 
 namespace
@@ -54,13 +53,15 @@ ZeControl* RootFor(ZeControl* control)
 
 void ZeMeters::CreateButtons(bool vertical, int32_t externalContainer)
 {
-    const auto keepLength = [vertical](ZeControl* c) {
+    const auto keepLength = [vertical](ZeControl* c)
+    {
         if (vertical)
             c->layoutRatio.y = 0;
         else
             c->layoutRatio.x = 0;
     };
-    const auto make = [this](ZeControl* panel, const char* id, int32_t icon, const char* helpText) {
+    const auto make = [this](ZeControl* panel, const char* id, int32_t icon, const char* helpText)
+    {
         auto* b = new ZeButton(panel, ZeString::FromUTF8(id), IconContent(icon));
         b->SetHelp(ZeString::FromUTF8(helpText));
         if (ZeLayout* line = LastLayoutOf(panel))
@@ -149,11 +150,13 @@ void ZeMeters::CreateButtons(bool vertical, int32_t externalContainer)
     auto* help = new ZeButton(controlsPanel, ZeString("Help"), IconContent(kZeIconHelp));
     if (ZeLayout* line = LastLayoutOf(controlsPanel))
         line->AddControl(help);
-    help->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) {
-        ZeControl* target = parentControl ? parentControl : controlsPanel;
-        if (target)
-            target->ShowHelpWindow(true, target);
-    });
+    help->clickEvent.AddHandler(this,
+                                [this](ZeControlEventArgs&)
+                                {
+                                    ZeControl* target = parentControl ? parentControl : controlsPanel;
+                                    if (target)
+                                        target->ShowHelpWindow(true, target);
+                                });
     keepLength(help);
 }
 

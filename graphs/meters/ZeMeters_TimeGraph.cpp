@@ -1,13 +1,12 @@
 // ZeMeters: the time graph: its editor, time scale, tempo sync, pitch lock, guides and the static
 // mode's position marker.
-#include "graphs/meters/ZeMeters.h"
-
 #include "core/ZeNumericHelpers.h"
 #include "drawing/ZeDrawer.h"
 #include "dsp/ZePitchDetector.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphStore_Internal.h"
 #include "graphs/meters/ZeMeterSettings.h"
+#include "graphs/meters/ZeMeters.h"
 #include "graphs/meters/ZeTimeGraphSettings.h"
 #include "gui/ZeControlMessage.h"
 #include "platform/ZeWindowMessages.h"
@@ -61,8 +60,7 @@ void ZeMeterPositionGraph::Paint(ZeGraphEditor& graphEditor, ZeDrawer& drawer)
     transparent.a = 0;
     ZeColor atPosition = c;
     atPosition.a = static_cast<uint8_t>(((c.a + 1) * 120) >> 8);
-    drawer.FillRectangleGradient(ZeRect{x - w, plot.y1, x, plot.y2}, transparent, atPosition, 1,
-                                 BlendMode::AlphaBlend);
+    drawer.FillRectangleGradient(ZeRect{x - w, plot.y1, x, plot.y2}, transparent, atPosition, 1, BlendMode::AlphaBlend);
 }
 
 // [Editor]
@@ -89,10 +87,12 @@ ZeGraphEditor* ZeMeters::CreateTimeGraphEditor(ZeControl* parent)
 void ZeMeters::AttachTimeGraphEditor(ZeGraphEditor* editor)
 {
     timeGraphEditor = editor;
-    editor->BeforePaintEvent.AddHandler(this, [this](ZeGraphEditor*& painted) {
-        if (painted)
-            PrepareTimeGraphs(painted->plotRect.x2 - painted->plotRect.x1 + 1);
-    });
+    editor->BeforePaintEvent.AddHandler(this,
+                                        [this](ZeGraphEditor*& painted)
+                                        {
+                                            if (painted)
+                                                PrepareTimeGraphs(painted->plotRect.x2 - painted->plotRect.x1 + 1);
+                                        });
 }
 
 void ZeMeters::UpdateGraphAxes()

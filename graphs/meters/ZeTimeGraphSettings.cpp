@@ -4,9 +4,9 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
-#include "controls/values/ZeKnob.h"
-#include "controls/panels/ZePanel.h"
 #include "controls/ZeStatic.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeFrameworkGlobals.h"
@@ -17,10 +17,10 @@
 #include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeMeters.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/layouts/ZeLayout.h"
-#include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <optional>
@@ -28,10 +28,9 @@
 
 namespace
 {
-const char* const kTempoSyncTexts[25] = {"Off",  "32",    "32 T",  "16",   "16 T",   "8",    "8 T",
-                                         "4",    "4 T",   "2",     "2 T",  "1",      "1 T",  "1/2",
-                                         "1/2 T", "1/4",  "1/4 T", "1/8",  "1/8 T",  "1/16", "1/16 T",
-                                         "1/32", "1/32 T", "1/64", "1/64 T"};
+const char* const kTempoSyncTexts[25] = {"Off",   "32",   "32 T",   "16",   "16 T",   "8",     "8 T",   "4",     "4 T",
+                                         "2",     "2 T",  "1",      "1 T",  "1/2",    "1/2 T", "1/4",   "1/4 T", "1/8",
+                                         "1/8 T", "1/16", "1/16 T", "1/32", "1/32 T", "1/64",  "1/64 T"};
 
 ZeControl* SettingsRootFor(ZeControl* owner)
 {
@@ -85,8 +84,8 @@ ZeTimeGraphSettings::ZeTimeGraphSettings(ZeControl* parent, ZeMeters* panel)
     auto* options = new ZePanel(this, ZeString("Options"), false);
     (new ZeSideLayout(this, 2))->AddControl(options);
     auto* resolution = new ZeValueBindingDouble(ZeValueRef<double>(&meters->secondsPerPixel), 1e-6, 1.0, 0.005);
-    resolutionKnob = options->AddKnobToGrid(ZeContentPtr(ZeString("Resolution"), 24), ZeString("Resolution"),
-                                            resolution, true);
+    resolutionKnob =
+        options->AddKnobToGrid(ZeContentPtr(ZeString("Resolution"), 24), ZeString("Resolution"), resolution, true);
     resolutionKnob->SetHelp(ZeString("<name>Resolution</name> controls the time it takes for the graph to move one "
                                      "pixel. Therefore this actually controls the display speed."));
     resolutionKnob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnResolution(); });
@@ -126,9 +125,9 @@ ZeTimeGraphSettings::ZeTimeGraphSettings(ZeControl* parent, ZeMeters* panel)
         b->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnStaticMode(); });
         AddCaptionButton(b);
     }
-    auto* hidden = new ZeCaptionButton(ZeString("ProcessHiddenGraphs"),
-                                       ZeContentPtr(ZeString("Process hidden graphs"), 24), false,
-                                       ZeBoolBinding::Outside(&meters->processHiddenGraphs));
+    auto* hidden =
+        new ZeCaptionButton(ZeString("ProcessHiddenGraphs"), ZeContentPtr(ZeString("Process hidden graphs"), 24), false,
+                            ZeBoolBinding::Outside(&meters->processHiddenGraphs));
     hidden->SetHelp(HelpText("FM_ProcessHiddenGraphs", "Hidden graphs keep recording, so that they are complete when "
                                                        "they are shown again."));
     hidden->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnProcessHidden(); });
@@ -190,7 +189,8 @@ void ZeTimeGraphSettings::BuildGroups(ZeControl* parent)
     auto* grid = new ZeLayoutGrid(panel, 3);
     for (int32_t i = 0; i < groups.Count(); ++i)
     {
-        grid->AddControl(ZeStatic::ZeStatic_Caption(panel, Alphanumeric(groups[i]), ZeContentPtr(groups[i], 24), false));
+        grid->AddControl(
+            ZeStatic::ZeStatic_Caption(panel, Alphanumeric(groups[i]), ZeContentPtr(groups[i], 24), false));
         auto* solo = new ZeButton(panel, ZeString("Solo"), ZeContentPtr(ZeString("Solo"), 24));
         solo->clickEvent.AddHandler(this, [this, i](ZeControlEventArgs&) { OnGroupSolo(i); });
         grid->AddControl(solo);
@@ -235,10 +235,12 @@ void ZeTimeGraphSettings::BuildGraphs(ZeControl* parent)
         auto* box = new ZeCheckBox(current, enableId, ZeContentPtr(g->name, 24),
                                    ZeCheckStateReference::Outside(&m_shownStates[static_cast<size_t>(i)]));
         box->layoutRatio.x = 0;
-        box->ChangeEvent.AddHandler(this, [this, i](ZeControlEventArgs&) {
-            graphs[i]->shown = m_shownStates[static_cast<size_t>(i)] != 0;
-            OnGraphEnable(i);
-        });
+        box->ChangeEvent.AddHandler(this,
+                                    [this, i](ZeControlEventArgs&)
+                                    {
+                                        graphs[i]->shown = m_shownStates[static_cast<size_t>(i)] != 0;
+                                        OnGraphEnable(i);
+                                    });
         grid->AddControl(box);
         if (g->hasColor)
         {

@@ -7,9 +7,9 @@
 #include "core/ZeException.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeGraphWindows_Internal.h"
-#include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>

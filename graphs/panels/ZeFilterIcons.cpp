@@ -13,7 +13,7 @@ constexpr const char* kStateVariableKeys[kStateVariableIconCount] = {"peak", "lo
                                                                      "notch"};
 
 constexpr const char* kExtendedKeys[kExtendedFilterIconCount] = {
-    "peak",      "peak",     "peak",      "peak",  "lowshelf", "highshelf", "lowshelf", "highshelf",
+    "peak",     "peak",      "peak",     "peak",  "lowshelf", "highshelf", "lowshelf", "highshelf",
     "lowslope", "highslope", "bandpass", "notch", "lowpass",  "highpass",  "allpass"};
 
 ZeBitmap g_sectionIcons[kSectionIconCount];

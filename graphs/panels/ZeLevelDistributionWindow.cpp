@@ -11,8 +11,8 @@
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphWindows_Internal.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "gui/layouts/ZeLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 #include "audio/midi/ZeMIDIProcessor.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/values/ZeValueButton.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "gui/bindings/ZeValueBinding.h"
 
 namespace
 {

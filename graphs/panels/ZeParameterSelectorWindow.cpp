@@ -1,9 +1,9 @@
 // ZeParameterSelectorWindow: the folder tree, the entry lists, selection and confirmation.
 #include "graphs/panels/ZeParameterSelectorWindow.h"
 
-#include "controls/panels/ZeSplitter.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeTreeControl.h"
+#include "controls/panels/ZeSplitter.h"
 #include "core/ZeException.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeGraphWindows_Internal.h"

@@ -6,8 +6,8 @@
 #include "controls/ZeColorButton.h"
 #include "controls/ZeStatic.h"
 #include "controls/ZeStyleConfiguration.h"
-#include "controls/values/ZeTracker.h"
 #include "controls/edit/ZeEdit.h"
+#include "controls/values/ZeTracker.h"
 #include "core/ZeGlobalDefaults.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/special/ZeColorField.h"
@@ -373,8 +373,8 @@ bool ZeColorEditor::Presets::GetPresetName(ZeXMLElement& preset, ZeString& text,
     return true;
 }
 
-bool ZeColorEditor::Presets::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent,
-                                        bool alreadyNamed, const ZeString& proposedName)
+bool ZeColorEditor::Presets::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                                        const ZeString& proposedName)
 {
     (void)presetIndex;
     (void)parent;

@@ -65,7 +65,7 @@ void ZeColorField::RebuildStrip()
     for (int32_t i = 0; i < 256; ++i)
     {
         const uint8_t b = static_cast<uint8_t>(i);
-        const uint32_t word = mode == 0 ? HSVWord(b, 255, 255)
+        const uint32_t word = mode == 0   ? HSVWord(b, 255, 255)
                               : mode == 1 ? HSVWord(hue, b, value)
                                           : HSVWord(hue, saturation, b);
         const int32_t row = 255 - i;

@@ -1,14 +1,14 @@
 // The colour picker window of the colour-select buttons, and the registration of the special controls.
 #include "controls/ZeColorSelectButton.h"
+#include "graphs/analysis/ZeVectorscope.h"
+#include "graphs/panels/ZeMIDIResetEditor.h"
 #include "graphs/special/ZeColorEditor.h"
 #include "graphs/special/ZeSpecialControls.h"
 #include "graphs/special/ZeVectorEditor.h"
-#include "graphs/analysis/ZeVectorscope.h"
-#include "graphs/panels/ZeMIDIResetEditor.h"
 #include "graphs/tuner/ZeNoteFrequencyPanel.h"
 #include "graphs/tuner/ZePianoKeyboard.h"
-#include "gui/layouts/ZeControlFactory.h"
 #include "gui/ZeGuiModule.h"
+#include "gui/layouts/ZeControlFactory.h"
 
 namespace
 {
@@ -35,7 +35,8 @@ ZeColorPickerOpenedHook ZeSetColorPickerOpenedHook(ZeColorPickerOpenedHook hook)
 
 bool ZeRunColorPicker(ZeColorSelectButton* button, ZeColor& color)
 {
-    auto editor = std::make_unique<ZeColorEditor>(PickerRootFor(button), ZeString("ColorEditor"), ZeValueRef<ZeColor>());
+    auto editor =
+        std::make_unique<ZeColorEditor>(PickerRootFor(button), ZeString("ColorEditor"), ZeValueRef<ZeColor>());
     editor->AddOkCancelButtons(0, nullptr, ZeContentPtr(), ZeContentPtr());
     editor->InitializeAsWindow(button, ZeString("Select a color"));
     editor->minimalClientSize = ZeSize{1, 1};

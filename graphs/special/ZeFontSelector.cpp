@@ -64,8 +64,8 @@ ZeTracker* AddTracker(ZeControl* toolbar, const char* id, const char* caption, Z
 
 // ---- ZeFontListItem ----------------------------------------------------------------------------
 
-ZeFontListItem::ZeFontListItem(ZeControl* list, const ZeString& familyName, const ZeString* familyPath,
-                               bool familyBold, bool familyItalic)
+ZeFontListItem::ZeFontListItem(ZeControl* list, const ZeString& familyName, const ZeString* familyPath, bool familyBold,
+                               bool familyItalic)
     : ZeListBoxItem(ZeContentPtr(familyName, 25))
     , name(familyName)
     , path(familyPath)
@@ -224,7 +224,8 @@ ZeFontSelector::ZeFontSelector(ZeControl* parent, const ZeString& id, double max
     ZeTracker* trackers[5] = {
         AddTracker(toolbar, "height", "Height",
                    new ZeValueBindingDouble(ZeValueRef<double>(&height), 1.0, maximumSize, 20.0)),
-        AddTracker(toolbar, "width", "Width", new ZeValueBindingDouble(ZeValueRef<double>(&width), 0.0, maximumSize, 0.0)),
+        AddTracker(toolbar, "width", "Width",
+                   new ZeValueBindingDouble(ZeValueRef<double>(&width), 0.0, maximumSize, 0.0)),
         AddTracker(toolbar, "space", "Space", new ZeValueBindingDouble(ZeValueRef<double>(&space), 0.0, 32.0, 0.0)),
         AddTracker(toolbar, "VerticalShift", "Vertical shift",
                    new ZeValueBindingInt(ZeValueRef<int32_t>(&verticalShift), -32, 32, 0)),
@@ -233,8 +234,8 @@ ZeFontSelector::ZeFontSelector(ZeControl* parent, const ZeString& id, double max
     };
 
     auto* fileRow = ZeSideLayout::ZeSideLayout_Top(toolbar);
-    fileRow->AddControl(new ZeLabel(toolbar, ZeString("userfontpathstatic"), ZeContentPtr(ZeString("User font"), 24),
-                                    false));
+    fileRow->AddControl(
+        new ZeLabel(toolbar, ZeString("userfontpathstatic"), ZeContentPtr(ZeString("User font"), 24), false));
     userFontPath = new ZeEdit(toolbar, ZeString("userfontpath"), ZeString(), false);
     fileRow->AddControl(userFontPath);
     ZeContentPtr loadContent;
@@ -378,13 +379,12 @@ void ZeFontSelector::PaintContents(ZeDrawer& drawer)
         ZeFont font;
         GetFont(font);
         ZeFontFace* face = font.GetFace();
-        const int32_t lineHeight =
-            face ? std::max(face->GetAscent() + face->GetDescent(), face->GetLineHeight()) : 0;
+        const int32_t lineHeight = face ? std::max(face->GetAscent() + face->GetDescent(), face->GetLineHeight()) : 0;
         if (lineHeight > 0)
         {
             ZeColor guide = GetColor(1);
             guide.a = static_cast<uint8_t>(((guide.a + 1) * 80) / 256);
-            for (int32_t y = r.y1; y <= r.y2; )
+            for (int32_t y = r.y1; y <= r.y2;)
             {
                 drawer.FillRectangle(ZeRect{r.x1, y, r.x2, y}, guide, BlendMode::AlphaBlend);
                 y += lineHeight;

@@ -1,13 +1,13 @@
 // ZeFontSelector and ZeFontListBox: the font chooser panel and the list of system font families.
 #pragma once
 
-#include "controls/panels/ZePanel.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
+#include "controls/panels/ZePanel.h"
 #include "core/containers/ZeRefCounted.h"
 #include "graphics/ZeBitmap.h"
-#include "presets/ZePresetManager.h"
 #include "gui/bindings/ZeControlPresetObject.h"
+#include "presets/ZePresetManager.h"
 
 #include <cstdint>
 

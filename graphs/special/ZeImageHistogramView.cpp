@@ -9,8 +9,7 @@
 
 // [Panel]
 
-ZeHistogramPanel::ZeHistogramPanel(ZeControl* parent, const ZeString& id, const ZeString& captionText,
-                                   int32_t index)
+ZeHistogramPanel::ZeHistogramPanel(ZeControl* parent, const ZeString& id, const ZeString& captionText, int32_t index)
     : ZeControl(parent, id)
     , colorIndex(index)
 {

@@ -2,16 +2,16 @@
 // the modal run that saves the configuration.
 #include "graphs/special/ZeStyleSettingsWizard.h"
 
-#include "controls/panels/ZePanel.h"
-#include "controls/values/ZeSelector.h"
 #include "controls/ZeStatic.h"
 #include "controls/ZeStyleConfiguration.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeSelector.h"
 #include "core/ZeException.h"
-#include "io/ZeMemoryStream.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
+#include "gui/layouts/ZeLayout.h"
+#include "io/ZeMemoryStream.h"
 #include "style/ZeVellumar.h"
 
 #include <algorithm>
@@ -23,17 +23,17 @@ namespace
 {
 static_assert(ZeStyleSettingsWindow::kResizeCount == ZeColorSettingsWindow::kResizeCount);
 
-const char* const kResizeNames[ZeStyleSettingsWindow::kResizeCount] = {"60%",  "70%",  "80%",  "90%",
-                                                                        "100%", "120%", "140%", "160%",
-                                                                        "180%", "200%", "250%", "300%"};
+const char* const kResizeNames[ZeStyleSettingsWindow::kResizeCount] = {"60%",  "70%",  "80%",  "90%",  "100%", "120%",
+                                                                       "140%", "160%", "180%", "200%", "250%", "300%"};
 
-const char* const kHouseStyles[ZeStyleSettingsWindow::kMaxStyles] = {
-    "Aluminion", "Bakelite", "Metro", "Ozone", "Futuristic", "Momentum", "Minimalistic", "Woody"};
+const char* const kHouseStyles[ZeStyleSettingsWindow::kMaxStyles] = {"Aluminion",  "Bakelite", "Metro",        "Ozone",
+                                                                     "Futuristic", "Momentum", "Minimalistic", "Woody"};
 
 const char* const kPageNames[] = {"Introduction", "Style", "Size", "Editor mode", "Tips"};
 
 // The demonstration panels every preview is seen on.
-const char* const kDemonstrationLayout = R"(<window caption="Demonstration window" captiontype="Large" autosavestate="0">
+const char* const kDemonstrationLayout =
+    R"(<window caption="Demonstration window" captiontype="Large" autosavestate="0">
   <top>
     <panel caption="Sliders" captiontype="small" collapsable="1">
       <grid columns="2">
@@ -221,8 +221,8 @@ void ZeStyleSettingsWindow::BuildSizePage()
 {
     ZeControl* page = GetPage(2);
     resizeSelector = AddTopSelector(
-        page, "ResizeSelector", new ZeValueBinding_NameList(ZeValueRef<int32_t>(&resizeIndex), kResizeNames, kResizeCount),
-        6, 80);
+        page, "ResizeSelector",
+        new ZeValueBinding_NameList(ZeValueRef<int32_t>(&resizeIndex), kResizeNames, kResizeCount), 6, 80);
     resizeSelector->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnResizeChanged(); });
     AddDemonstration(page);
 }

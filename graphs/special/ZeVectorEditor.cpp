@@ -147,8 +147,8 @@ void ZeVectorEditor::GetHelp(ZeXMLElement& element) const
     element.SetAttribute(ZeHashedString(ZeString("control")),
                          ZeVariant(ZeString("Vector editor is a simple control used to specify a 2D vector.")));
     element.AddSubItem(ZeString("controlitem"))
-        ->SetValue(ZeVariant(ZeString(
-            "<control>Click and drag using the left mouse button</control> to set the vector direction.")));
+        ->SetValue(ZeVariant(
+            ZeString("<control>Click and drag using the left mouse button</control> to set the vector direction.")));
 }
 
 int32_t ZeVectorEditor::OnMessage(ZeControlMessage& message)

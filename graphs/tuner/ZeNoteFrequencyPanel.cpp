@@ -2,15 +2,15 @@
 #include "graphs/tuner/ZeNoteFrequencyPanel.h"
 
 #include "controls/ZeButton.h"
+#include "controls/edit/ZeEdit.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeValueButton.h"
-#include "controls/edit/ZeEdit.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeContent.h"
 #include "graphs/tuner/ZePianoKeyboard.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "platform/ZeClock.h"
 
 #include <algorithm>

@@ -455,9 +455,7 @@ int32_t ZePianoKeyboard::OnMessage(ZeControlMessage& message)
     const ZePoint p{message.x - windowPosition.x, message.y - windowPosition.y};
     switch (message.code)
     {
-    case ZeControlMessage::LeftDown:
-        ClickAt(p);
-        return 1;
+    case ZeControlMessage::LeftDown: ClickAt(p); return 1;
     case ZeControlMessage::MouseMove:
     {
         const int32_t key = KeyFromPoint(p);
@@ -492,8 +490,7 @@ int32_t ZePianoKeyboard::OnMessage(ZeControlMessage& message)
             Invalidate();
         }
         return ZeControl::OnMessage(message);
-    default:
-        return ZeControl::OnMessage(message);
+    default: return ZeControl::OnMessage(message);
     }
 }
 

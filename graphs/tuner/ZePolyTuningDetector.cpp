@@ -103,8 +103,8 @@ void ZePolyTuningDetector::OnSpectrum(int32_t, const float* spectrum)
         const int32_t bin = m_peaks.m_peaks[static_cast<size_t>(i)];
         const double magnitude = m_peaks.m_magnitudes[static_cast<size_t>(bin)];
         if (magnitude >= floor)
-            m_list.push_back({m_peaks.m_binFrequencies[static_cast<size_t>(bin)],
-                              std::max(1e-10, magnitude / loudest), false});
+            m_list.push_back(
+                {m_peaks.m_binFrequencies[static_cast<size_t>(bin)], std::max(1e-10, magnitude / loudest), false});
     }
     const int32_t h = s.harmonicCount;
     const int32_t k = static_cast<int32_t>(m_list.size());

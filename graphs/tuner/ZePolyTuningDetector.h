@@ -1,8 +1,8 @@
 // The polyphonic tuning detector, which checks up to eight strings at once, and its spectral peak finder.
 #pragma once
 
-#include "dsp/spectral/ZeFFTBlockProcessor.h"
 #include "dsp/ZePitchDetector.h"
+#include "dsp/spectral/ZeFFTBlockProcessor.h"
 #include "graphs/tuner/ZeTuningPitchDetector.h"
 
 #include <cstdint>

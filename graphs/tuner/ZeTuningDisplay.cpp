@@ -115,11 +115,8 @@ int32_t ZeTuningDisplay::OnMessage(ZeControlMessage& message)
         Invalidate();
         return 1;
     }
-    case ZeControlMessage::RightDown:
-        OpenSettingsWindow();
-        return 1;
-    default:
-        return ZeControl::OnMessage(message);
+    case ZeControlMessage::RightDown: OpenSettingsWindow(); return 1;
+    default: return ZeControl::OnMessage(message);
     }
 }
 

@@ -73,7 +73,8 @@ void ZeTuningSettings::Store(ZeStoreContext& context)
     StoreDouble(context, ZeHashedString("MaxFrequency"), maxFrequency, defaults.maxFrequency);
     StoreDouble(context, ZeHashedString("Stabilization"), stabilization, defaults.stabilization);
     if (saving)
-        element.SetAttribute(ZeHashedString("PitchDetectionMode"), ZeVariant(ZeString::FromLatin1(ModeName(pitchDetectionMode))));
+        element.SetAttribute(ZeHashedString("PitchDetectionMode"),
+                             ZeVariant(ZeString::FromLatin1(ModeName(pitchDetectionMode))));
     else
     {
         pitchDetectionMode = 0;

@@ -1,8 +1,8 @@
 // The tuners' shared settings (ZeTuningSettings) and the single-note tuning detector.
 #pragma once
 
-#include "core/threads/ZeLock.h"
 #include "core/text/ZeString.h"
+#include "core/threads/ZeLock.h"
 #include "dsp/ZePitchDetector.h"
 #include "presets/ZePresetObject.h"
 

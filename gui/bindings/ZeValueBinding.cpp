@@ -1,11 +1,11 @@
 #include "gui/bindings/ZeValueBinding.h"
 
-#include "core/text/ZeCharacterFilter.h"
 #include "core/ZeException.h"
+#include "core/ZeVariant.h"
+#include "core/text/ZeCharacterFilter.h"
 #include "core/text/ZeFormatScanner.h"
 #include "core/text/ZeFormatter.h"
 #include "core/text/ZeHashedString.h"
-#include "core/ZeVariant.h"
 #include "drawing/ZeContent.h"
 #include "io/xml/ZeXMLElement.h"
 
@@ -147,7 +147,9 @@ std::unique_ptr<ZeObject> ZeValueBinding::CreateValueTool(ZeControl&)
     return nullptr;
 }
 
-void ZeValueBinding::PrepareEditDialog(ZeControl&) {}
+void ZeValueBinding::PrepareEditDialog(ZeControl&)
+{
+}
 
 bool ZeValueBinding::StepBy(int32_t delta, int32_t)
 {

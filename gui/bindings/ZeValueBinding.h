@@ -301,8 +301,8 @@ protected:
     /// The position of value on the range before any warp, clamped into 0..1 (NaN gives 1).
     double LinearPosition(double value) const noexcept
     {
-        double p =
-            (value - static_cast<double>(m_minimum)) / (static_cast<double>(m_maximum) - static_cast<double>(m_minimum));
+        double p = (value - static_cast<double>(m_minimum)) /
+                   (static_cast<double>(m_maximum) - static_cast<double>(m_minimum));
         if (!(p <= 1.0))
             p = 1.0;
         if (p < 0.0)

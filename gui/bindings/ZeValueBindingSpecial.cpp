@@ -1,9 +1,9 @@
 #include "gui/bindings/ZeValueBindingSpecial.h"
 
 #include "core/ZeException.h"
+#include "core/ZeVariant.h"
 #include "core/text/ZeFormatter.h"
 #include "core/text/ZeValueText.h"
-#include "core/ZeVariant.h"
 #include "drawing/ZeContent.h"
 #include "io/xml/ZeXMLElement.h"
 

@@ -2,9 +2,9 @@
 #include "gui/layouts/ZeLayout.h"
 
 #include "core/ZeException.h"
+#include "core/ZeVariant.h"
 #include "core/text/ZeFormatter.h"
 #include "core/text/ZeHashedString.h"
-#include "core/ZeVariant.h"
 #include "gui/ZeControl.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/layouts/ZeLayout_Internal.h"

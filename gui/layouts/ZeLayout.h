@@ -2,8 +2,8 @@
 // (side and line layouts).
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeRect.h"
+#include "core/containers/ZeArray.h"
 #include "gui/ZeForward.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 #include "gui/layouts/ZeLayoutGrid.h"
 
 #include "core/ZeException.h"
+#include "core/ZeVariant.h"
 #include "core/text/ZeFormatter.h"
 #include "core/text/ZeHashedString.h"
-#include "core/ZeVariant.h"
 #include "gui/ZeControl.h"
 #include "gui/layouts/ZeLayout_Internal.h"
 #include "io/xml/ZeXMLElement.h"

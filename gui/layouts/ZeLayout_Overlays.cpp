@@ -1,8 +1,8 @@
 // ZeOverlayLayout, ZeOccupyBorderLayout and ZeCornerLayout.
 #include "core/ZeException.h"
+#include "core/ZeVariant.h"
 #include "core/text/ZeHashedString.h"
 #include "core/text/ZeKeywordSwitch.h"
-#include "core/ZeVariant.h"
 #include "gui/ZeControl.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayout_Internal.h"

@@ -5,8 +5,8 @@
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControl_Internal.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/ZeStyledControlDrawer.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "platform/ZeMessageBox.h"
 
 namespace

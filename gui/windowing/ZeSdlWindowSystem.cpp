@@ -21,7 +21,7 @@ struct ZeSdlWindowSystem::NativeWindow
     uint32_t id = 0;
     ZeBitmap backBuffer;
     ZeDrawerToZeBitmap drawer{&backBuffer};
-    ZeRect dirty; // window coordinates, inclusive; empty when clean
+    ZeRect dirty;                      // window coordinates, inclusive; empty when clean
     std::unique_ptr<ZeSdlGLWindow> gl; // the OpenGL side, while the window has a context
 };
 
@@ -80,10 +80,11 @@ void ZeSdlWindowSystem::CreateNativeWindow(ZeControl* window)
     record->window = window;
     ZeSdlGL::SetOpenGLWindows(ZeGetGlobalSettings().enable != 0);
     record->id = ZeSdlVideo::CreateWindow(HandleOf(window), window->GetCaption().ToUTF8(), window->position.x,
-                                          window->position.y, shown.width, shown.height,
-                                          !window->flags.mainWindow);
+                                          window->position.y, shown.width, shown.height, !window->flags.mainWindow);
     if (record->id == 0)
-        throw ZeException(ZeString(), ZeString::Borrow("Sorry, your system is out of resources.\n\nInformation: Could not create a window."));
+        throw ZeException(
+            ZeString(),
+            ZeString::Borrow("Sorry, your system is out of resources.\n\nInformation: Could not create a window."));
     NativeWindow& added = *record;
     m_windows.push_back(std::move(record));
     window->flags.hasNativeWindow = true;
@@ -206,8 +207,8 @@ void ZeSdlWindowSystem::PaintNow(ZeControl* window)
     record->backBuffer.ResetClipRect();
     window->PerformPaintDispatch();
     ZeSdlVideo::Present(record->id, record->backBuffer.GetPixels(), record->backBuffer.GetWidth(),
-                        record->backBuffer.GetHeight(), record->backBuffer.GetWidth() * 4, paint.x1, paint.y1,
-                        paint.x2, paint.y2);
+                        record->backBuffer.GetHeight(), record->backBuffer.GetWidth() * 4, paint.x1, paint.y1, paint.x2,
+                        paint.y2);
 }
 
 ZeDrawer* ZeSdlWindowSystem::GetWindowDrawer(ZeControl* window)

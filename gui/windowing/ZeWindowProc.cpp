@@ -120,44 +120,31 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYUP:
-    case WM_CHAR:
-        return OnKeyInput(window, m, route);
-    case WM_SETFOCUS:
-        return OnSetFocus(window, route);
-    case WM_KILLFOCUS:
-        return OnKillFocus(window, m, queue, route);
-    case WM_CAPTURECHANGED:
-        window->OnCaptureLost();
-        return 0;
+    case WM_CHAR: return OnKeyInput(window, m, route);
+    case WM_SETFOCUS: return OnSetFocus(window, route);
+    case WM_KILLFOCUS: return OnKillFocus(window, m, queue, route);
+    case WM_CAPTURECHANGED: window->OnCaptureLost(); return 0;
     case WM_MOUSELEAVE:
         // A window holding the capture keeps its hover state until the capture ends.
         if (!window->captureChild && !window->flags.dragHeld)
             window->OnMouseLeave();
         return 0;
-    case WM_CLOSE:
-        return OnCloseRequest(window);
+    case WM_CLOSE: return OnCloseRequest(window);
     case WM_USER:
         // An end request fetched by the loop of another (inner) modal window: the loop of the
         // addressed window ends as soon as control returns to it.
         if (static_cast<uintptr_t>(m.lParam) == m.window)
             MarkModalEnd(window);
         return 0;
-    case WM_DROPFILES:
-        return OnDroppedFiles(window, m);
+    case WM_DROPFILES: return OnDroppedFiles(window, m);
     case WM_MOVE:
         // The system moved the native window (lParam: the signed client position).
         window->position = ZePoint{ZePointParamX(m.lParam), ZePointParamY(m.lParam)};
         return 0;
-    case WM_SIZE:
-        return OnNativeSize(window, m);
-    case WM_USER + 2:
-        ShowNativeWindow(window);
-        return 0;
-    case WM_USER + 3:
-        HideNativeWindow(window);
-        return 0;
-    default:
-        return 0;
+    case WM_SIZE: return OnNativeSize(window, m);
+    case WM_USER + 2: ShowNativeWindow(window); return 0;
+    case WM_USER + 3: HideNativeWindow(window); return 0;
+    default: return 0;
     }
 }
 
@@ -218,7 +205,7 @@ int64_t ZeWindowSystem::OnMouseInput(ZeControl* window, const ZeMessage& m, cons
 int64_t ZeWindowSystem::OnKeyInput(ZeControl* window, const ZeMessage& m, const WindowRoute& route)
 {
     ZeControlMessage message;
-    message.code = m.message == WM_CHAR ? ZeControlMessage::Character
+    message.code = m.message == WM_CHAR                                      ? ZeControlMessage::Character
                    : (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) ? ZeControlMessage::KeyDown
                                                                              : ZeControlMessage::KeyUp;
     if (m.message == WM_CHAR)

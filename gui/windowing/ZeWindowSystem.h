@@ -1,9 +1,9 @@
 // ZeWindowSystem: what controls ask of the native window layer, and the process's current one.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeForward.h"
 #include "core/ZeRect.h"
+#include "core/containers/ZeArray.h"
 #include "gui/ZeForward.h"
 
 #include <cstdint>

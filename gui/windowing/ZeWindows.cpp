@@ -2,12 +2,12 @@
 #include "gui/windowing/ZeWindows.h"
 
 #include "core/ZeException.h"
-#include "core/files/ZeFile.h"
 #include "core/ZeModule.h"
 #include "core/containers/ZeScopeHolders.h"
+#include "core/files/ZeFile.h"
 #include "gui/ZeControl.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/ZeGuiModule.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeSdlWindowSystem.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/ZeFileStream.h"
@@ -213,9 +213,7 @@ bool ZeWindows::LoadSettings()
     context.element = &root;
     StoreSettings(context);
     ZeGlobalSettings& s = g_settings;
-    auto flag = [&](const ZeHashedString& name) {
-        return root.HasAttribute(name) ? root.GetAttribute().ToInt() : 0;
-    };
+    auto flag = [&](const ZeHashedString& name) { return root.HasAttribute(name) ? root.GetAttribute().ToInt() : 0; };
     s.doc = flag("Doc");
     s.compatibilityCheck = flag("CompatibilityCheck") != 0;
     s.secretFeatures = flag("SecretFeatures") != 0;

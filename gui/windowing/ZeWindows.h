@@ -1,11 +1,11 @@
 // ZeWindows: the GUI manager with its frame timer, window list, settings file and pointer guards.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeEvent.h"
-#include "core/threads/ZeLock.h"
 #include "core/ZeRect.h"
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
+#include "core/threads/ZeLock.h"
 #include "drawing/ZeTimer.h"
 #include "gui/ZeForward.h"
 

@@ -7,8 +7,8 @@
 #include "io/ZeMappedFile.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeSizeStream.h"
-#include "io/xml/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
 // ZeLargeResourceLibrary: the file vocabulary of packages ("dir" and "file" items) and extraction into a folder.
-#include "core/containers/ZeArray.h"
 #include "core/ZeDateTime.h"
 #include "core/ZeException.h"
+#include "core/ZeModule.h"
+#include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
-#include "core/ZeModule.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeLargeResourceLibrary.h"
 #include "io/resources/ZeResourceLibrary_Internal.h"

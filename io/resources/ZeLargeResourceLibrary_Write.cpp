@@ -1,7 +1,7 @@
 // Large resource libraries: the writer of entries, index, digest and trailer, and the index rewriter.
 #include "core/ZeException.h"
-#include "core/files/ZeFile.h"
 #include "core/ZeFrameworkGlobals.h"
+#include "core/files/ZeFile.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeHashStream.h"
 #include "io/resources/ZeLargeResourceLibrary.h"

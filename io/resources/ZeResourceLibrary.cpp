@@ -2,12 +2,12 @@
 #include "io/resources/ZeResourceLibrary.h"
 
 #include "core/ZeException.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
-#include "core/ZeFrameworkGlobals.h"
 #include "io/ZeFileStream.h"
-#include "io/xml/ZeLimitedReader_Internal.h"
 #include "io/resources/ZeResourceLibrary_Internal.h"
+#include "io/xml/ZeLimitedReader_Internal.h"
 #include "platform/ZeDirectory.h"
 #include "platform/ZeFileHandle.h"
 
@@ -120,8 +120,7 @@ ZeString CheckStoredFile(const ZeString& name, const ZeString& folder)
     case StoredFileKind::NotRegular:
         ThrowInvalidContent(ZeFormatter("The name \"{0}\" does not name a regular file.").AddString(name).GetText());
     case StoredFileKind::Missing:
-    case StoredFileKind::Regular:
-        break;
+    case StoredFileKind::Regular: break;
     }
     return path;
 }

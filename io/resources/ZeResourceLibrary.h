@@ -5,8 +5,8 @@
 #include "core/containers/ZeMemoryBlock.h"
 #include "core/text/ZeString.h"
 #include "io/ZeMemoryStream.h"
-#include "io/xml/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,8 +3,8 @@
 
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
-#include "core/text/ZeLanguageCodes.h"
 #include "core/streams/ZeStream.h"
+#include "core/text/ZeLanguageCodes.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 

@@ -179,9 +179,9 @@ inline uint32_t JoinedBits(__m128i v, __m128i next) noexcept
 {
     const __m128i space = _mm_set1_epi8(32);
     const __m128i control = _mm_set1_epi8(31);
-    const __m128i joined = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, control), v),
-                                        _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, space), v),
-                                                      _mm_cmpeq_epi8(_mm_min_epu8(next, space), next)));
+    const __m128i joined = _mm_or_si128(
+        _mm_cmpeq_epi8(_mm_min_epu8(v, control), v),
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, space), v), _mm_cmpeq_epi8(_mm_min_epu8(next, space), next)));
     return static_cast<uint32_t>(_mm_movemask_epi8(joined));
 }
 
@@ -470,8 +470,8 @@ public:
                 const void* lt = nullptr;
                 if (m_end - q >= 16)
                 {
-                    const uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8('<'))));
+                    const uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(
+                        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8('<'))));
                     if (bits != 0)
                         lt = q + __builtin_ctz(bits);
                 }
@@ -642,7 +642,7 @@ private:
     ze::detail::NameGuess& ElementGuess(int32_t depth) noexcept
     {
         return depth >= 0 && depth < ze::detail::XMLTextNames::kGuessedDepths ? m_names->elementAt[depth]
-                                                                                : m_store.noElementGuess;
+                                                                              : m_store.noElementGuess;
     }
 
     /// The name of the bytes that MeasureName measured into guess.
@@ -652,7 +652,8 @@ private:
     }
 
     /// The same name as the reader keeps it, with its shared text.
-    [[gnu::always_inline]] const ze::detail::SharedElementName& SharedNameOf(const uint8_t* bytes, ze::detail::NameGuess& guess)
+    [[gnu::always_inline]] const ze::detail::SharedElementName& SharedNameOf(const uint8_t* bytes,
+                                                                             ze::detail::NameGuess& guess)
     {
         return NameIn(m_names->elements, guess, bytes,
                       [](const uint8_t* b, int64_t n)

@@ -1,15 +1,15 @@
 // ZeXMLElement: the element tree of settings, styles and presets, its attributes, walkers and store context.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeAssert.h"
 #include "core/ZeColor.h"
-#include "core/text/ZeHashedString.h"
-#include "core/containers/ZeList.h"
 #include "core/ZeObject.h"
 #include "core/ZeRect.h"
-#include "core/text/ZeString.h"
 #include "core/ZeVariant.h"
+#include "core/containers/ZeArray.h"
+#include "core/containers/ZeList.h"
+#include "core/text/ZeHashedString.h"
+#include "core/text/ZeString.h"
 
 #include <atomic>
 #include <concepts>

@@ -4,9 +4,9 @@
 #include "core/text/ZeFormatter.h"
 #include "core/text/ZeTextCodec.h"
 #include "io/ZeFileStream.h"
-#include "io/xml/ZeLimitedReader_Internal.h"
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeResourceLibrary_Internal.h"
+#include "io/xml/ZeLimitedReader_Internal.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <string>
@@ -131,8 +131,7 @@ void ZeXMLElement::LoadWithIncludes(ZeStream& stream, const ZeString& folder, Ze
         case ze::detail::StoredFileKind::NotRegular:
             ThrowInclude("Invalid file contents. The included file \"{0}\" is not a regular file.", src);
         case ze::detail::StoredFileKind::Missing:
-        case ze::detail::StoredFileKind::Regular:
-            break;
+        case ze::detail::StoredFileKind::Regular: break;
         }
         ZeString text = ReadIncludedText(fullPath);
         for (ZeXMLElement& parameter : include.m_subItems)

@@ -7,11 +7,11 @@
 #include "core/ZeException.h"
 #include "core/containers/ZeMemoryBlock.h"
 #include "io/ZeFileStream.h"
-#include "io/xml/ZeLimitedReader_Internal.h"
 #include "io/ZeMemoryStream.h"
+#include "io/ZeZLIBStream.h"
+#include "io/xml/ZeLimitedReader_Internal.h"
 #include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLReading_Internal.h"
-#include "io/ZeZLIBStream.h"
 
 #include <algorithm>
 #include <atomic>
@@ -208,7 +208,8 @@ void ZeXMLElement::LoadFromStream(ZeStream& stream, int64_t maxInflated)
     // be saved over the real one, so this is a failure. Data that opens like a form reports why
     // that form's reader refused it; anything else gets the general sentence.
     if (first == kZBLMagic[0])
-        throw ZeException(ZeString(), zblTried ? zblFailure : ZeString("Not an ZBL file."), ZeErrorCode::InvalidContent);
+        throw ZeException(ZeString(), zblTried ? zblFailure : ZeString("Not an ZBL file."),
+                          ZeErrorCode::InvalidContent);
     if (first == '<' || first == 0xEF || first == ' ' || first == '\t' || first == '\r' || first == '\n')
         throw ZeException(ZeString(), xmlFailure, ZeErrorCode::InvalidContent);
     throw ZeException(ZeString(), "Invalid file contents. The data is not an element tree in a known form.",

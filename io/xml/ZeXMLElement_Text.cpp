@@ -6,16 +6,17 @@
 // [SECTION] the text writer
 // [SECTION] the writers' entries
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
 #include "core/containers/ZeMemoryBlock.h"
 #include "core/containers/ZeShortCopy_Internal.h"
+#include "core/text/ZeFormatter.h"
 #include "core/text/ZeStringNumber_Internal.h"
 #include "core/text/ZeTextCodec.h"
 #include "io/ZeFileStream.h"
-#include "io/xml/ZeLimitedReader_Internal.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeTextStream.h"
 #include "io/ZeTextTokenizer.h"
+#include "io/ZeZLIBStream.h"
+#include "io/xml/ZeLimitedReader_Internal.h"
 #include "io/xml/ZeXMLByteReader_Internal.h"
 #include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLEntities.h"
@@ -23,7 +24,6 @@
 #include "io/xml/ZeXMLReading_Internal.h"
 #include "io/xml/ZeXMLScanKernels.h"
 #include "io/xml/ZeXMLWriting_Internal.h"
-#include "io/ZeZLIBStream.h"
 
 #include <algorithm>
 #include <charconv>
@@ -925,9 +925,7 @@ public:
             Text(ref, 0, ref.length, true);
             break;
         }
-        case ZeVariantType::Buffer:
-            Text(value.ToString(), true);
-            break;
+        case ZeVariantType::Buffer: Text(value.ToString(), true); break;
         }
         if (closing != 0)
             Byte(closing);
@@ -1128,7 +1126,8 @@ public:
             // The rest is cut while its escaped length passes a line; it does at once when it has
             // more units than a line.
             const int32_t rest = length - v;
-            if (rest <= kValueLineLength && EscapedLength(text, v, rest, kValueLineLength) + drifted <= kValueLineLength)
+            if (rest <= kValueLineLength &&
+                EscapedLength(text, v, rest, kValueLineLength) + drifted <= kValueLineLength)
                 break;
             // The cut: the first space at which the escaped length from v reaches a line. In a
             // stretch of plain ASCII with nothing to escape, that is the first space a line's
@@ -1284,10 +1283,7 @@ public:
         return total;
     }
 
-    void ClosingTag(const ZeXMLElement& element)
-    {
-        Name(element.GetName(), "</", ">");
-    }
+    void ClosingTag(const ZeXMLElement& element) { Name(element.GetName(), "</", ">"); }
 
     /// Ends a line; hands the buffer to the target once it holds a large piece.
     ///
@@ -1367,9 +1363,7 @@ public:
         {
             switch (value.GetType())
             {
-            case ZeVariantType::Text:
-                ValueLines(value.GetTextRef(), depth + 1);
-                break;
+            case ZeVariantType::Text: ValueLines(value.GetTextRef(), depth + 1); break;
             case ZeVariantType::Buffer:
             {
                 const ZeString text = value.ToString();
@@ -1556,7 +1550,8 @@ private:
 
     /// Copies count (1 to a block less one) units into a block, the rest of it filled with the
     /// first unit, in a few fixed-size copies that may overlap.
-    template <class Unit> static void PadShort(const Unit* units, int32_t count, Unit (&padded)[Block<Unit>::kLanes]) noexcept
+    template <class Unit>
+    static void PadShort(const Unit* units, int32_t count, Unit (&padded)[Block<Unit>::kLanes]) noexcept
     {
         for (Unit& lane : padded)
             lane = units[0];

@@ -9,16 +9,16 @@
 // [SECTION] Writing
 // [SECTION] Reading
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
 #include "core/containers/ZeMemoryBlock.h"
+#include "core/text/ZeFormatter.h"
 #include "core/text/ZeTextCodec.h"
 #include "core/text/ZeTextPool.h"
-#include "io/xml/ZeLimitedReader_Internal.h"
 #include "io/ZeMemoryStream.h"
+#include "io/ZeZLIBStream.h"
+#include "io/xml/ZeLimitedReader_Internal.h"
 #include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLReading_Internal.h"
 #include "io/xml/ZeXMLWriting_Internal.h"
-#include "io/ZeZLIBStream.h"
 
 #include <algorithm>
 #include <bit>
@@ -130,24 +130,12 @@ public:
         };
         switch (*m_at)
         {
-        case '1':
-            take(1);
-            return place(static_cast<int8_t>(p[0]));
-        case '2':
-            take(2);
-            return place(static_cast<int16_t>(Little(p, 2)));
-        case '4':
-            take(4);
-            return place(static_cast<int32_t>(Little(p, 4)));
-        case '8':
-            take(8);
-            return place(static_cast<int64_t>(Little(p, 8)));
-        case 'f':
-            take(4);
-            return place(std::bit_cast<float>(static_cast<uint32_t>(Little(p, 4))));
-        case 'd':
-            take(8);
-            return place(std::bit_cast<double>(Little(p, 8)));
+        case '1': take(1); return place(static_cast<int8_t>(p[0]));
+        case '2': take(2); return place(static_cast<int16_t>(Little(p, 2)));
+        case '4': take(4); return place(static_cast<int32_t>(Little(p, 4)));
+        case '8': take(8); return place(static_cast<int64_t>(Little(p, 8)));
+        case 'f': take(4); return place(std::bit_cast<float>(static_cast<uint32_t>(Little(p, 4))));
+        case 'd': take(8); return place(std::bit_cast<double>(Little(p, 8)));
         case 's':
         {
             const uint8_t* zero = FindZero(p, left);
@@ -681,8 +669,7 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
             if (current != this)
                 ThrowDamaged("Unexpected ZBL end.");
             return;
-        default:
-            ThrowDamaged("Incorrect ZBL command identifier.");
+        default: ThrowDamaged("Incorrect ZBL command identifier.");
         }
     }
 }

@@ -72,7 +72,6 @@ SharedAttributeName ShareAttributeName(ZeHashedString name);
 /// The name with its interned text (see ZeXMLNameInterner.cpp), or kept as it is when not interned.
 SharedElementName ShareElementName(ZeString name);
 
-
 /// The length (2 to 4) of the well-formed multi-byte UTF-8 sequence that starts with the byte at
 /// p (at or above 0x80), left bytes being readable; 0 when it is not one (an overlong form, a
 /// surrogate, a value above U+10FFFF, a stray or missing continuation byte).

@@ -22,8 +22,8 @@ enum class CombLaw
 
 // The comb steps of Initialize: a decay gain over the loop length with a random sign, scaled by the
 // coefficient when the node had a parameter text, and the output gain with a random sign.
-void CombGains(int32_t loopLength, ZeAlgorithmContext& context, bool scaling, bool coefficientGiven,
-               float coefficient, CombLaw law, float& fb, float& g)
+void CombGains(int32_t loopLength, ZeAlgorithmContext& context, bool scaling, bool coefficientGiven, float coefficient,
+               CombLaw law, float& fb, float& g)
 {
     const int32_t length = std::max(loopLength, 1);
     fb = ze::detail::AlgorithmDecayGain(length, context.decay);
@@ -392,9 +392,7 @@ void ZeAlgorithmCombNCore::Process(int32_t channel, const float* in, float* out,
         float* y = out + done;
         switch (m_arrangement)
         {
-        case Arrangement::Feedback:
-            RunChildren(channel, d, e, n);
-            break;
+        case Arrangement::Feedback: RunChildren(channel, d, e, n); break;
         case Arrangement::Shared:
             for (auto& child : m_children)
                 child->Process(channel, d, d, n);
@@ -443,9 +441,7 @@ bool ZeAlgorithmCombNCore::ProcessBlock(float** in, float** out, int32_t samples
             m_lines[static_cast<size_t>(c)]->ReadBlock(d[c], n);
         switch (m_arrangement)
         {
-        case Arrangement::Feedback:
-            RunChildrenBlock(d, e, n, channels);
-            break;
+        case Arrangement::Feedback: RunChildrenBlock(d, e, n, channels); break;
         case Arrangement::Shared:
             for (auto& child : m_children)
                 child->ProcessBlock(d, d, n, channels);

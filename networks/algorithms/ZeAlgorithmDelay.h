@@ -1,9 +1,8 @@
 // The delay, comb and allpass leaves of the networks, and the nested loops that hold sub-networks.
 #pragma once
 
-#include "networks/algorithms/ZeAlgorithmNode.h"
-
 #include "dsp/delays/ZeSampleDelay.h"
+#include "networks/algorithms/ZeAlgorithmNode.h"
 
 /// A plain delay line per channel; also the delay part of the comb and allpass kinds. The length is
 /// the given time, or the next delay length of the context.
@@ -70,10 +69,17 @@ protected:
         Delayed,
         LineInput
     };
-    ZeAlgorithmComb(GainLaw law, Tap tap) : m_law(law), m_tap(tap) {}
+    ZeAlgorithmComb(GainLaw law, Tap tap)
+        : m_law(law)
+        , m_tap(tap)
+    {
+    }
 
 public:
-    ZeAlgorithmComb() : ZeAlgorithmComb(GainLaw::SquareRoot, Tap::Delayed) {}
+    ZeAlgorithmComb()
+        : ZeAlgorithmComb(GainLaw::SquareRoot, Tap::Delayed)
+    {
+    }
 
 private:
     GainLaw m_law;
@@ -84,21 +90,30 @@ private:
 class ZeAlgorithmCombB : public ZeAlgorithmComb
 {
 public:
-    ZeAlgorithmCombB() : ZeAlgorithmComb(GainLaw::SquareRoot, Tap::LineInput) {}
+    ZeAlgorithmCombB()
+        : ZeAlgorithmComb(GainLaw::SquareRoot, Tap::LineInput)
+    {
+    }
 };
 
 /// Comb with the linear gain law g = 1 - |fb|.
 class ZeAlgorithmXCombA : public ZeAlgorithmComb
 {
 public:
-    ZeAlgorithmXCombA() : ZeAlgorithmComb(GainLaw::Linear, Tap::Delayed) {}
+    ZeAlgorithmXCombA()
+        : ZeAlgorithmComb(GainLaw::Linear, Tap::Delayed)
+    {
+    }
 };
 
 /// The line-input comb with the linear gain law.
 class ZeAlgorithmXCombB : public ZeAlgorithmComb
 {
 public:
-    ZeAlgorithmXCombB() : ZeAlgorithmComb(GainLaw::Linear, Tap::LineInput) {}
+    ZeAlgorithmXCombB()
+        : ZeAlgorithmComb(GainLaw::Linear, Tap::LineInput)
+    {
+    }
 };
 
 /// Schroeder allpass: w = x - a d, y = d + a w.
@@ -174,7 +189,11 @@ protected:
         SquareRoot,
         Linear
     };
-    ZeAlgorithmCombNCore(Arrangement arrangement, GainLaw law) : m_arrangement(arrangement), m_law(law) {}
+    ZeAlgorithmCombNCore(Arrangement arrangement, GainLaw law)
+        : m_arrangement(arrangement)
+        , m_law(law)
+    {
+    }
 
 private:
     Arrangement m_arrangement;
@@ -184,39 +203,60 @@ private:
 class ZeAlgorithmCombN : public ZeAlgorithmCombNCore
 {
 public:
-    ZeAlgorithmCombN() : ZeAlgorithmCombNCore(Arrangement::Feedback, GainLaw::SquareRoot) {}
+    ZeAlgorithmCombN()
+        : ZeAlgorithmCombNCore(Arrangement::Feedback, GainLaw::SquareRoot)
+    {
+    }
 };
 class ZeAlgorithmCombNB : public ZeAlgorithmCombNCore
 {
 public:
-    ZeAlgorithmCombNB() : ZeAlgorithmCombNCore(Arrangement::Shared, GainLaw::SquareRoot) {}
+    ZeAlgorithmCombNB()
+        : ZeAlgorithmCombNCore(Arrangement::Shared, GainLaw::SquareRoot)
+    {
+    }
 };
 class ZeAlgorithmCombNI : public ZeAlgorithmCombNCore
 {
 public:
-    ZeAlgorithmCombNI() : ZeAlgorithmCombNCore(Arrangement::FirstShared, GainLaw::SquareRoot) {}
+    ZeAlgorithmCombNI()
+        : ZeAlgorithmCombNCore(Arrangement::FirstShared, GainLaw::SquareRoot)
+    {
+    }
 };
 
 /// The nested combs with the linear gain law.
 class ZeAlgorithmXCombNCore : public ZeAlgorithmCombNCore
 {
 protected:
-    explicit ZeAlgorithmXCombNCore(Arrangement arrangement) : ZeAlgorithmCombNCore(arrangement, GainLaw::Linear) {}
+    explicit ZeAlgorithmXCombNCore(Arrangement arrangement)
+        : ZeAlgorithmCombNCore(arrangement, GainLaw::Linear)
+    {
+    }
 };
 class ZeAlgorithmXCombN : public ZeAlgorithmXCombNCore
 {
 public:
-    ZeAlgorithmXCombN() : ZeAlgorithmXCombNCore(Arrangement::Feedback) {}
+    ZeAlgorithmXCombN()
+        : ZeAlgorithmXCombNCore(Arrangement::Feedback)
+    {
+    }
 };
 class ZeAlgorithmXCombNB : public ZeAlgorithmXCombNCore
 {
 public:
-    ZeAlgorithmXCombNB() : ZeAlgorithmXCombNCore(Arrangement::Shared) {}
+    ZeAlgorithmXCombNB()
+        : ZeAlgorithmXCombNCore(Arrangement::Shared)
+    {
+    }
 };
 class ZeAlgorithmXCombNI : public ZeAlgorithmXCombNCore
 {
 public:
-    ZeAlgorithmXCombNI() : ZeAlgorithmXCombNCore(Arrangement::FirstShared) {}
+    ZeAlgorithmXCombNI()
+        : ZeAlgorithmXCombNCore(Arrangement::FirstShared)
+    {
+    }
 };
 
 /// Base of the nested allpass: loop children run in series when built bare.

@@ -126,8 +126,8 @@ void ZeAlgorithmFDN4D::Feedback(int32_t channel, const float* input, float* y0, 
     algorithmFourLineFeedback(input, y, InputGains(channel).data(), FeedbackGains(channel).data(), count, 1);
 }
 
-void ZeAlgorithmFDN4::ProcessCore(int32_t channel, const float* input, float* output, float* y0, float* y1,
-                                  float* y2, float* y3, int32_t count, bool accumulate)
+void ZeAlgorithmFDN4::ProcessCore(int32_t channel, const float* input, float* output, float* y0, float* y1, float* y2,
+                                  float* y3, int32_t count, bool accumulate)
 {
     auto& lines = m_lines[static_cast<size_t>(channel)];
     lines[0]->ReadBlock(y0, count);
@@ -337,8 +337,8 @@ void ZeAlgorithmReverbEngine::FlushAll()
         for (int32_t k = 0; k < 4; ++k)
         {
             for (int32_t c = 0; c < channels; ++c)
-                pointers[c] =
-                    m_segments[static_cast<size_t>(c)].Items() + static_cast<size_t>(4 * h + k) * static_cast<size_t>(length);
+                pointers[c] = m_segments[static_cast<size_t>(c)].Items() +
+                              static_cast<size_t>(4 * h + k) * static_cast<size_t>(length);
             if (processLineBlock)
                 processLineBlock(4 * h + k, pointers, n, channels);
         }
@@ -346,7 +346,8 @@ void ZeAlgorithmReverbEngine::FlushAll()
         {
             const float* lines[4];
             for (int32_t k = 0; k < 4; ++k)
-                lines[k] = m_segments[static_cast<size_t>(c)].Items() + static_cast<size_t>(4 * h + k) * static_cast<size_t>(length);
+                lines[k] = m_segments[static_cast<size_t>(c)].Items() +
+                           static_cast<size_t>(4 * h + k) * static_cast<size_t>(length);
             m_units[static_cast<size_t>(i)]->WriteLines(c, lines, n);
         }
     }
@@ -385,9 +386,9 @@ void ZeAlgorithmReverbEngine::ProcessBlock(float** in, float** out, int32_t samp
                 x = copy;
             }
             for (int32_t u = 0; u < m_unitCount; ++u)
-                m_units[static_cast<size_t>(u)]->ProcessCore(
-                    c, x, y, Segment(c, u, 0, block) + f, Segment(c, u, 1, block) + f, Segment(c, u, 2, block) + f,
-                    Segment(c, u, 3, block) + f, m, u > 0);
+                m_units[static_cast<size_t>(u)]->ProcessCore(c, x, y, Segment(c, u, 0, block) + f,
+                                                             Segment(c, u, 1, block) + f, Segment(c, u, 2, block) + f,
+                                                             Segment(c, u, 3, block) + f, m, u > 0);
         }
         samples -= m;
         done += m;
@@ -447,14 +448,13 @@ void ZeAlgorithmReverbShelves::ProcessLine(int32_t channel, int32_t line, float*
 
 // [SECTION] Reverb kinds
 
-ZeAlgorithmReverbCore::ZeAlgorithmReverbCore(ZeAlgorithmReverbEngine::Dense dense) : m_engine(*this, dense)
+ZeAlgorithmReverbCore::ZeAlgorithmReverbCore(ZeAlgorithmReverbEngine::Dense dense)
+    : m_engine(*this, dense)
 {
-    m_engine.processLine = [this](int32_t channel, int32_t line, float* samples, int32_t n) {
-        ProcessLine(channel, line, samples, n);
-    };
-    m_engine.processLineBlock = [this](int32_t line, float** samples, int32_t n, int32_t channels) {
-        ProcessLineBlock(line, samples, n, channels);
-    };
+    m_engine.processLine = [this](int32_t channel, int32_t line, float* samples, int32_t n)
+    { ProcessLine(channel, line, samples, n); };
+    m_engine.processLineBlock = [this](int32_t line, float** samples, int32_t n, int32_t channels)
+    { ProcessLineBlock(line, samples, n, channels); };
 }
 
 void ZeAlgorithmReverbCore::Prepare(const ZeAlgorithmNetworkSettings& settings, int32_t counts[3])
@@ -519,14 +519,13 @@ void ZeAlgorithmReverb::ProcessLineBlock(int32_t line, float** samples, int32_t 
         m_shelves.ProcessLine(c, line, samples[c], n);
 }
 
-ZeAlgorithmReverbP::ZeAlgorithmReverbP(ZeAlgorithmReverbEngine::Dense dense) : m_engine(*this, dense)
+ZeAlgorithmReverbP::ZeAlgorithmReverbP(ZeAlgorithmReverbEngine::Dense dense)
+    : m_engine(*this, dense)
 {
-    m_engine.processLine = [this](int32_t channel, int32_t line, float* samples, int32_t n) {
-        ProcessLine(channel, line, samples, n);
-    };
-    m_engine.processLineBlock = [this](int32_t line, float** samples, int32_t n, int32_t channels) {
-        ProcessLineBlock(line, samples, n, channels);
-    };
+    m_engine.processLine = [this](int32_t channel, int32_t line, float* samples, int32_t n)
+    { ProcessLine(channel, line, samples, n); };
+    m_engine.processLineBlock = [this](int32_t line, float** samples, int32_t n, int32_t channels)
+    { ProcessLineBlock(line, samples, n, channels); };
 }
 
 void ZeAlgorithmReverbP::Prepare(const ZeAlgorithmNetworkSettings& settings, int32_t counts[3])

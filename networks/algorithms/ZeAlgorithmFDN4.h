@@ -1,13 +1,12 @@
 // The four-line feedback-delay networks and the reverbs built as rings of them.
 #pragma once
 
+#include "dsp/delays/ZeSampleDelay.h"
 #include "dsp/filters/ZeBiquad.h"
 #include "networks/algorithms/ZeAlgorithmSerial.h"
 
 #include <array>
 #include <functional>
-
-#include "dsp/delays/ZeSampleDelay.h"
 
 /// Per channel four delay lines whose outputs are mixed to the output and fed back through a fixed
 /// orthogonal 4 x 4 matrix (sparse, scale 1/sqrt(2)). Lengths and gains come from the context
@@ -30,8 +29,8 @@ public:
 
     /// Reads count samples of each line into y0..y3, writes (or, with accumulate, adds) the output and
     /// computes the new line inputs into y0..y3. count must not exceed the shortest line.
-    void ProcessCore(int32_t channel, const float* input, float* output, float* y0, float* y1, float* y2,
-                     float* y3, int32_t count, bool accumulate);
+    void ProcessCore(int32_t channel, const float* input, float* output, float* y0, float* y1, float* y2, float* y3,
+                     int32_t count, bool accumulate);
     /// Writes n new line values of each of the four lines.
     void WriteLines(int32_t channel, const float* const y[4], int32_t n);
 
@@ -40,7 +39,10 @@ public:
     float GetMatrixScale() const noexcept { return m_scale; }
 
     std::array<float, 4>& InputGains(int32_t channel) { return m_inputGains[static_cast<size_t>(channel)]; }
-    const std::array<float, 4>& OutputGains(int32_t channel) const { return m_outputGains[static_cast<size_t>(channel)]; }
+    const std::array<float, 4>& OutputGains(int32_t channel) const
+    {
+        return m_outputGains[static_cast<size_t>(channel)];
+    }
     const std::array<float, 4>& FeedbackGains(int32_t channel) const
     {
         return m_feedbackGains[static_cast<size_t>(channel)];
@@ -54,7 +56,11 @@ protected:
         SquareRoot,
         Linear
     };
-    ZeAlgorithmFDN4(float scale, GainLaw law) : m_scale(scale), m_law(law) {}
+    ZeAlgorithmFDN4(float scale, GainLaw law)
+        : m_scale(scale)
+        , m_law(law)
+    {
+    }
 
 private:
     float m_scale = 0.70710677f;
@@ -70,27 +76,39 @@ private:
 class ZeAlgorithmFDN4D : public ZeAlgorithmFDN4
 {
 public:
-    ZeAlgorithmFDN4D() : ZeAlgorithmFDN4(0.5f, GainLaw::SquareRoot) {}
+    ZeAlgorithmFDN4D()
+        : ZeAlgorithmFDN4(0.5f, GainLaw::SquareRoot)
+    {
+    }
     void Feedback(int32_t channel, const float* input, float* y0, float* y1, float* y2, float* y3,
                   int32_t count) override;
     float MatrixEntry(int32_t row, int32_t column) const noexcept override;
 
 protected:
-    explicit ZeAlgorithmFDN4D(GainLaw law) : ZeAlgorithmFDN4(0.5f, law) {}
+    explicit ZeAlgorithmFDN4D(GainLaw law)
+        : ZeAlgorithmFDN4(0.5f, law)
+    {
+    }
 };
 
 /// The sparse four-line network with the linear gain law.
 class ZeAlgorithmXFDN4 : public ZeAlgorithmFDN4
 {
 public:
-    ZeAlgorithmXFDN4() : ZeAlgorithmFDN4(0.70710677f, GainLaw::Linear) {}
+    ZeAlgorithmXFDN4()
+        : ZeAlgorithmFDN4(0.70710677f, GainLaw::Linear)
+    {
+    }
 };
 
 /// The dense four-line network with the linear gain law.
 class ZeAlgorithmXFDN4D : public ZeAlgorithmFDN4D
 {
 public:
-    ZeAlgorithmXFDN4D() : ZeAlgorithmFDN4D(GainLaw::Linear) {}
+    ZeAlgorithmXFDN4D()
+        : ZeAlgorithmFDN4D(GainLaw::Linear)
+    {
+    }
 };
 
 /// The block engine of the reverbs: N four-line units run in blocks of B samples (the shortest
@@ -104,7 +122,11 @@ public:
         No,
         Yes
     };
-    ZeAlgorithmReverbEngine(ZeAlgorithmNode& owner, Dense dense) : m_owner(owner), m_dense(dense) {}
+    ZeAlgorithmReverbEngine(ZeAlgorithmNode& owner, Dense dense)
+        : m_owner(owner)
+        , m_dense(dense)
+    {
+    }
     ~ZeAlgorithmReverbEngine();
 
     /// Flushes a pending block, makes exactly settings.size units and prepares them.
@@ -185,7 +207,10 @@ protected:
 class ZeAlgorithmReverb : public ZeAlgorithmReverbCore
 {
 public:
-    ZeAlgorithmReverb() : ZeAlgorithmReverbCore(ZeAlgorithmReverbEngine::Dense::No) {}
+    ZeAlgorithmReverb()
+        : ZeAlgorithmReverbCore(ZeAlgorithmReverbEngine::Dense::No)
+    {
+    }
     void Release() override;
     void Initialize(int32_t channel, ZeAlgorithmContext& context) override;
     void ProcessLine(int32_t channel, int32_t line, float* samples, int32_t n) override;
@@ -194,7 +219,10 @@ public:
     ZeAlgorithmReverbShelves& Shelves() noexcept { return m_shelves; }
 
 protected:
-    explicit ZeAlgorithmReverb(ZeAlgorithmReverbEngine::Dense dense) : ZeAlgorithmReverbCore(dense) {}
+    explicit ZeAlgorithmReverb(ZeAlgorithmReverbEngine::Dense dense)
+        : ZeAlgorithmReverbCore(dense)
+    {
+    }
 
 private:
     ZeAlgorithmReverbShelves m_shelves;
@@ -204,14 +232,20 @@ private:
 class ZeAlgorithmReverbD : public ZeAlgorithmReverb
 {
 public:
-    ZeAlgorithmReverbD() : ZeAlgorithmReverb(ZeAlgorithmReverbEngine::Dense::Yes) {}
+    ZeAlgorithmReverbD()
+        : ZeAlgorithmReverb(ZeAlgorithmReverbEngine::Dense::Yes)
+    {
+    }
 };
 
 /// The reverb with one child per line (child l processes line l after the shelves).
 class ZeAlgorithmReverbP : public ZeAlgorithmSerial
 {
 public:
-    ZeAlgorithmReverbP() : ZeAlgorithmReverbP(ZeAlgorithmReverbEngine::Dense::No) {}
+    ZeAlgorithmReverbP()
+        : ZeAlgorithmReverbP(ZeAlgorithmReverbEngine::Dense::No)
+    {
+    }
 
     void Prepare(const ZeAlgorithmNetworkSettings& settings, int32_t counts[3]) override;
     void Release() override;
@@ -235,5 +269,8 @@ private:
 class ZeAlgorithmReverbPD : public ZeAlgorithmReverbP
 {
 public:
-    ZeAlgorithmReverbPD() : ZeAlgorithmReverbP(ZeAlgorithmReverbEngine::Dense::Yes) {}
+    ZeAlgorithmReverbPD()
+        : ZeAlgorithmReverbP(ZeAlgorithmReverbEngine::Dense::Yes)
+    {
+    }
 };

@@ -1,7 +1,6 @@
 // The per-sample laws of the network nodes, once per kernel tier.
-#include "networks/algorithms/ZeAlgorithmKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "networks/algorithms/ZeAlgorithmKernels.h"
 
 namespace ze::tier::ZE_TIER
 {

@@ -130,7 +130,8 @@ bool AlgorithmParameters::TakeMarker(bool& empty)
 
 const int32_t* ZeAlgorithmPrimes() noexcept
 {
-    static const std::vector<int32_t> primes = [] {
+    static const std::vector<int32_t> primes = []
+    {
         constexpr int32_t kLimit = 104730;
         std::vector<bool> composite(kLimit, false);
         std::vector<int32_t> list;
@@ -208,14 +209,12 @@ template <class T> void Order(T* values, int32_t count, int32_t mode)
     const auto magnitude = [](T v) { return std::fabs(static_cast<double>(v)); };
     if (mode >= 5)
     {
-        std::stable_sort(values, values + count,
-                         [&](T a, T b) { return magnitude(a) > magnitude(b) + 1e-10; });
+        std::stable_sort(values, values + count, [&](T a, T b) { return magnitude(a) > magnitude(b) + 1e-10; });
         Deinterleave(values, count, mode - 4);
     }
     else
     {
-        std::stable_sort(values, values + count,
-                         [&](T a, T b) { return magnitude(a) + 1e-10 < magnitude(b); });
+        std::stable_sort(values, values + count, [&](T a, T b) { return magnitude(a) + 1e-10 < magnitude(b); });
         Deinterleave(values, count, mode);
     }
 }
@@ -376,8 +375,8 @@ bool ZeAlgorithmContext::Generate(const ZeAlgorithmNetworkSettings& newSettings,
     const uint32_t seed = static_cast<uint32_t>(newSettings.seed) ^ static_cast<uint32_t>(argument);
     FillValues(coefficients, previous ? &oldCoefficients : nullptr, settings.coefficientExponent,
                settings.coefficientSmoothing, settings.coefficientMode, seed, 0x7777777u);
-    FillValues(gains, previous ? &oldGains : nullptr, settings.gainExponent, settings.gainSmoothing,
-               settings.gainMode, seed, 0x3333333u);
+    FillValues(gains, previous ? &oldGains : nullptr, settings.gainExponent, settings.gainSmoothing, settings.gainMode,
+               seed, 0x3333333u);
 
     const int32_t n = delays.Count();
     const double s = settings.delaySmoothing * settings.delaySmoothing;

@@ -174,7 +174,10 @@ float AlgorithmDecayGain(int32_t length, double decay) noexcept;
 class AlgorithmParameters
 {
 public:
-    explicit AlgorithmParameters(ZeString text) : m_text(std::move(text)) {}
+    explicit AlgorithmParameters(ZeString text)
+        : m_text(std::move(text))
+    {
+    }
     /// The leading number of the current value, 0 when it does not begin with one.
     double Real() const noexcept;
     /// An optional '-' and decimal digits; 0 without digits.

@@ -1,7 +1,6 @@
 // The random network generator of the modulation and reverb network language.
-#include "networks/algorithms/ZeAlgorithmParser.h"
-
 #include "core/ZeGlobalRandom.h"
+#include "networks/algorithms/ZeAlgorithmParser.h"
 
 #include <cmath>
 #include <string>
@@ -103,33 +102,15 @@ std::string Generate(int32_t depth, bool x, int32_t* counter)
                 ++pattern;
             switch (pattern)
             {
-            case 0:
-                text += "r";
-                break;
-            case 1:
-                text += "[" + std::to_string(Draw() % 7u + 2u) + "a]";
-                break;
-            case 2:
-                text += "[#a]";
-                break;
-            case 3:
-                text += "cc[#l;#b[fh;fl]]";
-                break;
-            case 4:
-                text += "[#b[a]]";
-                break;
-            case 5:
-                text += "p[" + std::to_string(Draw() % 7u + 4u) + (levelX ? "x]" : "c]");
-                break;
-            case 6:
-                text += levelX ? "p[#x]" : "p[#c]";
-                break;
-            case 7:
-                text += levelX ? "p[#b[x]]" : "p[#c]";
-                break;
-            default:
-                text += kFilterGroups[Draw() % 5u];
-                break;
+            case 0: text += "r"; break;
+            case 1: text += "[" + std::to_string(Draw() % 7u + 2u) + "a]"; break;
+            case 2: text += "[#a]"; break;
+            case 3: text += "cc[#l;#b[fh;fl]]"; break;
+            case 4: text += "[#b[a]]"; break;
+            case 5: text += "p[" + std::to_string(Draw() % 7u + 4u) + (levelX ? "x]" : "c]"); break;
+            case 6: text += levelX ? "p[#x]" : "p[#c]"; break;
+            case 7: text += levelX ? "p[#b[x]]" : "p[#c]"; break;
+            default: text += kFilterGroups[Draw() % 5u]; break;
             }
         }
         else

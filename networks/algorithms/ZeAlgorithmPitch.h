@@ -2,8 +2,8 @@
 // convolution-noise leaves.
 #pragma once
 
-#include "dsp/spectral/ZeFFTBlockProcessor.h"
 #include "dsp/ZePitchDetector.h"
+#include "dsp/spectral/ZeFFTBlockProcessor.h"
 #include "networks/algorithms/ZeAlgorithmNode.h"
 
 #include <algorithm>

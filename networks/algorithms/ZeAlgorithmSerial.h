@@ -61,10 +61,17 @@ protected:
         Plain,
         Weighted
     };
-    ZeAlgorithmParallel(Shape shape, Weighting weighting) : m_shape(shape), m_weighting(weighting) {}
+    ZeAlgorithmParallel(Shape shape, Weighting weighting)
+        : m_shape(shape)
+        , m_weighting(weighting)
+    {
+    }
 
 public:
-    ZeAlgorithmParallel() : ZeAlgorithmParallel(Shape::Parallel, Weighting::Plain) {}
+    ZeAlgorithmParallel()
+        : ZeAlgorithmParallel(Shape::Parallel, Weighting::Plain)
+    {
+    }
 
 private:
     void RunChunk(int32_t channel, const float* in, float* out, int32_t n);
@@ -81,21 +88,30 @@ private:
 class ZeAlgorithmParallelW : public ZeAlgorithmParallel
 {
 public:
-    ZeAlgorithmParallelW() : ZeAlgorithmParallel(Shape::Parallel, Weighting::Weighted) {}
+    ZeAlgorithmParallelW()
+        : ZeAlgorithmParallel(Shape::Parallel, Weighting::Weighted)
+    {
+    }
 };
 
 /// A chain whose every child output is a tap of the sum.
 class ZeAlgorithmSerialTap : public ZeAlgorithmParallel
 {
 public:
-    ZeAlgorithmSerialTap() : ZeAlgorithmParallel(Shape::Tap, Weighting::Plain) {}
+    ZeAlgorithmSerialTap()
+        : ZeAlgorithmParallel(Shape::Tap, Weighting::Plain)
+    {
+    }
 };
 
 /// The tapped chain with per-channel tap weights.
 class ZeAlgorithmSerialTapW : public ZeAlgorithmParallel
 {
 public:
-    ZeAlgorithmSerialTapW() : ZeAlgorithmParallel(Shape::Tap, Weighting::Weighted) {}
+    ZeAlgorithmSerialTapW()
+        : ZeAlgorithmParallel(Shape::Tap, Weighting::Weighted)
+    {
+    }
 };
 
 /// A serial group switched off at random (decided when channel 0 is initialised) with a probability.

@@ -3,8 +3,8 @@
 // views, ZeRenderStereoSpectrogram).
 #pragma once
 
-#include "dsp/spectral/ZeFFT.h"
 #include "dsp/ZeGaussianSmoother.h"
+#include "dsp/spectral/ZeFFT.h"
 #include "dsp/spectral/ZeSignalWindow.h"
 #include "dsp/spectral/ZeSpectrumMapper.h"
 

@@ -10,8 +10,8 @@
 
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
 #include "core/ZeGlobalRandom.h"
+#include "core/text/ZeFormatter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -635,9 +635,7 @@ const double* ZeExpressionProgram::Emit(const ZeExpressionNode& node, const ZeEx
     const bool secondIsPrevious = previous && !firstIsPrevious && step.b == previous;
     switch (step.row)
     {
-    case kNegate:
-        step.code = firstIsPrevious ? Code::NegatePrev : Code::Negate;
-        break;
+    case kNegate: step.code = firstIsPrevious ? Code::NegatePrev : Code::Negate; break;
     case kAdd:
         step.code = firstIsPrevious ? Code::AddPrevFirst : (secondIsPrevious ? Code::AddPrevSecond : Code::Add);
         break;
@@ -649,8 +647,7 @@ const double* ZeExpressionProgram::Emit(const ZeExpressionNode& node, const ZeEx
         step.code =
             firstIsPrevious ? Code::MultiplyPrevFirst : (secondIsPrevious ? Code::MultiplyPrevSecond : Code::Multiply);
         break;
-    default:
-        break;
+    default: break;
     }
     m_steps.push_back(step);
     return out;
@@ -838,20 +835,11 @@ ZeExpressionBlockProgram::Operand ZeExpressionBlockProgram::Emit(const ZeExpress
               where[2].stride, 0,   nullptr};
     switch (row)
     {
-    case kNegate:
-        step.code = Code::Negate;
-        break;
-    case kAdd:
-        step.code = Code::Add;
-        break;
-    case kSubtract:
-        step.code = Code::Subtract;
-        break;
-    case kMultiply:
-        step.code = Code::Multiply;
-        break;
-    default:
-        break;
+    case kNegate: step.code = Code::Negate; break;
+    case kAdd: step.code = Code::Add; break;
+    case kSubtract: step.code = Code::Subtract; break;
+    case kMultiply: step.code = Code::Multiply; break;
+    default: break;
     }
     step.out = &m_columns[static_cast<size_t>(m_columnCount++) * kRun];
     if (isRecursive)
@@ -882,15 +870,9 @@ void ZeExpressionBlockProgram::EvaluateColumns(int32_t count) noexcept
     {
         switch (s.code)
         {
-        case Code::Add:
-            RunColumns(ColumnOp<0>(), s.a, s.aStride, s.b, s.bStride, s.out, count);
-            break;
-        case Code::Subtract:
-            RunColumns(ColumnOp<1>(), s.a, s.aStride, s.b, s.bStride, s.out, count);
-            break;
-        case Code::Multiply:
-            RunColumns(ColumnOp<2>(), s.a, s.aStride, s.b, s.bStride, s.out, count);
-            break;
+        case Code::Add: RunColumns(ColumnOp<0>(), s.a, s.aStride, s.b, s.bStride, s.out, count); break;
+        case Code::Subtract: RunColumns(ColumnOp<1>(), s.a, s.aStride, s.b, s.bStride, s.out, count); break;
+        case Code::Multiply: RunColumns(ColumnOp<2>(), s.a, s.aStride, s.b, s.bStride, s.out, count); break;
         case Code::Negate:
             for (int32_t i = 0; i < count; ++i)
                 s.out[i] = -s.a[i * s.aStride];
@@ -956,16 +938,11 @@ int32_t ZeExpressionBlockProgram::SampleCode(Code code, int32_t aKind, int32_t b
 {
     switch (code)
     {
-    case Code::Add:
-        return aKind * 3 + bKind;
-    case Code::Subtract:
-        return 9 + aKind * 3 + bKind;
-    case Code::Multiply:
-        return 18 + aKind * 3 + bKind;
-    case Code::Negate:
-        return kSampleNegate + aKind;
-    case Code::Call:
-        break;
+    case Code::Add: return aKind * 3 + bKind;
+    case Code::Subtract: return 9 + aKind * 3 + bKind;
+    case Code::Multiply: return 18 + aKind * 3 + bKind;
+    case Code::Negate: return kSampleNegate + aKind;
+    case Code::Call: break;
     }
     return kSampleCall + aKind * 3 + bKind;
 }
@@ -1021,8 +998,7 @@ inline bool RunProductStep(int32_t code, const double* a, int32_t as, const doub
         RunSingleStep([=](int32_t i, double p) { return c[i * cs] - product(i, p); }, previous, count, low, high,
                       results);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 } // namespace
@@ -1058,56 +1034,26 @@ void ZeExpressionBlockProgram::EvaluateSamples(int32_t count, double low, double
             // One case per operation and pair of operand kinds, so that a step reads its operands
             // without testing what they are.
 #define ZE_SAMPLE_CASES(operation)                                                                                     \
-    case 9 * (operation) + 0:                                                                                          \
-        value = SampleStep<operation, 0, 0>(s->a, s->b, i, value);                                                     \
-        break;                                                                                                         \
-    case 9 * (operation) + 1:                                                                                          \
-        value = SampleStep<operation, 0, 1>(s->a, s->b, i, value);                                                     \
-        break;                                                                                                         \
-    case 9 * (operation) + 2:                                                                                          \
-        value = SampleStep<operation, 0, 2>(s->a, s->b, i, value);                                                     \
-        break;                                                                                                         \
-    case 9 * (operation) + 3:                                                                                          \
-        value = SampleStep<operation, 1, 0>(s->a, s->b, i, value);                                                     \
-        break;                                                                                                         \
-    case 9 * (operation) + 4:                                                                                          \
-        value = SampleStep<operation, 1, 1>(s->a, s->b, i, value);                                                     \
-        break;                                                                                                         \
-    case 9 * (operation) + 5:                                                                                          \
-        value = SampleStep<operation, 1, 2>(s->a, s->b, i, value);                                                     \
-        break;                                                                                                         \
-    case 9 * (operation) + 6:                                                                                          \
-        value = SampleStep<operation, 2, 0>(s->a, s->b, i, value);                                                     \
-        break;                                                                                                         \
-    case 9 * (operation) + 7:                                                                                          \
-        value = SampleStep<operation, 2, 1>(s->a, s->b, i, value);                                                     \
-        break;
+    case 9 * (operation) + 0: value = SampleStep<operation, 0, 0>(s->a, s->b, i, value); break;                        \
+    case 9 * (operation) + 1: value = SampleStep<operation, 0, 1>(s->a, s->b, i, value); break;                        \
+    case 9 * (operation) + 2: value = SampleStep<operation, 0, 2>(s->a, s->b, i, value); break;                        \
+    case 9 * (operation) + 3: value = SampleStep<operation, 1, 0>(s->a, s->b, i, value); break;                        \
+    case 9 * (operation) + 4: value = SampleStep<operation, 1, 1>(s->a, s->b, i, value); break;                        \
+    case 9 * (operation) + 5: value = SampleStep<operation, 1, 2>(s->a, s->b, i, value); break;                        \
+    case 9 * (operation) + 6: value = SampleStep<operation, 2, 0>(s->a, s->b, i, value); break;                        \
+    case 9 * (operation) + 7: value = SampleStep<operation, 2, 1>(s->a, s->b, i, value); break;
             switch (s->sampleCode)
             {
                 ZE_SAMPLE_CASES(0)
                 ZE_SAMPLE_CASES(1)
                 ZE_SAMPLE_CASES(2)
-            case kSampleNegate:
-                value = -s->a[i];
-                break;
-            case kSampleNegate + 1:
-                value = -*s->a;
-                break;
-            case kSampleNegate + 2:
-                value = -value;
-                break;
-            case kSampleProductPlus:
-                value = s->a[i * s->aStride] * s->b[i * s->bStride] + s->c[i * s->cStride];
-                break;
-            case kSamplePlusProduct:
-                value = s->c[i * s->cStride] + s->a[i * s->aStride] * s->b[i * s->bStride];
-                break;
-            case kSampleProductMinus:
-                value = s->a[i * s->aStride] * s->b[i * s->bStride] - s->c[i * s->cStride];
-                break;
-            case kSampleMinusProduct:
-                value = s->c[i * s->cStride] - s->a[i * s->aStride] * s->b[i * s->bStride];
-                break;
+            case kSampleNegate: value = -s->a[i]; break;
+            case kSampleNegate + 1: value = -*s->a; break;
+            case kSampleNegate + 2: value = -value; break;
+            case kSampleProductPlus: value = s->a[i * s->aStride] * s->b[i * s->bStride] + s->c[i * s->cStride]; break;
+            case kSamplePlusProduct: value = s->c[i * s->cStride] + s->a[i * s->aStride] * s->b[i * s->bStride]; break;
+            case kSampleProductMinus: value = s->a[i * s->aStride] * s->b[i * s->bStride] - s->c[i * s->cStride]; break;
+            case kSampleMinusProduct: value = s->c[i * s->cStride] - s->a[i * s->aStride] * s->b[i * s->bStride]; break;
             default:
             {
                 const int32_t kinds = s->sampleCode - kSampleCall;

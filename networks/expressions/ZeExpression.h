@@ -198,42 +198,18 @@ public:
         {
             switch (s->code)
             {
-            case Code::Add:
-                value = *s->a + *s->b;
-                break;
-            case Code::AddPrevFirst:
-                value = value + *s->b;
-                break;
-            case Code::AddPrevSecond:
-                value = *s->a + value;
-                break;
-            case Code::Subtract:
-                value = *s->a - *s->b;
-                break;
-            case Code::SubtractPrevFirst:
-                value = value - *s->b;
-                break;
-            case Code::SubtractPrevSecond:
-                value = *s->a - value;
-                break;
-            case Code::Multiply:
-                value = *s->a * *s->b;
-                break;
-            case Code::MultiplyPrevFirst:
-                value = value * *s->b;
-                break;
-            case Code::MultiplyPrevSecond:
-                value = *s->a * value;
-                break;
-            case Code::Negate:
-                value = -*s->a;
-                break;
-            case Code::NegatePrev:
-                value = -value;
-                break;
-            case Code::Call:
-                value = RunRow(*s);
-                break;
+            case Code::Add: value = *s->a + *s->b; break;
+            case Code::AddPrevFirst: value = value + *s->b; break;
+            case Code::AddPrevSecond: value = *s->a + value; break;
+            case Code::Subtract: value = *s->a - *s->b; break;
+            case Code::SubtractPrevFirst: value = value - *s->b; break;
+            case Code::SubtractPrevSecond: value = *s->a - value; break;
+            case Code::Multiply: value = *s->a * *s->b; break;
+            case Code::MultiplyPrevFirst: value = value * *s->b; break;
+            case Code::MultiplyPrevSecond: value = *s->a * value; break;
+            case Code::Negate: value = -*s->a; break;
+            case Code::NegatePrev: value = -value; break;
+            case Code::Call: value = RunRow(*s); break;
             }
             *s->out = value;
         }

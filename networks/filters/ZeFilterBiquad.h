@@ -85,7 +85,8 @@ public:
     void ProcessBlock(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                       const float* in, float* out, int32_t count) override;
     bool PreparePlainSection(const ZeFilterContext& context, ZeFilterState* state,
-                             const ZeFilterChannelContext& channel, int32_t count, ZeFilterPlainSection& section) override;
+                             const ZeFilterChannelContext& channel, int32_t count,
+                             ZeFilterPlainSection& section) override;
 
 private:
     class State;

@@ -1,8 +1,8 @@
 // The hysteresis shaper of the filter and shaper networks.
 #include "networks/filters/ZeFilterHysteresis.h"
 
-#include "dsp/filters/ZeBiquad.h"
 #include "dsp/ZeSaturator.h"
+#include "dsp/filters/ZeBiquad.h"
 #include "networks/filters/ZeFilterBiquad.h"
 
 #include <algorithm>
@@ -137,17 +137,10 @@ float ZeFilterHysteresis::ProcessSample(const ZeFilterContext& context, ZeFilter
         double w = v + ClampHysteresis(shaperMix, 0, 1) * (shaped - v);
         switch (std::lround(ClampHysteresis(value(3), 0, 3)))
         {
-        case 1:
-            w = w * w;
-            break;
-        case 2:
-            w = w * w * w;
-            break;
-        case 3:
-            w = std::log2(1 + w);
-            break;
-        default:
-            break;
+        case 1: w = w * w; break;
+        case 2: w = w * w * w; break;
+        case 3: w = std::log2(1 + w); break;
+        default: break;
         }
         y = y < 0 ? -w : w;
     }

@@ -376,8 +376,7 @@ void ZeCrossfadeLaw::GetGains(int32_t type, double x, float& gainA, float& gainB
         a = 0.5 + 0.5 * std::sin(std::min(4 * kPi * x - h, h));
         b = 0.5 + 0.5 * std::sin(std::min(4 * kPi - 4 * kPi * x - h, h));
         break;
-    default:
-        return;
+    default: return;
     }
     gainA = static_cast<float>(a);
     gainB = static_cast<float>(b);

@@ -1,8 +1,8 @@
 // The node interface of the filter and shaper networks, their states and the routing nodes.
 #pragma once
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeObject.h"
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
 #include "networks/filters/ZeFilterValue.h"
 

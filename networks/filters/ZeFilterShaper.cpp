@@ -55,14 +55,10 @@ double ShaperWarp(int32_t mode, double a) noexcept
 {
     switch (mode)
     {
-    case 1:
-        return std::sqrt(a);
-    case 2:
-        return std::pow(a, 0.3333333432674408);
-    case 3:
-        return std::exp2(a) - 1;
-    default:
-        return a;
+    case 1: return std::sqrt(a);
+    case 2: return std::pow(a, 0.3333333432674408);
+    case 3: return std::exp2(a) - 1;
+    default: return a;
     }
 }
 
@@ -70,14 +66,10 @@ double ShaperUnwarp(int32_t mode, double v) noexcept
 {
     switch (mode)
     {
-    case 1:
-        return v * v;
-    case 2:
-        return v * v * v;
-    case 3:
-        return std::log2(1 + v);
-    default:
-        return v;
+    case 1: return v * v;
+    case 2: return v * v * v;
+    case 3: return std::log2(1 + v);
+    default: return v;
     }
 }
 } // namespace

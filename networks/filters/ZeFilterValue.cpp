@@ -40,24 +40,15 @@ double ReadChannelField(ChannelField field, const ZeFilterChannelContext& ch, in
 {
     switch (field)
     {
-    case ChannelField::F:
-        return ZeFilterChannelContext::Read(ch.f, ch.fShift, i);
-    case ChannelField::Q:
-        return ZeFilterChannelContext::Read(ch.q, ch.qShift, i);
-    case ChannelField::C:
-        return ZeFilterChannelContext::Read(ch.c, ch.cShift, i);
-    case ChannelField::D:
-        return ZeFilterChannelContext::Read(ch.d, ch.dShift, i);
-    case ChannelField::FB:
-        return ZeFilterChannelContext::Read(ch.fb, ch.fbShift, i);
-    case ChannelField::P1:
-        return ch.p1;
-    case ChannelField::P2:
-        return ch.p2;
-    case ChannelField::P3:
-        return ch.p3;
-    case ChannelField::P4:
-        return ch.p4;
+    case ChannelField::F: return ZeFilterChannelContext::Read(ch.f, ch.fShift, i);
+    case ChannelField::Q: return ZeFilterChannelContext::Read(ch.q, ch.qShift, i);
+    case ChannelField::C: return ZeFilterChannelContext::Read(ch.c, ch.cShift, i);
+    case ChannelField::D: return ZeFilterChannelContext::Read(ch.d, ch.dShift, i);
+    case ChannelField::FB: return ZeFilterChannelContext::Read(ch.fb, ch.fbShift, i);
+    case ChannelField::P1: return ch.p1;
+    case ChannelField::P2: return ch.p2;
+    case ChannelField::P3: return ch.p3;
+    case ChannelField::P4: return ch.p4;
     }
     return 0.0;
 }
@@ -81,18 +72,12 @@ public:
         { return values == nullptr || shift >= 31 || ((count - 1) >> shift) == 0; };
         switch (m_field)
         {
-        case ChannelField::F:
-            return single(channel.f, channel.fShift);
-        case ChannelField::Q:
-            return single(channel.q, channel.qShift);
-        case ChannelField::C:
-            return single(channel.c, channel.cShift);
-        case ChannelField::D:
-            return single(channel.d, channel.dShift);
-        case ChannelField::FB:
-            return single(channel.fb, channel.fbShift);
-        default:
-            return true;
+        case ChannelField::F: return single(channel.f, channel.fShift);
+        case ChannelField::Q: return single(channel.q, channel.qShift);
+        case ChannelField::C: return single(channel.c, channel.cShift);
+        case ChannelField::D: return single(channel.d, channel.dShift);
+        case ChannelField::FB: return single(channel.fb, channel.fbShift);
+        default: return true;
         }
     }
 
@@ -106,40 +91,23 @@ ZeFilterValue* MakeFallback(ZeFilterValue::Fallback fallback)
     using F = ZeFilterValue::Fallback;
     switch (fallback)
     {
-    case F::Hundredth:
-        return new FilterNumberValue(0.01);
-    case F::Minus40:
-        return new FilterNumberValue(-40);
-    case F::Minus1000:
-        return new FilterNumberValue(-1000);
-    case F::Zero:
-        return new FilterNumberValue(0);
-    case F::Six:
-        return new FilterNumberValue(6);
-    case F::One:
-        return new FilterNumberValue(1);
-    case F::TwentyOne:
-        return new FilterNumberValue(21);
-    case F::Tenth:
-        return new FilterNumberValue(0.1);
-    case F::Two:
-        return new FilterNumberValue(2);
-    case F::MaxInt1000:
-        return new FilterNumberValue(2147483.647);
-    case F::Four:
-        return new FilterNumberValue(4);
-    case F::TwentyC:
-        return new FilterChannelValue(ChannelField::C, 20.0);
-    case F::C:
-        return new FilterChannelValue(ChannelField::C, 1.0);
-    case F::D:
-        return new FilterChannelValue(ChannelField::D, 1.0);
-    case F::F:
-        return new FilterChannelValue(ChannelField::F, 1.0);
-    case F::FB:
-        return new FilterChannelValue(ChannelField::FB, 1.0);
-    case F::Q:
-        return new FilterChannelValue(ChannelField::Q, 1.0);
+    case F::Hundredth: return new FilterNumberValue(0.01);
+    case F::Minus40: return new FilterNumberValue(-40);
+    case F::Minus1000: return new FilterNumberValue(-1000);
+    case F::Zero: return new FilterNumberValue(0);
+    case F::Six: return new FilterNumberValue(6);
+    case F::One: return new FilterNumberValue(1);
+    case F::TwentyOne: return new FilterNumberValue(21);
+    case F::Tenth: return new FilterNumberValue(0.1);
+    case F::Two: return new FilterNumberValue(2);
+    case F::MaxInt1000: return new FilterNumberValue(2147483.647);
+    case F::Four: return new FilterNumberValue(4);
+    case F::TwentyC: return new FilterChannelValue(ChannelField::C, 20.0);
+    case F::C: return new FilterChannelValue(ChannelField::C, 1.0);
+    case F::D: return new FilterChannelValue(ChannelField::D, 1.0);
+    case F::F: return new FilterChannelValue(ChannelField::F, 1.0);
+    case F::FB: return new FilterChannelValue(ChannelField::FB, 1.0);
+    case F::Q: return new FilterChannelValue(ChannelField::Q, 1.0);
     }
     return new FilterNumberValue(0);
 }

@@ -139,9 +139,9 @@ void ZeAudioPlugin::AddStandardParameters()
     if (m_hasBypassFeature)
         AddParameter(&m_bypass, ZeString());
     if (m_hasOversamplingFeature)
-        for (ZeParameter* parameter : {static_cast<ZeParameter*>(&m_oversamplingNormal),
-                                       static_cast<ZeParameter*>(&m_oversamplingOffline),
-                                       static_cast<ZeParameter*>(&m_hqOversampling)})
+        for (ZeParameter* parameter :
+             {static_cast<ZeParameter*>(&m_oversamplingNormal), static_cast<ZeParameter*>(&m_oversamplingOffline),
+              static_cast<ZeParameter*>(&m_hqOversampling)})
             AddParameter(parameter, ZeString());
     // Outside the compatibility mode the standard switches are not automated by the host.
     if (!m_automationCompatibilityV10 || m_parameterLayoutVersion >= 120000)
@@ -173,10 +173,10 @@ void ZeAudioPlugin::SetupProduct()
         int32_t scheme;
     };
     static const Category kCategories[] = {
-        {"Dynamics", 127, 93, 0, 0},   {"EQ", 0, 127, 27, 1},        {"Filter", 0, 127, 27, 1},
-        {"Reverb", 114, 127, 0, 2},    {"Delay", 114, 127, 0, 2},     {"Modulation", 0, 73, 127, 3},
-        {"Distortion", 127, 0, 0, 4},  {"Stereo", 0, 127, 125, 5},    {"Pitch Shift", 127, 0, 50, 6},
-        {"Time", 127, 42, 110, 6},     {"Tools", 79, 108, 127, 7},
+        {"Dynamics", 127, 93, 0, 0},  {"EQ", 0, 127, 27, 1},      {"Filter", 0, 127, 27, 1},
+        {"Reverb", 114, 127, 0, 2},   {"Delay", 114, 127, 0, 2},  {"Modulation", 0, 73, 127, 3},
+        {"Distortion", 127, 0, 0, 4}, {"Stereo", 0, 127, 125, 5}, {"Pitch Shift", 127, 0, 50, 6},
+        {"Time", 127, 42, 110, 6},    {"Tools", 79, 108, 127, 7},
     };
     m_categoryScheme = 3;
     for (const Category& category : kCategories)
@@ -1505,9 +1505,7 @@ void ZeAudioPlugin::ChannelModeInput(float** inputs, float** outputs, int32_t n)
                 continue;
             switch (mode)
             {
-            case 2:
-                std::swap(bus[0], bus[1]);
-                break;
+            case 2: std::swap(bus[0], bus[1]); break;
             case 3:
             case 4:
             case 5:
@@ -1521,15 +1519,12 @@ void ZeAudioPlugin::ChannelModeInput(float** inputs, float** outputs, int32_t n)
                 for (int32_t k = 0; k < n; ++k)
                     bus[1][k] = -bus[1][k];
                 break;
-            case 7:
-                ZeroBuffer(bus[1], n);
-                break;
+            case 7: ZeroBuffer(bus[1], n); break;
             case 8:
                 std::swap(bus[0], bus[1]);
                 ZeroBuffer(bus[1], n);
                 break;
-            default:
-                break;
+            default: break;
             }
         }
         if (mode == 2 || mode == 4 || mode == 8 || mode == 10)
@@ -1600,11 +1595,8 @@ void ZeAudioPlugin::ChannelModeOutput(float** inputs, float** outputs, int32_t n
                     std::swap(in[0], in[1]);
                 DecodeMidSide(out[0], out[1], n);
                 break;
-            case 5:
-                DecodeMidSide(out[0], out[1], n);
-                break;
-            default:
-                break;
+            case 5: DecodeMidSide(out[0], out[1], n); break;
+            default: break;
             }
         }
     }

@@ -430,14 +430,13 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
                                                              record->index, record->parameter->GetNormalisedValue());
                                                  });
             if (!record->alias)
-                parameter->OnChangeRequest.AddHandler(record,
-                                                      [record](ZeParameterEventArgs&)
-                                                      {
-                                                          if (!record->detached)
-                                                              record->owner->SetParameterSmoothly(
-                                                                  record->index,
-                                                                  record->parameter->GetNormalisedValue());
-                                                      });
+                parameter->OnChangeRequest.AddHandler(
+                    record,
+                    [record](ZeParameterEventArgs&)
+                    {
+                        if (!record->detached)
+                            record->owner->SetParameterSmoothly(record->index, record->parameter->GetNormalisedValue());
+                    });
             record->subscription = wanted;
         }
         if (parameter->HasFlag(ZeParameterFlag::Automatable))
@@ -746,19 +745,15 @@ void ZeAudioPluginBase::Parameter::TouchAutomation(ZeParameterTouch& gesture)
         const double v = owner->GetRecord(index) != nullptr ? parameter->GetNormalisedValue() : 0.0;
         switch (gesture.kind)
         {
-        case 0:
-            owner->ParameterChanged(index, v);
-            break;
-        case 3:
-            owner->CaptureParameterValue(index, v);
-            break;
+        case 0: owner->ParameterChanged(index, v); break;
+        case 3: owner->CaptureParameterValue(index, v); break;
         case 4:
             // A plain right click opens the menu, or with "RightClickDefault" one with a modifier key.
-            if (((gesture.modifiers & 0x70) != 0) == s_rightClickDefault && owner->ShowParameterMenu(index, gesture.item))
+            if (((gesture.modifiers & 0x70) != 0) == s_rightClickDefault &&
+                owner->ShowParameterMenu(index, gesture.item))
                 gesture.kind = -1;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     catch (const ZeException&)

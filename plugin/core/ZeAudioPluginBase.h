@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/ZeEvent.h"
-#include "core/threads/ZeLock.h"
 #include "core/text/ZeString.h"
+#include "core/threads/ZeLock.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
 #include "plugin/parameters/ZeParameter.h"
 
@@ -383,16 +383,16 @@ public:
     void ApplyGainSourceToChannels(ZeParameter& source, float* const* src, float* const* dst, int32_t n, double gain,
                                    bool add) const;
     /// ApplyGainSourceToChannels for each of busCount buses (stride addressing).
-    void ApplyGainSourceToBuses(ZeParameter& source, float* const* src, float* const* dst, int32_t n,
-                                int32_t busCount, double gain, bool add) const;
+    void ApplyGainSourceToBuses(ZeParameter& source, float* const* src, float* const* dst, int32_t n, int32_t busCount,
+                                double gain, bool add) const;
     /// One buffer; start and step rounded to single precision first.
     static void ApplyGainToBuffer(const float* src, float* dst, int32_t n, double start, double step, bool add);
     static void ApplyGainSourceToBuffer(ZeParameter& source, const float* src, float* dst, int32_t n, double gain,
                                         bool add);
     /// Gain and balance on a stereo pair (other channel counts: the gain alone); the balance ramps
     /// from its last value (plus offset) when it changed.
-    void ApplyGainAndBalance(ZeParameter& source, ZeDoubleParameter& balance, double& lastBalance,
-                             float* const* src, float* const* dst, int32_t n, double gain, double offset, bool add);
+    void ApplyGainAndBalance(ZeParameter& source, ZeDoubleParameter& balance, double& lastBalance, float* const* src,
+                             float* const* dst, int32_t n, double gain, double offset, bool add);
     /// ApplyBalance with a pan law in dB (6 dB: the plain kernel).
     void ApplyBalanceWithLaw(ZeDoubleParameter& balance, double& lastBalance, double law, const float* srcL,
                              const float* srcR, float* dstL, float* dstR, int32_t n, bool add);
@@ -504,8 +504,7 @@ protected:
     /// Makes the lane of the record at index for the generation given (null plain: the record
     /// takes the general way; else its parameter's binding, of the plain law, listed here), once
     /// the value went into the binding.
-    void MakeHostLane(size_t index, const Parameter& record, ZeValueBindingDouble* plain,
-                      uint64_t generation) noexcept;
+    void MakeHostLane(size_t index, const Parameter& record, ZeValueBindingDouble* plain, uint64_t generation) noexcept;
     /// The block's values from first on that take the lean way (see HostLane; plan is the plan
     /// of a fast lane made in this generation), up to the first that does not or whose handlers
     /// ran (the list may have changed): its position.

@@ -1,8 +1,7 @@
 // ZeAudioPluginBase timed events: parameter changes at sample positions, ramped between breakpoints
 // over a block's sub-blocks, and the MIDI queue.
-#include "plugin/core/ZeAudioPluginBase.h"
-
 #include "core/ZeException.h"
+#include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 
 #include <algorithm>
@@ -167,8 +166,7 @@ void ZeAudioPluginBase::ClearParameterEvents()
     m_endOfBlockPending = false;
 }
 
-int32_t ZeAudioPluginBase::InterpolationPrepareNodes(int32_t blockLength, int32_t& updateInterval,
-                                                     int32_t fineInterval)
+int32_t ZeAudioPluginBase::InterpolationPrepareNodes(int32_t blockLength, int32_t& updateInterval, int32_t fineInterval)
 {
     try
     {

@@ -3,11 +3,10 @@
 // [SECTION] values kept for the next block and one value from the host
 // [SECTION] the general way and the host lanes
 // [SECTION] the block road: the lean loop and its copies
-#include "plugin/core/ZeAudioPluginBase.h"
-
 #include "core/ZeException.h"
 #include "core/ZeKernelTier.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
+#include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 
 #include <algorithm>
@@ -127,8 +126,7 @@ bool TakesValuesPlainly(const ZeParameter& parameter)
 /// sum moves on with any of them.
 inline uint64_t HostPlanGeneration() noexcept
 {
-    return ZeEventBase::GetHandlerGeneration() + ZeParameter::GetSetupGeneration() +
-           ZeValueBinding::GetLawGeneration();
+    return ZeEventBase::GetHandlerGeneration() + ZeParameter::GetSetupGeneration() + ZeValueBinding::GetLawGeneration();
 }
 
 /// Whether maximum - minimum, as a double, is the exact difference of two finite ends in order:
@@ -167,15 +165,14 @@ void ZeAudioPluginBase::MakeHostLane(size_t index, const Parameter& record, ZeVa
     lane.maximum = plain->GetMaximum();
     lane.span = lane.maximum - lane.minimum;
     lane.mark = parameter.HasFlag(ZeParameterFlag::MarksOwner) && markOwner != nullptr ? &markOwner->m_parametersChanged
-                                                                                      : nullptr;
+                                                                                       : nullptr;
     lane.appliedHandlers = parameter.OnValueApplied.HasHandlers();
     const bool fast = !lane.appliedHandlers && lane.mark == &m_parametersChanged && plain->IsAssigned() &&
                       IsExactSpan(lane.minimum, lane.maximum, lane.span);
     lane.plan = (generation << 2) + (fast ? kLaneFast : kLaneLean);
 }
 
-void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* values, int32_t count,
-                                                     ProcessLock lock)
+void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* values, int32_t count, ProcessLock lock)
 {
     // What the values of one call leave as it is: the list's bounds and how untimed values go in.
     const int32_t limit = m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount();
@@ -313,8 +310,8 @@ struct ZeHostValueBlocks
                                                             uint64_t fastPlan) noexcept
     {
         const uint64_t kind = lane.plan & 3;
-        if ((lane.plan >> 2) != (fastPlan >> 2) || (kind != ZeAudioPluginBase::kLaneFast &&
-                                                      kind != ZeAudioPluginBase::kLaneLean))
+        if ((lane.plan >> 2) != (fastPlan >> 2) ||
+            (kind != ZeAudioPluginBase::kLaneFast && kind != ZeAudioPluginBase::kLaneLean))
             return LaneStep::Stop;
         ZeDoubleParameter& parameter = *lane.parameter;
         if (!parameter.GetDoubleBinding().SetNormalizedPlain(position))
@@ -413,10 +410,9 @@ struct ZeHostValueBlocks
     {
         const uint32_t limit = Limit(plugin);
         Lane* lanes = plugin.m_hostLanes.data();
-        return untimed ? LeanValues<true>(lanes, values, i, count, limit, fastPlan, plugin.m_parametersChanged,
-                                          applyLeft)
-                       : LeanValues<false>(lanes, values, i, count, limit, fastPlan, plugin.m_parametersChanged,
-                                           applyLeft);
+        return untimed
+                   ? LeanValues<true>(lanes, values, i, count, limit, fastPlan, plugin.m_parametersChanged, applyLeft)
+                   : LeanValues<false>(lanes, values, i, count, limit, fastPlan, plugin.m_parametersChanged, applyLeft);
     }
 
     // The groups below read a lane's first four words as one vector.
@@ -651,9 +647,8 @@ void ZeAudioPluginBase::ApplyBlockHostValues(const ZeHostParameterValue* values,
         ZeHostValueBlocks::ApplyPlain(*this, values, count);
 }
 
-inline int32_t ZeAudioPluginBase::ApplyLeanHostValues(const ZeHostParameterValue* values, int32_t first,
-                                                      int32_t count, bool untimed, uint64_t plan,
-                                                      bool& applyLeft) noexcept
+inline int32_t ZeAudioPluginBase::ApplyLeanHostValues(const ZeHostParameterValue* values, int32_t first, int32_t count,
+                                                      bool untimed, uint64_t plan, bool& applyLeft) noexcept
 {
     if (WideTier())
         return ZeHostValueBlocks::LeanWide(*this, values, first, count, untimed, plan, applyLeft);

@@ -2,7 +2,6 @@
 // driven by a gain parameter on channels, buses and single buffers, meters, dry/wet mixes, stereo
 // width, gain with balance, the balance with a pan law and dual pan.
 #include "plugin/core/ZeAudioPluginBase.h"
-
 #include "plugin/core/ZeAudioPluginBase_Internal.h"
 
 #include <algorithm>
@@ -163,8 +162,8 @@ void ZeAudioPluginBase::ApplyGainSourcePower(ZeParameter& source, float* const* 
     }
 }
 
-void ZeAudioPluginBase::ApplyGainSourceToChannels(ZeParameter& source, float* const* src, float* const* dst,
-                                                  int32_t n, double gain, bool add) const
+void ZeAudioPluginBase::ApplyGainSourceToChannels(ZeParameter& source, float* const* src, float* const* dst, int32_t n,
+                                                  double gain, bool add) const
 {
     double g0 = 1.0;
     double s = 0.0;
@@ -198,8 +197,7 @@ void ZeAudioPluginBase::ApplyGainSourceToBuses(ZeParameter& source, float* const
         }
 }
 
-void ZeAudioPluginBase::ApplyGainToBuffer(const float* src, float* dst, int32_t n, double start, double step,
-                                          bool add)
+void ZeAudioPluginBase::ApplyGainToBuffer(const float* src, float* dst, int32_t n, double start, double step, bool add)
 {
     const double g = static_cast<float>(start);
     const double s = static_cast<float>(step);
@@ -219,8 +217,8 @@ void ZeAudioPluginBase::ApplyGainSourceToBuffer(ZeParameter& source, const float
 }
 
 void ZeAudioPluginBase::ApplyGainAndBalance(ZeParameter& source, ZeDoubleParameter& balance, double& lastBalance,
-                                            float* const* src, float* const* dst, int32_t n, double gain,
-                                            double offset, bool add)
+                                            float* const* src, float* const* dst, int32_t n, double gain, double offset,
+                                            bool add)
 {
     if (m_activeChannels != 2)
     {
@@ -245,8 +243,8 @@ void ZeAudioPluginBase::ApplyGainAndBalance(ZeParameter& source, ZeDoubleParamet
 }
 
 void ZeAudioPluginBase::ApplyBalanceWithLaw(ZeDoubleParameter& balance, double& lastBalance, double law,
-                                            const float* srcL, const float* srcR, float* dstL, float* dstR,
-                                            int32_t n, bool add)
+                                            const float* srcL, const float* srcR, float* dstL, float* dstR, int32_t n,
+                                            bool add)
 {
     const double c = std::exp((law - 6.0) * 0.11512925464970228);
     const BalanceRun run = TakeBalance(balance.GetValue(), lastBalance, 0.0, n);
@@ -444,8 +442,8 @@ void ZeAudioPluginBase::MixDryWet(ZeDoubleParameter& mix, double& lastMix, float
             dst[c][k] = wet * dst[c][k] + dry * src[c][k];
 }
 
-void ZeAudioPluginBase::MixSum(ZeDoubleParameter& mix, double& lastMix, float* const* src, float* const* dst,
-                               int32_t n, bool compensate)
+void ZeAudioPluginBase::MixSum(ZeDoubleParameter& mix, double& lastMix, float* const* src, float* const* dst, int32_t n,
+                               bool compensate)
 {
     auto gains = [compensate](double m, float& dstGain, float& srcGain)
     {
@@ -512,7 +510,6 @@ void ZeAudioPluginBase::ApplyStereoWidth(ZeDoubleParameter& width, double& lastW
     for (int32_t k = 0; k < n; ++k)
         apply(k, value + 1.0);
 }
-
 
 void ZeAudioPluginBase::ApplyBalanceConstant(double balance, const float* srcL, const float* srcR, float* dstL,
                                              float* dstR, int32_t n, bool add)

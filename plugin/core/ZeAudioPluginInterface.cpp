@@ -235,8 +235,8 @@ void ZeAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32
     // at all; everything else takes the general way.
     ZeEnableDenormalFlush();
     ZeAudioPlugin* const plugin = m_plugin.get();
-    if (plugin != nullptr && outputs != nullptr && outputs[0] != nullptr &&
-        outputs[1] != nullptr && m_providesStereo && plugin->GetHostInterface() == this && plugin->TakesPackedStereo() &&
+    if (plugin != nullptr && outputs != nullptr && outputs[0] != nullptr && outputs[1] != nullptr && m_providesStereo &&
+        plugin->GetHostInterface() == this && plugin->TakesPackedStereo() &&
         (plugin->GetInputBusCount() == 0 || inputs == nullptr || (inputs[0] != nullptr && inputs[1] != nullptr)) &&
         (m_reportedLatency <= 0 || !(m_time.beatPosition >= 0.0)))
     {

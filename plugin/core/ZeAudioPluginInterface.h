@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/ZeEvent.h"
-#include "core/threads/ZeLock.h"
 #include "core/text/ZeString.h"
+#include "core/threads/ZeLock.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
 
 #include <cstdint>
@@ -109,7 +109,8 @@ private:
     /// Whether the host gives at least two channels (or all there are) each way.
     void UpdateProvidesStereo() noexcept
     {
-        m_providesStereo = (m_inputChannels < 0 || m_inputChannels >= 2) && (m_outputChannels < 0 || m_outputChannels >= 2);
+        m_providesStereo =
+            (m_inputChannels < 0 || m_inputChannels >= 2) && (m_outputChannels < 0 || m_outputChannels >= 2);
     }
     void ReportPluginLatency();
 

@@ -1,7 +1,6 @@
 // ZeAudioPlugin::RenderNote: an offline render of one note through the locked block path.
-#include "plugin/core/ZeAudioPlugin.h"
-
 #include "core/threads/ZeLock.h"
+#include "plugin/core/ZeAudioPlugin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +30,8 @@ void ZeAudioPlugin::RenderNote(float** outputs, int32_t length, int32_t note, do
     std::vector<float*> in(pointerCount, nullptr);
     for (int32_t b = 0; b < busesIn; ++b)
         for (int32_t c = 0; c < channels; ++c)
-            in[static_cast<size_t>(b * m_stride + c)] = silence.data() + static_cast<size_t>((b * channels + c) * kChunk);
+            in[static_cast<size_t>(b * m_stride + c)] =
+                silence.data() + static_cast<size_t>((b * channels + c) * kChunk);
 
     for (int32_t b = 0; b < busesOut; ++b)
         for (int32_t c = 0; c < channels; ++c)

@@ -1,8 +1,8 @@
 // ZeSpectrumSmootherBank and the spectral array helpers.
 #include "plugin/core/ZeSpectrumSmootherBank.h"
 
-#include "core/containers/ZeBufferPool.h"
 #include "core/ZeNumericHelpers.h"
+#include "core/containers/ZeBufferPool.h"
 #include "dsp/ZeGaussianSmoother.h"
 
 #include <algorithm>
@@ -71,8 +71,8 @@ void ZeSpectrumSmootherBank::Process(const float* input, float* output, int32_t 
             m_shapeFunction.Render(m_positions.data(), 0.0, count > 1 ? 1.0 / (count - 1) : 1.0, count);
             const float scale = static_cast<float>(levels - 1);
             for (int32_t i = 0; i < count; ++i)
-                m_positions[static_cast<size_t>(i)] = m_positions[static_cast<size_t>(i)] *
-                                                      m_positions[static_cast<size_t>(i)] * scale;
+                m_positions[static_cast<size_t>(i)] =
+                    m_positions[static_cast<size_t>(i)] * m_positions[static_cast<size_t>(i)] * scale;
         }
         for (int32_t l = 0; l < levels; ++l)
             smoothers[static_cast<size_t>(l)]->Process(input, outputs[static_cast<size_t>(l)], count, allowFFT);

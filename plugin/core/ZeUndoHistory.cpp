@@ -191,8 +191,7 @@ void ZeStoredValueCapture::SaveParameter(ZeStoreContext& context, const ZeParame
 {
     // Hundreds of values per snapshot: the common case, room in the lists, costs a few moves.
     ZeStoredValueCapture* capture = t_capture;
-    if (capture != nullptr && capture->m_routed == context.element && capture->m_count < capture->m_capacity)
-        [[likely]]
+    if (capture != nullptr && capture->m_routed == context.element && capture->m_count < capture->m_capacity) [[likely]]
     {
         const size_t at = capture->m_count++;
         capture->m_names[at] = &parameter.GetReferenceKey(true);

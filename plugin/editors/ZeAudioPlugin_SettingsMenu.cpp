@@ -1,8 +1,6 @@
 // The plug-in menu's settings actions of ZeAudioPlugin: save and load through the clipboard or a
 // settings file chosen in the file selection window, with the question before all A-H slots are
 // overwritten.
-#include "plugin/core/ZeAudioPlugin.h"
-
 #include "core/ZeException.h"
 #include "core/files/ZeFileTypeFilterList.h"
 #include "dialogs/ZeMessageDialog.h"
@@ -12,6 +10,7 @@
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/ZeFileStream.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/state/ZeAudioPlugin_Internal.h"
 
 namespace

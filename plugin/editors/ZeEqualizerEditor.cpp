@@ -241,7 +241,8 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         light.a = 255;
         if (i == selected)
             drawer.FillCircle(c, r + 3, WithAlpha(white, 200), kBlend);
-        const ZeEqBandPointImage* image = static_cast<size_t>(i) < images.size() ? &images[static_cast<size_t>(i)] : nullptr;
+        const ZeEqBandPointImage* image =
+            static_cast<size_t>(i) < images.size() ? &images[static_cast<size_t>(i)] : nullptr;
         if (image != nullptr && image->loaded && !image->bitmap.IsEmpty())
         {
             const ZeRect box{c.x - r, c.y - r, c.x + r, c.y + r};
@@ -349,8 +350,7 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         }
         return 0;
     }
-    case ZeControlMessage::RightDown:
-        return BandAt(at) >= 0 ? 1 : 0;
+    case ZeControlMessage::RightDown: return BandAt(at) >= 0 ? 1 : 0;
     case ZeControlMessage::RightUp:
     {
         const int32_t band = BandAt(at);
@@ -371,8 +371,7 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         m_owner.BandsEdited(band, true);
         return 1;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -559,12 +558,8 @@ void ZeEqualizerEditor::RunBandCommand(int32_t index, int32_t command)
     ZeEqualizerBand& band = m_equalizer->GetBand(index);
     switch (command)
     {
-    case kEnable:
-        band.enabled = !band.enabled;
-        break;
-    case kMute:
-        band.muted = !band.muted;
-        break;
+    case kEnable: band.enabled = !band.enabled; break;
+    case kMute: band.muted = !band.muted; break;
     case kSolo:
     {
         const bool soloed = IsSoloed(index);
@@ -575,12 +570,8 @@ void ZeEqualizerEditor::RunBandCommand(int32_t index, int32_t command)
         }
         break;
     }
-    case kInvertGain:
-        band.gain = std::fabs(band.gain) < 1e-10 ? 0.0 : -band.gain;
-        break;
-    case kResetGain:
-        band.gain = 0.0;
-        break;
+    case kInvertGain: band.gain = std::fabs(band.gain) < 1e-10 ? 0.0 : -band.gain; break;
+    case kResetGain: band.gain = 0.0; break;
     case kResetBand:
         band.Reset();
         band.gain = 0.0;
@@ -622,22 +613,15 @@ int32_t ZeEqualizerEditor::OnKey(const ZeControlMessage& message)
         MoveBand(m_selected, band.frequency, band.gain + (message.key == VK_DOWN ? -1 : 1) * (shift ? 3.0 : 0.5));
         break;
     case VK_PRIOR:
-    case VK_NEXT:
-        StepWidth(m_selected, (message.key == VK_NEXT ? -1 : 1) * (shift ? 0.1 : 0.02));
-        break;
-    case VK_SPACE:
-        RunBandCommand(m_selected, kEnable);
-        return 1;
+    case VK_NEXT: StepWidth(m_selected, (message.key == VK_NEXT ? -1 : 1) * (shift ? 0.1 : 0.02)); break;
+    case VK_SPACE: RunBandCommand(m_selected, kEnable); return 1;
     case VK_DELETE:
         if (!band.enabled)
             return 1;
         RunBandCommand(m_selected, kEnable);
         return 1;
-    case VK_ESCAPE:
-        SelectBand(-1);
-        return 1;
-    default:
-        return 0;
+    case VK_ESCAPE: SelectBand(-1); return 1;
+    default: return 0;
     }
     BandsEdited(m_selected, true);
     return 1;
@@ -662,10 +646,8 @@ int32_t ZeEqualizerEditor::OnMessage(ZeControlMessage& message)
         case VK_NEXT:
         case VK_SPACE:
         case VK_DELETE:
-        case VK_TAB:
-            return 1;
-        default:
-            break;
+        case VK_TAB: return 1;
+        default: break;
         }
     }
     return ZeGraphEditor::OnMessage(message);

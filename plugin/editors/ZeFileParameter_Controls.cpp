@@ -1,11 +1,10 @@
 // The controls of ZeFileParameter: the path panel, path selector or edit box that shows its path,
 // and their updates when the path or the folder's listing changes.
-#include "plugin/parameters/ZeFileParameter.h"
-
 #include "controls/edit/ZeEdit.h"
 #include "core/files/ZeFile.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "plugin/editors/ZePathPanel.h"
+#include "plugin/parameters/ZeFileParameter.h"
 
 ZeControl* ZeFileParameter::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)
 {
@@ -79,15 +78,11 @@ void ZeFileParameter::UpdateControl()
         return;
     switch (m_presentation)
     {
-    case ZeFilePresentation::FileList:
-        m_mainControl->RequestRepaint();
-        break;
+    case ZeFilePresentation::FileList: m_mainControl->RequestRepaint(); break;
     case ZeFilePresentation::PathSelector:
         static_cast<ZePathSelector*>(m_mainControl)->SetPath(GetSelectorText());
         break;
-    case ZeFilePresentation::EditBox:
-        static_cast<ZeEdit*>(m_mainControl)->SetText(m_path);
-        break;
+    case ZeFilePresentation::EditBox: static_cast<ZeEdit*>(m_mainControl)->SetText(m_path); break;
     }
 }
 

@@ -26,8 +26,7 @@ class ZeModulationButton : public ZeButton
 {
 public:
     /// compact: the parameter asks for the small form of the depth display.
-    ZeModulationButton(ZeControl* parent, ZeParameterModulation* modulation, ZeValueParameter* parameter,
-                       bool compact);
+    ZeModulationButton(ZeControl* parent, ZeParameterModulation* modulation, ZeValueParameter* parameter, bool compact);
     ~ZeModulationButton() override;
 
     /// The click as every button's; with Ctrl held the modulation is also switched on or off.

@@ -1,18 +1,17 @@
 // The parameters' editor controls: knobs, trackers, value buttons, selectors and switchers with their
 // captions, help texts and labels.
-#include "plugin/parameters/ZeParameter.h"
-
+#include "controls/ZeStatic.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSelector.h"
-#include "controls/ZeStatic.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/text/ZeFormatter.h"
 #include "gui/layouts/ZeLayout.h"
 #include "plugin/editors/ZeModulationButton.h"
-#include "plugin/parameters/ZeModulatedParameter.h"
 #include "plugin/editors/ZeModulationControls_Internal.h"
+#include "plugin/parameters/ZeModulatedParameter.h"
+#include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 
 namespace

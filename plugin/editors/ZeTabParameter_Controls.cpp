@@ -1,7 +1,6 @@
 // The tab set of ZeTabParameter: the page's tab with its switch, and the selection it shows.
-#include "plugin/parameters/ZeTabParameter.h"
-
 #include "controls/panels/ZeTabSet.h"
+#include "plugin/parameters/ZeTabParameter.h"
 
 void ZeTabParameter::AttachTab(ZeTabSet* tabSet, ZeTabItem* tabItem)
 {

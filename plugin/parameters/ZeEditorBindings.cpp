@@ -1,7 +1,7 @@
 #include "plugin/parameters/ZeEditorBindings.h"
 
-#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeHashedString.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>

@@ -15,9 +15,9 @@ namespace
 const char* const kHarmonicsHelp = "The depth of the band's harmonics (negative values cut).";
 } // namespace
 
-const char* const ZeEqualizer::kBandTypeNames[kBandTypeCount + 1] = {
-    "Peak", "PeakAnalog", "LowShelf", "HighShelf", "LowPass", "HighPass",
-    "LowPass6", "HighPass6", "BandPass", "Notch", "AllPass"};
+const char* const ZeEqualizer::kBandTypeNames[kBandTypeCount + 1] = {"Peak",     "PeakAnalog", "LowShelf", "HighShelf",
+                                                                     "LowPass",  "HighPass",   "LowPass6", "HighPass6",
+                                                                     "BandPass", "Notch",      "AllPass"};
 
 bool ZeEqualizer::TypeHasGain(int32_t type) noexcept
 {
@@ -112,29 +112,29 @@ void ZeEqualizerBand::TakePreviousValues() noexcept
 
 // ---- band parameters ----
 
-#define ZE_BAND_PARAMETER_DEFINITIONS(Class, Base)                                                     \
-    void Class::ApplyNormalizedValue(double position)                                                  \
-    {                                                                                                  \
-        Base::ApplyNormalizedValue(position);                                                          \
-        if (equalizer != nullptr)                                                                      \
-            equalizer->BandParameterChanged();                                                        \
-    }                                                                                                  \
-    bool Class::SetNormalizedValue(double position)                                                    \
-    {                                                                                                  \
-        const bool changed = Base::SetNormalizedValue(position);                                       \
-        if (equalizer != nullptr)                                                                      \
-            equalizer->BandParameterChanged();                                                        \
-        return changed;                                                                                \
-    }                                                                                                  \
-    void Class::ApplyTakenNormalizedValue(double position)                                             \
-    {                                                                                                  \
-        Class::ApplyNormalizedValue(position);                                                         \
-    }                                                                                                  \
-    void Class::Snapshot()                                                                             \
-    {                                                                                                  \
-        Base::Snapshot();                                                                              \
-        if (equalizer != nullptr)                                                                      \
-            equalizer->SnapshotBands();                                                                \
+#define ZE_BAND_PARAMETER_DEFINITIONS(Class, Base)                                                                     \
+    void Class::ApplyNormalizedValue(double position)                                                                  \
+    {                                                                                                                  \
+        Base::ApplyNormalizedValue(position);                                                                          \
+        if (equalizer != nullptr)                                                                                      \
+            equalizer->BandParameterChanged();                                                                         \
+    }                                                                                                                  \
+    bool Class::SetNormalizedValue(double position)                                                                    \
+    {                                                                                                                  \
+        const bool changed = Base::SetNormalizedValue(position);                                                       \
+        if (equalizer != nullptr)                                                                                      \
+            equalizer->BandParameterChanged();                                                                         \
+        return changed;                                                                                                \
+    }                                                                                                                  \
+    void Class::ApplyTakenNormalizedValue(double position)                                                             \
+    {                                                                                                                  \
+        Class::ApplyNormalizedValue(position);                                                                         \
+    }                                                                                                                  \
+    void Class::Snapshot()                                                                                             \
+    {                                                                                                                  \
+        Base::Snapshot();                                                                                              \
+        if (equalizer != nullptr)                                                                                      \
+            equalizer->SnapshotBands();                                                                                \
     }
 
 ZE_BAND_PARAMETER_DEFINITIONS(ZeBandSwitchParameter, ZeSwitchParameter)
@@ -168,9 +168,9 @@ ZeEqualizerBandParameters::ZeEqualizerBandParameters()
 
 ZeParameter* ZeEqualizerBandParameters::Get(int32_t index) noexcept
 {
-    ZeParameter* const all[kCount] = {&enable,    &frequency, &gain,      &q,          &type,     &harmonics,
-                                      &harmonicsSemitones,    &threshold, &attack,     &release,  &rmsLength,
-                                      &peakHold,  &levelGain, &range,     &linkChannels, &detectorDelay, &transient};
+    ZeParameter* const all[kCount] = {
+        &enable,  &frequency, &gain,     &q,         &type,  &harmonics,    &harmonicsSemitones, &threshold, &attack,
+        &release, &rmsLength, &peakHold, &levelGain, &range, &linkChannels, &detectorDelay,      &transient};
     return index >= 0 && index < kCount ? all[index] : nullptr;
 }
 
@@ -272,10 +272,10 @@ void ZeEqualizer::CreateBandParameters(ZeAudioPluginBase* owner, const ZeString&
         set->q.SetupDefault(owner, name("Q"), ZeString("Q"), noHelp, set->q.GetValue());
         set->type.SetupChoice(owner, name("Type"), ZeString("Type"), noHelp, kBandTypeNames, kBandTypeCount, 0);
         set->type.OnChange.AddHandler(this, &ZeEqualizer::OnBandParametersChanged);
-        set->harmonics.SetupRange(owner, name("Harmonics"), ZeString("Harmonics"), ZeString::FromLatin1(kHarmonicsHelp), -1.0,
-                                  1.0, 0.0);
-        set->harmonicsSemitones.SetupRange(owner, name("Harmonics semitones"), ZeString("Semitones"), noHelp, 1.0,
-                                           48.0, 12.0);
+        set->harmonics.SetupRange(owner, name("Harmonics"), ZeString("Harmonics"), ZeString::FromLatin1(kHarmonicsHelp),
+                                  -1.0, 1.0, 0.0);
+        set->harmonicsSemitones.SetupRange(owner, name("Harmonics semitones"), ZeString("Semitones"), noHelp, 1.0, 48.0,
+                                           12.0);
         for (int32_t i = 0; i < ZeEqualizerBandParameters::kCount; ++i)
         {
             ZeParameter* parameter = set->Get(i);

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/ZeColor.h"
-#include "core/threads/ZeLock.h"
 #include "core/text/ZeString.h"
+#include "core/threads/ZeLock.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "graphics/ZeBitmap.h"
@@ -165,12 +165,12 @@ struct ZeEqBandPointImage
 // The band parameter kinds: their base kind, with the equalizer that they tell about changes (not
 // owned; null until set up). A change through either set operation marks the equalizer changed and
 // posts its change event; Snapshot also copies every band's values into its previous ones.
-#define ZE_BAND_PARAMETER_MEMBERS                                                                      \
-public:                                                                                                \
-    void ApplyNormalizedValue(double position) override;                                              \
-    bool SetNormalizedValue(double position) override;                                                \
-    void ApplyTakenNormalizedValue(double position) override;                                         \
-    void Snapshot() override;                                                                          \
+#define ZE_BAND_PARAMETER_MEMBERS                                                                                      \
+public:                                                                                                                \
+    void ApplyNormalizedValue(double position) override;                                                               \
+    bool SetNormalizedValue(double position) override;                                                                 \
+    void ApplyTakenNormalizedValue(double position) override;                                                          \
+    void Snapshot() override;                                                                                          \
     ZeEqualizer* equalizer = nullptr;
 
 class ZeBandSwitchParameter : public ZeSwitchParameter

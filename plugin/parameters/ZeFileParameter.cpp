@@ -1,9 +1,9 @@
 #include "plugin/parameters/ZeFileParameter.h"
 
+#include "core/ZeVariant.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeAcceptor.h"
 #include "core/text/ZeHashedString.h"
-#include "core/ZeVariant.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeDirectory.h"
 

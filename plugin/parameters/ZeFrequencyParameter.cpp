@@ -1,7 +1,7 @@
 #include "plugin/parameters/ZeFrequencyParameter.h"
 
-#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeHashedString.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeTargetBindings.h"
 

@@ -1,8 +1,8 @@
 #include "plugin/parameters/ZeHostSync.h"
 
 #include "core/ZeGlobalRandom.h"
-#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeHashedString.h"
 #include "gui/ZeControl.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"

@@ -265,13 +265,15 @@ constexpr uint8_t kItemTextFlags = 0x18;
 } // namespace
 
 ZeBankNameBinding::ZeBankNameBinding(const ZeValueRef<int32_t>& ref, const std::vector<ZeString>& bankNames)
-    : ZeValueBinding_ChoiceList(ref, [&bankNames] {
-        std::vector<ZeContentPtr> items;
-        items.reserve(bankNames.size());
-        for (const ZeString& name : bankNames)
-            items.push_back(MakeBankItem(name));
-        return items;
-    }())
+    : ZeValueBinding_ChoiceList(ref,
+                                [&bankNames]
+                                {
+                                    std::vector<ZeContentPtr> items;
+                                    items.reserve(bankNames.size());
+                                    for (const ZeString& name : bankNames)
+                                        items.push_back(MakeBankItem(name));
+                                    return items;
+                                }())
 {
 }
 

@@ -500,19 +500,13 @@ ZeDoubleParameter::ZeDoubleParameter(ZeDoubleLaw law)
     const ZeValueRef<double> ref(&m_value);
     switch (law)
     {
-    case ZeDoubleLaw::Time:
-        m_binding = std::make_unique<ZeValueBinding_TimeQuartic>(ref, 0.0, 1.0);
-        break;
-    case ZeDoubleLaw::Percent:
-        m_binding = std::make_unique<ZeValueBindingPercent>(ref, 0.0, 1.0);
-        break;
+    case ZeDoubleLaw::Time: m_binding = std::make_unique<ZeValueBinding_TimeQuartic>(ref, 0.0, 1.0); break;
+    case ZeDoubleLaw::Percent: m_binding = std::make_unique<ZeValueBindingPercent>(ref, 0.0, 1.0); break;
     case ZeDoubleLaw::Frequency:
         m_value = 2.6434526764861874;
         m_binding = std::make_unique<ZeValueBindingLog10Frequency>(ref, 1.3010299956639813, 4.301029995663981);
         break;
-    case ZeDoubleLaw::Plain:
-        m_binding = std::make_unique<ZeValueBindingDouble>(ref, 0.0, 1.0);
-        break;
+    case ZeDoubleLaw::Plain: m_binding = std::make_unique<ZeValueBindingDouble>(ref, 0.0, 1.0); break;
     case ZeDoubleLaw::LinearTime:
         m_value = 1.0;
         m_binding = std::make_unique<ZeValueBindingTime>(ref, 0.0, 1.0);

@@ -44,29 +44,29 @@ struct ZeParameterTouch
 /// The behaviour bits of a parameter.
 enum class ZeParameterFlag : uint32_t
 {
-    Immediate = 1u << 0,              ///< changes apply at once, never through the change-request event
-    Automatable = 1u << 1,            ///< counted among the host parameters the host may automate
-    RouteThroughEvent = 1u << 2,      ///< changes go to OnChangeRequest (set on every listed parameter)
-    MarksOwner = 1u << 3,             ///< a change sets the owner's parameters-changed mark
-    Stored = 1u << 4,                 ///< written and read by the generic stores
-    Randomizable = 1u << 5,           ///< random settings may change it
-    Modulated = 1u << 6,              ///< a modulation object exists
-    AlwaysStored = 1u << 7,           ///< stored even into trees carrying the restricted mark
-    SendsAutomation = 1u << 8,        ///< the host is sent its value by SendAllAutomation
-    HostShortName = 1u << 9,          ///< the host list names it by its short name
-    FineAutomation = 1u << 10,        ///< timed events use the fine update interval
-    Stepped = 1u << 11,               ///< the value moves in steps (switches, choices)
-    Enabled = 1u << 12,               ///< its controls are enabled
-    Visible = 1u << 13,               ///< its controls are shown
-    EndsGroup = 1u << 14,             ///< a tab or group parameter with it ends the group in front of it
-    StoreForced = 1u << 15,           ///< a group store writes it even at its default (with its group's)
-    NotifyOnControlChange = 1u << 16, ///< ConnectControl: a control's change announces the change
-    ForwardControlEdits = 1u << 17,   ///< ConnectControl: a control's edit notification fires OnEdited
-    SingleValueModulation = 1u << 19, ///< per-block readers take one modulated value, no block
-    PreferShortName = 1u << 21,       ///< GetName(true) answers the short name
-    SmartRandomGroup = 1u << 22,      ///< the random settings treat what follows as one group (tabs)
-    TrimmedReference = 1u << 23,      ///< GetReferenceText with adjust trims the digits off the text
-    ReferenceKeepsLast = 1u << 24,    ///< ... and appends the text's last character again
+    Immediate = 1u << 0,                 ///< changes apply at once, never through the change-request event
+    Automatable = 1u << 1,               ///< counted among the host parameters the host may automate
+    RouteThroughEvent = 1u << 2,         ///< changes go to OnChangeRequest (set on every listed parameter)
+    MarksOwner = 1u << 3,                ///< a change sets the owner's parameters-changed mark
+    Stored = 1u << 4,                    ///< written and read by the generic stores
+    Randomizable = 1u << 5,              ///< random settings may change it
+    Modulated = 1u << 6,                 ///< a modulation object exists
+    AlwaysStored = 1u << 7,              ///< stored even into trees carrying the restricted mark
+    SendsAutomation = 1u << 8,           ///< the host is sent its value by SendAllAutomation
+    HostShortName = 1u << 9,             ///< the host list names it by its short name
+    FineAutomation = 1u << 10,           ///< timed events use the fine update interval
+    Stepped = 1u << 11,                  ///< the value moves in steps (switches, choices)
+    Enabled = 1u << 12,                  ///< its controls are enabled
+    Visible = 1u << 13,                  ///< its controls are shown
+    EndsGroup = 1u << 14,                ///< a tab or group parameter with it ends the group in front of it
+    StoreForced = 1u << 15,              ///< a group store writes it even at its default (with its group's)
+    NotifyOnControlChange = 1u << 16,    ///< ConnectControl: a control's change announces the change
+    ForwardControlEdits = 1u << 17,      ///< ConnectControl: a control's edit notification fires OnEdited
+    SingleValueModulation = 1u << 19,    ///< per-block readers take one modulated value, no block
+    PreferShortName = 1u << 21,          ///< GetName(true) answers the short name
+    SmartRandomGroup = 1u << 22,         ///< the random settings treat what follows as one group (tabs)
+    TrimmedReference = 1u << 23,         ///< GetReferenceText with adjust trims the digits off the text
+    ReferenceKeepsLast = 1u << 24,       ///< ... and appends the text's last character again
     ReferenceKeepsSecondLast = 1u << 25, ///< ... and, before it, the second-to-last character
 };
 
@@ -423,7 +423,7 @@ protected:
 /// The position law and texts of a floating parameter kind.
 enum class ZeDoubleLaw : int32_t
 {
-    Percent,   ///< 0..1 shown as percent
+    Percent,    ///< 0..1 shown as percent
     Time,       ///< fourth-power law over seconds, shown in milliseconds
     Frequency,  ///< log10 of 20 Hz .. 20 kHz, shown as a frequency
     Plain,      ///< the plain number or its format

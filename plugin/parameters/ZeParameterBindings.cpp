@@ -5,7 +5,6 @@
 #include "plugin/parameters/ZeParameterKeywords.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 namespace

@@ -1,7 +1,6 @@
 // ZeParameter: the handlers that other objects subscribe to their events.
-#include "plugin/parameters/ZeParameter.h"
-
 #include "gui/ZeControl.h"
+#include "plugin/parameters/ZeParameter.h"
 
 void ZeParameter::OnChangeNotify(ZeParameterEventArgs&)
 {

@@ -1,7 +1,7 @@
 #include "plugin/parameters/ZePointParameters.h"
 
-#include "core/threads/ZeLock.h"
 #include "core/text/ZeValueText.h"
+#include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginBase.h"
@@ -152,9 +152,7 @@ void ZePointParameters::SetComponent(int32_t pointIndex, int32_t component, doub
         if (!point.Has(kYFixed))
             point.y = envelope.minY + x * (envelope.maxY - envelope.minY);
         break;
-    case kCurvature:
-        point.curvature = 2.0 * x - 1.0;
-        break;
+    case kCurvature: point.curvature = 2.0 * x - 1.0; break;
     default:
         point.smoothX1 = x;
         point.smoothX2 = x;
@@ -168,14 +166,10 @@ double ZePointParameters::ComponentValue(int32_t pointIndex, int32_t component, 
     const ZeEnvelopePoint& point = cached ? envelope.pointCache[pointIndex] : envelope.GetPoint(pointIndex);
     switch (component)
     {
-    case kX:
-        return Clamp01((point.x - envelope.minX) / (envelope.maxX - envelope.minX));
-    case kY:
-        return Clamp01((point.y - envelope.minY) / (envelope.maxY - envelope.minY));
-    case kCurvature:
-        return 0.5 + 0.5 * point.curvature;
-    default:
-        return point.smoothX1;
+    case kX: return Clamp01((point.x - envelope.minX) / (envelope.maxX - envelope.minX));
+    case kY: return Clamp01((point.y - envelope.minY) / (envelope.maxY - envelope.minY));
+    case kCurvature: return 0.5 + 0.5 * point.curvature;
+    default: return point.smoothX1;
     }
 }
 

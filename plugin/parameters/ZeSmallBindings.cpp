@@ -1,9 +1,9 @@
 #include "plugin/parameters/ZeSmallBindings.h"
 
+#include "core/ZeVariant.h"
 #include "core/text/ZeFormatScanner.h"
 #include "core/text/ZeFormatter.h"
 #include "core/text/ZeHashedString.h"
-#include "core/ZeVariant.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "plugin/parameters/ZeTabParameter.h"
 
-#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeHashedString.h"
 #include "io/xml/ZeXMLElement.h"
 
 void ZeTabParameter::Setup(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,

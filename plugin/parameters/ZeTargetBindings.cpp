@@ -1,7 +1,7 @@
 #include "plugin/parameters/ZeTargetBindings.h"
 
-#include "core/threads/ZeLock.h"
 #include "core/text/ZeValueText.h"
+#include "core/threads/ZeLock.h"
 
 #include <cmath>
 #include <optional>

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-ZeValueBinding_IndexText::ZeValueBinding_IndexText(const ZeValueRef<int32_t>& ref, const ZeString* items,
-                                                   int32_t count)
+ZeValueBinding_IndexText::ZeValueBinding_IndexText(const ZeValueRef<int32_t>& ref, const ZeString* items, int32_t count)
     : ZeValueBindingIndex(ref, count)
     , m_items(items)
 {

@@ -2,9 +2,9 @@
 // the style configuration file, fitting windows to the screen, and the program's end on a failure.
 #include "app/Application.h"
 #include "controls/ZeButton.h"
-#include "controls/panels/ZeCaptionPanel.h"
 #include "controls/ZeStandardControls.h"
 #include "controls/ZeStatic.h"
+#include "controls/panels/ZeCaptionPanel.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile_Internal.h"
 #include "graphics/fonts/ZeFont.h"
@@ -17,10 +17,9 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace
@@ -109,7 +108,8 @@ TEST(ZeWindowsModule, TheCommonConfigurationServesUntilTheProgramSavesItsOwn)
     std::unique_ptr<Application> app = StartedApplication();
     const std::string common = world.DataRoot() + "/StyleSettingsV13.cfg";
     const std::string own = world.DataRoot() + "/ZeVellumarEditor/StyleSettingsV13.cfg";
-    WriteFile(common, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<StyleConfiguration Style=\"Charcoal\" Resize=\"1.2\"/>\n");
+    WriteFile(common,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<StyleConfiguration Style=\"Charcoal\" Resize=\"1.2\"/>\n");
     ZeXMLElement element;
     EXPECT_TRUE(app->LoadStyleConfiguration(element));
     EXPECT_EQ(app->configurationSource, 0);

@@ -10,9 +10,8 @@
 #include "io/xml/ZeXMLElement.h"
 #include "tests/support/ZeTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
 
@@ -211,7 +210,8 @@ TEST(ZeSampleSetTest, LoadsAFolderAndStreamsAndConvolves)
     ZeTestTempFolder folder;
     const ZeString path = ZeString::FromUTF8(folder.Path().c_str());
     // Two WAVE files at 44.1 kHz (one shorter) and a text file that is not a WAVE.
-    MakeBuffer({std::vector<float>(441, 0.25f)}, 44100.0).SaveWAVE(ZeString::FromUTF8((folder.Path() + "/b.wav").c_str()), ZeString());
+    MakeBuffer({std::vector<float>(441, 0.25f)}, 44100.0)
+        .SaveWAVE(ZeString::FromUTF8((folder.Path() + "/b.wav").c_str()), ZeString());
     MakeBuffer({std::vector<float>(300, -0.5f), std::vector<float>(300, 0.9f)}, 44100.0)
         .SaveWAVE(ZeString::FromUTF8((folder.Path() + "/A.WAV").c_str()), ZeString());
     FILE* f = std::fopen((folder.Path() + "/c.wav").c_str(), "wb");
@@ -221,7 +221,7 @@ TEST(ZeSampleSetTest, LoadsAFolderAndStreamsAndConvolves)
     ZeSampleSet set;
     set.LoadFolder(path, 48000.0, true);
     ASSERT_EQ(set.count, 2);
-    EXPECT_EQ(set.length, 480); // trunc(441 x 48000 / 44100)
+    EXPECT_EQ(set.length, 480);                  // trunc(441 x 48000 / 44100)
     EXPECT_NEAR(set.samples[100], -0.5f, 0.02f); // "A.WAV" sorts first, its first channel
     EXPECT_EQ(set.samples[479], 0.0f);           // padded
     EXPECT_NEAR(set.samples[480 + 200], 0.25f, 0.01f);
@@ -291,7 +291,8 @@ TEST(ZeSampleSetTest, LoadsFromAResourceLibraryWithFallbacks)
     const float values[2] = {0.5f, 1.5f};
     gain.Write(&n, 4);
     gain.Write(values, 8);
-    auto save = [&](const char* name, ZeMemoryStream& data) {
+    auto save = [&](const char* name, ZeMemoryStream& data)
+    {
         FILE* f = std::fopen((folder.Path() + "/" + name).c_str(), "wb");
         std::fwrite(data.GetData(), 1, static_cast<size_t>(data.GetSize()), f);
         std::fclose(f);

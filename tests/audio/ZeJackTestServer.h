@@ -30,8 +30,8 @@ public:
             dup2(devnull, 2);
             // A long client time-out: on a loaded machine a client that misses a cycle by more than
             // jackd's default half second is thrown out, and the test would wait for nothing.
-            execlp("jackd", "jackd", "-r", "-S", "-t", "10000", "-n", m_name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", "-P", "2",
-                   "-C", "0", static_cast<char*>(nullptr));
+            execlp("jackd", "jackd", "-r", "-S", "-t", "10000", "-n", m_name.c_str(), "-d", "dummy", "-r", "48000",
+                   "-p", "256", "-P", "2", "-C", "0", static_cast<char*>(nullptr));
             _exit(127);
         }
         for (int i = 0; i < 400 && m_pid > 0 && !ready; ++i)
@@ -56,4 +56,3 @@ private:
     std::string m_name;
     pid_t m_pid = 0;
 };
-

@@ -1,12 +1,10 @@
 // Tests of the sample buffer's analysis through the DSP blocks.
 #include "audio/buffer/ZeSampleBuffer.h"
-
 #include "dsp/ZePinkNoise.h"
 #include "dsp/ZePitchDetector.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace

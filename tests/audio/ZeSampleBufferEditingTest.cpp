@@ -1,9 +1,9 @@
 // Tests of ZeSampleBuffer editing, measurements, PCM conversion, resampling and mixing.
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/files/ZeWaveChunkList.h"
+#include "dsp/ZePinkNoise.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
-#include "dsp/ZePinkNoise.h"
 #include "tests/audio/ZeAudioTestSupport.h"
 
 #include <algorithm>
@@ -44,7 +44,11 @@ TEST(ZeSampleBufferEditingTest, LengthChangesAndMoves)
         {"RemoveFromStart all", [](ZeSampleBuffer& b) { b.RemoveFromStart(4); }, {}},
         {"RemoveFromEnd more", [](ZeSampleBuffer& b) { b.RemoveFromEnd(9); }, {}},
         {"RemoveFromEnd", [](ZeSampleBuffer& b) { b.RemoveFromEnd(1); }, {1, 2, 3}},
-        {"AppendRange to the end", [](ZeSampleBuffer& b) { b.AppendRange(MakeBuffer({{7, 8, 9}}), 1, 0); }, {1, 2, 3, 4, 8, 9}},
+        {"AppendRange to the end",
+         [](ZeSampleBuffer& b) {
+             b.AppendRange(MakeBuffer({{7, 8, 9}}), 1, 0);
+         },
+         {1, 2, 3, 4, 8, 9}},
         {"RemoveDC", [](ZeSampleBuffer& b) { b.RemoveDC(); }, {-1.5f, -0.5f, 0.5f, 1.5f}},
     };
     for (const Case& c : cases)
@@ -250,7 +254,8 @@ TEST(ZeSampleBufferPCMTest, ExportScales)
             else if (c.bits == 24)
                 v = static_cast<int32_t>((p[3 * i] | (p[3 * i + 1] << 8) | (p[3 * i + 2] << 16)) << 8) >> 8;
             else if (c.bits == 32)
-                v = static_cast<int32_t>(p[4 * i] | (p[4 * i + 1] << 8) | (p[4 * i + 2] << 16) | (uint32_t(p[4 * i + 3]) << 24));
+                v = static_cast<int32_t>(p[4 * i] | (p[4 * i + 1] << 8) | (p[4 * i + 2] << 16) |
+                                         (uint32_t(p[4 * i + 3]) << 24));
             else
                 std::memcpy(&v, p + 8 * i, 8);
             EXPECT_EQ(v, c.expected[static_cast<size_t>(i)]) << "sample " << i;
@@ -479,7 +484,8 @@ TEST(ZeSampleBufferMixTest, PitchedPlaybackStopsAtTheEndAndSkipsNegativePosition
     for (int i = 0; i < 50; ++i)
         target.GetChannel(0)[i] = 9.0f;
     // Double speed from -4: four frames skipped (zeroed), then 20 → 2 … 40 at 2 samples a frame up to the end.
-    const double end = target.MixFromPitched(0, 50, source, -4.0, 40.0, 2.0f, 0, 1, pitchFunction, &gainFunction, false);
+    const double end =
+        target.MixFromPitched(0, 50, source, -4.0, 40.0, 2.0f, 0, 1, pitchFunction, &gainFunction, false);
     EXPECT_DOUBLE_EQ(end, 40.0);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(target.GetChannel(0)[i], 0.0f) << i;
@@ -492,7 +498,8 @@ TEST(ZeSampleBufferMixTest, PitchedPlaybackStopsAtTheEndAndSkipsNegativePosition
     ZeSampleBuffer untouched;
     untouched.SetFormat(1, 48000, 10, false);
     untouched.GetChannel(0)[3] = 7.0f;
-    EXPECT_DOUBLE_EQ(untouched.MixFromPitched(0, 10, source, 60.0, 50.0, 1.0f, 0, 1, pitchFunction, nullptr, true), 60.0);
+    EXPECT_DOUBLE_EQ(untouched.MixFromPitched(0, 10, source, 60.0, 50.0, 1.0f, 0, 1, pitchFunction, nullptr, true),
+                     60.0);
     EXPECT_EQ(untouched.GetChannel(0)[3], 7.0f);
 }
 
@@ -505,7 +512,8 @@ TEST(ZeSampleBufferPCMTest, HighQualityDownsamplingDoesNotAlias)
         double frequency;
         double lowestRms, highestRms;
     };
-    const Case cases[] = {{20000.0, 0.0, 0.001 / std::sqrt(2.0)}, {5000.0, 0.69, 0.73}, {12000.0, 0.0, 0.001 / std::sqrt(2.0)}};
+    const Case cases[] = {
+        {20000.0, 0.0, 0.001 / std::sqrt(2.0)}, {5000.0, 0.69, 0.73}, {12000.0, 0.0, 0.001 / std::sqrt(2.0)}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.frequency);
@@ -545,7 +553,8 @@ TEST(ZeSampleBufferPCMTest, HighQualityWeightRowsMatchTheKernelReadAtEachOutput)
         for (int32_t channel = 0; channel < 2; ++channel)
         {
             std::vector<float> padded(static_cast<size_t>(c.length + 2 * reach + 2), 0.0f);
-            std::memcpy(padded.data() + reach, source.GetChannel(channel), static_cast<size_t>(c.length) * sizeof(float));
+            std::memcpy(padded.data() + reach, source.GetChannel(channel),
+                        static_cast<size_t>(c.length) * sizeof(float));
             float worst = 0.0f;
             for (int32_t k = 0; k < c.newLength; ++k)
             {

@@ -1,10 +1,9 @@
 // Tests of the waveform picture and the sonogram renderer, with PNGs of a chirp and a two-tone signal
 // compared against stored pictures.
-#include "tests/audio/ZeAudioTestSupport.h"
-
 #include "audio/pictures/ZeSonogramRenderer.h"
 #include "audio/pictures/ZeWaveformPeaks.h"
 #include "graphics/ZeBitmap.h"
+#include "tests/audio/ZeAudioTestSupport.h"
 
 #include <cstring>
 #include <filesystem>
@@ -72,8 +71,8 @@ ZeSampleBuffer TwoTone(int32_t frames, double rate, int32_t channels)
         {
             const double t = i / rate;
             const double envelope = 0.5 + 0.5 * std::sin(2.0 * M_PI * (c + 1) * t * 3.0);
-            b.GetChannel(c)[i] = static_cast<float>(envelope * (0.5 * std::sin(2.0 * M_PI * 440.0 * t)
-                                                                + 0.3 * std::sin(2.0 * M_PI * 3520.0 * t + c)));
+            b.GetChannel(c)[i] = static_cast<float>(
+                envelope * (0.5 * std::sin(2.0 * M_PI * 440.0 * t) + 0.3 * std::sin(2.0 * M_PI * 3520.0 * t + c)));
         }
     return b;
 }
@@ -98,7 +97,8 @@ void CompareWithStored(const ZeBitmap& picture, const std::string& name)
         const uint32_t a = picture.GetPixels()[i], b = reference.GetPixels()[i];
         int32_t worst = 0;
         for (int32_t shift = 0; shift < 32; shift += 8)
-            worst = std::max(worst, std::abs(static_cast<int32_t>((a >> shift) & 0xFF) - static_cast<int32_t>((b >> shift) & 0xFF)));
+            worst = std::max(
+                worst, std::abs(static_cast<int32_t>((a >> shift) & 0xFF) - static_cast<int32_t>((b >> shift) & 0xFF)));
         // Two levels of tolerance: the transforms may round differently on another processor.
         if (worst > 2)
             ++different;
@@ -115,7 +115,8 @@ TEST(ZeSampleBufferPicturesTest, WaveformFailuresAndEmptyBuffers)
 {
     ZeBitmap none;
     ZeSampleBuffer empty;
-    ExpectZeFailure([&] { empty.PaintWaveform(none, false, 0, 0, -1, 1, kEven, kOdd, 0); }, "Bitmap is not initialized.", 0);
+    ExpectZeFailure([&] { empty.PaintWaveform(none, false, 0, 0, -1, 1, kEven, kOdd, 0); },
+                    "Bitmap is not initialized.", 0);
     ZeBitmap b(8, 8);
     b.Fill(ZeColor{});
     empty.PaintWaveform(b, false, 0, 0, -1, 1, kEven, kOdd, 0);
@@ -355,8 +356,8 @@ TEST(ZeSampleBufferPicturesTest, PeakBlocksDrawTheSameWaveform)
         for (int32_t i = 0; i < length; ++i)
         {
             seed = seed * 1664525u + 1013904223u;
-            buffer.GetChannel(c)[i] =
-                static_cast<float>(0.4 * std::sin(i * (0.001 + i * 1e-8)) + ((seed >> 9) / double(1 << 23) - 0.5) * 0.1);
+            buffer.GetChannel(c)[i] = static_cast<float>(0.4 * std::sin(i * (0.001 + i * 1e-8)) +
+                                                         ((seed >> 9) / double(1 << 23) - 0.5) * 0.1);
         }
     for (int32_t i : {63, 64, 511, 4096, 32767, 123457})
         buffer.GetChannel(0)[i] = (i & 1) ? 0.97f : -1.3f;

@@ -1,5 +1,6 @@
 // Tests of ZeSampleBuffer storage: sizing, lengths, channels, sharing, copying and 16-bit storage.
 #include "audio/buffer/ZeSampleBuffer.h"
+
 #include "audio/files/ZeWaveChunkList.h"
 #include "core/ZeException.h"
 #include "tests/audio/ZeAudioTestSupport.h"

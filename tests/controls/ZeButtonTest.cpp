@@ -135,9 +135,8 @@ TEST(ZeButton, PostedClicksRunInOrderAtTheNextTick)
     for (int i = 0; i < 3; ++i)
     {
         buttons[i] = new ZeButton(window.get(), ZeString::FromUTF8(std::to_string(i)), ZeContentPtr(ZeString("x"), 24));
-        buttons[i]->clickEvent.AddHandler(window.get(), [](ZeControlEventArgs& a) {
-            g_order->push_back(std::stoi(a.control->id.ToUTF8()));
-        });
+        buttons[i]->clickEvent.AddHandler(window.get(), [](ZeControlEventArgs& a)
+                                          { g_order->push_back(std::stoi(a.control->id.ToUTF8())); });
     }
     buttons[2]->Click();
     buttons[0]->Click();
@@ -300,8 +299,9 @@ TEST(ZeButton, KeysAndRightClicksReachButtonsAsOtherControls)
         int32_t key;
         int32_t result;
     };
-    for (const Case& c : {Case{"Space on Cancel", dialog.cancel, VK_SPACE, 2}, Case{"Space on Ok", dialog.ok, VK_SPACE, 1},
-                          Case{"Enter on Cancel", dialog.cancel, VK_RETURN, 2}})
+    for (const Case& c :
+         {Case{"Space on Cancel", dialog.cancel, VK_SPACE, 2}, Case{"Space on Ok", dialog.ok, VK_SPACE, 1},
+          Case{"Enter on Cancel", dialog.cancel, VK_RETURN, 2}})
     {
         SCOPED_TRACE(c.name);
         window.modalResult = 0;

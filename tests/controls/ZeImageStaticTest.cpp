@@ -7,8 +7,8 @@
 #include "controls/ZeRepeaterButton.h"
 #include "controls/panels/ZeResizer.h"
 #include "drawing/ZeTimer.h"
-#include "gui/layouts/ZeControlFactory.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/layouts/ZeControlFactory.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindows.h"
 

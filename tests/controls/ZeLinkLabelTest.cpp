@@ -1,6 +1,7 @@
 // Tests of the link label: its colour, the hand cursor only with a link, and what a click opens.
-#include "controls/ZeImageStatic.h"
 #include "controls/ZeLinkLabel.h"
+
+#include "controls/ZeImageStatic.h"
 #include "drawing/ZeContent.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
@@ -27,9 +28,8 @@ TEST(ZeLinkLabel, AClickOpensWebAndMailAddressesAndAnEmptyLinkNothing)
         int32_t cursor;
         bool opens, mail;
     };
-    const Case cases[] = {{"https://example.org", 4, true, false},
-                          {"someone@example.org", 4, true, true},
-                          {"", 0, false, false}};
+    const Case cases[] = {
+        {"https://example.org", 4, true, false}, {"someone@example.org", 4, true, true}, {"", 0, false, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);

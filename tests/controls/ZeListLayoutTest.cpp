@@ -1,8 +1,7 @@
 // Tests of the list's layout pass keeping its measure of the rows: clip-rectangle updates with nothing
 // changed measure no item again; a new width, a changed text, new items or Actualise called by code do.
-#include "controls/lists/ZeListBox.h"
-
 #include "ZeControlsTestSupport.h"
+#include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZeScrollBar.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,15 @@
 // Tests of statics, labels, colour boxes, rules and panels: the layout words, sizing from the content,
 // the flat looks, and a window of them painted with the built-in style.
+#include "controls/ZeStatic.h"
+
 #include "ZeControlsTestSupport.h"
 #include "controls/ZeButton.h"
 #include "controls/panels/ZePanel.h"
-#include "controls/ZeStatic.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZeStyledControlDrawer.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "gui/ZeStyledControlDrawer.h"
 
 #include <gtest/gtest.h>
 
@@ -142,13 +143,13 @@ TEST(ZeStatic, AWindowOfStandardControlsPaintsWithTheBuiltInStyle)
     StyledScope scope;
     std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
     ZeXMLElement layout;
-    controlstest::Parse(layout,
-                        "<window caption=\"Controls\" captiontype=\"normal\" minclientsizex=\"260\"><top>"
-                        "<panel id=\"p\" caption=\"Panel\" captiontype=\"small\" layoutborderx=\"6\" layoutbordery=\"6\">"
-                        "<vertical><static text=\"A static text\"/><label text=\"A label\"/></vertical></panel>"
-                        "<container><horizontal><button id=\"a\" text=\"Button\"/>"
-                        "<button id=\"b\" text=\"Switched\" switchable=\"1\" switched=\"1\"/></horizontal></container>"
-                        "</top></window>");
+    controlstest::Parse(
+        layout, "<window caption=\"Controls\" captiontype=\"normal\" minclientsizex=\"260\"><top>"
+                "<panel id=\"p\" caption=\"Panel\" captiontype=\"small\" layoutborderx=\"6\" layoutbordery=\"6\">"
+                "<vertical><static text=\"A static text\"/><label text=\"A label\"/></vertical></panel>"
+                "<container><horizontal><button id=\"a\" text=\"Button\"/>"
+                "<button id=\"b\" text=\"Switched\" switchable=\"1\" switched=\"1\"/></horizontal></container>"
+                "</top></window>");
     window->LoadProperties(layout);
     scope.system.CreateNativeWindow(window.get());
     window->LayoutWindow();

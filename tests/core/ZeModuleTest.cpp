@@ -2,10 +2,10 @@
 #include "core/ZeModule.h"
 
 #include "core/ZeException.h"
-#include "core/files/ZeFile_Internal.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeModuleRegistry.h"
 #include "core/ZeWinMain.h"
+#include "core/files/ZeFile_Internal.h"
 #include "platform/ZeFileHandle.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeProcess.h"

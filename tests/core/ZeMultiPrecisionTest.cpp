@@ -270,7 +270,8 @@ TEST(ZeMultiPrecisionTest, ModPowerReducesLargeBasesAndTakesZeroExponents)
 
 // x^e mod m by plain left-to-right binary exponentiation with ModMultiply: the reference the
 // Montgomery path of ModPower must match digit for digit.
-std::vector<uint32_t> PlainPower(std::vector<uint32_t> x, const std::vector<uint32_t>& e, const std::vector<uint32_t>& m)
+std::vector<uint32_t> PlainPower(std::vector<uint32_t> x, const std::vector<uint32_t>& e,
+                                 const std::vector<uint32_t>& m)
 {
     const int32_t n = static_cast<int32_t>(m.size());
     std::vector<uint32_t> y(m.size(), 0);
@@ -289,14 +290,31 @@ std::vector<uint32_t> PlainPower(std::vector<uint32_t> x, const std::vector<uint
 TEST(ZeMultiPrecisionTest, ModPowerMatchesPlainBinaryPowersOnRandomAndEdgeOperands)
 {
     std::mt19937 random(4099);
-    auto randomDigits = [&random](int32_t n, int32_t used) {
+    auto randomDigits = [&random](int32_t n, int32_t used)
+    {
         std::vector<uint32_t> v(static_cast<size_t>(n), 0);
         for (int32_t i = 0; i < used; ++i)
             v[static_cast<size_t>(i)] = static_cast<uint32_t>(random());
         return v;
     };
-    enum class Modulus { Random, One, Small, AllOnes, Even, Short };
-    enum class Exponent { Random, Zero, One, AllOnes, TopBitOnly, Short };
+    enum class Modulus
+    {
+        Random,
+        One,
+        Small,
+        AllOnes,
+        Even,
+        Short
+    };
+    enum class Exponent
+    {
+        Random,
+        Zero,
+        One,
+        AllOnes,
+        TopBitOnly,
+        Short
+    };
     struct Case
     {
         int32_t n;
@@ -304,14 +322,22 @@ TEST(ZeMultiPrecisionTest, ModPowerMatchesPlainBinaryPowersOnRandomAndEdgeOperan
         Exponent exponent;
     };
     const Case cases[] = {
-        {1, Modulus::Random, Exponent::Random},   {1, Modulus::One, Exponent::Random},
-        {1, Modulus::Small, Exponent::AllOnes},   {2, Modulus::Random, Exponent::Random},
-        {3, Modulus::Random, Exponent::AllOnes},  {3, Modulus::Even, Exponent::Random},
-        {5, Modulus::Short, Exponent::Random},    {8, Modulus::One, Exponent::TopBitOnly},
-        {9, Modulus::Random, Exponent::Zero},     {9, Modulus::Random, Exponent::One},
-        {16, Modulus::AllOnes, Exponent::Random}, {17, Modulus::Random, Exponent::TopBitOnly},
-        {32, Modulus::Random, Exponent::Random},  {33, Modulus::Short, Exponent::AllOnes},
-        {40, Modulus::Even, Exponent::Short},     {64, Modulus::Random, Exponent::Short},
+        {1, Modulus::Random, Exponent::Random},
+        {1, Modulus::One, Exponent::Random},
+        {1, Modulus::Small, Exponent::AllOnes},
+        {2, Modulus::Random, Exponent::Random},
+        {3, Modulus::Random, Exponent::AllOnes},
+        {3, Modulus::Even, Exponent::Random},
+        {5, Modulus::Short, Exponent::Random},
+        {8, Modulus::One, Exponent::TopBitOnly},
+        {9, Modulus::Random, Exponent::Zero},
+        {9, Modulus::Random, Exponent::One},
+        {16, Modulus::AllOnes, Exponent::Random},
+        {17, Modulus::Random, Exponent::TopBitOnly},
+        {32, Modulus::Random, Exponent::Random},
+        {33, Modulus::Short, Exponent::AllOnes},
+        {40, Modulus::Even, Exponent::Short},
+        {64, Modulus::Random, Exponent::Short},
         {ZeMultiPrecision::kMaxModularDigits, Modulus::Random, Exponent::Short},
         {ZeMultiPrecision::kMaxModularDigits - 1, Modulus::AllOnes, Exponent::Short},
     };

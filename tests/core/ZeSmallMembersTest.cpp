@@ -67,7 +67,8 @@ TEST(ZeSmallMembers, ListMoves)
         int32_t to;
         const char* expected;
     };
-    const Case cases[] = {{3, 0, "dabc"}, {0, 9, "bcda"}, {0, 2, "bcad"}, {3, 1, "adbc"}, {1, 1, "abcd"}, {2, -5, "cabd"}};
+    const Case cases[] = {{3, 0, "dabc"}, {0, 9, "bcda"}, {0, 2, "bcad"},
+                          {3, 1, "adbc"}, {1, 1, "abcd"}, {2, -5, "cabd"}};
     for (const Case& c : cases)
     {
         ZeList<Item> list;

@@ -1,9 +1,9 @@
 // Tests of ZeVariant: conversions, comparison, buffers and their streams, and the tagged binary form.
 #include "core/ZeVariant.h"
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeException.h"
 #include "core/ZeRect.h"
+#include "core/containers/ZeArray.h"
 #include "core/streams/ZeStream.h"
 #include "core/text/ZeTextCodec.h"
 #include "core/text/ZeTextPool.h"
@@ -533,9 +533,15 @@ TEST(ZeVariantTest, BinaryFormOfBuffersKeepsTheStoredBytesAndFlag)
 
 TEST(ZeVariantTest, BinaryFormsPlacedInBytesMatchTheWrittenOnesOrAreLeftToTheWriter)
 {
-    const ZeVariant placed[] = {ZeVariant(int64_t(5)), ZeVariant(int32_t(-300)), ZeVariant(int32_t(70000)),
-                                ZeVariant(int64_t(1) << 40), ZeVariant(int8_t(-1)), ZeVariant(1.5f),
-                                ZeVariant(-2.25), ZeVariant(), ZeVariant::FromLatin1("caf\xE9", 4),
+    const ZeVariant placed[] = {ZeVariant(int64_t(5)),
+                                ZeVariant(int32_t(-300)),
+                                ZeVariant(int32_t(70000)),
+                                ZeVariant(int64_t(1) << 40),
+                                ZeVariant(int8_t(-1)),
+                                ZeVariant(1.5f),
+                                ZeVariant(-2.25),
+                                ZeVariant(),
+                                ZeVariant::FromLatin1("caf\xE9", 4),
                                 ZeVariant(ZeString::FromUTF16(u"wide \u00E9 but Latin-1"))};
     for (const ZeVariant& v : placed)
     {

@@ -5,12 +5,12 @@
 #include "dialogs/ZeEditDialog.h"
 
 #include "controls/ZeButton.h"
-#include "controls/values/ZeValueButton.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/edit/ZeKeyboard.h"
+#include "controls/values/ZeValueButton.h"
 #include "core/text/ZeCharacterFilter.h"
 #include "dialogs/ZeMessageDialog.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageQueue.h"
@@ -55,8 +55,8 @@ struct Seen
 void ClickOn(StyledScope& scope, ZeControl* dialog, ZeControl* control)
 {
     const ZeSize s = control->GetShownSize();
-    scope.system.PostClick(dialog, ZePoint{control->windowPosition.x + s.width / 2,
-                                           control->windowPosition.y + s.height / 2});
+    scope.system.PostClick(dialog,
+                           ZePoint{control->windowPosition.x + s.width / 2, control->windowPosition.y + s.height / 2});
 }
 
 // Installs the shown hook for the scope: it records the dialog, types and answers.
@@ -82,7 +82,8 @@ struct DialogDriver
         seen.buttons = d->cancelButton ? "Ok,Cancel" : "Ok";
         int32_t first = 0;
         int32_t last = 0;
-        seen.selectedAll = d->editor->GetSelection(first, last) && first == 0 && last == d->editor->GetText().Length() - 1;
+        seen.selectedAll =
+            d->editor->GetSelection(first, last) && first == 0 && last == d->editor->GetText().Length() - 1;
         seen.readOnly = d->editor->IsReadOnly();
         seen.password = d->editor->showChar == u'#';
         for (ZeControl* c : d->children)
@@ -92,18 +93,13 @@ struct DialogDriver
             scope.system.PostCharacter(d, c);
         switch (input)
         {
-        case Input::Enter:
-            scope.system.PostKey(d, VK_RETURN);
-            break;
-        case Input::Escape:
-            scope.system.PostKey(d, VK_ESCAPE);
-            break;
+        case Input::Enter: scope.system.PostKey(d, VK_RETURN); break;
+        case Input::Escape: scope.system.PostKey(d, VK_ESCAPE); break;
         case Input::Cancel:
             if (d->cancelButton)
                 ClickOn(scope, d, d->cancelButton);
             break;
-        case Input::NativeClose:
-            break;
+        case Input::NativeClose: break;
         }
         // A dialog that ignores the input is then closed by the window manager, so no test waits.
         scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(d), WM_CLOSE);
@@ -182,8 +178,8 @@ TEST(ZeEditDialogTest, MultiLineInfoAndReadOnlyDialogs)
     };
     ZeString name("Preset 2");
     ZeString note("old note");
-    EXPECT_TRUE(EditDialogWithInfo(nullptr, ZeString("Enter the name of the new preset"), name, ZeString("Information"),
-                                   note));
+    EXPECT_TRUE(
+        EditDialogWithInfo(nullptr, ZeString("Enter the name of the new preset"), name, ZeString("Information"), note));
     EXPECT_EQ(Utf8(name), "Bright pad");
     EXPECT_EQ(Utf8(note), "new note");
 

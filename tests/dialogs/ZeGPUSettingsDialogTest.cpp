@@ -3,8 +3,8 @@
 #include "dialogs/ZeGPUSettingsDialog.h"
 
 #include "controls/values/ZeKnob.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
@@ -82,9 +82,10 @@ TEST(ZeGPUSettingsDialogTest, TheChoiceIsSavedOnceWithItsMessage)
         {1, 2, 0, true, "Enable=\"2\"", "Basic GPU acceleration has been enabled. Please restart your host."},
         {0, 1, 0, true, "<GPU", "GPU acceleration has been enabled. Please restart your host."},
         // A new mode and a new rate: one save, the mode's message only.
-        {1, 0, 20, true, "FPS=\"60\"", "GPU acceleration has been disabled. Please restart your host. Please note "
-                                       "that non-accelerated graphics will require much more CPU power and will "
-                                       "probably look slightly different."},
+        {1, 0, 20, true, "FPS=\"60\"",
+         "GPU acceleration has been disabled. Please restart your host. Please note "
+         "that non-accelerated graphics will require much more CPU power and will "
+         "probably look slightly different."},
         {1, 1, 20, true, "FPS=\"60\"", "Frames per second have been updated. Please restart your host."},
         {1, 1, 0, false, nullptr, nullptr},
     };

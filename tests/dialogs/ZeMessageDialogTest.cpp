@@ -94,14 +94,9 @@ struct BoxDriver
             extra(d);
         switch (input)
         {
-        case Input::Enter:
-            scope.system.PostKey(d, VK_RETURN);
-            break;
-        case Input::Escape:
-            scope.system.PostKey(d, VK_ESCAPE);
-            break;
-        case Input::NativeClose:
-            break;
+        case Input::Enter: scope.system.PostKey(d, VK_RETURN); break;
+        case Input::Escape: scope.system.PostKey(d, VK_ESCAPE); break;
+        case Input::NativeClose: break;
         }
         // A box that ignores the key is then closed by the window manager, so no test waits.
         scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(d), WM_CLOSE);

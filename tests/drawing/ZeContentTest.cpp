@@ -34,9 +34,12 @@ TEST(ZeContentTest, Describe)
     owner.Edit().SetOwnerDrawCallback([](const ZeContentPtr&, ZeDrawer&, ZeRect, uint8_t) {});
     ZeContentPtr stml(std::make_unique<ZeSTMLDocument>());
     const Case cases[] = {
-        {"text", ZeContentPtr(ZeString("hi"), 0), "hi"}, {"callback", callback, "Text by callback"},
-        {"icon", icon, "Image"},                          {"owner", owner, "Owner-draw"},
-        {"stml", stml, "STML"},                           {"none", ZeContentPtr(), "Unknown ZeContent value"},
+        {"text", ZeContentPtr(ZeString("hi"), 0), "hi"},
+        {"callback", callback, "Text by callback"},
+        {"icon", icon, "Image"},
+        {"owner", owner, "Owner-draw"},
+        {"stml", stml, "STML"},
+        {"none", ZeContentPtr(), "Unknown ZeContent value"},
     };
     for (const Case& c : cases)
     {

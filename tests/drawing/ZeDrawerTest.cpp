@@ -1,8 +1,8 @@
 // Tests of the operations written once on the drawer slots, the clip guard and the forwarding painter.
 #include "drawing/ZeDrawer.h"
 
-#include "core/containers/ZeArray.h"
 #include "core/ZeException.h"
+#include "core/containers/ZeArray.h"
 #include "drawing/ZeControlDrawerToZeBitmap.h"
 #include "drawing/ZeControlPainter.h"
 #include "graphics/ZeAlphaMask.h"

@@ -717,8 +717,8 @@ TEST(ZeDrawerToZeBitmapTest, AStretchedUniformImageKeepsItsColourExactly)
         ZeDrawerToZeBitmap drawer(&viaDrawer);
         drawer.StretchBlt(ZeRect{0, 0, 30, 4}, twoColours, ZeRect{0, 0, 3, 1}, 255, BlendMode::AlphaBlend);
     }
-    ZeBlendKernels::StretchBlt(static_cast<int32_t>(BlendMode::Copy), viaKernel, ZeRect{0, 0, 30, 4}, twoColours, 0, 0, 3, 1,
-                               ZeColor::FromRGBA(255, 255, 255, 255), 1);
+    ZeBlendKernels::StretchBlt(static_cast<int32_t>(BlendMode::Copy), viaKernel, ZeRect{0, 0, 30, 4}, twoColours, 0, 0,
+                               3, 1, ZeColor::FromRGBA(255, 255, 255, 255), 1);
     EXPECT_EQ(viaDrawer.GetRow(2)[0], kRed.ToUInt32());
     EXPECT_EQ(viaDrawer.GetRow(2)[30], kGrey.ToUInt32());
     // Column 1.5: a red and a grey pixel mixed, colour channels as the plain bilinear sample.
@@ -774,11 +774,11 @@ TEST(ZeDrawerToZeBitmapTest, OneWayStretchesKeepUniformColoursExactly)
         image.Fill(background);
         image.FillRect(ZeRect{0, 0, 3, 3}, kRed);
         if (vertical)
-            ZeBlendKernels::StretchBltV(static_cast<int32_t>(BlendMode::AlphaBlend), image, ZeRect{5, 5, 28, 28},
-                                        image, 0, 0.0f, 3, 3.0f, ZeColor::FromRGBA(255, 255, 255, 255));
+            ZeBlendKernels::StretchBltV(static_cast<int32_t>(BlendMode::AlphaBlend), image, ZeRect{5, 5, 28, 28}, image,
+                                        0, 0.0f, 3, 3.0f, ZeColor::FromRGBA(255, 255, 255, 255));
         else
-            ZeBlendKernels::StretchBltH(static_cast<int32_t>(BlendMode::AlphaBlend), image, ZeRect{5, 5, 28, 28},
-                                        image, 0.0f, 0, 3.0f, 3, ZeColor::FromRGBA(255, 255, 255, 255));
+            ZeBlendKernels::StretchBltH(static_cast<int32_t>(BlendMode::AlphaBlend), image, ZeRect{5, 5, 28, 28}, image,
+                                        0.0f, 0, 3.0f, 3, ZeColor::FromRGBA(255, 255, 255, 255));
         for (int32_t y = 5; y <= 28; ++y)
             for (int32_t x = 5; x <= 28; ++x)
                 ASSERT_EQ(image.GetRow(y)[x], kRed.ToUInt32()) << "at (" << x << ", " << y << ")";
@@ -791,8 +791,8 @@ TEST(ZeDrawerToZeBitmapTest, OneWayStretchesKeepUniformColoursExactly)
         for (int32_t x = 0; x < 4; ++x)
             seam.GetRow(y)[x] = (x < 2 ? kRed : kGrey).ToUInt32();
     ZeBitmap viaDrawer(31, 2), viaKernel(31, 2);
-    ZeDrawerToZeBitmap(&viaDrawer).StretchBltH(ZeRect{0, 0, 30, 1}, seam, ZeRect{0, 0, 3, 1}, 255,
-                                               BlendMode::AlphaBlend);
+    ZeDrawerToZeBitmap(&viaDrawer)
+        .StretchBltH(ZeRect{0, 0, 30, 1}, seam, ZeRect{0, 0, 3, 1}, 255, BlendMode::AlphaBlend);
     ZeBlendKernels::StretchBltH(static_cast<int32_t>(BlendMode::Copy), viaKernel, ZeRect{0, 0, 30, 1}, seam, 0.0f, 0,
                                 3.0f, 1, ZeColor::FromRGBA(255, 255, 255, 255));
     EXPECT_EQ(viaDrawer.GetRow(1)[0], kRed.ToUInt32());

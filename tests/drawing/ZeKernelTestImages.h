@@ -122,14 +122,9 @@ struct GuardedSource
                 uint32_t p = static_cast<uint32_t>(random());
                 switch (random() % 4) // plenty of fully opaque and fully transparent pixels
                 {
-                case 0:
-                    p |= 0xFF000000u;
-                    break;
-                case 1:
-                    p &= 0x00FFFFFFu;
-                    break;
-                default:
-                    break;
+                case 0: p |= 0xFF000000u; break;
+                case 1: p &= 0x00FFFFFFu; break;
+                default: break;
                 }
                 Set(x, y, p);
             }

@@ -2,8 +2,8 @@
 // far-away and non-numeric points, random polygons in every mode against a row-by-row reference, and the
 // thick poly-line normals.
 #include "ZeShapeTestSupport.h"
-#include "core/containers/ZeArray.h"
 #include "core/ZeRect.h"
+#include "core/containers/ZeArray.h"
 #include "drawing/kernels/ZeBitmapBlender.h"
 #include "drawing/kernels/ZePolyLineNormals.h"
 #include "drawing/kernels/ZePolygonEdge.h"

@@ -350,8 +350,8 @@ TEST(ZeRoundRectKernelsTest, MaskHoldsTheFilledCoverage)
     auto mask = [](int32_t side, int32_t radius, int32_t alpha, uint8_t fill)
     {
         std::vector<uint8_t> plane(static_cast<size_t>(side * side), fill);
-        ZeMaskKernels::FillRoundRectangle(ZeKernelMaskTarget::Whole(plane.data(), side, side), {0, 0, side - 1, side - 1},
-                                          radius, alpha);
+        ZeMaskKernels::FillRoundRectangle(ZeKernelMaskTarget::Whole(plane.data(), side, side),
+                                          {0, 0, side - 1, side - 1}, radius, alpha);
         return plane;
     };
     EXPECT_EQ(mask(2, 1, 255, 0), std::vector<uint8_t>(4, 255));

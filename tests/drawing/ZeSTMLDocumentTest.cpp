@@ -228,8 +228,14 @@ TEST(ZeSTMLDocumentTest, SizeTextsParse)
         int32_t value;
         int32_t metric;
     } const cases[] = {
-        {"", 0, 0, 0},      {"12", 0, 12, 0},        {"12px", 0, 12, 0},          {"40%", 1, 40, 0},
-        {"4%0", 1, 4, 0},   {"-5", 2, 7, 0},         {"maxstdiconsizex", 2, 7, 18}, {"bogus", 2, 7, 0},
+        {"", 0, 0, 0},
+        {"12", 0, 12, 0},
+        {"12px", 0, 12, 0},
+        {"40%", 1, 40, 0},
+        {"4%0", 1, 4, 0},
+        {"-5", 2, 7, 0},
+        {"maxstdiconsizex", 2, 7, 18},
+        {"bogus", 2, 7, 0},
     };
     for (const Case& c : cases)
     {

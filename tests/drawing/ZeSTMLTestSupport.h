@@ -35,16 +35,11 @@ public:
     {
         switch (index)
         {
-        case 1:
-            return ZeColor::FromRGBA(128, 128, 128);
-        case 2:
-            return ZeColor::FromRGBA(220, 0, 0);
-        case 3:
-            return ZeColor::FromRGBA(0, 160, 0);
-        case 4:
-            return ZeColor::FromRGBA(0, 0, 220);
-        default:
-            return ZeColor::FromRGBA(0, 0, 0);
+        case 1: return ZeColor::FromRGBA(128, 128, 128);
+        case 2: return ZeColor::FromRGBA(220, 0, 0);
+        case 3: return ZeColor::FromRGBA(0, 160, 0);
+        case 4: return ZeColor::FromRGBA(0, 0, 220);
+        default: return ZeColor::FromRGBA(0, 0, 0);
         }
     }
     ZeColor AdjustColor(ZeColor color) override { return color; }

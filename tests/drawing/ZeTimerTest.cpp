@@ -2,7 +2,6 @@
 #include "drawing/ZeTimer.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace

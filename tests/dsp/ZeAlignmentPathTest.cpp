@@ -2,7 +2,6 @@
 #include "dsp/ZeAlignmentPath.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace
@@ -30,8 +29,7 @@ TEST(ZeAlignmentPathTest, FlattenPathExcursions)
 
     // A planted detour below the diagonal (offsets 0, -1, -2, -3, -2, -1, 0) loses one pair per
     // pass; repeated passes flatten it.
-    std::vector<ZeAlignmentPair> dip =
-        Path({{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 4}, {5, 5}});
+    std::vector<ZeAlignmentPair> dip = Path({{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 4}, {5, 5}});
     std::vector<ZeAlignmentPair> once = dip;
     EXPECT_EQ(FlattenPathExcursions(once), 1);
     // The deepest pair goes: offsets 0, -1, -2, -2, -1, 0.

@@ -1,10 +1,9 @@
 // Tests of linear and Catmull-Rom array resampling.
 #include "dsp/ZeArrayResampling.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <numeric>
 #include <vector>
 

@@ -1,10 +1,9 @@
 // Tests of the gain ramps, fades, constant offsets and the harmonic shaper.
 #include "dsp/ZeGainRamps.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 TEST(ZeGainRampsTest, GainRampWorkedValues)

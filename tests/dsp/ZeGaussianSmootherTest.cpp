@@ -1,10 +1,9 @@
 // Tests of ZeGaussianSmoother: the kernel for a width and blend, and the edge-extended smoothing.
 #include "dsp/ZeGaussianSmoother.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numeric>
 #include <vector>
 
@@ -16,7 +15,8 @@ TEST(ZeGaussianSmootherTest, KernelShapes)
         double width, blend;
         int32_t n;
     };
-    const Case cases[] = {{"width 2", 2.0, 0.0, 2}, {"width 2.5", 2.5, 0.0, 3}, {"box", 3.0, 1.0, 3}, {"wide", 40.0, 0.3, 40}};
+    const Case cases[] = {
+        {"width 2", 2.0, 0.0, 2}, {"width 2.5", 2.5, 0.0, 3}, {"box", 3.0, 1.0, 3}, {"wide", 40.0, 0.3, 40}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);

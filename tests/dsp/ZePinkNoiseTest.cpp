@@ -1,9 +1,8 @@
 // Tests of the pink-noise generator and the band-limited read.
 #include "dsp/ZePinkNoise.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 TEST(ZePinkNoiseTest, GeneratorFromASeed)
@@ -13,9 +12,8 @@ TEST(ZePinkNoiseTest, GeneratorFromASeed)
     float first = 0.0f;
     GeneratePinkNoise(s, &first, 1);
     const double w = -1.0;
-    const double expected = 0.1412537544622754
-        * (0.0555179 * w + 0.0750759 * w + 0.153852 * w + 0.3104856 * w + 0.5329522 * w - 0.016898 * w
-           + 0.115926 * w + 0.5362 * w);
+    const double expected = 0.1412537544622754 * (0.0555179 * w + 0.0750759 * w + 0.153852 * w + 0.3104856 * w +
+                                                  0.5329522 * w - 0.016898 * w + 0.115926 * w + 0.5362 * w);
     EXPECT_EQ(first, static_cast<float>(expected));
     EXPECT_EQ(s.seed, 11u);
 
@@ -61,9 +59,8 @@ TEST(ZePinkNoiseTest, BandLimitedRead)
     {
         double distance, value;
     };
-    const Entry entries[] = {{0.5, 0.6124609274882937},   {1, 0.1586992324220288},
-                             {2, -0.13174368939679199},   {4, -0.05514659544968109},
-                             {8, 0.014894145069194628},   {16, -0.0002483677962776488}};
+    const Entry entries[] = {{0.5, 0.6124609274882937}, {1, 0.1586992324220288},   {2, -0.13174368939679199},
+                             {4, -0.05514659544968109}, {8, 0.014894145069194628}, {16, -0.0002483677962776488}};
     for (const Entry& e : entries)
         EXPECT_NEAR(BandLimitedKernel(e.distance), e.value, 1e-5) << e.distance;
 

@@ -1,15 +1,14 @@
 // Tests of the pitch detector, its block processor, the spectral peak helpers and the peak shifter.
 #include "dsp/ZePitchDetector.h"
 
+#include "dsp/ZePinkNoise.h"
 #include "dsp/spectral/ZeFFT.h"
 #include "dsp/spectral/ZeFFTBlockProcessor.h"
-#include "dsp/ZePinkNoise.h"
 #include "dsp/spectral/ZeSpectralPeaks.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -149,10 +148,8 @@ TEST(ZePitchDetectorTest, DetectsTonesAcrossTheRange)
         double lowest;
     };
     const Case cases[] = {
-        {Wave::Sine, ZePitchDetector::Robust, 0.0},
-        {Wave::Sine, ZePitchDetector::Spectrum, 190.0},
-        {Wave::Sine, ZePitchDetector::LoudestFrequency, 0.0},
-        {Wave::Sawtooth, ZePitchDetector::Robust, 0.0},
+        {Wave::Sine, ZePitchDetector::Robust, 0.0},           {Wave::Sine, ZePitchDetector::Spectrum, 190.0},
+        {Wave::Sine, ZePitchDetector::LoudestFrequency, 0.0}, {Wave::Sawtooth, ZePitchDetector::Robust, 0.0},
         {Wave::Sawtooth, ZePitchDetector::Spectrum, 0.0},
     };
     const double frequencies[] = {40.0, 55.0, 82.41, 110.0, 196.0, 261.63, 440.0, 659.26, 987.77, 1318.5, 2000.0};
@@ -169,8 +166,8 @@ TEST(ZePitchDetectorTest, DetectsTonesAcrossTheRange)
                 const int32_t count = static_cast<int32_t>(rate * 0.5);
                 const std::vector<float> tone = MakeTone(c.wave, f, rate, count, 30.0, ++seed);
                 p.Process(tone.data(), count);
-                SCOPED_TRACE(testing::Message() << "wave " << static_cast<int>(c.wave) << " mode " << c.mode
-                                                << " rate " << rate << " f " << f);
+                SCOPED_TRACE(testing::Message() << "wave " << static_cast<int>(c.wave) << " mode " << c.mode << " rate "
+                                                << rate << " f " << f);
                 ASSERT_GT(p.m_detector.m_detectedFrequency, 0.0);
                 EXPECT_LT(std::fabs(Cents(p.m_detector.m_detectedFrequency, f)), f < 60.0 ? 30.0 : 5.0)
                     << p.m_detector.m_detectedFrequency;
@@ -461,7 +458,8 @@ namespace
 class Shifter : public ZeSpectralProcessor
 {
 public:
-    Shifter(double rate, int32_t size, double ratio) : m_ratio(ratio)
+    Shifter(double rate, int32_t size, double ratio)
+        : m_ratio(ratio)
     {
         m_overlap.m_blockSize = size;
         m_overlap.m_overlapRatio = 0.75;

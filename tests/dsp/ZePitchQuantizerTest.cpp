@@ -1,9 +1,8 @@
 // Tests of the pitch quantizer and the scale masks.
 #include "dsp/ZePitchQuantizer.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 TEST(ZePitchQuantizerTest, ScaleMasks)
 {

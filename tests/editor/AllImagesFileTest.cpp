@@ -71,8 +71,8 @@ TEST(AllImagesFile, CellsFitCentreAndSkipEmptyImages)
     struct Case
     {
         const char* name;
-        int32_t firstWidth;  // 0: the first image is empty
-        int32_t otherWidth;  // the second image, square
+        int32_t firstWidth; // 0: the first image is empty
+        int32_t otherWidth; // the second image, square
         int32_t pictureWidth;
     };
     const Case cases[] = {

@@ -100,10 +100,10 @@ TEST(BackgroundShapeEditor, HasItsTabsCurvesDirectionsButtonsAndPresets)
     ASSERT_NE(vectors, nullptr);
     EXPECT_NE(vectors->FindControl(ZeString("lightdirection")), nullptr);
     EXPECT_NE(vectors->FindControl(ZeString("gradientdirection")), nullptr);
-    for (const char* id : {"Load image", "Save image", "Clear image", "Color1", "Color2", "ColorInner1", "ColorInner2",
-                           "borderdistance", "roundrectradius", "hcornersize", "vcornersize", "MaxImageSize",
-                           "Oversampling", "hfill", "vfill", "fill", "bordertype", "interiortype", "invertlight",
-                           "invertgradient"})
+    for (const char* id : {"Load image",  "Save image",   "Clear image",    "Color1",          "Color2",
+                           "ColorInner1", "ColorInner2",  "borderdistance", "roundrectradius", "hcornersize",
+                           "vcornersize", "MaxImageSize", "Oversampling",   "hfill",           "vfill",
+                           "fill",        "bordertype",   "interiortype",   "invertlight",     "invertgradient"})
         EXPECT_NE(editor.FindControl(ZeString::FromUTF8(id)), nullptr) << id;
     EXPECT_EQ(editor.presets->GetPresetFileName().ToUTF8(), "ZeVellumar_BackgroundEditor.presets");
 }

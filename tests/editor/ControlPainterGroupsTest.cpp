@@ -23,11 +23,10 @@ namespace
 using editortest::SubItemNames;
 using paintertest::World;
 
-template <class Section, class... Extra>
-Section& Make(World& world, const char* key, Extra... extra)
+template <class Section, class... Extra> Section& Make(World& world, const char* key, Extra... extra)
 {
-    auto* section = new Section(ZeString::FromUTF8(key), ZeContentPtr(ZeString::FromUTF8(key), 24), world.window,
-                                extra...);
+    auto* section =
+        new Section(ZeString::FromUTF8(key), ZeContentPtr(ZeString::FromUTF8(key), 24), world.window, extra...);
     world.items.emplace_back(section);
     section->Relink();
     return *section;
@@ -49,8 +48,8 @@ std::vector<std::string> Attributes(const ZeXMLElement& element)
     return all;
 }
 
-const std::vector<std::string> kStateKeys = {"normal",    "focused",   "hl",      "focusedhl",
-                                             "clicked",   "clickedhl", "disabled"};
+const std::vector<std::string> kStateKeys = {"normal",  "focused",   "hl",      "focusedhl",
+                                             "clicked", "clickedhl", "disabled"};
 
 TEST(SelectorPainterItem, ChildrenAndPageFollowThePointerOption)
 {
@@ -98,9 +97,13 @@ TEST(SelectorPainterItem, StoredForm)
         // A ticked "Selector overlays image" is written: the style reads a missing key as no overlay.
         {"a new tracker", true, [](SelectorPainterItem&) {}, {"selectoroverlay=1"}, {}},
         {"overlay unticked writes nothing", true, [](SelectorPainterItem& s) { s.selectorOverlay = 0; }, {}, {}},
-        {"resize pointer X unticked", true, [](SelectorPainterItem& s) { s.resizePointerX = 0; },
-         {"resizepointerx=0", "selectoroverlay=1"}, {}},
-        {"every value changed, in the stored order", true,
+        {"resize pointer X unticked",
+         true,
+         [](SelectorPainterItem& s) { s.resizePointerX = 0; },
+         {"resizepointerx=0", "selectoroverlay=1"},
+         {}},
+        {"every value changed, in the stored order",
+         true,
          [](SelectorPainterItem& s)
          {
              s.borderSize = 1;
@@ -113,21 +116,25 @@ TEST(SelectorPainterItem, StoredForm)
          {"bordersize=1", "valuebordersize=1", "enablevaluebutton=1", "enablepointer=1", "resizepointerx=0",
           "resizepointery=0", "selectoroverlay=1"},
          {}},
-        {"the pointer's values without the pointer option", false,
+        {"the pointer's values without the pointer option",
+         false,
          [](SelectorPainterItem& s)
          {
              s.enablePointer = 1;
              s.resizePointerX = 0;
              s.resizePointerY = 0;
          },
-         {"selectoroverlay=1"}, {}},
-        {"children write into the element", true,
+         {"selectoroverlay=1"},
+         {}},
+        {"children write into the element",
+         true,
          [](SelectorPainterItem& s)
          {
              s.image->GetStatePainter(0).width = 8;
              s.pointer->GetStatePainter(0).height = 3;
          },
-         {"selectoroverlay=1"}, {"image", "pointer"}},
+         {"selectoroverlay=1"},
+         {"image", "pointer"}},
     };
     for (const Case& c : cases)
     {

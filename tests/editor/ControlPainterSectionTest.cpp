@@ -58,8 +58,8 @@ TEST(ControlPainterSection, ANewControlPainterAndItsPage)
     EXPECT_FALSE(section.IsOpen());
     ASSERT_EQ(section.children.Count(), 7);
     const char* keys[] = {"normal", "focused", "hl", "focusedhl", "clicked", "clickedhl", "disabled"};
-    const char* labels[] = {"Normal", "Focused", "Highlighted", "Focused highlighted", "Clicked", "Clicked highlighted",
-                            "Disabled"};
+    const char* labels[] = {
+        "Normal", "Focused", "Highlighted", "Focused highlighted", "Clicked", "Clicked highlighted", "Disabled"};
     for (int32_t i = 0; i < 7; ++i)
     {
         SCOPED_TRACE(keys[i]);
@@ -85,9 +85,9 @@ TEST(ControlPainterSection, ANewControlPainterAndItsPage)
     ASSERT_NE(section.alphaPanel, nullptr);
     EXPECT_EQ(section.alphaPanel->GetCaption().ToUTF8(), "Alpha values");
     EXPECT_TRUE(HasCaptionButton(*section.alphaPanel, "enablealpha"));
-    for (const char* id : {"normalalpha", "focusedalpha", "hlalpha", "focusedhlalpha", "clickedalpha",
-                           "clickedhlalpha", "disabledalpha", "borderx", "bordery", "contentoffsetx",
-                           "contentoffsety", "deflayoutborderx", "deflayoutbordery", "invertclicked"})
+    for (const char* id : {"normalalpha", "focusedalpha", "hlalpha", "focusedhlalpha", "clickedalpha", "clickedhlalpha",
+                           "disabledalpha", "borderx", "bordery", "contentoffsetx", "contentoffsety",
+                           "deflayoutborderx", "deflayoutbordery", "invertclicked"})
         EXPECT_NE(section.page->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
 
     ControlPainterSection& plain = MakeControlPainter(world, false, "selector");
@@ -113,38 +113,63 @@ TEST(ControlPainterSection, StoredForm)
     const Case cases[] = {
         {"a new control painter leaves no element", true, [](ControlPainterSection&) {}, false, {}, {}},
         {"alphas on, all at 255", true, [](ControlPainterSection& s) { s.enableAlpha = true; }, false, {}, {}},
-        {"alphas on writes those not 255", true,
+        {"alphas on writes those not 255",
+         true,
          [](ControlPainterSection& s)
          {
              s.enableAlpha = true;
              s.alphaValues[1] = 100;
              s.alphaValues[6] = 0;
          },
-         true, {"focusedalpha=100", "disabledalpha=0"}, {}},
+         true,
+         {"focusedalpha=100", "disabledalpha=0"},
+         {}},
         {"alphas off writes none", true, [](ControlPainterSection& s) { s.alphaValues[1] = 100; }, false, {}, {}},
-        {"invert colors when clicked", true, [](ControlPainterSection& s) { s.invertClicked = 1; }, true,
-         {"invertclicked=1"}, {}},
-        {"geometry away from its defaults", true,
+        {"invert colors when clicked",
+         true,
+         [](ControlPainterSection& s) { s.invertClicked = 1; },
+         true,
+         {"invertclicked=1"},
+         {}},
+        {"geometry away from its defaults",
+         true,
          [](ControlPainterSection& s)
          {
              s.geometry[ControlPainterSection::BorderX] = 5;
              s.geometry[ControlPainterSection::ContentOffsetY] = -3;
          },
-         true, {"borderx=5", "contentoffsety=-3"}, {}},
-        {"geometry without show geometry", false,
-         [](ControlPainterSection& s) { s.geometry[ControlPainterSection::BorderX] = 5; }, false, {}, {}},
-        {"normal painter with a width", true, [](ControlPainterSection& s) { s.GetStatePainter(0).width = 10; },
-         true, {}, {"normal"}},
-        {"an unticked state writes nothing", true, [](ControlPainterSection& s) { s.GetStatePainter(2).width = 10; },
-         false, {}, {}},
-        {"a ticked state writes its painter", true,
+         true,
+         {"borderx=5", "contentoffsety=-3"},
+         {}},
+        {"geometry without show geometry",
+         false,
+         [](ControlPainterSection& s) { s.geometry[ControlPainterSection::BorderX] = 5; },
+         false,
+         {},
+         {}},
+        {"normal painter with a width",
+         true,
+         [](ControlPainterSection& s) { s.GetStatePainter(0).width = 10; },
+         true,
+         {},
+         {"normal"}},
+        {"an unticked state writes nothing",
+         true,
+         [](ControlPainterSection& s) { s.GetStatePainter(2).width = 10; },
+         false,
+         {},
+         {}},
+        {"a ticked state writes its painter",
+         true,
          [](ControlPainterSection& s)
          {
              s.GetStatePainter(2).width = 10;
              s.GetStatePainter(2).SetCheckState(1);
              s.GetStatePainter(5).SetCheckState(1);
          },
-         true, {}, {"hl"}},
+         true,
+         {},
+         {"hl"}},
     };
     for (const Case& c : cases)
     {

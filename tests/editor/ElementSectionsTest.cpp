@@ -156,7 +156,8 @@ TEST(CheckBoxSection, StoredFormCasesAndItsFourPainters)
     const std::vector<StoredCase> cases = {
         // The default 2 is what the style takes for a missing key.
         {"new", [](TreeItem&) {}, {}},
-        {"none", [](TreeItem& s) { EXPECT_TRUE(BindingOf(s, "contentspace").SetText(ZeString("0"))); },
+        {"none",
+         [](TreeItem& s) { EXPECT_TRUE(BindingOf(s, "contentspace").SetText(ZeString("0"))); },
          {"contentspace=0"}},
         {"largest", [](TreeItem& s) { BindingOf(s, "contentspace").SetText(ZeString("40")); }, {"contentspace=32"}},
     };
@@ -187,10 +188,8 @@ TEST(CheckBoxSection, StoredFormCasesAndItsFourPainters)
 TEST(CaptionSection, StoredFormCases)
 {
     World world;
-    auto make = [&world]() -> TreeItem&
-    {
-        return Keep(world,
-                    new CaptionSection(ZeString("smallcaption"), Label("Small caption"), world.window, nullptr));
+    auto make = [&world]() -> TreeItem& {
+        return Keep(world, new CaptionSection(ZeString("smallcaption"), Label("Small caption"), world.window, nullptr));
     };
     const std::vector<StoredCase> cases = {
         // Every value at its default: no element at all.
@@ -320,11 +319,26 @@ std::vector<std::string> AttributesAmong(const ZeXMLElement& element, const std:
     return picked;
 }
 
-const std::vector<std::string> kKnobKeys = {
-    "selectorratio", "baseangle", "centertext", "enabled", "enablemultiimage", "hascenterimage", "hasarc",
-    "hasbackground", "enablerotation", "valuebuttonoffsetx", "valuebuttonoffsety", "fontlabel", "fontunits",
-    "uppercasename", "valuealpha", "valuelightness", "labelcolorizewithsaturation", "unitscolorizewithbrightness",
-    "labelcolorizationalgorithm", "labelchangecolortomain0"};
+const std::vector<std::string> kKnobKeys = {"selectorratio",
+                                            "baseangle",
+                                            "centertext",
+                                            "enabled",
+                                            "enablemultiimage",
+                                            "hascenterimage",
+                                            "hasarc",
+                                            "hasbackground",
+                                            "enablerotation",
+                                            "valuebuttonoffsetx",
+                                            "valuebuttonoffsety",
+                                            "fontlabel",
+                                            "fontunits",
+                                            "uppercasename",
+                                            "valuealpha",
+                                            "valuelightness",
+                                            "labelcolorizewithsaturation",
+                                            "unitscolorizewithbrightness",
+                                            "labelcolorizationalgorithm",
+                                            "labelchangecolortomain0"};
 
 TEST(KnobPainterItem, StoredFormCases)
 {
@@ -340,25 +354,29 @@ TEST(KnobPainterItem, StoredFormCases)
         // The label font starts at "normal" while its default is "bold" or "large1".
         {"new knob", false, [](KnobPainterItem&) {}, {"fontlabel=normal"}},
         {"new rotator", true, [](KnobPainterItem&) {}, {"fontlabel=normal"}},
-        {"knob large1", false, [](KnobPainterItem& k) { BindingOf(k, "fontlabel").SetText(ZeString("large1")); },
+        {"knob large1",
+         false,
+         [](KnobPainterItem& k) { BindingOf(k, "fontlabel").SetText(ZeString("large1")); },
          {"fontlabel=large1"}},
-        {"rotator large1", true, [](KnobPainterItem& k) { BindingOf(k, "fontlabel").SetText(ZeString("large1")); },
-         {}},
-        {"centre text off", true,
+        {"rotator large1", true, [](KnobPainterItem& k) { BindingOf(k, "fontlabel").SetText(ZeString("large1")); }, {}},
+        {"centre text off",
+         true,
          [](KnobPainterItem& k)
          {
              k.centerText = 0;
              k.fontLabel = 4;
          },
          {"centertext=0"}},
-        {"offset y", false,
+        {"offset y",
+         false,
          [](KnobPainterItem& k)
          {
              BindingOf(k, "valuebuttonoffsety").SetText(ZeString("-5"));
              k.fontLabel = 1;
          },
          {"valuebuttonoffsety=-5"}},
-        {"angle and ratio ends", false,
+        {"angle and ratio ends",
+         false,
          [](KnobPainterItem& k)
          {
              BindingOf(k, "baseangle").SetText(ZeString("7"));
@@ -366,7 +384,8 @@ TEST(KnobPainterItem, StoredFormCases)
              k.fontLabel = 1;
          },
          {"selectorratio=1", "baseangle=6.283185307"}},
-        {"colorize records", false,
+        {"colorize records",
+         false,
          [](KnobPainterItem& k)
          {
              k.fontLabel = 1;
@@ -375,13 +394,13 @@ TEST(KnobPainterItem, StoredFormCases)
              k.labelColorize.changeToMain[0] = 40;
              k.unitsColorize.withBrightness = 0;
          },
-         {"labelchangecolortomain0=40", "labelcolorizewithsaturation=0", "labelcolorizationalgorithm=Brightness only saturated",
-          "unitscolorizewithbrightness=0"}},
+         {"labelchangecolortomain0=40", "labelcolorizewithsaturation=0",
+          "labelcolorizationalgorithm=Brightness only saturated", "unitscolorizewithbrightness=0"}},
     };
     // One knob and one rotator, put back to their first values after each case.
-    KnobPainterItem* entries[2] = {&Keep(world, new KnobPainterItem(ZeString("knob"), Label("Knob"), world.window, false)),
-                                   &Keep(world, new KnobPainterItem(ZeString("rotator"), Label("Rotator"), world.window,
-                                                                    true))};
+    KnobPainterItem* entries[2] = {
+        &Keep(world, new KnobPainterItem(ZeString("knob"), Label("Knob"), world.window, false)),
+        &Keep(world, new KnobPainterItem(ZeString("rotator"), Label("Rotator"), world.window, true))};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -439,8 +458,8 @@ TEST(KnobPainterItem, ThePage)
     for (const char* id : {"centertext", "enabled", "enablemultiimage", "hascenterimage", "hasarc", "hasbackground",
                            "enablerotation", "uppercasename"})
         EXPECT_NE(dynamic_cast<ZeCheckBox*>(FindChild(knob.page, id)), nullptr) << id;
-    for (const char* id : {"Label", "Units", "valuealpha", "valuelightness", "labelchangecolortomain0",
-                           "unitschangecolortomain0"})
+    for (const char* id :
+         {"Label", "Units", "valuealpha", "valuelightness", "labelchangecolortomain0", "unitschangecolortomain0"})
         EXPECT_NE(FindChild(knob.page, id), nullptr) << id;
     EXPECT_EQ(BindingOf(knob, "selectorratio").GetText().ToUTF8(), "50.0%");
 

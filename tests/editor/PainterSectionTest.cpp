@@ -4,10 +4,10 @@
 
 #include "PainterTestWorld.h"
 #include "controls/ZeColorSelectButton.h"
-#include "controls/values/ZeKnob.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeScrollBar.h"
 #include "controls/panels/ZeScroller.h"
+#include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
@@ -31,8 +31,8 @@ using paintertest::World;
 
 PainterSection& MakePainter(World& world, const char* key = "normal")
 {
-    auto* painter = new PainterSection(ZeString::FromUTF8(key), ZeContentPtr(ZeString("Normal"), 24), world.window,
-                                       false);
+    auto* painter =
+        new PainterSection(ZeString::FromUTF8(key), ZeContentPtr(ZeString("Normal"), 24), world.window, false);
     world.items.emplace_back(painter);
     painter->page->SetVisible(true);
     return *painter;
@@ -86,10 +86,27 @@ TEST(PainterSection, ANewPainterAndItsPage)
     EXPECT_EQ(binding->GetItemContent(0).GetText().ToUTF8(), "None");
     EXPECT_EQ(binding->GetItemContent(12).GetText().ToUTF8(), "Copy");
     EXPECT_EQ(binding->GetItemContent(26).GetText().ToUTF8(), "DarkenByContrast");
-    for (const char* id : {"width", "height", "cornersize", "linewidth", "rectangleborderx", "rectanglebordery",
-                           "rectangleofsx", "rectangleofsy", "gradient", "coloralpha", "color", "rectanglecolor",
-                           "gradienttype", "cornertype", "inversion", "alpha", "changecolortomain0",
-                           "changerectcolorbycolorize", "minimalsizebycorners", "changecontrast", "minh"})
+    for (const char* id : {"width",
+                           "height",
+                           "cornersize",
+                           "linewidth",
+                           "rectangleborderx",
+                           "rectanglebordery",
+                           "rectangleofsx",
+                           "rectangleofsy",
+                           "gradient",
+                           "coloralpha",
+                           "color",
+                           "rectanglecolor",
+                           "gradienttype",
+                           "cornertype",
+                           "inversion",
+                           "alpha",
+                           "changecolortomain0",
+                           "changerectcolorbycolorize",
+                           "minimalsizebycorners",
+                           "changecontrast",
+                           "minh"})
         EXPECT_NE(p.page->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
 }
 

@@ -5,8 +5,8 @@
 #include "graphics/ZeBitmap.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
-#include "io/xml/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/editor/StyleEditorTestSupport.h"
 
 #include <cstring>

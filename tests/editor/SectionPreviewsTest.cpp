@@ -1,5 +1,7 @@
 // Tests of the section previews: the state fallback, the cell row, the fonts preview and pictures of
 // the painter previews compared with stored ones.
+#include "editor/SectionPreviews.h"
+
 #include "PainterTestWorld.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "editor/CaptionSection.h"
@@ -9,7 +11,6 @@
 #include "editor/KnobPainterItem.h"
 #include "editor/PainterSection.h"
 #include "editor/ScrollbarSection.h"
-#include "editor/SectionPreviews.h"
 #include "editor/SelectorPainterItem.h"
 
 #include <gtest/gtest.h>
@@ -76,12 +77,9 @@ TEST(SectionPreviews, StateFallbackTable)
         int32_t drawn[7];
     };
     const Case cases[] = {
-        {"only normal", 0x01, {0, 0, 0, 0, 0, 0, 0}},
-        {"all", 0x7F, {0, 1, 2, 3, 4, 5, 6}},
-        {"highlighted", 0x05, {0, 0, 2, 2, 0, 2, 0}},
-        {"focused and highlighted", 0x07, {0, 1, 2, 1, 0, 2, 0}},
-        {"clicked", 0x11, {0, 0, 0, 0, 4, 4, 0}},
-        {"normal unticked counts as ticked", 0x00, {0, 0, 0, 0, 0, 0, 0}},
+        {"only normal", 0x01, {0, 0, 0, 0, 0, 0, 0}}, {"all", 0x7F, {0, 1, 2, 3, 4, 5, 6}},
+        {"highlighted", 0x05, {0, 0, 2, 2, 0, 2, 0}}, {"focused and highlighted", 0x07, {0, 1, 2, 1, 0, 2, 0}},
+        {"clicked", 0x11, {0, 0, 0, 0, 4, 4, 0}},     {"normal unticked counts as ticked", 0x00, {0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases)
     {
@@ -141,7 +139,8 @@ TEST(SectionPreviews, ControlPainterStatesWithDetails)
     World world;
     InstallSectionPreviews();
     DetailsOn details;
-    auto& painter = Shown(world, new ControlPainterSection(ZeString("image"), PreviewLabel("Image"), world.window, true));
+    auto& painter =
+        Shown(world, new ControlPainterSection(ZeString("image"), PreviewLabel("Image"), world.window, true));
     ColourStates(painter, 40, 30, true);
     painter.geometry[ControlPainterSection::BorderX] = 6;
     painter.geometry[ControlPainterSection::ContentOffsetY] = 3;
@@ -157,7 +156,8 @@ TEST(SectionPreviews, AlphaOffPaintsEveryStateAt255AndUntickedStatesFallBack)
 {
     World world;
     InstallSectionPreviews();
-    auto& painter = Shown(world, new ControlPainterSection(ZeString("image"), PreviewLabel("Image"), world.window, false));
+    auto& painter =
+        Shown(world, new ControlPainterSection(ZeString("image"), PreviewLabel("Image"), world.window, false));
     ColourStates(painter, 40, 30, false);
     painter.GetStatePainter(2).SetCheckState(1);
     for (int32_t& alpha : painter.alphaValues)
@@ -172,7 +172,8 @@ TEST(SectionPreviews, AlphaOffPaintsEveryStateAt255AndUntickedStatesFallBack)
         ZeBitmap* shot = world.Shot();
         std::vector<ZeColor> colours;
         for (int32_t i = 0; i < 7; ++i)
-            colours.push_back(shot->GetPixel(origin.x + area.x1 + i * (width + 8) + width / 2, origin.y + area.y1 + 15));
+            colours.push_back(
+                shot->GetPixel(origin.x + area.x1 + i * (width + 8) + width / 2, origin.y + area.y1 + 15));
         return colours;
     };
     const std::vector<ZeColor> low = centres();
@@ -200,13 +201,14 @@ TEST(SectionPreviews, CaptionOverTheWindowImage)
     World world;
     InstallSectionPreviews();
     DetailsOn details;
-    auto& window = Shown(world, new ControlPainterSection(ZeString("image"), PreviewLabel("Image"), world.window, true));
+    auto& window =
+        Shown(world, new ControlPainterSection(ZeString("image"), PreviewLabel("Image"), world.window, true));
     window.page->SetVisible(false);
     ColourStates(window, 60, 50, false);
     for (int32_t i = 0; i < 7; ++i)
         window.GetStatePainter(i).color = ZeColor::FromRGBA(90, 90, 110);
-    auto& caption = Shown(world, new CaptionSection(ZeString("normalcaption"), PreviewLabel("Normal caption"), world.window,
-                                                    &window));
+    auto& caption = Shown(
+        world, new CaptionSection(ZeString("normalcaption"), PreviewLabel("Normal caption"), world.window, &window));
     ColourStates(caption, 20, 16, true);
     // A dark bar gets white text, a bright one black; the last state draws its hue at full brightness.
     caption.GetStatePainter(1).color = ZeColor::FromRGBA(250, 250, 250);
@@ -247,7 +249,8 @@ TEST(SectionPreviews, TrackerWithoutOverlay)
     World world;
     InstallSectionPreviews();
     DetailsOn details;
-    auto& tracker = Shown(world, new SelectorPainterItem(ZeString("tracker"), PreviewLabel("Tracker"), world.window, true));
+    auto& tracker =
+        Shown(world, new SelectorPainterItem(ZeString("tracker"), PreviewLabel("Tracker"), world.window, true));
     ColourStates(*tracker.image, 60, 24, true);
     ColourStates(*tracker.selector, 20, 24, false);
     for (int32_t i = 0; i < 7; ++i)

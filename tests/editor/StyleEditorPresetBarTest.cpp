@@ -1,7 +1,7 @@
 // Tests of the style editor with the program's preset bar installed: the window keeps its size and
 // shows the bar in its caption.
-#include "controls/panels/ZeCaptionPanel.h"
 #include "controls/ZeStyleConfiguration.h"
+#include "controls/panels/ZeCaptionPanel.h"
 #include "dialogs/presets/ZePresetMenu.h"
 #include "editor/TreeItem.h"
 #include "gui/ZeCaptionButton.h"

@@ -3,11 +3,11 @@
 #include "editor/StyleEditorWindow.h"
 
 #include "controls/ZeStandardControls.h"
-#include "controls/values/ZeSwitcher.h"
 #include "controls/menus/ZeMenuBar.h"
+#include "controls/values/ZeSwitcher.h"
 #include "core/ZeException.h"
-#include "core/files/ZeFile_Internal.h"
 #include "core/ZeVariant.h"
+#include "core/files/ZeFile_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "editor/ButtonSections.h"
 #include "editor/ControlPainterGroups.h"
@@ -22,8 +22,8 @@
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
@@ -345,12 +345,13 @@ TEST(StyleEditorWindow, AFreshEditorExportsTheDefinitionImagesAndAStyleThatLoads
     EXPECT_EQ(order.back(), "controlcheckbox");
     // Buttons and check boxes keep their elements; the trackers and knobs write their ticked
     // "Selector overlays image"; the scroll bar writes both forms.
-    EXPECT_EQ(order, (std::vector<std::string>{
-                         "resources",        "colors",           "contentrendering", "fonts",           "button",
-                         "captionbutton",    "checkbox",         "radiobutton",      "tracker",         "vtracker",
-                         "progressbar",      "knob",             "knobincontrol",    "knobindisplay",   "knobineditor",
-                         "rotator",          "rotatorincontrol", "rotatorindisplay", "rotatorineditor", "vscrollbar",
-                         "hscrollbar",       "treecontrol",      "controlcheckbox"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"resources",        "colors",           "contentrendering", "fonts",
+                                        "button",           "captionbutton",    "checkbox",         "radiobutton",
+                                        "tracker",          "vtracker",         "progressbar",      "knob",
+                                        "knobincontrol",    "knobindisplay",    "knobineditor",     "rotator",
+                                        "rotatorincontrol", "rotatorindisplay", "rotatorineditor",  "vscrollbar",
+                                        "hscrollbar",       "treecontrol",      "controlcheckbox"}));
     EXPECT_EQ(Attribute(*definition.GetLastSubItem(), "alpha"), "200");
     EXPECT_EQ(Attribute(*definition.GetLastSubItem(), "iconon"), "controlcheckboxon");
     EXPECT_EQ(Attribute(definition, "invertbitmaps"), "0");

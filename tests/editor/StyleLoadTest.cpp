@@ -269,8 +269,8 @@ void PainterRoundTrip()
     paintertest::World world;
     auto make = [&]() -> PainterSection&
     {
-        auto* painter = new PainterSection(ZeString("clicked"), ZeContentPtr(ZeString("Clicked"), 24), world.window,
-                                           false);
+        auto* painter =
+            new PainterSection(ZeString("clicked"), ZeContentPtr(ZeString("Clicked"), 24), world.window, false);
         world.items.emplace_back(painter);
         return *painter;
     };
@@ -327,7 +327,8 @@ void PainterRoundTrip()
     ZeXMLElement first;
     first.LoadFromFile(ZeString::FromUTF8(folder + "/p.zerdef"));
     EXPECT_EQ(first.FindSubItem(ZeString("clicked"))->Compare(*again.FindSubItem(ZeString("clicked"))), 0)
-        << Utf8(first.SaveToString()) << "\n" << Utf8(again.SaveToString());
+        << Utf8(first.SaveToString()) << "\n"
+        << Utf8(again.SaveToString());
     EXPECT_EQ(ReadFile(folder + "/images/clicked.tga"), ReadFile(folder + "/again/images/clicked.tga"));
 
     // A painter without colours and image: rendered and image off.

@@ -1,8 +1,9 @@
 // Tests of the bitmap row kernels on every tier this processor runs: the bilinear row sampler against
 // ZeBitmap::SampleBilinear and the Overlay row against ZeOverlayOp::Blend, on seeded random images,
 // positions (outside the image and not-a-number included), lengths and alphas.
-#include "graphics/ZeBitmap.h"
 #include "graphics/ZeBitmapRows.h"
+
+#include "graphics/ZeBitmap.h"
 #include "graphics/ZeOverlayOp.h"
 #include "tests/support/ZeKernelTiers.h"
 
@@ -62,8 +63,8 @@ TEST(ZeBitmapRowsTest, BilinearRowMatchesSampleBilinear)
             if (!ZeTierRuns(tier))
                 continue;
             std::vector<uint32_t> out(static_cast<size_t>(count > 0 ? count : 0) + 2, kGuard);
-            bilinearRow.TierEntry(tier)(out.data() + 1, count, source.GetPixels(), source.GetWidth(),
-                                        source.GetWidth(), source.GetHeight(), x0, dx, index0, y);
+            bilinearRow.TierEntry(tier)(out.data() + 1, count, source.GetPixels(), source.GetWidth(), source.GetWidth(),
+                                        source.GetHeight(), x0, dx, index0, y);
             ASSERT_EQ(out.front(), kGuard);
             ASSERT_EQ(out.back(), kGuard);
             for (int32_t i = 0; i < count; ++i)
@@ -234,7 +235,8 @@ TEST(ZeBitmapRowsTest, NearestRowRoundsToEvenAndClampsOnEveryTier)
     for (uint32_t& p : row)
         p = RandomPixel(random);
     const int32_t last = static_cast<int32_t>(row.size()) - 1;
-    const float starts[] = {-3.0f, -0.5f, 0.0f, 0.5f, 2.5f, 30.0f, 3.0e9f, -3.0e9f, std::numeric_limits<float>::quiet_NaN()};
+    const float starts[] = {
+        -3.0f, -0.5f, 0.0f, 0.5f, 2.5f, 30.0f, 3.0e9f, -3.0e9f, std::numeric_limits<float>::quiet_NaN()};
     const float steps[] = {0.0f, 0.25f, 0.5f, 1.0f, 1.5f, -0.75f, 3.0f};
     for (KernelTier tier : kTiers)
     {
@@ -254,7 +256,7 @@ TEST(ZeBitmapRowsTest, NearestRowRoundsToEvenAndClampsOnEveryTier)
                         const float v = x0 + static_cast<float>(3 + static_cast<int32_t>(i)) * dx;
                         // Ties to even; NaN and values past the int range count as the most negative int.
                         const int64_t k = v == v && v > -2.0e9f && v < 2.0e9f ? static_cast<int64_t>(std::nearbyint(v))
-                                                                                : std::numeric_limits<int32_t>::min();
+                                                                              : std::numeric_limits<int32_t>::min();
                         const int64_t clamped = k < 0 ? 0 : k > last ? last : k;
                         ASSERT_EQ(out[i + 1], row[static_cast<size_t>(clamped)])
                             << "tier " << static_cast<int>(tier) << ", x " << v;
@@ -385,8 +387,10 @@ TEST(ZeBitmapRowsTest, HalveRowAveragesEveryBlockOnEveryTier)
                 {
                     // All opaque, mostly opaque, or anything (clear blocks included).
                     const bool opaque = opaqueShare == 0 || (opaqueShare == 1 && random() % 16 != 0);
-                    upper[i] = opaque ? RandomPixel(random) | 0xFF000000u : RandomPixel(random) & (random() % 3 ? ~0u : 0xFFFFFFu);
-                    lower[i] = opaque ? RandomPixel(random) | 0xFF000000u : RandomPixel(random) & (random() % 3 ? ~0u : 0xFFFFFFu);
+                    upper[i] = opaque ? RandomPixel(random) | 0xFF000000u
+                                      : RandomPixel(random) & (random() % 3 ? ~0u : 0xFFFFFFu);
+                    lower[i] = opaque ? RandomPixel(random) | 0xFF000000u
+                                      : RandomPixel(random) & (random() % 3 ? ~0u : 0xFFFFFFu);
                 }
                 std::vector<uint32_t> out(n + 2, kGuard);
                 halveRow.TierEntry(tier)(out.data() + 1, upper.data(), lower.data(), count);

@@ -3,10 +3,10 @@
 // halving, alpha operation names, and concurrent first use.
 #include "graphics/ZeDeferredImage.h"
 
-#include "tests/graphics/codecs/ZeCodecTestSupport.h"
 #include "ZeGraphicsTestSupport.h"
 #include "graphics/codecs/ZeZIMGSettings.h"
 #include "io/resources/ZeResourceLibrary.h"
+#include "tests/graphics/codecs/ZeCodecTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <atomic>

@@ -188,7 +188,9 @@ TEST(ZeFittedDrawTest, AShrunkOrEnlargedImageOfOneColourKeepsItsColour)
         uint8_t flags;
     };
     const Case cases[] = {{"shrunk", {0, 0, 100, 80}, {0, 0, 40, 30}, 0},
-                          {"stretched to the full target", {0, 0, 3, 2}, {2, 2, 45, 37},
+                          {"stretched to the full target",
+                           {0, 0, 3, 2},
+                           {2, 2, 45, 37},
                            ZeBitmap::kFitFillWidth | ZeBitmap::kFitFillHeight}};
     const ZeBitmap source = Opaque(101, 81);
     for (const Case& c : cases)

@@ -1,9 +1,9 @@
 // Tests of knob strip coding: the choice of form, the exact codings and their decoders.
-#include "tests/graphics/codecs/ZeCodecTestSupport.h"
 #include "ZeGraphicsTestSupport.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeZLIBStream.h"
+#include "tests/graphics/codecs/ZeCodecTestSupport.h"
 
 #include <gtest/gtest.h>
 

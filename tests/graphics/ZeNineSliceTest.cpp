@@ -308,8 +308,8 @@ TEST(ZeNineSliceTest, WideStretchesMatchThePerPixelRule)
                 {
                     const float sx = xs.s1 + static_cast<float>(x - xs.d1) * xs.step;
                     const uint32_t sample =
-                        nearest ? source.GetRow(ze::detail::NearestIndex(y, source.GetHeight()))[ze::detail::NearestIndex(
-                                      sx, source.GetWidth())]
+                        nearest       ? source.GetRow(ze::detail::NearestIndex(
+                                            y, source.GetHeight()))[ze::detail::NearestIndex(sx, source.GetWidth())]
                         : filter == 2 ? source.SampleBicubic(sx, y).ToUInt32()
                                       : source.SampleBilinear(sx, y).ToUInt32();
                     out[x] = ZeOverlayOp::Blend(out[x], sample, op.ScaleAlpha(sample));

@@ -1,12 +1,11 @@
 // Tests of the audio views: the audio layer graph's cached picture, the audio graph editor's axes,
 // resolution and shared settings, and the image view with its histograms.
-#include "graphs/special/ZeImageHistogramView.h"
-#include "graphs/audio/ZeAudioGraphEditor.h"
-#include "graphs/audio/ZeAudioLayerGraph.h"
-
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
+#include "graphs/audio/ZeAudioGraphEditor.h"
+#include "graphs/audio/ZeAudioLayerGraph.h"
+#include "graphs/special/ZeImageHistogramView.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <cmath>
@@ -29,8 +28,8 @@ void MakeRecording(ZeSampleBuffer& buffer, double seconds, double rate = 48000.0
         {
             seed = seed * 1664525u + 1013904223u;
             const double noise = (seed >> 8) / double(1 << 24) - 0.5;
-            s[i] = static_cast<float>(0.6 * std::exp(-2.0 * i / rate) * std::sin(2 * 3.14159265 * (220 + 110 * c) * i / rate) +
-                                      0.02 * noise);
+            s[i] = static_cast<float>(
+                0.6 * std::exp(-2.0 * i / rate) * std::sin(2 * 3.14159265 * (220 + 110 * c) * i / rate) + 0.02 * noise);
         }
     }
 }

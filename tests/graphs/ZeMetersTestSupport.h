@@ -2,8 +2,8 @@
 // and a graph meter that records what the panel asks of it.
 #pragma once
 
-#include "core/text/ZeString.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeString.h"
 #include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeMeterSource.h"
 #include "graphs/meters/ZeMeters.h"
@@ -84,7 +84,10 @@ public:
 
 private:
     static constexpr int32_t kMaximumChannels = 8;
-    void Store(int32_t c, int32_t kind, double v) { m_values[size_t(c * 3 + kind)].store(v, std::memory_order_relaxed); }
+    void Store(int32_t c, int32_t kind, double v)
+    {
+        m_values[size_t(c * 3 + kind)].store(v, std::memory_order_relaxed);
+    }
     double Load(int32_t c, int32_t kind) const
     {
         if (c < 0 || c >= kMaximumChannels)

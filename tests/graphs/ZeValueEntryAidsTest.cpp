@@ -7,9 +7,8 @@
 #include "graphs/tuner/ZePianoKeyboard.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace
 {

@@ -8,7 +8,6 @@
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -46,8 +45,8 @@ TEST_F(CaptionButtons, AddInsertAndRemoveKeepOrderAndOwner)
     d->keepOwnColor = true;
     window.AddCaptionButton(a);
     window.AddCaptionButton(b);
-    window.InsertCaptionButton(-5, c);  // cut to the front
-    window.InsertCaptionButton(99, d);  // cut to the end
+    window.InsertCaptionButton(-5, c); // cut to the front
+    window.InsertCaptionButton(99, d); // cut to the end
     EXPECT_EQ(Ids(window), "C,A,B,D");
     EXPECT_EQ(a->owner, &window);
     EXPECT_EQ(a->colorize, window.colorize);

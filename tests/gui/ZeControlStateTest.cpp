@@ -6,7 +6,6 @@
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace

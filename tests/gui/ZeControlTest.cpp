@@ -6,7 +6,6 @@
 #include "gui/layouts/ZeLayout.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 

@@ -5,8 +5,8 @@
 #include "core/files/ZeFile_Internal.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControl.h"
-#include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -34,7 +34,8 @@ struct Loops : ::testing::Test
         window.minimalClientSize = {40, 30};
         window.LayoutWindow();
         window.flags.active = true; // has the focus: presses do not activate it first
-        scope.system.routeMessage = [this](ZeControl*, ZeControlMessage& m) -> int32_t {
+        scope.system.routeMessage = [this](ZeControl*, ZeControlMessage& m) -> int32_t
+        {
             routed.push_back(m);
             return m.code == ZeControlMessage::LeftDoubleClick ? 0 : 1;
         };
@@ -141,7 +142,8 @@ TEST_F(Loops, InvalidationPaintsThroughTheQueue)
 TEST_F(Loops, ModalLoopEndsWithTheFirstResult)
 {
     window.flags.modal = true;
-    scope.system.routeMessage = [&](ZeControl* w, ZeControlMessage& m) -> int32_t {
+    scope.system.routeMessage = [&](ZeControl* w, ZeControlMessage& m) -> int32_t
+    {
         if (m.code == ZeControlMessage::LeftDown)
         {
             scope.system.EndModalLoop(w, 3);
@@ -161,7 +163,8 @@ TEST_F(Loops, NativeCloseOfAModalWindowAsksFirstAndCancels)
     window.flags.modal = true;
     int asked = 0;
     bool allow = false;
-    scope.system.queryClose = [&](ZeControl*) {
+    scope.system.queryClose = [&](ZeControl*)
+    {
         ++asked;
         return allow;
     };
@@ -227,7 +230,8 @@ TEST_F(Loops, EndRequestForOuterWindowIsNotLostInInnerLoop)
     scope.system.CreateNativeWindow(&inner);
     inner.flags.active = true;
     int outerRuns = 0;
-    scope.system.routeMessage = [&](ZeControl* w, ZeControlMessage& m) -> int32_t {
+    scope.system.routeMessage = [&](ZeControl* w, ZeControlMessage& m) -> int32_t
+    {
         if (w == &window && m.code == ZeControlMessage::LeftDown)
         {
             // The outer window opens an inner one; a request to end the outer arrives meanwhile
@@ -268,7 +272,8 @@ TEST_F(Loops, TerminationEndsEveryModalLoopAndWindowsSaveTheirState)
     inner.minimalClientSize = {20, 20};
     window.id = ZeString("Outer");
     int innerRuns = 0;
-    scope.system.routeMessage = [&](ZeControl* w, ZeControlMessage& m) -> int32_t {
+    scope.system.routeMessage = [&](ZeControl* w, ZeControlMessage& m) -> int32_t
+    {
         if (m.code != ZeControlMessage::LeftDown)
             return 1;
         if (w == &window)
@@ -329,13 +334,15 @@ TEST_F(Loops, WindowProcRefusesWhileAnotherThreadIsInsideTheWindowSystem)
     std::condition_variable cv;
     bool held = false;
     bool release = false;
-    std::thread other([&] {
-        ZeMessageLoopGuard guard(&scope.system, ZeMessageLoopGuard::Mode::Counting);
-        std::unique_lock lock(m);
-        held = true;
-        cv.notify_all();
-        cv.wait(lock, [&] { return release; });
-    });
+    std::thread other(
+        [&]
+        {
+            ZeMessageLoopGuard guard(&scope.system, ZeMessageLoopGuard::Mode::Counting);
+            std::unique_lock lock(m);
+            held = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return release; });
+        });
     {
         std::unique_lock lock(m);
         cv.wait(lock, [&] { return held; });
@@ -355,9 +362,8 @@ TEST_F(Loops, WindowProcRefusesWhileAnotherThreadIsInsideTheWindowSystem)
 
 TEST_F(Loops, ExceptionsOfHandlersStayInsideTheWindowProcedure)
 {
-    scope.system.routeMessage = [](ZeControl*, ZeControlMessage&) -> int32_t {
-        throw ZeException(ZeString(), ZeString::Borrow("handler failed"));
-    };
+    scope.system.routeMessage = [](ZeControl*, ZeControlMessage&) -> int32_t
+    { throw ZeException(ZeString(), ZeString::Borrow("handler failed")); };
     Queue().Post(H(&window), WM_KEYDOWN, VK_ESCAPE);
     Queue().Post(H(&window), WM_KEYUP, VK_ESCAPE);
     EXPECT_EQ(scope.system.ProcessMessages(), 2);

@@ -88,9 +88,7 @@ inline std::vector<uint8_t> MixedSampleData(size_t size, uint32_t seed = 1)
             for (int i = 0; i < 512; ++i)
                 data.push_back(static_cast<uint8_t>(next()));
             break;
-        default:
-            data.insert(data.end(), 300 + next() % 700, static_cast<uint8_t>(next()));
-            break;
+        default: data.insert(data.end(), 300 + next() % 700, static_cast<uint8_t>(next())); break;
         }
     }
     data.resize(size);

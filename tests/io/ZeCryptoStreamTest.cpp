@@ -2,8 +2,8 @@
 // stream format, the public-key stream format and round trips, and the scrambling stream.
 #include "io/ZeCryptoStream.h"
 
-#include "core/text/ZeBase64.h"
 #include "core/ZeException.h"
+#include "core/text/ZeBase64.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZePublicKeyStream.h"
 #include "io/ZeScramblingStream.h"
@@ -125,7 +125,8 @@ TEST(ZeBufferedStreamTest, WritesInAnyPiecesGiveTheBytesOfOneByteWrites)
     std::vector<uint8_t> data(10003);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<uint8_t>(i * 131 + (i >> 7));
-    const auto write = [&data](ZeBufferedStream& writer, const std::vector<size_t>& pieces) {
+    const auto write = [&data](ZeBufferedStream& writer, const std::vector<size_t>& pieces)
+    {
         size_t at = 0;
         for (size_t i = 0; at < data.size(); ++i)
         {
@@ -139,7 +140,8 @@ TEST(ZeBufferedStreamTest, WritesInAnyPiecesGiveTheBytesOfOneByteWrites)
     for (int kind = 0; kind < 3; ++kind)
     {
         SCOPED_TRACE(kind);
-        const auto make = [kind](ZeStream* target) -> std::unique_ptr<ZeBufferedStream> {
+        const auto make = [kind](ZeStream* target) -> std::unique_ptr<ZeBufferedStream>
+        {
             if (kind == 2)
             {
                 auto cipher = std::make_unique<ZeBlowfishStream>(target, 1);

@@ -357,7 +357,7 @@ TEST_F(ZeHTTPServerTest, DownloadsVerifyEveryChunk)
         int32_t digestCount; // of the body's chunk digests, -1 for all
         bool lower;
         const char* error;
-        int64_t partialSize; // verified bytes left in the ".part" file after a failure
+        int64_t partialSize;       // verified bytes left in the ".part" file after a failure
         int64_t expectedSize = -1; // the size the digests describe, when not the body's
     } cases[] = {
         {"two whole chunks", "/data?size=2097152", 2 * kMiB, -1, false, nullptr, 0},

@@ -25,10 +25,18 @@ TEST(ZeTextHelpersTest, HTMLFragmentsBecomePlainText)
         const char* text;
     };
     const Case cases[] = {
-        {"a<br>b", "a\nb"},       {"a<BR/>b<br />c", "a\nb\nc"}, {"a < b", "a < b"},
-        {"a < b > c", "a  c"},    {"x > y", "x  y"},             {"&AMP;", "&"},
-        {"&ampX", "&"},           {"&unknown;", "&unknown;"},    {"a&nbsp;b", "a b"},
-        {"&lt;b&gt;", "<b>"},     {"<p>one</p><p>two</p>", "onetwo"}, {"it&apos;s &quot;x&quot;", "it's \"x\""},
+        {"a<br>b", "a\nb"},
+        {"a<BR/>b<br />c", "a\nb\nc"},
+        {"a < b", "a < b"},
+        {"a < b > c", "a  c"},
+        {"x > y", "x  y"},
+        {"&AMP;", "&"},
+        {"&ampX", "&"},
+        {"&unknown;", "&unknown;"},
+        {"a&nbsp;b", "a b"},
+        {"&lt;b&gt;", "<b>"},
+        {"<p>one</p><p>two</p>", "onetwo"},
+        {"it&apos;s &quot;x&quot;", "it's \"x\""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(U(ZeHTMLToTextCopy(ZeString::FromUTF8(c.html))), c.text) << c.html;
@@ -64,15 +72,15 @@ TEST(ZeTextHelpersTest, Base64DecodeIsStrict)
         const char* out; // null: failure
     };
     const Case cases[] = {
-        {"TWFu", 3, "Man"},  {"TWE=", 3, "Ma"},  {"TWE", 3, "Ma"},  {"TQ==", 3, "M"}, {"TQ", 3, "M"},
-        {"T", 3, nullptr},   {"TW E", 3, nullptr}, {"TQ=a", 3, nullptr}, {"TWFu", 2, nullptr}, {"", 0, ""},
+        {"TWFu", 3, "Man"}, {"TWE=", 3, "Ma"},    {"TWE", 3, "Ma"},     {"TQ==", 3, "M"},     {"TQ", 3, "M"},
+        {"T", 3, nullptr},  {"TW E", 3, nullptr}, {"TQ=a", 3, nullptr}, {"TWFu", 2, nullptr}, {"", 0, ""},
     };
     for (const Case& c : cases)
     {
         uint8_t out[8] = {};
         const std::string in = c.in;
-        const uint32_t n =
-            Base64Decode(reinterpret_cast<const uint8_t*>(in.data()), static_cast<uint32_t>(in.size()), out, c.capacity);
+        const uint32_t n = Base64Decode(reinterpret_cast<const uint8_t*>(in.data()), static_cast<uint32_t>(in.size()),
+                                        out, c.capacity);
         if (!c.out)
             EXPECT_EQ(n, 0xFFFFFFFFu) << c.in;
         else

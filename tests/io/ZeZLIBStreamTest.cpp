@@ -1,8 +1,8 @@
 // Tests of ZeZLIBStream: round trips at each level, the scrambler, restarts, damaged data and its messages.
 #include "io/ZeZLIBStream.h"
 
-#include "kernels/ZeScrambler.h"
 #include "io/ZeMemoryStream.h"
+#include "kernels/ZeScrambler.h"
 #include "tests/io/ZeCompressTestSupport.h"
 
 #include <gtest/gtest.h>

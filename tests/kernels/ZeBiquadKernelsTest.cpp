@@ -69,8 +69,7 @@ std::vector<double> Step(size_t n)
     return std::vector<double>(n, 1.0);
 }
 
-template <class T, class U>
-std::vector<T> As(const std::vector<U>& v)
+template <class T, class U> std::vector<T> As(const std::vector<U>& v)
 {
     return std::vector<T>(v.begin(), v.end());
 }
@@ -153,8 +152,8 @@ TEST(ZeBiquadKernelsTest, NaNSumsAreHeldPerSampleAndPassTheLanes)
 {
     ZeBiquad identity;
     std::vector<float> x(11, 1.0f);
-    x[2] = NAN;  // lane path (first 8 samples)
-    x[9] = NAN;  // per-sample tail
+    x[2] = NAN; // lane path (first 8 samples)
+    x[9] = NAN; // per-sample tail
     ZeBiquadSectionState state{};
     std::vector<float> y(11);
     filterBiquadFloat(&identity, &state, x.data(), y.data(), 11);
@@ -486,24 +485,25 @@ TEST(ZeBiquadKernelsTest, DenormalInputsFlushToZeroWhenTheModuleSetsIt)
 {
     // With the module's flush switches on, denormal inputs count as zero, so a silent section stays
     // exactly silent and its history never holds a denormal.
-    std::thread worker([] {
-        ZeEnableDenormalFlush();
-        Cascade c(4);
-        std::vector<float> x(1000, 1e-40f);
-        std::vector<float> y(1000, 1.0f);
-        filterBiquadCascadeFloat(c.sections.get(), c.states.data(), 4, x.data(), y.data(), 1000, 1);
-        for (float v : y)
-            EXPECT_EQ(v, 0.0f);
-        for (const ZeBiquadSectionState& s : c.states)
-            EXPECT_EQ(s.y1, 0.0);
-    });
+    std::thread worker(
+        []
+        {
+            ZeEnableDenormalFlush();
+            Cascade c(4);
+            std::vector<float> x(1000, 1e-40f);
+            std::vector<float> y(1000, 1.0f);
+            filterBiquadCascadeFloat(c.sections.get(), c.states.data(), 4, x.data(), y.data(), 1000, 1);
+            for (float v : y)
+                EXPECT_EQ(v, 0.0f);
+            for (const ZeBiquadSectionState& s : c.states)
+                EXPECT_EQ(s.y1, 0.0);
+        });
     worker.join();
 }
 
 namespace
 {
-template <class T>
-std::vector<T> Signal(std::mt19937& rng, int32_t count)
+template <class T> std::vector<T> Signal(std::mt19937& rng, int32_t count)
 {
     // Mostly ordinary samples with the awkward values of ZeRandomValues mixed in.
     std::vector<T> v = ZeKernelBuffer<T>(rng, count);
@@ -528,7 +528,8 @@ void RandomPair(std::mt19937& rng, ZeBiquadPair& pair)
 
 TEST(ZeBiquadKernelsTest, EveryTierComputesTheSameBits)
 {
-    auto floatSection = [](auto entry, std::mt19937& rng, int32_t count) {
+    auto floatSection = [](auto entry, std::mt19937& rng, int32_t count)
+    {
         ZeBiquad s;
         RandomSection(rng, s);
         ZeBiquadSectionState st{0.1, -0.2, 0.3, 0.05};
@@ -542,7 +543,8 @@ TEST(ZeBiquadKernelsTest, EveryTierComputesTheSameBits)
     };
     ZeExpectSameOnEveryTier(filterBiquadFloat, floatSection);
     ZeExpectSameOnEveryTier(filterBiquadTightFloat, floatSection);
-    auto doubleSection = [](auto entry, std::mt19937& rng, int32_t count) {
+    auto doubleSection = [](auto entry, std::mt19937& rng, int32_t count)
+    {
         ZeBiquad s;
         RandomSection(rng, s);
         ZeBiquadSectionState st{0.1, -0.2, 0.3, 0.05};
@@ -556,7 +558,8 @@ TEST(ZeBiquadKernelsTest, EveryTierComputesTheSameBits)
     };
     ZeExpectSameOnEveryTier(filterBiquadDouble, doubleSection);
     ZeExpectSameOnEveryTier(filterBiquadTightDouble, doubleSection);
-    auto blockSection = [](auto entry, std::mt19937& rng, int32_t count) {
+    auto blockSection = [](auto entry, std::mt19937& rng, int32_t count)
+    {
         ZeBiquad s;
         RandomSection(rng, s);
         ZeBiquadSectionState st{0.1, -0.2, 0.3, 0.05};
@@ -573,7 +576,8 @@ TEST(ZeBiquadKernelsTest, EveryTierComputesTheSameBits)
     };
     ZeExpectSameOnEveryTier(filterBiquadBlockDouble, blockSection);
     ZeExpectSameOnEveryTier(filterBiquadBlockTightDouble, blockSection);
-    auto saturated = [](auto entry, std::mt19937& rng, int32_t count) {
+    auto saturated = [](auto entry, std::mt19937& rng, int32_t count)
+    {
         ZeBiquad s;
         RandomSection(rng, s);
         ZeBiquadSectionState st{0.1, -0.2, 0.3, 0.05};
@@ -588,84 +592,99 @@ TEST(ZeBiquadKernelsTest, EveryTierComputesTheSameBits)
     };
     ZeExpectSameOnEveryTier(filterBiquadSaturatedFloat, saturated);
     ZeExpectSameOnEveryTier(filterBiquadSaturatedTightFloat, saturated);
-    ZeExpectSameOnEveryTier(filterBiquadSaturatedDouble, [](auto entry, std::mt19937& rng, int32_t count) {
-        ZeBiquad s;
-        RandomSection(rng, s);
-        ZeBiquadSectionState st{};
-        auto x = Signal<double>(rng, count);
-        auto y = x;
-        entry(&s, &st, x.data(), y.data(), count, 0.7);
-        ZeKernelBytes bytes;
-        bytes.Add(y);
-        bytes.Add(&st.y1, 4);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(filterBiquadPairFloat, [](auto entry, std::mt19937& rng, int32_t count) {
-        ZeBiquadPair pair;
-        RandomPair(rng, pair);
-        ZeBiquadPairState st{0.1, 0.2, -0.1, 0.0, 0.3, -0.3, 0.2, 0.1};
-        auto x = Signal<float>(rng, count);
-        auto y = x;
-        entry(&pair, &st, x.data(), y.data(), count);
-        ZeKernelBytes bytes;
-        bytes.Add(y);
-        bytes.Add(&st.x1, 8);
-        bytes.Add(pair.blockMatrixStorage, 48);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(filterBiquadPairDouble, [](auto entry, std::mt19937& rng, int32_t count) {
-        ZeBiquadPair pair;
-        RandomPair(rng, pair);
-        ZeBiquadPairState st{};
-        auto x = Signal<double>(rng, count);
-        std::vector<double> y(x.size());
-        entry(&pair, &st, x.data(), y.data() + 1, count > 0 ? count - 1 : count);
-        ZeKernelBytes bytes;
-        bytes.Add(y);
-        bytes.Add(&st.x1, 8);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(combineBiquadPair, [](auto entry, std::mt19937& rng, int32_t) {
-        ZeBiquad a, b;
-        RandomSection(rng, a);
-        RandomSection(rng, b);
-        ZeBiquadPair pair;
-        entry(&pair, &a, &b);
-        prepareBiquadPairLanes.TierEntry(KernelTier::Base)(&pair);
-        ZeKernelBytes bytes;
-        bytes.Add(&pair.B0, 9);
-        bytes.Add(pair.blockMatrixStorage, 48);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(prepareBiquadPairLanes, [](auto entry, std::mt19937& rng, int32_t) {
-        ZeBiquadPair pair;
-        RandomPair(rng, pair);
-        entry(&pair);
-        ZeKernelBytes bytes;
-        bytes.Add(pair.blockMatrixStorage, 48);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(prepareBiquadLanes, [](auto entry, std::mt19937& rng, int32_t) {
-        ZeBiquad a;
-        RandomSection(rng, a);
-        entry(&a);
-        ZeKernelBytes bytes;
-        bytes.Add(a.blockMatrixStorage, 24);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(filterBiquadPairBlockDouble, [](auto entry, std::mt19937& rng, int32_t count) {
-        ZeBiquadPair pair;
-        RandomPair(rng, pair);
-        ZeBiquadPairState st{0.1, 0.2, -0.1, 0.0, 0.3, -0.3, 0.2, 0.1};
-        auto x = Signal<double>(rng, count);
-        entry(&pair, &st, x.data(), count > 0 ? count - count % 4 : count);
-        ZeKernelBytes bytes;
-        bytes.Add(x);
-        bytes.Add(&st.x1, 8);
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(filterBiquadSaturatedDouble,
+                            [](auto entry, std::mt19937& rng, int32_t count)
+                            {
+                                ZeBiquad s;
+                                RandomSection(rng, s);
+                                ZeBiquadSectionState st{};
+                                auto x = Signal<double>(rng, count);
+                                auto y = x;
+                                entry(&s, &st, x.data(), y.data(), count, 0.7);
+                                ZeKernelBytes bytes;
+                                bytes.Add(y);
+                                bytes.Add(&st.y1, 4);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(filterBiquadPairFloat,
+                            [](auto entry, std::mt19937& rng, int32_t count)
+                            {
+                                ZeBiquadPair pair;
+                                RandomPair(rng, pair);
+                                ZeBiquadPairState st{0.1, 0.2, -0.1, 0.0, 0.3, -0.3, 0.2, 0.1};
+                                auto x = Signal<float>(rng, count);
+                                auto y = x;
+                                entry(&pair, &st, x.data(), y.data(), count);
+                                ZeKernelBytes bytes;
+                                bytes.Add(y);
+                                bytes.Add(&st.x1, 8);
+                                bytes.Add(pair.blockMatrixStorage, 48);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(filterBiquadPairDouble,
+                            [](auto entry, std::mt19937& rng, int32_t count)
+                            {
+                                ZeBiquadPair pair;
+                                RandomPair(rng, pair);
+                                ZeBiquadPairState st{};
+                                auto x = Signal<double>(rng, count);
+                                std::vector<double> y(x.size());
+                                entry(&pair, &st, x.data(), y.data() + 1, count > 0 ? count - 1 : count);
+                                ZeKernelBytes bytes;
+                                bytes.Add(y);
+                                bytes.Add(&st.x1, 8);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(combineBiquadPair,
+                            [](auto entry, std::mt19937& rng, int32_t)
+                            {
+                                ZeBiquad a, b;
+                                RandomSection(rng, a);
+                                RandomSection(rng, b);
+                                ZeBiquadPair pair;
+                                entry(&pair, &a, &b);
+                                prepareBiquadPairLanes.TierEntry(KernelTier::Base)(&pair);
+                                ZeKernelBytes bytes;
+                                bytes.Add(&pair.B0, 9);
+                                bytes.Add(pair.blockMatrixStorage, 48);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(prepareBiquadPairLanes,
+                            [](auto entry, std::mt19937& rng, int32_t)
+                            {
+                                ZeBiquadPair pair;
+                                RandomPair(rng, pair);
+                                entry(&pair);
+                                ZeKernelBytes bytes;
+                                bytes.Add(pair.blockMatrixStorage, 48);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(prepareBiquadLanes,
+                            [](auto entry, std::mt19937& rng, int32_t)
+                            {
+                                ZeBiquad a;
+                                RandomSection(rng, a);
+                                entry(&a);
+                                ZeKernelBytes bytes;
+                                bytes.Add(a.blockMatrixStorage, 24);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(filterBiquadPairBlockDouble,
+                            [](auto entry, std::mt19937& rng, int32_t count)
+                            {
+                                ZeBiquadPair pair;
+                                RandomPair(rng, pair);
+                                ZeBiquadPairState st{0.1, 0.2, -0.1, 0.0, 0.3, -0.3, 0.2, 0.1};
+                                auto x = Signal<double>(rng, count);
+                                entry(&pair, &st, x.data(), count > 0 ? count - count % 4 : count);
+                                ZeKernelBytes bytes;
+                                bytes.Add(x);
+                                bytes.Add(&st.x1, 8);
+                                return bytes;
+                            });
     // Cascades of every stage count up to 9, paired and not, direct and indirect, driver and tail.
-    auto cascade = [](auto entry, std::mt19937& rng, int32_t count, auto sample, bool indirect) {
+    auto cascade = [](auto entry, std::mt19937& rng, int32_t count, auto sample, bool indirect)
+    {
         using T = decltype(sample);
         std::uniform_int_distribution<int> stagesPick(0, 9), pairPick(0, 1);
         const int32_t stages = stagesPick(rng);
@@ -695,12 +714,26 @@ TEST(ZeBiquadKernelsTest, EveryTierComputesTheSameBits)
             bytes.Add(&s.y1, 4);
         return bytes;
     };
-    ZeExpectSameOnEveryTier(filterBiquadCascadeFloat, [&](auto e, std::mt19937& r, int32_t n) { return cascade(e, r, n, 0.0f, false); }, 6);
-    ZeExpectSameOnEveryTier(filterBiquadCascadeIndirectFloat, [&](auto e, std::mt19937& r, int32_t n) { return cascade(e, r, n, 0.0f, true); }, 6);
-    ZeExpectSameOnEveryTier(filterBiquadCascadeDouble, [&](auto e, std::mt19937& r, int32_t n) { return cascade(e, r, n, 0.0, false); }, 6);
-    ZeExpectSameOnEveryTier(filterBiquadCascadeIndirectDouble, [&](auto e, std::mt19937& r, int32_t n) { return cascade(e, r, n, 0.0, true); }, 6);
-    ZeExpectSameOnEveryTier(filterBiquadCascadeTailFloat, [&](auto e, std::mt19937& r, int32_t n) { return cascade(e, r, n, 0.0f, false); }, 6);
-    ZeExpectSameOnEveryTier(filterBiquadCascadeTailIndirectFloat, [&](auto e, std::mt19937& r, int32_t n) { return cascade(e, r, n, 0.0f, true); }, 6);
-    ZeExpectSameOnEveryTier(filterBiquadCascadeTailDouble, [&](auto e, std::mt19937& r, int32_t n) { return cascade(e, r, n, 0.0, false); }, 6);
-    ZeExpectSameOnEveryTier(filterBiquadCascadeTailIndirectDouble, [&](auto e, std::mt19937& r, int32_t n) { return cascade(e, r, n, 0.0, true); }, 6);
+    ZeExpectSameOnEveryTier(
+        filterBiquadCascadeFloat, [&](auto e, std::mt19937& r, int32_t n) { return cascade(e, r, n, 0.0f, false); }, 6);
+    ZeExpectSameOnEveryTier(
+        filterBiquadCascadeIndirectFloat,
+        [&](auto e, std::mt19937& r, int32_t n) { return cascade(e, r, n, 0.0f, true); }, 6);
+    ZeExpectSameOnEveryTier(
+        filterBiquadCascadeDouble, [&](auto e, std::mt19937& r, int32_t n) { return cascade(e, r, n, 0.0, false); }, 6);
+    ZeExpectSameOnEveryTier(
+        filterBiquadCascadeIndirectDouble,
+        [&](auto e, std::mt19937& r, int32_t n) { return cascade(e, r, n, 0.0, true); }, 6);
+    ZeExpectSameOnEveryTier(
+        filterBiquadCascadeTailFloat, [&](auto e, std::mt19937& r, int32_t n) { return cascade(e, r, n, 0.0f, false); },
+        6);
+    ZeExpectSameOnEveryTier(
+        filterBiquadCascadeTailIndirectFloat,
+        [&](auto e, std::mt19937& r, int32_t n) { return cascade(e, r, n, 0.0f, true); }, 6);
+    ZeExpectSameOnEveryTier(
+        filterBiquadCascadeTailDouble, [&](auto e, std::mt19937& r, int32_t n) { return cascade(e, r, n, 0.0, false); },
+        6);
+    ZeExpectSameOnEveryTier(
+        filterBiquadCascadeTailIndirectDouble,
+        [&](auto e, std::mt19937& r, int32_t n) { return cascade(e, r, n, 0.0, true); }, 6);
 }

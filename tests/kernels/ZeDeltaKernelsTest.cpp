@@ -67,29 +67,31 @@ TEST(ZeDeltaKernelsTest, BlockByBlockRoundTrip)
 
 namespace
 {
-template <class T>
-void ExpectEncodeTiers(const ZeKernel<void(T*, int32_t, int32_t)>& kernel)
+template <class T> void ExpectEncodeTiers(const ZeKernel<void(T*, int32_t, int32_t)>& kernel)
 {
     for (int32_t distance : {0, 1, 2, 3, 7, 300})
-        ZeExpectSameOnEveryTier(kernel, [distance](auto entry, std::mt19937& rng, int32_t count) {
-            std::vector<T> values = ZeKernelBuffer<T>(rng, count);
-            entry(values.data(), count, distance);
-            ZeKernelBytes bytes;
-            bytes.Add(values);
-            return bytes;
-        });
+        ZeExpectSameOnEveryTier(kernel,
+                                [distance](auto entry, std::mt19937& rng, int32_t count)
+                                {
+                                    std::vector<T> values = ZeKernelBuffer<T>(rng, count);
+                                    entry(values.data(), count, distance);
+                                    ZeKernelBytes bytes;
+                                    bytes.Add(values);
+                                    return bytes;
+                                });
 }
-template <class O, class T, class Kernel, class... S>
-void ExpectDecodeTiers(const Kernel& kernel, S... scalars)
+template <class O, class T, class Kernel, class... S> void ExpectDecodeTiers(const Kernel& kernel, S... scalars)
 {
-    ZeExpectSameOnEveryTier(kernel, [=](auto entry, std::mt19937& rng, int32_t count) {
-        std::vector<T> in = ZeKernelBuffer<T>(rng, count);
-        std::vector<O> out = ZeKernelBuffer<O>(rng, count);
-        ZeKernelBytes bytes;
-        bytes.Add(entry(out.data(), in.data(), count, static_cast<T>(-12345), scalars...));
-        bytes.Add(out);
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(kernel,
+                            [=](auto entry, std::mt19937& rng, int32_t count)
+                            {
+                                std::vector<T> in = ZeKernelBuffer<T>(rng, count);
+                                std::vector<O> out = ZeKernelBuffer<O>(rng, count);
+                                ZeKernelBytes bytes;
+                                bytes.Add(entry(out.data(), in.data(), count, static_cast<T>(-12345), scalars...));
+                                bytes.Add(out);
+                                return bytes;
+                            });
 }
 } // namespace
 

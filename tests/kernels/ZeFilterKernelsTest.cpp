@@ -98,7 +98,8 @@ TEST(ZeFilterKernelsTest, OnePoleEdgeCases)
 TEST(ZeFilterKernelsTest, StateVariableResponsesFollowTheRecurrence)
 {
     const double g = std::tan(M_PI * 1000.0 / 48000.0);
-    for (const ZeStateVariableFilter& f : {Design(g, 1.4, 0, 0, 1), Design(g, 0.2, 0, 1, 0), Design(g, 0.7, 1, -0.7, -1)})
+    for (const ZeStateVariableFilter& f :
+         {Design(g, 1.4, 0, 0, 1), Design(g, 0.2, 0, 1, 0), Design(g, 0.7, 1, -0.7, -1)})
         for (int32_t count : {1, 3, 4, 5, 300})
             for (bool step : {false, true})
             {
@@ -166,7 +167,8 @@ TEST(ZeFilterKernelsTest, StateVariableEdgeCases)
 
 TEST(ZeFilterKernelsTest, EveryTierComputesTheSameBits)
 {
-    auto onePole = [](auto entry, std::mt19937& rng, int32_t count) {
+    auto onePole = [](auto entry, std::mt19937& rng, int32_t count)
+    {
         std::vector<float> x = ZeKernelBuffer<float>(rng, count);
         std::vector<float> y = x;
         std::uniform_real_distribution<double> u(-0.999, 0.999);
@@ -178,7 +180,8 @@ TEST(ZeFilterKernelsTest, EveryTierComputesTheSameBits)
     };
     ZeExpectSameOnEveryTier(filterOnePoleFloat, onePole);
     ZeExpectSameOnEveryTier(filterOnePoleBlockFloat, onePole);
-    auto svf = [](auto entry, std::mt19937& rng, int32_t count, auto... drive) {
+    auto svf = [](auto entry, std::mt19937& rng, int32_t count, auto... drive)
+    {
         std::uniform_real_distribution<double> u(0.01, 2.0), m(-1.0, 1.0);
         const ZeStateVariableFilter f = Design(u(rng), u(rng), m(rng), m(rng), m(rng));
         ZeStateVariableState s{0, 0, 0, m(rng), m(rng)};

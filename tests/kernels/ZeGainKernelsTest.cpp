@@ -62,71 +62,93 @@ TEST(ZeGainKernelsTest, DualOutputsFuseOnlyAfterTheWholeVectors)
 TEST(ZeGainKernelsTest, EveryTierComputesTheSameBits)
 {
     // acc/out arrays, then the inputs, all from the seed; returns every array and the result.
-    const auto check = [](const auto& kernel, auto call) {
-        ZeExpectSameOnEveryTier(kernel, [&](auto e, std::mt19937& r, int32_t n) {
-            std::vector<float> a = ZeKernelBuffer<float>(r, n), b = ZeKernelBuffer<float>(r, n);
-            const std::vector<float> x = ZeKernelBuffer<float>(r, n), y = ZeKernelBuffer<float>(r, n);
-            const std::vector<double> s = ZeRandomValues<double>(r, 4, 1.5);
-            ZeKernelBytes bytes;
-            bytes.Add(call(e, a.data(), b.data(), x.data(), y.data(), n, s.data()));
-            bytes.Add(a);
-            bytes.Add(b);
-            return bytes;
-        });
+    const auto check = [](const auto& kernel, auto call)
+    {
+        ZeExpectSameOnEveryTier(kernel,
+                                [&](auto e, std::mt19937& r, int32_t n)
+                                {
+                                    std::vector<float> a = ZeKernelBuffer<float>(r, n), b = ZeKernelBuffer<float>(r, n);
+                                    const std::vector<float> x = ZeKernelBuffer<float>(r, n),
+                                                             y = ZeKernelBuffer<float>(r, n);
+                                    const std::vector<double> s = ZeRandomValues<double>(r, 4, 1.5);
+                                    ZeKernelBytes bytes;
+                                    bytes.Add(call(e, a.data(), b.data(), x.data(), y.data(), n, s.data()));
+                                    bytes.Add(a);
+                                    bytes.Add(b);
+                                    return bytes;
+                                });
     };
     using D = const double*;
-    check(applyGainRampFloat, [](auto e, float* a, float*, const float* x, const float*, int32_t n, D s) {
-        return e(a, x, n, s[0], s[1]);
-    });
-    check(applyGainRampClampedFloat, [](auto e, float* a, float*, const float* x, const float*, int32_t n, D s) {
-        return e(a, x, n, s[0], s[1]);
-    });
-    check(applyGainGeometricFloat, [](auto e, float* a, float*, const float* x, const float*, int32_t n, D s) {
-        return e(a, x, n, s[0], s[1]);
-    });
-    check(addGainRampFloat, [](auto e, float* a, float*, const float* x, const float*, int32_t n, D s) {
-        e(a, x, n, s[0], s[1]);
-        return 0;
-    });
-    check(addScaledFloat, [](auto e, float* a, float*, const float* x, const float*, int32_t n, D s) {
-        e(a, x, n, static_cast<float>(s[0]));
-        return 0;
-    });
-    check(scaleOffsetRampFloat, [](auto e, float* a, float*, const float* x, const float*, int32_t n, D s) {
-        e(a, x, n, s[0], s[1], s[2], s[3]);
-        return 0;
-    });
-    check(addRampInPlaceFloat, [](auto e, float* a, float*, const float*, const float*, int32_t n, D s) {
-        e(a, n, static_cast<float>(s[0]), static_cast<float>(s[1]));
-        return 0;
-    });
-    check(subtractFromScalarFloat, [](auto e, float* a, float*, const float* x, const float*, int32_t n, D s) {
-        e(a, x, n, static_cast<float>(s[0]));
-        return 0;
-    });
-    check(scaleToTwoFloat, [](auto e, float* a, float* b, const float* x, const float*, int32_t n, D s) {
-        e(a, b, x, n, static_cast<float>(s[0]));
-        return 0;
-    });
-    check(addScaledToTwoFloat, [](auto e, float* a, float* b, const float* x, const float*, int32_t n, D s) {
-        e(a, b, x, n, static_cast<float>(s[0]));
-        return 0;
-    });
-    check(multiplyToTwoFloat, [](auto e, float* a, float* b, const float* x, const float* y, int32_t n, D) {
-        e(a, b, x, y, n);
-        return 0;
-    });
-    check(addProductToTwoFloat, [](auto e, float* a, float* b, const float* x, const float* y, int32_t n, D) {
-        e(a, b, x, y, n);
-        return 0;
-    });
-    ZeExpectSameOnEveryTier(addProductToTwoDouble, [](auto e, std::mt19937& r, int32_t n) {
-        std::vector<double> a = ZeKernelBuffer<double>(r, n), b = ZeKernelBuffer<double>(r, n);
-        const std::vector<double> x = ZeKernelBuffer<double>(r, n), y = ZeKernelBuffer<double>(r, n);
-        e(a.data(), b.data(), x.data(), y.data(), n);
-        ZeKernelBytes bytes;
-        bytes.Add(a);
-        bytes.Add(b);
-        return bytes;
-    });
+    check(applyGainRampFloat, [](auto e, float* a, float*, const float* x, const float*, int32_t n, D s)
+          { return e(a, x, n, s[0], s[1]); });
+    check(applyGainRampClampedFloat, [](auto e, float* a, float*, const float* x, const float*, int32_t n, D s)
+          { return e(a, x, n, s[0], s[1]); });
+    check(applyGainGeometricFloat, [](auto e, float* a, float*, const float* x, const float*, int32_t n, D s)
+          { return e(a, x, n, s[0], s[1]); });
+    check(addGainRampFloat,
+          [](auto e, float* a, float*, const float* x, const float*, int32_t n, D s)
+          {
+              e(a, x, n, s[0], s[1]);
+              return 0;
+          });
+    check(addScaledFloat,
+          [](auto e, float* a, float*, const float* x, const float*, int32_t n, D s)
+          {
+              e(a, x, n, static_cast<float>(s[0]));
+              return 0;
+          });
+    check(scaleOffsetRampFloat,
+          [](auto e, float* a, float*, const float* x, const float*, int32_t n, D s)
+          {
+              e(a, x, n, s[0], s[1], s[2], s[3]);
+              return 0;
+          });
+    check(addRampInPlaceFloat,
+          [](auto e, float* a, float*, const float*, const float*, int32_t n, D s)
+          {
+              e(a, n, static_cast<float>(s[0]), static_cast<float>(s[1]));
+              return 0;
+          });
+    check(subtractFromScalarFloat,
+          [](auto e, float* a, float*, const float* x, const float*, int32_t n, D s)
+          {
+              e(a, x, n, static_cast<float>(s[0]));
+              return 0;
+          });
+    check(scaleToTwoFloat,
+          [](auto e, float* a, float* b, const float* x, const float*, int32_t n, D s)
+          {
+              e(a, b, x, n, static_cast<float>(s[0]));
+              return 0;
+          });
+    check(addScaledToTwoFloat,
+          [](auto e, float* a, float* b, const float* x, const float*, int32_t n, D s)
+          {
+              e(a, b, x, n, static_cast<float>(s[0]));
+              return 0;
+          });
+    check(multiplyToTwoFloat,
+          [](auto e, float* a, float* b, const float* x, const float* y, int32_t n, D)
+          {
+              e(a, b, x, y, n);
+              return 0;
+          });
+    check(addProductToTwoFloat,
+          [](auto e, float* a, float* b, const float* x, const float* y, int32_t n, D)
+          {
+              e(a, b, x, y, n);
+              return 0;
+          });
+    ZeExpectSameOnEveryTier(addProductToTwoDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<double> a = ZeKernelBuffer<double>(r, n), b = ZeKernelBuffer<double>(r, n);
+                                const std::vector<double> x = ZeKernelBuffer<double>(r, n),
+                                                          y = ZeKernelBuffer<double>(r, n);
+                                e(a.data(), b.data(), x.data(), y.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(a);
+                                bytes.Add(b);
+                                return bytes;
+                            });
 }

@@ -63,17 +63,18 @@ TEST(ZeIntegerConversionKernelsTest, WorkedCases)
 
 namespace
 {
-template <class O, class I, class Kernel, class... S>
-void ExpectTiers(const Kernel& kernel, S... scalars)
+template <class O, class I, class Kernel, class... S> void ExpectTiers(const Kernel& kernel, S... scalars)
 {
-    ZeExpectSameOnEveryTier(kernel, [=](auto entry, std::mt19937& rng, int32_t count) {
-        std::vector<I> in = ZeKernelBuffer<I>(rng, count);
-        std::vector<O> out = ZeKernelBuffer<O>(rng, count);
-        entry(out.data(), in.data(), count, scalars...);
-        ZeKernelBytes bytes;
-        bytes.Add(out);
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(kernel,
+                            [=](auto entry, std::mt19937& rng, int32_t count)
+                            {
+                                std::vector<I> in = ZeKernelBuffer<I>(rng, count);
+                                std::vector<O> out = ZeKernelBuffer<O>(rng, count);
+                                entry(out.data(), in.data(), count, scalars...);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                return bytes;
+                            });
 }
 } // namespace
 
@@ -107,14 +108,16 @@ TEST(ZeIntegerConversionKernelsTest, SameOnEveryTier)
     ExpectTiers<double, int32_t>(scaleRampConvertInt32ToDouble, int32_t{-5}, int32_t{123457});
     ExpectTiers<float, int64_t>(scaleRampConvertInt64ToFloat, int64_t{INT64_MAX - 20}, int64_t{7});
     ExpectTiers<double, int64_t>(scaleRampConvertInt64ToDouble, int64_t{3}, int64_t{1} << 40);
-    ZeExpectSameOnEveryTier(splitIntegerFractionInt64, [](auto entry, std::mt19937& rng, int32_t count) {
-        std::vector<int64_t> in = ZeKernelBuffer<int64_t>(rng, count);
-        std::vector<int32_t> whole = ZeKernelBuffer<int32_t>(rng, count);
-        std::vector<int64_t> rest = ZeKernelBuffer<int64_t>(rng, count);
-        entry(whole.data(), rest.data(), in.data(), count);
-        ZeKernelBytes bytes;
-        bytes.Add(whole);
-        bytes.Add(rest);
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(splitIntegerFractionInt64,
+                            [](auto entry, std::mt19937& rng, int32_t count)
+                            {
+                                std::vector<int64_t> in = ZeKernelBuffer<int64_t>(rng, count);
+                                std::vector<int32_t> whole = ZeKernelBuffer<int32_t>(rng, count);
+                                std::vector<int64_t> rest = ZeKernelBuffer<int64_t>(rng, count);
+                                entry(whole.data(), rest.data(), in.data(), count);
+                                ZeKernelBytes bytes;
+                                bytes.Add(whole);
+                                bytes.Add(rest);
+                                return bytes;
+                            });
 }

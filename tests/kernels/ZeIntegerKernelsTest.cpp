@@ -309,8 +309,7 @@ struct ArgMaker
         buffers.push_back(ZeRandomIntegers<int32_t>(rng, elements * elementSize / 4 + 1));
         return buffers.back().data();
     }
-    template <class A>
-    A Make(int pos)
+    template <class A> A Make(int pos)
     {
         if constexpr (std::is_pointer_v<A>)
         {
@@ -338,8 +337,7 @@ struct ArgMaker
     }
 };
 
-template <class... A>
-constexpr int FirstInt32()
+template <class... A> constexpr int FirstInt32()
 {
     int i = 0, found = -1;
     ((found < 0 && std::is_same_v<A, int32_t> ? found = i : 0, ++i), ...);
@@ -364,14 +362,16 @@ template <class R, class... A>
 void ExpectSameOnEveryTierFromTypes(const ZeKernel<R(A...)>& kernel, uint32_t smallMask = 0, int countPos = -1,
                                     bool square = false)
 {
-    ZeExpectSameOnEveryTier(kernel, [&](auto entry, std::mt19937& rng, int32_t count) {
-        ArgMaker maker{rng, count, countPos >= 0 ? countPos : FirstInt32<A...>(), smallMask, square, {}, {}};
-        return CallWithMadeArgs(entry, maker, std::index_sequence_for<A...>{});
-    });
+    ZeExpectSameOnEveryTier(
+        kernel,
+        [&](auto entry, std::mt19937& rng, int32_t count)
+        {
+            ArgMaker maker{rng, count, countPos >= 0 ? countPos : FirstInt32<A...>(), smallMask, square, {}, {}};
+            return CallWithMadeArgs(entry, maker, std::index_sequence_for<A...>{});
+        });
 }
 
-template <class... K>
-void ExpectAll(const K&... kernels)
+template <class... K> void ExpectAll(const K&... kernels)
 {
     (ExpectSameOnEveryTierFromTypes(kernels), ...);
 }
@@ -383,12 +383,12 @@ TEST(ZeIntegerKernelsTest, SameOnEveryTier)
 {
     ExpectAll(ZE_BOTH(hasValueAtLeast), ZE_BOTH(hasMagnitudeAtLeast), ZE_BOTH(findFirstAtLeast),
               ZE_BOTH(findFirstMagnitudeAtLeast), ZE_BOTH(findLastAtLeast), ZE_BOTH(findLastMagnitudeAtLeast),
-              ZE_BOTH(minAbsDifference), ZE_BOTH(maxAbsDifference), ZE_BOTH(sumAbsProducts),
-              ZE_BOTH(sumAbsDifferences), ZE_BOTH(sumAbsDifferencesFloored));
+              ZE_BOTH(minAbsDifference), ZE_BOTH(maxAbsDifference), ZE_BOTH(sumAbsProducts), ZE_BOTH(sumAbsDifferences),
+              ZE_BOTH(sumAbsDifferencesFloored));
     ExpectAll(ZE_BOTH(negateInPlace), ZE_BOTH(negate), ZE_BOTH(complementInPlace), ZE_BOTH(complement),
               ZE_BOTH(flagNegative), ZE_BOTH(splitMagnitudeSign), ZE_BOTH(applySignFlags), ZE_BOTH(fillRampLimited),
-              ZE_BOTH(fillRampUntil), ZE_BOTH(fillRampBounded), ZE_BOTH(fillRampBoundedUntil),
-              ZE_BOTH(addRampInPlace), ZE_BOTH(subtractFromScalar));
+              ZE_BOTH(fillRampUntil), ZE_BOTH(fillRampBounded), ZE_BOTH(fillRampBoundedUntil), ZE_BOTH(addRampInPlace),
+              ZE_BOTH(subtractFromScalar));
     ExpectAll(ZE_BOTH(clamp), ZE_BOTH(clampSymmetric), ZE_BOTH(clampToLimits), ZE_BOTH(zeroBelow),
               ZE_BOTH(zeroNegative), ZE_BOTH(replaceSmall), ZE_BOTH(replaceSmallInPlace), ZE_BOTH(holdPeakMagnitude));
     ExpectAll(ZE_BOTH(integrate), ZE_BOTH(difference), ZE_BOTH(secondDifference), ZE_BOTH(deinterleaveStereo),

@@ -24,26 +24,53 @@ double ProbeBody(int base, int32_t tag, bool flag, int16_t half, float f, double
 }
 } // namespace
 
-double ze::tier::Base::probeKernel(int32_t t, bool fl, int16_t h, float f, double d, int64_t w, const int32_t* p) noexcept
+double ze::tier::Base::probeKernel(int32_t t, bool fl, int16_t h, float f, double d, int64_t w,
+                                   const int32_t* p) noexcept
 {
     return ProbeBody(1, t, fl, h, f, d, w, p);
 }
-double ze::tier::AVX2::probeKernel(int32_t t, bool fl, int16_t h, float f, double d, int64_t w, const int32_t* p) noexcept
+double ze::tier::AVX2::probeKernel(int32_t t, bool fl, int16_t h, float f, double d, int64_t w,
+                                   const int32_t* p) noexcept
 {
     return ProbeBody(2, t, fl, h, f, d, w, p);
 }
-double ze::tier::AVX512::probeKernel(int32_t t, bool fl, int16_t h, float f, double d, int64_t w, const int32_t* p) noexcept
+double ze::tier::AVX512::probeKernel(int32_t t, bool fl, int16_t h, float f, double d, int64_t w,
+                                     const int32_t* p) noexcept
 {
     return ProbeBody(3, t, fl, h, f, d, w, p);
 }
-float ze::tier::Base::idleKernel(float x) noexcept { return x; }
-float ze::tier::AVX2::idleKernel(float x) noexcept { return x; }
-float ze::tier::AVX512::idleKernel(float x) noexcept { return x; }
-float ze::tier::Base::raceKernel(float x) noexcept { return x * 2; }
-float ze::tier::AVX2::raceKernel(float x) noexcept { return x * 2; }
-float ze::tier::AVX512::raceKernel(float x) noexcept { return x * 2; }
-float ze::tier::Base::sharedKernel(float x) noexcept { return x + 1; }
-float ze::tier::AVX2::sharedKernel(float x) noexcept { return x + 2; }
+float ze::tier::Base::idleKernel(float x) noexcept
+{
+    return x;
+}
+float ze::tier::AVX2::idleKernel(float x) noexcept
+{
+    return x;
+}
+float ze::tier::AVX512::idleKernel(float x) noexcept
+{
+    return x;
+}
+float ze::tier::Base::raceKernel(float x) noexcept
+{
+    return x * 2;
+}
+float ze::tier::AVX2::raceKernel(float x) noexcept
+{
+    return x * 2;
+}
+float ze::tier::AVX512::raceKernel(float x) noexcept
+{
+    return x * 2;
+}
+float ze::tier::Base::sharedKernel(float x) noexcept
+{
+    return x + 1;
+}
+float ze::tier::AVX2::sharedKernel(float x) noexcept
+{
+    return x + 2;
+}
 
 namespace
 {
@@ -66,8 +93,8 @@ TEST(ZeKernelDispatchTest, LevelChoosesTierAndIsAskedOnceOnlyAtNine)
         int32_t queries;
     };
     const Case cases[] = {
-        {0, KernelTier::Base, 2}, {1, KernelTier::Base, 2}, {5, KernelTier::Base, 2}, {7, KernelTier::Base, 2},
-        {8, KernelTier::AVX2, 2}, {9, KernelTier::AVX512, 1},
+        {0, KernelTier::Base, 2}, {1, KernelTier::Base, 2}, {5, KernelTier::Base, 2},
+        {7, KernelTier::Base, 2}, {8, KernelTier::AVX2, 2}, {9, KernelTier::AVX512, 1},
     };
     for (const Case& c : cases)
     {
@@ -93,8 +120,8 @@ TEST(ZeKernelDispatchTest, FirstCallBindsThisKernelOnlyAndReturnsWhatLaterCallsR
     EXPECT_EQ(idleKernel.Current(), idleKernel.BindingEntry());
 
     // Every argument arrives unchanged, the byte flag, the 16-bit value and those past the fourth.
-    const double expected = (static_cast<int>(tier) + 1) * 1e12 + 5e9 + 1e8 - 3e4 + 0.5 + 0.25 +
-                            static_cast<double>(int64_t(1) << 40) + 7;
+    const double expected =
+        (static_cast<int>(tier) + 1) * 1e12 + 5e9 + 1e8 - 3e4 + 0.5 + 0.25 + static_cast<double>(int64_t(1) << 40) + 7;
     EXPECT_EQ(first, expected);
     EXPECT_EQ(probeKernel(5, true, -3, 0.5f, 0.25, int64_t(1) << 40, &seven), first);
     EXPECT_EQ(stale(5, true, -3, 0.5f, 0.25, int64_t(1) << 40, &seven), first);

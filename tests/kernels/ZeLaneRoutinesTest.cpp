@@ -118,67 +118,84 @@ TEST(ZeLaneRoutinesTest, PowersAndIntegerProducts)
 
 TEST(ZeLaneRoutinesTest, EveryTierComputesTheSameBits)
 {
-    ZeExpectSameOnEveryTier(roundToInteger, [](auto e, std::mt19937& r, int32_t n) {
-        std::vector<float> out = ZeKernelBuffer<float>(r, n), in = ZeRandomValues<float>(r, n > 0 ? n : 0, 20.0f);
-        // Exact halves, to tell the two rounding rules apart.
-        for (size_t i = 0; i < in.size(); i += 3)
-            in[i] = std::floor(in[i]) + 0.5f;
-        std::vector<float> inPlace = in;
-        e(out.data(), in.data(), n);
-        e(inPlace.data(), inPlace.data(), n);
-        ZeKernelBytes bytes;
-        bytes.AddRaw(out);
-        bytes.AddRaw(inPlace);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(roundLanes4, [](auto e, std::mt19937& r, int32_t) {
-        std::vector<float> in = ZeRandomValues<float>(r, 4, 9.0f), out(4);
-        ZeKernelBytes bytes;
-        bytes.Add(e(out.data(), in.data()) == out.data());
-        bytes.AddRaw(out);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(roundLanes2Double, [](auto e, std::mt19937& r, int32_t) {
-        std::vector<double> in = ZeRandomValues<double>(r, 2, 9.0), out(2);
-        ZeKernelBytes bytes;
-        bytes.Add(e(out.data(), in.data()) == out.data());
-        bytes.AddRaw(out);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(powLanes8, [](auto e, std::mt19937& r, int32_t) {
-        std::vector<float> b = ZeRandomValues<float>(r, 8, 4.0f), x = ZeRandomValues<float>(r, 8, 4.0f), out(8);
-        e(out.data(), b.data(), x.data());
-        ZeKernelBytes bytes;
-        bytes.Add(out);
-        return bytes;
-    });
-    const auto products = [](const auto& kernel, auto zero) {
+    ZeExpectSameOnEveryTier(roundToInteger,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<float> out = ZeKernelBuffer<float>(r, n),
+                                                   in = ZeRandomValues<float>(r, n > 0 ? n : 0, 20.0f);
+                                // Exact halves, to tell the two rounding rules apart.
+                                for (size_t i = 0; i < in.size(); i += 3)
+                                    in[i] = std::floor(in[i]) + 0.5f;
+                                std::vector<float> inPlace = in;
+                                e(out.data(), in.data(), n);
+                                e(inPlace.data(), inPlace.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.AddRaw(out);
+                                bytes.AddRaw(inPlace);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(roundLanes4,
+                            [](auto e, std::mt19937& r, int32_t)
+                            {
+                                std::vector<float> in = ZeRandomValues<float>(r, 4, 9.0f), out(4);
+                                ZeKernelBytes bytes;
+                                bytes.Add(e(out.data(), in.data()) == out.data());
+                                bytes.AddRaw(out);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(roundLanes2Double,
+                            [](auto e, std::mt19937& r, int32_t)
+                            {
+                                std::vector<double> in = ZeRandomValues<double>(r, 2, 9.0), out(2);
+                                ZeKernelBytes bytes;
+                                bytes.Add(e(out.data(), in.data()) == out.data());
+                                bytes.AddRaw(out);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(powLanes8,
+                            [](auto e, std::mt19937& r, int32_t)
+                            {
+                                std::vector<float> b = ZeRandomValues<float>(r, 8, 4.0f),
+                                                   x = ZeRandomValues<float>(r, 8, 4.0f), out(8);
+                                e(out.data(), b.data(), x.data());
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                return bytes;
+                            });
+    const auto products = [](const auto& kernel, auto zero)
+    {
         using T = decltype(zero);
-        ZeExpectSameOnEveryTier(kernel, [](auto e, std::mt19937& r, int32_t n) {
-            std::vector<T> out = ZeKernelBuffer<T>(r, n);
-            const std::vector<T> a = ZeKernelBuffer<T>(r, n), b = ZeKernelBuffer<T>(r, n);
-            e(out.data(), a.data(), b.data(), n);
-            ZeKernelBytes bytes;
-            bytes.Add(out);
-            return bytes;
-        });
+        ZeExpectSameOnEveryTier(kernel,
+                                [](auto e, std::mt19937& r, int32_t n)
+                                {
+                                    std::vector<T> out = ZeKernelBuffer<T>(r, n);
+                                    const std::vector<T> a = ZeKernelBuffer<T>(r, n), b = ZeKernelBuffer<T>(r, n);
+                                    e(out.data(), a.data(), b.data(), n);
+                                    ZeKernelBytes bytes;
+                                    bytes.Add(out);
+                                    return bytes;
+                                });
     };
     products(multiplyInt32Arrays, int32_t{});
     products(multiplyInt64Arrays, int64_t{});
     products(multiplyAddInt32Arrays, int32_t{});
     products(multiplyAddInt64Arrays, int64_t{});
-    ZeExpectSameOnEveryTier(multiplyInt32ByConstant, [](auto e, std::mt19937& r, int32_t n) {
-        std::vector<int32_t> v = ZeKernelBuffer<int32_t>(r, n);
-        e(v.data(), n, -1234567);
-        ZeKernelBytes bytes;
-        bytes.Add(v);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(multiplyInt64ByConstant, [](auto e, std::mt19937& r, int32_t n) {
-        std::vector<int64_t> v = ZeKernelBuffer<int64_t>(r, n);
-        e(v.data(), n, 0x123456789LL);
-        ZeKernelBytes bytes;
-        bytes.Add(v);
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(multiplyInt32ByConstant,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<int32_t> v = ZeKernelBuffer<int32_t>(r, n);
+                                e(v.data(), n, -1234567);
+                                ZeKernelBytes bytes;
+                                bytes.Add(v);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(multiplyInt64ByConstant,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<int64_t> v = ZeKernelBuffer<int64_t>(r, n);
+                                e(v.data(), n, 0x123456789LL);
+                                ZeKernelBytes bytes;
+                                bytes.Add(v);
+                                return bytes;
+                            });
 }

@@ -14,8 +14,7 @@ namespace
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 /// Runs a one-input float kernel over `in` (in place too) and returns the outputs.
-template <class Call>
-std::vector<float> RunBoth(const std::vector<float>& in, Call call)
+template <class Call> std::vector<float> RunBoth(const std::vector<float>& in, Call call)
 {
     std::vector<float> out(in.size(), -99.0f);
     call(out.data(), in.data(), static_cast<int32_t>(in.size()));
@@ -42,8 +41,7 @@ void ExpectSameFloats(const std::vector<float>& actual, const std::vector<float>
 }
 
 /// One-input kernels with their scalars bound, for the tier comparison.
-template <class T, class Call>
-ZeKernelBytes OneInput(std::mt19937& rng, int32_t count, Call call)
+template <class T, class Call> ZeKernelBytes OneInput(std::mt19937& rng, int32_t count, Call call)
 {
     std::vector<T> in = ZeKernelBuffer<T>(rng, count);
     std::vector<T> out = ZeKernelBuffer<T>(rng, count);
@@ -67,47 +65,80 @@ TEST(ZeMapKernelsTest, HandComputedCases)
         std::vector<float> expected;
     };
     const Case cases[] = {
-        {"scaleOffset fuses", {0.1f}, [](const std::vector<float>& in) {
-             return RunBoth(in, [](float* o, const float* i, int32_t n) { scaleOffsetFloat(o, i, n, 10.0f, -1.0f); });
-         }, {std::ldexp(1.0f, -26)}},
-        {"offsetScale rounds the sum", {1.0f, -3.0f}, [](const std::vector<float>& in) {
-             return RunBoth(in, [](float* o, const float* i, int32_t n) { offsetScaleFloat(o, i, n, 1.0f, 0.5f); });
-         }, {1.0f, -1.0f}},
-        {"clamp 0..1", {-0.5f, 0.5f, 2.0f, kNaN, -0.5f, 0.5f, 2.0f, kNaN, 7.0f, -0.5f}, [](const std::vector<float>& in) {
-             return RunBoth(in, [](float* o, const float* i, int32_t n) { clampFloat(o, i, n, 0.0f, 1.0f); });
-         }, {0.0f, 0.5f, 1.0f, 1.0f, 0.0f, 0.5f, 1.0f, 1.0f, 1.0f, 0.0f}},
-        {"clamp lower above upper", {-5.0f, 0.5f, 9.0f, kNaN}, [](const std::vector<float>& in) {
-             return RunBoth(in, [](float* o, const float* i, int32_t n) { clampFloat(o, i, n, 1.0f, 0.0f); });
-         }, {1.0f, 1.0f, 1.0f, 1.0f}},
-        {"offsetScaleClamp", {0.0f, 4.0f, -4.0f}, [](const std::vector<float>& in) {
-             return RunBoth(in, [](float* o, const float* i, int32_t n) { offsetScaleClampFloat(o, i, n, 1.0f, 0.5f, 0.0f, 1.0f); });
-         }, {0.5f, 1.0f, 0.0f}},
-        {"clampSymmetric", {-3.0f, 3.0f, 1.5f}, [](const std::vector<float>& in) {
-             return RunBoth(in, [](float* o, const float* i, int32_t n) { clampSymmetricFloat(o, i, n, 2.0f); });
-         }, {-2.0f, 2.0f, 1.5f}},
-        {"clampSymmetric negative limit", {-3.0f, 3.0f}, [](const std::vector<float>& in) {
-             return RunBoth(in, [](float* o, const float* i, int32_t n) { clampSymmetricFloat(o, i, n, -2.0f); });
-         }, {2.0f, 2.0f}},
-        {"clampToLimits", {-3.0f, 3.0f, 0.25f, 5.0f}, [](const std::vector<float>& in) {
+        {"scaleOffset fuses",
+         {0.1f},
+         [](const std::vector<float>& in)
+         { return RunBoth(in, [](float* o, const float* i, int32_t n) { scaleOffsetFloat(o, i, n, 10.0f, -1.0f); }); },
+         {std::ldexp(1.0f, -26)}},
+        {"offsetScale rounds the sum",
+         {1.0f, -3.0f},
+         [](const std::vector<float>& in)
+         { return RunBoth(in, [](float* o, const float* i, int32_t n) { offsetScaleFloat(o, i, n, 1.0f, 0.5f); }); },
+         {1.0f, -1.0f}},
+        {"clamp 0..1",
+         {-0.5f, 0.5f, 2.0f, kNaN, -0.5f, 0.5f, 2.0f, kNaN, 7.0f, -0.5f},
+         [](const std::vector<float>& in)
+         { return RunBoth(in, [](float* o, const float* i, int32_t n) { clampFloat(o, i, n, 0.0f, 1.0f); }); },
+         {0.0f, 0.5f, 1.0f, 1.0f, 0.0f, 0.5f, 1.0f, 1.0f, 1.0f, 0.0f}},
+        {"clamp lower above upper",
+         {-5.0f, 0.5f, 9.0f, kNaN},
+         [](const std::vector<float>& in)
+         { return RunBoth(in, [](float* o, const float* i, int32_t n) { clampFloat(o, i, n, 1.0f, 0.0f); }); },
+         {1.0f, 1.0f, 1.0f, 1.0f}},
+        {"offsetScaleClamp",
+         {0.0f, 4.0f, -4.0f},
+         [](const std::vector<float>& in)
+         {
+             return RunBoth(in, [](float* o, const float* i, int32_t n)
+                            { offsetScaleClampFloat(o, i, n, 1.0f, 0.5f, 0.0f, 1.0f); });
+         },
+         {0.5f, 1.0f, 0.0f}},
+        {"clampSymmetric",
+         {-3.0f, 3.0f, 1.5f},
+         [](const std::vector<float>& in)
+         { return RunBoth(in, [](float* o, const float* i, int32_t n) { clampSymmetricFloat(o, i, n, 2.0f); }); },
+         {-2.0f, 2.0f, 1.5f}},
+        {"clampSymmetric negative limit",
+         {-3.0f, 3.0f},
+         [](const std::vector<float>& in)
+         { return RunBoth(in, [](float* o, const float* i, int32_t n) { clampSymmetricFloat(o, i, n, -2.0f); }); },
+         {2.0f, 2.0f}},
+        {"clampToLimits",
+         {-3.0f, 3.0f, 0.25f, 5.0f},
+         [](const std::vector<float>& in)
+         {
              static const float limits[] = {1.0f, 2.0f, 0.5f, -1.0f};
              return RunBoth(in, [](float* o, const float* i, int32_t n) { clampToLimitsFloat(o, i, n, limits); });
-         }, {-1.0f, 2.0f, 0.25f, 1.0f}},
-        {"zeroBelow keeps equal and NaN", {0.4f, 0.5f, -1.0f, kNaN}, [](const std::vector<float>& in) {
-             return RunBoth(in, [](float* o, const float* i, int32_t n) { zeroBelowFloat(o, i, n, 0.5f); });
-         }, {0.0f, 0.5f, 0.0f, kNaN}},
-        {"zeroBelow -0 is not below 0", {-0.0f}, [](const std::vector<float>& in) {
-             return RunBoth(in, [](float* o, const float* i, int32_t n) { zeroBelowFloat(o, i, n, 0.0f); });
-         }, {-0.0f}},
-        {"replaceSmall", {1e-7f, -1e-7f, 1e-6f, kNaN}, [](const std::vector<float>& in) {
-             return RunBoth(in, [](float* o, const float* i, int32_t n) { replaceSmallFloat(o, i, n, 1e-6f, 0.0f); });
-         }, {0.0f, 0.0f, 1e-6f, kNaN}},
-        {"replaceSmallInPlace replaces NaN", {1e-7f, -1e-7f, 1e-6f, kNaN}, [](const std::vector<float>& in) {
-             return RunBoth(in, [](float* o, const float* i, int32_t n) {
-                 if (o != i)
-                     std::memcpy(o, i, sizeof(float) * static_cast<size_t>(n));
-                 replaceSmallInPlaceFloat(o, n, 1e-6f, 3.0f);
-             });
-         }, {3.0f, 3.0f, 1e-6f, 3.0f}},
+         },
+         {-1.0f, 2.0f, 0.25f, 1.0f}},
+        {"zeroBelow keeps equal and NaN",
+         {0.4f, 0.5f, -1.0f, kNaN},
+         [](const std::vector<float>& in)
+         { return RunBoth(in, [](float* o, const float* i, int32_t n) { zeroBelowFloat(o, i, n, 0.5f); }); },
+         {0.0f, 0.5f, 0.0f, kNaN}},
+        {"zeroBelow -0 is not below 0",
+         {-0.0f},
+         [](const std::vector<float>& in)
+         { return RunBoth(in, [](float* o, const float* i, int32_t n) { zeroBelowFloat(o, i, n, 0.0f); }); },
+         {-0.0f}},
+        {"replaceSmall",
+         {1e-7f, -1e-7f, 1e-6f, kNaN},
+         [](const std::vector<float>& in)
+         { return RunBoth(in, [](float* o, const float* i, int32_t n) { replaceSmallFloat(o, i, n, 1e-6f, 0.0f); }); },
+         {0.0f, 0.0f, 1e-6f, kNaN}},
+        {"replaceSmallInPlace replaces NaN",
+         {1e-7f, -1e-7f, 1e-6f, kNaN},
+         [](const std::vector<float>& in)
+         {
+             return RunBoth(in,
+                            [](float* o, const float* i, int32_t n)
+                            {
+                                if (o != i)
+                                    std::memcpy(o, i, sizeof(float) * static_cast<size_t>(n));
+                                replaceSmallInPlaceFloat(o, n, 1e-6f, 3.0f);
+                            });
+         },
+         {3.0f, 3.0f, 1e-6f, 3.0f}},
     };
     for (const Case& c : cases)
     {
@@ -131,68 +162,84 @@ TEST(ZeMapKernelsTest, NonPositiveCountTouchesNothing)
 
 TEST(ZeMapKernelsTest, EveryTierComputesTheSameBits)
 {
-    ZeExpectSameOnEveryTier(scaleOffsetFloat, [](auto e, std::mt19937& r, int32_t n) {
-        return OneInput<float>(r, n, [&](float* o, const float* i, int32_t c) { e(o, i, c, 1.7f, -0.3f); });
-    });
-    ZeExpectSameOnEveryTier(scaleOffsetDouble, [](auto e, std::mt19937& r, int32_t n) {
-        return OneInput<double>(r, n, [&](double* o, const double* i, int32_t c) { e(o, i, c, 1.7, -0.3); });
-    });
-    ZeExpectSameOnEveryTier(offsetScaleFloat, [](auto e, std::mt19937& r, int32_t n) {
-        return OneInput<float>(r, n, [&](float* o, const float* i, int32_t c) { e(o, i, c, 0.1f, 3.0f); });
-    });
-    ZeExpectSameOnEveryTier(offsetScaleDouble, [](auto e, std::mt19937& r, int32_t n) {
-        return OneInput<double>(r, n, [&](double* o, const double* i, int32_t c) { e(o, i, c, 0.1, 3.0); });
-    });
-    ZeExpectSameOnEveryTier(offsetScaleClampFloat, [](auto e, std::mt19937& r, int32_t n) {
-        return OneInput<float>(r, n, [&](float* o, const float* i, int32_t c) { e(o, i, c, 0.1f, 3.0f, -1.0f, 1.0f); });
-    });
-    ZeExpectSameOnEveryTier(offsetScaleClampDouble, [](auto e, std::mt19937& r, int32_t n) {
-        return OneInput<double>(r, n, [&](double* o, const double* i, int32_t c) { e(o, i, c, 0.1, 3.0, -1.0, 1.0); });
-    });
-    ZeExpectSameOnEveryTier(clampFloat, [](auto e, std::mt19937& r, int32_t n) {
-        return OneInput<float>(r, n, [&](float* o, const float* i, int32_t c) { e(o, i, c, -0.5f, 0.5f); });
-    });
-    ZeExpectSameOnEveryTier(clampDouble, [](auto e, std::mt19937& r, int32_t n) {
-        return OneInput<double>(r, n, [&](double* o, const double* i, int32_t c) { e(o, i, c, -0.5, 0.5); });
-    });
-    ZeExpectSameOnEveryTier(clampSymmetricFloat, [](auto e, std::mt19937& r, int32_t n) {
-        return OneInput<float>(r, n, [&](float* o, const float* i, int32_t c) { e(o, i, c, 0.5f); });
-    });
-    ZeExpectSameOnEveryTier(clampSymmetricDouble, [](auto e, std::mt19937& r, int32_t n) {
-        return OneInput<double>(r, n, [&](double* o, const double* i, int32_t c) { e(o, i, c, 0.5); });
-    });
-    ZeExpectSameOnEveryTier(clampToLimitsFloat, [&](auto e, std::mt19937& r, int32_t n) {
-        const std::vector<float> limits = ZeKernelBuffer<float>(r, n);
-        return OneInput<float>(r, n, [&](float* o, const float* i, int32_t c) { e(o, i, c, limits.data()); });
-    });
-    ZeExpectSameOnEveryTier(clampToLimitsDouble, [&](auto e, std::mt19937& r, int32_t n) {
-        const std::vector<double> limits = ZeKernelBuffer<double>(r, n);
-        return OneInput<double>(r, n, [&](double* o, const double* i, int32_t c) { e(o, i, c, limits.data()); });
-    });
-    ZeExpectSameOnEveryTier(zeroBelowFloat, [](auto e, std::mt19937& r, int32_t n) {
-        return OneInput<float>(r, n, [&](float* o, const float* i, int32_t c) { e(o, i, c, 0.25f); });
-    });
-    ZeExpectSameOnEveryTier(zeroBelowDouble, [](auto e, std::mt19937& r, int32_t n) {
-        return OneInput<double>(r, n, [&](double* o, const double* i, int32_t c) { e(o, i, c, 0.25); });
-    });
-    ZeExpectSameOnEveryTier(replaceSmallFloat, [](auto e, std::mt19937& r, int32_t n) {
-        return OneInput<float>(r, n, [&](float* o, const float* i, int32_t c) { e(o, i, c, 0.5f, -7.0f); });
-    });
-    ZeExpectSameOnEveryTier(replaceSmallDouble, [](auto e, std::mt19937& r, int32_t n) {
-        return OneInput<double>(r, n, [&](double* o, const double* i, int32_t c) { e(o, i, c, 0.5, -7.0); });
-    });
-    ZeExpectSameOnEveryTier(replaceSmallInPlaceFloat, [](auto e, std::mt19937& r, int32_t n) {
-        std::vector<float> data = ZeKernelBuffer<float>(r, n);
-        e(data.data(), n, 0.5f, -7.0f);
-        ZeKernelBytes bytes;
-        bytes.Add(data);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(replaceSmallInPlaceDouble, [](auto e, std::mt19937& r, int32_t n) {
-        std::vector<double> data = ZeKernelBuffer<double>(r, n);
-        e(data.data(), n, 0.5, -7.0);
-        ZeKernelBytes bytes;
-        bytes.Add(data);
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(
+        scaleOffsetFloat, [](auto e, std::mt19937& r, int32_t n)
+        { return OneInput<float>(r, n, [&](float* o, const float* i, int32_t c) { e(o, i, c, 1.7f, -0.3f); }); });
+    ZeExpectSameOnEveryTier(
+        scaleOffsetDouble, [](auto e, std::mt19937& r, int32_t n)
+        { return OneInput<double>(r, n, [&](double* o, const double* i, int32_t c) { e(o, i, c, 1.7, -0.3); }); });
+    ZeExpectSameOnEveryTier(
+        offsetScaleFloat, [](auto e, std::mt19937& r, int32_t n)
+        { return OneInput<float>(r, n, [&](float* o, const float* i, int32_t c) { e(o, i, c, 0.1f, 3.0f); }); });
+    ZeExpectSameOnEveryTier(
+        offsetScaleDouble, [](auto e, std::mt19937& r, int32_t n)
+        { return OneInput<double>(r, n, [&](double* o, const double* i, int32_t c) { e(o, i, c, 0.1, 3.0); }); });
+    ZeExpectSameOnEveryTier(offsetScaleClampFloat,
+                            [](auto e, std::mt19937& r, int32_t n) {
+                                return OneInput<float>(r, n,
+                                                       [&](float* o, const float* i, int32_t c)
+                                                       { e(o, i, c, 0.1f, 3.0f, -1.0f, 1.0f); });
+                            });
+    ZeExpectSameOnEveryTier(offsetScaleClampDouble,
+                            [](auto e, std::mt19937& r, int32_t n) {
+                                return OneInput<double>(r, n,
+                                                        [&](double* o, const double* i, int32_t c)
+                                                        { e(o, i, c, 0.1, 3.0, -1.0, 1.0); });
+                            });
+    ZeExpectSameOnEveryTier(
+        clampFloat, [](auto e, std::mt19937& r, int32_t n)
+        { return OneInput<float>(r, n, [&](float* o, const float* i, int32_t c) { e(o, i, c, -0.5f, 0.5f); }); });
+    ZeExpectSameOnEveryTier(
+        clampDouble, [](auto e, std::mt19937& r, int32_t n)
+        { return OneInput<double>(r, n, [&](double* o, const double* i, int32_t c) { e(o, i, c, -0.5, 0.5); }); });
+    ZeExpectSameOnEveryTier(
+        clampSymmetricFloat, [](auto e, std::mt19937& r, int32_t n)
+        { return OneInput<float>(r, n, [&](float* o, const float* i, int32_t c) { e(o, i, c, 0.5f); }); });
+    ZeExpectSameOnEveryTier(
+        clampSymmetricDouble, [](auto e, std::mt19937& r, int32_t n)
+        { return OneInput<double>(r, n, [&](double* o, const double* i, int32_t c) { e(o, i, c, 0.5); }); });
+    ZeExpectSameOnEveryTier(clampToLimitsFloat,
+                            [&](auto e, std::mt19937& r, int32_t n)
+                            {
+                                const std::vector<float> limits = ZeKernelBuffer<float>(r, n);
+                                return OneInput<float>(
+                                    r, n, [&](float* o, const float* i, int32_t c) { e(o, i, c, limits.data()); });
+                            });
+    ZeExpectSameOnEveryTier(clampToLimitsDouble,
+                            [&](auto e, std::mt19937& r, int32_t n)
+                            {
+                                const std::vector<double> limits = ZeKernelBuffer<double>(r, n);
+                                return OneInput<double>(
+                                    r, n, [&](double* o, const double* i, int32_t c) { e(o, i, c, limits.data()); });
+                            });
+    ZeExpectSameOnEveryTier(
+        zeroBelowFloat, [](auto e, std::mt19937& r, int32_t n)
+        { return OneInput<float>(r, n, [&](float* o, const float* i, int32_t c) { e(o, i, c, 0.25f); }); });
+    ZeExpectSameOnEveryTier(
+        zeroBelowDouble, [](auto e, std::mt19937& r, int32_t n)
+        { return OneInput<double>(r, n, [&](double* o, const double* i, int32_t c) { e(o, i, c, 0.25); }); });
+    ZeExpectSameOnEveryTier(
+        replaceSmallFloat, [](auto e, std::mt19937& r, int32_t n)
+        { return OneInput<float>(r, n, [&](float* o, const float* i, int32_t c) { e(o, i, c, 0.5f, -7.0f); }); });
+    ZeExpectSameOnEveryTier(
+        replaceSmallDouble, [](auto e, std::mt19937& r, int32_t n)
+        { return OneInput<double>(r, n, [&](double* o, const double* i, int32_t c) { e(o, i, c, 0.5, -7.0); }); });
+    ZeExpectSameOnEveryTier(replaceSmallInPlaceFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<float> data = ZeKernelBuffer<float>(r, n);
+                                e(data.data(), n, 0.5f, -7.0f);
+                                ZeKernelBytes bytes;
+                                bytes.Add(data);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(replaceSmallInPlaceDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<double> data = ZeKernelBuffer<double>(r, n);
+                                e(data.data(), n, 0.5, -7.0);
+                                ZeKernelBytes bytes;
+                                bytes.Add(data);
+                                return bytes;
+                            });
 }

@@ -55,43 +55,58 @@ TEST(ZeMixKernelsTest, Crossfade)
 
 TEST(ZeMixKernelsTest, EveryTierComputesTheSameBits)
 {
-    ZeExpectSameOnEveryTier(mixFloat, [](auto e, std::mt19937& r, int32_t n) {
-        std::vector<float> a = ZeKernelBuffer<float>(r, n), b = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, n);
-        e(out.data(), a.data(), b.data(), n, 0.3f, -1.7f);
-        e(a.data(), a.data(), b.data(), n, 0.3f, -1.7f);
-        ZeKernelBytes bytes;
-        bytes.Add(out);
-        bytes.Add(a);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(mixAddDouble, [](auto e, std::mt19937& r, int32_t n) {
-        std::vector<double> a = ZeKernelBuffer<double>(r, n), b = ZeKernelBuffer<double>(r, n), acc = ZeKernelBuffer<double>(r, n);
-        e(acc.data(), a.data(), b.data(), n, 0.3, -1.7);
-        ZeKernelBytes bytes;
-        bytes.Add(acc);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(mixAddFloat, [](auto e, std::mt19937& r, int32_t n) {
-        std::vector<float> a = ZeKernelBuffer<float>(r, n), b = ZeKernelBuffer<float>(r, n), acc = ZeKernelBuffer<float>(r, n);
-        e(acc.data(), a.data(), b.data(), n, 0.3f, -1.7f);
-        ZeKernelBytes bytes;
-        bytes.Add(acc);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(mixWithGainArraysFloat, [](auto e, std::mt19937& r, int32_t n) {
-        std::vector<float> a = ZeKernelBuffer<float>(r, n), b = ZeKernelBuffer<float>(r, n), g1 = ZeKernelBuffer<float>(r, n),
-                           g2 = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, n);
-        e(out.data(), a.data(), b.data(), n, g1.data(), g2.data());
-        ZeKernelBytes bytes;
-        bytes.Add(out);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(mixWithGainArraysInPlaceDouble, [](auto e, std::mt19937& r, int32_t n) {
-        std::vector<double> a = ZeKernelBuffer<double>(r, n), b = ZeKernelBuffer<double>(r, n),
-                            g1 = ZeKernelBuffer<double>(r, n), g2 = ZeKernelBuffer<double>(r, n);
-        e(a.data(), b.data(), n, g1.data(), g2.data());
-        ZeKernelBytes bytes;
-        bytes.Add(a);
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(mixFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<float> a = ZeKernelBuffer<float>(r, n), b = ZeKernelBuffer<float>(r, n),
+                                                   out = ZeKernelBuffer<float>(r, n);
+                                e(out.data(), a.data(), b.data(), n, 0.3f, -1.7f);
+                                e(a.data(), a.data(), b.data(), n, 0.3f, -1.7f);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                bytes.Add(a);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(mixAddDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<double> a = ZeKernelBuffer<double>(r, n), b = ZeKernelBuffer<double>(r, n),
+                                                    acc = ZeKernelBuffer<double>(r, n);
+                                e(acc.data(), a.data(), b.data(), n, 0.3, -1.7);
+                                ZeKernelBytes bytes;
+                                bytes.Add(acc);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(mixAddFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<float> a = ZeKernelBuffer<float>(r, n), b = ZeKernelBuffer<float>(r, n),
+                                                   acc = ZeKernelBuffer<float>(r, n);
+                                e(acc.data(), a.data(), b.data(), n, 0.3f, -1.7f);
+                                ZeKernelBytes bytes;
+                                bytes.Add(acc);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(mixWithGainArraysFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<float> a = ZeKernelBuffer<float>(r, n), b = ZeKernelBuffer<float>(r, n),
+                                                   g1 = ZeKernelBuffer<float>(r, n), g2 = ZeKernelBuffer<float>(r, n),
+                                                   out = ZeKernelBuffer<float>(r, n);
+                                e(out.data(), a.data(), b.data(), n, g1.data(), g2.data());
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(mixWithGainArraysInPlaceDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<double> a = ZeKernelBuffer<double>(r, n), b = ZeKernelBuffer<double>(r, n),
+                                                    g1 = ZeKernelBuffer<double>(r, n),
+                                                    g2 = ZeKernelBuffer<double>(r, n);
+                                e(a.data(), b.data(), n, g1.data(), g2.data());
+                                ZeKernelBytes bytes;
+                                bytes.Add(a);
+                                return bytes;
+                            });
 }

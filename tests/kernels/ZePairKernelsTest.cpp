@@ -15,7 +15,8 @@ std::vector<float> Repeat(const std::vector<float>& pairs, int32_t n)
 {
     std::vector<float> out;
     for (int32_t i = 0; i < n; ++i)
-        out.insert(out.end(), pairs.begin() + 2 * (i % (pairs.size() / 2)), pairs.begin() + 2 * (i % (pairs.size() / 2)) + 2);
+        out.insert(out.end(), pairs.begin() + 2 * (i % (pairs.size() / 2)),
+                   pairs.begin() + 2 * (i % (pairs.size() / 2)) + 2);
     return out;
 }
 
@@ -40,11 +41,26 @@ TEST(ZePairKernelsTest, NormalizeGivesUnitVectorsAndFloorsTinyOnes)
             const float* o = &out[2 * i];
             switch (i % 5)
             {
-            case 0: EXPECT_EQ(o[0], 0.6f); EXPECT_EQ(o[1], 0.8f); break;
-            case 1: EXPECT_EQ(o[0], 0.0f); EXPECT_EQ(o[1], 0.0f); break;
-            case 2: EXPECT_FLOAT_EQ(o[0], 0.1f); EXPECT_EQ(o[1], 0.0f); break;
-            case 3: EXPECT_EQ(o[0], -0.6f); EXPECT_EQ(o[1], -0.8f); break;
-            case 4: EXPECT_EQ(o[0], 0.0f); EXPECT_EQ(o[1], 1.0f); break;
+            case 0:
+                EXPECT_EQ(o[0], 0.6f);
+                EXPECT_EQ(o[1], 0.8f);
+                break;
+            case 1:
+                EXPECT_EQ(o[0], 0.0f);
+                EXPECT_EQ(o[1], 0.0f);
+                break;
+            case 2:
+                EXPECT_FLOAT_EQ(o[0], 0.1f);
+                EXPECT_EQ(o[1], 0.0f);
+                break;
+            case 3:
+                EXPECT_EQ(o[0], -0.6f);
+                EXPECT_EQ(o[1], -0.8f);
+                break;
+            case 4:
+                EXPECT_EQ(o[0], 0.0f);
+                EXPECT_EQ(o[1], 1.0f);
+                break;
             }
         }
         // In place gives the same bits.
@@ -194,8 +210,7 @@ namespace
 {
 /// Runs a pair kernel of signature (out, x, y, count) on random pairs, raw NaN bits kept when
 /// `raw` (the quarter turn moves bits, it computes nothing).
-template <class T, class E>
-ZeKernelBytes PairRun(E e, std::mt19937& r, int32_t n, bool raw = false)
+template <class T, class E> ZeKernelBytes PairRun(E e, std::mt19937& r, int32_t n, bool raw = false)
 {
     std::vector<T> out = ZeKernelBuffer<T>(r, 2 * n), a = ZeKernelBuffer<T>(r, 2 * n), b = ZeKernelBuffer<T>(r, 2 * n);
     std::vector<T> inPlace = a;
@@ -218,44 +233,65 @@ ZeKernelBytes PairRun(E e, std::mt19937& r, int32_t n, bool raw = false)
 
 TEST(ZePairKernelsTest, EveryTierComputesTheSameBits)
 {
-    ZeExpectSameOnEveryTier(multiplyPairsByGainsFloat, [](auto e, std::mt19937& r, int32_t n) { return PairRun<float>(e, r, n); });
-    ZeExpectSameOnEveryTier(multiplyPairsByGainsDouble, [](auto e, std::mt19937& r, int32_t n) { return PairRun<double>(e, r, n); });
-    ZeExpectSameOnEveryTier(mixPairsByGainsFloat, [](auto e, std::mt19937& r, int32_t n) {
-        return PairRun<float>([&](float* o, const float* a, const float* b, int32_t c) { e(o, a, b, c, 0.3f, 1.7f); }, r, n);
-    });
-    ZeExpectSameOnEveryTier(mixPairsByGainsDouble, [](auto e, std::mt19937& r, int32_t n) {
-        return PairRun<double>([&](double* o, const double* a, const double* b, int32_t c) { e(o, a, b, c, 0.3, 1.7); }, r, n);
-    });
-    ZeExpectSameOnEveryTier(multiplyConjugateComplexFloat, [](auto e, std::mt19937& r, int32_t n) { return PairRun<float>(e, r, n); });
-    ZeExpectSameOnEveryTier(multiplyConjugateComplexDouble, [](auto e, std::mt19937& r, int32_t n) { return PairRun<double>(e, r, n); });
-    ZeExpectSameOnEveryTier(multiplyConjugateAddComplexFloat, [](auto e, std::mt19937& r, int32_t n) {
-        std::vector<float> acc = ZeKernelBuffer<float>(r, 2 * n);
-        const std::vector<float> a = ZeKernelBuffer<float>(r, 2 * n), b = ZeKernelBuffer<float>(r, 2 * n);
-        e(acc.data(), a.data(), b.data(), n);
-        ZeKernelBytes bytes;
-        bytes.Add(acc);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(multiplyConjugateAddComplexDouble, [](auto e, std::mt19937& r, int32_t n) {
-        std::vector<double> acc = ZeKernelBuffer<double>(r, 2 * n);
-        const std::vector<double> a = ZeKernelBuffer<double>(r, 2 * n), b = ZeKernelBuffer<double>(r, 2 * n);
-        e(acc.data(), a.data(), b.data(), n);
-        ZeKernelBytes bytes;
-        bytes.Add(acc);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(normalizePairsFloat, [](auto e, std::mt19937& r, int32_t n) {
-        return PairRun<float>([&](float* o, const float* a, const float*, int32_t c) { e(o, a, c); }, r, n);
-    });
-    ZeExpectSameOnEveryTier(normalizePairsDouble, [](auto e, std::mt19937& r, int32_t n) {
-        return PairRun<double>([&](double* o, const double* a, const double*, int32_t c) { e(o, a, c); }, r, n);
-    });
-    ZeExpectSameOnEveryTier(rotatePairs90Float, [](auto e, std::mt19937& r, int32_t n) {
-        return PairRun<float>([&](float* o, const float* a, const float*, int32_t c) { e(o, a, c); }, r, n, true);
-    });
-    ZeExpectSameOnEveryTier(rotatePairs90Double, [](auto e, std::mt19937& r, int32_t n) {
-        return PairRun<double>([&](double* o, const double* a, const double*, int32_t c) { e(o, a, c); }, r, n, true);
-    });
+    ZeExpectSameOnEveryTier(multiplyPairsByGainsFloat,
+                            [](auto e, std::mt19937& r, int32_t n) { return PairRun<float>(e, r, n); });
+    ZeExpectSameOnEveryTier(multiplyPairsByGainsDouble,
+                            [](auto e, std::mt19937& r, int32_t n) { return PairRun<double>(e, r, n); });
+    ZeExpectSameOnEveryTier(mixPairsByGainsFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                return PairRun<float>([&](float* o, const float* a, const float* b, int32_t c)
+                                                      { e(o, a, b, c, 0.3f, 1.7f); },
+                                                      r, n);
+                            });
+    ZeExpectSameOnEveryTier(mixPairsByGainsDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                return PairRun<double>([&](double* o, const double* a, const double* b, int32_t c)
+                                                       { e(o, a, b, c, 0.3, 1.7); },
+                                                       r, n);
+                            });
+    ZeExpectSameOnEveryTier(multiplyConjugateComplexFloat,
+                            [](auto e, std::mt19937& r, int32_t n) { return PairRun<float>(e, r, n); });
+    ZeExpectSameOnEveryTier(multiplyConjugateComplexDouble,
+                            [](auto e, std::mt19937& r, int32_t n) { return PairRun<double>(e, r, n); });
+    ZeExpectSameOnEveryTier(multiplyConjugateAddComplexFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<float> acc = ZeKernelBuffer<float>(r, 2 * n);
+                                const std::vector<float> a = ZeKernelBuffer<float>(r, 2 * n),
+                                                         b = ZeKernelBuffer<float>(r, 2 * n);
+                                e(acc.data(), a.data(), b.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(acc);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(multiplyConjugateAddComplexDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<double> acc = ZeKernelBuffer<double>(r, 2 * n);
+                                const std::vector<double> a = ZeKernelBuffer<double>(r, 2 * n),
+                                                          b = ZeKernelBuffer<double>(r, 2 * n);
+                                e(acc.data(), a.data(), b.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(acc);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(
+        normalizePairsFloat, [](auto e, std::mt19937& r, int32_t n)
+        { return PairRun<float>([&](float* o, const float* a, const float*, int32_t c) { e(o, a, c); }, r, n); });
+    ZeExpectSameOnEveryTier(
+        normalizePairsDouble, [](auto e, std::mt19937& r, int32_t n)
+        { return PairRun<double>([&](double* o, const double* a, const double*, int32_t c) { e(o, a, c); }, r, n); });
+    ZeExpectSameOnEveryTier(
+        rotatePairs90Float, [](auto e, std::mt19937& r, int32_t n)
+        { return PairRun<float>([&](float* o, const float* a, const float*, int32_t c) { e(o, a, c); }, r, n, true); });
+    ZeExpectSameOnEveryTier(rotatePairs90Double,
+                            [](auto e, std::mt19937& r, int32_t n) {
+                                return PairRun<double>([&](double* o, const double* a, const double*, int32_t c)
+                                                       { e(o, a, c); },
+                                                       r, n, true);
+                            });
     for (const bool accumulate : {false, true})
         ZeExpectSameOnEveryTier(polarToComplexDouble,
                                 [accumulate](auto e, std::mt19937& r, int32_t n)

@@ -141,27 +141,32 @@ TEST(ZePcmKernelsTest, SameOnEveryTier)
 {
     for (bool clip : {false, true})
     {
-        ZeExpectSameOnEveryTier(convertFloatToPcm16, [clip](auto entry, std::mt19937& rng, int32_t count) {
-            std::vector<float> in = ZeKernelBuffer<float>(rng, count);
-            for (float& v : in)
-                v *= 1.3f;
-            std::vector<int16_t> out = ZeKernelBuffer<int16_t>(rng, count);
-            entry(out.data(), in.data(), count, clip, 1.0f);
-            ZeKernelBytes bytes;
-            bytes.Add(out);
-            return bytes;
-        });
-        ZeExpectSameOnEveryTier(convertFloatToPcm32, [clip](auto entry, std::mt19937& rng, int32_t count) {
-            std::vector<float> in = ZeKernelBuffer<float>(rng, count);
-            std::vector<int32_t> out = ZeKernelBuffer<int32_t>(rng, count);
-            entry(out.data(), in.data(), count, clip, 1.0f);
-            ZeKernelBytes bytes;
-            bytes.Add(out);
-            return bytes;
-        });
+        ZeExpectSameOnEveryTier(convertFloatToPcm16,
+                                [clip](auto entry, std::mt19937& rng, int32_t count)
+                                {
+                                    std::vector<float> in = ZeKernelBuffer<float>(rng, count);
+                                    for (float& v : in)
+                                        v *= 1.3f;
+                                    std::vector<int16_t> out = ZeKernelBuffer<int16_t>(rng, count);
+                                    entry(out.data(), in.data(), count, clip, 1.0f);
+                                    ZeKernelBytes bytes;
+                                    bytes.Add(out);
+                                    return bytes;
+                                });
+        ZeExpectSameOnEveryTier(convertFloatToPcm32,
+                                [clip](auto entry, std::mt19937& rng, int32_t count)
+                                {
+                                    std::vector<float> in = ZeKernelBuffer<float>(rng, count);
+                                    std::vector<int32_t> out = ZeKernelBuffer<int32_t>(rng, count);
+                                    entry(out.data(), in.data(), count, clip, 1.0f);
+                                    ZeKernelBytes bytes;
+                                    bytes.Add(out);
+                                    return bytes;
+                                });
         for (int32_t channelCount : {1, 2, 3, 5})
         {
-            auto interleave = [clip, channelCount](auto entry, std::mt19937& rng, int32_t count, auto sample) {
+            auto interleave = [clip, channelCount](auto entry, std::mt19937& rng, int32_t count, auto sample)
+            {
                 std::vector<std::vector<float>> planes;
                 std::vector<const float*> channels;
                 for (int32_t k = 0; k < channelCount; ++k)
@@ -175,12 +180,10 @@ TEST(ZePcmKernelsTest, SameOnEveryTier)
                 bytes.Add(out);
                 return bytes;
             };
-            ZeExpectSameOnEveryTier(interleaveFloatToPcm16, [&](auto entry, std::mt19937& rng, int32_t count) {
-                return interleave(entry, rng, count, int16_t{});
-            });
-            ZeExpectSameOnEveryTier(interleaveFloatToPcm32, [&](auto entry, std::mt19937& rng, int32_t count) {
-                return interleave(entry, rng, count, int32_t{});
-            });
+            ZeExpectSameOnEveryTier(interleaveFloatToPcm16, [&](auto entry, std::mt19937& rng, int32_t count)
+                                    { return interleave(entry, rng, count, int16_t{}); });
+            ZeExpectSameOnEveryTier(interleaveFloatToPcm32, [&](auto entry, std::mt19937& rng, int32_t count)
+                                    { return interleave(entry, rng, count, int32_t{}); });
         }
     }
 }

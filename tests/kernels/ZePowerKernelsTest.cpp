@@ -115,8 +115,7 @@ TEST(ZePowerKernelsTest, NonPositiveCountTouchesNothing)
 
 namespace
 {
-template <class T, class E>
-ZeKernelBytes OneInput(E e, std::mt19937& r, int32_t n)
+template <class T, class E> ZeKernelBytes OneInput(E e, std::mt19937& r, int32_t n)
 {
     std::vector<T> out = ZeKernelBuffer<T>(r, n), in = ZeKernelBuffer<T>(r, n);
     std::vector<T> inPlace = in;
@@ -129,8 +128,7 @@ ZeKernelBytes OneInput(E e, std::mt19937& r, int32_t n)
 }
 
 /// The sum-of-squares kernels at 0 to 4 channels, into a separate array and over the first channel.
-template <class T, class E>
-ZeKernelBytes Channels(E e, std::mt19937& r, int32_t n)
+template <class T, class E> ZeKernelBytes Channels(E e, std::mt19937& r, int32_t n)
 {
     ZeKernelBytes bytes;
     for (int32_t channels = 0; channels <= 4; ++channels)
@@ -156,18 +154,34 @@ TEST(ZePowerKernelsTest, EveryTierComputesTheSameBits)
 {
     ZeExpectSameOnEveryTier(cubeFloat, [](auto e, std::mt19937& r, int32_t n) { return OneInput<float>(e, r, n); });
     ZeExpectSameOnEveryTier(cubeDouble, [](auto e, std::mt19937& r, int32_t n) { return OneInput<double>(e, r, n); });
-    ZeExpectSameOnEveryTier(raiseToFourthFloat, [](auto e, std::mt19937& r, int32_t n) { return OneInput<float>(e, r, n); });
-    ZeExpectSameOnEveryTier(raiseToFourthDouble, [](auto e, std::mt19937& r, int32_t n) { return OneInput<double>(e, r, n); });
-    ZeExpectSameOnEveryTier(sqrtSignedFloat, [](auto e, std::mt19937& r, int32_t n) { return OneInput<float>(e, r, n); });
-    ZeExpectSameOnEveryTier(sqrtSignedDouble, [](auto e, std::mt19937& r, int32_t n) { return OneInput<double>(e, r, n); });
-    ZeExpectSameOnEveryTier(sqrtNonNegativeFloat, [](auto e, std::mt19937& r, int32_t n) { return OneInput<float>(e, r, n); });
-    ZeExpectSameOnEveryTier(sqrtNonNegativeDouble, [](auto e, std::mt19937& r, int32_t n) { return OneInput<double>(e, r, n); });
-    ZeExpectSameOnEveryTier(sumSquaresFloat, [](auto e, std::mt19937& r, int32_t n) { return Channels<float>(e, r, n); });
-    ZeExpectSameOnEveryTier(sumSquaresDouble, [](auto e, std::mt19937& r, int32_t n) { return Channels<double>(e, r, n); });
-    ZeExpectSameOnEveryTier(sumSquaresScaledFloat, [](auto e, std::mt19937& r, int32_t n) {
-        return Channels<float>([&](float* o, const float* const* in, int32_t c, int32_t len) { e(o, in, c, len, 0.37f); }, r, n);
-    });
-    ZeExpectSameOnEveryTier(sumSquaresScaledDouble, [](auto e, std::mt19937& r, int32_t n) {
-        return Channels<double>([&](double* o, const double* const* in, int32_t c, int32_t len) { e(o, in, c, len, 0.37); }, r, n);
-    });
+    ZeExpectSameOnEveryTier(raiseToFourthFloat,
+                            [](auto e, std::mt19937& r, int32_t n) { return OneInput<float>(e, r, n); });
+    ZeExpectSameOnEveryTier(raiseToFourthDouble,
+                            [](auto e, std::mt19937& r, int32_t n) { return OneInput<double>(e, r, n); });
+    ZeExpectSameOnEveryTier(sqrtSignedFloat,
+                            [](auto e, std::mt19937& r, int32_t n) { return OneInput<float>(e, r, n); });
+    ZeExpectSameOnEveryTier(sqrtSignedDouble,
+                            [](auto e, std::mt19937& r, int32_t n) { return OneInput<double>(e, r, n); });
+    ZeExpectSameOnEveryTier(sqrtNonNegativeFloat,
+                            [](auto e, std::mt19937& r, int32_t n) { return OneInput<float>(e, r, n); });
+    ZeExpectSameOnEveryTier(sqrtNonNegativeDouble,
+                            [](auto e, std::mt19937& r, int32_t n) { return OneInput<double>(e, r, n); });
+    ZeExpectSameOnEveryTier(sumSquaresFloat,
+                            [](auto e, std::mt19937& r, int32_t n) { return Channels<float>(e, r, n); });
+    ZeExpectSameOnEveryTier(sumSquaresDouble,
+                            [](auto e, std::mt19937& r, int32_t n) { return Channels<double>(e, r, n); });
+    ZeExpectSameOnEveryTier(sumSquaresScaledFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                return Channels<float>([&](float* o, const float* const* in, int32_t c, int32_t len)
+                                                       { e(o, in, c, len, 0.37f); },
+                                                       r, n);
+                            });
+    ZeExpectSameOnEveryTier(sumSquaresScaledDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                return Channels<double>([&](double* o, const double* const* in, int32_t c, int32_t len)
+                                                        { e(o, in, c, len, 0.37); },
+                                                        r, n);
+                            });
 }

@@ -34,27 +34,82 @@ TEST(ZeRampKernelsTest, LimitsStopsAndBounds)
         int32_t written;
     };
     const Case cases[] = {
-        {"until stops and does not count", [](float* o, int32_t* w) { return fillRampUntilFloat(o, 10, 0, 1, 2.5, w); },
-         10, {0, 1, 2}, 3, 2},
-        {"until never passes", [](float* o, int32_t* w) { return fillRampUntilFloat(o, 4, 0, 0.5, 10, w); }, 4,
-         {0, 0.5f, 1, 1.5f}, 2, 4},
-        {"until NaN never stops", [](float* o, int32_t* w) { return fillRampUntilFloat(o, 2, kNaN, 1, 0, w); }, 2,
-         {NAN, NAN}, kNaN, 2},
-        {"limited caps from above", [](float* o, int32_t* w) { *w = -5; return fillRampLimitedFloat(o, 4, 5, 1, 3); }, 4,
-         {5, 3, 3, 3}, 3, -5},
-        {"limited falls without bound", [](float* o, int32_t* w) { *w = -5; return fillRampLimitedFloat(o, 3, 0, -2, 3); },
-         3, {0, -2, -4}, -6, -5},
-        {"bounded step 0 rises", [](float* o, int32_t* w) { *w = -5; return fillRampBoundedFloat(o, 3, 5, 0, -1, 2); }, 3,
-         {5, 2, 2}, 2, -5},
-        {"bounded falling", [](float* o, int32_t* w) { *w = -5; return fillRampBoundedFloat(o, 4, 1, -1, -1, 2); }, 4,
-         {1, 0, -1, -1}, -1, -5},
-        {"bounded until NaN step falls and stops", [](float* o, int32_t* w) {
-             return fillRampBoundedUntilFloat(o, 5, 1, kNaN, 0, 2, w);
-         }, 5, {1}, kNaN, 0},
-        {"bounded until rising", [](float* o, int32_t* w) { return fillRampBoundedUntilFloat(o, 5, 0, 1, -1, 1.5, w); }, 5,
-         {0, 1}, 2, 1},
+        {"until stops and does not count",
+         [](float* o, int32_t* w) { return fillRampUntilFloat(o, 10, 0, 1, 2.5, w); },
+         10,
+         {0, 1, 2},
+         3,
+         2},
+        {"until never passes",
+         [](float* o, int32_t* w) { return fillRampUntilFloat(o, 4, 0, 0.5, 10, w); },
+         4,
+         {0, 0.5f, 1, 1.5f},
+         2,
+         4},
+        {"until NaN never stops",
+         [](float* o, int32_t* w) { return fillRampUntilFloat(o, 2, kNaN, 1, 0, w); },
+         2,
+         {NAN, NAN},
+         kNaN,
+         2},
+        {"limited caps from above",
+         [](float* o, int32_t* w)
+         {
+             *w = -5;
+             return fillRampLimitedFloat(o, 4, 5, 1, 3);
+         },
+         4,
+         {5, 3, 3, 3},
+         3,
+         -5},
+        {"limited falls without bound",
+         [](float* o, int32_t* w)
+         {
+             *w = -5;
+             return fillRampLimitedFloat(o, 3, 0, -2, 3);
+         },
+         3,
+         {0, -2, -4},
+         -6,
+         -5},
+        {"bounded step 0 rises",
+         [](float* o, int32_t* w)
+         {
+             *w = -5;
+             return fillRampBoundedFloat(o, 3, 5, 0, -1, 2);
+         },
+         3,
+         {5, 2, 2},
+         2,
+         -5},
+        {"bounded falling",
+         [](float* o, int32_t* w)
+         {
+             *w = -5;
+             return fillRampBoundedFloat(o, 4, 1, -1, -1, 2);
+         },
+         4,
+         {1, 0, -1, -1},
+         -1,
+         -5},
+        {"bounded until NaN step falls and stops",
+         [](float* o, int32_t* w) { return fillRampBoundedUntilFloat(o, 5, 1, kNaN, 0, 2, w); },
+         5,
+         {1},
+         kNaN,
+         0},
+        {"bounded until rising",
+         [](float* o, int32_t* w) { return fillRampBoundedUntilFloat(o, 5, 0, 1, -1, 1.5, w); },
+         5,
+         {0, 1},
+         2,
+         1},
         {"count 0", [](float* o, int32_t* w) { return fillRampUntilFloat(o, 0, 4, 1, 0, w); }, 0, {}, 4, 0},
-        {"negative count", [](float* o, int32_t* w) { return fillRampBoundedUntilFloat(o, -3, 4, 1, 0, 9, w); }, 0, {}, 4,
+        {"negative count",
+         [](float* o, int32_t* w) { return fillRampBoundedUntilFloat(o, -3, 4, 1, 0, 9, w); },
+         0,
+         {},
+         4,
          -3},
     };
     for (const Case& c : cases)
@@ -102,17 +157,20 @@ TEST(ZeRampKernelsTest, IntegerRamps)
 
 TEST(ZeRampKernelsTest, EveryTierComputesTheSameBits)
 {
-    const auto floats = [](const auto& kernel, auto call) {
-        ZeExpectSameOnEveryTier(kernel, [&](auto e, std::mt19937& r, int32_t n) {
-            std::vector<float> out = ZeKernelBuffer<float>(r, n);
-            const std::vector<double> s = ZeRandomValues<double>(r, 4, 3.0);
-            int32_t written = 12345;
-            ZeKernelBytes bytes;
-            bytes.Add(call(e, out.data(), n, s.data(), &written));
-            bytes.Add(out);
-            bytes.Add(written);
-            return bytes;
-        });
+    const auto floats = [](const auto& kernel, auto call)
+    {
+        ZeExpectSameOnEveryTier(kernel,
+                                [&](auto e, std::mt19937& r, int32_t n)
+                                {
+                                    std::vector<float> out = ZeKernelBuffer<float>(r, n);
+                                    const std::vector<double> s = ZeRandomValues<double>(r, 4, 3.0);
+                                    int32_t written = 12345;
+                                    ZeKernelBytes bytes;
+                                    bytes.Add(call(e, out.data(), n, s.data(), &written));
+                                    bytes.Add(out);
+                                    bytes.Add(written);
+                                    return bytes;
+                                });
     };
     floats(fillRampFloat, [](auto e, float* o, int32_t n, const double* s, int32_t*) { return e(o, n, s[0], s[1]); });
     floats(fillRampLimitedFloat,
@@ -121,17 +179,18 @@ TEST(ZeRampKernelsTest, EveryTierComputesTheSameBits)
            [](auto e, float* o, int32_t n, const double* s, int32_t* w) { return e(o, n, s[0], s[1], s[2], w); });
     floats(fillRampBoundedFloat,
            [](auto e, float* o, int32_t n, const double* s, int32_t*) { return e(o, n, s[0], s[1], s[2], s[3]); });
-    floats(fillRampBoundedUntilFloat, [](auto e, float* o, int32_t n, const double* s, int32_t* w) {
-        return e(o, n, s[0], s[1], s[2], s[3], w);
-    });
-    ZeExpectSameOnEveryTier(fillIntegerRampBoundedUntilFloat, [](auto e, std::mt19937& r, int32_t n) {
-        std::vector<float> out = ZeKernelBuffer<float>(r, n);
-        const std::vector<int64_t> s = ZeRandomIntegers<int64_t>(r, 4);
-        int32_t written = 0;
-        ZeKernelBytes bytes;
-        bytes.Add(e(out.data(), n, s[0] >> 2, s[1] >> 20, s[2], s[3], &written));
-        bytes.Add(out);
-        bytes.Add(written);
-        return bytes;
-    });
+    floats(fillRampBoundedUntilFloat,
+           [](auto e, float* o, int32_t n, const double* s, int32_t* w) { return e(o, n, s[0], s[1], s[2], s[3], w); });
+    ZeExpectSameOnEveryTier(fillIntegerRampBoundedUntilFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<float> out = ZeKernelBuffer<float>(r, n);
+                                const std::vector<int64_t> s = ZeRandomIntegers<int64_t>(r, 4);
+                                int32_t written = 0;
+                                ZeKernelBytes bytes;
+                                bytes.Add(e(out.data(), n, s[0] >> 2, s[1] >> 20, s[2], s[3], &written));
+                                bytes.Add(out);
+                                bytes.Add(written);
+                                return bytes;
+                            });
 }

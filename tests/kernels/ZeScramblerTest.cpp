@@ -94,13 +94,16 @@ TEST(ZeScramblerTest, StateRunsThroughAllValuesBeforeRepeating)
 
 TEST(ZeScramblerTest, EveryTierScramblesAlike)
 {
-    ZeExpectSameOnEveryTier(scrambleBytes, [](auto entry, std::mt19937& rng, int32_t count) {
-        std::vector<uint8_t> bytes = ZeKernelBuffer<uint8_t>(rng, count < 0 ? count : count * 37, 5);
-        uint8_t state = static_cast<uint8_t>(rng());
-        entry(bytes.data(), count < 0 ? count : count * 37, &state);
-        ZeKernelBytes out;
-        out.Add(bytes);
-        out.Add(state);
-        return out;
-    });
+    ZeExpectSameOnEveryTier(scrambleBytes,
+                            [](auto entry, std::mt19937& rng, int32_t count)
+                            {
+                                std::vector<uint8_t> bytes =
+                                    ZeKernelBuffer<uint8_t>(rng, count < 0 ? count : count * 37, 5);
+                                uint8_t state = static_cast<uint8_t>(rng());
+                                entry(bytes.data(), count < 0 ? count : count * 37, &state);
+                                ZeKernelBytes out;
+                                out.Add(bytes);
+                                out.Add(state);
+                                return out;
+                            });
 }

@@ -2,7 +2,6 @@
 // cases and tier agreement.
 #include "kernels/ZeCurveSegments.h"
 #include "kernels/ZePolynomialSegments.h"
-
 #include "tests/support/ZeKernelTiers.h"
 
 #include <cmath>
@@ -42,7 +41,7 @@ TEST(ZeSegmentKernelsTest, PolynomialSegments)
     evaluateRootQuadraticSegmentDouble(&root, outD.data(), positions.data(), 3);
     EXPECT_EQ(outD[0], 4.25);
     EXPECT_EQ(outD[1], 4.5 * 4.5 + 9 + 3); // u = 4·1 + 0.5
-    EXPECT_EQ(outD[2], 4.25);               // a NaN argument of the maximum gives 0
+    EXPECT_EQ(outD[2], 4.25);              // a NaN argument of the maximum gives 0
 
     const CubicSegmentRecord cubic{1, -2, 3, -4};
     renderCubicSegmentDouble(&cubic, outD.data(), 2.0, 1.0, 2);
@@ -86,8 +85,9 @@ TEST(ZeSegmentKernelsTest, OuterStepsFuseOnlyAfterTheWholeBlocks)
     for (int32_t i = 0; i < 9; ++i)
     {
         const double y = inF[i] + quartic.shift, inner = std::fma(quartic.a4, y, quartic.a3);
-        const double expected = i < 8 ? ((inner * y + quartic.a2) * y + quartic.a1) * y + quartic.a0
-                                      : std::fma(std::fma(std::fma(inner, y, quartic.a2), y, quartic.a1), y, quartic.a0);
+        const double expected = i < 8
+                                    ? ((inner * y + quartic.a2) * y + quartic.a1) * y + quartic.a0
+                                    : std::fma(std::fma(std::fma(inner, y, quartic.a2), y, quartic.a1), y, quartic.a0);
         EXPECT_EQ(outF[i], static_cast<float>(expected)) << i;
     }
 }
@@ -183,39 +183,41 @@ namespace
 {
 /// Every tier of a render kernel on a seeded start and step (sometimes a tiny or NaN step) over a
 /// seeded output (the Gaussian kernels add into it).
-template <class T, class Kernel, class Record>
-void CheckRender(const Kernel& kernel, const Record& record)
+template <class T, class Kernel, class Record> void CheckRender(const Kernel& kernel, const Record& record)
 {
-    ZeExpectSameOnEveryTier(kernel, [&](auto e, std::mt19937& r, int32_t n) {
-        std::vector<T> out = ZeKernelBuffer<T>(r, n);
-        const std::vector<double> s = ZeRandomValues<double>(r, 2, 3.0);
-        e(&record, out.data(), s[0], s[1] * 0.1, n);
-        std::vector<T> steady = ZeKernelBuffer<T>(r, n);
-        e(&record, steady.data(), std::uniform_real_distribution<double>(-3, 3)(r), 1e-11, n);
-        ZeKernelBytes bytes;
-        bytes.Add(out);
-        bytes.Add(steady);
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(kernel,
+                            [&](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<T> out = ZeKernelBuffer<T>(r, n);
+                                const std::vector<double> s = ZeRandomValues<double>(r, 2, 3.0);
+                                e(&record, out.data(), s[0], s[1] * 0.1, n);
+                                std::vector<T> steady = ZeKernelBuffer<T>(r, n);
+                                e(&record, steady.data(), std::uniform_real_distribution<double>(-3, 3)(r), 1e-11, n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                bytes.Add(steady);
+                                return bytes;
+                            });
 }
 
 /// Every tier of an evaluate kernel, into a separate array and in place.
-template <class T, class Kernel, class Record>
-void CheckEvaluate(const Kernel& kernel, const Record& record)
+template <class T, class Kernel, class Record> void CheckEvaluate(const Kernel& kernel, const Record& record)
 {
-    ZeExpectSameOnEveryTier(kernel, [&](auto e, std::mt19937& r, int32_t n) {
-        std::vector<T> out = ZeKernelBuffer<T>(r, n), in = ZeKernelBuffer<T>(r, n);
-        std::uniform_real_distribution<T> near(-3, 3);
-        for (size_t i = 0; i < in.size(); i += 2)
-            in[i] = near(r);
-        std::vector<T> inPlace = in;
-        e(&record, out.data(), in.data(), n);
-        e(&record, inPlace.data(), inPlace.data(), n);
-        ZeKernelBytes bytes;
-        bytes.Add(out);
-        bytes.Add(inPlace);
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(kernel,
+                            [&](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<T> out = ZeKernelBuffer<T>(r, n), in = ZeKernelBuffer<T>(r, n);
+                                std::uniform_real_distribution<T> near(-3, 3);
+                                for (size_t i = 0; i < in.size(); i += 2)
+                                    in[i] = near(r);
+                                std::vector<T> inPlace = in;
+                                e(&record, out.data(), in.data(), n);
+                                e(&record, inPlace.data(), inPlace.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                bytes.Add(inPlace);
+                                return bytes;
+                            });
 }
 } // namespace
 

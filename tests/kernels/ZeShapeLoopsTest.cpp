@@ -108,8 +108,7 @@ TEST(ZeShapeLoopsTest, Windows)
 
 namespace
 {
-template <class T, class E>
-ZeKernelBytes ShapeRun(E e, std::mt19937& r, int32_t n, const ShapeLoopParams<T>& params)
+template <class T, class E> ZeKernelBytes ShapeRun(E e, std::mt19937& r, int32_t n, const ShapeLoopParams<T>& params)
 {
     std::vector<T> out = ZeKernelBuffer<T>(r, n), in = ZeKernelBuffer<T>(r, n);
     std::vector<T> inPlace = in;
@@ -121,8 +120,7 @@ ZeKernelBytes ShapeRun(E e, std::mt19937& r, int32_t n, const ShapeLoopParams<T>
     return bytes;
 }
 
-template <class E>
-ZeKernelBytes WindowRun(E e, std::mt19937& r, int32_t n)
+template <class E> ZeKernelBytes WindowRun(E e, std::mt19937& r, int32_t n)
 {
     std::vector<float> data = ZeKernelBuffer<float>(r, n), position = ZeKernelBuffer<float>(r, n);
     for (size_t i = 0; i + 1 < position.size(); i += 2)
@@ -139,11 +137,14 @@ TEST(ZeShapeLoopsTest, EveryTierComputesTheSameBits)
     const ShapeLoopParams<> p{0.1f, 2.5f, -0.5f, 1.5f, 0.7f, 2.0f};
     const ShapeLoopParams<double> d{0.1, 2.5, -0.5, 1.5, 0.7, 2.0};
     ZeExpectSameOnEveryTier(sineShapeLoop, [&](auto e, std::mt19937& r, int32_t n) { return ShapeRun(e, r, n, p); });
-    ZeExpectSameOnEveryTier(sineShapeLoopDouble, [&](auto e, std::mt19937& r, int32_t n) { return ShapeRun(e, r, n, d); });
+    ZeExpectSameOnEveryTier(sineShapeLoopDouble,
+                            [&](auto e, std::mt19937& r, int32_t n) { return ShapeRun(e, r, n, d); });
     ZeExpectSameOnEveryTier(stairShapeLoop, [&](auto e, std::mt19937& r, int32_t n) { return ShapeRun(e, r, n, p); });
-    ZeExpectSameOnEveryTier(stairShapeLoopDouble, [&](auto e, std::mt19937& r, int32_t n) { return ShapeRun(e, r, n, d); });
+    ZeExpectSameOnEveryTier(stairShapeLoopDouble,
+                            [&](auto e, std::mt19937& r, int32_t n) { return ShapeRun(e, r, n, d); });
     ZeExpectSameOnEveryTier(powerShapeLoop, [&](auto e, std::mt19937& r, int32_t n) { return ShapeRun(e, r, n, p); });
-    ZeExpectSameOnEveryTier(powerShapeLoopDouble, [&](auto e, std::mt19937& r, int32_t n) { return ShapeRun(e, r, n, d); });
+    ZeExpectSameOnEveryTier(powerShapeLoopDouble,
+                            [&](auto e, std::mt19937& r, int32_t n) { return ShapeRun(e, r, n, d); });
     ZeExpectSameOnEveryTier(applyHannWindow, [](auto e, std::mt19937& r, int32_t n) { return WindowRun(e, r, n); });
     ZeExpectSameOnEveryTier(applyTaperWindow, [](auto e, std::mt19937& r, int32_t n) { return WindowRun(e, r, n); });
 }

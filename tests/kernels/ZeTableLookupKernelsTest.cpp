@@ -20,8 +20,7 @@ int64_t Fixed(double x)
 
 /// A table inside a larger buffer whose neighbours are poison: a read outside the table shows up
 /// as a NaN or a huge value in the output.
-template <class T>
-struct Guarded
+template <class T> struct Guarded
 {
     std::vector<T> buffer;
     const T* table;
@@ -238,80 +237,99 @@ std::vector<int64_t> RandomFixed(std::mt19937& rng, int32_t count, int32_t lengt
     return p;
 }
 
-template <class Kernel, class Call>
-void ExpectTiers(const Kernel& kernel, Call call)
+template <class Kernel, class Call> void ExpectTiers(const Kernel& kernel, Call call)
 {
-    ZeExpectSameOnEveryTier(kernel, [&](auto entry, std::mt19937& rng, int32_t count) {
-        const std::vector<float> table = ZeKernelBuffer<float>(rng, 40);
-        const std::vector<int16_t> shorts = ZeKernelBuffer<int16_t>(rng, 40);
-        std::vector<float> out = ZeKernelBuffer<float>(rng, count);
-        call(entry, rng, count, table, shorts, out);
-        ZeKernelBytes bytes;
-        bytes.Add(out);
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(kernel,
+                            [&](auto entry, std::mt19937& rng, int32_t count)
+                            {
+                                const std::vector<float> table = ZeKernelBuffer<float>(rng, 40);
+                                const std::vector<int16_t> shorts = ZeKernelBuffer<int16_t>(rng, 40);
+                                std::vector<float> out = ZeKernelBuffer<float>(rng, count);
+                                call(entry, rng, count, table, shorts, out);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                return bytes;
+                            });
 }
 } // namespace
 
 TEST(ZeTableLookupKernelsTest, SameOnEveryTier)
 {
-    const auto floatPositions = [](auto& kernel) {
-        ExpectTiers(kernel, [](auto entry, std::mt19937& rng, int32_t count, const auto& table, const auto&,
-                               std::vector<float>& out) {
-            const std::vector<float> p = RandomPositions(rng, count, 40);
-            entry(out.data(), count, table.data(), 40, p.data(), true);
-        });
+    const auto floatPositions = [](auto& kernel)
+    {
+        ExpectTiers(
+            kernel,
+            [](auto entry, std::mt19937& rng, int32_t count, const auto& table, const auto&, std::vector<float>& out)
+            {
+                const std::vector<float> p = RandomPositions(rng, count, 40);
+                entry(out.data(), count, table.data(), 40, p.data(), true);
+            });
     };
     floatPositions(lookupLinearFloat);
     floatPositions(lookupCubicFloat);
-    const auto fixedPositions = [](auto& kernel) {
-        ExpectTiers(kernel, [](auto entry, std::mt19937& rng, int32_t count, const auto& table, const auto&,
-                               std::vector<float>& out) {
-            const std::vector<int64_t> p = RandomFixed(rng, count, 40);
-            entry(out.data(), count, table.data(), 40, p.data(), true);
-        });
+    const auto fixedPositions = [](auto& kernel)
+    {
+        ExpectTiers(
+            kernel,
+            [](auto entry, std::mt19937& rng, int32_t count, const auto& table, const auto&, std::vector<float>& out)
+            {
+                const std::vector<int64_t> p = RandomFixed(rng, count, 40);
+                entry(out.data(), count, table.data(), 40, p.data(), true);
+            });
     };
     fixedPositions(lookupLinearFloatFixed);
     fixedPositions(lookupCubicFloatFixed);
-    const auto shortFloat = [](auto& kernel) {
-        ExpectTiers(kernel, [](auto entry, std::mt19937& rng, int32_t count, const auto&, const auto& shorts,
-                               std::vector<float>& out) {
-            const std::vector<float> p = RandomPositions(rng, count, 40);
-            entry(out.data(), count, shorts.data(), 40, p.data(), 0.001f, false);
-        });
+    const auto shortFloat = [](auto& kernel)
+    {
+        ExpectTiers(
+            kernel,
+            [](auto entry, std::mt19937& rng, int32_t count, const auto&, const auto& shorts, std::vector<float>& out)
+            {
+                const std::vector<float> p = RandomPositions(rng, count, 40);
+                entry(out.data(), count, shorts.data(), 40, p.data(), 0.001f, false);
+            });
     };
     shortFloat(lookupNearestInt16Scaled);
     shortFloat(lookupLinearInt16Scaled);
     shortFloat(lookupCubicInt16Scaled);
-    const auto shortFixed = [](auto& kernel) {
-        ExpectTiers(kernel, [](auto entry, std::mt19937& rng, int32_t count, const auto&, const auto& shorts,
-                               std::vector<float>& out) {
-            const std::vector<int64_t> p = RandomFixed(rng, count, 40);
-            entry(out.data(), count, shorts.data(), 40, p.data(), 0.001f, false);
-        });
+    const auto shortFixed = [](auto& kernel)
+    {
+        ExpectTiers(
+            kernel,
+            [](auto entry, std::mt19937& rng, int32_t count, const auto&, const auto& shorts, std::vector<float>& out)
+            {
+                const std::vector<int64_t> p = RandomFixed(rng, count, 40);
+                entry(out.data(), count, shorts.data(), 40, p.data(), 0.001f, false);
+            });
     };
     shortFixed(lookupNearestInt16ScaledFixed);
     shortFixed(lookupLinearInt16ScaledFixed);
     shortFixed(lookupCubicInt16ScaledFixed);
     for (auto* kernel : {&lookupLinearFloatRamp, &lookupCubicFloatRamp})
-        ExpectTiers(*kernel, [](auto entry, std::mt19937& rng, int32_t count, const auto& table, const auto&,
-                                std::vector<float>& out) {
-            std::uniform_real_distribution<double> any(-1.0, 3.0);
-            entry(out.data(), count, table.data(), 40, any(rng), any(rng) * 0.37);
-        });
+        ExpectTiers(
+            *kernel,
+            [](auto entry, std::mt19937& rng, int32_t count, const auto& table, const auto&, std::vector<float>& out)
+            {
+                std::uniform_real_distribution<double> any(-1.0, 3.0);
+                entry(out.data(), count, table.data(), 40, any(rng), any(rng) * 0.37);
+            });
     for (auto* kernel : {&lookupPositionsLinear, &lookupPositionsCubic})
         for (bool contiguous : {false, true})
-            ExpectTiers(*kernel, [contiguous](auto entry, std::mt19937& rng, int32_t count, const auto& table,
-                                              const auto&, std::vector<float>& out) {
+            ExpectTiers(*kernel,
+                        [contiguous](auto entry, std::mt19937& rng, int32_t count, const auto& table, const auto&,
+                                     std::vector<float>& out)
+                        {
+                            const std::vector<int64_t> p = RandomFixed(rng, count, 40);
+                            const PositionLookupSource source{table.data(), contiguous, 0, 39};
+                            entry(&source, out.data(), p.data(), count);
+                        });
+    for (auto* kernel : {&lookupPositionsNearestInt16, &lookupPositionsLinearInt16, &lookupPositionsCubicInt16})
+        ExpectTiers(
+            *kernel,
+            [](auto entry, std::mt19937& rng, int32_t count, const auto&, const auto& shorts, std::vector<float>& out)
+            {
                 const std::vector<int64_t> p = RandomFixed(rng, count, 40);
-                const PositionLookupSource source{table.data(), contiguous, 0, 39};
+                const PositionLookupSourceInt16 source{shorts.data(), 0.5f, false, 0, 39};
                 entry(&source, out.data(), p.data(), count);
             });
-    for (auto* kernel : {&lookupPositionsNearestInt16, &lookupPositionsLinearInt16, &lookupPositionsCubicInt16})
-        ExpectTiers(*kernel, [](auto entry, std::mt19937& rng, int32_t count, const auto&, const auto& shorts,
-                                std::vector<float>& out) {
-            const std::vector<int64_t> p = RandomFixed(rng, count, 40);
-            const PositionLookupSourceInt16 source{shorts.data(), 0.5f, false, 0, 39};
-            entry(&source, out.data(), p.data(), count);
-        });
 }

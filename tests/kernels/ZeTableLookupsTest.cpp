@@ -110,8 +110,7 @@ TEST(ZeTableLookupsTest, SmallTablesWrap)
 
 namespace
 {
-template <class Out, class Call>
-ZeKernelBytes LookupRun(std::mt19937& r, int32_t n, Call call)
+template <class Out, class Call> ZeKernelBytes LookupRun(std::mt19937& r, int32_t n, Call call)
 {
     std::vector<float> phase = ZeKernelBuffer<float>(r, n);
     // Mostly the phases callers pass, some awkward ones left in.
@@ -137,17 +136,19 @@ TEST(ZeTableLookupsTest, EveryTierComputesTheSameBits)
     std::mt19937 seed(9);
     const Wavetable w(seed);
     const KernelLookupTable table{64, w.Entries()};
-    const auto wave = [&](const auto& kernel, auto out) {
+    const auto wave = [&](const auto& kernel, auto out)
+    {
         using Out = decltype(out);
-        ZeExpectSameOnEveryTier(kernel, [&](auto e, std::mt19937& r, int32_t n) {
-            return LookupRun<Out>(r, n, [&](Out* o, const float* p, int32_t c) { e(w.Entries(), o, p, c); });
-        });
+        ZeExpectSameOnEveryTier(
+            kernel, [&](auto e, std::mt19937& r, int32_t n)
+            { return LookupRun<Out>(r, n, [&](Out* o, const float* p, int32_t c) { e(w.Entries(), o, p, c); }); });
     };
-    const auto tab = [&](const auto& kernel, auto out) {
+    const auto tab = [&](const auto& kernel, auto out)
+    {
         using Out = decltype(out);
-        ZeExpectSameOnEveryTier(kernel, [&](auto e, std::mt19937& r, int32_t n) {
-            return LookupRun<Out>(r, n, [&](Out* o, const float* p, int32_t c) { e(&table, o, p, c); });
-        });
+        ZeExpectSameOnEveryTier(
+            kernel, [&](auto e, std::mt19937& r, int32_t n)
+            { return LookupRun<Out>(r, n, [&](Out* o, const float* p, int32_t c) { e(&table, o, p, c); }); });
     };
     wave(wavetableLookupLinear, float{});
     wave(wavetableLookupLinearToDouble, double{});

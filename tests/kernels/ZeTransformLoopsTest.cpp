@@ -48,28 +48,31 @@ const Mode kModes[] = {
     {"PWMSmooth", &transformPWMSmooth, &transformPWMSmoothDecimated,
      [](float x, float, float p) { return Smooth(x, p, false); }},
     {"PWMPadded", &transformPWMPadded, &transformPWMPaddedDecimated,
-     [](float x, float, float p) {
+     [](float x, float, float p)
+     {
          const float c = std::fmaf(0.99f, p, 0.01f);
          return x <= c ? double(x) / c : 0.0;
      }},
     {"Sync", &transformSync, &transformSyncDecimated, [](float x, float, float p) { return (1.0 + 15.0 * p) * x; }},
     {"SyncAM", &transformSyncAM, &transformSyncAMDecimated,
      [](float x, float v, float p) { return v * std::sin(2 * M_PI * (1.0 + 15.0 * p) * x); }},
-    {"ASync", &transformASync, &transformASyncDecimated,
-     [](float x, float, float p) { return x + 15.0 * p * x * x; }},
+    {"ASync", &transformASync, &transformASyncDecimated, [](float x, float, float p) { return x + 15.0 * p * x * x; }},
     {"Bend", &transformBend, &transformBendDecimated,
-     [](float x, float, float p) {
+     [](float x, float, float p)
+     {
          const double e = std::exp(8.0 * p - 4.0);
          return x <= 0.5f ? 0.5 * std::pow(2.0 * x, e) : std::min(1.0, 1.0 - 0.5 * std::pow(2.0 - 2.0 * x, e));
      }},
     {"Phase", &transformPhase, nullptr, [](float x, float, float p) { return double(x) + p; }},
     {"Mirror", &transformMirror, &transformMirrorDecimated,
-     [](float x, float, float p) {
+     [](float x, float, float p)
+     {
          const float c = std::fmaf(0.98f, p, 0.01f);
          return x < c ? double(x) / c : 1.0 - (1.0 - x) / (1.0 - c);
      }},
     {"MirrorPWM", &transformMirrorPWM, &transformMirrorPWMDecimated,
-     [](float x, float, float p) { return PulseWidth(std::fabs(std::fmaf(2.0f, x, -1.0f)), std::fmaf(0.98f, p, 0.01f)); }},
+     [](float x, float, float p)
+     { return PulseWidth(std::fabs(std::fmaf(2.0f, x, -1.0f)), std::fmaf(0.98f, p, 0.01f)); }},
     {"MirrorSmooth", &transformMirrorSmooth, &transformMirrorSmoothDecimated,
      [](float x, float, float p) { return Smooth(std::fabs(std::fmaf(2.0f, x, -1.0f)), p, true); }},
     {"Reverse", &transformReverse, &transformReverseDecimated,
@@ -77,17 +80,20 @@ const Mode kModes[] = {
     {"ReverseBlend", &transformReverseBlend, &transformReverseBlendDecimated,
      [](float r, float v, float p) { return v + (double(r) - v) * p; }},
     {"InvertVertical", &transformInvertVertical, &transformInvertVerticalDecimated,
-     [](float, float v, float p) {
+     [](float, float v, float p)
+     {
          const float g = 2.0f * p - 1.0f;
          return v >= g ? 1.0 - v + g : double(v);
      }},
     {"Power", &transformPower, &transformPowerDecimated,
-     [](float, float v, float p) {
+     [](float, float v, float p)
+     {
          const double e = std::pow(20.0, 2.0 * p - 1.0);
          return v >= 0 ? std::pow(v, e) : -std::pow(-double(v), e);
      }},
     {"Quantize", &transformQuantize, &transformQuantizeDecimated,
-     [](float x, float, float p) {
+     [](float x, float, float p)
+     {
          const float k = std::fmaf(p * p, 100.0f, 2.0f);
          return std::floor(k * x) / double(k);
      }},
@@ -181,7 +187,8 @@ TEST(ZeTransformLoopsTest, InPlaceMatchesSeparateArrays)
 
 TEST(ZeTransformLoopsTest, WorkedValues)
 {
-    auto one = [](const AudioLoop& loop, float in, float out, float p) {
+    auto one = [](const AudioLoop& loop, float in, float out, float p)
+    {
         // The value at each position of a 13-sample block: blocks of 8 and 4 and a single sample.
         std::vector<float> x(13, in), y(13, out), d(13, p);
         loop(y.data(), x.data(), d.data(), 13);
@@ -219,7 +226,8 @@ TEST(ZeTransformLoopsTest, ControlRateProgressAndDepthIndexing)
     std::vector<float> in(40, 0.5f), depth(16);
     for (size_t i = 0; i < depth.size(); ++i)
         depth[i] = static_cast<float>(i) / 16;
-    for (auto [before, count, after] : {std::tuple{0, 3, 0}, {5, 8, 5}, {0, 11, 8}, {0, 12, 12}, {4, 16, 16}, {2, 40, 38}})
+    for (auto [before, count, after] :
+         {std::tuple{0, 3, 0}, {5, 8, 5}, {0, 11, 8}, {0, 12, 12}, {4, 16, 16}, {2, 40, 38}})
     {
         std::vector<float> out(40, -9.0f);
         int32_t progress = before;
@@ -301,41 +309,53 @@ TEST(ZeTransformLoopsTest, SameOnEveryTier)
     for (const Mode& mode : kModes)
     {
         SCOPED_TRACE(mode.name);
-        ZeExpectSameOnEveryTier(*mode.audio, [](auto entry, std::mt19937& rng, int32_t count) {
-            std::vector<float> in = ZeKernelBuffer<float>(rng, count), out = ZeKernelBuffer<float>(rng, count);
-            std::vector<float> depth = ZeKernelBuffer<float>(rng, count);
-            entry(out.data(), in.data(), depth.data(), count);
-            ZeKernelBytes bytes;
-            bytes.Add(out);
-            return bytes;
-        });
+        ZeExpectSameOnEveryTier(*mode.audio,
+                                [](auto entry, std::mt19937& rng, int32_t count)
+                                {
+                                    std::vector<float> in = ZeKernelBuffer<float>(rng, count),
+                                                       out = ZeKernelBuffer<float>(rng, count);
+                                    std::vector<float> depth = ZeKernelBuffer<float>(rng, count);
+                                    entry(out.data(), in.data(), depth.data(), count);
+                                    ZeKernelBytes bytes;
+                                    bytes.Add(out);
+                                    return bytes;
+                                });
         if (mode.control)
-            ZeExpectSameOnEveryTier(*mode.control, [](auto entry, std::mt19937& rng, int32_t count) {
-                std::vector<float> in = ZeKernelBuffer<float>(rng, count), out = ZeKernelBuffer<float>(rng, count);
-                std::vector<float> depth = ZeKernelBuffer<float>(rng, count / 2 + 8);
-                int32_t progress = count > 5 ? static_cast<int32_t>(rng() % 5) : 0;
-                entry(out.data(), in.data(), depth.data(), static_cast<int64_t>(rng() % 8), 1 + rng() % 3, &progress,
-                      count);
-                ZeKernelBytes bytes;
-                bytes.Add(out);
-                bytes.Add(progress);
-                return bytes;
-            });
+            ZeExpectSameOnEveryTier(*mode.control,
+                                    [](auto entry, std::mt19937& rng, int32_t count)
+                                    {
+                                        std::vector<float> in = ZeKernelBuffer<float>(rng, count),
+                                                           out = ZeKernelBuffer<float>(rng, count);
+                                        std::vector<float> depth = ZeKernelBuffer<float>(rng, count / 2 + 8);
+                                        int32_t progress = count > 5 ? static_cast<int32_t>(rng() % 5) : 0;
+                                        entry(out.data(), in.data(), depth.data(), static_cast<int64_t>(rng() % 8),
+                                              1 + rng() % 3, &progress, count);
+                                        ZeKernelBytes bytes;
+                                        bytes.Add(out);
+                                        bytes.Add(progress);
+                                        return bytes;
+                                    });
     }
     for (const auto* loop : {&runTransformSync, &runTransformASync, &runTransformPhase})
-        ZeExpectSameOnEveryTier(*loop, [](auto entry, std::mt19937& rng, int32_t count) {
+        ZeExpectSameOnEveryTier(
+            *loop,
+            [](auto entry, std::mt19937& rng, int32_t count)
+            {
+                std::vector<float> in = ZeKernelBuffer<float>(rng, count), out = ZeKernelBuffer<float>(rng, count);
+                std::vector<float> depth = ZeKernelBuffer<float>(rng, count + 8);
+                entry(out.data(), in.data(), depth.data(), static_cast<int64_t>(rng() % 8), rng() % 3, count);
+                ZeKernelBytes bytes;
+                bytes.Add(out);
+                return bytes;
+            });
+    ZeExpectSameOnEveryTier(
+        applySpectralTiltFloat,
+        [](auto entry, std::mt19937& rng, int32_t count)
+        {
             std::vector<float> in = ZeKernelBuffer<float>(rng, count), out = ZeKernelBuffer<float>(rng, count);
-            std::vector<float> depth = ZeKernelBuffer<float>(rng, count + 8);
-            entry(out.data(), in.data(), depth.data(), static_cast<int64_t>(rng() % 8), rng() % 3, count);
+            entry(out.data(), in.data(), count, std::uniform_real_distribution<double>(-12, 12)(rng), 48000.0);
             ZeKernelBytes bytes;
             bytes.Add(out);
             return bytes;
         });
-    ZeExpectSameOnEveryTier(applySpectralTiltFloat, [](auto entry, std::mt19937& rng, int32_t count) {
-        std::vector<float> in = ZeKernelBuffer<float>(rng, count), out = ZeKernelBuffer<float>(rng, count);
-        entry(out.data(), in.data(), count, std::uniform_real_distribution<double>(-12, 12)(rng), 48000.0);
-        ZeKernelBytes bytes;
-        bytes.Add(out);
-        return bytes;
-    });
 }

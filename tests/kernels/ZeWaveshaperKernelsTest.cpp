@@ -104,8 +104,8 @@ TEST(ZeWaveshaperKernelsTest, FollowsTheDoubleReferenceInEveryMode)
                     const std::vector<float> out = Shape(Processor(curve, knee, fold), p, in);
                     for (size_t i = 0; i < in.size(); ++i)
                         ASSERT_NEAR(out[i], Reference(p, curve, knee, fold, in[i]), 4e-5 * (1.0 + std::fabs(in[i])))
-                            << kCurveNames[curve] << " knee " << knee << " fold " << fold << " x " << threshold
-                            << " k " << asymmetry << " at " << i << " v " << in[i];
+                            << kCurveNames[curve] << " knee " << knee << " fold " << fold << " x " << threshold << " k "
+                            << asymmetry << " at " << i << " v " << in[i];
                 }
 }
 
@@ -114,8 +114,8 @@ TEST(ZeWaveshaperKernelsTest, WorkedValues)
     // Normalized clip: just below full scale near 1, at and beyond it exactly 1, sign restored.
     for (int curve = 0; curve < 7; ++curve)
     {
-        const std::vector<float> out = Shape(Processor(curve, false, false), Params(curve, 0.0, true),
-                                           {0.99999f, 1.0f, 1.5f, -1.0f, -7.0f});
+        const std::vector<float> out =
+            Shape(Processor(curve, false, false), Params(curve, 0.0, true), {0.99999f, 1.0f, 1.5f, -1.0f, -7.0f});
         EXPECT_NEAR(out[0], 1.0f, 2e-4f) << kCurveNames[curve];
         EXPECT_EQ(out[1], 1.0f);
         EXPECT_EQ(out[2], 1.0f);
@@ -138,8 +138,8 @@ TEST(ZeWaveshaperKernelsTest, WorkedValues)
     for (int curve = 0; curve < 7; ++curve)
         for (bool fold : {false, true})
         {
-            const std::vector<float> out = Shape(Processor(curve, true, fold), Params(curve, 1.0, true),
-                                               {0.25f, -0.75f, 0.999f, 1.0f, -3.0f});
+            const std::vector<float> out =
+                Shape(Processor(curve, true, fold), Params(curve, 1.0, true), {0.25f, -0.75f, 0.999f, 1.0f, -3.0f});
             EXPECT_EQ(out, (std::vector<float>{0.25f, -0.75f, 0.999f, 1.0f, -1.0f})) << kCurveNames[curve] << fold;
         }
     // At the threshold the curve starts at x·gain, continuous with the linear zone.
@@ -288,7 +288,8 @@ TEST(ZeWaveshaperKernelsTest, AntiderivativesMatchTheirCurves)
             WaveshaperAntialiasState s;
             steps[k](nullptr, &s, v);
             const float mean = steps[k](nullptr, &s, v + 1.0f / 1024);
-            const double mid = std::fabs(v + 0.5 / 1024) > 1.0 ? CurveS(k, c[k]) : CurveS(k, c[k] * std::fabs(v + 0.5 / 1024));
+            const double mid =
+                std::fabs(v + 0.5 / 1024) > 1.0 ? CurveS(k, c[k]) : CurveS(k, c[k] * std::fabs(v + 0.5 / 1024));
             EXPECT_NEAR(mean, v < 0 ? -mid : mid, 2e-5) << kCurveNames[k] << " at " << v;
         }
         // F is continuous at full scale (the step of one float ulp moves it by slope·ulp·c).
@@ -306,19 +307,21 @@ TEST(ZeWaveshaperKernelsTest, SameOnEveryTier)
         for (int mode = 0; mode < 4; ++mode)
         {
             SCOPED_TRACE(std::string(kCurveNames[type]) + " mode " + std::to_string(mode));
-            ZeExpectSameOnEveryTier(selectWaveshaper, [&](auto select, std::mt19937& rng, int32_t count) {
-                const bool knee = mode >= 2;
-                std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-                WaveshaperParams p = Params(type, knee ? unit(rng) : 0.0, rng() & 1, unit(rng),
-                                            (rng() & 1) ? unit(rng) : -unit(rng));
-                std::vector<float> in = ZeKernelBuffer<float>(rng, count);
-                for (size_t i = 0; i < in.size(); i += 3)
-                    in[i] *= 2.0f;
-                std::vector<float> out(in.size(), 5.0f);
-                select(0, knee, mode & 1, type)(&p, nullptr, in.data(), out.data(), count);
-                ZeKernelBytes bytes;
-                bytes.Add(out);
-                return bytes;
-            });
+            ZeExpectSameOnEveryTier(selectWaveshaper,
+                                    [&](auto select, std::mt19937& rng, int32_t count)
+                                    {
+                                        const bool knee = mode >= 2;
+                                        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+                                        WaveshaperParams p = Params(type, knee ? unit(rng) : 0.0, rng() & 1, unit(rng),
+                                                                    (rng() & 1) ? unit(rng) : -unit(rng));
+                                        std::vector<float> in = ZeKernelBuffer<float>(rng, count);
+                                        for (size_t i = 0; i < in.size(); i += 3)
+                                            in[i] *= 2.0f;
+                                        std::vector<float> out(in.size(), 5.0f);
+                                        select(0, knee, mode & 1, type)(&p, nullptr, in.data(), out.data(), count);
+                                        ZeKernelBytes bytes;
+                                        bytes.Add(out);
+                                        return bytes;
+                                    });
         }
 }

@@ -1,10 +1,10 @@
 // Tests of focus losses held until the window that takes the focus is known.
 #include "platform/ZeFocusTracker.h"
+
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace

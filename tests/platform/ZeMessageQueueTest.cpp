@@ -1,10 +1,10 @@
 // Tests of the message queue: fetch order, synthesised paint and timer messages, quit, threads.
 #include "platform/ZeMessageQueue.h"
+
 #include "platform/ZeWindowMessages.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -14,7 +14,10 @@ struct ManualQueue : ::testing::Test
 {
     ZeMessageQueue queue;
     int64_t now = 1000;
-    void SetUp() override { queue.clock = [this] { return now; }; }
+    void SetUp() override
+    {
+        queue.clock = [this] { return now; };
+    }
 };
 
 TEST_F(ManualQueue, PostedComeBeforeQuitPaintAndTimer)
@@ -86,10 +89,13 @@ TEST(ZeMessageQueueTest, OnlyTheOwnerThreadFetches)
     ZeMessageQueue queue;
     queue.Post(1, WM_USER);
     bool fetched = true;
-    std::thread([&] {
-        ZeMessage m;
-        fetched = queue.Peek(m) || queue.Get(m);
-    }).join();
+    std::thread(
+        [&]
+        {
+            ZeMessage m;
+            fetched = queue.Peek(m) || queue.Get(m);
+        })
+        .join();
     EXPECT_FALSE(fetched);
     EXPECT_EQ(queue.GetPostedCount(), 1);
 }
@@ -98,17 +104,20 @@ TEST(ZeMessageQueueTest, PostsAndSendsFromOtherThreadsReachTheOwner)
 {
     ZeMessageQueue queue;
     std::atomic<int> handled{0};
-    queue.dispatcher = [&](const ZeMessage& m) -> int64_t {
+    queue.dispatcher = [&](const ZeMessage& m) -> int64_t
+    {
         ++handled;
         return static_cast<int64_t>(m.wParam) * 2;
     };
     int64_t sendResult = 0;
-    std::thread other([&] {
-        for (int i = 0; i < 100; ++i)
-            queue.Post(1, WM_USER, static_cast<uint64_t>(i));
-        sendResult = queue.Send(1, WM_USER + 5, 21);
-        queue.PostQuit();
-    });
+    std::thread other(
+        [&]
+        {
+            for (int i = 0; i < 100; ++i)
+                queue.Post(1, WM_USER, static_cast<uint64_t>(i));
+            sendResult = queue.Send(1, WM_USER + 5, 21);
+            queue.PostQuit();
+        });
     ZeMessage m;
     int posted = 0;
     uint64_t expected = 0;

@@ -137,11 +137,7 @@ TEST(ZeAudioPluginTest, AUsualBlockLongerThanTheModulationLimitIsCutAtIt)
         int32_t length;
         std::vector<int32_t> subBlocks;
     };
-    const Case cases[] = {{1, {1}},
-                          {1024, {1024}},
-                          {1025, {1024, 1}},
-                          {2048, {1024, 1024}},
-                          {3000, {1024, 1024, 952}}};
+    const Case cases[] = {{1, {1}}, {1024, {1024}}, {1025, {1024, 1}}, {2048, {1024, 1024}}, {3000, {1024, 1024, 952}}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.length);
@@ -438,10 +434,10 @@ TEST(ZeAudioPluginTest, TheSameRecordAgainGivesTheTimeOfTheFullWay)
          [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.barStart = -1.0; }},
         {"sample position given once", [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.samplePosition = 100000; },
          [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.samplePosition = -1; }},
-        {"sample rate without a set-up", [](ZeAudioTimeInfo&, ZeAudioPlugin& p) { p.SetSampleRate(44100.0); },
-         nothing},
+        {"sample rate without a set-up", [](ZeAudioTimeInfo&, ZeAudioPlugin& p) { p.SetSampleRate(44100.0); }, nothing},
         {"a set-up", [](ZeAudioTimeInfo&, ZeAudioPlugin& p) { p.Setup(); }, nothing},
-        {"MIDI cuts the block", [](ZeAudioTimeInfo&, ZeAudioPlugin& p)
+        {"MIDI cuts the block",
+         [](ZeAudioTimeInfo&, ZeAudioPlugin& p)
          {
              const uint8_t note[4] = {0x90, 60, 100, 0};
              p.ScheduleMIDIEvent(10, note);
@@ -995,8 +991,10 @@ TEST(ZeAudioPluginTest, SurroundAndAmbisonicsChannelCounts)
         int32_t modulationBlock;
     };
     // The stored order indexes 4, 9, 16, ... channels: 1 is the second order of nine channels.
-    const Case cases[] = {{"surround", 11, 0, 8, 8, 512},         {"second order", 12, 1, 16, 9, 512},
-                          {"limited by the host", 12, 1, 4, 4, 1024}, {"custom 40", 12, 7, 40, 40, 128}};
+    const Case cases[] = {{"surround", 11, 0, 8, 8, 512},
+                          {"second order", 12, 1, 16, 9, 512},
+                          {"limited by the host", 12, 1, 4, 4, 1024},
+                          {"custom 40", 12, 7, 40, 40, 128}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -1010,7 +1008,8 @@ TEST(ZeAudioPluginTest, SurroundAndAmbisonicsChannelCounts)
         EXPECT_EQ(host.plugin().GetEffectiveModulationBlockSize(), c.modulationBlock);
         FillRamp(host, 16);
         host.Process(16);
-        EXPECT_EQ(host.outputs[static_cast<size_t>(c.processed - 1)], host.inputs[static_cast<size_t>(c.processed - 1)]);
+        EXPECT_EQ(host.outputs[static_cast<size_t>(c.processed - 1)],
+                  host.inputs[static_cast<size_t>(c.processed - 1)]);
     }
 }
 
@@ -1185,10 +1184,8 @@ TEST(ZeAudioPluginTest, ParameterUpdatesWaitForTheAudioThreadWhileAudioRuns)
         int32_t blocks;
     };
     const Case cases[] = {
-        {"a second after the first block", 1000, 32, 0},
-        {"one long block", 2000, 512, 1},
-        {"one block of a tick", 2000, 192, 1},
-        {"short blocks adding up to a tick", 2000, 32, 6},
+        {"a second after the first block", 1000, 32, 0}, {"one long block", 2000, 512, 1},
+        {"one block of a tick", 2000, 192, 1},           {"short blocks adding up to a tick", 2000, 32, 6},
         {"short blocks of two ticks", 2000, 64, 6},
     };
     ZeAudioPluginBase::SetMillisecondClock(&PluginClock);
@@ -1537,20 +1534,11 @@ TEST(ZeAudioPluginTest, ListenersAddedOrRemovedBetweenBlocksAreSeenByTheNextBloc
         std::vector<ZeHostParameterValue> values = {{0, index, step.value}};
         switch (step.change)
         {
-        case kNothing:
-            break;
-        case kAddApplied:
-            addApplied(context);
-            break;
-        case kAddChange:
-            watched.OnChange.AddHandler(&changeListener, [](ZeParameterEventArgs&) {});
-            break;
-        case kRemoveApplied:
-            watched.OnValueApplied.RemoveHandlersOf(&appliedListener);
-            break;
-        case kRemoveChange:
-            watched.OnChange.RemoveHandlersOf(&changeListener);
-            break;
+        case kNothing: break;
+        case kAddApplied: addApplied(context); break;
+        case kAddChange: watched.OnChange.AddHandler(&changeListener, [](ZeParameterEventArgs&) {}); break;
+        case kRemoveApplied: watched.OnValueApplied.RemoveHandlersOf(&appliedListener); break;
+        case kRemoveChange: watched.OnChange.RemoveHandlersOf(&changeListener); break;
         case kAddOtherListeners:
             // A change listener keeps the other parameter's values on the general way.
             other.OnChange.AddHandler(&otherListener, [](ZeParameterEventArgs&) {});
@@ -1563,9 +1551,7 @@ TEST(ZeAudioPluginTest, ListenersAddedOrRemovedBetweenBlocksAreSeenByTheNextBloc
                                                 context.armed = false;
                                             });
             break;
-        case kArmOtherListener:
-            context.armed = true;
-            break;
+        case kArmOtherListener: context.armed = true; break;
         }
         if (step.change >= kAddOtherListeners)
         {
@@ -1642,20 +1628,15 @@ TEST(ZeAudioPluginTest, FlagsAndOwnersChangedBetweenBlocksAreSeenByTheNextBlock)
         SCOPED_TRACE(step.name);
         switch (step.change)
         {
-        case kNothing:
-            break;
+        case kNothing: break;
         case kMarksNobody:
-        case kMarksOwner:
-            extra.SetFlag(ZeParameterFlag::MarksOwner, step.change == kMarksOwner);
-            break;
+        case kMarksOwner: extra.SetFlag(ZeParameterFlag::MarksOwner, step.change == kMarksOwner); break;
         case kSecondOwner:
         case kFirstOwner:
             extra.SetOwner(step.change == kSecondOwner ? static_cast<ZeAudioPluginBase*>(second) : plugin);
             break;
         case kImmediate:
-        case kNotImmediate:
-            extra.SetFlag(ZeParameterFlag::Immediate, step.change == kImmediate);
-            break;
+        case kNotImmediate: extra.SetFlag(ZeParameterFlag::Immediate, step.change == kImmediate); break;
         }
         plugin->marked = 0;
         second->SetParametersChanged(false);
@@ -1722,8 +1703,8 @@ TEST(ZeAudioPluginTest, ChangesOfHowAHostValueBecomesTheValueAreSeenByTheNextVal
         {"binding replaced by a snapping one",
          [](ZeDoubleParameter& p, double&)
          {
-             BindingReplacer::Replace(p, std::make_unique<ZeValueBindingStepDouble>(
-                                             ZeValueRef<double>(p.GetDoubleBinding().GetTarget())));
+             BindingReplacer::Replace(
+                 p, std::make_unique<ZeValueBindingStepDouble>(ZeValueRef<double>(p.GetDoubleBinding().GetTarget())));
          }},
     };
     const double after[] = {0.6180339887498949, 0.9, 1.5, -0.25, 0.3};

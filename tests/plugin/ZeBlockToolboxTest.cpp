@@ -54,7 +54,10 @@ void RecordDebugLog(const ZeString& text)
 class ThrowingTestPlugin : public ZeCopyTestPlugin
 {
 public:
-    void ProcessBasicPlugin(float**, float**, int32_t) override { throw ZeException("", "broken", ZeErrorCode::General); }
+    void ProcessBasicPlugin(float**, float**, int32_t) override
+    {
+        throw ZeException("", "broken", ZeErrorCode::General);
+    }
 };
 } // namespace
 

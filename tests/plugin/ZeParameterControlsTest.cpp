@@ -1,7 +1,7 @@
 // The parameters' editor controls: the control kinds, captions, help texts with their range line and
 // labels in a layout.
-#include "controls/values/ZeKnob.h"
 #include "controls/ZeStatic.h"
+#include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"

@@ -33,7 +33,7 @@ public:
 };
 
 std::unique_ptr<ZeParameterModulation> MakeModulation(ZeModulationSource& source, float amount, int32_t domain,
-                                                  bool circular)
+                                                      bool circular)
 {
     auto m = std::make_unique<ZeParameterModulation>();
     m->enabled = true;
@@ -187,8 +187,8 @@ TEST(ZeParameterModulationTest, ModulatedBlockEqualsItsStepsToTheBit)
         int32_t n;
         bool ramp;
         const char* slots;
-    } cases[] = {{1, true, "a"},   {3, true, "ab"},  {4, false, "ab"},   {7, true, "ab"},    {32, true, "ab"},
-                 {32, false, "a"}, {33, true, "ab"}, {512, true, "ab"},  {1024, true, "ab"}, {1500, true, "ab"},
+    } cases[] = {{1, true, "a"},    {3, true, "ab"},  {4, false, "ab"},  {7, true, "ab"},    {32, true, "ab"},
+                 {32, false, "a"},  {33, true, "ab"}, {512, true, "ab"}, {1024, true, "ab"}, {1500, true, "ab"},
                  {32, true, "abc"}, {32, true, "-a"}, {32, true, "a-b"}, {32, true, "-"},    {5, false, "abc"}};
     for (const auto& c : cases)
     {
@@ -231,8 +231,8 @@ TEST(ZeParameterModulationTest, ModulatedBlockEqualsItsStepsToTheBit)
         for (int32_t i = 0; i < c.n; ++i)
         {
             const size_t k = static_cast<size_t>(i);
-            ASSERT_EQ(std::memcmp(&actual[k], &expected[k], sizeof(float)), 0) << i << ": " << actual[k] << " vs "
-                                                                               << expected[k];
+            ASSERT_EQ(std::memcmp(&actual[k], &expected[k], sizeof(float)), 0)
+                << i << ": " << actual[k] << " vs " << expected[k];
             clamped += actual[k] == -24.0f || actual[k] == 24.0f;
         }
         if (c.n >= 32 && std::strchr(c.slots, 'a') != nullptr)

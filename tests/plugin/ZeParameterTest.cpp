@@ -62,8 +62,8 @@ TEST(ZeParameterTest, SetupGenerationMovesOnWithEveryWriteOfFlagsAndOwners)
         {"flag cleared", [](ZeDoubleParameter& q, Owner&) { q.SetFlag(ZeParameterFlag::Immediate, false); }, true},
         {"owner", [](ZeDoubleParameter& q, Owner& o) { q.SetOwner(&o); }, true},
         {"host owner", [](ZeDoubleParameter& q, Owner& o) { q.SetHostOwner(&o); }, true},
-        {"named with an owner", [](ZeDoubleParameter& q, Owner& o)
-         { q.Initialize(&o, ZeString("Gain"), ZeString("G"), ZeString()); }, true},
+        {"named with an owner",
+         [](ZeDoubleParameter& q, Owner& o) { q.Initialize(&o, ZeString("Gain"), ZeString("G"), ZeString()); }, true},
         {"reads", [](ZeDoubleParameter& q, Owner&) { (void)(q.GetFlags() + (q.GetOwner() != nullptr)); }, false},
         {"a value", [](ZeDoubleParameter& q, Owner&) { q.SetNormalizedValue(0.25); }, false},
     };
@@ -681,8 +681,8 @@ TEST(ZeParameterTest, PeekListNameHandsOutTheListNameWhereTheParameterKeepsIt)
     {
         SCOPED_TRACE(c.name + std::string(c.hostShortName ? " host short" : ""));
         ZeDoubleParameter parameter(ZeDoubleLaw::Percent);
-        parameter.SetupRange(nullptr, ZeString::FromUTF8(c.name), ZeString::FromUTF8(c.shortName), ZeString(), 0.0,
-                             1.0, 0.0);
+        parameter.SetupRange(nullptr, ZeString::FromUTF8(c.name), ZeString::FromUTF8(c.shortName), ZeString(), 0.0, 1.0,
+                             0.0);
         parameter.SetFlag(ZeParameterFlag::HostShortName, c.hostShortName);
         for (const bool hostForm : {true, false})
         {

@@ -1105,9 +1105,9 @@ TEST_F(StateFixture, ControllerAndDevicePartsTakeTheirPlaceInTheStoreOrder)
     SetParts(plugin, true);
     SetControllerParts(plugin, true);
     const std::unique_ptr<ZeXMLElement> saved = SavedState(plugin);
-    EXPECT_EQ(SubItemNames(*saved), (std::vector<std::string>{"MultiParameters", "LFOs", "Controllers",
-                                                              "NoteControllers", "ActivePreset", "Arp",
-                                                              "ParamLock", "Meters2"}));
+    EXPECT_EQ(SubItemNames(*saved),
+              (std::vector<std::string>{"MultiParameters", "LFOs", "Controllers", "NoteControllers", "ActivePreset",
+                                        "Arp", "ParamLock", "Meters2"}));
     EXPECT_EQ(PartText(*saved, "ActivePreset"), "<ActivePreset CurrentActivePresetName=\"\"/>")
         << "a device list names its current device always, empty while there is none";
 }
@@ -1265,7 +1265,8 @@ TEST_F(StateFixture, DevicePartOfEitherModeAndOfAStateWithoutIt)
         SCOPED_TRACE(c.name);
         plugin.m_deviceList = c.deviceList;
         plugin.m_devicePresets = c.devicePresets;
-        const std::unique_ptr<ZeXMLElement> state = TreeFromText((std::string("<state>") + c.stored + "</state>").c_str());
+        const std::unique_ptr<ZeXMLElement> state =
+            TreeFromText((std::string("<state>") + c.stored + "</state>").c_str());
         LoadState(plugin, *state);
         const std::unique_ptr<ZeXMLElement> saved = SavedState(plugin);
         EXPECT_EQ(PartText(*saved, "ActivePreset"), c.written == nullptr ? std::string(c.stored) : c.written);

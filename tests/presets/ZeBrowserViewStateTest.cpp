@@ -1,8 +1,8 @@
 // The device browser's view state record, stored by the categorizer.
 #include "presets/ZeBrowserViewState.h"
 
-#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeHashedString.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <gtest/gtest.h>
@@ -103,8 +103,9 @@ TEST(ZeBrowserViewStateTest, RestrictedTreesAndBrowsersWithoutATree)
     Set(preset, "ShowFavourites", ZeVariant(true));
     Set(preset, "ImageColumns", ZeVariant(5));
     preset.SetFlags(static_cast<uint8_t>(preset.GetFlags() | 1));
-    preset.FindOrAddSubItem(Text("CategoryState"))->FindOrAddSubItem(Text("Type"))->SetAttribute(
-        ZeHashedString(Text("Bass")), ZeVariant(true));
+    preset.FindOrAddSubItem(Text("CategoryState"))
+        ->FindOrAddSubItem(Text("Type"))
+        ->SetAttribute(ZeHashedString(Text("Bass")), ZeVariant(true));
     Browser browser;
     ZeBrowserViewState state = Changed();
     browser.Store(state, preset, 0);

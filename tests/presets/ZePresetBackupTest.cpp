@@ -121,7 +121,10 @@ TEST_F(ZePresetBackupTest, LinksInsideTheDataFolderCarryNothingOut)
     const struct
     {
         const char* path;
-    } cases[] = {{"linkdir/evil.presets"}, {"linkdir/kept.presets"}, {"linkfile.presets"}, {"dangling.presets"},
+    } cases[] = {{"linkdir/evil.presets"},
+                 {"linkdir/kept.presets"},
+                 {"linkfile.presets"},
+                 {"dangling.presets"},
                  {"linkdir/deeper/evil.presets"}};
     for (const auto& c : cases)
     {

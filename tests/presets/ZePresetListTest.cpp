@@ -1,7 +1,6 @@
 // Tests of the flat preset list, preset ids, selection, creation, replacement and random names.
-#include "presets/ZePresetManager.h"
-
 #include "core/ZeGlobalRandom.h"
+#include "presets/ZePresetManager.h"
 #include "tests/presets/ZePresetTestSupport.h"
 
 namespace
@@ -18,8 +17,8 @@ protected:
     {
         std::string xml = "<r>";
         for (int i = 0; i < count; ++i)
-            xml += "<preset name=\"p" + std::to_string(i) + "\"><Settings Value=\"" + std::to_string(i) +
-                   "\"/></preset>";
+            xml +=
+                "<preset name=\"p" + std::to_string(i) + "\"><Settings Value=\"" + std::to_string(i) + "\"/></preset>";
         WritePresets(xml + "</r>");
     }
     std::string Last() const { return m_owner.loaded.empty() ? std::string("none") : m_owner.loaded.back(); }
@@ -69,8 +68,16 @@ TEST_F(ZePresetListTest, IdsAndTheirLookUp)
         int32_t expected;
     };
     const Case cases[] = {
-        {"", -1},   {"~8", -1},    {"~-1", -1}, {"~3x", 3},        {"~7", 7}, {"x", 0}, {"Synth~Pads~Warm", 7},
-        {"Synth~Pads~warm", -1}, {"Synth~Warm", -1}, {"Nope~x", -1},
+        {"", -1},
+        {"~8", -1},
+        {"~-1", -1},
+        {"~3x", 3},
+        {"~7", 7},
+        {"x", 0},
+        {"Synth~Pads~Warm", 7},
+        {"Synth~Pads~warm", -1},
+        {"Synth~Warm", -1},
+        {"Nope~x", -1},
     };
     for (const Case& c : cases)
     {
@@ -90,8 +97,10 @@ TEST_F(ZePresetListTest, RelativeSelectionWraps)
         const char* expected;
     };
     const Case cases[] = {
-        {"previous without current", "", -1, "3"}, {"next without current", "", 1, "0"},
-        {"next from last wraps", "p4", 1, "0"},    {"previous from first wraps", "p0", -1, "4"},
+        {"previous without current", "", -1, "3"},
+        {"next without current", "", 1, "0"},
+        {"next from last wraps", "p4", 1, "0"},
+        {"previous from first wraps", "p0", -1, "4"},
         {"far back", "p1", -7, "4"},
     };
     for (const Case& c : cases)

@@ -10,11 +10,12 @@
 namespace
 {
 // A file of two plain presets and a folder with one, in XML text.
-const char* const kPlainFile = "<?xml version=\"1.0\"?>\n<zecolorpresets>"
-                               "<preset name=\"A\"><Settings Value=\"a\"/></preset>"
-                               "<preset name=\"B\"><Settings Value=\"b\"/></preset>"
-                               "<Directory Name=\"Pads\"><preset name=\"C\"><Settings Value=\"c\"/></preset></Directory>"
-                               "</zecolorpresets>";
+const char* const kPlainFile =
+    "<?xml version=\"1.0\"?>\n<zecolorpresets>"
+    "<preset name=\"A\"><Settings Value=\"a\"/></preset>"
+    "<preset name=\"B\"><Settings Value=\"b\"/></preset>"
+    "<Directory Name=\"Pads\"><preset name=\"C\"><Settings Value=\"c\"/></preset></Directory>"
+    "</zecolorpresets>";
 
 class ZePresetManagerTest : public ZePresetTest
 {
@@ -144,8 +145,7 @@ TEST_F(ZePresetManagerTest, FallsBackToLegacyThenMachineWideFile)
         EXPECT_TRUE(std::filesystem::exists(Data("zecolor.presets")));
     }
     std::filesystem::remove(Data("zecolor.presets"));
-    WriteFile(Data("zecolorpresets.xml"),
-              "<r><preset name=\"Legacy\"><Settings Value=\"l\"/></preset></r>");
+    WriteFile(Data("zecolorpresets.xml"), "<r><preset name=\"Legacy\"><Settings Value=\"l\"/></preset></r>");
     ZePresetManager manager;
     Attach(manager);
     EXPECT_EQ(manager.GetPresetCount(), 1);

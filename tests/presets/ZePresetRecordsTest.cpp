@@ -1,6 +1,5 @@
 // Tests of preset records: compression and expansion, the online-exchange folder, exchange tags, names, identities.
 #include "presets/ZePresetManager.h"
-
 #include "tests/presets/ZePresetTestSupport.h"
 
 TEST(ZePresetRecordsTest, CompressionRoundTripsInBothWriterForms)
@@ -47,8 +46,8 @@ TEST(ZePresetRecordsTest, NormalisationCases)
     };
     const Case cases[] = {
         {"empty preset between two is removed", "<r><preset name=\"a\"/><preset/><preset name=\"b\"/></r>", 2, "a,b"},
-        {"nameless preset with info stops the pass", "<r><preset name=\"a\"/><preset info=\"i\"/><preset name=\"b\"/></r>",
-         0, "a,,b"},
+        {"nameless preset with info stops the pass",
+         "<r><preset name=\"a\"/><preset info=\"i\"/><preset name=\"b\"/></r>", 0, "a,,b"},
         {"compressed presets stay", "<r><preset name=\"a\" compressed=\"1\"/></r>", 0, "a"},
         {"presets inside folders", "<r><Directory Name=\"D\"><preset name=\"a\"/></Directory></r>", 1, "D"},
     };
@@ -99,8 +98,8 @@ TEST(ZePresetRecordsTest, NameNormalisation)
         const char* out;
     };
     const Case cases[] = {
-        {"WARM PAD", "Warm pad"}, {"Warm Pad", "Warm Pad"}, {"warm PAD", "Warm PAD"},
-        {"  x1 BASS ", "X1 bass"}, {"9 LIVES", "9 lives"},  {"", ""},
+        {"WARM PAD", "Warm pad"},  {"Warm Pad", "Warm Pad"}, {"warm PAD", "Warm PAD"},
+        {"  x1 BASS ", "X1 bass"}, {"9 LIVES", "9 lives"},   {"", ""},
     };
     for (const Case& c : cases)
     {

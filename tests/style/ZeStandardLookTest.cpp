@@ -50,30 +50,20 @@ KindCell CellOf(int32_t type)
 {
     switch (static_cast<ZeControlType>(type))
     {
-    case ZeControlType::Window:
-        return {100, 56, 2, 0, false};
-    case ZeControlType::Panel:
-        return {100, 56, 2, 0, false};
+    case ZeControlType::Window: return {100, 56, 2, 0, false};
+    case ZeControlType::Panel: return {100, 56, 2, 0, false};
     case ZeControlType::Control:
     case ZeControlType::Display:
     case ZeControlType::Editor:
-    case ZeControlType::Menu:
-        return {100, 56, 0, 0, false};
-    case ZeControlType::CheckBox:
-        return {100, 22, 0, 1, false};
+    case ZeControlType::Menu: return {100, 56, 0, 0, false};
+    case ZeControlType::CheckBox: return {100, 22, 0, 1, false};
     case ZeControlType::Knob:
-    case ZeControlType::Rotator:
-        return {100, 56, 0, 0, false};
-    case ZeControlType::VTracker:
-        return {22, 56, 0, 0, false};
-    case ZeControlType::VScrollBar:
-        return {16, 56, 0, 0, false};
-    case ZeControlType::HScrollBar:
-        return {100, 16, 0, 0, false};
-    case ZeControlType::ProgressBar:
-        return {100, 14, 0, 0, false};
-    default:
-        return {100, 24, 0, 0, false};
+    case ZeControlType::Rotator: return {100, 56, 0, 0, false};
+    case ZeControlType::VTracker: return {22, 56, 0, 0, false};
+    case ZeControlType::VScrollBar: return {16, 56, 0, 0, false};
+    case ZeControlType::HScrollBar: return {100, 16, 0, 0, false};
+    case ZeControlType::ProgressBar: return {100, 14, 0, 0, false};
+    default: return {100, 24, 0, 0, false};
     }
 }
 

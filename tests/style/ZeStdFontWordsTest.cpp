@@ -1,10 +1,9 @@
 // Tests that every reader of a standard font's word (the XML element's reader, the font lookup, a
 // content's "font" attribute and a caption look) takes the same words to the same font.
-#include "io/xml/ZeXMLKeywords.h"
-
 #include "drawing/ZeContent.h"
 #include "graphics/fonts/ZeFont.h"
 #include "io/xml/ZeXMLElement.h"
+#include "io/xml/ZeXMLKeywords.h"
 #include "style/ZeElementLooks.h"
 
 #include <gtest/gtest.h>

@@ -410,8 +410,9 @@ TEST_F(VellumarTest, ColorSchemePresetObjectLoadsAndSavesTheStylesColours)
     ZeVellumar style;
     ZeStyleSettingsPresetObject object(&style);
     ZeXMLElement scheme(ZeString("preset"));
-    Configure(scheme, {{"MainColor1", "11223344"}, {"MainColor3", "3366CCFF"}, {"InvertColors", "1"},
-                       {"EnableUpperCase", "0"}});
+    Configure(
+        scheme,
+        {{"MainColor1", "11223344"}, {"MainColor3", "3366CCFF"}, {"InvertColors", "1"}, {"EnableUpperCase", "0"}});
     EXPECT_TRUE(object.LoadPreset(scheme, nullptr));
     struct Case
     {

@@ -12,7 +12,8 @@
 #include <vector>
 
 /// Counts every kernel test runs through: non-positive, around every block size, and long.
-inline constexpr int32_t kZeKernelCounts[] = {-7, -1, 0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 259};
+inline constexpr int32_t kZeKernelCounts[] = {-7, -1, 0,  1,  2,  3,  4,  5,  7,  8,   9,
+                                              15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 259};
 
 /// Whether this processor runs a tier's code (AVX2 needs AVX2, FMA and BMI2; AVX512 also AVX-512F
 /// and VL, for the families with a copy of their own).
@@ -34,19 +35,13 @@ inline bool ZeTierRuns(KernelTier tier)
 class ZeKernelBytes
 {
 public:
-    template <class T>
-    void AddRaw(const std::vector<T>& values)
+    template <class T> void AddRaw(const std::vector<T>& values)
     {
         const auto* p = reinterpret_cast<const uint8_t*>(values.data());
         m_bytes.insert(m_bytes.end(), p, p + values.size() * sizeof(T));
     }
-    template <class T>
-    void Add(const std::vector<T>& values)
-    {
-        Add(values.data(), values.size());
-    }
-    template <class T>
-    void Add(const T* values, size_t n)
+    template <class T> void Add(const std::vector<T>& values) { Add(values.data(), values.size()); }
+    template <class T> void Add(const T* values, size_t n)
     {
         static_assert(std::is_trivially_copyable_v<T>);
         for (size_t i = 0; i < n; ++i)
@@ -59,11 +54,7 @@ public:
             m_bytes.insert(m_bytes.end(), p, p + sizeof(T));
         }
     }
-    template <class T>
-    void Add(T value)
-    {
-        Add(&value, 1);
-    }
+    template <class T> void Add(T value) { Add(&value, 1); }
     const std::vector<uint8_t>& Bytes() const { return m_bytes; }
 
 private:
@@ -72,8 +63,7 @@ private:
 
 /// Seeded random values of T with the awkward ones mixed in: NaNs of both signs and other
 /// payloads, infinities, denormals, signed zeros, the largest and smallest values.
-template <class T>
-std::vector<T> ZeRandomValues(std::mt19937& rng, size_t n, T magnitude = T(2))
+template <class T> std::vector<T> ZeRandomValues(std::mt19937& rng, size_t n, T magnitude = T(2))
 {
     using L = std::numeric_limits<T>;
     std::vector<T> values(n);
@@ -96,8 +86,7 @@ std::vector<T> ZeRandomValues(std::mt19937& rng, size_t n, T magnitude = T(2))
 }
 
 /// Seeded random integers of T over their whole range, with the extremes mixed in.
-template <class T>
-std::vector<T> ZeRandomIntegers(std::mt19937& rng, size_t n)
+template <class T> std::vector<T> ZeRandomIntegers(std::mt19937& rng, size_t n)
 {
     std::vector<T> values(n);
     std::uniform_int_distribution<int64_t> any(std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
@@ -114,8 +103,7 @@ std::vector<T> ZeRandomIntegers(std::mt19937& rng, size_t n)
 /// kZeKernelCounts and a few seeds, each tier from the same seed; run returns the ZeKernelBytes of the
 /// call. Expects every tier's bytes to equal the Base tier's, and reports the seed, count and first
 /// differing byte when they do not.
-template <class Sig, class Run>
-void ZeExpectSameOnEveryTier(const ZeKernel<Sig>& kernel, Run run, int seeds = 3)
+template <class Sig, class Run> void ZeExpectSameOnEveryTier(const ZeKernel<Sig>& kernel, Run run, int seeds = 3)
 {
     for (int seed = 1; seed <= seeds; ++seed)
     {
@@ -147,8 +135,7 @@ void ZeExpectSameOnEveryTier(const ZeKernel<Sig>& kernel, Run run, int seeds = 3
 
 /// A buffer of `count` elements (none when count <= 0) with guard elements after it, all filled
 /// from the seeded generator; kernels must leave the guards alone.
-template <class T>
-std::vector<T> ZeKernelBuffer(std::mt19937& rng, int32_t count, size_t guard = 3)
+template <class T> std::vector<T> ZeKernelBuffer(std::mt19937& rng, int32_t count, size_t guard = 3)
 {
     const size_t n = static_cast<size_t>(count > 0 ? count : 0) + guard;
     if constexpr (std::is_floating_point_v<T>)

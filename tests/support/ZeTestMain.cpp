@@ -1,9 +1,8 @@
 // Entry of every test program: message boxes are recorded, never shown.
 #include "tests/support/ZeTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {

@@ -1,7 +1,6 @@
 // Tests of ADSR voices: start, retrigger, immediate and normal release, and the block rendering
 // against the per-sample evaluation, with and without the tremolo.
 #include "synthesis/ZeADSR.h"
-
 #include "synthesis/ZeVoiceContext.h"
 
 #include <cmath>

@@ -56,9 +56,8 @@ struct ButtonFixture
     {
         ZeXMLElement item;
         controlstest::Parse(item, itemText);
-        auto* button = new ZeTemplateButton(scope.window.get(),
-                                            new ZeValueBindingInt(ZeValueRef<int32_t>(&value), 0, maximum, 0),
-                                            ZeString("b"), true);
+        auto* button = new ZeTemplateButton(
+            scope.window.get(), new ZeValueBindingInt(ZeValueRef<int32_t>(&value), 0, maximum, 0), ZeString("b"), true);
         button->LoadTemplate(item, &scope.map);
         button->clipRect = ZeRect{0, 0, button->size.width - 1, button->size.height - 1};
         button->ClickEvent.AddHandler(&receiver, [this](ZeControlEventArgs&) { ++clicks; });
@@ -194,8 +193,8 @@ TEST(ZeTemplateButton, PaintsStepsRectanglesFlashesAndDisabledLooks)
     const ZeColor green = ZeColor::FromRGBA(0, 255, 0, 255);
     const ZeColor red = ZeColor::FromRGBA(255, 0, 0, 255);
     const ZeColor black = ZeColor::FromRGBA(0, 0, 0, 255);
-    for (const Column& c : {Column{1, green}, Column{25, green}, Column{26, black}, Column{31, black},
-                            Column{32, red}, Column{57, red}, Column{58, black}, Column{64, green}, Column{89, green}})
+    for (const Column& c : {Column{1, green}, Column{25, green}, Column{26, black}, Column{31, black}, Column{32, red},
+                            Column{57, red}, Column{58, black}, Column{64, green}, Column{89, green}})
     {
         SCOPED_TRACE(c.x);
         EXPECT_EQ(PixelAt(painted, c.x, 1), c.color);
@@ -218,14 +217,14 @@ TEST(ZeTemplateButton, PaintsStepsRectanglesFlashesAndDisabledLooks)
         const char* item;
         int32_t inside, edge;
     };
-    for (const Fill& c : {Fill{"<i rectenable=\"1\" size=\"20,20\" text=\"x\" rectcolor0=\"FFFFFF\" rectfilled0=\"128\""
-                               " fontheight=\"1\"/>",
-                               128, 255},
-                          Fill{"<i rectenable=\"1\" size=\"20,20\" text=\"x\" rectcolor0=\"FFFFFF\" fontheight=\"1\"/>",
-                               255, 255},
-                          Fill{"<i rectenable=\"1\" size=\"20,20\" text=\"x\" rectcolor0=\"FFFFFF\" rectfilled0=\"0\""
-                               " fontheight=\"1\"/>",
-                               0, 255}})
+    for (const Fill& c :
+         {Fill{"<i rectenable=\"1\" size=\"20,20\" text=\"x\" rectcolor0=\"FFFFFF\" rectfilled0=\"128\""
+               " fontheight=\"1\"/>",
+               128, 255},
+          Fill{"<i rectenable=\"1\" size=\"20,20\" text=\"x\" rectcolor0=\"FFFFFF\" fontheight=\"1\"/>", 255, 255},
+          Fill{"<i rectenable=\"1\" size=\"20,20\" text=\"x\" rectcolor0=\"FFFFFF\" rectfilled0=\"0\""
+               " fontheight=\"1\"/>",
+               0, 255}})
     {
         SCOPED_TRACE(c.item);
         f.value = 0;
@@ -294,7 +293,8 @@ TEST(ZeTemplateTextButton, PostsItsClickOnReleaseAndShowsItsTexts)
     EXPECT_EQ(button.pressedText, ZeString("Pressed"));
     int32_t clicks = 0;
     ZeEventReceiver receiver;
-    button.ClickEvent.AddHandler(&receiver, [&](ZeControlEventArgs& args)
+    button.ClickEvent.AddHandler(&receiver,
+                                 [&](ZeControlEventArgs& args)
                                  {
                                      ++clicks;
                                      EXPECT_EQ(args.point, (ZePoint{12, 7}));

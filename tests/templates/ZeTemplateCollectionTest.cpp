@@ -1,9 +1,9 @@
 // Tests of the template collections (files read once, lookups, knob sizes) and the text template
 // (keys, font templates, transformations).
 #include "templates/ZeTemplateCollection.h"
-#include "templates/ZeTextTemplate.h"
 
 #include "ZeTemplateTestSupport.h"
+#include "templates/ZeTextTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -100,9 +100,9 @@ TEST(ZeTemplateCollection, KnobSizesAndTheirPositions)
         const char* nearest;
         const char* exact;
     };
-    for (const Case& c : {Case{0, 200, "1", "0"}, Case{0, 150, "2", "0"}, Case{0, 100, "3", "0"},
-                          Case{0, 20, "4", "0"}, Case{0, 128, "2", "2"}, Case{0, 64, "4", "4"},
-                          Case{3, 64, "0", "0"}, Case{4, 64, "", ""}, Case{-1, 64, "", ""}})
+    for (const Case& c : {Case{0, 200, "1", "0"}, Case{0, 150, "2", "0"}, Case{0, 100, "3", "0"}, Case{0, 20, "4", "0"},
+                          Case{0, 128, "2", "2"}, Case{0, 64, "4", "4"}, Case{3, 64, "0", "0"}, Case{4, 64, "", ""},
+                          Case{-1, 64, "", ""}})
     {
         SCOPED_TRACE(testing::Message() << c.index << " " << c.size);
         EXPECT_EQ(knobs.GetNearestSizeIndexText(c.index, c.size), ZeString::FromUTF8(c.nearest));
@@ -130,7 +130,8 @@ TEST(ZeTextTemplate, TransformTextCases)
         {"new lines keep their units", true, false, true, false, " ", "12.5 dB", "12.5\ndB"},
         {"letters replace both cases", false, false, true, false, "x", "aXbxc", "a\nb\nc"},
         {"number sign and caret", false, false, false, false, " ", "Low # Pass ^Filter", "Low Pass \nFilter"},
-        {"upper case leaves accents", false, false, false, true, " ", "gain \xC3\xA9t\xC3\xA9", "GAIN \xC3\xA9T\xC3\xA9"},
+        {"upper case leaves accents", false, false, false, true, " ", "gain \xC3\xA9t\xC3\xA9",
+         "GAIN \xC3\xA9T\xC3\xA9"},
     };
     for (const Case& c : cases)
     {

@@ -20,13 +20,13 @@ using templatetest::TemplateScope;
 // A rounded plate with a lighter rim: the background of displays, pads and tracks.
 ZeBitmap Plate(int32_t width, int32_t height, ZeColor rim, ZeColor face)
 {
-    return templatetest::DrawStrip(width, height, 1,
-                                   [&](int32_t, ZeDrawer& d, ZeRect r)
-                                   {
-                                       d.FillRoundRectangle(r, 6, rim, BlendMode::Copy);
-                                       d.FillRoundRectangle(ZeRect{r.x1 + 2, r.y1 + 2, r.x2 - 2, r.y2 - 2}, 4, face,
-                                                            BlendMode::Copy);
-                                   });
+    return templatetest::DrawStrip(
+        width, height, 1,
+        [&](int32_t, ZeDrawer& d, ZeRect r)
+        {
+            d.FillRoundRectangle(r, 6, rim, BlendMode::Copy);
+            d.FillRoundRectangle(ZeRect{r.x1 + 2, r.y1 + 2, r.x2 - 2, r.y2 - 2}, 4, face, BlendMode::Copy);
+        });
 }
 
 struct Sheet
@@ -35,15 +35,17 @@ struct Sheet
     int32_t x = 0;
     int32_t scale = 1;
 
-    Sheet(int32_t width, int32_t height, int32_t s) : bitmap(width * s, height * s), scale(s)
+    Sheet(int32_t width, int32_t height, int32_t s)
+        : bitmap(width * s, height * s)
+        , scale(s)
     {
         bitmap.Fill(ZeColor::FromRGBA(24, 26, 30, 255));
     }
     // Paints the control at the scale and places it at the next column.
     void Add(ZeControl& control, int32_t width, int32_t height)
     {
-        const ZeBitmap painted =
-            controlstest::PaintAlone(control, ZeSize{width * scale, height * scale}, ZeColor::FromRGBA(24, 26, 30, 255));
+        const ZeBitmap painted = controlstest::PaintAlone(control, ZeSize{width * scale, height * scale},
+                                                          ZeColor::FromRGBA(24, 26, 30, 255));
         ZeDrawerToZeBitmap drawer(&bitmap);
         drawer.SetClipRect(ZeRect{0, 0, bitmap.GetWidth() - 1, bitmap.GetHeight() - 1});
         const int32_t left = (x + 4) * scale;

@@ -1,10 +1,10 @@
 // Tests of the slider's painting and of the units display, the menu display, the text and
 // value-set items and the needle.
 #include "ZeTemplateTestSupport.h"
-#include "templates/ZeTemplateFrames.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "templates/ZeNeedle.h"
+#include "templates/ZeTemplateFrames.h"
 #include "templates/ZeTemplateMenu.h"
 #include "templates/ZeTemplateSlider.h"
 #include "templates/ZeTemplateText.h"
@@ -114,8 +114,10 @@ TEST(ZeUnitsDisplay, LoadsFromItemsAndTemplatesAndPaintsTheHighlight)
         {"<i template=\"lcd\"/>", "", 60, 2, 3},
         {"<i template=\"lcd\" hlcorner=\"9,9\"/>", "", 60, 2, 3},
         {"<i image=\"back\" size=\"80;30\" hlcorner=\"1,5\"/>", "", 80, 0, 5},
-        {"<i template=\"Tube\"/>", "Display template (Tube) is not available. Please install the newest version of the "
-                                   "software.", 0, 0, 0},
+        {"<i template=\"Tube\"/>",
+         "Display template (Tube) is not available. Please install the newest version of the "
+         "software.",
+         0, 0, 0},
     };
     for (const Case& c : cases)
     {

@@ -155,9 +155,10 @@ TEST(ZeTemplateKnob, RefusesEmptyDamagedAndEscapingImages)
     outside.SavePNGFile(ZeString::FromUTF8(scope.folder + "/../outside.png"));
     ZeBitmap empty;
     scope.map.Insert(ZeString("empty"), std::make_unique<ZeDeferredImage>());
-    scope.WriteFile("KNOBS.xml", "<k><knob id=\"up\" image=\"../outside.png\"/><knob id=\"abs\" image=\"/etc/passwd\"/>"
-                                 "<knob id=\"back\" image=\"sub\\..\\..\\outside.png\"/><knob id=\"bad\" image=\"damaged.png\"/>"
-                                 "<knob id=\"in\" image=\"sub/inner.png\"/></k>");
+    scope.WriteFile("KNOBS.xml",
+                    "<k><knob id=\"up\" image=\"../outside.png\"/><knob id=\"abs\" image=\"/etc/passwd\"/>"
+                    "<knob id=\"back\" image=\"sub\\..\\..\\outside.png\"/><knob id=\"bad\" image=\"damaged.png\"/>"
+                    "<knob id=\"in\" image=\"sub/inner.png\"/></k>");
     struct Case
     {
         const char* item;

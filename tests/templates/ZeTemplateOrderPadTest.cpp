@@ -39,8 +39,8 @@ TEST(ZeTemplateOrder, ItemsColoursCountsAndErrors)
     const Case cases[] = {
         {"<i size=\"120,20\" items=\"A;B;C\"/>", "", 3, false},
         {"<i size=\"120,20\" items=\"1;2;3;4;5;6;7;8;9;10;11;12\" vertical=\"\"/>", "", 12, false},
-        {"<i size=\"120,20\" items=\"1;2;3;4;5;6;7;8;9;10;11;12;13\"/>",
-         "Unusable number of items for order control.", 0, false},
+        {"<i size=\"120,20\" items=\"1;2;3;4;5;6;7;8;9;10;11;12;13\"/>", "Unusable number of items for order control.",
+         0, false},
         {"<i size=\"120,20\" items=\"one\"/>", "Unusable number of items for order control.", 0, false},
         {"<i size=\"20,120\" items=\"A^a;B\" vertical=\"yes\"/>", "", 2, true},
         {"<i size=\"20,120\" items=\"A;B\" vertical=\"0x\"/>", "", 2, false},
@@ -50,8 +50,7 @@ TEST(ZeTemplateOrder, ItemsColoursCountsAndErrors)
         {"<i size=\"120,20\" image=\"strip\" count=\"3\"/>", "", 3, false},
         {"<i size=\"120,20\" image=\"strip\"/>", "Could not find required attribute (count).", 0, false},
         // The order record holds twelve places: a larger strip count is refused, not written past them.
-        {"<i size=\"120,20\" image=\"strip\" count=\"13\"/>", "Unusable number of items for order control.", 0,
-         false},
+        {"<i size=\"120,20\" image=\"strip\" count=\"13\"/>", "Unusable number of items for order control.", 0, false},
         {"<i size=\"120,20\" image=\"strip\" count=\"1\"/>", "Unusable number of items for order control.", 0, false},
     };
     for (const Case& c : cases)

@@ -104,9 +104,11 @@ TEST(ZeTemplateSlider, ThumbRectangles)
         {"<i image=\"thumb\" size=\"40,200\"/>", 0.5, {0, 90, 39, 109}},
         {"<i image=\"thumb\" size=\"200,20\"/>", 0.0, {0, 0, 39, 19}},
         {"<i image=\"thumb\" size=\"200,20\"/>", 1.0, {160, 0, 199, 19}},
-        {"<i image=\"square\" size=\"120,120\" pos0=\"0,100\" pos1=\"50;50\" pos2=\"100,100\"/>", 0.25,
+        {"<i image=\"square\" size=\"120,120\" pos0=\"0,100\" pos1=\"50;50\" pos2=\"100,100\"/>",
+         0.25,
          {15, 65, 35, 85}},
-        {"<i image=\"square\" size=\"120,120\" pos0=\"0,100\" pos1=\"50;50\" pos2=\"100,100\"/>", 1.0,
+        {"<i image=\"square\" size=\"120,120\" pos0=\"0,100\" pos1=\"50;50\" pos2=\"100,100\"/>",
+         1.0,
          {90, 90, 110, 110}},
         // A thumb without pixels: nothing to divide by.
         {"<i image=\"empty\" size=\"40,200\"/>", 0.0, {0, 200, 39, 199}},

@@ -6,26 +6,26 @@
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeColorAdjustment.h"
 #include "graphics/ZeDeferredImage.h"
-#include "templates/ZeTemplateImages.h"
 #include "templates/ZeTemplateCollection.h"
+#include "templates/ZeTemplateImages.h"
 #include "templates/ZeTemplateRuntime.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <cmath>
-#include <algorithm>
 
 namespace templatetest
 {
 inline void ClearCollections()
 {
-    for (ZeTemplateCollection* c : {ZeTemplateCollection::s_knobs, ZeTemplateCollection::s_buttons,
-                                    ZeTemplateCollection::s_displays, ZeTemplateCollection::s_sliders,
-                                    ZeTemplateCollection::s_sliderBackgrounds, ZeTemplateCollection::s_xyPads})
+    for (ZeTemplateCollection* c :
+         {ZeTemplateCollection::s_knobs, ZeTemplateCollection::s_buttons, ZeTemplateCollection::s_displays,
+          ZeTemplateCollection::s_sliders, ZeTemplateCollection::s_sliderBackgrounds, ZeTemplateCollection::s_xyPads})
         if (c != nullptr)
             c->Clear();
 }
@@ -127,13 +127,13 @@ inline ZeBitmap KnobStrip(int32_t side, int32_t count)
 /// A ring of the colour on a transparent square.
 inline ZeBitmap Ring(int32_t side, ZeColor color)
 {
-    return DrawStrip(side, side, 1,
-                     [side, color](int32_t, ZeDrawer& d, ZeRect)
-                     {
-                         d.FillCircle(ZePoint{side / 2, side / 2}, side / 2 - 1, color, BlendMode::Copy);
-                         d.FillCircle(ZePoint{side / 2, side / 2}, side / 2 - 4, ZeColor::FromRGBA(0, 0, 0, 0),
-                                      BlendMode::Copy);
-                     });
+    return DrawStrip(
+        side, side, 1,
+        [side, color](int32_t, ZeDrawer& d, ZeRect)
+        {
+            d.FillCircle(ZePoint{side / 2, side / 2}, side / 2 - 1, color, BlendMode::Copy);
+            d.FillCircle(ZePoint{side / 2, side / 2}, side / 2 - 4, ZeColor::FromRGBA(0, 0, 0, 0), BlendMode::Copy);
+        });
 }
 
 inline ZeBitmap Solid(int32_t width, int32_t height, ZeColor color)

@@ -20,18 +20,22 @@ TEST(ZeResampleKernelsTest, EveryTierComputesTheSameBits)
     for (const Shape& shape : {Shape{48, 0, 13, 16}, Shape{96, 2, 5, 7}, Shape{40, 1, 1, 3}, Shape{37, 0, 1, 2}})
     {
         SCOPED_TRACE(shape.rowTaps);
-        ZeExpectSameOnEveryTier(resamplePolyphaseFloat, [&shape](auto e, std::mt19937& r, int32_t n) {
-            const int32_t outputs = std::max(n, 0);
-            const size_t span = static_cast<size_t>(outputs * (shape.stepWhole + 1) + shape.rowTaps + 1);
-            const std::vector<float> in = ZeRandomValues<float>(r, span, 1.0f);
-            const std::vector<float> weights =
-                ZeRandomValues<float>(r, static_cast<size_t>(shape.phases * shape.rowTaps), 0.5f);
-            std::vector<float> out = ZeKernelBuffer<float>(r, n);
-            e(out.data(), in.data(), n, weights.data(), shape.rowTaps, shape.stepWhole, shape.stepPhase, shape.phases);
-            ZeKernelBytes bytes;
-            bytes.Add(out);
-            return bytes;
-        });
+        ZeExpectSameOnEveryTier(resamplePolyphaseFloat,
+                                [&shape](auto e, std::mt19937& r, int32_t n)
+                                {
+                                    const int32_t outputs = std::max(n, 0);
+                                    const size_t span =
+                                        static_cast<size_t>(outputs * (shape.stepWhole + 1) + shape.rowTaps + 1);
+                                    const std::vector<float> in = ZeRandomValues<float>(r, span, 1.0f);
+                                    const std::vector<float> weights = ZeRandomValues<float>(
+                                        r, static_cast<size_t>(shape.phases * shape.rowTaps), 0.5f);
+                                    std::vector<float> out = ZeKernelBuffer<float>(r, n);
+                                    e(out.data(), in.data(), n, weights.data(), shape.rowTaps, shape.stepWhole,
+                                      shape.stepPhase, shape.phases);
+                                    ZeKernelBytes bytes;
+                                    bytes.Add(out);
+                                    return bytes;
+                                });
     }
 }
 
@@ -62,8 +66,8 @@ TEST(ZeResampleKernelsTest, OutputsInBlocksOfEightSumInTheOrderOfSingleOnes)
         int64_t stepWhole, stepPhase, phases;
     };
     std::mt19937 random(7);
-    for (const Shape& shape : {Shape{8, 2, 2, 3}, Shape{40, 2, 2, 3}, Shape{48, 0, 1, 2}, Shape{40, 0, 147, 160},
-                               Shape{40, 0, 1, 3}})
+    for (const Shape& shape :
+         {Shape{8, 2, 2, 3}, Shape{40, 2, 2, 3}, Shape{48, 0, 1, 2}, Shape{40, 0, 147, 160}, Shape{40, 0, 1, 3}})
     {
         SCOPED_TRACE(testing::Message() << shape.rowTaps << " " << shape.stepPhase << "/" << shape.phases);
         std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);

@@ -3,9 +3,9 @@
 // back end that the tests start themselves. No test needs a sound card.
 #include "audio/devices/ZeSoundCardDevice.h"
 
-#include "tests/audio/ZeAudioTestSupport.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeSoundOutput.h"
+#include "tests/audio/ZeAudioTestSupport.h"
 #include "tests/audio/ZeJackTestServer.h"
 #include "tests/support/ZeTestSupport.h"
 
@@ -144,8 +144,12 @@ TEST(ZeSoundCardDeviceTest, CreatesDevicesFromSettings)
     };
     const Case cases[] = {
         {"no attributes", {}, "ds", 48000, 1024, 5},
-        {"all four", {{"Device", "Default"}, {"SampleRate", "44100"}, {"BufferSize", "256"}, {"ThreadPriority", "Low"}},
-         "winmm", 44100, 256, 2},
+        {"all four",
+         {{"Device", "Default"}, {"SampleRate", "44100"}, {"BufferSize", "256"}, {"ThreadPriority", "Low"}},
+         "winmm",
+         44100,
+         256,
+         2},
         {"priority in lower case", {{"ThreadPriority", "high"}}, "ds", 48000, 1024, 4},
         {"empty priority", {{"ThreadPriority", ""}}, "ds", 48000, 1024, 3},
         {"unknown priority", {{"ThreadPriority", "Realtime"}}, "ds", 48000, 1024, 3},
@@ -168,7 +172,7 @@ TEST(ZeSoundCardDeviceTest, CreatesDevicesFromSettings)
         const std::string kind = dynamic_cast<ZeSoundCardDeviceWinMM*>(d.get())         ? "winmm"
                                  : dynamic_cast<ZeSoundCardDeviceDirectSound*>(d.get()) ? "ds"
                                  : dynamic_cast<ZeSoundCardDeviceASIO*>(d.get())        ? "asio"
-                                                                                         : "?";
+                                                                                        : "?";
         EXPECT_EQ(kind, c.kind);
         EXPECT_EQ(d->GetSampleRate(), c.rate);
         EXPECT_EQ(d->GetBufferSize(), c.buffer);

@@ -88,8 +88,8 @@ TEST(ZeAudioFileLayoutTest, WaveHeaderAndPadding)
     };
     // 24-bit data is not padded inside its chunk: other programs would read the pad as frames.
     const Case cases[] = {
-        {1, 24, false, 3, 1, 1}, {2, 24, false, 6, 1, 0}, {2, 16, false, 4, 1, 0}, {1, 32, true, 4, 3, 0},
-        {1, 64, false, 8, 1, 0}, {1, 8, false, 1, 1, 1},
+        {1, 24, false, 3, 1, 1}, {2, 24, false, 6, 1, 0}, {2, 16, false, 4, 1, 0},
+        {1, 32, true, 4, 3, 0},  {1, 64, false, 8, 1, 0}, {1, 8, false, 1, 1, 1},
     };
     for (const Case& c : cases)
     {
@@ -169,11 +169,14 @@ TEST(ZeAudioFileLayoutTest, KeptChunksSurviveLoadAndSave)
     EXPECT_EQ(LE32(saved, 4), saved.size() - 8);
 
     // A chunk over 1 MB ends the walk; the samples still load.
-    LoadFromBytes(b, folder, "big.wav", MakeWave(list, 4, samples, [&] {
-                      Bytes after = big;
-                      after.insert(after.end(), tail.begin(), tail.end());
-                      return after;
-                  }()));
+    LoadFromBytes(b, folder, "big.wav",
+                  MakeWave(list, 4, samples,
+                           [&]
+                           {
+                               Bytes after = big;
+                               after.insert(after.end(), tail.begin(), tail.end());
+                               return after;
+                           }()));
     EXPECT_EQ(b.GetLength(), 2);
     EXPECT_EQ(b.GetChunkList()->GetChunks().size(), 1u);
     // Stray bytes after the last chunk end the walk, keeping what came before.
@@ -220,12 +223,17 @@ TEST(ZeAudioFileLayoutTest, DamagedFilesGiveTheirOwnMessages)
     };
     const Case cases[] = {
         {"empty WAVE", "a.wav", {}, "Invalid file contents. No WAVe header found.", 256},
-        {"not RIFF", "b.wav", {'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, "Invalid file contents. The stream is not a RIFF standard file.", 256},
+        {"not RIFF",
+         "b.wav",
+         {'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'},
+         "Invalid file contents. The stream is not a RIFF standard file.",
+         256},
         {"not WAVE", "c.wav", riffNotWave, "Invalid file contents. Note a WAVe file.", 256},
         {"format tag", "d.wav", wrongTag, "Invalid file contents. Invalid WAVe file format tag contents.", 256},
         {"no channels", "e.wav", noChannels, "Invalid file contents. Invalid WAVe file format tag contents.", 256},
         {"no data chunk", "g.wav", headerOnly, "Invalid file contents. No data chunk found.", 256},
-        {"AIFF named WAVE form", "h.aiff", aiffAsWave, "Invalid file contents. The stream is not an AIFF standard file.", 256},
+        {"AIFF named WAVE form", "h.aiff", aiffAsWave,
+         "Invalid file contents. The stream is not an AIFF standard file.", 256},
         {"AIFF cut", "i.aif", Bytes{'F', 'O', 'R', 'M'}, "Could not read the required data from stream.", 256},
         {"ZAF short", "j.zaf", zafShort, "Invalid file contents. No ZAF header found.", 256},
         {"ZAF no frames", "k.zaf", zafNoFrames, "Invalid file contents. Invalid ZAF header.", 256},
@@ -238,7 +246,8 @@ TEST(ZeAudioFileLayoutTest, DamagedFilesGiveTheirOwnMessages)
     {
         SCOPED_TRACE(c.name);
         ZeSampleBuffer b;
-        const std::string expected = c.message.empty() ? "Unknown audio format " + folder.Path(c.file) + "." : c.message;
+        const std::string expected =
+            c.message.empty() ? "Unknown audio format " + folder.Path(c.file) + "." : c.message;
         ExpectZeFailure([&] { LoadFromBytes(b, folder, c.file, c.bytes); }, expected, c.code);
     }
     // A data chunk that claims far more than the file holds loads the frames that are there, and
@@ -386,7 +395,8 @@ TEST(ZeAudioFileLayoutTest, LoadFileByTypeAndAtRate)
     source.SaveFLAC(folder.ZePath("f.flac"));
     std::filesystem::copy_file(folder.Path("f.flac"), folder.Path("f.wav"));
     ZeSampleBuffer b;
-    ExpectZeFailure([&] { b.LoadFile(folder.ZePath("f.wav")); }, "Invalid file contents. The stream is not a RIFF standard file.", 256);
+    ExpectZeFailure([&] { b.LoadFile(folder.ZePath("f.wav")); },
+                    "Invalid file contents. The stream is not a RIFF standard file.", 256);
     std::filesystem::copy_file(folder.Path("f.flac"), folder.Path("f.bin"));
     b.LoadFile(folder.ZePath("f.bin"));
     EXPECT_EQ(b.GetLength(), 4800);
@@ -420,7 +430,8 @@ TEST(ZeAudioFileLayoutTest, AiffByteOrdersAndRates)
 {
     ZeTestFolder folder;
     // The same two 16-bit samples as big-endian AIFF and as "sowt" AIFC with a named compression.
-    auto make = [](bool sowt, int32_t offset) {
+    auto make = [](bool sowt, int32_t offset)
+    {
         Bytes b;
         PutId(b, "FORM");
         Put32(b, 0);

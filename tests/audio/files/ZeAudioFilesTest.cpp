@@ -87,14 +87,10 @@ float ImportedValue(int64_t v, int32_t bits)
 {
     switch (bits)
     {
-    case 8:
-        return static_cast<float>(v) * static_cast<float>(1.0 / 127.0);
-    case 16:
-        return static_cast<float>(v) * static_cast<float>(1.0 / 32767.0);
-    case 24:
-        return static_cast<float>(v) * static_cast<float>(1.0 / 8388607.0);
-    default:
-        return static_cast<float>(static_cast<double>(v) / 2147483647.0);
+    case 8: return static_cast<float>(v) * static_cast<float>(1.0 / 127.0);
+    case 16: return static_cast<float>(v) * static_cast<float>(1.0 / 32767.0);
+    case 24: return static_cast<float>(v) * static_cast<float>(1.0 / 8388607.0);
+    default: return static_cast<float>(static_cast<double>(v) / 2147483647.0);
     }
 }
 
@@ -130,12 +126,9 @@ int64_t ExportedValue(float x, int32_t bits, bool flac)
     x = std::min(1.0f, std::max(-1.0f, x));
     switch (bits)
     {
-    case 16:
-        return static_cast<int32_t>(x * 32765.0f);
-    case 24:
-        return static_cast<int32_t>(x * 8388605.0f);
-    default:
-        return std::min<int64_t>(2147483647, static_cast<int64_t>(static_cast<double>(x) * 2147483648.0));
+    case 16: return static_cast<int32_t>(x * 32765.0f);
+    case 24: return static_cast<int32_t>(x * 8388605.0f);
+    default: return std::min<int64_t>(2147483647, static_cast<int64_t>(static_cast<double>(x) * 2147483648.0));
     }
 }
 } // namespace
@@ -220,7 +213,8 @@ TEST(ZeAudioFilesTest, ReadsFilesMadeBySoxAndFlac)
         ASSERT_EQ(values.size(), static_cast<size_t>(kFrames * channels));
         for (int32_t i = 0; i < kFrames; ++i)
             for (int32_t c = 0; c < channels; ++c)
-                ASSERT_EQ(b.GetChannel(c)[i], static_cast<float>(values[static_cast<size_t>(i * channels + c)]) / 8388608.0f)
+                ASSERT_EQ(b.GetChannel(c)[i],
+                          static_cast<float>(values[static_cast<size_t>(i * channels + c)]) / 8388608.0f)
                     << "frame " << i;
     }
 }
@@ -265,7 +259,8 @@ TEST(ZeAudioFilesTest, WrittenFilesReadBackThroughSoxAndFlac)
             ASSERT_EQ(values.size(), static_cast<size_t>(kFrames * channels));
             for (int32_t i = 0; i < kFrames; ++i)
                 for (int32_t ch = 0; ch < channels; ++ch)
-                    ASSERT_EQ(values[static_cast<size_t>(i * channels + ch)], ExportedValue(signal.GetChannel(ch)[i], c.bits, c.flac))
+                    ASSERT_EQ(values[static_cast<size_t>(i * channels + ch)],
+                              ExportedValue(signal.GetChannel(ch)[i], c.bits, c.flac))
                         << "frame " << i << " channel " << ch;
             // And our own reader gives the samples back within one step of the stored scale.
             ZeSampleBuffer back;
@@ -318,7 +313,8 @@ TEST(ZeAudioFilesTest, MP3MadeByLameDecodesCloseToLamesOwnDecoder)
     ZeSampleBuffer b;
     b.LoadFile(folder.ZePath("clip.mpeg"));
     EXPECT_EQ(b.GetChannelCount(), 2);
-    ExpectZeFailure([&] { b.LoadFile(folder.ZePath("clip.dat")); }, "Unknown audio format " + folder.Path("clip.dat") + ".", 0);
+    ExpectZeFailure([&] { b.LoadFile(folder.ZePath("clip.dat")); },
+                    "Unknown audio format " + folder.Path("clip.dat") + ".", 0);
 }
 
 TEST(ZeAudioFilesTest, MP3WithMuchElseAfterItsFramesLoadsTheSameSamplesWithoutSpareRoom)
@@ -349,7 +345,8 @@ TEST(ZeAudioFilesTest, MP3WithMuchElseAfterItsFramesLoadsTheSameSamplesWithoutSp
         EXPECT_EQ(std::memcmp(padded.GetChannel(c), plain.GetChannel(c), static_cast<size_t>(plain.GetLength()) * 4), 0)
             << c;
     // Read from memory, with no size for the decoder to foretell from, the samples are the same.
-    const std::string bytes = [&] {
+    const std::string bytes = [&]
+    {
         std::ifstream in(folder.Path("clip.mp3"), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }();
@@ -360,7 +357,8 @@ TEST(ZeAudioFilesTest, MP3WithMuchElseAfterItsFramesLoadsTheSameSamplesWithoutSp
     streamed.ReadMP3(memory);
     ASSERT_EQ(streamed.GetLength(), plain.GetLength());
     for (int32_t c = 0; c < 2; ++c)
-        EXPECT_EQ(std::memcmp(streamed.GetChannel(c), plain.GetChannel(c), static_cast<size_t>(plain.GetLength()) * 4), 0)
+        EXPECT_EQ(std::memcmp(streamed.GetChannel(c), plain.GetChannel(c), static_cast<size_t>(plain.GetLength()) * 4),
+                  0)
             << c;
 }
 
@@ -384,7 +382,8 @@ TEST(ZeAudioFilesTest, LongFLACIsTheStreamOfOneEncoder)
         uint32_t rate;
         int32_t frames;
     };
-    const Case cases[] = {{2, 16, 48000, 128 * 4096 + 1234}, {1, 24, 22000, 160 * 4096 + 17}, {3, 16, 44100, 64 * 4096}};
+    const Case cases[] = {
+        {2, 16, 48000, 128 * 4096 + 1234}, {1, 24, 22000, 160 * 4096 + 17}, {3, 16, 44100, 64 * 4096}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(c.bits) + " bits");
@@ -422,10 +421,27 @@ TEST(ZeAudioFilesTest, FLACWriterRoundsAndClipsEveryValue)
     // width; a NaN becomes 0. The values sit at every place of a block, so that each is converted
     // both in a group of four and alone.
     const float inf = std::numeric_limits<float>::infinity();
-    const float values[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1.5f, -1.5f, 1.0f, -1.0f,
-                            0.99999994f, -0.99999994f, 0.0f, -0.0f, 1e-40f, -1e-40f, std::numeric_limits<float>::max(),
-                            0.5f / 32768.0f, 1.5f / 32768.0f, -0.5f / 32768.0f, 2.5f / 8388608.0f, 0.123456789f,
-                            -0.7654321f, 3.0e-5f};
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(),
+                            inf,
+                            -inf,
+                            1.5f,
+                            -1.5f,
+                            1.0f,
+                            -1.0f,
+                            0.99999994f,
+                            -0.99999994f,
+                            0.0f,
+                            -0.0f,
+                            1e-40f,
+                            -1e-40f,
+                            std::numeric_limits<float>::max(),
+                            0.5f / 32768.0f,
+                            1.5f / 32768.0f,
+                            -0.5f / 32768.0f,
+                            2.5f / 8388608.0f,
+                            0.123456789f,
+                            -0.7654321f,
+                            3.0e-5f};
     constexpr int32_t kCount = static_cast<int32_t>(sizeof values / sizeof values[0]);
     for (int32_t bits : {16, 24})
     {

@@ -1,9 +1,8 @@
 // Tests of the work beside a FLAC decoding: the signer against the plain definition on every way of
 // hashing, the reader's verdicts against libFLAC's own check of the same streams, and the storage of
 // streams that announce a wrong length.
-#include "audio/files/ZeFLACSigner_Internal.h"
-
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "audio/files/ZeFLACSigner_Internal.h"
 #include "io/ZeMemoryStream.h"
 #include "platform/ZeProcess.h"
 #include "tests/audio/ZeAudioTestSupport.h"

@@ -5,9 +5,8 @@
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -315,7 +314,8 @@ TEST(ZeRotarySpeakerProcessorTest, DepthMixesPhaseAndBypass)
         inL[i] = static_cast<float>(std::sin(i * 0.11));
         inR[i] = static_cast<float>(std::cos(i * 0.07));
     }
-    auto render = [&](float mix, double filterAmount, bool withResponses, double* phase) {
+    auto render = [&](float mix, double filterAmount, bool withResponses, double* phase)
+    {
         ZeRotarySpeakerProcessor p;
         if (withResponses)
         {

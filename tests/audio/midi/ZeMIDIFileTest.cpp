@@ -1,9 +1,9 @@
 // Tests of the MIDI file reader and writer, checked against Debian's midicsv and csvmidi.
 #include "audio/midi/ZeMIDIFile.h"
 
-#include "tests/audio/ZeAudioTestSupport.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
+#include "tests/audio/ZeAudioTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <cstdio>
@@ -51,15 +51,33 @@ private:
 
 std::vector<uint8_t> Header(int format, int tracks, int division)
 {
-    return {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<uint8_t>(format), 0, static_cast<uint8_t>(tracks),
-            static_cast<uint8_t>(division >> 8), static_cast<uint8_t>(division)};
+    return {'M',
+            'T',
+            'h',
+            'd',
+            0,
+            0,
+            0,
+            6,
+            0,
+            static_cast<uint8_t>(format),
+            0,
+            static_cast<uint8_t>(tracks),
+            static_cast<uint8_t>(division >> 8),
+            static_cast<uint8_t>(division)};
 }
 
 std::vector<uint8_t> Track(std::vector<uint8_t> events)
 {
     const uint32_t n = static_cast<uint32_t>(events.size());
-    std::vector<uint8_t> t = {'M', 'T', 'r', 'k', static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
-                              static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+    std::vector<uint8_t> t = {'M',
+                              'T',
+                              'r',
+                              'k',
+                              static_cast<uint8_t>(n >> 24),
+                              static_cast<uint8_t>(n >> 16),
+                              static_cast<uint8_t>(n >> 8),
+                              static_cast<uint8_t>(n)};
     t.insert(t.end(), events.begin(), events.end());
     return t;
 }
@@ -119,37 +137,66 @@ TEST(ZeMIDIFileReaderTest, PlaysEventsAtTheirBeats)
     };
     const Case cases[] = {
         {"empty stream", {}, {}, 120.0, 4},
-        {"tempo 500000", Join({Header(0, 1, 96), Track({0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x2F, 0})}), {},
-         120.0, 4},
+        {"tempo 500000",
+         Join({Header(0, 1, 96), Track({0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x2F, 0})}),
+         {},
+         120.0,
+         4},
         {"tempo 600000", Join({Header(0, 1, 96), Track({0, 0xFF, 0x51, 3, 0x09, 0x27, 0xC0})}), {}, 100.0, 4},
         {"delta 48 at division 96",
-         Join({Header(0, 1, 96), Track({48, 0x90, 60, 100})}), {"on 0:60 @0.5 bar 0"}, 120.0, 4},
+         Join({Header(0, 1, 96), Track({48, 0x90, 60, 100})}),
+         {"on 0:60 @0.5 bar 0"},
+         120.0,
+         4},
         {"bar start with three beats per bar",
-         Join({Header(0, 1, 2), Track({0, 0xFF, 0x58, 4, 3, 2, 24, 8, 15, 0x90, 60, 100})}), {"on 0:60 @7.5 bar 6"},
-         120.0, 3},
-        {"running status", Join({Header(0, 1, 96), Track({0, 0x90, 60, 100, 0, 62, 100})}),
-         {"on 0:60 @0 bar 0", "on 0:62 @0 bar 0"}, 120.0, 4},
+         Join({Header(0, 1, 2), Track({0, 0xFF, 0x58, 4, 3, 2, 24, 8, 15, 0x90, 60, 100})}),
+         {"on 0:60 @7.5 bar 6"},
+         120.0,
+         3},
+        {"running status",
+         Join({Header(0, 1, 96), Track({0, 0x90, 60, 100, 0, 62, 100})}),
+         {"on 0:60 @0 bar 0", "on 0:62 @0 bar 0"},
+         120.0,
+         4},
         {"pitch bend takes two bytes, program change one",
          Join({Header(0, 1, 96), Track({0, 0xE1, 0, 0x40, 96, 0xC2, 7, 96, 0x92, 60, 1})}),
-         {"bend 1 0 @0", "program 2 7 @1", "on 2:60 @2 bar 0"}, 120.0, 4},
+         {"bend 1 0 @0", "program 2 7 @1", "on 2:60 @2 bar 0"},
+         120.0,
+         4},
         {"meta and system events are skipped",
          Join({Header(0, 1, 96), Track({0, 0xFF, 0x03, 2, 'h', 'i', 0, 0xF0, 3, 1, 2, 0xF7, 0, 0x80, 60, 0})}),
-         {"off 0:60 @0 bar 0"}, 120.0, 4},
+         {"off 0:60 @0 bar 0"},
+         120.0,
+         4},
         {"end of track ends the chunk",
-         Join({Header(0, 1, 96), Track({0, 0xFF, 0x2F, 0, 0x90, 60, 100})}), {}, 120.0, 4},
+         Join({Header(0, 1, 96), Track({0, 0xFF, 0x2F, 0, 0x90, 60, 100})}),
+         {},
+         120.0,
+         4},
         {"unknown chunks skipped",
          Join({Header(0, 1, 96), {'X', 'x', 'x', 'x', 0, 0, 0, 2, 0x90, 60}, Track({0, 0x90, 61, 1})}),
-         {"on 0:61 @0 bar 0"}, 120.0, 4},
+         {"on 0:61 @0 bar 0"},
+         120.0,
+         4},
         {"tracks of format 0 and 2 follow one another",
          Join({Header(2, 2, 96), Track({96, 0x90, 60, 1}), Track({0, 0x90, 61, 1})}),
-         {"on 0:60 @1 bar 0", "on 0:61 @1 bar 0"}, 120.0, 4},
+         {"on 0:60 @1 bar 0", "on 0:61 @1 bar 0"},
+         120.0,
+         4},
         {"tracks of format 1 start together",
          Join({Header(1, 2, 96), Track({0x81, 0x40, 0x90, 60, 1}), Track({96, 0x90, 61, 1})}),
-         {"on 0:60 @2 bar 0", "on 0:61 @1 bar 0"}, 120.0, 4},
+         {"on 0:60 @2 bar 0", "on 0:61 @1 bar 0"},
+         120.0,
+         4},
         {"SMPTE division: 25 frames of 40 ticks",
-         Join({Header(0, 1, 0xE728), Track({0x87, 0x68, 0x90, 60, 1})}), {"on 0:60 @1 bar 0"}, 120.0, 4},
+         Join({Header(0, 1, 0xE728), Track({0x87, 0x68, 0x90, 60, 1})}),
+         {"on 0:60 @1 bar 0"},
+         120.0,
+         4},
         {"a zero numerator keeps the beats per bar",
-         Join({Header(0, 1, 1), Track({0, 0xFF, 0x58, 4, 0, 2, 24, 8, 5, 0x90, 60, 1})}), {"on 0:60 @5 bar 4"}, 120.0,
+         Join({Header(0, 1, 1), Track({0, 0xFF, 0x58, 4, 0, 2, 24, 8, 5, 0x90, 60, 1})}),
+         {"on 0:60 @5 bar 4"},
+         120.0,
          4},
     };
     for (const Case& c : cases)
@@ -214,8 +261,8 @@ TEST(ZeMIDIFileWriterTest, WritesAFormat0File)
     }
     const std::vector<uint8_t> expected = Join({
         {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xC0},
-        Track({0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x58, 4, 4, 2, 0, 0, 0, 0x92, 62, 1, 0x8B, 0x20, 0x90, 60,
-               100, 0, 0x81, 61, 0, 0, 0xE3, 0, 0x40, 0, 0xFF, 0x2F, 0}),
+        Track({0, 0xFF, 0x51, 3,    0x07, 0xA1, 0x20, 0,    0xFF, 0x58, 4, 4,    2, 0,    0, 0,    0x92, 62,
+               1, 0x8B, 0x20, 0x90, 60,   100,  0,    0x81, 61,   0,    0, 0xE3, 0, 0x40, 0, 0xFF, 0x2F, 0}),
     });
     EXPECT_EQ(Bytes(out), expected);
 }

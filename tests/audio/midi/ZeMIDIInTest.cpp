@@ -2,19 +2,19 @@
 // are dropped, and the sequencer's ports are listed and opened where the system has a sequencer.
 #include "audio/midi/ZeMIDIIn.h"
 
-#include "tests/audio/ZeAudioTestSupport.h"
-#include "tests/audio/ZeJackTestServer.h"
 #include "audio/midi/ZeMIDIProcessor.h"
 #include "core/threads/ZeLock.h"
 #include "platform/ZeMidiInput.h"
+#include "tests/audio/ZeAudioTestSupport.h"
+#include "tests/audio/ZeJackTestServer.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <alsa/asoundlib.h>
-#include <jack/jack.h>
-#include <jack/midiport.h>
 #include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
 #include <mutex>
 #include <string>
 #include <thread>

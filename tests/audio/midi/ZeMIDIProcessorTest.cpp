@@ -130,8 +130,10 @@ TEST(ZeMIDIProcessorTest, NoteTablesAndPedals)
         int32_t held60;
     };
     const Case cases[] = {
-        {"two on, one off", {{0x90, 60, 127}, {0x90, 60, 127}, {0x80, 60, 0}},
-         {"note 0:60 on 1 n1 c1", "note 0:60 on 1 n2 c2", "note 0:60 off 0 n1 c1"}, 1},
+        {"two on, one off",
+         {{0x90, 60, 127}, {0x90, 60, 127}, {0x80, 60, 0}},
+         {"note 0:60 on 1 n1 c1", "note 0:60 on 1 n2 c2", "note 0:60 off 0 n1 c1"},
+         1},
         {"off for a note that is not down", {{0x80, 60, 64}}, {"note 0:60 off 0.503937 n0 c0 held"}, 0},
         {"sustain defers the note-off to the pedal release",
          {{0xB0, 64, 127}, {0x90, 60, 100}, {0x80, 60, 0}, {0xB0, 64, 0}},
@@ -145,14 +147,20 @@ TEST(ZeMIDIProcessorTest, NoteTablesAndPedals)
          0},
         {"all notes off ends every instance",
          {{0x90, 60, 127}, {0x90, 60, 127}, {0x91, 61, 127}, {0xB0, 123, 0}},
-         {"note 0:60 on 1 n1 c1", "note 0:60 on 1 n2 c2", "note 1:61 on 1 n1 c1", "cc 0:123 0",
-          "note 0:60 off 0 n1 c1", "note 0:60 off 0 n0 c0", "note 1:61 off 0 n0 c0", "reset"},
+         {"note 0:60 on 1 n1 c1", "note 0:60 on 1 n2 c2", "note 1:61 on 1 n1 c1", "cc 0:123 0", "note 0:60 off 0 n1 c1",
+          "note 0:60 off 0 n0 c0", "note 1:61 off 0 n0 c0", "reset"},
          0},
-        {"mono mode ends the notes too", {{0x90, 60, 127}, {0xB0, 126, 1}},
-         {"note 0:60 on 1 n1 c1", "cc 0:126 0", "mono 0", "note 0:60 off 0 n0 c0", "reset"}, 0},
-        {"velocity 0 is a note-off", {{0x90, 60, 127}, {0x90, 60, 0}},
-         {"note 0:60 on 1 n1 c1", "note 0:60 off 0 n0 c0"}, 0},
-        {"note-off velocity", {{0x90, 60, 127}, {0x80, 60, 100}}, {"note 0:60 on 1 n1 c1", "note 0:60 off 0.787402 n0 c0"},
+        {"mono mode ends the notes too",
+         {{0x90, 60, 127}, {0xB0, 126, 1}},
+         {"note 0:60 on 1 n1 c1", "cc 0:126 0", "mono 0", "note 0:60 off 0 n0 c0", "reset"},
+         0},
+        {"velocity 0 is a note-off",
+         {{0x90, 60, 127}, {0x90, 60, 0}},
+         {"note 0:60 on 1 n1 c1", "note 0:60 off 0 n0 c0"},
+         0},
+        {"note-off velocity",
+         {{0x90, 60, 127}, {0x80, 60, 100}},
+         {"note 0:60 on 1 n1 c1", "note 0:60 off 0.787402 n0 c0"},
          0},
     };
     for (const Case& c : cases)
@@ -198,19 +206,26 @@ TEST(ZeMIDIProcessorTest, DecodesMessages)
         {"controller value 64 is one half", {{0xB2, 7, 64}}, {"cc 2:7 0.5", "volume 0.5"}, true},
         {"controller values 1 and 0 are 0", {{0xB0, 20, 1}, {0xB0, 20, 0}}, {"cc 0:20 0", "cc 0:20 0"}, false},
         {"controller 127 is 1", {{0xB0, 20, 127}}, {"cc 0:20 1"}, false},
-        {"14-bit pair delivers the controller twice", {{0xB0, 1, 64}, {0xB0, 33, 0}}, {"cc 0:1 0.5", "cc 0:1 0.5"},
+        {"14-bit pair delivers the controller twice",
+         {{0xB0, 1, 64}, {0xB0, 33, 0}},
+         {"cc 0:1 0.5", "cc 0:1 0.5"},
          false},
         {"LSB without its MSB is a controller of its own", {{0xB0, 33, 5}}, {"cc 0:33 0.031746"}, false},
         {"LSB after another MSB", {{0xB0, 2, 5}, {0xB0, 33, 5}}, {"cc 0:2 0.031746", "cc 0:33 0.031746"}, false},
         {"MPE configuration at once", {{0xB0, 101, 0}, {0xB0, 100, 6}, {0xB0, 6, 5}}, {"rpn 0:6 640"}, true},
         {"other parameters wait for the LSB", {{0xB0, 101, 0}, {0xB0, 100, 0}, {0xB0, 6, 2}}, {}, true},
-        {"other parameters with the LSB", {{0xB0, 101, 0}, {0xB0, 100, 0}, {0xB0, 6, 2}, {0xB0, 38, 3}},
-         {"rpn 0:0 259"}, false},
-        {"null parameter clears the state", {{0xB0, 101, 127}, {0xB0, 100, 127}, {0xB0, 6, 2}},
-         {"cc 0:6 0.00793651"}, false},
+        {"other parameters with the LSB",
+         {{0xB0, 101, 0}, {0xB0, 100, 0}, {0xB0, 6, 2}, {0xB0, 38, 3}},
+         {"rpn 0:0 259"},
+         false},
+        {"null parameter clears the state",
+         {{0xB0, 101, 127}, {0xB0, 100, 127}, {0xB0, 6, 2}},
+         {"cc 0:6 0.00793651"},
+         false},
         {"data entry without parameter is a controller", {{0xB5, 6, 127}}, {"cc 5:6 1"}, false},
         {"another controller clears a half-built parameter",
-         {{0xB0, 101, 0}, {0xB0, 100, 6}, {0xB0, 7, 127}, {0xB0, 6, 5}}, {"cc 0:7 1", "volume 1", "cc 0:6 0.031746"},
+         {{0xB0, 101, 0}, {0xB0, 100, 6}, {0xB0, 7, 127}, {0xB0, 6, 5}},
+         {"cc 0:7 1", "volume 1", "cc 0:6 0.031746"},
          false},
         {"pitch bend centre", {{0xE0, 0x00, 0x40}}, {"bend 0 0"}, true},
         {"pitch bend top", {{0xE1, 0x7F, 0x7F}}, {"bend 1 0.999878"}, true},
@@ -330,7 +345,8 @@ TEST(ZeMIDIProcessorTest, ListenersAcceptByFlagChannelZoneRangeAndFilter)
                         "root note 1:50 on 1 n1 c1"}));
     log.clear();
     root.ProcessMIDIBytes(0, 0xEE, 0, 64);
-    EXPECT_EQ(log, (Log{"all bend 14 0", "zoned bend 14 0", "ranged bend 14 0", "filtered bend 14 0", "root bend 14 0"}));
+    EXPECT_EQ(log,
+              (Log{"all bend 14 0", "zoned bend 14 0", "ranged bend 14 0", "filtered bend 14 0", "root bend 14 0"}));
     log.clear();
     // Reset reaches every enabled listener, whatever its channel.
     root.ProcessResetAll();
@@ -430,8 +446,8 @@ TEST(ZeMIDIProcessorTest, Senders)
     o.SendChannelPressureMessage(0, 5, 0.25);
     o.SendPitchBendValueMessage(0, 6, 0x1234);
     const std::vector<std::array<int, 4>> expected = {
-        {0xE0, 127, 127, 1}, {0xE1, 0, 0, 1},   {0xE2, 0, 64, 1},   {0x93, 60, 64, 1},   {0x83, 60, 127, 1},
-        {0xB4, 7, 127, 1},   {0xB4, 7, 99, 1},  {0xD5, 32, 0, 1},   {0xE6, 0x34, 0x24, 1},
+        {0xE0, 127, 127, 1}, {0xE1, 0, 0, 1},  {0xE2, 0, 64, 1}, {0x93, 60, 64, 1},     {0x83, 60, 127, 1},
+        {0xB4, 7, 127, 1},   {0xB4, 7, 99, 1}, {0xD5, 32, 0, 1}, {0xE6, 0x34, 0x24, 1},
     };
     EXPECT_EQ(o.sent, expected);
 }
@@ -458,15 +474,23 @@ TEST(ZeMIDIResetTriggerTest, FiresOnMatchingNotes)
     const Case cases[] = {
         {"disabled", [](Trigger& t) { t.enabled = false; }, {{0x90, 60, 100}}, 0},
         {"note on", [](Trigger&) {}, {{0x90, 60, 100}, {0x80, 60, 0}}, 1},
-        {"only the first of overlapping notes", [](Trigger& t) { t.noteOnOnlyFirst = true; },
-         {{0x90, 60, 100}, {0x90, 62, 100}, {0x80, 60, 0}, {0x80, 62, 0}, {0x90, 64, 100}}, 2},
-        {"note off only last", [](Trigger& t) { t.noteOn = false, t.noteOff = t.noteOffOnlyLast = true; },
-         {{0x90, 60, 100}, {0x90, 62, 100}, {0x80, 60, 0}, {0x80, 62, 0}}, 1},
+        {"only the first of overlapping notes",
+         [](Trigger& t) { t.noteOnOnlyFirst = true; },
+         {{0x90, 60, 100}, {0x90, 62, 100}, {0x80, 60, 0}, {0x80, 62, 0}, {0x90, 64, 100}},
+         2},
+        {"note off only last",
+         [](Trigger& t) { t.noteOn = false, t.noteOff = t.noteOffOnlyLast = true; },
+         {{0x90, 60, 100}, {0x90, 62, 100}, {0x80, 60, 0}, {0x80, 62, 0}},
+         1},
         {"channel 1 is channel index 0", [](Trigger& t) { t.channel = 1; }, {{0x91, 60, 100}, {0x90, 60, 100}}, 1},
-        {"note range", [](Trigger& t) { t.minNote = 60, t.maxNote = 61; },
-         {{0x90, 59, 100}, {0x90, 60, 100}, {0x90, 61, 100}, {0x90, 62, 100}}, 2},
-        {"velocity range", [](Trigger& t) { t.minVelocity = 0.5, t.maxVelocity = 1.0; },
-         {{0x90, 60, 63}, {0x90, 61, 64}, {0x90, 62, 127}}, 2},
+        {"note range",
+         [](Trigger& t) { t.minNote = 60, t.maxNote = 61; },
+         {{0x90, 59, 100}, {0x90, 60, 100}, {0x90, 61, 100}, {0x90, 62, 100}},
+         2},
+        {"velocity range",
+         [](Trigger& t) { t.minVelocity = 0.5, t.maxVelocity = 1.0; },
+         {{0x90, 60, 63}, {0x90, 61, 64}, {0x90, 62, 127}},
+         2},
     };
     for (const Case& c : cases)
     {
@@ -508,9 +532,9 @@ TEST(ZeMIDIResetTriggerTest, SettingsRoundTripWithDefaults)
     t.singleShotReset = false;
     t.Store(save);
     EXPECT_EQ(element.GetAttributeCount(), 13);
-    const char* keys[] = {"NoteOn",   "NoteOnOnlyFirst", "NoteOff", "NoteOffOnlyLast", "MinVelocity",
-                          "MaxVelocity", "MinNote",      "MaxNote", "Channel",         "Phase",
-                          "Enabled",  "SingleShot",      "SingleShotReset"};
+    const char* keys[] = {"NoteOn",      "NoteOnOnlyFirst", "NoteOff",        "NoteOffOnlyLast", "MinVelocity",
+                          "MaxVelocity", "MinNote",         "MaxNote",        "Channel",         "Phase",
+                          "Enabled",     "SingleShot",      "SingleShotReset"};
     for (const char* key : keys)
         EXPECT_NE(element.FindAttribute(ZeHashedString(ZeString::FromUTF8(key))), nullptr) << key;
     EXPECT_DOUBLE_EQ(t.GetSingleShotEndPhase(), 0.9998779296875);

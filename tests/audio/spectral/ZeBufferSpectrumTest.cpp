@@ -1,8 +1,8 @@
 // Tests of the spectra of sample buffers: the average spectrum, frames and their inverse, and
 // ZeBufferSpectrum's spectra mapped onto display points.
-#include "tests/audio/ZeAudioTestSupport.h"
-
 #include "audio/spectral/ZeBufferSpectrum.h"
+
+#include "tests/audio/ZeAudioTestSupport.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -5,11 +5,10 @@
 #include "audio/spectral/ZeMFCCAnalysis.h"
 #include "dsp/ZePinkNoise.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -26,8 +25,8 @@ struct Note
     double start = 0.0;
     double duration = 0.0;
     double frequency = 0.0;
-    double glide = 1.0;        ///< frequency ratio from the note's start to its end
-    double harmonics[6] = {};  ///< amplitudes
+    double glide = 1.0;       ///< frequency ratio from the note's start to its end
+    double harmonics[6] = {}; ///< amplitudes
 };
 
 /// A seeded melody of notes of varied timbre and slight glide after 100 ms of silence. The notes
@@ -228,7 +227,7 @@ TEST(ZeMFCCAlignerTest, MeasuresAndSilentStretches)
     a.m_coefficients[5 * kCoefficients] = 2.0f;
     EXPECT_NEAR(aligner.GetNovelty(5, 0), std::sqrt(4.0 / 5.0), 1e-6); // relative to its own magnitude
     EXPECT_NEAR(aligner.GetNovelty(4, 0), 2.0, 1e-6);
-    EXPECT_NEAR(aligner.GetNovelty(3, 0), 2.0, 1e-6);                  // two frames away still counts
+    EXPECT_NEAR(aligner.GetNovelty(3, 0), 2.0, 1e-6); // two frames away still counts
     EXPECT_EQ(aligner.GetNovelty(8, 0), 0.0);
     EXPECT_NEAR(aligner.GetFrameDistance({0, 5}, 0), std::sqrt(5.0), 1e-6); // b's frames are all zero
 
@@ -240,9 +239,9 @@ TEST(ZeMFCCAlignerTest, MeasuresAndSilentStretches)
         std::vector<int32_t> expectedY;
     };
     const Case cases[] = {
-        {{2, 3, 4}, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},        // three entries: left alone
-        {{2, 3, 4, 5}, false, {0, 1, 2, -1, -1, 5, 6, 7, 8, 9}},   // four: the inner ones cleared
-        {{2, 3, 4, 5}, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},      // silence against silence kept
+        {{2, 3, 4}, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},      // three entries: left alone
+        {{2, 3, 4, 5}, false, {0, 1, 2, -1, -1, 5, 6, 7, 8, 9}}, // four: the inner ones cleared
+        {{2, 3, 4, 5}, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},    // silence against silence kept
         {{0, 1, 2, 3, 4, 5, 6}, false, {0, -1, -1, -1, -1, -1, 6, 7, 8, 9}},
     };
     for (const Case& c : cases)

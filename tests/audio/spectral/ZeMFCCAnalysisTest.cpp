@@ -4,10 +4,9 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "dsp/ZePinkNoise.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -23,7 +22,7 @@ TEST(ZeMFCCAnalysisTest, SetupFramesEdgesAndClamps)
     a.Setup(b, 0, b.GetLength(), 1024, 256, 13);
     EXPECT_EQ(a.m_frames, 4);
     EXPECT_EQ(a.GetFrameCount(), 4);
-    EXPECT_EQ(a.m_bandEdges[0], 0);  // 20 Hz
+    EXPECT_EQ(a.m_bandEdges[0], 0);    // 20 Hz
     EXPECT_EQ(a.m_bandEdges[65], 512); // 24000 Hz
     for (int32_t j = 1; j < 66; ++j)
         EXPECT_GE(a.m_bandEdges[j], a.m_bandEdges[j - 1]);
@@ -52,7 +51,8 @@ TEST(ZeMFCCAnalysisTest, LevelsCoefficientsAndNormalisation)
     b.SetFormat(2, 48000.0, 1024 * frames, true);
     for (int32_t f = 1; f < frames; ++f)
         for (int32_t i = 0; i < 1024; ++i)
-            b.GetChannel(0)[f * 1024 + i] = static_cast<float>(0.1 * f * std::sin(2.0 * kPi * 1000.0 * (f * 1024 + i) / 48000.0));
+            b.GetChannel(0)[f * 1024 + i] =
+                static_cast<float>(0.1 * f * std::sin(2.0 * kPi * 1000.0 * (f * 1024 + i) / 48000.0));
     ZeMFCCAnalysis a;
     a.Setup(b, 0, b.GetLength(), 1024, 1024, 20);
     ASSERT_TRUE(a.Analyze());

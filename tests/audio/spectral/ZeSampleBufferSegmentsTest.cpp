@@ -4,9 +4,8 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "dsp/envelopes/ZeSegmentRendering.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 
 namespace

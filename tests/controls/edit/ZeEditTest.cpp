@@ -4,14 +4,14 @@
 #include "controls/edit/ZeEdit.h"
 
 #include "controls/ZeButton.h"
-#include "controls/panels/ZeScrollBar.h"
 #include "controls/edit/ZeComboEdit.h"
 #include "controls/menus/ZeMenu.h"
+#include "controls/panels/ZeScrollBar.h"
 #include "core/text/ZeCharacterFilter.h"
 #include "graphics/fonts/ZeFont.h"
-#include "gui/windowing/ZeClipboard.h"
 #include "gui/layouts/ZeControlFactory.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeClipboard.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
@@ -253,10 +253,9 @@ TEST(ZeEditTest, PasteIsFilteredLimitedAndFlattenedInOneLine)
         {"plain", "ad", 1, -1, "bc", 100, &ZeCharacterFilter::AnyCharacter(), "abcd", 3},
         {"3 into 4 of 5 inserts 1", "abcd", 4, -1, "xyz", 5, &ZeCharacterFilter::AnyCharacter(), "abcdx", 5},
         {"full inserts nothing", "abcde", 5, -1, "xyz", 5, &ZeCharacterFilter::AnyCharacter(), "abcde", 5},
-        {"full with a selection deletes it first", "abcde", 0, 2, "xyz", 5, &ZeCharacterFilter::AnyCharacter(),
-         "xycde", 2},
-        {"tab and line feed become spaces", "", 0, -1, "a\tb\nc", 100, &ZeCharacterFilter::AnyCharacter(), "a b c",
-         5},
+        {"full with a selection deletes it first", "abcde", 0, 2, "xyz", 5, &ZeCharacterFilter::AnyCharacter(), "xycde",
+         2},
+        {"tab and line feed become spaces", "", 0, -1, "a\tb\nc", 100, &ZeCharacterFilter::AnyCharacter(), "a b c", 5},
         {"int drops letters and points", "", 0, -1, "1a.2-", 100, &ZeCharacterFilter::Integer(), "12-", 3},
         {"empty clipboard inserts nothing but deletes the selection", "abc", 0, 2, "", 100,
          &ZeCharacterFilter::AnyCharacter(), "c", 0},

@@ -4,12 +4,12 @@
 #include "controls/edit/ZeKeyboard.h"
 
 #include "controls/ZeButton.h"
-#include "controls/panels/ZeCollapsiblePanel.h"
-#include "controls/panels/ZePanel.h"
 #include "controls/edit/ZeComboEdit.h"
 #include "controls/edit/ZeEdit.h"
-#include "core/text/ZeCharacterFilter.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
+#include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
+#include "core/text/ZeCharacterFilter.h"
 #include "gui/layouts/ZeControlFactory.h"
 #include "gui/layouts/ZeLayout.h"
 #include "tests/controls/ZeControlsTestSupport.h"
@@ -25,7 +25,6 @@ std::string Utf8(const ZeString& s)
 {
     return s.ToUTF8();
 }
-
 
 void Press(ZeKeyboard* keyboard, int32_t value)
 {

@@ -1,9 +1,8 @@
 // Tests of the item model, the list control, the list box and the searchable list window: moves,
 // geometry and columns, scrolling before the first layout, selection gestures, check boxes, item
 // dragging, a bound selection, keys, window state, the layout word, help and a painted list.
-#include "controls/lists/ZeListBox.h"
-
 #include "controls/ZeStatic.h"
+#include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZeScrollBar.h"
 #include "core/ZeEvent.h"
 #include "gui/ZeControlMessage.h"
@@ -87,8 +86,8 @@ struct ListWindow
         list->itemOptions |= ZeItemControl::kItemHeightInPixels;
         list->SelectionChangedEvent.AddHandler(window.get(), [this](ZeControlEventArgs&) { ++selectionEvents; });
         list->CheckChangedEvent.AddHandler(window.get(), [this](ZeControlEventArgs&) { ++checkEvents; });
-        list->ItemMovedEvent.AddHandler(window.get(), [this](ZeControlEventArgs& a)
-                                        { moves.emplace_back(a.code, a.point.x); });
+        list->ItemMovedEvent.AddHandler(window.get(),
+                                        [this](ZeControlEventArgs& a) { moves.emplace_back(a.code, a.point.x); });
     }
     void Layout(int32_t width = 300, int32_t height = 100)
     {
@@ -129,10 +128,7 @@ struct ListWindow
         m.key = key;
         list->OnMessage(m);
     }
-    void Tick()
-    {
-        ZeGlobalEventQueue().Run();
-    }
+    void Tick() { ZeGlobalEventQueue().Run(); }
 };
 
 TEST(ZeListModel, MovesShiftTheItemsBetweenAndIndexOfFindsPointersOnly)
@@ -466,10 +462,10 @@ TEST(ZeListBox, TheLayoutWordBuildsItemsAndKeepsAnOutOfRangeSelection)
         int32_t selected;
     };
     const Case cases[] = {
-        {"selected 5 of three", "<listbox selected=\"5\"><item text=\"a\"/><item text=\"b\"/><item text=\"c\"/></listbox>",
-         0},
-        {"selected 2 of three", "<listbox selected=\"2\"><item text=\"a\"/><item text=\"b\"/><item text=\"c\"/></listbox>",
-         2},
+        {"selected 5 of three",
+         "<listbox selected=\"5\"><item text=\"a\"/><item text=\"b\"/><item text=\"c\"/></listbox>", 0},
+        {"selected 2 of three",
+         "<listbox selected=\"2\"><item text=\"a\"/><item text=\"b\"/><item text=\"c\"/></listbox>", 2},
     };
     for (const Case& c : cases)
     {
@@ -536,7 +532,8 @@ TEST(ZeListControl, HelpNamesTheKindAndItsGestures)
         w.list->listFlags |= c.flags;
         ZeXMLElement help;
         w.list->GetHelp(help);
-        EXPECT_EQ(help.GetAttributeString(ZeHashedString(ZeString("controlname")), ZeString()), ZeString::FromUTF8(c.title));
+        EXPECT_EQ(help.GetAttributeString(ZeHashedString(ZeString("controlname")), ZeString()),
+                  ZeString::FromUTF8(c.title));
         EXPECT_EQ(help.GetSubItemCount(), c.items);
         EXPECT_TRUE(w.list->HasBuiltInHelp());
     }
@@ -624,6 +621,7 @@ TEST(ZeListBox, PaintsRowsChecksAndTheSelection)
     const ZePoint at = list->windowPosition;
     const uint32_t* pixels = shot->GetPixels();
     const int32_t width = shot->GetWidth();
-    EXPECT_NE(pixels[(at.y + selectedRow.y1 + 2) * width + at.x + x], pixels[(at.y + plainRow.y1 + 2) * width + at.x + x]);
+    EXPECT_NE(pixels[(at.y + selectedRow.y1 + 2) * width + at.x + x],
+              pixels[(at.y + plainRow.y1 + 2) * width + at.x + x]);
 }
 } // namespace

@@ -1,5 +1,4 @@
 #include "controls/menus/ZeMenu.h"
-
 #include "drawing/ZeContent.h"
 #include "drawing/ZeControlDrawerToZeBitmap.h"
 #include "drawing/ZeSTMLDocument.h"
@@ -189,13 +188,15 @@ TEST(ZeMenuItem, OwnedAttachmentsGoWithTheItem)
         item.SetAttachedObject(new CountedObject(&deletions), true);
         item.SetAttachedObject(new CountedObject(&deletions), true); // replaces and deletes the first
         EXPECT_EQ(deletions, 1);
-        item.slots.Insert(ZeMakeTag("TEST"), ZeSlotValue::Object(new CountedObject(&deletions), ZeSlotOwnership::Owned));
+        item.slots.Insert(ZeMakeTag("TEST"),
+                          ZeSlotValue::Object(new CountedObject(&deletions), ZeSlotOwnership::Owned));
         CountedObject borrowed(&deletions);
         item.slots.Insert(ZeMakeTag("BORR"), ZeSlotValue::Object(&borrowed, ZeSlotOwnership::Borrowed));
         EXPECT_EQ(deletions, 1);
         item.slots.Reset();
         EXPECT_EQ(deletions, 2);
-        item.slots.Insert(ZeMakeTag("TEST"), ZeSlotValue::Object(new CountedObject(&deletions), ZeSlotOwnership::Owned));
+        item.slots.Insert(ZeMakeTag("TEST"),
+                          ZeSlotValue::Object(new CountedObject(&deletions), ZeSlotOwnership::Owned));
     }
     // The attached object, the slot's object and the borrowed local.
     EXPECT_EQ(deletions, 5);

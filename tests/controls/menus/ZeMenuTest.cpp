@@ -236,8 +236,9 @@ TEST(ZeMenuBar, ItemsLineUpAndTheirMenusReportToTheBar)
 {
     MenuScope s;
     ZeXMLElement e;
-    controlstest::Parse(e, "<w><menubar><item text=\"File\"><item text=\"Open\" id=\"1\"/><item text=\"Quit\" id=\"2\"/>"
-                           "</item><item text=\"Help\"/></menubar></w>");
+    controlstest::Parse(e,
+                        "<w><menubar><item text=\"File\"><item text=\"Open\" id=\"1\"/><item text=\"Quit\" id=\"2\"/>"
+                        "</item><item text=\"Help\"/></menubar></w>");
     ZeControl::CreateChildren(s.owner.get(), e, false);
     auto* bar = dynamic_cast<ZeMenuBar*>(s.owner->children[s.owner->children.Count() - 1]);
     ASSERT_NE(bar, nullptr);
@@ -260,7 +261,8 @@ TEST(ZeMenuBar, ItemsLineUpAndTheirMenusReportToTheBar)
     EXPECT_EQ(bar->GetHitTestCode(ZePoint{first.x1 + 1, 5}, nullptr), 4);
 
     std::vector<std::pair<int64_t, int32_t>> chosen;
-    bar->ChosenEvent.AddHandler(s.owner.get(), [&chosen](ZeControlEventArgs& a) { chosen.emplace_back(a.code, a.point.x); });
+    bar->ChosenEvent.AddHandler(s.owner.get(),
+                                [&chosen](ZeControlEventArgs& a) { chosen.emplace_back(a.code, a.point.x); });
     controlstest::Send(*bar, Message(ZeControlMessage::LeftDown, first.x1 + 2, 5));
     EXPECT_TRUE(bar->IsOpen());
     EXPECT_EQ(bar->GetHotIndex(), 0);

@@ -2,11 +2,11 @@
 // their value, spacers and controls, and what is refused before the first row.
 #include "controls/menus/ZePopupPanel.h"
 
-#include "tests/controls/ZeControlsTestSupport.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeStatic.h"
 #include "core/ZeEvent.h"
 #include "gui/windowing/ZeWindows.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>

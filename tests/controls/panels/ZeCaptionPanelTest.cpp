@@ -3,9 +3,9 @@
 #include "controls/panels/ZeCaptionPanel.h"
 
 #include "controls/ZeButton.h"
-#include "controls/panels/ZePanel.h"
 #include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
+#include "controls/panels/ZePanel.h"
 #include "core/ZeEvent.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/fonts/ZeFont.h"
@@ -243,7 +243,8 @@ TEST_F(CaptionPanel, ClickOnAnItemButtonSwitchesTheBoundFlagAndRunsTheItemClick)
     panel->AddCaptionButton(pin);
     int clicks = 0;
     int64_t lastCode = -1;
-    pin->ClickEvent.AddHandler(panel, [&clicks, &lastCode](ZeControlEventArgs& args)
+    pin->ClickEvent.AddHandler(panel,
+                               [&clicks, &lastCode](ZeControlEventArgs& args)
                                {
                                    ++clicks;
                                    lastCode = args.code;
@@ -398,8 +399,9 @@ int32_t BrightCaptionPixels(ZeBitmap& shot, const ZeControl& control)
     int32_t bright = 0;
     for (int32_t y = 0; y < strip.size.height; ++y)
         for (int32_t x = 0; x < area.size.width; ++x)
-            bright += shot.GetPixel(origin.x + strip.position.x + area.position.x + x,
-                                    origin.y + strip.position.y + y).r > 160;
+            bright +=
+                shot.GetPixel(origin.x + strip.position.x + area.position.x + x, origin.y + strip.position.y + y).r >
+                160;
     return bright;
 }
 

@@ -2,13 +2,13 @@
 // state, splitter cells, Expand buttons living elsewhere, and AddTwoPanes in each of its forms.
 #include "controls/panels/ZeCollapsiblePanel.h"
 
-#include "tests/controls/ZeControlsTestSupport.h"
 #include "controls/ZeButton.h"
 #include "controls/panels/ZeSplitter.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 

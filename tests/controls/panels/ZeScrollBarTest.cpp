@@ -2,11 +2,11 @@
 // paging, cursors, state and the layout word.
 #include "controls/panels/ZeScrollBar.h"
 
-#include "tests/controls/ZeControlsTestSupport.h"
-#include "gui/layouts/ZeControlFactory.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/layouts/ZeControlFactory.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 

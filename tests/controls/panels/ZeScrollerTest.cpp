@@ -2,15 +2,15 @@
 // scrollers, the wheel rules, the bar words and the layout word.
 #include "controls/panels/ZeScroller.h"
 
-#include "tests/controls/ZeControlsTestSupport.h"
 #include "controls/ZeButton.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeScrollBar.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // the cursor over dividers, the saved sizes and the layout word.
 #include "controls/panels/ZeSplitter.h"
 
-#include "tests/controls/ZeControlsTestSupport.h"
 #include "core/ZeException.h"
 #include "gui/ZeControlMessage.h"
 #include "io/xml/ZeXMLElement.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -2,11 +2,11 @@
 // shared views, state, help and the layout word.
 #include "controls/panels/ZeZoomer.h"
 
-#include "tests/controls/ZeControlsTestSupport.h"
 #include "controls/ZeButton.h"
 #include "controls/panels/ZeScrollBar.h"
 #include "gui/layouts/ZeControlFactory.h"
 #include "io/xml/ZeXMLElement.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

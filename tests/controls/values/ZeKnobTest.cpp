@@ -1,10 +1,10 @@
 // Tests of knobs and rotators: caption from the layout, text area, turning by choices, help, sizes.
 #include "controls/values/ZeKnob.h"
 
-#include "tests/controls/ZeControlsTestSupport.h"
-#include "gui/ZeControlMessage.h"
 #include "graphics/ZeBitmap.h"
+#include "gui/ZeControlMessage.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -131,8 +131,8 @@ TEST(ZeKnob, TheLabelStaysBesideTheKnobPicture)
     double value = 0.3;
     auto make = [&](const char* label)
     {
-        auto* knob = new ZeKnob(window.get(), ZeString("k"),
-                                new ZeValueBindingDouble(ZeValueRef<double>(&value), 0, 1), true);
+        auto* knob =
+            new ZeKnob(window.get(), ZeString("k"), new ZeValueBindingDouble(ZeValueRef<double>(&value), 0, 1), true);
         knob->SetCaptionContent(ZeContentPtr(ZeString::FromUTF8(label), 25));
         return knob;
     };

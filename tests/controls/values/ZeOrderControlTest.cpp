@@ -2,9 +2,9 @@
 // mirror, refused ranks and counts, drags that reorder, and switching elements through the seams.
 #include "controls/values/ZeOrderControl.h"
 
-#include "tests/controls/ZeControlsTestSupport.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <vector>

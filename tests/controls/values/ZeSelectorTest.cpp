@@ -2,12 +2,12 @@
 // state, the layout word and a painted row.
 #include "controls/values/ZeSelector.h"
 
-#include "tests/controls/ZeControlsTestSupport.h"
 #include "core/ZeEvent.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
+#include "gui/layouts/ZeLayout.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -99,8 +99,8 @@ TEST(ZeSwitcher, AClickOpensTheValueMenuAndArrowsFollowTheirSettings)
 {
     Scope s;
     int32_t value = 1;
-    auto* plain = new ZeSwitcher(s.window.get(), ZeString("S"), new ZeValueBindingInt(ZeValueRef<int32_t>(&value), 0, 4),
-                                 true, false);
+    auto* plain = new ZeSwitcher(s.window.get(), ZeString("S"),
+                                 new ZeValueBindingInt(ZeValueRef<int32_t>(&value), 0, 4), true, false);
     plain->clientRect = ZeRect{0, 0, 99, 19};
     plain->ShowArrows(true);
     plain->SetArrowIcons(true);
@@ -118,8 +118,8 @@ TEST(ZeSwitcher, AClickOpensTheValueMenuAndArrowsFollowTheirSettings)
     EXPECT_EQ(plain->OnMessage(enter), 1);
     EXPECT_NE(ZeMenuOwnerSlot::Find(plain), nullptr);
 
-    auto* arrows = new ZeSwitcher(s.window.get(), ZeString("A"), new ZeValueBindingInt(ZeValueRef<int32_t>(&value), 0, 4),
-                                  true, true);
+    auto* arrows = new ZeSwitcher(s.window.get(), ZeString("A"),
+                                  new ZeValueBindingInt(ZeValueRef<int32_t>(&value), 0, 4), true, true);
     EXPECT_EQ(arrows->rightButton->id, ZeString("Right"));
     EXPECT_EQ(arrows->leftButton->id, ZeString("Left"));
     EXPECT_EQ(arrows->layouts.Count(), 2);
@@ -143,8 +143,8 @@ TEST(ZeVTracker, IsAKnobLikeSliderWithItsOwnTitle)
 {
     Scope s;
     double value = 0.5;
-    auto* v = new ZeVTracker(s.window.get(), ZeString("V"), new ZeValueBindingDouble(ZeValueRef<double>(&value), 0, 1),
-                             true);
+    auto* v =
+        new ZeVTracker(s.window.get(), ZeString("V"), new ZeValueBindingDouble(ZeValueRef<double>(&value), 0, 1), true);
     EXPECT_EQ(v->minimalClientSize.height, 80);
     EXPECT_EQ(v->controlType, 12);
     EXPECT_EQ(v->layoutRatio.x, 0);

@@ -1,17 +1,16 @@
 // Tests of the value controls' menus and text entry: the forms of the choice menu by the shape of the
 // choice list, the current choice in bold, wrapping steps, the default menu, the text-entry dialog
 // that the control owns, and the note panel that frequency bindings add to it.
-#include "controls/values/ZeValueControl.h"
-
-#include "tests/controls/ZeControlsTestSupport.h"
 #include "controls/ZeButton.h"
-#include "controls/values/ZeValueButton.h"
 #include "controls/menus/ZeMenu.h"
-#include "gui/layouts/ZeLayout.h"
-#include "gui/windowing/ZePopupWindow.h"
+#include "controls/values/ZeValueButton.h"
+#include "controls/values/ZeValueControl.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZePopupWindow.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -84,10 +83,10 @@ struct Fixture
 
     ZeValueButton* Make(Choices& c, int32_t columns = 0)
     {
-        ZeValueBinding* b = columns > 0 ? new GridBinding(&c.value, c.pointers.data(),
-                                                          static_cast<int32_t>(c.pointers.size()), columns)
-                                        : new ZeValueBinding_NameList(ZeValueRef<int32_t>(&c.value), c.pointers.data(),
-                                                                      static_cast<int32_t>(c.pointers.size()));
+        ZeValueBinding* b =
+            columns > 0 ? new GridBinding(&c.value, c.pointers.data(), static_cast<int32_t>(c.pointers.size()), columns)
+                        : new ZeValueBinding_NameList(ZeValueRef<int32_t>(&c.value), c.pointers.data(),
+                                                      static_cast<int32_t>(c.pointers.size()));
         return new ZeValueButton(window.get(), ZeString("v"), b, true);
     }
 };
@@ -119,8 +118,8 @@ TEST(ZeValueChoiceMenu, TheListsShapeChoosesMenuOrPopup)
         const char* name;
         std::vector<std::string> texts;
         bool choicePopup;
-        bool popup;           // a group popup rather than a menu
-        int32_t menuColumns;  // the menu's column count
+        bool popup;          // a group popup rather than a menu
+        int32_t menuColumns; // the menu's column count
     };
     const Case cases[] = {
         {"19 entries sharing a word: always a menu", std::vector<std::string>(19, "Saw wave"), true, false, 1},
@@ -284,8 +283,8 @@ TEST(ZeValueChoiceMenu, StepChoiceWrapsAroundBothWays)
     }
     // A continuous binding has no choices: nothing moves.
     double x = 0.5;
-    auto* v = new ZeValueButton(f.window.get(), ZeString("c"), new ZeValueBindingDouble(ZeValueRef<double>(&x), 0, 1),
-                                true);
+    auto* v =
+        new ZeValueButton(f.window.get(), ZeString("c"), new ZeValueBindingDouble(ZeValueRef<double>(&x), 0, 1), true);
     v->StepChoice(1);
     EXPECT_EQ(x, 0.5);
 }
@@ -339,9 +338,9 @@ TEST(ZeValueChoiceMenu, TheTextEntryDialogIsOwnedReplacedAndApplied)
     ZeValueControl::SetTextDialogFactory(&DialogRecord::Make);
     double value = 0.25;
     double maximum = 0.75;
-    auto* v = new ZeValueControl(f.window.get(), ZeString("v"),
-                                 new ZeValueBindingDouble(ZeValueRef<double>(&value), 0, 1), true,
-                                 new ZeValueBindingDouble(ZeValueRef<double>(&maximum), 0, 1), true);
+    auto* v =
+        new ZeValueControl(f.window.get(), ZeString("v"), new ZeValueBindingDouble(ZeValueRef<double>(&value), 0, 1),
+                           true, new ZeValueBindingDouble(ZeValueRef<double>(&maximum), 0, 1), true);
     v->EnterValueByText(false);
     ASSERT_EQ(DialogRecord::s_requests.size(), 1u);
     EXPECT_EQ(DialogRecord::s_requests[0].dialogId, ZeString("ValueByText"));

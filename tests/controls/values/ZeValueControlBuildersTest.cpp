@@ -1,17 +1,17 @@
 // Tests of the builders that add knobs and value buttons on a binding to a control.
-#include "controls/values/ZeKnob.h"
-#include "controls/panels/ZePanel.h"
-#include "controls/values/ZeSelector.h"
 #include "controls/ZeStatic.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeException.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeGuiModule.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +101,7 @@ TEST_F(ValueControlBuilders, KnobsToGridSpanTwoCellsEachInANewOrTheLastGrid)
         window->AddKnobToGrid(ZeContentPtr(ZeString("Bottom border"), 24), ZeString("bottom"), &shared, false);
     EXPECT_EQ(window->layouts.Count(), 1); // the second knob reuses the grid
     EXPECT_EQ(grid->GetCell(0, 0), first);
-    EXPECT_EQ(grid->GetCell(0, 1), second); // the span of two filled the first row
+    EXPECT_EQ(grid->GetCell(0, 1), second);    // the span of two filled the first row
     EXPECT_EQ(ZeLayout::GetCellLow(first), 2); // its column span
     EXPECT_EQ(first->GetCaptionHandle()->GetText(), ZeString("Top border"));
     EXPECT_EQ(second->binding, &shared);

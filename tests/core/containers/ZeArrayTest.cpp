@@ -445,7 +445,7 @@ TEST(ZeArrayTest, ShrinkToFitKeepsThePowerOfTwoAboveTheCount)
         int32_t capacity;
     };
     const Case cases[] = {
-        {"five items keep eight", 5, 8}, {"two items keep two", 2, 2}, {"one item keeps one", 1, 1},
+        {"five items keep eight", 5, 8},       {"two items keep two", 2, 2},      {"one item keeps one", 1, 1},
         {"seventeen keep thirty-two", 17, 32}, {"no items free the block", 0, 0},
     };
     for (const Case& c : cases)

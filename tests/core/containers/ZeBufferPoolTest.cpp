@@ -116,11 +116,8 @@ TEST(ZeBufferPoolTest, SetCapacityKeepsTheContentsUpToTheSmallerSize)
         int32_t kept; ///< leading bytes that must still hold the pattern
     };
     const Step steps[] = {
-        {"grow", 150000, 100000},
-        {"shrink", 1000, 1000},
-        {"odd size", 33, 33},
-        {"free", 0, 0},
-        {"grow from nothing", 500, 0},
+        {"grow", 150000, 100000}, {"shrink", 1000, 1000},        {"odd size", 33, 33},
+        {"free", 0, 0},           {"grow from nothing", 500, 0},
     };
     for (const Step& step : steps)
     {

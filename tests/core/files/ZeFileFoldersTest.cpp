@@ -205,8 +205,8 @@ TEST_F(ZeFileFoldersTest, NamesAndKindsListingAgreesWithTheFullOne)
     std::filesystem::create_symlink(P("file.wav"), P("link-to-file"));
     std::filesystem::create_symlink(P("missing"), P("broken"));
     std::filesystem::create_symlink(P("loop"), P("loop"));
-    const std::vector<std::string> expected = {".hidden",  ".hidden-folder/", "broken",          "file.wav",
-                                               "folder/",  "link-to-file",    "link-to-folder/", "loop"};
+    const std::vector<std::string> expected = {".hidden", ".hidden-folder/", "broken",          "file.wav",
+                                               "folder/", "link-to-file",    "link-to-folder/", "loop"};
 
     // The reader, with the listed kinds and with every entry asked about (a file system that
     // reports no kinds).

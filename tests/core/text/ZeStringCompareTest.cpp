@@ -175,15 +175,9 @@ TEST(ZeStringCompareTest, NaturalOrderComparesLeadingNumbersByValue)
         const int32_t got = ZeString::Borrow(c.a).CompareNatural(0, ZeString::Borrow(c.b), 0, c.count);
         switch (c.sign)
         {
-        case Sign::Less:
-            EXPECT_LT(got, 0);
-            break;
-        case Sign::Equal:
-            EXPECT_EQ(got, 0);
-            break;
-        case Sign::Greater:
-            EXPECT_GT(got, 0);
-            break;
+        case Sign::Less: EXPECT_LT(got, 0); break;
+        case Sign::Equal: EXPECT_EQ(got, 0); break;
+        case Sign::Greater: EXPECT_GT(got, 0); break;
         }
         if (c.exact != 0)
         {

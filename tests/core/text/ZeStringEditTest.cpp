@@ -612,8 +612,8 @@ TEST(ZeStringEdit, TrimTrailingDigitsDropsDigitsAndBlanksFromTheEnd)
     {
         const char* in;
         const char* expected;
-    } cases[] = {{"Band 12", "Band"},   {"Band", "Band"},   {"123", ""},     {"", ""},
-                 {"a1b2 3\t", "a1b"},   {"12 x", "12 x"},   {" 7 \n", ""},  {"Mix9-", "Mix9-"}};
+    } cases[] = {{"Band 12", "Band"}, {"Band", "Band"}, {"123", ""},   {"", ""},
+                 {"a1b2 3\t", "a1b"}, {"12 x", "12 x"}, {" 7 \n", ""}, {"Mix9-", "Mix9-"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.in);

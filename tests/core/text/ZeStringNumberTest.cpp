@@ -188,12 +188,8 @@ TEST(ZeStringNumberTest, GeneratedDecimalsReadAsTheFullConversionDoes)
         text.clear();
         switch (r & 3)
         {
-        case 1:
-            text += '-';
-            break;
-        case 2:
-            text += '+';
-            break;
+        case 1: text += '-'; break;
+        case 2: text += '+'; break;
         default:
             if ((r >> 30) & 1)
                 text += ' ';

@@ -1,9 +1,9 @@
 // Tests of ZeTextPool and of the variants whose texts it holds.
 #include "core/text/ZeTextPool.h"
 
+#include "core/ZeVariant.h"
 #include "core/streams/ZeStream.h"
 #include "core/text/ZeString.h"
-#include "core/ZeVariant.h"
 #include "tests/support/ZeTestStream.h"
 
 #include <condition_variable>

@@ -135,9 +135,15 @@ TEST(ZeFileDialogsTest, NaturalOrderComparesDigitRunsByValueAndFoldsCaseAndAccen
         int32_t sign;
     };
     const Case cases[] = {
-        {"a9", "a10", -1},        {"Kick 9", "Kick 10", -1}, {"Kick 010", "kick 10", 0},
-        {"\xC3\x84rger", "arger", 0}, {"b", "a10", 1},       {"abc", "abcd", -1},
-        {"x2y3", "x2y10", -1},    {"a_b", "aab", -1},        {"a 9", "a9", -1},
+        {"a9", "a10", -1},
+        {"Kick 9", "Kick 10", -1},
+        {"Kick 010", "kick 10", 0},
+        {"\xC3\x84rger", "arger", 0},
+        {"b", "a10", 1},
+        {"abc", "abcd", -1},
+        {"x2y3", "x2y10", -1},
+        {"a_b", "aab", -1},
+        {"a 9", "a9", -1},
         {"a0", "a", 1},
     };
     for (const Case& c : cases)
@@ -169,11 +175,12 @@ TEST(ZeFileDialogsTest, FileListFiltersSortsNaturallyAndHidesASingleExtension)
     ZeFileTypeFilterList two;
     two.Add(Z("Sounds and notes"), Z("wav;txt"));
     list->SetDirectory(tree.Path(), &two);
-    EXPECT_EQ(Shown(*list), (std::vector<std::string>{"a.b.wav", "Kick 9.wav", "Kick 10.wav", "notes.txt", "Snare.WAV"}));
+    EXPECT_EQ(Shown(*list),
+              (std::vector<std::string>{"a.b.wav", "Kick 9.wav", "Kick 10.wav", "notes.txt", "Snare.WAV"}));
 
     // With folders listed, files come first; hidden folders are listed by the list as it finds them.
     auto* withFolders = new ZeFileListBox(window.get(), Z("Folders"), true, false);
-    withFolders->SetDirectory(tree.Path() , &wav);
+    withFolders->SetDirectory(tree.Path(), &wav);
     ASSERT_GT(withFolders->GetCount(), 4);
     EXPECT_FALSE(static_cast<ZeFileListItem*>(withFolders->GetItem(3))->IsFolder());
     EXPECT_TRUE(static_cast<ZeFileListItem*>(withFolders->GetItem(4))->IsFolder());
@@ -237,8 +244,8 @@ TEST(ZeFileDialogsTest, DirectoryTreeOrdersHidesAndReadsFolderSettingsSafely)
     auto window = scope.MakeWindow("w");
     auto* control = new ZeDirectoryTree(window.get(), Z("tree"), tree.Path(), false, true);
     ZeDirectoryTreeDynamic* root = control->GetRootNode();
-    EXPECT_EQ(ChildNames(root),
-              (std::vector<std::string>{"low", "a9", "a10", "b", "bold", "damaged", "locked", "oddfont", "Zeta", "big"}));
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"low", "a9", "a10", "b", "bold", "damaged", "locked",
+                                                          "oddfont", "Zeta", "big"}));
     EXPECT_EQ(ChildNamed(root, "low")->priority, -1);
     EXPECT_EQ(ChildNamed(root, "big")->priority, 44);
     EXPECT_EQ(ChildNamed(root, "bold")->font, 1);
@@ -359,8 +366,9 @@ TEST(ZeFileDialogsTest, TreeStateRestoresTheDeepestExistingFolderIgnoringCase)
     EXPECT_EQ(U(older.GetRelativePathOf(older.GetCurrent())), "a10/sub");
 
     ZeXMLElement upper;
-    upper.AddSubItem(ZeString("selected"))->AddSubItem(ZeString("item"))->SetAttribute(ZeHashedString("id"),
-                                                                                        ZeVariant(Z("ZETA")));
+    upper.AddSubItem(ZeString("selected"))
+        ->AddSubItem(ZeString("item"))
+        ->SetAttribute(ZeHashedString("id"), ZeVariant(Z("ZETA")));
     restored.LoadState(upper);
     EXPECT_EQ(U(restored.GetRelativePathOf(restored.GetCurrent())), "Zeta");
 }
@@ -476,9 +484,14 @@ TEST(ZeFileDialogsTest, SaveModeNamesGetTheGroupExtensionOnce)
         const char* name;
     };
     const Case cases[] = {
-        {&png, "abc", "abc.png"},   {&png, "abc.png", "abc.png"}, {&png, "abc.PNG", "abc.PNG"},
-        {&png, "a.b", "a.b.png"},   {&png, "", ""},               {&two, "abc", "abc"},
-        {&two, "abc.jpg", "abc.jpg"}, {nullptr, " x.txt ", "x.txt"},
+        {&png, "abc", "abc.png"},
+        {&png, "abc.png", "abc.png"},
+        {&png, "abc.PNG", "abc.PNG"},
+        {&png, "a.b", "a.b.png"},
+        {&png, "", ""},
+        {&two, "abc", "abc"},
+        {&two, "abc.jpg", "abc.jpg"},
+        {nullptr, " x.txt ", "x.txt"},
     };
     for (const Case& c : cases)
     {
@@ -604,8 +617,8 @@ TEST(ZeFileDialogsTest, SelectFileAndTheLoadHelpersRunTheWindow)
         w->OnOkClicked();
     };
     ZeString saved;
-    EXPECT_TRUE(ZeSelectFile(nullptr, Z("Save"), true, Z("Save"), &ZeFileTypeFilterList::ImageFiles(), tree.Path(),
-                             saved));
+    EXPECT_TRUE(
+        ZeSelectFile(nullptr, Z("Save"), true, Z("Save"), &ZeFileTypeFilterList::ImageFiles(), tree.Path(), saved));
     EXPECT_EQ(U(saved), (tree.root / "new").string());
     ZeGetFileSelectorWindowHooks().windowShown = [](ZeFileSelectorWindow* w) { w->EndModal(2); };
     EXPECT_FALSE(ZeSelectFile(nullptr, Z("Save"), true, Z("Save"), nullptr, tree.Path(), saved));
@@ -728,8 +741,9 @@ TEST(ZeFileDialogsTest, FilePathSelectorStepsWrapInTheFolder)
     };
     // The folder's files in natural order: a.b.wav, Kick 9.wav, Kick 10.wav, Snare.WAV.
     const Case cases[] = {
-        {"Snare.WAV", 1, "a.b.wav"},   {"a.b.wav", -1, "Snare.WAV"},   {"Kick 9.wav", 1, "Kick 10.wav"},
-        {"kick 10.wav", -1, "Kick 9.wav"}, {"missing.wav", 1, "missing.wav"}, {"Zeta/inner/x.wav", 1, "Zeta/inner/x.wav"},
+        {"Snare.WAV", 1, "a.b.wav"},       {"a.b.wav", -1, "Snare.WAV"},
+        {"Kick 9.wav", 1, "Kick 10.wav"},  {"kick 10.wav", -1, "Kick 9.wav"},
+        {"missing.wav", 1, "missing.wav"}, {"Zeta/inner/x.wav", 1, "Zeta/inner/x.wav"},
     };
     for (const Case& c : cases)
     {
@@ -784,7 +798,8 @@ TEST(ZeFileDialogsTest, LayoutWordsMakeTheFileControls)
     ZeRegisterFileDialogs();
     auto window = scope.MakeWindow("w");
     ZeXMLElement layout;
-    controlstest::Parse(layout, "<w><directorytree id=\"dirs\"/><filelistbox id=\"files\"/><fileselector id=\"sel\"/></w>");
+    controlstest::Parse(layout,
+                        "<w><directorytree id=\"dirs\"/><filelistbox id=\"files\"/><fileselector id=\"sel\"/></w>");
     ZeControl::CreateChildren(window.get(), layout, false);
     auto* dirs = dynamic_cast<ZeDirectoryTree*>(window->FindControl(Z("dirs")));
     ASSERT_NE(dirs, nullptr);

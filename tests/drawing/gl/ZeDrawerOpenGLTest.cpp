@@ -6,9 +6,8 @@
 #include "tests/drawing/gl/ZeGLTestSupport.h"
 
 #include <GL/glew.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <stdexcept>
 
@@ -86,9 +85,10 @@ TEST(ZeDrawerOpenGLFrame, FrameBufferKeepsTheFrameAndFullRepaintFollowsIt)
     EXPECT_EQ(window.drawer.GetWidth(), 120);
     EXPECT_EQ(window.drawer.GetHeight(), 80);
     // The second frame paints only a corner: the rest of the first frame must still be there.
-    const ZeBitmap shot = window.Frame([&](ZeDrawer& d) {
-        d.FillRectangle(ZeRect{0, 0, 9, 9}, ZeColor::FromRGBA(0, 0, 255), BlendMode::Copy);
-    });
+    const ZeBitmap shot = window.Frame(
+        [&](ZeDrawer& d) {
+            d.FillRectangle(ZeRect{0, 0, 9, 9}, ZeColor::FromRGBA(0, 0, 255), BlendMode::Copy);
+        });
     EXPECT_FALSE(window.owner.fullRepaint);
     EXPECT_EQ(ZeColor::FromUInt32(shot.GetRow(5)[5]), ZeColor::FromRGBA(0, 0, 255));
     EXPECT_EQ(ZeColor::FromUInt32(shot.GetRow(50)[100]), red);
@@ -124,7 +124,10 @@ TEST(ZeDrawerOpenGLFrame, SmallTextureLimitGivesPowerOfTwoFrameTextures)
     ZeDrawerOpenGL::SetMaxTextureSize(2048);
     EXPECT_FALSE(ZeDrawerOpenGL::GetExactSizeTextures());
     const ZeColor green = ZeColor::FromRGBA(0, 200, 0);
-    const ZeBitmap shot = window.Frame([&](ZeDrawer& d) { d.FillRectangle(ZeRect{0, 0, 99, 29}, green, BlendMode::Copy); });
+    const ZeBitmap shot = window.Frame(
+        [&](ZeDrawer& d) {
+            d.FillRectangle(ZeRect{0, 0, 99, 29}, green, BlendMode::Copy);
+        });
     EXPECT_EQ(window.drawer.GetFrameTextureWidth(), 128);
     EXPECT_EQ(window.drawer.GetFrameTextureHeight(), 64);
     // The copy quad takes only the frame's part of the texture.
@@ -137,26 +140,28 @@ TEST(ZeDrawerOpenGLFrame, ScissorFollowsTheClipAndIsSentOnlyOnChange)
 {
     gltest::Window window(100, 100);
     ZE_REQUIRE_GL(window);
-    window.Frame([&](ZeDrawer& d) {
-        d.SetClipRect(ZeRect{10, 20, 29, 39});
-        d.FillRectangle(ZeRect{0, 0, 99, 99}, ZeColor::FromRGBA(255, 255, 255), BlendMode::Copy);
-        GLint box[4] = {};
-        glGetIntegerv(GL_SCISSOR_BOX, box);
-        EXPECT_EQ(box[0], 10);
-        EXPECT_EQ(box[1], 60);
-        EXPECT_EQ(box[2], 20);
-        EXPECT_EQ(box[3], 20);
-        // The same rectangle again is not sent again.
-        glScissor(0, 0, 1, 1);
-        d.SetClipRect(ZeRect{10, 20, 29, 39});
-        d.FillRectangle(ZeRect{0, 0, 99, 99}, ZeColor::FromRGBA(255, 255, 255), BlendMode::Copy);
-        glGetIntegerv(GL_SCISSOR_BOX, box);
-        EXPECT_EQ(box[2], 1);
-        // An empty clip paints nothing (and GL is not handed a negative size).
-        d.SetClipRect(ZeRect{50, 50, 40, 40});
-        d.FillRectangle(ZeRect{0, 0, 99, 99}, ZeColor::FromRGBA(255, 0, 0), BlendMode::Copy);
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    });
+    window.Frame(
+        [&](ZeDrawer& d)
+        {
+            d.SetClipRect(ZeRect{10, 20, 29, 39});
+            d.FillRectangle(ZeRect{0, 0, 99, 99}, ZeColor::FromRGBA(255, 255, 255), BlendMode::Copy);
+            GLint box[4] = {};
+            glGetIntegerv(GL_SCISSOR_BOX, box);
+            EXPECT_EQ(box[0], 10);
+            EXPECT_EQ(box[1], 60);
+            EXPECT_EQ(box[2], 20);
+            EXPECT_EQ(box[3], 20);
+            // The same rectangle again is not sent again.
+            glScissor(0, 0, 1, 1);
+            d.SetClipRect(ZeRect{10, 20, 29, 39});
+            d.FillRectangle(ZeRect{0, 0, 99, 99}, ZeColor::FromRGBA(255, 255, 255), BlendMode::Copy);
+            glGetIntegerv(GL_SCISSOR_BOX, box);
+            EXPECT_EQ(box[2], 1);
+            // An empty clip paints nothing (and GL is not handed a negative size).
+            d.SetClipRect(ZeRect{50, 50, 40, 40});
+            d.FillRectangle(ZeRect{0, 0, 99, 99}, ZeColor::FromRGBA(255, 0, 0), BlendMode::Copy);
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        });
     ZeBitmap shot;
     ASSERT_TRUE(window.drawer.GetScreenShot(shot));
     EXPECT_EQ(ZeColor::FromUInt32(shot.GetRow(20)[10]), ZeColor::FromRGBA(255, 255, 255));
@@ -185,9 +190,10 @@ TEST(ZeDrawerOpenGLFrame, AnExceptionMidFrameStillEndsTheFrame)
     EXPECT_FALSE(ZeSdlGL::HasCurrentContext());
     EXPECT_TRUE(window.owner.fullRepaint) << "half a frame is never kept";
     // The next frame works and is painted whole.
-    const ZeBitmap shot = window.Frame([](ZeDrawer& d) {
-        d.FillRectangle(ZeRect{0, 0, 39, 39}, ZeColor::FromRGBA(9, 99, 199), BlendMode::Copy);
-    });
+    const ZeBitmap shot = window.Frame(
+        [](ZeDrawer& d) {
+            d.FillRectangle(ZeRect{0, 0, 39, 39}, ZeColor::FromRGBA(9, 99, 199), BlendMode::Copy);
+        });
     EXPECT_TRUE(window.owner.fullRepaint);
     EXPECT_EQ(ZeColor::FromUInt32(shot.GetRow(20)[20]), ZeColor::FromRGBA(9, 99, 199));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "no context is current after the frame";
@@ -207,7 +213,8 @@ TEST(ZeDrawerOpenGLBlend, FillRectangleFollowsTheBlendMapping)
 {
     gltest::Window window(16, 16);
     ZE_REQUIRE_GL(window);
-    const auto c = [](int r, int g, int b, int a = 255) {
+    const auto c = [](int r, int g, int b, int a = 255)
+    {
         return ZeColor::FromRGBA(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
                                  static_cast<uint8_t>(a));
     };
@@ -228,10 +235,12 @@ TEST(ZeDrawerOpenGLBlend, FillRectangleFollowsTheBlendMapping)
     };
     for (const BlendCase& bc : cases)
     {
-        const ZeBitmap shot = window.Frame([&](ZeDrawer& d) {
-            d.FillRectangle(ZeRect{0, 0, 15, 15}, bc.background, BlendMode::Copy);
-            d.FillRectangle(ZeRect{4, 4, 11, 11}, bc.color, bc.mode);
-        });
+        const ZeBitmap shot = window.Frame(
+            [&](ZeDrawer& d)
+            {
+                d.FillRectangle(ZeRect{0, 0, 15, 15}, bc.background, BlendMode::Copy);
+                d.FillRectangle(ZeRect{4, 4, 11, 11}, bc.color, bc.mode);
+            });
         const ZeColor got = ZeColor::FromUInt32(shot.GetRow(8)[8]);
         SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(bc.mode));
         EXPECT_NEAR(got.r, bc.expected.r, bc.tolerance);
@@ -248,16 +257,18 @@ TEST(ZeDrawerOpenGLShapes, EdgeCasesOfTheRoundShapesAndBlits)
     const ZeColor black = ZeColor::FromRGBA(0, 0, 0);
     ZeBitmap ten(10, 10);
     ten.Fill(ZeColor::FromRGBA(0, 255, 0));
-    const ZeBitmap shot = window.Frame([&](ZeDrawer& d) {
-        d.FillRectangle(ZeRect{0, 0, 219, 219}, black, BlendMode::Copy);
-        // A 10 x 10 bitmap from (4, 4) into a large rectangle paints only 6 x 6 pixels.
-        d.BitBlt(ZeRect{100, 100, 199, 199}, ten, ZePoint{4, 4}, 255, BlendMode::Copy);
-        // A circle of radius 0 is one pixel.
-        d.Circle(ZePoint{20, 20}, 0, white, BlendMode::AlphaBlend);
-        // Direction 1: the left edge takes the first colour.
-        d.FillRectangleGradient(ZeRect{0, 200, 99, 209}, ZeColor::FromRGBA(255, 0, 0), ZeColor::FromRGBA(0, 0, 255), 1,
-                                BlendMode::AlphaBlend);
-    });
+    const ZeBitmap shot = window.Frame(
+        [&](ZeDrawer& d)
+        {
+            d.FillRectangle(ZeRect{0, 0, 219, 219}, black, BlendMode::Copy);
+            // A 10 x 10 bitmap from (4, 4) into a large rectangle paints only 6 x 6 pixels.
+            d.BitBlt(ZeRect{100, 100, 199, 199}, ten, ZePoint{4, 4}, 255, BlendMode::Copy);
+            // A circle of radius 0 is one pixel.
+            d.Circle(ZePoint{20, 20}, 0, white, BlendMode::AlphaBlend);
+            // Direction 1: the left edge takes the first colour.
+            d.FillRectangleGradient(ZeRect{0, 200, 99, 209}, ZeColor::FromRGBA(255, 0, 0), ZeColor::FromRGBA(0, 0, 255),
+                                    1, BlendMode::AlphaBlend);
+        });
     EXPECT_EQ(ZeColor::FromUInt32(shot.GetRow(100)[100]), ZeColor::FromRGBA(0, 255, 0));
     EXPECT_EQ(ZeColor::FromUInt32(shot.GetRow(105)[105]), ZeColor::FromRGBA(0, 255, 0));
     EXPECT_EQ(ZeColor::FromUInt32(shot.GetRow(106)[105]), black);
@@ -299,27 +310,30 @@ TEST(ZeDrawerOpenGLShapes, ArcsRotationsLargeRoundShapesAndGraphs)
     for (int32_t i = 0; i < 60; ++i)
         upper.Add(ZePointD{320.0 + i, 90.0});
     ZeGraphColorPair graphColors(ZeColor::FromRGBA(0, 255, 120), ZeColor::FromRGBA(0, 255, 120));
-    ZeBitmap shot = window.Frame([&](ZeDrawer& d) {
-        // The sector from straight down (0) to the left edge (pi/2) through the bottom-left corner.
-        d.StretchBltArc(ZeRect{0, 0, 99, 99}, solid, ZeRect{0, 0, 7, 7}, 0.0, std::numbers::pi / 2, 255,
-                        BlendMode::Copy);
-        // A quarter turn counter-clockwise: the left (red) half ends at the bottom.
-        d.RotatedBlt(ZeRect{110, 0, 149, 39}, halves, ZeRect{0, 0, 19, 19}, static_cast<float>(std::numbers::pi / 2),
-                     255, BlendMode::Copy);
-        d.FillCircle(ZePoint{230, 110}, 65, white, BlendMode::AlphaBlend);
-        // Radius 10 on a 10 x 6 rectangle is cut to 2.
-        d.FillRoundRectangle(ZeRect{110, 60, 119, 65}, 10, white, BlendMode::AlphaBlend);
-        d.FillRoundRectangle(ZeRect{10, 110, 209, 230}, 65, ZeColor::FromRGBA(90, 90, 255), BlendMode::AlphaBlend);
-        d.FillRectangleGradient(ZeRect{110, 80, 119, 99}, white, ZeColor::FromRGBA(0, 0, 0), 0, BlendMode::Copy);
-        d.PaintHorizontalPolyLine(graph, ZePen{white, 3, BlendMode::AlphaBlend}, ZePoint{});
-        d.PaintHorizontalIntervalGraph(upper, lower, ZeColor::FromRGBA(255, 80, 0), BlendMode::AlphaBlend, ZePoint{});
-        d.PaintHorizontalGraph(graph, 140, graphColors, BlendMode::AlphaBlend, ZePoint{0, 80});
-        ZeArray<ZePoint> star;
-        for (ZePoint p : {ZePoint{400, 10}, ZePoint{430, 40}, ZePoint{400, 70}, ZePoint{370, 40}})
-            star.Add(p);
-        d.FillPolygon(star, ZeColor::FromRGBA(200, 0, 200), BlendMode::AlphaBlend, ZePoint{});
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    });
+    ZeBitmap shot = window.Frame(
+        [&](ZeDrawer& d)
+        {
+            // The sector from straight down (0) to the left edge (pi/2) through the bottom-left corner.
+            d.StretchBltArc(ZeRect{0, 0, 99, 99}, solid, ZeRect{0, 0, 7, 7}, 0.0, std::numbers::pi / 2, 255,
+                            BlendMode::Copy);
+            // A quarter turn counter-clockwise: the left (red) half ends at the bottom.
+            d.RotatedBlt(ZeRect{110, 0, 149, 39}, halves, ZeRect{0, 0, 19, 19},
+                         static_cast<float>(std::numbers::pi / 2), 255, BlendMode::Copy);
+            d.FillCircle(ZePoint{230, 110}, 65, white, BlendMode::AlphaBlend);
+            // Radius 10 on a 10 x 6 rectangle is cut to 2.
+            d.FillRoundRectangle(ZeRect{110, 60, 119, 65}, 10, white, BlendMode::AlphaBlend);
+            d.FillRoundRectangle(ZeRect{10, 110, 209, 230}, 65, ZeColor::FromRGBA(90, 90, 255), BlendMode::AlphaBlend);
+            d.FillRectangleGradient(ZeRect{110, 80, 119, 99}, white, ZeColor::FromRGBA(0, 0, 0), 0, BlendMode::Copy);
+            d.PaintHorizontalPolyLine(graph, ZePen{white, 3, BlendMode::AlphaBlend}, ZePoint{});
+            d.PaintHorizontalIntervalGraph(upper, lower, ZeColor::FromRGBA(255, 80, 0), BlendMode::AlphaBlend,
+                                           ZePoint{});
+            d.PaintHorizontalGraph(graph, 140, graphColors, BlendMode::AlphaBlend, ZePoint{0, 80});
+            ZeArray<ZePoint> star;
+            for (ZePoint p : {ZePoint{400, 10}, ZePoint{430, 40}, ZePoint{400, 70}, ZePoint{370, 40}})
+                star.Add(p);
+            d.FillPolygon(star, ZeColor::FromRGBA(200, 0, 200), BlendMode::AlphaBlend, ZePoint{});
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        });
     shot.SavePNGFile(ZeString::FromUTF8(drawertest::OutputPath("gl-shapes.png")));
     // Sector: the bottom-left quarter is painted, the top and right are not.
     EXPECT_TRUE(Painted(shot, 20, 80));
@@ -362,9 +376,10 @@ TEST(ZeDrawerOpenGLFrame, AnIncompleteFrameBufferIsDeletedAndTheWindowRepaintsWh
     EXPECT_FALSE(glIsTexture(frameTexture));
     window.drawer.EndFrame();
     // From then on every frame is drawn straight into the back buffer.
-    const ZeBitmap shot = window.Frame([](ZeDrawer& d) {
-        d.FillRectangle(ZeRect{0, 0, 63, 31}, ZeColor::FromRGBA(5, 6, 7), BlendMode::Copy);
-    });
+    const ZeBitmap shot = window.Frame(
+        [](ZeDrawer& d) {
+            d.FillRectangle(ZeRect{0, 0, 63, 31}, ZeColor::FromRGBA(5, 6, 7), BlendMode::Copy);
+        });
     EXPECT_FALSE(window.drawer.HasFrameBuffer());
     EXPECT_TRUE(window.owner.fullRepaint);
     ASSERT_EQ(shot.GetWidth(), 64);

@@ -1,11 +1,11 @@
 // Texture caching of the OpenGL drawer: uploads over repeated frames, re-uploads after a change, region
 // textures, power-of-two padding, alpha-mask textures and stale GL errors.
 #include "drawing/ZeOpenGLTexture.h"
+
 #include "tests/drawing/gl/ZeGLTestSupport.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace
@@ -49,7 +49,8 @@ TEST(ZeOpenGLTexture, RegionTexturesAreMadeOnceAndDroppedWhenTheImageChanges)
     ZeBitmap strip(16, 8);
     strip.Fill(ZeColor::FromRGBA(10, 200, 30));
     const ZeRect part{4, 0, 7, 7};
-    const auto tile = [&](ZeDrawer& d) {
+    const auto tile = [&](ZeDrawer& d)
+    {
         d.PatBlt(ZeRect{0, 0, 63, 31}, strip, part, 255, BlendMode::Copy);
         d.PatBlt(ZeRect{0, 32, 63, 63}, strip, part, 255, BlendMode::Copy);
     };
@@ -171,10 +172,12 @@ TEST(ZeOpenGLTexture, ShutdownDetachesEveryTextureFromItsImage)
     {
         gltest::Window window(16, 16);
         ZE_REQUIRE_GL(window);
-        window.Frame([&](ZeDrawer& d) {
-            d.BitBlt(ZeRect{0, 0, 7, 7}, picture, ZePoint{}, 255, BlendMode::Copy);
-            d.PatBlt(ZeRect{0, 0, 15, 15}, picture, ZeRect{0, 0, 3, 3}, 255, BlendMode::Copy);
-        });
+        window.Frame(
+            [&](ZeDrawer& d)
+            {
+                d.BitBlt(ZeRect{0, 0, 7, 7}, picture, ZePoint{}, 255, BlendMode::Copy);
+                d.PatBlt(ZeRect{0, 0, 15, 15}, picture, ZeRect{0, 0, 3, 3}, 255, BlendMode::Copy);
+            });
         EXPECT_NE(picture.GetTexture(), nullptr);
     }
     // The window's tear-down ran the process-wide shutdown.

@@ -86,21 +86,11 @@ Pixel HsvStep(Pixel d, const Pixel& s, int a, int mode)
     ZeColor t = ColorOf(s);
     switch (mode)
     {
-    case 7:
-        t.SetHSV(hS, satD, vD);
-        break;
-    case 8:
-        t.SetHSV(hS, satS, uint8_t(maxD));
-        break;
-    case 9:
-        t.SetHSV(hS, uint8_t(((satS + 1) * satD) >> 8), uint8_t(maxD));
-        break;
-    case 10:
-        t.SetHSV(hD, satS, vD);
-        break;
-    default:
-        t.SetHSV(hD, satD, vS);
-        break;
+    case 7: t.SetHSV(hS, satD, vD); break;
+    case 8: t.SetHSV(hS, satS, uint8_t(maxD)); break;
+    case 9: t.SetHSV(hS, uint8_t(((satS + 1) * satD) >> 8), uint8_t(maxD)); break;
+    case 10: t.SetHSV(hD, satS, vD); break;
+    default: t.SetHSV(hD, satD, vS); break;
     }
     const int x[3] = {t.b, t.g, t.r};
     for (int i = 0; i < 3; ++i)
@@ -136,18 +126,10 @@ uint32_t Reference(int mode, uint32_t dstPixel, uint32_t srcPixel, int a)
         switch (mode)
         {
         case 1:
-        case 13:
-            dc = Mix(sc, dc, a);
-            break;
-        case 2:
-            dc = Mix(dc < 128 ? Modulate(sc, dc) * 2 : 255 - (((512 - 2 * dc) * (255 - sc)) >> 8), dc, a);
-            break;
-        case 3:
-            dc = Mix(Modulate(sc, dc), dc, a);
-            break;
-        case 4:
-            dc = Mix(Screen(sc, dc), dc, a);
-            break;
+        case 13: dc = Mix(sc, dc, a); break;
+        case 2: dc = Mix(dc < 128 ? Modulate(sc, dc) * 2 : 255 - (((512 - 2 * dc) * (255 - sc)) >> 8), dc, a); break;
+        case 3: dc = Mix(Modulate(sc, dc), dc, a); break;
+        case 4: dc = Mix(Screen(sc, dc), dc, a); break;
         case 5:
         {
             const int mo = Modulate(sc, dc), scr = Screen(sc, dc);
@@ -160,33 +142,15 @@ uint32_t Reference(int mode, uint32_t dstPixel, uint32_t srcPixel, int a)
             dc = Mix(dc == 0 ? scr : dc == 255 ? mo : (scr * (255 - dc) + dc * mo) >> 8, dc, a);
             break;
         }
-        case 14:
-            dc = Mix(255 - dc, dc, a);
-            break;
-        case 15:
-            dc = std::min(255, dc + ((a * (sc + 1)) >> 8));
-            break;
-        case 16:
-            dc = std::max(0, dc - ((a * (sc + 1)) >> 8));
-            break;
-        case 17:
-            dc = Mix((sc + dc) >> 1, dc, a);
-            break;
-        case 18:
-            dc = Mix(std::min(sc, dc), dc, a);
-            break;
-        case 19:
-            dc = Mix(std::max(sc, dc), dc, a);
-            break;
-        case 22:
-            dc = Mix(std::max(0, sc - dc), dc, a);
-            break;
-        case 23:
-            dc = Mix(std::clamp(((4335 - 16 * sc) * (dc - 127)) / 255 + 127, 0, 255), dc, a);
-            break;
-        case 24:
-            dc = Mix((sc * (dc - 127)) / 255 + 127, dc, a);
-            break;
+        case 14: dc = Mix(255 - dc, dc, a); break;
+        case 15: dc = std::min(255, dc + ((a * (sc + 1)) >> 8)); break;
+        case 16: dc = std::max(0, dc - ((a * (sc + 1)) >> 8)); break;
+        case 17: dc = Mix((sc + dc) >> 1, dc, a); break;
+        case 18: dc = Mix(std::min(sc, dc), dc, a); break;
+        case 19: dc = Mix(std::max(sc, dc), dc, a); break;
+        case 22: dc = Mix(std::max(0, sc - dc), dc, a); break;
+        case 23: dc = Mix(std::clamp(((4335 - 16 * sc) * (dc - 127)) / 255 + 127, 0, 255), dc, a); break;
+        case 24: dc = Mix((sc * (dc - 127)) / 255 + 127, dc, a); break;
         case 25:
         {
             const int k = 255 - ((a * (sc + 1)) >> 8);
@@ -199,8 +163,7 @@ uint32_t Reference(int mode, uint32_t dstPixel, uint32_t srcPixel, int a)
             dc = e == 255 || dc <= e ? 0 : ((dc - e) * 255) / (255 - e);
             break;
         }
-        default:
-            return dstPixel;
+        default: return dstPixel;
         }
     }
     if (mode == 13)

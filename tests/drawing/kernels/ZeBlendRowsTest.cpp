@@ -1,10 +1,11 @@
 // Tests of the vector row kernels of the blend modes: every tier this processor runs, in all 26 modes,
 // against the per-pixel operation on seeded random rows (odd lengths, unaligned starts, alpha 0 and
 // 255 mixed in), guards around each row included.
+#include "drawing/kernels/ZeBlendRows.h"
+
 #include "core/ZeColor.h"
 #include "drawing/kernels/ZeBitmapBlender.h"
 #include "drawing/kernels/ZeBlendOp.h"
-#include "drawing/kernels/ZeBlendRows.h"
 #include "tests/support/ZeKernelTiers.h"
 
 #include <gtest/gtest.h>
@@ -91,12 +92,13 @@ void ExpectEveryTierMatches(const char* kernel, Entry (*entryOf)(KernelTier), Ca
                     std::mt19937 a(seed), b(seed);
                     Row fast(a, count, offset), slow(b, count, offset);
                     const bool taken = call(entryOf(tier), fast, mode, a);
-                    ASSERT_EQ(taken, HasRowCopy(tier, mode)) << kernel << ", tier " << static_cast<int>(tier)
-                                                             << ", mode " << kBlendModeNames[mode];
+                    ASSERT_EQ(taken, HasRowCopy(tier, mode))
+                        << kernel << ", tier " << static_cast<int>(tier) << ", mode " << kBlendModeNames[mode];
                     if (taken)
                         reference(slow, mode, b);
                     for (size_t i = 0; i < fast.store.size(); ++i)
-                        ASSERT_EQ(fast.store[i], slow.store[i]) << kernel << ", " << Where(tier, mode, count, offset, i);
+                        ASSERT_EQ(fast.store[i], slow.store[i])
+                            << kernel << ", " << Where(tier, mode, count, offset, i);
                 }
     }
 }
@@ -292,11 +294,11 @@ TEST(ZeBlendRowsTest, RectangleKernelsMatchThePerPixelOperation)
                     if (kernel == 0)
                         taken = blendFillRect.TierEntry(tier)(out, kStride, kRows, count, src, alpha, mode);
                     else if (kernel == 1)
-                        taken = blendBlitRect.TierEntry(tier)(out, kStride, in.data() + 1, kStride, kRows, count,
-                                                              alpha, mode);
+                        taken = blendBlitRect.TierEntry(tier)(out, kStride, in.data() + 1, kStride, kRows, count, alpha,
+                                                              mode);
                     else if (kernel == 2)
-                        taken = blendMaskRect.TierEntry(tier)(out, kStride, coverage.data() + 2, kStride, kRows,
-                                                              count, src, alpha, mode);
+                        taken = blendMaskRect.TierEntry(tier)(out, kStride, coverage.data() + 2, kStride, kRows, count,
+                                                              src, alpha, mode);
                     else
                     {
                         // The rows as pieces, bottom row first.
@@ -306,7 +308,8 @@ TEST(ZeBlendRowsTest, RectangleKernelsMatchThePerPixelOperation)
                                                 in.data() + 1 + (kRows - 1 - r) * kStride, count};
                         taken = blendBlitRuns.TierEntry(tier)(runs, kRows, alpha, mode);
                     }
-                    ASSERT_EQ(taken, HasRowCopy(tier, mode)) << "kernel " << kernel << ", mode " << kBlendModeNames[mode];
+                    ASSERT_EQ(taken, HasRowCopy(tier, mode))
+                        << "kernel " << kernel << ", mode " << kBlendModeNames[mode];
                     if (taken)
                         for (int32_t r = 0; r < kRows; ++r)
                             for (int32_t i = 0; i < count; ++i)

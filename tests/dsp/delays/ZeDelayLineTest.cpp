@@ -1,9 +1,8 @@
 // Tests of ZeDelayLine: lengths and capacities, pushes, moving means and RMS, resizing.
 #include "dsp/delays/ZeDelayLine.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
 

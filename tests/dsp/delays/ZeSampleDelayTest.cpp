@@ -1,12 +1,12 @@
 // Tests of the whole-sample delays: the sample delay and its stretch, the feedback line, the ring,
 // the crossfading delay and the sliding maximum.
-#include "dsp/delays/ZeCrossfadeDelay.h"
 #include "dsp/delays/ZeSampleDelay.h"
 
-#include <gtest/gtest.h>
+#include "dsp/delays/ZeCrossfadeDelay.h"
 
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numeric>
 #include <vector>
 
@@ -22,7 +22,8 @@ std::vector<float> Ramp(int32_t n, float start = 1.0f)
 
 // Runs the signal through a processor in blocks of the given size (separately or in place) and
 // returns the whole output.
-template <class Delay> std::vector<float> RunBlocks(Delay& delay, const std::vector<float>& in, int32_t block, bool inPlace)
+template <class Delay>
+std::vector<float> RunBlocks(Delay& delay, const std::vector<float>& in, int32_t block, bool inPlace)
 {
     std::vector<float> out(in.size());
     for (size_t at = 0; at < in.size(); at += static_cast<size_t>(block))
@@ -30,7 +31,8 @@ template <class Delay> std::vector<float> RunBlocks(Delay& delay, const std::vec
         const int32_t n = static_cast<int32_t>(std::min(in.size() - at, static_cast<size_t>(block)));
         if (inPlace)
         {
-            std::copy(in.begin() + static_cast<long>(at), in.begin() + static_cast<long>(at) + n, out.begin() + static_cast<long>(at));
+            std::copy(in.begin() + static_cast<long>(at), in.begin() + static_cast<long>(at) + n,
+                      out.begin() + static_cast<long>(at));
             delay.ProcessInPlace(out.data() + at, n);
         }
         else
@@ -286,7 +288,8 @@ TEST(ZeSampleDelayTest, SlidingMaximum)
     for (size_t i = 0; i < signal.size(); ++i)
     {
         const size_t from = i >= 16 ? i - 16 : 0;
-        const float plain = *std::max_element(signal.begin() + static_cast<long>(from), signal.begin() + static_cast<long>(i) + 1);
+        const float plain =
+            *std::max_element(signal.begin() + static_cast<long>(from), signal.begin() + static_cast<long>(i) + 1);
         ASSERT_EQ(m.Process(signal[i]), plain) << i;
     }
 }

@@ -110,7 +110,8 @@ TEST(ZeEnvelopeFunctionTest, LogRatioIsTheCurvesGainAndSeeksBack)
         double gain;
     } cases[] = {
         {std::exp(0.9), std::exp(0.5 - 0.9)},
-        {std::exp(0.25), 1.0}, // back below the knee: the cursor returns to the first segment
+        // Back below the knee: the cursor returns to the first segment.
+        {std::exp(0.25), 1.0},
         {std::exp(0.75), std::exp(0.5 - 0.75)},
         {1e-10, 1.0},
         {0.0, 1.0},
@@ -410,8 +411,8 @@ TEST(ZeEnvelopeTest, QueriesAndLabels)
         uint8_t flags;
         const char* label;
     } cases[] = {
-        {1, 0.255, 0, 0x8C, "26%"}, {2, -0.125, 0, 0x8C, "-12%"}, {3, 0.5, -0.25, 0x8C, "-25% x 50%"},
-        {8, 0.1, 0, 0x8C, "1 stair"}, {8, 0.5, 0, 0x8C, "16 stairs"}, {9, 0.5, 0, 0x8C, "16 pulses"},
+        {1, 0.255, 0, 0x8C, "26%"},     {2, -0.125, 0, 0x8C, "-12%"},     {3, 0.5, -0.25, 0x8C, "-25% x 50%"},
+        {8, 0.1, 0, 0x8C, "1 stair"},   {8, 0.5, 0, 0x8C, "16 stairs"},   {9, 0.5, 0, 0x8C, "16 pulses"},
         {10, 0.25, 0, 0x8C, "4 teeth"}, {11, 0.1, 0, 0x0C, "1 triangle"}, {12, 0.25, 0, 0x8C, "4 waves"},
         {6, 0.5, 0, 0x8C, ""},
     };
@@ -541,12 +542,9 @@ TEST(ZeEnvelopeStoreTest, PointAttributes)
         double c;
         int32_t type;
     } cases[] = {
-        {"old Flags", "Flags", "12", 0x8C, 0, 1},
-        {"old fixed", "fixed", "1", 0x0D, 0, 1},
-        {"no flags", "x", "0.5", 0x0C, 0, 1},
-        {"curvature clamped below", "c", "-3", 0x0C, -1, 2},
-        {"curvature kept above", "c", "3", 0x0C, 3, 2},
-        {"type by name, any case", "Type", "sTaIrS", 0x0C, 0, 8},
+        {"old Flags", "Flags", "12", 0x8C, 0, 1},       {"old fixed", "fixed", "1", 0x0D, 0, 1},
+        {"no flags", "x", "0.5", 0x0C, 0, 1},           {"curvature clamped below", "c", "-3", 0x0C, -1, 2},
+        {"curvature kept above", "c", "3", 0x0C, 3, 2}, {"type by name, any case", "Type", "sTaIrS", 0x0C, 0, 8},
         {"unknown type", "Type", "Spiral", 0x0C, 0, 1},
     };
     for (const Case& c : cases)

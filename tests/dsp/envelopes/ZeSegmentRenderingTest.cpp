@@ -3,10 +3,10 @@
 #include "dsp/envelopes/ZeSegmentRendering.h"
 
 #include "dsp/envelopes/ZeSegmentExtender.h"
-#include "dsp/spectral/ZeSignalWindow.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "dsp/filters/ZeCorrelator.h"
 #include "dsp/filters/ZeLatticeFilter.h"
+#include "dsp/spectral/ZeSignalWindow.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

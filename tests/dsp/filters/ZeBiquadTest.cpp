@@ -69,12 +69,16 @@ TEST(ZeBiquadTest, MagnitudesMatchTheAnalogPrototypes)
         double (*expected)(double W, double q, double A);
     } cases[] = {
         {"low-pass", ZeBiquad::LowPass, [](double W, double q, double) { return 1 / std::hypot(1 - W * W, W / q); }},
-        {"high-pass", ZeBiquad::HighPass, [](double W, double q, double) { return W * W / std::hypot(1 - W * W, W / q); }},
-        {"band-pass", ZeBiquad::BandPass, [](double W, double q, double) { return (W / q) / std::hypot(1 - W * W, W / q); }},
-        {"notch", ZeBiquad::Notch, [](double W, double q, double) { return std::abs(1 - W * W) / std::hypot(1 - W * W, W / q); }},
+        {"high-pass", ZeBiquad::HighPass,
+         [](double W, double q, double) { return W * W / std::hypot(1 - W * W, W / q); }},
+        {"band-pass", ZeBiquad::BandPass,
+         [](double W, double q, double) { return (W / q) / std::hypot(1 - W * W, W / q); }},
+        {"notch", ZeBiquad::Notch,
+         [](double W, double q, double) { return std::abs(1 - W * W) / std::hypot(1 - W * W, W / q); }},
         {"all-pass", ZeBiquad::AllPass, [](double, double, double) { return 1.0; }},
         {"peak", ZeBiquad::Peak,
-         [](double W, double q, double A) { return std::hypot(1 - W * W, W * A / q) / std::hypot(1 - W * W, W / (A * q)); }},
+         [](double W, double q, double A)
+         { return std::hypot(1 - W * W, W * A / q) / std::hypot(1 - W * W, W / (A * q)); }},
     };
     for (const Case& c : cases)
     {
@@ -185,8 +189,8 @@ TEST(ZeBiquadTest, PeaksAtZeroGainAndTheAnalogPeak)
         const double G = std::pow(10, gainDb / 20);
         EXPECT_NEAR(s.GetMagnitude(f0), G, 1e-6 * G);
         const double w = 2 * kPi * f0 / kRate, P = kPi * kPi, w2 = w * w;
-        const double G1 = std::sqrt(((w2 - P) * (w2 - P) + G * P * w2 / (q * q)) /
-                                    ((w2 - P) * (w2 - P) + P * w2 / (q * q * G)));
+        const double G1 =
+            std::sqrt(((w2 - P) * (w2 - P) + G * P * w2 / (q * q)) / ((w2 - P) * (w2 - P) + P * w2 / (q * q * G)));
         EXPECT_NEAR(s.GetMagnitude(kRate / 2), G1, 1e-6);
     }
 }
@@ -314,7 +318,7 @@ TEST(ZeBiquadTest, APairThatCannotBeAllocatedRunsItsSectionsSingly)
 #if !defined(ZE_CAN_FAIL_PAIR_ALLOCATIONS)
     GTEST_SKIP() << "allocation failures are not simulated under the sanitizers";
 #else
-    auto makeSections = [](ZeBiquad (&s)[2])
+    auto makeSections = [](ZeBiquad(&s)[2])
     {
         s[0].Setup(ZeBiquad::LowPass, 0, 1000, kRate, 0.7);
         s[1].Setup(ZeBiquad::Peak, 6, 3000, kRate, 1.5);

@@ -3,10 +3,9 @@
 // blocks, and the two-chain network.
 #include "dsp/filters/ZeCrossoverFilter.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <complex>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
 
@@ -238,7 +237,7 @@ TEST(ZeCrossoverFilterTest, BandsOutsideTheRangeAndEmptyBlocksWriteNothing)
 TEST(ZeCrossoverFilterTest, SectionChainPairBlockAndSampleFormsAgree)
 {
     ZeBiquad sections[8];
-    const int32_t types[8] = {ZeBiquad::LowPass, ZeBiquad::HighPass, ZeBiquad::Peak,     ZeBiquad::LowShelf,
+    const int32_t types[8] = {ZeBiquad::LowPass, ZeBiquad::HighPass, ZeBiquad::Peak,      ZeBiquad::LowShelf,
                               ZeBiquad::AllPass, ZeBiquad::Notch,    ZeBiquad::HighShelf, ZeBiquad::BandPass};
     for (int32_t i = 0; i < 8; ++i)
         sections[i].Setup(types[i], 3.0, 300.0 * (i + 1), kRate, 0.9);

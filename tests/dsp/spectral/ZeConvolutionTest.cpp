@@ -2,12 +2,11 @@
 
 #include "dsp/spectral/ZeIRConvolver.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <thread>
@@ -119,8 +118,8 @@ TEST(ZeConvolutionTest, InitializeFollowsThePartitionPlan)
 
 // The engine against a double direct convolution, for responses from one sample to five seconds at
 // 48 kHz and host blocks from 1 to 1000 samples, with and without worker threads (bit for bit the
-// same for one blocking; the head's kernel groups its sums by the block length). The reference is computed at a spread of output indices (all of the first 600) because a
-// full direct convolution of five seconds would take minutes.
+// same for one blocking; the head's kernel groups its sums by the block length). The reference is computed at a spread
+// of output indices (all of the first 600) because a full direct convolution of five seconds would take minutes.
 TEST(ZeConvolutionTest, MatchesDirectConvolutionForEveryLengthAndBlocking)
 {
     const int32_t lengths[] = {1, 256, 4800, 48000, 240000};

@@ -4,9 +4,8 @@
 #include "dsp/spectral/ZeFFTDouble.h"
 #include "dsp/spectral/ZeFFTFilterBank.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
 

@@ -1,9 +1,8 @@
 // Tests of ZeSpectrumMapper: point frequencies and bin positions, the mapping and the spread back.
 #include "dsp/spectral/ZeSpectrumMapper.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 TEST(ZeSpectrumMapperTest, RangeSetUp)
@@ -13,7 +12,9 @@ TEST(ZeSpectrumMapperTest, RangeSetUp)
     ASSERT_EQ(m.GetPointCount(), 512);
     EXPECT_DOUBLE_EQ(m.GetPointsPerDecade(), 512.0 / 3.0);
     for (int32_t k = 0; k < 512; k += 73)
-        EXPECT_NEAR(m.GetFrequencies()[k], 20.0 * std::pow(1000.0, k / 511.0), 2e-3 * 20.0 * std::pow(1000.0, k / 511.0)) << k;
+        EXPECT_NEAR(m.GetFrequencies()[k], 20.0 * std::pow(1000.0, k / 511.0),
+                    2e-3 * 20.0 * std::pow(1000.0, k / 511.0))
+            << k;
     EXPECT_EQ(m.GetFrequencies()[0], 20.0f);
     EXPECT_NEAR(m.GetFrequencies()[511], 20000.0f, 0.05f);
     for (int32_t k = 0; k < 512; k += 37)
@@ -115,7 +116,8 @@ TEST(ZeSpectrumMapperTest, MappingAndSpreading)
             ASSERT_EQ(spread[bin], points[k]) << k;
         }
     }
-    for (int32_t j = static_cast<int32_t>(m.GetBinPositions()[wide]) + 1; j < static_cast<int32_t>(m.GetBinPositions()[255]); ++j)
+    for (int32_t j = static_cast<int32_t>(m.GetBinPositions()[wide]) + 1;
+         j < static_cast<int32_t>(m.GetBinPositions()[255]); ++j)
     {
         ASSERT_LE(spread[j], static_cast<float>(j) + 0.5f) << j;
         ASSERT_GE(spread[j], static_cast<float>(j) - 3.0f) << j;

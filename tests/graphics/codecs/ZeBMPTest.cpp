@@ -1,7 +1,7 @@
 // Tests of the BMP reader and writer and of the raw pixel blocks.
 #include "graphics/ZeBitmap.h"
-#include "tests/graphics/codecs/ZeCodecTestSupport.h"
 #include "tests/graphics/ZeGraphicsTestSupport.h"
+#include "tests/graphics/codecs/ZeCodecTestSupport.h"
 
 #include <gtest/gtest.h>
 

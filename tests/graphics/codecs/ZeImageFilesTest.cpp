@@ -1,7 +1,7 @@
 // Tests of image files by extension: the loading chain and its fallbacks, saving, loading by base name.
 #include "graphics/ZeBitmap.h"
-#include "tests/graphics/codecs/ZeCodecTestSupport.h"
 #include "tests/graphics/ZeGraphicsTestSupport.h"
+#include "tests/graphics/codecs/ZeCodecTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <filesystem>

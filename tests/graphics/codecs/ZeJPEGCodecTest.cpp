@@ -1,7 +1,7 @@
 // Tests of the JPEG codec: agreement with libjpeg called directly, grey and truncated files, failures, embedded JPEGs.
 #include "graphics/ZeBitmap.h"
-#include "tests/graphics/codecs/ZeCodecTestSupport.h"
 #include "tests/graphics/ZeGraphicsTestSupport.h"
+#include "tests/graphics/codecs/ZeCodecTestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>

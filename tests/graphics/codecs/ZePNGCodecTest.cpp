@@ -1,8 +1,8 @@
 // Tests of the PNG codec: round trips, every colour type and depth made with libpng directly, damaged files, failures.
 #include "graphics/ZeBitmap.h"
 #include "graphics/codecs/ZePNGReader.h"
-#include "tests/graphics/codecs/ZeCodecTestSupport.h"
 #include "tests/graphics/ZeGraphicsTestSupport.h"
+#include "tests/graphics/codecs/ZeCodecTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Tests of the TGA codec: the written bytes, every depth raw and run-length encoded, colour maps, damaged files.
 #include "graphics/ZeBitmap.h"
 #include "io/ZeZLIBStream.h"
-#include "tests/graphics/codecs/ZeCodecTestSupport.h"
 #include "tests/graphics/ZeGraphicsTestSupport.h"
+#include "tests/graphics/codecs/ZeCodecTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <cstdio>

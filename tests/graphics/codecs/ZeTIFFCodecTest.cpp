@@ -1,8 +1,8 @@
 // Tests of the TIFF codec: the tags written, round trips, the layouts read and refused, damaged files.
 #include "ZeCodecTestSupport.h"
-#include "tests/graphics/ZeGraphicsTestSupport.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/codecs/ZeTIFFReader.h"
+#include "tests/graphics/ZeGraphicsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <filesystem>

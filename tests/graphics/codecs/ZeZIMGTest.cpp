@@ -1,9 +1,9 @@
 // Tests of the ZIMG container: the header bytes, the choice between its three forms, alpha planes and damaged files.
 #include "ZeCodecTestSupport.h"
-#include "tests/graphics/ZeGraphicsTestSupport.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/codecs/ZeZIMGSettings.h"
 #include "io/ZeMemoryStream.h"
+#include "tests/graphics/ZeGraphicsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <gtest/gtest.h>

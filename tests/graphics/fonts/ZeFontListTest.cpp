@@ -1,8 +1,8 @@
 // Tests of the system font list: scanning, the scan cache and the name cache (written, read back,
 // rebuilt when stale or damaged), lookups by face name and styles, families and font folders.
 #include "core/ZeException.h"
-#include "core/files/ZeFile.h"
 #include "core/ZeModule.h"
+#include "core/files/ZeFile.h"
 #include "graphics/fonts/ZeFont.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/graphics/fonts/ZeFontTestSupport.h"
@@ -158,8 +158,7 @@ TEST_F(ZeFontListTest, CachesOfAnOlderBuildAreRebuilt)
         if (version)
             names.AddSubItem("Version")->SetAttribute("Value", ZeVariant(ZeString::FromLatin1(version)));
         const ZeString boldPath = ze::test::InstalledFontPath("DejaVu Sans", "Bold");
-        names.SetAttribute(ZeFontDescriptor::MakeCacheKey(ZeString("DejaVu Sans"), false, false),
-                           ZeVariant(boldPath));
+        names.SetAttribute(ZeFontDescriptor::MakeCacheKey(ZeString("DejaVu Sans"), false, false), ZeVariant(boldPath));
         names.SaveToFile(ZeString::FromUTF8(m_world.NameCachePath()), false);
 
         Restart();

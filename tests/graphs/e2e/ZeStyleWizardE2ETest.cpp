@@ -112,8 +112,7 @@ public:
             if (wizard->GetCurrentPage() == m_step)
                 Next(*wizard);
             return;
-        default:
-            return;
+        default: return;
         }
     }
 

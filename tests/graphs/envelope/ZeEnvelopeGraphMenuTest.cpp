@@ -4,9 +4,9 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
-#include "controls/values/ZeSelector.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/menus/ZeMenu.h"
+#include "controls/values/ZeSelector.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
 #include "core/threads/ZeLock.h"

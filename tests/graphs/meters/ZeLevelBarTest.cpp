@@ -94,7 +94,8 @@ TEST(ZeLevelBarPaint, SmallBarsPaintExactPixels)
         ASSERT_EQ(probe.GetStyleMetric(29), 0);
         ASSERT_EQ(probe.GetStyleMetric(30), 0);
         ASSERT_EQ(probe.GetStyleMetric(31), 0);
-        const auto weigh = [&](ZeColor col) {
+        const auto weigh = [&](ZeColor col)
+        {
             if (c.step == 1)
                 col.a = static_cast<uint8_t>((col.a + 1) * 200 / 256);
             return col;
@@ -108,7 +109,8 @@ TEST(ZeLevelBarPaint, SmallBarsPaintExactPixels)
         ZeColor b = kBlue;
         b.a = probe.GetStyleColor(3).a;
         b = weigh(b);
-        const auto compose = [&](std::vector<ZeColor> layers) {
+        const auto compose = [&](std::vector<ZeColor> layers)
+        {
             ZeBitmap pixel(1, 1);
             pixel.Fill(kBackground);
             ZeStyledControlDrawer drawer(&bar, bar.GetPaintState());
@@ -184,10 +186,12 @@ TEST(ZeLevelBarLayout, TextButtonShowsTextAndForwardsClicks)
     EXPECT_EQ(bar.GetTextWidth(), 40);
     int clicks = 0;
     ZeControl* sender = nullptr;
-    bar.clickEvent.AddHandler(w.window.get(), [&clicks, &sender](ZeControlEventArgs& args) {
-        ++clicks;
-        sender = args.control;
-    });
+    bar.clickEvent.AddHandler(w.window.get(),
+                              [&clicks, &sender](ZeControlEventArgs& args)
+                              {
+                                  ++clicks;
+                                  sender = args.control;
+                              });
     ZeControlEventArgs args;
     args.control = bar.textButton;
     bar.textButton->clickEvent.ExecuteImmediately(args);

@@ -1,10 +1,9 @@
 // Pictures of the level bars, the meters panel and the time graph compared with stored ones.
+#include "controls/panels/ZePanel.h"
+#include "graphs/ZeGraphEditor.h"
 #include "graphs/meters/ZeLevelBar.h"
 #include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeMeters.h"
-
-#include "controls/panels/ZePanel.h"
-#include "graphs/ZeGraphEditor.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/graphs/ZeMetersTestSupport.h"
 

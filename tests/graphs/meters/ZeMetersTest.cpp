@@ -402,7 +402,10 @@ TEST(ZeMetersViews, ButtonsFollowTheButtonBits)
         std::vector<std::string> controls;
         std::vector<std::string> timeGraphControls;
     } cases[] = {
-        {"all", 0x1F, false, {"TimeGraphSwitch", "Freeze", "MetersPopup", "Enable", "Help"},
+        {"all",
+         0x1F,
+         false,
+         {"TimeGraphSwitch", "Freeze", "MetersPopup", "Enable", "Help"},
          {"TimePlus", "TimeMinus", "StaticMode", "TimeGraphSettings"}},
         {"none", 0x00, false, {"Help"}, {}},
         {"none in time-graph mode", 0x00, true, {"Help"}, {"TimePlus", "TimeMinus", "StaticMode"}},
@@ -651,7 +654,8 @@ TEST(ZeTimeGraph, PitchLockFitsPeriodsOfTheDetectedTone)
     for (int32_t b = 0; b < 200; ++b)
     {
         for (size_t i = 0; i < block.size(); ++i)
-            block[i] = static_cast<float>(0.5 * std::sin(2 * 3.141592653589793 * 100.0 * double(b * 480 + int(i)) / 48000));
+            block[i] =
+                static_cast<float>(0.5 * std::sin(2 * 3.141592653589793 * 100.0 * double(b * 480 + int(i)) / 48000));
         meters.FeedPitchDetector(block.data(), 480);
     }
     EXPECT_EQ(meters.samplesPerPixel, 1);
@@ -675,20 +679,22 @@ TEST(ZeMetersThreads, AudioThreadFeedsWhileTheGuiUpdates)
     ASSERT_TRUE(w.meters.IsActive());
 
     std::atomic<bool> stop{false};
-    std::thread audio([&] {
-        std::vector<float> left(256), right(256);
-        for (int block = 0; !stop.load(); ++block)
+    std::thread audio(
+        [&]
         {
-            for (size_t i = 0; i < left.size(); ++i)
-                left[i] = right[i] = static_cast<float>(0.25 * std::sin(0.01 * double(block * 256 + int(i))));
-            const float* inputs[2] = {left.data(), right.data()};
-            processing.Lock(true, 1, false);
-            for (ZeMeterSettings* m : w.meters.GetMeters())
-                if (w.meters.IsMeterFed(*m) && m->source)
-                    m->source->Feed(inputs, 256, std::min(2, w.meters.maximumChannels));
-            processing.Unlock(1);
-        }
-    });
+            std::vector<float> left(256), right(256);
+            for (int block = 0; !stop.load(); ++block)
+            {
+                for (size_t i = 0; i < left.size(); ++i)
+                    left[i] = right[i] = static_cast<float>(0.25 * std::sin(0.01 * double(block * 256 + int(i))));
+                const float* inputs[2] = {left.data(), right.data()};
+                processing.Lock(true, 1, false);
+                for (ZeMeterSettings* m : w.meters.GetMeters())
+                    if (w.meters.IsMeterFed(*m) && m->source)
+                        m->source->Feed(inputs, 256, std::min(2, w.meters.maximumChannels));
+                processing.Unlock(1);
+            }
+        });
     while (source->feeds.load() < 50)
         std::this_thread::yield();
     for (int i = 0; i < 200; ++i)

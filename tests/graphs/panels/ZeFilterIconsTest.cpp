@@ -8,8 +8,8 @@
 #include "io/resources/ZeResourceLibrary.h"
 
 #include <algorithm>
-#include <utility>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace
 {

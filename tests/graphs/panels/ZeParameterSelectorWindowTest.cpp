@@ -2,9 +2,9 @@
 // by value, the unknown value, and the window's confirmation by double click.
 #include "graphs/panels/ZeParameterSelectorWindow.h"
 
-#include "controls/panels/ZeSplitter.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeTreeControl.h"
+#include "controls/panels/ZeSplitter.h"
 #include "core/ZeException.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 

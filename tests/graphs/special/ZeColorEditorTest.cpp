@@ -1,15 +1,15 @@
 // Tests of the colour editor, the colour buttons and the picker window: trackers, hex box, swatches,
 // random colours, presets, the start box, state, Ok and Cancel of the picker, and pictures.
 #include "graphs/special/ZeColorEditor.h"
-#include "graphs/special/ZeSpecialControls.h"
 
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
 #include "controls/ZeStatic.h"
-#include "controls/values/ZeTracker.h"
 #include "controls/edit/ZeEdit.h"
+#include "controls/values/ZeTracker.h"
 #include "core/ZeGlobalDefaults.h"
 #include "graphs/special/ZeColorField.h"
+#include "graphs/special/ZeSpecialControls.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
@@ -53,10 +53,7 @@ struct EditorWindow
         window->LayoutWindow();
         editor->ChangeEvent.AddHandler(window.get(), [this](ZeControlEventArgs&) { ++changes; });
     }
-    int32_t Value(int32_t tracker) const
-    {
-        return editor->GetTrackerValue(tracker);
-    }
+    int32_t Value(int32_t tracker) const { return editor->GetTrackerValue(tracker); }
     void TrackerTo(int32_t tracker, double position)
     {
         auto* t = static_cast<ZeTracker*>(editor->trackers[tracker]);
@@ -292,8 +289,8 @@ struct PickerScript
         // Clicked from inside the modal loop, as the user would.
         auto* system = static_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
         const ZeSize s = button->GetShownSize();
-        system->PostClick(&editor, ZePoint{button->windowPosition.x + s.width / 2,
-                                           button->windowPosition.y + s.height / 2});
+        system->PostClick(&editor,
+                          ZePoint{button->windowPosition.x + s.width / 2, button->windowPosition.y + s.height / 2});
     }
 };
 

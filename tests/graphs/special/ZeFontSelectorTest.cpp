@@ -3,8 +3,8 @@
 #include "graphs/special/ZeFontSelector.h"
 
 #include "controls/ZeButton.h"
-#include "controls/panels/ZeCaptionPanel.h"
 #include "controls/edit/ZeEdit.h"
+#include "controls/panels/ZeCaptionPanel.h"
 #include "core/ZeException.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "graphics/ZeBitmap.h"

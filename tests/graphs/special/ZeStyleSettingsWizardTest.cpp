@@ -2,17 +2,17 @@
 // each choice applied to the running style at once, with the opening style put back on cancel.
 #include "graphs/special/ZeStyleSettingsWizard.h"
 
-#include "controls/values/ZeSelector.h"
 #include "controls/ZeStandardControls.h"
+#include "controls/values/ZeSelector.h"
 #include "core/ZeEvent.h"
-#include "drawing/ZeTimer.h"
-#include "platform/ZeMessageQueue.h"
 #include "core/files/ZeFile_Internal.h"
+#include "drawing/ZeTimer.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
+#include "platform/ZeMessageQueue.h"
 #include "style/ZeVellumar.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
@@ -28,7 +28,6 @@
 namespace
 {
 using stylescopetest::ModuleScope;
-
 
 std::string Joined(const ZeArray<ZeString>& names)
 {
@@ -109,7 +108,10 @@ namespace
 class Later final : public ZeTimer
 {
 public:
-    explicit Later(std::function<void()> action) : m_action(std::move(action)) {}
+    explicit Later(std::function<void()> action)
+        : m_action(std::move(action))
+    {
+    }
     void OnTimer() override
     {
         Stop();
@@ -136,9 +138,9 @@ TEST(ZeStyleSettingsWizard, ConfirmingSavesTheConfigurationAndCancellingRestores
     // The headless clock stands still; the modal loop's timers need one that runs.
     scope.system->GetQueue().clock = []
     {
-        return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
+        return static_cast<int64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
     };
     struct Case
     {

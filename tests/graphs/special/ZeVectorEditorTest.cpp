@@ -121,7 +121,8 @@ TEST(ZeVectorEditor, StateRoundTripsQuietlyAndHelpNamesTheControl)
     ZeXMLElement help;
     v.GetHelp(help);
     ASSERT_TRUE(help.HasAttribute(ZeHashedString("control")));
-    EXPECT_EQ(help.GetAttribute().ToString().ToUTF8(), "Vector editor is a simple control used to specify a 2D vector.");
+    EXPECT_EQ(help.GetAttribute().ToString().ToUTF8(),
+              "Vector editor is a simple control used to specify a 2D vector.");
     ASSERT_NE(help.FindSubItem(ZeString("controlitem")), nullptr);
 }
 } // namespace

@@ -1,13 +1,11 @@
 // Tests of the tuning settings, the single-note tuning detector and the polyphonic tuning detector.
+#include "dsp/ZePinkNoise.h"
 #include "graphs/tuner/ZePolyTuningDetector.h"
 #include "graphs/tuner/ZeTuningPitchDetector.h"
-
-#include "dsp/ZePinkNoise.h"
 #include "io/xml/ZeXMLElement.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace

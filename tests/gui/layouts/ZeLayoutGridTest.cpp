@@ -1,10 +1,10 @@
 // Tests of the grid layout: cells and spans, measurement, placement, column groups and guards.
 #include "gui/layouts/ZeLayoutGrid.h"
 
-#include "tests/gui/ZeLayoutTestSupport.h"
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
 #include "io/xml/ZeXMLElement.h"
+#include "tests/gui/ZeLayoutTestSupport.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 // Tests of the overlay, occupy-border and corner layouts.
-#include "tests/gui/ZeLayoutTestSupport.h"
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/gui/ZeGuiTestSupport.h"
+#include "tests/gui/ZeLayoutTestSupport.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 // Tests of the layout base and the strip layouts: cells, measurements, spacing and guards.
 #include "gui/layouts/ZeLayout.h"
 
-#include "tests/gui/ZeLayoutTestSupport.h"
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
 #include "io/xml/ZeXMLElement.h"
+#include "tests/gui/ZeLayoutTestSupport.h"
 
 #include <climits>
 

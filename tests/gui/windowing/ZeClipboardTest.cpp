@@ -1,16 +1,15 @@
 // Tests of the clipboard: text clean-up, element trees in both text forms, private formats.
 #include "gui/windowing/ZeClipboard.h"
 
-#include "gui/ZeControl.h"
-#include "gui/windowing/ZeCursor.h"
-#include "gui/windowing/ZeSdlWindowSystem.h"
-#include "platform/ZeSdlVideo.h"
-
 #include "core/ZeException.h"
 #include "core/containers/ZeMemoryBlock.h"
 #include "core/text/ZeString.h"
+#include "gui/ZeControl.h"
+#include "gui/windowing/ZeCursor.h"
+#include "gui/windowing/ZeSdlWindowSystem.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeSdlVideo.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <cstring>

@@ -1,12 +1,12 @@
 // Tests of window state files: names that stay in their folder, storage through a temporary file.
-#include "core/ZeException.h"
 #include "gui/windowing/ZeWindowStateFile.h"
-#include "io/xml/ZeXMLElement.h"
 
-#include <gtest/gtest.h>
+#include "core/ZeException.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -27,8 +27,8 @@ TEST(ZeWindowStateFileTest, IdsThatWouldLeaveTheFolderAreRefused)
         const char* id;
     };
     const Case cases[] = {
-        {"empty", ""}, {"slash", "../../etc/passwd"}, {"backslash", "a\\b"}, {"dot", "."}, {"dotdot", ".."},
-        {"newline", "a\nb"}, {"inner slash", "a/b"},
+        {"empty", ""},    {"slash", "../../etc/passwd"}, {"backslash", "a\\b"},  {"dot", "."},
+        {"dotdot", ".."}, {"newline", "a\nb"},           {"inner slash", "a/b"},
     };
     for (const Case& c : cases)
     {

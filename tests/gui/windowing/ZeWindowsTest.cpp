@@ -4,8 +4,8 @@
 
 #include "core/ZeException.h"
 #include "gui/ZeControl.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/ZeGuiModule.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/resources/ZeResourceLibrary.h"
@@ -79,12 +79,9 @@ TEST_F(Settings, FpsRoundTripsAndHandEditedRatesAreClamped)
         int32_t period;
     };
     const Case cases[] = {
-        {"sixty", "<GPU FPS=\"60\"/>", 60, 16},
-        {"default", "<GPU/>", 40, 25},
-        {"thirty", "<GPU FPS=\"30\"/>", 30, 33},
-        {"zero", "<GPU FPS=\"0\"/>", 10, 100},
-        {"negative", "<GPU FPS=\"-5\"/>", 10, 100},
-        {"huge", "<GPU FPS=\"5000\"/>", 100, 10},
+        {"sixty", "<GPU FPS=\"60\"/>", 60, 16},     {"default", "<GPU/>", 40, 25},
+        {"thirty", "<GPU FPS=\"30\"/>", 30, 33},    {"zero", "<GPU FPS=\"0\"/>", 10, 100},
+        {"negative", "<GPU FPS=\"-5\"/>", 10, 100}, {"huge", "<GPU FPS=\"5000\"/>", 100, 10},
     };
     for (const Case& c : cases)
     {
@@ -447,7 +444,8 @@ TEST_F(SharedStyles, TwoThreadsAskingForTheSameNewStyleShareOne)
     int making = 0;
     ZeObject* second = nullptr;
     std::thread other;
-    services.whileMaking = [&] {
+    services.whileMaking = [&]
+    {
         std::unique_lock lock(m);
         ++making;
         changed.notify_all();

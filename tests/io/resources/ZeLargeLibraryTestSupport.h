@@ -3,10 +3,10 @@
 
 #include "io/ZeBZIP2Stream.h"
 #include "io/ZeHashStream.h"
-#include "io/resources/ZeLargeResourceLibrary.h"
 #include "io/ZeMemoryStream.h"
-#include "io/xml/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
+#include "io/resources/ZeLargeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 
 #include <cstdint>
 #include <string>

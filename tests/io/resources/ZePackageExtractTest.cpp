@@ -5,10 +5,10 @@
 #include "tests/io/resources/ZeLargeLibraryTestSupport.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
-#include <gtest/gtest.h>
 
 namespace
 {

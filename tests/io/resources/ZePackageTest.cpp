@@ -1,7 +1,7 @@
 // Tests of packages: package folders and their virtual files, and packages appended to other files.
 #include "core/files/ZeFile.h"
-#include "io/resources/ZeAppendedPackageStream.h"
 #include "io/ZeFileStream.h"
+#include "io/resources/ZeAppendedPackageStream.h"
 #include "io/resources/ZePackageFolders.h"
 #include "tests/io/ZeIoTestSupport.h"
 #include "tests/io/resources/ZeLargeLibraryTestSupport.h"

@@ -1,8 +1,8 @@
 // Tests of the stored forms of element trees: saving in the configured form, form detection,
 // "$" texts, files, the tree cache and refusals of damaged or unknown data.
 #include "io/ZeMemoryStream.h"
-#include "io/xml/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/io/ZeIoTestSupport.h"
 
 #include <algorithm>

@@ -186,15 +186,15 @@ TEST(ZeXMLAttributeLookupTest, WideElementsMatchNamesWhateverWidthTheirTextsAreH
     for (int i = 0; i < 40; ++i)
         for (const std::u16string& stem : stems)
         {
-            const std::u16string name = stem + std::u16string(1, char16_t(u'0' + i % 10)) +
-                                        std::u16string(1, char16_t(u'a' + i / 10));
+            const std::u16string name =
+                stem + std::u16string(1, char16_t(u'0' + i % 10)) + std::u16string(1, char16_t(u'a' + i / 10));
             element.SetAttribute(ZeHashedString(ZeString::FromUTF16(name)), ZeVariant(i));
         }
     for (int i = 0; i < 40; ++i)
         for (const std::u16string& stem : stems)
         {
-            std::u16string name = stem + std::u16string(1, char16_t(u'0' + i % 10)) +
-                                  std::u16string(1, char16_t(u'a' + i / 10));
+            std::u16string name =
+                stem + std::u16string(1, char16_t(u'0' + i % 10)) + std::u16string(1, char16_t(u'a' + i / 10));
             std::u16string upper = name;
             for (char16_t& c : upper)
                 if (c >= u'a' && c <= u'z')

@@ -211,20 +211,32 @@ TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
 TEST(ZeXMLByteReaderTest, BytesAreCheckedAtEveryOffset)
 {
     const std::string pieces[] = {
-        "\xEF\xBB\xBF", "\r", "\0"s, "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5",
-        "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\x80", "\xC1\xBF",
-        "&amp;", "&#10;", "\n", "'", "&lt;\n\xC3\xA9",
+        "\xEF\xBB\xBF",
+        "\r",
+        "\0"s,
+        "\xC3\xA9",
+        "\xE2\x82\xAC",
+        "\xF0\x9F\x8E\xB5",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80",
+        "\xE2\x82",
+        "\x80",
+        "\xC1\xBF",
+        "&amp;",
+        "&#10;",
+        "\n",
+        "'",
+        "&lt;\n\xC3\xA9",
     };
     for (const std::string& piece : pieces)
         for (size_t offset = 0; offset < 72; ++offset)
         {
-            const std::string text = "<r a=\"" + std::string(offset, 'x') + piece + "\">" + std::string(offset, 'y') +
-                                     piece + " z</r>";
+            const std::string text =
+                "<r a=\"" + std::string(offset, 'x') + piece + "\">" + std::string(offset, 'y') + piece + " z</r>";
             SCOPED_TRACE(testing::Message() << "offset " << offset << ", piece of " << piece.size() << " bytes");
             ExpectSameAsParser(text);
         }
 }
-
 
 // A long text is checked a piece at a time shortly before it is read: a byte that the in-place
 // reader must hand over, or a character of several bytes, agrees with the parser also where one

@@ -664,7 +664,8 @@ TEST(ZeXMLElementTest, DestroyingATreeGivesBackTextsOfInterleavedPoolBlocks)
             for (int i = 0; i < 2 * kElements; ++i)
             {
                 const std::string t = text(i);
-                fromThread.push_back(ZeVariant::FromLatin1(t.data(), static_cast<int32_t>(t.size()), ZeTextPool::ForThread()));
+                fromThread.push_back(
+                    ZeVariant::FromLatin1(t.data(), static_cast<int32_t>(t.size()), ZeTextPool::ForThread()));
             }
         })
         .join();
@@ -735,8 +736,8 @@ TEST(ZeXMLElementTest, LoadingAndDestroyingTreesOfPooledTextsKeepsTheHeapLevel)
 // and destroying the tree again and again keeps the heap where it was.
 TEST(ZeXMLElementTest, StoredTextAttributesOfEveryKindLoadWholeAndDieWithoutALeak)
 {
-    const int32_t lengths[] = {0, 1, 7, 8, 15, 16, 23, 24, 25, 31, 32, 33, 64, ZeTextPool::kLongestPooled,
-                               ZeTextPool::kLongestPooled + 1};
+    const int32_t lengths[] = {
+        0, 1, 7, 8, 15, 16, 23, 24, 25, 31, 32, 33, 64, ZeTextPool::kLongestPooled, ZeTextPool::kLongestPooled + 1};
     const auto text = [](int32_t length, int seed)
     {
         std::string bytes(static_cast<size_t>(length), ' ');
@@ -1108,9 +1109,9 @@ TEST(ZeXMLElementTest, EntitiesEscapeAndUnescape)
         const char* in;
         const char* out;
     } cases[] = {
-        {"&amp;lt;", "&lt;"}, {"&AMP;", "&"},  {"&Quot;x", "\"x"}, {"&zz;", "&zz;"},
-        {"&#65;", "A"},   {"&#10;", "\n"}, {"&ltx", "<"},      {"&lt", "<"},
-        {"&", "&"},           {"a&b", "a&b"},  {"&&amp;", "&&"},   {"&apos;&gt;", "'>"},
+        {"&amp;lt;", "&lt;"}, {"&AMP;", "&"},         {"&Quot;x", "\"x"},   {"&zz;", "&zz;"},
+        {"&#65;", "A"},       {"&#10;", "\n"},        {"&ltx", "<"},        {"&lt", "<"},
+        {"&", "&"},           {"a&b", "a&b"},         {"&&amp;", "&&"},     {"&apos;&gt;", "'>"},
         {"&#101;", "e"},      {"&#x65;&#X65;", "ee"}, {"&#101x", "&#101x"}, {"&#10x", "\n"},
     };
     for (const Case& c : cases)

@@ -1,13 +1,11 @@
 // Tests of the typed attribute readers (colours, points, keyword enumerations) and the indexed doubles
 // of the store context, with the point and variant feeders of the formatter.
-#include "io/xml/ZeXMLElement.h"
-
 #include "core/ZeException.h"
 #include "core/text/ZeFormatter.h"
-
-#include <gtest/gtest.h>
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -27,8 +25,8 @@ TEST(ZeXMLElementTypedReaders, PointsAndColours)
         const char* text;
         ZePoint point;
     };
-    for (const Case& c : {Case{"3;4", {3, 4}}, Case{"3,4", {3, 4}}, Case{"7", {7, 0}}, Case{"-2,x", {-2, 0}},
-                          Case{"", {0, 0}}})
+    for (const Case& c :
+         {Case{"3;4", {3, 4}}, Case{"3,4", {3, 4}}, Case{"7", {7, 0}}, Case{"-2,x", {-2, 0}}, Case{"", {0, 0}}})
     {
         SCOPED_TRACE(c.text);
         auto holder = WithAttribute("corner", c.text);
@@ -55,11 +53,16 @@ TEST(ZeXMLElementTypedReaders, KeywordEnumerations)
         int32_t value;
     };
     const Case cases[] = {
-        {"cornertype", "round", 1},         {"cornertype", "", 1},
-        {"cornertype", "Rounded", 1},       {"cornertype", "triangle EXTERIOR", 10},
-        {"inversion", "INVERTED", 1},       {"inversion", "Inverse", 3},
-        {"gradienttype", "Vertical double", 2}, {"gradienttype", "horizontal", 4},
-        {"gradienttype", "sideways", 2},    {"fontlabel", "large2", 5},
+        {"cornertype", "round", 1},
+        {"cornertype", "", 1},
+        {"cornertype", "Rounded", 1},
+        {"cornertype", "triangle EXTERIOR", 10},
+        {"inversion", "INVERTED", 1},
+        {"inversion", "Inverse", 3},
+        {"gradienttype", "Vertical double", 2},
+        {"gradienttype", "horizontal", 4},
+        {"gradienttype", "sideways", 2},
+        {"fontlabel", "large2", 5},
         {"fontlabel", "huge", 0},
     };
     for (const Case& c : cases)
@@ -69,8 +72,8 @@ TEST(ZeXMLElementTypedReaders, KeywordEnumerations)
         ZeXMLElement& e = *holder;
         const ZeHashedString key(ZeString::FromUTF8(c.name));
         const std::string name = c.name;
-        const int32_t value = name == "cornertype"   ? e.GetAttributeCornerType(key, 7)
-                              : name == "inversion"  ? e.GetAttributeInversion(key, 7)
+        const int32_t value = name == "cornertype"     ? e.GetAttributeCornerType(key, 7)
+                              : name == "inversion"    ? e.GetAttributeInversion(key, 7)
                               : name == "gradienttype" ? e.GetAttributeGradientType(key, 7)
                                                        : e.GetAttributeStdFont(key, 7);
         EXPECT_EQ(value, c.value);

@@ -27,7 +27,8 @@ std::unique_ptr<ZeXMLElement> BuildSample()
             ZeXMLElement* item = group->AddSubItem(ZeString("item"));
             item->SetAttribute("n", ZeVariant(int32_t(g * 5 + i)));
             item->SetAttribute("gain", ZeVariant(0.25 * i - g));
-            item->SetAttribute("text", ZeVariant(ZeString::FromUTF8("a & b <" + std::to_string(i) + "> \xc3\xa9t\xc3\xa9")));
+            item->SetAttribute("text",
+                               ZeVariant(ZeString::FromUTF8("a & b <" + std::to_string(i) + "> \xc3\xa9t\xc3\xa9")));
             item->SetAttribute("long", ZeVariant(ZeString::FromUTF8(std::string(40 + i * 30, char('a' + i)))));
             item->SetValue(ZeString::FromUTF8("value " + std::to_string(g) + "." + std::to_string(i)));
         }
@@ -147,7 +148,8 @@ TEST(ZeXMLLoadedTreeTest, EditedLoadedTreesMatchTreesBuiltInCodeWithTheSameEdits
         {"remove an attribute", [](ZeXMLElement& r) { GroupAt(r, 8)->GetFirstSubItem()->RemoveAttribute("gain"); }},
         {"clear a sub-item", [](ZeXMLElement& r) { GroupAt(r, 9)->Clear(); }},
         {"remove all sub-items of one", [](ZeXMLElement& r) { GroupAt(r, 590)->RemoveAllSubItems(); }},
-        {"add a sub-item", [](ZeXMLElement& r) { GroupAt(r, 4)->AddSubItem(ZeString("extra"))->SetValue(ZeString("x")); }},
+        {"add a sub-item",
+         [](ZeXMLElement& r) { GroupAt(r, 4)->AddSubItem(ZeString("extra"))->SetValue(ZeString("x")); }},
         {"add an attribute", [](ZeXMLElement& r) { GroupAt(r, 4)->SetAttribute("added", ZeVariant(int32_t(1))); }},
         {"move a sub-item", [](ZeXMLElement& r) { r.MoveSubItem(2, 550); }},
         {"move a sub-item to another parent",
@@ -155,13 +157,15 @@ TEST(ZeXMLLoadedTreeTest, EditedLoadedTreesMatchTreesBuiltInCodeWithTheSameEdits
         {"move an attribute to another element",
          [](ZeXMLElement& r) { GroupAt(r, 2)->AppendAttribute(GroupAt(r, 3)->TakeFirstAttribute()); }},
         {"assign a sub-item", [](ZeXMLElement& r) { GroupAt(r, 5)->Assign(*GroupAt(r, 6)); }},
-        {"rename and revalue", [](ZeXMLElement& r)
+        {"rename and revalue",
+         [](ZeXMLElement& r)
          {
              GroupAt(r, 11)->SetName(ZeString::FromUTF8(std::string(200, 'n')));
              GroupAt(r, 11)->GetFirstSubItem()->GetValue() = ZeVariant(ZeString::FromUTF8(std::string(5000, 'v')));
          }},
         {"sort the sub-items", [](ZeXMLElement& r) { r.SortSubItems(ZeString("id")); }},
-        {"inherit an attribute", [](ZeXMLElement& r) { GroupAt(r, 12)->InheritAttribute(ZeString("mark"), ZeString("m")); }},
+        {"inherit an attribute",
+         [](ZeXMLElement& r) { GroupAt(r, 12)->InheritAttribute(ZeString("mark"), ZeString("m")); }},
         {"clear the root", [](ZeXMLElement& r) { r.Clear(); }},
     };
     for (const bool xml : {true, false})

@@ -1,9 +1,9 @@
 // Tests of the XML text reader: the lenient cases, declarations and encodings, the damaged-input
 // table, depth limits and round trips through the writer.
 #include "io/ZeMemoryStream.h"
+#include "io/ZeZLIBStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLReading_Internal.h"
-#include "io/ZeZLIBStream.h"
 #include "tests/io/ZeIoTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -390,7 +390,8 @@ TEST(ZeXMLReaderTest, LoadedAttributeNamesAreShared)
         SCOPED_TRACE(zbl ? "ZBL" : "XML text");
         // ZBL keeps attribute names as 8-bit texts: there the third name is another long one.
         ZeXMLElement tree(ZeString("r"));
-        const ZeString third = zbl ? ZeString::FromLatin1(std::string(150, 'm').c_str()) : ZeString::FromUTF16(u"\u20AC");
+        const ZeString third =
+            zbl ? ZeString::FromLatin1(std::string(150, 'm').c_str()) : ZeString::FromUTF16(u"\u20AC");
         for (int i = 0; i < 3; ++i)
         {
             ZeXMLElement* e = tree.AddSubItem(ZeString("e"));

@@ -52,8 +52,7 @@ TEST(ZeXMLScanKernelsTest, PlainBlocksEndAtTheBlockOfTheFirstOtherByte)
                     if (!ZeTierRuns(tier))
                         continue;
                     ASSERT_EQ(plainASCIIBlocks.TierEntry(tier)(bytes.data(), n), expected)
-                        << "byte " << int(c.byte) << " at " << at << " of " << n << ", tier "
-                        << static_cast<int>(tier);
+                        << "byte " << int(c.byte) << " at " << at << " of " << n << ", tier " << static_cast<int>(tier);
                 }
             }
 }

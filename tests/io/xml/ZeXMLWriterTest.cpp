@@ -12,9 +12,9 @@
 #include "tests/io/xml/ZeXMLTextSupport.h"
 #include "tests/support/ZeKernelTiers.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <vector>
@@ -190,8 +190,8 @@ TEST(ZeXMLWriterTest, ProblemsLateInALargeTreeWriteNothing)
         for (bool compact : {false, true})
             for (bool longTexts : {false, true})
             {
-                SCOPED_TRACE(testing::Message() << c.name << (compact ? ", compact" : ", indented")
-                                                << (longTexts ? ", long texts" : ""));
+                SCOPED_TRACE(testing::Message()
+                             << c.name << (compact ? ", compact" : ", indented") << (longTexts ? ", long texts" : ""));
                 ZeXMLElement root(ZeString("r"));
                 for (int i = 0; i < (longTexts ? 1000 : 4000); ++i)
                 {
@@ -278,14 +278,10 @@ TEST(ZeXMLWriterTest, AttributeTextsAtEveryOffsetMatchTheCodec)
         std::u16string piece;
     };
     const Case cases[] = {
-        {"ampersand", u"&"},
-        {"quote and apostrophe", u"\"'"},
-        {"angle brackets", u"<>"},
-        {"accent", u"\u00e9"},
-        {"euro sign", u"\u20ac"},
-        {"beyond U+FFFF", u"\U0001F600"},
-        {"line feed", u"\n"},
-        {"DEL and control", u"\u007f\u0001"},
+        {"ampersand", u"&"},       {"quote and apostrophe", u"\"'"},
+        {"angle brackets", u"<>"}, {"accent", u"\u00e9"},
+        {"euro sign", u"\u20ac"},  {"beyond U+FFFF", u"\U0001F600"},
+        {"line feed", u"\n"},      {"DEL and control", u"\u007f\u0001"},
     };
     const ZeXMLEntities& entities = ZeXMLEntities::GetShared();
     for (const Case& c : cases)
@@ -302,10 +298,10 @@ TEST(ZeXMLWriterTest, AttributeTextsAtEveryOffsetMatchTheCodec)
                 ZeXMLElement e(ZeString("e"));
                 e.SetAttribute("a", ZeVariant(text));
                 const ZeMemoryBlock escaped = StringToUTF8(entities.Escape(text), false);
-                const std::string expected =
-                    kDecl + "<e a=\"" +
-                    std::string(reinterpret_cast<const char*>(escaped.GetData()), static_cast<size_t>(escaped.GetSize())) +
-                    "\"/>\n";
+                const std::string expected = kDecl + "<e a=\"" +
+                                             std::string(reinterpret_cast<const char*>(escaped.GetData()),
+                                                         static_cast<size_t>(escaped.GetSize())) +
+                                             "\"/>\n";
                 EXPECT_EQ(Save(e), expected);
             }
 }
@@ -322,8 +318,8 @@ TEST(ZeXMLWriterTest, ShortTextsOfEveryLengthMatchTheCodec)
             for (int at = 0; at < length; ++at)
                 for (int wide = 0; wide < 2; ++wide)
                 {
-                    SCOPED_TRACE(testing::Message() << int(piece) << " at " << at << " of " << length
-                                                    << (wide ? " wide" : " narrow"));
+                    SCOPED_TRACE(testing::Message()
+                                 << int(piece) << " at " << at << " of " << length << (wide ? " wide" : " narrow"));
                     std::u16string units;
                     for (int k = 0; k < length; ++k)
                         units.push_back(static_cast<char16_t>(u'a' + k % 26));
@@ -339,7 +335,6 @@ TEST(ZeXMLWriterTest, ShortTextsOfEveryLengthMatchTheCodec)
                     EXPECT_EQ(Save(e, true), kDecl + "<e a=\"" + value + "\"><v>" + value + "</v>\n</e>\n");
                 }
 }
-
 
 TEST(ZeXMLWriterTest, TrickyValuesMatchTheEscapedToStringText)
 {
@@ -697,13 +692,47 @@ TEST(ZeXMLWriterTest, FloatsAndDoublesAreWrittenAsTheirTexts)
     // The writer formats most numbers itself and leaves the rest to WriteDouble; every value,
     // near ties, powers of ten and the ends of the plain "%.12g" range included, must give
     // WriteDouble's text (6 decimals for floats, 12 digits for doubles).
-    std::vector<double> doubles = {0.0, -0.0, 1.0, -1.0, 0.5, 1e-4, 1e-5, 9.99999999999e-5, 0.000123456789012345,
-                                   123456789012.5, 999999999999.4, 999999999999.6, 1e12, 1e11, 99999999999.95,
-                                   0.1, 0.3, 2.675, 1.0000000000005, 1e300, -1e-300, 5e-324,
-                                   std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
-    std::vector<float> floats = {0.0f, -0.0f, 1.0f / 128, 3.0f / 128, -5.0f / 128, 0.0000005f, 0.000001f, 0.0000015f,
-                                 -0.0000015f, 0.5f, 999999.9f, 1e9f, 4e9f, 1e30f, 16777216.0f,
-                                 std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min()};
+    std::vector<double> doubles = {0.0,
+                                   -0.0,
+                                   1.0,
+                                   -1.0,
+                                   0.5,
+                                   1e-4,
+                                   1e-5,
+                                   9.99999999999e-5,
+                                   0.000123456789012345,
+                                   123456789012.5,
+                                   999999999999.4,
+                                   999999999999.6,
+                                   1e12,
+                                   1e11,
+                                   99999999999.95,
+                                   0.1,
+                                   0.3,
+                                   2.675,
+                                   1.0000000000005,
+                                   1e300,
+                                   -1e-300,
+                                   5e-324,
+                                   std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::quiet_NaN()};
+    std::vector<float> floats = {0.0f,
+                                 -0.0f,
+                                 1.0f / 128,
+                                 3.0f / 128,
+                                 -5.0f / 128,
+                                 0.0000005f,
+                                 0.000001f,
+                                 0.0000015f,
+                                 -0.0000015f,
+                                 0.5f,
+                                 999999.9f,
+                                 1e9f,
+                                 4e9f,
+                                 1e30f,
+                                 16777216.0f,
+                                 std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::denorm_min()};
     for (int e = -8; e <= 14; ++e)
         for (const double d : {std::pow(10.0, e), 0.5 * std::pow(10.0, e)})
         {
@@ -740,8 +769,8 @@ TEST(ZeXMLWriterTest, FloatsAndDoublesAreWrittenAsTheirTexts)
     const auto add = [&](const ZeVariant& value, double d, int32_t decimals)
     {
         root.AddSubItem(ZeString("n"))->SetAttribute("v", value);
-        expected += "<n v=\"" + std::string(text, static_cast<size_t>(ze::detail::WriteDouble(text, d, decimals))) +
-                    "\"/>\n";
+        expected +=
+            "<n v=\"" + std::string(text, static_cast<size_t>(ze::detail::WriteDouble(text, d, decimals))) + "\"/>\n";
     };
     for (const double d : doubles)
         add(ZeVariant(d), d, 12);
@@ -793,7 +822,7 @@ TEST(ZeXMLWriterTest, LongValuesWithOneSpecialCharacterAnywhereMatchTheTextStrea
     // and punctuation between them or a bit away from them, tabs and carriage returns beside the
     // line feed) at every offset of a long value and attribute, before, inside and after each
     // block the writer tests at once.
-    const std::u16string specials[] = {u"&", u"<", u">", u"'", u"\"", u"\n", u"\t", u"\r", u"7",
+    const std::u16string specials[] = {u"&", u"<", u">", u"'", u"\"", u"\n", u"\t", u"\r",     u"7",
                                        u"=", u"?", u"@", u"%", u"$",  u";",  u"(",  u"\u00e9", u"\u20ac"};
     std::u16string words;
     while (words.size() < 300)

@@ -3,8 +3,8 @@
 #include "core/containers/ZeMemoryBlock.h"
 #include "core/streams/ZeStream.h"
 #include "io/ZeMemoryStream.h"
-#include "io/xml/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/io/ZeIoTestSupport.h"
 
 #include <cstdio>
@@ -411,14 +411,17 @@ TEST(ZeZBLTest, AValueReadAgainReplacesTheFormerAndAFailedOneKeepsIt)
     }
 
     ZeXMLElement e;
-    ZeExpectFailure([&] { LoadZBL(e, kMagic + "Xa\0Vs"s + longText + "\0V4\x01"s); }, "Data range not available.",
-                    256);
+    ZeExpectFailure([&] { LoadZBL(e, kMagic + "Xa\0Vs"s + longText + "\0V4\x01"s); }, "Data range not available.", 256);
     EXPECT_EQ(Utf8(e.GetValue().ToString()), longText);
     ZeXMLElement f;
-    ZeExpectFailure([&] { LoadZBL(f, kMagic + "Xa\0Ab\0d\0\0\0\0\0\0\x04\x40"
-                                              "Ac\0"
-                                              "8\x01\0"s); },
-                    "Data range not available.", 256);
+    ZeExpectFailure(
+        [&]
+        {
+            LoadZBL(f, kMagic + "Xa\0Ab\0d\0\0\0\0\0\0\x04\x40"
+                                "Ac\0"
+                                "8\x01\0"s);
+        },
+        "Data range not available.", 256);
     ASSERT_EQ(f.GetAttributeCount(), 1);
     EXPECT_EQ(f.GetFirstAttribute()->GetValue().ToDouble(), 2.5);
 }
@@ -603,8 +606,9 @@ TEST(ZeZBLTest, NamesOfEveryLengthAndManyOfOneLengthLoadBack)
     ZeXMLElement fromMemory;
     fromMemory.LoadFromStream(memory);
     EXPECT_EQ(Saved(fromMemory), bytes);
-    EXPECT_EQ(Utf8(fromMemory.GetRequiredSubItem(ZeString::FromUTF16(u"Gr\u00F6\u00DFe"))->GetFirstSubItem()->GetName()),
-              "\xE2\x82\xAC\xE2\x82\xAC");
+    EXPECT_EQ(
+        Utf8(fromMemory.GetRequiredSubItem(ZeString::FromUTF16(u"Gr\u00F6\u00DFe"))->GetFirstSubItem()->GetName()),
+        "\xE2\x82\xAC\xE2\x82\xAC");
 }
 
 TEST(ZeZBLTest, NamesKeptFromLoadToLoadNeverStandForOthers)
@@ -688,11 +692,8 @@ TEST(ZeZBLTest, NamesGuessedFromTheLastOrderAreCheckedWhole)
     // teaches an order, then trees that break it by a name that is a prefix or an extension of the
     // guess, differs in its last byte, or is empty, must each load as written.
     const std::vector<std::vector<const char*>> orders = {
-        {"value", "id", "abcdefg", ""},
-        {"valu", "ids", "abcdefh", "a"},
-        {"values", "i", "abcdef", ""},
-        {"", "id", "abcdefg", "value"},
-        {"value", "id", "abcdefg", ""},
+        {"value", "id", "abcdefg", ""}, {"valu", "ids", "abcdefh", "a"}, {"values", "i", "abcdef", ""},
+        {"", "id", "abcdefg", "value"}, {"value", "id", "abcdefg", ""},
     };
     for (size_t round = 0; round < 2; ++round)
         for (const std::vector<const char*>& order : orders)
@@ -721,8 +722,7 @@ TEST(ZeZBLTest, NamesGuessedFromTheLastOrderAreCheckedWhole)
         LoadZBL(e, kMagic + "Xab\0Xab\0/~"s);
         EXPECT_EQ(Utf8(e.GetFirstSubItem()->GetName()), "ab");
         ZeExpectFailure([&] { LoadZBL(e, kMagic + "Xab"s); }, "Not a terminated string for GetStringLength.", 256);
-        ZeExpectFailure([&] { LoadZBL(e, kMagic + "Xab\0Xa"s); }, "Not a terminated string for GetStringLength.",
-                        256);
+        ZeExpectFailure([&] { LoadZBL(e, kMagic + "Xab\0Xa"s); }, "Not a terminated string for GetStringLength.", 256);
     }
 }
 
@@ -838,19 +838,23 @@ TEST(ZeZBLTest, HandMadeNamesNearTheEndAndWithBlanks)
         const char* attribute; // null: no attribute
     } cases[] = {
         {"empty element name", kMagic + "X\0~"s, "", nullptr},
-        {"empty attribute name", kMagic + "Xa\0A\0"
-                                          "1\x05~"s,
+        {"empty attribute name",
+         kMagic + "Xa\0A\0"
+                  "1\x05~"s,
          "a", ""},
         {"seven bytes, then the end", kMagic + "Xabcdefg\0~"s, "abcdefg", nullptr},
         {"eight bytes, then the end", kMagic + "Xabcdefgh\0~"s, "abcdefgh", nullptr},
-        {"short name with a blank", kMagic + "Xa\0Ab c\0"
-                                             "1\x05~"s,
+        {"short name with a blank",
+         kMagic + "Xa\0Ab c\0"
+                  "1\x05~"s,
          "a", "bc"},
-        {"short name with a control character", kMagic + "Xa\0Ab\x01\0"
-                                                         "1\x05~"s,
+        {"short name with a control character",
+         kMagic + "Xa\0Ab\x01\0"
+                  "1\x05~"s,
          "a", "b\x01"},
-        {"high bytes", kMagic + "Xa\0A\xE9t\xE9\0"
-                                "1\x05~"s,
+        {"high bytes",
+         kMagic + "Xa\0A\xE9t\xE9\0"
+                  "1\x05~"s,
          "a", "\xC3\xA9t\xC3\xA9"},
     };
     for (const Case& c : cases)
@@ -1130,7 +1134,8 @@ TEST(ZeZBLTest, LoadedAttributesKeepTheirOrderNamesAndLinks)
     ZeXMLElement tree(ZeString("r"));
     ZeXMLElement* e = tree.AddSubItem(ZeString("entry"));
     e->AppendAttribute(new ZeXMLAttribute(ZeHashedString(ZeString("name")), ZeVariant(ZeString("first"))));
-    e->AppendAttribute(new ZeXMLAttribute(ZeHashedString(longName), ZeVariant(ZeString("long text value, longer than any short one"))));
+    e->AppendAttribute(new ZeXMLAttribute(ZeHashedString(longName),
+                                          ZeVariant(ZeString("long text value, longer than any short one"))));
     e->AppendAttribute(new ZeXMLAttribute(ZeHashedString(ZeString("n")), ZeVariant(int32_t(7))));
     e->AppendAttribute(new ZeXMLAttribute(ZeHashedString(longName), ZeVariant(ZeString(""))));
     e->AppendAttribute(new ZeXMLAttribute(ZeHashedString(ZeString("name")), ZeVariant(ZeString("second"))));

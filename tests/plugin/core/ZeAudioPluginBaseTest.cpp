@@ -1,7 +1,7 @@
 // The host-parameter list, host automation with gestures, timed parameter events and the MIDI queue.
-#include "tests/plugin/ZeTestPlugins.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
+#include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -412,7 +412,8 @@ TEST(ZeAudioPluginBaseTest, BlockToolbox)
         double mix;
         float expected;
     };
-    for (const MixCase& c : {MixCase{"equal power", true, 0.5, 2.0f * 0.70710677f}, MixCase{"linear", false, 0.25, 1.0f}})
+    for (const MixCase& c :
+         {MixCase{"equal power", true, 0.5, 2.0f * 0.70710677f}, MixCase{"linear", false, 0.25, 1.0f}})
     {
         SCOPED_TRACE(c.name);
         ZeDoubleParameter mix(ZeDoubleLaw::Percent);

@@ -122,15 +122,18 @@ TEST(ZeParameterListReaderTest, ParsedNamesAnswerAsTheElementDoes)
     struct Case
     {
         const char* name;
-        const char* xml; // UTF-8
+        const char* xml;                  // UTF-8
         std::vector<const char*> lookups; // UTF-8
     };
     const Case cases[] = {
         {"plain names", "<L a=\"0\" b=\"1\" c=\"2\"/>", {"a", "b", "c", "d"}},
         {"letter case", "<L Gain=\"0\" mix=\"1\"/>", {"gain", "GAIN", "Mix", "mix"}},
         {"a repeated name keeps the first", "<L x=\"0\" X=\"1\" y=\"2\"/>", {"X", "x", "y"}},
-        {"Latin-1 letters", "<L G\xc3\xa4in=\"0\" \xc3\x85r=\"1\"/>", {"G\xc3\xa4in", "G\xc3\x84IN", "\xc3\xa5r", "Gain"}},
-        {"past the 8-bit range", "<L n\xc4\x81=\"0\" n\xc4\x83=\"1\" na=\"2\"/>",
+        {"Latin-1 letters",
+         "<L G\xc3\xa4in=\"0\" \xc3\x85r=\"1\"/>",
+         {"G\xc3\xa4in", "G\xc3\x84IN", "\xc3\xa5r", "Gain"}},
+        {"past the 8-bit range",
+         "<L n\xc4\x81=\"0\" n\xc4\x83=\"1\" na=\"2\"/>",
          {"n\xc4\x81", "n\xc4\x83", "n\xc4\x80", "na", "n\xc4\x85"}},
         {"same length, other bytes", "<L ab1=\"0\" ab2=\"1\"/>", {"ab2", "ab1", "ab3"}},
     };

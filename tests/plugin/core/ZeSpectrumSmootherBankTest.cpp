@@ -77,8 +77,8 @@ TEST(ZeSpectrumSmootherBankTest, InterpolatesBetweenStrengthLevels)
         const std::vector<float> high = f.Reference(in, c.high);
         for (int32_t i = 0; i < c.bins; ++i)
         {
-            const float expected = low[static_cast<size_t>(i)] +
-                                   (high[static_cast<size_t>(i)] - low[static_cast<size_t>(i)]) * c.weight;
+            const float expected =
+                low[static_cast<size_t>(i)] + (high[static_cast<size_t>(i)] - low[static_cast<size_t>(i)]) * c.weight;
             ASSERT_NEAR(out[static_cast<size_t>(i)], expected, 1e-5f) << i;
         }
         // The Gaussian form in place gives the same within the FFT's rounding.
@@ -148,7 +148,8 @@ TEST(ZeSpectrumSmootherBankTest, ResampleSumAndDistance)
     const double plain = std::pow(std::log(10.0), 2.0) + std::pow(std::log(1e-3), 2.0);
     EXPECT_NEAR(LogSpectralDistance(a, b, 3, 2.0, 1e-3, 1.0), plain, 1e-4);
     // Curve form: s(x) = (ln max(f, |x|) - ln f) / -ln f, to the power g.
-    auto s = [](double x) { return std::pow((std::log(std::max(1e-3, std::fabs(x))) - std::log(1e-3)) / -std::log(1e-3), 2.0); };
+    auto s = [](double x)
+    { return std::pow((std::log(std::max(1e-3, std::fabs(x))) - std::log(1e-3)) / -std::log(1e-3), 2.0); };
     const double curved = std::fabs(s(1.0) - s(0.1)) + 0.0 + std::fabs(s(0.0) - s(1.0));
     EXPECT_NEAR(LogSpectralDistance(a, b, 3, 1.0, 1e-3, 2.0), curved, 1e-6);
 }

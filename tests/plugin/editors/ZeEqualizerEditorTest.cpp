@@ -406,9 +406,8 @@ TEST(ZeEqualizerEditor, BandRowsFollowTheirBands)
         const char* label;
         bool other, gain, width;
     } cases[] = {
-        {0, true, "Peak", true, true, true},
-        {6, true, "LowPass6", true, false, false},  // no gain, no width
-        {4, true, "LowPass", true, false, true},    // a width but no gain
+        {0, true, "Peak", true, true, true},          {6, true, "LowPass6", true, false, false}, // no gain, no width
+        {4, true, "LowPass", true, false, true},                                                 // a width but no gain
         {6, false, "LowPass6", false, false, false}, // a band that is off greys its whole row
         {3, false, "HighShelf", false, false, false},
     };

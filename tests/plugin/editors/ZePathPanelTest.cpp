@@ -76,10 +76,7 @@ struct Fixture
         ZeTestMessageBoxes::Clear();
     }
 
-    ZePathPanel* MakePanel()
-    {
-        return new ZePathPanel(window.get(), Z("Sample"), &parameter, Z(favourites));
-    }
+    ZePathPanel* MakePanel() { return new ZePathPanel(window.get(), Z("Sample"), &parameter, Z(favourites)); }
 };
 } // namespace
 

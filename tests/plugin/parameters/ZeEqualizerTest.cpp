@@ -39,8 +39,12 @@ TEST(ZeEqualizerTest, BandDefaultsByCount)
     } cases[] = {
         {"one band: middle, first and last at once", 1, {{2.80103, 3, true, 0.0}}},
         {"two bands", 2, {{2.30103, 2, false, 0.0}, {3.30103, 3, true, 0.0}}},
-        {"three bands: the preset", 3, {{lo, 2, false, -3.0}, {0.5 * (lo + 4.0), 0, false, 3.0}, {4.0, 3, false, -3.0}}},
-        {"four bands", 4, {{1.90103, 2, false, 0}, {2.50103, 0, false, 0}, {3.10103, 0, true, 0}, {3.70103, 3, false, 0}}},
+        {"three bands: the preset",
+         3,
+         {{lo, 2, false, -3.0}, {0.5 * (lo + 4.0), 0, false, 3.0}, {4.0, 3, false, -3.0}}},
+        {"four bands",
+         4,
+         {{1.90103, 2, false, 0}, {2.50103, 0, false, 0}, {3.10103, 0, true, 0}, {3.70103, 3, false, 0}}},
     };
     for (const Case& c : cases)
     {
@@ -91,8 +95,8 @@ TEST(ZeEqualizerTest, ForcedCountResetsEveryBandAndHarmonics)
 
 TEST(ZeEqualizerTest, TypeTables)
 {
-    const char* const names[] = {"Peak", "PeakAnalog", "LowShelf", "HighShelf", "LowPass",
-                                 "HighPass", "LowPass6", "HighPass6", "BandPass", "Notch", "AllPass"};
+    const char* const names[] = {"Peak",     "PeakAnalog", "LowShelf", "HighShelf", "LowPass", "HighPass",
+                                 "LowPass6", "HighPass6",  "BandPass", "Notch",     "AllPass"};
     const bool gain[] = {true, true, true, true, false, false, false, false, false, false, false};
     const bool width[] = {true, true, true, true, true, true, false, false, true, true, true};
     for (int32_t t = 0; t <= ZeEqualizer::kBandTypeCount; ++t)
@@ -171,8 +175,8 @@ TEST(ZeEqualizerTest, TheWidthTextFollowsTheTypeOfItsBand)
         const char* name;
         int32_t type;
         bool asPercent;
-    } cases[] = {{"peak", 0, false},  {"notch", 9, false}, {"16", 16, true}, {"17", 17, false},
-                 {"22", 22, true},    {"26", 26, true},    {"27", 27, false}, {"28", 28, false}};
+    } cases[] = {{"peak", 0, false}, {"notch", 9, false}, {"16", 16, true},  {"17", 17, false},
+                 {"22", 22, true},   {"26", 26, true},    {"27", 27, false}, {"28", 28, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);

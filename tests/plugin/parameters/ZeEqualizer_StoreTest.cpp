@@ -1,8 +1,6 @@
 // Tests of the equalizer's stored settings: points, harmonics, areas, auto-listen and the side
 // chain's filters, the equalizer as a level detector's side-chain equalizer (its settings and
 // sections), and its editor on the level detector panel.
-#include "plugin/parameters/ZeEqualizer.h"
-
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
 #include "graphs/panels/ZeLevelDetectorPanel.h"
@@ -10,6 +8,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/ZeEqualizerEditor.h"
+#include "plugin/parameters/ZeEqualizer.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
@@ -43,9 +42,9 @@ std::string Attribute(ZeXMLElement& element, const char* name)
     return element.GetAttributeString(ZeHashedString(ZeString::FromLatin1(name)), ZeString("<none>")).ToUTF8();
 }
 
-const char* const kHighPassSlopes[] = {"Off", "HP 6", "HP 12", "HP 24", "HP 36", "HP 48",
+const char* const kHighPassSlopes[] = {"Off",   "HP 6",  "HP 12", "HP 24", "HP 36",  "HP 48",
                                        "HP 60", "HP 72", "HP 84", "HP 96", "HP 108", "HP 120"};
-const char* const kLowPassSlopes[] = {"Off", "LP 6", "LP 12", "LP 24", "LP 36", "LP 48",
+const char* const kLowPassSlopes[] = {"Off",   "LP 6",  "LP 12", "LP 24", "LP 36",  "LP 48",
                                       "LP 60", "LP 72", "LP 84", "LP 96", "LP 108", "LP 120"};
 
 /// The side chain's two filters, outside the settings as a detector keeps them.

@@ -1,8 +1,8 @@
 // Favourite folders of path parameters: the menu, create and delete, damaged and missing files.
 #include "plugin/parameters/ZeFavouriteDirectories.h"
 
-#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeHashedString.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/support/ZeTestSupport.h"
 

@@ -1,9 +1,9 @@
 // The file parameter: file list positions, "~/" records of the documents folder, other presentations.
 #include "plugin/parameters/ZeFileParameter.h"
 
+#include "core/ZeVariant.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeHashedString.h"
-#include "core/ZeVariant.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/support/ZeTestSupport.h"
 

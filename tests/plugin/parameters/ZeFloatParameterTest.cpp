@@ -1,9 +1,9 @@
 // Tests of the single-precision floating parameter.
 #include "plugin/parameters/ZeFloatParameter.h"
 
-#include "tests/plugin/ZeTestPlugins.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>
 

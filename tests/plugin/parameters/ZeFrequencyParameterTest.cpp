@@ -1,10 +1,10 @@
 // The frequency parameter with an "Off" end, its logarithmic record, and typed texts of host parameters.
 #include "plugin/parameters/ZeFrequencyParameter.h"
 
-#include "tests/plugin/ZeTestPlugins.h"
-#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeHashedString.h"
 #include "io/xml/ZeXMLElement.h"
+#include "tests/plugin/ZeTestPlugins.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

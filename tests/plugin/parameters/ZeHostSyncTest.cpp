@@ -2,8 +2,8 @@
 #include "plugin/parameters/ZeHostSync.h"
 
 #include "core/ZeGlobalRandom.h"
-#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeHashedString.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"
@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 namespace
 {
@@ -312,8 +312,8 @@ TEST(ZeHostSyncTest, ThePanelHoldsTheControlsOfItsParametersInOrder)
     EXPECT_EQ(grid->GetColumns(), 6) << "two cells for each of the header's three columns";
 
     int32_t previous = -1;
-    for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{
-             &block.sync.Length, &block.sync.Type, &block.sync.Phase, &block.sync.Modify})
+    for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{&block.sync.Length, &block.sync.Type,
+                                                                                &block.sync.Phase, &block.sync.Modify})
     {
         SCOPED_TRACE(parameter->GetNameText().ToUTF8());
         ZeControl* control = parameter->GetMainControl();

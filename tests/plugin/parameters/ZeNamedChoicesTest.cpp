@@ -1,9 +1,9 @@
 // Named enumerated settings: name lists, parse functions, keyword tables and the choice bindings.
 #include "plugin/parameters/ZeNamedChoices.h"
 
+#include "core/ZeVariant.h"
 #include "core/text/ZeHashedString.h"
 #include "core/text/ZeKeywordSwitch.h"
-#include "core/ZeVariant.h"
 #include "drawing/ZeContent.h"
 #include "io/xml/ZeXMLElement.h"
 

@@ -1,7 +1,8 @@
 // Keyword parsers of stored setting texts.
+#include "plugin/parameters/ZeParameterKeywords.h"
+
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeParameterBindings.h"
-#include "plugin/parameters/ZeParameterKeywords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Envelope points as host parameters: counts, automatable bits, limits, texts and the envelope lock.
 #include "plugin/parameters/ZePointParameters.h"
 
-#include "tests/plugin/ZeTestPlugins.h"
 #include "core/ZeException.h"
-#include "core/threads/ZeLock.h"
 #include "core/text/ZeValueText.h"
+#include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelope.h"
+#include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>
 

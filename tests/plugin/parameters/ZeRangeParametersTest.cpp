@@ -2,10 +2,10 @@
 #include "plugin/parameters/ZeRangeParameters.h"
 
 #include "core/ZeGlobalRandom.h"
-#include "core/text/ZeHashedString.h"
-#include "core/threads/ZeLock.h"
-#include "core/text/ZeValueText.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeHashedString.h"
+#include "core/text/ZeValueText.h"
+#include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <cmath>

@@ -2,9 +2,9 @@
 // demand, the registered counts and groups, and the binding to the generator's values.
 #include "plugin/parameters/ZeShapeParameters.h"
 
-#include "tests/plugin/ZeTestPlugins.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "synthesis/ZeSignalGenerator.h"
+#include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,8 +1,8 @@
 // The byte binding with its typing pattern, and the percentage and base-2 logarithm readings.
 #include "plugin/parameters/ZeSmallBindings.h"
 
-#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeHashedString.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <cmath>

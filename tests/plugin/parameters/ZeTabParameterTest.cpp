@@ -1,12 +1,12 @@
 // The tab parameter's stored page.
 #include "plugin/parameters/ZeTabParameter.h"
 
-#include "tests/plugin/ZeTestPlugins.h"
 #include "controls/panels/ZeTabSet.h"
-#include "core/text/ZeHashedString.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeHashedString.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/gui/ZeGuiTestSupport.h"
+#include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "plugin/parameters/ZeTargetBindings.h"
 
 #include "core/ZeException.h"
-#include "core/threads/ZeLock.h"
 #include "core/text/ZeValueText.h"
+#include "core/threads/ZeLock.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Tests of the parameters that show another parameter's value texts.
 #include "plugin/parameters/ZeTargetParameters.h"
 
-#include "tests/plugin/ZeTestPlugins.h"
 #include "core/text/ZeValueText.h"
 #include "plugin/parameters/ZeRangeParameters.h"
+#include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>
 #include <thread>
