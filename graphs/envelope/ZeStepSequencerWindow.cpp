@@ -467,7 +467,7 @@ ZeStepSequencerWindow::ZeStepSequencerWindow(ZeControl* parent, const ZeString& 
         const auto randomButton = [&](const char* id, const char* caption)
         {
             ZeContentPtr content(ZeString::FromUTF8(caption), 0);
-            content.Edit().SetIcon(kZeIconFadeIn);
+            content.Edit().SetIcon(kZeIconRandomize);
             auto* button = new ZeButton(this, ZeString::FromUTF8(id), content);
             row->AddControl(button);
             return button;

@@ -7,6 +7,7 @@
 #include "core/text/ZeFormatter.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "drawing/ZeSTMLDocument.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraphEditor.h"
@@ -77,6 +78,13 @@ TEST(ZeStepSequencerWindowTest, GeneratorFormQuantizesAndRandomizesShapes)
     EXPECT_EQ(window->id, ZeString("SignalGenerator_StepSequencer"));
     for (const char* id : {"Count", "Quantization", "RandomValues", "RandomShapes", "Type0", "Type36"})
         EXPECT_NE(window->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    // The two random buttons show the randomize icon beside their captions.
+    for (const char* id : {"RandomValues", "RandomShapes"})
+    {
+        auto* button = dynamic_cast<ZeButton*>(window->FindControl(ZeString::FromUTF8(id)));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->GetContentHandle()->Get()->pictureIndex, kZeIconRandomize) << id;
+    }
 
     const uint64_t state = ZeGlobalRandom::GetState();
     ZeGlobalRandom::SetState(99);
