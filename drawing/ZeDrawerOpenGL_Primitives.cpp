@@ -6,8 +6,9 @@
 // [SECTION] Rectangles, arcs and circles
 // [SECTION] Triangles, polylines and polygons
 // [SECTION] Graphs and pixels
-#include "core/ZeException.h"
 #include "drawing/ZeDrawerOpenGL.h"
+
+#include "core/ZeException.h"
 #include "drawing/ZeOpenGLTexture.h"
 #include "drawing/kernels/ZeKernelMaskTarget.h"
 #include "drawing/kernels/ZePolyLineNormals.h"

@@ -1,7 +1,8 @@
 // ZeDrawerToZeBitmap: lines and paths, rectangles, round shapes, polygons, graphs and single pixels.
+#include "drawing/ZeDrawerToZeBitmap.h"
+
 #include "core/ZeException.h"
 #include "core/containers/ZeArray.h"
-#include "drawing/ZeDrawerToZeBitmap.h"
 #include "drawing/ZeDrawer_Internal.h"
 #include "drawing/kernels/ZeBitmapBlender.h"
 #include "graphics/ZeBitmap.h"

@@ -1,9 +1,10 @@
 // ZeDrawer: the operations written once on the slots (shadowed text, nine-part and fitted images, tilings,
 // gradients and shaped rectangles).
+#include "drawing/ZeDrawer.h"
+
 #include "core/ZeException.h"
 #include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
-#include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawer_Internal.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"

@@ -1,5 +1,6 @@
 // ZeFile::GetFileIcon: the picture beside a path in folder trees and file lists.
 #include "core/files/ZeFile.h"
+
 #include "core/files/ZeFileTypeFilterList.h"
 #include "drawing/ZeFileIcons.h"
 #include "graphics/ZeBitmap.h"

@@ -8,8 +8,9 @@
 // [SECTION] Cells
 // [SECTION] Rows
 // [SECTION] The document
-#include "drawing/ZeDrawer.h"
 #include "drawing/ZeSTMLDocument.h"
+
+#include "drawing/ZeDrawer.h"
 #include "drawing/ZeSTMLDocument_Internal.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"

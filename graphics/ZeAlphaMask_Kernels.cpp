@@ -1,5 +1,6 @@
 // ZeAlphaMask kernels: the stretched copy and the one-dimensional box blurs of a byte plane.
 #include "graphics/ZeAlphaMask.h"
+
 #include "graphics/ZeStretchClip_Internal.h"
 
 #include <algorithm>

@@ -1,8 +1,9 @@
 // ZeBitmap::ParseAlphaOperation: the names of the alpha operations that settings texts use.
+#include "graphics/ZeBitmap.h"
+
 #include "core/ZeException.h"
 #include "core/text/ZeFormatter.h"
 #include "core/text/ZeKeywordSwitch.h"
-#include "graphics/ZeBitmap.h"
 
 int32_t ZeBitmap::ParseAlphaOperation(const ZeString& text)
 {

@@ -1,6 +1,7 @@
 // ZeBitmap bevelled rounded-rectangle fills: full pixels and anti-aliased corner spans through a shader.
-#include "graphics/ZeBevelShader.h"
 #include "graphics/ZeBitmap.h"
+
+#include "graphics/ZeBevelShader.h"
 #include "graphics/ZeOverlayOp.h"
 
 #include <algorithm>

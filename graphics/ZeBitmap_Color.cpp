@@ -1,5 +1,6 @@
 // ZeBitmap colour operations: colorize and adjustments, multiply, inversions, greyscale, alpha and fills.
 #include "graphics/ZeBitmap.h"
+
 #include "graphics/ZeBitmapRows.h"
 #include "graphics/ZeColorAdjustment.h"
 

@@ -1,5 +1,6 @@
 // ZeBitmap fitted drawing and the layer blit: aspect-kept placement of one bitmap in another.
 #include "graphics/ZeBitmap.h"
+
 #include "graphics/ZeOverlayOp.h"
 
 #include <cstdint>

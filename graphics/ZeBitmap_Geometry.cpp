@@ -1,6 +1,7 @@
 // ZeBitmap geometry and content operations: mirrors, turns, rotation, crops, rectangle copies and
 // fills, blur, smoothing and colour bleeding.
 #include "graphics/ZeBitmap.h"
+
 #include "graphics/ZeBitmapRows.h"
 
 #include <algorithm>

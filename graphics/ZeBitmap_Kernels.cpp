@@ -1,5 +1,6 @@
 // ZeBitmap copy kernels: stretched and rotated copies, box-blur passes and the horizontal mirror.
 #include "graphics/ZeBitmap.h"
+
 #include "graphics/ZeBitmapRows.h"
 #include "graphics/ZeBitmapStretch_Internal.h"
 #include "graphics/ZeImage.h"

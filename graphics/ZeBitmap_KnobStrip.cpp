@@ -1,6 +1,7 @@
 // ZeBitmap's knob strips: choosing between the plain, frame-delta and JPEG-plus-alpha forms, and undoing the codings.
-#include "core/ZeException.h"
 #include "graphics/ZeBitmap.h"
+
+#include "core/ZeException.h"
 #include "graphics/codecs/ZeZIMG_Internal.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeZLIBStream.h"

@@ -1,6 +1,7 @@
 // ZeBitmap members that make alpha masks from bitmaps.
-#include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
+
+#include "graphics/ZeAlphaMask.h"
 
 void ZeBitmap::CopyChannelToMask(ZeAlphaMask& mask, bool red) const
 {

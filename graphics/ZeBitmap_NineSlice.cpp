@@ -1,6 +1,7 @@
 // ZeBitmap overlay kernels (blit, tile, stretches) and the aligned and nine-slice image processing.
-#include "core/ZeException.h"
 #include "graphics/ZeBitmap.h"
+
+#include "core/ZeException.h"
 #include "graphics/ZeBitmapRows.h"
 #include "graphics/ZeOverlayOp.h"
 #include "graphics/ZeStretchClip_Internal.h"

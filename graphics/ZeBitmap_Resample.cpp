@@ -1,5 +1,6 @@
 // ZeBitmap resampling: exact 2 x 2 halving, resizing through the stretched copy, and repeated halving.
 #include "graphics/ZeBitmap.h"
+
 #include "graphics/ZeBitmapRows.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // ZeBitmap's stored form inside an element: PNG file bytes in the element's buffer value.
 #include "graphics/ZeBitmap.h"
+
 #include "graphics/ZeImageStore_Internal.h"
 
 void ZeBitmap::Store(ZeStoreContext& context) noexcept

@@ -6,6 +6,7 @@
 // [SECTION] Messages
 // [SECTION] Cursors
 #include "graphs/ZeEnvelopeCurve.h"
+
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
 #include "platform/ZeWindowMessages.h"

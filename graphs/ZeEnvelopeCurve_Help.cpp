@@ -1,6 +1,7 @@
 // ZeEnvelopeCurve: its help items and the documentation of its menu.
-#include "core/ZeVariant.h"
 #include "graphs/ZeEnvelopeCurve.h"
+
+#include "core/ZeVariant.h"
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "io/xml/ZeXMLElement.h"

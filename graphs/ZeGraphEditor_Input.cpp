@@ -1,10 +1,11 @@
 // ZeGraphEditor input: Alt zooming, the zoom rectangle, dragging the view, the wheel, the arrow keys,
 // handing messages to the graphs, and the help page.
+#include "graphs/ZeGraphEditor.h"
+
 #include "controls/panels/ZeScrollBar.h"
 #include "controls/panels/ZeZoomer.h"
 #include "core/ZeVariant.h"
 #include "graphs/ZeGraph.h"
-#include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphText_Internal.h"
 #include "gui/ZeControlMessage.h"
 #include "io/xml/ZeXMLElement.h"

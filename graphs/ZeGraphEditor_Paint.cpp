@@ -1,10 +1,11 @@
 // ZeGraphEditor painting: axis lines, labels and grids (recording the grid values for snapping), the
 // graphs, diagonals, cursor lines, the hint or readout box and the zoom rectangle.
+#include "graphs/ZeGraphEditor.h"
+
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraph.h"
-#include "graphs/ZeGraphEditor.h"
 
 #include <algorithm>
 #include <cmath>

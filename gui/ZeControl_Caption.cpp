@@ -1,7 +1,8 @@
 // ZeControl: the caption-button items of a control and the caption hit test.
+#include "gui/ZeControl.h"
+
 #include "core/ZeException.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/ZeControl.h"
 #include "gui/windowing/ZeWindows.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // ZeControl: drag and drop between controls, and files dropped on a window.
 #include "gui/ZeControl.h"
+
 #include "gui/windowing/ZeWindows.h"
 
 namespace

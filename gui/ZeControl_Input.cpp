@@ -5,8 +5,9 @@
 // [SECTION] Child search, enabling and focus
 // [SECTION] Hover and capture
 // [SECTION] Cursor
-#include "core/ZeException.h"
 #include "gui/ZeControl.h"
+
+#include "core/ZeException.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindowSystem.h"

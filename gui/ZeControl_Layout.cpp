@@ -5,10 +5,11 @@
 // collapsed size of the caption strip. Without them every control is an element without frame: its
 // client rectangle is its whole area, the outer size equals the client size and a collapsed control
 // keeps the collapsed size it was given. Lengths in style units are pixels.
+#include "gui/ZeControl.h"
+
 #include "core/ZeException.h"
 #include "core/containers/ZeScopeHolders.h"
 #include "core/threads/ZeLock.h"
-#include "gui/ZeControl.h"
 #include "gui/ZeControl_Internal.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/ZePaintDispatch.h"

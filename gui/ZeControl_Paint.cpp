@@ -1,7 +1,8 @@
 // ZeControl: dirty rectangles, repaint requests and the paint walk of a window's tree.
+#include "gui/ZeControl.h"
+
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeDrawer.h"
-#include "gui/ZeControl.h"
 #include "gui/ZeControl_Internal.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/ZePaintDispatch.h"

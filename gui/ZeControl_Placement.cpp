@@ -1,5 +1,6 @@
 // ZeControl placement below another control, and the forwarding of change events between controls.
 #include "gui/ZeControl.h"
+
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 

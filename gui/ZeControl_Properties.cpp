@@ -1,7 +1,8 @@
 // The control's reading of its layout-file element and the two entry points into the control factory.
+#include "gui/ZeControl.h"
+
 #include "core/ZeVariant.h"
 #include "core/text/ZeHashedString.h"
-#include "gui/ZeControl.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeControlFactory.h"

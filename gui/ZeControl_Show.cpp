@@ -1,9 +1,10 @@
 // ZeControl: showing and hiding, collapsing, captions, help, overlay control and state reset.
+#include "gui/ZeControl.h"
+
 #include "core/ZeException.h"
 #include "core/containers/ZeScopeHolders.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/ZeControl.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZePaintDispatch.h"
 #include "gui/ZeStyledControlDrawer.h"

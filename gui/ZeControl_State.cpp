@@ -1,11 +1,12 @@
 // ZeControl: the state of a control tree (geometry, collapsed states, children) and state files.
+#include "gui/ZeControl.h"
+
 #include "core/ZeException.h"
 #include "core/ZeModule.h"
 #include "core/ZeVariant.h"
 #include "core/containers/ZeScopeHolders.h"
 #include "core/text/ZeFormatScanner.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/ZeControl.h"
 #include "gui/windowing/ZeWindowSizeLimits.h"
 #include "gui/windowing/ZeWindowStateFile.h"
 #include "gui/windowing/ZeWindowSystem.h"

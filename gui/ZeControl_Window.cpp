@@ -1,7 +1,8 @@
 // ZeControl: top-level windows: showing, activation, modal runs, closing and user moves and resizes.
+#include "gui/ZeControl.h"
+
 #include "core/ZeException.h"
 #include "core/containers/ZeScopeHolders.h"
-#include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeWindowSizeLimits.h"
 #include "gui/windowing/ZeWindowSystem.h"

@@ -1,5 +1,6 @@
 // ZeCSVTable::LoadFromFile: the table's file loader, which needs the file stream of this library.
 #include "core/text/ZeCSVTable.h"
+
 #include "io/ZeFileStream.h"
 
 void ZeCSVTable::LoadFromFile(const ZeString& fileName)

@@ -1,4 +1,6 @@
 // ZeCategorizer on disk: item files, "cache.dat", "Favourites.xml", preset counts and thumbnails.
+#include "presets/ZeCategorizer.h"
+
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileFinder.h"
@@ -9,7 +11,6 @@
 #include "io/ZeMemoryStream.h"
 #include "io/ZeZLIBStream.h"
 #include "io/xml/ZeXMLElement.h"
-#include "presets/ZeCategorizer.h"
 #include "presets/ZeCategorizer_Internal.h"
 
 #include <algorithm>

@@ -1,9 +1,10 @@
 // Creating and replacing presets, and the random two-word preset names.
+#include "presets/ZePresetManager.h"
+
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
 #include "core/text/ZeFormatter.h"
 #include "io/ZeFileStream.h"
-#include "presets/ZePresetManager.h"
 #include "presets/ZePresetManager_Internal.h"
 #include "presets/ZePresetObject.h"
 

@@ -1,7 +1,8 @@
 // The flat preset list, preset ids and the selection operations.
+#include "presets/ZePresetManager.h"
+
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
-#include "presets/ZePresetManager.h"
 #include "presets/ZePresetManager_Internal.h"
 
 #include <algorithm>

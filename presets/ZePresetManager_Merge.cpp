@@ -1,11 +1,12 @@
 // Merging preset trees and files, and the installer's merge of an incoming preset file.
+#include "presets/ZePresetManager.h"
+
 #include "core/ZeException.h"
 #include "core/containers/ZeHashMap.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeLargeResourceLibrary.h"
-#include "presets/ZePresetManager.h"
 #include "presets/ZePresetManager_Internal.h"
 
 #include <utility>

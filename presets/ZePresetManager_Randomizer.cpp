@@ -1,7 +1,8 @@
 // The preset randomizer: new settings merged at random from the presets of the randomizer folders.
+#include "presets/ZePresetManager.h"
+
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
-#include "presets/ZePresetManager.h"
 #include "presets/ZePresetManager_Internal.h"
 #include "presets/ZePresetObject.h"
 

@@ -1,8 +1,9 @@
 // Preset records: the normalisation pass, compression and expansion, exchange tags, names and identities.
+#include "presets/ZePresetManager.h"
+
 #include "core/ZeException.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
-#include "presets/ZePresetManager.h"
 #include "presets/ZePresetManager_Internal.h"
 
 namespace

@@ -1,10 +1,11 @@
 // ZeVellumar: the parts of controls the style paints on request (scroll-bar metrics, list, tab, menu-bar, tree and
 // splitter items, check icons), the caption text of frames and the texts of knobs.
+#include "style/ZeVellumar.h"
+
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"
 #include "style/ZeElementLooks.h"
-#include "style/ZeVellumar.h"
 
 #include <algorithm>
 

@@ -1,8 +1,9 @@
 // ZeVellumar: the standard look of every control type and the per-kind queries (borders, captions, client
 // rectangles, minimal sizes, brightness).
+#include "style/ZeVellumar.h"
+
 #include "drawing/ZeDrawer.h"
 #include "style/ZeElementLooks.h"
-#include "style/ZeVellumar.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 // ZeXMLStyle: the colour table, state alpha factors, colour queries and the 50 style values.
-#include "io/xml/ZeXMLElement.h"
 #include "style/ZeXMLStyle.h"
+
+#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <cstring>

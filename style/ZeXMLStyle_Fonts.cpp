@@ -1,9 +1,10 @@
 // ZeXMLStyle: the eight standard fonts with their fallbacks, text settings and text-shadow alphas.
+#include "style/ZeXMLStyle.h"
+
 #include "core/ZeException.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLKeywords.h"
-#include "style/ZeXMLStyle.h"
 
 #include <algorithm>
 #include <cmath>

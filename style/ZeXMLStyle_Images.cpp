@@ -1,4 +1,6 @@
 // ZeXMLStyle: standard icons and cursors unpacked on first use, message bitmaps and image resources of the definition.
+#include "style/ZeXMLStyle.h"
+
 #include "core/ZeException.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "drawing/ZeStdBitmapNames.h"
@@ -7,7 +9,6 @@
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "style/ZeStandardIcons.h"
-#include "style/ZeXMLStyle.h"
 
 namespace
 {

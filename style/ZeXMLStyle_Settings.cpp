@@ -1,10 +1,11 @@
 // ZeXMLStyle: the style settings of a configuration, colour schemes, main colours and the resize factor.
+#include "style/ZeXMLStyle.h"
+
 #include "core/ZeException.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
-#include "style/ZeXMLStyle.h"
 
 #include <cmath>
 

@@ -1,7 +1,8 @@
 // ZeADSR voices: start and retrigger, note end, per-sample evaluation with the tremolo and block
 // rendering.
-#include "core/ZeGlobalRandom.h"
 #include "synthesis/ZeADSR.h"
+
+#include "core/ZeGlobalRandom.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeVoiceContext.h"
 

@@ -1,9 +1,10 @@
 // ZeSignalGenerator: one averaged period cut out of a recorded sound, and its spectrum.
+#include "synthesis/ZeSignalGenerator.h"
+
 #include "core/text/ZeFormatter.h"
 #include "core/text/ZeValueText.h"
 #include "dsp/ZeArrayResampling.h"
 #include "dsp/ZePitchDetector.h"
-#include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 
 #include <algorithm>

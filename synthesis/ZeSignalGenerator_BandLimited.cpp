@@ -1,5 +1,6 @@
 // ZeSignalGenerator: the ladder of band-limited copies of the table, built lazily from its spectrum.
 #include "synthesis/ZeSignalGenerator.h"
+
 #include "synthesis/ZeSignalGenerator_Internal.h"
 
 #include <cmath>

@@ -1,7 +1,8 @@
 // ZeSignalGenerator: "Harmonics" rendering, the spectrum analysis of a table, the harmonic generator
 // with its randomiser, and the spectrum tools.
-#include "core/ZeGlobalRandom.h"
 #include "synthesis/ZeSignalGenerator.h"
+
+#include "core/ZeGlobalRandom.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 
 #include <algorithm>

@@ -1,9 +1,10 @@
 // ZeSignalGenerator: "Normal" rendering: the four sources mixed by depth, then the chain of
 // operations that reshape the period.
+#include "synthesis/ZeSignalGenerator.h"
+
 #include "core/ZeException.h"
 #include "dsp/ZeArrayResampling.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
-#include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 #include "synthesis/ZeSignalShapeTables.h"
 

@@ -1,9 +1,10 @@
 // ZeSignalGenerator: the stored form of every setting, the numbered attribute arrays, and the custom
 // sample as FLAC data.
+#include "synthesis/ZeSignalGenerator.h"
+
 #include "core/ZeException.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
-#include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 
 #include <algorithm>

@@ -1,9 +1,10 @@
 // ZeTemplateButton and ZeTemplateTextButton painting: steps with state images, rounded rectangles
 // and texts.
+#include "templates/ZeTemplateButton.h"
+
 #include "core/ZeException.h"
 #include "drawing/ZeDrawer.h"
 #include "style/ZeTemplatePainting.h"
-#include "templates/ZeTemplateButton.h"
 #include "templates/ZeTemplateImages.h"
 
 #include <algorithm>

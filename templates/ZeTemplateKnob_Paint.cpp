@@ -1,10 +1,11 @@
 // ZeTemplateKnob painting: filler clip, frame strip (optionally cross-faded), arc, rotated image,
 // highlight and value text.
+#include "templates/ZeTemplateKnob.h"
+
 #include "core/ZeException.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "templates/ZeTemplateImages.h"
-#include "templates/ZeTemplateKnob.h"
 
 #include <algorithm>
 #include <cmath>

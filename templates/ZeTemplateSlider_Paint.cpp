@@ -1,10 +1,11 @@
 // ZeTemplateSlider painting: background, value range fill and highlight, thumb shadow and thumb.
+#include "templates/ZeTemplateSlider.h"
+
 #include "core/ZeException.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "templates/ZeTemplateFrames.h"
 #include "templates/ZeTemplateImages.h"
-#include "templates/ZeTemplateSlider.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,6 @@
 // ZeSampleBuffer editing: gains, fades, pan, mixing buffers, length changes and moving samples.
 #include "audio/buffer/ZeSampleBuffer.h"
+
 #include "audio/buffer/ZeSampleKernels_Internal.h"
 #include "core/ZeException.h"
 

@@ -1,5 +1,6 @@
 // ZeSampleBuffer measurements: peaks, moving RMS, averages, mono test, DC offset and level ratio.
 #include "audio/buffer/ZeSampleBuffer.h"
+
 #include "audio/buffer/ZeSampleKernels_Internal.h"
 #include "core/ZeException.h"
 

@@ -1,6 +1,7 @@
 // ZeSampleBuffer mixing: rendering one buffer into a range of another, 1:1, at a fractional step or
 // at a speed that follows a pitch envelope, with an optional gain envelope.
 #include "audio/buffer/ZeSampleBuffer.h"
+
 #include "audio/buffer/ZeSampleKernels_Internal.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 

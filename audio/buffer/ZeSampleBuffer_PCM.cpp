@@ -1,7 +1,8 @@
 // ZeSampleBuffer PCM conversion (interleaved integer and float bytes in and out) and resampling.
+#include "audio/buffer/ZeSampleBuffer.h"
+
 #include "audio/buffer/ZePCMCodec_Internal.h"
 #include "audio/buffer/ZeResampleKernels.h"
-#include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/buffer/ZeSampleKernels_Internal.h"
 #include "core/ZeException.h"
 #include "dsp/ZePinkNoise.h"

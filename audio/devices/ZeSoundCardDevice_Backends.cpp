@@ -1,5 +1,6 @@
 // The device back ends: ALSA PCM from a device thread ("Default", "DirectSound") and JACK (the ASIO role).
 #include "audio/devices/ZeSoundCardDevice.h"
+
 #include "core/ZeException.h"
 #include "core/threads/ZeThread.h"
 #include "platform/ZeSoundOutput.h"

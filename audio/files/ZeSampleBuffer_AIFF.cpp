@@ -1,5 +1,6 @@
 // ZeSampleBuffer AIFF files: plain AIFF and AIFC ("sowt" little-endian) read into a buffer.
 #include "audio/buffer/ZeSampleBuffer.h"
+
 #include "audio/files/ZeAudioFile_Internal.h"
 #include "audio/files/ZeSampleConversions.h"
 #include "core/streams/ZeStream.h"

@@ -7,8 +7,9 @@
 // [SECTION] Encoder callbacks and segments
 // [SECTION] Reading
 // [SECTION] Writing
-#include "audio/buffer/ZePCMCodec_Internal.h"
 #include "audio/buffer/ZeSampleBuffer.h"
+
+#include "audio/buffer/ZePCMCodec_Internal.h"
 #include "audio/files/ZeAudioFile_Internal.h"
 #include "audio/files/ZeFLACSigner_Internal.h"
 #include "core/ZeException.h"

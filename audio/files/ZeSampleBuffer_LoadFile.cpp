@@ -1,5 +1,6 @@
 // ZeSampleBuffer loading by file type, and loading at a sample rate through a hidden cache file.
 #include "audio/buffer/ZeSampleBuffer.h"
+
 #include "audio/files/ZeAudioFile_Internal.h"
 #include "audio/files/ZeWaveChunkList.h"
 #include "core/ZeException.h"

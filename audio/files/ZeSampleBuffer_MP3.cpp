@@ -2,6 +2,7 @@
 // three small callbacks (input, output, error) over a decoding record; no exception crosses
 // libmpg123: a failure is recorded, decoding stops, and the failure is raised afterwards.
 #include "audio/buffer/ZeSampleBuffer.h"
+
 #include "audio/files/ZeMP3Decode_Internal.h"
 #include "core/ZeException.h"
 #include "core/streams/ZeStream.h"

@@ -1,6 +1,7 @@
 // ZeSampleBuffer WAVE files: loading, reading, saving and the header layout of the writer.
-#include "audio/buffer/ZePCMCodec_Internal.h"
 #include "audio/buffer/ZeSampleBuffer.h"
+
+#include "audio/buffer/ZePCMCodec_Internal.h"
 #include "audio/files/ZeAudioFile_Internal.h"
 #include "audio/files/ZeWaveChunkList.h"
 #include "audio/files/ZeWaveReader.h"

@@ -1,5 +1,6 @@
 // ZeSampleBuffer ZAF files: the framework's own peak-normalised 32-bit audio file.
 #include "audio/buffer/ZeSampleBuffer.h"
+
 #include "audio/files/ZeAudioFile_Internal.h"
 #include "core/streams/ZeStream.h"
 #include "io/ZeFileStream.h"

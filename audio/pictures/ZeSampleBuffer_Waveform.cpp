@@ -1,5 +1,6 @@
 // ZeSampleBuffer::PaintWaveform: min–max spans per pixel for long ranges, anti-aliased lines for short ones.
 #include "audio/buffer/ZeSampleBuffer.h"
+
 #include "audio/pictures/ZeWaveformPeaks.h"
 #include "core/ZeException.h"
 #include "drawing/ZeAntialiasedLines.h"

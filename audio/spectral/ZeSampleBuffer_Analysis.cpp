@@ -1,6 +1,7 @@
 // ZeSampleBuffer analysis and processing through the DSP blocks: pitch, spectral processing,
 // weighting, correlation lag and alignment.
 #include "audio/buffer/ZeSampleBuffer.h"
+
 #include "audio/spectral/ZeSpectralBlockProcessor.h"
 #include "core/ZeNumericHelpers.h"
 #include "core/containers/ZeArray.h"

@@ -1,5 +1,6 @@
 // Spectra of sample buffers: the average spectrum, frames and their inverse, and ZeBufferSpectrum.
 #include "audio/buffer/ZeSampleBuffer.h"
+
 #include "audio/spectral/ZeBufferSpectrum.h"
 #include "core/ZeNumericHelpers.h"
 

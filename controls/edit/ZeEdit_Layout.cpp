@@ -1,6 +1,7 @@
 // ZeEdit: line layout, scrolling, positions, painting, the caret, the keyboard window; ZePasswordEdit.
-#include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
+
+#include "controls/ZeButton.h"
 #include "controls/edit/ZeKeyboard.h"
 #include "controls/panels/ZeScrollBar.h"
 #include "core/text/ZeCharacterFilter.h"

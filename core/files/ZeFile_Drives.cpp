@@ -1,7 +1,8 @@
 // ZeFile: the drives of the machine, drive descriptions, and the executable search path.
+#include "core/files/ZeFile.h"
+
 #include "core/containers/ZeArray.h"
 #include "core/files/ZeDriveInfo.h"
-#include "core/files/ZeFile.h"
 #include "platform/ZeDirectory.h"
 #include "platform/ZeProcess.h"
 

@@ -1,7 +1,8 @@
 // ZeFile: extensions and separators of path texts, the working folder and the special folders.
+#include "core/files/ZeFile.h"
+
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
-#include "core/files/ZeFile.h"
 #include "core/files/ZeFile_Internal.h"
 #include "core/threads/ZeLock.h"
 #include "platform/ZeDirectory.h"

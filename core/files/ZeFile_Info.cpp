@@ -1,6 +1,7 @@
 // ZeFile: existence tests, hidden entries, file sizes and file times.
-#include "core/ZeDateTime.h"
 #include "core/files/ZeFile.h"
+
+#include "core/ZeDateTime.h"
 #include "core/files/ZeFileServices_Internal.h"
 #include "core/text/ZeFormatter.h"
 #include "platform/ZeDirectory.h"

@@ -1,7 +1,8 @@
 // ZeFile: where the framework's products are installed: the common installations list and the search
 // for a product's installation folder.
-#include "core/ZeException.h"
 #include "core/files/ZeFile.h"
+
+#include "core/ZeException.h"
 #include "core/files/ZeFile_Internal.h"
 
 namespace

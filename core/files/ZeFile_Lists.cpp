@@ -1,7 +1,8 @@
 // ZeFile: sorted file lists, searches below a folder and filters of file lists.
+#include "core/files/ZeFile.h"
+
 #include "core/ZeException.h"
 #include "core/containers/ZeArray.h"
-#include "core/files/ZeFile.h"
 #include "core/files/ZeFileFinder.h"
 #include "core/files/ZeFileServices_Internal.h"
 

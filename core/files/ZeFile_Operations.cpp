@@ -1,7 +1,8 @@
 // ZeFile: creating, renaming, deleting, copying and moving files and folder trees; temporary names.
+#include "core/files/ZeFile.h"
+
 #include "core/ZeException.h"
 #include "core/containers/ZeArray.h"
-#include "core/files/ZeFile.h"
 #include "core/files/ZeFileFinder.h"
 #include "core/files/ZeFileServices_Internal.h"
 #include "core/text/ZeFormatter.h"

@@ -1,8 +1,9 @@
 // ZeFile: starting programs and opening documents and addresses, command lines and scripts,
 // shortcuts, and the standard output.
+#include "core/files/ZeFile.h"
+
 #include "core/ZeException.h"
 #include "core/containers/ZeArray.h"
-#include "core/files/ZeFile.h"
 #include "core/files/ZeFileServices_Internal.h"
 #include "core/streams/ZeStream.h"
 #include "core/text/ZeFormatter.h"

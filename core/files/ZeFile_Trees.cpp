@@ -1,5 +1,6 @@
 // ZeFile: in-memory folder trees and stepping to the previous or next folder of a folder tree.
 #include "core/files/ZeFile.h"
+
 #include "core/files/ZeFileFinder.h"
 #include "core/files/ZeFileTreeNode.h"
 #include "platform/ZeDirectory.h"

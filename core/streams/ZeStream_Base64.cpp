@@ -1,6 +1,7 @@
 // ZeStream's BASE64, hex and C-array texts, and the shared BASE64 encoder.
-#include "core/ZeException.h"
 #include "core/streams/ZeStream.h"
+
+#include "core/ZeException.h"
 #include "core/text/ZeBase64.h"
 
 #include <memory>

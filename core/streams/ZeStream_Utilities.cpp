@@ -1,7 +1,8 @@
 // ZeStream utilities: copying, comparing, filling, formatted text and 8-bit text lines.
+#include "core/streams/ZeStream.h"
+
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
-#include "core/streams/ZeStream.h"
 
 #include <chrono>
 #include <cstdarg>

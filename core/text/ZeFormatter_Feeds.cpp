@@ -1,7 +1,8 @@
 // ZeFormatter feeders of composite values: points and variants, fed as their texts.
+#include "core/text/ZeFormatter.h"
+
 #include "core/ZeRect.h"
 #include "core/ZeVariant.h"
-#include "core/text/ZeFormatter.h"
 
 ZeFormatter& ZeFormatter::AddPoint(const ZePoint& point)
 {

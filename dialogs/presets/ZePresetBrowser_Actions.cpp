@@ -1,10 +1,11 @@
 // ZePresetBrowser: the folder buttons (add, rename, delete) and the preset actions (load, step, add,
 // rename, information, favourite, replace, delete, permanent sort, online exchange).
+#include "dialogs/presets/ZePresetBrowser.h"
+
 #include "core/ZeGlobalRandom.h"
 #include "core/text/ZeFormatter.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
-#include "dialogs/presets/ZePresetBrowser.h"
 #include "dialogs/presets/ZePresetBrowser_Internal.h"
 #include "dialogs/presets/ZePresetListControl.h"
 #include "dialogs/presets/ZePresetTreeControl.h"

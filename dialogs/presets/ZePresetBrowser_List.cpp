@@ -1,10 +1,11 @@
 // ZePresetBrowser: the refresh of the whole window, the filling of the preset list with the repair of
 // duplicate names, the information field, reordering by dragging rows and the restored window state.
+#include "dialogs/presets/ZePresetBrowser.h"
+
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
 #include "core/ZeException.h"
 #include "core/text/ZeSearchPattern.h"
-#include "dialogs/presets/ZePresetBrowser.h"
 #include "dialogs/presets/ZePresetBrowser_Internal.h"
 #include "dialogs/presets/ZePresetListControl.h"
 #include "dialogs/presets/ZePresetTreeControl.h"

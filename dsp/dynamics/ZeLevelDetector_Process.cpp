@@ -1,6 +1,7 @@
 // ZeLevelDetector processing: power averaging and hold, amplitude, sliding maximum, attack/release
 // steps and the linked multi-channel form.
 #include "dsp/dynamics/ZeLevelDetector.h"
+
 #include "dsp/dynamics/ZeScratchBlock.h"
 #include "kernels/ZeFilterKernels.h"
 #include "kernels/ZePowerKernels.h"

@@ -1,9 +1,10 @@
 // ZeEnvelope and ZeEnvelopePoint storage: element attributes, "Point" sub-items, the compact
 // "ENVPRESET" form and the text forms.
+#include "dsp/envelopes/ZeEnvelope.h"
+
 #include "core/ZeException.h"
 #include "core/text/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
-#include "dsp/envelopes/ZeEnvelope.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <cmath>

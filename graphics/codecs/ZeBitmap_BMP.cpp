@@ -1,7 +1,8 @@
 // ZeBitmap's BMP reader and writer and the raw pixel blocks (optionally zlib-compressed).
+#include "graphics/ZeBitmap.h"
+
 #include "core/ZeException.h"
 #include "core/streams/ZeStream.h"
-#include "graphics/ZeBitmap.h"
 #include "graphics/codecs/ZeImageFiles_Internal.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeSizeStream.h"

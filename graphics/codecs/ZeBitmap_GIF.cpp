@@ -1,6 +1,7 @@
 // ZeBitmap's GIF codec: the first image of a file into palette mode, and palette-mode bitmaps out, through giflib.
-#include "core/ZeException.h"
 #include "graphics/ZeBitmap.h"
+
+#include "core/ZeException.h"
 #include "graphics/ZePalette.h"
 #include "graphics/codecs/ZeImageFiles_Internal.h"
 

@@ -1,8 +1,9 @@
 // ZeBitmap's image files by extension: the loading chain with its fallbacks, saving, loading by base name.
+#include "graphics/ZeBitmap.h"
+
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
-#include "graphics/ZeBitmap.h"
 #include "graphics/codecs/ZeImageFiles_Internal.h"
 #include "graphics/codecs/ZeZIMGSettings.h"
 

@@ -1,8 +1,9 @@
 // ZeBitmap's JPEG codec: libjpeg source and destination managers over streams, decoding, encoding, embedded JPEGs.
+#include "graphics/ZeBitmap.h"
+
 #include "core/ZeException.h"
 #include "core/streams/ZeStream.h"
 #include "core/text/ZeFormatter.h"
-#include "graphics/ZeBitmap.h"
 #include "graphics/codecs/ZeImageFiles_Internal.h"
 #include "io/ZeMemoryStream.h"
 

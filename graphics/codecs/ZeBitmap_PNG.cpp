@@ -1,7 +1,8 @@
 // ZeBitmap's PNG codec: libpng sessions over streams, decoding into true colour or palette mode, encoding.
+#include "graphics/ZeBitmap.h"
+
 #include "core/ZeException.h"
 #include "core/streams/ZeStream.h"
-#include "graphics/ZeBitmap.h"
 #include "graphics/codecs/ZeImageFiles_Internal.h"
 #include "graphics/codecs/ZePNG_Internal.h"
 #include "io/ZeMemoryStream.h"

@@ -1,7 +1,8 @@
 // ZeBitmap's TGA codec: true-colour, grey and colour-mapped images, raw and run-length encoded.
+#include "graphics/ZeBitmap.h"
+
 #include "core/ZeException.h"
 #include "core/streams/ZeStream.h"
-#include "graphics/ZeBitmap.h"
 #include "graphics/codecs/ZeImageFiles_Internal.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeZLIBStream.h"

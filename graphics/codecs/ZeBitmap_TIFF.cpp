@@ -1,6 +1,7 @@
 // ZeBitmap's TIFF codec: 8-bit palette, RGB(A) and grey images in, palette or RGBA images out.
-#include "core/ZeException.h"
 #include "graphics/ZeBitmap.h"
+
+#include "core/ZeException.h"
 #include "graphics/codecs/ZeImageFiles_Internal.h"
 #include "graphics/codecs/ZeTIFFReader.h"
 

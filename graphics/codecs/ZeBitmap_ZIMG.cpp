@@ -1,6 +1,7 @@
 // ZeBitmap's ZIMG container: raw zlib pixels, a JPEG, or a JPEG plus a delta-coded alpha plane, whichever is smallest.
-#include "core/ZeException.h"
 #include "graphics/ZeBitmap.h"
+
+#include "core/ZeException.h"
 #include "graphics/codecs/ZeImageFiles_Internal.h"
 #include "graphics/codecs/ZeZIMGSettings.h"
 #include "graphics/codecs/ZeZIMG_Internal.h"

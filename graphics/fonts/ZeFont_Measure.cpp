@@ -1,6 +1,7 @@
 // Text measures of a font: widths, extents, fitting a line, wrapped line counts and vertical text.
-#include "graphics/ZeAlphaMask.h"
 #include "graphics/fonts/ZeFont.h"
+
+#include "graphics/ZeAlphaMask.h"
 #include "graphics/fonts/ZeTextLayout.h"
 
 namespace

@@ -1,12 +1,13 @@
 // The system font list: scanning the font folders, the scan cache, the name cache and the lookups
 // of font files by face name.
+#include "graphics/fonts/ZeFont.h"
+
 #include "core/ZeException.h"
 #include "core/ZeModule.h"
 #include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
 #include "core/text/ZeFormatter.h"
-#include "graphics/fonts/ZeFont.h"
 #include "graphics/fonts/ZeFont_Internal.h"
 #include "io/ZeFileStream.h"
 #include "io/xml/ZeXMLElement.h"

@@ -1,4 +1,6 @@
 // ZeEnvelopeGraphMenu: export and import of the envelope's points as CSV text.
+#include "graphs/envelope/ZeEnvelopeGraphMenu.h"
+
 #include "controls/ZeCheckBox.h"
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
@@ -9,7 +11,6 @@
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/ZeEnvelopeCurve.h"
-#include "graphs/envelope/ZeEnvelopeGraphMenu.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/ZeFileStream.h"

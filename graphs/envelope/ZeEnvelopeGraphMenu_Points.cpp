@@ -1,12 +1,13 @@
 // ZeEnvelopeGraphMenu: the actions that change the points themselves (clear, insert, distribute,
 // randomize, mirror, step sequencer) and the analyser and expression windows it opens.
+#include "graphs/envelope/ZeEnvelopeGraphMenu.h"
+
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
 #include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/ZeEnvelopeCurve.h"
 #include "graphs/ZeGraphEditor.h"
-#include "graphs/envelope/ZeEnvelopeGraphMenu.h"
 #include "graphs/envelope/ZeGraphExpressionDialog.h"
 #include "gui/ZeControlHelp.h"
 

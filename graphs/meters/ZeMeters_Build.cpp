@@ -1,4 +1,6 @@
 // ZeMeters: the build variants, the buttons, the groups, the views and the pop-up window.
+#include "graphs/meters/ZeMeters.h"
+
 #include "controls/ZeButton.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
@@ -8,7 +10,6 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/meters/ZeMeterSettings.h"
-#include "graphs/meters/ZeMeters.h"
 #include "gui/layouts/ZeLayout.h"
 
 namespace

@@ -1,12 +1,13 @@
 // ZeMeters: the time graph: its editor, time scale, tempo sync, pitch lock, guides and the static
 // mode's position marker.
+#include "graphs/meters/ZeMeters.h"
+
 #include "core/ZeNumericHelpers.h"
 #include "drawing/ZeDrawer.h"
 #include "dsp/ZePitchDetector.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphStore_Internal.h"
 #include "graphs/meters/ZeMeterSettings.h"
-#include "graphs/meters/ZeMeters.h"
 #include "graphs/meters/ZeTimeGraphSettings.h"
 #include "gui/ZeControlMessage.h"
 #include "platform/ZeWindowMessages.h"

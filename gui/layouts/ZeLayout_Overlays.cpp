@@ -1,10 +1,11 @@
 // ZeOverlayLayout, ZeOccupyBorderLayout and ZeCornerLayout.
+#include "gui/layouts/ZeLayout.h"
+
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
 #include "core/text/ZeHashedString.h"
 #include "core/text/ZeKeywordSwitch.h"
 #include "gui/ZeControl.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayout_Internal.h"
 #include "io/xml/ZeXMLElement.h"
 

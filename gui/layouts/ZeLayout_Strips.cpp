@@ -1,10 +1,11 @@
 // ZeSideLayout and ZeLineLayout: controls in a strip, fixed ones at their size and weighted ones
 // sharing the length that is left by their layout ratios.
+#include "gui/layouts/ZeLayout.h"
+
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
 #include "core/text/ZeHashedString.h"
 #include "gui/ZeControl.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayout_Internal.h"
 #include "io/xml/ZeXMLElement.h"
 

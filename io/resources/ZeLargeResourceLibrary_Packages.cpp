@@ -1,4 +1,6 @@
 // ZeLargeResourceLibrary: the file vocabulary of packages ("dir" and "file" items) and extraction into a folder.
+#include "io/resources/ZeLargeResourceLibrary.h"
+
 #include "core/ZeDateTime.h"
 #include "core/ZeException.h"
 #include "core/ZeModule.h"
@@ -6,7 +8,6 @@
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
 #include "io/ZeFileStream.h"
-#include "io/resources/ZeLargeResourceLibrary.h"
 #include "io/resources/ZeResourceLibrary_Internal.h"
 #include "platform/ZeClock.h"
 #include "platform/ZeDirectory.h"

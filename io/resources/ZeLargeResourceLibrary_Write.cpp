@@ -1,10 +1,11 @@
 // Large resource libraries: the writer of entries, index, digest and trailer, and the index rewriter.
+#include "io/resources/ZeLargeResourceLibrary.h"
+
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/files/ZeFile.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeHashStream.h"
-#include "io/resources/ZeLargeResourceLibrary.h"
 #include "io/resources/ZeResourceCompressTask.h"
 #include "io/resources/ZeResourceLibrary_Internal.h"
 

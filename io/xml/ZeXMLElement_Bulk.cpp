@@ -1,8 +1,9 @@
 // XML tree walkers and bulk operations: iterators, recursive searches and counts, sorting, inheritance,
 // name transformations and the random cross-over of two trees.
+#include "io/xml/ZeXMLElement.h"
+
 #include "core/ZeGlobalRandom.h"
 #include "core/text/ZeSearchPattern.h"
-#include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,6 @@
 // "INCLUDEXML" expansion: elements replaced, while a tree loads, by the root of another XML file with text parameters.
+#include "io/xml/ZeXMLElement.h"
+
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
@@ -7,7 +9,6 @@
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeResourceLibrary_Internal.h"
 #include "io/xml/ZeLimitedReader_Internal.h"
-#include "io/xml/ZeXMLElement.h"
 
 #include <string>
 

@@ -1,6 +1,7 @@
 // ZeXMLElement::RandomMerge: mixing two element trees at random, as the preset randomizer does.
-#include "core/ZeGlobalRandom.h"
 #include "io/xml/ZeXMLElement.h"
+
+#include "core/ZeGlobalRandom.h"
 
 namespace
 {

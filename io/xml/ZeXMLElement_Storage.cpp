@@ -4,13 +4,14 @@
 // A stored tree is ZBL, ZBL inside zlib, XML text, XML text inside zlib, or "$" followed by the
 // BASE64 text of one of these. Loading tries the forms in that order; saving writes ZBL (or XML
 // text while ZBL is disabled), compressed on request.
+#include "io/xml/ZeXMLElement.h"
+
 #include "core/ZeException.h"
 #include "core/containers/ZeMemoryBlock.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeZLIBStream.h"
 #include "io/xml/ZeLimitedReader_Internal.h"
-#include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLReading_Internal.h"
 
 #include <algorithm>

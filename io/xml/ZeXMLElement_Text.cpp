@@ -5,6 +5,8 @@
 // [SECTION] loading
 // [SECTION] the text writer
 // [SECTION] the writers' entries
+#include "io/xml/ZeXMLElement.h"
+
 #include "core/ZeException.h"
 #include "core/containers/ZeMemoryBlock.h"
 #include "core/containers/ZeShortCopy_Internal.h"
@@ -18,7 +20,6 @@
 #include "io/ZeZLIBStream.h"
 #include "io/xml/ZeLimitedReader_Internal.h"
 #include "io/xml/ZeXMLByteReader_Internal.h"
-#include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLEntities.h"
 #include "io/xml/ZeXMLParser.h"
 #include "io/xml/ZeXMLReading_Internal.h"

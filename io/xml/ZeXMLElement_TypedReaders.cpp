@@ -1,8 +1,9 @@
 // ZeXMLElement typed attribute readers (colour, point, keyword enumerations) and the indexed-double
 // store of ZeStoreContext.
+#include "io/xml/ZeXMLElement.h"
+
 #include "core/text/ZeFormatScanner.h"
 #include "core/text/ZeKeywordSwitch.h"
-#include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLKeywords.h"
 
 #include <cmath>

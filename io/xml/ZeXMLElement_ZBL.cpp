@@ -8,6 +8,8 @@
 // [SECTION] Names
 // [SECTION] Writing
 // [SECTION] Reading
+#include "io/xml/ZeXMLElement.h"
+
 #include "core/ZeException.h"
 #include "core/containers/ZeMemoryBlock.h"
 #include "core/text/ZeFormatter.h"
@@ -16,7 +18,6 @@
 #include "io/ZeMemoryStream.h"
 #include "io/ZeZLIBStream.h"
 #include "io/xml/ZeLimitedReader_Internal.h"
-#include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLReading_Internal.h"
 #include "io/xml/ZeXMLWriting_Internal.h"
 

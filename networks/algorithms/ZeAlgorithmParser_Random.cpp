@@ -1,6 +1,7 @@
 // The random network generator of the modulation and reverb network language.
-#include "core/ZeGlobalRandom.h"
 #include "networks/algorithms/ZeAlgorithmParser.h"
+
+#include "core/ZeGlobalRandom.h"
 
 #include <cmath>
 #include <string>

@@ -1,7 +1,8 @@
 // ZeAudioPluginBase timed events: parameter changes at sample positions, ramped between breakpoints
 // over a block's sub-blocks, and the MIDI queue.
-#include "core/ZeException.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+
+#include "core/ZeException.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 
 #include <algorithm>

@@ -1,8 +1,9 @@
 // ZeAudioPluginBase::FindParameter: the look-up of parameter ids that may come from an older
 // version, through fixed rewrites, a substring match and a word-similarity match, each logged.
+#include "plugin/core/ZeAudioPluginBase.h"
+
 #include "core/text/ZeFormatter.h"
 #include "core/text/ZeStringList.h"
-#include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeAudioPluginBase_Internal.h"
 #include "plugin/core/ZePluginSharedState.h"
 

@@ -3,10 +3,11 @@
 // [SECTION] values kept for the next block and one value from the host
 // [SECTION] the general way and the host lanes
 // [SECTION] the block road: the lean loop and its copies
+#include "plugin/core/ZeAudioPluginBase.h"
+
 #include "core/ZeException.h"
 #include "core/ZeKernelTier.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
-#include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 
 #include <algorithm>

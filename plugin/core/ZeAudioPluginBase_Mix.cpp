@@ -2,6 +2,7 @@
 // driven by a gain parameter on channels, buses and single buffers, meters, dry/wet mixes, stereo
 // width, gain with balance, the balance with a pan law and dual pan.
 #include "plugin/core/ZeAudioPluginBase.h"
+
 #include "plugin/core/ZeAudioPluginBase_Internal.h"
 
 #include <algorithm>

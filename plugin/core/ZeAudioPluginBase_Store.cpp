@@ -1,7 +1,8 @@
 // The whole-list and group stores of ZeAudioPluginBase, the shared state record and the setter
 // through which undo and editor actions change a host parameter.
-#include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"

@@ -1,7 +1,8 @@
 // The undo history of ZeAudioPluginBase: parameter steps merged by time, settings snapshots, undo,
 // redo and the application of an entry.
-#include "core/ZeException.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+
+#include "core/ZeException.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeUndoHistory.h"
 

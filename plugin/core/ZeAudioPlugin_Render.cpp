@@ -1,6 +1,7 @@
 // ZeAudioPlugin::RenderNote: an offline render of one note through the locked block path.
-#include "core/threads/ZeLock.h"
 #include "plugin/core/ZeAudioPlugin.h"
+
+#include "core/threads/ZeLock.h"
 
 #include <algorithm>
 #include <cmath>

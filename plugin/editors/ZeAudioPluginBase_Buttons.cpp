@@ -1,8 +1,9 @@
 // The undo and redo buttons of ZeAudioPluginBase: made in the editor's layout, enabled while the
 // history has a step to take, and forgotten with the editor.
+#include "plugin/core/ZeAudioPluginBase.h"
+
 #include "controls/ZeButton.h"
 #include "gui/layouts/ZeLayout.h"
-#include "plugin/core/ZeAudioPluginBase.h"
 
 void ZeAudioPluginBase::ActualiseUndoButtons()
 {

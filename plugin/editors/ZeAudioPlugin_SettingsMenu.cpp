@@ -1,6 +1,8 @@
 // The plug-in menu's settings actions of ZeAudioPlugin: save and load through the clipboard or a
 // settings file chosen in the file selection window, with the question before all A-H slots are
 // overwritten.
+#include "plugin/core/ZeAudioPlugin.h"
+
 #include "core/ZeException.h"
 #include "core/files/ZeFileTypeFilterList.h"
 #include "dialogs/ZeMessageDialog.h"
@@ -10,7 +12,6 @@
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/ZeFileStream.h"
 #include "platform/ZeWindowMessages.h"
-#include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/state/ZeAudioPlugin_Internal.h"
 
 namespace

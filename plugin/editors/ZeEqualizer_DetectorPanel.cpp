@@ -1,8 +1,9 @@
 // ZeEqualizer as the level detector's side-chain equalizer in the editor: the hooks through which the
 // detector's panel opens and releases the equalizer's editor, and that editor made on a side chain.
+#include "plugin/parameters/ZeEqualizer.h"
+
 #include "graphs/panels/ZeLevelDetectorPanel.h"
 #include "plugin/editors/ZeEqualizerEditor.h"
-#include "plugin/parameters/ZeEqualizer.h"
 
 namespace
 {

@@ -1,10 +1,11 @@
 // The controls of ZeFileParameter: the path panel, path selector or edit box that shows its path,
 // and their updates when the path or the folder's listing changes.
+#include "plugin/parameters/ZeFileParameter.h"
+
 #include "controls/edit/ZeEdit.h"
 #include "core/files/ZeFile.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "plugin/editors/ZePathPanel.h"
-#include "plugin/parameters/ZeFileParameter.h"
 
 ZeControl* ZeFileParameter::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)
 {

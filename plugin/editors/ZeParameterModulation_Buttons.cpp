@@ -1,7 +1,8 @@
 // ZeParameterModulation's editor buttons: making the small and the large "Modulation" button and
 // keeping track of them while they live.
-#include "plugin/editors/ZeModulationButton.h"
 #include "plugin/parameters/ZeParameterModulation.h"
+
+#include "plugin/editors/ZeModulationButton.h"
 
 ZeParameterModulation::~ZeParameterModulation()
 {

@@ -1,5 +1,7 @@
 // The parameters' editor controls: knobs, trackers, value buttons, selectors and switchers with their
 // captions, help texts and labels.
+#include "plugin/parameters/ZeParameter.h"
+
 #include "controls/ZeStatic.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSelector.h"
@@ -11,7 +13,6 @@
 #include "plugin/editors/ZeModulationButton.h"
 #include "plugin/editors/ZeModulationControls_Internal.h"
 #include "plugin/parameters/ZeModulatedParameter.h"
-#include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 
 namespace

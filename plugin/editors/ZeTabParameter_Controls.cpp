@@ -1,6 +1,7 @@
 // The tab set of ZeTabParameter: the page's tab with its switch, and the selection it shows.
-#include "controls/panels/ZeTabSet.h"
 #include "plugin/parameters/ZeTabParameter.h"
+
+#include "controls/panels/ZeTabSet.h"
 
 void ZeTabParameter::AttachTab(ZeTabSet* tabSet, ZeTabItem* tabItem)
 {

@@ -1,9 +1,10 @@
 // ZeEqualizer: its stored settings (the "SideChainEq" format of a level detector's graphic
 // equalizer: points with their harmonics, frequency areas, auto-listen and the side chain's
 // filters) and its place as the level detector's side-chain equalizer.
+#include "plugin/parameters/ZeEqualizer.h"
+
 #include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/parameters/ZeEqualizer.h"
 #include "plugin/parameters/ZeParameterKeywords.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // ZeParameter: the handlers that other objects subscribe to their events.
-#include "gui/ZeControl.h"
 #include "plugin/parameters/ZeParameter.h"
+
+#include "gui/ZeControl.h"
 
 void ZeParameter::OnChangeNotify(ZeParameterEventArgs&)
 {

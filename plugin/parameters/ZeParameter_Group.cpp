@@ -1,10 +1,11 @@
 // The reset of a parameter to its default, and the editor side of the group parameter: its enable
 // button and the look of its panel.
+#include "plugin/parameters/ZeParameter.h"
+
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
-#include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 
 #include <cmath>

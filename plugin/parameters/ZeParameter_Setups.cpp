@@ -1,7 +1,8 @@
 // The set-ups of floating parameters over outside variables, their storage binding and the
 // modulated position.
-#include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeParameter.h"
+
+#include "plugin/core/ZeAudioPluginBase.h"
 
 #include <algorithm>
 

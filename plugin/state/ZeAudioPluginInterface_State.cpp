@@ -1,11 +1,12 @@
 // The plug-in state chunk that a host keeps in its project: ZeAudioPluginInterface::SaveState and
 // ZeAudioPluginInterface::LoadState.
+#include "plugin/core/ZeAudioPluginInterface.h"
+
 #include "core/ZeException.h"
 #include "core/text/ZeFormatter.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPlugin.h"
-#include "plugin/core/ZeAudioPluginInterface.h"
 
 void ZeAudioPluginInterface::SaveState(ZeStream& target)
 {

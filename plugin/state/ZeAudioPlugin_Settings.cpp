@@ -1,11 +1,12 @@
 // The settings store sequence of ZeAudioPlugin, the after-load steps, the replacement log and
 // missing-resource report, settings snapshots and files, and the A-H slots.
+#include "plugin/core/ZeAudioPlugin.h"
+
 #include "core/ZeException.h"
 #include "core/text/ZeFormatter.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
-#include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"

@@ -1,9 +1,10 @@
 // The whole-state store of ZeAudioPlugin with its global state record, main controllers record
 // and editor and processing options record, and the reset of the parameter list.
+#include "plugin/core/ZeAudioPlugin.h"
+
 #include "core/ZeException.h"
 #include "core/ZeRect.h"
 #include "core/text/ZeFormatter.h"
-#include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/parameters/ZeNamedChoices.h"

@@ -1,6 +1,8 @@
 // Tests of the equalizer's stored settings: points, harmonics, areas, auto-listen and the side
 // chain's filters, the equalizer as a level detector's side-chain equalizer (its settings and
 // sections), and its editor on the level detector panel.
+#include "plugin/parameters/ZeEqualizer.h"
+
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
 #include "graphs/panels/ZeLevelDetectorPanel.h"
@@ -8,7 +10,6 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/ZeEqualizerEditor.h"
-#include "plugin/parameters/ZeEqualizer.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
