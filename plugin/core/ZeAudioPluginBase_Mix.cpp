@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace
 {
@@ -423,14 +422,25 @@ void ZeAudioPluginBase::MixDryWet(ZeDoubleParameter& mix, double& lastMix, float
     };
     if (std::fabs(m - d) >= 1e-10)
     {
+        // The ramp's gains are worked out a stretch at a time into the stack: this runs on the
+        // audio thread, which never allocates.
         lastMix = m;
-        std::vector<float> wet(static_cast<size_t>(n));
-        std::vector<float> dry(static_cast<size_t>(n));
-        for (int32_t k = 0; k < n; ++k)
-            gains(d + k * (m - d) / n, wet[static_cast<size_t>(k)], dry[static_cast<size_t>(k)]);
-        for (int32_t c = 0; c < m_activeChannels; ++c)
-            for (int32_t k = 0; k < n; ++k)
-                dst[c][k] = wet[static_cast<size_t>(k)] * dst[c][k] + dry[static_cast<size_t>(k)] * src[c][k];
+        constexpr int32_t kStretch = 128;
+        float wet[kStretch];
+        float dry[kStretch];
+        for (int32_t start = 0; start < n; start += kStretch)
+        {
+            const int32_t count = std::min(kStretch, n - start);
+            for (int32_t k = 0; k < count; ++k)
+                gains(d + (start + k) * (m - d) / n, wet[k], dry[k]);
+            for (int32_t c = 0; c < m_activeChannels; ++c)
+            {
+                float* out = dst[c] + start;
+                const float* in = src[c] + start;
+                for (int32_t k = 0; k < count; ++k)
+                    out[k] = wet[k] * out[k] + dry[k] * in[k];
+            }
+        }
         return;
     }
     if (std::fabs(m - 1.0) < 1e-10)

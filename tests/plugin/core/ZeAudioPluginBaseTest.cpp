@@ -3,8 +3,44 @@
 #include "core/ZeGlobalRandom.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <new>
 #include <thread>
+#include <vector>
+
+// The audio thread never allocates: while a thread has armed this counter, every plain operator
+// new it makes is counted (the others of the program go straight to malloc as usual).
+namespace
+{
+thread_local bool t_countAllocations = false;
+thread_local int32_t t_allocations = 0;
+
+struct ZeAllocationCount
+{
+    ZeAllocationCount() { t_allocations = 0, t_countAllocations = true; }
+    ~ZeAllocationCount() { t_countAllocations = false; }
+    int32_t Count() const noexcept { return t_allocations; }
+};
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (t_countAllocations)
+        ++t_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace
 {
@@ -575,5 +611,43 @@ TEST(ZeAudioPluginBaseTest, AListBuiltAgainSortsByTheOrderValuesItHasNow)
         }
         EXPECT_EQ(ids, c.expected);
         EXPECT_EQ(owner.a.GetHostIndex(), static_cast<int32_t>(ids.find('A')));
+    }
+}
+
+TEST(ZeAudioPluginBaseTest, DryWetRampsAcrossTheBlockWithoutAllocating)
+{
+    // A changing mix ramps its gains over the block, here longer than the stretch the ramp is
+    // worked out in; on the audio thread, so no allocation.
+    ListOwner owner;
+    owner.Prepare(48000.0, 2);
+    owner.SetActiveChannelCount(2);
+    for (bool equalPower : {false, true})
+    {
+        SCOPED_TRACE(equalPower);
+        constexpr int32_t n = 300;
+        std::vector<float> dryL(n, 1.0f), dryR(n, -0.5f), wetL(n, 0.25f), wetR(n, 2.0f);
+        const std::vector<float> wetL0 = wetL, wetR0 = wetR;
+        float* src[2] = {dryL.data(), dryR.data()};
+        float* dst[2] = {wetL.data(), wetR.data()};
+        ZeDoubleParameter mix(ZeDoubleLaw::Percent);
+        mix.SetValue(0.8);
+        double last = 0.2;
+        int32_t allocations = 0;
+        {
+            const ZeAllocationCount count;
+            owner.MixDryWet(mix, last, src, dst, n, equalPower);
+            allocations = count.Count();
+        }
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(last, 0.8);
+        for (int32_t k = 0; k < n; ++k)
+        {
+            const double x = 0.2 + k * (0.8 - 0.2) / n;
+            const float wet = equalPower ? static_cast<float>(std::sin(x * 1.5707963267948966)) : static_cast<float>(x);
+            const float dry =
+                equalPower ? static_cast<float>(std::cos(x * 1.5707963267948966)) : static_cast<float>(1.0 - x);
+            ASSERT_EQ(wetL[k], wet * wetL0[k] + dry * 1.0f) << k;
+            ASSERT_EQ(wetR[k], wet * wetR0[k] + dry * -0.5f) << k;
+        }
     }
 }
