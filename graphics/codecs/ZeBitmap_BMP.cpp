@@ -70,22 +70,114 @@ bool ReadAll(ZeStream& stream, std::vector<uint8_t>& bytes, int64_t count)
     return true;
 }
 
-// One 5-bit channel of a 16-bit pixel, widened to 8 bits by repeating its high bits.
+// One channel of a 16- or 32-bit pixel, given by its mask, widened to 8 bits by repeating its bits
+// (the 5 bits v of a 5-5-5 pixel become v << 3 | v >> 2) or narrowed to its 8 highest bits.
 struct Channel
 {
-    int32_t shift;
+    int32_t shift = 0;
+    int32_t bits = 0;
 
-    explicit constexpr Channel(uint32_t mask) noexcept
-        : shift(std::countr_zero(mask))
+    Channel() = default;
+    explicit Channel(uint32_t mask) noexcept
+        : shift(mask != 0 ? std::countr_zero(mask) : 0)
+        , bits(std::popcount(mask))
     {
+    }
+
+    /// A mask whose bits do not stand together cannot be read as one channel.
+    static bool Contiguous(uint32_t mask) noexcept
+    {
+        return mask != 0 && std::has_single_bit((mask >> std::countr_zero(mask)) + 1);
     }
 
     uint8_t Extract(uint32_t value) const noexcept
     {
-        const uint32_t v = (value >> shift) & 31;
-        return static_cast<uint8_t>(v << 3 | v >> 2);
+        if (bits == 0)
+            return 0;
+        const uint32_t v = (value >> shift) & ((bits == 32 ? 0 : (uint32_t{1} << bits)) - 1);
+        if (bits >= 8)
+            return static_cast<uint8_t>(v >> (bits - 8));
+        uint32_t out = 0;
+        int32_t filled = 0;
+        while (filled < 8)
+        {
+            out = out << bits | v;
+            filled += bits;
+        }
+        return static_cast<uint8_t>(out >> (filled - 8));
     }
 };
+
+constexpr uint32_t kCompressionRLE8 = 1;
+constexpr uint32_t kCompressionRLE4 = 2;
+constexpr uint32_t kCompressionBitFields = 3;
+
+// Decodes run-length pixel data (8 or 4 bits an index) into indexes, a row of width bytes for each
+// of height rows, the bottom row first, as the data lists them. Runs and literal runs that reach
+// past a row's end stop there (the rest of the run is dropped); pixels that the data skips (an
+// early end of line, a delta) keep index 0. False when the data is damaged: a run, or a delta's
+// target, past the image, or the data ending before the image's last row is closed; nothing is
+// ever read or written outside the data and the rows.
+bool DecodeRunLength(const uint8_t* data, size_t size, int32_t bits, int32_t width, int32_t height,
+                     uint8_t* indexes) noexcept
+{
+    int64_t x = 0;
+    int64_t y = 0;
+    size_t i = 0;
+    const auto put = [&](uint8_t index)
+    {
+        if (x < width)
+            indexes[y * width + x] = index;
+        ++x;
+    };
+    for (;;)
+    {
+        if (size - i < 2)
+            return y >= height; // every row closed by its end of line, the end of bitmap left out
+        const uint8_t count = data[i];
+        const uint8_t value = data[i + 1];
+        i += 2;
+        if (count != 0)
+        {
+            // An encoded run: count pixels of one index (8 bits), or of two alternating ones (4 bits).
+            if (y >= height)
+                return false;
+            for (int32_t k = 0; k < count && x < width; ++k)
+                put(bits == 8 ? value : static_cast<uint8_t>(k % 2 == 0 ? value >> 4 : value & 15));
+            continue;
+        }
+        switch (value)
+        {
+        case 0: // end of line
+            x = 0;
+            ++y;
+            break;
+        case 1: return true; // end of bitmap
+        case 2:              // delta: move right and up
+            if (size - i < 2)
+                return false;
+            x += data[i];
+            y += data[i + 1];
+            i += 2;
+            if (x > width || y > height)
+                return false;
+            break;
+        default:
+        {
+            // A literal run of value indexes, its bytes padded to an even count.
+            const size_t bytes = bits == 8 ? value : (value + 1u) / 2;
+            const size_t padded = (bytes + 1) & ~size_t{1};
+            if (y >= height || size - i < padded)
+                return false;
+            for (int32_t k = 0; k < value && x < width; ++k)
+                put(bits == 8 ? data[i + k]
+                              : static_cast<uint8_t>(k % 2 == 0 ? data[i + k / 2] >> 4 : data[i + k / 2] & 15));
+            i += padded;
+            break;
+        }
+        }
+    }
+}
 
 } // namespace
 
@@ -111,9 +203,11 @@ try
     const int64_t fileSize = Little32(fileHeader + 2);
     const int64_t pixelOffset = Little32(fileHeader + 10);
 
-    // The colour table: read exactly as declared; entries past 256 can never be addressed.
+    // The colour table: read exactly as declared; entries past 256 can never be addressed. With bit
+    // fields, the three masks (red, green, blue) stand where a colour table would.
     ZeColor table[256];
     std::fill(table, table + 256, ZeColor{0, 0, 0, 255});
+    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     if (bitsPerPixel <= 8)
     {
         const int64_t entries = colorsUsed != 0 ? colorsUsed : (int64_t{1} << bitsPerPixel);
@@ -123,58 +217,105 @@ try
         for (int64_t i = 0; i < std::min<int64_t>(entries, 256); ++i)
             table[i] = ZeColor{bytes[i * 4], bytes[i * 4 + 1], bytes[i * 4 + 2], 255};
     }
+    else if (compression == kCompressionBitFields)
+    {
+        uint8_t bytes[12];
+        if (stream.Read(bytes, 12) < 12)
+            ThrowInvalid("No color table present.");
+        for (int32_t i = 0; i < 3; ++i)
+            masks[i] = Little32(bytes + i * 4);
+    }
 
     std::vector<uint8_t> data;
     if (fileSize < pixelOffset || !ReadAll(stream, data, fileSize - pixelOffset))
         ThrowInvalid("No pixel data present.");
 
-    // Uncompressed pixels are converted here the way the system's bitmap conversion does (16-bit
-    // pixels as 5-5-5, widened by repeating their bits); other compressions, odd depths and sizes
-    // are refused as it refuses them.
-    const bool knownDepth = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 16 ||
-                            bitsPerPixel == 24 || bitsPerPixel == 32;
-    if (!knownDepth || compression != kCompressionNone || width <= 0 || storedHeight == 0 || storedHeight == INT32_MIN)
+    // Decoded here as the system's bitmap conversion decodes what a 40-byte header can name:
+    // uncompressed 1, 4, 8, 16 (5-5-5), 24 and 32 bits, bottom-up or top-down; run-length 8 and 4
+    // bits (bottom-up only); bit fields of 16 and 32 bits. Anything else, and damaged data, is
+    // refused, and the bitmap is left as it was.
+    const bool uncompressed =
+        compression == kCompressionNone && (bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 ||
+                                            bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32);
+    const bool runLength = (compression == kCompressionRLE8 && bitsPerPixel == 8) ||
+                           (compression == kCompressionRLE4 && bitsPerPixel == 4);
+    const bool bitFields = compression == kCompressionBitFields && (bitsPerPixel == 16 || bitsPerPixel == 32);
+    if (!(uncompressed || runLength || bitFields) || width <= 0 || storedHeight == 0 || storedHeight == INT32_MIN ||
+        (runLength && storedHeight < 0))
         ThrowRefused();
+    if (bitFields)
+        for (int32_t i = 0; i < 3; ++i)
+            if (!Channel::Contiguous(masks[i]) || (masks[i] & masks[(i + 1) % 3]) != 0 ||
+                (bitsPerPixel == 16 && masks[i] > 0xFFFF))
+                ThrowRefused();
     const int32_t height = storedHeight < 0 ? -storedHeight : storedHeight;
+    const int64_t pixelCount = static_cast<int64_t>(width) * height;
     const int64_t stride = ((static_cast<int64_t>(width) * bitsPerPixel + 31) / 32) * 4;
     // Compared by division: stride x height of a hostile header does not fit 64 bits.
-    if (stride > static_cast<int64_t>(data.size()) / height)
+    if (!runLength && stride > static_cast<int64_t>(data.size()) / height)
         ThrowRefused();
-    const Channel red(0x7C00);
-    const Channel green(0x03E0);
-    const Channel blue(0x001F);
+    // Run-length data describes at most about 16,000 pixels a byte (deltas of 255 rows and columns
+    // in four bytes): a large picture claimed by less data is not allocated.
+    if (runLength && (pixelCount > (int64_t{1} << 31) || (pixelCount * 4 >= ze::detail::kLargeImageBytes &&
+                                                          static_cast<int64_t>(data.size()) < pixelCount / 16384)))
+        ThrowRefused();
+    std::vector<uint8_t> indexes;
+    if (runLength)
+    {
+        indexes.assign(static_cast<size_t>(pixelCount), 0);
+        if (!DecodeRunLength(data.data(), data.size(), bitsPerPixel, width, height, indexes.data()))
+            ThrowRefused();
+    }
+    const Channel red(masks[0]);
+    const Channel green(masks[1]);
+    const Channel blue(masks[2]);
 
     Clear();
     SetSize(width, height);
     bool anyAlpha = false;
     for (int32_t y = 0; y < height; ++y)
     {
-        const uint8_t* source = data.data() + (storedHeight < 0 ? y : height - 1 - y) * stride;
+        const int64_t row = storedHeight < 0 ? y : height - 1 - y;
+        const uint8_t* source = data.data() + (runLength ? 0 : row * stride);
         uint32_t* target = GetRow(y);
         for (int32_t x = 0; x < width; ++x)
         {
             ZeColor color{0, 0, 0, 0};
-            switch (bitsPerPixel)
+            if (runLength)
             {
-            case 1:
-            case 4:
-            case 8:
-            {
-                const int64_t bit = static_cast<int64_t>(x) * bitsPerPixel;
-                const int32_t index = (source[bit / 8] >> (8 - bitsPerPixel - bit % 8)) & ((1 << bitsPerPixel) - 1);
-                color = table[index];
+                color = table[indexes[static_cast<size_t>(row * width + x)]];
                 color.a = 0;
-                break;
             }
-            case 16:
-            {
-                const uint32_t v = Little16(source + x * 2);
-                color = ZeColor{blue.Extract(v), green.Extract(v), red.Extract(v), 0};
-                break;
-            }
-            case 24: color = ZeColor{source[x * 3], source[x * 3 + 1], source[x * 3 + 2], 0}; break;
-            default: color = ZeColor{source[x * 4], source[x * 4 + 1], source[x * 4 + 2], source[x * 4 + 3]}; break;
-            }
+            else
+                switch (bitsPerPixel)
+                {
+                case 1:
+                case 4:
+                case 8:
+                {
+                    const int64_t bit = static_cast<int64_t>(x) * bitsPerPixel;
+                    const int32_t index = (source[bit / 8] >> (8 - bitsPerPixel - bit % 8)) & ((1 << bitsPerPixel) - 1);
+                    color = table[index];
+                    color.a = 0;
+                    break;
+                }
+                case 16:
+                {
+                    const uint32_t v = Little16(source + x * 2);
+                    color = ZeColor{blue.Extract(v), green.Extract(v), red.Extract(v), 0};
+                    break;
+                }
+                case 24: color = ZeColor{source[x * 3], source[x * 3 + 1], source[x * 3 + 2], 0}; break;
+                default:
+                    if (bitFields)
+                    {
+                        const uint32_t v = Little32(source + x * 4);
+                        color = ZeColor{blue.Extract(v), green.Extract(v), red.Extract(v), 0};
+                    }
+                    else
+                        color = ZeColor{source[x * 4], source[x * 4 + 1], source[x * 4 + 2], source[x * 4 + 3]};
+                    break;
+                }
             anyAlpha = anyAlpha || color.a != 0;
             target[x] = color.ToUInt32();
         }

@@ -4,6 +4,7 @@
 #include "tests/graphics/codecs/ZeCodecTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace ze::test;
 
@@ -147,7 +148,8 @@ TEST(ZeBMPTest, DamagedFilesFailWithTheirMessages)
         {"short pixels", std::vector<uint8_t>(good.begin(), good.end() - 1),
          "Invalid file contents. No pixel data present.", 256},
         {"huge size field", hugeSize, "Invalid file contents. No pixel data present.", 256},
-        {"run-length", MakeBMP(1, 1, 8, std::vector<uint8_t>(1024, 0), {0, 1, 0, 0}, 0, 1),
+        {"run-length data that ends before its last row",
+         MakeBMP(1, 2, 8, std::vector<uint8_t>(1024, 0), {1, 0, 0, 0}, 0, 1),
          "Could not create system bitmap from BMP data.", 0},
         {"too few pixels", MakeBMP(4, 4, 24, {}, {1, 2, 3, 0}), "Could not create system bitmap from BMP data.", 0},
         {"width 0", MakeBMP(0, 1, 24, {}, {}), "Could not create system bitmap from BMP data.", 0},
@@ -201,4 +203,185 @@ TEST(ZeBMPTest, RawPixelBlocksRoundTrip)
     EXPECT_LT(stream.GetSize(), 4 + 100);
     const uint8_t* bytes = stream.GetData();
     EXPECT_EQ(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24, stream.GetSize() - 4);
+}
+
+namespace
+{
+
+// A 16-entry colour table: index i is blue 16 i, green i, red 255 - 16 i.
+std::vector<uint8_t> SixteenColours()
+{
+    std::vector<uint8_t> table;
+    for (int i = 0; i < 16; ++i)
+        table.insert(table.end(),
+                     {static_cast<uint8_t>(16 * i), static_cast<uint8_t>(i), static_cast<uint8_t>(255 - 16 * i), 0});
+    return table;
+}
+
+uint32_t Colour(int index)
+{
+    return 0xFF000000u | static_cast<uint32_t>(255 - 16 * index) << 16 | static_cast<uint32_t>(index) << 8 |
+           static_cast<uint32_t>(16 * index);
+}
+
+// Rows top first, as the bitmap holds them, of table indexes.
+std::vector<uint32_t> Colours(const std::vector<std::vector<int>>& rows)
+{
+    std::vector<uint32_t> out;
+    for (const auto& row : rows)
+        for (int index : row)
+            out.push_back(Colour(index));
+    return out;
+}
+
+std::string DataPath(const char* name)
+{
+    return std::string(ZE_TEST_DATA_DIR) + "/graphics/bmp/" + name;
+}
+
+} // namespace
+
+TEST(ZeBMPTest, FilesOfOtherProgramsLoadAsTheyDecodeThem)
+{
+    // Written and decoded by ImageMagick (run-length 8 bits) and Pillow (1, 8, 24 and 32 bits).
+    for (const char* name : {"im_rle8", "pil_1", "pil_8", "pil_24", "pil_32"})
+    {
+        SCOPED_TRACE(name);
+        const ZeBitmap bmp = Decode(ReadFileBytes(DataPath((std::string(name) + ".bmp").c_str())));
+        ZeBitmap png;
+        png.LoadPNGFile(ZeString::FromUTF8(DataPath((std::string(name) + ".png").c_str())));
+        ASSERT_EQ(bmp.GetWidth(), png.GetWidth());
+        ASSERT_EQ(bmp.GetHeight(), png.GetHeight());
+        EXPECT_EQ(Words(bmp), Words(png));
+    }
+}
+
+TEST(ZeBMPTest, RunLengthAndBitFieldPixelsDecode)
+{
+    const std::vector<uint8_t> table = SixteenColours();
+    const std::vector<uint8_t> table256 = [&]
+    {
+        std::vector<uint8_t> t = table;
+        t.resize(1024, 0);
+        return t;
+    }();
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        // 4 bits: a run alternates its two indexes; a literal run of 3 is padded to 2 bytes and
+        // stops at the row's end; the second row is a run, then the end of bitmap.
+        {"rle4 runs and a literal run", MakeBMP(5, 2, 4, table, {3, 0x12, 0, 3, 0x34, 0x50, 0, 0, 2, 0x77, 0, 1}, 0, 2),
+         Colours({{7, 7, 0, 0, 0}, {1, 2, 1, 3, 4}})},
+        // 8 bits: a delta skips to (1, 1), skipped pixels keep index 0; a literal run of 3 is padded
+        // to 4 bytes.
+        {"rle8 delta and literal run",
+         MakeBMP(4, 3, 8, table256, {0, 2, 1, 1, 2, 5, 0, 0, 0, 3, 7, 8, 9, 0, 0, 1}, 0, 1),
+         Colours({{7, 8, 9, 0}, {0, 5, 5, 0}, {0, 0, 0, 0}})},
+        {"rle8 run stops at the row's end", MakeBMP(3, 1, 8, table256, {5, 4, 0, 1}, 0, 1), Colours({{4, 4, 4}})},
+        {"rle8 rows closed without an end of bitmap", MakeBMP(2, 2, 8, table256, {2, 1, 0, 0, 2, 3, 0, 0}, 0, 1),
+         Colours({{3, 3}, {1, 1}})},
+        // Bit fields: 5-6-5 at 16 bits (bits repeated to widen them), bytes in any order at 32.
+        {"bitfields 565",
+         MakeBMP(2, 1, 16, {0, 0xF8, 0, 0, 0xE0, 7, 0, 0, 0x1F, 0, 0, 0}, {0xFF, 0xFF, 0x21, 0x08}, 0, 3),
+         {0xFFFFFFFF, 0xFF080408}},
+        {"bitfields 32, red low",
+         MakeBMP(1, -1, 32, {0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0}, {1, 2, 3, 0x80}, 0, 3),
+         {0xFF010203}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Words(Decode(c.bytes)), c.expected);
+    }
+}
+
+TEST(ZeBMPTest, DamagedRunLengthAndBitFieldsAreRefusedAndLoseNothing)
+{
+    const std::vector<uint8_t> table(1024, 0);
+    const std::vector<uint8_t> rgbMasks = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"a run past the last row", MakeBMP(2, 1, 8, table, {2, 1, 0, 0, 2, 1, 0, 1}, 0, 1)},
+        {"a delta past the right edge", MakeBMP(2, 2, 8, table, {0, 2, 3, 0, 0, 1}, 0, 1)},
+        {"a delta past the top", MakeBMP(2, 2, 8, table, {0, 2, 0, 3, 0, 1}, 0, 1)},
+        {"a delta cut short", MakeBMP(2, 2, 8, table, {0, 2, 1}, 0, 1)},
+        {"a literal run cut short", MakeBMP(4, 1, 8, table, {0, 4, 1, 2, 3}, 0, 1)},
+        {"a literal run without its padding", MakeBMP(4, 1, 8, table, {0, 3, 1, 2, 3}, 0, 1)},
+        {"run-length top-down", MakeBMP(1, -1, 8, table, {1, 0, 0, 1}, 0, 1)},
+        {"run-length 8 at 4 bits", MakeBMP(1, 1, 4, std::vector<uint8_t>(64, 0), {1, 0, 0, 1}, 0, 1)},
+        {"bit fields at 24 bits", MakeBMP(1, 1, 24, rgbMasks, {1, 2, 3, 0}, 0, 3)},
+        {"a mask with a gap", MakeBMP(1, 1, 32, {0, 0, 0x0F, 0x0F, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0}, {1, 2, 3, 0}, 0, 3)},
+        {"overlapping masks", MakeBMP(1, 1, 32, {0, 0xFF, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0}, {1, 2, 3, 0}, 0, 3)},
+        {"an empty mask", MakeBMP(1, 1, 32, {0, 0, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0}, {1, 2, 3, 0}, 0, 3)},
+        {"a 16-bit mask beyond 16 bits",
+         MakeBMP(1, 1, 16, {0, 0, 1, 0, 0xE0, 7, 0, 0, 0x1F, 0, 0, 0}, {1, 2, 0, 0}, 0, 3)},
+        {"a huge run-length picture of a few bytes", MakeBMP(30000, 30000, 8, table, {0, 1}, 0, 1)},
+    };
+    const ZeBitmap kept = MakeBitmap(1, 1, {0x12345678});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeBitmap bitmap = MakeBitmap(1, 1, {0x12345678});
+        ZeMemoryStream stream = StreamOf(c.bytes);
+        ExpectZeFailure([&] { bitmap.LoadBMP(stream); }, "Could not create system bitmap from BMP data.", 0);
+        EXPECT_EQ(Words(bitmap), Words(kept)) << "a refused file leaves the bitmap as it was";
+    }
+    // Bit fields whose masks are missing: the colour table's message.
+    ExpectZeFailure(
+        [&] {
+            Decode(MakeBMP(1, 1, 32, {}, {1, 2, 3}, 0, 3));
+        },
+        "Invalid file contents. No color table present.", 256);
+}
+
+TEST(ZeBMPTest, RunLengthDataCutOrCorruptedAtEveryByteIsReadSafely)
+{
+    // Every cut and every changed byte of a real run-length file either loads a picture of the
+    // header's size or is refused with the reader's own message; nothing is read out of bounds
+    // (the sanitizer builds run this too).
+    const std::vector<uint8_t> file = ReadFileBytes(DataPath("im_rle8.bmp"));
+    const size_t pixels = 14 + 40 + 1024;
+    ASSERT_GT(file.size(), pixels);
+    auto attempt = [](std::vector<uint8_t> bytes)
+    {
+        ZeMemoryStream stream = StreamOf(bytes);
+        ZeBitmap bitmap;
+        try
+        {
+            bitmap.LoadBMP(stream);
+            EXPECT_EQ(bitmap.GetWidth(), 40);
+            EXPECT_EQ(bitmap.GetHeight(), 9);
+        }
+        catch (const ZeException& e)
+        {
+            const std::string text = e.GetMessage().ToUTF8();
+            EXPECT_TRUE(text == "Could not create system bitmap from BMP data." ||
+                        text == "Invalid file contents. No pixel data present.")
+                << text;
+        }
+    };
+    for (size_t cut = pixels; cut < file.size(); ++cut)
+    {
+        std::vector<uint8_t> bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut));
+        // The size field follows the cut, so that the run-length decoder itself meets the early end.
+        const uint32_t size = static_cast<uint32_t>(cut);
+        for (int i = 0; i < 4; ++i)
+            bytes[2 + i] = static_cast<uint8_t>(size >> (8 * i));
+        attempt(bytes);
+    }
+    for (size_t at = pixels; at < file.size(); ++at)
+        for (uint8_t value : {uint8_t{0}, uint8_t{1}, uint8_t{2}, uint8_t{0xFF}})
+        {
+            std::vector<uint8_t> bytes = file;
+            bytes[at] = value;
+            attempt(bytes);
+        }
 }
