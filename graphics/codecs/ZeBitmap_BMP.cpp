@@ -77,7 +77,6 @@ struct Channel
     int32_t shift = 0;
     int32_t bits = 0;
 
-    Channel() = default;
     explicit Channel(uint32_t mask) noexcept
         : shift(mask != 0 ? std::countr_zero(mask) : 0)
         , bits(std::popcount(mask))
