@@ -371,10 +371,10 @@ TEST(ZeAudioFileExchangeTest, WrittenFilesReadBackExactlyInOtherPrograms)
             {
                 const int shift = 32 - c.bits;
                 const int64_t stored = sf.samples[static_cast<size_t>(i * c.channels + ch)] >> shift;
-                const float expected =
-                    c.bits == 8    ? static_cast<float>(stored + 128 - 127) * static_cast<float>(1.0 / 127.0)
-                    : c.bits == 16 ? static_cast<float>(stored) * static_cast<float>(1.0 / 32767.0)
-                                   : static_cast<float>(stored) * static_cast<float>(1.0 / 8388607.0);
+                const float expected = c.bits == 8 ? static_cast<float>(stored) * static_cast<float>(1.0 / 127.0)
+                                       : c.bits == 16
+                                           ? static_cast<float>(stored) * static_cast<float>(1.0 / 32767.0)
+                                           : static_cast<float>(stored) * static_cast<float>(1.0 / 8388607.0);
                 ASSERT_EQ(back.GetChannel(ch)[i], expected) << "frame " << i;
             }
     }
