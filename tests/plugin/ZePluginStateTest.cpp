@@ -9,11 +9,14 @@
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/parameters/ZeNamedChoices.h"
+#include "plugin/parameters/ZeParameterModulation.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
+#include "plugin/parameters/ZeRangeParameters.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -1518,4 +1521,112 @@ TEST(ZePluginStateTest, WideStateLoadsItsGlobalRecordWhereverItsKeysStand)
         for (size_t i : {size_t{0}, size_t{150}, size_t{299}})
             EXPECT_EQ(plugin.extras[i]->GetValue(), 0.5 + 0.001 * static_cast<double>(i)) << "parameter " << i;
     }
+}
+
+namespace
+{
+/// A plug-in with one parameter of each floating kind that carries a modulation.
+class ZeModulatedTestPlugin : public ZeAudioPlugin
+{
+public:
+    ZeModulatedTestPlugin()
+    {
+        SetBusCounts(1, 1);
+        cutoff.SetupRange(this, ZeString("Cutoff"), ZeString("Cutoff"), ZeString(), 0.0, 1.0, 0.5);
+        range.SetupRange(this, ZeString("Range"), ZeString("Range"), ZeString(), 0.0, 1.0, 1.0);
+        cutoff.EnableModulation(nullptr);
+        range.EnableModulation(nullptr);
+    }
+    ~ZeModulatedTestPlugin() override { ClearParameters(); }
+    void ProcessBasicPlugin(float** /*inputs*/, float** /*outputs*/, int32_t /*n*/) override {}
+
+    std::array<ZeDoubleParameter*, 2> Modulated() { return {&cutoff, &range}; }
+
+    ZeDoubleParameter cutoff{ZeDoubleLaw::Percent};
+    ZeTargetRangeParameter range;
+};
+
+struct ModulationSettings
+{
+    bool enabled;
+    bool circular;
+    int32_t domain;
+};
+
+void SetModulation(ZeDoubleParameter& parameter, const ModulationSettings& settings)
+{
+    ZeParameterModulation* modulation = parameter.GetModulation();
+    ASSERT_NE(modulation, nullptr);
+    modulation->enabled = settings.enabled;
+    modulation->circular = settings.circular;
+    modulation->domain = settings.domain;
+}
+
+void ExpectModulation(ZeDoubleParameter& parameter, const ModulationSettings& settings)
+{
+    ZeParameterModulation* modulation = parameter.GetModulation();
+    ASSERT_NE(modulation, nullptr);
+    EXPECT_EQ(modulation->enabled, settings.enabled);
+    EXPECT_EQ(modulation->circular, settings.circular);
+    EXPECT_EQ(modulation->domain, settings.domain);
+}
+} // namespace
+
+TEST(ZePluginStateTest, ParameterModulationTravelsInTheStateOfEveryKindThatCarriesIt)
+{
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    // What is saved, and what the loading plug-in holds before: every setting differs.
+    const ModulationSettings saved[] = {{true, true, ZeParameterModulation::kFrequencyDomain}, {false, false, 0}};
+    const ModulationSettings before[] = {{false, false, 0}, {true, true, ZeParameterModulation::kFrequencyDomain}};
+    const char* const names[] = {"MOD#Cutoff", "MOD#Range"};
+
+    ZeTestHost saving(new ZeModulatedTestPlugin);
+    auto& a = static_cast<ZeModulatedTestPlugin&>(saving.plugin());
+    for (size_t i = 0; i < 2; ++i)
+        SetModulation(*a.Modulated()[i], saved[i]);
+
+    // The parameters stand at their defaults, so no value is written, but each modulation is.
+    ZeXMLElement element(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    a.Store(save);
+    EXPECT_FALSE(element.HasAttribute(Key("#Cutoff")));
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_NE(element.FindSubItem(ZeString::FromLatin1(name)), nullptr);
+    }
+    ZeMemoryStream chunk;
+    saving.adapter.SaveState(chunk);
+
+    struct Form
+    {
+        const char* name;
+        std::function<void(ZeTestHost&)> load;
+    };
+    const Form forms[] = {
+        {"tree",
+         [&](ZeTestHost& host)
+         {
+             ZeStoreContext load{0, &element};
+             host.plugin().Store(load);
+         }},
+        {"host chunk",
+         [&](ZeTestHost& host) { EXPECT_TRUE(host.adapter.LoadState(chunk.GetData(), chunk.GetSize())); }},
+    };
+    for (const Form& form : forms)
+    {
+        SCOPED_TRACE(form.name);
+        ZeTestHost loading(new ZeModulatedTestPlugin);
+        auto& b = static_cast<ZeModulatedTestPlugin&>(loading.plugin());
+        for (size_t i = 0; i < 2; ++i)
+            SetModulation(*b.Modulated()[i], before[i]);
+        form.load(loading);
+        for (size_t i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE(names[i]);
+            ExpectModulation(*b.Modulated()[i], saved[i]);
+        }
+    }
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
 }
