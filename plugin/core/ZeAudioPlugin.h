@@ -386,6 +386,9 @@ public:
     void SetChannelMode(int32_t mode) noexcept { m_requestedMode = mode; }
     int32_t GetRequestedChannelMode() const noexcept { return m_requestedMode; }
     int32_t GetActiveChannelMode() const noexcept { return m_activeMode; }
+    /// What the channel-mode button shows: the short name of the channel mode, or "All" for mode 11
+    /// of a hosted plug-in.
+    ZeString GetChannelModeCaption() const;
     int32_t GetMinimalChannelCount() const noexcept { return m_minimalChannels; }
     int32_t GetMaximalChannelCount() const noexcept { return m_maximalChannels; }
     const ZeAudioTimeInfo& GetTimeInfo() const noexcept { return m_time; }
