@@ -12,6 +12,7 @@
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "plugin/parameters/ZeRangeParameters.h"
+#include "plugin/state/ZeMissingFiles.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
@@ -1629,4 +1630,145 @@ TEST(ZePluginStateTest, ParameterModulationTravelsInTheStateOfEveryKindThatCarri
         }
     }
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+}
+
+// [Reports: the replacement log, the missing resources and the search for missing files]
+
+TEST(ZePluginStateTest, MissingFilesAreMatchedByTheLongestEndOfTheirPath)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> missing;
+        std::vector<const char*> found;
+        std::vector<const char*> expected; ///< one found path per missing file, "" for none
+    };
+    const Case cases[] = {
+        {"case is ignored", {"/Old/Kick.wav"}, {"/New/Drums/kick.WAV"}, {"/New/Drums/kick.WAV"}},
+        {"the longest common end wins",
+         {"/X/Kit2/Snare.wav"},
+         {"/A/Kit1/Snare.wav", "/B/Kit2/Snare.wav"},
+         {"/B/Kit2/Snare.wav"}},
+        {"a name that ends with the missing name qualifies", {"/X/ab.wav"}, {"/Y/cab.wav"}, {"/Y/cab.wav"}},
+        {"a shorter common end does not", {"/X/ab.wav"}, {"/Y/b.wav", "/Y/zz.txt"}, {""}},
+        {"several files, some without a match",
+         {"/S/one.wav", "/S/two.wav", "/S/three.wav"},
+         {"/T/three.wav", "/T/one.wav", "/T/other.wav"},
+         {"/T/one.wav", "", "/T/three.wav"}},
+        {"no files found", {"/S/one.wav"}, {}, {""}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<ZeString> missing;
+        for (const char* m : c.missing)
+            missing.push_back(ZeString::FromUTF8(m));
+        ZeArray<ZeString> found;
+        for (const char* f : c.found)
+            found.Add(ZeString::FromUTF8(f));
+        ZeString report;
+        const std::vector<ZeFileReplacement> replacements = ZeMatchMissingFiles(missing, found, report);
+        std::string expectedReport;
+        size_t next = 0;
+        for (size_t i = 0; i < c.missing.size(); ++i)
+        {
+            if (std::string(c.expected[i]).empty())
+                continue;
+            ASSERT_LT(next, replacements.size());
+            EXPECT_EQ(replacements[next].missing.ToUTF8(), c.missing[i]);
+            EXPECT_EQ(replacements[next].found.ToUTF8(), c.expected[i]);
+            expectedReport += std::string(c.missing[i]) + " -> " + c.expected[i] + "\n";
+            ++next;
+        }
+        EXPECT_EQ(replacements.size(), next);
+        EXPECT_EQ(report.ToUTF8(), expectedReport);
+    }
+}
+
+namespace
+{
+/// A plug-in with an editor whose report steps are recorded: the "Errors" viewer answers find, the
+/// search answers searched, and the installer check keeps the list it was given.
+class ZeReportTestPlugin : public ZeGainTestPlugin
+{
+public:
+    bool HasEditorWindow() const override { return true; }
+    bool FindMissingFiles() override
+    {
+        ++searches;
+        return searched;
+    }
+    void CheckDeviceRequirements(const std::vector<ZeString>& missing) override
+    {
+        std::vector<std::string> names;
+        for (const ZeString& name : missing)
+            names.push_back(name.ToUTF8());
+        checks.push_back(names);
+    }
+    bool searched = false;
+    int32_t searches = 0;
+    std::vector<std::vector<std::string>> checks;
+};
+} // namespace
+
+TEST(ZePluginStateTest, ReportsCarryTheirTitlesAndTheErrorsViewerOffersTheSearch)
+{
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    ZeTestHost host(new ZeReportTestPlugin());
+    auto& plugin = static_cast<ZeReportTestPlugin&>(host.plugin());
+
+    // The replacement log, forced, in its titled window; the message stands above the log.
+    plugin.GetSharedState().replacementLog = ZeString("Old   >>>>   New\n");
+    plugin.FlushParameterReplacementLog(true, ZeString("Loaded.\n"));
+    std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Parameter replacement log");
+    EXPECT_EQ(boxes[0].text, "Loaded.\nOld   >>>>   New\n");
+    EXPECT_TRUE(plugin.GetSharedState().replacementLog.IsEmpty());
+
+    struct Case
+    {
+        const char* name;
+        int32_t answer; ///< the viewer's button: 0 "Find", 1 the other one
+        bool searched;
+        int32_t searches;
+        std::vector<std::vector<std::string>> checks;
+    };
+    const Case cases[] = {
+        {"closed without the search", 1, false, 0, {{"Piano.wav"}}},
+        {"a search that ran to its end", 0, true, 1, {{}}},
+        {"a search that was cancelled", 0, false, 1, {{"Piano.wav"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plugin.searched = c.searched;
+        plugin.searches = 0;
+        plugin.checks.clear();
+        ZeTestMessageBoxes::SetAnswer(c.answer);
+        plugin.AddMissingResource(ZeString("Piano.wav"));
+        plugin.ReportMissingResources();
+        boxes = ZeTestMessageBoxes::Take();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Errors");
+        EXPECT_NE(boxes[0].text.find("install the missing samples.\n\nPiano.wav"), std::string::npos);
+        ASSERT_EQ(boxes[0].buttons.size(), 2u);
+        EXPECT_EQ(boxes[0].buttons[0], "Find");
+        EXPECT_EQ(plugin.searches, c.searches);
+        EXPECT_EQ(plugin.checks, c.checks);
+        EXPECT_TRUE(plugin.GetMissingResources().empty());
+    }
+    ZeTestMessageBoxes::SetAnswer(-1);
+}
+
+TEST(ZePluginStateTest, TheSearchForMissingFilesSaysWhenThereAreNone)
+{
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    ZeTestHost host(new ZeGainTestPlugin());
+    EXPECT_TRUE(host.plugin().FindMissingFiles());
+    const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "There are no missing files. If this is not true, please contact our support.");
 }
