@@ -8,6 +8,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/parameters/ZeFrequencyParameter.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
@@ -1535,16 +1536,19 @@ public:
         SetBusCounts(1, 1);
         cutoff.SetupRange(this, ZeString("Cutoff"), ZeString("Cutoff"), ZeString(), 0.0, 1.0, 0.5);
         range.SetupRange(this, ZeString("Range"), ZeString("Range"), ZeString(), 0.0, 1.0, 1.0);
+        frequency.SetupDefault_Frequency(this, ZeString("Frequency"), ZeString("Freq"), ZeString(), 1000.0);
         cutoff.EnableModulation(nullptr);
         range.EnableModulation(nullptr);
+        frequency.EnableModulation(nullptr);
     }
     ~ZeModulatedTestPlugin() override { ClearParameters(); }
     void ProcessBasicPlugin(float** /*inputs*/, float** /*outputs*/, int32_t /*n*/) override {}
 
-    std::array<ZeDoubleParameter*, 2> Modulated() { return {&cutoff, &range}; }
+    std::array<ZeDoubleParameter*, 3> Modulated() { return {&cutoff, &range, &frequency}; }
 
     ZeDoubleParameter cutoff{ZeDoubleLaw::Percent};
     ZeTargetRangeParameter range;
+    ZeFrequencyParameter frequency;
 };
 
 struct ModulationSettings
@@ -1578,13 +1582,15 @@ TEST(ZePluginStateTest, ParameterModulationTravelsInTheStateOfEveryKindThatCarri
     ZeTestMessageBoxes::Install();
     ZeTestMessageBoxes::Clear();
     // What is saved, and what the loading plug-in holds before: every setting differs.
-    const ModulationSettings saved[] = {{true, true, ZeParameterModulation::kFrequencyDomain}, {false, false, 0}};
-    const ModulationSettings before[] = {{false, false, 0}, {true, true, ZeParameterModulation::kFrequencyDomain}};
-    const char* const names[] = {"MOD#Cutoff", "MOD#Range"};
+    const ModulationSettings saved[] = {
+        {true, true, ZeParameterModulation::kFrequencyDomain}, {false, false, 0}, {true, false, 1}};
+    const ModulationSettings before[] = {
+        {false, false, 0}, {true, true, ZeParameterModulation::kFrequencyDomain}, {false, true, 0}};
+    const char* const names[] = {"MOD#Cutoff", "MOD#Range", "MOD#Freq"};
 
     ZeTestHost saving(new ZeModulatedTestPlugin);
     auto& a = static_cast<ZeModulatedTestPlugin&>(saving.plugin());
-    for (size_t i = 0; i < 2; ++i)
+    for (size_t i = 0; i < 3; ++i)
         SetModulation(*a.Modulated()[i], saved[i]);
 
     // The parameters stand at their defaults, so no value is written, but each modulation is.
@@ -1620,10 +1626,10 @@ TEST(ZePluginStateTest, ParameterModulationTravelsInTheStateOfEveryKindThatCarri
         SCOPED_TRACE(form.name);
         ZeTestHost loading(new ZeModulatedTestPlugin);
         auto& b = static_cast<ZeModulatedTestPlugin&>(loading.plugin());
-        for (size_t i = 0; i < 2; ++i)
+        for (size_t i = 0; i < 3; ++i)
             SetModulation(*b.Modulated()[i], before[i]);
         form.load(loading);
-        for (size_t i = 0; i < 2; ++i)
+        for (size_t i = 0; i < 3; ++i)
         {
             SCOPED_TRACE(names[i]);
             ExpectModulation(*b.Modulated()[i], saved[i]);
