@@ -27,6 +27,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -1634,6 +1635,22 @@ TEST(ZePluginStateTest, ParameterModulationTravelsInTheStateOfEveryKindThatCarri
             SCOPED_TRACE(names[i]);
             ExpectModulation(*b.Modulated()[i], saved[i]);
         }
+    }
+
+    // Domain names are read without regard to case; one that is not known reads as 0 ("Off").
+    ZeXMLElement* cutoff = element.FindSubItem(ZeString("MOD#Cutoff"));
+    ASSERT_NE(cutoff, nullptr);
+    EXPECT_EQ(cutoff->GetAttributeString(Key("Domain"), ZeString()).ToUTF8(), "Linear frequency");
+    for (const auto& [text, domain] : {std::pair<const char*, int32_t>{"linear FREQUENCY", 1}, {"Nonsense", 0}})
+    {
+        SCOPED_TRACE(text);
+        cutoff->SetAttribute(Key("Domain"), ZeVariant(ZeString::FromUTF8(text)));
+        ZeTestHost loading(new ZeModulatedTestPlugin);
+        auto& b = static_cast<ZeModulatedTestPlugin&>(loading.plugin());
+        ZeStoreContext load{0, &element};
+        b.Store(load);
+        EXPECT_EQ(b.cutoff.GetModulation()->domain, domain);
+        EXPECT_TRUE(b.cutoff.GetModulation()->enabled);
     }
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
 }
