@@ -1,5 +1,6 @@
 // A parameter's modulated value buffer with two modulation slots over one block, against a plain
 // loop computing the same values (ns per sample).
+#include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 
@@ -20,7 +21,7 @@ public:
         : table(std::move(values))
     {
     }
-    void Render(const ZeVoiceContext*, float* out, int32_t n) noexcept override
+    void Render(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, float* out, int32_t n) noexcept override
     {
         std::memcpy(out, table.data(), sizeof(float) * static_cast<size_t>(n));
     }
@@ -44,8 +45,8 @@ void BM_RenderModulatedBuffer(benchmark::State& state)
     gain.SetupRange(nullptr, ZeString("Gain"), ZeString("Gain"), ZeString(), -24.0, 24.0, 0.0);
     auto modulation = std::make_unique<ZeParameterModulation>();
     modulation->enabled = true;
-    modulation->slots = {{&first, 0.2f}, {&second, -0.1f}};
-    modulation->count = 2;
+    modulation->directSlots = {{&first, 0.2f}, {&second, -0.1f}};
+    modulation->directCount = 2;
     gain.SetModulation(std::move(modulation));
     gain.SetRampWhileModulated(true);
     std::vector<float> out(static_cast<size_t>(n));

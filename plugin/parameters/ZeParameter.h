@@ -18,6 +18,7 @@ class ZeCaptionButton;
 class ZeControl;
 struct ZeControlEventArgs;
 class ZeLayout;
+class ZeModulatorSet;
 class ZeParameter;
 class ZeParameterModulation;
 class ZePresetManagerPluginGroupBase;
@@ -403,11 +404,12 @@ public:
     /// The caption of the parameter's controls: the short name, else the name.
     ZeString GetCaption() const { return m_shortName.IsEmpty() ? m_name : m_shortName; }
     /// Creates the modulation object when there is none and sets Modulated (the floating kinds and
-    /// ZeModulatedParameter only; the modulator set is the owner's and is not kept).
-    void EnableModulation(const void* modulatorSet);
+    /// ZeModulatedParameter only). With a set (not owned) the modulation's slots draw on its
+    /// sources; without, it has direct slots only.
+    void EnableModulation(ZeModulatorSet* modulatorSet);
     /// on: EnableModulation; off: deletes the modulation and clears Modulated. True only when
     /// something changed.
-    bool SetModulatable(const void* modulatorSet, bool on);
+    bool SetModulatable(ZeModulatorSet* modulatorSet, bool on);
 
 protected:
     friend class ZeParameter;
