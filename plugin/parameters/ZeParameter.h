@@ -123,6 +123,10 @@ public:
     /// position (or the constant), with the modulation of the voice (context may be null) added,
     /// converted to values. The base gives the processing position, modulated.
     virtual void RenderModulatedBuffer(const ZeVoiceContext* context, int32_t n, float* buffer);
+    /// The value for the voice now (context may be null): without an active modulation the plain
+    /// value (a floating parameter's control value, else the normalised value); otherwise that value
+    /// normalised, moved by the modulation for the voice and mapped back. Audio thread.
+    double GetModulatedValueNow(const ZeVoiceContext* context);
 
     // ---- the plug-in framework's hooks ----
     /// The name in the host list: the short name with HostShortName (hostForm), else the name.
@@ -757,7 +761,8 @@ public:
     bool SetNormalizedValue(double position) override;
     double GetNormalisedValue() override;
     double GetNormalisedDefault() override;
-    int32_t GetStepCount() override { return m_maximum - m_minimum; }
+    /// The steps between the ends; a range of one value has one step.
+    int32_t GetStepCount() override { return m_maximum == m_minimum ? 1 : m_maximum - m_minimum; }
     ZeString GetValueText() override;
     ZeString GetValueTextAt(double position) override;
     double NormalizedFromText(const ZeString& text) override;

@@ -307,6 +307,22 @@ void ZeDoubleParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int
     m_rampStart = GetProcessingValue();
 }
 
+double ZeParameter::GetModulatedValueNow(const ZeVoiceContext* context)
+{
+    ZeParameterModulation* modulation = GetModulation();
+    const bool active = modulation != nullptr && modulation->IsActive();
+    if (auto* value = dynamic_cast<ZeDoubleParameter*>(this))
+    {
+        if (!active)
+            return value->GetValue();
+        ZeValueBindingDouble& binding = value->GetDoubleBinding();
+        return binding.NormalizedToValue(
+            modulation->ApplyToValue(binding.ValueToNormalized(value->GetValue()), context));
+    }
+    const double x = GetNormalisedValue();
+    return active ? modulation->ApplyToValue(x, context) : x;
+}
+
 double ZeDoubleParameter::ModulatedValueFrom(double value, const ZeVoiceContext* context)
 {
     const double position = m_binding->ValueToNormalized(value);

@@ -3,6 +3,7 @@
 #include "plugin/parameters/ZeModulatorSet.h"
 
 #include "core/ZeException.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterModulation.h"
@@ -498,4 +499,30 @@ TEST(ZeModulatorSetTest, TheBlockRoadAllocatesNothing)
         m.AdvanceVoice(&e.voice.context, 512);
     }
     EXPECT_EQ(count.Count(), 0);
+}
+
+TEST(ZeModulatorSetTest, ModulatedValueNowAndOneValueRanges)
+{
+    TestSource a(0.25f, false);
+    Engine e({&a});
+    ZeDoubleParameter& gain = e.plugin.gain;
+    const double plain = gain.GetValue();
+    EXPECT_DOUBLE_EQ(gain.GetModulatedValueNow(&e.voice.context), plain) << "no slot: the plain value";
+    e.modulation->AddSlot(0, 1.0, 1.0);
+    e.set.StartVoice(e.voice);
+    ZeValueBindingDouble& binding = gain.GetDoubleBinding();
+    const double expected = binding.NormalizedToValue(std::clamp(binding.ValueToNormalized(plain) + 0.25, 0.0, 1.0));
+    EXPECT_NEAR(gain.GetModulatedValueNow(&e.voice.context), expected, 1e-9);
+    e.modulation->enabled = false;
+    EXPECT_DOUBLE_EQ(gain.GetModulatedValueNow(&e.voice.context), plain);
+
+    // An integer range of one value: one step, normalised value and default 1.0.
+    ZeValueParameter_Int single;
+    single.SetupRange_Int(nullptr, ZeString("One"), ZeString("One"), ZeString(), 3, 3, 3);
+    EXPECT_EQ(single.GetStepCount(), 1);
+    EXPECT_EQ(single.GetNormalisedValue(), 1.0);
+    EXPECT_EQ(single.GetNormalisedDefault(), 1.0);
+    ZeValueParameter_Int range;
+    range.SetupRange_Int(nullptr, ZeString("Four"), ZeString("Four"), ZeString(), 0, 4, 1);
+    EXPECT_DOUBLE_EQ(range.GetNormalisedValue(), 0.25);
 }
