@@ -91,11 +91,7 @@ void ZeModulationShape::EvaluateBuffer(float* out, const float* in, int32_t n) n
             std::copy(in, in + n, out);
         return;
     }
-    for (int32_t i = 0; i < n; ++i)
-    {
-        m_function->SeekBack(in[i]);
-        out[i] = static_cast<float>(m_function->GetValue(in[i]));
-    }
+    m_function->ProcessBuffer(out, in, n);
     m_lock.Unlock(1);
 }
 
@@ -335,39 +331,70 @@ void ZeRandomSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceStat
         time.playing && time.beatPosition >= 0.0 ? std::max(0.0, time.beatPosition) * g : std::max(0.0, stream->phase);
     const double tempo = time.tempo > 0.0 ? time.tempo : 120.0;
     const double increment = g * (1.0 / GetSampleRate()) * tempo / 60.0;
+    // The branch is chosen once per block; the curve's coefficients change only with the points.
+    enum class Join
+    {
+        Steps,
+        Lines,
+        Curves,
+        Blend,
+        PartialLines,
+    };
+    const Join join = exact && rounded == -1.0f  ? Join::Steps
+                      : exact && rounded == 0.0f ? Join::Lines
+                      : exact                    ? Join::Curves
+                      : smooth >= 0.0f           ? Join::Blend
+                                                 : Join::PartialLines;
+    float c1 = 0, c2 = 0, c3 = 0, d = 0;
+    auto coefficients = [&]()
+    {
+        const float p0 = stream->p0, p1 = stream->p1, p2 = stream->p2, p3 = stream->p3;
+        d = p2 - p1;
+        c1 = 0.5f * (p2 - p0);
+        c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+        c3 = 0.5f * (p3 - p0) + 1.5f * (p1 - p2);
+    };
+    coefficients();
+    // The phase only grows: its whole part changes only where it passes the next whole number, so
+    // the conversion runs there and not per sample.
+    double whole = std::floor(phase);
+    double boundary = -1.0;
     for (int32_t i = 0; i < n; ++i)
     {
-        const uint64_t whole = static_cast<uint64_t>(phase);
-        if (whole != stream->lastWhole)
+        if (phase >= boundary)
         {
-            stream->lastWhole = whole;
-            const float p = Point(*voice);
-            stream->p0 = stream->p1;
-            stream->p1 = stream->p2;
-            stream->p2 = stream->p3;
-            stream->p3 = p;
+            const uint64_t w = static_cast<uint64_t>(phase);
+            whole = static_cast<double>(w);
+            boundary = whole + 1.0;
+            if (w != stream->lastWhole)
+            {
+                stream->lastWhole = w;
+                const float p = Point(*voice);
+                stream->p0 = stream->p1;
+                stream->p1 = stream->p2;
+                stream->p2 = stream->p3;
+                stream->p3 = p;
+                coefficients();
+            }
         }
-        const float f = static_cast<float>(phase - std::floor(phase));
-        const float p0 = stream->p0, p1 = stream->p1, p2 = stream->p2, p3 = stream->p3;
-        const float linear = p1 + f * (p2 - p1);
-        auto catmullRom = [&]()
-        {
-            const float c1 = 0.5f * (p2 - p0);
-            const float c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
-            const float c3 = 0.5f * (p3 - p0) + 1.5f * (p1 - p2);
-            return std::clamp(p1 + c1 * f + c2 * f * f + c3 * f * f * f, 0.0f, 1.0f);
-        };
+        // The phase is never negative, so its whole part is its floor.
+        const float f = static_cast<float>(phase - whole);
+        const float p1 = stream->p1;
         float y;
-        if (exact && rounded == -1.0f)
-            y = p1;
-        else if (exact && rounded == 0.0f)
-            y = linear;
-        else if (exact && rounded == 1.0f)
-            y = catmullRom();
-        else if (smooth >= 0.0f)
-            y = std::clamp(linear + smooth * (catmullRom() - linear), 0.0f, 1.0f);
-        else
-            y = p1 + (1.0f + smooth) * f * (p2 - p1);
+        switch (join)
+        {
+        case Join::Steps: y = p1; break;
+        case Join::Lines: y = p1 + f * d; break;
+        case Join::Curves: y = std::clamp(p1 + c1 * f + c2 * f * f + c3 * f * f * f, 0.0f, 1.0f); break;
+        case Join::Blend:
+        {
+            const float linear = p1 + f * d;
+            const float curve = std::clamp(p1 + c1 * f + c2 * f * f + c3 * f * f * f, 0.0f, 1.0f);
+            y = std::clamp(linear + smooth * (curve - linear), 0.0f, 1.0f);
+            break;
+        }
+        default: y = p1 + (1.0f + smooth) * f * d; break;
+        }
         out[i] = y;
         phase += increment;
     }
@@ -577,13 +604,19 @@ void ZeProcessSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSta
         const double cAttack = coefficient(VoiceValue(attack, voice, n));
         const double cRelease = coefficient(VoiceValue(release, voice, n));
         const double cRms = coefficient(VoiceValue(rms, voice, n));
-        for (int32_t i = 0; i < n; ++i)
+        if (cAttack == 0.0 && cRelease == 0.0 && cRms == 0.0)
         {
-            s->s1 = (1.0 - cRms) * out[i] + cRms * s->s1;
-            const double c = s->s2 < s->s1 ? cAttack : cRelease;
-            s->s2 = (1.0 - c) * s->s1 + c * s->s2;
-            out[i] = static_cast<float>(s->s2);
+            // No time constant: both stages take each input as it is.
+            s->s1 = s->s2 = out[n - 1];
         }
+        else
+            for (int32_t i = 0; i < n; ++i)
+            {
+                s->s1 = (1.0 - cRms) * out[i] + cRms * s->s1;
+                const double c = s->s2 < s->s1 ? cAttack : cRelease;
+                s->s2 = (1.0 - c) * s->s1 + c * s->s2;
+                out[i] = static_cast<float>(s->s2);
+            }
     }
     if (transformEnabled)
         transformation.EvaluateBuffer(out, out, n);
@@ -602,4 +635,156 @@ void ZeProcessSource::Store(ZeStoreContext& context)
     rms.StoreValue(context, ZeString("RMS"), rms.GetDefault());
     ZeValueParameter::StoreAttribute_Bool(context, ZeString("TransformEnabled"), transformEnabled, true);
     transformation.Store(context, ZeString("Envelope"));
+}
+
+// ---- ZeControllerSource ---------------------------------------------------------------------------
+
+struct ZeControllerSource::VoiceState : ZeModulationVoiceState
+{
+    double current = 0.0;
+    double next = 0.0;
+};
+
+ZeControllerSource::ZeControllerSource()
+{
+    SetFlags(static_cast<uint8_t>(GetFlags() | kModulationSourceNoteStart));
+}
+
+void ZeControllerSource::ClearLastValues()
+{
+    ZeModulationSource::ClearLastValues();
+    m_lastTime = -1.0;
+}
+
+int32_t ZeControllerSource::InitVoiceState(void* memory)
+{
+    if (memory != nullptr)
+        new (memory) VoiceState();
+    return sizeof(VoiceState);
+}
+
+double ZeControllerSource::ComputeValue(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, int32_t)
+{
+    return valueSource != nullptr ? *valueSource : 0.0;
+}
+
+void ZeControllerSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
+{
+    if (state == nullptr)
+        return;
+    auto* s = static_cast<VoiceState*>(state);
+    s->current = s->next = ComputeValue(voice, state, nullptr, 0);
+    StoreLastValue(voice, nullptr, s->current);
+}
+
+void ZeControllerSource::ProcessVoice(ZeVoiceModulationState*, ZeModulationVoiceState* state, int32_t)
+{
+    if (state != nullptr)
+        static_cast<VoiceState*>(state)->current = static_cast<VoiceState*>(state)->next;
+}
+
+bool ZeControllerSource::IsConstantForBlock(ZeVoiceModulationState* voice, ZeModulationVoiceState* state,
+                                            int32_t samples)
+{
+    if (state == nullptr)
+        return true;
+    const double x = ComputeValue(voice, state, nullptr, samples);
+    if (std::fabs(static_cast<VoiceState*>(state)->current - x) >= 1e-10)
+        return false;
+    StoreLastValue(voice, nullptr, x);
+    return true;
+}
+
+void ZeControllerSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                                float* out, int32_t n) noexcept
+{
+    if (state == nullptr || n <= 0)
+        return;
+    auto* s = static_cast<VoiceState*>(state);
+    double a = s->current;
+    const double b = ComputeValue(voice, state, target, n);
+    if (std::fabs(a - b) < 1e-10)
+    {
+        std::fill(out, out + n, static_cast<float>(b));
+        s->next = b;
+        StoreLastValue(voice, target, b);
+        return;
+    }
+    if (smoothingTime != m_lastTime)
+    {
+        // Shared by every voice; rewritten only when the smoothing time changes.
+        const double t = smoothingTime * GetSampleRate();
+        m_lastTime = smoothingTime;
+        m_step = std::fabs(t) < 1e-10 ? 1.0 : 1.0 / t;
+        m_coefficient = std::fabs(t) < 1e-10 ? 0.0 : std::exp(-1.0 / t);
+    }
+    if (linearMode != nullptr && *linearMode != 0)
+    {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            out[i] = static_cast<float>(a);
+            a = a >= b ? std::max(b, a - m_step) : std::min(b, a + m_step);
+        }
+    }
+    else
+    {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            out[i] = static_cast<float>(a);
+            a = m_coefficient * a + b * (1.0 - m_coefficient);
+        }
+    }
+    s->next = a;
+    StoreLastValue(voice, target, out[n - 1]);
+}
+
+// ---- ZeTimerSource --------------------------------------------------------------------------------
+
+struct ZeTimerSource::VoiceState : ZeModulationVoiceState
+{
+    double timer = 0.0;
+};
+
+ZeTimerSource::ZeTimerSource()
+{
+    SetDescription(ZeString("<name>Time</name> source produces a timer going up from 0 to 1 at 10 seconds. You can do "
+                            "the same thing using an envelope, but this requires much less resources."));
+}
+
+int32_t ZeTimerSource::InitVoiceState(void* memory)
+{
+    if (memory != nullptr)
+        new (memory) VoiceState();
+    return sizeof(VoiceState);
+}
+
+void ZeTimerSource::VoiceStart(ZeVoiceModulationState*, ZeModulationVoiceState* state)
+{
+    if (state != nullptr)
+        static_cast<VoiceState*>(state)->timer = 0.0;
+}
+
+double ZeTimerSource::ComputeValue(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                                   int32_t samples)
+{
+    if (state == nullptr)
+        return 0.0;
+    auto* s = static_cast<VoiceState*>(state);
+    const double v = s->timer;
+    s->timer += samples * (0.1 / GetSampleRate());
+    StoreLastValue(voice, target, v);
+    return v;
+}
+
+void ZeTimerSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                           float* out, int32_t n) noexcept
+{
+    if (state == nullptr || n <= 0)
+        return;
+    auto* s = static_cast<VoiceState*>(state);
+    const double step = 0.1 / GetSampleRate();
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = static_cast<float>(s->timer + i * step);
+    s->timer += n * step;
+    StoreLastValue(voice, target, out[n - 1]);
 }

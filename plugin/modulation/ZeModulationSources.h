@@ -201,3 +201,53 @@ public:
 private:
     struct VoiceState;
 };
+
+/// A source that follows a controller value of the engine (pitch bend, a CC, pressure ...), smoothed
+/// per voice so that a jump becomes a short glide: exponential by default, linear while the engine's
+/// flag says so. The value and the flag belong to the engine (set after construction, may be null).
+class ZeControllerSource : public ZeModulationSource
+{
+public:
+    ZeControllerSource();
+
+    void ClearLastValues() override;
+    int32_t InitVoiceState(void* memory) override;
+    void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
+    void ProcessVoice(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, int32_t samples) override;
+    bool IsConstantForBlock(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, int32_t samples) override;
+    double ComputeValue(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                        int32_t samples) override;
+    void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
+                int32_t samples) noexcept override;
+
+    /// The controller value read (0 without one).
+    const double* valueSource = nullptr;
+    /// Linear smoothing while the flag is set (exponential without a flag).
+    const uint8_t* linearMode = nullptr;
+    /// The smoothing time in seconds.
+    double smoothingTime = 0.01;
+
+private:
+    struct VoiceState;
+    double m_coefficient = 0.0;
+    double m_step = 0.0;
+    double m_lastTime = -1.0;
+};
+
+/// The "Time" source: a timer per voice rising by 0.1 per second from the note's start (1.0 after ten
+/// seconds, and on beyond).
+class ZeTimerSource : public ZeModulationSource
+{
+public:
+    ZeTimerSource();
+
+    int32_t InitVoiceState(void* memory) override;
+    void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
+    double ComputeValue(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                        int32_t samples) override;
+    void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
+                int32_t samples) noexcept override;
+
+private:
+    struct VoiceState;
+};

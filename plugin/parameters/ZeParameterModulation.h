@@ -201,6 +201,9 @@ private:
     bool SlotsOn() const noexcept { return enabled && count > 0; }
     /// The transformed value of a used source for the voice (0 when the voice has no state).
     double SourceValue(ZeVoiceModulationState* voice, Source& source, int32_t samples) noexcept;
+    /// Writes (first) or adds a slot of one plainly rendered source in one pass; false when the slot
+    /// is not of that kind (then nothing is written).
+    bool AddPlainSlot(ZeVoiceModulationState* voice, int32_t slot, float* out, int32_t n, bool first) noexcept;
     void ComputeSlotBuffer(ZeVoiceModulationState* voice, int32_t slot, float* out, float* scratch, int32_t n,
                            bool& skipped) noexcept;
     void ApplyOutputTransformation(float* values, int32_t n) noexcept;

@@ -494,6 +494,54 @@ double ZeParameterModulation::ComputeModulation(const ZeVoiceContext* context, i
     return s;
 }
 
+bool ZeParameterModulation::AddPlainSlot(ZeVoiceModulationState* voice, int32_t slot, float* __restrict out, int32_t n,
+                                         bool first) noexcept
+{
+    // The common slot, one rendered source without inversion or shape, in one pass: the same float
+    // steps as making the slot's buffer and adding it.
+    const Source& source = m_sources[slot][0];
+    if (m_sourceCounts[slot] != 1 || source.index < 0 || source.invert || source.transformationEnabled ||
+        voice == nullptr || !voice->HasState())
+        return false;
+    ZeModulationSource* modulator = m_set->GetSource(source.index);
+    if (modulator == nullptr || !modulator->IsEnabled() ||
+        modulator->IsConstantForBlock(voice, voice->GetSourceState(source.index), n))
+        return false;
+    const float* __restrict rendered = m_set->GetBuffer(voice, m_parameter, source.index, n);
+    if (rendered == nullptr)
+        return false;
+    const float amount = static_cast<float>(source.amount->GetValue());
+    const bool scaled = upAndDown[slot] || std::fabs(amount - 1.0f) >= 1e-10f;
+    if (upAndDown[slot])
+    {
+        if (first)
+            for (int32_t k = 0; k < n; ++k)
+                out[k] = amount * (2.0f * rendered[k] - 1.0f);
+        else
+            for (int32_t k = 0; k < n; ++k)
+                out[k] += amount * (2.0f * rendered[k] - 1.0f);
+    }
+    else if (!scaled)
+    {
+        if (first)
+            std::copy(rendered, rendered + n, out);
+        else
+            for (int32_t k = 0; k < n; ++k)
+                out[k] += rendered[k];
+    }
+    else if (first)
+    {
+        for (int32_t k = 0; k < n; ++k)
+            out[k] = rendered[k] * amount;
+    }
+    else
+    {
+        for (int32_t k = 0; k < n; ++k)
+            out[k] += rendered[k] * amount;
+    }
+    return true;
+}
+
 void ZeParameterModulation::ComputeSlotBuffer(ZeVoiceModulationState* voice, int32_t slot, float* out, float* scratch,
                                               int32_t n, bool& skipped) noexcept
 {
@@ -602,6 +650,8 @@ void ZeParameterModulation::ComputeModulationBuffer(const ZeVoiceContext* contex
             alignas(32) float scratch[kChunk];
             for (int32_t i = 0; i < count; ++i)
             {
+                if (AddPlainSlot(voice, i, target, length, i == 0))
+                    continue;
                 bool skipped = false;
                 ComputeSlotBuffer(voice, i, i == 0 ? target : slotBuffer, scratch, length, skipped);
                 if (i == 0)

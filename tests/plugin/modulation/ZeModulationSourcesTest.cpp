@@ -354,3 +354,51 @@ TEST(ZeModulationSourcesTest, SineBlocksAllocateNothing)
         sine->ProcessBasicPlugin(nullptr, outputs, 256);
     EXPECT_EQ(count.Count(), 0);
 }
+
+TEST(ZeModulationSourcesTest, ControllerSmoothingAndTimer)
+{
+    double controller = 0.0;
+    uint8_t linear = 0;
+    ZeControllerSource wheel;
+    wheel.valueSource = &controller;
+    wheel.linearMode = &linear;
+    SourceRig rig(wheel);
+    rig.set.StartVoice(rig.voice);
+    rig.set.ProcessVoice(rig.voice, 64);
+    EXPECT_TRUE(wheel.IsConstantForBlock(&rig.voice, rig.voice.GetSourceState(0), 64)) << "not moved";
+    controller = 1.0;
+    EXPECT_FALSE(wheel.IsConstantForBlock(&rig.voice, rig.voice.GetSourceState(0), 64));
+    const std::vector<float> glide = rig.Render(481);
+    EXPECT_EQ(glide[0], 0.0f);
+    EXPECT_NEAR(glide[480], 1.0 - std::pow(std::exp(-1.0 / 480.0), 480), 1e-6) << "0.63 after 480 samples";
+
+    controller = 0.0;
+    linear = 1;
+    rig.set.StartVoice(rig.voice);
+    controller = 1.0;
+    const std::vector<float> ramp = rig.Render(600);
+    EXPECT_NEAR(ramp[240], 0.5, 1e-6);
+    EXPECT_EQ(ramp[480], 1.0f) << "480 samples and no overshoot";
+    EXPECT_EQ(ramp[599], 1.0f);
+
+    wheel.smoothingTime = 0.0;
+    controller = 0.0;
+    const std::vector<float> jump = rig.Render(2);
+    EXPECT_EQ(jump[1], 0.0f) << "no smoothing: the new value after one sample";
+
+    for (double rate : {44100.0, 96000.0})
+    {
+        SCOPED_TRACE(rate);
+        ZeTimerSource timer;
+        SourceRig t(timer);
+        t.set.GetTimeInfo().sampleRate = rate;
+        t.set.StartVoice(t.voice);
+        EXPECT_EQ(t.set.GetValue(&t.voice, nullptr, 0, 256), 0.0) << "the value at the block start";
+        std::vector<float> last;
+        const int32_t blocks = static_cast<int32_t>(rate * 10.0 / 256.0) + 1;
+        for (int32_t b = 0; b < blocks; ++b)
+            last = t.Render(256);
+        EXPECT_GT(last[255], 1.0f) << "keeps rising after 10 s";
+        EXPECT_NEAR(last[255], (256.0 + (blocks * 256.0 - 1)) * 0.1 / rate, 1e-5);
+    }
+}
