@@ -117,6 +117,8 @@ void ZeModulationShape::Store(ZeStoreContext& context, const ZeString& name)
 struct ZeEnvelopeSource::VoiceState : ZeModulationVoiceState
 {
     ZeADSRVoice adsr;
+    bool gate = false;
+    float levelOnTrigger = 1.0f;
 };
 
 ZeEnvelopeSource::ZeEnvelopeSource()
@@ -136,11 +138,39 @@ void ZeEnvelopeSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText
 {
     ZeModulationSource::Setup(owner, groupText);
     SetFlags(static_cast<uint8_t>(GetFlags() & ~kModulationSourceStartFirst));
-    SetupSourceParameter(level, owner, GetGroupName(), "Level", "Level", kLevelHelp, -2.0, 2.0, 1.0);
-    SetupSourceParameter(time, owner, GetGroupName(), "Time", "Time",
+    const ZeString& group = GetGroupName();
+    SetupSourceParameter(level, owner, group, "Level", "Level", kLevelHelp, -2.0, 2.0, 1.0);
+    SetupSourceParameter(
+        levelOnTrigger, owner, group, "Level on trigger", "LevelOnTrigger",
+        "<name>Level on trigger</name> controls the output level of the modulation source and unlike "
+        "<reference>Level</reference> it is constant during the entire envelope existence. It is useful when you need "
+        "to trigger the envelope and set its level by some modulation source which is changing however, such as MIDI "
+        "or note time. This way the envelope takes the current value of that source and keeps it until is triggered "
+        "again. By default it is 100%, which means that the modulation goes from 0 to 1, hence the full range.",
+        -2.0, 2.0, 1.0);
+    SetupSourceParameter(time, owner, group, "Time", "Time",
                          "<name>Time</name> lets you change the envelope speed. It's defined as the time multiplier "
                          "for convenience, since everything else here is defined in terms of time.",
                          -4.0, 4.0, 0.0);
+    SetupSourceParameter(retrigger, owner, group, "Retrigger", "Retrigger",
+                         "<name>Retrigger</name> lets you restart the envelope at any moment, globally or per-voice. "
+                         "To do that go from Off (below 50%) to On (above 50%).",
+                         0.0, 1.0, 0.0);
+}
+
+bool ZeEnvelopeSource::InTriggerMode() const noexcept
+{
+    return trigger || (GetSet() != nullptr && GetSet()->GetTimeInfo().triggerMode);
+}
+
+bool ZeEnvelopeSource::IsReleasePermitted() const noexcept
+{
+    const double pedal = GetSet() != nullptr ? GetSet()->GetTimeInfo().sustain : 0.0;
+    if (pedal < 0.1)
+        return releaseIfSustainOff;
+    if (pedal <= 0.9)
+        return releaseIfSustainPartial;
+    return releaseIfSustainOn;
 }
 
 int32_t ZeEnvelopeSource::InitVoiceState(void* memory)
@@ -150,23 +180,81 @@ int32_t ZeEnvelopeSource::InitVoiceState(void* memory)
     return sizeof(VoiceState);
 }
 
+void ZeEnvelopeSource::TriggerLevels(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) noexcept
+{
+    if (state != nullptr)
+        static_cast<VoiceState*>(state)->levelOnTrigger = static_cast<float>(VoiceValue(levelOnTrigger, voice, 0));
+}
+
 void ZeEnvelopeSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
 {
     if (state == nullptr)
         return;
-    adsr.StartVoice(static_cast<VoiceState*>(state)->adsr, 0.0, voice != nullptr ? &voice->context : nullptr);
+    auto* s = static_cast<VoiceState*>(state);
+    s->adsr = ZeADSRVoice();
+    s->gate = false;
+    if (customRun)
+        return; // the envelope waits for the Retrigger gate
+    ZeVoiceContext* context = voice != nullptr ? &voice->context : nullptr;
+    adsr.StartVoice(s->adsr, 0.0, context);
+    if (InTriggerMode())
+        adsr.ReleaseVoice(s->adsr, 0.0, false, context);
+    TriggerLevels(voice, state);
 }
 
 void ZeEnvelopeSource::VoiceNoteOff(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
 {
-    VoiceRelease(voice, state);
+    // A note-off releases while the pedal still holds the voice only when asked to.
+    if (state == nullptr || customRun || !releaseOnNoteOff || !IsReleasePermitted())
+        return;
+    adsr.ReleaseVoice(static_cast<VoiceState*>(state)->adsr, 0.0, true, voice != nullptr ? &voice->context : nullptr);
 }
 
 void ZeEnvelopeSource::VoiceRelease(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
 {
-    if (state == nullptr)
+    if (state == nullptr || customRun || !IsReleasePermitted())
         return;
     adsr.ReleaseVoice(static_cast<VoiceState*>(state)->adsr, 0.0, true, voice != nullptr ? &voice->context : nullptr);
+}
+
+void ZeEnvelopeSource::VoiceRetrigger(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
+{
+    if (state == nullptr)
+        return;
+    auto* s = static_cast<VoiceState*>(state);
+    if (brutal)
+        s->adsr = ZeADSRVoice();
+    if (customRun)
+        return;
+    // From the shared settings; a running envelope resumes from its current level.
+    adsr.StartVoice(s->adsr, 0.0, nullptr);
+    if (InTriggerMode())
+        adsr.ReleaseVoice(s->adsr, 0.0, false, nullptr);
+    TriggerLevels(voice, state);
+}
+
+bool ZeEnvelopeSource::CustomRunStep(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, bool gate) noexcept
+{
+    if (state == nullptr)
+        return false;
+    auto* s = static_cast<VoiceState*>(state);
+    const bool running = !IsFinished(state);
+    ZeVoiceContext* context = voice != nullptr ? &voice->context : nullptr;
+    if (gate)
+    {
+        if (running)
+            return false;
+        s->adsr = ZeADSRVoice();
+        adsr.StartVoice(s->adsr, 0.0, context);
+        if (InTriggerMode())
+            adsr.ReleaseVoice(s->adsr, 0.0, false, context);
+        TriggerLevels(voice, state);
+        return true;
+    }
+    if (!running)
+        return false;
+    adsr.ReleaseVoice(s->adsr, 0.0, true, context);
+    return true;
 }
 
 void ZeEnvelopeSource::ProcessGlobal(int32_t /*samples*/)
@@ -185,26 +273,58 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
 {
     if (state == nullptr || samples <= 0)
         return;
-    ZeADSRVoice& v = static_cast<VoiceState*>(state)->adsr;
-    // Time t makes the envelope 2^t times as long.
-    const double speed = std::exp2(-VoiceValue(time, voice, samples));
-    adsr.ProcessBlock(v, buffer, samples, speed);
+    auto* s = static_cast<VoiceState*>(state);
+    // The gate is read once per block: a rising edge restarts (or, in custom-run mode, starts) the
+    // envelope from the block's start, a falling one releases it in custom-run mode.
+    const bool gate = VoiceValue(retrigger, voice, samples) > 0.5;
+    if (gate != s->gate)
+    {
+        s->gate = gate;
+        if (customRun)
+            CustomRunStep(voice, state, gate);
+        else if (gate)
+            VoiceRetrigger(voice, state);
+    }
+    if (customRun && IsFinished(state))
+    {
+        std::fill(buffer, buffer + samples, 0.0f);
+    }
+    else
+    {
+        // Time t makes the envelope 2^t times as long.
+        const double speed = std::exp2(-VoiceValue(time, voice, samples));
+        adsr.ProcessBlock(s->adsr, buffer, samples, speed);
+    }
     ApplyLevel(buffer, samples, VoiceValue(level, voice, samples));
+    ApplyLevel(buffer, samples, s->levelOnTrigger);
     StoreLastValue(voice, target, buffer[samples - 1]);
 }
 
 bool ZeEnvelopeSource::IsFinished(ZeModulationVoiceState* state) const noexcept
 {
-    return state == nullptr || static_cast<VoiceState*>(state)->adsr.finished ||
-           static_cast<VoiceState*>(state)->adsr.position < -1e10;
+    if (state == nullptr)
+        return true;
+    ZeADSRVoice& v = static_cast<VoiceState*>(state)->adsr;
+    if (!v.finished && (v.position >= v.end || v.position <= -1e10))
+        v.finished = true;
+    return v.finished;
 }
 
 void ZeEnvelopeSource::Store(ZeStoreContext& context)
 {
     ZeModulationSource::Store(context);
     level.StoreValue(context, ZeString("Level"), level.GetDefault());
+    levelOnTrigger.StoreValue(context, ZeString("LevelOnTrigger"), levelOnTrigger.GetDefault());
     time.StoreValue(context, ZeString("Time"), time.GetDefault());
+    retrigger.StoreValue(context, ZeString("Retrigger"), retrigger.GetDefault());
     adsr.Store(context);
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("Trigger"), trigger, false);
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("Brutal"), brutal, false);
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("CustomRun"), customRun, false);
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("ReleaseOnNoteOff"), releaseOnNoteOff, false);
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("RIS0"), releaseIfSustainOff, true);
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("RISX"), releaseIfSustainPartial, true);
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("RIS1"), releaseIfSustainOn, true);
     if (!context.IsSaving())
     {
         adsr.effective = adsr.settings;

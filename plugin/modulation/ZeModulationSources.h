@@ -38,8 +38,10 @@ private:
 };
 
 /// The per-voice envelope (delay, attack, hold, decay, sustain, release, tremolo) of a ZeADSR,
-/// scaled by Level and sped up or slowed down by Time (2^-Time): each voice has its own envelope
-/// state; note-off releases it.
+/// scaled by Level and by the Level on trigger taken at each start, sped up or slowed down by Time
+/// (2^-Time), restarted by a rising Retrigger gate (above 0.5) or, in custom-run mode, started and
+/// released by that gate alone. Releases follow the sustain pedal through the three "release if"
+/// switches; in trigger mode the envelope releases itself after its part before the sustain.
 class ZeEnvelopeSource : public ZeModulationSource
 {
 public:
@@ -49,22 +51,41 @@ public:
     void Setup(ZeAudioPluginBase* owner, const ZeString& groupText) override;
     int32_t InitVoiceState(void* memory) override;
     void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
-    void VoiceRelease(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
     void VoiceNoteOff(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
+    void VoiceRelease(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
+    void VoiceRetrigger(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
     void ProcessGlobal(int32_t samples) override;
     void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
-    /// True when the voice's envelope has run to its end (or never started).
+    /// True when the voice's envelope has run to its end or never started (marking it finished).
     bool IsFinished(ZeModulationVoiceState* state) const noexcept;
+    /// One gate change in custom-run mode: true when it started or released the envelope.
+    bool CustomRunStep(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, bool gate) noexcept;
+    /// Takes the voice's Level on trigger for the rest of the envelope.
+    void TriggerLevels(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) noexcept;
+    /// Whether the sustain pedal lets the envelope release now.
+    bool IsReleasePermitted() const noexcept;
 
     ZeADSR adsr;
     ZeDoubleParameter level{ZeDoubleLaw::Plain};
+    ZeDoubleParameter levelOnTrigger{ZeDoubleLaw::Plain};
     ZeDoubleParameter time{ZeDoubleLaw::Plain};
+    ZeDoubleParameter retrigger{ZeDoubleLaw::Plain};
+    bool trigger = false;
+    bool brutal = false;
+    bool customRun = false;
+    bool releaseOnNoteOff = false;
+    bool releaseIfSustainOff = true;
+    bool releaseIfSustainPartial = true;
+    bool releaseIfSustainOn = true;
+
+    /// The per-voice state: the ADSR's voice, the previous gate and the level-on-trigger factor.
+    struct VoiceState;
 
 private:
-    struct VoiceState;
+    bool InTriggerMode() const noexcept;
 };
 
 /// A per-voice random signal: points drawn from the voice's own 48-bit generator at a tempo-related

@@ -277,6 +277,10 @@ struct ZeModulationTimeInfo
     bool playing = false;
     /// The song position of the block start in beats.
     double beatPosition = -1.0;
+    /// The sustain pedal, 0..1.
+    double sustain = 0.0;
+    /// The engine plays in trigger mode (voices do not wait for note-off).
+    bool triggerMode = false;
 };
 
 /// The args of ZeModulatorSet::OnActiveChanged (none).

@@ -9,6 +9,7 @@
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -401,4 +402,118 @@ TEST(ZeModulationSourcesTest, ControllerSmoothingAndTimer)
         EXPECT_GT(last[255], 1.0f) << "keeps rising after 10 s";
         EXPECT_NEAR(last[255], (256.0 + (blocks * 256.0 - 1)) * 0.1 / rate, 1e-5);
     }
+}
+
+TEST(ZeModulationSourcesTest, EnvelopeVoiceEventsFollowItsSwitches)
+{
+    struct Case
+    {
+        const char* name;
+        bool trigger;
+        bool releaseOnNoteOff;
+        bool ris1;
+        double pedal;
+        bool noteOff;
+        bool released; // the level has left the sustain of 0.5 after 4096 samples
+    } cases[] = {
+        {"plain: no release without one", false, false, true, 0.0, false, false},
+        {"trigger mode releases by itself", true, false, true, 0.0, false, true},
+        {"note-off ignored without release on note-off", false, false, true, 0.95, true, false},
+        {"note-off releases with the pedal on and RIS1", false, true, true, 0.95, true, true},
+        {"RIS1 off keeps it", false, true, false, 0.95, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeEnvelopeSource envelope;
+        SourceRig rig(envelope);
+        envelope.trigger = c.trigger;
+        envelope.releaseOnNoteOff = c.releaseOnNoteOff;
+        envelope.releaseIfSustainOn = c.ris1;
+        rig.set.GetTimeInfo().sustain = c.pedal;
+        rig.set.StartVoice(rig.voice);
+        rig.Render(1024);
+        if (c.noteOff)
+            rig.set.NoteOffVoice(rig.voice);
+        std::vector<float> out;
+        for (int32_t b = 0; b < 8; ++b)
+            out = rig.Render(512);
+        EXPECT_EQ(out[511] < 0.25f, c.released) << out[511];
+    }
+}
+
+TEST(ZeModulationSourcesTest, EnvelopeRetriggerCustomRunAndLevelOnTrigger)
+{
+    ZeEnvelopeSource envelope;
+    SourceRig rig(envelope);
+    rig.set.StartVoice(rig.voice);
+    rig.Render(4096); // in the sustain
+    SetValue(envelope.retrigger, 0.5);
+    EXPECT_NEAR(rig.Render(16)[0], 0.5, 1e-6) << "0.5 counts as off";
+    SetValue(envelope.retrigger, 0.51);
+    EXPECT_GT(rig.Render(600)[479], 0.7f) << "a rising gate restarts the attack from the current level";
+
+    // Custom run: nothing until the gate rises; a voice without it reports finished and outputs zeros.
+    ZeEnvelopeSource custom;
+    SourceRig c(custom);
+    custom.customRun = true;
+    c.set.StartVoice(c.voice);
+    const std::vector<float> silent = c.Render(256);
+    EXPECT_EQ(silent[255], 0.0f);
+    EXPECT_TRUE(custom.IsFinished(c.voice.GetSourceState(0)));
+    SetValue(custom.retrigger, 1.0);
+    EXPECT_GT(c.Render(600)[479], 0.9f);
+    SetValue(custom.retrigger, 0.0);
+    std::vector<float> tail;
+    for (int32_t b = 0; b < 8; ++b)
+        tail = c.Render(1024);
+    EXPECT_NEAR(tail[1023], 0.0f, 1e-6) << "the falling gate released it";
+
+    // Level on trigger is taken at the start and kept.
+    ZeEnvelopeSource held;
+    SourceRig h(held);
+    SetValue(held.levelOnTrigger, 0.5);
+    h.set.StartVoice(h.voice);
+    SetValue(held.levelOnTrigger, 2.0);
+    EXPECT_NEAR(h.Render(4096)[4095], 0.25, 1e-6);
+
+    // Stored without "RIS0": release if sustain off is on.
+    ZeXMLElement root(ZeString("Env1"));
+    held.releaseIfSustainOff = false;
+    ZeStoreContext load{0, &root};
+    held.Store(load);
+    EXPECT_TRUE(held.releaseIfSustainOff);
+    EXPECT_FALSE(held.customRun);
+}
+
+TEST(ZeModulationSourcesTest, VoiceStatesStartWithTheirMarks)
+{
+    ZeEnvelopeSource envelope;
+    ZeRandomSource random;
+    ZeProcessSource process;
+    for (ZeModulationSource* source :
+         {static_cast<ZeModulationSource*>(&envelope), static_cast<ZeModulationSource*>(&random),
+          static_cast<ZeModulationSource*>(&process)})
+    {
+        alignas(16) unsigned char memory[4096];
+        std::memset(memory, 0x5A, sizeof memory);
+        const int32_t size = source->InitVoiceState(nullptr);
+        EXPECT_GT(size, 0);
+        EXPECT_LE(size, 4096);
+        EXPECT_EQ(memory[0], 0x5A) << "asking for the size writes nothing";
+        EXPECT_EQ(source->InitVoiceState(memory), size);
+        reinterpret_cast<ZeModulationVoiceState*>(memory)->~ZeModulationVoiceState();
+    }
+    alignas(16) unsigned char memory[4096];
+    std::memset(memory, 0x5A, sizeof memory);
+    envelope.InitVoiceState(memory);
+    auto* state = reinterpret_cast<ZeEnvelopeSource::VoiceState*>(memory);
+    ZeModulatorSet set;
+    set.Add(&envelope, ZeString("Env 1"), ZeString());
+    EXPECT_TRUE(envelope.IsFinished(reinterpret_cast<ZeModulationVoiceState*>(state))) << "never started";
+    reinterpret_cast<ZeModulationVoiceState*>(memory)->~ZeModulationVoiceState();
+    // The record's marks: position -1e50 and countdown 1e50, whatever the memory held.
+    ZeADSRVoice fresh;
+    EXPECT_EQ(fresh.position, -1e50);
+    EXPECT_EQ(fresh.countdown, 1e50);
 }
