@@ -96,6 +96,16 @@ std::vector<float> RandomReference(uint64_t seed, double smoothness, double g, d
     return out;
 }
 
+/// A source without settings of its own (and without "Enable": never set up).
+class TestQuietSource : public ZeModulationSource
+{
+public:
+    void Render(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, float* out, int32_t n) noexcept override
+    {
+        std::fill(out, out + n, 0.0f);
+    }
+};
+
 void SetValue(ZeDoubleParameter& parameter, double value)
 {
     parameter.SetValue(value);
@@ -516,4 +526,51 @@ TEST(ZeModulationSourcesTest, VoiceStatesStartWithTheirMarks)
     ZeADSRVoice fresh;
     EXPECT_EQ(fresh.position, -1e50);
     EXPECT_EQ(fresh.countdown, 1e50);
+}
+
+TEST(ZeModulationSourcesTest, SetAndSourceStoresRoundTrip)
+{
+    ZeRandomSource random;
+    ZeKeyScaleSource key;
+    random.Setup(nullptr, ZeString());
+    key.Setup(nullptr, ZeString());
+    ZeModulatorSet set;
+    set.Add(&random, ZeString("Random 1"), ZeString());
+    set.Add(&key, ZeString("Key scale"), ZeString());
+    set.RebuildNameIndex();
+    SetValue(random.speed, 2.0);
+    SetValue(random.smoothness, -0.5);
+    random.bipolar = true;
+    random.randomTarget.SetOn(false);
+    key.followPitchBend = true;
+    ZeXMLElement root(ZeString("Modulators"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &root};
+    set.Store(save);
+    ZeXMLElement* item = root.FindSubItem(ZeString("Random1"));
+    ASSERT_NE(item, nullptr) << "the sub-item is named by the letters and digits of the name";
+    EXPECT_NE(root.FindSubItem(ZeString("Keyscale")), nullptr);
+
+    ZeRandomSource loadedRandom;
+    ZeKeyScaleSource loadedKey;
+    loadedRandom.Setup(nullptr, ZeString());
+    loadedKey.Setup(nullptr, ZeString());
+    ZeModulatorSet loaded;
+    loaded.Add(&loadedRandom, ZeString("Random 1"), ZeString());
+    loaded.Add(&loadedKey, ZeString("Key scale"), ZeString());
+    ZeStoreContext load{0, &root};
+    loaded.Store(load);
+    EXPECT_DOUBLE_EQ(loadedRandom.speed.GetValue(), 2.0);
+    EXPECT_DOUBLE_EQ(loadedRandom.smoothness.GetValue(), -0.5);
+    EXPECT_TRUE(loadedRandom.bipolar);
+    EXPECT_FALSE(loadedRandom.randomTarget.IsOn());
+    EXPECT_TRUE(loadedKey.followPitchBend);
+
+    // A source that writes nothing leaves no empty sub-item behind.
+    TestQuietSource quiet;
+    ZeModulatorSet quietSet;
+    quietSet.Add(&quiet, ZeString("Quiet"), ZeString());
+    ZeXMLElement empty(ZeString("Modulators"));
+    ZeStoreContext saveEmpty{ZeStoreContext::kSaving, &empty};
+    quietSet.Store(saveEmpty);
+    EXPECT_EQ(empty.GetSubItemCount(), 0);
 }
