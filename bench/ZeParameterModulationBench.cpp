@@ -1,5 +1,7 @@
 // A parameter's modulated value buffer with two modulation slots over one block, against a plain
 // loop computing the same values (ns per sample).
+#include "plugin/modulation/ZeModulationSources.h"
+#include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 
@@ -20,7 +22,7 @@ public:
         : table(std::move(values))
     {
     }
-    void Render(const ZeVoiceContext*, float* out, int32_t n) noexcept override
+    void Render(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, float* out, int32_t n) noexcept override
     {
         std::memcpy(out, table.data(), sizeof(float) * static_cast<size_t>(n));
     }
@@ -44,8 +46,8 @@ void BM_RenderModulatedBuffer(benchmark::State& state)
     gain.SetupRange(nullptr, ZeString("Gain"), ZeString("Gain"), ZeString(), -24.0, 24.0, 0.0);
     auto modulation = std::make_unique<ZeParameterModulation>();
     modulation->enabled = true;
-    modulation->slots = {{&first, 0.2f}, {&second, -0.1f}};
-    modulation->count = 2;
+    modulation->directSlots = {{&first, 0.2f}, {&second, -0.1f}};
+    modulation->directCount = 2;
     gain.SetModulation(std::move(modulation));
     gain.SetRampWhileModulated(true);
     std::vector<float> out(static_cast<size_t>(n));
@@ -94,7 +96,139 @@ void BM_ModulatedBufferPlainLoop(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
+
+// One parameter with four slots (envelope, random, key scale, process source) for 256 voices of an
+// engine at 48 kHz, 256 samples per block.
+constexpr int32_t kVoices = 256;
+constexpr int32_t kBlock = 256;
+
+struct FourSlotEngine
+{
+    FourSlotEngine()
+    {
+        envelope.Setup(nullptr, ZeString());
+        random.Setup(nullptr, ZeString());
+        random.randomTarget.SetOn(false);
+        key.Setup(nullptr, ZeString());
+        process.Setup(nullptr, ZeString());
+        set.Add(&envelope, ZeString("Env 1"), ZeString());
+        set.Add(&random, ZeString("Random"), ZeString());
+        set.Add(&key, ZeString("Key"), ZeString());
+        set.Add(&process, ZeString("Process"), ZeString());
+        set.RebuildNameIndex();
+        target.SetupRange(nullptr, ZeString("Cutoff"), ZeString("Cutoff"), ZeString(), 0.0, 1.0, 0.5);
+        target.SetModulatable(&set, true);
+        ZeParameterModulation& m = *target.GetModulation();
+        m.AddSlot(0, 0.5, 1.0);
+        m.AddSlot(1, 0.25, 1.7e308);
+        m.AddSlot(2, 0.125, 1.7e308);
+        m.AddSlot(3, 0.125, 1.7e308);
+        // Uses are counted over an engine's parameters; here the four are marked always active.
+        for (ZeModulationSource* s :
+             {static_cast<ZeModulationSource*>(&envelope), static_cast<ZeModulationSource*>(&random),
+              static_cast<ZeModulationSource*>(&key), static_cast<ZeModulationSource*>(&process)})
+            s->SetFlags(static_cast<uint8_t>(s->GetFlags() | kModulationSourceAlwaysActive));
+        set.BindEngine(nullptr);
+        set.GetTimeInfo().sampleRate = 48000.0;
+        set.GetTimeInfo().tempo = 120.0;
+        for (int32_t v = 0; v < kVoices; ++v)
+        {
+            voices[v].note = 36 + v % 60;
+            voices[v].SetSeed(1000 + static_cast<uint64_t>(v));
+            set.AllocateVoiceState(voices[v]);
+            set.StartVoice(voices[v]);
+        }
+    }
+    /// The sources' block of every voice, rendered once (what every parameter reading them shares).
+    void RenderSources()
+    {
+        set.ProcessGlobal(kBlock);
+        for (ZeVoiceModulationState& voice : voices)
+        {
+            set.ProcessVoice(voice, kBlock);
+            for (int32_t s = 0; s < 4; ++s)
+                set.GetBuffer(&voice, &target, s, kBlock);
+        }
+    }
+
+    ZeEnvelopeSource envelope;
+    ZeRandomSource random;
+    ZeKeyScaleSource key;
+    ZeProcessSource process;
+    ZeModulatorSet set;
+    ZeDoubleParameter target;
+    ZeVoiceModulationState voices[kVoices];
+};
+
+// The modulation of the parameter per voice and sample, with the sources' blocks already made.
+void BM_FourSlotModulation(benchmark::State& state)
+{
+    static FourSlotEngine engine;
+    engine.RenderSources();
+    std::vector<float> out(kBlock);
+    ZeParameterModulation& m = *engine.target.GetModulation();
+    for (auto _ : state)
+    {
+        for (ZeVoiceModulationState& voice : engine.voices)
+        {
+            m.ComputeModulationBuffer(&voice.context, out.data(), kBlock);
+            benchmark::DoNotOptimize(out.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVoices * kBlock);
+}
+
+// The peer: a plain loop summing four precomputed source buffers with their amounts and the depth.
+void BM_FourSlotPlainLoop(benchmark::State& state)
+{
+    static FourSlotEngine engine;
+    engine.RenderSources();
+    std::vector<float> out(kBlock);
+    const float amounts[4] = {0.5f, 0.25f, 0.125f, 0.125f};
+    for (auto _ : state)
+    {
+        for (ZeVoiceModulationState& voice : engine.voices)
+        {
+            const float* b[4];
+            for (int32_t s = 0; s < 4; ++s)
+                b[s] = voice.GetHeader(s)->buffer;
+            for (int32_t k = 0; k < kBlock; ++k)
+                out[static_cast<size_t>(k)] =
+                    amounts[0] * b[0][k] + amounts[1] * b[1][k] + amounts[2] * b[2][k] + amounts[3] * b[3][k];
+            benchmark::DoNotOptimize(out.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVoices * kBlock);
+}
+
+// The whole block in real time: every voice's sources rendered and the parameter modulated. One
+// block lasts 256 / 48000 s = 5.33 ms; the budget is 10 % of that on one core.
+void BM_FourSlotBlockRealTime(benchmark::State& state)
+{
+    static FourSlotEngine engine;
+    std::vector<float> out(kBlock);
+    ZeParameterModulation& m = *engine.target.GetModulation();
+    for (auto _ : state)
+    {
+        engine.set.ProcessGlobal(kBlock);
+        for (ZeVoiceModulationState& voice : engine.voices)
+        {
+            engine.set.ProcessVoice(voice, kBlock);
+            m.ComputeModulationBuffer(&voice.context, out.data(), kBlock);
+            benchmark::DoNotOptimize(out.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["share of real time"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / 48000.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace
 
+BENCHMARK(BM_FourSlotModulation);
+BENCHMARK(BM_FourSlotPlainLoop);
+BENCHMARK(BM_FourSlotBlockRealTime);
 BENCHMARK(BM_RenderModulatedBuffer)->Arg(32)->Arg(512);
 BENCHMARK(BM_ModulatedBufferPlainLoop)->Arg(32)->Arg(512);

@@ -1214,15 +1214,16 @@ bool ZeValueParameter_Int::SetNormalizedValue(double position)
 
 double ZeValueParameter_Int::GetNormalisedValue()
 {
+    // A range of one value is at its end: 1.0, given directly rather than through 0 / 0.
     if (m_maximum == m_minimum)
-        return 0.0;
+        return 1.0;
     return static_cast<double>(m_value - m_minimum) / (m_maximum - m_minimum);
 }
 
 double ZeValueParameter_Int::GetNormalisedDefault()
 {
     if (m_maximum == m_minimum)
-        return 0.0;
+        return 1.0;
     return static_cast<double>(Clamp(m_default) - m_minimum) / (m_maximum - m_minimum);
 }
 

@@ -18,6 +18,7 @@ class ZeCaptionButton;
 class ZeControl;
 struct ZeControlEventArgs;
 class ZeLayout;
+class ZeModulatorSet;
 class ZeParameter;
 class ZeParameterModulation;
 class ZePresetManagerPluginGroupBase;
@@ -122,6 +123,10 @@ public:
     /// position (or the constant), with the modulation of the voice (context may be null) added,
     /// converted to values. The base gives the processing position, modulated.
     virtual void RenderModulatedBuffer(const ZeVoiceContext* context, int32_t n, float* buffer);
+    /// The value for the voice now (context may be null): without an active modulation the plain
+    /// value (a floating parameter's control value, else the normalised value); otherwise that value
+    /// normalised, moved by the modulation for the voice and mapped back. Audio thread.
+    double GetModulatedValueNow(const ZeVoiceContext* context);
 
     // ---- the plug-in framework's hooks ----
     /// The name in the host list: the short name with HostShortName (hostForm), else the name.
@@ -407,11 +412,12 @@ public:
     /// low flag bits. Nothing without a modulation.
     void StoreModulation(ZeStoreContext& context, bool force);
     /// Creates the modulation object when there is none and sets Modulated (the floating kinds and
-    /// ZeModulatedParameter only; the modulator set is the owner's and is not kept).
-    void EnableModulation(const void* modulatorSet);
+    /// ZeModulatedParameter only). With a set (not owned) the modulation's slots draw on its
+    /// sources; without, it has direct slots only.
+    void EnableModulation(ZeModulatorSet* modulatorSet);
     /// on: EnableModulation; off: deletes the modulation and clears Modulated. True only when
     /// something changed.
-    bool SetModulatable(const void* modulatorSet, bool on);
+    bool SetModulatable(ZeModulatorSet* modulatorSet, bool on);
 
 protected:
     friend class ZeParameter;
@@ -759,7 +765,8 @@ public:
     bool SetNormalizedValue(double position) override;
     double GetNormalisedValue() override;
     double GetNormalisedDefault() override;
-    int32_t GetStepCount() override { return m_maximum - m_minimum; }
+    /// The steps between the ends; a range of one value has one step.
+    int32_t GetStepCount() override { return m_maximum == m_minimum ? 1 : m_maximum - m_minimum; }
     ZeString GetValueText() override;
     ZeString GetValueTextAt(double position) override;
     double NormalizedFromText(const ZeString& text) override;

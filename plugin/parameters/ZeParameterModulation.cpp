@@ -4,7 +4,7 @@
 
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeModulatedParameter.h"
-#include "plugin/parameters/ZeNamedChoices.h"
+#include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <algorithm>
@@ -67,7 +67,7 @@ template <typename T> void ApplyChunk(const ZeParameterModulation& modulation, T
 }
 
 template <typename T>
-void ProcessValues(const ZeParameterModulation& modulation, const ZeVoiceContext* context, T* values, int32_t n)
+void ProcessValues(ZeParameterModulation& modulation, const ZeVoiceContext* context, T* values, int32_t n)
 {
     if (!modulation.IsActive())
         return;
@@ -81,14 +81,14 @@ void ProcessValues(const ZeParameterModulation& modulation, const ZeVoiceContext
 }
 } // namespace
 
-void ZeParameterModulation::ComputeModulationBuffer(const ZeVoiceContext* context, float* out, int32_t n) const noexcept
+void ZeParameterModulation::AddDirectSlots(const ZeVoiceContext* context, float* out, int32_t n, bool written) noexcept
 {
     alignas(16) float source[kModulationChunk];
-    const int32_t used = std::min(count, static_cast<int32_t>(slots.size()));
-    bool written = false;
+    const int32_t used = std::min(directCount, static_cast<int32_t>(directSlots.size()));
+    ZeVoiceModulationState* voice = context != nullptr ? context->modulation : nullptr;
     for (int32_t s = 0; s < used; ++s)
     {
-        const Slot& slot = slots[static_cast<size_t>(s)];
+        const Slot& slot = directSlots[static_cast<size_t>(s)];
         if (slot.source == nullptr)
             continue;
         const float amount = slot.amount;
@@ -99,12 +99,12 @@ void ZeParameterModulation::ComputeModulationBuffer(const ZeVoiceContext* contex
             if (!written)
             {
                 // The first slot writes the sum directly.
-                slot.source->Render(context, target, length);
+                slot.source->Render(voice, nullptr, m_parameter, target, length);
                 for (int32_t i = 0; i < length; ++i)
                     target[i] *= amount;
                 continue;
             }
-            slot.source->Render(context, source, length);
+            slot.source->Render(voice, nullptr, m_parameter, source, length);
             for (int32_t i = 0; i < length; ++i)
                 target[i] += amount * source[i];
         }
@@ -114,22 +114,21 @@ void ZeParameterModulation::ComputeModulationBuffer(const ZeVoiceContext* contex
         std::fill(out, out + n, 0.0f);
 }
 
-void ZeParameterModulation::ProcessBuffer(const ZeVoiceContext* context, float* values, int32_t n) const noexcept
+void ZeParameterModulation::ProcessBuffer(const ZeVoiceContext* context, float* values, int32_t n) noexcept
 {
     ProcessValues(*this, context, values, n);
 }
 
-void ZeParameterModulation::ProcessBufferDouble(const ZeVoiceContext* context, double* values, int32_t n) const noexcept
+void ZeParameterModulation::ProcessBufferDouble(const ZeVoiceContext* context, double* values, int32_t n) noexcept
 {
     ProcessValues(*this, context, values, n);
 }
 
-double ZeParameterModulation::ApplyToValue(double x, const ZeVoiceContext* context) const noexcept
+double ZeParameterModulation::ApplyToValue(double x, const ZeVoiceContext* context) noexcept
 {
     if (!IsActive())
         return x;
-    float m = 0.0f;
-    ComputeModulationBuffer(context, &m, 1);
+    const float m = static_cast<float>(ComputeModulation(context, 1));
     ApplyChunk(*this, &x, &m, 1);
     return x;
 }
@@ -235,13 +234,17 @@ void ZeDoubleParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int
         // makes their sum too; otherwise the summed modulation is made first.
         alignas(16) float first[kModulationChunk];
         alignas(16) float second[kModulationChunk];
-        const ZeParameterModulation& modulation = *m_modulation;
-        const int32_t used = std::min(modulation.count, static_cast<int32_t>(modulation.slots.size()));
+        ZeParameterModulation& modulation = *m_modulation;
+        // Direct slots alone (no slot of the set, no drift) take the one-pass sums below.
+        const bool directOnly = modulation.count == 0 && !modulation.IsDriftActive();
+        const int32_t used =
+            directOnly ? std::min(modulation.directCount, static_cast<int32_t>(modulation.directSlots.size())) : 0;
         const ZeParameterModulation::Slot* taken[2] = {nullptr, nullptr};
-        int32_t sources = 0;
+        int32_t sources = directOnly ? 0 : 3;
+        ZeVoiceModulationState* voice = context != nullptr ? context->modulation : nullptr;
         for (int32_t s = 0; s < used && sources <= 2; ++s)
         {
-            const ZeParameterModulation::Slot& slot = modulation.slots[static_cast<size_t>(s)];
+            const ZeParameterModulation::Slot& slot = modulation.directSlots[static_cast<size_t>(s)];
             if (slot.source == nullptr)
                 continue;
             if (sources < 2)
@@ -253,11 +256,11 @@ void ZeDoubleParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int
         terms.second = second;
         if (sources == 1 || sources == 2)
         {
-            taken[0]->source->Render(context, first, n);
+            taken[0]->source->Render(voice, nullptr, this, first, n);
             terms.firstAmount = taken[0]->amount;
             if (sources == 2)
             {
-                taken[1]->source->Render(context, second, n);
+                taken[1]->source->Render(voice, nullptr, this, second, n);
                 terms.secondAmount = taken[1]->amount;
             }
         }
@@ -305,6 +308,22 @@ void ZeDoubleParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int
     m_rampStart = GetProcessingValue();
 }
 
+double ZeParameter::GetModulatedValueNow(const ZeVoiceContext* context)
+{
+    ZeParameterModulation* modulation = GetModulation();
+    const bool active = modulation != nullptr && modulation->IsActive();
+    if (auto* value = dynamic_cast<ZeDoubleParameter*>(this))
+    {
+        if (!active)
+            return value->GetValue();
+        ZeValueBindingDouble& binding = value->GetDoubleBinding();
+        return binding.NormalizedToValue(
+            modulation->ApplyToValue(binding.ValueToNormalized(value->GetValue()), context));
+    }
+    const double x = GetNormalisedValue();
+    return active ? modulation->ApplyToValue(x, context) : x;
+}
+
 double ZeDoubleParameter::ModulatedValueFrom(double value, const ZeVoiceContext* context)
 {
     const double position = m_binding->ValueToNormalized(value);
@@ -320,7 +339,7 @@ double ZeDoubleParameter::GetVoiceValue(const ZeVoiceContext* context)
 
 double ZeDoubleParameter::GetModulatedValue(const ZeVoiceContext* context, int32_t /*count*/)
 {
-    if (m_modulation == nullptr || !m_modulation->enabled)
+    if (m_modulation == nullptr || (!m_modulation->enabled && !m_modulation->IsDriftActive()))
         return GetProcessingValue();
     // The block starts from the previous value: the ramp start.
     return ModulatedValueFrom(m_rampStart, context);
@@ -338,33 +357,22 @@ void ZeDoubleParameter::SetModulation(std::unique_ptr<ZeParameterModulation> mod
     SetFlag(ZeParameterFlag::Modulated, m_modulation != nullptr);
 }
 
-void ZeParameterModulation::Store(ZeStoreContext& context)
-{
-    ZeValueParameter::StoreAttribute_Bool(context, ZeString("Enabled"), enabled, true);
-    ZeValueParameter::StoreAttribute_Bool(context, ZeString("Circular"), circular, false);
-    const ZeHashedString domainKey(ZeString("Domain"));
-    if (context.IsSaving())
-    {
-        if (domain != 0)
-            context.element->SetAttribute(domainKey, ZeVariant(NameOfChoice(kFrequencyScaleTable, domain)));
-        return;
-    }
-    domain =
-        context.element->HasAttribute(domainKey) ? NameToFrequencyScale(context.element->GetAttribute().ToString()) : 0;
-}
-
-void ZeValueParameter::EnableModulation(const void* modulatorSet)
+void ZeValueParameter::EnableModulation(ZeModulatorSet* modulatorSet)
 {
     SetModulatable(modulatorSet, true);
 }
 
-bool ZeValueParameter::SetModulatable(const void* /*modulatorSet*/, bool on)
+bool ZeValueParameter::SetModulatable(ZeModulatorSet* modulatorSet, bool on)
 {
     auto* value = dynamic_cast<ZeDoubleParameter*>(this);
     auto* modulated = value == nullptr ? dynamic_cast<ZeModulatedParameter*>(this) : nullptr;
     if ((value == nullptr && modulated == nullptr) || (GetModulation() != nullptr) == on)
         return false;
-    std::unique_ptr<ZeParameterModulation> modulation(on ? new ZeParameterModulation() : nullptr);
+    std::unique_ptr<ZeParameterModulation> modulation;
+    if (on && modulatorSet != nullptr)
+        modulation = std::make_unique<ZeParameterModulation>(modulatorSet, this, GetOwner());
+    else if (on)
+        modulation = std::make_unique<ZeParameterModulation>();
     if (value != nullptr)
         value->SetModulation(std::move(modulation));
     else

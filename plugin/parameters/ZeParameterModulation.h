@@ -1,71 +1,176 @@
 // ZeParameterModulation: a parameter's additive modulation slots and their block forms.
 #pragma once
 
+#include "core/ZeEvent.h"
+#include "core/text/ZeString.h"
 #include "synthesis/ZeVoiceContext.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class ZeAudioPluginBase;
 class ZeControl;
+class ZeDoubleParameter;
+class ZeEnvelope;
+class ZeEnvelopeFunction;
+class ZeLock;
+class ZeModulationSource;
+class ZeModulatorSet;
+class ZeParameter;
+class ZeVoiceModulationState;
 class ZeModulationButton;
 class ZeModulationMeterButton;
 class ZeValueParameter;
 struct ZeStoreContext;
 
-/// A source of modulation for one voice over a block: writes n values (unit amounts, typically
-/// -1..1) into out. Implemented by modulators and by tests; not owned by the slots that use it.
-class ZeModulationSource
-{
-public:
-    virtual ~ZeModulationSource() = default;
-    virtual void Render(const ZeVoiceContext* context, float* out, int32_t n) noexcept = 0;
-};
-
-/// The modulation of one parameter: an enable flag, additive slots (a source scaled by an amount),
-/// a circular mode that wraps into 0..1 instead of clamping, and a domain (1: frequency on the
-/// logarithmic 20 Hz .. 20 kHz axis, where one unit moves the frequency by 10 kHz; otherwise
-/// linear). Owned by its parameter. The block forms run on the audio thread, take no lock and
-/// allocate nothing (the summed modulation lives on the stack, 1024 samples at a time).
+/// The modulation of one parameter: up to four additive slots, each combining up to four sources of
+/// the engine's ZeModulatorSet (by index, with amounts, inversions, operations and optional
+/// transformation shapes), summed, shaped by an optional output transformation and scaled by
+/// Depth; analog drift adds a smooth random movement per voice; the result moves the parameter's
+/// normalised value linearly or (domain 1) on the logarithmic 20 Hz .. 20 kHz axis, where one unit
+/// moves the frequency by 10 kHz, and is wrapped (circular) or clamped into 0..1.
+/// Besides the set's slots a modulation may carry direct slots: sources outside any set (tests,
+/// in-process modulators) scaled by an amount and added after the set's slots, without Depth.
+/// Owned by its parameter; owns its eighteen parameters (Depth, Analog drift, the amounts A1 .. D4)
+/// and the transformation shapes. Editing and storing run on the GUI thread under the plug-in's
+/// locks; the block forms run on the audio thread, allocate nothing (temporaries of up to 1024
+/// floats on the stack) and only the shapes' locks are taken (shared).
 /// The editor's "Modulation" buttons (GUI thread) belong to their parents; the modulation only
 /// points at them, each button clears its pointer when destroyed, and a modulation destroyed first
 /// makes its buttons forget it.
-class ZeParameterModulation
+class ZeParameterModulation : public ZeEventReceiver
 {
 public:
-    ZeParameterModulation() = default;
+    /// A modulation without a set (direct slots only) and without parameters of its own.
+    ZeParameterModulation();
+    /// The modulation of the parameter over the set's sources; its parameters belong to the owner
+    /// (may be null).
+    ZeParameterModulation(ZeModulatorSet* set, ZeValueParameter* parameter, ZeAudioPluginBase* owner);
     ZeParameterModulation(const ZeParameterModulation&) = delete;
     ZeParameterModulation& operator=(const ZeParameterModulation&) = delete;
-    virtual ~ZeParameterModulation();
+    ~ZeParameterModulation() override;
 
+    static constexpr int32_t kSlotCount = 4;
+    static constexpr int32_t kSourcesPerSlot = 4;
+    static constexpr int32_t kFrequencyDomain = 1;
+    /// The depth argument of AddSlot that keeps the Depth as it is.
+    static constexpr double kKeepDepth = 1.7e308;
+
+    enum Operation : int32_t
+    {
+        Mul = 0,
+        Add = 1,
+        Sub = 2,
+        Max = 3,
+        Min = 4,
+    };
+
+    /// One source of a slot.
+    struct Source
+    {
+        Source();
+        ~Source();
+        /// The index into the modulator set, -1 = none.
+        int32_t index = -1;
+        bool invert = false;
+        int32_t op = Mul;
+        /// The source's amount: -1..1 for a slot's first source, 0..1 for the others; default 1.
+        std::unique_ptr<ZeDoubleParameter> amount;
+        bool transformationEnabled = false;
+        /// Guards the transformation.
+        std::unique_ptr<ZeLock> lock;
+        std::unique_ptr<ZeEnvelope> transformation;
+        std::unique_ptr<ZeEnvelopeFunction> function;
+
+        /// 1 - v when inverted, then the transformation's value at v when it is enabled.
+        double Transform(double v) noexcept;
+        /// Transform of every value, from in to out (which may be the same).
+        void TransformBuffer(float* out, const float* in, int32_t n) noexcept;
+        /// Index -1, not inverted, op 0, amount 1, transformation disabled and deleted.
+        void Clear();
+    };
+
+    /// A direct slot: a source outside any set, scaled by an amount.
     struct Slot
     {
         ZeModulationSource* source = nullptr; ///< not owned
         float amount = 0.0f;
     };
 
-    static constexpr int32_t kFrequencyDomain = 1;
+    // ---- editing (GUI thread) ----
+    /// Starts slot Count with the source; the amount is clamped to its range; Depth is set to depth
+    /// (clamped) while it is 0 unless depth is kKeepDepth. Throws "All additive modulation slots are
+    /// full." (nothing changed) when four slots are in use.
+    void AddSlot(int32_t sourceIndex, double amount, double depth);
+    /// Back to the defaults; source indices, operations, inversions, their shapes and the domain stay.
+    void Reset();
+    /// The Analog drift value (clamped) and its default become the value.
+    void SetDriftDepth(double value);
+    bool GetUpAndDown(int32_t slot, bool& flag) const noexcept;
+    bool SetUpAndDown(int32_t slot, bool flag) noexcept;
+    int32_t GetSourceCount(int32_t slot) const noexcept
+    {
+        return slot >= 0 && slot < kSlotCount ? m_sourceCounts[slot] : 0;
+    }
+    /// Sets the number of sources in use of a slot (0..4).
+    void SetSourceCount(int32_t slot, int32_t sources) noexcept;
+    Source& GetSource(int32_t slot, int32_t source) noexcept { return m_sources[slot][source]; }
+    const Source& GetSource(int32_t slot, int32_t source) const noexcept { return m_sources[slot][source]; }
+    /// Null for a modulation made without a set.
+    ZeDoubleParameter* GetDepth() const noexcept { return m_depth.get(); }
+    ZeDoubleParameter* GetAnalogDrift() const noexcept { return m_analogDrift.get(); }
+    ZeModulatorSet* GetModulatorSet() const noexcept { return m_set; }
+    ZeValueParameter* GetParameter() const noexcept { return m_parameter; }
+    ZeEnvelope* GetOutputTransformation() const noexcept { return m_outputTransformation.get(); }
 
-    /// The summed modulation of the voice for a block: out[i] = sum of amount x source over the
-    /// slots in use (0 without any).
-    void ComputeModulationBuffer(const ZeVoiceContext* context, float* out, int32_t n) const noexcept;
-    /// True while analog drift moves the value besides the slots (the drift of the owner's engine:
-    /// on, not suspended, and an amount above 1e-8); this class has no drift of its own.
-    virtual bool IsDriftActive() const noexcept { return false; }
-    /// Whether the block forms would change anything: enabled, and a slot in use or active drift.
-    bool IsActive() const noexcept { return enabled && (count >= 1 || IsDriftActive()); }
+    // ---- queries ----
+    /// True while analog drift moves the value besides the slots: the engine's drift is on, not
+    /// suspended, and the Analog drift value is above 1e-8.
+    virtual bool IsDriftActive() const noexcept;
+    /// The engine's drift depth times the Analog drift value.
+    double GetDriftAmount() const noexcept;
+    double GetDriftSpeed() const noexcept;
+    /// True when no voice needs work of its own: no drift, and every used source is known and has a
+    /// constant output (or is disabled).
+    bool IsConstant() const noexcept;
+    bool UsesSource(const ZeModulationSource* source) const noexcept;
+    /// Adds each enabled use to its source's use accumulator (ZeModulatorSet::UpdateActiveModulators).
+    void CountUses() const noexcept;
+    /// Appends "<source>   >>>   <target>" for each enabled use.
+    void ListMappings(std::vector<ZeString>& list, const ZeString& targetName) const;
+    /// Whether the block forms would change anything: enabled with a slot (of the set or direct) in
+    /// use, or active drift.
+    bool IsActive() const noexcept;
+
+    // ---- computation (audio thread) ----
+    /// The modulation value of the voice for a block (set slots, output transformation, Depth,
+    /// drift, then the direct slots).
+    double ComputeModulation(const ZeVoiceContext* context, int32_t samples) noexcept;
+    /// One modulation value per sample (0 without any).
+    void ComputeModulationBuffer(const ZeVoiceContext* context, float* out, int32_t n) noexcept;
+    /// Moves the sources and the drift on without output.
+    void AdvanceVoice(const ZeVoiceContext* context, int32_t samples) noexcept;
     /// Adds the voice's modulation to a block of normalised values in place (see the domains), then
     /// wraps (circular) or clamps them into 0..1. Nothing when not active.
-    void ProcessBuffer(const ZeVoiceContext* context, float* values, int32_t n) const noexcept;
+    void ProcessBuffer(const ZeVoiceContext* context, float* values, int32_t n) noexcept;
     /// ProcessBuffer over double-precision values.
-    void ProcessBufferDouble(const ZeVoiceContext* context, double* values, int32_t n) const noexcept;
-    /// One normalised value moved by the voice's modulation now (the sources' first value of a
-    /// block), with the block form's domains, wrap and clamp; x itself when not active.
-    double ApplyToValue(double x, const ZeVoiceContext* context) const noexcept;
+    void ProcessBufferDouble(const ZeVoiceContext* context, double* values, int32_t n) noexcept;
+    /// One normalised value moved by the voice's modulation now, with the block form's domains,
+    /// wrap and clamp; x itself when not active.
+    double ApplyToValue(double x, const ZeVoiceContext* context) noexcept;
 
-    /// Saves or loads the settings on the context's element (the parameter's "MOD" sub-element):
-    /// "Enabled" (written when off; on when missing), "Circular" (written when on) and "Domain" (its
-    /// name, written when not 0; a name not found reads as 0). Nothing is reported.
+    // ---- display (GUI thread) ----
+    double GetSourceDisplayValue(int32_t source, int32_t slot, bool transformed);
+    double GetSlotDisplayValue(int32_t slot);
+    double GetDisplayTotal(bool finished);
+
+    // ---- storage (ZeParameterModulation_Store.cpp) ----
+    /// Loads or saves the settings on the context's element: only what differs from the defaults.
+    /// A stored count outside 0..4 is clamped; names not found load as the first source, "Mul"
+    /// and "Off". Throws "Could not acquire lock." when a shape's lock cannot be taken.
     void Store(ZeStoreContext& context);
+
 
     // ---- editor buttons (ZeParameterModulation_Buttons.cpp) ----
     /// The small "Modulation" button of the parameter under the parent (owned by the parent), kept as
@@ -80,14 +185,53 @@ public:
     ZeModulationButton* GetButton() const noexcept { return m_button; }
     ZeModulationMeterButton* GetLargeButton() const noexcept { return m_largeButton; }
 
+    /// The master switch of the slots (drift does not depend on it); a modulation over a set starts
+    /// on, one without a set off.
     bool enabled = false;
     bool circular = false;
-    /// The number of slots in use (the first count entries of slots).
+    /// The number of the set's slots in use (0..4).
     int32_t count = 0;
     int32_t domain = 0;
-    std::vector<Slot> slots;
+    bool transformationEnabled = false;
+    bool upAndDown[kSlotCount] = {false, false, false, false};
+    /// The direct slots in use: the first directCount entries of directSlots.
+    int32_t directCount = 0;
+    std::vector<Slot> directSlots;
 
 private:
+    bool SlotsOn() const noexcept { return enabled && count > 0; }
+    /// The transformed value of a used source for the voice (0 when the voice has no state).
+    double SourceValue(ZeVoiceModulationState* voice, Source& source, int32_t samples) noexcept;
+    /// Writes (first) or adds a slot of one plainly rendered source in one pass; false when the slot
+    /// is not of that kind (then nothing is written).
+    bool AddPlainSlot(ZeVoiceModulationState* voice, int32_t slot, float* out, int32_t n, bool first) noexcept;
+    void ComputeSlotBuffer(ZeVoiceModulationState* voice, int32_t slot, float* out, float* scratch, int32_t n,
+                           bool& skipped) noexcept;
+    void ApplyOutputTransformation(float* values, int32_t n) noexcept;
+    double ApplyOutputTransformation(double value) noexcept;
+    /// The value of slot i: its first source (bipolar with UpAndDown, times its amount) combined with
+    /// the further ones, each value given by valueOf(source entry, source).
+    /// f(source) for each used entry of an enabled source while the slots are on.
+    template <class F> void ForEnabledUses(F f) const;
+    /// f(source entry, source) for each further used, enabled source of the slot.
+    template <class F> void ForFurtherSources(int32_t slot, F f);
+    template <class ValueOf> double CombineSlot(int32_t i, bool keepDisabledFirst, ValueOf valueOf);
+    /// The drift phase step per sample.
+    double DriftStep() const noexcept;
+    void AddDrift(ZeVoiceModulationState* voice, float* out, int32_t n) noexcept;
+    void AddDirectSlots(const ZeVoiceContext* context, float* out, int32_t n, bool written) noexcept;
+    void InitializeParameters(ZeAudioPluginBase* owner);
+    void StoreSource(ZeStoreContext& context, int32_t slot, int32_t source);
+
+    ZeModulatorSet* m_set = nullptr;
+    ZeValueParameter* m_parameter = nullptr;
+    int32_t m_sourceCounts[kSlotCount] = {0, 0, 0, 0};
+    Source m_sources[kSlotCount][kSourcesPerSlot];
+    std::unique_ptr<ZeDoubleParameter> m_depth;
+    std::unique_ptr<ZeDoubleParameter> m_analogDrift;
+    std::unique_ptr<ZeLock> m_lock;
+    std::unique_ptr<ZeEnvelope> m_outputTransformation;
+    std::unique_ptr<ZeEnvelopeFunction> m_outputFunction;
     ZeModulationButton* m_button = nullptr;
     ZeModulationMeterButton* m_largeButton = nullptr;
 };

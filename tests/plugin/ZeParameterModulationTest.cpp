@@ -3,6 +3,7 @@
 #include "plugin/parameters/ZeParameterModulation.h"
 
 #include "gui/bindings/ZeValueBinding.h"
+#include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <cmath>
@@ -23,7 +24,7 @@ public:
         , rate(wave)
     {
     }
-    void Render(const ZeVoiceContext*, float* out, int32_t n) noexcept override
+    void Render(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, float* out, int32_t n) noexcept override
     {
         for (int32_t i = 0; i < n; ++i)
             out[i] = rate == 0.0 ? value : static_cast<float>(value * std::sin(rate * i));
@@ -39,8 +40,8 @@ std::unique_ptr<ZeParameterModulation> MakeModulation(ZeModulationSource& source
     m->enabled = true;
     m->circular = circular;
     m->domain = domain;
-    m->slots.push_back({&source, amount});
-    m->count = 1;
+    m->directSlots.push_back({&source, amount});
+    m->directCount = 1;
     return m;
 }
 
@@ -98,13 +99,13 @@ TEST(ZeParameterModulationTest, InactiveModulationLeavesTheBlock)
     EXPECT_EQ(values, std::vector<float>(8, 0.5f));
     EXPECT_EQ(m->ApplyToValue(0.5, nullptr), 0.5);
     m->enabled = true;
-    m->count = 0;
+    m->directCount = 0;
     m->ProcessBuffer(nullptr, values.data(), 8);
     EXPECT_EQ(values, std::vector<float>(8, 0.5f));
     // Slots add up, scaled by their amounts; a long block is summed piece by piece.
     ConstantSource second(0.1f);
-    m->slots.push_back({&second, -2.0f});
-    m->count = 2;
+    m->directSlots.push_back({&second, -2.0f});
+    m->directCount = 2;
     std::vector<float> long_(5000, 0.5f);
     m->ProcessBuffer(nullptr, long_.data(), 5000);
     for (float v : long_)
@@ -168,7 +169,7 @@ TEST(ZeParameterModulationTest, VoiceValues)
     EXPECT_NEAR(gain.GetModulatedValue(nullptr, 32), -6.0, 1e-9) << "6 dB moved down";
 
     // Enabled without slots: the voice value is plain, the block reader still maps the ramp start.
-    gain.GetModulation()->count = 0;
+    gain.GetModulation()->directCount = 0;
     EXPECT_NEAR(gain.GetVoiceValue(nullptr), 18.0, 1e-9);
     EXPECT_NEAR(gain.GetModulatedValue(nullptr, 32), 6.0, 1e-9);
     gain.GetModulation()->enabled = false;
@@ -201,10 +202,10 @@ TEST(ZeParameterModulationTest, ModulatedBlockEqualsItsStepsToTheBit)
         {
             ZeModulationSource* source = *k == 'a' ? &first : *k == 'b' ? &second : *k == 'c' ? &third : nullptr;
             const float amount = *k == 'a' ? 0.9f : *k == 'b' ? -0.6f : 0.35f;
-            modulation->slots.push_back({source, amount});
+            modulation->directSlots.push_back({source, amount});
         }
-        modulation->count = static_cast<int32_t>(modulation->slots.size());
-        const ZeParameterModulation& shared = *modulation;
+        modulation->directCount = static_cast<int32_t>(modulation->directSlots.size());
+        ZeParameterModulation& shared = *modulation;
         gain.SetModulation(std::move(modulation));
         gain.SetRampWhileModulated(c.ramp);
         ASSERT_TRUE(gain.ScaleGain(std::pow(10.0, 7.0 / 20.0)));

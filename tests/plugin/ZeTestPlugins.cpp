@@ -73,6 +73,27 @@ ZeSineTestPlugin::ZeSineTestPlugin()
     SetBusCounts(0, 1);
 }
 
+ZeSineTestPlugin::~ZeSineTestPlugin() = default;
+
+void ZeSineTestPlugin::SetupGainModulation(uint64_t seed)
+{
+    gain.SetupRange(this, ZeString("Gain"), ZeString("Gain"), ZeString(), 0.0, 1.0, 1.0);
+    envelope.Setup(this, ZeString());
+    random.Setup(this, ZeString());
+    modulators.Add(&envelope, ZeString("Env 1"), envelope.GetDescription());
+    modulators.Add(&random, ZeString("Random"), random.GetDescription());
+    modulators.RebuildNameIndex();
+    gain.SetModulatable(&modulators, true);
+    ZeParameterModulation& modulation = *gain.GetModulation();
+    modulation.AddSlot(0, 1.0, 1.0);
+    modulation.AddSlot(1, -0.5, 1.7e308);
+    modulators.BindEngine(this);
+    modulators.AllocateVoiceState(voice);
+    voice.SetSeed(seed);
+    gainBuffer.assign(4096, 0.0f);
+    modulated = true;
+}
+
 void ZeSineTestPlugin::ProcessMIDIEvent(const uint8_t* message)
 {
     const uint8_t status = message[0] & 0xF0;
@@ -81,19 +102,38 @@ void ZeSineTestPlugin::ProcessMIDIEvent(const uint8_t* message)
         frequency = 440.0 * std::pow(2.0, (message[1] - 69) / 12.0);
         amplitude = message[2] / 127.0;
         phase = 0.0;
+        if (modulated)
+        {
+            voice.note = message[1];
+            voice.velocity = amplitude;
+            modulators.StartVoice(voice);
+        }
     }
     else if (status == 0x80 || status == 0x90)
     {
-        amplitude = 0.0;
+        if (modulated)
+            modulators.NoteOffVoice(voice);
+        else
+            amplitude = 0.0;
     }
 }
 
 void ZeSineTestPlugin::ProcessBasicPlugin(float**, float** outputs, int32_t n)
 {
     const double increment = frequency / GetProcessingSampleRate();
+    const bool perSample = modulated && n <= static_cast<int32_t>(gainBuffer.size());
+    if (perSample)
+    {
+        // The sources run once per voice and sub-block; the gain reads them per sample.
+        modulators.GetTimeInfo().sampleRate = GetProcessingSampleRate();
+        modulators.ProcessGlobal(n);
+        modulators.ProcessVoice(voice, n);
+        gain.RenderModulatedBuffer(&voice.context, n, gainBuffer.data());
+    }
     for (int32_t k = 0; k < n; ++k)
     {
-        const float v = static_cast<float>(amplitude * std::sin(6.283185307179586 * phase));
+        const double g = perSample ? gainBuffer[static_cast<size_t>(k)] : 1.0;
+        const float v = static_cast<float>(amplitude * g * std::sin(6.283185307179586 * phase));
         phase += increment;
         if (phase >= 1.0)
             phase -= 1.0;

@@ -5,6 +5,9 @@
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
+#include "plugin/modulation/ZeModulationSources.h"
+#include "plugin/parameters/ZeModulatorSet.h"
+#include "plugin/parameters/ZeParameterModulation.h"
 
 #include <cmath>
 #include <string>
@@ -74,16 +77,31 @@ public:
 
 /// A minimal sine instrument: note-on starts a sine at the note's frequency with the velocity as
 /// amplitude, note-off stops it.
+///
+/// With SetupGainModulation it also has a gain parameter modulated by an envelope and a random
+/// source of its own modulator set (one voice with its own seed), applied per sample.
 class ZeSineTestPlugin : public ZeAudioPlugin
 {
 public:
     ZeSineTestPlugin();
+    ~ZeSineTestPlugin() override;
     void ProcessMIDIEvent(const uint8_t* message) override;
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    /// Registers "Gain" (0..1, default 1, Depth 1) and the sources "Env 1" and "Random"; the gain's
+    /// modulation takes the envelope (amount 1) and the random source (amount -0.5); the voice's
+    /// seed becomes seed.
+    void SetupGainModulation(uint64_t seed);
 
     double frequency = 0.0;
     double amplitude = 0.0;
     double phase = 0.0;
+    bool modulated = false;
+    ZeDoubleParameter gain{ZeDoubleLaw::Percent};
+    ZeModulatorSet modulators;
+    ZeEnvelopeSource envelope;
+    ZeRandomSource random;
+    ZeVoiceModulationState voice;
+    std::vector<float> gainBuffer;
 };
 
 /// True when the whole tree of the plug-in's first undo snapshot is the tree a plain save makes

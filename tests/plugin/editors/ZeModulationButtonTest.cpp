@@ -6,6 +6,7 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
 #include "plugin/parameters/ZeModulatedParameter.h"
+#include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
@@ -271,8 +272,8 @@ TEST(ZeModulationButton, LayoutAndPaintingFollowTheModulationState)
     modulation.enabled = true;
     const ZeBitmap enabledOnly = w.Paint();
     ZeModulationSource* none = nullptr;
-    modulation.slots.push_back({none, 0.5f});
-    modulation.count = 1;
+    modulation.directSlots.push_back({none, 0.5f});
+    modulation.directCount = 1;
     EXPECT_EQ(ZeModulationStateIndex(&modulation), 3);
     ZeBitmap active = w.Paint();
     active.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("modulation-buttons-active.png")));

@@ -2,6 +2,7 @@
 // read again at the note end, and the tremolo values per block.
 #include "plugin/parameters/ZeADSRParameters.h"
 
+#include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "synthesis/ZeVoiceContext.h"
@@ -20,7 +21,7 @@ public:
         : value(v)
     {
     }
-    void Render(const ZeVoiceContext*, float* out, int32_t n) noexcept override
+    void Render(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, float* out, int32_t n) noexcept override
     {
         ++renders;
         for (int32_t i = 0; i < n; ++i)
@@ -34,8 +35,8 @@ std::unique_ptr<ZeParameterModulation> SourceModulation(ZeModulationSource& sour
 {
     auto m = std::make_unique<ZeParameterModulation>();
     m->enabled = true;
-    m->slots.push_back({&source, amount});
-    m->count = 1;
+    m->directSlots.push_back({&source, amount});
+    m->directCount = 1;
     return m;
 }
 

@@ -1,0 +1,910 @@
+// The concrete modulation sources: envelope, random, note information and process sources, and the
+// transfer shape they share.
+#include "plugin/modulation/ZeModulationSources.h"
+
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
+#include "io/xml/ZeXMLElement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace
+{
+// Temporaries of the sources' blocks live on the stack up to this length.
+constexpr int32_t kSourceChunk = 1024;
+
+// Sets up one of a source's parameters: named, its name prefixed with the source's group name, kept
+// out of the generic stores (the source stores it itself) and not automated.
+void SetupSourceParameter(ZeDoubleParameter& parameter, ZeAudioPluginBase* owner, const ZeString& groupName,
+                          const char* name, const char* shortName, const char* help, double minimum, double maximum,
+                          double defaultValue)
+{
+    parameter.SetupRange(owner, ZeString::FromUTF8(name), ZeString::FromUTF8(shortName), ZeString::FromUTF8(help),
+                         minimum, maximum, defaultValue);
+    if (!groupName.IsEmpty())
+        parameter.SetNames(
+            ze::detail::JoinTexts(ze::detail::JoinTexts(groupName, ZeString(" - ")), parameter.GetNameText()),
+            parameter.GetShortName());
+    parameter.SetFlag(ZeParameterFlag::Stored, false);
+    parameter.SetFlag(ZeParameterFlag::Automatable, false);
+}
+
+// The voice's value of a source parameter at the block start (its own modulation for the voice).
+inline double VoiceValue(ZeDoubleParameter& parameter, ZeVoiceModulationState* voice, int32_t samples)
+{
+    return parameter.GetModulatedValue(voice != nullptr ? &voice->context : nullptr, samples);
+}
+
+// Multiplies the block by the level unless it is 1 within 1e-10.
+inline void ApplyLevel(float* out, int32_t n, double level) noexcept
+{
+    if (std::fabs(level - 1.0) < 1e-10)
+        return;
+    const float l = static_cast<float>(level);
+    for (int32_t i = 0; i < n; ++i)
+        out[i] *= l;
+}
+
+const char kLevelHelp[] =
+    "<name>Level</name> controls the output level of the modulation source. By changing this value you can in a way "
+    "change the amount of modulation to all modulation targets it is associated to.By default it is 100%, which means "
+    "that the modulation goes from 0 to 1, hence the full range.";
+} // namespace
+
+// ---- ZeModulationShape ----------------------------------------------------------------------------
+
+ZeModulationShape::ZeModulationShape()
+    : m_envelope(std::make_unique<ZeEnvelope>())
+    , m_function(std::make_unique<ZeEnvelopeFunction>())
+{
+    m_envelope->lock = &m_lock;
+    m_envelope->assignable = false;
+    m_envelope->Reset(0.0, 1.0);
+    Rebuild();
+}
+
+ZeModulationShape::~ZeModulationShape() = default;
+
+void ZeModulationShape::Rebuild()
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    m_function->Build(*m_envelope, false, false);
+}
+
+double ZeModulationShape::Evaluate(double x) noexcept
+{
+    if (!m_lock.TryLockInline())
+        return x;
+    m_function->SeekBack(x);
+    const double y = m_function->GetValue(x);
+    m_lock.Unlock(1);
+    return y;
+}
+
+void ZeModulationShape::EvaluateBuffer(float* out, const float* in, int32_t n) noexcept
+{
+    if (!m_lock.TryLockInline())
+    {
+        if (out != in)
+            std::copy(in, in + n, out);
+        return;
+    }
+    m_function->ProcessBuffer(out, in, n);
+    m_lock.Unlock(1);
+}
+
+void ZeModulationShape::Store(ZeStoreContext& context, const ZeString& name)
+{
+    ZeXMLElement* item =
+        context.IsSaving() ? context.element->FindOrAddSubItem(name) : context.element->FindSubItem(name);
+    {
+        ZeLockGuard guard(m_lock, true, 1);
+        if (item != nullptr)
+        {
+            ZeStoreContext sub = context.Sub(item);
+            m_envelope->Store(sub, false);
+        }
+        if (!context.IsSaving() && (item == nullptr || m_envelope->GetPointCount() == 0))
+            m_envelope->Reset(0.0, 1.0);
+    }
+    Rebuild();
+}
+
+// ---- ZeEnvelopeSource ---------------------------------------------------------------------------
+
+struct ZeEnvelopeSource::VoiceState : ZeModulationVoiceState
+{
+    ZeADSRVoice adsr;
+    bool gate = false;
+    float levelOnTrigger = 1.0f;
+};
+
+ZeEnvelopeSource::ZeEnvelopeSource()
+{
+    SetDescription(ZeString(
+        "<name>Envelope</name> modulation source provides a versatile attack/decay/sustain/release envelope. Unlike "
+        "traditional ADSR envelopes, this also contains features such as delay, hold, tremolo, custom shapes... "
+        "Envelopes are used to create some sort of movement in the sound."));
+    adsr.sampleRate = 48000.0;
+    adsr.effective = adsr.settings;
+    adsr.Update();
+}
+
+ZeEnvelopeSource::~ZeEnvelopeSource() = default;
+
+void ZeEnvelopeSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
+{
+    ZeModulationSource::Setup(owner, groupText);
+    SetFlags(static_cast<uint8_t>(GetFlags() & ~kModulationSourceStartFirst));
+    const ZeString& group = GetGroupName();
+    SetupSourceParameter(level, owner, group, "Level", "Level", kLevelHelp, -2.0, 2.0, 1.0);
+    SetupSourceParameter(
+        levelOnTrigger, owner, group, "Level on trigger", "LevelOnTrigger",
+        "<name>Level on trigger</name> controls the output level of the modulation source and unlike "
+        "<reference>Level</reference> it is constant during the entire envelope existence. It is useful when you need "
+        "to trigger the envelope and set its level by some modulation source which is changing however, such as MIDI "
+        "or note time. This way the envelope takes the current value of that source and keeps it until is triggered "
+        "again. By default it is 100%, which means that the modulation goes from 0 to 1, hence the full range.",
+        -2.0, 2.0, 1.0);
+    SetupSourceParameter(time, owner, group, "Time", "Time",
+                         "<name>Time</name> lets you change the envelope speed. It's defined as the time multiplier "
+                         "for convenience, since everything else here is defined in terms of time.",
+                         -4.0, 4.0, 0.0);
+    SetupSourceParameter(retrigger, owner, group, "Retrigger", "Retrigger",
+                         "<name>Retrigger</name> lets you restart the envelope at any moment, globally or per-voice. "
+                         "To do that go from Off (below 50%) to On (above 50%).",
+                         0.0, 1.0, 0.0);
+}
+
+bool ZeEnvelopeSource::InTriggerMode() const noexcept
+{
+    return trigger || (GetSet() != nullptr && GetSet()->GetTimeInfo().triggerMode);
+}
+
+bool ZeEnvelopeSource::IsReleasePermitted() const noexcept
+{
+    const double pedal = GetSet() != nullptr ? GetSet()->GetTimeInfo().sustain : 0.0;
+    if (pedal < 0.1)
+        return releaseIfSustainOff;
+    if (pedal <= 0.9)
+        return releaseIfSustainPartial;
+    return releaseIfSustainOn;
+}
+
+int32_t ZeEnvelopeSource::InitVoiceState(void* memory)
+{
+    if (memory != nullptr)
+        new (memory) VoiceState();
+    return sizeof(VoiceState);
+}
+
+void ZeEnvelopeSource::TriggerLevels(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) noexcept
+{
+    if (state != nullptr)
+        static_cast<VoiceState*>(state)->levelOnTrigger = static_cast<float>(VoiceValue(levelOnTrigger, voice, 0));
+}
+
+void ZeEnvelopeSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
+{
+    if (state == nullptr)
+        return;
+    auto* s = static_cast<VoiceState*>(state);
+    s->adsr = ZeADSRVoice();
+    s->gate = false;
+    if (customRun)
+        return; // the envelope waits for the Retrigger gate
+    ZeVoiceContext* context = voice != nullptr ? &voice->context : nullptr;
+    adsr.StartVoice(s->adsr, 0.0, context);
+    if (InTriggerMode())
+        adsr.ReleaseVoice(s->adsr, 0.0, false, context);
+    TriggerLevels(voice, state);
+}
+
+void ZeEnvelopeSource::VoiceNoteOff(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
+{
+    // A note-off releases while the pedal still holds the voice only when asked to.
+    if (state == nullptr || customRun || !releaseOnNoteOff || !IsReleasePermitted())
+        return;
+    adsr.ReleaseVoice(static_cast<VoiceState*>(state)->adsr, 0.0, true, voice != nullptr ? &voice->context : nullptr);
+}
+
+void ZeEnvelopeSource::VoiceRelease(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
+{
+    if (state == nullptr || customRun || !IsReleasePermitted())
+        return;
+    adsr.ReleaseVoice(static_cast<VoiceState*>(state)->adsr, 0.0, true, voice != nullptr ? &voice->context : nullptr);
+}
+
+void ZeEnvelopeSource::VoiceRetrigger(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
+{
+    if (state == nullptr)
+        return;
+    auto* s = static_cast<VoiceState*>(state);
+    if (brutal)
+        s->adsr = ZeADSRVoice();
+    if (customRun)
+        return;
+    // From the shared settings; a running envelope resumes from its current level.
+    adsr.StartVoice(s->adsr, 0.0, nullptr);
+    if (InTriggerMode())
+        adsr.ReleaseVoice(s->adsr, 0.0, false, nullptr);
+    TriggerLevels(voice, state);
+}
+
+bool ZeEnvelopeSource::CustomRunStep(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, bool gate) noexcept
+{
+    if (state == nullptr)
+        return false;
+    auto* s = static_cast<VoiceState*>(state);
+    const bool running = !IsFinished(state);
+    ZeVoiceContext* context = voice != nullptr ? &voice->context : nullptr;
+    if (gate)
+    {
+        if (running)
+            return false;
+        s->adsr = ZeADSRVoice();
+        adsr.StartVoice(s->adsr, 0.0, context);
+        if (InTriggerMode())
+            adsr.ReleaseVoice(s->adsr, 0.0, false, context);
+        TriggerLevels(voice, state);
+        return true;
+    }
+    if (!running)
+        return false;
+    adsr.ReleaseVoice(s->adsr, 0.0, true, context);
+    return true;
+}
+
+void ZeEnvelopeSource::ProcessGlobal(int32_t /*samples*/)
+{
+    // The ADSR renders at the engine's rate; a change of rate rebuilds its stages (rarely).
+    const double rate = GetSampleRate();
+    if (adsr.sampleRate != rate)
+    {
+        adsr.sampleRate = rate;
+        adsr.Update();
+    }
+}
+
+void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                              float* buffer, int32_t samples) noexcept
+{
+    if (state == nullptr || samples <= 0)
+        return;
+    auto* s = static_cast<VoiceState*>(state);
+    // The gate is read once per block: a rising edge restarts (or, in custom-run mode, starts) the
+    // envelope from the block's start, a falling one releases it in custom-run mode.
+    const bool gate = VoiceValue(retrigger, voice, samples) > 0.5;
+    if (gate != s->gate)
+    {
+        s->gate = gate;
+        if (customRun)
+            CustomRunStep(voice, state, gate);
+        else if (gate)
+            VoiceRetrigger(voice, state);
+    }
+    if (customRun && IsFinished(state))
+    {
+        std::fill(buffer, buffer + samples, 0.0f);
+    }
+    else
+    {
+        // Time t makes the envelope 2^t times as long.
+        const double speed = std::exp2(-VoiceValue(time, voice, samples));
+        adsr.ProcessBlock(s->adsr, buffer, samples, speed);
+    }
+    ApplyLevel(buffer, samples, VoiceValue(level, voice, samples));
+    ApplyLevel(buffer, samples, s->levelOnTrigger);
+    StoreLastValue(voice, target, buffer[samples - 1]);
+}
+
+bool ZeEnvelopeSource::IsFinished(ZeModulationVoiceState* state) const noexcept
+{
+    if (state == nullptr)
+        return true;
+    ZeADSRVoice& v = static_cast<VoiceState*>(state)->adsr;
+    if (!v.finished && (v.position >= v.end || v.position <= -1e10))
+        v.finished = true;
+    return v.finished;
+}
+
+void ZeEnvelopeSource::Store(ZeStoreContext& context)
+{
+    ZeModulationSource::Store(context);
+    level.StoreValue(context, ZeString("Level"), level.GetDefault());
+    levelOnTrigger.StoreValue(context, ZeString("LevelOnTrigger"), levelOnTrigger.GetDefault());
+    time.StoreValue(context, ZeString("Time"), time.GetDefault());
+    retrigger.StoreValue(context, ZeString("Retrigger"), retrigger.GetDefault());
+    adsr.Store(context);
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("Trigger"), trigger, false);
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("Brutal"), brutal, false);
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("CustomRun"), customRun, false);
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("ReleaseOnNoteOff"), releaseOnNoteOff, false);
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("RIS0"), releaseIfSustainOff, true);
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("RISX"), releaseIfSustainPartial, true);
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("RIS1"), releaseIfSustainOn, true);
+    if (!context.IsSaving())
+    {
+        adsr.effective = adsr.settings;
+        adsr.Update();
+    }
+}
+
+// ---- ZeRandomSource -----------------------------------------------------------------------------
+
+struct ZeRandomSource::VoiceState : ZeModulationVoiceState
+{
+    VoiceState() { streams.reserve(16); }
+    std::vector<Stream> streams;
+    Stream embedded;
+    int32_t next = 0;
+};
+
+ZeRandomSource::ZeRandomSource()
+{
+    SetDescription(ZeString("<name>Random</name> source provides a per-voice random signal generator, which is useful "
+                            "to bring unpredictable movement to the sound. If used mildly it can be used to mimic "
+                            "analogue instruments."));
+}
+
+ZeRandomSource::~ZeRandomSource() = default;
+
+void ZeRandomSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
+{
+    ZeModulationSource::Setup(owner, groupText);
+    SetFlags(static_cast<uint8_t>(GetFlags() & ~kModulationSourceStartFirst));
+    const ZeString& group = GetGroupName();
+    SetupSourceParameter(level, owner, group, "Level", "Level", kLevelHelp, -2.0, 2.0, 1.0);
+    SetupSourceParameter(speed, owner, group, "Speed", "Speed",
+                         "<name>Speed</name> defines the speed of the random changes proportional to the current "
+                         "tempo. 0% means that the speed is the same as your song's tempo.",
+                         -5.0, 5.0, 0.0);
+    SetupSourceParameter(speedMultiply, owner, group, "Speed multiply", "SpeedMul",
+                         "<name>Speed multiply</name> lets you change the speed parameter. It is mainly provided for "
+                         "backwards compatibility purposes since the original speed range doesn't seem to be high "
+                         "enough. However it can be practical when the speed is being modulated and controlled at the "
+                         "same time.",
+                         0.0, 4.0, 1.0);
+    SetupSourceParameter(smoothness, owner, group, "Smoothness", "Smoothness",
+                         "<name>Smoothness</name> defines the amount of smoothing of the randomizer curve in order to "
+                         "minimize abrupt edges. 100% means fully smooth, 0% produces segments of linearly "
+                         "interpolated values, -100% generates steps from individual values without any "
+                         "interpolation.",
+                         -1.0, 1.0, 1.0);
+    randomTarget.SetupSwitch(owner, ZeString("Random for each target"), ZeString("RandomTarget"),
+                             ZeString("<name>Random for each target</name> makes the generator produce different "
+                                      "values for each parameter it is associated to. If you disable this option, all "
+                                      "parameters will be modulated the same way."),
+                             true);
+    randomTarget.SetFlag(ZeParameterFlag::Stored, false);
+}
+
+int32_t ZeRandomSource::InitVoiceState(void* memory)
+{
+    if (memory != nullptr)
+        new (memory) VoiceState();
+    return sizeof(VoiceState);
+}
+
+float ZeRandomSource::Point(ZeVoiceModulationState& voice) noexcept
+{
+    return static_cast<float>(transformation.Evaluate(voice.NextUniform()));
+}
+
+void ZeRandomSource::InitializeStream(ZeVoiceModulationState& voice, Stream& stream) noexcept
+{
+    stream.p0 = Point(voice);
+    stream.p1 = Point(voice);
+    stream.p2 = Point(voice);
+    stream.p3 = Point(voice);
+    stream.phase = 0.0;
+    stream.lastWhole = voice.NextRandom() % 4294967295u;
+}
+
+void ZeRandomSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
+{
+    if (voice == nullptr || state == nullptr)
+        return;
+    auto* s = static_cast<VoiceState*>(state);
+    s->streams.clear();
+    s->next = 0;
+    InitializeStream(*voice, s->embedded);
+}
+
+void ZeRandomSource::ProcessGlobal(int32_t /*samples*/)
+{
+}
+
+void ZeRandomSource::ProcessVoice(ZeVoiceModulationState*, ZeModulationVoiceState* state, int32_t)
+{
+    if (state != nullptr)
+        static_cast<VoiceState*>(state)->next = 0;
+}
+
+void ZeRandomSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                            float* out, int32_t n) noexcept
+{
+    if (voice == nullptr || state == nullptr || n <= 0)
+        return;
+    auto* s = static_cast<VoiceState*>(state);
+    Stream* stream = &s->embedded;
+    if (randomTarget.IsOn())
+    {
+        if (s->next == static_cast<int32_t>(s->streams.size()))
+        {
+            // Sixteen streams are reserved with the state; a voice with more targets grows once.
+            Stream fresh;
+            fresh.target = target;
+            InitializeStream(*voice, fresh);
+            s->streams.push_back(fresh);
+        }
+        stream = &s->streams[static_cast<size_t>(s->next++)];
+    }
+    const float smooth = static_cast<float>(smoothness.GetProcessingValue());
+    const float rounded = std::nearbyint(smooth);
+    const bool exact = std::fabs(smooth - rounded) < 1e-10f;
+    const double g = std::exp2(speed.GetProcessingValue() * speedMultiply.GetProcessingValue());
+    const ZeModulationTimeInfo& time = GetSet() != nullptr ? GetSet()->GetTimeInfo() : ZeModulationTimeInfo();
+    double phase =
+        time.playing && time.beatPosition >= 0.0 ? std::max(0.0, time.beatPosition) * g : std::max(0.0, stream->phase);
+    const double tempo = time.tempo > 0.0 ? time.tempo : 120.0;
+    const double increment = g * (1.0 / GetSampleRate()) * tempo / 60.0;
+    // The branch is chosen once per block; the curve's coefficients change only with the points.
+    enum class Join
+    {
+        Steps,
+        Lines,
+        Curves,
+        Blend,
+        PartialLines,
+    };
+    const Join join = exact && rounded == -1.0f  ? Join::Steps
+                      : exact && rounded == 0.0f ? Join::Lines
+                      : exact                    ? Join::Curves
+                      : smooth >= 0.0f           ? Join::Blend
+                                                 : Join::PartialLines;
+    float c1 = 0, c2 = 0, c3 = 0, d = 0;
+    auto coefficients = [&]()
+    {
+        const float p0 = stream->p0, p1 = stream->p1, p2 = stream->p2, p3 = stream->p3;
+        d = p2 - p1;
+        c1 = 0.5f * (p2 - p0);
+        c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+        c3 = 0.5f * (p3 - p0) + 1.5f * (p1 - p2);
+    };
+    coefficients();
+    // The phase only grows: its whole part changes only where it passes the next whole number, so
+    // the conversion runs there and not per sample.
+    double whole = std::floor(phase);
+    double boundary = -1.0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        if (phase >= boundary)
+        {
+            const uint64_t w = static_cast<uint64_t>(phase);
+            whole = static_cast<double>(w);
+            boundary = whole + 1.0;
+            if (w != stream->lastWhole)
+            {
+                stream->lastWhole = w;
+                const float p = Point(*voice);
+                stream->p0 = stream->p1;
+                stream->p1 = stream->p2;
+                stream->p2 = stream->p3;
+                stream->p3 = p;
+                coefficients();
+            }
+        }
+        // The phase is never negative, so its whole part is its floor.
+        const float f = static_cast<float>(phase - whole);
+        const float p1 = stream->p1;
+        float y;
+        switch (join)
+        {
+        case Join::Steps: y = p1; break;
+        case Join::Lines: y = p1 + f * d; break;
+        case Join::Curves: y = std::clamp(p1 + c1 * f + c2 * f * f + c3 * f * f * f, 0.0f, 1.0f); break;
+        case Join::Blend:
+        {
+            const float linear = p1 + f * d;
+            const float curve = std::clamp(p1 + c1 * f + c2 * f * f + c3 * f * f * f, 0.0f, 1.0f);
+            y = std::clamp(linear + smooth * (curve - linear), 0.0f, 1.0f);
+            break;
+        }
+        default: y = p1 + (1.0f + smooth) * f * d; break;
+        }
+        out[i] = y;
+        phase += increment;
+    }
+    stream->phase = phase;
+    SetFlags(
+        static_cast<uint8_t>(bipolar ? GetFlags() | kModulationSourceBipolar : GetFlags() & ~kModulationSourceBipolar));
+    if (bipolar)
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = 2.0f * out[i] - 1.0f;
+    ApplyLevel(out, n, VoiceValue(level, voice, n));
+    StoreLastValue(voice, target, out[n - 1]);
+}
+
+void ZeRandomSource::Store(ZeStoreContext& context)
+{
+    ZeModulationSource::Store(context);
+    level.StoreValue(context, ZeString("Level"), level.GetDefault());
+    speed.StoreValue(context, ZeString("Speed"), speed.GetDefault());
+    speedMultiply.StoreValue(context, ZeString("SpeedMul"), speedMultiply.GetDefault());
+    smoothness.StoreValue(context, ZeString("Smoothness"), smoothness.GetDefault());
+    randomTarget.StoreNamed_Bool(context, ZeString("RandomTarget"));
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("Bipolar"), bipolar, false);
+    transformation.Store(context, ZeString("Transformation"));
+}
+
+// ---- note sources -------------------------------------------------------------------------------
+
+struct ZeNoteSource::VoiceState : ZeModulationVoiceState
+{
+    double value = 0.0;
+};
+
+ZeNoteSource::ZeNoteSource() = default;
+ZeNoteSource::~ZeNoteSource() = default;
+
+int32_t ZeNoteSource::InitVoiceState(void* memory)
+{
+    if (memory != nullptr)
+        new (memory) VoiceState();
+    return sizeof(VoiceState);
+}
+
+void ZeNoteSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
+{
+    if (voice == nullptr || state == nullptr)
+        return;
+    static_cast<VoiceState*>(state)->value = transformation.Evaluate(GetNoteValue(*voice));
+}
+
+bool ZeNoteSource::IsConstantForBlock(ZeVoiceModulationState*, ZeModulationVoiceState*, int32_t)
+{
+    return !FollowsVoice();
+}
+
+double ZeNoteSource::ComputeValue(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                                  int32_t /*samples*/)
+{
+    if (voice == nullptr || state == nullptr)
+        return 0.0;
+    auto* s = static_cast<VoiceState*>(state);
+    if (FollowsVoice())
+        s->value = transformation.Evaluate(GetNoteValue(*voice));
+    StoreLastValue(voice, target, s->value);
+    return s->value;
+}
+
+void ZeNoteSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                          float* buffer, int32_t samples) noexcept
+{
+    if (voice == nullptr || state == nullptr)
+        return;
+    const float v = static_cast<float>(ComputeValue(voice, state, target, samples));
+    std::fill(buffer, buffer + std::max(samples, 0), v);
+}
+
+void ZeNoteSource::Store(ZeStoreContext& context)
+{
+    ZeModulationSource::Store(context);
+    transformation.Store(context, ZeString("Transformation"));
+}
+
+ZeKeyScaleSource::ZeKeyScaleSource()
+{
+    SetFlags(static_cast<uint8_t>(GetFlags() | kModulationSourceNoteStart));
+    SetDescription(ZeString(
+        "<name>Key scale</name> lets you respond to which key is being pressed. By default lowest of the 128 MIDI keys "
+        "produces value of 0%, the highest produces 100%, but you can adjust the response freely using the "
+        "transformation curve.<p><example>You may, for example, want to increase a filter frequency for higher keys. "
+        "While the filters can generally follow the keys directly, you may need some sort of limited/specialized "
+        "response, where the filter frequency is not constant nor following the keys 1:1.</example>"));
+}
+
+double ZeKeyScaleSource::GetNoteValue(const ZeVoiceModulationState& voice) const noexcept
+{
+    double k = voice.note;
+    if (followPitchBend && voice.pitchBend > 0.0)
+        k += std::log(voice.pitchBend) * 17.31234049066756;
+    return std::clamp(k, 0.0, 127.0) * 0.007874015748031496;
+}
+
+void ZeKeyScaleSource::Store(ZeStoreContext& context)
+{
+    ZeNoteSource::Store(context);
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("FollowPitchBend"), followPitchBend, false);
+}
+
+ZeVelocityScaleSource::ZeVelocityScaleSource()
+{
+    SetFlags(static_cast<uint8_t>(GetFlags() | kModulationSourceNoteStart));
+    SetDescription(ZeString(
+        "<name>Velocity scale</name> lets you respond to the velocity of the key being pressed. Velocity is generally "
+        "defined as 'how quickly the key has been pressed'. By default minimum velocity produces 0% and maximum "
+        "velocity produces 100%, but you can adjust the response freely using the transformation curve.<p><example>"
+        "You may, for example, want to control a filter frequency depending on the velocity.</example>"));
+}
+
+ZeVelocityOffScaleSource::ZeVelocityOffScaleSource()
+{
+    SetDescription(ZeString(
+        "<name>Velocity Off scale</name> lets you respond to the velocity of the key being released. Velocity off is "
+        "generally defined as 'how quickly the key has been released'. By default minimum velocity produces 0% and "
+        "maximum velocity produces 100%, but you can adjust the response freely using the transformation "
+        "curve.<p><example>You may, for example, want to control a filter frequency depending on the velocity, which "
+        "hits after the key is being released, hence in the release stage of the global envelope.</example>"));
+}
+
+// ---- ZeProcessSource ----------------------------------------------------------------------------
+
+struct ZeProcessSource::VoiceState : ZeModulationVoiceState
+{
+    bool first = true;
+    double s1 = 0.0;
+    double s2 = 0.0;
+};
+
+ZeProcessSource::ZeProcessSource()
+{
+    SetDescription(ZeString(
+        "<name>Process</name> modulation source takes any input value created using other modulation sources and lets "
+        "you post-process it into a new modulation value. While you can do the same thing using "
+        "GenerateModulationSource module, it is quite easier to use and resource friendly. To use it, open the editor "
+        "and modulate the <reference>Input</reference> somehow. Then use the process modulation source itself for the "
+        "parameters to be modulated."));
+}
+
+ZeProcessSource::~ZeProcessSource() = default;
+
+void ZeProcessSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
+{
+    ZeModulationSource::Setup(owner, groupText);
+    const ZeString& group = GetGroupName();
+    SetupSourceParameter(input, owner, group, "Input", "Input",
+                         "<name>Input</name> defines the input value to be processed.", 0.0, 1.0, 0.0);
+    SetupSourceParameter(level, owner, group, "Level", "Level",
+                         "<name>Level</name> lets you multiply the value with something effectively leveling it.", 0.0,
+                         10.0, 1.0);
+    SetupSourceParameter(offset, owner, group, "Offset", "Offset", "<name>Offset</name> moves the value up or down.",
+                         -1.0, 1.0, 0.0);
+    SetupSourceParameter(attack, owner, group, "Attack", "Attack",
+                         "<name>Attack</name> controls how quickly can the input value increase.", 0.0, 60.0, 0.0);
+    SetupSourceParameter(release, owner, group, "Release", "Release",
+                         "<name>Release</name> controls how quickly can the input value decrease.", 0.0, 60.0, 0.0);
+    SetupSourceParameter(rms, owner, group, "RMS", "RMS", "<name>RMS</name> smoothens the value in all directions.",
+                         0.0, 60.0, 0.0);
+}
+
+int32_t ZeProcessSource::InitVoiceState(void* memory)
+{
+    if (memory != nullptr)
+        new (memory) VoiceState();
+    return sizeof(VoiceState);
+}
+
+void ZeProcessSource::VoiceStart(ZeVoiceModulationState*, ZeModulationVoiceState* state)
+{
+    if (state == nullptr)
+        return;
+    auto* s = static_cast<VoiceState*>(state);
+    s->first = true;
+    s->s1 = 0.0;
+    s->s2 = 0.0;
+}
+
+void ZeProcessSource::ProcessGlobal(int32_t /*samples*/)
+{
+}
+
+void ZeProcessSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                             float* out, int32_t n) noexcept
+{
+    if (state == nullptr || n <= 0)
+        return;
+    auto* s = static_cast<VoiceState*>(state);
+    // The inputs are read once per block for the voice (their own modulation applied).
+    const float x =
+        static_cast<float>(VoiceValue(input, voice, n) * VoiceValue(level, voice, n) + VoiceValue(offset, voice, n));
+    std::fill(out, out + n, x);
+    if (smoothingEnabled)
+    {
+        if (s->first)
+        {
+            s->first = false;
+            s->s1 = s->s2 = out[0];
+        }
+        const double sr = GetSampleRate();
+        auto coefficient = [sr](double t) { return std::fabs(t * sr) < 1e-10 ? 0.0 : std::exp(-1.0 / (t * sr)); };
+        const double cAttack = coefficient(VoiceValue(attack, voice, n));
+        const double cRelease = coefficient(VoiceValue(release, voice, n));
+        const double cRms = coefficient(VoiceValue(rms, voice, n));
+        if (cAttack == 0.0 && cRelease == 0.0 && cRms == 0.0)
+        {
+            // No time constant: both stages take each input as it is.
+            s->s1 = s->s2 = out[n - 1];
+        }
+        else
+            for (int32_t i = 0; i < n; ++i)
+            {
+                s->s1 = (1.0 - cRms) * out[i] + cRms * s->s1;
+                const double c = s->s2 < s->s1 ? cAttack : cRelease;
+                s->s2 = (1.0 - c) * s->s1 + c * s->s2;
+                out[i] = static_cast<float>(s->s2);
+            }
+    }
+    if (transformEnabled)
+        transformation.EvaluateBuffer(out, out, n);
+    StoreLastValue(voice, target, out[n - 1]);
+}
+
+void ZeProcessSource::Store(ZeStoreContext& context)
+{
+    ZeModulationSource::Store(context);
+    input.StoreValue(context, ZeString("Input"), input.GetDefault());
+    level.StoreValue(context, ZeString("Level"), level.GetDefault());
+    offset.StoreValue(context, ZeString("Offset"), offset.GetDefault());
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("SmoothingEnabled"), smoothingEnabled, true);
+    attack.StoreValue(context, ZeString("Attack"), attack.GetDefault());
+    release.StoreValue(context, ZeString("Release"), release.GetDefault());
+    rms.StoreValue(context, ZeString("RMS"), rms.GetDefault());
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("TransformEnabled"), transformEnabled, true);
+    transformation.Store(context, ZeString("Envelope"));
+}
+
+// ---- ZeControllerSource ---------------------------------------------------------------------------
+
+struct ZeControllerSource::VoiceState : ZeModulationVoiceState
+{
+    double current = 0.0;
+    double next = 0.0;
+};
+
+ZeControllerSource::ZeControllerSource()
+{
+    SetFlags(static_cast<uint8_t>(GetFlags() | kModulationSourceNoteStart));
+}
+
+void ZeControllerSource::ClearLastValues()
+{
+    ZeModulationSource::ClearLastValues();
+    m_lastTime = -1.0;
+}
+
+int32_t ZeControllerSource::InitVoiceState(void* memory)
+{
+    if (memory != nullptr)
+        new (memory) VoiceState();
+    return sizeof(VoiceState);
+}
+
+double ZeControllerSource::ComputeValue(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, int32_t)
+{
+    return valueSource != nullptr ? *valueSource : 0.0;
+}
+
+void ZeControllerSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
+{
+    if (state == nullptr)
+        return;
+    auto* s = static_cast<VoiceState*>(state);
+    s->current = s->next = ComputeValue(voice, state, nullptr, 0);
+    StoreLastValue(voice, nullptr, s->current);
+}
+
+void ZeControllerSource::ProcessVoice(ZeVoiceModulationState*, ZeModulationVoiceState* state, int32_t)
+{
+    if (state != nullptr)
+        static_cast<VoiceState*>(state)->current = static_cast<VoiceState*>(state)->next;
+}
+
+bool ZeControllerSource::IsConstantForBlock(ZeVoiceModulationState* voice, ZeModulationVoiceState* state,
+                                            int32_t samples)
+{
+    if (state == nullptr)
+        return true;
+    const double x = ComputeValue(voice, state, nullptr, samples);
+    if (std::fabs(static_cast<VoiceState*>(state)->current - x) >= 1e-10)
+        return false;
+    StoreLastValue(voice, nullptr, x);
+    return true;
+}
+
+void ZeControllerSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                                float* out, int32_t n) noexcept
+{
+    if (state == nullptr || n <= 0)
+        return;
+    auto* s = static_cast<VoiceState*>(state);
+    double a = s->current;
+    const double b = ComputeValue(voice, state, target, n);
+    if (std::fabs(a - b) < 1e-10)
+    {
+        std::fill(out, out + n, static_cast<float>(b));
+        s->next = b;
+        StoreLastValue(voice, target, b);
+        return;
+    }
+    if (smoothingTime != m_lastTime)
+    {
+        // Shared by every voice; rewritten only when the smoothing time changes.
+        const double t = smoothingTime * GetSampleRate();
+        m_lastTime = smoothingTime;
+        m_step = std::fabs(t) < 1e-10 ? 1.0 : 1.0 / t;
+        m_coefficient = std::fabs(t) < 1e-10 ? 0.0 : std::exp(-1.0 / t);
+    }
+    if (linearMode != nullptr && *linearMode != 0)
+    {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            out[i] = static_cast<float>(a);
+            a = a >= b ? std::max(b, a - m_step) : std::min(b, a + m_step);
+        }
+    }
+    else
+    {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            out[i] = static_cast<float>(a);
+            a = m_coefficient * a + b * (1.0 - m_coefficient);
+        }
+    }
+    s->next = a;
+    StoreLastValue(voice, target, out[n - 1]);
+}
+
+// ---- ZeTimerSource --------------------------------------------------------------------------------
+
+struct ZeTimerSource::VoiceState : ZeModulationVoiceState
+{
+    double timer = 0.0;
+};
+
+ZeTimerSource::ZeTimerSource()
+{
+    SetDescription(ZeString("<name>Time</name> source produces a timer going up from 0 to 1 at 10 seconds. You can do "
+                            "the same thing using an envelope, but this requires much less resources."));
+}
+
+int32_t ZeTimerSource::InitVoiceState(void* memory)
+{
+    if (memory != nullptr)
+        new (memory) VoiceState();
+    return sizeof(VoiceState);
+}
+
+void ZeTimerSource::VoiceStart(ZeVoiceModulationState*, ZeModulationVoiceState* state)
+{
+    if (state != nullptr)
+        static_cast<VoiceState*>(state)->timer = 0.0;
+}
+
+double ZeTimerSource::ComputeValue(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                                   int32_t samples)
+{
+    if (state == nullptr)
+        return 0.0;
+    auto* s = static_cast<VoiceState*>(state);
+    const double v = s->timer;
+    s->timer += samples * (0.1 / GetSampleRate());
+    StoreLastValue(voice, target, v);
+    return v;
+}
+
+void ZeTimerSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                           float* out, int32_t n) noexcept
+{
+    if (state == nullptr || n <= 0)
+        return;
+    auto* s = static_cast<VoiceState*>(state);
+    const double step = 0.1 / GetSampleRate();
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = static_cast<float>(s->timer + i * step);
+    s->timer += n * step;
+    StoreLastValue(voice, target, out[n - 1]);
+}

@@ -1,0 +1,274 @@
+// The concrete modulation sources: envelope, random, note information (key, velocity, release
+// velocity) and process sources.
+#pragma once
+
+#include "plugin/parameters/ZeModulatorSet.h"
+#include "plugin/parameters/ZeParameter.h"
+#include "synthesis/ZeADSR.h"
+
+#include <memory>
+#include <vector>
+
+class ZeEnvelope;
+class ZeEnvelopeFunction;
+
+/// A transfer shape over 0..1 with its evaluable function: the identity line until edited. The
+/// function is rebuilt on the GUI thread (Rebuild) and read on the audio thread under the shape's
+/// lock, only tried there (a refused try leaves the value as it is).
+class ZeModulationShape
+{
+public:
+    ZeModulationShape();
+    ~ZeModulationShape();
+    ZeEnvelope& GetEnvelope() noexcept { return *m_envelope; }
+    /// Rebuilds the function when the shape changed (throws "Could not acquire lock.").
+    void Rebuild();
+    /// The shape's value at x.
+    double Evaluate(double x) noexcept;
+    /// out[i] = shape(in[i]).
+    void EvaluateBuffer(float* out, const float* in, int32_t n) noexcept;
+    /// Loads or saves the shape in the sub-item of that name; a shape loaded without points becomes
+    /// the identity line again.
+    void Store(ZeStoreContext& context, const ZeString& name);
+
+private:
+    ZeCriticalSectionLock m_lock;
+    std::unique_ptr<ZeEnvelope> m_envelope;
+    std::unique_ptr<ZeEnvelopeFunction> m_function;
+};
+
+/// The per-voice envelope (delay, attack, hold, decay, sustain, release, tremolo) of a ZeADSR,
+/// scaled by Level and by the Level on trigger taken at each start, sped up or slowed down by Time
+/// (2^-Time), restarted by a rising Retrigger gate (above 0.5) or, in custom-run mode, started and
+/// released by that gate alone. Releases follow the sustain pedal through the three "release if"
+/// switches; in trigger mode the envelope releases itself after its part before the sustain.
+class ZeEnvelopeSource : public ZeModulationSource
+{
+public:
+    ZeEnvelopeSource();
+    ~ZeEnvelopeSource() override;
+
+    void Setup(ZeAudioPluginBase* owner, const ZeString& groupText) override;
+    int32_t InitVoiceState(void* memory) override;
+    void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
+    void VoiceNoteOff(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
+    void VoiceRelease(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
+    void VoiceRetrigger(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
+    void ProcessGlobal(int32_t samples) override;
+    void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
+                int32_t samples) noexcept override;
+    void Store(ZeStoreContext& context) override;
+    bool HasEditor() override { return true; }
+    /// True when the voice's envelope has run to its end or never started (marking it finished).
+    bool IsFinished(ZeModulationVoiceState* state) const noexcept;
+    /// One gate change in custom-run mode: true when it started or released the envelope.
+    bool CustomRunStep(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, bool gate) noexcept;
+    /// Takes the voice's Level on trigger for the rest of the envelope.
+    void TriggerLevels(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) noexcept;
+    /// Whether the sustain pedal lets the envelope release now.
+    bool IsReleasePermitted() const noexcept;
+
+    ZeADSR adsr;
+    ZeDoubleParameter level{ZeDoubleLaw::Plain};
+    ZeDoubleParameter levelOnTrigger{ZeDoubleLaw::Plain};
+    ZeDoubleParameter time{ZeDoubleLaw::Plain};
+    ZeDoubleParameter retrigger{ZeDoubleLaw::Plain};
+    bool trigger = false;
+    bool brutal = false;
+    bool customRun = false;
+    bool releaseOnNoteOff = false;
+    bool releaseIfSustainOff = true;
+    bool releaseIfSustainPartial = true;
+    bool releaseIfSustainOn = true;
+
+    /// The per-voice state: the ADSR's voice, the previous gate and the level-on-trigger factor.
+    struct VoiceState;
+
+private:
+    bool InTriggerMode() const noexcept;
+};
+
+/// A per-voice random signal: points drawn from the voice's own 48-bit generator at a tempo-related
+/// rate (one per beat at Speed 0), shaped by a transfer curve, joined by steps, lines or Catmull-Rom
+/// curves (Smoothness -1, 0, 1 and blends between), optionally bipolar, scaled by Level. With
+/// "Random for each target" each modulated parameter of a voice gets its own stream.
+class ZeRandomSource : public ZeModulationSource
+{
+public:
+    ZeRandomSource();
+    ~ZeRandomSource() override;
+
+    void Setup(ZeAudioPluginBase* owner, const ZeString& groupText) override;
+    int32_t InitVoiceState(void* memory) override;
+    void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
+    void ProcessGlobal(int32_t samples) override;
+    void ProcessVoice(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, int32_t samples) override;
+    bool IsPerTarget() override { return randomTarget.IsOn(); }
+    void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
+                int32_t samples) noexcept override;
+    void Store(ZeStoreContext& context) override;
+    bool HasEditor() override { return true; }
+
+    ZeDoubleParameter level{ZeDoubleLaw::Plain};
+    ZeDoubleParameter speed{ZeDoubleLaw::Plain};
+    ZeDoubleParameter speedMultiply{ZeDoubleLaw::Plain};
+    ZeDoubleParameter smoothness{ZeDoubleLaw::Plain};
+    ZeSwitchParameter randomTarget;
+    ZeModulationShape transformation;
+    bool bipolar = false;
+
+    /// One random stream: the last four shaped points, the phase in points and the last whole phase.
+    struct Stream
+    {
+        ZeParameter* target = nullptr;
+        float p0 = 0.0f;
+        float p1 = 0.0f;
+        float p2 = 0.0f;
+        float p3 = 0.0f;
+        double phase = 0.0;
+        uint64_t lastWhole = 0;
+    };
+
+private:
+    struct VoiceState;
+    float Point(ZeVoiceModulationState& voice) noexcept;
+    void InitializeStream(ZeVoiceModulationState& voice, Stream& stream) noexcept;
+};
+
+/// The base of the note-information sources: a property of the note that started the voice, through
+/// a transfer shape, held for the voice.
+class ZeNoteSource : public ZeModulationSource
+{
+public:
+    ZeNoteSource();
+    ~ZeNoteSource() override;
+
+    int32_t InitVoiceState(void* memory) override;
+    void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
+    bool IsConstantForBlock(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, int32_t samples) override;
+    double ComputeValue(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                        int32_t samples) override;
+    void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
+                int32_t samples) noexcept override;
+    void Store(ZeStoreContext& context) override;
+    bool HasEditor() override { return true; }
+    /// The note's value 0..1 for the voice.
+    virtual double GetNoteValue(const ZeVoiceModulationState& voice) const noexcept = 0;
+
+    ZeModulationShape transformation;
+
+protected:
+    struct VoiceState;
+    /// Re-evaluates the held value at every request (the key scale following the pitch bend).
+    virtual bool FollowsVoice() const noexcept { return false; }
+};
+
+/// The key of the voice: note 0 gives 0, note 127 gives 1; optionally bent by the pitch bend.
+class ZeKeyScaleSource : public ZeNoteSource
+{
+public:
+    ZeKeyScaleSource();
+    double GetNoteValue(const ZeVoiceModulationState& voice) const noexcept override;
+    void Store(ZeStoreContext& context) override;
+    bool followPitchBend = false;
+
+protected:
+    bool FollowsVoice() const noexcept override { return followPitchBend; }
+};
+
+/// The velocity of the voice's note.
+class ZeVelocityScaleSource : public ZeNoteSource
+{
+public:
+    ZeVelocityScaleSource();
+    double GetNoteValue(const ZeVoiceModulationState& voice) const noexcept override { return voice.velocity; }
+};
+
+/// The release velocity of the voice's note.
+class ZeVelocityOffScaleSource : public ZeNoteSource
+{
+public:
+    ZeVelocityOffScaleSource();
+    double GetNoteValue(const ZeVoiceModulationState& voice) const noexcept override { return voice.releaseVelocity; }
+};
+
+/// Post-processes another modulation value: Input x Level + Offset, smoothed per voice with attack,
+/// release and symmetric (RMS) time constants, then through a transfer shape. Not clamped.
+class ZeProcessSource : public ZeModulationSource
+{
+public:
+    ZeProcessSource();
+    ~ZeProcessSource() override;
+
+    void Setup(ZeAudioPluginBase* owner, const ZeString& groupText) override;
+    int32_t InitVoiceState(void* memory) override;
+    void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
+    void ProcessGlobal(int32_t samples) override;
+    void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
+                int32_t samples) noexcept override;
+    void Store(ZeStoreContext& context) override;
+    bool HasEditor() override { return true; }
+
+    ZeDoubleParameter input{ZeDoubleLaw::Plain};
+    ZeDoubleParameter level{ZeDoubleLaw::Plain};
+    ZeDoubleParameter offset{ZeDoubleLaw::Plain};
+    ZeDoubleParameter attack{ZeDoubleLaw::Plain};
+    ZeDoubleParameter release{ZeDoubleLaw::Plain};
+    ZeDoubleParameter rms{ZeDoubleLaw::Plain};
+    bool smoothingEnabled = true;
+    bool transformEnabled = true;
+    ZeModulationShape transformation;
+
+private:
+    struct VoiceState;
+};
+
+/// A source that follows a controller value of the engine (pitch bend, a CC, pressure ...), smoothed
+/// per voice so that a jump becomes a short glide: exponential by default, linear while the engine's
+/// flag says so. The value and the flag belong to the engine (set after construction, may be null).
+class ZeControllerSource : public ZeModulationSource
+{
+public:
+    ZeControllerSource();
+
+    void ClearLastValues() override;
+    int32_t InitVoiceState(void* memory) override;
+    void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
+    void ProcessVoice(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, int32_t samples) override;
+    bool IsConstantForBlock(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, int32_t samples) override;
+    double ComputeValue(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                        int32_t samples) override;
+    void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
+                int32_t samples) noexcept override;
+
+    /// The controller value read (0 without one).
+    const double* valueSource = nullptr;
+    /// Linear smoothing while the flag is set (exponential without a flag).
+    const uint8_t* linearMode = nullptr;
+    /// The smoothing time in seconds.
+    double smoothingTime = 0.01;
+
+private:
+    struct VoiceState;
+    double m_coefficient = 0.0;
+    double m_step = 0.0;
+    double m_lastTime = -1.0;
+};
+
+/// The "Time" source: a timer per voice rising by 0.1 per second from the note's start (1.0 after ten
+/// seconds, and on beyond).
+class ZeTimerSource : public ZeModulationSource
+{
+public:
+    ZeTimerSource();
+
+    int32_t InitVoiceState(void* memory) override;
+    void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
+    double ComputeValue(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                        int32_t samples) override;
+    void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
+                int32_t samples) noexcept override;
+
+private:
+    struct VoiceState;
+};

@@ -1,0 +1,374 @@
+// ZeModulatorSet: an engine's modulation sources, their per-voice state and their dispatch.
+#pragma once
+
+#include "core/ZeEvent.h"
+#include "core/text/ZeString.h"
+#include "core/threads/ZeLock.h"
+#include "synthesis/ZeVoiceContext.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class ZeAudioPluginBase;
+class ZeModulatorSet;
+class ZeParameter;
+class ZeSwitchParameter;
+class ZeVoiceModulationState;
+struct ZeStoreContext;
+
+namespace ze::detail
+{
+/// a followed by b.
+inline ZeString JoinTexts(ZeString a, const ZeString& b)
+{
+    a.Append(b);
+    return a;
+}
+} // namespace ze::detail
+
+/// The base of every per-voice state record of a source. A source constructs its record in place
+/// in the voice's state block (ZeModulationSource::InitVoiceState); the voice destroys it.
+class ZeModulationVoiceState
+{
+public:
+    virtual ~ZeModulationVoiceState() = default;
+    /// Reserved for the sources; does nothing here.
+    virtual void Touch() noexcept {}
+    uint64_t words[3] = {0, 0, 0};
+};
+
+/// The flag bits of a modulation source.
+enum ZeModulationSourceFlags : uint8_t
+{
+    /// Read by the source selector when it lays out the source's button.
+    kModulationSourceFirstOfFamily = 0x01,
+    /// The output is fixed for the life of a voice: a parameter modulated only by such sources
+    /// needs no per-voice work.
+    kModulationSourceConstantOutput = 0x02,
+    /// The value is known at note start; started in the first pass of a voice start.
+    kModulationSourceNoteStart = 0x04,
+    /// The value is known at note off.
+    kModulationSourceNoteOff = 0x08,
+    /// Also started in the first pass.
+    kModulationSourceStartFirst = 0x10,
+    /// The output is bipolar.
+    kModulationSourceBipolar = 0x20,
+    /// The per-voice buffer is preallocated to 1024 samples.
+    kModulationSourceNeedsFullBuffer = 0x40,
+    /// Run even when no modulation uses it.
+    kModulationSourceAlwaysActive = 0x80,
+};
+
+/// The common base of modulation sources (envelopes, random generators, note information ...).
+/// Sources are members of their engine; a ZeModulatorSet refers to them by index and does not own
+/// them. Set-up runs on the GUI thread; the voice operations, ProcessGlobal, ProcessVoice, Render and
+/// ComputeValue run on the audio thread and never allocate (except a growing buffer) or wait.
+/// A per-voice operation given a null state (a voice without state for the source) writes nothing.
+class ZeModulationSource : public ZeEventReceiver
+{
+public:
+    ZeModulationSource();
+    ZeModulationSource(const ZeModulationSource&) = delete;
+    ZeModulationSource& operator=(const ZeModulationSource&) = delete;
+    ~ZeModulationSource() override;
+
+    // ---- virtual operations, in slot order ----
+    /// Stores the owner and makes the spare and the "Enable" switches, registered with the owner
+    /// (may be null: then nothing is registered) and named after the group text and the source.
+    virtual void Setup(ZeAudioPluginBase* owner, const ZeString& groupText);
+    /// Empties the last-value list and reserves room for 16 entries.
+    virtual void ClearLastValues();
+    /// The size in bytes of the per-voice state; with memory, also constructs the state there.
+    virtual int32_t InitVoiceState(void* memory);
+    virtual void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state);
+    /// The voice's key was released.
+    virtual void VoiceNoteOff(ZeVoiceModulationState* voice, ZeModulationVoiceState* state);
+    /// The voice enters its release.
+    virtual void VoiceRelease(ZeVoiceModulationState* voice, ZeModulationVoiceState* state);
+    /// A released voice is played again.
+    virtual void VoiceRetrigger(ZeVoiceModulationState* voice, ZeModulationVoiceState* state);
+    virtual void VoiceStop(ZeVoiceModulationState* voice, ZeModulationVoiceState* state);
+    /// Once per sub-block, before the voices.
+    virtual void ProcessGlobal(int32_t samples);
+    /// Once per voice and sub-block, before the voice asks for values.
+    virtual void ProcessVoice(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, int32_t samples);
+    /// True when one value stands for the whole block.
+    virtual bool IsConstantForBlock(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, int32_t samples);
+    /// True when the output depends on the target parameter (rendered and reported per target).
+    virtual bool IsPerTarget();
+    /// The value at the start of a block: the first of max(samples, 1) values rendered into a
+    /// temporary buffer (at most 1024 on the stack; a longer block renders its first 1024).
+    virtual double ComputeValue(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                                int32_t samples);
+    /// Writes samples values of the voice for the target (which may be null).
+    virtual void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                        float* buffer, int32_t samples) noexcept = 0;
+    /// The value last reported for the target (see StoreLastValue). Throws "Could not acquire lock."
+    virtual double GetLastValue(ZeParameter* target);
+    /// Loads or saves the source's settings: "Enable" as a boolean attribute, default on.
+    virtual void Store(ZeStoreContext& context);
+    /// ORed over the set into the engine's answer of the same query.
+    virtual bool QueryFlag();
+    /// Receives the last engine of a chain of linked engines.
+    virtual void SetChainEnd(ZeAudioPluginBase* engine);
+    virtual void Refresh();
+    virtual bool HasEditor();
+
+    // ---- non-virtual members ----
+    /// True without an "Enable" switch, else its value.
+    bool IsEnabled() const noexcept;
+    /// Reports a rendered value for display when the voice carries its reporting flag: the shared
+    /// last value, or (per-target sources) the target's entry under the lock, whose index is returned.
+    int32_t StoreLastValue(ZeVoiceModulationState* voice, ZeParameter* target, double value);
+
+    const ZeString& GetName() const noexcept { return m_name; }
+    const ZeString& GetDescription() const noexcept { return m_description; }
+    void SetDescription(const ZeString& text) { m_description = text; }
+    uint8_t GetFlags() const noexcept { return m_flags; }
+    void SetFlags(uint8_t flags) noexcept { m_flags = flags; }
+    bool HasFlag(uint8_t flag) const noexcept { return (m_flags & flag) != 0; }
+    int32_t GetUseCount() const noexcept { return m_useCount; }
+    ZeAudioPluginBase* GetOwner() const noexcept { return m_owner; }
+    ZeSwitchParameter* GetEnableSwitch() const noexcept { return m_enable.get(); }
+    ZeModulatorSet* GetSet() const noexcept { return m_set; }
+    /// The group name made by Setup: the group text and the source's name joined by " - ".
+    const ZeString& GetGroupName() const noexcept { return m_groupName; }
+
+protected:
+    /// The engine's sample rate as the set last heard it (48000 until told).
+    double GetSampleRate() const noexcept;
+
+private:
+    friend class ZeModulatorSet;
+    friend class ZeParameterModulation;
+    struct LastValue
+    {
+        ZeParameter* target = nullptr;
+        double value = 0.0;
+    };
+
+    ZeAudioPluginBase* m_owner = nullptr;
+    ZeModulatorSet* m_set = nullptr;
+    std::unique_ptr<ZeSwitchParameter> m_enable;
+    std::unique_ptr<ZeSwitchParameter> m_spare;
+    ZeCriticalSectionLock m_lock;
+    std::vector<LastValue> m_lastValues;
+    double m_lastValue = 0.0;
+    ZeString m_name;
+    ZeString m_description;
+    ZeString m_groupName;
+    uint8_t m_flags = 0x11;
+    int32_t m_useCount = 0;
+    int32_t m_useAccumulator = 0;
+};
+
+/// The header the set lays out before each source's state in a voice's block (24 bytes).
+struct ZeModulatorVoiceHeader
+{
+    float* buffer = nullptr; ///< 32-byte aligned, owned by the header
+    int32_t capacity = 0;
+    int32_t size = 0;
+    int16_t rendered = 0; ///< samples rendered in the current sub-block, 0 = not yet
+    uint8_t hasState = 0;
+    uint8_t reserved[5] = {};
+
+    ~ZeModulatorVoiceHeader();
+    /// Makes the buffer hold at least samples floats (grows only when it must).
+    float* Reserve(int32_t samples) noexcept;
+};
+static_assert(sizeof(ZeModulatorVoiceHeader) == 24, "the header takes 24 bytes");
+
+/// One voice's drift points: the last four random points in [0, 1) and the position between the
+/// middle two.
+struct ZeDriftPoints
+{
+    float p0 = 0.0f;
+    float p1 = 0.0f;
+    float p2 = 0.0f;
+    float p3 = 0.0f;
+    double phase = 0.0;
+
+    /// Four fresh points from the voice's seed, phase 0.
+    void Initialize(ZeVoiceModulationState& voice) noexcept;
+};
+
+/// A voice as the modulation sees it: its context (index, seed), its note, its own 48-bit random
+/// state, the per-voice state block of its set's sources and its analog drift entries. Owned by the
+/// engine's voice record; the audio thread works on it, the block is built on the GUI thread.
+class ZeVoiceModulationState
+{
+public:
+    ZeVoiceModulationState();
+    ZeVoiceModulationState(const ZeVoiceModulationState&) = delete;
+    ZeVoiceModulationState& operator=(const ZeVoiceModulationState&) = delete;
+    /// Destroys every source state and buffer and frees the block (unless borrowed).
+    ~ZeVoiceModulationState();
+
+    /// The context handed to parameters; its modulation pointer leads back here.
+    ZeVoiceContext context;
+    /// The voice's own 48-bit random state (each source steps the state of its own voice).
+    uint64_t seed = 0;
+    int32_t note = 60;
+    double velocity = 1.0;
+    double releaseVelocity = 0.0;
+    /// The channel's current pitch-bend frequency factor.
+    double pitchBend = 1.0;
+    bool keyReleased = false;
+    bool released = false;
+    /// The voice whose values the sources report as last values.
+    bool reporting = false;
+    /// The block belongs to someone else: the destructor leaves it.
+    bool borrowed = false;
+
+    /// Sets the context's and the voice's seed (low 48 bits).
+    void SetSeed(uint64_t value) noexcept;
+    /// One step of the 48-bit generator; returns state >> 16.
+    uint32_t NextRandom() noexcept;
+    /// The next uniform value in [0, 1): (x mod 4294967295) / 4294967295.
+    double NextUniform() noexcept;
+
+    bool HasState() const noexcept { return m_block != nullptr; }
+    int32_t GetSourceCount() const noexcept { return m_sourceCount; }
+    int32_t GetActiveCount() const noexcept { return m_activeCount; }
+    int32_t GetActiveSource(int32_t i) const noexcept { return m_activeList[i]; }
+    bool IsActive(int32_t source) const noexcept
+    {
+        return source >= 0 && source < m_sourceCount && (m_activeMask[source >> 3] & (1u << (source & 7))) != 0;
+    }
+    ZeModulatorVoiceHeader* GetHeader(int32_t source) const noexcept { return m_table[source]; }
+    /// The source's state record, or null when it keeps none.
+    ZeModulationVoiceState* GetSourceState(int32_t source) const noexcept;
+    /// The next drift entry of this sub-block (a new one is drawn when the voice has none yet).
+    ZeDriftPoints& NextDriftEntry() noexcept;
+    int32_t GetDriftEntryCount() const noexcept { return static_cast<int32_t>(m_drift.size()); }
+
+private:
+    friend class ZeModulatorSet;
+    void Release() noexcept;
+
+    void* m_block = nullptr;
+    ZeModulatorVoiceHeader** m_table = nullptr;
+    uint8_t* m_activeList = nullptr;
+    uint8_t* m_activeMask = nullptr;
+    uint16_t m_sourceCount = 0;
+    uint16_t m_activeCount = 0;
+    std::vector<ZeDriftPoints> m_drift;
+    int32_t m_driftCursor = 0;
+};
+
+/// The engine's analog drift settings as the modulations read them (off until the engine sets
+/// them): enabled and not suspended, the depth and the speed 0..1 (0.5 to 8 Hz).
+struct ZeAnalogDriftSettings
+{
+    bool enabled = false;
+    bool suspended = false;
+    double depth = 0.0;
+    double speed = 0.5;
+};
+
+/// What the sources read of their engine per block: the sample rate and the host time.
+struct ZeModulationTimeInfo
+{
+    double sampleRate = 48000.0;
+    /// Beats per minute, negative when unknown.
+    double tempo = -1.0;
+    bool playing = false;
+    /// The song position of the block start in beats.
+    double beatPosition = -1.0;
+    /// The sustain pedal, 0..1.
+    double sustain = 0.0;
+    /// The engine plays in trigger mode (voices do not wait for note-off).
+    bool triggerMode = false;
+};
+
+/// The args of ZeModulatorSet::OnActiveChanged (none).
+struct ZeModulatorSetEventArgs
+{
+    ZeModulatorSet* set = nullptr;
+};
+
+/// The modulation sources of one engine, by index: the name index for storage, the list of sources
+/// in use (only those run for a voice), the per-voice state blocks and the dispatch of the voice
+/// events, and the per-block buffers of the sources. The sources are the engine's; the set does not
+/// own them. Building the set and UpdateActiveModulators run on the GUI thread; the per-voice and
+/// per-block members run on the audio thread without locks of their own.
+class ZeModulatorSet
+{
+public:
+    static constexpr int32_t kMaxSources = 256;
+
+    ZeModulatorSet() = default;
+    ZeModulatorSet(const ZeModulatorSet&) = delete;
+    ZeModulatorSet& operator=(const ZeModulatorSet&) = delete;
+
+    /// Appends a source under its name and description (a set serves at most 256 sources; more is
+    /// a programming error). Run RebuildNameIndex after the list changed.
+    void Add(ZeModulationSource* source, const ZeString& name, const ZeString& description);
+    /// The index of the source of that name (ASCII case ignored); "Note " + a word also finds the
+    /// source named by the word with a capital first letter; -1 when none.
+    int32_t FindByName(const ZeString& name) const;
+    void RebuildNameIndex();
+    /// Counts the enabled uses of every source over the engine's parameters and rebuilds the list of
+    /// active sources (used or always active), then posts OnActiveChanged.
+    void UpdateActiveModulators();
+    /// Makes every source's owner the engine (may be null), clears their last values, then
+    /// UpdateActiveModulators.
+    void BindEngine(ZeAudioPluginBase* engine);
+    /// Every source's settings in a sub-item named by its name reduced to ASCII letters and digits;
+    /// an empty sub-item is removed again.
+    void Store(ZeStoreContext& context);
+    bool QueryFlag();
+    void SetChainEnd();
+    void RefreshAll();
+
+    int32_t GetCount() const noexcept { return static_cast<int32_t>(m_sources.size()); }
+    ZeModulationSource* GetSource(int32_t index) const noexcept
+    {
+        return index >= 0 && index < GetCount() ? m_sources[static_cast<size_t>(index)] : nullptr;
+    }
+    int32_t GetActiveCount() const noexcept { return static_cast<int32_t>(m_active.size()); }
+    ZeModulationSource* GetActive(int32_t i) const noexcept { return m_active[static_cast<size_t>(i)]; }
+    ZeAudioPluginBase* GetEngine() const noexcept { return m_engine; }
+
+    // ---- per voice (audio thread except AllocateVoiceState) ----
+    /// Builds the voice's state block for every source of the set (GUI thread, after the set is
+    /// complete); an earlier block of the voice is destroyed first.
+    void AllocateVoiceState(ZeVoiceModulationState& voice);
+    /// Picks the sources the voice runs and starts them: first those started early, then the rest.
+    void StartVoice(ZeVoiceModulationState& voice) noexcept;
+    void NoteOffVoice(ZeVoiceModulationState& voice) noexcept;
+    void ReleaseVoice(ZeVoiceModulationState& voice) noexcept;
+    void RetriggerVoice(ZeVoiceModulationState& voice) noexcept;
+    void StopVoice(ZeVoiceModulationState& voice) noexcept;
+    /// Once per sub-block before the voices: the active sources' ProcessGlobal.
+    void ProcessGlobal(int32_t samples) noexcept;
+    /// Once per voice and sub-block: marks every active buffer not rendered and runs ProcessVoice.
+    void ProcessVoice(ZeVoiceModulationState& voice, int32_t samples) noexcept;
+    /// The source's block for the voice: zeros when it is not active for the voice, else rendered
+    /// once per sub-block (per target for a per-target source). Null for a voice without state.
+    float* GetBuffer(ZeVoiceModulationState* voice, ZeParameter* target, int32_t source, int32_t samples) noexcept;
+    /// The source's value at the block start: 0 when its "Enable" is off, else ComputeValue with the
+    /// voice's state (0 for a voice without state).
+    double GetValue(ZeVoiceModulationState* voice, ZeParameter* target, int32_t source, int32_t samples) noexcept;
+
+    /// The engine's drift settings (off until the engine sets them).
+    ZeAnalogDriftSettings& GetDriftSettings() noexcept { return m_drift; }
+    const ZeAnalogDriftSettings& GetDriftSettings() const noexcept { return m_drift; }
+    /// The engine's time for the coming blocks (set by the engine, read by the sources).
+    ZeModulationTimeInfo& GetTimeInfo() noexcept { return m_time; }
+    const ZeModulationTimeInfo& GetTimeInfo() const noexcept { return m_time; }
+
+    ZeEvent<ZeModulatorSetEventArgs> OnActiveChanged;
+
+private:
+    static std::u16string Key(const ZeString& name);
+
+    std::vector<ZeModulationSource*> m_sources;
+    std::vector<ZeModulationSource*> m_active;
+    std::unordered_map<std::u16string, int32_t> m_names;
+    ZeAudioPluginBase* m_engine = nullptr;
+    ZeAnalogDriftSettings m_drift;
+    ZeModulationTimeInfo m_time;
+};

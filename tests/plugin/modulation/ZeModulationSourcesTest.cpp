@@ -1,0 +1,576 @@
+// Tests of the concrete modulation sources against references computed from their formulas, their
+// stored forms, and of the sine test plug-in's gain modulated by an envelope and a random source.
+#include "plugin/modulation/ZeModulationSources.h"
+
+#include "core/ZeGlobalDefaults.h"
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/parameters/ZeParameterModulation.h"
+#include "tests/plugin/ZeAllocationCount.h"
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+/// One source in a set of its own with one voice, as an engine would run it.
+struct SourceRig
+{
+    explicit SourceRig(ZeModulationSource& s, uint64_t seed = 1)
+        : source(s)
+    {
+        source.Setup(nullptr, ZeString());
+        set.Add(&source, ZeString("Source"), ZeString());
+        set.RebuildNameIndex();
+        source.SetFlags(static_cast<uint8_t>(source.GetFlags() | kModulationSourceAlwaysActive));
+        set.BindEngine(nullptr);
+        set.AllocateVoiceState(voice);
+        voice.SetSeed(seed);
+    }
+    std::vector<float> Render(int32_t n)
+    {
+        std::vector<float> out(static_cast<size_t>(n), -9.0f);
+        set.ProcessGlobal(n);
+        set.ProcessVoice(voice, n);
+        float* buffer = set.GetBuffer(&voice, nullptr, 0, n);
+        if (buffer != nullptr)
+            out.assign(buffer, buffer + n);
+        return out;
+    }
+    ZeModulationSource& source;
+    ZeModulatorSet set;
+    ZeVoiceModulationState voice;
+};
+
+/// The random source's stream computed from its formulas with its own copy of the voice seed.
+std::vector<float> RandomReference(uint64_t seed, double smoothness, double g, double tempo, int32_t n)
+{
+    uint64_t s = seed & ZeRandom::kMask;
+    auto next = [&]()
+    {
+        s = ZeRandom::Step(s);
+        return static_cast<uint32_t>(s >> 16);
+    };
+    auto uniform = [&]() { return static_cast<float>((next() % 4294967295u) / 4294967295.0); };
+    float p[4];
+    for (float& v : p)
+        v = uniform();
+    uint64_t last = next() % 4294967295u;
+    double phase = 0.0;
+    const double increment = g * (1.0 / 48000.0) * (tempo > 0 ? tempo : 120.0) / 60.0;
+    const float sm = static_cast<float>(smoothness);
+    const float r = std::nearbyint(sm);
+    const bool exact = std::fabs(sm - r) < 1e-10f;
+    std::vector<float> out;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const uint64_t w = static_cast<uint64_t>(phase);
+        if (w != last)
+        {
+            last = w;
+            const float q = uniform();
+            p[0] = p[1], p[1] = p[2], p[2] = p[3], p[3] = q;
+        }
+        const float f = static_cast<float>(phase - std::floor(phase));
+        const float lin = p[1] + f * (p[2] - p[1]);
+        const float cr =
+            std::clamp(p[1] + 0.5f * (p[2] - p[0]) * f + (p[0] - 2.5f * p[1] + 2.0f * p[2] - 0.5f * p[3]) * f * f +
+                           (0.5f * (p[3] - p[0]) + 1.5f * (p[1] - p[2])) * f * f * f,
+                       0.0f, 1.0f);
+        float y;
+        if (exact && r == -1.0f)
+            y = p[1];
+        else if (exact && r == 0.0f)
+            y = lin;
+        else if (exact)
+            y = cr;
+        else if (sm >= 0.0f)
+            y = std::clamp(lin + sm * (cr - lin), 0.0f, 1.0f);
+        else
+            y = p[1] + (1.0f + sm) * f * (p[2] - p[1]);
+        out.push_back(y);
+        phase += increment;
+    }
+    return out;
+}
+
+/// A source without settings of its own (and without "Enable": never set up).
+class TestQuietSource : public ZeModulationSource
+{
+public:
+    void Render(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, float* out, int32_t n) noexcept override
+    {
+        std::fill(out, out + n, 0.0f);
+    }
+};
+
+void SetValue(ZeDoubleParameter& parameter, double value)
+{
+    parameter.SetValue(value);
+    parameter.Snapshot();
+}
+} // namespace
+
+TEST(ZeModulationSourcesTest, RandomSmoothnessBranchesMatchTheFormulas)
+{
+    const double cases[] = {-1.0, 0.0, 1.0, -0.5, 0.5};
+    for (double smoothness : cases)
+    {
+        SCOPED_TRACE(smoothness);
+        ZeRandomSource random;
+        SourceRig rig(random, 4242);
+        random.randomTarget.SetOn(false);
+        SetValue(random.smoothness, smoothness);
+        SetValue(random.speed, 5.0); // 32 points per beat
+        rig.set.GetTimeInfo().tempo = 120.0;
+        rig.set.StartVoice(rig.voice);
+        std::vector<float> actual = rig.Render(1024);
+        const std::vector<float> more = rig.Render(1024);
+        actual.insert(actual.end(), more.begin(), more.end());
+        const std::vector<float> expected = RandomReference(4242, smoothness, 32.0, 120.0, 2048);
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_NEAR(actual[i], expected[i], 2e-6) << "sample " << i;
+    }
+}
+
+TEST(ZeModulationSourcesTest, RandomTempoTargetsBipolarAndLevel)
+{
+    auto render = [](double tempo, uint64_t seed)
+    {
+        ZeRandomSource random;
+        SourceRig rig(random, seed);
+        random.randomTarget.SetOn(false);
+        SetValue(random.speed, 3.0);
+        rig.set.GetTimeInfo().tempo = tempo;
+        rig.set.StartVoice(rig.voice);
+        return rig.Render(512);
+    };
+    EXPECT_EQ(render(0.0, 9), render(120.0, 9)) << "a tempo of 0 runs at 120";
+    EXPECT_EQ(render(-1.0, 9), render(120.0, 9));
+    EXPECT_NE(render(120.0, 9), render(120.0, 10)) << "each voice's seed gives its own stream";
+
+    ZeRandomSource random;
+    SourceRig rig(random, 5);
+    SetValue(random.speed, 3.0);
+    rig.set.StartVoice(rig.voice);
+    // Per target: two calls in one block get two streams; off: the embedded stream moves on.
+    float a[64], b[64];
+    rig.set.ProcessVoice(rig.voice, 64);
+    random.Render(&rig.voice, rig.voice.GetSourceState(0), nullptr, a, 64);
+    random.Render(&rig.voice, rig.voice.GetSourceState(0), nullptr, b, 64);
+    EXPECT_NE(a[0], b[0]);
+    EXPECT_TRUE(random.IsPerTarget());
+
+    random.bipolar = true;
+    SetValue(random.level, -1.0);
+    rig.set.StartVoice(rig.voice);
+    rig.set.ProcessVoice(rig.voice, 64);
+    random.Render(&rig.voice, rig.voice.GetSourceState(0), nullptr, a, 64);
+    EXPECT_TRUE(random.HasFlag(kModulationSourceBipolar));
+    for (float v : a)
+    {
+        EXPECT_GE(v, -1.0f);
+        EXPECT_LE(v, 1.0f);
+    }
+    // A voice without state: the output is left as it was.
+    float untouched[4] = {3, 3, 3, 3};
+    random.Render(&rig.voice, nullptr, nullptr, untouched, 4);
+    EXPECT_EQ(untouched[0], 3.0f);
+}
+
+TEST(ZeModulationSourcesTest, KeyScaleVelocityAndVelocityOff)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t note;
+        double bend;
+        bool follow;
+        double expected;
+    } cases[] = {
+        {"note 0", 0, 1.0, false, 0.0},
+        {"note 127", 127, 1.0, false, 1.0},
+        {"note 64", 64, 1.0, false, 64.0 / 127.0},
+        {"bend ignored", 60, 2.0, false, 60.0 / 127.0},
+        {"bent up an octave", 60, 2.0, true, 72.0 / 127.0},
+        {"bent above 127", 120, 2.0, true, 1.0},
+        {"bent below 0", 5, 0.25, true, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeKeyScaleSource key;
+        SourceRig rig(key);
+        key.followPitchBend = c.follow;
+        rig.voice.note = c.note;
+        rig.voice.pitchBend = c.bend;
+        rig.set.StartVoice(rig.voice);
+        EXPECT_NEAR(rig.set.GetValue(&rig.voice, nullptr, 0, 16), c.expected, 1e-6);
+        EXPECT_EQ(key.IsConstantForBlock(&rig.voice, nullptr, 16), !c.follow);
+        EXPECT_NEAR(rig.Render(8)[7], c.expected, 1e-6);
+    }
+    ZeVelocityOffScaleSource off;
+    SourceRig rig(off);
+    rig.voice.releaseVelocity = 0.25;
+    rig.set.StartVoice(rig.voice);
+    rig.voice.releaseVelocity = 0.75;
+    EXPECT_NEAR(rig.Render(4)[0], 0.25, 1e-6) << "held from the voice start";
+    ZeVelocityScaleSource velocity;
+    SourceRig v(velocity);
+    v.voice.velocity = 0.5;
+    v.set.StartVoice(v.voice);
+    EXPECT_NEAR(v.Render(4)[3], 0.5, 1e-6);
+    EXPECT_TRUE(velocity.HasFlag(kModulationSourceNoteStart));
+    EXPECT_FALSE(off.HasFlag(kModulationSourceNoteStart));
+}
+
+TEST(ZeModulationSourcesTest, ProcessSourceLevelsOffsetsAndSmooths)
+{
+    ZeProcessSource process;
+    SourceRig rig(process);
+    SetValue(process.input, 0.3);
+    SetValue(process.level, 2.0);
+    SetValue(process.offset, 0.1);
+    rig.set.StartVoice(rig.voice);
+    EXPECT_NEAR(rig.Render(16)[15], 0.7, 1e-6) << "Input x Level + Offset";
+    process.transformEnabled = false;
+    SetValue(process.input, 1.0);
+    SetValue(process.level, 10.0);
+    SetValue(process.offset, 0.0);
+    EXPECT_NEAR(rig.Render(4)[3], 10.0, 1e-5) << "not clamped";
+
+    // Release 1 s: a fall decays with a one-pole time constant of one second; rises follow at once.
+    SetValue(process.level, 1.0);
+    SetValue(process.release, 1.0);
+    rig.set.StartVoice(rig.voice);
+    rig.Render(4);
+    SetValue(process.input, 0.0);
+    const std::vector<float> fall = rig.Render(48000);
+    EXPECT_NEAR(fall[47999], std::exp(-1.0), 1e-3);
+    SetValue(process.input, 1.0);
+    EXPECT_NEAR(rig.Render(2)[0], 1.0, 1e-6);
+
+    // Stored without the two switches: both load enabled; an empty "Envelope" gives the identity.
+    ZeXMLElement root(ZeString("Process"));
+    root.FindOrAddSubItem(ZeString("Envelope"));
+    process.smoothingEnabled = false;
+    process.transformEnabled = false;
+    ZeStoreContext load{0, &root};
+    process.Store(load);
+    EXPECT_TRUE(process.smoothingEnabled);
+    EXPECT_TRUE(process.transformEnabled);
+    EXPECT_NEAR(process.transformation.Evaluate(0.3), 0.3, 1e-9);
+}
+
+TEST(ZeModulationSourcesTest, EnvelopeRendersTheADSRPerVoiceAndReleases)
+{
+    ZeEnvelopeSource envelope;
+    SourceRig rig(envelope);
+    rig.set.GetTimeInfo().sampleRate = 48000.0;
+    rig.set.StartVoice(rig.voice);
+    // The reference: the same ADSR driven directly.
+    ZeADSR adsr;
+    adsr.sampleRate = 48000.0;
+    adsr.effective = adsr.settings;
+    adsr.Update();
+    ZeADSRVoice reference;
+    adsr.StartVoice(reference, 0.0, nullptr);
+    std::vector<float> expected(2048);
+    adsr.ProcessBlock(reference, expected.data(), 2048, 1.0);
+    EXPECT_EQ(rig.Render(2048), expected);
+    EXPECT_FALSE(envelope.IsFinished(rig.voice.GetSourceState(0)));
+    rig.set.ReleaseVoice(rig.voice);
+    std::vector<float> tail;
+    for (int32_t block = 0; block < 10; ++block)
+        tail = rig.Render(1024);
+    EXPECT_NEAR(tail[1023], 0.0f, 1e-6) << "released to silence";
+    // Time 1 doubles every time.
+    SetValue(envelope.time, 1.0);
+    rig.set.StartVoice(rig.voice);
+    const std::vector<float> slow = rig.Render(960);
+    EXPECT_NEAR(slow[958], expected[479], 1e-6) << "sample 2k of the slow envelope is sample k";
+}
+
+TEST(ZeModulationSourcesTest, SineGainFollowsEnvelopeAndRandomWithAFixedSeed)
+{
+    auto render = [](uint64_t seed)
+    {
+        ZeSineTestPlugin* sine = new ZeSineTestPlugin();
+        ZeTestHost host(sine);
+        sine->SetupGainModulation(seed);
+        const uint8_t on[3] = {0x90, 69, 127};
+        sine->ProcessMIDIEvent(on);
+        std::vector<float> out;
+        for (int32_t block = 0; block < 8; ++block)
+        {
+            host.Process(256);
+            out.insert(out.end(), host.outputs[0].begin(), host.outputs[0].end());
+        }
+        return out;
+    };
+    const std::vector<float> first = render(31), again = render(31);
+    EXPECT_EQ(first, again) << "a fixed seed repeats sample for sample";
+    EXPECT_NE(first, render(32));
+
+    // The reference from the formulas: gain = clamp(1 + Depth x (env - 0.5 x random)) per sample,
+    // with the sources run on their own voice of the same seed, times the sine.
+    ZeEnvelopeSource envelope;
+    ZeRandomSource random;
+    envelope.Setup(nullptr, ZeString());
+    random.Setup(nullptr, ZeString());
+    ZeModulatorSet set;
+    set.Add(&envelope, ZeString("Env 1"), ZeString());
+    set.Add(&random, ZeString("Random"), ZeString());
+    set.RebuildNameIndex();
+    envelope.SetFlags(static_cast<uint8_t>(envelope.GetFlags() | kModulationSourceAlwaysActive));
+    random.SetFlags(static_cast<uint8_t>(random.GetFlags() | kModulationSourceAlwaysActive));
+    set.BindEngine(nullptr);
+    ZeVoiceModulationState voice;
+    set.AllocateVoiceState(voice);
+    voice.SetSeed(31);
+    set.StartVoice(voice);
+    double phase = 0.0;
+    for (int32_t block = 0; block < 8; ++block)
+    {
+        set.ProcessVoice(voice, 256);
+        const float* e = set.GetBuffer(&voice, nullptr, 0, 256);
+        const float* r = set.GetBuffer(&voice, nullptr, 1, 256);
+        for (int32_t k = 0; k < 256; ++k)
+        {
+            const float m = e[k] + (-0.5f) * r[k];
+            const float g = std::clamp(1.0f + m, 0.0f, 1.0f);
+            const double expected = 1.0 * g * std::sin(6.283185307179586 * phase);
+            phase += 440.0 / 48000.0;
+            if (phase >= 1.0)
+                phase -= 1.0;
+            ASSERT_NEAR(first[static_cast<size_t>(block * 256 + k)], expected, 2e-6) << block << ":" << k;
+        }
+    }
+}
+
+TEST(ZeModulationSourcesTest, SineBlocksAllocateNothing)
+{
+    ZeSineTestPlugin* sine = new ZeSineTestPlugin();
+    ZeTestHost host(sine);
+    sine->SetupGainModulation(7);
+    const uint8_t on[3] = {0x90, 60, 100};
+    sine->ProcessMIDIEvent(on);
+    host.Process(256);
+    std::vector<float> left(256), right(256);
+    float* outputs[2] = {left.data(), right.data()};
+    const ZeAllocationCount count;
+    for (int32_t block = 0; block < 16; ++block)
+        sine->ProcessBasicPlugin(nullptr, outputs, 256);
+    EXPECT_EQ(count.Count(), 0);
+}
+
+TEST(ZeModulationSourcesTest, ControllerSmoothingAndTimer)
+{
+    double controller = 0.0;
+    uint8_t linear = 0;
+    ZeControllerSource wheel;
+    wheel.valueSource = &controller;
+    wheel.linearMode = &linear;
+    SourceRig rig(wheel);
+    rig.set.StartVoice(rig.voice);
+    rig.set.ProcessVoice(rig.voice, 64);
+    EXPECT_TRUE(wheel.IsConstantForBlock(&rig.voice, rig.voice.GetSourceState(0), 64)) << "not moved";
+    controller = 1.0;
+    EXPECT_FALSE(wheel.IsConstantForBlock(&rig.voice, rig.voice.GetSourceState(0), 64));
+    const std::vector<float> glide = rig.Render(481);
+    EXPECT_EQ(glide[0], 0.0f);
+    EXPECT_NEAR(glide[480], 1.0 - std::pow(std::exp(-1.0 / 480.0), 480), 1e-6) << "0.63 after 480 samples";
+
+    controller = 0.0;
+    linear = 1;
+    rig.set.StartVoice(rig.voice);
+    controller = 1.0;
+    const std::vector<float> ramp = rig.Render(600);
+    EXPECT_NEAR(ramp[240], 0.5, 1e-6);
+    EXPECT_EQ(ramp[480], 1.0f) << "480 samples and no overshoot";
+    EXPECT_EQ(ramp[599], 1.0f);
+
+    wheel.smoothingTime = 0.0;
+    controller = 0.0;
+    const std::vector<float> jump = rig.Render(2);
+    EXPECT_EQ(jump[1], 0.0f) << "no smoothing: the new value after one sample";
+
+    for (double rate : {44100.0, 96000.0})
+    {
+        SCOPED_TRACE(rate);
+        ZeTimerSource timer;
+        SourceRig t(timer);
+        t.set.GetTimeInfo().sampleRate = rate;
+        t.set.StartVoice(t.voice);
+        EXPECT_EQ(t.set.GetValue(&t.voice, nullptr, 0, 256), 0.0) << "the value at the block start";
+        std::vector<float> last;
+        const int32_t blocks = static_cast<int32_t>(rate * 10.0 / 256.0) + 1;
+        for (int32_t b = 0; b < blocks; ++b)
+            last = t.Render(256);
+        EXPECT_GT(last[255], 1.0f) << "keeps rising after 10 s";
+        EXPECT_NEAR(last[255], (256.0 + (blocks * 256.0 - 1)) * 0.1 / rate, 1e-5);
+    }
+}
+
+TEST(ZeModulationSourcesTest, EnvelopeVoiceEventsFollowItsSwitches)
+{
+    struct Case
+    {
+        const char* name;
+        bool trigger;
+        bool releaseOnNoteOff;
+        bool ris1;
+        double pedal;
+        bool noteOff;
+        bool released; // the level has left the sustain of 0.5 after 4096 samples
+    } cases[] = {
+        {"plain: no release without one", false, false, true, 0.0, false, false},
+        {"trigger mode releases by itself", true, false, true, 0.0, false, true},
+        {"note-off ignored without release on note-off", false, false, true, 0.95, true, false},
+        {"note-off releases with the pedal on and RIS1", false, true, true, 0.95, true, true},
+        {"RIS1 off keeps it", false, true, false, 0.95, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeEnvelopeSource envelope;
+        SourceRig rig(envelope);
+        envelope.trigger = c.trigger;
+        envelope.releaseOnNoteOff = c.releaseOnNoteOff;
+        envelope.releaseIfSustainOn = c.ris1;
+        rig.set.GetTimeInfo().sustain = c.pedal;
+        rig.set.StartVoice(rig.voice);
+        rig.Render(1024);
+        if (c.noteOff)
+            rig.set.NoteOffVoice(rig.voice);
+        std::vector<float> out;
+        for (int32_t b = 0; b < 8; ++b)
+            out = rig.Render(512);
+        EXPECT_EQ(out[511] < 0.25f, c.released) << out[511];
+    }
+}
+
+TEST(ZeModulationSourcesTest, EnvelopeRetriggerCustomRunAndLevelOnTrigger)
+{
+    ZeEnvelopeSource envelope;
+    SourceRig rig(envelope);
+    rig.set.StartVoice(rig.voice);
+    rig.Render(4096); // in the sustain
+    SetValue(envelope.retrigger, 0.5);
+    EXPECT_NEAR(rig.Render(16)[0], 0.5, 1e-6) << "0.5 counts as off";
+    SetValue(envelope.retrigger, 0.51);
+    EXPECT_GT(rig.Render(600)[479], 0.7f) << "a rising gate restarts the attack from the current level";
+
+    // Custom run: nothing until the gate rises; a voice without it reports finished and outputs zeros.
+    ZeEnvelopeSource custom;
+    SourceRig c(custom);
+    custom.customRun = true;
+    c.set.StartVoice(c.voice);
+    const std::vector<float> silent = c.Render(256);
+    EXPECT_EQ(silent[255], 0.0f);
+    EXPECT_TRUE(custom.IsFinished(c.voice.GetSourceState(0)));
+    SetValue(custom.retrigger, 1.0);
+    EXPECT_GT(c.Render(600)[479], 0.9f);
+    SetValue(custom.retrigger, 0.0);
+    std::vector<float> tail;
+    for (int32_t b = 0; b < 8; ++b)
+        tail = c.Render(1024);
+    EXPECT_NEAR(tail[1023], 0.0f, 1e-6) << "the falling gate released it";
+
+    // Level on trigger is taken at the start and kept.
+    ZeEnvelopeSource held;
+    SourceRig h(held);
+    SetValue(held.levelOnTrigger, 0.5);
+    h.set.StartVoice(h.voice);
+    SetValue(held.levelOnTrigger, 2.0);
+    EXPECT_NEAR(h.Render(4096)[4095], 0.25, 1e-6);
+
+    // Stored without "RIS0": release if sustain off is on.
+    ZeXMLElement root(ZeString("Env1"));
+    held.releaseIfSustainOff = false;
+    ZeStoreContext load{0, &root};
+    held.Store(load);
+    EXPECT_TRUE(held.releaseIfSustainOff);
+    EXPECT_FALSE(held.customRun);
+}
+
+TEST(ZeModulationSourcesTest, VoiceStatesStartWithTheirMarks)
+{
+    ZeEnvelopeSource envelope;
+    ZeRandomSource random;
+    ZeProcessSource process;
+    for (ZeModulationSource* source :
+         {static_cast<ZeModulationSource*>(&envelope), static_cast<ZeModulationSource*>(&random),
+          static_cast<ZeModulationSource*>(&process)})
+    {
+        alignas(16) unsigned char memory[4096];
+        std::memset(memory, 0x5A, sizeof memory);
+        const int32_t size = source->InitVoiceState(nullptr);
+        EXPECT_GT(size, 0);
+        EXPECT_LE(size, 4096);
+        EXPECT_EQ(memory[0], 0x5A) << "asking for the size writes nothing";
+        EXPECT_EQ(source->InitVoiceState(memory), size);
+        reinterpret_cast<ZeModulationVoiceState*>(memory)->~ZeModulationVoiceState();
+    }
+    alignas(16) unsigned char memory[4096];
+    std::memset(memory, 0x5A, sizeof memory);
+    envelope.InitVoiceState(memory);
+    auto* state = reinterpret_cast<ZeEnvelopeSource::VoiceState*>(memory);
+    ZeModulatorSet set;
+    set.Add(&envelope, ZeString("Env 1"), ZeString());
+    EXPECT_TRUE(envelope.IsFinished(reinterpret_cast<ZeModulationVoiceState*>(state))) << "never started";
+    reinterpret_cast<ZeModulationVoiceState*>(memory)->~ZeModulationVoiceState();
+    // The record's marks: position -1e50 and countdown 1e50, whatever the memory held.
+    ZeADSRVoice fresh;
+    EXPECT_EQ(fresh.position, -1e50);
+    EXPECT_EQ(fresh.countdown, 1e50);
+}
+
+TEST(ZeModulationSourcesTest, SetAndSourceStoresRoundTrip)
+{
+    ZeRandomSource random;
+    ZeKeyScaleSource key;
+    random.Setup(nullptr, ZeString());
+    key.Setup(nullptr, ZeString());
+    ZeModulatorSet set;
+    set.Add(&random, ZeString("Random 1"), ZeString());
+    set.Add(&key, ZeString("Key scale"), ZeString());
+    set.RebuildNameIndex();
+    SetValue(random.speed, 2.0);
+    SetValue(random.smoothness, -0.5);
+    random.bipolar = true;
+    random.randomTarget.SetOn(false);
+    key.followPitchBend = true;
+    ZeXMLElement root(ZeString("Modulators"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &root};
+    set.Store(save);
+    ZeXMLElement* item = root.FindSubItem(ZeString("Random1"));
+    ASSERT_NE(item, nullptr) << "the sub-item is named by the letters and digits of the name";
+    EXPECT_NE(root.FindSubItem(ZeString("Keyscale")), nullptr);
+
+    ZeRandomSource loadedRandom;
+    ZeKeyScaleSource loadedKey;
+    loadedRandom.Setup(nullptr, ZeString());
+    loadedKey.Setup(nullptr, ZeString());
+    ZeModulatorSet loaded;
+    loaded.Add(&loadedRandom, ZeString("Random 1"), ZeString());
+    loaded.Add(&loadedKey, ZeString("Key scale"), ZeString());
+    ZeStoreContext load{0, &root};
+    loaded.Store(load);
+    EXPECT_DOUBLE_EQ(loadedRandom.speed.GetValue(), 2.0);
+    EXPECT_DOUBLE_EQ(loadedRandom.smoothness.GetValue(), -0.5);
+    EXPECT_TRUE(loadedRandom.bipolar);
+    EXPECT_FALSE(loadedRandom.randomTarget.IsOn());
+    EXPECT_TRUE(loadedKey.followPitchBend);
+
+    // A source that writes nothing leaves no empty sub-item behind.
+    TestQuietSource quiet;
+    ZeModulatorSet quietSet;
+    quietSet.Add(&quiet, ZeString("Quiet"), ZeString());
+    ZeXMLElement empty(ZeString("Modulators"));
+    ZeStoreContext saveEmpty{ZeStoreContext::kSaving, &empty};
+    quietSet.Store(saveEmpty);
+    EXPECT_EQ(empty.GetSubItemCount(), 0);
+}
