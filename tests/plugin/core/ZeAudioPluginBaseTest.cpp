@@ -2,6 +2,7 @@
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,37 +11,8 @@
 #include <thread>
 #include <vector>
 
-// The audio thread never allocates: while a thread has armed this counter, every plain operator
-// new it makes is counted (the others of the program go straight to malloc as usual).
-namespace
-{
-thread_local bool t_countAllocations = false;
-thread_local int32_t t_allocations = 0;
-
-struct ZeAllocationCount
-{
-    ZeAllocationCount() { t_allocations = 0, t_countAllocations = true; }
-    ~ZeAllocationCount() { t_countAllocations = false; }
-    int32_t Count() const noexcept { return t_allocations; }
-};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (t_countAllocations)
-        ++t_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+// The audio thread never allocates: the blocks of these tests count what they allocate.
+ZE_TEST_COUNTING_OPERATOR_NEW()
 
 namespace
 {
