@@ -308,7 +308,7 @@ TEST(ZeMeterDisplays, MaximumValueItemTogglesAndIsStored)
     PeakRmsSource source(2);
     meter.source = &source;
     ZeMenu menu(nullptr, ZeString("Menu"));
-    meter.BuildMenu(menu, 0);
+    meter.AddMenuItems(menu, 0);
     ASSERT_EQ(menu.GetCount(), 1);
     EXPECT_EQ(menu.GetMenuItem(0)->GetValue(), ZeMeterSettings::kMaximumValueCommand);
 
@@ -323,6 +323,19 @@ TEST(ZeMeterDisplays, MaximumValueItemTogglesAndIsStored)
     ZeStoreContext saveAgain{ZeStoreContext::kSaving, &again};
     meter.Store(saveAgain);
     EXPECT_EQ(again.GetAttributeCount(), 0);
+}
+
+TEST(ZeMeterDisplays, GetValueTextIsTheSourcesTextAndNothingWithoutOne)
+{
+    StyledScope scope;
+    ZeChannelMeterSettings meter(ZeString("Output"));
+    ZeString out = ZeString("kept");
+    EXPECT_EQ(&meter.GetValueText(out, 0.1, false), &out);
+    EXPECT_EQ(out.ToUTF8(), "kept") << "no source: the text stays";
+    PeakRmsSource source(2);
+    meter.source = &source;
+    EXPECT_EQ(meter.GetValueText(out, 0.1, false).ToUTF8(), "-20.0 dB");
+    EXPECT_EQ(meter.GetValueText(out, 0.1, true).ToUTF8(), "-20.0");
 }
 
 // [Settings]
