@@ -10,7 +10,11 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/meters/ZeMeterSettings.h"
+#include "graphs/meters/ZeTimeGraphSettings.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeLayout.h"
+
+#include <memory>
 
 namespace
 {
@@ -40,6 +44,28 @@ ZePanel* MakePanel(ZeControl* parent, const char* id)
     panel->controlType = 0;
     return panel;
 }
+
+// The "TimeGraphSettings" button: the documentation run documents the window that its click opens.
+class ZeTimeGraphSettingsButton final : public ZeButton
+{
+public:
+    ZeTimeGraphSettingsButton(ZeControl* parent, ZeMeters& meters)
+        : ZeButton(parent, ZeString("TimeGraphSettings"), IconContent(kZeIconMenu))
+        , m_meters(meters)
+    {
+    }
+    void DocumentationHook(void* argument) override
+    {
+        auto* context = static_cast<ZeDocumentationContext*>(argument);
+        if (!ZeCanDocumentPopup(context) || !m_meters.controlsPanel)
+            return;
+        const auto popup = std::make_unique<ZeTimeGraphSettings>(m_meters.controlsPanel, &m_meters);
+        ZeDocumentPopupWindow(*popup, context);
+    }
+
+private:
+    ZeMeters& m_meters;
+};
 
 ZeControl* RootFor(ZeControl* control)
 {
@@ -109,10 +135,12 @@ void ZeMeters::CreateButtons(bool vertical, int32_t externalContainer)
         }
         if (buttons & kSettingsButton)
         {
-            ZeButton* b = make(timeGraphControlsPanel, "TimeGraphSettings", kZeIconMenu,
-                               "<name><img icon=menu> Menu</name> button displays the time-graph settings. In this "
-                               "window you can control which graphs are displayed, the speed and other relevant "
-                               "parameters.");
+            ZeButton* b = new ZeTimeGraphSettingsButton(timeGraphControlsPanel, *this);
+            b->SetHelp(ZeString("<name><img icon=menu> Menu</name> button displays the time-graph settings. In this "
+                                "window you can control which graphs are displayed, the speed and other relevant "
+                                "parameters."));
+            if (ZeLayout* line = LastLayoutOf(timeGraphControlsPanel))
+                line->AddControl(b);
             b->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ToggleSettingsWindow(); });
             timeGraphButtons.Add(b);
         }

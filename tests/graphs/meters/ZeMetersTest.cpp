@@ -14,12 +14,14 @@
 #include "graphs/meters/ZeTimeGraphSettings.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZePopupDocumenter.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/graphs/ZeMetersTestSupport.h"
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -65,6 +67,14 @@ struct PanelWindow
     {
         meters.FinishBuild();
         window->LayoutWindow();
+    }
+    /// The panel of one "Input level" at 48 kHz, built and laid out.
+    void BuildWithInputLevel()
+    {
+        meters.Build(host, 1);
+        AddInputLevel();
+        meters.SetTimeResolution(2, 48000.0);
+        Finish();
     }
     ZeControl* Find(const char* id) const { return window->FindControl(ZeString::FromUTF8(id)); }
 };
@@ -344,10 +354,7 @@ TEST(ZeMetersStore, DefaultsWriteNothingAndKeysDropSpaces)
 {
     StyledScope scope;
     PanelWindow w(scope);
-    w.meters.Build(w.host, 1);
-    w.AddInputLevel();
-    w.meters.SetTimeResolution(2, 48000.0);
-    w.Finish();
+    w.BuildWithInputLevel();
     ZeXMLElement saved(ZeString("Meters"));
     ZeStoreContext save{ZeStoreContext::kSaving, &saved};
     w.meters.Store(save);
@@ -440,10 +447,7 @@ TEST(ZeMetersViews, EnabledAndModeChooseTheView)
 {
     StyledScope scope;
     PanelWindow w(scope);
-    w.meters.Build(w.host, 1);
-    w.AddInputLevel();
-    w.meters.SetTimeResolution(2, 48000.0);
-    w.Finish();
+    w.BuildWithInputLevel();
     ZeControl* meters = w.meters.metersPanel;
     ZeControl* editor = w.meters.timeGraphEditor;
     ZeControl* disabled = w.meters.disabledPanel;
@@ -463,6 +467,33 @@ TEST(ZeMetersViews, EnabledAndModeChooseTheView)
     EXPECT_FALSE(w.Find("TimeGraphSettings")->flags.enabled);
 }
 
+namespace
+{
+std::vector<std::string> g_documentedPopups;
+void RecordPopup(ZeControl& popup, ZeDocumentationContext&)
+{
+    g_documentedPopups.push_back(popup.id.ToUTF8());
+}
+} // namespace
+
+TEST(ZeMetersViews, TheDocumentationRunDocumentsTheTimeGraphSettingsButtonsWindow)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.BuildWithInputLevel();
+    ZeControl* button = w.Find("TimeGraphSettings");
+    ASSERT_NE(button, nullptr);
+    g_documentedPopups.clear();
+    const ZePopupDocumenter previous = ZeSetPopupDocumenter(&RecordPopup);
+    // The recording documenter never reads the context; the run's own is any non-null one.
+    alignas(std::max_align_t) unsigned char storage[256] = {};
+    button->DocumentationHook(reinterpret_cast<ZeDocumentationContext*>(storage));
+    ZeSetPopupDocumenter(previous);
+    ASSERT_EQ(g_documentedPopups.size(), 1u);
+    EXPECT_EQ(g_documentedPopups[0], "TimeGraphSettings");
+    EXPECT_EQ(w.meters.settingsWindow, nullptr) << "the panel's own window is not opened by the run";
+}
+
 TEST(ZeMetersViews, TimeGraphOnlyHasNoSwitchAndNoMetersView)
 {
     StyledScope scope;
@@ -480,10 +511,7 @@ TEST(ZeMetersViews, PopupTwiceLeavesEveryControlInPlace)
 {
     StyledScope scope;
     PanelWindow w(scope);
-    w.meters.Build(w.host, 1);
-    w.AddInputLevel();
-    w.meters.SetTimeResolution(2, 48000.0);
-    w.Finish();
+    w.BuildWithInputLevel();
     const std::vector<std::string> before = ChildIds(*w.host);
     const int32_t layoutsBefore = w.host->layouts.Count();
     for (int round = 0; round < 2; ++round)
@@ -617,10 +645,7 @@ TEST(ZeTimeGraph, PositionMarkerShowsOnlyInStaticModeAtUsableSpeeds)
 {
     StyledScope scope;
     PanelWindow w(scope);
-    w.meters.Build(w.host, 1);
-    w.AddInputLevel();
-    w.meters.SetTimeResolution(2, 48000.0);
-    w.Finish();
+    w.BuildWithInputLevel();
     auto* graph = static_cast<RecordingGraphMeter*>(w.meters.GetGraphMeters()[0]);
     EXPECT_EQ(graph->attachedTo, w.meters.timeGraphEditor);
     struct Marker
