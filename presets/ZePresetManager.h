@@ -352,9 +352,8 @@ public:
     /// The randomizer's "Random" (its text or its icon, with its handler), CreatePresetButtons with
     /// (showName, menu mode off, random, navigation), then "Copy" and "Paste".
     void CreateControls(ZeControl* window, int32_t showName, bool randomWithText);
-    /// The whole bar: the randomizer's "Random" (with text and handler), CreatePresetButtons with
-    /// (showName, menu mode off, random, navigation), "Copy" and "Paste", "Load" and "Save".
-    void AddAllButtons(ZeControl* window, int32_t showName);
+    /// The whole bar: CreateControls, then "Load" and "Save".
+    void CreateControlsWithFiles(ZeControl* window, int32_t showName, bool randomWithText);
     /// "Presets", "Previous", "Next" and "Random" as ordinary buttons in a layout (parent: the
     /// manager's window when null). They are not part of the bar. Answers "Presets".
     ZeButton* CreatePresetPanelButtons(ZeLayout* layout, ZeControl* parent, bool noStretch,
