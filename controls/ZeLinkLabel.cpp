@@ -30,7 +30,7 @@ int32_t ZeLinkLabel::OnMessage(ZeControlMessage& message)
 {
     if (message.code == ZeControlMessage::LeftDown)
     {
-        OpenLink();
+        OnClick();
         return 1;
     }
     return ZeStatic::OnMessage(message);
@@ -43,7 +43,7 @@ int32_t ZeLinkLabel::GetHitTestCode(ZePoint point, ZeObject** cursor)
     return 4;
 }
 
-void ZeLinkLabel::OpenLink()
+void ZeLinkLabel::OnClick()
 {
     ZeImageLink::OpenAddress(link);
 }

@@ -16,7 +16,7 @@ public:
     /// The hand (4) while the link is not empty, else the control base's answer.
     int32_t GetHitTestCode(ZePoint point, ZeObject** cursor) override;
     /// Opens the link (as `ZeImageLink::OpenAddress`, whose hook tests replace); nothing when empty.
-    virtual void OpenLink();
+    virtual void OnClick();
     /// Replaces the link and the caption by the text (with repaint), drawn in colour 2 as at
     /// construction.
     void SetAddress(const ZeString& text);

@@ -8,6 +8,7 @@
 // [SECTION] Binary form
 #include "core/ZeVariant.h"
 
+#include "core/ZeColor.h"
 #include "core/ZeException.h"
 #include "core/ZeRect.h"
 #include "core/containers/ZeShortCopy_Internal.h"
@@ -480,6 +481,11 @@ ZeVariant::ZeVariant(ZeStringT<24>&& text)
 ZeVariant::ZeVariant(const ZePoint& point)
 {
     SetText(ZeFormatter(ZeString("{0.6},{1.6}")).AddInteger(point.x).AddInteger(point.y).GetText());
+}
+
+ZeVariant::ZeVariant(const ZeColor& color)
+{
+    SetText(color.ToHexString());
 }
 
 ZeVariant ZeVariant::FromLatin1(const char* bytes, int32_t length)

@@ -12,6 +12,7 @@
 class ZeStream;
 class ZeTextPool;
 class ZeWriteBuffer;
+struct ZeColor;
 struct ZePoint;
 
 namespace ze::detail
@@ -132,6 +133,8 @@ public:
     }
     /// A point as the text "x,y" in decimal (how positions are stored as attribute values).
     explicit ZeVariant(const ZePoint& point);
+    /// A colour as a text of eight hexadecimal digits: red, green, blue, alpha ("FF8000FF").
+    explicit ZeVariant(const ZeColor& color);
     /// Borrows a program literal; nothing is copied.
     template <size_t L>
     ZeVariant(const char (&literal)[L]) noexcept

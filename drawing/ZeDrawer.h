@@ -247,6 +247,10 @@ public:
     /// One-pixel lines by FillRectangle; the ends in either order.
     void HorizontalLine(int32_t x1, int32_t y, int32_t x2, ZeColor color, BlendMode blend);
     void VerticalLine(int32_t x, int32_t y1, int32_t y2, ZeColor color, BlendMode blend);
+    /// A rubber-band selection: the corners ordered in place, a fill at about a fifth of the colour's
+    /// alpha and an opaque outline. The first form takes a colour as 0x00BBGGRR.
+    void DrawSelectionRect(ZeRect& rect, uint32_t color);
+    void DrawSelectionRect(ZeRect& rect, ZeColor color);
     /// A two-colour gradient as one FillRectangle per visible column (direction 1) or row.
     void FillGradientByLines(ZeRect rect, ZeColor first, ZeColor second, int32_t direction, BlendMode blend);
     /// First half (up to the middle) first to second, the rest back; direction 2 splits rows.

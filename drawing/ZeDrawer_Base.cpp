@@ -349,6 +349,27 @@ void ZeDrawer::HorizontalLine(int32_t x1, int32_t y, int32_t x2, ZeColor color, 
     FillRectangle(ZeRect{std::min(x1, x2), y, std::max(x1, x2), y}, color, blend);
 }
 
+void ZeDrawer::DrawSelectionRect(ZeRect& rect, uint32_t color)
+{
+    // 0x00BBGGRR carries no alpha: the selection is drawn as an opaque colour.
+    DrawSelectionRect(rect, ZeColor::FromRGBA(static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8),
+                                              static_cast<uint8_t>(color >> 16), 255));
+}
+
+void ZeDrawer::DrawSelectionRect(ZeRect& rect, ZeColor color)
+{
+    if (rect.x2 < rect.x1)
+        std::swap(rect.x1, rect.x2);
+    if (rect.y2 < rect.y1)
+        std::swap(rect.y1, rect.y2);
+    ZeColor fill = color;
+    fill.a = static_cast<uint8_t>(((color.a + 1) * 50) >> 8);
+    FillRectangle(rect, fill, BlendMode::AlphaBlend);
+    ZeColor outline = color;
+    outline.a = 255;
+    Rectangle(rect, outline, BlendMode::AlphaBlend);
+}
+
 void ZeDrawer::VerticalLine(int32_t x, int32_t y1, int32_t y2, ZeColor color, BlendMode blend)
 {
     FillRectangle(ZeRect{x, std::min(y1, y2), x, std::max(y1, y2)}, color, blend);

@@ -159,7 +159,7 @@ void ImportAllImages(ImageSetSection& section)
         return;
     }
     for (ImageItemButton* button : section.buttons)
-        button->RefreshPreview();
+        button->UpdatePreview();
     // The window is measured and laid out again around the new cell sizes, keeping its size.
     if (section.page && section.page->window)
     {

@@ -155,7 +155,7 @@ ZeRect CaptionSection::PaintPreview(TreeItemEditor& editorPage, ZeDrawer& drawer
     ControlPainterSection& window = windowImage ? *windowImage : *this;
     int32_t naturalWidth = 0;
     int32_t naturalHeight = 0;
-    window.GetStatePainter(0).GetNaturalSize(naturalWidth, naturalHeight);
+    window.GetStatePainter(0).GetPainterMinimalSize(naturalWidth, naturalHeight);
     const int32_t cellWidth = PreviewCellWidth(rect, kPreviewStateCount, naturalWidth);
     const int32_t cellHeight = std::max(naturalHeight, std::min(cellWidth, rect.y2 - rect.y1 - 31));
     const int32_t imageHeight = sizes[CaptionImageHeight];
@@ -177,7 +177,7 @@ ZeRect CaptionSection::PaintPreview(TreeItemEditor& editorPage, ZeDrawer& drawer
     // The caption bar states in the band of the caption image.
     int32_t barWidth = 0;
     int32_t barHeight = 0;
-    GetStatePainter(0).GetNaturalSize(barWidth, barHeight);
+    GetStatePainter(0).GetPainterMinimalSize(barWidth, barHeight);
     ZeRect cells[kPreviewStateCount];
     const ZeRect savedClip = drawer.GetClipRect();
     drawer.SetClipRect(ZeRect{std::max(savedClip.x1, rect.x1), std::max(savedClip.y1, rect.y1),

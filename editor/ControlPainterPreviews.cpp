@@ -67,7 +67,7 @@ ZeRect PaintControlPainterPreview(ControlPainterSection& painter, TreeItemEditor
 {
     int32_t naturalWidth = 0;
     int32_t naturalHeight = 0;
-    painter.GetStatePainter(0).GetNaturalSize(naturalWidth, naturalHeight);
+    painter.GetStatePainter(0).GetPainterMinimalSize(naturalWidth, naturalHeight);
     const int32_t cellWidth = PreviewCellWidth(rect, kPreviewStateCount, naturalWidth);
     const int32_t cellHeight = std::max(naturalHeight, std::min(cellWidth, rect.y2 - rect.y1 - 31));
     // The margins reach the marked content one pixel further right and down than the borders say.
@@ -87,7 +87,7 @@ ZeRect PaintSelectorPreview(SelectorPainterItem& section, TreeItemEditor& page, 
     StatesOf(selector, selectorStates);
     int32_t naturalWidth = 0;
     int32_t naturalHeight = 0;
-    image.GetStatePainter(0).GetNaturalSize(naturalWidth, naturalHeight);
+    image.GetStatePainter(0).GetPainterMinimalSize(naturalWidth, naturalHeight);
     const int32_t cellWidth = PreviewCellWidth(rect, kPreviewStateCount, naturalWidth);
     const int32_t labelHeight = PreviewLabelHeight(drawer);
     const ZeRect saved = drawer.GetClipRect();
@@ -145,7 +145,7 @@ int32_t StateRowHeight(ControlPainterSection& painter)
 {
     int32_t naturalWidth = 0;
     int32_t naturalHeight = 0;
-    painter.GetStatePainter(0).GetNaturalSize(naturalWidth, naturalHeight);
+    painter.GetStatePainter(0).GetPainterMinimalSize(naturalWidth, naturalHeight);
     return std::max(naturalHeight, kSampleItemHeight);
 }
 
@@ -154,7 +154,7 @@ ZeRect PaintStateRow(ControlPainterSection& painter, ZeControl& page, ZeDrawer& 
 {
     int32_t naturalWidth = 0;
     int32_t naturalHeight = 0;
-    painter.GetStatePainter(0).GetNaturalSize(naturalWidth, naturalHeight);
+    painter.GetStatePainter(0).GetPainterMinimalSize(naturalWidth, naturalHeight);
     const int32_t cellWidth = PreviewCellWidth(rect, kPreviewStateCount, naturalWidth);
     const int32_t cellHeight = StateRowHeight(painter);
     const int32_t labelHeight = PreviewLabelHeight(drawer);
@@ -182,13 +182,13 @@ ZeRect PaintItemsPreview(ItemsPainterSection& section, TreeItemEditor& page, ZeD
     const int32_t offsetY = image.GetGeometry(ControlPainterSection::ContentOffsetY);
     int32_t imageWidth = 0;
     int32_t imageHeight = 0;
-    image.GetStatePainter(0).GetNaturalSize(imageWidth, imageHeight);
+    image.GetStatePainter(0).GetPainterMinimalSize(imageWidth, imageHeight);
     int32_t itemWidth = 0;
     int32_t itemHeight = 0;
-    item.GetStatePainter(0).GetNaturalSize(itemWidth, itemHeight);
+    item.GetStatePainter(0).GetPainterMinimalSize(itemWidth, itemHeight);
     int32_t selectedWidth = 0;
     int32_t selectedHeight = 0;
-    selected.GetStatePainter(0).GetNaturalSize(selectedWidth, selectedHeight);
+    selected.GetStatePainter(0).GetPainterMinimalSize(selectedWidth, selectedHeight);
     itemWidth = std::max({itemWidth, selectedWidth, kSampleItemWidth});
     itemHeight = std::max({itemHeight, selectedHeight, kSampleItemHeight});
     const int32_t barHeight = std::max(imageHeight, itemHeight + 2 * borderY);

@@ -5,6 +5,7 @@
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
+#include "core/ZeAssert.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "editor/NewPresetName.h"
@@ -84,7 +85,7 @@ public:
         m_section.enableAlpha = enable && enable->GetValue().ToInt() != 0;
         if (m_section.alphaPanel)
             m_section.alphaPanel->Invalidate();
-        m_section.OnChanged();
+        m_section.OnValuesChanged();
         return true;
     }
 
@@ -144,8 +145,7 @@ ControlPainterSection::ControlPainterSection(const ZeString& entryKey, const ZeC
     {
         auto* state = new PainterSection(ZeString::FromUTF8(kStates[i].key), ControlPainterLabel(kStates[i].label),
                                          editorWindow, i != 0);
-        Add(state);
-        statePages[i] = state;
+        AddStateSection(state);
         // The painter page's rows are wider than the editor's page area at its first size; the page
         // takes the area's width rather than widening the editor window by half again.
         state->page->flags.autoMinimalWidth = false;
@@ -216,9 +216,17 @@ ControlPainterSection::ControlPainterSection(const ZeString& entryKey, const ZeC
 
 ControlPainterSection::~ControlPainterSection() = default;
 
+PainterSection* ControlPainterSection::AddStateSection(PainterSection* state)
+{
+    ZE_ASSERT(m_stateSectionCount < kStateCount && "a control painter has one section per painting state");
+    Add(state);
+    statePages[m_stateSectionCount++] = state;
+    return state;
+}
+
 // [SECTION] Behaviour
 
-void ControlPainterSection::OnChanged()
+void ControlPainterSection::OnValuesChanged()
 {
     if (m_editorWindow)
         m_editorWindow->RequestRepaint();
@@ -249,9 +257,9 @@ void ControlPainterSection::DistributeNormal()
         // "Normal" writes no "checked", which reads as ticked: every state then takes part.
         TreeItem* found = nullptr;
         statePages[i]->LoadTreeState(normal, found);
-        statePages[i]->OnChanged();
+        statePages[i]->OnValuesChanged();
     }
-    OnChanged();
+    OnValuesChanged();
 }
 
 // [SECTION] Stored form

@@ -67,7 +67,7 @@ public:
     ~ControlPainterSection() override;
 
     /// Asks the editor window for a repaint.
-    void OnChanged() override;
+    void OnValuesChanged() override;
     ZeRect PaintPreview(TreeItemEditor& page, ZeDrawer& drawer, ZeRect rect) override;
 
     /// A new sub-element named by the key with SaveBody's content; dropped when empty.
@@ -89,6 +89,10 @@ public:
 
     /// The painter of the state (0 "normal" ... 6 "disabled").
     PainterSection& GetStatePainter(int32_t state) const { return *statePages[state]; }
+    /// Appends the state's painter (owned from now on) as the last child, linked behind the last
+    /// one, and as the next of the state sections.
+    PainterSection* AddStateSection(PainterSection* state);
+    int32_t GetStateSectionCount() const noexcept { return m_stateSectionCount; }
     /// True when the state has its own painter ("Normal" always; the others when ticked).
     bool HasOwnPainter(int32_t state) const;
     /// The alpha the state paints with: its alpha value while "enablealpha" is on, else 255.
@@ -104,6 +108,7 @@ public:
     uint8_t invertClicked = 0;
     bool showGeometry;
     PainterSection* statePages[kStateCount] = {};
+    int32_t m_stateSectionCount = 0;
     std::unique_ptr<ZePresetManager> presets;
     std::unique_ptr<ZePresetManager> alphaPresets;
     ZePanel* alphaPanel = nullptr;

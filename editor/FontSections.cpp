@@ -206,7 +206,7 @@ void FontSection::ApplyChooser()
         page->Invalidate();
 }
 
-void FontSection::OnChanged()
+void FontSection::OnValuesChanged()
 {
     EnsureFamily(*chooser);
 }

@@ -36,7 +36,7 @@ public:
     /// font stays. The chooser shows the result.
     void Load(ZeResourceLibrary& library, ZeXMLElement& element) override;
     /// A state that names a family the system lacks leaves the chooser on one it has.
-    void OnChanged() override;
+    void OnValuesChanged() override;
     /// Applies the chooser to the font; a failure is shown in the error box.
     void ApplyChooser();
     /// The resource id of a font file: "font" + its base name with only ASCII letters and digits.

@@ -97,7 +97,7 @@ void ImageAdjustSection::CreateAdjustControls(ImageAdjustSection& section, ZeCon
     auto* editor = new BackgroundShapeEditor(parent, ZeString("imageeditor"));
     editor->SetCaption(ZeString("Background shape editor"), 2);
     section.imageEditor = editor;
-    editor->ChangeEvent.AddHandler(receiver, [&section](ZeControlEventArgs&) { section.OnChanged(); });
+    editor->ChangeEvent.AddHandler(receiver, [&section](ZeControlEventArgs&) { section.OnValuesChanged(); });
     editor->ChangeEvent.AddHandler(receiver, [receiver](ZeControlEventArgs&) { receiver->Invalidate(); });
     (new ZeSideLayout(parent, 2))->AddControl(editor);
 }
@@ -190,7 +190,7 @@ void ImageAdjustSection::SaveImageElement(const ZeString& outputFolder, ZeXMLEle
     fill(transposed ? "vfill" : "hfill", info.hFill);
     fill(transposed ? "hfill" : "vfill", info.vFill);
     fill("fill", info.fill);
-    const ZeString id = GetFullKey();
+    const ZeString id = GetFullName();
     const SectionImageKind kind = knobFrames ? SectionImageKind::FrameStrip : SectionImageKind::Picture;
     if (transposed)
     {

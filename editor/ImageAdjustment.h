@@ -24,6 +24,13 @@ public:
     ImageAdjustSection(const ZeString& entryKey, const ZeContentPtr& label, ZeControl* editorWindow, bool checkable);
     ~ImageAdjustSection() override;
 
+    /// The adjusted image is previewed at 256 x 256.
+    void GetPreviewSize(int32_t& width, int32_t& height) override
+    {
+        width = 256;
+        height = 256;
+    }
+
     /// The adjustment knobs and the background shape editor ("imageeditor") on the parent; every
     /// change repaints the section's page.
     static void CreateAdjustControls(ImageAdjustSection& section, ZeControl* parent);

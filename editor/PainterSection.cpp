@@ -239,7 +239,7 @@ PainterSection::PainterSection(const ZeString& entryKey, const ZeContentPtr& lab
 
 PainterSection::~PainterSection() = default;
 
-void PainterSection::GetNaturalSize(int32_t& naturalWidth, int32_t& naturalHeight)
+void PainterSection::GetPainterMinimalSize(int32_t& naturalWidth, int32_t& naturalHeight)
 {
     naturalWidth = 0;
     naturalHeight = 0;
@@ -390,7 +390,7 @@ ZeRect PainterSection::PaintPreview(TreeItemEditor& editorPage, ZeDrawer& drawer
     // Every sample is painted by Paint, which renders and colorizes the image first.
     int32_t w = 0;
     int32_t h = 0;
-    GetNaturalSize(w, h);
+    GetPainterMinimalSize(w, h);
     const int32_t x0 = rect.x1 + kThumbnailSide;
     const int32_t y0 = rect.y1;
     int32_t lowest = y0 - 1;
@@ -435,7 +435,7 @@ void PainterSection::PaintPresetPicture(ZeBitmap& picture)
 {
     int32_t naturalWidth = 0;
     int32_t naturalHeight = 0;
-    GetNaturalSize(naturalWidth, naturalHeight);
+    GetPainterMinimalSize(naturalWidth, naturalHeight);
     picture.SetSize(std::max(naturalWidth, 1), std::max(naturalHeight, 1));
     picture.Fill(ZeColor::FromRGBA(0, 0, 0, 0));
     ZeDrawerToZeBitmap drawer(&picture);
@@ -456,9 +456,10 @@ bool PainterSection::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeCon
     return true;
 }
 
-bool PainterSection::GetPresetName(ZeXMLElement& preset, ZeString& text, ZeControl* window)
+bool PainterSection::GetPresetName(ZeXMLElement& preset, ZeString& text, ZeControl*)
 {
-    return ZePresetObject::GetPresetName(preset, text, window);
+    text = preset.GetAttributeString(ZeHashedString("name"), ZeString());
+    return true;
 }
 
 ZeImage* PainterSection::CreatePresetPicture(ZeXMLElement& preset, ZeControl* /*window*/)

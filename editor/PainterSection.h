@@ -35,7 +35,7 @@ public:
     /// Paints the painter into the rectangle: mode 0 or less means the painter's "op"; alpha 255 as stored.
     void Paint(ZeDrawer& drawer, const ZeRect& rect, int32_t mode, uint8_t alpha);
     /// The size the painter needs (0 x 0 for a painter with neither image nor shape size).
-    void GetNaturalSize(int32_t& width, int32_t& height);
+    void GetPainterMinimalSize(int32_t& width, int32_t& height);
 
     void Save(const ZeString& outputFolder, ZeXMLElement& element) override;
     /// The bindings, "minimalsizebycorners", the colorize record and the two colours; rendered is
@@ -57,12 +57,13 @@ public:
     /// The tree state with the name asked first, and a picture of the painter as the buffer.
     bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
                     const ZeString& proposedName) override;
-    /// The preset's "name"; the lists ask CreatePresetPicture for its picture.
-    bool GetPresetName(ZeXMLElement& preset, ZeString& text, ZeControl* window) override;
-    /// The preset lists show each preset's picture.
+    /// The preset browser hands over the unpacked content of a compressed preset, whose buffer
+    /// holds the painter's picture.
     bool HasContentPreview() const override { return true; }
-    /// The TGA picture stored in the preset's buffer, decoded into a new bitmap (the caller's);
-    /// null for a preset without one. A picture that cannot be decoded raises the reader's error.
+    /// The preset's "name" (an empty text when it has none: never "Unnamed preset"); always true.
+    bool GetPresetName(ZeXMLElement& preset, ZeString& text, ZeControl* window) override;
+    /// The picture in the preset's buffer (a TGA image, owned by the caller); null for an empty
+    /// buffer. Damaged image data raises the TGA reader's ZeException.
     ZeImage* CreatePresetPicture(ZeXMLElement& preset, ZeControl* window) override;
     /// The picture a preset of the painter carries: the painter at its natural size (at least 1 x 1)
     /// painted with "Overlay" onto a transparent bitmap.

@@ -130,7 +130,7 @@ ZeRect ScrollbarSection::PaintPreview(TreeItemEditor& editorPage, ZeDrawer& draw
     }
     int32_t naturalWidth = 0;
     int32_t naturalHeight = 0;
-    image.GetStatePainter(0).GetNaturalSize(naturalWidth, naturalHeight);
+    image.GetStatePainter(0).GetPainterMinimalSize(naturalWidth, naturalHeight);
     const int32_t barSize = sizes[ScrollbarSize];
     const int32_t barWidth = std::max(naturalWidth, barSize);
     const int32_t cellWidth = PreviewCellWidth(rect, kPreviewStateCount, barWidth);

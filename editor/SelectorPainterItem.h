@@ -35,7 +35,7 @@ public:
     ~SelectorPainterItem() override;
 
     /// Nothing: the page repaints itself on every change.
-    void OnChanged() override {}
+    void OnValuesChanged() override {}
     ZeRect PaintPreview(TreeItemEditor& page, ZeDrawer& drawer, ZeRect rect) override;
     /// A new sub-element named by the key: the children, then the listed values that differ from
     /// their defaults, and "selectoroverlay" while ticked; kept even when empty.

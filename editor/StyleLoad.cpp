@@ -207,7 +207,7 @@ void ImageSetSection::Load(ZeResourceLibrary& library, ZeXMLElement& element)
         images[static_cast<size_t>(i)]->CopyFrom(loaded[static_cast<size_t>(i)]);
         images[static_cast<size_t>(i)]->SetModified();
         if (static_cast<size_t>(i) < buttons.size())
-            buttons[static_cast<size_t>(i)]->RefreshPreview();
+            buttons[static_cast<size_t>(i)]->UpdatePreview();
     }
     if (page)
     {

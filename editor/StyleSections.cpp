@@ -204,10 +204,10 @@ ImageItemButton::ImageItemButton(ZeControl* editorPage, const ZeString& controlI
 void ImageItemButton::UpdateClipRect()
 {
     ZeButton::UpdateClipRect();
-    RefreshPreview();
+    UpdatePreview();
 }
 
-void ImageItemButton::RefreshPreview()
+void ImageItemButton::UpdatePreview()
 {
     if (index < 0 || index >= static_cast<int32_t>(section.previews.size()))
         return;
@@ -261,14 +261,14 @@ void ImageItemButton::LoadState(ZeXMLElement& element)
         ShowErrorBox(window, Text(failure.GetMessage()), ZeString());
         return;
     }
-    RefreshPreview();
+    UpdatePreview();
 }
 
 void ImageItemButton::LoadDefaultState()
 {
     ZeButton::LoadDefaultState();
     section.images[static_cast<size_t>(index)]->Clear();
-    RefreshPreview();
+    UpdatePreview();
 }
 
 ZeImageFileLoader SetImageFileLoader(ZeImageFileLoader loader) noexcept
@@ -337,7 +337,7 @@ ImageSetSection::ImageSetSection(const ZeString& entryKey, const ZeContentPtr& l
         grid->AddControl(preview);
         previews[static_cast<size_t>(i)] = preview;
         buttons.push_back(button);
-        button->RefreshPreview();
+        button->UpdatePreview();
     }
 }
 
@@ -353,7 +353,7 @@ void ImageSetSection::LoadImageFromFile(int32_t imageIndex)
     if (!loaded)
         return;
     image.SetModified();
-    buttons[static_cast<size_t>(imageIndex)]->RefreshPreview();
+    buttons[static_cast<size_t>(imageIndex)]->UpdatePreview();
     // The window is measured and laid out again around the new cell size, keeping its size (a
     // layout request of the page alone emptied the page's size, and nothing laid it out again).
     if (page && page->window)

@@ -74,7 +74,7 @@ public:
     void LoadState(ZeXMLElement& element) override;
     void LoadDefaultState() override;
     /// Shows the section's image in the button's preview cell and sizes the cell to it.
-    void RefreshPreview();
+    void UpdatePreview();
 
     ImageSetSection& section;
     int32_t index;

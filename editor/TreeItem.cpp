@@ -57,7 +57,7 @@ void TreeItem::Relink()
     }
 }
 
-ZeString TreeItem::GetFullKey() const
+ZeString TreeItem::GetFullName() const
 {
     ZeString full = key;
     for (const TreeItem* p = GetParentItem(); p; p = p->GetParentItem())
@@ -139,7 +139,7 @@ void TreeItem::LoadTreeState(ZeXMLElement& element, TreeItem*& found)
         else
             child->ResetState();
     }
-    OnChanged();
+    OnValuesChanged();
 }
 
 bool TreeItem::SaveState(ZeXMLElement& element)

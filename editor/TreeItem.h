@@ -36,7 +36,7 @@ public:
     /// same element. A missing key means its default. Passes the library's ZeExceptions on.
     virtual void Load(ZeResourceLibrary& library, ZeXMLElement& element);
     /// Called at the end of every state load; nothing here.
-    virtual void OnChanged() {}
+    virtual void OnValuesChanged() {}
     /// The size of the page's preview; none here.
     virtual void GetPreviewSize(int32_t& width, int32_t& height)
     {
@@ -68,7 +68,7 @@ public:
     /// Recomputes parents, depths and sibling links of the subtree.
     void Relink();
     /// The keys from the top of the tree down to this entry, joined without separator.
-    ZeString GetFullKey() const;
+    ZeString GetFullName() const;
 
     bool HasCheckBox() const noexcept { return (flags & kCheckBox) != 0; }
     int32_t GetCheckState() const noexcept { return flags & 3; }

@@ -116,7 +116,7 @@ ZeGraphAxisLine& ZeGraphAxis::AddLine(const ZeString& text, double position, uin
     return *line;
 }
 
-void ZeGraphAxis::GetGridSubdivision(int32_t step, int32_t& step1, int32_t& step2, int32_t& finest) noexcept
+void ZeGraphAxis::GetSubdivisions(int32_t step, int32_t& step1, int32_t& step2, int32_t& finest) noexcept
 {
     struct Known
     {
@@ -160,7 +160,7 @@ void ZeGraphAxis::GetGridSubdivision(int32_t step, int32_t& step1, int32_t& step
 uint8_t ZeGraphAxis::GetGridLevel(int32_t value, int32_t step) noexcept
 {
     int32_t s1 = 1, s2 = 1, s3 = 1;
-    GetGridSubdivision(step, s1, s2, s3);
+    GetSubdivisions(step, s1, s2, s3);
     if (step != 0 && value % step == 0)
         return 0;
     if (s1 != 0 && value % s1 == 0)
@@ -198,7 +198,7 @@ void ZeGraphAxis::Build(double minimum, double maximum, int32_t step, const ZeSt
     if (start < 0 && end >= 0)
         start -= start % step;
     int32_t s1 = 1, s2 = 1, finest = 1;
-    GetGridSubdivision(step, s1, s2, finest);
+    GetSubdivisions(step, s1, s2, finest);
     for (int64_t v = start; v <= end; v += finest)
         AddLine(ze::detail::Concat({Decimal(v), suffix}), (v - minimum) / (maximum - minimum),
                 GetGridLevel(static_cast<int32_t>(v), step));
@@ -210,7 +210,7 @@ void ZeGraphAxis::AddGradedLines(int32_t minimum, int32_t maximum, int32_t step,
     if (maximum <= minimum || step <= 0)
         return;
     int32_t s1 = 1, s2 = 1, finest = 1;
-    GetGridSubdivision(step, s1, s2, finest);
+    GetSubdivisions(step, s1, s2, finest);
     for (int64_t v = minimum; open ? v < maximum : v <= maximum; v += finest)
         AddLine(ze::detail::Concat({Decimal(v), ZeString::FromUTF8(suffix)}), double(v - minimum) / (maximum - minimum),
                 GetGridLevel(static_cast<int32_t>(v), step));
@@ -230,7 +230,7 @@ void ZeGraphAxis::SetPanLines(int32_t step, const ZeString& leftText, const ZeSt
     if (step <= 0)
         return;
     int32_t s1 = 1, s2 = 1, finest = 1;
-    GetGridSubdivision(step, s1, s2, finest);
+    GetSubdivisions(step, s1, s2, finest);
     for (int32_t v = -100; v <= 100; v += finest)
     {
         ZeString text = v == -100  ? leftText
@@ -272,7 +272,7 @@ void ZeGraphAxis::SetTimeLines(double start, double end, double step, double sho
     {
         const int32_t s = RoundToInt(step * 1000);
         int32_t s1 = 1, s2 = 1, finest = 1;
-        GetGridSubdivision(s, s1, s2, finest);
+        GetSubdivisions(s, s1, s2, finest);
         const double last = (shownEnd >= 1.7e308 ? end : shownEnd) * 1000;
         const int64_t startMs = RoundToInt(start * 1000);
         const int64_t lastMs = std::llround(last);

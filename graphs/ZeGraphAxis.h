@@ -126,7 +126,7 @@ public:
     void PaintAuto(ZeDrawer& drawer, ZeRect strip, const ZeGraphAxisStyle& style);
 
     /// (step1, step2, finest) for an integer step.
-    static void GetGridSubdivision(int32_t step, int32_t& step1, int32_t& step2, int32_t& finest) noexcept;
+    static void GetSubdivisions(int32_t step, int32_t& step1, int32_t& step2, int32_t& finest) noexcept;
     /// The grading level of an integer value on an axis with the main step.
     static uint8_t GetGridLevel(int32_t value, int32_t step) noexcept;
     static double GetNiceStep(double minimum, double maximum, int32_t count) noexcept;

@@ -48,19 +48,6 @@ uint8_t Grey(ZeColor c) noexcept
     return static_cast<uint8_t>((c.r * 19595 + c.g * 38469 + c.b * 7471) >> 16);
 }
 
-// The selection rectangle of the zoom: the fill at about a fifth of the colour's alpha, the outline
-// at full alpha.
-void DrawSelectionRectangle(ZeDrawer& drawer, ZeRect r, int32_t colorIndex)
-{
-    if (r.x2 < r.x1)
-        std::swap(r.x1, r.x2);
-    if (r.y2 < r.y1)
-        std::swap(r.y1, r.y2);
-    ZeColor c = drawer.GetStyleColor(colorIndex);
-    drawer.FillRectangle(r, WithAlpha(c, ((c.a + 1) * 50) >> 8), kBlend);
-    drawer.Rectangle(r, WithAlpha(c, 255), kBlend);
-}
-
 void PaintLabel(ZeDrawer& drawer, ZeGraphAxisLine& label, ZeColor color, int32_t alignment)
 {
     if (label.label.Get() == nullptr)
@@ -160,8 +147,8 @@ void ZeGraphEditor::PaintContents(ZeDrawer& drawer)
         { return static_cast<int32_t>(std::lround(p.x1 + (v - vx0) * (p.x2 - p.x1) / (vx1 - vx0))); };
         const auto yOf = [&](double v)
         { return static_cast<int32_t>(std::lround(p.y2 - (v - vy0) * (p.y2 - p.y1) / (vy1 - vy0))); };
-        DrawSelectionRectangle(drawer, ZeRect{xOf(dragStartX), yOf(dragStartY), xOf(dragCurrentX), yOf(dragCurrentY)},
-                               4);
+        ZeRect selection{xOf(dragStartX), yOf(dragStartY), xOf(dragCurrentX), yOf(dragCurrentY)};
+        drawer.DrawSelectionRect(selection, drawer.GetStyleColor(4));
     }
 }
 

@@ -11,6 +11,8 @@
 #include "presets/ZePresetObject.h"
 
 #include <atomic>
+#include <map>
+#include <memory>
 #include <mutex>
 
 namespace
@@ -85,7 +87,6 @@ bool IsPresetCompressed(const ZeXMLElement& preset) noexcept
 ZePresetManager::ZePresetManager()
     : m_fileFilterName("XML files")
     , m_fileExtension("xml")
-    , m_cachedTime(1980, 1, 1)
     , m_defaultCaption("Presets")
 {
     m_exchangeAddress = GetWebAddress();
@@ -110,10 +111,10 @@ void ZePresetManager::Setup(ZePresetObject* owner, const ZeString& name, ZeContr
     m_window = window;
     if (name.EqualsNoCase(m_presetName) && explicitPath.EqualsNoCase(m_explicitPath))
         return;
-    m_tree.Clear();
+    // Another file: the list read so far (perhaps shared) stays with the managers of that file.
+    UseOwnList();
     m_presetName = name;
     m_explicitPath = explicitPath;
-    m_loadError = ZeString();
     DropPresetWindow();
 }
 
@@ -233,26 +234,26 @@ ZeString ZePresetManager::GetLegacyFilePath() const
 
 void ZePresetManager::ResetTree()
 {
-    m_tree.Clear();
+    m_list->tree.Clear();
     ZeString rootName = m_presetName;
     rootName.Append(ZeString("presets"));
-    m_tree.SetName(rootName);
+    m_list->tree.SetName(rootName);
 }
 
 void ZePresetManager::SetTreeRootFlag() noexcept
 {
-    m_tree.SetFlags(static_cast<uint8_t>(m_tree.GetFlags() | ZeXMLElement::kRootFlag));
+    m_list->tree.SetFlags(static_cast<uint8_t>(m_list->tree.GetFlags() | ZeXMLElement::kRootFlag));
 }
 
 bool ZePresetManager::FileUnchanged(const ZeString& path)
 {
     try
     {
-        if (ZeFile::GetFileSize(path) != m_cachedSize)
+        if (ZeFile::GetFileSize(path) != m_list->cachedSize)
             return false;
         ZeDateTime modified;
         ZeFile::GetFileTimes(path, nullptr, &modified, nullptr);
-        return modified == m_cachedTime;
+        return modified == m_list->cachedTime;
     }
     catch (const ZeException&)
     {
@@ -261,15 +262,56 @@ bool ZePresetManager::FileUnchanged(const ZeString& path)
     }
 }
 
+namespace
+{
+/// The lists of the files that managers have read, by path; a list lives as long as a manager
+/// holds it. Managers live on the GUI thread, but plug-ins may build theirs elsewhere.
+std::mutex g_sharedListsLock;
+std::map<std::u16string, std::weak_ptr<void>>& SharedLists()
+{
+    static std::map<std::u16string, std::weak_ptr<void>> lists;
+    return lists;
+}
+} // namespace
+
+void ZePresetManager::ShareListOf(const ZeString& path)
+{
+    if (path.IsEmpty())
+        return;
+    std::lock_guard<std::mutex> guard(g_sharedListsLock);
+    auto& lists = SharedLists();
+    const std::u16string key = path.ToUTF16();
+    auto found = lists.find(key);
+    if (found != lists.end())
+    {
+        if (std::shared_ptr<void> held = found->second.lock())
+        {
+            if (held.get() != m_list.get())
+                m_list = std::static_pointer_cast<PresetList>(held);
+            return;
+        }
+    }
+    // Entries of lists nobody holds any more go when the next one is offered.
+    for (auto it = lists.begin(); it != lists.end();)
+        it = it->second.expired() ? lists.erase(it) : std::next(it);
+    lists[key] = m_list;
+}
+
+void ZePresetManager::UseOwnList()
+{
+    m_list = std::make_shared<PresetList>();
+}
+
 void ZePresetManager::LoadXML()
 {
     if (!IsAttached())
         return;
     const ZeString path = GetPresetFilePath(false);
     m_filePath = path;
+    ShareListOf(path);
     // An unreadable file is tried again every time, so that the manager takes it up once it can.
-    const bool holdsAnything = m_tree.GetAttributeCount() > 0 || m_tree.GetSubItemCount() > 0;
-    if (holdsAnything && m_loadError.IsEmpty() && FileUnchanged(path))
+    const bool holdsAnything = m_list->tree.GetAttributeCount() > 0 || m_list->tree.GetSubItemCount() > 0;
+    if (holdsAnything && m_list->loadError.IsEmpty() && FileUnchanged(path))
         return;
     LoadTree(path, true);
 }
@@ -279,6 +321,7 @@ void ZePresetManager::ReloadXML()
     if (!IsAttached())
         return;
     m_filePath = GetPresetFilePath(false);
+    ShareListOf(m_filePath);
     LoadTree(m_filePath, false);
 }
 
@@ -287,14 +330,14 @@ void ZePresetManager::LoadTree(const ZeString& path, bool fallbacks)
     ResetTree();
     try
     {
-        m_tree.LoadFromFile(path);
-        m_loadError = ZeString();
-        if (NormalizePresetTree(m_tree) > 0)
+        m_list->tree.LoadFromFile(path);
+        m_list->loadError = ZeString();
+        if (NormalizePresetTree(m_list->tree) > 0)
         {
             // The tree is good even when it cannot be written back now; the next Save tries again.
             try
             {
-                m_tree.SaveToFile(path, false);
+                m_list->tree.SaveToFile(path, false);
             }
             catch (const ZeException&)
             {
@@ -310,16 +353,16 @@ void ZePresetManager::LoadTree(const ZeString& path, bool fallbacks)
         {
             // A file that is there but cannot be read holds the user's presets: it is never
             // replaced by a fallback or by the next Save (which refuses while this is set).
-            m_loadError = e.GetMessage();
+            m_list->loadError = e.GetMessage();
         }
         else
         {
-            m_loadError = ZeString();
+            m_list->loadError = ZeString();
             if (fallbacks)
             {
                 try
                 {
-                    m_tree.LoadFromFile(GetLegacyFilePath());
+                    m_list->tree.LoadFromFile(GetLegacyFilePath());
                 }
                 catch (const ZeException&)
                 {
@@ -328,7 +371,7 @@ void ZePresetManager::LoadTree(const ZeString& path, bool fallbacks)
                     {
                         const ZeString machine = GetPresetFilePath(true);
                         if (ZeFile::Exists(machine, false))
-                            m_tree.LoadFromFile(machine);
+                            m_list->tree.LoadFromFile(machine);
                     }
                     catch (const ZeException&)
                     {
@@ -348,14 +391,14 @@ void ZePresetManager::Save()
         return;
     if (m_filePath.IsEmpty())
         m_filePath = GetPresetFilePath(false);
-    if (!m_loadError.IsEmpty())
+    if (!m_list->loadError.IsEmpty())
         throw ZeException("",
                           ZeFormatter("The preset file \"{0}\" could not be read, so it is not replaced.\n\nError: {1}")
                               .AddString(m_filePath)
-                              .AddString(m_loadError));
+                              .AddString(m_list->loadError));
     SetTreeRootFlag();
-    NormalizePresetTree(m_tree);
-    m_tree.SaveToFile(m_filePath, false);
+    NormalizePresetTree(m_list->tree);
+    m_list->tree.SaveToFile(m_filePath, false);
     SetTreeRootFlag();
     UpdateFileCache();
 }
@@ -366,8 +409,8 @@ void ZePresetManager::UpdateFileCache()
         return;
     try
     {
-        m_cachedSize = ZeFile::GetFileSize(m_filePath);
-        ZeFile::GetFileTimes(m_filePath, nullptr, &m_cachedTime, nullptr);
+        m_list->cachedSize = ZeFile::GetFileSize(m_filePath);
+        ZeFile::GetFileTimes(m_filePath, nullptr, &m_list->cachedTime, nullptr);
     }
     catch (const ZeException&)
     {

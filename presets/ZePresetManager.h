@@ -9,6 +9,7 @@
 #include "presets/ZeCurrentPreset.h"
 
 #include <cstdint>
+#include <memory>
 
 class ZeButton;
 class ZeCaptionButton;
@@ -142,7 +143,7 @@ public:
     /// Remembers the file's size and modification time.
     void UpdateFileCache();
     /// Empty when the last load succeeded or found no file; else why the file could not be read.
-    const ZeString& GetLoadError() const noexcept { return m_loadError; }
+    const ZeString& GetLoadError() const noexcept { return m_list->loadError; }
 
     /// Hands one stored preset (expanded when compressed) to the owner's LoadPreset; notifies
     /// the window when the owner accepted it.
@@ -262,7 +263,7 @@ public:
     const ZeString& GetPresetName() const noexcept { return m_presetName; }
     const ZeString& GetExplicitPath() const noexcept { return m_explicitPath; }
     const ZeString& GetFilePath() const noexcept { return m_filePath; }
-    ZeXMLElement& GetTree() noexcept { return m_tree; }
+    ZeXMLElement& GetTree() noexcept { return m_list->tree; }
     /// The current-preset record in use (the own one unless an owner set its own).
     ZeCurrentPreset& GetCurrentPreset() noexcept { return *m_currentPreset; }
     /// Points the manager at an owner's record (null: the own record again).
@@ -351,9 +352,8 @@ public:
     /// The randomizer's "Random" (its text or its icon, with its handler), CreatePresetButtons with
     /// (showName, menu mode off, random, navigation), then "Copy" and "Paste".
     void CreateControls(ZeControl* window, int32_t showName, bool randomWithText);
-    /// The whole bar: the randomizer's "Random" (with text and handler), CreatePresetButtons with
-    /// (showName, menu mode off, random, navigation), "Copy" and "Paste", "Load" and "Save".
-    void AddAllButtons(ZeControl* window, int32_t showName);
+    /// The whole bar: CreateControls, then "Load" and "Save".
+    void CreateControlsWithFiles(ZeControl* window, int32_t showName, bool randomWithText);
     /// "Presets", "Previous", "Next" and "Random" as ordinary buttons in a layout (parent: the
     /// manager's window when null). They are not part of the bar. Answers "Presets".
     ZeButton* CreatePresetPanelButtons(ZeLayout* layout, ZeControl* parent, bool noStretch,
@@ -420,12 +420,25 @@ private:
     ZeString m_saveTitle;
     ZeCurrentPreset m_ownCurrentPreset;
     ZeCurrentPreset* m_currentPreset = &m_ownCurrentPreset;
-    ZeXMLElement m_tree;
+    /// The presets of one file as read, with what the cache test compares. Managers that read the
+    /// same file share one (ShareListOf), so that a preset saved from one page of a window is in
+    /// the lists of the others at once and no manager writes back a list older than the file's.
+    struct PresetList
+    {
+        ZeXMLElement tree;
+        ZeDateTime cachedTime{1980, 1, 1};
+        int64_t cachedSize = 0;
+        /// Why the existing file could not be read (empty: it could, or there is none).
+        ZeString loadError;
+    };
+    /// Joins the list of the managers that already read path, or offers this manager's own list
+    /// to those that will.
+    void ShareListOf(const ZeString& path);
+    /// Leaves a shared list for a fresh one of this manager's own.
+    void UseOwnList();
+
+    std::shared_ptr<PresetList> m_list = std::make_shared<PresetList>();
     ZeString m_filePath;
-    ZeDateTime m_cachedTime;
-    int64_t m_cachedSize = 0;
     ZeString m_defaultCaption;
     ZeControl* m_menuWindow = nullptr;
-    /// Why the existing file could not be read (empty: it could, or there is none).
-    ZeString m_loadError;
 };

@@ -41,7 +41,7 @@ void ZePresetManager::CreatePreset(ZeControl* window, const ZeString& name, bool
     if (!IsAttached())
         return;
     LoadXML();
-    ZeXMLElement* folder = &m_tree;
+    ZeXMLElement* folder = &m_list->tree;
     ZeString presetName = name;
     if (splitFolders)
     {
@@ -66,8 +66,8 @@ void ZePresetManager::AddPreset(ZeControl* window, const ZeString& name)
     if (!IsAttached())
         return;
     LoadXML();
-    ZeXMLElement* preset = m_tree.AddSubItem(ZeString("preset"));
-    if (WriteNewPreset(m_owner, m_tree, *preset, window, false, name))
+    ZeXMLElement* preset = m_list->tree.AddSubItem(ZeString("preset"));
+    if (WriteNewPreset(m_owner, m_list->tree, *preset, window, false, name))
         Save();
 }
 
@@ -77,10 +77,10 @@ bool ZePresetManager::ReplaceCurrentPreset(ZeControl* window, bool normalizeName
         return false;
     LoadXML();
     ZeArray<ZeXMLElement*> list;
-    CollectPresets(m_tree, list, false);
+    CollectPresets(m_list->tree, list, false);
     if (list.Count() == 0)
         return false;
-    const int32_t index = FindPresetIndex(m_tree, list, m_currentPreset->id);
+    const int32_t index = FindPresetIndex(m_list->tree, list, m_currentPreset->id);
     if (index < 0)
         throw ZeException("", "No preset is selected.");
     ZeXMLElement& preset = *list[index];

@@ -137,7 +137,7 @@ int32_t ZePresetManager::GetPresetCount()
         return 0;
     LoadXML();
     ZeArray<ZeXMLElement*> list;
-    CollectPresets(m_tree, list, true);
+    CollectPresets(m_list->tree, list, true);
     return list.Count();
 }
 
@@ -162,11 +162,11 @@ bool ZePresetManager::SelectRelativePreset(ZeControl* window, int32_t delta)
         return false;
     LoadXML();
     ZeArray<ZeXMLElement*> list;
-    CollectPresets(m_tree, list, true);
+    CollectPresets(m_list->tree, list, true);
     const int64_t count = list.Count();
     if (count == 0)
         return false;
-    int64_t i = int64_t(FindPresetIndex(m_tree, list, m_currentPreset->id)) + delta;
+    int64_t i = int64_t(FindPresetIndex(m_list->tree, list, m_currentPreset->id)) + delta;
     if (i < 0)
         i += 100 * count;
     if (i < 0)
@@ -182,7 +182,7 @@ bool ZePresetManager::SelectRandomPreset(ZeControl* window)
         return false;
     LoadXML();
     ZeArray<ZeXMLElement*> list;
-    CollectPresets(m_tree, list, true);
+    CollectPresets(m_list->tree, list, true);
     const uint64_t count = static_cast<uint64_t>(list.Count());
     if (count == 0)
         return false;
@@ -210,7 +210,7 @@ bool ZePresetManager::SelectPresetByIndex(ZeControl* window, int32_t index)
         return false;
     LoadXML();
     ZeArray<ZeXMLElement*> list;
-    CollectPresets(m_tree, list, true);
+    CollectPresets(m_list->tree, list, true);
     if (list.Count() == 0)
         return false;
     index = std::min(index, list.Count() - 1);
@@ -227,7 +227,7 @@ bool ZePresetManager::SelectPresetInDirectory(ZeControl* window, const ZeString&
     ZeXMLElement* folder = nullptr;
     try
     {
-        folder = m_tree.FindOrAddSubItemByAttribute(kDirectory, kName, ZeVariant(folderName));
+        folder = m_list->tree.FindOrAddSubItemByAttribute(kDirectory, kName, ZeVariant(folderName));
     }
     catch (const ZeException&)
     {
@@ -247,7 +247,7 @@ bool ZePresetManager::SelectPresetInDirectory(ZeControl* window, const ZeString&
 ZeXMLElement* ZePresetManager::GetTopLevelPreset(int32_t n)
 {
     int32_t position = 0;
-    for (ZeXMLElement* item = m_tree.GetFirstSubItem(); item; item = item->GetNext())
+    for (ZeXMLElement* item = m_list->tree.GetFirstSubItem(); item; item = item->GetNext())
         if (ze::detail::IsPresetElement(*item) && position++ == n)
             return item;
     throw ZeException("", "Preset hasn't been found.");

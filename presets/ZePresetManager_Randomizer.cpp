@@ -70,7 +70,7 @@ int32_t ZePresetManager::GetRandomMergeCount(int32_t remaining, bool multi) noex
 int32_t ZePresetManager::RunRandomizer()
 {
     LoadXML();
-    ZeXMLElement& root = m_tree;
+    ZeXMLElement& root = m_list->tree;
     ZeString weightKey("Probability");
     weightKey.Append(m_randomizerKeySuffix);
     const ZeHashedString weightName(weightKey);

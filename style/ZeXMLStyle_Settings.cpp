@@ -49,8 +49,7 @@ void ZeStyleSettingsPresetObject::Store(ZeStoreContext& context)
     if (context.IsSaving())
     {
         for (int32_t i = 0; i < ZeXMLStyle::kMainColorCount; ++i)
-            preset.SetAttribute(ZeHashedString(MainColorKey(i)),
-                                ZeVariant(m_style->m_configuredMainColors[i].ToHexString()));
+            preset.SetAttribute(ZeHashedString(MainColorKey(i)), ZeVariant(m_style->m_configuredMainColors[i]));
         preset.SetAttribute(ZeHashedString("InvertColors"), ZeVariant(m_style->m_invertColors));
         preset.SetAttribute(ZeHashedString("EnableUpperCase"), ZeVariant(m_style->m_upperCase));
         return;
@@ -58,8 +57,10 @@ void ZeStyleSettingsPresetObject::Store(ZeStoreContext& context)
     // Everything is read before the style changes.
     ZeColor colors[ZeXMLStyle::kMainColorCount];
     ZeXMLStyle::ReadMainColors(preset, colors);
-    const bool invert = preset.HasAttribute(ZeHashedString("InvertColors")) && preset.GetAttribute().ToInt() != 0;
-    const bool upper = !preset.HasAttribute(ZeHashedString("EnableUpperCase")) || preset.GetAttribute().ToInt() != 0;
+    const bool invert =
+        preset.HasAttribute(ZeHashedString("InvertColors")) && (preset.GetAttribute().ToInt() & 0xFF) != 0;
+    const bool upper =
+        !preset.HasAttribute(ZeHashedString("EnableUpperCase")) || (preset.GetAttribute().ToInt() & 0xFF) != 0;
     for (int32_t i = 0; i < ZeXMLStyle::kMainColorCount; ++i)
     {
         m_style->m_configuredMainColors[i] = colors[i];

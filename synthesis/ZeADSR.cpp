@@ -81,7 +81,7 @@ void ZeADSR::Assign(const ZeADSR& other)
         effective = other.settings;
         sampleRate = other.sampleRate;
         if (other.tremoloShape)
-            EnsureTremoloShape().CopySettingsFrom(*other.tremoloShape);
+            EnsureSignalGenerator().CopySettingsFrom(*other.tremoloShape);
     }
     Update();
 }
@@ -110,7 +110,7 @@ ZeADSR& ZeADSR::operator=(const ZeADSR& other)
     deferRebuild = other.deferRebuild;
     dirty = other.dirty;
     if (other.tremoloShape)
-        EnsureTremoloShape().CopySettingsFrom(*other.tremoloShape);
+        EnsureSignalGenerator().CopySettingsFrom(*other.tremoloShape);
     else
         tremoloShape.reset();
     return *this;
@@ -134,7 +134,7 @@ void ZeADSR::ResetCustomEnvelopes()
     customRelease.Changed();
 }
 
-ZeSignalGenerator& ZeADSR::EnsureTremoloShape()
+ZeSignalGenerator& ZeADSR::EnsureSignalGenerator()
 {
     if (!tremoloShape)
     {

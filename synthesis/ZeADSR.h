@@ -121,7 +121,7 @@ public:
     void Assign(const ZeADSR& other);
 
     /// Creates the tremolo generator when there is none, on the owner's lock when one is set.
-    ZeSignalGenerator& EnsureTremoloShape();
+    ZeSignalGenerator& EnsureSignalGenerator();
     /// A time in seconds quantised to the tempo by adsrTempoSync (unchanged when off).
     double QuantizeTime(double seconds) const noexcept;
     /// Fills the stage times of voice and rebuilds envelope from values; returns releaseFadeStep.

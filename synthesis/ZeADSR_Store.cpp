@@ -92,7 +92,7 @@ void ZeADSR::Store(ZeStoreContext& context)
     StoreSync(e, saving, "ADSRTempoSync", adsrTempoSync, kAdsrSyncNames, kAdsrSyncCount, &ParseAdsrSync);
 
     // The tremolo generator's settings, in a sub-item that is dropped again when it stays empty.
-    ZeSignalGenerator& shape = EnsureTremoloShape();
+    ZeSignalGenerator& shape = EnsureSignalGenerator();
     ZeXMLElement* item = e.FindOrAddSubItem(ZeString::FromUTF8("TremoloShape"));
     ZeStoreContext sub;
     sub.flags = context.flags;

@@ -78,7 +78,7 @@ void ZeADSR::CopyTremoloTemplate(ZeADSRVoice& voice) noexcept
 
 double ZeADSR::StartVoice(ZeADSRVoice& voice, double offset, ZeVoiceContext* context, const ZeADSRSettings* values)
 {
-    EnsureTremoloShape();
+    EnsureSignalGenerator();
     ZeADSRSettings read;
     if (values == nullptr && context != nullptr && parameters != nullptr)
     {

@@ -698,7 +698,7 @@ void ZeDocumentationGenerator::DocumentPopup(ZeControl* popup, ZeDocumentationCo
 
 // [SECTION] Page and run
 
-void WriteFrameworkTexts(const ZeArray<ZeString>& keys, ZeStream& stream)
+void ZeDocumentationGenerator::AppendTexts(const ZeArray<ZeString>& keys, ZeStream& stream)
 {
     for (const ZeString& key : keys)
         stream.WriteLine(ZeFrameworkGlobals::Get().GetText(key), true);
@@ -780,9 +780,9 @@ ZeString ZeDocumentationGenerator::WriteIndexPage(ZeControl* control)
         if (doc == 1 && pluginEditor)
             text("DBEGINMAIN");
     }
-    WriteFrameworkTexts(TextKeysBeforeMain, stream);
+    AppendTexts(TextKeysBeforeMain, stream);
     DocumentWindow(control, context, ZeString(), -1, 0);
-    WriteFrameworkTexts(TextKeysAfterMain, stream);
+    AppendTexts(TextKeysAfterMain, stream);
     if (doc != 2 && control->window && !control->window->ownerWindow)
     {
         for (int i = 0; i < 4; ++i)
@@ -802,7 +802,7 @@ ZeString ZeDocumentationGenerator::WriteIndexPage(ZeControl* control)
         }
         WriteLine(stream, "</div>");
     }
-    WriteFrameworkTexts(TextKeysAtEnd, stream);
+    AppendTexts(TextKeysAtEnd, stream);
     if (doc == 0 && pluginEditor)
         text("DBEGINMAIN");
     if (doc != 2 && pluginEditor)

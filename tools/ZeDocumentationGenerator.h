@@ -110,11 +110,11 @@ public:
     /// the envelope menu and the pop-ups of caption buttons. Process-wide; call once at start.
     static void Register();
 
+    /// Writes, for each key in order, the framework text stored under it as one line.
+    static void AppendTexts(const ZeArray<ZeString>& keys, ZeStream& stream);
+
     /// Framework text keys written before the main window, after it and at the end (start empty).
     static ZeArray<ZeString> TextKeysBeforeMain;
     static ZeArray<ZeString> TextKeysAfterMain;
     static ZeArray<ZeString> TextKeysAtEnd;
 };
-
-/// Writes, for each key in order, the framework text stored under it as one line.
-void WriteFrameworkTexts(const ZeArray<ZeString>& keys, ZeStream& stream);

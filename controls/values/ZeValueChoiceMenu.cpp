@@ -336,9 +336,7 @@ void ZeValueControl::StepChoice(int32_t steps)
     const int32_t count = binding->GetCount();
     if (count <= 0)
         return;
-    // Stepping wraps around in both directions.
-    const int64_t next = (static_cast<int64_t>(binding->GetIndex()) + 100LL * count + steps) % count;
-    binding->SetIndex(static_cast<int32_t>((next + count) % count));
+    binding->CycleChoice(steps);
     FireChangeEvent();
     Actualise();
 }

@@ -95,7 +95,8 @@ int32_t ZePresetManager::ExchangePresets(ZeXMLElement* preset, ZeControl* window
         progress->AdvanceProgress(1.0, 0, true);
 
         const bool logging = ZePresetExchange::OpenLog(log);
-        const ZePresetExchangeResult result = ZePresetExchange::Import(m_tree, answer, now, logging ? &log : nullptr);
+        const ZePresetExchangeResult result =
+            ZePresetExchange::Import(m_list->tree, answer, now, logging ? &log : nullptr);
         progress->AdvanceProgress(1.0, 0, true);
         if (result.added > 0)
             Save();

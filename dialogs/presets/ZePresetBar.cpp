@@ -232,9 +232,9 @@ void ZePresetManager::CreateControls(ZeControl* window, int32_t showName, bool r
     AddClipboardButtons(window);
 }
 
-void ZePresetManager::AddAllButtons(ZeControl* window, int32_t showName)
+void ZePresetManager::CreateControlsWithFiles(ZeControl* window, int32_t showName, bool randomWithText)
 {
-    CreateControls(window, showName, true);
+    CreateControls(window, showName, randomWithText);
     AddFileButtons(window);
 }
 

@@ -186,7 +186,7 @@ ZePresetWindowFactory ZePresetManager::SetPresetWindowFactory(ZePresetWindowFact
 
 void ZePresetManager::CollectPresetNames(ZeControl* window, ZeArray<ZeString>& names, int32_t limit)
 {
-    for (ZeXMLElement* item = m_tree.GetFirstSubItem(); item && names.Count() < limit; item = item->GetNext())
+    for (ZeXMLElement* item = m_list->tree.GetFirstSubItem(); item && names.Count() < limit; item = item->GetNext())
     {
         if (!IsPreset(*item))
             continue;

@@ -1,6 +1,7 @@
 // ZeSideChainFilter and the side-chain equalizer: settings storage, set-up and block processing.
 #include "dsp/dynamics/ZeSideChainFilter.h"
 
+#include "core/threads/ZeLock.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/dynamics/ZeScratchBlock.h"
 #include "dsp/filters/ZeCrossoverFilter.h"
@@ -243,6 +244,9 @@ void ZeSideChainFilter::ApplyContent()
 {
     if (!content)
         return;
+    // Held while the sections are replaced, so that a block on another thread never reads a band
+    // list that is being resized; the block itself only tries the lock.
+    ZeLockGuard guard(equalizer.lock, true, 1);
     content->ApplyTo(equalizer, sampleRate);
     equalizerChanged = true;
 }
@@ -324,10 +328,18 @@ void ZeSideChainFilter::Process(ZeSideChainChannel& ch, const float* input, floa
     {
         if (!ch.equalizer)
             ch.equalizer = std::make_unique<ZeSideChainSectionsState>();
-        if (equalizerChanged)
-            equalizerChanged = false;
-        ZeLevelDetector::ProcessSideChain(equalizer, ch.channelIndex, *ch.equalizer, current, output, n);
-        current = output;
+        // The sections change under the owner's lock (ApplyContent); the block only tries it, and
+        // while an editor holds it the equalizer passes this block through unfiltered.
+        ZeLock* const sectionsLock = equalizer.lock;
+        if (sectionsLock == nullptr || sectionsLock->Lock(false, 1, false))
+        {
+            if (equalizerChanged)
+                equalizerChanged = false;
+            ZeLevelDetector::ProcessSideChain(equalizer, ch.channelIndex, *ch.equalizer, current, output, n);
+            if (sectionsLock != nullptr)
+                sectionsLock->Unlock(1);
+            current = output;
+        }
     }
     if (allowThreePhase && threePhase)
     {

@@ -51,10 +51,11 @@ void ZeMeterSettings::Reset()
         source->Reset();
 }
 
-void ZeMeterSettings::FormatValue(ZeString& out, double value, bool compact)
+ZeString& ZeMeterSettings::GetValueText(ZeString& out, double value, bool compact)
 {
     if (source)
         source->FormatValue(out, value, compact);
+    return out;
 }
 
 void ZeMeterSettings::Store(ZeStoreContext& context)
@@ -69,7 +70,7 @@ void ZeMeterSettings::Store(ZeStoreContext& context)
                                displayMaximumDefault);
 }
 
-void ZeMeterSettings::BuildMenu(ZeMenu& menu, int32_t request)
+void ZeMeterSettings::AddMenuItems(ZeMenu& menu, int32_t request)
 {
     if (!source || !source->OffersMaximumItem(request))
         return;
@@ -253,7 +254,7 @@ void ZeChannelMeterSettings::Refresh()
     {
         const double value = displayMaximum ? source->GetMaximum() : source->GetDisplayValue();
         ZeString text;
-        FormatValue(text, value, compact);
+        GetValueText(text, value, compact);
         valueBox->SetContentNoRepaint(ZeContentPtr(text, kButtonTextFlags));
     }
     if (source->GetChannelCount() <= 1)

@@ -40,12 +40,12 @@ public:
     virtual void UpdateLayout() = 0;
     /// The source's reset.
     virtual void Reset();
-    /// The source's text of the value; empty without a source.
-    virtual void FormatValue(ZeString& out, double value, bool compact);
+    /// Fills out with the source's text of the value (left as it is without a source); answers out.
+    virtual ZeString& GetValueText(ZeString& out, double value, bool compact);
     /// Loads or saves the source's own settings (sub-element "Source") and "DisplayMaximum".
     virtual void Store(ZeStoreContext& context);
     /// Appends "Maximum value" (command 1000) when the source offers it for the request.
-    virtual void BuildMenu(ZeMenu& menu, int32_t request);
+    virtual void AddMenuItems(ZeMenu& menu, int32_t request);
     /// Command 1000 toggles display maximum; answers whether the command was the display's.
     virtual bool OnMenuCommand(int64_t command);
     /// The display's panel in the parent; null for displays without one.

@@ -209,7 +209,7 @@ ZeFontSelector::ZeFontSelector(ZeControl* parent, const ZeString& id, double max
     // The preset bar in the caption: Random, the preset selector, Copy and Paste, Load and Save. On
     // a narrow page the bar's last buttons move into the caption's overflow menu rather than
     // widening the page.
-    m_presets.AddAllButtons(this, 1);
+    m_presets.CreateControlsWithFiles(this, 1, true);
     for (ZeCaptionButton* button : captionButtons)
         button->mayOverflow = true;
     // The chooser's own attributes hold every setting; its children keep no state of their own.

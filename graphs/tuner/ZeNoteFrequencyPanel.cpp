@@ -68,8 +68,7 @@ ZeNotePianoPanel::ZeNotePianoPanel(ZeControl& dialog)
     flags.embedded = true;
     piano = new ZePianoKeyboard(this, ZeString("Piano"), 2);
     SetOverlayControl(piano);
-    const int32_t typed = edit ? static_cast<int32_t>(edit->GetText().ToDouble()) : 0;
-    piano->BindSelectedKey(ZeValueRef<int32_t>(std::clamp(typed, 0, 127)), true);
+    SyncFromField();
     piano->PianoKeyEvent.AddHandler(this,
                                     [this](ZeControlEventArgs& args)
                                     {
@@ -78,6 +77,28 @@ ZeNotePianoPanel::ZeNotePianoPanel(ZeControl& dialog)
                                     });
     (new ZeSideLayout(&dialog, 2))->AddControl(this);
     Relayout(dialog);
+}
+
+void ZeNotePianoPanel::LoadState(ZeXMLElement& element)
+{
+    ZeControl::LoadState(element);
+    SyncFromField();
+}
+
+void ZeNotePianoPanel::SyncFromField()
+{
+    // The field shows "60 (C4)": only the leading number counts, whatever follows it.
+    const ZeString text = edit ? edit->GetText() : ZeString();
+    int64_t number = 0;
+    int32_t i = 0;
+    const bool negative = text.Length() > 0 && text[0] == u'-';
+    if (negative)
+        i = 1;
+    for (; i < text.Length() && text[i] >= u'0' && text[i] <= u'9' && number <= 1000; ++i)
+        number = number * 10 + (text[i] - u'0');
+    const int32_t note = negative ? 0 : static_cast<int32_t>(std::min<int64_t>(number, 127));
+    piano->BindSelectedKey(ZeValueRef<int32_t>(note), true);
+    piano->Invalidate();
 }
 
 ZeNoteFrequencyPanel::ZeNoteFrequencyPanel(ZeControl& dialog, double lowest, double highest)

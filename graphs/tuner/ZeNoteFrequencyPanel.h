@@ -49,6 +49,12 @@ class ZeNotePianoPanel : public ZeControl
 public:
     explicit ZeNotePianoPanel(ZeControl& dialog);
 
+    /// The control's state, then the note of the edit field to the piano.
+    void LoadState(ZeXMLElement& element) override;
+    /// The edit field's number (an optional "-" and the digits up to the first other character),
+    /// limited to 0..127, becomes the piano's selected key; the piano repaints.
+    void SyncFromField();
+
     ZeControl* owner;
     ZeEdit* edit = nullptr;
     ZePianoKeyboard* piano = nullptr;

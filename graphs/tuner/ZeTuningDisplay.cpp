@@ -7,6 +7,7 @@
 #include "graphs/tuner/ZePolyTuningDetector.h"
 #include "graphs/tuner/ZeTuningSettingsWindow.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZePopupDocumenter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,6 +102,15 @@ void ZeTuningDisplay::OpenSettingsWindow()
     if (!m_settingsWindow)
         m_settingsWindow = std::make_unique<ZeTuningSettingsWindow>(this);
     m_settingsWindow->ShowWindow();
+}
+
+void ZeTuningDisplay::DocumentationHook(void* argument)
+{
+    auto* context = static_cast<ZeDocumentationContext*>(argument);
+    if (!ZeCanDocumentPopup(context))
+        return;
+    const auto popup = std::make_unique<ZeTuningSettingsWindow>(this);
+    ZeDocumentPopupWindow(*popup, context);
 }
 
 int32_t ZeTuningDisplay::OnMessage(ZeControlMessage& message)

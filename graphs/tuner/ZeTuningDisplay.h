@@ -51,6 +51,9 @@ public:
 
     /// Repaints only while the shown tuner is on.
     void Actualise() override;
+    /// The documentation run: the settings window that a right click opens, built for the run and
+    /// documented as a pop-up of the display (the display's own settings window is left alone).
+    void DocumentationHook(void* argument) override;
     int32_t OnMessage(ZeControlMessage& message) override;
     void PaintContents(ZeDrawer& drawer) override;
 

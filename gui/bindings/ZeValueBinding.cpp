@@ -223,6 +223,17 @@ int32_t ZeValueBinding::GetMenuGroupSize()
     return 0;
 }
 
+bool ZeValueBinding::CycleChoice(int32_t steps)
+{
+    const int32_t count = GetCount();
+    const int64_t n = std::max(count, 1);
+    // 64 bits, so that a large step count cannot overflow on its way to the remainder.
+    int64_t next = (static_cast<int64_t>(steps) + GetIndex()) % n;
+    if (next < 0)
+        next += n;
+    return SetIndex(static_cast<int32_t>(next));
+}
+
 int32_t ZeValueBinding::GetIndex()
 {
     const int32_t count = GetCount();

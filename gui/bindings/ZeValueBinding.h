@@ -156,6 +156,8 @@ public:
 
     /// The current item index: rint(GetNormalized() x (count - 1)), 0 when the count is 1 or less.
     int32_t GetIndex();
+    /// Moves by a number of choices, wrapping around at both ends; answers whether the value changed.
+    bool CycleChoice(int32_t steps);
 
     const ZeStringT<4>& GetId() const noexcept { return m_id; }
     void SetId(const ZeStringT<4>& id) { m_id = id; }

@@ -54,3 +54,27 @@ template <class Object> int32_t ZeStoreContext::StoreObjectArray(ZeArray<Object*
     }
     return loaded;
 }
+
+template <class Record> void ZeStoreContext::StorePointRecords(ZeArray<Record*>& list, const ZeString& name, bool clear)
+{
+    if (IsSaving())
+    {
+        if (element)
+            for (int32_t i = 0; i < list.Count(); ++i)
+                element->AddSubItem(name);
+        return;
+    }
+    if (clear)
+        list.DeleteAll();
+    if (!element)
+        return;
+    // Only the number of sub-items counts: the records carry nothing of their own.
+    ZeXMLSubItemIterator items;
+    items.Start(*element, name);
+    while (items.Next())
+    {
+        auto record = std::make_unique<Record>();
+        list.Add(record.get());
+        record.release();
+    }
+}

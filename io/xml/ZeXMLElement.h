@@ -802,4 +802,9 @@ struct ZeStoreContext
     /// Existing objects as repeated sub-items named name (io/xml/ZeStoreContextLists.h): saving replaces
     /// all sub-items; loading matches them by position. Returns the count stored or loaded.
     template <class Object> int32_t StoreObjectArray(ZeArray<Object*>& objects, const ZeString& name);
+    /// Owned records without stored fields as repeated empty sub-items named name
+    /// (io/xml/ZeStoreContextLists.h): saving appends one empty sub-item per record (when the
+    /// context has an element); loading (after deleting the records when clear) appends one
+    /// value-initialised Record per sub-item, whatever the sub-items hold.
+    template <class Record> void StorePointRecords(ZeArray<Record*>& list, const ZeString& name, bool clear);
 };

@@ -218,13 +218,13 @@ void ZeAudioPluginInterface::AdaptBlockPointers(float** inputs, float** outputs,
         AdaptChannelPointers(outputs, m_outputChannels, outputBuses, false, sampleCount);
 }
 
-void ZeAudioPluginInterface::ShiftPositionByLatency() noexcept
+void ZeAudioPluginInterface::ShiftPositionByLatency(ZeAudioTimeInfo& time) const noexcept
 {
-    m_time.beatPosition -= m_reportedLatency * m_time.tempo / (60.0 * m_plugin->GetSampleRate());
-    if (m_time.numerator <= 0)
-        m_time.numerator = 4;
-    const int32_t p = static_cast<int32_t>(m_time.beatPosition);
-    m_time.barStart = static_cast<double>(p - p % m_time.numerator);
+    time.beatPosition -= m_reportedLatency * time.tempo / (60.0 * m_plugin->GetSampleRate());
+    if (time.numerator <= 0)
+        time.numerator = 4;
+    const int32_t p = static_cast<int32_t>(time.beatPosition);
+    time.barStart = static_cast<double>(p - p % time.numerator);
 }
 
 void ZeAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_t sampleCount,
@@ -263,7 +263,14 @@ void ZeAudioPluginInterface::ProcessAudioGenerally(float** inputs, float** outpu
         }
         AdaptBlockPointers(inputs, outputs, sampleCount);
         if (m_reportedLatency > 0 && m_time.beatPosition >= 0.0)
-            ShiftPositionByLatency();
+        {
+            // The host's record stays as the host wrote it: a host that does not refresh it every
+            // block would otherwise see its position move back by the latency once per block.
+            ZeAudioTimeInfo shifted = m_time;
+            ShiftPositionByLatency(shifted);
+            plugin->ProcessBlock(inputs, outputs, sampleCount, shifted, values, valueCount);
+            return;
+        }
         plugin->ProcessBlock(inputs, outputs, sampleCount, m_time, values, valueCount);
     }
     catch (...)

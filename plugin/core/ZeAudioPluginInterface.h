@@ -105,7 +105,7 @@ private:
     /// The general adaptation of both pointer arrays.
     void AdaptBlockPointers(float** inputs, float** outputs, int32_t sampleCount);
     /// Moves the beat position back by the reported latency and works the bar start out again.
-    void ShiftPositionByLatency() noexcept;
+    void ShiftPositionByLatency(ZeAudioTimeInfo& time) const noexcept;
     /// Whether the host gives at least two channels (or all there are) each way.
     void UpdateProvidesStereo() noexcept
     {

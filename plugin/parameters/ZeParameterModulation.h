@@ -171,7 +171,6 @@ public:
     /// and "Off". Throws "Could not acquire lock." when a shape's lock cannot be taken.
     void Store(ZeStoreContext& context);
 
-
     // ---- editor buttons (ZeParameterModulation_Buttons.cpp) ----
     /// The small "Modulation" button of the parameter under the parent (owned by the parent), kept as
     /// the small button. compact asks for the small form of its depth display.

@@ -46,6 +46,9 @@ TEST(ZeLinkLabel, AClickOpensWebAndMailAddressesAndAnEmptyLinkNothing)
             EXPECT_EQ(g_opened[0].first, c.text);
             EXPECT_EQ(g_opened[0].second, c.mail);
         }
+        g_opened.clear();
+        label->OnClick();
+        EXPECT_EQ(g_opened.size(), c.opens ? 1u : 0u) << "OnClick opens the same way as the click";
     }
     ZeImageLink::s_openHook = previous;
 }

@@ -4,9 +4,11 @@
 
 #include "ZeControlsTestSupport.h"
 #include "ZeStyleModuleScope.h"
+#include "controls/ZeButton.h"
 #include "controls/ZeColorSelectButton.h"
 #include "controls/values/ZeSelector.h"
 #include "core/ZeEvent.h"
+#include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeGuiModule.h"
@@ -373,3 +375,56 @@ TEST(ZeColorSettingsWindow, PaintsWithTheStyle)
               pixels[(origin.y + r1.y1 + 3) * shot->GetWidth() + origin.x + r1.x1 + 3]);
 }
 } // namespace
+
+namespace
+{
+// The average colour of the face of a button of the built-in style painted, with the rest of its
+// window, with a colorize colour; the window's picture is kept beside the test's output.
+ZeColor PaintedButtonAverage(ModuleScope& scope, ZeColor colorize, const char* picture)
+{
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    ZeXMLElement layout;
+    controlstest::Parse(layout, "<window caption=\"Tint\" captiontype=\"normal\" minclientsizex=\"160\"><top>"
+                                "<button id=\"b\" text=\"Button\" layoutsizex=\"120\" layoutsizey=\"32\"/>"
+                                "</top></window>");
+    window->LoadProperties(layout);
+    ZeControl* button = window->FindControl(ZeString("b"));
+    EXPECT_NE(button, nullptr);
+    if (button == nullptr)
+        return ZeColor{};
+    button->colorize = colorize;
+    scope.system->CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    scope.system->Frame(window.get());
+    ZeBitmap* shot = scope.system->GetBackBuffer(window.get());
+    EXPECT_NE(shot, nullptr);
+    if (shot == nullptr)
+        return ZeColor{};
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath(picture)));
+    // The face away from the border and the caption text: the left quarter of the button.
+    const ZePoint at = button->windowPosition;
+    const ZeSize size = button->GetShownSize();
+    int64_t r = 0, g = 0, b = 0, n = 0;
+    for (int32_t y = at.y + 6; y < at.y + size.height - 6; ++y)
+        for (int32_t x = at.x + 6; x < at.x + size.width / 4; ++x)
+        {
+            const ZeColor c = shot->GetPixel(x, y);
+            r += c.r, g += c.g, b += c.b, ++n;
+        }
+    EXPECT_GT(n, 0);
+    if (n == 0)
+        return ZeColor{};
+    return ZeColor::FromRGBA(static_cast<uint8_t>(r / n), static_cast<uint8_t>(g / n), static_cast<uint8_t>(b / n));
+}
+} // namespace
+
+TEST(ZeBuiltInStyle, CharcoalTintsButtonsByTheirColorize)
+{
+    ModuleScope scope;
+    const ZeColor plain =
+        PaintedButtonAverage(scope, ZeColor::FromRGBA(0x80, 0x80, 0x80, 0), "charcoal-button-plain.png");
+    const ZeColor red = PaintedButtonAverage(scope, ZeColor::FromRGBA(255, 0, 0, 255), "charcoal-button-red.png");
+    const ZeColor blue = PaintedButtonAverage(scope, ZeColor::FromRGBA(0, 0, 255, 255), "charcoal-button-blue.png");
+    EXPECT_GT(red.r - red.b, plain.r - plain.b + 20) << "a red colorize turns the face red";
+    EXPECT_GT(blue.b - blue.r, plain.b - plain.r + 20) << "a blue colorize turns the face blue";
+}

@@ -1,6 +1,7 @@
 // Tests of ZeVariant: conversions, comparison, buffers and their streams, and the tagged binary form.
 #include "core/ZeVariant.h"
 
+#include "core/ZeColor.h"
 #include "core/ZeException.h"
 #include "core/ZeRect.h"
 #include "core/containers/ZeArray.h"
@@ -1012,4 +1013,27 @@ TEST(ZeVariantTest, ArraysMoveVariantsAsBytes)
     }
     for (int32_t i = 0; i < 200; ++i)
         ExpectBehavesLike(values[i], expected[static_cast<size_t>(i)]);
+}
+
+TEST(ZeVariant, AColourIsATextOfEightHexDigits)
+{
+    struct Case
+    {
+        const char* name;
+        ZeColor color;
+        const char* text;
+    } cases[] = {
+        {"red, green, blue, alpha in that order", ZeColor::FromRGBA(0xFF, 0x80, 0x00, 0xFF), "FF8000FF"},
+        {"transparent black", ZeColor::FromRGBA(0, 0, 0, 0), "00000000"},
+        {"small values keep their leading zeros", ZeColor::FromRGBA(1, 2, 3, 4), "01020304"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ZeVariant v(c.color);
+        EXPECT_EQ(v.GetType(), ZeVariantType::Text);
+        EXPECT_EQ(static_cast<int32_t>(v.GetType()), 6);
+        EXPECT_EQ(v.ToString().ToUTF8(), c.text);
+        EXPECT_EQ(ZeColor::FromHexString(v.ToString()), c.color) << "reads back to the same colour";
+    }
 }

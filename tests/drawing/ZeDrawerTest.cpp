@@ -492,3 +492,37 @@ TEST(ZeDrawerTest, ControlDrawerKeepsItsOwnPaintState)
     EXPECT_EQ(std::string(ZeDrawer::kStyleMetricNames[5]), "DefGridLayoutSpace");
     EXPECT_EQ(std::string(ZeDrawer::kStyleMetricNames[49]), "UnitColorizeTracker");
 }
+
+TEST(ZeDrawerTest, SelectionRectangleOrdersItsCornersAndFillsFaintly)
+{
+    struct Case
+    {
+        const char* name;
+        ZeRect rect;
+        uint32_t color; // 0x00BBGGRR
+        const char* fill;
+    };
+    const Case cases[] = {
+        {"reversed corners are ordered", ZeRect{6, 6, 2, 2}, 0x00FF8040u, "FillRectangle (2,2,6,6) 4080FF32"},
+        {"ordered corners stay", ZeRect{1, 2, 5, 7}, 0x000000FFu, "FillRectangle (1,2,5,7) FF000032"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeBitmap target = Filled(10, 10, ZeColor::FromRGBA(0, 0, 0, 255));
+        RecordingDrawer drawer(&target);
+        ZeRect rect = c.rect;
+        drawer.DrawSelectionRect(rect, c.color);
+        EXPECT_LE(rect.x1, rect.x2);
+        EXPECT_LE(rect.y1, rect.y2);
+        ASSERT_EQ(drawer.calls.size(), 2u);
+        EXPECT_EQ(drawer.calls[0], c.fill);
+        const ZeColor outline = ZeColor::FromRGBA(static_cast<uint8_t>(c.color), static_cast<uint8_t>(c.color >> 8),
+                                                  static_cast<uint8_t>(c.color >> 16), 255);
+        EXPECT_EQ(target.GetPixel(rect.x1, rect.y1), outline) << "the outline is opaque";
+        EXPECT_EQ(target.GetPixel(rect.x2, rect.y2), outline);
+        const ZeColor inside = target.GetPixel(rect.x1 + 2, rect.y1 + 2);
+        EXPECT_NE(inside, outline) << "the fill is faint";
+        EXPECT_LT(inside.r + inside.g + inside.b, 3 * 60);
+    }
+}

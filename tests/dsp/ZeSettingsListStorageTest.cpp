@@ -144,3 +144,61 @@ TEST(ZeSettingsListStorageTest, ObjectArraysMatchByPosition)
     EXPECT_EQ(e.GetSubItemCount(), 4);
     EXPECT_EQ(e.CountSubItems(ZeString("point")), 4);
 }
+
+namespace
+{
+/// A record without stored fields, as the custom GUI items keep their points.
+struct PointRecord
+{
+    unsigned char bytes[48] = {};
+};
+} // namespace
+
+TEST(ZeSettingsListStorageTest, PointRecordsCountTheirSubItemsOnly)
+{
+    ZeXMLElement element(ZeString("item"));
+    for (int32_t i = 0; i < 3; ++i)
+        element.AddSubItem(ZeString("point"))->SetAttribute("x", ZeVariant(i * 10));
+    element.AddSubItem(ZeString("other"));
+    struct Case
+    {
+        const char* name;
+        int32_t before;
+        bool clear;
+        int32_t after;
+    } cases[] = {{"three sub-items give three records", 0, true, 3},
+                 {"clear drops the old records first", 2, true, 3},
+                 {"without clear they are appended", 2, false, 5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeArray<PointRecord*> list;
+        for (int32_t i = 0; i < c.before; ++i)
+            list.Add(new PointRecord());
+        ZeStoreContext load{0, &element};
+        load.StorePointRecords(list, ZeString("point"), c.clear);
+        ASSERT_EQ(list.Count(), c.after);
+        for (PointRecord* r : list)
+            for (unsigned char b : r->bytes)
+                ASSERT_EQ(b, 0) << "whatever the sub-items hold, the records stay zero";
+        list.DeleteAll();
+    }
+
+    ZeArray<PointRecord*> two;
+    two.Add(new PointRecord());
+    two.Add(new PointRecord());
+    ZeXMLElement saved(ZeString("item"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    save.StorePointRecords(two, ZeString("point"), false);
+    ASSERT_EQ(saved.GetSubItemCount(), 2);
+    for (ZeXMLElement* e = saved.GetFirstSubItem(); e; e = e->GetNext())
+    {
+        EXPECT_EQ(e->GetName().ToUTF8(), "point");
+        EXPECT_EQ(e->GetAttributeCount(), 0);
+        EXPECT_EQ(e->GetSubItemCount(), 0);
+    }
+    ZeStoreContext none{ZeStoreContext::kSaving, nullptr};
+    none.StorePointRecords(two, ZeString("point"), false); // no element: nothing to write to
+    EXPECT_EQ(two.Count(), 2);
+    two.DeleteAll();
+}

@@ -70,7 +70,18 @@ TEST(ControlPainterSection, ANewControlPainterAndItsPage)
         EXPECT_EQ(child->HasCheckBox(), i != 0);
         EXPECT_EQ(child->GetCheckState(), i == 0 ? 1 : 0);
         EXPECT_EQ(section.HasOwnPainter(i), i == 0);
-        EXPECT_EQ(child->GetFullKey().ToUTF8(), std::string("image") + keys[i]);
+        EXPECT_EQ(child->GetFullName().ToUTF8(), std::string("image") + keys[i]);
+    }
+    // The state sections: children in order, each linked behind the one before.
+    EXPECT_EQ(section.GetStateSectionCount(), 7);
+    EXPECT_EQ(section.GetChild(0)->previousSibling, nullptr) << "the first has no sibling before it";
+    EXPECT_EQ(section.GetChild(0)->nextSibling, section.GetChild(1));
+    EXPECT_EQ(section.GetChild(6)->nextSibling, nullptr);
+    EXPECT_EQ(section.GetChild(6)->previousSibling, section.GetChild(5));
+    for (int32_t i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ(section.GetChild(i)->parent, &section);
+        EXPECT_EQ(section.GetChild(i)->depth, section.depth + 1);
     }
     EXPECT_FALSE(section.enableAlpha);
     EXPECT_EQ(section.invertClicked, 0);

@@ -181,7 +181,7 @@ TEST(CheckBoxSection, StoredFormCasesAndItsFourPainters)
         EXPECT_EQ(painter->content.GetText().ToUTF8(), labels[i]);
         EXPECT_TRUE(painter->showGeometry);
         EXPECT_EQ(painter->children.Count(), 7);
-        EXPECT_EQ(painter->GetStatePainter(0).GetFullKey().ToUTF8(), std::string("checkbox") + keys[i] + "normal");
+        EXPECT_EQ(painter->GetStatePainter(0).GetFullName().ToUTF8(), std::string("checkbox") + keys[i] + "normal");
     }
 }
 
@@ -302,7 +302,7 @@ TEST(ScrollbarSection, BothFormsAndTheirValues)
     reread.Load(library, *root);
     EXPECT_EQ(reread.sizes[ScrollbarSection::ArrowSize], 0);
     EXPECT_EQ(reread.sizes[ScrollbarSection::ScrollbarSize], 64);
-    EXPECT_EQ(normal.GetFullKey().ToUTF8(), "scrollbarimagenormal");
+    EXPECT_EQ(normal.GetFullName().ToUTF8(), "scrollbarimagenormal");
 }
 } // namespace
 

@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace
@@ -276,18 +277,18 @@ TEST(PainterSection, NaturalSize)
     World world;
     PainterSection* p = &MakePainter(world);
     int32_t w = 0, h = 0;
-    p->GetNaturalSize(w, h);
+    p->GetPainterMinimalSize(w, h);
     EXPECT_EQ(w, 1);
     EXPECT_EQ(h, 1);
     p->width = 40;
     p->cornerSize = 5;
-    p->GetNaturalSize(w, h);
+    p->GetPainterMinimalSize(w, h);
     EXPECT_EQ(w, 40);
     EXPECT_EQ(h, 11);
     p->imageOn = true;
     p->imageEditor->Update();
     p->minimalSizeByCorners = 1;
-    p->GetNaturalSize(w, h);
+    p->GetPainterMinimalSize(w, h);
     EXPECT_EQ(w, 17);
     EXPECT_EQ(h, 17);
 }
@@ -373,6 +374,63 @@ TEST(PainterSection, PresetCarriesItsNameStateAndPicture)
     const uint8_t junk[5] = {1, 2, 3, 4, 5};
     damaged.SetBuffer(junk, 5, false);
     EXPECT_THROW(ZeRefPtr<ZeImage>(source->CreatePresetPicture(damaged, world.window)), ZeException);
+}
+
+TEST(PainterSection, PresetNamesTakeTheirTextAndPictureFromTheContent)
+{
+    World world;
+    PainterSection& p = MakePainter(world);
+    EXPECT_TRUE(p.HasContentPreview()) << "the browser hands over a compressed preset unpacked";
+    p.width = 12;
+    p.height = 6;
+    p.color = ZeColor::FromRGBA(30, 200, 30, 255);
+    ZeXMLElement withPicture;
+    ASSERT_TRUE(p.SavePreset(withPicture, 1, world.window, true, ZeString()));
+    ZeXMLElement unnamed;
+    ZeXMLElement damaged;
+    damaged.SetAttribute("name", ZeVariant(ZeString("Broken")));
+    const char junk[] = "not a TGA picture at all";
+    damaged.SetBuffer(junk, sizeof junk, false);
+    struct Case
+    {
+        const char* name;
+        ZeXMLElement* preset;
+        const char* text;
+        int32_t width; // 0: no picture
+    } cases[] = {
+        {"a saved preset shows its name and picture", &withPicture, "Preset 1", 12},
+        {"no name: an empty text, still answered, no picture", &unnamed, "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeString text("before");
+        EXPECT_TRUE(p.GetPresetName(*c.preset, text, world.window));
+        EXPECT_EQ(text.ToUTF8(), c.text);
+        std::unique_ptr<ZeBitmap> picture(static_cast<ZeBitmap*>(p.CreatePresetPicture(*c.preset, world.window)));
+        EXPECT_EQ(picture ? picture->GetWidth() : 0, c.width);
+    }
+    ZeString text;
+    EXPECT_TRUE(p.GetPresetName(damaged, text, world.window)) << "the name is shown before the picture is read";
+    EXPECT_EQ(text.ToUTF8(), "Broken");
+    EXPECT_THROW(std::unique_ptr<ZeBitmap>(static_cast<ZeBitmap*>(p.CreatePresetPicture(damaged, world.window))),
+                 ZeException);
+}
+
+TEST(PainterSection, ThePainterAndTheColourAdjustmentPreviewAt256AndOtherSectionsAtNothing)
+{
+    World world;
+    PainterSection& p = MakePainter(world);
+    int32_t w = -1, h = -1;
+    p.GetPreviewSize(w, h);
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(h, 256);
+    ASSERT_NE(p.page, nullptr);
+    EXPECT_EQ(p.page->GetContentSize(w, h), 256) << "the page's content is the section's preview";
+    TreeItem plain(ZeString("plain"), ZeContentPtr(), false);
+    plain.GetPreviewSize(w, h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
 }
 } // namespace
 

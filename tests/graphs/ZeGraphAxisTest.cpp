@@ -29,13 +29,13 @@ TEST(ZeGraphAxisGrid, SubdivisionAndLevels)
         int32_t step, a, b, c;
     };
     const Case cases[] = {{180, 60, 10, 2}, {7, 1, 1, 1},   {40, 8, 1, 1},  {11, 11, 11, 11}, {120, 24, 4, 1},
-                          {30, 6, 1, 1},    {36, 6, 1, 1},  {10, 2, 1, 1},  {12, 2, 1, 1},    {25, 5, 1, 1},
-                          {50, 10, 2, 1},   {60, 20, 5, 1}, {100, 20, 5, 1}};
+                          {30, 6, 1, 1},    {24, 4, 1, 1},  {36, 6, 1, 1},  {10, 2, 1, 1},    {12, 2, 1, 1},
+                          {25, 5, 1, 1},    {50, 10, 2, 1}, {60, 20, 5, 1}, {100, 20, 5, 1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.step);
         int32_t a = 0, b = 0, f = 0;
-        ZeGraphAxis::GetGridSubdivision(c.step, a, b, f);
+        ZeGraphAxis::GetSubdivisions(c.step, a, b, f);
         EXPECT_EQ(a, c.a);
         EXPECT_EQ(b, c.b);
         EXPECT_EQ(f, c.c);

@@ -435,3 +435,44 @@ TEST(ZeGraphEditorView, LinkedEditorsShareTheirView)
     EXPECT_NEAR(b.editor->GetViewXEnd(), 0.3, 1e-12);
 }
 } // namespace
+
+TEST(ZeGraphEditorGeometry, TheGraphMappingFollowsTheZoomersOnlyWhenTheGraphAsks)
+{
+    StyledScope scope;
+    EditorWindow w(scope, ZeSize{200, 150});
+    struct Case
+    {
+        const char* name;
+        uint8_t flags;
+        double viewStart, viewEnd; // the zoomer's position and position + size
+        double start, width;       // visible start and width in data units
+    } cases[] = {
+        {"no zoom: the whole range", 0, 0.5, 0.75, 0.0, 100.0},
+        {"following the horizontal zoomer", ZeGraph::kFollowZoomX, 0.5, 0.75, 50.0, 25.0},
+        {"the vertical flag leaves x alone", ZeGraph::kFollowZoomY, 0.5, 0.75, 0.0, 100.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        w.editor->SetViewX(c.viewStart, c.viewEnd);
+        w.editor->SetViewY(0.0, 1.0);
+        w.editor->plotRect = ZeRect{10, 20, 110, 120};
+        ZeGraphMapping m;
+        m.minX = 0;
+        m.maxX = 100;
+        m.minY = -1;
+        m.maxY = 1;
+        m.Update(*w.editor, c.flags);
+        EXPECT_DOUBLE_EQ(m.xOffset, -c.start);
+        EXPECT_DOUBLE_EQ(m.xOrigin, 10);
+        EXPECT_DOUBLE_EQ(m.xScale, 100.0 / c.width);
+        EXPECT_DOUBLE_EQ(m.xInverseScale, c.width / 100.0);
+        EXPECT_DOUBLE_EQ(m.PixelX(c.start), 10) << "the visible start at the left edge";
+        // y grows upwards from the bottom edge.
+        EXPECT_DOUBLE_EQ(m.yOrigin, 120);
+        EXPECT_DOUBLE_EQ(m.yScale, (20.0 - 120.0) / 2.0);
+        EXPECT_DOUBLE_EQ(m.PixelY(1.0), 20);
+        EXPECT_DOUBLE_EQ(m.xRangeReciprocal, 0.01);
+        EXPECT_DOUBLE_EQ(m.yRangeReciprocal, 0.5);
+    }
+}

@@ -5,6 +5,7 @@
 #include "graphs/special/ZeSpecialControls.h"
 #include "graphs/tuner/ZeNoteFrequencyPanel.h"
 #include "graphs/tuner/ZePianoKeyboard.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <cmath>
@@ -167,5 +168,33 @@ TEST(ZeNotePianoPanel, KeysTypeTheirNumber)
     args.code = 64;
     panel->piano->PianoKeyEvent.ExecuteImmediately(args);
     EXPECT_EQ(d.Text(), ZeString("64"));
+}
+} // namespace
+
+namespace
+{
+TEST(ZeNotePianoPanel, TheFieldsLeadingNumberSelectsTheKey)
+{
+    StyledScope scope;
+    struct Case
+    {
+        const char* text;
+        int32_t key;
+    } cases[] = {{"60 (C4)", 60}, {"-5", 0}, {"200", 127}, {"abc", 0}, {"12x3", 12}, {"", 0}, {"99999999999", 127}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Dialog d(scope, c.text);
+        auto* panel = new ZeNotePianoPanel(*d.dialog);
+        EXPECT_EQ(panel->piano->GetSelectedKey(), c.key);
+    }
+    // Loading a state takes the field's note again.
+    Dialog d(scope, "40");
+    auto* panel = new ZeNotePianoPanel(*d.dialog);
+    d.dialog->editor->SetText(ZeString("72 (C5)"));
+    EXPECT_EQ(panel->piano->GetSelectedKey(), 40) << "the field alone does not move the piano";
+    ZeXMLElement state;
+    panel->LoadState(state);
+    EXPECT_EQ(panel->piano->GetSelectedKey(), 72);
 }
 } // namespace

@@ -563,6 +563,31 @@ TEST(ZeAudioPluginTest, TheHostInterfaceAdaptsWhatTheUsualBlockDoesNotHave)
     }
 }
 
+TEST(ZeAudioPluginTest, TheLatencyShiftLeavesTheHostsTimeRecordAlone)
+{
+    // A host that writes its record once and never refreshes it: every block must see the same
+    // shifted position, and the host's own record keeps what the host wrote.
+    ZeTestHost host(new ZeCopyTestPlugin());
+    host.adapter.SetChannelCounts(2, 2);
+    host.adapter.ReportLatency(512);
+    ZeAudioTimeInfo& time = host.adapter.GetTimeInfo();
+    time.tempo = 120.0;
+    time.beatPosition = 8.0;
+    time.numerator = 0;
+    const double shift = 512 * 120.0 / (60.0 * 48000.0);
+    for (int block = 0; block < 3; ++block)
+    {
+        SCOPED_TRACE(block);
+        FillRamp(host, 32);
+        host.Process(32);
+        EXPECT_DOUBLE_EQ(host.plugin().GetTimeInfo().beatPosition, 8.0 - shift);
+        EXPECT_DOUBLE_EQ(host.plugin().GetTimeInfo().barStart, 4.0);
+        EXPECT_DOUBLE_EQ(time.beatPosition, 8.0);
+        EXPECT_EQ(time.numerator, 0);
+        EXPECT_DOUBLE_EQ(time.barStart, -1.0);
+    }
+}
+
 TEST(ZeAudioPluginTest, LimiterHoldsTheCeiling)
 {
     struct Case

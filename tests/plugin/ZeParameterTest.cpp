@@ -2,6 +2,7 @@
 #include "plugin/parameters/ZeParameter.h"
 
 #include "ZeTestPlugins.h"
+#include "controls/values/ZeKnob.h"
 #include "core/text/ZeValueText.h"
 #include "gui/ZeControl.h"
 #include "io/xml/ZeXMLElement.h"
@@ -9,9 +10,13 @@
 #include "plugin/parameters/ZeEqualizer.h"
 #include "plugin/parameters/ZeFrequencyParameter.h"
 #include "plugin/parameters/ZeParameterBindings.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -788,4 +793,45 @@ TEST(ZeParameterTest, NormalisedValueIsItsBindingsPositionForEveryBindingClass)
     snapping.StoreNamed_Double(load, ZeString("v"));
     EXPECT_DOUBLE_EQ(snapping.GetValue(), 0.24);
     EXPECT_EQ(snapping.GetProcessingValue(), snapping.GetValue());
+}
+
+using controlstest::StyledScope;
+
+TEST(ZeParameterTest, ARealKnobsPressAndReleaseReachTheHostAsTheParametersTouch)
+{
+    // The wiring of a parameter editor: the knob's pointer messages go to the parameter's
+    // forwarder, whose OnTouch the plug-in turns into the host's gesture.
+    StyledScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    const int32_t index = plugin.FindParameterObject(&plugin.gain);
+    ASSERT_GE(index, 0);
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("Editor");
+    double value = 0.5;
+    auto* knob = new ZeKnob(window.get(), ZeString("Gain"),
+                            new ZeValueBindingDouble(ZeValueRef<double>(&value), 0.0, 1.0, 0.5), true);
+    knob->SetFixedSize(ZeSize{48, 48});
+    window->SetOverlayControl(knob);
+    plugin.gain.ConnectControl(knob);
+    ZeEventReceiver editor;
+    knob->MessageEvent.AddHandler(&editor,
+                                  [&plugin](ZeControlEventArgs& args) { plugin.gain.ForwardToSixthEvent(args); });
+    std::vector<int32_t> kinds;
+    plugin.gain.OnTouch.AddHandler(&editor, [&kinds](ZeParameterTouch& touch) { kinds.push_back(touch.kind); });
+    scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    host.adapter.log.clear();
+
+    const ZePoint centre{knob->windowPosition.x + 24, knob->windowPosition.y + 24};
+    scope.system.PostMouse(window.get(), 0x0201, centre); // left button down
+    scope.system.ProcessMessages();
+    ASSERT_FALSE(host.adapter.log.empty()) << "the press begins the gesture";
+    EXPECT_EQ(host.adapter.log.front(), "begin " + std::to_string(index));
+    scope.system.PostMouse(window.get(), 0x0202, centre); // left button up
+    scope.system.ProcessMessages();
+    EXPECT_EQ(host.adapter.log.back(), "end " + std::to_string(index)) << "the release ends it";
+    // Other pointer messages (entering, moving) pass as kinds the plug-in leaves alone.
+    const auto press = std::find(kinds.begin(), kinds.end(), 0);
+    ASSERT_NE(press, kinds.end());
+    EXPECT_NE(std::find(press, kinds.end(), 3), kinds.end()) << "a release after the press";
 }

@@ -327,3 +327,44 @@ TEST_F(ZePresetManagerTest, FileLevelCompressionAndExpansion)
     manager.ExpandPresetFile();
     EXPECT_EQ(ReadFile(path), "damaged");
 }
+
+TEST_F(ZePresetManagerTest, ManagersOfOneFileShareOneList)
+{
+    WriteForm(Data("zecolor.presets"), 2);
+    ZePresetManager first;
+    ZePresetManager second;
+    ZePresetManager other;
+    Attach(first);
+    Attach(second);
+    Attach(other, "zeother");
+    EXPECT_EQ(first.GetPresetCount(), 3);
+    EXPECT_EQ(second.GetPresetCount(), 3);
+    EXPECT_EQ(other.GetPresetCount(), 0);
+    EXPECT_EQ(&first.GetTree(), &second.GetTree()) << "one list for the file";
+    EXPECT_NE(&first.GetTree(), &other.GetTree()) << "another file has its own";
+
+    // Each saves a preset of its own in turn: the file keeps both, as the other manager's list does
+    // at once, even where the file's size and time would not tell a cache test that it changed.
+    ZeXMLElement* a = first.GetTree().AddSubItem(ZeString("preset"));
+    a->SetAttribute("name", ZeVariant(ZeString("From the first page")));
+    first.Save();
+    EXPECT_EQ(second.GetPresetCount(), 4);
+    ZeXMLElement* b = second.GetTree().AddSubItem(ZeString("preset"));
+    b->SetAttribute("name", ZeVariant(ZeString("From the second page")));
+    second.Save();
+    ZeXMLElement saved;
+    saved.LoadFromFile(Z(Data("zecolor.presets")));
+    ZeArray<ZeXMLElement*> presets;
+    saved.GetSubItems(ZeString("preset"), presets);
+    ASSERT_EQ(presets.Count(), 4);
+    EXPECT_EQ(U(presets[2]->GetAttributeString(ZeHashedString("name"), ZeString())), "From the first page");
+    EXPECT_EQ(U(presets[3]->GetAttributeString(ZeHashedString("name"), ZeString())), "From the second page");
+    EXPECT_EQ(first.GetPresetCount(), 5);
+
+    // A manager set up for another file leaves the shared list to the others.
+    Attach(second, "zeother");
+    EXPECT_NE(&first.GetTree(), &second.GetTree());
+    EXPECT_EQ(first.GetPresetCount(), 5);
+    EXPECT_EQ(second.GetPresetCount(), 0);
+    EXPECT_EQ(&second.GetTree(), &other.GetTree());
+}

@@ -444,4 +444,11 @@ TEST_F(VellumarTest, ColorSchemePresetObjectLoadsAndSavesTheStylesColours)
     object.LoadPreset(empty, nullptr);
     EXPECT_FALSE(style.GetInvertColors());
     EXPECT_TRUE(style.GetUpperCase());
+
+    // The two flags are bytes: only the low eight bits of a stored number count.
+    ZeXMLElement wide(ZeString("preset"));
+    Configure(wide, {{"InvertColors", "256"}, {"EnableUpperCase", "512"}});
+    object.LoadPreset(wide, nullptr);
+    EXPECT_FALSE(style.GetInvertColors());
+    EXPECT_FALSE(style.GetUpperCase());
 }

@@ -268,7 +268,7 @@ TEST(ZeADSRTest, RebuildsUnderTheOwnersLockAndCopies)
     adsr.lock = &ownerLock;
     adsr.sampleRate = 44100;
     adsr.settings.Attack = 0.02;
-    ZeSignalGenerator& shape = adsr.EnsureTremoloShape();
+    ZeSignalGenerator& shape = adsr.EnsureSignalGenerator();
     EXPECT_EQ(shape.lock, &ownerLock);
     shape.edited.value = 13;
     shape.ApplySettings();
@@ -311,7 +311,7 @@ TEST(ZeADSRTest, AssignmentCopiesEverySetting)
     source.tremoloInReleaseStage = true;
     source.tremoloSync = 5;
     source.adsrTempoSync = 3;
-    source.EnsureTremoloShape().edited.value = 11;
+    source.EnsureSignalGenerator().edited.value = 11;
     source.tremoloShape->ApplySettings();
     source.tremoloShape->Update();
     source.SetTempoAndTremolo(source.voiceTemplate, 90);

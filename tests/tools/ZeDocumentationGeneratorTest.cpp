@@ -462,6 +462,30 @@ TEST(ZeDocumentationGeneratorTest, TheFrameworkTextsHoldTheExpressionReference)
     EXPECT_NE(text.find("<value>limit(x, low, high)</value>"), std::string::npos) << text;
 }
 
+TEST(ZeDocumentationGeneratorTest, AppendTextsWritesEachKeysTextAsOneLine)
+{
+    ASSERT_FALSE(ZeFrameworkGlobals::IsLive());
+    ZeFrameworkGlobals& globals = ZeFrameworkGlobals::Get();
+    globals.SetUp();
+    const std::string expressions = globals.GetText(ZeString("F_Expressions")).ToUTF8();
+    ZeArray<ZeString> keys;
+    keys.Add(ZeString("F_Expressions"));
+    keys.Add(ZeString("NoSuchKey"));
+    keys.Add(ZeString("F_Expressions"));
+    ZeMemoryStream stream;
+    ZeDocumentationGenerator::AppendTexts(keys, stream);
+    globals.TearDown();
+    const std::string written(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+    ASSERT_FALSE(expressions.empty());
+    const size_t first = written.find(expressions);
+    ASSERT_EQ(first, 0u) << "the keys in order, from the first";
+    const size_t second = written.find(expressions, first + expressions.size());
+    ASSERT_NE(second, std::string::npos);
+    // Between the two: the line ends and the empty line of the unknown key.
+    const std::string between = written.substr(first + expressions.size(), second - first - expressions.size());
+    EXPECT_TRUE(between == "\r\n\r\n" || between == "\n\n") << "[" << between << "]";
+}
+
 TEST(ZeDocumentationGeneratorTest, ATabSetDocumentsEveryPageInline)
 {
     StyledScope scope;

@@ -7,6 +7,7 @@
 #include "controls/edit/ZeComboEdit.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZeScrollBar.h"
+#include "core/ZeEvent.h"
 #include "core/text/ZeCharacterFilter.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/layouts/ZeControlFactory.h"
@@ -589,4 +590,31 @@ TEST(ZeEditTest, PaintsTextSelectionCaretAndPlaceholder)
     const int32_t w = shot->GetWidth();
     EXPECT_NE(px[y * w + at.x + r.x1 + 1], px[y * w + at.x + r.x2 - 2]);
     window->HideWindow();
+}
+
+TEST(ZeEditTest, SetTextReplacesTheTextWithoutAChangeEventWhileTypingPostsOne)
+{
+    // The program writes a text with SetText (a loaded value, a generator's report) and owners that
+    // listen to the change event must not take that for the user's edit; typing is the user's.
+    struct Case
+    {
+        const char* name;
+        bool typed;
+        int32_t changes;
+    } cases[] = {{"SetText", false, 0}, {"typing", true, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        int32_t changes = 0;
+        f.edit->ChangeEvent.AddHandler(f.window.get(), [&changes](ZeControlEventArgs&) { ++changes; });
+        if (c.typed)
+            Type(*f.edit, "x");
+        else
+            f.edit->SetText(ZeString("x"));
+        EXPECT_EQ(Utf8(f.edit->GetText()), "x");
+        EXPECT_TRUE(f.edit->textTouched);
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(changes, c.changes);
+    }
 }

@@ -226,16 +226,27 @@ TEST(ZePresetBarTest, TheColourSettingsWindowShowsTheBarForItsColourSchemes)
     ZeBaseStyleConfiguration::SetPresetButtonsFactory(nullptr);
 }
 
-TEST(ZePresetBarTest, AddAllButtonsBuildsTheWholeBarWithTheRandomizersText)
+TEST(ZePresetBarTest, CreateControlsWithFilesBuildsTheWholeBarWithTheRandomizersText)
 {
     Scope s;
     s.Attach(Preset("A", "a"));
-    s.manager->AddAllButtons(s.window.get(), 1);
+    s.manager->CreateControlsWithFiles(s.window.get(), 1, true);
     EXPECT_EQ(s.window->captionButtons.Count(), 10);
     ZeCaptionButton* randomizer = s.Button("Random", 166);
     ASSERT_NE(randomizer, nullptr);
     EXPECT_EQ(U(randomizer->content.GetText()), "Random");
     EXPECT_TRUE(s.manager->GetShowName());
+    EXPECT_NE(s.Button("Load", 176), nullptr);
+    EXPECT_NE(s.Button("Save", 176), nullptr);
+
+    // The second option is the randomizer's text: without it, its icon.
+    Scope plain;
+    plain.Attach(Preset("A", "a"));
+    plain.manager->CreateControlsWithFiles(plain.window.get(), 0, false);
+    EXPECT_EQ(plain.window->captionButtons.Count(), 9) << "CreateControls' seven, then Load and Save";
+    ASSERT_NE(plain.Button("Random", 166), nullptr);
+    EXPECT_EQ(U(plain.Button("Random", 166)->content.GetText()), "");
+    EXPECT_NE(plain.Button("Load", 176), nullptr);
 }
 
 TEST(ZePresetBarTest, CreateControlsBuildsTheBarWithoutTheFileButtons)

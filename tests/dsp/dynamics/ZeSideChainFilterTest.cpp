@@ -2,17 +2,28 @@
 // K-weighting) and the correlator.
 #include "dsp/dynamics/ZeSideChainFilter.h"
 
+#include "core/threads/ZeLock.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "dsp/filters/ZeCorrelator.h"
 #include "io/xml/ZeXMLElement.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <new>
 #include <numbers>
+#include <thread>
 #include <vector>
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The sanitizers keep their own allocators; the aligned forms are ZeBiquadTest's.
+ZE_TEST_COUNTING_OPERATOR_NEW()
+#define ZE_COUNTS_ALLOCATIONS 1
+#endif
 
 namespace
 {
@@ -344,4 +355,143 @@ TEST(ZeSideChainFilterTest, AnInstalledContentStoresTheEqualizer)
     ZeSideChainFilter plain;
     plain.Initialize(nullptr);
     EXPECT_EQ(plain.content, nullptr);
+}
+
+namespace
+{
+/// A lock that records how it is taken and can refuse tries, to watch the hand-over of the
+/// equalizer's sections.
+class RecordingLock final : public ZeLock
+{
+public:
+    bool Lock(bool wait, int32_t, bool) override
+    {
+        (wait ? waits : tries)++;
+        if (!wait && refuseTries)
+            return false;
+        ++held;
+        return true;
+    }
+    void Unlock(int32_t) override { --held; }
+    int32_t waits = 0;
+    int32_t tries = 0;
+    int32_t held = 0;
+    bool refuseTries = false;
+};
+
+/// A content that notes whether the sections' lock was held while it set them up.
+class LockCheckingContent : public ZeSideChainEqualizerContent
+{
+public:
+    explicit LockCheckingContent(RecordingLock& lock)
+        : m_lock(lock)
+    {
+    }
+    void Store(ZeStoreContext&) override {}
+    void ApplyTo(ZeSideChainSections& equalizer, double sampleRate) const override
+    {
+        heldWhileApplying = m_lock.held > 0;
+        equalizer.SetBandCount(1);
+        equalizer.bands[0]->section.Setup(ZeBiquad::LowPass, 0, 500, sampleRate, 0.7);
+    }
+    mutable bool heldWhileApplying = false;
+
+private:
+    RecordingLock& m_lock;
+};
+} // namespace
+
+TEST(ZeSideChainFilterTest, TheEqualizerSectionsChangeUnderTheLockThatTheBlockOnlyTries)
+{
+    const std::vector<float> in = Noise(64, 5);
+    struct Case
+    {
+        const char* name;
+        bool refuse;
+        bool filtered;
+    } cases[] = {{"a free lock: the block is filtered", false, true},
+                 {"a lock held elsewhere: the block passes unfiltered", true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingLock lock;
+        ZeSideChainFilter f;
+        f.Initialize(nullptr);
+        f.equalizer.lock = &lock;
+        auto content = std::make_unique<LockCheckingContent>(lock);
+        LockCheckingContent* applied = content.get();
+        f.content = std::move(content);
+        f.equalizerEnabled = true;
+        f.equalizer.enabled = true;
+        f.SetSampleRate(48000.0);
+        EXPECT_TRUE(applied->heldWhileApplying) << "the sections are replaced under the lock";
+        EXPECT_GE(lock.waits, 1);
+        EXPECT_EQ(lock.held, 0);
+
+        lock.refuseTries = c.refuse;
+        ZeSideChainChannel channel;
+        std::vector<float> out(64);
+        const int32_t waitsBefore = lock.waits;
+        f.Process(channel, in.data(), out.data(), 64, false);
+        EXPECT_EQ(lock.waits, waitsBefore) << "the block never waits";
+        EXPECT_EQ(lock.tries, 1);
+        EXPECT_EQ(lock.held, 0);
+        EXPECT_EQ(out != in, c.filtered);
+    }
+}
+
+TEST(ZeSideChainFilterTest, ABlockOnAnotherThreadPassesWhileAnEditorHoldsTheSections)
+{
+    ZeCriticalSectionLock lock;
+    ZeSideChainFilter f;
+    f.Initialize(nullptr);
+    f.equalizer.lock = &lock;
+    f.equalizerEnabled = true;
+    f.equalizer.enabled = true;
+    f.equalizer.SetBandCount(1);
+    f.equalizer.bands[0]->section.Setup(ZeBiquad::LowPass, 0, 500, 48000, 0.7);
+    const std::vector<float> in = Noise(64, 11);
+    std::vector<float> out(64);
+    ZeSideChainChannel channel;
+    {
+        // The editor's thread holds the lock for the whole block on the other thread.
+        ZeLockGuard editor(lock, true, 1);
+        std::thread audio([&] { f.Process(channel, in.data(), out.data(), 64, false); });
+        audio.join();
+    }
+    EXPECT_EQ(out, in);
+    f.Process(channel, in.data(), out.data(), 64, false);
+    EXPECT_NE(out, in) << "once free, the sections filter again";
+}
+
+TEST(ZeSideChainFilterTest, SteadyBlocksAllocateNothingAcrossAHandOver)
+{
+#if !defined(ZE_COUNTS_ALLOCATIONS)
+    GTEST_SKIP() << "the sanitizers keep their own allocators";
+#else
+    RecordingLock lock;
+    ZeSideChainFilter f;
+    f.Initialize(nullptr);
+    f.equalizer.lock = &lock;
+    f.content = std::make_unique<LockCheckingContent>(lock);
+    f.equalizerEnabled = true;
+    f.equalizer.enabled = true;
+    f.SetSampleRate(48000.0);
+    const std::vector<float> in = Noise(256, 3);
+    std::vector<float> out(256);
+    ZeSideChainChannel channel;
+    f.Process(channel, in.data(), out.data(), 256, true); // the channel's equalizer state is made here
+    int32_t allocations = 0;
+    for (bool refuse : {false, true, false})
+    {
+        lock.refuseTries = refuse;
+        {
+            const ZeAllocationCount count;
+            f.Process(channel, in.data(), out.data(), 256, true);
+            allocations += count.Count();
+        }
+        f.ApplyContent(); // the same band count handed over again between blocks
+    }
+    EXPECT_EQ(allocations, 0);
+#endif
 }

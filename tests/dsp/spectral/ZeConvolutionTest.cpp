@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -232,6 +233,40 @@ TEST(ZeConvolutionTest, ClearingAStateMidStreamStopsItsStages)
         }
         ZeConvolution::ClearState(state);
         EXPECT_TRUE(state.stages.empty());
+    }
+}
+
+// Deleting a channel's state while its stages still have blocks on the stage threads: the
+// destructor takes them back or waits for them before the stage buffers go (the sanitizer build
+// watches the buffers), and the engine carries on with a fresh state as if nothing had happened.
+TEST(ZeConvolutionTest, DeletingAStateWhileItsStagesRunWaitsForThem)
+{
+    const auto response = Noise(48000, 8, 10000.0f);
+    const auto input = Noise(128, 2, 0.0f);
+    ZeConvolution engine;
+    engine.Initialize(response.data(), 48000, true);
+    ASSERT_EQ(engine.GetStageCount(), 3);
+    ZeConvolution reference;
+    reference.Initialize(response.data(), 48000, true);
+    reference.SetThreading(false);
+    std::vector<float> out(128), expected(128);
+    for (int32_t round = 0; round < 40; ++round)
+    {
+        SCOPED_TRACE(round);
+        auto state = std::make_unique<ZeConvolution::State>();
+        engine.InitializeState(*state);
+        for (int32_t b = 0; b <= round % 20; ++b)
+            engine.Process(*state, input.data(), out.data(), 128);
+        state.reset(); // no StopThread first: the destructor must do it
+        ZeConvolution::State fresh, plain;
+        engine.InitializeState(fresh);
+        reference.InitializeState(plain);
+        for (int32_t b = 0; b < 4; ++b)
+        {
+            engine.Process(fresh, input.data(), out.data(), 128);
+            reference.Process(plain, input.data(), expected.data(), 128);
+            ASSERT_TRUE(out == expected) << "block " << b;
+        }
     }
 }
 

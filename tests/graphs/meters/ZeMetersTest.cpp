@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -67,6 +68,14 @@ struct PanelWindow
     {
         meters.FinishBuild();
         window->LayoutWindow();
+    }
+    /// The panel of one "Input level" at 48 kHz, built and laid out.
+    void BuildWithInputLevel()
+    {
+        meters.Build(host, 1);
+        AddInputLevel();
+        meters.SetTimeResolution(2, 48000.0);
+        Finish();
     }
     ZeControl* Find(const char* id) const { return window->FindControl(ZeString::FromUTF8(id)); }
 };
@@ -310,7 +319,7 @@ TEST(ZeMeterDisplays, MaximumValueItemTogglesAndIsStored)
     PeakRmsSource source(2);
     meter.source = &source;
     ZeMenu menu(nullptr, ZeString("Menu"));
-    meter.BuildMenu(menu, 0);
+    meter.AddMenuItems(menu, 0);
     ASSERT_EQ(menu.GetCount(), 1);
     EXPECT_EQ(menu.GetMenuItem(0)->GetValue(), ZeMeterSettings::kMaximumValueCommand);
 
@@ -327,16 +336,26 @@ TEST(ZeMeterDisplays, MaximumValueItemTogglesAndIsStored)
     EXPECT_EQ(again.GetAttributeCount(), 0);
 }
 
+TEST(ZeMeterDisplays, GetValueTextIsTheSourcesTextAndNothingWithoutOne)
+{
+    StyledScope scope;
+    ZeChannelMeterSettings meter(ZeString("Output"));
+    ZeString out = ZeString("kept");
+    EXPECT_EQ(&meter.GetValueText(out, 0.1, false), &out);
+    EXPECT_EQ(out.ToUTF8(), "kept") << "no source: the text stays";
+    PeakRmsSource source(2);
+    meter.source = &source;
+    EXPECT_EQ(meter.GetValueText(out, 0.1, false).ToUTF8(), "-20.0 dB");
+    EXPECT_EQ(meter.GetValueText(out, 0.1, true).ToUTF8(), "-20.0");
+}
+
 // [Settings]
 
 TEST(ZeMetersStore, DefaultsWriteNothingAndKeysDropSpaces)
 {
     StyledScope scope;
     PanelWindow w(scope);
-    w.meters.Build(w.host, 1);
-    w.AddInputLevel();
-    w.meters.SetTimeResolution(2, 48000.0);
-    w.Finish();
+    w.BuildWithInputLevel();
     ZeXMLElement saved(ZeString("Meters"));
     ZeStoreContext save{ZeStoreContext::kSaving, &saved};
     w.meters.Store(save);
@@ -429,10 +448,7 @@ TEST(ZeMetersViews, EnabledAndModeChooseTheView)
 {
     StyledScope scope;
     PanelWindow w(scope);
-    w.meters.Build(w.host, 1);
-    w.AddInputLevel();
-    w.meters.SetTimeResolution(2, 48000.0);
-    w.Finish();
+    w.BuildWithInputLevel();
     ZeControl* meters = w.meters.metersPanel;
     ZeControl* editor = w.meters.timeGraphEditor;
     ZeControl* disabled = w.meters.disabledPanel;
@@ -514,10 +530,7 @@ TEST(ZeMetersViews, PopupTwiceLeavesEveryControlInPlace)
 {
     StyledScope scope;
     PanelWindow w(scope);
-    w.meters.Build(w.host, 1);
-    w.AddInputLevel();
-    w.meters.SetTimeResolution(2, 48000.0);
-    w.Finish();
+    w.BuildWithInputLevel();
     const std::vector<std::string> before = ChildIds(*w.host);
     const int32_t layoutsBefore = w.host->layouts.Count();
     for (int round = 0; round < 2; ++round)
@@ -651,10 +664,7 @@ TEST(ZeTimeGraph, PositionMarkerShowsOnlyInStaticModeAtUsableSpeeds)
 {
     StyledScope scope;
     PanelWindow w(scope);
-    w.meters.Build(w.host, 1);
-    w.AddInputLevel();
-    w.meters.SetTimeResolution(2, 48000.0);
-    w.Finish();
+    w.BuildWithInputLevel();
     auto* graph = static_cast<RecordingGraphMeter*>(w.meters.GetGraphMeters()[0]);
     EXPECT_EQ(graph->attachedTo, w.meters.timeGraphEditor);
     struct Marker

@@ -9,11 +9,14 @@
 #include "controls/values/ZeValueButton.h"
 #include "graphs/tuner/ZePolyTuningDetector.h"
 #include "graphs/tuner/ZeTuningSettingsWindow.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <cmath>
+#include <cstddef>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -318,3 +321,34 @@ TEST(ZeTuningSettingsWindow, PanelsOfMissingDetectorsAreDisabled)
     }
 }
 } // namespace
+
+namespace
+{
+std::vector<std::string> g_documentedPopups;
+void RecordPopup(ZeControl& popup, ZeDocumentationContext&)
+{
+    g_documentedPopups.push_back(popup.id.ToUTF8() + (popup.IsWindow() ? " window" : ""));
+}
+} // namespace
+
+TEST(ZeTuningDisplay, TheDocumentationRunDocumentsTheSettingsWindowAsAPopup)
+{
+    StyledScope scope;
+    ZePolyTuningDetector poly;
+    ZeTuningPitchDetector single;
+    Tuner t(scope, &poly, &single);
+    g_documentedPopups.clear();
+    // The recording documenter never reads the context; the run's own is any non-null one.
+    alignas(std::max_align_t) unsigned char storage[256] = {};
+    auto* context = reinterpret_cast<ZeDocumentationContext*>(storage);
+    t.display->DocumentationHook(context); // no documenter installed: nothing is built
+    EXPECT_TRUE(g_documentedPopups.empty());
+    const ZePopupDocumenter previous = ZeSetPopupDocumenter(&RecordPopup);
+    t.display->DocumentationHook(nullptr);
+    EXPECT_TRUE(g_documentedPopups.empty()) << "no run without a context";
+    t.display->DocumentationHook(context);
+    ZeSetPopupDocumenter(previous);
+    ASSERT_EQ(g_documentedPopups.size(), 1u);
+    EXPECT_EQ(g_documentedPopups[0], "TunerSettings window");
+    EXPECT_EQ(t.display->GetSettingsWindow(), nullptr) << "the display's own window is not made by the run";
+}

@@ -779,6 +779,54 @@ TEST(ZeValueBindingSpecial, PowerOfTwoTexts)
     EXPECT_EQ(wide.GetText(), Text("2147483648"));
 }
 
+TEST(ZeValueBindingSpecial, PowerOfTwoReadsTheExponentBeforeClamping)
+{
+    // On a range wide enough that nothing is clamped, the exponents show as they are read.
+    ZeValueBinding_PowerOfTwo p(ZeValueRef<int32_t>(5), 0, 20);
+    struct Case
+    {
+        const char* typed;
+        int32_t exponent;
+        const char* shown;
+    } cases[] = {{"1000", 9, "512"}, {"8x", 3, "8"}, {"1", 0, "1"}, {"3", 1, "2"}, {"-8", 0, "1"}, {"", 0, "1"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        p.SetValue(5);
+        p.SetText(Text(c.typed));
+        EXPECT_EQ(p.GetValue(), c.exponent);
+        EXPECT_EQ(p.GetText(), Text(c.shown));
+    }
+}
+
+TEST(ZeValueBindingChoice, CycleChoiceWrapsAroundAtBothEnds)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t count;
+        int32_t start;
+        int32_t steps;
+        int32_t expected;
+        bool changed;
+    } cases[] = {
+        {"back from the first to the last", 4, 0, -1, 3, true},
+        {"five on from the first is the second", 4, 0, 5, 1, true},
+        {"a whole turn stays", 4, 2, 8, 2, false},
+        {"forward past the last", 4, 3, 1, 0, true},
+        {"far back", 4, 1, -10, 3, true},
+        {"a single choice stays", 1, 0, 3, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeValueBindingInt binding(ZeValueRef<int32_t>(c.start), 0, c.count - 1);
+        ASSERT_EQ(binding.GetCount(), c.count);
+        EXPECT_EQ(binding.CycleChoice(c.steps), c.changed);
+        EXPECT_EQ(binding.GetValue(), c.expected);
+    }
+}
+
 TEST(ZeValueBindingSpecial, SpecialValueAndMidiNoteTexts)
 {
     ZeValueBinding_IntSpecialValue s(ZeValueRef<int32_t>(1), 1, 100, 1, Text("Off"));

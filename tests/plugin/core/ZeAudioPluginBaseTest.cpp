@@ -1,8 +1,8 @@
 // The host-parameter list, host automation with gestures, timed parameter events and the MIDI queue.
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
-#include "tests/plugin/ZeAllocationCount.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -11,27 +11,8 @@
 #include <thread>
 #include <vector>
 
-// The audio thread never allocates: while a thread has armed the counter, every plain operator
-// new it makes is counted (the others of the program go straight to malloc as usual).
-thread_local bool g_countAllocations = false;
-thread_local int32_t g_allocations = 0;
-
-void* operator new(std::size_t size)
-{
-    if (g_countAllocations)
-        ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+// The audio thread never allocates: the blocks of these tests count what they allocate.
+ZE_TEST_COUNTING_OPERATOR_NEW()
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include "core/ZeGlobalDefaults.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeParameterModulation.h"
-#include "tests/plugin/ZeAllocationCount.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
 #include <cstring>

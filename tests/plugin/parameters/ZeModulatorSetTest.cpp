@@ -7,8 +7,8 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterModulation.h"
-#include "tests/plugin/ZeAllocationCount.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
