@@ -77,18 +77,21 @@ ZeValueBindingDouble* DepthBinding(double* target)
     return new ZeValueBindingDouble(ZeValueRef<double>(target), 0.0, 1.0, 0.0);
 }
 
-// One period of a quick shape drawn into a 32 x 22 mask, one pixel in from the edges.
+// One period of a quick shape drawn into a 32 x 22 mask as a two-pixel stroke, one pixel in from
+// the edges; the columns join, so that the jumps of the rectangle and the saw are drawn too.
 void DrawShapeMask(ZeAlphaMask& mask, double (*shape)(double))
 {
     mask.SetSize(32, 22);
-    mask.Clear();
-    const double mid = 10.5;
-    ZePointD previous{1, mid - 9 * shape(0)};
-    for (int32_t x = 2; x <= 30; ++x)
+    mask.Fill(0);
+    const auto rowOf = [shape](int32_t x)
+    { return static_cast<int32_t>(std::lround(10.5 - 9.0 * shape((x - 1) / 29.0))); };
+    int32_t previous = rowOf(1);
+    for (int32_t x = 1; x <= 30; ++x)
     {
-        const ZePointD next{static_cast<double>(x), mid - 9 * shape((x - 1) / 29.0)};
-        mask.AddLine(previous, next, 255);
-        previous = next;
+        const int32_t row = rowOf(x);
+        for (int32_t y = std::min(previous, row); y <= std::max(previous, row) + 1; ++y)
+            mask.GetRow(std::clamp(y, 0, 21))[x] = 255;
+        previous = row;
     }
 }
 
@@ -497,6 +500,8 @@ void ZeSignalGeneratorEditor::BuildNormalPage(bool compact)
         ZeContentPtr icon;
         icon.Edit().SetTintedBitmap(masks[i], 0);
         auto* button = new ZeButton(shapePanel, ZeString::FromUTF8(kQuickShapes[i].id), icon);
+        // Room for the whole picture: a fitted picture is never enlarged, only shrunk.
+        button->minimalClientSize = ZeSize{32, 22};
         const int32_t shape = kQuickShapes[i].shape;
         button->clickEvent.AddHandler(this, [this, shape](ZeControlEventArgs&) { OnQuickShape(shape); });
         quick->AddControl(button);
@@ -560,7 +565,7 @@ void ZeSignalGeneratorEditor::BuildNormalPage(bool compact)
     rowsLayout->AddControl(smoothKnob);
 
     ZePanel* advanced = row("Advanced");
-    auto* advancedButton = new ZeButton(advanced, ZeString("Advanced"), ZeContentPtr(ZeString("Advanced"), 0));
+    advancedButton = new ZeButton(advanced, ZeString("Advanced"), ZeContentPtr(ZeString("Advanced"), 0));
     advancedButton->SetHelp(ZeString(
         "<name>Advanced</name> button displays an additional window with more advanced settings for post-processing "
         "the signal shape, such as harmonics or custom transformations."));
@@ -671,9 +676,9 @@ void ZeSignalGeneratorEditor::BuildHarmonicsPage()
 
 // [SECTION] Handlers
 
-void ZeSignalGeneratorEditor::StandardRefresh()
+void ZeSignalGeneratorEditor::Refresh(bool markOnly)
 {
-    if (OwnerApplies())
+    if (markOnly)
         generator->SetChanged();
     else
     {
@@ -684,17 +689,15 @@ void ZeSignalGeneratorEditor::StandardRefresh()
     FireChangeEvent();
 }
 
+void ZeSignalGeneratorEditor::StandardRefresh()
+{
+    Refresh(OwnerApplies());
+}
+
 void ZeSignalGeneratorEditor::GraphRefresh()
 {
-    if (OwnerApplies() && generator->bandLimited)
-        generator->SetChanged();
-    else
-    {
-        generator->ApplySettings();
-        generator->Update();
-    }
-    Invalidate();
-    FireChangeEvent();
+    // A band-limited generator's owner rebuilds its ladder itself; any other renders here.
+    Refresh(OwnerApplies() && generator->bandLimited);
 }
 
 void ZeSignalGeneratorEditor::OnModeButton(int32_t mode)

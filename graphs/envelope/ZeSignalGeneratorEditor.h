@@ -120,6 +120,7 @@ public:
     ZeButton* modeButtons[2] = {};
     std::unique_ptr<ZeBitmap> shapeMenuIcons[kShapeCount];
     ZeButton* convertButton = nullptr;
+    ZeButton* advancedButton = nullptr;
     ZeSignalGeneratorViewer* viewer = nullptr;
     ZeAlphaMask sineIcon, rectangleIcon, triangleIcon, sawIcon;
     ZeSignalGenerator* generator = nullptr;
@@ -151,6 +152,9 @@ private:
     /// The "Presets" and "Randomize" buttons of the generator's preset manager.
     void AddPresetButtons(ZeControl* parent, ZeSideLayout* layout);
     void SetupGraph(ZeGraphEditor* graph, ZeBarGraph& source, const char* caption);
+    /// Marks the generator changed (its owner applies it) or applies and renders it; then repaints
+    /// and fires the change event.
+    void Refresh(bool markOnly);
     /// Whether edits only mark the generator changed (an owning plug-in parameter applies them).
     bool OwnerApplies() const noexcept;
     template <class Window> bool HideIfShown(std::unique_ptr<Window>& window);

@@ -95,7 +95,7 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     { return new ZeValueBinding_Phase(ZeValueRef<double>(target), minimum, maximum, 0.0); };
 
     ZePanel* settings =
-        ze::detail::MakeCaptionedPanel(0, left, "Settings", "Settings",
+        ze::detail::MakeCaptionedPanel(2, left, "Settings", "Settings",
                                        "<name>Settings panel</name> contains some global settings of the oscillator.");
     leftColumn->AddControl(settings);
     new ZeLayoutGrid(settings, 2);
@@ -117,7 +117,7 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     }
 
     ZePanel* sample = ze::detail::MakeCaptionedPanel(
-        0, left, "CustomSample", "Custom sample",
+        2, left, "CustomSample", "Custom sample",
         "<name>Custom sample panel</name> contains parameters of the custom sample that you can load and mix with the "
         "other sources. Do NOT confuse this with a sampler, the custom sample is taken as one period of the waveform. "
         "It can be used for creative effects and it can be used to import a custom waveform. The custom sample is then "
@@ -145,7 +145,7 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     sampleControls.Add(clear);
 
     ZePanel* shape = ze::detail::MakeCaptionedPanel(
-        0, left, "Shape", "Shape",
+        2, left, "Shape", "Shape",
         "<name>Shape panel</name> contains parameters performing various transformations on the signal "
         "shape. Please note that most transformation require a significant amount of CPU resources, so you "
         "should not automate or modulate the signal shape if you are using them.");
@@ -157,7 +157,7 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     knob(shape, "Halve", "Halve", percent(&generator->edited.Halve, -1, 1, 0));
 
     ZePanel* harmonics = ze::detail::MakeCaptionedPanel(
-        0, right, "Harmonics", "Harmonics",
+        2, right, "Harmonics", "Harmonics",
         "<name>Harmonics panel</name> lets you add separate harmonics of the original signal. The first one named "
         "<reference>F</reference> is the fundamental, the original signal. You can use the main "
         "<reference>Phase</reference> parameter to shift that.");
@@ -189,7 +189,7 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     }
 
     ZePanel* post = ze::detail::MakeCaptionedPanel(
-        0, right, "PostProcessing", "Post-processing",
+        2, right, "PostProcessing", "Post-processing",
         "<name>Post-processing panel</name> lets you post-process the shape after all the previous generator items.");
     rightColumn->AddControl(post);
     auto* wrap = new ZeCaptionButton(ZeString("Wrap"), ZeContentPtr(ZeString("Wrap"), 0), false,
@@ -207,7 +207,7 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     knob(post, "Scale", "Scale", percent(&generator->edited.PostScale, 0, 10, 1));
 
     auto* transformations = new ZePanel(this, ZeString("Transformations"), true);
-    transformations->SetCaption(ZeString("Transformations"), 0);
+    transformations->SetCaption(ZeString("Transformations"), 2);
     SetOverlayControl(transformations);
     auto* line = new ZeLineLayout(transformations, 0);
     transformGraph =

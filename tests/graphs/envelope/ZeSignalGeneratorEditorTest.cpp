@@ -81,6 +81,16 @@ TEST(ZeSignalGeneratorEditorTest, LayoutFormOwnsAGeneratorAndShowsTheNormalPage)
     EXPECT_TRUE(f.editor->convertButton->flags.enabled);
     EXPECT_EQ(f.editor->viewer->draggedValue, &f.Gen().edited.Phase);
     EXPECT_EQ(f.editor->viewer->minimalClientSize.height, 170);
+    // The quick-shape pictures are drawn: one period of each shape.
+    for (const ZeAlphaMask* mask :
+         {&f.editor->sineIcon, &f.editor->triangleIcon, &f.editor->rectangleIcon, &f.editor->sawIcon})
+    {
+        int32_t lit = 0;
+        for (int32_t y = 0; y < mask->GetHeight(); ++y)
+            for (int32_t x = 0; x < mask->GetWidth(); ++x)
+                lit += mask->GetRow(y)[x] > 128;
+        EXPECT_GT(lit, 25);
+    }
 
     // The layout word makes the same control.
     ZeSignalGeneratorEditor::Register();
