@@ -1,12 +1,14 @@
 // End-to-end test on real windows (Xvfb when no display is set, software drawing): a window of our
-// own layout with a signal generator editor and an equalizer editor; xdotool picks the saw quick
+// own layout with a signal generator editor, an ADSR editor and an equalizer editor; xdotool picks the saw quick
 // shape, opens the advanced settings and switches "Invert" on, and opens the harmonics generator on
-// a generator whose stored sample file is gone. Each window as the screen shows it is compared with
-// its stored picture.
+// a generator whose stored sample file is gone, and the ADSR's tremolo window. Each window as the screen shows it is
+// compared with its stored picture.
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/values/ZeSwitcher.h"
 #include "core/ZeException.h"
+#include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/envelope/ZeHarmonicsGeneratorWindow.h"
 #include "graphs/envelope/ZeSignalGeneratorEditor.h"
 #include "graphs/envelope/ZeSignalGeneratorSettingsWindow.h"
@@ -15,6 +17,7 @@
 #include "plugin/editors/ZeEqualizerEditor.h"
 #include "plugin/parameters/ZeEqualizer.h"
 #include "style/ZeVellumar.h"
+#include "synthesis/ZeADSR.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalShapeTables.h"
 #include "tests/support/ZeE2EScreen.h"
@@ -43,7 +46,7 @@ bool Click(ZeControl& window, ZeControl& control)
 
 TEST(ZeGeneratorEditorsE2E, SignalGeneratorAndEqualizerEditorsAndTheirWindows)
 {
-    ZE_E2E_DISPLAY(x, "1280x800x24");
+    ZE_E2E_DISPLAY(x, "1600x1000x24");
     ZE_E2E_REQUIRE_XDOTOOL();
     try
     {
@@ -55,8 +58,20 @@ TEST(ZeGeneratorEditorsE2E, SignalGeneratorAndEqualizerEditorsAndTheirWindows)
 
         ZeSignalGenerator generator;
         generator.sampleFilePath = ZeString::FromUTF8((screen.home.Path() + "/gone.wav").c_str());
-        auto* editor = new ZeSignalGeneratorEditor(&window, ZeString("Generator"), &generator, false);
-        (new ZeSideLayout(&window, 2))->AddControl(editor);
+        auto* top = new ZePanel(&window, ZeString("Top"), false);
+        (new ZeSideLayout(&window, 2))->AddControl(top);
+        auto* row = new ZeLineLayout(top, 0);
+        auto* editor = new ZeSignalGeneratorEditor(top, ZeString("Generator"), &generator, false);
+        row->AddControl(editor);
+        ZeADSR adsr;
+        adsr.sampleRate = 48000;
+        adsr.settings.Attack = 0.05;
+        adsr.settings.Decay = 0.2;
+        adsr.settings.Release = 0.3;
+        adsr.effective = adsr.settings;
+        adsr.Update();
+        auto* adsrEditor = new ZeADSREditor(top, ZeString("ADSR"), &adsr, nullptr);
+        row->AddControl(adsrEditor);
 
         ZeAudioPluginBase plugin;
         ZeEqualizer eq;
@@ -79,7 +94,7 @@ TEST(ZeGeneratorEditorsE2E, SignalGeneratorAndEqualizerEditorsAndTheirWindows)
         ASSERT_TRUE(Click(window, *saw));
         ASSERT_TRUE(screen.WaitFor([&] { return generator.active.value == 13.0; }, 20000))
             << "the saw button did not reach the generator";
-        ZeE2EXdotool("mousemove 1270 790");
+        ZeE2EXdotool("mousemove 1590 990");
         ExpectStoredScreen(screen, window, "generator-editors-window.png");
 
         // "Advanced" opens the settings window; its "Invert" box inverts the table.
@@ -97,7 +112,7 @@ TEST(ZeGeneratorEditorsE2E, SignalGeneratorAndEqualizerEditorsAndTheirWindows)
         ASSERT_TRUE(Click(settings, *invert));
         ASSERT_TRUE(screen.WaitFor([&] { return generator.Invert; }, 20000)) << "the click did not invert";
         EXPECT_NEAR(generator.GetTable()[2048], -before, 1e-5);
-        ZeE2EXdotool("mousemove 1270 790");
+        ZeE2EXdotool("mousemove 1590 990");
         ExpectStoredScreen(screen, settings, "generator-advanced-settings.png");
         settings.HideWindow();
 
@@ -110,10 +125,29 @@ TEST(ZeGeneratorEditorsE2E, SignalGeneratorAndEqualizerEditorsAndTheirWindows)
         harmonics.flags.moveToScreenCenter = false;
         ASSERT_TRUE(screen.ShowAndFocus(harmonics, "Harmonics generator"));
         EXPECT_FALSE(harmonics.sampleEditor->flags.visible);
-        ZeE2EXdotool("mousemove 1270 790");
+        ZeE2EXdotool("mousemove 1590 990");
         ExpectStoredScreen(screen, harmonics, "generator-harmonics-window.png");
         harmonics.HideWindow();
         ExpectStoredScreen(screen, window, "generator-editors-harmonics-page.png");
+
+        // The ADSR's "Tremolo" button opens the tremolo window; its tempo sync reaches the ADSR.
+        auto* tremoloButton = dynamic_cast<ZeButton*>(adsrEditor->FindControl(ZeString("TremoloButton")));
+        ASSERT_NE(tremoloButton, nullptr);
+        ASSERT_TRUE(screen.ShowAndFocus(window, "Generator editors"));
+        ASSERT_TRUE(Click(window, *tremoloButton));
+        ASSERT_TRUE(screen.WaitFor([&] { return adsrEditor->tremoloWindow != nullptr; }, 20000));
+        ZeADSRTremoloWindow& tremolo = *adsrEditor->tremoloWindow;
+        tremolo.flags.autoSaveState = false;
+        tremolo.flags.moveToScreenCenter = false;
+        ASSERT_TRUE(screen.ShowAndFocus(tremolo, "Tremolo settings"));
+        auto* sync = dynamic_cast<ZeSwitcher*>(tremolo.FindControl(ZeString("TempoSync")));
+        ASSERT_NE(sync, nullptr);
+        sync->binding->SetText(ZeString("1/4 T"));
+        sync->FireChangeEvent();
+        EXPECT_EQ(adsr.tremoloSync, 16);
+        ZeE2EXdotool("mousemove 1590 990");
+        ExpectStoredScreen(screen, tremolo, "adsr-tremolo-window.png");
+        tremolo.HideWindow();
         window.CloseWindow();
     }
     catch (const ZeException& e)
