@@ -2,6 +2,7 @@
 // and harmonics generator windows: values reach the generator and come back.
 #include "graphs/envelope/ZeSignalGeneratorEditor.h"
 
+#include "audio/buffer/ZeSampleBuffer.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/edit/ZeEdit.h"
@@ -10,13 +11,16 @@
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
+#include "core/ZeEvent.h"
 #include "core/ZeGlobalRandom.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/ZeBarGraph.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "graphs/envelope/ZeHarmonicsGeneratorWindow.h"
+#include "graphs/envelope/ZeSignalGeneratorPreviewButton.h"
 #include "graphs/envelope/ZeSignalGeneratorSettingsWindow.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeControlFactory.h"
 #include "io/xml/ZeXMLElement.h"
@@ -548,5 +552,95 @@ TEST(ZeBarGraphTest, BarsFollowThePointerAndQuantise)
     bars.SetBarValue(*ed, 9, 0.5);
     EXPECT_EQ(events, 1);
     ed->RemoveAllGraphs(true, false);
+}
+} // namespace
+
+namespace
+{
+// [SECTION] Preview button
+
+TEST(ZeSignalGeneratorPreviewButtonTest, PictureFollowsTheGeneratorAndDropsChain)
+{
+    StyledScope scope;
+    ZeSignalShapeTables::Build();
+    auto window = scope.MakeWindow("Window");
+    ZeSignalGenerator first, second, other;
+    for (ZeSignalGenerator* g : {&first, &second, &other})
+        g->Update();
+    auto* a =
+        new ZeSignalGeneratorPreviewButton(window.get(), ZeString("A"), ZeString("Osc 1"), &first, ZeSize{24, 16});
+    auto* b =
+        new ZeSignalGeneratorPreviewButton(window.get(), ZeString("B"), ZeString("Osc 2"), &second, ZeSize{24, 16});
+    auto* empty =
+        new ZeSignalGeneratorPreviewButton(window.get(), ZeString("C"), ZeString("None"), &other, ZeSize{0, 0});
+    a->next = b;
+    EXPECT_EQ(a->preview.GetWidth(), 24);
+    EXPECT_EQ(empty->preview.GetWidth(), 0);
+    const auto lit = [](const ZeBitmap& bitmap)
+    {
+        int32_t n = 0;
+        for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+            for (int32_t x = 0; x < bitmap.GetWidth(); ++x)
+                n += bitmap.GetPixel(x, y).a != 0;
+        return n;
+    };
+    EXPECT_GT(lit(a->preview), 0);
+
+    // The picture follows an update; after SetGenerator only the new generator counts.
+    std::vector<uint32_t> before;
+    for (int32_t x = 0; x < 24; ++x)
+        for (int32_t y = 0; y < 16; ++y)
+            before.push_back(a->preview.GetPixel(x, y).ToUInt32());
+    first.edited.value = 11;
+    first.ApplySettings();
+    first.Update();
+    ZeGlobalEventQueue().Run();
+    std::vector<uint32_t> after;
+    for (int32_t x = 0; x < 24; ++x)
+        for (int32_t y = 0; y < 16; ++y)
+            after.push_back(a->preview.GetPixel(x, y).ToUInt32());
+    EXPECT_NE(before, after);
+    empty->SetGenerator(nullptr);
+    other.edited.value = 1;
+    other.ApplySettings();
+    other.Update();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(empty->generator, nullptr);
+
+    // Three files on A: the first to A's generator, the second to B's, the third nowhere.
+    const std::string folder = scope.home.Path();
+    const auto wave = [&](const char* name, int32_t length, double frequency)
+    {
+        ZeSampleBuffer buffer;
+        buffer.SetFormat(1, 48000, length, true);
+        for (int32_t i = 0; i < length; ++i)
+            buffer.GetChannel(0)[i] = static_cast<float>(std::sin(6.283185307 * frequency * i / length));
+        const ZeString path = ZeString::FromUTF8((folder + "/" + name).c_str());
+        buffer.SaveWAVE(path, ZeString());
+        return path;
+    };
+    ZeArray<ZeString> files;
+    files.Add(wave("one.wav", 400, 1));
+    files.Add(wave("two.wav", 400, 2));
+    files.Add(wave("three.wav", 400, 3));
+    EXPECT_TRUE(a->AcceptFiles(files));
+    EXPECT_TRUE(first.HasCustomSample());
+    EXPECT_TRUE(second.HasCustomSample());
+    EXPECT_NEAR(first.GetCustomSample()[2048], 1.0f, 0.05f);  // a quarter of one period
+    EXPECT_NEAR(second.GetCustomSample()[2048], 0.0f, 0.05f); // half of the second's period
+
+    // A file of one sample is refused with the system's message; nothing is loaded from it.
+    ZeString shown;
+    auto previousHook = GetHelpHooks().showErrorBox;
+    GetHelpHooks().showErrorBox = [&shown](ZeControl*, const ZeContentPtr& message, const ZeString&)
+    { shown = message.GetText(); };
+    ZeArray<ZeString> tiny;
+    tiny.Add(wave("tiny.wav", 1, 1));
+    b->next = empty;
+    empty->SetGenerator(&other);
+    EXPECT_TRUE(empty->AcceptFiles(tiny));
+    GetHelpHooks().showErrorBox = previousHook;
+    EXPECT_EQ(shown.ToUTF8(), "The audio file " + folder + "/tiny.wav contains less than 2 samples.");
+    EXPECT_FALSE(other.HasCustomSample());
 }
 } // namespace
