@@ -14,6 +14,7 @@
 #include "graphs/envelope/ZeSignalGeneratorSettingsWindow.h"
 #include "gui/layouts/ZeLayout.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/editors/ZeEqBandSettingsWindow.h"
 #include "plugin/editors/ZeEqualizerEditor.h"
 #include "plugin/parameters/ZeEqualizer.h"
 #include "style/ZeVellumar.h"
@@ -148,6 +149,20 @@ TEST(ZeGeneratorEditorsE2E, SignalGeneratorAndEqualizerEditorsAndTheirWindows)
         ZeE2EXdotool("mousemove 1590 990");
         ExpectStoredScreen(screen, tremolo, "adsr-tremolo-window.png");
         tremolo.HideWindow();
+
+        // The band menu's "Band settings" opens the band window; its type list changes the band.
+        eqEditor->RunBandCommand(1, ZeEqualizerEditor::kBandSettings);
+        ASSERT_NE(eqEditor->GetBandSettingsWindow(), nullptr);
+        ZeEqBandSettingsWindow& bandWindow = *eqEditor->GetBandSettingsWindow();
+        bandWindow.flags.autoSaveState = false;
+        bandWindow.flags.moveToScreenCenter = false;
+        ASSERT_TRUE(screen.ShowAndFocus(bandWindow, "Band 2 settings"));
+        ASSERT_TRUE(Click(bandWindow, *bandWindow.typeButtons[2]));
+        ASSERT_TRUE(screen.WaitFor([&] { return eq.GetBand(1).type == 2; }, 20000))
+            << "the type click did not reach the band";
+        ZeE2EXdotool("mousemove 1590 990");
+        ExpectStoredScreen(screen, bandWindow, "eq-band-settings-window.png");
+        eqEditor->CloseBandSettings();
         window.CloseWindow();
     }
     catch (const ZeException& e)
