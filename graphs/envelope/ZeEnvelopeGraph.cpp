@@ -10,6 +10,7 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"
 #include "graphs/envelope/ZeSampleLevelAnalyzerWindow.h"
+#include "graphs/envelope/ZeSignalGeneratorEditor.h"
 #include "graphs/envelope/ZeStepSequencerWindow.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeControlFactory.h"
@@ -295,6 +296,7 @@ void ZeRegisterEnvelopeGraph()
     ZeEnvelopeCurve::s_menuHook = &ZeEnvelopeGraphMenu::RunForCurve;
     ZeStepSequencerWindow::Register();
     ZeSampleLevelAnalyzerWindow::Register();
+    ZeSignalGeneratorEditor::Register();
     ZeControlFactory& factory = ZeControlFactory::Get();
     if (factory.FindElementCreator(ZeString("grapheditor")) != nullptr)
         return;

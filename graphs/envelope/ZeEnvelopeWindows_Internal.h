@@ -5,8 +5,10 @@
 #include "core/text/ZeString.h"
 
 #include <algorithm>
+#include <cstdint>
 
 class ZeControl;
+class ZePanel;
 class ZeSampleBuffer;
 
 namespace ze::detail
@@ -23,4 +25,8 @@ inline ZeRect ClipRect(const ZeRect& rect, const ZeRect& bounds) noexcept
 /// then in fileName).
 bool LoadAnalysedSample(ZeControl* owner, ZeSampleBuffer& sample, const ZeString& title, const ZeString& dialogId,
                         ZeString& fileName);
+
+/// A panel with a caption of the type and a help text, as the generator windows build them.
+ZePanel* MakeCaptionedPanel(int32_t captionType, ZeControl* parent, const char* id, const char* caption,
+                            const char* help);
 } // namespace ze::detail

@@ -15,6 +15,7 @@
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/editors/ZeEqBandSettingsWindow.h"
 #include "plugin/parameters/ZeEqualizer.h"
 
 #include <algorithm>
@@ -429,6 +430,8 @@ ZeEqualizerEditor::~ZeEqualizerEditor()
 {
     delete m_menu;
     m_menu = nullptr;
+    m_bandWindow.reset();
+    m_retiredBandWindow.reset();
     for (ZeGraph* graph :
          {static_cast<ZeGraph*>(&handles), static_cast<ZeGraph*>(&bandCurve), static_cast<ZeGraph*>(&curve)})
         ForgetGraph(graph);
@@ -452,6 +455,9 @@ void ZeEqualizerEditor::SelectBand(int32_t index)
 {
     if (m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
         index = -1;
+    // Selecting the band whose settings are open closes them.
+    if (index >= 0 && m_bandWindow && m_bandWindow->bandIndex == index)
+        CloseBandSettings();
     if (index == m_selected)
         return;
     m_selected = index;
@@ -538,6 +544,34 @@ void ZeEqualizerEditor::BuildBandMenu(ZeMenu& menu, int32_t index)
     invert->SetEnabled(hasGain);
     reset->SetEnabled(hasGain);
     menu.AddMenuItem(ZeString("Reset band"), -1, kResetBand);
+    menu.AddSeparator();
+    menu.AddMenuItem(ZeString("Band settings"), -1, kBandSettings);
+}
+
+void ZeEqualizerEditor::OpenBandSettings(int32_t index)
+{
+    if (m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
+        return;
+    CloseBandSettings();
+    m_bandWindow = std::make_unique<ZeEqBandSettingsWindow>(this, &m_equalizer->GetBand(index), m_equalizer, index);
+    m_bandWindow->SwitchBandEvent.AddHandler(this, [this](ZeControlEventArgs& args)
+                                             { OpenBandSettings(static_cast<int32_t>(args.code)); });
+    m_bandWindow->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { FireChangeEvent(); });
+    m_equalizer->bandPanelOpen = true;
+    if (m_bandWindow->flags.hasNativeWindow || window != nullptr)
+        m_bandWindow->ShowWindow();
+}
+
+void ZeEqualizerEditor::CloseBandSettings()
+{
+    if (!m_bandWindow)
+        return;
+    // A switch to another band comes from the window's own button: the window is kept, hidden,
+    // until the next close, so that its handler returns into a live object.
+    m_bandWindow->HideWindow();
+    m_retiredBandWindow = std::move(m_bandWindow);
+    if (m_equalizer != nullptr)
+        m_equalizer->bandPanelOpen = false;
 }
 
 void ZeEqualizerEditor::ShowBandMenu(int32_t index)
@@ -576,6 +610,7 @@ void ZeEqualizerEditor::RunBandCommand(int32_t index, int32_t command)
         band.Reset();
         band.gain = 0.0;
         break;
+    case kBandSettings: OpenBandSettings(index); return;
     default:
         if (command < kTypeCommand || command >= kTypeCommand + ZeEqualizer::kBandTypeCount)
             return;

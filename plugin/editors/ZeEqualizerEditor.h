@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class ZeEqBandSettingsWindow;
 class ZeEqualizer;
 class ZeEqualizerEditor;
 struct ZeEqBandPointImage;
@@ -109,6 +110,7 @@ public:
         kInvertGain = 4,
         kResetGain = 5,
         kResetBand = 6,
+        kBandSettings = 7,
         kTypeCommand = 100
     };
 
@@ -142,6 +144,11 @@ public:
     /// Runs a command of the band menu on a band.
     void RunBandCommand(int32_t index, int32_t command);
     ZeMenu* GetBandMenu() const noexcept { return m_menu; }
+    /// Opens the band settings window on a band (replacing one open on another band).
+    void OpenBandSettings(int32_t index);
+    void CloseBandSettings();
+    /// The open band settings window (owned), or null.
+    ZeEqBandSettingsWindow* GetBandSettingsWindow() const noexcept { return m_bandWindow.get(); }
 
     int32_t OnMessage(ZeControlMessage& message) override;
     void GetHelp(ZeXMLElement& element) const override;
@@ -157,6 +164,8 @@ private:
     ZeEqualizer* m_equalizer = nullptr;
     int32_t m_selected = -1;
     ZeMenu* m_menu = nullptr;
+    std::unique_ptr<ZeEqBandSettingsWindow> m_bandWindow;
+    std::unique_ptr<ZeEqBandSettingsWindow> m_retiredBandWindow;
     std::unique_ptr<ZeGraphAxis> m_frequencyAxis;
     std::unique_ptr<ZeGraphAxis> m_gainAxis;
 };

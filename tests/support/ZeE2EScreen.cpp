@@ -8,9 +8,12 @@
 #include "gui/ZeControl.h"
 #include "gui/windowing/ZeSdlWindowSystem.h"
 #include "io/resources/ZeResourceLibrary.h"
+#include "platform/ZeSdlVideo.h"
 #include "style/ZeVellumar.h"
 
 #include <chrono>
+#include <gtest/gtest.h>
+#include <string>
 #include <thread>
 
 ZeE2EScreen::ZeE2EScreen(void (*registerMoreControls)())
@@ -88,4 +91,35 @@ bool ZeE2EScreen::WaitFor(const std::function<bool()>& condition, int32_t limitM
 std::function<void(int32_t)> ZeE2EScreen::Pumper()
 {
     return [this](int32_t ms) { Pump(ms); };
+}
+
+bool ZeE2EScreen::ShowAndFocus(ZeControl& window, const char* caption)
+{
+    m_system->CreateNativeWindow(&window);
+    window.ShowWindow();
+    window.MoveWindowTo(ZePoint{20, 20});
+    const std::string xid = std::to_string(ZeSdlVideo::GetNativeId(m_system->GetNativeWindowId(&window)));
+    if (xid == "0")
+    {
+        ADD_FAILURE() << "the window has no X window";
+        return false;
+    }
+    const std::string search = std::string("search --onlyvisible --name '^") + caption + "$'";
+    if (!WaitFor([&] { return ZeE2EXdotoolOutput(search).find(xid) != std::string::npos; }, 20000))
+    {
+        ADD_FAILURE() << "the window \"" << caption << "\" did not appear on the screen";
+        return false;
+    }
+    if (!WaitFor(
+            [&]
+            {
+                ZeE2EXdotool("windowfocus " + xid);
+                return ZeE2EXdotoolOutput("getwindowfocus") == xid;
+            },
+            20000))
+    {
+        ADD_FAILURE() << "the window \"" << caption << "\" did not take the focus";
+        return false;
+    }
+    return true;
 }

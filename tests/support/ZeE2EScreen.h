@@ -39,6 +39,9 @@ public:
     bool WaitFor(const std::function<bool()>& condition, int32_t limitMs);
     /// Pump as a function, for the helpers that take one.
     std::function<void(int32_t)> Pumper();
+    /// Shows the window at (20, 20) and waits until xdotool sees it under its caption and it has the
+    /// focus; a failure is reported to the test and answers false.
+    bool ShowAndFocus(ZeControl& window, const char* caption);
 
     ZeE2EHome home;
 

@@ -18,7 +18,6 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeSdlWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
-#include "platform/ZeSdlVideo.h"
 #include "style/ZeVellumar.h"
 #include "tests/support/ZeE2EScreen.h"
 
@@ -59,34 +58,7 @@ void GuitarChord(double rate, int32_t count, std::vector<float>& left, std::vect
 // Shows the window at (20, 20), waits until xdotool sees it on the screen and it has the focus.
 bool ShowAndFocus(ZeE2EScreen& screen, ZeControl& window, const char* caption)
 {
-    ZeSdlWindowSystem& system = screen.System();
-    system.CreateNativeWindow(&window);
-    window.ShowWindow();
-    window.MoveWindowTo(ZePoint{20, 20});
-    const std::string xid = std::to_string(ZeSdlVideo::GetNativeId(system.GetNativeWindowId(&window)));
-    if (xid == "0")
-    {
-        ADD_FAILURE() << "the window has no X window";
-        return false;
-    }
-    const std::string search = std::string("search --onlyvisible --name '^") + caption + "$'";
-    if (!screen.WaitFor([&] { return ZeE2EXdotoolOutput(search).find(xid) != std::string::npos; }, 20000))
-    {
-        ADD_FAILURE() << "the window \"" << caption << "\" did not appear on the screen";
-        return false;
-    }
-    if (!screen.WaitFor(
-            [&]
-            {
-                ZeE2EXdotool("windowfocus " + xid);
-                return ZeE2EXdotoolOutput("getwindowfocus") == xid;
-            },
-            20000))
-    {
-        ADD_FAILURE() << "the window \"" << caption << "\" did not take the focus";
-        return false;
-    }
-    return true;
+    return screen.ShowAndFocus(window, caption);
 }
 
 // The window as the screen shows it against the stored picture of that name.

@@ -288,7 +288,7 @@ TEST(ZeEqualizerEditor, BandMenu)
     for (int32_t i = 0; i < menu.GetCount(); ++i)
         if (menu.GetMenuItem(i)->GetValue() != 0)
             commands.push_back(menu.GetMenuItem(i)->GetValue());
-    const std::vector<int64_t> expected = {1, 2, 3, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 4, 5, 6};
+    const std::vector<int64_t> expected = {1, 2, 3, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 4, 5, 6, 7};
     EXPECT_EQ(commands, expected);
     EXPECT_EQ(menu.GetMenuItem(1)->GetValue(), ZeEqualizerEditor::kEnable);
     EXPECT_EQ(menu.GetMenuItem(1)->GetCheck(), 1);

@@ -1,0 +1,167 @@
+// ZeBarGraph: painting the bars with their octave labels, and setting bars by dragging.
+#include "graphs/ZeBarGraph.h"
+
+#include "core/text/ZeFormatter.h"
+#include "drawing/ZeDrawer.h"
+#include "graphics/fonts/ZeFont.h"
+#include "graphs/ZeGraphEditor.h"
+#include "gui/ZeControl.h"
+#include "gui/ZeControlMessage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+int32_t Round(double v) noexcept
+{
+    return static_cast<int32_t>(std::lround(std::clamp(v, -1e9, 1e9)));
+}
+
+// The label of bar i (0-based): the fundamental, and every octave above it.
+ZeString BarLabel(int32_t bar)
+{
+    if (bar == 0)
+        return ZeString("Fundamental");
+    const int32_t number = bar + 1;
+    if ((number & (number - 1)) != 0)
+        return ZeString();
+    int32_t octave = 0;
+    while ((1 << octave) < number)
+        ++octave;
+    return ZeFormatter(ZeString("{0+} oct")).AddInteger(octave).GetText();
+}
+} // namespace
+
+ZeBarGraph::ZeBarGraph() noexcept
+{
+    colorIndex = 1;
+}
+
+void ZeBarGraph::GetRange(double& minX, double& maxX, double& minY, double& maxY)
+{
+    minX = 0;
+    maxX = std::max(1, GetCount());
+    minY = minimum;
+    maxY = maximum;
+}
+
+void ZeBarGraph::UpdateTransform(ZeGraphEditor& ed)
+{
+    GetRange(mapping.minX, mapping.maxX, mapping.minY, mapping.maxY);
+    mapping.Update(ed, flags);
+}
+
+void ZeBarGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
+{
+    UpdateTransform(ed);
+    const int32_t n = GetCount();
+    if (n <= 0 || values == nullptr)
+        return;
+    ZeColor color = GetColor(&ed, drawer);
+    color.a = static_cast<uint8_t>(((color.a + 1) * alphaFactor) >> 8);
+    const ZeColor second = drawer.GetStyleColor(secondColorIndex);
+    ZeColor octave = color;
+    if (second.a > 2)
+    {
+        // The octave bars lean towards the second colour.
+        const int32_t w = ((second.a + 1) * 70) >> 8;
+        const auto mix = [w](uint8_t a, uint8_t b) { return static_cast<uint8_t>(a + (b - a) * w / 256); };
+        octave.r = mix(color.r, second.r);
+        octave.g = mix(color.g, second.g);
+        octave.b = mix(color.b, second.b);
+    }
+    const ZeRect& p = ed.plotRect;
+    const double width = static_cast<double>(p.x2 - p.x1 + 1) / n;
+    if (width < 1)
+        return;
+    ZeFont* font = drawer.GetStyleFont(0);
+    const int32_t base = Round(mapping.PixelY(std::clamp(defaultValue, minimum, maximum)));
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const double v = std::clamp(static_cast<double>(values[i]), minimum, maximum);
+        const int32_t x1 = p.x1 + Round(i * width);
+        const int32_t x2 = std::max(x1, p.x1 + Round((i + 1) * width) - 2);
+        const int32_t y = Round(mapping.PixelY(v));
+        const ZeString label = BarLabel(i);
+        ZeRect bar{x1, std::max(std::min(y, base), p.y1), x2, std::min(std::max(y, base), p.y2)};
+        drawer.FillRectangle(bar, label.IsEmpty() ? color : octave, BlendMode::AlphaBlend);
+        if (!label.IsEmpty() && font != nullptr && width >= 24)
+            drawer.AlignedTextOut(*font, ZeRect{x1, p.y1, x2, p.y2}, label, ZeDrawer::kAlignCentre, color,
+                                  BlendMode::AlphaBlend);
+    }
+}
+
+int32_t ZeBarGraph::BarAt(ZePoint pixel) const noexcept
+{
+    const int32_t n = GetCount();
+    if (n <= 0)
+        return -1;
+    const double x = mapping.DataX(pixel.x);
+    if (!(x >= 0) || x >= n)
+        return -1;
+    return static_cast<int32_t>(x);
+}
+
+double ZeBarGraph::ValueAt(int32_t pixelY) const noexcept
+{
+    double v = std::clamp(mapping.DataY(pixelY), minimum, maximum);
+    if (steps > 1)
+        v = minimum +
+            std::nearbyint((v - minimum) / (maximum - minimum) * (steps - 1)) / (steps - 1) * (maximum - minimum);
+    return v;
+}
+
+void ZeBarGraph::SetBarValue(ZeGraphEditor& ed, int32_t bar, double value)
+{
+    if (values == nullptr || bar < 0 || bar >= GetCount())
+        return;
+    values[bar] = static_cast<float>(value);
+    ZeControlEventArgs args;
+    args.code = bar;
+    args.control = &ed;
+    ValueEvent.ExecuteImmediately(args);
+    ed.Invalidate();
+}
+
+int32_t ZeBarGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
+{
+    if (GetCount() < 1 || values == nullptr)
+        return 0;
+    UpdateTransform(ed);
+    const ZePoint at{message.x - ed.windowPosition.x, message.y - ed.windowPosition.y};
+    switch (message.code)
+    {
+    case ZeControlMessage::LeftDown:
+    {
+        const int32_t bar = BarAt(at);
+        if (bar < 0)
+            return 0;
+        m_dragging = true;
+        SetBarValue(ed, bar, ValueAt(at.y));
+        return 1;
+    }
+    case ZeControlMessage::MouseMove:
+    {
+        if (!m_dragging)
+            return 0;
+        const int32_t bar = BarAt(at);
+        if (bar >= 0)
+            SetBarValue(ed, bar, ValueAt(at.y));
+        return 1;
+    }
+    case ZeControlMessage::LeftUp:
+    case ZeControlMessage::CaptureLost:
+    {
+        const bool was = m_dragging;
+        m_dragging = false;
+        return was ? 1 : 0;
+    }
+    default: return 0;
+    }
+}
+
+int32_t ZeBarGraph::GetCursor(ZeGraphEditor&, ZePoint)
+{
+    return IsInteractive() ? 6 : 0;
+}

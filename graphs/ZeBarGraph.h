@@ -1,0 +1,50 @@
+// ZeBarGraph: a graph of one bar per value of a float array, labelled as harmonics.
+#pragma once
+
+#include "core/ZeEvent.h"
+#include "graphs/ZeGraph.h"
+#include "graphs/ZeValueGraph.h"
+#include "gui/ZeControl.h"
+
+#include <cstdint>
+
+/// One bar per value of a borrowed float array (count from a borrowed int), from the default
+/// value's level to the value's level over minimum..maximum. The first bar is labelled
+/// "Fundamental" and every bar whose number is 2^k "+k oct". Dragging with the left button sets the
+/// bar under the pointer (quantised to the step count when it is above 1) and executes ValueEvent
+/// at once with the bar index as code. The array and the count belong to the caller and must
+/// outlive the graph. GUI thread.
+class ZeBarGraph : public ZeGraph
+{
+public:
+    ZeBarGraph() noexcept;
+
+    void GetRange(double& minX, double& maxX, double& minY, double& maxY) override;
+    void UpdateTransform(ZeGraphEditor& editor) override;
+    void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
+    int32_t OnMessage(ZeGraphEditor& editor, ZeControlMessage& message) override;
+    int32_t GetCursor(ZeGraphEditor& editor, ZePoint point) override;
+
+    /// The bar under a pixel (editor coordinates), or -1.
+    int32_t BarAt(ZePoint pixel) const noexcept;
+    /// The value at a pixel row, clamped to the range and quantised by the step count.
+    double ValueAt(int32_t pixelY) const noexcept;
+    /// Stores value into the bar's slot, executes ValueEvent with the index and repaints.
+    void SetBarValue(ZeGraphEditor& editor, int32_t bar, double value);
+    int32_t GetCount() const noexcept { return count != nullptr ? *count : 0; }
+
+    float* values = nullptr;
+    int32_t* count = nullptr;
+    double minimum = 0.0;
+    double maximum = 1.0;
+    double defaultValue = 0.0;
+    int32_t steps = 0;
+    int32_t secondColorIndex = 4;
+    int32_t alphaFactor = 220;
+    ZeGraphMapping mapping;
+    /// Executed at once after a bar was set by the pointer (code: the bar index).
+    ZeEvent<ZeControlEventArgs> ValueEvent;
+
+private:
+    bool m_dragging = false;
+};

@@ -1,0 +1,646 @@
+// Tests of the signal generator editor, its viewer and shape menu, its bar graphs and its settings
+// and harmonics generator windows: values reach the generator and come back.
+#include "graphs/envelope/ZeSignalGeneratorEditor.h"
+
+#include "audio/buffer/ZeSampleBuffer.h"
+#include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
+#include "controls/edit/ZeEdit.h"
+#include "controls/menus/ZeMenu.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeValueButton.h"
+#include "core/ZeEvent.h"
+#include "core/ZeGlobalRandom.h"
+#include "graphics/ZeBitmap.h"
+#include "graphs/ZeBarGraph.h"
+#include "graphs/ZeGraphEditor.h"
+#include "graphs/envelope/ZeEnvelopeGraph.h"
+#include "graphs/envelope/ZeHarmonicsGeneratorWindow.h"
+#include "graphs/envelope/ZeSignalGeneratorPreviewButton.h"
+#include "graphs/envelope/ZeSignalGeneratorSettingsWindow.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/layouts/ZeControlFactory.h"
+#include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
+#include "synthesis/ZeSignalGenerator.h"
+#include "synthesis/ZeSignalShapeTables.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+using controlstest::StyledScope;
+
+struct EditorFixture
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("Window");
+    ZeSignalGeneratorEditor* editor = nullptr;
+    int32_t changes = 0;
+
+    EditorFixture()
+    {
+        ZeSignalShapeTables::Build();
+        editor = new ZeSignalGeneratorEditor(window.get(), ZeString("Editor"));
+        window->SetOverlayControl(editor);
+        editor->ChangeEvent.AddHandler(window.get(), [this](ZeControlEventArgs&) { ++changes; });
+        graphstest::ShowHeadless(scope, *window);
+    }
+    ZeSignalGenerator& Gen() { return *editor->generator; }
+    template <class T> T* Find(const char* id) { return dynamic_cast<T*>(editor->FindControl(ZeString::FromUTF8(id))); }
+};
+
+// [SECTION] Editor
+
+TEST(ZeSignalGeneratorEditorTest, LayoutFormOwnsAGeneratorAndShowsTheNormalPage)
+{
+    EditorFixture f;
+    ASSERT_NE(f.editor->ownedGenerator, nullptr);
+    EXPECT_EQ(f.editor->generator, f.editor->ownedGenerator.get());
+    EXPECT_EQ(f.editor->controlType, 5);
+    for (const char* id : {"ModeShape",     "ConvertToHarmonics",
+                           "ModeHarmonics", "ModeNormal",
+                           "Trackers",      "Shape",
+                           "sin",           "tri",
+                           "rect",          "saw",
+                           "Custom",        "CustomShapeDepth",
+                           "Step",          "StepDepth",
+                           "Smooth",        "Advanced",
+                           "Presets",       "Randomize",
+                           "Viewer",        "Harmonics",
+                           "spacer",        "Generator",
+                           "Random",        "Magnitudes",
+                           "Phases"})
+        EXPECT_NE(f.editor->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    EXPECT_TRUE(f.editor->modePanels[0]->flags.visible);
+    EXPECT_FALSE(f.editor->modePanels[1]->flags.visible);
+    EXPECT_TRUE(f.editor->modeButtons[0]->IsSwitched());
+    EXPECT_TRUE(f.editor->convertButton->flags.enabled);
+    EXPECT_EQ(f.editor->viewer->draggedValue, &f.Gen().edited.Phase);
+    EXPECT_EQ(f.editor->viewer->minimalClientSize.height, 170);
+    // The quick-shape pictures are drawn: one period of each shape.
+    for (const ZeAlphaMask* mask :
+         {&f.editor->sineIcon, &f.editor->triangleIcon, &f.editor->rectangleIcon, &f.editor->sawIcon})
+    {
+        int32_t lit = 0;
+        for (int32_t y = 0; y < mask->GetHeight(); ++y)
+            for (int32_t x = 0; x < mask->GetWidth(); ++x)
+                lit += mask->GetRow(y)[x] > 128;
+        EXPECT_GT(lit, 25);
+    }
+
+    // The layout word makes the same control.
+    ZeSignalGeneratorEditor::Register();
+    EXPECT_NE(ZeControlFactory::Get().FindElementCreator(ZeString("signalgeneratoreditor")), nullptr);
+}
+
+TEST(ZeSignalGeneratorEditorTest, KnobsWriteTheGeneratorAndRebuildItsTable)
+{
+    EditorFixture f;
+    struct Case
+    {
+        const char* name;
+        ZeKnob* knob;
+        double* target;
+        double value;
+        double range;
+    } cases[] = {
+        {"shape", f.editor->shapeKnob, &f.Gen().edited.value, 13.0, 15.0},
+        {"custom", f.editor->customKnob, &f.Gen().edited.EnvelopeDepth, 0.5, 1.0},
+        {"step", f.editor->stepKnob, &f.Gen().edited.StepDepth, 0.25, 1.0},
+        {"smooth", f.editor->smoothKnob, &f.Gen().edited.Smoothness, 0.75, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t before = f.changes;
+        ASSERT_NE(c.knob, nullptr);
+        c.knob->binding->SetNormalized(c.value / c.range);
+        c.knob->FireChangeEvent();
+        EXPECT_NEAR(*c.target, c.value, 1e-9);
+        EXPECT_EQ(f.changes, before + 1);
+    }
+    // The active settings follow (the table was rebuilt from them): a saw at 13.
+    EXPECT_NEAR(f.Gen().active.value, 13.0, 1e-9);
+    EXPECT_NEAR(f.Gen().active.Smoothness, 0.75, 1e-9);
+    EXPECT_EQ(f.editor->shapeKnob->binding->GetValueText(), ZeSignalShapeTables::FormatPosition(13.0));
+
+    // Values set elsewhere come back into the knobs.
+    f.Gen().edited.StepDepth = 1.0;
+    f.editor->Actualise();
+    EXPECT_NEAR(f.editor->stepKnob->binding->GetNormalized(), 1.0, 1e-9);
+}
+
+TEST(ZeSignalGeneratorEditorTest, OwnerParameterAndAssignableOnlyMarkChanged)
+{
+    EditorFixture f;
+    int dummy = 0;
+    f.Gen().ownerParameter = &dummy;
+    f.Gen().Assignable = true;
+    f.Gen().edited.StepDepth = 0.5;
+    f.editor->StandardRefresh();
+    EXPECT_TRUE(f.Gen().IsChanged());
+    EXPECT_EQ(f.Gen().active.StepDepth, 0.0);
+    // A quick shape never rebuilds a generator an owner parameter drives.
+    f.Gen().Assignable = false;
+    f.editor->OnQuickShape(11);
+    EXPECT_EQ(f.Gen().edited.value, 11.0);
+    EXPECT_NE(f.Gen().active.value, 11.0);
+    // Without Assignable a knob edit rebuilds the table itself.
+    f.editor->StandardRefresh();
+    EXPECT_EQ(f.Gen().active.value, 11.0);
+    EXPECT_EQ(f.Gen().active.StepDepth, 0.5);
+    f.Gen().ownerParameter = nullptr;
+}
+
+TEST(ZeSignalGeneratorEditorTest, QuickShapesAndTheShapeMenu)
+{
+    EditorFixture f;
+    struct Case
+    {
+        const char* id;
+        double shape;
+    } cases[] = {{"sin", 5}, {"tri", 1}, {"rect", 11}, {"saw", 13}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        auto* button = f.Find<ZeButton>(c.id);
+        ASSERT_NE(button, nullptr);
+        ZeControlEventArgs args;
+        args.control = button;
+        button->clickEvent.ExecuteImmediately(args);
+        EXPECT_EQ(f.Gen().edited.value, c.shape);
+        EXPECT_EQ(f.Gen().active.value, c.shape);
+    }
+    // The menu lists the 16 shapes with their pictures; a choice sets the shape position.
+    f.editor->OnShapeMenu();
+    auto* menu = dynamic_cast<ZeMenu*>(f.editor->shapeMenu);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetCount(), 16);
+    EXPECT_EQ(menu->columnCount, 4);
+    ZeBitmap* icon = f.editor->GetShapeMenuIcon(5);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetWidth() % 2, 1);
+    EXPECT_EQ(icon->GetHeight() % 2, 1);
+    EXPECT_EQ(f.editor->GetShapeMenuIcon(5), icon);
+    ZeControlEventArgs choice;
+    choice.code = 7;
+    menu->ChosenEvent.ExecuteImmediately(choice);
+    EXPECT_EQ(f.Gen().edited.value, 7.0);
+    EXPECT_EQ(f.Gen().active.value, 7.0);
+    for (int64_t ignored : {-1, 100, 1000})
+    {
+        f.editor->OnShapeChosen(ignored);
+        EXPECT_EQ(f.Gen().edited.value, 7.0);
+    }
+}
+
+TEST(ZeSignalGeneratorEditorTest, ModeButtonsKeepTheHarmonicsAndOnlyConvertComputesThem)
+{
+    EditorFixture f;
+    f.Gen().editedSpectrum.magnitudes[3] = 0.5f;
+    f.editor->OnModeButton(1);
+    EXPECT_EQ(f.Gen().Mode, ZeSignalGenerator::Harmonics);
+    EXPECT_FALSE(f.editor->modePanels[0]->flags.visible);
+    EXPECT_TRUE(f.editor->modePanels[1]->flags.visible);
+    EXPECT_FALSE(f.editor->convertButton->flags.enabled);
+    EXPECT_TRUE(f.editor->modeButtons[1]->IsSwitched());
+    EXPECT_EQ(f.Gen().editedSpectrum.magnitudes[3], 0.5f);
+    // Convert does nothing on the harmonics page.
+    f.editor->OnConvert();
+    EXPECT_EQ(f.Gen().editedSpectrum.magnitudes[3], 0.5f);
+    f.editor->OnModeButton(0);
+    EXPECT_EQ(f.Gen().editedSpectrum.magnitudes[3], 0.5f);
+    EXPECT_TRUE(f.editor->convertButton->flags.enabled);
+    // A sine converts into (nearly) the fundamental alone.
+    f.editor->OnQuickShape(5);
+    f.editor->OnConvert();
+    EXPECT_EQ(f.Gen().Mode, ZeSignalGenerator::Harmonics);
+    EXPECT_LT(f.Gen().editedSpectrum.magnitudes[3], 0.05f);
+    EXPECT_GT(f.Gen().editedSpectrum.magnitudes[0], 0.5f);
+}
+
+TEST(ZeSignalGeneratorEditorTest, HarmonicAxisCountAndBars)
+{
+    EditorFixture f;
+    EXPECT_EQ(f.editor->harmonicAxis.GetLineCount(), 33);
+    auto* count = f.Find<ZeValueButton>("Harmonics");
+    ASSERT_NE(count, nullptr);
+    f.Gen().harmonicsCount = 1;
+    f.editor->OnHarmonicCountChanged();
+    ASSERT_EQ(f.editor->harmonicAxis.GetLineCount(), 2);
+    EXPECT_EQ(f.editor->harmonicAxis.GetLine(0).position, 0.0);
+    EXPECT_EQ(f.editor->harmonicAxis.GetLine(1).position, 1.0);
+    f.Gen().harmonicsCount = 8;
+    f.editor->OnHarmonicCountChanged();
+    EXPECT_EQ(f.editor->harmonicAxis.GetLineCount(), 9);
+
+    // A bar edit writes the edited spectrum and rebuilds.
+    f.editor->OnModeButton(1);
+    graphstest::ShowHeadless(f.scope, *f.window);
+    ZeGraphEditor& ed = *f.editor->magnitudesGraph;
+    ZeBarGraph& bars = f.editor->magnitudesSource;
+    bars.UpdateTransform(ed);
+    const int32_t before = f.changes;
+    ZeControlMessage m;
+    m.code = ZeControlMessage::LeftDown;
+    m.x = static_cast<int32_t>(std::lround(bars.mapping.PixelX(2.5))) + ed.windowPosition.x;
+    m.y = static_cast<int32_t>(std::lround(bars.mapping.PixelY(0.75))) + ed.windowPosition.y;
+    EXPECT_EQ(bars.OnMessage(ed, m), 1);
+    EXPECT_NEAR(f.Gen().editedSpectrum.magnitudes[2], 0.75, 0.05);
+    EXPECT_NEAR(f.Gen().activeSpectrum.magnitudes[2], 0.75, 0.05);
+    EXPECT_EQ(f.changes, before + 1);
+    m.code = ZeControlMessage::LeftUp;
+    EXPECT_EQ(bars.OnMessage(ed, m), 1);
+
+    // "Random" gives a new generated set.
+    const ZeHarmonicSpectrum first = f.Gen().editedSpectrum;
+    const uint32_t seed = f.Gen().seed;
+    f.editor->OnRandomHarmonics(false);
+    EXPECT_NE(f.Gen().seed, seed);
+    int32_t differing = 0;
+    for (int32_t i = 0; i < ZeHarmonicSpectrum::kCount; ++i)
+        differing += f.Gen().editedSpectrum.magnitudes[i] != first.magnitudes[i];
+    EXPECT_GT(differing, 0);
+}
+
+TEST(ZeSignalGeneratorEditorTest, ResetStateAndSavedState)
+{
+    EditorFixture f;
+    f.Gen().edited.value = 2.5;
+    f.editor->ResetState();
+    EXPECT_EQ(f.Gen().edited.value, 5.0);
+    EXPECT_EQ(f.Gen().edited.EnvelopeDepth, 0.25);
+    EXPECT_EQ(f.Gen().edited.StepDepth, 0.25);
+    EXPECT_EQ(f.Gen().edited.Smoothness, 0.5);
+
+    f.Gen().edited.value = 12.25;
+    f.Gen().edited.Phase = -0.5;
+    ZeXMLElement state;
+    f.editor->SaveState(state);
+    ASSERT_NE(state.FindSubItem(ZeString("value")), nullptr);
+    f.Gen().edited.value = 1;
+    f.Gen().edited.Phase = 0;
+    f.editor->LoadState(state);
+    EXPECT_NEAR(f.Gen().edited.value, 12.25, 1e-9);
+    EXPECT_NEAR(f.Gen().active.Phase, -0.5, 1e-9);
+}
+
+TEST(ZeSignalGeneratorEditorTest, SecondaryWindowsToggle)
+{
+    EditorFixture f;
+    f.editor->ToggleSettingsWindow();
+    ASSERT_NE(f.editor->settingsWindow, nullptr);
+    ZeControl* settings = f.editor->settingsWindow.get();
+    graphstest::ShowHeadless(f.scope, *settings);
+    f.editor->ToggleSettingsWindow();
+    EXPECT_EQ(f.editor->settingsWindow.get(), settings);
+    f.editor->ToggleSettingsWindow();
+    EXPECT_EQ(f.editor->settingsWindow.get(), settings);
+
+    // The step sequencer is built anew on every opening and deleted when hidden by its button.
+    f.editor->ToggleStepSequencerWindow();
+    ASSERT_NE(f.editor->stepSequencerWindow, nullptr);
+    graphstest::ShowHeadless(f.scope, *f.editor->stepSequencerWindow);
+    f.editor->ToggleStepSequencerWindow();
+    EXPECT_EQ(f.editor->stepSequencerWindow, nullptr);
+
+    // A window's change re-renders the generator and reaches the editor's owners.
+    f.editor->ToggleHarmonicsWindow();
+    ASSERT_NE(f.editor->harmonicsWindow, nullptr);
+    const int32_t before = f.changes;
+    f.Gen().edited.Skew = 0.5;
+    f.editor->settingsWindow->FireChangeEvent();
+    EXPECT_EQ(f.Gen().active.Skew, 0.5);
+    EXPECT_GT(f.changes, before);
+}
+
+// [SECTION] Viewer
+
+TEST(ZeSignalGeneratorViewerTest, DragWheelAndDoubleClickChangeThePhase)
+{
+    EditorFixture f;
+    ZeSignalGeneratorViewer& v = *f.editor->viewer;
+    const int32_t width = v.clientRect.x2 - v.clientRect.x1 + 1;
+    ASSERT_GT(width, 20);
+    const ZePoint c = graphstest::Centre(v);
+    const auto send = [&](int32_t code, ZePoint p, uint8_t modifiers = 0, int32_t wheel = 0)
+    {
+        ZeControlMessage m = controlstest::Message(code, p.x, p.y, modifiers);
+        m.wheelDelta = wheel;
+        m.param1 = 1; // no pointer moves: the drag follows the pointer
+        return v.OnMessage(m);
+    };
+    EXPECT_EQ(v.GetHitTestCode(ZePoint{}, nullptr), 12);
+    EXPECT_EQ(send(ZeControlMessage::LeftDown, c), 1);
+    EXPECT_EQ(v.GetHitTestCode(ZePoint{}, nullptr), 13);
+    const int32_t before = f.changes;
+    send(ZeControlMessage::MouseMove, ZePoint{c.x + width / 4, c.y});
+    EXPECT_NEAR(f.Gen().edited.Phase, static_cast<double>(width / 4) / width, 1e-9);
+    EXPECT_EQ(f.changes, before + 1);
+    // Past the end the value stops at 1.
+    send(ZeControlMessage::MouseMove, ZePoint{c.x + 4 * width, c.y});
+    EXPECT_EQ(f.Gen().edited.Phase, 1.0);
+    EXPECT_EQ(send(ZeControlMessage::LeftUp, c), 1);
+    EXPECT_FALSE(v.dragging);
+    EXPECT_EQ(f.Gen().active.Phase, 1.0);
+
+    EXPECT_EQ(send(ZeControlMessage::LeftDoubleClick, c), 1);
+    EXPECT_EQ(f.Gen().edited.Phase, 0.0);
+    send(ZeControlMessage::Wheel, c, 0, 240);
+    EXPECT_NEAR(f.Gen().edited.Phase, 0.02, 1e-12);
+    // With Ctrl the wheel is not the viewer's.
+    send(ZeControlMessage::Wheel, c, kModifierControl, 240);
+    EXPECT_NEAR(f.Gen().edited.Phase, 0.02, 1e-12);
+
+    // Without a dragged value the viewer leaves the mouse alone.
+    v.draggedValue = nullptr;
+    send(ZeControlMessage::LeftDown, c);
+    EXPECT_FALSE(v.dragging);
+    EXPECT_NE(v.GetHitTestCode(ZePoint{}, nullptr), 12);
+}
+
+TEST(ZeSignalGeneratorViewerTest, HighlightColumnsAndDepthText)
+{
+    struct Case
+    {
+        const char* name;
+        double position;
+        int32_t expected;
+    } cases[] = {{"start", 0.0, 10}, {"quarter", 0.25, 35}, {"wrapped", 2.25, 35}, {"one", 1.0, 110}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ZeSignalGeneratorViewer::HighlightColumn(c.position, 10, 109), c.expected);
+    }
+}
+
+// A narrow viewer paints only the centre line: no curve pixels away from it.
+TEST(ZeSignalGeneratorViewerTest, NarrowViewerPaintsOnlyTheCentreLine)
+{
+    StyledScope scope;
+    ZeSignalShapeTables::Build();
+    ZeSignalGenerator generator;
+    generator.edited.value = 11; // a rectangle reaches the top and bottom rows
+    const auto countOff = [&](ZeSize size)
+    {
+        auto window = scope.MakeWindow("Window");
+        auto* viewer = new ZeSignalGeneratorViewer(window.get(), ZeString("Viewer"), &generator);
+        viewer->clientRect = ZeRect{0, 0, size.width - 1, size.height - 1};
+        const ZeColor background = ZeColor::FromRGBA(0, 0, 0, 255);
+        ZeBitmap shot = controlstest::PaintAlone(*viewer, size, background);
+        const int32_t ym = (1 + size.height - 2) / 2;
+        int32_t off = 0;
+        for (int32_t y = 0; y < size.height; ++y)
+            for (int32_t x = 0; x < size.width; ++x)
+                if (y != ym && shot.GetPixel(x, y) != background)
+                    ++off;
+        return off;
+    };
+    EXPECT_EQ(countOff(ZeSize{10, 60}), 0);
+    EXPECT_EQ(countOff(ZeSize{60, 11}), 0);
+    EXPECT_GT(countOff(ZeSize{60, 60}), 0);
+}
+
+// [SECTION] Settings window
+
+TEST(ZeSignalGeneratorSettingsWindowTest, ControlsWriteTheGeneratorAndRebuild)
+{
+    StyledScope scope;
+    ZeSignalShapeTables::Build();
+    ZeSignalGenerator generator;
+    ZeSignalGeneratorSettingsWindow window(&scope.root, &generator);
+    EXPECT_EQ(window.id, ZeString("SignalGenerator_AdvancedSettings"));
+    EXPECT_EQ(window.FindControl(ZeString("Position")), nullptr);
+    for (const char* id :
+         {"Normalize", "Invert", "Crossfading", "Interpolate10", "Depth", "Load sample", "Clear sample", "Phase",
+          "Skew", "FullSkew", "Halve", "F", "1", "7phase", "Offset", "Scale", "Transform", "AmplitudeTransform"})
+        EXPECT_NE(window.FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    // No custom sample: "Depth" and "Clear" are disabled.
+    EXPECT_FALSE(window.FindControl(ZeString("Depth"))->flags.enabled);
+    EXPECT_FALSE(window.FindControl(ZeString("Clear sample"))->flags.enabled);
+    int32_t changes = 0;
+    window.ChangeEvent.AddHandler(&scope.root, [&changes](ZeControlEventArgs&) { ++changes; });
+
+    auto* invert = dynamic_cast<ZeCheckBox*>(window.FindControl(ZeString("Invert")));
+    ASSERT_NE(invert, nullptr);
+    const float before = generator.GetTable()[1000];
+    invert->Toggle();
+    EXPECT_TRUE(generator.Invert);
+    EXPECT_NEAR(generator.GetTable()[1000], -before, 1e-5);
+    EXPECT_EQ(changes, 1);
+
+    auto* skew = dynamic_cast<ZeKnob*>(window.FindControl(ZeString("Skew")));
+    ASSERT_NE(skew, nullptr);
+    skew->binding->SetNormalized(0.75);
+    skew->FireChangeEvent();
+    EXPECT_NEAR(generator.edited.Skew, 0.5, 1e-9);
+    EXPECT_NEAR(generator.active.Skew, 0.5, 1e-9);
+
+    auto* phase3 = dynamic_cast<ZeValueButton*>(window.FindControl(ZeString("3phase")));
+    ASSERT_NE(phase3, nullptr);
+    phase3->binding->SetNormalized(0.25);
+    phase3->FireChangeEvent();
+    EXPECT_EQ(window.lastHarmonicTag, 5);
+    EXPECT_NEAR(generator.active.harmonicPhases[2], 0.25, 1e-9);
+
+    // A custom sample enables the sample controls; "Clear" disables them again.
+    std::vector<float> period(512);
+    for (size_t i = 0; i < period.size(); ++i)
+        period[i] = static_cast<float>(std::sin(6.283185307 * i / 512.0));
+    generator.LoadCustomSample(period.data(), 512, true);
+    window.UpdateSampleControls();
+    EXPECT_TRUE(window.FindControl(ZeString("Depth"))->flags.enabled);
+    window.OnClearSample();
+    EXPECT_FALSE(window.FindControl(ZeString("Clear sample"))->flags.enabled);
+
+    // A generator with a highlight position shows "Show position".
+    generator.highlightPosition = 0.5;
+    ZeSignalGeneratorSettingsWindow second(&scope.root, &generator);
+    EXPECT_NE(second.FindControl(ZeString("Position")), nullptr);
+}
+
+// [SECTION] Harmonics generator window
+
+TEST(ZeHarmonicsGeneratorWindowTest, MissingSampleFileHidesTheAnalysis)
+{
+    StyledScope scope;
+    ZeSignalShapeTables::Build();
+    ZeSignalGenerator generator;
+    generator.sampleFilePath = ZeString::FromUTF8((scope.home.Path() + "/gone.wav").c_str());
+    generator.sampleAvailable = true;
+    generator.DetectionMode = 7;
+    ZeHarmonicsGeneratorWindow window(&scope.root, &generator);
+    EXPECT_EQ(window.id, ZeString("SignalGenerator_Harmonics_Generator"));
+    EXPECT_EQ(generator.DetectionMode, 2);
+    EXPECT_EQ(generator.analysedSample.GetLength(), 0);
+    EXPECT_TRUE(window.sampleRatioKnob->flags.visible);
+    for (ZeControl* hidden :
+         {static_cast<ZeControl*>(window.averagingKnob), static_cast<ZeControl*>(window.detectionSwitcher),
+          static_cast<ZeControl*>(window.logEdit), static_cast<ZeControl*>(window.sampleEditor),
+          static_cast<ZeControl*>(window.periodEditor)})
+        EXPECT_FALSE(hidden->flags.visible);
+    generator.sampleAvailable = false;
+    window.UpdateControls();
+    EXPECT_FALSE(window.sampleRatioKnob->flags.visible);
+}
+
+TEST(ZeHarmonicsGeneratorWindowTest, KnobsAndSeedRegenerateTheHarmonics)
+{
+    StyledScope scope;
+    ZeSignalShapeTables::Build();
+    ZeSignalGenerator generator;
+    ZeHarmonicsGeneratorWindow window(&scope.root, &generator);
+    auto* fullness = dynamic_cast<ZeKnob*>(window.FindControl(ZeString("Fullness")));
+    ASSERT_NE(fullness, nullptr);
+    fullness->binding->SetNormalized(1.0);
+    fullness->FireChangeEvent();
+    EXPECT_EQ(generator.editedSpectrum.Fullness, 1.0);
+    EXPECT_EQ(generator.activeSpectrum.Fullness, 1.0);
+
+    const uint64_t state = ZeGlobalRandom::GetState();
+    window.OnNewSeed();
+    const uint64_t next = ZeGlobalRandom::Advance(state);
+    EXPECT_EQ(generator.seed, static_cast<uint32_t>((next >> 16) % 4294967295ull));
+
+    auto* averaging = dynamic_cast<ZeKnob*>(window.FindControl(ZeString("SampleAveraging")));
+    ASSERT_NE(averaging, nullptr);
+    averaging->binding->SetNormalized(0.5);
+    EXPECT_NEAR(generator.SampleAveraging, 64.75, 1e-9);
+}
+
+// [SECTION] Bar graph
+
+TEST(ZeBarGraphTest, BarsFollowThePointerAndQuantise)
+{
+    StyledScope scope;
+    auto window = scope.MakeWindow("Window");
+    auto* ed = new ZeGraphEditor(window.get(), ZeString("graph"));
+    window->SetOverlayControl(ed);
+    float values[4] = {0, 0, 0, 0};
+    int32_t count = 4;
+    ZeBarGraph bars;
+    bars.values = values;
+    bars.count = &count;
+    bars.steps = 5;
+    int32_t events = 0;
+    int64_t lastBar = -1;
+    bars.ValueEvent.AddHandler(window.get(),
+                               [&events, &lastBar](ZeControlEventArgs& args)
+                               {
+                                   ++events;
+                                   lastBar = args.code;
+                               });
+    ed->AddGraph(&bars, true);
+    graphstest::ShowHeadless(scope, *window);
+    bars.UpdateTransform(*ed);
+    EXPECT_EQ(bars.BarAt(ZePoint{static_cast<int32_t>(bars.mapping.PixelX(1.5)), 0}), 1);
+    EXPECT_EQ(bars.BarAt(ZePoint{static_cast<int32_t>(bars.mapping.PixelX(4.5)), 0}), -1);
+    // Five steps: 0, 0.25, 0.5, 0.75, 1.
+    EXPECT_NEAR(bars.ValueAt(static_cast<int32_t>(std::lround(bars.mapping.PixelY(0.3)))), 0.25, 1e-9);
+    bars.SetBarValue(*ed, 3, 0.5);
+    EXPECT_EQ(values[3], 0.5f);
+    EXPECT_EQ(events, 1);
+    EXPECT_EQ(lastBar, 3);
+    bars.SetBarValue(*ed, 9, 0.5);
+    EXPECT_EQ(events, 1);
+    ed->RemoveAllGraphs(true, false);
+}
+} // namespace
+
+namespace
+{
+// [SECTION] Preview button
+
+TEST(ZeSignalGeneratorPreviewButtonTest, PictureFollowsTheGeneratorAndDropsChain)
+{
+    StyledScope scope;
+    ZeSignalShapeTables::Build();
+    auto window = scope.MakeWindow("Window");
+    ZeSignalGenerator first, second, other;
+    for (ZeSignalGenerator* g : {&first, &second, &other})
+        g->Update();
+    auto* a =
+        new ZeSignalGeneratorPreviewButton(window.get(), ZeString("A"), ZeString("Osc 1"), &first, ZeSize{24, 16});
+    auto* b =
+        new ZeSignalGeneratorPreviewButton(window.get(), ZeString("B"), ZeString("Osc 2"), &second, ZeSize{24, 16});
+    auto* empty =
+        new ZeSignalGeneratorPreviewButton(window.get(), ZeString("C"), ZeString("None"), &other, ZeSize{0, 0});
+    a->next = b;
+    EXPECT_EQ(a->preview.GetWidth(), 24);
+    EXPECT_EQ(empty->preview.GetWidth(), 0);
+    const auto lit = [](const ZeBitmap& bitmap)
+    {
+        int32_t n = 0;
+        for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+            for (int32_t x = 0; x < bitmap.GetWidth(); ++x)
+                n += bitmap.GetPixel(x, y).a != 0;
+        return n;
+    };
+    EXPECT_GT(lit(a->preview), 0);
+
+    // The picture follows an update; after SetGenerator only the new generator counts.
+    std::vector<uint32_t> before;
+    for (int32_t x = 0; x < 24; ++x)
+        for (int32_t y = 0; y < 16; ++y)
+            before.push_back(a->preview.GetPixel(x, y).ToUInt32());
+    first.edited.value = 11;
+    first.ApplySettings();
+    first.Update();
+    ZeGlobalEventQueue().Run();
+    std::vector<uint32_t> after;
+    for (int32_t x = 0; x < 24; ++x)
+        for (int32_t y = 0; y < 16; ++y)
+            after.push_back(a->preview.GetPixel(x, y).ToUInt32());
+    EXPECT_NE(before, after);
+    empty->SetGenerator(nullptr);
+    other.edited.value = 1;
+    other.ApplySettings();
+    other.Update();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(empty->generator, nullptr);
+
+    // Three files on A: the first to A's generator, the second to B's, the third nowhere.
+    const std::string folder = scope.home.Path();
+    const auto wave = [&](const char* name, int32_t length, double frequency)
+    {
+        ZeSampleBuffer buffer;
+        buffer.SetFormat(1, 48000, length, true);
+        for (int32_t i = 0; i < length; ++i)
+            buffer.GetChannel(0)[i] = static_cast<float>(std::sin(6.283185307 * frequency * i / length));
+        const ZeString path = ZeString::FromUTF8((folder + "/" + name).c_str());
+        buffer.SaveWAVE(path, ZeString());
+        return path;
+    };
+    ZeArray<ZeString> files;
+    files.Add(wave("one.wav", 400, 1));
+    files.Add(wave("two.wav", 400, 2));
+    files.Add(wave("three.wav", 400, 3));
+    EXPECT_TRUE(a->AcceptFiles(files));
+    EXPECT_TRUE(first.HasCustomSample());
+    EXPECT_TRUE(second.HasCustomSample());
+    EXPECT_NEAR(first.GetCustomSample()[2048], 1.0f, 0.05f);  // a quarter of one period
+    EXPECT_NEAR(second.GetCustomSample()[2048], 0.0f, 0.05f); // half of the second's period
+
+    // A file of one sample is refused with the system's message; nothing is loaded from it.
+    ZeString shown;
+    auto previousHook = GetHelpHooks().showErrorBox;
+    GetHelpHooks().showErrorBox = [&shown](ZeControl*, const ZeContentPtr& message, const ZeString&)
+    { shown = message.GetText(); };
+    ZeArray<ZeString> tiny;
+    tiny.Add(wave("tiny.wav", 1, 1));
+    b->next = empty;
+    empty->SetGenerator(&other);
+    EXPECT_TRUE(empty->AcceptFiles(tiny));
+    GetHelpHooks().showErrorBox = previousHook;
+    EXPECT_EQ(shown.ToUTF8(), "The audio file " + folder + "/tiny.wav contains less than 2 samples.");
+    EXPECT_FALSE(other.HasCustomSample());
+}
+} // namespace
