@@ -238,7 +238,7 @@ ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrOb
 {
     ZE_ASSERT(adsrObject != nullptr && "an ADSR editor needs an ADSR");
     controlType = 6;
-    adsr->EnsureTremoloShape();
+    adsr->EnsureSignalGenerator();
     SetCaption(ZeString("ADSR"), 1);
     adsr->presets.CreateControls(this, 1, false);
     adsr->presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnPresetLoaded(); });
