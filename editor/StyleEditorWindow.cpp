@@ -367,10 +367,12 @@ void StyleEditorWindow::ShowSelectedPage()
     }
     else
     {
-        // An entry without a page empties the page area.
+        // An entry without a page empties the page area. The window is measured again but keeps
+        // the size the user left it at (a layout request would start it from its minimal size).
         for (ZeControl* page : m_pageArea->controls)
             page->SetVisible(false);
-        RequestLayout();
+        flags.minimalSizeValid = false;
+        RequestRepaint();
     }
 }
 

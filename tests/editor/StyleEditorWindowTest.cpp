@@ -608,3 +608,41 @@ TEST(StyleEditorWindow, TheMenuItemsRunTheExport)
     EXPECT_TRUE(std::filesystem::exists(folder + "/m.zestyle"));
 }
 } // namespace
+
+// Selecting pages never makes the window smaller than the user left it: neither an entry without a
+// page ("Global style settings") nor a small page after a large one, nor opening an expander.
+TEST(StyleEditorWindow, SelectingPagesNeverShrinksTheWindow)
+{
+    EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    ElementKindTree* tree = editor.GetTree();
+    TreeItem* global = editor.GetRootItem()->GetChild(0);
+    ASSERT_EQ(Utf8(global->content.GetText()), "Global style settings");
+    struct Case
+    {
+        const char* name;
+        TreeItem* entry;
+    };
+    const Case cases[] = {
+        {"Bitmaps", editor.FindEntry("bitmap")},    {"Global style settings", global},
+        {"Window", editor.FindEntry("window")},     {"Style metrics", editor.FindEntry("stylemetrics")},
+        {"Splitter", editor.FindEntry("splitter")}, {"Bitmaps again", editor.FindEntry("bitmap")}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tree->SelectNode(c.entry, true);
+        ZeWindows::Get()->OnTimer();
+        editor.LayoutWindow();
+        EXPECT_GE(editor.size.width, 800);
+        EXPECT_GE(editor.size.height, 600);
+    }
+    // Opening the first expander of the "Window" page keeps the size too.
+    tree->SelectNode(editor.FindEntry("window"), true);
+    ZeWindows::Get()->OnTimer();
+    editor.LayoutWindow();
+    tree->SetOpen(editor.FindEntry("window"), true, false);
+    editor.LayoutWindow();
+    EXPECT_GE(editor.size.width, 800);
+    EXPECT_GE(editor.size.height, 600);
+    SavePicture(world, editor, "style-editor-no-shrink.png");
+}

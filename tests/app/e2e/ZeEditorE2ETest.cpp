@@ -148,6 +148,27 @@ struct ProgramRun
 
 namespace
 {
+// The program's window once it has settled (half a second after it appeared); "" with a failure
+// recorded when none appeared.
+std::string SettledWindow(ProgramRun& run)
+{
+    EXPECT_GT(run.pid, 0);
+    const std::string id = run.pid > 0 ? run.WaitForWindow() : std::string();
+    EXPECT_FALSE(id.empty()) << "the program's window did not appear: " << run.why;
+    if (!id.empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return id;
+}
+
+// Closes the window as a window manager does and expects the program to end with 0.
+void CloseAndExpectNormalEnd(ProgramRun& run, const std::string& id)
+{
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
+    int status = 0;
+    ASSERT_TRUE(run.WaitForEnd(status)) << "the program did not end when its window was closed";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 // The shown window against a stored picture; a diff image is written when they differ.
 int32_t CompareWithPicture(const ZeBitmap& shown, const char* picture, const std::string& name)
 {
@@ -1474,4 +1495,26 @@ TEST(ZeEditorTourE2E, InSoftwareDrawingEveryPageIsWalkedAndWhatWasChangedComesBa
 TEST(ZeEditorTourE2E, InOpenGLEveryPageIsWalkedAndWhatWasChangedComesBackAfterARestart)
 {
     Tour(1, 600);
+}
+
+// Selecting pages never makes the window smaller than the user left it ("Bitmaps", then "Global
+// style settings", then the expander of "Window"'s image).
+TEST(ZeEditorE2E, PagesKeepTheWindowsSize)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+
+    ProgramRun run(0);
+    const std::string id = SettledWindow(run);
+    ASSERT_FALSE(id.empty());
+    ZeE2EShell("xdotool mousemove --window " + id + " 70 82 click 1 sleep 0.7 mousemove --window " + id +
+               " 90 65 click 1 sleep 0.7 mousemove --window " + id + " 31 337 click 1 sleep 0.7");
+    Geometry g;
+    std::string geometryText;
+    ASSERT_TRUE(ReadGeometry(id, g, geometryText)) << geometryText;
+    Screenshot(Geometry{0, 0, kScreenWidth, kScreenHeight})
+        .SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-style-editor-kept-size.png")));
+    EXPECT_EQ(g.width, 800) << "see e2e-style-editor-kept-size.png";
+    EXPECT_EQ(g.height, 600);
+    CloseAndExpectNormalEnd(run, id);
 }
