@@ -198,6 +198,8 @@ StyleEditorWindow::StyleEditorWindow(ZeControl* parent)
 {
     InitializeAsWindow(nullptr, ZeString(kCaption));
     flags.mainWindow = true;
+    // Escape closes pop-ups and dialogs; the editor itself closes only when the user closes it.
+    flags.closeOnEscape = false;
     EditedStyleSettings::s_current = &settings;
     // The window saves its controls' state itself, through the tree.
     flags.saveSubControlState = false;

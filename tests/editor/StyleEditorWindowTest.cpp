@@ -646,3 +646,15 @@ TEST(StyleEditorWindow, SelectingPagesNeverShrinksTheWindow)
     EXPECT_GE(editor.size.height, 600);
     SavePicture(world, editor, "style-editor-no-shrink.png");
 }
+
+// Escape is for pop-ups and dialogs: the editor's own window stays open.
+TEST(StyleEditorWindow, EscapeDoesNotCloseTheEditor)
+{
+    EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    world.system->Frame(&editor);
+    world.system->PostKey(&editor, VK_ESCAPE);
+    world.system->ProcessMessages();
+    EXPECT_TRUE(ZeWindows::Get()->IsRegisteredWindow(&editor));
+    EXPECT_TRUE(editor.flags.visible);
+}

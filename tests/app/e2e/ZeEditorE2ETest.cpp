@@ -1498,8 +1498,8 @@ TEST(ZeEditorTourE2E, InOpenGLEveryPageIsWalkedAndWhatWasChangedComesBackAfterAR
 }
 
 // Selecting pages never makes the window smaller than the user left it ("Bitmaps", then "Global
-// style settings", then the expander of "Window"'s image).
-TEST(ZeEditorE2E, PagesKeepTheWindowsSize)
+// style settings", then the expander of "Window"'s image), and Escape leaves the editor open.
+TEST(ZeEditorE2E, PagesKeepTheWindowsSizeAndEscapeLeavesTheEditorOpen)
 {
     ZE_E2E_DISPLAY(x, "800x600x24");
     ZE_E2E_REQUIRE_XDOTOOL();
@@ -1516,5 +1516,10 @@ TEST(ZeEditorE2E, PagesKeepTheWindowsSize)
         .SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-style-editor-kept-size.png")));
     EXPECT_EQ(g.width, 800) << "see e2e-style-editor-kept-size.png";
     EXPECT_EQ(g.height, 600);
+
+    ZeE2EShell("xdotool mousemove --window " + id + " 500 300 key Escape sleep 0.7");
+    EXPECT_EQ(waitpid(run.pid, nullptr, WNOHANG), 0) << "Escape ended the editor";
+    EXPECT_FALSE(
+        ZeE2EShell("xdotool search --onlyvisible --name '^Universal XML based style editor$' 2>/dev/null").empty());
     CloseAndExpectNormalEnd(run, id);
 }
