@@ -1523,3 +1523,56 @@ TEST(ZeEditorE2E, PagesKeepTheWindowsSizeAndEscapeLeavesTheEditorOpen)
         ZeE2EShell("xdotool search --onlyvisible --name '^Universal XML based style editor$' 2>/dev/null").empty());
     CloseAndExpectNormalEnd(run, id);
 }
+
+// "Test - basic controls" on a fresh style (its image set empty): typing into EDIT and moving
+// TRACKER repaint each control's whole area, so the window shows what a fresh paint of it shows;
+// in software drawing and in OpenGL.
+void ChangedControlsTest(int gpuEnable)
+{
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+
+    const std::string prefix = std::string("e2e-test-window-") + (gpuEnable ? "gl-" : "");
+    ProgramRun run(gpuEnable);
+    const std::string id = SettledWindow(run);
+    ASSERT_FALSE(id.empty());
+    ZeE2EShell("xdotool mousemove --window " + id + " 225 40 click 1");
+    ASSERT_TRUE(AnswerFileQuestion("Export a style", "tested")) << "the export question did not appear";
+    const std::string testWindow = ZeE2EWaitForWindow("Test - basic controls", 15);
+    const std::string colorWindow = ZeE2EWaitForWindow("Style configuration", 15);
+    ASSERT_FALSE(testWindow.empty()) << "the test window did not appear";
+    ZeE2EShell("xdotool windowmove " + testWindow + " 0 0 sleep 0.3");
+    if (!colorWindow.empty())
+        ZeE2EShell("xdotool windowmove " + colorWindow + " 600 0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Geometry tg;
+    std::string geometryText;
+    ASSERT_TRUE(ReadGeometry(testWindow, tg, geometryText)) << geometryText;
+
+    // The edit's end, a few characters removed and others typed; the tracker dragged to the right.
+    ZeE2EShell("xdotool mousemove --window " + testWindow +
+               " 280 179 click 1 sleep 0.2 key End key BackSpace "
+               "key BackSpace key BackSpace key BackSpace type --delay 40 ab");
+    ZeE2EShell("xdotool mousemove --window " + testWindow + " 230 206 mousedown 1 sleep 0.1 mousemove --window " +
+               testWindow + " 330 206 sleep 0.1 mouseup 1 sleep 0.7");
+    ZeBitmap changed = Screenshot(tg);
+    changed.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(prefix + "changed.png")));
+    // Unmapped and mapped again, the window is painted whole.
+    ZeE2EShell("xdotool windowunmap " + testWindow + " sleep 0.3 windowmap " + testWindow + " sleep 1");
+    ZeBitmap fresh = Screenshot(tg);
+    fresh.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(prefix + "fresh.png")));
+    ZeBitmap diff;
+    EXPECT_EQ(ZeE2ECountDifferences(changed, fresh, kTolerance, &diff), 0)
+        << "see " << prefix << "changed.png and " << prefix << "fresh.png";
+    CloseAndExpectNormalEnd(run, id);
+}
+
+TEST(ZeEditorE2E, AChangedControlOfTheTestWindowShowsWhatAFreshPaintShows)
+{
+    ChangedControlsTest(0);
+}
+
+TEST(ZeEditorE2E, InOpenGLAChangedControlOfTheTestWindowShowsWhatAFreshPaintShows)
+{
+    ChangedControlsTest(1);
+}
