@@ -1576,3 +1576,31 @@ TEST(ZeEditorE2E, InOpenGLAChangedControlOfTheTestWindowShowsWhatAFreshPaintShow
 {
     ChangedControlsTest(1);
 }
+
+// A settings folder that cannot be made (here a regular file stands in its place, which stops
+// root too): the start says so once, naming the folder, and the editor opens all the same.
+TEST(ZeEditorE2E, ASettingsFolderThatCannotBeMadeIsNamedOnceAtStart)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZeE2EHome base;
+    std::filesystem::create_directories(base.DataRoot());
+    std::ofstream(base.DataRoot() + "/ZeVellumarEditor") << "x";
+    ProgramRun run(0, base.Path());
+    ASSERT_GT(run.pid, 0);
+    const std::string box = ZeE2EWaitForWindow("Error", 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Screenshot(Geometry{0, 0, kScreenWidth, kScreenHeight})
+        .SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-unwritable-settings.png")));
+    ASSERT_FALSE(box.empty()) << "no box said that the settings cannot be saved; see e2e-unwritable-settings.png";
+    // Its one button closes it.
+    Geometry bg;
+    std::string geometryText;
+    ASSERT_TRUE(ReadGeometry(box, bg, geometryText)) << geometryText;
+    ZeE2EShell("xdotool mousemove " + std::to_string(bg.x + bg.width / 2) + " " +
+               std::to_string(bg.y + bg.height - 20) + " click 1");
+    const std::string id = SettledWindow(run);
+    ASSERT_FALSE(id.empty());
+    EXPECT_TRUE(WaitForNoNamedWindow("Error")) << "a second box followed the first";
+    CloseAndExpectNormalEnd(run, id);
+}
