@@ -143,6 +143,13 @@ PainterSection::PainterSection(const ZeString& entryKey, const ZeContentPtr& lab
     }
     m_renderedAlphaBinding = std::make_unique<ZeValueBindingInt>(ZeValueRef<int32_t>(&renderedAlpha), 0, 255);
     m_renderedAlphaBinding->SetId(ZeString("coloralpha"));
+    // The page is made when it is first shown: an editor holds some two hundred painters, and
+    // their pages are most of its controls.
+    DeferPage(editorWindow);
+}
+
+void PainterSection::BuildPage(ZeControl* editorWindow)
+{
     auto bindingOf = [this](const char* key) -> ZeValueBinding*
     {
         for (auto& binding : m_ownBindings)
@@ -229,12 +236,15 @@ PainterSection::PainterSection(const ZeString& entryKey, const ZeContentPtr& lab
 
     ColorizeSettings::CreateControls(colorize, *this, editorPage, rows, ZeString());
 
-    minimalSizeByCorners = 0;
     auto* corners =
         new ZeCheckBox(rows, ZeString("minimalsizebycorners"), PainterLabel("Minimal size defined by corners"),
                        ZeCheckStateReference::Outside(&minimalSizeByCorners));
     (new ZeSideLayout(rows, 2))->AddControl(corners);
     RepaintPainterPage(corners, editorPage);
+    // The painter page's rows are wider than the editor's page area at its first size; the page
+    // takes the area's width rather than widening the editor window by half again.
+    editorPage->flags.autoMinimalWidth = false;
+    editorPage->minimalSize.width = 0;
 }
 
 PainterSection::~PainterSection() = default;

@@ -361,7 +361,7 @@ void StyleEditorWindow::ShowSelectedPage()
     TreeItem* entry = m_tree ? m_tree->GetSelectedItem() : nullptr;
     if (!entry || !m_pageArea)
         return;
-    if (entry->page)
+    if (entry->EnsurePage())
     {
         // Hidden pages are not measured: the window is measured again with the page it shows.
         flags.minimalSizeValid = false;

@@ -351,6 +351,9 @@ void ImageAdjustSection::LoadImage(ZeResourceLibrary& library, ZeXMLElement& ele
 
 void PainterSection::Load(ZeResourceLibrary& library, ZeXMLElement& element)
 {
+    // The image goes into the page's shape editor, and a loaded painter keeps its values in its
+    // tree state: its page is made first.
+    EnsurePage();
     StoreBindings(bindings, element, false);
     minimalSizeByCorners = ReadBool(element, ZeString("minimalsizebycorners"), false) ? 1 : 0;
     colorize.Load(element);

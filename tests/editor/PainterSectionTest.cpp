@@ -34,7 +34,7 @@ PainterSection& MakePainter(World& world, const char* key = "normal")
     auto* painter =
         new PainterSection(ZeString::FromUTF8(key), ZeContentPtr(ZeString("Normal"), 24), world.window, false);
     world.items.emplace_back(painter);
-    painter->page->SetVisible(true);
+    painter->EnsurePage()->SetVisible(true);
     return *painter;
 }
 

@@ -5,6 +5,7 @@
 #include "controls/ZeStandardControls.h"
 #include "controls/menus/ZeMenuBar.h"
 #include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
 #include "core/files/ZeFile_Internal.h"
@@ -13,6 +14,7 @@
 #include "editor/ControlPainterGroups.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/EditorFileDialogs.h"
+#include "editor/PainterSection.h"
 #include "editor/ScrollbarSection.h"
 #include "editor/SectionImageExport.h"
 #include "editor/SelectorPainterItem.h"
@@ -657,4 +659,38 @@ TEST(StyleEditorWindow, EscapeDoesNotCloseTheEditor)
     world.system->ProcessMessages();
     EXPECT_TRUE(ZeWindows::Get()->IsRegisteredWindow(&editor));
     EXPECT_TRUE(editor.flags.visible);
+}
+
+// A painter's page is made when it is first selected; a painter whose page was never made stores
+// no page state, and one changed on its page comes back with its page after a restart.
+TEST(StyleEditorWindow, PainterPagesAreMadeWhenFirstSelectedAndComeBackWithTheirState)
+{
+    EditorWorld world;
+    {
+        StyleEditorWindow& editor = world.Open();
+        auto* image = dynamic_cast<ControlPainterSection*>(editor.FindEntry("image", editor.FindEntry("button")));
+        ASSERT_NE(image, nullptr);
+        PainterSection& normal = image->GetStatePainter(0);
+        PainterSection& focused = image->GetStatePainter(1);
+        EXPECT_EQ(normal.page, nullptr);
+        EXPECT_EQ(focused.page, nullptr);
+        editor.GetTree()->SelectNode(&normal, true);
+        ZeWindows::Get()->OnTimer();
+        ASSERT_NE(normal.page, nullptr);
+        EXPECT_TRUE(normal.page->flags.visible);
+        EXPECT_EQ(focused.page, nullptr);
+        auto* width = dynamic_cast<ZeValueControl*>(normal.page->FindControl(ZeString("width")));
+        ASSERT_NE(width, nullptr);
+        width->AcceptValueText(false, ZeString("21"));
+        EXPECT_EQ(normal.width, 21);
+        EXPECT_EQ(editor.size.width, 800);
+        EXPECT_EQ(editor.size.height, 600);
+        ASSERT_FALSE(editor.SaveStateFile());
+    }
+    StyleEditorWindow& again = world.Open();
+    auto* image = dynamic_cast<ControlPainterSection*>(again.FindEntry("image", again.FindEntry("button")));
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(image->GetStatePainter(0).page, nullptr);
+    EXPECT_EQ(image->GetStatePainter(0).width, 21);
+    EXPECT_EQ(image->GetStatePainter(1).page, nullptr);
 }
