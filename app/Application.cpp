@@ -36,6 +36,19 @@ const char Application::kHelpText[] =
 Application::Application() = default;
 Application::~Application() = default;
 
+void Application::RegisterProgramServices()
+{
+    ZeTranslationTable::InstallGlobalHooks();
+    ZePresetManager::InstallPackageMergeHook();
+    ZeRegisterStandardControls();
+    ZeRegisterStandardDialogs();
+    // The editor window, its pages and the colour settings window show the preset bar.
+    ZeRegisterPresetButtonsFactory();
+    ZeRegisterSpecialControls();
+    ZeRegisterEnvelopeGraph();
+    ZeDocumentationGenerator::Register();
+}
+
 ZeString Application::DescribeUnwritableSettings()
 {
     const ZeString name("ZeVellumarEditor");
@@ -72,15 +85,7 @@ int32_t Application::Main()
         SetName(ZeString("ZeVellumarEditor"));
         // Every per-user file of the program lies in this sub-folder whatever the program is called.
         SetApplicationName(ZeString("ZeVellumarEditor"));
-        ZeTranslationTable::InstallGlobalHooks();
-        ZePresetManager::InstallPackageMergeHook();
-        ZeRegisterStandardControls();
-        ZeRegisterStandardDialogs();
-        // The editor window, its pages and the colour settings window show the preset bar.
-        ZeRegisterPresetButtonsFactory();
-        ZeRegisterSpecialControls();
-        ZeRegisterEnvelopeGraph();
-        ZeDocumentationGenerator::Register();
+        RegisterProgramServices();
         InitializeGUI(nullptr, nullptr, std::move(windowSystem));
         {
             // Said once, at start: later failures to save the settings would otherwise go unseen.
