@@ -129,6 +129,8 @@ ZeFileSelectorWindow::ZeFileSelectorWindow(ZeControl* owner, const ZeString& nam
         row->AddControl(label);
         fileNameEdit = new ZeEdit(this, ZeString::Borrow("filename"), ZeString(), true);
         fileNameEdit->layoutBorder = ZePoint{4, 4};
+        // A typed name is shown as typed, never in the style's capitals.
+        fileNameEdit->flags.captionTextOption = false;
         fileNameEdit->SetHelp(Text("<name>Filename</name> contains the current filename into which to save data. It "
                                    "is modified automatically when you select an existing file or you can modify it "
                                    "manually."));
@@ -139,6 +141,7 @@ ZeFileSelectorWindow::ZeFileSelectorWindow(ZeControl* owner, const ZeString& nam
     auto* topRow = new ZeSideLayout(this, 2);
     pathEdit = new ZeEdit(this, ZeString::Borrow("path"), ZeString(), true);
     pathEdit->layoutRatio.x = 100;
+    pathEdit->flags.captionTextOption = false;
     pathEdit->layoutBorder.y = 4;
     pathEdit->SetHelp(Text("<name>Path</name> contains the current path. Write a different one and press Enter to "
                            "jump into it."));

@@ -920,6 +920,10 @@ TEST(ZeFileDialogsTest, APathTypedIntoThePathFieldOpensItsFolder)
     ZeFileTypeFilterList png;
     png.Add(Z("PNG files"), Z("png"));
     ZeFileSelectorWindow w(nullptr, Z("Open"), false, Z("Open"), &png, tree.Path(), 62);
+    // Paths and file names are shown as they are, whatever the style's capitals.
+    EXPECT_FALSE(w.pathEdit->flags.captionTextOption);
+    EXPECT_FALSE(w.selector->list->flags.captionTextOption);
+    EXPECT_FALSE(w.selector->tree->flags.captionTextOption);
     // What is typed, what the field shows then, and whether a message says the folder is missing.
     struct Case
     {
