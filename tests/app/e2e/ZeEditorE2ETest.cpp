@@ -498,24 +498,22 @@ TEST(ZeEditorE2E, F1ShowsTheHelpOfTheControlUnderThePointerEveryTime)
 
 namespace
 {
-// The names of the program's threads that Mesa's software rasteriser started ("llvmpipe-N").
-int RasteriserThreads(pid_t pid)
+// Whether the program has loaded Mesa's OpenGL driver (its DRI driver, or the gallium library of
+// newer Mesa), which an OpenGL context needs; the rasteriser's threads would tell only on a
+// machine with more than one core.
+bool HasOpenGLDriver(pid_t pid)
 {
-    int count = 0;
-    std::error_code ignored;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored))
-    {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        count += name.rfind("llvmpipe", 0) == 0;
-    }
-    return count;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("_dri.so") != std::string::npos || line.find("libgallium") != std::string::npos)
+            return true;
+    return false;
 }
 } // namespace
 
 // Software drawing ("Enable" 0) makes no OpenGL context at all, not even one behind SDL's window
-// surface, so Mesa starts none of its rasteriser threads; OpenGL drawing ("Enable" 1) does.
+// surface, so Mesa's driver is never loaded; OpenGL drawing ("Enable" 1) loads it.
 TEST(ZeEditorE2E, SoftwareDrawingStartsNoOpenGL)
 {
     ZE_E2E_DISPLAY(x, "800x600x24");
@@ -534,7 +532,7 @@ TEST(ZeEditorE2E, SoftwareDrawingStartsNoOpenGL)
         const std::string id = run.WaitForWindow();
         ASSERT_FALSE(id.empty()) << "the program's window did not appear: " << run.why;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_EQ(RasteriserThreads(run.pid) > 0, c.rasteriser);
+        EXPECT_EQ(HasOpenGLDriver(run.pid), c.rasteriser);
         ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
         int status = 0;
         ASSERT_TRUE(run.WaitForEnd(status));
