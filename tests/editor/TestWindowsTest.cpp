@@ -219,4 +219,33 @@ TEST(TestWindows, AChangedControlShowsWhatAFreshPaintShows)
         EXPECT_EQ(differing, 0);
     }
 }
+// The colour settings window stands next to the test window it belongs to, inside the screen.
+TEST(TestWindows, TheColourWindowStandsBesideTheTestWindowInsideTheScreen)
+{
+    TestWorld world;
+    StyleEditorWindow& editor = world.Open();
+    TestWindowSet& tests = editor.GetTests();
+    for (const int32_t item : {0, 1, 2, 3})
+    {
+        SCOPED_TRACE(item);
+        tests.Run(item);
+        ZeGlobalEventQueue().Run();
+        ZeControl* test = tests.GetTestWindow();
+        ZeControl* colors = tests.GetColorWindow();
+        ASSERT_TRUE(test && colors);
+        test->LayoutWindow();
+        colors->LayoutWindow();
+        const ZeRect t = world.system->GetNativeRect(test);
+        const ZeRect c = world.system->GetNativeRect(colors);
+        const ZeRect area = ZeWindowSystem::GetCurrent()->GetWorkArea(test);
+        EXPECT_GE(c.x1, area.x1);
+        EXPECT_GE(c.y1, area.y1);
+        EXPECT_LE(c.x2, area.x2);
+        const bool apart = c.x1 > t.x2 || c.x2 < t.x1;
+        // Where the screen is too narrow for both side by side, the overlap is what it takes.
+        const int32_t both = (t.x2 - t.x1 + 1) + (c.x2 - c.x1 + 1);
+        if (both <= area.x2 - area.x1 + 1)
+            EXPECT_TRUE(apart) << "test " << t.x1 << ".." << t.x2 << ", colours " << c.x1 << ".." << c.x2;
+    }
+}
 } // namespace

@@ -1539,9 +1539,22 @@ void ChangedControlsTest(int gpuEnable)
     const std::string testWindow = ZeE2EWaitForWindow("Test - basic controls", 15);
     const std::string colorWindow = ZeE2EWaitForWindow("Style configuration", 15);
     ASSERT_FALSE(testWindow.empty()) << "the test window did not appear";
-    ZeE2EShell("xdotool windowmove " + testWindow + " 0 0 sleep 0.3");
-    if (!colorWindow.empty())
-        ZeE2EShell("xdotool windowmove " + colorWindow + " 600 0");
+    ASSERT_FALSE(colorWindow.empty()) << "the colour settings window did not appear";
+    // The colour settings window opens beside the test window, both inside the screen.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Screenshot(Geometry{0, 0, 1280, 1024}).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(prefix + "placed.png")));
+    {
+        Geometry tw;
+        Geometry cw;
+        std::string text;
+        ASSERT_TRUE(ReadGeometry(testWindow, tw, text)) << text;
+        ASSERT_TRUE(ReadGeometry(colorWindow, cw, text)) << text;
+        EXPECT_TRUE(cw.x >= tw.x + tw.width || cw.x + cw.width <= tw.x)
+            << "the colour window covers the test window; see " << prefix << "placed.png";
+        EXPECT_GE(cw.x, 0);
+        EXPECT_LE(cw.x + cw.width, 1280);
+    }
+    ZeE2EShell("xdotool windowmove " + testWindow + " 0 0 sleep 0.3 windowmove " + colorWindow + " 600 0");
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     Geometry tg;
     std::string geometryText;
