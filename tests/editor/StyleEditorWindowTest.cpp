@@ -694,3 +694,26 @@ TEST(StyleEditorWindow, PainterPagesAreMadeWhenFirstSelectedAndComeBackWithTheir
     EXPECT_EQ(image->GetStatePainter(0).width, 21);
     EXPECT_EQ(image->GetStatePainter(1).page, nullptr);
 }
+
+// Pages are titled with their sections' names, not with a generic word.
+TEST(StyleEditorWindow, PagesAreTitledWithTheirSectionsNames)
+{
+    EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    struct Case
+    {
+        const char* key;
+        const char* caption;
+    };
+    for (const Case& c : {Case{"fonts", "Fonts"}, Case{"button", "Button"}, Case{"captionbutton", "Caption button"}})
+    {
+        SCOPED_TRACE(c.key);
+        TreeItem* entry = editor.FindEntry(c.key);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_NE(entry->EnsurePage(), nullptr);
+        EXPECT_EQ(Utf8(entry->page->GetCaption()), c.caption);
+    }
+    editor.GetTree()->SelectNode(editor.FindEntry("button"), true);
+    ZeWindows::Get()->OnTimer();
+    SavePicture(world, editor, "style-editor-button-page.png");
+}
