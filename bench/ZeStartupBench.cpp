@@ -241,6 +241,9 @@ int RunEditorChild(int fd, bool realWindow)
 int RunSdlChild(int fd)
 {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // A plain software surface, as the framework's windows show theirs: SDL's default would put an
+    // OpenGL renderer behind the window surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return 1;
     SDL_Window* window =
