@@ -3,12 +3,15 @@
 
 #include "controls/ZeStandardControls.h"
 #include "core/ZeException.h"
+#include "core/files/ZeFile.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/presets/ZePresetMenu.h"
 #include "editor/StyleEditorWindow.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "graphs/special/ZeSpecialControls.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/windowing/ZeWindowSystem.h"
+#include "io/ZeFileStream.h"
 #include "io/translations/ZeTranslationTable.h"
 #include "platform/ZeMessageQueue.h"
 #include "presets/ZePresetManager.h"
@@ -33,6 +36,48 @@ const char Application::kHelpText[] =
 Application::Application() = default;
 Application::~Application() = default;
 
+void Application::RegisterProgramServices()
+{
+    ZeTranslationTable::InstallGlobalHooks();
+    ZePresetManager::InstallPackageMergeHook();
+    ZeRegisterStandardControls();
+    ZeRegisterStandardDialogs();
+    // The editor window, its pages and the colour settings window show the preset bar.
+    ZeRegisterPresetButtonsFactory();
+    ZeRegisterSpecialControls();
+    ZeRegisterEnvelopeGraph();
+    ZeDocumentationGenerator::Register();
+}
+
+ZeString Application::DescribeUnwritableSettings()
+{
+    const ZeString name("ZeVellumarEditor");
+    ZeString folder;
+    try
+    {
+        folder = ZeModule::GetDataPath_User(name, false);
+        // The folder may exist on a file system that takes nothing new: a probe file is written
+        // and removed.
+        const ZeString probe = ZeFile::CombinePath(folder, ZeString(".write-probe"));
+        {
+            ZeFileStream file(probe, ZeFileStream::kWrite | ZeFileStream::kCreate);
+        }
+        ZeFile::Delete(probe);
+        return ZeString();
+    }
+    catch (const ZeException& failure)
+    {
+        if (folder.IsEmpty())
+            folder = ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::UserData), name);
+        ZeString text("Settings cannot be saved: the folder \"");
+        text.Append(folder);
+        text.Append(ZeString("\" cannot be written. The editor works, but what you change is kept only until it "
+                             "closes.\n\n"));
+        text.Append(failure.GetMessage());
+        return text;
+    }
+}
+
 int32_t Application::Main()
 {
     try
@@ -40,19 +85,15 @@ int32_t Application::Main()
         SetName(ZeString("ZeVellumarEditor"));
         // Every per-user file of the program lies in this sub-folder whatever the program is called.
         SetApplicationName(ZeString("ZeVellumarEditor"));
-        ZeTranslationTable::InstallGlobalHooks();
-        ZePresetManager::InstallPackageMergeHook();
-        ZeRegisterStandardControls();
-        ZeRegisterStandardDialogs();
-        // The editor window, its pages and the colour settings window show the preset bar.
-        ZeRegisterPresetButtonsFactory();
-        ZeRegisterSpecialControls();
-        ZeRegisterEnvelopeGraph();
-        ZeDocumentationGenerator::Register();
+        RegisterProgramServices();
         InitializeGUI(nullptr, nullptr, std::move(windowSystem));
         {
+            // Said once, at start: later failures to save the settings would otherwise go unseen.
+            const ZeString unwritable = DescribeUnwritableSettings();
             StyleEditorWindow editor(GetRootWindow());
             editor.SetHelp(ZeString::FromUTF8(kHelpText));
+            if (!unwritable.IsEmpty())
+                ShowErrorBox(&editor, ZeContentPtr(unwritable, 24), ZeString());
             editor.RunModal();
         }
         // A program ended from outside ends with the request's code: 0 for a termination signal,

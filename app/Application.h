@@ -1,6 +1,7 @@
 // Application: the module of ZeVellumarEditor.
 #pragma once
 
+#include "core/text/ZeString.h"
 #include "gui/ZeGuiModule.h"
 
 #include <cstdint>
@@ -22,6 +23,16 @@ public:
     ~Application() override;
 
     int32_t Main() override;
+
+    /// Everything the program registers before its GUI starts: translation and preset hooks, the
+    /// standard controls and dialogs, the preset bar, the special controls, the envelope graph and
+    /// the documentation generator. Main calls it; so do measurements of the program's start.
+    static void RegisterProgramServices();
+
+    /// Empty when the program's per-user data folder (its settings, window states and presets) can
+    /// be made and written; else the sentence that tells the user so, with the folder and the
+    /// reason. Makes the folder when it is missing.
+    static ZeString DescribeUnwritableSettings();
 
     /// The window system handed to InitializeGUI (null: the real one).
     std::unique_ptr<ZeWindowSystem> windowSystem;

@@ -27,8 +27,14 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -168,13 +174,203 @@ void ZeEditorStartToFirstFrameHeadless(benchmark::State& state)
 }
 BENCHMARK(ZeEditorStartToFirstFrameHeadless)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Start to the first painted frame with every page built (about 900 entries and their preset
-// managers); closing is left out of the time. Budget one second.
+// [SECTION] Starts of a new process
+//
+// A start as a user meets it: a new process (this program again, started with kStartChildFlag) in a
+// fresh home, with everything the program registers, timed from the fork to its first painted frame,
+// then its close; the child reports its resident memory after the first frame. Beside it a new
+// process that opens a bare SDL2 window and shows one software frame. Run with repetitions and
+// --benchmark_enable_random_interleaving=true to interleave the peers.
+
+constexpr char kStartChildFlag[] = "--ze-start-child=";
+
+// What a child tells its parent, one line each: "S <resident kB>" after the first frame, "C" after
+// the close.
+void TellParent(int fd, const std::string& line)
+{
+    const std::string text = line + "\n";
+    (void)!write(fd, text.data(), text.size());
+}
+
+long ChildResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+int RunEditorChild(int fd, bool realWindow)
+{
+    ZeFont::InitializeLibrary();
+    ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
+    // Software drawing, as the bare SDL2 window paints.
+    ZeGetGlobalSettings().enable = 0;
+    auto app = std::make_unique<Application>();
+    app->SetApplicationName(ZeString("ZeVellumarEditor"));
+    Application::RegisterProgramServices();
+    std::unique_ptr<ZeWindowSystem> system;
+    if (realWindow)
+        system = std::make_unique<ZeSdlWindowSystem>();
+    else
+        system = std::make_unique<ZeHeadlessWindowSystem>();
+    app->InitializeGUI(nullptr, nullptr, std::move(system));
+    auto window = std::make_unique<StyleEditorWindow>(app->GetRootWindow());
+    window->LayoutWindow();
+    ZeWindowSystem* current = ZeWindowSystem::GetCurrent();
+    if (realWindow)
+    {
+        current->ShowNativeWindow(window.get());
+        window->RepaintNow();
+    }
+    else
+    {
+        static_cast<ZeHeadlessWindowSystem*>(current)->Frame(window.get());
+    }
+    TellParent(fd, "S " + std::to_string(ChildResidentKilobytes()));
+    current->DestroyNativeWindow(window.get());
+    window.reset();
+    app->CloseZeWindows();
+    app.reset();
+    TellParent(fd, "C");
+    return 0;
+}
+
+int RunSdlChild(int fd)
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // A plain software surface, as the framework's windows show theirs: SDL's default would put an
+    // OpenGL renderer behind the window surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return 1;
+    SDL_Window* window =
+        SDL_CreateWindow("SDL2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600, SDL_WINDOW_SHOWN);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 43, 45, 49));
+    SDL_UpdateWindowSurface(window);
+    TellParent(fd, "S " + std::to_string(ChildResidentKilobytes()));
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    TellParent(fd, "C");
+    return 0;
+}
+
+struct ChildTimes
+{
+    double startSeconds = 0;
+    double closeSeconds = 0;
+    double residentMegabytes = 0;
+};
+
+// Reads one line from the pipe; false at its end.
+bool ReadChildLine(int fd, std::string& line)
+{
+    line.clear();
+    char c = 0;
+    while (read(fd, &c, 1) == 1)
+    {
+        if (c == '\n')
+            return true;
+        line += c;
+    }
+    return false;
+}
+
+bool RunStartChild(const char* mode, ChildTimes& times, std::string& why)
+{
+    char home[] = "/tmp/ze_start_XXXXXX";
+    if (!mkdtemp(home))
+    {
+        why = "no temporary home";
+        return false;
+    }
+    int fds[2];
+    if (pipe(fds) != 0)
+    {
+        why = "no pipe";
+        return false;
+    }
+    const std::string flag = std::string(kStartChildFlag) + mode + ":" + std::to_string(fds[1]);
+    const auto begin = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        close(fds[0]);
+        setenv("HOME", home, 1);
+        unsetenv("XDG_DATA_HOME");
+        execl("/proc/self/exe", "ze_bench", flag.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string line;
+    bool ok = ReadChildLine(fds[0], line) && line.rfind("S ", 0) == 0;
+    const auto started = std::chrono::steady_clock::now();
+    if (ok)
+        times.residentMegabytes = std::atof(line.c_str() + 2) / 1024.0;
+    ok = ok && ReadChildLine(fds[0], line) && line == "C";
+    const auto closed = std::chrono::steady_clock::now();
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::filesystem::remove_all(home);
+    times.startSeconds = std::chrono::duration<double>(started - begin).count();
+    times.closeSeconds = std::chrono::duration<double>(closed - started).count();
+    if (!ok)
+        why = std::string("the child \"") + mode + "\" did not report its frame";
+    return ok;
+}
+
+void RunProcessStart(benchmark::State& state, const char* mode, bool needsDisplay)
+{
+    if (needsDisplay && !Display().ready)
+    {
+        state.SkipWithError("no X display");
+        return;
+    }
+    ChildTimes times;
+    for (auto _ : state)
+    {
+        std::string why;
+        if (!RunStartChild(mode, times, why))
+        {
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        state.SetIterationTime(times.startSeconds);
+    }
+    state.counters["resident_MB"] = times.residentMegabytes;
+    state.counters["close_ms"] = times.closeSeconds * 1000.0;
+}
+
+// One start a repetition, timed by the parent; eleven repetitions give the median.
+void ProcessStartOptions(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(11);
+}
+
+// The first start of a new process with everything the program registers, on the headless window
+// system, to the first painted frame; goal 300 ms and 200 MB.
 void ZeEditorStartToFirstPaintedFrameHeadless(benchmark::State& state)
 {
-    RunEditorStartHeadless(state, false);
+    RunProcessStart(state, "editor-headless", false);
 }
-BENCHMARK(ZeEditorStartToFirstPaintedFrameHeadless)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(ZeEditorStartToFirstPaintedFrameHeadless)->Apply(ProcessStartOptions);
+
+// The same on a real window (software drawing), beside the bare SDL2 window below.
+void ZeEditorProcessStartToFirstPaintedWindow(benchmark::State& state)
+{
+    RunProcessStart(state, "editor", true);
+}
+BENCHMARK(ZeEditorProcessStartToFirstPaintedWindow)->Apply(ProcessStartOptions);
+
+void SDL2WindowProcessStartToFirstFrame(benchmark::State& state)
+{
+    RunProcessStart(state, "sdl", true);
+}
+BENCHMARK(SDL2WindowProcessStartToFirstFrame)->Apply(ProcessStartOptions);
 
 // One repaint of the "Button" control painter page with all seven states ticked (the preview paints
 // every state row); budget one 25 ms frame.
@@ -342,3 +538,29 @@ void CairoWindowFullRepaint(benchmark::State& state)
 }
 BENCHMARK(CairoWindowFullRepaint)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+// The child half of the process starts above: "--ze-start-child=<mode>:<fd>"; answers the exit code,
+// or -1 when the argument is not such a request.
+int ZeRunStartChild(const char* argument)
+{
+    const std::string text(argument);
+    if (text.rfind(kStartChildFlag, 0) != 0)
+        return -1;
+    const std::string rest = text.substr(sizeof(kStartChildFlag) - 1);
+    const size_t colon = rest.rfind(':');
+    if (colon == std::string::npos)
+        return 2;
+    const std::string mode = rest.substr(0, colon);
+    const int fd = std::atoi(rest.c_str() + colon + 1);
+    try
+    {
+        if (mode == "sdl")
+            return RunSdlChild(fd);
+        return RunEditorChild(fd, mode == "editor");
+    }
+    catch (const ZeException& failure)
+    {
+        TellParent(fd, "E " + failure.GetMessage().ToUTF8());
+        return 1;
+    }
+}

@@ -286,6 +286,14 @@ void ZeButton::EndWindowModal()
     ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
     if (!w || !w->flags.hasNativeWindow || !system)
         return;
+    // A window shown modal without blocking has no loop to end: it takes the result and closes,
+    // as its caption's close does (the first result wins).
+    if (w->flags.modal && w->flags.nonBlockingModal)
+    {
+        if (w->modalResult == 0)
+            w->EndModal(modalValue);
+        return;
+    }
     // A blocking modal run ends with the result; any other window keeps the result for whoever
     // closes it (the first result wins, as in the modal loop).
     system->EndModalLoop(w, modalValue);

@@ -11,6 +11,7 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
@@ -235,7 +236,7 @@ ZeColorSettingsWindow::ZeColorSettingsWindow(ZeControl* parent, ZeVellumar* styl
             m_stylesSelector->SetSelection(i, false);
             break;
         }
-    m_stylesSelector->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ApplySettings(true, false); });
+    m_stylesSelector->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnStyleChosen(); });
     content->AddControl(m_stylesSelector);
 
     // Size.
@@ -350,6 +351,38 @@ void ZeColorSettingsWindow::ApplySettings(bool setDefaultColors, bool refreshOnl
         RequestRepaint();
     }
     LoadColorSchemes();
+}
+
+void ZeColorSettingsWindow::OnStyleChosen()
+{
+    ZeVellumar* style = GetEditedStyle();
+    if (!style)
+        return;
+    // A style file that cannot be read is reported and the style stays as it is: applying it would
+    // quietly fall back to another style.
+    try
+    {
+        const ZeString name = GetSelectedStyleName();
+        const ZeString path = style->FindStyleFile(name);
+        if (path.IsEmpty())
+        {
+            ZeString text("The style \"");
+            text.Append(name);
+            text.Append(ZeString("\" cannot be found."));
+            throw ZeException("", text, ZeErrorCode::General);
+        }
+        ZeVellumar::CheckStyleFile(path);
+    }
+    catch (const ZeException& failure)
+    {
+        for (int32_t i = 0; i < m_styleNames.Count(); ++i)
+            if (m_styleNames[i].EqualsNoCase(style->GetStyleName()))
+                m_stylesSelector->SetSelection(i, false);
+        m_stylesSelector->RequestRepaint();
+        ShowErrorBox(this, ZeContentPtr(failure.GetMessage(), 24), ZeString());
+        return;
+    }
+    ApplySettings(true, false);
 }
 
 void ZeColorSettingsWindow::OnCancel()

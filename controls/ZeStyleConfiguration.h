@@ -102,6 +102,9 @@ public:
     bool GetUpperCase() const noexcept { return m_upperCase; }
 
 private:
+    /// A style chosen in the grid: applied when its file reads, else reported and the selection
+    /// goes back to the style in use.
+    void OnStyleChosen();
     void CopyFromStyle();
     /// A switch in the panel's caption bound to the flag; each change applies the settings.
     void AddFlagButton(ZeControl* panel, const char* id, const char* text, bool* flag, const char* help);

@@ -87,6 +87,8 @@ ButtonSection::ButtonSection(const ZeString& entryKey, const ZeContentPtr& label
     Add(image);
 
     TreeItemEditor* editorPage = CreateEditor(editorWindow);
+    // The page is titled with its section's name ("Button", "Caption button").
+    editorPage->SetCaption(label.GetText(), 1);
     new ZeLayoutGrid(editorPage, 4);
     AddKnobRepainting(editorPage, "Click content move X", *m_moveXBinding);
     AddKnobRepainting(editorPage, "Click content move Y", *m_moveYBinding);

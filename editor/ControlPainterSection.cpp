@@ -146,10 +146,6 @@ ControlPainterSection::ControlPainterSection(const ZeString& entryKey, const ZeC
         auto* state = new PainterSection(ZeString::FromUTF8(kStates[i].key), ControlPainterLabel(kStates[i].label),
                                          editorWindow, i != 0);
         AddStateSection(state);
-        // The painter page's rows are wider than the editor's page area at its first size; the page
-        // takes the area's width rather than widening the editor window by half again.
-        state->page->flags.autoMinimalWidth = false;
-        state->page->minimalSize.width = 0;
     }
     // "Normal" has no check box and takes part always; the control painter's entry starts closed.
     statePages[0]->SetCheckState(1);
@@ -251,6 +247,8 @@ void ControlPainterSection::DistributeNormal()
 {
     ZeXMLElement normal;
     normal.SetName(ZeString("normal"));
+    // An unmade page of "Normal" writes no values: the other states then return to the defaults,
+    // which are its values.
     statePages[0]->SaveTreeState(normal, nullptr);
     for (int32_t i = 1; i < kStateCount; ++i)
     {

@@ -287,7 +287,8 @@ FontsSection::FontsSection(const ZeString& entryKey, const ZeContentPtr& label, 
 {
     TreeItemEditor* editorPage = CreateEditor(editorWindow);
     editorPage->controlType = 3;
-    editorPage->SetCaptionType(2);
+    // The page is titled with its section's name.
+    editorPage->SetCaption(label.GetText(), 2);
     presets->SetupWithFiles(this, ZeString("ZeVellumar_Fonts"), editorPage, ZeString("Standard fonts"),
                             ZeString("zestdfonts"), ZeString("Load the standard fonts"),
                             ZeString("Save the standard fonts"), ZeString());

@@ -68,6 +68,28 @@ void WriteColor(ZeXMLElement& element, const char* key, ZeColor colour, int32_t 
         element.SetAttribute(name, ZeVariant(colour.ToHexString()));
 }
 
+// The switch in a panel's caption: it enables the panel's contents, never the panel itself, whose
+// caption (and this switch in it) must keep taking clicks while the panel is off.
+class PanelContentsSwitch final : public ZeCaptionButton
+{
+public:
+    PanelContentsSwitch(bool* enabled, ZePanel* panel, const ZeContentPtr& content)
+        : ZeCaptionButton(ZeString("Enable"), content, true, ZeBoolBinding::Outside(enabled))
+        , m_panel(panel)
+    {
+        countsHelp = false;
+        switchable = true;
+    }
+    void Apply() override
+    {
+        for (ZeControl* child : m_panel->children)
+            child->SetEnabled(IsSwitched());
+    }
+
+private:
+    ZePanel* m_panel;
+};
+
 // A panel of the page's rows with a caption, its "Enable" button bound to the flag and its own row;
 // the button repaints the page.
 ZePanel* AddEnabledPanel(ZeControl* rows, ZeControl* editorPage, const char* id, const char* caption, bool* enabled,
@@ -79,13 +101,19 @@ ZePanel* AddEnabledPanel(ZeControl* rows, ZeControl* editorPage, const char* id,
     panel->SetCollapsed(ZeBoolBinding::Value(collapsed));
     ZeContentPtr icon;
     icon.Edit().SetIcon(kZeIconEnable);
-    ZeCaptionButton* enable =
-        ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(enabled), panel, false, icon);
+    auto* enable = new PanelContentsSwitch(enabled, panel, icon);
     enable->id = ZeString("enableditem");
     panel->AddCaptionButton(enable);
     enable->ClickEvent.AddHandler(editorPage, [editorPage](ZeControlEventArgs&) { editorPage->Invalidate(); });
     (new ZeSideLayout(rows, 2))->AddControl(panel);
     return panel;
+}
+
+// The panel's contents follow its switch, once they are made.
+void EnablePanelContents(ZePanel* panel)
+{
+    for (ZeCaptionButton* button : panel->captionButtons)
+        button->Apply();
 }
 } // namespace
 
@@ -143,6 +171,13 @@ PainterSection::PainterSection(const ZeString& entryKey, const ZeContentPtr& lab
     }
     m_renderedAlphaBinding = std::make_unique<ZeValueBindingInt>(ZeValueRef<int32_t>(&renderedAlpha), 0, 255);
     m_renderedAlphaBinding->SetId(ZeString("coloralpha"));
+    // The page is made when it is first shown: an editor holds some two hundred painters, and
+    // their pages are most of its controls.
+    DeferPage(editorWindow);
+}
+
+void PainterSection::BuildPage(ZeControl* editorWindow)
+{
     auto bindingOf = [this](const char* key) -> ZeValueBinding*
     {
         for (auto& binding : m_ownBindings)
@@ -176,6 +211,7 @@ PainterSection::PainterSection(const ZeString& entryKey, const ZeContentPtr& lab
     renderedPanel = AddEnabledPanel(rows, editorPage, "generated", "Rendered", &renderedOn, false);
     imagePanel = AddEnabledPanel(rows, editorPage, "image", "Image", &imageOn, true);
     CreateAdjustControls(*this, imagePanel);
+    EnablePanelContents(imagePanel);
 
     // Two labelled buttons a row, so that the panel fits the editor's first width.
     new ZeLayoutGrid(renderedPanel, 4);
@@ -220,6 +256,8 @@ PainterSection::PainterSection(const ZeString& entryKey, const ZeContentPtr& lab
         RepaintPainterPage(switcher, editorPage);
     }
 
+    EnablePanelContents(renderedPanel);
+
     new ZeLayoutGrid(rows, 4);
     auto* operation = new ZeSwitcher(rows, ZeString("op"), bindingOf("op"), false, true);
     ZeControl::AddWithLabel(rows, PainterLabel("Operation"), operation);
@@ -229,12 +267,15 @@ PainterSection::PainterSection(const ZeString& entryKey, const ZeContentPtr& lab
 
     ColorizeSettings::CreateControls(colorize, *this, editorPage, rows, ZeString());
 
-    minimalSizeByCorners = 0;
     auto* corners =
         new ZeCheckBox(rows, ZeString("minimalsizebycorners"), PainterLabel("Minimal size defined by corners"),
                        ZeCheckStateReference::Outside(&minimalSizeByCorners));
     (new ZeSideLayout(rows, 2))->AddControl(corners);
     RepaintPainterPage(corners, editorPage);
+    // The painter page's rows are wider than the editor's page area at its first size; the page
+    // takes the area's width rather than widening the editor window by half again.
+    editorPage->flags.autoMinimalWidth = false;
+    editorPage->minimalSize.width = 0;
 }
 
 PainterSection::~PainterSection() = default;

@@ -96,6 +96,10 @@ public:
     /// The record of the last paint's shape (the caption preview reads its fill colour).
     ZeShapedRectangle shape;
 
+protected:
+    /// The page: the preset bar, the "Rendered" and "Image" panels and the rows below them.
+    void BuildPage(ZeControl* editorWindow) override;
+
 private:
     std::vector<std::unique_ptr<ZeValueBinding>> m_ownBindings;
     std::unique_ptr<ZeValueBindingInt> m_renderedAlphaBinding;

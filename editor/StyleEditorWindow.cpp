@@ -198,6 +198,8 @@ StyleEditorWindow::StyleEditorWindow(ZeControl* parent)
 {
     InitializeAsWindow(nullptr, ZeString(kCaption));
     flags.mainWindow = true;
+    // Escape closes pop-ups and dialogs; the editor itself closes only when the user closes it.
+    flags.closeOnEscape = false;
     EditedStyleSettings::s_current = &settings;
     // The window saves its controls' state itself, through the tree.
     flags.saveSubControlState = false;
@@ -359,7 +361,7 @@ void StyleEditorWindow::ShowSelectedPage()
     TreeItem* entry = m_tree ? m_tree->GetSelectedItem() : nullptr;
     if (!entry || !m_pageArea)
         return;
-    if (entry->page)
+    if (entry->EnsurePage())
     {
         // Hidden pages are not measured: the window is measured again with the page it shows.
         flags.minimalSizeValid = false;
@@ -367,10 +369,12 @@ void StyleEditorWindow::ShowSelectedPage()
     }
     else
     {
-        // An entry without a page empties the page area.
+        // An entry without a page empties the page area. The window is measured again but keeps
+        // the size the user left it at (a layout request would start it from its minimal size).
         for (ZeControl* page : m_pageArea->controls)
             page->SetVisible(false);
-        RequestLayout();
+        flags.minimalSizeValid = false;
+        RequestRepaint();
     }
 }
 

@@ -351,6 +351,9 @@ void ImageAdjustSection::LoadImage(ZeResourceLibrary& library, ZeXMLElement& ele
 
 void PainterSection::Load(ZeResourceLibrary& library, ZeXMLElement& element)
 {
+    // The image goes into the page's shape editor, and a loaded painter keeps its values in its
+    // tree state: its page is made first.
+    EnsurePage();
     StoreBindings(bindings, element, false);
     minimalSizeByCorners = ReadBool(element, ZeString("minimalsizebycorners"), false) ? 1 : 0;
     colorize.Load(element);
@@ -367,9 +370,16 @@ void PainterSection::Load(ZeResourceLibrary& library, ZeXMLElement& element)
     imageOn = image != nullptr;
     if (image)
         LoadImage(library, *image);
-    if (renderedPanel)
-        renderedPanel->SetCollapsed(ZeBoolBinding::Value(!renderedOn));
-    if (imagePanel)
-        imagePanel->SetCollapsed(ZeBoolBinding::Value(!imageOn));
+    // The panels fold away when off, and their contents follow their switches.
+    const auto follow = [](ZePanel* panel, bool on)
+    {
+        if (!panel)
+            return;
+        panel->SetCollapsed(ZeBoolBinding::Value(!on));
+        for (ZeControl* child : panel->children)
+            child->SetEnabled(on);
+    };
+    follow(renderedPanel, renderedOn);
+    follow(imagePanel, imageOn);
     RepaintPage(page);
 }

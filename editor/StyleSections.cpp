@@ -29,7 +29,9 @@
 #include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -54,6 +56,9 @@ void AddPresetButtons(ZePresetManager& presets, ZeControl* panel)
 }
 
 ZeImageFileLoader g_imageFileLoader = nullptr;
+// The largest side of an image cell's preview; larger images are shown scaled down to it.
+constexpr int32_t kPreviewLimit = 64;
+
 // Set while a preview cell takes its new size (GUI thread).
 bool g_refreshingPreview = false;
 } // namespace
@@ -219,8 +224,20 @@ void ImageItemButton::UpdatePreview()
     const ZeValueRestorer<bool> refreshing(g_refreshingPreview, true);
     ZeBitmap& image = *section.images[static_cast<size_t>(index)];
     ZeContentPtr picture;
-    if (image.GetWidth() > 0 && image.GetHeight() > 0)
+    const int32_t side = std::max(image.GetWidth(), image.GetHeight());
+    if (side > kPreviewLimit)
+    {
+        // A large image is shown scaled to the cell's largest size: at its own size it would grow
+        // the page, and the window with it, past the screen.
+        auto scaled = std::make_unique<ZeBitmap>();
+        scaled->ResampleFrom(image, std::max(1, image.GetWidth() * kPreviewLimit / side),
+                             std::max(1, image.GetHeight() * kPreviewLimit / side), 1);
+        picture.Edit().SetOwnedBitmap(scaled.release());
+    }
+    else if (side > 0)
+    {
         picture.Edit().SetBitmap(&image);
+    }
     cell->SetContentNoRepaint(picture);
     cell->ComputeMinimalSize();
 }

@@ -115,6 +115,38 @@ std::unique_ptr<ZeControl> TestWindowSet::BuildTestWindow(StyleEditorWindow& edi
     return window;
 }
 
+void TestWindowSet::PlaceBeside(ZeControl& window, ZeControl& beside)
+{
+    ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+    if (!system)
+        return;
+    // Both are measured and placed first, so that no later first layout centres them again.
+    beside.LayoutWindow();
+    window.LayoutWindow();
+    const ZeRect area = system->GetWorkArea(&beside);
+    const ZeSize own = window.GetShownSize();
+    const ZeSize other = beside.GetShownSize();
+    const int32_t roomRight = area.x2 - (beside.position.x + other.width - 1);
+    const int32_t roomLeft = beside.position.x - area.x1;
+    const int32_t areaWidth = area.x2 - area.x1 + 1;
+    ZePoint at{0, beside.position.y};
+    if (roomRight >= own.width)
+        at.x = beside.position.x + other.width;
+    else if (roomLeft >= own.width)
+        at.x = beside.position.x - own.width;
+    else if (own.width + other.width <= areaWidth)
+    {
+        // Neither side has the room, the screen has: the pair is centred, the test window left.
+        const int32_t left = area.x1 + (areaWidth - own.width - other.width) / 2;
+        beside.MoveWindowTo(ZePoint{left, beside.position.y});
+        at.x = left + other.width;
+    }
+    else
+        at.x = roomRight >= roomLeft ? beside.position.x + other.width : beside.position.x - own.width;
+    // Moved inside the screen, it covers as little of the test window as the screen allows.
+    window.MoveWindowTo(at);
+}
+
 void TestWindowSet::Run(int32_t itemValue)
 {
     // The style is written first; without a style file there is nothing to try.
@@ -144,6 +176,7 @@ void TestWindowSet::Run(int32_t itemValue)
             system->CreateNativeWindow(m_colorWindow.get());
         m_colorWindow->NotifyEvent.AddHandler(&m_editor, [this](ZeControlEventArgs&) { OnColorWindowClosed(); });
         m_colorWindow->ShowWindow();
+        PlaceBeside(*m_colorWindow, *m_window);
     }
     catch (const ZeException& failure)
     {

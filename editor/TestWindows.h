@@ -41,6 +41,9 @@ public:
     /// Where the description files are: the folder of the program's executable, unless tests set
     /// another (empty: the executable's again).
     static ZeString GetDescriptionFolder();
+    /// Places the window next to the other one (right of it, else left of it, whichever side has
+    /// the room), inside the work area of the screen.
+    static void PlaceBeside(ZeControl& window, ZeControl& beside);
     static void SetDescriptionFolder(const ZeString& folder);
 
     ZeVellumar* GetStyle() const noexcept { return m_style.get(); }

@@ -85,6 +85,44 @@ TreeItemEditor* TreeItem::CreateEditor(ZeControl* editorWindow)
     return page;
 }
 
+void TreeItem::DeferPage(ZeControl* editorWindow) noexcept
+{
+    m_deferredPage = editorWindow;
+}
+
+TreeItemEditor* TreeItem::EnsurePage()
+{
+    if (!page && m_deferredPage)
+    {
+        // The new page's controls ask the open window for a layout from its minimal size: the
+        // window keeps the size the user left it at.
+        const ZeSize kept = m_deferredPage->size;
+        BuildPage(m_deferredPage);
+        const ZeSize now = m_deferredPage->size;
+        if (now.width < kept.width || now.height < kept.height)
+            m_deferredPage->SetSize(ZeSize{std::max(kept.width, now.width), std::max(kept.height, now.height)});
+    }
+    return page;
+}
+
+bool TreeItem::HasPageState(ZeXMLElement& element) const
+{
+    for (ZeXMLAttribute* attribute = element.GetFirstAttribute(); attribute; attribute = attribute->GetNext())
+        if (attribute->GetName() != SelectedKey() && attribute->GetName() != CheckedKey())
+            return true;
+    ZeXMLSubItemIterator walk;
+    walk.Start(element, ZeString());
+    while (walk.Next())
+    {
+        bool childs = false;
+        for (int32_t i = 0; i < children.Count() && !childs; ++i)
+            childs = GetChild(i)->key == walk.GetCurrent()->GetName();
+        if (!childs)
+            return true;
+    }
+    return false;
+}
+
 void KeyedTreeItem::Save(const ZeString& outputFolder, ZeXMLElement& element)
 {
     ZeXMLElementPtr own(element.AddSubItem(key));
@@ -119,8 +157,19 @@ void TreeItem::SaveTreeState(ZeXMLElement& element, const TreeItem* selectedEntr
 
 void TreeItem::LoadTreeState(ZeXMLElement& element, TreeItem*& found)
 {
-    if (page)
+    if (m_deferredPage)
+    {
+        // A page made on first use is made now when the state holds values of it; a state without
+        // them means the defaults, which an unmade page has already.
+        if (HasPageState(element))
+            EnsurePage()->LoadState(element);
+        else if (page)
+            page->LoadDefaultState();
+    }
+    else if (page)
+    {
         page->LoadState(element);
+    }
     if (const ZeXMLAttribute* selectedMark = element.FindAttribute(SelectedKey()))
         if (selectedMark->GetValue().ToInt() != 0)
             found = this;

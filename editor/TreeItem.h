@@ -63,6 +63,13 @@ public:
     /// Creates the entry's page: a hidden panel with the entry's key as id, added to the editor
     /// window's last layout (the page area).
     TreeItemEditor* CreateEditor(ZeControl* editorWindow);
+    /// The entry's page, built first when the entry makes it on first use; null for entries
+    /// without a page. A page built late shows the entry's current values.
+    TreeItemEditor* EnsurePage();
+    /// True for an entry that makes its page on first use and has not made it yet: its values are
+    /// then its defaults, and its tree state carries no page state. Whatever changes such an
+    /// entry's values (its page, a state or style load) makes the page first.
+    bool IsPageDeferred() const noexcept { return m_deferredPage && !page; }
     /// Appends the child (owned from now on) as the last one.
     TreeItem* Add(TreeItem* child);
     /// Recomputes parents, depths and sibling links of the subtree.
@@ -81,6 +88,19 @@ public:
     TreeItemEditor* page = nullptr;
     /// 1: the page is drawn inside a simulated window; 0: on the bare page area.
     uint8_t framed = 1;
+
+protected:
+    /// Entries that make their page on first use call this in their constructor and override
+    /// BuildPage, which EnsurePage calls once with the editor window.
+    void DeferPage(ZeControl* editorWindow) noexcept;
+    virtual void BuildPage(ZeControl* editorWindow) { (void)editorWindow; }
+
+private:
+    /// True when the element carries state of the entry's own page: an attribute other than the
+    /// tree's own ("selected", "checked"), or a sub-element that is not a child entry's.
+    bool HasPageState(ZeXMLElement& element) const;
+
+    ZeControl* m_deferredPage = nullptr;
 };
 
 /// A grouping entry whose children save into a sub-element named by its key, dropped again when

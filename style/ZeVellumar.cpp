@@ -55,6 +55,12 @@ void ZeVellumar::LoadStyleFile(const ZeString& path)
     LoadDefinition(stream);
 }
 
+void ZeVellumar::CheckStyleFile(const ZeString& path)
+{
+    ZeVellumar probe;
+    probe.LoadStyleFile(path);
+}
+
 void ZeVellumar::LoadSettings(ZeXMLElement& configuration)
 {
     if (IsDefinitionFixed())
@@ -63,11 +69,13 @@ void ZeVellumar::LoadSettings(ZeXMLElement& configuration)
     m_configuration.Assign(configuration);
     const ZeString folder = GetStylesFolder();
     m_styleName = configuration.GetAttributeString(ZeHashedString("Style"), ZeString());
-    if (!m_styleName.IsEmpty() && ZeFile::Exists(StyleFilePath(folder, m_styleName), false))
+    // The style is looked for in every styles folder, so that the styles beside the program stay
+    // reachable when the user's folder holds styles of its own.
+    if (const ZeString chosen = FindStyleFile(m_styleName); !chosen.IsEmpty())
     {
         try
         {
-            LoadStyleFile(StyleFilePath(folder, m_styleName));
+            LoadStyleFile(chosen);
             ZeXMLStyle::LoadSettings(configuration);
             return;
         }
@@ -82,7 +90,8 @@ void ZeVellumar::LoadSettings(ZeXMLElement& configuration)
     try
     {
         m_styleName = ZeString("Charcoal");
-        LoadStyleFile(StyleFilePath(folder, m_styleName));
+        const ZeString builtIn = FindStyleFile(m_styleName);
+        LoadStyleFile(builtIn.IsEmpty() ? StyleFilePath(folder, m_styleName) : builtIn);
     }
     catch (const ZeException&)
     {

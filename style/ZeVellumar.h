@@ -155,6 +155,10 @@ public:
     ZeXMLElement& GetConfiguration() noexcept { return m_configuration; }
     int32_t GetScaledCopyCount() const noexcept { return m_scaledCopies.Count(); }
 
+    /// Reads the style file's definition as loading the style would, without changing any style;
+    /// throws what the reader throws (a file that is missing, or one that is no style).
+    static void CheckStyleFile(const ZeString& path);
+
 private:
     void PaintKnobTexts(ZeKnobLook& look, const ZeStandardLookRequest& request, ZeDrawer& drawer) noexcept;
     void PaintScrollBar(const ZeStandardLookRequest& request, ZeDrawer& drawer) noexcept;

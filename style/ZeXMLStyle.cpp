@@ -141,25 +141,24 @@ ZeString ze::detail::FirstFolderWithStyles(const ZeArray<ZeString>& folders)
     return firstExisting;
 }
 
-ZeString ZeXMLStyle::GetStylesFolder()
+void ZeXMLStyle::GetStyleFolders(ZeArray<ZeString>& folders)
 {
     if (!GetStylesFolderOverride().IsEmpty())
-        return GetStylesFolderOverride();
-    // The data folders are made when missing, so an empty one would always win and hide the
-    // styles installed beside the program: the first candidate that holds a style is taken, and
-    // only when none does the first that exists. A data folder that cannot be created (read-only
-    // file system, no permission) is passed over.
-    ZeArray<ZeString> candidates;
+    {
+        folders.Add(GetStylesFolderOverride());
+        return;
+    }
+    // A data folder that cannot be created (read-only file system, no permission) is passed over.
     try
     {
-        candidates.Add(ZeModule::GetDataPath_Global(kStylesFolderName));
+        folders.Add(ZeModule::GetDataPath_Global(kStylesFolderName));
     }
     catch (const ZeException&)
     {
     }
     try
     {
-        candidates.Add(ZeModule::GetDataPath_User(kStylesFolderName, false));
+        folders.Add(ZeModule::GetDataPath_User(kStylesFolderName, false));
     }
     catch (const ZeException&)
     {
@@ -168,10 +167,74 @@ ZeString ZeXMLStyle::GetStylesFolder()
                                        ? ZeFile::GetDirectory(GetModule()->GetExecutablePath())
                                        : ZeFile::GetDirectory(ZeString::FromUTF8(ZeProcess::ExecutablePath()));
     // The build and the installation put the styles into their folder beside the program.
-    candidates.Add(ZeFile::CombinePath(programFolder, kStylesFolderName));
-    candidates.Add(programFolder);
+    folders.Add(ZeFile::CombinePath(programFolder, kStylesFolderName));
+    folders.Add(programFolder);
+}
+
+ZeString ZeXMLStyle::GetStylesFolder()
+{
+    if (!GetStylesFolderOverride().IsEmpty())
+        return GetStylesFolderOverride();
+    // The data folders are made when missing, so an empty one would always win and hide the
+    // styles installed beside the program: the first candidate that holds a style is taken, and
+    // only when none does the first that exists.
+    ZeArray<ZeString> candidates;
+    GetStyleFolders(candidates);
     const ZeString chosen = ze::detail::FirstFolderWithStyles(candidates);
-    return chosen.IsEmpty() ? programFolder : chosen;
+    return chosen.IsEmpty() ? candidates[candidates.Count() - 1] : chosen;
+}
+
+ZeString ZeXMLStyle::FindStyleFile(const ZeString& name)
+{
+    ZeArray<ZeString> folders;
+    GetStyleFolders(folders);
+    return ze::detail::FindStyleFileIn(folders, name);
+}
+
+void ze::detail::ListStylesIn(const ZeArray<ZeString>& folders, ZeArray<ZeString>& names)
+{
+    for (const ZeString& folder : folders)
+    {
+        if (folder.IsEmpty() || !ZeFile::Exists(folder, false))
+            continue;
+        ZeArray<ZeString> files;
+        try
+        {
+            ExtensionFilter styles("zestyle");
+            ZeFile::GetFileList(false, true, ZeString(), folder, false, files, &styles, nullptr);
+        }
+        catch (const ZeException&)
+        {
+            continue;
+        }
+        for (const ZeString& path : files)
+        {
+            const ZeString name = ZeFile::GetFileNameWithoutExtension(path);
+            bool known = false;
+            for (const ZeString& listed : names)
+                known = known || listed.EqualsNoCase(name);
+            if (!known)
+                names.Add(name);
+        }
+    }
+    names.Sort([](const ZeString& a, const ZeString& b) { return a.CompareNoCase(0, b, 0, 2147483647); });
+}
+
+ZeString ze::detail::FindStyleFileIn(const ZeArray<ZeString>& folders, const ZeString& name)
+{
+    if (name.IsEmpty())
+        return ZeString();
+    ZeString file(name);
+    file.Append(ZeString(".zestyle"));
+    for (const ZeString& folder : folders)
+    {
+        if (folder.IsEmpty())
+            continue;
+        const ZeString path = ZeFile::CombinePath(folder, file);
+        if (ZeFile::FileExists(path, false))
+            return path;
+    }
+    return ZeString();
 }
 
 void ZeXMLStyle::ListFilesSorted(const ZeString& folder, const char* extension, ZeArray<ZeString>& files)
@@ -183,13 +246,11 @@ void ZeXMLStyle::ListFilesSorted(const ZeString& folder, const char* extension, 
 
 void ZeXMLStyle::ListStyles(ZeArray<ZeString>& names)
 {
-    ListFilesSorted(GetStylesFolder(), "zestyle", names);
-    for (ZeString& name : names)
-    {
-        const ZeString file = ZeFile::GetFileName(name);
-        const int32_t dot = file.Length() > 0 ? file.ReverseFindChar(u'.', file.Length() - 1) : -1;
-        name = dot >= 0 ? file.Mid(0, dot) : file;
-    }
+    // Every candidate folder's styles: a style the user put into the data folder never hides the
+    // ones installed beside the program.
+    ZeArray<ZeString> folders;
+    GetStyleFolders(folders);
+    ze::detail::ListStylesIn(folders, names);
 }
 
 void ZeXMLStyle::LoadBuiltInDefinition()

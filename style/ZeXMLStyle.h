@@ -81,7 +81,11 @@ public:
     /// a style file; when none does, the first of them that exists. A data folder that cannot be
     /// created is passed over.
     ZeString GetStylesFolder() override;
-    /// Appends the names of the styles folder's "zestyle" files, then sorts and cuts every entry.
+    /// The candidate styles folders in the order above (the override alone when there is one).
+    void GetStyleFolders(ZeArray<ZeString>& folders);
+    /// The named style's "zestyle" file in the first candidate folder that holds it; empty when none.
+    ZeString FindStyleFile(const ZeString& name);
+    /// Appends the names of the "zestyle" files of every candidate folder, each once, sorted.
     void ListStyles(ZeArray<ZeString>& names) override;
     /// Reads the built-in "zestyle" resource; when it is missing or unreadable, loads the default
     /// style through the settings road instead.

@@ -370,6 +370,8 @@ ZeDirectoryTree::ZeDirectoryTree(ZeControl* parent, const ZeString& id, const Ze
                                  bool loadIcons)
     : ZeTreeControl(parent, id)
 {
+    // Folder names are shown as they are, never in the style's capitals.
+    flags.captionTextOption = false;
     treeFlags = static_cast<uint8_t>(treeFlags & ~kCloseOtherBranches);
     if (loadIcons)
     {

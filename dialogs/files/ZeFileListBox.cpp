@@ -73,6 +73,9 @@ ZeFileListBox::ZeFileListBox(ZeControl* parent, const ZeString& id, bool listFol
     , listFolders(listFolders_)
     , showIcons(showIcons_)
 {
+    // File names are shown as they are: the style's capitals would name files that do not exist
+    // on a case-sensitive file system.
+    flags.captionTextOption = false;
     SetModel(new ZeListBoxModel(true), true);
     if (showIcons)
     {

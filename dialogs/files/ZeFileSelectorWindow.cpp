@@ -129,6 +129,8 @@ ZeFileSelectorWindow::ZeFileSelectorWindow(ZeControl* owner, const ZeString& nam
         row->AddControl(label);
         fileNameEdit = new ZeEdit(this, ZeString::Borrow("filename"), ZeString(), true);
         fileNameEdit->layoutBorder = ZePoint{4, 4};
+        // A typed name is shown as typed, never in the style's capitals.
+        fileNameEdit->flags.captionTextOption = false;
         fileNameEdit->SetHelp(Text("<name>Filename</name> contains the current filename into which to save data. It "
                                    "is modified automatically when you select an existing file or you can modify it "
                                    "manually."));
@@ -139,12 +141,12 @@ ZeFileSelectorWindow::ZeFileSelectorWindow(ZeControl* owner, const ZeString& nam
     auto* topRow = new ZeSideLayout(this, 2);
     pathEdit = new ZeEdit(this, ZeString::Borrow("path"), ZeString(), true);
     pathEdit->layoutRatio.x = 100;
+    pathEdit->flags.captionTextOption = false;
     pathEdit->layoutBorder.y = 4;
     pathEdit->SetHelp(Text("<name>Path</name> contains the current path. Write a different one and press Enter to "
                            "jump into it."));
     ZeControl::AddWithLabel(this, ZeContentPtr(Text("Path"), 24), pathEdit);
-    pathEdit->enterEvent.AddHandler(this, [this](ZeControlEventArgs&)
-                                    { SetPath(ZeFile::GetFullPath(pathEdit->GetText()), false); });
+    pathEdit->enterEvent.AddHandler(this, [this](ZeControlEventArgs&) { OpenTypedPath(); });
     if (selectorOptions & 0x40)
     {
         pathEdit->SetVisible(false);
@@ -189,6 +191,26 @@ ZeFileSelectorWindow::~ZeFileSelectorWindow()
 void ZeFileSelectorWindow::UpdatePathEdit()
 {
     pathEdit->SetText(selector->GetCurrentRelativeFolder());
+}
+
+void ZeFileSelectorWindow::OpenTypedPath()
+{
+    // The field shows the folder relative to the selector's root; a typed absolute path is taken
+    // too when it lies inside the root.
+    const ZeString typed = pathEdit->GetText();
+    const ZeString root = selector->tree->GetRootPath();
+    const bool absolute = !typed.IsEmpty() && typed[0] == u'/';
+    const ZeString full = absolute ? ZeFile::GetFullPath(typed) : ZeFile::CombinePath(root, typed);
+    const bool inside = root.IsEmpty() || ZeIsSameOrBelowPath(full, root);
+    if (full.IsEmpty() || !inside || !ZeFile::DirectoryExists(full, true))
+    {
+        // The typed text stays, so that it can be corrected.
+        ShowErrorBox(this,
+                     ZeContentPtr(ZeFormatter("The folder \"{0}\" does not exist.").AddString(typed).GetText(), 8),
+                     ZeString());
+        return;
+    }
+    SetPath(root.IsEmpty() ? full : ZeFile::MakeRelativePath(full, root), false);
 }
 
 void ZeFileSelectorWindow::SetPath(const ZeString& path, bool fixed)

@@ -90,6 +90,9 @@ public:
 
 private:
     void UpdatePathEdit();
+    /// Return in the path field: opens the typed folder (relative to the root, or absolute inside
+    /// it); a folder that does not exist is reported and the typed text stays.
+    void OpenTypedPath();
     void UpdateFileNameEdit();
     void OnFileChosen();
     void ApplyFilter();

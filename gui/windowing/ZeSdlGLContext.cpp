@@ -50,6 +50,11 @@ void ZeOpenGLPaintDispatch::PaintControl(ZeControl* control, ZeRect rect, ZeCont
     painter.SetOrigin(control->windowPosition);
     painter.SetSizeOverride(ZePoint{shown.width, shown.height});
     painter.SetClipRect(rect);
+    // Every control draws onto the one frame of the window, so the window clears what it repaints
+    // first, as the bitmap strategy's fresh back buffer is: a style without a background image
+    // would otherwise leave the controls' old pixels under their new ones.
+    if (!control->parent)
+        painter.FillRectangle(rect, ZeColor::FromRGBA(0, 0, 0, 255), BlendMode::Copy);
     control->Paint(painter);
 }
 

@@ -239,4 +239,24 @@ TEST(ZeApplication, AFailedStartIsShownOnceWrittenToStandardErrorAndEndsWithOne)
     EXPECT_EQ(boxes[0].text.rfind("Could not initialize the GUI subsystem.", 0), 0u) << boxes[0].text;
     EXPECT_EQ(app.GetRootWindow(), nullptr) << "the module's windows are closed";
 }
+// The settings folder: nothing to say in a home that can be written; one sentence naming the
+// folder when the folder cannot be made (here under a regular file, which stops root too).
+TEST(ZeApplication, ASettingsFolderThatCannotBeWrittenIsNamed)
+{
+    World world(false);
+    EXPECT_EQ(Application::DescribeUnwritableSettings().ToUTF8(), "");
+    EXPECT_TRUE(std::filesystem::is_directory(world.DataRoot() + "/ZeVellumarEditor"));
+
+    WriteFile(world.home.Path() + "/blocked/file", "x");
+    const std::string home = world.home.Path() + "/blocked/file/home";
+    ZeTestEnvironment blocked{"HOME", home.c_str()};
+    ze::detail::ResetSpecialPathCache();
+    const std::string said = Application::DescribeUnwritableSettings().ToUTF8();
+    EXPECT_EQ(said.rfind("Settings cannot be saved: the folder \"" + home +
+                             "/.local/share/KorvantaProduction/ZeVellumarEditor\" cannot be written.",
+                         0),
+              0u)
+        << said;
+    ze::detail::ResetSpecialPathCache();
+}
 } // namespace

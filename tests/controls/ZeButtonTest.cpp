@@ -90,6 +90,21 @@ TEST(ZeButton, ADialogsOkAndCancelEndItWithOneAndTwo)
     }
 }
 
+// A window shown modal without blocking (a preset browser over a modal editor) ends with its modal
+// button: the button's value is its result and the window closes.
+TEST(ZeButton, AModalButtonClosesANonBlockingModalWindow)
+{
+    StyledScope scope;
+    Dialog dialog(scope);
+    dialog.window->ShowModalNonBlocking();
+    scope.system.ProcessMessages();
+    ASSERT_TRUE(dialog.window->flags.visible);
+    ClickWithMouse(*dialog.ok);
+    scope.system.ProcessMessages();
+    EXPECT_EQ(dialog.window->modalResult, 1);
+    EXPECT_FALSE(dialog.window->flags.visible);
+}
+
 TEST(ZeButton, ModalValueWordsIgnoreCaseAndUnknownWordsGiveNone)
 {
     StyledScope scope;

@@ -16,6 +16,7 @@
 #include "io/ZeFileStream.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -244,6 +245,33 @@ TEST(ZeColorSettingsWindow, CancelRestoresTheSettingsOfTheOpening)
     EXPECT_EQ(style->GetConfiguredMainColor(1), before);
     EXPECT_DOUBLE_EQ(style->GetResize(), 1.0);
     EXPECT_EQ(style->GetUpperCase(), upper);
+}
+
+// A style file that cannot be read is listed, but choosing it shows the reader's error and keeps
+// the style the window had; the next good choice applies as before.
+TEST(ZeColorSettingsWindow, ADamagedStyleFileIsReportedAndTheCurrentStyleStays)
+{
+    ModuleScope scope;
+    ZeVellumar probe;
+    const std::string folder = probe.GetStylesFolder().ToUTF8();
+    std::ofstream(folder + "/Broken.zestyle") << "not a style";
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    ColorWindow w(scope);
+    ASSERT_EQ(w.window->GetStyleNames().Count(), 3);
+    ASSERT_EQ(w.window->GetStyleNames()[0], ZeString("Broken"));
+    w.window->GetStylesSelector()->SetSelection(0, true);
+    ZeGlobalEventQueue().Run();
+    const auto boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(boxes[0].text.empty());
+    EXPECT_EQ(w.Style()->GetStyleName(), ZeString("Charcoal"));
+    EXPECT_EQ(w.window->GetSelectedStyleName(), ZeString("Charcoal"));
+
+    w.window->GetStylesSelector()->SetSelection(2, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+    EXPECT_EQ(w.Style()->GetStyleName(), ZeString("Slate"));
 }
 
 TEST(ZeColorSettingsWindow, TheCaptionSwitchesInvertTheColoursAndTurnCapitalsOff)

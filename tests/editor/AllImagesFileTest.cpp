@@ -291,4 +291,36 @@ TEST(AllImagesFile, APictureLoadedIntoACellOfTheShownPageShowsInIt)
     SavePicture(world, editor, "bitmaps-loaded.png");
     EXPECT_TRUE(world.Boxes().empty());
 }
+
+// A picture far larger than a cell is shown scaled to the cell's largest size: the page and the
+// window keep their sizes, and the image itself stays whole for the export.
+TEST(AllImagesFile, AHugePictureInACellShowsScaledAndKeepsTheWindowsSize)
+{
+    EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    TreeItem* entry = editor.FindEntry("bitmap");
+    editor.GetTree()->SelectNode(entry, false);
+    editor.ShowSelectedPage();
+    editor.LayoutWindow();
+    auto* bitmaps = dynamic_cast<MessageImagesSection*>(entry);
+    ASSERT_TRUE(bitmaps && bitmaps->page && bitmaps->page->flags.visible);
+    const ZeSize windowSize = editor.GetShownSize();
+    SetImageFileLoader(
+        [](ZeControl*, ZeBitmap& image)
+        {
+            image.CopyFrom(Pattern(2000, 1500, 5));
+            return true;
+        });
+    bitmaps->LoadImageFromFile(1);
+    SetImageFileLoader(nullptr);
+    editor.LayoutWindow();
+    ASSERT_EQ(bitmaps->images[1]->GetWidth(), 2000);
+    EXPECT_EQ(editor.GetShownSize(), windowSize);
+    ZeStatic* cell = bitmaps->previews[1];
+    ASSERT_NE(cell, nullptr);
+    EXPECT_LE(cell->minimalSize.width, 200);
+    EXPECT_LE(cell->minimalSize.height, 200);
+    SavePicture(world, editor, "bitmaps-huge-loaded.png");
+    EXPECT_TRUE(world.Boxes().empty());
+}
 } // namespace

@@ -224,7 +224,9 @@ TEST(MainControlPainterSection, ImageCaptionsAndOnePresetKind)
     EXPECT_EQ(ChildKeys(panel), (std::vector<std::string>{"image", "smallcaption", "normalcaption", "largecaption"}));
     EXPECT_EQ(panel.presets->GetPresetFileName(), window.presets->GetPresetFileName());
 
-    // A preset saved from one window-type element loads into another.
+    // A preset saved from one window-type element loads into another (a painter's values are
+    // edited on its page).
+    window.image->GetStatePainter(0).EnsurePage();
     window.image->GetStatePainter(0).width = 17;
     window.image->GetStatePainter(3).SetCheckState(1);
     ZeXMLElement preset;

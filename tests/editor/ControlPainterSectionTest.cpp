@@ -241,6 +241,9 @@ TEST(ControlPainterSection, DistributeNormalTicksEveryStateWithTheSettingsOfNorm
     World world;
     ControlPainterSection& section = MakeControlPainter(world, true);
     PainterSection& normal = section.GetStatePainter(0);
+    // The values are edited on the painters' pages.
+    normal.EnsurePage();
+    section.GetStatePainter(3).EnsurePage();
     normal.width = 14;
     normal.cornerSize = 3;
     normal.op = 12;

@@ -502,6 +502,7 @@ TEST(KnobPainterItem, TheNormalImageAndCentreImageAreWrittenAsKnobFrames)
     {
         PainterSection& painter = c.painter->GetStatePainter(c.state);
         painter.imageOn = true;
+        painter.EnsurePage();
         painter.imageEditor->SetImage(strip, information);
         c.painter->statePages[c.state]->SetCheckState(1);
     }

@@ -37,13 +37,34 @@ PainterSection& MakePainter(World& world, const char* key = "normal")
     auto* painter =
         new PainterSection(ZeString::FromUTF8(key), ZeContentPtr(ZeString("Normal"), 24), world.window, false);
     world.items.emplace_back(painter);
-    painter->page->SetVisible(true);
+    painter->EnsurePage()->SetVisible(true);
     return *painter;
 }
 
 std::string Attribute(ZeXMLElement& element, const char* name)
 {
     return element.GetAttributeString(ZeHashedString(ZeString::FromUTF8(name)), ZeString("<none>")).ToUTF8();
+}
+
+// The "Image" panel starts off, yet its switch can be clicked: the panel stays enabled (a disabled
+// panel takes no clicks, its caption's buttons included) and only its contents follow the switch.
+TEST(PainterSection, ThePanelSwitchesStayClickableWhileTheirPanelsAreOff)
+{
+    World world;
+    PainterSection& p = MakePainter(world);
+    ASSERT_FALSE(p.imageOn);
+    EXPECT_TRUE(p.imagePanel->flags.enabled);
+    ZeCaptionButton* enable = nullptr;
+    for (ZeCaptionButton* button : p.imagePanel->captionButtons)
+        if (button->id == ZeString("enableditem"))
+            enable = button;
+    ASSERT_NE(enable, nullptr);
+    for (ZeControl* child : p.imagePanel->children)
+        EXPECT_FALSE(child->flags.enabled) << child->id.ToUTF8();
+    enable->SetSwitched(true);
+    EXPECT_TRUE(p.imageOn);
+    for (ZeControl* child : p.imagePanel->children)
+        EXPECT_TRUE(child->flags.enabled) << child->id.ToUTF8();
 }
 
 TEST(PainterSection, ANewPainterAndItsPage)

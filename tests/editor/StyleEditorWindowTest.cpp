@@ -5,6 +5,7 @@
 #include "controls/ZeStandardControls.h"
 #include "controls/menus/ZeMenuBar.h"
 #include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
 #include "core/files/ZeFile_Internal.h"
@@ -13,6 +14,7 @@
 #include "editor/ControlPainterGroups.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/EditorFileDialogs.h"
+#include "editor/PainterSection.h"
 #include "editor/ScrollbarSection.h"
 #include "editor/SectionImageExport.h"
 #include "editor/SelectorPainterItem.h"
@@ -608,3 +610,110 @@ TEST(StyleEditorWindow, TheMenuItemsRunTheExport)
     EXPECT_TRUE(std::filesystem::exists(folder + "/m.zestyle"));
 }
 } // namespace
+
+// Selecting pages never makes the window smaller than the user left it: neither an entry without a
+// page ("Global style settings") nor a small page after a large one, nor opening an expander.
+TEST(StyleEditorWindow, SelectingPagesNeverShrinksTheWindow)
+{
+    EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    ElementKindTree* tree = editor.GetTree();
+    TreeItem* global = editor.GetRootItem()->GetChild(0);
+    ASSERT_EQ(Utf8(global->content.GetText()), "Global style settings");
+    struct Case
+    {
+        const char* name;
+        TreeItem* entry;
+    };
+    const Case cases[] = {
+        {"Bitmaps", editor.FindEntry("bitmap")},    {"Global style settings", global},
+        {"Window", editor.FindEntry("window")},     {"Style metrics", editor.FindEntry("stylemetrics")},
+        {"Splitter", editor.FindEntry("splitter")}, {"Bitmaps again", editor.FindEntry("bitmap")}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tree->SelectNode(c.entry, true);
+        ZeWindows::Get()->OnTimer();
+        editor.LayoutWindow();
+        EXPECT_GE(editor.size.width, 800);
+        EXPECT_GE(editor.size.height, 600);
+    }
+    // Opening the first expander of the "Window" page keeps the size too.
+    tree->SelectNode(editor.FindEntry("window"), true);
+    ZeWindows::Get()->OnTimer();
+    editor.LayoutWindow();
+    tree->SetOpen(editor.FindEntry("window"), true, false);
+    editor.LayoutWindow();
+    EXPECT_GE(editor.size.width, 800);
+    EXPECT_GE(editor.size.height, 600);
+    SavePicture(world, editor, "style-editor-no-shrink.png");
+}
+
+// Escape is for pop-ups and dialogs: the editor's own window stays open.
+TEST(StyleEditorWindow, EscapeDoesNotCloseTheEditor)
+{
+    EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    world.system->Frame(&editor);
+    world.system->PostKey(&editor, VK_ESCAPE);
+    world.system->ProcessMessages();
+    EXPECT_TRUE(ZeWindows::Get()->IsRegisteredWindow(&editor));
+    EXPECT_TRUE(editor.flags.visible);
+}
+
+// A painter's page is made when it is first selected; a painter whose page was never made stores
+// no page state, and one changed on its page comes back with its page after a restart.
+TEST(StyleEditorWindow, PainterPagesAreMadeWhenFirstSelectedAndComeBackWithTheirState)
+{
+    EditorWorld world;
+    {
+        StyleEditorWindow& editor = world.Open();
+        auto* image = dynamic_cast<ControlPainterSection*>(editor.FindEntry("image", editor.FindEntry("button")));
+        ASSERT_NE(image, nullptr);
+        PainterSection& normal = image->GetStatePainter(0);
+        PainterSection& focused = image->GetStatePainter(1);
+        EXPECT_EQ(normal.page, nullptr);
+        EXPECT_EQ(focused.page, nullptr);
+        editor.GetTree()->SelectNode(&normal, true);
+        ZeWindows::Get()->OnTimer();
+        ASSERT_NE(normal.page, nullptr);
+        EXPECT_TRUE(normal.page->flags.visible);
+        EXPECT_EQ(focused.page, nullptr);
+        auto* width = dynamic_cast<ZeValueControl*>(normal.page->FindControl(ZeString("width")));
+        ASSERT_NE(width, nullptr);
+        width->AcceptValueText(false, ZeString("21"));
+        EXPECT_EQ(normal.width, 21);
+        EXPECT_EQ(editor.size.width, 800);
+        EXPECT_EQ(editor.size.height, 600);
+        ASSERT_FALSE(editor.SaveStateFile());
+    }
+    StyleEditorWindow& again = world.Open();
+    auto* image = dynamic_cast<ControlPainterSection*>(again.FindEntry("image", again.FindEntry("button")));
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(image->GetStatePainter(0).page, nullptr);
+    EXPECT_EQ(image->GetStatePainter(0).width, 21);
+    EXPECT_EQ(image->GetStatePainter(1).page, nullptr);
+}
+
+// Pages are titled with their sections' names, not with a generic word.
+TEST(StyleEditorWindow, PagesAreTitledWithTheirSectionsNames)
+{
+    EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    struct Case
+    {
+        const char* key;
+        const char* caption;
+    };
+    for (const Case& c : {Case{"fonts", "Fonts"}, Case{"button", "Button"}, Case{"captionbutton", "Caption button"}})
+    {
+        SCOPED_TRACE(c.key);
+        TreeItem* entry = editor.FindEntry(c.key);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_NE(entry->EnsurePage(), nullptr);
+        EXPECT_EQ(Utf8(entry->page->GetCaption()), c.caption);
+    }
+    editor.GetTree()->SelectNode(editor.FindEntry("button"), true);
+    ZeWindows::Get()->OnTimer();
+    SavePicture(world, editor, "style-editor-button-page.png");
+}

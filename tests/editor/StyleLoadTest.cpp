@@ -272,6 +272,8 @@ void PainterRoundTrip()
         auto* painter =
             new PainterSection(ZeString("clicked"), ZeContentPtr(ZeString("Clicked"), 24), world.window, false);
         world.items.emplace_back(painter);
+        // The image lives in the page's shape editor.
+        painter->EnsurePage();
         return *painter;
     };
     PainterSection& edited = make();

@@ -6,11 +6,14 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
 #include "controls/ZeStyleConfiguration.h"
+#include "controls/edit/ZeEdit.h"
+#include "controls/values/ZeValueControl.h"
 #include "core/files/ZeFile.h"
 #include "style/ZeVellumar.h"
 #include "tests/editor/StyleEditorTestSupport.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -161,5 +164,88 @@ TEST(TestWindows, ACancelledOrFailedExportOrAMissingFileStopsTheTest)
     editor.GetTests().Run(1);
     EXPECT_TRUE(world.Boxes().empty());
     EXPECT_NE(editor.GetTests().GetTestWindow(), nullptr);
+}
+// A control that changes repaints its whole area over its background: after an edit, a tracker
+// move and a knob-less value change, each control's region shows what a fresh paint of the whole
+// window shows there, on the fresh style's empty image set too.
+TEST(TestWindows, AChangedControlShowsWhatAFreshPaintShows)
+{
+    TestWorld world;
+    StyleEditorWindow& editor = world.Open();
+    editor.GetTests().Run(0);
+    ZeControl* window = editor.GetTests().GetTestWindow();
+    ASSERT_NE(window, nullptr);
+    window->LayoutWindow();
+    world.system->Frame(window);
+
+    auto* edit = dynamic_cast<ZeEdit*>(window->FindControl(ZeString("edit")));
+    auto* tracker = dynamic_cast<ZeValueControl*>(window->FindControl(ZeString("tracker")));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(tracker, nullptr);
+    struct Case
+    {
+        const char* name;
+        ZeControl* control;
+        std::function<void()> change;
+    };
+    const Case cases[] = {{"edit", edit, [&] { edit->SetText(ZeString("ab")); }},
+                          {"tracker", tracker, [&] { tracker->SetNormalizedValue(0.75, false); }}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.change();
+        ZeGlobalEventQueue().Run();
+        world.system->Frame(window);
+        ZeBitmap* shown = world.system->GetBackBuffer(window);
+        ASSERT_NE(shown, nullptr);
+        const ZeSize area = c.control->GetShownSize();
+        const ZePoint at = c.control->windowPosition;
+        ZeBitmap changed(area.width, area.height);
+        for (int32_t y = 0; y < area.height; ++y)
+            for (int32_t x = 0; x < area.width; ++x)
+                changed.GetPixels()[y * area.width + x] = shown->GetPixels()[(at.y + y) * shown->GetWidth() + at.x + x];
+        window->flags.fullRepaint = true;
+        window->Invalidate();
+        world.system->Frame(window);
+        shown = world.system->GetBackBuffer(window);
+        int32_t differing = 0;
+        for (int32_t y = 0; y < area.height; ++y)
+            for (int32_t x = 0; x < area.width; ++x)
+                differing += changed.GetPixels()[y * area.width + x] !=
+                             shown->GetPixels()[(at.y + y) * shown->GetWidth() + at.x + x];
+        std::filesystem::create_directories("test-output");
+        changed.SavePNGFile(ZeString::FromUTF8(std::string("test-output/test-window-changed-") + c.name + ".png"));
+        shown->SavePNGFile(ZeString::FromUTF8(std::string("test-output/test-window-fresh-") + c.name + ".png"));
+        EXPECT_EQ(differing, 0);
+    }
+}
+// The colour settings window stands next to the test window it belongs to, inside the screen.
+TEST(TestWindows, TheColourWindowStandsBesideTheTestWindowInsideTheScreen)
+{
+    TestWorld world;
+    StyleEditorWindow& editor = world.Open();
+    TestWindowSet& tests = editor.GetTests();
+    for (const int32_t item : {0, 1, 2, 3})
+    {
+        SCOPED_TRACE(item);
+        tests.Run(item);
+        ZeGlobalEventQueue().Run();
+        ZeControl* test = tests.GetTestWindow();
+        ZeControl* colors = tests.GetColorWindow();
+        ASSERT_TRUE(test && colors);
+        test->LayoutWindow();
+        colors->LayoutWindow();
+        const ZeRect t = world.system->GetNativeRect(test);
+        const ZeRect c = world.system->GetNativeRect(colors);
+        const ZeRect area = ZeWindowSystem::GetCurrent()->GetWorkArea(test);
+        EXPECT_GE(c.x1, area.x1);
+        EXPECT_GE(c.y1, area.y1);
+        EXPECT_LE(c.x2, area.x2);
+        const bool apart = c.x1 > t.x2 || c.x2 < t.x1;
+        // Where the screen is too narrow for both side by side, the overlap is what it takes.
+        const int32_t both = (t.x2 - t.x1 + 1) + (c.x2 - c.x1 + 1);
+        if (both <= area.x2 - area.x1 + 1)
+            EXPECT_TRUE(apart) << "test " << t.x1 << ".." << t.x2 << ", colours " << c.x1 << ".." << c.x2;
+    }
 }
 } // namespace

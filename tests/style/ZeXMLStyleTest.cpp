@@ -556,6 +556,42 @@ TEST_F(XMLStyleTest, TheStylesFolderIsTheFirstThatHoldsAStyle)
     }
 }
 
+// Every folder's styles are listed (a style in the user's folder never hides the ones beside the
+// program), each name once, the first folder's file winning.
+TEST_F(XMLStyleTest, TheStylesOfEveryFolderAreListedAndFoundInTheirOrder)
+{
+    ZeTestTempFolder root;
+    const std::string base = root.Path();
+    for (const char* folder : {"user", "program"})
+        std::filesystem::create_directories(base + "/" + folder);
+    WriteStyleTestFile(base + "/user/Broken.zestyle", "x");
+    WriteStyleTestFile(base + "/user/Charcoal.zestyle", "x");
+    WriteStyleTestFile(base + "/program/Charcoal.zestyle", "x");
+    WriteStyleTestFile(base + "/program/slate.zestyle", "x");
+    WriteStyleTestFile(base + "/program/notes.txt", "x");
+    ZeArray<ZeString> folders;
+    for (const char* f : {"missing", "user", "program"})
+        folders.Add(ZeString::FromUTF8(base + "/" + f));
+    ZeArray<ZeString> names;
+    ze::detail::ListStylesIn(folders, names);
+    std::vector<std::string> listed;
+    for (const ZeString& name : names)
+        listed.push_back(name.ToUTF8());
+    EXPECT_EQ(listed, (std::vector<std::string>{"Broken", "Charcoal", "slate"}));
+    struct Case
+    {
+        const char* name;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Charcoal", base + "/user/Charcoal.zestyle"}, {"slate", base + "/program/slate.zestyle"}, {"Missing", ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ze::detail::FindStyleFileIn(folders, ZeString::FromUTF8(c.name)).ToUTF8(), c.expected);
+    }
+}
+
 TEST_F(XMLStyleTest, AnEmptyMachineWideFolderDoesNotHideTheUsersStyles)
 {
     const std::string user = m_world.Home() + "/.local/share/KorvantaProduction/ZeVellumars";

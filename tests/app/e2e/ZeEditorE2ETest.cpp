@@ -148,6 +148,27 @@ struct ProgramRun
 
 namespace
 {
+// The program's window once it has settled (half a second after it appeared); "" with a failure
+// recorded when none appeared.
+std::string SettledWindow(ProgramRun& run)
+{
+    EXPECT_GT(run.pid, 0);
+    const std::string id = run.pid > 0 ? run.WaitForWindow() : std::string();
+    EXPECT_FALSE(id.empty()) << "the program's window did not appear: " << run.why;
+    if (!id.empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return id;
+}
+
+// Closes the window as a window manager does and expects the program to end with 0.
+void CloseAndExpectNormalEnd(ProgramRun& run, const std::string& id)
+{
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
+    int status = 0;
+    ASSERT_TRUE(run.WaitForEnd(status)) << "the program did not end when its window was closed";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 // The shown window against a stored picture; a diff image is written when they differ.
 int32_t CompareWithPicture(const ZeBitmap& shown, const char* picture, const std::string& name)
 {
@@ -477,24 +498,22 @@ TEST(ZeEditorE2E, F1ShowsTheHelpOfTheControlUnderThePointerEveryTime)
 
 namespace
 {
-// The names of the program's threads that Mesa's software rasteriser started ("llvmpipe-N").
-int RasteriserThreads(pid_t pid)
+// Whether the program has loaded Mesa's OpenGL driver (its DRI driver, or the gallium library of
+// newer Mesa), which an OpenGL context needs; the rasteriser's threads would tell only on a
+// machine with more than one core.
+bool HasOpenGLDriver(pid_t pid)
 {
-    int count = 0;
-    std::error_code ignored;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored))
-    {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        count += name.rfind("llvmpipe", 0) == 0;
-    }
-    return count;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("_dri.so") != std::string::npos || line.find("libgallium") != std::string::npos)
+            return true;
+    return false;
 }
 } // namespace
 
 // Software drawing ("Enable" 0) makes no OpenGL context at all, not even one behind SDL's window
-// surface, so Mesa starts none of its rasteriser threads; OpenGL drawing ("Enable" 1) does.
+// surface, so Mesa's driver is never loaded; OpenGL drawing ("Enable" 1) loads it.
 TEST(ZeEditorE2E, SoftwareDrawingStartsNoOpenGL)
 {
     ZE_E2E_DISPLAY(x, "800x600x24");
@@ -513,7 +532,7 @@ TEST(ZeEditorE2E, SoftwareDrawingStartsNoOpenGL)
         const std::string id = run.WaitForWindow();
         ASSERT_FALSE(id.empty()) << "the program's window did not appear: " << run.why;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_EQ(RasteriserThreads(run.pid) > 0, c.rasteriser);
+        EXPECT_EQ(HasOpenGLDriver(run.pid), c.rasteriser);
         ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
         int status = 0;
         ASSERT_TRUE(run.WaitForEnd(status));
@@ -1474,4 +1493,125 @@ TEST(ZeEditorTourE2E, InSoftwareDrawingEveryPageIsWalkedAndWhatWasChangedComesBa
 TEST(ZeEditorTourE2E, InOpenGLEveryPageIsWalkedAndWhatWasChangedComesBackAfterARestart)
 {
     Tour(1, 600);
+}
+
+// Selecting pages never makes the window smaller than the user left it ("Bitmaps", then "Global
+// style settings", then the expander of "Window"'s image), and Escape leaves the editor open.
+TEST(ZeEditorE2E, PagesKeepTheWindowsSizeAndEscapeLeavesTheEditorOpen)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+
+    ProgramRun run(0);
+    const std::string id = SettledWindow(run);
+    ASSERT_FALSE(id.empty());
+    ZeE2EShell("xdotool mousemove --window " + id + " 70 82 click 1 sleep 0.7 mousemove --window " + id +
+               " 90 65 click 1 sleep 0.7 mousemove --window " + id + " 31 337 click 1 sleep 0.7");
+    Geometry g;
+    std::string geometryText;
+    ASSERT_TRUE(ReadGeometry(id, g, geometryText)) << geometryText;
+    Screenshot(Geometry{0, 0, kScreenWidth, kScreenHeight})
+        .SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-style-editor-kept-size.png")));
+    EXPECT_EQ(g.width, 800) << "see e2e-style-editor-kept-size.png";
+    EXPECT_EQ(g.height, 600);
+
+    ZeE2EShell("xdotool mousemove --window " + id + " 500 300 key Escape sleep 0.7");
+    EXPECT_EQ(waitpid(run.pid, nullptr, WNOHANG), 0) << "Escape ended the editor";
+    EXPECT_FALSE(
+        ZeE2EShell("xdotool search --onlyvisible --name '^Universal XML based style editor$' 2>/dev/null").empty());
+    CloseAndExpectNormalEnd(run, id);
+}
+
+// "Test - basic controls" on a fresh style (its image set empty): typing into EDIT and moving
+// TRACKER repaint each control's whole area, so the window shows what a fresh paint of it shows;
+// in software drawing and in OpenGL.
+void ChangedControlsTest(int gpuEnable)
+{
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+
+    const std::string prefix = std::string("e2e-test-window-") + (gpuEnable ? "gl-" : "");
+    ProgramRun run(gpuEnable);
+    const std::string id = SettledWindow(run);
+    ASSERT_FALSE(id.empty());
+    ZeE2EShell("xdotool mousemove --window " + id + " 225 40 click 1");
+    ASSERT_TRUE(AnswerFileQuestion("Export a style", "tested")) << "the export question did not appear";
+    const std::string testWindow = ZeE2EWaitForWindow("Test - basic controls", 15);
+    const std::string colorWindow = ZeE2EWaitForWindow("Style configuration", 15);
+    ASSERT_FALSE(testWindow.empty()) << "the test window did not appear";
+    ASSERT_FALSE(colorWindow.empty()) << "the colour settings window did not appear";
+    // The colour settings window opens beside the test window, both inside the screen.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Screenshot(Geometry{0, 0, 1280, 1024}).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(prefix + "placed.png")));
+    {
+        Geometry tw;
+        Geometry cw;
+        std::string text;
+        ASSERT_TRUE(ReadGeometry(testWindow, tw, text)) << text;
+        ASSERT_TRUE(ReadGeometry(colorWindow, cw, text)) << text;
+        EXPECT_TRUE(cw.x >= tw.x + tw.width || cw.x + cw.width <= tw.x)
+            << "the colour window covers the test window; see " << prefix << "placed.png";
+        EXPECT_GE(cw.x, 0);
+        EXPECT_LE(cw.x + cw.width, 1280);
+    }
+    ZeE2EShell("xdotool windowmove " + testWindow + " 0 0 sleep 0.3 windowmove " + colorWindow + " 600 0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Geometry tg;
+    std::string geometryText;
+    ASSERT_TRUE(ReadGeometry(testWindow, tg, geometryText)) << geometryText;
+
+    // The edit's end, a few characters removed and others typed; the tracker dragged to the right.
+    ZeE2EShell("xdotool mousemove --window " + testWindow +
+               " 280 179 click 1 sleep 0.2 key End key BackSpace "
+               "key BackSpace key BackSpace key BackSpace type --delay 40 ab");
+    ZeE2EShell("xdotool mousemove --window " + testWindow + " 230 206 mousedown 1 sleep 0.1 mousemove --window " +
+               testWindow + " 330 206 sleep 0.1 mouseup 1 sleep 0.7");
+    ZeBitmap changed = Screenshot(tg);
+    changed.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(prefix + "changed.png")));
+    // Unmapped and mapped again, the window is painted whole.
+    ZeE2EShell("xdotool windowunmap " + testWindow + " sleep 0.3 windowmap " + testWindow + " sleep 1");
+    ZeBitmap fresh = Screenshot(tg);
+    fresh.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(prefix + "fresh.png")));
+    ZeBitmap diff;
+    EXPECT_EQ(ZeE2ECountDifferences(changed, fresh, kTolerance, &diff), 0)
+        << "see " << prefix << "changed.png and " << prefix << "fresh.png";
+    CloseAndExpectNormalEnd(run, id);
+}
+
+TEST(ZeEditorE2E, AChangedControlOfTheTestWindowShowsWhatAFreshPaintShows)
+{
+    ChangedControlsTest(0);
+}
+
+TEST(ZeEditorE2E, InOpenGLAChangedControlOfTheTestWindowShowsWhatAFreshPaintShows)
+{
+    ChangedControlsTest(1);
+}
+
+// A settings folder that cannot be made (here a regular file stands in its place, which stops
+// root too): the start says so once, naming the folder, and the editor opens all the same.
+TEST(ZeEditorE2E, ASettingsFolderThatCannotBeMadeIsNamedOnceAtStart)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZeE2EHome base;
+    std::filesystem::create_directories(base.DataRoot());
+    std::ofstream(base.DataRoot() + "/ZeVellumarEditor") << "x";
+    ProgramRun run(0, base.Path());
+    ASSERT_GT(run.pid, 0);
+    const std::string box = ZeE2EWaitForWindow("Error", 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Screenshot(Geometry{0, 0, kScreenWidth, kScreenHeight})
+        .SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-unwritable-settings.png")));
+    ASSERT_FALSE(box.empty()) << "no box said that the settings cannot be saved; see e2e-unwritable-settings.png";
+    // Its one button closes it.
+    Geometry bg;
+    std::string geometryText;
+    ASSERT_TRUE(ReadGeometry(box, bg, geometryText)) << geometryText;
+    ZeE2EShell("xdotool mousemove " + std::to_string(bg.x + bg.width / 2) + " " +
+               std::to_string(bg.y + bg.height - 20) + " click 1");
+    const std::string id = SettledWindow(run);
+    ASSERT_FALSE(id.empty());
+    EXPECT_TRUE(WaitForNoNamedWindow("Error")) << "a second box followed the first";
+    CloseAndExpectNormalEnd(run, id);
 }

@@ -906,3 +906,50 @@ TEST(ZeFileDialogsTest, SelectorStateRestoresTheFolderThenTheFile)
     EXPECT_EQ(U(restored->GetCurrentRelativeFolder()), "Zeta/inner");
     EXPECT_EQ(U(restored->list->GetSelectedFileName()), "x.wav");
 }
+
+namespace
+{
+// A path typed into PATH and taken with Return opens that folder, relative to the selector's root or
+// absolute inside it; a folder that does not exist is named in a message and the typed text stays.
+TEST(ZeFileDialogsTest, APathTypedIntoThePathFieldOpensItsFolder)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    Write(tree.root / "a10" / "sub" / "pad.png", "data");
+    Boxes boxes;
+    ZeFileTypeFilterList png;
+    png.Add(Z("PNG files"), Z("png"));
+    ZeFileSelectorWindow w(nullptr, Z("Open"), false, Z("Open"), &png, tree.Path(), 62);
+    // Paths and file names are shown as they are, whatever the style's capitals.
+    EXPECT_FALSE(w.pathEdit->flags.captionTextOption);
+    EXPECT_FALSE(w.selector->list->flags.captionTextOption);
+    EXPECT_FALSE(w.selector->tree->flags.captionTextOption);
+    // What is typed, what the field shows then, and whether a message says the folder is missing.
+    struct Case
+    {
+        const char* name;
+        bool told;
+        std::string typed;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"relative", false, "a10/sub", "a10/sub"},
+        {"absolute", false, (tree.root / "a10").string(), "a10"},
+        {"missing", true, (tree.root / "nowhere").string(), (tree.root / "nowhere").string()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Boxes::seen.clear();
+        w.pathEdit->SetText(Z(c.typed.c_str()));
+        w.pathEdit->enterEvent.ExecuteImmediately(ZeControlEventArgs{0, w.pathEdit, {}});
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(U(w.pathEdit->GetText()), c.shown);
+        ASSERT_EQ(Boxes::seen.size(), c.told ? 1u : 0u);
+        if (c.told)
+            EXPECT_NE(Boxes::seen[0].find(c.typed), std::string::npos) << Boxes::seen[0];
+        else
+            EXPECT_EQ(U(w.selector->GetCurrentFolder()), (tree.root / c.shown).string());
+    }
+}
+} // namespace
