@@ -125,4 +125,72 @@ void complexFFTPassesDouble(double* re, double* im, int32_t m, const double* cos
     if (h < m)
         OnePass(re, im, m, h, cos, sin);
 }
+
+void joinRealSpectrumDouble(double* dst, const double* re, const double* im, int32_t m, const double* cos,
+                            const double* sin) noexcept
+{
+    dst[0] = re[0] + im[0];
+    dst[1] = re[0] - im[0];
+    int32_t k = 1;
+    const V half = Splat(0.5), minusHalf = Splat(-0.5);
+    // Bins k .. k + 3 a vector, their mirrors m - k .. m - k - 3 read reversed.
+    for (; k + 4 <= m; k += 4)
+    {
+        const V zr = Load(re + k), zi = Load(im + k);
+        const V mr = Load(re + m - k - 3), mi = Load(im + m - k - 3);
+        const V cr = __builtin_shufflevector(mr, mr, 3, 2, 1, 0);
+        const V ci = -__builtin_shufflevector(mi, mi, 3, 2, 1, 0);
+        const V er = half * (zr + cr), ei = half * (zi + ci);
+        const V orr = half * (zi - ci), oi = minusHalf * (zr - cr);
+        const V wr = Load(cos + k), wi = -Load(sin + k);
+        const V xr = er + wr * orr - wi * oi;
+        const V xi = ei + wr * oi + wi * orr;
+        Store(dst + 2 * k, __builtin_shufflevector(xr, xi, 0, 4, 1, 5));
+        Store(dst + 2 * k + 4, __builtin_shufflevector(xr, xi, 2, 6, 3, 7));
+    }
+    for (; k < m; ++k)
+    {
+        const double zr = re[k], zi = im[k];
+        const double cr = re[m - k], ci = -im[m - k];
+        const double er = 0.5 * (zr + cr), ei = 0.5 * (zi + ci);
+        const double orr = 0.5 * (zi - ci), oi = -0.5 * (zr - cr);
+        const double wr = cos[k], wi = -sin[k];
+        dst[2 * k] = er + wr * orr - wi * oi;
+        dst[2 * k + 1] = ei + wr * oi + wi * orr;
+    }
+}
+
+void splitRealSpectrumDouble(double* re, double* im, const double* src, int32_t m, const double* cos,
+                             const double* sin) noexcept
+{
+    re[0] = src[0] + src[1];
+    im[0] = src[0] - src[1];
+    int32_t k = 1;
+    for (; k + 4 <= m; k += 4)
+    {
+        const V p0 = Load(src + 2 * k), p1 = Load(src + 2 * k + 4);
+        const V xr = __builtin_shufflevector(p0, p1, 0, 2, 4, 6), xi = __builtin_shufflevector(p0, p1, 1, 3, 5, 7);
+        // Bins m - k .. m - k - 3: the pairs from m - k - 3 on, reversed.
+        const V q0 = Load(src + 2 * (m - k - 3)), q1 = Load(src + 2 * (m - k - 1));
+        const V cr = __builtin_shufflevector(q0, q1, 6, 4, 2, 0);
+        const V ci = -__builtin_shufflevector(q0, q1, 7, 5, 3, 1);
+        const V er = xr + cr, ei = xi + ci;
+        const V dr = xr - cr, di = xi - ci;
+        const V wr = Load(cos + k), wi = Load(sin + k);
+        const V orr = dr * wr - di * wi, oi = dr * wi + di * wr;
+        Store(re + k, er - oi);
+        Store(im + k, ei + orr);
+    }
+    for (; k < m; ++k)
+    {
+        const double xr = src[2 * k], xi = src[2 * k + 1];
+        const double cr = src[2 * (m - k)], ci = -src[2 * (m - k) + 1];
+        const double er = xr + cr, ei = xi + ci;
+        const double dr = xr - cr, di = xi - ci;
+        const double wr = cos[k], wi = sin[k];
+        const double orr = dr * wr - di * wi, oi = dr * wi + di * wr;
+        re[k] = er - oi;
+        im[k] = ei + orr;
+    }
+}
 } // namespace ze::tier::ZE_TIER

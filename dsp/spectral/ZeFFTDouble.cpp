@@ -110,47 +110,7 @@ void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
     Complex(re, im, -1);
     // X[k] = E[k] + w^k O[k], w = exp(-2πi/N), with E = (Z[k] + conj Z[M-k]) / 2 and
     // O = (Z[k] - conj Z[M-k]) / 2i.
-    dst[0] = re[0] + im[0];
-    dst[1] = re[0] - im[0];
-    int32_t k = 1;
-#if defined(__SSE2__)
-    {
-        // Bins k and k + 1 a vector (their mirrors m - k and m - k - 1 read reversed), each lane
-        // with the scalar operations.
-        const __m128d negative = _mm_set1_pd(-0.0);
-        const __m128d half = _mm_set1_pd(0.5);
-        const __m128d minusHalf = _mm_set1_pd(-0.5);
-        for (; k + 2 <= m; k += 2)
-        {
-            const __m128d zr = _mm_loadu_pd(re + k);
-            const __m128d zi = _mm_loadu_pd(im + k);
-            const __m128d rm = _mm_loadu_pd(re + m - k - 1);
-            const __m128d qm = _mm_loadu_pd(im + m - k - 1);
-            const __m128d cr = _mm_shuffle_pd(rm, rm, 1);
-            const __m128d ci = _mm_xor_pd(_mm_shuffle_pd(qm, qm, 1), negative);
-            const __m128d er = _mm_mul_pd(half, _mm_add_pd(zr, cr));
-            const __m128d ei = _mm_mul_pd(half, _mm_add_pd(zi, ci));
-            const __m128d orr = _mm_mul_pd(half, _mm_sub_pd(zi, ci));
-            const __m128d oi = _mm_mul_pd(minusHalf, _mm_sub_pd(zr, cr));
-            const __m128d wr = _mm_loadu_pd(m_cos.data() + k);
-            const __m128d wi = _mm_xor_pd(_mm_loadu_pd(m_sin.data() + k), negative);
-            const __m128d xr = _mm_sub_pd(_mm_add_pd(er, _mm_mul_pd(wr, orr)), _mm_mul_pd(wi, oi));
-            const __m128d xi = _mm_add_pd(_mm_add_pd(ei, _mm_mul_pd(wr, oi)), _mm_mul_pd(wi, orr));
-            _mm_storeu_pd(dst + 2 * k, _mm_unpacklo_pd(xr, xi));
-            _mm_storeu_pd(dst + 2 * k + 2, _mm_unpackhi_pd(xr, xi));
-        }
-    }
-#endif
-    for (; k < m; ++k)
-    {
-        const double zr = re[k], zi = im[k];
-        const double cr = re[m - k], ci = -im[m - k];
-        const double er = 0.5 * (zr + cr), ei = 0.5 * (zi + ci);
-        const double orr = 0.5 * (zi - ci), oi = -0.5 * (zr - cr);
-        const double wr = m_cos[k], wi = -m_sin[k];
-        dst[2 * k] = er + wr * orr - wi * oi;
-        dst[2 * k + 1] = ei + wr * oi + wi * orr;
-    }
+    joinRealSpectrumDouble(dst, re, im, m, m_cos.data(), m_sin.data());
 }
 
 void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
@@ -168,48 +128,8 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
     double* re = m_work.data() + 2 * static_cast<size_t>(m);
     double* im = re + m;
     // X[0] and X[M] are real: E[0] = (X0 + XM) / 2, O[0] = (X0 - XM) / 2. Here E and O are doubled
-    // so that the unnormalised M-point inverse yields N times the samples.
-    re[0] = src[0] + src[1];
-    im[0] = src[0] - src[1];
-    int32_t k = 1;
-#if defined(__SSE2__)
-    {
-        // Bins k and k + 1 a vector, each lane with the scalar operations.
-        const __m128d negative = _mm_set1_pd(-0.0);
-        for (; k + 2 <= m; k += 2)
-        {
-            const __m128d p0 = _mm_loadu_pd(src + 2 * k);
-            const __m128d p1 = _mm_loadu_pd(src + 2 * k + 2);
-            const __m128d q0 = _mm_loadu_pd(src + 2 * (m - k));
-            const __m128d q1 = _mm_loadu_pd(src + 2 * (m - k - 1));
-            const __m128d xr = _mm_unpacklo_pd(p0, p1);
-            const __m128d xi = _mm_unpackhi_pd(p0, p1);
-            const __m128d cr = _mm_unpacklo_pd(q0, q1);
-            const __m128d ci = _mm_xor_pd(_mm_unpackhi_pd(q0, q1), negative);
-            const __m128d er = _mm_add_pd(xr, cr);
-            const __m128d ei = _mm_add_pd(xi, ci);
-            const __m128d dr = _mm_sub_pd(xr, cr);
-            const __m128d di = _mm_sub_pd(xi, ci);
-            const __m128d wr = _mm_loadu_pd(m_cos.data() + k);
-            const __m128d wi = _mm_loadu_pd(m_sin.data() + k);
-            const __m128d orr = _mm_sub_pd(_mm_mul_pd(dr, wr), _mm_mul_pd(di, wi));
-            const __m128d oi = _mm_add_pd(_mm_mul_pd(dr, wi), _mm_mul_pd(di, wr));
-            _mm_storeu_pd(re + k, _mm_sub_pd(er, oi));
-            _mm_storeu_pd(im + k, _mm_add_pd(ei, orr));
-        }
-    }
-#endif
-    for (; k < m; ++k)
-    {
-        const double xr = src[2 * k], xi = src[2 * k + 1];
-        const double cr = src[2 * (m - k)], ci = -src[2 * (m - k) + 1];
-        const double er = xr + cr, ei = xi + ci;
-        const double dr = xr - cr, di = xi - ci;
-        const double wr = m_cos[k], wi = m_sin[k]; // w^-k
-        const double orr = dr * wr - di * wi, oi = dr * wi + di * wr;
-        re[k] = er - oi; // Z = E + iO
-        im[k] = ei + orr;
-    }
+    // so that the unnormalised M-point inverse yields N times the samples; Z = E + iO.
+    splitRealSpectrumDouble(re, im, src, m, m_cos.data(), m_sin.data());
     double* inRe = re;
     double* inIm = im;
     re = m_work.data();

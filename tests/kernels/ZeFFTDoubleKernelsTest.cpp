@@ -1,5 +1,5 @@
-// Tests of the double complex FFT's butterfly passes: every tier bit for bit against the passes run
-// one butterfly at a time, at every size from 1 to 8,192 points.
+// Tests of the double FFT kernels: the butterfly passes (at every size from 1 to 8,192 points) and the
+// join and split of the real spectra, every tier bit for bit against the plain loops.
 #include "kernels/ZeFFTDoubleKernels.h"
 
 #include "tests/support/ZeKernelTiers.h"
@@ -62,6 +62,59 @@ TEST(ZeFFTDoubleKernelsTest, PassesMatchThePlainButterfliesOnEveryTier)
             EXPECT_EQ(std::memcmp(r.data(), expectedRe.data(), sizeof(double) * r.size()), 0)
                 << "tier " << static_cast<int>(tier);
             EXPECT_EQ(std::memcmp(i.data(), expectedIm.data(), sizeof(double) * i.size()), 0)
+                << "tier " << static_cast<int>(tier);
+        }
+    }
+}
+
+// The real transform's join (forward) and split (inverse) of the spectra on every tier, bit for bit
+// against the loops written one bin at a time, at every size (the vectors of four bins, their
+// mirrors and the tail).
+TEST(ZeFFTDoubleKernelsTest, SpectrumJoinAndSplitMatchThePlainLoopsOnEveryTier)
+{
+    std::mt19937 rng(0x5B17u);
+    std::uniform_real_distribution<double> any(-1.0, 1.0);
+    for (int32_t m : {1, 2, 3, 4, 5, 7, 8, 9, 16, 17, 64, 2048})
+    {
+        SCOPED_TRACE(testing::Message() << m << " bins");
+        const size_t n = static_cast<size_t>(m);
+        std::vector<double> re(n), im(n), cos(n), sin(n), src(2 * n);
+        for (auto* v : {&re, &im, &cos, &sin, &src})
+            for (double& x : *v)
+                x = any(rng);
+        std::vector<double> joined(2 * n), splitRe(n), splitIm(n);
+        joined[0] = re[0] + im[0];
+        joined[1] = re[0] - im[0];
+        splitRe[0] = src[0] + src[1];
+        splitIm[0] = src[0] - src[1];
+        for (size_t k = 1; k < n; ++k)
+        {
+            const double zr = re[k], zi = im[k], cr = re[n - k], ci = -im[n - k];
+            const double er = 0.5 * (zr + cr), ei = 0.5 * (zi + ci);
+            const double orr = 0.5 * (zi - ci), oi = -0.5 * (zr - cr);
+            const double wr = cos[k], wi = -sin[k];
+            joined[2 * k] = er + wr * orr - wi * oi;
+            joined[2 * k + 1] = ei + wr * oi + wi * orr;
+            const double xr = src[2 * k], xi = src[2 * k + 1], mr = src[2 * (n - k)], mi = -src[2 * (n - k) + 1];
+            const double dr = xr - mr, di = xi - mi;
+            splitRe[k] = (xr + mr) - (dr * sin[k] + di * cos[k]);
+            splitIm[k] = (xi + mi) + (dr * cos[k] - di * sin[k]);
+        }
+        for (KernelTier tier : {KernelTier::Base, KernelTier::AVX2, KernelTier::AVX512})
+        {
+            if (!ZeTierRuns(tier))
+                continue;
+            std::vector<double> out(2 * n + 1, 7.0), outRe(n + 1, 7.0), outIm(n + 1, 7.0);
+            joinRealSpectrumDouble.TierEntry(tier)(out.data(), re.data(), im.data(), m, cos.data(), sin.data());
+            splitRealSpectrumDouble.TierEntry(tier)(outRe.data(), outIm.data(), src.data(), m, cos.data(), sin.data());
+            EXPECT_EQ(out.back(), 7.0);
+            EXPECT_EQ(outRe.back(), 7.0);
+            EXPECT_EQ(outIm.back(), 7.0);
+            EXPECT_EQ(std::memcmp(out.data(), joined.data(), sizeof(double) * joined.size()), 0)
+                << "tier " << static_cast<int>(tier);
+            EXPECT_EQ(std::memcmp(outRe.data(), splitRe.data(), sizeof(double) * n), 0)
+                << "tier " << static_cast<int>(tier);
+            EXPECT_EQ(std::memcmp(outIm.data(), splitIm.data(), sizeof(double) * n), 0)
                 << "tier " << static_cast<int>(tier);
         }
     }
