@@ -76,6 +76,12 @@ void ZeButtonBase::FireValueEvent(int64_t value)
     ValueEvent.ExecuteImmediately(args);
 }
 
+void ZeButtonBase::DocumentationHook(void* argument)
+{
+    ZeButtonDocumentArgs args{this, static_cast<ZeDocumentationContext*>(argument)};
+    DocumentationEvent.ExecuteImmediately(args);
+}
+
 // ---- ZeButton: construction and contents -----------------------------------------------------------
 
 ZeButton::ZeButton(ZeControl* parent, const ZeString& id, const ZeContentPtr& content, ClickHandler handler)

@@ -6,9 +6,18 @@
 #include <cstdint>
 
 struct ZeControlMessage;
+struct ZeDocumentationContext;
 
-/// The static that carries the button events: the reset event (run at once after ResetState) and
-/// the value event (run at once by FireValueEvent). GUI thread.
+/// A documentation run's request to a button: the button and the run's context (not owned).
+struct ZeButtonDocumentArgs
+{
+    ZeControl* control = nullptr;
+    ZeDocumentationContext* context = nullptr;
+};
+
+/// The static that carries the button events: the reset event (run at once after ResetState), the
+/// value event (run at once by FireValueEvent) and the documentation request (run at once by the
+/// documentation pass, so that a button can have the window it opens documented). GUI thread.
 class ZeButtonBase : public ZeStatic
 {
 public:
@@ -17,9 +26,12 @@ public:
     void ResetState() override;
     /// Runs the value event at once with the button and the value.
     void FireValueEvent(int64_t value);
+    /// Runs the documentation request at once with the button and the run's context (the argument).
+    void DocumentationHook(void* argument) override;
 
     ZeControlEvent ResetEvent;
     ZeControlEvent ValueEvent;
+    ZeEvent<ZeButtonDocumentArgs> DocumentationEvent;
 };
 
 /// The push button of every dialog and editor: shows a content, reacts to the mouse and Enter and

@@ -408,6 +408,22 @@ int32_t AskQuestionThreeButtons(ZeControl* owner, const ZeContentPtr& message, c
     return RunBox(owner, message, title, spec);
 }
 
+namespace
+{
+/// Runs a viewer of the box functions modally (at least 500 x 250, no window state); true when
+/// its first button ended it.
+bool RunInformationViewer(ZeInformationViewer& viewer)
+{
+    viewer.minimalClientSize = ZeSize{500, 250};
+    viewer.flags.autoSaveState = false;
+    ZeNormalCursorGuard normalCursor;
+    ze::detail::PlaceDialogWindow(viewer);
+    if (const auto& shown = ZeGetMessageDialogHooks().viewerShown)
+        shown(&viewer);
+    return viewer.RunModal() == 1;
+}
+} // namespace
+
 bool ShowInformationViewer(ZeControl* owner, const ZeContentPtr& content, const ZeString& title, bool withCancel,
                            const ZeContentPtr& firstHelp, const ZeContentPtr& secondHelp)
 {
@@ -416,13 +432,29 @@ bool ShowInformationViewer(ZeControl* owner, const ZeContentPtr& content, const 
     auto viewer =
         std::make_unique<ZeInformationViewer>(ze::detail::DialogRootFor(owner), owner, ZeString::Borrow("help"),
                                               content, title, withCancel, &firstHelp, &secondHelp);
-    viewer->minimalClientSize = ZeSize{500, 250};
-    viewer->flags.autoSaveState = false;
-    ZeNormalCursorGuard normalCursor;
-    ze::detail::PlaceDialogWindow(*viewer);
-    if (const auto& shown = ZeGetMessageDialogHooks().viewerShown)
-        shown(viewer.get());
-    return viewer->RunModal() == 1;
+    return RunInformationViewer(*viewer);
+}
+
+bool ShowInformationViewerWithButtons(ZeControl* owner, const ZeContentPtr& content, const ZeString& title,
+                                      const ZeContentPtr& firstButton, const ZeContentPtr& secondButton)
+{
+    if (UsePlatformBox())
+    {
+        BoxSpec spec;
+        spec.picture = kPictureInformation;
+        spec.defaultTitle = "Information";
+        spec.icon = ZeMessageBoxIcon::Information;
+        spec.AddContent(firstButton.IsEmpty() ? ZeContentPtr(ZeString("Ok"), 24) : firstButton, 1);
+        spec.AddContent(secondButton.IsEmpty() ? ZeContentPtr(ZeString("Cancel"), 24) : secondButton, 2);
+        return RunOnPlatform(content, title, spec) == 1;
+    }
+    auto viewer = std::make_unique<ZeInformationViewer>(
+        ze::detail::DialogRootFor(owner), owner, ZeString::Borrow("help"), content, title, true, nullptr, nullptr);
+    if (!firstButton.IsEmpty())
+        viewer->firstButton->SetContent(firstButton);
+    if (!secondButton.IsEmpty())
+        viewer->secondButton->SetContent(secondButton);
+    return RunInformationViewer(*viewer);
 }
 
 int32_t ZeAskQuestionWithButtonsWindow(ZeControl* owner, const ZeString& message, const ZeArray<ZeString>& buttons,

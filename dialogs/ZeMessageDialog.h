@@ -89,6 +89,12 @@ int32_t AskQuestionThreeButtons(ZeControl* owner, const ZeContentPtr& message, c
 /// "Close" button, each with its help text; true when the first button ended it. No window state.
 bool ShowInformationViewer(ZeControl* owner, const ZeContentPtr& content, const ZeString& title, bool withCancel,
                            const ZeContentPtr& firstHelp, const ZeContentPtr& secondHelp);
+/// The information viewer with "Ok" and "Cancel" whose buttons show the given contents instead
+/// (an empty content keeps the button's own): true when the first button ended it. While a
+/// message-box hook is installed, or before a window system exists, the platform's box asks with
+/// the two buttons' texts instead.
+bool ShowInformationViewerWithButtons(ZeControl* owner, const ZeContentPtr& content, const ZeString& title,
+                                      const ZeContentPtr& firstButton, const ZeContentPtr& secondButton);
 /// The error box ("Error", one "Close" button); installed as the built-in error box of ShowErrorBox.
 void ZeRunErrorBox(ZeControl* owner, const ZeContentPtr& message, const ZeString& title);
 /// The question with up to 8 caller-given answers: the index of the answer, or -1 when the box was

@@ -460,3 +460,13 @@ bool PainterSection::GetPresetName(ZeXMLElement& preset, ZeString& text, ZeContr
 {
     return ZePresetObject::GetPresetName(preset, text, window);
 }
+
+ZeImage* PainterSection::CreatePresetPicture(ZeXMLElement& preset, ZeControl* /*window*/)
+{
+    auto picture = std::make_unique<ZeBitmap>();
+    ZeString name;
+    ReadNamedPreset(preset, name, *picture);
+    if (picture->GetWidth() <= 0 || picture->GetHeight() <= 0)
+        return nullptr;
+    return picture.release();
+}

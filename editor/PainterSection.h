@@ -5,6 +5,7 @@
 
 #include "drawing/ZeDrawer.h"
 #include "editor/ImageAdjustment.h"
+#include "presets/ZePresetPictureSource.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,7 +22,7 @@ class ZeValueBinding_NameList;
 /// Ownership: the section owns its bindings, colorize record, preset manager and rendered image;
 /// the page and its controls belong to the editor window. GUI thread. Save passes the image
 /// export's ZeExceptions on.
-class PainterSection : public ImageAdjustSection
+class PainterSection : public ImageAdjustSection, public ZePresetPictureSource
 {
 public:
     /// The names of the blend modes, "None" (0) to "DarkenByContrast" (26).
@@ -56,8 +57,13 @@ public:
     /// The tree state with the name asked first, and a picture of the painter as the buffer.
     bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
                     const ZeString& proposedName) override;
-    /// The preset's "name", with its picture when it has one.
+    /// The preset's "name"; the lists ask CreatePresetPicture for its picture.
     bool GetPresetName(ZeXMLElement& preset, ZeString& text, ZeControl* window) override;
+    /// The preset lists show each preset's picture.
+    bool HasContentPreview() const override { return true; }
+    /// The TGA picture stored in the preset's buffer, decoded into a new bitmap (the caller's);
+    /// null for a preset without one. A picture that cannot be decoded raises the reader's error.
+    ZeImage* CreatePresetPicture(ZeXMLElement& preset, ZeControl* window) override;
     /// The picture a preset of the painter carries: the painter at its natural size (at least 1 x 1)
     /// painted with "Overlay" onto a transparent bitmap.
     void PaintPresetPicture(ZeBitmap& picture);

@@ -21,7 +21,9 @@ using namespace ze::detail::audio;
 
 namespace
 {
-// Import scales: the floats nearest 1/127, 1/32767 and 1/8388607.
+// Import scales: the floats nearest 1/127, 1/32767 and 1/8388607. Unsigned 8-bit samples have
+// their zero at 128, where every other reader and writer puts it.
+constexpr int32_t kZero8 = 128;
 constexpr float kScale8 = static_cast<float>(1.0 / 127.0);
 constexpr float kScale16 = static_cast<float>(1.0 / 32767.0);
 constexpr float kScale24 = static_cast<float>(1.0 / 8388607.0);
@@ -44,7 +46,7 @@ template <class T> T LoadLE(const uint8_t* p) noexcept
 template <int Bits, bool Float> float ImportSample(const uint8_t* p) noexcept
 {
     if constexpr (Bits == 8)
-        return static_cast<float>(static_cast<int32_t>(p[0]) - 127) * kScale8;
+        return static_cast<float>(static_cast<int32_t>(p[0]) - kZero8) * kScale8;
     else if constexpr (Bits == 16)
         return static_cast<float>(LoadLE<int16_t>(p)) * kScale16;
     else if constexpr (Bits == 24)
@@ -157,7 +159,7 @@ void EncodePCMFrames(uint8_t* bytes, const float* const* in, int32_t channels, i
         for (int32_t c = 0; c < channels; ++c)
             for (int64_t f = 0; f < frames; ++f)
                 bytes[f * channels + c] =
-                    static_cast<uint8_t>(static_cast<int32_t>(ClipIf(in[c][f], clip) * 125.0f + 127.0f));
+                    static_cast<uint8_t>(static_cast<int32_t>(ClipIf(in[c][f], clip) * 125.0f + 128.0f));
         break;
     case 16: FloatToInt16Interleaved(reinterpret_cast<int16_t*>(bytes), in, frames, channels, clip, 1.0f, 0); break;
     case 24:
@@ -218,7 +220,7 @@ template <int32_t Low, int32_t High> inline int32_t NearestStep(float x, double 
     return RoundToInt32(v);
 }
 
-/// 8-bit samples: the nearest step at scale 127, stored with the offset 127.
+/// 8-bit samples: the nearest step at scale 127, stored unsigned around the zero at 128.
 void EncodeExactFrames8(uint8_t* bytes, const float* const* in, int32_t channels, int64_t frames) noexcept
 {
     for (int32_t c = 0; c < channels; ++c)
@@ -226,7 +228,7 @@ void EncodeExactFrames8(uint8_t* bytes, const float* const* in, int32_t channels
         const float* samples = in[c];
         uint8_t* o = bytes + c;
         for (int64_t f = 0; f < frames; ++f, o += channels)
-            *o = static_cast<uint8_t>(NearestStep<-127, 128>(samples[f], 127.0) + 127);
+            *o = static_cast<uint8_t>(NearestStep<-128, 127>(samples[f], 127.0) + kZero8);
     }
 }
 

@@ -127,9 +127,10 @@ try
     }
     if (width == 1)
     {
-        // AIFF stores signed 8-bit samples; the shared conversion reads unsigned bytes centred on 127.
+        // AIFF stores signed 8-bit samples; the shared conversion reads unsigned bytes centred on 128.
+        // -128 is read as -127, so that the samples stay within full scale as before.
         for (auto& b : block)
-            b = static_cast<uint8_t>(std::max<int32_t>(static_cast<int8_t>(b), -127) + 127);
+            b = static_cast<uint8_t>(std::max<int32_t>(static_cast<int8_t>(b), -127) + 128);
     }
     // AIFF integer samples of every width are integers (the float flag stays clear).
     ImportPCM(block.data(), byteCount > 0 ? byteCount : 0, m_bits, m_channels, false, 0, 0);

@@ -25,6 +25,7 @@ class ZeMeterSource;
 class ZePitchDetectorProcessor;
 class ZeSideLayout;
 class ZeXMLElement;
+struct ZeButtonDocumentArgs;
 struct ZeControlEventArgs;
 struct ZeControlMessage;
 struct ZeStoreContext;
@@ -162,6 +163,10 @@ public:
     void CreatePitchDetector();
     /// The settings window; toggled by "TimeGraphSettings" and a right-click on the time graph.
     void ToggleSettingsWindow();
+    /// The documentation request of "TimeGraphSettings": a settings window is built for the run,
+    /// documented nested in the section in progress and destroyed; the panel's own window is not
+    /// touched. Nothing without a documenter or a context.
+    void DocumentSettingsWindow(ZeButtonDocumentArgs& request);
 
     bool GetMode() const noexcept { return *mode; }
     void SetMode(bool on) noexcept { *mode = on; }

@@ -11,6 +11,7 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/meters/ZeMeterSettings.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 
 namespace
 {
@@ -114,6 +115,9 @@ void ZeMeters::CreateButtons(bool vertical, int32_t externalContainer)
                                "window you can control which graphs are displayed, the speed and other relevant "
                                "parameters.");
             b->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ToggleSettingsWindow(); });
+            if (ZeGetGlobalSettings().doc != 2)
+                b->DocumentationEvent.AddHandler(this, [this](ZeButtonDocumentArgs& request)
+                                                 { DocumentSettingsWindow(request); });
             timeGraphButtons.Add(b);
         }
     }

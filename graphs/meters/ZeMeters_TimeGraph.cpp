@@ -10,10 +10,12 @@
 #include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeTimeGraphSettings.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZePopupDocumenter.h"
 #include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -250,6 +252,14 @@ void ZeMeters::FeedPitchDetector(const float* samples, int32_t count)
 }
 
 // [Settings window]
+
+void ZeMeters::DocumentSettingsWindow(ZeButtonDocumentArgs& request)
+{
+    if (!controlsPanel || !ZeCanDocumentPopup(request.context))
+        return;
+    const std::unique_ptr<ZeTimeGraphSettings> window(new ZeTimeGraphSettings(controlsPanel, this));
+    ZeDocumentPopupWindow(*window, request.context);
+}
 
 void ZeMeters::ToggleSettingsWindow()
 {

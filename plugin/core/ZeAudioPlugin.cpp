@@ -10,6 +10,7 @@
 #include "core/ZeException.h"
 #include "dsp/ZeOversampler.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/core/ZeChannelModes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -360,17 +361,23 @@ void ZeAudioPlugin::Setup_Locked()
     }
 }
 
+ZeString ZeAudioPlugin::GetChannelModeCaption() const
+{
+    if (m_requestedMode == 11 && m_isSubPlugin)
+        return ZeString::FromLatin1(kZeAllChannelsCaption);
+    return ZeString::FromLatin1(ZeGetChannelModeInfo(m_requestedMode).shortName);
+}
+
 void ZeAudioPlugin::ResolveChannels()
 {
-    static const int32_t kProcessed[13] = {2, 1, 1, 1, 1, 2, 2, 1, 1, 1, 1, 8, 64};
-    static const int32_t kCount[13] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 8, 64};
-    int32_t mode = std::clamp(m_requestedMode, 0, 12);
+    int32_t mode = std::clamp(m_requestedMode, 0, ZeChannelModeInfo::kCount - 1);
     if (m_maximalChannels <= 2 && mode > 10)
         mode = 0;
     m_activeMode = mode;
+    const ZeChannelModeInfo& info = ZeGetChannelModeInfo(mode);
     const int32_t h = m_hostChannels;
-    int32_t f = kProcessed[mode];
-    int32_t p = std::min(h, kCount[mode]);
+    int32_t f = info.processedChannels;
+    int32_t p = std::min(h, info.channelCount);
     if (m_parent == nullptr)
     {
         if (mode == 11)

@@ -14,6 +14,8 @@
 #include <vector>
 
 class ZeOversampler;
+class ZeProcessingDialog;
+struct ZeFileReplacement;
 struct ZeOversamplerState;
 
 /// The index of the first oversampling choice whose factor is not below the factor; 0 above 1024.
@@ -263,12 +265,34 @@ public:
     void FlushParameterReplacementLog(bool force, const ZeString& message);
     /// Adds a name to the root's list unless it holds it already (compared without case).
     void AddMissingResource(const ZeString& name);
-    /// Shows the root's missing resources once the outermost load has ended, then empties the list.
+    /// Once the outermost load has ended: shows the root's missing resources in the "Errors"
+    /// viewer, searches for them when the user asks ("Find"), runs the installer check with what is
+    /// still missing, and empties the list.
     void ReportMissingResources();
     const std::vector<ZeString>& GetMissingResources() noexcept { return GetRoot().m_missingResources; }
-    /// Shows a text to the user: the replacement log and the missing-resource report. The base
-    /// shows a warning message through the message-box hook.
-    virtual void ShowReport(const ZeString& title, const ZeString& text);
+    /// The replacement log in the read-only text window "Parameter replacement log" over the editor
+    /// (plugin/editors).
+    virtual void ShowReplacementLog(const ZeString& log);
+    /// The missing-resource report in the information viewer "Errors" with the "Find" button; true
+    /// when "Find" ended it (plugin/editors).
+    virtual bool ShowMissingResourcesViewer(const ZeString& text);
+    /// "Find missing files": lets the user pick folders until the files the settings miss are found
+    /// there and the proposed paths are applied, or the folder selector is cancelled; tells when
+    /// nothing is missing. Always true. GUI thread, modal (plugin/editors).
+    virtual bool FindMissingFiles();
+    /// Appends the files the plug-in's settings name and cannot find; the base holds no files.
+    virtual void CollectMissingFiles(std::vector<ZeString>& files) { (void)files; }
+    /// Puts the found paths into the settings in place of the missing ones; answers how many were
+    /// replaced. progress (may be null) is the dialog to advance. The base holds no files: 0.
+    virtual int32_t ReplaceFilePaths(const std::vector<ZeFileReplacement>& replacements, ZeProcessingDialog* progress)
+    {
+        (void)replacements;
+        (void)progress;
+        return 0;
+    }
+    /// The check after missing resources were reported, which offers the companion installer for
+    /// the current device's addons. The base has no device state and checks nothing.
+    virtual void CheckDeviceRequirements(const std::vector<ZeString>& missing) { (void)missing; }
     /// True while an editor window is open; the editor overrides it.
     virtual bool HasEditorWindow() const { return false; }
     static bool s_secretFeatures;
@@ -386,6 +410,9 @@ public:
     void SetChannelMode(int32_t mode) noexcept { m_requestedMode = mode; }
     int32_t GetRequestedChannelMode() const noexcept { return m_requestedMode; }
     int32_t GetActiveChannelMode() const noexcept { return m_activeMode; }
+    /// What the channel-mode button shows: the short name of the channel mode, or "All" for mode 11
+    /// of a hosted plug-in.
+    ZeString GetChannelModeCaption() const;
     int32_t GetMinimalChannelCount() const noexcept { return m_minimalChannels; }
     int32_t GetMaximalChannelCount() const noexcept { return m_maximalChannels; }
     const ZeAudioTimeInfo& GetTimeInfo() const noexcept { return m_time; }

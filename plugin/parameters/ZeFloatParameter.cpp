@@ -91,6 +91,7 @@ void ZeValueParameter_Float::Store(ZeStoreContext& context, bool force)
     {
         if (force || std::fabs(value - defaultValue) >= 1e-10)
             ZeStoredValueCapture::SaveParameter(context, *this, value);
+        StoreModulation(context, force);
         return;
     }
     double loaded = defaultValue;
@@ -103,6 +104,7 @@ void ZeValueParameter_Float::Store(ZeStoreContext& context, bool force)
     m_binding->SetValue(static_cast<float>(loaded));
     *m_working = GetValue();
     m_appliedValue = GetNormalisedValue();
+    StoreModulation(context, force);
 }
 
 void ZeValueParameter_Float::SetupRange_Float(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,

@@ -52,6 +52,7 @@ void ZeFrequencyParameter::Store(ZeStoreContext& context, bool force)
         context.element->SetAttribute(ZeHashedString(key), ZeVariant(ToStored(GetValue())));
     else
         StoreValue(context, key, GetDefault());
+    StoreModulation(context, force);
 }
 
 void ZeFrequencyParameter::SetupDefault_Frequency(ZeAudioPluginBase* owner, const ZeString& name,

@@ -438,6 +438,18 @@ void ZeValueParameter::SetupHidden(ZeAudioPluginBase* owner, const ZeString& nam
     SetOrderValue(std::max(order, GetOrderValue()));
 }
 
+void ZeValueParameter::StoreModulation(ZeStoreContext& context, bool force)
+{
+    ZeParameterModulation* modulation = GetModulation();
+    if (modulation == nullptr || context.element == nullptr)
+        return;
+    // The compact name in both directions: trees read with the long prefix still name it "MOD#".
+    ZeString name("MOD");
+    name.Append(GetReferenceText(true, force));
+    ZeStoreContext sub = context.Sub(context.element->FindOrAddSubItem(name));
+    modulation->Store(sub);
+}
+
 void ZeValueParameter::StoreAttribute_Double(ZeStoreContext& context, const ZeString& name, double& value,
                                              double defaultValue, double minimum, double maximum)
 {
@@ -616,6 +628,7 @@ void ZeDoubleParameter::Store(ZeStoreContext& context, bool force)
     {
         if (force || std::fabs(Bound() - GetDefault()) >= 1e-10)
             ZeStoredValueCapture::SaveParameter(context, *this, Bound());
+        StoreModulation(context, force);
         return;
     }
     const bool longForm = (context.flags & 0x02) != 0;
@@ -628,6 +641,7 @@ void ZeDoubleParameter::Store(ZeStoreContext& context, bool force)
     if (value < minimum)
         value = minimum;
     WriteBoth(value);
+    StoreModulation(context, force);
 }
 
 double ZeDoubleParameter::GetMinimum() const noexcept

@@ -402,6 +402,10 @@ public:
     void SetOptionFlags(uint8_t flags) noexcept { m_optionFlags = flags; }
     /// The caption of the parameter's controls: the short name, else the name.
     ZeString GetCaption() const { return m_shortName.IsEmpty() ? m_name : m_shortName; }
+    /// With a modulation: saves or loads it in the sub-element "MOD" + the compact reference text of
+    /// the context's element (found, else appended, in both directions), with the context's two
+    /// low flag bits. Nothing without a modulation.
+    void StoreModulation(ZeStoreContext& context, bool force);
     /// Creates the modulation object when there is none and sets Modulated (the floating kinds and
     /// ZeModulatedParameter only; the modulator set is the owner's and is not kept).
     void EnableModulation(const void* modulatorSet);

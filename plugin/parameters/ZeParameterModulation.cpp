@@ -2,7 +2,9 @@
 // buffer of a floating parameter.
 #include "plugin/parameters/ZeParameterModulation.h"
 
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeModulatedParameter.h"
+#include "plugin/parameters/ZeNamedChoices.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <algorithm>
@@ -334,6 +336,21 @@ void ZeDoubleParameter::SetModulation(std::unique_ptr<ZeParameterModulation> mod
     m_modulation = std::move(modulation);
     m_modulationControl = nullptr;
     SetFlag(ZeParameterFlag::Modulated, m_modulation != nullptr);
+}
+
+void ZeParameterModulation::Store(ZeStoreContext& context)
+{
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("Enabled"), enabled, true);
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("Circular"), circular, false);
+    const ZeHashedString domainKey(ZeString("Domain"));
+    if (context.IsSaving())
+    {
+        if (domain != 0)
+            context.element->SetAttribute(domainKey, ZeVariant(NameOfChoice(kFrequencyScaleTable, domain)));
+        return;
+    }
+    domain =
+        context.element->HasAttribute(domainKey) ? NameToFrequencyScale(context.element->GetAttribute().ToString()) : 0;
 }
 
 void ZeValueParameter::EnableModulation(const void* modulatorSet)

@@ -10,6 +10,7 @@ class ZeControl;
 class ZeModulationButton;
 class ZeModulationMeterButton;
 class ZeValueParameter;
+struct ZeStoreContext;
 
 /// A source of modulation for one voice over a block: writes n values (unit amounts, typically
 /// -1..1) into out. Implemented by modulators and by tests; not owned by the slots that use it.
@@ -60,6 +61,11 @@ public:
     /// One normalised value moved by the voice's modulation now (the sources' first value of a
     /// block), with the block form's domains, wrap and clamp; x itself when not active.
     double ApplyToValue(double x, const ZeVoiceContext* context) const noexcept;
+
+    /// Saves or loads the settings on the context's element (the parameter's "MOD" sub-element):
+    /// "Enabled" (written when off; on when missing), "Circular" (written when on) and "Domain" (its
+    /// name, written when not 0; a name not found reads as 0). Nothing is reported.
+    void Store(ZeStoreContext& context);
 
     // ---- editor buttons (ZeParameterModulation_Buttons.cpp) ----
     /// The small "Modulation" button of the parameter under the parent (owned by the parent), kept as

@@ -294,7 +294,13 @@ void ZeAudioPlugin::FlushParameterReplacementLog(bool force, const ZeString& mes
     if (log.IsEmpty())
         return;
     if ((force || s_secretFeatures) && HasEditorWindow() && m_showReplacementLog)
-        ShowReport(ZeString("Parameter replacement log"), log);
+    {
+        // The window may load again; it shows what was collected up to here.
+        const ZeString shown = log;
+        log = ZeString();
+        ShowReplacementLog(shown);
+        return;
+    }
     log = ZeString();
 }
 
@@ -323,13 +329,18 @@ void ZeAudioPlugin::ReportMissingResources()
             text.AppendChar(u'\n');
         text.Append(root.m_missingResources[i]);
     }
+    const bool find = ShowMissingResourcesViewer(text);
+    bool searched = false;
+    if (find)
+    {
+        searched = FindMissingFiles();
+        if (searched)
+            root.m_missingResources.clear();
+    }
+    // A search that was cancelled after the list emptied itself leaves nothing to install.
+    if (!(find && !searched && root.m_missingResources.empty()))
+        CheckDeviceRequirements(root.m_missingResources);
     root.m_missingResources.clear();
-    ShowReport(ZeString("Errors"), text);
-}
-
-void ZeAudioPlugin::ShowReport(const ZeString&, const ZeString& text)
-{
-    ShowWarningMessage(text);
 }
 
 // [SECTION] settings snapshots and files ------------------------------------------------------------

@@ -195,10 +195,10 @@ TEST(ZeSampleBufferPCMTest, ImportScales)
     std::vector<uint8_t> big(8);
     std::memcpy(big.data(), &million, 8);
     const Case cases[] = {
-        {"8-bit 127", {127}, 8, false, 0.0f, 0},
-        {"8-bit 254", {254}, 8, false, 1.0f, 0},
-        {"8-bit 0", {0}, 8, false, -1.0f, 0},
-        {"8-bit 255", {255}, 8, false, 128.0f / 127.0f, 1e-6f},
+        {"8-bit 128", {128}, 8, false, 0.0f, 0},
+        {"8-bit 255", {255}, 8, false, 1.0f, 0},
+        {"8-bit 1", {1}, 8, false, -1.0f, 0},
+        {"8-bit 0", {0}, 8, false, -128.0f / 127.0f, 1e-6f},
         {"16-bit max", {0xFF, 0x7F}, 16, false, 1.0f, 1e-6f},
         {"24-bit max", {0xFF, 0xFF, 0x7F}, 24, false, 1.0f, 1e-6f},
         {"24-bit min", {0x00, 0x00, 0x80}, 24, false, -8388608.0f / 8388607.0f, 1e-6f},
@@ -232,7 +232,7 @@ TEST(ZeSampleBufferPCMTest, ExportScales)
         std::vector<int64_t> expected;
     };
     const Case cases[] = {
-        {8, {127, 252, 2, 189, 252}},
+        {8, {128, 253, 3, 190, 253}},
         {16, {0, 32765, -32765, 16382, 32765}},
         {24, {0, 8388605, -8388605, 4194302, 8388605}},
         {32, {0, 2147483647, -2147483647 - 1, 1073741824, 2147483647}},

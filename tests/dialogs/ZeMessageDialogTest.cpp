@@ -520,6 +520,14 @@ TEST(ZeMessageDialogTest, InformationViewerAnswersItsFirstButton)
     BoxDriver driver(scope);
     bool clickOk = true;
     ZeControl* seen = nullptr;
+    // Clicks the first button (clickOk) or the second, then closes the viewer.
+    const auto click = [&](ZeInformationViewer* info)
+    {
+        ZeButton* b = clickOk ? info->firstButton : info->secondButton;
+        scope.system.PostClick(
+            info, ZePoint{b->windowPosition.x + b->size.width / 2, b->windowPosition.y + b->size.height / 2});
+        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(info), WM_CLOSE);
+    };
     ZeGetMessageDialogHooks().viewerShown = [&](ZeControl* viewer)
     {
         seen = viewer;
@@ -528,10 +536,7 @@ TEST(ZeMessageDialogTest, InformationViewerAnswersItsFirstButton)
         EXPECT_FALSE(viewer->flags.autoSaveState);
         auto* info = dynamic_cast<ZeInformationViewer*>(viewer);
         ASSERT_NE(info, nullptr);
-        ZeButton* b = clickOk ? info->firstButton : info->secondButton;
-        scope.system.PostClick(
-            viewer, ZePoint{b->windowPosition.x + b->size.width / 2, b->windowPosition.y + b->size.height / 2});
-        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(viewer), WM_CLOSE);
+        click(info);
     };
     EXPECT_TRUE(
         ShowInformationViewer(owner.get(), Text("Long text"), ZeString(), true, ZeContentPtr(), ZeContentPtr()));
@@ -539,5 +544,23 @@ TEST(ZeMessageDialogTest, InformationViewerAnswersItsFirstButton)
     clickOk = false;
     EXPECT_FALSE(
         ShowInformationViewer(owner.get(), Text("Long text"), ZeString(), true, ZeContentPtr(), ZeContentPtr()));
+
+    // Buttons with contents of their own: an empty content keeps the button's.
+    ZeGetMessageDialogHooks().viewerShown = [&](ZeControl* viewer)
+    {
+        auto* info = dynamic_cast<ZeInformationViewer*>(viewer);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->GetCaption().ToUTF8(), "Errors");
+        EXPECT_EQ(info->firstButton->GetContentHandle()->GetDisplayText().ToUTF8(), "Find");
+        EXPECT_EQ(info->secondButton->GetContentHandle()->GetDisplayText().ToUTF8(), "Cancel");
+        click(info);
+    };
+    const ZeContentPtr find(ZeString("Find"), 24);
+    clickOk = true;
+    EXPECT_TRUE(
+        ShowInformationViewerWithButtons(owner.get(), Text("Missing"), ZeString("Errors"), find, ZeContentPtr()));
+    clickOk = false;
+    EXPECT_FALSE(
+        ShowInformationViewerWithButtons(owner.get(), Text("Missing"), ZeString("Errors"), find, ZeContentPtr()));
     ZeGetMessageDialogHooks().viewerShown = nullptr;
 }

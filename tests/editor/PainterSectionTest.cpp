@@ -11,6 +11,7 @@
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
+#include "core/ZeException.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "editor/ControlPainterSection.h"
@@ -18,6 +19,7 @@
 #include "gui/bindings/ZeValueBinding.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "presets/ZePresetPictureSource.h"
 #include "style/ZeStateImage.h"
 #include "style/ZeVellumar.h"
 
@@ -345,6 +347,32 @@ TEST(PainterSection, PresetCarriesItsNameStateAndPicture)
     p.width = 3;
     EXPECT_TRUE(p.LoadPreset(preset, world.window));
     EXPECT_EQ(p.width, 20);
+
+    // The preset lists show the name with the stored picture, decoded pixel for pixel.
+    ZeString name;
+    EXPECT_TRUE(p.GetPresetName(preset, name, world.window));
+    EXPECT_EQ(name.ToUTF8(), "Preset 4");
+    EXPECT_TRUE(p.HasContentPreview());
+    auto* source = dynamic_cast<ZePresetPictureSource*>(&p);
+    ASSERT_NE(source, nullptr);
+    ZeRefPtr<ZeImage> shown(source->CreatePresetPicture(preset, world.window));
+    auto* bitmap = dynamic_cast<ZeBitmap*>(shown.Get());
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(bitmap->GetWidth(), 20);
+    ASSERT_EQ(bitmap->GetHeight(), 10);
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 20; ++x)
+            ASSERT_EQ(bitmap->GetPixel(x, y).ToUInt32(), picture.GetPixel(x, y).ToUInt32()) << x << "," << y;
+
+    // A preset without a picture shows none; a damaged one fails with the reader's error.
+    ZeXMLElement plain;
+    plain.SetAttribute("name", ZeVariant(ZeString("Plain")));
+    EXPECT_EQ(source->CreatePresetPicture(plain, world.window), nullptr);
+    ZeXMLElement damaged;
+    damaged.SetAttribute("name", ZeVariant(ZeString("Damaged")));
+    const uint8_t junk[5] = {1, 2, 3, 4, 5};
+    damaged.SetBuffer(junk, 5, false);
+    EXPECT_THROW(ZeRefPtr<ZeImage>(source->CreatePresetPicture(damaged, world.window)), ZeException);
 }
 } // namespace
 

@@ -7,6 +7,9 @@
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeChannelModes.h"
+#include "plugin/parameters/ZeNamedChoices.h"
+#include "plugin/state/ZePluginGlobalOptions.h"
 
 #include <algorithm>
 #include <atomic>
@@ -627,6 +630,88 @@ TEST(ZeAudioPluginTest, ChannelModesWithACopyingPlugin)
     narrow->SetChannelMode(11);
     ZeTestHost host(narrow);
     EXPECT_EQ(host.plugin().GetActiveChannelMode(), 0) << "a stereo-only plug-in runs surround as mode 0";
+}
+
+TEST(ZeAudioPluginTest, ChannelModesCarryTheirNamesShortNamesAndDescriptions)
+{
+    struct Row
+    {
+        const char* name;
+        const char* stored;
+        const char* shortName;
+        const char* description;
+        int32_t processed;
+        int32_t channels;
+        bool midSide;
+    };
+    const Row rows[] = {
+        {"Left + Right", "Left + Right", "L+R", "Default setting for stereo (or mono) processing.", 2, 2, false},
+        {"Left", "Left", "L", "Processes the left channel only.", 1, 2, false},
+        {"Right", "Right", "R", "Processes the right channel only.", 1, 2, false},
+        {"Mid", "Mono", "M", "Processes the mid content.", 1, 2, true},
+        {"Side", "Stereo", "S", "Processes the side content.", 1, 2, true},
+        {"Mid + Side", "Mono + Stereo", "M+S", "Processes the mid & side channels.", 2, 2, true},
+        {"Left + Right (neg)", "Left + Right (neg)", "L+R-", "Processes both channels, but inverts the right one.", 2,
+         2, false},
+        {"Left & zero Right", "Left & zero Right", "L (R0)", "Processes the left channel, silences the right channel.",
+         1, 2, false},
+        {"Right & zero Left", "Right & zero Left", "R (L0)", "Processes the right channel, silences the left channel.",
+         1, 2, false},
+        {"Mid & zero Side", "Mono & zero Stereo", "M (S0)", "Processes the mid channel, silences the side channel.", 1,
+         2, true},
+        {"Side & zero Mid", "Stereo & zero Mono", "S (M0)", "Processes the side channel, silences the mid channel.", 1,
+         2, true},
+        {"Surround", "Surround", "7.1", "Surround processing of up to 8 channels.", 8, 8, false},
+        {"Ambisonics", "Ambisonics", "Amb", "Ambisonics processing of up to 64 channels.", 64, 64, false},
+    };
+    ASSERT_EQ(ZeChannelModeInfo::kCount, 13);
+    for (int32_t i = 0; i < 13; ++i)
+    {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const ZeChannelModeInfo& info = ZeGetChannelModeInfo(i);
+        EXPECT_STREQ(info.name, row.name);
+        EXPECT_STREQ(kChannelModeNames[i], row.stored);
+        EXPECT_STREQ(info.shortName, row.shortName);
+        EXPECT_STREQ(info.description, row.description);
+        EXPECT_EQ(info.processedChannels, row.processed);
+        EXPECT_EQ(info.channelCount, row.channels);
+        EXPECT_EQ(info.midSide, row.midSide);
+
+        // The button shows the short name of the plug-in's mode.
+        ZeCopyTestPlugin plugin;
+        plugin.SetChannelMode(i);
+        EXPECT_EQ(plugin.GetChannelModeCaption().ToUTF8(), row.shortName);
+    }
+    EXPECT_STREQ(ZeGetChannelModeInfo(-3).name, "Left + Right") << "clamped into the table";
+    EXPECT_STREQ(ZeGetChannelModeInfo(40).name, "Ambisonics");
+
+    // A hosted plug-in's mode 11 processes all available channels.
+    EXPECT_STREQ(kZeAllChannelsCaption, "All");
+    EXPECT_STREQ(kZeAllChannelsHelp, "Process all available channels.");
+    ZeCopyTestPlugin parent;
+    ZeCopyTestPlugin child;
+    parent.InitializePlugin();
+    ZeAudioPlugin::InitializeSubPlugin(parent, child, false);
+    EXPECT_EQ(child.GetChannelModeCaption().ToUTF8(), "All");
+    child.SetChannelMode(1);
+    EXPECT_EQ(child.GetChannelModeCaption().ToUTF8(), "L");
+    parent.SetChannelMode(11);
+    EXPECT_EQ(parent.GetChannelModeCaption().ToUTF8(), "7.1");
+}
+
+TEST(ZeAudioPluginTest, CompatibilityOptionsHaveTheirNamesAndKeys)
+{
+    EXPECT_STREQ(kZeAutomationCompatibilityOption.label, "Automation compatibility mode for V10");
+    EXPECT_STREQ(kZeAutomationCompatibilityOption.file, "ZePluginConfiguration.xml");
+    EXPECT_STREQ(kZeAutomationCompatibilityOption.key, "ACM");
+    EXPECT_STREQ(kZeAutomationCompatibilityOption.helpText, "F_AutomationCompatibilityMode");
+    EXPECT_FALSE(kZeAutomationCompatibilityOption.defaultValue);
+    EXPECT_STREQ(kZeStorageCompatibilityOption.label, "Storage compatibility mode for V15");
+    EXPECT_STREQ(kZeStorageCompatibilityOption.file, "GPU.xml");
+    EXPECT_STREQ(kZeStorageCompatibilityOption.key, "DisableZBL");
+    EXPECT_STREQ(kZeStorageCompatibilityOption.helpText, "F_StorageCompatibilityMode");
+    EXPECT_FALSE(kZeStorageCompatibilityOption.defaultValue);
 }
 
 TEST(ZeAudioPluginTest, UnprocessedChannelsPassDelayedByTheLatency)

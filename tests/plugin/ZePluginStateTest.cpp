@@ -8,12 +8,17 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/parameters/ZeFrequencyParameter.h"
 #include "plugin/parameters/ZeNamedChoices.h"
+#include "plugin/parameters/ZeParameterModulation.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
+#include "plugin/parameters/ZeRangeParameters.h"
+#include "plugin/state/ZeMissingFiles.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -22,6 +27,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -1518,4 +1524,274 @@ TEST(ZePluginStateTest, WideStateLoadsItsGlobalRecordWhereverItsKeysStand)
         for (size_t i : {size_t{0}, size_t{150}, size_t{299}})
             EXPECT_EQ(plugin.extras[i]->GetValue(), 0.5 + 0.001 * static_cast<double>(i)) << "parameter " << i;
     }
+}
+
+namespace
+{
+/// A plug-in with one parameter of each floating kind that carries a modulation.
+class ZeModulatedTestPlugin : public ZeAudioPlugin
+{
+public:
+    ZeModulatedTestPlugin()
+    {
+        SetBusCounts(1, 1);
+        cutoff.SetupRange(this, ZeString("Cutoff"), ZeString("Cutoff"), ZeString(), 0.0, 1.0, 0.5);
+        range.SetupRange(this, ZeString("Range"), ZeString("Range"), ZeString(), 0.0, 1.0, 1.0);
+        frequency.SetupDefault_Frequency(this, ZeString("Frequency"), ZeString("Freq"), ZeString(), 1000.0);
+        cutoff.EnableModulation(nullptr);
+        range.EnableModulation(nullptr);
+        frequency.EnableModulation(nullptr);
+    }
+    ~ZeModulatedTestPlugin() override { ClearParameters(); }
+    void ProcessBasicPlugin(float** /*inputs*/, float** /*outputs*/, int32_t /*n*/) override {}
+
+    std::array<ZeDoubleParameter*, 3> Modulated() { return {&cutoff, &range, &frequency}; }
+
+    ZeDoubleParameter cutoff{ZeDoubleLaw::Percent};
+    ZeTargetRangeParameter range;
+    ZeFrequencyParameter frequency;
+};
+
+struct ModulationSettings
+{
+    bool enabled;
+    bool circular;
+    int32_t domain;
+};
+
+void SetModulation(ZeDoubleParameter& parameter, const ModulationSettings& settings)
+{
+    ZeParameterModulation* modulation = parameter.GetModulation();
+    ASSERT_NE(modulation, nullptr);
+    modulation->enabled = settings.enabled;
+    modulation->circular = settings.circular;
+    modulation->domain = settings.domain;
+}
+
+void ExpectModulation(ZeDoubleParameter& parameter, const ModulationSettings& settings)
+{
+    ZeParameterModulation* modulation = parameter.GetModulation();
+    ASSERT_NE(modulation, nullptr);
+    EXPECT_EQ(modulation->enabled, settings.enabled);
+    EXPECT_EQ(modulation->circular, settings.circular);
+    EXPECT_EQ(modulation->domain, settings.domain);
+}
+} // namespace
+
+TEST(ZePluginStateTest, ParameterModulationTravelsInTheStateOfEveryKindThatCarriesIt)
+{
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    // What is saved, and what the loading plug-in holds before: every setting differs.
+    const ModulationSettings saved[] = {
+        {true, true, ZeParameterModulation::kFrequencyDomain}, {false, false, 0}, {true, false, 1}};
+    const ModulationSettings before[] = {
+        {false, false, 0}, {true, true, ZeParameterModulation::kFrequencyDomain}, {false, true, 0}};
+    const char* const names[] = {"MOD#Cutoff", "MOD#Range", "MOD#Freq"};
+
+    ZeTestHost saving(new ZeModulatedTestPlugin);
+    auto& a = static_cast<ZeModulatedTestPlugin&>(saving.plugin());
+    for (size_t i = 0; i < 3; ++i)
+        SetModulation(*a.Modulated()[i], saved[i]);
+
+    // The parameters stand at their defaults, so no value is written, but each modulation is.
+    ZeXMLElement element(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    a.Store(save);
+    EXPECT_FALSE(element.HasAttribute(Key("#Cutoff")));
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_NE(element.FindSubItem(ZeString::FromLatin1(name)), nullptr);
+    }
+    ZeMemoryStream chunk;
+    saving.adapter.SaveState(chunk);
+
+    struct Form
+    {
+        const char* name;
+        std::function<void(ZeTestHost&)> load;
+    };
+    const Form forms[] = {
+        {"tree",
+         [&](ZeTestHost& host)
+         {
+             ZeStoreContext load{0, &element};
+             host.plugin().Store(load);
+         }},
+        {"host chunk",
+         [&](ZeTestHost& host) { EXPECT_TRUE(host.adapter.LoadState(chunk.GetData(), chunk.GetSize())); }},
+    };
+    for (const Form& form : forms)
+    {
+        SCOPED_TRACE(form.name);
+        ZeTestHost loading(new ZeModulatedTestPlugin);
+        auto& b = static_cast<ZeModulatedTestPlugin&>(loading.plugin());
+        for (size_t i = 0; i < 3; ++i)
+            SetModulation(*b.Modulated()[i], before[i]);
+        form.load(loading);
+        for (size_t i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(names[i]);
+            ExpectModulation(*b.Modulated()[i], saved[i]);
+        }
+    }
+
+    // Domain names are read without regard to case; one that is not known reads as 0 ("Off").
+    ZeXMLElement* cutoff = element.FindSubItem(ZeString("MOD#Cutoff"));
+    ASSERT_NE(cutoff, nullptr);
+    EXPECT_EQ(cutoff->GetAttributeString(Key("Domain"), ZeString()).ToUTF8(), "Linear frequency");
+    for (const auto& [text, domain] : {std::pair<const char*, int32_t>{"linear FREQUENCY", 1}, {"Nonsense", 0}})
+    {
+        SCOPED_TRACE(text);
+        cutoff->SetAttribute(Key("Domain"), ZeVariant(ZeString::FromUTF8(text)));
+        ZeTestHost loading(new ZeModulatedTestPlugin);
+        auto& b = static_cast<ZeModulatedTestPlugin&>(loading.plugin());
+        ZeStoreContext load{0, &element};
+        b.Store(load);
+        EXPECT_EQ(b.cutoff.GetModulation()->domain, domain);
+        EXPECT_TRUE(b.cutoff.GetModulation()->enabled);
+    }
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+}
+
+// [Reports: the replacement log, the missing resources and the search for missing files]
+
+TEST(ZePluginStateTest, MissingFilesAreMatchedByTheLongestEndOfTheirPath)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> missing;
+        std::vector<const char*> found;
+        std::vector<const char*> expected; ///< one found path per missing file, "" for none
+    };
+    const Case cases[] = {
+        {"case is ignored", {"/Old/Kick.wav"}, {"/New/Drums/kick.WAV"}, {"/New/Drums/kick.WAV"}},
+        {"the longest common end wins",
+         {"/X/Kit2/Snare.wav"},
+         {"/A/Kit1/Snare.wav", "/B/Kit2/Snare.wav"},
+         {"/B/Kit2/Snare.wav"}},
+        {"a name that ends with the missing name qualifies", {"/X/ab.wav"}, {"/Y/cab.wav"}, {"/Y/cab.wav"}},
+        {"a shorter common end does not", {"/X/ab.wav"}, {"/Y/b.wav", "/Y/zz.txt"}, {""}},
+        {"several files, some without a match",
+         {"/S/one.wav", "/S/two.wav", "/S/three.wav"},
+         {"/T/three.wav", "/T/one.wav", "/T/other.wav"},
+         {"/T/one.wav", "", "/T/three.wav"}},
+        {"no files found", {"/S/one.wav"}, {}, {""}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<ZeString> missing;
+        for (const char* m : c.missing)
+            missing.push_back(ZeString::FromUTF8(m));
+        ZeArray<ZeString> found;
+        for (const char* f : c.found)
+            found.Add(ZeString::FromUTF8(f));
+        ZeString report;
+        const std::vector<ZeFileReplacement> replacements = ZeMatchMissingFiles(missing, found, report);
+        std::string expectedReport;
+        size_t next = 0;
+        for (size_t i = 0; i < c.missing.size(); ++i)
+        {
+            if (std::string(c.expected[i]).empty())
+                continue;
+            ASSERT_LT(next, replacements.size());
+            EXPECT_EQ(replacements[next].missing.ToUTF8(), c.missing[i]);
+            EXPECT_EQ(replacements[next].found.ToUTF8(), c.expected[i]);
+            expectedReport += std::string(c.missing[i]) + " -> " + c.expected[i] + "\n";
+            ++next;
+        }
+        EXPECT_EQ(replacements.size(), next);
+        EXPECT_EQ(report.ToUTF8(), expectedReport);
+    }
+}
+
+namespace
+{
+/// A plug-in with an editor whose report steps are recorded: the "Errors" viewer answers find, the
+/// search answers searched, and the installer check keeps the list it was given.
+class ZeReportTestPlugin : public ZeGainTestPlugin
+{
+public:
+    bool HasEditorWindow() const override { return true; }
+    bool FindMissingFiles() override
+    {
+        ++searches;
+        return searched;
+    }
+    void CheckDeviceRequirements(const std::vector<ZeString>& missing) override
+    {
+        std::vector<std::string> names;
+        for (const ZeString& name : missing)
+            names.push_back(name.ToUTF8());
+        checks.push_back(names);
+    }
+    bool searched = false;
+    int32_t searches = 0;
+    std::vector<std::vector<std::string>> checks;
+};
+} // namespace
+
+TEST(ZePluginStateTest, ReportsCarryTheirTitlesAndTheErrorsViewerOffersTheSearch)
+{
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    ZeTestHost host(new ZeReportTestPlugin());
+    auto& plugin = static_cast<ZeReportTestPlugin&>(host.plugin());
+
+    // The replacement log, forced, in its titled window; the message stands above the log.
+    plugin.GetSharedState().replacementLog = ZeString("Old   >>>>   New\n");
+    plugin.FlushParameterReplacementLog(true, ZeString("Loaded.\n"));
+    std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Parameter replacement log");
+    EXPECT_EQ(boxes[0].text, "Loaded.\nOld   >>>>   New\n");
+    EXPECT_TRUE(plugin.GetSharedState().replacementLog.IsEmpty());
+
+    struct Case
+    {
+        const char* name;
+        int32_t answer; ///< the viewer's button: 0 "Find", 1 the other one
+        bool searched;
+        int32_t searches;
+        std::vector<std::vector<std::string>> checks;
+    };
+    const Case cases[] = {
+        {"closed without the search", 1, false, 0, {{"Piano.wav"}}},
+        {"a search that ran to its end", 0, true, 1, {{}}},
+        {"a search that was cancelled", 0, false, 1, {{"Piano.wav"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plugin.searched = c.searched;
+        plugin.searches = 0;
+        plugin.checks.clear();
+        ZeTestMessageBoxes::SetAnswer(c.answer);
+        plugin.AddMissingResource(ZeString("Piano.wav"));
+        plugin.ReportMissingResources();
+        boxes = ZeTestMessageBoxes::Take();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Errors");
+        EXPECT_NE(boxes[0].text.find("install the missing samples.\n\nPiano.wav"), std::string::npos);
+        ASSERT_EQ(boxes[0].buttons.size(), 2u);
+        EXPECT_EQ(boxes[0].buttons[0], "Find");
+        EXPECT_EQ(plugin.searches, c.searches);
+        EXPECT_EQ(plugin.checks, c.checks);
+        EXPECT_TRUE(plugin.GetMissingResources().empty());
+    }
+    ZeTestMessageBoxes::SetAnswer(-1);
+}
+
+TEST(ZePluginStateTest, TheSearchForMissingFilesSaysWhenThereAreNone)
+{
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    ZeTestHost host(new ZeGainTestPlugin());
+    EXPECT_TRUE(host.plugin().FindMissingFiles());
+    const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "There are no missing files. If this is not true, please contact our support.");
 }

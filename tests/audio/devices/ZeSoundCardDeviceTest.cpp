@@ -389,10 +389,25 @@ public:
     {
         return jack_connect(m_client, from.c_str(), jack_port_name(m_ports[input])) == 0;
     }
-    size_t Size()
+    /// Waits until the server reports both inputs connected and a cycle has begun with both; true
+    /// then. The samples of that cycle and later ones start at ConnectedFrom.
+    bool WaitUntilConnected()
+    {
+        for (int i = 0; i < 20000; ++i)
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_connectedFrom != kNotYet)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    size_t ConnectedFrom()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_samples[1].size();
+        return m_connectedFrom;
     }
     std::vector<float> Take(int channel)
     {
@@ -405,6 +420,11 @@ private:
     {
         auto* c = static_cast<Capture*>(self);
         std::lock_guard<std::mutex> lock(c->m_mutex);
+        // A cycle counts only when the server had both connections in place as it began: one that
+        // started between the two connections carries silence on the second input.
+        if (c->m_connectedFrom == kNotYet && jack_port_connected(c->m_ports[0]) > 0 &&
+            jack_port_connected(c->m_ports[1]) > 0)
+            c->m_connectedFrom = c->m_samples[1].size();
         for (int i = 0; i < 2; ++i)
         {
             const auto* in = static_cast<const float*>(jack_port_get_buffer(c->m_ports[i], frames));
@@ -412,10 +432,12 @@ private:
         }
         return 0;
     }
+    static constexpr size_t kNotYet = static_cast<size_t>(-1);
     jack_client_t* m_client = nullptr;
     jack_port_t* m_ports[2] = {};
     std::mutex m_mutex;
     std::vector<float> m_samples[2];
+    size_t m_connectedFrom = kNotYet;
 };
 } // namespace
 
@@ -463,7 +485,8 @@ TEST(ZeSoundCardDeviceJackTest, PlaysThroughAJackServer)
     ASSERT_TRUE(capture.Connect(d.GetPortName(0).ToUTF8(), 0));
     ASSERT_TRUE(capture.Connect(d.GetPortName(1).ToUTF8(), 1));
     // Cycles before both connections stood are not looked at.
-    const size_t connected = capture.Size();
+    ASSERT_TRUE(capture.WaitUntilConnected());
+    const size_t connected = capture.ConnectedFrom();
     const int32_t start = p.blocks.load();
     ASSERT_TRUE(p.WaitForBlocks(start + 12));
     d.Pause();

@@ -300,6 +300,33 @@ TEST(ZeAudioFileExchangeTest, ChunksAfterAnOddDataChunkSurviveLoadAndSave)
     EXPECT_TRUE(fromOld.GetChunkList()->hasInstrument);
 }
 
+TEST(ZeAudioFileExchangeTest, EightBitFilesCentreOnTheUnsignedZero)
+{
+    // Unsigned 8-bit samples have their zero at 128, as every other reader assumes; the scale is 127.
+    ZeTestFolder folder;
+    ZeSampleBuffer b = MakeBuffer({{0.0f, 1.0f, -1.0f, 0.25f, -0.25f, 2.0f, -2.0f}}, 22050.0);
+    b.SetBits(8);
+    const std::string path = folder.Path("eight.wav");
+    b.SaveWAVE(ZeString::FromUTF8(path), ZeString());
+    EXPECT_EQ(DataBytes(ReadFileBytes(path)), Bytes({128, 255, 1, 160, 96, 255, 0}));
+
+    // Read back, every byte gives (byte - 128) / 127 again: silence stays silence.
+    ZeSampleBuffer back;
+    back.LoadWAVE(ZeString::FromUTF8(path));
+    ASSERT_EQ(back.GetLength(), 7);
+    EXPECT_EQ(back.GetChannel(0)[0], 0.0f);
+    EXPECT_EQ(back.GetChannel(0)[1], 1.0f);
+    EXPECT_EQ(back.GetChannel(0)[2], -1.0f);
+    EXPECT_EQ(back.GetChannel(0)[6], -128.0f * static_cast<float>(1.0 / 127.0));
+
+    // libsndfile reads our silence as 0.
+    const SndInfo sf = ReadWithLibsndfile(path);
+    ASSERT_EQ(sf.samples.size(), 7u);
+    EXPECT_EQ(sf.samples[0], 0);
+    EXPECT_EQ(sf.samples[1] >> 24, 127);
+    EXPECT_EQ(sf.samples[2] >> 24, -127);
+}
+
 TEST(ZeAudioFileExchangeTest, WrittenFilesReadBackExactlyInOtherPrograms)
 {
     ZeTestFolder folder;
@@ -347,10 +374,10 @@ TEST(ZeAudioFileExchangeTest, WrittenFilesReadBackExactlyInOtherPrograms)
             {
                 const int shift = 32 - c.bits;
                 const int64_t stored = sf.samples[static_cast<size_t>(i * c.channels + ch)] >> shift;
-                const float expected =
-                    c.bits == 8    ? static_cast<float>(stored + 128 - 127) * static_cast<float>(1.0 / 127.0)
-                    : c.bits == 16 ? static_cast<float>(stored) * static_cast<float>(1.0 / 32767.0)
-                                   : static_cast<float>(stored) * static_cast<float>(1.0 / 8388607.0);
+                const float expected = c.bits == 8 ? static_cast<float>(stored) * static_cast<float>(1.0 / 127.0)
+                                       : c.bits == 16
+                                           ? static_cast<float>(stored) * static_cast<float>(1.0 / 32767.0)
+                                           : static_cast<float>(stored) * static_cast<float>(1.0 / 8388607.0);
                 ASSERT_EQ(back.GetChannel(ch)[i], expected) << "frame " << i;
             }
     }

@@ -188,11 +188,8 @@ TEST(ZeAudioFilesTest, ReadsFilesMadeBySoxAndFlac)
             }
             else if (c.bits == 8)
             {
-                // sox's signed 8-bit value s is the stored byte s + 128; our byte scale centres on 127.
-                std::vector<int64_t> values = SoxIntegers(folder, file, 8);
-                for (int64_t& v : values)
-                    v = v + 128 - 127;
-                ExpectSamplesFromIntegers(b, values, 8);
+                // sox's signed 8-bit value s is the stored byte s + 128, the zero of our byte scale too.
+                ExpectSamplesFromIntegers(b, SoxIntegers(folder, file, 8), 8);
             }
             else
             {

@@ -14,6 +14,8 @@
 #include "graphs/meters/ZeTimeGraphSettings.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZePopupDocumenter.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/graphs/ZeMetersTestSupport.h"
@@ -448,6 +450,51 @@ TEST(ZeMetersViews, EnabledAndModeChooseTheView)
     EXPECT_TRUE(disabled->flags.visible);
     EXPECT_FALSE(editor->flags.visible);
     EXPECT_FALSE(w.Find("TimeGraphSettings")->flags.enabled);
+}
+
+namespace
+{
+std::vector<std::string> g_documentedPopups;
+
+void RecordPopup(ZeControl& popup, ZeDocumentationContext&)
+{
+    g_documentedPopups.push_back(dynamic_cast<ZeTimeGraphSettings*>(&popup) ? "settings" : "other");
+}
+} // namespace
+
+// The documentation run asks the settings button for the window it opens: a settings window is
+// built for the run, documented and destroyed; the panel's own window is left alone. With "Doc" 2
+// the button has no such request.
+TEST(ZeMetersViews, SettingsButtonDocumentsTheSettingsWindow)
+{
+    StyledScope scope;
+    const ZePopupDocumenter before = ZeSetPopupDocumenter(&RecordPopup);
+    const int32_t doc = ZeGetGlobalSettings().doc;
+    int dummy = 0;
+    auto* context = reinterpret_cast<ZeDocumentationContext*>(&dummy);
+    for (int32_t mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        ZeGetGlobalSettings().doc = mode;
+        g_documentedPopups.clear();
+        PanelWindow w(scope);
+        w.meters.buttons = 0x1F;
+        w.meters.Build(w.host, 1);
+        w.AddInputLevel();
+        w.Finish();
+        ZeControl* button = w.Find("TimeGraphSettings");
+        ASSERT_NE(button, nullptr);
+        const int32_t children = w.meters.controlsPanel->children.Count();
+        button->DocumentationHook(context);
+        EXPECT_EQ(g_documentedPopups, mode == 2 ? std::vector<std::string>{} : std::vector<std::string>{"settings"});
+        EXPECT_EQ(w.meters.settingsWindow, nullptr);
+        EXPECT_EQ(w.meters.controlsPanel->children.Count(), children) << "the documented window stayed";
+        // Without a documentation run nothing is built.
+        button->DocumentationHook(nullptr);
+        EXPECT_EQ(g_documentedPopups.size(), mode == 2 ? 0u : 1u);
+    }
+    ZeGetGlobalSettings().doc = doc;
+    ZeSetPopupDocumenter(before);
 }
 
 TEST(ZeMetersViews, TimeGraphOnlyHasNoSwitchAndNoMetersView)
