@@ -287,6 +287,12 @@ void multiplyAddPackedSpectraFloat(float* acc, const float* const* a, const floa
         {
             const float* x = a[t] + at;
             const float* y = b[t] + at;
+            // The strip after the next of this term, asked for now: with many terms the strips of
+            // one term are far apart in time, too far for the processor to foresee.
+            __builtin_prefetch(x + 4 * kStrip);
+            __builtin_prefetch(x + 4 * kStrip + 16);
+            __builtin_prefetch(y + 4 * kStrip);
+            __builtin_prefetch(y + 4 * kStrip + 16);
             s0 = s0 + ComplexProduct(Load(x), Load(y));
             s1 = s1 + ComplexProduct(Load(x + 2 * kPairs), Load(y + 2 * kPairs));
             s2 = s2 + ComplexProduct(Load(x + 4 * kPairs), Load(y + 4 * kPairs));
