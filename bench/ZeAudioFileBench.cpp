@@ -1,14 +1,18 @@
 // Decoding and encoding a 5-minute stereo 48 kHz file in each audio format, beside libsndfile (WAVE,
 // AIFF, FLAC), libFLAC called directly with its MD5 check on (FLAC, the same work as ours: libsndfile
 // does not check), libmpg123 called directly and a decoder written like libmad's own example (MP3),
-// in the same run.
+// in the same run. The WAVE encode is timed into memory (16 and 24 bits, beside libsndfile's virtual
+// I/O) apart from the file saves, which sync their file. All by wall clock, since FLAC decodes and
+// encodes on worker threads.
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "io/ZeMemoryStream.h"
 
 #include <FLAC/stream_decoder.h>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mad.h>
@@ -179,6 +183,7 @@ void LibFLACCheckedDecode(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
+/// The file save: written to a temporary file beside the target, synced and renamed into place.
 void ZeEncode(benchmark::State& state, bool flac)
 {
     ZeSampleBuffer b;
@@ -189,13 +194,20 @@ void ZeEncode(benchmark::State& state, bool flac)
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
-void SndEncode(benchmark::State& state, bool flac)
+/// The source file's frames, interleaved as libsndfile takes them.
+std::vector<float> SndInterleavedSource()
 {
     std::vector<float> frames(static_cast<size_t>(kFrames) * 2);
     SF_INFO in{};
     SNDFILE* source = sf_open((AudioFolder() + "/a.wav").c_str(), SFM_READ, &in);
     sf_readf_float(source, frames.data(), in.frames);
     sf_close(source);
+    return frames;
+}
+
+void SndEncode(benchmark::State& state, bool flac)
+{
+    const std::vector<float> frames = SndInterleavedSource();
     const std::string path = OutputFolder() + (flac ? "/sf.flac" : "/sf.wav");
     for (auto _ : state)
     {
@@ -211,6 +223,93 @@ void SndEncode(benchmark::State& state, bool flac)
         }
         sf_writef_float(file, frames.data(), kFrames);
         sf_close(file);
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+/// The WAVE encode alone: the whole buffer written into memory whose room is reserved once, so
+/// that only the conversion and the copy are timed.
+void ZeEncodeWAVEMemory(benchmark::State& state, int32_t bits)
+{
+    ZeSampleBuffer b;
+    b.LoadFile(File("a.wav"));
+    b.SetBits(bits);
+    ZeMemoryStream stream;
+    stream.SetSize(static_cast<int64_t>(kFrames) * 2 * (bits / 8) + 4096);
+    for (auto _ : state)
+    {
+        stream.Seek(0, ZeSeekOrigin::Begin);
+        b.WriteWAVE(stream, ZeString());
+        benchmark::DoNotOptimize(stream.GetData());
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+/// libsndfile's virtual I/O over memory of the same reserved room.
+struct SndMemory
+{
+    std::vector<unsigned char> bytes;
+    sf_count_t size = 0;
+    sf_count_t position = 0;
+};
+
+sf_count_t SndMemoryLength(void* user)
+{
+    return static_cast<SndMemory*>(user)->size;
+}
+
+sf_count_t SndMemorySeek(sf_count_t offset, int whence, void* user)
+{
+    auto& m = *static_cast<SndMemory*>(user);
+    const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m.position : m.size;
+    m.position = std::max<sf_count_t>(0, base + offset);
+    return m.position;
+}
+
+sf_count_t SndMemoryRead(void* out, sf_count_t count, void* user)
+{
+    auto& m = *static_cast<SndMemory*>(user);
+    const sf_count_t n = std::max<sf_count_t>(0, std::min(count, m.size - m.position));
+    std::memcpy(out, m.bytes.data() + m.position, static_cast<size_t>(n));
+    m.position += n;
+    return n;
+}
+
+sf_count_t SndMemoryWrite(const void* in, sf_count_t count, void* user)
+{
+    auto& m = *static_cast<SndMemory*>(user);
+    if (m.position + count > static_cast<sf_count_t>(m.bytes.size()))
+        m.bytes.resize(static_cast<size_t>(m.position + count));
+    std::memcpy(m.bytes.data() + m.position, in, static_cast<size_t>(count));
+    m.position += count;
+    m.size = std::max(m.size, m.position);
+    return count;
+}
+
+sf_count_t SndMemoryTell(void* user)
+{
+    return static_cast<SndMemory*>(user)->position;
+}
+
+void SndEncodeWAVEMemory(benchmark::State& state, int32_t bits)
+{
+    const std::vector<float> frames = SndInterleavedSource();
+    SndMemory memory;
+    memory.bytes.resize(static_cast<size_t>(kFrames) * 2 * static_cast<size_t>(bits / 8) + 4096);
+    SF_VIRTUAL_IO io{SndMemoryLength, SndMemorySeek, SndMemoryRead, SndMemoryWrite, SndMemoryTell};
+    for (auto _ : state)
+    {
+        memory.size = memory.position = 0;
+        SF_INFO info{};
+        info.samplerate = 48000;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | (bits == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_16);
+        SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &memory);
+        // Samples beyond full scale are clipped, as ours are.
+        sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        sf_writef_float(file, frames.data(), kFrames);
+        sf_close(file);
+        benchmark::DoNotOptimize(memory.bytes.data());
     }
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
@@ -277,7 +376,7 @@ void MadExampleDecode(benchmark::State& state)
 
 /// libmpg123 as a program would call it: the file opened by name, every frame decoded to 32-bit
 /// floats (encoder delay and padding kept, as the sample buffer keeps them) and appended to one
-/// interleaved array.
+/// interleaved array reserved for the foreseen length.
 void Mpg123Decode(benchmark::State& state)
 {
     const std::string path = AudioFolder() + "/a.mp3";
@@ -307,7 +406,15 @@ void Mpg123Decode(benchmark::State& state)
                 const auto* samples = reinterpret_cast<const float*>(audio);
                 out.insert(out.end(), samples, samples + bytes / sizeof(float));
             }
-            else if (status != MPG123_NEW_FORMAT)
+            else if (status == MPG123_NEW_FORMAT)
+            {
+                // The destination sized at the first format from the length the decoder foresees
+                // (and a frame to spare), as the reader sizes its buffer.
+                const off_t foreseen = mpg123_length(decoder);
+                if (out.empty() && foreseen > 0)
+                    out.reserve((static_cast<size_t>(foreseen) + 1152) * 2);
+            }
+            else
                 break;
         }
         mpg123_close(decoder);
@@ -318,17 +425,21 @@ void Mpg123Decode(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK_CAPTURE(ZeDecode, WAVE16, "a.wav")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SndDecode, WAVE16, "a.wav")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ZeDecode, AIFF16, "a.aiff")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SndDecode, AIFF16, "a.aiff")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ZeDecode, FLAC16, "a.flac")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SndDecode, FLAC16, "a.flac")->Unit(benchmark::kMillisecond);
-BENCHMARK(LibFLACCheckedDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ZeDecode, MP3, "a.mp3")->Unit(benchmark::kMillisecond);
-BENCHMARK(Mpg123Decode)->Unit(benchmark::kMillisecond);
-BENCHMARK(MadExampleDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ZeEncode, WAVE16, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SndEncode, WAVE16, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ZeEncode, FLAC16, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SndEncode, FLAC16, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZeDecode, WAVE16, "a.wav")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SndDecode, WAVE16, "a.wav")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ZeDecode, AIFF16, "a.aiff")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SndDecode, AIFF16, "a.aiff")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ZeDecode, FLAC16, "a.flac")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SndDecode, FLAC16, "a.flac")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LibFLACCheckedDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ZeDecode, MP3, "a.mp3")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Mpg123Decode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MadExampleDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ZeEncodeWAVEMemory, WAVE16, 16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SndEncodeWAVEMemory, WAVE16, 16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ZeEncodeWAVEMemory, WAVE24, 24)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SndEncodeWAVEMemory, WAVE24, 24)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ZeEncode, WAVE16, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SndEncode, WAVE16, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ZeEncode, FLAC16, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SndEncode, FLAC16, true)->Unit(benchmark::kMillisecond)->UseRealTime();

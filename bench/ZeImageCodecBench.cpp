@@ -300,11 +300,11 @@ void Direct_JPEGEncode(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ZeBitmap_PNGDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(Direct_PNGDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(ZeBitmap_PNGEncode)->Unit(benchmark::kMillisecond);
-BENCHMARK(Direct_PNGEncode)->Unit(benchmark::kMillisecond);
-BENCHMARK(ZeBitmap_JPEGDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(Direct_JPEGDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(ZeBitmap_JPEGEncode)->Unit(benchmark::kMillisecond);
-BENCHMARK(Direct_JPEGEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZeBitmap_PNGDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Direct_PNGDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ZeBitmap_PNGEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Direct_PNGEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ZeBitmap_JPEGDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Direct_JPEGDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ZeBitmap_JPEGEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Direct_JPEGEncode)->Unit(benchmark::kMillisecond)->UseRealTime();

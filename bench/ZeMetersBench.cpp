@@ -137,7 +137,8 @@ void ZeMetersTimeGraph1000px(benchmark::State& state)
 BENCHMARK(ZeMetersTimeGraph1000px)->Unit(benchmark::kMillisecond);
 
 // Repaints of the audio graph editor on a 10-minute recording, each after a change of view to the
-// tenth of the file that view(step) starts at.
+// tenth of the file that view(step) starts at; by wall clock, since the sonogram's columns are
+// computed on worker threads.
 template <typename View> void AudioGraphEditorRepaints(benchmark::State& state, View view)
 {
     zebench::StyledWorld world;
@@ -174,7 +175,7 @@ void ZeAudioGraphEditorZoomRepaint10Minutes(benchmark::State& state)
 {
     AudioGraphEditorRepaints(state, [](int32_t step) { return (step % 2) * 0.45; });
 }
-BENCHMARK(ZeAudioGraphEditorZoomRepaint10Minutes)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZeAudioGraphEditorZoomRepaint10Minutes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A view never shown before at every repaint: no column of the sonogram was transformed yet.
 void ZeAudioGraphEditorNewViewRepaint10Minutes(benchmark::State& state)
@@ -186,5 +187,5 @@ void ZeAudioGraphEditorNewViewRepaint10Minutes(benchmark::State& state)
                                  return 0.85 * (golden - std::floor(golden));
                              });
 }
-BENCHMARK(ZeAudioGraphEditorNewViewRepaint10Minutes)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZeAudioGraphEditorNewViewRepaint10Minutes)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

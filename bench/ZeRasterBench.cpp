@@ -291,16 +291,16 @@ void BM_PixmanRotate(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ZeResampleDown)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PixmanResampleDown)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZeResampleUp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PixmanResampleUp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZeHalve)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PixmanHalve)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZeResampleSmoothTo240x135)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZeBoxBlur)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PixmanBoxBlur)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainRunningSumBoxBlur)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZeBlur)->Arg(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZeRotate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PixmanRotate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZeResampleDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixmanResampleDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZeResampleUp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixmanResampleUp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZeHalve)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixmanHalve)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZeResampleSmoothTo240x135)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZeBoxBlur)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixmanBoxBlur)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainRunningSumBoxBlur)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZeBlur)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZeRotate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixmanRotate)->Unit(benchmark::kMillisecond)->UseRealTime();

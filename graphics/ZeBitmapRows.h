@@ -119,6 +119,13 @@ ZE_KERNEL(void, bilinearColumns,
 ZE_KERNEL(void, bilinearSpanAt,
           (uint32_t * out, int32_t count, const uint32_t* row, const int32_t* cells, const uint32_t* weights));
 
+/// The masks of the cells at columns from bilinearColumns on the cells' row top (the next row
+/// `stride` pixels on): mixed[i] = ZeMixedChannelsOfCell(top + cells[i], stride), 255 in each byte
+/// where the cell's four pixels differ, and kept[i] = top[cells[i]] & ~mixed[i], the cell's pixel in
+/// the channels it shares. Every cell lies in a row of width >= 2 pixels (cells[i] <= width - 2).
+ZE_KERNEL(void, cellMasksAt, (uint32_t * mixed, uint32_t* kept, int32_t count, const uint32_t* top, intptr_t stride,
+                              int32_t width, const int32_t* cells));
+
 /// The vertical half: out[i] = upper[i] weighted 255 - weight and lower[i] weighted weight, per byte
 /// (exact at 0 and 255, else (lower x w + upper x (255 - w)) >> 8).
 ZE_KERNEL(void, mixRows, (uint32_t * out, const uint32_t* upper, const uint32_t* lower, int32_t count, uint32_t weight));

@@ -184,6 +184,60 @@ void bilinearSpanAt(uint32_t* out, int32_t count, const uint32_t* row, const int
         out[i] = MixOne(row[cells[i]], row[cells[i] + 1], weights[i]);
 }
 
+void cellMasksAt(uint32_t* mixed, uint32_t* kept, int32_t count, const uint32_t* top, intptr_t stride,
+                 [[maybe_unused]] int32_t width, const int32_t* cells) noexcept
+{
+    int32_t i = 0;
+#if defined(__AVX2__)
+    const uint32_t* const bottom = top + stride;
+    for (; i + kPixelLanes <= count; i += kPixelLanes)
+    {
+        const __m256i at = LoadPixels(reinterpret_cast<const uint32_t*>(cells + i));
+        const int32_t c = cells[i] < cells[i + 7] ? cells[i] : cells[i + 7];
+        const __m256i lane = _mm256_sub_epi32(at, _mm256_set1_epi32(c));
+        __m256i p, mask;
+        const __m256i seven = _mm256_set1_epi32(7);
+        if (c + kPixelLanes < width &&
+            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(lane, seven), lane)) == -1)
+        {
+            // The eight columns lie in the eight cells from c on (an enlargement, or a reduction of less
+            // than one pixel a column): the masks of those cells from four plain loads, then moved to
+            // their columns.
+            p = LoadPixels(top + c);
+            const __m256i differs = _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(p, LoadPixels(top + c + 1)),
+                                                                    _mm256_xor_si256(p, LoadPixels(bottom + c))),
+                                                    _mm256_xor_si256(p, LoadPixels(bottom + c + 1)));
+            mask = _mm256_xor_si256(_mm256_cmpeq_epi8(differs, _mm256_setzero_si256()), _mm256_set1_epi32(-1));
+            p = _mm256_permutevar8x32_epi32(p, lane);
+            mask = _mm256_permutevar8x32_epi32(mask, lane);
+        }
+        else
+        {
+            Pixels8 q, r, s;
+            LoadPairsAt(top, cells + i, p, q);
+            LoadPairsAt(bottom, cells + i, r, s);
+            const __m256i differs = _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(p, q), _mm256_xor_si256(p, r)),
+                                                    _mm256_xor_si256(p, s));
+            // 255 in each byte that differs anywhere in the cell (ZeMixedChannels).
+            mask = _mm256_xor_si256(_mm256_cmpeq_epi8(differs, _mm256_setzero_si256()), _mm256_set1_epi32(-1));
+        }
+        StorePixels(mixed + i, mask);
+        StorePixels(kept + i, _mm256_andnot_si256(mask, p));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const uint32_t* const cell = top + cells[i];
+        const uint32_t p = cell[0];
+        const uint32_t differs = (p ^ cell[1]) | (p ^ cell[stride]) | (p ^ cell[stride + 1]);
+        // The top bit of each byte that differs, spread over the byte (ZeMixedChannels).
+        const uint32_t nonzero = (((differs & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | differs) & 0x80808080u;
+        const uint32_t m = (nonzero >> 7) * 255u;
+        mixed[i] = m;
+        kept[i] = p & ~m;
+    }
+}
+
 void bilinearPoints(uint32_t* out, int32_t count, const float* xs, const float* ys, const uint32_t* pixels,
                     intptr_t stride, int32_t width, int32_t height) noexcept
 {

@@ -25,6 +25,14 @@ ZE_KERNEL(void, multiplyConjugateComplexDouble, (double* out, const double* a, c
 /// from a and b.
 ZE_KERNEL(void, multiplyConjugateAddComplexFloat, (float* acc, const float* a, const float* b, int32_t count));
 ZE_KERNEL(void, multiplyConjugateAddComplexDouble, (double* acc, const double* a, const double* b, int32_t count));
+/// acc = the sum over t = 0..terms - 1 of a[t]·b[t], spectra of count pairs packed as a real
+/// transform packs them: the first pair holds two reals (DC and Nyquist), multiplied as reals; every
+/// other pair is complex, (ar·br - ai·bi, ai·br + ar·bi). Each product is rounded before it is added,
+/// and the terms are added in order, the sum starting at the first product (as acc = a[0]·b[0], then
+/// acc += a[t]·b[t] for each further t); the sums are kept in registers across the terms, sixteen
+/// pairs at a time. terms <= 0 gives zeros. acc must be distinct from every a[t] and b[t].
+ZE_KERNEL(void, multiplyAddPackedSpectraFloat,
+          (float* acc, const float* const* a, const float* const* b, int32_t terms, int32_t count));
 /// Unit length: s = fma(y, y, round(x·x)), r = 1 / sqrt(fmax(s, 1e-10)) (each rounded), out = in·r.
 /// The floor keeps a zero vector at zero; a NaN s takes the floor.
 ZE_KERNEL(void, normalizePairsFloat, (float* out, const float* in, int32_t count));

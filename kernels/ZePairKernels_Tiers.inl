@@ -93,6 +93,13 @@ template <class T, bool kAdd> void MultiplyConjugate(T* out, const T* a, const T
     }
 }
 
+/// a·b of whole vectors of complex pairs: {ar·br - ai·bi, ai·br + ar·bi}, each product rounded.
+ZE_LANE_INLINE Vec<float> ComplexProduct(Vec<float> a, Vec<float> b) noexcept
+{
+    const Vec<float> cross = SwapPairs(a) * OddLanes(b); // {ai·bi, ar·bi}
+    return a * EvenLanes(b) + cross * -AlternatingSigns<float>();
+}
+
 template <class T> void NormalizePairs(T* out, const T* in, int32_t count) noexcept
 {
     constexpr int32_t kPairs = kLanes<T> / 2;
@@ -252,6 +259,82 @@ void multiplyConjugateAddComplexFloat(float* acc, const float* a, const float* b
 void multiplyConjugateAddComplexDouble(double* acc, const double* a, const double* b, int32_t count) noexcept
 {
     MultiplyConjugate<double, true>(acc, a, b, count);
+}
+void multiplyAddPackedSpectraFloat(float* acc, const float* const* a, const float* const* b, int32_t terms,
+                                   int32_t count) noexcept
+{
+    if (count <= 0)
+        return;
+    if (terms <= 0)
+    {
+        for (int32_t k = 0; k < 2 * count; ++k)
+            acc[k] = 0.0f;
+        return;
+    }
+    constexpr int32_t kPairs = kLanes<float> / 2;
+    constexpr int32_t kStrip = 4 * kPairs;
+    int32_t i = 0;
+    // Sixteen pairs at a time: four sums held in registers while every term is added, so that the
+    // sums are stored once instead of loaded and stored once per term.
+    for (; i + kStrip <= count; i += kStrip)
+    {
+        const int32_t at = 2 * i;
+        Vec<float> s0 = ComplexProduct(Load(a[0] + at), Load(b[0] + at));
+        Vec<float> s1 = ComplexProduct(Load(a[0] + at + 2 * kPairs), Load(b[0] + at + 2 * kPairs));
+        Vec<float> s2 = ComplexProduct(Load(a[0] + at + 4 * kPairs), Load(b[0] + at + 4 * kPairs));
+        Vec<float> s3 = ComplexProduct(Load(a[0] + at + 6 * kPairs), Load(b[0] + at + 6 * kPairs));
+        for (int32_t t = 1; t < terms; ++t)
+        {
+            const float* x = a[t] + at;
+            const float* y = b[t] + at;
+            // The strip after the next of this term, asked for now: with many terms the strips of
+            // one term are far apart in time, too far for the processor to foresee.
+            __builtin_prefetch(x + 4 * kStrip);
+            __builtin_prefetch(x + 4 * kStrip + 16);
+            __builtin_prefetch(y + 4 * kStrip);
+            __builtin_prefetch(y + 4 * kStrip + 16);
+            s0 = s0 + ComplexProduct(Load(x), Load(y));
+            s1 = s1 + ComplexProduct(Load(x + 2 * kPairs), Load(y + 2 * kPairs));
+            s2 = s2 + ComplexProduct(Load(x + 4 * kPairs), Load(y + 4 * kPairs));
+            s3 = s3 + ComplexProduct(Load(x + 6 * kPairs), Load(y + 6 * kPairs));
+        }
+        Store(acc + at, s0);
+        Store(acc + at + 2 * kPairs, s1);
+        Store(acc + at + 4 * kPairs, s2);
+        Store(acc + at + 6 * kPairs, s3);
+    }
+    for (; i + kPairs <= count; i += kPairs)
+    {
+        const int32_t at = 2 * i;
+        Vec<float> s = ComplexProduct(Load(a[0] + at), Load(b[0] + at));
+        for (int32_t t = 1; t < terms; ++t)
+            s = s + ComplexProduct(Load(a[t] + at), Load(b[t] + at));
+        Store(acc + at, s);
+    }
+    for (; i < count; ++i)
+    {
+        const int32_t at = 2 * i;
+        float re = 0.0f, im = 0.0f;
+        for (int32_t t = 0; t < terms; ++t)
+        {
+            const float ar = a[t][at], ai = a[t][at + 1], br = b[t][at], bi = b[t][at + 1];
+            const float pr = ar * br - ai * bi;
+            const float pi = ai * br + ar * bi;
+            re = t == 0 ? pr : re + pr;
+            im = t == 0 ? pi : im + pi;
+        }
+        acc[at] = re;
+        acc[at + 1] = im;
+    }
+    // The first pair is two reals.
+    float dc = a[0][0] * b[0][0], nyquist = a[0][1] * b[0][1];
+    for (int32_t t = 1; t < terms; ++t)
+    {
+        dc = dc + a[t][0] * b[t][0];
+        nyquist = nyquist + a[t][1] * b[t][1];
+    }
+    acc[0] = dc;
+    acc[1] = nyquist;
 }
 void normalizePairsFloat(float* out, const float* in, int32_t count) noexcept
 {

@@ -4,10 +4,13 @@
 #include "audio/buffer/ZePCMCodec_Internal.h"
 #include "audio/buffer/ZeResampleKernels.h"
 #include "audio/buffer/ZeSampleKernels_Internal.h"
+#include "core/ZeAssert.h"
 #include "core/ZeException.h"
 #include "dsp/ZePinkNoise.h"
+#include "kernels/ZePcmKernels.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -217,37 +220,28 @@ template <int32_t Low, int32_t High> inline int32_t NearestStep(float x, double 
     return RoundToInt32(v);
 }
 
-template <int Bits>
-void EncodeExactFrames(uint8_t* bytes, const float* const* in, int32_t channels, int64_t frames) noexcept
+/// 8-bit samples: the nearest step at scale 127, stored unsigned around the zero at 128.
+void EncodeExactFrames8(uint8_t* bytes, const float* const* in, int32_t channels, int64_t frames) noexcept
 {
     for (int32_t c = 0; c < channels; ++c)
     {
         const float* samples = in[c];
-        if constexpr (Bits == 8)
-        {
-            uint8_t* o = bytes + c;
-            for (int64_t f = 0; f < frames; ++f, o += channels)
-                *o = static_cast<uint8_t>(NearestStep<-128, 127>(samples[f], 127.0) + kZero8);
-        }
-        else if constexpr (Bits == 16)
-        {
-            // Whole 16-bit stores (the byte order of the file is the machine's).
-            int16_t* o = reinterpret_cast<int16_t*>(bytes) + c;
-            for (int64_t f = 0; f < frames; ++f, o += channels)
-                *o = static_cast<int16_t>(NearestStep<-32768, 32767>(samples[f], 32767.0));
-        }
-        else
-        {
-            uint8_t* o = bytes + c * 3;
-            for (int64_t f = 0; f < frames; ++f, o += 3 * channels)
-            {
-                const int32_t v = NearestStep<-8388608, 8388607>(samples[f], 8388607.0);
-                o[0] = static_cast<uint8_t>(v);
-                o[1] = static_cast<uint8_t>(v >> 8);
-                o[2] = static_cast<uint8_t>(v >> 16);
-            }
-        }
+        uint8_t* o = bytes + c;
+        for (int64_t f = 0; f < frames; ++f, o += channels)
+            *o = static_cast<uint8_t>(NearestStep<-128, 127>(samples[f], 127.0) + kZero8);
     }
+}
+
+/// The 16 and 24-bit nearest steps through the PCM kernels (frames a buffer's length at most).
+void EncodeNearestFrames(uint8_t* bytes, const float* const* in, int32_t channels, int64_t frames,
+                         int32_t bits) noexcept
+{
+    ZE_ASSERT(frames <= INT32_MAX && "no more frames than a sample buffer holds");
+    const auto n = static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX));
+    if (bits == 16)
+        interleaveFloatToPcmNearest16(reinterpret_cast<int16_t*>(bytes), in, n, channels);
+    else
+        interleaveFloatToPcmNearest24(bytes, in, n, channels);
 }
 } // namespace
 
@@ -258,9 +252,9 @@ void EncodeFileFrames(uint8_t* out, const float* const* in, int32_t channels, in
         return;
     switch (bits)
     {
-    case 8: EncodeExactFrames<8>(out, in, channels, frames); break;
-    case 16: EncodeExactFrames<16>(out, in, channels, frames); break;
-    case 24: EncodeExactFrames<24>(out, in, channels, frames); break;
+    case 8: EncodeExactFrames8(out, in, channels, frames); break;
+    case 16:
+    case 24: EncodeNearestFrames(out, in, channels, frames, bits); break;
     default: EncodePCMFrames(out, in, channels, frames, bits, isFloat, true); break;
     }
 }

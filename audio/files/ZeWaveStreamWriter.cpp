@@ -1,15 +1,23 @@
 // ZeWaveStreamWriter: the provisional and final 84-byte RIFF or RF64 header and the appended samples.
 #include "audio/files/ZeWaveStreamWriter.h"
 
+#include "audio/buffer/ZePCMCodec_Internal.h"
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/files/ZeAudioFile_Internal.h"
 #include "core/ZeAssert.h"
 #include "core/streams/ZeStream.h"
 #include "io/ZeFileStream.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ze::detail::audio;
+
+namespace
+{
+// Samples are converted and written this many bytes at a time.
+constexpr int64_t kWriteBlockBytes = 1 << 16;
+} // namespace
 
 ZeWaveStreamWriter::ZeWaveStreamWriter() = default;
 
@@ -55,19 +63,27 @@ void ZeWaveStreamWriter::Open(ZeStream& stream, int32_t channels, double sampleR
 void ZeWaveStreamWriter::Write(const ZeSampleBuffer& buffer)
 {
     ZE_ASSERT(m_stream && buffer.GetChannelCount() == m_channels && "write to an open writer with its channel count");
-    void* pcm = nullptr;
-    const int64_t bytes = buffer.ExportPCM(&pcm, true, true, m_bits, m_isFloat);
-    try
+    const int64_t frames = buffer.HasStorage() ? buffer.GetLength() : 0;
+    const int64_t frameBytes = static_cast<int64_t>(m_channels) * (m_bits / 8);
+    if (frames > 0 && frameBytes > 0)
     {
-        m_stream->Write(pcm, bytes);
+        // The file save's conversion (the nearest step of the import scale), a block at a time into
+        // one buffer kept between writes, so that a recording and a save of the same samples hold
+        // the same bytes.
+        const int64_t blockFrames = std::max<int64_t>(1, kWriteBlockBytes / frameBytes);
+        m_block.resize(static_cast<size_t>(std::min(blockFrames, frames) * frameBytes));
+        m_channelsAt.resize(static_cast<size_t>(m_channels));
+        for (int64_t done = 0; done < frames;)
+        {
+            const int64_t n = std::min(blockFrames, frames - done);
+            for (int32_t c = 0; c < m_channels; ++c)
+                m_channelsAt[static_cast<size_t>(c)] = buffer.GetChannel(c) + done;
+            EncodeFileFrames(m_block.data(), m_channelsAt.data(), m_channels, n, m_bits, m_isFloat);
+            m_stream->Write(m_block.data(), n * frameBytes);
+            done += n;
+        }
     }
-    catch (...)
-    {
-        ZeSampleBuffer::FreePCM(pcm);
-        throw;
-    }
-    ZeSampleBuffer::FreePCM(pcm);
-    m_framesWritten += buffer.HasStorage() ? buffer.GetLength() : 0;
+    m_framesWritten += frames;
     Flush();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class ZeFileStream;
 class ZeSampleBuffer;
@@ -32,8 +33,9 @@ public:
     /// Creates the file (or empties an existing one) and records into it in place: no temporary
     /// file, so that whatever was written survives the process. Raises the file stream's failures.
     void OpenFile(const ZeString& path, int32_t channels, double sampleRate, int32_t bits, bool isFloat);
-    /// Appends the whole buffer (its channel count must be the writer's), clipped to [−1, +1], then
-    /// flushes (see Flush).
+    /// Appends the whole buffer (its channel count must be the writer's) converted as a file save
+    /// converts it (8, 16 and 24 bits to the nearest step of the import scale, within the format's
+    /// range; 32 bits clipped to [−1, +1]), then flushes (see Flush).
     void Write(const ZeSampleBuffer& buffer);
     /// Rewrites the header with the sizes of the frames written so far, returns to the end and
     /// hands the bytes to the system; nothing when detached.
@@ -51,6 +53,8 @@ private:
     int64_t DataBytes() const noexcept;
 
     std::unique_ptr<ZeFileStream> m_file;
+    std::vector<uint8_t> m_block;           // converted samples on their way to the stream
+    std::vector<const float*> m_channelsAt; // the channels of the block being converted
     ZeStream* m_stream = nullptr;
     int32_t m_channels = 0;
     int32_t m_bits = 0;

@@ -427,21 +427,11 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
             ZeBilinearStrip strip(source.pixels, source.stride, source.width, source.height, ax.start, ax.step, first,
                                   n);
             // The first column of each sample's 2 x 2 cell (the strip's), the same for every row of the
-            // strip, and where each run of samples in one cell starts (an enlarged row has long runs).
+            // strip.
             [[maybe_unused]] const int32_t* const cellColumns = strip.Cells();
-            [[maybe_unused]] int32_t runStarts[ze::detail::kSampleChunk + 1];
-            [[maybe_unused]] int32_t runs = 0;
-            if constexpr (Mode == BlendMode::AlphaBlend)
-            {
-                if (!nearest && filter == 1)
-                    runs = ze::detail::FindCellRuns(cellColumns, n, runStarts);
-            }
-            [[maybe_unused]] uint32_t runPixels[ze::detail::kSampleChunk];
-            [[maybe_unused]] uint32_t runMixed[ze::detail::kSampleChunk];
             [[maybe_unused]] uint32_t columnMixed[ze::detail::kSampleChunk];
             [[maybe_unused]] uint32_t columnKept[ze::detail::kSampleChunk];
-            [[maybe_unused]] bool spread = false;               // whether the columns hold the runs' masks and pixels
-            [[maybe_unused]] const uint32_t* runsRow = nullptr; // the cells' row they were found for
+            [[maybe_unused]] const uint32_t* masksRow = nullptr; // the cells' row the columns' masks are of
             [[maybe_unused]] uint32_t anyMixed = 0, anyAlpha = 0;
             int32_t sampledRow = -1; // the source row whose nearest samples the buffer holds
             for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
@@ -463,42 +453,23 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
                 }
                 else if constexpr (Mode == BlendMode::AlphaBlend)
                 {
-                    // Stretched frames keep the colour of their uniform parts exactly. The samples of
-                    // a run share their cell: its pixel and the mask of its mixed channels are found
-                    // once for all of them, and spread over the run's columns. Enlarging, consecutive
-                    // target rows share their cells' row: all that is found once for them.
+                    // Stretched frames keep the colour of their uniform parts exactly: each column
+                    // takes the mask of its cell's mixed channels and the cell's pixel outside them,
+                    // found by a vector kernel (eight columns a step). Enlarging, consecutive target rows share their
+                    // cells' row: the masks are found once for them.
                     const uint32_t* cellRow =
                         source.pixels + static_cast<intptr_t>(ZeBilinearCellStart(fy, source.height)) * source.stride;
-                    if (cellRow != runsRow)
+                    if (cellRow != masksRow)
                     {
-                        runsRow = cellRow;
-                        spread = false;
-                        anyMixed = 0, anyAlpha = 0;
-                        for (int32_t k = 0; k < runs; ++k)
-                        {
-                            const uint32_t* const cell = cellRow + cellColumns[runStarts[k]];
-                            runPixels[k] = cell[0];
-                            runMixed[k] = ZeMixedChannelsOfCell(cell, source.stride);
-                            anyMixed |= runMixed[k];
-                            anyAlpha |= runMixed[k] | runPixels[k];
-                        }
+                        masksRow = cellRow;
+                        cellMasksAt(columnMixed, columnKept, n, cellRow, source.stride, source.width, cellColumns);
+                        ze::detail::OrOfWords(columnMixed, columnKept, n, anyMixed, anyAlpha);
                     }
                     // Cells whose four alphas are all 0 give samples of alpha 0, which leave the target
                     // as it is; a row of only such cells draws nothing. A row of uniform cells needs
                     // no mixing: every sample is its cell's pixel.
                     if ((anyAlpha & ze::detail::kAlphaMask) == 0)
                         continue;
-                    if (!spread)
-                    {
-                        spread = true;
-                        for (int32_t k = 0; k < runs; ++k)
-                        {
-                            const int32_t length = runStarts[k + 1] - runStarts[k];
-                            if (anyMixed != 0)
-                                ZeFillWords(columnMixed + runStarts[k], length, runMixed[k]);
-                            ZeFillWords(columnKept + runStarts[k], length, runPixels[k] & ~runMixed[k]);
-                        }
-                    }
                     if (anyMixed == 0)
                         row = columnKept;
                     else

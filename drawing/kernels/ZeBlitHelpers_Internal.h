@@ -63,28 +63,33 @@ ZE_FORCEINLINE void KeepSameChannelsOfCells(uint32_t* out, const uint32_t* sampl
         out[i] = (samples[i] & mixed[i]) | kept[i];
 }
 
-/// Where each run of equal values of cells[0 .. count - 1] (count >= 1) starts, into starts, followed
-/// by count; returns the number of runs. Four values are compared with their left neighbours at a
-/// time: an enlarged row's cells change seldom.
-inline int32_t FindCellRuns(const int32_t* cells, int32_t count, int32_t* starts) noexcept
+/// The OR of mixed[0 .. count - 1] into anyMixed, and the OR of every mixed[i] | kept[i] into anyAll
+/// (the masks and kept pixels of a row of cells: whether any channel is mixed, and which channels are
+/// not 0 anywhere), four words a step.
+ZE_FORCEINLINE void OrOfWords(const uint32_t* mixed, const uint32_t* kept, int32_t count, uint32_t& anyMixed,
+                              uint32_t& anyAll) noexcept
 {
-    int32_t runs = 0;
-    starts[runs++] = 0;
-    int32_t i = 1;
+    __m128i m = _mm_setzero_si128(), k = _mm_setzero_si128();
+    int32_t i = 0;
     for (; i + 4 <= count; i += 4)
     {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
-        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i - 1));
-        for (uint32_t changed =
-                 ~static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(here, left)))) & 15u;
-             changed != 0; changed &= changed - 1)
-            starts[runs++] = i + __builtin_ctz(changed);
+        m = _mm_or_si128(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + i)));
+        k = _mm_or_si128(k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + i)));
     }
+    k = _mm_or_si128(k, m);
+    m = _mm_or_si128(m, _mm_shuffle_epi32(m, 0x4E));
+    m = _mm_or_si128(m, _mm_shuffle_epi32(m, 0xB1));
+    k = _mm_or_si128(k, _mm_shuffle_epi32(k, 0x4E));
+    k = _mm_or_si128(k, _mm_shuffle_epi32(k, 0xB1));
+    uint32_t orMixed = static_cast<uint32_t>(_mm_cvtsi128_si32(m));
+    uint32_t orAll = static_cast<uint32_t>(_mm_cvtsi128_si32(k));
     for (; i < count; ++i)
-        if (cells[i] != cells[i - 1])
-            starts[runs++] = i;
-    starts[runs] = count;
-    return runs;
+    {
+        orMixed |= mixed[i];
+        orAll |= mixed[i] | kept[i];
+    }
+    anyMixed = orMixed;
+    anyAll = orAll;
 }
 
 /// True when the target's and the source's pixel areas overlap: a stretch then reads and writes one

@@ -5,6 +5,7 @@
 #include "core/threads/ZeSemaphore.h"
 #include "core/threads/ZeThread.h"
 #include "kernels/ZeOscillatorKernels.h"
+#include "kernels/ZePairKernels.h"
 #include "platform/ZeProcess.h"
 #include "platform/ZeThreadControl.h"
 
@@ -85,32 +86,6 @@ void AlignedFloats::Free() noexcept
 
 namespace
 {
-/// acc = a x b over a packed real spectrum of n values (DC and Nyquist as reals, then pairs).
-void MultiplySpectra(float* acc, const float* a, const float* b, int32_t n) noexcept
-{
-    acc[0] = a[0] * b[0];
-    acc[1] = a[1] * b[1];
-    for (int32_t k = 2; k < n; k += 2)
-    {
-        const float ar = a[k], ai = a[k + 1], br = b[k], bi = b[k + 1];
-        acc[k] = ar * br - ai * bi;
-        acc[k + 1] = ar * bi + ai * br;
-    }
-}
-
-/// acc += a x b over a packed real spectrum.
-void MultiplyAddSpectra(float* __restrict acc, const float* __restrict a, const float* __restrict b, int32_t n) noexcept
-{
-    acc[0] += a[0] * b[0];
-    acc[1] += a[1] * b[1];
-    for (int32_t k = 2; k < n; k += 2)
-    {
-        const float ar = a[k], ai = a[k + 1], br = b[k], bi = b[k + 1];
-        acc[k] += ar * br - ai * bi;
-        acc[k + 1] += ar * bi + ai * br;
-    }
-}
-
 /// Copies (or adds) count samples of a ring from position, wrapping at its length; returns the new position.
 int32_t ReadRing(const float* ring, int32_t length, int32_t position, float* out, int32_t count, bool add) noexcept
 {
@@ -507,6 +482,8 @@ ZeConvolution::FFTStage::FFTStage(ZeConvolution& owner, int32_t level)
     m_slots.resize(owner.m_partitions[level].size());
     for (auto& slot : m_slots)
         slot.Resize(2 * b, true);
+    m_termPartitions.resize(m_slots.size());
+    m_termSlots.resize(m_slots.size());
     m_accumulator.Resize(2 * b, true);
     m_ring.Resize(3 * b, true);
     m_writePosition = 0;
@@ -587,9 +564,12 @@ void ZeConvolution::FFTStage::ProcessBlock() noexcept
     std::memset(slot + b, 0, sizeof(float) * static_cast<size_t>(b));
     m_fft.ForwardInPlace(slot);
     float* acc = m_accumulator.Data();
-    MultiplySpectra(acc, partitions[0]->spectrum.Data(), slot, 2 * b);
-    for (int32_t i = 1; i < count; ++i)
-        MultiplyAddSpectra(acc, partitions[i]->spectrum.Data(), m_slots[(m_newest + i) % count].Data(), 2 * b);
+    for (int32_t i = 0, k = m_newest; i < count; ++i, k = k + 1 == count ? 0 : k + 1)
+    {
+        m_termPartitions[static_cast<size_t>(i)] = partitions[static_cast<size_t>(i)]->spectrum.Data();
+        m_termSlots[static_cast<size_t>(i)] = m_slots[static_cast<size_t>(k)].Data();
+    }
+    multiplyAddPackedSpectraFloat(acc, m_termPartitions.data(), m_termSlots.data(), count, b);
     m_fft.InverseInPlace(acc);
     const float scale = m_fft.GetInverseScale();
     if (std::fabs(scale - 1.0f) >= 1e-10f)

@@ -190,6 +190,10 @@ private:
     int32_t m_collected = 0;
     std::vector<ze::detail::AlignedFloats> m_slots; // input spectra, newest at m_newest
     int32_t m_newest = 0;
+    // The terms of a block's multiply-accumulate, partition spectrum i beside the input spectrum it
+    // meets; sized at set-up, filled each block.
+    std::vector<const float*> m_termPartitions;
+    std::vector<const float*> m_termSlots;
     ze::detail::AlignedFloats m_accumulator;
     ZeFFT m_fft;
     ze::detail::AlignedFloats m_ring; // 3B samples of output

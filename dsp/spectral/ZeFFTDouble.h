@@ -49,6 +49,6 @@ private:
     std::vector<double> m_passCos;
     std::vector<double> m_passSinForward;
     std::vector<double> m_passSinInverse;
-    std::vector<int32_t> m_reverse; // bit reversal of the half-size complex transform
-    mutable std::vector<double> m_work;
+    std::vector<int32_t> m_reverse;     // bit reversal of the half-size complex transform
+    mutable std::vector<double> m_work; // the complex transform's values, then (inverse) their gathering
 };

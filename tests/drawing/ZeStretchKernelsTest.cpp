@@ -554,29 +554,65 @@ TEST(ZeStretchKernelsTest, StretchBltVLongRowsAndWideTilesMatchPerPixelReference
         }
 }
 
-TEST(ZeStretchKernelsTest, CellRunsStartWhereTheCellChanges)
+// The row kernels' bilinear AlphaBlend stretch (samples a strip at a time, the cells' masks eight
+// columns a step) against the kernel's own plain path, which it takes pixel by pixel when the target
+// lies in the source's memory (here beside it, in the same rows, so that nothing read is written):
+// noise and frames of few colours, enlarged twice as an editor's zoom, reduced, past the sample
+// buffer, clipped, every call alpha.
+TEST(ZeStretchKernelsTest, BufferedBilinearAlphaBlendStretchMatchesThePlainPath)
 {
-    struct Case
+    std::mt19937 random(0x57BFu);
+    const uint32_t palette[] = {0x00000000u, 0xFF666666u, 0x95666666u, 0x15666666u, 0xFF662266u, 0x00666666u};
+    const uint8_t callAlphas[] = {255, 128, 1, 0};
+    for (int iteration = 0; iteration < 60; ++iteration)
     {
-        const char* name;
-        std::vector<int32_t> cells;
-        std::vector<int32_t> starts; // then the count
-    };
-    const Case cases[] = {
-        {"one column", {4}, {0, 1}},
-        {"one cell", {2, 2, 2, 2, 2, 2, 2, 2, 2}, {0, 9}},
-        {"a cell per column", {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        {"changes inside and at the ends of four", {1, 1, 1, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5}, {0, 3, 4, 8, 12, 13}},
-        {"going down", {9, 9, 8, 8, 8, 7}, {0, 2, 5, 6}},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        std::vector<int32_t> starts(c.cells.size() + 1, -1);
-        const int32_t runs =
-            ze::detail::FindCellRuns(c.cells.data(), static_cast<int32_t>(c.cells.size()), starts.data());
-        starts.resize(static_cast<size_t>(runs) + 1);
-        EXPECT_EQ(starts, c.starts);
+        const int32_t sw = RandomIn(random, 2, 300), sh = RandomIn(random, 2, 24);
+        const int32_t kind = iteration % 3; // 0: twice as large, 1: reduced, 2: any
+        const int32_t tw = kind == 0 ? 2 * sw : kind == 1 ? RandomIn(random, 1, sw) : RandomIn(random, 1, 700);
+        const int32_t th = kind == 0 ? 2 * sh : kind == 1 ? RandomIn(random, 1, sh) : RandomIn(random, 1, 40);
+        const bool noise = iteration % 2 == 0;
+        const int32_t stride = sw + tw;
+        std::vector<uint32_t> shared(static_cast<size_t>(stride) * static_cast<size_t>(std::max(sh, th)));
+        GuardedSource source(sw, sh);
+        GuardedTarget fast(tw, th);
+        for (int32_t y = 0; y < sh; ++y)
+            for (int32_t x = 0; x < sw; ++x)
+            {
+                const uint32_t p = noise ? static_cast<uint32_t>(random()) : palette[(x / 3 + y / 2) % 6];
+                source.Set(x, y, p);
+                shared[static_cast<size_t>(y * stride + x)] = p;
+            }
+        for (int32_t y = 0; y < th; ++y)
+            for (int32_t x = 0; x < tw; ++x)
+            {
+                const uint32_t p = static_cast<uint32_t>(random());
+                fast.At(x, y) = p;
+                shared[static_cast<size_t>(y * stride + sw + x)] = p;
+            }
+        ZeKernelSource inShared = ZeKernelSource::Whole(shared.data(), sw, sh);
+        inShared.stride = stride;
+        ZeKernelTarget plain = ZeKernelTarget::Whole(shared.data() + sw, tw, th);
+        plain.stride = stride;
+        ZeRect clip{0, 0, tw - 1, th - 1};
+        if (iteration % 4 == 3)
+            clip = ZeRect{RandomIn(random, 0, tw - 1), RandomIn(random, 0, th - 1), tw - 1, th - 1};
+        fast.target.clip = clip;
+        plain.clip = clip;
+        ASSERT_TRUE(ze::detail::SharesPixels(plain, inShared));
+        ASSERT_FALSE(ze::detail::SharesPixels(fast.target, source.view));
+        const ZeRect rect{0, 0, tw - 1, th - 1};
+        const float sx2 = kind == 2 ? static_cast<float>(RandomIn(random, 1, sw - 1)) : static_cast<float>(sw - 1);
+        const float sy2 = kind == 2 ? static_cast<float>(RandomIn(random, 1, sh - 1)) : static_cast<float>(sh - 1);
+        const ZeColor colour = Colour(255, 255, 255, callAlphas[iteration % std::size(callAlphas)]);
+        const int32_t mode = static_cast<int32_t>(BlendMode::AlphaBlend);
+        ZeBlendKernels::StretchBlt(mode, fast.target, rect, source.view, 0, 0, sx2, sy2, colour, 1);
+        ZeBlendKernels::StretchBlt(mode, plain, rect, inShared, 0, 0, sx2, sy2, colour, 1);
+        ASSERT_TRUE(fast.GuardIntact()) << "iteration " << iteration;
+        for (int32_t y = 0; y < th; ++y)
+            for (int32_t x = 0; x < tw; ++x)
+                ASSERT_EQ(fast.At(x, y), plain.At(x, y))
+                    << "iteration " << iteration << ", " << sw << "x" << sh << " onto " << tw << "x" << th << " at ("
+                    << x << ", " << y << ")";
     }
 }
 

@@ -402,3 +402,50 @@ TEST(ZeBitmapRowsTest, HalveRowAveragesEveryBlockOnEveryTier)
             }
     }
 }
+
+// The masks of a row of cells, on every tier, against the per-cell rule: the columns of enlargements
+// (long runs of one cell, eight columns of one cell loaded once) and of reductions, on pixels that share
+// some channels with their neighbours, every length.
+TEST(ZeBitmapRowsTest, CellMasksMatchTheMixedChannelsOfEachCellOnEveryTier)
+{
+    std::mt19937 random(0xCE11u);
+    const float steps[] = {0.05f, 0.124f, 0.5f, 0.9f, 1.0f, 1.12f, 1.7f, 3.1f, -0.3f, -0.9f};
+    for (int iteration = 0; iteration < 200; ++iteration)
+    {
+        const int32_t width = 2 + static_cast<int32_t>(random() % 60);
+        ZeBitmap source(width, 2);
+        const uint32_t base = RandomPixel(random);
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < width; ++x)
+            {
+                // Each channel the base's or a random one, so that cells share some channels.
+                const uint32_t other = RandomPixel(random);
+                const uint32_t keep = (random() % 2 ? 0xFF000000u : 0u) | (random() % 2 ? 0x00FF0000u : 0u) |
+                                      (random() % 2 ? 0x0000FF00u : 0u) | (random() % 4 ? 0x000000FFu : 0u);
+                source.GetRow(y)[x] = (base & keep) | (other & ~keep);
+            }
+        const float dx = steps[static_cast<size_t>(iteration) % std::size(steps)];
+        const float x0 = std::uniform_real_distribution<float>(-1.0f, static_cast<float>(width))(random);
+        const int32_t count = kZeKernelCounts[static_cast<size_t>(iteration) % std::size(kZeKernelCounts)];
+        const size_t n = static_cast<size_t>(count > 0 ? count : 0);
+        std::vector<int32_t> cells(n + 1);
+        std::vector<uint32_t> weights(n + 1);
+        bilinearColumns.TierEntry(KernelTier::Base)(cells.data(), weights.data(), count, width, x0, dx, 0);
+        for (KernelTier tier : kTiers)
+        {
+            if (!ZeTierRuns(tier))
+                continue;
+            std::vector<uint32_t> mixed(n + 1, kGuard), kept(n + 1, kGuard);
+            cellMasksAt.TierEntry(tier)(mixed.data(), kept.data(), count, source.GetRow(0), width, width, cells.data());
+            ASSERT_EQ(mixed.back(), kGuard);
+            ASSERT_EQ(kept.back(), kGuard);
+            for (size_t i = 0; i < n; ++i)
+            {
+                const uint32_t* cell = source.GetRow(0) + cells[i];
+                const uint32_t expected = ZeMixedChannelsOfCell(cell, width);
+                ASSERT_EQ(mixed[i], expected) << "tier " << static_cast<int>(tier) << ", column " << i;
+                ASSERT_EQ(kept[i], cell[0] & ~expected) << "tier " << static_cast<int>(tier) << ", column " << i;
+            }
+        }
+    }
+}

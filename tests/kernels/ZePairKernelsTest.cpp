@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 namespace
@@ -307,4 +308,61 @@ TEST(ZePairKernelsTest, EveryTierComputesTheSameBits)
                                     bytes.Add(out);
                                     return bytes;
                                 });
+}
+
+// The multiply-accumulate of packed spectra on every tier, bit for bit against the plain loop it
+// replaces (the first product, then each further one added in turn; the first pair as two reals),
+// for any number of terms and pairs (the strips of sixteen pairs, single vectors and the tail).
+TEST(ZePairKernelsTest, PackedSpectraMultiplyAccumulateMatchesThePlainLoopOnEveryTier)
+{
+    for (const int32_t terms : {0, 1, 2, 3, 7, 40})
+    {
+        SCOPED_TRACE(testing::Message() << terms << " terms");
+        for (const int32_t count : {1, 2, 3, 4, 5, 15, 16, 17, 31, 33, 64, 128, 1024})
+        {
+            std::mt19937 rng(static_cast<uint32_t>(terms * 1000 + count));
+            std::uniform_real_distribution<float> any(-2.0f, 2.0f);
+            std::vector<std::vector<float>> a(static_cast<size_t>(terms)), b(static_cast<size_t>(terms));
+            std::vector<const float*> pa, pb;
+            for (int32_t t = 0; t < terms; ++t)
+            {
+                for (auto* v : {&a[static_cast<size_t>(t)], &b[static_cast<size_t>(t)]})
+                {
+                    v->resize(static_cast<size_t>(2 * count));
+                    for (float& x : *v)
+                        x = any(rng);
+                }
+                pa.push_back(a[static_cast<size_t>(t)].data());
+                pb.push_back(b[static_cast<size_t>(t)].data());
+            }
+            std::vector<float> expected(static_cast<size_t>(2 * count), 0.0f);
+            for (int32_t t = 0; t < terms; ++t)
+            {
+                const float* x = pa[static_cast<size_t>(t)];
+                const float* y = pb[static_cast<size_t>(t)];
+                for (int32_t k = 0; k < 2 * count; k += 2)
+                {
+                    float re, im;
+                    if (k == 0)
+                        re = x[0] * y[0], im = x[1] * y[1];
+                    else
+                        re = x[k] * y[k] - x[k + 1] * y[k + 1], im = x[k + 1] * y[k] + x[k] * y[k + 1];
+                    expected[static_cast<size_t>(k)] = t == 0 ? re : expected[static_cast<size_t>(k)] + re;
+                    expected[static_cast<size_t>(k + 1)] = t == 0 ? im : expected[static_cast<size_t>(k + 1)] + im;
+                }
+            }
+            for (KernelTier tier : {KernelTier::Base, KernelTier::AVX2, KernelTier::AVX512})
+            {
+                if (!ZeTierRuns(tier))
+                    continue;
+                std::vector<float> acc(static_cast<size_t>(2 * count + 3), 9.0f);
+                multiplyAddPackedSpectraFloat.TierEntry(tier)(acc.data(), pa.data(), pb.data(), terms, count);
+                for (size_t k = 0; k < expected.size(); ++k)
+                    ASSERT_EQ(Bits(acc[k]), Bits(expected[k]))
+                        << "tier " << static_cast<int>(tier) << ", count " << count << ", float " << k;
+                for (size_t k = expected.size(); k < acc.size(); ++k)
+                    ASSERT_EQ(acc[k], 9.0f) << "tier " << static_cast<int>(tier) << ": the guard after the spectrum";
+            }
+        }
+    }
 }

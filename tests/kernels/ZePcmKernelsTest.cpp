@@ -8,6 +8,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -186,4 +187,82 @@ TEST(ZePcmKernelsTest, SameOnEveryTier)
                                     { return interleave(entry, rng, count, int32_t{}); });
         }
     }
+}
+
+namespace
+{
+/// The nearest step written the obvious way: the product in double, NaN 0, the limits, lrint.
+int32_t PlainNearest(float s, int32_t high)
+{
+    const double v = static_cast<double>(s) * high;
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int32_t>(std::lrint(std::clamp(v, -high - 1.0, static_cast<double>(high))));
+}
+} // namespace
+
+// The file writers' nearest steps on every tier, 16 and 24 bits, one, two and five channels, every
+// length: halves (ties to even), the limits, beyond them, infinities and NaN, against the plain loop.
+TEST(ZePcmKernelsTest, NearestStepsMatchThePlainLoopOnEveryTier)
+{
+    const float special[] = {0.0f,
+                             -0.0f,
+                             1.0f,
+                             -1.0f,
+                             1.5f,
+                             -1.5f,
+                             kNaN,
+                             kInf,
+                             -kInf,
+                             0.5f / 32767.0f,
+                             1.5f / 32767.0f,
+                             2.5f / 8388607.0f,
+                             32766.5f / 32767.0f,
+                             -32767.5f / 32767.0f,
+                             1.0f - 1e-7f,
+                             -1.0f - 1e-7f,
+                             1e-30f};
+    std::mt19937 rng(0x9C11u);
+    std::uniform_real_distribution<float> any(-1.2f, 1.2f);
+    for (const int32_t channels : {1, 2, 5})
+        for (const int32_t frames : {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 100})
+        {
+            std::vector<std::vector<float>> data(static_cast<size_t>(channels));
+            std::vector<const float*> at;
+            for (auto& channel : data)
+            {
+                for (int32_t i = 0; i < frames; ++i)
+                    channel.push_back(rng() % 3 == 0 ? special[rng() % std::size(special)] : any(rng));
+                at.push_back(channel.data());
+            }
+            const size_t samples = static_cast<size_t>(channels * frames);
+            std::vector<int16_t> expected16(samples);
+            std::vector<uint8_t> expected24(3 * samples);
+            for (int32_t i = 0; i < frames; ++i)
+                for (int32_t c = 0; c < channels; ++c)
+                {
+                    const size_t k = static_cast<size_t>(i * channels + c);
+                    expected16[k] = static_cast<int16_t>(PlainNearest(data[static_cast<size_t>(c)][i], 32767));
+                    const int32_t v = PlainNearest(data[static_cast<size_t>(c)][i], 8388607);
+                    for (int32_t b = 0; b < 3; ++b)
+                        expected24[3 * k + static_cast<size_t>(b)] = static_cast<uint8_t>(v >> (8 * b));
+                }
+            for (KernelTier tier : {KernelTier::Base, KernelTier::AVX2, KernelTier::AVX512})
+            {
+                if (!ZeTierRuns(tier))
+                    continue;
+                SCOPED_TRACE(testing::Message() << "tier " << static_cast<int>(tier) << ", " << channels
+                                                << " channels, " << frames << " frames");
+                std::vector<int16_t> out16(samples + 3, 0x5A5A);
+                interleaveFloatToPcmNearest16.TierEntry(tier)(out16.data(), at.data(), frames, channels);
+                EXPECT_EQ(std::vector<int16_t>(out16.begin(), out16.begin() + static_cast<ptrdiff_t>(samples)),
+                          expected16);
+                EXPECT_EQ(out16[samples], 0x5A5A);
+                std::vector<uint8_t> out24(3 * samples + 5, 0xA5);
+                interleaveFloatToPcmNearest24.TierEntry(tier)(out24.data(), at.data(), frames, channels);
+                EXPECT_EQ(std::vector<uint8_t>(out24.begin(), out24.begin() + static_cast<ptrdiff_t>(3 * samples)),
+                          expected24);
+                EXPECT_EQ(out24[3 * samples], 0xA5);
+            }
+        }
 }

@@ -7,9 +7,11 @@
 #include "audio/files/ZeWaveStreamWriter.h"
 #include "core/streams/ZeStream.h"
 #include "io/ZeFileStream.h"
+#include "io/ZeMemoryStream.h"
 #include "tests/audio/ZeAudioTestSupport.h"
 #include "tests/io/ZeIoTestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <malloc.h>
 #include <random>
 #include <sndfile.h>
@@ -750,4 +753,78 @@ TEST(ZeAudioFileExchangeTest, HostileFilesGetTheReadersOwnErrors)
     const Bytes saved = ReadFileBytes(folder.Path("fast.wav"));
     EXPECT_EQ(Get32(saved, 24), 2000000000u);
     EXPECT_EQ(Get32(saved, 28), 0xFFFFFFFFu);
+}
+
+namespace
+{
+/// The payload of a WAVE image's "data" chunk.
+Bytes DataChunk(const ZeMemoryStream& image)
+{
+    const uint8_t* bytes = image.GetData();
+    const auto size = static_cast<size_t>(const_cast<ZeMemoryStream&>(image).GetSize());
+    for (size_t at = 12; at + 8 <= size;)
+    {
+        uint32_t length;
+        std::memcpy(&length, bytes + at + 4, 4);
+        if (std::memcmp(bytes + at, "data", 4) == 0)
+            return Bytes(bytes + at + 8, bytes + std::min(size, at + 8 + length));
+        at += 8 + length + (length & 1);
+    }
+    return {};
+}
+} // namespace
+
+// One buffer recorded through the streaming writer (in two writes) and saved as a file holds the
+// same sample bytes at every format: the same rounding to the nearest step of the import scale for
+// 8, 16 and 24 bits, the same clipping for 32, samples beyond full scale, halves and NaN included.
+TEST(ZeAudioFileExchangeTest, RecordedAndSavedBufferHoldTheSameSampleBytes)
+{
+    const int32_t frames = 1001, channels = 2;
+    std::mt19937 random(96);
+    std::uniform_real_distribution<float> any(-1.1f, 1.1f);
+    ZeSampleBuffer whole, first, second;
+    whole.SetFormat(channels, 48000.0, frames, false);
+    first.SetFormat(channels, 48000.0, 400, false);
+    second.SetFormat(channels, 48000.0, frames - 400, false);
+    const float special[] = {
+        0.0f, 1.0f, -1.0f, 0.5f / 32767.0f, 1.5f / 32767.0f, 0.5f / 8388607.0f, std::numeric_limits<float>::quiet_NaN(),
+        2.0f, -2.0f};
+    for (int32_t c = 0; c < channels; ++c)
+        for (int32_t i = 0; i < frames; ++i)
+        {
+            const float v = i < static_cast<int32_t>(std::size(special)) ? special[i] : any(random);
+            whole.GetChannel(c)[i] = v;
+            (i < 400 ? first.GetChannel(c)[i] : second.GetChannel(c)[i - 400]) = v;
+        }
+    struct Case
+    {
+        const char* name;
+        int32_t bits;
+        bool isFloat;
+    };
+    const Case cases[] = {
+        {"8-bit", 8, false}, {"16-bit", 16, false}, {"24-bit", 24, false}, {"32-bit float", 32, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeMemoryStream recorded;
+        {
+            ZeWaveStreamWriter writer;
+            writer.Open(recorded, channels, 48000.0, c.bits, c.isFloat);
+            writer.Write(first);
+            writer.Write(second);
+            writer.Close();
+        }
+        ZeSampleBuffer saved;
+        saved.SetFormatLike(whole, false);
+        for (int32_t k = 0; k < channels; ++k)
+            std::memcpy(saved.GetChannel(k), whole.GetChannel(k), sizeof(float) * frames);
+        saved.SetBits(c.bits);
+        saved.SetFloat(c.isFloat);
+        ZeMemoryStream image;
+        saved.WriteWAVE(image, ZeString());
+        const Bytes a = DataChunk(recorded), b = DataChunk(image);
+        ASSERT_EQ(a.size(), static_cast<size_t>(frames * channels * (c.bits / 8)));
+        EXPECT_EQ(a, b);
+    }
 }
