@@ -144,12 +144,10 @@ void ZeAudioPlugin::AddStandardParameters()
 {
     const int32_t first = GetRecordCount();
     // The editor shows these through its caption buttons and toolbar, not in the parameter editor.
-    for (ZeValueParameter* parameter : {static_cast<ZeValueParameter*>(&m_bypass),
-                                        static_cast<ZeValueParameter*>(&m_oversamplingNormal),
-                                        static_cast<ZeValueParameter*>(&m_oversamplingOffline),
-                                        static_cast<ZeValueParameter*>(&m_hqOversampling),
-                                        static_cast<ZeValueParameter*>(&m_presetPrevious),
-                                        static_cast<ZeValueParameter*>(&m_presetNext)})
+    for (ZeValueParameter* parameter :
+         {static_cast<ZeValueParameter*>(&m_bypass), static_cast<ZeValueParameter*>(&m_oversamplingNormal),
+          static_cast<ZeValueParameter*>(&m_oversamplingOffline), static_cast<ZeValueParameter*>(&m_hqOversampling),
+          static_cast<ZeValueParameter*>(&m_presetPrevious), static_cast<ZeValueParameter*>(&m_presetNext)})
         parameter->editorHints.hiddenInEditor = true;
     if (m_hasBypassFeature)
         AddParameter(&m_bypass, ZeString());
