@@ -5,6 +5,7 @@
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZeScroller.h"
 #include "controls/panels/ZeTabSet.h"
+#include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeGuiModule.h"
@@ -44,6 +45,24 @@ ZeControl* MakeSpacer(ZeControl* parent, const char* id)
     spacer->minimalClientSize = ZeSize{8, 8};
     spacer->layoutRatio = ZePoint{0, 0};
     return spacer;
+}
+
+/// A right click on the control becomes the parameter's gesture of kind 4, which opens the plug-in's
+/// parameter menu: value controls offer it in place of their default menu, other controls after
+/// their own handling of the click.
+void ConnectMenu(ZeControl* control, ZeParameter* p)
+{
+    if (auto* value = dynamic_cast<ZeValueControl*>(control))
+    {
+        value->MenuEvent.AddHandlerUnique(p, [p](ZeControlEventArgs& a) { p->ForwardToSixthEvent(a); });
+        return;
+    }
+    control->RightClickEvent.AddHandlerUnique(p,
+                                              [p](ZeControlEventArgs& a)
+                                              {
+                                                  a.code = 4;
+                                                  p->ForwardToSixthEvent(a);
+                                              });
 }
 
 /// Moves parameters by their MoveBy hint, each at most once.
@@ -483,8 +502,7 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
                     main->colorize = h.colour;
                 p->SetMainControl(main);
                 p->ConnectControl(main);
-                // A right click on the control is the parameter's gesture of kind 4: its menu.
-                main->RightClickEvent.AddHandlerUnique(p, [p](ZeControlEventArgs& a) { p->ForwardToSixthEvent(a); });
+                ConnectMenu(main, p);
                 p->UpdateControlStates();
             }
         }

@@ -4,6 +4,7 @@
 // while blocks run on another thread.
 #include "controls/menus/ZeMenu.h"
 #include "controls/values/ZeKnob.h"
+#include "controls/values/ZeValueControl.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "io/ZeFileStream.h"
@@ -432,7 +433,7 @@ TEST(ZeAudioPluginEditorTest, RightClickOpensTheMenuAndDefaultValueRestores)
     ZeControlEventArgs args;
     args.code = 4;
     args.control = knob;
-    knob->RightClickEvent.ExecuteImmediately(args);
+    static_cast<ZeValueControl*>(knob)->MenuEvent.ExecuteImmediately(args);
     EXPECT_EQ(args.code, -1) << "the plug-in took the gesture";
     EXPECT_EQ(plugin.GetMenuParameter(), plugin.FindParameterObject(&plugin.gain));
     auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(plugin.GetPluginWindow()));
