@@ -401,7 +401,8 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
             if (!captioned && joinPrevious)
                 new ZeOccupyBorderLayout(panel, 8, 0, 0, 0);
             container = panel;
-            grid = new ZeLayoutGrid(panel, h.columnCount > 0 ? h.columnCount * c : firstColumns);
+            // A group keeps its own column count (its parameters per row).
+            grid = new ZeLayoutGrid(panel, group->GetColumnCount() > 0 ? group->GetColumnCount() * c : firstColumns);
             colour = h.colour;
             panel->colorize = colour;
             if (group->HasEnableSwitch())

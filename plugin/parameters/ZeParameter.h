@@ -766,6 +766,12 @@ public:
     void BindExternal(uint8_t* value) noexcept { m_target = value != nullptr ? value : &m_value; }
     /// A momentary on: the value goes on, OnChange runs at once, the value comes back.
     void Pulse();
+    /// Option bit 3: a click on the switch's controls does not pulse it.
+    static constexpr int32_t kNoPulse = 0x08;
+    /// A caption button of the parent showing the short name, switched with the value: a click
+    /// writes the value and announces the change, a change of the value shows on the button, and
+    /// unless kNoPulse the click pulses the switch. The parent owns the button; GUI thread.
+    ZeCaptionButton* CreateCaptionButton(ZeControl* parent);
     bool IsChanged() const noexcept { return m_changed; }
     void ClearChanged() noexcept { m_changed = false; }
 
@@ -774,6 +780,8 @@ private:
     uint8_t m_displayOptions = 0;
     uint8_t m_value = 0;
     uint8_t* m_target = &m_value;
+    /// Set while a caption button's click pulses the switch.
+    bool m_pulsing = false;
     bool m_changed = false;
     uint8_t m_default = 0;
 };

@@ -3,11 +3,8 @@
 
 #include "controls/ZeStandardControls.h"
 #include "core/ZeException.h"
-#include "core/ZeWinMain.h"
 #include "dialogs/ZeMessageDialog.h"
-#include "graphics/fonts/ZeFont.h"
 #include "gui/windowing/ZeWindowSystem.h"
-#include "io/resources/ZeResourceLibrary.h"
 #include "platform/ZeMessageQueue.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
@@ -137,15 +134,6 @@ float ZeToolsDriver::TestSignal(int64_t sample) noexcept
     // -12, -18, -24 and -30 dBFS.
     const double level = std::pow(10.0, (-12.0 - 6.0 * step) / 20.0);
     return static_cast<float>(level * std::sin(2.0 * 3.141592653589793 * 220.0 * static_cast<double>(i) / kSampleRate));
-}
-
-int ZeToolsDriver::RunProgram(int argc, char** argv)
-{
-    // The module loads its resource file into the built-in library and takes the font library up
-    // and down with it.
-    ZeResourceLibrary::InstallBuiltIn();
-    ZeFont::InstallModuleHooks();
-    return ZeWinMainGuarded(argc, argv);
 }
 
 int32_t ZeToolsDriver::Main()

@@ -34,10 +34,6 @@ public:
 
     int32_t Main() override;
 
-    /// The program's whole main: the built-in resources and the font library hooked to the module,
-    /// then the framework's guarded main routine with the module that CreateApplicationModule makes.
-    static int RunProgram(int argc, char** argv);
-
     /// The sample rate, block length and channel count the "edit" command runs the plug-in at.
     static constexpr double kSampleRate = 48000.0;
     static constexpr int32_t kBlockLength = 256;

@@ -7,6 +7,7 @@
 #include "controls/values/ZeValueControl.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "platform/ZeMessageBox.h"
@@ -88,6 +89,7 @@ public:
         top.SetupRange(this, ZeString("Top"), ZeString(), ZeString("<name>Top</name> level."), -24.0, 24.0, 0.0);
         group.Setup(this, ZeString("Main Group"), ZeString(), ZeString(), false);
         group.SetLayoutFlags(ZeGroupParameter::kEnableButton);
+        group.SetColumnCount(3);
         first.SetupRange(this, ZeString("First"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
         second.SetupRange(this, ZeString("Second"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
         second.SetControlFlags(static_cast<uint8_t>(second.GetControlFlags() | 0x04));
@@ -240,6 +242,13 @@ TEST(ZeAudioPluginEditorTest, LayoutFollowsTheParameterHints)
     ZeControl* group = Find(panel, "GroupMainGroup");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(plugin.group.GetMainControl(), group);
+    // Three parameters to a row, each a label cell and a control cell.
+    ZeLayoutGrid* grid = nullptr;
+    for (ZeLayout* layout : group->layouts)
+        if (auto* g = dynamic_cast<ZeLayoutGrid*>(layout))
+            grid = g;
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetColumns(), 6);
     EXPECT_NE(Find(group, "First"), nullptr);
     EXPECT_NE(Find(group, "Second"), nullptr);
     EXPECT_NE(Find(group, "SecondLabel"), nullptr) << "a control that asks for a label gets one";
@@ -507,4 +516,33 @@ TEST(ZeAudioPluginEditorTest, RebuildAndTeardownWhileBlocksRunOnAnotherThread)
     audio.join();
     EXPECT_EQ(plugin.GetPluginWindow(), nullptr);
     EXPECT_GE(blocks.load(), 10);
+}
+
+TEST(ZeAudioPluginEditorTest, SwitchCaptionButtonFollowsTheSwitchBothWays)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    ZeControl* window = plugin.GetPluginWindow();
+    ZeSwitchParameter toggle;
+    toggle.SetupSwitch(&plugin, ZeString("Solo"), ZeString("S"), ZeString("<name>Solo</name>."), false);
+    ZeCaptionButton* button = toggle.CreateCaptionButton(window);
+    EXPECT_EQ(button->owner, window);
+    EXPECT_EQ(button->content.GetText().ToUTF8(), "S");
+    EXPECT_EQ(button->help.ToUTF8(), "<name>Solo</name>.");
+    EXPECT_FALSE(button->IsSwitched());
+    // A click switches the button (as its caption panel does), then writes the value.
+    button->SetSwitched(true);
+    ZeControlEventArgs args;
+    button->ClickEvent.ExecuteImmediately(args);
+    EXPECT_TRUE(toggle.IsOn());
+    EXPECT_TRUE(button->IsSwitched()) << "the pulse leaves the shown state alone";
+    // A change of the value shows on the button.
+    toggle.SetOn(false);
+    ZeParameterEventArgs change{&toggle};
+    toggle.OnChange.ExecuteImmediately(change);
+    EXPECT_FALSE(button->IsSwitched());
+    toggle.OnChange.RemoveHandlersOf(button);
+    button->Remove();
 }

@@ -5,6 +5,7 @@
 #include "core/ZeModule.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tools/driver/ZeToolsDriver.h"
+#include "tools/driver/ZeToolsDriverMain.h"
 
 namespace
 {
@@ -26,5 +27,5 @@ std::unique_ptr<ZeModule> CreateApplicationModule(const ZeString& name)
 
 int main(int argc, char** argv)
 {
-    return ZeToolsDriver::RunProgram(argc, argv);
+    return ZeRunToolsProgram(argc, argv);
 }
