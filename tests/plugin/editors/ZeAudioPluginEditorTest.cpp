@@ -8,6 +8,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "platform/ZeMessageBox.h"
@@ -545,4 +546,80 @@ TEST(ZeAudioPluginEditorTest, SwitchCaptionButtonFollowsTheSwitchBothWays)
     EXPECT_FALSE(button->IsSwitched());
     toggle.OnChange.RemoveHandlersOf(button);
     button->Remove();
+}
+
+TEST(ZeAudioPluginEditorTest, RememberedSizeIsClampedToTheWorkAreaAndRaisedToTheMinimalSize)
+{
+    EditorScope scope;
+    ZeSize layout;
+    {
+        ZeTestHost host(new ZeGainTestPlugin());
+        ASSERT_TRUE(host.plugin().CreateEditor());
+        layout = host.plugin().GetPluginWindow()->size;
+    }
+    struct Case
+    {
+        const char* name;
+        int32_t width;
+        int32_t height;
+        ZeSize expected;
+    };
+    const Case cases[] = {
+        {"never had an editor", 0, 0, layout},
+        {"larger than the work area", 5000, 4000, ZeSize{1920, 1080}},
+        {"below the minimal size", 10, 10, ZeSize{0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeGainTestPlugin());
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_editorWidth = c.width;
+        plugin.m_editorHeight = c.height;
+        ASSERT_TRUE(plugin.CreateEditor());
+        ZeControl* window = plugin.GetPluginWindow();
+        const ZeSize expected = c.expected.width > 0 ? c.expected : window->minimalSize;
+        EXPECT_EQ(window->size.width, expected.width);
+        EXPECT_EQ(window->size.height, expected.height);
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, AHostNamedReasonTakesTheKeyboard)
+{
+    EditorScope scope;
+    struct Case
+    {
+        const char* host;
+        bool keyboard;
+    };
+    const Case cases[] = {{"REASON 12", false}, {"reason", false}, {"Reas", true}, {"Bitwig", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.host);
+        ZeGetGlobalSettings().enablePluginKeyboardInput = true;
+        ZeTestHost host(new ZeGainTestPlugin());
+        host.adapter.m_hostTexts[1] = ZeString::FromUTF8(c.host);
+        host.plugin().ShowEditor();
+        EXPECT_EQ(ZeGetGlobalSettings().enablePluginKeyboardInput, c.keyboard);
+    }
+    ZeGetGlobalSettings().enablePluginKeyboardInput = true;
+}
+
+TEST(ZeAudioPluginEditorTest, SizeChangesGoToTheHostAndBecomeTheRememberedSize)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    ZeAudioPluginWindow* window = plugin.GetPluginWindow();
+    const size_t before = host.adapter.resizes.size();
+    window->SetSize(ZeSize{400, 300});
+    ASSERT_GT(host.adapter.resizes.size(), before);
+    EXPECT_EQ(host.adapter.resizes.back(), 400u | (300ull << 32));
+    EXPECT_EQ(plugin.m_editorWidth, 400);
+    EXPECT_EQ(plugin.m_editorHeight, 300);
+    // The same size again is no news for the host.
+    const size_t reported = host.adapter.resizes.size();
+    window->OnSizeChanged(ZeSize{400, 300}, ZeSize{400, 300});
+    EXPECT_EQ(host.adapter.resizes.size(), reported);
 }
