@@ -203,6 +203,19 @@ public:
     /// The name the editor's windows are named after (the advanced window's id begins with it).
     virtual ZeString GetEditorName() const { return ZeString("Plugin"); }
 
+    // ---- parameter selection (plugin/editors/ZeAudioPluginBase_ChooseParameters.cpp) ----
+    /// Opens the modal "Select parameter" window over the owner's window with the host parameters
+    /// filed by their names' groups. Single choice: the chosen host index, the current one selected
+    /// first, or -1 when cancelled. Multiple choice (chosen not null): appends the chosen indexes and
+    /// answers -1. Parameters whose label holds "Reserved " (any case) are left out.
+    int32_t ChooseParameters(ZeControl* owner, std::vector<int64_t>* chosen, int32_t current);
+    /// The label a host parameter is filed under: its id text, followed by " (" display name ")"
+    /// when the two differ (the name's " - " doubled to " -- " so that it names no group).
+    ZeString GetSelectorLabel(int32_t index) const;
+    /// Called with the selection window before it runs (null: nobody): an answer other than 0 is
+    /// taken as the window's modal result in place of the user's, so that no test waits on it.
+    static int32_t (*s_selectorShown)(ZeControl& window);
+
     // ---- host automation ----
     virtual void ReportParameterChange(int32_t index, double value);
     void ChangeParameter(int32_t index, double value);

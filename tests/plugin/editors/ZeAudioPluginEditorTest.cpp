@@ -2,9 +2,11 @@
 // lock, the generic parameter editor's tree and layout hints, the range help, the caption buttons
 // per feature set, the parameter context menu, dropped settings files, and a rebuild and a teardown
 // while blocks run on another thread.
+#include "controls/lists/ZeTreeControl.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeValueControl.h"
+#include "graphs/panels/ZeParameterSelectorWindow.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayoutGrid.h"
@@ -19,6 +21,7 @@
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <string>
@@ -622,4 +625,81 @@ TEST(ZeAudioPluginEditorTest, SizeChangesGoToTheHostAndBecomeTheRememberedSize)
     const size_t reported = host.adapter.resizes.size();
     window->OnSizeChanged(ZeSize{400, 300}, ZeSize{400, 300});
     EXPECT_EQ(host.adapter.resizes.size(), reported);
+}
+
+namespace
+{
+/// Parameters in groups, one of them a group that goes last and one reserved.
+class GroupedPlugin : public ZeAudioPlugin
+{
+public:
+    GroupedPlugin()
+    {
+        SetBusCounts(1, 1);
+        for (ZeDoubleParameter* p : {&trigger, &cutoff, &reserved, &level})
+            p->SetupRange(this, ZeString(), ZeString(), ZeString(), 0.0, 1.0, 0.0);
+        trigger.SetNames(ZeString("Next"), ZeString());
+        cutoff.SetNames(ZeString("Cutoff"), ZeString());
+        reserved.SetNames(ZeString("Reserved 1"), ZeString());
+        level.SetNames(ZeString("Level"), ZeString());
+    }
+    ~GroupedPlugin() override { ClearParameters(); }
+    void CreateParameters() override
+    {
+        AddParameter(&trigger, ZeString("Preset trigger"));
+        AddParameter(&cutoff, ZeString("Filter"));
+        AddParameter(&reserved, ZeString("Filter"));
+        AddParameter(&level, ZeString("Amp"));
+    }
+    void ProcessBasicPlugin(float**, float**, int32_t) override {}
+
+    ZeDoubleParameter trigger{ZeDoubleLaw::Percent};
+    ZeDoubleParameter cutoff{ZeDoubleLaw::Percent};
+    ZeDoubleParameter reserved{ZeDoubleLaw::Percent};
+    ZeDoubleParameter level{ZeDoubleLaw::Percent};
+};
+
+std::vector<std::string> g_folders;
+int64_t g_pick = -1;
+int32_t AnswerSelector(ZeControl& control)
+{
+    auto& window = static_cast<ZeParameterSelectorWindow&>(control);
+    g_folders.clear();
+    for (ZeTreeControlItem* folder : window.tree->GetRoot()->children)
+        g_folders.push_back(folder->GetText().ToUTF8());
+    if (g_pick < 0)
+        return 2;
+    window.SetSelectedValue(static_cast<uint64_t>(g_pick));
+    return 1;
+}
+} // namespace
+
+TEST(ZeAudioPluginEditorTest, ChooseParametersFilesTheHostParametersByGroup)
+{
+    EditorScope scope;
+    ZeTestHost host(new GroupedPlugin());
+    auto& plugin = static_cast<GroupedPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    ZeAudioPluginBase::s_selectorShown = &AnswerSelector;
+    const int32_t cutoff = plugin.FindParameterObject(&plugin.cutoff);
+    const int32_t level = plugin.FindParameterObject(&plugin.level);
+    g_pick = level;
+    EXPECT_EQ(plugin.ChooseParameters(plugin.GetPluginWindow(), nullptr, cutoff), level);
+    // The "Preset trigger" group goes after the others; the reserved parameter is left out.
+    ASSERT_GE(g_folders.size(), 3u);
+    EXPECT_EQ(g_folders.back(), "Preset trigger");
+    EXPECT_EQ(std::count(g_folders.begin(), g_folders.end(), "Filter"), 1);
+    EXPECT_LT(std::find(g_folders.begin(), g_folders.end(), "Filter") - g_folders.begin(),
+              std::find(g_folders.begin(), g_folders.end(), "Preset trigger") - g_folders.begin());
+    // Cancelled: -1.
+    g_pick = -1;
+    EXPECT_EQ(plugin.ChooseParameters(plugin.GetPluginWindow(), nullptr, cutoff), -1);
+    // Multiple choice appends the chosen ones and answers -1.
+    g_pick = cutoff;
+    std::vector<int64_t> chosen;
+    EXPECT_EQ(plugin.ChooseParameters(plugin.GetPluginWindow(), &chosen, -1), -1);
+    EXPECT_EQ(chosen, (std::vector<int64_t>{cutoff}));
+    ZeAudioPluginBase::s_selectorShown = nullptr;
+    // The label names the display name after the id when the two differ.
+    EXPECT_EQ(plugin.GetSelectorLabel(cutoff).ToUTF8().rfind("Filter - Cutoff", 0), 0u);
 }
