@@ -1,6 +1,7 @@
 // A stereo gain plug-in through ProcessBlock (8 or no parameters automated every block, handed over with
 // the block or one call each before it, oversampling off or 4x) against the same gain loop called directly
 // (with the same oversampler around it for 4x), and the block's host values alone.
+#include "bench/ZePluginBenchSupport.h"
 #include "dsp/ZeOversampler.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
@@ -47,13 +48,7 @@ public:
     double last = 1.0;
 };
 
-class NullHost : public ZeAudioPluginInterface
-{
-public:
-    void HostBeginEdit(int32_t) override {}
-    void HostAutomate(int32_t, double) override {}
-    void HostEndEdit(int32_t) override {}
-};
+using zebench::NullHost;
 
 /// The gain plug-in attached to the null host (stereo, 48 kHz; oversampled by factor when above 1)
 /// and the host's values for the three kinds of block, made before any loop: making them is the

@@ -297,6 +297,13 @@ bool ZeValueControl::OnRightClick(const ZeControlMessage* message)
 
 void ZeValueControl::ShowDefaultMenu()
 {
+    if (MenuEvent.HasHandlers())
+    {
+        ZeControlEventArgs gesture{4, this, ZePoint{}};
+        MenuEvent.ExecuteImmediately(gesture);
+        if (gesture.code == -1)
+            return;
+    }
     // "Help" is offered only for a help text of the control's own.
     const bool withHelp = help.Length() > 0;
     ZeValueControlHooks& hooks = ZeGetValueControlHooks();

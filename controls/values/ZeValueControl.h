@@ -97,6 +97,10 @@ public:
     /// A right click: the default menu, or the default value (Ctrl alone, or a call without message).
     bool OnRightClick(const ZeControlMessage* message);
     void ShowDefaultMenu();
+    /// Run at once when the default menu is about to open, with code 4 (the right-click gesture):
+    /// an owner with a menu of its own for the control (a plug-in's parameter menu) shows it and
+    /// sets the code to -1, and the default menu stays closed.
+    ZeControlEvent MenuEvent;
     /// Asks for the value (which false) or the maximum as text (the edit dialog, without blocking);
     /// the accepted text is applied by AcceptValueText.
     void EnterValueByText(bool which);

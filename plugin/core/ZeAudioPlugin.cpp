@@ -9,6 +9,7 @@
 
 #include "core/ZeException.h"
 #include "dsp/ZeOversampler.h"
+#include "gui/ZeControl.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeChannelModes.h"
 
@@ -117,6 +118,12 @@ ZeAudioPlugin::ZeAudioPlugin()
 
 ZeAudioPlugin::~ZeAudioPlugin()
 {
+    // The derived plug-in's parameters are gone already: the editor must not reach them.
+    if (m_editorWindow != nullptr || m_embeddingParent != nullptr)
+    {
+        m_parameters.clear();
+        DestroyPluginWindow();
+    }
     ClearParameters();
 }
 
@@ -137,6 +144,12 @@ void ZeAudioPlugin::CreateParameters()
 void ZeAudioPlugin::AddStandardParameters()
 {
     const int32_t first = GetRecordCount();
+    // The editor shows these through its caption buttons and toolbar, not in the parameter editor.
+    for (ZeValueParameter* parameter :
+         {static_cast<ZeValueParameter*>(&m_bypass), static_cast<ZeValueParameter*>(&m_oversamplingNormal),
+          static_cast<ZeValueParameter*>(&m_oversamplingOffline), static_cast<ZeValueParameter*>(&m_hqOversampling),
+          static_cast<ZeValueParameter*>(&m_presetPrevious), static_cast<ZeValueParameter*>(&m_presetNext)})
+        parameter->editorHints.hiddenInEditor = true;
     if (m_hasBypassFeature)
         AddParameter(&m_bypass, ZeString());
     if (m_hasOversamplingFeature)
@@ -230,6 +243,7 @@ void ZeAudioPlugin::InitializePlugin()
 
 void ZeAudioPlugin::ShutdownPlugin()
 {
+    DestroyPluginWindow();
     ResetArpeggiator();
     m_parameters.clear();
     ClearParameters();

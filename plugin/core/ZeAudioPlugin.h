@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ZeColor.h"
+#include "core/threads/ZeLock.h"
 #include "dsp/delays/ZeLatencyDelay.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
@@ -10,11 +11,17 @@
 #include "plugin/state/ZeKeptElement.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class ZeAudioPluginWindow;
+class ZeCaptionButton;
+class ZeControl;
 class ZeOversampler;
+class ZePluginEditorPanel;
 class ZeProcessingDialog;
+class ZeWindowsModule;
 struct ZeFileReplacement;
 struct ZeOversamplerState;
 
@@ -230,8 +237,8 @@ public:
     /// The GUI thread's periodic update: a pending relayout (which also repaints), else a pending repaint.
     virtual void ProcessUpdate();
     /// The editor's relayout and repaint; nothing without an editor.
-    virtual void RelayoutEditor() {}
-    virtual void RepaintEditor() {}
+    virtual void RelayoutEditor();
+    virtual void RepaintEditor();
 
     /// The plug-in at the top of the parent chain.
     ZeAudioPlugin& GetRoot() noexcept;
@@ -294,7 +301,7 @@ public:
     /// the current device's addons. The base has no device state and checks nothing.
     virtual void CheckDeviceRequirements(const std::vector<ZeString>& missing) { (void)missing; }
     /// True while an editor window is open; the editor overrides it.
-    virtual bool HasEditorWindow() const { return false; }
+    virtual bool HasEditorWindow() const { return m_editorWindow != nullptr; }
     static bool s_secretFeatures;
 
     // ---- settings snapshots and files ----
@@ -308,6 +315,9 @@ public:
     /// Loads a settings file; a file that does not parse is shown ("Error loading plugin settings
     /// for {0}.\n\n{1}") before anything is applied.
     void LoadSettingsFile(const ZeString& path);
+    /// The loading steps of LoadSettingsFile (the snapshot applied, all automation sent), whose
+    /// failure is thrown on instead of reported.
+    void ApplySettingsFile(const ZeString& path);
     void SettingsToText(ZeString& out);
     /// Loads a snapshot text in any stored form; throws "invalid content" (code 256) before
     /// anything is applied when it does not parse.
@@ -328,7 +338,7 @@ public:
     /// settings", zesettings files); true with the chosen path.
     virtual bool ChooseSettingsFile(bool save, ZeString& path);
     /// The editor window the plug-in's boxes and windows open over (null without an editor).
-    virtual ZeControl* GetEditorWindow() const { return nullptr; }
+    virtual ZeControl* GetEditorWindow() const;
 
     // ---- A-H slots ----
     /// At the initial set-up: slot A takes the state when it is empty; the initial state copies it.
@@ -596,6 +606,95 @@ public:
     /// The oversampling choices' factors by index.
     static const int32_t kOversamplingFactors[15];
     static const char* const kOversamplingItems[15];
+
+    // ---- editor window (plugin/editors/ZeAudioPlugin_Editor.cpp) ----
+    /// One entry of a parameter's context menu; value -1 is a separator.
+    struct MenuEntry
+    {
+        ZeString caption;
+        ZeString help;
+        int32_t icon = 0;
+        int32_t value = -1;
+    };
+    /// The GUI module whose root window parents the editor windows (not owned); null: the program's
+    /// registered module. Set by the host side before the first editor opens.
+    static ZeWindowsModule* s_editorModule;
+    /// The module's GUI is running, started here when it is not; false (after one warning box)
+    /// when it cannot start.
+    virtual bool InitializeEditorGUI();
+    /// The window factory: a ZeAudioPluginWindow under the parent, named by the title.
+    virtual ZeAudioPluginWindow* CreateEditorWindow(ZeControl* parent, const ZeString& title);
+    /// Creates and fills the editor window when there is none; false only when the GUI cannot start.
+    bool CreateEditor();
+    /// CreateEditor, then the window shown as a top-level window and painted at once. Throws
+    /// "Cannot display plugin editor." when the GUI cannot start.
+    void ShowEditor();
+    /// Hiding closes the pop-ups and the native window; the controls stay.
+    void SetEditorShown(bool shown);
+    bool IsEditorShown() const noexcept { return m_editorShown; }
+    /// Rebuilds the contents in the same window (creates one when there is none).
+    bool ReCreatePluginWindow(bool refocus);
+    /// Forgets every pointer into the editor, then closes and deletes the window.
+    void DestroyPluginWindow();
+    /// Deletes the editor's pop-ups and forgets every pointer into its controls; the window stays.
+    virtual void DestroyEditorContents();
+    virtual void CloseEditorPopups();
+    /// Fills the editor's container: caption buttons, then the parameter editor.
+    virtual void BuildEditorContents();
+    /// The generic parameter editor "PluginEditor" in the client area.
+    virtual void BuildPluginEditor(ZeControl* client);
+    void BuildEmbeddedEditor(ZeControl* parent);
+    void RemoveEmbeddedEditor();
+    void RememberEditorSize();
+    void ApplyEditorSize(bool respectMinimum);
+    void FinishEditorWindow();
+    /// The frame tick of the editor window: ProcessUpdate while the editor is there and shown.
+    virtual void EditorTick();
+    ZeAudioPluginWindow* GetPluginWindow() const noexcept;
+    /// The editor window, else the embedding parent, else the GUI module's root window.
+    ZeControl* GetEditorContainer() const;
+    ZePluginEditorPanel* GetParameterEditor() const noexcept { return m_parameterEditor; }
+    bool IsBuildingEditor() const noexcept { return m_buildingEditor; }
+    /// The re-entrant lock of every editor build, rebuild and teardown.
+    ZeLock& GetEditorLock() noexcept { return m_editorLock; }
+    /// Loads the first "zesettings" file of the list that loads; false when none did.
+    bool DropSettingsFiles(const std::vector<ZeString>& paths);
+
+    // Caption buttons of the editor (attached to the window, which owns them).
+    ZeCaptionButton* CreateBypassButton(ZeControl* window);
+    ZeCaptionButton* CreateMissingFilesButton(ZeControl* window);
+    ZeCaptionButton* CreateSleepIndicator(ZeControl* window);
+    ZeCaptionButton* CreateMultiCoreButton(ZeControl* window);
+    void AddStandardCaptionButtons(ZeControl* window);
+    void UpdateMissingFilesButton();
+    ZeCaptionButton* GetBypassButton() const noexcept { return m_bypassButton; }
+    ZeCaptionButton* GetMissingFilesButton() const noexcept { return m_missingFilesButton; }
+    ZeCaptionButton* GetSleepIndicator() const noexcept { return m_sleepIndicator; }
+    /// Editor features the plug-in class sets in its constructor.
+    bool m_showBypassButton = true;
+    bool m_sleepSupported = false;
+    bool m_sleepIndicatorInSubPlugin = false;
+    bool m_multiCoreCapable = false;
+    /// True while the plug-in sleeps on silence (shown by the sleep indicator).
+    bool m_sleepingShown = false;
+
+    /// The render tools behind the editor's file-drop tool buttons: "WAV" (0) renders the plug-in
+    /// to a file, "WAV+" (1) with its tail, "IR" (2) measures its impulse response. Handed in by
+    /// the program that links the developer tools; without one the buttons are not made.
+    static std::function<void(ZeAudioPlugin& plugin, int32_t tool)> s_renderTool;
+    /// The "WAV", "WAV+" and "IR" caption buttons of the window, each running the render tool.
+    void CreateRenderToolButtons(ZeControl* window);
+
+    // ---- parameter context menu (plugin/editors/ZeAudioPlugin_ParameterMenu.cpp) ----
+    /// The entries of host parameter #index's menu (for a sub-plug-in, the root's menu of the
+    /// same parameter; nothing when the root does not list it).
+    static void BuildParameterMenu(ZeAudioPlugin& plugin, int32_t index, std::vector<MenuEntry>& list);
+    /// Opens the menu over the editor container at the pointer; false when the parameter is unknown.
+    bool ShowParameterMenu(int32_t index, void* item) override;
+    /// Carries out one entry of host parameter #index's menu.
+    void OnParameterMenu(int32_t index, int32_t value);
+    /// The host parameter whose menu was shown last.
+    int32_t GetMenuParameter() const noexcept { return m_menuParameter; }
 
 protected:
     void ResolveChannels();
@@ -883,4 +982,18 @@ protected:
     std::vector<float*> m_dryPointers;
     std::vector<float> m_modeCopy;
     std::vector<float> m_scratch;
+
+    // ---- editor ----
+    std::unique_ptr<ZeControl> m_editorWindow;
+    ZeControl* m_embeddingParent = nullptr;
+    ZeCriticalSectionLock m_editorLock;
+    bool m_editorShown = false;
+    bool m_buildingEditor = false;
+    ZePluginEditorPanel* m_parameterEditor = nullptr;
+    ZeCaptionButton* m_bypassButton = nullptr;
+    ZeCaptionButton* m_missingFilesButton = nullptr;
+    ZeCaptionButton* m_sleepIndicator = nullptr;
+    int32_t m_menuParameter = -1;
+    /// The GUI start failed once and was reported.
+    bool m_editorGuiFailed = false;
 };

@@ -174,6 +174,48 @@ public:
     bool m_valueRefreshPending = false;
     std::atomic<bool> m_applyEventsAtOnce{false};
 
+    // ---- generic editor ----
+    /// Editor option bits: the editor scrolls, fills its area, splits into standard, user and right
+    /// panels, keeps the right panel at its width, arranges the split in columns.
+    static constexpr uint8_t kEditorScrollable = 0x01;
+    static constexpr uint8_t kEditorFill = 0x02;
+    static constexpr uint8_t kEditorSplit = 0x04;
+    static constexpr uint8_t kEditorRightFixed = 0x08;
+    static constexpr uint8_t kEditorColumns = 0x20;
+    uint8_t editorOptions = 0x10;
+    /// The generic editor makes no Advanced button for the advanced window.
+    bool noAdvancedButton = false;
+    /// Before the generic editor fills itself: the editor fills its area unless it scrolls.
+    virtual void PrepareEditor(ZeControl* /*window*/)
+    {
+        if ((editorOptions & kEditorScrollable) != 0)
+            editorOptions &= static_cast<uint8_t>(~kEditorFill);
+        else
+            editorOptions |= kEditorFill;
+    }
+    /// After the generic editor is built: the plug-in may add controls of its own into the user panel.
+    virtual void ExtendEditor(ZeControl** /*userPanel*/) {}
+    /// Before the generic editor's controls go.
+    virtual void ReleaseEditor(ZeControl** /*userPanel*/) {}
+    /// Brings the parameters' controls up to date; true when their layout changed. The base has
+    /// nothing to update.
+    virtual bool UpdateParameterControls() { return false; }
+    /// The name the editor's windows are named after (the advanced window's id begins with it).
+    virtual ZeString GetEditorName() const { return ZeString("Plugin"); }
+
+    // ---- parameter selection (plugin/editors/ZeAudioPluginBase_ChooseParameters.cpp) ----
+    /// Opens the modal "Select parameter" window over the owner's window with the host parameters
+    /// filed by their names' groups. Single choice: the chosen host index, the current one selected
+    /// first, or -1 when cancelled. Multiple choice (chosen not null): appends the chosen indexes and
+    /// answers -1. Parameters whose label holds "Reserved " (any case) are left out.
+    int32_t ChooseParameters(ZeControl* owner, std::vector<int64_t>* chosen, int32_t current);
+    /// The label a host parameter is filed under: its id text, followed by " (" display name ")"
+    /// when the two differ (the name's " - " doubled to " -- " so that it names no group).
+    ZeString GetSelectorLabel(int32_t index) const;
+    /// Called with the selection window before it runs (null: nobody): an answer other than 0 is
+    /// taken as the window's modal result in place of the user's, so that no test waits on it.
+    static int32_t (*s_selectorShown)(ZeControl& window);
+
     // ---- host automation ----
     virtual void ReportParameterChange(int32_t index, double value);
     void ChangeParameter(int32_t index, double value);

@@ -2,6 +2,7 @@
 // choice, switch and off-text kinds.
 #pragma once
 
+#include "core/ZeColor.h"
 #include "core/ZeEvent.h"
 #include "core/text/ZeHashedString.h"
 #include "core/text/ZeString.h"
@@ -69,6 +70,38 @@ enum class ZeParameterFlag : uint32_t
     TrimmedReference = 1u << 23,         ///< GetReferenceText with adjust trims the digits off the text
     ReferenceKeepsLast = 1u << 24,       ///< ... and appends the text's last character again
     ReferenceKeepsSecondLast = 1u << 25, ///< ... and, before it, the second-to-last character
+};
+
+/// How the generic editor lays a parameter out: the grid it starts, its cells, its size hints and
+/// whether it is shown at all, on the main editor or in the "Advanced settings" window. Plain data
+/// that the plug-in sets in its constructor; the editor only reads it.
+struct ZeEditorHints
+{
+    /// Parameters per row of the grid that this parameter starts; 0 or less starts none.
+    int8_t columnCount = 0;
+    /// Places the parameter is moved by in the list before layout (positive: later).
+    int8_t moveBy = 0;
+    /// Parameter cells the control covers.
+    int8_t columnSpan = 1;
+    /// Layout ratio x of the control (written only when not 100) or of a group panel (always).
+    int16_t layoutRatioX = 100;
+    /// Minimal client width of the control (only when positive) or of a group panel (always).
+    int16_t minWidth = 0;
+    /// Colourize value: a group panel's, taken by the controls after it; a control takes its own
+    /// only when the alpha byte is not 0.
+    ZeColor colour = ZeColor::FromRGBA(0x80, 0x80, 0x80, 0);
+    bool hiddenInEditor = false;
+    /// An 8 x 8 spacer follows the control and ends the grid row.
+    bool spacerAfter = false;
+    /// Copied into option bit 2 of a grid that the parameter starts.
+    bool gridFlag = false;
+    /// The control's help goes to its parent.
+    bool helpToParent = false;
+    bool showInAdvancedWindow = false;
+    /// With showInAdvancedWindow: shown on the main editor as well.
+    bool alsoOnMainEditor = false;
+    /// Scratch mark of the layout's reordering.
+    bool moved = false;
 };
 
 /// Base of every parameter: the object through which a plug-in exposes one setting to the host, its
@@ -384,6 +417,8 @@ public:
     /// Shows the enabled and visible bits on the controls; false without a main control.
     virtual bool UpdateControlStates();
     ZeControl* GetMainControl() const noexcept { return m_mainControl; }
+    /// The generic editor's layout hints.
+    ZeEditorHints editorHints;
     void SetMainControl(ZeControl* control) noexcept { m_mainControl = control; }
     /// Makes the parameter's editor control under the parent (owned by the parent): the result (for
     /// captioned rows the row panel) or null; control receives the value control; hint (when asked)
@@ -741,6 +776,12 @@ public:
     void BindExternal(uint8_t* value) noexcept { m_target = value != nullptr ? value : &m_value; }
     /// A momentary on: the value goes on, OnChange runs at once, the value comes back.
     void Pulse();
+    /// Option bit 3: a click on the switch's controls does not pulse it.
+    static constexpr int32_t kNoPulse = 0x08;
+    /// A caption button of the parent showing the short name, switched with the value: a click
+    /// writes the value and announces the change, a change of the value shows on the button, and
+    /// unless kNoPulse the click pulses the switch. The parent owns the button; GUI thread.
+    ZeCaptionButton* CreateCaptionButton(ZeControl* parent);
     bool IsChanged() const noexcept { return m_changed; }
     void ClearChanged() noexcept { m_changed = false; }
 
@@ -749,6 +790,8 @@ private:
     uint8_t m_displayOptions = 0;
     uint8_t m_value = 0;
     uint8_t* m_target = &m_value;
+    /// Set while a caption button's click pulses the switch.
+    bool m_pulsing = false;
     bool m_changed = false;
     uint8_t m_default = 0;
 };

@@ -404,15 +404,20 @@ void ZeAudioPlugin::SaveSettingsFile(const ZeString& path, bool xmlForm)
     }
 }
 
+void ZeAudioPlugin::ApplySettingsFile(const ZeString& path)
+{
+    ZeXMLElement tree;
+    tree.LoadFromFile(path);
+    ZeStoreContext context{0, &tree};
+    StoreSettingsSnapshot(context);
+    ZeAudioPluginInterface::SendAllAutomation(*this, false);
+}
+
 void ZeAudioPlugin::LoadSettingsFile(const ZeString& path)
 {
     try
     {
-        ZeXMLElement tree;
-        tree.LoadFromFile(path);
-        ZeStoreContext context{0, &tree};
-        StoreSettingsSnapshot(context);
-        ZeAudioPluginInterface::SendAllAutomation(*this, false);
+        ApplySettingsFile(path);
     }
     catch (const ZeException& e)
     {

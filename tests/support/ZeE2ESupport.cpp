@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -104,6 +105,32 @@ std::string ZeE2EWaitForWindow(const std::string& name, int32_t seconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return "";
+}
+
+bool ZeE2EWindowGeometry(const std::string& windowId, ZeRect& rect, std::string* text)
+{
+    for (int attempt = 0; attempt < 30; ++attempt)
+    {
+        const std::string answer = ZeE2EShell("xdotool getwindowgeometry --shell " + windowId + " 2>&1");
+        if (text != nullptr)
+            *text = answer;
+        auto value = [&](const char* key)
+        {
+            const size_t at = answer.find(key);
+            return at == std::string::npos ? -1 : std::atoi(answer.c_str() + at + std::strlen(key));
+        };
+        const int x = value("X=");
+        const int y = value("Y=");
+        const int width = value("WIDTH=");
+        const int height = value("HEIGHT=");
+        if (width > 0 && height > 0)
+        {
+            rect = ZeRect{x, y, x + width - 1, y + height - 1};
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 std::string ZeE2EAt(ZePoint p)

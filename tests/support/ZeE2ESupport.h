@@ -89,6 +89,11 @@ std::string ZeE2EXdotoolOutput(const std::string& arguments);
 /// another window goes away while it runs.
 std::string ZeE2EWaitForWindow(const std::string& name, int32_t seconds);
 
+/// The screen rectangle (inclusive) of the X window with the id, as xdotool reports its geometry,
+/// asked again for up to three seconds (on a loaded machine xdotool may get no answer at first);
+/// false when none came. text, when given, receives xdotool's last answer.
+bool ZeE2EWindowGeometry(const std::string& windowId, ZeRect& rect, std::string* text = nullptr);
+
 /// A point as xdotool's and ZeTestInput's words take it: "X Y".
 std::string ZeE2EAt(ZePoint p);
 /// The screen point at the middle of a control of a shown window.

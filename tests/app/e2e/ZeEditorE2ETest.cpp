@@ -33,23 +33,13 @@ struct Geometry
     int height = 0;
 };
 
-// Asks again for up to three seconds: on a loaded machine xdotool may get no answer at first.
 bool ReadGeometry(const std::string& windowId, Geometry& g, std::string& text)
 {
-    for (int attempt = 0; attempt < 30; ++attempt)
-    {
-        text = ZeE2EShell("xdotool getwindowgeometry --shell " + windowId + " 2>&1");
-        auto value = [&](const char* key)
-        {
-            const size_t at = text.find(key);
-            return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + std::strlen(key));
-        };
-        g = Geometry{value("X="), value("Y="), value("WIDTH="), value("HEIGHT=")};
-        if (g.width > 0 && g.height > 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    ZeRect rect;
+    if (!ZeE2EWindowGeometry(windowId, rect, &text))
+        return false;
+    g = Geometry{rect.x1, rect.y1, rect.GetWidth(), rect.GetHeight()};
+    return true;
 }
 
 ZeBitmap Screenshot(const Geometry& g)

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -235,6 +236,46 @@ TEST(ZeValueControl, RightClicksOpenTheMenuOrResetByTheSetting)
     Send(*button, Message(ZeControlMessage::RightUp));
     EXPECT_TRUE(menuWithHelp);
     EXPECT_DOUBLE_EQ(d, 0.5);
+}
+
+TEST(ZeValueControl, AMenuEventHandlerThatTakesTheGestureReplacesTheDefaultMenu)
+{
+    StyledScope scope;
+    HookScope hooks;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    int32_t menus = 0;
+    ZeGetValueControlHooks().showDefaultMenu = [&](ZeControl&, bool)
+    {
+        ++menus;
+        return 0;
+    };
+    ZeGetGlobalSettings().rightClickDefault = false;
+    double d = 0.3;
+    auto* button = new ZeValueButton(window.get(), ZeString("v"),
+                                     new ZeValueBindingDouble(ZeValueRef<double>(&d), 0.0, 1.0, 0.5), true);
+    std::vector<int64_t> codes;
+    bool take = true;
+    button->MenuEvent.AddHandler(window.get(),
+                                 [&](ZeControlEventArgs& args)
+                                 {
+                                     codes.push_back(args.code);
+                                     if (take)
+                                         args.code = -1;
+                                 });
+    // The owner takes the right-click gesture (code 4): no default menu.
+    Send(*button, Message(ZeControlMessage::RightUp));
+    EXPECT_EQ(codes, (std::vector<int64_t>{4}));
+    EXPECT_EQ(menus, 0);
+    // An owner that leaves it: the default menu opens as before.
+    take = false;
+    Send(*button, Message(ZeControlMessage::RightUp));
+    EXPECT_EQ(codes.size(), 2u);
+    EXPECT_EQ(menus, 1);
+    // Ctrl alone still resets, without asking the owner.
+    Send(*button, Message(ZeControlMessage::RightUp, 0, 0, kModifierControl));
+    EXPECT_DOUBLE_EQ(d, 0.5);
+    EXPECT_EQ(codes.size(), 2u);
+    button->MenuEvent.RemoveHandlersOf(window.get());
 }
 
 TEST(ZeValueControl, TextEntryNamesTheValueAndIgnoresTextItCannotRead)

@@ -1,0 +1,57 @@
+// ZeAudioPluginWindow: the editor window's frame tick, size reports and dropped settings files.
+#include "plugin/editors/ZeAudioPluginWindow.h"
+
+#include "core/text/ZeString.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/windowing/ZeWindows.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZeAudioPluginInterface.h"
+
+#include <algorithm>
+#include <vector>
+
+ZeAudioPluginWindow::ZeAudioPluginWindow(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin)
+    : ZeControl(parent, id)
+    , m_plugin(plugin)
+{
+    controlType = 2;
+    flags.mainWindow = true;
+    if (window != this)
+        window->flags.helpFromChildren = true;
+    // A host whose product name begins with "Reason" takes the keyboard itself.
+    if (ZeAudioPluginInterface* host = plugin->GetRoot().GetHostInterface())
+    {
+        const ZeString& name = host->m_hostTexts[1];
+        const ZeString reason("Reason");
+        if (name.Length() >= 6 && name.CompareNoCase(0, reason, 0, 6) == 0)
+            ZeGetGlobalSettings().enablePluginKeyboardInput = false;
+    }
+    if (ZeWindows* windows = ZeWindows::Get())
+        windows->TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { m_plugin->EditorTick(); });
+}
+
+ZeAudioPluginWindow::~ZeAudioPluginWindow()
+{
+    if (ZeWindows* windows = ZeWindows::Get())
+        windows->TickEvent.RemoveHandlersOf(this);
+}
+
+void ZeAudioPluginWindow::OnSizeChanged(ZeSize newSize, ZeSize)
+{
+    if (newSize.width != m_lastSize.width || newSize.height != m_lastSize.height)
+        if (ZeAudioPluginInterface* host = m_plugin->GetHostInterface())
+        {
+            host->HostResizeEditor(static_cast<uint64_t>(static_cast<uint32_t>(newSize.width)) |
+                                   (static_cast<uint64_t>(static_cast<uint32_t>(newSize.height)) << 32));
+            m_plugin->RememberEditorSize();
+        }
+    m_lastSize = newSize;
+}
+
+bool ZeAudioPluginWindow::AcceptFiles(const ZeArray<ZeString>& paths)
+{
+    std::vector<ZeString> list;
+    for (const ZeString& path : paths)
+        list.push_back(path);
+    return m_plugin->DropSettingsFiles(list);
+}

@@ -1,0 +1,32 @@
+// ZeAudioPluginWindow: the top-level editor window of a plug-in.
+#pragma once
+
+#include "gui/ZeControl.h"
+
+class ZeAudioPlugin;
+
+/// The window that shows a plug-in's editor. It knows its plug-in, runs the plug-in's editor tick
+/// at every frame tick of ZeWindows, tells the host when its size changes, and loads settings files
+/// dropped on it into the plug-in.
+///
+/// Ownership: created and owned by its plug-in (ZeAudioPlugin::CreateEditor), which outlives it;
+/// the window owns its controls and caption buttons. GUI thread.
+class ZeAudioPluginWindow : public ZeControl
+{
+public:
+    ZeAudioPluginWindow(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin);
+    ~ZeAudioPluginWindow() override;
+
+    /// A changed size goes to the host's resize request and becomes the remembered editor size
+    /// (only with a host interface); it is the last reported size in any case.
+    void OnSizeChanged(ZeSize newSize, ZeSize oldSize) override;
+    /// "zesettings" files load into the plug-in (the first that loads wins).
+    bool AcceptFiles(const ZeArray<ZeString>& paths) override;
+
+    ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
+    ZeSize GetLastReportedSize() const noexcept { return m_lastSize; }
+
+private:
+    ZeAudioPlugin* m_plugin;
+    ZeSize m_lastSize{0, 0};
+};

@@ -1,0 +1,507 @@
+// ZeAudioPlugin's editor: the window's creation, showing, rebuilding and teardown under the editor
+// lock, the remembered editor size, the contents builder, the caption buttons and dropped files.
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include "core/ZeException.h"
+#include "core/ZeModuleRegistry.h"
+#include "core/files/ZeFile.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/ZeGuiModule.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "platform/ZeMessageBox.h"
+#include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/editors/ZePaintHold_Internal.h"
+#include "plugin/editors/ZePluginEditorPanel.h"
+#include "plugin/parameters/ZeParameter.h"
+
+#include <algorithm>
+#include <cmath>
+
+ZeWindowsModule* ZeAudioPlugin::s_editorModule = nullptr;
+std::function<void(ZeAudioPlugin& plugin, int32_t tool)> ZeAudioPlugin::s_renderTool;
+
+namespace
+{
+constexpr uint8_t kCaptionOption = 24;
+
+ZeWindowsModule* EditorModule()
+{
+    if (ZeAudioPlugin::s_editorModule != nullptr)
+        return ZeAudioPlugin::s_editorModule;
+    return dynamic_cast<ZeWindowsModule*>(ZeModuleFind(ZeString()));
+}
+
+/// A caption button showing a text (content option 24).
+ZeCaptionButton* TextButton(const char* id, const char* text)
+{
+    return new ZeCaptionButton(ZeString::FromLatin1(id), ZeContentPtr(ZeString::FromLatin1(text), kCaptionOption),
+                               false, ZeBoolBinding());
+}
+
+/// Round half to even, as the size arithmetic asks.
+int32_t RoundEven(double x)
+{
+    return static_cast<int32_t>(std::nearbyint(x));
+}
+
+/// The size, no larger than the primary work area (whose right and bottom are inclusive).
+ZeSize ClampToWorkArea(ZeControl* window, ZeSize size)
+{
+    if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
+    {
+        const ZeRect work = system->GetWorkArea(window);
+        size.width = std::min(size.width, work.x2 - work.x1 + 1);
+        size.height = std::min(size.height, work.y2 - work.y1 + 1);
+    }
+    return size;
+}
+
+/// The window style's resize factor: sizes are remembered unscaled. The styles in use paint at
+/// factor 1, so the remembered size is the window's size.
+double ResizeFactor(ZeControl*)
+{
+    return 1.0;
+}
+} // namespace
+
+// [SECTION] window and container -----------------------------------------------------------------------
+
+ZeAudioPluginWindow* ZeAudioPlugin::GetPluginWindow() const noexcept
+{
+    return static_cast<ZeAudioPluginWindow*>(m_editorWindow.get());
+}
+
+ZeControl* ZeAudioPlugin::GetEditorWindow() const
+{
+    return m_editorWindow != nullptr ? m_editorWindow.get() : m_embeddingParent;
+}
+
+ZeControl* ZeAudioPlugin::GetEditorContainer() const
+{
+    if (m_editorWindow != nullptr)
+        return m_editorWindow.get();
+    if (m_embeddingParent != nullptr)
+        return m_embeddingParent;
+    ZeWindowsModule* module = EditorModule();
+    return module != nullptr ? module->GetRootWindow() : nullptr;
+}
+
+bool ZeAudioPlugin::InitializeEditorGUI()
+{
+    ZeWindowsModule* module = EditorModule();
+    if (module != nullptr && module->GetRootWindow() != nullptr)
+        return true;
+    try
+    {
+        if (module == nullptr)
+            throw ZeException(ZeString("ZeAudioPlugin::InitializeEditorGUI"), ZeString("No GUI module."));
+        module->InitializeGUI(nullptr, nullptr, nullptr);
+        return true;
+    }
+    catch (const ZeException&)
+    {
+        // Reported once: later attempts fail quietly and ShowEditor raises to the host side.
+        if (!m_editorGuiFailed)
+        {
+            ZeMessageBoxRequest box;
+            box.text = "Could not load the required resources. The software hasn't been installed correctly. Please "
+                       "reinstall the software and contact our support if that doesn't help.";
+            box.icon = ZeMessageBoxIcon::Warning;
+            ZeMessageBox::Show(box);
+        }
+        m_editorGuiFailed = true;
+        return false;
+    }
+}
+
+ZeAudioPluginWindow* ZeAudioPlugin::CreateEditorWindow(ZeControl* parent, const ZeString& title)
+{
+    return new ZeAudioPluginWindow(parent, title, this);
+}
+
+bool ZeAudioPlugin::CreateEditor()
+{
+    if (m_editorWindow != nullptr)
+        return true;
+    if (m_editorGuiFailed || !InitializeEditorGUI())
+        return false;
+    ZeLockGuard lock(m_editorLock, true, 1);
+    std::unique_ptr<ZeControl> window(CreateEditorWindow(EditorModule()->GetRootWindow(), ZeString(GetName())));
+    if (m_editorWindow != nullptr)
+    {
+        m_editorWindow->CloseWindow();
+        m_editorWindow.reset();
+    }
+    m_editorWindow = std::move(window);
+    m_editorWindow->InitializeAsWindow(nullptr, GetName());
+    {
+        ze::detail::ZePaintHold hold(m_editorWindow.get());
+        BuildEditorContents();
+    }
+    FinishEditorWindow();
+    const int32_t width = m_editorWidth;
+    const int32_t height = m_editorHeight;
+    if (width > 0 && height > 0)
+    {
+        ZeControl* w = m_editorWindow.get();
+        w->ComputeMinimalSize();
+        const double factor = ResizeFactor(w);
+        const ZeSize scaled{std::max(RoundEven(width * factor), w->minimalSize.width),
+                            std::max(RoundEven(height * factor), w->minimalSize.height)};
+        w->SetSize(ClampToWorkArea(w, scaled));
+        m_editorSizeLoaded = false;
+    }
+    return true;
+}
+
+void ZeAudioPlugin::ShowEditor()
+{
+    if (!CreateEditor())
+        throw ZeException(ZeString("ZeAudioPlugin::ShowEditor"), ZeString("Cannot display plugin editor."));
+    ZeControl* window = m_editorWindow.get();
+    if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent(); system != nullptr && !window->flags.hasNativeWindow)
+        system->CreateNativeWindow(window);
+    m_editorShown = true;
+    window->ShowWindow();
+    window->UpdateWindow();
+}
+
+void ZeAudioPlugin::SetEditorShown(bool shown)
+{
+    m_editorShown = shown;
+    if (shown || m_editorWindow == nullptr || !m_editorWindow->flags.hasNativeWindow)
+        return;
+    CloseEditorPopups();
+    m_editorWindow->HideWindow();
+    if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
+        system->DestroyNativeWindow(m_editorWindow.get());
+}
+
+void ZeAudioPlugin::FinishEditorWindow()
+{
+    ZeLockGuard lock(m_editorLock, true, 1);
+    ZeControl* window = m_editorWindow.get();
+    if (window == nullptr)
+        return;
+    window->flags.moveToScreenCenter = false;
+    window->flags.autoSaveState = false;
+    window->flags.closeOnEscape = false;
+    window->SetFocus();
+    window->BuildTabRing();
+    window->RequestRepaint();
+}
+
+bool ZeAudioPlugin::ReCreatePluginWindow(bool refocus)
+{
+    ZeLockGuard lock(m_editorLock, true, 1);
+    if (m_editorWindow == nullptr)
+        return CreateEditor();
+    DestroyEditorContents();
+    ZeControl* window = m_editorWindow.get();
+    window->DeleteChildren(0);
+    window->DeleteCaptionButtons();
+    window->BuildTabRing();
+    {
+        ze::detail::ZePaintHold hold(window);
+        BuildEditorContents();
+    }
+    window->UpdateMinimalSize(false);
+    if (refocus)
+        FinishEditorWindow();
+    return true;
+}
+
+void ZeAudioPlugin::DestroyPluginWindow()
+{
+    ForgetUndoButtons();
+    ZeLockGuard lock(m_editorLock, true, 1);
+    DestroyEditorContents();
+    if (m_editorWindow != nullptr)
+    {
+        std::unique_ptr<ZeControl> window = std::move(m_editorWindow);
+        window->CloseWindow();
+        window.reset();
+    }
+}
+
+void ZeAudioPlugin::DestroyEditorContents()
+{
+    ZeLockGuard lock(m_editorLock, true, 1);
+    RememberEditorSize();
+    CloseEditorPopups();
+    m_embeddingParent = nullptr;
+    ForgetUndoButtons();
+    if (m_parameterEditor != nullptr)
+    {
+        m_parameterEditor->Fill(nullptr, false);
+        m_parameterEditor = nullptr;
+    }
+    m_bypassButton = nullptr;
+    m_missingFilesButton = nullptr;
+    m_sleepIndicator = nullptr;
+    for (ZeParameter* p : m_parameters)
+        if (auto* value = dynamic_cast<ZeValueParameter*>(p))
+            value->DetachControls();
+}
+
+void ZeAudioPlugin::CloseEditorPopups()
+{
+    // The parameter menu is the window's one pop-up; it goes with the window's pop-up slot.
+    m_menuParameter = -1;
+}
+
+void ZeAudioPlugin::BuildEmbeddedEditor(ZeControl* parent)
+{
+    ZeLockGuard lock(m_editorLock, true, 1);
+    m_embeddingParent = parent;
+    BuildEditorContents();
+}
+
+void ZeAudioPlugin::RemoveEmbeddedEditor()
+{
+    if (m_embeddingParent == nullptr)
+        return;
+    DestroyEditorContents();
+    m_embeddingParent = nullptr;
+}
+
+void ZeAudioPlugin::RememberEditorSize()
+{
+    ZeControl* window = m_editorWindow.get();
+    if (window == nullptr)
+        return;
+    int32_t width = window->size.width;
+    int32_t height = window->size.height;
+    const double factor = ResizeFactor(window);
+    m_editorWidth = RoundEven(width * (1.0 / factor));
+    m_editorHeight = RoundEven(height * (1.0 / factor));
+}
+
+void ZeAudioPlugin::ApplyEditorSize(bool respectMinimum)
+{
+    ZeControl* window = m_editorWindow.get();
+    if (window == nullptr || m_editorWidth < 1 || m_editorHeight < 1)
+        return;
+    const double factor = ResizeFactor(window);
+    int32_t width = RoundEven(m_editorWidth * factor);
+    int32_t height = RoundEven(m_editorHeight * factor);
+    if (respectMinimum)
+    {
+        width = std::max(width, window->minimalSize.width);
+        height = std::max(height, window->minimalSize.height);
+    }
+    window->SetSize(ClampToWorkArea(window, ZeSize{width, height}));
+    m_editorSizeLoaded = false;
+}
+
+void ZeAudioPlugin::EditorTick()
+{
+    if (GetEditorWindow() != nullptr && m_editorShown)
+        ProcessUpdate();
+}
+
+void ZeAudioPlugin::RelayoutEditor()
+{
+    if (ZeControl* container = GetEditorWindow(); container != nullptr && m_editorShown)
+    {
+        container->ComputeMinimalSize();
+        container->RequestRepaint();
+    }
+}
+
+void ZeAudioPlugin::RepaintEditor()
+{
+    if (ZeControl* container = GetEditorWindow(); container != nullptr && m_editorShown)
+        container->RequestRepaint();
+}
+
+bool ZeAudioPlugin::DropSettingsFiles(const std::vector<ZeString>& paths)
+{
+    for (const ZeString& path : paths)
+    {
+        if (!ZeFile::GetFileExtension(path).EqualsNoCase(ZeString("zesettings")))
+            continue;
+        // A failure is raised here (LoadSettingsFile would report it itself), so that the next
+        // dropped file gets its turn.
+        try
+        {
+            ApplySettingsFile(path);
+            return true;
+        }
+        catch (const ZeException& failure)
+        {
+            ShowErrorBox(GetEditorContainer(), ZeContentPtr(failure.GetMessage(), kCaptionOption), ZeString());
+        }
+    }
+    return false;
+}
+
+// [SECTION] contents builder -----------------------------------------------------------------------------
+
+void ZeAudioPlugin::BuildEditorContents()
+{
+    ZeLockGuard lock(m_editorLock, true, 1);
+    ZeControl* container = GetEditorContainer();
+    if (container == nullptr)
+        return;
+    m_buildingEditor = true;
+    struct Reset
+    {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_buildingEditor};
+    if (m_editorWindow != nullptr)
+        AddStandardCaptionButtons(container);
+    BuildPluginEditor(container);
+}
+
+void ZeAudioPlugin::BuildPluginEditor(ZeControl* client)
+{
+    const bool scroll = (editorOptions & kEditorScrollable) != 0;
+    auto* panel = new ZePluginEditorPanel(client, ZeString("PluginEditor"), false, scroll);
+    m_parameterEditor = panel;
+    panel->Fill(this, false);
+    if (ZeControl* next = panel->GetNextTabStop())
+        next->SetFocus();
+    ZeLineLayout::ZeLineLayout_Vertical(client)->AddControl(panel);
+}
+
+// [SECTION] caption buttons -------------------------------------------------------------------------------
+
+void ZeAudioPlugin::AddStandardCaptionButtons(ZeControl* window)
+{
+    CreateBypassButton(window);
+    CreateMissingFilesButton(window);
+    CreateSleepIndicator(window);
+    CreateMultiCoreButton(window);
+    CreateRenderToolButtons(window);
+}
+
+ZeCaptionButton* ZeAudioPlugin::CreateBypassButton(ZeControl* window)
+{
+    if (!m_showBypassButton)
+        return nullptr;
+    auto* button = TextButton("Bypass", "Bypass");
+    button->switchable = true;
+    button->value.value = m_bypass.IsOn();
+    button->SetHelp(ZeString(
+        "<name>Bypass</name> button (un)bypasses the plugin. If enabled, the plugin doesn't actually process any "
+        "signal, so it also saves CPU power. You can use it instead of your host's bypass button. In most cases the "
+        "outcome will be the same. Note that if the module introduces latency and <reference>Smart "
+        "bypass</reference> is enabled, the processor will be processing the audio even if it is bypassed, so if the "
+        "aim is to reduce CPU usage, please disable smart bypass in settings."));
+    button->ClickEvent.AddHandler(this,
+                                  [this, button](ZeControlEventArgs&)
+                                  {
+                                      try
+                                      {
+                                          SetBypass(button->IsSwitched());
+                                          NotifyHostBypass();
+                                      }
+                                      catch (const ZeException& failure)
+                                      {
+                                          ShowErrorBox(GetEditorContainer(),
+                                                       ZeContentPtr(failure.GetMessage(), kCaptionOption), ZeString());
+                                      }
+                                  });
+    // The button follows the parameter's changes from the host and the menus.
+    m_bypass.OnChange.AddHandlerUnique(this,
+                                       [this](ZeParameterEventArgs&)
+                                       {
+                                           if (m_bypassButton != nullptr)
+                                               m_bypassButton->SetSwitched(m_bypass.IsOn());
+                                       });
+    window->AddCaptionButton(button);
+    m_bypassButton = button;
+    return button;
+}
+
+ZeCaptionButton* ZeAudioPlugin::CreateMissingFilesButton(ZeControl* window)
+{
+    if (m_parent != nullptr)
+        return nullptr;
+    auto* button = TextButton("MissingFiles", "Find missing files");
+    button->colorize = ZeColor::FromRGBA(0x7F, 0x00, 0x00, 0xFF);
+    button->keepOwnColor = true;
+    button->SetHelp(ZeString("<name>Find missing files</name> button indicates that some samples or other resources "
+                             "could not be loaded. Click on it to find them."));
+    window->AddCaptionButton(button);
+    m_missingFilesButton = button;
+    UpdateMissingFilesButton();
+    return button;
+}
+
+void ZeAudioPlugin::UpdateMissingFilesButton()
+{
+    if (m_missingFilesButton == nullptr)
+        return;
+    std::vector<ZeString> list = GetMissingResources();
+    if (list.size() == 1 && ZeFile::Exists(list.front(), false))
+        list.clear();
+    m_missingFilesButton->shown = !list.empty();
+}
+
+ZeCaptionButton* ZeAudioPlugin::CreateSleepIndicator(ZeControl* window)
+{
+    if (!m_sleepSupported || (m_parent != nullptr && !m_sleepIndicatorInSubPlugin))
+        return nullptr;
+    auto* button = new ZeCaptionButton(ZeString(), ZeContentPtr(ZeString("Active"), kCaptionOption), false,
+                                       ZeBoolBinding::Outside(&m_sleepingShown));
+    button->switchedContent = ZeContentPtr(ZeString("Sleeping"), kCaptionOption);
+    button->unswitchedContent = ZeContentPtr(ZeString("Active"), kCaptionOption);
+    button->SetHelp(ZeString(
+        "<name>Sleep indicator</name> informs whether the plugin is currently active or in sleep mode. The plugin "
+        "can automatically switch itself off to save CPU, when there is no input signal and the plugin knows it "
+        "cannot produce any signal on its own and it generally makes sense. You can disable this in Settings / "
+        "<reference>Intelligent sleep on silence</reference> both for individual instances and globally for all "
+        "plugins on the system."));
+    window->AddCaptionButton(button);
+    m_sleepIndicator = button;
+    return button;
+}
+
+ZeCaptionButton* ZeAudioPlugin::CreateMultiCoreButton(ZeControl* window)
+{
+    if (!m_multiCoreCapable)
+        return nullptr;
+    auto* button = new ZeCaptionButton(ZeString("MultiCore"), ZeContentPtr(ZeString("Multi-core"), kCaptionOption),
+                                       false, ZeBoolBinding::Outside(&m_parallelization));
+    button->switchable = true;
+    button->SetHelp(ZeString(
+        "<name>MultiCore</name> switch lets the plugin exploit the full potential of your CPU by parallelizing "
+        "rendering of audio for different voices. Note that in certain cases this may actually lower the performance "
+        "depending on the host and other plugins. The performance can be especially degraded when small processing "
+        "buffers hence small latency is used. On the other hand the higher number of voices is used, the bigger the "
+        "gain from the parallelization can be."));
+    window->AddCaptionButton(button);
+    return button;
+}
+
+void ZeAudioPlugin::CreateRenderToolButtons(ZeControl* window)
+{
+    if (!s_renderTool)
+        return;
+    static const char* const kNames[3] = {"WAV", "WAV+", "IR"};
+    for (int32_t tool = 0; tool < 3; ++tool)
+    {
+        auto* button = TextButton(kNames[tool], kNames[tool]);
+        button->ClickEvent.AddHandler(
+            this,
+            [this, tool](ZeControlEventArgs&)
+            {
+                try
+                {
+                    if (s_renderTool)
+                        s_renderTool(*this, tool);
+                }
+                catch (const ZeException& failure)
+                {
+                    ShowErrorBox(GetEditorContainer(), ZeContentPtr(failure.GetMessage(), kCaptionOption), ZeString());
+                }
+            });
+        window->AddCaptionButton(button);
+    }
+}

@@ -1,0 +1,546 @@
+// ZePluginEditorPanel: filling, clearing and laying out the generic parameter editor.
+#include "plugin/editors/ZePluginEditorPanel.h"
+
+#include "controls/ZeButton.h"
+#include "controls/ZeStatic.h"
+#include "controls/panels/ZeScroller.h"
+#include "controls/panels/ZeTabSet.h"
+#include "controls/values/ZeValueControl.h"
+#include "core/ZeException.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeGuiModule.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
+#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/editors/ZePaintHold_Internal.h"
+#include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/ZeTabParameter.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr uint8_t kCaptionOption = 24;
+
+/// The name with every character of code 32 or less removed.
+ZeString WithoutSpaces(const ZeString& name)
+{
+    ZeString out;
+    for (int32_t i = 0; i < name.Length(); ++i)
+        if (name[i] > 32)
+            out.AppendChar(name[i]);
+    return out;
+}
+
+ZeString DisplayName(const ZeValueParameter& p)
+{
+    return p.GetShortName().IsEmpty() ? p.GetNameText() : p.GetShortName();
+}
+
+/// An 8 x 8 gap that takes no share of the space.
+ZeControl* MakeSpacer(ZeControl* parent, const char* id)
+{
+    auto* spacer = new ZeControl(parent, ZeString::FromLatin1(id));
+    spacer->controlType = 0;
+    spacer->minimalClientSize = ZeSize{8, 8};
+    spacer->layoutRatio = ZePoint{0, 0};
+    return spacer;
+}
+
+/// A right click on the control becomes the parameter's gesture of kind 4, which opens the plug-in's
+/// parameter menu: value controls offer it in place of their default menu, other controls after
+/// their own handling of the click.
+void ConnectMenu(ZeControl* control, ZeParameter* p)
+{
+    if (auto* value = dynamic_cast<ZeValueControl*>(control))
+    {
+        value->MenuEvent.AddHandlerUnique(p, [p](ZeControlEventArgs& a) { p->ForwardToSixthEvent(a); });
+        return;
+    }
+    control->RightClickEvent.AddHandlerUnique(p,
+                                              [p](ZeControlEventArgs& a)
+                                              {
+                                                  a.code = 4;
+                                                  p->ForwardToSixthEvent(a);
+                                              });
+}
+
+/// Moves parameters by their MoveBy hint, each at most once.
+void Reorder(std::vector<ZeValueParameter*>& list)
+{
+    for (ZeValueParameter* p : list)
+        p->editorHints.moved = false;
+    const int32_t count = static_cast<int32_t>(list.size());
+    int32_t j = 0;
+    while (j < count)
+    {
+        ZeValueParameter* p = list[static_cast<size_t>(j)];
+        const int32_t by = p->editorHints.moveBy;
+        if (!p->editorHints.moved && by != 0)
+        {
+            p->editorHints.moved = true;
+            const int32_t to = std::clamp(j + by, 0, count - 1);
+            list.erase(list.begin() + j);
+            list.insert(list.begin() + to, p);
+            if (by < 0)
+                ++j;
+        }
+        else
+        {
+            ++j;
+        }
+    }
+}
+
+} // namespace
+
+// [SECTION] tab set holder ----------------------------------------------------------------------------
+
+ZeTabSetHolder::ZeTabSetHolder(ZeControl* parent, const ZeString& id)
+    : ZeControl(parent, id)
+{
+    controlType = 0;
+    flags.transparent = true;
+}
+
+ZeTabSetHolder::~ZeTabSetHolder() = default;
+
+// [SECTION] construction, fill and clear --------------------------------------------------------------
+
+ZePluginEditorPanel::ZePluginEditorPanel(ZeControl* parent, const ZeString& id, bool withCaption, bool withScroller)
+    : ZePanel(parent, id, withCaption)
+    , m_withScroller(withScroller)
+{
+    flags.transparent = true;
+    if (withScroller)
+    {
+        m_scroller = new ZeScroller(this, ZeString("PluginEditorScroller"), ZeScroller::kVertical, 0);
+        m_scroller->flags.useParentHelp = true;
+        m_scroller->flags.transparent = true;
+    }
+    m_fillPanel = new ZePanel(this, ZeString("FillContainer"), false);
+    m_fillPanel->flags.transparent = true;
+    m_pageLayout = new ZeOverlayLayout(this);
+    if (m_scroller != nullptr)
+        m_pageLayout->AddControl(m_scroller);
+    m_pageLayout->AddControl(m_fillPanel);
+}
+
+ZePluginEditorPanel::~ZePluginEditorPanel()
+{
+    // The plug-in's parameters and its layout event must not point into the controls that go now.
+    Clear();
+    if (m_advancedWindow != nullptr)
+        m_advancedWindow->CloseWindow();
+    m_advancedWindow.reset();
+}
+
+bool ZePluginEditorPanel::ShowsScroller() const
+{
+    return m_scroller != nullptr &&
+           !(m_plugin != nullptr && (m_advancedMode || (m_plugin->editorOptions & ZeAudioPluginBase::kEditorFill)));
+}
+
+ZeControl* ZePluginEditorPanel::GetContentParent() const
+{
+    if (ShowsScroller())
+        return m_scroller->container;
+    return m_fillPanel;
+}
+
+bool ZePluginEditorPanel::Clear()
+{
+    if (m_advancedWindow != nullptr)
+    {
+        m_advancedWindow->CloseWindow();
+        m_advancedWindow.reset();
+    }
+    m_tabHolder = nullptr;
+    m_lastTabHolder = nullptr;
+    if (m_plugin == nullptr)
+        return false;
+    m_plugin->ReleaseEditor(&m_userPanel);
+    for (ZeParameter* p : m_plugin->GetParameterList())
+        if (auto* value = dynamic_cast<ZeValueParameter*>(p))
+            value->DetachControls();
+    m_plugin->OnParameterLayoutChanged.RemoveHandlersOf(this);
+    m_plugin = nullptr;
+    m_standardPanel = nullptr;
+    m_userPanel = nullptr;
+    m_rightPanel = nullptr;
+    ZeControl* content = m_scroller != nullptr ? static_cast<ZeControl*>(m_scroller->container) : m_fillPanel;
+    const bool deleted = content->DeleteChildren(0);
+    if (m_scroller != nullptr)
+        m_fillPanel->DeleteChildren(0);
+    return deleted;
+}
+
+void ZePluginEditorPanel::Fill(ZeAudioPluginBase* plugin, bool advanced)
+{
+    if (plugin != nullptr && plugin == m_plugin)
+        return;
+    const bool changed = Clear();
+    {
+        ze::detail::ZePaintHold hold(window);
+        m_plugin = plugin;
+        m_advancedMode = advanced;
+        if (plugin != nullptr)
+        {
+            plugin->PrepareEditor(window);
+            std::vector<ZeValueParameter*> list;
+            bool hasAdvanced = false;
+            for (ZeParameter* parameter : plugin->GetParameterList())
+            {
+                auto* p = dynamic_cast<ZeValueParameter*>(parameter);
+                if (p == nullptr)
+                    continue;
+                const ZeEditorHints& h = p->editorHints;
+                if (h.hiddenInEditor || p->GetKind() == 0)
+                    continue;
+                if (h.showInAdvancedWindow)
+                    hasAdvanced = true;
+                if ((!h.showInAdvancedWindow && !advanced) ||
+                    (h.showInAdvancedWindow && (advanced || h.alsoOnMainEditor)))
+                    list.push_back(p);
+            }
+            BuildLayout(std::move(list), advanced, hasAdvanced, plugin->noAdvancedButton);
+            if (!advanced)
+            {
+                plugin->OnParameterLayoutChanged.AddHandler(this, [this](ZePluginEventArgs& a) { OnLayoutEvent(a); });
+                m_lastTabHolder = m_tabHolder;
+                plugin->ExtendEditor(&m_userPanel);
+                UpdateSidePanels();
+                if (m_advancedWindow != nullptr)
+                    m_advancedWindow->UpdateSidePanels();
+                for (ZeParameter* p : plugin->GetParameterList())
+                    if (auto* value = dynamic_cast<ZeValueParameter*>(p))
+                        value->UpdateControlStates();
+            }
+        }
+        if (window != nullptr)
+            window->BuildTabRing();
+        if (changed)
+            GetContentParent()->FocusSelfOrNext();
+    }
+    ShowPage();
+}
+
+void ZePluginEditorPanel::ShowPage()
+{
+    if (!ShowsScroller())
+    {
+        m_pageLayout->ShowOnly(m_fillPanel, true);
+        if (IsShown())
+            m_fillPanel->ComputeMinimalSize();
+    }
+    else
+    {
+        m_pageLayout->ShowOnly(m_scroller, true);
+        m_scroller->Actualise();
+    }
+}
+
+void ZePluginEditorPanel::UpdateSidePanels()
+{
+    for (ZeControl* panel : {m_userPanel, m_rightPanel})
+    {
+        if (panel == nullptr || panel == m_standardPanel)
+            continue;
+        const bool any = panel->children.Count() > 0;
+        if (panel->flags.visible != any)
+            panel->flags.visible = any;
+    }
+    if (m_userPanel != nullptr && m_userPanel->children.Count() == 0 && m_standardPanel != nullptr)
+        m_standardPanel->layoutRatio.y = 100;
+}
+
+void ZePluginEditorPanel::OnLayoutEvent(ZePluginEventArgs& args)
+{
+    if (m_plugin == nullptr)
+        return;
+    const bool advancedOpen = m_advancedWindow != nullptr && m_advancedWindow->IsNativeWindowVisible();
+    if (m_plugin->UpdateParameterControls() || args.value != 0)
+    {
+        if (window != nullptr)
+            window->ComputeMinimalSize();
+        if (advancedOpen)
+            m_advancedWindow->ComputeMinimalSize();
+    }
+    if (window != nullptr)
+        window->RequestRepaint();
+    if (advancedOpen)
+        m_advancedWindow->RequestRepaint();
+    if (ShowsScroller())
+        m_scroller->Actualise();
+}
+
+void ZePluginEditorPanel::OnAdvancedButton()
+{
+    if (m_advancedWindow == nullptr)
+        return;
+    m_advancedWindow->SetOwnerWindow(window);
+    if (m_advancedWindow->IsNativeWindowVisible())
+        m_advancedWindow->HideWindow();
+    else
+        m_advancedWindow->ShowWindow();
+}
+
+void ZePluginEditorPanel::UpdateClipRect()
+{
+    ZePanel::UpdateClipRect();
+    if (m_plugin != nullptr)
+        m_plugin->UpdateParameterControls();
+    if (m_advancedWindow != nullptr && m_advancedWindow->IsNativeWindowVisible())
+        m_advancedWindow->RequestRepaint();
+}
+
+// [SECTION] layout ------------------------------------------------------------------------------------
+
+void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool advanced, bool hasAdvanced,
+                                      bool noAdvancedButton)
+{
+    ZeControl* const content = GetContentParent();
+    m_standardPanel = content;
+    m_userPanel = content;
+    m_rightPanel = nullptr;
+    ZeControl* const standard = m_standardPanel;
+    Reorder(list);
+
+    ZeControl* current = standard;  // O: the parent of groups and tabs
+    ZeControl* container = nullptr; // Q: whose grid takes the parameters
+    ZeSideLayout* groupLayout = nullptr;
+    bool topPending = false;
+    ZeControl* advancedHost = nullptr;
+    const bool firstIsGroup = !list.empty() && list.front()->GetKind() == 7;
+    if (!firstIsGroup)
+    {
+        auto* top = new ZePanel(standard, ZeString("PluginBasicEditor_TopContainer"), false);
+        top->layoutBorder.x = 6;
+        groupLayout = ZeSideLayout::ZeSideLayout_Top(standard);
+        groupLayout->AddControl(top);
+        topPending = true;
+        container = top;
+    }
+    else
+    {
+        container = standard;
+    }
+    const bool anyModulated = std::any_of(list.begin(), list.end(),
+                                          [](ZeValueParameter* p) { return p->HasFlag(ZeParameterFlag::Modulated); });
+    const int32_t m = anyModulated ? 1 : 0;
+    const int32_t c = 2 + m;
+    const int32_t firstColumns = std::max<int32_t>(1, list.empty() ? 1 : list.front()->editorHints.columnCount) * c;
+    ZeLayoutGrid* grid = new ZeLayoutGrid(container, firstColumns);
+    ZeColor colour = ZeColor::FromRGBA(0x80, 0x80, 0x80, 0);
+    ZeTabSetHolder* holder = nullptr;
+
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        ZeValueParameter* p = list[i];
+        const ZeEditorHints& h = p->editorHints;
+        ZeControl* const q0 = container;
+        const int32_t kind = p->GetKind();
+        if (i > 0 && kind != 7 && h.columnCount >= 1)
+        {
+            grid = new ZeLayoutGrid(container, h.columnCount * c);
+            if (h.gridFlag)
+                grid->gridFlags |= ZeLayoutGrid::kAllColumnsShare;
+        }
+        if (kind == 7)
+        {
+            auto* group = static_cast<ZeGroupParameter*>(p);
+            const uint8_t options = group->GetGroupOptions();
+            const uint8_t layoutFlags = group->GetLayoutFlags();
+            const bool atTop = (options & 0x01) != 0;
+            const bool captioned = (options & 0x10) != 0;
+            const bool joinPrevious = (layoutFlags & ZeGroupParameter::kJoinPrevious) != 0;
+            ZeControl* z = atTop ? standard : current;
+            if (topPending && !joinPrevious)
+            {
+                ZeSideLayout* gap = ZeSideLayout::ZeSideLayout_Top(z);
+                gap->AddControl(MakeSpacer(z, "4"));
+            }
+            topPending = false;
+            const bool nested = (layoutFlags & ZeGroupParameter::kNested) != 0;
+            ZeControl* parent = nested ? q0 : z;
+            ZeSideLayout* w = nullptr;
+            if (!nested)
+            {
+                w = (layoutFlags & 0x02) != 0 ? ZeSideLayout::ZeSideLayout_Left(parent)
+                                              : ZeSideLayout::ZeSideLayout_Top(parent);
+                groupLayout = w;
+            }
+            ZeString id("Group");
+            id.Append(WithoutSpaces(p->GetNameText()));
+            auto* panel = new ZePanel(parent, id, captioned);
+            if (nested)
+                grid->AddControl(panel);
+            else
+                w->AddControl(panel);
+            if (captioned && (options & 0x40) == 0)
+                panel->controlType = 4;
+            if ((options & 0x80) != 0)
+                advancedHost = panel;
+            if ((options & 0x20) != 0)
+            {
+                panel->layoutRatio.y = 0;
+                panel->layoutPlacement = 0;
+            }
+            panel->minimalClientSize.width = h.minWidth;
+            panel->layoutRatio.x = h.layoutRatioX;
+            if ((layoutFlags & 0x02) != 0)
+                current = panel;
+            else
+                current = z;
+            panel->SetCaption(DisplayName(*p), 1);
+            if (group->IsCollapsible())
+                panel->flags.collapsable = true;
+            p->SetMainControl(panel);
+            p->ConnectControl(panel);
+            p->UpdateControlStates();
+            if (!captioned && joinPrevious)
+                new ZeOccupyBorderLayout(panel, 8, 0, 0, 0);
+            container = panel;
+            // A group keeps its own column count (its parameters per row).
+            grid = new ZeLayoutGrid(panel, group->GetColumnCount() > 0 ? group->GetColumnCount() * c : firstColumns);
+            colour = h.colour;
+            panel->colorize = colour;
+            if (group->HasEnableSwitch())
+                group->CreateEnableButton(panel);
+            if (!p->GetHelpText().IsEmpty())
+                panel->SetHelp(p->GetHelpText());
+            else
+                panel->flags.transparent = true;
+        }
+        else if (kind == 8)
+        {
+            auto* tab = static_cast<ZeTabParameter*>(p);
+            if (holder == nullptr || (tab->TabFlags & ZeTabParameter::kNewSet) != 0)
+            {
+                if ((tab->TabFlags & ZeTabParameter::kNewSet) != 0)
+                    current = standard;
+                holder = new ZeTabSetHolder(current, ZeString("TabSet"));
+                holder->tabSet =
+                    new ZeTabSet(holder, ZeString("TabSet"), (tab->TabFlags & ZeTabParameter::kFitAllButtons) != 0);
+                holder->tabSet->SetHelp(ZeString("<name>Tab selector</name> switches between subsections."));
+                holder->tabSet->layoutRatio = ZePoint{100, 0};
+                holder->tabSet->minimalClientSize.height = 24;
+                holder->tabSet->fontIndex = tab->TabFont;
+                holder->tabSet->BindSelection(&tab->SelectedTab);
+                ZeSideLayout::ZeSideLayout_Top(holder)->AddControl(holder->tabSet);
+                holder->pagePanel = new ZePanel(holder, ZeString("TabSetPanel"), true);
+                holder->pagePanel->SetCaptionVisible(false);
+                holder->pagePanel->flags.transparent = true;
+                holder->pageLayout = new ZeOverlayLayout(holder->pagePanel);
+                holder->SetOverlayControl(holder->pagePanel);
+                m_tabHolder = holder;
+                if (!tab->GetHelpText().IsEmpty())
+                    holder->tabSet->SetHelp(tab->GetHelpText());
+                new ZeOccupyBorderLayout(current, 0, 8, 0, 0);
+                if ((tab->TabFlags & ZeTabParameter::kOverlay) != 0)
+                    current->SetOverlayControl(holder);
+                else
+                    ZeSideLayout::ZeSideLayout_Top(current)->AddControl(holder);
+            }
+            auto* page = new ZePanel(holder->pagePanel, DisplayName(*p), false);
+            page->flags.useParentHelp = (tab->TabFlags & ZeTabParameter::kPageHelpToParent) != 0;
+            grid = new ZeLayoutGrid(page, h.columnCount > 0 ? h.columnCount * c : firstColumns);
+            holder->pageLayout->AddControl(page);
+            ZeTabItem* item = holder->tabSet->AddTab(ZeContentPtr(DisplayName(*p), kCaptionOption), page, 0);
+            tab->AttachTab(holder->tabSet, item);
+            p->SetMainControl(page);
+            container = page;
+            current = page;
+        }
+        else
+        {
+            ZeControl* placed = nullptr;
+            int32_t placement = 0;
+            ZeControl* control = p->CreateControl(container, placed, &placement);
+            if (control != nullptr)
+            {
+                // The value control is what the parameter follows; the returned control is placed.
+                ZeControl* main = placed != nullptr ? placed : control;
+                ZeControl* r = control;
+                if (m == 1)
+                {
+                    ZeControl* modulation =
+                        p->HasFlag(ZeParameterFlag::Modulated) ? p->CreateModulationButton(container) : nullptr;
+                    if (modulation != nullptr)
+                        grid->AddControl(modulation);
+                    else
+                        grid->NextCell();
+                }
+                const int32_t span = std::max<int32_t>(1, h.columnSpan);
+                if (placement == 2)
+                {
+                    ZeString labelId = p->GetId();
+                    labelId.Append(ZeString("Label"));
+                    auto* label = new ZeLabel(container, labelId, ZeContentPtr(DisplayName(*p), kCaptionOption), false);
+                    main->twin = label;
+                    grid->AddControl(label);
+                    grid->AddControl(r);
+                    if (span > 1)
+                        grid->SetColumnSpan(r, (span - 1) * c + 1, true);
+                }
+                else if (placement == 3)
+                {
+                    container->SetOverlayControl(r);
+                    standard->layoutRatio.y = 100;
+                }
+                else
+                {
+                    grid->AddControl(r);
+                    grid->SetColumnSpan(r, span * c - m, true);
+                }
+                main->colorize = colour;
+                if (h.minWidth > 0)
+                    r->minimalClientSize.width = h.minWidth;
+                if (h.layoutRatioX != 100)
+                    r->layoutRatio.x = h.layoutRatioX;
+                main->flags.useParentHelp = h.helpToParent;
+                if (h.colour.a != 0)
+                    main->colorize = h.colour;
+                p->SetMainControl(main);
+                p->ConnectControl(main);
+                ConnectMenu(main, p);
+                p->UpdateControlStates();
+            }
+        }
+        if (h.spacerAfter)
+        {
+            grid->AddControl(MakeSpacer(q0, "spacer"));
+            grid->EndRow();
+        }
+    }
+
+    if (!hasAdvanced || advanced)
+        return;
+    ZeString advancedId = m_plugin->GetEditorName();
+    advancedId.Append(ZeString("Advanced"));
+    // A top-level window of the module's own, owned by this panel.
+    auto* module = dynamic_cast<ZeWindowsModule*>(window != nullptr ? window->module : nullptr);
+    if (module == nullptr || module->GetRootWindow() == nullptr)
+        return;
+    m_advancedWindow = std::make_unique<ZePluginEditorPanel>(module->GetRootWindow(), advancedId, true, true);
+    m_advancedWindow->controlType = 2;
+    m_advancedWindow->InitializeAsWindow(window, ZeString("Advanced settings"));
+    m_advancedWindow->m_ownerPanel = this;
+    m_advancedWindow->Fill(m_plugin, true);
+    m_advancedWindow->SetHelp(ZeString("<name>Advanced settings window</name> contains more advanced settings, which "
+                                       "are used less often and so are intentionally not shown on the main plugin "
+                                       "editor."));
+    if (noAdvancedButton)
+        return;
+    ZeControl* host = advancedHost != nullptr ? advancedHost : current;
+    auto* button = new ZeButton(host, ZeString("AdvancedButton"),
+                                ZeContentPtr(ZeString("Show advanced settings"), kCaptionOption));
+    button->SetHelp(ZeString("<name>Advanced settings</name> button displays additional settings."));
+    button->fontIndex = 5;
+    button->layoutBorder.x = 50;
+    if (advancedHost == nullptr)
+        button->layoutBorder.y = 8;
+    ZeSideLayout::ZeSideLayout_Bottom(host)->AddControl(button);
+    button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnAdvancedButton(); });
+    (void)groupLayout;
+}

@@ -1,0 +1,88 @@
+// ZePluginEditorPanel: the generic parameter editor of a plug-in, laid out from its parameter list.
+#pragma once
+
+#include "controls/panels/ZePanel.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ZeAudioPluginBase;
+class ZeGroupParameter;
+class ZeLayoutGrid;
+class ZeOverlayLayout;
+class ZeParameter;
+class ZeValueParameter;
+class ZeScroller;
+class ZeTabSet;
+struct ZePluginEventArgs;
+
+/// A tab set with its page panel, made by the generic editor for a run of tab parameters.
+class ZeTabSetHolder : public ZeControl
+{
+public:
+    ZeTabSetHolder(ZeControl* parent, const ZeString& id);
+    ~ZeTabSetHolder() override;
+
+    ZeTabSet* tabSet = nullptr;
+    ZePanel* pagePanel = nullptr;
+    /// One page shown at a time; owned by the page panel's layout list.
+    ZeOverlayLayout* pageLayout = nullptr;
+};
+
+/// Shows a plug-in's parameters: every parameter of its list that is not hidden gets its control
+/// (with a label where the control asks for one) in grids, inside group panels and tab pages, as
+/// the parameters' editor hints say. The panel shows its contents inside a scroller or over its
+/// whole area, keeps the advanced parameters in an "Advanced settings" window of its own, re-measures
+/// itself when the plug-in posts OnParameterLayoutChanged, and forgets the plug-in (and makes the
+/// parameters forget their controls) before its controls go.
+///
+/// Ownership: the plug-in is borrowed and must outlive the panel or be replaced by Fill(nullptr)
+/// first; the controls are children of the panel; the advanced window is owned. GUI thread.
+class ZePluginEditorPanel : public ZePanel
+{
+public:
+    ZePluginEditorPanel(ZeControl* parent, const ZeString& id, bool withCaption, bool withScroller);
+    ~ZePluginEditorPanel() override;
+
+    /// Shows the plug-in (null: nothing); nothing happens when it is the one shown already.
+    void Fill(ZeAudioPluginBase* plugin, bool advanced);
+    /// Forgets the plug-in and deletes the contents; whether any control was deleted.
+    bool Clear();
+    /// The control under which the contents are built.
+    ZeControl* GetContentParent() const;
+    /// Hides the user and right panels that hold no control.
+    void UpdateSidePanels();
+    /// Toggles the advanced window (shown: hidden; hidden: shown).
+    void OnAdvancedButton();
+
+    void UpdateClipRect() override;
+
+    ZeAudioPluginBase* GetPlugin() const noexcept { return m_plugin; }
+    ZePluginEditorPanel* GetAdvancedWindow() const noexcept { return m_advancedWindow.get(); }
+    ZeControl* GetStandardPanel() const noexcept { return m_standardPanel; }
+    ZeControl* GetUserPanel() const noexcept { return m_userPanel; }
+    ZeTabSetHolder* GetTabHolder() const noexcept { return m_lastTabHolder; }
+    ZeScroller* GetScroller() const noexcept { return m_scroller; }
+    ZePanel* GetFillPanel() const noexcept { return m_fillPanel; }
+
+private:
+    void BuildLayout(std::vector<ZeValueParameter*> list, bool advanced, bool hasAdvanced, bool noAdvancedButton);
+    void OnLayoutEvent(ZePluginEventArgs& args);
+    void ShowPage();
+    bool ShowsScroller() const;
+
+    ZeAudioPluginBase* m_plugin = nullptr;
+    ZeTabSetHolder* m_tabHolder = nullptr;
+    ZeScroller* m_scroller = nullptr;
+    ZePanel* m_fillPanel = nullptr;
+    ZeControl* m_standardPanel = nullptr;
+    ZeOverlayLayout* m_pageLayout = nullptr;
+    std::unique_ptr<ZePluginEditorPanel> m_advancedWindow;
+    ZePluginEditorPanel* m_ownerPanel = nullptr;
+    ZeControl* m_userPanel = nullptr;
+    ZeControl* m_rightPanel = nullptr;
+    ZeTabSetHolder* m_lastTabHolder = nullptr;
+    bool m_withScroller = false;
+    bool m_advancedMode = false;
+};

@@ -1,0 +1,705 @@
+// Tests of a plug-in's editor on the headless window system: the window's life under the editor
+// lock, the generic parameter editor's tree and layout hints, the range help, the caption buttons
+// per feature set, the parameter context menu, dropped settings files, and a rebuild and a teardown
+// while blocks run on another thread.
+#include "controls/lists/ZeTreeControl.h"
+#include "controls/menus/ZeMenu.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeValueControl.h"
+#include "graphs/panels/ZeParameterSelectorWindow.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "io/ZeFileStream.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "platform/ZeMessageBox.h"
+#include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/editors/ZePluginEditorPanel.h"
+#include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/ZeTabParameter.h"
+#include "tests/controls/ZeStyleModuleScope.h"
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <algorithm>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+/// A GUI module on the headless window system that the plug-ins' editors open in.
+struct EditorScope : stylescopetest::ModuleScope
+{
+    EditorScope() { ZeAudioPlugin::s_editorModule = &module; }
+    ~EditorScope() { ZeAudioPlugin::s_editorModule = nullptr; }
+};
+
+ZeControl* Find(ZeControl* control, const std::string& id)
+{
+    if (control == nullptr)
+        return nullptr;
+    if (control->id.ToUTF8() == id)
+        return control;
+    for (ZeControl* child : control->children)
+        if (ZeControl* found = Find(child, id))
+            return found;
+    return nullptr;
+}
+
+/// The ids of the subtree, depth first, in a line ("a(b c)"), without the scroll bars and the
+/// controls that carry no id.
+std::string Tree(ZeControl* control)
+{
+    std::string out = control->id.ToUTF8();
+    std::string inner;
+    for (ZeControl* child : control->children)
+    {
+        if (child->id.IsEmpty() || !child->flags.visible)
+            continue;
+        if (!inner.empty())
+            inner += ' ';
+        inner += Tree(child);
+    }
+    if (!inner.empty())
+        out += "(" + inner + ")";
+    return out;
+}
+
+std::vector<std::string> CaptionIds(ZeControl* window)
+{
+    std::vector<std::string> ids;
+    for (ZeCaptionButton* button : window->captionButtons)
+        ids.push_back(button->id.IsEmpty() ? "<" + button->content.GetText().ToUTF8() + ">" : button->id.ToUTF8());
+    return ids;
+}
+
+std::vector<std::string> g_boxes;
+void RecordBox(const ZeMessageBoxRequest& request)
+{
+    g_boxes.push_back(request.text);
+}
+
+/// A plug-in with the layout hints the generic editor reads: a value before any group, a group
+/// with two values (one with a label, spanning two cells), a tab with a page, and a hidden value.
+class HintsPlugin : public ZeAudioPlugin
+{
+public:
+    HintsPlugin()
+    {
+        SetBusCounts(1, 1);
+        top.SetupRange(this, ZeString("Top"), ZeString(), ZeString("<name>Top</name> level."), -24.0, 24.0, 0.0);
+        group.Setup(this, ZeString("Main Group"), ZeString(), ZeString(), false);
+        group.SetLayoutFlags(ZeGroupParameter::kEnableButton);
+        group.SetColumnCount(3);
+        first.SetupRange(this, ZeString("First"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        second.SetupRange(this, ZeString("Second"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        second.SetControlFlags(static_cast<uint8_t>(second.GetControlFlags() | 0x04));
+        second.SetControlKind(0x02);
+        second.editorHints.columnSpan = 2;
+        second.editorHints.spacerAfter = true;
+        tab.Setup(this, ZeString("Page One"), ZeString(), ZeString(), 0);
+        paged.SetupRange(this, ZeString("Paged"), ZeString(), ZeString(), 0.0, 1.0, 0.0);
+        hidden.SetupRange(this, ZeString("Hidden"), ZeString(), ZeString(), 0.0, 1.0, 0.0);
+        hidden.editorHints.hiddenInEditor = true;
+    }
+    ~HintsPlugin() override { ClearParameters(); }
+    void ProcessBasicPlugin(float**, float**, int32_t) override {}
+
+    ZeDoubleParameter top{ZeDoubleLaw::Plain};
+    ZeGroupParameter group;
+    ZeDoubleParameter first{ZeDoubleLaw::Percent};
+    ZeDoubleParameter second{ZeDoubleLaw::Percent};
+    ZeTabParameter tab;
+    ZeDoubleParameter paged{ZeDoubleLaw::Percent};
+    ZeDoubleParameter hidden{ZeDoubleLaw::Percent};
+};
+} // namespace
+
+// [SECTION] window life ---------------------------------------------------------------------------------
+
+TEST(ZeAudioPluginEditorTest, ShowEditorBuildsTheWindowOnceAndDestroyForgetsEveryPointer)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    ZeAudioPluginWindow* window = plugin.GetPluginWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(plugin.IsEditorShown());
+    EXPECT_TRUE(plugin.HasEditorWindow());
+    EXPECT_EQ(window->GetPlugin(), &plugin);
+    EXPECT_TRUE(window->flags.layoutLive) << "painting is held only while the contents are built";
+    // A window present already: CreateEditor changes nothing.
+    EXPECT_TRUE(plugin.CreateEditor());
+    EXPECT_EQ(plugin.GetPluginWindow(), window);
+    ASSERT_NE(plugin.GetParameterEditor(), nullptr);
+    EXPECT_EQ(plugin.gain.GetMainControl(), Find(window, "Gain"));
+
+    plugin.DestroyPluginWindow();
+    EXPECT_EQ(plugin.GetPluginWindow(), nullptr);
+    EXPECT_EQ(plugin.GetParameterEditor(), nullptr);
+    EXPECT_EQ(plugin.GetBypassButton(), nullptr);
+    EXPECT_EQ(plugin.gain.GetMainControl(), nullptr);
+    // The editor's handler left the plug-in's layout event with the panel.
+    ZePluginEventArgs args;
+    plugin.OnParameterLayoutChanged.ExecuteImmediately(args);
+}
+
+TEST(ZeAudioPluginEditorTest, ReCreateRebuildsTheContentsInTheSameWindow)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    ZeAudioPluginWindow* window = plugin.GetPluginWindow();
+    ZePluginEditorPanel* before = plugin.GetParameterEditor();
+    const size_t buttons = window->captionButtons.Count();
+    EXPECT_TRUE(plugin.ReCreatePluginWindow(true));
+    EXPECT_EQ(plugin.GetPluginWindow(), window);
+    EXPECT_NE(plugin.GetParameterEditor(), nullptr);
+    EXPECT_EQ(static_cast<size_t>(window->captionButtons.Count()), buttons) << "no caption button twice";
+    EXPECT_EQ(plugin.gain.GetMainControl(), Find(window, "Gain"));
+    (void)before;
+    // Without a window a rebuild creates one.
+    plugin.DestroyPluginWindow();
+    EXPECT_TRUE(plugin.ReCreatePluginWindow(false));
+    EXPECT_NE(plugin.GetPluginWindow(), nullptr);
+}
+
+TEST(ZeAudioPluginEditorTest, AFailedGuiStartIsReportedOnceThenShowEditorRaises)
+{
+    g_boxes.clear();
+    ZeMessageBoxHook previous = ZeMessageBox::SetHook(&RecordBox);
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    // No GUI module anywhere: the start fails.
+    ZeAudioPlugin::s_editorModule = nullptr;
+    EXPECT_FALSE(plugin.CreateEditor());
+    EXPECT_FALSE(plugin.CreateEditor());
+    try
+    {
+        plugin.ShowEditor();
+        ADD_FAILURE() << "ShowEditor must raise";
+    }
+    catch (const ZeException& failure)
+    {
+        EXPECT_EQ(failure.GetMessage().ToUTF8(), "Cannot display plugin editor.");
+    }
+    ZeMessageBox::SetHook(previous);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "Could not load the required resources. The software hasn't been installed correctly. "
+                          "Please reinstall the software and contact our support if that doesn't help.");
+}
+
+TEST(ZeAudioPluginEditorTest, HidingKeepsTheControlsAndShowingAgainReusesThem)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    ZeControl* knob = plugin.gain.GetMainControl();
+    plugin.SetEditorShown(false);
+    EXPECT_FALSE(plugin.IsEditorShown());
+    EXPECT_FALSE(plugin.GetPluginWindow()->flags.hasNativeWindow);
+    plugin.ShowEditor();
+    EXPECT_EQ(plugin.gain.GetMainControl(), knob);
+    EXPECT_TRUE(plugin.IsEditorShown());
+}
+
+// [SECTION] generic editor --------------------------------------------------------------------------------
+
+TEST(ZeAudioPluginEditorTest, PanelTreeOfTheTestPlugins)
+{
+    EditorScope scope;
+    {
+        ZeTestHost host(new ZeGainTestPlugin());
+        host.plugin().ShowEditor();
+        ZeControl* panel = Find(host.plugin().GetPluginWindow(), "PluginEditor");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(Tree(panel), "PluginEditor(FillContainer(PluginBasicEditor_TopContainer(Gain SideMix)))");
+    }
+    {
+        ZeTestHost host(new ZeSineTestPlugin());
+        host.plugin().ShowEditor();
+        ZeControl* panel = Find(host.plugin().GetPluginWindow(), "PluginEditor");
+        ASSERT_NE(panel, nullptr);
+        // Only standard parameters, which the caption buttons show: an empty top container.
+        EXPECT_EQ(Tree(panel), "PluginEditor(FillContainer(PluginBasicEditor_TopContainer))");
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, LayoutFollowsTheParameterHints)
+{
+    EditorScope scope;
+    ZeTestHost host(new HintsPlugin());
+    auto& plugin = static_cast<HintsPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    ZeControl* panel = Find(plugin.GetPluginWindow(), "PluginEditor");
+    ASSERT_NE(panel, nullptr);
+    ZeControl* top = Find(panel, "PluginBasicEditor_TopContainer");
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(Find(top, "Top"), nullptr) << "parameters before the first group go into the top container";
+    EXPECT_NE(Find(panel, "4"), nullptr) << "the gap between the top container and the first group";
+    ZeControl* group = Find(panel, "GroupMainGroup");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(plugin.group.GetMainControl(), group);
+    // Three parameters to a row, each a label cell and a control cell.
+    ZeLayoutGrid* grid = nullptr;
+    for (ZeLayout* layout : group->layouts)
+        if (auto* g = dynamic_cast<ZeLayoutGrid*>(layout))
+            grid = g;
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetColumns(), 6);
+    EXPECT_NE(Find(group, "First"), nullptr);
+    EXPECT_NE(Find(group, "Second"), nullptr);
+    EXPECT_NE(Find(group, "SecondLabel"), nullptr) << "a control that asks for a label gets one";
+    EXPECT_NE(Find(group, "spacer"), nullptr);
+    ASSERT_NE(plugin.group.GetEnableButton(), nullptr);
+    EXPECT_EQ(plugin.group.GetEnableButton()->owner, group);
+    ZeControl* tabs = Find(panel, "TabSet");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(plugin.tab.TabSet,
+              static_cast<ZePluginEditorPanel*>(plugin.GetParameterEditor())->GetTabHolder()->tabSet);
+    ZeControl* page = Find(tabs, "Page One");
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(Find(page, "Paged"), nullptr);
+    EXPECT_EQ(Find(panel, "Hidden"), nullptr) << "a parameter hidden in the editor gets no control";
+    EXPECT_EQ(plugin.hidden.GetMainControl(), nullptr);
+}
+
+TEST(ZeAudioPluginEditorTest, MoveByMovesOnceAndAnAdvancedParameterGetsTheWindowAndButton)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin(3));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.gain.editorHints.moveBy = 2;
+    plugin.extras[2]->editorHints.showInAdvancedWindow = true;
+    plugin.ShowEditor();
+    ZeControl* top = Find(plugin.GetPluginWindow(), "PluginBasicEditor_TopContainer");
+    ASSERT_NE(top, nullptr);
+    std::vector<std::string> order;
+    for (ZeControl* child : top->children)
+        order.push_back(child->id.ToUTF8());
+    EXPECT_EQ(order, (std::vector<std::string>{"SideMix", "1", "Gain", "2"}));
+    ZePluginEditorPanel* panel = plugin.GetParameterEditor();
+    ASSERT_NE(panel->GetAdvancedWindow(), nullptr);
+    EXPECT_EQ(panel->GetAdvancedWindow()->id.ToUTF8(), "PluginAdvanced");
+    EXPECT_NE(Find(panel->GetAdvancedWindow(), "3"), nullptr);
+    EXPECT_NE(Find(panel, "AdvancedButton"), nullptr);
+    // The button toggles the window.
+    panel->OnAdvancedButton();
+    EXPECT_TRUE(panel->GetAdvancedWindow()->IsNativeWindowVisible());
+    panel->OnAdvancedButton();
+    EXPECT_FALSE(panel->GetAdvancedWindow()->IsNativeWindowVisible());
+    // Without any advanced parameter there is neither.
+    plugin.extras[2]->editorHints.showInAdvancedWindow = false;
+    plugin.ReCreatePluginWindow(false);
+    EXPECT_EQ(plugin.GetParameterEditor()->GetAdvancedWindow(), nullptr);
+    EXPECT_EQ(Find(plugin.GetParameterEditor(), "AdvancedButton"), nullptr);
+}
+
+TEST(ZeAudioPluginEditorTest, FillingWithTheSamePluginDoesNotRebuildAndNullEmpties)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    ZePluginEditorPanel* panel = plugin.GetParameterEditor();
+    ZeControl* knob = plugin.gain.GetMainControl();
+    panel->Fill(&plugin, false);
+    EXPECT_EQ(plugin.gain.GetMainControl(), knob);
+    panel->Fill(nullptr, false);
+    EXPECT_EQ(plugin.gain.GetMainControl(), nullptr);
+    EXPECT_EQ(panel->GetFillPanel()->children.Count(), 0);
+}
+
+TEST(ZeAudioPluginEditorTest, EachControlsHelpEndsWithItsRangeLine)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    ZeControl* knob = plugin.gain.GetMainControl();
+    ASSERT_NE(knob, nullptr);
+    const std::string help = knob->help.ToUTF8();
+    EXPECT_EQ(help, "<name>Gain</name> of the signal.<p><range>Range: -24.00 dB to +24.00 dB, default 0.00 dB</range>");
+    // A parameter without help gets none, so no range line either.
+    EXPECT_TRUE(plugin.sideChainMix.GetMainControl()->help.IsEmpty());
+}
+
+// [SECTION] caption buttons ---------------------------------------------------------------------------------
+
+TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
+{
+    EditorScope scope;
+    struct Case
+    {
+        const char* name;
+        bool bypass;
+        bool sleep;
+        bool multiCore;
+        bool renderTools;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"defaults", true, false, false, false, {"Bypass", "MissingFiles"}},
+        {"no bypass", false, false, false, false, {"MissingFiles"}},
+        {"sleep", true, true, false, false, {"Bypass", "MissingFiles", "<Active>"}},
+        {"multi-core", true, false, true, false, {"Bypass", "MissingFiles", "MultiCore"}},
+        {"render tools", false, false, false, true, {"MissingFiles", "WAV", "WAV+", "IR"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeGainTestPlugin());
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_showBypassButton = c.bypass;
+        plugin.m_sleepSupported = c.sleep;
+        plugin.m_multiCoreCapable = c.multiCore;
+        std::vector<int32_t> ran;
+        if (c.renderTools)
+            ZeAudioPlugin::s_renderTool = [&ran](ZeAudioPlugin&, int32_t tool) { ran.push_back(tool); };
+        plugin.ShowEditor();
+        EXPECT_EQ(CaptionIds(plugin.GetPluginWindow()), c.expected);
+        // Nothing is missing: the missing-files button stays hidden.
+        ASSERT_NE(plugin.GetMissingFilesButton(), nullptr);
+        EXPECT_FALSE(plugin.GetMissingFilesButton()->shown);
+        if (c.renderTools)
+        {
+            for (ZeCaptionButton* button : plugin.GetPluginWindow()->captionButtons)
+            {
+                ZeControlEventArgs args;
+                button->ClickEvent.ExecuteImmediately(args);
+            }
+            EXPECT_EQ(ran, (std::vector<int32_t>{0, 1, 2}));
+        }
+        ZeAudioPlugin::s_renderTool = nullptr;
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, BypassButtonSwitchesTheParameterAndTellsTheHost)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    ZeCaptionButton* bypass = plugin.GetBypassButton();
+    ASSERT_NE(bypass, nullptr);
+    EXPECT_FALSE(bypass->IsSwitched());
+    bypass->SetSwitched(true);
+    ZeControlEventArgs args;
+    bypass->ClickEvent.ExecuteImmediately(args);
+    EXPECT_EQ(host.adapter.log.back(), "bypass on");
+}
+
+// [SECTION] context menu ---------------------------------------------------------------------------------------
+
+TEST(ZeAudioPluginEditorTest, ContextMenuEntries)
+{
+    struct Case
+    {
+        const char* name;
+        bool help;
+        std::vector<std::pair<std::string, int32_t>> expected;
+    };
+    const Case cases[] = {
+        {"with help", true, {{"Default value", 1}, {"", -1}, {"Help", 4}}},
+        {"without help", false, {{"Default value", 1}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeGainTestPlugin());
+        auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+        const ZeParameter* target = c.help ? static_cast<ZeParameter*>(&plugin.gain) : &plugin.sideChainMix;
+        const int32_t index = plugin.FindParameterObject(target);
+        ASSERT_GE(index, 0);
+        std::vector<ZeAudioPlugin::MenuEntry> list;
+        ZeAudioPlugin::BuildParameterMenu(plugin, index, list);
+        std::vector<std::pair<std::string, int32_t>> got;
+        for (const auto& e : list)
+            got.emplace_back(e.caption.ToUTF8(), e.value);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_NE(list.back().value, -1) << "the menu never ends with a separator";
+        EXPECT_EQ(list.front().icon, 116);
+        EXPECT_EQ(list.front().help.ToUTF8(), "Resets the parameter to its default value.");
+        if (c.help)
+        {
+            EXPECT_EQ(list.back().icon, 30);
+            EXPECT_EQ(list.back().help.ToUTF8(), "Displays information about the parameter.");
+        }
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, RightClickOpensTheMenuAndDefaultValueRestores)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    plugin.gain.SetValue(6.0);
+    ZeControl* knob = plugin.gain.GetMainControl();
+    ASSERT_NE(knob, nullptr);
+    ZeControlEventArgs args;
+    args.code = 4;
+    args.control = knob;
+    static_cast<ZeValueControl*>(knob)->MenuEvent.ExecuteImmediately(args);
+    EXPECT_EQ(args.code, -1) << "the plug-in took the gesture";
+    EXPECT_EQ(plugin.GetMenuParameter(), plugin.FindParameterObject(&plugin.gain));
+    auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(plugin.GetPluginWindow()));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->id.ToUTF8(), "Menu");
+    ASSERT_EQ(menu->GetCount(), 3);
+    plugin.OnParameterMenu(plugin.GetMenuParameter(), 1);
+    EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.0);
+}
+
+// [SECTION] dropped files ------------------------------------------------------------------------------------------
+
+TEST(ZeAudioPluginEditorTest, DroppedSettingsFileLoadsAndABadOneIsReportedKeepingTheState)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    const std::string folder = scope.home.Path();
+    plugin.gain.SetValue(7.5);
+    const ZeString good = ZeString::FromUTF8(folder + "/good.ZESETTINGS");
+    plugin.SaveSettingsFile(good, false);
+    plugin.gain.SetValue(-3.0);
+    {
+        ZeFileStream bad(ZeString::FromUTF8(folder + "/bad.zesettings"), ZeFileStream::kCreate | ZeFileStream::kWrite);
+        bad.Write("not settings", 12);
+    }
+    std::vector<std::string> errors;
+    GetHelpHooks().showErrorBox = [&errors](ZeControl*, const ZeContentPtr& message, const ZeString&)
+    { errors.push_back(message.GetText().ToUTF8()); };
+    ZeArray<ZeString> paths;
+    paths.Add(ZeString::FromUTF8(folder + "/notes.txt"));
+    paths.Add(ZeString::FromUTF8(folder + "/bad.zesettings"));
+    EXPECT_FALSE(plugin.GetPluginWindow()->AcceptFiles(paths));
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), -3.0) << "a bad file loses nothing";
+    paths.Add(good);
+    EXPECT_TRUE(plugin.GetPluginWindow()->AcceptFiles(paths));
+    EXPECT_NEAR(plugin.gain.GetValue(), 7.5, 1e-9);
+    GetHelpHooks().showErrorBox = nullptr;
+}
+
+// [SECTION] threads ---------------------------------------------------------------------------------------------------
+
+TEST(ZeAudioPluginEditorTest, RebuildAndTeardownWhileBlocksRunOnAnotherThread)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin(8));
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            while (!stop.load())
+            {
+                host.Process(64);
+                ++blocks;
+            }
+        });
+    for (int32_t i = 0; i < 20; ++i)
+        plugin.ReCreatePluginWindow(i % 2 == 0);
+    plugin.DestroyPluginWindow();
+    plugin.ShowEditor();
+    plugin.DestroyPluginWindow();
+    // Let the audio thread run at least a few blocks across the rebuilds.
+    while (blocks.load() < 10)
+        std::this_thread::yield();
+    stop = true;
+    audio.join();
+    EXPECT_EQ(plugin.GetPluginWindow(), nullptr);
+    EXPECT_GE(blocks.load(), 10);
+}
+
+TEST(ZeAudioPluginEditorTest, SwitchCaptionButtonFollowsTheSwitchBothWays)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    ZeControl* window = plugin.GetPluginWindow();
+    ZeSwitchParameter toggle;
+    toggle.SetupSwitch(&plugin, ZeString("Solo"), ZeString("S"), ZeString("<name>Solo</name>."), false);
+    ZeCaptionButton* button = toggle.CreateCaptionButton(window);
+    EXPECT_EQ(button->owner, window);
+    EXPECT_EQ(button->content.GetText().ToUTF8(), "S");
+    EXPECT_EQ(button->help.ToUTF8(), "<name>Solo</name>.");
+    EXPECT_FALSE(button->IsSwitched());
+    // A click switches the button (as its caption panel does), then writes the value.
+    button->SetSwitched(true);
+    ZeControlEventArgs args;
+    button->ClickEvent.ExecuteImmediately(args);
+    EXPECT_TRUE(toggle.IsOn());
+    EXPECT_TRUE(button->IsSwitched()) << "the pulse leaves the shown state alone";
+    // A change of the value shows on the button.
+    toggle.SetOn(false);
+    ZeParameterEventArgs change{&toggle};
+    toggle.OnChange.ExecuteImmediately(change);
+    EXPECT_FALSE(button->IsSwitched());
+    toggle.OnChange.RemoveHandlersOf(button);
+    button->Remove();
+}
+
+TEST(ZeAudioPluginEditorTest, RememberedSizeIsClampedToTheWorkAreaAndRaisedToTheMinimalSize)
+{
+    EditorScope scope;
+    ZeSize layout;
+    {
+        ZeTestHost host(new ZeGainTestPlugin());
+        ASSERT_TRUE(host.plugin().CreateEditor());
+        layout = host.plugin().GetPluginWindow()->size;
+    }
+    struct Case
+    {
+        const char* name;
+        int32_t width;
+        int32_t height;
+        ZeSize expected;
+    };
+    const Case cases[] = {
+        {"never had an editor", 0, 0, layout},
+        {"larger than the work area", 5000, 4000, ZeSize{1920, 1080}},
+        {"below the minimal size", 10, 10, ZeSize{0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeGainTestPlugin());
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_editorWidth = c.width;
+        plugin.m_editorHeight = c.height;
+        ASSERT_TRUE(plugin.CreateEditor());
+        ZeControl* window = plugin.GetPluginWindow();
+        const ZeSize expected = c.expected.width > 0 ? c.expected : window->minimalSize;
+        EXPECT_EQ(window->size.width, expected.width);
+        EXPECT_EQ(window->size.height, expected.height);
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, AHostNamedReasonTakesTheKeyboard)
+{
+    EditorScope scope;
+    struct Case
+    {
+        const char* host;
+        bool keyboard;
+    };
+    const Case cases[] = {{"REASON 12", false}, {"reason", false}, {"Reas", true}, {"Bitwig", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.host);
+        ZeGetGlobalSettings().enablePluginKeyboardInput = true;
+        ZeTestHost host(new ZeGainTestPlugin());
+        host.adapter.m_hostTexts[1] = ZeString::FromUTF8(c.host);
+        host.plugin().ShowEditor();
+        EXPECT_EQ(ZeGetGlobalSettings().enablePluginKeyboardInput, c.keyboard);
+    }
+    ZeGetGlobalSettings().enablePluginKeyboardInput = true;
+}
+
+TEST(ZeAudioPluginEditorTest, SizeChangesGoToTheHostAndBecomeTheRememberedSize)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    ZeAudioPluginWindow* window = plugin.GetPluginWindow();
+    const size_t before = host.adapter.resizes.size();
+    window->SetSize(ZeSize{400, 300});
+    ASSERT_GT(host.adapter.resizes.size(), before);
+    EXPECT_EQ(host.adapter.resizes.back(), 400u | (300ull << 32));
+    EXPECT_EQ(plugin.m_editorWidth, 400);
+    EXPECT_EQ(plugin.m_editorHeight, 300);
+    // The same size again is no news for the host.
+    const size_t reported = host.adapter.resizes.size();
+    window->OnSizeChanged(ZeSize{400, 300}, ZeSize{400, 300});
+    EXPECT_EQ(host.adapter.resizes.size(), reported);
+}
+
+namespace
+{
+/// Parameters in groups, one of them a group that goes last and one reserved.
+class GroupedPlugin : public ZeAudioPlugin
+{
+public:
+    GroupedPlugin()
+    {
+        SetBusCounts(1, 1);
+        for (ZeDoubleParameter* p : {&trigger, &cutoff, &reserved, &level})
+            p->SetupRange(this, ZeString(), ZeString(), ZeString(), 0.0, 1.0, 0.0);
+        trigger.SetNames(ZeString("Next"), ZeString());
+        cutoff.SetNames(ZeString("Cutoff"), ZeString());
+        reserved.SetNames(ZeString("Reserved 1"), ZeString());
+        level.SetNames(ZeString("Level"), ZeString());
+    }
+    ~GroupedPlugin() override { ClearParameters(); }
+    void CreateParameters() override
+    {
+        AddParameter(&trigger, ZeString("Preset trigger"));
+        AddParameter(&cutoff, ZeString("Filter"));
+        AddParameter(&reserved, ZeString("Filter"));
+        AddParameter(&level, ZeString("Amp"));
+    }
+    void ProcessBasicPlugin(float**, float**, int32_t) override {}
+
+    ZeDoubleParameter trigger{ZeDoubleLaw::Percent};
+    ZeDoubleParameter cutoff{ZeDoubleLaw::Percent};
+    ZeDoubleParameter reserved{ZeDoubleLaw::Percent};
+    ZeDoubleParameter level{ZeDoubleLaw::Percent};
+};
+
+std::vector<std::string> g_folders;
+int64_t g_pick = -1;
+int32_t AnswerSelector(ZeControl& control)
+{
+    auto& window = static_cast<ZeParameterSelectorWindow&>(control);
+    g_folders.clear();
+    for (ZeTreeControlItem* folder : window.tree->GetRoot()->children)
+        g_folders.push_back(folder->GetText().ToUTF8());
+    if (g_pick < 0)
+        return 2;
+    window.SetSelectedValue(static_cast<uint64_t>(g_pick));
+    return 1;
+}
+} // namespace
+
+TEST(ZeAudioPluginEditorTest, ChooseParametersFilesTheHostParametersByGroup)
+{
+    EditorScope scope;
+    ZeTestHost host(new GroupedPlugin());
+    auto& plugin = static_cast<GroupedPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    ZeAudioPluginBase::s_selectorShown = &AnswerSelector;
+    const int32_t cutoff = plugin.FindParameterObject(&plugin.cutoff);
+    const int32_t level = plugin.FindParameterObject(&plugin.level);
+    g_pick = level;
+    EXPECT_EQ(plugin.ChooseParameters(plugin.GetPluginWindow(), nullptr, cutoff), level);
+    // The "Preset trigger" group goes after the others; the reserved parameter is left out.
+    ASSERT_GE(g_folders.size(), 3u);
+    EXPECT_EQ(g_folders.back(), "Preset trigger");
+    EXPECT_EQ(std::count(g_folders.begin(), g_folders.end(), "Filter"), 1);
+    EXPECT_LT(std::find(g_folders.begin(), g_folders.end(), "Filter") - g_folders.begin(),
+              std::find(g_folders.begin(), g_folders.end(), "Preset trigger") - g_folders.begin());
+    // Cancelled: -1.
+    g_pick = -1;
+    EXPECT_EQ(plugin.ChooseParameters(plugin.GetPluginWindow(), nullptr, cutoff), -1);
+    // Multiple choice appends the chosen ones and answers -1.
+    g_pick = cutoff;
+    std::vector<int64_t> chosen;
+    EXPECT_EQ(plugin.ChooseParameters(plugin.GetPluginWindow(), &chosen, -1), -1);
+    EXPECT_EQ(chosen, (std::vector<int64_t>{cutoff}));
+    ZeAudioPluginBase::s_selectorShown = nullptr;
+    // The label names the display name after the id when the two differ.
+    EXPECT_EQ(plugin.GetSelectorLabel(cutoff).ToUTF8().rfind("Filter - Cutoff", 0), 0u);
+}

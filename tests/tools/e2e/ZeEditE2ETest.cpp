@@ -1,0 +1,248 @@
+// End-to-end tests of the tools driver's "edit" command: the gain test plug-in's editor on an X
+// display (Xvfb when none is set) fed in real time through the null host adapter: its picture, a
+// drag on the gain knob read back from the saved settings, the parameter menu of a right click and
+// its "Default value", and the close that ends the program with 0; in software and through OpenGL.
+#include "core/text/ZeString.h"
+#include "graphics/ZeBitmap.h"
+#include "io/xml/ZeXMLElement.h"
+#include "tests/app/e2e/ZeWindowManagerClose.h"
+#include "tests/support/ZeE2ESupport.h"
+#include "tests/support/ZeTestInput.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+constexpr int kTolerance = 8;
+
+/// The program run as "edit --plugin GainTest" with the options ("{home}" in one stands for the
+/// home folder), in a private home whose GPU settings choose the drawing; killed at the end when a
+/// failing check left it running.
+struct EditRun
+{
+    ZeE2EHome home;
+    std::string dataRoot = home.DataRoot();
+    pid_t pid = -1;
+    bool done = false;
+    std::string why;
+
+    EditRun(int gpuEnable, std::vector<std::string> options)
+    {
+        std::filesystem::create_directories(dataRoot);
+        std::ofstream(dataRoot + "/GPU.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GPU Enable=\"" << gpuEnable << "\"/>\n";
+        std::vector<std::string> words{ZE_TOOLS_PROGRAM, "edit", "--plugin", "GainTest"};
+        for (std::string& option : options)
+        {
+            if (const size_t at = option.find("{home}"); at != std::string::npos)
+                option.replace(at, 6, home.Path());
+            words.push_back(option);
+        }
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid = fork();
+        if (pid == 0)
+        {
+            execv(ZE_TOOLS_PROGRAM, argv.data());
+            _exit(127);
+        }
+    }
+    ~EditRun()
+    {
+        if (pid > 0 && !done)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    std::string Home() const { return home.Path(); }
+
+    /// The X id of the first visible window named exactly so, or "" after a minute or when the
+    /// program ended first (`why` says which).
+    std::string WaitForWindow(const std::string& name)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            const std::string found =
+                ZeE2EShell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -n 1");
+            if (!found.empty())
+                return found.substr(0, found.find('\n'));
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+            {
+                done = true;
+                why = "the program ended first";
+                return std::string();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        why = "no window in 60 s";
+        return std::string();
+    }
+    /// Closed as a window manager closes it: the exit status, or -1 when it did not end in 5 s.
+    int Close(const std::string& window)
+    {
+        if (!ZeAskWindowToClose(std::stoul(window)))
+            return -1;
+        for (int waited = 0; waited < 5000; waited += 20)
+        {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+            {
+                done = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+};
+
+/// The box of a visible window that is neither the given one nor as large as the screen (the root):
+/// the pop-up menu, which has no name. Waits up to five seconds.
+bool FindPopup(const std::string& except, ZeRect& box)
+{
+    for (int waited = 0; waited < 5000; waited += 100)
+    {
+        const std::string list = ZeE2EShell("xdotool search --onlyvisible --name '.*' 2>/dev/null");
+        size_t start = 0;
+        while (start < list.size())
+        {
+            const size_t end = list.find('\n', start);
+            const std::string id = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            start = end == std::string::npos ? list.size() : end + 1;
+            if (id.empty() || id == except)
+                continue;
+            if (ZeE2EWindowGeometry(id, box) && box.GetWidth() < 800)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+ZeBitmap Shot(const ZeRect& box)
+{
+    ZeBitmap shot;
+    ZeE2EReadScreen(box, shot);
+    return shot;
+}
+
+/// The settings file's text, for the failure messages.
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+/// The gain the settings file holds in its "#Gain" attribute, or "" without one (the gain at its
+/// default is not written).
+std::string StoredGain(const std::string& path)
+{
+    ZeXMLElement tree;
+    tree.LoadFromFile(ZeString::FromUTF8(path));
+    return tree.GetAttributeString(ZeHashedString(ZeString("#Gain")), ZeString()).ToUTF8();
+}
+
+// Where the gain knob's centre lies in the editor window (the first control under the caption).
+constexpr int kKnobX = 28;
+constexpr int kKnobY = 52;
+} // namespace
+
+// The editor shows the gain and side-chain knobs and the caption's Bypass button; a drag up on the
+// gain knob raises the gain (read back from the settings saved when the window closes), a right
+// click opens the parameter menu, whose "Default value" restores the gain; each close ends with 0.
+TEST(ZeEditE2E, GainTestEditorDragContextMenuAndDefaultValue)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    std::string raised;
+    {
+        EditRun run(0, {"--save", "{home}/dragged.zesettings"});
+        const std::string saved = run.Home() + "/dragged.zesettings";
+        const std::string window = run.WaitForWindow("GainTest");
+        ASSERT_FALSE(window.empty()) << run.why;
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ZeRect box;
+        ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+        EXPECT_EQ(ZeE2ECompareWithStored(Shot(box), ZE_TEST_DATA_DIR "/tools/EditGainTest.png", "e2e-edit-gaintest.png",
+                                         kTolerance),
+                  0)
+            << "see e2e-edit-gaintest-diff.png";
+        const std::string at = std::to_string(box.x1 + kKnobX) + " " + std::to_string(box.y1 + kKnobY);
+        std::string error;
+        ASSERT_TRUE(ZeTestInput("mousemove " + at +
+                                    " sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 0 -10 "
+                                    "sleep 0.1 mousemove_relative 0 -10 sleep 0.1 mousemove_relative 0 -10 sleep 0.1 "
+                                    "mouseup 1 sleep 0.3",
+                                &error))
+            << error;
+        EXPECT_EQ(run.Close(window), 0);
+        ASSERT_TRUE(std::filesystem::exists(saved));
+        raised = StoredGain(saved);
+        ASSERT_FALSE(raised.empty()) << "the drag left the gain at its default:\n" << FileText(saved);
+        EXPECT_GT(std::atof(raised.c_str()), 0.5);
+
+        // Again with the raised gain: a right click opens the menu; "Default value" restores.
+        const std::string restored = run.Home() + "/restored.zesettings";
+        EditRun again(0, {"--load", saved, "--save", restored});
+        const std::string second = again.WaitForWindow("GainTest");
+        ASSERT_FALSE(second.empty()) << again.why;
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ASSERT_TRUE(ZeE2EWindowGeometry(second, box));
+        const std::string knob = std::to_string(box.x1 + kKnobX) + " " + std::to_string(box.y1 + kKnobY);
+        ASSERT_TRUE(ZeTestInput("mousemove " + knob + " sleep 0.2 click 3 sleep 0.7", &error)) << error;
+        ZeRect menuBox;
+        ASSERT_TRUE(FindPopup(second, menuBox)) << "the right click opened no menu";
+        Shot(menuBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-menu.png")));
+        // The first row is "Default value".
+        const std::string first =
+            std::to_string(menuBox.x1 + menuBox.GetWidth() / 2) + " " + std::to_string(menuBox.y1 + 14);
+        ASSERT_TRUE(ZeTestInput("mousemove " + first + " sleep 0.3 click 1 sleep 0.5", &error)) << error;
+        EXPECT_EQ(again.Close(second), 0);
+        ASSERT_TRUE(std::filesystem::exists(restored));
+        EXPECT_EQ(StoredGain(restored), "") << "the gain is back at its default";
+    }
+}
+
+// Through OpenGL (llvmpipe under Xvfb) the editor shows what the software drawer shows, within the
+// few edge pixels that OpenGL rasterises its own way, and the close ends the program with 0.
+TEST(ZeEditE2E, GainTestEditorThroughOpenGL)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+
+    EditRun run(1, {});
+    const std::string window = run.WaitForWindow("GainTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    ZeRect box;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    ZeBitmap shown = Shot(box);
+    shown.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-gaintest-gl.png")));
+    ZeBitmap expected;
+    expected.LoadPNGFile(ZeString::FromUTF8(ZE_TEST_DATA_DIR "/tools/EditGainTest.png"));
+    ZeBitmap diff;
+    const int32_t differences = ZeE2ECountDifferences(shown, expected, kTolerance, &diff);
+    if (differences != 0)
+        diff.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-gaintest-gl-diff.png")));
+    EXPECT_LT(differences, expected.GetWidth() * expected.GetHeight() / 100) << "see e2e-edit-gaintest-gl-diff.png";
+    EXPECT_EQ(run.Close(window), 0);
+}

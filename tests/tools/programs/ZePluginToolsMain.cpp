@@ -1,0 +1,31 @@
+// The developer tools' driver with the test plug-ins: "GainTest", "SineTest" and "CopyTest" run in
+// the tests' null host adapter, so that the end-to-end tests (and a developer) can open their editors:
+//
+//     ze_plugin_tools edit --plugin GainTest
+#include "core/ZeModule.h"
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tools/driver/ZeToolsDriver.h"
+#include "tools/driver/ZeToolsDriverMain.h"
+
+namespace
+{
+ZePluginFactoryRegistry& TestFamily()
+{
+    static ZePluginFactoryRegistry registry;
+    if (registry.GetCount() == 0)
+        RegisterTestPlugins(registry);
+    return registry;
+}
+} // namespace
+
+std::unique_ptr<ZeModule> CreateApplicationModule(const ZeString& name)
+{
+    auto module = std::make_unique<ZeToolsDriver>(TestFamily(), [] { return std::make_unique<ZeNullHostAdapter>(); });
+    module->SetName(name);
+    return module;
+}
+
+int main(int argc, char** argv)
+{
+    return ZeRunToolsProgram(argc, argv);
+}

@@ -1,0 +1,224 @@
+// ZeToolsDriver: the command line, and the "edit" command's editor window and real-time audio feed.
+#include "tools/driver/ZeToolsDriver.h"
+
+#include "controls/ZeStandardControls.h"
+#include "core/ZeException.h"
+#include "dialogs/ZeMessageDialog.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "platform/ZeMessageQueue.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/core/ZePluginFactoryRegistry.h"
+#include "plugin/editors/ZeAudioPluginWindow.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <thread>
+
+namespace
+{
+constexpr char kUsage[] = "usage: edit --plugin <name> [--load <settings file>] [--save <settings file>]\n";
+
+void ReportFailure(const std::string& message)
+{
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+}
+
+/// The options of "edit"; false for a command line it does not understand.
+struct EditOptions
+{
+    std::string plugin;
+    std::string load;
+    std::string save;
+
+    bool Parse(const std::vector<std::string>& arguments)
+    {
+        for (size_t i = 1; i < arguments.size(); ++i)
+        {
+            const std::string& word = arguments[i];
+            if (i + 1 >= arguments.size())
+                return false;
+            const std::string& value = arguments[++i];
+            if (word == "--plugin")
+                plugin = value;
+            else if (word == "--load")
+                load = value;
+            else if (word == "--save")
+                save = value;
+            else
+                return false;
+        }
+        return !plugin.empty();
+    }
+};
+
+/// Runs the plug-in through its host adapter in real time, block by block, on a thread of its
+/// own, with the looped test signal at every input. Every buffer is made before the thread starts:
+/// the thread itself allocates nothing and takes no lock but the plug-in's own tries.
+class AudioFeed
+{
+public:
+    explicit AudioFeed(ZeAudioPluginInterface& host)
+        : m_host(host)
+    {
+        ZeAudioPlugin& plugin = *host.GetPlugin();
+        const int32_t stride = plugin.GetStride();
+        const int32_t inputs = std::max(1, plugin.GetInputBusCount()) * stride;
+        const int32_t outputs = std::max(1, plugin.GetOutputBusCount()) * stride;
+        m_inputs.assign(static_cast<size_t>(inputs), std::vector<float>(ZeToolsDriver::kBlockLength, 0.0f));
+        m_outputs.assign(static_cast<size_t>(outputs), std::vector<float>(ZeToolsDriver::kBlockLength, 0.0f));
+        for (auto& channel : m_inputs)
+            m_inputPointers.push_back(channel.data());
+        for (auto& channel : m_outputs)
+            m_outputPointers.push_back(channel.data());
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~AudioFeed()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    AudioFeed(const AudioFeed&) = delete;
+    AudioFeed& operator=(const AudioFeed&) = delete;
+
+private:
+    void Run() noexcept
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto blockTime = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(ZeToolsDriver::kBlockLength / ZeToolsDriver::kSampleRate));
+        auto next = Clock::now();
+        int64_t position = 0;
+        while (!m_stop.load(std::memory_order_relaxed))
+        {
+            for (int32_t k = 0; k < ZeToolsDriver::kBlockLength; ++k)
+            {
+                const float v = ZeToolsDriver::TestSignal(position + k);
+                for (auto& channel : m_inputs)
+                    channel[static_cast<size_t>(k)] = v;
+            }
+            position += ZeToolsDriver::kBlockLength;
+            m_host.ProcessAudio(m_inputPointers.data(), m_outputPointers.data(), ZeToolsDriver::kBlockLength);
+            next += blockTime;
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    ZeAudioPluginInterface& m_host;
+    std::vector<std::vector<float>> m_inputs;
+    std::vector<std::vector<float>> m_outputs;
+    std::vector<float*> m_inputPointers;
+    std::vector<float*> m_outputPointers;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+} // namespace
+
+ZeToolsDriver::ZeToolsDriver(const ZePluginFactoryRegistry& registry, HostFactory hostFactory)
+    : m_registry(registry)
+    , m_hostFactory(std::move(hostFactory))
+{
+}
+
+ZeToolsDriver::~ZeToolsDriver() = default;
+
+float ZeToolsDriver::TestSignal(int64_t sample) noexcept
+{
+    const int64_t loop = static_cast<int64_t>(2 * kSampleRate);
+    const int64_t i = sample % loop;
+    const int32_t step = static_cast<int32_t>(i / static_cast<int64_t>(kSampleRate / 2));
+    // -12, -18, -24 and -30 dBFS.
+    const double level = std::pow(10.0, (-12.0 - 6.0 * step) / 20.0);
+    return static_cast<float>(level * std::sin(2.0 * 3.141592653589793 * 220.0 * static_cast<double>(i) / kSampleRate));
+}
+
+int32_t ZeToolsDriver::Main()
+{
+    std::vector<std::string> arguments;
+    for (const ZeString& argument : GetArguments())
+        arguments.push_back(argument.ToUTF8());
+    // Without arguments the module holds the executable's path alone.
+    if (arguments.size() == 1 && arguments[0] == GetExecutablePath().ToUTF8())
+        arguments.clear();
+    if (arguments.empty() || arguments[0] != "edit")
+    {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    try
+    {
+        return RunEdit(arguments);
+    }
+    catch (const ZeException& failure)
+    {
+        ReportFailure(failure.GetMessage().ToUTF8());
+    }
+    catch (const std::exception& failure)
+    {
+        ReportFailure(failure.what());
+    }
+    ZeAudioPlugin::s_editorModule = nullptr;
+    CloseZeWindows();
+    return 1;
+}
+
+int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
+{
+    EditOptions options;
+    if (!options.Parse(arguments))
+    {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    SetName(ZeString("ZeToolsDriver"));
+    SetApplicationName(ZeString("ZeToolsDriver"));
+    ZeRegisterStandardControls();
+    ZeRegisterStandardDialogs();
+
+    std::unique_ptr<ZeAudioPluginInterface> host = m_hostFactory();
+    const ZeString name = ZeString::FromUTF8(options.plugin);
+    std::unique_ptr<ZeAudioPlugin> made;
+    try
+    {
+        made = m_registry.CreatePluginForHost(name, host.get());
+    }
+    catch (const ZeException& failure)
+    {
+        ReportFailure(failure.GetMessage().ToUTF8());
+        return 3;
+    }
+    ZeAudioPlugin* plugin = made.get();
+    if (plugin->GetName().IsEmpty())
+        plugin->SetName(name);
+    plugin->SetHostChannelCount(kChannels);
+    host->AttachPlugin(made.release(), ZeString("Test"));
+    host->SetSampleRate(kSampleRate);
+    host->SetChannelCounts(kChannels, kChannels);
+    host->ApplyChannelConfiguration(false);
+    // A settings file that does not load is the loader's own report; the editor opens as it is.
+    if (!options.load.empty())
+        plugin->LoadSettingsFile(ZeString::FromUTF8(options.load));
+
+    InitializeGUI(nullptr, nullptr, nullptr);
+    ZeAudioPlugin::s_editorModule = this;
+    int32_t exitCode = 0;
+    {
+        AudioFeed feed(*host);
+        plugin->ShowEditor();
+        // The modal run ends when the user (or the window manager) closes the window.
+        plugin->GetPluginWindow()->RunModal();
+        ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+        exitCode = system != nullptr ? system->GetQueue().GetTerminationCode() : 0;
+    }
+    if (!options.save.empty())
+        plugin->SaveSettingsFile(ZeString::FromUTF8(options.save), true);
+    plugin->DestroyPluginWindow();
+    host.reset();
+    ZeAudioPlugin::s_editorModule = nullptr;
+    CloseZeWindows();
+    return exitCode;
+}

@@ -1,0 +1,51 @@
+// ZeToolsDriver: the developer tools' command-line driver, and its "edit" command.
+#pragma once
+
+#include "gui/ZeGuiModule.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ZeAudioPluginInterface;
+class ZePluginFactoryRegistry;
+
+/// The module of the developer tools' command-line program. The program hands it the plug-ins it
+/// knows (a factory registry) and the host adapter the plug-ins run in, then runs it as its module:
+///
+///     edit --plugin <name> [--load <settings file>] [--save <settings file>]
+///
+/// starts the GUI, opens the plug-in's editor as a top-level window and feeds the plug-in a looped
+/// test signal in real time on an audio thread of its own, until the window is closed; then the
+/// plug-in's settings are saved when asked and the program ends with 0.
+///
+/// Exit codes: 0 done, 2 a command line it does not understand (the usage goes to standard error),
+/// 3 an unknown plug-in, 1 any other failure (its message on standard error). Ownership: the
+/// registry is borrowed and must outlive the module; the adapters the factory makes are owned by
+/// the command. Main thread, but for the audio thread of "edit".
+class ZeToolsDriver : public ZeWindowsModule
+{
+public:
+    using HostFactory = std::function<std::unique_ptr<ZeAudioPluginInterface>()>;
+
+    ZeToolsDriver(const ZePluginFactoryRegistry& registry, HostFactory hostFactory);
+    ~ZeToolsDriver() override;
+
+    int32_t Main() override;
+
+    /// The sample rate, block length and channel count the "edit" command runs the plug-in at.
+    static constexpr double kSampleRate = 48000.0;
+    static constexpr int32_t kBlockLength = 256;
+    static constexpr int32_t kChannels = 2;
+
+    /// The looped test signal: a 220 Hz sine at -12 dBFS whose level steps down by 6 dB every half
+    /// second over two seconds, so that meters move (sample i of the loop, channel-independent).
+    static float TestSignal(int64_t sample) noexcept;
+
+private:
+    int32_t RunEdit(const std::vector<std::string>& arguments);
+
+    const ZePluginFactoryRegistry& m_registry;
+    HostFactory m_hostFactory;
+};
