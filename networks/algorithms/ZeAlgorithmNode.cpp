@@ -80,7 +80,10 @@ float AlgorithmDecayGain(int32_t length, double decay) noexcept
 
 double AlgorithmParameters::Real() const noexcept
 {
-    return m_text.ToDouble();
+    // "nan", "inf" and numbers beyond the doubles read as no number: the nodes' clamps cannot
+    // bound a NaN, and every sample after it would be one.
+    const double value = m_text.ToDouble();
+    return std::isfinite(value) ? value : 0.0;
 }
 
 int32_t AlgorithmParameters::Integer() const noexcept
