@@ -25,16 +25,21 @@ void CheckBudget(ZeAlgorithmNode* root, const ZeAlgorithmNetworkSettings& settin
 {
     constexpr int64_t budget = ZeAlgorithmNetwork::kMaxDelaySamples;
     const int64_t channels = std::max<int32_t>(1, settings.channels);
+    // Prepare counts the generated values and sums the lines whose length the text gives.
+    int64_t given = 0;
+    ZeAlgorithmNetworkSettings counting = settings;
+    counting.givenDelaySamples = &given;
     int32_t counts[3] = {0, 0, 0};
+    root->Prepare(counting, counts);
     if (previous != nullptr)
         std::copy(previous->counts, previous->counts + 3, counts);
-    else
-        root->Prepare(settings, counts);
+    if (given > budget / channels)
+        FailBudget();
     // Every line holds at least two samples; the value lists themselves stay small.
     if (static_cast<int64_t>(counts[2]) * 2 * channels > budget || counts[0] > budget || counts[1] > budget)
         FailBudget();
     auto scratch = std::make_unique<ZeAlgorithmContext>();
-    int64_t total = 0;
+    int64_t total = given * channels;
     for (int32_t c = 0; c < channels; ++c)
     {
         scratch->Generate(settings, root, c, c > 0 ? scratch.get() : previous);

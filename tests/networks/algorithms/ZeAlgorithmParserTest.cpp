@@ -284,7 +284,9 @@ TEST(ZeAlgorithmNetwork, ShortTextsAskingForTooMuchDelayMemoryAreRefusedBeforeAl
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string refused =
         "The algorithm would need more than 33554432 samples of delay lines; it cannot be accepted.";
-    for (const std::string& text : {std::string("100p[100c]"), Copies("c;", 10000), Copies("r;", 1000)})
+    // Generated lengths (combs, reverbs) and lengths the text gives (60 s delays) alike.
+    for (const std::string& text : {std::string("100p[100c]"), Copies("c;", 10000), Copies("r;", 1000),
+                                    std::string("100p[100d(60000)]"), std::string("10p[cn(0.5;60000)[a]]")})
     {
         SCOPED_TRACE(text.substr(0, 20));
         EXPECT_EXIT(ExitBuildingUnderLimits(text, refused), testing::ExitedWithCode(0), "");
@@ -297,6 +299,7 @@ TEST(ZeAlgorithmNetwork, ARefusedTextKeepsThePreviousNetwork)
     ZeAlgorithmNetworkSettings settings;
     settings.channels = 2;
     ZeAlgorithmNetwork network;
+    network.Build(ZeString("d(60000)"), settings); // one 60 s line per channel fits
     network.Build(ZeString("20p[20c]"), settings); // 400 lines fit
     ZeAlgorithmNode* kept = network.GetRoot();
     ASSERT_NE(kept, nullptr);
