@@ -15,6 +15,8 @@ namespace
 {
 constexpr uint8_t kLabelOption = 24;
 constexpr uint32_t kOpaqueRed = 0xFFFF0000u;
+// What the images cut from one picture may take together.
+constexpr int64_t kMaxImportBytes = int64_t(256) << 20;
 const char kFileWindowName[] = "ExportImageFile";
 const char kExportCaption[] = "Export an image file with all images";
 const char kImportCaption[] = "Import an image file with all images";
@@ -107,6 +109,13 @@ void SplitAllImagesFile(const ZeBitmap& picture, const std::vector<ZeBitmap*>& i
     const int32_t s = picture.GetHeight();
     if (s <= 0 || picture.GetWidth() <= 0)
         throw ZeException("SplitAllImagesFile", ZeString("There is no image to import."));
+    // Every image becomes a square of the picture's height whatever the picture's width, so a
+    // narrow, tall picture would ask for gigabytes: the squares' size is checked before any is made.
+    const int64_t bytes = static_cast<int64_t>(images.size()) * s * s * 4;
+    if (bytes > kMaxImportBytes)
+        throw ZeException("SplitAllImagesFile",
+                          ZeString("The picture is too high to be cut into the images: they would take more than "
+                                   "256 MB."));
     for (size_t i = 0; i < images.size(); ++i)
     {
         ZeBitmap& image = *images[i];

@@ -19,7 +19,8 @@ void ComposeAllImagesFile(const std::vector<const ZeBitmap*>& images, ZeBitmap& 
 /// Cuts a picture made by ComposeAllImagesFile back into the images: with s the picture's height,
 /// image i becomes the s x s square whose left column is i x (s + 1) + 1, its pixels copied as they
 /// are; a square beyond the picture's right edge leaves the image transparent. Throws "There is no
-/// image to import." for a picture without pixels (the images are left as they were).
+/// image to import." for a picture without pixels, and refuses squares that would take more than
+/// 256 MB together, before making any (the images are left as they were).
 void SplitAllImagesFile(const ZeBitmap& picture, const std::vector<ZeBitmap*>& images);
 
 /// "Export an image file with all images": asks for a PNG file ("ExportImageFile") and writes the

@@ -4,6 +4,7 @@
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
+#include "platform/ZeDirectory.h"
 
 #include <cerrno>
 #include <exception>
@@ -97,6 +98,23 @@ ZeFileStream::~ZeFileStream()
     // A stream torn down by an exception leaves the file it was replacing untouched.
     const bool unwinding = std::uncaught_exceptions() > m_uncaughtAtOpen;
     CloseFiles(unwinding || m_replaceFailed ? Ending::Discard : Ending::Keep);
+}
+
+void ZeFileStream::CheckUserFile(const ZeString& path, int64_t maxBytes)
+{
+    const std::string name = path.ToUTF8();
+    ZeFileStatus status;
+    if (name.empty() || ZeDirectory::GetStatus(name, status, true) != 0)
+        return;
+    if (!ZeFileSystem::IsRegularFile(name))
+        throw ZeException("", ZeFormatter("Invalid file contents. \"{0}\" is not a regular file.").AddString(path),
+                          ZeErrorCode::InvalidContent);
+    if (status.size > maxBytes)
+        throw ZeException("",
+                          ZeFormatter("Invalid file contents. \"{0}\" is larger than {1} bytes.")
+                              .AddString(path)
+                              .AddInteger(maxBytes),
+                          ZeErrorCode::InvalidContent);
 }
 
 void ZeFileStream::Open(const ZeString& name, int32_t flags)

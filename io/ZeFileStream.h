@@ -81,6 +81,13 @@ public:
     static constexpr int32_t kWrite = 2;
     static constexpr int32_t kCreate = 4;
 
+    /// For readers of files the user names: refuses, before anything is opened, what is not a
+    /// regular file (a folder, a device such as /dev/zero that never ends, a pipe whose opening
+    /// blocks for ever) with "Invalid file contents. \"{0}\" is not a regular file." and a file over
+    /// maxBytes with "Invalid file contents. \"{0}\" is larger than {1} bytes." (code 256). A path
+    /// the disk does not hold passes: opening it reports it (or finds a virtual file).
+    static void CheckUserFile(const ZeString& path, int64_t maxBytes);
+
     ZeFileStream() = default;
     /// Constructs and opens with Open.
     ZeFileStream(const ZeString& name, int32_t flags);

@@ -39,6 +39,10 @@ packages=(
     # and the MIDI file tools the MIDI file tests check against
     libasound2-dev libjack-jackd2-dev jackd2 midicsv
 )
+# The fuzz build (scripts/fuzz.sh, or ZE_FUZZ=1): clang with its sanitizer and libFuzzer runtimes.
+if [ "${ZE_FUZZ:-0}" = "1" ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -70,7 +70,12 @@ uint32_t ZeMIDIFileReader::ReadChunk(ZeStream& stream, ZeStream& target)
     {
         const int64_t n = stream.Read(header + got, 8 - got);
         if (n <= 0)
+        {
+            // The file ends between chunks, or inside a chunk's header, which is damage.
+            if (got > 0)
+                ThrowInvalid();
             return 0;
+        }
         got += n;
     }
     const uint32_t length = (static_cast<uint32_t>(header[4]) << 24) | (static_cast<uint32_t>(header[5]) << 16) |

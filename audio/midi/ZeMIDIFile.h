@@ -28,7 +28,8 @@ public:
     /// One variable-length quantity of at most 4 bytes; advances the cursor and lowers remaining.
     static uint32_t ReadVariableLength(const uint8_t*& cursor, int64_t& remaining);
     /// Reads an 8-byte chunk header and copies the chunk's bytes to target; returns the id as a
-    /// big-endian number, or 0 when no whole header could be read.
+    /// big-endian number, or 0 at the end of the stream; a header cut short raises "Invalid MIDI file
+    /// format." (code 256).
     static uint32_t ReadChunk(ZeStream& stream, ZeStream& target);
 
 private:

@@ -100,6 +100,8 @@ void ZeMicroTuning::Load(const ZeString& path)
     // leaves the tuning in use as it was.
     ZeArray<ZeString> lines;
     {
+        // A tuning is a page of text: a device, a pipe or a huge file is refused before opening.
+        ZeFileStream::CheckUserFile(path, kMaxFileBytes);
         ZeFileStream file(path, ZeFileStream::kRead);
         ZeString line;
         while (file.ReadLine(line, false))

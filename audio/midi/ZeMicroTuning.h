@@ -16,6 +16,8 @@ public:
     static constexpr int32_t kNoteCount = 128;
     /// The frequency of equal-temperament note 0, where every file's base frequency starts.
     static constexpr double kNote0Frequency = 8.175798915643707;
+    /// The largest TUN file Load reads (a tuning is a few kilobytes of text).
+    static constexpr int64_t kMaxFileBytes = int64_t(4) << 20;
 
     ZeMicroTuning() noexcept;
 
@@ -23,7 +25,7 @@ public:
     void SetDefault() noexcept;
     /// Loads a TUN file. Notes the file does not name keep their equal-temperament value, and custom
     /// becomes true. A file that cannot be opened or read raises the file stream's error and leaves
-    /// the current table as it was.
+    /// the current table as it was; so does one that is no regular file or is over kMaxFileBytes.
     void Load(const ZeString& path);
     /// Applies the text of a TUN file (lines separated by line feeds) as Load does.
     void LoadFromText(const ZeString& text);

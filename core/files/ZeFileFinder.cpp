@@ -93,6 +93,12 @@ bool ze::detail::StampFromDateTime(const ZeDateTime& value, ZeFileStamp& stamp) 
     return true;
 }
 
+bool ze::detail::IsLink(const ZeString& path)
+{
+    ZeFileStatus status;
+    return ZeDirectory::GetStatus(path.ToUTF8(), status, false) == 0 && status.isLink;
+}
+
 ZeString ze::detail::ListingFolder(const ZeString& given, const ZeString& uniform)
 {
     return uniform.IsEmpty() && !given.IsEmpty() ? ZeString("/") : uniform;
@@ -231,6 +237,17 @@ bool ZeFileFinder::Next(ZeFileEntry& entry)
         if (IsSkippedName(name))
             continue;
         entry.m_name = ZeString::FromUTF8(name);
+        if (entry.m_name.ToUTF8() != name)
+        {
+            // Names are UTF-8 here: a name that is not would be listed with replacement characters
+            // under which nothing opens it, and a folder's contents could not be read. It is left
+            // out, with the reason in the log.
+            DebugLog(ZeFormatter("The name \"{0}\" in \"{1}\" is not valid UTF-8; it is left out of the list.")
+                         .AddString(entry.m_name)
+                         .AddString(m_path)
+                         .GetText());
+            continue;
+        }
         entry.m_isExtra = false;
         entry.m_isSpecialFolder = false;
         if (m_namesOnly)

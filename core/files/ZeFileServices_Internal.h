@@ -24,6 +24,9 @@ ZeDateTime DateTimeFromStamp(const ZeFileStamp& stamp) noexcept;
 /// file times cannot hold (before 1601, a bad field).
 bool StampFromDateTime(const ZeDateTime& value, ZeFileStamp& stamp) noexcept;
 
+/// True when path itself is a symbolic link (to a folder or not); false when it is missing.
+bool IsLink(const ZeString& path);
+
 /// The folder to list for a path in the uniform form: a path whose uniform form is empty but which
 /// was not itself empty names the root, "/".
 ZeString ListingFolder(const ZeString& given, const ZeString& uniform);

@@ -42,9 +42,11 @@ void WalkFolder(bool includeFolders, bool includeFiles, const ZeString& folder, 
             {
                 if (includeFolders)
                     add(list, item, entry);
-                if (recurse)
-                    WalkFolder<Entry>(includeFolders, includeFiles, ZeFile::CombinePath(folder, entry.GetName()), item,
-                                      recurse, list, filter, visitor, add);
+                // A link to a folder is listed but not entered: it may lead back up the tree (the
+                // walk would never end) or to a folder the walk lists anyway.
+                const ZeString path = ZeFile::CombinePath(folder, entry.GetName());
+                if (recurse && !ze::detail::IsLink(path))
+                    WalkFolder<Entry>(includeFolders, includeFiles, path, item, recurse, list, filter, visitor, add);
             }
             else
                 add(list, item, entry);
@@ -155,6 +157,9 @@ ZeString ZeFile::FindFirstFile(const ZeString& folderPath, ZeFileFilter* filter)
     ZeFileFinder folders(folder, true, false, nullptr);
     while (folders.Next(entry))
     {
+        // Links to folders are not entered, as in every walk below a folder.
+        if (ze::detail::IsLink(CombinePath(folder, entry.GetName())))
+            continue;
         ZeString found = FindFirstFile(CombinePath(folder, entry.GetName()), filter);
         if (!found.IsEmpty())
             return found;
@@ -172,6 +177,8 @@ ZeString ZeFile::SearchForFile(const ZeString& folder, const ZeString& name)
         {
             if (entry.IsFolder())
             {
+                if (ze::detail::IsLink(CombinePath(folder, entry.GetName())))
+                    continue;
                 ZeString found = SearchForFile(CombinePath(folder, entry.GetName()), name);
                 if (!found.IsEmpty())
                     return found;
@@ -214,7 +221,8 @@ void ZeFile::SearchFiles(const ZeArray<ZeString>& include, const ZeArray<ZeStrin
         return;
     ZeFileFinder folders(folder, true, false, nullptr);
     while (folders.Next(entry))
-        SearchFiles(include, exclude, base, CombinePath(relativeFolder, entry.GetName()), results, recurse, filter);
+        if (!ze::detail::IsLink(CombinePath(folder, entry.GetName())))
+            SearchFiles(include, exclude, base, CombinePath(relativeFolder, entry.GetName()), results, recurse, filter);
 }
 
 void ZeFile::FilterByExtensions(ZeArray<ZeString>& list, const ZeString& extensions, bool stripExtension)

@@ -36,16 +36,10 @@ ZeString Format2(const char* pattern, const ZeString& a, const ZeString& b)
     throw ZeException("", text, ZeErrorCode::General);
 }
 
-bool IsLink(const ZeString& path)
-{
-    ZeFileStatus status;
-    return ZeDirectory::GetStatus(path.ToUTF8(), status, false) == 0 && status.isLink;
-}
-
 // A folder that a tree operation may enter: a real folder, not a link to one.
 bool IsRealFolder(const ZeString& path)
 {
-    return ZeFile::DirectoryExists(path, true) && !IsLink(path);
+    return ZeFile::DirectoryExists(path, true) && !ze::detail::IsLink(path);
 }
 
 // The absolute path with links, "." and ".." resolved as far as it exists; the parts below the
@@ -197,7 +191,7 @@ void ZeFile::WalkTree(const ZeString& path, ZeFileTreeVisitor visitor, void* con
     {
         const ZeString child = CombinePath(path, entry.GetName());
         // A link is an entry of its own: what it points to lies outside the tree.
-        if (entry.IsFolder() && !IsLink(child))
+        if (entry.IsFolder() && !ze::detail::IsLink(child))
             WalkTree(child, visitor, context, false);
         else
             visitor(child, context, false);

@@ -320,8 +320,13 @@ bool ReadLongDecimal(uint64_t mantissa, int64_t scale, bool negative, double& va
     if (!power.exact && middle + 1 <= 1 && RoundProduct(top + (middle == ~uint64_t{0} ? 1 : 0), true) != rounded)
         return false;
     // The product's bit 128 stands for 2^(exponent + scale - shift); 1203 = 1023 + 128 + 52.
-    const int64_t bits =
-        static_cast<int64_t>(rounded) + (int64_t{power.exponent} + scale - shift + 1203) * (int64_t{1} << 52);
+    // rounded adds 10 or 11 units to the exponent field (the dropped bits) and the mantissa's own
+    // bit, so a field of 0x7F5 or more is an overflow and one of -0x7FF or less no normal number;
+    // checked first, so that the sum below stays inside 64 bits.
+    const int64_t field = int64_t{power.exponent} + scale - shift + 1203;
+    if (field >= 0x7F5 || field <= -0x7FF)
+        return false;
+    const int64_t bits = static_cast<int64_t>(rounded) + field * (int64_t{1} << 52);
     if (bits < (int64_t{1} << 52) || bits >= (int64_t{0x7FF} << 52))
         return false;
     value = std::bit_cast<double>(static_cast<uint64_t>(bits) | static_cast<uint64_t>(negative) << 63);

@@ -146,7 +146,8 @@ ZeCategorizerItemSelector::ZeCategorizerItemSelector(ZeControl* parent, const Ze
     }
 
     m_list = new ZeCategorizerItemList(this, ZeString("ListBox"), categorizer);
-    m_list->listFlags = 0;
+    // No list behaviour flag, but the list still owns (and deletes) its model of entries.
+    m_list->listFlags &= ZeListControl::kOwnsModel;
     m_list->EntryClickedEvent.AddHandler(this, [this](ZeControlEventArgs& args)
                                          { OnEntryClicked(static_cast<int32_t>(args.code)); });
     SetOverlayControl(m_list);

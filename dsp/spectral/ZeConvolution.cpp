@@ -477,6 +477,8 @@ ZeConvolution::FFTStage::FFTStage(ZeConvolution& owner, int32_t level)
     const int32_t b = m_blockSize;
     m_fft.SetDivideInverse(true);
     m_fft.SetSize(2 * b);
+    // The transform's work buffer is made here, not by its first run on the audio thread.
+    m_fft.WorkBuffer();
     m_input.Resize(b, true);
     m_collect.Resize(b, true);
     m_slots.resize(owner.m_partitions[level].size());

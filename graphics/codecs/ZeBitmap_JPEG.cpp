@@ -232,6 +232,16 @@ bool StartDecoding(Decoder& decoder, ZeStream& stream) noexcept
     source->startOfFile = TRUE;
     info->src = &source->pub;
     jpeg_read_header(info, TRUE);
+    return true;
+}
+
+// After StartDecoding: sets up the decompression, which allocates the decoder's buffers (for a
+// progressive file, coefficients of the whole image).
+bool StartDecompressing(Decoder& decoder) noexcept
+{
+    j_decompress_ptr info = &decoder.info;
+    if (setjmp(decoder.errors.jump))
+        return false;
     // Grey, YCbCr and RGB files are all delivered as B, G, R and an alpha of 255, straight into
     // the bitmap's rows; libjpeg refuses CMYK files with its own message.
     info->out_color_space = JCS_EXT_BGRA;
@@ -309,6 +319,15 @@ try
 {
     Decoder decoder;
     if (!StartDecoding(decoder, stream))
+        ThrowJpegFailure(decoder.errors);
+    // Every 8 x 8 block of the first component takes at least one bit of the data, whatever the
+    // tables; a header that declares more blocks than the rest of the input can hold is refused
+    // before the decoder or the bitmap allocate for it (a few bytes could ask for gigabytes).
+    const int64_t pixels = static_cast<int64_t>(decoder.info.image_width) * decoder.info.image_height;
+    if (ze::detail::InputCannotHold(stream, pixels * 4, pixels / 64 / 8))
+        throw ZeException("", "Invalid file contents. The JPEG data is too short for the image's size.",
+                          ZeErrorCode::InvalidContent);
+    if (!StartDecompressing(decoder))
         ThrowJpegFailure(decoder.errors);
     const auto width = static_cast<int32_t>(decoder.info.output_width);
     const auto height = static_cast<int32_t>(decoder.info.output_height);

@@ -275,6 +275,13 @@ try
     {
         if (header.colorSize < 0 || header.alphaSize < 0 || header.frameRows < 0)
             ThrowCorrupt();
+        // The alpha plane is one deflated byte per pixel: a large size that the file, or the
+        // plane's own size, cannot hold is refused before the colours are decoded.
+        const int64_t pixelCount = static_cast<int64_t>(header.width) * header.height;
+        if (ze::detail::InputCannotHold(stream, pixelCount * 4, pixelCount / ze::detail::kDeflateBestRatio) ||
+            (pixelCount * 4 >= ze::detail::kLargeImageBytes &&
+             header.alphaSize < pixelCount / ze::detail::kDeflateBestRatio))
+            ThrowCorrupt();
         ZeSizeStream colors;
         colors.Attach(&stream, header.colorSize, false, false);
         LoadJPEG(colors);

@@ -24,6 +24,9 @@
 
 namespace
 {
+// The largest point file an import reads.
+constexpr int64_t kMaxCSVBytes = int64_t(64) << 20;
+
 // The longest beginning of the text that forms a decimal number, or 0.
 double ParseNumber(std::string text)
 {
@@ -111,6 +114,8 @@ int32_t ze::envelopecsv::Import(ZeEnvelope& envelope, const ZeString& path, bool
 {
     std::vector<char> bytes;
     {
+        // A device (endless), a pipe (blocks at opening) or a huge file is refused before opening.
+        ZeFileStream::CheckUserFile(path, kMaxCSVBytes);
         ZeFileStream stream(path, ZeFileStream::kRead);
         const int64_t size = stream.GetSize();
         if (size > INT32_MAX)

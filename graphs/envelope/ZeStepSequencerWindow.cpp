@@ -195,6 +195,13 @@ void ZeStepSequenceGraph::ResetStep(ZeGraphEditor& ed, int32_t step)
     Report(ed, step);
 }
 
+ZeStepSequenceGraph::~ZeStepSequenceGraph()
+{
+    // The graph owns the last step menu; its window outlives it (the graph is a member of the
+    // window), so the menu leaves a whole parent.
+    delete stepMenu;
+}
+
 void ZeStepSequenceGraph::ShowStepMenu(ZeGraphEditor&, int32_t step)
 {
     delete stepMenu;

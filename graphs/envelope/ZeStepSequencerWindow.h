@@ -26,6 +26,7 @@ public:
         : m_window(window)
     {
     }
+    ~ZeStepSequenceGraph() override;
     void GetRange(double& minX, double& maxX, double& minY, double& maxY) override;
     void UpdateTransform(ZeGraphEditor& editor) override;
     void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;

@@ -241,7 +241,8 @@ public:
     /// this class's own conversion and validation (it overrides none of SetNormalized,
     /// NormalizedToValue, UnwarpPosition and Validate): the same value and the same result. The
     /// host's values of the common floating parameters take this way on the audio thread.
-    bool SetNormalizedPlain(double position) noexcept requires std::is_same_v<T, double>
+    /// (A member template, so that the explicit instantiations of the other types leave it out.)
+    template <class U = T> bool SetNormalizedPlain(double position) noexcept requires std::is_same_v<U, double>
     {
         // ClampIntoRange on the value before it is written: the variable is written once.
         const T before = *m_ref.target;

@@ -583,8 +583,10 @@ void ZeXMLElement::WriteZBL(ZeWriteBuffer& out, int32_t depth) const
 
 void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
 {
-    // The nodes of the tree read come from this root's node blocks.
-    const ze::detail::LoadArenaScope arena(*this, data.GetSize() - offset);
+    // The nodes of the tree read come from this root's node blocks, sized for the bytes after the
+    // offset (an offset outside the data, which the cursor refuses, sizes them for none).
+    const int64_t size = data.GetSize();
+    const ze::detail::LoadArenaScope arena(*this, offset >= 0 && offset <= size ? size - offset : 0);
     ZBLCursor cursor(data, offset);
     ze::detail::ThreadLoadTables<ZBLNameTables> tables;
     auto* const elementNames = &tables->elements;

@@ -91,10 +91,17 @@ void ZeAlgorithmDelay::ReadCoefficientAndDelay(ZeString text)
     m_delayGiven = t > 1e-10f;
 }
 
-void ZeAlgorithmDelay::Prepare(const ZeAlgorithmNetworkSettings&, int32_t counts[3])
+void ZeAlgorithmDelay::Prepare(const ZeAlgorithmNetworkSettings& settings, int32_t counts[3])
 {
     if (!m_delayGiven)
         counts[2] += 1;
+    else if (settings.givenDelaySamples != nullptr)
+    {
+        // The length Initialize will give the line (AlgorithmDelayLength at the settings' rate).
+        const double rate = settings.fixedRate ? 48000.0 : settings.sampleRate;
+        *settings.givenDelaySamples += static_cast<int64_t>(
+            std::clamp(std::nearbyint(static_cast<double>(m_delayTime) * rate), 0.0, 2147483647.0));
+    }
 }
 
 void ZeAlgorithmDelay::Release()

@@ -1,7 +1,56 @@
 // The network driver.
 #include "networks/algorithms/ZeAlgorithmNetwork.h"
 
+#include "core/ZeException.h"
 #include "networks/algorithms/ZeAlgorithmParser.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+[[noreturn]] void FailBudget()
+{
+    throw ZeException(ZeString(),
+                      ZeString("The algorithm would need more than 33554432 samples of delay lines; it cannot be "
+                               "accepted."),
+                      0);
+}
+
+// Refuses a tree whose set-up would take more delay memory than the budget, before any line is
+// made: the values every channel will draw are generated into a scratch context exactly as the
+// set-up draws them (previous standing for the context the set-up morphs from), and their lengths
+// summed. A few nodes can ask for thousands of lines ("100p[100c]"), each up to 100000 samples.
+void CheckBudget(ZeAlgorithmNode* root, const ZeAlgorithmNetworkSettings& settings, const ZeAlgorithmContext* previous)
+{
+    constexpr int64_t budget = ZeAlgorithmNetwork::kMaxDelaySamples;
+    const int64_t channels = std::max<int32_t>(1, settings.channels);
+    // Prepare counts the generated values and sums the lines whose length the text gives.
+    int64_t given = 0;
+    ZeAlgorithmNetworkSettings counting = settings;
+    counting.givenDelaySamples = &given;
+    int32_t counts[3] = {0, 0, 0};
+    root->Prepare(counting, counts);
+    if (previous != nullptr)
+        std::copy(previous->counts, previous->counts + 3, counts);
+    if (given > budget / channels)
+        FailBudget();
+    // Every line holds at least two samples; the value lists themselves stay small.
+    if (static_cast<int64_t>(counts[2]) * 2 * channels > budget || counts[0] > budget || counts[1] > budget)
+        FailBudget();
+    auto scratch = std::make_unique<ZeAlgorithmContext>();
+    int64_t total = given * channels;
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        scratch->Generate(settings, root, c, c > 0 ? scratch.get() : previous);
+        scratch->generated = false;
+        for (int32_t length : scratch->delays)
+            total += std::max<int32_t>(length, 0);
+        if (total > budget)
+            FailBudget();
+    }
+}
+} // namespace
 
 ZeAlgorithmNetwork::ZeAlgorithmNetwork() = default;
 ZeAlgorithmNetwork::~ZeAlgorithmNetwork() = default;
@@ -13,7 +62,10 @@ void ZeAlgorithmNetwork::Build(const ZeString& text, const ZeAlgorithmNetworkSet
 
 void ZeAlgorithmNetwork::Adopt(ZeAlgorithmNode* root, const ZeAlgorithmNetworkSettings& settings)
 {
-    m_root.reset(root);
+    std::unique_ptr<ZeAlgorithmNode> tree(root);
+    if (tree)
+        CheckBudget(tree.get(), settings, nullptr);
+    m_root = std::move(tree);
     m_context.generated = false;
     m_channels = settings.channels;
     if (m_root)
@@ -41,6 +93,8 @@ void ZeAlgorithmNetwork::InitializeChannels(const ZeAlgorithmNetworkSettings& se
 
 bool ZeAlgorithmNetwork::Update(const ZeAlgorithmNetworkSettings& settings, bool morph)
 {
+    if (m_root)
+        CheckBudget(m_root.get(), settings, morph ? &m_context : nullptr);
     m_channels = settings.channels;
     if (!m_root)
         return false;

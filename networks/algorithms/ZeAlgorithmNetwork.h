@@ -6,10 +6,14 @@
 /// Owns a network tree and its context and runs the life of the tree in order: the parse, Prepare
 /// and the context (Generate), Initialize channel by channel (the context rewound for each channel
 /// with the channel number as the argument, so channels get decorrelated lists), then blocks.
-/// Build throws the parser's ZeException and keeps the previous network then. One thread at a time.
+/// Build throws the parser's ZeException and keeps the previous network then. A tree whose lines
+/// would hold more than kMaxDelaySamples samples over all channels is refused the same way
+/// (Build, Adopt and Update), before any line is made. One thread at a time.
 class ZeAlgorithmNetwork
 {
 public:
+    static constexpr int64_t kMaxDelaySamples = int64_t(1) << 25;
+
     ZeAlgorithmNetwork();
     ~ZeAlgorithmNetwork();
 

@@ -80,7 +80,10 @@ float AlgorithmDecayGain(int32_t length, double decay) noexcept
 
 double AlgorithmParameters::Real() const noexcept
 {
-    return m_text.ToDouble();
+    // "nan", "inf" and numbers beyond the doubles read as no number: the nodes' clamps cannot
+    // bound a NaN, and every sample after it would be one.
+    const double value = m_text.ToDouble();
+    return std::isfinite(value) ? value : 0.0;
 }
 
 int32_t AlgorithmParameters::Integer() const noexcept
@@ -391,18 +394,23 @@ bool ZeAlgorithmContext::Generate(const ZeAlgorithmNetworkSettings& newSettings,
         if (std::fabs(q - 1.0) < 1e-10)
             q = 1.0;
         const double power = std::exp(settings.delayExponent * 0.6931471805599453);
+        // Each draw moves up to the next prime that no earlier length equals; the lengths written so
+        // far are marked in a table over the primes' range, so a draw costs no search of the list
+        // (which made thousands of lines take quadratic time).
+        std::vector<uint8_t> taken(static_cast<size_t>(primes[9999]) + 1, 0);
         for (int32_t i = 0; i < n; ++i)
         {
             const uint32_t u = Draw(state);
             const double r = std::pow(u * 2.3283064370807974e-10, power);
             int32_t j = std::clamp(low + static_cast<int32_t>(std::nearbyint(r * (high - low))), 0, 9999);
-            if (j < 9999)
-                while (j < 9999 && std::find(delays.Items(), delays.Items() + i, primes[j]) != delays.Items() + i)
-                    ++j;
+            while (j < 9999 && taken[static_cast<size_t>(primes[j])] != 0)
+                ++j;
             int32_t m = primes[j];
             if (q != 1.0)
                 m = Snap(static_cast<int64_t>(std::nearbyint(m * q)));
             delays[i] = m;
+            if (m >= 0 && static_cast<size_t>(m) < taken.size())
+                taken[static_cast<size_t>(m)] = 1;
         }
         Order(delays.Items(), n, settings.delayMode);
         if (previous != nullptr && s < 0.9999999999)

@@ -53,6 +53,10 @@ struct ZeAlgorithmNetworkSettings
     int32_t highShelfInterval = 1;
 
     double defaultPitchShift = 0.0;
+
+    /// When set, Prepare adds here the samples of one channel's lines whose length the text gives
+    /// (the network's memory budget counts them with the generated ones). Owned by the caller.
+    int64_t* givenDelaySamples = nullptr;
 };
 
 /// The generated values a network takes in Initialize, one channel at a time: delay lengths,

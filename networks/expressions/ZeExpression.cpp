@@ -166,7 +166,9 @@ const ZeExpressionOperator kOperators[ZeExpression::kOperatorCount] = {
                 }),
     ExprUnary("todb", 10, true, [](const double* x) { return ExprLn(*x) * kDbPerNeper; }),
     ExprUnary("fromdb", 10, true, [](const double* x) { return std::exp(*x * kNeperPerDb); }),
-    ExprBinary("==", 50, false, [](const double* x, const double* y) { return ExprIsTrue(*x - *y) ? 0.0 : 1.0; }),
+    // Equal only when the difference is known to be small: a NaN difference is not equal.
+    ExprBinary("==", 50, false,
+               [](const double* x, const double* y) { return std::fabs(*x - *y) < kExprTolerance ? 1.0 : 0.0; }),
     ExprBinary("!=", 50, false, [](const double* x, const double* y) { return ExprIsTrue(*x - *y) ? 1.0 : 0.0; }),
     ExprBinary("<", 50, false, [](const double* x, const double* y) { return *y - kExprTolerance > *x ? 1.0 : 0.0; }),
     ExprBinary("<=", 50, false, [](const double* x, const double* y) { return *y + kExprTolerance >= *x ? 1.0 : 0.0; }),
@@ -341,35 +343,51 @@ ZeExpressionNode* ZeExpression::Parse(ZeString text, const ZeExpressionVariables
 {
     ze::detail::RemoveWhiteSpace(text);
     int32_t position = 0;
-    std::unique_ptr<ZeExpressionNode> root = ParseLevel(text, variables, position, 0);
+    int32_t treeDepth = 0;
+    std::unique_ptr<ZeExpressionNode> root = ParseLevel(text, variables, position, 0, treeDepth);
     if (position < text.Length())
         ExprFail("Expression '{0}' terminated before ending.", text);
     return root.release();
 }
 
-void ZeExpression::ReduceOperators(const ZeString& text, NodeStack& operands, NodeStack& operators, bool allowMissing,
-                                   int32_t limit)
+namespace
 {
+const ZeExpressionOperator* ExprOperatorOf(const ZeExpressionNode* node) noexcept
+{
+    if (auto* u = dynamic_cast<const ZeExpressionUnary*>(node))
+        return u->op;
+    if (auto* b = dynamic_cast<const ZeExpressionBinary*>(node))
+        return b->op;
+    return static_cast<const ZeExpressionTernary*>(node)->op;
+}
+} // namespace
+
+void ZeExpression::ReduceOperators(const ZeString& text, Stacks& stacks, bool allowMissing, int32_t limit)
+{
+    NodeStack& operands = stacks.operands;
+    NodeStack& operators = stacks.operators;
     while (!operators.empty())
     {
         ZeExpressionNode* top = operators.back().get();
-        const ZeExpressionOperator* op = nullptr;
-        if (auto* u = dynamic_cast<ZeExpressionUnary*>(top))
-            op = u->op;
-        else if (auto* b = dynamic_cast<ZeExpressionBinary*>(top))
-            op = b->op;
-        else
-            op = static_cast<ZeExpressionTernary*>(top)->op;
+        const ZeExpressionOperator* op = ExprOperatorOf(top);
         if (op->precedence > limit)
             return;
         const size_t arity = static_cast<size_t>(op->arity);
-        if (operands.size() < arity)
+        // A prefix operator binds tighter than any infix one: its operand is the one that follows
+        // it, never one waiting before it (3+-max(1,2) negates the maximum, not the 3).
+        const bool isPrefix = arity == 1 && !op->isFunction;
+        if (operands.size() < arity || (isPrefix && operands.size() <= stacks.bases.back()))
         {
             if (allowMissing && arity <= 1)
                 return;
             ExprFail("Not enough arguments for '{0}' in '{1}'.", ZeString::FromUTF8(op->name), text);
         }
         const size_t base = operands.size() - arity;
+        int32_t depth = 0;
+        for (size_t k = base; k < operands.size(); ++k)
+            depth = std::max(depth, stacks.depths[k]);
+        if (++depth > kMaxTreeDepth)
+            ExprFail("Expression '{0}' nests operators deeper than 256 levels.", text);
         if (auto* u = dynamic_cast<ZeExpressionUnary*>(top))
             u->first = std::move(operands[base]);
         else if (auto* b = dynamic_cast<ZeExpressionBinary*>(top))
@@ -385,18 +403,28 @@ void ZeExpression::ReduceOperators(const ZeString& text, NodeStack& operands, No
             t->third = std::move(operands[base + 2]);
         }
         operands.resize(base);
+        stacks.depths.resize(base);
         operands.push_back(std::move(operators.back()));
+        stacks.depths.push_back(depth);
         operators.pop_back();
+        stacks.bases.pop_back();
     }
 }
 
 std::unique_ptr<ZeExpressionNode> ZeExpression::ParseLevel(const ZeString& text, const ZeExpressionVariables& variables,
-                                                           int32_t& position, int32_t depth)
+                                                           int32_t& position, int32_t depth, int32_t& treeDepth)
 {
     if (depth > kMaxDepth)
         ExprFail("Expression '{0}' nests brackets deeper than 64 levels.", text);
-    NodeStack operands;
-    NodeStack operators;
+    Stacks stacks;
+    NodeStack& operands = stacks.operands;
+    NodeStack& operators = stacks.operators;
+    // Leaves are one level deep; sub-levels bring their own depth.
+    const auto pushOperand = [&stacks](std::unique_ptr<ZeExpressionNode> node, int32_t nodeDepth)
+    {
+        stacks.operands.push_back(std::move(node));
+        stacks.depths.push_back(nodeDepth);
+    };
     bool expectOperand = false;
     const int32_t length = text.Length();
     while (position < length)
@@ -410,7 +438,9 @@ std::unique_ptr<ZeExpressionNode> ZeExpression::ParseLevel(const ZeString& text,
         if (ch == u'(')
         {
             ++position;
-            operands.push_back(ParseLevel(text, variables, position, depth + 1));
+            int32_t subDepth = 0;
+            std::unique_ptr<ZeExpressionNode> sub = ParseLevel(text, variables, position, depth + 1, subDepth);
+            pushOperand(std::move(sub), subDepth);
             expectOperand = false;
             continue;
         }
@@ -427,7 +457,7 @@ std::unique_ptr<ZeExpressionNode> ZeExpression::ParseLevel(const ZeString& text,
                 while (end < length && ExprIsDigit(text[end]))
                     ++end;
             }
-            operands.push_back(std::make_unique<ZeExpressionConstant>(text.Mid(position, end - position).ToDouble()));
+            pushOperand(std::make_unique<ZeExpressionConstant>(text.Mid(position, end - position).ToDouble()), 1);
             position = end;
             expectOperand = false;
             continue;
@@ -451,7 +481,7 @@ std::unique_ptr<ZeExpressionNode> ZeExpression::ParseLevel(const ZeString& text,
             for (int32_t k = 0; k < 4 && !isConstant; ++k)
                 if (token.EqualsNoCase(kConstantNames[k]))
                 {
-                    operands.push_back(std::make_unique<ZeExpressionConstant>(kConstantValues[k]));
+                    pushOperand(std::make_unique<ZeExpressionConstant>(kConstantValues[k]), 1);
                     isConstant = true;
                 }
             if (isConstant)
@@ -475,19 +505,25 @@ std::unique_ptr<ZeExpressionNode> ZeExpression::ParseLevel(const ZeString& text,
         {
             const int32_t index = variables.Find(token);
             if (index >= 0)
-                operands.push_back(std::make_unique<ZeExpressionVariable>(index));
+                pushOperand(std::make_unique<ZeExpressionVariable>(index), 1);
             else
-                operands.push_back(std::make_unique<ZeExpressionConstant>(0.0));
+                pushOperand(std::make_unique<ZeExpressionConstant>(0.0), 1);
             expectOperand = false;
             continue;
         }
-        ReduceOperators(text, operands, operators, true, row->precedence);
+        ReduceOperators(text, stacks, true, row->precedence);
+        std::unique_ptr<ZeExpressionNode> waiting;
         if (row->arity == 1)
-            operators.push_back(std::make_unique<ZeExpressionUnary>(row));
+            waiting = std::make_unique<ZeExpressionUnary>(row);
         else if (row->arity == 2)
-            operators.push_back(std::make_unique<ZeExpressionBinary>(row));
+            waiting = std::make_unique<ZeExpressionBinary>(row);
         else if (row->arity == 3)
-            operators.push_back(std::make_unique<ZeExpressionTernary>(row));
+            waiting = std::make_unique<ZeExpressionTernary>(row);
+        if (waiting)
+        {
+            operators.push_back(std::move(waiting));
+            stacks.bases.push_back(operands.size());
+        }
         expectOperand = true;
         if (row->isFunction)
         {
@@ -495,15 +531,21 @@ std::unique_ptr<ZeExpressionNode> ZeExpression::ParseLevel(const ZeString& text,
                 ExprFail("Invalid function in '{0}'.", text);
             ++position;
             for (int32_t k = 0; k < row->arity; ++k)
-                operands.push_back(ParseLevel(text, variables, position, depth + 1));
+            {
+                int32_t argumentDepth = 0;
+                std::unique_ptr<ZeExpressionNode> argument =
+                    ParseLevel(text, variables, position, depth + 1, argumentDepth);
+                pushOperand(std::move(argument), argumentDepth);
+            }
             expectOperand = false;
         }
     }
-    ReduceOperators(text, operands, operators, false, 65535);
+    ReduceOperators(text, stacks, false, 65535);
     if (operands.empty())
         ExprFail("Expression '{0}' is empty.", text);
     if (operands.size() > 1)
         ExprFail("Expression '{0}' could not be completely parsed.", text);
+    treeDepth = stacks.depths.back();
     return std::move(operands.back());
 }
 

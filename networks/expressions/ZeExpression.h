@@ -151,6 +151,10 @@ public:
     /// Brackets and function arguments nest at most this deep; deeper text is refused before the
     /// parser recurses further.
     static constexpr int32_t kMaxDepth = 64;
+    /// Operators nest at most this deep in the tree, brackets or not (a chain such as x+x+x adds a
+    /// level per operator); deeper text is refused. Evaluating, compiling and deleting a tree recurse
+    /// once per level, so this bound keeps them within a small stack (a host's audio thread).
+    static constexpr int32_t kMaxTreeDepth = 256;
 
     /// The root of the tree (owned by the caller). Only the names of variables are read; the tree
     /// holds their indexes, so it evaluates with any set that has the same names in the same order.
@@ -162,12 +166,23 @@ public:
 
     using NodeStack = std::vector<std::unique_ptr<ZeExpressionNode>>;
 
-    /// Parses one bracket level from position (advanced past the "," or ")" that ends it).
+    /// The two stacks of one bracket level: finished subtrees with their depths, and operators
+    /// waiting for their operands with the number of operands below each when it was pushed (a
+    /// prefix operator takes only an operand that follows it).
+    struct Stacks
+    {
+        NodeStack operands;
+        std::vector<int32_t> depths;
+        NodeStack operators;
+        std::vector<size_t> bases;
+    };
+
+    /// Parses one bracket level from position (advanced past the "," or ")" that ends it); depth
+    /// counts the brackets around it, treeDepth receives the depth of the returned tree.
     static std::unique_ptr<ZeExpressionNode> ParseLevel(const ZeString& text, const ZeExpressionVariables& variables,
-                                                        int32_t& position, int32_t depth);
+                                                        int32_t& position, int32_t depth, int32_t& treeDepth);
     /// Folds waiting operators of precedence up to limit into nodes; text serves the messages.
-    static void ReduceOperators(const ZeString& text, NodeStack& operands, NodeStack& operators, bool allowMissing,
-                                int32_t limit);
+    static void ReduceOperators(const ZeString& text, Stacks& stacks, bool allowMissing, int32_t limit);
 };
 
 /// A compiled tree flattened into a list of instructions bound to one variable set: leaves cost

@@ -265,18 +265,45 @@ ZeFilterProcessor* ZeFilterParser::ParseList(ZeString& text, int32_t channels, Z
     return node;
 }
 
-ZeFilterProcessor* ZeFilterParser::Parse(ZeString text, int32_t channels)
+namespace
 {
-    for (;;)
+// The text with its comments removed, as deleting the first "/*" and the first "*/" after it, again
+// and again, would leave it (a "/" before a comment and a "*" after it make a new opening), in one
+// pass: deleting them one by one moved the rest of the text each time.
+ZeString WithoutComments(const ZeString& text)
+{
+    const int32_t length = text.Length();
+    std::u16string out;
+    out.reserve(static_cast<size_t>(length));
+    int32_t i = 0;
+    while (i < length)
     {
-        const int32_t open = text.Find(ZeString("/*"));
-        if (open < 0)
-            break;
-        const int32_t close = text.Find(ZeString("*/"), open + 2);
+        // The first opening is where what is kept ends in '/' and a '*' follows, or in the text.
+        int32_t from = -1;
+        if (text[i] == u'*' && !out.empty() && out.back() == u'/')
+        {
+            out.pop_back();
+            from = i + 1;
+        }
+        else if (text[i] == u'/' && i + 1 < length && text[i + 1] == u'*')
+            from = i + 2;
+        if (from < 0)
+        {
+            out.push_back(text[i++]);
+            continue;
+        }
+        const int32_t close = text.Find(ZeString("*/"), from);
         if (close < 0)
             FilterFail("Unfinished comments. Use \"/* comment */\" syntax.");
-        text.Delete(open, close + 2 - open);
+        i = close + 2;
     }
+    return ZeString::FromUTF16(std::u16string_view(out));
+}
+} // namespace
+
+ZeFilterProcessor* ZeFilterParser::Parse(ZeString text, int32_t channels)
+{
+    text = WithoutComments(text);
     ze::detail::RemoveWhiteSpace(text);
     if (text.IsEmpty())
         return nullptr;

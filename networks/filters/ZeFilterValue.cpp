@@ -151,7 +151,11 @@ ZeFilterValue* ZeFilterValue::Create(const ZeArray<ZeString>& texts, int32_t ind
                 return new FilterChannelValue(static_cast<ChannelField>(k), 1.0);
     }
     if (AllCharacters(text, IsNumberCharacter))
-        return new FilterNumberValue(text.ToDouble());
+    {
+        // A number beyond the doubles ("1e+999") is no number: it stays out of the filters.
+        const double value = text.ToDouble();
+        return new FilterNumberValue(std::isfinite(value) ? value : 0.0);
+    }
     return new ZeExpressionProcessor(text);
 }
 

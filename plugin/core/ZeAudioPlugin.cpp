@@ -373,6 +373,8 @@ void ZeAudioPlugin::Setup_Locked()
         SetParametersChanged(false);
         ApplyParameterChanges();
     }
+    // The whole set-up, for blocks that read the layout before taking the locks.
+    PublishBlockLayout();
 }
 
 ZeString ZeAudioPlugin::GetChannelModeCaption() const
@@ -638,6 +640,46 @@ void ZeAudioPlugin::UpdateSleepOnSilence()
     m_sleepEffective = m_sleepAllowed;
     if (!m_sleepAllowed)
         WakeUpWork();
+    PublishBlockLayout();
+}
+
+namespace
+{
+// The fields of a published block layout: channel counts in 12 bits each, bus counts in 8, the
+// sleep flag, and a mark that a layout was published at all.
+constexpr uint64_t kLayoutChannels = 0xFFF;
+constexpr uint64_t kLayoutBuses = 0xFF;
+constexpr uint64_t kLayoutSleep = uint64_t(1) << 52;
+constexpr uint64_t kLayoutPublished = uint64_t(1) << 53;
+
+uint64_t LayoutField(int32_t value, uint64_t mask, int32_t shift) noexcept
+{
+    return (static_cast<uint64_t>(std::clamp<int64_t>(value, 0, static_cast<int64_t>(mask)))) << shift;
+}
+} // namespace
+
+void ZeAudioPlugin::PublishBlockLayout() noexcept
+{
+    const uint64_t packed =
+        LayoutField(m_stride, kLayoutChannels, 0) | LayoutField(m_processedChannels, kLayoutChannels, 12) |
+        LayoutField(m_hostChannels, kLayoutChannels, 24) | LayoutField(m_inputBusCount, kLayoutBuses, 36) |
+        LayoutField(m_outputBusCount, kLayoutBuses, 44) | (IsSleepEnabled() ? kLayoutSleep : 0) | kLayoutPublished;
+    m_blockLayout.store(packed, std::memory_order_release);
+}
+
+ZeAudioPlugin::BlockLayout ZeAudioPlugin::GetBlockLayout() const noexcept
+{
+    const uint64_t packed = m_blockLayout.load(std::memory_order_acquire);
+    BlockLayout layout;
+    if ((packed & kLayoutPublished) == 0)
+        return layout;
+    layout.stride = static_cast<int32_t>(packed & kLayoutChannels);
+    layout.processedChannels = static_cast<int32_t>((packed >> 12) & kLayoutChannels);
+    layout.hostChannels = static_cast<int32_t>((packed >> 24) & kLayoutChannels);
+    layout.inputBuses = static_cast<int32_t>((packed >> 36) & kLayoutBuses);
+    layout.outputBuses = static_cast<int32_t>((packed >> 44) & kLayoutBuses);
+    layout.sleepEnabled = (packed & kLayoutSleep) != 0;
+    return layout;
 }
 
 void ZeAudioPlugin::RequestLatencyCheck(bool delayed)
@@ -911,7 +953,7 @@ void ZeAudioPlugin::ProcessHostBlock(float** inputs, float** outputs, int32_t n,
     }
     // Awake and not silenced, the usual block: straight to the locks, both taken at once when both
     // are free (the plug-in lock first, then the process lock, as everywhere).
-    if ((m_roadFlags & (kRoadSleeping | kRoadSilenced)) == 0)
+    if ((m_roadFlags.load(std::memory_order_relaxed) & (kRoadSleeping | kRoadSilenced)) == 0)
     {
         if (m_lockPair->TryLockBoth())
         {
@@ -932,27 +974,44 @@ void ZeAudioPlugin::ProcessHostBlock(float** inputs, float** outputs, int32_t n,
 void ZeAudioPlugin::ProcessBlockAsleepOrBusy(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time,
                                              const ZeHostParameterValue* values, int32_t count)
 {
-    const bool sleepEnabled = IsSleepEnabled();
+    // Until a lock is held, the layout comes from the published record: a set-up on another thread
+    // may be rewriting the fields themselves.
+    const BlockLayout layout = GetBlockLayout();
+    const uint32_t road = m_roadFlags.load(std::memory_order_relaxed);
+    const bool sleepEnabled = layout.sleepEnabled;
+    const int32_t stride = layout.stride;
+    const int32_t processed = layout.processedChannels;
     auto keepHostValues = [&]() noexcept
     {
         if (count > 0)
             KeepHostValues(values, count);
         count = 0;
     };
-    const int32_t zeroCount = std::max(m_stride, m_processedChannels);
-    bool done = false;
-    if (m_silenceOutput)
+    const auto zeroOutputs = [&](int32_t channels) noexcept
     {
-        for (int32_t b = 0; b < m_outputBusCount; ++b)
-            for (int32_t c = 0; c < m_processedChannels; ++c)
-                ZeroBuffer(outputs[b * m_stride + c], n);
+        for (int32_t b = 0; b < layout.outputBuses; ++b)
+            for (int32_t c = 0; c < channels && c < stride; ++c)
+                ZeroBuffer(outputs[b * stride + c], n);
+    };
+    const auto inputSilent = [&]() noexcept
+    {
+        if (inputs == nullptr)
+            return true;
+        for (int32_t b = 0; b < layout.inputBuses; ++b)
+            for (int32_t c = 0; c < processed; ++c)
+                if (!IsSilent(inputs[b * stride + c], n))
+                    return false;
+        return true;
+    };
+    bool done = false;
+    if ((road & kRoadSilenced) != 0)
+    {
+        zeroOutputs(processed);
         done = true;
     }
-    if (!done && sleepEnabled && m_sleeping && m_midiQueue.empty() && IsInputSilent(inputs, n))
+    if (!done && sleepEnabled && (road & kRoadSleeping) != 0 && m_midiQueue.empty() && inputSilent())
     {
-        for (int32_t b = 0; b < m_outputBusCount; ++b)
-            for (int32_t c = 0; c < zeroCount && c < m_stride; ++c)
-                ZeroBuffer(outputs[b * m_stride + c], n);
+        zeroOutputs(std::max(stride, processed));
         if (m_pluginLock->Lock(false, 1, false))
         {
             m_asleep = true;
@@ -981,10 +1040,10 @@ void ZeAudioPlugin::ProcessBlockAsleepOrBusy(float** inputs, float** outputs, in
     }
     if (!done)
     {
-        if (m_sleeping)
-            WakeUpWork();
         if (m_pluginLock->Lock(false, 1, false))
         {
+            if (m_sleeping)
+                WakeUpWork();
             ProcessLockedBlock(inputs, outputs, n, time, values, count);
             count = 0;
         }
@@ -993,16 +1052,24 @@ void ZeAudioPlugin::ProcessBlockAsleepOrBusy(float** inputs, float** outputs, in
             keepHostValues();
             if (outputs == nullptr || outputs[0] == nullptr)
                 return;
-            if (m_inputBusCount == 0 || inputs == nullptr || s_silenceWhenBusy)
-            {
-                for (int32_t b = 0; b < m_outputBusCount; ++b)
-                    for (int32_t c = 0; c < m_processedChannels; ++c)
-                        ZeroBuffer(outputs[b * m_stride + c], n);
-            }
-            else
-            {
-                ProcessBypass(inputs, outputs, n, false);
-            }
+            // The set-up (or another holder of the lock) is busy: the input passes through as the
+            // published layout lays it out, and what has no input is silent. Nothing of the plug-in's
+            // own state is read or written meanwhile (a running crossfade goes on with the next
+            // locked block).
+            const int32_t through =
+                inputs == nullptr || s_silenceWhenBusy ? 0 : std::min(layout.inputBuses, layout.outputBuses);
+            for (int32_t b = 0; b < layout.outputBuses; ++b)
+                for (int32_t c = 0; c < processed && c < stride; ++c)
+                {
+                    float* to = outputs[b * stride + c];
+                    const float* from = b < through ? inputs[b * stride + c] : nullptr;
+                    if (to == nullptr)
+                        continue;
+                    if (from != nullptr)
+                        CopyBuffer(from, to, n);
+                    else
+                        ZeroBuffer(to, n);
+                }
         }
     }
     keepHostValues();

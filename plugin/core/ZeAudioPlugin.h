@@ -10,6 +10,7 @@
 #include "plugin/core/ZeSurroundSettings.h"
 #include "plugin/state/ZeKeptElement.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -121,8 +122,8 @@ public:
     /// bypass delay lines, queued MIDI, "AuditionDifference", nor a host that works in place).
     bool IsCommonBlock(float* const* inputs, float* const* outputs) const noexcept
     {
-        return m_roadFlags == 0 && !m_bypass.IsOn() && m_midiQueue.empty() && !m_auditionDifference &&
-               (inputs == nullptr || m_inputBusCount == 0 || inputs[0] != outputs[0]);
+        return m_roadFlags.load(std::memory_order_relaxed) == 0 && !m_bypass.IsOn() && m_midiQueue.empty() &&
+               !m_auditionDifference && (inputs == nullptr || m_inputBusCount == 0 || inputs[0] != outputs[0]);
     }
     void ProcessBypass(float** inputs, float** outputs, int32_t n, bool useDelayLines);
     /// Renders one note offline (note on at sample 0, tempo 120, playing) into the output buses'
@@ -395,6 +396,29 @@ public:
         UpdateRoadLayout();
     }
     int32_t GetHostChannelCount() const noexcept { return m_hostChannels; }
+    /// The channel layout as a block may read it before, or without, the plug-in's locks: the set-up
+    /// (and every change of the layout or of the sleep settings) publishes it whole, with release
+    /// order, after its fields are written; a block reads it with acquire order. So a block that
+    /// meets a set-up holding the locks passes its input through with the last whole layout, never
+    /// with half of the new one.
+    struct BlockLayout
+    {
+        int32_t stride = 2;
+        int32_t processedChannels = 2;
+        int32_t hostChannels = 2;
+        int32_t inputBuses = 1;
+        int32_t outputBuses = 1;
+        bool sleepEnabled = false;
+        /// TakesPackedStereo for this layout.
+        bool TakesPackedStereo() const noexcept
+        {
+            return hostChannels == 2 && stride == 2 && outputBuses == 1 && static_cast<uint32_t>(inputBuses) <= 1;
+        }
+    };
+    BlockLayout GetBlockLayout() const noexcept;
+    /// Publishes the layout fields as they are now (the thread that changes them, under the locks
+    /// during a set-up).
+    void PublishBlockLayout() noexcept;
     /// Whether the plug-in takes one stereo bus out and at most one in, packed without gaps (two
     /// channel pointers per bus): the usual layout, whose pointers the host interface checks alone.
     bool TakesPackedStereo() const noexcept
@@ -405,7 +429,11 @@ public:
         return m_outputBusCount == 1 && static_cast<uint32_t>(m_inputBusCount) <= 1;
     }
     int32_t GetProcessedChannelCount() const noexcept { return m_processedChannels; }
-    void SetStride(int32_t stride) noexcept { m_stride = stride; }
+    void SetStride(int32_t stride) noexcept
+    {
+        m_stride = stride;
+        PublishBlockLayout();
+    }
     void SetSampleRate(double rate) noexcept { m_hostSampleRate = rate; }
     double GetSampleRate() const noexcept { return m_hostSampleRate; }
     int32_t GetOversamplingFactor() const noexcept { return m_oversampling; }
@@ -414,7 +442,7 @@ public:
     void SetSilenceOutput(bool silence) noexcept
     {
         m_silenceOutput = silence;
-        m_roadFlags = silence ? (m_roadFlags | kRoadSilenced) : (m_roadFlags & ~kRoadSilenced);
+        SetRoadFlag(kRoadSilenced, silence);
     }
     bool IsOffline() const noexcept { return m_offline; }
     void SetChannelMode(int32_t mode) noexcept { m_requestedMode = mode; }
@@ -719,7 +747,7 @@ protected:
     void SetSleeping(bool sleeping) noexcept
     {
         m_sleeping = sleeping;
-        m_roadFlags = sleeping ? (m_roadFlags | kRoadSleeping) : (m_roadFlags & ~kRoadSleeping);
+        SetRoadFlag(kRoadSleeping, sleeping);
     }
     /// The layout bit of the road flags, worked out again wherever the mode, the factor, the channel
     /// or bus counts, the limiter or the bypass delay lines change (no output bus or no processed
@@ -729,13 +757,14 @@ protected:
         const bool layout = m_activeMode != 0 || m_oversampling >= 2 || m_processedChannels < m_hostChannels ||
                             m_limiterActive || !m_bypassLines.empty() || m_outputBusCount < 1 ||
                             m_processedChannels < 1;
-        m_roadFlags = layout ? (m_roadFlags | kRoadLayout) : (m_roadFlags & ~kRoadLayout);
+        SetRoadFlag(kRoadLayout, layout);
+        PublishBlockLayout();
     }
     /// The bypass bit of the road flags: bypassed, or a crossfade still running.
     void UpdateRoadBypass() noexcept
     {
         const bool bypass = m_bypassState || m_fadeProgress < 0.9999999999f;
-        m_roadFlags = bypass ? (m_roadFlags | kRoadBypass) : (m_roadFlags & ~kRoadBypass);
+        SetRoadFlag(kRoadBypass, bypass);
     }
     /// The locked part of a block once the plug-in lock is held: the process lock, the block's host
     /// values, the common road or the full one, the sleep bookkeeping; both locks given back.
@@ -935,7 +964,18 @@ protected:
     static constexpr uint32_t kRoadLayout = 2;
     static constexpr uint32_t kRoadBypass = 4;
     static constexpr uint32_t kRoadSilenced = 8;
-    uint32_t m_roadFlags = 0;
+    /// Read by the block before it takes a lock and set from several threads, so each bit is set
+    /// or cleared on its own (no bit of another thread is lost).
+    std::atomic<uint32_t> m_roadFlags{0};
+    void SetRoadFlag(uint32_t bit, bool on) noexcept
+    {
+        if (on)
+            m_roadFlags.fetch_or(bit, std::memory_order_relaxed);
+        else
+            m_roadFlags.fetch_and(~bit, std::memory_order_relaxed);
+    }
+    /// The packed layout of GetBlockLayout (0 until the first publication gives the defaults).
+    std::atomic<uint64_t> m_blockLayout{0};
     /// The beat increment of the last derived position and the length, tempo and rate it was worked
     /// out for (the divisions are done again only when one of them changed).
     double m_beatStep = 0.0;

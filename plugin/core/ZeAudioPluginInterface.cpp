@@ -187,8 +187,9 @@ void ZeAudioPluginInterface::AdaptChannelPointers(float** pointers, int32_t prov
 {
     if (provided == 0)
         return;
-    const int32_t n = m_plugin->GetHostChannelCount();
-    const int32_t stride = m_plugin->GetStride();
+    const ZeAudioPlugin::BlockLayout layout = m_plugin->GetBlockLayout();
+    const int32_t n = layout.hostChannels;
+    const int32_t stride = layout.stride;
     // The usual block: every channel the plug-in takes is there.
     if ((provided < 0 || provided >= n) && HasEveryChannel(pointers, busCount, stride, n))
         return;
@@ -203,17 +204,19 @@ void ZeAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32
 
 void ZeAudioPluginInterface::AdaptBlockPointers(float** inputs, float** outputs, int32_t sampleCount)
 {
-    const int32_t channels = m_plugin->GetHostChannelCount();
-    const int32_t stride = m_plugin->GetStride();
+    // The layout the plug-in last published, as the block itself reads it before its locks.
+    const ZeAudioPlugin::BlockLayout layout = m_plugin->GetBlockLayout();
+    const int32_t channels = layout.hostChannels;
+    const int32_t stride = layout.stride;
     const auto complete = [channels, stride](float* const* pointers, int32_t provided, int32_t buses)
     {
         return provided == 0 ||
                ((provided < 0 || provided >= channels) && HasEveryChannel(pointers, buses, stride, channels));
     };
-    const int32_t inputBuses = m_plugin->GetInputBusCount();
+    const int32_t inputBuses = layout.inputBuses;
     if (inputBuses >= 1 && inputs != nullptr && !complete(inputs, m_inputChannels, inputBuses))
         AdaptChannelPointers(inputs, m_inputChannels, inputBuses, true, sampleCount);
-    const int32_t outputBuses = m_plugin->GetOutputBusCount();
+    const int32_t outputBuses = layout.outputBuses;
     if (!complete(outputs, m_outputChannels, outputBuses))
         AdaptChannelPointers(outputs, m_outputChannels, outputBuses, false, sampleCount);
 }
@@ -235,9 +238,13 @@ void ZeAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32
     // at all; everything else takes the general way.
     ZeEnableDenormalFlush();
     ZeAudioPlugin* const plugin = m_plugin.get();
+    // The layout as the plug-in last published it: a set-up running on another thread rewrites
+    // the fields themselves.
+    const ZeAudioPlugin::BlockLayout layout =
+        plugin != nullptr ? plugin->GetBlockLayout() : ZeAudioPlugin::BlockLayout();
     if (plugin != nullptr && outputs != nullptr && outputs[0] != nullptr && outputs[1] != nullptr && m_providesStereo &&
-        plugin->GetHostInterface() == this && plugin->TakesPackedStereo() &&
-        (plugin->GetInputBusCount() == 0 || inputs == nullptr || (inputs[0] != nullptr && inputs[1] != nullptr)) &&
+        plugin->GetHostInterface() == this && layout.TakesPackedStereo() &&
+        (layout.inputBuses == 0 || inputs == nullptr || (inputs[0] != nullptr && inputs[1] != nullptr)) &&
         (m_reportedLatency <= 0 || !(m_time.beatPosition >= 0.0)))
     {
         // The plug-in's entry for its interface: this record, this catch-all.

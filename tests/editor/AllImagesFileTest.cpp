@@ -7,10 +7,14 @@
 #include "editor/StyleSections.h"
 #include "graphics/ZeBitmap.h"
 #include "tests/editor/StyleEditorTestSupport.h"
+#include "tests/io/ZeMemoryLimitSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <new>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -156,6 +160,51 @@ TEST(AllImagesFile, ImportCutsSquaresOfThePicturesHeightAndCopiesTheirPixels)
     ZeBitmap kept(3, 3);
     EXPECT_THROW(SplitAllImagesFile(empty, {&kept}), ZeException);
     EXPECT_EQ(kept.GetWidth(), 3);
+}
+
+TEST(AllImagesFile, ATallNarrowPictureIsRefusedBeforeTheSquaresAreMade)
+{
+    // 10 x 20000 cut into 4 squares of 20000 x 20000 would take 6.4 GB; the limit leaves 64 MB.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto cut = []
+    {
+        const long long mapped = ze::test::MappedBytesNow();
+        const rlimit limit = {rlim_t(mapped + (64LL << 20)), rlim_t(mapped + (64LL << 20))};
+        if (mapped < 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(3);
+        ZeBitmap picture(10, 20000);
+        ZeBitmap a(3, 3), b(3, 3), c(3, 3), d(3, 3);
+        try
+        {
+            SplitAllImagesFile(picture, {&a, &b, &c, &d});
+        }
+        catch (const ZeException& failure)
+        {
+            const bool kept = a.GetWidth() == 3 && d.GetHeight() == 3;
+            _exit(kept && Utf8(failure.GetMessage()) == "The picture is too high to be cut into the images: they "
+                                                        "would take more than 256 MB."
+                      ? 0
+                      : 2);
+        }
+        catch (const std::bad_alloc&)
+        {
+            _exit(1);
+        }
+        _exit(2);
+    };
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve terabytes of address space, so an address-space limit cannot be set";
+#else
+    EXPECT_EXIT(cut(), testing::ExitedWithCode(0), "");
+#endif
+    // The largest accepted: one square of 8192 x 8192 (256 MB) from a picture 8192 high.
+    ZeBitmap high(3, 8192);
+    ZeBitmap one;
+    SplitAllImagesFile(high, {&one});
+    EXPECT_EQ(one.GetWidth(), 8192);
+    ZeBitmap two;
+    EXPECT_THROW(SplitAllImagesFile(high, {&one, &two}), ZeException);
+    EXPECT_EQ(two.GetWidth(), 0);
 }
 
 TEST(AllImagesFile, ThePageActionsWriteAndReadTheFileAndReportFailures)

@@ -1381,7 +1381,7 @@ TEST(ZeAudioPluginTest, HostValuesOfEveryFloatingKindTakeTheStepsOfTheirOwnSetAn
     FillRamp(host, 16);
     host.Process(16);
     ZeEventReceiver listener;
-    int32_t applied[5] = {};
+    int32_t applied[6] = {};
     for (int32_t i = 0; i < 6; ++i)
     {
         plugin->kinds[i]->ApplyNormalizedValue(plugin->kinds[i]->GetNormalisedValue());

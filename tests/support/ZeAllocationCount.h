@@ -30,6 +30,18 @@ struct ZeAllocationCount
             return p;                                                                                                  \
         throw std::bad_alloc();                                                                                        \
     }                                                                                                                  \
+    /* The no-throw form too (the standard library's temporary buffers take it), so that every */                      \
+    /* block the replaced deletes free comes from malloc. */                                                           \
+    void* operator new(std::size_t size, const std::nothrow_t&) noexcept                                               \
+    {                                                                                                                  \
+        if (ZeAllocationCount::t_armed)                                                                                \
+            ++ZeAllocationCount::t_count;                                                                              \
+        return std::malloc(size == 0 ? 1 : size);                                                                      \
+    }                                                                                                                  \
+    void operator delete(void* p, const std::nothrow_t&) noexcept                                                      \
+    {                                                                                                                  \
+        std::free(p);                                                                                                  \
+    }                                                                                                                  \
     void operator delete(void* p) noexcept                                                                             \
     {                                                                                                                  \
         std::free(p);                                                                                                  \

@@ -379,11 +379,12 @@ TEST(ZeDocumentationGeneratorTest, TheEnvelopeGraphDocumentsItsMenuInASubWindow)
     StyledScope scope;
     DocMode mode(1);
     ZeDocumentationGenerator::Register();
-    auto window = scope.MakeWindow("Shaper");
+    // The envelope outlives the window, whose graph refers to it to the end.
     ZeEnvelope envelope;
     envelope.AddPoint(ZeEnvelopePoint(0, 0, 0));
     envelope.AddPoint(ZeEnvelopePoint(1, 1, 0));
     envelope.Changed();
+    auto window = scope.MakeWindow("Shaper");
     new ZeLineLayout(window.get(), 1);
     auto* graph = new ZeEnvelopeGraph(window.get(), ZeString("Graph"), &envelope, ZeString("Shape"), 120, 0);
     ZeLayout::GetLastLayout(window.get())->AddControl(graph);

@@ -40,7 +40,7 @@ std::vector<int32_t> SeededSamples(uint32_t& seed, int32_t count, int32_t bits)
         const int32_t shift = 32 - bits;
         v = static_cast<int32_t>(seed) >> shift;
         if ((seed & 0x3F00) == 0 && bits < 32)
-            v += static_cast<int32_t>(seed >> 20) << bits;
+            v = static_cast<int32_t>(static_cast<uint32_t>(v) + ((seed >> 20) << bits)); // wraps
     }
     return samples;
 }

@@ -234,6 +234,8 @@ TEST(ZeMIDIFileReaderTest, DamagedFilesRaiseAfterTheEventsBeforeThem)
         {"sysex length past the end", Join({Header(0, 1, 96), Track({0, 0xF0, 0x7F})}), 0},
         {"chunk shorter than it claims", Join({Header(0, 1, 96), {'M', 'T', 'r', 'k', 0, 0, 1, 0, 0, 0x90, 60}}), 0},
         {"data byte without any status", Join({Header(0, 1, 96), Track({0, 60, 1})}), 0},
+        {"track chunk header cut short", Join({Header(0, 1, 96), {'M', 'T', 'r', 'k', 0, 0}}), 0},
+        {"second chunk header cut short", Join({Header(0, 1, 96), Track({0, 0x90, 60, 1}), {'M', 'T'}}), 1},
     };
     for (const Case& c : cases)
     {

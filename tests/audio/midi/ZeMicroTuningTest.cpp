@@ -2,11 +2,16 @@
 #include "audio/midi/ZeMicroTuning.h"
 
 #include "tests/audio/ZeAudioTestSupport.h"
+#include "tests/support/ZeRefusedFileSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -102,4 +107,32 @@ TEST(ZeMicroTuningTest, AFileThatCannotBeOpenedKeepsTheCurrentTuning)
     EXPECT_THROW(t.Load(ZeString::FromUTF8(folder.Path() + "/missing.tun")), ZeException);
     EXPECT_TRUE(t.IsCustom());
     EXPECT_DOUBLE_EQ(t.GetFrequency(69), kNote0);
+}
+
+TEST(ZeMicroTuningTest, ADeviceAPipeOrAHugeFileIsRefusedAndKeepsTheTuning)
+{
+    // Each load runs in a child with a 10 s alarm: a pipe would block its opening for ever, and
+    // /dev/zero never ends.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ZeTestTempFolder folder;
+    const std::string zero = folder.Path() + "/zero.tun";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::string pipe = folder.Path() + "/pipe.tun";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string huge = folder.Path() + "/huge.tun";
+    std::filesystem::resize_file(WriteFile(folder, "huge.tun", "[Tuning]\n"), (4 << 20) + 1);
+    ZeMicroTuning t;
+    t.LoadFromText(ZeString("[Tuning]\nnote 69=0\n"));
+    const auto refused = [&t](const std::string& path, const std::string& message)
+    {
+        ze::test::ExitRefusedWithin([&] { t.Load(ZeString::FromUTF8(path)); }, message,
+                                    [&] { return t.GetFrequency(69) == kNote0; });
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {zero, "\" is not a regular file."},
+        {pipe, "\" is not a regular file."},
+        {huge, "\" is larger than 4194304 bytes."},
+    };
+    for (const auto& [path, ending] : cases)
+        EXPECT_EXIT(refused(path, "Invalid file contents. \"" + path + ending), testing::ExitedWithCode(0), "") << path;
 }

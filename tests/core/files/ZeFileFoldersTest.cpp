@@ -8,6 +8,7 @@
 #include "tests/core/ZeFileTestSupport.h"
 
 #include <algorithm>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -451,4 +452,81 @@ TEST_F(ZeFileFoldersTest, FindInFoldersTakesTheFirstThatHasTheName)
     EXPECT_EQ(U(ZeFile::FindInFolders(Z("x"), list)), P("two/x"));
     EXPECT_EQ(U(ZeFile::FindInFolders(Z("y"), list)), "y");
     EXPECT_EQ(U(ZeFile::FindInFolders(Z("x"), folders)), "x");
+}
+
+namespace
+{
+// Lists below the test folder recursively (folders included) in a child process with 20 s of
+// processor time, so that a walk that never ends fails instead of hanging the tests; the child
+// exits 0 when the list is exactly expected.
+[[noreturn]] void ExitListingWithin(const std::string& folder, const std::vector<std::string>& expected)
+{
+    alarm(20);
+    ZeArray<ZeString> relative;
+    ZeFile::GetFileList(true, true, Z(folder), Z(folder), true, relative, nullptr, nullptr);
+    ZeArray<ZeFileInfo> infos;
+    ZeFile::GetFileInfoList(true, true, Z(folder), Z(folder), true, infos, nullptr, nullptr);
+    std::vector<std::string> infoNames;
+    for (const ZeFileInfo& info : infos)
+        infoNames.push_back(U(info.GetName()));
+    std::sort(infoNames.begin(), infoNames.end());
+    std::vector<std::string> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    const bool found = ZeFile::SearchForFile(Z(folder), Z("nowhere.txt")).IsEmpty() &&
+                       !ZeFile::FindFirstFile(Z(folder), nullptr).IsEmpty();
+    _exit(Texts(relative) == expected && infoNames == sorted && found ? 0 : 1);
+}
+} // namespace
+
+TEST_F(ZeFileFoldersTest, RecursiveWalksListLinksToFoldersWithoutEnteringThem)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A link back to the parent, a link to the folder itself, and two folders linking each other.
+    Write("one/a.txt");
+    MakeFolder("one/sub");
+    std::filesystem::create_directory_symlink("..", P("one/sub/loop"));
+    EXPECT_EXIT(ExitListingWithin(P("one"), {"a.txt", "sub", "sub/loop"}), testing::ExitedWithCode(0), "");
+
+    Write("two/a.txt");
+    std::filesystem::create_directory_symlink(".", P("two/self"));
+    EXPECT_EXIT(ExitListingWithin(P("two"), {"a.txt", "self"}), testing::ExitedWithCode(0), "");
+
+    Write("three/a/x.txt");
+    Write("three/b/y.txt");
+    std::filesystem::create_directory_symlink("../b", P("three/a/toB"));
+    std::filesystem::create_directory_symlink(P("three/a"), P("three/b/toA"));
+    EXPECT_EXIT(ExitListingWithin(P("three"), {"a", "a/toB", "a/x.txt", "b", "b/toA", "b/y.txt"}),
+                testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+std::vector<std::string> g_logged;
+void KeepLogged(const ZeString& text)
+{
+    g_logged.push_back(U(text));
+}
+} // namespace
+
+TEST_F(ZeFileFoldersTest, NamesThatAreNotUTF8AreLeftOutWithALoggedReason)
+{
+    Write("good.txt");
+    Write("bad\xff.txt");
+    Write("folder\xfe/inner.txt");
+    Write("fine/\xc3\xa9t\xc3\xa9.txt"); // valid UTF-8 stays
+    g_logged.clear();
+    const ZeDebugLogFunction previous = ZeSetDebugLogFunction(&KeepLogged);
+    ZeArray<ZeString> relative;
+    ZeFile::GetFileList(true, true, ZP(), ZP(), true, relative, nullptr, nullptr);
+    ZeSetDebugLogFunction(previous);
+    EXPECT_EQ(Texts(relative), (std::vector<std::string>{"fine", "fine/\xc3\xa9t\xc3\xa9.txt", "good.txt"}));
+    ASSERT_EQ(g_logged.size(), 2u);
+    std::sort(g_logged.begin(), g_logged.end());
+    EXPECT_EQ(g_logged[0],
+              "The name \"bad\xef\xbf\xbd.txt\" in \"" + P() + "\" is not valid UTF-8; it is left out of the list.");
+    EXPECT_EQ(g_logged[1],
+              "The name \"folder\xef\xbf\xbd\" in \"" + P() + "\" is not valid UTF-8; it is left out of the list.");
+    // Every listed name opens.
+    for (const ZeString& name : relative)
+        EXPECT_TRUE(ZeFile::Exists(ZeFile::CombinePath(ZP(), name), true)) << U(name);
 }

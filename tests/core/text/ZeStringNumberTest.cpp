@@ -673,3 +673,19 @@ TEST(ZeStringNumberTest, LocaleTables)
     locale.country = 225;
     EXPECT_EQ(locale.GetLocaleName().ToUTF8(), "en_US");
 }
+
+// Decimals at the edges of the doubles' exponents read as the C library reads them: the largest
+// ones, the overflows (whose exponent field would pass 64 bits) and the smallest normal ones.
+TEST(ZeStringNumberTest, ToDoubleAtTheEdgesOfTheExponents)
+{
+    for (const char* text : {"9999999999999999999e289", "9999999999999999999e290", "1e308", "1.7976931348623157e308",
+                             "1.7976931348623159e308", "9999999999999999999e300", "1e309", "-9999999999999999999e305",
+                             "2.2250738585072014e-308", "1e-307", "9999999999999999999e-327", "1e-320",
+                             "1234567890123456789e-342", "1e-400"})
+    {
+        SCOPED_TRACE(text);
+        const double expected = std::strtod(text, nullptr);
+        const double value = ZeString::FromUTF8(text).ToDouble();
+        EXPECT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected));
+    }
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -428,4 +429,38 @@ TEST(ZeIRConvolverTest, NoiseResponseIsSeededDecayingAndNormalised)
     noise.seed = 4;
     noise.GenerateResponse(b);
     EXPECT_NE(a, b);
+}
+
+namespace
+{
+// The bytes the calling thread's heap holds in use, mapped blocks included (glibc's main arena;
+// under a sanitizer's allocator both read 0, and the test below proves nothing there).
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+} // namespace
+
+// Processing allocates nothing on the audio thread, from the first block on: every stage's buffers
+// (the transforms' work buffers included) are made at set-up, with and without stage threads.
+TEST(ZeConvolutionTest, ProcessingAllocatesNothingFromTheFirstBlock)
+{
+    const auto response = Noise(48000, 3, 9600.0f);
+    const auto input = Noise(4096, 4, 0.0f);
+    std::vector<float> out(input.size());
+    for (bool threading : {false, true})
+    {
+        SCOPED_TRACE(threading ? "stage threads" : "inline");
+        ZeConvolution engine;
+        engine.Initialize(response.data(), static_cast<int32_t>(response.size()), true);
+        engine.SetThreading(threading);
+        ZeConvolution::State state;
+        engine.InitializeState(state);
+        const size_t before = HeapInUse();
+        for (size_t at = 0; at < input.size(); at += 64)
+            engine.Process(state, input.data() + at, out.data() + at, 64);
+        const size_t after = HeapInUse();
+        EXPECT_EQ(after, before);
+    }
 }

@@ -2,6 +2,7 @@
 #include "graphics/ZeBitmap.h"
 #include "tests/graphics/ZeGraphicsTestSupport.h"
 #include "tests/graphics/codecs/ZeCodecTestSupport.h"
+#include "tests/io/ZeMemoryLimitSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -248,4 +249,37 @@ TEST(ZeJPEGCodecTest, EmbeddedJPEGsAreFoundByTheirAPP1Marker)
     ASSERT_EQ(jfif[3], 0xE0);
     ZeMemoryStream plain = StreamOf(jfif);
     ExpectZeFailure([&] { bitmap.LoadEmbeddedJPEG(plain); }, "The file doesn't contain any images.", 0);
+}
+
+// A small JPEG whose frame header declares width x height instead of its own size.
+std::vector<uint8_t> WithDeclaredSize(std::vector<uint8_t> bytes, int32_t width, int32_t height)
+{
+    for (size_t i = 0; i + 9 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0)
+        {
+            bytes[i + 5] = static_cast<uint8_t>(height >> 8);
+            bytes[i + 6] = static_cast<uint8_t>(height);
+            bytes[i + 7] = static_cast<uint8_t>(width >> 8);
+            bytes[i + 8] = static_cast<uint8_t>(width);
+            return bytes;
+        }
+    ADD_FAILURE() << "no frame header";
+    return bytes;
+}
+
+TEST(ZeJPEGCodecTest, ADeclaredSizeTheDataCannotHoldIsRefusedBeforeAllocating)
+{
+    // A few hundred bytes declaring 20000 x 20000 pixels (1.6 GB as a bitmap): every 8 x 8 block
+    // takes at least a bit, so 6 MB of data would be needed at least.
+    ZeBitmap pattern = MakePattern(16, 16, true);
+    const std::vector<uint8_t> huge = WithDeclaredSize(Encode(pattern, 0.9), 20000, 20000);
+    ExpectZeFailure([&] { Decode(huge); }, "Invalid file contents. The JPEG data is too short for the image's size.",
+                    256);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitUnderMemoryLimit([&] { Decode(huge); }, 64LL << 20), testing::ExitedWithCode(0), "");
+#endif
+    // A declared size the data can hold still decodes (what the data lacks stays grey).
+    const ZeBitmap wide = Decode(WithDeclaredSize(Encode(pattern, 0.9), 64, 64));
+    EXPECT_EQ(wide.GetWidth(), 64);
 }

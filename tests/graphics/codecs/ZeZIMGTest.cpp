@@ -324,6 +324,28 @@ TEST(ZeZIMGTest, HugeDeclaredSizesFailBeforeAllocating)
     ExpectZeFailure([&] { LoadFromBytes(bytes); }, "ZIMG file is corrupt.", 0);
 }
 
+TEST(ZeZIMGTest, AJPEGWithAlphaFileDeclaringAHugeSizeFailsBeforeAllocating)
+{
+    // The header and the JPEG inside both declare 20000 x 20000 pixels; the alpha plane of a few
+    // dozen bytes cannot inflate to 400 million, so nothing is decoded.
+    ZeBitmap bitmap = MakeImage(300, 300, [](int32_t x, int32_t y) { return static_cast<uint8_t>(x ^ y); });
+    std::vector<uint8_t> bytes = SaveToBytes(bitmap);
+    ASSERT_EQ(Field(bytes, 16), 2);
+    SetField(bytes, 4, 20000);
+    SetField(bytes, 8, 20000);
+    for (size_t i = 28; i + 9 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0)
+        {
+            for (size_t k : {i + 5, i + 7})
+            {
+                bytes[k] = 20000 >> 8;
+                bytes[k + 1] = 20000 & 0xFF;
+            }
+            break;
+        }
+    ExpectZeFailure([&] { LoadFromBytes(bytes); }, "ZIMG file is corrupt.", 0);
+}
+
 TEST(ZeZIMGTest, DamagedJPEGWithAlphaFilesAreRefused)
 {
     ZeBitmap bitmap = MakeImage(300, 300, [](int32_t x, int32_t y) { return static_cast<uint8_t>(x ^ y); });

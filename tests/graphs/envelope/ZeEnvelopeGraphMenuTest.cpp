@@ -16,12 +16,16 @@
 #include "graphs/envelope/ZeGraphExpressionDialog.h"
 #include "gui/ZeCaptionButton.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/support/ZeRefusedFileSupport.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -573,3 +577,34 @@ TEST(ZeEnvelopeGraphMenuTest, ExpressionDialogFollowsTextAndCount)
     EXPECT_EQ(f.Envelope().GetPointCount(), 4);
 }
 } // namespace
+
+TEST(ZeEnvelopeGraphMenuTest, CsvImportRefusesADeviceAPipeAndAHugeFile)
+{
+    // Each import runs in a child with a 10 s alarm: a pipe would block its opening for ever.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string zero = TempPath("envelope_zero.csv");
+    std::filesystem::remove(zero);
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::string pipe = TempPath("envelope_pipe.csv");
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string huge = TempPath("envelope_huge.csv");
+    WriteFile(huge, "0;0\n");
+    std::filesystem::resize_file(huge, (64 << 20) + 1);
+    ZeEnvelope e;
+    e.AddPoint(ZeEnvelopePoint(0, 0, 0));
+    const auto refused = [&e](const std::string& path, const std::string& message)
+    {
+        ze::test::ExitRefusedWithin([&] { ze::envelopecsv::Import(e, ZeString::FromUTF8(path.c_str()), true); },
+                                    message, [&] { return e.GetPointCount() == 1; });
+    };
+    EXPECT_EXIT(refused(zero, "Invalid file contents. \"" + zero + "\" is not a regular file."),
+                testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(refused(pipe, "Invalid file contents. \"" + pipe + "\" is not a regular file."),
+                testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(refused(huge, "Invalid file contents. \"" + huge + "\" is larger than 67108864 bytes."),
+                testing::ExitedWithCode(0), "");
+    std::filesystem::remove(zero);
+    std::filesystem::remove(pipe);
+    std::filesystem::remove(huge);
+}

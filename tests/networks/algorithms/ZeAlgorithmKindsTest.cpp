@@ -236,3 +236,22 @@ TEST(ZeAlgorithmKinds, OneSampleAtATimeGivesTheBlocksBitForBit)
         EXPECT_TRUE(results[2] == results[1]) << "blocks of 100 differ from blocks of 128";
     }
 }
+
+TEST(ZeAlgorithmKinds, NonFiniteParametersGiveFiniteSamples)
+{
+    // "nan", "inf" and numbers beyond the doubles read as no number, so the nodes' ranges hold.
+    FlushToZero ftz;
+    for (const char* text : {"fam(nan;nan;nan)", "sat(inf)", "sat(1e999)", "fam(inf;-inf;1e999)", "comb(nan;nan)",
+                             "f(nan;inf)", "tremolo(nan;inf)", "delay(inf)", "l(nan)"})
+    {
+        SCOPED_TRACE(text);
+        ZeAlgorithmNetwork network;
+        network.Build(ZeString::FromUTF8(text), Settings(2, 48000.0));
+        const auto y = RunNetwork(network, Signal(2, 4096, 48000.0), 512);
+        size_t finite = 0;
+        for (const auto& channel : y)
+            for (const float v : channel)
+                finite += std::isfinite(v) ? 1 : 0;
+        EXPECT_EQ(finite, 2u * 4096u);
+    }
+}

@@ -4,11 +4,15 @@
 #include "core/ZeException.h"
 #include "networks/algorithms/ZeAlgorithmDelay.h"
 #include "networks/algorithms/ZeAlgorithmFDN4.h"
+#include "networks/algorithms/ZeAlgorithmNetwork.h"
 #include "networks/algorithms/ZeAlgorithmSerial.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <new>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -220,4 +224,93 @@ TEST(ZeAlgorithmParser, ParseListWithoutParentReturnsOneItem)
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(typeid(*node), typeid(ZeAlgorithmComb));
     EXPECT_EQ(Utf8(text), ";allpass");
+}
+
+namespace
+{
+// For a death test: builds the network text for two channels with the address space limited to what
+// is mapped now plus 512 MB and 20 s of processor time; exits 0 when it is refused with message, 1 on
+// std::bad_alloc, 2 on anything else, 3 when the limits cannot be set.
+[[noreturn]] void ExitBuildingUnderLimits(const std::string& text, const std::string& message)
+{
+    long long kilobytes = -1;
+    if (FILE* status = std::fopen("/proc/self/status", "r"))
+    {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr)
+            if (std::sscanf(line, "VmSize: %lld kB", &kilobytes) == 1)
+                break;
+        std::fclose(status);
+    }
+    const rlim_t bytes = static_cast<rlim_t>(kilobytes * 1024 + (512LL << 20));
+    const rlimit memory = {bytes, bytes};
+    const rlimit seconds = {20, 20};
+    if (kilobytes < 0 || setrlimit(RLIMIT_AS, &memory) != 0 || setrlimit(RLIMIT_CPU, &seconds) != 0)
+        _exit(3);
+    try
+    {
+        ZeAlgorithmNetworkSettings settings;
+        settings.channels = 2;
+        ZeAlgorithmNetwork network;
+        network.Build(ZeString::FromUTF8(text), settings);
+    }
+    catch (const ZeException& e)
+    {
+        _exit(Utf8(e.GetMessage()) == message && e.GetCode() == 0 ? 0 : 2);
+    }
+    catch (const std::bad_alloc&)
+    {
+        _exit(1);
+    }
+    _exit(2);
+}
+
+// count copies of piece, one after the other.
+std::string Copies(const std::string& piece, size_t count)
+{
+    std::string text;
+    text.reserve(piece.size() * count);
+    while (count-- > 0)
+        text.append(piece);
+    return text;
+}
+} // namespace
+
+TEST(ZeAlgorithmNetwork, ShortTextsAskingForTooMuchDelayMemoryAreRefusedBeforeAllocating)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve terabytes of address space, so an address-space limit cannot be set";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string refused =
+        "The algorithm would need more than 33554432 samples of delay lines; it cannot be accepted.";
+    // Generated lengths (combs, reverbs) and lengths the text gives (60 s delays) alike.
+    for (const std::string& text : {std::string("100p[100c]"), Copies("c;", 10000), Copies("r;", 1000),
+                                    std::string("100p[100d(60000)]"), std::string("10p[cn(0.5;60000)[a]]")})
+    {
+        SCOPED_TRACE(text.substr(0, 20));
+        EXPECT_EXIT(ExitBuildingUnderLimits(text, refused), testing::ExitedWithCode(0), "");
+    }
+#endif
+}
+
+TEST(ZeAlgorithmNetwork, ARefusedTextKeepsThePreviousNetwork)
+{
+    ZeAlgorithmNetworkSettings settings;
+    settings.channels = 2;
+    ZeAlgorithmNetwork network;
+    network.Build(ZeString("d(60000)"), settings); // one 60 s line per channel fits
+    network.Build(ZeString("20p[20c]"), settings); // 400 lines fit
+    ZeAlgorithmNode* kept = network.GetRoot();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_THROW(network.Build(ZeString("100p[100c]"), settings), ZeException);
+    EXPECT_EQ(network.GetRoot(), kept);
+    // A longer delay scale is checked on Update too, and refused the same way.
+    ZeAlgorithmNetworkSettings longer = settings;
+    longer.delayScale = 1000.0;
+    EXPECT_THROW(network.Update(longer, false), ZeException);
+    EXPECT_EQ(network.GetRoot(), kept);
+    float left[64] = {1.0f}, right[64] = {1.0f};
+    float* channels[2] = {left, right};
+    network.Process(channels, channels, 64);
 }

@@ -5,9 +5,11 @@
 #include "core/ZeGlobalRandom.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <pthread.h>
 #include <string>
 
 namespace
@@ -191,7 +193,9 @@ TEST(ZeExpression, NaNCountsAsFalse)
     EXPECT_EQ(Eval("n||0", vars), 0.0);
     EXPECT_EQ(Eval("n^^1", vars), 1.0);
     EXPECT_EQ(Eval("n?2:3", vars), 3.0);
-    EXPECT_EQ(Eval("n==1", vars), 1.0);
+    // Equal only when abs(x - y) < 1e-10, unequal only when abs(x - y) >= 1e-10: a NaN difference
+    // is neither.
+    EXPECT_EQ(Eval("n==1", vars), 0.0);
     EXPECT_EQ(Eval("n!=1", vars), 0.0);
     EXPECT_EQ(Eval("max(n,2)", vars), 2.0);
     EXPECT_EQ(Eval("sgn(n)", vars), 0.0);
@@ -282,4 +286,178 @@ TEST(ZeExpression, TableRowsAreInLookupOrder)
     EXPECT_EQ(rows[54].arity, 0);
     EXPECT_STREQ(rows[55].name, ":");
     EXPECT_EQ(rows[55].precedence, 100);
+}
+
+TEST(ZeExpression, PrefixOperatorsBindTighterThanInfixOnesBeforeFunctionsAndBrackets)
+{
+    ZeExpressionVariables vars;
+    vars.Add(ZeString("x"), 3.0);
+    struct Case
+    {
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"3+-max(1,2)", 1},   // 3 + (-2)
+        {"2^-sqrt(4)", 0.25}, // 2 ^ (-2)
+        {"2--abs(3)", 5},     // 2 - (-3)
+        {"10+!ln(1)", 11},    // 10 + !0
+        {"3+-max(1,2)+1", 2}, // 3 + (-2) + 1
+        {"-max(1,2)*3", -6},  // (-2) * 3
+        {"-sqrt(4)^2", 4},    // (-2) ^ 2
+        {"4*-sqr(2)", -16},   // 4 * (-4)
+        {"1-!max(0,0)", 0},   // 1 - !0
+        {"!!max(0,1)+1", 2},  // !!1 + 1
+        {"--abs(2)", 2},      // -(-2)
+        {"2*-(1+2)", -6},     // 2 * (-3)
+        {"2^-(1+1)", 0.25},   // 2 ^ (-2)
+        {"10+!(0)", 11},      // 10 + !0
+        {"-(2)^2", 4},        // (-2) ^ 2
+        {"1+-x*2", -5},       // 1 + (-3) * 2
+        {"2+-x", -1},         // 2 + (-3)
+        {"5-!x", 5},          // 5 - !3
+        {"-x^2", 9},          // (-3) ^ 2
+        {"3+-2", 1},          // a signed number
+        {"2^-1", 0.5},        // a signed number
+        {"1<-abs(2)", 0},     // 1 < -2
+        {"0?1:-abs(4)", -4},  // the value if false, negated
+        {"max(-abs(1),-min(3,4))", -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Eval(c.text, vars), c.expected);
+    }
+    EXPECT_EQ(ErrorOf("3+-"), "Not enough arguments for '-' in '3+-'.");
+    EXPECT_EQ(ErrorOf("3+!"), "Not enough arguments for '!' in '3+!'.");
+}
+
+TEST(ZeExpression, ComparisonsAndGuardedOperatorsWithANaNOperand)
+{
+    ZeExpressionVariables vars;
+    vars.Add(ZeString("n"), std::numeric_limits<double>::quiet_NaN());
+    struct Case
+    {
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"(0-1)^0.5==5", 0}, // abs(NaN) < 1e-10 is false
+        {"n==n", 0},
+        {"n!=n", 0}, // abs(NaN) >= 1e-10 is false too
+        {"n<1", 0},
+        {"n<=1", 0},
+        {"n>1", 0},
+        {"n>=1", 0},
+        {"1<n", 0},
+        {"1>=n", 0},
+        {"(n==1)+(n!=1)", 0},
+        {"1/n", 10000000000.0}, // abs(y) >= 1e-10 fails and y < 0 fails: the divisor is 1e-10
+        {"sqrt(n)", 0},         // max(0, NaN) is 0
+        {"ln(n)", std::log(1e-10)},
+        {"log10(n)", -10},
+        {"limit(n,0,1)", 1}, // fmin ignores the NaN: min(NaN, 1) is 1
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_NEAR(Eval(c.text, vars), c.expected, 1e-12 * std::max(1.0, std::fabs(c.expected)));
+    }
+    EXPECT_LT(std::fabs(Eval("5%n", vars)), 1e-10); // a NaN divisor acts as 1e-10
+    EXPECT_TRUE(std::isnan(Eval("n/2", vars)));
+}
+
+namespace
+{
+// Runs call on a thread with a 256 kB stack, as a host's audio thread may have; a formula that
+// recursed once per character would overflow it.
+void OnSmallStack(const std::function<void()>& call)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+    pthread_t thread;
+    auto body = [](void* argument) -> void*
+    {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, body, const_cast<std::function<void()>*>(&call)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+std::string Repeat(const char* piece, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+} // namespace
+
+TEST(ZeExpression, OperatorChainsAreBoundedOnASmallStack)
+{
+    // Each chain of n operators is n + 1 levels deep: 255 operators are the deepest accepted tree.
+    struct Chain
+    {
+        const char* name;
+        std::function<std::string(int)> make;
+        std::function<double(int)> value; // of the chain of n operators, x being 1
+    };
+    const Chain chains[] = {
+        {"sum", [](int n) { return Repeat("x+", n) + "x"; }, [](int n) { return n + 1.0; }},
+        {"negation", [](int n) { return Repeat("-", n) + "x"; }, [](int n) { return n % 2 ? -1.0 : 1.0; }},
+        {"not", [](int n) { return Repeat("!", n) + "x"; }, [](int n) { return n % 2 ? 0.0 : 1.0; }},
+        {"power", [](int n) { return Repeat("x^", n) + "x"; }, [](int) { return 1.0; }},
+        {"conditional", [](int n) { return Repeat("x?2:", n) + "3"; }, [](int n) { return n > 0 ? 2.0 : 3.0; }},
+    };
+    for (const Chain& chain : chains)
+    {
+        SCOPED_TRACE(chain.name);
+        OnSmallStack(
+            [&]
+            {
+                ZeExpressionVariables vars;
+                vars.Add(ZeString("x"), 1.0);
+                // The deepest accepted chain ("?" makes no node, each ":" one), evaluated as a tree, a
+                // flat program and a block program.
+                const std::string limit = chain.make(255);
+                auto root = Compile(limit.c_str(), vars);
+                EXPECT_EQ(root->Evaluate(vars), chain.value(255));
+                ZeExpressionProgram program;
+                program.Compile(*root, vars);
+                EXPECT_EQ(program.Evaluate(), chain.value(255));
+                ZeExpressionBlockProgram block;
+                const double* columns[1] = {nullptr};
+                const bool recursive[1] = {false};
+                ASSERT_TRUE(block.Compile(*root, vars, columns, recursive));
+                double results[4] = {};
+                block.EvaluateColumns(4);
+                block.EvaluateSamples(4, -1e300, 1e300, results);
+                EXPECT_EQ(results[3], chain.value(255));
+                // One operator more, and a chain of 100,000, are refused with the language's error.
+                for (int n : {256, 100000})
+                {
+                    const std::string text = chain.make(n);
+                    EXPECT_EQ(ErrorOf(text.c_str(), vars),
+                              "Expression '" + text + "' nests operators deeper than 256 levels.");
+                }
+            });
+    }
+}
+
+TEST(ZeExpression, BracketsAndChainsShareOneDepthBound)
+{
+    OnSmallStack(
+        [&]
+        {
+            // 64 bracket levels, each adding 4 operators below the one around it: 257 levels in all.
+            const std::string open(64, '(');
+            const std::string refused = open + "1" + Repeat(")+1+1+1+1", 64);
+            EXPECT_EQ(ErrorOf(refused.c_str()), "Expression '" + refused + "' nests operators deeper than 256 levels.");
+            // One operator fewer is accepted.
+            const std::string accepted = open + "1" + Repeat(")+1+1+1+1", 63) + ")+1+1+1";
+            EXPECT_EQ(Eval(accepted.c_str()), 256.0);
+        });
 }

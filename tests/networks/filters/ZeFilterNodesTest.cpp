@@ -545,3 +545,23 @@ TEST(ZeFilterNodes, CompanderRunsItsChildrenOnASteadyLevel)
     // Amount 0 leaves the gain at 1: the clipper clips again.
     EXPECT_NEAR(FilterRun("compander(0;0;-20;21)[clip]").Samples(loud).back(), 1.0f, 1e-5);
 }
+
+TEST(ZeFilterNodes, NumbersBeyondTheDoublesGiveFiniteSamples)
+{
+    // "1e+999" is a number of the language's characters but no double; "nan" and "inf" are names.
+    std::vector<float> sine(4096);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+    for (const char* text : {"lp(1e+999;1e+999)", "lp(nan;nan)", "hp(inf;-1e+999)", "l(1e+999)", "lc(-1e+999)",
+                             "compressor(1e+999;1e+999;1e+999;1e+999)", "fb1(1e+999)"})
+    {
+        SCOPED_TRACE(text);
+        for (const std::vector<float>& out : {FilterRun(text).Samples(sine), FilterRun(text).Block(sine)})
+        {
+            size_t finite = 0;
+            for (float v : out)
+                finite += std::isfinite(v) ? 1 : 0;
+            EXPECT_EQ(finite, out.size());
+        }
+    }
+}

@@ -95,6 +95,10 @@ TEST(ZeFilterParser, TreeShapes)
         {"lpfast;peakfast;hp6;lp6b;ap6;peakanalog", 2, "S[F1,F0,B15,B6,B11,B1]"},
         {"expr(1;x*0.5)comb()", 2, "S[E,C]"},
         {"peak(1000) /* a /* b */ notch", 2, "S[B0,B9]"},
+        // A "/" before a comment and a "*" after it open a new one once the first is gone.
+        {"lo//*c*/*b*/wpass", 2, "B4"},
+        {"peak/**//**/;notch", 2, "S[B0,B9]"},
+        {"lp/*a*//*b*/", 2, "B4"},
     };
     for (const Case& c : cases)
     {
@@ -158,4 +162,23 @@ TEST(ZeFilterParser, NestingAndSizeAreBounded)
     for (int i = 0; i < 6; ++i)
         big += "10[";
     EXPECT_EQ(FilterErrorOf(big + "lp"), "Networks of more than 100000 processors cannot be accepted.");
+}
+
+TEST(ZeFilterParser, ManyCommentsAreRemovedInOnePass)
+{
+    // 100,000 openings and 100,000 whole comments: each removal used to move the rest of the text.
+    std::string openings;
+    std::string comments;
+    for (int i = 0; i < 100000; ++i)
+    {
+        openings += "/*";
+        comments += "/**/";
+    }
+    // Removed one by one, every third opening is left without an end.
+    EXPECT_EQ(FilterErrorOf(openings), "Unfinished comments. Use \"/* comment */\" syntax.");
+    // Six openings leave "**" (removed one by one: "/*/*/" twice), which is no item.
+    EXPECT_EQ(FilterErrorOf("lp;" + std::string(openings, 0, 6 * 2)), "Incorrect algorithm definition at '**'.");
+    auto root = ParseFilter("lp" + comments + ";notch", 2);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Shape(root.get()), "S[B4,B9]");
 }
