@@ -259,6 +259,21 @@ public:
     bool IsStoreInProgress() const noexcept { return m_storeInProgress; }
     int32_t GetStoreNesting() const noexcept { return m_storeNesting; }
 
+    // ---- load errors and hosted processing (plugin/core/ZeAudioPlugin_Hosted.cpp) ----
+    /// Appends a message to the load-error text of the shared state, after an empty line when the
+    /// text holds one already; the first message also sets the text's context.
+    void AddLoadError(const ZeString& message, const ZeString& context);
+    /// A hosted plug-in's processing under its locks, never waiting for its plug-in lock: a busy one
+    /// silences every output buffer of every bus and answers 0. Otherwise the process lock is
+    /// taken, ProcessHostedBlock runs and its answer is returned (0 after a ZeException).
+    static int32_t ProcessHosted(ZeAudioPlugin& plugin, const void* configuration, float** inputs, void* extra,
+                                 float** outputs, int32_t n, bool countBusy) noexcept;
+    /// The hosted processing itself; 3 here (nothing processed).
+    virtual int32_t ProcessHostedBlock(const void* configuration, float** inputs, void* extra, float** outputs,
+                                       int32_t n);
+    /// The number of hosted calls running on the plug-in (counted when asked).
+    std::atomic<int32_t> m_hostedBusy{0};
+
     // ---- replacement log and missing resources ----
     /// Puts the message in front of the log, shows the log (force or "SecretFeatures", with an
     /// editor and the show flag) and empties it.

@@ -1,6 +1,7 @@
 // The host-parameter list, host automation with gestures, timed parameter events and the MIDI queue.
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
+#include "tests/plugin/ZeAllocationCount.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <cmath>
@@ -9,38 +10,6 @@
 #include <new>
 #include <thread>
 #include <vector>
-
-// The audio thread never allocates: while a thread has armed this counter, every plain operator
-// new it makes is counted (the others of the program go straight to malloc as usual).
-namespace
-{
-thread_local bool t_countAllocations = false;
-thread_local int32_t t_allocations = 0;
-
-struct ZeAllocationCount
-{
-    ZeAllocationCount() { t_allocations = 0, t_countAllocations = true; }
-    ~ZeAllocationCount() { t_countAllocations = false; }
-    int32_t Count() const noexcept { return t_allocations; }
-};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (t_countAllocations)
-        ++t_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
