@@ -31,22 +31,10 @@ void ZeAudioPluginListBase::Module::RegisterMeters(ZeAudioPluginWithFX& target, 
 
 void ZeAudioPluginListBase::Module::StoreModule(ZeStoreContext& context)
 {
-    ZeXMLElement& element = *context.element;
-    if (context.IsSaving())
-    {
-        element.SetAttribute(Key<"Name">(), ZeVariant(Id));
-        element.SetAttribute(Key<"FullName">(), ZeVariant(Name));
-    }
-    else
-    {
-        if (ZeXMLAttribute* name = element.FindAttribute(Key<"Name">()))
-        {
-            Id = name->GetValue().ToString();
-            Caption = Id;
-        }
-        if (ZeXMLAttribute* full = element.FindAttribute(Key<"FullName">()))
-            Name = full->GetValue().ToString();
-    }
+    const bool named = !context.IsSaving() && context.element->FindAttribute(Key<"Name">()) != nullptr;
+    StoreModuleNames(context, *this);
+    if (named)
+        Caption = Id;
     Enabled.StoreNamed_Bool(context, ZeString("Enabled"));
     Store(context);
 }
@@ -111,20 +99,6 @@ void ZeAudioPluginListBase::NotifyListChanged()
         OnLatencyChangedEvent.ExecuteImmediately(ZePluginEventArgs{this, 0});
         RequestLatencyCheck(false);
     }
-}
-
-void ZeAudioPluginListBase::RenameAllModules()
-{
-    for (int32_t i = 0; i < GetModuleCount(); ++i)
-        GetModule(i).Name = ZeString();
-    for (int32_t i = 0; i < GetModuleCount(); ++i)
-        GetModule(i).Name = MakeUniqueName(GetModule(i).GetType().baseName);
-}
-
-void ZeAudioPluginListBase::GenerateRandomSettingsSmart()
-{
-    RenameAllModules();
-    ZeAudioPluginProcessorHost::GenerateRandomSettingsSmart();
 }
 
 void ZeAudioPluginListBase::Teardown()
@@ -230,14 +204,7 @@ void ZeAudioPluginListBase::Store(ZeStoreContext& context)
         }
     }
     // Names repeated by the stored list (or by hand) get the next free name of their type.
-    for (int32_t k = 1; k < GetModuleCount(); ++k)
-        for (int32_t i = 0; i < k; ++i)
-            if (GetModule(i).Name.CompareNoCase(0, GetModule(k).Name, 0, 2147483647) == 0)
-            {
-                GetModule(k).Name = ZeString();
-                GetModule(k).Name = MakeUniqueName(GetModule(k).GetType().baseName);
-                break;
-            }
+    RepairRepeatedNames();
     OnAfterChange.ExecuteImmediately(ZePluginEventArgs{this, 0});
     if (!errorMessage.IsEmpty())
         AddLoadError(errorMessage, errorContext);

@@ -36,14 +36,12 @@ public:
     void RemoveModule(int32_t position, bool notify);
     /// Deletes every module, without locks or events.
     void ClearModules() noexcept;
-    /// Gives every module a fresh unique name from its type's base name.
-    void RenameAllModules();
     Module& GetModule(int32_t index) const noexcept { return static_cast<Module&>(GetSubPlugin(index)); }
     int32_t GetModuleCount() const noexcept { return GetSubPluginCount(); }
 
     void Store(ZeStoreContext& context) override;
     void Teardown() override;
-    void GenerateRandomSettingsSmart() override;
+    ZeString GetModuleBaseName(int32_t index) const override { return GetModule(index).GetType().baseName; }
 
     virtual void SetSelected(int32_t position) = 0;
     virtual int32_t GetSelected() = 0;

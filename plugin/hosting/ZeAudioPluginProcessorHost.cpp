@@ -1,6 +1,8 @@
 // The processor catalogue of the processor hosts: lookups by name and along the aliases.
 #include "plugin/hosting/ZeAudioPluginProcessorHost.h"
 
+#include "plugin/hosting/ZeHosting_Internal.h"
+
 namespace
 {
 bool SameText(const ZeString& a, const ZeString& b) noexcept
@@ -72,4 +74,46 @@ bool ZeAudioPluginProcessorHost::AcceptsEffectType(const ZeProcessorType& type) 
 bool ZeAudioPluginProcessorHost::AcceptsGeneratorType(const ZeProcessorType& type) noexcept
 {
     return type.inputCount == 0 && type.outputCount == 1;
+}
+
+void ZeAudioPluginProcessorHost::StoreModuleNames(ZeStoreContext& context, SubPlugin& record)
+{
+    using ze::detail::Key;
+    ZeXMLElement& element = *context.element;
+    if (context.IsSaving())
+    {
+        element.SetAttribute(Key<"Name">(), ZeVariant(record.Id));
+        element.SetAttribute(Key<"FullName">(), ZeVariant(record.Name));
+        return;
+    }
+    if (ZeXMLAttribute* name = element.FindAttribute(Key<"Name">()))
+        record.Id = name->GetValue().ToString();
+    if (ZeXMLAttribute* full = element.FindAttribute(Key<"FullName">()))
+        record.Name = full->GetValue().ToString();
+}
+
+void ZeAudioPluginProcessorHost::RepairRepeatedNames()
+{
+    for (int32_t k = 1; k < GetSubPluginCount(); ++k)
+        for (int32_t i = 0; i < k; ++i)
+            if (GetSubPlugin(i).Name.CompareNoCase(0, GetSubPlugin(k).Name, 0, 2147483647) == 0)
+            {
+                GetSubPlugin(k).Name = ZeString();
+                GetSubPlugin(k).Name = MakeUniqueName(GetModuleBaseName(k));
+                break;
+            }
+}
+
+void ZeAudioPluginProcessorHost::RenameAllModules()
+{
+    for (int32_t i = 0; i < GetSubPluginCount(); ++i)
+        GetSubPlugin(i).Name = ZeString();
+    for (int32_t i = 0; i < GetSubPluginCount(); ++i)
+        GetSubPlugin(i).Name = MakeUniqueName(GetModuleBaseName(i));
+}
+
+void ZeAudioPluginProcessorHost::GenerateRandomSettingsSmart()
+{
+    RenameAllModules();
+    ZeAudioPluginWithFX::GenerateRandomSettingsSmart();
 }

@@ -55,6 +55,19 @@ public:
     static bool AcceptsEffectType(const ZeProcessorType& type) noexcept;
     static bool AcceptsGeneratorType(const ZeProcessorType& type) noexcept;
 
+    /// "Name" (the type name, Id) and "FullName" (the unique name) of a module; a load reads what
+    /// is present.
+    static void StoreModuleNames(ZeStoreContext& context, SubPlugin& record);
+    /// Gives every module whose Name repeats an earlier one's (case ignored) the next free name
+    /// made from its type's base name.
+    void RepairRepeatedNames();
+    /// Every module gets a fresh unique name from its type's base name (renames are lost).
+    void RenameAllModules();
+    /// The modules renamed, then the smart randomisation of the host and every module.
+    void GenerateRandomSettingsSmart() override;
+    /// The base name the module at index takes its unique names from.
+    virtual ZeString GetModuleBaseName(int32_t index) const { return GetSubPlugin(index).Id; }
+
     int32_t m_maxModules = 2147483647;
     std::atomic<int32_t> m_configurationStamp{0};
 

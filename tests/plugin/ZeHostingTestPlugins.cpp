@@ -97,3 +97,42 @@ int32_t CountBlockAllocations(ZeTestHost& host, int32_t n)
                             host.outputPointers.data(), n, plugin.GetTimeInfo());
     return count.Count();
 }
+
+ZeProcessingThread::ZeProcessingThread(ZeTestHost& host)
+    : m_host(host)
+{
+    m_thread = std::thread(
+        [this]
+        {
+            std::vector<std::vector<float>> in(4, std::vector<float>(128, 0.5f));
+            in[2].assign(128, 0.0f);
+            in[3].assign(128, 0.0f);
+            std::vector<float> outL(128), outR(128);
+            float* inputs[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
+            float* outputs[2] = {outL.data(), outR.data()};
+            while (!m_stop.load())
+            {
+                outL.assign(128, -9.0f);
+                m_host.adapter.ProcessAudio(inputs, outputs, 128, nullptr, 0);
+                if (outL[127] != 0.5f || outR[0] != 0.5f)
+                    m_wrong.fetch_add(1);
+                m_blocks.fetch_add(1);
+            }
+        });
+}
+
+ZeProcessingThread::~ZeProcessingThread()
+{
+    m_stop.store(true);
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+int32_t ZeProcessingThread::StopAfter(int32_t count)
+{
+    while (m_blocks.load() < count)
+        std::this_thread::yield();
+    m_stop.store(true);
+    m_thread.join();
+    return m_wrong.load();
+}

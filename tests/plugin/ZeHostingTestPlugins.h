@@ -3,9 +3,13 @@
 // multi-effect hosts built on it.
 #pragma once
 
+#include "plugin/hosting/ZeAudioPluginModular.h"
 #include "plugin/hosting/ZeAudioPluginMulti.h"
 #include "plugin/hosting/ZeAudioPluginOrder.h"
 #include "tests/plugin/ZeTestPlugins.h"
+
+#include <atomic>
+#include <thread>
 
 /// The catalogue entries of the test family (static; they outlive every host).
 const ZeProcessorType& ZeGainTestType();
@@ -25,6 +29,13 @@ class ZeSelectorTestPlugin : public ZeAudioPluginSelector
 {
 public:
     ZeSelectorTestPlugin() { AddTestProcessorTypes(*this); }
+};
+
+/// A modular plug-in whose catalogue holds the test family.
+class ZeModularTestPlugin : public ZeAudioPluginModular
+{
+public:
+    ZeModularTestPlugin() { AddTestProcessorTypes(*this); }
 };
 
 /// A multi-effect host of three modules: "Gain" (GainTest), "Delay" (DelayTest), "Trim" (GainTest).
@@ -49,3 +60,23 @@ ZeConstantBlockResult RunConstantBlocks(ZeTestHost& host, int32_t blocks, int32_
 /// Runs two warm-up blocks of n samples through the host, then counts the allocations of four
 /// further blocks straight through the plug-in's ProcessBlock (0 is the only right answer).
 int32_t CountBlockAllocations(ZeTestHost& host, int32_t n);
+
+/// An audio thread for the tests of edits while blocks run: it processes blocks of 128 samples
+/// of constant 0.5 (side-chain silent) through the host interface until stopped, and counts the
+/// blocks whose output is not the input (every block must be processed by a network that passes
+/// its input, or passed through while an edit holds the plug-in).
+class ZeProcessingThread
+{
+public:
+    explicit ZeProcessingThread(ZeTestHost& host);
+    ~ZeProcessingThread();
+    /// Waits for at least count blocks, then stops the thread; answers the wrong blocks.
+    int32_t StopAfter(int32_t count);
+
+private:
+    ZeTestHost& m_host;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int32_t> m_blocks{0};
+    std::atomic<int32_t> m_wrong{0};
+    std::thread m_thread;
+};

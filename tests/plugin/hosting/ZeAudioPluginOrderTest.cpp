@@ -267,26 +267,7 @@ TEST(ZeAudioPluginOrderTest, EditsWhileAnotherThreadProcesses)
     ZeTestHost test(new ZeOrderTestPlugin());
     auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
     order.AddModuleLast(ZeGainTestType());
-    std::atomic<bool> stop{false};
-    std::atomic<int32_t> blocks{0};
-    std::atomic<int32_t> wrong{0};
-    std::thread audio(
-        [&]
-        {
-            std::vector<float> inL(128, 0.5f), inR(128, 0.5f), sideL(128, 0.0f), sideR(128, 0.0f);
-            std::vector<float> outL(128), outR(128);
-            float* inputs[4] = {inL.data(), inR.data(), sideL.data(), sideR.data()};
-            float* outputs[2] = {outL.data(), outR.data()};
-            while (!stop.load())
-            {
-                outL.assign(128, -9.0f);
-                test.adapter.ProcessAudio(inputs, outputs, 128, nullptr, 0);
-                // Every block is processed (gain 0 dB, any chain of copies) or passed through.
-                if (outL[127] != 0.5f || outR[0] != 0.5f)
-                    wrong.fetch_add(1);
-                blocks.fetch_add(1);
-            }
-        });
+    ZeProcessingThread audio(test);
     for (int32_t i = 0; i < 40; ++i)
     {
         order.AddModuleLast(i % 2 == 0 ? ZeCopyTestType() : ZeGainTestType());
@@ -294,11 +275,7 @@ TEST(ZeAudioPluginOrderTest, EditsWhileAnotherThreadProcesses)
             order.RemoveModule(0, true);
         order.SetOrderCode(i % 5);
     }
-    while (blocks.load() < 50)
-        std::this_thread::yield();
-    stop.store(true);
-    audio.join();
-    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(audio.StopAfter(50), 0);
 }
 
 TEST(ZeAudioPluginOrderTest, BlocksDoNotAllocate)
