@@ -117,10 +117,18 @@ struct ZeAudioPluginModular::Processor
         if (module->DWB && bypassed)
             return;
         const int32_t s = block.stride;
-        float* in[kMaxStepPointers] = {};
-        float* out[kMaxStepPointers] = {};
+        // Only the slots the hosted plug-in reads are written (no clearing of the whole arrays at
+        // every step: that alone cost more than a small module's processing).
+        float* in[kMaxStepPointers];
+        float* out[kMaxStepPointers];
         const int32_t inSlots = std::min(inputsUsed * s, kMaxStepPointers);
         const int32_t outSlots = std::min(outputsUsed * s, kMaxStepPointers);
+        const int32_t readSlots = std::clamp(plugin.GetInputBusCount() * s, inSlots, kMaxStepPointers);
+        const int32_t writeSlots = std::clamp(plugin.GetOutputBusCount() * s, outSlots, kMaxStepPointers);
+        for (int32_t i = inSlots; i < readSlots; ++i)
+            in[i] = nullptr;
+        for (int32_t i = outSlots; i < writeSlots; ++i)
+            out[i] = nullptr;
         for (int32_t i = 0; i < inSlots; ++i)
             in[i] = inputSource[static_cast<size_t>(i)] >= 0
                         ? block.inputs != nullptr ? block.inputs[inputSource[static_cast<size_t>(i)]] : nullptr
