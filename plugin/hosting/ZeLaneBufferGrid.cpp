@@ -5,16 +5,14 @@
 
 namespace
 {
+/// Enlarges an array that holds fewer samples (new ones 0); a longer one keeps its block, so that
+/// pointers into it stay valid.
 void Resize(ZeAlignedArray<float>& array, int32_t length)
 {
     if (array.Count() < length)
     {
         array.Reserve(length);
         array.AddCopies(length - array.Count(), 0.0f);
-    }
-    else if (array.Count() > length)
-    {
-        array.Truncate(length, false);
     }
 }
 } // namespace
