@@ -52,6 +52,11 @@ bool ZeAudioPluginModular::Module::IsActive() const
     return Enabled.IsOn() && SubPlugin::IsActive();
 }
 
+bool ZeAudioPluginModular::Module::IsActiveEffect() const
+{
+    return Enabled.IsOn() && SubPlugin::IsActiveEffect();
+}
+
 void ZeAudioPluginModular::Module::AssignLanes(int32_t firstLane)
 {
     const int32_t lanes = m_modular->LaneCount;

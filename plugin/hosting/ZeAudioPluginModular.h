@@ -53,6 +53,8 @@ public:
 
         void RegisterMeters(ZeAudioPluginWithFX& target, const ZeString& prefix) override;
         bool IsActive() const override;
+        /// Switched on, and no instrument.
+        bool IsActiveEffect() const override;
 
         /// Works out the lanes read and written from the column (firstLane).
         void AssignLanes(int32_t firstLane);

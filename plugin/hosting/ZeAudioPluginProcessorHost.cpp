@@ -117,3 +117,11 @@ void ZeAudioPluginProcessorHost::GenerateRandomSettingsSmart()
     RenameAllModules();
     ZeAudioPluginWithFX::GenerateRandomSettingsSmart();
 }
+
+bool ZeAudioPluginProcessorHost::HasActiveEffect() const
+{
+    for (int32_t i = 0; i < GetSubPluginCount(); ++i)
+        if (GetSubPlugin(i).IsActiveEffect())
+            return true;
+    return false;
+}

@@ -55,6 +55,12 @@ public:
     static bool AcceptsEffectType(const ZeProcessorType& type) noexcept;
     static bool AcceptsGeneratorType(const ZeProcessorType& type) noexcept;
 
+    /// The hosted processors: one per module, the plug-in its module holds (no range check).
+    int32_t GetProcessorCount() const noexcept { return GetSubPluginCount(); }
+    ZeAudioPlugin& GetProcessor(int32_t index) const noexcept { return GetSubPlugin(index).GetPlugin(); }
+    /// Whether any module counts as an active effect.
+    bool HasActiveEffect() const;
+
     /// "Name" (the type name, Id) and "FullName" (the unique name) of a module; a load reads what
     /// is present.
     static void StoreModuleNames(ZeStoreContext& context, SubPlugin& record);

@@ -116,6 +116,11 @@ bool ZeAudioPluginWithFX::SubPlugin::IsActive() const
     return host == nullptr || !host->m_inactiveInstance;
 }
 
+bool ZeAudioPluginWithFX::SubPlugin::IsActiveEffect() const
+{
+    return m_plugin->GetInputBusCount() > 0;
+}
+
 void ZeAudioPluginWithFX::SubPlugin::AdoptDeviceName()
 {
     Name = m_plugin->GetName();

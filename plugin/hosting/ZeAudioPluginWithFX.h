@@ -45,6 +45,9 @@ public:
         virtual void RegisterMeters(ZeAudioPluginWithFX& target, const ZeString& prefix);
         virtual bool IsActive() const;
         virtual void AdoptDeviceName();
+        /// Whether the record counts as an active effect: its sub-plug-in is no instrument (takes
+        /// an audio input).
+        virtual bool IsActiveEffect() const;
 
         /// Meters the inputs, runs the sub-plug-in's block from inputs to outputs with the host's
         /// timing, meters the outputs. Audio thread.

@@ -433,3 +433,13 @@ TEST(ZeAudioPluginModularTest, BlocksDoNotAllocate)
     modular.m_metersAsParameters = true;
     EXPECT_EQ(CountBlockAllocations(test, 256), 0);
 }
+
+TEST(ZeAudioPluginModularTest, ASwitchedOffModuleIsNoActiveEffect)
+{
+    ZeModularTestPlugin modular;
+    ZeAudioPluginModular::Module* copy = modular.PlaceModule(0, 0, ZeCopyTestType(), false);
+    EXPECT_TRUE(copy->IsActiveEffect());
+    copy->Enabled.SetOn(false);
+    EXPECT_FALSE(copy->IsActiveEffect());
+    EXPECT_FALSE(modular.HasActiveEffect());
+}

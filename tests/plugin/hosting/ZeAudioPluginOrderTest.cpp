@@ -363,3 +363,20 @@ TEST(ZeAudioPluginSelectorTest, BlocksDoNotAllocate)
     selector.m_metersAsParameters = true;
     EXPECT_EQ(CountBlockAllocations(test, 256), 0);
 }
+
+TEST(ZeAudioPluginSelectorTest, ActiveEffectsAndProcessors)
+{
+    ZeTestHost test(new ZeSelectorTestPlugin());
+    auto& selector = static_cast<ZeSelectorTestPlugin&>(test.plugin());
+    EXPECT_EQ(selector.GetSelectedModule(), nullptr) << "an empty list has no active processor";
+    EXPECT_EQ(selector.GetSelected(), 0);
+    selector.AddSelectorModule(ZeSineTestType());
+    selector.AddSelectorModule(ZeSineTestType());
+    EXPECT_FALSE(selector.HasActiveEffect()) << "instruments only";
+    selector.AddSelectorModule(ZeCopyTestType());
+    EXPECT_TRUE(selector.HasActiveEffect());
+    EXPECT_EQ(selector.GetProcessorCount(), 3);
+    EXPECT_EQ(&selector.GetProcessor(2), &selector.GetModule(2).GetPlugin());
+    selector.m_selector.SetValue(7.0);
+    EXPECT_EQ(selector.GetSelected(), 2);
+}
