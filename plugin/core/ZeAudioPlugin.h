@@ -286,6 +286,9 @@ public:
     /// the level, lower laws lower the extremes.
     void ApplyPanWithLaw(const ZeVoiceContext* context, ZeDoubleParameter& pan, ZeDoubleParameter& law,
                          float* const* inputs, float* const* outputs, int32_t n, bool add);
+    /// The stereo balance scaled by the squared gain (other channel counts: ApplyGainSquared).
+    void ApplyGainSquaredWithBalance(const ZeVoiceContext* context, ZeDoubleParameter& gain, ZeDoubleParameter& balance,
+                                     float* const* inputs, float* const* outputs, int32_t n, bool add);
     /// wet = wet x g + dry x f with the mix d: g = d, f = 1 - d, or sin and cos of d pi / 2.
     void ApplyDryWetMix(const ZeVoiceContext* context, ZeDoubleParameter& mix, float* const* dry, float* const* wet,
                         int32_t n, bool equalPower);

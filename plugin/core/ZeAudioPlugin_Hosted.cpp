@@ -24,6 +24,18 @@ bool IsMoving(ZeDoubleParameter& parameter, int32_t n)
            std::fabs(parameter.GetRampStart() - parameter.GetProcessingValue()) >= 1e-10;
 }
 
+/// left' = (h < 0 ? L : L (1 - h)) + R (h < 0 ? -h : 0), right' = (h < 0 ? R (1 + h) : R) + L (h > 0 ? h : 0),
+/// both scaled, written or added.
+void BalanceSample(double h, double scale, float* const* inputs, float* const* outputs, int32_t k, bool add)
+{
+    const double left = inputs[0][k];
+    const double right = inputs[1][k];
+    const double l = ((h < 0 ? left : left * (1.0 - h)) + right * (h < 0 ? -h : 0.0)) * scale;
+    const double r = ((h < 0 ? right * (1.0 + h) : right) + left * (h > 0 ? h : 0.0)) * scale;
+    outputs[0][k] = static_cast<float>(add ? outputs[0][k] + l : l);
+    outputs[1][k] = static_cast<float>(add ? outputs[1][k] + r : r);
+}
+
 void CopyOrSkip(const float* in, float* out, int32_t n)
 {
     if (in != nullptr && out != nullptr && in != out)
@@ -173,14 +185,39 @@ void ZeAudioPlugin::ApplyPanWithLaw(const ZeVoiceContext* context, ZeDoubleParam
         const double h = moving ? pans[k] : constantPan;
         const double p = moving ? laws[k] : constantLaw;
         const double g = std::exp((p - 6.0) * 0.11512925464970228);
-        const double scale = 1.0 + std::fabs(h) * (g - 1.0);
-        const double left = inputs[0][k];
-        const double right = inputs[1][k];
-        const double l = ((h < 0 ? left : left * (1.0 - h)) + right * (h < 0 ? -h : 0.0)) * scale;
-        const double r = ((h < 0 ? right * (1.0 + h) : right) + left * (h > 0 ? h : 0.0)) * scale;
-        outputs[0][k] = static_cast<float>(add ? outputs[0][k] + l : l);
-        outputs[1][k] = static_cast<float>(add ? outputs[1][k] + r : r);
+        BalanceSample(h, 1.0 + std::fabs(h) * (g - 1.0), inputs, outputs, k, add);
     }
+}
+
+void ZeAudioPlugin::ApplyGainSquaredWithBalance(const ZeVoiceContext* context, ZeDoubleParameter& gain,
+                                                ZeDoubleParameter& balance, float* const* inputs, float* const* outputs,
+                                                int32_t n, bool add)
+{
+    if (GetActiveChannelCount() != 2)
+    {
+        ApplyGainSquared(context, gain, inputs, outputs, n, add);
+        return;
+    }
+    const bool moving = IsMoving(gain, n) || IsMoving(balance, n);
+    if (!moving)
+    {
+        const double h = balance.GetModulatedValue(context, n);
+        if (std::fabs(h) < 1e-10)
+        {
+            ApplyGainSquared(context, gain, inputs, outputs, n, add);
+            return;
+        }
+        const double t = gain.GetModulatedValue(context, n);
+        for (int32_t k = 0; k < n; ++k)
+            BalanceSample(h, t * t, inputs, outputs, k, add);
+        return;
+    }
+    float gains[kMovingLength];
+    float balances[kMovingLength];
+    gain.RenderModulatedBuffer(context, n, gains);
+    balance.RenderModulatedBuffer(context, n, balances);
+    for (int32_t k = 0; k < n; ++k)
+        BalanceSample(balances[k], static_cast<double>(gains[k]) * gains[k], inputs, outputs, k, add);
 }
 
 void ZeAudioPlugin::ApplyDryWetMix(const ZeVoiceContext* context, ZeDoubleParameter& mix, float* const* dry,

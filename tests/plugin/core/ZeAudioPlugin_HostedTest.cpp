@@ -111,6 +111,16 @@ TEST_F(ZeAudioPluginHostedTest, SquaredGainPanAndMix)
     EXPECT_NEAR(outR[0], 0.75 * std::exp(-6.0 * 0.11512925464970228), 1e-6) << "the extreme lowered by 6 dB";
     EXPECT_NEAR(outL[0], 0.0f, 1e-7);
 
+    ZeDoubleParameter level(ZeDoubleLaw::Plain);
+    Set(level, 0.0, 2.0, 2.0);
+    Set(pan, -1.0, 1.0, 0.5);
+    plugin().ApplyGainSquaredWithBalance(nullptr, level, pan, Inputs(), Outputs(), 16, false);
+    EXPECT_FLOAT_EQ(outL[1], 1.0f) << "the balance scaled by 2 squared";
+    EXPECT_FLOAT_EQ(outR[1], 2.0f);
+    Set(pan, -1.0, 1.0, 0.0);
+    plugin().ApplyGainSquaredWithBalance(nullptr, level, pan, Inputs(), Outputs(), 16, false);
+    EXPECT_FLOAT_EQ(outL[1], 2.0f) << "the centre: the squared gain alone";
+
     ZeDoubleParameter mix(ZeDoubleLaw::Percent);
     struct Case
     {
