@@ -236,6 +236,9 @@ private:
     /// element before anything changed.
     void LoadNetwork(ZeXMLElement& element);
     void SaveNetwork(ZeStoreContext& context);
+    /// The state of another product (or one without a network): one module of the product's type
+    /// at column 0, row 1, loaded with that state.
+    void ImportForeignState(ZeStoreContext& context, ZeXMLElement& element);
     void DeletePlan() noexcept;
     /// The input bus of a lane carrying the network input with input lane number u.
     int32_t InputBusOfLane(int32_t u) const noexcept;

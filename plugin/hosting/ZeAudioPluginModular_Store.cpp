@@ -249,6 +249,45 @@ void ZeAudioPluginModular::LoadNetwork(ZeXMLElement& element)
     SelectedRow = separator < selected.Length() ? selected.Mid(separator + 1, selected.Length()).ToInt() : 0;
 }
 
+void ZeAudioPluginModular::ImportForeignState(ZeStoreContext& context, ZeXMLElement& element)
+{
+    ClearNetwork();
+    std::fill(LaneOutputEnabled.begin(), LaneOutputEnabled.end(), 1);
+    const ZeXMLElement* root = &element;
+    while (root->GetParent() != nullptr)
+        root = root->GetParent();
+    ZeString name = root->GetName();
+    if (name.IsEmpty())
+        return;
+    const ZeString brand("Ze");
+    auto withoutBrand = [&brand](ZeString text)
+    {
+        if (text.Length() >= 2 && text.Mid(0, 2) == brand)
+            text = text.Mid(2, text.Length() - 2);
+        return text;
+    };
+    name = withoutBrand(name);
+    if (name.EqualsNoCase(withoutBrand(GetName())))
+        return;
+    // The state of another product becomes one module of that product's type.
+    name.ReplaceAll(ZeString("MultiBand"), ZeString(), false);
+    name.ReplaceAll(ZeString("settings"), ZeString(), false);
+    if (name.Length() > 2 && name.Mid(name.Length() - 2, 2).EqualsNoCase(ZeString("MB")))
+        name = name.Mid(0, name.Length() - 2);
+    if (const ZeString* alias = FindTypeAlias(name))
+        name = *alias;
+    const ZeProcessorType* type = FindTypeWithAliases(name);
+    if (type == nullptr)
+        return;
+    SelectedLane = 0;
+    SelectedRow = 1;
+    Module* module = PlaceModule(0, 1, *type, false);
+    ZeStoreContext load{context.flags & ~ZeStoreContext::kSaving, &element};
+    module->GetPlugin().StorePresetContent(load);
+    if (type->inputCount == 2)
+        module->InputIndex[1] = LaneCount - 1;
+}
+
 void ZeAudioPluginModular::Store(ZeStoreContext& context)
 {
     ZeXMLElement& element = *context.element;
@@ -273,7 +312,23 @@ void ZeAudioPluginModular::Store(ZeStoreContext& context)
     OnBeforeChange.ExecuteImmediately(ZePluginEventArgs{this, 0});
     ZeString errorMessage;
     ZeString errorContext;
-    if (network->FindSubItem(ZeString("Plugins")) != nullptr)
+    const bool foreign = network->FindSubItem(ZeString("Plugins")) == nullptr ||
+                         (network->GetName().EqualsNoCase(ZeString("ZePellorysettings")) &&
+                          !GetName().EqualsNoCase(ZeString("ZePellory")));
+    if (foreign)
+    {
+        try
+        {
+            ImportForeignState(context, *network);
+        }
+        catch (const ZeException& e)
+        {
+            errorMessage = e.GetMessage();
+            errorContext = e.GetContext();
+            ClearNetwork();
+        }
+    }
+    else
     {
         // What the network held, to go back to when the load fails half-way.
         ZeXMLElement previous(ZeString("state"));

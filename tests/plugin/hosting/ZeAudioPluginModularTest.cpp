@@ -443,3 +443,26 @@ TEST(ZeAudioPluginModularTest, ASwitchedOffModuleIsNoActiveEffect)
     EXPECT_FALSE(copy->IsActiveEffect());
     EXPECT_FALSE(modular.HasActiveEffect());
 }
+
+TEST(ZeAudioPluginModularTest, AnotherProductsStateBecomesOneModule)
+{
+    ZeXMLElement tree(ZeString("ZeGainTestMultiBandsettings"));
+    tree.SetAttribute(ZeHashedString("#"), ZeVariant(true));
+    auto* plugin = new ZeModularTestPlugin();
+    plugin->SetName(ZeString("ZeModularTest"));
+    ZeTestHost test(plugin);
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    modular.PlaceModule(3, 3, ZeCopyTestType(), true);
+    ZeStoreContext load{0, &tree};
+    modular.Store(load);
+    ASSERT_EQ(modular.GetModuleCount(), 1);
+    ASSERT_NE(modular.GetModuleAt(0, 1), nullptr);
+    EXPECT_EQ(modular.GetModuleAt(0, 1)->Id.ToUTF8(), "GainTest");
+    EXPECT_EQ(modular.GetModuleAt(0, 1)->InputIndex[1], modular.LaneCount - 1) << "its side input reads the last lane";
+    EXPECT_EQ(modular.SelectedRow, 1);
+
+    ZeXMLElement own(ZeString("ZeModularTestsettings"));
+    ZeStoreContext again{0, &own};
+    modular.Store(again);
+    EXPECT_EQ(modular.GetModuleCount(), 0) << "the own product's state without a network: an empty network";
+}
