@@ -267,6 +267,44 @@ public:
     bool IsStoreInProgress() const noexcept { return m_storeInProgress; }
     int32_t GetStoreNesting() const noexcept { return m_storeNesting; }
 
+    // ---- load errors and hosted processing (plugin/core/ZeAudioPlugin_Hosted.cpp) ----
+    /// Appends a message to the load-error text of the shared state, after an empty line when the
+    /// text holds one already; the first message also sets the text's context.
+    void AddLoadError(const ZeString& message, const ZeString& context);
+    /// A hosted plug-in's processing under its locks, never waiting for its plug-in lock: a busy one
+    /// silences every output buffer of every bus and answers 0. Otherwise the process lock is
+    /// taken, ProcessHostedBlock runs and its answer is returned (0 after a ZeException).
+    static int32_t ProcessHosted(ZeAudioPlugin& plugin, const void* configuration, float** inputs, void* extra,
+                                 float** outputs, int32_t n, bool countBusy) noexcept;
+    /// The hosted processing itself; 3 here (nothing processed).
+    virtual int32_t ProcessHostedBlock(const void* configuration, float** inputs, void* extra, float** outputs,
+                                       int32_t n);
+    /// The number of hosted calls running on the plug-in (counted when asked).
+    std::atomic<int32_t> m_hostedBusy{0};
+    /// Parameter-driven block operations over the active channels. Each takes the parameter's value
+    /// for the voice (context may be null) once when it is constant over the block, else one value
+    /// per sample (modulation or an automation ramp, blocks of up to 4096 samples).
+    /// outputs = inputs x 10^(dB / 20) x factor over at most limit channels (a copy at 0 dB).
+    void ApplyGainDecibels(const ZeVoiceContext* context, ZeDoubleParameter& gain, float* const* inputs,
+                           float* const* outputs, int32_t n, float factor, int32_t limit);
+    /// outputs = (or +=) inputs x value squared.
+    void ApplyGainSquared(const ZeVoiceContext* context, ZeDoubleParameter& gain, float* const* inputs,
+                          float* const* outputs, int32_t n, bool add);
+    /// The stereo balance scaled by 1 + |pan| (g - 1), g = 10^((law - 6) / 20): a law of 6 dB keeps
+    /// the level, lower laws lower the extremes.
+    void ApplyPanWithLaw(const ZeVoiceContext* context, ZeDoubleParameter& pan, ZeDoubleParameter& law,
+                         float* const* inputs, float* const* outputs, int32_t n, bool add);
+    /// The stereo balance scaled by the squared gain (other channel counts: ApplyGainSquared).
+    void ApplyGainSquaredWithBalance(const ZeVoiceContext* context, ZeDoubleParameter& gain, ZeDoubleParameter& balance,
+                                     float* const* inputs, float* const* outputs, int32_t n, bool add);
+    /// wet = wet x g + dry x f with the mix d: g = d, f = 1 - d, or sin and cos of d pi / 2.
+    void ApplyDryWetMix(const ZeVoiceContext* context, ZeDoubleParameter& mix, float* const* dry, float* const* wet,
+                        int32_t n, bool equalPower);
+    /// Every stride-th value of the parameter mapped to 0.05 + 99.95 v^4; true when per-sample
+    /// values were made (otherwise out[0] holds the one value).
+    bool ComputeFourthPowerCurve(const ZeVoiceContext* context, ZeDoubleParameter& parameter, float* out,
+                                 int32_t stride, int32_t n);
+
     // ---- replacement log and missing resources ----
     /// Puts the message in front of the log, shows the log (force or "SecretFeatures", with an
     /// editor and the show flag) and empties it.

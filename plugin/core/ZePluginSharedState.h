@@ -19,6 +19,10 @@ struct ZePluginSharedState
     ZeString linkText;
     /// One line per parameter name a load had to translate (old, "   >>>>   ", new).
     ZeString replacementLog;
+    /// The errors a load met and went past (hosted modules that did not load), and the context of
+    /// the first one; the load report shows them.
+    ZeString loadErrorText;
+    ZeString loadErrorContext;
     int32_t maxLFOBlockSize = 32;
     int32_t maxLFOBlockSizeOffline = 2048;
     /// The shape parameters the oscillator shapes offer (all on): step sequencer, custom shape,

@@ -7,6 +7,7 @@
 #include "core/text/ZeFormatter.h"
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZePluginSharedState.h"
+#include "plugin/core/ZeStoreKey.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 
 #include <algorithm>
@@ -24,24 +25,8 @@ bool IsRestrictedTree(const ZeStoreContext& context)
     return context.element->GetRootFlag() != 0;
 }
 
-/// A key of the records, a program literal, as a template argument.
-template <size_t N> struct KeyText
-{
-    char text[N];
-    constexpr KeyText(const char (&literal)[N])
-    {
-        for (size_t i = 0; i < N; ++i)
-            text[i] = literal[i];
-    }
-};
-
-/// The name of a key, hashed once (it borrows the argument's characters, which live as long as
-/// the program).
-template <KeyText K> const ZeHashedString& Key()
-{
-    static const ZeHashedString key(K.text);
-    return key;
-}
+using ze::detail::Key;
+using ze::detail::KeyText;
 
 template <KeyText K> void StoreBool(ZeStoreContext& context, bool& value, bool defaultValue)
 {

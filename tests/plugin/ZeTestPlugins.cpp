@@ -68,6 +68,47 @@ void ZeGainTestPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32
     }
 }
 
+ZeDelayTestPlugin::ZeDelayTestPlugin(int32_t delay)
+    : delay(delay)
+{
+    SetBusCounts(1, 1);
+}
+
+void ZeDelayTestPlugin::Setup_Locked()
+{
+    ZeAudioPlugin::Setup_Locked();
+    lines.assign(static_cast<size_t>(std::max(1, GetMaximalChannelCount())),
+                 std::vector<float>(static_cast<size_t>(std::max(1, delay)), 0.0f));
+    position = 0;
+}
+
+void ZeDelayTestPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
+{
+    const int32_t channels = std::min(GetActiveChannelCount(), static_cast<int32_t>(lines.size()));
+    int32_t end = position;
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        std::vector<float>& line = lines[static_cast<size_t>(c)];
+        int32_t p = position;
+        for (int32_t k = 0; k < n; ++k)
+        {
+            const float in = inputs != nullptr && inputs[c] != nullptr ? inputs[c][k] : 0.0f;
+            if (delay <= 0)
+            {
+                outputs[c][k] = in;
+                continue;
+            }
+            const float out = line[static_cast<size_t>(p)];
+            line[static_cast<size_t>(p)] = in;
+            outputs[c][k] = out;
+            if (++p >= delay)
+                p = 0;
+        }
+        end = p;
+    }
+    position = end;
+}
+
 ZeSineTestPlugin::ZeSineTestPlugin()
 {
     SetBusCounts(0, 1);
@@ -150,6 +191,8 @@ void RegisterTestPlugins(ZePluginFactoryRegistry& registry)
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeSineTestPlugin(); });
     registry.Register(ZeString("CopyTest"),
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeCopyTestPlugin(); });
+    registry.Register(ZeString("DelayTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeDelayTestPlugin(); });
 }
 
 ZeTestHost::ZeTestHost(ZeAudioPlugin* plugin, double rate, int32_t channels)

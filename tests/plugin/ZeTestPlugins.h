@@ -75,6 +75,21 @@ public:
     int32_t calls = 0;
 };
 
+/// A fixed delay of every channel by delay samples (set before the set-up), reported as its
+/// latency: the latency-compensation peer of the test family.
+class ZeDelayTestPlugin : public ZeAudioPlugin
+{
+public:
+    explicit ZeDelayTestPlugin(int32_t delay = 64);
+    void Setup_Locked() override;
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    int32_t GetProcessingLatency() override { return delay; }
+
+    int32_t delay;
+    std::vector<std::vector<float>> lines;
+    int32_t position = 0;
+};
+
 /// A minimal sine instrument: note-on starts a sine at the note's frequency with the velocity as
 /// amplitude, note-off stops it.
 ///
@@ -110,7 +125,7 @@ bool FirstSnapshotIsAPlainSave(ZeAudioPlugin& plugin);
 /// The same for the snapshot at index.
 bool SnapshotIsAPlainSave(ZeAudioPlugin& plugin, int32_t index);
 
-/// Registers the test family under "GainTest", "SineTest" and "CopyTest".
+/// Registers the test family under "GainTest", "SineTest", "CopyTest" and "DelayTest".
 void RegisterTestPlugins(ZePluginFactoryRegistry& registry);
 
 /// A plug-in attached to a null host and set up for a rate, channels and block size.

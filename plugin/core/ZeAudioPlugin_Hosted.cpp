@@ -1,0 +1,273 @@
+// The load-error text and the guarded call through which hosts process a hosted plug-in.
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include "core/ZeException.h"
+#include "plugin/core/ZePluginSharedState.h"
+#include "plugin/parameters/ZeParameterModulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+/// The longest block whose per-sample values are made on the stack.
+constexpr int32_t kMovingLength = 4096;
+
+/// Whether the parameter's value moves within the block: an active modulation or a ramp.
+bool IsMoving(ZeDoubleParameter& parameter, int32_t n)
+{
+    if (n > kMovingLength)
+        return false;
+    ZeParameterModulation* modulation = parameter.GetModulation();
+    return (modulation != nullptr && modulation->IsActive()) ||
+           std::fabs(parameter.GetRampStart() - parameter.GetProcessingValue()) >= 1e-10;
+}
+
+/// left' = (h < 0 ? L : L (1 - h)) + R (h < 0 ? -h : 0), right' = (h < 0 ? R (1 + h) : R) + L (h > 0 ? h : 0),
+/// both scaled, written or added.
+void BalanceSample(double h, double scale, float* const* inputs, float* const* outputs, int32_t k, bool add)
+{
+    const double left = inputs[0][k];
+    const double right = inputs[1][k];
+    const double l = ((h < 0 ? left : left * (1.0 - h)) + right * (h < 0 ? -h : 0.0)) * scale;
+    const double r = ((h < 0 ? right * (1.0 + h) : right) + left * (h > 0 ? h : 0.0)) * scale;
+    outputs[0][k] = static_cast<float>(add ? outputs[0][k] + l : l);
+    outputs[1][k] = static_cast<float>(add ? outputs[1][k] + r : r);
+}
+
+void CopyOrSkip(const float* in, float* out, int32_t n)
+{
+    if (in != nullptr && out != nullptr && in != out)
+        std::memcpy(out, in, sizeof(float) * static_cast<size_t>(n));
+}
+} // namespace
+
+void ZeAudioPlugin::AddLoadError(const ZeString& message, const ZeString& context)
+{
+    ZePluginSharedState& state = GetSharedState();
+    if (!state.loadErrorText.IsEmpty())
+        state.loadErrorText.Append(ZeString("\n\n"));
+    else
+        state.loadErrorContext = context;
+    state.loadErrorText.Append(message);
+}
+
+int32_t ZeAudioPlugin::ProcessHostedBlock(const void*, float**, void*, float**, int32_t)
+{
+    return 3;
+}
+
+int32_t ZeAudioPlugin::ProcessHosted(ZeAudioPlugin& plugin, const void* configuration, float** inputs, void* extra,
+                                     float** outputs, int32_t n, bool countBusy) noexcept
+{
+    if (!plugin.GetPluginLock().Lock(false, 0, false))
+    {
+        // Set-up holds the plug-in: its outputs are silent for this block.
+        const int32_t stride = plugin.GetStride();
+        for (int32_t b = 0; b < plugin.GetOutputBusCount(); ++b)
+            for (int32_t c = 0; c < plugin.GetProcessedChannelCount(); ++c)
+                if (float* out = outputs[b * stride + c])
+                    std::memset(out, 0, sizeof(float) * static_cast<size_t>(n > 0 ? n : 0));
+        return 0;
+    }
+    if (countBusy)
+        plugin.m_hostedBusy.fetch_add(1);
+    int32_t result = 0;
+    bool processLocked = false;
+    try
+    {
+        if (!plugin.GetProcessLock().Lock(true, 0, false))
+            throw ZeException(ZeString("ZeAudioPlugin::ProcessHosted"), ZeString("Could not acquire lock."));
+        processLocked = true;
+        result = plugin.ProcessHostedBlock(configuration, inputs, extra, outputs, n);
+    }
+    catch (const ZeException&)
+    {
+        result = 0;
+    }
+    if (processLocked)
+        plugin.GetProcessLock().Unlock(0);
+    if (countBusy)
+        plugin.m_hostedBusy.fetch_sub(1);
+    plugin.GetPluginLock().Unlock(0);
+    return result;
+}
+
+void ZeAudioPlugin::ApplyGainDecibels(const ZeVoiceContext* context, ZeDoubleParameter& gain, float* const* inputs,
+                                      float* const* outputs, int32_t n, float factor, int32_t limit)
+{
+    const int32_t channels = std::min(limit, GetActiveChannelCount());
+    if (!IsMoving(gain, n))
+    {
+        const double e = gain.GetModulatedValue(context, n);
+        if (std::fabs(e) >= 1e-10 || std::fabs(factor - 1.0) >= 1e-10)
+        {
+            const float g = static_cast<float>(std::exp(e * 0.11512925464970228) * factor);
+            for (int32_t c = 0; c < channels; ++c)
+                for (int32_t k = 0; k < n; ++k)
+                    outputs[c][k] = inputs[c][k] * g;
+        }
+        else if (inputs != outputs)
+        {
+            for (int32_t c = 0; c < channels; ++c)
+                CopyOrSkip(inputs[c], outputs[c], n);
+        }
+        return;
+    }
+    float values[kMovingLength];
+    gain.RenderModulatedBuffer(context, n, values);
+    for (int32_t k = 0; k < n; ++k)
+        values[k] = std::exp(values[k] * 0.115129255f) * factor;
+    for (int32_t c = 0; c < channels; ++c)
+        for (int32_t k = 0; k < n; ++k)
+            outputs[c][k] = inputs[c][k] * values[k];
+}
+
+void ZeAudioPlugin::ApplyGainSquared(const ZeVoiceContext* context, ZeDoubleParameter& gain, float* const* inputs,
+                                     float* const* outputs, int32_t n, bool add)
+{
+    const int32_t channels = GetActiveChannelCount();
+    if (!IsMoving(gain, n))
+    {
+        const double x = gain.GetModulatedValue(context, n);
+        const float g = static_cast<float>(x * x);
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            if (add)
+                for (int32_t k = 0; k < n; ++k)
+                    outputs[c][k] += inputs[c][k] * g;
+            else if (std::fabs(x - 1.0) >= 1e-10)
+                for (int32_t k = 0; k < n; ++k)
+                    outputs[c][k] = inputs[c][k] * g;
+            else if (inputs != outputs)
+                CopyOrSkip(inputs[c], outputs[c], n);
+        }
+        return;
+    }
+    float values[kMovingLength];
+    gain.RenderModulatedBuffer(context, n, values);
+    for (int32_t c = 0; c < channels; ++c)
+        for (int32_t k = 0; k < n; ++k)
+        {
+            const float v = inputs[c][k] * values[k] * values[k];
+            outputs[c][k] = add ? outputs[c][k] + v : v;
+        }
+}
+
+void ZeAudioPlugin::ApplyPanWithLaw(const ZeVoiceContext* context, ZeDoubleParameter& pan, ZeDoubleParameter& law,
+                                    float* const* inputs, float* const* outputs, int32_t n, bool add)
+{
+    const bool moving = IsMoving(pan, n) || IsMoving(law, n);
+    const double constantPan = moving ? 0.0 : pan.GetModulatedValue(context, n);
+    if (GetActiveChannelCount() != 2 || (!moving && std::fabs(constantPan) < 1e-10))
+    {
+        for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
+        {
+            if (add && inputs[c] != outputs[c])
+                for (int32_t k = 0; k < n; ++k)
+                    outputs[c][k] += inputs[c][k];
+            else if (!add)
+                CopyOrSkip(inputs[c], outputs[c], n);
+        }
+        return;
+    }
+    float pans[kMovingLength];
+    float laws[kMovingLength];
+    if (moving)
+    {
+        pan.RenderModulatedBuffer(context, n, pans);
+        law.RenderModulatedBuffer(context, n, laws);
+    }
+    const double constantLaw = moving ? 0.0 : law.GetModulatedValue(context, n);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const double h = moving ? pans[k] : constantPan;
+        const double p = moving ? laws[k] : constantLaw;
+        const double g = std::exp((p - 6.0) * 0.11512925464970228);
+        BalanceSample(h, 1.0 + std::fabs(h) * (g - 1.0), inputs, outputs, k, add);
+    }
+}
+
+void ZeAudioPlugin::ApplyGainSquaredWithBalance(const ZeVoiceContext* context, ZeDoubleParameter& gain,
+                                                ZeDoubleParameter& balance, float* const* inputs, float* const* outputs,
+                                                int32_t n, bool add)
+{
+    if (GetActiveChannelCount() != 2)
+    {
+        ApplyGainSquared(context, gain, inputs, outputs, n, add);
+        return;
+    }
+    const bool moving = IsMoving(gain, n) || IsMoving(balance, n);
+    if (!moving)
+    {
+        const double h = balance.GetModulatedValue(context, n);
+        if (std::fabs(h) < 1e-10)
+        {
+            ApplyGainSquared(context, gain, inputs, outputs, n, add);
+            return;
+        }
+        const double t = gain.GetModulatedValue(context, n);
+        for (int32_t k = 0; k < n; ++k)
+            BalanceSample(h, t * t, inputs, outputs, k, add);
+        return;
+    }
+    float gains[kMovingLength];
+    float balances[kMovingLength];
+    gain.RenderModulatedBuffer(context, n, gains);
+    balance.RenderModulatedBuffer(context, n, balances);
+    for (int32_t k = 0; k < n; ++k)
+        BalanceSample(balances[k], static_cast<double>(gains[k]) * gains[k], inputs, outputs, k, add);
+}
+
+void ZeAudioPlugin::ApplyDryWetMix(const ZeVoiceContext* context, ZeDoubleParameter& mix, float* const* dry,
+                                   float* const* wet, int32_t n, bool equalPower)
+{
+    const int32_t channels = GetActiveChannelCount();
+    if (!IsMoving(mix, n))
+    {
+        const double d = mix.GetModulatedValue(context, n);
+        if (d < 1e-8)
+        {
+            for (int32_t c = 0; c < channels; ++c)
+                CopyOrSkip(dry[c], wet[c], n);
+            return;
+        }
+        if (d > 0.99999999)
+            return;
+        const float g = static_cast<float>(equalPower ? std::sin(d * 1.5707963267948966) : d);
+        const float f = static_cast<float>(equalPower ? std::cos(d * 1.5707963267948966) : 1.0 - d);
+        for (int32_t c = 0; c < channels; ++c)
+            for (int32_t k = 0; k < n; ++k)
+                wet[c][k] = wet[c][k] * g + dry[c][k] * f;
+        return;
+    }
+    float values[kMovingLength];
+    mix.RenderModulatedBuffer(context, n, values);
+    for (int32_t c = 0; c < channels; ++c)
+        for (int32_t k = 0; k < n; ++k)
+        {
+            const double d = values[k];
+            const double g = equalPower ? std::sin(d * 1.5707963267948966) : d;
+            const double f = equalPower ? std::cos(d * 1.5707963267948966) : 1.0 - d;
+            wet[c][k] = static_cast<float>(wet[c][k] * g + dry[c][k] * f);
+        }
+}
+
+bool ZeAudioPlugin::ComputeFourthPowerCurve(const ZeVoiceContext* context, ZeDoubleParameter& parameter, float* out,
+                                            int32_t stride, int32_t n)
+{
+    if (stride < 1)
+        stride = std::max(1, GetEffectiveModulationBlockSize());
+    auto curve = [](double v) { return static_cast<float>(0.05 + 99.95 * v * v * v * v); };
+    if (!IsMoving(parameter, n))
+    {
+        out[0] = curve(parameter.GetModulatedValue(context, n));
+        return false;
+    }
+    float values[kMovingLength];
+    parameter.RenderModulatedBuffer(context, n, values);
+    for (int32_t k = 0; k < n; k += stride)
+        out[k] = curve(values[k]);
+    return true;
+}

@@ -1,0 +1,263 @@
+// ZeAudioPluginModular: a plug-in whose modules sit on a grid of lanes (columns) and rows, wired by
+// the grid; the network is turned into a processing plan with lane routing, latency compensation
+// and feedback sends.
+#pragma once
+
+#include "plugin/hosting/ZeAudioPluginProcessorHost.h"
+#include "plugin/hosting/ZeLaneBufferGrid.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+/// The modular plug-in. The signal runs from the top row to the bottom row inside the lanes; a
+/// module reads any lanes, writes its own lane and those to its right, and may take a lane away
+/// from the rows below. Every change of the network (place, delete, enable, a lane output) builds
+/// the plan again under both set-up locks; structural edits also take the root's state lock first
+/// and store one undo step. The audio thread follows the plan's prepared pointers and never
+/// allocates; a block that meets a build is passed through by the plug-in base.
+/// Owns its modules (through the hosting base), the plan and the lane buffers. GUI thread, but for
+/// processing (audio thread).
+class ZeAudioPluginModular : public ZeAudioPluginProcessorHost
+{
+public:
+    static constexpr int32_t kMaxLanes = 64;
+    static constexpr int32_t kMaxRows = 16;
+    static constexpr int32_t kFeedbackChannels = 16;
+
+    /// A note event as the trigger filter sees it.
+    struct NoteEvent
+    {
+        int32_t position = 0;
+        double time = 0.0;
+        uint8_t channel = 0;
+        uint8_t note = 0;
+        bool on = false;
+        double velocity = 0.0;
+    };
+
+    /// One module of the grid: its lanes, MIDI filter and triggering, banks and feedback send.
+    class Module : public SubPlugin
+    {
+    public:
+        /// One bank of stored settings of the hosted plug-in.
+        struct Bank
+        {
+            ZeXMLElement element{ZeString("Bank")};
+            ZeString name;
+        };
+
+        Module(ZeAudioPluginModular& owner, const ZeProcessorType& type, const ZeString& name);
+        ~Module() override;
+
+        void RegisterMeters(ZeAudioPluginWithFX& target, const ZeString& prefix) override;
+        bool IsActive() const override;
+        /// Switched on, and no instrument.
+        bool IsActiveEffect() const override;
+
+        /// Works out the lanes read and written from the column (firstLane).
+        void AssignLanes(int32_t firstLane);
+        void UpdateBankCount(bool truncate);
+        void LoadCurrentBank();
+        void SaveCurrentBank();
+        void SyncBankFromParameter();
+        /// "{0} : {1}" with the bank number and name ("undefined" for a missing or empty name).
+        ZeString GetBankText(int32_t index) const;
+        void StoreModule(ZeStoreContext& context);
+
+        /// The trigger filter: whether the hosted plug-in handles the note event as it is.
+        bool FilterNote(const NoteEvent& event);
+        bool FilterController(int32_t position, double time, int32_t channel, int32_t controller, double value);
+        bool FilterSustain(int32_t position, double time, int32_t channel, bool down);
+
+        const ZeProcessorType& GetType() const noexcept { return *m_type; }
+        ZeAudioPluginModular& GetModular() const noexcept { return *m_modular; }
+
+        bool valid = false;
+        int32_t latency = 0;
+        int32_t InputCount = 1;
+        int32_t inputsUsed = 1;
+        int32_t InputIndex[kMaxLanes];
+        bool InputSteal[kMaxLanes];
+        uint64_t MaskIn = 0;
+        uint64_t MaskInSteal = 0;
+        int32_t OutputCount = 1;
+        int32_t outputsUsed = 1;
+        int32_t OutputIndex[kMaxLanes];
+        uint64_t MaskOut = 0;
+        int32_t FeedbackChannel = -1;
+        double FeedbackGain = 1.0;
+        bool Mute = false;
+        bool DWB = false;
+        bool EnableMIDIInput = false;
+        int32_t MIDIChannel = 0;
+        int32_t NoteMin = 0;
+        int32_t NoteMax = 127;
+        bool TNoteOn = true;
+        bool TNoteOff = false;
+        bool TSustainOn = false;
+        bool TSustainOff = false;
+        bool TCCOn = false;
+        bool TCCOff = false;
+        int32_t TCC = 66;
+        double TProbability = 1.0;
+        int32_t TVOBy = 0;
+        bool TVOOverride = false;
+        double TVOIncPerSec = -0.1;
+        bool VoiceSustainOn = true;
+        bool VoiceSustainOff = true;
+        int32_t TVelocityOn = 0;
+        int32_t TVelocityMax = 127;
+        ZeString Notes;
+        int32_t BankCount = 1;
+        int32_t CurrentBank = 0;
+        std::vector<std::unique_ptr<Bank>> Banks;
+        ZeString BankUpdateMP;
+        int32_t BankUpdateLevel = 0;
+        ZeDoubleParameter BankParameter{ZeDoubleLaw::Plain};
+        uint8_t lastSustain = 0;
+        uint8_t lastController = 0;
+
+    private:
+        /// Plays a note on the hosted plug-in at once (its next block).
+        void PlayNote(int32_t position, int32_t channel, int32_t note, bool on, double velocity);
+
+        ZeAudioPluginModular* m_modular;
+        const ZeProcessorType* m_type;
+    };
+
+    /// One step of the plan: a module with its prepared input and output pointers.
+    struct Processor;
+    /// The latency compensation of one row, attached to the row's last step.
+    struct LaneDelay;
+
+    /// A drawing record of the designer.
+    struct Connection
+    {
+        int32_t sourceLane = 0;
+        int32_t sourceRow = 0;
+        int32_t targetLane = 0;
+        int32_t targetRow = 0;
+        double targetPosition = 0.5;
+        double sourcePosition = 0.5;
+        int8_t kind = 0;
+    };
+
+    /// A lane buffer added into an output bus after all steps ran.
+    struct OutputSum
+    {
+        int32_t lane = 0;
+        int32_t parity = 0;
+        int32_t bus = 0;
+    };
+
+    /// A feedback send channel: what the last block wrote, for the modulators to read.
+    struct FeedbackRecord
+    {
+        int32_t length = 0;
+        int32_t channels = 0;
+        ZeAlignedArray<float> samples[2];
+    };
+
+    ZeAudioPluginModular();
+    ~ZeAudioPluginModular() override;
+
+    // ---- network edits (GUI thread) ----
+    /// Creates a module of the type in the cell, replacing what was there. With notify: one undo
+    /// step, the change events, a rebuild and the new module selected.
+    Module* PlaceModule(int32_t lane, int32_t row, const ZeProcessorType& type, bool notify);
+    void DeleteModule(int32_t lane, int32_t row, bool notify);
+    /// Moves the module of a cell to an empty cell (one undo step).
+    void MoveModule(int32_t lane, int32_t row, int32_t toLane, int32_t toRow);
+    /// Renames a module (one undo step); its host parameters follow the new name.
+    void RenameModule(Module& module, const ZeString& name);
+    void NotifyNetworkChanged(int32_t lane, int32_t row);
+    /// Builds the plan again (with the modules' set-up) under both set-up locks; fires the
+    /// latency-changed event when the network latency changed.
+    void RebuildLocked();
+    /// RebuildLocked without waiting: false when the first set-up lock is busy (or on any failure).
+    bool TryRebuild();
+    /// The module of that name (case ignored); throws "Module with id {0} has not been found.".
+    Module& FindModule(const ZeString& name);
+    void ToggleSolo(Module& module);
+    /// Deletes the plan and every module, without locks or events.
+    void ClearNetwork() noexcept;
+    Module* GetModuleAt(int32_t lane, int32_t row) const noexcept;
+    Module& GetModule(int32_t index) const noexcept { return static_cast<Module&>(GetSubPlugin(index)); }
+    int32_t GetModuleCount() const noexcept { return GetSubPluginCount(); }
+    void SetLaneOutputEnabled(int32_t lane, bool on);
+
+    // ---- the plan ----
+    /// Turns the grid into the plan; with reset the taking-part modules and the plug-in are set
+    /// up again. Returns at once when another build runs.
+    void BuildPlan(bool reset);
+    int32_t GetPlanStepCount() const noexcept { return static_cast<int32_t>(m_plan.size()); }
+    const Module& GetPlanModule(int32_t step) const noexcept;
+    const std::vector<Connection>& GetConnections() const noexcept { return m_connections; }
+    const std::vector<OutputSum>& GetOutputSums() const noexcept { return m_outputSums; }
+    int32_t GetNetworkLatency() const noexcept { return m_networkLatency; }
+    uint64_t GetLiveLanes(int32_t row) const noexcept { return m_liveLanes[row]; }
+    const FeedbackRecord& GetFeedback(int32_t channel) const noexcept { return m_feedback[channel]; }
+    /// The trigger filter's own 48-bit random state (seeded from the framework's generator).
+    uint64_t GetTriggerRandomState() const noexcept { return m_triggerRandom; }
+    void SetTriggerRandomState(uint64_t state) noexcept { m_triggerRandom = state; }
+
+    // ---- plug-in operations ----
+    void Setup_Locked() override;
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    void ProcessMIDIEvent(const uint8_t* message) override;
+    int32_t GetProcessingLatency() override { return m_networkLatency; }
+    void Store(ZeStoreContext& context) override;
+    void Teardown() override;
+    ZeString GetModuleBaseName(int32_t index) const override { return GetModule(index).GetType().baseName; }
+    /// Adds the Enabled switch and the Bank parameter of every module beside its meters.
+    void CreateParameters() override;
+
+    int32_t LaneCount = 6;
+    int32_t RowCount = 16;
+    std::vector<uint8_t> LaneOutputEnabled;
+    int32_t SelectedLane = 0;
+    int32_t SelectedRow = 0;
+    bool ModularCollapsed = false;
+    std::vector<ZeString> NetworkInputs;
+    float NoteOnVelocity[128] = {};
+    uint32_t NoteOnTime[128] = {};
+    /// The state of the sustain pedal as the MIDI input left it.
+    bool m_sustainDown = false;
+
+private:
+    friend class Module;
+    struct LaneState;
+
+    /// Sizes the grid and the lane outputs to LaneCount x RowCount.
+    void SizeGrid();
+    /// Loads the modules of a state element in place of the present ones; throws on a damaged
+    /// element before anything changed.
+    void LoadNetwork(ZeXMLElement& element);
+    void SaveNetwork(ZeStoreContext& context);
+    /// The state of another product (or one without a network): one module of the product's type
+    /// at column 0, row 1, loaded with that state.
+    void ImportForeignState(ZeStoreContext& context, ZeXMLElement& element);
+    void DeletePlan() noexcept;
+    /// The input bus of a lane carrying the network input with input lane number u.
+    int32_t InputBusOfLane(int32_t u) const noexcept;
+    /// The trigger filter's draw: r in 0..1 from the plug-in's own state.
+    double DrawTrigger() noexcept;
+
+    std::vector<Module*> m_grid;
+    std::vector<std::unique_ptr<Processor>> m_plan;
+    ZeLaneBufferGrid m_laneBuffers;
+    uint64_t m_liveLanes[kMaxRows + 1] = {};
+    uint64_t m_stolenLanes[kMaxRows + 1] = {};
+    uint64_t m_writtenLanes[kMaxRows + 1] = {};
+    std::vector<OutputSum> m_outputSums;
+    std::vector<uint8_t> m_lanePassThrough;
+    std::vector<Connection> m_connections;
+    int32_t m_networkLatency = 0;
+    bool m_hasLatency = false;
+    std::atomic<int32_t> m_rebuildGuard{0};
+    FeedbackRecord m_feedback[kFeedbackChannels];
+    ZeAlignedArray<float> m_monoScratch;
+    uint64_t m_triggerRandom = 0;
+};

@@ -1,0 +1,102 @@
+// ZeAudioPluginOrder and ZeAudioPluginSelector: the list-hosting plug-ins that run their modules in
+// a chosen order, or only the selected one; and the permutation code of the order.
+#pragma once
+
+#include "core/containers/ZeArray.h"
+#include "plugin/hosting/ZeAudioPluginListBase.h"
+
+/// A permutation of up to 12 positions kept as one integer code in a mixed radix: position k
+/// takes digit dk, the index of its item among the items not yet placed; the code is
+/// d0 + n (d1 + (n - 1) (d2 + ...)). Code 0 is the list order. Each operation runs under the lock
+/// when one is set (exclusive, waiting; "Could not acquire lock." when it cannot be taken).
+struct ZePermutationCode
+{
+    static constexpr int32_t kCapacity = 12;
+
+    int32_t count = 0;
+    int32_t code = 0;
+    int32_t positions[kCapacity] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    ZeLock* lock = nullptr;
+
+    void Decode();
+    void Encode();
+    /// Adds a last position (nothing when full).
+    void Append();
+    void Reset(int32_t n);
+    /// Removes list position p: its item goes, higher items move down by one.
+    void RemovePosition(int32_t p);
+    void Move(int32_t from, int32_t to);
+    /// The code under the key: written only when not 0; loaded (0 when missing), then decoded.
+    void Store(ZeStoreContext& context, const ZeHashedString& key);
+
+private:
+    void DecodeUnlocked() noexcept;
+    void EncodeUnlocked() noexcept;
+};
+
+/// Runs every enabled module in series, in the order of the "Order" parameter (a permutation
+/// code, so a host can store and automate the order). At most 12 modules; a stored list with more
+/// loads the first 12 and names the others in the load report. Input buses "In" and "Sidechain";
+/// the side-chain reaches every module unchanged.
+class ZeAudioPluginOrder : public ZeAudioPluginListBase
+{
+public:
+    ZeAudioPluginOrder();
+    ~ZeAudioPluginOrder() override;
+
+    void Store(ZeStoreContext& context) override;
+    void Setup_Locked() override;
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    void ApplyParameterChanges() override;
+    /// The sum over the switched-on modules (bypassed ones included).
+    int32_t GetProcessingLatency() override;
+
+    void SetSelected(int32_t position) override { m_selected = position; }
+    int32_t GetSelected() override { return m_selected; }
+    int32_t PositionToIndex(int32_t position) override { return m_permutation.positions[position]; }
+    void OnPositionRemoved(int32_t position) override;
+    Module* GetSelectedModule() override;
+    int32_t GetModuleLimit() const override { return ZePermutationCode::kCapacity; }
+
+    /// Adds a module last in the list and in the order; "Sorry, but you cannot add any more
+    /// items." for a 13th.
+    Module* AddModuleLast(const ZeProcessorType& type);
+    /// Moves a list row to another row (the order code follows).
+    void MoveRow(int32_t from, int32_t to);
+    /// Sets the order code, as the host does through "Order".
+    void SetOrderCode(int32_t code);
+    const ZePermutationCode& GetPermutation() const noexcept { return m_permutation; }
+
+    ZeDoubleParameter m_order{ZeDoubleLaw::Plain};
+
+protected:
+    void OnModulesLoaded(int32_t count) override { m_permutation.Reset(count); }
+
+private:
+    int32_t m_selected = 0;
+    ZePermutationCode m_permutation;
+    ZeAlignedArray<float> m_scratch;
+};
+
+/// Runs only the selected module (the "Selector" parameter, 0 to 63; readers clamp it to the
+/// modules there are). At most 64 modules. Input buses "In" and "Sidechain".
+class ZeAudioPluginSelector : public ZeAudioPluginListBase
+{
+public:
+    ZeAudioPluginSelector();
+    ~ZeAudioPluginSelector() override;
+
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    /// The selected module's latency, enabled or not; 0 without modules.
+    int32_t GetProcessingLatency() override;
+
+    void SetSelected(int32_t position) override;
+    int32_t GetSelected() override;
+    Module* GetSelectedModule() override;
+    int32_t GetModuleLimit() const override { return 64; }
+
+    /// Adds a module as the selected one; "Sorry, but you cannot add any more items." for a 65th.
+    Module* AddSelectorModule(const ZeProcessorType& type);
+
+    ZeDoubleParameter m_selector{ZeDoubleLaw::Plain};
+};

@@ -1,0 +1,138 @@
+#include "tests/plugin/ZeHostingTestPlugins.h"
+
+#include "tests/support/ZeAllocationCount.h"
+
+namespace
+{
+ZeProcessorType MakeType(const char* name, int32_t inputs, ZeAudioPluginWithFX::Factory factory)
+{
+    ZeProcessorType type;
+    type.displayName = ZeString::FromUTF8(name);
+    type.typeName = ZeString::FromUTF8(name);
+    type.baseName = ZeString::FromUTF8(name);
+    type.inputCount = inputs;
+    type.outputCount = 1;
+    type.factory = factory;
+    return type;
+}
+} // namespace
+
+const ZeProcessorType& ZeGainTestType()
+{
+    static const ZeProcessorType type = MakeType(
+        "GainTest", 2, [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeGainTestPlugin(); });
+    return type;
+}
+
+const ZeProcessorType& ZeSineTestType()
+{
+    static const ZeProcessorType type = MakeType(
+        "SineTest", 0, [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeSineTestPlugin(); });
+    return type;
+}
+
+const ZeProcessorType& ZeCopyTestType()
+{
+    static const ZeProcessorType type = MakeType(
+        "CopyTest", 1, [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeCopyTestPlugin(); });
+    return type;
+}
+
+const ZeProcessorType& ZeDelayTestType()
+{
+    static const ZeProcessorType type = MakeType(
+        "DelayTest", 1, [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeDelayTestPlugin(); });
+    return type;
+}
+
+void AddTestProcessorTypes(ZeAudioPluginProcessorHost& host)
+{
+    host.AddProcessorType(&ZeGainTestType());
+    host.AddProcessorType(&ZeSineTestType());
+    host.AddProcessorType(&ZeCopyTestType());
+    host.AddProcessorType(&ZeDelayTestType());
+}
+
+ZeMultiTestPlugin::ZeMultiTestPlugin()
+{
+    new Module(*this, ZeString("Gain"), ZeString("Gain"),
+               [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeGainTestPlugin(); });
+    new Module(*this, ZeString("Delay"), ZeString("Delay"),
+               [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeDelayTestPlugin(); });
+    new Module(*this, ZeString("Trim"), ZeString("Trim"),
+               [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeGainTestPlugin(); });
+}
+
+ZeConstantBlockResult RunConstantBlocks(ZeTestHost& host, int32_t blocks, int32_t n, float left, float right)
+{
+    ZeConstantBlockResult result;
+    for (int32_t b = 0; b < blocks; ++b)
+    {
+        for (size_t i = 0; i < host.inputs.size(); ++i)
+        {
+            const float value = i == 0 ? left : i == 1 ? right : 0.0f;
+            host.inputs[i].assign(static_cast<size_t>(n), value);
+        }
+        host.Process(n);
+    }
+    result.left = host.outputs[0][static_cast<size_t>(n - 1)];
+    result.right = host.outputs.size() > 1 ? host.outputs[1][static_cast<size_t>(n - 1)] : 0.0f;
+    for (int32_t k = 0; k < n; ++k)
+    {
+        if (host.outputs[0][static_cast<size_t>(k)] != result.left)
+            result.flat = false;
+        if (host.outputs.size() > 1 && host.outputs[1][static_cast<size_t>(k)] != result.right)
+            result.flat = false;
+    }
+    return result;
+}
+
+int32_t CountBlockAllocations(ZeTestHost& host, int32_t n)
+{
+    RunConstantBlocks(host, 2, n, 0.5f, 0.25f);
+    ZeAudioPlugin& plugin = host.plugin();
+    ZeAllocationCount count;
+    for (int32_t b = 0; b < 4; ++b)
+        plugin.ProcessBlock(plugin.GetInputBusCount() > 0 ? host.inputPointers.data() : nullptr,
+                            host.outputPointers.data(), n, plugin.GetTimeInfo());
+    return count.Count();
+}
+
+ZeProcessingThread::ZeProcessingThread(ZeTestHost& host)
+    : m_host(host)
+{
+    m_thread = std::thread(
+        [this]
+        {
+            std::vector<std::vector<float>> in(4, std::vector<float>(128, 0.5f));
+            in[2].assign(128, 0.0f);
+            in[3].assign(128, 0.0f);
+            std::vector<float> outL(128), outR(128);
+            float* inputs[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
+            float* outputs[2] = {outL.data(), outR.data()};
+            while (!m_stop.load())
+            {
+                outL.assign(128, -9.0f);
+                m_host.adapter.ProcessAudio(inputs, outputs, 128, nullptr, 0);
+                if (outL[127] != 0.5f || outR[0] != 0.5f)
+                    m_wrong.fetch_add(1);
+                m_blocks.fetch_add(1);
+            }
+        });
+}
+
+ZeProcessingThread::~ZeProcessingThread()
+{
+    m_stop.store(true);
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+int32_t ZeProcessingThread::StopAfter(int32_t count)
+{
+    while (m_blocks.load() < count)
+        std::this_thread::yield();
+    m_stop.store(true);
+    m_thread.join();
+    return m_wrong.load();
+}

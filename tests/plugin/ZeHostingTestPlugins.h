@@ -1,0 +1,82 @@
+// The hosting members of the test family: a processor catalogue of the test plug-ins ("GainTest",
+// "SineTest", "CopyTest" and a fixed-delay effect "DelayTest"), and the order, selector and
+// multi-effect hosts built on it.
+#pragma once
+
+#include "plugin/hosting/ZeAudioPluginModular.h"
+#include "plugin/hosting/ZeAudioPluginMulti.h"
+#include "plugin/hosting/ZeAudioPluginOrder.h"
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <atomic>
+#include <thread>
+
+/// The catalogue entries of the test family (static; they outlive every host).
+const ZeProcessorType& ZeGainTestType();
+const ZeProcessorType& ZeSineTestType();
+const ZeProcessorType& ZeCopyTestType();
+const ZeProcessorType& ZeDelayTestType();
+/// Fills a host's catalogue with the four entries.
+void AddTestProcessorTypes(ZeAudioPluginProcessorHost& host);
+
+class ZeOrderTestPlugin : public ZeAudioPluginOrder
+{
+public:
+    ZeOrderTestPlugin() { AddTestProcessorTypes(*this); }
+};
+
+class ZeSelectorTestPlugin : public ZeAudioPluginSelector
+{
+public:
+    ZeSelectorTestPlugin() { AddTestProcessorTypes(*this); }
+};
+
+/// A modular plug-in whose catalogue holds the test family.
+class ZeModularTestPlugin : public ZeAudioPluginModular
+{
+public:
+    ZeModularTestPlugin() { AddTestProcessorTypes(*this); }
+};
+
+/// A multi-effect host of three modules: "Gain" (GainTest), "Delay" (DelayTest), "Trim" (GainTest).
+class ZeMultiTestPlugin : public ZeAudioPluginMulti
+{
+public:
+    ZeMultiTestPlugin();
+    ZeGainTestPlugin& gain() { return static_cast<ZeGainTestPlugin&>(GetModule(0).GetPlugin()); }
+    ZeDelayTestPlugin& delay() { return static_cast<ZeDelayTestPlugin&>(GetModule(1).GetPlugin()); }
+};
+
+/// The last of several blocks of constant input (left, right; the side-chain silent): its last
+/// output samples, and whether every sample of each output channel equalled them.
+struct ZeConstantBlockResult
+{
+    float left = 0.0f;
+    float right = 0.0f;
+    bool flat = true;
+};
+ZeConstantBlockResult RunConstantBlocks(ZeTestHost& host, int32_t blocks, int32_t n, float left, float right);
+
+/// Runs two warm-up blocks of n samples through the host, then counts the allocations of four
+/// further blocks straight through the plug-in's ProcessBlock (0 is the only right answer).
+int32_t CountBlockAllocations(ZeTestHost& host, int32_t n);
+
+/// An audio thread for the tests of edits while blocks run: it processes blocks of 128 samples
+/// of constant 0.5 (side-chain silent) through the host interface until stopped, and counts the
+/// blocks whose output is not the input (every block must be processed by a network that passes
+/// its input, or passed through while an edit holds the plug-in).
+class ZeProcessingThread
+{
+public:
+    explicit ZeProcessingThread(ZeTestHost& host);
+    ~ZeProcessingThread();
+    /// Waits for at least count blocks, then stops the thread; answers the wrong blocks.
+    int32_t StopAfter(int32_t count);
+
+private:
+    ZeTestHost& m_host;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int32_t> m_blocks{0};
+    std::atomic<int32_t> m_wrong{0};
+    std::thread m_thread;
+};

@@ -1,0 +1,155 @@
+// The parameter-driven block operations of hosted processing: gain in decibels, squared gain, pan
+// with a pan law, dry/wet mix and the fourth-power curve, for constant and moving values.
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ZeAudioPluginHostedTest : ::testing::Test
+{
+    ZeAudioPluginHostedTest()
+        : test(new ZeCopyTestPlugin())
+    {
+        Reset(0.5f, 0.25f);
+    }
+    void Reset(float left, float right)
+    {
+        inL.assign(16, left);
+        inR.assign(16, right);
+        outL.assign(16, 9.0f);
+        outR.assign(16, 9.0f);
+    }
+    ZeAudioPlugin& plugin() { return test.plugin(); }
+    static void Set(ZeDoubleParameter& parameter, double minimum, double maximum, double value)
+    {
+        parameter.SetupRange(nullptr, ZeString("P"), ZeString(), ZeString(), minimum, maximum, value);
+        parameter.ApplyNormalizedValue(parameter.GetNormalisedValue());
+        parameter.ResetRamp();
+    }
+
+    ZeTestHost test;
+    std::vector<float> inL, inR, outL, outR;
+    float* in[2] = {nullptr, nullptr};
+    float* out[2] = {nullptr, nullptr};
+    float** Inputs()
+    {
+        in[0] = inL.data();
+        in[1] = inR.data();
+        return in;
+    }
+    float** Outputs()
+    {
+        out[0] = outL.data();
+        out[1] = outR.data();
+        return out;
+    }
+};
+} // namespace
+
+namespace
+{
+/// A gain whose processing value the test moves ahead of its ramp start, as automation does.
+struct MovingGain : ZeDecibelParameter
+{
+    using ZeDoubleParameter::Working;
+};
+} // namespace
+
+TEST_F(ZeAudioPluginHostedTest, GainInDecibels)
+{
+    MovingGain gain;
+    struct Case
+    {
+        const char* name;
+        double dB;
+        float factor;
+        float left;
+    };
+    for (const Case& c : {Case{"0 dB copies", 0.0, 1.0f, 0.5f}, Case{"twice", 6.020599913279624, 1.0f, 1.0f},
+                          Case{"factor alone", 0.0, 0.5f, 0.25f}})
+    {
+        SCOPED_TRACE(c.name);
+        Reset(0.5f, 0.25f);
+        Set(gain, -24.0, 24.0, c.dB);
+        plugin().ApplyGainDecibels(nullptr, gain, Inputs(), Outputs(), 16, c.factor, 8);
+        EXPECT_NEAR(outL[3], c.left, 1e-6);
+    }
+    Reset(0.5f, 0.25f);
+    Set(gain, -24.0, 24.0, 0.0);
+    plugin().ApplyGainDecibels(nullptr, gain, Outputs(), Outputs(), 16, 1.0f, 8);
+    EXPECT_EQ(outL[0], 9.0f) << "the same arrays at 0 dB: nothing to do";
+    // A moving value ramps over the block.
+    Set(gain, -24.0, 24.0, 0.0);
+    gain.SetValue(6.020599913279624);
+    gain.Working() = gain.GetValue();
+    plugin().ApplyGainDecibels(nullptr, gain, Inputs(), Outputs(), 16, 1.0f, 8);
+    EXPECT_LT(outL[0], outL[15]);
+    EXPECT_NEAR(outL[15], 1.0f, 0.05f);
+}
+
+TEST_F(ZeAudioPluginHostedTest, SquaredGainPanAndMix)
+{
+    ZeDoubleParameter linear(ZeDoubleLaw::Plain);
+    Set(linear, 0.0, 1.0, 0.5);
+    plugin().ApplyGainSquared(nullptr, linear, Inputs(), Outputs(), 16, false);
+    EXPECT_FLOAT_EQ(outL[2], 0.125f);
+    plugin().ApplyGainSquared(nullptr, linear, Inputs(), Outputs(), 16, true);
+    EXPECT_FLOAT_EQ(outL[2], 0.25f) << "added";
+
+    ZeDoubleParameter pan(ZeDoubleLaw::Plain);
+    ZeDoubleParameter law(ZeDoubleLaw::Plain);
+    Set(pan, -1.0, 1.0, 0.5);
+    Set(law, 0.0, 6.0, 6.0);
+    plugin().ApplyPanWithLaw(nullptr, pan, law, Inputs(), Outputs(), 16, false);
+    EXPECT_FLOAT_EQ(outL[0], 0.25f) << "balance 0.5: left halved";
+    EXPECT_FLOAT_EQ(outR[0], 0.5f) << "right takes half the left";
+    Set(pan, -1.0, 1.0, 1.0);
+    Set(law, 0.0, 6.0, 0.0);
+    plugin().ApplyPanWithLaw(nullptr, pan, law, Inputs(), Outputs(), 16, false);
+    EXPECT_NEAR(outR[0], 0.75 * std::exp(-6.0 * 0.11512925464970228), 1e-6) << "the extreme lowered by 6 dB";
+    EXPECT_NEAR(outL[0], 0.0f, 1e-7);
+
+    ZeDoubleParameter level(ZeDoubleLaw::Plain);
+    Set(level, 0.0, 2.0, 2.0);
+    Set(pan, -1.0, 1.0, 0.5);
+    plugin().ApplyGainSquaredWithBalance(nullptr, level, pan, Inputs(), Outputs(), 16, false);
+    EXPECT_FLOAT_EQ(outL[1], 1.0f) << "the balance scaled by 2 squared";
+    EXPECT_FLOAT_EQ(outR[1], 2.0f);
+    Set(pan, -1.0, 1.0, 0.0);
+    plugin().ApplyGainSquaredWithBalance(nullptr, level, pan, Inputs(), Outputs(), 16, false);
+    EXPECT_FLOAT_EQ(outL[1], 2.0f) << "the centre: the squared gain alone";
+
+    ZeDoubleParameter mix(ZeDoubleLaw::Percent);
+    struct Case
+    {
+        const char* name;
+        double mix;
+        bool equalPower;
+        float expected;
+    };
+    for (const Case& c :
+         {Case{"wet untouched", 1.0, false, 2.0f}, Case{"dry only", 0.0, false, 0.5f}, Case{"half", 0.5, false, 1.25f},
+          Case{"equal power", 0.5, true, static_cast<float>((2.0 + 0.5) * std::sqrt(0.5))}})
+    {
+        SCOPED_TRACE(c.name);
+        Reset(0.5f, 0.25f);
+        outL.assign(16, 2.0f);
+        Set(mix, 0.0, 1.0, c.mix);
+        plugin().ApplyDryWetMix(nullptr, mix, Inputs(), Outputs(), 16, c.equalPower);
+        EXPECT_NEAR(outL[4], c.expected, 1e-6);
+    }
+}
+
+TEST_F(ZeAudioPluginHostedTest, FourthPowerCurve)
+{
+    ZeDoubleParameter value(ZeDoubleLaw::Percent);
+    float out[16] = {};
+    Set(value, 0.0, 1.0, 0.0);
+    EXPECT_FALSE(plugin().ComputeFourthPowerCurve(nullptr, value, out, 1, 16));
+    EXPECT_FLOAT_EQ(out[0], 0.05f);
+    Set(value, 0.0, 1.0, 1.0);
+    plugin().ComputeFourthPowerCurve(nullptr, value, out, 1, 16);
+    EXPECT_FLOAT_EQ(out[0], 100.0f);
+}

@@ -1,0 +1,468 @@
+// The modular plug-in: the plan (lane routing, latency compensation, output routing, feedback),
+// structural edits with their undo step, events and locks, the stored network and its damaged
+// forms, banks, and the modules' MIDI triggering.
+#include "core/ZeException.h"
+#include "core/ZeGlobalDefaults.h"
+#include "plugin/core/ZePluginSharedState.h"
+#include "plugin/core/ZeUndoHistory.h"
+#include "tests/plugin/ZeHostingTestPlugins.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+constexpr double kTwiceDB = 6.020599913279624;
+
+ZeGainTestPlugin& GainAt(ZeAudioPluginModular& modular, int32_t lane, int32_t row)
+{
+    return static_cast<ZeGainTestPlugin&>(modular.GetModuleAt(lane, row)->GetPlugin());
+}
+
+double DB(double factor)
+{
+    return 20.0 * std::log10(factor);
+}
+} // namespace
+
+TEST(ZeAudioPluginModularTest, AnEmptyNetworkPassesTheInput)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    modular.BuildPlan(false);
+    ASSERT_EQ(modular.GetConnections().size(), 1u);
+    EXPECT_EQ(modular.GetConnections()[0].sourceRow, -1);
+    EXPECT_EQ(modular.GetConnections()[0].targetRow, modular.RowCount);
+    const ZeConstantBlockResult r = RunConstantBlocks(test, 1, 128, 0.5f, 0.25f);
+    EXPECT_EQ(r.left, 0.5f);
+    EXPECT_EQ(r.right, 0.25f);
+}
+
+TEST(ZeAudioPluginModularTest, OneModuleReadsTheInputAndWritesTheOutputDirectly)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    GainAt(modular, 0, 0).gain.SetValue(kTwiceDB);
+    EXPECT_EQ(modular.GetPlanStepCount(), 1);
+    EXPECT_TRUE(modular.GetOutputSums().empty()) << "no output sum for a direct writer";
+    const ZeConstantBlockResult r = RunConstantBlocks(test, 3, 128, 0.5f, 0.25f);
+    EXPECT_NEAR(r.left, 1.0f, 1e-6);
+    EXPECT_NEAR(r.right, 0.5f, 1e-6);
+    EXPECT_TRUE(r.flat);
+}
+
+TEST(ZeAudioPluginModularTest, ALaneWithLatencyIsCompensatedAgainstAParallelLane)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    modular.PlaceModule(0, 1, ZeDelayTestType(), true);
+    modular.PlaceModule(0, 2, ZeGainTestType(), true);
+    modular.PlaceModule(1, 0, ZeGainTestType(), true);
+    GainAt(modular, 0, 0).gain.SetValue(DB(2.0));
+    GainAt(modular, 0, 2).gain.SetValue(DB(3.0));
+    GainAt(modular, 1, 0).gain.SetValue(DB(0.5));
+    EXPECT_EQ(modular.GetNetworkLatency(), 64);
+    EXPECT_EQ(modular.GetLatency(), 64) << "the network latency is the plug-in's";
+    EXPECT_EQ(modular.GetOutputSums().size(), 2u) << "with latency every output lane is summed";
+    // A silent block lets the gains settle; then a ramp goes through.
+    RunConstantBlocks(test, 1, 128, 0.0f, 0.0f);
+    const int32_t n = 96;
+    std::vector<float> out;
+    for (int32_t b = 0; b < 3; ++b)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t k = 0; k < n; ++k)
+                test.inputs[static_cast<size_t>(c)].resize(static_cast<size_t>(n)),
+                    test.inputs[static_cast<size_t>(c)][static_cast<size_t>(k)] = static_cast<float>(b * n + k + 1);
+        for (size_t i = 2; i < test.inputs.size(); ++i)
+            test.inputs[i].assign(static_cast<size_t>(n), 0.0f);
+        test.Process(n);
+        out.insert(out.end(), test.outputs[0].begin(), test.outputs[0].end());
+    }
+    for (int32_t k = 0; k < 3 * n; ++k)
+    {
+        SCOPED_TRACE(k);
+        // 2 x 3 on the delayed lane plus 0.5 on the parallel lane, both 64 samples late.
+        const double expected = k < 64 ? 0.0 : 6.5 * (k - 64 + 1);
+        ASSERT_NEAR(out[static_cast<size_t>(k)], expected, 1e-3);
+    }
+}
+
+TEST(ZeAudioPluginModularTest, LanesFollowTheModulesTable)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t lane;
+        int32_t outputs;
+        uint64_t maskOut;
+    };
+    ZeProcessorType three = ZeCopyTestType();
+    three.outputCount = 3;
+    for (const Case& c : {Case{"own lane", 2, 1, 4u}, Case{"three outputs wrap", 5, 3, 1u | 2u | 32u}})
+    {
+        SCOPED_TRACE(c.name);
+        ZeModularTestPlugin modular;
+        ZeAudioPluginModular::Module* module =
+            modular.PlaceModule(c.lane, 0, c.outputs == 3 ? three : ZeCopyTestType(), false);
+        module->AssignLanes(c.lane);
+        EXPECT_EQ(module->MaskOut, c.maskOut);
+        EXPECT_EQ(module->MaskIn, uint64_t{1} << c.lane) << "-1 reads the own column";
+    }
+    ZeModularTestPlugin modular;
+    ZeAudioPluginModular::Module* gain = modular.PlaceModule(1, 0, ZeGainTestType(), false);
+    gain->AssignLanes(1);
+    EXPECT_EQ(gain->MaskIn, 2u) << "both inputs of a two-input type read the own column";
+}
+
+TEST(ZeAudioPluginModularTest, AnInstrumentDropsAnEffectWithoutInput)
+{
+    auto* instrument = new ZeModularTestPlugin();
+    instrument->SetBusCounts(0, 1);
+    ZeTestHost test(instrument);
+    instrument->PlaceModule(0, 0, ZeCopyTestType(), true);
+    EXPECT_EQ(instrument->GetPlanStepCount(), 0) << "nothing feeds its input";
+    instrument->PlaceModule(1, 0, ZeSineTestType(), true);
+    EXPECT_EQ(instrument->GetPlanStepCount(), 1);
+}
+
+TEST(ZeAudioPluginModularTest, FeedbackSendWritesItsChannel)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    ZeAudioPluginModular::Module* module = modular.PlaceModule(0, 0, ZeDelayTestType(), true);
+    module->FeedbackChannel = 3;
+    module->FeedbackGain = 0.5;
+    static_cast<ZeDelayTestPlugin&>(module->GetPlugin()).delay = 0;
+    modular.RebuildLocked();
+    RunConstantBlocks(test, 1, 64, 0.5f, 0.25f);
+    const auto& record = modular.GetFeedback(3);
+    EXPECT_EQ(record.length, 64);
+    EXPECT_EQ(record.channels, 2);
+    EXPECT_FLOAT_EQ(record.samples[0][10], 0.25f);
+    EXPECT_FLOAT_EQ(record.samples[1][10], 0.125f);
+}
+
+TEST(ZeAudioPluginModularTest, StructuralEditsTakeOneUndoStepAndFireTheEvents)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    std::vector<std::string> events;
+    ZeEventReceiver receiver;
+    modular.OnBeforeChange.AddHandler(&receiver, [&](ZePluginEventArgs&) { events.push_back("before"); });
+    modular.OnAfterChange.AddHandler(&receiver, [&](ZePluginEventArgs&) { events.push_back("after"); });
+    modular.OnLatencyChangedEvent.AddHandler(&receiver, [&](ZePluginEventArgs&) { events.push_back("latency"); });
+    const int32_t steps = modular.GetUndoHistory().GetCount();
+    modular.PlaceModule(0, 0, ZeDelayTestType(), true);
+    EXPECT_EQ(events, (std::vector<std::string>{"before", "after", "latency"}));
+    EXPECT_EQ(modular.GetUndoHistory().GetCount(), steps + 1);
+    modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    EXPECT_EQ(modular.GetModuleCount(), 1) << "placing on an occupied cell replaces";
+    EXPECT_EQ(modular.GetModuleAt(0, 0)->Id.ToUTF8(), "GainTest");
+    events.clear();
+    modular.MoveModule(0, 0, 2, 3);
+    EXPECT_EQ(modular.GetModuleAt(2, 3)->Id.ToUTF8(), "GainTest");
+    EXPECT_EQ(modular.SelectedLane, 2);
+    modular.RenameModule(*modular.GetModuleAt(2, 3), ZeString("Lead"));
+    EXPECT_GE(modular.FindParameterByID(ZeString("Lead - Gain")), 0) << "host parameters follow the name";
+    modular.DeleteModule(2, 3, true);
+    EXPECT_EQ(modular.GetModuleCount(), 0);
+    EXPECT_EQ(modular.GetUndoHistory().GetCount(), steps + 5);
+    EXPECT_EQ(modular.m_automationDepth.load(), 0);
+}
+
+TEST(ZeAudioPluginModularTest, FindModuleAndSolo)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    modular.PlaceModule(1, 0, ZeGainTestType(), true);
+    EXPECT_EQ(&modular.FindModule(ZeString("gaintest 2")), modular.GetModuleAt(1, 0));
+    try
+    {
+        modular.FindModule(ZeString("abc"));
+        FAIL();
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), "Module with id abc has not been found.");
+    }
+    modular.ToggleSolo(*modular.GetModuleAt(1, 0));
+    EXPECT_FALSE(modular.GetModuleAt(0, 0)->Enabled.IsOn());
+    modular.ToggleSolo(*modular.GetModuleAt(1, 0));
+    EXPECT_TRUE(modular.GetModuleAt(0, 0)->Enabled.IsOn()) << "soloing the soloed module enables all";
+}
+
+TEST(ZeAudioPluginModularTest, StoreRoundTrip)
+{
+    ZeXMLElement tree(ZeString("state"));
+    {
+        ZeTestHost test(new ZeModularTestPlugin());
+        auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+        modular.PlaceModule(0, 0, ZeCopyTestType(), true);
+        ZeAudioPluginModular::Module* gain = modular.PlaceModule(3, 1, ZeGainTestType(), true);
+        GainAt(modular, 3, 1).gain.SetValue(-4.0);
+        gain->Mute = true;
+        gain->TProbability = 0.5;
+        gain->TVOBy = 2;
+        gain->BankCount = 3;
+        gain->UpdateBankCount(true);
+        gain->Banks[1]->name = ZeString("Lead");
+        modular.SetLaneOutputEnabled(2, false);
+        modular.SelectedLane = 2;
+        modular.SelectedRow = 3;
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        modular.Store(save);
+    }
+    EXPECT_EQ(tree.GetAttributeString(ZeHashedString("SelectedPlugin"), ZeString()).ToUTF8(), "2,3");
+    ASSERT_NE(tree.FindSubItem(ZeString("Output2")), nullptr);
+    EXPECT_EQ(tree.FindSubItem(ZeString("Output0")), nullptr) << "enabled lanes save nothing";
+    ZeXMLElement* plugins = tree.FindSubItem(ZeString("Plugins"));
+    ASSERT_NE(plugins, nullptr);
+    ZeArray<ZeXMLElement*> items;
+    plugins->GetSubItems(ZeString("Plugin"), items);
+    ASSERT_EQ(items.Count(), 2);
+    ZeXMLElement* first = items[0];
+    EXPECT_EQ(first->FindAttribute(ZeHashedString("MaskIn")), nullptr) << "column 0 keeps the defaults";
+    ZeXMLElement* second = items[1];
+    EXPECT_EQ(second->GetAttributeString(ZeHashedString("MaskIn"), ZeString()).ToUTF8(), "8");
+    EXPECT_EQ(second->GetAttributeString(ZeHashedString("MaskOut"), ZeString()).ToUTF8(), "8");
+    EXPECT_EQ(second->GetAttributeString(ZeHashedString("OutputIndex0"), ZeString()).ToUTF8(), "3");
+    EXPECT_EQ(second->GetAttributeString(ZeHashedString("TVOBy"), ZeString()).ToUTF8(), "Length");
+
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    ZeStoreContext load{0, &tree};
+    modular.Store(load);
+    ASSERT_EQ(modular.GetModuleCount(), 2);
+    ASSERT_NE(modular.GetModuleAt(3, 1), nullptr);
+    EXPECT_DOUBLE_EQ(GainAt(modular, 3, 1).gain.GetValue(), -4.0);
+    EXPECT_TRUE(modular.GetModuleAt(3, 1)->Mute);
+    EXPECT_DOUBLE_EQ(modular.GetModuleAt(3, 1)->TProbability, 0.5);
+    EXPECT_EQ(modular.GetModuleAt(3, 1)->TVOBy, 2);
+    EXPECT_EQ(modular.GetModuleAt(3, 1)->BankCount, 3);
+    EXPECT_EQ(modular.GetModuleAt(3, 1)->Banks[1]->name.ToUTF8(), "Lead");
+    EXPECT_EQ(modular.GetModuleAt(3, 1)->GetBankText(1).ToUTF8(), "2 : Lead");
+    EXPECT_EQ(modular.GetModuleAt(3, 1)->GetBankText(5).ToUTF8(), "6 : undefined");
+    EXPECT_EQ(modular.LaneOutputEnabled[2], 0);
+    EXPECT_EQ(modular.SelectedLane, 2);
+    EXPECT_EQ(modular.SelectedRow, 3);
+}
+
+TEST(ZeAudioPluginModularTest, ADamagedStateKeepsThePreviousNetwork)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    modular.PlaceModule(1, 2, ZeGainTestType(), true);
+    GainAt(modular, 1, 2).gain.SetValue(5.0);
+    ZeXMLElement tree(ZeString("state"));
+    ZeXMLElement* plugins = tree.AddSubItem(ZeString("Plugins"));
+    ZeXMLElement* item = plugins->AddSubItem(ZeString("Plugin"));
+    item->SetAttribute(ZeHashedString("Y"), ZeVariant(0));
+    item->SetAttribute(ZeHashedString("Name"), ZeVariant(ZeString("CopyTest")));
+    ZeStoreContext load{0, &tree};
+    modular.Store(load);
+    ASSERT_EQ(modular.GetModuleCount(), 1) << "the previous network stays";
+    ASSERT_NE(modular.GetModuleAt(1, 2), nullptr);
+    EXPECT_DOUBLE_EQ(GainAt(modular, 1, 2).gain.GetValue(), 5.0);
+    EXPECT_EQ(modular.GetSharedState().loadErrorText.ToUTF8(), "Could not find required attribute (X).");
+    EXPECT_EQ(modular.GetPlanStepCount(), 1) << "and is processed";
+}
+
+TEST(ZeAudioPluginModularTest, BankCountIsClampedOnLoad)
+{
+    for (int32_t stored : {0, 500})
+    {
+        SCOPED_TRACE(stored);
+        ZeXMLElement tree(ZeString("state"));
+        ZeXMLElement* item = tree.AddSubItem(ZeString("Plugins"))->AddSubItem(ZeString("Plugin"));
+        item->SetAttribute(ZeHashedString("X"), ZeVariant(0));
+        item->SetAttribute(ZeHashedString("Y"), ZeVariant(0));
+        item->SetAttribute(ZeHashedString("Name"), ZeVariant(ZeString("CopyTest")));
+        item->SetAttribute(ZeHashedString("BankCount"), ZeVariant(stored));
+        item->SetAttribute(ZeHashedString("BankUpdateRoot"), ZeVariant(true));
+        ZeTestHost test(new ZeModularTestPlugin());
+        auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+        ZeStoreContext load{0, &tree};
+        modular.Store(load);
+        ASSERT_NE(modular.GetModuleAt(0, 0), nullptr);
+        EXPECT_EQ(modular.GetModuleAt(0, 0)->BankCount, stored == 0 ? 1 : 128);
+        EXPECT_EQ(static_cast<int32_t>(modular.GetModuleAt(0, 0)->Banks.size()), stored == 0 ? 1 : 128);
+        EXPECT_EQ(modular.GetModuleAt(0, 0)->BankUpdateLevel, 2147483647);
+    }
+}
+
+TEST(ZeAudioPluginModularTest, TriggeringDrawsFromTheInstancesOwnState)
+{
+    ZeModularTestPlugin a;
+    ZeModularTestPlugin b;
+    ZeAudioPluginModular::Module* ma = a.PlaceModule(0, 0, ZeCopyTestType(), false);
+    ZeAudioPluginModular::Module* mb = b.PlaceModule(0, 0, ZeCopyTestType(), false);
+    const uint64_t global = ZeRandom::GetState();
+    a.SetTriggerRandomState(12345);
+    b.SetTriggerRandomState(12345);
+    ZeAudioPluginModular::NoteEvent on;
+    on.note = 60;
+    on.on = true;
+    on.velocity = 0.5;
+    EXPECT_TRUE(ma->FilterNote(on));
+    EXPECT_EQ(a.GetTriggerRandomState(), 12345u) << "probability 1 draws nothing";
+    ma->TProbability = 0.5;
+    mb->TProbability = 0.5;
+    for (int32_t i = 0; i < 20; ++i)
+        EXPECT_EQ(ma->FilterNote(on), mb->FilterNote(on)) << "the same recurrence on states of their own";
+    uint64_t expected = 12345;
+    for (int32_t i = 0; i < 20; ++i)
+        expected = ZeRandom::Step(expected);
+    EXPECT_EQ(a.GetTriggerRandomState(), expected);
+    EXPECT_EQ(ZeRandom::GetState(), global) << "the global generator is left alone";
+    ZeModularTestPlugin c;
+    EXPECT_NE(c.GetTriggerRandomState(), 0u) << "seeded from the global generator";
+}
+
+TEST(ZeAudioPluginModularTest, NoteOffTriggersANote)
+{
+    ZeModularTestPlugin modular;
+    ZeAudioPluginModular::Module* module = modular.PlaceModule(0, 0, ZeCopyTestType(), false);
+    module->TNoteOff = true;
+    ZeAudioPluginModular::NoteEvent on;
+    on.note = 62;
+    on.on = true;
+    on.velocity = 0.5;
+    module->TNoteOn = false;
+    EXPECT_FALSE(module->FilterNote(on)) << "note-ons do not pass, but are recorded";
+    EXPECT_FLOAT_EQ(modular.NoteOnVelocity[62], 0.5f);
+    ZeAudioPluginModular::NoteEvent off = on;
+    off.on = false;
+    off.velocity = 0.0;
+    EXPECT_FALSE(module->FilterNote(off));
+    const auto& queue = module->GetPlugin().GetMIDIQueue();
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_EQ(queue[0].bytes[0], 0x90);
+    EXPECT_EQ(queue[0].bytes[1], 62);
+    EXPECT_EQ(queue[0].bytes[2], 64) << "the note-on velocity (0.5 x 127 rounded)";
+    EXPECT_EQ(queue[1].bytes[0], 0x80);
+}
+
+TEST(ZeAudioPluginModularTest, AControllerTriggersOnlyOnCrossings)
+{
+    ZeModularTestPlugin modular;
+    ZeAudioPluginModular::Module* module = modular.PlaceModule(0, 0, ZeCopyTestType(), false);
+    module->TCCOn = true;
+    EXPECT_TRUE(module->FilterController(0, 0.0, 0, 66, 0.7));
+    EXPECT_TRUE(module->FilterController(0, 0.0, 0, 66, 0.7));
+    EXPECT_EQ(module->GetPlugin().GetMIDIQueue().size(), 1u);
+    module->AssignLanes(0);
+    EXPECT_TRUE(module->FilterController(0, 0.0, 0, 66, 0.7));
+    EXPECT_EQ(module->GetPlugin().GetMIDIQueue().size(), 2u) << "assigning lanes clears the edge";
+}
+
+namespace
+{
+/// A delay that builds its owner's plan again from inside its own set-up.
+class NestingDelay : public ZeDelayTestPlugin
+{
+public:
+    void Setup_Locked() override
+    {
+        ZeDelayTestPlugin::Setup_Locked();
+        if (owner != nullptr && probe)
+        {
+            before = owner->GetPlanStepCount();
+            owner->BuildPlan(false);
+            after = owner->GetPlanStepCount();
+        }
+    }
+    ZeAudioPluginModular* owner = nullptr;
+    bool probe = false;
+    int32_t before = -1;
+    int32_t after = -1;
+};
+} // namespace
+
+TEST(ZeAudioPluginModularTest, ABuildMeetingARunningBuildReturns)
+{
+    static NestingDelay* made = nullptr;
+    ZeProcessorType nesting = ZeDelayTestType();
+    nesting.typeName = ZeString("Nesting");
+    nesting.factory = [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+    {
+        made = new NestingDelay();
+        return made;
+    };
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    modular.PlaceModule(0, 0, nesting, true);
+    modular.PlaceModule(1, 0, ZeGainTestType(), true);
+    made->owner = &modular;
+    made->probe = true;
+    modular.BuildPlan(true);
+    made->probe = false;
+    EXPECT_EQ(made->before, made->after) << "the nested build returned at once";
+    EXPECT_EQ(modular.GetPlanStepCount(), 2);
+}
+
+TEST(ZeAudioPluginModularTest, EditsWhileAnotherThreadProcesses)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    ZeProcessingThread audio(test);
+    for (int32_t i = 0; i < 30; ++i)
+    {
+        // One lane: whatever the chain, its output is the input.
+        modular.PlaceModule(0, i % 4, i % 2 == 0 ? ZeCopyTestType() : ZeGainTestType(), true);
+        if (i % 5 == 4)
+            modular.DeleteModule(0, (i + 1) % 4, true);
+        if (i % 7 == 6)
+            modular.MoveModule(0, i % 4, 0, 5);
+    }
+    EXPECT_EQ(audio.StopAfter(50), 0);
+}
+
+TEST(ZeAudioPluginModularTest, BlocksDoNotAllocate)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    modular.PlaceModule(0, 1, ZeDelayTestType(), true);
+    modular.PlaceModule(1, 0, ZeGainTestType(), true);
+    modular.GetModuleAt(1, 0)->FeedbackChannel = 0;
+    modular.m_metersAsParameters = true;
+    EXPECT_EQ(CountBlockAllocations(test, 256), 0);
+}
+
+TEST(ZeAudioPluginModularTest, ASwitchedOffModuleIsNoActiveEffect)
+{
+    ZeModularTestPlugin modular;
+    ZeAudioPluginModular::Module* copy = modular.PlaceModule(0, 0, ZeCopyTestType(), false);
+    EXPECT_TRUE(copy->IsActiveEffect());
+    copy->Enabled.SetOn(false);
+    EXPECT_FALSE(copy->IsActiveEffect());
+    EXPECT_FALSE(modular.HasActiveEffect());
+}
+
+TEST(ZeAudioPluginModularTest, AnotherProductsStateBecomesOneModule)
+{
+    ZeXMLElement tree(ZeString("ZeGainTestMultiBandsettings"));
+    tree.SetAttribute(ZeHashedString("#"), ZeVariant(true));
+    auto* plugin = new ZeModularTestPlugin();
+    plugin->SetName(ZeString("ZeModularTest"));
+    ZeTestHost test(plugin);
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    modular.PlaceModule(3, 3, ZeCopyTestType(), true);
+    ZeStoreContext load{0, &tree};
+    modular.Store(load);
+    ASSERT_EQ(modular.GetModuleCount(), 1);
+    ASSERT_NE(modular.GetModuleAt(0, 1), nullptr);
+    EXPECT_EQ(modular.GetModuleAt(0, 1)->Id.ToUTF8(), "GainTest");
+    EXPECT_EQ(modular.GetModuleAt(0, 1)->InputIndex[1], modular.LaneCount - 1) << "its side input reads the last lane";
+    EXPECT_EQ(modular.SelectedRow, 1);
+
+    ZeXMLElement own(ZeString("ZeModularTestsettings"));
+    ZeStoreContext again{0, &own};
+    modular.Store(again);
+    EXPECT_EQ(modular.GetModuleCount(), 0) << "the own product's state without a network: an empty network";
+}

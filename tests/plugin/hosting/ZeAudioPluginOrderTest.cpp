@@ -1,0 +1,382 @@
+// The order and selector plug-ins: the permutation code, processing tables, limits, the stored
+// list and its damaged forms, and structural edits while another thread processes blocks.
+#include "core/ZeException.h"
+#include "plugin/core/ZePluginSharedState.h"
+#include "plugin/core/ZeUndoHistory.h"
+#include "tests/plugin/ZeHostingTestPlugins.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+
+namespace
+{
+constexpr double kTwiceDB = 6.020599913279624;
+
+std::vector<int32_t> Positions(const ZePermutationCode& p)
+{
+    return std::vector<int32_t>(p.positions, p.positions + p.count);
+}
+
+ZeGainTestPlugin& GainOf(ZeAudioPluginListBase& host, int32_t index)
+{
+    return static_cast<ZeGainTestPlugin&>(host.GetModule(index).GetPlugin());
+}
+} // namespace
+
+TEST(ZePermutationCodeTest, CodesDecodeAndEncodeInTheMixedRadix)
+{
+    ZePermutationCode p;
+    p.Reset(3);
+    EXPECT_EQ(Positions(p), (std::vector<int32_t>{0, 1, 2})) << "code 0 is the list order";
+    p.code = 2;
+    p.Decode();
+    EXPECT_EQ(Positions(p), (std::vector<int32_t>{2, 0, 1}));
+    p.Encode();
+    EXPECT_EQ(p.code, 2);
+    p.RemovePosition(1);
+    EXPECT_EQ(Positions(p), (std::vector<int32_t>{1, 0}));
+    p.Reset(3);
+    p.code = 2;
+    p.Decode();
+    p.RemovePosition(0);
+    EXPECT_EQ(Positions(p), (std::vector<int32_t>{0, 1}));
+    p.Reset(3);
+    p.Move(2, 0);
+    EXPECT_EQ(Positions(p), (std::vector<int32_t>{2, 0, 1}));
+    EXPECT_EQ(p.code, 2);
+    p.Reset(12);
+    p.code = 479001599;
+    p.Decode();
+    EXPECT_EQ(p.positions[0], 11);
+    p.Encode();
+    EXPECT_EQ(p.code, 479001599) << "every order of 12 has a code";
+}
+
+TEST(ZeAudioPluginOrderTest, ProcessingTable)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t modules;
+        bool enabled[3];
+        double gains[3];
+        float expected;
+    };
+    const Case cases[] = {
+        {"no module", 0, {}, {}, 0.5f},
+        {"one module writes the output", 1, {true}, {kTwiceDB}, 1.0f},
+        {"two modules through the scratch", 2, {true, true}, {kTwiceDB, kTwiceDB}, 2.0f},
+        {"three in series", 3, {true, true, true}, {kTwiceDB, kTwiceDB, kTwiceDB}, 4.0f},
+        {"all disabled", 2, {false, false}, {kTwiceDB, kTwiceDB}, 0.5f},
+        {"one of two disabled", 2, {true, false}, {kTwiceDB, kTwiceDB}, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost test(new ZeOrderTestPlugin());
+        auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+        for (int32_t i = 0; i < c.modules; ++i)
+        {
+            order.AddModuleLast(ZeGainTestType());
+            GainOf(order, i).gain.SetValue(c.gains[i]);
+            order.GetModule(i).Enabled.SetOn(c.enabled[i]);
+        }
+        const ZeConstantBlockResult r = RunConstantBlocks(test, 3, 256, 0.5f, 0.5f);
+        EXPECT_NEAR(r.left, c.expected, 1e-5);
+        EXPECT_NEAR(r.right, c.expected, 1e-5);
+        EXPECT_TRUE(r.flat);
+    }
+}
+
+TEST(ZeAudioPluginOrderTest, OrderFollowsTheCodeAndLatencyAddsUp)
+{
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    order.AddModuleLast(ZeGainTestType());
+    order.AddModuleLast(ZeDelayTestType());
+    order.AddModuleLast(ZeCopyTestType());
+    EXPECT_EQ(order.GetModule(1).Name.ToUTF8(), "DelayTest 1");
+    EXPECT_EQ(order.GetLatency(), 64);
+    order.SetOrderCode(2);
+    EXPECT_EQ(Positions(order.GetPermutation()), (std::vector<int32_t>{2, 0, 1}));
+    order.SetSelected(0);
+    EXPECT_EQ(order.GetSelectedModule(), &order.GetModule(2));
+    // The host sets the code through the parameter; the block decodes it.
+    order.m_order.SetValue(0.0);
+    order.SetParametersChanged(true);
+    RunConstantBlocks(test, 1, 64, 0.0f, 0.0f);
+    EXPECT_EQ(Positions(order.GetPermutation()), (std::vector<int32_t>{0, 1, 2}));
+    order.GetModule(1).Enabled.SetOn(false);
+    EXPECT_EQ(order.GetLatency(), 0) << "a switched-off module adds no latency";
+}
+
+TEST(ZeAudioPluginOrderTest, AThirteenthModuleIsRefused)
+{
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    for (int32_t i = 0; i < 12; ++i)
+        order.AddModuleLast(ZeCopyTestType());
+    try
+    {
+        order.AddModuleLast(ZeCopyTestType());
+        FAIL();
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), "Sorry, but you cannot add any more items.");
+    }
+    EXPECT_EQ(order.GetModuleCount(), 12);
+}
+
+TEST(ZeAudioPluginOrderTest, StoreRoundTrip)
+{
+    ZeXMLElement tree(ZeString("state"));
+    {
+        ZeTestHost test(new ZeOrderTestPlugin());
+        auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+        order.AddModuleLast(ZeGainTestType());
+        order.AddModuleLast(ZeDelayTestType());
+        order.AddModuleLast(ZeGainTestType());
+        GainOf(order, 2).gain.SetValue(-6.0);
+        order.GetModule(1).Enabled.SetOn(false);
+        order.GetModule(0).Name = ZeString("Lead");
+        order.SetOrderCode(2);
+        order.m_modularCollapsed = true;
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        order.Store(save);
+    }
+    ZeXMLElement* plugins = tree.FindSubItem(ZeString("Plugins"));
+    ASSERT_NE(plugins, nullptr);
+    EXPECT_EQ(plugins->CountSubItems(ZeString("Plugin")), 3);
+    EXPECT_EQ(tree.GetAttributeString(ZeHashedString("Order"), ZeString()).ToUTF8(), "2");
+
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    ZeStoreContext load{0, &tree};
+    order.Store(load);
+    ASSERT_EQ(order.GetModuleCount(), 3);
+    EXPECT_EQ(order.GetModule(0).Name.ToUTF8(), "Lead");
+    EXPECT_EQ(order.GetModule(1).Id.ToUTF8(), "DelayTest");
+    EXPECT_FALSE(order.GetModule(1).Enabled.IsOn());
+    EXPECT_DOUBLE_EQ(GainOf(order, 2).gain.GetValue(), -6.0);
+    EXPECT_EQ(Positions(order.GetPermutation()), (std::vector<int32_t>{2, 0, 1}));
+    EXPECT_TRUE(order.m_modularCollapsed);
+
+    // Saving the list order writes no "Order"; a state without it loads the list order.
+    order.SetOrderCode(0);
+    ZeXMLElement again(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &again};
+    order.Store(save);
+    EXPECT_EQ(again.FindAttribute(ZeHashedString("Order")), nullptr);
+}
+
+TEST(ZeAudioPluginOrderTest, MoreThanTwelveStoredModulesLoadTheFirstTwelve)
+{
+    ZeXMLElement tree(ZeString("state"));
+    ZeXMLElement* plugins = tree.AddSubItem(ZeString("Plugins"));
+    for (int32_t i = 0; i < 14; ++i)
+    {
+        ZeXMLElement* item = plugins->AddSubItem(ZeString("Plugin"));
+        item->SetAttribute(ZeHashedString("Name"), ZeVariant(ZeString("CopyTest")));
+        item->SetAttribute(ZeHashedString("FullName"),
+                           ZeVariant(ZeString::FromUTF8(("Copy " + std::to_string(i + 1)).c_str())));
+    }
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    ZeStoreContext load{0, &tree};
+    order.Store(load);
+    EXPECT_EQ(order.GetModuleCount(), 12);
+    EXPECT_EQ(order.GetPermutation().count, 12);
+    const std::string report = order.GetSharedState().loadErrorText.ToUTF8();
+    EXPECT_NE(report.find("Copy 13, Copy 14"), std::string::npos) << report;
+}
+
+TEST(ZeAudioPluginOrderTest, ADamagedListKeepsThePreviousModules)
+{
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    order.AddModuleLast(ZeGainTestType());
+    order.AddModuleLast(ZeDelayTestType());
+    GainOf(order, 0).gain.SetValue(3.0);
+    ZeXMLElement tree(ZeString("state"));
+    ZeXMLElement* plugins = tree.AddSubItem(ZeString("Plugins"));
+    plugins->AddSubItem(ZeString("Plugin"))->SetAttribute(ZeHashedString("Name"), ZeVariant(ZeString("CopyTest")));
+    plugins->AddSubItem(ZeString("Plugin"))->SetAttribute(ZeHashedString("FullName"), ZeVariant(ZeString("X")));
+    ZeStoreContext load{0, &tree};
+    order.Store(load);
+    ASSERT_EQ(order.GetModuleCount(), 2) << "the previous list stays";
+    EXPECT_EQ(order.GetModule(0).Id.ToUTF8(), "GainTest");
+    EXPECT_DOUBLE_EQ(GainOf(order, 0).gain.GetValue(), 3.0) << "with its settings";
+    EXPECT_EQ(order.GetSharedState().loadErrorText.ToUTF8(), "Could not find required attribute (Name).");
+
+    // An unknown type is skipped; the others load.
+    ZeXMLElement mixed(ZeString("state"));
+    ZeXMLElement* items = mixed.AddSubItem(ZeString("Plugins"));
+    items->AddSubItem(ZeString("Plugin"))->SetAttribute(ZeHashedString("Name"), ZeVariant(ZeString("Reverb")));
+    items->AddSubItem(ZeString("Plugin"))->SetAttribute(ZeHashedString("Name"), ZeVariant(ZeString("CopyTest")));
+    ZeStoreContext other{0, &mixed};
+    order.Store(other);
+    ASSERT_EQ(order.GetModuleCount(), 1);
+    EXPECT_EQ(order.GetModule(0).Id.ToUTF8(), "CopyTest");
+}
+
+TEST(ZeAudioPluginOrderTest, RepeatedNamesAreRepairedOnLoad)
+{
+    ZeXMLElement tree(ZeString("state"));
+    ZeXMLElement* plugins = tree.AddSubItem(ZeString("Plugins"));
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ZeXMLElement* item = plugins->AddSubItem(ZeString("Plugin"));
+        item->SetAttribute(ZeHashedString("Name"), ZeVariant(ZeString("CopyTest")));
+        item->SetAttribute(ZeHashedString("FullName"), ZeVariant(ZeString("Same")));
+    }
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    ZeStoreContext load{0, &tree};
+    order.Store(load);
+    ASSERT_EQ(order.GetModuleCount(), 2);
+    EXPECT_EQ(order.GetModule(0).Name.ToUTF8(), "Same");
+    EXPECT_EQ(order.GetModule(1).Name.ToUTF8(), "CopyTest 1");
+}
+
+TEST(ZeAudioPluginOrderTest, AnEditIsOneUndoStepWithTheChangeEvents)
+{
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    std::vector<std::string> events;
+    ZeEventReceiver receiver;
+    order.OnBeforeChange.AddHandler(&receiver, [&](ZePluginEventArgs&) { events.push_back("before"); });
+    order.OnAfterChange.AddHandler(&receiver, [&](ZePluginEventArgs&) { events.push_back("after"); });
+    order.OnLatencyChangedEvent.AddHandler(&receiver, [&](ZePluginEventArgs&) { events.push_back("latency"); });
+    const int32_t steps = order.GetUndoHistory().GetCount();
+    order.AddModuleLast(ZeDelayTestType());
+    EXPECT_EQ(order.GetUndoHistory().GetCount(), steps + 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"before", "after", "latency"}));
+    events.clear();
+    order.RemoveModule(0, true);
+    EXPECT_EQ(order.GetUndoHistory().GetCount(), steps + 2);
+    EXPECT_EQ(events, (std::vector<std::string>{"before", "after", "latency"}));
+    EXPECT_EQ(order.GetModuleCount(), 0);
+    EXPECT_EQ(order.m_automationDepth.load(), 0);
+}
+
+TEST(ZeAudioPluginOrderTest, EditsWhileAnotherThreadProcesses)
+{
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    order.AddModuleLast(ZeGainTestType());
+    ZeProcessingThread audio(test);
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        order.AddModuleLast(i % 2 == 0 ? ZeCopyTestType() : ZeGainTestType());
+        if (order.GetModuleCount() > 6)
+            order.RemoveModule(0, true);
+        order.SetOrderCode(i % 5);
+    }
+    EXPECT_EQ(audio.StopAfter(50), 0);
+}
+
+TEST(ZeAudioPluginOrderTest, BlocksDoNotAllocate)
+{
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    order.AddModuleLast(ZeGainTestType());
+    order.AddModuleLast(ZeDelayTestType());
+    order.AddModuleLast(ZeGainTestType());
+    EXPECT_EQ(CountBlockAllocations(test, 256), 0);
+}
+
+// [SECTION] the selector ------------------------------------------------------------------------------------
+
+TEST(ZeAudioPluginSelectorTest, RunsOnlyTheSelectedModule)
+{
+    ZeTestHost test(new ZeSelectorTestPlugin());
+    auto& selector = static_cast<ZeSelectorTestPlugin&>(test.plugin());
+    EXPECT_EQ(selector.GetSelected(), 0);
+    EXPECT_EQ(selector.GetSelectedModule(), nullptr);
+    EXPECT_NEAR(RunConstantBlocks(test, 1, 64, 0.5f, 0.25f).left, 0.5f, 1e-7) << "no module: pass-through";
+    for (double gain : {kTwiceDB, 2.0 * kTwiceDB, 3.0 * kTwiceDB})
+    {
+        selector.AddSelectorModule(ZeGainTestType());
+        GainOf(selector, selector.GetModuleCount() - 1).gain.SetValue(gain);
+    }
+    EXPECT_EQ(selector.GetSelected(), 2) << "a new module is selected";
+    struct Case
+    {
+        const char* name;
+        double parameter;
+        bool enabled;
+        float expected;
+    };
+    for (const Case& c : {Case{"first", 0.0, true, 1.0f}, Case{"second", 1.0, true, 2.0f},
+                          Case{"beyond the last", 10.0, true, 4.0f}, Case{"disabled passes", 1.0, false, 0.5f}})
+    {
+        SCOPED_TRACE(c.name);
+        selector.m_selector.SetValue(c.parameter);
+        selector.GetSelectedModule()->Enabled.SetOn(c.enabled);
+        const ZeConstantBlockResult r = RunConstantBlocks(test, 3, 128, 0.5f, 0.5f);
+        EXPECT_NEAR(r.left, c.expected, 1e-5);
+        selector.GetSelectedModule()->Enabled.SetOn(true);
+    }
+    selector.SetSelected(10);
+    EXPECT_DOUBLE_EQ(selector.m_selector.GetValue(), 2.0);
+    selector.AddSelectorModule(ZeDelayTestType());
+    EXPECT_EQ(selector.GetLatency(), 64);
+    selector.SetSelected(0);
+    EXPECT_EQ(selector.GetLatency(), 0);
+}
+
+TEST(ZeAudioPluginSelectorTest, StoreRoundTripAndLimit)
+{
+    ZeXMLElement tree(ZeString("state"));
+    {
+        ZeTestHost test(new ZeSelectorTestPlugin());
+        auto& selector = static_cast<ZeSelectorTestPlugin&>(test.plugin());
+        selector.AddSelectorModule(ZeCopyTestType());
+        selector.AddSelectorModule(ZeGainTestType());
+        selector.AddSelectorModule(ZeCopyTestType());
+        selector.SetSelected(1);
+        GainOf(selector, 1).gain.SetValue(1.5);
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        selector.Store(save);
+    }
+    ZeTestHost test(new ZeSelectorTestPlugin());
+    auto& selector = static_cast<ZeSelectorTestPlugin&>(test.plugin());
+    ZeStoreContext load{0, &tree};
+    selector.Store(load);
+    ASSERT_EQ(selector.GetModuleCount(), 3);
+    EXPECT_EQ(selector.GetSelected(), 1);
+    EXPECT_DOUBLE_EQ(GainOf(selector, 1).gain.GetValue(), 1.5);
+    for (int32_t i = selector.GetModuleCount(); i < 64; ++i)
+        selector.AddModule(ZeCopyTestType(), false);
+    EXPECT_THROW(selector.AddSelectorModule(ZeCopyTestType()), ZeException);
+    EXPECT_EQ(selector.GetModuleCount(), 64);
+}
+
+TEST(ZeAudioPluginSelectorTest, BlocksDoNotAllocate)
+{
+    ZeTestHost test(new ZeSelectorTestPlugin());
+    auto& selector = static_cast<ZeSelectorTestPlugin&>(test.plugin());
+    selector.AddSelectorModule(ZeDelayTestType());
+    selector.m_metersAsParameters = true;
+    EXPECT_EQ(CountBlockAllocations(test, 256), 0);
+}
+
+TEST(ZeAudioPluginSelectorTest, ActiveEffectsAndProcessors)
+{
+    ZeTestHost test(new ZeSelectorTestPlugin());
+    auto& selector = static_cast<ZeSelectorTestPlugin&>(test.plugin());
+    EXPECT_EQ(selector.GetSelectedModule(), nullptr) << "an empty list has no active processor";
+    EXPECT_EQ(selector.GetSelected(), 0);
+    selector.AddSelectorModule(ZeSineTestType());
+    selector.AddSelectorModule(ZeSineTestType());
+    EXPECT_FALSE(selector.HasActiveEffect()) << "instruments only";
+    selector.AddSelectorModule(ZeCopyTestType());
+    EXPECT_TRUE(selector.HasActiveEffect());
+    EXPECT_EQ(selector.GetProcessorCount(), 3);
+    EXPECT_EQ(&selector.GetProcessor(2), &selector.GetModule(2).GetPlugin());
+    selector.m_selector.SetValue(7.0);
+    EXPECT_EQ(selector.GetSelected(), 2);
+}

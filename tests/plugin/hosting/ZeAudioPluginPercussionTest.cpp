@@ -1,0 +1,147 @@
+// The percussion generator: its triggering panel by product, the pitch of a note, trigger edges,
+// voices that end, and blocks without allocation.
+#include "plugin/hosting/ZeAudioPluginPercussion.h"
+
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+/// A click: velocity x pitch ratio for length samples, then the voice ends (3), or keeps (0).
+class ClickState : public ZePercussionVoiceState
+{
+public:
+    void Reset() override { played = 0; }
+    int32_t played = 0;
+};
+
+class ZeClickTestPlugin : public ZeAudioPluginPercussion
+{
+public:
+    explicit ZeClickTestPlugin(const char* product = "Click", bool inactive = false)
+    {
+        SetName(ZeString::FromUTF8(product));
+        m_inactiveInstance = inactive;
+        SetBusCounts(0, 1);
+    }
+    ~ZeClickTestPlugin() override { ClearParameters(); }
+
+    int32_t length = 100;
+    bool refuse = false;
+
+protected:
+    std::unique_ptr<ZePercussionVoiceState> NewVoiceState() override { return std::make_unique<ClickState>(); }
+    bool StartVoice(ZePercussionVoice&) override { return !refuse; }
+    int32_t ProcessVoice(ZePercussionVoice& voice, float**, float** outputs, int32_t n) override
+    {
+        auto& state = static_cast<ClickState&>(*voice.state);
+        const int32_t count = std::min(n, length - state.played);
+        for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
+            for (int32_t k = 0; k < count; ++k)
+                outputs[c][k] = static_cast<float>(voice.velocity * voice.pitchRatio);
+        state.played += count;
+        return state.played >= length ? 3 : 0;
+    }
+};
+
+void Trigger(ZeClickTestPlugin& plugin, bool on)
+{
+    plugin.m_trigger.SetOn(on);
+    ZeParameterEventArgs args{&plugin.m_trigger};
+    plugin.m_trigger.OnChange.ExecuteImmediately(args);
+}
+} // namespace
+
+TEST(ZeAudioPluginPercussionTest, TriggeringPanelByProduct)
+{
+    struct Case
+    {
+        const char* product;
+        bool setUp;
+    };
+    for (const Case& c :
+         {Case{"Click", true}, Case{"MyZEKESTRINDrums", false}, Case{"ZeRuvanto", false}, Case{"zeruvanto", true}})
+    {
+        SCOPED_TRACE(c.product);
+        ZeTestHost test(new ZeClickTestPlugin(c.product));
+        auto& plugin = static_cast<ZeClickTestPlugin&>(test.plugin());
+        EXPECT_EQ(plugin.IsTriggeringSetUp(), c.setUp);
+        EXPECT_EQ(plugin.FindParameterByID(ZeString("Trigger")) >= 0, c.setUp);
+        plugin.m_pitchShift.SetValue(12.0);
+        EXPECT_NEAR(plugin.PitchRatio(60), c.setUp ? 2.0 : 1.0, 1e-12);
+    }
+    ZeTestHost inactive(new ZeClickTestPlugin("Click", true));
+    auto& plugin = static_cast<ZeClickTestPlugin&>(inactive.plugin());
+    EXPECT_GE(plugin.FindParameterByID(ZeString("Auto-restart")), 0);
+    EXPECT_LT(plugin.FindParameterByID(ZeString("Trigger")), 0);
+    plugin.ProcessNote(1, 60, true, 1.0);
+    EXPECT_EQ(plugin.GetVoiceCount(), 0) << "an inactive instance ignores notes";
+}
+
+TEST(ZeAudioPluginPercussionTest, PitchOfANote)
+{
+    ZeTestHost test(new ZeClickTestPlugin());
+    auto& plugin = static_cast<ZeClickTestPlugin&>(test.plugin());
+    plugin.m_pitchShiftPerSemitone.SetValue(-0.5);
+    EXPECT_NEAR(plugin.PitchRatio(50), std::pow(2.0, -1.0 / 12.0), 1e-12);
+    EXPECT_NEAR(plugin.PitchRatio(48), 1.0, 1e-12) << "the center note is not shifted";
+    plugin.m_pitchShiftPerSemitone.SetValue(0.0);
+    plugin.m_pitchShift.SetValue(-12.0);
+    EXPECT_NEAR(plugin.PitchRatio(90), 0.5, 1e-12);
+}
+
+TEST(ZeAudioPluginPercussionTest, TriggerEdgesStartOneVoice)
+{
+    ZeTestHost test(new ZeClickTestPlugin());
+    auto& plugin = static_cast<ZeClickTestPlugin&>(test.plugin());
+    plugin.m_triggerVelocity.SetValue(0.5);
+    Trigger(plugin, true);
+    Trigger(plugin, true);
+    test.Process(32);
+    EXPECT_EQ(plugin.GetVoiceCount(), 1) << "off to on starts one voice, on to on nothing";
+    EXPECT_FLOAT_EQ(test.outputs[0][5], 0.5f);
+    Trigger(plugin, false);
+    test.Process(32);
+    EXPECT_EQ(plugin.GetVoiceCount(), 1);
+}
+
+TEST(ZeAudioPluginPercussionTest, VoicesEndAfterTheirOutputWasAdded)
+{
+    ZeTestHost test(new ZeClickTestPlugin());
+    auto& plugin = static_cast<ZeClickTestPlugin&>(test.plugin());
+    plugin.length = 40;
+    plugin.ProcessNote(1, 48, true, 0.25);
+    plugin.ProcessNote(2, 48, true, 0.5);
+    plugin.ProcessNote(3, 48, false, 0.0);
+    EXPECT_EQ(plugin.GetVoiceCount(), 2);
+    test.Process(32);
+    EXPECT_FLOAT_EQ(test.outputs[0][0], 0.75f) << "the voices are mixed";
+    test.Process(32);
+    EXPECT_FLOAT_EQ(test.outputs[0][7], 0.75f);
+    EXPECT_FLOAT_EQ(test.outputs[0][8], 0.0f);
+    EXPECT_EQ(plugin.GetVoiceCount(), 0) << "ended in the block that played their last samples";
+    plugin.refuse = true;
+    plugin.ProcessNote(4, 48, true, 1.0);
+    EXPECT_EQ(plugin.GetVoiceCount(), 0) << "a refused voice is dropped";
+}
+
+TEST(ZeAudioPluginPercussionTest, BlocksDoNotAllocate)
+{
+    ZeTestHost test(new ZeClickTestPlugin());
+    auto& plugin = static_cast<ZeClickTestPlugin&>(test.plugin());
+    plugin.length = 100000;
+    test.Process(256);
+    std::vector<float> left(256), right(256);
+    float* outputs[2] = {left.data(), right.data()};
+    ZeAllocationCount count;
+    for (int32_t b = 0; b < 4; ++b)
+    {
+        plugin.ProcessNote(b, 40 + b, true, 0.5);
+        plugin.ProcessBlock(nullptr, outputs, 256, plugin.GetTimeInfo());
+    }
+    EXPECT_EQ(count.Count(), 0);
+    EXPECT_EQ(plugin.GetVoiceCount(), 4);
+}

@@ -1,0 +1,226 @@
+// The hosting base: unique names, forwarding (latency summed, tail the maximum, block size the
+// minimum), meters only on request, the record store, and the guarded hosted call.
+#include "core/ZeException.h"
+#include "plugin/core/ZePluginSharedState.h"
+#include "plugin/state/ZeMissingFiles.h"
+#include "tests/plugin/ZeHostingTestPlugins.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+/// A host of plain records made by the test, processed in series in place.
+class ChainHost : public ZeAudioPluginWithFX
+{
+public:
+    ChainHost() { SetBusCounts(1, 1); }
+    ~ChainHost() override
+    {
+        ClearParameters();
+        DeleteSubPlugins();
+    }
+    SubPlugin* Add(const char* name, Factory factory)
+    {
+        return new SubPlugin(*this, ZeString::FromUTF8(name), ZeString::FromUTF8(name), ZeString::FromUTF8(name),
+                             factory, true);
+    }
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        // Each record reads a copy of the signal so far (with a silent side-chain).
+        const int32_t c = std::min(GetActiveChannelCount(), 2);
+        CopyChannels(inputs, c, outputs, c, n);
+        float* copies[4] = {scratch[0], scratch[1], nullptr, nullptr};
+        for (int32_t i = 0; i < GetSubPluginCount(); ++i)
+        {
+            CopyChannels(outputs, c, copies, c, n);
+            GetSubPlugin(i).Process(copies, outputs, n);
+        }
+    }
+    float scratch[2][4096] = {};
+};
+
+ZeAudioPlugin* MakeDelay(const ZePluginCreationContext&)
+{
+    return new ZeDelayTestPlugin(32);
+}
+
+ZeAudioPlugin* MakeGain(const ZePluginCreationContext&)
+{
+    return new ZeGainTestPlugin();
+}
+
+ZeAudioPlugin* MakeCopy(const ZePluginCreationContext&)
+{
+    return new ZeCopyTestPlugin();
+}
+} // namespace
+
+TEST(ZeAudioPluginWithFXTest, UniqueNamesTakeTheFirstFreeNumber)
+{
+    ChainHost host;
+    EXPECT_EQ(host.MakeUniqueName(ZeString("Delay")).ToUTF8(), "Delay 1") << "a number also for the first";
+    host.Add("Delay 1", MakeCopy);
+    host.Add("delay 2", MakeCopy);
+    EXPECT_EQ(host.MakeUniqueName(ZeString("Delay")).ToUTF8(), "Delay 3") << "case ignored";
+    EXPECT_EQ(host.MakeUniqueName(ZeString("Gain")).ToUTF8(), "Gain 1");
+}
+
+TEST(ZeAudioPluginWithFXTest, AHostWithoutRecordsAnswersNeutrally)
+{
+    ChainHost host;
+    EXPECT_EQ(host.GetProcessingTail(), 0);
+    EXPECT_EQ(host.GetProcessingLatency(), 0);
+    EXPECT_TRUE(host.IsReadyToSleep());
+    EXPECT_EQ(host.ReplaceFilePaths(std::vector<ZeFileReplacement>(), nullptr), 0);
+    float gains[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    float* pointers[1] = {gains};
+    host.ReportGainReduction(host, pointers, 4, 1);
+    host.ReportLevelDetector(host, pointers, 4, 1);
+}
+
+TEST(ZeAudioPluginWithFXTest, ForwardingSumsLatencyAndTakesTheSmallestBlock)
+{
+    ZeTestHost test(new ChainHost());
+    auto& host = static_cast<ChainHost&>(test.plugin());
+    auto* first = host.Add("Delay", MakeDelay);
+    auto* second = host.Add("Delay", MakeDelay);
+    host.Add("Gain", MakeGain);
+    host.Setup();
+    EXPECT_EQ(host.GetLatency(), 64) << "latencies add up";
+    struct Case
+    {
+        const char* name;
+        int32_t first;
+        int32_t second;
+        bool secondOn;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{"smallest", 256, 128, true, 128}, Case{"switched off ignored", 256, 128, false, 256},
+                          Case{"none positive", 0, -4, true, 1}})
+    {
+        SCOPED_TRACE(c.name);
+        host.m_preferredBlockSize = c.first;
+        first->GetPlugin().m_maximalModulationBlock = c.first;
+        second->GetPlugin().m_maximalModulationBlock = c.second;
+        host.GetSubPlugin(2).GetPlugin().m_maximalModulationBlock = c.first;
+        second->Enabled.SetOn(c.secondOn);
+        EXPECT_TRUE(host.UpdateMaxBlockSize());
+        EXPECT_EQ(host.GetMaxBlockSize(), c.expected);
+    }
+}
+
+TEST(ZeAudioPluginWithFXTest, MetersAreHostParametersOnlyOnRequest)
+{
+    for (bool meters : {false, true})
+    {
+        SCOPED_TRACE(meters);
+        auto* chain = new ChainHost();
+        chain->Add("Gain 1", MakeGain);
+        chain->m_metersAsParameters = meters;
+        ZeTestHost test(chain);
+        const int32_t index = chain->FindParameterByID(ZeString("Gain 1 - Meters - In"));
+        EXPECT_EQ(index >= 0, meters);
+        EXPECT_GE(chain->FindParameterByID(ZeString("Gain 1 - Gain")), 0) << "the sub-plug-in's own parameters";
+        if (meters)
+        {
+            test.inputs[0].assign(64, 0.25f);
+            test.inputs[1].assign(64, 0.25f);
+            test.Process(64);
+            EXPECT_NEAR(chain->GetSubPlugin(0).MeterIn.GetValue(), 0.5, 1e-6) << "square root of the peak";
+            EXPECT_NEAR(chain->GetSubPlugin(0).MeterOutDB.GetValue(), 20.0 * std::log10(0.25), 1e-4);
+        }
+    }
+}
+
+TEST(ZeAudioPluginWithFXTest, RecordStoreWritesRenamedOnlyWhenSet)
+{
+    ZeTestHost test(new ChainHost());
+    auto& host = static_cast<ChainHost&>(test.plugin());
+    auto* record = host.Add("Gain", MakeGain);
+    host.Setup();
+    auto& gain = static_cast<ZeGainTestPlugin&>(record->GetPlugin());
+    gain.gain.SetValue(-3.0);
+    ZeXMLElement tree(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+    host.StoreSubPlugins(save);
+    ZeXMLElement* element = tree.FindSubItem(ZeString("SubPluginGain"));
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->FindAttribute(ZeHashedString("Renamed")), nullptr);
+    ASSERT_NE(element->FindSubItem(ZeString("PluginSettings")), nullptr);
+
+    gain.gain.SetValue(0.0);
+    record->Renamed = true;
+    ZeStoreContext load{0, &tree};
+    host.StoreSubPlugins(load);
+    EXPECT_DOUBLE_EQ(gain.gain.GetValue(), -3.0);
+    EXPECT_FALSE(record->Renamed) << "missing \"Renamed\" loads false";
+
+    ZeXMLElement empty(ZeString("state"));
+    gain.gain.SetValue(2.0);
+    ZeStoreContext none{0, &empty};
+    host.StoreSubPlugins(none);
+    EXPECT_DOUBLE_EQ(gain.gain.GetValue(), 2.0) << "no element: the record stays as it is";
+}
+
+namespace
+{
+class HostedCounter : public ZeCopyTestPlugin
+{
+public:
+    int32_t ProcessHostedBlock(const void*, float** inputs, void*, float** outputs, int32_t n) override
+    {
+        ProcessBasicPlugin(inputs, outputs, n);
+        return 1;
+    }
+};
+} // namespace
+
+TEST(ZeAudioPluginWithFXTest, HostedCallSilencesWhileTheSetUpHoldsThePlugin)
+{
+    ZeTestHost test(new HostedCounter());
+    ZeAudioPlugin& plugin = test.plugin();
+    std::vector<float> in(32, 0.5f), left(32, 7.0f), right(32, 7.0f);
+    float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {left.data(), right.data()};
+    EXPECT_EQ(ZeAudioPlugin::ProcessHosted(plugin, nullptr, inputs, nullptr, outputs, 32, true), 1);
+    EXPECT_EQ(left[5], 0.5f);
+    std::thread holder;
+    {
+        ZeLockGuard lock(plugin.GetPluginLock(), true, 1);
+        int32_t result = -1;
+        std::thread other(
+            [&] { result = ZeAudioPlugin::ProcessHosted(plugin, nullptr, inputs, nullptr, outputs, 32, false); });
+        other.join();
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(left[5], 0.0f) << "silent outputs";
+        EXPECT_EQ(right[31], 0.0f);
+    }
+    EXPECT_EQ(plugin.m_hostedBusy.load(), 0);
+    ZeCopyTestPlugin base;
+    EXPECT_EQ(ZeAudioPlugin::ProcessHosted(base, nullptr, inputs, nullptr, outputs, 32, false), 3)
+        << "nothing processed by the base";
+}
+
+TEST(ZeAudioPluginWithFXTest, LoadErrorsAreSeparatedByAnEmptyLine)
+{
+    ZeCopyTestPlugin plugin;
+    plugin.AddLoadError(ZeString("First"), ZeString("Context"));
+    EXPECT_EQ(plugin.GetSharedState().loadErrorText.ToUTF8(), "First");
+    EXPECT_EQ(plugin.GetSharedState().loadErrorContext.ToUTF8(), "Context");
+    plugin.AddLoadError(ZeString("Second"), ZeString("Other"));
+    EXPECT_EQ(plugin.GetSharedState().loadErrorText.ToUTF8(), "First\n\nSecond");
+    EXPECT_EQ(plugin.GetSharedState().loadErrorContext.ToUTF8(), "Context");
+}
+
+TEST(ZeAudioPluginWithFXTest, ChainBlocksDoNotAllocate)
+{
+    auto* chain = new ChainHost();
+    chain->Add("Gain", MakeGain);
+    chain->Add("Delay", MakeDelay);
+    chain->m_metersAsParameters = true;
+    ZeTestHost test(chain);
+    EXPECT_EQ(CountBlockAllocations(test, 256), 0);
+}

@@ -1,0 +1,165 @@
+// The effect pipeline: processing in list order with the final copy, bypass and tails, creation
+// at positions, marks, duplication, and the effect list format with its damaged entries.
+#include "plugin/hosting/ZeEffectPipeline.h"
+
+#include "tests/plugin/ZeHostingTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double kTwiceDB = 6.020599913279624;
+
+/// A host plug-in with a pipeline, attached to a null host.
+struct ZeEffectPipelineTest : ::testing::Test
+{
+    ZeEffectPipelineTest()
+        : test(new ZeCopyTestPlugin())
+        , pipeline(&test.plugin())
+    {
+        static bool registered = false;
+        if (!registered)
+        {
+            RegisterTestPlugins(ZeEffectPipeline::GetEffectRegistry());
+            registered = true;
+        }
+    }
+    ZeGainTestPlugin& GainAt(int32_t index) { return static_cast<ZeGainTestPlugin&>(pipeline.GetEffect(index)); }
+    /// One block of constant channels through the pipeline; the first sample of each channel.
+    std::pair<float, float> Run(float left, float right, bool reportTail, bool* finished = nullptr)
+    {
+        l.assign(128, left);
+        r.assign(128, right);
+        float* channels[2] = {l.data(), r.data()};
+        const bool done = pipeline.Process(channels, 128, reportTail);
+        if (finished != nullptr)
+            *finished = done;
+        return {l[127], r[127]};
+    }
+
+    ZeTestHost test;
+    ZeEffectPipeline pipeline;
+    std::vector<float> l;
+    std::vector<float> r;
+};
+} // namespace
+
+TEST_F(ZeEffectPipelineTest, ProcessingTable)
+{
+    bool finished = false;
+    EXPECT_EQ(Run(0.5f, 0.25f, false, &finished), std::make_pair(0.5f, 0.25f));
+    EXPECT_TRUE(finished) << "an empty pipeline is finished";
+    pipeline.CreateEffect(ZeString("GainTest"), 0);
+    GainAt(0).gain.SetValue(kTwiceDB);
+    Run(0.5f, 0.25f, false);
+    const auto one = Run(0.5f, 0.25f, false, &finished);
+    EXPECT_NEAR(one.first, 1.0f, 1e-6) << "one effect: copied back from the scratch";
+    EXPECT_NEAR(one.second, 0.5f, 1e-6);
+    EXPECT_FALSE(finished);
+    pipeline.CreateEffect(ZeString("GainTest"), 5);
+    GainAt(1).gain.SetValue(kTwiceDB);
+    Run(0.5f, 0.25f, false);
+    EXPECT_NEAR(Run(0.5f, 0.25f, false).first, 2.0f, 1e-6) << "two effects end in the host's buffers";
+    GainAt(0).m_bypass.SetOn(true);
+    GainAt(1).m_bypass.SetOn(true);
+    EXPECT_EQ(Run(0.5f, 0.25f, false, &finished), std::make_pair(0.5f, 0.25f));
+    EXPECT_TRUE(finished) << "only bypassed effects";
+    GainAt(1).m_bypass.SetOn(false);
+    Run(0.0f, 0.0f, true, &finished);
+    Run(0.0f, 0.0f, true, &finished);
+    EXPECT_TRUE(finished) << "silent in and out: the tail has ended";
+}
+
+TEST_F(ZeEffectPipelineTest, CreationPositionsAndNames)
+{
+    EXPECT_NE(pipeline.CreateEffect(ZeString("GainTest"), 0), nullptr);
+    EXPECT_NE(pipeline.CreateEffect(ZeString("DelayTest"), 99), nullptr);
+    EXPECT_NE(pipeline.CreateEffect(ZeString("CopyTest"), -3), nullptr);
+    EXPECT_EQ(pipeline.CreateEffect(ZeString("Reverb"), 0), nullptr);
+    ASSERT_EQ(pipeline.GetEffectCount(), 3);
+    EXPECT_EQ(pipeline.GetEffectName(0).ToUTF8(), "CopyTest");
+    EXPECT_EQ(pipeline.GetEffectName(2).ToUTF8(), "DelayTest");
+    pipeline.CreateEffect(ZeString("GainTest"), 1);
+    pipeline.DeleteEffectsNamed(ZeString("gaintest"));
+    EXPECT_EQ(pipeline.GetEffectCount(), 2) << "every effect of the name, in any case";
+}
+
+TEST_F(ZeEffectPipelineTest, MarksAndDuplicates)
+{
+    EXPECT_FALSE(pipeline.HasMarked());
+    pipeline.RemoveUnmarked();
+    pipeline.CreateEffect(ZeString("GainTest"), 0);
+    pipeline.CreateEffect(ZeString("DelayTest"), 1);
+    pipeline.CreateEffect(ZeString("CopyTest"), 2);
+    pipeline.SetMarked(1, true);
+    EXPECT_TRUE(pipeline.HasMarked());
+    GainAt(0).gain.SetValue(-7.0);
+    ZeEffectPipeline copy(&test.plugin());
+    copy.Duplicate(pipeline);
+    ASSERT_EQ(copy.GetEffectCount(), 3);
+    EXPECT_TRUE(copy.IsMarked(1));
+    EXPECT_DOUBLE_EQ(static_cast<ZeGainTestPlugin&>(copy.GetEffect(0)).gain.GetValue(), -7.0);
+    pipeline.RemoveUnmarked();
+    ASSERT_EQ(pipeline.GetEffectCount(), 1);
+    EXPECT_EQ(pipeline.GetEffectName(0).ToUTF8(), "DelayTest");
+    pipeline.SetAllMarked(true);
+    pipeline.RemoveUnmarked();
+    EXPECT_EQ(pipeline.GetEffectCount(), 1);
+    pipeline.Clear();
+    EXPECT_EQ(pipeline.GetEffectCount(), 0);
+}
+
+TEST_F(ZeEffectPipelineTest, EffectListRoundTripAndDamagedEntries)
+{
+    pipeline.CreateEffect(ZeString("GainTest"), 0);
+    GainAt(0).gain.SetValue(-5.0);
+    pipeline.CreateEffect(ZeString("DelayTest"), 1);
+    ZeXMLElement tree(ZeString("Effects"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+    pipeline.Store(save, false);
+    EXPECT_EQ(tree.CountSubItems(ZeString("effect")), 2);
+    // Damaged and foreign entries: no "pluginname", an unknown plug-in, a switched-off effect.
+    tree.AddSubItem(ZeString("effect"));
+    tree.AddSubItem(ZeString("effect"))->SetAttribute(ZeHashedString("pluginname"), ZeVariant(ZeString("Reverb")));
+    ZeXMLElement* off = tree.AddSubItem(ZeString("effect"));
+    off->SetAttribute(ZeHashedString("pluginname"), ZeVariant(ZeString("CopyTest")));
+    off->SetAttribute(ZeHashedString("enabled"), ZeVariant(0));
+    tree.AddSubItem(ZeString("other"));
+
+    ZeEffectPipeline loaded(&test.plugin());
+    ZeStoreContext load{0, &tree};
+    loaded.Store(load, true);
+    ASSERT_EQ(loaded.GetEffectCount(), 3);
+    EXPECT_DOUBLE_EQ(static_cast<ZeGainTestPlugin&>(loaded.GetEffect(0)).gain.GetValue(), -5.0);
+    EXPECT_FALSE(loaded.GetEffect(0).IsBypassed()) << "\"enabled\" absent: enabled";
+    EXPECT_TRUE(loaded.GetEffect(2).IsBypassed());
+    loaded.Store(load, false);
+    EXPECT_EQ(loaded.GetEffectCount(), 6) << "a load without clearing appends";
+}
+
+TEST_F(ZeEffectPipelineTest, RenamedPluginsLoadUnderTheirNewName)
+{
+    ZeEffectPipeline::s_effectRenames = {ZeString("OldGain"), ZeString("GainTest")};
+    ZeXMLElement tree(ZeString("drumeffects"));
+    tree.AddSubItem(ZeString("effect"))->SetAttribute(ZeHashedString("pluginname"), ZeVariant(ZeString("oldgain")));
+    ZeStoreContext load{0, &tree};
+    pipeline.Store(load, true);
+    ZeEffectPipeline::s_effectRenames.clear();
+    ASSERT_EQ(pipeline.GetEffectCount(), 1);
+    EXPECT_NE(dynamic_cast<ZeGainTestPlugin*>(&pipeline.GetEffect(0)), nullptr);
+}
+
+TEST_F(ZeEffectPipelineTest, ProcessDoesNotAllocate)
+{
+    pipeline.CreateEffect(ZeString("GainTest"), 0);
+    pipeline.CreateEffect(ZeString("DelayTest"), 1);
+    pipeline.CreateEffect(ZeString("GainTest"), 2);
+    pipeline.SetupEffects();
+    Run(0.5f, 0.25f, true);
+    float* channels[2] = {l.data(), r.data()};
+    ZeAllocationCount count;
+    for (int32_t b = 0; b < 4; ++b)
+        pipeline.Process(channels, 128, true);
+    EXPECT_EQ(count.Count(), 0);
+}
