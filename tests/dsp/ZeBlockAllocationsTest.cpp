@@ -438,24 +438,14 @@ const BlockCase kBlockCases[] = {
      }},
 };
 
-/// The allocations of the first pass over the block lengths and of a second one.
-struct BlockCounts
+ZeBlockPassCounts CountBlocks(const BlockRun& run, BlockSignals& signals)
 {
-    int32_t first = 0;
-    int32_t later = 0;
-};
-
-BlockCounts CountBlocks(const BlockRun& run, BlockSignals& signals)
-{
-    BlockCounts counts;
-    for (int32_t* total : {&counts.first, &counts.later})
-    {
-        const ZeAllocationCount count;
-        for (int32_t n : kBlockLengths)
-            run(signals, n);
-        *total = count.Count();
-    }
-    return counts;
+    return ZeCountBlockPasses(
+        [&]
+        {
+            for (int32_t n : kBlockLengths)
+                run(signals, n);
+        });
 }
 } // namespace
 
@@ -465,7 +455,7 @@ TEST(ZeBlockAllocationsTest, EveryBlockProcessorRunsItsBlocksWithoutAllocating)
     for (const BlockCase& c : kBlockCases)
     {
         SCOPED_TRACE(c.name);
-        const BlockCounts counts = CountBlocks(c.setUp(), signals);
+        const ZeBlockPassCounts counts = CountBlocks(c.setUp(), signals);
         EXPECT_EQ(counts.later, 0);
         if (c.firstBlocksAllocate == nullptr)
             EXPECT_EQ(counts.first, 0);
@@ -480,7 +470,7 @@ TEST(ZeBlockAllocationsTest, ConvolutionRunsItsBlocksWithoutAllocating)
     for (bool threading : {false, true})
     {
         SCOPED_TRACE(threading);
-        const BlockCounts counts = CountBlocks(Convolution(threading), signals);
+        const ZeBlockPassCounts counts = CountBlocks(Convolution(threading), signals);
         EXPECT_EQ(counts.later, 0);
         firstBlocksAllocated = firstBlocksAllocated || counts.first != 0;
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 
 /// While a thread has armed the counter, every plain operator new it makes is counted (and, in
@@ -28,6 +29,27 @@ struct ZeAllocationCount
             ++t_count;
     }
 };
+
+/// What two passes of the same blocks allocate: the first pass (where a state may still grow to
+/// the longest block) and the one after it.
+struct ZeBlockPassCounts
+{
+    int32_t first = 0;
+    int32_t later = 0;
+};
+
+/// Runs the blocks twice, each pass under its own count.
+template <class Blocks> ZeBlockPassCounts ZeCountBlockPasses(Blocks&& blocks)
+{
+    ZeBlockPassCounts counts;
+    for (int32_t* total : {&counts.first, &counts.later})
+    {
+        const ZeAllocationCount count;
+        blocks();
+        *total = count.Count();
+    }
+    return counts;
+}
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ZE_DETAIL_SANITIZED_ALLOCATOR 1
