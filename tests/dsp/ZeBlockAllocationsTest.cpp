@@ -16,8 +16,10 @@
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "dsp/filters/ZeCrossoverFilter.h"
+#include "dsp/filters/ZeLatticeFilter.h"
 #include "dsp/loudness/ZeAutoGain.h"
 #include "dsp/loudness/ZeBlockBufferedProcessor.h"
+#include "dsp/loudness/ZeLevelDistribution.h"
 #include "dsp/loudness/ZeShortTermLoudness.h"
 #include "dsp/spectral/ZeConvolution.h"
 #include "dsp/spectral/ZeFFTFilter.h"
@@ -27,6 +29,7 @@
 #include "dsp/spectral/ZeSpectralBandSplitter.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -208,6 +211,31 @@ const BlockCase kBlockCases[] = {
          };
      },
      kFFTFilterState},
+    {"lattice predictor",
+     []() -> BlockRun
+     {
+         auto lattice = std::make_shared<ZeLattice>();
+         lattice->Init(12);
+         std::vector<float> a(kLongestBlock), b(kLongestBlock);
+         for (int32_t k = 0; k < kLongestBlock; ++k)
+             a[k] = b[k] = static_cast<float>((k * 17) % 23) / 23.0f - 0.5f;
+         lattice->Analyze(nullptr, 12, a.data(), b.data(), kLongestBlock);
+         return [lattice](BlockSignals& s, int32_t n)
+         {
+             std::copy_n(s.inputs[0], n, s.outputs[0]);
+             lattice->InverseFilter(s.outputs[0], n);
+             lattice->Synthesize(s.outputs[0], n);
+         };
+     },
+     "the lattice's work arrays grow at the first block longer than any before"},
+    {"level distribution",
+     []() -> BlockRun
+     {
+         auto distribution = std::make_shared<ZeLevelDistribution>();
+         distribution->SetFormat(0, kBlockRate);
+         return [distribution](BlockSignals& s, int32_t n) { distribution->Process(s.inputs, n, 2); };
+     },
+     "the distribution's work arrays grow at the first block longer than any before"},
     {"FFT filter",
      []() -> BlockRun
      {
