@@ -203,20 +203,35 @@ double ZeADSR::BuildEnvelope(ZeADSRVoice& voice, ZeEnvelope& target, const ZeADS
         voice.end = voice.releaseStart + r;
 
         const double s = values.Smoothing;
-        target.DeleteAllPoints();
-        target.AddPoint(StagePoint(0, 0, -values.AttackShape, 0, 0));
+        ZeEnvelopePoint stages[8];
+        int32_t count = 0;
+        stages[count++] = StagePoint(0, 0, -values.AttackShape, 0, 0);
         if (voice.attackStart > 0)
-            target.AddPoint(StagePoint(voice.attackStart, 0, -values.AttackShape, s, s));
-        target.AddPoint(StagePoint(voice.attackEnd, 1.0, values.DecayShape, s, s));
+            stages[count++] = StagePoint(voice.attackStart, 0, -values.AttackShape, s, s);
+        stages[count++] = StagePoint(voice.attackEnd, 1.0, values.DecayShape, s, s);
         if (voice.attackEnd < voice.holdEnd - 1e-10)
-            target.AddPoint(StagePoint(voice.holdEnd, values.HoldLevel, values.DecayShape, s, s));
+            stages[count++] = StagePoint(voice.holdEnd, values.HoldLevel, values.DecayShape, s, s);
         if (std::fabs(values.Sustain - 1.0) >= 1e-10 || std::fabs(values.HoldLevel - 1.0) >= 1e-10)
-            target.AddPoint(StagePoint(voice.decayEnd, values.Sustain, 0, s, 0));
-        target.AddPoint(StagePoint(voice.releaseStart - 1e-10, values.Sustain, values.ReleaseShape, 0, 0));
+            stages[count++] = StagePoint(voice.decayEnd, values.Sustain, 0, s, 0);
+        stages[count++] = StagePoint(voice.releaseStart - 1e-10, values.Sustain, values.ReleaseShape, 0, 0);
         // A silent sustain gives the release part a level to scale from.
         if (values.Sustain < 1e-5)
-            target.AddPoint(StagePoint(voice.releaseStart, 0.5, values.ReleaseShape, 0, 0));
-        target.AddPoint(StagePoint(voice.end, 0, 0, 0, 0));
+            stages[count++] = StagePoint(voice.releaseStart, 0.5, values.ReleaseShape, 0, 0);
+        stages[count++] = StagePoint(voice.end, 0, 0, 0, 0);
+        // A target with as many points takes the stages into its own points (a voice's envelope
+        // rebuilt at every note allocates nothing then); otherwise its points are made anew.
+        if (target.GetPointCount() == count)
+        {
+            for (int32_t i = 0; i < count; ++i)
+                target.GetPoint(i) = stages[i];
+            target.AdvanceChangeCounter();
+        }
+        else
+        {
+            target.DeleteAllPoints();
+            for (int32_t i = 0; i < count; ++i)
+                target.AddPoint(stages[i]);
+        }
         target.minX = 0;
         target.maxX = voice.end;
         target.UpdatePointCache();
@@ -260,6 +275,8 @@ double ZeADSR::BuildEnvelope(ZeADSRVoice& voice, ZeEnvelope& target, const ZeADS
 
 void ZeADSR::Update()
 {
+    // The tremolo's shape is made here, on the owner's thread, not when the first voice starts.
+    EnsureSignalGenerator();
     OptionalLock guard(lock);
     BuildEnvelope(voiceTemplate, envelope, effective);
     voiceTemplate.function.Build(envelope, false, true);

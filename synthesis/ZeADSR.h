@@ -180,6 +180,9 @@ public:
     double tempo = 120.0;
     int32_t tremoloSync = 0;
     ZeEnvelope envelope;
+    /// The envelope through which a voice with values of its own is built, kept from note to note so
+    /// that a note reuses its points (audio thread, under the owner's lock; not a setting).
+    ZeEnvelope voiceEnvelope;
     bool customShape = false;
     ZeEnvelope customAttack;
     ZeEnvelope customRelease;

@@ -93,9 +93,8 @@ double ZeADSR::StartVoice(ZeADSRVoice& voice, double offset, ZeVoiceContext* con
         voice.depth = values->Tremolo;
         voice.fadeIn = values->TremoloFadeIn;
         voice.rate = values->TremoloRate;
-        ZeEnvelope built;
-        BuildEnvelope(voice, built, voice.values);
-        voice.function.Build(built, false, true);
+        BuildEnvelope(voice, voiceEnvelope, voice.values);
+        voice.function.Build(voiceEnvelope, false, true);
         voice.function.builtFrom = nullptr; // the temporary envelope goes now
     }
     else
@@ -197,9 +196,8 @@ void ZeADSR::ReleaseVoice(ZeADSRVoice& voice, double delay, bool allowImmediate,
         // The release of this voice as its modulation has it now (a voice on the template has no
         // values of its own to rebuild from).
         parameters->GetReleaseValues(context, voice.values.Release, voice.values.ReleaseShape);
-        ZeEnvelope built;
-        BuildEnvelope(voice, built, voice.values);
-        voice.function.Build(built, false, true);
+        BuildEnvelope(voice, voiceEnvelope, voice.values);
+        voice.function.Build(voiceEnvelope, false, true);
         voice.function.builtFrom = nullptr;
     }
 }

@@ -244,6 +244,8 @@ void ZeAlgorithmReverbEngine::Initialize(int32_t channel, ZeAlgorithmContext& co
         for (float& b : unit->InputGains(channel))
             b *= scale;
     }
+    // The channel's segments take their length here, so that the first block allocates nothing.
+    Segment(channel, 0, 0, block);
 }
 
 float* ZeAlgorithmReverbEngine::Segment(int32_t channel, int32_t unit, int32_t k, int32_t length)

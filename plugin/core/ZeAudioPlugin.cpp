@@ -1426,8 +1426,16 @@ void ZeAudioPlugin::RunSubBlocks(float** in, float** out, int32_t n, int32_t len
     const int32_t s = m_stride;
     if (m_midiQueueBlocked == 0 && !m_midiQueue.empty())
     {
-        std::stable_sort(m_midiQueue.begin(), m_midiQueue.end(),
-                         [](const ZeMIDIQueueEntry& a, const ZeMIDIQueueEntry& b) { return a.position < b.position; });
+        // In order of position, equal positions in the order of queueing: an insertion sort in
+        // place, since a stable sort may take a buffer from the heap and the queue comes nearly in order.
+        for (size_t i = 1; i < m_midiQueue.size(); ++i)
+        {
+            const ZeMIDIQueueEntry entry = m_midiQueue[i];
+            size_t j = i;
+            for (; j > 0 && entry.position < m_midiQueue[j - 1].position; --j)
+                m_midiQueue[j] = m_midiQueue[j - 1];
+            m_midiQueue[j] = entry;
+        }
         for (const ZeMIDIQueueEntry& entry : m_midiQueue)
             if (entry.position > 0)
             {

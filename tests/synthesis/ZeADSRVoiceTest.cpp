@@ -232,3 +232,31 @@ TEST(ZeADSRVoiceTest, AFadeInShorterThanTwoSamplesStartsAtFullDepth)
         EXPECT_EQ(voice.tremoloFade, c.fade);
     }
 }
+
+TEST(ZeADSRVoiceTest, VoicesOfTheirOwnValuesSoundAsOnAFreshEnvelopeNoteAfterNote)
+{
+    // One ADSR builds every note's own envelope through the same kept envelope, whose number of
+    // points changes with the stages in use; each note sounds as it does on an ADSR of its own.
+    ZeADSRSettings plain;
+    ZeADSRSettings delayedAndHeld = plain;
+    delayedAndHeld.Delay = 0.002;
+    delayedAndHeld.Hold = 0.003;
+    delayedAndHeld.HoldLevel = 0.8;
+    ZeADSRSettings silentSustain = plain;
+    silentSustain.Sustain = 0.0;
+    silentSustain.Attack = 0.004;
+    ZeADSR shared;
+    Prepare(shared);
+    for (const ZeADSRSettings* values : {&plain, &delayedAndHeld, &delayedAndHeld, &silentSustain, &plain})
+    {
+        ZeADSR fresh;
+        Prepare(fresh);
+        ZeADSRVoice a, b;
+        shared.StartVoice(a, 0.0, nullptr, values);
+        fresh.StartVoice(b, 0.0, nullptr, values);
+        EXPECT_EQ(RenderVoice(shared, a, 600), RenderVoice(fresh, b, 600));
+        shared.ReleaseVoice(a, 0.0, true, nullptr);
+        fresh.ReleaseVoice(b, 0.0, true, nullptr);
+        EXPECT_EQ(RenderVoice(shared, a, 3000), RenderVoice(fresh, b, 3000));
+    }
+}

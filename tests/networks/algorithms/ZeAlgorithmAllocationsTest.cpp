@@ -1,0 +1,59 @@
+// The audio thread never allocates: reverb networks of every family (comb and all-pass chains,
+// nested loops, feedback delay networks, the plain and pitch-shifting reverbs, rings, pitch and
+// level nodes) run blocks of changing lengths under the allocation counter once built.
+#include "networks/algorithms/ZeAlgorithmNetwork.h"
+#include "tests/support/ZeAllocationCount.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+// The blocks of these tests count what they allocate.
+ZE_TEST_COUNTING_OPERATOR_NEW()
+
+TEST(ZeAlgorithmAllocationsTest, ReverbNetworksRunTheirBlocksWithoutAllocating)
+{
+    struct Case
+    {
+        const char* text;
+        int32_t channels;
+    };
+    const Case cases[] = {
+        {"p[4comb];allpass(0.6;5);allpass(-0.6;1.7)", 1},
+        {"p[cn(0.9)[allpass;allpass];cnb[allpass];xn];an[allpass]", 1},
+        {"fdn4d", 1},
+        {"fdn", 2},
+        {"xfdn(5)", 2},
+        {"reverb", 2},
+        {"rpd[allpass;allpass;allpass;allpass]", 1},
+        {"cc[lc(1);lc(1)]", 1},
+        {"ca[lc(1);lc(1)]", 1},
+    };
+    constexpr int32_t kLongest = 1024;
+    std::vector<float> left(kLongest), right(kLongest);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ZeAlgorithmNetworkSettings settings;
+        settings.channels = c.channels;
+        settings.sampleRate = 48000.0;
+        settings.reverbTime = 1.0;
+        settings.size = 2;
+        settings.seed = 2024;
+        ZeAlgorithmNetwork network;
+        network.Build(ZeString::FromUTF8(c.text), settings);
+        float* io[2] = {left.data(), right.data()};
+        int32_t at = 0;
+        const ZeBlockPassCounts counts = ZeCountBlockPasses(
+            [&]
+            {
+                for (int32_t n : {1024, 64, 17, 512, 1000, 128})
+                {
+                    for (int32_t k = 0; k < n; ++k, ++at)
+                        left[k] = right[k] = (at % 4800) == 0 ? 1.0f : 0.0f;
+                    network.Process(io, io, n);
+                }
+            });
+        EXPECT_EQ(counts.first, 0);
+        EXPECT_EQ(counts.later, 0);
+    }
+}

@@ -1,0 +1,246 @@
+// The audio thread never allocates: host blocks of changing lengths through every road of the
+// plug-in base (channel modes, unprocessed channels, limiter, auto-gain, bypass, oversampling,
+// sleep, sub-blocks at MIDI and automation, modulated instruments) run under the allocation counter
+// once the plug-in is set up.
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
+
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kRoadLongestBlock = 1024;
+constexpr int32_t kRoadBlockLengths[] = {512, 64, 17, 1024, 256, 1000, 128, 512};
+
+/// Copies its inputs to its outputs and records nothing.
+class RoadCopyPlugin : public ZeAudioPlugin
+{
+public:
+    RoadCopyPlugin() { SetBusCounts(1, 1); }
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
+            if (outputs[c] != nullptr && inputs != nullptr && inputs[c] != nullptr && inputs[c] != outputs[c])
+                std::memcpy(outputs[c], inputs[c], sizeof(float) * static_cast<size_t>(n));
+    }
+    int32_t GetProcessingLatency() override { return latency; }
+    int32_t latency = 0;
+};
+
+/// A test host whose buffers hold the longest block from the start, and the block each case runs.
+struct RoadHost
+{
+    RoadHost(ZeAudioPlugin* plugin, int32_t channels = 2, float level = 0.25f)
+        : host(plugin, 48000.0, channels)
+    {
+        for (size_t c = 0; c < host.inputs.size(); ++c)
+        {
+            host.inputs[c].resize(kRoadLongestBlock);
+            for (int32_t k = 0; k < kRoadLongestBlock; ++k)
+                host.inputs[c][static_cast<size_t>(k)] =
+                    level * static_cast<float>((k * 37 + static_cast<int32_t>(c) * 11) % 64 - 32) / 32.0f;
+        }
+        for (auto& channel : host.outputs)
+            channel.reserve(kRoadLongestBlock);
+        host.inputPointers.reserve(host.inputs.size());
+        host.outputPointers.reserve(host.outputs.size());
+        values.reserve(4);
+    }
+    ZeTestHost host;
+    std::vector<ZeHostParameterValue> values;
+};
+
+using RoadBlock = std::function<void(int32_t n)>;
+struct RoadCase
+{
+    const char* name;
+    std::function<RoadBlock()> setUp;
+    /// Null where even the first blocks allocate nothing; else what the first blocks still allocate
+    /// (the later blocks are held to nothing all the same).
+    const char* firstBlocksAllocate = nullptr;
+};
+
+constexpr const char* kModePointers = "the channel mode's pointer arrays and input copy grow at the first block";
+constexpr const char* kOversampling =
+    "the oversampler's buffers and queues grow at the first block, the linear phase's transform its work block";
+
+/// A plain road: the host's blocks as they come.
+RoadBlock Blocks(std::shared_ptr<RoadHost> road)
+{
+    return [road](int32_t n) { road->host.Process(n); };
+}
+
+RoadBlock ChannelMode(int32_t mode)
+{
+    auto* plugin = new RoadCopyPlugin();
+    plugin->SetChannelMode(mode);
+    return Blocks(std::make_shared<RoadHost>(plugin));
+}
+
+RoadBlock Oversampled(int32_t choice, bool linearPhase)
+{
+    auto* plugin = new RoadCopyPlugin();
+    plugin->m_hqOversampling.SetOn(linearPhase);
+    auto road = std::make_shared<RoadHost>(plugin);
+    plugin->m_oversamplingNormal.SetIndex(choice);
+    plugin->m_oversamplingNormal.NotifyChange(false, true, false);
+    plugin->Setup();
+    return Blocks(road);
+}
+
+const RoadCase kRoadCases[] = {
+    {"the common road with host automation of the gain",
+     []() -> RoadBlock
+     {
+         auto* plugin = new ZeGainTestPlugin();
+         auto road = std::make_shared<RoadHost>(plugin);
+         const int32_t index = plugin->gain.GetHostIndex();
+         auto step = std::make_shared<int32_t>(0);
+         return [road, index, step](int32_t n)
+         {
+             road->values.clear();
+             road->values.push_back({n / 2, index, (*step % 4) * 0.1});
+             ++*step;
+             road->host.Process(n, road->values);
+         };
+     },
+     "the parameter event nodes and the sub-blocks' pointer arrays grow at the first timed value"},
+    {"mono left", [] { return ChannelMode(7); }, kModePointers},
+    {"mid", [] { return ChannelMode(9); }, kModePointers},
+    {"side", [] { return ChannelMode(10); }, kModePointers},
+    {"surround", [] { return ChannelMode(11); }, kModePointers},
+    {"every channel mode in turn",
+     []() -> RoadBlock
+     {
+         auto* plugin = new RoadCopyPlugin();
+         auto road = std::make_shared<RoadHost>(plugin);
+         auto mode = std::make_shared<int32_t>(0);
+         return [road, plugin, mode](int32_t n)
+         {
+             plugin->SetChannelMode(*mode);
+             *mode = (*mode + 1) % 12;
+             road->host.Process(n);
+         };
+     },
+     kModePointers},
+    {"unprocessed channels delayed by the latency",
+     []() -> RoadBlock
+     {
+         auto* plugin = new RoadCopyPlugin();
+         plugin->latency = 10;
+         plugin->SetChannelMode(0);
+         return Blocks(std::make_shared<RoadHost>(plugin, 4));
+     }},
+    {"limiter",
+     []() -> RoadBlock
+     {
+         auto* plugin = new RoadCopyPlugin();
+         plugin->m_limiter = true;
+         return Blocks(std::make_shared<RoadHost>(plugin, 2, 1.5f));
+     }},
+    {"auto-gain",
+     []() -> RoadBlock
+     {
+         auto* plugin = new ZeGainTestPlugin();
+         plugin->m_agc = true;
+         auto road = std::make_shared<RoadHost>(plugin);
+         plugin->gain.SetValue(6.0);
+         plugin->Setup();
+         return Blocks(road);
+     }},
+    {"audition difference",
+     []() -> RoadBlock
+     {
+         auto* plugin = new ZeGainTestPlugin();
+         plugin->m_auditionDifference = true;
+         plugin->gain.SetValue(-6.0);
+         return Blocks(std::make_shared<RoadHost>(plugin));
+     },
+     "the difference's scratch block grows at the first block"},
+    {"bypass fading in and out through the latency's delay lines",
+     []() -> RoadBlock
+     {
+         auto* plugin = new RoadCopyPlugin();
+         plugin->latency = 32;
+         auto road = std::make_shared<RoadHost>(plugin);
+         auto step = std::make_shared<int32_t>(0);
+         return [road, plugin, step](int32_t n)
+         {
+             plugin->SetBypass(*step % 3 != 2);
+             ++*step;
+             road->host.Process(n);
+         };
+     }},
+    {"oversampling 4x, linear phase", [] { return Oversampled(3, true); }, kOversampling},
+    {"oversampling 4x, minimum phase", [] { return Oversampled(3, false); }, kOversampling},
+    {"oversampling 16x, linear phase", [] { return Oversampled(8, true); }, kOversampling},
+    {"falling asleep on silence and waking",
+     []() -> RoadBlock
+     {
+         auto* plugin = new RoadCopyPlugin();
+         auto road = std::make_shared<RoadHost>(plugin, 2, 0.0f);
+         auto loud = std::make_shared<std::vector<float>>(kRoadLongestBlock, 0.5f);
+         auto blocks = std::make_shared<int32_t>(0);
+         return [road, loud, blocks](int32_t n)
+         {
+             // Three seconds of silence put it to sleep; a loud block wakes it, then silence again.
+             for (int32_t i = 0; i < 300; ++i)
+                 road->host.Process(n);
+             road->host.inputs[0].swap(*loud);
+             road->host.Process(n);
+             road->host.inputs[0].swap(*loud);
+             ++*blocks;
+         };
+     }},
+    {"an instrument's block cut at MIDI events and automation",
+     []() -> RoadBlock
+     {
+         auto* plugin = new ZeSineTestPlugin();
+         auto road = std::make_shared<RoadHost>(plugin);
+         const int32_t index = plugin->FindParameterObject(&plugin->m_presetPrevious);
+         return [road, plugin, index](int32_t n)
+         {
+             const uint8_t on[4] = {0x90, 69, 100, 0};
+             const uint8_t off[4] = {0x80, 69, 0, 0};
+             plugin->ScheduleMIDIEvent(n / 3, on);
+             plugin->ScheduleMIDIEvent(n / 2, off);
+             plugin->SetParameterFromHost(n / 4, index, 0.25);
+             road->host.Process(n);
+         };
+     },
+     "the parameter event nodes grow at the first timed value"},
+    {"an instrument with modulated gain",
+     []() -> RoadBlock
+     {
+         auto* plugin = new ZeSineTestPlugin();
+         plugin->SetupGainModulation(7);
+         auto road = std::make_shared<RoadHost>(plugin);
+         const uint8_t on[4] = {0x90, 60, 127, 0};
+         plugin->ScheduleMIDIEvent(0, on);
+         return Blocks(road);
+     },
+     "the voice's modulation buffers grow at its first block"},
+};
+} // namespace
+
+TEST(ZeBlockRoadAllocationsTest, EveryRoadOfTheBlockRunsWithoutAllocating)
+{
+    for (const RoadCase& c : kRoadCases)
+    {
+        SCOPED_TRACE(c.name);
+        const RoadBlock block = c.setUp();
+        const ZeBlockPassCounts counts = ZeCountBlockPasses(
+            [&]
+            {
+                for (int32_t n : kRoadBlockLengths)
+                    block(n);
+            });
+        EXPECT_EQ(counts.later, 0);
+        if (c.firstBlocksAllocate == nullptr)
+            EXPECT_EQ(counts.first, 0);
+    }
+}
