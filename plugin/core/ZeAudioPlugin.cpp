@@ -11,6 +11,7 @@
 #include "dsp/ZeOversampler.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeChannelModes.h"
+#include "plugin/modulation/ZeModulatorBank.h"
 
 #include <algorithm>
 #include <cmath>
@@ -353,6 +354,8 @@ void ZeAudioPlugin::Setup_Locked()
     m_runState = false;
     m_runTogglePending = false;
     UpdateModulationBlockSize();
+    if (m_modulatorBank != nullptr)
+        m_modulatorBank->Prepare();
     SetupBase();
     if (AreParametersChanged())
     {
@@ -1265,8 +1268,10 @@ void ZeAudioPlugin::UpdateBlockLimits(int32_t)
     m_limit2 = std::min(m_effectiveModulationBlock, m);
 }
 
-void ZeAudioPlugin::PrepareForProcessingOnce(float**, float**, int32_t)
+void ZeAudioPlugin::PrepareForProcessingOnce(float** inputs, float**, int32_t n)
 {
+    if (m_modulatorBank != nullptr)
+        m_modulatorBank->ProcessBlock(inputs, n);
     // The usual block crosses no trigger and toggles nothing: the posts and the toggle are calls
     // of their own, so that it needs no frame.
     if (m_hasPresets)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class ZeModulatorBank;
 class ZeOversampler;
 class ZeProcessingDialog;
 struct ZeFileReplacement;
@@ -35,8 +36,21 @@ int32_t ParsePluginFormat(const ZeString& text);
 class ZeAudioPlugin : public ZeAudioPluginBase
 {
 public:
+    /// One modulator of the plug-in's bank (plugin/modulation/ZeLFO.h).
+    class ZeLFO;
+
     ZeAudioPlugin();
     ~ZeAudioPlugin() override;
+
+    // ---- modulators (plugin/modulation/ZeModulatorBank.cpp) ----
+    /// Builds the bank of count modulators (once, while the plug-in is set up); its "LFOs" part
+    /// is then the bank's own store.
+    void CreateModulators(int32_t count);
+    ZeModulatorBank* GetModulatorBank() const noexcept { return m_modulatorBank.get(); }
+    /// The modulator at index, or null.
+    ZeLFO* GetModulator(int32_t index) noexcept;
+    bool AreModulatorsEnabled() const noexcept { return m_modulatorsEnabled; }
+    void SetModulatorsEnabled(bool on) noexcept { m_modulatorsEnabled = on; }
 
     // ---- life cycle ----
     virtual void InitializePlugin();
@@ -778,6 +792,7 @@ protected:
     std::vector<ZeString> m_missingResources;
     ZeKeptElement m_keptMultiParameters{"MultiParameters"};
     ZeKeptElement m_keptModulators{"LFOs"};
+    std::unique_ptr<ZeModulatorBank> m_modulatorBank;
     ZeKeptElement m_keptArpeggiator{"Arp"};
     ZeKeptElement m_keptParameterLock{"ParamLock"};
     ZeKeptElement m_keptControllers{"Controllers"};

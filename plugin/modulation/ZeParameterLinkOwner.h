@@ -1,0 +1,192 @@
+// ZeParameterLinkOwner: the base of every object that drives parameters through a list of links
+// (modulators, multiparameters, the parameter lock): the owned links, their lock, learning and the
+// links' stored list.
+#pragma once
+
+#include "core/ZeEvent.h"
+#include "core/ZeException.h"
+#include "core/threads/ZeLock.h"
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/modulation/ZeParameterLink.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+/// The record of a link owner's change event: the owner whose link list changed.
+template <class Owner> struct ZeLinkOwnerEventArgs
+{
+    Owner* owner = nullptr;
+};
+
+/// The record of a learn request: a parameter of the plug-in moved to a normalised value.
+template <class Owner> struct ZeLearnRequestArgs
+{
+    Owner* owner = nullptr;
+    int32_t parameterIndex = 0;
+    double value = 0.0;
+};
+
+/// The link list of one owner class. Owns its links. The lock guards the list and every use of the
+/// links by the audio thread (which only tries it); the GUI side takes it for every change. While
+/// learning, parameter moves reported through RequestLearn reach LearnValue on the GUI thread by
+/// a posted event (the thread that runs the global event queue), never on the reporting thread.
+/// Lock order: the plug-in's processing lock, then this lock.
+template <class Owner> class ZeParameterLinkOwner : public ZeEventReceiver
+{
+public:
+    using Links = std::vector<std::unique_ptr<ZeParameterLink>>;
+
+    ZeParameterLinkOwner()
+    {
+        OnLearnRequest.AddHandler(this, [](ZeLearnRequestArgs<Owner>& args)
+                                  { args.owner->LearnValue(args.parameterIndex, args.value); });
+    }
+    ~ZeParameterLinkOwner() override = default;
+    ZeParameterLinkOwner(const ZeParameterLinkOwner&) = delete;
+    ZeParameterLinkOwner& operator=(const ZeParameterLinkOwner&) = delete;
+
+    Links& GetLinks() noexcept { return m_links; }
+    const Links& GetLinks() const noexcept { return m_links; }
+    int32_t GetLinkCount() const noexcept { return static_cast<int32_t>(m_links.size()); }
+    ZeParameterLink* GetLink(int32_t i) const noexcept
+    {
+        return i >= 0 && i < GetLinkCount() ? m_links[static_cast<size_t>(i)].get() : nullptr;
+    }
+    ZeCriticalSectionLock& GetLock() noexcept { return m_lock; }
+
+    bool IsLearning() const noexcept { return m_learning; }
+    /// Starts learning: every parameter moved from now on becomes (or widens) a link.
+    void StartLearn() noexcept { m_learning = true; }
+    /// Ends learning: links that learned no usable range are removed. Throws "Could not acquire
+    /// lock." when the list is busy (nothing changes then).
+    void EndLearn()
+    {
+        ZeLockGuard guard(m_lock, false, 1);
+        m_learning = false;
+        std::erase_if(m_links,
+                      [](const std::unique_ptr<ZeParameterLink>& link)
+                      {
+                          if (link->m_learnFlag)
+                              return !(link->m_learnedMaximum - link->m_learnedMinimum > 1e-10);
+                          const bool keep = link->m_learnedMinimum < -0.5 ||
+                                            link->m_learnedMinimum < link->m_learnedMaximum - 1e-10 ||
+                                            std::fabs(link->m_value.GetValue() - link->m_maxValue.GetValue()) >= 1e-10;
+                          return !keep;
+                      });
+        guard.Release();
+        PostChange();
+    }
+
+    /// Any thread but the audio thread: while learning, posts the move for LearnValue.
+    void RequestLearn(int32_t parameterIndex, double value)
+    {
+        if (m_learning)
+            OnLearnRequest.Post(ZeLearnRequestArgs<Owner>{static_cast<Owner*>(this), parameterIndex, value});
+    }
+
+    /// GUI thread. While learning, records x in the link of that parameter (made when missing);
+    /// announces a change in every case. Throws "Could not acquire lock." before anything changes.
+    void LearnValue(int32_t parameterIndex, double x)
+    {
+        if (m_learning)
+        {
+            ZeLockGuard guard(m_lock, false, 1);
+            FindOrCreateLink(parameterIndex, 0.5, 0.5)->LearnValue(x);
+        }
+        PostChange();
+    }
+
+    /// The link whose target is the parameter, or a new "Interval" link to it, appended; a new
+    /// link's "Value" and "MaxValue" are set to the given values. Takes the (recursive) lock.
+    ZeParameterLink* FindOrCreateLink(int32_t parameterIndex, double value, double maxValue)
+    {
+        ZeLockGuard guard(m_lock, false, 1);
+        for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+            if (link->GetTargetIndex() == parameterIndex)
+                return link.get();
+        auto link = std::make_unique<ZeParameterLink>(GetLinkPlugin());
+        link->SetTarget(parameterIndex);
+        link->m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
+        link->m_value.SetValue(value);
+        link->m_maxValue.SetValue(maxValue);
+        m_links.push_back(std::move(link));
+        return m_links.back().get();
+    }
+
+    /// Appends a link to the host parameter at index (GUI thread, under the lock).
+    ZeParameterLink* AddLink(int32_t parameterIndex)
+    {
+        ZeLockGuard guard(m_lock, false, 1);
+        auto link = std::make_unique<ZeParameterLink>(GetLinkPlugin());
+        link->SetTarget(parameterIndex);
+        m_links.push_back(std::move(link));
+        return m_links.back().get();
+    }
+    /// Removes and deletes every link (under the lock).
+    void DeleteLinks()
+    {
+        ZeLockGuard guard(m_lock, false, 1);
+        m_links.clear();
+    }
+    /// Finds every link's target again by name (after the parameter list changed).
+    void ResolveTargets()
+    {
+        ZeLockGuard guard(m_lock, false, 1);
+        for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+            link->ResolveTarget();
+    }
+    /// Whether an enabled link's target is the parameter of that name (ignoring case).
+    bool IsLinkedTo(const ZeString& name) const noexcept
+    {
+        for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+            if (link->m_enabled && link->GetTargetName().EqualsNoCase(name))
+                return true;
+        return false;
+    }
+
+    /// The links as "Parameter" sub-elements of the context's element, each with its "ValueBackup"
+    /// (-1 when missing). Loading parses every link before the list is replaced, so a damaged
+    /// link leaves the old list; the replacement takes the lock.
+    void StoreLinks(ZeStoreContext& context)
+    {
+        const ZeString parameterName("Parameter");
+        const ZeHashedString backupKey("ValueBackup");
+        if (context.IsSaving())
+        {
+            for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+            {
+                ZeXMLElement* item = context.element->AddSubItem(parameterName);
+                ZeStoreContext sub = context.Sub(item);
+                link->Store(sub);
+                item->SetAttribute(backupKey, ZeVariant(link->m_valueBackup));
+            }
+            return;
+        }
+        Links loaded;
+        for (ZeXMLElement* item = context.element->GetFirstSubItem(); item != nullptr; item = item->GetNext())
+        {
+            if (!(item->GetName() == parameterName))
+                continue;
+            auto link = std::make_unique<ZeParameterLink>(GetLinkPlugin());
+            ZeStoreContext sub = context.Sub(item);
+            link->Store(sub);
+            link->m_valueBackup = item->HasAttribute(backupKey) ? item->GetAttribute().ToDouble() : -1.0;
+            loaded.push_back(std::move(link));
+        }
+        ZeLockGuard guard(m_lock, false, 1);
+        m_links.swap(loaded);
+    }
+
+    ZeEvent<ZeLinkOwnerEventArgs<Owner>> OnChange;
+    ZeEvent<ZeLearnRequestArgs<Owner>> OnLearnRequest;
+
+protected:
+    /// The plug-in whose parameters the links target.
+    virtual ZeAudioPlugin* GetLinkPlugin() const noexcept = 0;
+    void PostChange() { OnChange.Post(ZeLinkOwnerEventArgs<Owner>{static_cast<Owner*>(this)}); }
+
+    Links m_links;
+    bool m_learning = false;
+    ZeCriticalSectionLock m_lock;
+};
