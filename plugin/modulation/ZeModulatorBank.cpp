@@ -53,8 +53,14 @@ void ZeModulatorBank::SyncPhaseGroup(ZeAudioPlugin::ZeLFO& modulator, int32_t g,
 {
     PhaseGroup& group = m_groups[g - 1];
     const double increment = modulator.GetIncrement();
-    if (std::fabs(increment - group.increment) >= 1e-10 && !group.led)
+    // A member leads when its own rate changed since its last block (or the group has none yet):
+    // comparing with the group's rate alone would hand the lead back and forth between members of
+    // different rates block after block.
+    const bool changed = !group.set || std::fabs(increment - modulator.GetOwnIncrement()) >= 1e-10;
+    modulator.SetOwnIncrement(increment);
+    if (changed && std::fabs(increment - group.increment) >= 1e-10 && !group.led)
     {
+        group.set = true;
         group.led = true;
         group.increment = increment;
         group.start = modulator.GetPhase();

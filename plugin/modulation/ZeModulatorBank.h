@@ -49,6 +49,7 @@ private:
         double start = 0.0;
         double next = 0.0;
         bool led = false;
+        bool set = false;
         bool ran = false;
     };
 
