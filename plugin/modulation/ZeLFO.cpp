@@ -49,6 +49,7 @@ ZeAudioPlugin::ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
     Sync.Setup(nullptr);
     Sync.UpdateFactor();
     SetupParameters();
+    CreateLinkParameters();
     Enabled.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnEnabledChanged(); });
 }
 

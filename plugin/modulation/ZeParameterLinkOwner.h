@@ -7,8 +7,11 @@
 #include "core/ZeException.h"
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/modulation/ZeLinkParameter.h"
 #include "plugin/modulation/ZeParameterLink.h"
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -178,6 +181,39 @@ public:
         m_links.swap(loaded);
     }
 
+    /// Removes the links that are switched off, keeping the others in order (under the lock).
+    void RemoveDisabledLinks()
+    {
+        ZeLockGuard guard(m_lock, true, 1);
+        std::erase_if(m_links, [](const std::unique_ptr<ZeParameterLink>& link) { return !link->m_enabled; });
+    }
+
+    static constexpr int32_t kLinkParameterSets = 8;
+    using LinkParameterBlock = std::array<ZeLinkParameterSet, kLinkParameterSets>;
+    /// Creates the host faces of links 1 to 8 ("Parameter 1 Value" ... "Parameter 8 Range") while
+    /// they are wanted (in use by the host, or the plug-in keeps older automation layouts), deletes
+    /// them when not. True when it created or deleted the block.
+    bool CreateLinkParameters()
+    {
+        const ZeAudioPlugin* plugin = GetLinkPlugin();
+        const bool wanted = m_linkParametersInUse || (plugin != nullptr && plugin->m_automationCompatibilityV10);
+        if (wanted == (m_linkParameters != nullptr))
+            return false;
+        if (!wanted)
+        {
+            m_linkParameters.reset();
+            return true;
+        }
+        auto block = std::make_unique<LinkParameterBlock>();
+        for (int32_t i = 0; i < kLinkParameterSets; ++i)
+            for (int32_t j = 0; j < 3; ++j)
+                (*block)[static_cast<size_t>(i)].parameters[j].Setup(&m_links, &m_lock, i, j);
+        m_linkParameters = std::move(block);
+        return true;
+    }
+    LinkParameterBlock* GetLinkParameters() const noexcept { return m_linkParameters.get(); }
+    void SetLinkParametersInUse(bool on) noexcept { m_linkParametersInUse = on; }
+
     ZeEvent<ZeLinkOwnerEventArgs<Owner>> OnChange;
     ZeEvent<ZeLearnRequestArgs<Owner>> OnLearnRequest;
 
@@ -187,6 +223,8 @@ protected:
     void PostChange() { OnChange.Post(ZeLinkOwnerEventArgs<Owner>{static_cast<Owner*>(this)}); }
 
     Links m_links;
+    std::unique_ptr<LinkParameterBlock> m_linkParameters;
+    bool m_linkParametersInUse = false;
     bool m_learning = false;
     ZeCriticalSectionLock m_lock;
 };

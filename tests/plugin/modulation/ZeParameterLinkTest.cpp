@@ -205,3 +205,52 @@ TEST(ZeParameterLinkTest, ADamagedShapeLeavesTheOldListWhole)
     EXPECT_EQ(lfo.GetLinkCount(), 1);
     EXPECT_FALSE(lfo.GetLink(0)->m_shapeEnabled);
 }
+
+TEST(ZeParameterLinkTest, LinkParametersForwardToTheLinksRangeParameters)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(1);
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    EXPECT_EQ(lfo.GetLinkParameters(), nullptr) << "not wanted by default";
+    plugin->m_automationCompatibilityV10 = true;
+    EXPECT_TRUE(lfo.CreateLinkParameters());
+    EXPECT_FALSE(lfo.CreateLinkParameters()) << "nothing changes the second time";
+    auto& block = *lfo.GetLinkParameters();
+    EXPECT_EQ(block[0].parameters[0].GetName(false), ZeString("Parameter 1 Value"));
+    EXPECT_EQ(block[7].parameters[2].GetName(false), ZeString("Parameter 8 Range"));
+
+    ZeLinkParameter& maxValue = block[0].parameters[1];
+    int32_t notified = 0;
+    maxValue.OnChange.AddHandler(&maxValue, [&notified](ZeParameterEventArgs&) { ++notified; });
+    EXPECT_FALSE(maxValue.SetNormalizedValue(0.3)) << "no link 1 yet";
+    EXPECT_DOUBLE_EQ(maxValue.GetNormalisedValue(), 0.0);
+    EXPECT_TRUE(maxValue.GetValueText().IsEmpty());
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(notified, 1) << "the own listeners hear of every set";
+
+    ZeParameterLink* link = lfo.AddLink(plugin->FindParameterObject(&plugin->gain));
+    EXPECT_TRUE(maxValue.SetNormalizedValue(0.3));
+    EXPECT_DOUBLE_EQ(link->m_maxValue.GetValue(), 0.3);
+    EXPECT_DOUBLE_EQ(maxValue.GetNormalisedValue(), 0.3);
+    EXPECT_FALSE(maxValue.GetValueText().IsEmpty());
+
+    plugin->m_automationCompatibilityV10 = false;
+    EXPECT_TRUE(lfo.CreateLinkParameters());
+    EXPECT_EQ(lfo.GetLinkParameters(), nullptr);
+}
+
+TEST(ZeParameterLinkTest, RemovingDisabledLinksKeepsTheOrder)
+{
+    auto* plugin = new ZeGainTestPlugin(3);
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(1);
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    for (ZeDoubleParameter* extra : plugin->extras)
+        lfo.AddLink(plugin->FindParameterObject(extra));
+    lfo.GetLink(1)->m_enabled = false;
+    lfo.RemoveDisabledLinks();
+    ASSERT_EQ(lfo.GetLinkCount(), 2);
+    EXPECT_EQ(lfo.GetLink(0)->GetTargetIndex(), plugin->FindParameterObject(plugin->extras[0]));
+    EXPECT_EQ(lfo.GetLink(1)->GetTargetIndex(), plugin->FindParameterObject(plugin->extras[2]));
+}
