@@ -14,6 +14,7 @@
 #include <vector>
 
 class ZeModulatorBank;
+struct ZeModulatorSync;
 class ZeOversampler;
 class ZeProcessingDialog;
 struct ZeFileReplacement;
@@ -49,6 +50,11 @@ public:
     ZeModulatorBank* GetModulatorBank() const noexcept { return m_modulatorBank.get(); }
     /// The modulator at index, or null.
     ZeLFO* GetModulator(int32_t index) noexcept;
+    /// Phase group g (0-based record of the table) for a modulator's block of n samples: the first
+    /// member of a round whose rate differs from the group's leads (false); the others run at the
+    /// group's rate from its start phase (true when their own rate differed). Audio thread.
+    static bool SyncModulatorPhase(ZeModulatorSync* table, int32_t group, double& phase, double& rate,
+                                   int32_t n) noexcept;
     bool AreModulatorsEnabled() const noexcept { return m_modulatorsEnabled; }
     void SetModulatorsEnabled(bool on) noexcept { m_modulatorsEnabled = on; }
 

@@ -238,7 +238,7 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
         const double m = Sync.GetFactor();
         ZeModulatorBank* bank = m_owner->GetModulatorBank();
         if (PhaseSyncGroup >= 1 && PhaseSyncGroup <= ZeModulatorBank::kPhaseGroups && !Sync.IsOn() && bank != nullptr)
-            bank->SyncPhaseGroup(*this, PhaseSyncGroup, n);
+            ZeAudioPlugin::SyncModulatorPhase(bank->GetSyncTable(), PhaseSyncGroup - 1, m_phase, m_increment, n);
         if (Sync.IsOn() && time.tempo >= 0.0)
         {
             m_increment = time.tempo * m / (240.0 * sampleRate);

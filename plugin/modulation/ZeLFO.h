@@ -69,9 +69,6 @@ public:
     /// The phase increment per sample of the last block.
     double GetIncrement() const noexcept { return m_increment; }
     void SetIncrement(double increment) noexcept { m_increment = increment; }
-    /// The modulator's own rate before a phase group replaced it (phase groups only).
-    double GetOwnIncrement() const noexcept { return m_ownIncrement; }
-    void SetOwnIncrement(double increment) noexcept { m_ownIncrement = increment; }
     ZeSignalGenerator& GetGenerator() noexcept { return m_generator; }
     /// The oscillator table read at a position p (in cycles), as the processing reads it.
     float Lookup(double p) const noexcept;
@@ -221,7 +218,6 @@ private:
     double m_phase = 1.0;
     double m_displayPhase = 0.0;
     double m_increment = 0.0;
-    double m_ownIncrement = -1.0;
     double m_output = 0.0;
     double m_followerLevel = 0.0;
     double m_envelopeLevel = 0.0;

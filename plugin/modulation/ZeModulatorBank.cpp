@@ -20,8 +20,8 @@ void ZeModulatorBank::Prepare()
 {
     for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
         modulator->Prepare();
-    for (PhaseGroup& group : m_groups)
-        group = PhaseGroup{};
+    for (ZeModulatorSync& record : m_sync)
+        record = ZeModulatorSync{};
 }
 
 bool ZeModulatorBank::IsActive() const noexcept
@@ -36,47 +36,48 @@ void ZeModulatorBank::ProcessBlock(float** inputs, int32_t n)
 {
     if (!m_plugin->AreModulatorsEnabled() || !IsActive())
         return;
-    for (PhaseGroup& group : m_groups)
-    {
-        if (group.ran)
-            group.start = group.next;
-        group.led = false;
-        group.ran = false;
-    }
+    for (ZeModulatorSync& record : m_sync)
+        record.BeginBlock();
     const int32_t channels = inputs != nullptr ? m_plugin->GetActiveChannelCount() : 0;
     for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
         if (modulator->IsRunnable())
             modulator->ProcessBlock(inputs, n, channels);
 }
 
-void ZeModulatorBank::SyncPhaseGroup(ZeAudioPlugin::ZeLFO& modulator, int32_t g, int32_t n) noexcept
+bool ZeAudioPlugin::SyncModulatorPhase(ZeModulatorSync* table, int32_t g, double& phase, double& rate,
+                                       int32_t n) noexcept
 {
-    PhaseGroup& group = m_groups[g - 1];
-    const double increment = modulator.GetIncrement();
-    // A member leads when its own rate changed since its last block (or the group has none yet):
-    // comparing with the group's rate alone would hand the lead back and forth between members of
-    // different rates block after block.
-    const bool changed = !group.set || std::fabs(increment - modulator.GetOwnIncrement()) >= 1e-10;
-    modulator.SetOwnIncrement(increment);
-    if (changed && std::fabs(increment - group.increment) >= 1e-10 && !group.led)
+    ZeModulatorSync& r = table[g];
+    if (r.calls == r.leaderPosition)
     {
-        group.set = true;
-        group.led = true;
-        group.increment = increment;
-        group.start = modulator.GetPhase();
+        r.leaderSet = false;
+        r.leaderPosition = 0;
+    }
+    const bool changed = std::fabs(r.rate - rate) >= 1e-10;
+    if (changed && !r.leaderSet)
+    {
+        r.leaderPosition = r.calls;
+        r.leaderSet = true;
+        r.rate = rate;
+        r.startPhase = phase;
+        const double end = n * rate + phase;
+        r.endPhase = end - std::floor(end);
+        ++r.calls;
+        return false;
+    }
+    rate = r.rate;
+    if (r.calls == 0)
+    {
+        r.startPhase = phase;
+        const double end = n * r.rate + phase;
+        r.endPhase = end - std::floor(end);
     }
     else
     {
-        modulator.SetIncrement(group.increment);
-        // The first member to run gives the group its phase; the later ones take it.
-        if (group.ran)
-            modulator.SetPhase(group.start);
-        else
-            group.start = modulator.GetPhase();
+        phase = r.startPhase;
     }
-    group.ran = true;
-    const double next = group.start + n * group.increment;
-    group.next = next - std::floor(next);
+    ++r.calls;
+    return changed;
 }
 
 void ZeModulatorBank::ProcessNote(int32_t channel, int32_t key, bool on, double velocity)

@@ -7,6 +7,29 @@
 #include <memory>
 #include <vector>
 
+/// One phase group's record of the current round: the leader (the first member to call in with a
+/// rate that differs from the group's) gives the rate and the start phase, the later members take
+/// them.
+struct ZeModulatorSync
+{
+    bool leaderSet = false;
+    int32_t calls = 0;
+    int32_t leaderPosition = 0;
+    double startPhase = 0.0;
+    double endPhase = 0.0;
+    double rate = 0.0;
+
+    /// Before every block: a new round at the end phase of the last one, with no rate yet.
+    void BeginBlock() noexcept
+    {
+        if (calls < leaderPosition)
+            leaderSet = false;
+        startPhase = endPhase;
+        rate = 0.0;
+        calls = 0;
+    }
+};
+
 /// Owned by its plug-in (ZeAudioPlugin::CreateModulators), which outlives it. ProcessBlock runs on
 /// the audio thread under the plug-in's processing lock; Prepare under the plug-in lock; Store and
 /// the rest on the GUI thread.
@@ -30,9 +53,8 @@ public:
     void ProcessBlock(float** inputs, int32_t n);
     /// Whether some modulator is enabled, not suspended and has at least one link.
     bool IsActive() const noexcept;
-    /// Joins the modulator to phase group g (1..4) for this block of n samples: the first member
-    /// whose rate differs leads with its rate and phase; the others take the group's.
-    void SyncPhaseGroup(ZeAudioPlugin::ZeLFO& modulator, int32_t group, int32_t n) noexcept;
+    /// The sync records of the four phase groups (record s - 1 serves group s).
+    ZeModulatorSync* GetSyncTable() noexcept { return m_sync; }
     /// Passes a note to every modulator (audio thread).
     void ProcessNote(int32_t channel, int32_t key, bool on, double velocity);
     /// Reports a moved parameter to every learning modulator (posted to the GUI thread).
@@ -43,17 +65,7 @@ public:
     void Store(ZeStoreContext& context);
 
 private:
-    struct PhaseGroup
-    {
-        double increment = 0.0;
-        double start = 0.0;
-        double next = 0.0;
-        bool led = false;
-        bool set = false;
-        bool ran = false;
-    };
-
     ZeAudioPlugin* m_plugin;
     std::vector<std::unique_ptr<ZeAudioPlugin::ZeLFO>> m_modulators;
-    PhaseGroup m_groups[kPhaseGroups];
+    ZeModulatorSync m_sync[kPhaseGroups];
 };

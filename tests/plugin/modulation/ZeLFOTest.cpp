@@ -421,3 +421,35 @@ TEST(ZeLFOTest, EndingLearningDropsLinksWithoutARange)
     lfo.EndLearn();
     EXPECT_EQ(lfo.GetLinkCount(), 0) << "one value is no interval";
 }
+
+TEST(ZeLFOTest, SyncRecordsLetTheFirstCallerLeadEachBlock)
+{
+    ZeModulatorSync table[4];
+    // Two members of one rate: the second starts the block at the first one's start phase.
+    table[1].BeginBlock();
+    double phaseA = 0.25, rateA = 1e-4;
+    double phaseB = 0.9, rateB = 1e-4;
+    EXPECT_FALSE(ZeAudioPlugin::SyncModulatorPhase(table, 1, phaseA, rateA, 100));
+    EXPECT_FALSE(ZeAudioPlugin::SyncModulatorPhase(table, 1, phaseB, rateB, 100));
+    EXPECT_DOUBLE_EQ(phaseB, 0.25);
+    EXPECT_DOUBLE_EQ(table[1].endPhase, 0.25 + 100 * 1e-4);
+
+    struct Case
+    {
+        const char* name;
+        double difference;
+        bool changed;
+    } cases[] = {{"1e-11 is no change", 1e-11, false}, {"1e-9 is a change", 1e-9, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeModulatorSync record[1];
+        record[0].BeginBlock();
+        double p1 = 0.1, r1 = 2e-4;
+        ZeAudioPlugin::SyncModulatorPhase(record, 0, p1, r1, 64);
+        double p2 = 0.7, r2 = 2e-4 + c.difference;
+        EXPECT_EQ(ZeAudioPlugin::SyncModulatorPhase(record, 0, p2, r2, 64), c.changed);
+        EXPECT_DOUBLE_EQ(r2, 2e-4) << "the follower runs at the group's rate";
+        EXPECT_DOUBLE_EQ(p2, 0.1);
+    }
+}
