@@ -555,22 +555,6 @@ void ZeAudioPlugin::ZeLFO::EndTargetEdit(int32_t parameterIndex, double value)
         }
 }
 
-void ZeAudioPlugin::ZeLFO::RememberTargets()
-{
-    for (const std::unique_ptr<ZeParameterLink>& link : m_links)
-    {
-        const ZeAudioPluginBase::Parameter* record = m_owner->GetRecord(link->GetTargetIndex());
-        link->m_valueBackup = record != nullptr ? record->parameter->GetNormalisedValue() : -1.0;
-    }
-}
-
-void ZeAudioPlugin::ZeLFO::RestoreTargets()
-{
-    for (const std::unique_ptr<ZeParameterLink>& link : m_links)
-        if (link->m_enabled && link->m_valueBackup >= 0.0)
-            link->ApplyTo(link->m_valueBackup);
-}
-
 void ZeAudioPlugin::ZeLFO::OnEnabledChanged()
 {
     const bool on = Enabled.IsOn();
@@ -581,7 +565,7 @@ void ZeAudioPlugin::ZeLFO::OnEnabledChanged()
         return;
     ZeLockGuard guard(m_lock, true, 1);
     if (on)
-        RememberTargets();
+        RememberOriginalValues();
     else
-        RestoreTargets();
+        RestoreOriginalValues();
 }

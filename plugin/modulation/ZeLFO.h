@@ -48,10 +48,6 @@ public:
     void EndTargetEdit(int32_t parameterIndex, double value);
     /// "Enabled" changed: with RestoreWhenDisabled, remembers or restores the targets' values.
     void OnEnabledChanged();
-    /// Every enabled link's target back to its remembered value (when it has one).
-    void RestoreTargets();
-    /// The targets' current values into the links.
-    void RememberTargets();
 
     /// The settings (not the targets) into or from the context's element.
     void Store(ZeStoreContext& context);

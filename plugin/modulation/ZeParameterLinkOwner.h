@@ -59,33 +59,73 @@ public:
     ZeCriticalSectionLock& GetLock() noexcept { return m_lock; }
 
     bool IsLearning() const noexcept { return m_learning; }
-    /// Starts learning: every parameter moved from now on becomes (or widens) a link.
-    void StartLearn() noexcept { m_learning = true; }
-    /// Ends learning: links that learned no usable range are removed. Throws "Could not acquire
-    /// lock." when the list is busy (nothing changes then).
-    void EndLearn()
+    /// Begins learning: subscribes to the plug-in's parameter changes; with clear every link is
+    /// deleted first, else every link forgets what it learned. Throws "Could not acquire lock." when
+    /// the list is busy (nothing changes then).
+    void StartLearn(bool clear)
     {
         ZeLockGuard guard(m_lock, false, 1);
+        if (ZeAudioPlugin* plugin = GetLinkPlugin())
+            plugin->OnParameterChanged.AddHandlerUnique(this, &ZeParameterLinkOwner::OnLearnedChange);
+        m_learning = true;
+        m_clearedForLearning = clear;
+        if (clear)
+            m_links.clear();
+        else
+            for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+            {
+                link->m_learnedMinimum = -1.0;
+                link->m_learnedMaximum = -1.0;
+            }
+    }
+    /// Ends learning and removes the links whose learned range is a single value while their
+    /// "Value" and "MaxValue" are equal. Throws "Could not acquire lock." when the list is busy.
+    void StopLearn()
+    {
+        ZeLockGuard guard(m_lock, false, 1);
+        if (ZeAudioPlugin* plugin = GetLinkPlugin())
+            plugin->OnParameterChanged.RemoveHandlersOf(this);
         m_learning = false;
-        std::erase_if(m_links,
-                      [](const std::unique_ptr<ZeParameterLink>& link)
-                      {
-                          if (link->m_learnFlag)
-                              return !(link->m_learnedMaximum - link->m_learnedMinimum > 1e-10);
-                          const bool keep = link->m_learnedMinimum < -0.5 ||
-                                            link->m_learnedMinimum < link->m_learnedMaximum - 1e-10 ||
-                                            std::fabs(link->m_value.GetValue() - link->m_maxValue.GetValue()) >= 1e-10;
-                          return !keep;
-                      });
+        std::erase_if(m_links, [](const std::unique_ptr<ZeParameterLink>& link) { return !link->HasUsableRange(); });
         guard.Release();
         PostChange();
     }
+    bool WasClearedForLearning() const noexcept { return m_clearedForLearning; }
 
-    /// Any thread but the audio thread: while learning, posts the move for LearnValue.
+    /// The plug-in's parameter-change handler while learning (any thread but the audio thread): the
+    /// moved parameter and its value are posted to the GUI thread, which runs LearnValue.
+    void OnLearnedChange(ZePluginEventArgs& args)
+    {
+        ZeAudioPlugin* plugin = GetLinkPlugin();
+        const ZeAudioPluginBase::Parameter* record = plugin != nullptr ? plugin->GetRecord(args.value) : nullptr;
+        if (record != nullptr && record->parameter != nullptr)
+            RequestLearn(args.value, record->parameter->GetNormalisedValue());
+    }
+    /// Posts a moved parameter for LearnValue while learning.
     void RequestLearn(int32_t parameterIndex, double value)
     {
         if (m_learning)
             OnLearnRequest.Post(ZeLearnRequestArgs<Owner>{static_cast<Owner*>(this), parameterIndex, value});
+    }
+
+    /// Each link's target value becomes its remembered value (0 for a target outside the list).
+    void RememberOriginalValues()
+    {
+        const ZeAudioPlugin* plugin = GetLinkPlugin();
+        for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+        {
+            const ZeAudioPluginBase::Parameter* record =
+                plugin != nullptr ? plugin->GetRecord(link->GetTargetIndex()) : nullptr;
+            link->m_valueBackup =
+                record != nullptr && record->parameter != nullptr ? record->parameter->GetNormalisedValue() : 0.0;
+        }
+    }
+    /// Every enabled link with a remembered value sets its target back to it.
+    void RestoreOriginalValues()
+    {
+        for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+            if (link->m_enabled && link->m_valueBackup >= 0.0)
+                link->ApplyTo(link->m_valueBackup);
     }
 
     /// GUI thread. While learning, records x in the link of that parameter (made when missing);
@@ -226,5 +266,6 @@ protected:
     std::unique_ptr<LinkParameterBlock> m_linkParameters;
     bool m_linkParametersInUse = false;
     bool m_learning = false;
+    bool m_clearedForLearning = false;
     ZeCriticalSectionLock m_lock;
 };

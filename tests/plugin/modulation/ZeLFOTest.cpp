@@ -354,7 +354,7 @@ TEST(ZeLFOTest, LearningTurnsAMovedParameterIntoALinkOnTheGuiThread)
     std::thread::id changedOn;
     lfo.OnChange.AddHandler(&lfo, [&](ZeLinkOwnerEventArgs<ZeAudioPlugin::ZeLFO>&)
                             { changedOn = std::this_thread::get_id(); });
-    lfo.StartLearn();
+    lfo.StartLearn(false);
     std::thread reporter(
         [&]
         {
@@ -372,7 +372,7 @@ TEST(ZeLFOTest, LearningTurnsAMovedParameterIntoALinkOnTheGuiThread)
     EXPECT_EQ(link.m_rangeMode, 4);
     EXPECT_DOUBLE_EQ(link.m_value.GetValue(), 0.3);
     EXPECT_DOUBLE_EQ(link.m_maxValue.GetValue(), 0.8);
-    lfo.EndLearn();
+    lfo.StopLearn();
     EXPECT_FALSE(lfo.IsLearning());
     EXPECT_EQ(lfo.GetLinkCount(), 1) << "a learned interval stays";
 }
@@ -382,7 +382,7 @@ TEST(ZeLFOTest, LearningABusyListFailsBeforeAnythingChanges)
     guitest::HeadlessScope scope;
     ModulatedGain rig;
     ZeAudioPlugin::ZeLFO& lfo = rig.Lfo(1);
-    lfo.StartLearn();
+    lfo.StartLearn(false);
     std::atomic<int> stage{0};
     std::thread holder(
         [&]
@@ -407,7 +407,7 @@ TEST(ZeLFOTest, LearningABusyListFailsBeforeAnythingChanges)
     stage = 2;
     holder.join();
     EXPECT_EQ(lfo.GetLinkCount(), 0);
-    lfo.EndLearn();
+    lfo.StopLearn();
     EXPECT_EQ(lfo.GetLinkCount(), 0);
 }
 
@@ -415,10 +415,10 @@ TEST(ZeLFOTest, EndingLearningDropsLinksWithoutARange)
 {
     ModulatedGain rig;
     ZeAudioPlugin::ZeLFO& lfo = rig.Lfo(1);
-    lfo.StartLearn();
+    lfo.StartLearn(false);
     lfo.LearnValue(rig.gainIndex, 0.4);
     ASSERT_EQ(lfo.GetLinkCount(), 1);
-    lfo.EndLearn();
+    lfo.StopLearn();
     EXPECT_EQ(lfo.GetLinkCount(), 0) << "one value is no interval";
 }
 
@@ -452,4 +452,46 @@ TEST(ZeLFOTest, SyncRecordsLetTheFirstCallerLeadEachBlock)
         EXPECT_DOUBLE_EQ(r2, 2e-4) << "the follower runs at the group's rate";
         EXPECT_DOUBLE_EQ(p2, 0.1);
     }
+}
+
+TEST(ZeLFOTest, LearningListensToThePlugInsParameterChanges)
+{
+    guitest::HeadlessScope scope;
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    const int32_t mix = rig.plugin->FindParameterObject(&rig.plugin->sideChainMix);
+    lfo.StartLearn(false);
+    std::thread control(
+        [&]
+        {
+            for (const double v : {0.6, 0.1, 0.45})
+            {
+                rig.plugin->sideChainMix.SetNormalizedValue(v);
+                rig.plugin->ParameterChanged(mix, v);
+            }
+        });
+    control.join();
+    ZeGlobalEventQueue().Run();
+    lfo.StopLearn();
+    ASSERT_EQ(lfo.GetLinkCount(), 2) << "the gain link made before learning stays untouched";
+    EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_maxValue.GetValue(), 1.0);
+    const ZeParameterLink& learned = *lfo.GetLink(1);
+    EXPECT_EQ(learned.GetTargetIndex(), mix);
+    EXPECT_DOUBLE_EQ(learned.m_value.GetValue(), 0.1) << "the lowest value seen";
+    EXPECT_DOUBLE_EQ(learned.m_maxValue.GetValue(), 0.6) << "the highest value seen";
+
+    // After learning the plug-in's changes are no longer heard.
+    rig.plugin->ParameterChanged(rig.gainIndex, 0.5);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(lfo.GetLinkCount(), 2);
+}
+
+TEST(ZeLFOTest, ClearAndLearnWithoutMovesLeavesNoLinks)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.StartLearn(true);
+    EXPECT_TRUE(lfo.WasClearedForLearning());
+    lfo.StopLearn();
+    EXPECT_EQ(lfo.GetLinkCount(), 0);
 }
