@@ -569,3 +569,9 @@ void ZeAudioPlugin::ZeLFO::OnEnabledChanged()
     else
         RestoreOriginalValues();
 }
+
+void ZeAudioPlugin::ZeLFO::RestartPosition() noexcept
+{
+    if (Enabled.IsOn() && !m_learning)
+        m_phase = 1.0;
+}

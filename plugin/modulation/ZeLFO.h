@@ -48,6 +48,8 @@ public:
     void EndTargetEdit(int32_t parameterIndex, double value);
     /// "Enabled" changed: with RestoreWhenDisabled, remembers or restores the targets' values.
     void OnEnabledChanged();
+    /// Back to the start position (phase 1), unless the modulator is off or learning.
+    void RestartPosition() noexcept;
 
     /// The settings (not the targets) into or from the context's element.
     void Store(ZeStoreContext& context);

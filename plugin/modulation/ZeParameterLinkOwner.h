@@ -140,21 +140,32 @@ public:
         PostChange();
     }
 
-    /// The link whose target is the parameter, or a new "Interval" link to it, appended; a new
-    /// link's "Value" and "MaxValue" are set to the given values. Takes the (recursive) lock.
+    /// Links the parameter: the first link whose target it is, or a new "Interval" link to it
+    /// appended; that link's "Value" and "MaxValue" take the given values (clamped). Returns the
+    /// link's index. Waits for the (recursive) lock; "Could not acquire lock." when it fails.
+    int32_t LinkParameter(int32_t parameterIndex, double value, double maxValue)
+    {
+        ZeLockGuard guard(m_lock, true, 1);
+        int32_t index = 0;
+        for (; index < GetLinkCount(); ++index)
+            if (m_links[static_cast<size_t>(index)]->GetTargetIndex() == parameterIndex)
+                break;
+        if (index == GetLinkCount())
+        {
+            auto link = std::make_unique<ZeParameterLink>(GetLinkPlugin());
+            link->SetTarget(parameterIndex);
+            link->m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
+            m_links.push_back(std::move(link));
+        }
+        ZeParameterLink& link = *m_links[static_cast<size_t>(index)];
+        link.m_value.SetValue(value);
+        link.m_maxValue.SetValue(maxValue);
+        return index;
+    }
+    /// LinkParameter, giving the link.
     ZeParameterLink* FindOrCreateLink(int32_t parameterIndex, double value, double maxValue)
     {
-        ZeLockGuard guard(m_lock, false, 1);
-        for (const std::unique_ptr<ZeParameterLink>& link : m_links)
-            if (link->GetTargetIndex() == parameterIndex)
-                return link.get();
-        auto link = std::make_unique<ZeParameterLink>(GetLinkPlugin());
-        link->SetTarget(parameterIndex);
-        link->m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
-        link->m_value.SetValue(value);
-        link->m_maxValue.SetValue(maxValue);
-        m_links.push_back(std::move(link));
-        return m_links.back().get();
+        return GetLink(LinkParameter(parameterIndex, value, maxValue));
     }
 
     /// Appends a link to the host parameter at index (GUI thread, under the lock).

@@ -495,3 +495,43 @@ TEST(ZeLFOTest, ClearAndLearnWithoutMovesLeavesNoLinks)
     lfo.StopLearn();
     EXPECT_EQ(lfo.GetLinkCount(), 0);
 }
+
+TEST(ZeLFOTest, LinkingAParameterTwiceKeepsOneLink)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    EXPECT_EQ(lfo.LinkParameter(rig.gainIndex, 0.2, 0.9), 0);
+    const int32_t mix = rig.plugin->FindParameterObject(&rig.plugin->sideChainMix);
+    EXPECT_EQ(lfo.LinkParameter(mix, 3.0, -1.0), 1);
+    ASSERT_EQ(lfo.GetLinkCount(), 2);
+    EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_value.GetValue(), 0.2);
+    EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_maxValue.GetValue(), 0.9);
+    EXPECT_DOUBLE_EQ(lfo.GetLink(1)->m_value.GetValue(), 1.0) << "stored clamped";
+    EXPECT_DOUBLE_EQ(lfo.GetLink(1)->m_maxValue.GetValue(), 0.0);
+    EXPECT_EQ(lfo.GetLink(1)->m_rangeMode, 4);
+}
+
+TEST(ZeLFOTest, RestartPositionLeavesOffAndLearningModulatorsAlone)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+        bool learning;
+        double expected;
+    } cases[] = {{"running", true, false, 1.0}, {"off", false, false, 0.4}, {"learning", true, true, 0.4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        lfo.Enabled.SetOn(c.enabled);
+        if (c.learning)
+            lfo.StartLearn(false);
+        lfo.SetPhase(0.4);
+        lfo.RestartPosition();
+        EXPECT_DOUBLE_EQ(lfo.GetPhase(), c.expected);
+        if (c.learning)
+            lfo.StopLearn();
+    }
+}
