@@ -1315,6 +1315,8 @@ int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation
             m = std::min(m, entry.position);
             break;
         }
+        if (m_modulatorBank != nullptr)
+            m_modulatorBank->ProcessMIDIMessage(entry.bytes);
         ProcessMIDIEvent(entry.bytes);
     }
     if (performed > 0 && limitByAutomation)

@@ -92,7 +92,7 @@ void ZeAudioPlugin::ZeLFO::SetupParameters()
         m_follower.FollowerMode = 2;
         m_follower.Project = false;
     }
-    ResetEnvelope();
+    ResetEnvelope(HasAudioInput());
     m_envelope.Project = false;
     m_envelope.AudioTrigger = HasAudioInput() ? 1 : 0;
     ResetRandom();
@@ -124,19 +124,22 @@ void ZeAudioPlugin::ZeLFO::ResetFollower()
     f.FollowerMode = 0;
 }
 
-void ZeAudioPlugin::ZeLFO::ResetEnvelope()
+void ZeAudioPlugin::ZeLFO::ResetEnvelope(bool audioRows)
 {
     Envelope& e = m_envelope;
     Range(e.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0);
     e.ActionOn = 0;
     e.ActionOff = 4;
     Switch(e.Trigger, "Trigger", 0);
-    Range(e.ThresholdOn, "Threshold on", -80.0, 0.0, -40.0);
-    Range(e.ThresholdOff, "Threshold off", -80.0, 0.0, -60.0);
-    Range(e.DetectorAttack, "Detector Attack", 0.0, 1.0, 0.01);
-    Range(e.DetectorRelease, "Detector Release", 0.0, 10.0, 0.01);
-    Range(e.DetectorHold, "Detector Hold", 0.0, 10.0, 0.02);
-    Range(e.RMSLength, "RMS length", 0.0, 1.0, 0.02);
+    if (audioRows)
+    {
+        Range(e.ThresholdOn, "Threshold on", -80.0, 0.0, -40.0);
+        Range(e.ThresholdOff, "Threshold off", -80.0, 0.0, -60.0);
+        Range(e.DetectorAttack, "Detector Attack", 0.0, 1.0, 0.01);
+        Range(e.DetectorRelease, "Detector Release", 0.0, 10.0, 0.01);
+        Range(e.DetectorHold, "Detector Hold", 0.0, 10.0, 0.02);
+        Range(e.RMSLength, "RMS length", 0.0, 1.0, 0.02);
+    }
     Range(e.Phase, "Phase", 0.0, 1.0, 0.75);
     Range(e.IntervalSize, "Interval size", 0.0, 2.0, 0.5);
     e.ReleaseTimeMode = 0;

@@ -206,7 +206,8 @@ private:
     void StoreRandom(ZeStoreContext& context);
     void StorePitch(ZeStoreContext& context);
     void ResetFollower();
-    void ResetEnvelope();
+    /// The envelope's settings to their defaults; the audio-trigger rows only when asked.
+    void ResetEnvelope(bool audioRows);
     void ResetRandom();
     void ResetPitch();
 

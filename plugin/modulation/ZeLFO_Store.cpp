@@ -190,7 +190,7 @@ void ZeAudioPlugin::ZeLFO::StoreEnvelope(ZeStoreContext& context)
     if (Mode != 2)
     {
         if (!context.IsSaving())
-            ResetEnvelope();
+            ResetEnvelope(true);
         return;
     }
     {

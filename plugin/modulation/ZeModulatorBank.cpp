@@ -86,6 +86,15 @@ void ZeModulatorBank::ProcessNote(int32_t channel, int32_t key, bool on, double 
         modulator->ProcessNote(channel, key, on, velocity);
 }
 
+void ZeModulatorBank::ProcessMIDIMessage(const uint8_t* message) noexcept
+{
+    const uint8_t kind = message[0] & 0xF0;
+    if (kind != 0x80 && kind != 0x90)
+        return;
+    const bool on = kind == 0x90 && message[2] != 0;
+    ProcessNote(message[0] & 0x0F, message[1] & 0x7F, on, (message[2] & 0x7F) / 127.0);
+}
+
 void ZeModulatorBank::ParameterMoved(int32_t parameterIndex, double value)
 {
     for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)

@@ -55,6 +55,9 @@ public:
     bool IsActive() const noexcept;
     /// The sync records of the four phase groups (record s - 1 serves group s).
     ZeModulatorSync* GetSyncTable() noexcept { return m_sync; }
+    /// A note-on or note-off of the plug-in's MIDI dispatch to every modulator; other messages
+    /// pass by (audio thread).
+    void ProcessMIDIMessage(const uint8_t* message) noexcept;
     /// Passes a note to every modulator (audio thread).
     void ProcessNote(int32_t channel, int32_t key, bool on, double velocity);
     /// Reports a moved parameter to every learning modulator (posted to the GUI thread).

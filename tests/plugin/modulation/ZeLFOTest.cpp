@@ -168,6 +168,9 @@ TEST(ZeLFOTest, KindsThatNeedAudioInputRunAsNormalWithoutIt)
     float* outputs[2] = {out0.data(), out1.data()};
     sine->ProcessBlock(nullptr, outputs, 64, ZeAudioTimeInfo());
     EXPECT_EQ(lfo.Mode, 0);
+    EXPECT_TRUE(lfo.m_follower.LFOModulation.GetNameText().IsEmpty()) << "the follower is not set up";
+    EXPECT_TRUE(lfo.m_envelope.ThresholdOn.GetNameText().IsEmpty()) << "nor the audio trigger";
+    EXPECT_EQ(lfo.m_envelope.AudioTrigger, 0) << "the envelope follows MIDI";
 
     // Without audio input none of the audio rows is stored.
     lfo.Mode = 4;
@@ -534,4 +537,29 @@ TEST(ZeLFOTest, RestartPositionLeavesOffAndLearningModulatorsAlone)
         if (c.learning)
             lfo.StopLearn();
     }
+}
+
+TEST(ZeLFOTest, NotesOfThePlugInsMIDITriggerTheEnvelope)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Mode = 2;
+    lfo.m_envelope.AudioTrigger = 0;
+    lfo.m_envelope.Project = false;
+    for (int32_t b = 0; b < 3; ++b)
+        rig.Block(ZeAudioTimeInfo());
+    EXPECT_NEAR(rig.plugin->gain.GetNormalisedValue(), 0.0, 1e-12) << "silent before a note";
+    const uint8_t noteOn[4] = {0x90, 60, 100, 0};
+    rig.plugin->ScheduleMIDIEvent(0, noteOn);
+    rig.Block(ZeAudioTimeInfo()); // the note arrives after this block's value
+    for (int32_t b = 0; b < 8; ++b)
+        rig.Block(ZeAudioTimeInfo());
+    EXPECT_NEAR(rig.plugin->gain.GetNormalisedValue(), 1.0, 1e-12) << "attacked to the top in 20 ms";
+    const uint8_t noteOff[4] = {0x80, 60, 0, 0};
+    rig.plugin->ScheduleMIDIEvent(0, noteOff);
+    for (int32_t b = 0; b < 4; ++b)
+        rig.Block(ZeAudioTimeInfo());
+    const double releasing = rig.plugin->gain.GetNormalisedValue();
+    EXPECT_LT(releasing, 1.0);
+    EXPECT_GT(releasing, 0.0) << "released over a second";
 }
