@@ -288,8 +288,10 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
 
 void ZeAudioPlugin::ZeLFO::ApplyToTargets(double out, const double* values, bool multi)
 {
+    // The audio thread only tries the lock: while the editor changes the links the targets keep
+    // their values, and the next block moves them (a raised error would allocate here).
     if (!m_lock.TryLockInline())
-        throw ZeException("", "Could not acquire lock.", ZeErrorCode::General);
+        return;
     for (size_t i = 0; i < m_links.size(); ++i)
     {
         ZeParameterLink& link = *m_links[i];

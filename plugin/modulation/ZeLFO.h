@@ -23,8 +23,9 @@ enum class ZeModulatorKind : int32_t
 
 /// One modulator. Owned by the plug-in's ZeModulatorBank; the plug-in outlives it. Its parameters
 /// have no owner of their own and are not in the host list. ProcessBlock runs on the audio thread
-/// (under the plug-in's processing lock, trying its own lock for the targets); everything else on
-/// the GUI thread. Failing try-locks throw "Could not acquire lock.".
+/// (under the plug-in's processing lock, trying its own lock for the targets: a busy list leaves the
+/// targets for the next block); everything else on the GUI thread, where a busy lock throws
+/// "Could not acquire lock.".
 class ZeAudioPlugin::ZeLFO final : public ZeParameterLinkOwner<ZeAudioPlugin::ZeLFO>
 {
 public:

@@ -563,3 +563,30 @@ TEST(ZeLFOTest, NotesOfThePlugInsMIDITriggerTheEnvelope)
     EXPECT_LT(releasing, 1.0);
     EXPECT_GT(releasing, 0.0) << "released over a second";
 }
+
+TEST(ZeLFOTest, ABusyLinkListLeavesTheTargetsForTheNextBlock)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Frequency.SetValue(13.0);
+    rig.Block(ZeAudioTimeInfo());
+    const double before = rig.plugin->gain.GetNormalisedValue();
+    std::atomic<int> stage{0};
+    std::thread editor(
+        [&]
+        {
+            lfo.GetLock().Lock(true, 1, false);
+            stage = 1;
+            while (stage.load() != 2)
+                std::this_thread::yield();
+            lfo.GetLock().Unlock(1);
+        });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    EXPECT_NO_THROW(rig.Block(ZeAudioTimeInfo()));
+    EXPECT_DOUBLE_EQ(rig.plugin->gain.GetNormalisedValue(), before);
+    stage = 2;
+    editor.join();
+    rig.Block(ZeAudioTimeInfo());
+    EXPECT_NE(rig.plugin->gain.GetNormalisedValue(), before);
+}
