@@ -1,11 +1,13 @@
 // ZeParameterLink: the range-mode function, targets, learning and the link's stored form.
 #include "plugin/modulation/ZeParameterLink.h"
 
+#include "core/ZeGlobalDefaults.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 double ApplyRangeMode(double a, double base, double end, double range, int32_t mode, int32_t invert) noexcept
 {
@@ -78,6 +80,38 @@ ZeString ZeParameterLink::GetTargetDisplayName() const
         text.AppendChar(u')');
     }
     return text;
+}
+
+namespace
+{
+// A uniform number in 0..1 from the shared 48-bit generator.
+double RandomUnit() noexcept
+{
+    return (ZeRandom::Next() % 4294967295u) * (0x1p-32 + 0x1p-64);
+}
+} // namespace
+
+void ZeParameterLink::RandomizeTarget()
+{
+    static const char* const kExcluded[] = {
+        "LFO", "MultiParameter", "Shape", "Synchronization", "MIDI controllers", "MIDI note controllers"};
+    std::vector<ZeString> excluded;
+    for (const char* text : kExcluded)
+        excluded.push_back(ZeString::FromUTF8(text));
+    for (int32_t attempt = 0; attempt < 10 && m_plugin != nullptr; ++attempt)
+    {
+        const int32_t index = m_plugin->GetRandomParameter(excluded);
+        if (index < 0)
+            continue;
+        SetTarget(index);
+        m_enabled = true;
+        m_value.SetValue(RandomUnit());
+        m_maxValue.SetValue(RandomUnit());
+        m_range.SetValue(RandomUnit());
+        m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
+        return;
+    }
+    m_enabled = false;
 }
 
 void ZeParameterLink::LearnValue(double x)

@@ -49,6 +49,9 @@ public:
     bool ResolveTarget();
     /// The target's id text, with " (" + display name + ")" when they differ ignoring case.
     ZeString GetTargetDisplayName() const;
+    /// A random target (none of the modulation and controller parameters) with a random interval,
+    /// up to 10 attempts; disables the link when none is found. Steps the shared 48-bit generator.
+    void RandomizeTarget();
     /// Smart learn: widens the learned interval by x and, from the second distinct value on, makes
     /// the link an "Interval" over it.
     void LearnValue(double x);

@@ -5,12 +5,14 @@
 
 #include "core/ZeEvent.h"
 #include "core/ZeException.h"
+#include "core/ZeGlobalDefaults.h"
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/modulation/ZeLinkParameter.h"
 #include "plugin/modulation/ZeParameterLink.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -230,6 +232,26 @@ public:
         }
         ZeLockGuard guard(m_lock, false, 1);
         m_links.swap(loaded);
+    }
+
+    /// Replaces the links by 0 to 3 random ones (the count from the shared 48-bit generator), never
+    /// two to one target. Throws "Could not acquire lock." when the list is busy.
+    void RandomizeLinks()
+    {
+        ZeLockGuard guard(m_lock, false, 1);
+        m_links.clear();
+        const uint32_t bits = ZeRandom::Next() & 0xFFu;
+        const int32_t n = static_cast<int32_t>(std::floor(std::pow(static_cast<double>(bits), 0.25)));
+        for (int32_t i = 0; i < n; ++i)
+        {
+            auto link = std::make_unique<ZeParameterLink>(GetLinkPlugin());
+            link->RandomizeTarget();
+            const bool taken = std::any_of(m_links.begin(), m_links.end(),
+                                           [&](const std::unique_ptr<ZeParameterLink>& other)
+                                           { return other->GetTargetIndex() == link->GetTargetIndex(); });
+            if (!taken)
+                m_links.push_back(std::move(link));
+        }
     }
 
     /// Removes the links that are switched off, keeping the others in order (under the lock).

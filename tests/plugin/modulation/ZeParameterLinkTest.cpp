@@ -2,6 +2,7 @@
 // of a link owner.
 #include "plugin/modulation/ZeParameterLink.h"
 
+#include "core/ZeGlobalDefaults.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/modulation/ZeLFO.h"
 #include "plugin/parameters/ZeNamedChoices.h"
@@ -253,4 +254,33 @@ TEST(ZeParameterLinkTest, RemovingDisabledLinksKeepsTheOrder)
     ASSERT_EQ(lfo.GetLinkCount(), 2);
     EXPECT_EQ(lfo.GetLink(0)->GetTargetIndex(), plugin->FindParameterObject(plugin->extras[0]));
     EXPECT_EQ(lfo.GetLink(1)->GetTargetIndex(), plugin->FindParameterObject(plugin->extras[2]));
+}
+
+TEST(ZeParameterLinkTest, RandomLinksNeverShareATargetAndAvoidModulationParameters)
+{
+    auto* plugin = new ZeGainTestPlugin(4);
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(1);
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    int32_t counts[4] = {0, 0, 0, 0};
+    for (uint64_t seed = 1; seed <= 200; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        ZeRandom::SetState(seed * 7919);
+        lfo.RandomizeLinks();
+        ASSERT_LE(lfo.GetLinkCount(), 3);
+        ++counts[lfo.GetLinkCount()];
+        for (int32_t i = 0; i < lfo.GetLinkCount(); ++i)
+        {
+            const ZeParameterLink& link = *lfo.GetLink(i);
+            EXPECT_EQ(link.m_rangeMode, 4);
+            EXPECT_GE(link.m_value.GetValue(), 0.0);
+            EXPECT_LE(link.m_value.GetValue(), 1.0);
+            EXPECT_EQ(link.GetTargetName().Find(ZeString("LFO")), -1);
+            for (int32_t j = 0; j < i; ++j)
+                EXPECT_NE(lfo.GetLink(j)->GetTargetIndex(), link.GetTargetIndex());
+        }
+    }
+    EXPECT_GT(counts[0], 0) << "no link at all is one outcome";
+    EXPECT_GT(counts[3], 0);
 }
