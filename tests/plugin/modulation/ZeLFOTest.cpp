@@ -590,3 +590,45 @@ TEST(ZeLFOTest, ABusyLinkListLeavesTheTargetsForTheNextBlock)
     rig.Block(ZeAudioTimeInfo());
     EXPECT_NE(rig.plugin->gain.GetNormalisedValue(), before);
 }
+
+TEST(ZeLFOTest, AStateKeptWholeBeforeTheBankExistedLoadsIntoIt)
+{
+    // The form the plug-in kept "LFOs" in, unchanged, while it had no bank of its own.
+    ModulatedGain rig;
+    ZeXMLElement state(ZeString("State"));
+    {
+        ZeStoreContext save{ZeStoreContext::kSaving, &state};
+        rig.plugin->Store(save);
+    }
+    ZeXMLElement* lfos = state.FindOrAddSubItem(ZeString("LFOs"));
+    lfos->RemoveAllSubItems();
+    lfos->SetAttribute(ZeHashedString("Enabled"), ZeVariant(false));
+    ZeXMLElement* lfo1 = lfos->AddSubItem(ZeString("LFO1"));
+    lfo1->SetAttribute(ZeHashedString("Frequency"), ZeVariant(3.0));
+    lfo1->SetAttribute(ZeHashedString("Mode"), ZeVariant(ZeString("Random")));
+    lfo1->SetAttribute(ZeHashedString("Enabled"), ZeVariant(true));
+    ZeXMLElement* target = lfo1->AddSubItem(ZeString("Parameter"));
+    target->SetAttribute(ZeHashedString("ParameterName"), ZeVariant(rig.plugin->GetParameterID(rig.gainIndex)));
+    target->SetAttribute(ZeHashedString("FullRange"), ZeVariant(2));
+
+    ModulatedGain other;
+    ZeStoreContext load{0, &state};
+    other.plugin->Store(load);
+    EXPECT_FALSE(other.plugin->AreModulatorsEnabled());
+    EXPECT_EQ(other.Lfo(0).GetLinkCount(), 0) << "LFO0 is missing: reset";
+    ZeAudioPlugin::ZeLFO& loaded = other.Lfo(1);
+    EXPECT_DOUBLE_EQ(loaded.Frequency.GetValue(), 3.0);
+    EXPECT_EQ(loaded.Mode, 3);
+    EXPECT_TRUE(loaded.Enabled.IsOn());
+    ASSERT_EQ(loaded.GetLinkCount(), 1);
+    EXPECT_EQ(loaded.GetLink(0)->m_rangeMode, 2);
+    EXPECT_DOUBLE_EQ(loaded.GetLink(0)->m_valueBackup, -1.0);
+
+    ZeXMLElement again(ZeString("State"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &again};
+    other.plugin->Store(save);
+    ZeXMLElement* saved = again.FindSubItem(ZeString("LFOs"));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_TRUE(saved->HasAttribute(ZeHashedString("Enabled"))) << "the switch is written when off";
+    EXPECT_NE(saved->FindSubItem(ZeString("LFO1")), nullptr);
+}
