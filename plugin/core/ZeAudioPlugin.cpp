@@ -12,6 +12,7 @@
 #include "gui/ZeControl.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeChannelModes.h"
+#include "plugin/modulation/ZeModulatorBank.h"
 
 #include <algorithm>
 #include <cmath>
@@ -367,6 +368,8 @@ void ZeAudioPlugin::Setup_Locked()
     m_runState = false;
     m_runTogglePending = false;
     UpdateModulationBlockSize();
+    if (m_modulatorBank != nullptr)
+        m_modulatorBank->Prepare();
     SetupBase();
     if (AreParametersChanged())
     {
@@ -1346,8 +1349,10 @@ void ZeAudioPlugin::UpdateBlockLimits(int32_t)
     m_limit2 = std::min(m_effectiveModulationBlock, m);
 }
 
-void ZeAudioPlugin::PrepareForProcessingOnce(float**, float**, int32_t)
+void ZeAudioPlugin::PrepareForProcessingOnce(float** inputs, float**, int32_t n)
 {
+    if (m_modulatorBank != nullptr)
+        m_modulatorBank->ProcessBlock(inputs, n);
     // The usual block crosses no trigger and toggles nothing: the posts and the toggle are calls
     // of their own, so that it needs no frame.
     if (m_hasPresets)
@@ -1391,6 +1396,8 @@ int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation
             m = std::min(m, entry.position);
             break;
         }
+        if (m_modulatorBank != nullptr)
+            m_modulatorBank->ProcessMIDIMessage(entry.bytes);
         ProcessMIDIEvent(entry.bytes);
     }
     if (performed > 0 && limitByAutomation)

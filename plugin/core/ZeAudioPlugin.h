@@ -19,6 +19,8 @@
 class ZeAudioPluginWindow;
 class ZeCaptionButton;
 class ZeControl;
+class ZeModulatorBank;
+struct ZeModulatorSync;
 class ZeOversampler;
 class ZePluginEditorPanel;
 class ZeProcessingDialog;
@@ -43,8 +45,26 @@ int32_t ParsePluginFormat(const ZeString& text);
 class ZeAudioPlugin : public ZeAudioPluginBase
 {
 public:
+    /// One modulator of the plug-in's bank (plugin/modulation/ZeLFO.h).
+    class ZeLFO;
+
     ZeAudioPlugin();
     ~ZeAudioPlugin() override;
+
+    // ---- modulators (plugin/modulation/ZeModulatorBank.cpp) ----
+    /// Builds the bank of count modulators (once, while the plug-in is set up); its "LFOs" part
+    /// is then the bank's own store.
+    void CreateModulators(int32_t count);
+    ZeModulatorBank* GetModulatorBank() const noexcept { return m_modulatorBank.get(); }
+    /// The modulator at index, or null.
+    ZeLFO* GetModulator(int32_t index) noexcept;
+    /// Phase group g (0-based record of the table) for a modulator's block of n samples: the first
+    /// member of a round whose rate differs from the group's leads (false); the others run at the
+    /// group's rate from its start phase (true when their own rate differed). Audio thread.
+    static bool SyncModulatorPhase(ZeModulatorSync* table, int32_t group, double& phase, double& rate,
+                                   int32_t n) noexcept;
+    bool AreModulatorsEnabled() const noexcept { return m_modulatorsEnabled; }
+    void SetModulatorsEnabled(bool on) noexcept { m_modulatorsEnabled = on; }
 
     // ---- life cycle ----
     virtual void InitializePlugin();
@@ -944,6 +964,7 @@ protected:
     std::vector<ZeString> m_missingResources;
     ZeKeptElement m_keptMultiParameters{"MultiParameters"};
     ZeKeptElement m_keptModulators{"LFOs"};
+    std::unique_ptr<ZeModulatorBank> m_modulatorBank;
     ZeKeptElement m_keptArpeggiator{"Arp"};
     ZeKeptElement m_keptParameterLock{"ParamLock"};
     ZeKeptElement m_keptControllers{"Controllers"};

@@ -8,6 +8,7 @@
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeStoreKey.h"
+#include "plugin/modulation/ZeModulatorBank.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 
 #include <algorithm>
@@ -218,6 +219,19 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
 
 void ZeAudioPlugin::StoreModulators(ZeStoreContext& context)
 {
+    if (m_modulatorBank != nullptr)
+    {
+        // The bank stores its own modulators in the place the kept part had.
+        const ZeHashedString& enabled = Key<"Enabled">();
+        ZeXMLElement* lfos = context.element->FindOrAddSubItem(ZeString("LFOs"));
+        if (context.IsSaving() && !m_modulatorsEnabled)
+            lfos->SetAttribute(enabled, ZeVariant(false));
+        if (!context.IsSaving())
+            m_modulatorsEnabled = !lfos->HasAttribute(enabled) || lfos->GetAttribute().ToBool();
+        ZeStoreContext sub = context.Sub(lfos);
+        m_modulatorBank->Store(sub);
+        return;
+    }
     ZeXMLElement* lfos = m_keptModulators.Store(context);
     const ZeHashedString& enabled = Key<"Enabled">();
     if (context.IsSaving())

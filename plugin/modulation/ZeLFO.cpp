@@ -1,0 +1,582 @@
+// ZeAudioPlugin::ZeLFO: construction, the parameter set-up, and the block computation of the five
+// kinds with the application to the targets.
+#include "plugin/modulation/ZeLFO.h"
+
+#include "core/ZeGlobalDefaults.h"
+#include "plugin/modulation/ZeModulatorBank.h"
+
+#include <algorithm>
+#include <cmath>
+
+const char* const ZeAudioPlugin::ZeLFO::kPitchModeNames[3] = {"Robust", "Spectrum", "Loudest frequency"};
+
+namespace
+{
+ZeString Text(const char* text)
+{
+    return ZeString::FromUTF8(text);
+}
+
+// The display name is the only name ("~" as short name).
+void Range(ZeDoubleParameter& p, const char* name, double minimum, double maximum, double value, const char* help = "")
+{
+    p.SetupRange(nullptr, Text(name), ZeString("~"), Text(help), minimum, maximum, value);
+}
+
+void Switch(ZeSwitchParameter& p, const char* name, int32_t option, const char* help = "")
+{
+    p.Setup_Switch(nullptr, Text(name), ZeString("~"), Text(help), false, option, 0);
+}
+
+// The hash of a step key: 16 bits of a multiplicative mix, in 0..1.
+double Hash(uint64_t k) noexcept
+{
+    const uint64_t s = k * 0x7F902C850237D73Dull;
+    return static_cast<double>((s ^ (s >> 19) ^ (s >> 37)) & 0xFFFFu) / 65535.0;
+}
+
+double DecibelsToGain(double dB) noexcept
+{
+    return std::exp(0.11512925464970228 * dB);
+}
+} // namespace
+
+ZeAudioPlugin::ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
+    : m_owner(owner)
+    , m_index(index)
+{
+    Sync.Options = ZeHostSync::kPhase | ZeHostSync::kCount;
+    Sync.Setup(nullptr);
+    Sync.UpdateFactor();
+    SetupParameters();
+    CreateLinkParameters();
+    Enabled.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnEnabledChanged(); });
+}
+
+ZeAudioPlugin::ZeLFO::~ZeLFO() = default;
+
+bool ZeAudioPlugin::ZeLFO::HasAudioInput() const noexcept
+{
+    return m_owner != nullptr && m_owner->GetInputBusCount() > 0;
+}
+
+void ZeAudioPlugin::ZeLFO::SetupParameters()
+{
+    m_links.clear();
+    Switch(Enabled, "Enabled", 0);
+    m_enabledPrevious = false;
+    RestoreWhenDisabled = false;
+    PhaseSyncGroup = 0;
+    Range(Frequency, "Frequency", 0.001, 100.0, 1.0, "<name>Frequency</name> defines the modulation speed.");
+    m_phase = 1.0;
+    m_followerLevel = 0.0;
+    m_envelopeLevel = 0.0;
+    m_learning = false;
+    Switch(SideChain, "Side-chain", 1,
+           "<name>Side-chain input</name> makes the modulator analyze the side-chain input instead of the regular "
+           "input.");
+    FeedbackChannel = 0;
+    AutomationR = false;
+    AutomationW = false;
+    Range(AutomatedValue, "Automated value", 0.0, 1.0, 0.5);
+    Switch(MIDIResetParameter, "MIDI reset parameter", 0);
+    m_midiResetPrevious = false;
+    ArpReset = false;
+    Mode = 0;
+    TransientMode = 0;
+    Range(PitchModulation, "Pitch modulation", 0.0, 1.0, 0.0);
+    Range(TransientModulation, "Transient modulation", 0.0, 1.0, 0.0);
+    if (HasAudioInput())
+    {
+        ResetFollower();
+        m_follower.FollowerMode = 2;
+        m_follower.Project = false;
+    }
+    ResetEnvelope(HasAudioInput());
+    m_envelope.Project = false;
+    m_envelope.AudioTrigger = HasAudioInput() ? 1 : 0;
+    ResetRandom();
+    m_random.Project = false;
+    ResetPitch();
+    m_editingSuspended = false;
+}
+
+void ZeAudioPlugin::ZeLFO::ResetFollower()
+{
+    Follower& f = m_follower;
+    Range(f.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0);
+    f.Maximize = false;
+    Range(f.LevelMin, "Level min", -120.0, 0.0, -50.0);
+    Range(f.LevelMax, "Level max", -120.0, 0.0, 0.0);
+    Range(f.Attack, "Attack", 0.0, 1.0, 0.01);
+    Range(f.Release, "Release", 0.0, 10.0, 0.1);
+    f.ReleaseTimeMode = 0;
+    Range(f.Hold, "Hold", 0.0, 10.0, 0.0);
+    Range(f.RMSLength, "RMS length", 0.0, 1.0, 0.01);
+    Range(f.Delay, "Delay", 0.0, 10.0, 0.0);
+    Range(f.Phase, "Phase", 0.0, 1.0, 0.75);
+    Range(f.IntervalSize, "Interval size", 0.0, 2.0, 0.5);
+    Range(f.Threshold, "Threshold", 0.0, 1.0, 0.025);
+    Range(f.BandpassMin, "Bandpass min", 20.0, 20000.0, 20.0);
+    Range(f.BandpassMax, "Bandpass max", 20.0, 20000.0, 20000.0);
+    Range(f.BandpassQ, "Bandpass Q", 0.05, 10.0, 0.7071067811865476);
+    f.Project = true;
+    f.FollowerMode = 0;
+}
+
+void ZeAudioPlugin::ZeLFO::ResetEnvelope(bool audioRows)
+{
+    Envelope& e = m_envelope;
+    Range(e.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0);
+    e.ActionOn = 0;
+    e.ActionOff = 4;
+    Switch(e.Trigger, "Trigger", 0);
+    if (audioRows)
+    {
+        Range(e.ThresholdOn, "Threshold on", -80.0, 0.0, -40.0);
+        Range(e.ThresholdOff, "Threshold off", -80.0, 0.0, -60.0);
+        Range(e.DetectorAttack, "Detector Attack", 0.0, 1.0, 0.01);
+        Range(e.DetectorRelease, "Detector Release", 0.0, 10.0, 0.01);
+        Range(e.DetectorHold, "Detector Hold", 0.0, 10.0, 0.02);
+        Range(e.RMSLength, "RMS length", 0.0, 1.0, 0.02);
+    }
+    Range(e.Phase, "Phase", 0.0, 1.0, 0.75);
+    Range(e.IntervalSize, "Interval size", 0.0, 2.0, 0.5);
+    e.ReleaseTimeMode = 0;
+    e.AudioTrigger = 1;
+    e.Project = true;
+}
+
+void ZeAudioPlugin::ZeLFO::ResetRandom()
+{
+    Random& r = m_random;
+    Range(r.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0);
+    Range(r.Speed, "Speed", -10.0, 10.0, 0.0);
+    Range(r.Smoothness, "Smoothness", 0.0, 1.0, 1.0);
+    r.Mode = 0;
+    r.EachTargetDifferent = false;
+    r.SyncToLFO = false;
+    r.Project = true;
+    Range(r.Phase, "Phase", 0.0, 1.0, 0.75);
+    Range(r.IntervalSize, "Interval size", 0.0, 2.0, 0.5);
+    r.TrueRandom = false;
+    r.lastStep = 0;
+}
+
+void ZeAudioPlugin::ZeLFO::ResetPitch()
+{
+    Pitch& p = m_pitch;
+    Range(p.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0);
+    p.ShiftOctaves.SetupRange_Int(nullptr, Text("Shift octaves"), ZeString("~"), ZeString(), -10, 10, 0);
+    p.ShiftSemitones.SetupRange_Int(nullptr, Text("Shift semitones"), ZeString("~"), ZeString(), -24, 24, 0);
+    Range(p.ShiftCents, "Shift cents", -100.0, 100.0, 0.0);
+    Range(p.MinFrequency, "Min frequency", 1.3010299956639813, 4.301029995663981, 1.3010299956639813);
+    Range(p.MaxFrequency, "Max frequency", 1.3010299956639813, 4.301029995663981, 4.301029995663981);
+    Range(p.MinRecognized, "Min recognized frequency", 1.3010299956639813, 4.301029995663981, 1.6989700043360187);
+    Range(p.MaxRecognized, "Max recognized frequency", 1.3010299956639813, 4.301029995663981, 3.0);
+    p.DetectionMode.SetupChoice(nullptr, Text("Pitch detection mode"), ZeString("PitchDetectionMode"), ZeString(),
+                                kPitchModeNames, 3, 0);
+    Range(p.Stabilization, "Stabilization", 0.0, 1.0, 0.01);
+    Range(p.Speed, "Speed", 0.0, 1.0, 0.75);
+    Range(p.Threshold, "Threshold", 0.0, 1.0, 0.1);
+    Range(p.Accuracy, "Detection accuracy", 0.0, 1.0, 0.8);
+    if (p.FFTSize.GetNameText().IsEmpty())
+        p.FFTSize.SetupRange_Int(nullptr, Text("FFT size"), ZeString("~"), ZeString(), 8, 14, 12);
+    p.AutoTuneEnable = false;
+    Range(p.AutoTuneSpeed, "Auto-tune speed", 0.0, 1.0, 0.5);
+    Range(p.AutoTuneDepth, "Auto-tune depth", 0.0, 1.0, 0.5);
+}
+
+void ZeAudioPlugin::ZeLFO::Prepare()
+{
+    m_phase = 1.0;
+    m_followerLevel = 0.0;
+    m_envelopeLevel = 0.0;
+    m_envelope.gate = 0;
+    m_envelope.running = false;
+    m_envelope.releasing = false;
+    m_envelope.heldNotes = 0;
+    m_envelope.previousTrigger = m_envelope.Trigger.IsOn();
+    m_random.time = 0.0;
+    const uint32_t first = ZeRandom::Next();
+    for (uint32_t& value : m_random.window)
+        value = first;
+    m_random.noteValue = ZeRandom::Next() / 4294967296.0;
+}
+
+float ZeAudioPlugin::ZeLFO::Lookup(double p) const noexcept
+{
+    const float* table = m_generator.GetTable();
+    const double scaled = p * kTableLength;
+    const int64_t i = static_cast<int64_t>(scaled);
+    const int32_t k = static_cast<int32_t>(((i % kTableLength) + kTableLength) % kTableLength);
+    const float fraction = static_cast<float>(scaled - static_cast<double>(i));
+    return table[k] + (table[k + 1] - table[k]) * fraction;
+}
+
+double ZeAudioPlugin::ZeLFO::Project(double v, bool project, const ZeDoubleParameter& phase,
+                                     const ZeDoubleParameter& size) const noexcept
+{
+    if (project)
+        return Lookup(v * size.GetValue() + phase.GetValue());
+    return std::max(std::min(2.0 * v - 1.0, 1.0), -1.0);
+}
+
+void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t channels)
+{
+    const double sampleRate = std::max(m_owner->GetSampleRate(), 1.0);
+    const ZeAudioTimeInfo& time = m_owner->GetTimeInfo();
+    double out = 0.0;
+    double values[kMaxTargetValues];
+    bool multi = false;
+    if (AutomationR && !AutomationW)
+    {
+        out = 2.0 * AutomatedValue.GetValue() - 1.0;
+    }
+    else
+    {
+        multi = Mode == static_cast<int32_t>(ZeModulatorKind::Random) && m_random.EachTargetDifferent;
+        m_increment = Frequency.GetValue() / sampleRate;
+        Sync.UpdateFactor();
+        const double m = Sync.GetFactor();
+        ZeModulatorBank* bank = m_owner->GetModulatorBank();
+        if (PhaseSyncGroup >= 1 && PhaseSyncGroup <= ZeModulatorBank::kPhaseGroups && !Sync.IsOn() && bank != nullptr)
+            ZeAudioPlugin::SyncModulatorPhase(bank->GetSyncTable(), PhaseSyncGroup - 1, m_phase, m_increment, n);
+        if (Sync.IsOn() && time.tempo >= 0.0)
+        {
+            m_increment = time.tempo * m / (240.0 * sampleRate);
+            const bool playing = (time.flags & ZeAudioTimeInfo::kPlaying) != 0;
+            if (playing && time.beatPosition >= 0.0)
+                m_phase = Sync.GetPhaseOffset() + m * time.beatPosition / 4.0;
+        }
+        if (MIDIReset)
+        {
+            const bool reset = MIDIResetParameter.IsOn();
+            if (reset && !m_midiResetPrevious)
+                m_phase = ResetPhase;
+            m_midiResetPrevious = reset;
+        }
+        const double h = m_phase - std::floor(m_phase);
+        const double lfo = Lookup(h);
+        m_displayPhase = h;
+        if (!HasAudioInput() && (Mode == 1 || Mode == 4))
+            Mode = 0;
+        switch (static_cast<ZeModulatorKind>(Mode))
+        {
+        case ZeModulatorKind::Envelope: out = ProcessFollower(inputs, n, channels, lfo); break;
+        case ZeModulatorKind::MIDIEnvelope: out = ProcessEnvelope(n, lfo); break;
+        case ZeModulatorKind::Random:
+        {
+            const int32_t count = multi ? std::min(GetLinkCount(), kMaxTargetValues) : 1;
+            ProcessRandom(n, lfo, values, std::max(count, 1));
+            out = values[0];
+            break;
+        }
+        case ZeModulatorKind::Pitch:
+            // The detected pitch is blended into the oscillator; without a detection it stays 0.
+            out = lfo * m_pitch.LFOModulation.GetValue();
+            break;
+        default: out = lfo; break;
+        }
+        m_phase += m_increment * n;
+        if (AutomationW)
+            AutomatedValue.SetValue(0.5 * out + 0.5);
+    }
+    m_output = out;
+    ApplyToTargets(out, values, multi);
+}
+
+void ZeAudioPlugin::ZeLFO::ApplyToTargets(double out, const double* values, bool multi)
+{
+    // The audio thread only tries the lock: while the editor changes the links the targets keep
+    // their values, and the next block moves them (a raised error would allocate here).
+    if (!m_lock.TryLockInline())
+        return;
+    for (size_t i = 0; i < m_links.size(); ++i)
+    {
+        ZeParameterLink& link = *m_links[i];
+        if (!link.m_enabled)
+            continue;
+        const double v = multi ? values[i % kMaxTargetValues] : out;
+        const ZeParameterLink& range = i > 0 && link.m_useFirstRange ? *m_links[0] : link;
+        link.ApplyTo(link.MapBipolar(v, range));
+    }
+    m_lock.UnlockInline();
+}
+
+double ZeAudioPlugin::ZeLFO::ProcessFollower(float** inputs, int32_t n, int32_t channels, double lfo)
+{
+    Follower& f = m_follower;
+    const double y = Project(m_followerLevel, f.Project, f.Phase, f.IntervalSize);
+    const double out = y + (lfo - y) * f.LFOModulation.GetValue();
+    if (inputs == nullptr || n <= 0 || channels <= 0)
+        return out;
+    // The level is the mean power of the block through an attack/release stage at block rate.
+    double power = 0.0;
+    double lowest = 0.0;
+    double highest = 0.0;
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        const float* in = inputs[c];
+        if (in == nullptr)
+            continue;
+        for (int32_t k = 0; k < n; ++k)
+        {
+            power += static_cast<double>(in[k]) * in[k];
+            lowest = std::min(lowest, static_cast<double>(in[k]));
+            highest = std::max(highest, static_cast<double>(in[k]));
+        }
+    }
+    double level = 0.0;
+    if (f.FollowerMode == 3)
+    {
+        level = (lowest + highest) * 0.5;
+    }
+    else
+    {
+        power /= static_cast<double>(n) * channels;
+        const double sampleRate = std::max(m_owner->GetSampleRate(), 1.0);
+        const double seconds = power > m_followerLevel ? f.Attack.GetValue() : f.Release.GetValue();
+        const double a = seconds > 0.0 ? std::exp(-n / (seconds * sampleRate)) : 0.0;
+        level = power + (m_followerRaw - power) * a;
+        m_followerRaw = level;
+    }
+    const double lo = DecibelsToGain(f.LevelMin.GetValue());
+    const double maxDb = std::max(f.LevelMax.GetValue(), f.LevelMin.GetValue() + 1.0);
+    const double hi = DecibelsToGain(maxDb);
+    switch (f.FollowerMode)
+    {
+    case 0: level = std::clamp((level - lo) / (hi - lo), 0.0, 1.0); break;
+    case 1: level = std::sqrt(std::clamp((level - lo) / (hi - lo), 0.0, 1.0)); break;
+    case 2:
+    {
+        const double dB = 8.685889638065037 * std::log(std::clamp(level, lo, hi));
+        level = std::clamp((dB - f.LevelMin.GetValue()) / (maxDb - f.LevelMin.GetValue()), 0.0, 1.0);
+        break;
+    }
+    default: level = std::clamp((level + lo) / (hi + lo), 0.0, 1.0); break;
+    }
+    m_followerLevel = level;
+    return out;
+}
+
+void ZeAudioPlugin::ZeLFO::RunAction(int32_t action)
+{
+    Envelope& e = m_envelope;
+    switch (action)
+    {
+    case 2: m_envelopeLevel = 0.0; [[fallthrough]];
+    case 0:
+    case 1:
+    case 3:
+        e.running = true;
+        e.releasing = false;
+        break;
+    case 4:
+    case 5: e.releasing = true; break;
+    default: break;
+    }
+}
+
+void ZeAudioPlugin::ZeLFO::GateEnvelope(bool on)
+{
+    RunAction(on ? m_envelope.ActionOn : m_envelope.ActionOff);
+}
+
+double ZeAudioPlugin::ZeLFO::ProcessEnvelope(int32_t n, double lfo)
+{
+    Envelope& e = m_envelope;
+    const bool trigger = e.Trigger.IsOn();
+    if (trigger != e.previousTrigger)
+        GateEnvelope(trigger);
+    e.previousTrigger = trigger;
+    const double sampleRate = std::max(m_owner->GetSampleRate(), 1.0);
+    if (e.running)
+    {
+        const double seconds = n / sampleRate;
+        if (e.releasing)
+        {
+            m_envelopeLevel -= e.releaseTime > 0.0 ? seconds / e.releaseTime : 1.0;
+            if (m_envelopeLevel <= 0.0)
+                e.running = false;
+        }
+        else
+        {
+            m_envelopeLevel += e.attackTime > 0.0 ? seconds / e.attackTime : 1.0;
+        }
+    }
+    m_envelopeLevel = std::clamp(m_envelopeLevel, 0.0, 1.0);
+    const double y = Project(m_envelopeLevel, e.Project, e.Phase, e.IntervalSize);
+    return y + (lfo - y) * e.LFOModulation.GetValue();
+}
+
+void ZeAudioPlugin::ZeLFO::ProcessRandom(int32_t n, double lfo, double* values, int32_t count)
+{
+    Random& r = m_random;
+    if (r.Mode == 2)
+    {
+        values[0] = r.noteValue;
+        for (int32_t i = 1; i < count; ++i)
+            values[i] = Hash(static_cast<uint64_t>(std::llround(values[0] * 2147483647.0)) + 256u * i);
+    }
+    else
+    {
+        double w = 0.0;
+        if (r.SyncToLFO)
+        {
+            w = m_phase * std::exp2(1.0 + r.Speed.GetValue());
+        }
+        else
+        {
+            const ZeAudioTimeInfo& time = m_owner->GetTimeInfo();
+            double t = r.time;
+            if ((time.flags & ZeAudioTimeInfo::kPlaying) != 0 && time.beatPosition >= 0.0)
+                t = time.beatPosition;
+            else
+                r.time += 2.0 * n / std::max(m_owner->GetSampleRate(), 1.0);
+            w = std::max(t, 0.0) * std::exp2(r.Speed.GetValue());
+        }
+        const uint64_t k = static_cast<uint64_t>(std::floor(w));
+        uint64_t keys[4] = {k, k + 1, k + 2, k + 3};
+        if (r.TrueRandom)
+        {
+            if (k != r.lastStep)
+            {
+                r.window[0] = r.window[1];
+                r.window[1] = r.window[2];
+                r.window[2] = r.window[3];
+                r.window[3] = ZeRandom::Next();
+                r.lastStep = k;
+            }
+            for (int32_t j = 0; j < 4; ++j)
+                keys[j] = r.window[j];
+        }
+        const double smoothness = r.Smoothness.GetValue();
+        const double f = w - std::floor(w);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const uint64_t offset = 256u * static_cast<uint64_t>(i);
+            const double p0 = Hash(keys[0] + offset);
+            const double p1 = Hash(keys[1] + offset);
+            const double p2 = Hash(keys[2] + offset);
+            const double p3 = Hash(keys[3] + offset);
+            double value = 0.0;
+            if (r.Mode == 0)
+            {
+                const double linear = p1 + f * (p2 - p1);
+                const double cubic = p1 + 0.5 * f * (p2 - p0) + f * f * (p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3) +
+                                     0.5 * f * f * f * (3.0 * (p1 - p2) - p0 + p3);
+                value = std::max(linear + (cubic - linear) * smoothness, 0.0);
+            }
+            else
+            {
+                value = p0;
+                if (std::fabs(smoothness - 1.0) >= 1e-10)
+                {
+                    const double q = std::nearbyint(100.0 * smoothness);
+                    const double l = q < 2.0 ? 1.0 : q - 1.0;
+                    value = std::nearbyint(l * p0) / l;
+                }
+            }
+            values[i] = value;
+        }
+    }
+    const double modulation = r.LFOModulation.GetValue();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const double y = Project(values[i], r.Project, r.Phase, r.IntervalSize);
+        values[i] = y + (lfo - y) * modulation;
+    }
+}
+
+void ZeAudioPlugin::ZeLFO::ProcessNote(int32_t channel, int32_t key, bool on, double)
+{
+    if (!Enabled.IsOn() || m_editingSuspended)
+        return;
+    if (Mode == static_cast<int32_t>(ZeModulatorKind::Random) && m_random.Mode == 2 && on)
+        m_random.noteValue = ZeRandom::Next() / 4294967296.0;
+    Envelope& e = m_envelope;
+    if (Mode != static_cast<int32_t>(ZeModulatorKind::MIDIEnvelope) || e.AudioTrigger != 0)
+        return;
+    if ((e.MIDIChannel != 0 && e.MIDIChannel != channel + 1) || key < e.MIDINoteMin || key > e.MIDINoteMax)
+        return;
+    if (on)
+    {
+        const int32_t action = e.ActionOn;
+        if (action == 0 || action == 4)
+        {
+            if (e.heldNotes++ == 0)
+                RunAction(action);
+        }
+        else if (action == 3)
+        {
+            if (++e.heldNotes > 1)
+                RunAction(action);
+        }
+        else
+        {
+            e.heldNotes = 0;
+            RunAction(action);
+        }
+        return;
+    }
+    const int32_t action = e.ActionOff;
+    if (action == 0 || action == 4)
+    {
+        e.heldNotes = std::max(e.heldNotes - 1, 0);
+        if (e.heldNotes == 0)
+            RunAction(action);
+    }
+    else
+    {
+        e.heldNotes = 0;
+        RunAction(action);
+    }
+}
+
+void ZeAudioPlugin::ZeLFO::BeginTargetEdit(int32_t parameterIndex)
+{
+    if (!Enabled.IsOn() || m_editingSuspended || m_learning)
+        return;
+    for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+        if (link->GetTargetIndex() == parameterIndex)
+        {
+            m_editingSuspended = true;
+            return;
+        }
+}
+
+void ZeAudioPlugin::ZeLFO::EndTargetEdit(int32_t parameterIndex, double value)
+{
+    if (!m_editingSuspended)
+        return;
+    m_editingSuspended = false;
+    for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+        if (link->GetTargetIndex() == parameterIndex)
+        {
+            link->m_value.SetValue(value);
+            link->m_value.PostChangeEvent();
+            return;
+        }
+}
+
+void ZeAudioPlugin::ZeLFO::OnEnabledChanged()
+{
+    const bool on = Enabled.IsOn();
+    if (on == m_enabledPrevious)
+        return;
+    m_enabledPrevious = on;
+    if (!RestoreWhenDisabled)
+        return;
+    ZeLockGuard guard(m_lock, true, 1);
+    if (on)
+        RememberOriginalValues();
+    else
+        RestoreOriginalValues();
+}
+
+void ZeAudioPlugin::ZeLFO::RestartPosition() noexcept
+{
+    if (Enabled.IsOn() && !m_learning)
+        m_phase = 1.0;
+}

@@ -1,0 +1,228 @@
+// ZeAudioPlugin::ZeLFO: one modulator of a plug-in's bank. Five kinds of source (oscillator shape,
+// envelope follower, triggered envelope, random generator, pitch), one value per block, applied to
+// its target parameters through its links.
+#pragma once
+
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/modulation/ZeParameterLinkOwner.h"
+#include "plugin/parameters/ZeHostSync.h"
+#include "plugin/parameters/ZeParameter.h"
+#include "synthesis/ZeSignalGenerator.h"
+
+#include <cstdint>
+
+/// The kinds of a modulator, as stored by name in "Mode".
+enum class ZeModulatorKind : int32_t
+{
+    Normal = 0,
+    Envelope = 1,     ///< envelope follower on the audio input
+    MIDIEnvelope = 2, ///< envelope triggered by notes, the "Trigger" switch or the audio level
+    Random = 3,
+    Pitch = 4,
+};
+
+/// One modulator. Owned by the plug-in's ZeModulatorBank; the plug-in outlives it. Its parameters
+/// have no owner of their own and are not in the host list. ProcessBlock runs on the audio thread
+/// (under the plug-in's processing lock, trying its own lock for the targets: a busy list leaves the
+/// targets for the next block); everything else on the GUI thread, where a busy lock throws
+/// "Could not acquire lock.".
+class ZeAudioPlugin::ZeLFO final : public ZeParameterLinkOwner<ZeAudioPlugin::ZeLFO>
+{
+public:
+    static constexpr int32_t kTableLength = 8192;
+    static constexpr int32_t kMaxTargetValues = 64;
+    static const char* const kPitchModeNames[3];
+
+    ZeLFO(ZeAudioPlugin* owner, int32_t index);
+    ~ZeLFO() override;
+
+    /// Discards the targets and returns every parameter and plain setting to its default.
+    void SetupParameters();
+    /// Per sample rate, under the plug-in lock: phase 1, levels 0, the random window drawn.
+    void Prepare();
+    /// One block of n samples (inputs may be null): computes the value and moves the targets.
+    void ProcessBlock(float** inputs, int32_t n, int32_t channels);
+    /// A note of the plug-in's MIDI dispatch (audio thread).
+    void ProcessNote(int32_t channel, int32_t key, bool on, double velocity);
+    /// The user grabs (releases) a control whose parameter is at index.
+    void BeginTargetEdit(int32_t parameterIndex);
+    void EndTargetEdit(int32_t parameterIndex, double value);
+    /// "Enabled" changed: with RestoreWhenDisabled, remembers or restores the targets' values.
+    void OnEnabledChanged();
+    /// Back to the start position (phase 1), unless the modulator is off or learning.
+    void RestartPosition() noexcept;
+
+    /// The settings (not the targets) into or from the context's element.
+    void Store(ZeStoreContext& context);
+    /// "Enabled" (written only when on) and the links as "Parameter" children.
+    void StoreTargetList(ZeStoreContext& context);
+
+    bool IsRunnable() const noexcept { return Enabled.IsOn() && !m_editingSuspended && !m_learning; }
+    bool IsEditingSuspended() const noexcept { return m_editingSuspended; }
+    int32_t GetIndex() const noexcept { return m_index; }
+    /// The last block's value, -1..1.
+    double GetOutput() const noexcept { return m_output; }
+    double GetPhase() const noexcept { return m_phase; }
+    void SetPhase(double phase) noexcept { m_phase = phase; }
+    double GetDisplayPhase() const noexcept { return m_displayPhase; }
+    /// The phase increment per sample of the last block.
+    double GetIncrement() const noexcept { return m_increment; }
+    void SetIncrement(double increment) noexcept { m_increment = increment; }
+    ZeSignalGenerator& GetGenerator() noexcept { return m_generator; }
+    /// The oscillator table read at a position p (in cycles), as the processing reads it.
+    float Lookup(double p) const noexcept;
+
+    // ---- settings (see SetupParameters for names, ranges and defaults) ----
+    ZeSwitchParameter Enabled;
+    ZeDoubleParameter Frequency{ZeDoubleLaw::Plain};
+    ZeSwitchParameter SideChain;
+    ZeDoubleParameter AutomatedValue{ZeDoubleLaw::Percent};
+    ZeSwitchParameter MIDIResetParameter;
+    ZeHostSync Sync;
+    int32_t Mode = 0;
+    int32_t FeedbackChannel = 0;
+    int32_t PhaseSyncGroup = 0;
+    int32_t TransientMode = 0;
+    bool RestoreWhenDisabled = false;
+    bool AutomationR = false;
+    bool AutomationW = false;
+    bool ArpReset = false;
+    bool ParameterRangesEnabled = true;
+    bool MIDIReset = false;
+    double ResetPhase = 0.0;
+    ZeDoubleParameter PitchModulation{ZeDoubleLaw::Percent};
+    ZeDoubleParameter TransientModulation{ZeDoubleLaw::Percent};
+
+    /// Kind 1: the envelope follower.
+    struct Follower
+    {
+        ZeDoubleParameter LFOModulation{ZeDoubleLaw::Percent};
+        ZeDoubleParameter Attack{ZeDoubleLaw::LinearTime};
+        ZeDoubleParameter Release{ZeDoubleLaw::LinearTime};
+        ZeDoubleParameter Hold{ZeDoubleLaw::LinearTime};
+        ZeDoubleParameter RMSLength{ZeDoubleLaw::LinearTime};
+        ZeDoubleParameter Delay{ZeDoubleLaw::LinearTime};
+        ZeDoubleParameter Phase{ZeDoubleLaw::Plain};
+        ZeDoubleParameter IntervalSize{ZeDoubleLaw::Plain};
+        ZeDoubleParameter LevelMin{ZeDoubleLaw::Plain};
+        ZeDoubleParameter LevelMax{ZeDoubleLaw::Plain};
+        ZeDoubleParameter Threshold{ZeDoubleLaw::Plain};
+        ZeDoubleParameter BandpassMin{ZeDoubleLaw::Plain};
+        ZeDoubleParameter BandpassMax{ZeDoubleLaw::Plain};
+        ZeDoubleParameter BandpassQ{ZeDoubleLaw::Plain};
+        int32_t ReleaseTimeMode = 0;
+        int32_t FollowerMode = 2;
+        bool Project = false;
+        bool Maximize = false;
+    } m_follower;
+
+    /// Kind 2: the triggered envelope.
+    struct Envelope
+    {
+        ZeDoubleParameter LFOModulation{ZeDoubleLaw::Percent};
+        ZeSwitchParameter Trigger;
+        ZeDoubleParameter ThresholdOn{ZeDoubleLaw::Plain};
+        ZeDoubleParameter ThresholdOff{ZeDoubleLaw::Plain};
+        ZeDoubleParameter DetectorAttack{ZeDoubleLaw::LinearTime};
+        ZeDoubleParameter DetectorRelease{ZeDoubleLaw::LinearTime};
+        ZeDoubleParameter DetectorHold{ZeDoubleLaw::LinearTime};
+        ZeDoubleParameter RMSLength{ZeDoubleLaw::LinearTime};
+        ZeDoubleParameter Phase{ZeDoubleLaw::Plain};
+        ZeDoubleParameter IntervalSize{ZeDoubleLaw::Plain};
+        int32_t ActionOn = 0;
+        int32_t ActionOff = 4;
+        int32_t AudioTrigger = 0;
+        int32_t ReleaseTimeMode = 0;
+        int32_t MIDIChannel = 0;
+        int32_t MIDINoteMin = 0;
+        int32_t MIDINoteMax = 127;
+        bool Project = false;
+        // The generator: a linear attack to 1, then held, then a linear release to 0 (seconds).
+        double attackTime = 0.02;
+        double releaseTime = 1.0;
+        int32_t gate = 0;
+        int32_t heldNotes = 0;
+        bool previousTrigger = false;
+        bool running = false;
+        bool releasing = false;
+    } m_envelope;
+
+    /// Kind 3: the random generator.
+    struct Random
+    {
+        ZeDoubleParameter LFOModulation{ZeDoubleLaw::Percent};
+        ZeDoubleParameter Speed{ZeDoubleLaw::Plain};
+        ZeDoubleParameter Smoothness{ZeDoubleLaw::Percent};
+        ZeDoubleParameter Phase{ZeDoubleLaw::Plain};
+        ZeDoubleParameter IntervalSize{ZeDoubleLaw::Plain};
+        int32_t Mode = 0;
+        bool EachTargetDifferent = false;
+        bool SyncToLFO = false;
+        bool Project = false;
+        bool TrueRandom = false;
+        double time = 0.0;
+        uint64_t lastStep = 0;
+        uint32_t window[4] = {0, 0, 0, 0};
+        double noteValue = 0.0;
+    } m_random;
+
+    /// Kind 4: the pitch detector's settings.
+    struct Pitch
+    {
+        ZeDoubleParameter LFOModulation{ZeDoubleLaw::Percent};
+        ZeValueParameter_Int ShiftOctaves;
+        ZeValueParameter_Int ShiftSemitones;
+        ZeDoubleParameter ShiftCents{ZeDoubleLaw::Plain};
+        ZeDoubleParameter MinFrequency{ZeDoubleLaw::Plain};
+        ZeDoubleParameter MaxFrequency{ZeDoubleLaw::Plain};
+        ZeDoubleParameter MinRecognized{ZeDoubleLaw::Plain};
+        ZeDoubleParameter MaxRecognized{ZeDoubleLaw::Plain};
+        ZeChoiceParameter DetectionMode;
+        ZeDoubleParameter Stabilization{ZeDoubleLaw::LinearTime};
+        ZeDoubleParameter Speed{ZeDoubleLaw::Percent};
+        ZeDoubleParameter Threshold{ZeDoubleLaw::Plain};
+        ZeDoubleParameter Accuracy{ZeDoubleLaw::Percent};
+        ZeValueParameter_Int FFTSize;
+        ZeDoubleParameter AutoTuneSpeed{ZeDoubleLaw::Percent};
+        ZeDoubleParameter AutoTuneDepth{ZeDoubleLaw::Percent};
+        bool AutoTuneEnable = false;
+    } m_pitch;
+
+protected:
+    ZeAudioPlugin* GetLinkPlugin() const noexcept override { return m_owner; }
+
+private:
+    bool HasAudioInput() const noexcept;
+    /// A kind's value v (0..1) in -1..1: through the shape when projected, else 2v - 1.
+    double Project(double v, bool project, const ZeDoubleParameter& phase,
+                   const ZeDoubleParameter& size) const noexcept;
+    double ProcessFollower(float** inputs, int32_t n, int32_t channels, double lfo);
+    double ProcessEnvelope(int32_t n, double lfo);
+    void ProcessRandom(int32_t n, double lfo, double* values, int32_t count);
+    void GateEnvelope(bool on);
+    void RunAction(int32_t action);
+    void ApplyToTargets(double out, const double* values, bool multi);
+    void StoreFollower(ZeStoreContext& context);
+    void StoreEnvelope(ZeStoreContext& context);
+    void StoreRandom(ZeStoreContext& context);
+    void StorePitch(ZeStoreContext& context);
+    void ResetFollower();
+    /// The envelope's settings to their defaults; the audio-trigger rows only when asked.
+    void ResetEnvelope(bool audioRows);
+    void ResetRandom();
+    void ResetPitch();
+
+    ZeAudioPlugin* m_owner;
+    int32_t m_index;
+    ZeSignalGenerator m_generator;
+    double m_phase = 1.0;
+    double m_displayPhase = 0.0;
+    double m_increment = 0.0;
+    double m_output = 0.0;
+    double m_followerLevel = 0.0;
+    double m_envelopeLevel = 0.0;
+    double m_followerRaw = 0.0;
+    bool m_editingSuspended = false;
+    bool m_enabledPrevious = false;
+    bool m_midiResetPrevious = false;
+};

@@ -1,0 +1,315 @@
+// ZeAudioPlugin::ZeLFO: the stored form of a modulator's settings and of its target list, with the
+// conversions of older states.
+#include "plugin/modulation/ZeLFO.h"
+
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/parameters/ZeNamedChoices.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+void StoreDouble(ZeStoreContext& context, const char* key, ZeDoubleParameter& parameter, double defaultValue)
+{
+    // Loaded values are clamped to the parameter's range, so a damaged state cannot drive the
+    // modulator outside it.
+    parameter.StoreValue(context, ZeString::FromUTF8(key), defaultValue);
+}
+
+void StoreFlag(ZeStoreContext& context, const char* key, bool& value, bool defaultValue)
+{
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString::FromUTF8(key), value, defaultValue);
+}
+
+void StoreInt(ZeStoreContext& context, const char* key, int32_t& value, int32_t defaultValue, int32_t minimum,
+              int32_t maximum)
+{
+    ZeValueParameter::StoreAttribute_Int(context, ZeString::FromUTF8(key), value, defaultValue);
+    if (!context.IsSaving())
+        value = std::clamp(value, minimum, maximum);
+}
+
+// A setting stored by the name of its value: always written; an unknown text loads as the first.
+void StoreName(ZeStoreContext& context, const char* key, int32_t& value, const char* const* names, int32_t count,
+               int32_t defaultValue)
+{
+    const ZeHashedString name(ZeString::FromUTF8(key));
+    if (context.IsSaving())
+    {
+        context.element->SetAttribute(name, ZeVariant(ZeString::FromUTF8(names[std::clamp(value, 0, count - 1)])));
+        return;
+    }
+    if (!context.element->HasAttribute(name))
+    {
+        value = defaultValue;
+        return;
+    }
+    const ZeString text = context.element->GetAttribute().ToString();
+    value = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (text.EqualsNoCase(ZeString::FromUTF8(names[i])))
+            value = i;
+}
+
+// A band frequency: log10 of the frequency in hertz; a loaded value within 0.0001 Hz of a limit
+// becomes that limit.
+void StoreBandFrequency(ZeStoreContext& context, const char* key, ZeDoubleParameter& parameter)
+{
+    const ZeHashedString name(ZeString::FromUTF8(key));
+    if (context.IsSaving())
+    {
+        if (std::fabs(parameter.GetValue() - parameter.GetDefault()) >= 1e-10)
+            context.element->SetAttribute(name, ZeVariant(std::log10(parameter.GetValue())));
+        return;
+    }
+    double hz = parameter.GetDefault();
+    if (context.element->HasAttribute(name))
+    {
+        hz = std::pow(10.0, context.element->GetAttribute().ToDouble());
+        if (std::fabs(hz - parameter.GetMinimum()) < 1e-4)
+            hz = parameter.GetMinimum();
+        if (std::fabs(hz - parameter.GetMaximum()) < 1e-4)
+            hz = parameter.GetMaximum();
+    }
+    parameter.SetValue(std::clamp(hz, parameter.GetMinimum(), parameter.GetMaximum()));
+}
+
+ZeStoreContext SubElement(ZeStoreContext& context, const char* name)
+{
+    return context.Sub(context.element->FindOrAddSubItem(ZeString::FromUTF8(name)));
+}
+} // namespace
+
+void ZeAudioPlugin::ZeLFO::Store(ZeStoreContext& context)
+{
+    const bool saving = context.IsSaving();
+    // A stored "Frequency" outside its range is clamped like every other value.
+    StoreDouble(context, "Frequency", Frequency, 0.1);
+    if (!saving)
+    {
+        int32_t hiSpeed = 0;
+        ZeValueParameter::StoreAttribute_Int(context, ZeString("HiSpeed"), hiSpeed, 0);
+        if (hiSpeed != 0)
+            Frequency.SetValue(Frequency.GetValue() * 10.0);
+    }
+    StoreFlag(context, "RestoreWhenDisabled", RestoreWhenDisabled, false);
+    StoreInt(context, "PhaseSyncGroup", PhaseSyncGroup, 0, 0, 4);
+    StoreName(context, "Mode", Mode, kModulatorModeNames, 5, 0);
+    if (m_owner->GetInputBusCount() > 1)
+    {
+        bool on = SideChain.IsOn();
+        StoreFlag(context, "SideChain", on, false);
+        SideChain.SetOn(on);
+    }
+    StoreFlag(context, "AutomationR", AutomationR, false);
+    StoreFlag(context, "AutomationW", AutomationW, false);
+    {
+        ZeStoreContext reset = SubElement(context, "MIDIReset");
+        StoreFlag(reset, "Enabled", MIDIReset, false);
+        ZeValueParameter::StoreAttribute_Double(reset, ZeString("Phase"), ResetPhase, 0.0, 0.0, 1.0);
+        if (m_owner->m_hasArpeggiator)
+            StoreFlag(reset, "ArpReset", ArpReset, false);
+    }
+    if (HasAudioInput())
+    {
+        ZeStoreContext envelope = SubElement(context, "Envelope");
+        if (!saving && envelope.element->HasAttribute(ZeHashedString("Enabled")))
+            Mode = envelope.element->GetAttribute().ToBool() ? 1 : 0;
+        StoreFollower(envelope);
+        if (Mode == 1 || Mode == 2)
+        {
+            StoreDouble(context, "PitchModulation", PitchModulation, 0.0);
+            StoreDouble(context, "TransientModulation", TransientModulation, 0.0);
+            StoreName(context, "TransientMode", TransientMode, kTransientModeNames, 4, 0);
+        }
+        else if (!saving)
+        {
+            PitchModulation.SetValue(PitchModulation.GetDefault());
+            TransientModulation.SetValue(TransientModulation.GetDefault());
+            TransientMode = 0;
+            if (Mode == 4)
+                FeedbackChannel = 0;
+        }
+    }
+    StoreEnvelope(context);
+    StoreRandom(context);
+    if (HasAudioInput())
+        StorePitch(context);
+    {
+        ZeStoreContext signal = SubElement(context, "Signal");
+        m_generator.Store(signal);
+    }
+    {
+        ZeStoreContext sync = SubElement(context, "Sync");
+        Sync.Store(sync);
+        Sync.UpdateFactor();
+    }
+    if (!saving)
+        m_learning = false;
+    m_editingSuspended = false;
+    StoreFlag(context, "ParameterRangesEnabled", ParameterRangesEnabled, true);
+    if (!saving && ParameterRangesEnabled && context.element->FindSubItem(ZeString("Parameter")) == nullptr)
+        ParameterRangesEnabled = false;
+}
+
+void ZeAudioPlugin::ZeLFO::StoreFollower(ZeStoreContext& context)
+{
+    Follower& f = m_follower;
+    if (Mode == 1)
+    {
+        StoreDouble(context, "LFOModulation", f.LFOModulation, 0.0);
+        StoreDouble(context, "Attack", f.Attack, 0.01);
+        StoreDouble(context, "Release", f.Release, 0.1);
+        StoreName(context, "ReleaseTimeMode", f.ReleaseTimeMode, kReleaseModeNames, 6, 0);
+        StoreDouble(context, "Hold", f.Hold, 0.0);
+        StoreDouble(context, "RMSLength", f.RMSLength, 0.01);
+        StoreDouble(context, "Delay", f.Delay, 0.0);
+        StoreFlag(context, "Project", f.Project, true);
+        StoreDouble(context, "PhaseShift", f.Phase, 0.75);
+        StoreDouble(context, "IntervalSize", f.IntervalSize, 0.5);
+        StoreFlag(context, "Maximize", f.Maximize, false);
+        StoreName(context, "FollowerMode", f.FollowerMode, kFollowerModeNames, 4, 0);
+        StoreDouble(context, "LevelMin", f.LevelMin, -50.0);
+        StoreDouble(context, "LevelMax", f.LevelMax, 0.0);
+        StoreDouble(context, "Threshold", f.Threshold, 0.025);
+        StoreBandFrequency(context, "BandPassMin", f.BandpassMin);
+        StoreBandFrequency(context, "BandPassMax", f.BandpassMax);
+        StoreDouble(context, "BandPassQ", f.BandpassQ, 0.7071067811865476);
+    }
+    else if (!context.IsSaving())
+    {
+        ResetFollower();
+    }
+    // The plug-ins of this framework have no feedback channels: "FeedbackChannel" is not stored.
+}
+
+void ZeAudioPlugin::ZeLFO::StoreEnvelope(ZeStoreContext& context)
+{
+    Envelope& e = m_envelope;
+    if (Mode != 2)
+    {
+        if (!context.IsSaving())
+            ResetEnvelope(true);
+        return;
+    }
+    {
+        ZeStoreContext midi = SubElement(context, "MIDIEnvelope");
+        ZeValueParameter::StoreAttribute_Double(midi, ZeString("Attack"), e.attackTime, 0.02, 0.0, 10.0);
+        ZeValueParameter::StoreAttribute_Double(midi, ZeString("Release"), e.releaseTime, 1.0, 0.0, 10.0);
+        StoreName(midi, "ActionOn", e.ActionOn, kMIDIActionNames, 7, 0);
+        StoreName(midi, "ActionOff", e.ActionOff, kMIDIActionNames, 7, 4);
+        StoreInt(midi, "MIDIChannel", e.MIDIChannel, 0, 0, 16);
+        StoreInt(midi, "MIDINoteMin", e.MIDINoteMin, 0, 0, 127);
+        StoreInt(midi, "MIDINoteMax", e.MIDINoteMax, 127, 0, 127);
+    }
+    ZeStoreContext audio = SubElement(context, "AudioEnvelope");
+    StoreDouble(audio, "LFOModulation", e.LFOModulation, 0.0);
+    bool trigger = e.Trigger.IsOn();
+    StoreFlag(audio, "Trigger", trigger, false);
+    e.Trigger.SetOn(trigger);
+    if (HasAudioInput())
+    {
+        StoreName(audio, "Threshold", e.AudioTrigger, kEnvelopeModeNames, 2, 1);
+        StoreDouble(audio, "ThresholdOn", e.ThresholdOn, e.ThresholdOn.GetDefault());
+        StoreDouble(audio, "ThresholdOff", e.ThresholdOff, e.ThresholdOff.GetDefault());
+        StoreDouble(audio, "Attack", e.DetectorAttack, e.DetectorAttack.GetDefault());
+        StoreDouble(audio, "Release", e.DetectorRelease, e.DetectorRelease.GetDefault());
+        StoreName(audio, "ReleaseTimeMode", e.ReleaseTimeMode, kReleaseModeNames, 6, 0);
+        StoreDouble(audio, "Hold", e.DetectorHold, e.DetectorHold.GetDefault());
+        StoreDouble(audio, "RMSLength", e.RMSLength, e.RMSLength.GetDefault());
+    }
+    StoreFlag(audio, "Project", e.Project, true);
+    StoreDouble(audio, "PhaseShift", e.Phase, 0.75);
+    StoreDouble(audio, "IntervalSize", e.IntervalSize, 0.5);
+}
+
+void ZeAudioPlugin::ZeLFO::StoreRandom(ZeStoreContext& context)
+{
+    Random& r = m_random;
+    if (Mode != 3)
+    {
+        if (!context.IsSaving())
+            ResetRandom();
+        return;
+    }
+    ZeStoreContext random = SubElement(context, "Random");
+    StoreDouble(random, "LFOModulation", r.LFOModulation, 0.0);
+    StoreDouble(random, "Speed", r.Speed, 0.0);
+    StoreDouble(random, "Smoothness", r.Smoothness, 1.0);
+    StoreName(random, "Mode", r.Mode, kModulatorRandomModeNames, 3, 0);
+    StoreFlag(random, "SyncToLFO", r.SyncToLFO, false);
+    StoreFlag(random, "EachTargetDifferent", r.EachTargetDifferent, false);
+    StoreFlag(random, "Project", r.Project, true);
+    StoreDouble(random, "PhaseShift", r.Phase, 0.75);
+    StoreDouble(random, "IntervalSize", r.IntervalSize, 0.5);
+    StoreFlag(random, "TrueRandom", r.TrueRandom, false);
+}
+
+void ZeAudioPlugin::ZeLFO::StorePitch(ZeStoreContext& context)
+{
+    Pitch& p = m_pitch;
+    if (Mode != 4)
+    {
+        if (!context.IsSaving())
+        {
+            // "FFT size" keeps its value.
+            ResetPitch();
+        }
+        return;
+    }
+    ZeStoreContext pitch = SubElement(context, "Pitch");
+    StoreDouble(pitch, "LFOModulation", p.LFOModulation, 0.0);
+    int32_t octaves = p.ShiftOctaves.GetValue();
+    StoreInt(pitch, "ShiftOctaves", octaves, 0, -10, 10);
+    p.ShiftOctaves.SetValue(octaves);
+    int32_t semitones = p.ShiftSemitones.GetValue();
+    StoreInt(pitch, "ShiftSemitones", semitones, 0, -24, 24);
+    p.ShiftSemitones.SetValue(semitones);
+    StoreDouble(pitch, "ShiftCents", p.ShiftCents, 0.0);
+    StoreDouble(pitch, "MinFrequency", p.MinFrequency, 1.3010299956639813);
+    StoreDouble(pitch, "MaxFrequency", p.MaxFrequency, 4.301029995663981);
+    StoreDouble(pitch, "MinFrequencyRec", p.MinRecognized, 1.6989700043360187);
+    StoreDouble(pitch, "MaxFrequencyRec", p.MaxRecognized, 4.301029995663981);
+    const ZeHashedString modeKey("PitchDetectionMode");
+    if (pitch.IsSaving())
+    {
+        if (p.DetectionMode.GetIndex() != 0)
+            pitch.element->SetAttribute(modeKey,
+                                        ZeVariant(ZeString::FromUTF8(kPitchModeNames[p.DetectionMode.GetIndex()])));
+    }
+    else
+    {
+        // An unknown text loads as the first item, never as no item at all.
+        int32_t index = 0;
+        if (pitch.element->HasAttribute(modeKey))
+            index = std::max(p.DetectionMode.IndexOfItem(pitch.element->GetAttribute().ToString()), 0);
+        p.DetectionMode.SetIndex(index);
+    }
+    StoreDouble(pitch, "Stabilization", p.Stabilization, 0.0);
+    StoreDouble(pitch, "Speed", p.Speed, 1.0);
+    StoreDouble(pitch, "Threshold", p.Threshold, 0.0);
+    StoreDouble(pitch, "Accuracy", p.Accuracy, 0.8);
+    int32_t size = p.FFTSize.GetValue();
+    StoreInt(pitch, "FFTSize", size, 12, 8, 14);
+    p.FFTSize.SetValue(size);
+    StoreFlag(pitch, "AutoTuneEnable", p.AutoTuneEnable, false);
+    StoreDouble(pitch, "AutoTuneSpeed", p.AutoTuneSpeed, 0.5);
+    StoreDouble(pitch, "AutoTuneDepth", p.AutoTuneDepth, 0.5);
+}
+
+void ZeAudioPlugin::ZeLFO::StoreTargetList(ZeStoreContext& context)
+{
+    // The links are parsed whole before "Enabled" changes, so a damaged list changes nothing.
+    if (context.IsSaving())
+    {
+        if (Enabled.IsOn())
+            context.element->SetAttribute(ZeHashedString("Enabled"), ZeVariant(true));
+        StoreLinks(context);
+        return;
+    }
+    StoreLinks(context);
+    const ZeHashedString key("Enabled");
+    Enabled.SetOn(context.element->HasAttribute(key) && context.element->GetAttribute().ToBool());
+    m_enabledPrevious = Enabled.IsOn();
+}

@@ -1,0 +1,149 @@
+// ZeModulatorBank: building the bank, the per-block run with phase synchronisation, and the
+// plug-in's members that reach it.
+#include "plugin/modulation/ZeModulatorBank.h"
+
+#include "io/xml/ZeXMLElement.h"
+
+#include <cmath>
+
+ZeModulatorBank::ZeModulatorBank(ZeAudioPlugin* plugin, int32_t count)
+    : m_plugin(plugin)
+{
+    m_modulators.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        m_modulators.push_back(std::make_unique<ZeAudioPlugin::ZeLFO>(plugin, i));
+}
+
+ZeModulatorBank::~ZeModulatorBank() = default;
+
+void ZeModulatorBank::Prepare()
+{
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+        modulator->Prepare();
+    for (ZeModulatorSync& record : m_sync)
+        record = ZeModulatorSync{};
+}
+
+bool ZeModulatorBank::IsActive() const noexcept
+{
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+        if (modulator->Enabled.IsOn() && !modulator->IsEditingSuspended() && modulator->GetLinkCount() > 0)
+            return true;
+    return false;
+}
+
+void ZeModulatorBank::ProcessBlock(float** inputs, int32_t n)
+{
+    if (!m_plugin->AreModulatorsEnabled() || !IsActive())
+        return;
+    for (ZeModulatorSync& record : m_sync)
+        record.BeginBlock();
+    const int32_t channels = inputs != nullptr ? m_plugin->GetActiveChannelCount() : 0;
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+        if (modulator->IsRunnable())
+            modulator->ProcessBlock(inputs, n, channels);
+}
+
+bool ZeAudioPlugin::SyncModulatorPhase(ZeModulatorSync* table, int32_t g, double& phase, double& rate,
+                                       int32_t n) noexcept
+{
+    ZeModulatorSync& r = table[g];
+    if (r.calls == r.leaderPosition)
+    {
+        r.leaderSet = false;
+        r.leaderPosition = 0;
+    }
+    const bool changed = std::fabs(r.rate - rate) >= 1e-10;
+    if (changed && !r.leaderSet)
+    {
+        r.leaderPosition = r.calls;
+        r.leaderSet = true;
+        r.rate = rate;
+        r.startPhase = phase;
+        const double end = n * rate + phase;
+        r.endPhase = end - std::floor(end);
+        ++r.calls;
+        return false;
+    }
+    rate = r.rate;
+    if (r.calls == 0)
+    {
+        r.startPhase = phase;
+        const double end = n * r.rate + phase;
+        r.endPhase = end - std::floor(end);
+    }
+    else
+    {
+        phase = r.startPhase;
+    }
+    ++r.calls;
+    return changed;
+}
+
+void ZeModulatorBank::ProcessNote(int32_t channel, int32_t key, bool on, double velocity)
+{
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+        modulator->ProcessNote(channel, key, on, velocity);
+}
+
+void ZeModulatorBank::ProcessMIDIMessage(const uint8_t* message) noexcept
+{
+    const uint8_t kind = message[0] & 0xF0;
+    if (kind != 0x80 && kind != 0x90)
+        return;
+    const bool on = kind == 0x90 && message[2] != 0;
+    ProcessNote(message[0] & 0x0F, message[1] & 0x7F, on, (message[2] & 0x7F) / 127.0);
+}
+
+void ZeModulatorBank::ParameterMoved(int32_t parameterIndex, double value)
+{
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+        modulator->RequestLearn(parameterIndex, value);
+}
+
+void ZeModulatorBank::Store(ZeStoreContext& context)
+{
+    for (int32_t i = 0; i < GetCount(); ++i)
+    {
+        ZeAudioPlugin::ZeLFO& modulator = Get(i);
+        ZeString name("LFO");
+        name.Append(ZeString::FromInteger(i));
+        if (context.IsSaving())
+        {
+            bool linked = false;
+            for (const std::unique_ptr<ZeParameterLink>& link : modulator.GetLinks())
+                linked = linked || link->m_enabled;
+            if (!linked)
+                continue;
+            ZeStoreContext sub = context.Sub(context.element->FindOrAddSubItem(name));
+            modulator.Store(sub);
+            modulator.StoreTargetList(sub);
+            continue;
+        }
+        ZeXMLElement* element = context.element->FindSubItem(name);
+        if (element == nullptr)
+        {
+            modulator.SetupParameters();
+            continue;
+        }
+        ZeStoreContext sub = context.Sub(element);
+        // The targets first: their list is parsed whole before it replaces the old one, so a
+        // damaged target list leaves the modulator as it was.
+        modulator.StoreTargetList(sub);
+        modulator.Store(sub);
+    }
+}
+
+void ZeAudioPlugin::CreateModulators(int32_t count)
+{
+    m_modulatorBank = std::make_unique<ZeModulatorBank>(this, count);
+    m_hasModulators = true;
+    m_modulatorsEnabled = true;
+}
+
+ZeAudioPlugin::ZeLFO* ZeAudioPlugin::GetModulator(int32_t index) noexcept
+{
+    if (m_modulatorBank == nullptr || index < 0 || index >= m_modulatorBank->GetCount())
+        return nullptr;
+    return &m_modulatorBank->Get(index);
+}

@@ -1,0 +1,74 @@
+// ZeModulatorBank: a plug-in's fixed bank of modulators, their per-block run with the phase-sync
+// groups, and the bank's part of the plug-in state ("LFOs").
+#pragma once
+
+#include "plugin/modulation/ZeLFO.h"
+
+#include <memory>
+#include <vector>
+
+/// One phase group's record of the current round: the leader (the first member to call in with a
+/// rate that differs from the group's) gives the rate and the start phase, the later members take
+/// them.
+struct ZeModulatorSync
+{
+    bool leaderSet = false;
+    int32_t calls = 0;
+    int32_t leaderPosition = 0;
+    double startPhase = 0.0;
+    double endPhase = 0.0;
+    double rate = 0.0;
+
+    /// Before every block: a new round at the end phase of the last one, with no rate yet.
+    void BeginBlock() noexcept
+    {
+        if (calls < leaderPosition)
+            leaderSet = false;
+        startPhase = endPhase;
+        rate = 0.0;
+        calls = 0;
+    }
+};
+
+/// Owned by its plug-in (ZeAudioPlugin::CreateModulators), which outlives it. ProcessBlock runs on
+/// the audio thread under the plug-in's processing lock; Prepare under the plug-in lock; Store and
+/// the rest on the GUI thread.
+class ZeModulatorBank
+{
+public:
+    static constexpr int32_t kPhaseGroups = 4;
+
+    ZeModulatorBank(ZeAudioPlugin* plugin, int32_t count);
+    ~ZeModulatorBank();
+    ZeModulatorBank(const ZeModulatorBank&) = delete;
+    ZeModulatorBank& operator=(const ZeModulatorBank&) = delete;
+
+    int32_t GetCount() const noexcept { return static_cast<int32_t>(m_modulators.size()); }
+    ZeAudioPlugin::ZeLFO& Get(int32_t index) noexcept { return *m_modulators[static_cast<size_t>(index)]; }
+
+    /// Every modulator's Prepare; the phase groups forgotten.
+    void Prepare();
+    /// One block: when the bank runs (its switch on, some modulator runnable with a link), every
+    /// runnable modulator in bank order. inputs may be null.
+    void ProcessBlock(float** inputs, int32_t n);
+    /// Whether some modulator is enabled, not suspended and has at least one link.
+    bool IsActive() const noexcept;
+    /// The sync records of the four phase groups (record s - 1 serves group s).
+    ZeModulatorSync* GetSyncTable() noexcept { return m_sync; }
+    /// A note-on or note-off of the plug-in's MIDI dispatch to every modulator; other messages
+    /// pass by (audio thread).
+    void ProcessMIDIMessage(const uint8_t* message) noexcept;
+    /// Passes a note to every modulator (audio thread).
+    void ProcessNote(int32_t channel, int32_t key, bool on, double velocity);
+    /// Reports a moved parameter to every learning modulator (posted to the GUI thread).
+    void ParameterMoved(int32_t parameterIndex, double value);
+
+    /// The modulators as "LFO" + index children of the context's element ("LFOs"): saving writes a
+    /// modulator only when one of its links is enabled; loading resets a modulator without child.
+    void Store(ZeStoreContext& context);
+
+private:
+    ZeAudioPlugin* m_plugin;
+    std::vector<std::unique_ptr<ZeAudioPlugin::ZeLFO>> m_modulators;
+    ZeModulatorSync m_sync[kPhaseGroups];
+};

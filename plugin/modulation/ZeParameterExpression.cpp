@@ -1,0 +1,256 @@
+// ZeParameterExpression: compiling a link's formula against its fixed value slots, evaluating it,
+// and the value-to-text templates built from such formulas.
+#include "plugin/modulation/ZeParameterExpression.h"
+
+#include "core/ZeException.h"
+#include "networks/expressions/ZeExpression.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/modulation/ZeParameterLink.h"
+#include "plugin/parameters/ZeParameter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+bool IsDigit(char16_t c) noexcept
+{
+    return c >= u'0' && c <= u'9';
+}
+} // namespace
+
+ZeParameterExpressionProgram::ZeParameterExpressionProgram() = default;
+ZeParameterExpressionProgram::~ZeParameterExpressionProgram() = default;
+
+void ZeParameterExpressionProgram::Clear() noexcept
+{
+    m_root.reset();
+    m_valid = false;
+    m_variables.reset();
+    m_references.clear();
+}
+
+void ZeParameterExpressionProgram::Compile(const ZeString& text)
+{
+    ZeString work = text;
+    work.Trim();
+    work.MakeLower();
+    Clear();
+    m_error = ZeString();
+    if (!work.IsEmpty() && !(work == "x"))
+    {
+        // Every "p" is a reference, also inside a function name ("pi" binds "p" with no number,
+        // which reads 0): the language sees each one as a variable of its own name.
+        const ZeString p("p");
+        for (int32_t a = work.Find(p, 0); a >= 0;)
+        {
+            int32_t c = 0;
+            int32_t number = 0;
+            bool digits = false;
+            const int32_t limit = std::min(work.Length(), a + 5);
+            int32_t k = a + 1;
+            const bool negative = k < limit && work[k] == u'-';
+            if (negative)
+                ++k;
+            for (; k < limit && IsDigit(work[k]); ++k)
+            {
+                number = number * 10 + (work[k] - u'0');
+                digits = true;
+            }
+            c = digits ? k - a - 1 : 0;
+            if (negative && digits)
+                number = -number;
+            Reference reference;
+            reference.multiParameter = a > 0 && work[a - 1] == u'm';
+            reference.index = digits ? number - 1 : -1;
+            reference.start = reference.multiParameter ? a - 1 : a;
+            reference.length = c + 1 + (reference.multiParameter ? 1 : 0);
+            const bool listed =
+                std::any_of(m_references.begin(), m_references.end(),
+                            [&](const Reference& r)
+                            { return r.index == reference.index && r.multiParameter == reference.multiParameter; });
+            if (!listed)
+                m_references.push_back(reference);
+            a = work.Find(p, a + 1 + c);
+        }
+        m_variables = std::make_unique<ZeExpressionVariables>();
+        m_variables->Add(ZeString("x"), 0.0);
+        m_variables->SetSource(0, &m_x);
+        m_variables->Add(ZeString("SR"), 0.0);
+        m_variables->SetSource(1, &m_sampleRate);
+        for (size_t i = 0; i < m_references.size(); ++i)
+        {
+            Reference& reference = m_references[i];
+            m_variables->Add(work.Mid(reference.start, reference.length), 0.0);
+            m_variables->SetSource(static_cast<int32_t>(i) + 2, &reference.value);
+        }
+        try
+        {
+            m_root.reset(ZeExpression::Parse(work, *m_variables));
+            m_valid = m_root != nullptr;
+        }
+        catch (const ZeException& e)
+        {
+            // Stored files rely on a failing formula acting as identity; the message stays for the
+            // editors.
+            m_error = e.GetMessage();
+            Clear();
+        }
+    }
+    m_text = text;
+}
+
+double ZeParameterExpressionProgram::Evaluate(double x) noexcept
+{
+    if (!m_valid)
+        return x;
+    m_x = x;
+    return m_root->Evaluate(*m_variables);
+}
+
+ZeParameterExpression::ZeParameterExpression()
+    : m_text("x")
+{
+}
+
+ZeParameterExpression::~ZeParameterExpression() = default;
+
+void ZeParameterExpression::SetExpression(const ZeString& text)
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    m_text = text;
+    if (!m_enabled)
+    {
+        m_program.reset();
+        return;
+    }
+    if (m_program == nullptr)
+        m_program = std::make_unique<ZeParameterExpressionProgram>();
+    m_program->Compile(text);
+}
+
+double ZeParameterExpression::Evaluate(double x) noexcept
+{
+    if (!m_enabled || !m_lock.TryLockInline())
+        return x;
+    const double y = m_program != nullptr ? m_program->Evaluate(x) : x;
+    m_lock.UnlockInline();
+    return y;
+}
+
+bool ZeParameterExpression::FillVariables(ZeAudioPlugin* plugin,
+                                          const std::vector<std::unique_ptr<ZeParameterLink>>* links) noexcept
+{
+    if (!m_enabled || !m_lock.TryLockInline())
+        return false;
+    const bool valid = m_program != nullptr && m_program->IsValid();
+    if (valid)
+    {
+        if (plugin != nullptr)
+            m_program->m_sampleRate = plugin->GetSampleRate();
+        for (ZeParameterExpressionProgram::Reference& reference : m_program->GetReferences())
+        {
+            reference.value = 0.0;
+            // The plug-in builds no multiparameters: every "mp" reference lies outside their list.
+            if (reference.multiParameter || links == nullptr || plugin == nullptr)
+                continue;
+            if (reference.index < 0 || reference.index >= static_cast<int32_t>(links->size()))
+                continue;
+            const ZeAudioPluginBase::Parameter* record = plugin->GetRecord((*links)[reference.index]->GetTargetIndex());
+            if (record != nullptr && record->parameter != nullptr)
+                reference.value = record->parameter->GetNormalisedValue();
+        }
+    }
+    m_lock.UnlockInline();
+    return valid;
+}
+
+void ZeParameterExpression::DeleteProgram() noexcept
+{
+    m_lock.Lock(true, 1, false);
+    m_program.reset();
+    m_lock.Unlock(1);
+}
+
+ZeString ZeParameterExpression::GetError() const
+{
+    return m_program != nullptr ? m_program->GetError() : ZeString();
+}
+
+void ZeValueModeExpression::Parse()
+{
+    if (m_parsed && m_template.EqualsNoCase(m_parsedTemplate))
+        return;
+    m_parsed = true;
+    m_parsedTemplate = m_template;
+    m_blocks.clear();
+    ZeString work = m_template;
+    try
+    {
+        for (int32_t t = work.FindChar(u'{', 0); t >= 0; t = work.FindChar(u'{', t))
+        {
+            const int32_t end = work.FindChar(u'}', t);
+            if (end < 0)
+                throw ZeException("", "Missing '}'", ZeErrorCode::General);
+            ZeString inner = work.Mid(t + 1, end - t - 1);
+            work.Delete(t, end - t + 1);
+            Block block;
+            const int32_t semicolon = inner.FindChar(u';', 0);
+            if (semicolon >= 0)
+            {
+                const ZeString option = inner.Mid(semicolon + 1, inner.Length());
+                inner.Truncate(semicolon);
+                bool numeric = true;
+                for (int32_t i = 0; i < option.Length(); ++i)
+                    numeric = numeric && (IsDigit(option[i]) || option[i] == u'-');
+                if (numeric)
+                {
+                    int32_t i = 0;
+                    const bool negative = i < option.Length() && option[i] == u'-';
+                    if (negative)
+                        ++i;
+                    int32_t decimals = 0;
+                    for (; i < option.Length() && IsDigit(option[i]); ++i)
+                        decimals = std::min(decimals * 10 + (option[i] - u'0'), 1000);
+                    block.decimals = std::clamp(negative ? -decimals : decimals, 0, 10);
+                }
+                else
+                {
+                    block.decimals = 2;
+                    block.kind = option.EqualsNoCase(ZeString("Percents")) ? 1 : 0;
+                }
+            }
+            block.expression = std::make_unique<ZeParameterExpression>();
+            block.expression->SetEnabled(true);
+            block.expression->SetExpression(inner);
+            block.position = t;
+            m_blocks.push_back(std::move(block));
+        }
+        std::reverse(m_blocks.begin(), m_blocks.end());
+        m_displayText = work;
+    }
+    catch (const ZeException& e)
+    {
+        m_displayText = e.GetMessage();
+        m_blocks.clear();
+    }
+}
+
+ZeString ZeValueModeExpression::Render(ZeAudioPlugin* plugin,
+                                       const std::vector<std::unique_ptr<ZeParameterLink>>* links, double x)
+{
+    Parse();
+    ZeString text = m_displayText;
+    for (Block& block : m_blocks)
+    {
+        block.expression->FillVariables(plugin, links);
+        const double value = block.expression->Evaluate(x);
+        char buffer[400];
+        std::snprintf(buffer, sizeof(buffer), "%.*f", block.decimals, block.kind == 1 ? value * 100.0 : value);
+        ZeString number = ZeString::FromUTF8(buffer);
+        if (block.kind == 1)
+            number.AppendChar(u'%');
+        text.Insert(std::min(block.position, text.Length()), number);
+    }
+    return text;
+}

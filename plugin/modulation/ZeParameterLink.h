@@ -1,0 +1,105 @@
+// ZeParameterLink: one controlling object's tie to a target parameter of its plug-in (range, range
+// mode, inversion, shape, expression and the target's value backup), and the range-mode function.
+#pragma once
+
+#include "core/text/ZeString.h"
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
+#include "plugin/modulation/ZeParameterExpression.h"
+#include "plugin/parameters/ZeParameter.h"
+
+#include <cstdint>
+
+class ZeAudioPlugin;
+struct ZeStoreContext;
+
+/// The five ways a link spreads a control position over its target, in the order of the editors'
+/// "Range mode" selector.
+enum class ZeRangeMode : int32_t
+{
+    UpAndDown = 0,
+    FullRange = 1,
+    UpOnly = 2,
+    DownOnly = 3,
+    Interval = 4,
+};
+
+/// The target's normalised value for a signed control position a (-1..1): base, interval end and
+/// range are the link's Value, MaxValue and Range; invert (non-zero) negates a first. Any other mode
+/// gives the base. The result is clamped to 0..1 last.
+double ApplyRangeMode(double a, double base, double end, double range, int32_t mode, int32_t invert) noexcept;
+
+/// One link. Created by its owner (ZeParameterLinkOwner), kept in the owner's list and destroyed
+/// with it; does not own the plug-in. The range parameters ("Value", "MaxValue", "Range") have no
+/// owner, so they never appear in the plug-in's host parameter list. GUI thread, except Map and
+/// ApplyTo, which the audio thread runs under the owner's lock.
+class ZeParameterLink
+{
+public:
+    explicit ZeParameterLink(ZeAudioPlugin* plugin);
+    ~ZeParameterLink();
+    ZeParameterLink(const ZeParameterLink&) = delete;
+    ZeParameterLink& operator=(const ZeParameterLink&) = delete;
+
+    /// Takes the host parameter at index as target: its id text becomes the target name, its
+    /// normalised value the backup (0 for an index outside the list).
+    void SetTarget(int32_t index);
+    /// Finds the target again by name (after loading or a change of the list). An empty name
+    /// disables the link, sets the index to 0 and gives false.
+    bool ResolveTarget();
+    /// The target's id text, with " (" + display name + ")" when they differ ignoring case.
+    ZeString GetTargetDisplayName() const;
+    /// A random target (none of the modulation and controller parameters) with a random interval,
+    /// up to 10 attempts; disables the link when none is found. Steps the shared 48-bit generator.
+    void RandomizeTarget();
+    /// Smart learn: widens the learned interval by x and, from the second distinct value on, makes
+    /// the link an "Interval" over it.
+    void LearnValue(double x);
+    void ResetLearnedRange() noexcept;
+    bool HasUsableRange() const noexcept;
+
+    /// The shape step on a value in 0..1 (identity while the shape is off).
+    double Shape(double v) noexcept;
+    /// The modulator mapping of a bipolar source s: shape, then the range of rangeSource (this link
+    /// or the owner's first link) with this link's inversion. 0..1.
+    double MapBipolar(double s, const ZeParameterLink& rangeSource) noexcept;
+    /// Sets the target to a normalised value when its index lies in the plug-in's list; a change is
+    /// announced as the plug-in's set-parameter path does. An invalid index computes nothing here.
+    void ApplyTo(double value);
+
+    /// Loads or saves the link's attributes into the context's element.
+    void Store(ZeStoreContext& context);
+
+    ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
+    int32_t GetTargetIndex() const noexcept { return m_targetIndex; }
+    const ZeString& GetTargetName() const noexcept { return m_targetName; }
+    void SetTargetName(const ZeString& name) { m_targetName = name; }
+    const ZeString& GetName() const noexcept { return m_name; }
+    void SetName(const ZeString& name) { m_name = name; }
+
+    ZeDoubleParameter m_value{ZeDoubleLaw::Percent};
+    ZeDoubleParameter m_maxValue{ZeDoubleLaw::Percent};
+    ZeDoubleParameter m_range{ZeDoubleLaw::Percent};
+    int32_t m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
+    bool m_invert = false;
+    bool m_useFirstRange = false;
+    bool m_enabled = true;
+    bool m_shapeEnabled = false;
+    ZeEnvelope m_shape;
+    ZeEnvelopeFunction m_shapeFunction;
+    double m_learnedMinimum = -1.0;
+    double m_learnedMaximum = -1.0;
+    bool m_learnFlag = false;
+    /// The target's normalised value taken when the target was set or the owner was enabled; -1
+    /// means none.
+    double m_valueBackup = -1.0;
+    ZeParameterExpression m_expression;
+
+private:
+    void ResetShape();
+
+    ZeAudioPlugin* m_plugin;
+    int32_t m_targetIndex = 0;
+    ZeString m_targetName;
+    ZeString m_name;
+};

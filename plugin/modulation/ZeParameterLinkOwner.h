@@ -1,0 +1,304 @@
+// ZeParameterLinkOwner: the base of every object that drives parameters through a list of links
+// (modulators, multiparameters, the parameter lock): the owned links, their lock, learning and the
+// links' stored list.
+#pragma once
+
+#include "core/ZeEvent.h"
+#include "core/ZeException.h"
+#include "core/ZeGlobalDefaults.h"
+#include "core/threads/ZeLock.h"
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/modulation/ZeLinkParameter.h"
+#include "plugin/modulation/ZeParameterLink.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+/// The record of a link owner's change event: the owner whose link list changed.
+template <class Owner> struct ZeLinkOwnerEventArgs
+{
+    Owner* owner = nullptr;
+};
+
+/// The record of a learn request: a parameter of the plug-in moved to a normalised value.
+template <class Owner> struct ZeLearnRequestArgs
+{
+    Owner* owner = nullptr;
+    int32_t parameterIndex = 0;
+    double value = 0.0;
+};
+
+/// The link list of one owner class. Owns its links. The lock guards the list and every use of the
+/// links by the audio thread (which only tries it); the GUI side takes it for every change. While
+/// learning, parameter moves reported through RequestLearn reach LearnValue on the GUI thread by
+/// a posted event (the thread that runs the global event queue), never on the reporting thread.
+/// Lock order: the plug-in's processing lock, then this lock.
+template <class Owner> class ZeParameterLinkOwner : public ZeEventReceiver
+{
+public:
+    using Links = std::vector<std::unique_ptr<ZeParameterLink>>;
+
+    ZeParameterLinkOwner()
+    {
+        OnLearnRequest.AddHandler(this, [](ZeLearnRequestArgs<Owner>& args)
+                                  { args.owner->LearnValue(args.parameterIndex, args.value); });
+    }
+    ~ZeParameterLinkOwner() override = default;
+    ZeParameterLinkOwner(const ZeParameterLinkOwner&) = delete;
+    ZeParameterLinkOwner& operator=(const ZeParameterLinkOwner&) = delete;
+
+    Links& GetLinks() noexcept { return m_links; }
+    const Links& GetLinks() const noexcept { return m_links; }
+    int32_t GetLinkCount() const noexcept { return static_cast<int32_t>(m_links.size()); }
+    ZeParameterLink* GetLink(int32_t i) const noexcept
+    {
+        return i >= 0 && i < GetLinkCount() ? m_links[static_cast<size_t>(i)].get() : nullptr;
+    }
+    ZeCriticalSectionLock& GetLock() noexcept { return m_lock; }
+
+    bool IsLearning() const noexcept { return m_learning; }
+    /// Begins learning: subscribes to the plug-in's parameter changes; with clear every link is
+    /// deleted first, else every link forgets what it learned. Throws "Could not acquire lock." when
+    /// the list is busy (nothing changes then).
+    void StartLearn(bool clear)
+    {
+        ZeLockGuard guard(m_lock, false, 1);
+        if (ZeAudioPlugin* plugin = GetLinkPlugin())
+            plugin->OnParameterChanged.AddHandlerUnique(this, &ZeParameterLinkOwner::OnLearnedChange);
+        m_learning = true;
+        m_clearedForLearning = clear;
+        if (clear)
+            m_links.clear();
+        else
+            for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+            {
+                link->m_learnedMinimum = -1.0;
+                link->m_learnedMaximum = -1.0;
+            }
+    }
+    /// Ends learning and removes the links whose learned range is a single value while their
+    /// "Value" and "MaxValue" are equal. Throws "Could not acquire lock." when the list is busy.
+    void StopLearn()
+    {
+        ZeLockGuard guard(m_lock, false, 1);
+        if (ZeAudioPlugin* plugin = GetLinkPlugin())
+            plugin->OnParameterChanged.RemoveHandlersOf(this);
+        m_learning = false;
+        std::erase_if(m_links, [](const std::unique_ptr<ZeParameterLink>& link) { return !link->HasUsableRange(); });
+        guard.Release();
+        PostChange();
+    }
+    bool WasClearedForLearning() const noexcept { return m_clearedForLearning; }
+
+    /// The plug-in's parameter-change handler while learning (any thread but the audio thread): the
+    /// moved parameter and its value are posted to the GUI thread, which runs LearnValue.
+    void OnLearnedChange(ZePluginEventArgs& args)
+    {
+        ZeAudioPlugin* plugin = GetLinkPlugin();
+        const ZeAudioPluginBase::Parameter* record = plugin != nullptr ? plugin->GetRecord(args.value) : nullptr;
+        if (record != nullptr && record->parameter != nullptr)
+            RequestLearn(args.value, record->parameter->GetNormalisedValue());
+    }
+    /// Posts a moved parameter for LearnValue while learning.
+    void RequestLearn(int32_t parameterIndex, double value)
+    {
+        if (m_learning)
+            OnLearnRequest.Post(ZeLearnRequestArgs<Owner>{static_cast<Owner*>(this), parameterIndex, value});
+    }
+
+    /// Each link's target value becomes its remembered value (0 for a target outside the list).
+    void RememberOriginalValues()
+    {
+        const ZeAudioPlugin* plugin = GetLinkPlugin();
+        for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+        {
+            const ZeAudioPluginBase::Parameter* record =
+                plugin != nullptr ? plugin->GetRecord(link->GetTargetIndex()) : nullptr;
+            link->m_valueBackup =
+                record != nullptr && record->parameter != nullptr ? record->parameter->GetNormalisedValue() : 0.0;
+        }
+    }
+    /// Every enabled link with a remembered value sets its target back to it.
+    void RestoreOriginalValues()
+    {
+        for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+            if (link->m_enabled && link->m_valueBackup >= 0.0)
+                link->ApplyTo(link->m_valueBackup);
+    }
+
+    /// GUI thread. While learning, records x in the link of that parameter (made when missing);
+    /// announces a change in every case. Throws "Could not acquire lock." before anything changes.
+    void LearnValue(int32_t parameterIndex, double x)
+    {
+        if (m_learning)
+        {
+            ZeLockGuard guard(m_lock, false, 1);
+            FindOrCreateLink(parameterIndex, 0.5, 0.5)->LearnValue(x);
+        }
+        PostChange();
+    }
+
+    /// Links the parameter: the first link whose target it is, or a new "Interval" link to it
+    /// appended; that link's "Value" and "MaxValue" take the given values (clamped). Returns the
+    /// link's index. Waits for the (recursive) lock; "Could not acquire lock." when it fails.
+    int32_t LinkParameter(int32_t parameterIndex, double value, double maxValue)
+    {
+        ZeLockGuard guard(m_lock, true, 1);
+        int32_t index = 0;
+        for (; index < GetLinkCount(); ++index)
+            if (m_links[static_cast<size_t>(index)]->GetTargetIndex() == parameterIndex)
+                break;
+        if (index == GetLinkCount())
+        {
+            auto link = std::make_unique<ZeParameterLink>(GetLinkPlugin());
+            link->SetTarget(parameterIndex);
+            link->m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
+            m_links.push_back(std::move(link));
+        }
+        ZeParameterLink& link = *m_links[static_cast<size_t>(index)];
+        link.m_value.SetValue(value);
+        link.m_maxValue.SetValue(maxValue);
+        return index;
+    }
+    /// LinkParameter, giving the link.
+    ZeParameterLink* FindOrCreateLink(int32_t parameterIndex, double value, double maxValue)
+    {
+        return GetLink(LinkParameter(parameterIndex, value, maxValue));
+    }
+
+    /// Appends a link to the host parameter at index (GUI thread, under the lock).
+    ZeParameterLink* AddLink(int32_t parameterIndex)
+    {
+        ZeLockGuard guard(m_lock, false, 1);
+        auto link = std::make_unique<ZeParameterLink>(GetLinkPlugin());
+        link->SetTarget(parameterIndex);
+        m_links.push_back(std::move(link));
+        return m_links.back().get();
+    }
+    /// Removes and deletes every link (under the lock).
+    void DeleteLinks()
+    {
+        ZeLockGuard guard(m_lock, false, 1);
+        m_links.clear();
+    }
+    /// Finds every link's target again by name (after the parameter list changed).
+    void ResolveTargets()
+    {
+        ZeLockGuard guard(m_lock, false, 1);
+        for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+            link->ResolveTarget();
+    }
+    /// Whether an enabled link's target is the parameter of that name (ignoring case).
+    bool IsLinkedTo(const ZeString& name) const noexcept
+    {
+        for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+            if (link->m_enabled && link->GetTargetName().EqualsNoCase(name))
+                return true;
+        return false;
+    }
+
+    /// The links as "Parameter" sub-elements of the context's element, each with its "ValueBackup"
+    /// (-1 when missing). Loading parses every link before the list is replaced, so a damaged
+    /// link leaves the old list; the replacement takes the lock.
+    void StoreLinks(ZeStoreContext& context)
+    {
+        const ZeString parameterName("Parameter");
+        const ZeHashedString backupKey("ValueBackup");
+        if (context.IsSaving())
+        {
+            for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+            {
+                ZeXMLElement* item = context.element->AddSubItem(parameterName);
+                ZeStoreContext sub = context.Sub(item);
+                link->Store(sub);
+                item->SetAttribute(backupKey, ZeVariant(link->m_valueBackup));
+            }
+            return;
+        }
+        Links loaded;
+        for (ZeXMLElement* item = context.element->GetFirstSubItem(); item != nullptr; item = item->GetNext())
+        {
+            if (!(item->GetName() == parameterName))
+                continue;
+            auto link = std::make_unique<ZeParameterLink>(GetLinkPlugin());
+            ZeStoreContext sub = context.Sub(item);
+            link->Store(sub);
+            link->m_valueBackup = item->HasAttribute(backupKey) ? item->GetAttribute().ToDouble() : -1.0;
+            loaded.push_back(std::move(link));
+        }
+        ZeLockGuard guard(m_lock, false, 1);
+        m_links.swap(loaded);
+    }
+
+    /// Replaces the links by 0 to 3 random ones (the count from the shared 48-bit generator), never
+    /// two to one target. Throws "Could not acquire lock." when the list is busy.
+    void RandomizeLinks()
+    {
+        ZeLockGuard guard(m_lock, false, 1);
+        m_links.clear();
+        const uint32_t bits = ZeRandom::Next() & 0xFFu;
+        const int32_t n = static_cast<int32_t>(std::floor(std::pow(static_cast<double>(bits), 0.25)));
+        for (int32_t i = 0; i < n; ++i)
+        {
+            auto link = std::make_unique<ZeParameterLink>(GetLinkPlugin());
+            link->RandomizeTarget();
+            const bool taken = std::any_of(m_links.begin(), m_links.end(),
+                                           [&](const std::unique_ptr<ZeParameterLink>& other)
+                                           { return other->GetTargetIndex() == link->GetTargetIndex(); });
+            if (!taken)
+                m_links.push_back(std::move(link));
+        }
+    }
+
+    /// Removes the links that are switched off, keeping the others in order (under the lock).
+    void RemoveDisabledLinks()
+    {
+        ZeLockGuard guard(m_lock, true, 1);
+        std::erase_if(m_links, [](const std::unique_ptr<ZeParameterLink>& link) { return !link->m_enabled; });
+    }
+
+    static constexpr int32_t kLinkParameterSets = 8;
+    using LinkParameterBlock = std::array<ZeLinkParameterSet, kLinkParameterSets>;
+    /// Creates the host faces of links 1 to 8 ("Parameter 1 Value" ... "Parameter 8 Range") while
+    /// they are wanted (in use by the host, or the plug-in keeps older automation layouts), deletes
+    /// them when not. True when it created or deleted the block.
+    bool CreateLinkParameters()
+    {
+        const ZeAudioPlugin* plugin = GetLinkPlugin();
+        const bool wanted = m_linkParametersInUse || (plugin != nullptr && plugin->m_automationCompatibilityV10);
+        if (wanted == (m_linkParameters != nullptr))
+            return false;
+        if (!wanted)
+        {
+            m_linkParameters.reset();
+            return true;
+        }
+        auto block = std::make_unique<LinkParameterBlock>();
+        for (int32_t i = 0; i < kLinkParameterSets; ++i)
+            for (int32_t j = 0; j < 3; ++j)
+                (*block)[static_cast<size_t>(i)].parameters[j].Setup(&m_links, &m_lock, i, j);
+        m_linkParameters = std::move(block);
+        return true;
+    }
+    LinkParameterBlock* GetLinkParameters() const noexcept { return m_linkParameters.get(); }
+    void SetLinkParametersInUse(bool on) noexcept { m_linkParametersInUse = on; }
+
+    ZeEvent<ZeLinkOwnerEventArgs<Owner>> OnChange;
+    ZeEvent<ZeLearnRequestArgs<Owner>> OnLearnRequest;
+
+protected:
+    /// The plug-in whose parameters the links target.
+    virtual ZeAudioPlugin* GetLinkPlugin() const noexcept = 0;
+    void PostChange() { OnChange.Post(ZeLinkOwnerEventArgs<Owner>{static_cast<Owner*>(this)}); }
+
+    Links m_links;
+    std::unique_ptr<LinkParameterBlock> m_linkParameters;
+    bool m_linkParametersInUse = false;
+    bool m_learning = false;
+    bool m_clearedForLearning = false;
+    ZeCriticalSectionLock m_lock;
+};

@@ -1,0 +1,634 @@
+// Tests of the modulator bank: rendering a modulated gain against the block formula, the random
+// kind, phase groups, the stored form with older keys and its mends, learning, and allocation.
+#include "plugin/modulation/ZeLFO.h"
+
+#include "core/ZeGlobalDefaults.h"
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/modulation/ZeModulatorBank.h"
+#include "tests/gui/ZeGuiTestSupport.h"
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
+
+#include <atomic>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int32_t kBlock = 256;
+
+/// A gain plug-in on a null host with one modulator linked to its gain over the whole range.
+struct ModulatedGain
+{
+    ModulatedGain()
+        : host(plugin = new ZeGainTestPlugin(), kRate)
+    {
+        plugin->CreateModulators(2);
+        plugin->Setup();
+        gainIndex = plugin->FindParameterObject(&plugin->gain);
+        ZeAudioPlugin::ZeLFO& lfo = Lfo();
+        ZeParameterLink* link = lfo.AddLink(gainIndex);
+        link->m_rangeMode = 4;
+        link->m_value.SetValue(0.0);
+        link->m_maxValue.SetValue(1.0);
+        lfo.Enabled.SetOn(true);
+    }
+    ZeAudioPlugin::ZeLFO& Lfo(int32_t i = 0) { return *plugin->GetModulator(i); }
+    void Block(const ZeAudioTimeInfo& time)
+    {
+        std::vector<float> in0(kBlock, 1.0f), in1(kBlock, 1.0f), out0(kBlock), out1(kBlock);
+        float* inputs[2] = {in0.data(), in1.data()};
+        float* outputs[2] = {out0.data(), out1.data()};
+        plugin->ProcessBlock(inputs, outputs, kBlock, time);
+    }
+
+    ZeGainTestPlugin* plugin;
+    ZeTestHost host;
+    int32_t gainIndex = -1;
+};
+
+ZeAudioTimeInfo Playing(double tempo, double beat)
+{
+    ZeAudioTimeInfo time;
+    time.tempo = tempo;
+    time.beatPosition = beat;
+    time.samplePosition = 0;
+    time.flags = ZeAudioTimeInfo::kPlaying;
+    return time;
+}
+
+// The block formula of the oscillator table: linear between the two points around p.
+double Lookup(const float* table, double p)
+{
+    const double scaled = p * 8192.0;
+    const int64_t i = static_cast<int64_t>(scaled);
+    const int32_t k = static_cast<int32_t>(((i % 8192) + 8192) % 8192);
+    return table[k] + (table[k + 1] - table[k]) * static_cast<float>(scaled - static_cast<double>(i));
+}
+
+double Hash(uint64_t k)
+{
+    const uint64_t s = k * 0x7F902C850237D73Dull;
+    return static_cast<double>((s ^ (s >> 19) ^ (s >> 37)) & 0xFFFFu) / 65535.0;
+}
+} // namespace
+
+TEST(ZeLFOTest, AnLFOOnTheGainFollowsTheTempoFormulaBlockByBlock)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Sync.Header.SetOn(true);
+    ASSERT_TRUE(lfo.Sync.Length.SetIndex(7)); // one cycle per whole note: m = 1
+    ZeRandom::SetState(12345);
+    const double tempo = 120.0;
+    const float* table = lfo.GetGenerator().GetTable();
+    const double offset = lfo.Sync.Phase.GetValue();
+    for (int32_t b = 0; b < 40; ++b)
+    {
+        SCOPED_TRACE(b);
+        const double beat = b * kBlock * tempo / (60.0 * kRate);
+        rig.Block(Playing(tempo, beat));
+        // phase = offset + m x beats / 4; the gain's position is 0.5 x lfo + 0.5 ("Interval" 0..1).
+        const double phase = offset + beat / 4.0;
+        const double lfoValue = Lookup(table, phase - std::floor(phase));
+        EXPECT_NEAR(rig.plugin->gain.GetNormalisedValue(), 0.5 * lfoValue + 0.5, 1e-6);
+        EXPECT_NEAR(lfo.GetIncrement(), tempo / (240.0 * kRate), 1e-15);
+    }
+}
+
+TEST(ZeLFOTest, WithoutSyncThePhaseAdvancesByTheFrequencyAndStartsAtOne)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Frequency.SetValue(3.0);
+    const float* table = lfo.GetGenerator().GetTable();
+    for (int32_t b = 0; b < 10; ++b)
+    {
+        SCOPED_TRACE(b);
+        rig.Block(ZeAudioTimeInfo());
+        const double phase = 1.0 + b * kBlock * 3.0 / kRate;
+        EXPECT_NEAR(rig.plugin->gain.GetNormalisedValue(), 0.5 * Lookup(table, phase - std::floor(phase)) + 0.5, 1e-6);
+    }
+}
+
+TEST(ZeLFOTest, RandomStepsGiveTheRawHashOfTheBeat)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Mode = 3;
+    lfo.m_random.Mode = 1;
+    lfo.m_random.Project = false;
+    for (const double beat : {0.0, 0.5, 1.25, 7.75, 12.0})
+    {
+        SCOPED_TRACE(beat);
+        rig.Block(Playing(120.0, beat));
+        // Speed 0: one step per quarter note; no projection: 2v - 1, mapped back by the interval.
+        EXPECT_NEAR(rig.plugin->gain.GetNormalisedValue(), Hash(static_cast<uint64_t>(std::floor(beat))), 1e-9);
+    }
+    lfo.m_random.Smoothness.SetValue(0.05);
+    rig.Block(Playing(120.0, 3.0));
+    const double v = rig.plugin->gain.GetNormalisedValue();
+    EXPECT_NEAR(v * 4.0, std::round(v * 4.0), 1e-9) << "smoothness 0.05 quantises to quarters";
+}
+
+TEST(ZeLFOTest, APhaseGroupSharesTheLeadersRateAndPhase)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& first = rig.Lfo(0);
+    ZeAudioPlugin::ZeLFO& second = rig.Lfo(1);
+    second.AddLink(rig.plugin->FindParameterObject(&rig.plugin->sideChainMix));
+    second.Enabled.SetOn(true);
+    first.PhaseSyncGroup = 2;
+    second.PhaseSyncGroup = 2;
+    first.Frequency.SetValue(2.0);
+    second.Frequency.SetValue(5.0);
+    second.SetPhase(0.3);
+    for (int32_t b = 0; b < 4; ++b)
+    {
+        rig.Block(ZeAudioTimeInfo());
+        EXPECT_DOUBLE_EQ(second.GetIncrement(), first.GetIncrement()) << "the group's rate";
+        EXPECT_NEAR(second.GetPhase() - std::floor(second.GetPhase()), first.GetPhase() - std::floor(first.GetPhase()),
+                    1e-9);
+    }
+}
+
+TEST(ZeLFOTest, KindsThatNeedAudioInputRunAsNormalWithoutIt)
+{
+    auto* sine = new ZeSineTestPlugin();
+    ZeTestHost host(sine, kRate);
+    sine->CreateModulators(1);
+    sine->Setup();
+    ZeAudioPlugin::ZeLFO& lfo = *sine->GetModulator(0);
+    lfo.AddLink(sine->FindParameterObject(&sine->gain));
+    lfo.Enabled.SetOn(true);
+    lfo.Mode = 1;
+    std::vector<float> out0(64), out1(64);
+    float* outputs[2] = {out0.data(), out1.data()};
+    sine->ProcessBlock(nullptr, outputs, 64, ZeAudioTimeInfo());
+    EXPECT_EQ(lfo.Mode, 0);
+    EXPECT_TRUE(lfo.m_follower.LFOModulation.GetNameText().IsEmpty()) << "the follower is not set up";
+    EXPECT_TRUE(lfo.m_envelope.ThresholdOn.GetNameText().IsEmpty()) << "nor the audio trigger";
+    EXPECT_EQ(lfo.m_envelope.AudioTrigger, 0) << "the envelope follows MIDI";
+
+    // Without audio input none of the audio rows is stored.
+    lfo.Mode = 4;
+    ZeXMLElement element(ZeString("LFO0"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    lfo.Store(save);
+    EXPECT_EQ(element.FindSubItem(ZeString("Envelope")), nullptr);
+    EXPECT_EQ(element.FindSubItem(ZeString("Pitch")), nullptr);
+    EXPECT_FALSE(element.HasAttribute(ZeHashedString("PitchModulation")));
+}
+
+TEST(ZeLFOTest, TheBankStoresInLFOsAndLoadsOlderStatesWhole)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Frequency.SetValue(7.0);
+    lfo.Mode = 3;
+    lfo.m_random.Speed.SetValue(2.0);
+    lfo.PhaseSyncGroup = 3;
+    ZeXMLElement state(ZeString("State"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &state};
+    rig.plugin->Store(save);
+    ZeXMLElement* lfos = state.FindSubItem(ZeString("LFOs"));
+    ASSERT_NE(lfos, nullptr);
+    ASSERT_NE(lfos->FindSubItem(ZeString("LFO0")), nullptr);
+    EXPECT_EQ(lfos->FindSubItem(ZeString("LFO1")), nullptr) << "a modulator without enabled links writes nothing";
+
+    ModulatedGain other;
+    other.Lfo().AddLink(other.plugin->FindParameterObject(&other.plugin->sideChainMix));
+    ZeStoreContext load{0, &state};
+    other.plugin->Store(load);
+    ZeAudioPlugin::ZeLFO& loaded = other.Lfo();
+    EXPECT_DOUBLE_EQ(loaded.Frequency.GetValue(), 7.0);
+    EXPECT_EQ(loaded.Mode, 3);
+    EXPECT_DOUBLE_EQ(loaded.m_random.Speed.GetValue(), 2.0);
+    EXPECT_EQ(loaded.PhaseSyncGroup, 3);
+    EXPECT_TRUE(loaded.Enabled.IsOn());
+    ASSERT_EQ(loaded.GetLinkCount(), 1);
+    EXPECT_EQ(loaded.GetLink(0)->GetTargetIndex(), other.gainIndex);
+    EXPECT_EQ(other.Lfo(1).GetLinkCount(), 0) << "a missing modulator is reset";
+}
+
+TEST(ZeLFOTest, OlderKeysConvertAsTheyLoad)
+{
+    struct Case
+    {
+        const char* name;
+        const char* mode;
+        int32_t hiSpeed;
+        double frequency;
+        bool envelopeEnabled;
+        bool hasEnvelopeFlag;
+        int32_t expectedMode;
+        double expectedFrequency;
+    } cases[] = {
+        {"high speed times ten", "Normal", 1, 5.0, false, false, 0, 50.0},
+        {"high speed clamped", "Normal", 1, 20.0, false, false, 0, 100.0},
+        {"a missing frequency is 0.1 Hz", "Normal", 0, -1.0, false, false, 0, 0.1},
+        {"legacy follower switch on", "Random", 0, 1.0, true, true, 1, 1.0},
+        {"legacy follower switch off", "Envelope", 0, 1.0, false, true, 0, 1.0},
+        {"an unknown kind is Normal", "Sideways", 0, 1.0, false, false, 0, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ModulatedGain rig;
+        ZeXMLElement element(ZeString("LFO0"));
+        element.SetAttribute(ZeHashedString("Mode"), ZeVariant(ZeString::FromUTF8(c.mode)));
+        if (c.frequency >= 0.0)
+            element.SetAttribute(ZeHashedString("Frequency"), ZeVariant(c.frequency));
+        if (c.hiSpeed != 0)
+            element.SetAttribute(ZeHashedString("HiSpeed"), ZeVariant(c.hiSpeed));
+        if (c.hasEnvelopeFlag)
+            element.AddSubItem(ZeString("Envelope"))
+                ->SetAttribute(ZeHashedString("Enabled"), ZeVariant(c.envelopeEnabled));
+        ZeStoreContext load{0, &element};
+        rig.Lfo().Store(load);
+        EXPECT_EQ(rig.Lfo().Mode, c.expectedMode);
+        EXPECT_NEAR(rig.Lfo().Frequency.GetValue(), c.expectedFrequency, 1e-12);
+        EXPECT_FALSE(rig.Lfo().ParameterRangesEnabled) << "no \"Parameter\" child";
+    }
+}
+
+TEST(ZeLFOTest, DamagedValuesAreBroughtIntoRange)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeXMLElement element(ZeString("LFO0"));
+    element.SetAttribute(ZeHashedString("Frequency"), ZeVariant(1.0e6));
+    element.SetAttribute(ZeHashedString("PhaseSyncGroup"), ZeVariant(99));
+    element.SetAttribute(ZeHashedString("Mode"), ZeVariant(ZeString("Pitch")));
+    ZeXMLElement* pitch = element.AddSubItem(ZeString("Pitch"));
+    pitch->SetAttribute(ZeHashedString("PitchDetectionMode"), ZeVariant(ZeString("Bells")));
+    pitch->SetAttribute(ZeHashedString("FFTSize"), ZeVariant(40));
+    ZeStoreContext load{0, &element};
+    lfo.Store(load);
+    EXPECT_DOUBLE_EQ(lfo.Frequency.GetValue(), 100.0) << "\"Frequency\" is clamped like every other double";
+    EXPECT_EQ(lfo.PhaseSyncGroup, 4);
+    EXPECT_EQ(lfo.m_pitch.DetectionMode.GetIndex(), 0) << "an unknown mode text is the first item";
+    EXPECT_EQ(lfo.m_pitch.FFTSize.GetValue(), 14);
+
+    element.SetAttribute(ZeHashedString("Frequency"), ZeVariant(-5.0));
+    lfo.Store(load);
+    EXPECT_DOUBLE_EQ(lfo.Frequency.GetValue(), 0.001);
+}
+
+TEST(ZeLFOTest, ThePitchModeRoundTripsByItsText)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Mode = 4;
+    lfo.m_pitch.DetectionMode.SetIndex(2);
+    ZeXMLElement element(ZeString("LFO0"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    lfo.Store(save);
+    EXPECT_EQ(
+        element.FindSubItem(ZeString("Pitch"))->GetAttributeString(ZeHashedString("PitchDetectionMode"), ZeString()),
+        ZeString("Loudest frequency"));
+    lfo.m_pitch.DetectionMode.SetIndex(0);
+    ZeStoreContext load{0, &element};
+    lfo.Store(load);
+    EXPECT_EQ(lfo.m_pitch.DetectionMode.GetIndex(), 2);
+}
+
+TEST(ZeLFOTest, EnabledRestoresTheTargetsWhenAsked)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Enabled.SetOn(false);
+    lfo.OnEnabledChanged();
+    lfo.RestoreWhenDisabled = true;
+    rig.plugin->gain.SetNormalizedValue(0.2);
+    lfo.Enabled.SetOn(true);
+    lfo.OnEnabledChanged();
+    lfo.Frequency.SetValue(11.0);
+    for (int32_t b = 0; b < 5; ++b)
+        rig.Block(ZeAudioTimeInfo());
+    EXPECT_GT(std::fabs(rig.plugin->gain.GetNormalisedValue() - 0.2), 1e-3);
+    lfo.Enabled.SetOn(false);
+    lfo.OnEnabledChanged();
+    EXPECT_NEAR(rig.plugin->gain.GetNormalisedValue(), 0.2, 1e-9);
+}
+
+TEST(ZeLFOTest, ATargetEditSuspendsUntilReleased)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.EndTargetEdit(rig.gainIndex, 0.5);
+    EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_value.GetValue(), 0.0) << "no edit began";
+    lfo.BeginTargetEdit(rig.gainIndex);
+    EXPECT_FALSE(lfo.IsRunnable());
+    lfo.EndTargetEdit(rig.gainIndex, 0.625);
+    EXPECT_TRUE(lfo.IsRunnable());
+    EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_value.GetValue(), 0.625);
+}
+
+TEST(ZeLFOTest, ABlockOfEveryKindAllocatesNothing)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.m_random.EachTargetDifferent = true;
+    std::vector<float> in0(kBlock, 0.5f), in1(kBlock, 0.5f), out0(kBlock), out1(kBlock);
+    float* inputs[2] = {in0.data(), in1.data()};
+    float* outputs[2] = {out0.data(), out1.data()};
+    rig.plugin->ProcessBlock(inputs, outputs, kBlock, Playing(120.0, 0.0));
+    for (const int32_t kind : {0, 1, 2, 3, 4})
+    {
+        SCOPED_TRACE(kind);
+        lfo.Mode = kind;
+        lfo.m_envelope.Trigger.SetOn(kind == 2);
+        const ZeAudioTimeInfo time = Playing(120.0, 1.0 + kind);
+        const ZeAllocationCount count;
+        rig.plugin->ProcessBlock(inputs, outputs, kBlock, time);
+        EXPECT_EQ(count.Count(), 0);
+    }
+}
+
+TEST(ZeLFOTest, LearningTurnsAMovedParameterIntoALinkOnTheGuiThread)
+{
+    guitest::HeadlessScope scope;
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo(1);
+    const int32_t mix = rig.plugin->FindParameterObject(&rig.plugin->sideChainMix);
+    std::thread::id changedOn;
+    lfo.OnChange.AddHandler(&lfo, [&](ZeLinkOwnerEventArgs<ZeAudioPlugin::ZeLFO>&)
+                            { changedOn = std::this_thread::get_id(); });
+    lfo.StartLearn(false);
+    std::thread reporter(
+        [&]
+        {
+            rig.plugin->GetModulatorBank()->ParameterMoved(mix, 0.3);
+            rig.plugin->GetModulatorBank()->ParameterMoved(mix, 0.8);
+        });
+    reporter.join();
+    EXPECT_EQ(lfo.GetLinkCount(), 0) << "nothing changes on the reporting thread";
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run(); // the change the learning announced
+    ASSERT_EQ(lfo.GetLinkCount(), 1);
+    EXPECT_EQ(changedOn, std::this_thread::get_id());
+    const ZeParameterLink& link = *lfo.GetLink(0);
+    EXPECT_EQ(link.GetTargetIndex(), mix);
+    EXPECT_EQ(link.m_rangeMode, 4);
+    EXPECT_DOUBLE_EQ(link.m_value.GetValue(), 0.3);
+    EXPECT_DOUBLE_EQ(link.m_maxValue.GetValue(), 0.8);
+    lfo.StopLearn();
+    EXPECT_FALSE(lfo.IsLearning());
+    EXPECT_EQ(lfo.GetLinkCount(), 1) << "a learned interval stays";
+}
+
+TEST(ZeLFOTest, LearningABusyListFailsBeforeAnythingChanges)
+{
+    guitest::HeadlessScope scope;
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo(1);
+    lfo.StartLearn(false);
+    std::atomic<int> stage{0};
+    std::thread holder(
+        [&]
+        {
+            lfo.GetLock().Lock(true, 1, false);
+            stage = 1;
+            while (stage.load() != 2)
+                std::this_thread::yield();
+            lfo.GetLock().Unlock(1);
+        });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    try
+    {
+        lfo.LearnValue(rig.gainIndex, 0.4);
+        ADD_FAILURE() << "a busy list must refuse";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage(), ZeString("Could not acquire lock."));
+    }
+    stage = 2;
+    holder.join();
+    EXPECT_EQ(lfo.GetLinkCount(), 0);
+    lfo.StopLearn();
+    EXPECT_EQ(lfo.GetLinkCount(), 0);
+}
+
+TEST(ZeLFOTest, EndingLearningDropsLinksWithoutARange)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo(1);
+    lfo.StartLearn(false);
+    lfo.LearnValue(rig.gainIndex, 0.4);
+    ASSERT_EQ(lfo.GetLinkCount(), 1);
+    lfo.StopLearn();
+    EXPECT_EQ(lfo.GetLinkCount(), 0) << "one value is no interval";
+}
+
+TEST(ZeLFOTest, SyncRecordsLetTheFirstCallerLeadEachBlock)
+{
+    ZeModulatorSync table[4];
+    // Two members of one rate: the second starts the block at the first one's start phase.
+    table[1].BeginBlock();
+    double phaseA = 0.25, rateA = 1e-4;
+    double phaseB = 0.9, rateB = 1e-4;
+    EXPECT_FALSE(ZeAudioPlugin::SyncModulatorPhase(table, 1, phaseA, rateA, 100));
+    EXPECT_FALSE(ZeAudioPlugin::SyncModulatorPhase(table, 1, phaseB, rateB, 100));
+    EXPECT_DOUBLE_EQ(phaseB, 0.25);
+    EXPECT_DOUBLE_EQ(table[1].endPhase, 0.25 + 100 * 1e-4);
+
+    struct Case
+    {
+        const char* name;
+        double difference;
+        bool changed;
+    } cases[] = {{"1e-11 is no change", 1e-11, false}, {"1e-9 is a change", 1e-9, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeModulatorSync record[1];
+        record[0].BeginBlock();
+        double p1 = 0.1, r1 = 2e-4;
+        ZeAudioPlugin::SyncModulatorPhase(record, 0, p1, r1, 64);
+        double p2 = 0.7, r2 = 2e-4 + c.difference;
+        EXPECT_EQ(ZeAudioPlugin::SyncModulatorPhase(record, 0, p2, r2, 64), c.changed);
+        EXPECT_DOUBLE_EQ(r2, 2e-4) << "the follower runs at the group's rate";
+        EXPECT_DOUBLE_EQ(p2, 0.1);
+    }
+}
+
+TEST(ZeLFOTest, LearningListensToThePlugInsParameterChanges)
+{
+    guitest::HeadlessScope scope;
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    const int32_t mix = rig.plugin->FindParameterObject(&rig.plugin->sideChainMix);
+    lfo.StartLearn(false);
+    std::thread control(
+        [&]
+        {
+            for (const double v : {0.6, 0.1, 0.45})
+            {
+                rig.plugin->sideChainMix.SetNormalizedValue(v);
+                rig.plugin->ParameterChanged(mix, v);
+            }
+        });
+    control.join();
+    ZeGlobalEventQueue().Run();
+    lfo.StopLearn();
+    ASSERT_EQ(lfo.GetLinkCount(), 2) << "the gain link made before learning stays untouched";
+    EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_maxValue.GetValue(), 1.0);
+    const ZeParameterLink& learned = *lfo.GetLink(1);
+    EXPECT_EQ(learned.GetTargetIndex(), mix);
+    EXPECT_DOUBLE_EQ(learned.m_value.GetValue(), 0.1) << "the lowest value seen";
+    EXPECT_DOUBLE_EQ(learned.m_maxValue.GetValue(), 0.6) << "the highest value seen";
+
+    // After learning the plug-in's changes are no longer heard.
+    rig.plugin->ParameterChanged(rig.gainIndex, 0.5);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(lfo.GetLinkCount(), 2);
+}
+
+TEST(ZeLFOTest, ClearAndLearnWithoutMovesLeavesNoLinks)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.StartLearn(true);
+    EXPECT_TRUE(lfo.WasClearedForLearning());
+    lfo.StopLearn();
+    EXPECT_EQ(lfo.GetLinkCount(), 0);
+}
+
+TEST(ZeLFOTest, LinkingAParameterTwiceKeepsOneLink)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    EXPECT_EQ(lfo.LinkParameter(rig.gainIndex, 0.2, 0.9), 0);
+    const int32_t mix = rig.plugin->FindParameterObject(&rig.plugin->sideChainMix);
+    EXPECT_EQ(lfo.LinkParameter(mix, 3.0, -1.0), 1);
+    ASSERT_EQ(lfo.GetLinkCount(), 2);
+    EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_value.GetValue(), 0.2);
+    EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_maxValue.GetValue(), 0.9);
+    EXPECT_DOUBLE_EQ(lfo.GetLink(1)->m_value.GetValue(), 1.0) << "stored clamped";
+    EXPECT_DOUBLE_EQ(lfo.GetLink(1)->m_maxValue.GetValue(), 0.0);
+    EXPECT_EQ(lfo.GetLink(1)->m_rangeMode, 4);
+}
+
+TEST(ZeLFOTest, RestartPositionLeavesOffAndLearningModulatorsAlone)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+        bool learning;
+        double expected;
+    } cases[] = {{"running", true, false, 1.0}, {"off", false, false, 0.4}, {"learning", true, true, 0.4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        lfo.Enabled.SetOn(c.enabled);
+        if (c.learning)
+            lfo.StartLearn(false);
+        lfo.SetPhase(0.4);
+        lfo.RestartPosition();
+        EXPECT_DOUBLE_EQ(lfo.GetPhase(), c.expected);
+        if (c.learning)
+            lfo.StopLearn();
+    }
+}
+
+TEST(ZeLFOTest, NotesOfThePlugInsMIDITriggerTheEnvelope)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Mode = 2;
+    lfo.m_envelope.AudioTrigger = 0;
+    lfo.m_envelope.Project = false;
+    for (int32_t b = 0; b < 3; ++b)
+        rig.Block(ZeAudioTimeInfo());
+    EXPECT_NEAR(rig.plugin->gain.GetNormalisedValue(), 0.0, 1e-12) << "silent before a note";
+    const uint8_t noteOn[4] = {0x90, 60, 100, 0};
+    rig.plugin->ScheduleMIDIEvent(0, noteOn);
+    rig.Block(ZeAudioTimeInfo()); // the note arrives after this block's value
+    for (int32_t b = 0; b < 8; ++b)
+        rig.Block(ZeAudioTimeInfo());
+    EXPECT_NEAR(rig.plugin->gain.GetNormalisedValue(), 1.0, 1e-12) << "attacked to the top in 20 ms";
+    const uint8_t noteOff[4] = {0x80, 60, 0, 0};
+    rig.plugin->ScheduleMIDIEvent(0, noteOff);
+    for (int32_t b = 0; b < 4; ++b)
+        rig.Block(ZeAudioTimeInfo());
+    const double releasing = rig.plugin->gain.GetNormalisedValue();
+    EXPECT_LT(releasing, 1.0);
+    EXPECT_GT(releasing, 0.0) << "released over a second";
+}
+
+TEST(ZeLFOTest, ABusyLinkListLeavesTheTargetsForTheNextBlock)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Frequency.SetValue(13.0);
+    rig.Block(ZeAudioTimeInfo());
+    const double before = rig.plugin->gain.GetNormalisedValue();
+    std::atomic<int> stage{0};
+    std::thread editor(
+        [&]
+        {
+            lfo.GetLock().Lock(true, 1, false);
+            stage = 1;
+            while (stage.load() != 2)
+                std::this_thread::yield();
+            lfo.GetLock().Unlock(1);
+        });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    EXPECT_NO_THROW(rig.Block(ZeAudioTimeInfo()));
+    EXPECT_DOUBLE_EQ(rig.plugin->gain.GetNormalisedValue(), before);
+    stage = 2;
+    editor.join();
+    rig.Block(ZeAudioTimeInfo());
+    EXPECT_NE(rig.plugin->gain.GetNormalisedValue(), before);
+}
+
+TEST(ZeLFOTest, AStateKeptWholeBeforeTheBankExistedLoadsIntoIt)
+{
+    // The form the plug-in kept "LFOs" in, unchanged, while it had no bank of its own.
+    ModulatedGain rig;
+    ZeXMLElement state(ZeString("State"));
+    {
+        ZeStoreContext save{ZeStoreContext::kSaving, &state};
+        rig.plugin->Store(save);
+    }
+    ZeXMLElement* lfos = state.FindOrAddSubItem(ZeString("LFOs"));
+    lfos->RemoveAllSubItems();
+    lfos->SetAttribute(ZeHashedString("Enabled"), ZeVariant(false));
+    ZeXMLElement* lfo1 = lfos->AddSubItem(ZeString("LFO1"));
+    lfo1->SetAttribute(ZeHashedString("Frequency"), ZeVariant(3.0));
+    lfo1->SetAttribute(ZeHashedString("Mode"), ZeVariant(ZeString("Random")));
+    lfo1->SetAttribute(ZeHashedString("Enabled"), ZeVariant(true));
+    ZeXMLElement* target = lfo1->AddSubItem(ZeString("Parameter"));
+    target->SetAttribute(ZeHashedString("ParameterName"), ZeVariant(rig.plugin->GetParameterID(rig.gainIndex)));
+    target->SetAttribute(ZeHashedString("FullRange"), ZeVariant(2));
+
+    ModulatedGain other;
+    ZeStoreContext load{0, &state};
+    other.plugin->Store(load);
+    EXPECT_FALSE(other.plugin->AreModulatorsEnabled());
+    EXPECT_EQ(other.Lfo(0).GetLinkCount(), 0) << "LFO0 is missing: reset";
+    ZeAudioPlugin::ZeLFO& loaded = other.Lfo(1);
+    EXPECT_DOUBLE_EQ(loaded.Frequency.GetValue(), 3.0);
+    EXPECT_EQ(loaded.Mode, 3);
+    EXPECT_TRUE(loaded.Enabled.IsOn());
+    ASSERT_EQ(loaded.GetLinkCount(), 1);
+    EXPECT_EQ(loaded.GetLink(0)->m_rangeMode, 2);
+    EXPECT_DOUBLE_EQ(loaded.GetLink(0)->m_valueBackup, -1.0);
+
+    ZeXMLElement again(ZeString("State"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &again};
+    other.plugin->Store(save);
+    ZeXMLElement* saved = again.FindSubItem(ZeString("LFOs"));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_TRUE(saved->HasAttribute(ZeHashedString("Enabled"))) << "the switch is written when off";
+    EXPECT_NE(saved->FindSubItem(ZeString("LFO1")), nullptr);
+}

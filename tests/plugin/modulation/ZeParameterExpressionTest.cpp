@@ -1,0 +1,122 @@
+// Tests of link expressions (references, identity on failure, variables) and value-to-text
+// templates.
+#include "plugin/modulation/ZeParameterExpression.h"
+
+#include "plugin/modulation/ZeLFO.h"
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <gtest/gtest.h>
+
+TEST(ZeParameterExpressionTest, IdentityTextsCompileToNothing)
+{
+    for (const char* text : {"x", "X  ", ""})
+    {
+        SCOPED_TRACE(text);
+        ZeParameterExpressionProgram program;
+        program.Compile(ZeString::FromUTF8(text));
+        EXPECT_FALSE(program.IsValid());
+        EXPECT_DOUBLE_EQ(program.Evaluate(0.3), 0.3);
+        EXPECT_EQ(program.GetText(), ZeString::FromUTF8(text)) << "the text keeps its own form";
+    }
+}
+
+TEST(ZeParameterExpressionTest, ReferencesAreScannedFromEveryP)
+{
+    struct Case
+    {
+        const char* text;
+        int32_t count;
+        int32_t index;
+        bool multi;
+    } cases[] = {
+        {"mp2*x", 1, 1, true},
+        {"p1+p1", 1, 0, false},
+        {"pi*x", 1, -1, false},
+        {"p12345", 1, 1233, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ZeParameterExpressionProgram program;
+        program.Compile(ZeString::FromUTF8(c.text));
+        ASSERT_EQ(static_cast<int32_t>(program.GetReferences().size()), c.count);
+        EXPECT_EQ(program.GetReferences()[0].index, c.index);
+        EXPECT_EQ(program.GetReferences()[0].multiParameter, c.multi);
+    }
+}
+
+TEST(ZeParameterExpressionTest, ACompileErrorActsAsIdentityAndKeepsItsMessage)
+{
+    ZeParameterExpression expression;
+    expression.SetEnabled(true);
+    expression.SetExpression(ZeString("x*(2+"));
+    EXPECT_FALSE(expression.IsValid());
+    EXPECT_FALSE(expression.GetError().IsEmpty()) << "the editors show the language's message";
+    EXPECT_EQ(expression.GetText(), ZeString("x*(2+")) << "the text is kept for the stored file";
+    EXPECT_DOUBLE_EQ(expression.Evaluate(0.42), 0.42);
+    expression.SetExpression(ZeString("1-x"));
+    EXPECT_TRUE(expression.IsValid());
+    EXPECT_TRUE(expression.GetError().IsEmpty());
+    EXPECT_DOUBLE_EQ(expression.Evaluate(0.25), 0.75);
+    expression.SetEnabled(false);
+    EXPECT_DOUBLE_EQ(expression.Evaluate(0.25), 0.25) << "a disabled expression passes its input";
+}
+
+TEST(ZeParameterExpressionTest, VariablesReadTheSampleRateAndTheLinksTargets)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin, 48000.0);
+    plugin->CreateModulators(1);
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeParameterLink* link = lfo.AddLink(plugin->FindParameterObject(&plugin->sideChainMix));
+    lfo.AddLink(100000);
+    plugin->sideChainMix.SetValue(0.25);
+    ZeParameterExpression& expression = link->m_expression;
+    expression.SetEnabled(true);
+    expression.SetExpression(ZeString("x + p1 + p2 + p3 + mp1 + SR/96000"));
+    ASSERT_TRUE(expression.FillVariables(plugin, &lfo.GetLinks()));
+    // p1 = 0.25; p2 targets no parameter and p3 no link: both 0; no multiparameters: 0.
+    EXPECT_DOUBLE_EQ(expression.Evaluate(0.1), 0.1 + 0.25 + 0.5);
+}
+
+TEST(ZeParameterExpressionTest, TemplatesRenderTheirBlocks)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        double x;
+        const char* expected;
+    } cases[] = {
+        {"gain", "Gain {x*100;1} %", 0.25, "Gain 25.0 %"},
+        {"three decimals", "{x;3}", 0.5, "0.500"},
+        {"negative decimals clamp to 0", "{x;-4}", 0.5, "0"},
+        {"twelve decimals clamp to 10", "{x;12}", 0.5, "0.5000000000"},
+        {"empty option is 0 decimals", "{x*10;}", 0.5, "5"},
+        {"unknown keyword: 2 decimals", "{x;Nothing}", 0.5, "0.50"},
+        {"two blocks", "{x;0}/{1-x;0}", 0.25, "0/1"},
+        {"missing brace", "Gain {x", 0.5, "Missing '}'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeValueModeExpression expression;
+        expression.SetTemplate(ZeString::FromUTF8(c.text));
+        EXPECT_EQ(expression.Render(nullptr, nullptr, c.x).ToUTF8(), std::string(c.expected));
+    }
+}
+
+TEST(ZeParameterExpressionTest, AFailingTemplateHasNoBlocksAndIsParsedOnce)
+{
+    ZeValueModeExpression expression;
+    expression.SetTemplate(ZeString("{x"));
+    expression.Parse();
+    EXPECT_EQ(expression.GetBlockCount(), 0);
+    EXPECT_EQ(expression.GetDisplayText(), ZeString("Missing '}'"));
+    expression.SetTemplate(ZeString("{X"));
+    expression.Parse();
+    EXPECT_EQ(expression.GetDisplayText(), ZeString("Missing '}'")) << "a change of case only is no change";
+    expression.SetTemplate(ZeString("{x}"));
+    expression.Parse();
+    EXPECT_EQ(expression.GetBlockCount(), 1);
+}

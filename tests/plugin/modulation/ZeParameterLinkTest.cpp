@@ -1,0 +1,286 @@
+// Tests of parameter links: the range modes, targets, learning, the stored form and the link list
+// of a link owner.
+#include "plugin/modulation/ZeParameterLink.h"
+
+#include "core/ZeGlobalDefaults.h"
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/modulation/ZeLFO.h"
+#include "plugin/parameters/ZeNamedChoices.h"
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <gtest/gtest.h>
+
+TEST(ZeParameterLinkTest, RangeModesMapThePositionAsTheirTableSays)
+{
+    struct Case
+    {
+        const char* name;
+        double a, base, end, range;
+        int32_t mode, invert;
+        double expected;
+    } cases[] = {
+        {"up and down reaches the top", 1.0, 0.9, 1.0, 0.5, 0, 0, 1.0},
+        {"up and down below", -1.0, 0.9, 1.0, 0.5, 0, 0, 0.8},
+        {"up and down at rest", 0.0, 0.4, 1.0, 0.5, 0, 0, 0.4},
+        {"full range pulls the centre in", 0.0, 0.1, 1.0, 0.5, 1, 0, 0.25},
+        {"full range swing", 1.0, 0.1, 1.0, 0.5, 1, 0, 0.5},
+        {"full range over 1 centres on h", 0.0, 0.5, 1.0, 1.5, 1, 0, 0.75},
+        {"up only at -1 gives the base", -1.0, 0.3, 1.0, 0.5, 2, 0, 0.3},
+        {"up only at 1", 1.0, 0.3, 1.0, 0.5, 2, 0, 0.8},
+        {"down only at 1", 1.0, 0.3, 1.0, 0.5, 3, 0, 0.0},
+        {"down only at -1", -1.0, 0.3, 1.0, 0.5, 3, 0, 0.3},
+        {"interval middle", 0.0, 0.2, 0.6, 1.0, 4, 0, 0.4},
+        {"interval end", 1.0, 0.2, 0.6, 1.0, 4, 0, 0.6},
+        {"invert at 1 is a = -1", 1.0, 0.9, 1.0, 0.5, 0, 1, 0.8},
+        {"unknown mode gives the base", 0.7, 0.35, 1.0, 0.5, 7, 0, 0.35},
+        {"unknown mode clamps", 0.7, 1.5, 1.0, 0.5, 7, 0, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(ApplyRangeMode(c.a, c.base, c.end, c.range, c.mode, c.invert), c.expected, 1e-12);
+    }
+    EXPECT_STREQ(kRangeModeNames[0], "Up and down");
+    EXPECT_STREQ(kRangeModeNames[4], "Interval");
+}
+
+namespace
+{
+int32_t GainIndex(ZeGainTestPlugin& plugin)
+{
+    return plugin.FindParameterObject(&plugin.gain);
+}
+} // namespace
+
+TEST(ZeParameterLinkTest, TargetsResolveByNameAndAnEmptyNameDisables)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin);
+    const int32_t gain = GainIndex(*plugin);
+    ASSERT_GE(gain, 0);
+    ZeParameterLink link(plugin);
+    EXPECT_EQ(link.m_rangeMode, 4) << "a new link is an interval";
+    EXPECT_DOUBLE_EQ(link.m_value.GetValue(), 0.0);
+    link.SetTarget(gain);
+    EXPECT_EQ(link.GetTargetName(), plugin->GetParameterID(gain));
+    EXPECT_DOUBLE_EQ(link.m_valueBackup, plugin->gain.GetNormalisedValue());
+    link.SetTarget(100000);
+    EXPECT_DOUBLE_EQ(link.m_valueBackup, 0.0) << "an index outside the list backs up 0";
+    link.SetTargetName(plugin->GetParameterID(gain));
+    EXPECT_TRUE(link.ResolveTarget());
+    EXPECT_EQ(link.GetTargetIndex(), gain);
+    link.SetTargetName(ZeString());
+    EXPECT_FALSE(link.ResolveTarget());
+    EXPECT_FALSE(link.m_enabled);
+    EXPECT_EQ(link.GetTargetIndex(), 0);
+}
+
+TEST(ZeParameterLinkTest, AnInvalidIndexComputesButNeverSets)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin);
+    ZeParameterLink link(plugin);
+    link.SetTarget(100000);
+    const double before = plugin->gain.GetNormalisedValue();
+    EXPECT_NEAR(link.MapBipolar(1.0, link), 1.0, 1e-12);
+    link.ApplyTo(0.3);
+    EXPECT_DOUBLE_EQ(plugin->gain.GetNormalisedValue(), before);
+}
+
+TEST(ZeParameterLinkTest, LearningWidensTheIntervalFromTheSecondValue)
+{
+    ZeParameterLink link(nullptr);
+    link.m_enabled = false;
+    link.LearnValue(0.4);
+    EXPECT_TRUE(link.m_enabled);
+    EXPECT_DOUBLE_EQ(link.m_learnedMinimum, 0.4);
+    EXPECT_DOUBLE_EQ(link.m_value.GetValue(), 0.0) << "the first value changes nothing else";
+    link.LearnValue(0.7);
+    link.LearnValue(0.2);
+    EXPECT_DOUBLE_EQ(link.m_value.GetValue(), 0.2);
+    EXPECT_DOUBLE_EQ(link.m_maxValue.GetValue(), 0.7);
+    EXPECT_NEAR(link.m_range.GetValue(), 0.5, 1e-12);
+    EXPECT_EQ(link.m_rangeMode, 4);
+    EXPECT_TRUE(link.HasUsableRange());
+    link.ResetLearnedRange();
+    EXPECT_DOUBLE_EQ(link.m_learnedMinimum, -1.0);
+}
+
+TEST(ZeParameterLinkTest, StoredFormRoundTripsAndWritesOnlyWhatDiffers)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin);
+    const int32_t gain = GainIndex(*plugin);
+    ZeParameterLink link(plugin);
+    link.SetTarget(gain);
+    link.m_value.SetValue(0.25);
+    link.m_rangeMode = 1;
+    link.m_invert = true;
+    link.m_expression.SetEnabled(true);
+    link.m_expression.SetExpression(ZeString("x*x"));
+    link.SetName(ZeString("Depth"));
+    ZeXMLElement element(ZeString("Parameter"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    link.Store(save);
+    EXPECT_FALSE(element.HasAttribute(ZeHashedString("ParameterEnabled")));
+    EXPECT_FALSE(element.HasAttribute(ZeHashedString("MaxValue")));
+    EXPECT_TRUE(element.HasAttribute(ZeHashedString("FullRange")));
+    EXPECT_EQ(element.GetAttributeString(ZeHashedString("ParameterExpression"), ZeString()), ZeString("x*x"));
+
+    ZeParameterLink loaded(plugin);
+    ZeStoreContext load{0, &element};
+    loaded.Store(load);
+    EXPECT_EQ(loaded.GetTargetIndex(), gain);
+    EXPECT_EQ(loaded.GetName(), ZeString("Depth"));
+    EXPECT_DOUBLE_EQ(loaded.m_value.GetValue(), 0.25);
+    EXPECT_DOUBLE_EQ(loaded.m_maxValue.GetValue(), 1.0);
+    EXPECT_EQ(loaded.m_rangeMode, 1);
+    EXPECT_TRUE(loaded.m_invert);
+    EXPECT_TRUE(loaded.m_expression.IsValid());
+    EXPECT_DOUBLE_EQ(loaded.m_expression.Evaluate(0.5), 0.25);
+}
+
+TEST(ZeParameterLinkTest, LoadingClampsAndAnEmptyNameStopsTheLoad)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin);
+    ZeXMLElement element(ZeString("Parameter"));
+    element.SetAttribute(ZeHashedString("ParameterName"), ZeVariant(plugin->GetParameterID(GainIndex(*plugin))));
+    element.SetAttribute(ZeHashedString("Value"), ZeVariant(7.5));
+    element.SetAttribute(ZeHashedString("Range"), ZeVariant(-3.0));
+    ZeParameterLink link(plugin);
+    ZeStoreContext load{0, &element};
+    link.Store(load);
+    EXPECT_DOUBLE_EQ(link.m_value.GetValue(), 1.0);
+    EXPECT_DOUBLE_EQ(link.m_range.GetValue(), 0.0);
+    EXPECT_EQ(link.m_rangeMode, 0) << "a missing FullRange loads 0";
+
+    ZeXMLElement empty(ZeString("Parameter"));
+    empty.SetAttribute(ZeHashedString("ParameterName"), ZeVariant(ZeString()));
+    empty.SetAttribute(ZeHashedString("FullRange"), ZeVariant(2));
+    ZeParameterLink disabled(plugin);
+    ZeStoreContext loadEmpty{0, &empty};
+    disabled.Store(loadEmpty);
+    EXPECT_FALSE(disabled.m_enabled);
+    EXPECT_EQ(disabled.m_rangeMode, 4) << "the keys after the name keep their values";
+}
+
+TEST(ZeParameterLinkTest, TheOwnersListStoresLinksWithTheirBackups)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(1);
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    lfo.AddLink(GainIndex(*plugin))->m_valueBackup = 0.375;
+    lfo.AddLink(plugin->FindParameterObject(&plugin->sideChainMix));
+    ZeXMLElement element(ZeString("LFO0"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    lfo.StoreLinks(save);
+    EXPECT_EQ(element.GetSubItemCount(), 2);
+    ZeXMLElement* first = element.GetFirstSubItem();
+    first->GetNext()->RemoveAttribute(ZeHashedString("ValueBackup"));
+
+    lfo.DeleteLinks();
+    ZeStoreContext load{0, &element};
+    lfo.StoreLinks(load);
+    ASSERT_EQ(lfo.GetLinkCount(), 2);
+    EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_valueBackup, 0.375);
+    EXPECT_DOUBLE_EQ(lfo.GetLink(1)->m_valueBackup, -1.0) << "a missing backup is none";
+    EXPECT_EQ(lfo.GetLink(0)->GetTargetIndex(), GainIndex(*plugin));
+}
+
+TEST(ZeParameterLinkTest, ADamagedShapeLeavesTheOldListWhole)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(1);
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    lfo.AddLink(GainIndex(*plugin));
+    ZeXMLElement element(ZeString("LFO0"));
+    ZeXMLElement* item = element.AddSubItem(ZeString("Parameter"));
+    item->SetAttribute(ZeHashedString("ParameterName"), ZeVariant(plugin->GetParameterID(GainIndex(*plugin))));
+    item->SetAttribute(ZeHashedString("ShapeEnabled"), ZeVariant(true));
+    item->AddSubItem(ZeString("Shape"))->SetAttribute(ZeHashedString("ENVPRESET"), ZeVariant(ZeString("$!!")));
+    ZeStoreContext load{0, &element};
+    EXPECT_THROW(lfo.StoreLinks(load), ZeException);
+    EXPECT_EQ(lfo.GetLinkCount(), 1);
+    EXPECT_FALSE(lfo.GetLink(0)->m_shapeEnabled);
+}
+
+TEST(ZeParameterLinkTest, LinkParametersForwardToTheLinksRangeParameters)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(1);
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    EXPECT_EQ(lfo.GetLinkParameters(), nullptr) << "not wanted by default";
+    plugin->m_automationCompatibilityV10 = true;
+    EXPECT_TRUE(lfo.CreateLinkParameters());
+    EXPECT_FALSE(lfo.CreateLinkParameters()) << "nothing changes the second time";
+    auto& block = *lfo.GetLinkParameters();
+    EXPECT_EQ(block[0].parameters[0].GetName(false), ZeString("Parameter 1 Value"));
+    EXPECT_EQ(block[7].parameters[2].GetName(false), ZeString("Parameter 8 Range"));
+
+    ZeLinkParameter& maxValue = block[0].parameters[1];
+    int32_t notified = 0;
+    maxValue.OnChange.AddHandler(&maxValue, [&notified](ZeParameterEventArgs&) { ++notified; });
+    EXPECT_FALSE(maxValue.SetNormalizedValue(0.3)) << "no link 1 yet";
+    EXPECT_DOUBLE_EQ(maxValue.GetNormalisedValue(), 0.0);
+    EXPECT_TRUE(maxValue.GetValueText().IsEmpty());
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(notified, 1) << "the own listeners hear of every set";
+
+    ZeParameterLink* link = lfo.AddLink(plugin->FindParameterObject(&plugin->gain));
+    EXPECT_TRUE(maxValue.SetNormalizedValue(0.3));
+    EXPECT_DOUBLE_EQ(link->m_maxValue.GetValue(), 0.3);
+    EXPECT_DOUBLE_EQ(maxValue.GetNormalisedValue(), 0.3);
+    EXPECT_FALSE(maxValue.GetValueText().IsEmpty());
+
+    plugin->m_automationCompatibilityV10 = false;
+    EXPECT_TRUE(lfo.CreateLinkParameters());
+    EXPECT_EQ(lfo.GetLinkParameters(), nullptr);
+}
+
+TEST(ZeParameterLinkTest, RemovingDisabledLinksKeepsTheOrder)
+{
+    auto* plugin = new ZeGainTestPlugin(3);
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(1);
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    for (ZeDoubleParameter* extra : plugin->extras)
+        lfo.AddLink(plugin->FindParameterObject(extra));
+    lfo.GetLink(1)->m_enabled = false;
+    lfo.RemoveDisabledLinks();
+    ASSERT_EQ(lfo.GetLinkCount(), 2);
+    EXPECT_EQ(lfo.GetLink(0)->GetTargetIndex(), plugin->FindParameterObject(plugin->extras[0]));
+    EXPECT_EQ(lfo.GetLink(1)->GetTargetIndex(), plugin->FindParameterObject(plugin->extras[2]));
+}
+
+TEST(ZeParameterLinkTest, RandomLinksNeverShareATargetAndAvoidModulationParameters)
+{
+    auto* plugin = new ZeGainTestPlugin(4);
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(1);
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    int32_t counts[4] = {0, 0, 0, 0};
+    for (uint64_t seed = 1; seed <= 200; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        ZeRandom::SetState(seed * 7919);
+        lfo.RandomizeLinks();
+        ASSERT_LE(lfo.GetLinkCount(), 3);
+        ++counts[lfo.GetLinkCount()];
+        for (int32_t i = 0; i < lfo.GetLinkCount(); ++i)
+        {
+            const ZeParameterLink& link = *lfo.GetLink(i);
+            EXPECT_EQ(link.m_rangeMode, 4);
+            EXPECT_GE(link.m_value.GetValue(), 0.0);
+            EXPECT_LE(link.m_value.GetValue(), 1.0);
+            EXPECT_EQ(link.GetTargetName().Find(ZeString("LFO")), -1);
+            for (int32_t j = 0; j < i; ++j)
+                EXPECT_NE(lfo.GetLink(j)->GetTargetIndex(), link.GetTargetIndex());
+        }
+    }
+    EXPECT_GT(counts[0], 0) << "no link at all is one outcome";
+    EXPECT_GT(counts[3], 0);
+}
