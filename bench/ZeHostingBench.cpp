@@ -1,7 +1,7 @@
 // The modular plug-in's plan against plain calls: 16 gain modules on 4 lanes (4 rows each), 256-sample
 // stereo blocks through the modular plug-in, against the 16 gain plug-ins' ProcessBlock called in
 // sequence on plain buffers. The plan should cost at most 1.3 times the plain calls.
-#include "plugin/hosting/ZeAudioPluginModular.h"
+#include "hosting/ZeAudioPluginModular.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <benchmark/benchmark.h>

@@ -1,12 +1,12 @@
 // The modular plug-in's model and operations: modules with their lanes and banks, placing,
 // deleting, moving and renaming modules under the root's locks, rebuilds, the set-up, and the
 // modules' MIDI triggering.
-#include "plugin/hosting/ZeAudioPluginModular.h"
+#include "hosting/ZeAudioPluginModular.h"
 
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/text/ZeFormatter.h"
-#include "plugin/hosting/ZeHosting_Internal.h"
+#include "hosting/ZeHosting_Internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "core/ZeException.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
-#include "tests/plugin/ZeHostingTestPlugins.h"
+#include "tests/hosting/ZeHostingTestPlugins.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The multi-effect host: the module chain in processing order, the globals section and the store.
-#include "plugin/hosting/ZeAudioPluginMulti.h"
+#include "hosting/ZeAudioPluginMulti.h"
 
 #include "core/ZeException.h"
-#include "plugin/hosting/ZeHosting_Internal.h"
+#include "hosting/ZeHosting_Internal.h"
 
 #include <algorithm>
 #include <cmath>

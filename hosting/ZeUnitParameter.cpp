@@ -1,5 +1,5 @@
 // The unit parameter: scaling and the per-block ramp.
-#include "plugin/hosting/ZeUnitParameter.h"
+#include "hosting/ZeUnitParameter.h"
 
 #include <algorithm>
 #include <cmath>

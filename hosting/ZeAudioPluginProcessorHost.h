@@ -2,7 +2,7 @@
 // of processor types (the modular and the list-hosting plug-ins).
 #pragma once
 
-#include "plugin/hosting/ZeAudioPluginWithFX.h"
+#include "hosting/ZeAudioPluginWithFX.h"
 
 #include <atomic>
 #include <cstdint>

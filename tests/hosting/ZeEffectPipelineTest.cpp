@@ -1,8 +1,8 @@
 // The effect pipeline: processing in list order with the final copy, bypass and tails, creation
 // at positions, marks, duplication, and the effect list format with its damaged entries.
-#include "plugin/hosting/ZeEffectPipeline.h"
+#include "hosting/ZeEffectPipeline.h"
 
-#include "tests/plugin/ZeHostingTestPlugins.h"
+#include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // their processor catalogue (the order and the selector plug-ins).
 #pragma once
 
-#include "plugin/hosting/ZeAudioPluginProcessorHost.h"
+#include "hosting/ZeAudioPluginProcessorHost.h"
 
 /// A processor host whose modules form a list. Owns the list model (adding, removing, naming) and
 /// its stored form; the derived class supplies the selection, the order and the processing.

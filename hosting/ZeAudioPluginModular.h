@@ -3,8 +3,8 @@
 // and feedback sends.
 #pragma once
 
-#include "plugin/hosting/ZeAudioPluginProcessorHost.h"
-#include "plugin/hosting/ZeLaneBufferGrid.h"
+#include "hosting/ZeAudioPluginProcessorHost.h"
+#include "hosting/ZeLaneBufferGrid.h"
 
 #include <atomic>
 #include <cstdint>

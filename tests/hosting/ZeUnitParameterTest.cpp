@@ -1,5 +1,5 @@
 // The unit parameter: its starting value, scaling with the clamp, and the per-block ramp.
-#include "plugin/hosting/ZeUnitParameter.h"
+#include "hosting/ZeUnitParameter.h"
 
 #include <gtest/gtest.h>
 

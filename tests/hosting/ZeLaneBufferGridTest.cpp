@@ -1,5 +1,5 @@
 // The lane buffer grid: used slots hold the length, unused channel slots own no memory.
-#include "plugin/hosting/ZeLaneBufferGrid.h"
+#include "hosting/ZeLaneBufferGrid.h"
 
 #include <gtest/gtest.h>
 

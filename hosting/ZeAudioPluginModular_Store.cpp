@@ -1,9 +1,9 @@
 // The modular plug-in's stored state: the lanes' outputs, the modules with their cells, lanes,
 // MIDI and trigger settings and banks, and the selected cell. A damaged state keeps the network.
-#include "plugin/hosting/ZeAudioPluginModular.h"
+#include "hosting/ZeAudioPluginModular.h"
 
 #include "core/ZeException.h"
-#include "plugin/hosting/ZeHosting_Internal.h"
+#include "hosting/ZeHosting_Internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,12 +3,16 @@
 #include "core/ZeException.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/state/ZeMissingFiles.h"
-#include "tests/plugin/ZeHostingTestPlugins.h"
+#include "tests/hosting/ZeHostingTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <thread>
+
+// The hosts' blocks count what they allocate.
+ZE_TEST_COUNTING_OPERATOR_NEW()
 
 namespace
 {

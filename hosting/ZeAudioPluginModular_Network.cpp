@@ -1,9 +1,9 @@
 // The modular processing network: the plan built from the grid (need analysis, validation, lane
 // routing, latency compensation by row, output routing) and the block processing that follows it.
-#include "plugin/hosting/ZeAudioPluginModular.h"
+#include "hosting/ZeAudioPluginModular.h"
 
 #include "core/ZeException.h"
-#include "plugin/hosting/ZeHosting_Internal.h"
+#include "hosting/ZeHosting_Internal.h"
 
 #include <algorithm>
 #include <cstring>

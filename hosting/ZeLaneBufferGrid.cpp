@@ -1,5 +1,5 @@
 // The lane buffer grid of the modular network.
-#include "plugin/hosting/ZeLaneBufferGrid.h"
+#include "hosting/ZeLaneBufferGrid.h"
 
 #include <algorithm>
 

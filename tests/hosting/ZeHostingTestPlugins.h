@@ -3,9 +3,9 @@
 // multi-effect hosts built on it.
 #pragma once
 
-#include "plugin/hosting/ZeAudioPluginModular.h"
-#include "plugin/hosting/ZeAudioPluginMulti.h"
-#include "plugin/hosting/ZeAudioPluginOrder.h"
+#include "hosting/ZeAudioPluginModular.h"
+#include "hosting/ZeAudioPluginMulti.h"
+#include "hosting/ZeAudioPluginOrder.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/containers/ZeArray.h"
-#include "plugin/hosting/ZeAudioPluginListBase.h"
+#include "hosting/ZeAudioPluginListBase.h"
 
 /// A permutation of up to 12 positions kept as one integer code in a mixed radix: position k
 /// takes digit dk, the index of its item among the items not yet placed; the code is

@@ -1,8 +1,8 @@
 // The hosting base: its records, their meters and store, and the forwarding of requests.
-#include "plugin/hosting/ZeAudioPluginWithFX.h"
+#include "hosting/ZeAudioPluginWithFX.h"
 
 #include "core/ZeException.h"
-#include "plugin/hosting/ZeHosting_Internal.h"
+#include "hosting/ZeHosting_Internal.h"
 
 #include <algorithm>
 #include <cmath>

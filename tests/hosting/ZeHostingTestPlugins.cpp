@@ -1,4 +1,4 @@
-#include "tests/plugin/ZeHostingTestPlugins.h"
+#include "tests/hosting/ZeHostingTestPlugins.h"
 
 #include "tests/support/ZeAllocationCount.h"
 

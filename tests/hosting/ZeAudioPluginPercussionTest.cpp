@@ -1,6 +1,6 @@
 // The percussion generator: its triggering panel by product, the pitch of a note, trigger edges,
 // voices that end, and blocks without allocation.
-#include "plugin/hosting/ZeAudioPluginPercussion.h"
+#include "hosting/ZeAudioPluginPercussion.h"
 
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"

@@ -1,9 +1,9 @@
 // The effect pipeline: creation by name, marks, duplication, the effect list format and the block
 // processing in list order.
-#include "plugin/hosting/ZeEffectPipeline.h"
+#include "hosting/ZeEffectPipeline.h"
 
 #include "core/ZeException.h"
-#include "plugin/hosting/ZeHosting_Internal.h"
+#include "hosting/ZeHosting_Internal.h"
 
 #include <algorithm>
 #include <cstring>

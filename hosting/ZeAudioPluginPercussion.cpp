@@ -1,8 +1,8 @@
 // The percussion generator: the triggering panel, voices from a pool made at set-up, and the mix
 // of the voices into the outputs.
-#include "plugin/hosting/ZeAudioPluginPercussion.h"
+#include "hosting/ZeAudioPluginPercussion.h"
 
-#include "plugin/hosting/ZeHosting_Internal.h"
+#include "hosting/ZeHosting_Internal.h"
 
 #include <algorithm>
 #include <cmath>

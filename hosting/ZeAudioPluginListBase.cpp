@@ -1,9 +1,9 @@
 // The list-hosting base: adding and removing modules under the root's locks, names and the store.
-#include "plugin/hosting/ZeAudioPluginListBase.h"
+#include "hosting/ZeAudioPluginListBase.h"
 
 #include "core/ZeException.h"
 #include "core/text/ZeFormatter.h"
-#include "plugin/hosting/ZeHosting_Internal.h"
+#include "hosting/ZeHosting_Internal.h"
 
 namespace
 {

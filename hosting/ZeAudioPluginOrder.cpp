@@ -1,9 +1,9 @@
 // The order and selector plug-ins: the permutation code, serial processing in the chosen order,
 // and the processing of the selected module alone.
-#include "plugin/hosting/ZeAudioPluginOrder.h"
+#include "hosting/ZeAudioPluginOrder.h"
 
 #include "core/ZeException.h"
-#include "plugin/hosting/ZeHosting_Internal.h"
+#include "hosting/ZeHosting_Internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The processor catalogue of the processor hosts: lookups by name and along the aliases.
-#include "plugin/hosting/ZeAudioPluginProcessorHost.h"
+#include "hosting/ZeAudioPluginProcessorHost.h"
 
-#include "plugin/hosting/ZeHosting_Internal.h"
+#include "hosting/ZeHosting_Internal.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/containers/ZeArray.h"
-#include "plugin/hosting/ZeAudioPluginWithFX.h"
+#include "hosting/ZeAudioPluginWithFX.h"
 
 #include <atomic>
 
