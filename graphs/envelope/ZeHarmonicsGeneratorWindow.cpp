@@ -145,13 +145,18 @@ ZeHarmonicsGeneratorWindow::ZeHarmonicsGeneratorWindow(ZeControl* editorControl,
     SetOverlayControl(analyzer);
 
     ZeHarmonicSpectrum& spectrum = generator->editedSpectrum;
+    // The knobs are made in the order of the generator's harmonics-generator events.
+    int32_t nextSetting = 0;
     const auto knob = [&](ZePanel* panel, const KnobSpec& spec)
     {
+        const int32_t setting = nextSetting++;
         auto* binding = new ZeValueBindingPercent(ZeValueRef<double>(&(spectrum.*spec.field)), spec.minimum,
                                                   spec.maximum, spec.defaultValue);
         ZeKnob* k = panel->AddKnobToGrid(ZeContentPtr(ZeString::FromUTF8(spec.caption), 0), ZeString::FromUTF8(spec.id),
                                          binding, true);
         k->SetHelp(ZeString::FromUTF8(spec.help));
+        k->ChangeEvent.AddHandler(this, [this, setting](ZeControlEventArgs&)
+                                  { generator->FireSetting(generator->harmonicsGeneratorEvents[setting]); });
         k->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnGeneratorChanged(); });
         return k;
     };
@@ -236,12 +241,15 @@ ZeHarmonicsGeneratorWindow::ZeHarmonicsGeneratorWindow(ZeControl* editorControl,
     if (generator->analysedSample.GetLength() < 1)
         ReloadSample();
     generator->OnChange.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
+    generator->GroupEvent(ZeSignalGeneratorGroup::HarmonicsGenerator)
+        .AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
     UpdateControls();
 }
 
 ZeHarmonicsGeneratorWindow::~ZeHarmonicsGeneratorWindow()
 {
     generator->OnChange.RemoveHandlersOf(this);
+    generator->GroupEvent(ZeSignalGeneratorGroup::HarmonicsGenerator).RemoveHandlersOf(this);
     for (ZeGraphEditor* ed : {sampleEditor, periodEditor})
     {
         ed->RemoveAllGraphs(true, false);

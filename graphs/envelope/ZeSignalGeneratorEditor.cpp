@@ -356,6 +356,7 @@ void ZeSignalGeneratorEditor::OnShapeChosen(int64_t value)
         generator->edited.value = shape;
     if (shapeKnob != nullptr)
         shapeKnob->Actualise();
+    generator->FireSetting(generator->SettingEvent(ZeSignalGeneratorSetting::Shape));
     StandardRefresh();
 }
 
@@ -398,6 +399,12 @@ ZeSignalGeneratorEditor::~ZeSignalGeneratorEditor()
         phasesGraph->xAxis = nullptr;
     }
     generator->OnChange.RemoveHandlersOf(this);
+    for (ZeEvent<ZeSignalGeneratorEventArgs>& group : generator->groupEvents)
+        group.RemoveHandlersOf(this);
+    for (ZeEnvelope* envelope : {&generator->customShape, &generator->transform, &generator->amplitudeTransform})
+        envelope->events[0].RemoveHandlersOf(this);
+    if (viewer != nullptr)
+        generator->OnHighlight.RemoveHandlersOf(viewer);
     generator->presets.OnPresetLoaded.RemoveHandlersOf(this);
     DeleteChildren(0);
 }
@@ -408,12 +415,17 @@ bool ZeSignalGeneratorEditor::OwnerApplies() const noexcept
 }
 
 ZeKnob* ZeSignalGeneratorEditor::AddKnob(ZeControl* panel, const char* id, const char* caption, ZeValueBinding* binding,
-                                         const char* help)
+                                         const char* help, ZeSignalGeneratorSetting setting)
 {
     auto* knob = new ZeKnob(panel, ZeString::FromUTF8(id), binding, true);
     knob->SetCaptionContent(ZeContentPtr(ZeString::FromUTF8(caption), 0));
     knob->SetHelp(ZeString::FromUTF8(help));
+    // The setting's own event first, so that an owner's parameter follows before the refresh.
+    knob->ChangeEvent.AddHandler(this, [this, setting](ZeControlEventArgs&)
+                                 { generator->FireSetting(generator->SettingEvent(setting)); });
     knob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { StandardRefresh(); });
+    if (generator->ownerParameter != nullptr && generator->connectOwnerControl != nullptr)
+        generator->connectOwnerControl(generator->ownerParameter, setting, knob);
     return knob;
 }
 
@@ -471,6 +483,10 @@ void ZeSignalGeneratorEditor::Build(ZeControl*, bool compact)
     BuildHarmonicsPage();
     RebuildHarmonicAxis();
     generator->OnChange.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Actualise(); });
+    for (ZeEvent<ZeSignalGeneratorEventArgs>& group : generator->groupEvents)
+        group.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Actualise(); });
+    for (ZeEnvelope* envelope : {&generator->customShape, &generator->transform, &generator->amplitudeTransform})
+        envelope->events[0].AddHandler(this, [this](ZeEnvelope*&) { Actualise(); });
     UpdateModeButtons();
 }
 
@@ -489,7 +505,8 @@ void ZeSignalGeneratorEditor::BuildNormalPage(bool compact)
         "<name>Shape</name> controls the main shape used by the signal generator. There are several predefined "
         "shapes: exponential, triangle, sine power 8, sine power 4, sine square, sine, harmonics, more harmonics, "
         "disharmonics, sine square root, sine 4 root, rectangle, rect-saw, saw, noise and mess. You can choose any "
-        "of them or interpolate between any 2 adjacent shapes using this control.");
+        "of them or interpolate between any 2 adjacent shapes using this control.",
+        ZeSignalGeneratorSetting::Shape);
     shapeKnob->layoutPlacement = 4;
     shapeKnob->valueFlags.textEntry = false;
     shapeKnob->DoubleClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnShapeMenu(); });
@@ -543,14 +560,16 @@ void ZeSignalGeneratorEditor::BuildNormalPage(bool compact)
     ZePanel* custom = row("Custom");
     customKnob = AddKnob(custom, "CustomShapeDepth", "Custom", DepthBinding(&generator->edited.EnvelopeDepth),
                          "<name>Custom</name> controls the amount of the custom shape that is blended into the main "
-                         "shape.");
+                         "shape.",
+                         ZeSignalGeneratorSetting::Custom);
     custom->SetOverlayControl(customKnob);
     editButton(custom, kZeIconGraph, true, "<name><img icon=graph> Edit</name> button shows the custom shape editor.");
 
     ZePanel* step = row("Step");
     stepKnob = AddKnob(step, "StepDepth", "Step", DepthBinding(&generator->edited.StepDepth),
                        "<name>Step</name> controls the amount of the step sequencer shape that is blended into the "
-                       "main shape (which has already been blended with the custom shape).");
+                       "main shape (which has already been blended with the custom shape).",
+                       ZeSignalGeneratorSetting::Step);
     step->SetOverlayControl(stepKnob);
     editButton(step, kZeIconStepSequencer, false,
                "<name><img icon=analyse> Edit</name> button shows the step sequencer editor.");
@@ -560,7 +579,8 @@ void ZeSignalGeneratorEditor::BuildNormalPage(bool compact)
                          "by the step sequencer, have rough jagged edges, which may be advantageous, but when used to "
                          "modulate certain parameters, the output may be clicking or causing other artifacts. "
                          "Smoothness helps it by smoothing the whole signal shape out and removing these rough "
-                         "edges.");
+                         "edges.",
+                         ZeSignalGeneratorSetting::Smooth);
     smoothKnob->layoutPlacement = 4;
     rowsLayout->AddControl(smoothKnob);
 
@@ -576,7 +596,12 @@ void ZeSignalGeneratorEditor::BuildNormalPage(bool compact)
 
     viewer = new ZeSignalGeneratorViewer(page, ZeString("Viewer"), generator);
     viewer->draggedValue = &generator->edited.Phase;
+    viewer->ChangeEvent.AddHandler(this,
+                                   [this](ZeControlEventArgs&) {
+                                       generator->FireSetting(generator->SettingEvent(ZeSignalGeneratorSetting::Phase));
+                                   });
     viewer->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { StandardRefresh(); });
+    generator->OnHighlight.AddHandler(viewer, [shown = viewer](ZeSignalGeneratorEventArgs&) { shown->Invalidate(); });
     viewer->RightClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnShapeMenu(); });
     page->SetOverlayControl(viewer);
 }
@@ -597,7 +622,8 @@ void ZeSignalGeneratorEditor::AddPresetButtons(ZeControl* parent, ZeSideLayout* 
     layout->AddControl(randomButton);
 }
 
-void ZeSignalGeneratorEditor::SetupGraph(ZeGraphEditor* graph, ZeBarGraph& source, const char* caption)
+void ZeSignalGeneratorEditor::SetupGraph(ZeGraphEditor* graph, ZeBarGraph& source, const char* caption,
+                                         ZeEvent<ZeSignalGeneratorEventArgs>& changed)
 {
     if (graph->zoomerY != nullptr)
         graph->zoomerY->SetVisible(false);
@@ -609,6 +635,10 @@ void ZeSignalGeneratorEditor::SetupGraph(ZeGraphEditor* graph, ZeBarGraph& sourc
     auto* name =
         ZeStatic::ZeStatic_Caption(graph, ZeString("GraphName"), ZeContentPtr(ZeString::FromUTF8(caption), 0), false);
     (new ZeSideLayout(graph, 0))->AddControl(name);
+    // Both graphs zoom together, and the zoom is stored with the generator.
+    graph->BindViewRange(&generator->viewMinX, &generator->viewMaxX, &generator->viewMinY, &generator->viewMaxY,
+                         &generator->viewLockX, &generator->viewLockY);
+    source.ValueEvent.AddHandler(this, [this, &changed](ZeControlEventArgs&) { generator->FireSetting(changed); });
     source.ValueEvent.AddHandler(this, [this](ZeControlEventArgs&) { GraphRefresh(); });
 }
 
@@ -662,14 +692,14 @@ void ZeSignalGeneratorEditor::BuildHarmonicsPage()
         "<name>Magnitudes graph</name> contains the levels of the individual harmonics. The highlighted bars are "
         "octaves, thus the 1st, 2nd, 4th, 8th harmonic etc."));
     magnitudesSource.values = generator->editedSpectrum.magnitudes;
-    SetupGraph(magnitudesGraph, magnitudesSource, "Level");
+    SetupGraph(magnitudesGraph, magnitudesSource, "Level", generator->OnMagnitudesChanged);
     line->AddControl(magnitudesGraph);
     phasesGraph = new ZeGraphEditor(page, ZeString("Phases"));
     phasesGraph->SetHelp(
         ZeString("<name>Phases graph</name> contains the phases of the individual harmonics. The highlighted bars are "
                  "octaves, thus the 1st, 2nd, 4th, 8th harmonic etc."));
     phasesSource.values = generator->editedSpectrum.phases;
-    SetupGraph(phasesGraph, phasesSource, "Phase");
+    SetupGraph(phasesGraph, phasesSource, "Phase", generator->OnPhasesChanged);
     line->AddControl(phasesGraph);
     phasesGraph->LinkViews(magnitudesGraph);
 }
@@ -729,6 +759,7 @@ void ZeSignalGeneratorEditor::OnQuickShape(int32_t shape)
     if (shapeKnob != nullptr)
         shapeKnob->Actualise();
     Invalidate();
+    generator->FireSetting(generator->SettingEvent(ZeSignalGeneratorSetting::Shape));
     FireChangeEvent();
 }
 

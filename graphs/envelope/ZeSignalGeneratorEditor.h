@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+enum class ZeSignalGeneratorSetting : int32_t;
+struct ZeSignalGeneratorEventArgs;
 class ZeBitmap;
 class ZeButton;
 class ZeCheckBox;
@@ -148,10 +150,14 @@ private:
     void Build(ZeControl* parent, bool compact);
     void BuildNormalPage(bool compact);
     void BuildHarmonicsPage();
-    ZeKnob* AddKnob(ZeControl* panel, const char* id, const char* caption, ZeValueBinding* binding, const char* help);
+    /// A knob whose changes run the setting's event and the standard refresh; connected to the owner's
+    /// parameter of the setting when the generator has one.
+    ZeKnob* AddKnob(ZeControl* panel, const char* id, const char* caption, ZeValueBinding* binding, const char* help,
+                    ZeSignalGeneratorSetting setting);
     /// The "Presets" and "Randomize" buttons of the generator's preset manager.
     void AddPresetButtons(ZeControl* parent, ZeSideLayout* layout);
-    void SetupGraph(ZeGraphEditor* graph, ZeBarGraph& source, const char* caption);
+    void SetupGraph(ZeGraphEditor* graph, ZeBarGraph& source, const char* caption,
+                    ZeEvent<ZeSignalGeneratorEventArgs>& changed);
     /// Marks the generator changed (its owner applies it) or applies and renders it; then repaints
     /// and fires the change event.
     void Refresh(bool markOnly);

@@ -82,17 +82,30 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
 
     const auto commit = [this](ZeControl* control)
     { control->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSettingChanged(); }); };
-    const auto knob = [&](ZeControl* panel, const char* id, const char* caption, ZeValueBinding* binding)
+    // Each knob's setting has its own event on the generator, run before the commit re-renders.
+    const auto knob = [&](ZeControl* panel, const char* id, const char* caption, ZeValueBinding* binding,
+                          ZeSignalGeneratorSetting setting)
     {
         ZeKnob* k =
             panel->AddKnobToGrid(ZeContentPtr(ZeString::FromUTF8(caption), 0), ZeString::FromUTF8(id), binding, true);
+        k->ChangeEvent.AddHandler(this, [this, setting](ZeControlEventArgs&)
+                                  { generator->FireSetting(generator->SettingEvent(setting)); });
         commit(k);
         return k;
     };
+    // The neutral point is a fraction of the range: the middle of a bipolar range, else its start.
     const auto percent = [](double* target, double minimum, double maximum, double defaultValue)
-    { return new ZeValueBindingPercent(ZeValueRef<double>(target), minimum, maximum, defaultValue); };
+    {
+        auto* binding = new ZeValueBindingPercent(ZeValueRef<double>(target), minimum, maximum, defaultValue);
+        binding->SetCenterPosition(minimum < 0 ? 0.5 : 0.0);
+        return binding;
+    };
     const auto phase = [](double* target, double minimum, double maximum)
-    { return new ZeValueBinding_Phase(ZeValueRef<double>(target), minimum, maximum, 0.0); };
+    {
+        auto* binding = new ZeValueBinding_Phase(ZeValueRef<double>(target), minimum, maximum, 0.0);
+        binding->SetCenterPosition(minimum < 0 ? 0.5 : 0.0);
+        return binding;
+    };
 
     ZePanel* settings =
         ze::detail::MakeCaptionedPanel(2, left, "Settings", "Settings",
@@ -125,7 +138,8 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
         "note that these settings may be quite large. To limit the space required by the settings, the sample is "
         "stored only if the depth is not 0%, meaning only if the sample is actually used.");
     leftColumn->AddControl(sample);
-    ZeKnob* depth = knob(sample, "Depth", "Depth", percent(&generator->edited.Depth, 0, 1, 0));
+    ZeKnob* depth =
+        knob(sample, "Depth", "Depth", percent(&generator->edited.Depth, 0, 1, 0), ZeSignalGeneratorSetting::Depth);
     depth->SetHelp(ZeString(
         "<name>Depth</name> controls the amount of custom sample mix. 0% means the sample is not used even if there "
         "actually is one loaded. 100% means the sample completely overrides the basic shape, custom shape, step "
@@ -151,10 +165,11 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
         "should not automate or modulate the signal shape if you are using them.");
     leftColumn->AddControl(shape);
     new ZeLayoutGrid(shape, 4);
-    knob(shape, "Phase", "Phase", phase(&generator->edited.Phase, -1, 1));
-    knob(shape, "Skew", "Skew", percent(&generator->edited.Skew, -1, 1, 0));
-    knob(shape, "FullSkew", "Full skew", percent(&generator->edited.FullSkew, -1, 1, 0));
-    knob(shape, "Halve", "Halve", percent(&generator->edited.Halve, -1, 1, 0));
+    knob(shape, "Phase", "Phase", phase(&generator->edited.Phase, -1, 1), ZeSignalGeneratorSetting::Phase);
+    knob(shape, "Skew", "Skew", percent(&generator->edited.Skew, -1, 1, 0), ZeSignalGeneratorSetting::Skew);
+    knob(shape, "FullSkew", "Full skew", percent(&generator->edited.FullSkew, -1, 1, 0),
+         ZeSignalGeneratorSetting::FullSkew);
+    knob(shape, "Halve", "Halve", percent(&generator->edited.Halve, -1, 1, 0), ZeSignalGeneratorSetting::Halve);
 
     ZePanel* harmonics = ze::detail::MakeCaptionedPanel(
         2, right, "Harmonics", "Harmonics",
@@ -203,8 +218,8 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     post->AddCaptionButton(enable);
     enable->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSettingChanged(); });
     new ZeLayoutGrid(post, 4);
-    knob(post, "Offset", "Offset", percent(&generator->edited.PostAdd, -1, 1, 0));
-    knob(post, "Scale", "Scale", percent(&generator->edited.PostScale, 0, 10, 1));
+    knob(post, "Offset", "Offset", percent(&generator->edited.PostAdd, -1, 1, 0), ZeSignalGeneratorSetting::Offset);
+    knob(post, "Scale", "Scale", percent(&generator->edited.PostScale, 0, 10, 1), ZeSignalGeneratorSetting::Scale);
 
     auto* transformations = new ZePanel(this, ZeString("Transformations"), true);
     transformations->SetCaption(ZeString("Transformations"), 2);
@@ -235,12 +250,15 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
         transformations->SetCollapsed(ZeBoolBinding::Value(true));
 
     generator->OnUpdated.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
+    generator->GroupEvent(ZeSignalGeneratorGroup::Settings)
+        .AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
     UpdateSampleControls();
 }
 
 ZeSignalGeneratorSettingsWindow::~ZeSignalGeneratorSettingsWindow()
 {
     generator->OnUpdated.RemoveHandlersOf(this);
+    generator->GroupEvent(ZeSignalGeneratorGroup::Settings).RemoveHandlersOf(this);
 }
 
 void ZeSignalGeneratorSettingsWindow::OnSettingChanged()
@@ -260,6 +278,8 @@ void ZeSignalGeneratorSettingsWindow::OnCheckChanged(int32_t index)
     }
     *checkTargets[index] = on;
     OnSettingChanged();
+    if (checkTargets[index] == &generator->Invert)
+        generator->FireSetting(generator->SettingEvent(ZeSignalGeneratorSetting::Invert));
 }
 
 void ZeSignalGeneratorSettingsWindow::UpdateSampleControls()
@@ -304,5 +324,6 @@ void ZeSignalGeneratorSettingsWindow::OnClearSample()
 void ZeSignalGeneratorSettingsWindow::OnHarmonicChanged(int32_t tag)
 {
     lastHarmonicTag = tag;
+    generator->FireSetting((tag & 1) == 0 ? generator->OnHarmonicLevel : generator->OnHarmonicPhase, tag / 2);
     OnSettingChanged();
 }

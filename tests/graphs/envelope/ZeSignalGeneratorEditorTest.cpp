@@ -33,6 +33,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -158,6 +160,153 @@ TEST(ZeSignalGeneratorEditorTest, OwnerParameterAndAssignableOnlyMarkChanged)
     EXPECT_EQ(f.Gen().active.value, 11.0);
     EXPECT_EQ(f.Gen().active.StepDepth, 0.5);
     f.Gen().ownerParameter = nullptr;
+}
+
+// Counts the firings of each of a generator's own events.
+struct EventCounter
+{
+    ZeEventReceiver receiver;
+    int32_t settings[kZeSignalGeneratorSettingCount] = {};
+    int32_t harmonicsGenerator[kZeHarmonicsGeneratorSettingCount] = {};
+    int32_t magnitudes = 0, phases = 0;
+    std::vector<int32_t> levelIndexes, phaseIndexes;
+
+    explicit EventCounter(ZeSignalGenerator& generator)
+    {
+        for (int32_t i = 0; i < kZeSignalGeneratorSettingCount; ++i)
+            generator.settingEvents[i].AddHandler(&receiver, [this, i](ZeSignalGeneratorEventArgs&) { ++settings[i]; });
+        for (int32_t i = 0; i < kZeHarmonicsGeneratorSettingCount; ++i)
+            generator.harmonicsGeneratorEvents[i].AddHandler(&receiver, [this, i](ZeSignalGeneratorEventArgs&)
+                                                             { ++harmonicsGenerator[i]; });
+        generator.OnMagnitudesChanged.AddHandler(&receiver, [this](ZeSignalGeneratorEventArgs&) { ++magnitudes; });
+        generator.OnPhasesChanged.AddHandler(&receiver, [this](ZeSignalGeneratorEventArgs&) { ++phases; });
+        generator.OnHarmonicLevel.AddHandler(&receiver,
+                                             [this](ZeSignalGeneratorEventArgs& a) { levelIndexes.push_back(a.step); });
+        generator.OnHarmonicPhase.AddHandler(&receiver,
+                                             [this](ZeSignalGeneratorEventArgs& a) { phaseIndexes.push_back(a.step); });
+    }
+    int32_t Of(ZeSignalGeneratorSetting setting) const { return settings[static_cast<int32_t>(setting)]; }
+    int32_t Total() const
+    {
+        int32_t total = 0;
+        for (int32_t n : settings)
+            total += n;
+        return total;
+    }
+};
+
+TEST(ZeSignalGeneratorEditorTest, EveryEditRunsItsSettingsOwnEvent)
+{
+    EditorFixture f;
+    EventCounter counter(f.Gen());
+    struct Case
+    {
+        const char* name;
+        ZeKnob* knob;
+        ZeSignalGeneratorSetting setting;
+    };
+    const Case cases[] = {{"Shape", f.editor->shapeKnob, ZeSignalGeneratorSetting::Shape},
+                          {"Custom", f.editor->customKnob, ZeSignalGeneratorSetting::Custom},
+                          {"Step", f.editor->stepKnob, ZeSignalGeneratorSetting::Step},
+                          {"Smooth", f.editor->smoothKnob, ZeSignalGeneratorSetting::Smooth}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t before = counter.Total();
+        ZeKnob* knob = c.knob;
+        ASSERT_NE(knob, nullptr);
+        knob->binding->SetNormalized(0.5);
+        knob->FireChangeEvent();
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(counter.Of(c.setting), 1);
+        EXPECT_EQ(counter.Total(), before + 1) << "only the knob's own event";
+    }
+    f.editor->viewer->FireChangeEvent();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(counter.Of(ZeSignalGeneratorSetting::Phase), 1);
+    f.editor->OnQuickShape(13);
+    EXPECT_EQ(counter.Of(ZeSignalGeneratorSetting::Shape), 2);
+    f.editor->OnShapeChosen(11);
+    EXPECT_EQ(counter.Of(ZeSignalGeneratorSetting::Shape), 3);
+
+    ZeControlEventArgs bar;
+    f.editor->magnitudesSource.ValueEvent.ExecuteImmediately(bar);
+    f.editor->phasesSource.ValueEvent.ExecuteImmediately(bar);
+    f.editor->phasesSource.ValueEvent.ExecuteImmediately(bar);
+    EXPECT_EQ(counter.magnitudes, 1);
+    EXPECT_EQ(counter.phases, 2);
+}
+
+TEST(ZeSignalGeneratorEditorTest, GroupChangesFromElsewhereReachTheKnobs)
+{
+    EditorFixture f;
+    for (int32_t group = 0; group < kZeSignalGeneratorGroupCount; ++group)
+    {
+        SCOPED_TRACE(group);
+        const double depth = 0.1 * (group + 1);
+        f.Gen().edited.StepDepth = depth;
+        f.Gen().NotifyGroupChanged(static_cast<ZeSignalGeneratorGroup>(group));
+        ZeGlobalEventQueue().Run();
+        EXPECT_NEAR(f.editor->stepKnob->binding->GetNormalized(), depth, 1e-9);
+    }
+    // An edited envelope does as much.
+    f.Gen().edited.Smoothness = 0.75;
+    ZeEnvelope* envelope = &f.Gen().transform;
+    f.Gen().transform.events[0].ExecuteImmediately(envelope);
+    EXPECT_NEAR(f.editor->smoothKnob->binding->GetNormalized(), 0.75, 1e-9);
+}
+
+struct OwnerRecord
+{
+    std::vector<std::pair<ZeSignalGeneratorSetting, ZeControl*>> connected;
+    static void Connect(void* owner, ZeSignalGeneratorSetting setting, ZeControl* control)
+    {
+        static_cast<OwnerRecord*>(owner)->connected.emplace_back(setting, control);
+    }
+};
+
+TEST(ZeSignalGeneratorEditorTest, KnobsConnectToTheOwnersParameters)
+{
+    StyledScope scope;
+    ZeSignalShapeTables::Build();
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("Window");
+    ZeSignalGenerator generator;
+    OwnerRecord owner;
+    // Without an owner nothing is connected.
+    generator.connectOwnerControl = &OwnerRecord::Connect;
+    {
+        ZeSignalGeneratorEditor alone(window.get(), ZeString("Alone"), &generator, false);
+        EXPECT_TRUE(owner.connected.empty());
+    }
+    generator.ownerParameter = &owner;
+    ZeSignalGeneratorEditor editor(window.get(), ZeString("Editor"), &generator, false);
+    ASSERT_EQ(owner.connected.size(), 4u);
+    const std::pair<ZeSignalGeneratorSetting, ZeControl*> expected[] = {
+        {ZeSignalGeneratorSetting::Shape, editor.shapeKnob},
+        {ZeSignalGeneratorSetting::Custom, editor.customKnob},
+        {ZeSignalGeneratorSetting::Step, editor.stepKnob},
+        {ZeSignalGeneratorSetting::Smooth, editor.smoothKnob}};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(owner.connected[i].first, expected[i].first) << i;
+        EXPECT_EQ(owner.connected[i].second, expected[i].second) << i;
+    }
+    generator.ownerParameter = nullptr;
+}
+
+TEST(ZeSignalGeneratorEditorTest, HarmonicsGraphsZoomTogetherInTheGeneratorsZoomRecord)
+{
+    EditorFixture f;
+    f.editor->magnitudesGraph->SetViewX(0.25, 0.5);
+    EXPECT_DOUBLE_EQ(f.Gen().viewMinX, 0.25);
+    EXPECT_DOUBLE_EQ(f.Gen().viewMaxX, 0.5);
+    EXPECT_DOUBLE_EQ(f.editor->phasesGraph->GetViewXStart(), 0.25);
+    EXPECT_DOUBLE_EQ(f.editor->phasesGraph->GetViewXEnd(), 0.5);
+    // A stored zoom shows in both graphs.
+    f.Gen().viewMinX = 0.5;
+    f.Gen().viewMaxX = 0.75;
+    EXPECT_DOUBLE_EQ(f.editor->magnitudesGraph->GetViewXStart(), 0.5);
+    EXPECT_DOUBLE_EQ(f.editor->phasesGraph->GetViewXEnd(), 0.75);
 }
 
 TEST(ZeSignalGeneratorEditorTest, QuickShapesAndTheShapeMenu)
@@ -461,6 +610,50 @@ TEST(ZeSignalGeneratorSettingsWindowTest, ControlsWriteTheGeneratorAndRebuild)
     window.OnClearSample();
     EXPECT_FALSE(window.FindControl(ZeString("Clear sample"))->flags.enabled);
 
+    // Each knob runs its setting's event; an added harmonic's buttons run the level or phase event
+    // with the harmonic's index; "Invert" runs its own.
+    EventCounter counter(generator);
+    struct KnobCase
+    {
+        const char* id;
+        ZeSignalGeneratorSetting setting;
+        double center;
+    };
+    const KnobCase knobs[] = {
+        {"Phase", ZeSignalGeneratorSetting::Phase, 0.5},       {"Skew", ZeSignalGeneratorSetting::Skew, 0.5},
+        {"FullSkew", ZeSignalGeneratorSetting::FullSkew, 0.5}, {"Halve", ZeSignalGeneratorSetting::Halve, 0.5},
+        {"Offset", ZeSignalGeneratorSetting::Offset, 0.5},     {"Scale", ZeSignalGeneratorSetting::Scale, 0.0},
+        {"Depth", ZeSignalGeneratorSetting::Depth, 0.0}};
+    for (const KnobCase& c : knobs)
+    {
+        SCOPED_TRACE(c.id);
+        auto* knob = dynamic_cast<ZeKnob*>(window.FindControl(ZeString::FromUTF8(c.id)));
+        ASSERT_NE(knob, nullptr);
+        EXPECT_DOUBLE_EQ(knob->binding->GetCenterNormalized(), c.center);
+        const int32_t before = counter.Total();
+        knob->FireChangeEvent();
+        EXPECT_EQ(counter.Of(c.setting), 1);
+        EXPECT_EQ(counter.Total(), before + 1);
+    }
+    const struct
+    {
+        const char* id;
+        double center;
+    } buttons[] = {{"F", 0.5}, {"3", 0.5}, {"3phase", 0.0}};
+    for (const auto& c : buttons)
+        EXPECT_DOUBLE_EQ(
+            dynamic_cast<ZeValueButton*>(window.FindControl(ZeString::FromUTF8(c.id)))->binding->GetCenterNormalized(),
+            c.center)
+            << c.id;
+    counter.levelIndexes.clear();
+    counter.phaseIndexes.clear();
+    phase3->FireChangeEvent();
+    dynamic_cast<ZeValueButton*>(window.FindControl(ZeString("3")))->FireChangeEvent();
+    EXPECT_EQ(counter.phaseIndexes, std::vector<int32_t>{2});
+    EXPECT_EQ(counter.levelIndexes, std::vector<int32_t>{2});
+    invert->Toggle();
+    EXPECT_EQ(counter.Of(ZeSignalGeneratorSetting::Invert), 1);
+
     // A generator with a highlight position shows "Show position".
     generator.highlightPosition = 0.5;
     ZeSignalGeneratorSettingsWindow second(&scope.root, &generator);
@@ -642,5 +835,29 @@ TEST(ZeSignalGeneratorPreviewButtonTest, PictureFollowsTheGeneratorAndDropsChain
     GetHelpHooks().showErrorBox = previousHook;
     EXPECT_EQ(shown.ToUTF8(), "The audio file " + folder + "/tiny.wav contains less than 2 samples.");
     EXPECT_FALSE(other.HasCustomSample());
+}
+} // namespace
+
+namespace
+{
+TEST(ZeHarmonicsGeneratorWindowTest, EveryKnobRunsItsSettingsOwnEvent)
+{
+    StyledScope scope;
+    ZeSignalShapeTables::Build();
+    ZeSignalGenerator generator;
+    ZeHarmonicsGeneratorWindow window(&scope.root, &generator);
+    EventCounter counter(generator);
+    const char* const ids[kZeHarmonicsGeneratorSettingCount] = {
+        "Harmonicity", "Slope", "Fullness", "FundamentalMinimum", "Sharpen",
+        "Noise",       "Clean", "Compress", "Harmonize",          "SampleRatio"};
+    for (int32_t i = 0; i < kZeHarmonicsGeneratorSettingCount; ++i)
+    {
+        SCOPED_TRACE(ids[i]);
+        auto* knob = dynamic_cast<ZeKnob*>(window.FindControl(ZeString::FromUTF8(ids[i])));
+        ASSERT_NE(knob, nullptr);
+        knob->FireChangeEvent();
+        for (int32_t j = 0; j < kZeHarmonicsGeneratorSettingCount; ++j)
+            EXPECT_EQ(counter.harmonicsGenerator[j], j <= i ? 1 : 0) << j;
+    }
 }
 } // namespace
