@@ -77,8 +77,9 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     auto* top = new ZeSideLayout(this, 2);
     top->AddControl(left);
     top->AddControl(right);
-    auto* leftColumn = new ZeSideLayout(left, 2);
-    auto* rightColumn = new ZeSideLayout(right, 2);
+    // Each panel of a column has its own top strip, so that the panels stack downwards and the
+    // window stays narrow enough for the whole captions.
+    const auto stack = [](ZeControl* column, ZeControl* panel) { (new ZeSideLayout(column, 2))->AddControl(panel); };
 
     const auto commit = [this](ZeControl* control)
     { control->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSettingChanged(); }); };
@@ -110,7 +111,7 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     ZePanel* settings =
         ze::detail::MakeCaptionedPanel(2, left, "Settings", "Settings",
                                        "<name>Settings panel</name> contains some global settings of the oscillator.");
-    leftColumn->AddControl(settings);
+    stack(left, settings);
     new ZeLayoutGrid(settings, 2);
     bool* targets[] = {&generator->Normalize, &generator->Invert, &generator->InterpolateShapeChanges, nullptr,
                        &generator->Interpolate10};
@@ -118,8 +119,9 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     {
         if (i == 3 && generator->highlightPosition < 0)
             continue;
+        // Single-line captions measured whole, so that "Enable crossfading" is never cut to a word.
         auto* box = new ZeCheckBox(settings, ZeString::FromUTF8(kChecks[i].id),
-                                   ZeContentPtr(ZeString::FromUTF8(kChecks[i].caption), 0));
+                                   ZeContentPtr(ZeString::FromUTF8(kChecks[i].caption), 24));
         box->SetHelp(ZeString::FromUTF8(kChecks[i].help));
         const bool state = targets[i] != nullptr ? *targets[i] : ZeSignalGenerator::GetShowHighlightPosition();
         box->SetState(ZeCheckStateReference::Value(state ? 1 : 0));
@@ -137,7 +139,7 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
         "stored with limited precision within the settings, so the sample does not need to be kept on the system, but "
         "note that these settings may be quite large. To limit the space required by the settings, the sample is "
         "stored only if the depth is not 0%, meaning only if the sample is actually used.");
-    leftColumn->AddControl(sample);
+    stack(left, sample);
     ZeKnob* depth =
         knob(sample, "Depth", "Depth", percent(&generator->edited.Depth, 0, 1, 0), ZeSignalGeneratorSetting::Depth);
     depth->SetHelp(ZeString(
@@ -163,7 +165,7 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
         "<name>Shape panel</name> contains parameters performing various transformations on the signal "
         "shape. Please note that most transformation require a significant amount of CPU resources, so you "
         "should not automate or modulate the signal shape if you are using them.");
-    leftColumn->AddControl(shape);
+    stack(left, shape);
     new ZeLayoutGrid(shape, 4);
     knob(shape, "Phase", "Phase", phase(&generator->edited.Phase, -1, 1), ZeSignalGeneratorSetting::Phase);
     knob(shape, "Skew", "Skew", percent(&generator->edited.Skew, -1, 1, 0), ZeSignalGeneratorSetting::Skew);
@@ -176,7 +178,7 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
         "<name>Harmonics panel</name> lets you add separate harmonics of the original signal. The first one named "
         "<reference>F</reference> is the fundamental, the original signal. You can use the main "
         "<reference>Phase</reference> parameter to shift that.");
-    rightColumn->AddControl(harmonics);
+    stack(right, harmonics);
     auto* grid = new ZeLayoutGrid(harmonics, 3);
     const auto valueButton = [&](const ZeString& id, ZeValueBinding* binding, int32_t tag)
     {
@@ -206,7 +208,7 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     ZePanel* post = ze::detail::MakeCaptionedPanel(
         2, right, "PostProcessing", "Post-processing",
         "<name>Post-processing panel</name> lets you post-process the shape after all the previous generator items.");
-    rightColumn->AddControl(post);
+    stack(right, post);
     auto* wrap = new ZeCaptionButton(ZeString("Wrap"), ZeContentPtr(ZeString("Wrap"), 0), false,
                                      ZeBoolBinding::Outside(&generator->edited.PostWrap));
     post->AddCaptionButton(wrap);

@@ -861,3 +861,33 @@ TEST(ZeHarmonicsGeneratorWindowTest, EveryKnobRunsItsSettingsOwnEvent)
     }
 }
 } // namespace
+
+namespace
+{
+// The settings window's panels stack in two columns, so that every check box gets the room its whole
+// caption needs ("Enable crossfading", not "Enable").
+TEST(ZeSignalGeneratorSettingsWindowTest, CheckBoxCaptionsGetTheirRoom)
+{
+    StyledScope scope;
+    ZeSignalShapeTables::Build();
+    ZeSignalGenerator generator;
+    generator.highlightPosition = 0.25;
+    auto window = std::make_unique<ZeSignalGeneratorSettingsWindow>(&scope.root, &generator);
+    graphstest::ShowHeadless(scope, *window);
+    for (const char* id : {"Normalize", "Invert", "Crossfading", "Position", "Interpolate10"})
+    {
+        SCOPED_TRACE(id);
+        ZeControl* box = window->FindControl(ZeString::FromUTF8(id));
+        ASSERT_NE(box, nullptr);
+        box->ComputeMinimalSize();
+        EXPECT_GE(box->GetShownSize().width, box->minimalSize.width);
+    }
+    // "Settings", "Custom sample" and "Shape" stand one under the other.
+    ZeControl* settings = window->FindControl(ZeString("Settings"));
+    ZeControl* sample = window->FindControl(ZeString("CustomSample"));
+    ZeControl* shape = window->FindControl(ZeString("Shape"));
+    EXPECT_EQ(settings->windowPosition.x, sample->windowPosition.x);
+    EXPECT_LT(settings->windowPosition.y, sample->windowPosition.y);
+    EXPECT_LT(sample->windowPosition.y, shape->windowPosition.y);
+}
+} // namespace
