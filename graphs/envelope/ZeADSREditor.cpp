@@ -26,9 +26,11 @@
 #include "graphs/envelope/ZeSignalGeneratorEditor.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 #include "synthesis/ZeADSR.h"
 #include "synthesis/ZeSignalGenerator.h"
@@ -172,8 +174,14 @@ ZeValueBinding* MakeBinding(const ValueSpec& spec, ZeADSRSettings& settings)
     {
     case Display::Time: return new ZeValueBindingTime(ref, spec.minimum, spec.maximum, spec.defaultValue);
     case Display::Decibels: return new ZeValueBindingVolume(ref, spec.minimum, spec.maximum, spec.defaultValue);
-    case Display::Percent:
-    case Display::Shape: return new ZeValueBindingPercent(ref, spec.minimum, spec.maximum, spec.defaultValue);
+    case Display::Percent: return new ZeValueBindingPercent(ref, spec.minimum, spec.maximum, spec.defaultValue);
+    case Display::Shape:
+    {
+        // A shape is neutral (straight) in the middle of its range.
+        auto* binding = new ZeValueBindingPercent(ref, spec.minimum, spec.maximum, spec.defaultValue);
+        binding->SetCenterPosition(0.5);
+        return binding;
+    }
     case Display::SquarePercent: return new SquarePercentBinding(ref, spec.minimum, spec.maximum, spec.defaultValue);
     case Display::Frequency:
         return new ZeValueBindingLog10Frequency(ref, spec.minimum, spec.maximum, spec.defaultValue);
@@ -342,6 +350,7 @@ ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrOb
             tremolo->SetHelp(ZeString("<name>Tremolo</name> button displays additional tremolo settings, containing "
                                       "tremolo behaviour and shape."));
             tremolo->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ToggleTremoloWindow(); });
+            AddTremoloDocumentation(tremolo);
             grid->AddControl(tremolo);
             continue;
         }
@@ -400,6 +409,7 @@ ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrOb
     customTremolo->SetHelp(ZeString("<name><img icon=settings> Tremolo</name> button displays additional tremolo "
                                     "settings, containing tremolo behaviour and shape."));
     customTremolo->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ToggleTremoloWindow(); });
+    AddTremoloDocumentation(customTremolo);
     top->AddControl(customTremolo);
 
     previewGraph = new ZeGraphEditor(customPage, ZeString("CustomPreview"));
@@ -841,6 +851,23 @@ void ZeADSRVoiceMarkers::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
     mark(current);
     for (int32_t i = 0; i < voiceCount && voices != nullptr; ++i)
         mark(voices[i]);
+}
+
+void ZeADSREditor::AddTremoloDocumentation(ZeButton* button)
+{
+    if (ZeGetGlobalSettings().doc == 2)
+        return;
+    button->DocumentationEvent.AddHandler(this,
+                                          [this](ZeButtonDocumentArgs& args) { DocumentTremoloWindow(args.context); });
+}
+
+void ZeADSREditor::DocumentTremoloWindow(ZeDocumentationContext* context)
+{
+    if (!ZeCanDocumentPopup(context))
+        return;
+    // A temporary window: the editor's own stays as the user left it.
+    ZeADSRTremoloWindow popup(this, adsr);
+    ZeDocumentPopupWindow(popup, context);
 }
 
 void ZeADSREditor::OnFrameTick()

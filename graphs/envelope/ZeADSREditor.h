@@ -15,7 +15,9 @@ class ZeADSR;
 class ZeADSREditor;
 class ZeADSRParameterBlock;
 struct ZeADSRVoice;
+class ZeButton;
 class ZeCaptionButton;
+struct ZeDocumentationContext;
 class ZeGraphEditor;
 class ZeLayout;
 class ZePanel;
@@ -108,6 +110,9 @@ public:
     void OnSyncChosen(int32_t index);
     /// The window system's frame tick: repaints while voices are listed and the editor is on screen.
     void OnFrameTick();
+    /// Unless "Doc" is 2, the documentation run documents the tremolo window from the button.
+    void AddTremoloDocumentation(ZeButton* button);
+    void DocumentTremoloWindow(ZeDocumentationContext* context);
 
     /// The grid step of a length in seconds without tempo sync.
     static double GridStep(double seconds) noexcept;

@@ -31,8 +31,10 @@
 #include "graphs/envelope/ZeSignalShapeEditorWindow.h"
 #include "graphs/envelope/ZeStepSequencerWindow.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeControlFactory.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "style/ZeStyle.h"
@@ -542,6 +544,7 @@ void ZeSignalGeneratorEditor::BuildNormalPage(bool compact)
     };
     const auto editButton = [this](ZePanel* panel, int32_t icon, bool customShape, const char* help)
     {
+        const PopupKind kind = customShape ? PopupKind::CustomShape : PopupKind::StepSequencer;
         ZeContentPtr content(ZeString("Edit"), 0);
         content.Edit().SetIcon(icon);
         auto* button = new ZeButton(panel, ZeString("edit"), content);
@@ -554,6 +557,7 @@ void ZeSignalGeneratorEditor::BuildNormalPage(bool compact)
                                           else
                                               ToggleStepSequencerWindow();
                                       });
+        AddPopupDocumentation(button, kind);
         (new ZeSideLayout(panel, 3))->AddControl(button);
     };
 
@@ -590,6 +594,7 @@ void ZeSignalGeneratorEditor::BuildNormalPage(bool compact)
         "<name>Advanced</name> button displays an additional window with more advanced settings for post-processing "
         "the signal shape, such as harmonics or custom transformations."));
     advancedButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ToggleSettingsWindow(); });
+    AddPopupDocumentation(advancedButton, PopupKind::Settings);
     advanced->SetOverlayControl(advancedButton);
     auto* advancedRow = new ZeSideLayout(advanced, 3);
     AddPresetButtons(advanced, advancedRow);
@@ -670,6 +675,7 @@ void ZeSignalGeneratorEditor::BuildHarmonicsPage()
         "<name>Generator</name> button shows a powerful harmonics generator, which can create unlimited number of "
         "various timbres and even analyze a sample and extract harmonics from it."));
     generatorButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ToggleHarmonicsWindow(); });
+    AddPopupDocumentation(generatorButton, PopupKind::HarmonicsGenerator);
     left->AddControl(generatorButton);
     ZeContentPtr randomIcon;
     randomIcon.Edit().SetIcon(kZeIconRandomize);
@@ -908,6 +914,33 @@ void ZeSignalGeneratorEditor::ToggleStepSequencerWindow()
 {
     ToggleWindow(stepSequencerWindow, WindowReuse::Recreate,
                  [this] { return ZeStepSequencerWindow::ZeStepSequencerWindow_Generator(this, generator); });
+}
+
+void ZeSignalGeneratorEditor::AddPopupDocumentation(ZeButton* button, PopupKind kind)
+{
+    // With "Doc" 2 the documentation leaves the pop-ups out.
+    if (ZeGetGlobalSettings().doc == 2)
+        return;
+    button->DocumentationEvent.AddHandler(this, [this, kind](ZeButtonDocumentArgs& args)
+                                          { DocumentPopup(kind, args.context); });
+}
+
+void ZeSignalGeneratorEditor::DocumentPopup(PopupKind kind, ZeDocumentationContext* context)
+{
+    if (!ZeCanDocumentPopup(context))
+        return;
+    // A temporary window of the same kind, never the one the user may have open.
+    std::unique_ptr<ZeControl> popup;
+    switch (kind)
+    {
+    case PopupKind::Settings: popup.reset(new ZeSignalGeneratorSettingsWindow(this, generator)); break;
+    case PopupKind::HarmonicsGenerator: popup.reset(new ZeHarmonicsGeneratorWindow(this, generator)); break;
+    case PopupKind::CustomShape: popup.reset(new ZeSignalShapeEditorWindow(this, generator)); break;
+    case PopupKind::StepSequencer:
+        popup.reset(ZeStepSequencerWindow::ZeStepSequencerWindow_Generator(this, generator));
+        break;
+    }
+    ZeDocumentPopupWindow(*popup, context);
 }
 
 // [SECTION] Control operations

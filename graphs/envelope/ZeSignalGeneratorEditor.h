@@ -13,6 +13,7 @@
 
 enum class ZeSignalGeneratorSetting : int32_t;
 struct ZeSignalGeneratorEventArgs;
+struct ZeDocumentationContext;
 class ZeBitmap;
 class ZeButton;
 class ZeCheckBox;
@@ -156,6 +157,17 @@ private:
                     ZeSignalGeneratorSetting setting);
     /// The "Presets" and "Randomize" buttons of the generator's preset manager.
     void AddPresetButtons(ZeControl* parent, ZeSideLayout* layout);
+    /// The secondary windows, as the documentation builds them.
+    enum class PopupKind : uint8_t
+    {
+        Settings,
+        HarmonicsGenerator,
+        CustomShape,
+        StepSequencer,
+    };
+    /// Unless "Doc" is 2, the documentation run documents the window the button opens.
+    void AddPopupDocumentation(ZeButton* button, PopupKind kind);
+    void DocumentPopup(PopupKind kind, ZeDocumentationContext* context);
     void SetupGraph(ZeGraphEditor* graph, ZeBarGraph& source, const char* caption,
                     ZeEvent<ZeSignalGeneratorEventArgs>& changed);
     /// Marks the generator changed (its owner applies it) or applies and renders it; then repaints

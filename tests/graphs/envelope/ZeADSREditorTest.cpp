@@ -13,6 +13,7 @@
 #include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeSignalGeneratorEditor.h"
+#include "gui/ZePopupDocumenter.h"
 #include "synthesis/ZeADSR.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalShapeTables.h"
@@ -20,6 +21,7 @@
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <cmath>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -342,5 +344,31 @@ TEST(ZeADSREditorTest, VoiceMarkersShowWhereTheVoicesAre)
     EXPECT_TRUE(f.editor->pendingDirty || f.window->pendingDirty);
     f.editor->voiceMarkers.voiceCount = 0;
     f.editor->voiceMarkers.voices = nullptr;
+}
+} // namespace
+
+namespace
+{
+TEST(ZeADSREditorTest, TheDocumentationDocumentsTheTremoloWindowFromBothButtons)
+{
+    AdsrFixture f;
+    graphstest::PopupRecorder recorder;
+    f.editor->normalPage->FindControl(ZeString("TremoloButton"))->DocumentationHook(recorder.Context());
+    f.editor->customPage->FindControl(ZeString("Tremolo"))->DocumentationHook(recorder.Context());
+    EXPECT_EQ(recorder.Ids(), (std::vector<std::string>{"TremoloSettings", "TremoloSettings"}));
+    EXPECT_EQ(f.editor->tremoloWindow, nullptr);
+}
+
+TEST(ZeADSREditorTest, ShapesAreNeutralInTheMiddle)
+{
+    AdsrFixture f;
+    struct Case
+    {
+        const char* id;
+        double center;
+    };
+    const Case cases[] = {{"AttackShape", 0.5}, {"DecayShape", 0.5}, {"ReleaseShape", 0.5}, {"Smoothing", 0.0}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(f.Value(c.id)->binding->GetCenterNormalized(), c.center) << c.id;
 }
 } // namespace

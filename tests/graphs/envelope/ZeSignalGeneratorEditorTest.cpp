@@ -22,7 +22,9 @@
 #include "graphs/envelope/ZeSignalGeneratorSettingsWindow.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeControlFactory.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "synthesis/ZeSignalGenerator.h"
@@ -31,8 +33,10 @@
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <cmath>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -889,5 +893,44 @@ TEST(ZeSignalGeneratorSettingsWindowTest, CheckBoxCaptionsGetTheirRoom)
     EXPECT_EQ(settings->windowPosition.x, sample->windowPosition.x);
     EXPECT_LT(settings->windowPosition.y, sample->windowPosition.y);
     EXPECT_LT(sample->windowPosition.y, shape->windowPosition.y);
+}
+} // namespace
+
+namespace
+{
+// The documentation run documents each secondary window from the button that opens it, on a
+// temporary window; with "Doc" 2 the pop-ups are left out.
+TEST(ZeSignalGeneratorEditorTest, TheDocumentationDocumentsTheSecondaryWindows)
+{
+    const int32_t doc = ZeGetGlobalSettings().doc;
+    graphstest::PopupRecorder recorder;
+    ZeDocumentationContext* context = recorder.Context();
+    for (int32_t mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        ZeGetGlobalSettings().doc = mode;
+        recorder.Ids().clear();
+        EditorFixture f;
+        f.editor->advancedButton->DocumentationHook(context);
+        for (ZeControl* panel : {static_cast<ZeControl*>(f.editor->modePanels[1]), f.editor->customKnob->parent,
+                                 f.editor->stepKnob->parent})
+        {
+            ZeControl* button =
+                panel->FindControl(ZeString::FromUTF8(panel == f.editor->modePanels[1] ? "Generator" : "edit"));
+            ASSERT_NE(button, nullptr);
+            button->DocumentationHook(context);
+        }
+        if (mode == 2)
+            EXPECT_TRUE(recorder.Ids().empty());
+        else
+        {
+            ASSERT_EQ(recorder.Ids().size(), 4u);
+            EXPECT_EQ(recorder.Ids()[0], "SignalGenerator_AdvancedSettings");
+            EXPECT_EQ(recorder.Ids()[1], "SignalGenerator_Harmonics_Generator");
+        }
+        EXPECT_EQ(f.editor->settingsWindow, nullptr) << "the user's window is not made by the run";
+        EXPECT_EQ(f.editor->harmonicsWindow, nullptr);
+    }
+    ZeGetGlobalSettings().doc = doc;
 }
 } // namespace
