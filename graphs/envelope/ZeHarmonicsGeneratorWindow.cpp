@@ -112,7 +112,7 @@ ZeHarmonicsGeneratorWindow::ZeHarmonicsGeneratorWindow(ZeControl* editorControl,
                      "timbres and even analyze a sample file and extract harmonics from it."));
     flags.saveSubControlState = false;
     AddCloseButton(ZeContentPtr());
-    presets.Setup(generator, ZeString("ZeOscillator_HarmonicGenerator"), this, ZeString());
+    presets.Setup(&harmonicPresets, ZeString("ZeOscillator_HarmonicGenerator"), this, ZeString());
     presets.AddRandomButton(this, false, true);
     presets.CreatePresetButtons(this, 1, false, true, true);
     presets.AddClipboardButtons(this);
@@ -335,4 +335,28 @@ void ZeHarmonicsGeneratorWindow::UpdateControls()
                                static_cast<ZeControl*>(periodEditor)})
         control->SetVisible(loaded);
     RequestRepaint();
+}
+
+void ZeHarmonicsGeneratorWindow::HarmonicPresets::Store(ZeStoreContext& context)
+{
+    owner->generator->StoreHarmonicGenerator(context);
+}
+
+bool ZeHarmonicsGeneratorWindow::HarmonicPresets::LoadPreset(ZeXMLElement& preset, ZeControl* window)
+{
+    ZeStoredPresetObject::LoadPreset(preset, window);
+    owner->ReloadSample();
+    owner->Regenerate(true);
+    owner->UpdateControls();
+    owner->RequestRepaint();
+    return true;
+}
+
+void ZeHarmonicsGeneratorWindow::HarmonicPresets::PostProcess()
+{
+    owner->generator->RandomizeHarmonicGenerator(1.0);
+    owner->generator->analysedSample.Clear();
+    owner->Regenerate(true);
+    owner->UpdateControls();
+    owner->RequestRepaint();
 }

@@ -69,7 +69,7 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     minimalClientSize.width = 300;
     flags.saveSubControlState = false;
     AddCloseButton(ZeContentPtr());
-    presets.Setup(generator, ZeString("ZeOscillator_AdvancedSettings"), this, ZeString());
+    presets.Setup(&transformPresets, ZeString("ZeOscillator_AdvancedSettings"), this, ZeString());
     presets.CreateControls(this, 1, false);
 
     auto* left = new ZePanel(this, ZeString("Left"), false);
@@ -328,4 +328,23 @@ void ZeSignalGeneratorSettingsWindow::OnHarmonicChanged(int32_t tag)
     lastHarmonicTag = tag;
     generator->FireSetting((tag & 1) == 0 ? generator->OnHarmonicLevel : generator->OnHarmonicPhase, tag / 2);
     OnSettingChanged();
+}
+
+void ZeSignalGeneratorSettingsWindow::TransformPresets::Store(ZeStoreContext& context)
+{
+    owner->generator->StoreOperations(context);
+}
+
+bool ZeSignalGeneratorSettingsWindow::TransformPresets::LoadPreset(ZeXMLElement& preset, ZeControl* window)
+{
+    ZeStoredPresetObject::LoadPreset(preset, window);
+    ZeSignalGenerator& generator = *owner->generator;
+    generator.ApplySettings();
+    generator.Update();
+    owner->UpdateSampleControls();
+    owner->RequestRepaint();
+    ZeControlEventArgs args;
+    args.control = owner;
+    owner->ChangeEvent.Post(ZeGlobalEventQueue(), args);
+    return true;
 }

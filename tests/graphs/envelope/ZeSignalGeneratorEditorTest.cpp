@@ -934,3 +934,63 @@ TEST(ZeSignalGeneratorEditorTest, TheDocumentationDocumentsTheSecondaryWindows)
     ZeGetGlobalSettings().doc = doc;
 }
 } // namespace
+
+namespace
+{
+/// A secondary window on a generator of its own, and a preset element to save into.
+template <class Window> struct WindowOnGenerator
+{
+    StyledScope scope;
+    ZeSignalGenerator generator;
+    Window window{&scope.root, &generator};
+    ZeXMLElement preset{ZeString("Preset")};
+    ZeStoreContext save{ZeStoreContext::kSaving, &preset};
+};
+
+// The advanced settings' presets carry the waveform transforms only; loading one re-renders.
+TEST(ZeSignalGeneratorSettingsWindowTest, PresetsHoldTheTransformsOnly)
+{
+    WindowOnGenerator<ZeSignalGeneratorSettingsWindow> f;
+    ZeSignalGenerator& generator = f.generator;
+    ZeSignalGeneratorSettingsWindow& window = f.window;
+    StyledScope& scope = f.scope;
+    ZeXMLElement& preset = f.preset;
+    EXPECT_EQ(window.presets.GetPresetName(), ZeString("ZeOscillator_AdvancedSettings"));
+    generator.edited.Skew = 0.5;
+    generator.edited.PostScale = 2.0;
+    window.transformPresets.Store(f.save);
+    generator.edited.Skew = 0.0;
+    generator.edited.PostScale = 1.0;
+    generator.edited.value = 11.0; // not a transform: a preset leaves it
+    int32_t changes = 0;
+    window.ChangeEvent.AddHandler(&scope.root, [&changes](ZeControlEventArgs&) { ++changes; });
+    ASSERT_TRUE(window.transformPresets.LoadPreset(preset, &window));
+    ZeGlobalEventQueue().Run();
+    EXPECT_DOUBLE_EQ(generator.edited.Skew, 0.5);
+    EXPECT_DOUBLE_EQ(generator.active.Skew, 0.5) << "committed";
+    EXPECT_DOUBLE_EQ(generator.active.PostScale, 2.0);
+    EXPECT_DOUBLE_EQ(generator.edited.value, 11.0);
+    EXPECT_EQ(changes, 1);
+    window.ChangeEvent.RemoveHandlersOf(&scope.root);
+}
+
+// The harmonics generator's presets carry its settings; a random one drops the sample.
+TEST(ZeHarmonicsGeneratorWindowTest, PresetsHoldTheGeneratorSettings)
+{
+    WindowOnGenerator<ZeHarmonicsGeneratorWindow> f;
+    ZeSignalGenerator& generator = f.generator;
+    ZeHarmonicsGeneratorWindow& window = f.window;
+    EXPECT_EQ(window.presets.GetPresetName(), ZeString("ZeOscillator_HarmonicGenerator"));
+    generator.editedSpectrum.Harmonicity = -0.25;
+    window.harmonicPresets.Store(f.save);
+    generator.editedSpectrum.Harmonicity = 0.5;
+    ASSERT_TRUE(window.harmonicPresets.LoadPreset(f.preset, &window));
+    EXPECT_DOUBLE_EQ(generator.editedSpectrum.Harmonicity, -0.25);
+    EXPECT_TRUE(generator.IsChanged()) << "the harmonics were generated again";
+
+    const uint32_t seed = generator.seed;
+    window.harmonicPresets.PostProcess();
+    EXPECT_NE(generator.seed, seed) << "a fully random generator";
+    EXPECT_EQ(generator.analysedSample.GetLength(), 0);
+}
+} // namespace
