@@ -67,6 +67,7 @@ public:
     ZeCaptionButton* enableButton = nullptr;
     ZeCaptionButton* soloButton = nullptr;
     ZeCaptionButton* muteButton = nullptr;
+    ZeCaptionButton* linearButton = nullptr;
     /// The control of the Gain value (the parameter's own, or the window's value button).
     ZeControl* gainControl = nullptr;
     ZeSelector* slopeSelector = nullptr;

@@ -239,6 +239,19 @@ TEST(ZeEqBandSettingsWindowTest, BandPresetsLoadIntoTheBandHeldInRange)
     EXPECT_DOUBLE_EQ(band.frequency, ZeEqualizer::kHighestFrequency);
 }
 
+TEST(ZeEqBandSettingsWindowTest, LinearShowsAndWritesTheBandsSpacing)
+{
+    BandWindowFixture f(2);
+    f.eq.GetBand(1).harmonics.linear = 1;
+    ZeEqBandSettingsWindow w(f.window.get(), &f.eq.GetBand(1), &f.eq, 1);
+    ASSERT_NE(w.linearButton, nullptr);
+    EXPECT_TRUE(w.linearButton->IsSwitched()) << "the band's spacing shows at once";
+    w.linearButton->SetSwitched(false);
+    EXPECT_EQ(f.eq.GetBand(1).harmonics.linear, 0);
+    w.linearButton->SetSwitched(true);
+    EXPECT_EQ(f.eq.GetBand(1).harmonics.linear, 1);
+}
+
 TEST(ZeEqBandSettingsWindowTest, OneBandIsNeverSoloed)
 {
     BandWindowFixture f(1);
