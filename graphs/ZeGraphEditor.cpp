@@ -345,20 +345,28 @@ void ZeGraphEditor::OnViewChanged()
 
 void ZeGraphEditor::BindViewRange(ZeGraphViewRange* range)
 {
+    if (range == nullptr)
+        BindViewRange(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    else
+        BindViewRange(&range->minX, &range->maxX, &range->minY, &range->maxY, &range->lockX, &range->lockY);
+}
+
+void ZeGraphEditor::BindViewRange(double* minX, double* maxX, double* minY, double* maxY, bool* lockX, bool* lockY)
+{
     if (zoomerX != nullptr)
     {
-        viewXStart.target = range ? &range->minX : &viewXStart.value;
-        viewXEnd.target = range ? &range->maxX : &viewXEnd.value;
-        zoomerX->BindLock(range ? ZeBoolBinding::Outside(&range->lockX) : ZeBoolBinding::Own(), false);
+        viewXStart.target = minX ? minX : &viewXStart.value;
+        viewXEnd.target = maxX ? maxX : &viewXEnd.value;
+        zoomerX->BindLock(lockX ? ZeBoolBinding::Outside(lockX) : ZeBoolBinding::Own(), false);
         zoomerX->SetPositionValue(viewXStart.Get());
         zoomerX->SetPageSizeValue(viewXEnd.Get() - viewXStart.Get());
         zoomerX->SetViewRange(false);
     }
     if (zoomerY != nullptr)
     {
-        viewYStart.target = range ? &range->minY : &viewYStart.value;
-        viewYEnd.target = range ? &range->maxY : &viewYEnd.value;
-        zoomerY->BindLock(range ? ZeBoolBinding::Outside(&range->lockY) : ZeBoolBinding::Own(), false);
+        viewYStart.target = minY ? minY : &viewYStart.value;
+        viewYEnd.target = maxY ? maxY : &viewYEnd.value;
+        zoomerY->BindLock(lockY ? ZeBoolBinding::Outside(lockY) : ZeBoolBinding::Own(), false);
         zoomerY->SetPositionValue(1 - viewYEnd.Get());
         zoomerY->SetPageSizeValue(viewYEnd.Get() - viewYStart.Get());
         zoomerY->SetViewRange(false);

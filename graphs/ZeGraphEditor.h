@@ -145,6 +145,9 @@ public:
     double GetViewYEnd() const noexcept { return viewYEnd.Get(); }
     void OnViewChanged();
     void BindViewRange(ZeGraphViewRange* range);
+    /// Keeps the view in an owner's six values (starts, ends and zoom locks; all borrowed, all or
+    /// none null: null gives the view its own storage again).
+    void BindViewRange(double* minX, double* maxX, double* minY, double* maxY, bool* lockX, bool* lockY);
     void UnbindViewRange();
     void LinkViews(ZeGraphEditor* other);
     /// The nearest value of the grid lines drawn by the last paint (0 and 1 included), or x itself

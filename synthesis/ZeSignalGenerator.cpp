@@ -340,6 +340,19 @@ void ZeSignalGenerator::PaintWaveform(ZeDrawer& drawer, int32_t x1, int32_t y1, 
         drawer.Line(current, end, pen);
 }
 
+void ZeSignalGenerator::FireSetting(ZeEvent<ZeSignalGeneratorEventArgs>& event, int32_t step)
+{
+    ZeSignalGeneratorEventArgs args;
+    args.generator = this;
+    args.step = step;
+    event.ExecuteImmediately(args);
+}
+
+void ZeSignalGenerator::NotifyGroupChanged(ZeSignalGeneratorGroup group)
+{
+    PostEvent(GroupEvent(group));
+}
+
 void ZeSignalGenerator::PostEvent(ZeEvent<ZeSignalGeneratorEventArgs>& event)
 {
     ZeGlobalEventLock eventLock;

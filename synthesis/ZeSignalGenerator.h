@@ -18,6 +18,7 @@
 
 class ZeDrawer;
 struct ZeColor;
+class ZeControl;
 class ZeBandLimitedTable;
 class ZeSignalGenerator;
 struct ZeStoreContext;
@@ -74,6 +75,56 @@ struct ZeSignalGeneratorEventArgs
     ZeSignalGenerator* generator = nullptr;
     int32_t step = -1; ///< the step of the step events
 };
+
+/// The settings that have an event of their own (settingEvents), in that order: the four knobs of the
+/// editor's normal page and the phase dragged in its viewer, then the settings window's inversion,
+/// sample depth, shape transforms and post-processing offset and scale.
+enum class ZeSignalGeneratorSetting : int32_t
+{
+    Shape,
+    Custom,
+    Step,
+    Smooth,
+    Phase,
+    Invert,
+    Depth,
+    Skew,
+    FullSkew,
+    Halve,
+    Offset,
+    Scale,
+};
+inline constexpr int32_t kZeSignalGeneratorSettingCount = 12;
+
+/// The harmonics generator's settings with an event of their own (harmonicsGeneratorEvents), in
+/// that order.
+enum class ZeHarmonicsGeneratorSetting : int32_t
+{
+    Harmonicity,
+    Slope,
+    Fullness,
+    FundamentalMinimum,
+    Sharpen,
+    Noise,
+    Clean,
+    Compress,
+    Harmonize,
+    SampleRatio,
+};
+inline constexpr int32_t kZeHarmonicsGeneratorSettingCount = 10;
+
+/// The groups of settings whose change from elsewhere (an owner's parameters, a load) the editors
+/// follow (groupEvents), in that order: the normal page, the step sequence, the settings window,
+/// the harmonics generator, and the harmonics themselves.
+enum class ZeSignalGeneratorGroup : int32_t
+{
+    Normal,
+    Steps,
+    Settings,
+    HarmonicsGenerator,
+    Harmonics,
+};
+inline constexpr int32_t kZeSignalGeneratorGroupCount = 5;
 
 /// One period of 8192 float samples rendered from shape settings ("Normal": morphed built-in shapes,
 /// a drawn envelope, a step sequence and a custom sample, then reshaped) or from a harmonic spectrum
@@ -254,6 +305,10 @@ public:
     bool viewLockX = false, viewLockY = false;
     bool bandLimited = false;       ///< set by owners that play the table at audio pitch
     void* ownerParameter = nullptr; ///< the oscillator shape parameter driving this generator, if any
+    /// Set by the owner with ownerParameter: makes an editor's knob of the setting (Shape, Custom,
+    /// Step or Smooth) follow the owner's parameter of that setting. Null: knobs follow the
+    /// generator alone.
+    void (*connectOwnerControl)(void* owner, ZeSignalGeneratorSetting setting, ZeControl* control) = nullptr;
     double highlightPosition = -1.0;
     double morphFraction = 0.0;
     ZePresetManager presets;
@@ -264,6 +319,40 @@ public:
     /// its index).
     ZeEvent<ZeSignalGeneratorEventArgs> OnStepValue;
     ZeEvent<ZeSignalGeneratorEventArgs> OnStepType;
+    /// Executed at once by the editors after the setting changed (one event per setting).
+    ZeEvent<ZeSignalGeneratorEventArgs> settingEvents[kZeSignalGeneratorSettingCount];
+    /// Executed at once by the settings window after an added harmonic's level or phase changed
+    /// (step: the harmonic's index 0 .. 6).
+    ZeEvent<ZeSignalGeneratorEventArgs> OnHarmonicLevel;
+    ZeEvent<ZeSignalGeneratorEventArgs> OnHarmonicPhase;
+    /// Executed at once by the harmonics generator window after the setting changed.
+    ZeEvent<ZeSignalGeneratorEventArgs> harmonicsGeneratorEvents[kZeHarmonicsGeneratorSettingCount];
+    /// Executed at once by the editor after a bar of its magnitudes (phases) graph was edited.
+    ZeEvent<ZeSignalGeneratorEventArgs> OnMagnitudesChanged;
+    ZeEvent<ZeSignalGeneratorEventArgs> OnPhasesChanged;
+    /// Posted by NotifyGroupChanged: a group of settings changed from elsewhere; the editors that show
+    /// the group bring their controls up to date.
+    ZeEvent<ZeSignalGeneratorEventArgs> groupEvents[kZeSignalGeneratorGroupCount];
+    /// Posted by owners that moved the highlight position (only while "ShowHighlightPosition" is on).
+    ZeEvent<ZeSignalGeneratorEventArgs> OnHighlight;
+
+    ZeEvent<ZeSignalGeneratorEventArgs>& SettingEvent(ZeSignalGeneratorSetting setting) noexcept
+    {
+        return settingEvents[static_cast<int32_t>(setting)];
+    }
+    ZeEvent<ZeSignalGeneratorEventArgs>& HarmonicsGeneratorEvent(ZeHarmonicsGeneratorSetting setting) noexcept
+    {
+        return harmonicsGeneratorEvents[static_cast<int32_t>(setting)];
+    }
+    ZeEvent<ZeSignalGeneratorEventArgs>& GroupEvent(ZeSignalGeneratorGroup group) noexcept
+    {
+        return groupEvents[static_cast<int32_t>(group)];
+    }
+    /// Runs the setting's event now with this generator as argument (step: the index, when any).
+    void FireSetting(ZeEvent<ZeSignalGeneratorEventArgs>& event, int32_t step = -1);
+    /// Posts the group's event with this generator as argument (GUI thread).
+    void NotifyGroupChanged(ZeSignalGeneratorGroup group);
+
     /// While above 0, SetChanged and SetHarmonicsChanged post no change event (batch edits).
     int32_t notificationSuspendCount = 0;
 

@@ -88,4 +88,7 @@ public:
     bool enabled = false;         ///< "Enabled"
     bool singleShot = false;      ///< "SingleShot"
     bool singleShotReset = true;  ///< "SingleShotReset"
+    /// Set by an owner whose oscillator can run single shots; without it the settings panel makes
+    /// no single-shot switches. Not stored.
+    bool singleShotOffered = true;
 };

@@ -19,15 +19,19 @@
 #include "core/ZeException.h"
 #include "core/text/ZeValueText.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphText_Internal.h"
 #include "graphs/envelope/ZeSignalGeneratorEditor.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/windowing/ZeWindows.h"
 #include "synthesis/ZeADSR.h"
 #include "synthesis/ZeSignalGenerator.h"
 
@@ -126,6 +130,16 @@ enum : int32_t
     kTremoloRate,
 };
 
+// The parameter block lists HoldLevel before Smoothing; every other value has the same place.
+int32_t BlockIndex(int32_t index) noexcept
+{
+    if (index == kSmoothing)
+        return kHoldLevel;
+    if (index == kHoldLevel)
+        return kSmoothing;
+    return index;
+}
+
 // The tremolo sync by name, clamped to the 25 modes.
 class TremoloSyncBinding final : public ZeValueBindingInt
 {
@@ -160,8 +174,14 @@ ZeValueBinding* MakeBinding(const ValueSpec& spec, ZeADSRSettings& settings)
     {
     case Display::Time: return new ZeValueBindingTime(ref, spec.minimum, spec.maximum, spec.defaultValue);
     case Display::Decibels: return new ZeValueBindingVolume(ref, spec.minimum, spec.maximum, spec.defaultValue);
-    case Display::Percent:
-    case Display::Shape: return new ZeValueBindingPercent(ref, spec.minimum, spec.maximum, spec.defaultValue);
+    case Display::Percent: return new ZeValueBindingPercent(ref, spec.minimum, spec.maximum, spec.defaultValue);
+    case Display::Shape:
+    {
+        // A shape is neutral (straight) in the middle of its range.
+        auto* binding = new ZeValueBindingPercent(ref, spec.minimum, spec.maximum, spec.defaultValue);
+        binding->SetCenterPosition(0.5);
+        return binding;
+    }
     case Display::SquarePercent: return new SquarePercentBinding(ref, spec.minimum, spec.maximum, spec.defaultValue);
     case Display::Frequency:
         return new ZeValueBindingLog10Frequency(ref, spec.minimum, spec.maximum, spec.defaultValue);
@@ -212,29 +232,60 @@ ZeControl* ZeADSREditor::AddValueButton(ZeControl* panel, int32_t index)
     auto* button = new ZeValueButton(panel, ZeString::FromUTF8(spec.key), MakeBinding(spec, adsr->settings), true);
     button->layoutRatio.y = 100;
     button->SetHelp(ZeString::FromUTF8(spec.help));
-    button->ChangeEvent.AddHandler(this,
-                                   [this, index](ZeControlEventArgs&)
-                                   {
-                                       ZeADSR* a = adsr;
-                                       a->changed[index].ExecuteImmediately(a);
-                                       OnValueChanged();
-                                   });
-    if (index == kTremolo || index == kTremoloRate || index == kFadeIn)
-        button->ChangeEvent.AddHandler(this,
-                                       [this](ZeControlEventArgs&)
-                                       {
-                                           if (tremoloWindow)
-                                               tremoloWindow->Invalidate();
-                                       });
-    valueControls.Add(button);
+    SubscribeValueControl(button, index);
     return button;
+}
+
+void ZeADSREditor::SubscribeValueControl(ZeControl* control, int32_t index)
+{
+    control->ChangeEvent.AddHandler(this,
+                                    [this, index](ZeControlEventArgs&)
+                                    {
+                                        ZeADSR* a = adsr;
+                                        a->changed[index].ExecuteImmediately(a);
+                                        OnValueChanged();
+                                    });
+    if (index == kTremolo || index == kTremoloRate || index == kFadeIn)
+        control->ChangeEvent.AddHandler(this,
+                                        [this](ZeControlEventArgs&)
+                                        {
+                                            if (tremoloWindow)
+                                                tremoloWindow->Invalidate();
+                                        });
+    valueControls.Add(control);
+}
+
+ZeControl* ZeADSREditor::AddStageControl(ZeControl* page, int32_t index)
+{
+    if (parameters == nullptr || !parameters->HasModulationControls())
+        return AddValueButton(page, index);
+    const ValueSpec& spec = kValues[index];
+    auto* panel = new ZePanel(page, ZeString::FromUTF8(spec.key), false);
+    panel->layoutRatio.y = 100;
+    const int32_t block = BlockIndex(index);
+    if (ZeControl* modulation = parameters->CreateModulationControl(block, panel))
+        (new ZeSideLayout(panel, 0))->AddControl(modulation);
+    ZeControl* control = parameters->CreateValueControl(block, panel);
+    if (control == nullptr)
+        control = AddValueButton(panel, index);
+    else
+    {
+        control->layoutRatio.y = 100;
+        if (control->help.IsEmpty())
+            control->SetHelp(ZeString::FromUTF8(spec.help));
+        SubscribeValueControl(control, index);
+    }
+    panel->SetOverlayControl(control);
+    return panel;
 }
 
 // [SECTION] Building the editor
 
-ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrObject, ZeControl* host)
+ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrObject, ZeControl* host,
+                           ZeADSRParameterBlock* parameterBlock)
     : ZeControl(parent, id)
     , adsr(adsrObject)
+    , parameters(parameterBlock)
 {
     ZE_ASSERT(adsrObject != nullptr && "an ADSR editor needs an ADSR");
     controlType = 6;
@@ -284,6 +335,8 @@ ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrOb
     graphView->minimalClientSize = ZeSize{250, 200};
     graphView->layoutRatio.y = 100;
     setUpGraph(graphView, normalCurve, 0);
+    voiceMarkers.owner = this;
+    graphView->AddGraph(&voiceMarkers, false);
     normalPage->SetOverlayControl(graphView);
 
     auto* grid = new ZeLayoutGrid(normalPage, 7);
@@ -297,6 +350,7 @@ ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrOb
             tremolo->SetHelp(ZeString("<name>Tremolo</name> button displays additional tremolo settings, containing "
                                       "tremolo behaviour and shape."));
             tremolo->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ToggleTremoloWindow(); });
+            AddTremoloDocumentation(tremolo);
             grid->AddControl(tremolo);
             continue;
         }
@@ -324,7 +378,7 @@ ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrOb
                 grid->AddControl(empty);
             }
             else
-                grid->AddControl(AddValueButton(normalPage, index));
+                grid->AddControl(AddStageControl(normalPage, index));
         }
 
     // The custom page: knobs for the two times and the tremolo button above the graphs.
@@ -344,6 +398,9 @@ ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrOb
                                          OnValueChanged();
                                      });
         valueControls.Add(knob);
+        if (parameters != nullptr && parameters->HasModulationControls())
+            if (ZeControl* modulation = parameters->CreateModulationControl(BlockIndex(index), customPage))
+                top->AddControl(modulation);
         top->AddControl(knob);
     }
     ZeContentPtr tremoloContent(ZeString("Tremolo"), 0);
@@ -352,6 +409,7 @@ ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrOb
     customTremolo->SetHelp(ZeString("<name><img icon=settings> Tremolo</name> button displays additional tremolo "
                                     "settings, containing tremolo behaviour and shape."));
     customTremolo->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ToggleTremoloWindow(); });
+    AddTremoloDocumentation(customTremolo);
     top->AddControl(customTremolo);
 
     previewGraph = new ZeGraphEditor(customPage, ZeString("CustomPreview"));
@@ -386,11 +444,15 @@ ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrOb
                                          tremoloWindow->Invalidate();
                                  });
     adsr->changed[15].AddHandler(this, [this](ZeADSR*&) { RebuildGraphs(); });
+    if (ZeWindows* windows = ZeWindows::Get())
+        windows->TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { OnFrameTick(); });
     Actualise();
 }
 
 ZeADSREditor::~ZeADSREditor()
 {
+    if (ZeWindows* windows = ZeWindows::Get())
+        windows->TickEvent.RemoveHandlersOf(this);
     tremoloWindow.reset();
     for (ZeEnvelope* part : {&adsr->customAttack, &adsr->customRelease})
         part->events[0].RemoveHandlersOf(this);
@@ -415,11 +477,19 @@ void ZeADSREditor::UpdateClipRect()
 
 void ZeADSREditor::Actualise()
 {
+    // A live window may lay the editor out while it is still being built (its preset controls
+    // arrive first); the rest waits for the end of the construction.
+    if (pages == nullptr || releaseGraph == nullptr)
+    {
+        ZeControl::Invalidate();
+        return;
+    }
     ZeControl::Invalidate();
     customShapeState = adsr->customShape;
     syncState = adsr->adsrTempoSync != 0;
     for (ZeCaptionButton* button : {customShapeButton, percussiveButton, syncButton})
-        button->InvalidateOwner();
+        if (button != nullptr)
+            button->InvalidateOwner();
     pages->ShowOnly(adsr->customShape ? customPage : normalPage, false);
     for (int32_t i = 0; i < valueControls.Count(); ++i)
         valueControls[i]->Actualise();
@@ -733,4 +803,78 @@ void ZeADSRTremoloWindow::OnSettingChanged()
     }
     editor->FireChangeEvent();
     editor->Actualise();
+}
+
+// [SECTION] Voice markers
+
+ZeADSRVoiceMarkers::ZeADSRVoiceMarkers()
+{
+    // A display layer: the style's third graph colour, and no mouse handling.
+    colorIndex = 3;
+    flags = static_cast<uint8_t>(flags & ~kInteractive);
+}
+
+bool ZeADSRVoiceMarkers::IsShown(const ZeADSRVoice& voice) noexcept
+{
+    return !voice.finished && voice.position < voice.end && voice.position > -1e10;
+}
+
+int32_t ZeADSRVoiceMarkers::ColumnOf(const ZeADSRVoice& voice) const noexcept
+{
+    return static_cast<int32_t>(std::lround(mapping.PixelX(voice.position / voice.end)));
+}
+
+void ZeADSRVoiceMarkers::UpdateTransform(ZeGraphEditor& ed)
+{
+    mapping.Update(ed, flags);
+}
+
+void ZeADSRVoiceMarkers::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
+{
+    ZeADSRVoice* const current = currentVoice != nullptr ? *currentVoice : nullptr;
+    if (current == nullptr && voiceCount <= 0)
+        return;
+    ZeDrawerStateGuard clip(drawer, ed.plotRect);
+    if (clip.IsEmpty())
+        return;
+    ZeColor color = GetColor(&ed, drawer);
+    color.a = static_cast<uint8_t>((color.a * 100 + 100) / 256);
+    const ZeRect& plot = ed.plotRect;
+    // A finished voice is only skipped: the voices belong to the audio thread, which alone writes them.
+    const auto mark = [&](const ZeADSRVoice* voice)
+    {
+        if (voice == nullptr || !IsShown(*voice))
+            return;
+        const int32_t x = ColumnOf(*voice);
+        drawer.FillRectangle(ZeRect{x, plot.y1, x, plot.y2}, color, BlendMode::AlphaBlend);
+    };
+    mark(current);
+    for (int32_t i = 0; i < voiceCount && voices != nullptr; ++i)
+        mark(voices[i]);
+}
+
+void ZeADSREditor::AddTremoloDocumentation(ZeButton* button)
+{
+    if (ZeGetGlobalSettings().doc == 2)
+        return;
+    button->DocumentationEvent.AddHandler(this,
+                                          [this](ZeButtonDocumentArgs& args) { DocumentTremoloWindow(args.context); });
+}
+
+void ZeADSREditor::DocumentTremoloWindow(ZeDocumentationContext* context)
+{
+    if (!ZeCanDocumentPopup(context))
+        return;
+    // A temporary window: the editor's own stays as the user left it.
+    ZeADSRTremoloWindow popup(this, adsr);
+    ZeDocumentPopupWindow(popup, context);
+}
+
+void ZeADSREditor::OnFrameTick()
+{
+    if (voiceMarkers.voiceCount < 1)
+        return;
+    const ZeSize size = GetShownSize();
+    if (size.width > 0 && size.height > 0 && IsVisibleWithParents(true))
+        Invalidate();
 }

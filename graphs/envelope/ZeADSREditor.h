@@ -3,7 +3,9 @@
 
 #include "core/containers/ZeArray.h"
 #include "graphs/ZeEnvelopeCurve.h"
+#include "graphs/ZeGraph.h"
 #include "graphs/ZeGraphAxis.h"
+#include "graphs/ZeValueGraph.h"
 #include "gui/ZeControl.h"
 
 #include <cstdint>
@@ -11,7 +13,11 @@
 
 class ZeADSR;
 class ZeADSREditor;
+class ZeADSRParameterBlock;
+struct ZeADSRVoice;
+class ZeButton;
 class ZeCaptionButton;
+struct ZeDocumentationContext;
 class ZeGraphEditor;
 class ZeLayout;
 class ZePanel;
@@ -36,17 +42,49 @@ public:
     ZeSignalGeneratorEditor* shapeEditor = nullptr;
 };
 
+/// The layer of an ADSR editor's envelope view that marks where the playing voices are: a vertical
+/// line for the current voice and for every voice of the list that has not finished, at its
+/// position over its length. The owner fills the list and may point currentVoice at its own
+/// current-voice variable; the voices and that variable are the owner's and are read without a lock
+/// (display only, never written). GUI thread.
+class ZeADSRVoiceMarkers : public ZeGraph
+{
+public:
+    ZeADSRVoiceMarkers();
+
+    void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
+    void UpdateTransform(ZeGraphEditor& editor) override;
+    /// Whether a voice stands at the position (not at or past its end, not parked far below 0).
+    static bool IsShown(const ZeADSRVoice& voice) noexcept;
+    /// The pixel column of a shown voice in the current mapping.
+    int32_t ColumnOf(const ZeADSRVoice& voice) const noexcept;
+
+    ZeADSREditor* owner = nullptr;
+    /// Where the current voice is read (by default the layer's own null slot).
+    ZeADSRVoice* const* currentVoice = &m_noVoice;
+    ZeADSRVoice* const* voices = nullptr;
+    int32_t voiceCount = 0;
+    ZeGraphMapping mapping;
+
+private:
+    ZeADSRVoice* m_noVoice = nullptr;
+};
+
 /// Edits one ZeADSR: the standard page (the resulting envelope over a time grid and a grid of value
 /// buttons for the 14 stage values) and the custom page (a preview and the drawn attack and release
 /// parts) replace each other by the "Custom shape" caption button; "Percussive" and "Sync" are the
 /// other caption buttons, "Tremolo" opens the tremolo settings window. Every edit writes the ADSR's
 /// settings, makes them effective, rebuilds (unless the ADSR defers it) and fires the change event.
-/// The ADSR belongs to the caller and must outlive the editor. GUI thread.
+/// With a parameter block whose parameters are modulated, each stage control is the parameter's own
+/// control beside its modulation button. A layer marks the playing voices; the editor repaints at the
+/// frame tick while the owner lists voices.
+/// The ADSR and the parameter block belong to the caller and must outlive the editor. GUI thread.
 class ZeADSREditor : public ZeControl
 {
 public:
-    /// Caption buttons go to host (the editor itself when null).
-    ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsr, ZeControl* host);
+    /// Caption buttons go to host (the editor itself when null); parameters may be null.
+    ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsr, ZeControl* host,
+                 ZeADSRParameterBlock* parameters = nullptr);
     ~ZeADSREditor() override;
 
     void UpdateClipRect() override;
@@ -70,6 +108,11 @@ public:
     /// The ADSR sync menu at the pointer; OnSyncChosen takes the chosen index.
     void ShowSyncMenu();
     void OnSyncChosen(int32_t index);
+    /// The window system's frame tick: repaints while voices are listed and the editor is on screen.
+    void OnFrameTick();
+    /// Unless "Doc" is 2, the documentation run documents the tremolo window from the button.
+    void AddTremoloDocumentation(ZeButton* button);
+    void DocumentTremoloWindow(ZeDocumentationContext* context);
 
     /// The grid step of a length in seconds without tempo sync.
     static double GridStep(double seconds) noexcept;
@@ -95,8 +138,14 @@ public:
     ZeGraphAxis valueAxes[3];
     std::unique_ptr<ZeADSRTremoloWindow> tremoloWindow;
     ZeControl* syncMenu = nullptr;
+    ZeADSRParameterBlock* parameters = nullptr;
+    ZeADSRVoiceMarkers voiceMarkers;
 
 private:
     ZeControl* AddValueButton(ZeControl* panel, int32_t index);
+    /// The stage control of the index: the value button, or with modulated parameters a panel named
+    /// by the key holding the parameter's modulation button and its own control.
+    ZeControl* AddStageControl(ZeControl* page, int32_t index);
+    void SubscribeValueControl(ZeControl* control, int32_t index);
     double m_timeScale[3] = {0, 0, 0};
 };

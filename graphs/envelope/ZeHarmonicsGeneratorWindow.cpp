@@ -112,7 +112,7 @@ ZeHarmonicsGeneratorWindow::ZeHarmonicsGeneratorWindow(ZeControl* editorControl,
                      "timbres and even analyze a sample file and extract harmonics from it."));
     flags.saveSubControlState = false;
     AddCloseButton(ZeContentPtr());
-    presets.Setup(generator, ZeString("ZeOscillator_HarmonicGenerator"), this, ZeString());
+    presets.Setup(&harmonicPresets, ZeString("ZeOscillator_HarmonicGenerator"), this, ZeString());
     presets.AddRandomButton(this, false, true);
     presets.CreatePresetButtons(this, 1, false, true, true);
     presets.AddClipboardButtons(this);
@@ -145,13 +145,18 @@ ZeHarmonicsGeneratorWindow::ZeHarmonicsGeneratorWindow(ZeControl* editorControl,
     SetOverlayControl(analyzer);
 
     ZeHarmonicSpectrum& spectrum = generator->editedSpectrum;
+    // The knobs are made in the order of the generator's harmonics-generator events.
+    int32_t nextSetting = 0;
     const auto knob = [&](ZePanel* panel, const KnobSpec& spec)
     {
+        const int32_t setting = nextSetting++;
         auto* binding = new ZeValueBindingPercent(ZeValueRef<double>(&(spectrum.*spec.field)), spec.minimum,
                                                   spec.maximum, spec.defaultValue);
         ZeKnob* k = panel->AddKnobToGrid(ZeContentPtr(ZeString::FromUTF8(spec.caption), 0), ZeString::FromUTF8(spec.id),
                                          binding, true);
         k->SetHelp(ZeString::FromUTF8(spec.help));
+        k->ChangeEvent.AddHandler(this, [this, setting](ZeControlEventArgs&)
+                                  { generator->FireSetting(generator->harmonicsGeneratorEvents[setting]); });
         k->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnGeneratorChanged(); });
         return k;
     };
@@ -236,12 +241,15 @@ ZeHarmonicsGeneratorWindow::ZeHarmonicsGeneratorWindow(ZeControl* editorControl,
     if (generator->analysedSample.GetLength() < 1)
         ReloadSample();
     generator->OnChange.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
+    generator->GroupEvent(ZeSignalGeneratorGroup::HarmonicsGenerator)
+        .AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
     UpdateControls();
 }
 
 ZeHarmonicsGeneratorWindow::~ZeHarmonicsGeneratorWindow()
 {
     generator->OnChange.RemoveHandlersOf(this);
+    generator->GroupEvent(ZeSignalGeneratorGroup::HarmonicsGenerator).RemoveHandlersOf(this);
     for (ZeGraphEditor* ed : {sampleEditor, periodEditor})
     {
         ed->RemoveAllGraphs(true, false);
@@ -327,4 +335,28 @@ void ZeHarmonicsGeneratorWindow::UpdateControls()
                                static_cast<ZeControl*>(periodEditor)})
         control->SetVisible(loaded);
     RequestRepaint();
+}
+
+void ZeHarmonicsGeneratorWindow::HarmonicPresets::Store(ZeStoreContext& context)
+{
+    owner->generator->StoreHarmonicGenerator(context);
+}
+
+bool ZeHarmonicsGeneratorWindow::HarmonicPresets::LoadPreset(ZeXMLElement& preset, ZeControl* window)
+{
+    ZeStoredPresetObject::LoadPreset(preset, window);
+    owner->ReloadSample();
+    owner->Regenerate(true);
+    owner->UpdateControls();
+    owner->RequestRepaint();
+    return true;
+}
+
+void ZeHarmonicsGeneratorWindow::HarmonicPresets::PostProcess()
+{
+    owner->generator->RandomizeHarmonicGenerator(1.0);
+    owner->generator->analysedSample.Clear();
+    owner->Regenerate(true);
+    owner->UpdateControls();
+    owner->RequestRepaint();
 }

@@ -6,6 +6,7 @@
 #include "graphs/envelope/ZeSampleLevelAnalyzerWindow.h"
 #include "gui/ZeControl.h"
 #include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
 
 #include <cstdint>
 
@@ -50,5 +51,20 @@ public:
     ZeEdit* logEdit = nullptr;
     ZeGraphEditor* sampleEditor = nullptr;
     ZeGraphEditor* periodEditor = nullptr;
+    /// The window's presets ("ZeOscillator_HarmonicGenerator") hold the harmonics generator's
+    /// settings; loading one reloads the sample and regenerates the harmonics, and a random preset
+    /// gets a fully random generator without a sample.
+    struct HarmonicPresets final : ZeStoredPresetObject
+    {
+        explicit HarmonicPresets(ZeHarmonicsGeneratorWindow* window)
+            : owner(window)
+        {
+        }
+        void Store(ZeStoreContext& context) override;
+        bool LoadPreset(ZeXMLElement& preset, ZeControl* window) override;
+        void PostProcess() override;
+        ZeHarmonicsGeneratorWindow* owner;
+    };
+    HarmonicPresets harmonicPresets{this};
     ZePresetManager presets;
 };

@@ -31,8 +31,10 @@
 #include "graphs/envelope/ZeSignalShapeEditorWindow.h"
 #include "graphs/envelope/ZeStepSequencerWindow.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeControlFactory.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "style/ZeStyle.h"
@@ -356,6 +358,7 @@ void ZeSignalGeneratorEditor::OnShapeChosen(int64_t value)
         generator->edited.value = shape;
     if (shapeKnob != nullptr)
         shapeKnob->Actualise();
+    generator->FireSetting(generator->SettingEvent(ZeSignalGeneratorSetting::Shape));
     StandardRefresh();
 }
 
@@ -398,6 +401,12 @@ ZeSignalGeneratorEditor::~ZeSignalGeneratorEditor()
         phasesGraph->xAxis = nullptr;
     }
     generator->OnChange.RemoveHandlersOf(this);
+    for (ZeEvent<ZeSignalGeneratorEventArgs>& group : generator->groupEvents)
+        group.RemoveHandlersOf(this);
+    for (ZeEnvelope* envelope : {&generator->customShape, &generator->transform, &generator->amplitudeTransform})
+        envelope->events[0].RemoveHandlersOf(this);
+    if (viewer != nullptr)
+        generator->OnHighlight.RemoveHandlersOf(viewer);
     generator->presets.OnPresetLoaded.RemoveHandlersOf(this);
     DeleteChildren(0);
 }
@@ -408,12 +417,17 @@ bool ZeSignalGeneratorEditor::OwnerApplies() const noexcept
 }
 
 ZeKnob* ZeSignalGeneratorEditor::AddKnob(ZeControl* panel, const char* id, const char* caption, ZeValueBinding* binding,
-                                         const char* help)
+                                         const char* help, ZeSignalGeneratorSetting setting)
 {
     auto* knob = new ZeKnob(panel, ZeString::FromUTF8(id), binding, true);
     knob->SetCaptionContent(ZeContentPtr(ZeString::FromUTF8(caption), 0));
     knob->SetHelp(ZeString::FromUTF8(help));
+    // The setting's own event first, so that an owner's parameter follows before the refresh.
+    knob->ChangeEvent.AddHandler(this, [this, setting](ZeControlEventArgs&)
+                                 { generator->FireSetting(generator->SettingEvent(setting)); });
     knob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { StandardRefresh(); });
+    if (generator->ownerParameter != nullptr && generator->connectOwnerControl != nullptr)
+        generator->connectOwnerControl(generator->ownerParameter, setting, knob);
     return knob;
 }
 
@@ -471,6 +485,10 @@ void ZeSignalGeneratorEditor::Build(ZeControl*, bool compact)
     BuildHarmonicsPage();
     RebuildHarmonicAxis();
     generator->OnChange.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Actualise(); });
+    for (ZeEvent<ZeSignalGeneratorEventArgs>& group : generator->groupEvents)
+        group.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Actualise(); });
+    for (ZeEnvelope* envelope : {&generator->customShape, &generator->transform, &generator->amplitudeTransform})
+        envelope->events[0].AddHandler(this, [this](ZeEnvelope*&) { Actualise(); });
     UpdateModeButtons();
 }
 
@@ -489,7 +507,8 @@ void ZeSignalGeneratorEditor::BuildNormalPage(bool compact)
         "<name>Shape</name> controls the main shape used by the signal generator. There are several predefined "
         "shapes: exponential, triangle, sine power 8, sine power 4, sine square, sine, harmonics, more harmonics, "
         "disharmonics, sine square root, sine 4 root, rectangle, rect-saw, saw, noise and mess. You can choose any "
-        "of them or interpolate between any 2 adjacent shapes using this control.");
+        "of them or interpolate between any 2 adjacent shapes using this control.",
+        ZeSignalGeneratorSetting::Shape);
     shapeKnob->layoutPlacement = 4;
     shapeKnob->valueFlags.textEntry = false;
     shapeKnob->DoubleClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnShapeMenu(); });
@@ -525,6 +544,7 @@ void ZeSignalGeneratorEditor::BuildNormalPage(bool compact)
     };
     const auto editButton = [this](ZePanel* panel, int32_t icon, bool customShape, const char* help)
     {
+        const PopupKind kind = customShape ? PopupKind::CustomShape : PopupKind::StepSequencer;
         ZeContentPtr content(ZeString("Edit"), 0);
         content.Edit().SetIcon(icon);
         auto* button = new ZeButton(panel, ZeString("edit"), content);
@@ -537,20 +557,23 @@ void ZeSignalGeneratorEditor::BuildNormalPage(bool compact)
                                           else
                                               ToggleStepSequencerWindow();
                                       });
+        AddPopupDocumentation(button, kind);
         (new ZeSideLayout(panel, 3))->AddControl(button);
     };
 
     ZePanel* custom = row("Custom");
     customKnob = AddKnob(custom, "CustomShapeDepth", "Custom", DepthBinding(&generator->edited.EnvelopeDepth),
                          "<name>Custom</name> controls the amount of the custom shape that is blended into the main "
-                         "shape.");
+                         "shape.",
+                         ZeSignalGeneratorSetting::Custom);
     custom->SetOverlayControl(customKnob);
     editButton(custom, kZeIconGraph, true, "<name><img icon=graph> Edit</name> button shows the custom shape editor.");
 
     ZePanel* step = row("Step");
     stepKnob = AddKnob(step, "StepDepth", "Step", DepthBinding(&generator->edited.StepDepth),
                        "<name>Step</name> controls the amount of the step sequencer shape that is blended into the "
-                       "main shape (which has already been blended with the custom shape).");
+                       "main shape (which has already been blended with the custom shape).",
+                       ZeSignalGeneratorSetting::Step);
     step->SetOverlayControl(stepKnob);
     editButton(step, kZeIconStepSequencer, false,
                "<name><img icon=analyse> Edit</name> button shows the step sequencer editor.");
@@ -560,7 +583,8 @@ void ZeSignalGeneratorEditor::BuildNormalPage(bool compact)
                          "by the step sequencer, have rough jagged edges, which may be advantageous, but when used to "
                          "modulate certain parameters, the output may be clicking or causing other artifacts. "
                          "Smoothness helps it by smoothing the whole signal shape out and removing these rough "
-                         "edges.");
+                         "edges.",
+                         ZeSignalGeneratorSetting::Smooth);
     smoothKnob->layoutPlacement = 4;
     rowsLayout->AddControl(smoothKnob);
 
@@ -570,13 +594,19 @@ void ZeSignalGeneratorEditor::BuildNormalPage(bool compact)
         "<name>Advanced</name> button displays an additional window with more advanced settings for post-processing "
         "the signal shape, such as harmonics or custom transformations."));
     advancedButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ToggleSettingsWindow(); });
+    AddPopupDocumentation(advancedButton, PopupKind::Settings);
     advanced->SetOverlayControl(advancedButton);
     auto* advancedRow = new ZeSideLayout(advanced, 3);
     AddPresetButtons(advanced, advancedRow);
 
     viewer = new ZeSignalGeneratorViewer(page, ZeString("Viewer"), generator);
     viewer->draggedValue = &generator->edited.Phase;
+    viewer->ChangeEvent.AddHandler(this,
+                                   [this](ZeControlEventArgs&) {
+                                       generator->FireSetting(generator->SettingEvent(ZeSignalGeneratorSetting::Phase));
+                                   });
     viewer->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { StandardRefresh(); });
+    generator->OnHighlight.AddHandler(viewer, [shown = viewer](ZeSignalGeneratorEventArgs&) { shown->Invalidate(); });
     viewer->RightClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnShapeMenu(); });
     page->SetOverlayControl(viewer);
 }
@@ -597,7 +627,8 @@ void ZeSignalGeneratorEditor::AddPresetButtons(ZeControl* parent, ZeSideLayout* 
     layout->AddControl(randomButton);
 }
 
-void ZeSignalGeneratorEditor::SetupGraph(ZeGraphEditor* graph, ZeBarGraph& source, const char* caption)
+void ZeSignalGeneratorEditor::SetupGraph(ZeGraphEditor* graph, ZeBarGraph& source, const char* caption,
+                                         ZeEvent<ZeSignalGeneratorEventArgs>& changed)
 {
     if (graph->zoomerY != nullptr)
         graph->zoomerY->SetVisible(false);
@@ -609,6 +640,10 @@ void ZeSignalGeneratorEditor::SetupGraph(ZeGraphEditor* graph, ZeBarGraph& sourc
     auto* name =
         ZeStatic::ZeStatic_Caption(graph, ZeString("GraphName"), ZeContentPtr(ZeString::FromUTF8(caption), 0), false);
     (new ZeSideLayout(graph, 0))->AddControl(name);
+    // Both graphs zoom together, and the zoom is stored with the generator.
+    graph->BindViewRange(&generator->viewMinX, &generator->viewMaxX, &generator->viewMinY, &generator->viewMaxY,
+                         &generator->viewLockX, &generator->viewLockY);
+    source.ValueEvent.AddHandler(this, [this, &changed](ZeControlEventArgs&) { generator->FireSetting(changed); });
     source.ValueEvent.AddHandler(this, [this](ZeControlEventArgs&) { GraphRefresh(); });
 }
 
@@ -640,6 +675,7 @@ void ZeSignalGeneratorEditor::BuildHarmonicsPage()
         "<name>Generator</name> button shows a powerful harmonics generator, which can create unlimited number of "
         "various timbres and even analyze a sample and extract harmonics from it."));
     generatorButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ToggleHarmonicsWindow(); });
+    AddPopupDocumentation(generatorButton, PopupKind::HarmonicsGenerator);
     left->AddControl(generatorButton);
     ZeContentPtr randomIcon;
     randomIcon.Edit().SetIcon(kZeIconRandomize);
@@ -662,14 +698,14 @@ void ZeSignalGeneratorEditor::BuildHarmonicsPage()
         "<name>Magnitudes graph</name> contains the levels of the individual harmonics. The highlighted bars are "
         "octaves, thus the 1st, 2nd, 4th, 8th harmonic etc."));
     magnitudesSource.values = generator->editedSpectrum.magnitudes;
-    SetupGraph(magnitudesGraph, magnitudesSource, "Level");
+    SetupGraph(magnitudesGraph, magnitudesSource, "Level", generator->OnMagnitudesChanged);
     line->AddControl(magnitudesGraph);
     phasesGraph = new ZeGraphEditor(page, ZeString("Phases"));
     phasesGraph->SetHelp(
         ZeString("<name>Phases graph</name> contains the phases of the individual harmonics. The highlighted bars are "
                  "octaves, thus the 1st, 2nd, 4th, 8th harmonic etc."));
     phasesSource.values = generator->editedSpectrum.phases;
-    SetupGraph(phasesGraph, phasesSource, "Phase");
+    SetupGraph(phasesGraph, phasesSource, "Phase", generator->OnPhasesChanged);
     line->AddControl(phasesGraph);
     phasesGraph->LinkViews(magnitudesGraph);
 }
@@ -729,6 +765,7 @@ void ZeSignalGeneratorEditor::OnQuickShape(int32_t shape)
     if (shapeKnob != nullptr)
         shapeKnob->Actualise();
     Invalidate();
+    generator->FireSetting(generator->SettingEvent(ZeSignalGeneratorSetting::Shape));
     FireChangeEvent();
 }
 
@@ -877,6 +914,33 @@ void ZeSignalGeneratorEditor::ToggleStepSequencerWindow()
 {
     ToggleWindow(stepSequencerWindow, WindowReuse::Recreate,
                  [this] { return ZeStepSequencerWindow::ZeStepSequencerWindow_Generator(this, generator); });
+}
+
+void ZeSignalGeneratorEditor::AddPopupDocumentation(ZeButton* button, PopupKind kind)
+{
+    // With "Doc" 2 the documentation leaves the pop-ups out.
+    if (ZeGetGlobalSettings().doc == 2)
+        return;
+    button->DocumentationEvent.AddHandler(this, [this, kind](ZeButtonDocumentArgs& args)
+                                          { DocumentPopup(kind, args.context); });
+}
+
+void ZeSignalGeneratorEditor::DocumentPopup(PopupKind kind, ZeDocumentationContext* context)
+{
+    if (!ZeCanDocumentPopup(context))
+        return;
+    // A temporary window of the same kind, never the one the user may have open.
+    std::unique_ptr<ZeControl> popup;
+    switch (kind)
+    {
+    case PopupKind::Settings: popup.reset(new ZeSignalGeneratorSettingsWindow(this, generator)); break;
+    case PopupKind::HarmonicsGenerator: popup.reset(new ZeHarmonicsGeneratorWindow(this, generator)); break;
+    case PopupKind::CustomShape: popup.reset(new ZeSignalShapeEditorWindow(this, generator)); break;
+    case PopupKind::StepSequencer:
+        popup.reset(ZeStepSequencerWindow::ZeStepSequencerWindow_Generator(this, generator));
+        break;
+    }
+    ZeDocumentPopupWindow(*popup, context);
 }
 
 // [SECTION] Control operations

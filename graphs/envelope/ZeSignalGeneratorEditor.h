@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <memory>
 
+enum class ZeSignalGeneratorSetting : int32_t;
+struct ZeSignalGeneratorEventArgs;
+struct ZeDocumentationContext;
 class ZeBitmap;
 class ZeButton;
 class ZeCheckBox;
@@ -148,10 +151,25 @@ private:
     void Build(ZeControl* parent, bool compact);
     void BuildNormalPage(bool compact);
     void BuildHarmonicsPage();
-    ZeKnob* AddKnob(ZeControl* panel, const char* id, const char* caption, ZeValueBinding* binding, const char* help);
+    /// A knob whose changes run the setting's event and the standard refresh; connected to the owner's
+    /// parameter of the setting when the generator has one.
+    ZeKnob* AddKnob(ZeControl* panel, const char* id, const char* caption, ZeValueBinding* binding, const char* help,
+                    ZeSignalGeneratorSetting setting);
     /// The "Presets" and "Randomize" buttons of the generator's preset manager.
     void AddPresetButtons(ZeControl* parent, ZeSideLayout* layout);
-    void SetupGraph(ZeGraphEditor* graph, ZeBarGraph& source, const char* caption);
+    /// The secondary windows, as the documentation builds them.
+    enum class PopupKind : uint8_t
+    {
+        Settings,
+        HarmonicsGenerator,
+        CustomShape,
+        StepSequencer,
+    };
+    /// Unless "Doc" is 2, the documentation run documents the window the button opens.
+    void AddPopupDocumentation(ZeButton* button, PopupKind kind);
+    void DocumentPopup(PopupKind kind, ZeDocumentationContext* context);
+    void SetupGraph(ZeGraphEditor* graph, ZeBarGraph& source, const char* caption,
+                    ZeEvent<ZeSignalGeneratorEventArgs>& changed);
     /// Marks the generator changed (its owner applies it) or applies and renders it; then repaints
     /// and fires the change event.
     void Refresh(bool markOnly);

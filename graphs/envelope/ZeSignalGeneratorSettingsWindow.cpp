@@ -69,7 +69,7 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     minimalClientSize.width = 300;
     flags.saveSubControlState = false;
     AddCloseButton(ZeContentPtr());
-    presets.Setup(generator, ZeString("ZeOscillator_AdvancedSettings"), this, ZeString());
+    presets.Setup(&transformPresets, ZeString("ZeOscillator_AdvancedSettings"), this, ZeString());
     presets.CreateControls(this, 1, false);
 
     auto* left = new ZePanel(this, ZeString("Left"), false);
@@ -77,27 +77,41 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     auto* top = new ZeSideLayout(this, 2);
     top->AddControl(left);
     top->AddControl(right);
-    auto* leftColumn = new ZeSideLayout(left, 2);
-    auto* rightColumn = new ZeSideLayout(right, 2);
+    // Each panel of a column has its own top strip, so that the panels stack downwards and the
+    // window stays narrow enough for the whole captions.
+    const auto stack = [](ZeControl* column, ZeControl* panel) { (new ZeSideLayout(column, 2))->AddControl(panel); };
 
     const auto commit = [this](ZeControl* control)
     { control->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSettingChanged(); }); };
-    const auto knob = [&](ZeControl* panel, const char* id, const char* caption, ZeValueBinding* binding)
+    // Each knob's setting has its own event on the generator, run before the commit re-renders.
+    const auto knob = [&](ZeControl* panel, const char* id, const char* caption, ZeValueBinding* binding,
+                          ZeSignalGeneratorSetting setting)
     {
         ZeKnob* k =
             panel->AddKnobToGrid(ZeContentPtr(ZeString::FromUTF8(caption), 0), ZeString::FromUTF8(id), binding, true);
+        k->ChangeEvent.AddHandler(this, [this, setting](ZeControlEventArgs&)
+                                  { generator->FireSetting(generator->SettingEvent(setting)); });
         commit(k);
         return k;
     };
+    // The neutral point is a fraction of the range: the middle of a bipolar range, else its start.
     const auto percent = [](double* target, double minimum, double maximum, double defaultValue)
-    { return new ZeValueBindingPercent(ZeValueRef<double>(target), minimum, maximum, defaultValue); };
+    {
+        auto* binding = new ZeValueBindingPercent(ZeValueRef<double>(target), minimum, maximum, defaultValue);
+        binding->SetCenterPosition(minimum < 0 ? 0.5 : 0.0);
+        return binding;
+    };
     const auto phase = [](double* target, double minimum, double maximum)
-    { return new ZeValueBinding_Phase(ZeValueRef<double>(target), minimum, maximum, 0.0); };
+    {
+        auto* binding = new ZeValueBinding_Phase(ZeValueRef<double>(target), minimum, maximum, 0.0);
+        binding->SetCenterPosition(minimum < 0 ? 0.5 : 0.0);
+        return binding;
+    };
 
     ZePanel* settings =
         ze::detail::MakeCaptionedPanel(2, left, "Settings", "Settings",
                                        "<name>Settings panel</name> contains some global settings of the oscillator.");
-    leftColumn->AddControl(settings);
+    stack(left, settings);
     new ZeLayoutGrid(settings, 2);
     bool* targets[] = {&generator->Normalize, &generator->Invert, &generator->InterpolateShapeChanges, nullptr,
                        &generator->Interpolate10};
@@ -105,8 +119,9 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     {
         if (i == 3 && generator->highlightPosition < 0)
             continue;
+        // Single-line captions measured whole, so that "Enable crossfading" is never cut to a word.
         auto* box = new ZeCheckBox(settings, ZeString::FromUTF8(kChecks[i].id),
-                                   ZeContentPtr(ZeString::FromUTF8(kChecks[i].caption), 0));
+                                   ZeContentPtr(ZeString::FromUTF8(kChecks[i].caption), 24));
         box->SetHelp(ZeString::FromUTF8(kChecks[i].help));
         const bool state = targets[i] != nullptr ? *targets[i] : ZeSignalGenerator::GetShowHighlightPosition();
         box->SetState(ZeCheckStateReference::Value(state ? 1 : 0));
@@ -124,8 +139,9 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
         "stored with limited precision within the settings, so the sample does not need to be kept on the system, but "
         "note that these settings may be quite large. To limit the space required by the settings, the sample is "
         "stored only if the depth is not 0%, meaning only if the sample is actually used.");
-    leftColumn->AddControl(sample);
-    ZeKnob* depth = knob(sample, "Depth", "Depth", percent(&generator->edited.Depth, 0, 1, 0));
+    stack(left, sample);
+    ZeKnob* depth =
+        knob(sample, "Depth", "Depth", percent(&generator->edited.Depth, 0, 1, 0), ZeSignalGeneratorSetting::Depth);
     depth->SetHelp(ZeString(
         "<name>Depth</name> controls the amount of custom sample mix. 0% means the sample is not used even if there "
         "actually is one loaded. 100% means the sample completely overrides the basic shape, custom shape, step "
@@ -149,19 +165,20 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
         "<name>Shape panel</name> contains parameters performing various transformations on the signal "
         "shape. Please note that most transformation require a significant amount of CPU resources, so you "
         "should not automate or modulate the signal shape if you are using them.");
-    leftColumn->AddControl(shape);
+    stack(left, shape);
     new ZeLayoutGrid(shape, 4);
-    knob(shape, "Phase", "Phase", phase(&generator->edited.Phase, -1, 1));
-    knob(shape, "Skew", "Skew", percent(&generator->edited.Skew, -1, 1, 0));
-    knob(shape, "FullSkew", "Full skew", percent(&generator->edited.FullSkew, -1, 1, 0));
-    knob(shape, "Halve", "Halve", percent(&generator->edited.Halve, -1, 1, 0));
+    knob(shape, "Phase", "Phase", phase(&generator->edited.Phase, -1, 1), ZeSignalGeneratorSetting::Phase);
+    knob(shape, "Skew", "Skew", percent(&generator->edited.Skew, -1, 1, 0), ZeSignalGeneratorSetting::Skew);
+    knob(shape, "FullSkew", "Full skew", percent(&generator->edited.FullSkew, -1, 1, 0),
+         ZeSignalGeneratorSetting::FullSkew);
+    knob(shape, "Halve", "Halve", percent(&generator->edited.Halve, -1, 1, 0), ZeSignalGeneratorSetting::Halve);
 
     ZePanel* harmonics = ze::detail::MakeCaptionedPanel(
         2, right, "Harmonics", "Harmonics",
         "<name>Harmonics panel</name> lets you add separate harmonics of the original signal. The first one named "
         "<reference>F</reference> is the fundamental, the original signal. You can use the main "
         "<reference>Phase</reference> parameter to shift that.");
-    rightColumn->AddControl(harmonics);
+    stack(right, harmonics);
     auto* grid = new ZeLayoutGrid(harmonics, 3);
     const auto valueButton = [&](const ZeString& id, ZeValueBinding* binding, int32_t tag)
     {
@@ -191,7 +208,7 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     ZePanel* post = ze::detail::MakeCaptionedPanel(
         2, right, "PostProcessing", "Post-processing",
         "<name>Post-processing panel</name> lets you post-process the shape after all the previous generator items.");
-    rightColumn->AddControl(post);
+    stack(right, post);
     auto* wrap = new ZeCaptionButton(ZeString("Wrap"), ZeContentPtr(ZeString("Wrap"), 0), false,
                                      ZeBoolBinding::Outside(&generator->edited.PostWrap));
     post->AddCaptionButton(wrap);
@@ -203,8 +220,8 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     post->AddCaptionButton(enable);
     enable->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSettingChanged(); });
     new ZeLayoutGrid(post, 4);
-    knob(post, "Offset", "Offset", percent(&generator->edited.PostAdd, -1, 1, 0));
-    knob(post, "Scale", "Scale", percent(&generator->edited.PostScale, 0, 10, 1));
+    knob(post, "Offset", "Offset", percent(&generator->edited.PostAdd, -1, 1, 0), ZeSignalGeneratorSetting::Offset);
+    knob(post, "Scale", "Scale", percent(&generator->edited.PostScale, 0, 10, 1), ZeSignalGeneratorSetting::Scale);
 
     auto* transformations = new ZePanel(this, ZeString("Transformations"), true);
     transformations->SetCaption(ZeString("Transformations"), 2);
@@ -235,12 +252,15 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
         transformations->SetCollapsed(ZeBoolBinding::Value(true));
 
     generator->OnUpdated.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
+    generator->GroupEvent(ZeSignalGeneratorGroup::Settings)
+        .AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
     UpdateSampleControls();
 }
 
 ZeSignalGeneratorSettingsWindow::~ZeSignalGeneratorSettingsWindow()
 {
     generator->OnUpdated.RemoveHandlersOf(this);
+    generator->GroupEvent(ZeSignalGeneratorGroup::Settings).RemoveHandlersOf(this);
 }
 
 void ZeSignalGeneratorSettingsWindow::OnSettingChanged()
@@ -260,6 +280,8 @@ void ZeSignalGeneratorSettingsWindow::OnCheckChanged(int32_t index)
     }
     *checkTargets[index] = on;
     OnSettingChanged();
+    if (checkTargets[index] == &generator->Invert)
+        generator->FireSetting(generator->SettingEvent(ZeSignalGeneratorSetting::Invert));
 }
 
 void ZeSignalGeneratorSettingsWindow::UpdateSampleControls()
@@ -304,5 +326,25 @@ void ZeSignalGeneratorSettingsWindow::OnClearSample()
 void ZeSignalGeneratorSettingsWindow::OnHarmonicChanged(int32_t tag)
 {
     lastHarmonicTag = tag;
+    generator->FireSetting((tag & 1) == 0 ? generator->OnHarmonicLevel : generator->OnHarmonicPhase, tag / 2);
     OnSettingChanged();
+}
+
+void ZeSignalGeneratorSettingsWindow::TransformPresets::Store(ZeStoreContext& context)
+{
+    owner->generator->StoreOperations(context);
+}
+
+bool ZeSignalGeneratorSettingsWindow::TransformPresets::LoadPreset(ZeXMLElement& preset, ZeControl* window)
+{
+    ZeStoredPresetObject::LoadPreset(preset, window);
+    ZeSignalGenerator& generator = *owner->generator;
+    generator.ApplySettings();
+    generator.Update();
+    owner->UpdateSampleControls();
+    owner->RequestRepaint();
+    ZeControlEventArgs args;
+    args.control = owner;
+    owner->ChangeEvent.Post(ZeGlobalEventQueue(), args);
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "core/containers/ZeArray.h"
 #include "gui/ZeControl.h"
 #include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
 
 #include <cstdint>
 
@@ -41,6 +42,19 @@ public:
     ZeArray<ZeControl*> sampleControls;
     ZeCheckBox* checkBoxes[5] = {};
     bool* checkTargets[5] = {};
+    /// The window's presets ("ZeOscillator_AdvancedSettings") hold the generator's waveform
+    /// transforms only; loading one commits and re-renders the generator.
+    struct TransformPresets final : ZeStoredPresetObject
+    {
+        explicit TransformPresets(ZeSignalGeneratorSettingsWindow* window)
+            : owner(window)
+        {
+        }
+        void Store(ZeStoreContext& context) override;
+        bool LoadPreset(ZeXMLElement& preset, ZeControl* window) override;
+        ZeSignalGeneratorSettingsWindow* owner;
+    };
+    TransformPresets transformPresets{this};
     ZePresetManager presets;
     /// The last harmonic index reported by OnHarmonicChanged (level: even tags, phase: odd).
     int32_t lastHarmonicTag = -1;

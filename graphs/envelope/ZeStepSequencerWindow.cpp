@@ -402,6 +402,8 @@ ZeStepSequencerWindow::ZeStepSequencerWindow(ZeControl* parent, const ZeString& 
     {
         SequenceEditedEvent.AddHandler(this, [this](ZeControlEventArgs&) { Apply(); });
         generator->OnChange.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
+        generator->GroupEvent(ZeSignalGeneratorGroup::Steps)
+            .AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
     }
     savedCount = *count;
     std::copy(values, values + kMaxSteps, savedValues);
@@ -507,7 +509,10 @@ ZeStepSequencerWindow* ZeStepSequencerWindow::ZeStepSequencerWindow_Generator(Ze
 ZeStepSequencerWindow::~ZeStepSequencerWindow()
 {
     if (generator != nullptr)
+    {
         generator->OnChange.RemoveHandlersOf(this);
+        generator->GroupEvent(ZeSignalGeneratorGroup::Steps).RemoveHandlersOf(this);
+    }
     editor->RemoveAllGraphs(true, false);
     editor->xAxis = nullptr;
     editor->firstAxis = nullptr;

@@ -3,8 +3,13 @@
 
 #include "audio/midi/ZeMIDIProcessor.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
+#include "drawing/ZeStandardIconNames.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 
@@ -14,6 +19,43 @@ ZeControl* MakeEditor(ZeControl* parent, bool usePluginRoot, ZeMIDIResetTrigger&
 {
     return new ZeMIDIResetEditor(parent, usePluginRoot, trigger);
 }
+
+/// "All" for any channel, then the channels by number.
+const char* const kChannelNames[17] = {"All", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
+                                       "9",   "10", "11", "12", "13", "14", "15", "16"};
+
+struct Switch
+{
+    const char* id;
+    const char* text;
+    const char* help;
+    bool singleShot;
+};
+
+/// The two rows of switches, in order; the single-shot switches have no id.
+const Switch kRows[2][3] = {
+    {{"NoteOn", "Note-on", "<name>Note-on</name> controls if the MIDI reset should occur when a note is pressed.",
+      false},
+     {"NoteOff", "Note-off", "<name>Note-off</name> controls if the MIDI reset should occur when a note is released.",
+      false},
+     {"", "Single shot",
+      "<name>Single shot</name> button activates the single shot mode in which the oscillator doesn't cycle around "
+      "but instead only goes once from left to right, then stops until the MIDI reset occurs.",
+      true}},
+    {{"NoteOnOnlyFirst", "Note-on only first",
+      "<name>Note-on only first</name> controls if the MIDI reset should occur when a note is pressed only if it is "
+      "the first note (thus no other note is being held).",
+      false},
+     {"NoteOffOnlyLast", "Note-off only last",
+      "<name>Note-off only last</name> controls if the MIDI reset should occur when a note is released only if it is "
+      "the last note (that is, no other note is being held afterwards).",
+      false},
+     {"", "Single shot reset",
+      "<name>Single shot reset</name> button defines if the phase should reset to 0 after a single shot period ends. "
+      "For most waves such as sine it doesn't really matter since the value at 0 (the start of the cycle) is the "
+      "same as value at 1 (the end of the cycle). But it might matter for saw wave for example.",
+      true}},
+};
 } // namespace
 
 ZeMIDIResetEditor::ZeMIDIResetEditor(ZeControl* parent, bool usePluginRoot_, ZeMIDIResetTrigger& trigger_)
@@ -21,66 +63,82 @@ ZeMIDIResetEditor::ZeMIDIResetEditor(ZeControl* parent, bool usePluginRoot_, ZeM
     , trigger(trigger_)
     , usePluginRoot(usePluginRoot_)
 {
-    SetCaption(ZeString("MIDI reset settings"), 2);
-    SetHelp(ZeString("<name>MIDI reset settings</name> choose which notes restart the oscillator: note on or note "
-                     "off events within a velocity and note range, on one channel or any, and the phase it "
-                     "restarts from. In single shot mode it runs one cycle per note."));
-    // The switches, two a row, beside the values with their labels.
-    auto* switchArea = new ZeControl(this, ZeString("switches"));
-    switchArea->controlType = 0;
-    auto* valueArea = new ZeControl(this, ZeString("values"));
-    valueArea->controlType = 0;
-    auto* column = new ZeSideLayout(this, 2);
-    column->AddControl(switchArea);
-    column->AddControl(valueArea);
-    auto* grid = new ZeLayoutGrid(switchArea, 2);
-    new ZeLayoutGrid(valueArea, 2);
+    // The panel starts in the trigger's enabled state without a repaint, so that the Enable caption
+    // button finds it matching.
+    flags.enabled = trigger.enabled;
+    SetCaption(ZeString("MIDI reset - (Re)Trigger"), 1);
+    SetHelp(ZeString("<name>MIDI reset panel</name> configures the MIDI reset feature, which will reset the "
+                     "oscillator when a MIDI note is received. This way you can make the oscillator perform "
+                     "\"in-sync\" with your playing. Note that once you enable it, the oscillator will not be in "
+                     "phase-sync with the host."));
 
-    struct Switch
+    bool* const targets[2][3] = {{&trigger.noteOn, &trigger.noteOff, &trigger.singleShot},
+                                 {&trigger.noteOnOnlyFirst, &trigger.noteOffOnlyLast, &trigger.singleShotReset}};
+    int32_t slot = 0;
+    for (int32_t row = 0; row < 2; ++row)
     {
-        const char* id;
-        const char* caption;
-        bool* target;
-    };
-    const Switch switches[kSwitches] = {
-        {"Enable", "Enable", &trigger.enabled},
-        {"NoteOn", "Note on", &trigger.noteOn},
-        {"NoteOnOnlyFirst", "Only the first note on", &trigger.noteOnOnlyFirst},
-        {"NoteOff", "Note off", &trigger.noteOff},
-        {"NoteOffOnlyLast", "Only the last note off", &trigger.noteOffOnlyLast},
-        {"SingleShot", "Single shot", &trigger.singleShot},
-        {"SingleShotReset", "Single shot reset", &trigger.singleShotReset},
-    };
-    for (int32_t i = 0; i < kSwitches; ++i)
-    {
-        m_targets[i] = switches[i].target;
-        m_switches[i] = *switches[i].target ? 1 : 0;
-        auto* box = new ZeCheckBox(switchArea, ZeString::FromUTF8(switches[i].id),
-                                   ZeContentPtr(ZeString::FromUTF8(switches[i].caption), 24),
-                                   ZeCheckStateReference::Outside(&m_switches[i]));
-        grid->AddControl(box);
-        box->ChangeEvent.AddHandler(this,
-                                    [this, i](ZeControlEventArgs&)
-                                    {
-                                        *m_targets[i] = m_switches[i] != 0;
-                                        FireChangeEvent();
-                                    });
+        auto* layout = new ZeSideLayout(this, 2);
+        for (int32_t column = 0; column < 3; ++column)
+        {
+            const Switch& s = kRows[row][column];
+            if (s.singleShot && !trigger.singleShotOffered)
+                continue;
+            const int32_t i = slot++;
+            m_targets[i] = targets[row][column];
+            m_switches[i] = *m_targets[i] ? 1 : 0;
+            auto* box = new ZeCheckBox(this, ZeString::FromUTF8(s.id), ZeContentPtr(ZeString::FromUTF8(s.text), 24),
+                                       ZeCheckStateReference::Outside(&m_switches[i]));
+            box->SetHelp(ZeString::FromUTF8(s.help));
+            layout->AddControl(box);
+            box->ChangeEvent.AddHandler(this,
+                                        [this, i](ZeControlEventArgs&)
+                                        {
+                                            *m_targets[i] = m_switches[i] != 0;
+                                            FireChangeEvent();
+                                        });
+        }
     }
+    new ZeLayoutGrid(this, 4);
 
-    const auto addValue = [this, valueArea](const char* id, const char* caption, ZeValueBinding* binding)
+    ZeContentPtr enableContent(ZeString("Enable"), 47);
+    enableContent.Edit().SetIcon(kZeIconEnable);
+    enableButton =
+        ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&trigger.enabled), this, true, enableContent);
+    enableButton->SetHelp(ZeString("<name><img icon=enable> Enable</name> button enables or disables the feature."));
+    AddCaptionButton(enableButton);
+    enableButton->ChangeEvent.AddHandler(this,
+                                         [this](ZeControlEventArgs&)
+                                         {
+                                             SetEnabled(trigger.enabled);
+                                             FireChangeEvent();
+                                         });
+
+    const auto addValue = [this](ZeValueControl* control, const char* caption, const char* help)
     {
-        auto* button = new ZeValueButton(valueArea, ZeString::FromUTF8(id), binding, true);
-        ZeControl::AddWithLabel(valueArea, ZeContentPtr(ZeString::FromUTF8(caption), 24), button);
-        button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { FireChangeEvent(); });
+        control->SetHelp(ZeString::FromUTF8(help));
+        ZeControl::AddWithLabel(this, ZeContentPtr(ZeString::FromUTF8(caption), 24), control);
+        control->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { FireChangeEvent(); });
     };
-    addValue("MinVelocity", "Minimal velocity",
-             new ZeValueBindingDouble(ZeValueRef<double>(&trigger.minVelocity), 0, 1, 0));
-    addValue("MaxVelocity", "Maximal velocity",
-             new ZeValueBindingDouble(ZeValueRef<double>(&trigger.maxVelocity), 0, 1, 1));
-    addValue("Channel", "Channel", new ZeValueBindingInt(ZeValueRef<int32_t>(&trigger.channel), 0, 16, 0));
-    addValue("MinNote", "Lowest note", new ZeValueBindingInt(ZeValueRef<int32_t>(&trigger.minNote), 0, 127, 0));
-    addValue("MaxNote", "Highest note", new ZeValueBindingInt(ZeValueRef<int32_t>(&trigger.maxNote), 0, 127, 127));
-    addValue("Phase", "Phase", new ZeValueBindingDouble(ZeValueRef<double>(&trigger.phase), 0, 1, 0));
+    const auto addButton =
+        [this, &addValue](const char* id, const char* caption, ZeValueBinding* binding, const char* help)
+    { addValue(new ZeValueButton(this, ZeString::FromUTF8(id), binding, true), caption, help); };
+    addButton("MinVelocity", "Min velocity",
+              new ZeValueBindingPercent(ZeValueRef<double>(&trigger.minVelocity), 0, 1, 0),
+              "<name>Min velocity</name> defines the minimum velocity that will reset the oscillator.");
+    addButton("MaxVelocity", "Max velocity",
+              new ZeValueBindingPercent(ZeValueRef<double>(&trigger.maxVelocity), 0, 1, 1),
+              "<name>Max velocity</name> defines the maximum velocity that will reset the oscillator.");
+    addButton("MinNote", "Min note", new ZeValueBinding_MIDINote(ZeValueRef<int32_t>(&trigger.minNote), 0, 127, 0),
+              "<name>Min note</name> defines the minimum note that will reset the oscillator.");
+    addButton("MaxNote", "Max note", new ZeValueBinding_MIDINote(ZeValueRef<int32_t>(&trigger.maxNote), 0, 127, 127),
+              "<name>Max note</name> defines the maximum note that will reset the oscillator.");
+    auto* phase = new ZeValueBinding_Phase(ZeValueRef<double>(&trigger.phase), 0, 1, 0);
+    phase->SetCenterPosition(0.0);
+    addButton("Phase", "Phase", phase, "<name>Phase</name> defines the initial oscillator phase after a reset.");
+    addValue(new ZeSwitcher(this, ZeString("Channel"),
+                            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&trigger.channel), kChannelNames, 17), true,
+                            true),
+             "Channel", "<name>Channel</name> defines note MIDI channel to reset the oscillator.");
 }
 
 ZeMIDIResetEditor::~ZeMIDIResetEditor() = default;
@@ -88,7 +146,8 @@ ZeMIDIResetEditor::~ZeMIDIResetEditor() = default;
 void ZeMIDIResetEditor::Refresh()
 {
     for (int32_t i = 0; i < kSwitches; ++i)
-        m_switches[i] = *m_targets[i] ? 1 : 0;
+        if (m_targets[i])
+            m_switches[i] = *m_targets[i] ? 1 : 0;
     Actualise();
     Invalidate();
 }

@@ -5,13 +5,15 @@
 
 #include <cstdint>
 
+class ZeCaptionButton;
 class ZeMIDIResetTrigger;
 
-/// The panel "MIDIResetEditor", titled "MIDI reset settings", that edits a MIDI reset trigger in
-/// place: switches for "Enable", "NoteOn", "NoteOnOnlyFirst", "NoteOff", "NoteOffOnlyLast",
-/// "SingleShot" and "SingleShotReset", and value buttons for "MinVelocity", "MaxVelocity",
-/// "Channel" (0 any), "MinNote", "MaxNote" and "Phase". Every change posts the panel's change event.
-/// The trigger must outlive the panel. GUI thread.
+/// The panel "MIDIResetEditor", captioned "MIDI reset - (Re)Trigger", that edits a MIDI reset trigger
+/// in place: two rows of switches ("NoteOn", "NoteOff", "NoteOnOnlyFirst", "NoteOffOnlyLast", and the
+/// two single-shot switches when the trigger offers single shots), the Enable caption button, and a
+/// grid of labelled values: "MinVelocity" and "MaxVelocity" in percent, "MinNote" and "MaxNote" as
+/// notes, "Phase", and the "Channel" switcher ("All", "1" ... "16"). Every change is written into the
+/// trigger at once and posts the panel's change event. The trigger must outlive the panel. GUI thread.
 class ZeMIDIResetEditor : public ZePanel
 {
 public:
@@ -27,9 +29,11 @@ public:
 
     ZeMIDIResetTrigger& trigger;
     const bool usePluginRoot;
+    /// The Enable caption button (owned by the panel's caption list).
+    ZeCaptionButton* enableButton = nullptr;
 
 private:
-    static constexpr int32_t kSwitches = 7;
+    static constexpr int32_t kSwitches = 6;
     uint8_t m_switches[kSwitches] = {};
     bool* m_targets[kSwitches] = {};
 };

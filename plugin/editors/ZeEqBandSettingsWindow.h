@@ -2,13 +2,17 @@
 #pragma once
 
 #include "gui/ZeControl.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
 
 #include <cstdint>
 
 class ZeButton;
 class ZeCaptionButton;
+class ZeDoubleParameter;
 class ZeEqualizer;
 class ZeEqualizerBand;
+class ZeSelector;
 
 /// The window "EqBandSettings" ("Band {n} settings") on one band: the band-number row that switches
 /// to another band, Solo, Mute and Enable, the ten filter types on the left, and the "General"
@@ -34,6 +38,24 @@ public:
     void UpdateTypeButtons();
     /// The band's edit reaches the filters, the editor and the parameters.
     void BandChanged();
+    /// A parameter's own control changed: the band's value takes the parameter's, then the filters,
+    /// the editor and the type list follow.
+    void OnParameterChanged(ZeDoubleParameter& parameter, double& target);
+    /// The "Channels" choice: 0 the first channel, 1 both, 2 the second.
+    void OnChannels();
+    /// A band preset was loaded into the band: its values are clamped and reach the filters.
+    void OnPresetLoaded();
+
+    /// The presets of one band ("EqBand"): saving and loading store the band.
+    struct BandPresets final : ZeStoredPresetObject
+    {
+        explicit BandPresets(ZeEqBandSettingsWindow* window)
+            : owner(window)
+        {
+        }
+        void Store(ZeStoreContext& context) override;
+        ZeEqBandSettingsWindow* owner;
+    };
 
     /// Fired with the index of a band-number button's band (the opener re-opens the window on it).
     ZeControlEvent SwitchBandEvent;
@@ -45,6 +67,30 @@ public:
     ZeCaptionButton* enableButton = nullptr;
     ZeCaptionButton* soloButton = nullptr;
     ZeCaptionButton* muteButton = nullptr;
+    ZeCaptionButton* linearButton = nullptr;
+    /// The control of the Gain value (the parameter's own, or the window's value button).
+    ZeControl* gainControl = nullptr;
+    ZeSelector* slopeSelector = nullptr;
+    /// Null when the equalizer offers no channel choice.
+    ZeSelector* channelsSelector = nullptr;
+    BandPresets bandPresets{this};
+
+private:
+    /// The filters, the editor, Solo and the type list show the band's edit (and, with
+    /// writeParameters, the parameters take the bands' values); then the change event fires.
+    void ShowBandEdit(bool writeParameters);
+
+    /// The band values that parameters' own controls edit (frequency, Q, gain and the two harmonics).
+    struct ParameterValue
+    {
+        ZeDoubleParameter* parameter;
+        double* target;
+    };
+    ParameterValue m_parameterValues[5] = {};
+    int32_t m_parameterValueCount = 0;
+
+public:
+    ZePresetManager presets;
     bool soloState = false;
     int32_t channelSelection = 1;
     uint32_t harmonicMask = 0;

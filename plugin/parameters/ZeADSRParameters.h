@@ -43,6 +43,12 @@ public:
     void GetReleaseValues(const ZeVoiceContext* context, double& release, double& releaseShape) override;
     void GetTremoloValues(const ZeVoiceContext* context, int32_t count, double& fadeIn, double& depth,
                           double& rate) override;
+    /// The first parameter has a modulation.
+    bool HasModulationControls() override;
+    /// The parameter's small modulation button (ZeParameter::CreateModulationButton), or null.
+    ZeControl* CreateModulationControl(int32_t index, ZeControl* parent) override;
+    /// The parameter's own control (ZeParameter::CreateControl), or null.
+    ZeControl* CreateValueControl(int32_t index, ZeControl* parent) override;
 
     /// The value of one parameter a block of count samples starts with for the voice: read once
     /// (GetModulatedValue) without modulation or with SingleValueModulation, else the first value of

@@ -400,6 +400,10 @@ public:
     ZeChoiceParameter* lowPassSlope = nullptr;
     /// The open band panel; closed by a load.
     bool bandPanelOpen = false;
+    /// The owner lets each band process one channel or both (the band settings window then shows
+    /// "Channels"); midSideChannels names them mid and side instead of left and right.
+    bool offersChannelSelection = false;
+    bool midSideChannels = false;
 
 protected:
     /// Repaints the editor when there is one.

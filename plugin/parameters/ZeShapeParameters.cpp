@@ -330,10 +330,29 @@ bool ZeShapeParameters::IsAnyTargeted(ZeAudioPlugin& root)
 
 // [SECTION] registration ------------------------------------------------------------------------------
 
+void ZeShapeParameters::ConnectEditorControl(void* owner, ZeSignalGeneratorSetting setting, ZeControl* control)
+{
+    auto* self = static_cast<ZeShapeParameters*>(owner);
+    ZeDoubleParameter* parameter = nullptr;
+    switch (setting)
+    {
+    case ZeSignalGeneratorSetting::Shape: parameter = &self->GetShape(); break;
+    case ZeSignalGeneratorSetting::Custom: parameter = &self->GetCustomMorph(); break;
+    case ZeSignalGeneratorSetting::Step: parameter = &self->GetStepSequencer(); break;
+    case ZeSignalGeneratorSetting::Smooth: parameter = &self->GetSmoothness(); break;
+    default: return;
+    }
+    parameter->ConnectControl(control);
+    parameter->UpdateControlStates();
+}
+
 void ZeShapeParameters::RegisterParameters(ZeAudioPluginBase* plugin)
 {
     if (m_generator != nullptr)
+    {
         m_generator->ownerParameter = this;
+        m_generator->connectOwnerControl = &ConnectEditorControl;
+    }
     if (plugin == nullptr)
         return;
     for (ZeDoubleParameter* p : {&m_main->shape, &m_main->customMorph, &m_main->stepSequencer, &m_main->smoothness})

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <memory>
 
+enum class ZeSignalGeneratorSetting : int32_t;
 class ZeAudioPlugin;
+class ZeControl;
 class ZeAudioPluginBase;
 class ZeDoubleParameter;
 class ZeParameter;
@@ -55,6 +57,9 @@ public:
     ZeDoubleParameter& GetSmoothness() noexcept;
     /// A parameter of the block by its name (the first of that name), or null.
     ZeParameter* FindBlockParameter(const ZeString& name) const;
+    /// Connects an editor's knob of one of the four main settings to its parameter, so that it follows
+    /// the parameter (the generator's owner hook; owner is this object).
+    static void ConnectEditorControl(void* owner, ZeSignalGeneratorSetting setting, ZeControl* control);
 
     // Set by the owner before Attach.
     int32_t OrderValue = 0;

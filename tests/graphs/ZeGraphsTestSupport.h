@@ -2,10 +2,13 @@
 #pragma once
 
 #include "graphics/ZeBitmap.h"
+#include "gui/ZePopupDocumenter.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace graphstest
 {
@@ -45,4 +48,31 @@ inline void ExpectStoredPicture(ZeBitmap& shot, const std::string& name)
                 ADD_FAILURE() << "first difference at " << x << "," << y << "; see " << actual;
     EXPECT_EQ(differing, 0);
 }
+
+/// For its life, documents pop-ups by recording their ids; Context() is a documentation run's
+/// context that the recorder never reads.
+struct PopupRecorder
+{
+    PopupRecorder()
+        : previous(ZeSetPopupDocumenter(&Record))
+    {
+        Ids().clear();
+    }
+    ~PopupRecorder() { ZeSetPopupDocumenter(previous); }
+    PopupRecorder(const PopupRecorder&) = delete;
+    PopupRecorder& operator=(const PopupRecorder&) = delete;
+
+    static std::vector<std::string>& Ids()
+    {
+        static std::vector<std::string> ids;
+        return ids;
+    }
+    static void Record(ZeControl& popup, ZeDocumentationContext&) { Ids().push_back(popup.id.ToUTF8()); }
+    ZeDocumentationContext* Context() noexcept { return reinterpret_cast<ZeDocumentationContext*>(m_storage); }
+
+    ZePopupDocumenter previous;
+
+private:
+    alignas(std::max_align_t) unsigned char m_storage[256] = {};
+};
 } // namespace graphstest

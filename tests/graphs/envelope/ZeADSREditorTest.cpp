@@ -2,6 +2,7 @@
 // pages, the time grid with and without tempo sync, the sync menu and the tremolo window.
 #include "graphs/envelope/ZeADSREditor.h"
 
+#include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
@@ -9,8 +10,10 @@
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
 #include "dsp/envelopes/ZeEnvelope.h"
+#include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeSignalGeneratorEditor.h"
+#include "gui/ZePopupDocumenter.h"
 #include "synthesis/ZeADSR.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalShapeTables.h"
@@ -18,8 +21,11 @@
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <cmath>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -33,12 +39,12 @@ struct AdsrFixture
     ZeADSREditor* editor = nullptr;
     int32_t changes = 0;
 
-    AdsrFixture()
+    explicit AdsrFixture(ZeADSRParameterBlock* parameters = nullptr)
     {
         ZeSignalShapeTables::Build();
         adsr.sampleRate = 48000;
         adsr.Update();
-        editor = new ZeADSREditor(window.get(), ZeString("ADSR"), &adsr, nullptr);
+        editor = new ZeADSREditor(window.get(), ZeString("ADSR"), &adsr, nullptr, parameters);
         window->SetOverlayControl(editor);
         editor->ChangeEvent.AddHandler(window.get(), [this](ZeControlEventArgs&) { ++changes; });
         graphstest::ShowHeadless(scope, *window);
@@ -198,5 +204,171 @@ TEST(ZeADSRTremoloWindowTest, SyncRateAndSwitches)
     random->Toggle();
     EXPECT_FALSE(f.adsr.tremoloRandomPhase);
     EXPECT_EQ(f.adsr.effective.Sustain, 0.125);
+}
+} // namespace
+
+namespace
+{
+/// A parameter block whose parameters "are modulated": each index gets a modulation button and a
+/// value button over its own value.
+struct FakeBlock final : ZeADSRParameterBlock
+{
+    bool modulated = true;
+    double values[kCount] = {};
+    std::vector<int32_t> asked;
+
+    void GetVoiceValues(const ZeVoiceContext*, ZeADSRSettings&) override {}
+    bool IsReleaseModulated() override { return false; }
+    void GetReleaseValues(const ZeVoiceContext*, double&, double&) override {}
+    void GetTremoloValues(const ZeVoiceContext*, int32_t, double&, double&, double&) override {}
+    bool HasModulationControls() override { return modulated; }
+    ZeControl* CreateModulationControl(int32_t index, ZeControl* parent) override
+    {
+        return new ZeButton(parent, ZeString::FromUTF8(("Modulation" + std::to_string(index)).c_str()),
+                            ZeContentPtr(ZeString("M"), 0));
+    }
+    ZeControl* CreateValueControl(int32_t index, ZeControl* parent) override
+    {
+        asked.push_back(index);
+        return new ZeValueButton(parent, ZeString("Parameter"),
+                                 new ZeValueBindingDouble(ZeValueRef<double>(&values[index]), 0, 1, 0), true);
+    }
+};
+
+TEST(ZeADSREditorTest, ModulatedParametersBringTheirOwnControls)
+{
+    FakeBlock block;
+    AdsrFixture f(&block);
+    ZeADSR& adsr = f.adsr;
+    ZeADSREditor* editor = f.editor;
+    StyledScope& scope = f.scope;
+
+    // Each stage panel is named by its key and holds the modulation button of the block's index and
+    // the parameter's own control; HoldLevel and Smoothing trade places in the block.
+    struct Case
+    {
+        const char* key;
+        int32_t blockIndex;
+        int32_t adsrEvent;
+    };
+    const Case cases[] = {{"Delay", 0, 0},     {"Sustain", 6, 6}, {"Smoothing", 8, 7},
+                          {"HoldLevel", 7, 8}, {"Tremolo", 9, 9}, {"TremoloRate", 13, 13}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        auto* panel = dynamic_cast<ZePanel*>(editor->normalPage->FindControl(ZeString::FromUTF8(c.key)));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_NE(panel->FindControl(ZeString::FromUTF8(("Modulation" + std::to_string(c.blockIndex)).c_str())),
+                  nullptr);
+        auto* control = dynamic_cast<ZeValueButton*>(panel->FindControl(ZeString("Parameter")));
+        ASSERT_NE(control, nullptr);
+        int32_t fired = 0;
+        adsr.changed[c.adsrEvent].AddHandler(&scope.root, [&fired](ZeADSR*&) { ++fired; });
+        control->FireChangeEvent();
+        EXPECT_EQ(fired, 1) << "the ADSR's event of the value";
+        adsr.changed[c.adsrEvent].RemoveHandlersOf(&scope.root);
+    }
+    EXPECT_EQ(block.asked.size(), 14u);
+    // The custom page puts the modulation buttons of Attack and Release before their knobs.
+    EXPECT_NE(editor->customPage->FindControl(ZeString("Modulation1")), nullptr);
+    EXPECT_NE(editor->customPage->FindControl(ZeString("Modulation4")), nullptr);
+
+    // Without modulation the editor's own value buttons stand in the grid.
+    block.modulated = false;
+    auto* plain = new ZeADSREditor(f.window.get(), ZeString("Plain"), &adsr, nullptr, &block);
+    EXPECT_NE(dynamic_cast<ZeValueButton*>(plain->normalPage->FindControl(ZeString("Delay"))), nullptr);
+    EXPECT_EQ(plain->normalPage->FindControl(ZeString("Modulation0")), nullptr);
+}
+
+TEST(ZeADSREditorTest, VoiceMarkersShowWhereTheVoicesAre)
+{
+    struct Case
+    {
+        const char* name;
+        double position, end;
+        bool finished;
+        bool shown;
+    };
+    const Case cases[] = {{"playing", 100, 200, false, true},
+                          {"at its end", 200, 200, false, false},
+                          {"parked", -1e50, 200, false, false},
+                          {"finished", 100, 200, true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeADSRVoice voice;
+        voice.position = c.position;
+        voice.end = c.end;
+        voice.finished = c.finished;
+        EXPECT_EQ(ZeADSRVoiceMarkers::IsShown(voice), c.shown);
+    }
+
+    AdsrFixture f;
+    ZeGraphEditor* view = f.editor->graphView;
+    const auto shot = [&]
+    {
+        f.window->Invalidate();
+        f.scope.system.Frame(f.window.get());
+        return *f.scope.system.GetBackBuffer(f.window.get());
+    };
+    const ZeBitmap before = shot();
+    ZeADSRVoice voice;
+    voice.position = 4800;
+    voice.end = 9600;
+    ZeADSRVoice* list[1] = {&voice};
+    f.editor->voiceMarkers.voices = list;
+    f.editor->voiceMarkers.voiceCount = 1;
+    const ZeBitmap marked = shot();
+    // Every changed pixel is in one column, the voice's, over the plot's height.
+    const int32_t column = view->windowPosition.x + f.editor->voiceMarkers.ColumnOf(voice);
+    int32_t changed = 0;
+    for (int32_t y = 0; y < before.GetHeight(); ++y)
+        for (int32_t x = 0; x < before.GetWidth(); ++x)
+            if (before.GetPixel(x, y) != marked.GetPixel(x, y))
+            {
+                ++changed;
+                EXPECT_EQ(x, column) << "y " << y;
+            }
+    EXPECT_GE(changed, (view->plotRect.y2 - view->plotRect.y1) / 2);
+
+    // A finished voice is not drawn, and the frame tick repaints only while voices are listed.
+    voice.finished = true;
+    const ZeBitmap finished = shot();
+    int32_t left = 0;
+    for (int32_t y = 0; y < before.GetHeight(); ++y)
+        for (int32_t x = 0; x < before.GetWidth(); ++x)
+            left += before.GetPixel(x, y) != finished.GetPixel(x, y) ? 1 : 0;
+    EXPECT_EQ(left, 0);
+    f.scope.system.Frame(f.window.get());
+    f.editor->OnFrameTick();
+    EXPECT_TRUE(f.editor->pendingDirty || f.window->pendingDirty);
+    f.editor->voiceMarkers.voiceCount = 0;
+    f.editor->voiceMarkers.voices = nullptr;
+}
+} // namespace
+
+namespace
+{
+TEST(ZeADSREditorTest, TheDocumentationDocumentsTheTremoloWindowFromBothButtons)
+{
+    AdsrFixture f;
+    graphstest::PopupRecorder recorder;
+    f.editor->normalPage->FindControl(ZeString("TremoloButton"))->DocumentationHook(recorder.Context());
+    f.editor->customPage->FindControl(ZeString("Tremolo"))->DocumentationHook(recorder.Context());
+    EXPECT_EQ(recorder.Ids(), (std::vector<std::string>{"TremoloSettings", "TremoloSettings"}));
+    EXPECT_EQ(f.editor->tremoloWindow, nullptr);
+}
+
+TEST(ZeADSREditorTest, ShapesAreNeutralInTheMiddle)
+{
+    AdsrFixture f;
+    struct Case
+    {
+        const char* id;
+        double center;
+    };
+    const Case cases[] = {{"AttackShape", 0.5}, {"DecayShape", 0.5}, {"ReleaseShape", 0.5}, {"Smoothing", 0.0}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(f.Value(c.id)->binding->GetCenterNormalized(), c.center) << c.id;
 }
 } // namespace

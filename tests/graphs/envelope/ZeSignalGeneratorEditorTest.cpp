@@ -22,7 +22,9 @@
 #include "graphs/envelope/ZeSignalGeneratorSettingsWindow.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeControlFactory.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "synthesis/ZeSignalGenerator.h"
@@ -31,8 +33,12 @@
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <cmath>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -158,6 +164,153 @@ TEST(ZeSignalGeneratorEditorTest, OwnerParameterAndAssignableOnlyMarkChanged)
     EXPECT_EQ(f.Gen().active.value, 11.0);
     EXPECT_EQ(f.Gen().active.StepDepth, 0.5);
     f.Gen().ownerParameter = nullptr;
+}
+
+// Counts the firings of each of a generator's own events.
+struct EventCounter
+{
+    ZeEventReceiver receiver;
+    int32_t settings[kZeSignalGeneratorSettingCount] = {};
+    int32_t harmonicsGenerator[kZeHarmonicsGeneratorSettingCount] = {};
+    int32_t magnitudes = 0, phases = 0;
+    std::vector<int32_t> levelIndexes, phaseIndexes;
+
+    explicit EventCounter(ZeSignalGenerator& generator)
+    {
+        for (int32_t i = 0; i < kZeSignalGeneratorSettingCount; ++i)
+            generator.settingEvents[i].AddHandler(&receiver, [this, i](ZeSignalGeneratorEventArgs&) { ++settings[i]; });
+        for (int32_t i = 0; i < kZeHarmonicsGeneratorSettingCount; ++i)
+            generator.harmonicsGeneratorEvents[i].AddHandler(&receiver, [this, i](ZeSignalGeneratorEventArgs&)
+                                                             { ++harmonicsGenerator[i]; });
+        generator.OnMagnitudesChanged.AddHandler(&receiver, [this](ZeSignalGeneratorEventArgs&) { ++magnitudes; });
+        generator.OnPhasesChanged.AddHandler(&receiver, [this](ZeSignalGeneratorEventArgs&) { ++phases; });
+        generator.OnHarmonicLevel.AddHandler(&receiver,
+                                             [this](ZeSignalGeneratorEventArgs& a) { levelIndexes.push_back(a.step); });
+        generator.OnHarmonicPhase.AddHandler(&receiver,
+                                             [this](ZeSignalGeneratorEventArgs& a) { phaseIndexes.push_back(a.step); });
+    }
+    int32_t Of(ZeSignalGeneratorSetting setting) const { return settings[static_cast<int32_t>(setting)]; }
+    int32_t Total() const
+    {
+        int32_t total = 0;
+        for (int32_t n : settings)
+            total += n;
+        return total;
+    }
+};
+
+TEST(ZeSignalGeneratorEditorTest, EveryEditRunsItsSettingsOwnEvent)
+{
+    EditorFixture f;
+    EventCounter counter(f.Gen());
+    struct Case
+    {
+        const char* name;
+        ZeKnob* knob;
+        ZeSignalGeneratorSetting setting;
+    };
+    const Case cases[] = {{"Shape", f.editor->shapeKnob, ZeSignalGeneratorSetting::Shape},
+                          {"Custom", f.editor->customKnob, ZeSignalGeneratorSetting::Custom},
+                          {"Step", f.editor->stepKnob, ZeSignalGeneratorSetting::Step},
+                          {"Smooth", f.editor->smoothKnob, ZeSignalGeneratorSetting::Smooth}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t before = counter.Total();
+        ZeKnob* knob = c.knob;
+        ASSERT_NE(knob, nullptr);
+        knob->binding->SetNormalized(0.5);
+        knob->FireChangeEvent();
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(counter.Of(c.setting), 1);
+        EXPECT_EQ(counter.Total(), before + 1) << "only the knob's own event";
+    }
+    f.editor->viewer->FireChangeEvent();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(counter.Of(ZeSignalGeneratorSetting::Phase), 1);
+    f.editor->OnQuickShape(13);
+    EXPECT_EQ(counter.Of(ZeSignalGeneratorSetting::Shape), 2);
+    f.editor->OnShapeChosen(11);
+    EXPECT_EQ(counter.Of(ZeSignalGeneratorSetting::Shape), 3);
+
+    ZeControlEventArgs bar;
+    f.editor->magnitudesSource.ValueEvent.ExecuteImmediately(bar);
+    f.editor->phasesSource.ValueEvent.ExecuteImmediately(bar);
+    f.editor->phasesSource.ValueEvent.ExecuteImmediately(bar);
+    EXPECT_EQ(counter.magnitudes, 1);
+    EXPECT_EQ(counter.phases, 2);
+}
+
+TEST(ZeSignalGeneratorEditorTest, GroupChangesFromElsewhereReachTheKnobs)
+{
+    EditorFixture f;
+    for (int32_t group = 0; group < kZeSignalGeneratorGroupCount; ++group)
+    {
+        SCOPED_TRACE(group);
+        const double depth = 0.1 * (group + 1);
+        f.Gen().edited.StepDepth = depth;
+        f.Gen().NotifyGroupChanged(static_cast<ZeSignalGeneratorGroup>(group));
+        ZeGlobalEventQueue().Run();
+        EXPECT_NEAR(f.editor->stepKnob->binding->GetNormalized(), depth, 1e-9);
+    }
+    // An edited envelope does as much.
+    f.Gen().edited.Smoothness = 0.75;
+    ZeEnvelope* envelope = &f.Gen().transform;
+    f.Gen().transform.events[0].ExecuteImmediately(envelope);
+    EXPECT_NEAR(f.editor->smoothKnob->binding->GetNormalized(), 0.75, 1e-9);
+}
+
+struct OwnerRecord
+{
+    std::vector<std::pair<ZeSignalGeneratorSetting, ZeControl*>> connected;
+    static void Connect(void* owner, ZeSignalGeneratorSetting setting, ZeControl* control)
+    {
+        static_cast<OwnerRecord*>(owner)->connected.emplace_back(setting, control);
+    }
+};
+
+TEST(ZeSignalGeneratorEditorTest, KnobsConnectToTheOwnersParameters)
+{
+    StyledScope scope;
+    ZeSignalShapeTables::Build();
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("Window");
+    ZeSignalGenerator generator;
+    OwnerRecord owner;
+    // Without an owner nothing is connected.
+    generator.connectOwnerControl = &OwnerRecord::Connect;
+    {
+        ZeSignalGeneratorEditor alone(window.get(), ZeString("Alone"), &generator, false);
+        EXPECT_TRUE(owner.connected.empty());
+    }
+    generator.ownerParameter = &owner;
+    ZeSignalGeneratorEditor editor(window.get(), ZeString("Editor"), &generator, false);
+    ASSERT_EQ(owner.connected.size(), 4u);
+    const std::pair<ZeSignalGeneratorSetting, ZeControl*> expected[] = {
+        {ZeSignalGeneratorSetting::Shape, editor.shapeKnob},
+        {ZeSignalGeneratorSetting::Custom, editor.customKnob},
+        {ZeSignalGeneratorSetting::Step, editor.stepKnob},
+        {ZeSignalGeneratorSetting::Smooth, editor.smoothKnob}};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(owner.connected[i].first, expected[i].first) << i;
+        EXPECT_EQ(owner.connected[i].second, expected[i].second) << i;
+    }
+    generator.ownerParameter = nullptr;
+}
+
+TEST(ZeSignalGeneratorEditorTest, HarmonicsGraphsZoomTogetherInTheGeneratorsZoomRecord)
+{
+    EditorFixture f;
+    f.editor->magnitudesGraph->SetViewX(0.25, 0.5);
+    EXPECT_DOUBLE_EQ(f.Gen().viewMinX, 0.25);
+    EXPECT_DOUBLE_EQ(f.Gen().viewMaxX, 0.5);
+    EXPECT_DOUBLE_EQ(f.editor->phasesGraph->GetViewXStart(), 0.25);
+    EXPECT_DOUBLE_EQ(f.editor->phasesGraph->GetViewXEnd(), 0.5);
+    // A stored zoom shows in both graphs.
+    f.Gen().viewMinX = 0.5;
+    f.Gen().viewMaxX = 0.75;
+    EXPECT_DOUBLE_EQ(f.editor->magnitudesGraph->GetViewXStart(), 0.5);
+    EXPECT_DOUBLE_EQ(f.editor->phasesGraph->GetViewXEnd(), 0.75);
 }
 
 TEST(ZeSignalGeneratorEditorTest, QuickShapesAndTheShapeMenu)
@@ -461,6 +614,50 @@ TEST(ZeSignalGeneratorSettingsWindowTest, ControlsWriteTheGeneratorAndRebuild)
     window.OnClearSample();
     EXPECT_FALSE(window.FindControl(ZeString("Clear sample"))->flags.enabled);
 
+    // Each knob runs its setting's event; an added harmonic's buttons run the level or phase event
+    // with the harmonic's index; "Invert" runs its own.
+    EventCounter counter(generator);
+    struct KnobCase
+    {
+        const char* id;
+        ZeSignalGeneratorSetting setting;
+        double center;
+    };
+    const KnobCase knobs[] = {
+        {"Phase", ZeSignalGeneratorSetting::Phase, 0.5},       {"Skew", ZeSignalGeneratorSetting::Skew, 0.5},
+        {"FullSkew", ZeSignalGeneratorSetting::FullSkew, 0.5}, {"Halve", ZeSignalGeneratorSetting::Halve, 0.5},
+        {"Offset", ZeSignalGeneratorSetting::Offset, 0.5},     {"Scale", ZeSignalGeneratorSetting::Scale, 0.0},
+        {"Depth", ZeSignalGeneratorSetting::Depth, 0.0}};
+    for (const KnobCase& c : knobs)
+    {
+        SCOPED_TRACE(c.id);
+        auto* knob = dynamic_cast<ZeKnob*>(window.FindControl(ZeString::FromUTF8(c.id)));
+        ASSERT_NE(knob, nullptr);
+        EXPECT_DOUBLE_EQ(knob->binding->GetCenterNormalized(), c.center);
+        const int32_t before = counter.Total();
+        knob->FireChangeEvent();
+        EXPECT_EQ(counter.Of(c.setting), 1);
+        EXPECT_EQ(counter.Total(), before + 1);
+    }
+    const struct
+    {
+        const char* id;
+        double center;
+    } buttons[] = {{"F", 0.5}, {"3", 0.5}, {"3phase", 0.0}};
+    for (const auto& c : buttons)
+        EXPECT_DOUBLE_EQ(
+            dynamic_cast<ZeValueButton*>(window.FindControl(ZeString::FromUTF8(c.id)))->binding->GetCenterNormalized(),
+            c.center)
+            << c.id;
+    counter.levelIndexes.clear();
+    counter.phaseIndexes.clear();
+    phase3->FireChangeEvent();
+    dynamic_cast<ZeValueButton*>(window.FindControl(ZeString("3")))->FireChangeEvent();
+    EXPECT_EQ(counter.phaseIndexes, std::vector<int32_t>{2});
+    EXPECT_EQ(counter.levelIndexes, std::vector<int32_t>{2});
+    invert->Toggle();
+    EXPECT_EQ(counter.Of(ZeSignalGeneratorSetting::Invert), 1);
+
     // A generator with a highlight position shows "Show position".
     generator.highlightPosition = 0.5;
     ZeSignalGeneratorSettingsWindow second(&scope.root, &generator);
@@ -642,5 +839,158 @@ TEST(ZeSignalGeneratorPreviewButtonTest, PictureFollowsTheGeneratorAndDropsChain
     GetHelpHooks().showErrorBox = previousHook;
     EXPECT_EQ(shown.ToUTF8(), "The audio file " + folder + "/tiny.wav contains less than 2 samples.");
     EXPECT_FALSE(other.HasCustomSample());
+}
+} // namespace
+
+namespace
+{
+TEST(ZeHarmonicsGeneratorWindowTest, EveryKnobRunsItsSettingsOwnEvent)
+{
+    StyledScope scope;
+    ZeSignalShapeTables::Build();
+    ZeSignalGenerator generator;
+    ZeHarmonicsGeneratorWindow window(&scope.root, &generator);
+    EventCounter counter(generator);
+    const char* const ids[kZeHarmonicsGeneratorSettingCount] = {
+        "Harmonicity", "Slope", "Fullness", "FundamentalMinimum", "Sharpen",
+        "Noise",       "Clean", "Compress", "Harmonize",          "SampleRatio"};
+    for (int32_t i = 0; i < kZeHarmonicsGeneratorSettingCount; ++i)
+    {
+        SCOPED_TRACE(ids[i]);
+        auto* knob = dynamic_cast<ZeKnob*>(window.FindControl(ZeString::FromUTF8(ids[i])));
+        ASSERT_NE(knob, nullptr);
+        knob->FireChangeEvent();
+        for (int32_t j = 0; j < kZeHarmonicsGeneratorSettingCount; ++j)
+            EXPECT_EQ(counter.harmonicsGenerator[j], j <= i ? 1 : 0) << j;
+    }
+}
+} // namespace
+
+namespace
+{
+// The settings window's panels stack in two columns, so that every check box gets the room its whole
+// caption needs ("Enable crossfading", not "Enable").
+TEST(ZeSignalGeneratorSettingsWindowTest, CheckBoxCaptionsGetTheirRoom)
+{
+    StyledScope scope;
+    ZeSignalShapeTables::Build();
+    ZeSignalGenerator generator;
+    generator.highlightPosition = 0.25;
+    auto window = std::make_unique<ZeSignalGeneratorSettingsWindow>(&scope.root, &generator);
+    graphstest::ShowHeadless(scope, *window);
+    for (const char* id : {"Normalize", "Invert", "Crossfading", "Position", "Interpolate10"})
+    {
+        SCOPED_TRACE(id);
+        ZeControl* box = window->FindControl(ZeString::FromUTF8(id));
+        ASSERT_NE(box, nullptr);
+        box->ComputeMinimalSize();
+        EXPECT_GE(box->GetShownSize().width, box->minimalSize.width);
+    }
+    // "Settings", "Custom sample" and "Shape" stand one under the other.
+    ZeControl* settings = window->FindControl(ZeString("Settings"));
+    ZeControl* sample = window->FindControl(ZeString("CustomSample"));
+    ZeControl* shape = window->FindControl(ZeString("Shape"));
+    EXPECT_EQ(settings->windowPosition.x, sample->windowPosition.x);
+    EXPECT_LT(settings->windowPosition.y, sample->windowPosition.y);
+    EXPECT_LT(sample->windowPosition.y, shape->windowPosition.y);
+}
+} // namespace
+
+namespace
+{
+// The documentation run documents each secondary window from the button that opens it, on a
+// temporary window; with "Doc" 2 the pop-ups are left out.
+TEST(ZeSignalGeneratorEditorTest, TheDocumentationDocumentsTheSecondaryWindows)
+{
+    const int32_t doc = ZeGetGlobalSettings().doc;
+    graphstest::PopupRecorder recorder;
+    ZeDocumentationContext* context = recorder.Context();
+    for (int32_t mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        ZeGetGlobalSettings().doc = mode;
+        recorder.Ids().clear();
+        EditorFixture f;
+        f.editor->advancedButton->DocumentationHook(context);
+        for (ZeControl* panel : {static_cast<ZeControl*>(f.editor->modePanels[1]), f.editor->customKnob->parent,
+                                 f.editor->stepKnob->parent})
+        {
+            ZeControl* button =
+                panel->FindControl(ZeString::FromUTF8(panel == f.editor->modePanels[1] ? "Generator" : "edit"));
+            ASSERT_NE(button, nullptr);
+            button->DocumentationHook(context);
+        }
+        if (mode == 2)
+            EXPECT_TRUE(recorder.Ids().empty());
+        else
+        {
+            ASSERT_EQ(recorder.Ids().size(), 4u);
+            EXPECT_EQ(recorder.Ids()[0], "SignalGenerator_AdvancedSettings");
+            EXPECT_EQ(recorder.Ids()[1], "SignalGenerator_Harmonics_Generator");
+        }
+        EXPECT_EQ(f.editor->settingsWindow, nullptr) << "the user's window is not made by the run";
+        EXPECT_EQ(f.editor->harmonicsWindow, nullptr);
+    }
+    ZeGetGlobalSettings().doc = doc;
+}
+} // namespace
+
+namespace
+{
+/// A secondary window on a generator of its own, and a preset element to save into.
+template <class Window> struct WindowOnGenerator
+{
+    StyledScope scope;
+    ZeSignalGenerator generator;
+    Window window{&scope.root, &generator};
+    ZeXMLElement preset{ZeString("Preset")};
+    ZeStoreContext save{ZeStoreContext::kSaving, &preset};
+};
+
+// The advanced settings' presets carry the waveform transforms only; loading one re-renders.
+TEST(ZeSignalGeneratorSettingsWindowTest, PresetsHoldTheTransformsOnly)
+{
+    WindowOnGenerator<ZeSignalGeneratorSettingsWindow> f;
+    ZeSignalGenerator& generator = f.generator;
+    ZeSignalGeneratorSettingsWindow& window = f.window;
+    StyledScope& scope = f.scope;
+    ZeXMLElement& preset = f.preset;
+    EXPECT_EQ(window.presets.GetPresetName(), ZeString("ZeOscillator_AdvancedSettings"));
+    generator.edited.Skew = 0.5;
+    generator.edited.PostScale = 2.0;
+    window.transformPresets.Store(f.save);
+    generator.edited.Skew = 0.0;
+    generator.edited.PostScale = 1.0;
+    generator.edited.value = 11.0; // not a transform: a preset leaves it
+    int32_t changes = 0;
+    window.ChangeEvent.AddHandler(&scope.root, [&changes](ZeControlEventArgs&) { ++changes; });
+    ASSERT_TRUE(window.transformPresets.LoadPreset(preset, &window));
+    ZeGlobalEventQueue().Run();
+    EXPECT_DOUBLE_EQ(generator.edited.Skew, 0.5);
+    EXPECT_DOUBLE_EQ(generator.active.Skew, 0.5) << "committed";
+    EXPECT_DOUBLE_EQ(generator.active.PostScale, 2.0);
+    EXPECT_DOUBLE_EQ(generator.edited.value, 11.0);
+    EXPECT_EQ(changes, 1);
+    window.ChangeEvent.RemoveHandlersOf(&scope.root);
+}
+
+// The harmonics generator's presets carry its settings; a random one drops the sample.
+TEST(ZeHarmonicsGeneratorWindowTest, PresetsHoldTheGeneratorSettings)
+{
+    WindowOnGenerator<ZeHarmonicsGeneratorWindow> f;
+    ZeSignalGenerator& generator = f.generator;
+    ZeHarmonicsGeneratorWindow& window = f.window;
+    EXPECT_EQ(window.presets.GetPresetName(), ZeString("ZeOscillator_HarmonicGenerator"));
+    generator.editedSpectrum.Harmonicity = -0.25;
+    window.harmonicPresets.Store(f.save);
+    generator.editedSpectrum.Harmonicity = 0.5;
+    ASSERT_TRUE(window.harmonicPresets.LoadPreset(f.preset, &window));
+    EXPECT_DOUBLE_EQ(generator.editedSpectrum.Harmonicity, -0.25);
+    EXPECT_TRUE(generator.IsChanged()) << "the harmonics were generated again";
+
+    const uint32_t seed = generator.seed;
+    window.harmonicPresets.PostProcess();
+    EXPECT_NE(generator.seed, seed) << "a fully random generator";
+    EXPECT_EQ(generator.analysedSample.GetLength(), 0);
 }
 } // namespace

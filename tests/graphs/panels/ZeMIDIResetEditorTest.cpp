@@ -4,14 +4,17 @@
 
 #include "audio/midi/ZeMIDIProcessor.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueControl.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/special/ZeSpecialControls.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -21,6 +24,22 @@ struct Trigger final : ZeMIDIResetTrigger
 {
     void OnTrigger() override {}
 };
+
+/// The panel's check boxes in the order they were made.
+std::vector<ZeCheckBox*> CheckBoxes(ZeControl& panel)
+{
+    std::vector<ZeCheckBox*> boxes;
+    for (ZeControl* child : panel.children)
+        if (auto* box = dynamic_cast<ZeCheckBox*>(child))
+            boxes.push_back(box);
+    return boxes;
+}
+
+ZeString TextOf(ZeControl* control)
+{
+    auto* shown = dynamic_cast<ZeStatic*>(control);
+    return shown ? shown->GetContentHandle()->GetText() : ZeString();
+}
 
 TEST(ZeMIDIResetEditor, TheTriggerMakesItsPanelOnceTheControlsInstallIt)
 {
@@ -35,12 +54,14 @@ TEST(ZeMIDIResetEditor, TheTriggerMakesItsPanelOnceTheControlsInstallIt)
     auto* panel = dynamic_cast<ZeMIDIResetEditor*>(made.get());
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->id, ZeString("MIDIResetEditor"));
-    EXPECT_EQ(panel->caption, ZeString("MIDI reset settings"));
+    EXPECT_EQ(panel->caption, ZeString("MIDI reset - (Re)Trigger"));
     EXPECT_EQ(&panel->trigger, &trigger);
     EXPECT_TRUE(panel->usePluginRoot);
-    for (const char* id : {"Enable", "NoteOn", "NoteOnOnlyFirst", "NoteOff", "NoteOffOnlyLast", "SingleShot",
-                           "SingleShotReset", "MinVelocity", "MaxVelocity", "Channel", "MinNote", "MaxNote", "Phase"})
+    for (const char* id : {"NoteOn", "NoteOnOnlyFirst", "NoteOff", "NoteOffOnlyLast", "MinVelocity", "MaxVelocity",
+                           "Channel", "MinNote", "MaxNote", "Phase"})
         EXPECT_NE(panel->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    ASSERT_NE(panel->enableButton, nullptr);
+    EXPECT_EQ(panel->enableButton->owner, panel);
 }
 
 TEST(ZeMIDIResetEditor, SwitchesAndValuesEditTheTriggerAndAnnounceIt)
@@ -71,17 +92,109 @@ TEST(ZeMIDIResetEditor, SwitchesAndValuesEditTheTriggerAndAnnounceIt)
     EXPECT_EQ(trigger.maxNote, 60);
     value("Channel")->SetText(ZeString("10"));
     EXPECT_EQ(trigger.channel, 10);
-    value("Phase")->SetText(ZeString("0.25"));
+    value("Phase")->SetText(ZeString("90"));
     EXPECT_DOUBLE_EQ(trigger.phase, 0.25);
     EXPECT_GE(changes, 1);
 
     // A switch changed elsewhere shows after Refresh.
     trigger.singleShot = true;
     panel.Refresh();
-    auto* singleShot = dynamic_cast<ZeCheckBox*>(panel.FindControl(ZeString("SingleShot")));
-    ASSERT_NE(singleShot, nullptr);
+    const std::vector<ZeCheckBox*> boxes = CheckBoxes(panel);
+    ASSERT_EQ(boxes.size(), 6u);
+    ZeCheckBox* singleShot = boxes[2];
+    EXPECT_EQ(TextOf(singleShot), ZeString("Single shot"));
+    EXPECT_TRUE(singleShot->id.IsEmpty());
     EXPECT_EQ(singleShot->GetState(), 1);
     panel.ChangeEvent.RemoveHandlersOf(&scope.root);
+}
+
+TEST(ZeMIDIResetEditor, LabelsTextsAndHelpAreThePanels)
+{
+    StyledScope scope;
+    Trigger trigger;
+    ZeMIDIResetEditor panel(&scope.root, false, trigger);
+    struct Case
+    {
+        const char* id;
+        const char* label;
+    };
+    const Case cases[] = {{"MinVelocity", "Min velocity"},
+                          {"MaxVelocity", "Max velocity"},
+                          {"MinNote", "Min note"},
+                          {"MaxNote", "Max note"},
+                          {"Phase", "Phase"},
+                          {"Channel", "Channel"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ZeControl* control = panel.FindControl(ZeString::FromUTF8(c.id));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(TextOf(control->label), ZeString::FromUTF8(c.label));
+        EXPECT_FALSE(control->help.IsEmpty());
+    }
+    const char* const texts[] = {
+        "Note-on", "Note-off", "Single shot", "Note-on only first", "Note-off only last", "Single shot reset"};
+    const std::vector<ZeCheckBox*> boxes = CheckBoxes(panel);
+    ASSERT_EQ(boxes.size(), 6u);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(TextOf(boxes[i]), ZeString::FromUTF8(texts[i])) << i;
+    EXPECT_EQ(panel.caption, ZeString("MIDI reset - (Re)Trigger"));
+    ASSERT_NE(panel.enableButton, nullptr);
+    EXPECT_EQ(panel.enableButton->content.GetText(), ZeString("Enable"));
+    EXPECT_EQ(panel.enableButton->help,
+              ZeString("<name><img icon=enable> Enable</name> button enables or disables the feature."));
+}
+
+TEST(ZeMIDIResetEditor, ChannelSwitcherNotesAndPercents)
+{
+    StyledScope scope;
+    Trigger trigger;
+    ZeMIDIResetEditor panel(&scope.root, false, trigger);
+    const auto binding = [&panel](const char* id)
+    { return dynamic_cast<ZeValueControl*>(panel.FindControl(ZeString::FromUTF8(id)))->GetBinding(false); };
+    auto* channel = dynamic_cast<ZeSwitcher*>(panel.FindControl(ZeString("Channel")));
+    ASSERT_NE(channel, nullptr);
+    ZeValueBinding* channels = channel->GetBinding(false);
+    ASSERT_EQ(channels->GetCount(), 17);
+    EXPECT_EQ(channels->GetValueText(), ZeString("All"));
+    EXPECT_EQ(channels->GetItemContent(16).GetText(), ZeString("16"));
+    EXPECT_TRUE(channels->SetText(ZeString("7")));
+    EXPECT_EQ(trigger.channel, 7);
+    EXPECT_TRUE(channels->SetText(ZeString("All")));
+    EXPECT_EQ(trigger.channel, 0);
+
+    // Notes show their names and stay inside 0 .. 127.
+    EXPECT_NE(binding("MaxNote")->GetValueText().Find(ZeString("127")), -1);
+    binding("MinNote")->SetText(ZeString("-5"));
+    EXPECT_EQ(trigger.minNote, 0);
+    // Velocities are percents of 0 .. 1.
+    binding("MaxVelocity")->SetText(ZeString("50"));
+    EXPECT_DOUBLE_EQ(trigger.maxVelocity, 0.5);
+    EXPECT_DOUBLE_EQ(binding("Phase")->GetCenterNormalized(), 0.0);
+}
+
+TEST(ZeMIDIResetEditor, WithoutSingleShotsTwoSwitchesARowAndTheEnableStateComesFirst)
+{
+    StyledScope scope;
+    Trigger trigger;
+    trigger.singleShotOffered = false;
+    trigger.enabled = false;
+    ZeMIDIResetEditor off(&scope.root, false, trigger);
+    const std::vector<ZeCheckBox*> boxes = CheckBoxes(off);
+    ASSERT_EQ(boxes.size(), 4u);
+    for (ZeCheckBox* box : boxes)
+        EXPECT_EQ(TextOf(box).Find(ZeString("Single shot")), -1);
+    EXPECT_FALSE(off.flags.enabled) << "the panel starts disabled with the feature";
+
+    // The Enable button switches the trigger and the panel.
+    off.enableButton->SetSwitched(true);
+    EXPECT_TRUE(trigger.enabled);
+    EXPECT_TRUE(off.flags.enabled);
+
+    Trigger on;
+    on.enabled = true;
+    ZeMIDIResetEditor panel(&scope.root, false, on);
+    EXPECT_TRUE(panel.flags.enabled);
 }
 
 TEST(ZeMIDIResetEditor, PaintedPanel)

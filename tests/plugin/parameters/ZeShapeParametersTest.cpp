@@ -2,12 +2,19 @@
 // demand, the registered counts and groups, and the binding to the generator's values.
 #include "plugin/parameters/ZeShapeParameters.h"
 
+#include "controls/values/ZeKnob.h"
+#include "graphs/envelope/ZeSignalGeneratorEditor.h"
 #include "plugin/core/ZePluginSharedState.h"
+#include "plugin/parameters/ZeParameter.h"
 #include "synthesis/ZeSignalGenerator.h"
+#include "synthesis/ZeSignalShapeTables.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -150,4 +157,33 @@ TEST(ZeShapeParametersTest, ATargetedParameterKeepsTheBlockAlive)
     EXPECT_TRUE(shape.UpdateParameters());
     EXPECT_FALSE(shape.HasBlock());
     EXPECT_FALSE(shape.IsAnyTargeted(plugin));
+}
+
+TEST(ZeShapeParametersTest, AnEditorsKnobsFollowTheFourMainParameters)
+{
+    controlstest::StyledScope scope;
+    ZeSignalShapeTables::Build();
+    ZeGainTestPlugin plugin;
+    ZeSignalGenerator generator;
+    generator.Assignable = false;
+    ZeShapeParameters shape;
+    shape.Attach(&plugin, &generator, ZeString("LFO 1"));
+    shape.RegisterParameters(&plugin);
+    EXPECT_EQ(generator.ownerParameter, &shape);
+    ASSERT_NE(generator.connectOwnerControl, nullptr);
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("Window");
+    auto* editor = new ZeSignalGeneratorEditor(window.get(), ZeString("Editor"), &generator, false);
+    const std::pair<ZeKnob*, ZeParameter*> cases[] = {{editor->shapeKnob, &shape.GetShape()},
+                                                      {editor->customKnob, &shape.GetCustomMorph()},
+                                                      {editor->stepKnob, &shape.GetStepSequencer()},
+                                                      {editor->smoothKnob, &shape.GetSmoothness()}};
+    for (const auto& [knob, parameter] : cases)
+    {
+        SCOPED_TRACE(parameter->GetName(false).ToUTF8());
+        const int slot = knob->propertySlots.Find(ZeMakeTag("PARA"));
+        ASSERT_GE(slot, 0);
+        EXPECT_EQ(knob->propertySlots.GetValue(slot).GetObject(), parameter);
+    }
+    window.reset();
+    plugin.ClearParameters();
 }
