@@ -173,9 +173,11 @@ std::vector<double> NoiseDouble()
     return std::vector<double>(x.begin(), x.end());
 }
 
-/// Sixteen sections over one second of mono double audio in host blocks of 512 samples.
+/// Sixteen sections over one second of mono double audio in host blocks of the argument's length
+/// (512 or 64 samples).
 template <KernelTier Tier> void BM_Cascade16Double(benchmark::State& state)
 {
+    const int32_t block = static_cast<int32_t>(state.range(0));
     if (!TierRuns(Tier))
         return state.SkipWithError("tier not supported here");
     const auto entry = filterBiquadCascadeDouble.TierEntry(Tier);
@@ -185,21 +187,22 @@ template <KernelTier Tier> void BM_Cascade16Double(benchmark::State& state)
     std::vector<double> data = NoiseDouble();
     for (auto _ : state)
     {
-        for (int32_t at = 0; at < kRate; at += 512)
+        for (int32_t at = 0; at < kRate; at += block)
             entry(sections.get(), states, kLongCascade, data.data() + at, data.data() + at,
-                  kRate - at < 512 ? kRate - at : 512, 0);
+                  kRate - at < block ? kRate - at : block, 0);
         benchmark::DoNotOptimize(data.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kRate);
 }
-BENCHMARK(BM_Cascade16Double<KernelTier::Base>);
-BENCHMARK(BM_Cascade16Double<KernelTier::AVX2>);
+BENCHMARK(BM_Cascade16Double<KernelTier::Base>)->Arg(512)->Arg(64);
+BENCHMARK(BM_Cascade16Double<KernelTier::AVX2>)->Arg(512)->Arg(64);
 
 /// The peer: scipy.signal.sosfilt's inner loop (transposed direct form II, every sample through all
 /// sections in turn), written out in C++ as scipy compiles it, on the same sections and blocks.
 void BM_SosfiltLoop16(benchmark::State& state)
 {
+    const int32_t block = static_cast<int32_t>(state.range(0));
     std::unique_ptr<ZeBiquad[]> sections(new ZeBiquad[kLongCascade]);
     DesignLongCascade(sections.get());
     // sos rows b0 b1 b2 a0 a1 a2 with scipy's feedback signs.
@@ -215,10 +218,10 @@ void BM_SosfiltLoop16(benchmark::State& state)
     std::vector<double> data = NoiseDouble();
     for (auto _ : state)
     {
-        for (int32_t at = 0; at < kRate; at += 512)
+        for (int32_t at = 0; at < kRate; at += block)
         {
             double* x = data.data() + at;
-            const int32_t n = kRate - at < 512 ? kRate - at : 512;
+            const int32_t n = kRate - at < block ? kRate - at : block;
             for (int32_t i = 0; i < n; ++i)
             {
                 double cur = x[i];
@@ -237,5 +240,5 @@ void BM_SosfiltLoop16(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRate);
 }
-BENCHMARK(BM_SosfiltLoop16);
+BENCHMARK(BM_SosfiltLoop16)->Arg(512)->Arg(64);
 } // namespace

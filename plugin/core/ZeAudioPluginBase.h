@@ -564,6 +564,13 @@ protected:
     /// SetParameterFromHost_Locked for it, called directly. False, and nothing done, for any other
     /// value.
     bool SetLeanValueFromHost(int32_t position, int32_t index, double value);
+    /// SetLeanValueFromHost once the process lock is held as well, for a lane of the fast or lean
+    /// kind only (nobody listens to its change event). False, and nothing done, for any other value.
+    bool SetLeanValueBothLocked(int32_t position, int32_t index, double value);
+    /// Whether an untimed value for index meets a lane of the fast or lean kind, by a look at the
+    /// lane without the plug-in lock (the host-parameter lock held): a hint, which
+    /// SetLeanValueBothLocked asks again under the locks.
+    bool IsLeanHostValueLikely(int32_t position, int32_t index) const noexcept;
     /// SetParameterFromHost of each value in turn, once its host-parameter and plug-in locks are held.
     void SetParameterFromHost_Locked(const ZeHostParameterValue* values, int32_t count, ProcessLock lock);
     void SetParameterEdited(int32_t position, int32_t index, double value, ProcessLock lock);

@@ -73,7 +73,34 @@ void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, do
         KeepPendingHostValue(index, value);
         return;
     }
-    if (!m_pluginLock->TryLockInline())
+    // A value that the lean way takes (a lean lane by a look before the locks, asked again under
+    // them) takes the plug-in and process locks together: one atomic operation each way instead
+    // of two each, the process lock held from the start rather than from the apply. Locks that
+    // are busy, or held by this thread already, take the usual way below.
+    if (IsLeanHostValueLikely(position, index) && m_lockPair->TryLockBoth())
+    {
+        bool taken = false;
+        try
+        {
+            taken = SetLeanValueBothLocked(position, index, value);
+        }
+        catch (...)
+        {
+            m_lockPair->UnlockBoth();
+            m_hostParameterLock.UnlockInline();
+            throw;
+        }
+        if (taken)
+        {
+            m_lockPair->UnlockBoth();
+            m_hostParameterLock.UnlockInline();
+            return;
+        }
+        // Nothing done: the process lock goes back, and the value takes the usual way under the
+        // plug-in lock alone, as if only that had been taken.
+        m_processLock->UnlockInline();
+    }
+    else if (!m_pluginLock->TryLockInline())
     {
         m_hostParameterLock.UnlockInline();
         KeepPendingHostValue(index, value);
@@ -582,7 +609,10 @@ struct ZeHostValueBlocks
         Apply(plugin, values, count);
     }
 
-    /// ZeAudioPluginBase::SetLeanValueFromHost.
+    /// ZeAudioPluginBase::SetLeanValueFromHost (kProcessHeld false) and SetLeanValueBothLocked
+    /// (true: the process lock is held already, and only a lane whose change event nobody listens
+    /// to takes the value, so that no post waits on the global event lock under it).
+    template <bool kProcessHeld>
     [[gnu::always_inline]] static inline bool OneValue(ZeAudioPluginBase& plugin, int32_t position, int32_t index,
                                                        double value)
     {
@@ -592,7 +622,10 @@ struct ZeHostValueBlocks
         // A lane of this generation, of any kind: the parameter is of a plain floating class with
         // its binding of the plain law, listed here, not immediate.
         const Lane& lane = plugin.m_hostLanes[static_cast<size_t>(index)];
-        if ((lane.plan >> 2) != HostPlanGeneration() || (lane.plan & 3) == 0)
+        const uint64_t kind = lane.plan & 3;
+        if ((lane.plan >> 2) != HostPlanGeneration() || kind == 0)
+            return false;
+        if (kProcessHeld && kind == ZeAudioPluginBase::kLanePlainOnly)
             return false;
         ZeDoubleParameter& parameter = *lane.parameter;
         ZeValueBindingDouble& binding = parameter.GetDoubleBinding();
@@ -600,6 +633,19 @@ struct ZeHostValueBlocks
         parameter.PostChangeEvent();
         if (!changed)
             return true;
+        if (kProcessHeld)
+        {
+            // The variable read just after the set, as the usual way reads it before it takes the lock.
+            try
+            {
+                ZeAudioPluginBase::ApplyPlainEditAgain(parameter, binding, value, binding.GetValue());
+            }
+            catch (...)
+            {
+                plugin.KeepFailedEdit(index, value);
+            }
+            return true;
+        }
         try
         {
             const double taken = binding.GetValue();
@@ -627,16 +673,29 @@ struct ZeHostValueBlocks
     }
 
     /// OneValue with the fused multiply-add inline, at the AVX2 tier (whose processors all have it).
+    template <bool kProcessHeld>
     [[gnu::target("fma"), gnu::noinline]] static bool OneValueFused(ZeAudioPluginBase& plugin, int32_t position,
                                                                     int32_t index, double value)
     {
-        return OneValue(plugin, position, index, value);
+        return OneValue<kProcessHeld>(plugin, position, index, value);
     }
 
+    template <bool kProcessHeld>
     [[gnu::noinline]] static bool OneValuePlain(ZeAudioPluginBase& plugin, int32_t position, int32_t index,
                                                 double value)
     {
-        return OneValue(plugin, position, index, value);
+        return OneValue<kProcessHeld>(plugin, position, index, value);
+    }
+
+    /// ZeAudioPluginBase::IsLeanHostValueLikely.
+    static bool LeanLikely(const ZeAudioPluginBase& plugin, int32_t position, int32_t index) noexcept
+    {
+        if (position >= 1 || static_cast<uint32_t>(index) >= plugin.m_hostLanes.size())
+            return false;
+        // Read while the audio thread may be writing it: a hint only, asked again under the locks.
+        const uint64_t plan = __atomic_load_n(&plugin.m_hostLanes[static_cast<size_t>(index)].plan, __ATOMIC_RELAXED);
+        const uint64_t kind = plan & 3;
+        return kind == ZeAudioPluginBase::kLaneFast || kind == ZeAudioPluginBase::kLaneLean;
     }
 };
 
@@ -658,8 +717,19 @@ inline int32_t ZeAudioPluginBase::ApplyLeanHostValues(const ZeHostParameterValue
 
 bool ZeAudioPluginBase::SetLeanValueFromHost(int32_t position, int32_t index, double value)
 {
-    return WideTier() ? ZeHostValueBlocks::OneValueFused(*this, position, index, value)
-                      : ZeHostValueBlocks::OneValuePlain(*this, position, index, value);
+    return WideTier() ? ZeHostValueBlocks::OneValueFused<false>(*this, position, index, value)
+                      : ZeHostValueBlocks::OneValuePlain<false>(*this, position, index, value);
+}
+
+bool ZeAudioPluginBase::SetLeanValueBothLocked(int32_t position, int32_t index, double value)
+{
+    return WideTier() ? ZeHostValueBlocks::OneValueFused<true>(*this, position, index, value)
+                      : ZeHostValueBlocks::OneValuePlain<true>(*this, position, index, value);
+}
+
+bool ZeAudioPluginBase::IsLeanHostValueLikely(int32_t position, int32_t index) const noexcept
+{
+    return ZeHostValueBlocks::LeanLikely(*this, position, index);
 }
 
 void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, int32_t i, int32_t count, bool untimed,

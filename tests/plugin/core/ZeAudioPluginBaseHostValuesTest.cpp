@@ -11,6 +11,15 @@
 
 namespace
 {
+/// How the run's values one call each from the host's thread meet the plug-in's locks: free (a
+/// lean value takes the plug-in and process locks together), or with the plug-in lock held by the
+/// calling thread already (every value takes them one by one).
+enum class HostCalls
+{
+    LocksFree,
+    PluginLockHeld
+};
+
 /// The 64-bit pattern of a double or of a float.
 uint64_t Bits(double v)
 {
@@ -31,7 +40,7 @@ uint64_t Bits(float v)
 /// outside 0..1, not-a-number, timed values, and every fifth block the same values one call each
 /// from the host's thread. Returns what the run leaves after each block: every parameter's value
 /// and applied value, the listener's count, the plug-in's mark and the output samples.
-std::vector<uint64_t> RunHostValues()
+std::vector<uint64_t> RunHostValues(HostCalls calls = HostCalls::LocksFree, int32_t callsEvery = 5)
 {
     auto* plugin = new ZeGainTestPlugin(12);
     ZeTestHost host(plugin);
@@ -87,10 +96,14 @@ std::vector<uint64_t> RunHostValues()
             const double value = pick >= 3 && pick < 6 ? odd[rng() % (sizeof odd / sizeof odd[0])] : unit(rng);
             values.push_back({position, index, value});
         }
-        if (block % 5 == 4)
+        if (block % callsEvery == callsEvery - 1)
         {
+            if (calls == HostCalls::PluginLockHeld)
+                plugin->GetPluginLock().Lock(true, 1, false);
             for (const ZeHostParameterValue& v : values)
                 plugin->SetParameterFromHost(v.position, v.index, v.value);
+            if (calls == HostCalls::PluginLockHeld)
+                plugin->GetPluginLock().Unlock(1);
             host.Process(64);
         }
         else
@@ -135,4 +148,21 @@ TEST(ZeAudioPluginBaseHostValuesTest, EveryTierLeavesTheBitsOfThePlainCopies)
     EXPECT_GE(tiers, 1);
     // The run is not idle: values moved and the listener heard some of them.
     ASSERT_FALSE(base.empty());
+}
+
+TEST(ZeAudioPluginBaseHostValuesTest, OneValueTakesTheSameStepsWithItsLocksTakenTogetherOrOneByOne)
+{
+    // Every second block one call each: the values that take the plug-in and process locks
+    // together end as those that take them one by one, on every tier.
+    ZeForEachActiveTier(
+        [&](KernelTier)
+        {
+            const std::vector<uint64_t> together = RunHostValues(HostCalls::LocksFree, 2);
+            const std::vector<uint64_t> oneByOne = RunHostValues(HostCalls::PluginLockHeld, 2);
+            ASSERT_EQ(together.size(), oneByOne.size());
+            size_t at = 0;
+            while (at < together.size() && together[at] == oneByOne[at])
+                ++at;
+            EXPECT_EQ(at, together.size()) << "first differing word " << at << " of " << together.size();
+        });
 }
