@@ -154,8 +154,10 @@ void ZeBaseStyleConfiguration::ApplySettingsToStyle(ZeVellumar& style, ZeXMLElem
 
 void ZeBaseStyleConfiguration::MakeModuleStyleUnique()
 {
+    // Only the module's own style is copied before a change: a style of its own (a test window's)
+    // is changed in place, and the module's windows keep the style they paint with.
     ZeWindowsModule* module = GuiModuleOf(GetEditedStyle());
-    if (module && module->GetStyle())
+    if (module && module->GetStyle() && module->GetStyle() == GetEditedStyle())
         module->MakeStyleUnique(nullptr);
     m_style = GetEditedStyle();
     m_presets.SetStyle(m_style);
@@ -169,7 +171,7 @@ void ZeXMLStyle::ApplyStyleChange(ZeBaseStyleConfiguration& window, bool makeUni
     if (!s)
         return;
     ZeWindowsModule* module = GuiModuleOf(s);
-    if (makeUnique && module && module->GetStyle())
+    if (makeUnique && module && module->GetStyle() && module->GetStyle() == s)
     {
         module->MakeStyleUnique(nullptr);
         // Making the module's style unique deletes the shared one and hands the windows that

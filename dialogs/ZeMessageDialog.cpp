@@ -218,15 +218,23 @@ ZeMessageDialog::ZeMessageDialog(ZeControl* owner, const ZeString& title, ZeCont
     info->flags.plasticAdaptSize = true;
     info->layoutRatio = {100, 100};
     info->layoutBorder = {10, 10};
+    // The message names paths and files, and repeats what a user typed: it is shown as written,
+    // never in the style's capitals.
+    info->flags.captionTextOption = false;
     info->minimalClientSize.width = kMinimalInfoWidth;
     SetOverlayControl(info);
     {
-        // The window is as wide as the message, but no wider than 800 style units.
+        // The window is as wide as the message, but no wider than 800 style units. The message is
+        // measured on one line: measured as it wraps, it would be as narrow as its longest word.
         ZeScopedControlDrawer measuring(info);
         int32_t w = 0;
         int32_t h = 0;
         if (!message.IsEmpty())
-            message.Edit().ComputeSize(message, measuring.Get(), w, h);
+        {
+            ZeContentPtr oneLine = message;
+            oneLine.Edit().textFlags = 24;
+            oneLine.Edit().ComputeSize(oneLine, measuring.Get(), w, h);
+        }
         minimalClientSize.width = std::min(w, ScaleWidth(kMaxMessageWidth));
     }
 
@@ -257,8 +265,40 @@ ZeMessageDialog::~ZeMessageDialog()
         windows->RemoveWindow(this);
 }
 
+void ZeMessageDialog::FitMessage()
+{
+    // Measured as the box is shown, in the style it paints with.
+    ZeContentPtr message = *info->GetContentHandle();
+    if (message.IsEmpty())
+        return;
+    ZeScopedControlDrawer measuring(info);
+    ZeContentPtr oneLine = message;
+    oneLine.Edit().textFlags = 24;
+    int32_t w = 0;
+    int32_t h = 0;
+    oneLine.Edit().ComputeSize(oneLine, measuring.Get(), w, h);
+    int32_t pictureWidth = 0;
+    if (ZeContentPtr picture = *image->GetContentHandle(); !picture.IsEmpty())
+    {
+        int32_t pictureHeight = 0;
+        picture.Edit().ComputeSize(picture, measuring.Get(), pictureWidth, pictureHeight);
+    }
+    // The text keeps the room of its line beside the picture, so that a short message does not
+    // wrap into a column; a long one wraps within the window's widest. Its height follows from
+    // that width: a shape searched for the screen's aspect (or for the least room) would stand a
+    // short message on end, a word or two a line.
+    const int32_t besidePicture = ScaleWidth(kMaxMessageWidth) - pictureWidth - 4 * info->layoutBorder.x;
+    const int32_t width = std::max(kMinimalInfoWidth, std::min(w + 2, besidePicture));
+    int32_t longest = 0;
+    const int32_t height = message.Edit().GetHeightForWidth(message, measuring.Get(), width, longest);
+    info->flags.plastic = false;
+    info->flags.plasticAdaptSize = false;
+    info->minimalClientSize = ZeSize{width, height};
+}
+
 int32_t ZeMessageDialog::RunBox()
 {
+    FitMessage();
     if (!ze::detail::PlaceDialogWindow(*this))
         return 0;
     ZeWindowSystem* system = ZeWindowSystem::GetCurrent();

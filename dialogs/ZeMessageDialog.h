@@ -40,6 +40,10 @@ public:
     ZeLayout* extraRow = nullptr;
     /// Set when the window manager asked the running box to close.
     bool closedBySystem = false;
+
+private:
+    /// Gives the message the width of its line (within the box's widest) and the height it then takes.
+    void FitMessage();
 };
 
 /// What the boxes call while they run; tests post input to the box here. Empty: nothing.

@@ -16,6 +16,8 @@ packages=(
     libsdl2-dev libx11-dev libglew-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri libglx-mesa0
     # headless displays for end-to-end tests
     xvfb xauth xdotool libxtst-dev
+    # a window manager, for the end-to-end tests that need one (focus given back when a window closes)
+    openbox
     # a decimal-comma locale, so the tests can show that number texts ignore the process locale
     locales-all
     # the outside converter the documentation run turns its HTML page into a PDF with

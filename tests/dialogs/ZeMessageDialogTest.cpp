@@ -10,6 +10,7 @@
 #include "controls/ZeStatic.h"
 #include "dialogs/ZeEditDialog.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/ZePaintDispatch.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "platform/ZeMessageBox.h"
@@ -18,6 +19,7 @@
 #include "presets/ZePresetManager.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -473,6 +475,50 @@ TEST(ZeMessageDialogTest, WidthIsCappedAndLongMessagesWrap)
     EXPECT_GT(narrow.minimalClientSize.width, 0);
     EXPECT_LT(narrow.minimalClientSize.width, narrow.ScaleWidth(800));
     EXPECT_EQ(narrow.buttonCount, 0);
+}
+
+// An error naming a file: the box is as wide as its line beside the picture (not a column that
+// wraps it word by word), low, and shows the path as written, whatever the style's capitals.
+TEST(ZeMessageDialogTest, AnErrorNamingAFileKeepsItsLineAndThePathAsWritten)
+{
+    StyledScope scope;
+    auto owner = scope.MakeWindow("Owner");
+    scope.system.CreateNativeWindow(owner.get());
+    BoxDriver driver(scope);
+    // A short message, and two sentences that take more than one line beside the picture.
+    const char* const messages[] = {
+        "Error loading file \"/home/me/images/fake.png\".",
+        "Settings cannot be saved: the folder \"/home/me/.local/share\" cannot be written. "
+        "The editor works, but what you change is kept only until it closes.",
+    };
+    for (const char* message : messages)
+    {
+        SCOPED_TRACE(message);
+        ZeSize boxSize;
+        ZeSize infoSize;
+        int32_t lineWidth = 0;
+        bool capitals = true;
+        driver.extra = [&](ZeMessageDialog* d)
+        {
+            boxSize = d->size;
+            infoSize = d->info->size;
+            capitals = d->info->flags.captionTextOption;
+            ZeContentPtr oneLine = *d->info->GetContentHandle();
+            oneLine.Edit().textFlags = 24;
+            ZeScopedControlDrawer measuring(d->info);
+            int32_t h = 0;
+            oneLine.Edit().ComputeSize(oneLine, measuring.Get(), lineWidth, h);
+        };
+        ShowErrorBox(owner.get(), Text(message), ZeString());
+        ASSERT_TRUE(driver.seen.sawBox);
+        EXPECT_FALSE(capitals);
+        const std::string shape = std::to_string(boxSize.width) + "x" + std::to_string(boxSize.height) + ", text " +
+                                  std::to_string(infoSize.width) + "x" + std::to_string(infoSize.height);
+        // The line fits beside the picture, or the box takes its widest and wraps within it.
+        EXPECT_GE(infoSize.width, std::min(lineWidth, boxSize.width * 3 / 4)) << shape;
+        EXPECT_LE(boxSize.width, owner->ScaleWidth(800) + 200) << shape;
+        EXPECT_LT(boxSize.height, 400) << shape;
+    }
 }
 
 namespace

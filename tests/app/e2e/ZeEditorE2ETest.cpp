@@ -1605,3 +1605,121 @@ TEST(ZeEditorE2E, ASettingsFolderThatCannotBeMadeIsNamedOnceAtStart)
     EXPECT_TRUE(WaitForNoNamedWindow("Error")) << "a second box followed the first";
     CloseAndExpectNormalEnd(run, id);
 }
+
+namespace
+{
+// openbox on the test's display for the scope, when it is installed; ended at the end.
+struct WindowManagerRun
+{
+    pid_t pid = -1;
+    WindowManagerRun()
+    {
+        if (ZeE2EShell("command -v openbox 2>/dev/null").empty())
+            return;
+        pid = fork();
+        if (pid == 0)
+        {
+            execlp("openbox", "openbox", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The manager takes over the screen before any window is made.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    ~WindowManagerRun()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    WindowManagerRun(const WindowManagerRun&) = delete;
+    WindowManagerRun& operator=(const WindowManagerRun&) = delete;
+};
+} // namespace
+
+// With a window manager: a test window and its colour settings window are opened and the colour
+// window cancelled; the editor's caption (its buttons and the preset bar's) shows as before.
+TEST(ZeEditorE2E, ClosingATestWindowKeepsTheEditorsCaptionButtons)
+{
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    WindowManagerRun manager;
+    if (manager.pid <= 0)
+        GTEST_SKIP() << "openbox is not installed";
+
+    ProgramRun run(0);
+    const std::string id = SettledWindow(run);
+    ASSERT_FALSE(id.empty());
+    Geometry g;
+    std::string geometryText;
+    ASSERT_TRUE(ReadGeometry(id, g, geometryText)) << geometryText;
+    ZeBitmap before = Screenshot(Geometry{g.x, g.y, g.width, 28});
+    before.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-caption-before-test.png")));
+
+    ZeE2EShell("xdotool mousemove --window " + id + " 225 40 click 1");
+    ASSERT_TRUE(AnswerFileQuestion("Export a style", "tested")) << "the export question did not appear";
+    const std::string colorWindow = ZeE2EWaitForWindow("Style configuration", 15);
+    ASSERT_FALSE(colorWindow.empty()) << "the colour settings window did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Geometry cg;
+    ASSERT_TRUE(ReadGeometry(colorWindow, cg, geometryText)) << geometryText;
+    // Its CANCEL button, at the right of the bottom row.
+    ZeE2EShell("xdotool mousemove " + std::to_string(cg.x + cg.width - 208) + " " +
+               std::to_string(cg.y + cg.height - 17) + " click 1");
+    ASSERT_TRUE(WaitForNoNamedWindow("Style configuration")) << "CANCEL did not close the colour window";
+    ASSERT_TRUE(WaitForNoNamedWindow("Test - basic controls")) << "the test window stayed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(ReadGeometry(id, g, geometryText)) << geometryText;
+    ZeBitmap after = Screenshot(Geometry{g.x, g.y, g.width, 28});
+    after.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-caption-after-test.png")));
+    ZeBitmap diff;
+    EXPECT_EQ(ZeE2ECountDifferences(before, after, kTolerance, &diff), 0)
+        << "see e2e-caption-before-test.png and e2e-caption-after-test.png";
+    CloseAndExpectNormalEnd(run, id);
+}
+
+// The number pop-up of a value control ("FocusedAlpha", 0 to 255, at the right of the Window image
+// page) opens whole: all its columns inside the screen, though it reaches past the page.
+TEST(ZeEditorE2E, TheNumberPopupOfAKnobShowsAllItsColumnsInsideTheScreen)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ProgramRun run(0);
+    const std::string id = SettledWindow(run);
+    ASSERT_FALSE(id.empty());
+    // "Image" under "Window", then a double click on the knob.
+    ZeE2EShell("xdotool mousemove --window " + id + " 62 337 click 1 sleep 1.5 mousemove --window " + id +
+               " 522 285 click --repeat 2 --delay 80 1 sleep 1");
+    // The pop-up is the visible window that is not the editor's.
+    Geometry popup;
+    std::string geometryText;
+    for (int attempt = 0; attempt < 30 && popup.width == 0; ++attempt)
+    {
+        const std::string found = ZeE2EShell("xdotool search --onlyvisible --name '^$' 2>/dev/null");
+        size_t at = 0;
+        while (at < found.size())
+        {
+            const size_t end = found.find('\n', at);
+            const std::string window = found.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end == std::string::npos ? found.size() : end + 1;
+            Geometry g;
+            if (!window.empty() && ReadGeometry(window, g, geometryText) &&
+                !(g.width == kScreenWidth && g.height == kScreenHeight))
+                popup = g;
+        }
+        if (popup.width == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    Screenshot(Geometry{0, 0, kScreenWidth, kScreenHeight})
+        .SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-number-popup.png")));
+    ASSERT_GT(popup.width, 0) << "no pop-up opened; see e2e-number-popup.png";
+    EXPECT_GE(popup.x, 0);
+    EXPECT_GE(popup.y, 0);
+    EXPECT_LE(popup.x + popup.width, kScreenWidth) << "see e2e-number-popup.png";
+    EXPECT_LE(popup.y + popup.height, kScreenHeight);
+    // 256 numbers in eight or more columns of at least 24 pixels.
+    EXPECT_GE(popup.width, 8 * 24) << "see e2e-number-popup.png";
+    ZeE2EShell("xdotool key Escape sleep 0.5");
+    CloseAndExpectNormalEnd(run, id);
+}
