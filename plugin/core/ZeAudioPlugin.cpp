@@ -882,6 +882,14 @@ void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, con
     ProcessBlockInline(inputs, outputs, n, time, values, count);
 }
 
+void ZeAudioPlugin::TakeEditorMIDI() noexcept
+{
+    // Only as many as the queue holds without growing: the rest waits for the next block.
+    uint8_t message[4];
+    while (GetMIDIQueue().size() < GetMIDIQueue().capacity() && m_editorMIDI.Pop(message))
+        ScheduleMIDIEvent(0, message);
+}
+
 void ZeAudioPlugin::ProcessHostBlock(float** inputs, float** outputs, int32_t n, const ZeHostParameterValue* values,
                                      int32_t count) noexcept
 {
@@ -899,6 +907,8 @@ void ZeAudioPlugin::ProcessHostBlock(float** inputs, float** outputs, int32_t n,
                                                                      const ZeAudioTimeInfo& time,
                                                                      const ZeHostParameterValue* values, int32_t count)
 {
+    if (m_editorMIDI.HasMessages()) [[unlikely]]
+        TakeEditorMIDI();
     // The block's host values go in under the plug-in lock, which everything that changes the
     // host-parameter list holds besides the host-parameter lock, so the audio thread does not take
     // that one. A value that meets a busy lock is kept and goes in at the start of the next block:
@@ -1359,8 +1369,16 @@ void ZeAudioPlugin::RunSubBlocks(float** in, float** out, int32_t n, int32_t len
     const int32_t s = m_stride;
     if (m_midiQueueBlocked == 0 && !m_midiQueue.empty())
     {
-        std::stable_sort(m_midiQueue.begin(), m_midiQueue.end(),
-                         [](const ZeMIDIQueueEntry& a, const ZeMIDIQueueEntry& b) { return a.position < b.position; });
+        // A stable insertion sort in place: std::stable_sort asks for a temporary buffer, which the
+        // audio thread must not allocate, and the queue is short and mostly in order already.
+        for (size_t i = 1; i < m_midiQueue.size(); ++i)
+        {
+            const ZeMIDIQueueEntry entry = m_midiQueue[i];
+            size_t j = i;
+            for (; j > 0 && m_midiQueue[j - 1].position > entry.position; --j)
+                m_midiQueue[j] = m_midiQueue[j - 1];
+            m_midiQueue[j] = entry;
+        }
         for (const ZeMIDIQueueEntry& entry : m_midiQueue)
             if (entry.position > 0)
             {

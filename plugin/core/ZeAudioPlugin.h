@@ -7,6 +7,7 @@
 #include "dsp/delays/ZeLatencyDelay.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/ZeEditorMIDIQueue.h"
 #include "plugin/core/ZeSurroundSettings.h"
 #include "plugin/state/ZeKeptElement.h"
 
@@ -665,8 +666,37 @@ public:
     ZeCaptionButton* CreateMissingFilesButton(ZeControl* window);
     ZeCaptionButton* CreateSleepIndicator(ZeControl* window);
     ZeCaptionButton* CreateMultiCoreButton(ZeControl* window);
+    /// "Random" (with m_randomButton): the text, or icon 112 with m_randomIcon.
+    ZeCaptionButton* CreateRandomButton(ZeControl* window);
+    /// "Panic" (icon 80, for plug-ins that take MIDI): all notes off on every channel.
+    ZeCaptionButton* CreatePanicButton(ZeControl* window);
+    /// "Random", "Bypass", "Find missing files", the plug-in's extra button, then the sleep
+    /// indicator, "Multi-core", "Panic" and the render tools.
     void AddStandardCaptionButtons(ZeControl* window);
+    /// Shows "Find missing files" while the missing list holds something (a single entry that
+    /// exists by now does not count).
     void UpdateMissingFilesButton();
+    /// The bypass button's click: the parameter and the host follow the button; with Ctrl, Alt
+    /// and Shift held the plug-in is left un-bypassed and the custom data path is asked for.
+    void OnBypassButton(ZeCaptionButton& button);
+    /// The missing-files button's click: FindMissingFiles, then the installer check with what is
+    /// still missing.
+    void OnMissingFilesButton();
+    /// Every host parameter that may be randomised takes a random value, announced as an edit.
+    virtual void RandomizeFromEditor();
+    /// All notes off on every channel, played through the editor's MIDI queue.
+    virtual void Panic();
+    /// A message the editor plays (GUI thread); the next block performs it at its start. False
+    /// when the queue is full.
+    bool SendEditorMIDI(const uint8_t message[4]) noexcept { return m_editorMIDI.Push(message); }
+    /// The custom plug-in data folder dialog; runs s_selectCustomDataPath (nothing without one).
+    virtual void SelectCustomDataPath();
+    static std::function<void(ZeAudioPlugin& plugin)> s_selectCustomDataPath;
+    /// Runs an editor action; a ZeException is shown in the error box over the editor.
+    void RunEditorAction(const std::function<void()>& action);
+    /// The plug-in class's own caption button, made for each build and attached unchanged after
+    /// the standard ones (the window owns it); none here.
+    virtual ZeCaptionButton* CreateExtraCaptionButton() { return nullptr; }
     ZeCaptionButton* GetBypassButton() const noexcept { return m_bypassButton; }
     ZeCaptionButton* GetMissingFilesButton() const noexcept { return m_missingFilesButton; }
     ZeCaptionButton* GetSleepIndicator() const noexcept { return m_sleepIndicator; }
@@ -675,6 +705,10 @@ public:
     bool m_sleepSupported = false;
     bool m_sleepIndicatorInSubPlugin = false;
     bool m_multiCoreCapable = false;
+    bool m_randomButton = false;
+    bool m_randomIcon = false;
+    /// The plug-in takes MIDI: the editor gets "Panic".
+    bool m_takesMIDI = false;
     /// True while the plug-in sleeps on silence (shown by the sleep indicator).
     bool m_sleepingShown = false;
 
@@ -697,6 +731,9 @@ public:
     int32_t GetMenuParameter() const noexcept { return m_menuParameter; }
 
 protected:
+    /// Moves the editor's waiting MIDI messages into the block's queue (audio thread).
+    void TakeEditorMIDI() noexcept;
+    ZeEditorMIDIQueue m_editorMIDI;
     void ResolveChannels();
     void ChannelModeInput(float** inputs, float** outputs, int32_t n);
     void ChannelModeOutput(float** inputs, float** outputs, int32_t n);

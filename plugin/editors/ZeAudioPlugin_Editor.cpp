@@ -3,6 +3,8 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
+#include "core/ZeFrameworkGlobals.h"
+#include "core/ZeGlobalRandom.h"
 #include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
 #include "gui/ZeCaptionButton.h"
@@ -11,6 +13,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "platform/ZeMessageBox.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/ZePaintHold_Internal.h"
@@ -21,6 +24,7 @@
 #include <cmath>
 
 ZeWindowsModule* ZeAudioPlugin::s_editorModule = nullptr;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_selectCustomDataPath;
 std::function<void(ZeAudioPlugin& plugin, int32_t tool)> ZeAudioPlugin::s_renderTool;
 
 namespace
@@ -373,11 +377,85 @@ void ZeAudioPlugin::BuildPluginEditor(ZeControl* client)
 
 void ZeAudioPlugin::AddStandardCaptionButtons(ZeControl* window)
 {
+    CreateRandomButton(window);
     CreateBypassButton(window);
     CreateMissingFilesButton(window);
+    if (ZeCaptionButton* extra = CreateExtraCaptionButton())
+        window->AddCaptionButton(extra);
     CreateSleepIndicator(window);
     CreateMultiCoreButton(window);
+    CreatePanicButton(window);
     CreateRenderToolButtons(window);
+}
+
+void ZeAudioPlugin::RunEditorAction(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const ZeException& failure)
+    {
+        ShowErrorBox(GetEditorContainer(), ZeContentPtr(failure.GetMessage(), kCaptionOption), ZeString());
+    }
+}
+
+ZeCaptionButton* ZeAudioPlugin::CreateRandomButton(ZeControl* window)
+{
+    if (!m_randomButton)
+        return nullptr;
+    ZeContentPtr content = m_randomIcon ? ZeContentPtr() : ZeContentPtr(ZeString("Random"), kCaptionOption);
+    if (m_randomIcon)
+        content.Edit().SetIcon(112);
+    auto* button = new ZeCaptionButton(ZeString(), content, false, ZeBoolBinding());
+    button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_PluginRandom")));
+    button->mayOverflow = true;
+    button->ClickEvent.AddHandler(this,
+                                  [this](ZeControlEventArgs&) { RunEditorAction([this] { RandomizeFromEditor(); }); });
+    window->AddCaptionButton(button);
+    return button;
+}
+
+void ZeAudioPlugin::RandomizeFromEditor()
+{
+    // Each host parameter that may be drawn takes a random position and is announced as an edit,
+    // so that the host and the undo history see it as they see a turn of its knob.
+    const int32_t count = GetRecordCount();
+    for (int32_t index = 0; index < count; ++index)
+    {
+        Parameter* record = GetRecord(index);
+        if (record == nullptr || record->parameter == nullptr ||
+            !record->parameter->HasFlag(ZeParameterFlag::Randomizable) || !CanRandomizeParameter(index))
+            continue;
+        const double position = ZeGlobalRandom::Next() / 4294967296.0;
+        if (record->parameter->SetNormalizedValue(position))
+            record->parameter->NotifyChange(true, false, false);
+    }
+    RepaintEditor();
+}
+
+ZeCaptionButton* ZeAudioPlugin::CreatePanicButton(ZeControl* window)
+{
+    if (!m_takesMIDI)
+        return nullptr;
+    ZeContentPtr content;
+    content.Edit().SetIcon(80);
+    auto* button = new ZeCaptionButton(ZeString("Panic"), content, false, ZeBoolBinding());
+    button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Panic")));
+    button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { RunEditorAction([this] { Panic(); }); });
+    window->AddCaptionButton(button);
+    return button;
+}
+
+void ZeAudioPlugin::Panic()
+{
+    // Every note of every channel off, through the queue the block reads, so that the audio
+    // thread performs them between its sub-blocks.
+    for (uint8_t channel = 0; channel < 16; ++channel)
+    {
+        const uint8_t message[4] = {static_cast<uint8_t>(0xB0 | channel), 123, 0, 0};
+        SendEditorMIDI(message);
+    }
 }
 
 ZeCaptionButton* ZeAudioPlugin::CreateBypassButton(ZeControl* window)
@@ -393,20 +471,8 @@ ZeCaptionButton* ZeAudioPlugin::CreateBypassButton(ZeControl* window)
         "outcome will be the same. Note that if the module introduces latency and <reference>Smart "
         "bypass</reference> is enabled, the processor will be processing the audio even if it is bypassed, so if the "
         "aim is to reduce CPU usage, please disable smart bypass in settings."));
-    button->ClickEvent.AddHandler(this,
-                                  [this, button](ZeControlEventArgs&)
-                                  {
-                                      try
-                                      {
-                                          SetBypass(button->IsSwitched());
-                                          NotifyHostBypass();
-                                      }
-                                      catch (const ZeException& failure)
-                                      {
-                                          ShowErrorBox(GetEditorContainer(),
-                                                       ZeContentPtr(failure.GetMessage(), kCaptionOption), ZeString());
-                                      }
-                                  });
+    button->ClickEvent.AddHandler(this, [this, button](ZeControlEventArgs&)
+                                  { RunEditorAction([this, button] { OnBypassButton(*button); }); });
     // The button follows the parameter's changes from the host and the menus.
     m_bypass.OnChange.AddHandlerUnique(this,
                                        [this](ZeParameterEventArgs&)
@@ -419,6 +485,27 @@ ZeCaptionButton* ZeAudioPlugin::CreateBypassButton(ZeControl* window)
     return button;
 }
 
+void ZeAudioPlugin::OnBypassButton(ZeCaptionButton& button)
+{
+    SetBypass(button.IsSwitched());
+    NotifyHostBypass();
+    constexpr uint8_t kAllThree = kModifierControl | kModifierAlt | kModifierShift;
+    const uint8_t keys = button.owner != nullptr ? button.owner->GetModifierKeys() : 0;
+    if ((keys & kAllThree) != kAllThree)
+        return;
+    // The hidden way to the custom data folder: the plug-in stays un-bypassed.
+    SetBypass(false);
+    button.SetSwitched(false);
+    NotifyHostBypass();
+    SelectCustomDataPath();
+}
+
+void ZeAudioPlugin::SelectCustomDataPath()
+{
+    if (s_selectCustomDataPath)
+        s_selectCustomDataPath(*this);
+}
+
 ZeCaptionButton* ZeAudioPlugin::CreateMissingFilesButton(ZeControl* window)
 {
     if (m_parent != nullptr)
@@ -428,10 +515,20 @@ ZeCaptionButton* ZeAudioPlugin::CreateMissingFilesButton(ZeControl* window)
     button->keepOwnColor = true;
     button->SetHelp(ZeString("<name>Find missing files</name> button indicates that some samples or other resources "
                              "could not be loaded. Click on it to find them."));
+    button->ClickEvent.AddHandler(this,
+                                  [this](ZeControlEventArgs&) { RunEditorAction([this] { OnMissingFilesButton(); }); });
     window->AddCaptionButton(button);
     m_missingFilesButton = button;
     UpdateMissingFilesButton();
     return button;
+}
+
+void ZeAudioPlugin::OnMissingFilesButton()
+{
+    FindMissingFiles();
+    // A copy: the check may report and change the list it is handed.
+    const std::vector<ZeString> missing = GetMissingResources();
+    CheckDeviceRequirements(missing);
 }
 
 void ZeAudioPlugin::UpdateMissingFilesButton()
@@ -441,7 +538,13 @@ void ZeAudioPlugin::UpdateMissingFilesButton()
     std::vector<ZeString> list = GetMissingResources();
     if (list.size() == 1 && ZeFile::Exists(list.front(), false))
         list.clear();
-    m_missingFilesButton->shown = !list.empty();
+    const bool shown = !list.empty();
+    if (m_missingFilesButton->shown == shown)
+    {
+        RepaintEditor();
+        return;
+    }
+    m_missingFilesButton->SetVisible(shown);
 }
 
 ZeCaptionButton* ZeAudioPlugin::CreateSleepIndicator(ZeControl* window)

@@ -14,6 +14,7 @@
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "platform/ZeMessageBox.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/ZePluginEditorPanel.h"
 #include "plugin/parameters/ZeParameter.h"
@@ -702,4 +703,196 @@ TEST(ZeAudioPluginEditorTest, ChooseParametersFilesTheHostParametersByGroup)
     ZeAudioPluginBase::s_selectorShown = nullptr;
     // The label names the display name after the id when the two differ.
     EXPECT_EQ(plugin.GetSelectorLabel(cutoff).ToUTF8().rfind("Filter - Cutoff", 0), 0u);
+}
+
+// [SECTION] caption button actions ----------------------------------------------------------------------
+
+namespace
+{
+/// A gain plug-in that records the missing-files search, the installer check and the custom data
+/// path dialog instead of opening their windows, and offers an extra caption button.
+class ActionsPlugin : public ZeGainTestPlugin
+{
+public:
+    bool FindMissingFiles() override
+    {
+        log.push_back("find");
+        return true;
+    }
+    void CheckDeviceRequirements(const std::vector<ZeString>& missing) override
+    {
+        log.push_back("check " + std::to_string(missing.size()));
+    }
+    void SelectCustomDataPath() override { log.push_back("data path"); }
+    ZeCaptionButton* CreateExtraCaptionButton() override
+    {
+        if (!extra)
+            return nullptr;
+        return new ZeCaptionButton(ZeString("Extra"), ZeContentPtr(ZeString("Extra"), 24), false, ZeBoolBinding());
+    }
+    std::vector<std::string> log;
+    bool extra = false;
+};
+
+void Click(ZeCaptionButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    ZeControlEventArgs args;
+    button->ClickEvent.ExecuteImmediately(args);
+}
+
+ZeCaptionButton* CaptionById(ZeControl* window, const std::string& id)
+{
+    for (ZeCaptionButton* button : window->captionButtons)
+        if (button->id.ToUTF8() == id)
+            return button;
+    return nullptr;
+}
+} // namespace
+
+TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
+{
+    EditorScope scope;
+    struct Case
+    {
+        const char* name;
+        bool random;
+        bool randomIcon;
+        bool extra;
+        bool midi;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"random text", true, false, false, false, {"<Random>", "Bypass", "MissingFiles"}},
+        {"random icon", true, true, false, false, {"<>", "Bypass", "MissingFiles"}},
+        {"extra button after missing files", false, false, true, false, {"Bypass", "MissingFiles", "Extra"}},
+        {"panic with MIDI", true, false, true, true, {"<Random>", "Bypass", "MissingFiles", "Extra", "Panic"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* raw = new ActionsPlugin();
+        ZeTestHost host(raw);
+        raw->m_randomButton = c.random;
+        raw->m_randomIcon = c.randomIcon;
+        raw->extra = c.extra;
+        raw->m_takesMIDI = c.midi;
+        raw->ShowEditor();
+        EXPECT_EQ(CaptionIds(raw->GetPluginWindow()), c.expected);
+        if (c.randomIcon)
+            EXPECT_EQ(raw->GetPluginWindow()->captionButtons[0]->content.Get()->pictureIndex, 112);
+        // The extra button is made again for a rebuild, not moved between windows.
+        raw->ReCreatePluginWindow(false);
+        EXPECT_EQ(CaptionIds(raw->GetPluginWindow()), c.expected);
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, MissingFilesButtonSearchesThenChecksTheDevicesWithWhatIsStillMissing)
+{
+    EditorScope scope;
+    auto* raw = new ActionsPlugin();
+    ZeTestHost host(raw);
+    raw->AddMissingResource(ZeString("/nowhere/one.wav"));
+    raw->AddMissingResource(ZeString("/nowhere/two.wav"));
+    raw->ShowEditor();
+    ZeCaptionButton* button = raw->GetMissingFilesButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->shown);
+    Click(button);
+    EXPECT_EQ(raw->log, (std::vector<std::string>{"find", "check 2"}));
+}
+
+TEST(ZeAudioPluginEditorTest, MissingFilesButtonHidesWhenTheOnlyMissingFileExistsByNow)
+{
+    EditorScope scope;
+    const std::string path = ::testing::TempDir() + "ze_found_now.wav";
+    {
+        ZeFileStream out(ZeString::FromUTF8(path), 6);
+        out.Write("x", 1);
+        out.Close();
+    }
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> missing;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"only entry exists", {path}, false},
+        {"only entry still missing", {"/nowhere/missing.wav"}, true},
+        {"two entries, one exists", {path, "/nowhere/missing.wav"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* raw = new ActionsPlugin();
+        ZeTestHost host(raw);
+        for (const std::string& entry : c.missing)
+            raw->AddMissingResource(ZeString::FromUTF8(entry));
+        raw->ShowEditor();
+        EXPECT_EQ(raw->GetMissingFilesButton()->shown, c.shown);
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, BypassWithControlAltShiftStaysUnbypassedAndAsksForTheDataPath)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t modifiers;
+        bool bypassed;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"plain click", 0, true, {}},
+        {"ctrl and alt only", kModifierControl | kModifierAlt, true, {}},
+        {"ctrl, alt and shift", kModifierControl | kModifierAlt | kModifierShift, false, {"data path"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorScope scope;
+        auto* raw = new ActionsPlugin();
+        ZeTestHost host(raw);
+        raw->ShowEditor();
+        ZeCaptionButton* bypass = raw->GetBypassButton();
+        ASSERT_NE(bypass, nullptr);
+        scope.system->modifiers = c.modifiers;
+        bypass->SetSwitched(true);
+        Click(bypass);
+        scope.system->modifiers = 0;
+        EXPECT_EQ(raw->IsBypassed(), c.bypassed);
+        EXPECT_EQ(bypass->IsSwitched(), c.bypassed);
+        EXPECT_EQ(raw->log, c.log);
+        EXPECT_EQ(host.adapter.log.back(), c.bypassed ? "bypass on" : "bypass off");
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, RandomDrawsTheRandomizableParametersAndPanicReachesTheBlock)
+{
+    EditorScope scope;
+    auto* raw = new ActionsPlugin();
+    ZeTestHost host(raw);
+    raw->m_randomButton = true;
+    raw->m_takesMIDI = true;
+    raw->ShowEditor();
+    const double before = raw->gain.GetNormalisedValue();
+    ZeCaptionButton* random = raw->GetPluginWindow()->captionButtons[0];
+    for (int32_t i = 0; i < 4 && raw->gain.GetNormalisedValue() == before; ++i)
+        Click(random);
+    EXPECT_NE(raw->gain.GetNormalisedValue(), before);
+    // Bypass is no randomisable parameter: a draw never bypasses the plug-in.
+    EXPECT_FALSE(raw->IsBypassed());
+
+    raw->DestroyPluginWindow();
+
+    // "Panic" goes through the editor's queue: the next block performs all notes off on every channel.
+    auto* copy = new ZeCopyTestPlugin();
+    ZeTestHost copyHost(copy);
+    copy->m_takesMIDI = true;
+    copy->ShowEditor();
+    Click(CaptionById(copy->GetPluginWindow(), "Panic"));
+    EXPECT_TRUE(copy->midi.empty());
+    copyHost.Process(64);
+    EXPECT_EQ(copy->midi, std::vector<int32_t>(16, 123));
 }
