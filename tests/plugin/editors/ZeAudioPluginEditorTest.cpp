@@ -4,6 +4,7 @@
 // while blocks run on another thread.
 #include "controls/lists/ZeTreeControl.h"
 #include "controls/menus/ZeMenu.h"
+#include "controls/panels/ZeCaptionPanel.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeValueControl.h"
 #include "graphs/panels/ZeParameterSelectorWindow.h"
@@ -19,6 +20,7 @@
 #include "plugin/editors/ZePluginEditorPanel.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeTabParameter.h"
+#include "style/ZeVellumar.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -895,4 +897,34 @@ TEST(ZeAudioPluginEditorTest, RandomDrawsTheRandomizableParametersAndPanicReache
     EXPECT_TRUE(copy->midi.empty());
     copyHost.Process(64);
     EXPECT_EQ(copy->midi, std::vector<int32_t>(16, 123));
+}
+
+TEST(ZeAudioPluginEditorTest, TheEditorIsWideEnoughForItsWholeTitle)
+{
+    // The editor is a main window, whose caption text would yield to its buttons; its minimal
+    // width is that of a window that fits the whole caption, for short and long titles alike.
+    EditorScope scope;
+    for (const char* title : {"G", "GainTest", "GainTest with a title longer than its controls"})
+    {
+        SCOPED_TRACE(title);
+        ZeTestHost host(new ZeGainTestPlugin());
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.SetName(ZeString::FromUTF8(title));
+        plugin.ShowEditor();
+        ZeControl* window = plugin.GetPluginWindow();
+        auto* style = dynamic_cast<ZeVellumar*>(window->GetStyle());
+        ASSERT_NE(style, nullptr);
+        ASSERT_NE(ZeCaptionPanel::Find(*window), nullptr);
+        window->ComputeMinimalSize();
+        const int32_t editor = window->minimalSize.width;
+
+        window->flags.mainWindow = false;
+        ZeCaptionPanel::Prepare(*window, *style);
+        window->ComputeMinimalSize();
+        const int32_t whole = window->minimalSize.width;
+        window->flags.mainWindow = true;
+        ZeCaptionPanel::Prepare(*window, *style);
+        EXPECT_EQ(editor, whole);
+        EXPECT_GT(whole, 0);
+    }
 }
