@@ -21,6 +21,7 @@ class ZeCaptionButton;
 class ZeControl;
 class ZeOversampler;
 class ZePluginEditorPanel;
+class ZePluginPiano;
 class ZeProcessingDialog;
 class ZeWindowsModule;
 struct ZeFileReplacement;
@@ -694,6 +695,16 @@ public:
     static std::function<void(ZeAudioPlugin& plugin)> s_selectCustomDataPath;
     /// Runs an editor action; a ZeException is shown in the error box over the editor.
     void RunEditorAction(const std::function<void()>& action);
+    /// "MIDI" (with m_showMIDIButton, for a top-level plug-in that takes MIDI or one with MIDI
+    /// controllers or note controllers): its click runs ShowMIDIEditor(-1, false, true).
+    ZeCaptionButton* AddMIDICaptionButton(ZeControl* window);
+    /// The MIDI settings window; runs s_showMIDIEditor (nothing without one).
+    virtual void ShowMIDIEditor(int32_t controller, bool learn, bool modal);
+    static std::function<void(ZeAudioPlugin& plugin, int32_t controller)> s_showMIDIEditor;
+    /// The collapsible "Piano view" at the bottom of the editor (with m_showPianoView): its
+    /// keyboard plays the plug-in through the editor MIDI queue.
+    void CreatePianoView();
+    ZePluginPiano* GetPiano() const noexcept { return m_piano; }
     /// The plug-in class's own caption button, made for each build and attached unchanged after
     /// the standard ones (the window owns it); none here.
     virtual ZeCaptionButton* CreateExtraCaptionButton() { return nullptr; }
@@ -705,6 +716,8 @@ public:
     bool m_sleepSupported = false;
     bool m_sleepIndicatorInSubPlugin = false;
     bool m_multiCoreCapable = false;
+    bool m_showMIDIButton = true;
+    bool m_showPianoView = false;
     bool m_randomButton = false;
     bool m_randomIcon = false;
     /// The plug-in takes MIDI: the editor gets "Panic".
@@ -1027,6 +1040,7 @@ protected:
     bool m_editorShown = false;
     bool m_buildingEditor = false;
     ZePluginEditorPanel* m_parameterEditor = nullptr;
+    ZePluginPiano* m_piano = nullptr;
     ZeCaptionButton* m_bypassButton = nullptr;
     ZeCaptionButton* m_missingFilesButton = nullptr;
     ZeCaptionButton* m_sleepIndicator = nullptr;

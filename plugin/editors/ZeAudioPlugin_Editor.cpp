@@ -2,6 +2,7 @@
 // lock, the remembered editor size, the contents builder, the caption buttons and dropped files.
 #include "plugin/core/ZeAudioPlugin.h"
 
+#include "controls/panels/ZeCollapsiblePanel.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeGlobalRandom.h"
@@ -18,6 +19,7 @@
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/ZePaintHold_Internal.h"
 #include "plugin/editors/ZePluginEditorPanel.h"
+#include "plugin/editors/ZePluginPiano.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 
 ZeWindowsModule* ZeAudioPlugin::s_editorModule = nullptr;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_selectCustomDataPath;
+std::function<void(ZeAudioPlugin& plugin, int32_t controller)> ZeAudioPlugin::s_showMIDIEditor;
 std::function<void(ZeAudioPlugin& plugin, int32_t tool)> ZeAudioPlugin::s_renderTool;
 
 namespace
@@ -246,6 +249,7 @@ void ZeAudioPlugin::DestroyEditorContents()
     m_bypassButton = nullptr;
     m_missingFilesButton = nullptr;
     m_sleepIndicator = nullptr;
+    m_piano = nullptr;
     for (ZeParameter* p : m_parameters)
         if (auto* value = dynamic_cast<ZeValueParameter*>(p))
             value->DetachControls();
@@ -358,7 +362,11 @@ void ZeAudioPlugin::BuildEditorContents()
         ~Reset() { flag = false; }
     } reset{m_buildingEditor};
     if (m_editorWindow != nullptr)
+    {
         AddStandardCaptionButtons(container);
+        AddMIDICaptionButton(container);
+    }
+    CreatePianoView();
     BuildPluginEditor(container);
 }
 
@@ -607,4 +615,51 @@ void ZeAudioPlugin::CreateRenderToolButtons(ZeControl* window)
             });
         window->AddCaptionButton(button);
     }
+}
+
+// [SECTION] MIDI button and piano view --------------------------------------------------------------------
+
+ZeCaptionButton* ZeAudioPlugin::AddMIDICaptionButton(ZeControl* window)
+{
+    const bool takesMIDI = m_parent == nullptr && m_takesMIDI;
+    if (!m_showMIDIButton || !(takesMIDI || m_hasControllers || m_hasNoteControllers))
+        return nullptr;
+    auto* button = TextButton("MIDI", "MIDI");
+    button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_MIDI")));
+    button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                  { RunEditorAction([this] { ShowMIDIEditor(-1, false, true); }); });
+    window->AddCaptionButton(button);
+    return button;
+}
+
+void ZeAudioPlugin::ShowMIDIEditor(int32_t controller, bool, bool)
+{
+    if (s_showMIDIEditor)
+        s_showMIDIEditor(*this, controller);
+}
+
+void ZeAudioPlugin::CreatePianoView()
+{
+    ZeControl* window = GetEditorContainer();
+    if (!m_showPianoView || window == nullptr)
+        return;
+    auto* panel = new ZeCollapsiblePanel(window, ZeString("PianoView"), ZeString("Piano view"), 1, 2, nullptr, nullptr,
+                                         false, false);
+    panel->BindCollapsed(ZeBoolBinding::Outside(&m_pianoViewCollapsed));
+    ZeLayout* bottom = ZeSideLayout::ZeSideLayout_Bottom(window);
+    bottom->AddControl(panel);
+    // Before the client's own layouts: the piano takes the bottom, the parameters what is left.
+    for (int32_t i = window->layouts.Count() - 1; i > 0; --i)
+        if (window->layouts[i] == bottom)
+        {
+            window->layouts.RemoveAt(i, true, false);
+            window->layouts.Insert(0, bottom);
+            break;
+        }
+    auto* piano = new ZePluginPiano(panel->container, ZeString("piano"), this);
+    piano->controlType = 4;
+    piano->layoutRatio.y = 0;
+    piano->SetHelp(ZeString("<name>Piano view </name> lets you play and display MIDI notes"));
+    panel->container->SetOverlayControl(piano);
+    m_piano = piano;
 }

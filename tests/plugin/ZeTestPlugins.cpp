@@ -71,6 +71,10 @@ void ZeGainTestPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32
 ZeSineTestPlugin::ZeSineTestPlugin()
 {
     SetBusCounts(0, 1);
+    // An instrument: its editor plays it from the piano view, shown open.
+    m_takesMIDI = true;
+    m_showPianoView = true;
+    m_pianoViewCollapsed = false;
 }
 
 ZeSineTestPlugin::~ZeSineTestPlugin() = default;

@@ -5,11 +5,13 @@
 #include "controls/lists/ZeTreeControl.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZeCaptionPanel.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeValueControl.h"
 #include "graphs/panels/ZeParameterSelectorWindow.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "io/ZeFileStream.h"
@@ -18,6 +20,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/ZePluginEditorPanel.h"
+#include "plugin/editors/ZePluginPiano.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeTabParameter.h"
 #include "style/ZeVellumar.h"
@@ -768,7 +771,7 @@ TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
         {"random text", true, false, false, false, {"<Random>", "Bypass", "MissingFiles"}},
         {"random icon", true, true, false, false, {"<>", "Bypass", "MissingFiles"}},
         {"extra button after missing files", false, false, true, false, {"Bypass", "MissingFiles", "Extra"}},
-        {"panic with MIDI", true, false, true, true, {"<Random>", "Bypass", "MissingFiles", "Extra", "Panic"}},
+        {"panic with MIDI", true, false, true, true, {"<Random>", "Bypass", "MissingFiles", "Extra", "Panic", "MIDI"}},
     };
     for (const Case& c : cases)
     {
@@ -927,4 +930,104 @@ TEST(ZeAudioPluginEditorTest, TheEditorIsWideEnoughForItsWholeTitle)
         EXPECT_EQ(editor, whole);
         EXPECT_GT(whole, 0);
     }
+}
+
+// [SECTION] MIDI button and piano view ------------------------------------------------------------------
+
+TEST(ZeAudioPluginEditorTest, MIDICaptionButtonPerFeatureSet)
+{
+    EditorScope scope;
+    struct Case
+    {
+        const char* name;
+        bool showButton;
+        bool takesMIDI;
+        bool noteControllers;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"takes MIDI, no controllers", true, true, false, true},
+        {"no MIDI, no controllers", true, false, false, false},
+        {"note controllers only", true, false, true, true},
+        {"button not wanted", false, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> opened;
+        ZeAudioPlugin::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller)
+        { opened.push_back(controller); };
+        ZeTestHost host(new ZeGainTestPlugin());
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_showMIDIButton = c.showButton;
+        plugin.m_takesMIDI = c.takesMIDI;
+        plugin.m_hasNoteControllers = c.noteControllers;
+        plugin.ShowEditor();
+        ZeCaptionButton* midi = CaptionById(plugin.GetPluginWindow(), "MIDI");
+        EXPECT_EQ(midi != nullptr, c.expected);
+        if (midi != nullptr)
+        {
+            Click(midi);
+            EXPECT_EQ(opened, std::vector<int32_t>{-1});
+        }
+        ZeAudioPlugin::s_showMIDIEditor = nullptr;
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
+{
+    EditorScope scope;
+    auto* sine = new ZeSineTestPlugin();
+    ZeTestHost host(sine);
+    sine->ShowEditor();
+    ZeControl* window = sine->GetPluginWindow();
+    ASSERT_NE(Find(window, "PianoView"), nullptr);
+    ZePluginPiano* piano = sine->GetPiano();
+    ASSERT_NE(piano, nullptr);
+    EXPECT_EQ(Find(window, "piano"), piano);
+
+    host.Process(64);
+    EXPECT_EQ(sine->amplitude, 0.0);
+    // A press on the key of A4 (through the control's message handler) plays 440 Hz.
+    piano->PressKey(69);
+    EXPECT_EQ(piano->GetPlayingKey(), 69);
+    EXPECT_EQ(piano->active[69], 1);
+    host.Process(64);
+    EXPECT_DOUBLE_EQ(sine->frequency, 440.0);
+    EXPECT_NEAR(sine->amplitude, 100.0 / 127.0, 1e-12);
+    bool sounding = false;
+    for (float x : host.outputs[0])
+        sounding = sounding || x != 0.0f;
+    EXPECT_TRUE(sounding);
+
+    ZeControlMessage up;
+    up.code = ZeControlMessage::LeftUp;
+    piano->OnMessage(up);
+    EXPECT_EQ(piano->GetPlayingKey(), -1);
+    EXPECT_EQ(piano->active[69], 0);
+
+    // Without the flag there is no piano view, and a rebuild forgets the old piano.
+    sine->m_showPianoView = false;
+    sine->ReCreatePluginWindow(false);
+    EXPECT_EQ(sine->GetPiano(), nullptr);
+    EXPECT_EQ(Find(sine->GetPluginWindow(), "PianoView"), nullptr);
+}
+
+TEST(ZeAudioPluginEditorTest, ThePianoViewKeepsItsCollapsedStateAcrossRebuilds)
+{
+    EditorScope scope;
+    auto* sine = new ZeSineTestPlugin();
+    ZeTestHost host(sine);
+    sine->m_pianoViewCollapsed = true;
+    sine->ShowEditor();
+    auto* panel = dynamic_cast<ZeCollapsiblePanel*>(Find(sine->GetPluginWindow(), "PianoView"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsPanelCollapsed());
+    ZeControlEventArgs args;
+    panel->OnToggle(args);
+    EXPECT_FALSE(sine->m_pianoViewCollapsed);
+    sine->ReCreatePluginWindow(false);
+    panel = dynamic_cast<ZeCollapsiblePanel*>(Find(sine->GetPluginWindow(), "PianoView"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->IsPanelCollapsed());
 }
