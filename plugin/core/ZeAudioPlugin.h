@@ -695,6 +695,9 @@ public:
     static std::function<void(ZeAudioPlugin& plugin)> s_selectCustomDataPath;
     /// Runs an editor action; a ZeException is shown in the error box over the editor.
     void RunEditorAction(const std::function<void()>& action);
+    /// Opens a pop-up menu of the entries (value -1: a separator) at the pointer over the editor;
+    /// the chosen entry's value goes to chosen. False without an editor container.
+    bool ShowEntryMenu(const std::vector<MenuEntry>& entries, std::function<void(int32_t value)> chosen);
     /// "MIDI" (with m_showMIDIButton, for a top-level plug-in that takes MIDI or one with MIDI
     /// controllers or note controllers): its click runs ShowMIDIEditor(-1, false, true).
     ZeCaptionButton* AddMIDICaptionButton(ZeControl* window);
@@ -705,6 +708,40 @@ public:
     /// keyboard plays the plug-in through the editor MIDI queue.
     void CreatePianoView();
     ZePluginPiano* GetPiano() const noexcept { return m_piano; }
+    // ---- channel mode and oversampling (plugin/editors/ZeAudioPlugin_ChannelMode.cpp) ----
+    /// The "ChannelMode" caption button (with m_showChannelModeButton): its caption is the mode's
+    /// short name; its click opens the channel-mode menu.
+    ZeCaptionButton* CreateChannelModeButton(ZeControl* window);
+    /// The "Oversampling" caption button: its caption is the factor; its click opens the
+    /// oversampling settings.
+    ZeCaptionButton* CreateOversamplingButton(ZeControl* window);
+    ZeCaptionButton* GetChannelModeButton() const noexcept { return m_channelModeButton; }
+    ZeCaptionButton* GetOversamplingButton() const noexcept { return m_oversamplingButton; }
+    /// Give the two buttons the current mode's short name ("All" for mode 11 of a hosted plug-in)
+    /// and the current factor ("4x").
+    void ActualiseChannelModeButton();
+    void ActualiseOversamplingButton();
+    /// The channel-mode menu's entries: the modes the channel counts allow (values 100 + mode,
+    /// "All" first as 111 for a hosted plug-in), then for a top-level surround-capable plug-in the
+    /// settings openers (10, 12) and the global switches (11 surround, 13 ambisonics).
+    static void BuildChannelModeMenu(ZeAudioPlugin& plugin, std::vector<MenuEntry>& list);
+    /// Opens the channel-mode menu at the pointer over the editor.
+    bool ShowChannelModeMenu();
+    /// Carries out one entry of the channel-mode menu.
+    void OnChannelModeMenu(int32_t value);
+    /// The oversampling settings pop-up; runs s_showOversamplingSettings (nothing without one).
+    virtual void ShowOversamplingSettings();
+    static std::function<void(ZeAudioPlugin& plugin)> s_showOversamplingSettings;
+    /// The surround (10) and ambisonics (12) settings pop-ups, run modally by the hook.
+    static std::function<void(ZeAudioPlugin& plugin, int32_t which)> s_showSurroundSettings;
+    /// Writes the process-wide plug-in options ("Surround", "Ambisonics"); nothing here.
+    virtual void SavePluginConfiguration() {}
+    /// The process-wide switches of surround and ambisonics support.
+    static bool s_surroundEnabled;
+    static bool s_ambisonicsEnabled;
+    bool m_showChannelModeButton = false;
+    /// Surround counts as enabled for this plug-in, and the menu offers no surround switch.
+    bool m_surroundAlwaysOn = true;
     /// The plug-in class's own caption button, made for each build and attached unchanged after
     /// the standard ones (the window owns it); none here.
     virtual ZeCaptionButton* CreateExtraCaptionButton() { return nullptr; }
@@ -1041,6 +1078,9 @@ protected:
     bool m_buildingEditor = false;
     ZePluginEditorPanel* m_parameterEditor = nullptr;
     ZePluginPiano* m_piano = nullptr;
+    std::function<void(int32_t value)> m_entryMenuChosen;
+    ZeCaptionButton* m_channelModeButton = nullptr;
+    ZeCaptionButton* m_oversamplingButton = nullptr;
     ZeCaptionButton* m_bypassButton = nullptr;
     ZeCaptionButton* m_missingFilesButton = nullptr;
     ZeCaptionButton* m_sleepIndicator = nullptr;

@@ -250,6 +250,8 @@ void ZeAudioPlugin::DestroyEditorContents()
     m_missingFilesButton = nullptr;
     m_sleepIndicator = nullptr;
     m_piano = nullptr;
+    m_channelModeButton = nullptr;
+    m_oversamplingButton = nullptr;
     for (ZeParameter* p : m_parameters)
         if (auto* value = dynamic_cast<ZeValueParameter*>(p))
             value->DetachControls();
@@ -364,7 +366,10 @@ void ZeAudioPlugin::BuildEditorContents()
     if (m_editorWindow != nullptr)
     {
         AddStandardCaptionButtons(container);
+        // The compact toolbar form: the channel mode and MIDI on the caption.
+        CreateChannelModeButton(container);
         AddMIDICaptionButton(container);
+        ActualiseChannelModeButton();
     }
     CreatePianoView();
     BuildPluginEditor(container);

@@ -1031,3 +1031,140 @@ TEST(ZeAudioPluginEditorTest, ThePianoViewKeepsItsCollapsedStateAcrossRebuilds)
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->IsPanelCollapsed());
 }
+
+// [SECTION] channel mode and oversampling ----------------------------------------------------------------
+
+namespace
+{
+/// A gain plug-in that counts as hosted inside another plug-in.
+class HostedGainPlugin : public ZeGainTestPlugin
+{
+public:
+    HostedGainPlugin() { m_isSubPlugin = true; }
+};
+
+std::vector<int32_t> MenuValues(ZeAudioPlugin& plugin)
+{
+    std::vector<ZeAudioPlugin::MenuEntry> list;
+    ZeAudioPlugin::BuildChannelModeMenu(plugin, list);
+    std::vector<int32_t> values;
+    for (const ZeAudioPlugin::MenuEntry& entry : list)
+        values.push_back(entry.value);
+    return values;
+}
+} // namespace
+
+TEST(ZeAudioPluginEditorTest, ChannelModeMenuRowsPerChannelRange)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t minimal;
+        int32_t maximal;
+        bool surroundCapable;
+        bool alwaysOn;
+        bool surround;
+        bool ambisonics;
+        int32_t mode;
+        std::vector<int32_t> expected;
+    };
+    const std::vector<int32_t> stereo = {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110};
+    auto with = [](std::vector<int32_t> a, std::initializer_list<int32_t> b)
+    {
+        a.insert(a.end(), b);
+        return a;
+    };
+    const Case cases[] = {
+        {"mono only", 1, 1, false, true, false, false, 0, {101, 102, 103, 104, 107, 108, 109, 110}},
+        {"stereo, no surround section", 1, 2, false, true, false, false, 0, stereo},
+        {"surround, mode 0", 1, 8, true, true, false, false, 0, with(stereo, {111, -1, 13})},
+        {"surround, mode 11", 1, 8, true, true, false, false, 11, with(stereo, {111, -1, 10, -1, 13})},
+        {"switchable surround, off", 1, 8, true, false, false, false, 0, with(stereo, {111, -1, 11, 13})},
+        {"ambisonics on, mode 12", 1, 64, true, true, false, true, 12, with(stereo, {111, 112, -1, 12, -1, 13})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeGainTestPlugin());
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_minimalChannels = c.minimal;
+        plugin.m_maximalChannels = c.maximal;
+        plugin.m_surroundCapable = c.surroundCapable;
+        plugin.m_surroundAlwaysOn = c.alwaysOn;
+        ZeAudioPlugin::s_surroundEnabled = c.surround;
+        ZeAudioPlugin::s_ambisonicsEnabled = c.ambisonics;
+        plugin.SetChannelMode(c.mode);
+        EXPECT_EQ(MenuValues(plugin), c.expected);
+    }
+    {
+        SCOPED_TRACE("hosted: \"All\" first, no surround section");
+        ZeTestHost host(new HostedGainPlugin());
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_minimalChannels = 1;
+        plugin.m_maximalChannels = 8;
+        plugin.m_surroundCapable = true;
+        plugin.SetChannelMode(11);
+        std::vector<int32_t> expected = {111};
+        expected.insert(expected.end(), stereo.begin(), stereo.end());
+        EXPECT_EQ(MenuValues(plugin), expected);
+        EXPECT_EQ(plugin.GetChannelModeCaption().ToUTF8(), "All");
+    }
+    ZeAudioPlugin::s_surroundEnabled = false;
+    ZeAudioPlugin::s_ambisonicsEnabled = false;
+}
+
+TEST(ZeAudioPluginEditorTest, ChannelModeButtonOpensTheMenuAndAChoiceChangesTheModeAndTheCaption)
+{
+    EditorScope scope;
+    g_boxes.clear();
+    ZeMessageBoxHook previous = ZeMessageBox::SetHook(&RecordBox);
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.m_showChannelModeButton = true;
+    plugin.m_surroundCapable = true;
+    plugin.ShowEditor();
+    ZeCaptionButton* button = plugin.GetChannelModeButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->content.GetText().ToUTF8(), "L+R");
+    Click(button);
+    auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(plugin.GetPluginWindow()));
+    ASSERT_NE(menu, nullptr);
+    plugin.OnChannelModeMenu(105);
+    EXPECT_EQ(plugin.GetRequestedChannelMode(), 5);
+    EXPECT_EQ(button->content.GetText().ToUTF8(), "M+S");
+
+    // The ambisonics switch turns the process-wide option on and says so; the menu then offers
+    // to turn it off.
+    plugin.OnChannelModeMenu(13);
+    EXPECT_TRUE(ZeAudioPlugin::s_ambisonicsEnabled);
+    // The notice is a rich text, which the recorded platform box does not carry: one box each.
+    EXPECT_EQ(g_boxes.size(), 1u);
+    std::vector<ZeAudioPlugin::MenuEntry> list;
+    ZeAudioPlugin::BuildChannelModeMenu(plugin, list);
+    EXPECT_EQ(list.back().caption.ToUTF8(), "Deactivate ambisonics");
+    plugin.OnChannelModeMenu(13);
+    EXPECT_FALSE(ZeAudioPlugin::s_ambisonicsEnabled);
+    EXPECT_EQ(g_boxes.size(), 2u);
+    ZeMessageBox::SetHook(previous);
+    plugin.DestroyPluginWindow();
+    EXPECT_EQ(plugin.GetChannelModeButton(), nullptr);
+}
+
+TEST(ZeAudioPluginEditorTest, OversamplingButtonShowsTheFactorAndOpensItsSettings)
+{
+    EditorScope scope;
+    int32_t opened = 0;
+    ZeAudioPlugin::s_showOversamplingSettings = [&opened](ZeAudioPlugin&) { ++opened; };
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    ZeCaptionButton* button = plugin.CreateOversamplingButton(plugin.GetPluginWindow());
+    ASSERT_EQ(plugin.GetOversamplingButton(), button);
+    EXPECT_EQ(button->content.GetText().ToUTF8(), "1x");
+    plugin.SetOversamplingFactor(4);
+    plugin.ActualiseOversamplingButton();
+    EXPECT_EQ(button->content.GetText().ToUTF8(), "4x");
+    Click(button);
+    EXPECT_EQ(opened, 1);
+    ZeAudioPlugin::s_showOversamplingSettings = nullptr;
+}
