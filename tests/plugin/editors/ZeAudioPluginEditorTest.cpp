@@ -1168,3 +1168,48 @@ TEST(ZeAudioPluginEditorTest, OversamplingButtonShowsTheFactorAndOpensItsSetting
     EXPECT_EQ(opened, 1);
     ZeAudioPlugin::s_showOversamplingSettings = nullptr;
 }
+
+// [SECTION] legacy-name lookup ------------------------------------------------------------------------
+
+TEST(ZeAudioPluginEditorTest, FindParameterWithReplacementsRenamesThenLooksUp)
+{
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    const int32_t gain = plugin.FindParameterByID(ZeString("Gain"));
+    const int32_t sideMix = plugin.FindParameterByID(ZeString("Side-chain mix"));
+    ASSERT_GE(gain, 0);
+    ASSERT_GE(sideMix, 0);
+    ZeHashMap<ZeString, ZeString> names;
+    names.Insert(ZeString("Volume"), ZeString("Gain"));
+    const std::vector<ZeString> replacements = {ZeString("Side-chain"), ZeString("")};
+    const std::vector<ZeString> old = {ZeString("Wet"), ZeString("old ")};
+    struct Case
+    {
+        const char* name;
+        const char* stored;
+        const char* renamed;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {"table", "Volume", "Gain", gain},
+        {"first matching prefix", "Wet mix", "Side-chain mix", sideMix},
+        {"prefix without case", "OLD Gain", "Gain", gain},
+        {"nothing matches", "Unknown", "Unknown", 42},
+        {"table before prefixes", "Volume", "Gain", gain},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeString name = ZeString::FromUTF8(c.stored);
+        int32_t index = 42;
+        ZeAudioPluginBase::FindParameterWithReplacements(plugin, &names, replacements, old, name, index);
+        EXPECT_EQ(name.ToUTF8(), c.renamed);
+        EXPECT_EQ(index, c.index);
+    }
+    // Without a table only the prefixes apply.
+    ZeString name("Volume");
+    int32_t index = 42;
+    ZeAudioPluginBase::FindParameterWithReplacements(plugin, nullptr, replacements, old, name, index);
+    EXPECT_EQ(name.ToUTF8(), "Volume");
+    EXPECT_EQ(index, 42);
+}
