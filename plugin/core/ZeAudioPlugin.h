@@ -715,6 +715,9 @@ public:
     /// The "Oversampling" caption button: its caption is the factor; its click opens the
     /// oversampling settings.
     ZeCaptionButton* CreateOversamplingButton(ZeControl* window);
+    /// The compact form's "Copy" and "Paste" caption buttons: the settings to and from the clipboard
+    /// (with Ctrl a settings file; Shift pastes into all A-H slots), as the plug-in menu does.
+    void AddSettingsClipboardButtons(ZeControl* window);
     ZeCaptionButton* GetChannelModeButton() const noexcept { return m_channelModeButton; }
     ZeCaptionButton* GetOversamplingButton() const noexcept { return m_oversamplingButton; }
     /// Give the two buttons the current mode's short name ("All" for mode 11 of a hosted plug-in)

@@ -8,6 +8,7 @@
 #include "core/ZeGlobalRandom.h"
 #include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
@@ -369,6 +370,7 @@ void ZeAudioPlugin::BuildEditorContents()
         // The compact toolbar form: the channel mode and MIDI on the caption.
         CreateChannelModeButton(container);
         AddMIDICaptionButton(container);
+        AddSettingsClipboardButtons(container);
         ActualiseChannelModeButton();
     }
     CreatePianoView();
@@ -620,6 +622,32 @@ void ZeAudioPlugin::CreateRenderToolButtons(ZeControl* window)
             });
         window->AddCaptionButton(button);
     }
+}
+
+void ZeAudioPlugin::AddSettingsClipboardButtons(ZeControl* window)
+{
+    ZeContentPtr copyIcon;
+    copyIcon.Edit().SetIcon(kZeIconClipboardCopy);
+    auto* copy = new ZeCaptionButton(ZeString("Copy"), copyIcon, false, ZeBoolBinding());
+    copy->SetHelp(ZeString(
+        "<name><img icon=clipboardcopy> Copy</name> button copies the current settings to the system clipboard. "
+        "Other presets, oversampling, channel mode and other global settings are not copied. <p>Hold "
+        "<control>Ctrl</control> to save the settings as a file instead. That may be necessary for complex settings, "
+        "which may be too long for system clipboard to handle. It may also be advantageous when you want to send the "
+        "settings via email. You can load the settings by drag & dropping them to a plugin or holding "
+        "<control>Ctrl</control> and clicking <reference>Paste</reference>."));
+    copy->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { RunEditorAction([this] { OnSaveSettings(); }); });
+    window->AddCaptionButton(copy);
+
+    ZeContentPtr pasteIcon;
+    pasteIcon.Edit().SetIcon(kZeIconClipboardPaste);
+    auto* paste = new ZeCaptionButton(ZeString("Paste"), pasteIcon, false, ZeBoolBinding());
+    paste->SetHelp(ZeString("<name><img icon=clipboardpaste> Paste</name> button pastes settings from the system "
+                            "clipboard into the current preset. Hold <control>Ctrl</control> to load the settings "
+                            "from a file instead. Hold <control>Shift</control> to paste the settings to all of the "
+                            "A-H slots at once."));
+    paste->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { RunEditorAction([this] { OnLoadSettings(); }); });
+    window->AddCaptionButton(paste);
 }
 
 // [SECTION] MIDI button and piano view --------------------------------------------------------------------

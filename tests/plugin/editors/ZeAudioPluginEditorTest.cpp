@@ -13,6 +13,7 @@
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/windowing/ZeClipboard.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
@@ -81,6 +82,8 @@ std::vector<std::string> CaptionIds(ZeControl* window)
         ids.push_back(button->id.IsEmpty() ? "<" + button->content.GetText().ToUTF8() + ">" : button->id.ToUTF8());
     return ids;
 }
+
+ZeCaptionButton* CaptionById(ZeControl* window, const std::string& id);
 
 std::vector<std::string> g_boxes;
 void RecordBox(const ZeMessageBoxRequest& request)
@@ -351,11 +354,11 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"defaults", true, false, false, false, {"Bypass", "MissingFiles"}},
-        {"no bypass", false, false, false, false, {"MissingFiles"}},
-        {"sleep", true, true, false, false, {"Bypass", "MissingFiles", "<Active>"}},
-        {"multi-core", true, false, true, false, {"Bypass", "MissingFiles", "MultiCore"}},
-        {"render tools", false, false, false, true, {"MissingFiles", "WAV", "WAV+", "IR"}},
+        {"defaults", true, false, false, false, {"Bypass", "MissingFiles", "Copy", "Paste"}},
+        {"no bypass", false, false, false, false, {"MissingFiles", "Copy", "Paste"}},
+        {"sleep", true, true, false, false, {"Bypass", "MissingFiles", "<Active>", "Copy", "Paste"}},
+        {"multi-core", true, false, true, false, {"Bypass", "MissingFiles", "MultiCore", "Copy", "Paste"}},
+        {"render tools", false, false, false, true, {"MissingFiles", "WAV", "WAV+", "IR", "Copy", "Paste"}},
     };
     for (const Case& c : cases)
     {
@@ -375,8 +378,10 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
         EXPECT_FALSE(plugin.GetMissingFilesButton()->shown);
         if (c.renderTools)
         {
-            for (ZeCaptionButton* button : plugin.GetPluginWindow()->captionButtons)
+            for (const char* tool : {"WAV", "WAV+", "IR"})
             {
+                ZeCaptionButton* button = CaptionById(plugin.GetPluginWindow(), tool);
+                ASSERT_NE(button, nullptr);
                 ZeControlEventArgs args;
                 button->ClickEvent.ExecuteImmediately(args);
             }
@@ -768,10 +773,20 @@ TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"random text", true, false, false, false, {"<Random>", "Bypass", "MissingFiles"}},
-        {"random icon", true, true, false, false, {"<>", "Bypass", "MissingFiles"}},
-        {"extra button after missing files", false, false, true, false, {"Bypass", "MissingFiles", "Extra"}},
-        {"panic with MIDI", true, false, true, true, {"<Random>", "Bypass", "MissingFiles", "Extra", "Panic", "MIDI"}},
+        {"random text", true, false, false, false, {"<Random>", "Bypass", "MissingFiles", "Copy", "Paste"}},
+        {"random icon", true, true, false, false, {"<>", "Bypass", "MissingFiles", "Copy", "Paste"}},
+        {"extra button after missing files",
+         false,
+         false,
+         true,
+         false,
+         {"Bypass", "MissingFiles", "Extra", "Copy", "Paste"}},
+        {"panic with MIDI",
+         true,
+         false,
+         true,
+         true,
+         {"<Random>", "Bypass", "MissingFiles", "Extra", "Panic", "MIDI", "Copy", "Paste"}},
     };
     for (const Case& c : cases)
     {
@@ -1212,4 +1227,22 @@ TEST(ZeAudioPluginEditorTest, FindParameterWithReplacementsRenamesThenLooksUp)
     ZeAudioPluginBase::FindParameterWithReplacements(plugin, nullptr, replacements, old, name, index);
     EXPECT_EQ(name.ToUTF8(), "Volume");
     EXPECT_EQ(index, 42);
+}
+
+TEST(ZeAudioPluginEditorTest, CopyAndPasteCaptionButtonsCarryTheSettingsThroughTheClipboard)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    plugin.gain.SetValue(0.25);
+    Click(CaptionById(plugin.GetPluginWindow(), "Copy"));
+    EXPECT_EQ(ZeClipboard::GetText().ToUTF8()[0], '$');
+    plugin.gain.SetValue(0.75);
+    Click(CaptionById(plugin.GetPluginWindow(), "Paste"));
+    EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.25);
+    // Text that is no snapshot changes nothing.
+    ZeClipboard::SetText(ZeString("not a snapshot"));
+    Click(CaptionById(plugin.GetPluginWindow(), "Paste"));
+    EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.25);
 }
