@@ -669,11 +669,15 @@ public:
     ZeCaptionButton* CreateMultiCoreButton(ZeControl* window);
     /// "Random" (with m_randomButton): the text, or icon 112 with m_randomIcon.
     ZeCaptionButton* CreateRandomButton(ZeControl* window);
-    /// "Panic" (icon 80, for plug-ins that take MIDI): all notes off on every channel.
+    /// "Panic" (icon 80, for top-level plug-ins): all notes off on every channel.
     ZeCaptionButton* CreatePanicButton(ZeControl* window);
-    /// "Random", "Bypass", "Find missing files", the plug-in's extra button, then the sleep
-    /// indicator, "Multi-core", "Panic" and the render tools.
+    /// "Random", "Bypass", "Find missing files", then the plug-in's extra button.
     void AddStandardCaptionButtons(ZeControl* window);
+    /// "Settings" (text, for a top-level plug-in): its click runs OnSettingsButton.
+    ZeCaptionButton* CreateSettingsButton(ZeControl* window);
+    /// The plug-in settings window; runs s_showPluginSettings (nothing without one).
+    virtual void OnSettingsButton();
+    static std::function<void(ZeAudioPlugin& plugin)> s_showPluginSettings;
     /// Shows "Find missing files" while the missing list holds something (a single entry that
     /// exists by now does not count).
     void UpdateMissingFilesButton();
@@ -760,7 +764,7 @@ public:
     bool m_showPianoView = false;
     bool m_randomButton = false;
     bool m_randomIcon = false;
-    /// The plug-in takes MIDI: the editor gets "Panic".
+    /// The plug-in takes MIDI: the editor gets the "MIDI" button and the piano view may play it.
     bool m_takesMIDI = false;
     /// True while the plug-in sleeps on silence (shown by the sleep indicator).
     bool m_sleepingShown = false;

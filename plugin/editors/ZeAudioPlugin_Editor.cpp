@@ -28,6 +28,7 @@
 
 ZeWindowsModule* ZeAudioPlugin::s_editorModule = nullptr;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_selectCustomDataPath;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showPluginSettings;
 std::function<void(ZeAudioPlugin& plugin, int32_t controller)> ZeAudioPlugin::s_showMIDIEditor;
 std::function<void(ZeAudioPlugin& plugin, int32_t tool)> ZeAudioPlugin::s_renderTool;
 
@@ -364,17 +365,32 @@ void ZeAudioPlugin::BuildEditorContents()
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_buildingEditor};
-    if (m_editorWindow != nullptr)
+    const bool window = m_editorWindow != nullptr;
+    // The toolbar's compact form, which puts its controls on the caption.
+    if (window)
     {
-        AddStandardCaptionButtons(container);
-        // The compact toolbar form: the channel mode and MIDI on the caption.
         CreateChannelModeButton(container);
         AddMIDICaptionButton(container);
         AddSettingsClipboardButtons(container);
-        ActualiseChannelModeButton();
     }
     CreatePianoView();
     BuildPluginEditor(container);
+    if (window)
+    {
+        AddStandardCaptionButtons(container);
+        if (!m_isSubPlugin)
+        {
+            CreatePanicButton(container);
+            CreateMultiCoreButton(container);
+            CreateSettingsButton(container);
+        }
+        else
+            CreateMultiCoreButton(container);
+        CreateSleepIndicator(container);
+        // The render tools belong to the toolbar's tool row; the compact form has them on the caption.
+        CreateRenderToolButtons(container);
+    }
+    ActualiseChannelModeButton();
 }
 
 void ZeAudioPlugin::BuildPluginEditor(ZeControl* client)
@@ -397,10 +413,6 @@ void ZeAudioPlugin::AddStandardCaptionButtons(ZeControl* window)
     CreateMissingFilesButton(window);
     if (ZeCaptionButton* extra = CreateExtraCaptionButton())
         window->AddCaptionButton(extra);
-    CreateSleepIndicator(window);
-    CreateMultiCoreButton(window);
-    CreatePanicButton(window);
-    CreateRenderToolButtons(window);
 }
 
 void ZeAudioPlugin::RunEditorAction(const std::function<void()>& action)
@@ -424,7 +436,6 @@ ZeCaptionButton* ZeAudioPlugin::CreateRandomButton(ZeControl* window)
         content.Edit().SetIcon(112);
     auto* button = new ZeCaptionButton(ZeString(), content, false, ZeBoolBinding());
     button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_PluginRandom")));
-    button->mayOverflow = true;
     button->ClickEvent.AddHandler(this,
                                   [this](ZeControlEventArgs&) { RunEditorAction([this] { RandomizeFromEditor(); }); });
     window->AddCaptionButton(button);
@@ -451,8 +462,6 @@ void ZeAudioPlugin::RandomizeFromEditor()
 
 ZeCaptionButton* ZeAudioPlugin::CreatePanicButton(ZeControl* window)
 {
-    if (!m_takesMIDI)
-        return nullptr;
     ZeContentPtr content;
     content.Edit().SetIcon(80);
     auto* button = new ZeCaptionButton(ZeString("Panic"), content, false, ZeBoolBinding());
@@ -460,6 +469,22 @@ ZeCaptionButton* ZeAudioPlugin::CreatePanicButton(ZeControl* window)
     button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { RunEditorAction([this] { Panic(); }); });
     window->AddCaptionButton(button);
     return button;
+}
+
+ZeCaptionButton* ZeAudioPlugin::CreateSettingsButton(ZeControl* window)
+{
+    auto* button = TextButton("Settings", "Settings");
+    button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_PluginSettings")));
+    button->ClickEvent.AddHandler(this,
+                                  [this](ZeControlEventArgs&) { RunEditorAction([this] { OnSettingsButton(); }); });
+    window->AddCaptionButton(button);
+    return button;
+}
+
+void ZeAudioPlugin::OnSettingsButton()
+{
+    if (s_showPluginSettings)
+        s_showPluginSettings(*this);
 }
 
 void ZeAudioPlugin::Panic()

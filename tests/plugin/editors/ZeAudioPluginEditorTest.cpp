@@ -354,11 +354,26 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"defaults", true, false, false, false, {"Bypass", "MissingFiles", "Copy", "Paste"}},
-        {"no bypass", false, false, false, false, {"MissingFiles", "Copy", "Paste"}},
-        {"sleep", true, true, false, false, {"Bypass", "MissingFiles", "<Active>", "Copy", "Paste"}},
-        {"multi-core", true, false, true, false, {"Bypass", "MissingFiles", "MultiCore", "Copy", "Paste"}},
-        {"render tools", false, false, false, true, {"MissingFiles", "WAV", "WAV+", "IR", "Copy", "Paste"}},
+        {"defaults", true, false, false, false, {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "Settings"}},
+        {"no bypass", false, false, false, false, {"Copy", "Paste", "MissingFiles", "Panic", "Settings"}},
+        {"sleep",
+         true,
+         true,
+         false,
+         false,
+         {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "Settings", "<Active>"}},
+        {"multi-core",
+         true,
+         false,
+         true,
+         false,
+         {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "MultiCore", "Settings"}},
+        {"render tools",
+         false,
+         false,
+         false,
+         true,
+         {"Copy", "Paste", "MissingFiles", "Panic", "Settings", "WAV", "WAV+", "IR"}},
     };
     for (const Case& c : cases)
     {
@@ -773,20 +788,30 @@ TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"random text", true, false, false, false, {"<Random>", "Bypass", "MissingFiles", "Copy", "Paste"}},
-        {"random icon", true, true, false, false, {"<>", "Bypass", "MissingFiles", "Copy", "Paste"}},
+        {"random text",
+         true,
+         false,
+         false,
+         false,
+         {"Copy", "Paste", "<Random>", "Bypass", "MissingFiles", "Panic", "Settings"}},
+        {"random icon",
+         true,
+         true,
+         false,
+         false,
+         {"Copy", "Paste", "<>", "Bypass", "MissingFiles", "Panic", "Settings"}},
         {"extra button after missing files",
          false,
          false,
          true,
          false,
-         {"Bypass", "MissingFiles", "Extra", "Copy", "Paste"}},
-        {"panic with MIDI",
+         {"Copy", "Paste", "Bypass", "MissingFiles", "Extra", "Panic", "Settings"}},
+        {"MIDI first with the compact toolbar",
          true,
          false,
          true,
          true,
-         {"<Random>", "Bypass", "MissingFiles", "Extra", "Panic", "MIDI", "Copy", "Paste"}},
+         {"MIDI", "Copy", "Paste", "<Random>", "Bypass", "MissingFiles", "Extra", "Panic", "Settings"}},
     };
     for (const Case& c : cases)
     {
@@ -800,7 +825,7 @@ TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
         raw->ShowEditor();
         EXPECT_EQ(CaptionIds(raw->GetPluginWindow()), c.expected);
         if (c.randomIcon)
-            EXPECT_EQ(raw->GetPluginWindow()->captionButtons[0]->content.Get()->pictureIndex, 112);
+            EXPECT_EQ(raw->GetPluginWindow()->captionButtons[2]->content.Get()->pictureIndex, 112);
         // The extra button is made again for a rebuild, not moved between windows.
         raw->ReCreatePluginWindow(false);
         EXPECT_EQ(CaptionIds(raw->GetPluginWindow()), c.expected);
@@ -894,10 +919,11 @@ TEST(ZeAudioPluginEditorTest, RandomDrawsTheRandomizableParametersAndPanicReache
     auto* raw = new ActionsPlugin();
     ZeTestHost host(raw);
     raw->m_randomButton = true;
-    raw->m_takesMIDI = true;
     raw->ShowEditor();
     const double before = raw->gain.GetNormalisedValue();
-    ZeCaptionButton* random = raw->GetPluginWindow()->captionButtons[0];
+    // After the compact toolbar's "Copy" and "Paste".
+    ZeCaptionButton* random = raw->GetPluginWindow()->captionButtons[2];
+    ASSERT_EQ(random->content.GetText().ToUTF8(), "Random");
     for (int32_t i = 0; i < 4 && raw->gain.GetNormalisedValue() == before; ++i)
         Click(random);
     EXPECT_NE(raw->gain.GetNormalisedValue(), before);
@@ -909,7 +935,6 @@ TEST(ZeAudioPluginEditorTest, RandomDrawsTheRandomizableParametersAndPanicReache
     // "Panic" goes through the editor's queue: the next block performs all notes off on every channel.
     auto* copy = new ZeCopyTestPlugin();
     ZeTestHost copyHost(copy);
-    copy->m_takesMIDI = true;
     copy->ShowEditor();
     Click(CaptionById(copy->GetPluginWindow(), "Panic"));
     EXPECT_TRUE(copy->midi.empty());
@@ -1245,4 +1270,25 @@ TEST(ZeAudioPluginEditorTest, CopyAndPasteCaptionButtonsCarryTheSettingsThroughT
     ZeClipboard::SetText(ZeString("not a snapshot"));
     Click(CaptionById(plugin.GetPluginWindow(), "Paste"));
     EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.25);
+}
+
+TEST(ZeAudioPluginEditorTest, SettingsOpensItsHookAndAHostedPluginHasNeitherPanicNorSettings)
+{
+    EditorScope scope;
+    int32_t opened = 0;
+    ZeAudioPlugin::s_showPluginSettings = [&opened](ZeAudioPlugin&) { ++opened; };
+    {
+        ZeTestHost host(new ZeGainTestPlugin());
+        host.plugin().ShowEditor();
+        Click(CaptionById(host.plugin().GetPluginWindow(), "Settings"));
+        EXPECT_EQ(opened, 1);
+    }
+    {
+        ZeTestHost host(new HostedGainPlugin());
+        host.plugin().m_multiCoreCapable = true;
+        host.plugin().ShowEditor();
+        EXPECT_EQ(CaptionIds(host.plugin().GetPluginWindow()),
+                  (std::vector<std::string>{"Copy", "Paste", "Bypass", "MissingFiles", "MultiCore"}));
+    }
+    ZeAudioPlugin::s_showPluginSettings = nullptr;
 }
