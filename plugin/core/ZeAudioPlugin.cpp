@@ -927,6 +927,14 @@ void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, con
     ProcessBlockInline(inputs, outputs, n, time, values, count);
 }
 
+void ZeAudioPlugin::TakeEditorMIDI() noexcept
+{
+    // Only as many as the queue holds without growing: the rest waits for the next block.
+    uint8_t message[4];
+    while (GetMIDIQueue().size() < GetMIDIQueue().capacity() && m_editorMIDI.Pop(message))
+        ScheduleMIDIEvent(0, message);
+}
+
 void ZeAudioPlugin::ProcessHostBlock(float** inputs, float** outputs, int32_t n, const ZeHostParameterValue* values,
                                      int32_t count) noexcept
 {
@@ -944,6 +952,8 @@ void ZeAudioPlugin::ProcessHostBlock(float** inputs, float** outputs, int32_t n,
                                                                      const ZeAudioTimeInfo& time,
                                                                      const ZeHostParameterValue* values, int32_t count)
 {
+    if (m_editorMIDI.HasMessages()) [[unlikely]]
+        TakeEditorMIDI();
     // The block's host values go in under the plug-in lock, which everything that changes the
     // host-parameter list holds besides the host-parameter lock, so the audio thread does not take
     // that one. A value that meets a busy lock is kept and goes in at the start of the next block:

@@ -7,6 +7,7 @@
 #include "dsp/delays/ZeLatencyDelay.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/ZeEditorMIDIQueue.h"
 #include "plugin/core/ZeSurroundSettings.h"
 #include "plugin/state/ZeKeptElement.h"
 
@@ -23,6 +24,7 @@ class ZeModulatorBank;
 struct ZeModulatorSync;
 class ZeOversampler;
 class ZePluginEditorPanel;
+class ZePluginPiano;
 class ZeProcessingDialog;
 class ZeWindowsModule;
 struct ZeFileReplacement;
@@ -751,8 +753,91 @@ public:
     ZeCaptionButton* CreateMissingFilesButton(ZeControl* window);
     ZeCaptionButton* CreateSleepIndicator(ZeControl* window);
     ZeCaptionButton* CreateMultiCoreButton(ZeControl* window);
+    /// "Random" (with m_randomButton): the text, or icon 112 with m_randomIcon.
+    ZeCaptionButton* CreateRandomButton(ZeControl* window);
+    /// "Panic" (icon 80, for top-level plug-ins): all notes off on every channel.
+    ZeCaptionButton* CreatePanicButton(ZeControl* window);
+    /// "Random", "Bypass", "Find missing files", then the plug-in's extra button.
     void AddStandardCaptionButtons(ZeControl* window);
+    /// "Settings" (text, for a top-level plug-in): its click runs OnSettingsButton.
+    ZeCaptionButton* CreateSettingsButton(ZeControl* window);
+    /// The plug-in settings window; runs s_showPluginSettings (nothing without one).
+    virtual void OnSettingsButton();
+    static std::function<void(ZeAudioPlugin& plugin)> s_showPluginSettings;
+    /// Shows "Find missing files" while the missing list holds something (a single entry that
+    /// exists by now does not count).
     void UpdateMissingFilesButton();
+    /// The bypass button's click: the parameter and the host follow the button; with Ctrl, Alt
+    /// and Shift held the plug-in is left un-bypassed and the custom data path is asked for.
+    void OnBypassButton(ZeCaptionButton& button);
+    /// The missing-files button's click: FindMissingFiles, then the installer check with what is
+    /// still missing.
+    void OnMissingFilesButton();
+    /// Every host parameter that may be randomised takes a random value, announced as an edit.
+    virtual void RandomizeFromEditor();
+    /// All notes off on every channel, played through the editor's MIDI queue.
+    virtual void Panic();
+    /// A message the editor plays (GUI thread); the next block performs it at its start. False
+    /// when the queue is full.
+    bool SendEditorMIDI(const uint8_t message[4]) noexcept { return m_editorMIDI.Push(message); }
+    /// The custom plug-in data folder dialog; runs s_selectCustomDataPath (nothing without one).
+    virtual void SelectCustomDataPath();
+    static std::function<void(ZeAudioPlugin& plugin)> s_selectCustomDataPath;
+    /// Runs an editor action; a ZeException is shown in the error box over the editor.
+    void RunEditorAction(const std::function<void()>& action);
+    /// Opens a pop-up menu of the entries (value -1: a separator) at the pointer over the editor;
+    /// the chosen entry's value goes to chosen. False without an editor container.
+    bool ShowEntryMenu(const std::vector<MenuEntry>& entries, std::function<void(int32_t value)> chosen);
+    /// "MIDI" (with m_showMIDIButton, for a top-level plug-in that takes MIDI or one with MIDI
+    /// controllers or note controllers): its click runs ShowMIDIEditor(-1, false, true).
+    ZeCaptionButton* AddMIDICaptionButton(ZeControl* window);
+    /// The MIDI settings window; runs s_showMIDIEditor (nothing without one).
+    virtual void ShowMIDIEditor(int32_t controller, bool learn, bool modal);
+    static std::function<void(ZeAudioPlugin& plugin, int32_t controller)> s_showMIDIEditor;
+    /// The collapsible "Piano view" at the bottom of the editor (with m_showPianoView): its
+    /// keyboard plays the plug-in through the editor MIDI queue.
+    void CreatePianoView();
+    ZePluginPiano* GetPiano() const noexcept { return m_piano; }
+    // ---- channel mode and oversampling (plugin/editors/ZeAudioPlugin_ChannelMode.cpp) ----
+    /// The "ChannelMode" caption button (with m_showChannelModeButton): its caption is the mode's
+    /// short name; its click opens the channel-mode menu.
+    ZeCaptionButton* CreateChannelModeButton(ZeControl* window);
+    /// The "Oversampling" caption button: its caption is the factor; its click opens the
+    /// oversampling settings.
+    ZeCaptionButton* CreateOversamplingButton(ZeControl* window);
+    /// The compact form's "Copy" and "Paste" caption buttons: the settings to and from the clipboard
+    /// (with Ctrl a settings file; Shift pastes into all A-H slots), as the plug-in menu does.
+    void AddSettingsClipboardButtons(ZeControl* window);
+    ZeCaptionButton* GetChannelModeButton() const noexcept { return m_channelModeButton; }
+    ZeCaptionButton* GetOversamplingButton() const noexcept { return m_oversamplingButton; }
+    /// Give the two buttons the current mode's short name ("All" for mode 11 of a hosted plug-in)
+    /// and the current factor ("4x").
+    void ActualiseChannelModeButton();
+    void ActualiseOversamplingButton();
+    /// The channel-mode menu's entries: the modes the channel counts allow (values 100 + mode,
+    /// "All" first as 111 for a hosted plug-in), then for a top-level surround-capable plug-in the
+    /// settings openers (10, 12) and the global switches (11 surround, 13 ambisonics).
+    static void BuildChannelModeMenu(ZeAudioPlugin& plugin, std::vector<MenuEntry>& list);
+    /// Opens the channel-mode menu at the pointer over the editor.
+    bool ShowChannelModeMenu();
+    /// Carries out one entry of the channel-mode menu.
+    void OnChannelModeMenu(int32_t value);
+    /// The oversampling settings pop-up; runs s_showOversamplingSettings (nothing without one).
+    virtual void ShowOversamplingSettings();
+    static std::function<void(ZeAudioPlugin& plugin)> s_showOversamplingSettings;
+    /// The surround (10) and ambisonics (12) settings pop-ups, run modally by the hook.
+    static std::function<void(ZeAudioPlugin& plugin, int32_t which)> s_showSurroundSettings;
+    /// Writes the process-wide plug-in options ("Surround", "Ambisonics"); nothing here.
+    virtual void SavePluginConfiguration() {}
+    /// The process-wide switches of surround and ambisonics support.
+    static bool s_surroundEnabled;
+    static bool s_ambisonicsEnabled;
+    bool m_showChannelModeButton = false;
+    /// Surround counts as enabled for this plug-in, and the menu offers no surround switch.
+    bool m_surroundAlwaysOn = true;
+    /// The plug-in class's own caption button, made for each build and attached unchanged after
+    /// the standard ones (the window owns it); none here.
+    virtual ZeCaptionButton* CreateExtraCaptionButton() { return nullptr; }
     ZeCaptionButton* GetBypassButton() const noexcept { return m_bypassButton; }
     ZeCaptionButton* GetMissingFilesButton() const noexcept { return m_missingFilesButton; }
     ZeCaptionButton* GetSleepIndicator() const noexcept { return m_sleepIndicator; }
@@ -761,6 +846,12 @@ public:
     bool m_sleepSupported = false;
     bool m_sleepIndicatorInSubPlugin = false;
     bool m_multiCoreCapable = false;
+    bool m_showMIDIButton = true;
+    bool m_showPianoView = false;
+    bool m_randomButton = false;
+    bool m_randomIcon = false;
+    /// The plug-in takes MIDI: the editor gets the "MIDI" button and the piano view may play it.
+    bool m_takesMIDI = false;
     /// True while the plug-in sleeps on silence (shown by the sleep indicator).
     bool m_sleepingShown = false;
 
@@ -783,6 +874,9 @@ public:
     int32_t GetMenuParameter() const noexcept { return m_menuParameter; }
 
 protected:
+    /// Moves the editor's waiting MIDI messages into the block's queue (audio thread).
+    void TakeEditorMIDI() noexcept;
+    ZeEditorMIDIQueue m_editorMIDI;
     void ResolveChannels();
     void ChannelModeInput(float** inputs, float** outputs, int32_t n);
     void ChannelModeOutput(float** inputs, float** outputs, int32_t n);
@@ -1089,6 +1183,10 @@ protected:
     bool m_editorShown = false;
     bool m_buildingEditor = false;
     ZePluginEditorPanel* m_parameterEditor = nullptr;
+    ZePluginPiano* m_piano = nullptr;
+    std::function<void(int32_t value)> m_entryMenuChosen;
+    ZeCaptionButton* m_channelModeButton = nullptr;
+    ZeCaptionButton* m_oversamplingButton = nullptr;
     ZeCaptionButton* m_bypassButton = nullptr;
     ZeCaptionButton* m_missingFilesButton = nullptr;
     ZeCaptionButton* m_sleepIndicator = nullptr;

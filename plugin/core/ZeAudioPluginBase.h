@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ZeEvent.h"
+#include "core/containers/ZeHashMap.h"
 #include "core/text/ZeString.h"
 #include "core/threads/ZeLock.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
@@ -313,6 +314,14 @@ public:
     int32_t FindParameter(const ZeString& name, ZeString* translatedName);
     /// The record of exactly this id; -1 when none.
     int32_t FindParameterByID(const ZeString& id);
+    /// FindParameter for a name stored by a version that named the parameter otherwise: a name the
+    /// table (may be null) knows becomes its new name; else the first old prefix the name starts
+    /// with (without case) gives way to the replacement prefix at the same position. The name is
+    /// rewritten and index takes FindParameter's answer; when nothing matched both stay as they
+    /// are (plugin/editors/ZeAudioPluginBase_ChooseParameters.cpp).
+    static void FindParameterWithReplacements(ZeAudioPluginBase& plugin, const ZeHashMap<ZeString, ZeString>* names,
+                                              const std::vector<ZeString>& replacementPrefixes,
+                                              const std::vector<ZeString>& oldPrefixes, ZeString& name, int32_t& index);
 
     // ---- timed events and the MIDI queue ----
     void SetParameterEdited(int32_t position, int32_t index, double value);

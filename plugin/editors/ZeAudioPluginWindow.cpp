@@ -1,7 +1,9 @@
 // ZeAudioPluginWindow: the editor window's frame tick, size reports and dropped settings files.
 #include "plugin/editors/ZeAudioPluginWindow.h"
 
+#include "controls/panels/ZeCaptionPanel.h"
 #include "core/text/ZeString.h"
+#include "graphics/fonts/ZeFont.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -54,4 +56,20 @@ bool ZeAudioPluginWindow::AcceptFiles(const ZeArray<ZeString>& paths)
     for (const ZeString& path : paths)
         list.push_back(path);
     return m_plugin->DropSettingsFiles(list);
+}
+
+void ZeAudioPluginWindow::AdjustMinimalSize(ZeSize& size)
+{
+    // The caption panel lets a main window's title yield to the caption buttons; the editor's
+    // row grows by what the cut title lacks instead.
+    ZeCaptionPanel* panel = ZeCaptionPanel::Find(*this);
+    if (panel == nullptr || panel->panelControl == nullptr || panel->textPanel == nullptr ||
+        !panel->panelControl->flags.visible)
+        return;
+    ZeFont* font = panel->textPanel->GetFont();
+    if (font == nullptr)
+        return;
+    const int32_t lacking = font->GetTextWidth(GetCaption()) + 8 - panel->textPanel->minimalClientSize.width;
+    if (lacking > 0)
+        size.width = std::max(size.width, panel->panelControl->minimalSize.width + lacking);
 }

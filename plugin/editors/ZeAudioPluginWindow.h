@@ -22,6 +22,9 @@ public:
     void OnSizeChanged(ZeSize newSize, ZeSize oldSize) override;
     /// "zesettings" files load into the plug-in (the first that loads wins).
     bool AcceptFiles(const ZeArray<ZeString>& paths) override;
+    /// The window is at least as wide as its caption row with the whole title: an editor is
+    /// narrow, and a title cut beside the caption buttons no longer names the plug-in.
+    void AdjustMinimalSize(ZeSize& size) override;
 
     ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
     ZeSize GetLastReportedSize() const noexcept { return m_lastSize; }

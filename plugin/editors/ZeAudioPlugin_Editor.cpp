@@ -2,25 +2,34 @@
 // lock, the remembered editor size, the contents builder, the caption buttons and dropped files.
 #include "plugin/core/ZeAudioPlugin.h"
 
+#include "controls/panels/ZeCollapsiblePanel.h"
 #include "core/ZeException.h"
+#include "core/ZeFrameworkGlobals.h"
+#include "core/ZeGlobalRandom.h"
 #include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "platform/ZeMessageBox.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/ZePaintHold_Internal.h"
 #include "plugin/editors/ZePluginEditorPanel.h"
+#include "plugin/editors/ZePluginPiano.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <algorithm>
 #include <cmath>
 
 ZeWindowsModule* ZeAudioPlugin::s_editorModule = nullptr;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_selectCustomDataPath;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showPluginSettings;
+std::function<void(ZeAudioPlugin& plugin, int32_t controller)> ZeAudioPlugin::s_showMIDIEditor;
 std::function<void(ZeAudioPlugin& plugin, int32_t tool)> ZeAudioPlugin::s_renderTool;
 
 namespace
@@ -242,6 +251,9 @@ void ZeAudioPlugin::DestroyEditorContents()
     m_bypassButton = nullptr;
     m_missingFilesButton = nullptr;
     m_sleepIndicator = nullptr;
+    m_piano = nullptr;
+    m_channelModeButton = nullptr;
+    m_oversamplingButton = nullptr;
     for (ZeParameter* p : m_parameters)
         if (auto* value = dynamic_cast<ZeValueParameter*>(p))
             value->DetachControls();
@@ -353,9 +365,32 @@ void ZeAudioPlugin::BuildEditorContents()
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_buildingEditor};
-    if (m_editorWindow != nullptr)
-        AddStandardCaptionButtons(container);
+    const bool window = m_editorWindow != nullptr;
+    // The toolbar's compact form, which puts its controls on the caption.
+    if (window)
+    {
+        CreateChannelModeButton(container);
+        AddMIDICaptionButton(container);
+        AddSettingsClipboardButtons(container);
+    }
+    CreatePianoView();
     BuildPluginEditor(container);
+    if (window)
+    {
+        AddStandardCaptionButtons(container);
+        if (!m_isSubPlugin)
+        {
+            CreatePanicButton(container);
+            CreateMultiCoreButton(container);
+            CreateSettingsButton(container);
+        }
+        else
+            CreateMultiCoreButton(container);
+        CreateSleepIndicator(container);
+        // The render tools belong to the toolbar's tool row; the compact form has them on the caption.
+        CreateRenderToolButtons(container);
+    }
+    ActualiseChannelModeButton();
 }
 
 void ZeAudioPlugin::BuildPluginEditor(ZeControl* client)
@@ -373,11 +408,94 @@ void ZeAudioPlugin::BuildPluginEditor(ZeControl* client)
 
 void ZeAudioPlugin::AddStandardCaptionButtons(ZeControl* window)
 {
+    CreateRandomButton(window);
     CreateBypassButton(window);
     CreateMissingFilesButton(window);
-    CreateSleepIndicator(window);
-    CreateMultiCoreButton(window);
-    CreateRenderToolButtons(window);
+    if (ZeCaptionButton* extra = CreateExtraCaptionButton())
+        window->AddCaptionButton(extra);
+}
+
+void ZeAudioPlugin::RunEditorAction(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const ZeException& failure)
+    {
+        ShowErrorBox(GetEditorContainer(), ZeContentPtr(failure.GetMessage(), kCaptionOption), ZeString());
+    }
+}
+
+ZeCaptionButton* ZeAudioPlugin::CreateRandomButton(ZeControl* window)
+{
+    if (!m_randomButton)
+        return nullptr;
+    ZeContentPtr content = m_randomIcon ? ZeContentPtr() : ZeContentPtr(ZeString("Random"), kCaptionOption);
+    if (m_randomIcon)
+        content.Edit().SetIcon(112);
+    auto* button = new ZeCaptionButton(ZeString(), content, false, ZeBoolBinding());
+    button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_PluginRandom")));
+    button->ClickEvent.AddHandler(this,
+                                  [this](ZeControlEventArgs&) { RunEditorAction([this] { RandomizeFromEditor(); }); });
+    window->AddCaptionButton(button);
+    return button;
+}
+
+void ZeAudioPlugin::RandomizeFromEditor()
+{
+    // Each host parameter that may be drawn takes a random position and is announced as an edit,
+    // so that the host and the undo history see it as they see a turn of its knob.
+    const int32_t count = GetRecordCount();
+    for (int32_t index = 0; index < count; ++index)
+    {
+        Parameter* record = GetRecord(index);
+        if (record == nullptr || record->parameter == nullptr ||
+            !record->parameter->HasFlag(ZeParameterFlag::Randomizable) || !CanRandomizeParameter(index))
+            continue;
+        const double position = ZeGlobalRandom::Next() / 4294967296.0;
+        if (record->parameter->SetNormalizedValue(position))
+            record->parameter->NotifyChange(true, false, false);
+    }
+    RepaintEditor();
+}
+
+ZeCaptionButton* ZeAudioPlugin::CreatePanicButton(ZeControl* window)
+{
+    ZeContentPtr content;
+    content.Edit().SetIcon(80);
+    auto* button = new ZeCaptionButton(ZeString("Panic"), content, false, ZeBoolBinding());
+    button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Panic")));
+    button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { RunEditorAction([this] { Panic(); }); });
+    window->AddCaptionButton(button);
+    return button;
+}
+
+ZeCaptionButton* ZeAudioPlugin::CreateSettingsButton(ZeControl* window)
+{
+    auto* button = TextButton("Settings", "Settings");
+    button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_PluginSettings")));
+    button->ClickEvent.AddHandler(this,
+                                  [this](ZeControlEventArgs&) { RunEditorAction([this] { OnSettingsButton(); }); });
+    window->AddCaptionButton(button);
+    return button;
+}
+
+void ZeAudioPlugin::OnSettingsButton()
+{
+    if (s_showPluginSettings)
+        s_showPluginSettings(*this);
+}
+
+void ZeAudioPlugin::Panic()
+{
+    // Every note of every channel off, through the queue the block reads, so that the audio
+    // thread performs them between its sub-blocks.
+    for (uint8_t channel = 0; channel < 16; ++channel)
+    {
+        const uint8_t message[4] = {static_cast<uint8_t>(0xB0 | channel), 123, 0, 0};
+        SendEditorMIDI(message);
+    }
 }
 
 ZeCaptionButton* ZeAudioPlugin::CreateBypassButton(ZeControl* window)
@@ -393,20 +511,8 @@ ZeCaptionButton* ZeAudioPlugin::CreateBypassButton(ZeControl* window)
         "outcome will be the same. Note that if the module introduces latency and <reference>Smart "
         "bypass</reference> is enabled, the processor will be processing the audio even if it is bypassed, so if the "
         "aim is to reduce CPU usage, please disable smart bypass in settings."));
-    button->ClickEvent.AddHandler(this,
-                                  [this, button](ZeControlEventArgs&)
-                                  {
-                                      try
-                                      {
-                                          SetBypass(button->IsSwitched());
-                                          NotifyHostBypass();
-                                      }
-                                      catch (const ZeException& failure)
-                                      {
-                                          ShowErrorBox(GetEditorContainer(),
-                                                       ZeContentPtr(failure.GetMessage(), kCaptionOption), ZeString());
-                                      }
-                                  });
+    button->ClickEvent.AddHandler(this, [this, button](ZeControlEventArgs&)
+                                  { RunEditorAction([this, button] { OnBypassButton(*button); }); });
     // The button follows the parameter's changes from the host and the menus.
     m_bypass.OnChange.AddHandlerUnique(this,
                                        [this](ZeParameterEventArgs&)
@@ -419,6 +525,27 @@ ZeCaptionButton* ZeAudioPlugin::CreateBypassButton(ZeControl* window)
     return button;
 }
 
+void ZeAudioPlugin::OnBypassButton(ZeCaptionButton& button)
+{
+    SetBypass(button.IsSwitched());
+    NotifyHostBypass();
+    constexpr uint8_t kAllThree = kModifierControl | kModifierAlt | kModifierShift;
+    const uint8_t keys = button.owner != nullptr ? button.owner->GetModifierKeys() : 0;
+    if ((keys & kAllThree) != kAllThree)
+        return;
+    // The hidden way to the custom data folder: the plug-in stays un-bypassed.
+    SetBypass(false);
+    button.SetSwitched(false);
+    NotifyHostBypass();
+    SelectCustomDataPath();
+}
+
+void ZeAudioPlugin::SelectCustomDataPath()
+{
+    if (s_selectCustomDataPath)
+        s_selectCustomDataPath(*this);
+}
+
 ZeCaptionButton* ZeAudioPlugin::CreateMissingFilesButton(ZeControl* window)
 {
     if (m_parent != nullptr)
@@ -428,10 +555,20 @@ ZeCaptionButton* ZeAudioPlugin::CreateMissingFilesButton(ZeControl* window)
     button->keepOwnColor = true;
     button->SetHelp(ZeString("<name>Find missing files</name> button indicates that some samples or other resources "
                              "could not be loaded. Click on it to find them."));
+    button->ClickEvent.AddHandler(this,
+                                  [this](ZeControlEventArgs&) { RunEditorAction([this] { OnMissingFilesButton(); }); });
     window->AddCaptionButton(button);
     m_missingFilesButton = button;
     UpdateMissingFilesButton();
     return button;
+}
+
+void ZeAudioPlugin::OnMissingFilesButton()
+{
+    FindMissingFiles();
+    // A copy: the check may report and change the list it is handed.
+    const std::vector<ZeString> missing = GetMissingResources();
+    CheckDeviceRequirements(missing);
 }
 
 void ZeAudioPlugin::UpdateMissingFilesButton()
@@ -441,7 +578,13 @@ void ZeAudioPlugin::UpdateMissingFilesButton()
     std::vector<ZeString> list = GetMissingResources();
     if (list.size() == 1 && ZeFile::Exists(list.front(), false))
         list.clear();
-    m_missingFilesButton->shown = !list.empty();
+    const bool shown = !list.empty();
+    if (m_missingFilesButton->shown == shown)
+    {
+        RepaintEditor();
+        return;
+    }
+    m_missingFilesButton->SetVisible(shown);
 }
 
 ZeCaptionButton* ZeAudioPlugin::CreateSleepIndicator(ZeControl* window)
@@ -504,4 +647,77 @@ void ZeAudioPlugin::CreateRenderToolButtons(ZeControl* window)
             });
         window->AddCaptionButton(button);
     }
+}
+
+void ZeAudioPlugin::AddSettingsClipboardButtons(ZeControl* window)
+{
+    ZeContentPtr copyIcon;
+    copyIcon.Edit().SetIcon(kZeIconClipboardCopy);
+    auto* copy = new ZeCaptionButton(ZeString("Copy"), copyIcon, false, ZeBoolBinding());
+    copy->SetHelp(ZeString(
+        "<name><img icon=clipboardcopy> Copy</name> button copies the current settings to the system clipboard. "
+        "Other presets, oversampling, channel mode and other global settings are not copied. <p>Hold "
+        "<control>Ctrl</control> to save the settings as a file instead. That may be necessary for complex settings, "
+        "which may be too long for system clipboard to handle. It may also be advantageous when you want to send the "
+        "settings via email. You can load the settings by drag & dropping them to a plugin or holding "
+        "<control>Ctrl</control> and clicking <reference>Paste</reference>."));
+    copy->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { RunEditorAction([this] { OnSaveSettings(); }); });
+    window->AddCaptionButton(copy);
+
+    ZeContentPtr pasteIcon;
+    pasteIcon.Edit().SetIcon(kZeIconClipboardPaste);
+    auto* paste = new ZeCaptionButton(ZeString("Paste"), pasteIcon, false, ZeBoolBinding());
+    paste->SetHelp(ZeString("<name><img icon=clipboardpaste> Paste</name> button pastes settings from the system "
+                            "clipboard into the current preset. Hold <control>Ctrl</control> to load the settings "
+                            "from a file instead. Hold <control>Shift</control> to paste the settings to all of the "
+                            "A-H slots at once."));
+    paste->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { RunEditorAction([this] { OnLoadSettings(); }); });
+    window->AddCaptionButton(paste);
+}
+
+// [SECTION] MIDI button and piano view --------------------------------------------------------------------
+
+ZeCaptionButton* ZeAudioPlugin::AddMIDICaptionButton(ZeControl* window)
+{
+    const bool takesMIDI = m_parent == nullptr && m_takesMIDI;
+    if (!m_showMIDIButton || !(takesMIDI || m_hasControllers || m_hasNoteControllers))
+        return nullptr;
+    auto* button = TextButton("MIDI", "MIDI");
+    button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_MIDI")));
+    button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                  { RunEditorAction([this] { ShowMIDIEditor(-1, false, true); }); });
+    window->AddCaptionButton(button);
+    return button;
+}
+
+void ZeAudioPlugin::ShowMIDIEditor(int32_t controller, bool, bool)
+{
+    if (s_showMIDIEditor)
+        s_showMIDIEditor(*this, controller);
+}
+
+void ZeAudioPlugin::CreatePianoView()
+{
+    ZeControl* window = GetEditorContainer();
+    if (!m_showPianoView || window == nullptr)
+        return;
+    auto* panel = new ZeCollapsiblePanel(window, ZeString("PianoView"), ZeString("Piano view"), 1, 2, nullptr, nullptr,
+                                         false, false);
+    panel->BindCollapsed(ZeBoolBinding::Outside(&m_pianoViewCollapsed));
+    ZeLayout* bottom = ZeSideLayout::ZeSideLayout_Bottom(window);
+    bottom->AddControl(panel);
+    // Before the client's own layouts: the piano takes the bottom, the parameters what is left.
+    for (int32_t i = window->layouts.Count() - 1; i > 0; --i)
+        if (window->layouts[i] == bottom)
+        {
+            window->layouts.RemoveAt(i, true, false);
+            window->layouts.Insert(0, bottom);
+            break;
+        }
+    auto* piano = new ZePluginPiano(panel->container, ZeString("piano"), this);
+    piano->controlType = 4;
+    piano->layoutRatio.y = 0;
+    piano->SetHelp(ZeString("<name>Piano view </name> lets you play and display MIDI notes"));
+    panel->container->SetOverlayControl(piano);
+    m_piano = piano;
 }

@@ -69,8 +69,14 @@ bool ZeAudioPlugin::ShowParameterMenu(int32_t index, void*)
     }
     std::vector<MenuEntry> entries;
     BuildParameterMenu(*this, index, entries);
-    if (entries.empty())
+    if (entries.empty() || GetEditorContainer() == nullptr)
         return false;
+    m_menuParameter = index;
+    return ShowEntryMenu(entries, [this](int32_t value) { OnParameterMenu(m_menuParameter, value); });
+}
+
+bool ZeAudioPlugin::ShowEntryMenu(const std::vector<MenuEntry>& entries, std::function<void(int32_t value)> chosen)
+{
     ZeControl* container = GetEditorContainer();
     if (container == nullptr)
         return false;
@@ -82,9 +88,14 @@ bool ZeAudioPlugin::ShowParameterMenu(int32_t index, void*)
         else
             menu->AddItem(new ZeMenuItem(entry.caption, entry.help, entry.icon, entry.value));
     }
-    m_menuParameter = index;
-    menu->ChosenEvent.AddHandler(this, [this](ZeControlEventArgs& args)
-                                 { OnParameterMenu(m_menuParameter, static_cast<int32_t>(args.code)); });
+    // Kept by the plug-in: the menu's handler holds no more than the plug-in's address.
+    m_entryMenuChosen = std::move(chosen);
+    menu->ChosenEvent.AddHandler(this,
+                                 [this](ZeControlEventArgs& args)
+                                 {
+                                     if (m_entryMenuChosen)
+                                         m_entryMenuChosen(static_cast<int32_t>(args.code));
+                                 });
     ZeMenu* shown = menu.get();
     // The window keeps one pop-up menu: this one replaces (and deletes) the one before.
     ZeMenuOwnerSlot::Hold(container, menu.release());

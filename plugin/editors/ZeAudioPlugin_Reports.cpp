@@ -90,6 +90,7 @@ bool ZeAudioPlugin::FindMissingFiles()
             assigning.Show();
             ReplaceFilePaths(replacements, &assigning);
         }
+        UpdateMissingFilesButton();
         Inform(owner, "All files have been found.");
         break;
     }

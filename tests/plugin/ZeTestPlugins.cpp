@@ -112,6 +112,10 @@ void ZeDelayTestPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int3
 ZeSineTestPlugin::ZeSineTestPlugin()
 {
     SetBusCounts(0, 1);
+    // An instrument: its editor plays it from the piano view, shown open.
+    m_takesMIDI = true;
+    m_showPianoView = true;
+    m_pianoViewCollapsed = false;
 }
 
 ZeSineTestPlugin::~ZeSineTestPlugin() = default;

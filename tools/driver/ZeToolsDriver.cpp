@@ -5,12 +5,14 @@
 #include "core/ZeException.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "gui/windowing/ZeWindowSystem.h"
+#include "io/ZeFileStream.h"
 #include "platform/ZeMessageQueue.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -20,12 +22,30 @@
 
 namespace
 {
-constexpr char kUsage[] = "usage: edit --plugin <name> [--load <settings file>] [--save <settings file>]\n";
+constexpr char kUsage[] =
+    "usage: edit --plugin <name> [--load <settings file>] [--save <settings file>] [--peak <report file>]\n";
 
 void ReportFailure(const std::string& message)
 {
     std::fprintf(stderr, "%s\n", message.c_str());
     std::fflush(stderr);
+}
+
+/// The output's peak as one line of text ("peak 0.786"), written through a temporary file.
+void WritePeakReport(const std::string& path, float peak)
+{
+    char line[64];
+    const int length = std::snprintf(line, sizeof line, "peak %.6f\n", static_cast<double>(peak));
+    try
+    {
+        ZeFileStream out(ZeString::FromUTF8(path), 6);
+        out.Write(line, length);
+        out.Close();
+    }
+    catch (const ZeException& failure)
+    {
+        ReportFailure(failure.GetMessage().ToUTF8());
+    }
 }
 
 /// The options of "edit"; false for a command line it does not understand.
@@ -34,6 +54,7 @@ struct EditOptions
     std::string plugin;
     std::string load;
     std::string save;
+    std::string peak;
 
     bool Parse(const std::vector<std::string>& arguments)
     {
@@ -49,6 +70,8 @@ struct EditOptions
                 load = value;
             else if (word == "--save")
                 save = value;
+            else if (word == "--peak")
+                peak = value;
             else
                 return false;
         }
@@ -85,6 +108,9 @@ public:
     AudioFeed(const AudioFeed&) = delete;
     AudioFeed& operator=(const AudioFeed&) = delete;
 
+    /// The largest output magnitude of every block so far.
+    float GetPeak() const noexcept { return m_peak.load(std::memory_order_relaxed); }
+
 private:
     void Run() noexcept
     {
@@ -103,6 +129,11 @@ private:
             }
             position += ZeToolsDriver::kBlockLength;
             m_host.ProcessAudio(m_inputPointers.data(), m_outputPointers.data(), ZeToolsDriver::kBlockLength);
+            float peak = m_peak.load(std::memory_order_relaxed);
+            for (const auto& channel : m_outputs)
+                for (float x : channel)
+                    peak = std::max(peak, std::fabs(x));
+            m_peak.store(peak, std::memory_order_relaxed);
             next += blockTime;
             std::this_thread::sleep_until(next);
         }
@@ -114,6 +145,7 @@ private:
     std::vector<float*> m_inputPointers;
     std::vector<float*> m_outputPointers;
     std::atomic<bool> m_stop{false};
+    std::atomic<float> m_peak{0.0f};
     std::thread m_thread;
 };
 } // namespace
@@ -206,6 +238,7 @@ int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
     InitializeGUI(nullptr, nullptr, nullptr);
     ZeAudioPlugin::s_editorModule = this;
     int32_t exitCode = 0;
+    float peak = 0.0f;
     {
         AudioFeed feed(*host);
         plugin->ShowEditor();
@@ -213,7 +246,10 @@ int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
         plugin->GetPluginWindow()->RunModal();
         ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
         exitCode = system != nullptr ? system->GetQueue().GetTerminationCode() : 0;
+        peak = feed.GetPeak();
     }
+    if (!options.peak.empty())
+        WritePeakReport(options.peak, peak);
     if (!options.save.empty())
         plugin->SaveSettingsFile(ZeString::FromUTF8(options.save), true);
     plugin->DestroyPluginWindow();

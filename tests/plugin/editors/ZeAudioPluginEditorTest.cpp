@@ -4,20 +4,27 @@
 // while blocks run on another thread.
 #include "controls/lists/ZeTreeControl.h"
 #include "controls/menus/ZeMenu.h"
+#include "controls/panels/ZeCaptionPanel.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeValueControl.h"
 #include "graphs/panels/ZeParameterSelectorWindow.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/windowing/ZeClipboard.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "platform/ZeMessageBox.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/ZePluginEditorPanel.h"
+#include "plugin/editors/ZePluginPiano.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeTabParameter.h"
+#include "style/ZeVellumar.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -75,6 +82,8 @@ std::vector<std::string> CaptionIds(ZeControl* window)
         ids.push_back(button->id.IsEmpty() ? "<" + button->content.GetText().ToUTF8() + ">" : button->id.ToUTF8());
     return ids;
 }
+
+ZeCaptionButton* CaptionById(ZeControl* window, const std::string& id);
 
 std::vector<std::string> g_boxes;
 void RecordBox(const ZeMessageBoxRequest& request)
@@ -345,11 +354,26 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"defaults", true, false, false, false, {"Bypass", "MissingFiles"}},
-        {"no bypass", false, false, false, false, {"MissingFiles"}},
-        {"sleep", true, true, false, false, {"Bypass", "MissingFiles", "<Active>"}},
-        {"multi-core", true, false, true, false, {"Bypass", "MissingFiles", "MultiCore"}},
-        {"render tools", false, false, false, true, {"MissingFiles", "WAV", "WAV+", "IR"}},
+        {"defaults", true, false, false, false, {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "Settings"}},
+        {"no bypass", false, false, false, false, {"Copy", "Paste", "MissingFiles", "Panic", "Settings"}},
+        {"sleep",
+         true,
+         true,
+         false,
+         false,
+         {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "Settings", "<Active>"}},
+        {"multi-core",
+         true,
+         false,
+         true,
+         false,
+         {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "MultiCore", "Settings"}},
+        {"render tools",
+         false,
+         false,
+         false,
+         true,
+         {"Copy", "Paste", "MissingFiles", "Panic", "Settings", "WAV", "WAV+", "IR"}},
     };
     for (const Case& c : cases)
     {
@@ -369,8 +393,10 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
         EXPECT_FALSE(plugin.GetMissingFilesButton()->shown);
         if (c.renderTools)
         {
-            for (ZeCaptionButton* button : plugin.GetPluginWindow()->captionButtons)
+            for (const char* tool : {"WAV", "WAV+", "IR"})
             {
+                ZeCaptionButton* button = CaptionById(plugin.GetPluginWindow(), tool);
+                ASSERT_NE(button, nullptr);
                 ZeControlEventArgs args;
                 button->ClickEvent.ExecuteImmediately(args);
             }
@@ -702,4 +728,567 @@ TEST(ZeAudioPluginEditorTest, ChooseParametersFilesTheHostParametersByGroup)
     ZeAudioPluginBase::s_selectorShown = nullptr;
     // The label names the display name after the id when the two differ.
     EXPECT_EQ(plugin.GetSelectorLabel(cutoff).ToUTF8().rfind("Filter - Cutoff", 0), 0u);
+}
+
+// [SECTION] caption button actions ----------------------------------------------------------------------
+
+namespace
+{
+/// A gain plug-in that records the missing-files search, the installer check and the custom data
+/// path dialog instead of opening their windows, and offers an extra caption button.
+class ActionsPlugin : public ZeGainTestPlugin
+{
+public:
+    bool FindMissingFiles() override
+    {
+        log.push_back("find");
+        return true;
+    }
+    void CheckDeviceRequirements(const std::vector<ZeString>& missing) override
+    {
+        log.push_back("check " + std::to_string(missing.size()));
+    }
+    void SelectCustomDataPath() override { log.push_back("data path"); }
+    ZeCaptionButton* CreateExtraCaptionButton() override
+    {
+        if (!extra)
+            return nullptr;
+        return new ZeCaptionButton(ZeString("Extra"), ZeContentPtr(ZeString("Extra"), 24), false, ZeBoolBinding());
+    }
+    std::vector<std::string> log;
+    bool extra = false;
+};
+
+void Click(ZeCaptionButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    ZeControlEventArgs args;
+    button->ClickEvent.ExecuteImmediately(args);
+}
+
+ZeCaptionButton* CaptionById(ZeControl* window, const std::string& id)
+{
+    for (ZeCaptionButton* button : window->captionButtons)
+        if (button->id.ToUTF8() == id)
+            return button;
+    return nullptr;
+}
+} // namespace
+
+TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
+{
+    EditorScope scope;
+    struct Case
+    {
+        const char* name;
+        bool random;
+        bool randomIcon;
+        bool extra;
+        bool midi;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"random text",
+         true,
+         false,
+         false,
+         false,
+         {"Copy", "Paste", "<Random>", "Bypass", "MissingFiles", "Panic", "Settings"}},
+        {"random icon",
+         true,
+         true,
+         false,
+         false,
+         {"Copy", "Paste", "<>", "Bypass", "MissingFiles", "Panic", "Settings"}},
+        {"extra button after missing files",
+         false,
+         false,
+         true,
+         false,
+         {"Copy", "Paste", "Bypass", "MissingFiles", "Extra", "Panic", "Settings"}},
+        {"MIDI first with the compact toolbar",
+         true,
+         false,
+         true,
+         true,
+         {"MIDI", "Copy", "Paste", "<Random>", "Bypass", "MissingFiles", "Extra", "Panic", "Settings"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* raw = new ActionsPlugin();
+        ZeTestHost host(raw);
+        raw->m_randomButton = c.random;
+        raw->m_randomIcon = c.randomIcon;
+        raw->extra = c.extra;
+        raw->m_takesMIDI = c.midi;
+        raw->ShowEditor();
+        EXPECT_EQ(CaptionIds(raw->GetPluginWindow()), c.expected);
+        if (c.randomIcon)
+            EXPECT_EQ(raw->GetPluginWindow()->captionButtons[2]->content.Get()->pictureIndex, 112);
+        // The extra button is made again for a rebuild, not moved between windows.
+        raw->ReCreatePluginWindow(false);
+        EXPECT_EQ(CaptionIds(raw->GetPluginWindow()), c.expected);
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, MissingFilesButtonSearchesThenChecksTheDevicesWithWhatIsStillMissing)
+{
+    EditorScope scope;
+    auto* raw = new ActionsPlugin();
+    ZeTestHost host(raw);
+    raw->AddMissingResource(ZeString("/nowhere/one.wav"));
+    raw->AddMissingResource(ZeString("/nowhere/two.wav"));
+    raw->ShowEditor();
+    ZeCaptionButton* button = raw->GetMissingFilesButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->shown);
+    Click(button);
+    EXPECT_EQ(raw->log, (std::vector<std::string>{"find", "check 2"}));
+}
+
+TEST(ZeAudioPluginEditorTest, MissingFilesButtonHidesWhenTheOnlyMissingFileExistsByNow)
+{
+    EditorScope scope;
+    const std::string path = ::testing::TempDir() + "ze_found_now.wav";
+    {
+        ZeFileStream out(ZeString::FromUTF8(path), 6);
+        out.Write("x", 1);
+        out.Close();
+    }
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> missing;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"only entry exists", {path}, false},
+        {"only entry still missing", {"/nowhere/missing.wav"}, true},
+        {"two entries, one exists", {path, "/nowhere/missing.wav"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* raw = new ActionsPlugin();
+        ZeTestHost host(raw);
+        for (const std::string& entry : c.missing)
+            raw->AddMissingResource(ZeString::FromUTF8(entry));
+        raw->ShowEditor();
+        EXPECT_EQ(raw->GetMissingFilesButton()->shown, c.shown);
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, BypassWithControlAltShiftStaysUnbypassedAndAsksForTheDataPath)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t modifiers;
+        bool bypassed;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"plain click", 0, true, {}},
+        {"ctrl and alt only", kModifierControl | kModifierAlt, true, {}},
+        {"ctrl, alt and shift", kModifierControl | kModifierAlt | kModifierShift, false, {"data path"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorScope scope;
+        auto* raw = new ActionsPlugin();
+        ZeTestHost host(raw);
+        raw->ShowEditor();
+        ZeCaptionButton* bypass = raw->GetBypassButton();
+        ASSERT_NE(bypass, nullptr);
+        scope.system->modifiers = c.modifiers;
+        bypass->SetSwitched(true);
+        Click(bypass);
+        scope.system->modifiers = 0;
+        EXPECT_EQ(raw->IsBypassed(), c.bypassed);
+        EXPECT_EQ(bypass->IsSwitched(), c.bypassed);
+        EXPECT_EQ(raw->log, c.log);
+        EXPECT_EQ(host.adapter.log.back(), c.bypassed ? "bypass on" : "bypass off");
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, RandomDrawsTheRandomizableParametersAndPanicReachesTheBlock)
+{
+    EditorScope scope;
+    auto* raw = new ActionsPlugin();
+    ZeTestHost host(raw);
+    raw->m_randomButton = true;
+    raw->ShowEditor();
+    const double before = raw->gain.GetNormalisedValue();
+    // After the compact toolbar's "Copy" and "Paste".
+    ZeCaptionButton* random = raw->GetPluginWindow()->captionButtons[2];
+    ASSERT_EQ(random->content.GetText().ToUTF8(), "Random");
+    for (int32_t i = 0; i < 4 && raw->gain.GetNormalisedValue() == before; ++i)
+        Click(random);
+    EXPECT_NE(raw->gain.GetNormalisedValue(), before);
+    // Bypass is no randomisable parameter: a draw never bypasses the plug-in.
+    EXPECT_FALSE(raw->IsBypassed());
+
+    raw->DestroyPluginWindow();
+
+    // "Panic" goes through the editor's queue: the next block performs all notes off on every channel.
+    auto* copy = new ZeCopyTestPlugin();
+    ZeTestHost copyHost(copy);
+    copy->ShowEditor();
+    Click(CaptionById(copy->GetPluginWindow(), "Panic"));
+    EXPECT_TRUE(copy->midi.empty());
+    copyHost.Process(64);
+    EXPECT_EQ(copy->midi, std::vector<int32_t>(16, 123));
+}
+
+TEST(ZeAudioPluginEditorTest, TheEditorIsWideEnoughForItsWholeTitle)
+{
+    // The editor is a main window, whose caption text would yield to its buttons; its minimal
+    // width is that of a window that fits the whole caption, for short and long titles alike.
+    EditorScope scope;
+    for (const char* title : {"G", "GainTest", "GainTest with a title longer than its controls"})
+    {
+        SCOPED_TRACE(title);
+        ZeTestHost host(new ZeGainTestPlugin());
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.SetName(ZeString::FromUTF8(title));
+        plugin.ShowEditor();
+        ZeControl* window = plugin.GetPluginWindow();
+        auto* style = dynamic_cast<ZeVellumar*>(window->GetStyle());
+        ASSERT_NE(style, nullptr);
+        ASSERT_NE(ZeCaptionPanel::Find(*window), nullptr);
+        window->ComputeMinimalSize();
+        const int32_t editor = window->minimalSize.width;
+
+        window->flags.mainWindow = false;
+        ZeCaptionPanel::Prepare(*window, *style);
+        window->ComputeMinimalSize();
+        const int32_t whole = window->minimalSize.width;
+        window->flags.mainWindow = true;
+        ZeCaptionPanel::Prepare(*window, *style);
+        EXPECT_EQ(editor, whole);
+        EXPECT_GT(whole, 0);
+    }
+}
+
+// [SECTION] MIDI button and piano view ------------------------------------------------------------------
+
+TEST(ZeAudioPluginEditorTest, MIDICaptionButtonPerFeatureSet)
+{
+    EditorScope scope;
+    struct Case
+    {
+        const char* name;
+        bool showButton;
+        bool takesMIDI;
+        bool noteControllers;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"takes MIDI, no controllers", true, true, false, true},
+        {"no MIDI, no controllers", true, false, false, false},
+        {"note controllers only", true, false, true, true},
+        {"button not wanted", false, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> opened;
+        ZeAudioPlugin::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller)
+        { opened.push_back(controller); };
+        ZeTestHost host(new ZeGainTestPlugin());
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_showMIDIButton = c.showButton;
+        plugin.m_takesMIDI = c.takesMIDI;
+        plugin.m_hasNoteControllers = c.noteControllers;
+        plugin.ShowEditor();
+        ZeCaptionButton* midi = CaptionById(plugin.GetPluginWindow(), "MIDI");
+        EXPECT_EQ(midi != nullptr, c.expected);
+        if (midi != nullptr)
+        {
+            Click(midi);
+            EXPECT_EQ(opened, std::vector<int32_t>{-1});
+        }
+        ZeAudioPlugin::s_showMIDIEditor = nullptr;
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
+{
+    EditorScope scope;
+    auto* sine = new ZeSineTestPlugin();
+    ZeTestHost host(sine);
+    sine->ShowEditor();
+    ZeControl* window = sine->GetPluginWindow();
+    ASSERT_NE(Find(window, "PianoView"), nullptr);
+    ZePluginPiano* piano = sine->GetPiano();
+    ASSERT_NE(piano, nullptr);
+    EXPECT_EQ(Find(window, "piano"), piano);
+
+    host.Process(64);
+    EXPECT_EQ(sine->amplitude, 0.0);
+    // A press on the key of A4 (through the control's message handler) plays 440 Hz.
+    piano->PressKey(69);
+    EXPECT_EQ(piano->GetPlayingKey(), 69);
+    EXPECT_EQ(piano->active[69], 1);
+    host.Process(64);
+    EXPECT_DOUBLE_EQ(sine->frequency, 440.0);
+    EXPECT_NEAR(sine->amplitude, 100.0 / 127.0, 1e-12);
+    bool sounding = false;
+    for (float x : host.outputs[0])
+        sounding = sounding || x != 0.0f;
+    EXPECT_TRUE(sounding);
+
+    ZeControlMessage up;
+    up.code = ZeControlMessage::LeftUp;
+    piano->OnMessage(up);
+    EXPECT_EQ(piano->GetPlayingKey(), -1);
+    EXPECT_EQ(piano->active[69], 0);
+
+    // Without the flag there is no piano view, and a rebuild forgets the old piano.
+    sine->m_showPianoView = false;
+    sine->ReCreatePluginWindow(false);
+    EXPECT_EQ(sine->GetPiano(), nullptr);
+    EXPECT_EQ(Find(sine->GetPluginWindow(), "PianoView"), nullptr);
+}
+
+TEST(ZeAudioPluginEditorTest, ThePianoViewKeepsItsCollapsedStateAcrossRebuilds)
+{
+    EditorScope scope;
+    auto* sine = new ZeSineTestPlugin();
+    ZeTestHost host(sine);
+    sine->m_pianoViewCollapsed = true;
+    sine->ShowEditor();
+    auto* panel = dynamic_cast<ZeCollapsiblePanel*>(Find(sine->GetPluginWindow(), "PianoView"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsPanelCollapsed());
+    ZeControlEventArgs args;
+    panel->OnToggle(args);
+    EXPECT_FALSE(sine->m_pianoViewCollapsed);
+    sine->ReCreatePluginWindow(false);
+    panel = dynamic_cast<ZeCollapsiblePanel*>(Find(sine->GetPluginWindow(), "PianoView"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->IsPanelCollapsed());
+}
+
+// [SECTION] channel mode and oversampling ----------------------------------------------------------------
+
+namespace
+{
+/// A gain plug-in that counts as hosted inside another plug-in.
+class HostedGainPlugin : public ZeGainTestPlugin
+{
+public:
+    HostedGainPlugin() { m_isSubPlugin = true; }
+};
+
+std::vector<int32_t> MenuValues(ZeAudioPlugin& plugin)
+{
+    std::vector<ZeAudioPlugin::MenuEntry> list;
+    ZeAudioPlugin::BuildChannelModeMenu(plugin, list);
+    std::vector<int32_t> values;
+    for (const ZeAudioPlugin::MenuEntry& entry : list)
+        values.push_back(entry.value);
+    return values;
+}
+} // namespace
+
+TEST(ZeAudioPluginEditorTest, ChannelModeMenuRowsPerChannelRange)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t minimal;
+        int32_t maximal;
+        bool surroundCapable;
+        bool alwaysOn;
+        bool surround;
+        bool ambisonics;
+        int32_t mode;
+        std::vector<int32_t> expected;
+    };
+    const std::vector<int32_t> stereo = {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110};
+    auto with = [](std::vector<int32_t> a, std::initializer_list<int32_t> b)
+    {
+        a.insert(a.end(), b);
+        return a;
+    };
+    const Case cases[] = {
+        {"mono only", 1, 1, false, true, false, false, 0, {101, 102, 103, 104, 107, 108, 109, 110}},
+        {"stereo, no surround section", 1, 2, false, true, false, false, 0, stereo},
+        {"surround, mode 0", 1, 8, true, true, false, false, 0, with(stereo, {111, -1, 13})},
+        {"surround, mode 11", 1, 8, true, true, false, false, 11, with(stereo, {111, -1, 10, -1, 13})},
+        {"switchable surround, off", 1, 8, true, false, false, false, 0, with(stereo, {111, -1, 11, 13})},
+        {"ambisonics on, mode 12", 1, 64, true, true, false, true, 12, with(stereo, {111, 112, -1, 12, -1, 13})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeGainTestPlugin());
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_minimalChannels = c.minimal;
+        plugin.m_maximalChannels = c.maximal;
+        plugin.m_surroundCapable = c.surroundCapable;
+        plugin.m_surroundAlwaysOn = c.alwaysOn;
+        ZeAudioPlugin::s_surroundEnabled = c.surround;
+        ZeAudioPlugin::s_ambisonicsEnabled = c.ambisonics;
+        plugin.SetChannelMode(c.mode);
+        EXPECT_EQ(MenuValues(plugin), c.expected);
+    }
+    {
+        SCOPED_TRACE("hosted: \"All\" first, no surround section");
+        ZeTestHost host(new HostedGainPlugin());
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_minimalChannels = 1;
+        plugin.m_maximalChannels = 8;
+        plugin.m_surroundCapable = true;
+        plugin.SetChannelMode(11);
+        std::vector<int32_t> expected = {111};
+        expected.insert(expected.end(), stereo.begin(), stereo.end());
+        EXPECT_EQ(MenuValues(plugin), expected);
+        EXPECT_EQ(plugin.GetChannelModeCaption().ToUTF8(), "All");
+    }
+    ZeAudioPlugin::s_surroundEnabled = false;
+    ZeAudioPlugin::s_ambisonicsEnabled = false;
+}
+
+TEST(ZeAudioPluginEditorTest, ChannelModeButtonOpensTheMenuAndAChoiceChangesTheModeAndTheCaption)
+{
+    EditorScope scope;
+    g_boxes.clear();
+    ZeMessageBoxHook previous = ZeMessageBox::SetHook(&RecordBox);
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.m_showChannelModeButton = true;
+    plugin.m_surroundCapable = true;
+    plugin.ShowEditor();
+    ZeCaptionButton* button = plugin.GetChannelModeButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->content.GetText().ToUTF8(), "L+R");
+    Click(button);
+    auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(plugin.GetPluginWindow()));
+    ASSERT_NE(menu, nullptr);
+    plugin.OnChannelModeMenu(105);
+    EXPECT_EQ(plugin.GetRequestedChannelMode(), 5);
+    EXPECT_EQ(button->content.GetText().ToUTF8(), "M+S");
+
+    // The ambisonics switch turns the process-wide option on and says so; the menu then offers
+    // to turn it off.
+    plugin.OnChannelModeMenu(13);
+    EXPECT_TRUE(ZeAudioPlugin::s_ambisonicsEnabled);
+    // The notice is a rich text, which the recorded platform box does not carry: one box each.
+    EXPECT_EQ(g_boxes.size(), 1u);
+    std::vector<ZeAudioPlugin::MenuEntry> list;
+    ZeAudioPlugin::BuildChannelModeMenu(plugin, list);
+    EXPECT_EQ(list.back().caption.ToUTF8(), "Deactivate ambisonics");
+    plugin.OnChannelModeMenu(13);
+    EXPECT_FALSE(ZeAudioPlugin::s_ambisonicsEnabled);
+    EXPECT_EQ(g_boxes.size(), 2u);
+    ZeMessageBox::SetHook(previous);
+    plugin.DestroyPluginWindow();
+    EXPECT_EQ(plugin.GetChannelModeButton(), nullptr);
+}
+
+TEST(ZeAudioPluginEditorTest, OversamplingButtonShowsTheFactorAndOpensItsSettings)
+{
+    EditorScope scope;
+    int32_t opened = 0;
+    ZeAudioPlugin::s_showOversamplingSettings = [&opened](ZeAudioPlugin&) { ++opened; };
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    ZeCaptionButton* button = plugin.CreateOversamplingButton(plugin.GetPluginWindow());
+    ASSERT_EQ(plugin.GetOversamplingButton(), button);
+    EXPECT_EQ(button->content.GetText().ToUTF8(), "1x");
+    plugin.SetOversamplingFactor(4);
+    plugin.ActualiseOversamplingButton();
+    EXPECT_EQ(button->content.GetText().ToUTF8(), "4x");
+    Click(button);
+    EXPECT_EQ(opened, 1);
+    ZeAudioPlugin::s_showOversamplingSettings = nullptr;
+}
+
+// [SECTION] legacy-name lookup ------------------------------------------------------------------------
+
+TEST(ZeAudioPluginEditorTest, FindParameterWithReplacementsRenamesThenLooksUp)
+{
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    const int32_t gain = plugin.FindParameterByID(ZeString("Gain"));
+    const int32_t sideMix = plugin.FindParameterByID(ZeString("Side-chain mix"));
+    ASSERT_GE(gain, 0);
+    ASSERT_GE(sideMix, 0);
+    ZeHashMap<ZeString, ZeString> names;
+    names.Insert(ZeString("Volume"), ZeString("Gain"));
+    const std::vector<ZeString> replacements = {ZeString("Side-chain"), ZeString("")};
+    const std::vector<ZeString> old = {ZeString("Wet"), ZeString("old ")};
+    struct Case
+    {
+        const char* name;
+        const char* stored;
+        const char* renamed;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {"table", "Volume", "Gain", gain},
+        {"first matching prefix", "Wet mix", "Side-chain mix", sideMix},
+        {"prefix without case", "OLD Gain", "Gain", gain},
+        {"nothing matches", "Unknown", "Unknown", 42},
+        {"table before prefixes", "Volume", "Gain", gain},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeString name = ZeString::FromUTF8(c.stored);
+        int32_t index = 42;
+        ZeAudioPluginBase::FindParameterWithReplacements(plugin, &names, replacements, old, name, index);
+        EXPECT_EQ(name.ToUTF8(), c.renamed);
+        EXPECT_EQ(index, c.index);
+    }
+    // Without a table only the prefixes apply.
+    ZeString name("Volume");
+    int32_t index = 42;
+    ZeAudioPluginBase::FindParameterWithReplacements(plugin, nullptr, replacements, old, name, index);
+    EXPECT_EQ(name.ToUTF8(), "Volume");
+    EXPECT_EQ(index, 42);
+}
+
+TEST(ZeAudioPluginEditorTest, CopyAndPasteCaptionButtonsCarryTheSettingsThroughTheClipboard)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    plugin.gain.SetValue(0.25);
+    Click(CaptionById(plugin.GetPluginWindow(), "Copy"));
+    EXPECT_EQ(ZeClipboard::GetText().ToUTF8()[0], '$');
+    plugin.gain.SetValue(0.75);
+    Click(CaptionById(plugin.GetPluginWindow(), "Paste"));
+    EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.25);
+    // Text that is no snapshot changes nothing.
+    ZeClipboard::SetText(ZeString("not a snapshot"));
+    Click(CaptionById(plugin.GetPluginWindow(), "Paste"));
+    EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.25);
+}
+
+TEST(ZeAudioPluginEditorTest, SettingsOpensItsHookAndAHostedPluginHasNeitherPanicNorSettings)
+{
+    EditorScope scope;
+    int32_t opened = 0;
+    ZeAudioPlugin::s_showPluginSettings = [&opened](ZeAudioPlugin&) { ++opened; };
+    {
+        ZeTestHost host(new ZeGainTestPlugin());
+        host.plugin().ShowEditor();
+        Click(CaptionById(host.plugin().GetPluginWindow(), "Settings"));
+        EXPECT_EQ(opened, 1);
+    }
+    {
+        ZeTestHost host(new HostedGainPlugin());
+        host.plugin().m_multiCoreCapable = true;
+        host.plugin().ShowEditor();
+        EXPECT_EQ(CaptionIds(host.plugin().GetPluginWindow()),
+                  (std::vector<std::string>{"Copy", "Paste", "Bypass", "MissingFiles", "MultiCore"}));
+    }
+    ZeAudioPlugin::s_showPluginSettings = nullptr;
 }

@@ -246,3 +246,51 @@ TEST(ZeEditE2E, GainTestEditorThroughOpenGL)
     EXPECT_LT(differences, expected.GetWidth() * expected.GetHeight() / 100) << "see e2e-edit-gaintest-gl-diff.png";
     EXPECT_EQ(run.Close(window), 0);
 }
+
+/// The peak the driver reported on exit ("peak 0.786"), or -1 without a report.
+double ReportedPeak(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string word;
+    double peak = -1.0;
+    if (!(in >> word >> peak) || word != "peak")
+        return -1.0;
+    return peak;
+}
+
+// The sine instrument is silent until a key of its piano view is held: the press plays it through
+// the plug-in's MIDI queue while the driver feeds it in real time.
+TEST(ZeEditE2E, SineTestPlaysFromThePianoView)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    for (const bool press : {false, true})
+    {
+        SCOPED_TRACE(press ? "key held" : "untouched");
+        EditRun run(0, {"--plugin", "SineTest", "--peak", "{home}/peak.txt"});
+        const std::string window = run.WaitForWindow("SineTest");
+        ASSERT_FALSE(window.empty()) << run.why;
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ZeRect box;
+        ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+        Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-sinetest.png")));
+        if (press)
+        {
+            // A white key near the middle of the keyboard, on its lower half above the octave labels.
+            const std::string key =
+                std::to_string(box.x1 + box.GetWidth() / 2) + " " + std::to_string(box.y1 + box.GetHeight() * 62 / 100);
+            std::string error;
+            ASSERT_TRUE(ZeTestInput("mousemove " + key + " sleep 0.2 mousedown 1 sleep 0.5", &error)) << error;
+            Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-sinetest-pressed.png")));
+            ASSERT_TRUE(ZeTestInput("mouseup 1 sleep 0.2", &error)) << error;
+        }
+        EXPECT_EQ(run.Close(window), 0);
+        const double peak = ReportedPeak(run.Home() + "/peak.txt");
+        if (press)
+            EXPECT_GT(peak, 0.5);
+        else
+            EXPECT_EQ(peak, 0.0);
+    }
+}
