@@ -367,6 +367,7 @@ void ZeAudioPlugin::Setup_Locked()
     m_runState = false;
     m_runTogglePending = false;
     UpdateModulationBlockSize();
+    ReserveBlockRoad();
     SetupBase();
     if (AreParametersChanged())
     {
@@ -375,6 +376,22 @@ void ZeAudioPlugin::Setup_Locked()
     }
     // The whole set-up, for blocks that read the layout before taking the locks.
     PublishBlockLayout();
+}
+
+void ZeAudioPlugin::ReserveBlockRoad()
+{
+    const size_t n = static_cast<size_t>(m_maximumBlockSize);
+    const size_t s = static_cast<size_t>(std::max(m_stride, 1));
+    const size_t ib = static_cast<size_t>(std::max(m_inputBusCount, 0));
+    const size_t ob = static_cast<size_t>(std::max(m_outputBusCount, 0));
+    const size_t p = static_cast<size_t>(std::max(m_processedChannels, 0));
+    for (std::vector<float*>* pointers : {&m_blockInputs, &m_subBlockInputs, &m_dryPointers})
+        pointers->reserve(ib * s);
+    for (std::vector<float*>* pointers : {&m_blockOutputs, &m_subBlockOutputs})
+        pointers->reserve(ob * s);
+    m_modeCopy.reserve(2 * n);
+    m_scratch.reserve(n);
+    m_dryCopy.reserve(ib * p * n);
 }
 
 ZeString ZeAudioPlugin::GetChannelModeCaption() const

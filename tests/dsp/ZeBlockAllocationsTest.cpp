@@ -482,7 +482,9 @@ TEST(ZeBlockAllocationsTest, EveryBlockProcessorRunsItsBlocksWithoutAllocating)
         const ZeBlockPassCounts counts = CountBlocks(c.setUp(), signals);
         EXPECT_EQ(counts.later, 0);
         if (c.firstBlocksAllocate == nullptr)
+        {
             EXPECT_EQ(counts.first, 0);
+        }
     }
 }
 

@@ -64,7 +64,6 @@ struct RoadCase
     const char* firstBlocksAllocate = nullptr;
 };
 
-constexpr const char* kModePointers = "the channel mode's pointer arrays and input copy grow at the first block";
 constexpr const char* kOversampling =
     "the oversampler's buffers and queues grow at the first block, the linear phase's transform its work block";
 
@@ -107,12 +106,11 @@ const RoadCase kRoadCases[] = {
              ++*step;
              road->host.Process(n, road->values);
          };
-     },
-     "the parameter event nodes and the sub-blocks' pointer arrays grow at the first timed value"},
-    {"mono left", [] { return ChannelMode(7); }, kModePointers},
-    {"mid", [] { return ChannelMode(9); }, kModePointers},
-    {"side", [] { return ChannelMode(10); }, kModePointers},
-    {"surround", [] { return ChannelMode(11); }, kModePointers},
+     }},
+    {"mono left", [] { return ChannelMode(7); }},
+    {"mid", [] { return ChannelMode(9); }},
+    {"side", [] { return ChannelMode(10); }},
+    {"surround", [] { return ChannelMode(11); }},
     {"every channel mode in turn",
      []() -> RoadBlock
      {
@@ -125,8 +123,7 @@ const RoadCase kRoadCases[] = {
              *mode = (*mode + 1) % 12;
              road->host.Process(n);
          };
-     },
-     kModePointers},
+     }},
     {"unprocessed channels delayed by the latency",
      []() -> RoadBlock
      {
@@ -159,8 +156,7 @@ const RoadCase kRoadCases[] = {
          plugin->m_auditionDifference = true;
          plugin->gain.SetValue(-6.0);
          return Blocks(std::make_shared<RoadHost>(plugin));
-     },
-     "the difference's scratch block grows at the first block"},
+     }},
     {"bypass fading in and out through the latency's delay lines",
      []() -> RoadBlock
      {
@@ -211,8 +207,7 @@ const RoadCase kRoadCases[] = {
              plugin->SetParameterFromHost(n / 4, index, 0.25);
              road->host.Process(n);
          };
-     },
-     "the parameter event nodes grow at the first timed value"},
+     }},
     {"an instrument with modulated gain",
      []() -> RoadBlock
      {
@@ -241,6 +236,8 @@ TEST(ZeBlockRoadAllocationsTest, EveryRoadOfTheBlockRunsWithoutAllocating)
             });
         EXPECT_EQ(counts.later, 0);
         if (c.firstBlocksAllocate == nullptr)
+        {
             EXPECT_EQ(counts.first, 0);
+        }
     }
 }
