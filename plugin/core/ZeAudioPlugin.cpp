@@ -380,7 +380,8 @@ void ZeAudioPlugin::Setup_Locked()
 
 void ZeAudioPlugin::ReserveBlockRoad()
 {
-    const size_t n = static_cast<size_t>(m_maximumBlockSize);
+    // Oversampled, the road's blocks are as many times longer.
+    const size_t n = static_cast<size_t>(m_maximumBlockSize) * static_cast<size_t>(std::max(m_oversampling, 1));
     const size_t s = static_cast<size_t>(std::max(m_stride, 1));
     const size_t ib = static_cast<size_t>(std::max(m_inputBusCount, 0));
     const size_t ob = static_cast<size_t>(std::max(m_outputBusCount, 0));
@@ -526,6 +527,15 @@ void ZeAudioPlugin::InitializeOversampling(bool configure)
         if (!state)
             state = std::make_unique<ZeOversamplerState>();
         m_oversampler->ResetState(*state);
+        m_oversampler->PrepareState(*state, m_maximumBlockSize);
+    }
+    m_oversampler->PrepareWork(m_oversamplerWork);
+    // The up-rate pointer arrays of the blocks to come (every entry is written again at each block).
+    const size_t entries = static_cast<size_t>(std::max(m_inputBusCount, m_outputBusCount) * m_stride);
+    if (m_upOutputs.size() != entries)
+    {
+        m_upInputs.assign(entries, nullptr);
+        m_upOutputs.assign(entries, nullptr);
     }
 }
 

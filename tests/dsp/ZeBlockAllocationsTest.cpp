@@ -116,6 +116,7 @@ BlockRun Oversampling(int32_t factor, bool linearPhase)
     oversampler->SetRate(kBlockRate, factor, linearPhase);
     auto state = std::make_shared<ZeOversamplerState>();
     oversampler->ResetState(*state);
+    oversampler->PrepareState(*state, kLongestBlock);
     return [oversampler, state](BlockSignals& s, int32_t n)
     {
         oversampler->Upsample(*state, s.inputs[0], n);
@@ -366,10 +367,8 @@ const BlockCase kBlockCases[] = {
              detuner->Process(*state, in, s.outputs, n);
          };
      }},
-    {"oversampler, linear phase", [] { return Oversampling(4, true); },
-     "the state's buffers and FFT filter queues grow at the first block, and the transform's work block"},
-    {"oversampler, minimum phase", [] { return Oversampling(8, false); },
-     "the state's buffers grow at the first block"},
+    {"oversampler, linear phase", [] { return Oversampling(4, true); }},
+    {"oversampler, minimum phase", [] { return Oversampling(8, false); }},
     {"saturators",
      []() -> BlockRun
      {

@@ -64,9 +64,6 @@ struct RoadCase
     const char* firstBlocksAllocate = nullptr;
 };
 
-constexpr const char* kOversampling =
-    "the oversampler's buffers and queues grow at the first block, the linear phase's transform its work block";
-
 /// A plain road: the host's blocks as they come.
 RoadBlock Blocks(std::shared_ptr<RoadHost> road)
 {
@@ -171,9 +168,9 @@ const RoadCase kRoadCases[] = {
              road->host.Process(n);
          };
      }},
-    {"oversampling 4x, linear phase", [] { return Oversampled(3, true); }, kOversampling},
-    {"oversampling 4x, minimum phase", [] { return Oversampled(3, false); }, kOversampling},
-    {"oversampling 16x, linear phase", [] { return Oversampled(8, true); }, kOversampling},
+    {"oversampling 4x, linear phase", [] { return Oversampled(3, true); }},
+    {"oversampling 4x, minimum phase", [] { return Oversampled(3, false); }},
+    {"oversampling 16x, linear phase", [] { return Oversampled(8, true); }},
     {"falling asleep on silence and waking",
      []() -> RoadBlock
      {
