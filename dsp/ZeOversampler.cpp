@@ -184,6 +184,63 @@ void ZeOversampler::Downsample(ZeOversamplerState& state, float* destination, in
             destination[i] = block[i * k];
 }
 
+void ZeOversampler::PrepareState(ZeOversamplerState& state, int32_t longestBlock) const
+{
+    if (factor <= 1)
+        return;
+    const int32_t n = std::max(longestBlock, 1);
+    const size_t total = static_cast<size_t>(n) * static_cast<size_t>(factor);
+    state.upsampled.reserve(total);
+    state.processing.reserve(total);
+    if (IsLinearPhase())
+    {
+        const int32_t f = fir.GetFFTLength();
+        if (UsesPolyphase())
+        {
+            const int32_t half = f / 2;
+            const int32_t m = f / factor;
+            if (static_cast<int32_t>(state.up.overlap.size()) != half)
+                state.up.overlap.assign(half, 0.0f);
+            if (static_cast<int32_t>(state.down.overlap.size()) != m / 2)
+                state.down.overlap.assign(m / 2, 0.0f);
+            // Each queue holds less than a transform block beyond the block at hand.
+            for (ZeSampleFifo<float>* queue :
+                 {&state.up.input, &state.up.output, &state.down.input, &state.down.output})
+                queue->Reserve(f + static_cast<int32_t>(total));
+            PrepareWork(state.scratch);
+        }
+        else
+        {
+            fir.PrepareState(state.upFilter, static_cast<int32_t>(total));
+            fir.PrepareState(state.downFilter, static_cast<int32_t>(total));
+        }
+        return;
+    }
+    if (UsesRecursiveForm())
+    {
+        const RecursiveForm& r = m_recursive;
+        const size_t upHistory = static_cast<size_t>(std::max(r.upTaps - 1, r.order));
+        if (state.upRecursive.work.size() < upHistory + n + 4)
+            state.upRecursive.work.resize(upHistory + n + 4, 0.0);
+        const size_t downHistory = static_cast<size_t>(std::max(r.firLength - 1, 0));
+        const size_t pad = 3 * static_cast<size_t>(factor) + 4;
+        if (state.downRecursive.work.size() < downHistory + total + pad)
+            state.downRecursive.work.resize(downHistory + total + pad, 0.0);
+        if (state.downRecursive.poles.size() < static_cast<size_t>(r.order) + n)
+            state.downRecursive.poles.resize(static_cast<size_t>(r.order) + n, 0.0);
+    }
+}
+
+void ZeOversampler::PrepareWork(std::vector<float>& work) const
+{
+    if (!UsesPolyphase())
+        return;
+    const int32_t f = fir.GetFFTLength();
+    const int32_t m = f / factor;
+    if (static_cast<int32_t>(work.size()) < f + 3 * m)
+        work.resize(f + 3 * m);
+}
+
 bool ZeOversampler::UsesPolyphase() const noexcept
 {
     return IsLinearPhase() && factor >= 2 && (factor & (factor - 1)) == 0 && !m_kernelSpectrum.empty() &&

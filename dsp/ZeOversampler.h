@@ -90,6 +90,13 @@ public:
     void Design();
     /// Clears a channel's filter memories (nothing while the factor is 1).
     void ResetState(ZeOversamplerState& state) const noexcept;
+    /// At set-up, after SetRate: makes a channel's buffers, queues and work arrays as large as host
+    /// blocks of up to longestBlock samples need, so that Upsample and Downsample allocate nothing
+    /// for them (a longer block grows them on its way).
+    void PrepareState(ZeOversamplerState& state, int32_t longestBlock) const;
+    /// At set-up: makes a work block of the caller's (the Upsample and Downsample that take one)
+    /// as large as the polyphase form needs.
+    void PrepareWork(std::vector<float>& work) const;
     /// The delay of an up and down round trip in host samples (0 unless linear phase and factor > 1).
     int32_t GetLatency() const noexcept;
     /// How long the filters ring on in host samples.

@@ -122,6 +122,12 @@ void ZeCrossoverState::SetBandCount(int32_t count)
     bandCount = count;
 }
 
+void ZeCrossoverState::ReserveBlock(int32_t longestBlock)
+{
+    Remainder<float>(*this, longestBlock);
+    Remainder<double>(*this, longestBlock);
+}
+
 void ZeCrossoverState::Clear() noexcept
 {
     for (ZeBiquadSectionState& s : states)

@@ -30,6 +30,9 @@ struct ZeCrossoverState
 
     /// Makes room for the groups of bandCount bands; a new count zeroes every state.
     void SetBandCount(int32_t bandCount);
+    /// At set-up: makes the streaming remainders (float and double) hold blocks of up to longestBlock
+    /// samples, so that no such block grows them.
+    void ReserveBlock(int32_t longestBlock);
     /// Zeroes every section state (the stream starts from silence).
     void Clear() noexcept;
     /// The five states of the group at row, column.

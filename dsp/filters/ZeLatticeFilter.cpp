@@ -32,6 +32,12 @@ void ZeLatticeFilter::Analyze(float* x, int32_t n)
     }
 }
 
+void ZeLatticeFilter::ReserveBlock(int32_t longestBlock, int32_t maximumOrder)
+{
+    m_work.reserve(static_cast<size_t>(std::max(longestBlock, 0)));
+    m_state.reserve(static_cast<size_t>(std::max(maximumOrder, 0)) + 1);
+}
+
 void ZeLatticeFilter::Synthesize(float* y, int32_t n)
 {
     if (n <= 0)
@@ -83,6 +89,12 @@ void ComputeBurgCoefficients(float* k, int32_t order, float* f, float* b, int32_
 void ZeLattice::Init(int32_t newOrder)
 {
     m_coefficients.assign(static_cast<size_t>(std::max(newOrder, 0)), 0.0f);
+    m_state.reserve(m_coefficients.size() + 1);
+}
+
+void ZeLattice::ReserveBlock(int32_t longestBlock)
+{
+    m_filter.ReserveBlock(longestBlock, GetOrder());
 }
 
 void ZeLattice::Analyze(float* k, int32_t order, float* a, float* b, int32_t n)

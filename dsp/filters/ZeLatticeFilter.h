@@ -10,7 +10,7 @@
 /// its forward prediction error, Synthesize turns an error block back into the signal. Each call
 /// starts from silence: no state is carried between blocks. The coefficients are owned by the caller
 /// (the block processor that computes them). One thread at a time; calls grow the work arrays only
-/// when a block is longer than any before (std::bad_alloc).
+/// when a block is longer than any before or than ReserveBlock made room for (std::bad_alloc).
 class ZeLatticeFilter
 {
 public:
@@ -22,6 +22,9 @@ public:
     /// In place; inverts Analyze for blocks longer than the order (sample i through the first
     /// min(order, i) stages, as Analyze left it).
     void Synthesize(float* y, int32_t n);
+    /// At set-up: makes the work arrays hold blocks of up to longestBlock samples at orders up to
+    /// maximumOrder, so that no such block grows them.
+    void ReserveBlock(int32_t longestBlock, int32_t maximumOrder);
 
 private:
     std::vector<float> m_work;
@@ -39,8 +42,11 @@ void ComputeBurgCoefficients(float* k, int32_t order, float* f, float* b, int32_
 class ZeLattice
 {
 public:
-    /// Sets the order (at least 0) and zeroes the coefficients.
+    /// Sets the order (at least 0) and zeroes the coefficients; makes the synthesis state.
     void Init(int32_t newOrder);
+    /// At set-up, after Init: makes room for blocks of up to longestBlock samples, so that
+    /// InverseFilter and Synthesize allocate nothing for them.
+    void ReserveBlock(int32_t longestBlock);
     /// Fits the coefficients to a block given as two copies a and b (both are overwritten); the
     /// coefficients are also copied to k when it is not null. Uses min(order, this order) stages.
     void Analyze(float* k, int32_t order, float* a, float* b, int32_t n);

@@ -43,6 +43,12 @@ void ZeLevelDistribution::Accumulate(const float* levels, int32_t n)
     }
 }
 
+void ZeLevelDistribution::ReserveBlock(int32_t longestBlock)
+{
+    ze::detail::GrowFloats(work, longestBlock);
+    ze::detail::GrowFloats(detectorBlock, longestBlock);
+}
+
 void ZeLevelDistribution::Process(float* const* inputs, int32_t n, int32_t channels)
 {
     if (n < 1 || channels < 1)
@@ -210,6 +216,12 @@ void ZeLevelDistributionAnalyzer::ProcessUnlocked(float* const* inputs, int32_t 
 {
     for (ZeLevelDistribution* d : distributions)
         d->Process(inputs, n, channels);
+}
+
+void ZeLevelDistributionAnalyzer::ReserveBlock(int32_t longestBlock)
+{
+    for (ZeLevelDistribution* d : distributions)
+        d->ReserveBlock(longestBlock);
 }
 
 void ZeLevelDistributionAnalyzer::Store(ZeStoreContext& context)

@@ -25,7 +25,8 @@ public:
 
 /// One level histogram: counts[k] is the number of samples measured at level k - 80 dB (k = 0..80).
 /// Fed on the audio thread (under the analyzer's lock when it has one); Process may throw
-/// std::bad_alloc when its work block grows.
+/// std::bad_alloc when its work block grows, which it does only for a block longer than any before
+/// and than ReserveBlock made room for.
 class ZeLevelDistribution
 {
 public:
@@ -40,6 +41,9 @@ public:
     virtual void Accumulate(const float* levels, int32_t n);
     /// Turns a block into levels in dB (the summed power of the channels) and counts them.
     virtual void Process(float* const* inputs, int32_t n, int32_t channels);
+    /// At set-up: makes the work blocks hold blocks of up to longestBlock samples, so that Process
+    /// allocates nothing for them.
+    void ReserveBlock(int32_t longestBlock);
 
     /// c[0..80] the relative occurrences (the most frequent 1), c[81] and c[82] the lower and upper
     /// ends of the dynamic range in dB; ends above 0 mean there is no valid analysis.
@@ -83,6 +87,8 @@ public:
     void Reset();
     void Process(float* const* inputs, int32_t n, int32_t channels);
     void ProcessUnlocked(float* const* inputs, int32_t n, int32_t channels);
+    /// At set-up: ReserveBlock of every distribution.
+    void ReserveBlock(int32_t longestBlock);
     void Store(ZeStoreContext& context);
     /// Fires `compression` with threshold = lower end and ratio = range / max(1, requested range).
     void AutoCompress();

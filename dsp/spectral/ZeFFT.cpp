@@ -109,6 +109,9 @@ void ZeFFT::SetSize(int32_t size)
             m_tables = AllocateFloats(ZeFFTTableFloats(half));
             ZeFFTBuildTables(m_tables, half);
             m_workBytes = static_cast<int32_t>(ZeFFTWorkFloats(half) * static_cast<int64_t>(sizeof(float)));
+            // The work block is made here, with the tables, so that no transform allocates.
+            if (m_workBytes > 0)
+                m_work = AllocateFloats(m_workBytes / static_cast<int32_t>(sizeof(float)));
         }
         m_order = order;
     }
@@ -117,10 +120,8 @@ void ZeFFT::SetSize(int32_t size)
     m_size = size;
 }
 
-float* ZeFFT::WorkBuffer()
+float* ZeFFT::WorkBuffer() noexcept
 {
-    if (!m_work && m_workBytes > 0)
-        m_work = AllocateFloats(m_workBytes / static_cast<int32_t>(sizeof(float)));
     return m_work;
 }
 

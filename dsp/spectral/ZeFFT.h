@@ -7,8 +7,8 @@
 /// forward transform is unnormalised; the inverse is divided by N when the divide flag was set at the
 /// last SetSize that rebuilt the transform, else not. The inverse scale is not applied here: the FFT
 /// processors apply it after an inverse transform when it differs from 1 by at least 1e-10.
-/// Owns its tables and its 64-byte aligned work buffer (allocated on first use). One thread at a
-/// time; throws std::bad_alloc only, from SetSize or the first transform.
+/// Owns its tables and its 64-byte aligned work buffer, both made by SetSize, so that a transform
+/// never allocates. One thread at a time; throws std::bad_alloc only, from SetSize.
 class ZeFFT
 {
 public:
@@ -18,7 +18,7 @@ public:
     ZeFFT& operator=(const ZeFFT&) = delete;
 
     /// Nothing when the size is unchanged; otherwise frees the tables and the work buffer and builds
-    /// the transform of 2^floor(log2(size)) points with the current divide flag. Sizes below 1 leave
+    /// them anew for the transform of 2^floor(log2(size)) points with the current divide flag. Sizes below 1 leave
     /// no transform (transforms then do nothing).
     void SetSize(int32_t size);
     int32_t GetSize() const noexcept { return m_size; }
@@ -39,8 +39,8 @@ public:
     void InverseInPlace(float* data) { Inverse(data, data); }
     void Inverse(const float* src, float* dst);
 
-    /// The work buffer, allocated on first call (64-byte aligned).
-    float* WorkBuffer();
+    /// The work buffer (64-byte aligned), made by SetSize; null without a transform.
+    float* WorkBuffer() noexcept;
 
 private:
     void Free() noexcept;

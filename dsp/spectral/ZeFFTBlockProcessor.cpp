@@ -55,6 +55,8 @@ void ZeFFTBlockProcessor::UpdateBlockSize()
     m_overlap.Update();
     GrowFloats(m_input, m_overlap.m_blockSize);
     GrowFloats(m_output, m_overlap.m_blockSize);
+    // The transform and its work block are made here, so that no block allocates.
+    m_fft.SetSize(m_overlap.m_blockSize);
 }
 
 void ZeFFTBlockProcessor::Reset()
@@ -79,6 +81,7 @@ void ZeFFTBlockProcessor::ProcessSilence(int32_t count)
 void ZeFFTBlockProcessor::Run(const float* samples, int32_t count)
 {
     const int32_t size = m_overlap.m_blockSize;
+    // Nothing unless the size was changed without UpdateBlockSize.
     m_fft.SetSize(size);
     while (count > 0)
     {
@@ -139,6 +142,8 @@ void ZeSpectralProcessor::Reset()
     ZeroFloats(m_input);
     ZeroFloats(m_accumulator);
     ZeroFloats(m_work);
+    // The transform of the block size is made here rather than at the first block.
+    Start();
 }
 
 void ZeSpectralProcessor::Rewind()

@@ -36,6 +36,12 @@ template <class Sample> template <class Write> void ZeSampleFifo<Sample>::Append
         write(m_data.data(), done, rest);
         m_wrapped = true;
     }
+    else if (static_cast<int32_t>(m_data.size()) >= m_count + rest)
+    {
+        // The storage holds them all once the held samples move to its start.
+        Compact();
+        write(m_data.data() + m_count, done, rest);
+    }
     else
     {
         int32_t size = 1;
@@ -82,13 +88,22 @@ template <class Sample> void ZeSampleFifo<Sample>::Compact()
 {
     if (m_start == 0 && !m_wrapped)
         return;
-    std::vector<Sample> ordered(m_data.size());
-    const int32_t count = m_count;
-    Read(ordered.data(), count);
-    m_data.swap(ordered);
+    // In place: the held samples run from the start to the end of the storage and on from its
+    // beginning, so turning the storage round by the start puts them in order.
+    std::rotate(m_data.begin(), m_data.begin() + m_start, m_data.end());
     m_start = 0;
-    m_count = count;
     m_wrapped = false;
+}
+
+template <class Sample> void ZeSampleFifo<Sample>::Reserve(int32_t n)
+{
+    if (static_cast<int32_t>(m_data.size()) >= n)
+        return;
+    Compact();
+    int32_t size = 1;
+    while (size < n)
+        size *= 2;
+    m_data.resize(size);
 }
 
 template class ZeSampleFifo<float>;
@@ -112,6 +127,28 @@ template <class Sample, class FFT> void FFTFilterCore<Sample, FFT>::Prepare()
     m_fft.SetSize(length);
     if (length > 0)
         m_fft.ForwardInPlace(m_spectrum.data());
+}
+
+template <class Sample, class FFT>
+void FFTFilterCore<Sample, FFT>::PrepareState(ZeFFTFilterStateOf<Sample>& state, int32_t longestBlock, bool keep) const
+{
+    const int32_t n = m_length;
+    if (n < 2)
+        return;
+    const int32_t half = n / 2;
+    const int32_t longest = std::max(longestBlock, 1);
+    if (static_cast<int32_t>(state.overlap.size()) < half)
+        state.overlap.resize(half, Sample(0));
+    if (static_cast<int32_t>(state.scratch.size()) < n)
+        state.scratch.resize(n);
+    // Less than half a block waits between calls; the output holds the latency and the new block.
+    state.input.Reserve(half + longest);
+    state.output.Reserve(half + longest);
+    if (keep)
+    {
+        state.lastBlock.reserve(half);
+        state.lastSpectrum.reserve(n);
+    }
 }
 
 template <class Sample, class FFT>

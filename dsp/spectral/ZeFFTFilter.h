@@ -11,7 +11,7 @@
 #include <vector>
 
 /// A growable ring queue of samples: Push appends, Read takes the oldest. Storage grows to a power of
-/// two and is kept. One thread at a time; growth throws std::bad_alloc.
+/// two (only when the held samples no longer fit) and is kept. One thread at a time; growth throws std::bad_alloc.
 template <class Sample> class ZeSampleFifo
 {
 public:
@@ -21,8 +21,11 @@ public:
     void PushValue(Sample value, int32_t n);
     /// Takes min(n, Count()) of the oldest samples into destination; returns how many.
     int32_t Read(Sample* destination, int32_t n) noexcept;
-    /// Moves the held samples to the start of the storage, in order (unwrapping the ring).
+    /// Moves the held samples to the start of the storage, in order (unwrapping the ring), in place.
     void Compact();
+    /// Makes the storage hold at least n samples, so that pushes up to n held samples allocate
+    /// nothing.
+    void Reserve(int32_t n);
     void Clear() noexcept
     {
         m_count = 0;
@@ -86,6 +89,11 @@ public:
 
     /// Computes the kernel spectrum for the current taps.
     void Prepare();
+    /// Makes the state's queues, overlap and scratch (and, with keep, the shared block's records)
+    /// as large as blocks of up to longestBlock samples need, so that Process and ProcessSharing
+    /// allocate nothing for them; a longer block grows the queues on its way. Call after Prepare,
+    /// at set-up. Reset keeps what was made.
+    void PrepareState(ZeFFTFilterStateOf<Sample>& state, int32_t longestBlock, bool keep = false) const;
     /// Filters count samples of one stream (input may be output): the linear convolution of the
     /// stream with the kernel, delayed by GetLatency() samples. Nothing before Prepare.
     void Process(ZeFFTFilterStateOf<Sample>& state, const Sample* input, Sample* output, int32_t count);

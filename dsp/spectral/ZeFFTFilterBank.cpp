@@ -11,6 +11,18 @@ void ZeFFTFilterBank64::SetChannelCount(int32_t count)
             filter = std::make_unique<ZeFFTFilter64>();
 }
 
+void ZeFFTFilterBank64::PrepareStates(std::vector<std::unique_ptr<ZeFFTFilterState64>>& states,
+                                      int32_t longestBlock) const
+{
+    states.resize(m_filters.size());
+    for (size_t c = 0; c < states.size(); ++c)
+    {
+        if (!states[c])
+            states[c] = std::make_unique<ZeFFTFilterState64>();
+        m_filters[c]->PrepareState(*states[c], longestBlock);
+    }
+}
+
 void ZeFFTFilterBank64::ProcessChannel(std::vector<std::unique_ptr<ZeFFTFilterState64>>& states, int32_t channel,
                                        const double* input, double* output, int32_t count)
 {

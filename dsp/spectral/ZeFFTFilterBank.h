@@ -18,6 +18,9 @@ public:
     int32_t GetChannelCount() const noexcept { return static_cast<int32_t>(m_filters.size()); }
     ZeFFTFilter64& GetFilter(int32_t channel) noexcept { return *m_filters[channel]; }
 
+    /// At set-up, after the filters are prepared: resizes states to the channel count and makes each
+    /// as large as blocks of up to longestBlock samples need, so that ProcessChannel allocates nothing.
+    void PrepareStates(std::vector<std::unique_ptr<ZeFFTFilterState64>>& states, int32_t longestBlock) const;
     /// Resizes states to the channel count (surplus states deleted, new ones empty and reset) and
     /// filters count samples of the channel through its filter and state (input may be output).
     void ProcessChannel(std::vector<std::unique_ptr<ZeFFTFilterState64>>& states, int32_t channel, const double* input,

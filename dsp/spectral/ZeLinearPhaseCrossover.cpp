@@ -57,6 +57,16 @@ void ZeLinearPhaseCrossover::ProcessBand(std::vector<ZeFFTFilterState64>& states
     m_filters[band]->ProcessSharing(states[band], input, output, count, band == 0, band == 0 ? nullptr : &states[0]);
 }
 
+void ZeLinearPhaseCrossover::PrepareStates(std::vector<ZeFFTFilterState64>& states, int32_t longestBlock) const
+{
+    if (m_bandCount < 2)
+        return;
+    if (static_cast<int32_t>(states.size()) != m_bandCount)
+        states.resize(m_bandCount);
+    for (int32_t band = 0; band < m_bandCount; ++band)
+        m_filters[band]->PrepareState(states[band], longestBlock, band == 0);
+}
+
 int32_t ZeLinearPhaseCrossover::GetLatency() const noexcept
 {
     if (m_bandCount < 2 || m_filters.empty())

@@ -25,6 +25,10 @@ public:
     void ProcessBand(std::vector<ZeFFTFilterState64>& states, int32_t band, const double* input, double* output,
                      int32_t count);
 
+    /// At set-up: makes one channel's band states (the band count of them) as large as blocks of up
+    /// to longestBlock samples need, so that ProcessBand allocates nothing for them.
+    void PrepareStates(std::vector<ZeFFTFilterState64>& states, int32_t longestBlock) const;
+
     int32_t GetBandCount() const noexcept { return m_bandCount; }
     /// The delay of every band: half the kernel length plus the FFT filter's block delay.
     int32_t GetLatency() const noexcept;

@@ -39,7 +39,8 @@ void ZeSpectralBandSplitter::Setup(ZeSpectralBandSplitterSettings& settings)
             for (Follower& f : channel)
                 f.window.assign(frames, 0.0);
     }
-    m_bandBuffer.assign(static_cast<size_t>(s.bands) * s.channelStride, std::vector<float>());
+    m_bandBuffer.assign(static_cast<size_t>(s.bands) * s.channelStride,
+                        std::vector<float>(static_cast<size_t>(std::max(s.maximumBlock, 0))));
     m_bandPointers.resize(m_bandBuffer.size());
 }
 

@@ -24,6 +24,9 @@ struct ZeSpectralBandSplitterSettings
     int32_t smoothingBins = 0;
     double transientTime = 0.05;
     double releaseTime = 0.01;
+    /// The longest block GetBand is given: Setup makes the band buffers this long, so that no block
+    /// up to it allocates (a longer one grows them on its way).
+    int32_t maximumBlock = 4096;
 };
 
 /// Gives every bin of every frame to the bands by its level: mode 0 by the bin's level in dB, mode 1

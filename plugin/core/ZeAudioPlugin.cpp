@@ -370,6 +370,7 @@ void ZeAudioPlugin::Setup_Locked()
     UpdateModulationBlockSize();
     if (m_modulatorBank != nullptr)
         m_modulatorBank->Prepare();
+    ReserveBlockRoad();
     SetupBase();
     if (AreParametersChanged())
     {
@@ -378,6 +379,23 @@ void ZeAudioPlugin::Setup_Locked()
     }
     // The whole set-up, for blocks that read the layout before taking the locks.
     PublishBlockLayout();
+}
+
+void ZeAudioPlugin::ReserveBlockRoad()
+{
+    // Oversampled, the road's blocks are as many times longer.
+    const size_t n = static_cast<size_t>(m_maximumBlockSize) * static_cast<size_t>(std::max(m_oversampling, 1));
+    const size_t s = static_cast<size_t>(std::max(m_stride, 1));
+    const size_t ib = static_cast<size_t>(std::max(m_inputBusCount, 0));
+    const size_t ob = static_cast<size_t>(std::max(m_outputBusCount, 0));
+    const size_t p = static_cast<size_t>(std::max(m_processedChannels, 0));
+    for (std::vector<float*>* pointers : {&m_blockInputs, &m_subBlockInputs, &m_dryPointers})
+        pointers->reserve(ib * s);
+    for (std::vector<float*>* pointers : {&m_blockOutputs, &m_subBlockOutputs})
+        pointers->reserve(ob * s);
+    m_modeCopy.reserve(2 * n);
+    m_scratch.reserve(n);
+    m_dryCopy.reserve(ib * p * n);
 }
 
 ZeString ZeAudioPlugin::GetChannelModeCaption() const
@@ -512,6 +530,15 @@ void ZeAudioPlugin::InitializeOversampling(bool configure)
         if (!state)
             state = std::make_unique<ZeOversamplerState>();
         m_oversampler->ResetState(*state);
+        m_oversampler->PrepareState(*state, m_maximumBlockSize);
+    }
+    m_oversampler->PrepareWork(m_oversamplerWork);
+    // The up-rate pointer arrays of the blocks to come (every entry is written again at each block).
+    const size_t entries = static_cast<size_t>(std::max(m_inputBusCount, m_outputBusCount) * m_stride);
+    if (m_upOutputs.size() != entries)
+    {
+        m_upInputs.assign(entries, nullptr);
+        m_upOutputs.assign(entries, nullptr);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "plugin/core/ZeSurroundSettings.h"
 #include "plugin/state/ZeKeptElement.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -496,6 +497,11 @@ public:
     }
     void SetSampleRate(double rate) noexcept { m_hostSampleRate = rate; }
     double GetSampleRate() const noexcept { return m_hostSampleRate; }
+    /// The longest block the host gives: Setup makes the block road's pointer arrays, copies and
+    /// scratch for it, so that no block up to it allocates. A longer block grows them on its way
+    /// (on the audio thread); the next Setup makes them for the new maximum.
+    void SetMaximumBlockSize(int32_t samples) noexcept { m_maximumBlockSize = std::max(samples, 1); }
+    int32_t GetMaximumBlockSize() const noexcept { return m_maximumBlockSize; }
     int32_t GetOversamplingFactor() const noexcept { return m_oversampling; }
     void SetOffline(bool offline) noexcept { m_offline = offline; }
     /// While set, every block only zeroes the outputs (kept with its bit of the road flags).
@@ -1175,6 +1181,9 @@ protected:
     std::vector<float*> m_dryPointers;
     std::vector<float> m_modeCopy;
     std::vector<float> m_scratch;
+    int32_t m_maximumBlockSize = 4096;
+    /// Setup's share for the block road: the arrays above made for the maximum block and the layout.
+    void ReserveBlockRoad();
 
     // ---- editor ----
     std::unique_ptr<ZeControl> m_editorWindow;

@@ -800,6 +800,7 @@ void ZeAudioPluginBase::SetupBase()
     for (ZeParameter* parameter : m_parameters)
         parameter->PrepareForSetup();
     ClearParameterEvents();
+    ReserveParameterEvents(std::min(static_cast<int32_t>(m_parameters.size()), kPreparedEventNodes));
     SetParametersChanged(true);
     {
         ZeGlobalEventLock lock;

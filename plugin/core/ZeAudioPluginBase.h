@@ -479,9 +479,15 @@ public:
     static void SetMillisecondClock(uint32_t (*clock)()) noexcept;
 
 protected:
-    /// The base set-up: time record, meter coefficients, parameter hooks, events cleared, mark set,
-    /// OnSetupFinished posted.
+    /// The base set-up: time record, meter coefficients, parameter hooks, events cleared, the event
+    /// nodes made (ReserveParameterEvents), mark set, OnSetupFinished posted.
     void SetupBase();
+    /// The timed parameter values of as many parameters as SetupBase makes nodes for.
+    static constexpr int32_t kPreparedEventNodes = 64;
+    /// Makes event nodes until the plug-in holds nodes (at least), and the lists room for every
+    /// parameter's node, so that timed values of up to that many parameters in one block allocate
+    /// nothing. More parameters timed in one block make their nodes on the way.
+    void ReserveParameterEvents(int32_t nodes);
     /// Test access for the toolbox: the number of channels the block operations walk.
     void SetActiveChannelCount(int32_t count) noexcept { m_activeChannels = count; }
     void SetProcessingSampleRate(double rate) noexcept { m_processingSampleRate = rate; }

@@ -37,6 +37,20 @@ void ZeAudioPluginBase::ApplyValueNow(int32_t index, double value)
         record->parameter->ApplyNormalizedValue(value);
 }
 
+void ZeAudioPluginBase::ReserveParameterEvents(int32_t nodes)
+{
+    ZeLockGuard guard(*m_processLock, true, 1);
+    const size_t lists = std::max(m_parameters.size(), m_nodeStore.size() + static_cast<size_t>(std::max(nodes, 0)));
+    m_nodeStore.reserve(lists);
+    m_activeNodes.reserve(lists);
+    m_freeNodes.reserve(lists);
+    while (m_nodeStore.size() < static_cast<size_t>(std::max(nodes, 0)))
+    {
+        m_nodeStore.push_back(std::make_unique<ZeParameterEventNode>());
+        m_freeNodes.push_back(m_nodeStore.back().get());
+    }
+}
+
 void ZeAudioPluginBase::RetireNode(size_t i)
 {
     ZeParameterEventNode* node = m_activeNodes[i];

@@ -82,9 +82,6 @@ struct BlockCase
     const char* firstBlocksAllocate = nullptr;
 };
 
-constexpr const char* kFFTWork = "the transform's work block (ZeFFT::WorkBuffer, made at the first transform)";
-constexpr const char* kFFTFilterState = "the FFT filter state's queues, overlap and scratch grow at the first block";
-
 /// A convolver of a fixed decaying response per channel.
 class FixedResponseConvolver : public ZeIRConvolver
 {
@@ -119,6 +116,7 @@ BlockRun Oversampling(int32_t factor, bool linearPhase)
     oversampler->SetRate(kBlockRate, factor, linearPhase);
     auto state = std::make_shared<ZeOversamplerState>();
     oversampler->ResetState(*state);
+    oversampler->PrepareState(*state, kLongestBlock);
     return [oversampler, state](BlockSignals& s, int32_t n)
     {
         oversampler->Upsample(*state, s.inputs[0], n);
@@ -186,6 +184,7 @@ const BlockCase kBlockCases[] = {
          crossover->Setup(4, frequencies, kBlockRate, 4);
          auto state = std::make_shared<ZeCrossoverState>();
          state->SetBandCount(4);
+         state->ReserveBlock(kLongestBlock);
          return [crossover, state](BlockSignals& s, int32_t n)
          {
              for (int32_t band = 0; band < 4; ++band)
@@ -193,8 +192,7 @@ const BlockCase kBlockCases[] = {
              for (int32_t band = 0; band < 4; ++band)
                  crossover->ProcessBandDouble(*state, band, s.inDouble[0].data(), s.outDouble[0].data(), n);
          };
-     },
-     "the crossover state's band remainders grow at the first block"},
+     }},
     {"linear-phase crossover",
      []() -> BlockRun
      {
@@ -204,18 +202,19 @@ const BlockCase kBlockCases[] = {
          auto linear = std::make_shared<ZeLinearPhaseCrossover>();
          linear->Setup(*crossover, 1024);
          auto states = std::make_shared<std::vector<ZeFFTFilterState64>>(3);
+         linear->PrepareStates(*states, kLongestBlock);
          return [crossover, linear, states](BlockSignals& s, int32_t n)
          {
              for (int32_t band = 0; band < 3; ++band)
                  linear->ProcessBand(*states, band, s.inDouble[0].data(), s.outDouble[0].data(), n);
          };
-     },
-     kFFTFilterState},
+     }},
     {"lattice predictor",
      []() -> BlockRun
      {
          auto lattice = std::make_shared<ZeLattice>();
          lattice->Init(12);
+         lattice->ReserveBlock(kLongestBlock);
          std::vector<float> a(kLongestBlock), b(kLongestBlock);
          for (int32_t k = 0; k < kLongestBlock; ++k)
              a[k] = b[k] = static_cast<float>((k * 17) % 23) / 23.0f - 0.5f;
@@ -226,16 +225,15 @@ const BlockCase kBlockCases[] = {
              lattice->InverseFilter(s.outputs[0], n);
              lattice->Synthesize(s.outputs[0], n);
          };
-     },
-     "the lattice's work arrays grow at the first block longer than any before"},
+     }},
     {"level distribution",
      []() -> BlockRun
      {
          auto distribution = std::make_shared<ZeLevelDistribution>();
          distribution->SetFormat(0, kBlockRate);
+         distribution->ReserveBlock(kLongestBlock);
          return [distribution](BlockSignals& s, int32_t n) { distribution->Process(s.inputs, n, 2); };
-     },
-     "the distribution's work arrays grow at the first block longer than any before"},
+     }},
     {"FFT filter",
      []() -> BlockRun
      {
@@ -243,9 +241,9 @@ const BlockCase kBlockCases[] = {
          filter->DesignLowpass(5000, kBlockRate, 511, 0, true);
          filter->Prepare();
          auto state = std::make_shared<ZeFFTFilterState>();
+         filter->PrepareState(*state, kLongestBlock);
          return [filter, state](BlockSignals& s, int32_t n) { filter->Process(*state, s.inputs[0], s.outputs[0], n); };
-     },
-     kFFTFilterState},
+     }},
     {"FFT filter bank",
      []() -> BlockRun
      {
@@ -260,13 +258,13 @@ const BlockCase kBlockCases[] = {
          auto states = std::make_shared<std::vector<std::unique_ptr<ZeFFTFilterState64>>>();
          states->push_back(std::make_unique<ZeFFTFilterState64>());
          states->push_back(std::make_unique<ZeFFTFilterState64>());
+         bank->PrepareStates(*states, kLongestBlock);
          return [bank, states](BlockSignals& s, int32_t n)
          {
              for (int32_t c = 0; c < 2; ++c)
                  bank->ProcessChannel(*states, c, s.inDouble[c].data(), s.outDouble[c].data(), n);
          };
-     },
-     kFFTFilterState},
+     }},
     {"spectral band splitter",
      []() -> BlockRun
      {
@@ -279,22 +277,21 @@ const BlockCase kBlockCases[] = {
          settings.sampleRate = kBlockRate;
          settings.crossoverLevels = {-20.0};
          settings.smoothingBins = 2;
+         settings.maximumBlock = kLongestBlock;
          splitter->Setup(settings);
          return [splitter](BlockSignals& s, int32_t n)
          {
              splitter->GetBand(0, s.inputs, s.outputs, n);
              splitter->GetBand(1, s.inputs, s.outputs, n);
          };
-     },
-     kFFTWork},
+     }},
     {"impulse-response convolver",
      []() -> BlockRun
      {
          auto convolver = std::make_shared<FixedResponseConvolver>();
          convolver->Setup(2, kBlockRate, true);
          return [convolver](BlockSignals& s, int32_t n) { convolver->Process(s.inputs, s.outputs, n); };
-     },
-     kFFTWork},
+     }},
     {"level detector",
      []() -> BlockRun
      {
@@ -370,10 +367,8 @@ const BlockCase kBlockCases[] = {
              detuner->Process(*state, in, s.outputs, n);
          };
      }},
-    {"oversampler, linear phase", [] { return Oversampling(4, true); },
-     "the state's buffers and FFT filter queues grow at the first block, and the transform's work block"},
-    {"oversampler, minimum phase", [] { return Oversampling(8, false); },
-     "the state's buffers grow at the first block"},
+    {"oversampler, linear phase", [] { return Oversampling(4, true); }},
+    {"oversampler, minimum phase", [] { return Oversampling(8, false); }},
     {"saturators",
      []() -> BlockRun
      {
@@ -486,7 +481,9 @@ TEST(ZeBlockAllocationsTest, EveryBlockProcessorRunsItsBlocksWithoutAllocating)
         const ZeBlockPassCounts counts = CountBlocks(c.setUp(), signals);
         EXPECT_EQ(counts.later, 0);
         if (c.firstBlocksAllocate == nullptr)
+        {
             EXPECT_EQ(counts.first, 0);
+        }
     }
 }
 
@@ -494,15 +491,11 @@ TEST(ZeBlockAllocationsTest, ConvolutionRunsItsBlocksWithoutAllocating)
 {
     // With and without the stage threads, and through the impulse-response convolver's sets.
     BlockSignals signals;
-    bool firstBlocksAllocated = false;
     for (bool threading : {false, true})
     {
         SCOPED_TRACE(threading);
         const ZeBlockPassCounts counts = CountBlocks(Convolution(threading), signals);
+        EXPECT_EQ(counts.first, 0);
         EXPECT_EQ(counts.later, 0);
-        firstBlocksAllocated = firstBlocksAllocated || counts.first != 0;
     }
-    if (firstBlocksAllocated)
-        GTEST_SKIP() << "known fault: the first blocks of a convolution allocate the FFT stage's work block "
-                        "(ZeFFT::WorkBuffer at the stage's first transform); the later blocks allocate nothing";
 }

@@ -64,10 +64,6 @@ struct RoadCase
     const char* firstBlocksAllocate = nullptr;
 };
 
-constexpr const char* kModePointers = "the channel mode's pointer arrays and input copy grow at the first block";
-constexpr const char* kOversampling =
-    "the oversampler's buffers and queues grow at the first block, the linear phase's transform its work block";
-
 /// A plain road: the host's blocks as they come.
 RoadBlock Blocks(std::shared_ptr<RoadHost> road)
 {
@@ -107,12 +103,11 @@ const RoadCase kRoadCases[] = {
              ++*step;
              road->host.Process(n, road->values);
          };
-     },
-     "the parameter event nodes and the sub-blocks' pointer arrays grow at the first timed value"},
-    {"mono left", [] { return ChannelMode(7); }, kModePointers},
-    {"mid", [] { return ChannelMode(9); }, kModePointers},
-    {"side", [] { return ChannelMode(10); }, kModePointers},
-    {"surround", [] { return ChannelMode(11); }, kModePointers},
+     }},
+    {"mono left", [] { return ChannelMode(7); }},
+    {"mid", [] { return ChannelMode(9); }},
+    {"side", [] { return ChannelMode(10); }},
+    {"surround", [] { return ChannelMode(11); }},
     {"every channel mode in turn",
      []() -> RoadBlock
      {
@@ -125,8 +120,7 @@ const RoadCase kRoadCases[] = {
              *mode = (*mode + 1) % 12;
              road->host.Process(n);
          };
-     },
-     kModePointers},
+     }},
     {"unprocessed channels delayed by the latency",
      []() -> RoadBlock
      {
@@ -159,8 +153,7 @@ const RoadCase kRoadCases[] = {
          plugin->m_auditionDifference = true;
          plugin->gain.SetValue(-6.0);
          return Blocks(std::make_shared<RoadHost>(plugin));
-     },
-     "the difference's scratch block grows at the first block"},
+     }},
     {"bypass fading in and out through the latency's delay lines",
      []() -> RoadBlock
      {
@@ -175,9 +168,9 @@ const RoadCase kRoadCases[] = {
              road->host.Process(n);
          };
      }},
-    {"oversampling 4x, linear phase", [] { return Oversampled(3, true); }, kOversampling},
-    {"oversampling 4x, minimum phase", [] { return Oversampled(3, false); }, kOversampling},
-    {"oversampling 16x, linear phase", [] { return Oversampled(8, true); }, kOversampling},
+    {"oversampling 4x, linear phase", [] { return Oversampled(3, true); }},
+    {"oversampling 4x, minimum phase", [] { return Oversampled(3, false); }},
+    {"oversampling 16x, linear phase", [] { return Oversampled(8, true); }},
     {"falling asleep on silence and waking",
      []() -> RoadBlock
      {
@@ -211,8 +204,7 @@ const RoadCase kRoadCases[] = {
              plugin->SetParameterFromHost(n / 4, index, 0.25);
              road->host.Process(n);
          };
-     },
-     "the parameter event nodes grow at the first timed value"},
+     }},
     {"an instrument with modulated gain",
      []() -> RoadBlock
      {
@@ -241,6 +233,8 @@ TEST(ZeBlockRoadAllocationsTest, EveryRoadOfTheBlockRunsWithoutAllocating)
             });
         EXPECT_EQ(counts.later, 0);
         if (c.firstBlocksAllocate == nullptr)
+        {
             EXPECT_EQ(counts.first, 0);
+        }
     }
 }
