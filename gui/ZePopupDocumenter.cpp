@@ -1,16 +1,17 @@
-// The documentation run's entry for pop-ups made for it.
+// The documentation run's entries for pop-ups made for it and for windows documented in place.
 #include "gui/ZePopupDocumenter.h"
+
+#include <utility>
 
 namespace
 {
 ZePopupDocumenter g_documenter = nullptr;
+ZeWindowDocumenter g_windowDocumenter = nullptr;
 } // namespace
 
 ZePopupDocumenter ZeSetPopupDocumenter(ZePopupDocumenter documenter) noexcept
 {
-    const ZePopupDocumenter previous = g_documenter;
-    g_documenter = documenter;
-    return previous;
+    return std::exchange(g_documenter, documenter);
 }
 
 bool ZeCanDocumentPopup(const ZeDocumentationContext* context) noexcept
@@ -22,4 +23,21 @@ void ZeDocumentPopupWindow(ZeControl& popup, ZeDocumentationContext* context)
 {
     if (ZeCanDocumentPopup(context))
         g_documenter(popup, *context);
+}
+
+ZeWindowDocumenter ZeSetWindowDocumenter(ZeWindowDocumenter documenter) noexcept
+{
+    return std::exchange(g_windowDocumenter, documenter);
+}
+
+bool ZeCanDocumentWindow(const ZeDocumentationContext* context) noexcept
+{
+    return g_windowDocumenter != nullptr && context != nullptr;
+}
+
+void ZeDocumentWindow(ZeControl& window, ZeDocumentationContext* context, const ZeString& anchor, int32_t levelMode,
+                      uint8_t flag)
+{
+    if (ZeCanDocumentWindow(context))
+        g_windowDocumenter(window, *context, anchor, levelMode, flag);
 }

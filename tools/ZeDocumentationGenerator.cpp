@@ -1030,6 +1030,13 @@ void DocumentCaptionPopup(ZeControl& popup, ZeDocumentationContext& context)
 {
     ZeDocumentationGenerator::DocumentPopup(&popup, context, ZeString(), -1);
 }
+
+// A window or page documented as it is shown.
+void DocumentShownWindow(ZeControl& window, ZeDocumentationContext& context, const ZeString& anchor, int32_t levelMode,
+                         uint8_t flag)
+{
+    ZeDocumentationGenerator::DocumentWindow(&window, context, anchor, levelMode, flag);
+}
 } // namespace
 
 void ZeDocumentationGenerator::Register()
@@ -1039,4 +1046,5 @@ void ZeDocumentationGenerator::Register()
     ZeEnvelopeGraphMenu::s_popupDocumenter = &DocumentEnvelopeMenu;
     ZeTabSet::s_documentPage = &DocumentTabPage;
     ZeSetPopupDocumenter(&DocumentCaptionPopup);
+    ZeSetWindowDocumenter(&DocumentShownWindow);
 }

@@ -943,6 +943,36 @@ void ZeSignalGeneratorEditor::DocumentPopup(PopupKind kind, ZeDocumentationConte
     ZeDocumentPopupWindow(*popup, context);
 }
 
+void ZeSignalGeneratorEditor::DocumentationHook(void* argument)
+{
+    DocumentPopups(static_cast<ZeDocumentationContext*>(argument));
+}
+
+void ZeSignalGeneratorEditor::DocumentPopups(ZeDocumentationContext* context)
+{
+    if (ZeGetGlobalSettings().doc == 2 || !ZeCanDocumentWindow(context) || modePanels[1] == nullptr)
+        return;
+    generator->ConvertToHarmonics();
+    Actualise();
+    UpdateModeButtons();
+    const auto backToNormal = [this]
+    {
+        generator->Mode = ZeSignalGenerator::Normal;
+        Actualise();
+        UpdateModeButtons();
+    };
+    try
+    {
+        ZeDocumentWindow(*modePanels[1], context, ZeString("#"), 1, 0);
+    }
+    catch (...)
+    {
+        backToNormal();
+        throw;
+    }
+    backToNormal();
+}
+
 // [SECTION] Control operations
 
 void ZeSignalGeneratorEditor::UpdateClipRect()

@@ -92,6 +92,12 @@ public:
 
     void UpdateClipRect() override;
     void Actualise() override;
+    /// DocumentPopups.
+    void DocumentationHook(void* argument) override;
+    /// Unless "Doc" is 2: converts the generator into harmonics (only from the normal mode), shows
+    /// and documents the harmonics page (anchor "#", nested at level 1, flag 0), then goes back to
+    /// the normal mode without converting back.
+    void DocumentPopups(ZeDocumentationContext* context);
     void GetHelp(ZeXMLElement& element) const override;
     void ResetState() override;
     bool SaveState(ZeXMLElement& element) override;

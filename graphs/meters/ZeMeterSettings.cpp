@@ -51,6 +51,11 @@ void ZeMeterSettings::Reset()
         source->Reset();
 }
 
+double ZeMeterSettings::ReadSourceLevel(int32_t channel, int32_t mode, int32_t flags)
+{
+    return source ? source->ReadAndReset(channel, mode, flags) : 0.0;
+}
+
 ZeString& ZeMeterSettings::GetValueText(ZeString& out, double value, bool compact)
 {
     if (source)

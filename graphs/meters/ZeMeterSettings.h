@@ -40,6 +40,8 @@ public:
     virtual void UpdateLayout() = 0;
     /// The source's reset.
     virtual void Reset();
+    /// The source's read-and-reset with the three values handed on; 0 without a source.
+    double ReadSourceLevel(int32_t channel, int32_t mode, int32_t flags);
     /// Fills out with the source's text of the value (left as it is without a source); answers out.
     virtual ZeString& GetValueText(ZeString& out, double value, bool compact);
     /// Loads or saves the source's own settings (sub-element "Source") and "DisplayMaximum".

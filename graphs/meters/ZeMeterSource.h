@@ -66,10 +66,26 @@ public:
     /// Loads or saves the source's own settings.
     virtual void Store(ZeStoreContext& context) { (void)context; }
 
+    /// Reads the current value and starts measuring afresh: keeps the value as lastValueRead, then
+    /// clears what was accumulated (Reset) and answers the value. The three values come from the
+    /// caller (ZeMeterSettings::ReadSourceLevel) for sources that read per channel or by mode; this
+    /// base reads the single-channel value and ignores them.
+    virtual double ReadAndReset(int32_t channel, int32_t mode, int32_t flags)
+    {
+        (void)channel;
+        (void)mode;
+        (void)flags;
+        lastValueRead = GetValue();
+        Reset();
+        return lastValueRead;
+    }
+
     /// A level x on the owner's level bars: (20 log10(max(x, 1e-20)) - floor) / -floor, with the
     /// owner's floor (-40 dB without an owner).
     double TransformLevel(double level) const noexcept;
 
     /// Set by `ZeMeters::AddSource`; not owned.
     ZeMeters* owner = nullptr;
+    /// The value the last ReadAndReset answered.
+    double lastValueRead = 0.0;
 };

@@ -807,4 +807,11 @@ struct ZeStoreContext
     /// context has an element); loading (after deleting the records when clear) appends one
     /// value-initialised Record per sub-item, whatever the sub-items hold.
     template <class Record> void StorePointRecords(ZeArray<Record*>& list, const ZeString& name, bool clear);
+    /// Owned links as repeated sub-items named name (io/xml/ZeStoreContextLists.h): saving appends
+    /// one sub-item per link (when the context has an element) and stores the link into it; loading
+    /// (after deleting the links when clear) creates a Link for plugin per sub-item, stores it from
+    /// the sub-item and appends it. A link that fails to load is freed; the links appended before it
+    /// stay. Nothing beyond the link's own Store is written (no value backup).
+    template <class Link, class Plugin>
+    void StoreParameterLinks(ZeArray<Link*>& list, const ZeString& name, bool clear, Plugin* plugin);
 };

@@ -933,6 +933,94 @@ TEST(ZeSignalGeneratorEditorTest, TheDocumentationDocumentsTheSecondaryWindows)
     }
     ZeGetGlobalSettings().doc = doc;
 }
+
+/// What the window documenter was handed, with the generator's mode and the pages as they were.
+struct DocumentedWindow
+{
+    ZeControl* window = nullptr;
+    std::string anchor;
+    int32_t levelMode = 0;
+    uint8_t flag = 255;
+    bool harmonicsShown = false;
+    bool normalShown = true;
+};
+
+std::vector<DocumentedWindow>& DocumentedWindows()
+{
+    static std::vector<DocumentedWindow> windows;
+    return windows;
+}
+
+// The harmonics page is documented in place on converted harmonics; the generator goes back to the
+// normal mode without converting back, and the harmonics stay.
+TEST(ZeSignalGeneratorEditorTest, DocumentPopupsDocumentsTheHarmonicsPageOnce)
+{
+    const int32_t doc = ZeGetGlobalSettings().doc;
+    alignas(std::max_align_t) unsigned char storage[256] = {};
+    auto* context = reinterpret_cast<ZeDocumentationContext*>(storage);
+    const ZeWindowDocumenter previous = ZeSetWindowDocumenter(
+        [](ZeControl& window, ZeDocumentationContext&, const ZeString& anchor, int32_t levelMode, uint8_t flag)
+        {
+            auto* editor = static_cast<ZeSignalGeneratorEditor*>(window.parent);
+            DocumentedWindows().push_back({&window, anchor.ToUTF8(), levelMode, flag,
+                                           editor->modePanels[1]->flags.visible, editor->modePanels[0]->flags.visible});
+        });
+    struct Case
+    {
+        const char* name;
+        int32_t doc;
+        int32_t startMode;
+        bool withContext;
+        bool documented;
+        bool converted;
+    } cases[] = {{"normal mode converts first", 1, 0, true, true, true},
+                 {"harmonics mode keeps its harmonics", 1, 1, true, true, false},
+                 {"Doc 2 leaves it out", 2, 0, true, false, false},
+                 {"no context: nothing", 1, 0, false, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeGetGlobalSettings().doc = c.doc;
+        DocumentedWindows().clear();
+        EditorFixture f;
+        f.editor->OnQuickShape(5); // a sine
+        f.Gen().editedSpectrum.magnitudes[0] = 0.0f;
+        f.Gen().editedSpectrum.magnitudes[3] = 0.5f;
+        if (c.startMode == 1)
+            f.editor->OnModeButton(1);
+        ASSERT_EQ(f.editor->modePanels[1]->parent, f.editor);
+        f.editor->DocumentationHook(c.withContext ? context : nullptr);
+        if (!c.documented)
+        {
+            EXPECT_TRUE(DocumentedWindows().empty());
+            EXPECT_EQ(f.Gen().Mode, c.startMode == 1 ? ZeSignalGenerator::Harmonics : ZeSignalGenerator::Normal);
+            EXPECT_EQ(f.Gen().editedSpectrum.magnitudes[3], 0.5f);
+            continue;
+        }
+        ASSERT_EQ(DocumentedWindows().size(), 1u);
+        const DocumentedWindow& w = DocumentedWindows()[0];
+        EXPECT_EQ(w.window, f.editor->modePanels[1]);
+        EXPECT_EQ(w.anchor, "#");
+        EXPECT_EQ(w.levelMode, 1);
+        EXPECT_EQ(w.flag, 0);
+        EXPECT_TRUE(w.harmonicsShown) << "documented as the harmonics page shows";
+        EXPECT_FALSE(w.normalShown);
+        EXPECT_EQ(f.Gen().Mode, ZeSignalGenerator::Normal) << "back to the normal mode";
+        EXPECT_TRUE(f.editor->modePanels[0]->flags.visible);
+        EXPECT_FALSE(f.editor->modePanels[1]->flags.visible);
+        EXPECT_TRUE(f.editor->convertButton->flags.enabled);
+        EXPECT_TRUE(f.editor->modeButtons[0]->IsSwitched());
+        if (c.converted)
+        {
+            EXPECT_LT(f.Gen().editedSpectrum.magnitudes[3], 0.05f) << "the sine's harmonics, kept";
+            EXPECT_GT(f.Gen().editedSpectrum.magnitudes[0], 0.5f);
+        }
+        else
+            EXPECT_EQ(f.Gen().editedSpectrum.magnitudes[3], 0.5f);
+    }
+    ZeSetWindowDocumenter(previous);
+    ZeGetGlobalSettings().doc = doc;
+}
 } // namespace
 
 namespace

@@ -336,6 +336,42 @@ TEST(ZeMeterDisplays, MaximumValueItemTogglesAndIsStored)
     EXPECT_EQ(again.GetAttributeCount(), 0);
 }
 
+TEST(ZeMeterDisplays, ReadSourceLevelReadsTheValueAndStartsAfresh)
+{
+    StyledScope scope;
+    ZeChannelMeterSettings meter(ZeString("Output"));
+    EXPECT_EQ(meter.ReadSourceLevel(0, 0, 0), 0.0) << "no source: nothing to read";
+
+    PeakRmsSource source(2);
+    meter.source = &source;
+    struct Case
+    {
+        const char* name;
+        float amplitude;
+        int32_t channel;
+        int32_t mode;
+        int32_t flags;
+    } cases[] = {{"a full-scale block", 1.0f, 0, 0, 0},
+                 {"a quieter block, other values handed on", 0.25f, 1, 2, 3},
+                 {"silence", 0.0f, -1, 0, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> left(64, c.amplitude);
+        std::vector<float> right(64, c.amplitude * 0.5f);
+        const float* inputs[] = {left.data(), right.data()};
+        source.Feed(inputs, 64, 2);
+        const int32_t resetsBefore = source.resets;
+        const double read = meter.ReadSourceLevel(c.channel, c.mode, c.flags);
+        EXPECT_DOUBLE_EQ(read, c.amplitude) << "the single-channel value (RMS of channel 0)";
+        EXPECT_DOUBLE_EQ(source.lastValueRead, read);
+        EXPECT_EQ(source.resets, resetsBefore + 1);
+        EXPECT_EQ(source.GetPeak(), 0.0) << "what was accumulated is cleared";
+        EXPECT_EQ(source.GetMaximum(1), 0.0);
+        EXPECT_EQ(meter.ReadSourceLevel(c.channel, c.mode, c.flags), 0.0) << "a second read finds nothing new";
+    }
+}
+
 TEST(ZeMeterDisplays, GetValueTextIsTheSourcesTextAndNothingWithoutOne)
 {
     StyledScope scope;

@@ -3,6 +3,7 @@
 #include "plugin/modulation/ZeParameterLink.h"
 
 #include "core/ZeGlobalDefaults.h"
+#include "io/xml/ZeStoreContextLists.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/modulation/ZeLFO.h"
 #include "plugin/parameters/ZeNamedChoices.h"
@@ -187,6 +188,68 @@ TEST(ZeParameterLinkTest, TheOwnersListStoresLinksWithTheirBackups)
     EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_valueBackup, 0.375);
     EXPECT_DOUBLE_EQ(lfo.GetLink(1)->m_valueBackup, -1.0) << "a missing backup is none";
     EXPECT_EQ(lfo.GetLink(0)->GetTargetIndex(), GainIndex(*plugin));
+}
+
+TEST(ZeParameterLinkTest, TheContextsLinkListRoundTripsTheOwnersStoredForm)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(1);
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeParameterLink* first = lfo.AddLink(GainIndex(*plugin));
+    first->m_value.SetValue(0.25);
+    first->m_rangeMode = static_cast<int32_t>(ZeRangeMode::UpOnly);
+    first->m_invert = true;
+    first->SetName(ZeString("Depth"));
+    ZeParameterLink* second = lfo.AddLink(plugin->FindParameterObject(&plugin->sideChainMix));
+    second->m_maxValue.SetValue(0.75);
+    second->m_useFirstRange = true;
+
+    // The owner's form without its value backups is the context's form.
+    ZeXMLElement owners(ZeString("LFO0"));
+    ZeStoreContext saveOwners{ZeStoreContext::kSaving, &owners};
+    lfo.StoreLinks(saveOwners);
+    for (ZeXMLElement* e = owners.GetFirstSubItem(); e; e = e->GetNext())
+        e->RemoveAttribute(ZeHashedString("ValueBackup"));
+    const std::string expected = owners.SaveToString().ToUTF8();
+
+    struct Case
+    {
+        const char* name;
+        int32_t before;
+        bool clear;
+        int32_t after;
+    } cases[] = {{"clear replaces the old links", 1, true, 2}, {"without clear they are appended", 1, false, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeArray<ZeParameterLink*> list;
+        for (int32_t i = 0; i < c.before; ++i)
+            list.Add(new ZeParameterLink(plugin));
+        ZeStoreContext load{0, &owners};
+        load.StoreParameterLinks(list, ZeString("Parameter"), c.clear, static_cast<ZeAudioPlugin*>(plugin));
+        ASSERT_EQ(list.Count(), c.after);
+        ZeParameterLink* loaded = list[c.after - 2];
+        EXPECT_EQ(loaded->GetPlugin(), plugin);
+        EXPECT_EQ(loaded->GetTargetIndex(), GainIndex(*plugin));
+        EXPECT_DOUBLE_EQ(loaded->m_value.GetValue(), 0.25);
+        EXPECT_EQ(loaded->m_rangeMode, static_cast<int32_t>(ZeRangeMode::UpOnly));
+        EXPECT_TRUE(loaded->m_invert);
+        EXPECT_TRUE(list[c.after - 1]->m_useFirstRange);
+        if (c.clear)
+        {
+            ZeXMLElement again(ZeString("LFO0"));
+            ZeStoreContext save{ZeStoreContext::kSaving, &again};
+            save.StoreParameterLinks(list, ZeString("Parameter"), false, static_cast<ZeAudioPlugin*>(plugin));
+            EXPECT_EQ(again.SaveToString().ToUTF8(), expected) << "byte for byte the owner's form";
+        }
+        list.DeleteAll();
+    }
+
+    ZeArray<ZeParameterLink*> none;
+    ZeStoreContext noElement{0, nullptr};
+    noElement.StoreParameterLinks(none, ZeString("Parameter"), true, static_cast<ZeAudioPlugin*>(plugin));
+    EXPECT_EQ(none.Count(), 0) << "no element: nothing to load";
 }
 
 TEST(ZeParameterLinkTest, ADamagedShapeLeavesTheOldListWhole)
