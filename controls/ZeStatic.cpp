@@ -237,7 +237,10 @@ ZeLabel* ZeControl::AddWithLabel(ZeControl* parent, const ZeContentPtr& caption,
     auto* label = new ZeLabel(parent, id, caption, false);
     label->layoutRatio = {0, 0};
     control->layoutRatio.x = 100;
+    if (control->label && control->label->labelled == control)
+        control->label->labelled = nullptr;
     control->label = label;
+    label->labelled = control;
     layout->AddControl(label);
     layout->AddControl(control);
     return label;

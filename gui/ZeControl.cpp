@@ -164,10 +164,12 @@ ZeControl::~ZeControl()
     if (parent)
     {
         RemoveFrom(parent->children, this);
-        // A sibling this control labels must not keep a pointer to it.
-        for (ZeControl* sibling : parent->children)
-            if (sibling->label == this)
-                sibling->label = nullptr;
+        // A sibling this control labels must not keep a pointer to it, nor its label one to this.
+        // The links go both ways so that deleting many siblings does not look through them all.
+        if (labelled && labelled->label == this)
+            labelled->label = nullptr;
+        if (label && label->labelled == this)
+            label->labelled = nullptr;
     }
     idIndex.reset();
     if (IsWindow())

@@ -828,6 +828,8 @@ public:
     ZeKeyEvent KeyEvent;
     /// The label AddWithLabel put before this control (a sibling); null without one or once it is deleted.
     ZeControl* label = nullptr;
+    /// The sibling whose `label` this control is; null when it labels none (or that one is deleted).
+    ZeControl* labelled = nullptr;
     ZeControl* focusedControl = nullptr;
     ZeControl* focusedChild = nullptr;
     ZeControl* twin = nullptr;

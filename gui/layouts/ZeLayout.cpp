@@ -62,8 +62,15 @@ ZeLayout* ZeLayout::ZeLayout_Copy(const ZeLayout& layout)
 
 ZeLayout::~ZeLayout()
 {
-    while (!controls.IsEmpty())
-        DetachControl(controls[0]);
+    // As DetachControl for each, without moving the rest of the list up each time.
+    for (ZeControl* control : controls)
+    {
+        if (control)
+        {
+            control->flags.layoutManaged = false;
+            control->ownerLayout = nullptr;
+        }
+    }
     controls.Free();
 }
 

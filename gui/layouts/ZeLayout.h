@@ -49,7 +49,7 @@ public:
     /// The layout copied with a cloned control: a plain layout holding the same control pointers
     /// (the controls are not copied), the same space and default borders; listed nowhere.
     static ZeLayout* ZeLayout_Copy(const ZeLayout& layout);
-    /// Detaches the controls one by one (always the first).
+    /// Detaches the controls.
     virtual ~ZeLayout();
 
     ZeLayout(const ZeLayout&) = delete;

@@ -17,6 +17,14 @@ namespace
                       0);
 }
 
+[[noreturn]] void FailBufferBudget()
+{
+    throw ZeException(ZeString(),
+                      ZeString("The algorithm would need more than 33554432 samples of processing buffers; it cannot "
+                               "be accepted."),
+                      0);
+}
+
 // Refuses a tree whose set-up would take more delay memory than the budget, before any line is
 // made: the values every channel will draw are generated into a scratch context exactly as the
 // set-up draws them (previous standing for the context the set-up morphs from), and their lengths
@@ -29,12 +37,17 @@ void CheckBudget(ZeAlgorithmNode* root, const ZeAlgorithmNetworkSettings& settin
     int64_t given = 0;
     ZeAlgorithmNetworkSettings counting = settings;
     counting.givenDelaySamples = &given;
+    // And the buffers other nodes size from their parameters (spectral blocks, windows, responses).
+    int64_t buffers = 0;
+    counting.bufferSamples = &buffers;
     int32_t counts[3] = {0, 0, 0};
     root->Prepare(counting, counts);
     if (previous != nullptr)
         std::copy(previous->counts, previous->counts + 3, counts);
     if (given > budget / channels)
         FailBudget();
+    if (buffers > budget / channels)
+        FailBufferBudget();
     // Every line holds at least two samples; the value lists themselves stay small.
     if (static_cast<int64_t>(counts[2]) * 2 * channels > budget || counts[0] > budget || counts[1] > budget)
         FailBudget();

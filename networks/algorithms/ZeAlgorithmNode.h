@@ -57,6 +57,10 @@ struct ZeAlgorithmNetworkSettings
     /// When set, Prepare adds here the samples of one channel's lines whose length the text gives
     /// (the network's memory budget counts them with the generated ones). Owned by the caller.
     int64_t* givenDelaySamples = nullptr;
+    /// When set, Prepare adds here the samples of one channel's processing buffers whose size a node's
+    /// parameters and the rate set (spectral blocks, detector windows, noise responses, modulated
+    /// lines), so that the budget refuses them before they are made. Owned by the caller.
+    int64_t* bufferSamples = nullptr;
 };
 
 /// The generated values a network takes in Initialize, one channel at a time: delay lengths,

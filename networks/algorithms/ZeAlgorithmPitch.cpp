@@ -167,6 +167,13 @@ void ZeAlgorithmPitch::SetParameters(ZeString text)
     m_mix = std::clamp(p.Real(), 0.0, 1.0);
 }
 
+void ZeAlgorithmPitch::Prepare(const ZeAlgorithmNetworkSettings& settings, int32_t[3])
+{
+    // The shifter's analysis, synthesis and overlap buffers: a few blocks' worth.
+    if (settings.bufferSamples != nullptr)
+        *settings.bufferSamples += 8 * int64_t{ScaleBlockSizeToSampleRate(m_blockSize, settings.sampleRate)};
+}
+
 void ZeAlgorithmPitch::Release()
 {
     for (auto& shifter : m_shifters)
@@ -253,6 +260,13 @@ void ZeAlgorithmSpectral::SetParameters(ZeString text)
     if (!p.Next())
         return;
     m_holdTime = std::clamp(p.Real(), 0.0, 10.0) * 10.0;
+}
+
+void ZeAlgorithmSpectral::Prepare(const ZeAlgorithmNetworkSettings& settings, int32_t[3])
+{
+    // The bin states and table (doubles) and the processor's overlap buffers.
+    if (settings.bufferSamples != nullptr)
+        *settings.bufferSamples += 8 * int64_t{ScaleBlockSizeToSampleRate(m_blockSize, settings.sampleRate)};
 }
 
 void ZeAlgorithmSpectral::Release()
@@ -389,6 +403,17 @@ void ZeAlgorithmTransient::SetParameters(ZeString text)
         m_linked = value[0] != u'0';
 }
 
+void ZeAlgorithmTransient::Prepare(const ZeAlgorithmNetworkSettings& settings, int32_t[3])
+{
+    // The detector's two windows, as Setup sizes them (the window time has no upper bound).
+    if (settings.bufferSamples != nullptr)
+    {
+        const double rate = std::max(settings.sampleRate, 0.0);
+        const double samples = (std::max(m_windowTime, 0.01) + m_windowTime) * rate + 2.0;
+        *settings.bufferSamples += static_cast<int64_t>(std::min(samples, 4.0e18));
+    }
+}
+
 void ZeAlgorithmTransient::Release()
 {
     for (ZeTransientDetector& d : m_detectors)
@@ -508,6 +533,17 @@ void ZeAlgorithmConvoNoise::SetParameters(ZeString text)
         return;
     m_highPassEnd = p.Real();
     m_highPassEndGiven = m_highPassEnd > 0.0;
+}
+
+void ZeAlgorithmConvoNoise::Prepare(const ZeAlgorithmNetworkSettings& settings, int32_t[3])
+{
+    // The response Initialize generates, and the convolver's partitions and spectra of it.
+    if (settings.bufferSamples != nullptr)
+    {
+        const double time = m_timeGiven ? m_time : settings.reverbTime;
+        const double samples = std::max(1.0, std::nearbyint(std::max(time, 0.0) * settings.sampleRate));
+        *settings.bufferSamples += static_cast<int64_t>(std::min(4.0 * samples, 4.0e18));
+    }
 }
 
 void ZeAlgorithmConvoNoise::Release()

@@ -64,6 +64,8 @@ public:
     ~ZeAlgorithmPitch() override;
 
     void SetParameters(ZeString text) override;
+    /// Adds the samples of one channel's buffers that the parameters size to the settings' count.
+    void Prepare(const ZeAlgorithmNetworkSettings& settings, int32_t counts[3]) override;
     void Release() override;
     void Initialize(int32_t channel, ZeAlgorithmContext& context) override;
     void Process(int32_t channel, const float* in, float* out, int32_t samples) override;
@@ -132,6 +134,8 @@ public:
     ~ZeAlgorithmSpectral() override;
 
     void SetParameters(ZeString text) override;
+    /// Adds the samples of one channel's buffers that the parameters size to the settings' count.
+    void Prepare(const ZeAlgorithmNetworkSettings& settings, int32_t counts[3]) override;
     void Release() override;
     void Initialize(int32_t channel, ZeAlgorithmContext& context) override;
     void Process(int32_t channel, const float* in, float* out, int32_t samples) override;
@@ -192,6 +196,8 @@ class ZeAlgorithmTransient : public ZeAlgorithmNode
 {
 public:
     void SetParameters(ZeString text) override;
+    /// Adds the samples of one channel's buffers that the parameters size to the settings' count.
+    void Prepare(const ZeAlgorithmNetworkSettings& settings, int32_t counts[3]) override;
     void Release() override;
     void Initialize(int32_t channel, ZeAlgorithmContext& context) override;
     void Process(int32_t channel, const float* in, float* out, int32_t samples) override;
@@ -239,6 +245,8 @@ public:
     ~ZeAlgorithmConvoNoise() override;
 
     void SetParameters(ZeString text) override;
+    /// Adds the samples of one channel's buffers that the parameters size to the settings' count.
+    void Prepare(const ZeAlgorithmNetworkSettings& settings, int32_t counts[3]) override;
     void Release() override;
     void Initialize(int32_t channel, ZeAlgorithmContext& context) override;
     void Process(int32_t channel, const float* in, float* out, int32_t samples) override;

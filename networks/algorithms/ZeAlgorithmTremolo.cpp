@@ -91,6 +91,16 @@ void ZeAlgorithmVibrato::SetParameters(ZeString text)
     m_rateGiven = true;
 }
 
+void ZeAlgorithmVibrato::Prepare(const ZeAlgorithmNetworkSettings& settings, int32_t[3])
+{
+    // The modulated line: a power of two above twice the depth.
+    if (settings.bufferSamples != nullptr)
+    {
+        const double depth = std::max(1.0, std::nearbyint(m_depth * std::max(settings.sampleRate, 0.0)));
+        *settings.bufferSamples += static_cast<int64_t>(std::min(4.0 * depth + 10.0, 4.0e18));
+    }
+}
+
 void ZeAlgorithmVibrato::Release()
 {
     for (Line& line : m_lines)

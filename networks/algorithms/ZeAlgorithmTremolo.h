@@ -37,6 +37,8 @@ class ZeAlgorithmVibrato : public ZeAlgorithmNode
 {
 public:
     void SetParameters(ZeString text) override;
+    /// Adds the samples of one channel's buffers that the parameters size to the settings' count.
+    void Prepare(const ZeAlgorithmNetworkSettings& settings, int32_t counts[3]) override;
     void Release() override;
     int32_t GetDelay(int32_t channel) override;
     void Initialize(int32_t channel, ZeAlgorithmContext& context) override;

@@ -20,6 +20,7 @@
 #include "graphs/envelope/ZeHarmonicsGeneratorWindow.h"
 #include "graphs/envelope/ZeSignalGeneratorPreviewButton.h"
 #include "graphs/envelope/ZeSignalGeneratorSettingsWindow.h"
+#include "graphs/envelope/ZeStepSequencerWindow.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZePopupDocumenter.h"

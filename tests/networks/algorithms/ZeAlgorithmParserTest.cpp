@@ -294,6 +294,35 @@ TEST(ZeAlgorithmNetwork, ShortTextsAskingForTooMuchDelayMemoryAreRefusedBeforeAl
 #endif
 }
 
+TEST(ZeAlgorithmNetwork, NodesWhoseParametersSizeTheirBuffersAreRefusedBeforeAllocating)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve terabytes of address space, so an address-space limit cannot be set";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string refused =
+        "The algorithm would need more than 33554432 samples of processing buffers; it cannot be accepted.";
+    // One kind per row, each just past the budget: detector windows of 1000 s, two 60 s noise
+    // responses, spectral blocks and modulated lines repeated.
+    for (const std::string& text :
+         {std::string("transient(1;0;1000)"), std::string("convonoise(0;60);convonoise(0;60)"),
+          std::string("100p[2pitch(16384)]"), std::string("100p[2spectral(16384)]"), std::string("100p[100v(10)]")})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_EXIT(ExitBuildingUnderLimits(text, refused), testing::ExitedWithCode(0), "");
+    }
+    // Below the budget the same kinds are built.
+    ZeAlgorithmNetworkSettings settings;
+    settings.channels = 2;
+    for (const char* text : {"transient(1;0;100)", "10p[pitch(16384)]", "10p[spectral(16384)]", "10p[10v(10)]"})
+    {
+        SCOPED_TRACE(text);
+        ZeAlgorithmNetwork network;
+        EXPECT_NO_THROW(network.Build(ZeString::FromUTF8(text), settings));
+    }
+#endif
+}
+
 TEST(ZeAlgorithmNetwork, ARefusedTextKeepsThePreviousNetwork)
 {
     ZeAlgorithmNetworkSettings settings;
