@@ -51,7 +51,12 @@ ZeCaptionButton::ZeCaptionButton(const ZeString& id, const ZeContentPtr& content
 {
 }
 
-ZeCaptionButton::~ZeCaptionButton() = default;
+ZeCaptionButton::~ZeCaptionButton()
+{
+    // The caption panel's button may outlive the item (it goes with the panel's next rebuild).
+    if (panelButtonItem != nullptr)
+        *panelButtonItem = nullptr;
+}
 
 ZeCaptionButton* ZeCaptionButton::ZeCaptionButton_Enable(const ZeBoolBinding& value, ZeControl* target,
                                                          bool pendingEnable, const ZeContentPtr& content)
