@@ -53,7 +53,9 @@ ZeCaptionButton::ZeCaptionButton(const ZeString& id, const ZeContentPtr& content
 
 ZeCaptionButton::~ZeCaptionButton()
 {
-    // The caption panel's button may outlive the item (it goes with the panel's next rebuild).
+    // The caption panel's button shows this item and reads its switch: it goes with the item (its
+    // own destructor clears the links), and the panel's next rebuild makes the buttons anew.
+    delete panelButton;
     if (panelButtonItem != nullptr)
         *panelButtonItem = nullptr;
 }

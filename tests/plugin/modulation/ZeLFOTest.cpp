@@ -39,7 +39,8 @@ struct ModulatedGain
     void Block(const ZeAudioTimeInfo& time)
     {
         std::vector<float> in0(kBlock, 1.0f), in1(kBlock, 1.0f), out0(kBlock), out1(kBlock);
-        float* inputs[2] = {in0.data(), in1.data()};
+        // The gain plug-in has a side-chain bus after its main one: the host hands over both.
+        float* inputs[4] = {in0.data(), in1.data(), in0.data(), in1.data()};
         float* outputs[2] = {out0.data(), out1.data()};
         plugin->ProcessBlock(inputs, outputs, kBlock, time);
     }
@@ -333,7 +334,7 @@ TEST(ZeLFOTest, ABlockOfEveryKindAllocatesNothing)
     ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
     lfo.m_random.EachTargetDifferent = true;
     std::vector<float> in0(kBlock, 0.5f), in1(kBlock, 0.5f), out0(kBlock), out1(kBlock);
-    float* inputs[2] = {in0.data(), in1.data()};
+    float* inputs[4] = {in0.data(), in1.data(), in0.data(), in1.data()};
     float* outputs[2] = {out0.data(), out1.data()};
     rig.plugin->ProcessBlock(inputs, outputs, kBlock, Playing(120.0, 0.0));
     for (const int32_t kind : {0, 1, 2, 3, 4})
