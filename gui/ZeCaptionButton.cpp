@@ -56,8 +56,6 @@ ZeCaptionButton::~ZeCaptionButton()
     // The caption panel's button shows this item and reads its switch: it goes with the item (its
     // own destructor clears the links), and the panel's next rebuild makes the buttons anew.
     delete panelButton;
-    if (panelButtonItem != nullptr)
-        *panelButtonItem = nullptr;
 }
 
 ZeCaptionButton* ZeCaptionButton::ZeCaptionButton_Enable(const ZeBoolBinding& value, ZeControl* target,

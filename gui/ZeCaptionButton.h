@@ -63,8 +63,6 @@ public:
     ZeControl* owner = nullptr;
     /// The caption panel's button made for the item (not owned), null while none exists.
     ZeControl* panelButton = nullptr;
-    /// That button's pointer back to the item, cleared when the item goes first.
-    ZeCaptionButton** panelButtonItem = nullptr;
     ZeContentPtr content;
     ZeContentPtr switchedContent;
     ZeContentPtr unswitchedContent;

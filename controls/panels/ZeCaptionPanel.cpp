@@ -96,10 +96,7 @@ ZeCaptionPanelButton::ZeCaptionPanelButton(ZeControl* panelControl, const ZeStri
 ZeCaptionPanelButton::~ZeCaptionPanelButton()
 {
     if (item && item->panelButton == this)
-    {
         item->panelButton = nullptr;
-        item->panelButtonItem = nullptr;
-    }
 }
 
 // ---- ZeCaptionPanel ----------------------------------------------------------------------------------
@@ -163,10 +160,7 @@ void ZeCaptionPanel::Release(ZeControl& control) noexcept
     if (slot < 0)
         return;
     for (int32_t i = control.captionButtons.Count() - 1; i >= 0; --i)
-    {
         control.captionButtons[i]->panelButton = nullptr;
-        control.captionButtons[i]->panelButtonItem = nullptr;
-    }
     if (ZeCaptionPanel* panel = dynamic_cast<ZeCaptionPanel*>(control.propertySlots.GetValue(slot).GetObject()))
         delete panel->panelControl;
     control.propertySlots.Free(slot);
@@ -247,7 +241,6 @@ bool ZeCaptionPanel::Update(ZeVellumar& style, ZeControl* captioned)
         auto* existing = static_cast<ZeCaptionPanelButton*>(item->panelButton);
         ZeCaptionPanelButton* button = AddItemButton(existing, item->shown, item->id, item->content, item, item->gap);
         item->panelButton = button;
-        item->panelButtonItem = button ? &button->item : nullptr;
         if (!button)
             continue;
         button->help = item->help;
