@@ -1,9 +1,9 @@
 // A bank of 16 LFO modulators with 8 links each, run for one 256-sample block at 48 kHz, against the
 // same number of plain sine evaluations and target writes (the same parameters set through the same
 // normalised-value path, with no links, shapes or range modes in between).
+#include "modulation/ZeModulatorBank.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
-#include "plugin/modulation/ZeModulatorBank.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -41,6 +41,7 @@ struct Rig
 {
     Rig()
     {
+        ZeInstallModulationParts();
         plugin = new TargetPlugin();
         host.AttachPlugin(plugin, ZeString("Bench"));
         host.SetSampleRate(48000.0);

@@ -1,6 +1,6 @@
 // A parameter's modulated value buffer with two modulation slots over one block, against a plain
 // loop computing the same values (ns per sample).
-#include "plugin/modulation/ZeModulationSources.h"
+#include "modulation/ZeModulationSources.h"
 #include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterModulation.h"

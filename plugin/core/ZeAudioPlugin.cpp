@@ -12,7 +12,6 @@
 #include "gui/ZeControl.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeChannelModes.h"
-#include "plugin/modulation/ZeModulatorBank.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,6 +175,36 @@ void ZeAudioPlugin::PrepareConfiguration()
     m_bypass.SetFlag(ZeParameterFlag::Automatable, false);
     if (m_maximalChannels <= 2)
         m_surroundCapable = false;
+}
+
+namespace
+{
+std::atomic<const ZePluginPartMaker*> s_partMaker{nullptr};
+}
+
+void ZeAudioPlugin::SetPartMaker(const ZePluginPartMaker* maker) noexcept
+{
+    s_partMaker.store(maker, std::memory_order_release);
+}
+
+const ZePluginPartMaker* ZeAudioPlugin::GetPartMaker() noexcept
+{
+    return s_partMaker.load(std::memory_order_acquire);
+}
+
+void ZeAudioPlugin::CreateModulators(int32_t count)
+{
+    // Without a maker the plug-in still has modulators: their part is kept as read.
+    if (const ZePluginPartMaker* maker = GetPartMaker())
+        maker->MakeModulators(*this, count);
+    m_hasModulators = true;
+    m_modulatorsEnabled = true;
+}
+
+void ZeAudioPlugin::AdoptModulatorBank(ZeModulatorBank* bank, std::unique_ptr<ZePluginPart> part) noexcept
+{
+    m_modulatorPart = std::move(part);
+    m_modulatorBank = bank;
 }
 
 void ZeAudioPlugin::SetupProduct()
@@ -368,8 +397,8 @@ void ZeAudioPlugin::Setup_Locked()
     m_runState = false;
     m_runTogglePending = false;
     UpdateModulationBlockSize();
-    if (m_modulatorBank != nullptr)
-        m_modulatorBank->Prepare();
+    if (m_modulatorPart != nullptr)
+        m_modulatorPart->Prepare();
     ReserveBlockRoad();
     SetupBase();
     if (AreParametersChanged())
@@ -1388,8 +1417,8 @@ void ZeAudioPlugin::UpdateBlockLimits(int32_t)
 
 void ZeAudioPlugin::PrepareForProcessingOnce(float** inputs, float**, int32_t n)
 {
-    if (m_modulatorBank != nullptr)
-        m_modulatorBank->ProcessBlock(inputs, n);
+    if (m_modulatorPart != nullptr)
+        m_modulatorPart->ProcessBlock(inputs, n);
     // The usual block crosses no trigger and toggles nothing: the posts and the toggle are calls
     // of their own, so that it needs no frame.
     if (m_hasPresets)
@@ -1433,8 +1462,8 @@ int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation
             m = std::min(m, entry.position);
             break;
         }
-        if (m_modulatorBank != nullptr)
-            m_modulatorBank->ProcessMIDIMessage(entry.bytes);
+        if (m_modulatorPart != nullptr)
+            m_modulatorPart->ProcessMIDIMessage(entry.bytes);
         ProcessMIDIEvent(entry.bytes);
     }
     if (performed > 0 && limitByAutomation)

@@ -8,6 +8,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeEditorMIDIQueue.h"
+#include "plugin/core/ZePluginPart.h"
 #include "plugin/core/ZeSurroundSettings.h"
 #include "plugin/state/ZeKeptElement.h"
 
@@ -48,18 +49,24 @@ int32_t ParsePluginFormat(const ZeString& text);
 class ZeAudioPlugin : public ZeAudioPluginBase
 {
 public:
-    /// One modulator of the plug-in's bank (plugin/modulation/ZeLFO.h).
+    /// One modulator of the plug-in's bank (modulation/ZeLFO.h).
     class ZeLFO;
 
     ZeAudioPlugin();
     ~ZeAudioPlugin() override;
 
-    // ---- modulators (plugin/modulation/ZeModulatorBank.cpp) ----
-    /// Builds the bank of count modulators (once, while the plug-in is set up); its "LFOs" part
-    /// is then the bank's own store.
+    // ---- modulators (the bank lives in modulation/ZeModulatorBank.h) ----
+    /// The maker of the parts whose classes live above the plug-in base, for every plug-in of the
+    /// process (null: none). The modulation library's ZeInstallModulationParts installs its own.
+    static void SetPartMaker(const ZePluginPartMaker* maker) noexcept;
+    static const ZePluginPartMaker* GetPartMaker() noexcept;
+    /// Builds the bank of count modulators through the part maker (once, while the plug-in is set
+    /// up); its "LFOs" part is then the bank's own store. Without a maker the part stays as read.
     void CreateModulators(int32_t count);
-    ZeModulatorBank* GetModulatorBank() const noexcept { return m_modulatorBank.get(); }
-    /// The modulator at index, or null.
+    /// Called by the part maker: bank is the typed view of part, which the plug-in then owns.
+    void AdoptModulatorBank(ZeModulatorBank* bank, std::unique_ptr<ZePluginPart> part) noexcept;
+    ZeModulatorBank* GetModulatorBank() const noexcept { return m_modulatorBank; }
+    /// The modulator at index, or null (modulation/ZeModulatorBank.cpp).
     ZeLFO* GetModulator(int32_t index) noexcept;
     /// Phase group g (0-based record of the table) for a modulator's block of n samples: the first
     /// member of a round whose rate differs from the group's leads (false); the others run at the
@@ -1064,7 +1071,8 @@ protected:
     std::vector<ZeString> m_missingResources;
     ZeKeptElement m_keptMultiParameters{"MultiParameters"};
     ZeKeptElement m_keptModulators{"LFOs"};
-    std::unique_ptr<ZeModulatorBank> m_modulatorBank;
+    std::unique_ptr<ZePluginPart> m_modulatorPart;
+    ZeModulatorBank* m_modulatorBank = nullptr;
     ZeKeptElement m_keptArpeggiator{"Arp"};
     ZeKeptElement m_keptParameterLock{"ParamLock"};
     ZeKeptElement m_keptControllers{"Controllers"};

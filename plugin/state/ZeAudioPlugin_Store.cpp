@@ -8,7 +8,6 @@
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeStoreKey.h"
-#include "plugin/modulation/ZeModulatorBank.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 
 #include <algorithm>
@@ -219,7 +218,7 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
 
 void ZeAudioPlugin::StoreModulators(ZeStoreContext& context)
 {
-    if (m_modulatorBank != nullptr)
+    if (m_modulatorPart != nullptr)
     {
         // The bank stores its own modulators in the place the kept part had.
         const ZeHashedString& enabled = Key<"Enabled">();
@@ -229,7 +228,7 @@ void ZeAudioPlugin::StoreModulators(ZeStoreContext& context)
         if (!context.IsSaving())
             m_modulatorsEnabled = !lfos->HasAttribute(enabled) || lfos->GetAttribute().ToBool();
         ZeStoreContext sub = context.Sub(lfos);
-        m_modulatorBank->Store(sub);
+        m_modulatorPart->Store(sub);
         return;
     }
     ZeXMLElement* lfos = m_keptModulators.Store(context);

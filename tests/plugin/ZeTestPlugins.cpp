@@ -1,5 +1,6 @@
 #include "ZeTestPlugins.h"
 
+#include "modulation/ZeModulatorBank.h"
 #include "plugin/core/ZeUndoHistory.h"
 
 #include <cstring>
@@ -189,6 +190,7 @@ void ZeSineTestPlugin::ProcessBasicPlugin(float**, float** outputs, int32_t n)
 
 void RegisterTestPlugins(ZePluginFactoryRegistry& registry)
 {
+    ZeInstallModulationParts();
     registry.Register(ZeString("GainTest"),
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeGainTestPlugin(); });
     registry.Register(ZeString("SineTest"),
@@ -201,6 +203,8 @@ void RegisterTestPlugins(ZePluginFactoryRegistry& registry)
 
 ZeTestHost::ZeTestHost(ZeAudioPlugin* plugin, double rate, int32_t channels)
 {
+    // A host's entry installs the modulation parts before it sets a plug-in up.
+    ZeInstallModulationParts();
     plugin->SetHostChannelCount(channels);
     adapter.AttachPlugin(plugin, ZeString("Test"));
     adapter.SetSampleRate(rate);

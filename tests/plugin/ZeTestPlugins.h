@@ -2,10 +2,10 @@
 // effect) and a null host adapter that records what the plug-in tells its host.
 #pragma once
 
+#include "modulation/ZeModulationSources.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
-#include "plugin/modulation/ZeModulationSources.h"
 #include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 

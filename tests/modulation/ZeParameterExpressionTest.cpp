@@ -1,8 +1,8 @@
 // Tests of link expressions (references, identity on failure, variables) and value-to-text
 // templates.
-#include "plugin/modulation/ZeParameterExpression.h"
+#include "modulation/ZeParameterExpression.h"
 
-#include "plugin/modulation/ZeLFO.h"
+#include "modulation/ZeLFO.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>

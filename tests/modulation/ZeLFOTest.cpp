@@ -1,10 +1,10 @@
 // Tests of the modulator bank: rendering a modulated gain against the block formula, the random
 // kind, phase groups, the stored form with older keys and its mends, learning, and allocation.
-#include "plugin/modulation/ZeLFO.h"
+#include "modulation/ZeLFO.h"
 
 #include "core/ZeGlobalDefaults.h"
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/modulation/ZeModulatorBank.h"
+#include "modulation/ZeModulatorBank.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -632,4 +632,38 @@ TEST(ZeLFOTest, AStateKeptWholeBeforeTheBankExistedLoadsIntoIt)
     ASSERT_NE(saved, nullptr);
     EXPECT_TRUE(saved->HasAttribute(ZeHashedString("Enabled"))) << "the switch is written when off";
     EXPECT_NE(saved->FindSubItem(ZeString("LFO1")), nullptr);
+}
+
+TEST(ZeLFOTest, WithoutAPartMakerThePlugInKeepsItsModulatorsPartAsRead)
+{
+    // A state with a modulator part, saved by a plug-in that has a bank.
+    ZeXMLElement state(ZeString("State"));
+    {
+        ModulatedGain rig;
+        rig.Lfo().Frequency.SetValue(5.0);
+        ZeStoreContext save{ZeStoreContext::kSaving, &state};
+        rig.plugin->Store(save);
+    }
+    const ZeXMLElement* lfos = state.FindSubItem(ZeString("LFOs"));
+    ASSERT_NE(lfos, nullptr);
+    const ZeString before = lfos->SaveToString();
+
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin, kRate);
+    const ZePluginPartMaker* installed = ZeAudioPlugin::GetPartMaker();
+    ASSERT_NE(installed, nullptr) << "the test host installs the modulation parts";
+    ZeAudioPlugin::SetPartMaker(nullptr);
+    plugin->CreateModulators(2);
+    ZeAudioPlugin::SetPartMaker(installed);
+    EXPECT_EQ(plugin->GetModulatorBank(), nullptr);
+    EXPECT_EQ(plugin->GetModulator(0), nullptr);
+
+    ZeStoreContext load{0, &state};
+    plugin->Store(load);
+    ZeXMLElement again(ZeString("State"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &again};
+    plugin->Store(save);
+    const ZeXMLElement* kept = again.FindSubItem(ZeString("LFOs"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->SaveToString(), before) << "the part is written back as it was read";
 }

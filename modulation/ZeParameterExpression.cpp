@@ -1,11 +1,11 @@
 // ZeParameterExpression: compiling a link's formula against its fixed value slots, evaluating it,
 // and the value-to-text templates built from such formulas.
-#include "plugin/modulation/ZeParameterExpression.h"
+#include "modulation/ZeParameterExpression.h"
 
 #include "core/ZeException.h"
+#include "modulation/ZeParameterLink.h"
 #include "networks/expressions/ZeExpression.h"
 #include "plugin/core/ZeAudioPlugin.h"
-#include "plugin/modulation/ZeParameterLink.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 // Tests of parameter links: the range modes, targets, learning, the stored form and the link list
 // of a link owner.
-#include "plugin/modulation/ZeParameterLink.h"
+#include "modulation/ZeParameterLink.h"
 
 #include "core/ZeGlobalDefaults.h"
 #include "io/xml/ZeStoreContextLists.h"
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/modulation/ZeLFO.h"
+#include "modulation/ZeLFO.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 #include "tests/plugin/ZeTestPlugins.h"
 

@@ -1,6 +1,6 @@
 // The concrete modulation sources: envelope, random, note information and process sources, and the
 // transfer shape they share.
-#include "plugin/modulation/ZeModulationSources.h"
+#include "modulation/ZeModulationSources.h"
 
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"

@@ -5,7 +5,7 @@
 #include "core/text/ZeString.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
-#include "plugin/modulation/ZeParameterExpression.h"
+#include "modulation/ZeParameterExpression.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <cstdint>

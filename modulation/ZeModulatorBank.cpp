@@ -1,6 +1,6 @@
 // ZeModulatorBank: building the bank, the per-block run with phase synchronisation, and the
 // plug-in's members that reach it.
-#include "plugin/modulation/ZeModulatorBank.h"
+#include "modulation/ZeModulatorBank.h"
 
 #include "io/xml/ZeXMLElement.h"
 
@@ -134,11 +134,24 @@ void ZeModulatorBank::Store(ZeStoreContext& context)
     }
 }
 
-void ZeAudioPlugin::CreateModulators(int32_t count)
+namespace
 {
-    m_modulatorBank = std::make_unique<ZeModulatorBank>(this, count);
-    m_hasModulators = true;
-    m_modulatorsEnabled = true;
+class ZeModulationPartMaker final : public ZePluginPartMaker
+{
+public:
+    void MakeModulators(ZeAudioPlugin& plugin, int32_t count) const override
+    {
+        auto bank = std::make_unique<ZeModulatorBank>(&plugin, count);
+        ZeModulatorBank* view = bank.get();
+        plugin.AdoptModulatorBank(view, std::move(bank));
+    }
+};
+} // namespace
+
+void ZeInstallModulationParts() noexcept
+{
+    static const ZeModulationPartMaker kMaker;
+    ZeAudioPlugin::SetPartMaker(&kMaker);
 }
 
 ZeAudioPlugin::ZeLFO* ZeAudioPlugin::GetModulator(int32_t index) noexcept

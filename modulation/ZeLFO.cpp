@@ -1,9 +1,9 @@
 // ZeAudioPlugin::ZeLFO: construction, the parameter set-up, and the block computation of the five
 // kinds with the application to the targets.
-#include "plugin/modulation/ZeLFO.h"
+#include "modulation/ZeLFO.h"
 
 #include "core/ZeGlobalDefaults.h"
-#include "plugin/modulation/ZeModulatorBank.h"
+#include "modulation/ZeModulatorBank.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // ZeForwardingParameter and ZeLinkParameter: the guarded, locked forwarding of every operation.
-#include "plugin/modulation/ZeLinkParameter.h"
+#include "modulation/ZeLinkParameter.h"
 
 #include "core/threads/ZeLock.h"
-#include "plugin/modulation/ZeParameterLink.h"
+#include "modulation/ZeParameterLink.h"
 
 ZeForwardingParameter::ZeForwardingParameter() = default;
 ZeForwardingParameter::~ZeForwardingParameter() = default;

@@ -2,7 +2,8 @@
 // groups, and the bank's part of the plug-in state ("LFOs").
 #pragma once
 
-#include "plugin/modulation/ZeLFO.h"
+#include "modulation/ZeLFO.h"
+#include "plugin/core/ZePluginPart.h"
 
 #include <memory>
 #include <vector>
@@ -33,13 +34,13 @@ struct ZeModulatorSync
 /// Owned by its plug-in (ZeAudioPlugin::CreateModulators), which outlives it. ProcessBlock runs on
 /// the audio thread under the plug-in's processing lock; Prepare under the plug-in lock; Store and
 /// the rest on the GUI thread.
-class ZeModulatorBank
+class ZeModulatorBank final : public ZePluginPart
 {
 public:
     static constexpr int32_t kPhaseGroups = 4;
 
     ZeModulatorBank(ZeAudioPlugin* plugin, int32_t count);
-    ~ZeModulatorBank();
+    ~ZeModulatorBank() override;
     ZeModulatorBank(const ZeModulatorBank&) = delete;
     ZeModulatorBank& operator=(const ZeModulatorBank&) = delete;
 
@@ -47,17 +48,17 @@ public:
     ZeAudioPlugin::ZeLFO& Get(int32_t index) noexcept { return *m_modulators[static_cast<size_t>(index)]; }
 
     /// Every modulator's Prepare; the phase groups forgotten.
-    void Prepare();
+    void Prepare() override;
     /// One block: when the bank runs (its switch on, some modulator runnable with a link), every
     /// runnable modulator in bank order. inputs may be null.
-    void ProcessBlock(float** inputs, int32_t n);
+    void ProcessBlock(float** inputs, int32_t n) override;
     /// Whether some modulator is enabled, not suspended and has at least one link.
     bool IsActive() const noexcept;
     /// The sync records of the four phase groups (record s - 1 serves group s).
     ZeModulatorSync* GetSyncTable() noexcept { return m_sync; }
     /// A note-on or note-off of the plug-in's MIDI dispatch to every modulator; other messages
     /// pass by (audio thread).
-    void ProcessMIDIMessage(const uint8_t* message) noexcept;
+    void ProcessMIDIMessage(const uint8_t* message) noexcept override;
     /// Passes a note to every modulator (audio thread).
     void ProcessNote(int32_t channel, int32_t key, bool on, double velocity);
     /// Reports a moved parameter to every learning modulator (posted to the GUI thread).
@@ -65,10 +66,15 @@ public:
 
     /// The modulators as "LFO" + index children of the context's element ("LFOs"): saving writes a
     /// modulator only when one of its links is enabled; loading resets a modulator without child.
-    void Store(ZeStoreContext& context);
+    void Store(ZeStoreContext& context) override;
 
 private:
     ZeAudioPlugin* m_plugin;
     std::vector<std::unique_ptr<ZeAudioPlugin::ZeLFO>> m_modulators;
     ZeModulatorSync m_sync[kPhaseGroups];
 };
+
+/// Installs the modulation library's part maker for every plug-in of the process, so that
+/// ZeAudioPlugin::CreateModulators builds a ZeModulatorBank. Call it once at start, before any
+/// plug-in is set up (a host adapter's or program's entry); calling it again changes nothing.
+void ZeInstallModulationParts() noexcept;

@@ -1,6 +1,6 @@
 // ZeAudioPlugin::ZeLFO: the stored form of a modulator's settings and of its target list, with the
 // conversions of older states.
-#include "plugin/modulation/ZeLFO.h"
+#include "modulation/ZeLFO.h"
 
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeNamedChoices.h"

@@ -1,5 +1,5 @@
 // ZeParameterLink: the range-mode function, targets, learning and the link's stored form.
-#include "plugin/modulation/ZeParameterLink.h"
+#include "modulation/ZeParameterLink.h"
 
 #include "core/ZeGlobalDefaults.h"
 #include "io/xml/ZeXMLElement.h"

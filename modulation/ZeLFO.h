@@ -3,8 +3,8 @@
 // its target parameters through its links.
 #pragma once
 
+#include "modulation/ZeParameterLinkOwner.h"
 #include "plugin/core/ZeAudioPlugin.h"
-#include "plugin/modulation/ZeParameterLinkOwner.h"
 #include "plugin/parameters/ZeHostSync.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "synthesis/ZeSignalGenerator.h"

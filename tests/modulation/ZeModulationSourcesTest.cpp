@@ -1,6 +1,6 @@
 // Tests of the concrete modulation sources against references computed from their formulas, their
 // stored forms, and of the sine test plug-in's gain modulated by an envelope and a random source.
-#include "plugin/modulation/ZeModulationSources.h"
+#include "modulation/ZeModulationSources.h"
 
 #include "core/ZeGlobalDefaults.h"
 #include "io/xml/ZeXMLElement.h"

@@ -8,9 +8,9 @@
 #include "core/ZeGlobalDefaults.h"
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeLinkParameter.h"
+#include "modulation/ZeParameterLink.h"
 #include "plugin/core/ZeAudioPlugin.h"
-#include "plugin/modulation/ZeLinkParameter.h"
-#include "plugin/modulation/ZeParameterLink.h"
 
 #include <algorithm>
 #include <array>

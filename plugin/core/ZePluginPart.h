@@ -1,0 +1,36 @@
+// ZePluginPart: a part of a plug-in whose class lives in a library above the plug-in base (the
+// modulator bank today), and ZePluginPartMaker, which builds such parts for the base.
+#pragma once
+
+#include <cstdint>
+
+class ZeAudioPlugin;
+class ZeStoreContext;
+
+/// The base owns the part and drives it: Prepare at set-up (under the plug-in lock), the block's
+/// MIDI messages and its samples on the audio thread (under the processing lock; neither may
+/// allocate or block), and Store in the plug-in's own store sequence (GUI thread).
+class ZePluginPart
+{
+public:
+    virtual ~ZePluginPart() = default;
+
+    virtual void Prepare() {}
+    /// inputs may be null.
+    virtual void ProcessBlock(float** /*inputs*/, int32_t /*n*/) {}
+    virtual void ProcessMIDIMessage(const uint8_t* /*message*/) noexcept {}
+    /// The part's stored form inside the context's element, which the base chose.
+    virtual void Store(ZeStoreContext& context) = 0;
+};
+
+/// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).
+/// The modulation library installs its maker (ZeInstallModulationParts); until one is installed, a
+/// plug-in that asks for modulators keeps their stored part as read and written back unchanged.
+class ZePluginPartMaker
+{
+public:
+    virtual ~ZePluginPartMaker() = default;
+
+    /// Makes the bank of count modulators and gives it to the plug-in (AdoptModulatorBank).
+    virtual void MakeModulators(ZeAudioPlugin& plugin, int32_t count) const = 0;
+};
