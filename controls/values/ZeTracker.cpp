@@ -213,8 +213,8 @@ int32_t ZeTracker::OnMessage(ZeControlMessage& message)
     case ZeControlMessage::Wheel:
         if (m & (kModifierControl | kModifierAlt | kModifierShift))
             return ZeControl::OnMessage(message);
-        StepValue(4 * message.GetWheelSteps(), false);
-        return 1;
+        // A value already at its limit leaves the wheel to the page around it, which scrolls.
+        return StepValue(4 * message.GetWheelSteps(), false) ? 1 : 0;
     case ZeControlMessage::KeyDown:
         // Escape and Backspace write the saved position back into the target binding, unclamped.
         if (OnValueKey(message, toMaximum, (dragState & (kPrecise | kDirect)) != 0, TargetOf(m), savedPosition))

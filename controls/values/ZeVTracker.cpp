@@ -174,9 +174,14 @@ int32_t ZeArrowSlider::OnMessage(ZeControlMessage& message)
     case ZeControlMessage::Wheel:
         if (m & (kModifierControl | kModifierAlt | kModifierShift))
             return ZeControl::OnMessage(message);
-        if (binding)
-            Changed(binding->StepBy(4 * message.GetWheelSteps(), 0));
-        return 1;
+        if (!binding)
+            return 1;
+        {
+            // A value already at its limit leaves the wheel to the page around it, which scrolls.
+            const bool changed = binding->StepBy(4 * message.GetWheelSteps(), 0);
+            Changed(changed);
+            return changed ? 1 : 0;
+        }
     case ZeControlMessage::KeyDown:
         switch (message.key)
         {

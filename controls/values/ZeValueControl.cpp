@@ -230,12 +230,14 @@ void ZeValueControl::ChangeStep(bool changed)
     FireChangeEvent();
 }
 
-void ZeValueControl::StepValue(int32_t steps, bool which)
+bool ZeValueControl::StepValue(int32_t steps, bool which)
 {
     ZeValueBinding* b = GetBinding(which);
     if (steps == 0 || !b)
-        return;
-    ChangeStep(b->StepBy(steps, 0));
+        return false;
+    const bool changed = b->StepBy(steps, 0);
+    ChangeStep(changed);
+    return changed;
 }
 
 void ZeValueControl::SetNormalizedValue(double position, bool which)
@@ -795,8 +797,8 @@ int32_t ZeDragValueControl::OnMessage(ZeControlMessage& message)
     case ZeControlMessage::Wheel:
         if (m & (kModifierControl | kModifierAlt | kModifierShift))
             return ZeControl::OnMessage(message);
-        StepValue(4 * message.GetWheelSteps(), false);
-        return 1;
+        // A value already at its limit leaves the wheel to the page around it, which scrolls.
+        return StepValue(4 * message.GetWheelSteps(), false) ? 1 : 0;
     case ZeControlMessage::KeyDown:
         if (OnValueKey(message, false, dragging, binding, dragStartValue))
             return 1;

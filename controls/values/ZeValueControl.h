@@ -86,8 +86,9 @@ public:
     void SetMaxBinding(ZeValueBinding* newBinding, bool owns);
     /// Rebuilds the value content from the bindings (exchanging value and maximum when needed).
     void UpdateFromBinding();
-    /// Steps the value (which false) or the maximum by binding units, then the change step.
-    void StepValue(int32_t steps, bool which);
+    /// Steps the value (which false) or the maximum by binding units, then the change step;
+    /// answers whether the value changed.
+    bool StepValue(int32_t steps, bool which);
     /// Clamps the position to 0..1 and sets it, then the change step.
     void SetNormalizedValue(double position, bool which);
     /// The chosen binding's position; 0.5 without it.

@@ -5,7 +5,9 @@
 #include "controls/ZeButton.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeScrollBar.h"
+#include "controls/values/ZeValueButton.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "io/xml/ZeXMLElement.h"
@@ -224,5 +226,41 @@ TEST(ZeScroller, TheThumbIsDraggedAndTheWheelTurnedThroughTheWindow)
     scope.system.PostMouse(f.window.get(), WM_MOUSEWHEEL, ZePoint{20, 20}, 0, 120);
     scope.system.ProcessMessages();
     EXPECT_EQ(bar->position, dragged - bar->GetStep());
+}
+// A value control under the pointer takes the wheel while its value moves; at its limit the page
+// around it scrolls instead.
+TEST(ZeScroller, AValueAtItsLimitLeavesTheWheelToThePage)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    auto* scroller = new ZeScroller(window.get(), ZeString("s"), ZeScroller::kVertical, 0);
+    scroller->options |= ZeScroller::kPlainWheel;
+    window->SetOverlayControl(scroller);
+    scroller->minimalClientSize = {150, 200};
+    int32_t value = 1;
+    auto* button = new ZeValueButton(scroller->container, ZeString("v"),
+                                     new ZeValueBindingInt(ZeValueRef<int32_t>(&value), 0, 9), true);
+    (new ZeSideLayout(scroller->container, 2))->AddControl(button);
+    ZeControl* below = ZeControl::ZeControl_Spacer(scroller->container, ZeString("tall"), ZeSize{100, 2000});
+    (new ZeSideLayout(scroller->container, 2))->AddControl(below);
+    scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    ZeScrollBar* bar = scroller->verticalBar;
+    ASSERT_TRUE(bar->flags.visible);
+    const ZePoint over{button->windowPosition.x + 10, button->windowPosition.y + button->size.height / 2};
+    ASSERT_EQ(window->FindDeepestChildAt(over, true), button);
+    window->ActivateWindow();
+    scope.system.ProcessMessages();
+
+    // Down one notch: the value steps down (four units, held at the minimum), the page stays.
+    scope.system.PostMouse(window.get(), WM_MOUSEWHEEL, over, 0, -120);
+    scope.system.ProcessMessages();
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(bar->position, 0);
+    // At the minimum the next notch down scrolls the page.
+    scope.system.PostMouse(window.get(), WM_MOUSEWHEEL, over, 0, -120);
+    scope.system.ProcessMessages();
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(bar->position, bar->GetStep());
 }
 } // namespace
