@@ -5,6 +5,7 @@
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeAudioTimeInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,13 +56,15 @@ const char kLevelHelp[] =
 
 // ---- ZeModulationShape ----------------------------------------------------------------------------
 
-ZeModulationShape::ZeModulationShape()
+ZeModulationShape::ZeModulationShape(double startY, double endY)
     : m_envelope(std::make_unique<ZeEnvelope>())
     , m_function(std::make_unique<ZeEnvelopeFunction>())
+    , m_startY(startY)
+    , m_endY(endY)
 {
     m_envelope->lock = &m_lock;
     m_envelope->assignable = false;
-    m_envelope->Reset(0.0, 1.0);
+    m_envelope->Reset(startY, endY);
     Rebuild();
 }
 
@@ -107,7 +110,7 @@ void ZeModulationShape::Store(ZeStoreContext& context, const ZeString& name)
             m_envelope->Store(sub, false);
         }
         if (!context.IsSaving() && (item == nullptr || m_envelope->GetPointCount() == 0))
-            m_envelope->Reset(0.0, 1.0);
+            m_envelope->Reset(m_startY, m_endY);
     }
     Rebuild();
 }
@@ -907,4 +910,111 @@ void ZeTimerSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceState
         out[i] = static_cast<float>(s->timer + i * step);
     s->timer += n * step;
     StoreLastValue(voice, target, out[n - 1]);
+}
+
+// ---- ZeAttackSource -------------------------------------------------------------------------------
+
+struct ZeAttackSource::VoiceState : ZeModulationVoiceState
+{
+    /// 0 at the curve's start, 1 at its end, growing on beyond.
+    double phase = 0.0;
+};
+
+ZeAttackSource::ZeAttackSource()
+{
+    SetDescription(
+        ZeString("<name>Attack</name> modulation source provides a simple freeform envelope. While you can do the same "
+                 "thing using envelopes in custom mode, this one is usually easier to use and less resource "
+                 "demanding."));
+}
+
+ZeAttackSource::~ZeAttackSource() = default;
+
+void ZeAttackSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
+{
+    ZeModulationSource::Setup(owner, groupText);
+    const ZeString& group = GetGroupName();
+    SetupSourceParameter(level, owner, group, "Level", "Level", kLevelHelp, -2.0, 2.0, 1.0);
+    SetupSourceParameter(time, owner, group, "Time", "Time", "<name>Time</name> controls the total envelope length.",
+                         0.001, 60.0, 0.1);
+    // Count and Modify, no Phase: a curve played once has no phase to offset.
+    sync.Options = ZeHostSync::kCount | ZeHostSync::kCountLate | ZeHostSync::kModify;
+    sync.Setup(owner);
+    sync.SetParameterOptions(true, false, false, group);
+    sync.UpdateFactor();
+}
+
+int32_t ZeAttackSource::InitVoiceState(void* memory)
+{
+    if (memory != nullptr)
+        new (memory) VoiceState();
+    return sizeof(VoiceState);
+}
+
+void ZeAttackSource::VoiceStart(ZeVoiceModulationState*, ZeModulationVoiceState* state)
+{
+    if (state != nullptr)
+        static_cast<VoiceState*>(state)->phase = 0.0;
+}
+
+void ZeAttackSource::VoiceRetrigger(ZeVoiceModulationState*, ZeModulationVoiceState* state)
+{
+    // Without mono restart a legato note lets the running curve go on.
+    if (state != nullptr && monoRestart)
+        static_cast<VoiceState*>(state)->phase = 0.0;
+}
+
+void ZeAttackSource::ProcessGlobal(int32_t)
+{
+    m_syncedLength = -1;
+    if (!sync.IsOn())
+        return;
+    sync.UpdateFactor();
+    ZeAudioTimeInfo host;
+    host.tempo = GetSet() != nullptr ? GetSet()->GetTimeInfo().tempo : -1.0;
+    m_syncedLength = sync.GetCycleLengthInSamples(host, GetSampleRate());
+}
+
+void ZeAttackSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                            float* buffer, int32_t samples) noexcept
+{
+    if (state == nullptr || samples <= 0)
+        return;
+    auto* s = static_cast<VoiceState*>(state);
+    const double rate = GetSampleRate();
+    // The phase step per sample: one over the length in samples. A synchronised length of zero
+    // samples (the host's tempo unknown) ends the curve at once instead of stepping by infinity.
+    double step;
+    if (m_syncedLength >= 0)
+        step = m_syncedLength > 0 ? 1.0 / m_syncedLength : 0.0;
+    else
+        step = 1.0 / (std::max(VoiceValue(time, voice, samples), 1e-9) * rate);
+    if (m_syncedLength == 0)
+        s->phase = std::max(s->phase, 1.0);
+    double x = s->phase;
+    const bool moving = step >= 1e-10;
+    for (int32_t i = 0; i < samples; ++i)
+    {
+        // Past its end the curve holds its last value.
+        buffer[i] = static_cast<float>(std::min(x, 1.0));
+        if (moving)
+            x += step;
+    }
+    s->phase = x;
+    curve.EvaluateBuffer(buffer, buffer, samples);
+    ApplyLevel(buffer, samples, VoiceValue(level, voice, samples));
+    StoreLastValue(voice, target, buffer[samples - 1]);
+}
+
+void ZeAttackSource::Store(ZeStoreContext& context)
+{
+    ZeModulationSource::Store(context);
+    level.StoreValue(context, ZeString("Level"), level.GetDefault());
+    time.StoreValue(context, ZeString("Time"), time.GetDefault());
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("MonoRestart"), monoRestart, false);
+    sync.Store(context);
+    // A stored curve without points leaves the line from 1 to 0.
+    curve.Store(context, ZeString("Envelope"));
+    if (!context.IsSaving())
+        sync.UpdateFactor();
 }

@@ -2,6 +2,7 @@
 // velocity) and process sources.
 #pragma once
 
+#include "plugin/parameters/ZeHostSync.h"
 #include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "synthesis/ZeADSR.h"
@@ -18,7 +19,8 @@ class ZeEnvelopeFunction;
 class ZeModulationShape
 {
 public:
-    ZeModulationShape();
+    /// The line from (0, startY) to (1, endY) until edited, and again when a load brings no points.
+    explicit ZeModulationShape(double startY = 0.0, double endY = 1.0);
     ~ZeModulationShape();
     ZeEnvelope& GetEnvelope() noexcept { return *m_envelope; }
     /// Rebuilds the function when the shape changed (throws "Could not acquire lock.").
@@ -35,6 +37,8 @@ private:
     ZeCriticalSectionLock m_lock;
     std::unique_ptr<ZeEnvelope> m_envelope;
     std::unique_ptr<ZeEnvelopeFunction> m_function;
+    double m_startY;
+    double m_endY;
 };
 
 /// The per-voice envelope (delay, attack, hold, decay, sustain, release, tremolo) of a ZeADSR,
@@ -271,4 +275,38 @@ public:
 
 private:
     struct VoiceState;
+};
+
+/// A freeform curve drawn by the user, played once per note over Time seconds (or over a length
+/// synchronised to the host's tempo) and scaled by Level: a lighter alternative to the envelope
+/// source. Note-off and release leave it running to its end; a legato retrigger restarts it only
+/// with "MonoRestart". The curve's x axis is the normalised time and its y axis the output; it
+/// starts as the line from 1 to 0.
+class ZeAttackSource : public ZeModulationSource
+{
+public:
+    ZeAttackSource();
+    ~ZeAttackSource() override;
+
+    void Setup(ZeAudioPluginBase* owner, const ZeString& groupText) override;
+    int32_t InitVoiceState(void* memory) override;
+    void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
+    void VoiceRetrigger(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
+    void ProcessGlobal(int32_t samples) override;
+    void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
+                int32_t samples) noexcept override;
+    void Store(ZeStoreContext& context) override;
+    bool HasEditor() override { return true; }
+
+    ZeDoubleParameter level{ZeDoubleLaw::Plain};
+    ZeDoubleParameter time{ZeDoubleLaw::Plain};
+    bool monoRestart = false;
+    ZeHostSync sync;
+    ZeModulationShape curve{1.0, 0.0};
+
+private:
+    struct VoiceState;
+    /// The curve's length in samples for this block, from the sync when it is on (0 while the
+    /// host's tempo is unknown), else -1.
+    int32_t m_syncedLength = -1;
 };

@@ -574,3 +574,113 @@ TEST(ZeModulationSourcesTest, SetAndSourceStoresRoundTrip)
     quietSet.Store(saveEmpty);
     EXPECT_EQ(empty.GetSubItemCount(), 0);
 }
+
+TEST(ZeModulationSourcesTest, TheAttackCurveRunsOverItsTimeOrItsSyncedLength)
+{
+    struct Case
+    {
+        const char* name;
+        bool sync;
+        double tempo;
+        double time;
+        double level;
+        int32_t length; // samples to the curve's end
+    };
+    const Case cases[] = {
+        {"Time 0.1 s at 48 kHz", false, 120.0, 0.1, 1.0, 4800},
+        {"Time 1 s, level 0.5", false, 120.0, 1.0, 0.5, 48000},
+        {"synchronised to the default quarter note at 120 bpm", true, 120.0, 0.1, 1.0, 24000},
+        {"synchronised, tempo unknown: at its end at once", true, -1.0, 0.1, 1.0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeAttackSource attack;
+        SourceRig rig(attack);
+        SetValue(attack.time, c.time);
+        SetValue(attack.level, c.level);
+        attack.sync.Header.SetNormalizedValue(c.sync ? 1.0 : 0.0);
+        rig.set.GetTimeInfo().sampleRate = 48000.0;
+        rig.set.GetTimeInfo().tempo = c.tempo;
+        rig.set.StartVoice(rig.voice);
+        std::vector<float> out;
+        const int32_t total = std::max(c.length, 1) + 512;
+        while (static_cast<int32_t>(out.size()) < total)
+        {
+            const std::vector<float> block = rig.Render(512);
+            out.insert(out.end(), block.begin(), block.end());
+        }
+        // The line from 1 to 0: 1 - i / length, then 0 from the curve's end on.
+        if (c.length > 0)
+        {
+            EXPECT_NEAR(out[0], c.level, 1e-6);
+            EXPECT_NEAR(out[static_cast<size_t>(c.length / 2)], 0.5 * c.level, 1e-4);
+            EXPECT_NEAR(out[static_cast<size_t>(c.length / 4)], 0.75 * c.level, 1e-4);
+        }
+        EXPECT_NEAR(out[static_cast<size_t>(c.length)], 0.0, 1e-4);
+        EXPECT_NEAR(out.back(), 0.0, 1e-6) << "the curve holds its end value";
+    }
+}
+
+TEST(ZeModulationSourcesTest, AnAttackRestartsOnALegatoNoteOnlyWithMonoRestart)
+{
+    for (const bool restart : {false, true})
+    {
+        SCOPED_TRACE(restart ? "mono restart" : "no mono restart");
+        ZeAttackSource attack;
+        SourceRig rig(attack);
+        SetValue(attack.time, 0.1);
+        attack.monoRestart = restart;
+        rig.set.GetTimeInfo().sampleRate = 48000.0;
+        rig.set.StartVoice(rig.voice);
+        rig.Render(2400);
+        rig.set.RetriggerVoice(rig.voice);
+        const std::vector<float> next = rig.Render(16);
+        EXPECT_NEAR(next[0], restart ? 1.0 : 0.5, 1e-4);
+    }
+}
+
+TEST(ZeModulationSourcesTest, TheAttackStoresItsSettingsAndCurveAndRendersWithoutAllocating)
+{
+    ZeAttackSource attack;
+    attack.Setup(nullptr, ZeString());
+    SetValue(attack.level, 0.25);
+    SetValue(attack.time, 2.0);
+    attack.monoRestart = true;
+    attack.sync.Header.SetNormalizedValue(1.0);
+    attack.curve.GetEnvelope().Reset(0.0, 1.0);
+    ZeXMLElement root(ZeString("Attack"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &root};
+    attack.Store(save);
+    EXPECT_NE(root.FindSubItem(ZeString("Envelope")), nullptr);
+
+    ZeAttackSource loaded;
+    SourceRig rig(loaded);
+    ZeStoreContext load{0, &root};
+    loaded.Store(load);
+    EXPECT_DOUBLE_EQ(loaded.level.GetValue(), 0.25);
+    EXPECT_DOUBLE_EQ(loaded.time.GetValue(), 2.0);
+    EXPECT_TRUE(loaded.monoRestart);
+    EXPECT_TRUE(loaded.sync.IsOn());
+    loaded.curve.Rebuild();
+    EXPECT_NEAR(loaded.curve.Evaluate(0.25), 0.25, 1e-9) << "the rising curve came back";
+
+    // A state without the curve gives the line from 1 to 0 again.
+    root.RemoveSubItems(ZeString("Envelope"));
+    ZeStoreContext again{0, &root};
+    loaded.Store(again);
+    loaded.curve.Rebuild();
+    EXPECT_NEAR(loaded.curve.Evaluate(0.25), 0.75, 1e-9);
+
+    loaded.sync.Header.SetNormalizedValue(0.0);
+    rig.set.StartVoice(rig.voice);
+    rig.Render(256);
+    const ZeAllocationCount count;
+    for (int32_t block = 0; block < 8; ++block)
+    {
+        rig.set.ProcessGlobal(256);
+        rig.set.ProcessVoice(rig.voice, 256);
+        rig.set.GetBuffer(&rig.voice, nullptr, 0, 256);
+    }
+    EXPECT_EQ(count.Count(), 0);
+}
