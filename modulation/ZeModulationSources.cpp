@@ -5,7 +5,10 @@
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZeOscillatorKernels.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
+#include "synthesis/ZeShapeBlock.h"
+#include "synthesis/ZeSignalGenerator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1017,4 +1020,303 @@ void ZeAttackSource::Store(ZeStoreContext& context)
     curve.Store(context, ZeString("Envelope"));
     if (!context.IsSaving())
         sync.UpdateFactor();
+}
+
+// ---- ZeOscillatorSource ---------------------------------------------------------------------------
+
+const char* const ZeOscillatorSource::kModeNames[30] = {"Disabled",
+                                                        "PWM",
+                                                        "PWM smooth",
+                                                        "PWM padded",
+                                                        "Sync",
+                                                        "Sync (half windowed)",
+                                                        "Sync (windowed)",
+                                                        "Sync AM",
+                                                        "ASync",
+                                                        "ASync (half windowed)",
+                                                        "ASync (windowed)",
+                                                        "Bend",
+                                                        "Phase",
+                                                        "Mirror",
+                                                        "Mirror PWM",
+                                                        "Mirror smooth",
+                                                        "Reverse",
+                                                        "Reverse blend",
+                                                        "Invert",
+                                                        "Invert vertical",
+                                                        "Maximize",
+                                                        "Zero under",
+                                                        "Power",
+                                                        "Quantize",
+                                                        "Self AM",
+                                                        "Reversed AM",
+                                                        "Recurse 1",
+                                                        "Recurse 2",
+                                                        "Recurse synced 1",
+                                                        "Recurse synced 2"};
+
+struct ZeOscillatorSource::VoiceState : ZeModulationVoiceState
+{
+    double phase = 0.0;
+    double fadeGain = 1.0;
+    double fadeStep = 0.0;
+    int32_t delayCountdown = 0;
+    int32_t fadeCountdown = 0;
+};
+
+ZeOscillatorSource::ZeOscillatorSource()
+    : m_generator(std::make_unique<ZeSignalGenerator>())
+{
+    SetDescription(ZeString("<name>LFO</name> modulation source is a low frequency oscillator of its own for each "
+                            "voice."));
+}
+
+ZeOscillatorSource::~ZeOscillatorSource() = default;
+
+void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
+{
+    ZeModulationSource::Setup(owner, groupText);
+    const ZeString& group = GetGroupName();
+    SetupSourceParameter(level, owner, group, "Level", "Level", kLevelHelp, -2.0, 2.0, 1.0);
+    SetupSourceParameter(rate, owner, group, "Rate", "Rate",
+                         "<name>Rate</name> defines the speed of the low frequency oscillator. This is available only "
+                         "when synchronization to host is disabled.",
+                         0.001, 20000.0, 1.0);
+    SetupSourceParameter(initialPhase, owner, group, "Initial phase", "InitialPhase",
+                         "<name>Initial phase</name> controls the initial phase of the oscillator when a note is "
+                         "started. Set the value to maximum to enable fully random behaviour.",
+                         0.0, 1.0, 0.0);
+    SetupSourceParameter(delay, owner, group, "Delay", "Delay",
+                         "<name>Delay</name> lets you delay the actual effect of the LFO by specified time.", 0.0, 10.0,
+                         0.0);
+    SetupSourceParameter(fadeIn, owner, group, "Fade-in", "FadeIn",
+                         "<name>Fade-in</name> controls how quickly the LFO starts working in the beginning.", 0.0,
+                         10.0, 0.0);
+    SetupSourceParameter(semitones, owner, group, "Semitones", "Semitones", "", -48.0, 48.0, 0.0);
+    SetupSourceParameter(cents, owner, group, "Cents", "Cents", "", -100.0, 100.0, 0.0);
+    SetupSourceParameter(depth, owner, group, "Depth", "PWM",
+                         "<name>Depth</name> controls the amount/type of the selected transformation and could be "
+                         "used for modulation. Its meaning depends on the selected transformation.",
+                         0.0, 1.0, 0.5);
+    cycles.SetupRange_Int(owner, ZeString("Cycles"), ZeString("Cycles"),
+                          ZeString("<name>Cycles</name> defines the number of cycles the LFO is allowed to make, by "
+                                   "default the number is infinite, so it will go on forever.."),
+                          1, 64, 64);
+    octaves.SetupRange_Int(owner, ZeString("Octaves"), ZeString("Octaves"), ZeString(), -8, 8, 0);
+    stopAtNoteOff.SetupSwitch(owner, ZeString("Stop at note off"), ZeString("StopAtNoteOff"),
+                              ZeString("<name>Stop at note off</name> stops the LFO when the key is released and "
+                                       "note-off event is received."),
+                              false);
+    freeRunning.SetupSwitch(owner, ZeString("Free running"), ZeString("FreeRunning"),
+                            ZeString("<name>Free running</name> makes the LFO global, identical between voices."),
+                            false);
+    followNote.SetupSwitch(owner, ZeString("Follow note frequency"), ZeString("FollowNote"), ZeString(), false);
+    mode.SetupChoice(owner, ZeString("Mode"), ZeString("PWMMode"), ZeString(), kModeNames, 30, 0);
+    for (ZeValueParameter* p :
+         std::initializer_list<ZeValueParameter*>{&cycles, &octaves, &stopAtNoteOff, &freeRunning, &followNote, &mode})
+    {
+        p->SetFlag(ZeParameterFlag::Stored, false);
+        p->SetFlag(ZeParameterFlag::Automatable, false);
+    }
+    // Count and Modify, no Phase.
+    sync.Options = ZeHostSync::kCount | ZeHostSync::kModify;
+    sync.Setup(owner);
+    sync.SetParameterOptions(true, false, false, group);
+    sync.UpdateFactor();
+    UpdateShape();
+}
+
+void ZeOscillatorSource::UpdateShape()
+{
+    m_generator->ApplySettings();
+    m_generator->Update();
+}
+
+int32_t ZeOscillatorSource::InitVoiceState(void* memory)
+{
+    if (memory != nullptr)
+        new (memory) VoiceState();
+    return sizeof(VoiceState);
+}
+
+void ZeOscillatorSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
+{
+    if (state == nullptr)
+        return;
+    auto* s = static_cast<VoiceState*>(state);
+    const double rateHz = GetSampleRate();
+    const double start = VoiceValue(initialPhase, voice, 1);
+    // The top of the range asks for a random phase from the voice's own generator.
+    s->phase = start >= 0.9999999999 && voice != nullptr ? voice->NextUniform() : start;
+    s->delayCountdown = static_cast<int32_t>(std::lround(VoiceValue(delay, voice, 1) * rateHz));
+    s->fadeCountdown = static_cast<int32_t>(std::lround(VoiceValue(fadeIn, voice, 1) * rateHz));
+    s->fadeGain = 1.0;
+    s->fadeStep = 0.0;
+    if (s->fadeCountdown > 0)
+        s->fadeGain = s->fadeStep = 1.0 / (s->fadeCountdown + 1);
+}
+
+void ZeOscillatorSource::ProcessGlobal(int32_t)
+{
+    m_sharedPhase = m_lastPhase;
+    m_syncIncrement = -1.0;
+    m_syncPhase = -1.0;
+    if (!sync.IsOn())
+        return;
+    sync.UpdateFactor();
+    const ZeModulationTimeInfo time = GetSet() != nullptr ? GetSet()->GetTimeInfo() : ZeModulationTimeInfo{};
+    const double factor = sync.GetFactor();
+    // An unknown tempo stands the oscillator still.
+    m_syncIncrement = time.tempo >= 0.0 ? time.tempo * factor / 240.0 / GetSampleRate() : 0.0;
+    if (time.tempo >= 0.0 && time.playing && time.beatPosition >= 0.0)
+        m_syncPhase = factor * time.beatPosition / 4.0;
+}
+
+void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
+                                float* buffer, int32_t samples) noexcept
+{
+    if (state == nullptr || samples <= 0)
+        return;
+    auto* s = static_cast<VoiceState*>(state);
+    float* out = buffer;
+    int32_t n = samples;
+    // Delay: silence until the countdown ends.
+    if (s->delayCountdown > 0)
+    {
+        const int32_t k = std::min(n, s->delayCountdown);
+        std::fill(out, out + k, 0.0f);
+        s->delayCountdown -= k;
+        out += k;
+        n -= k;
+        if (n == 0)
+        {
+            StoreLastValue(voice, target, 0.0);
+            return;
+        }
+    }
+    double phase = freeRunning.IsOn() ? m_sharedPhase : s->phase;
+    int32_t rendered = n;
+    if (stopAtNoteOff.IsOn() && voice != nullptr && voice->released)
+    {
+        // Stopped: the shape's value where the voice was released, held.
+        std::fill(out, out + n, m_generator->GetValue(phase));
+    }
+    else
+    {
+        const int32_t warp = std::clamp(mode.GetIndex(), 0, kShapeWarpCount - 1);
+        double amount = warp == 0 ? depth.GetValue() : VoiceValue(depth, voice, samples);
+        int32_t shape = warp;
+        if (shape == 1 && std::fabs(amount - 0.5) < 1e-10)
+            shape = 0;
+        amount = std::clamp(amount, 0.0, 1.0);
+        double increment;
+        if (followNote.IsOn() && voice != nullptr)
+        {
+            const double pitch = voice->note - 69 + 12.0 * octaves.GetValue() + VoiceValue(semitones, voice, samples) +
+                                 VoiceValue(cents, voice, samples) / 100.0;
+            increment = 440.0 * std::exp2(pitch / 12.0) * voice->pitchBend / GetSampleRate();
+        }
+        else if (m_syncIncrement >= 0.0)
+        {
+            increment = m_syncIncrement;
+            if (m_syncPhase >= 0.0 && !freeRunning.IsOn())
+                phase = m_syncPhase;
+        }
+        else
+            increment = VoiceValue(rate, voice, samples) / GetSampleRate();
+        const WavetableOwner table{m_generator->GetTable()};
+        const int32_t limit = cycles.GetValue();
+        if (limit >= 64)
+        {
+            phase = RenderShapeBlock(&table, shape, out, phase, increment, amount, 0.0, n, false);
+        }
+        else
+        {
+            // A limited number of cycles: the phase is not wrapped, and the block ends in silence
+            // once it reaches the limit.
+            const double left = std::max(0.0, limit - phase) / std::max(1e-10, increment);
+            rendered = static_cast<int32_t>(std::min<double>(n, std::rint(std::min(100000.0, left))));
+            if (rendered > 0)
+                RenderShapeBlock(&table, shape, out, phase - std::floor(phase), increment, amount, 0.0, rendered,
+                                 false);
+            std::fill(out + rendered, out + n, 0.0f);
+            phase += rendered * increment;
+        }
+    }
+    // The shape's -1 .. 1 becomes 0 .. 1, or stays -1 .. 1 when bipolar.
+    for (int32_t i = 0; i < rendered; ++i)
+        out[i] = bipolar ? out[i] : 0.5f * out[i] + 0.5f;
+    ApplyLevel(out, n, VoiceValue(level, voice, samples));
+    if (s->fadeCountdown > 0)
+    {
+        double gain = s->fadeGain;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            out[i] = static_cast<float>(out[i] * std::min(gain, 1.0));
+            if (s->fadeCountdown > 0)
+            {
+                gain += s->fadeStep;
+                --s->fadeCountdown;
+            }
+        }
+        s->fadeGain = std::min(gain, 1.0);
+    }
+    s->phase = phase;
+    m_lastPhase = phase;
+    StoreLastValue(voice, target, buffer[samples - 1]);
+}
+
+void ZeOscillatorSource::Store(ZeStoreContext& context)
+{
+    ZeModulationSource::Store(context);
+    level.StoreValue(context, ZeString("Level"), level.GetDefault());
+    rate.StoreValue(context, ZeString("Rate"), rate.GetDefault());
+    initialPhase.StoreValue(context, ZeString("InitialPhase"), initialPhase.GetDefault());
+    delay.StoreValue(context, ZeString("Delay"), delay.GetDefault());
+    fadeIn.StoreValue(context, ZeString("FadeIn"), fadeIn.GetDefault());
+    int32_t count = cycles.GetValue();
+    ZeValueParameter::StoreAttribute_Int(context, ZeString("Cycles"), count, 64);
+    cycles.SetValue(count);
+    const auto storeSwitch = [&](ZeSwitchParameter& parameter, const char* key)
+    {
+        bool on = parameter.IsOn();
+        ZeValueParameter::StoreAttribute_Bool(context, ZeString::FromUTF8(key), on, false);
+        parameter.SetNormalizedValue(on ? 1.0 : 0.0);
+    };
+    storeSwitch(stopAtNoteOff, "StopAtNoteOff");
+    storeSwitch(freeRunning, "FreeRunning");
+    m_generator->Store(context);
+    sync.Store(context);
+    storeSwitch(followNote, "FollowNote");
+    int32_t octave = octaves.GetValue();
+    ZeValueParameter::StoreAttribute_Int(context, ZeString("Octaves"), octave, 0);
+    octaves.SetValue(octave);
+    semitones.StoreValue(context, ZeString("Semitones"), 0.0);
+    cents.StoreValue(context, ZeString("Cents"), 0.0);
+    const ZeHashedString modeKey("PWMMode");
+    if (context.IsSaving())
+    {
+        if (mode.GetIndex() != 0)
+            context.element->SetAttribute(modeKey, ZeVariant(ZeString::FromUTF8(kModeNames[mode.GetIndex()])));
+    }
+    else
+    {
+        // An unknown text loads as "Disabled".
+        int32_t index = 0;
+        if (context.element->HasAttribute(modeKey))
+            index = std::max(mode.IndexOfItem(context.element->GetAttribute().ToString()), 0);
+        mode.SetIndex(index);
+    }
+    depth.StoreValue(context, ZeString("PWM"), depth.GetDefault());
+    // "Bipolar" is always written, and off when a state lacks it.
+    const ZeHashedString bipolarKey("Bipolar");
+    if (context.IsSaving())
+        context.element->SetAttribute(bipolarKey, ZeVariant(bipolar));
+    else
+        bipolar = context.element->HasAttribute(bipolarKey) && context.element->GetAttribute().ToBool();
+    if (!context.IsSaving())
+    {
+        sync.UpdateFactor();
+        UpdateShape();
+    }
 }

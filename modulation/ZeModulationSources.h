@@ -12,6 +12,7 @@
 
 class ZeEnvelope;
 class ZeEnvelopeFunction;
+class ZeSignalGenerator;
 
 /// A transfer shape over 0..1 with its evaluable function: the identity line until edited. The
 /// function is rebuilt on the GUI thread (Rebuild) and read on the audio thread under the shape's
@@ -309,4 +310,60 @@ private:
     /// The curve's length in samples for this block, from the sync when it is on (0 while the
     /// host's tempo is unknown), else -1.
     int32_t m_syncedLength = -1;
+};
+
+/// A per-voice low-frequency oscillator: the drawable shape of a signal generator played at Rate
+/// (hertz), at a rate synchronised to the host's tempo, or at the voice's note pitch, with an initial
+/// phase (random at its maximum), a delay, a fade-in, a cycle limit, a stop at note-off, a free-running
+/// phase shared by the voices, one of the 30 waveform transformations with its depth, and a bipolar
+/// option. The output runs from 0 to 1 (-1 to 1 when bipolar), times Level.
+class ZeOscillatorSource : public ZeModulationSource
+{
+public:
+    static const char* const kModeNames[30];
+
+    ZeOscillatorSource();
+    ~ZeOscillatorSource() override;
+
+    void Setup(ZeAudioPluginBase* owner, const ZeString& groupText) override;
+    int32_t InitVoiceState(void* memory) override;
+    void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
+    void ProcessGlobal(int32_t samples) override;
+    void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
+                int32_t samples) noexcept override;
+    void Store(ZeStoreContext& context) override;
+    bool HasEditor() override { return true; }
+
+    /// The shape; after editing it call UpdateShape (GUI thread) so that the voices play the new one.
+    ZeSignalGenerator& GetGenerator() noexcept { return *m_generator; }
+    /// Renders the generator's table from its settings (GUI thread; takes the generator's lock).
+    void UpdateShape();
+
+    ZeDoubleParameter level{ZeDoubleLaw::Plain};
+    ZeDoubleParameter rate{ZeDoubleLaw::Plain};
+    ZeDoubleParameter initialPhase{ZeDoubleLaw::Plain};
+    ZeDoubleParameter delay{ZeDoubleLaw::Plain};
+    ZeDoubleParameter fadeIn{ZeDoubleLaw::Plain};
+    ZeValueParameter_Int cycles;
+    ZeSwitchParameter stopAtNoteOff;
+    ZeSwitchParameter freeRunning;
+    ZeSwitchParameter followNote;
+    /// The pitch offset of "Follow note frequency" from the voice's note.
+    ZeValueParameter_Int octaves;
+    ZeDoubleParameter semitones{ZeDoubleLaw::Plain};
+    ZeDoubleParameter cents{ZeDoubleLaw::Plain};
+    ZeChoiceParameter mode;
+    ZeDoubleParameter depth{ZeDoubleLaw::Plain};
+    ZeHostSync sync;
+    bool bipolar = false;
+
+private:
+    struct VoiceState;
+    std::unique_ptr<ZeSignalGenerator> m_generator;
+    /// Per block: the phase the free-running voices share, the last voice's phase, and the
+    /// synchronised increment (-1 when the sync is off) with the host's phase (-1 when unknown).
+    double m_sharedPhase = 0.0;
+    double m_lastPhase = 0.0;
+    double m_syncIncrement = -1.0;
+    double m_syncPhase = -1.0;
 };

@@ -5,6 +5,7 @@
 #include "core/ZeGlobalDefaults.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeParameterModulation.h"
+#include "synthesis/ZeSignalGenerator.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -681,6 +682,183 @@ TEST(ZeModulationSourcesTest, TheAttackStoresItsSettingsAndCurveAndRendersWithou
         rig.set.ProcessGlobal(256);
         rig.set.ProcessVoice(rig.voice, 256);
         rig.set.GetBuffer(&rig.voice, nullptr, 0, 256);
+    }
+    EXPECT_EQ(count.Count(), 0);
+}
+
+namespace
+{
+/// An oscillator source in a rig of its own at 48 kHz, its voice started.
+struct OscillatorRig
+{
+    explicit OscillatorRig(uint64_t seed = 1)
+        : rig(source, seed)
+    {
+        rig.set.GetTimeInfo().sampleRate = 48000.0;
+    }
+    void Start() { rig.set.StartVoice(rig.voice); }
+    /// The plain shape, mapped to 0 .. 1, at phase start + i x increment.
+    float Expected(double start, double increment, int32_t i)
+    {
+        const double x = start + i * increment;
+        return 0.5f * source.GetGenerator().GetValue(x - std::floor(x)) + 0.5f;
+    }
+    ZeOscillatorSource source;
+    SourceRig rig;
+};
+} // namespace
+
+TEST(ZeModulationSourcesTest, TheOscillatorPlaysItsShapeAtItsRateWithDelayFadeInAndCycles)
+{
+    const double inc = 100.0 / 48000.0; // 480 samples a cycle
+    struct Case
+    {
+        const char* name;
+        double delay;
+        double fadeIn;
+        int32_t cycles;
+        bool bipolar;
+    };
+    const Case cases[] = {
+        {"plain", 0.0, 0.0, 64, false},
+        {"bipolar", 0.0, 0.0, 64, true},
+        {"delayed by 10 ms", 0.01, 0.0, 64, false},
+        {"faded in over 10 ms", 0.0, 0.01, 64, false},
+        {"two cycles", 0.0, 0.0, 2, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OscillatorRig o;
+        SetValue(o.source.rate, 100.0);
+        SetValue(o.source.delay, c.delay);
+        SetValue(o.source.fadeIn, c.fadeIn);
+        o.source.cycles.SetValue(c.cycles);
+        o.source.bipolar = c.bipolar;
+        o.Start();
+        std::vector<float> out;
+        for (int32_t block = 0; block < 6; ++block)
+        {
+            const std::vector<float> b = o.rig.Render(256);
+            out.insert(out.end(), b.begin(), b.end());
+        }
+        const int32_t delayed = static_cast<int32_t>(std::lround(c.delay * 48000.0));
+        const int32_t fade = static_cast<int32_t>(std::lround(c.fadeIn * 48000.0));
+        for (int32_t i = 0; i < static_cast<int32_t>(out.size()); i += 7)
+        {
+            float expected = 0.0f;
+            if (i >= delayed && (c.cycles >= 64 || i < c.cycles * 480))
+            {
+                expected = o.Expected(0.0, inc, i - delayed);
+                if (c.bipolar)
+                    expected = 2.0f * expected - 1.0f;
+                if (i < fade)
+                    expected *= static_cast<float>((i + 1.0) / (fade + 1.0));
+            }
+            ASSERT_NEAR(out[static_cast<size_t>(i)], expected, 2e-4) << "sample " << i;
+        }
+    }
+}
+
+TEST(ZeModulationSourcesTest, TheOscillatorsPhaseIsRandomAtItsTopPerVoiceAndSharedWhenFreeRunning)
+{
+    // Initial phase at its top draws the phase from the voice's own generator.
+    const auto firstValue = [](uint64_t seed, double initial)
+    {
+        OscillatorRig o(seed);
+        SetValue(o.source.initialPhase, initial);
+        o.Start();
+        return o.rig.Render(4)[0];
+    };
+    EXPECT_EQ(firstValue(5, 1.0), firstValue(5, 1.0)) << "a fixed seed repeats";
+    EXPECT_NE(firstValue(5, 1.0), firstValue(6, 1.0));
+    OscillatorRig quarter;
+    SetValue(quarter.source.initialPhase, 0.25);
+    quarter.Start();
+    EXPECT_NEAR(quarter.rig.Render(4)[0], quarter.Expected(0.25, 0.0, 0), 1e-6);
+
+    // Free running: every voice plays the phase the voices share, block after block.
+    OscillatorRig shared;
+    SetValue(shared.source.rate, 100.0);
+    SetValue(shared.source.initialPhase, 0.5);
+    shared.source.freeRunning.SetNormalizedValue(1.0);
+    ZeVoiceModulationState other;
+    shared.rig.set.AllocateVoiceState(other);
+    shared.Start();
+    SetValue(shared.source.initialPhase, 0.0);
+    shared.rig.set.StartVoice(other);
+    std::vector<float> a(128), b(128), first;
+    for (int32_t block = 0; block < 3; ++block)
+    {
+        shared.rig.set.ProcessGlobal(128);
+        shared.rig.set.ProcessVoice(shared.rig.voice, 128);
+        const float* one = shared.rig.set.GetBuffer(&shared.rig.voice, nullptr, 0, 128);
+        a.assign(one, one + 128);
+        shared.rig.set.ProcessVoice(other, 128);
+        const float* two = shared.rig.set.GetBuffer(&other, nullptr, 0, 128);
+        b.assign(two, two + 128);
+        EXPECT_EQ(a, b) << "block " << block;
+        first.insert(first.end(), a.begin(), a.end());
+    }
+    for (int32_t i = 0; i < 384; i += 17)
+        EXPECT_NEAR(first[static_cast<size_t>(i)], shared.Expected(0.0, 100.0 / 48000.0, i), 2e-4);
+
+    // Stopped at note-off: the value where the voice was released, held.
+    OscillatorRig stop;
+    SetValue(stop.source.rate, 100.0);
+    stop.source.stopAtNoteOff.SetNormalizedValue(1.0);
+    stop.Start();
+    stop.rig.Render(100);
+    stop.rig.voice.released = true;
+    const std::vector<float> held = stop.rig.Render(64);
+    EXPECT_NEAR(held.front(), stop.Expected(0.0, 100.0 / 48000.0, 100), 2e-4);
+    EXPECT_EQ(held.front(), held.back());
+}
+
+TEST(ZeModulationSourcesTest, TheOscillatorStoresItsSettingsAndRendersWithoutAllocating)
+{
+    ZeOscillatorSource source;
+    source.Setup(nullptr, ZeString());
+    SetValue(source.rate, 3.0);
+    SetValue(source.delay, 0.5);
+    source.cycles.SetValue(4);
+    source.freeRunning.SetNormalizedValue(1.0);
+    source.mode.SetIndex(13);
+    SetValue(source.depth, 0.25);
+    source.bipolar = true;
+    ZeXMLElement root(ZeString("LFO"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &root};
+    source.Store(save);
+    EXPECT_EQ(root.GetAttributeString(ZeHashedString("PWMMode"), ZeString()).ToUTF8(), "Mirror");
+
+    OscillatorRig loaded;
+    ZeStoreContext load{0, &root};
+    loaded.source.Store(load);
+    EXPECT_DOUBLE_EQ(loaded.source.rate.GetValue(), 3.0);
+    EXPECT_DOUBLE_EQ(loaded.source.delay.GetValue(), 0.5);
+    EXPECT_EQ(loaded.source.cycles.GetValue(), 4);
+    EXPECT_TRUE(loaded.source.freeRunning.IsOn());
+    EXPECT_EQ(loaded.source.mode.GetIndex(), 13);
+    EXPECT_DOUBLE_EQ(loaded.source.depth.GetValue(), 0.25);
+    EXPECT_TRUE(loaded.source.bipolar);
+
+    // An unknown transformation loads as "Disabled"; a state without "Bipolar" is unipolar.
+    root.SetAttribute(ZeHashedString("PWMMode"), ZeVariant(ZeString("Wobble")));
+    root.RemoveAttribute(ZeHashedString("Bipolar"));
+    ZeStoreContext again{0, &root};
+    loaded.source.Store(again);
+    EXPECT_EQ(loaded.source.mode.GetIndex(), 0);
+    EXPECT_FALSE(loaded.source.bipolar);
+
+    loaded.source.mode.SetIndex(1);
+    loaded.Start();
+    loaded.rig.Render(256);
+    const ZeAllocationCount count;
+    for (int32_t block = 0; block < 8; ++block)
+    {
+        loaded.rig.set.ProcessGlobal(256);
+        loaded.rig.set.ProcessVoice(loaded.rig.voice, 256);
+        loaded.rig.set.GetBuffer(&loaded.rig.voice, nullptr, 0, 256);
     }
     EXPECT_EQ(count.Count(), 0);
 }
