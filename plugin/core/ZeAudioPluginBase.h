@@ -407,6 +407,10 @@ public:
     /// wet at 2); compensate lowers the middle by 3 dB.
     void MixSum(ZeDoubleParameter& mix, double& lastMix, float* const* src, float* const* dst, int32_t n,
                 bool compensate);
+    /// The make-up gain of the channel processing's stereo-width stage for a width w:
+    /// 10^((0.55 w^2 - 4.85 w) / 20) for w >= 0, 10^(-2.3 w / 20) below (1 at 0, -4.3 dB at 1,
+    /// +2.3 dB at -1).
+    static double StereoWidthCompensation(double w) noexcept;
     /// Stereo width in place: 0 leaves the signal, -1 makes it mono, 1 widens.
     void ApplyStereoWidth(ZeDoubleParameter& width, double& lastWidth, float* const* stereo, int32_t n,
                           bool compensate);

@@ -493,6 +493,15 @@ void ZeAudioPluginBase::MixSum(ZeDoubleParameter& mix, double& lastMix, float* c
             dst[c][k] = a * dst[c][k] + b * src[c][k];
 }
 
+double ZeAudioPluginBase::StereoWidthCompensation(double w) noexcept
+{
+    // ln(10) / 20 turns decibels into the exponent of e.
+    constexpr double kDecibelToExponent = 0.11512925464970228;
+    if (w >= 0.0)
+        return std::exp((0.55 * w - 4.85) * w * kDecibelToExponent);
+    return std::exp((2.3 - (2.3 * w + 2.3)) * kDecibelToExponent);
+}
+
 void ZeAudioPluginBase::ApplyStereoWidth(ZeDoubleParameter& width, double& lastWidth, float* const* stereo, int32_t n,
                                          bool compensate)
 {

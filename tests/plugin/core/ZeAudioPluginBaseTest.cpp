@@ -623,3 +623,19 @@ TEST(ZeAudioPluginBaseTest, DryWetRampsAcrossTheBlockWithoutAllocating)
         }
     }
 }
+
+TEST(ZeAudioPluginBaseTest, StereoWidthCompensationFollowsItsDecibelCurves)
+{
+    struct Case
+    {
+        double width;
+        double decibels;
+    };
+    for (const Case c : {Case{0.0, 0.0}, Case{1.0, -4.3}, Case{-1.0, 2.3}, Case{0.5, 0.55 * 0.25 - 4.85 * 0.5},
+                         Case{-0.5, 1.15}, Case{2.0, 0.55 * 4.0 - 9.7}})
+    {
+        SCOPED_TRACE(c.width);
+        EXPECT_NEAR(ZeAudioPluginBase::StereoWidthCompensation(c.width), std::pow(10.0, c.decibels / 20.0), 1e-12);
+    }
+    EXPECT_DOUBLE_EQ(ZeAudioPluginBase::StereoWidthCompensation(0.0), 1.0);
+}
