@@ -11,6 +11,7 @@
 
 class ZeAudioPluginBase;
 class ZeControl;
+class ZeXMLElement;
 class ZeDoubleParameter;
 class ZeEnvelope;
 class ZeEnvelopeFunction;
@@ -170,6 +171,17 @@ public:
     /// A stored count outside 0..4 is clamped; names not found load as the first source, "Mul"
     /// and "Off". Throws "Could not acquire lock." when a shape's lock cannot be taken.
     void Store(ZeStoreContext& context);
+
+    // ---- presets (ZeParameterModulation_Store.cpp) ----
+    /// Asks for the new preset's name and note (the preset dialog) and then stores the settings
+    /// into the element; false when the user cancels.
+    bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                    const ZeString& proposedName);
+    /// Loads the settings from the preset element; true.
+    bool LoadPreset(ZeXMLElement& preset, ZeControl* window);
+    /// Loads a random preset of the "ParameterModulation" preset file through its randomizer (its
+    /// "Randomizer" folders when it has them); nothing when the file has no presets.
+    static void Randomize(ZeParameterModulation& modulation);
 
     // ---- editor buttons (ZeParameterModulation_Buttons.cpp) ----
     /// The small "Modulation" button of the parameter under the parent (owned by the parent), kept as

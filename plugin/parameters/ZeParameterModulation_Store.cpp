@@ -8,6 +8,8 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
 
 #include <algorithm>
 
@@ -185,4 +187,42 @@ void ZeParameterModulation::Store(ZeStoreContext& context)
         if (m_outputTransformation->GetPointCount() == 0)
             ResetShape(*m_outputTransformation);
     }
+}
+
+namespace
+{
+// The modulation as the preset machinery sees it: one Store routine that loads and saves.
+class ModulationPresets final : public ZeStoredPresetObject
+{
+public:
+    explicit ModulationPresets(ZeParameterModulation& modulation) noexcept
+        : m_modulation(modulation)
+    {
+    }
+    void Store(ZeStoreContext& context) override { m_modulation.Store(context); }
+
+private:
+    ZeParameterModulation& m_modulation;
+};
+} // namespace
+
+bool ZeParameterModulation::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                                       const ZeString& proposedName)
+{
+    ModulationPresets presets(*this);
+    return presets.SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName);
+}
+
+bool ZeParameterModulation::LoadPreset(ZeXMLElement& preset, ZeControl* window)
+{
+    ModulationPresets presets(*this);
+    return presets.LoadPreset(preset, window);
+}
+
+void ZeParameterModulation::Randomize(ZeParameterModulation& modulation)
+{
+    ModulationPresets presets(modulation);
+    ZePresetManager manager;
+    manager.Setup(&presets, ZeString("ParameterModulation"), nullptr, ZeString());
+    manager.RunRandomizer();
 }

@@ -3,14 +3,19 @@
 #include "plugin/parameters/ZeModulatorSet.h"
 
 #include "core/ZeException.h"
+#include "core/files/ZeFile_Internal.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterModulation.h"
+#include "presets/ZePresetObject.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -525,4 +530,63 @@ TEST(ZeModulatorSetTest, ModulatedValueNowAndOneValueRanges)
     ZeValueParameter_Int range;
     range.SetupRange_Int(nullptr, ZeString("Four"), ZeString("Four"), ZeString(), 0, 4, 1);
     EXPECT_DOUBLE_EQ(range.GetNormalisedValue(), 0.25);
+}
+
+namespace
+{
+bool AcceptPresetName(ZeControl*, const ZeString&, ZeString& name, const ZeString&, ZeString&)
+{
+    name = ZeString("Wide");
+    return true;
+}
+bool CancelPresetName(ZeControl*, const ZeString&, ZeString&, const ZeString&, ZeString&)
+{
+    return false;
+}
+} // namespace
+
+TEST(ZeModulatorSetTest, AModulationSavesLoadsAndRandomizesItsPresets)
+{
+    TestSource a(0, false), b(0, false);
+    Engine e({&a, &b});
+    ZeParameterModulation& m = *e.modulation;
+    m.AddSlot(1, 0.5, 0.25);
+    m.circular = true;
+
+    // Saving names the preset first; a cancelled name writes nothing.
+    ZeXMLElement cancelled(ZeString("preset"));
+    const ZePresetNameDialog old = ZePresetObject::SetNameDialog(&CancelPresetName);
+    EXPECT_FALSE(m.SavePreset(cancelled, 0, nullptr, false, ZeString()));
+    EXPECT_EQ(cancelled.GetSubItemCount() + cancelled.GetAttributeCount(), 0);
+    ZePresetObject::SetNameDialog(&AcceptPresetName);
+    ZeXMLElement preset(ZeString("preset"));
+    EXPECT_TRUE(m.SavePreset(preset, 0, nullptr, false, ZeString()));
+    ZePresetObject::SetNameDialog(old);
+    EXPECT_EQ(preset.GetAttributeString(ZeHashedString("name"), ZeString()).ToUTF8(), "Wide");
+
+    TestSource c(0, false), d(0, false);
+    Engine f({&c, &d});
+    ZeParameterModulation& n = *f.modulation;
+    EXPECT_TRUE(n.LoadPreset(preset, nullptr));
+    EXPECT_TRUE(n.circular);
+    EXPECT_EQ(n.GetSource(0, 0).index, 1);
+    EXPECT_DOUBLE_EQ(n.GetDepth()->GetValue(), 0.25);
+
+    // Randomize loads a blend of the presets of the "ParameterModulation" file (two alike here).
+    ZeTestTempFolder home;
+    ZeTestEnvironment homeVariable("HOME", home.Path().c_str());
+    ZeTestEnvironment xdg("XDG_DATA_HOME", nullptr);
+    ze::detail::ResetSpecialPathCache();
+    const std::string folder = home.Path() + "/.local/share/KorvantaProduction";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/ParameterModulation.presets")
+        << "<?xml version=\"1.0\"?><ParameterModulation><preset name=\"One\" Domain=\"Linear frequency\" "
+           "Circular=\"1\"/><preset name=\"Two\" Domain=\"Linear frequency\" Circular=\"1\"/>"
+           "</ParameterModulation>";
+    TestSource g(0, false), h(0, false);
+    Engine r({&g, &h});
+    ZeParameterModulation::Randomize(*r.modulation);
+    EXPECT_EQ(r.modulation->domain, ZeParameterModulation::kFrequencyDomain);
+    EXPECT_TRUE(r.modulation->circular);
+    ze::detail::ResetSpecialPathCache();
 }
