@@ -1,0 +1,135 @@
+// ZeEnvelopeParameterBlock: naming, ranges and defaults of an envelope's parameters, placeholders of
+// older layouts, and the modulation of a source's envelope.
+#include "modulation/ZeEnvelopeParameterBlock.h"
+
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/parameters/ZeModulatorSet.h"
+
+#include <algorithm>
+
+namespace
+{
+struct Member
+{
+    int32_t index;
+    const char* name;
+    const char* id;
+    ZeDoubleLaw law;
+    double minimum;
+    double maximum;
+    double ZeADSRSettings::*value;
+    bool tremolo; ///< exists only with the tremolo members
+};
+
+// In the order the members are made; times in seconds, shapes -1 .. 1, the tremolo rate as log10 of
+// hertz (0.01 Hz to 100 Hz).
+const Member kMembers[] = {
+    {ZeADSRParameters::Delay, "Delay", "Delay", ZeDoubleLaw::Plain, 0.0, 10.0, &ZeADSRSettings::Delay, false},
+    {ZeADSRParameters::Attack, "Attack", "Attack", ZeDoubleLaw::Plain, 0.0, 10.0, &ZeADSRSettings::Attack, false},
+    {ZeADSRParameters::Hold, "Hold", "Hold", ZeDoubleLaw::Plain, 0.0, 10.0, &ZeADSRSettings::Hold, false},
+    {ZeADSRParameters::Decay, "Decay", "Decay", ZeDoubleLaw::Plain, 0.0, 10.0, &ZeADSRSettings::Decay, false},
+    {ZeADSRParameters::Release, "Release", "Release", ZeDoubleLaw::Plain, 0.0, 10.0, &ZeADSRSettings::Release, false},
+    {ZeADSRParameters::TremoloFadeIn, "Tremolo fade-in", "TremoloFadeIn", ZeDoubleLaw::Plain, 0.0, 10.0,
+     &ZeADSRSettings::TremoloFadeIn, true},
+    {ZeADSRParameters::Sustain, "Sustain", "Sustain", ZeDoubleLaw::Percent, 0.0, 1.0, &ZeADSRSettings::Sustain, false},
+    {ZeADSRParameters::Smoothing, "Smoothing", "Smoothing", ZeDoubleLaw::Percent, 0.0, 1.0, &ZeADSRSettings::Smoothing,
+     false},
+    {ZeADSRParameters::HoldLevel, "Hold level", "HoldLevel", ZeDoubleLaw::Percent, 0.0, 1.0, &ZeADSRSettings::HoldLevel,
+     true},
+    {ZeADSRParameters::Tremolo, "Tremolo", "Tremolo", ZeDoubleLaw::Percent, 0.0, 1.0, &ZeADSRSettings::Tremolo, true},
+    {ZeADSRParameters::AttackShape, "Attack shape", "AttackShape", ZeDoubleLaw::Plain, -1.0, 1.0,
+     &ZeADSRSettings::AttackShape, false},
+    {ZeADSRParameters::DecayShape, "Decay shape", "DecayShape", ZeDoubleLaw::Plain, -1.0, 1.0,
+     &ZeADSRSettings::DecayShape, false},
+    {ZeADSRParameters::ReleaseShape, "Release shape", "ReleaseShape", ZeDoubleLaw::Plain, -1.0, 1.0,
+     &ZeADSRSettings::ReleaseShape, false},
+    {ZeADSRParameters::TremoloRate, "Tremolo rate", "TremoloRate", ZeDoubleLaw::Plain, -2.0, 2.0,
+     &ZeADSRSettings::TremoloRate, true},
+};
+
+// The order in which a source's members become modulatable.
+const int32_t kModulationOrder[] = {
+    ZeADSRParameters::Delay,      ZeADSRParameters::Attack,       ZeADSRParameters::Hold,
+    ZeADSRParameters::Decay,      ZeADSRParameters::Release,      ZeADSRParameters::Sustain,
+    ZeADSRParameters::Smoothing,  ZeADSRParameters::HoldLevel,    ZeADSRParameters::AttackShape,
+    ZeADSRParameters::DecayShape, ZeADSRParameters::ReleaseShape, ZeADSRParameters::TremoloFadeIn,
+    ZeADSRParameters::Tremolo,    ZeADSRParameters::TremoloRate};
+
+const char* const kTremoloPlaceholders[] = {"Reserved 6",  "Reserved 11", "Reserved 12", "Reserved 16",
+                                            "Reserved 17", "Reserved 19", "Reserved 20"};
+} // namespace
+
+ZeEnvelopeParameterBlock::ZeEnvelopeParameterBlock(ZeADSR& envelope, bool isShared)
+    : shared(isShared)
+    , m_envelope(envelope)
+    , m_voiceValues(envelope)
+{
+}
+
+ZeEnvelopeParameterBlock::~ZeEnvelopeParameterBlock()
+{
+    if (m_envelope.parameters == &m_voiceValues)
+        m_envelope.parameters = nullptr;
+}
+
+ZeDoubleParameter* ZeEnvelopeParameterBlock::GetMember(int32_t index) const noexcept
+{
+    if (index < 0 || index >= ZeADSRParameterBlock::kCount)
+        return nullptr;
+    return m_members[static_cast<size_t>(index)].get();
+}
+
+void ZeEnvelopeParameterBlock::Setup(ZeAudioPluginBase* plugin, const ZeString& name, bool registerWithPlugin,
+                                     ZeModulatorSet* set)
+{
+    m_name = name;
+    m_set = set;
+    ZeAudioPluginBase* owner = registerWithPlugin ? plugin : nullptr;
+    // Older automation layouts kept placeholders in the shared block only.
+    const auto* audioPlugin = dynamic_cast<const ZeAudioPlugin*>(plugin);
+    if (audioPlugin && audioPlugin->m_automationCompatibilityV10 && audioPlugin->m_parameterLayoutVersion < 120000)
+        flags |= kReservedPlaceholders;
+    if (!shared)
+        flags = static_cast<uint8_t>(flags & ~kReservedPlaceholders);
+
+    const ZeADSRSettings& values = m_envelope.settings;
+    for (const Member& member : kMembers)
+    {
+        std::unique_ptr<ZeDoubleParameter>& slot = m_members[static_cast<size_t>(member.index)];
+        slot.reset();
+        m_voiceValues.SetParameter(member.index, nullptr);
+        if (member.tremolo && (flags & kTremoloMembers) == 0)
+            continue;
+        auto parameter = std::make_unique<ZeDoubleParameter>(member.law);
+        // The envelope's value when the plug-in was built is the member's value and default.
+        const double current = std::clamp(values.*member.value, member.minimum, member.maximum);
+        parameter->SetupRange(owner, ZeString::FromUTF8(member.name), ZeString::FromUTF8(member.id), ZeString(),
+                              member.minimum, member.maximum, current);
+        // A modulator's block goes through the generic stores; a source stores its own.
+        parameter->SetFlag(ZeParameterFlag::Stored, shared);
+        m_voiceValues.SetParameter(member.index, parameter.get());
+        slot = std::move(parameter);
+    }
+
+    m_placeholders.clear();
+    if ((flags & kReservedPlaceholders) != 0)
+    {
+        const bool tremolo = (flags & kTremoloMembers) != 0;
+        const int32_t count = tremolo ? 7 : 1;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            auto placeholder = std::make_unique<ZeDoubleParameter>(ZeDoubleLaw::Plain);
+            // A placeholder has only its name: no id of its own ("~") and no envelope value.
+            placeholder->SetupRange(owner, ZeString::FromUTF8(tremolo ? kTremoloPlaceholders[i] : "Reserved"),
+                                    ZeString("~"), ZeString(), 0.0, 1.0, 0.0);
+            placeholder->SetFlag(ZeParameterFlag::Stored, shared);
+            m_placeholders.push_back(std::move(placeholder));
+        }
+    }
+
+    if (set != nullptr)
+        for (const int32_t index : kModulationOrder)
+            if (ZeDoubleParameter* member = GetMember(index))
+                member->SetModulatable(set, true);
+    m_envelope.parameters = &m_voiceValues;
+}

@@ -1,0 +1,108 @@
+// Tests of an envelope's parameter block: which members and placeholders exist, their defaults from
+// the envelope, and a modulation source's modulatable members.
+#include "modulation/ZeEnvelopeParameterBlock.h"
+
+#include "plugin/parameters/ZeModulatorSet.h"
+#include "synthesis/ZeADSR.h"
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> MemberNames(const ZeEnvelopeParameterBlock& block)
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < ZeADSRParameterBlock::kCount; ++i)
+        if (ZeDoubleParameter* member = block.GetMember(i))
+            names.push_back(member->GetNameText().ToUTF8());
+    return names;
+}
+
+std::vector<std::string> PlaceholderNames(const ZeEnvelopeParameterBlock& block)
+{
+    std::vector<std::string> names;
+    for (const auto& placeholder : block.GetPlaceholders())
+        names.push_back(placeholder->GetNameText().ToUTF8());
+    return names;
+}
+
+TEST(ZeEnvelopeParameterBlockTest, MembersAndPlaceholdersFollowTheFlagsAndTheLayout)
+{
+    const std::vector<std::string> base{"Delay",   "Attack",    "Hold",         "Decay",       "Release",
+                                        "Sustain", "Smoothing", "Attack shape", "Decay shape", "Release shape"};
+    const std::vector<std::string> all{"Delay",           "Attack",      "Hold",          "Decay",       "Release",
+                                       "Tremolo fade-in", "Sustain",     "Hold level",    "Smoothing",   "Tremolo",
+                                       "Attack shape",    "Decay shape", "Release shape", "Tremolo rate"};
+    struct Case
+    {
+        const char* name;
+        bool shared;
+        bool tremolo;
+        bool oldLayout;
+        std::vector<std::string> members;
+        std::vector<std::string> placeholders;
+    };
+    const Case cases[] = {
+        {"a source's block", false, false, true, base, {}},
+        {"a modulator's block of today's layout", true, true, false, all, {}},
+        {"a modulator's block of an older layout",
+         true,
+         true,
+         true,
+         all,
+         {"Reserved 6", "Reserved 11", "Reserved 12", "Reserved 16", "Reserved 17", "Reserved 19", "Reserved 20"}},
+        {"an older layout without the tremolo members", true, false, true, base, {"Reserved"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeGainTestPlugin plugin;
+        plugin.m_automationCompatibilityV10 = c.oldLayout;
+        plugin.m_parameterLayoutVersion = c.oldLayout ? 110000 : 120000;
+        ZeADSR envelope;
+        ZeEnvelopeParameterBlock block(envelope, c.shared);
+        if (c.tremolo)
+            block.flags |= ZeEnvelopeParameterBlock::kTremoloMembers;
+        block.Setup(&plugin, ZeString("Env"), false, nullptr);
+        EXPECT_EQ(MemberNames(block), c.members);
+        EXPECT_EQ(PlaceholderNames(block), c.placeholders);
+        EXPECT_EQ(envelope.parameters, &block.GetVoiceValues()) << "the voices read the block";
+    }
+}
+
+TEST(ZeEnvelopeParameterBlockTest, DefaultsAreTheEnvelopesValuesAndASourcesMembersAreModulatable)
+{
+    ZeADSR envelope;
+    envelope.settings.Attack = 0.25;
+    envelope.settings.Sustain = 0.75;
+    envelope.settings.ReleaseShape = -0.5;
+    ZeModulatorSet set;
+    ZeEnvelopeParameterBlock block(envelope, false);
+    block.Setup(nullptr, ZeString("ModADSR"), false, &set);
+    struct Case
+    {
+        int32_t index;
+        double value;
+        double minimum;
+        double maximum;
+    };
+    for (const Case c :
+         {Case{ZeADSRParameters::Attack, 0.25, 0.0, 10.0}, Case{ZeADSRParameters::Sustain, 0.75, 0.0, 1.0},
+          Case{ZeADSRParameters::ReleaseShape, -0.5, -1.0, 1.0}})
+    {
+        SCOPED_TRACE(c.index);
+        ZeDoubleParameter* member = block.GetMember(c.index);
+        ASSERT_NE(member, nullptr);
+        EXPECT_DOUBLE_EQ(member->GetValue(), c.value);
+        EXPECT_DOUBLE_EQ(member->GetDefault(), c.value);
+        EXPECT_DOUBLE_EQ(member->GetMinimum(), c.minimum);
+        EXPECT_DOUBLE_EQ(member->GetMaximum(), c.maximum);
+        EXPECT_NE(member->GetModulation(), nullptr) << "a source's members are modulatable";
+        EXPECT_FALSE(member->HasFlag(ZeParameterFlag::Stored)) << "the source stores them itself";
+    }
+    EXPECT_TRUE(block.GetPlaceholders().empty());
+}
+} // namespace
