@@ -68,8 +68,8 @@ void ZeAudioPlugin::BuildParameterMenu(ZeAudioPlugin& plugin, int32_t index, std
                            plugin.m_hasNoteControllers;
     if (!id.IsEmpty() && takesMIDI)
     {
-        AddEntry(list, "MIDI learn", "Displays MIDI settings with learning enabled, so just touch your MIDI controller.",
-                 kIconMIDI, 2);
+        AddEntry(list, "MIDI learn",
+                 "Displays MIDI settings with learning enabled, so just touch your MIDI controller.", kIconMIDI, 2);
         AddEntry(list, "Open MIDI settings", "Opens MIDI settings, so you can check all mappings.", kIconMIDI, 3);
         AddSeparator(list);
     }

@@ -1,10 +1,12 @@
-// Tests of a plug-in editor's toolbar, side panels, preset bar and Contact and Menu buttons on the
-// headless window system: the toolbar's tree and rows per feature set, its toggles and slots, the
-// refresh of its buttons, the left and right panels with and without the splitter, and the menus.
+// Tests of a plug-in editor's layout on the headless window system: the toolbar's tree and rows per
+// feature set, its toggles and slots, the refresh of its buttons, the left and right panels with and
+// without the splitter, the preset bar, the Contact and Menu buttons, the parameter editor's split
+// layouts, its group preset buttons and randomizer, and the collapse rings of joined groups.
 #include "controls/ZeButton.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZeSplitter.h"
+#include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
@@ -12,6 +14,9 @@
 #include "io/resources/ZeResourceLibrary.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/ZePluginEditorPanel.h"
+#include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
+#include "plugin/parameters/ZeTabParameter.h"
 #include "presets/ZePresetManager.h"
 #include "style/ZeVellumar.h"
 #include "tests/controls/ZeStyleModuleScope.h"
@@ -118,7 +123,7 @@ ZeControl* ToolbarPanel(ZeAudioPlugin& plugin)
 
 // [SECTION] toolbar ----------------------------------------------------------------------------------------
 
-TEST(ZeAudioPluginToolbarTest, TheFullToolbarTakesTheRightEdgeWithItsRowsAndSlots)
+TEST(ZeAudioPluginEditorLayoutTest, TheFullToolbarTakesTheRightEdgeWithItsRowsAndSlots)
 {
     EditorScope scope;
     auto* raw = new ToolbarGainPlugin();
@@ -163,7 +168,7 @@ TEST(ZeAudioPluginToolbarTest, TheFullToolbarTakesTheRightEdgeWithItsRowsAndSlot
     EXPECT_EQ(raw->GetToolbarOversamplingButton(), nullptr);
 }
 
-TEST(ZeAudioPluginToolbarTest, RowsPerFeatureSet)
+TEST(ZeAudioPluginEditorLayoutTest, RowsPerFeatureSet)
 {
     EditorScope scope;
     struct Case
@@ -210,12 +215,36 @@ TEST(ZeAudioPluginToolbarTest, RowsPerFeatureSet)
          true,
          {"Oversampling", "AGC", "Limiter", "MIDI", "WAV", "WAV+", "IR"},
          {}},
-        {"batch analysis 0 hides WAV+", false, false, false, false, 1, 0, false,
-         {"Oversampling", "AGC", "Limiter", "MIDI", "WAV"}, {}},
-        {"no audio input: no file tools", false, false, false, false, 0, 1, true,
-         {"Oversampling", "AGC", "Limiter", "MIDI"}, {}},
-        {"the tool rows go to the lower panel of the slots", true, false, true, false, 1, -1, false,
-         {"Oversampling AGC", "Limiter", "<>"}, {"AB", "CopyPaste", "UndoRedo", "MIDI WAV"}},
+        {"batch analysis 0 hides WAV+",
+         false,
+         false,
+         false,
+         false,
+         1,
+         0,
+         false,
+         {"Oversampling", "AGC", "Limiter", "MIDI", "WAV"},
+         {}},
+        {"no audio input: no file tools",
+         false,
+         false,
+         false,
+         false,
+         0,
+         1,
+         true,
+         {"Oversampling", "AGC", "Limiter", "MIDI"},
+         {}},
+        {"the tool rows go to the lower panel of the slots",
+         true,
+         false,
+         true,
+         false,
+         1,
+         -1,
+         false,
+         {"Oversampling AGC", "Limiter", "<>"},
+         {"AB", "CopyPaste", "UndoRedo", "MIDI WAV"}},
     };
     for (const Case& c : cases)
     {
@@ -248,7 +277,7 @@ TEST(ZeAudioPluginToolbarTest, RowsPerFeatureSet)
     }
 }
 
-TEST(ZeAudioPluginToolbarTest, SetSitsInsideTheAGCButtonOrInARowOfItsOwnWithoutAudioInput)
+TEST(ZeAudioPluginEditorLayoutTest, SetSitsInsideTheAGCButtonOrInARowOfItsOwnWithoutAudioInput)
 {
     EditorScope scope;
     for (const bool agc : {true, false})
@@ -287,7 +316,7 @@ TEST(ZeAudioPluginToolbarTest, SetSitsInsideTheAGCButtonOrInARowOfItsOwnWithoutA
     EXPECT_EQ(Find(ToolbarPanel(*raw), "Set"), nullptr);
 }
 
-TEST(ZeAudioPluginToolbarTest, TogglesFlipTheirFlagsAndRunTheSetUpAndTheSlotsSwitch)
+TEST(ZeAudioPluginEditorLayoutTest, TogglesFlipTheirFlagsAndRunTheSetUpAndTheSlotsSwitch)
 {
     EditorScope scope;
     auto* raw = new ToolbarGainPlugin();
@@ -327,7 +356,7 @@ TEST(ZeAudioPluginToolbarTest, TogglesFlipTheirFlagsAndRunTheSetUpAndTheSlotsSwi
     EXPECT_EQ(raw->GetAHSelector()->GetSelection(), raw->GetAHCurrent());
 }
 
-TEST(ZeAudioPluginToolbarTest, ChannelModeAndOversamplingButtonsFollowTheirSettings)
+TEST(ZeAudioPluginEditorLayoutTest, ChannelModeAndOversamplingButtonsFollowTheirSettings)
 {
     EditorScope scope;
     auto* raw = new ToolbarGainPlugin();
@@ -347,7 +376,7 @@ TEST(ZeAudioPluginToolbarTest, ChannelModeAndOversamplingButtonsFollowTheirSetti
     EXPECT_EQ(raw->GetOversamplingButton(), nullptr);
 }
 
-TEST(ZeAudioPluginToolbarTest, TheCollapsedStateIsThePluginsAndTheGlobalSwitchForcesTheToolbar)
+TEST(ZeAudioPluginEditorLayoutTest, TheCollapsedStateIsThePluginsAndTheGlobalSwitchForcesTheToolbar)
 {
     EditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin());
@@ -368,7 +397,7 @@ TEST(ZeAudioPluginToolbarTest, TheCollapsedStateIsThePluginsAndTheGlobalSwitchFo
 
 // [SECTION] side panels ------------------------------------------------------------------------------------
 
-TEST(ZeAudioPluginToolbarTest, SidePanelsPlainCollapsibleAndInTheSplitter)
+TEST(ZeAudioPluginEditorLayoutTest, SidePanelsPlainCollapsibleAndInTheSplitter)
 {
     EditorScope scope;
     struct Case
@@ -461,7 +490,7 @@ TEST(ZeAudioPluginToolbarTest, SidePanelsPlainCollapsibleAndInTheSplitter)
     }
 }
 
-TEST(ZeAudioPluginToolbarTest, UserControlsLeftAndMetersInTheRightPanel)
+TEST(ZeAudioPluginEditorLayoutTest, UserControlsLeftAndMetersInTheRightPanel)
 {
     EditorScope scope;
     struct MetersPlugin : ToolbarGainPlugin
@@ -485,7 +514,7 @@ TEST(ZeAudioPluginToolbarTest, UserControlsLeftAndMetersInTheRightPanel)
     EXPECT_EQ(user->layoutBorder.x, 6);
 }
 
-TEST(ZeAudioPluginToolbarTest, ParameterEditorOnlyHasTheStandardCaptionButtonsAlone)
+TEST(ZeAudioPluginEditorLayoutTest, ParameterEditorOnlyHasTheStandardCaptionButtonsAlone)
 {
     EditorScope scope;
     auto* raw = new ToolbarGainPlugin();
@@ -499,7 +528,7 @@ TEST(ZeAudioPluginToolbarTest, ParameterEditorOnlyHasTheStandardCaptionButtonsAl
 
 // [SECTION] preset bar, Contact and Menu -------------------------------------------------------------------
 
-TEST(ZeAudioPluginToolbarTest, AMIDIPluginOwnsAPresetManagerBehindItsPresetBar)
+TEST(ZeAudioPluginEditorLayoutTest, AMIDIPluginOwnsAPresetManagerBehindItsPresetBar)
 {
     EditorScope scope;
     struct Case
@@ -534,7 +563,7 @@ TEST(ZeAudioPluginToolbarTest, AMIDIPluginOwnsAPresetManagerBehindItsPresetBar)
     }
 }
 
-TEST(ZeAudioPluginToolbarTest, ContactAndMenuButtonsRunTheirMenus)
+TEST(ZeAudioPluginEditorLayoutTest, ContactAndMenuButtonsRunTheirMenus)
 {
     EditorScope scope;
     int32_t contacts = 0;
@@ -589,4 +618,143 @@ TEST(ZeAudioPluginToolbarTest, ContactAndMenuButtonsRunTheirMenus)
     }
     ZeAudioPlugin::s_showContactMenu = nullptr;
     ZeAudioPlugin::s_pluginMenuAction = nullptr;
+}
+
+// [SECTION] parameter editor: split layouts, group presets, collapse rings ---------------------------------
+
+namespace
+{
+/// Three values, then two collapsible groups joined in one row (the first with presets and two
+/// values), a third group that ends the row, and a tab whose group follows it.
+class GroupsPlugin : public ZeAudioPlugin
+{
+public:
+    GroupsPlugin()
+    {
+        SetBusCounts(1, 1);
+        free.SetupRange(this, ZeString("Free"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        first.Setup(this, ZeString("First Group"), ZeString(), ZeString(), false);
+        first.SetGroupOptions(static_cast<uint8_t>(first.GetGroupOptions() | ZeGroupParameter::kCollapsible));
+        a.SetupRange(this, ZeString("A"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        b.SetupRange(this, ZeString("B"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        second.Setup(this, ZeString("Second Group"), ZeString(), ZeString(), true);
+        second.SetGroupOptions(static_cast<uint8_t>(second.GetGroupOptions() | ZeGroupParameter::kCollapsible));
+        second.SetFlag(ZeParameterFlag::EndsGroup, true);
+        c.SetupRange(this, ZeString("C"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        tab.Setup(this, ZeString("Page"), ZeString(), ZeString(), 0);
+        tab.TabFlags = static_cast<uint8_t>(tab.TabFlags | ZeTabParameter::kRandomButtons);
+        tab.SetFlag(ZeParameterFlag::EndsGroup, true);
+        paged.Setup(this, ZeString("Paged Group"), ZeString(), ZeString(), false);
+        d.SetupRange(this, ZeString("D"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        ZePresetManagerPluginGroupBase::Create(first, ZeString("FirstGroupTest"), 0);
+        ZePresetManagerPluginGroupBase::Create(paged, ZeString("PagedGroupTest"), 0);
+    }
+    ~GroupsPlugin() override { ClearParameters(); }
+    void ProcessBasicPlugin(float**, float**, int32_t) override {}
+
+    ZeDoubleParameter free{ZeDoubleLaw::Percent};
+    ZeGroupParameter first;
+    ZeDoubleParameter a{ZeDoubleLaw::Percent};
+    ZeDoubleParameter b{ZeDoubleLaw::Percent};
+    ZeGroupParameter second;
+    ZeDoubleParameter c{ZeDoubleLaw::Percent};
+    ZeTabParameter tab;
+    ZeGroupParameter paged;
+    ZeDoubleParameter d{ZeDoubleLaw::Percent};
+};
+} // namespace
+
+TEST(ZeAudioPluginEditorLayoutTest, SplitLayoutsMakeTheStandardUserAndRightPanels)
+{
+    EditorScope scope;
+    struct Case
+    {
+        const char* name;
+        uint8_t options;
+        const char* standardParent;
+        int32_t rightRatio;
+    };
+    const Case cases[] = {
+        {"split, right panel as the overlay", ZeAudioPluginBase::kEditorSplit, "FillContainer", 100},
+        {"split, right panel fixed", ZeAudioPluginBase::kEditorSplit | ZeAudioPluginBase::kEditorRightFixed,
+         "FillContainer", 100},
+        {"columns", ZeAudioPluginBase::kEditorSplit | ZeAudioPluginBase::kEditorColumns, "PluginBasicEditor_Left", 100},
+        {"columns, right fixed",
+         ZeAudioPluginBase::kEditorSplit | ZeAudioPluginBase::kEditorColumns | ZeAudioPluginBase::kEditorRightFixed,
+         "PluginBasicEditor_Left", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* raw = new GroupsPlugin();
+        ZeTestHost host(raw);
+        raw->editorOptions = static_cast<uint8_t>(raw->editorOptions | c.options);
+        raw->ShowEditor();
+        ZePluginEditorPanel* editor = raw->GetParameterEditor();
+        ASSERT_NE(editor, nullptr);
+        ZeControl* standard = editor->GetStandardPanel();
+        EXPECT_EQ(standard->id.ToUTF8(), "PluginBasicEditor_Standard");
+        EXPECT_EQ(standard->parent->id.ToUTF8(), c.standardParent);
+        EXPECT_EQ(standard->layoutRatio.y, 100) << "the empty user panel gives the standard one the height";
+        EXPECT_EQ(editor->GetUserPanel()->id.ToUTF8(), "PluginBasicEditor_User");
+        EXPECT_FALSE(editor->GetUserPanel()->flags.visible);
+        ZeControl* right = Find(editor, "PluginBasicEditor_Right");
+        ASSERT_NE(right, nullptr);
+        EXPECT_EQ(right->layoutRatio.x, c.rightRatio);
+        // The groups are laid out in the standard panel.
+        EXPECT_NE(Find(standard, "GroupFirstGroup"), nullptr);
+        raw->DestroyPluginWindow();
+    }
+}
+
+TEST(ZeAudioPluginEditorLayoutTest, JoinedCollapsibleGroupsCollapseTogetherAndKeepTheirState)
+{
+    EditorScope scope;
+    auto* raw = new GroupsPlugin();
+    ZeTestHost host(raw);
+    raw->ShowEditor();
+    ZeControl* editor = raw->GetParameterEditor();
+    ZeControl* first = Find(editor, "GroupFirstGroup");
+    ZeControl* second = Find(editor, "GroupSecondGroup");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->collapseRingNext, second);
+    EXPECT_EQ(second->collapseRingNext, first);
+    first->SetCollapsed(ZeBoolBinding::Value(true));
+    EXPECT_TRUE(raw->first.IsCollapsed()) << "the panel's state is the group's";
+    EXPECT_TRUE(raw->second.IsCollapsed()) << "the ring collapses the joined group too";
+    raw->ReCreatePluginWindow(false);
+    EXPECT_TRUE(Find(raw->GetParameterEditor(), "GroupSecondGroup")->IsCollapsed());
+}
+
+TEST(ZeAudioPluginEditorLayoutTest, GroupPresetButtonsAndTheGroupRandomizer)
+{
+    EditorScope scope;
+    auto* raw = new GroupsPlugin();
+    ZeTestHost host(raw);
+    raw->ShowEditor();
+    ZeControl* editor = raw->GetParameterEditor();
+    ZeControl* first = Find(editor, "GroupFirstGroup");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(CaptionIds(first), (std::vector<std::string>{"Random", "Presets", "Previous", "Next", "Random"}));
+    EXPECT_TRUE(CaptionIds(Find(editor, "GroupSecondGroup")).empty()) << "a group without presets has no bar";
+
+    // The group's random button randomises the group's values only and switches the group on.
+    EXPECT_FALSE(raw->first.IsOn());
+    Click(first->captionButtons[0]);
+    EXPECT_TRUE(raw->first.IsOn());
+    EXPECT_TRUE(raw->a.GetValue() != 0.5 || raw->b.GetValue() != 0.5);
+    EXPECT_DOUBLE_EQ(raw->free.GetValue(), 0.5);
+    EXPECT_DOUBLE_EQ(raw->c.GetValue(), 0.5) << "the second group ends the first";
+    EXPECT_DOUBLE_EQ(raw->d.GetValue(), 0.5);
+
+    // The tab whose group runs to the end gets the group's two buttons.
+    ZeTabItem* item = raw->tab.TabItem;
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->buttons.size(), 2u);
+    EXPECT_EQ(item->buttons[0]->id.ToUTF8(), "Randomizer");
+    EXPECT_EQ(item->buttons[1]->id.ToUTF8(), "RandomPreset");
+    Click(item->buttons[0]);
+    EXPECT_TRUE(raw->paged.IsOn());
+    EXPECT_NE(raw->d.GetValue(), 0.5);
 }
