@@ -249,6 +249,7 @@ void ZeAudioPlugin::CreateToolbar()
         // The slot cells fill what the rows leave free.
         panel->SetOverlayControl(selector);
         selector->columns = m_twoButtonsPerRow ? 4 : 2;
+        selector->options |= ZeSelector::kGridMode;
 
         auto* lower = new ZePanel(panel, ZeString(), false);
         ZeSideLayout::ZeSideLayout_Bottom(panel)->AddControl(lower);

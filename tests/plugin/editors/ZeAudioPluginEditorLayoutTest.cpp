@@ -150,6 +150,7 @@ TEST(ZeAudioPluginEditorLayoutTest, TheFullToolbarTakesTheRightEdgeWithItsRowsAn
     EXPECT_EQ(slots->GetItemCount(), 8);
     EXPECT_EQ(slots->GetItemContent(7).GetText().ToUTF8(), "H");
     EXPECT_EQ(slots->columns, 2);
+    EXPECT_NE(slots->options & ZeSelector::kGridMode, 0);
     EXPECT_EQ(slots->fontIndex, 1);
     ZeControl* lower = panel->layouts[3]->controls[0];
     EXPECT_EQ(Rows(lower), (std::vector<std::string>{"AB", "CopyPaste", "UndoRedo", "WAV"}));
