@@ -954,6 +954,13 @@ public:
     /// m_noPresetSave, "Random" unless m_randomIcon.
     ZePresetManager& GetPluginPresetManager();
     void CreatePresetCaptionButtons(ZeControl* window);
+    /// The editor's refresh after a set-up (the handler of OnSetupFinished while an editor is
+    /// built): the undo buttons and the parameter controls, then with an editor the channel-mode
+    /// and oversampling buttons and the sleep indicator's visibility, and a repaint.
+    virtual void SetupGUI();
+    /// Builds the parameter editor into its container when it is not built yet; the user-controls
+    /// panel is shown exactly when it holds a control.
+    void EnsurePluginEditor();
     /// "Contact" (icon 95): runs ShowContactMenu.
     ZeCaptionButton* CreateContactButton(ZeControl* window);
     /// The contact menu; runs s_showContactMenu (nothing without one).
@@ -1335,6 +1342,8 @@ protected:
     ZeControl* m_userControls = nullptr;
     ZeControl* m_utilitiesContainer = nullptr;
     ZeControl* m_editScreen = nullptr;
+    ZeControl* m_parameterEditorContainer = nullptr;
+    bool m_parameterEditorBuilt = false;
     /// Made on first use; shared so that its class stays with the editor.
     std::shared_ptr<ZePresetManager> m_presetManager;
     int32_t m_menuParameter = -1;

@@ -272,6 +272,8 @@ void ZeAudioPlugin::DestroyEditorContents()
     m_userControls = nullptr;
     m_utilitiesContainer = nullptr;
     m_editScreen = nullptr;
+    m_parameterEditorContainer = nullptr;
+    m_parameterEditorBuilt = false;
     for (ZeParameter* p : m_parameters)
         if (auto* value = dynamic_cast<ZeValueParameter*>(p))
             value->DetachControls();
@@ -403,10 +405,10 @@ void ZeAudioPlugin::BuildEditorContents()
     CreatePianoView();
     // The parameter editor goes into the left panel, beside the meters and utilities of the right one.
     const int32_t toolbarPosition = m_showToolbar ? 1 : 0;
-    ZeControl* editorContainer = CreateSidePanels(container, toolbarPosition);
-    BuildPluginEditor(editorContainer);
-    if (m_userControls != nullptr)
-        m_userControls->SetVisible(!m_userControls->children.IsEmpty());
+    m_parameterEditorContainer = CreateSidePanels(container, toolbarPosition);
+    EnsurePluginEditor();
+    // The editor follows every later set-up of the plug-in.
+    OnSetupFinished.AddHandlerUnique(this, [this](ZePluginEventArgs&) { SetupGUI(); });
     if (window)
     {
         if (m_takesMIDI)
@@ -436,6 +438,37 @@ void ZeAudioPlugin::BuildEditorContents()
             CreateRenderToolButtons(container);
     }
     ActualiseChannelModeButton();
+}
+
+void ZeAudioPlugin::EnsurePluginEditor()
+{
+    if (m_parameterEditorBuilt || m_parameterEditorContainer == nullptr)
+        return;
+    m_parameterEditorBuilt = true;
+    BuildPluginEditor(m_parameterEditorContainer);
+    if (m_userControls != nullptr)
+        m_userControls->SetVisible(!m_userControls->children.IsEmpty());
+    if (!m_buildingEditor && m_parameterEditorContainer->window != nullptr)
+        m_parameterEditorContainer->window->ComputeMinimalSize();
+}
+
+void ZeAudioPlugin::SetupGUI()
+{
+    ZeControl* container = GetEditorWindow();
+    {
+        ze::detail::ZePaintHold hold(container);
+        ActualiseUndoButtons();
+        UpdateParameterControls();
+        if (container != nullptr)
+        {
+            ActualiseChannelModeButton();
+            ActualiseOversamplingButton();
+            if (m_sleepIndicator != nullptr)
+                m_sleepIndicator->SetVisible(s_pluginSleepOnSilence && m_sleepOnSilence && m_sleepAllowed);
+        }
+    }
+    if (container != nullptr && m_editorShown)
+        container->RequestRepaint();
 }
 
 void ZeAudioPlugin::BuildPluginEditor(ZeControl* client)

@@ -759,3 +759,52 @@ TEST(ZeAudioPluginEditorLayoutTest, GroupPresetButtonsAndTheGroupRandomizer)
     EXPECT_TRUE(raw->paged.IsOn());
     EXPECT_NE(raw->d.GetValue(), 0.5);
 }
+
+TEST(ZeAudioPluginEditorLayoutTest, SetupGUIRefreshesTheButtonsAndTheSleepIndicator)
+{
+    EditorScope scope;
+    auto* raw = new ToolbarGainPlugin();
+    ZeTestHost host(raw);
+    raw->m_sleepSupported = true;
+    raw->m_showChannelModeButton = true;
+    raw->ShowEditor();
+    ZeCaptionButton* sleep = raw->GetSleepIndicator();
+    ASSERT_NE(sleep, nullptr);
+    const bool saved = ZeAudioPlugin::s_pluginSleepOnSilence;
+    for (const bool on : {false, true})
+    {
+        ZeAudioPlugin::s_pluginSleepOnSilence = on;
+        raw->SetupGUI();
+        EXPECT_EQ(sleep->shown, on);
+    }
+    raw->m_sleepAllowed = false;
+    raw->SetupGUI();
+    EXPECT_FALSE(sleep->shown) << "a plug-in that may not sleep hides the indicator";
+    ZeAudioPlugin::s_pluginSleepOnSilence = saved;
+    // The toolbar's oversampling button follows a changed factor at the next refresh.
+    raw->SetOversamplingFactor(2);
+    raw->SetupGUI();
+    EXPECT_EQ(raw->GetToolbarOversamplingButton()->GetContentHandle()->GetText().ToUTF8(), "2x");
+    // The parameter editor is built once per build.
+    ZePluginEditorPanel* editor = raw->GetParameterEditor();
+    raw->EnsurePluginEditor();
+    EXPECT_EQ(raw->GetParameterEditor(), editor);
+}
+
+TEST(ZeAudioPluginEditorLayoutTest, AHostedPluginsToolbarHasNoResizerNorUndo)
+{
+    EditorScope scope;
+    struct Hosted : ToolbarGainPlugin
+    {
+        Hosted() { m_isSubPlugin = true; }
+    };
+    auto* raw = new Hosted();
+    ZeTestHost host(raw);
+    raw->ShowEditor();
+    ZeControl* container = raw->GetToolbarContainer();
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(Find(container, "Resizer"), nullptr);
+    EXPECT_EQ(Find(container, "UndoRedo"), nullptr);
+    EXPECT_EQ(Find(container, "WAV"), nullptr) << "no file tools in a hosted plug-in";
+    EXPECT_NE(Find(container, "CopyPaste"), nullptr);
+}
