@@ -3,8 +3,11 @@
 // without the splitter, the preset bar, the Contact and Menu buttons, the parameter editor's split
 // layouts, its group preset buttons and randomizer, and the collapse rings of joined groups.
 #include "controls/ZeButton.h"
+#include "controls/ZeProgressBar.h"
+#include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
+#include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeSplitter.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
@@ -14,6 +17,7 @@
 #include "io/resources/ZeResourceLibrary.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/ZePluginEditorPanel.h"
+#include "plugin/editors/ZeProgressReporter.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "plugin/parameters/ZeTabParameter.h"
@@ -23,6 +27,7 @@
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -807,4 +812,50 @@ TEST(ZeAudioPluginEditorLayoutTest, AHostedPluginsToolbarHasNoResizerNorUndo)
     EXPECT_EQ(Find(container, "UndoRedo"), nullptr);
     EXPECT_EQ(Find(container, "WAV"), nullptr) << "no file tools in a hosted plug-in";
     EXPECT_NE(Find(container, "CopyPaste"), nullptr);
+}
+
+// [SECTION] progress reporter ------------------------------------------------------------------------------
+
+namespace
+{
+int64_t g_now = 0;
+int64_t FakeClock()
+{
+    return g_now;
+}
+} // namespace
+
+TEST(ZeAudioPluginEditorLayoutTest, TheProgressLabelRepaintsAtMostEvery100MsUnlessForced)
+{
+    EditorScope scope;
+    ASSERT_NE(scope.module.GetRootWindow(), nullptr);
+    auto panel = std::make_unique<ZePanel>(scope.module.GetRootWindow(), ZeString("Panel"), false);
+    auto* label = new ZeStatic(panel.get(), ZeString("Info"), ZeContentPtr());
+    auto* bar = new ZeProgressBar(panel.get(), ZeString("Bar"), 0.0, 100.0);
+    auto* const saved = ZeProgressReporter::s_clock;
+    ZeProgressReporter::s_clock = &FakeClock;
+    ZeProgressReporter reporter;
+    reporter.label = label;
+    reporter.progressBar = bar;
+    struct Step
+    {
+        int64_t at;
+        bool force;
+        int64_t lastRepaint;
+    };
+    const Step steps[] = {{1000, false, 1000}, {1050, false, 1000}, {1099, false, 1000},
+                          {1100, false, 1100}, {1120, true, 1120},  {900, false, 900}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.at);
+        g_now = step.at;
+        reporter.SetText(ZeString::FromInteger(static_cast<int32_t>(step.at)), step.force);
+        EXPECT_EQ(reporter.lastRepaint, step.lastRepaint);
+        EXPECT_EQ(label->GetContentHandle()->GetText().ToUTF8(), std::to_string(step.at)) << "the text is always set";
+    }
+    g_now = 5000;
+    reporter.SetProgress(ZeString("Copying"), 0.0, 10.0, 4.0, false);
+    EXPECT_DOUBLE_EQ(bar->value, 4.0);
+    EXPECT_DOUBLE_EQ(bar->GetFraction(), 0.4);
+    ZeProgressReporter::s_clock = saved;
 }
