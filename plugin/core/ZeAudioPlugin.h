@@ -961,6 +961,21 @@ public:
     /// Builds the parameter editor into its container when it is not built yet; the user-controls
     /// panel is shown exactly when it holds a control.
     void EnsurePluginEditor();
+    /// "Install factory data" (for a top-level plug-in whose required addon data is missing): its
+    /// click runs ShowMissingSamplesNotice without the skip flag. Null when nothing is missing.
+    ZeCaptionButton* CreateFactoryDataButton(ZeControl* window);
+    /// Whether the factory data the plug-in requires is missing: the ZeQuillonEssentials pack
+    /// under "SampleRoot", or the ZeKestrin data folder with its "RhythmGeneratorSettings" and
+    /// "Samples" sub-folders.
+    bool IsFactoryDataMissing() const;
+    /// The notice about missing samples with the installer's offer; the addon requirements provide
+    /// it (nothing here).
+    virtual void ShowMissingSamplesNotice(bool /*skip*/) {}
+    /// The pack whose file proves the ZeQuillonEssentials data installed (its folder and name).
+    static constexpr char kQuillonPackFolder[] = "Essentials";
+    static constexpr char kQuillonPackName[] = "Essentials";
+    bool m_zeQuillonEssentialsRequired = false;
+    bool m_zeKestrinEssentialsRequired = false;
     /// "Contact" (icon 95): runs ShowContactMenu.
     ZeCaptionButton* CreateContactButton(ZeControl* window);
     /// The contact menu; runs s_showContactMenu (nothing without one).

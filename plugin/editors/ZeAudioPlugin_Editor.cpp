@@ -430,7 +430,9 @@ void ZeAudioPlugin::BuildEditorContents()
         }
         if ((ZeGetGlobalSettings().secretFeatures || m_menuButton) && (!m_isSubPlugin || m_subPluginMenu))
             CreateMenuButton(container);
-        if (m_isSubPlugin)
+        if (!m_isSubPlugin)
+            CreateFactoryDataButton(container);
+        else
             CreateMultiCoreButton(container);
         CreateSleepIndicator(container);
         // The render tools belong to the toolbar's tool row; the compact form has them on the caption.

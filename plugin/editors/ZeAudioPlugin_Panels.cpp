@@ -10,10 +10,13 @@
 #include "controls/panels/ZeSplitter.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
+#include "core/ZeModule.h"
+#include "core/files/ZeFile.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "plugin/editors/ZePluginPresetManager.h"
 
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showMappings;
@@ -253,6 +256,45 @@ void ZeAudioPlugin::CreatePresetCaptionButtons(ZeControl* window)
 }
 
 // [SECTION] Contact and Menu -------------------------------------------------------------------------------
+
+bool ZeAudioPlugin::IsFactoryDataMissing() const
+{
+    if (m_zeQuillonEssentialsRequired)
+    {
+        const ZeString& root = ZeGetGlobalSettings().sampleRoot;
+        if (root.IsEmpty() || !ZeFile::DirectoryExists(root, false))
+            return true;
+        ZeString pack("KorvantaProduction/ZeQuillonEssentials/");
+        pack.Append(ZeString::FromLatin1(kQuillonPackFolder));
+        pack.Append(ZeString("/"));
+        pack.Append(ZeString::FromLatin1(kQuillonPackName));
+        pack.Append(ZeString(".zesamples"));
+        if (!ZeFile::Exists(ZeFile::CombinePath(root, pack), false))
+            return true;
+    }
+    if (m_zeKestrinEssentialsRequired)
+    {
+        const ZeString folder = ZeModule::GetRootDataPath_File_User(ZeString("ZeKestrin"), false);
+        if (!ZeFile::DirectoryExists(folder, false))
+            return true;
+        for (const char* sub : {"RhythmGeneratorSettings", "Samples"})
+            if (!ZeFile::DirectoryExists(ZeFile::CombinePath(folder, ZeString::FromLatin1(sub)), false))
+                return true;
+    }
+    return false;
+}
+
+ZeCaptionButton* ZeAudioPlugin::CreateFactoryDataButton(ZeControl* window)
+{
+    if (m_isSubPlugin || m_parent != nullptr || !IsFactoryDataMissing())
+        return nullptr;
+    auto* button = new ZeCaptionButton(ZeString(), ZeContentPtr(ZeString("Install factory data"), kCaptionOption),
+                                       false, ZeBoolBinding());
+    button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                  { RunEditorAction([this] { ShowMissingSamplesNotice(false); }); });
+    window->AddCaptionButton(button);
+    return button;
+}
 
 ZeCaptionButton* ZeAudioPlugin::CreateContactButton(ZeControl* window)
 {

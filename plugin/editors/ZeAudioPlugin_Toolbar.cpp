@@ -12,6 +12,7 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "plugin/parameters/ZeParameter.h"
 
 namespace
@@ -153,6 +154,9 @@ void ZeAudioPlugin::CreateToolbar()
 
     // The container takes the right edge before anything else of the window.
     auto* container = new ZePanel(window, ZeString("ToolbarContainer"), false);
+    // A documentation run of the whole plug-in ("Doc" 2) describes the toolbar as one piece.
+    if (ZeGetGlobalSettings().doc == 2)
+        container->flags.documentChildren = false;
     ZeSideLayout::ZeSideLayout_Right(window)->AddControl(container);
     MoveLastLayoutTo(window, 0);
     container->SetHelp(ZeString(kToolbarHelp));

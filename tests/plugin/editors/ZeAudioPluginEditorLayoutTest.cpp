@@ -11,6 +11,7 @@
 #include "controls/panels/ZeSplitter.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
+#include "core/ZeModule.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeGlobalSettings.h"
@@ -26,6 +27,8 @@
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -858,4 +861,67 @@ TEST(ZeAudioPluginEditorLayoutTest, TheProgressLabelRepaintsAtMostEvery100MsUnle
     EXPECT_DOUBLE_EQ(bar->value, 4.0);
     EXPECT_DOUBLE_EQ(bar->GetFraction(), 0.4);
     ZeProgressReporter::s_clock = saved;
+}
+
+TEST(ZeAudioPluginEditorLayoutTest, InstallFactoryDataAppearsWhileRequiredAddonDataIsMissing)
+{
+    EditorScope scope;
+    const std::string samples = scope.home.Path() + "/Samples";
+    const std::string pack = samples + "/KorvantaProduction/ZeQuillonEssentials/Essentials";
+    const std::string kestrin = ZeModule::GetRootDataPath_File_User(ZeString("ZeKestrin"), false).ToUTF8();
+    std::filesystem::create_directories(pack);
+    std::ofstream(pack + "/Essentials.zesamples") << "pack";
+    std::filesystem::create_directories(kestrin + "/RhythmGeneratorSettings");
+    const ZeString savedRoot = ZeGetGlobalSettings().sampleRoot;
+    ZeGetGlobalSettings().sampleRoot = ZeString::FromUTF8(samples);
+    struct Case
+    {
+        const char* name;
+        bool quillon;
+        bool kestrin;
+        bool kestrinSamples;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"nothing required", false, false, false, false},
+        {"both required, the second's samples missing", true, true, false, true},
+        {"both required and present", true, true, true, false},
+        {"the first required and present", true, false, false, false},
+    };
+    int32_t notices = 0;
+    struct NoticePlugin : ToolbarGainPlugin
+    {
+        void ShowMissingSamplesNotice(bool skip) override { *count += skip ? 100 : 1; }
+        int32_t* count = nullptr;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.kestrinSamples)
+            std::filesystem::create_directories(kestrin + "/Samples");
+        auto* raw = new NoticePlugin();
+        ZeTestHost host(raw);
+        raw->count = &notices;
+        raw->m_zeQuillonEssentialsRequired = c.quillon;
+        raw->m_zeKestrinEssentialsRequired = c.kestrin;
+        raw->ShowEditor();
+        ZeCaptionButton* install = nullptr;
+        for (ZeCaptionButton* button : raw->GetPluginWindow()->captionButtons)
+            if (button->content.GetText().ToUTF8() == "Install factory data")
+                install = button;
+        EXPECT_EQ(install != nullptr, c.shown);
+        if (install != nullptr)
+        {
+            const int32_t before = notices;
+            Click(install);
+            EXPECT_EQ(notices, before + 1) << "the notice without the skip flag";
+        }
+    }
+    // An empty "SampleRoot" counts as missing data.
+    ZeGetGlobalSettings().sampleRoot = ZeString();
+    auto* raw = new NoticePlugin();
+    ZeTestHost host(raw);
+    raw->m_zeQuillonEssentialsRequired = true;
+    EXPECT_TRUE(raw->IsFactoryDataMissing());
+    ZeGetGlobalSettings().sampleRoot = savedRoot;
 }
