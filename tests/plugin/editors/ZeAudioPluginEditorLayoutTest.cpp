@@ -13,6 +13,7 @@
 #include "controls/values/ZeSelector.h"
 #include "core/ZeModule.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZeGuiModule.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "io/resources/ZeResourceLibrary.h"
@@ -924,4 +925,39 @@ TEST(ZeAudioPluginEditorLayoutTest, InstallFactoryDataAppearsWhileRequiredAddonD
     raw->m_zeQuillonEssentialsRequired = true;
     EXPECT_TRUE(raw->IsFactoryDataMissing());
     ZeGetGlobalSettings().sampleRoot = savedRoot;
+}
+
+TEST(ZeAudioPluginEditorLayoutTest, AnEditorTooBigForTheScreenMayChangeTheModulesStyle)
+{
+    const ZeHashedString resize(ZeString("Resize"));
+    for (const bool allowed : {false, true})
+    {
+        SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+        EditorScope scope;
+        const bool saved = ZeAudioPlugin::s_allowStyleChangeToFit;
+        // The module's style painting at 120 %.
+        ZeXMLElement configuration;
+        scope.module.WriteStyleConfiguration(configuration);
+        configuration.SetAttribute(resize, ZeVariant(1.2));
+        ZeGuiStyleServices::Get()->ApplyConfiguration(*scope.module.GetStyle(), configuration, &scope.module);
+        scope.module.UpdateStyle(nullptr);
+        ZeTestHost host(new ToolbarGainPlugin());
+        ZeAudioPlugin& plugin = host.plugin();
+        // The editor's size at that factor, then a screen a little narrower than that.
+        ZeAudioPlugin::s_allowStyleChangeToFit = false;
+        plugin.ShowEditor();
+        const ZeSize needed = plugin.GetPluginWindow()->minimalSize;
+        plugin.DestroyPluginWindow();
+        scope.system->workArea = ZeRect{0, 0, needed.width * 9 / 10, needed.height + 200};
+        ZeAudioPlugin::s_allowStyleChangeToFit = allowed;
+        plugin.ShowEditor();
+        // The fitting steps the style's resize factor down until the editor fits.
+        ZeXMLElement after;
+        scope.module.WriteStyleConfiguration(after);
+        const double factor = after.HasAttribute(resize) ? after.GetAttribute().ToDouble() : 1.0;
+        EXPECT_NEAR(factor, allowed ? 1.0 : 1.2, 1e-9);
+        EXPECT_EQ(plugin.GetPluginWindow()->minimalSize.width <= needed.width * 9 / 10 + 1, allowed);
+        plugin.DestroyPluginWindow();
+        ZeAudioPlugin::s_allowStyleChangeToFit = saved;
+    }
 }
