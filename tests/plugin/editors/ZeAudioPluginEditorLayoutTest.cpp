@@ -961,3 +961,18 @@ TEST(ZeAudioPluginEditorLayoutTest, AnEditorTooBigForTheScreenMayChangeTheModule
         ZeAudioPlugin::s_allowStyleChangeToFit = saved;
     }
 }
+
+TEST(ZeAudioPluginEditorLayoutTest, TheMIDIEntriesOfTheParameterMenuOpenTheMIDISettings)
+{
+    EditorScope scope;
+    std::vector<int32_t> opened;
+    ZeAudioPlugin::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller) { opened.push_back(controller); };
+    auto* raw = new ToolbarGainPlugin();
+    ZeTestHost host(raw);
+    raw->ShowEditor();
+    const int32_t index = raw->FindParameterObject(&raw->gain);
+    raw->OnParameterMenu(index, 2);
+    raw->OnParameterMenu(index, 3);
+    EXPECT_EQ(opened, (std::vector<int32_t>{-1, -1}));
+    ZeAudioPlugin::s_showMIDIEditor = nullptr;
+}
