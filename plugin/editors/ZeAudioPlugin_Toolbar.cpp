@@ -13,6 +13,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeGlobalSettings.h"
+#include "plugin/editors/ZeToggleButton.h"
 #include "plugin/parameters/ZeParameter.h"
 
 namespace
@@ -40,12 +41,10 @@ void SetHelpKey(ZeControl* control, const char* key)
     control->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString::FromLatin1(key)));
 }
 
-/// A switchable button whose switched look is its caption, bound to the flag.
+/// A toggle named and captioned by the id, bound to the flag.
 ZeButton* ToggleButton(ZeControl* parent, const char* id, bool* flag)
 {
-    auto* button = new ZeButton(parent, ZeString::FromLatin1(id), Text(id));
-    button->switchable = true;
-    button->SetSwitchedContentNoRepaint(Text(id));
+    auto* button = new ZeToggleButton(parent, ZeString::FromLatin1(id), Text(id));
     button->BindSwitched(flag);
     return button;
 }

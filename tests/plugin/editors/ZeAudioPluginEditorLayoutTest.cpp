@@ -20,6 +20,7 @@
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/ZePluginEditorPanel.h"
 #include "plugin/editors/ZeProgressReporter.h"
+#include "plugin/editors/ZeToggleButton.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "plugin/parameters/ZeTabParameter.h"
@@ -339,6 +340,7 @@ TEST(ZeAudioPluginEditorLayoutTest, TogglesFlipTheirFlagsAndRunTheSetUpAndTheSlo
         SCOPED_TRACE(id);
         auto* button = dynamic_cast<ZeButton*>(Find(panel, id));
         ASSERT_NE(button, nullptr);
+        EXPECT_NE(dynamic_cast<ZeToggleButton*>(button), nullptr);
         EXPECT_TRUE(button->switchable);
         EXPECT_FALSE(button->IsSwitched());
         const int32_t before = raw->setups;
