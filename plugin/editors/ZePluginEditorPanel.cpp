@@ -340,6 +340,7 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
     ZeLayoutGrid* grid = new ZeLayoutGrid(container, firstColumns);
     ZeColor colour = ZeColor::FromRGBA(0x80, 0x80, 0x80, 0);
     ZeTabSetHolder* holder = nullptr;
+    ZeControl* groupLayoutOwner = groupLayout != nullptr ? standard : nullptr;
     ZeControl* ringFirst = nullptr;
     ZeControl* ringPrevious = nullptr;
 
@@ -371,13 +372,15 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
             }
             topPending = false;
             const bool nested = (layoutFlags & ZeGroupParameter::kNested) != 0;
+            // A group that joins the one before shares its row: the layout that holds it.
+            const bool join = q0 != z && joinPrevious;
+            // A nested group flows in the grid of the group it sits in.
             ZeControl* parent = nested ? q0 : z;
-            ZeSideLayout* w = nullptr;
-            if (!nested)
+            if (!nested && !(join && groupLayout != nullptr && groupLayoutOwner == parent))
             {
-                w = (layoutFlags & 0x02) != 0 ? ZeSideLayout::ZeSideLayout_Left(parent)
-                                              : ZeSideLayout::ZeSideLayout_Top(parent);
-                groupLayout = w;
+                groupLayout = (layoutFlags & 0x02) != 0 ? ZeSideLayout::ZeSideLayout_Left(parent)
+                                                        : ZeSideLayout::ZeSideLayout_Top(parent);
+                groupLayoutOwner = parent;
             }
             ZeString id("Group");
             id.Append(WithoutSpaces(p->GetNameText()));
@@ -385,7 +388,7 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
             if (nested)
                 grid->AddControl(panel);
             else
-                w->AddControl(panel);
+                groupLayout->AddControl(panel);
             if (captioned && (options & 0x40) == 0)
                 panel->controlType = 4;
             if ((options & 0x80) != 0)
@@ -572,7 +575,6 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
         button->layoutBorder.y = 8;
     ZeSideLayout::ZeSideLayout_Bottom(host)->AddControl(button);
     button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnAdvancedButton(); });
-    (void)groupLayout;
 }
 
 // [SECTION] split panels, group presets and group actions ------------------------------------------------

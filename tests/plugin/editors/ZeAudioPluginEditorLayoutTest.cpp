@@ -26,6 +26,7 @@
 #include "plugin/parameters/ZeTabParameter.h"
 #include "presets/ZePresetManager.h"
 #include "style/ZeVellumar.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -730,6 +731,16 @@ TEST(ZeAudioPluginEditorLayoutTest, JoinedCollapsibleGroupsCollapseTogetherAndKe
     ZeControl* second = Find(editor, "GroupSecondGroup");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
+    // What the editor paints: the two joined groups side by side, the tab with its two buttons.
+    ZeControl* window = raw->GetPluginWindow();
+    window->Invalidate();
+    scope.system->Frame(window);
+    ASSERT_NE(scope.system->GetBackBuffer(window), nullptr);
+    scope.system->GetBackBuffer(window)->SavePNGFile(
+        ZeString::FromUTF8(controlstest::OutputPath("plugin-editor-joined-groups.png")));
+    // The joined group shares the first one's row; the group after the tab starts its own.
+    EXPECT_EQ(second->ownerLayout, first->ownerLayout);
+    EXPECT_NE(Find(editor, "GroupPagedGroup")->ownerLayout, first->ownerLayout);
     EXPECT_EQ(first->collapseRingNext, second);
     EXPECT_EQ(second->collapseRingNext, first);
     first->SetCollapsed(ZeBoolBinding::Value(true));
