@@ -20,8 +20,12 @@
 #include <vector>
 
 class ZeAudioPluginWindow;
+class ZeButton;
 class ZeCaptionButton;
 class ZeControl;
+class ZeLayout;
+class ZePresetManager;
+class ZeSelector;
 class ZeModulatorBank;
 struct ZeModulatorSync;
 class ZeOversampler;
@@ -875,6 +879,150 @@ public:
     /// The "WAV", "WAV+" and "IR" caption buttons of the window, each running the render tool.
     void CreateRenderToolButtons(ZeControl* window);
 
+    // ---- toolbar (plugin/editors/ZeAudioPlugin_Toolbar.cpp) ----
+    /// The toolbar: with m_showToolbar a collapsible "Toolbar" panel at the window's right edge
+    /// (oversampling, channel mode, AGC and its Set, limiter, difference audition, the A-H slots
+    /// with A/B, morph, copy, paste, undo and redo, MIDI, arpeggiator and the file tools), else its
+    /// compact form on the caption (channel mode, MIDI, copy and paste).
+    void CreateToolbar();
+    /// Appends the button to the panel's last layout, in the row given, or in a new top row when
+    /// there is none or it is full (two buttons with m_twoButtonsPerRow, else one); small buttons
+    /// are 12 pixels high in the small font, the others 20. Answers the row that holds the button.
+    ZeLayout* AddToolbarButton(ZeControl* panel, ZeControl* button, ZeLayout* row, bool small);
+    /// The host parameter marked as the plug-in's output gain (the AGC's Set button adjusts it);
+    /// the plug-in class sets it. Not owned.
+    ZeParameter* m_outputGainParameter = nullptr;
+    bool HasOutputGainParameter() const;
+    /// The tools behind the toolbar's buttons that other parts of the framework provide: the AGC's
+    /// Set, A-H morphing, the arpeggiator button (null: none) and the batch analysis count (-1 or
+    /// 0: no "WAV+"). The base does nothing.
+    virtual void OnAutoGainSet() {}
+    virtual void OnAHPresetMorph() {}
+    virtual ZeControl* CreateArpButton(ZeControl* /*parent*/) { return nullptr; }
+    virtual int32_t QueryBatchAnalysis() { return -1; }
+    /// The toolbar's file tools ("WAV", "WAV+", "IR"), each running the render tool on click.
+    ZeControl* CreateBatchProcessingButton(ZeControl* parent);
+    ZeControl* CreateBatchAnalysisButton(ZeControl* parent);
+    ZeControl* CreateImpulseResponseButton(ZeControl* parent);
+    ZeControl* GetToolbarContainer() const noexcept { return m_toolbarContainer; }
+    ZeLayout* GetToolbarLeftLayout() const noexcept { return m_toolbarLeftLayout; }
+    ZeSelector* GetAHSelector() const noexcept { return m_ahSelector; }
+    ZeButton* GetToolbarChannelModeButton() const noexcept { return m_toolbarChannelMode; }
+    ZeButton* GetToolbarOversamplingButton() const noexcept { return m_toolbarOversampling; }
+    /// Editor features of the toolbar (the plug-in class sets them in its constructor). The full
+    /// toolbar is opt-in: without m_showToolbar the editor keeps the compact caption form.
+    bool m_showToolbar = false;
+    bool m_showOversamplingButton = true;
+    bool m_showAutoGainButton = true;
+    bool m_showLimiterButton = true;
+    bool m_showDiffButton = false;
+    bool m_showAHPresets = true;
+    bool m_showMorphButton = true;
+    bool m_midiButtonInCaption = false;
+    bool m_showArpButton = false;
+    bool m_showBatchProcessing = true;
+    bool m_showImpulseResponse = false;
+    bool m_twoButtonsPerRow = false;
+
+    // ---- side panels, preset bar and menus (plugin/editors/ZeAudioPlugin_Panels.cpp) ----
+    /// The left and right panels (plain, collapsible, or in the "LeftRightSplitter"), the
+    /// "UserControls" panel and, with m_metersInRightPanel, the "Meters" control; answers the
+    /// control that takes the parameter editor.
+    ZeControl* CreateSidePanels(ZeControl* editScreen, int32_t toolbarPosition);
+    /// The "MultiLFOContainer" utilities with their "Map" button, the "MultiParameters" and "LFOs"
+    /// panels and the machine-learning button, for plug-ins with multiparameters, modulators, a
+    /// parameter lock or an arpeggiator.
+    void CreateUtilityPanels(int32_t toolbarPosition);
+    /// The number of multiparameters and modulators the editor offers panels for; the features
+    /// that provide them override these.
+    virtual int32_t GetMultiParameterCount() const { return 0; }
+    virtual int32_t GetModulatorCount() const { return 0; }
+    /// Fills the multiparameter and modulator panels; the features that provide them do.
+    virtual void CreateMultiParameterControls(ZeControl* /*panel*/, int32_t /*columns*/) {}
+    virtual void CreateModulatorControls(ZeControl* /*panel*/, int32_t /*columns*/) {}
+    /// The parameter-lock button of the "LFOs" panel (null: none) and the lock state of the
+    /// parameter with the id (the parameter menu's tick); the lock feature overrides them.
+    virtual ZeControl* CreateParameterLockButton(ZeControl* /*parent*/) { return nullptr; }
+    virtual bool IsParameterLocked(const ZeString& /*id*/) const { return false; }
+    /// The parameter menu's "Lock" (toggles the parameter's lock) and, with settings, "Parameter
+    /// lock settings"; the lock feature overrides it.
+    virtual void OnParameterLockMenu(const ZeString& /*id*/, bool /*settings*/) {}
+    /// Builds the plug-in's meters into the editor's "Meters" control; the meters provide it.
+    virtual void CreateMeters(ZeControl* /*meters*/) {}
+    /// The parameter matcher that the machine-learning button opens; nothing here.
+    virtual void OpenParameterMatcher() {}
+    /// The "Map" caption button of the panel: its click shows the owner's mapping report.
+    ZeCaptionButton* CreateMapButton(ZeAudioPlugin& owner, ZeControl* panel);
+    /// The mapping overview of the "Map" button; runs s_showMappings (nothing without one).
+    virtual void ShowMappings();
+    static std::function<void(ZeAudioPlugin& plugin)> s_showMappings;
+    /// The plug-in's preset manager (made on first use, named after the plug-in), and the preset
+    /// bar on the window's caption: "Presets" with navigation, Save and Create unless
+    /// m_noPresetSave, "Random" unless m_randomIcon.
+    ZePresetManager& GetPluginPresetManager();
+    void CreatePresetCaptionButtons(ZeControl* window);
+    /// The editor's refresh after a set-up (the handler of OnSetupFinished while an editor is
+    /// built): the undo buttons and the parameter controls, then with an editor the channel-mode
+    /// and oversampling buttons and the sleep indicator's visibility, and a repaint.
+    virtual void SetupGUI();
+    /// Builds the parameter editor into its container when it is not built yet; the user-controls
+    /// panel is shown exactly when it holds a control.
+    void EnsurePluginEditor();
+    /// "Install factory data" (for a top-level plug-in whose required addon data is missing): its
+    /// click runs ShowMissingSamplesNotice without the skip flag. Null when nothing is missing.
+    ZeCaptionButton* CreateFactoryDataButton(ZeControl* window);
+    /// Whether the factory data the plug-in requires is missing: the ZeQuillonEssentials pack
+    /// under "SampleRoot", or the ZeKestrin data folder with its "RhythmGeneratorSettings" and
+    /// "Samples" sub-folders.
+    bool IsFactoryDataMissing() const;
+    /// The notice about missing samples with the installer's offer; the addon requirements provide
+    /// it (nothing here).
+    virtual void ShowMissingSamplesNotice(bool /*skip*/) {}
+    /// The pack whose file proves the ZeQuillonEssentials data installed (its folder and name).
+    static constexpr char kQuillonPackFolder[] = "Essentials";
+    static constexpr char kQuillonPackName[] = "Essentials";
+    bool m_zeQuillonEssentialsRequired = false;
+    bool m_zeKestrinEssentialsRequired = false;
+    /// "Contact" (icon 95): runs ShowContactMenu.
+    ZeCaptionButton* CreateContactButton(ZeControl* window);
+    /// The contact menu; runs s_showContactMenu (nothing without one).
+    virtual void ShowContactMenu();
+    static std::function<void(ZeAudioPlugin& plugin)> s_showContactMenu;
+    /// "Menu" (text): SetupPluginMenuButton gives it its help; its click runs ShowPluginMenu.
+    ZeCaptionButton* CreateMenuButton(ZeControl* window);
+    virtual void SetupPluginMenuButton(ZeCaptionButton& button);
+    /// The "Menu" pop-up at the pointer: FillPluginMenu's entries, the choice to OnPluginMenu.
+    bool ShowPluginMenu();
+    virtual void FillPluginMenu(std::vector<MenuEntry>& list);
+    virtual void OnPluginMenu(int32_t value);
+    /// What the plug-in menu's entries start; each runs its hook (nothing without one).
+    static std::function<void(ZeAudioPlugin& plugin, int32_t value)> s_pluginMenuAction;
+    ZeControl* GetLeftPanel() const noexcept { return m_leftPanel; }
+    ZeControl* GetRightPanel() const noexcept { return m_rightPanel; }
+    ZeControl* GetUtilitiesContainer() const noexcept { return m_utilitiesContainer; }
+    /// "AllowStyleChangeToFit" of the plug-in configuration: a new editor window too big for the
+    /// screen may take a smaller style. On by default.
+    static bool s_allowStyleChangeToFit;
+    /// Layout options of the editor (the plug-in class sets them in its constructor).
+    bool m_parameterEditorOnly = false;
+    bool m_rightPanelFixed = false;
+    bool m_rightPanelSplitter = false;
+    bool m_rightPanelCollapsible = false;
+    bool m_userControlsLeft = false;
+    bool m_metersInRightPanel = false;
+    bool m_utilitiesHorizontal = false;
+    bool m_multiParametersRight = false;
+    bool m_multiParametersScroller = false;
+    bool m_menuButton = false;
+    bool m_subPluginMenu = false;
+    bool m_subPluginClipboard = false;
+    bool m_noPresetSave = false;
+    int32_t m_multiParameterColumns = 2;
+    int32_t m_modulatorColumns = 2;
+    /// The column values of the splitter that are not stored (the other screen's sizes).
+    double m_splitterOther1 = 0.0;
+    double m_splitterOther2 = 0.0;
+
     // ---- parameter context menu (plugin/editors/ZeAudioPlugin_ParameterMenu.cpp) ----
     /// The entries of host parameter #index's menu (for a sub-plug-in, the root's menu of the
     /// same parameter; nothing when the root does not list it).
@@ -1207,6 +1355,20 @@ protected:
     ZeCaptionButton* m_bypassButton = nullptr;
     ZeCaptionButton* m_missingFilesButton = nullptr;
     ZeCaptionButton* m_sleepIndicator = nullptr;
+    ZeControl* m_toolbarContainer = nullptr;
+    ZeLayout* m_toolbarLeftLayout = nullptr;
+    ZeButton* m_toolbarOversampling = nullptr;
+    ZeButton* m_toolbarChannelMode = nullptr;
+    ZeSelector* m_ahSelector = nullptr;
+    ZeControl* m_leftPanel = nullptr;
+    ZeControl* m_rightPanel = nullptr;
+    ZeControl* m_userControls = nullptr;
+    ZeControl* m_utilitiesContainer = nullptr;
+    ZeControl* m_editScreen = nullptr;
+    ZeControl* m_parameterEditorContainer = nullptr;
+    bool m_parameterEditorBuilt = false;
+    /// Made on first use; shared so that its class stays with the editor.
+    std::shared_ptr<ZePresetManager> m_presetManager;
     int32_t m_menuParameter = -1;
     /// The GUI start failed once and was reported.
     bool m_editorGuiFailed = false;

@@ -2,6 +2,7 @@
 // rows per channel range, and the global surround and ambisonics switches.
 #include "plugin/core/ZeAudioPlugin.h"
 
+#include "controls/ZeButton.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "dialogs/ZeMessageDialog.h"
@@ -107,6 +108,16 @@ ZeCaptionButton* ZeAudioPlugin::CreateOversamplingButton(ZeControl* window)
 
 void ZeAudioPlugin::ActualiseChannelModeButton()
 {
+    if (m_toolbarChannelMode != nullptr)
+    {
+        // The toolbar's button changes (and the editor repaints) only when its text differs.
+        const ZeString caption = GetChannelModeCaption();
+        if (!m_toolbarChannelMode->GetContentHandle()->GetText().EqualsNoCase(caption))
+        {
+            m_toolbarChannelMode->SetContent(ZeContentPtr(caption, kCaptionOption));
+            RepaintEditor();
+        }
+    }
     if (m_channelModeButton == nullptr)
         return;
     m_channelModeButton->content = ZeContentPtr(GetChannelModeCaption(), kCaptionOption);
@@ -116,10 +127,13 @@ void ZeAudioPlugin::ActualiseChannelModeButton()
 
 void ZeAudioPlugin::ActualiseOversamplingButton()
 {
+    const int32_t index = std::clamp(m_oversamplingNormal.GetIndex(), 0, 14);
+    const ZeString caption = ZeString::FromLatin1(kOversamplingItems[index]);
+    if (m_toolbarOversampling != nullptr)
+        m_toolbarOversampling->SetContent(ZeContentPtr(caption, kCaptionOption));
     if (m_oversamplingButton == nullptr)
         return;
-    const int32_t index = std::clamp(m_oversamplingNormal.GetIndex(), 0, 14);
-    m_oversamplingButton->content = ZeContentPtr(ZeString::FromLatin1(kOversamplingItems[index]), kCaptionOption);
+    m_oversamplingButton->content = ZeContentPtr(caption, kCaptionOption);
     m_oversamplingButton->InvalidateOwner();
     RepaintEditor();
 }

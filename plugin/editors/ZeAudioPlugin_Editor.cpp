@@ -13,6 +13,7 @@
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
@@ -22,11 +23,13 @@
 #include "plugin/editors/ZePluginEditorPanel.h"
 #include "plugin/editors/ZePluginPiano.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "presets/ZePresetManager.h"
 
 #include <algorithm>
 #include <cmath>
 
 ZeWindowsModule* ZeAudioPlugin::s_editorModule = nullptr;
+bool ZeAudioPlugin::s_allowStyleChangeToFit = true;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_selectCustomDataPath;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showPluginSettings;
 std::function<void(ZeAudioPlugin& plugin, int32_t controller)> ZeAudioPlugin::s_showMIDIEditor;
@@ -199,6 +202,11 @@ void ZeAudioPlugin::FinishEditorWindow()
     window->flags.autoSaveState = false;
     window->flags.closeOnEscape = false;
     window->SetFocus();
+    // A plug-in keeps a style configuration of its own; a window too big for the screen may
+    // switch to a smaller style (room left for the host's frame).
+    if (ZeWindowsModule* module = EditorModule();
+        module != nullptr && !m_isSubPlugin && module->perApplicationConfiguration && s_allowStyleChangeToFit)
+        module->EnsureWindowFitsTheScreen(window, true, 0, 50);
     window->BuildTabRing();
     window->RequestRepaint();
 }
@@ -254,6 +262,18 @@ void ZeAudioPlugin::DestroyEditorContents()
     m_piano = nullptr;
     m_channelModeButton = nullptr;
     m_oversamplingButton = nullptr;
+    m_toolbarContainer = nullptr;
+    m_toolbarLeftLayout = nullptr;
+    m_toolbarOversampling = nullptr;
+    m_toolbarChannelMode = nullptr;
+    m_ahSelector = nullptr;
+    m_leftPanel = nullptr;
+    m_rightPanel = nullptr;
+    m_userControls = nullptr;
+    m_utilitiesContainer = nullptr;
+    m_editScreen = nullptr;
+    m_parameterEditorContainer = nullptr;
+    m_parameterEditorBuilt = false;
     for (ZeParameter* p : m_parameters)
         if (auto* value = dynamic_cast<ZeValueParameter*>(p))
             value->DetachControls();
@@ -366,31 +386,91 @@ void ZeAudioPlugin::BuildEditorContents()
         ~Reset() { flag = false; }
     } reset{m_buildingEditor};
     const bool window = m_editorWindow != nullptr;
-    // The toolbar's compact form, which puts its controls on the caption.
-    if (window)
+    if (m_parameterEditorOnly)
     {
-        CreateChannelModeButton(container);
-        AddMIDICaptionButton(container);
-        AddSettingsClipboardButtons(container);
+        BuildPluginEditor(container);
+        if (window)
+        {
+            AddStandardCaptionButtons(container);
+            CreateSleepIndicator(container);
+        }
+        return;
     }
+    if (ZeGetGlobalSettings().toolbarAlways)
+    {
+        m_showToolbar = true;
+        m_showAHPresets = true;
+    }
+    CreateToolbar();
     CreatePianoView();
-    BuildPluginEditor(container);
+    // The parameter editor goes into the left panel, beside the meters and utilities of the right one.
+    const int32_t toolbarPosition = m_showToolbar ? 1 : 0;
+    m_parameterEditorContainer = CreateSidePanels(container, toolbarPosition);
+    EnsurePluginEditor();
+    // The editor follows every later set-up of the plug-in.
+    OnSetupFinished.AddHandlerUnique(this, [this](ZePluginEventArgs&) { SetupGUI(); });
     if (window)
     {
+        if (m_takesMIDI)
+        {
+            CreatePresetCaptionButtons(container);
+            if (m_isSubPlugin && m_subPluginClipboard)
+                GetPluginPresetManager().AddClipboardButtons(container);
+        }
         AddStandardCaptionButtons(container);
         if (!m_isSubPlugin)
         {
             CreatePanicButton(container);
+            // The compact form has put the MIDI button first already.
+            if (m_showToolbar && m_midiButtonInCaption && m_parent == nullptr)
+                AddMIDICaptionButton(container);
             CreateMultiCoreButton(container);
             CreateSettingsButton(container);
+            CreateContactButton(container);
         }
+        if ((ZeGetGlobalSettings().secretFeatures || m_menuButton) && (!m_isSubPlugin || m_subPluginMenu))
+            CreateMenuButton(container);
+        if (!m_isSubPlugin)
+            CreateFactoryDataButton(container);
         else
             CreateMultiCoreButton(container);
         CreateSleepIndicator(container);
         // The render tools belong to the toolbar's tool row; the compact form has them on the caption.
-        CreateRenderToolButtons(container);
+        if (!m_showToolbar)
+            CreateRenderToolButtons(container);
     }
     ActualiseChannelModeButton();
+}
+
+void ZeAudioPlugin::EnsurePluginEditor()
+{
+    if (m_parameterEditorBuilt || m_parameterEditorContainer == nullptr)
+        return;
+    m_parameterEditorBuilt = true;
+    BuildPluginEditor(m_parameterEditorContainer);
+    if (m_userControls != nullptr)
+        m_userControls->SetVisible(!m_userControls->children.IsEmpty());
+    if (!m_buildingEditor && m_parameterEditorContainer->window != nullptr)
+        m_parameterEditorContainer->window->ComputeMinimalSize();
+}
+
+void ZeAudioPlugin::SetupGUI()
+{
+    ZeControl* container = GetEditorWindow();
+    {
+        ze::detail::ZePaintHold hold(container);
+        ActualiseUndoButtons();
+        UpdateParameterControls();
+        if (container != nullptr)
+        {
+            ActualiseChannelModeButton();
+            ActualiseOversamplingButton();
+            if (m_sleepIndicator != nullptr)
+                m_sleepIndicator->SetVisible(s_pluginSleepOnSilence && m_sleepOnSilence && m_sleepAllowed);
+        }
+    }
+    if (container != nullptr && m_editorShown)
+        container->RequestRepaint();
 }
 
 void ZeAudioPlugin::BuildPluginEditor(ZeControl* client)

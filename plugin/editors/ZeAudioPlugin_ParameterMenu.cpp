@@ -15,6 +15,10 @@ namespace
 {
 constexpr int32_t kIconDefault = 116;
 constexpr int32_t kIconHelp = 30;
+constexpr int32_t kIconUnticked = 92;
+constexpr int32_t kIconTicked = 93;
+constexpr int32_t kIconMIDI = 101;
+constexpr int32_t kIconSettings = 114;
 
 void AddEntry(std::vector<ZeAudioPlugin::MenuEntry>& list, const char* caption, const char* help, int32_t icon,
               int32_t value)
@@ -52,7 +56,24 @@ void ZeAudioPlugin::BuildParameterMenu(ZeAudioPlugin& plugin, int32_t index, std
         return;
     AddEntry(list, "Default value", "Resets the parameter to its default value.", kIconDefault, 1);
     AddSeparator(list);
-    // The multiparameter, lock, MIDI-controller and modulator entries join here with those features.
+    const ZeString id = plugin.GetParameterID(index);
+    if (plugin.m_hasParameterLock)
+    {
+        AddEntry(list, "Lock", "Controls locking for presets loading and randomization.",
+                 plugin.IsParameterLocked(id) ? kIconTicked : kIconUnticked, 5);
+        AddEntry(list, "Parameter lock settings", "Displays settings of the global lock feature.", kIconSettings, 6);
+        AddSeparator(list);
+    }
+    const bool takesMIDI = (plugin.GetParent() == nullptr && plugin.m_hasPresetTriggers) || plugin.m_hasControllers ||
+                           plugin.m_hasNoteControllers;
+    if (!id.IsEmpty() && takesMIDI)
+    {
+        AddEntry(list, "MIDI learn",
+                 "Displays MIDI settings with learning enabled, so just touch your MIDI controller.", kIconMIDI, 2);
+        AddEntry(list, "Open MIDI settings", "Opens MIDI settings, so you can check all mappings.", kIconMIDI, 3);
+        AddSeparator(list);
+    }
+    // The multiparameter, MIDI-controller and modulator entries join here with those features.
     if (!record->parameter->GetHelpText().IsEmpty())
         AddEntry(list, "Help", "Displays information about the parameter.", kIconHelp, 4);
     else
@@ -134,6 +155,10 @@ void ZeAudioPlugin::OnParameterMenu(int32_t index, int32_t value)
             ShowHelpDialog(GetEditorContainer(), ZeContentPtr(std::move(document)), ZeString("Help"), true);
             break;
         }
+        case 2: ShowMIDIEditor(-1, true, true); break;
+        case 3: ShowMIDIEditor(-1, false, true); break;
+        case 5:
+        case 6: OnParameterLockMenu(GetParameterID(index), value == 6); break;
         default: break;
         }
     }

@@ -7,13 +7,17 @@
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
+#include "core/ZeGlobalRandom.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/ZePaintHold_Internal.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "plugin/parameters/ZeTabParameter.h"
 
 #include <algorithm>
@@ -303,6 +307,9 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
     m_standardPanel = content;
     m_userPanel = content;
     m_rightPanel = nullptr;
+    const uint8_t options = m_plugin->editorOptions;
+    if (!advanced && (options & ZeAudioPluginBase::kEditorSplit) != 0)
+        BuildSplitPanels(content, options);
     ZeControl* const standard = m_standardPanel;
     Reorder(list);
 
@@ -333,6 +340,9 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
     ZeLayoutGrid* grid = new ZeLayoutGrid(container, firstColumns);
     ZeColor colour = ZeColor::FromRGBA(0x80, 0x80, 0x80, 0);
     ZeTabSetHolder* holder = nullptr;
+    ZeControl* groupLayoutOwner = groupLayout != nullptr ? standard : nullptr;
+    ZeControl* ringFirst = nullptr;
+    ZeControl* ringPrevious = nullptr;
 
     for (size_t i = 0; i < list.size(); ++i)
     {
@@ -362,13 +372,15 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
             }
             topPending = false;
             const bool nested = (layoutFlags & ZeGroupParameter::kNested) != 0;
+            // A group that joins the one before shares its row: the layout that holds it.
+            const bool join = q0 != z && joinPrevious;
+            // A nested group flows in the grid of the group it sits in.
             ZeControl* parent = nested ? q0 : z;
-            ZeSideLayout* w = nullptr;
-            if (!nested)
+            if (!nested && !(join && groupLayout != nullptr && groupLayoutOwner == parent))
             {
-                w = (layoutFlags & 0x02) != 0 ? ZeSideLayout::ZeSideLayout_Left(parent)
-                                              : ZeSideLayout::ZeSideLayout_Top(parent);
-                groupLayout = w;
+                groupLayout = (layoutFlags & 0x02) != 0 ? ZeSideLayout::ZeSideLayout_Left(parent)
+                                                        : ZeSideLayout::ZeSideLayout_Top(parent);
+                groupLayoutOwner = parent;
             }
             ZeString id("Group");
             id.Append(WithoutSpaces(p->GetNameText()));
@@ -376,7 +388,7 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
             if (nested)
                 grid->AddControl(panel);
             else
-                w->AddControl(panel);
+                groupLayout->AddControl(panel);
             if (captioned && (options & 0x40) == 0)
                 panel->controlType = 4;
             if ((options & 0x80) != 0)
@@ -394,7 +406,25 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
                 current = z;
             panel->SetCaption(DisplayName(*p), 1);
             if (group->IsCollapsible())
+            {
                 panel->flags.collapsable = true;
+                panel->SetCollapsed(ZeBoolBinding::Outside(group->GetCollapsedFlag()));
+                // Collapsible groups of one row collapse together: each links to the next, the
+                // last back to the first of the row.
+                if (!nested)
+                {
+                    if (joinPrevious && ringPrevious != nullptr)
+                    {
+                        ringPrevious->collapseRingNext = panel;
+                        panel->collapseRingNext = ringFirst;
+                    }
+                    else
+                    {
+                        ringFirst = panel;
+                    }
+                    ringPrevious = panel;
+                }
+            }
             p->SetMainControl(panel);
             p->ConnectControl(panel);
             p->UpdateControlStates();
@@ -403,6 +433,7 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
             container = panel;
             // A group keeps its own column count (its parameters per row).
             grid = new ZeLayoutGrid(panel, group->GetColumnCount() > 0 ? group->GetColumnCount() * c : firstColumns);
+            AddGroupPresetButtons(panel, group);
             colour = h.colour;
             panel->colorize = colour;
             if (group->HasEnableSwitch())
@@ -448,6 +479,8 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
             holder->pageLayout->AddControl(page);
             ZeTabItem* item = holder->tabSet->AddTab(ZeContentPtr(DisplayName(*p), kCaptionOption), page, 0);
             tab->AttachTab(holder->tabSet, item);
+            if ((tab->TabFlags & ZeTabParameter::kRandomButtons) != 0)
+                AddTabRandomButtons(*holder->tabSet, *item, list, i);
             p->SetMainControl(page);
             container = page;
             current = page;
@@ -542,5 +575,167 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
         button->layoutBorder.y = 8;
     ZeSideLayout::ZeSideLayout_Bottom(host)->AddControl(button);
     button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnAdvancedButton(); });
-    (void)groupLayout;
+}
+
+// [SECTION] split panels, group presets and group actions ------------------------------------------------
+
+void ZePluginEditorPanel::BuildSplitPanels(ZeControl* content, uint8_t options)
+{
+    const bool rightFixed = (options & ZeAudioPluginBase::kEditorRightFixed) != 0;
+    ZePanel* standard = nullptr;
+    ZePanel* user = nullptr;
+    ZePanel* right = nullptr;
+    if ((options & ZeAudioPluginBase::kEditorColumns) != 0)
+    {
+        // Two columns side by side; the left one holds the standard and the user panel.
+        ZeLayout* columns = ZeLineLayout::ZeLineLayout_Horizontal(content);
+        auto* left = new ZePanel(content, ZeString("PluginBasicEditor_Left"), false);
+        right = new ZePanel(content, ZeString("PluginBasicEditor_Right"), false);
+        columns->AddControl(left);
+        columns->AddControl(right);
+        if (rightFixed)
+            right->layoutRatio.x = 0;
+        standard = new ZePanel(left, ZeString("PluginBasicEditor_Standard"), false);
+        user = new ZePanel(left, ZeString("PluginBasicEditor_User"), false);
+        ZeLayout* line = ZeLineLayout::ZeLineLayout_Vertical(left);
+        line->AddControl(standard);
+        line->AddControl(user);
+    }
+    else
+    {
+        standard = new ZePanel(content, ZeString("PluginBasicEditor_Standard"), false);
+        user = new ZePanel(content, ZeString("PluginBasicEditor_User"), false);
+        right = new ZePanel(content, ZeString("PluginBasicEditor_Right"), false);
+        if (rightFixed)
+        {
+            ZeSideLayout::ZeSideLayout_Right(content)->AddControl(right);
+            ZeLayout* line = ZeLineLayout::ZeLineLayout_Vertical(content);
+            line->AddControl(standard);
+            line->AddControl(user);
+        }
+        else
+        {
+            ZeLayout* side = ZeSideLayout::ZeSideLayout_Left(content);
+            side->AddControl(standard);
+            side->AddControl(user);
+            content->SetOverlayControl(right);
+        }
+    }
+    for (ZePanel* panel : {standard, user, right})
+        panel->flags.transparent = true;
+    standard->layoutRatio.y = 0;
+    m_standardPanel = standard;
+    m_userPanel = user;
+    m_rightPanel = right;
+}
+
+void ZePluginEditorPanel::AddGroupPresetButtons(ZePanel* panel, ZeGroupParameter* group)
+{
+    ZePresetManagerPluginGroupBase* manager = group->GetPresetManager();
+    if (manager == nullptr)
+        return;
+    const int32_t options = manager->GetBarOptions();
+    if ((options & 0x08) == 0)
+    {
+        ZeCaptionButton* random = manager->AddRandomButton(panel, (options & 0x02) == 0, false);
+        random->ClickEvent.AddHandler(this, [this, group](ZeControlEventArgs&) { RandomizeGroup(*group); });
+    }
+    if ((options & 0x10) == 0)
+    {
+        const bool both = (options & 0x40) == 0;
+        manager->CreatePresetButtons(panel, options & 0x01, false, both, both);
+        manager->OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { Actualise(); });
+    }
+    if ((options & 0x04) != 0)
+        manager->AddClipboardButtons(panel);
+}
+
+void ZePluginEditorPanel::AddTabRandomButtons(ZeTabSet& tabSet, ZeTabItem& item,
+                                              const std::vector<ZeValueParameter*>& list, size_t index)
+{
+    if (index + 1 >= list.size() || list[index + 1]->GetKind() != 7)
+        return;
+    auto* group = static_cast<ZeGroupParameter*>(list[index + 1]);
+    ZePresetManagerPluginGroupBase* manager = group->GetPresetManager();
+    if (manager == nullptr)
+        return;
+    // The group must run to the next tab: no later group before it ends a group.
+    for (size_t j = index + 2; j < list.size() && list[j]->GetKind() != 8; ++j)
+        if (list[j]->GetKind() == 7 && list[j]->HasFlag(ZeParameterFlag::EndsGroup))
+            return;
+    const int32_t options = manager->GetBarOptions();
+    if ((options & 0x20) != 0)
+        return;
+    if ((options & 0x08) == 0)
+    {
+        ZeContentPtr icon;
+        icon.Edit().SetIcon(kZeIconRandomize);
+        ZeButton* button = tabSet.AddTabButton(item, ZeString("Randomizer"), icon, false);
+        button->SetHelp(
+            ZeString("<name><img icon=randomize> Randomize</name> button generates random settings for the tab."));
+        button->ClickEvent.AddHandler(this, [this, group](ZeControlEventArgs&) { RandomizeGroup(*group); });
+    }
+    if ((options & 0x10) == 0)
+    {
+        ZeContentPtr icon;
+        icon.Edit().SetIcon(kZeIconPresets);
+        ZeButton* button = tabSet.AddTabButton(item, ZeString("RandomPreset"), icon, false);
+        button->SetHelp(
+            ZeString("<name><img icon=presets> Presets</name> button chooses a random preset for the tab."));
+        button->ClickEvent.AddHandler(manager, &ZePresetManager::OnPresetsClick);
+    }
+}
+
+void ZePluginEditorPanel::RandomizeGroup(ZeGroupParameter& group)
+{
+    if (m_plugin == nullptr)
+        return;
+    try
+    {
+        group.Randomize();
+    }
+    catch (const ZeException& failure)
+    {
+        ShowErrorBox(window, ZeContentPtr(failure.GetMessage(), kCaptionOption), ZeString());
+        return;
+    }
+    // The group's parameters, up to a tab or an outer group that ends the group. The group's own
+    // randomizer has run already, so the group itself is left out.
+    const auto& parameters = m_plugin->GetParameterList();
+    const auto at = std::find(parameters.begin(), parameters.end(), &group);
+    if (at != parameters.end())
+        for (auto it = at + 1; it != parameters.end(); ++it)
+        {
+            ZeParameter* p = *it;
+            auto* value = dynamic_cast<ZeValueParameter*>(p);
+            if (value != nullptr && p->HasFlag(ZeParameterFlag::EndsGroup))
+            {
+                const int32_t kind = value->GetKind();
+                if (kind == 8 || (kind == 7 && (static_cast<ZeGroupParameter*>(value)->GetLayoutFlags() &
+                                                ZeGroupParameter::kNested) == 0))
+                    break;
+            }
+            if (p->HasFlag(ZeParameterFlag::Randomizable) &&
+                p->SetNormalizedValue(ZeGlobalRandom::Next() / 4294967296.0))
+                p->NotifyChange(true, false, false);
+        }
+    FinishGroupAction(group);
+}
+
+void ZePluginEditorPanel::RandomPresetForGroup(ZeGroupParameter& group)
+{
+    ZePresetManagerPluginGroupBase* manager = group.GetPresetManager();
+    if (m_plugin == nullptr || manager == nullptr)
+        return;
+    manager->SelectRandomPreset(this);
+    FinishGroupAction(group);
+}
+
+void ZePluginEditorPanel::FinishGroupAction(ZeGroupParameter& group)
+{
+    group.SetOn(true);
+    if (auto* plugin = dynamic_cast<ZeAudioPlugin*>(m_plugin))
+        plugin->AfterLoadSetup(false);
+    m_plugin->RefreshAfterLoad();
+    RequestRepaint();
 }

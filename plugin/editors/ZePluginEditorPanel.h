@@ -14,6 +14,7 @@ class ZeOverlayLayout;
 class ZeParameter;
 class ZeValueParameter;
 class ZeScroller;
+class ZeTabItem;
 class ZeTabSet;
 struct ZePluginEventArgs;
 
@@ -56,6 +57,12 @@ public:
     /// Toggles the advanced window (shown: hidden; hidden: shown).
     void OnAdvancedButton();
 
+    /// The group's randomizer, then a random position for every randomizable parameter of the
+    /// group; the group is switched on and the plug-in refreshed after the load.
+    void RandomizeGroup(ZeGroupParameter& group);
+    /// A random preset of the group's own presets, then the same refresh.
+    void RandomPresetForGroup(ZeGroupParameter& group);
+
     void UpdateClipRect() override;
 
     ZeAudioPluginBase* GetPlugin() const noexcept { return m_plugin; }
@@ -68,6 +75,17 @@ public:
 
 private:
     void BuildLayout(std::vector<ZeValueParameter*> list, bool advanced, bool hasAdvanced, bool noAdvancedButton);
+    /// The standard, user and right panels of the split layouts (in two columns with
+    /// kEditorColumns).
+    void BuildSplitPanels(ZeControl* content, uint8_t options);
+    /// The group's preset bar on its panel, as its preset manager's bar options say.
+    void AddGroupPresetButtons(ZePanel* panel, ZeGroupParameter* group);
+    /// "Randomizer" and "RandomPreset" on the tab at list[index] when the next parameter is a group
+    /// with presets that runs to the next tab.
+    void AddTabRandomButtons(ZeTabSet& tabSet, ZeTabItem& item, const std::vector<ZeValueParameter*>& list,
+                             size_t index);
+    /// The plug-in's after-load set-up and refresh, and a repaint, after a group action.
+    void FinishGroupAction(ZeGroupParameter& group);
     void OnLayoutEvent(ZePluginEventArgs& args);
     void ShowPage();
     bool ShowsScroller() const;

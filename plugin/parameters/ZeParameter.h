@@ -887,6 +887,8 @@ public:
     void ClearChanged() noexcept { m_changed = false; }
     bool IsCollapsed() const noexcept { return m_collapsed; }
     void SetCollapsed(bool collapsed) noexcept { m_collapsed = collapsed; }
+    /// The collapsed state itself, for the panel bound to it; it lives as long as the group.
+    bool* GetCollapsedFlag() noexcept { return &m_collapsed; }
     uint8_t GetGroupOptions() const noexcept { return m_groupOptions; }
     void SetGroupOptions(uint8_t options) noexcept { m_groupOptions = options; }
     uint8_t GetLayoutFlags() const noexcept { return m_layoutFlags; }

@@ -23,7 +23,8 @@
 namespace
 {
 constexpr char kUsage[] =
-    "usage: edit --plugin <name> [--load <settings file>] [--save <settings file>] [--peak <report file>]\n";
+    "usage: edit --plugin <name> [--load <settings file>] [--save <settings file>] [--peak <report file>]\n"
+    "            [--toolbar open|collapsed]\n";
 
 void ReportFailure(const std::string& message)
 {
@@ -55,6 +56,7 @@ struct EditOptions
     std::string load;
     std::string save;
     std::string peak;
+    std::string toolbar;
 
     bool Parse(const std::vector<std::string>& arguments)
     {
@@ -72,6 +74,8 @@ struct EditOptions
                 save = value;
             else if (word == "--peak")
                 peak = value;
+            else if (word == "--toolbar" && (value == "open" || value == "collapsed"))
+                toolbar = value;
             else
                 return false;
         }
@@ -231,6 +235,12 @@ int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
     host->SetSampleRate(kSampleRate);
     host->SetChannelCounts(kChannels, kChannels);
     host->ApplyChannelConfiguration(false);
+    // The editor's full toolbar in place of its compact caption form.
+    if (!options.toolbar.empty())
+    {
+        plugin->m_showToolbar = true;
+        plugin->m_pluginToolbarCollapsed = options.toolbar == "collapsed";
+    }
     // A settings file that does not load is the loader's own report; the editor opens as it is.
     if (!options.load.empty())
         plugin->LoadSettingsFile(ZeString::FromUTF8(options.load));

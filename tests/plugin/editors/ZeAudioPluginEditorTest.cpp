@@ -355,26 +355,31 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"defaults", true, false, false, false, {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "Settings"}},
-        {"no bypass", false, false, false, false, {"Copy", "Paste", "MissingFiles", "Panic", "Settings"}},
+        {"defaults",
+         true,
+         false,
+         false,
+         false,
+         {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "Settings", "Contact"}},
+        {"no bypass", false, false, false, false, {"Copy", "Paste", "MissingFiles", "Panic", "Settings", "Contact"}},
         {"sleep",
          true,
          true,
          false,
          false,
-         {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "Settings", "<Active>"}},
+         {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "Settings", "Contact", "<Active>"}},
         {"multi-core",
          true,
          false,
          true,
          false,
-         {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "MultiCore", "Settings"}},
+         {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "MultiCore", "Settings", "Contact"}},
         {"render tools",
          false,
          false,
          false,
          true,
-         {"Copy", "Paste", "MissingFiles", "Panic", "Settings", "WAV", "WAV+", "IR"}},
+         {"Copy", "Paste", "MissingFiles", "Panic", "Settings", "Contact", "WAV", "WAV+", "IR"}},
     };
     for (const Case& c : cases)
     {
@@ -424,23 +429,71 @@ TEST(ZeAudioPluginEditorTest, BypassButtonSwitchesTheParameterAndTellsTheHost)
 
 // [SECTION] context menu ---------------------------------------------------------------------------------------
 
+/// The gain plug-in with a parameter lock whose answer the test sets.
+class LockGainPlugin : public ZeGainTestPlugin
+{
+public:
+    bool IsParameterLocked(const ZeString&) const override { return locked; }
+    void OnParameterLockMenu(const ZeString& id, bool settings) override
+    {
+        lockCalls.push_back(id.ToUTF8() + (settings ? " settings" : " lock"));
+    }
+    bool locked = false;
+    std::vector<std::string> lockCalls;
+};
+
 TEST(ZeAudioPluginEditorTest, ContextMenuEntries)
 {
     struct Case
     {
         const char* name;
         bool help;
+        bool lock;
+        bool locked;
+        bool presetTriggers;
         std::vector<std::pair<std::string, int32_t>> expected;
+        int32_t lockIcon;
     };
     const Case cases[] = {
-        {"with help", true, {{"Default value", 1}, {"", -1}, {"Help", 4}}},
-        {"without help", false, {{"Default value", 1}}},
+        {"with help",
+         true,
+         false,
+         false,
+         true,
+         {{"Default value", 1}, {"", -1}, {"MIDI learn", 2}, {"Open MIDI settings", 3}, {"", -1}, {"Help", 4}},
+         0},
+        {"without help",
+         false,
+         false,
+         false,
+         true,
+         {{"Default value", 1}, {"", -1}, {"MIDI learn", 2}, {"Open MIDI settings", 3}},
+         0},
+        {"no MIDI, without help", false, false, false, false, {{"Default value", 1}}, 0},
+        {"unlocked parameter",
+         false,
+         true,
+         false,
+         false,
+         {{"Default value", 1}, {"", -1}, {"Lock", 5}, {"Parameter lock settings", 6}},
+         92},
+        {"locked parameter",
+         true,
+         true,
+         true,
+         false,
+         {{"Default value", 1}, {"", -1}, {"Lock", 5}, {"Parameter lock settings", 6}, {"", -1}, {"Help", 4}},
+         93},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeTestHost host(new ZeGainTestPlugin());
-        auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+        auto* raw = new LockGainPlugin();
+        ZeTestHost host(raw);
+        auto& plugin = *raw;
+        plugin.m_hasParameterLock = c.lock;
+        plugin.locked = c.locked;
+        plugin.m_hasPresetTriggers = c.presetTriggers;
         const ZeParameter* target = c.help ? static_cast<ZeParameter*>(&plugin.gain) : &plugin.sideChainMix;
         const int32_t index = plugin.FindParameterObject(target);
         ASSERT_GE(index, 0);
@@ -450,6 +503,14 @@ TEST(ZeAudioPluginEditorTest, ContextMenuEntries)
         for (const auto& e : list)
             got.emplace_back(e.caption.ToUTF8(), e.value);
         EXPECT_EQ(got, c.expected);
+        if (c.lock)
+        {
+            EXPECT_EQ(list[2].icon, c.lockIcon);
+            plugin.OnParameterMenu(index, 5);
+            plugin.OnParameterMenu(index, 6);
+            const std::string id = plugin.GetParameterID(index).ToUTF8();
+            EXPECT_EQ(plugin.lockCalls, (std::vector<std::string>{id + " lock", id + " settings"}));
+        }
         EXPECT_NE(list.back().value, -1) << "the menu never ends with a separator";
         EXPECT_EQ(list.front().icon, 116);
         EXPECT_EQ(list.front().help.ToUTF8(), "Resets the parameter to its default value.");
@@ -479,7 +540,7 @@ TEST(ZeAudioPluginEditorTest, RightClickOpensTheMenuAndDefaultValueRestores)
     auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(plugin.GetPluginWindow()));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->id.ToUTF8(), "Menu");
-    ASSERT_EQ(menu->GetCount(), 3);
+    ASSERT_EQ(menu->GetCount(), 6) << "default value, MIDI learn and settings, help, two separators";
     plugin.OnParameterMenu(plugin.GetMenuParameter(), 1);
     EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.0);
 }
@@ -794,25 +855,26 @@ TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
          false,
          false,
          false,
-         {"Copy", "Paste", "<Random>", "Bypass", "MissingFiles", "Panic", "Settings"}},
+         {"Copy", "Paste", "<Random>", "Bypass", "MissingFiles", "Panic", "Settings", "Contact"}},
         {"random icon",
          true,
          true,
          false,
          false,
-         {"Copy", "Paste", "<>", "Bypass", "MissingFiles", "Panic", "Settings"}},
+         {"Copy", "Paste", "<>", "Bypass", "MissingFiles", "Panic", "Settings", "Contact"}},
         {"extra button after missing files",
          false,
          false,
          true,
          false,
-         {"Copy", "Paste", "Bypass", "MissingFiles", "Extra", "Panic", "Settings"}},
-        {"MIDI first with the compact toolbar",
+         {"Copy", "Paste", "Bypass", "MissingFiles", "Extra", "Panic", "Settings", "Contact"}},
+        {"MIDI first with the compact toolbar, the preset bar for a MIDI plug-in",
          true,
          false,
          true,
          true,
-         {"MIDI", "Copy", "Paste", "<Random>", "Bypass", "MissingFiles", "Extra", "Panic", "Settings"}},
+         {"MIDI", "Copy", "Paste", "Presets", "Previous", "Next", "Random", "Create", "<Random>", "Bypass",
+          "MissingFiles", "Extra", "Panic", "Settings", "Contact"}},
     };
     for (const Case& c : cases)
     {
@@ -826,7 +888,9 @@ TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
         raw->ShowEditor();
         EXPECT_EQ(CaptionIds(raw->GetPluginWindow()), c.expected);
         if (c.randomIcon)
+        {
             EXPECT_EQ(raw->GetPluginWindow()->captionButtons[2]->content.Get()->pictureIndex, 112);
+        }
         // The extra button is made again for a rebuild, not moved between windows.
         raw->ReCreatePluginWindow(false);
         EXPECT_EQ(CaptionIds(raw->GetPluginWindow()), c.expected);

@@ -247,6 +247,27 @@ TEST(ZeEditE2E, GainTestEditorThroughOpenGL)
     EXPECT_EQ(run.Close(window), 0);
 }
 
+// With the full toolbar opened the editor shows it at its right edge beside the knobs: the
+// oversampling factor, AGC, Limiter, the A-H slots, A/B, morph, copy and paste, undo and redo and
+// the WAV tool; the close still ends the program with 0.
+TEST(ZeEditE2E, GainTestEditorWithTheFullToolbar)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+
+    EditRun run(0, {"--toolbar", "open"});
+    const std::string window = run.WaitForWindow("GainTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect box;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    EXPECT_EQ(ZeE2ECompareWithStored(Shot(box), ZE_TEST_DATA_DIR "/tools/EditGainTestToolbar.png",
+                                     "e2e-edit-gaintest-toolbar.png", kTolerance),
+              0)
+        << "see e2e-edit-gaintest-toolbar-diff.png";
+    EXPECT_EQ(run.Close(window), 0);
+}
+
 /// The peak the driver reported on exit ("peak 0.786"), or -1 without a report.
 double ReportedPeak(const std::string& path)
 {

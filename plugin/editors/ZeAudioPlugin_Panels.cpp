@@ -1,0 +1,352 @@
+// ZeAudioPlugin's editor panels beside the parameter editor (left and right panel, splitter,
+// utilities), its preset bar with the plug-in's own preset manager, and the Contact, Menu and Map
+// caption buttons.
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include "controls/ZeButton.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeScroller.h"
+#include "controls/panels/ZeSplitter.h"
+#include "core/ZeException.h"
+#include "core/ZeFrameworkGlobals.h"
+#include "core/ZeModule.h"
+#include "core/files/ZeFile.h"
+#include "drawing/ZeStandardIconNames.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "plugin/editors/ZePluginPresetManager.h"
+
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showMappings;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showContactMenu;
+std::function<void(ZeAudioPlugin& plugin, int32_t value)> ZeAudioPlugin::s_pluginMenuAction;
+
+namespace
+{
+constexpr uint8_t kCaptionOption = 24;
+
+ZeCollapsiblePanel* RightCollapsible(ZeControl* parent, const ZeString& title, ZeControl* toolbar,
+                                     ZeLayout* toolbarLayout)
+{
+    return new ZeCollapsiblePanel(parent, ZeString("RightPanel"), title, 3, 1, toolbar, toolbarLayout, false, false);
+}
+} // namespace
+
+// [SECTION] side panels ------------------------------------------------------------------------------------
+
+ZeControl* ZeAudioPlugin::CreateSidePanels(ZeControl* editScreen, int32_t toolbarPosition)
+{
+    m_editScreen = editScreen;
+    if (!m_hasRightPanel)
+    {
+        m_leftPanel = editScreen;
+        return editScreen;
+    }
+    const bool utilities = GetMultiParameterCount() > 0 || GetModulatorCount() > 0;
+    const ZeString title = utilities ? ZeString("Meters & Utilities") : ZeString("Meters");
+    ZePanel* left = nullptr;
+    ZeControl* right = nullptr;
+    if (!(m_rightPanelSplitter && m_rightPanelFixed))
+    {
+        left = new ZePanel(editScreen, ZeString("LeftPanel"), false);
+        ZeControl* outer = nullptr;
+        if (m_rightPanelCollapsible)
+        {
+            auto* collapsible = RightCollapsible(editScreen, title, m_toolbarContainer, m_toolbarLeftLayout);
+            collapsible->BindCollapsed(ZeBoolBinding::Outside(&m_rightPanelCollapsed));
+            outer = collapsible;
+            right = collapsible->container;
+        }
+        else
+        {
+            outer = new ZePanel(editScreen, ZeString("RightPanel"), false);
+            right = outer;
+        }
+        if (m_rightPanelFixed)
+            outer->layoutRatio.x = 0;
+        else
+            left->layoutRatio.x = 0;
+        // Side by side: the left panel, then the right one.
+        ZeLayout* axis = ZeLineLayout::ZeLineLayout_Horizontal(editScreen);
+        axis->AddControl(left);
+        axis->AddControl(outer);
+    }
+    else
+    {
+        auto* splitter = new ZeSplitter(editScreen, ZeString("LeftRightSplitter"), false);
+        splitter->SetGridSize(2, 1);
+        splitter->columns[0].size.value = &m_splitterSize1;
+        splitter->columns[1].size.value = &m_splitterSize2;
+        splitter->columns[0].userSize.value = &m_splitterOther1;
+        splitter->columns[1].userSize.value = &m_splitterOther2;
+        left = new ZePanel(splitter, ZeString("LeftPanel"), false);
+        splitter->SetCell(0, 0, left);
+        if (m_rightPanelCollapsible)
+        {
+            auto* collapsible = RightCollapsible(splitter, title, m_toolbarContainer, m_toolbarLeftLayout);
+            collapsible->layoutRatio.x = 1;
+            collapsible->BindCollapsed(ZeBoolBinding::Outside(&m_rightPanelCollapsed));
+            collapsible->PlaceInSplitter(splitter, 1);
+            right = collapsible->container;
+        }
+        else
+        {
+            auto* panel = new ZePanel(splitter, ZeString("RightPanel"), false);
+            panel->layoutRatio.x = 1;
+            splitter->SetCell(1, 0, panel);
+            right = panel;
+        }
+        editScreen->SetOverlayControl(splitter);
+    }
+    m_leftPanel = left;
+    m_rightPanel = right;
+
+    ZeLayout* line = ZeLineLayout::ZeLineLayout_Vertical(right);
+    ZeControl* userParent = m_userControlsLeft ? static_cast<ZeControl*>(left) : right;
+    auto* user = new ZePanel(userParent, ZeString("UserControls"), false);
+    user->layoutRatio.y = 0;
+    if (m_userControlsLeft)
+        ZeSideLayout::ZeSideLayout_Top(left)->AddControl(user);
+    else
+        line->AddControl(user);
+    m_userControls = user;
+    if (m_metersInRightPanel)
+    {
+        auto* meters = new ZeControl(right, ZeString("Meters"));
+        meters->controlType = 5;
+        meters->layoutRatio = ZePoint{100, 100};
+        line->AddControl(meters);
+        CreateMeters(meters);
+        user->layoutBorder.x = 6;
+    }
+    CreateUtilityPanels(toolbarPosition);
+    return left;
+}
+
+void ZeAudioPlugin::CreateUtilityPanels(int32_t toolbarPosition)
+{
+    const int32_t multiParameters = GetMultiParameterCount();
+    const int32_t modulators = GetModulatorCount();
+    const bool extras = m_hasParameterLock || m_hasArpeggiator;
+    if ((multiParameters == 0 && modulators == 0 && !extras) || m_rightPanel == nullptr)
+        return;
+    ZeControl* right = m_rightPanel;
+    ZePanel* utilities = nullptr;
+    if (!(m_hasMultiParameterPanel && modulators == 0 && !extras))
+    {
+        utilities = new ZePanel(right, ZeString("MultiLFOContainer"), true);
+        ZeLayout::GetLastLayout(right)->AddControl(utilities);
+        utilities->SetCaption(ZeString("Utilities"), 1);
+        utilities->layoutRatio.y = 0;
+        utilities->flags.collapsable = true;
+        utilities->SetCollapsed(ZeBoolBinding::Outside(&m_multiParamLFOPanelCollapsed));
+        new ZeLineLayout(utilities, m_utilitiesHorizontal ? 0 : 1);
+        CreateMapButton(*this, utilities);
+        m_utilitiesContainer = utilities;
+    }
+    if (multiParameters > 0)
+    {
+        if (m_hasMultiParameterPanel && m_editScreen != nullptr)
+        {
+            const int32_t side = m_multiParametersRight ? 1 : 3;
+            const int32_t orientation = m_multiParametersRight ? 3 : 1;
+            auto* panel =
+                new ZeCollapsiblePanel(m_editScreen, ZeString("MultiParameters"), ZeString("MultiParameters"), side,
+                                       orientation, m_toolbarContainer, m_toolbarLeftLayout, false, false);
+            ZeLayout* sideLayout = m_multiParametersRight ? ZeSideLayout::ZeSideLayout_Right(m_editScreen)
+                                                          : ZeSideLayout::ZeSideLayout_Left(m_editScreen);
+            sideLayout->AddControl(panel);
+            panel->BindCollapsed(ZeBoolBinding::Outside(&m_multiParametersCollapsed));
+            // Among the edit screen's layouts at the toolbar's place.
+            ZeArray<ZeLayout*>& layouts = m_editScreen->layouts;
+            const int32_t last = layouts.Count() - 1;
+            if (toolbarPosition < last)
+            {
+                layouts.RemoveAt(last, true, false);
+                layouts.Insert(toolbarPosition, sideLayout);
+            }
+            ZeControl* target = panel->container;
+            if (m_multiParametersScroller)
+            {
+                auto* scroller = new ZeScroller(panel->container, ZeString("Scroller"), 2, 0);
+                panel->container->SetOverlayControl(scroller);
+                target = scroller->container;
+            }
+            auto* grid = new ZeLayoutGrid(target, m_multiParameterColumns);
+            grid->gridFlags |= ZeLayoutGrid::kVerticalFill;
+            CreateMultiParameterControls(target, 0);
+        }
+        else if (utilities != nullptr)
+        {
+            auto* panel = new ZePanel(utilities, ZeString("MultiParameters"), false);
+            panel->layoutRatio.y = 0;
+            ZeLayout::GetLastLayout(utilities)->AddControl(panel);
+            CreateMultiParameterControls(panel, m_multiParameterColumns);
+        }
+    }
+    if ((modulators == 0 && !extras) || utilities == nullptr)
+        return;
+    auto* lfos = new ZePanel(utilities, ZeString("LFOs"), false);
+    lfos->layoutRatio.y = 0;
+    ZeLayout::GetLastLayout(utilities)->AddControl(lfos);
+    if (modulators > 0)
+        CreateModulatorControls(lfos, m_modulatorColumns);
+    if (m_hasArpeggiator)
+    {
+        if (modulators > 0 && m_modulatorColumns <= 2)
+            ZeSideLayout::ZeSideLayout_Top(lfos);
+        if (!m_showArpButton)
+            if (ZeControl* arp = CreateArpButton(lfos))
+                ZeLayout::GetLastLayout(lfos)->AddControl(arp);
+    }
+    if (m_hasParameterLock)
+    {
+        if (modulators == 0 || (m_modulatorColumns <= 2 && !m_hasArpeggiator))
+            ZeSideLayout::ZeSideLayout_Top(lfos);
+        if (ZeControl* lock = CreateParameterLockButton(lfos))
+            ZeLayout::GetLastLayout(lfos)->AddControl(lock);
+    }
+    if (m_inputBusCount > 0)
+    {
+        auto* ml = new ZeButton(lfos, ZeString("ML"), ZeContentPtr(ZeString("Machine learning"), kCaptionOption));
+        ml->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_MachineLearning")));
+        ZeSideLayout::ZeSideLayout_Top(lfos)->AddControl(ml);
+        ml->ClickEvent.AddHandler(this,
+                                  [this](ZeControlEventArgs&) { RunEditorAction([this] { OpenParameterMatcher(); }); });
+    }
+}
+
+ZeCaptionButton* ZeAudioPlugin::CreateMapButton(ZeAudioPlugin& owner, ZeControl* panel)
+{
+    auto* button =
+        new ZeCaptionButton(ZeString("Map"), ZeContentPtr(ZeString("Map"), kCaptionOption), false, ZeBoolBinding());
+    button->SetHelp(ZeString("<name>Map</name> button displays all current mappings of modulators, multiparameters "
+                             "and MIDI (whichever subsystems the plugin provides)."));
+    ZeAudioPlugin* target = &owner;
+    button->ClickEvent.AddHandler(this, [this, target](ZeControlEventArgs&)
+                                  { RunEditorAction([target] { target->ShowMappings(); }); });
+    panel->AddCaptionButton(button);
+    return button;
+}
+
+void ZeAudioPlugin::ShowMappings()
+{
+    if (s_showMappings)
+        s_showMappings(*this);
+}
+
+// [SECTION] preset bar -------------------------------------------------------------------------------------
+
+ZePresetManager& ZeAudioPlugin::GetPluginPresetManager()
+{
+    if (m_presetManager == nullptr)
+        m_presetManager = std::make_shared<ZePluginPresetManager>(*this);
+    return *m_presetManager;
+}
+
+void ZeAudioPlugin::CreatePresetCaptionButtons(ZeControl* window)
+{
+    auto& manager = static_cast<ZePluginPresetManager&>(GetPluginPresetManager());
+    manager.Setup(&manager.GetPresetObject(), GetName(), window, ZeString());
+    ZeCaptionButton* presets = manager.CreatePresetButtons(window, m_noPresetSave ? 0 : 1, false, !m_randomIcon, true);
+    if (presets != nullptr)
+        presets->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Presets")));
+}
+
+// [SECTION] Contact and Menu -------------------------------------------------------------------------------
+
+bool ZeAudioPlugin::IsFactoryDataMissing() const
+{
+    if (m_zeQuillonEssentialsRequired)
+    {
+        const ZeString& root = ZeGetGlobalSettings().sampleRoot;
+        if (root.IsEmpty() || !ZeFile::DirectoryExists(root, false))
+            return true;
+        ZeString pack("KorvantaProduction/ZeQuillonEssentials/");
+        pack.Append(ZeString::FromLatin1(kQuillonPackFolder));
+        pack.Append(ZeString("/"));
+        pack.Append(ZeString::FromLatin1(kQuillonPackName));
+        pack.Append(ZeString(".zesamples"));
+        if (!ZeFile::Exists(ZeFile::CombinePath(root, pack), false))
+            return true;
+    }
+    if (m_zeKestrinEssentialsRequired)
+    {
+        const ZeString folder = ZeModule::GetRootDataPath_File_User(ZeString("ZeKestrin"), false);
+        if (!ZeFile::DirectoryExists(folder, false))
+            return true;
+        for (const char* sub : {"RhythmGeneratorSettings", "Samples"})
+            if (!ZeFile::DirectoryExists(ZeFile::CombinePath(folder, ZeString::FromLatin1(sub)), false))
+                return true;
+    }
+    return false;
+}
+
+ZeCaptionButton* ZeAudioPlugin::CreateFactoryDataButton(ZeControl* window)
+{
+    if (m_isSubPlugin || m_parent != nullptr || !IsFactoryDataMissing())
+        return nullptr;
+    auto* button = new ZeCaptionButton(ZeString(), ZeContentPtr(ZeString("Install factory data"), kCaptionOption),
+                                       false, ZeBoolBinding());
+    button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                  { RunEditorAction([this] { ShowMissingSamplesNotice(false); }); });
+    window->AddCaptionButton(button);
+    return button;
+}
+
+ZeCaptionButton* ZeAudioPlugin::CreateContactButton(ZeControl* window)
+{
+    ZeContentPtr content;
+    content.Edit().SetIcon(kZeIconWww);
+    auto* button = new ZeCaptionButton(ZeString("Contact"), content, false, ZeBoolBinding());
+    button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_PluginInformation")));
+    button->ClickEvent.AddHandler(this,
+                                  [this](ZeControlEventArgs&) { RunEditorAction([this] { ShowContactMenu(); }); });
+    window->AddCaptionButton(button);
+    return button;
+}
+
+void ZeAudioPlugin::ShowContactMenu()
+{
+    if (s_showContactMenu)
+        s_showContactMenu(*this);
+}
+
+ZeCaptionButton* ZeAudioPlugin::CreateMenuButton(ZeControl* window)
+{
+    auto* button =
+        new ZeCaptionButton(ZeString("Menu"), ZeContentPtr(ZeString("Menu"), kCaptionOption), false, ZeBoolBinding());
+    SetupPluginMenuButton(*button);
+    button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { RunEditorAction([this] { ShowPluginMenu(); }); });
+    window->AddCaptionButton(button);
+    return button;
+}
+
+void ZeAudioPlugin::SetupPluginMenuButton(ZeCaptionButton& button)
+{
+    button.SetHelp(ZeString("<name>Menu</name> button lets you access some additional features."));
+}
+
+bool ZeAudioPlugin::ShowPluginMenu()
+{
+    std::vector<MenuEntry> entries;
+    FillPluginMenu(entries);
+    if (entries.empty())
+        return false;
+    return ShowEntryMenu(entries, [this](int32_t value) { RunEditorAction([this, value] { OnPluginMenu(value); }); });
+}
+
+void ZeAudioPlugin::FillPluginMenu(std::vector<MenuEntry>& list)
+{
+    list.push_back({ZeString("Open ZeTrovalin"),
+                    ZeString("Runs ZeTrovalin, allowing you to easily download and install plugins and their addons."),
+                    kZeIconProcess, 910});
+}
+
+void ZeAudioPlugin::OnPluginMenu(int32_t value)
+{
+    if (s_pluginMenuAction)
+        s_pluginMenuAction(*this, value);
+}
