@@ -2,7 +2,11 @@
 // keeping track of them while they live.
 #include "plugin/parameters/ZeParameterModulation.h"
 
+#include "core/threads/ZeLock.h"
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "plugin/editors/ZeModulationButton.h"
+#include "plugin/parameters/ZeParameter.h"
 
 ZeParameterModulation::~ZeParameterModulation()
 {
