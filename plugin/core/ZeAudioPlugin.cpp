@@ -10,6 +10,7 @@
 #include "core/ZeException.h"
 #include "dsp/ZeOversampler.h"
 #include "gui/ZeControl.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeChannelModes.h"
 
@@ -81,6 +82,8 @@ void SizeLines(std::vector<ZeLatencyDelay>& lines, int32_t count, int32_t delay)
 
 ZeAudioPlugin::ZeAudioPlugin()
 {
+    // A new instance starts with its toolbar as the global setting says (collapsed by default).
+    m_pluginToolbarCollapsed = ZeGetGlobalSettings().defaultCollapsePluginToolbar;
     m_oversamplingNormal.SetupChoice(this, ZeString("Oversampling (normal)"), ZeString("~"), ZeString(),
                                      kOversamplingItems, 15, 0);
     m_oversamplingOffline.SetupChoice(this, ZeString("Oversampling (offline)"), ZeString("~"), ZeString(),

@@ -911,7 +911,7 @@ public:
     ZeButton* GetToolbarOversamplingButton() const noexcept { return m_toolbarOversampling; }
     /// Editor features of the toolbar (the plug-in class sets them in its constructor). The full
     /// toolbar is opt-in: without m_showToolbar the editor keeps the compact caption form.
-    bool m_showToolbar = false;
+    bool m_showToolbar = true;
     bool m_showOversamplingButton = true;
     bool m_showAutoGainButton = true;
     bool m_showLimiterButton = true;

@@ -45,16 +45,22 @@ TEST(ZeEditorRecordTest, TheDefaultArrangementWritesOnlyTheMetersElement)
     ZeXMLElement element(ZeString("state"));
     ZeStoreContext save{ZeStoreContext::kSaving, &element};
     plugin.StoreEditorState(save);
-    EXPECT_EQ(RecordKeys(element), std::vector<std::string>{}) << "everything at its default";
+    // A new instance starts with its toolbar collapsed (the global default), which the record keeps.
+    EXPECT_EQ(RecordKeys(element), std::vector<std::string>{"PluginToolbarCollapsed"}) << "the rest at its default";
     ASSERT_NE(element.FindSubItem(ZeString("Meters2")), nullptr) << "the meters element is written always";
     EXPECT_EQ(plugin.meterStores, 1);
+    // A record without the key is an open toolbar.
+    ZeXMLElement none(ZeString("state"));
+    ZeStoreContext load{0, &none};
+    plugin.StoreEditorState(load);
+    EXPECT_FALSE(plugin.m_pluginToolbarCollapsed);
 
     // The default shared state record starts at 32, which differs from the record's default.
     MeterPlugin fresh;
     ZeXMLElement first(ZeString("state"));
     ZeStoreContext saveFirst{ZeStoreContext::kSaving, &first};
     fresh.StoreEditorState(saveFirst);
-    EXPECT_EQ(RecordKeys(first), std::vector<std::string>{"MaxLFOBlockSize"});
+    EXPECT_EQ(RecordKeys(first), (std::vector<std::string>{"PluginToolbarCollapsed", "MaxLFOBlockSize"}));
 }
 
 TEST(ZeEditorRecordTest, SectionsAndPanelsWriteWhatDiffersAndLoadTheirDefaults)
@@ -70,11 +76,11 @@ TEST(ZeEditorRecordTest, SectionsAndPanelsWriteWhatDiffersAndLoadTheirDefaults)
     ZeXMLElement element(ZeString("state"));
     ZeStoreContext save{ZeStoreContext::kSaving, &element};
     plugin.StoreEditorState(save);
-    EXPECT_EQ(
-        RecordKeys(element),
-        (std::vector<std::string>{"MetersCollapsedIO", "MetersCollapsedStereo", "MetersCollapsedLoudness",
-                                  "MetersCollapsedPLR", "MetersCollapsedCrest", "MetersCollapsedGain",
-                                  "CollapsedRightPanel", "MultiParametersCollapsed", "CollapsedMultiParamLFOPanel"}));
+    EXPECT_EQ(RecordKeys(element),
+              (std::vector<std::string>{"MetersCollapsedIO", "MetersCollapsedStereo", "MetersCollapsedLoudness",
+                                        "MetersCollapsedPLR", "MetersCollapsedCrest", "MetersCollapsedGain",
+                                        "CollapsedRightPanel", "MultiParametersCollapsed", "PluginToolbarCollapsed",
+                                        "CollapsedMultiParamLFOPanel"}));
     ASSERT_TRUE(element.HasAttribute(ZeHashedString(ZeString("MetersCollapsedCrest"))));
     EXPECT_FALSE(element.GetAttribute().ToBool()) << "only an expanded crest section is written";
 
@@ -113,7 +119,8 @@ TEST(ZeEditorRecordTest, AbsentSectionsAndPanelsStayOutOfTheRecord)
     ZeXMLElement element(ZeString("state"));
     ZeStoreContext save{ZeStoreContext::kSaving, &element};
     plugin.StoreEditorState(save);
-    EXPECT_EQ(RecordKeys(element), std::vector<std::string>{}) << "no meters and no such panels";
+    EXPECT_EQ(RecordKeys(element), std::vector<std::string>{"PluginToolbarCollapsed"})
+        << "no meters and no such panels";
 
     plugin.m_lightweightPlugin = true;
     ZeXMLElement light(ZeString("state"));

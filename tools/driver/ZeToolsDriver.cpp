@@ -235,7 +235,7 @@ int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
     host->SetSampleRate(kSampleRate);
     host->SetChannelCounts(kChannels, kChannels);
     host->ApplyChannelConfiguration(false);
-    // The editor's full toolbar in place of its compact caption form.
+    // The toolbar open or collapsed, whatever the global setting gives a new instance.
     if (!options.toolbar.empty())
     {
         plugin->m_showToolbar = true;

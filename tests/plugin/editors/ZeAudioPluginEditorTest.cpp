@@ -38,6 +38,14 @@
 
 namespace
 {
+/// The plug-in with the compact caption form of its toolbar (channel mode, MIDI, copy and paste on
+/// the caption), the form these tests look at; the full toolbar has tests of its own.
+template <class Plugin> Plugin* Compact(Plugin* plugin)
+{
+    plugin->m_showToolbar = false;
+    return plugin;
+}
+
 /// A GUI module on the headless window system that the plug-ins' editors open in.
 struct EditorScope : stylescopetest::ModuleScope
 {
@@ -133,7 +141,7 @@ public:
 TEST(ZeAudioPluginEditorTest, ShowEditorBuildsTheWindowOnceAndDestroyForgetsEveryPointer)
 {
     EditorScope scope;
-    ZeTestHost host(new ZeGainTestPlugin());
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
     ZeAudioPluginWindow* window = plugin.GetPluginWindow();
@@ -161,7 +169,7 @@ TEST(ZeAudioPluginEditorTest, ShowEditorBuildsTheWindowOnceAndDestroyForgetsEver
 TEST(ZeAudioPluginEditorTest, ReCreateRebuildsTheContentsInTheSameWindow)
 {
     EditorScope scope;
-    ZeTestHost host(new ZeGainTestPlugin());
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
     ZeAudioPluginWindow* window = plugin.GetPluginWindow();
@@ -183,7 +191,7 @@ TEST(ZeAudioPluginEditorTest, AFailedGuiStartIsReportedOnceThenShowEditorRaises)
 {
     g_boxes.clear();
     ZeMessageBoxHook previous = ZeMessageBox::SetHook(&RecordBox);
-    ZeTestHost host(new ZeGainTestPlugin());
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
     // No GUI module anywhere: the start fails.
     ZeAudioPlugin::s_editorModule = nullptr;
@@ -207,7 +215,7 @@ TEST(ZeAudioPluginEditorTest, AFailedGuiStartIsReportedOnceThenShowEditorRaises)
 TEST(ZeAudioPluginEditorTest, HidingKeepsTheControlsAndShowingAgainReusesThem)
 {
     EditorScope scope;
-    ZeTestHost host(new ZeGainTestPlugin());
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
     ZeControl* knob = plugin.gain.GetMainControl();
@@ -225,14 +233,14 @@ TEST(ZeAudioPluginEditorTest, PanelTreeOfTheTestPlugins)
 {
     EditorScope scope;
     {
-        ZeTestHost host(new ZeGainTestPlugin());
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
         host.plugin().ShowEditor();
         ZeControl* panel = Find(host.plugin().GetPluginWindow(), "PluginEditor");
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(Tree(panel), "PluginEditor(FillContainer(PluginBasicEditor_TopContainer(Gain SideMix)))");
     }
     {
-        ZeTestHost host(new ZeSineTestPlugin());
+        ZeTestHost host(Compact(new ZeSineTestPlugin()));
         host.plugin().ShowEditor();
         ZeControl* panel = Find(host.plugin().GetPluginWindow(), "PluginEditor");
         ASSERT_NE(panel, nullptr);
@@ -244,7 +252,7 @@ TEST(ZeAudioPluginEditorTest, PanelTreeOfTheTestPlugins)
 TEST(ZeAudioPluginEditorTest, LayoutFollowsTheParameterHints)
 {
     EditorScope scope;
-    ZeTestHost host(new HintsPlugin());
+    ZeTestHost host(Compact(new HintsPlugin()));
     auto& plugin = static_cast<HintsPlugin&>(host.plugin());
     plugin.ShowEditor();
     ZeControl* panel = Find(plugin.GetPluginWindow(), "PluginEditor");
@@ -314,7 +322,7 @@ TEST(ZeAudioPluginEditorTest, MoveByMovesOnceAndAnAdvancedParameterGetsTheWindow
 TEST(ZeAudioPluginEditorTest, FillingWithTheSamePluginDoesNotRebuildAndNullEmpties)
 {
     EditorScope scope;
-    ZeTestHost host(new ZeGainTestPlugin());
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
     ZePluginEditorPanel* panel = plugin.GetParameterEditor();
@@ -329,7 +337,7 @@ TEST(ZeAudioPluginEditorTest, FillingWithTheSamePluginDoesNotRebuildAndNullEmpti
 TEST(ZeAudioPluginEditorTest, EachControlsHelpEndsWithItsRangeLine)
 {
     EditorScope scope;
-    ZeTestHost host(new ZeGainTestPlugin());
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
     ZeControl* knob = plugin.gain.GetMainControl();
@@ -384,7 +392,7 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeTestHost host(new ZeGainTestPlugin());
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
         ZeAudioPlugin& plugin = host.plugin();
         plugin.m_showBypassButton = c.bypass;
         plugin.m_sleepSupported = c.sleep;
@@ -415,7 +423,7 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
 TEST(ZeAudioPluginEditorTest, BypassButtonSwitchesTheParameterAndTellsTheHost)
 {
     EditorScope scope;
-    ZeTestHost host(new ZeGainTestPlugin());
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
     plugin.ShowEditor();
     ZeCaptionButton* bypass = plugin.GetBypassButton();
@@ -488,7 +496,7 @@ TEST(ZeAudioPluginEditorTest, ContextMenuEntries)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto* raw = new LockGainPlugin();
+        auto* raw = Compact(new LockGainPlugin());
         ZeTestHost host(raw);
         auto& plugin = *raw;
         plugin.m_hasParameterLock = c.lock;
@@ -525,7 +533,7 @@ TEST(ZeAudioPluginEditorTest, ContextMenuEntries)
 TEST(ZeAudioPluginEditorTest, RightClickOpensTheMenuAndDefaultValueRestores)
 {
     EditorScope scope;
-    ZeTestHost host(new ZeGainTestPlugin());
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
     plugin.gain.SetValue(6.0);
@@ -550,7 +558,7 @@ TEST(ZeAudioPluginEditorTest, RightClickOpensTheMenuAndDefaultValueRestores)
 TEST(ZeAudioPluginEditorTest, DroppedSettingsFileLoadsAndABadOneIsReportedKeepingTheState)
 {
     EditorScope scope;
-    ZeTestHost host(new ZeGainTestPlugin());
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
     const std::string folder = scope.home.Path();
@@ -613,7 +621,7 @@ TEST(ZeAudioPluginEditorTest, RebuildAndTeardownWhileBlocksRunOnAnotherThread)
 TEST(ZeAudioPluginEditorTest, SwitchCaptionButtonFollowsTheSwitchBothWays)
 {
     EditorScope scope;
-    ZeTestHost host(new ZeGainTestPlugin());
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
     plugin.ShowEditor();
     ZeControl* window = plugin.GetPluginWindow();
@@ -644,7 +652,7 @@ TEST(ZeAudioPluginEditorTest, RememberedSizeIsClampedToTheWorkAreaAndRaisedToThe
     EditorScope scope;
     ZeSize layout;
     {
-        ZeTestHost host(new ZeGainTestPlugin());
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
         ASSERT_TRUE(host.plugin().CreateEditor());
         layout = host.plugin().GetPluginWindow()->size;
     }
@@ -663,7 +671,7 @@ TEST(ZeAudioPluginEditorTest, RememberedSizeIsClampedToTheWorkAreaAndRaisedToThe
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeTestHost host(new ZeGainTestPlugin());
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
         ZeAudioPlugin& plugin = host.plugin();
         plugin.m_editorWidth = c.width;
         plugin.m_editorHeight = c.height;
@@ -688,7 +696,7 @@ TEST(ZeAudioPluginEditorTest, AHostNamedReasonTakesTheKeyboard)
     {
         SCOPED_TRACE(c.host);
         ZeGetGlobalSettings().enablePluginKeyboardInput = true;
-        ZeTestHost host(new ZeGainTestPlugin());
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
         host.adapter.m_hostTexts[1] = ZeString::FromUTF8(c.host);
         host.plugin().ShowEditor();
         EXPECT_EQ(ZeGetGlobalSettings().enablePluginKeyboardInput, c.keyboard);
@@ -699,7 +707,7 @@ TEST(ZeAudioPluginEditorTest, AHostNamedReasonTakesTheKeyboard)
 TEST(ZeAudioPluginEditorTest, SizeChangesGoToTheHostAndBecomeTheRememberedSize)
 {
     EditorScope scope;
-    ZeTestHost host(new ZeGainTestPlugin());
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
     plugin.ShowEditor();
     ZeAudioPluginWindow* window = plugin.GetPluginWindow();
@@ -765,7 +773,7 @@ int32_t AnswerSelector(ZeControl& control)
 TEST(ZeAudioPluginEditorTest, ChooseParametersFilesTheHostParametersByGroup)
 {
     EditorScope scope;
-    ZeTestHost host(new GroupedPlugin());
+    ZeTestHost host(Compact(new GroupedPlugin()));
     auto& plugin = static_cast<GroupedPlugin&>(host.plugin());
     plugin.ShowEditor();
     ZeAudioPluginBase::s_selectorShown = &AnswerSelector;
@@ -879,7 +887,7 @@ TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto* raw = new ActionsPlugin();
+        auto* raw = Compact(new ActionsPlugin());
         ZeTestHost host(raw);
         raw->m_randomButton = c.random;
         raw->m_randomIcon = c.randomIcon;
@@ -900,7 +908,7 @@ TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
 TEST(ZeAudioPluginEditorTest, MissingFilesButtonSearchesThenChecksTheDevicesWithWhatIsStillMissing)
 {
     EditorScope scope;
-    auto* raw = new ActionsPlugin();
+    auto* raw = Compact(new ActionsPlugin());
     ZeTestHost host(raw);
     raw->AddMissingResource(ZeString("/nowhere/one.wav"));
     raw->AddMissingResource(ZeString("/nowhere/two.wav"));
@@ -935,7 +943,7 @@ TEST(ZeAudioPluginEditorTest, MissingFilesButtonHidesWhenTheOnlyMissingFileExist
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto* raw = new ActionsPlugin();
+        auto* raw = Compact(new ActionsPlugin());
         ZeTestHost host(raw);
         for (const std::string& entry : c.missing)
             raw->AddMissingResource(ZeString::FromUTF8(entry));
@@ -962,7 +970,7 @@ TEST(ZeAudioPluginEditorTest, BypassWithControlAltShiftStaysUnbypassedAndAsksFor
     {
         SCOPED_TRACE(c.name);
         EditorScope scope;
-        auto* raw = new ActionsPlugin();
+        auto* raw = Compact(new ActionsPlugin());
         ZeTestHost host(raw);
         raw->ShowEditor();
         ZeCaptionButton* bypass = raw->GetBypassButton();
@@ -981,7 +989,7 @@ TEST(ZeAudioPluginEditorTest, BypassWithControlAltShiftStaysUnbypassedAndAsksFor
 TEST(ZeAudioPluginEditorTest, RandomDrawsTheRandomizableParametersAndPanicReachesTheBlock)
 {
     EditorScope scope;
-    auto* raw = new ActionsPlugin();
+    auto* raw = Compact(new ActionsPlugin());
     ZeTestHost host(raw);
     raw->m_randomButton = true;
     raw->ShowEditor();
@@ -998,7 +1006,7 @@ TEST(ZeAudioPluginEditorTest, RandomDrawsTheRandomizableParametersAndPanicReache
     raw->DestroyPluginWindow();
 
     // "Panic" goes through the editor's queue: the next block performs all notes off on every channel.
-    auto* copy = new ZeCopyTestPlugin();
+    auto* copy = Compact(new ZeCopyTestPlugin());
     ZeTestHost copyHost(copy);
     copy->ShowEditor();
     Click(CaptionById(copy->GetPluginWindow(), "Panic"));
@@ -1015,7 +1023,7 @@ TEST(ZeAudioPluginEditorTest, TheEditorIsWideEnoughForItsWholeTitle)
     for (const char* title : {"G", "GainTest", "GainTest with a title longer than its controls"})
     {
         SCOPED_TRACE(title);
-        ZeTestHost host(new ZeGainTestPlugin());
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
         ZeAudioPlugin& plugin = host.plugin();
         plugin.SetName(ZeString::FromUTF8(title));
         plugin.ShowEditor();
@@ -1062,7 +1070,7 @@ TEST(ZeAudioPluginEditorTest, MIDICaptionButtonPerFeatureSet)
         std::vector<int32_t> opened;
         ZeAudioPlugin::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller)
         { opened.push_back(controller); };
-        ZeTestHost host(new ZeGainTestPlugin());
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
         ZeAudioPlugin& plugin = host.plugin();
         plugin.m_showMIDIButton = c.showButton;
         plugin.m_takesMIDI = c.takesMIDI;
@@ -1082,7 +1090,7 @@ TEST(ZeAudioPluginEditorTest, MIDICaptionButtonPerFeatureSet)
 TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
 {
     EditorScope scope;
-    auto* sine = new ZeSineTestPlugin();
+    auto* sine = Compact(new ZeSineTestPlugin());
     ZeTestHost host(sine);
     sine->ShowEditor();
     ZeControl* window = sine->GetPluginWindow();
@@ -1121,7 +1129,7 @@ TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
 TEST(ZeAudioPluginEditorTest, ThePianoViewKeepsItsCollapsedStateAcrossRebuilds)
 {
     EditorScope scope;
-    auto* sine = new ZeSineTestPlugin();
+    auto* sine = Compact(new ZeSineTestPlugin());
     ZeTestHost host(sine);
     sine->m_pianoViewCollapsed = true;
     sine->ShowEditor();
@@ -1190,7 +1198,7 @@ TEST(ZeAudioPluginEditorTest, ChannelModeMenuRowsPerChannelRange)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeTestHost host(new ZeGainTestPlugin());
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
         ZeAudioPlugin& plugin = host.plugin();
         plugin.m_minimalChannels = c.minimal;
         plugin.m_maximalChannels = c.maximal;
@@ -1203,7 +1211,7 @@ TEST(ZeAudioPluginEditorTest, ChannelModeMenuRowsPerChannelRange)
     }
     {
         SCOPED_TRACE("hosted: \"All\" first, no surround section");
-        ZeTestHost host(new HostedGainPlugin());
+        ZeTestHost host(Compact(new HostedGainPlugin()));
         ZeAudioPlugin& plugin = host.plugin();
         plugin.m_minimalChannels = 1;
         plugin.m_maximalChannels = 8;
@@ -1223,7 +1231,7 @@ TEST(ZeAudioPluginEditorTest, ChannelModeButtonOpensTheMenuAndAChoiceChangesTheM
     EditorScope scope;
     g_boxes.clear();
     ZeMessageBoxHook previous = ZeMessageBox::SetHook(&RecordBox);
-    ZeTestHost host(new ZeGainTestPlugin());
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
     plugin.m_showChannelModeButton = true;
     plugin.m_surroundCapable = true;
@@ -1260,7 +1268,7 @@ TEST(ZeAudioPluginEditorTest, OversamplingButtonShowsTheFactorAndOpensItsSetting
     EditorScope scope;
     int32_t opened = 0;
     ZeAudioPlugin::s_showOversamplingSettings = [&opened](ZeAudioPlugin&) { ++opened; };
-    ZeTestHost host(new ZeGainTestPlugin());
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
     plugin.ShowEditor();
     ZeCaptionButton* button = plugin.CreateOversamplingButton(plugin.GetPluginWindow());
@@ -1278,7 +1286,7 @@ TEST(ZeAudioPluginEditorTest, OversamplingButtonShowsTheFactorAndOpensItsSetting
 
 TEST(ZeAudioPluginEditorTest, FindParameterWithReplacementsRenamesThenLooksUp)
 {
-    ZeTestHost host(new ZeGainTestPlugin());
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
     const int32_t gain = plugin.FindParameterByID(ZeString("Gain"));
     const int32_t sideMix = plugin.FindParameterByID(ZeString("Side-chain mix"));
@@ -1322,7 +1330,7 @@ TEST(ZeAudioPluginEditorTest, FindParameterWithReplacementsRenamesThenLooksUp)
 TEST(ZeAudioPluginEditorTest, CopyAndPasteCaptionButtonsCarryTheSettingsThroughTheClipboard)
 {
     EditorScope scope;
-    ZeTestHost host(new ZeGainTestPlugin());
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
     plugin.gain.SetValue(0.25);
@@ -1343,13 +1351,13 @@ TEST(ZeAudioPluginEditorTest, SettingsOpensItsHookAndAHostedPluginHasNeitherPani
     int32_t opened = 0;
     ZeAudioPlugin::s_showPluginSettings = [&opened](ZeAudioPlugin&) { ++opened; };
     {
-        ZeTestHost host(new ZeGainTestPlugin());
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
         host.plugin().ShowEditor();
         Click(CaptionById(host.plugin().GetPluginWindow(), "Settings"));
         EXPECT_EQ(opened, 1);
     }
     {
-        ZeTestHost host(new HostedGainPlugin());
+        ZeTestHost host(Compact(new HostedGainPlugin()));
         host.plugin().m_multiCoreCapable = true;
         host.plugin().ShowEditor();
         EXPECT_EQ(CaptionIds(host.plugin().GetPluginWindow()),

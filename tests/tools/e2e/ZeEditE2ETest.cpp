@@ -301,7 +301,7 @@ TEST(ZeEditE2E, SineTestPlaysFromThePianoView)
         {
             // A white key near the middle of the keyboard, on its lower half above the octave labels.
             const std::string key =
-                std::to_string(box.x1 + box.GetWidth() / 2) + " " + std::to_string(box.y1 + box.GetHeight() * 62 / 100);
+                std::to_string(box.x1 + box.GetWidth() / 2) + " " + std::to_string(box.y1 + box.GetHeight() * 78 / 100);
             std::string error;
             ASSERT_TRUE(ZeTestInput("mousemove " + key + " sleep 0.2 mousedown 1 sleep 0.5", &error)) << error;
             Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-sinetest-pressed.png")));
