@@ -84,10 +84,13 @@ void ZeAudioPluginListBase::ClearModules() noexcept
 {
     ClearParameters();
     DeleteSubPlugins();
+    // Voices built for the old list no longer match it.
+    m_configurationStamp.fetch_add(1);
 }
 
 void ZeAudioPluginListBase::NotifyListChanged()
 {
+    m_configurationStamp.fetch_add(1);
     OnAfterChange.ExecuteImmediately(ZePluginEventArgs{this, 0});
     if (IsInitialized())
         InitializeParameters(true);

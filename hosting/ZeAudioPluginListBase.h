@@ -50,6 +50,10 @@ public:
     virtual Module* GetSelectedModule() = 0;
     /// How many modules the list holds at most.
     virtual int32_t GetModuleLimit() const = 0;
+    /// The index of the module the list treats as active (see the derived classes).
+    virtual int32_t GetActiveIndex() = 0;
+    /// The plug-in of the active module; null when there is none.
+    virtual ZeAudioPlugin* GetActiveProcessor() = 0;
 
     bool m_modularCollapsed = false;
 

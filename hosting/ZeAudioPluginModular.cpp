@@ -3,6 +3,8 @@
 // modules' MIDI triggering.
 #include "hosting/ZeAudioPluginModular.h"
 
+#include "gui/windowing/ZeClipboard.h"
+
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/text/ZeFormatter.h"
@@ -130,6 +132,24 @@ void ZeAudioPluginModular::Module::SaveCurrentBank()
     element.SetName(ZeString("Bank"));
     ZeStoreContext save{ZeStoreContext::kSaving, &element};
     GetPlugin().StoreSettingsFull(save);
+}
+
+void ZeAudioPluginModular::Module::CopyBankToClipboard() const
+{
+    const int32_t bank = std::clamp(CurrentBank, 0, static_cast<int32_t>(Banks.size()) - 1);
+    if (bank >= 0)
+        ZeClipboard::SetXML(Banks[static_cast<size_t>(bank)]->element, true);
+}
+
+void ZeAudioPluginModular::Module::PasteBankFromClipboard()
+{
+    // Read first: a clipboard that holds no element throws before the bank changes.
+    ZeXMLElement pasted{ZeString("Bank")};
+    ZeClipboard::GetXML(pasted);
+    UpdateBankCount(false);
+    ZeXMLElement& element = Banks[static_cast<size_t>(CurrentBank)]->element;
+    element.Assign(pasted);
+    element.SetName(ZeString("Bank"));
 }
 
 void ZeAudioPluginModular::Module::SyncBankFromParameter()

@@ -62,6 +62,11 @@ public:
         void LoadCurrentBank();
         void SaveCurrentBank();
         void SyncBankFromParameter();
+        /// The current bank's element on the clipboard in its compact "$" form.
+        void CopyBankToClipboard() const;
+        /// The current bank's element becomes a copy of the clipboard's (not loaded into the
+        /// plug-in); text that holds no element throws and leaves the bank as it was.
+        void PasteBankFromClipboard();
         /// "{0} : {1}" with the bank number and name ("undefined" for a missing or empty name).
         ZeString GetBankText(int32_t index) const;
         void StoreModule(ZeStoreContext& context);
@@ -187,6 +192,12 @@ public:
     Module& GetModule(int32_t index) const noexcept { return static_cast<Module&>(GetSubPlugin(index)); }
     int32_t GetModuleCount() const noexcept { return GetSubPluginCount(); }
     void SetLaneOutputEnabled(int32_t lane, bool on);
+
+    /// The "Enabled" attribute of an output lane's element: saving writes false only for an off
+    /// lane (nothing for an on one); loading reads it, on when it is missing.
+    static void StoreEnabledFlag(uint8_t& flag, ZeStoreContext& context);
+    /// 255 when the root of the element's tree carries its mark bit (0x02 of its flags), else 0.
+    static uint8_t IsRootMarked(const ZeXMLElement& element) noexcept;
 
     // ---- the plan ----
     /// Turns the grid into the plan; with reset the taking-part modules and the plug-in are set

@@ -52,6 +52,8 @@ public:
     int32_t SelectedPlugin = 0;
     bool m_horizontalTabs = true;
 
+    /// Stands for the editor's globals panel: the parameters after it form its group.
+    ZeGroupParameter m_globals;
     ZeDoubleParameter m_volume{ZeDoubleLaw::Percent};
     ZeDecibelParameter m_output;
     ZeDoubleParameter m_panorama{ZeDoubleLaw::Plain};
