@@ -9,6 +9,7 @@
 #include "core/ZeGlobalDefaults.h"
 #include "core/text/ZeFormatter.h"
 #include "hosting/ZeHosting_Internal.h"
+#include "hosting/editors/ZeModularPluginPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -349,6 +350,7 @@ ZeAudioPluginModular::Module* ZeAudioPluginModular::PlaceModule(int32_t lane, in
     if (cell != nullptr)
     {
         DeletePlan();
+        CloseModuleEditors(*cell);
         const int32_t index = FindSubPlugin(cell->GetPluginPointer());
         cell = nullptr;
         DeleteSubPlugin(index);
@@ -371,6 +373,7 @@ void ZeAudioPluginModular::DeleteModule(int32_t lane, int32_t row, bool notify)
     DeletePlan();
     if (notify)
         OnBeforeChange.ExecuteImmediately(ZePluginEventArgs{this, 0});
+    CloseModuleEditors(*module);
     ClearParameters();
     m_grid[static_cast<size_t>(row * LaneCount + lane)] = nullptr;
     DeleteSubPlugin(FindSubPlugin(module->GetPluginPointer()));
@@ -485,6 +488,10 @@ void ZeAudioPluginModular::ToggleSolo(Module& module)
 
 void ZeAudioPluginModular::ClearNetwork() noexcept
 {
+    // No editor may show a module's plug-in once the modules go.
+    ExternalEditors.clear();
+    if (PluginPanel != nullptr)
+        PluginPanel->ShowPlugin(nullptr);
     DeletePlan();
     ClearParameters();
     DeleteSubPlugins();

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class ZeModularPluginPanel;
+
 /// The modular plug-in. The signal runs from the top row to the bottom row inside the lanes; a
 /// module reads any lanes, writes its own lane and those to its right, and may take a lane away
 /// from the rows below. Every change of the network (place, delete, enable, a lane output) builds
@@ -213,6 +215,37 @@ public:
     /// The trigger filter's own 48-bit random state (seeded from the framework's generator).
     uint64_t GetTriggerRandomState() const noexcept { return m_triggerRandom; }
     void SetTriggerRandomState(uint64_t state) noexcept { m_triggerRandom = state; }
+
+    // ---- module editors (hosting/editors/ZeModularPluginPanel.cpp; GUI thread) ----
+    /// Shows the module's plug-in in the panel (null: nothing); with relayout the panel is
+    /// measured again and repainted.
+    void ShowModule(ZeModularPluginPanel* panel, Module* module, bool relayout);
+    /// ShowModule with the panel captioned by the module's name; nothing for a plug-in that has an
+    /// editor window of its own.
+    void ShowModuleInPanel(ZeModularPluginPanel* panel, Module* module, bool external);
+    void SetPanelCaption(ZeModularPluginPanel* panel, Module* module);
+    /// Opens the module's external editor window ("ExternalEditor" + its caption, captioned with
+    /// its name) and lists it; when one is open already, closes it instead and answers null.
+    ZeModularPluginPanel* OpenExternalEditor(Module& module);
+    /// OpenExternalEditor for the module in the cell (null for an empty cell).
+    ZeModularPluginPanel* ExternalEditor(int32_t lane, int32_t row);
+    ZeModularPluginPanel* FindExternalEditor(const Module& module) const noexcept;
+    /// A closed external window is emptied (and deleted by the next ProcessUpdate); the selected
+    /// module's editor then shows in the designer's panel.
+    void OnExternalEditorClosed(ZeModularPluginPanel& window);
+    void ClearPanel(ZeModularPluginPanel* panel);
+    /// The selected module in the designer's panel, unless its editor is open in a window.
+    void ShowSelectedEditor();
+    /// Empties the designer's panel and deletes the external window when they show the module.
+    void CloseModuleEditors(const Module& module);
+    /// The plug-in's own update, then only the selected module's and those shown in external
+    /// windows; emptied windows are deleted here.
+    void ProcessUpdate() override;
+
+    /// The designer's module panel (not owned; null without the designer).
+    ZeModularPluginPanel* PluginPanel = nullptr;
+    /// The external editor windows (owned).
+    std::vector<std::unique_ptr<ZeModularPluginPanel>> ExternalEditors;
 
     // ---- plug-in operations ----
     void Setup_Locked() override;
