@@ -2,6 +2,7 @@
 // external editor windows.
 #include "hosting/editors/ZeModularPluginPanel.h"
 
+#include "gui/ZeGuiModule.h"
 #include "hosting/ZeAudioPluginModular.h"
 
 #include <algorithm>
@@ -86,7 +87,12 @@ ZeModularPluginPanel* ZeAudioPluginModular::OpenExternalEditor(Module& module)
     }
     ZeString id("ExternalEditor");
     id.Append(module.Caption);
-    auto window = std::make_unique<ZeModularPluginPanel>(*this, GetEditorContainer(), id);
+    // A top-level window of the editor's GUI module, owned by the plug-in's editor window.
+    ZeControl* container = GetEditorContainer();
+    auto* gui = container != nullptr ? dynamic_cast<ZeWindowsModule*>(container->module) : nullptr;
+    if (gui == nullptr || gui->GetRootWindow() == nullptr)
+        return nullptr;
+    auto window = std::make_unique<ZeModularPluginPanel>(*this, gui->GetRootWindow(), id);
     window->controlType = 2;
     ZeModularPluginPanel* raw = window.get();
     window->InitializeAsWindow(GetEditorWindow(), module.Name);
@@ -108,7 +114,7 @@ void ZeAudioPluginModular::OnExternalEditorClosed(ZeModularPluginPanel& window)
 {
     // The emptied window is deleted by the next periodic update, outside its own event.
     for (const auto& open : ExternalEditors)
-        if (open.get() == &window && !window.flags.visible)
+        if (open.get() == &window && !window.IsNativeWindowVisible())
         {
             ShowModule(&window, nullptr, false);
             ShowSelectedEditor();
