@@ -291,6 +291,7 @@ void ZeAudioPluginModular::ProcessMIDIEvent(const uint8_t* message)
 // [SECTION] the plug-in -----------------------------------------------------------------------------------------
 
 ZeAudioPluginModular::ZeAudioPluginModular()
+    : m_externalEditors(std::make_unique<ZeExternalEditors>())
 {
     m_linkLatencyEvents = false;
     m_triggerRandom = ZeRandom::Step(ZeRandom::GetState());
@@ -489,9 +490,9 @@ void ZeAudioPluginModular::ToggleSolo(Module& module)
 void ZeAudioPluginModular::ClearNetwork() noexcept
 {
     // No editor may show a module's plug-in once the modules go.
-    ExternalEditors.clear();
+    m_externalEditors->Clear();
     if (PluginPanel != nullptr)
-        PluginPanel->ShowPlugin(nullptr);
+        PluginPanel->ShowPlugin(nullptr, false);
     DeletePlan();
     ClearParameters();
     DeleteSubPlugins();

@@ -11,7 +11,9 @@
 #include <memory>
 #include <vector>
 
+class ZeExternalEditors;
 class ZeModularPluginPanel;
+class ZePluginPanel;
 
 /// The modular plug-in. The signal runs from the top row to the bottom row inside the lanes; a
 /// module reads any lanes, writes its own lane and those to its right, and may take a lane away
@@ -219,21 +221,21 @@ public:
     // ---- module editors (hosting/editors/ZeModularPluginPanel.cpp; GUI thread) ----
     /// Shows the module's plug-in in the panel (null: nothing); with relayout the panel is
     /// measured again and repainted.
-    void ShowModule(ZeModularPluginPanel* panel, Module* module, bool relayout);
+    void ShowModule(ZePluginPanel* panel, Module* module, bool relayout);
     /// ShowModule with the panel captioned by the module's name; nothing for a plug-in that has an
     /// editor window of its own.
-    void ShowModuleInPanel(ZeModularPluginPanel* panel, Module* module, bool external);
-    void SetPanelCaption(ZeModularPluginPanel* panel, Module* module);
+    void ShowModuleInPanel(ZePluginPanel* panel, Module* module, bool external);
+    void SetPanelCaption(ZePluginPanel* panel, Module* module);
     /// Opens the module's external editor window ("ExternalEditor" + its caption, captioned with
     /// its name) and lists it; when one is open already, closes it instead and answers null.
-    ZeModularPluginPanel* OpenExternalEditor(Module& module);
+    ZePluginPanel* OpenExternalEditor(Module& module);
     /// OpenExternalEditor for the module in the cell (null for an empty cell).
-    ZeModularPluginPanel* ExternalEditor(int32_t lane, int32_t row);
-    ZeModularPluginPanel* FindExternalEditor(const Module& module) const noexcept;
+    ZePluginPanel* ExternalEditor(int32_t lane, int32_t row);
+    ZePluginPanel* FindExternalEditor(const Module& module) const noexcept;
     /// A closed external window is emptied (and deleted by the next ProcessUpdate); the selected
     /// module's editor then shows in the designer's panel.
-    void OnExternalEditorClosed(ZeModularPluginPanel& window);
-    void ClearPanel(ZeModularPluginPanel* panel);
+    void OnExternalEditorClosed(ZePluginPanel& window);
+    void ClearPanel(ZePluginPanel* panel);
     /// The selected module in the designer's panel, unless its editor is open in a window.
     void ShowSelectedEditor();
     /// Empties the designer's panel and deletes the external window when they show the module.
@@ -245,7 +247,7 @@ public:
     /// The designer's module panel (not owned; null without the designer).
     ZeModularPluginPanel* PluginPanel = nullptr;
     /// The external editor windows (owned).
-    std::vector<std::unique_ptr<ZeModularPluginPanel>> ExternalEditors;
+    ZeExternalEditors& GetExternalEditors() const noexcept { return *m_externalEditors; }
 
     // ---- plug-in operations ----
     void Setup_Locked() override;
@@ -304,4 +306,5 @@ private:
     FeedbackRecord m_feedback[kFeedbackChannels];
     ZeAlignedArray<float> m_monoScratch;
     uint64_t m_triggerRandom = 0;
+    std::unique_ptr<ZeExternalEditors> m_externalEditors;
 };

@@ -2,48 +2,24 @@
 // external editor windows.
 #include "hosting/editors/ZeModularPluginPanel.h"
 
-#include "gui/ZeGuiModule.h"
 #include "hosting/ZeAudioPluginModular.h"
 
-#include <algorithm>
-
 ZeModularPluginPanel::ZeModularPluginPanel(ZeAudioPluginModular& owner, ZeControl* parent, const ZeString& id)
-    : ZePanel(parent, id, true)
+    : ZePluginPanel(parent, id)
     , m_owner(&owner)
 {
 }
 
-ZeModularPluginPanel::~ZeModularPluginPanel()
-{
-    ShowPlugin(nullptr);
-}
-
-void ZeModularPluginPanel::ShowPlugin(ZeAudioPlugin* plugin)
-{
-    if (m_plugin == plugin)
-        return;
-    if (m_plugin != nullptr)
-        m_plugin->RemoveEmbeddedEditor();
-    m_plugin = plugin;
-    if (plugin != nullptr)
-        plugin->BuildEmbeddedEditor(this);
-}
-
 // [SECTION] the modular plug-in's panels and windows ---------------------------------------------------------------
 
-void ZeAudioPluginModular::ShowModule(ZeModularPluginPanel* panel, Module* module, bool relayout)
+void ZeAudioPluginModular::ShowModule(ZePluginPanel* panel, Module* module, bool relayout)
 {
     if (panel == nullptr)
         return;
-    panel->ShowPlugin(module != nullptr ? module->GetPluginPointer() : nullptr);
-    if (module != nullptr && relayout)
-    {
-        panel->ComputeMinimalSize();
-        panel->RequestRepaint();
-    }
+    panel->ShowPlugin(module != nullptr ? module->GetPluginPointer() : nullptr, module != nullptr && relayout);
 }
 
-void ZeAudioPluginModular::ShowModuleInPanel(ZeModularPluginPanel* panel, Module* module, bool external)
+void ZeAudioPluginModular::ShowModuleInPanel(ZePluginPanel* panel, Module* module, bool external)
 {
     if (panel == nullptr)
         return;
@@ -61,68 +37,54 @@ void ZeAudioPluginModular::ShowModuleInPanel(ZeModularPluginPanel* panel, Module
     ShowModule(panel, module, panel == PluginPanel);
 }
 
-void ZeAudioPluginModular::SetPanelCaption(ZeModularPluginPanel* panel, Module* module)
+void ZeAudioPluginModular::SetPanelCaption(ZePluginPanel* panel, Module* module)
 {
     if (panel != nullptr && module != nullptr)
         panel->SetCaption(module->Name, 2);
 }
 
-ZeModularPluginPanel* ZeAudioPluginModular::FindExternalEditor(const Module& module) const noexcept
+ZePluginPanel* ZeAudioPluginModular::FindExternalEditor(const Module& module) const noexcept
 {
-    for (const auto& window : ExternalEditors)
-        if (window->GetPlugin() == module.GetPluginPointer())
-            return window.get();
-    return nullptr;
+    return m_externalEditors->Find(module.GetPluginPointer());
 }
 
-ZeModularPluginPanel* ZeAudioPluginModular::OpenExternalEditor(Module& module)
+ZePluginPanel* ZeAudioPluginModular::OpenExternalEditor(Module& module)
 {
     if (PluginPanel != nullptr && &module == GetModuleAt(SelectedLane, SelectedRow))
         ShowModule(PluginPanel, nullptr, false);
     // The operation toggles: a window already open for the module closes.
-    if (ZeModularPluginPanel* open = FindExternalEditor(module))
+    if (ZePluginPanel* open = FindExternalEditor(module))
     {
         open->CloseWindow();
         return nullptr;
     }
+    ZeControl* root = ZePluginPanel::WindowRootOf(*this);
+    if (root == nullptr || module.GetPlugin().HasEditorWindow())
+        return nullptr;
     ZeString id("ExternalEditor");
     id.Append(module.Caption);
-    // A top-level window of the editor's GUI module, owned by the plug-in's editor window.
-    ZeControl* container = GetEditorContainer();
-    auto* gui = container != nullptr ? dynamic_cast<ZeWindowsModule*>(container->module) : nullptr;
-    if (gui == nullptr || gui->GetRootWindow() == nullptr)
-        return nullptr;
-    auto window = std::make_unique<ZeModularPluginPanel>(*this, gui->GetRootWindow(), id);
-    window->controlType = 2;
-    ZeModularPluginPanel* raw = window.get();
-    window->InitializeAsWindow(GetEditorWindow(), module.Name);
-    ShowModuleInPanel(raw, &module, true);
-    window->NotifyEvent.AddHandler(this, [this, raw](ZeControlEventArgs&) { OnExternalEditorClosed(*raw); });
-    window->ComputeMinimalSize();
-    window->ShowWindow();
-    ExternalEditors.push_back(std::move(window));
-    return raw;
+    ZePluginPanel* window = m_externalEditors->Open(std::make_unique<ZeModularPluginPanel>(*this, root, id), *this,
+                                                 module.GetPlugin(), module.Name);
+    window->NotifyEvent.AddHandler(this, [this, window](ZeControlEventArgs&) { OnExternalEditorClosed(*window); });
+    return window;
 }
 
-ZeModularPluginPanel* ZeAudioPluginModular::ExternalEditor(int32_t lane, int32_t row)
+ZePluginPanel* ZeAudioPluginModular::ExternalEditor(int32_t lane, int32_t row)
 {
     Module* module = GetModuleAt(lane, row);
     return module != nullptr ? OpenExternalEditor(*module) : nullptr;
 }
 
-void ZeAudioPluginModular::OnExternalEditorClosed(ZeModularPluginPanel& window)
+void ZeAudioPluginModular::OnExternalEditorClosed(ZePluginPanel& window)
 {
     // The emptied window is deleted by the next periodic update, outside its own event.
-    for (const auto& open : ExternalEditors)
-        if (open.get() == &window && !window.IsNativeWindowVisible())
-        {
-            ShowModule(&window, nullptr, false);
-            ShowSelectedEditor();
-            return;
-        }
+    if (!m_externalEditors->Contains(&window) || window.IsNativeWindowVisible())
+        return;
+    window.ShowPlugin(nullptr, false);
+    ShowSelectedEditor();
 }
 
-void ZeAudioPluginModular::ClearPanel(ZeModularPluginPanel* panel)
+void ZeAudioPluginModular::ClearPanel(ZePluginPanel* panel)
 {
     ShowModule(panel, nullptr, false);
     ShowSelectedEditor();
@@ -144,10 +106,7 @@ void ZeAudioPluginModular::CloseModuleEditors(const Module& module)
 {
     if (PluginPanel != nullptr && PluginPanel->GetPlugin() == module.GetPluginPointer())
         ShowModule(PluginPanel, nullptr, false);
-    auto it = std::find_if(ExternalEditors.begin(), ExternalEditors.end(),
-                           [&](const auto& window) { return window->GetPlugin() == module.GetPluginPointer(); });
-    if (it != ExternalEditors.end())
-        ExternalEditors.erase(it);
+    m_externalEditors->Remove(module.GetPluginPointer());
 }
 
 void ZeAudioPluginModular::ProcessUpdate()
@@ -155,14 +114,5 @@ void ZeAudioPluginModular::ProcessUpdate()
     ZeAudioPlugin::ProcessUpdate();
     if (Module* module = GetModuleAt(SelectedLane, SelectedRow))
         module->GetPlugin().ProcessUpdate();
-    for (size_t i = 0; i < ExternalEditors.size();)
-    {
-        if (ZeAudioPlugin* plugin = ExternalEditors[i]->GetPlugin())
-        {
-            plugin->ProcessUpdate();
-            ++i;
-        }
-        else
-            ExternalEditors.erase(ExternalEditors.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+    m_externalEditors->Update();
 }

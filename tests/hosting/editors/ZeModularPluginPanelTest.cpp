@@ -69,7 +69,7 @@ TEST(ZeModularPluginPanelTest, ExternalEditorsOpenToggleCloseAndGo)
 {
     EditorScope scope;
     ModularEditor e;
-    ZeModularPluginPanel* window = e.modular.ExternalEditor(0, 0);
+    ZePluginPanel* window = e.modular.ExternalEditor(0, 0);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->id.ToUTF8(), "ExternalEditor" + e.gain->Caption.ToUTF8());
     EXPECT_TRUE(window->IsWindow());
@@ -84,12 +84,12 @@ TEST(ZeModularPluginPanelTest, ExternalEditorsOpenToggleCloseAndGo)
     EXPECT_FALSE(window->IsNativeWindowVisible());
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(window->GetPlugin(), nullptr);
-    ASSERT_EQ(e.modular.ExternalEditors.size(), 1u);
+    ASSERT_EQ(e.modular.GetExternalEditors().Count(), 1);
     e.modular.ProcessUpdate();
-    EXPECT_TRUE(e.modular.ExternalEditors.empty());
+    EXPECT_EQ(e.modular.GetExternalEditors().Count(), 0);
 
     // A module deleted with its window open takes the window with it.
     ASSERT_NE(e.modular.OpenExternalEditor(*e.copy), nullptr);
     e.modular.DeleteModule(1, 0, true);
-    EXPECT_TRUE(e.modular.ExternalEditors.empty());
+    EXPECT_EQ(e.modular.GetExternalEditors().Count(), 0);
 }
