@@ -1,6 +1,6 @@
-// The modular plug-in's module editors on the headless window system: the designer's panel follows
-// the selection, external editor windows open, toggle, close and go, and a deleted module takes its
-// editors with it.
+// The hosts' module editors on the headless window system: the modular designer's panel and the
+// list hosts' parameters panel follow the selection, external editor windows open, toggle, close
+// and go, and a deleted module takes its editors with it.
 #include "hosting/editors/ZeModularPluginPanel.h"
 
 #include "io/resources/ZeResourceLibrary.h"
@@ -92,4 +92,71 @@ TEST(ZeModularPluginPanelTest, ExternalEditorsOpenToggleCloseAndGo)
     ASSERT_NE(e.modular.OpenExternalEditor(*e.copy), nullptr);
     e.modular.DeleteModule(1, 0, true);
     EXPECT_EQ(e.modular.GetExternalEditors().Count(), 0);
+}
+
+TEST(ZePluginPanelTest, TheListHostsShowTheSelectedModuleAndOpenExternalWindows)
+{
+    EditorScope scope;
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    order.ShowEditor();
+    order.AddModuleLast(ZeGainTestType());
+    order.AddModuleLast(ZeCopyTestType());
+    auto panel = std::make_unique<ZePluginPanel>(order.GetEditorContainer(), ZeString("PluginParameters"));
+    order.ParametersPanel = panel.get();
+    order.SetSelected(0);
+    order.ShowSelectedEditor();
+    EXPECT_EQ(panel->GetPlugin(), &order.GetModule(0).GetPlugin());
+    EXPECT_EQ(panel->GetCaption().ToUTF8(), order.GetModule(0).Name.ToUTF8());
+
+    // The selected module's editor moves into its window and back when the window closes.
+    ZePluginPanel* window = order.ExternalEditor(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->id.ToUTF8(), "ExternalEditor" + order.GetModule(0).Caption.ToUTF8());
+    EXPECT_EQ(window->GetPlugin(), &order.GetModule(0).GetPlugin());
+    EXPECT_EQ(panel->GetPlugin(), nullptr);
+    order.ShowSelectedEditor();
+    EXPECT_EQ(panel->GetPlugin(), nullptr) << "an editor shown in a window stays there";
+    EXPECT_EQ(order.ExternalEditor(0), nullptr);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(window->GetPlugin(), nullptr);
+    EXPECT_EQ(panel->GetPlugin(), &order.GetModule(0).GetPlugin());
+    order.ProcessUpdate();
+    EXPECT_EQ(order.GetExternalEditors().Count(), 0);
+
+    // Removing a module takes its window and its place in the panel with it.
+    ASSERT_NE(order.ExternalEditor(1), nullptr);
+    order.RemoveModule(1, true);
+    EXPECT_EQ(order.GetExternalEditors().Count(), 0);
+    order.RemoveModule(0, true);
+    EXPECT_EQ(panel->GetPlugin(), nullptr);
+    EXPECT_EQ(order.ExternalEditor(3), nullptr);
+    order.ReleaseEditor();
+    EXPECT_EQ(order.ParametersPanel, nullptr);
+    panel.reset();
+    order.DestroyPluginWindow();
+}
+
+TEST(ZePluginPanelTest, ALoadEmptiesTheEditorsOfTheOldList)
+{
+    EditorScope scope;
+    ZeTestHost test(new ZeSelectorTestPlugin());
+    auto& selector = static_cast<ZeSelectorTestPlugin&>(test.plugin());
+    selector.ShowEditor();
+    selector.AddSelectorModule(ZeGainTestType());
+    ZeXMLElement state(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &state};
+    selector.Store(save);
+    auto panel = std::make_unique<ZePluginPanel>(selector.GetEditorContainer(), ZeString("PluginParameters"));
+    selector.ParametersPanel = panel.get();
+    selector.ShowSelectedEditor();
+    ASSERT_NE(selector.ExternalEditor(0), nullptr);
+    ZeStoreContext load{0, &state};
+    selector.Store(load);
+    EXPECT_EQ(selector.GetExternalEditors().Count(), 0);
+    selector.RefreshAfterLoad();
+    EXPECT_EQ(panel->GetPlugin(), &selector.GetModule(0).GetPlugin()) << "the loaded module shows";
+    selector.ReleaseEditor();
+    panel.reset();
+    selector.DestroyPluginWindow();
 }
