@@ -3,21 +3,15 @@
 // and go, and a deleted module takes its editors with it.
 #include "hosting/editors/ZeModularPluginPanel.h"
 
-#include "io/resources/ZeResourceLibrary.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
-#include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
+#include "tests/hosting/editors/ZeHostEditorScope.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-/// A GUI module on the headless window system that the plug-ins' editors open in.
-struct EditorScope : stylescopetest::ModuleScope
-{
-    EditorScope() { ZeAudioPlugin::s_editorModule = &module; }
-    ~EditorScope() { ZeAudioPlugin::s_editorModule = nullptr; }
-};
+using EditorScope = ZeHostEditorScope;
 
 /// A modular plug-in with its editor shown and two modules: a gain at (0, 0), a copy at (1, 0).
 struct ModularEditor
