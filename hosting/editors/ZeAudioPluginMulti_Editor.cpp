@@ -19,6 +19,8 @@ constexpr int32_t kEnableIcon = 47;
 
 void ZeAudioPluginMulti::BuildPluginEditor(ZeControl* client)
 {
+    // The module tabs take the lower part; the globals (the generic editor) fill the rest above.
+    ZeSideLayout* below = ZeSideLayout::ZeSideLayout_Bottom(client);
     ZeAudioPluginWithFX::BuildPluginEditor(client);
     auto* tabs = new ZePanel(client, ZeString("PluginTabs"), false);
     tabs->flags.transparent = true;
@@ -96,7 +98,7 @@ void ZeAudioPluginMulti::BuildPluginEditor(ZeControl* client)
                                                   TabOrder[p] = m_tabOrderMap[static_cast<size_t>(p)];
                                           ApplyTabOrder();
                                       });
-    ZeLineLayout::ZeLineLayout_Vertical(client)->AddControl(tabs);
+    below->AddControl(tabs);
 }
 
 void ZeAudioPluginMulti::DestroyEditorContents()
