@@ -39,6 +39,27 @@ ZeAudioPluginModular::Module::Module(ZeAudioPluginModular& owner, const ZeProces
     Banks.push_back(std::make_unique<Bank>());
     if (type.inputCount == 0)
         GetPlugin().SetBusCounts(0, GetPlugin().GetOutputBusCount());
+    // Switching a module changes the plan; these events run on the GUI thread.
+    Enabled.OnChange.AddHandler(this, [o = &owner](ZeParameterEventArgs&) { o->RebuildLocked(); });
+    BankParameter.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnBankParameterChanged(); });
+    GetPlugin().m_bypass.OnChange.AddHandler(this, [o = &owner](ZeParameterEventArgs&) { o->OnPluginBypassChanged(); });
+}
+
+void ZeAudioPluginModular::Module::OnBankParameterChanged()
+{
+    UpdateBankCount(false);
+    const int32_t bank = static_cast<int32_t>(std::lrint(BankParameter.GetValue()));
+    if (BankCount >= 2 && bank != CurrentBank)
+    {
+        CurrentBank = bank;
+        LoadCurrentBank();
+    }
+}
+
+void ZeAudioPluginModular::OnPluginBypassChanged()
+{
+    // The editor shows the modules' bypass state.
+    InvalidateEditor();
 }
 
 ZeAudioPluginModular::Module::~Module() = default;

@@ -66,6 +66,8 @@ public:
         void LoadCurrentBank();
         void SaveCurrentBank();
         void SyncBankFromParameter();
+        /// The Bank parameter moved: with two banks or more, its bank becomes current and is loaded.
+        void OnBankParameterChanged();
         /// The current bank's element on the clipboard in its compact "$" form.
         void CopyBankToClipboard() const;
         /// The current bank's element becomes a copy of the clipboard's (not loaded into the
@@ -243,6 +245,10 @@ public:
     /// The plug-in's own update, then only the selected module's and those shown in external
     /// windows; emptied windows are deleted here.
     void ProcessUpdate() override;
+    /// The modules' refresh, the plug-in's own, then the selected module's editor.
+    void RefreshAfterLoad() override;
+    /// A module's plug-in was bypassed or un-bypassed: the editor repaints.
+    void OnPluginBypassChanged();
 
     /// The designer's module panel (not owned; null without the designer).
     ZeModularPluginPanel* PluginPanel = nullptr;

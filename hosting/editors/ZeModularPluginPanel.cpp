@@ -116,3 +116,9 @@ void ZeAudioPluginModular::ProcessUpdate()
         module->GetPlugin().ProcessUpdate();
     m_externalEditors->Update();
 }
+
+void ZeAudioPluginModular::RefreshAfterLoad()
+{
+    ZeAudioPluginProcessorHost::RefreshAfterLoad();
+    ShowSelectedEditor();
+}

@@ -519,3 +519,39 @@ TEST(ZeAudioPluginModularTest, TheLaneOutputFlagAndTheRootMark)
     EXPECT_EQ(ZeAudioPluginModular::IsRootMarked(*leaf), 255);
     EXPECT_EQ(ZeAudioPluginModular::IsRootMarked(root), 255);
 }
+
+TEST(ZeAudioPluginModularTest, SwitchingAModuleRebuildsThePlanAndTheBankParameterLoadsItsBank)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    ZeAudioPluginModular::Module* gain = modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    modular.PlaceModule(0, 1, ZeCopyTestType(), true);
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(modular.GetPlanStepCount(), 2);
+    gain->Enabled.SetOn(false);
+    gain->Enabled.NotifyChange(true, false, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(modular.GetPlanStepCount(), 1) << "the switched-off module left the plan";
+    gain->Enabled.SetOn(true);
+    gain->Enabled.NotifyChange(true, false, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(modular.GetPlanStepCount(), 2);
+
+    // Two banks: the Bank parameter makes its bank current and loads it into the plug-in.
+    gain->BankCount = 2;
+    gain->UpdateBankCount(true);
+    GainAt(modular, 0, 0).gain.SetValue(-12.0);
+    gain->SaveCurrentBank();
+    GainAt(modular, 0, 0).gain.SetValue(5.0);
+    gain->BankParameter.SetValue(1.0);
+    gain->BankParameter.NotifyChange(true, false, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(gain->CurrentBank, 1);
+    GainAt(modular, 0, 0).gain.SetValue(7.0);
+    gain->SaveCurrentBank();
+    gain->BankParameter.SetValue(0.0);
+    gain->BankParameter.NotifyChange(true, false, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(gain->CurrentBank, 0);
+    EXPECT_DOUBLE_EQ(GainAt(modular, 0, 0).gain.GetValue(), -12.0);
+}
