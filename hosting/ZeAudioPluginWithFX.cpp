@@ -373,9 +373,8 @@ bool ZeAudioPluginWithFX::OwnsParameterObject(const ZeParameter* parameter) cons
 {
     if (parameter == nullptr)
         return false;
-    for (const ZeParameter* own : m_parameters)
-        if (own == parameter)
-            return true;
+    if (ZeAudioPlugin::OwnsParameterObject(parameter))
+        return true;
     for (int32_t i = 0; i < m_subPlugins.Count(); ++i)
     {
         const SubPlugin& record = *m_subPlugins[i];
