@@ -42,3 +42,34 @@ public:
 private:
     ZeAudioPlugin* m_plugin;
 };
+
+/// Voice states of instrument classes that keep a little per voice: two cleared words.
+class ZePlainVoiceState : public ZeVoiceState
+{
+public:
+    explicit ZePlainVoiceState(ZeAudioPlugin* plugin) noexcept : ZeVoiceState(plugin) {}
+
+    uint64_t values[2] = {0, 0};
+};
+
+/// A voice state that remembers when its voice started (milliseconds of the monotonic clock).
+class ZeTimedVoiceState : public ZeVoiceState
+{
+public:
+    ZeTimedVoiceState(ZeAudioPlugin* plugin, uint32_t startMilliseconds) noexcept
+        : ZeVoiceState(plugin)
+        , startTime(startMilliseconds)
+    {
+    }
+
+    uint32_t startTime;
+};
+
+/// A voice state with three cleared words.
+class ZeWideVoiceState : public ZeVoiceState
+{
+public:
+    explicit ZeWideVoiceState(ZeAudioPlugin* plugin) noexcept : ZeVoiceState(plugin) {}
+
+    uint64_t values[3] = {0, 0, 0};
+};
