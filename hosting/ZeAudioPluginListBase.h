@@ -85,6 +85,9 @@ public:
     void ProcessUpdate() override;
     /// The modules' refresh in item order, the plug-in's own, then ShowSelectedEditor.
     void RefreshAfterLoad() override;
+    /// The plug-in's own GUI set-up, then the parameters panel and every external window captioned
+    /// with the name of the module it shows.
+    void SetupGUI() override;
     /// Rebuilds the list panel's rows; nothing here (no list panel).
     virtual void RefreshListControl() {}
     /// The list panel and the editor repainted after a module was switched or bypassed.

@@ -249,6 +249,9 @@ public:
     void RefreshAfterLoad() override;
     /// A module's plug-in was bypassed or un-bypassed: the editor repaints.
     void OnPluginBypassChanged();
+    /// The plug-in's own GUI set-up, then the designer's panel and every external window captioned
+    /// with the name of the module it shows.
+    void SetupGUI() override;
 
     /// The designer's module panel (not owned; null without the designer).
     ZeModularPluginPanel* PluginPanel = nullptr;
@@ -262,6 +265,8 @@ public:
     int32_t GetProcessingLatency() override { return m_networkLatency; }
     void Store(ZeStoreContext& context) override;
     void Teardown() override;
+    /// The value passed on to the plug-in of every step of the plan, with the step's module.
+    void NotifySubPlugins(intptr_t value, ZeEventReceiver* record) override;
     ZeString GetModuleBaseName(int32_t index) const override { return GetModule(index).GetType().baseName; }
     /// Adds the Enabled switch and the Bank parameter of every module beside its meters.
     void CreateParameters() override;

@@ -138,6 +138,9 @@ public:
     void ReleaseVoiceAt(const ZeVoiceNote& voice, ZeProcessorStateBlock& state, int32_t position);
     void RetriggerVoiceAt(const ZeVoiceNote& voice, ZeProcessorStateBlock& state, int32_t position);
     void EndVoiceAt(const ZeVoiceNote& voice, ZeProcessorStateBlock& state, int32_t position);
+    /// The value passed on to every module's plug-in in module order, with its module; no lock.
+    void NotifySubPlugins(intptr_t value, ZeEventReceiver* record) override;
+
     /// The state as a block of this host under the current stamp; null otherwise.
     ZeProcessorStateBlock* CurrentBlock(ZeVoiceState* state) const noexcept;
 

@@ -222,3 +222,9 @@ void ZeAudioPluginProcessorHost::OnVoiceBlock(int32_t n)
     for (int32_t i = 0; i < count; ++i)
         GetVoiceTarget(i).GetPlugin().OnVoiceBlock(n);
 }
+
+void ZeAudioPluginProcessorHost::NotifySubPlugins(intptr_t value, ZeEventReceiver* /*record*/)
+{
+    for (int32_t i = 0; i < GetSubPluginCount(); ++i)
+        GetSubPlugin(i).GetPlugin().NotifySubPlugins(value, &GetSubPlugin(i));
+}

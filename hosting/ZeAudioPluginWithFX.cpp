@@ -125,6 +125,8 @@ void ZeAudioPluginWithFX::SubPlugin::AdoptDeviceName()
 {
     Name = m_plugin->GetName();
     Renamed = true;
+    // Captions that show the name follow it.
+    m_owner->SetupGUI();
 }
 
 void ZeAudioPluginWithFX::SubPlugin::Process(float** inputs, float** outputs, int32_t n)

@@ -130,3 +130,12 @@ void ZeAudioPluginListBase::RefreshAfterLoad()
     ZeAudioPluginProcessorHost::RefreshAfterLoad();
     ShowSelectedEditor();
 }
+
+void ZeAudioPluginListBase::SetupGUI()
+{
+    ZeAudioPlugin::SetupGUI();
+    SetPanelCaption(ParametersPanel, GetSelectedModule());
+    for (int32_t i = 0; i < GetModuleCount(); ++i)
+        if (ZePluginPanel* window = FindExternalEditor(GetModule(i)))
+            window->SetCaption(GetModule(i).Name, 2);
+}

@@ -122,3 +122,12 @@ void ZeAudioPluginModular::RefreshAfterLoad()
     ZeAudioPluginProcessorHost::RefreshAfterLoad();
     ShowSelectedEditor();
 }
+
+void ZeAudioPluginModular::SetupGUI()
+{
+    ZeAudioPlugin::SetupGUI();
+    SetPanelCaption(PluginPanel, GetModuleAt(SelectedLane, SelectedRow));
+    for (int32_t i = 0; i < GetModuleCount(); ++i)
+        if (ZePluginPanel* window = FindExternalEditor(GetModule(i)))
+            window->SetCaption(GetModule(i).Name, 2);
+}

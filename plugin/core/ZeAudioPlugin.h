@@ -288,6 +288,11 @@ public:
     virtual void OnVoiceBlock(int32_t n);
     /// Forgets every queued note: here only the arpeggiator's reset.
     virtual void ResetNotes();
+    /// A value a host hands down to its hosted plug-ins, with the record (module) that hosts this
+    /// plug-in; its meaning is the sender's. Nothing here; hosts pass it on to their modules.
+    virtual void NotifySubPlugins(intptr_t value, ZeEventReceiver* record);
+    /// The editor's refresh after a set-up (captions that follow names); here a repaint.
+    virtual void SetupGUI();
 
     // ---- the settings store sequence (plugin/state/ZeAudioPlugin_Settings.cpp) ----
     /// Every whole-state load and save: the log emptied, locks taken (loading), rebuilds deferred,

@@ -1,4 +1,5 @@
-// The voice events of the plug-in base: a plug-in without voices keeps no state and ignores them.
+// The voice events of the plug-in base (a plug-in without voices keeps no state and ignores them),
+// and the notifications a host hands down to its hosted plug-ins.
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeVoiceState.h"
 
@@ -26,3 +27,5 @@ void ZeAudioPlugin::ResetNotes()
 {
     ResetArpeggiator();
 }
+
+void ZeAudioPlugin::NotifySubPlugins(intptr_t /*value*/, ZeEventReceiver* /*record*/) {}

@@ -324,6 +324,11 @@ void ZeAudioPlugin::RelayoutEditor()
     }
 }
 
+void ZeAudioPlugin::SetupGUI()
+{
+    RepaintEditor();
+}
+
 void ZeAudioPlugin::InvalidateEditor()
 {
     if (ZeControl* container = GetEditorWindow(); container != nullptr && m_editorShown)

@@ -46,11 +46,17 @@ public:
     void RetriggerVoice(const ZeVoiceNote&, ZeVoiceState*) override { *log += tag + "t"; }
     void EndVoice(const ZeVoiceNote&, ZeVoiceState*) override { *log += tag + "e"; }
     void OnVoiceBlock(int32_t) override { *log += tag + "b"; }
+    void NotifySubPlugins(intptr_t value, ZeEventReceiver* record) override
+    {
+        *log += tag + "n" + std::to_string(value);
+        lastRecord = record;
+    }
 
     static inline std::string s_log;
     std::string* log = &s_log;
     std::string tag;
     int32_t refuse = 0;
+    ZeEventReceiver* lastRecord = nullptr;
 };
 
 const ZeProcessorType& VoiceTestType()
@@ -256,6 +262,29 @@ TEST(ZeAudioPluginProcessorHostTest, ForwardingVoiceEventsAllocatesNothing)
     host.RetriggerVoice(note, state.get());
     host.EndVoice(note, state.get());
     EXPECT_EQ(counter.Count(), 0);
+}
+
+TEST(ZeAudioPluginProcessorHostTest, NotificationsReachEveryModuleWithItsRecord)
+{
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& host = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    AddVoiceModules(host, 2);
+    host.NotifySubPlugins(7, nullptr);
+    EXPECT_EQ(VoiceTestPlugin::s_log, "An7Bn7");
+    EXPECT_EQ(VoiceOf(host, 1).lastRecord, &host.GetModule(1));
+
+    ZeTestHost modularTest(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(modularTest.plugin());
+    modular.AddProcessorType(&VoiceTestType());
+    modular.PlaceModule(0, 0, VoiceTestType(), true);
+    modular.PlaceModule(1, 0, VoiceTestType(), true);
+    modular.GetModuleAt(1, 0)->Enabled.SetOn(false);
+    modular.RebuildLocked();
+    static_cast<VoiceTestPlugin&>(modular.GetModuleAt(0, 0)->GetPlugin()).tag = "X";
+    static_cast<VoiceTestPlugin&>(modular.GetModuleAt(1, 0)->GetPlugin()).tag = "Y";
+    VoiceTestPlugin::s_log.clear();
+    modular.NotifySubPlugins(3, nullptr);
+    EXPECT_EQ(VoiceTestPlugin::s_log, "Xn3") << "only the steps of the plan";
 }
 
 TEST(ZeAudioPluginListBaseTest, TheActiveModuleFollowsTheOrderOrTheClampedSelection)

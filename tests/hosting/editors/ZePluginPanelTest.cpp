@@ -82,6 +82,14 @@ TEST(ZeModularPluginPanelTest, ExternalEditorsOpenToggleCloseAndGo)
     e.modular.ProcessUpdate();
     EXPECT_EQ(e.modular.GetExternalEditors().Count(), 0);
 
+    // Captions follow a renamed module at the next GUI set-up.
+    ZePluginPanel* reopened = e.modular.OpenExternalEditor(*e.gain);
+    ASSERT_NE(reopened, nullptr);
+    e.gain->Name = ZeString("Renamed gain");
+    e.modular.SetupGUI();
+    EXPECT_EQ(reopened->GetCaption().ToUTF8(), "Renamed gain");
+    e.modular.DeleteModule(0, 0, true);
+
     // A module deleted with its window open takes the window with it.
     ASSERT_NE(e.modular.OpenExternalEditor(*e.copy), nullptr);
     e.modular.DeleteModule(1, 0, true);
