@@ -261,7 +261,23 @@ TEST(ZeAudioPluginProcessorHostTest, ForwardingVoiceEventsAllocatesNothing)
     host.ReleaseVoice(note, state.get());
     host.RetriggerVoice(note, state.get());
     host.EndVoice(note, state.get());
+    host.NotifySubPlugins(1, nullptr);
     EXPECT_EQ(counter.Count(), 0);
+
+    // The selector's latched voices on the same road.
+    ZeTestHost selectorTest(new ZeSelectorTestPlugin());
+    auto& selector = static_cast<ZeSelectorTestPlugin&>(selectorTest.plugin());
+    selector.AddSelectorModule(ZeGainTestType());
+    selector.AddSelectorModule(ZeGainTestType());
+    std::unique_ptr<ZeVoiceState> latched = selector.CreateVoiceState();
+    ZeAllocationCount selectorCounter;
+    selector.StartVoice(note, latched.get());
+    selector.NoteOffVoice(note, latched.get());
+    selector.ReleaseVoice(note, latched.get());
+    selector.RetriggerVoice(note, latched.get());
+    selector.EndVoice(note, latched.get());
+    selector.OnVoiceBlock(64);
+    EXPECT_EQ(selectorCounter.Count(), 0);
 }
 
 TEST(ZeAudioPluginProcessorHostTest, NotificationsReachEveryModuleWithItsRecord)

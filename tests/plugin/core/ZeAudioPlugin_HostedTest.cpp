@@ -1,6 +1,7 @@
 // The parameter-driven block operations of hosted processing: gain in decibels, squared gain, pan
 // with a pan law, dry/wet mix and the fourth-power curve, for constant and moving values.
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -221,4 +222,23 @@ TEST_F(ZeAudioPluginHostedTest, FrequencyFollowsThePerSamplePitchAndPreparesAGli
     settings.glideTime = 0.01;
     plugin().ComputeFrequency(settings, nullptr, value, glide, out, 4, 16);
     EXPECT_NEAR(glide.coefficient, 4 * std::log(2.0) / (0.01 * plugin().GetSampleRate()), 1e-12);
+}
+
+TEST_F(ZeAudioPluginHostedTest, FrequenciesAreComputedWithoutAllocating)
+{
+    ZeDoubleParameter value(ZeDoubleLaw::Plain);
+    Set(value, -10.0, 10.0, 0.5);
+    std::vector<float> pitch(2048, 1.5f);
+    std::vector<float> out(2048);
+    ZeAudioPlugin::FrequencySettings settings;
+    settings.trackingMode = 1;
+    settings.tracking = 0.5;
+    settings.baseFrequency = 220.0;
+    settings.glideTime = 0.05;
+    ZeAudioPlugin::GlideState glide;
+    const ZeAllocationCount count;
+    plugin().ComputeFrequency(settings, nullptr, value, glide, out.data(), 1, 2048);
+    settings.pitchFactor = pitch.data();
+    plugin().ComputeFrequency(settings, nullptr, value, glide, out.data(), 0, 2048);
+    EXPECT_EQ(count.Count(), 0);
 }
