@@ -3,11 +3,10 @@
 // modules' MIDI triggering.
 #include "hosting/ZeAudioPluginModular.h"
 
-#include "gui/windowing/ZeClipboard.h"
-
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/text/ZeFormatter.h"
+#include "gui/windowing/ZeClipboard.h"
 #include "hosting/ZeHosting_Internal.h"
 #include "hosting/editors/ZeModularPluginPanel.h"
 

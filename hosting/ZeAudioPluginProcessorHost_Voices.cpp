@@ -156,8 +156,7 @@ void ForwardVoiceEvent(ZeAudioPluginWithFX::SubPlugin& record, const ZeVoiceNote
     }
 }
 
-template <class Host>
-void ForwardToAll(Host& host, const ZeVoiceNote& voice, ZeVoiceState* state, VoiceEvent event)
+template <class Host> void ForwardToAll(Host& host, const ZeVoiceNote& voice, ZeVoiceState* state, VoiceEvent event)
 {
     ZeProcessorStateBlock* block = host.CurrentBlock(state);
     if (block == nullptr)

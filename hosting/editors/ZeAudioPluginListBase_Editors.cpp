@@ -1,6 +1,7 @@
 // The list hosts' module editors: the parameters panel that shows the selected module and the
 // external editor windows of the others.
 #include "hosting/ZeAudioPluginListBase.h"
+
 #include "hosting/editors/ZePluginPanel.h"
 
 void ZeAudioPluginListBase::SetPanelCaption(ZePluginPanel* panel, Module* module)

@@ -58,7 +58,8 @@ void ZeAudioPluginMulti::BuildPluginEditor(ZeControl* client)
         module.GetPlugin().BuildEmbeddedEditor(page);
         ZeContentPtr icon;
         icon.Edit().SetIcon(kEnableIcon);
-        auto* enable = new ZeCaptionButton(ZeString("Enable"), icon, false, ZeBoolBinding::Outside(&module.PluginEnabled));
+        auto* enable =
+            new ZeCaptionButton(ZeString("Enable"), icon, false, ZeBoolBinding::Outside(&module.PluginEnabled));
         enable->switchable = true;
         page->InsertCaptionButton(0, enable);
         page->flags.active = module.PluginEnabled;

@@ -64,7 +64,7 @@ ZePluginPanel* ZeAudioPluginModular::OpenExternalEditor(Module& module)
     ZeString id("ExternalEditor");
     id.Append(module.Caption);
     ZePluginPanel* window = m_externalEditors->Open(std::make_unique<ZeModularPluginPanel>(*this, root, id), *this,
-                                                 module.GetPlugin(), module.Name);
+                                                    module.GetPlugin(), module.Name);
     window->NotifyEvent.AddHandler(this, [this, window](ZeControlEventArgs&) { OnExternalEditorClosed(*window); });
     return window;
 }

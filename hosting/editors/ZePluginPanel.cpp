@@ -47,8 +47,8 @@ ZeExternalEditors::~ZeExternalEditors()
     Clear();
 }
 
-ZePluginPanel* ZeExternalEditors::Open(std::unique_ptr<ZePluginPanel> window, ZeAudioPlugin& host,
-                                       ZeAudioPlugin& shown, const ZeString& caption)
+ZePluginPanel* ZeExternalEditors::Open(std::unique_ptr<ZePluginPanel> window, ZeAudioPlugin& host, ZeAudioPlugin& shown,
+                                       const ZeString& caption)
 {
     window->controlType = 2;
     window->InitializeAsWindow(host.GetEditorWindow(), caption);

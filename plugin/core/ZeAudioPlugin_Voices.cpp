@@ -1,6 +1,7 @@
 // The voice events of the plug-in base (a plug-in without voices keeps no state and ignores them),
 // and the notifications a host hands down to its hosted plug-ins.
 #include "plugin/core/ZeAudioPlugin.h"
+
 #include "plugin/core/ZeVoiceState.h"
 
 std::unique_ptr<ZeVoiceState> ZeAudioPlugin::CreateVoiceState()
@@ -13,19 +14,31 @@ bool ZeAudioPlugin::StartVoice(const ZeVoiceNote& /*voice*/, ZeVoiceState* /*sta
     return true;
 }
 
-void ZeAudioPlugin::NoteOffVoice(const ZeVoiceNote& /*voice*/, ZeVoiceState* /*state*/) {}
+void ZeAudioPlugin::NoteOffVoice(const ZeVoiceNote& /*voice*/, ZeVoiceState* /*state*/)
+{
+}
 
-void ZeAudioPlugin::ReleaseVoice(const ZeVoiceNote& /*voice*/, ZeVoiceState* /*state*/) {}
+void ZeAudioPlugin::ReleaseVoice(const ZeVoiceNote& /*voice*/, ZeVoiceState* /*state*/)
+{
+}
 
-void ZeAudioPlugin::RetriggerVoice(const ZeVoiceNote& /*voice*/, ZeVoiceState* /*state*/) {}
+void ZeAudioPlugin::RetriggerVoice(const ZeVoiceNote& /*voice*/, ZeVoiceState* /*state*/)
+{
+}
 
-void ZeAudioPlugin::EndVoice(const ZeVoiceNote& /*voice*/, ZeVoiceState* /*state*/) {}
+void ZeAudioPlugin::EndVoice(const ZeVoiceNote& /*voice*/, ZeVoiceState* /*state*/)
+{
+}
 
-void ZeAudioPlugin::OnVoiceBlock(int32_t /*n*/) {}
+void ZeAudioPlugin::OnVoiceBlock(int32_t /*n*/)
+{
+}
 
 void ZeAudioPlugin::ResetNotes()
 {
     ResetArpeggiator();
 }
 
-void ZeAudioPlugin::NotifySubPlugins(intptr_t /*value*/, ZeEventReceiver* /*record*/) {}
+void ZeAudioPlugin::NotifySubPlugins(intptr_t /*value*/, ZeEventReceiver* /*record*/)
+{
+}

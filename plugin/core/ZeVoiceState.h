@@ -24,7 +24,10 @@ public:
     static constexpr uint8_t kSubVoiceActive = 0x01;
     static constexpr uint8_t kSubVoiceReleased = 0x02;
 
-    explicit ZeVoiceState(ZeAudioPlugin* plugin) noexcept : m_plugin(plugin) {}
+    explicit ZeVoiceState(ZeAudioPlugin* plugin) noexcept
+        : m_plugin(plugin)
+    {
+    }
     virtual ~ZeVoiceState() = default;
     ZeVoiceState(const ZeVoiceState&) = delete;
     ZeVoiceState& operator=(const ZeVoiceState&) = delete;
@@ -47,7 +50,10 @@ private:
 class ZePlainVoiceState : public ZeVoiceState
 {
 public:
-    explicit ZePlainVoiceState(ZeAudioPlugin* plugin) noexcept : ZeVoiceState(plugin) {}
+    explicit ZePlainVoiceState(ZeAudioPlugin* plugin) noexcept
+        : ZeVoiceState(plugin)
+    {
+    }
 
     uint64_t values[2] = {0, 0};
 };
@@ -69,7 +75,10 @@ public:
 class ZeWideVoiceState : public ZeVoiceState
 {
 public:
-    explicit ZeWideVoiceState(ZeAudioPlugin* plugin) noexcept : ZeVoiceState(plugin) {}
+    explicit ZeWideVoiceState(ZeAudioPlugin* plugin) noexcept
+        : ZeVoiceState(plugin)
+    {
+    }
 
     uint64_t values[3] = {0, 0, 0};
 };

@@ -32,10 +32,7 @@ private:
 class VoiceTestPlugin : public ZeGainTestPlugin
 {
 public:
-    std::unique_ptr<ZeVoiceState> CreateVoiceState() override
-    {
-        return std::make_unique<CountingState>(this, log);
-    }
+    std::unique_ptr<ZeVoiceState> CreateVoiceState() override { return std::make_unique<CountingState>(this, log); }
     bool StartVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override
     {
         *log += tag + "s" + std::to_string(voice.note) + (state != nullptr ? "" : "?");

@@ -2,10 +2,10 @@
 // at positions, marks, duplication, and the effect list format with its damaged entries.
 #include "hosting/ZeEffectPipeline.h"
 
-#include "tests/hosting/ZeHostingTestPlugins.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
+#include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeTestSupport.h"
 
@@ -241,8 +241,7 @@ TEST_F(ZeEffectPipelineTest, ResetNotesReachesEveryEffect)
         int32_t resets = 0;
     };
     ZeEffectPipeline::GetEffectRegistry().Register(
-        ZeString("NoteCounter"),
-        [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new NoteCounter(); });
+        ZeString("NoteCounter"), [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new NoteCounter(); });
     auto* first = static_cast<NoteCounter*>(pipeline.CreateEffect(ZeString("NoteCounter"), 0));
     auto* second = static_cast<NoteCounter*>(pipeline.CreateEffect(ZeString("NoteCounter"), 1));
     ASSERT_NE(first, nullptr);

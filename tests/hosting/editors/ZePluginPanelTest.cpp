@@ -2,7 +2,6 @@
 // list hosts' parameters panel follow the selection, external editor windows open, toggle, close
 // and go, and a deleted module takes its editors with it.
 #include "hosting/editors/ZeModularPluginPanel.h"
-
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
@@ -42,8 +41,8 @@ TEST(ZeModularPluginPanelTest, TheDesignersPanelShowsTheSelectedModuleUntilItIsD
 {
     EditorScope scope;
     ModularEditor e;
-    auto panel = std::make_unique<ZeModularPluginPanel>(e.modular, e.modular.GetEditorContainer(),
-                                                        ZeString("ModularPlugin"));
+    auto panel =
+        std::make_unique<ZeModularPluginPanel>(e.modular, e.modular.GetEditorContainer(), ZeString("ModularPlugin"));
     e.modular.PluginPanel = panel.get();
     e.modular.SelectedLane = 0;
     e.modular.ShowSelectedEditor();
