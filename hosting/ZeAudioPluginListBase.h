@@ -111,6 +111,9 @@ protected:
 private:
     /// Empties the parameters panel and deletes the window that show the module's plug-in.
     void CloseModuleEditors(const Module& module);
+    /// The parameters panel's "Maximize" caption button (added once), which opens the selected
+    /// module's external window.
+    void AddMaximizeButton(ZePluginPanel& panel);
 
     std::unique_ptr<ZeExternalEditors> m_externalEditors;
 };

@@ -2,6 +2,8 @@
 // external editor windows of the others.
 #include "hosting/ZeAudioPluginListBase.h"
 
+#include "gui/ZeCaptionButton.h"
+#include "hosting/ZeHosting_Internal.h"
 #include "hosting/editors/ZePluginPanel.h"
 
 void ZeAudioPluginListBase::SetPanelCaption(ZePluginPanel* panel, Module* module)
@@ -25,6 +27,21 @@ void ZeAudioPluginListBase::ShowModuleInPanel(ZePluginPanel* panel, Module* modu
         return;
     SetPanelCaption(panel, module);
     panel->ShowPlugin(module->GetPluginPointer(), true);
+    if (panel == ParametersPanel)
+        AddMaximizeButton(*panel);
+}
+
+void ZeAudioPluginListBase::AddMaximizeButton(ZePluginPanel& panel)
+{
+    for (ZeCaptionButton* button : panel.captionButtons)
+        if (button->id == ZeString("Maximize"))
+            return;
+    // The selected module's editor moves into a window of its own.
+    auto* button = new ZeCaptionButton(
+        ZeString("Maximize"), ZeContentPtr(ZeString("Maximize"), ze::detail::kCaptionContentOption), false, {});
+    button->ClickEvent.AddHandler(this,
+                                  [this](ZeControlEventArgs&) { ExternalEditor(PositionToIndex(GetSelected())); });
+    panel.AddCaptionButton(button);
 }
 
 void ZeAudioPluginListBase::ShowSelectedEditor()

@@ -6,13 +6,12 @@
 #include "core/ZeException.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
+#include "hosting/ZeHosting_Internal.h"
 
 #include <algorithm>
 
 namespace
 {
-/// The content option that shows a text as a tab's caption.
-constexpr uint8_t kCaptionOption = 24;
 /// The standard icon of an "Enable" switch.
 constexpr int32_t kEnableIcon = 47;
 } // namespace
@@ -53,7 +52,7 @@ void ZeAudioPluginMulti::BuildPluginEditor(ZeControl* client)
         auto* page = new ZePanel(pages, module.Caption, true);
         page->SetCaption(module.Caption, 2);
         overlay->AddControl(page);
-        ZeTabItem* tab = m_tabSet->AddTab(ZeContentPtr(module.Caption, kCaptionOption), page, 0);
+        ZeTabItem* tab = m_tabSet->AddTab(ZeContentPtr(module.Caption, ze::detail::kCaptionContentOption), page, 0);
         tab->enableFlag = &module.PluginEnabled;
         module.GetPlugin().BuildEmbeddedEditor(page);
         ZeContentPtr icon;

@@ -1,6 +1,7 @@
 // The hosts' module editors on the headless window system: the modular designer's panel and the
 // list hosts' parameters panel follow the selection, external editor windows open, toggle, close
 // and go, and a deleted module takes its editors with it.
+#include "gui/ZeCaptionButton.h"
 #include "hosting/editors/ZeModularPluginPanel.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
@@ -110,9 +111,17 @@ TEST(ZePluginPanelTest, TheListHostsShowTheSelectedModuleAndOpenExternalWindows)
     EXPECT_EQ(panel->GetPlugin(), &order.GetModule(0).GetPlugin());
     EXPECT_EQ(panel->GetCaption().ToUTF8(), order.GetModule(0).Name.ToUTF8());
 
-    // The selected module's editor moves into its window and back when the window closes.
-    ZePluginPanel* window = order.ExternalEditor(0);
-    ASSERT_NE(window, nullptr);
+    // The panel's "Maximize" moves the selected module's editor into its window; it comes back
+    // when the window closes.
+    ZeCaptionButton* maximize = nullptr;
+    for (ZeCaptionButton* button : panel->captionButtons)
+        if (button->id.ToUTF8() == "Maximize")
+            maximize = button;
+    ASSERT_NE(maximize, nullptr);
+    ZeControlEventArgs click;
+    maximize->ClickEvent.ExecuteImmediately(click);
+    ASSERT_EQ(order.GetExternalEditors().Count(), 1);
+    ZePluginPanel* window = &order.GetExternalEditors().Get(0);
     EXPECT_EQ(window->id.ToUTF8(), "ExternalEditor" + order.GetModule(0).Caption.ToUTF8());
     EXPECT_EQ(window->GetPlugin(), &order.GetModule(0).GetPlugin());
     EXPECT_EQ(panel->GetPlugin(), nullptr);
