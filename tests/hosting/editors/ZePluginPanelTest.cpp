@@ -4,6 +4,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "hosting/editors/ZeModularPluginPanel.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
 
@@ -125,6 +126,11 @@ TEST(ZePluginPanelTest, TheListHostsShowTheSelectedModuleAndOpenExternalWindows)
     EXPECT_EQ(window->id.ToUTF8(), "ExternalEditor" + order.GetModule(0).Caption.ToUTF8());
     EXPECT_EQ(window->GetPlugin(), &order.GetModule(0).GetPlugin());
     EXPECT_EQ(panel->GetPlugin(), nullptr);
+    ZeBitmap shot;
+    ASSERT_TRUE(scope.system->CaptureWindow(window, shot));
+    EXPECT_GT(shot.GetWidth(), 0);
+    EXPECT_GE(shot.GetHeight(), 300) << "an external window is at least 300 high";
+    shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("hosting-external-editor.png")));
     order.ShowSelectedEditor();
     EXPECT_EQ(panel->GetPlugin(), nullptr) << "an editor shown in a window stays there";
     EXPECT_EQ(order.ExternalEditor(0), nullptr);
