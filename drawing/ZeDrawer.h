@@ -231,6 +231,9 @@ public:
     /// The same fit for an alpha mask painted in a colour; size -1 wide means the source rectangle.
     ZeRect DrawAlphaMaskFitted(ZeRect target, ZeAlphaMask& mask, ZeRect sourceRect, uint8_t flags, ZeColor color,
                                BlendMode blend, int32_t imageWidth, int32_t imageHeight);
+    /// The whole image 1:1 centred on the point: its first pixel at centre - size / 2 (halves
+    /// rounded toward zero).
+    void BitBltCentered(ZePoint centre, const ZeBitmap& image, uint8_t alpha, BlendMode blend);
     /// Covers the destination with unscaled tiles of the source rectangle, the last ones cut.
     void TileBitBlt(ZeRect destination, const ZeBitmap& source, ZeRect sourceRect, uint8_t alpha, BlendMode blend);
     /// The whole bitmap stretched to width x height around the centre.

@@ -241,6 +241,15 @@ ZeRect ZeDrawer::DrawAlphaMaskFitted(ZeRect target, ZeAlphaMask& mask, ZeRect so
     return fit.rect;
 }
 
+void ZeDrawer::BitBltCentered(ZePoint centre, const ZeBitmap& image, uint8_t alpha, BlendMode blend)
+{
+    const int32_t w = image.GetWidth();
+    const int32_t h = image.GetHeight();
+    const int32_t x1 = centre.x - w / 2;
+    const int32_t y1 = centre.y - h / 2;
+    BitBlt(ZeRect{x1, y1, x1 + w - 1, y1 + h - 1}, image, ZePoint{0, 0}, alpha, blend);
+}
+
 void ZeDrawer::TileBitBlt(ZeRect d, const ZeBitmap& source, ZeRect s, uint8_t alpha, BlendMode blend)
 {
     if (source.IsEmpty() || d.IsEmpty() || s.IsEmpty())

@@ -4,6 +4,7 @@
 #include "core/ZeException.h"
 #include "core/text/ZeFormatter.h"
 #include "hosting/ZeHosting_Internal.h"
+#include "hosting/editors/ZePluginPanel.h"
 
 namespace
 {
@@ -18,9 +19,12 @@ ZeAudioPluginListBase::Module::Module(ZeAudioPluginListBase& owner, const ZeProc
 {
     Enabled.SetupSwitch(nullptr, ZeString("Enabled"), ZeString("~"), ZeString(), true);
     Enabled.OnChange.AddHandler(this,
-                                [o = &owner](ZeParameterEventArgs&) {
+                                [o = &owner](ZeParameterEventArgs&)
+                                {
                                     o->OnLatencyChangedEvent.ExecuteImmediately(ZePluginEventArgs{o, 0});
+                                    o->RefreshEditorPanel();
                                 });
+    GetPlugin().m_bypass.OnChange.AddHandler(this, [o = &owner](ZeParameterEventArgs&) { o->RefreshEditorPanel(); });
 }
 
 void ZeAudioPluginListBase::Module::RegisterMeters(ZeAudioPluginWithFX& target, const ZeString& prefix)
@@ -42,10 +46,13 @@ void ZeAudioPluginListBase::Module::StoreModule(ZeStoreContext& context)
 // [SECTION] the list --------------------------------------------------------------------------------------------
 
 ZeAudioPluginListBase::ZeAudioPluginListBase()
+    : m_externalEditors(std::make_unique<ZeExternalEditors>())
 {
     m_linkLatencyEvents = false;
     m_metersAsParameters = true;
 }
+
+ZeAudioPluginListBase::~ZeAudioPluginListBase() = default;
 
 ZeAudioPluginListBase::Module* ZeAudioPluginListBase::AddModule(const ZeProcessorType& type, bool notify)
 {
@@ -71,6 +78,7 @@ void ZeAudioPluginListBase::RemoveModule(int32_t position, bool notify)
     const int32_t index = PositionToIndex(position);
     if (index < 0 || index >= GetModuleCount())
         throw ZeException(ZeString("ZeAudioPluginListBase::RemoveModule"), ZeString("Index out of range."));
+    CloseModuleEditors(GetModule(index));
     ClearParameters();
     DeleteSubPlugin(index);
     OnPositionRemoved(position);
@@ -82,12 +90,19 @@ void ZeAudioPluginListBase::RemoveModule(int32_t position, bool notify)
 
 void ZeAudioPluginListBase::ClearModules() noexcept
 {
+    // No editor may show a module's plug-in once the modules go.
+    m_externalEditors->Clear();
+    if (ParametersPanel != nullptr)
+        ParametersPanel->ShowPlugin(nullptr, false);
     ClearParameters();
     DeleteSubPlugins();
+    // Voices built for the old list no longer match it.
+    m_configurationStamp.fetch_add(1);
 }
 
 void ZeAudioPluginListBase::NotifyListChanged()
 {
+    m_configurationStamp.fetch_add(1);
     OnAfterChange.ExecuteImmediately(ZePluginEventArgs{this, 0});
     if (IsInitialized())
         InitializeParameters(true);

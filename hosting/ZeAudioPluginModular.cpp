@@ -6,7 +6,9 @@
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/text/ZeFormatter.h"
+#include "gui/windowing/ZeClipboard.h"
 #include "hosting/ZeHosting_Internal.h"
+#include "hosting/editors/ZeModularPluginPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +38,27 @@ ZeAudioPluginModular::Module::Module(ZeAudioPluginModular& owner, const ZeProces
     Banks.push_back(std::make_unique<Bank>());
     if (type.inputCount == 0)
         GetPlugin().SetBusCounts(0, GetPlugin().GetOutputBusCount());
+    // Switching a module changes the plan; these events run on the GUI thread.
+    Enabled.OnChange.AddHandler(this, [o = &owner](ZeParameterEventArgs&) { o->RebuildLocked(); });
+    BankParameter.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnBankParameterChanged(); });
+    GetPlugin().m_bypass.OnChange.AddHandler(this, [o = &owner](ZeParameterEventArgs&) { o->OnPluginBypassChanged(); });
+}
+
+void ZeAudioPluginModular::Module::OnBankParameterChanged()
+{
+    UpdateBankCount(false);
+    const int32_t bank = static_cast<int32_t>(std::lrint(BankParameter.GetValue()));
+    if (BankCount >= 2 && bank != CurrentBank)
+    {
+        CurrentBank = bank;
+        LoadCurrentBank();
+    }
+}
+
+void ZeAudioPluginModular::OnPluginBypassChanged()
+{
+    // The editor shows the modules' bypass state.
+    InvalidateEditor();
 }
 
 ZeAudioPluginModular::Module::~Module() = default;
@@ -130,6 +153,24 @@ void ZeAudioPluginModular::Module::SaveCurrentBank()
     element.SetName(ZeString("Bank"));
     ZeStoreContext save{ZeStoreContext::kSaving, &element};
     GetPlugin().StoreSettingsFull(save);
+}
+
+void ZeAudioPluginModular::Module::CopyBankToClipboard() const
+{
+    const int32_t bank = std::clamp(CurrentBank, 0, static_cast<int32_t>(Banks.size()) - 1);
+    if (bank >= 0)
+        ZeClipboard::SetXML(Banks[static_cast<size_t>(bank)]->element, true);
+}
+
+void ZeAudioPluginModular::Module::PasteBankFromClipboard()
+{
+    // Read first: a clipboard that holds no element throws before the bank changes.
+    ZeXMLElement pasted{ZeString("Bank")};
+    ZeClipboard::GetXML(pasted);
+    UpdateBankCount(false);
+    ZeXMLElement& element = Banks[static_cast<size_t>(CurrentBank)]->element;
+    element.Assign(pasted);
+    element.SetName(ZeString("Bank"));
 }
 
 void ZeAudioPluginModular::Module::SyncBankFromParameter()
@@ -270,6 +311,7 @@ void ZeAudioPluginModular::ProcessMIDIEvent(const uint8_t* message)
 // [SECTION] the plug-in -----------------------------------------------------------------------------------------
 
 ZeAudioPluginModular::ZeAudioPluginModular()
+    : m_externalEditors(std::make_unique<ZeExternalEditors>())
 {
     m_linkLatencyEvents = false;
     m_triggerRandom = ZeRandom::Step(ZeRandom::GetState());
@@ -329,6 +371,7 @@ ZeAudioPluginModular::Module* ZeAudioPluginModular::PlaceModule(int32_t lane, in
     if (cell != nullptr)
     {
         DeletePlan();
+        CloseModuleEditors(*cell);
         const int32_t index = FindSubPlugin(cell->GetPluginPointer());
         cell = nullptr;
         DeleteSubPlugin(index);
@@ -351,6 +394,7 @@ void ZeAudioPluginModular::DeleteModule(int32_t lane, int32_t row, bool notify)
     DeletePlan();
     if (notify)
         OnBeforeChange.ExecuteImmediately(ZePluginEventArgs{this, 0});
+    CloseModuleEditors(*module);
     ClearParameters();
     m_grid[static_cast<size_t>(row * LaneCount + lane)] = nullptr;
     DeleteSubPlugin(FindSubPlugin(module->GetPluginPointer()));
@@ -465,6 +509,10 @@ void ZeAudioPluginModular::ToggleSolo(Module& module)
 
 void ZeAudioPluginModular::ClearNetwork() noexcept
 {
+    // No editor may show a module's plug-in once the modules go.
+    m_externalEditors->Clear();
+    if (PluginPanel != nullptr)
+        PluginPanel->ShowPlugin(nullptr, false);
     DeletePlan();
     ClearParameters();
     DeleteSubPlugins();

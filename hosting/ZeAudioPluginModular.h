@@ -11,6 +11,10 @@
 #include <memory>
 #include <vector>
 
+class ZeExternalEditors;
+class ZeModularPluginPanel;
+class ZePluginPanel;
+
 /// The modular plug-in. The signal runs from the top row to the bottom row inside the lanes; a
 /// module reads any lanes, writes its own lane and those to its right, and may take a lane away
 /// from the rows below. Every change of the network (place, delete, enable, a lane output) builds
@@ -62,6 +66,13 @@ public:
         void LoadCurrentBank();
         void SaveCurrentBank();
         void SyncBankFromParameter();
+        /// The Bank parameter moved: with two banks or more, its bank becomes current and is loaded.
+        void OnBankParameterChanged();
+        /// The current bank's element on the clipboard in its compact "$" form.
+        void CopyBankToClipboard() const;
+        /// The current bank's element becomes a copy of the clipboard's (not loaded into the
+        /// plug-in); text that holds no element throws and leaves the bank as it was.
+        void PasteBankFromClipboard();
         /// "{0} : {1}" with the bank number and name ("undefined" for a missing or empty name).
         ZeString GetBankText(int32_t index) const;
         void StoreModule(ZeStoreContext& context);
@@ -188,6 +199,12 @@ public:
     int32_t GetModuleCount() const noexcept { return GetSubPluginCount(); }
     void SetLaneOutputEnabled(int32_t lane, bool on);
 
+    /// The "Enabled" attribute of an output lane's element: saving writes false only for an off
+    /// lane (nothing for an on one); loading reads it, on when it is missing.
+    static void StoreEnabledFlag(uint8_t& flag, ZeStoreContext& context);
+    /// 255 when the root of the element's tree carries its mark bit (0x02 of its flags), else 0.
+    static uint8_t IsRootMarked(const ZeXMLElement& element) noexcept;
+
     // ---- the plan ----
     /// Turns the grid into the plan; with reset the taking-part modules and the plug-in are set
     /// up again. Returns at once when another build runs.
@@ -203,6 +220,44 @@ public:
     uint64_t GetTriggerRandomState() const noexcept { return m_triggerRandom; }
     void SetTriggerRandomState(uint64_t state) noexcept { m_triggerRandom = state; }
 
+    // ---- module editors (hosting/editors/ZeModularPluginPanel.cpp; GUI thread) ----
+    /// Shows the module's plug-in in the panel (null: nothing); with relayout the panel is
+    /// measured again and repainted.
+    void ShowModule(ZePluginPanel* panel, Module* module, bool relayout);
+    /// ShowModule with the panel captioned by the module's name; nothing for a plug-in that has an
+    /// editor window of its own.
+    void ShowModuleInPanel(ZePluginPanel* panel, Module* module, bool external);
+    void SetPanelCaption(ZePluginPanel* panel, Module* module);
+    /// Opens the module's external editor window ("ExternalEditor" + its caption, captioned with
+    /// its name) and lists it; when one is open already, closes it instead and answers null.
+    ZePluginPanel* OpenExternalEditor(Module& module);
+    /// OpenExternalEditor for the module in the cell (null for an empty cell).
+    ZePluginPanel* ExternalEditor(int32_t lane, int32_t row);
+    ZePluginPanel* FindExternalEditor(const Module& module) const noexcept;
+    /// A closed external window is emptied (and deleted by the next ProcessUpdate); the selected
+    /// module's editor then shows in the designer's panel.
+    void OnExternalEditorClosed(ZePluginPanel& window);
+    void ClearPanel(ZePluginPanel* panel);
+    /// The selected module in the designer's panel, unless its editor is open in a window.
+    void ShowSelectedEditor();
+    /// Empties the designer's panel and deletes the external window when they show the module.
+    void CloseModuleEditors(const Module& module);
+    /// The plug-in's own update, then only the selected module's and those shown in external
+    /// windows; emptied windows are deleted here.
+    void ProcessUpdate() override;
+    /// The modules' refresh, the plug-in's own, then the selected module's editor.
+    void RefreshAfterLoad() override;
+    /// A module's plug-in was bypassed or un-bypassed: the editor repaints.
+    void OnPluginBypassChanged();
+    /// The plug-in's own GUI set-up, then the designer's panel and every external window captioned
+    /// with the name of the module it shows.
+    void SetupGUI() override;
+
+    /// The designer's module panel (not owned; null without the designer).
+    ZeModularPluginPanel* PluginPanel = nullptr;
+    /// The external editor windows (owned).
+    ZeExternalEditors& GetExternalEditors() const noexcept { return *m_externalEditors; }
+
     // ---- plug-in operations ----
     void Setup_Locked() override;
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
@@ -210,6 +265,8 @@ public:
     int32_t GetProcessingLatency() override { return m_networkLatency; }
     void Store(ZeStoreContext& context) override;
     void Teardown() override;
+    /// The value passed on to the plug-in of every step of the plan, with the step's module.
+    void NotifySubPlugins(intptr_t value, ZeEventReceiver* record) override;
     ZeString GetModuleBaseName(int32_t index) const override { return GetModule(index).GetType().baseName; }
     /// Adds the Enabled switch and the Bank parameter of every module beside its meters.
     void CreateParameters() override;
@@ -260,4 +317,5 @@ private:
     FeedbackRecord m_feedback[kFeedbackChannels];
     ZeAlignedArray<float> m_monoScratch;
     uint64_t m_triggerRandom = 0;
+    std::unique_ptr<ZeExternalEditors> m_externalEditors;
 };

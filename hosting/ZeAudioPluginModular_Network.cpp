@@ -573,3 +573,9 @@ void ZeAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, i
         }
     }
 }
+
+void ZeAudioPluginModular::NotifySubPlugins(intptr_t value, ZeEventReceiver* /*record*/)
+{
+    for (const auto& step : m_plan)
+        step->module->GetPlugin().NotifySubPlugins(value, step->module);
+}

@@ -179,7 +179,10 @@ void ZeAudioPluginModular::SaveNetwork(ZeStoreContext& context)
     {
         const ZeString name = Indexed("Output", l);
         if (LaneOutputEnabled[static_cast<size_t>(l)] == 0)
-            element.FindOrAddSubItem(name)->SetAttribute(Key<"Enabled">(), ZeVariant(false));
+        {
+            ZeStoreContext output = context.Sub(element.FindOrAddSubItem(name));
+            StoreEnabledFlag(LaneOutputEnabled[static_cast<size_t>(l)], output);
+        }
         else if (ZeXMLElement* output = element.FindSubItem(name))
             element.RemoveSubItem(output);
     }
@@ -224,11 +227,12 @@ void ZeAudioPluginModular::LoadNetwork(ZeXMLElement& element)
     for (int32_t l = 0; l < LaneCount; ++l)
     {
         ZeXMLElement* output = element.FindSubItem(Indexed("Output", l));
-        LaneOutputEnabled[static_cast<size_t>(l)] =
-            output == nullptr || output->GetAttributeString(Key<"Enabled">(), ZeString("1")).ToUTF8() != "0" ? 1 : 0;
+        LaneOutputEnabled[static_cast<size_t>(l)] = 1;
         if (output != nullptr)
-            if (ZeXMLAttribute* enabled = output->FindAttribute(Key<"Enabled">()))
-                LaneOutputEnabled[static_cast<size_t>(l)] = enabled->GetValue().ToBool() ? 1 : 0;
+        {
+            ZeStoreContext load{0, output};
+            StoreEnabledFlag(LaneOutputEnabled[static_cast<size_t>(l)], load);
+        }
     }
     for (ZeXMLElement* item : items)
     {
@@ -363,4 +367,25 @@ void ZeAudioPluginModular::Store(ZeStoreContext& context)
     if (!errorMessage.IsEmpty())
         AddLoadError(errorMessage, errorContext);
     ZeAudioPlugin::Store(context);
+}
+
+void ZeAudioPluginModular::StoreEnabledFlag(uint8_t& flag, ZeStoreContext& context)
+{
+    ZeXMLElement& element = *context.element;
+    if (context.IsSaving())
+    {
+        if (flag == 0)
+            element.SetAttribute(Key<"Enabled">(), ZeVariant(false));
+        return;
+    }
+    ZeXMLAttribute* enabled = element.FindAttribute(Key<"Enabled">());
+    flag = enabled == nullptr || enabled->GetValue().ToBool() ? 1 : 0;
+}
+
+uint8_t ZeAudioPluginModular::IsRootMarked(const ZeXMLElement& element) noexcept
+{
+    const ZeXMLElement* root = &element;
+    while (root->GetParent() != nullptr)
+        root = root->GetParent();
+    return (root->GetFlags() & 0x02) != 0 ? 255 : 0;
 }

@@ -63,6 +63,9 @@ void ZeAudioPluginMulti::Module::StoreModule(ZeStoreContext& context, bool store
 
 ZeAudioPluginMulti::ZeAudioPluginMulti()
 {
+    m_globals.Setup(
+        this, ZeString("Globals"), ZeString("Globals"),
+        ZeString("<name>Globals panel</name> contains global parameters such as output volume or panorama."), false);
     m_volume.SetupRange(this, ZeString("Volume"), ZeString("Volume"),
                         ZeString("<name>Volume</name> defines the input volume adjustment, which is an alternative to "
                                  "gain with a different range."),

@@ -7,6 +7,9 @@
 #include "hosting/ZeAudioPluginWithFX.h"
 
 #include <atomic>
+#include <vector>
+
+class ZeTabSet;
 
 /// The modules are created by the product class (ZeAudioPluginMulti::Module records made in its
 /// constructor); this base gives the parameters, the chain, the order and the store. A switched-off
@@ -40,6 +43,16 @@ public:
     /// The sum over the switched-on modules.
     int32_t GetProcessingLatency() override;
 
+    // ---- editor (hosting/editors/ZeAudioPluginMulti_Editor.cpp; GUI thread) ----
+    /// The generic editor, then the "PluginTabs" panel: a tab per module (its switch bound to the
+    /// module's PluginEnabled, dragging reorders the processing) and a page per module with the
+    /// module's editor and an "Enable" caption button.
+    void BuildPluginEditor(ZeControl* client) override;
+    /// Under the editor lock: the plug-in's own contents, the tabs panel and every module's editor.
+    void DestroyEditorContents() override;
+    ZeControl* GetTabsPanel() const noexcept { return m_tabsPanel; }
+    ZeTabSet* GetTabSet() const noexcept { return m_tabSet; }
+
     Module& GetModule(int32_t index) const noexcept { return static_cast<Module&>(GetSubPlugin(index)); }
     /// Makes the tab order the processing order (the user dragged a tab); under the second set-up
     /// lock, "Could not acquire lock." when it cannot be taken.
@@ -52,6 +65,8 @@ public:
     int32_t SelectedPlugin = 0;
     bool m_horizontalTabs = true;
 
+    /// Stands for the editor's globals panel: the parameters after it form its group.
+    ZeGroupParameter m_globals;
     ZeDoubleParameter m_volume{ZeDoubleLaw::Percent};
     ZeDecibelParameter m_output;
     ZeDoubleParameter m_panorama{ZeDoubleLaw::Plain};
@@ -72,4 +87,10 @@ private:
     double m_lastPanorama = 0.0;
     double m_lastDryWet = 1.0;
     std::atomic<int32_t> m_midSideBusy{0};
+    ZeControl* m_tabsPanel = nullptr;
+    ZeTabSet* m_tabSet = nullptr;
+    /// The tab set's order map: a copy of TabOrder while the editor is open.
+    std::vector<int32_t> m_tabOrderMap;
+    /// The module pages, in record order, while the editor is open.
+    std::vector<ZeControl*> m_pages;
 };

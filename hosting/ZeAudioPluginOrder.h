@@ -57,6 +57,12 @@ public:
     void OnPositionRemoved(int32_t position) override;
     Module* GetSelectedModule() override;
     int32_t GetModuleLimit() const override { return ZePermutationCode::kCapacity; }
+    /// The stored active (selected) row.
+    int32_t GetActiveIndex() override { return m_selected; }
+    /// The plug-in at the list position the order gives for the active row; null outside the list.
+    ZeAudioPlugin* GetActiveProcessor() override;
+    /// A new voice records the order code it was built under.
+    std::unique_ptr<ZeVoiceState> CreateVoiceState() override;
 
     /// Adds a module last in the list and in the order; "Sorry, but you cannot add any more
     /// items." for a 13th.
@@ -94,6 +100,19 @@ public:
     int32_t GetSelected() override;
     Module* GetSelectedModule() override;
     int32_t GetModuleLimit() const override { return 64; }
+    /// The selection clamped to the modules there are (0 without modules).
+    int32_t GetActiveIndex() override;
+    /// The plug-in of the clamped selection; null without modules.
+    ZeAudioPlugin* GetActiveProcessor() override;
+
+    /// A voice plays through the module selected at its start until it ends: StartVoice latches
+    /// the selection in the voice's state (false with a stale state or no module, or when that
+    /// module is being set up); the other events reach only the latched module.
+    bool StartVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
+    void NoteOffVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
+    void ReleaseVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
+    void RetriggerVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
+    void EndVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
 
     /// Adds a module as the selected one; "Sorry, but you cannot add any more items." for a 65th.
     Module* AddSelectorModule(const ZeProcessorType& type);

@@ -47,6 +47,11 @@ void ZeAudioPluginPercussion::SetupProduct()
     if (WithoutTriggering(GetName()))
         return;
     m_triggeringSetUp = true;
+    m_triggering.Setup(this, ZeString("Triggering"), ZeString("Triggering"),
+                       ZeString("<name>Triggering panel</name> contains settings controlling the way the notes are "
+                                "triggered. It also lets you trigger notes via a parameter, which you can access "
+                                "using a modulator for example."),
+                       false);
     if (m_inactiveInstance)
     {
         m_autoRestart.SetupSwitch(

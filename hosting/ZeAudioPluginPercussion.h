@@ -68,6 +68,8 @@ public:
     /// The plug-in is played only through its host's voices (no triggering, notes ignored).
     bool m_inactiveInstance = false;
 
+    /// Stands for the editor's triggering panel: the triggering parameters form its group.
+    ZeGroupParameter m_triggering;
     ZeSwitchParameter m_trigger;
     ZeSwitchParameter m_autoRestart;
     ZeDoubleParameter m_triggerVelocity{ZeDoubleLaw::Percent};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hosting/ZeAudioPluginWithFX.h"
+#include "plugin/core/ZeVoiceState.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,6 +25,36 @@ struct ZeProcessorType
     bool midiInputDefault = false;
     ZeAudioPluginWithFX::Factory factory = nullptr;
     ZeString initialPreset;
+};
+
+class ZeAudioPluginProcessorHost;
+
+/// The voice state of a processor host: the host, the configuration stamp it was built under, a
+/// selection value (-1; the selector keeps the module latched at the voice's start there, the order
+/// plug-in its permutation code) and one member per module in module order: the module plug-in's
+/// own voice state, or an empty state when it keeps none. Notify forwards to every member in
+/// order. Built outside the audio thread; owns its members.
+class ZeProcessorStateBlock : public ZeVoiceState
+{
+public:
+    ZeProcessorStateBlock(ZeAudioPluginProcessorHost& owner, int32_t stamp);
+    ~ZeProcessorStateBlock() override;
+
+    void Notify() override;
+
+    ZeAudioPluginProcessorHost& GetOwner() const noexcept { return *m_owner; }
+    int32_t GetStamp() const noexcept { return m_stamp; }
+    int32_t GetMemberCount() const noexcept { return static_cast<int32_t>(m_members.size()); }
+    ZeVoiceState& GetMember(int32_t position) const noexcept { return *m_members[static_cast<size_t>(position)]; }
+    /// Appends a member (owned from now on); a null state becomes an empty one of the plug-in.
+    void AddMember(std::unique_ptr<ZeVoiceState> state, ZeAudioPlugin* plugin);
+
+    int32_t selection = -1;
+
+private:
+    ZeAudioPluginProcessorHost* m_owner;
+    int32_t m_stamp;
+    std::vector<std::unique_ptr<ZeVoiceState>> m_members;
 };
 
 /// A hosting plug-in with a processor catalogue (filled by the product, entries not owned), type
@@ -73,6 +104,45 @@ public:
     void GenerateRandomSettingsSmart() override;
     /// The base name the module at index takes its unique names from.
     virtual ZeString GetModuleBaseName(int32_t index) const { return GetSubPlugin(index).Id; }
+
+    // ---- voices: the host's voice events forwarded to the modules' sub-voices (audio thread) ----
+    /// The module positions that take part in voices: every record.
+    virtual int32_t GetVoiceTargetCount() const { return GetSubPluginCount(); }
+    /// The record at a voice position (no range check).
+    virtual SubPlugin& GetVoiceTarget(int32_t position) const { return GetSubPlugin(position); }
+    /// Whether the module at the position takes a starting voice; true here.
+    virtual bool AcceptsVoiceNote(int32_t /*position*/, const ZeVoiceNote& /*voice*/, ZeProcessorStateBlock& /*state*/)
+    {
+        return true;
+    }
+    /// A ZeProcessorStateBlock with one member per module under the current stamp; built while a
+    /// module is being set up (its first set-up lock held elsewhere), it carries a stale stamp so that
+    /// the voice is rebuilt. Not on the audio thread.
+    std::unique_ptr<ZeVoiceState> CreateVoiceState() override;
+    /// False when the state's stamp is stale. Otherwise every accepting module's sub-voice starts
+    /// (released from the start unless the record receives notes); a module whose sub-plug-in is
+    /// being set up, or whose StartVoice says false, stays inactive.
+    bool StartVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
+    /// Forwarded to the active sub-voices (busy modules skipped); nothing with a stale stamp.
+    void NoteOffVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
+    /// Marks the sub-voices released, then forwards as NoteOffVoice does.
+    void ReleaseVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
+    void RetriggerVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
+    void EndVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
+    /// The host's own voice block, then every target's, in position order.
+    void OnVoiceBlock(int32_t n) override;
+    /// The same forwarding for one position alone; StartVoiceAt is false when the module's first
+    /// set-up lock is busy.
+    bool StartVoiceAt(const ZeVoiceNote& voice, ZeProcessorStateBlock& state, int32_t position);
+    void NoteOffVoiceAt(const ZeVoiceNote& voice, ZeProcessorStateBlock& state, int32_t position);
+    void ReleaseVoiceAt(const ZeVoiceNote& voice, ZeProcessorStateBlock& state, int32_t position);
+    void RetriggerVoiceAt(const ZeVoiceNote& voice, ZeProcessorStateBlock& state, int32_t position);
+    void EndVoiceAt(const ZeVoiceNote& voice, ZeProcessorStateBlock& state, int32_t position);
+    /// The value passed on to every module's plug-in in module order, with its module; no lock.
+    void NotifySubPlugins(intptr_t value, ZeEventReceiver* record) override;
+
+    /// The state as a block of this host under the current stamp; null otherwise.
+    ZeProcessorStateBlock* CurrentBlock(ZeVoiceState* state) const noexcept;
 
     int32_t m_maxModules = 2147483647;
     std::atomic<int32_t> m_configurationStamp{0};

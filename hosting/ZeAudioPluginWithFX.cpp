@@ -125,6 +125,8 @@ void ZeAudioPluginWithFX::SubPlugin::AdoptDeviceName()
 {
     Name = m_plugin->GetName();
     Renamed = true;
+    // Captions that show the name follow it.
+    m_owner->SetupGUI();
 }
 
 void ZeAudioPluginWithFX::SubPlugin::Process(float** inputs, float** outputs, int32_t n)
@@ -373,9 +375,8 @@ bool ZeAudioPluginWithFX::OwnsParameterObject(const ZeParameter* parameter) cons
 {
     if (parameter == nullptr)
         return false;
-    for (const ZeParameter* own : m_parameters)
-        if (own == parameter)
-            return true;
+    if (ZeAudioPlugin::OwnsParameterObject(parameter))
+        return true;
     for (int32_t i = 0; i < m_subPlugins.Count(); ++i)
     {
         const SubPlugin& record = *m_subPlugins[i];

@@ -137,7 +137,8 @@ public:
     virtual void ResetPlaybackState();
     /// True when anything changed.
     virtual bool ResetState();
-    virtual bool OwnsParameterObject(const ZeParameter* parameter) const;
+    /// Its own parameters, and the switches and meters of its records.
+    bool OwnsParameterObject(const ZeParameter* parameter) const override;
     virtual void OnLatencyChanged();
     /// Skipping silent input stays allowed only while every active sub-plug-in allows it.
     virtual void RestartSilenceDetection();

@@ -3,6 +3,10 @@
 #include "hosting/ZeEffectPipeline.h"
 
 #include "core/ZeException.h"
+#include "core/ZeGlobalDefaults.h"
+#include "core/containers/ZeArray.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFileTypeAcceptor.h"
 #include "hosting/ZeHosting_Internal.h"
 
 #include <algorithm>
@@ -40,6 +44,8 @@ struct ListLock
 } // namespace
 
 std::vector<ZeString> ZeEffectPipeline::s_effectRenames;
+ZeString ZeEffectPipeline::s_effectsFolder;
+const ZeFileTypeFilterList* ZeEffectPipeline::s_effectsFileTypes = nullptr;
 
 ZePluginFactoryRegistry& ZeEffectPipeline::GetEffectRegistry()
 {
@@ -334,4 +340,61 @@ bool ZeEffectPipeline::Process(float** channels, int32_t length, bool reportTail
         for (int32_t k = 0; k < n; ++k)
             std::memcpy(channels[k], in[k], sizeof(float) * static_cast<size_t>(length));
     return finished >= GetEffectCount();
+}
+
+namespace
+{
+/// A variation of the amount around the plug-in's current settings: every parameter that may be
+/// drawn moves by at most the amount (as a position) up or down.
+void VarySettings(ZeAudioPlugin& plugin, double amount)
+{
+    const int32_t count = plugin.GetRecordCount();
+    for (int32_t index = 0; index < count; ++index)
+    {
+        ZeAudioPluginBase::Parameter* record = plugin.GetRecord(index);
+        if (record == nullptr || record->parameter == nullptr ||
+            !record->parameter->HasFlag(ZeParameterFlag::Randomizable) || !plugin.CanRandomizeParameter(index))
+            continue;
+        const double draw = ZeRandom::Next() / 4294967296.0;
+        const double position =
+            std::clamp(record->parameter->GetNormalisedValue() + (draw * 2.0 - 1.0) * amount, 0.0, 1.0);
+        if (record->parameter->SetNormalizedValue(position))
+            record->parameter->NotifyChange(true, false, false);
+    }
+}
+} // namespace
+
+void ZeEffectPipeline::AddRandomEffects()
+{
+    if (s_effectsFolder.IsEmpty())
+        return;
+    ZeArray<ZeString> files;
+    ze::detail::ZeFileTypeAcceptor acceptor(s_effectsFileTypes);
+    ZeFile::GetFileList(false, true, s_effectsFolder, s_effectsFolder, true, files, &acceptor, nullptr);
+    if (files.IsEmpty())
+        return;
+    const uint64_t state = ZeRandom::Step(ZeRandom::GetState());
+    ZeRandom::SetState(state);
+    const int32_t chosen = static_cast<int32_t>((state >> 16) % static_cast<uint64_t>(files.Count()));
+    ZeXMLElement element{ZeString("effects")};
+    element.LoadFromFile(ZeFile::CombinePath(s_effectsFolder, files[chosen]));
+    const int32_t first = GetEffectCount();
+    {
+        ListLock lock(m_host, false);
+        ZeStoreContext load{0, &element};
+        std::vector<Effect*> none;
+        StoreList(load, none);
+        SetupEffects();
+        OnEffectsChanged();
+    }
+    for (int32_t i = first; i < GetEffectCount(); ++i)
+    {
+        VarySettings(GetEffect(i), 0.1);
+    }
+}
+
+void ZeEffectPipeline::ResetNotes()
+{
+    for (Effect& effect : m_effects)
+        effect.plugin->ResetNotes();
 }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class ZeFileTypeFilterList;
+
 /// Effects created by name from the effect registry, attached to the host as its sub-plug-ins and
 /// run in list order on the host's channel buffers. Owns its effects. The list is guarded by the
 /// host's second set-up lock (exclusive for changes, shared for stores); Process takes no lock of
@@ -47,6 +49,13 @@ public:
     /// reportTail, has gone silent. Audio thread; never allocates.
     bool Process(float** channels, int32_t length, bool reportTail);
 
+    /// Appends the effects of one effects file drawn at random from EffectsFolder (recursively,
+    /// the files EffectsFileTypes accepts), each then varied by 0.1 around its loaded settings.
+    /// Nothing without a folder or a file; a file that cannot be read throws its error.
+    void AddRandomEffects();
+    /// Forgets every note queued in the effects (their note reset).
+    void ResetNotes();
+
     int32_t GetEffectCount() const noexcept { return static_cast<int32_t>(m_effects.size()); }
     ZeAudioPlugin& GetEffect(int32_t index) const noexcept { return *m_effects[static_cast<size_t>(index)].plugin; }
     const ZeString& GetEffectName(int32_t index) const noexcept { return m_effects[static_cast<size_t>(index)].name; }
@@ -57,6 +66,10 @@ public:
     static ZePluginFactoryRegistry& GetEffectRegistry();
     /// Pairs of plug-in names (old, new) under which stored effects load.
     static std::vector<ZeString> s_effectRenames;
+    /// The folder of effects files (empty: none) and the filter of their names (null: every
+    /// file; not owned, set by the product).
+    static ZeString s_effectsFolder;
+    static const ZeFileTypeFilterList* s_effectsFileTypes;
 
 private:
     struct Effect

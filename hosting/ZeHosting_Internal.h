@@ -11,6 +11,9 @@
 
 namespace ze::detail
 {
+/// The content option that shows a text as a caption (tabs and caption buttons of the editors).
+inline constexpr uint8_t kCaptionContentOption = 24;
+
 /// Makes the scratch hold at least count samples (zero-filled); the block is kept afterwards, so
 /// the audio thread finds it ready.
 inline void EnsureScratch(ZeAlignedArray<float>& scratch, int32_t count)

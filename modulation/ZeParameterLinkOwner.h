@@ -285,6 +285,24 @@ public:
         return true;
     }
     LinkParameterBlock* GetLinkParameters() const noexcept { return m_linkParameters.get(); }
+    /// Keeps the links' host faces marked as in use only while the root plug-in owns one of the 24
+    /// parameter objects of the block (a copied owner may carry a block no host knows).
+    void ValidateLinkParameters()
+    {
+        if (!m_linkParametersInUse || m_linkParameters == nullptr)
+            return;
+        ZeAudioPlugin* plugin = GetLinkPlugin();
+        if (plugin != nullptr)
+        {
+            ZeAudioPlugin& root = plugin->GetRoot();
+            for (const ZeLinkParameterSet& set : *m_linkParameters)
+                for (const ZeLinkParameter& parameter : set.parameters)
+                    if (root.OwnsParameterObject(&parameter))
+                        return;
+        }
+        m_linkParametersInUse = false;
+    }
+    bool AreLinkParametersInUse() const noexcept { return m_linkParametersInUse; }
     void SetLinkParametersInUse(bool on) noexcept { m_linkParametersInUse = on; }
 
     ZeEvent<ZeLinkOwnerEventArgs<Owner>> OnChange;

@@ -82,10 +82,18 @@ void ZeMeterSettings::AddMenuItems(ZeMenu& menu, int32_t request)
     // Menu rows have no hint of their own yet; the text stays with the display (kMaximumValueHint).
     menu.AddMenuItem(ZeString("Maximum value"), displayMaximum ? kZeIconCheckBoxOn : kZeIconCheckBoxOff,
                      kMaximumValueCommand);
+    if (hasSecondaryValue)
+        menu.AddMenuItem(secondaryCaption.IsEmpty() ? ZeString("Secondary value") : secondaryCaption,
+                         displaySecondary ? kZeIconCheckBoxOn : kZeIconCheckBoxOff, kSecondaryValueCommand);
 }
 
 bool ZeMeterSettings::OnMenuCommand(int64_t command)
 {
+    if (command == kSecondaryValueCommand && hasSecondaryValue)
+    {
+        displaySecondary = !displaySecondary;
+        return true;
+    }
     if (command != kMaximumValueCommand)
         return false;
     displayMaximum = !displayMaximum;

@@ -31,6 +31,8 @@ class ZeMeterSettings : public ZeEventReceiver
 public:
     static constexpr int64_t kMaximumValueCommand = 1000;
     static constexpr const char* kMaximumValueHint = "Displays maximum value instead of current temporary maximum";
+    static constexpr int64_t kSecondaryValueCommand = 1001;
+    static constexpr const char* kSecondaryValueHint = "Displays text value corresponding to the secondary value";
 
     explicit ZeMeterSettings(const ZeString& name);
     ~ZeMeterSettings() override;
@@ -46,9 +48,12 @@ public:
     virtual ZeString& GetValueText(ZeString& out, double value, bool compact);
     /// Loads or saves the source's own settings (sub-element "Source") and "DisplayMaximum".
     virtual void Store(ZeStoreContext& context);
-    /// Appends "Maximum value" (command 1000) when the source offers it for the request.
+    /// Appends "Maximum value" (command 1000) when the source offers it for the request, and then,
+    /// for a display with a secondary value, its switch (command 1001, captioned secondaryCaption
+    /// or "Secondary value").
     virtual void AddMenuItems(ZeMenu& menu, int32_t request);
-    /// Command 1000 toggles display maximum; answers whether the command was the display's.
+    /// Command 1000 toggles display maximum, 1001 the secondary value; answers whether the command
+    /// was the display's.
     virtual bool OnMenuCommand(int64_t command);
     /// The display's panel in the parent; null for displays without one.
     virtual ZeControl* CreateControl(ZeControl* parent);
@@ -64,6 +69,10 @@ public:
     bool shownDefault = true;
     bool displayMaximum = false;
     bool displayMaximumDefault = false;
+    /// The display can show a text value of a secondary quantity instead of its own.
+    bool hasSecondaryValue = false;
+    bool displaySecondary = false;
+    ZeString secondaryCaption;
     /// Comma-separated group names.
     ZeString groupList;
     /// Sort key of the graph meters.

@@ -32,6 +32,8 @@ class ZeOversampler;
 class ZePluginEditorPanel;
 class ZePluginPiano;
 class ZeProcessingDialog;
+class ZeVoiceState;
+struct ZeVoiceNote;
 class ZeWindowsModule;
 struct ZeFileReplacement;
 struct ZeOversamplerState;
@@ -275,8 +277,31 @@ public:
     virtual void RelayoutEditor();
     virtual void RepaintEditor();
 
+    /// Repaints the editor window (or the editor placed in a host's panel) while it is shown;
+    /// nothing otherwise.
+    void InvalidateEditor();
+
     /// The plug-in at the top of the parent chain.
     ZeAudioPlugin& GetRoot() noexcept;
+
+    // ---- instrument voices (plugin/core/ZeAudioPlugin_Voices.cpp) ----
+    /// The plug-in's record for one voice, built before the voice plays (never on the audio
+    /// thread); null (the default) when it keeps none.
+    virtual std::unique_ptr<ZeVoiceState> CreateVoiceState();
+    /// The voice events of an instrument's voice, on the audio thread. StartVoice answers whether
+    /// the voice started (true here); the others do nothing here.
+    virtual bool StartVoice(const ZeVoiceNote& voice, ZeVoiceState* state);
+    virtual void NoteOffVoice(const ZeVoiceNote& voice, ZeVoiceState* state);
+    virtual void ReleaseVoice(const ZeVoiceNote& voice, ZeVoiceState* state);
+    virtual void RetriggerVoice(const ZeVoiceNote& voice, ZeVoiceState* state);
+    virtual void EndVoice(const ZeVoiceNote& voice, ZeVoiceState* state);
+    /// Once per voice block of n samples, before the voices are processed; nothing here.
+    virtual void OnVoiceBlock(int32_t n);
+    /// Forgets every queued note: here only the arpeggiator's reset.
+    virtual void ResetNotes();
+    /// A value a host hands down to its hosted plug-ins, with the record (module) that hosts this
+    /// plug-in; its meaning is the sender's. Nothing here; hosts pass it on to their modules.
+    virtual void NotifySubPlugins(intptr_t value, ZeEventReceiver* record);
 
     // ---- the settings store sequence (plugin/state/ZeAudioPlugin_Settings.cpp) ----
     /// Every whole-state load and save: the log emptied, locks taken (loading), rebuilds deferred,
@@ -338,6 +363,35 @@ public:
     /// values were made (otherwise out[0] holds the one value).
     bool ComputeFourthPowerCurve(const ZeVoiceContext* context, ZeDoubleParameter& parameter, float* out,
                                  int32_t stride, int32_t n);
+    /// How ComputeFrequency turns octaves into hertz: the ratio to 440 Hz, the key tracking (mode
+    /// 1 with an amount of at least 1e-8, towards the voice's played frequency baseFrequency x the
+    /// per-sample pitch factor, relative to the root note) and the glide time in seconds.
+    struct FrequencySettings
+    {
+        double ratio = 1.0;
+        int32_t trackingMode = 0;
+        double tracking = 0.0;
+        int32_t rootNote = 69;
+        /// The voice's played frequency; 0 when no voice pitch is available.
+        double baseFrequency = 0.0;
+        /// Per-sample pitch factors (null: 1).
+        const float* pitchFactor = nullptr;
+        double glideTime = 0.0;
+    };
+    /// What ComputeFrequency keeps between blocks: the last logarithmic frequency, the target the
+    /// glide coefficient was prepared for and that coefficient.
+    struct GlideState
+    {
+        double lastLog = 0.0;
+        double target = 0.0;
+        double coefficient = 0.0;
+        bool started = false;
+    };
+    /// Every stride-th frequency in hertz of the parameter (octaves above 440 Hz x ratio), key
+    /// tracked and clamped to 10 Hz .. min(20000, 0.499 x sample rate); true when per-sample values
+    /// were made (otherwise out[0] holds the one value).
+    bool ComputeFrequency(const FrequencySettings& settings, const ZeVoiceContext* context,
+                          ZeDoubleParameter& parameter, GlideState& glide, float* out, int32_t stride, int32_t n);
 
     // ---- replacement log and missing resources ----
     /// Puts the message in front of the log, shows the log (force or "SecretFeatures", with an

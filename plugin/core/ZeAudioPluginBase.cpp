@@ -810,3 +810,8 @@ void ZeAudioPluginBase::SetupBase()
             OnParameterLayoutChanged.Post(ZePluginEventArgs{nullptr, 0});
     }
 }
+
+bool ZeAudioPluginBase::OwnsParameterObject(const ZeParameter* parameter) const
+{
+    return parameter != nullptr && std::find(m_parameters.begin(), m_parameters.end(), parameter) != m_parameters.end();
+}

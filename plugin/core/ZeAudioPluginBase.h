@@ -127,6 +127,9 @@ public:
     /// Appends a parameter to the plug-in's own list (ZeParameter::Initialize does so).
     void AddToParameterList(ZeParameter* parameter);
     const std::vector<ZeParameter*>& GetParameterList() const noexcept { return m_parameters; }
+    /// Whether the parameter object is one of this plug-in's (its parameter list; hosts add those
+    /// of their sub-plug-in records).
+    virtual bool OwnsParameterObject(const ZeParameter* parameter) const;
     void SetParametersChanged(bool on) noexcept { m_parametersChanged.store(on, std::memory_order_relaxed); }
     bool AreParametersChanged() const noexcept { return m_parametersChanged.load(std::memory_order_relaxed); }
 

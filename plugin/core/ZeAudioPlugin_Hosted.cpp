@@ -271,3 +271,62 @@ bool ZeAudioPlugin::ComputeFourthPowerCurve(const ZeVoiceContext* context, ZeDou
         out[k] = curve(values[k]);
     return true;
 }
+
+bool ZeAudioPlugin::ComputeFrequency(const FrequencySettings& settings, const ZeVoiceContext* context,
+                                     ZeDoubleParameter& parameter, GlideState& glide, float* out, int32_t stride,
+                                     int32_t n)
+{
+    if (stride < 1)
+        stride = std::max(1, GetEffectiveModulationBlockSize());
+    constexpr double kLn2 = 0.6931471805599453;
+    const double limit = std::min(20000.0, 0.499 * GetSampleRate());
+    const double logLow = std::log(10.0);
+    const double logHigh = std::log(std::max(10.0, limit));
+    const double logBase = std::log(440.0 * settings.ratio);
+    // Key tracking scales by (P / K)^t, added here as t (ln P - ln K) so that no power is taken per sample.
+    const bool tracking = settings.trackingMode == 1 && settings.baseFrequency > 0.0 && settings.tracking >= 1e-8;
+    const double logRoot = std::log(440.0) + (settings.rootNote - 69) / 12.0 * kLn2;
+    const double logPlayed = tracking ? std::log(settings.baseFrequency) : 0.0;
+    auto frequencyLog = [&](double octaves, int32_t k)
+    {
+        double value = logBase + octaves * kLn2;
+        if (tracking)
+        {
+            double played = logPlayed;
+            if (settings.pitchFactor != nullptr && settings.pitchFactor[k] > 0.0f)
+                played += std::log(static_cast<double>(settings.pitchFactor[k]));
+            value += settings.tracking * (played - logRoot);
+        }
+        return std::clamp(value, logLow, logHigh);
+    };
+    const bool perSamplePitch = tracking && settings.pitchFactor != nullptr;
+    double last = 0.0;
+    bool perSample = false;
+    if (!IsMoving(parameter, n) && !perSamplePitch)
+    {
+        last = frequencyLog(parameter.GetModulatedValue(context, n), 0);
+        out[0] = static_cast<float>(std::exp(last));
+    }
+    else
+    {
+        float values[kMovingLength];
+        const bool moving = IsMoving(parameter, n);
+        const int32_t length = moving ? std::min(n, kMovingLength) : n;
+        const double constant = moving ? 0.0 : parameter.GetModulatedValue(context, n);
+        if (moving)
+            parameter.RenderModulatedBuffer(context, length, values);
+        for (int32_t k = 0; k < length; k += stride)
+        {
+            last = frequencyLog(moving ? values[k] : constant, k);
+            out[k] = static_cast<float>(std::exp(last));
+        }
+        perSample = true;
+    }
+    // A new target with a glide time set prepares the glide towards it.
+    if (settings.glideTime >= 1e-4 && glide.started && std::abs(last - glide.target) > 1e-12)
+        glide.coefficient = stride * kLn2 / (settings.glideTime * GetSampleRate());
+    glide.target = last;
+    glide.lastLog = last;
+    glide.started = true;
+    return perSample;
+}

@@ -344,6 +344,12 @@ void ZeAudioPlugin::RelayoutEditor()
     }
 }
 
+void ZeAudioPlugin::InvalidateEditor()
+{
+    if (ZeControl* container = GetEditorWindow(); container != nullptr && m_editorShown)
+        container->Invalidate();
+}
+
 void ZeAudioPlugin::RepaintEditor()
 {
     if (ZeControl* container = GetEditorWindow(); container != nullptr && m_editorShown)

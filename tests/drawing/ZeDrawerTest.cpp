@@ -229,6 +229,16 @@ TEST(ZeDrawerTest, Tilings)
          },
          {"StretchBlt (0,0,2,9) from (0,0,2,7)", "StretchBlt (3,0,5,9) from (0,0,2,7)",
           "StretchBlt (6,0,6,9) from (0,0,0,7)"}},
+        {"BitBltCentered of an odd size",
+         [&](ZeDrawer& d) {
+             d.BitBltCentered({10, 10}, Filled(5, 5, kRed), 255, BlendMode::AlphaBlend);
+         },
+         {"BitBlt (8,8,12,12) from 0,0"}},
+        {"BitBltCentered of an even size",
+         [&](ZeDrawer& d) {
+             d.BitBltCentered({10, 10}, image, 255, BlendMode::AlphaBlend);
+         },
+         {"BitBlt (6,6,13,13) from 0,0"}},
         {"StretchBltCentered",
          [&](ZeDrawer& d) {
              d.StretchBltCentered({10, 10}, image, 5, 4, 255, BlendMode::AlphaBlend);

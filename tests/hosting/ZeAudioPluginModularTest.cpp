@@ -3,6 +3,7 @@
 // forms, banks, and the modules' MIDI triggering.
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
+#include "gui/windowing/ZeClipboard.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
@@ -465,4 +466,92 @@ TEST(ZeAudioPluginModularTest, AnotherProductsStateBecomesOneModule)
     ZeStoreContext again{0, &own};
     modular.Store(again);
     EXPECT_EQ(modular.GetModuleCount(), 0) << "the own product's state without a network: an empty network";
+}
+
+TEST(ZeAudioPluginModularTest, BanksGoToTheClipboardAndComeBackWithoutLoading)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    ZeAudioPluginModular::Module* module = modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    module->BankCount = 2;
+    module->UpdateBankCount(true);
+    GainAt(modular, 0, 0).gain.SetValue(-9.0);
+    module->SaveCurrentBank();
+    module->CopyBankToClipboard();
+    EXPECT_EQ(ZeClipboard::GetText().ToUTF8()[0], '$') << "the compact form";
+    module->CurrentBank = 1;
+    GainAt(modular, 0, 0).gain.SetValue(3.0);
+    module->PasteBankFromClipboard();
+    EXPECT_DOUBLE_EQ(GainAt(modular, 0, 0).gain.GetValue(), 3.0) << "pasting does not load the bank";
+    EXPECT_EQ(module->Banks[1]->element.Compare(module->Banks[0]->element), 0);
+    EXPECT_EQ(module->Banks[1]->element.GetName().ToUTF8(), "Bank");
+    module->LoadCurrentBank();
+    EXPECT_DOUBLE_EQ(GainAt(modular, 0, 0).gain.GetValue(), -9.0);
+    // Text that holds no element throws and leaves the bank as it was.
+    ZeClipboard::SetText(ZeString("no element here <"));
+    EXPECT_ANY_THROW(module->PasteBankFromClipboard());
+    EXPECT_EQ(module->Banks[1]->element.Compare(module->Banks[0]->element), 0);
+}
+
+TEST(ZeAudioPluginModularTest, TheLaneOutputFlagAndTheRootMark)
+{
+    ZeXMLElement output(ZeString("Output0"));
+    uint8_t flag = 1;
+    ZeStoreContext save{ZeStoreContext::kSaving, &output};
+    ZeAudioPluginModular::StoreEnabledFlag(flag, save);
+    EXPECT_EQ(output.FindAttribute(ZeHashedString("Enabled")), nullptr) << "an on lane writes nothing";
+    flag = 0;
+    ZeAudioPluginModular::StoreEnabledFlag(flag, save);
+    ASSERT_NE(output.FindAttribute(ZeHashedString("Enabled")), nullptr);
+    flag = 1;
+    ZeStoreContext load{0, &output};
+    ZeAudioPluginModular::StoreEnabledFlag(flag, load);
+    EXPECT_EQ(flag, 0);
+    ZeXMLElement bare(ZeString("Output1"));
+    ZeStoreContext loadBare{0, &bare};
+    ZeAudioPluginModular::StoreEnabledFlag(flag, loadBare);
+    EXPECT_EQ(flag, 1) << "a missing attribute turns the lane on";
+
+    ZeXMLElement root(ZeString("state"));
+    ZeXMLElement* leaf = root.AddSubItem(ZeString("Plugins"))->AddSubItem(ZeString("Plugin"));
+    EXPECT_EQ(ZeAudioPluginModular::IsRootMarked(*leaf), 0);
+    root.SetFlags(static_cast<uint8_t>(root.GetFlags() | 0x02));
+    EXPECT_EQ(ZeAudioPluginModular::IsRootMarked(*leaf), 255);
+    EXPECT_EQ(ZeAudioPluginModular::IsRootMarked(root), 255);
+}
+
+TEST(ZeAudioPluginModularTest, SwitchingAModuleRebuildsThePlanAndTheBankParameterLoadsItsBank)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    ZeAudioPluginModular::Module* gain = modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    modular.PlaceModule(0, 1, ZeCopyTestType(), true);
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(modular.GetPlanStepCount(), 2);
+    gain->Enabled.SetOn(false);
+    gain->Enabled.NotifyChange(true, false, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(modular.GetPlanStepCount(), 1) << "the switched-off module left the plan";
+    gain->Enabled.SetOn(true);
+    gain->Enabled.NotifyChange(true, false, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(modular.GetPlanStepCount(), 2);
+
+    // Two banks: the Bank parameter makes its bank current and loads it into the plug-in.
+    gain->BankCount = 2;
+    gain->UpdateBankCount(true);
+    GainAt(modular, 0, 0).gain.SetValue(-12.0);
+    gain->SaveCurrentBank();
+    GainAt(modular, 0, 0).gain.SetValue(5.0);
+    gain->BankParameter.SetValue(1.0);
+    gain->BankParameter.NotifyChange(true, false, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(gain->CurrentBank, 1);
+    GainAt(modular, 0, 0).gain.SetValue(7.0);
+    gain->SaveCurrentBank();
+    gain->BankParameter.SetValue(0.0);
+    gain->BankParameter.NotifyChange(true, false, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(gain->CurrentBank, 0);
+    EXPECT_DOUBLE_EQ(GainAt(modular, 0, 0).gain.GetValue(), -12.0);
 }

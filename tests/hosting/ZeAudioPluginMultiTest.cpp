@@ -162,3 +162,14 @@ TEST(ZeAudioPluginMultiTest, BlocksDoNotAllocate)
     multi.m_metersAsParameters = true;
     EXPECT_EQ(CountBlockAllocations(test, 256), 0) << "meters too";
 }
+
+TEST(ZeAudioPluginMultiTest, TheGlobalsPanelParameterLeadsTheGlobalParameters)
+{
+    ZeTestHost test(new ZeMultiTestPlugin());
+    auto& multi = static_cast<ZeMultiTestPlugin&>(test.plugin());
+    EXPECT_EQ(multi.m_globals.GetKind(), 7);
+    EXPECT_GE(multi.FindParameterByID(ZeString("Globals")), 0);
+    EXPECT_EQ(multi.m_globals.GetName(false).ToUTF8(), "Globals");
+    EXPECT_EQ(multi.m_globals.GetHelpText().ToUTF8(),
+              "<name>Globals panel</name> contains global parameters such as output volume or panorama.");
+}

@@ -70,6 +70,7 @@ TEST(ZeAudioPluginPercussionTest, TriggeringPanelByProduct)
         auto& plugin = static_cast<ZeClickTestPlugin&>(test.plugin());
         EXPECT_EQ(plugin.IsTriggeringSetUp(), c.setUp);
         EXPECT_EQ(plugin.FindParameterByID(ZeString("Trigger")) >= 0, c.setUp);
+        EXPECT_EQ(plugin.FindParameterByID(ZeString("Triggering")) >= 0, c.setUp) << "the triggering panel";
         plugin.m_pitchShift.SetValue(12.0);
         EXPECT_NEAR(plugin.PitchRatio(60), c.setUp ? 2.0 : 1.0, 1e-12);
     }

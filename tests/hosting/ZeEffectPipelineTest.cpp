@@ -2,9 +2,15 @@
 // at positions, marks, duplication, and the effect list format with its damaged entries.
 #include "hosting/ZeEffectPipeline.h"
 
+#include "core/ZeGlobalDefaults.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFileTypeFilterList.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeTestSupport.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace
@@ -162,4 +168,85 @@ TEST_F(ZeEffectPipelineTest, ProcessDoesNotAllocate)
     for (int32_t b = 0; b < 4; ++b)
         pipeline.Process(channels, 128, true);
     EXPECT_EQ(count.Count(), 0);
+}
+
+TEST_F(ZeEffectPipelineTest, RandomEffectsComeFromADrawnEffectsFile)
+{
+    ZeTestTempFolder folder;
+    const ZeString path = ZeString::FromUTF8(folder.Path());
+    // Without a folder, or with a folder without a matching file, nothing changes.
+    ZeEffectPipeline::s_effectsFolder = ZeString();
+    pipeline.AddRandomEffects();
+    EXPECT_EQ(pipeline.GetEffectCount(), 0);
+    ZeEffectPipeline::s_effectsFolder = path;
+    pipeline.AddRandomEffects();
+    EXPECT_EQ(pipeline.GetEffectCount(), 0);
+
+    // Two effects files (a gain, a delay and a copy), and a file that the filter leaves out.
+    ZeEffectPipeline source(&test.plugin());
+    source.CreateEffect(ZeString("GainTest"), 0);
+    static_cast<ZeGainTestPlugin&>(source.GetEffect(0)).gain.SetValue(-6.0);
+    ZeXMLElement one(ZeString("Effects"));
+    ZeStoreContext saveOne{ZeStoreContext::kSaving, &one};
+    source.Store(saveOne, false);
+    one.SaveToFile(ZeFile::CombinePath(path, ZeString("a.fxl")), false);
+    source.Clear();
+    source.CreateEffect(ZeString("DelayTest"), 0);
+    source.CreateEffect(ZeString("CopyTest"), 1);
+    ZeXMLElement two(ZeString("Effects"));
+    ZeStoreContext saveTwo{ZeStoreContext::kSaving, &two};
+    source.Store(saveTwo, false);
+    one.SaveToFile(ZeFile::CombinePath(path, ZeString("ignored.txt")), false);
+    std::filesystem::create_directory(folder.Path() + "/sub");
+    two.SaveToFile(ZeFile::CombinePath(path, ZeString("sub/b.fxl")), false);
+    ZeFileTypeFilterList filter;
+    filter.Add(ZeString("Effects"), ZeString("fxl"));
+    ZeEffectPipeline::s_effectsFileTypes = &filter;
+
+    // The draw is the shared generator's next step: (s >> 16) mod 2 picks a.fxl (0) or sub/b.fxl (1).
+    uint64_t seed = 1;
+    while (((ZeRandom::Step(seed) >> 16) & 1) != 1)
+        ++seed;
+    ZeRandom::SetState(seed);
+    pipeline.CreateEffect(ZeString("CopyTest"), 0);
+    pipeline.AddRandomEffects();
+    ASSERT_EQ(pipeline.GetEffectCount(), 3) << "the drawn file's effects come after the existing ones";
+    EXPECT_EQ(pipeline.GetEffectName(1).ToUTF8(), "DelayTest");
+    EXPECT_EQ(pipeline.GetEffectName(2).ToUTF8(), "CopyTest");
+    while (((ZeRandom::Step(seed) >> 16) & 1) != 0)
+        ++seed;
+    ZeRandom::SetState(seed);
+    pipeline.AddRandomEffects();
+    ASSERT_EQ(pipeline.GetEffectCount(), 4);
+    EXPECT_EQ(pipeline.GetEffectName(3).ToUTF8(), "GainTest");
+    // Varied by at most 0.1 of its range (-24..24 dB, so 4.8 dB) around the stored -6 dB.
+    EXPECT_NEAR(GainAt(3).gain.GetValue(), -6.0, 4.8 + 1e-9);
+
+    // A damaged file raises its error and adds nothing.
+    std::ofstream(folder.Path() + "/a.fxl") << "<effects";
+    while (((ZeRandom::Step(seed) >> 16) & 1) != 0)
+        ++seed;
+    ZeRandom::SetState(seed);
+    EXPECT_ANY_THROW(pipeline.AddRandomEffects());
+    EXPECT_EQ(pipeline.GetEffectCount(), 4);
+    ZeEffectPipeline::s_effectsFolder = ZeString();
+    ZeEffectPipeline::s_effectsFileTypes = nullptr;
+}
+
+TEST_F(ZeEffectPipelineTest, ResetNotesReachesEveryEffect)
+{
+    struct NoteCounter : ZeGainTestPlugin
+    {
+        void ResetArpeggiator() override { ++resets; }
+        int32_t resets = 0;
+    };
+    ZeEffectPipeline::GetEffectRegistry().Register(
+        ZeString("NoteCounter"), [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new NoteCounter(); });
+    auto* first = static_cast<NoteCounter*>(pipeline.CreateEffect(ZeString("NoteCounter"), 0));
+    auto* second = static_cast<NoteCounter*>(pipeline.CreateEffect(ZeString("NoteCounter"), 1));
+    ASSERT_NE(first, nullptr);
+    const int32_t before = first->resets;
+    pipeline.ResetNotes();
+    EXPECT_EQ(first->resets, before + 1);
+    EXPECT_EQ(second->resets, before + 1);
 }

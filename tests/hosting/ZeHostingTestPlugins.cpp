@@ -63,6 +63,12 @@ ZeMultiTestPlugin::ZeMultiTestPlugin()
                [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeGainTestPlugin(); });
 }
 
+void RegisterHostingTestPlugins(ZePluginFactoryRegistry& registry)
+{
+    registry.Register(ZeString("MultiTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeMultiTestPlugin(); });
+}
+
 ZeConstantBlockResult RunConstantBlocks(ZeTestHost& host, int32_t blocks, int32_t n, float left, float right)
 {
     ZeConstantBlockResult result;

@@ -18,6 +18,9 @@ const ZeProcessorType& ZeCopyTestType();
 const ZeProcessorType& ZeDelayTestType();
 /// Fills a host's catalogue with the four entries.
 void AddTestProcessorTypes(ZeAudioPluginProcessorHost& host);
+/// Registers the hosting members of the family for the tools driver: "MultiTest" (the multi-effect
+/// host of three modules).
+void RegisterHostingTestPlugins(ZePluginFactoryRegistry& registry);
 
 class ZeOrderTestPlugin : public ZeAudioPluginOrder
 {

@@ -304,6 +304,36 @@ TEST(ZeParameterLinkTest, LinkParametersForwardToTheLinksRangeParameters)
     EXPECT_EQ(lfo.GetLinkParameters(), nullptr);
 }
 
+TEST(ZeParameterLinkTest, TheLinkParametersStayInUseOnlyWhileTheRootOwnsOneOfThem)
+{
+    /// A plug-in that claims one more parameter object as its own.
+    struct Owning : ZeGainTestPlugin
+    {
+        bool OwnsParameterObject(const ZeParameter* parameter) const override
+        {
+            return parameter == claimed || ZeGainTestPlugin::OwnsParameterObject(parameter);
+        }
+        const ZeParameter* claimed = nullptr;
+    };
+    auto* plugin = new Owning();
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(1);
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    lfo.SetLinkParametersInUse(true);
+    lfo.ValidateLinkParameters();
+    EXPECT_TRUE(lfo.AreLinkParametersInUse()) << "without a block there is nothing to check";
+    ASSERT_TRUE(lfo.CreateLinkParameters());
+    lfo.ValidateLinkParameters();
+    EXPECT_FALSE(lfo.AreLinkParametersInUse()) << "no parameter of the block is the plug-in's";
+
+    lfo.SetLinkParametersInUse(true);
+    plugin->claimed = &(*lfo.GetLinkParameters())[7].parameters[2];
+    lfo.ValidateLinkParameters();
+    EXPECT_TRUE(lfo.AreLinkParametersInUse());
+    EXPECT_TRUE(plugin->OwnsParameterObject(&plugin->gain));
+    EXPECT_FALSE(plugin->OwnsParameterObject(nullptr));
+}
+
 TEST(ZeParameterLinkTest, RemovingDisabledLinksKeepsTheOrder)
 {
     auto* plugin = new ZeGainTestPlugin(3);

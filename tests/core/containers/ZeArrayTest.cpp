@@ -130,6 +130,24 @@ TEST(ZeArrayTest, GrowthFollowsTheCapacityRule)
     EXPECT_EQ(Values(small), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
+TEST(ZeArrayTest, APointerArrayWith128InlineEntriesReservesInsideThenOnTheHeap)
+{
+    int value = 0;
+    ZeSmallArray<int*, 128> pointers;
+    pointers.Add(&value);
+    pointers.Reserve(100);
+    EXPECT_EQ(pointers.Capacity(), 100);
+    EXPECT_TRUE(PointsIntoItself(pointers)) << "within 128 the inline buffer stays";
+    pointers.Reserve(50);
+    EXPECT_EQ(pointers.Capacity(), 100) << "a request below the capacity changes nothing";
+    pointers.Reserve(129);
+    EXPECT_EQ(pointers.Capacity(), 256);
+    EXPECT_FALSE(PointsIntoItself(pointers));
+    EXPECT_EQ(pointers[0], &value) << "the entries moved along";
+    pointers.Reserve(300);
+    EXPECT_EQ(pointers.Capacity(), 512) << "a heap block grows again";
+}
+
 TEST(ZeArrayTest, ReserveRoundsAndNeverShrinks)
 {
     ZeArray<int> a;

@@ -336,6 +336,23 @@ TEST(ZeMeterDisplays, MaximumValueItemTogglesAndIsStored)
     EXPECT_EQ(again.GetAttributeCount(), 0);
 }
 
+TEST(ZeMeterDisplays, ADisplayWithASecondaryValueOffersItsSwitchAfterTheMaximum)
+{
+    StyledScope scope;
+    ZeChannelMeterSettings meter(ZeString("Output"));
+    PeakRmsSource source(2);
+    meter.source = &source;
+    meter.hasSecondaryValue = true;
+    ZeMenu menu(nullptr, ZeString("Menu"));
+    meter.AddMenuItems(menu, 0);
+    ASSERT_EQ(menu.GetCount(), 2);
+    EXPECT_EQ(menu.GetMenuItem(1)->GetValue(), ZeMeterSettings::kSecondaryValueCommand);
+    EXPECT_TRUE(meter.OnMenuCommand(1001));
+    EXPECT_TRUE(meter.displaySecondary);
+    meter.hasSecondaryValue = false;
+    EXPECT_FALSE(meter.OnMenuCommand(1001)) << "no secondary value, no switch";
+}
+
 TEST(ZeMeterDisplays, ReadSourceLevelReadsTheValueAndStartsAfresh)
 {
     StyledScope scope;

@@ -1,6 +1,7 @@
 // The parameter-driven block operations of hosted processing: gain in decibels, squared gain, pan
 // with a pan law, dry/wet mix and the fourth-power curve, for constant and moving values.
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -152,4 +153,92 @@ TEST_F(ZeAudioPluginHostedTest, FourthPowerCurve)
     Set(value, 0.0, 1.0, 1.0);
     plugin().ComputeFourthPowerCurve(nullptr, value, out, 1, 16);
     EXPECT_FLOAT_EQ(out[0], 100.0f);
+}
+
+TEST_F(ZeAudioPluginHostedTest, FrequencyFromOctavesWithKeyTrackingAndLimits)
+{
+    struct Case
+    {
+        const char* name;
+        double octaves;
+        double ratio;
+        int32_t trackingMode;
+        double tracking;
+        double played;
+        int32_t root;
+        double expected;
+    };
+    const Case cases[] = {
+        {"440 Hz at 0 octaves", 0.0, 1.0, 0, 0.0, 0.0, 69, 440.0},
+        {"one octave up", 1.0, 1.0, 0, 0.0, 0.0, 69, 880.0},
+        {"the ratio scales", -1.0, 1.5, 0, 0.0, 0.0, 69, 330.0},
+        {"full tracking an octave above the root", 0.0, 1.0, 1, 1.0, 880.0, 69, 880.0},
+        {"half tracking", 0.0, 1.0, 1, 0.5, 880.0, 69, 440.0 * std::sqrt(2.0)},
+        {"tracking from root 57", 0.0, 1.0, 1, 1.0, 440.0, 57, 880.0},
+        {"tracking off in mode 0", 0.0, 1.0, 0, 1.0, 880.0, 69, 440.0},
+        {"no voice pitch, no tracking", 0.0, 1.0, 1, 1.0, 0.0, 69, 440.0},
+        {"below 10 Hz clamps", -10.0, 1.0, 0, 0.0, 0.0, 69, 10.0},
+        {"above 20 kHz clamps", 10.0, 1.0, 0, 0.0, 0.0, 69, 20000.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeDoubleParameter value(ZeDoubleLaw::Plain);
+        Set(value, -10.0, 10.0, c.octaves);
+        ZeAudioPlugin::FrequencySettings settings;
+        settings.ratio = c.ratio;
+        settings.trackingMode = c.trackingMode;
+        settings.tracking = c.tracking;
+        settings.baseFrequency = c.played;
+        settings.rootNote = c.root;
+        ZeAudioPlugin::GlideState glide;
+        float out[16] = {};
+        EXPECT_FALSE(plugin().ComputeFrequency(settings, nullptr, value, glide, out, 1, 16));
+        EXPECT_NEAR(out[0], c.expected, c.expected * 1e-5);
+        EXPECT_NEAR(glide.lastLog, std::log(c.expected), 1e-5);
+    }
+}
+
+TEST_F(ZeAudioPluginHostedTest, FrequencyFollowsThePerSamplePitchAndPreparesAGlide)
+{
+    ZeDoubleParameter value(ZeDoubleLaw::Plain);
+    Set(value, -10.0, 10.0, 0.0);
+    float pitch[16];
+    for (int32_t k = 0; k < 16; ++k)
+        pitch[k] = k < 8 ? 1.0f : 2.0f;
+    ZeAudioPlugin::FrequencySettings settings;
+    settings.trackingMode = 1;
+    settings.tracking = 1.0;
+    settings.baseFrequency = 440.0;
+    settings.pitchFactor = pitch;
+    ZeAudioPlugin::GlideState glide;
+    float out[16] = {};
+    EXPECT_TRUE(plugin().ComputeFrequency(settings, nullptr, value, glide, out, 4, 16));
+    EXPECT_NEAR(out[4], 440.0f, 1e-3);
+    EXPECT_NEAR(out[8], 880.0f, 1e-3);
+    EXPECT_NEAR(out[12], 880.0f, 1e-3);
+    EXPECT_DOUBLE_EQ(glide.coefficient, 0.0) << "the first target has nothing to glide from";
+    settings.pitchFactor = nullptr;
+    settings.glideTime = 0.01;
+    plugin().ComputeFrequency(settings, nullptr, value, glide, out, 4, 16);
+    EXPECT_NEAR(glide.coefficient, 4 * std::log(2.0) / (0.01 * plugin().GetSampleRate()), 1e-12);
+}
+
+TEST_F(ZeAudioPluginHostedTest, FrequenciesAreComputedWithoutAllocating)
+{
+    ZeDoubleParameter value(ZeDoubleLaw::Plain);
+    Set(value, -10.0, 10.0, 0.5);
+    std::vector<float> pitch(2048, 1.5f);
+    std::vector<float> out(2048);
+    ZeAudioPlugin::FrequencySettings settings;
+    settings.trackingMode = 1;
+    settings.tracking = 0.5;
+    settings.baseFrequency = 220.0;
+    settings.glideTime = 0.05;
+    ZeAudioPlugin::GlideState glide;
+    const ZeAllocationCount count;
+    plugin().ComputeFrequency(settings, nullptr, value, glide, out.data(), 1, 2048);
+    settings.pitchFactor = pitch.data();
+    plugin().ComputeFrequency(settings, nullptr, value, glide, out.data(), 0, 2048);
+    EXPECT_EQ(count.Count(), 0);
 }

@@ -315,3 +315,23 @@ TEST(ZeEditE2E, SineTestPlaysFromThePianoView)
             EXPECT_EQ(peak, 0.0);
     }
 }
+
+// The multi-effect host's editor: the globals group above a tab per module, with the first module's
+// page and its editor showing; the close ends the program with 0.
+TEST(ZeEditE2E, MultiTestEditorShowsTheGlobalsAndTheModuleTabs)
+{
+    ZE_E2E_DISPLAY(x, "1024x768x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+
+    EditRun run(0, {"--plugin", "MultiTest"});
+    const std::string window = run.WaitForWindow("MultiTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect box;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    EXPECT_EQ(ZeE2ECompareWithStored(Shot(box), ZE_TEST_DATA_DIR "/tools/EditMultiTest.png", "e2e-edit-multitest.png",
+                                     kTolerance),
+              0)
+        << "see e2e-edit-multitest-diff.png";
+    EXPECT_EQ(run.Close(window), 0);
+}

@@ -1,8 +1,10 @@
-// The developer tools' driver with the test plug-ins: "GainTest", "SineTest" and "CopyTest" run in
-// the tests' null host adapter, so that the end-to-end tests (and a developer) can open their editors:
+// The developer tools' driver with the test plug-ins: "GainTest", "SineTest", "CopyTest" and the
+// multi-effect host "MultiTest" run in the tests' null host adapter, so that the end-to-end tests
+// (and a developer) can open their editors:
 //
 //     ze_plugin_tools edit --plugin GainTest
 #include "core/ZeModule.h"
+#include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tools/driver/ZeToolsDriver.h"
 #include "tools/driver/ZeToolsDriverMain.h"
@@ -13,7 +15,10 @@ ZePluginFactoryRegistry& TestFamily()
 {
     static ZePluginFactoryRegistry registry;
     if (registry.GetCount() == 0)
+    {
         RegisterTestPlugins(registry);
+        RegisterHostingTestPlugins(registry);
+    }
     return registry;
 }
 } // namespace

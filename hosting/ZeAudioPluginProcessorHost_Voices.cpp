@@ -1,0 +1,229 @@
+// The voice forwarding of the processor hosts: the host's voice events reach the sub-voices of the
+// modules' plug-ins, each under that plug-in's set-up locks, tried and never waited for.
+#include "hosting/ZeAudioPluginProcessorHost.h"
+
+#include <algorithm>
+
+namespace
+{
+/// Holds one module's two set-up locks for a voice event. The audio thread never waits: a module
+/// whose lock is busy (a set-up or an edit running) is left out of this event.
+class ModuleVoiceLock
+{
+public:
+    explicit ModuleVoiceLock(ZeAudioPlugin& plugin) noexcept
+    {
+        ZeLock& first = plugin.GetPluginLock();
+        if (!first.Lock(false, 0, false))
+            return;
+        ZeLock& second = plugin.GetProcessLock();
+        if (!second.Lock(false, 0, false))
+        {
+            first.Unlock(0);
+            return;
+        }
+        m_first = &first;
+        m_second = &second;
+    }
+    ~ModuleVoiceLock()
+    {
+        if (m_second != nullptr)
+            m_second->Unlock(0);
+        if (m_first != nullptr)
+            m_first->Unlock(0);
+    }
+    ModuleVoiceLock(const ModuleVoiceLock&) = delete;
+    ModuleVoiceLock& operator=(const ModuleVoiceLock&) = delete;
+
+    bool IsHeld() const noexcept { return m_first != nullptr; }
+
+private:
+    ZeLock* m_first = nullptr;
+    ZeLock* m_second = nullptr;
+};
+} // namespace
+
+ZeProcessorStateBlock::ZeProcessorStateBlock(ZeAudioPluginProcessorHost& owner, int32_t stamp)
+    : ZeVoiceState(&owner)
+    , m_owner(&owner)
+    , m_stamp(stamp)
+{
+}
+
+ZeProcessorStateBlock::~ZeProcessorStateBlock() = default;
+
+void ZeProcessorStateBlock::Notify()
+{
+    for (const auto& member : m_members)
+        member->Notify();
+}
+
+void ZeProcessorStateBlock::AddMember(std::unique_ptr<ZeVoiceState> state, ZeAudioPlugin* plugin)
+{
+    if (state == nullptr)
+        state = std::make_unique<ZeVoiceState>(plugin);
+    m_members.push_back(std::move(state));
+}
+
+std::unique_ptr<ZeVoiceState> ZeAudioPluginProcessorHost::CreateVoiceState()
+{
+    // A module in the middle of its set-up may change the shape of its voice state: the block then
+    // carries a stale stamp, so that the voice is built again before it plays.
+    bool busy = false;
+    for (int32_t i = 0; i < GetSubPluginCount() && !busy; ++i)
+    {
+        ZeLock& first = GetSubPlugin(i).GetPlugin().GetPluginLock();
+        if (first.Lock(false, 0, false))
+            first.Unlock(0);
+        else
+            busy = true;
+    }
+    const int32_t stamp = m_configurationStamp.load();
+    auto block = std::make_unique<ZeProcessorStateBlock>(*this, busy ? stamp - 1 : stamp);
+    for (int32_t i = 0; i < GetSubPluginCount(); ++i)
+    {
+        ZeAudioPlugin& plugin = GetSubPlugin(i).GetPlugin();
+        block->AddMember(plugin.CreateVoiceState(), &plugin);
+    }
+    return block;
+}
+
+ZeProcessorStateBlock* ZeAudioPluginProcessorHost::CurrentBlock(ZeVoiceState* state) const noexcept
+{
+    auto* block = dynamic_cast<ZeProcessorStateBlock*>(state);
+    if (block == nullptr || &block->GetOwner() != this || block->GetStamp() != m_configurationStamp.load())
+        return nullptr;
+    return block;
+}
+
+bool ZeAudioPluginProcessorHost::StartVoice(const ZeVoiceNote& voice, ZeVoiceState* state)
+{
+    ZeProcessorStateBlock* block = CurrentBlock(state);
+    if (block == nullptr)
+        return false;
+    const int32_t n = GetVoiceTargetCount();
+    for (int32_t i = 0; i < n; ++i)
+        StartVoiceAt(voice, *block, i);
+    return true;
+}
+
+bool ZeAudioPluginProcessorHost::StartVoiceAt(const ZeVoiceNote& voice, ZeProcessorStateBlock& state, int32_t position)
+{
+    if (position < 0 || position >= state.GetMemberCount())
+        return true;
+    SubPlugin& record = GetVoiceTarget(position);
+    ModuleVoiceLock lock(record.GetPlugin());
+    if (!lock.IsHeld())
+        return false;
+    ZeVoiceState& sub = state.GetMember(position);
+    sub.flags = 0;
+    if (!AcceptsVoiceNote(position, voice, state))
+        return true;
+    sub.flags = ZeVoiceState::kSubVoiceActive;
+    if (!record.ReceivesNotes)
+        sub.flags |= ZeVoiceState::kSubVoiceReleased;
+    if (!record.GetPlugin().StartVoice(voice, &sub))
+        sub.flags &= static_cast<uint8_t>(~ZeVoiceState::kSubVoiceActive);
+    return true;
+}
+
+namespace
+{
+enum class VoiceEvent : uint8_t
+{
+    NoteOff,
+    Release,
+    Retrigger,
+    End
+};
+
+void ForwardVoiceEvent(ZeAudioPluginWithFX::SubPlugin& record, const ZeVoiceNote& voice, ZeVoiceState& sub,
+                       VoiceEvent event)
+{
+    ModuleVoiceLock lock(record.GetPlugin());
+    if (!lock.IsHeld() || !sub.IsSubVoiceActive())
+        return;
+    ZeAudioPlugin& plugin = record.GetPlugin();
+    switch (event)
+    {
+    case VoiceEvent::NoteOff: plugin.NoteOffVoice(voice, &sub); break;
+    case VoiceEvent::Release:
+        sub.flags |= ZeVoiceState::kSubVoiceReleased;
+        plugin.ReleaseVoice(voice, &sub);
+        break;
+    case VoiceEvent::Retrigger: plugin.RetriggerVoice(voice, &sub); break;
+    case VoiceEvent::End: plugin.EndVoice(voice, &sub); break;
+    }
+}
+
+template <class Host> void ForwardToAll(Host& host, const ZeVoiceNote& voice, ZeVoiceState* state, VoiceEvent event)
+{
+    ZeProcessorStateBlock* block = host.CurrentBlock(state);
+    if (block == nullptr)
+        return;
+    const int32_t n = std::min(host.GetVoiceTargetCount(), block->GetMemberCount());
+    for (int32_t i = 0; i < n; ++i)
+        ForwardVoiceEvent(host.GetVoiceTarget(i), voice, block->GetMember(i), event);
+}
+} // namespace
+
+void ZeAudioPluginProcessorHost::NoteOffVoice(const ZeVoiceNote& voice, ZeVoiceState* state)
+{
+    ForwardToAll(*this, voice, state, VoiceEvent::NoteOff);
+}
+
+void ZeAudioPluginProcessorHost::ReleaseVoice(const ZeVoiceNote& voice, ZeVoiceState* state)
+{
+    ForwardToAll(*this, voice, state, VoiceEvent::Release);
+}
+
+void ZeAudioPluginProcessorHost::RetriggerVoice(const ZeVoiceNote& voice, ZeVoiceState* state)
+{
+    ForwardToAll(*this, voice, state, VoiceEvent::Retrigger);
+}
+
+void ZeAudioPluginProcessorHost::EndVoice(const ZeVoiceNote& voice, ZeVoiceState* state)
+{
+    ForwardToAll(*this, voice, state, VoiceEvent::End);
+}
+
+void ZeAudioPluginProcessorHost::NoteOffVoiceAt(const ZeVoiceNote& voice, ZeProcessorStateBlock& state,
+                                                int32_t position)
+{
+    if (position >= 0 && position < state.GetMemberCount())
+        ForwardVoiceEvent(GetVoiceTarget(position), voice, state.GetMember(position), VoiceEvent::NoteOff);
+}
+
+void ZeAudioPluginProcessorHost::ReleaseVoiceAt(const ZeVoiceNote& voice, ZeProcessorStateBlock& state,
+                                                int32_t position)
+{
+    if (position >= 0 && position < state.GetMemberCount())
+        ForwardVoiceEvent(GetVoiceTarget(position), voice, state.GetMember(position), VoiceEvent::Release);
+}
+
+void ZeAudioPluginProcessorHost::RetriggerVoiceAt(const ZeVoiceNote& voice, ZeProcessorStateBlock& state,
+                                                  int32_t position)
+{
+    if (position >= 0 && position < state.GetMemberCount())
+        ForwardVoiceEvent(GetVoiceTarget(position), voice, state.GetMember(position), VoiceEvent::Retrigger);
+}
+
+void ZeAudioPluginProcessorHost::EndVoiceAt(const ZeVoiceNote& voice, ZeProcessorStateBlock& state, int32_t position)
+{
+    if (position >= 0 && position < state.GetMemberCount())
+        ForwardVoiceEvent(GetVoiceTarget(position), voice, state.GetMember(position), VoiceEvent::End);
+}
+
+void ZeAudioPluginProcessorHost::OnVoiceBlock(int32_t n)
+{
+    ZeAudioPluginWithFX::OnVoiceBlock(n);
+    const int32_t count = GetVoiceTargetCount();
+    for (int32_t i = 0; i < count; ++i)
+        GetVoiceTarget(i).GetPlugin().OnVoiceBlock(n);
+}
+
+void ZeAudioPluginProcessorHost::NotifySubPlugins(intptr_t value, ZeEventReceiver* /*record*/)
+{
+    for (int32_t i = 0; i < GetSubPluginCount(); ++i)
+        GetSubPlugin(i).GetPlugin().NotifySubPlugins(value, &GetSubPlugin(i));
+}

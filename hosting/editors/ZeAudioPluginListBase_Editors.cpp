@@ -1,0 +1,159 @@
+// The list hosts' module editors: the parameters panel that shows the selected module and the
+// external editor windows of the others.
+#include "hosting/ZeAudioPluginListBase.h"
+
+#include "gui/ZeCaptionButton.h"
+#include "hosting/ZeHosting_Internal.h"
+#include "hosting/editors/ZePluginPanel.h"
+
+void ZeAudioPluginListBase::SetPanelCaption(ZePluginPanel* panel, Module* module)
+{
+    if (panel != nullptr && module != nullptr)
+        panel->SetCaption(module->Name, 2);
+}
+
+void ZeAudioPluginListBase::ShowModuleInPanel(ZePluginPanel* panel, Module* module, bool /*external*/)
+{
+    RefreshListControl();
+    if (panel == nullptr)
+        return;
+    if (module == nullptr)
+    {
+        panel->ShowPlugin(nullptr, true);
+        return;
+    }
+    // A plug-in that shows its editor in a window of its own keeps it there.
+    if (module->GetPlugin().HasEditorWindow())
+        return;
+    SetPanelCaption(panel, module);
+    panel->ShowPlugin(module->GetPluginPointer(), true);
+    if (panel == ParametersPanel)
+        AddMaximizeButton(*panel);
+}
+
+void ZeAudioPluginListBase::AddMaximizeButton(ZePluginPanel& panel)
+{
+    for (ZeCaptionButton* button : panel.captionButtons)
+        if (button->id == ZeString("Maximize"))
+            return;
+    // The selected module's editor moves into a window of its own.
+    auto* button = new ZeCaptionButton(
+        ZeString("Maximize"), ZeContentPtr(ZeString("Maximize"), ze::detail::kCaptionContentOption), false, {});
+    button->ClickEvent.AddHandler(this,
+                                  [this](ZeControlEventArgs&) { ExternalEditor(PositionToIndex(GetSelected())); });
+    panel.AddCaptionButton(button);
+}
+
+void ZeAudioPluginListBase::ShowSelectedEditor()
+{
+    Module* module = GetSelectedModule();
+    RefreshListControl();
+    if (ParametersPanel == nullptr)
+        return;
+    if (module == nullptr)
+    {
+        ParametersPanel->ShowPlugin(nullptr, true);
+        return;
+    }
+    // An editor shown in an external window stays there; the panel is left as it is.
+    if (FindExternalEditor(*module) != nullptr)
+        return;
+    ShowModuleInPanel(ParametersPanel, module, false);
+}
+
+ZePluginPanel* ZeAudioPluginListBase::FindExternalEditor(const Module& module) const noexcept
+{
+    return m_externalEditors->Find(module.GetPluginPointer());
+}
+
+ZePluginPanel* ZeAudioPluginListBase::ExternalEditor(int32_t index)
+{
+    if (index < 0 || index >= GetModuleCount())
+        return nullptr;
+    Module& module = GetModule(index);
+    // The editor moves: out of the parameters panel first.
+    if (ParametersPanel != nullptr && &module == GetSelectedModule())
+    {
+        RefreshListControl();
+        ParametersPanel->ShowPlugin(nullptr, true);
+    }
+    if (ZePluginPanel* open = FindExternalEditor(module))
+    {
+        // Its editor returns to the parameters panel when the close event arrives.
+        open->CloseWindow();
+        return nullptr;
+    }
+    ZeControl* root = ZePluginPanel::WindowRootOf(*this);
+    if (root == nullptr || module.GetPlugin().HasEditorWindow())
+        return nullptr;
+    ZeString id("ExternalEditor");
+    id.Append(module.Caption);
+    RefreshListControl();
+    ZePluginPanel* window =
+        m_externalEditors->Open(std::make_unique<ZePluginPanel>(root, id), *this, module.GetPlugin(), module.Name);
+    window->NotifyEvent.AddHandler(this, [this, window](ZeControlEventArgs&) { OnExternalEditorClosed(*window); });
+    return window;
+}
+
+void ZeAudioPluginListBase::OnExternalEditorClosed(ZePluginPanel& window)
+{
+    if (!m_externalEditors->Contains(&window) || window.IsNativeWindowVisible())
+        return;
+    RefreshListControl();
+    window.ShowPlugin(nullptr, false);
+    ShowSelectedEditor();
+}
+
+void ZeAudioPluginListBase::ClearPanel(ZePluginPanel* panel)
+{
+    RefreshListControl();
+    if (panel != nullptr)
+        panel->ShowPlugin(nullptr, true);
+    ShowSelectedEditor();
+}
+
+void ZeAudioPluginListBase::ReleaseEditor()
+{
+    ZeLockGuard lock(GetEditorLock(), true, 1);
+    if (ParametersPanel != nullptr)
+        ParametersPanel->ShowPlugin(nullptr, false);
+    ParametersPanel = nullptr;
+    m_externalEditors->Clear();
+}
+
+void ZeAudioPluginListBase::CloseModuleEditors(const Module& module)
+{
+    if (ParametersPanel != nullptr && ParametersPanel->GetPlugin() == module.GetPluginPointer())
+        ParametersPanel->ShowPlugin(nullptr, true);
+    m_externalEditors->Remove(module.GetPluginPointer());
+}
+
+void ZeAudioPluginListBase::RefreshEditorPanel()
+{
+    RefreshListControl();
+    InvalidateEditor();
+}
+
+void ZeAudioPluginListBase::ProcessUpdate()
+{
+    // Only the modules whose editors are visible are updated.
+    ZeAudioPlugin::ProcessUpdate();
+    if (Module* module = GetSelectedModule())
+        module->GetPlugin().ProcessUpdate();
+    m_externalEditors->Update();
+}
+
+void ZeAudioPluginListBase::RefreshAfterLoad()
+{
+    ZeAudioPluginProcessorHost::RefreshAfterLoad();
+    ShowSelectedEditor();
+}
+
+void ZeAudioPluginListBase::SetupGUI()
+{
+    ZeAudioPlugin::SetupGUI();
+    SetPanelCaption(ParametersPanel, GetSelectedModule());
+    for (int32_t i = 0; i < GetModuleCount(); ++i)
+        if (ZePluginPanel* window = FindExternalEditor(GetModule(i)))
+            window->SetCaption(GetModule(i).Name, 2);
+}

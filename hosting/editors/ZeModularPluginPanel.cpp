@@ -1,0 +1,133 @@
+// The module editor panel of the modular plug-in and the plug-in's operations on its panels and
+// external editor windows.
+#include "hosting/editors/ZeModularPluginPanel.h"
+
+#include "hosting/ZeAudioPluginModular.h"
+
+ZeModularPluginPanel::ZeModularPluginPanel(ZeAudioPluginModular& owner, ZeControl* parent, const ZeString& id)
+    : ZePluginPanel(parent, id)
+    , m_owner(&owner)
+{
+}
+
+// [SECTION] the modular plug-in's panels and windows ---------------------------------------------------------------
+
+void ZeAudioPluginModular::ShowModule(ZePluginPanel* panel, Module* module, bool relayout)
+{
+    if (panel == nullptr)
+        return;
+    panel->ShowPlugin(module != nullptr ? module->GetPluginPointer() : nullptr, module != nullptr && relayout);
+}
+
+void ZeAudioPluginModular::ShowModuleInPanel(ZePluginPanel* panel, Module* module, bool external)
+{
+    if (panel == nullptr)
+        return;
+    if (module == nullptr)
+    {
+        ShowModule(panel, nullptr, false);
+        return;
+    }
+    // A plug-in that shows its editor elsewhere (its own window) is left there. Embedded or
+    // external, the editor is built the same way here.
+    if (module->GetPlugin().HasEditorWindow())
+        return;
+    (void)external;
+    SetPanelCaption(panel, module);
+    ShowModule(panel, module, panel == PluginPanel);
+}
+
+void ZeAudioPluginModular::SetPanelCaption(ZePluginPanel* panel, Module* module)
+{
+    if (panel != nullptr && module != nullptr)
+        panel->SetCaption(module->Name, 2);
+}
+
+ZePluginPanel* ZeAudioPluginModular::FindExternalEditor(const Module& module) const noexcept
+{
+    return m_externalEditors->Find(module.GetPluginPointer());
+}
+
+ZePluginPanel* ZeAudioPluginModular::OpenExternalEditor(Module& module)
+{
+    if (PluginPanel != nullptr && &module == GetModuleAt(SelectedLane, SelectedRow))
+        ShowModule(PluginPanel, nullptr, false);
+    // The operation toggles: a window already open for the module closes.
+    if (ZePluginPanel* open = FindExternalEditor(module))
+    {
+        open->CloseWindow();
+        return nullptr;
+    }
+    ZeControl* root = ZePluginPanel::WindowRootOf(*this);
+    if (root == nullptr || module.GetPlugin().HasEditorWindow())
+        return nullptr;
+    ZeString id("ExternalEditor");
+    id.Append(module.Caption);
+    ZePluginPanel* window = m_externalEditors->Open(std::make_unique<ZeModularPluginPanel>(*this, root, id), *this,
+                                                    module.GetPlugin(), module.Name);
+    window->NotifyEvent.AddHandler(this, [this, window](ZeControlEventArgs&) { OnExternalEditorClosed(*window); });
+    return window;
+}
+
+ZePluginPanel* ZeAudioPluginModular::ExternalEditor(int32_t lane, int32_t row)
+{
+    Module* module = GetModuleAt(lane, row);
+    return module != nullptr ? OpenExternalEditor(*module) : nullptr;
+}
+
+void ZeAudioPluginModular::OnExternalEditorClosed(ZePluginPanel& window)
+{
+    // The emptied window is deleted by the next periodic update, outside its own event.
+    if (!m_externalEditors->Contains(&window) || window.IsNativeWindowVisible())
+        return;
+    window.ShowPlugin(nullptr, false);
+    ShowSelectedEditor();
+}
+
+void ZeAudioPluginModular::ClearPanel(ZePluginPanel* panel)
+{
+    ShowModule(panel, nullptr, false);
+    ShowSelectedEditor();
+}
+
+void ZeAudioPluginModular::ShowSelectedEditor()
+{
+    if (PluginPanel == nullptr)
+        return;
+    Module* module = GetModuleAt(SelectedLane, SelectedRow);
+    if (module != nullptr && FindExternalEditor(*module) != nullptr)
+        module = nullptr;
+    ShowModuleInPanel(PluginPanel, module, false);
+    if (module == nullptr)
+        ShowModule(PluginPanel, nullptr, false);
+}
+
+void ZeAudioPluginModular::CloseModuleEditors(const Module& module)
+{
+    if (PluginPanel != nullptr && PluginPanel->GetPlugin() == module.GetPluginPointer())
+        ShowModule(PluginPanel, nullptr, false);
+    m_externalEditors->Remove(module.GetPluginPointer());
+}
+
+void ZeAudioPluginModular::ProcessUpdate()
+{
+    ZeAudioPlugin::ProcessUpdate();
+    if (Module* module = GetModuleAt(SelectedLane, SelectedRow))
+        module->GetPlugin().ProcessUpdate();
+    m_externalEditors->Update();
+}
+
+void ZeAudioPluginModular::RefreshAfterLoad()
+{
+    ZeAudioPluginProcessorHost::RefreshAfterLoad();
+    ShowSelectedEditor();
+}
+
+void ZeAudioPluginModular::SetupGUI()
+{
+    ZeAudioPlugin::SetupGUI();
+    SetPanelCaption(PluginPanel, GetModuleAt(SelectedLane, SelectedRow));
+    for (int32_t i = 0; i < GetModuleCount(); ++i)
+        if (ZePluginPanel* window = FindExternalEditor(GetModule(i)))
+            window->SetCaption(GetModule(i).Name, 2);
+}

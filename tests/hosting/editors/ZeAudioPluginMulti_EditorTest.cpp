@@ -1,0 +1,81 @@
+// The multi-effect host's editor on the headless window system: the globals group, a tab and a
+// page per module, the "Enable" caption buttons, reordering by tabs, and the teardown.
+#include "controls/panels/ZeTabSet.h"
+#include "gui/ZeCaptionButton.h"
+#include "plugin/editors/ZeAudioPluginWindow.h"
+#include "tests/hosting/ZeHostingTestPlugins.h"
+#include "tests/hosting/editors/ZeHostEditorScope.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+ZeControl* Find(ZeControl* control, const std::string& id)
+{
+    if (control == nullptr)
+        return nullptr;
+    if (control->id.ToUTF8() == id)
+        return control;
+    for (ZeControl* child : control->children)
+        if (ZeControl* found = Find(child, id))
+            return found;
+    return nullptr;
+}
+
+ZeCaptionButton* CaptionButton(ZeControl* control, const std::string& id)
+{
+    for (ZeCaptionButton* button : control->captionButtons)
+        if (button->id.ToUTF8() == id)
+            return button;
+    return nullptr;
+}
+} // namespace
+
+TEST(ZeAudioPluginMultiEditorTest, TabsAndPagesFollowTheModules)
+{
+    ZeHostEditorScope scope;
+    ZeTestHost test(new ZeMultiTestPlugin());
+    auto& multi = static_cast<ZeMultiTestPlugin&>(test.plugin());
+    multi.SelectedPlugin = 1;
+    multi.ShowEditor();
+    ZeControl* window = multi.GetEditorWindow();
+    ASSERT_NE(multi.GetTabsPanel(), nullptr);
+    EXPECT_EQ(multi.GetTabsPanel()->id.ToUTF8(), "PluginTabs");
+    ZeTabSet* tabs = multi.GetTabSet();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetTabCount(), 3);
+    EXPECT_EQ(tabs->GetSelection(), 1) << "the stored selection";
+    EXPECT_NE(Find(window, "GroupGlobals"), nullptr) << "the globals group of the generic editor";
+    for (const char* caption : {"Gain", "Delay", "Trim"})
+    {
+        SCOPED_TRACE(caption);
+        ZeControl* page = Find(multi.GetTabsPanel(), caption);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->GetCaption().ToUTF8(), caption);
+        EXPECT_FALSE(page->children.IsEmpty()) << "the module's editor is built into its page";
+        ASSERT_NE(CaptionButton(page, "Enable"), nullptr);
+    }
+
+    // The page's "Enable" switch takes the module out of the chain and its latency with it.
+    const int32_t latency = multi.GetProcessingLatency();
+    ASSERT_GT(latency, 0);
+    ZeCaptionButton* enable = CaptionButton(Find(multi.GetTabsPanel(), "Delay"), "Enable");
+    enable->SetSwitched(false);
+    EXPECT_FALSE(multi.GetModule(1).PluginEnabled);
+    EXPECT_EQ(multi.GetProcessingLatency(), 0);
+    enable->SetSwitched(true);
+    EXPECT_EQ(multi.GetProcessingLatency(), latency);
+
+    // Dragging a tab reorders the processing.
+    std::vector<int32_t>& map = *tabs->orderMap;
+    map = {2, 0, 1};
+    ZeControlEventArgs moved;
+    tabs->ReorderEvent.ExecuteImmediately(moved);
+    EXPECT_EQ(multi.ProcessingOrder[0], 2);
+    EXPECT_EQ(multi.ProcessingOrder[1], 0);
+    EXPECT_EQ(multi.ProcessingOrder[2], 1);
+
+    multi.DestroyPluginWindow();
+    EXPECT_EQ(multi.GetTabsPanel(), nullptr);
+    EXPECT_EQ(multi.GetTabSet(), nullptr);
+}

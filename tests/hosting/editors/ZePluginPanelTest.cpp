@@ -1,0 +1,178 @@
+// The hosts' module editors on the headless window system: the modular designer's panel and the
+// list hosts' parameters panel follow the selection, external editor windows open, toggle, close
+// and go, and a deleted module takes its editors with it.
+#include "gui/ZeCaptionButton.h"
+#include "hosting/editors/ZeModularPluginPanel.h"
+#include "plugin/editors/ZeAudioPluginWindow.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/hosting/ZeHostingTestPlugins.h"
+#include "tests/hosting/editors/ZeHostEditorScope.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using EditorScope = ZeHostEditorScope;
+
+/// A modular plug-in with its editor shown and two modules: a gain at (0, 0), a copy at (1, 0).
+struct ModularEditor
+{
+    ModularEditor()
+        : test(new ZeModularTestPlugin())
+        , modular(static_cast<ZeModularTestPlugin&>(test.plugin()))
+    {
+        modular.ShowEditor();
+        gain = modular.PlaceModule(0, 0, ZeGainTestType(), true);
+        copy = modular.PlaceModule(1, 0, ZeCopyTestType(), true);
+    }
+    ~ModularEditor() { modular.DestroyPluginWindow(); }
+
+    ZeTestHost test;
+    ZeModularTestPlugin& modular;
+    ZeAudioPluginModular::Module* gain = nullptr;
+    ZeAudioPluginModular::Module* copy = nullptr;
+};
+
+bool HasChildren(const ZeControl& control)
+{
+    return !control.children.IsEmpty();
+}
+} // namespace
+
+TEST(ZeModularPluginPanelTest, TheDesignersPanelShowsTheSelectedModuleUntilItIsDeleted)
+{
+    EditorScope scope;
+    ModularEditor e;
+    auto panel =
+        std::make_unique<ZeModularPluginPanel>(e.modular, e.modular.GetEditorContainer(), ZeString("ModularPlugin"));
+    e.modular.PluginPanel = panel.get();
+    e.modular.SelectedLane = 0;
+    e.modular.ShowSelectedEditor();
+    EXPECT_EQ(panel->GetPlugin(), e.gain->GetPluginPointer());
+    EXPECT_EQ(panel->GetCaption().ToUTF8(), e.gain->Name.ToUTF8());
+    EXPECT_TRUE(HasChildren(*panel)) << "the gain's editor is built into the panel";
+    e.modular.SelectedLane = 1;
+    e.modular.ShowSelectedEditor();
+    EXPECT_EQ(panel->GetPlugin(), e.copy->GetPluginPointer());
+    e.modular.DeleteModule(1, 0, true);
+    EXPECT_EQ(panel->GetPlugin(), nullptr) << "deleting the selected module empties the panel";
+    e.modular.ClearPanel(panel.get());
+    e.modular.PluginPanel = nullptr;
+}
+
+TEST(ZeModularPluginPanelTest, ExternalEditorsOpenToggleCloseAndGo)
+{
+    EditorScope scope;
+    ModularEditor e;
+    ZePluginPanel* window = e.modular.ExternalEditor(0, 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->id.ToUTF8(), "ExternalEditor" + e.gain->Caption.ToUTF8());
+    EXPECT_TRUE(window->IsWindow());
+    EXPECT_TRUE(window->IsNativeWindowVisible());
+    EXPECT_EQ(window->GetPlugin(), e.gain->GetPluginPointer());
+    EXPECT_EQ(e.modular.FindExternalEditor(*e.gain), window);
+    EXPECT_EQ(e.modular.FindExternalEditor(*e.copy), nullptr);
+    EXPECT_EQ(e.modular.ExternalEditor(5, 5), nullptr) << "an empty cell opens nothing";
+
+    // Opening it again closes it; the closed window is emptied and then deleted by the update.
+    EXPECT_EQ(e.modular.OpenExternalEditor(*e.gain), nullptr);
+    EXPECT_FALSE(window->IsNativeWindowVisible());
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(window->GetPlugin(), nullptr);
+    ASSERT_EQ(e.modular.GetExternalEditors().Count(), 1);
+    e.modular.ProcessUpdate();
+    EXPECT_EQ(e.modular.GetExternalEditors().Count(), 0);
+
+    // Captions follow a renamed module at the next GUI set-up.
+    ZePluginPanel* reopened = e.modular.OpenExternalEditor(*e.gain);
+    ASSERT_NE(reopened, nullptr);
+    e.gain->Name = ZeString("Renamed gain");
+    e.modular.SetupGUI();
+    EXPECT_EQ(reopened->GetCaption().ToUTF8(), "Renamed gain");
+    e.modular.DeleteModule(0, 0, true);
+
+    // A module deleted with its window open takes the window with it.
+    ASSERT_NE(e.modular.OpenExternalEditor(*e.copy), nullptr);
+    e.modular.DeleteModule(1, 0, true);
+    EXPECT_EQ(e.modular.GetExternalEditors().Count(), 0);
+}
+
+TEST(ZePluginPanelTest, TheListHostsShowTheSelectedModuleAndOpenExternalWindows)
+{
+    EditorScope scope;
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    order.ShowEditor();
+    order.AddModuleLast(ZeGainTestType());
+    order.AddModuleLast(ZeCopyTestType());
+    auto panel = std::make_unique<ZePluginPanel>(order.GetEditorContainer(), ZeString("PluginParameters"));
+    order.ParametersPanel = panel.get();
+    order.SetSelected(0);
+    order.ShowSelectedEditor();
+    EXPECT_EQ(panel->GetPlugin(), &order.GetModule(0).GetPlugin());
+    EXPECT_EQ(panel->GetCaption().ToUTF8(), order.GetModule(0).Name.ToUTF8());
+
+    // The panel's "Maximize" moves the selected module's editor into its window; it comes back
+    // when the window closes.
+    ZeCaptionButton* maximize = nullptr;
+    for (ZeCaptionButton* button : panel->captionButtons)
+        if (button->id.ToUTF8() == "Maximize")
+            maximize = button;
+    ASSERT_NE(maximize, nullptr);
+    ZeControlEventArgs click;
+    maximize->ClickEvent.ExecuteImmediately(click);
+    ASSERT_EQ(order.GetExternalEditors().Count(), 1);
+    ZePluginPanel* window = &order.GetExternalEditors().Get(0);
+    EXPECT_EQ(window->id.ToUTF8(), "ExternalEditor" + order.GetModule(0).Caption.ToUTF8());
+    EXPECT_EQ(window->GetPlugin(), &order.GetModule(0).GetPlugin());
+    EXPECT_EQ(panel->GetPlugin(), nullptr);
+    ZeBitmap shot;
+    ASSERT_TRUE(scope.system->CaptureWindow(window, shot));
+    EXPECT_GT(shot.GetWidth(), 0);
+    EXPECT_GE(shot.GetHeight(), 300) << "an external window is at least 300 high";
+    shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("hosting-external-editor.png")));
+    order.ShowSelectedEditor();
+    EXPECT_EQ(panel->GetPlugin(), nullptr) << "an editor shown in a window stays there";
+    EXPECT_EQ(order.ExternalEditor(0), nullptr);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(window->GetPlugin(), nullptr);
+    EXPECT_EQ(panel->GetPlugin(), &order.GetModule(0).GetPlugin());
+    order.ProcessUpdate();
+    EXPECT_EQ(order.GetExternalEditors().Count(), 0);
+
+    // Removing a module takes its window and its place in the panel with it.
+    ASSERT_NE(order.ExternalEditor(1), nullptr);
+    order.RemoveModule(1, true);
+    EXPECT_EQ(order.GetExternalEditors().Count(), 0);
+    order.RemoveModule(0, true);
+    EXPECT_EQ(panel->GetPlugin(), nullptr);
+    EXPECT_EQ(order.ExternalEditor(3), nullptr);
+    order.ReleaseEditor();
+    EXPECT_EQ(order.ParametersPanel, nullptr);
+    panel.reset();
+    order.DestroyPluginWindow();
+}
+
+TEST(ZePluginPanelTest, ALoadEmptiesTheEditorsOfTheOldList)
+{
+    EditorScope scope;
+    ZeTestHost test(new ZeSelectorTestPlugin());
+    auto& selector = static_cast<ZeSelectorTestPlugin&>(test.plugin());
+    selector.ShowEditor();
+    selector.AddSelectorModule(ZeGainTestType());
+    ZeXMLElement state(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &state};
+    selector.Store(save);
+    auto panel = std::make_unique<ZePluginPanel>(selector.GetEditorContainer(), ZeString("PluginParameters"));
+    selector.ParametersPanel = panel.get();
+    selector.ShowSelectedEditor();
+    ASSERT_NE(selector.ExternalEditor(0), nullptr);
+    ZeStoreContext load{0, &state};
+    selector.Store(load);
+    EXPECT_EQ(selector.GetExternalEditors().Count(), 0);
+    selector.RefreshAfterLoad();
+    EXPECT_EQ(panel->GetPlugin(), &selector.GetModule(0).GetPlugin()) << "the loaded module shows";
+    selector.ReleaseEditor();
+    panel.reset();
+    selector.DestroyPluginWindow();
+}
