@@ -87,6 +87,8 @@ public:
     int32_t GetFFTLength() const noexcept { return m_length; }
     /// The delay of Process in samples: half the FFT length.
     int32_t GetLatency() const noexcept { return m_length / 2; }
+    /// The kernel spectrum Prepare made (Perm order, GetFFTLength() values).
+    const std::vector<Sample>& Spectrum() const noexcept { return m_spectrum; }
 
     /// Computes the kernel spectrum for the current taps.
     void Prepare();

@@ -682,17 +682,10 @@ void ZeAudioPluginMB::BuildCrossover(int32_t type, bool reset)
                                       type == Hybrid);
                 const ZeFFTFilter& first = FIRCrossover[0];
                 CrossoverLatency = (static_cast<int32_t>(first.Kernel().size()) + first.GetFFTLength()) / 2;
+                m_firFFT.SetSize(first.GetFFTLength());
                 FIRStates.resize(static_cast<size_t>(states));
-                for (auto& list : FIRStates)
-                {
-                    if (reset || static_cast<int32_t>(list.size()) != bands)
-                    {
-                        list.clear();
-                        list.resize(static_cast<size_t>(bands));
-                    }
-                    for (int32_t b = 0; b < bands; ++b)
-                        FIRCrossover[b].PrepareState(list[static_cast<size_t>(b)], m_scratchLength, b == 0);
-                }
+                for (auto& channel : FIRStates)
+                    PrepareFIRChannel(channel, reset);
                 AnalogStates.clear();
             }
         }
@@ -804,6 +797,33 @@ void ZeAudioPluginMB::UpdateLimitDisplay()
             BandLimits[i]->SetDisplay(display);
 }
 
+void ZeAudioPluginMB::FIRChannel::Reset() noexcept
+{
+    for (auto* v : {&pending, &overlap, &ready, &block})
+        std::fill(v->begin(), v->end(), 0.0f);
+    filled = 0;
+}
+
+void ZeAudioPluginMB::PrepareFIRChannel(FIRChannel& channel, bool reset)
+{
+    // A rebuild without reset keeps what the channel holds when its shape stays, so that a moved
+    // limit does not click.
+    const int32_t n = FIRCrossover[0].GetFFTLength();
+    const int32_t hop = n / 2;
+    const int32_t bands = FIRCrossover.bandCount;
+    const bool same = static_cast<int32_t>(channel.spectrum.size()) == n &&
+                      static_cast<int32_t>(channel.overlap.size()) == bands * hop &&
+                      static_cast<int32_t>(channel.block.size()) == bands * m_scratchLength;
+    channel.pending.resize(static_cast<size_t>(hop));
+    channel.spectrum.resize(static_cast<size_t>(n));
+    channel.product.resize(static_cast<size_t>(n));
+    channel.overlap.resize(static_cast<size_t>(bands * hop));
+    channel.ready.resize(static_cast<size_t>(bands * hop));
+    channel.block.resize(static_cast<size_t>(bands * m_scratchLength));
+    if (reset || !same)
+        channel.Reset();
+}
+
 void ZeAudioPluginMB::ClearCrossoverState()
 {
     switch (BuiltCrossoverType)
@@ -815,9 +835,8 @@ void ZeAudioPluginMB::ClearCrossoverState()
     case AnalogLP:
     case LinearPhase:
     case Hybrid:
-        for (auto& list : FIRStates)
-            for (auto& state : list)
-                state.Reset();
+        for (auto& channel : FIRStates)
+            channel.Reset();
         break;
     case Spectrum:
     case TonalTransient:

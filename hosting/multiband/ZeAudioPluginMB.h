@@ -153,7 +153,21 @@ public:
     ZeCrossoverFilter AnalogCrossover;
     std::vector<ZeCrossoverState> AnalogStates;
     ZeFFTFilterList FIRCrossover;
-    std::vector<std::vector<ZeFFTFilterState>> FIRStates;
+    /// One channel's way through the FIR crossover: every band filters the same input, so a hop of
+    /// half the FFT length is transformed once and each band multiplies that spectrum by its
+    /// kernel's, transforms back and overlap-adds; the block's band signals wait in block.
+    struct FIRChannel
+    {
+        std::vector<float> pending;
+        std::vector<float> spectrum;
+        std::vector<float> product;
+        std::vector<float> overlap;
+        std::vector<float> ready;
+        std::vector<float> block;
+        int32_t filled = 0;
+        void Reset() noexcept;
+    };
+    std::vector<FIRChannel> FIRStates;
     ZeLevelSplitter LevelSplitter;
     ZeStereoBandSplit StereoSplit;
     /// One spectral splitter per input bus (Spectrum and Tonal/Transient).
@@ -234,10 +248,14 @@ private:
     void ProcessBand(const BlockContext& context, int32_t band, float** bandInputs, float** bandOutputs, float** sums,
                      int32_t n);
     void ProcessPiece(float** inputs, float** outputs, int32_t n);
+    /// The block's band signals of one channel through the FIR crossover (into channel.block).
+    void RunFIRChannel(FIRChannel& channel, const float* input, int32_t n) noexcept;
+    void PrepareFIRChannel(FIRChannel& channel, bool reset);
     void MoveBand(int32_t from, int32_t to);
     void LockBoth();
     void UnlockBoth() noexcept;
 
+    ZeFFT m_firFFT;
     ZeAlignedArray<float> m_scratch;
     int32_t m_scratchLength = 0;
     std::vector<float> m_levels;

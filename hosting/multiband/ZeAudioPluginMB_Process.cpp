@@ -4,6 +4,7 @@
 
 #include "core/ZeException.h"
 #include "hosting/ZeHosting_Internal.h"
+#include "kernels/ZePairKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -427,23 +428,26 @@ void ZeAudioPluginMB::PrepareBand(const BlockContext& ctx, int32_t i, float** in
     }
     else
     {
-        // The FIR crossovers: the ramped input filtered in place by the band's kernel.
+        // The FIR crossovers: the channel runs through every band's kernel once per block (at band
+        // 0, which is always prepared first); the band's gains then ramp its filtered signal. The
+        // filters are linear, so this equals filtering the ramped input while the gains hold, and
+        // a gain change is heard at once instead of a latency later.
         const int32_t filteredBuses = SideChainUsed ? buses : 1;
-        rampAll(filteredBuses);
         for (int32_t b = 0; b < filteredBuses; ++b)
-        {
-            if (!filtered(b))
-                continue;
             for (int32_t ch = 0; ch < c; ++ch)
             {
                 const size_t index = static_cast<size_t>(b * s + ch);
-                if (index >= FIRStates.size() || i >= FIRCrossover.Count())
+                if (!filtered(b) || index >= FIRStates.size() || i >= FIRCrossover.Count())
+                {
+                    ApplyRamp(inputs[b * s + ch], bandIn[b * s + ch], n, start, step);
                     continue;
-                std::vector<ZeFFTFilterState>& states = FIRStates[index];
-                FIRCrossover[i].ProcessSharing(states[static_cast<size_t>(i)], bandIn[b * s + ch], bandIn[b * s + ch],
-                                               n, i == 0, i == 0 ? nullptr : &states[0]);
+                }
+                FIRChannel& channel = FIRStates[index];
+                if (i == 0)
+                    RunFIRChannel(channel, inputs[b * s + ch], n);
+                ApplyRamp(channel.block.data() + static_cast<size_t>(i) * m_scratchLength, bandIn[b * s + ch], n, start,
+                          step);
             }
-        }
         for (int32_t b = filteredBuses; b < buses; ++b)
             for (int32_t ch = 0; ch < c; ++ch)
                 Copy(bandIn[ch], bandIn[b * s + ch], n);
@@ -595,6 +599,50 @@ void ZeAudioPluginMB::ProcessBand(const BlockContext& ctx, int32_t i, float** ba
             for (int32_t k = 0; k < n; ++k)
                 dst[k] += src[k];
         }
+}
+
+void ZeAudioPluginMB::RunFIRChannel(FIRChannel& channel, const float* input, int32_t n) noexcept
+{
+    const int32_t bands = FIRCrossover.bandCount;
+    const int32_t length = static_cast<int32_t>(channel.spectrum.size());
+    const int32_t hop = length / 2;
+    if (hop < 1 || bands < 1)
+        return;
+    for (int32_t k = 0; k < n;)
+    {
+        // Each sample enters the hop at the position from which the band signals of the last hop
+        // are handed out: every band is the input filtered and delayed by one hop.
+        const int32_t take = std::min(n - k, hop - channel.filled);
+        std::memcpy(channel.pending.data() + channel.filled, input + k, sizeof(float) * static_cast<size_t>(take));
+        for (int32_t b = 0; b < bands; ++b)
+            std::memcpy(channel.block.data() + static_cast<size_t>(b) * m_scratchLength + k,
+                        channel.ready.data() + static_cast<size_t>(b) * hop + channel.filled,
+                        sizeof(float) * static_cast<size_t>(take));
+        channel.filled += take;
+        k += take;
+        if (channel.filled < hop)
+            continue;
+        channel.filled = 0;
+        float* spectrum = channel.spectrum.data();
+        std::memcpy(spectrum, channel.pending.data(), sizeof(float) * static_cast<size_t>(hop));
+        std::memset(spectrum + hop, 0, sizeof(float) * static_cast<size_t>(length - hop));
+        m_firFFT.ForwardInPlace(spectrum);
+        for (int32_t b = 0; b < bands; ++b)
+        {
+            const float* a[1] = {spectrum};
+            const float* h[1] = {FIRCrossover[b].Spectrum().data()};
+            float* product = channel.product.data();
+            multiplyAddPackedSpectraFloat(product, a, h, 1, hop);
+            m_firFFT.InverseInPlace(product);
+            float* ready = channel.ready.data() + static_cast<size_t>(b) * hop;
+            float* overlap = channel.overlap.data() + static_cast<size_t>(b) * hop;
+            for (int32_t j = 0; j < hop; ++j)
+            {
+                ready[j] = product[j] + overlap[j];
+                overlap[j] = product[hop + j];
+            }
+        }
+    }
 }
 
 void ZeAudioPluginMB::ProcessMaster(float** inputs, float** outputs, int32_t n)

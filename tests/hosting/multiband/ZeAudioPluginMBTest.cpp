@@ -71,26 +71,30 @@ TEST(ZeAudioPluginMBTest, AnalogBandsFollowTheCrossoverFormulaAndSumToAnAllPass)
     const double limits[2] = {200.0, 2000.0};
     ZeCrossoverFilterBank formula;
     formula.Design(3, limits, 48000.0, 3);
-    for (double f : {100.0, 500.0, 1000.0, 4000.0})
-    {
-        SCOPED_TRACE(f);
-        for (int32_t band = -1; band < 3; ++band)
+    // The linear-phase form of the analog design keeps its band magnitudes.
+    for (int32_t type : {ZeAudioPluginMB::Analog, ZeAudioPluginMB::AnalogLP})
+        for (double f : {100.0, 500.0, 1000.0, 4000.0})
         {
-            ZeTestHost host(new ZeMBTestPlugin(3, false));
-            ZeMBTestPlugin& mb = MB(host);
-            if (band >= 0)
-                mb.SetSolo(band, true);
-            const std::vector<float> out = RunSignal(host, Sine(f, 48000), 256);
-            double expected = 1.0; // the bands together: an all-pass
-            if (band >= 0)
+            SCOPED_TRACE(f);
+            SCOPED_TRACE(type);
+            for (int32_t band = -1; band < 3; ++band)
             {
-                double re = 0.0, im = 0.0;
-                formula.GetBandResponse(band, 2.0 * kPi * f / 48000.0, re, im);
-                expected = std::hypot(re, im);
+                ZeTestHost host(new ZeMBTestPlugin(3, false));
+                ZeMBTestPlugin& mb = MB(host);
+                mb.SetType(type);
+                if (band >= 0)
+                    mb.SetSolo(band, true);
+                const std::vector<float> out = RunSignal(host, Sine(f, 48000), 256);
+                double expected = 1.0; // the bands together: an all-pass
+                if (band >= 0)
+                {
+                    double re = 0.0, im = 0.0;
+                    formula.GetBandResponse(band, 2.0 * kPi * f / 48000.0, re, im);
+                    expected = std::hypot(re, im);
+                }
+                EXPECT_NEAR(Amplitude(out, 9600), expected, 2e-3) << "band " << band;
             }
-            EXPECT_NEAR(Amplitude(out, 9600), expected, 2e-3) << "band " << band;
         }
-    }
 }
 
 TEST(ZeAudioPluginMBTest, LatencyTable)
