@@ -492,6 +492,49 @@ void ZeAudioPluginMB::RefreshAfterLoad()
         Master->RefreshAfterLoad();
 }
 
+bool ZeAudioPluginMB::IsHostParameterActive(int32_t index) const
+{
+    const ZeString id = GetParameterID(index);
+    if (id.Length() < 5 || id.CompareNoCase(0, ZeString("Band "), 0, 5) != 0)
+        return true;
+    int32_t k = 5;
+    const bool negative = k < id.Length() && id[k] == u'-';
+    if (negative)
+        ++k;
+    int64_t number = 0;
+    for (; k < id.Length() && id[k] >= u'0' && id[k] <= u'9' && number < 1000000; ++k)
+        number = number * 10 + (id[k] - u'0');
+    return (negative ? -number : number) <= BandCount;
+}
+
+void ZeAudioPluginMB::LinkBandParameter(int32_t index, double value, bool force)
+{
+    int32_t expected = 0;
+    if (!m_linkGuard.compare_exchange_strong(expected, 1))
+        return;
+    const ZeString id = GetParameterID(index);
+    if ((Link || force) && id.Length() > 5 && id.CompareNoCase(0, ZeString("Band "), 0, 5) == 0 && id[5] > u'0')
+    {
+        const int32_t band = id[5] - u'1';
+        if (band < BandCount)
+            for (int32_t i = 0; i < BandCount && i < 9; ++i)
+            {
+                if (i == band)
+                    continue;
+                ZeString other = id.Mid(0, 5);
+                other.Append(ZeString::FromInteger(i + 1));
+                other.Append(id.Mid(6, id.Length() - 6));
+                const int32_t found = FindParameterByID(other);
+                if (found < 0)
+                    continue;
+                ZeParameter* parameter = GetRecord(found)->parameter;
+                parameter->SetNormalizedValue(value);
+                parameter->NotifyChange(true, false, true);
+            }
+    }
+    m_linkGuard.store(0);
+}
+
 // [SECTION] band operations -------------------------------------------------------------------------------------
 
 void ZeAudioPluginMB::SetBandCount(int32_t count, bool resetPlugins)

@@ -208,6 +208,15 @@ public:
     /// The master stage: copies the inputs through while the master is switched off.
     void ProcessMaster(float** inputs, float** outputs, int32_t n);
 
+    // ---- host parameters ----
+    /// Whether the host parameter at index belongs to a band in use: an id "Band N..." (case
+    /// ignored) is active for N <= BandCount; "Band " without digits counts as band 0.
+    bool IsHostParameterActive(int32_t index) const;
+    /// After the parameter at index took the normalised value from the host: with Link on (or
+    /// force), the parameter of the same id under every other band in use ("Band 1" to "Band 9")
+    /// takes it too and announces it. A change the linking itself makes is not linked again.
+    void LinkBandParameter(int32_t index, double value, bool force);
+
     // ---- band operations (GUI thread) ----
     void SetBandCount(int32_t count, bool resetPlugins);
     /// Splits band at the limit value; the new band comes first with newBandFirst. Under both
@@ -267,7 +276,7 @@ private:
     double m_lastLevelValue = 0.0;
     double m_lastBandGains[kMaxBands] = {};
     double m_lastBandPans[kMaxBands] = {};
-    int32_t m_bypassBandCount = 0;
+    std::atomic<int32_t> m_linkGuard{0};
     std::vector<ZeCrossoverState> m_bypassStates;
     /// The lines a block passes through while its crossover cannot be rebuilt, kept at the
     /// latency of the last build.

@@ -325,3 +325,32 @@ TEST(ZeAudioPluginMBStoreTest, LimitTexts)
     limit.SetValue(1.3010299956639813);
     EXPECT_EQ(limit.GetValueText(), ZeString("silence"));
 }
+
+TEST(ZeAudioPluginMBStoreTest, HostParametersOfBandsInUseAndLinking)
+{
+    ZeTestHost host(new ZeMBTestPlugin(4, false));
+    ZeMBTestPlugin& mb = MB(host);
+    mb.SetBandCount(2, false);
+    EXPECT_FALSE(mb.IsHostParameterActive(mb.FindParameterByID(ZeString("Band 3 - Gain"))));
+    EXPECT_TRUE(mb.IsHostParameterActive(mb.FindParameterByID(ZeString("Band 2 - Gain"))));
+    EXPECT_TRUE(mb.IsHostParameterActive(mb.FindParameterByID(ZeString("Band gain 3")))) << "no digits: band 0";
+
+    // With Link and 3 bands, band 2's gain moves bands 1 and 3, not band 4; a band's own gain of
+    // the plug-in links nothing.
+    mb.SetBandCount(3, false);
+    mb.Link = true;
+    const int32_t index = mb.FindParameterByID(ZeString("Band 2 - Gain"));
+    ZeParameter* gain = mb.GetRecord(index)->parameter;
+    gain->SetNormalizedValue(0.75);
+    mb.LinkBandParameter(index, 0.75, false);
+    EXPECT_EQ(mb.band(0).gain.GetValue(), mb.band(1).gain.GetValue());
+    EXPECT_EQ(mb.band(2).gain.GetValue(), mb.band(1).gain.GetValue());
+    EXPECT_NE(mb.band(3).gain.GetValue(), mb.band(1).gain.GetValue());
+    mb.BandGains[1]->SetValue(5.0);
+    mb.LinkBandParameter(mb.FindParameterByID(ZeString("Band gain 2")), 0.6, false);
+    EXPECT_EQ(mb.BandGains[0]->GetValue(), 0.0);
+    mb.Link = false;
+    mb.band(0).gain.SetValue(0.0);
+    mb.LinkBandParameter(index, 0.75, false);
+    EXPECT_EQ(mb.band(0).gain.GetValue(), 0.0) << "without Link nothing follows";
+}
