@@ -9,6 +9,8 @@
 #include "core/text/ZeValueText.h"
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "hosting/ZeHosting_Internal.h"
+#include "plugin/modulation/ZeLFO.h"
+#include "plugin/modulation/ZeModulatorBank.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1192,6 +1194,119 @@ void ZeAudioPluginMB::GenerateRandomSettings(double amount)
         BandPanoramas[i]->SetValue(0.0);
     }
     CrossoverRebuildPending.store(true);
+}
+
+namespace
+{
+/// A uniform draw from 0 up to (not including) 1.
+double Uniform()
+{
+    return (ZeRandom::Next() % 4294967295u) / 4294967295.0;
+}
+
+const char* const kBandModulationCaptions[4] = {"Randomize band limits", "Randomize band limits (overlapping)",
+                                                "Randomize band gains", "Randomize band panorama"};
+const char* const kBandModulationDescriptions[4] = {
+    "Generates random band limit modulation.",
+    "Generates random band limit modulation without constraining their potential overlap.",
+    "Generates random band gain modulation.", "Generates random band panorama modulation."};
+const char* const kBandModulationPrefixes[4] = {"Band limit ", "Band limit ", "Band gain ", "Band panorama "};
+} // namespace
+
+const char* ZeAudioPluginMB::GetBandModulationCaption(int32_t variant) noexcept
+{
+    return variant >= 0 && variant < 4 ? kBandModulationCaptions[variant] : "";
+}
+
+const char* ZeAudioPluginMB::GetBandModulationDescription(int32_t variant) noexcept
+{
+    return variant >= 0 && variant < 4 ? kBandModulationDescriptions[variant] : "";
+}
+
+void ZeAudioPluginMB::GenerateRandomLFOSettingsForBands(int32_t variant)
+{
+    ZeStructuralEdit edit(*this, true);
+    ZeModulatorBank* bank = GetModulatorBank();
+    const int32_t modulators = bank != nullptr ? bank->GetCount() : 0;
+    for (int32_t t = 0; t < modulators; ++t)
+        GetModulator(t)->Enabled.SetOn(false);
+    if (variant < 0 || variant > 3)
+        return;
+    const int32_t e = variant <= 1 ? BandCount - 1 : BandCount;
+    if (e < 1)
+        return;
+    std::vector<int32_t> free;
+    for (int32_t h = 1; h <= e; ++h)
+        free.push_back(h);
+    // The positions the limits swing around: sorted, from 0 to 1.
+    const int32_t n = BandCount;
+    std::vector<double> positions;
+    if (n == 2)
+    {
+        const double m = Uniform() - 0.5;
+        const double o = (m * m + 0.5) * 0.5;
+        positions = {o, 1.0 - o};
+    }
+    else
+    {
+        for (int32_t i = 1; i <= n; ++i)
+        {
+            const double u = Uniform() - 0.5;
+            positions.push_back((u * u + i) / (n + 1));
+        }
+        std::sort(positions.begin(), positions.end());
+    }
+    double depth = 0.3 + 0.1 * (ZeRandom::Next() % 8);
+    if (variant == 2)
+        depth *= 0.5;
+    auto position = [&positions](int32_t index)
+    { return positions[static_cast<size_t>(std::clamp(index, 0, static_cast<int32_t>(positions.size()) - 1))]; };
+    for (int32_t t = 0; t < modulators && !free.empty(); ++t)
+    {
+        ZeAudioPlugin::ZeLFO& lfo = *GetModulator(t);
+        {
+            ZeLockGuard guard(lfo.GetLock(), true, 1);
+            if (lfo.GetLinks().size() > 1)
+                lfo.GetLinks().resize(1);
+        }
+        const int32_t r = static_cast<int32_t>(free.size());
+        const int32_t w =
+            t == modulators - 1 ? r : static_cast<int32_t>(ZeRandom::Next() % static_cast<uint32_t>(r)) + 1;
+        for (int32_t c = 0; c < w; ++c)
+        {
+            const uint32_t pick = ZeRandom::Next() % static_cast<uint32_t>(free.size());
+            const int32_t h = free[pick];
+            free.erase(free.begin() + pick);
+            ZeString name = ZeString::FromUTF8(kBandModulationPrefixes[variant]);
+            name.Append(ZeString::FromInteger(h));
+            const int32_t target = FindParameterByID(name);
+            ZeParameterLink* link = c < lfo.GetLinkCount() ? lfo.GetLink(c) : lfo.AddLink(target);
+            link->SetTarget(target);
+            link->m_invert = c == 0 ? false : (ZeRandom::Next() & 1) != 0;
+            if (variant == 0)
+            {
+                link->m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
+                link->m_value.SetValue(position(h - 1));
+                link->m_maxValue.SetValue(position(h));
+            }
+            else if (variant == 1)
+            {
+                link->m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
+                link->m_value.SetValue(position(static_cast<int32_t>(ZeRandom::Next() % static_cast<uint32_t>(h))));
+                link->m_maxValue.SetValue(
+                    h < e ? position(h + static_cast<int32_t>(ZeRandom::Next() % static_cast<uint32_t>(e - h)))
+                          : position(h));
+            }
+            else
+            {
+                link->m_rangeMode = static_cast<int32_t>(ZeRangeMode::FullRange);
+                link->m_value.SetValue(0.5);
+                link->m_range.SetValue(depth);
+            }
+        }
+        lfo.Enabled.SetOn(true);
+    }
+    RepaintEditor();
 }
 
 bool ZeAudioPluginMB::ApplyOutputGainFactor(double factor)

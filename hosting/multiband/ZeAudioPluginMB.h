@@ -244,7 +244,17 @@ public:
     void InitMultiBandLatencyCompensation();
 
     // ---- randomisation ----
+    /// Random values for every band limit in use (blended with the current ones by amount), kept
+    /// in ascending order; band gains and panoramas go back to neutral.
     void GenerateRandomSettings(double amount);
+    /// Gives the modulators random modulation of the band limits (variant 0; 1 lets neighbouring
+    /// limits overlap), the band gains (2) or the band panoramas (3): the modulators are switched
+    /// off, then each in turn takes some of the targets until none is left. One undo step, under
+    /// both set-up locks. Any other variant only switches the modulators off.
+    void GenerateRandomLFOSettingsForBands(int32_t variant);
+    /// The menu items of the band modulation, by variant: caption and description.
+    static const char* GetBandModulationCaption(int32_t variant) noexcept;
+    static const char* GetBandModulationDescription(int32_t variant) noexcept;
 
 private:
     struct BlockContext;

@@ -2,6 +2,7 @@
 // output-gain services.
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
+#include "plugin/modulation/ZeLFO.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 
 #include <gtest/gtest.h>
@@ -353,4 +354,56 @@ TEST(ZeAudioPluginMBStoreTest, HostParametersOfBandsInUseAndLinking)
     mb.band(0).gain.SetValue(0.0);
     mb.LinkBandParameter(index, 0.75, false);
     EXPECT_EQ(mb.band(0).gain.GetValue(), 0.0) << "without Link nothing follows";
+}
+
+TEST(ZeAudioPluginMBStoreTest, BandModulation)
+{
+    ZeTestHost host(new ZeMBTestPlugin(4, false));
+    ZeMBTestPlugin& mb = MB(host);
+    mb.CreateModulators(3);
+    mb.SetBandCount(2, false);
+    // Two bands: the single limit swings between o and 1 - o, o from 0.25 to 0.375.
+    ZeRandom::SetState(99);
+    const int32_t steps = mb.GetUndoHistory().GetCount();
+    mb.GenerateRandomLFOSettingsForBands(0);
+    EXPECT_EQ(mb.GetUndoHistory().GetCount(), steps + 1);
+    ZeAudioPlugin::ZeLFO& first = *mb.GetModulator(0);
+    ASSERT_EQ(first.GetLinkCount(), 1);
+    EXPECT_EQ(first.GetLink(0)->GetTargetIndex(), mb.FindParameterByID(ZeString("Band limit 1")));
+    const double o = first.GetLink(0)->m_value.GetValue();
+    EXPECT_GE(o, 0.25);
+    EXPECT_LE(o, 0.375);
+    EXPECT_NEAR(first.GetLink(0)->m_maxValue.GetValue(), 1.0 - o, 1e-12);
+    EXPECT_TRUE(first.Enabled.IsOn());
+    EXPECT_FALSE(mb.GetModulator(1)->Enabled.IsOn()) << "no target left for it";
+
+    // One band: no limit to modulate, but its gain.
+    mb.SetBandCount(1, false);
+    mb.GenerateRandomLFOSettingsForBands(0);
+    EXPECT_FALSE(mb.GetModulator(0)->Enabled.IsOn());
+    mb.GenerateRandomLFOSettingsForBands(2);
+    EXPECT_EQ(mb.GetModulator(0)->GetLink(0)->GetTargetIndex(), mb.FindParameterByID(ZeString("Band gain 1")));
+    EXPECT_EQ(mb.GetModulator(0)->GetLink(0)->m_value.GetValue(), 0.5);
+
+    // Three bands' gains over three modulators: every gain taken once; a fixed state repeats.
+    mb.SetBandCount(3, false);
+    auto targets = [&mb]()
+    {
+        std::vector<int32_t> all;
+        for (int32_t t = 0; t < 3; ++t)
+            if (mb.GetModulator(t)->Enabled.IsOn())
+                for (int32_t c = 0; c < mb.GetModulator(t)->GetLinkCount(); ++c)
+                    all.push_back(mb.GetModulator(t)->GetLink(c)->GetTargetIndex());
+        return all;
+    };
+    ZeRandom::SetState(7);
+    mb.GenerateRandomLFOSettingsForBands(2);
+    std::vector<int32_t> once = targets();
+    ZeRandom::SetState(7);
+    mb.GenerateRandomLFOSettingsForBands(2);
+    EXPECT_EQ(targets(), once);
+    std::sort(once.begin(), once.end());
+    EXPECT_EQ(once.size(), 3u);
+    EXPECT_TRUE(std::adjacent_find(once.begin(), once.end()) == once.end());
+    EXPECT_EQ(std::string(ZeAudioPluginMB::GetBandModulationCaption(3)), "Randomize band panorama");
 }
