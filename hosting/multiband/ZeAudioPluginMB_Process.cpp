@@ -4,16 +4,18 @@
 
 #include "core/ZeException.h"
 #include "hosting/ZeHosting_Internal.h"
+#include "hosting/multiband/ZeAudioPluginMB_Internal.h"
 #include "kernels/ZePairKernels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+using ze::detail::multiband::kDecibelFactor;
+
 namespace
 {
-constexpr double kDecibelFactor = 0.11512925464970228;
-constexpr int32_t kMaxPointers = 128;
+constexpr int32_t kMaxBandPointers = 128;
 
 /// A gain ramp from src into dst: a ramp, else a constant multiply, else a copy (nothing for the
 /// same buffer).
@@ -91,7 +93,7 @@ void ZeAudioPluginMB::ProcessPiece(float** inputs, float** outputs, int32_t n)
     ctx.outputBuses = std::max(GetOutputBusCount(), 1);
     const int32_t c = ctx.channels;
     const int32_t s = ctx.stride;
-    if (inputs == nullptr || s * (ctx.inputBuses + 2 * ctx.outputBuses) > kMaxPointers || MaxBands < 1)
+    if (inputs == nullptr || s * (ctx.inputBuses + 2 * ctx.outputBuses) > kMaxBandPointers || MaxBands < 1)
         return;
     if (CrossoverRebuildPending.exchange(false))
     {
@@ -198,9 +200,9 @@ void ZeAudioPluginMB::ProcessPiece(float** inputs, float** outputs, int32_t n)
     }
 
     // Pointer tables into the scratch: the sums, the band inputs, the band outputs, a dry channel.
-    float* sums[kMaxPointers] = {};
-    float* bandIn[kMaxPointers] = {};
-    float* bandOut[kMaxPointers] = {};
+    float* sums[kMaxBandPointers] = {};
+    float* bandIn[kMaxBandPointers] = {};
+    float* bandOut[kMaxBandPointers] = {};
     float* next = m_scratch.Items();
     auto take = [&next, this]()
     {

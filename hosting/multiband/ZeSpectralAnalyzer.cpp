@@ -20,7 +20,7 @@ constexpr uint32_t kDefaultPalette[5] = {0x00000000u, 0xFF143C78u, 0xFFBE6E00u, 
 
 // Each scalar setting is one attribute, written only when it differs from the value a load
 // assumes for its absent key.
-void StoreBool(ZeStoreContext& c, const ZeString& key, bool& value, bool absent)
+void StoreAnalyzerBool(ZeStoreContext& c, const ZeString& key, bool& value, bool absent)
 {
     if (c.IsSaving())
     {
@@ -33,7 +33,7 @@ void StoreBool(ZeStoreContext& c, const ZeString& key, bool& value, bool absent)
         value = absent;
 }
 
-void StoreInt(ZeStoreContext& c, const ZeString& key, int32_t& value, int32_t absent)
+void StoreAnalyzerInt(ZeStoreContext& c, const ZeString& key, int32_t& value, int32_t absent)
 {
     if (c.IsSaving())
     {
@@ -46,7 +46,7 @@ void StoreInt(ZeStoreContext& c, const ZeString& key, int32_t& value, int32_t ab
         value = absent;
 }
 
-void StoreDouble(ZeStoreContext& c, const ZeString& key, double& value, double absent)
+void StoreAnalyzerDouble(ZeStoreContext& c, const ZeString& key, double& value, double absent)
 {
     if (c.IsSaving())
     {
@@ -59,7 +59,7 @@ void StoreDouble(ZeStoreContext& c, const ZeString& key, double& value, double a
         value = absent;
 }
 
-void StoreFloat(ZeStoreContext& c, const ZeString& key, float& value, float absent)
+void StoreAnalyzerFloat(ZeStoreContext& c, const ZeString& key, float& value, float absent)
 {
     if (c.IsSaving())
     {
@@ -169,12 +169,12 @@ void DropWhenEmpty(ZeXMLElement& parent, ZeXMLElement* element)
 
 void ZeAnalyzerGraphStyle::Store(ZeStoreContext& context)
 {
-    StoreFloat(context, ZeString("Fill"), Fill, 1.0f);
-    StoreFloat(context, ZeString("Line"), Line, 1.0f);
-    StoreInt(context, ZeString("LineWidth"), LineWidth, 1);
-    StoreBool(context, ZeString("Peaks"), Peaks, false);
-    StoreBool(context, ZeString("ShowColorValues"), ShowColorValues, false);
-    StoreBool(context, ZeString("ShowColorValuesFill"), ShowColorValuesFill, false);
+    StoreAnalyzerFloat(context, ZeString("Fill"), Fill, 1.0f);
+    StoreAnalyzerFloat(context, ZeString("Line"), Line, 1.0f);
+    StoreAnalyzerInt(context, ZeString("LineWidth"), LineWidth, 1);
+    StoreAnalyzerBool(context, ZeString("Peaks"), Peaks, false);
+    StoreAnalyzerBool(context, ZeString("ShowColorValues"), ShowColorValues, false);
+    StoreAnalyzerBool(context, ZeString("ShowColorValuesFill"), ShowColorValuesFill, false);
     StoreColor(context, ZeString("Color0"), Color0, DefaultColor0, false);
     StoreColor(context, ZeString("Color1"), Color1, DefaultColor1, false);
 }
@@ -260,33 +260,33 @@ void ZeSpectralAnalyzer::Store(ZeStoreContext& context)
     ZeStoreContext& c = context;
     ZeXMLElement& element = *c.element;
     const bool saving = c.IsSaving();
-    StoreBool(c, ZeString("Enabled"), Enabled, true);
-    StoreInt(c, ZeString("Source"), Source, 3);
+    StoreAnalyzerBool(c, ZeString("Enabled"), Enabled, true);
+    StoreAnalyzerInt(c, ZeString("Source"), Source, 3);
     if (GetOfferedSourceCount() == 0)
         Source = 0;
-    StoreDouble(c, ZeString("Slope"), Slope, 3.0);
-    StoreDouble(c, ZeString("Gain"), Gain, 0.0);
-    StoreDouble(c, ZeString("Deharmonize"), Deharmonize, 0.0);
-    StoreDouble(c, ZeString("Decay"), Decay, 0.0);
+    StoreAnalyzerDouble(c, ZeString("Slope"), Slope, 3.0);
+    StoreAnalyzerDouble(c, ZeString("Gain"), Gain, 0.0);
+    StoreAnalyzerDouble(c, ZeString("Deharmonize"), Deharmonize, 0.0);
+    StoreAnalyzerDouble(c, ZeString("Decay"), Decay, 0.0);
     StoreName(c, ZeString("AnalyzerChannelMode"), AnalyzerChannelMode, kChannelModes, 4, 2, false);
-    StoreBool(c, ZeString("Normalize"), Normalize, true);
-    StoreBool(c, ZeString("NormalizeAbove0"), NormalizeAbove0, true);
-    StoreBool(c, ZeString("Freeze"), Freeze, false);
-    StoreBool(c, ZeString("SuperResolution"), SuperResolution, false);
-    StoreInt(c, ZeString("ViewType"), ViewType, 0);
-    StoreFloat(c, ZeString("Alpha"), Alpha, DefaultAlpha);
-    StoreDouble(c, ZeString("AverageLength"), AverageLength, 0.3);
-    StoreDouble(c, ZeString("Smoothness"), Smoothness, 0.01);
-    StoreDouble(c, ZeString("MinSmoothness"), MinSmoothness, 1.0);
-    StoreDouble(c, ZeString("TimeResolution"), TimeResolution, 0.0);
-    StoreDouble(c, ZeString("PeakDetection"), PeakDetection, 0.0);
-    StoreDouble(c, ZeString("PeakDetectionThreshold"), PeakDetectionThreshold, -40.0);
-    StoreBool(c, ZeString("MaximizedSmoothing"), MaximizedSmoothing, false);
-    StoreBool(c, ZeString("LogAveraging"), LogAveraging, true);
-    StoreBool(c, ZeString("EnableWhenHidden"), EnableWhenHidden, false);
-    StoreBool(c, ZeString("UsePeakMax"), UsePeakMax, true);
-    StoreBool(c, ZeString("RainbowEnabled"), RainbowEnabled, false);
-    StoreFloat(c, ZeString("RainbowAlpha"), RainbowAlpha, 0.6f);
+    StoreAnalyzerBool(c, ZeString("Normalize"), Normalize, true);
+    StoreAnalyzerBool(c, ZeString("NormalizeAbove0"), NormalizeAbove0, true);
+    StoreAnalyzerBool(c, ZeString("Freeze"), Freeze, false);
+    StoreAnalyzerBool(c, ZeString("SuperResolution"), SuperResolution, false);
+    StoreAnalyzerInt(c, ZeString("ViewType"), ViewType, 0);
+    StoreAnalyzerFloat(c, ZeString("Alpha"), Alpha, DefaultAlpha);
+    StoreAnalyzerDouble(c, ZeString("AverageLength"), AverageLength, 0.3);
+    StoreAnalyzerDouble(c, ZeString("Smoothness"), Smoothness, 0.01);
+    StoreAnalyzerDouble(c, ZeString("MinSmoothness"), MinSmoothness, 1.0);
+    StoreAnalyzerDouble(c, ZeString("TimeResolution"), TimeResolution, 0.0);
+    StoreAnalyzerDouble(c, ZeString("PeakDetection"), PeakDetection, 0.0);
+    StoreAnalyzerDouble(c, ZeString("PeakDetectionThreshold"), PeakDetectionThreshold, -40.0);
+    StoreAnalyzerBool(c, ZeString("MaximizedSmoothing"), MaximizedSmoothing, false);
+    StoreAnalyzerBool(c, ZeString("LogAveraging"), LogAveraging, true);
+    StoreAnalyzerBool(c, ZeString("EnableWhenHidden"), EnableWhenHidden, false);
+    StoreAnalyzerBool(c, ZeString("UsePeakMax"), UsePeakMax, true);
+    StoreAnalyzerBool(c, ZeString("RainbowEnabled"), RainbowEnabled, false);
+    StoreAnalyzerFloat(c, ZeString("RainbowAlpha"), RainbowAlpha, 0.6f);
     if (ZeXMLElement* env = saving ? element.FindOrAddSubItem(ZeString("SmoothnessEnv"))
                                    : element.FindSubItem(ZeString("SmoothnessEnv")))
     {
@@ -299,16 +299,16 @@ void ZeSpectralAnalyzer::Store(ZeStoreContext& context)
             saving ? element.FindOrAddSubItem(ZeString("Zoom")) : element.FindSubItem(ZeString("Zoom")))
     {
         ZeStoreContext sub = c.Sub(zoom);
-        StoreDouble(sub, ZeString("MinX"), ViewMinX, 0.0);
-        StoreDouble(sub, ZeString("MaxX"), ViewMaxX, 1.0);
-        StoreDouble(sub, ZeString("MinY"), ViewMinY, 0.0);
-        StoreDouble(sub, ZeString("MaxY"), ViewMaxY, 1.0);
-        StoreBool(sub, ZeString("LX"), ViewLX, false);
-        StoreBool(sub, ZeString("LY"), ViewLY, false);
+        StoreAnalyzerDouble(sub, ZeString("MinX"), ViewMinX, 0.0);
+        StoreAnalyzerDouble(sub, ZeString("MaxX"), ViewMaxX, 1.0);
+        StoreAnalyzerDouble(sub, ZeString("MinY"), ViewMinY, 0.0);
+        StoreAnalyzerDouble(sub, ZeString("MaxY"), ViewMaxY, 1.0);
+        StoreAnalyzerBool(sub, ZeString("LX"), ViewLX, false);
+        StoreAnalyzerBool(sub, ZeString("LY"), ViewLY, false);
     }
-    StoreInt(c, ZeString("ResolutiondB"), ResolutiondB, -60);
-    StoreInt(c, ZeString("FFTSizePow"), FFTSizePow, 12);
-    StoreInt(c, ZeString("OverlapPow"), OverlapPow, 2);
+    StoreAnalyzerInt(c, ZeString("ResolutiondB"), ResolutiondB, -60);
+    StoreAnalyzerInt(c, ZeString("FFTSizePow"), FFTSizePow, 12);
+    StoreAnalyzerInt(c, ZeString("OverlapPow"), OverlapPow, 2);
     if (!saving)
     {
         if (ZeXMLAttribute* a = element.FindAttribute(ZeString("FFTSize")))
@@ -324,7 +324,7 @@ void ZeSpectralAnalyzer::Store(ZeStoreContext& context)
     {
         ZeStoreContext sub = c.Sub(pre);
         PrefilterEnvelope.Store(sub, false);
-        StoreDouble(sub, ZeString("Depth"), PrefilterDepth, 1.0);
+        StoreAnalyzerDouble(sub, ZeString("Depth"), PrefilterDepth, 1.0);
     }
     else
         PrefilterDepth = 1.0;
@@ -337,14 +337,14 @@ void ZeSpectralAnalyzer::Store(ZeStoreContext& context)
         name.Append(ZeString::FromInteger(i));
         ZeXMLElement* graph = element.FindOrAddSubItem(name);
         ZeStoreContext sub = c.Sub(graph);
-        StoreBool(sub, ZeString("Enabled"), GraphEnabled[i], false);
+        StoreAnalyzerBool(sub, ZeString("Enabled"), GraphEnabled[i], false);
         GraphStyles[i].Store(sub);
         anyGraph = anyGraph || GraphEnabled[i];
         DropWhenEmpty(element, graph);
     }
     if (!saving && !anyGraph)
         GraphEnabled[0] = true;
-    StoreBool(c, ZeString("ComparisonEnable"), ComparisonEnable, false);
+    StoreAnalyzerBool(c, ZeString("ComparisonEnable"), ComparisonEnable, false);
     if (!saving)
         if (ZeXMLAttribute* a = element.FindAttribute(ZeString("ShowComparison")))
             ComparisonEnable = a->GetValue().ToBool();
@@ -385,8 +385,8 @@ void ZeSpectralAnalyzer::Store(ZeStoreContext& context)
     ZeXMLElement* sonogram = element.FindOrAddSubItem(ZeString("Sonogram"));
     {
         ZeStoreContext sub = c.Sub(sonogram);
-        StoreBool(sub, ZeString("Enabled"), SonogramEnabled, false);
-        StoreFloat(sub, ZeString("Alpha"), SonogramAlpha, 1.0f);
+        StoreAnalyzerBool(sub, ZeString("Enabled"), SonogramEnabled, false);
+        StoreAnalyzerFloat(sub, ZeString("Alpha"), SonogramAlpha, 1.0f);
     }
     DropWhenEmpty(element, sonogram);
     if (saving)
