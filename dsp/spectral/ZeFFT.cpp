@@ -2,6 +2,7 @@
 
 #include "kernels/ZeFFTKernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -147,4 +148,31 @@ void ZeFFT::Inverse(const float* src, float* dst)
         return;
     }
     realFFTInversePerm(dst, src, 1 << (m_order - 1), m_tables, WorkBuffer(), m_kernelScale);
+}
+
+void ZeFFT::MakeLinearPhaseKernel(const float* response, int32_t n, float* kernel, int32_t length)
+{
+    if (length < 1)
+        return;
+    SetSize(length);
+    if (n > 0 && response != kernel)
+        std::memmove(kernel, response, sizeof(float) * static_cast<size_t>(std::min(n, length)));
+    for (int32_t i = std::max(n, 0); i < length; ++i)
+        kernel[i] = 0.0f;
+    ForwardInPlace(kernel);
+    // Perm order: the DC and Nyquist values (kept, signs included), then re, im pairs.
+    for (int32_t k = 1; k < length / 2; ++k)
+    {
+        const float re = kernel[2 * k];
+        const float im = kernel[2 * k + 1];
+        kernel[2 * k] = std::sqrt(std::fma(im, im, re * re));
+        kernel[2 * k + 1] = 0.0f;
+    }
+    InverseInPlace(kernel);
+    if (std::fabs(m_inverseScale - 1.0f) >= 1e-10f)
+        for (int32_t i = 0; i < length; ++i)
+            kernel[i] *= m_inverseScale;
+    // A real, even spectrum gives a kernel symmetric around sample 0: centred on length / 2 now.
+    const int32_t half = length / 2;
+    std::swap_ranges(kernel, kernel + half, kernel + half);
 }

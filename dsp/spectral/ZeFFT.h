@@ -42,6 +42,13 @@ public:
     /// The work buffer (64-byte aligned), made by SetSize; null without a transform.
     float* WorkBuffer() noexcept;
 
+    /// Turns n response samples into a linear-phase kernel of length (a power of two) with the
+    /// same magnitudes: the spectrum of the zero-padded response keeps its DC and Nyquist values
+    /// and takes each other bin's magnitude as a real value; after the inverse (and the inverse
+    /// scale) the halves are swapped, so the kernel is centred on sample length / 2. The response
+    /// may be the kernel buffer. Prepares the transform for length points (may allocate).
+    void MakeLinearPhaseKernel(const float* response, int32_t n, float* kernel, int32_t length);
+
 private:
     void Free() noexcept;
 

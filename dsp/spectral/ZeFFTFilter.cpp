@@ -285,3 +285,65 @@ void ZeFFTFilter::SetBlockSize(int32_t blockLength, bool powerOfTwo)
     m_fft.SetSize(length);
     m_fft.ForwardInPlace(m_spectrum.data());
 }
+
+int32_t ZeFFTFilter::GetTapsInUse() const noexcept
+{
+    const int32_t n = static_cast<int32_t>(m_kernel.size());
+    return m_tapsInUse > 0 ? std::min(m_tapsInUse, n) : n;
+}
+
+void ZeFFTFilter::SetLength(int32_t n)
+{
+    n = std::max(n, 0);
+    m_kernel.resize(static_cast<size_t>(n), 0.0f);
+    m_kernel.shrink_to_fit();
+}
+
+float ZeFFTFilter::Complement()
+{
+    const int32_t length = static_cast<int32_t>(m_kernel.size());
+    if (length == 0)
+        return 0.0f;
+    const int32_t taps = GetTapsInUse();
+    for (int32_t i = (length - taps) / 2; i < (length + taps) / 2; ++i)
+        m_kernel[static_cast<size_t>(i)] = -m_kernel[static_cast<size_t>(i)];
+    m_kernel[static_cast<size_t>(length / 2)] += 1.0f;
+    return m_kernel[static_cast<size_t>(length / 2)];
+}
+
+void ZeFFTFilter::MultiplyByComplementOf(const ZeFFTFilter& lower)
+{
+    const int32_t n = m_length;
+    if (n < 2)
+        return;
+    std::vector<float> other(static_cast<size_t>(n), 0.0f);
+    const int32_t count = std::min(static_cast<int32_t>(lower.m_kernel.size()), n);
+    for (int32_t i = 0; i < count; ++i)
+        other[static_cast<size_t>(i)] = -lower.m_kernel[static_cast<size_t>(i)];
+    if (lower.m_kernel.size() / 2 < static_cast<size_t>(n))
+        other[lower.m_kernel.size() / 2] += 1.0f;
+    m_fft.SetSize(n);
+    m_fft.ForwardInPlace(other.data());
+    float* s = m_spectrum.data();
+    s[0] *= other[0];
+    s[1] *= other[1];
+    for (int32_t k = 1; k < n / 2; ++k)
+    {
+        const float re = s[2 * k] * other[2 * k] - s[2 * k + 1] * other[2 * k + 1];
+        const float im = s[2 * k] * other[2 * k + 1] + s[2 * k + 1] * other[2 * k];
+        s[2 * k] = re;
+        s[2 * k + 1] = im;
+    }
+}
+
+void ZeFFTFilterList::Resize(int32_t count, bool shrink)
+{
+    count = std::max(count, 0);
+    if (count >= Count())
+    {
+        while (Count() < count)
+            m_filters.push_back(std::make_unique<ZeFFTFilter>());
+    }
+    else if (shrink)
+        m_filters.resize(static_cast<size_t>(count));
+}

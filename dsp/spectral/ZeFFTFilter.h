@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 /// A growable ring queue of samples: Push appends, Read takes the oldest. Storage grows to a power of
@@ -86,6 +87,8 @@ public:
     int32_t GetFFTLength() const noexcept { return m_length; }
     /// The delay of Process in samples: half the FFT length.
     int32_t GetLatency() const noexcept { return m_length / 2; }
+    /// The kernel spectrum Prepare made (Perm order, GetFFTLength() values).
+    const std::vector<Sample>& Spectrum() const noexcept { return m_spectrum; }
 
     /// Computes the kernel spectrum for the current taps.
     void Prepare();
@@ -136,11 +139,37 @@ public:
     void SetBlockSize(int32_t blockLength, bool powerOfTwo);
     /// The work array's length after SetBlockSize.
     int32_t GetWorkLength() const noexcept { return static_cast<int32_t>(m_work.size()); }
+    /// The taps the last design filled (the whole kernel when none did).
+    int32_t GetTapsInUse() const noexcept;
+    /// Grows the kernel with zero taps, or cuts it to max(n, 0) taps, keeping the first ones.
+    void SetLength(int32_t n);
+    /// The complement delta - h of a low-pass in place: the taps in use change sign around the
+    /// centre, then 1 is added to the centre tap (index length / 2), whose new value is returned.
+    float Complement();
+    /// Multiplies the prepared spectrum by the spectrum of the complement of lower (its taps
+    /// negated, 1 added at its centre, zero-padded to this FFT length). Call after Prepare.
+    void MultiplyByComplementOf(const ZeFFTFilter& lower);
 
 private:
     ZeSignalWindow m_window;
     std::vector<float> m_work;
     int32_t m_tapsInUse = 0;
+};
+
+/// An owned list of FFT filters, one per band of a linear-phase crossover.
+class ZeFFTFilterList
+{
+public:
+    /// Appends new filters up to count; with shrink, removes the filters above count.
+    void Resize(int32_t count, bool shrink);
+    int32_t Count() const noexcept { return static_cast<int32_t>(m_filters.size()); }
+    ZeFFTFilter& operator[](int32_t index) const noexcept { return *m_filters[static_cast<size_t>(index)]; }
+
+    /// The band count the list was last built for.
+    int32_t bandCount = 0;
+
+private:
+    std::vector<std::unique_ptr<ZeFFTFilter>> m_filters;
 };
 
 /// The double-precision FFT filter (the band filters of the linear-phase crossover).

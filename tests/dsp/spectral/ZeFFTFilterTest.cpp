@@ -394,3 +394,65 @@ TEST(ZeFFTFilterTest, BankFiltersEachChannelThroughItsOwnKernelAndState)
     bank.ProcessChannel(states, 7, x.data(), z.data(), 600);
     EXPECT_EQ(z, x);
 }
+
+TEST(ZeFFTFilterTest, ComplementOfALowPass)
+{
+    ZeFFTFilter filter;
+    filter.Kernel() = {0.1f, 0.2f, 0.4f, 0.2f, 0.1f};
+    EXPECT_NEAR(filter.Complement(), 0.6f, 1e-7f);
+    const std::vector<float> expected = {-0.1f, -0.2f, 0.6f, -0.2f, -0.1f};
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(filter.Kernel()[i], expected[i], 1e-7f) << i;
+}
+
+TEST(ZeFFTFilterTest, ComplementChangesOnlyTheTapsInUse)
+{
+    // A design of 7 taps with 3 in use: only taps 2, 3 and 4 change sign, then the centre gets 1.
+    ZeFFTFilter filter;
+    filter.DesignLowpass(1000.0, 48000.0, 7, 48000.0 * 12.537369696516919 / 3.0, false);
+    ASSERT_EQ(filter.GetTapsInUse(), 3);
+    filter.Kernel() = {1, 2, 3, 4, 5, 6, 7};
+    filter.Complement();
+    EXPECT_EQ(filter.Kernel(), (std::vector<float>{1, 2, -3, -3, -5, 6, 7}));
+}
+
+TEST(ZeFFTFilterTest, SetLengthAndListResize)
+{
+    ZeFFTFilter filter;
+    filter.Kernel() = {1, 2, 3};
+    filter.SetLength(5);
+    EXPECT_EQ(filter.Kernel(), (std::vector<float>{1, 2, 3, 0, 0}));
+    filter.SetLength(2);
+    EXPECT_EQ(filter.Kernel(), (std::vector<float>{1, 2}));
+    ZeFFTFilterList list;
+    list.Resize(3, false);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list[0].designValue, 170.0);
+    list.Resize(1, false);
+    EXPECT_EQ(list.Count(), 3) << "without shrinking every filter stays";
+    list.Resize(1, true);
+    EXPECT_EQ(list.Count(), 1);
+}
+
+TEST(ZeFFTFilterTest, MultiplyByComplementOfAZeroKernelIsADelay)
+{
+    // The complement of an all-zero kernel of 9 taps is an impulse at tap 4: the filter's output
+    // comes 4 samples later than without it.
+    ZeFFTFilter plain, delayed, lower;
+    plain.Kernel() = {0.5f, 0.25f};
+    delayed.Kernel() = {0.5f, 0.25f};
+    delayed.SetLength(9);
+    plain.SetLength(9);
+    lower.Kernel().assign(9, 0.0f);
+    plain.Prepare();
+    delayed.Prepare();
+    delayed.MultiplyByComplementOf(lower);
+    std::vector<float> impulse(64, 0.0f);
+    impulse[0] = 1.0f;
+    std::vector<float> a(64), b(64);
+    ZeFFTFilterState sa, sb;
+    plain.Process(sa, impulse.data(), a.data(), 64);
+    delayed.Process(sb, impulse.data(), b.data(), 64);
+    for (int32_t k = 4; k < 64; ++k)
+        EXPECT_NEAR(b[static_cast<size_t>(k)], a[static_cast<size_t>(k - 4)], 1e-6f) << k;
+}

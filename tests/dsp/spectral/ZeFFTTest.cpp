@@ -286,3 +286,38 @@ TEST(ZeFFTTest, ResultsKeepTheirBits)
     // same butterflies must give the very same bits (every tier alike, see TiersAgree).
     EXPECT_EQ(TransformChecksum(), 0xd4489d55023a1c8full);
 }
+
+TEST(ZeFFTTest, LinearPhaseKernelOfAUnitImpulseIsACentredImpulse)
+{
+    ZeFFT fft;
+    std::vector<float> kernel(64, 0.0f);
+    kernel[0] = 1.0f;
+    fft.MakeLinearPhaseKernel(kernel.data(), 64, kernel.data(), 64);
+    for (int32_t i = 0; i < 64; ++i)
+        EXPECT_NEAR(kernel[static_cast<size_t>(i)], i == 32 ? 1.0f : 0.0f, 1e-6f) << i;
+}
+
+TEST(ZeFFTTest, LinearPhaseKernelKeepsMagnitudesAndTheSignOfDC)
+{
+    // A negative DC keeps its sign in bin 0: the kernel sums to the response's sum.
+    ZeFFT fft;
+    const std::vector<float> response = {-0.5f, -0.25f, -0.125f};
+    std::vector<float> kernel(16, 7.0f);
+    fft.MakeLinearPhaseKernel(response.data(), 3, kernel.data(), 16);
+    double sum = 0.0;
+    for (float v : kernel)
+        sum += v;
+    EXPECT_NEAR(sum, -0.875, 1e-5);
+    // Symmetric around sample 8, and its spectrum's magnitudes are the response's (missing samples
+    // count as zeros).
+    for (int32_t i = 1; i < 8; ++i)
+        EXPECT_NEAR(kernel[static_cast<size_t>(8 + i)], kernel[static_cast<size_t>(8 - i)], 1e-6f);
+    std::vector<float> a(kernel), b(16, 0.0f);
+    std::copy(response.begin(), response.end(), b.begin());
+    ZeFFT check;
+    check.SetSize(16);
+    check.ForwardInPlace(a.data());
+    check.ForwardInPlace(b.data());
+    for (int32_t k = 1; k < 8; ++k)
+        EXPECT_NEAR(std::hypot(a[2 * k], a[2 * k + 1]), std::hypot(b[2 * k], b[2 * k + 1]), 1e-5) << k;
+}

@@ -1,0 +1,706 @@
+// The multiband plug-in: parameters, band operations, latency compensation and the small
+// overrides. The crossovers, the store and the block processing have files of their own.
+#include "hosting/multiband/ZeAudioPluginMB.h"
+
+#include "core/ZeAssert.h"
+#include "core/ZeException.h"
+#include "core/ZeGlobalDefaults.h"
+#include "core/ZeNumericHelpers.h"
+#include "core/text/ZeValueText.h"
+#include "hosting/ZeAudioPluginWithFX.h"
+#include "hosting/ZeHosting_Internal.h"
+#include "hosting/multiband/ZeAudioPluginMB_Internal.h"
+#include "plugin/modulation/ZeLFO.h"
+#include "plugin/modulation/ZeModulatorBank.h"
+
+#include <algorithm>
+#include <cmath>
+
+// [SECTION] the band limit parameter
+// [SECTION] life cycle and parameters
+// [SECTION] band operations
+// [SECTION] latency
+
+using namespace ze::detail::multiband;
+
+namespace
+{
+/// The temporary element through which a band plug-in's whole state moves to another.
+void MoveState(ZeAudioPlugin& from, ZeAudioPlugin& to)
+{
+    ZeXMLElement temp(ZeString("temp"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &temp};
+    from.Store(save);
+    ZeStoreContext load{0, &temp};
+    to.Store(load);
+}
+
+void LoadState(ZeAudioPlugin& plugin, ZeXMLElement& state)
+{
+    ZeStoreContext load{0, &state};
+    plugin.Store(load);
+}
+} // namespace
+
+// [SECTION] the band limit parameter ----------------------------------------------------------------------------
+
+ZeLogFrequencyParameter::ZeLogFrequencyParameter()
+    : ZeDoubleParameter(ZeDoubleLaw::Plain)
+{
+}
+
+double ZeLogFrequencyParameter::GetPosition() const noexcept
+{
+    return PositionOf(GetValue());
+}
+
+void ZeLogFrequencyParameter::SetDisplay(Display display)
+{
+    if (!m_lock.Lock(false, 1, false))
+        throw ZeException(ZeString("ZeLogFrequencyParameter"), ZeString("Could not acquire lock."));
+    m_display = display;
+    m_lock.Unlock(1);
+}
+
+ZeString ZeLogFrequencyParameter::GetValueText()
+{
+    const double p = GetPosition();
+    switch (m_display)
+    {
+    case Display::Decibel:
+    {
+        if (p * p < 1e-10)
+            return ZeString("silence");
+        ZeString text = ZeString::FromDouble(20.0 * std::log10(p * p), 1);
+        text.Append(ZeString(" dB"));
+        return text;
+    }
+    case Display::Percent:
+    {
+        ZeString text = ZeString::FromInteger(static_cast<int64_t>(std::lround(p * 100.0)));
+        text.Append(ZeString("%"));
+        return text;
+    }
+    case Display::Panning:
+    {
+        const double v = p * 2.0 - 1.0;
+        if (std::fabs(v) < 1e-10)
+            return ZeString("center");
+        ZeString text = ZeString::FromInteger(static_cast<int64_t>(std::lround(std::fabs(v) * 100.0)));
+        text.Append(ZeString::FromUTF8(v < 0.0 ? "% left" : "% right"));
+        return text;
+    }
+    case Display::Frequency: break;
+    }
+    return FormatFrequency(std::clamp(std::exp(2.302585092994046 * GetValue()), 20.0, 20000.0));
+}
+
+double ZeLogFrequencyParameter::NormalizedFromText(const ZeString& text)
+{
+    double f = text.ToDouble();
+    if (text.FindNoCase(ZeString("kHz")) >= 0)
+        f *= 1000.0;
+    if (!(f > 0.0))
+        return 0.0;
+    const double lo = GetMinimum();
+    const double hi = GetMaximum();
+    return hi > lo ? std::clamp((std::log10(f) - lo) / (hi - lo), 0.0, 1.0) : 0.0;
+}
+
+// [SECTION] life cycle and parameters ---------------------------------------------------------------------------
+
+ZeAudioPluginMB::ZeAudioPluginMB() = default;
+
+ZeAudioPluginMB::~ZeAudioPluginMB()
+{
+    // The host list points at the sub-plug-ins' parameters: forget it before they go.
+    ClearParameters();
+    Master.reset();
+    BandPlugins.clear();
+}
+
+void ZeAudioPluginMB::AddBandPlugin(ZeAudioPlugin* plugin)
+{
+    ZE_ASSERT(BandPlugins.size() < static_cast<size_t>(kMaxBands) && "at most six bands");
+    BandPlugins.emplace_back(plugin);
+    MaxBands = static_cast<int32_t>(BandPlugins.size());
+}
+
+void ZeAudioPluginMB::SetMaster(ZeAudioPlugin* plugin)
+{
+    Master.reset(plugin);
+}
+
+void ZeAudioPluginMB::InitializePlugin()
+{
+    SetUpParameters();
+    ZeAudioPlugin::InitializePlugin();
+}
+
+void ZeAudioPluginMB::SetUpParameters()
+{
+    const ZeString none;
+    if (HasDryWet)
+        DryWet.SetupRange(this, ZeString::FromUTF8(HasDryWet2 ? "Wet" : "Dry/Wet"), ZeString("DryWet"), none, 0.0, 1.0,
+                          1.0);
+    if (HasDryWet2)
+        DryWet2.SetupRange(this, ZeString("Dry"), ZeString("DryWet2"), none, 0.0, 1.0, 1.0);
+    if (HasInputGain)
+        InputGain.SetupRange(this, ZeString("Input gain"), ZeString("InputGain"),
+                             ZeString("<name>Input gain</name> defines the power modification applied to the "
+                                      "incoming signal, before it is split into bands."),
+                             -24.0, 24.0, 0.0);
+    if (HasOutputGain)
+    {
+        OutputGain.SetupRange(this, ZeString("Output gain"), ZeString("OutputGain"),
+                              ZeString("<name>Output gain</name> defines the power modification applied to the "
+                                       "output signal, right after it is summed from the bands."),
+                              -24.0, 24.0, 0.0);
+        if (OutputGainOrder != 0)
+            OutputGain.SetOrderValue(OutputGainOrder);
+    }
+    if (HasTempGain)
+        TempGain.SetupRange(
+            this, ZeString("Temporary gain"), ZeString("TempGain"),
+            ZeString("<name>Temp gain</name> defines a temporary power modification applied to the input signal and "
+                     "then reversed on the output. You can achieve the same effect by setting <reference>Input "
+                     "gain</reference> to a value <value>G</value> and <reference>Output gain</reference> to value "
+                     "<value>-G</value>."),
+            -24.0, 24.0, 0.0);
+    CrossoverTypeChoice.SetupChoice(this, ZeString("Crossover type"), ZeString("CrossoverType"), none, kCrossoverTypes,
+                                    14, 0);
+    CrossoverModeChoice.SetupChoice(this, ZeString("Crossover analog mode"), ZeString("CrossoverMode"), none,
+                                    kCrossoverModes, 8, 3);
+    for (ZeChoiceParameter* choice : {&CrossoverTypeChoice, &CrossoverModeChoice})
+    {
+        choice->SetOrderValue(110000);
+        // The design changes at once on the thread of the change, then the latency follows.
+        choice->OnChange.AddHandler(this,
+                                    [this](ZeParameterEventArgs&)
+                                    {
+                                        ReInitializeCrossover(false, false);
+                                        UpdateLatency();
+                                    });
+    }
+    CrossoverLevelSlope.SetupRange(this, ZeString("Level crossover slope"), ZeString("CrossoverLevelSlope"), none, 0.0,
+                                   1.0, 0.5);
+    CrossoverLevelValue.SetupRange(this, ZeString("Level crossover value"), ZeString("CrossoverLevelValue"), none, 0.0,
+                                   1.0, 0.0);
+    CSSlope.SetupRange(this, ZeString("Crossover tone"), ZeString("CSSlope"), none, -12.0, 12.0, 0.0);
+    CSSmoothing.SetupRange(this, ZeString("Crossover smoothing"), ZeString("CSSmoothing"), none, 0.0, 1.0, 0.0);
+    CSTransientRelease.SetupRange(this, ZeString("Crossover transient release"), ZeString("CSTransientRelease"), none,
+                                  0.0, 1.0, 0.05);
+    CSTransientResolution.SetupRange(this, ZeString("Crossover transient resolution"),
+                                     ZeString("CSTransientResolution"), none, 0.0, 0.2, 0.05);
+    CSSpectralResolution.SetupRange(this, ZeString("Crossover spectral resolution"), ZeString("CSSpectralResolution"),
+                                    none, 0.0, 1.0, 0.5);
+    CrossoverLevelSlope.SetOrderValue(92000);
+    CrossoverLevelValue.SetOrderValue(92000);
+    for (ZeDoubleParameter* p : {static_cast<ZeDoubleParameter*>(&CSSlope), &CSSmoothing, &CSTransientRelease,
+                                 &CSTransientResolution, &CSSpectralResolution})
+    {
+        p->SetOrderValue(110000);
+        p->OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnLimitOrToneChanged(); });
+    }
+    CSSpectralResolution.OnChange.AddHandler(
+        this, [this](ZeParameterEventArgs&)
+        { SpectralResolutionSteps = static_cast<int32_t>(std::nearbyint(CSSpectralResolution.GetValue() * 0.25)); });
+    // The level split follows its slope at every block already.
+    CrossoverLevelSlope.OnChange.AddHandler(this,
+                                            [this](ZeParameterEventArgs&)
+                                            {
+                                                if (BuiltCrossoverType != Level)
+                                                    CrossoverRebuildPending.store(true);
+                                            });
+
+    BandLimits.resize(static_cast<size_t>(std::max(MaxBands - 1, 0)));
+    BandGains.resize(static_cast<size_t>(MaxBands));
+    BandPanoramas.resize(static_cast<size_t>(MaxBands));
+    BandMutes.resize(static_cast<size_t>(MaxBands));
+    BandBypasses.resize(static_cast<size_t>(MaxBands));
+    for (int32_t i = 0; i < MaxBands; ++i)
+    {
+        BandGains[i] = std::make_unique<ZeDecibelParameter>();
+        BandPanoramas[i] = std::make_unique<ZeDoubleParameter>(ZeDoubleLaw::Plain);
+        BandMutes[i] = std::make_unique<ZeSwitchParameter>();
+        BandBypasses[i] = std::make_unique<ZeSwitchParameter>();
+        BandGains[i]->SetupRange(this, Numbered("Band gain ", i + 1), Numbered("Gain", i), none, -24.0, 24.0, 0.0);
+        BandPanoramas[i]->SetupRange(this, Numbered("Band panorama ", i + 1), Numbered("Pan", i), none, -1.0, 1.0, 0.0);
+        BandMutes[i]->SetupSwitch(this, Numbered("Band mute ", i + 1), Numbered("Mute", i), none, false);
+        BandBypasses[i]->SetupSwitch(this, Numbered("Band bypass ", i + 1), Numbered("Bypass", i), none, false);
+        BandMutes[i]->OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { UpdateSolos(); });
+    }
+    for (int32_t i = 0; i < MaxBands - 1; ++i)
+    {
+        BandLimits[i] = std::make_unique<ZeLogFrequencyParameter>();
+        BandLimits[i]->SetupRange(this, Numbered("Band limit ", i + 1), Numbered("Limit", i), none, kLog20, kLog20000,
+                                  2.6434526764861874);
+        BandLimits[i]->OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnLimitOrToneChanged(); });
+    }
+    if (FixedBands)
+    {
+        BandCount = MaxBands;
+        for (int32_t k = 1; k < MaxBands; ++k)
+            BandLimits[k - 1]->SetValue(kLog20 + 3.0 * k / MaxBands);
+    }
+    else
+    {
+        BandCount = std::clamp(DefaultBandCount, 1, std::max(MaxBands, 1));
+        SetBandCount(BandCount, false);
+    }
+    // This plug-in writes and reads every one of its values itself (its keys and absent-key rules).
+    for (ZeValueParameter* p :
+         {static_cast<ZeValueParameter*>(&DryWet), static_cast<ZeValueParameter*>(&DryWet2),
+          static_cast<ZeValueParameter*>(&InputGain), static_cast<ZeValueParameter*>(&OutputGain),
+          static_cast<ZeValueParameter*>(&TempGain), static_cast<ZeValueParameter*>(&CrossoverTypeChoice),
+          static_cast<ZeValueParameter*>(&CrossoverModeChoice), static_cast<ZeValueParameter*>(&CrossoverLevelSlope),
+          static_cast<ZeValueParameter*>(&CrossoverLevelValue), static_cast<ZeValueParameter*>(&CSSlope),
+          static_cast<ZeValueParameter*>(&CSSmoothing), static_cast<ZeValueParameter*>(&CSTransientRelease),
+          static_cast<ZeValueParameter*>(&CSTransientResolution),
+          static_cast<ZeValueParameter*>(&CSSpectralResolution)})
+        p->SetFlag(ZeParameterFlag::Stored, false);
+    for (int32_t i = 0; i < MaxBands; ++i)
+    {
+        BandGains[i]->SetFlag(ZeParameterFlag::Stored, false);
+        BandPanoramas[i]->SetFlag(ZeParameterFlag::Stored, false);
+        BandMutes[i]->SetFlag(ZeParameterFlag::Stored, false);
+        BandBypasses[i]->SetFlag(ZeParameterFlag::Stored, false);
+        if (i < MaxBands - 1)
+            BandLimits[i]->SetFlag(ZeParameterFlag::Stored, false);
+        m_lastBandGains[i] = 1.0;
+        m_lastBandPans[i] = 0.0;
+    }
+    for (auto& band : BandPlugins)
+        ZeAudioPlugin::InitializeSubPlugin(*this, *band, true);
+    if (Master)
+        ZeAudioPlugin::InitializeSubPlugin(*this, *Master, true);
+    if (!BandPlugins.empty())
+    {
+        SetBusCounts(std::max(GetInputBusCount(), BandPlugins[0]->GetInputBusCount()), GetOutputBusCount());
+        ZeStoreContext save{ZeStoreContext::kSaving, &DefaultBandState};
+        BandPlugins[0]->Store(save);
+    }
+    CrossoverAnalyzer.Source = GetInputBusCount() == 2 ? 3 : 2;
+    uint8_t flags = CrossoverAnalyzer.CapabilityFlags;
+    flags = static_cast<uint8_t>((flags & ~0x02) | (GetInputBusCount() == 2 ? 0x02 : 0));
+    flags = static_cast<uint8_t>((flags | 0x04 | 0x20) & ~0x10);
+    CrossoverAnalyzer.CapabilityFlags = flags;
+    CrossoverAnalyzer.Alpha = CrossoverAnalyzer.DefaultAlpha = 0.3f;
+    CrossoverAnalyzer.Lock = &GetProcessLock();
+}
+
+void ZeAudioPluginMB::OnLimitOrToneChanged()
+{
+    CrossoverRebuildPending.store(true);
+}
+
+void ZeAudioPluginMB::CreateParameters()
+{
+    ZeAudioPlugin::CreateParameters();
+    if (Master)
+        RegisterSubPluginParameters(*this, *Master, MasterPrefix, false);
+    if (!FixedBands)
+        for (int32_t i = 0; i < MaxBands; ++i)
+            RegisterSubPluginParameters(*this, *BandPlugins[i], Numbered("Band ", i + 1), false);
+}
+
+void ZeAudioPluginMB::CollectProcessors(std::vector<ZeAudioPlugin*>& processors)
+{
+    processors.push_back(this);
+    if (Master)
+        Master->CollectProcessors(processors);
+    for (auto& band : BandPlugins)
+        band->CollectProcessors(processors);
+}
+
+void ZeAudioPluginMB::Setup_Locked()
+{
+    ZeAudioPlugin::Setup_Locked();
+    SideChainUsed = false;
+    for (auto& band : BandPlugins)
+        CopyProcessingConfiguration(*band, true);
+    if (Master)
+        CopyProcessingConfiguration(*Master, true);
+    ReserveScratch();
+    ReInitializeCrossover(false, true);
+    ClearDelayLines();
+    CrossoverAnalyzer.Lock = &GetProcessLock();
+    ClearCrossoverState();
+    // A side-chain is split with the bands when a band plug-in or the master takes one.
+    if (GetInputBusCount() > 1)
+    {
+        if (Master && (MasterEnabled || !MasterCanBeDisabled) && Master->GetInputBusCount() > 1)
+            SideChainUsed = true;
+        for (int32_t i = 0; i < BandCount; ++i)
+            if (BandPlugins[i]->GetInputBusCount() > 1)
+                SideChainUsed = true;
+    }
+}
+
+void ZeAudioPluginMB::ReserveScratch()
+{
+    const int32_t s = std::max(GetStride(), 1);
+    const int32_t in = std::max(GetInputBusCount(), 1);
+    const int32_t out = std::max(GetOutputBusCount(), 1);
+    m_scratchLength = std::clamp(GetMaximumBlockSize(), 64, 4096);
+    ze::detail::EnsureScratch(m_scratch, (s * (in + 2 * out) + 1) * m_scratchLength);
+    if (static_cast<int32_t>(m_levels.size()) < m_scratchLength)
+        m_levels.assign(static_cast<size_t>(m_scratchLength), 0.0f);
+    // The bypassed blocks run a state per channel through the analog cascade.
+    m_bypassStates.resize(static_cast<size_t>(s * in));
+    for (auto& state : m_bypassStates)
+        state.ReserveBlock(m_scratchLength);
+}
+
+int32_t ZeAudioPluginMB::GetProcessingLatency()
+{
+    const bool serial = BuiltCrossoverType == Serial;
+    int32_t bands = 0;
+    for (int32_t i = 0; i < BandCount && i < MaxBands; ++i)
+    {
+        const int32_t l = BandPlugins[i]->GetLatency();
+        bands = serial ? bands + l : std::max(bands, l);
+    }
+    if (Master && MasterEnabled)
+        bands += Master->GetLatency();
+    return bands + CrossoverLatency;
+}
+
+int32_t ZeAudioPluginMB::GetProcessingTail()
+{
+    const bool serial = BuiltCrossoverType == Serial;
+    int32_t tail = 0;
+    for (int32_t i = 0; i < BandCount && i < MaxBands; ++i)
+    {
+        const int32_t t = BandPlugins[i]->GetProcessingTail();
+        if (t < 0)
+            return -1;
+        tail = serial ? tail + t : std::max(tail, t);
+    }
+    if (Master)
+    {
+        const int32_t t = Master->GetProcessingTail();
+        if (t < 0)
+            return -1;
+        tail += t;
+    }
+    if (BandCount > 1)
+    {
+        switch (BuiltCrossoverType)
+        {
+        case Analog: tail += 4096; break;
+        case AnalogLP:
+        case LinearPhase:
+        case Hybrid:
+        case Spectrum:
+        case TonalTransient: tail += 2 * CrossoverLatency; break;
+        default: break;
+        }
+    }
+    return tail;
+}
+
+int32_t ZeAudioPluginMB::GetTailLengthMB()
+{
+    const bool serial = BuiltCrossoverType == Serial;
+    int32_t tail = 0;
+    for (int32_t i = 0; i < BandCount && i < MaxBands; ++i)
+    {
+        const int32_t t = BandPlugins[i]->GetTailLength();
+        tail = serial ? tail + t : std::max(tail, t);
+    }
+    if (Master && MasterEnabled)
+        tail += Master->GetTailLength();
+    return tail + CrossoverLatency;
+}
+
+double ZeAudioPluginMB::GetInputGainFactor() const
+{
+    return HasInputGain ? std::exp(InputGain.GetValue() * kDecibelFactor) : 1.0;
+}
+
+double ZeAudioPluginMB::GetOutputGainFactor() const
+{
+    return HasOutputGain ? std::exp(OutputGain.GetValue() * kDecibelFactor) * OutputScale : OutputScale;
+}
+
+void ZeAudioPluginMB::ProcessUpdate()
+{
+    ZeAudioPlugin::ProcessUpdate();
+    if (FixedBands || BandCount < 1)
+        return;
+    if (UpdateAllBandPlugins)
+    {
+        for (int32_t i = 0; i < BandCount; ++i)
+            BandPlugins[i]->ProcessUpdate();
+    }
+    else
+        BandPlugins[std::clamp(SelectedBand, 0, BandCount - 1)]->ProcessUpdate();
+}
+
+void ZeAudioPluginMB::AfterLoadSetup(bool lock)
+{
+    ZeAudioPlugin::AfterLoadSetup(lock);
+    for (int32_t i = 0; i < BandCount && i < MaxBands; ++i)
+        BandPlugins[i]->AfterLoadSetup(lock);
+    if (Master)
+        Master->AfterLoadSetup(lock);
+}
+
+void ZeAudioPluginMB::RefreshAfterLoad()
+{
+    ZeAudioPlugin::RefreshAfterLoad();
+    for (int32_t i = 0; i < BandCount && i < MaxBands; ++i)
+        BandPlugins[i]->RefreshAfterLoad();
+    if (Master)
+        Master->RefreshAfterLoad();
+}
+
+bool ZeAudioPluginMB::IsHostParameterActive(int32_t index) const
+{
+    const ZeString id = GetParameterID(index);
+    if (id.Length() < 5 || id.CompareNoCase(0, ZeString("Band "), 0, 5) != 0)
+        return true;
+    int32_t k = 5;
+    const bool negative = k < id.Length() && id[k] == u'-';
+    if (negative)
+        ++k;
+    int64_t number = 0;
+    for (; k < id.Length() && id[k] >= u'0' && id[k] <= u'9' && number < 1000000; ++k)
+        number = number * 10 + (id[k] - u'0');
+    return (negative ? -number : number) <= BandCount;
+}
+
+void ZeAudioPluginMB::LinkBandParameter(int32_t index, double value, bool force)
+{
+    int32_t expected = 0;
+    if (!m_linkGuard.compare_exchange_strong(expected, 1))
+        return;
+    const ZeString id = GetParameterID(index);
+    if ((Link || force) && id.Length() > 5 && id.CompareNoCase(0, ZeString("Band "), 0, 5) == 0 && id[5] > u'0')
+    {
+        const int32_t band = id[5] - u'1';
+        if (band < BandCount)
+            for (int32_t i = 0; i < BandCount && i < 9; ++i)
+            {
+                if (i == band)
+                    continue;
+                ZeString other = id.Mid(0, 5);
+                other.Append(ZeString::FromInteger(i + 1));
+                other.Append(id.Mid(6, id.Length() - 6));
+                const int32_t found = FindParameterByID(other);
+                if (found < 0)
+                    continue;
+                ZeParameter* parameter = GetRecord(found)->parameter;
+                parameter->SetNormalizedValue(value);
+                parameter->NotifyChange(true, false, true);
+            }
+    }
+    m_linkGuard.store(0);
+}
+
+// [SECTION] band operations -------------------------------------------------------------------------------------
+
+void ZeAudioPluginMB::SetBandCount(int32_t count, bool resetPlugins)
+{
+    count = std::clamp(count, 1, std::min(std::max(MaxBands, 1), 6));
+    for (int32_t i = 0; i + 1 < count && i < MaxBands - 1; ++i)
+        BandLimits[i]->SetValue(std::clamp(std::log10(kDefaultLimits[count - 1][i]), kLog20, kLog20000));
+    for (int32_t i = 0; i < count && i < MaxBands; ++i)
+    {
+        BandGains[i]->SetValue(0.0);
+        BandPanoramas[i]->SetValue(0.0);
+        BandMutes[i]->SetOn(false);
+        BandBypasses[i]->SetOn(false);
+        if (resetPlugins)
+            LoadState(*BandPlugins[i], DefaultBandState);
+    }
+    SelectedBand = count / 2;
+    BandCount = count;
+}
+
+void ZeAudioPluginMB::UpdateSolos()
+{
+    for (int32_t i = 0; i < BandCount && i < MaxBands; ++i)
+    {
+        bool solo = BandCount != 1;
+        for (int32_t j = 0; j < BandCount && solo; ++j)
+            solo = BandMutes[j]->IsOn() == (j != i);
+        BandSolos[i] = solo;
+    }
+}
+
+void ZeAudioPluginMB::SetSolo(int32_t band, bool on)
+{
+    for (int32_t i = 0; i < BandCount; ++i)
+        BandMutes[i]->SetOn(on && i != band);
+    UpdateSolos();
+}
+
+void ZeAudioPluginMB::SelectBand(int32_t band)
+{
+    if (!HasEditorWindow())
+        return;
+    SelectedBand = band;
+    RepaintEditor();
+}
+
+void ZeAudioPluginMB::LockBoth()
+{
+    if (!GetPluginLock().Lock(true, 1, false))
+        throw ZeException(ZeString("ZeAudioPluginMB"), ZeString("Could not acquire lock."));
+    if (!GetProcessLock().Lock(true, 1, false))
+    {
+        GetPluginLock().Unlock(1);
+        throw ZeException(ZeString("ZeAudioPluginMB"), ZeString("Could not acquire lock."));
+    }
+}
+
+void ZeAudioPluginMB::UnlockBoth() noexcept
+{
+    GetProcessLock().Unlock(1);
+    GetPluginLock().Unlock(1);
+}
+
+void ZeAudioPluginMB::MoveBand(int32_t from, int32_t to)
+{
+    BandGains[to]->SetValue(BandGains[from]->GetValue());
+    BandPanoramas[to]->SetValue(BandPanoramas[from]->GetValue());
+    BandMutes[to]->SetOn(BandMutes[from]->IsOn());
+    BandBypasses[to]->SetOn(BandBypasses[from]->IsOn());
+    MoveState(*BandPlugins[from], *BandPlugins[to]);
+}
+
+void ZeAudioPluginMB::InsertBand(int32_t g, double limit, bool newBandFirst)
+{
+    if (BandCount >= MaxBands || g < 0 || g >= BandCount)
+        return;
+    // One undo step for the whole edit, before the plug-in's locks.
+    ZeStructuralEdit edit(*this, true);
+    LockBoth();
+    try
+    {
+        for (int32_t i = BandCount - 2; i >= g; --i)
+            BandLimits[i + 1]->SetValue(BandLimits[i]->GetValue());
+        BandLimits[g]->SetValue(limit);
+        for (int32_t i = BandCount - 1; i >= g; --i)
+            MoveBand(i, i + 1);
+        BandGains[g + 1]->SetValue(BandGains[g]->GetValue());
+        BandPanoramas[g + 1]->SetValue(BandPanoramas[g]->GetValue());
+        const int32_t n = newBandFirst ? g : g + 1;
+        BandMutes[n]->SetOn(false);
+        BandBypasses[n]->SetOn(false);
+        LoadState(*BandPlugins[n], DefaultBandState);
+        SelectedBand = n;
+        ++BandCount;
+        ReInitializeCrossover(true, true);
+        CopyProcessingConfiguration(*BandPlugins[n], true);
+    }
+    catch (...)
+    {
+        UnlockBoth();
+        throw;
+    }
+    UnlockBoth();
+    UpdateLatency();
+}
+
+void ZeAudioPluginMB::DeleteBand(int32_t g)
+{
+    if (BandCount < 2 || g < 0 || g >= BandCount)
+        return;
+    ZeStructuralEdit edit(*this, true);
+    LockBoth();
+    try
+    {
+        for (int32_t j = g; j <= BandCount - 3; ++j)
+            BandLimits[j]->SetValue(BandLimits[j + 1]->GetValue());
+        for (int32_t i = g; i <= BandCount - 2; ++i)
+            MoveBand(i + 1, i);
+        --BandCount;
+        ReInitializeCrossover(true, true);
+    }
+    catch (...)
+    {
+        UnlockBoth();
+        throw;
+    }
+    UnlockBoth();
+    UpdateLatency();
+}
+
+// [SECTION] latency ---------------------------------------------------------------------------------------------
+
+void ZeAudioPluginMB::InitMultiBandLatencyCompensation()
+{
+    if (!LatencyCompensation)
+        return;
+    const int32_t bands = std::min(BandCount, MaxBands);
+    int32_t latency[kMaxBands] = {};
+    for (int32_t i = 0; i < bands; ++i)
+        latency[i] = BandBypasses[i]->IsOn() ? 0 : BandPlugins[i]->GetLatency();
+    const size_t lines = static_cast<size_t>(GetActiveChannelCount() * std::max(GetInputBusCount(), 1));
+    auto shape = [lines](std::vector<DelayLines>& list, int32_t count)
+    {
+        if (list.size() != static_cast<size_t>(count))
+            list.resize(static_cast<size_t>(count));
+        for (auto& band : list)
+        {
+            // Existing lines keep their content; missing ones start empty.
+            if (band.size() > lines)
+                band.resize(lines);
+            while (band.size() < lines)
+                band.push_back(std::make_unique<ZeSampleDelay>());
+        }
+    };
+    if (bands <= 1)
+    {
+        BandDelayLines.clear();
+        if (HasDryWet && latency[0] != 0)
+        {
+            shape(DryDelayLines, 1);
+            for (auto& line : DryDelayLines[0])
+                if (line->GetRequestedDelay() != latency[0])
+                    line->SetDelay(latency[0]);
+        }
+        else
+            DryDelayLines.clear();
+        return;
+    }
+    const int32_t most = *std::max_element(latency, latency + bands);
+    const int32_t least = *std::min_element(latency, latency + bands);
+    if (most == least)
+        BandDelayLines.clear();
+    else
+        shape(BandDelayLines, bands);
+    if (HasDryWet && (most != 0 || least != 0))
+        shape(DryDelayLines, bands);
+    else
+        DryDelayLines.clear();
+    if (most == least && DryDelayLines.empty())
+        return;
+    for (int32_t i = 0; i < bands; ++i)
+        for (size_t k = 0; k < lines; ++k)
+        {
+            if (most != least)
+            {
+                ZeSampleDelay& line = *BandDelayLines[i][k];
+                if (line.GetRequestedDelay() != most - latency[i])
+                    line.SetDelay(most - latency[i]);
+            }
+            if (!DryDelayLines.empty())
+            {
+                ZeSampleDelay& line = *DryDelayLines[i][k];
+                if (line.GetRequestedDelay() != latency[i])
+                    line.SetDelay(latency[i]);
+            }
+        }
+}
+
+void ZeAudioPluginMB::ClearDelayLines()
+{
+    for (auto* list : {&BandDelayLines, &DryDelayLines})
+        for (auto& band : *list)
+            for (auto& line : band)
+                line->Clear();
+}

@@ -1,0 +1,294 @@
+// ZeAudioPluginMB: the base of multiband effects: a selectable crossover splits the input into up
+// to six bands, each band runs its own plug-in with a gain, a panorama, a mute and a bypass, the
+// bands are aligned and summed, and an optional master plug-in runs on the sum.
+#pragma once
+
+#include "dsp/delays/ZeSampleDelay.h"
+#include "dsp/filters/ZeCrossoverFilter.h"
+#include "dsp/spectral/ZeFFTFilter.h"
+#include "dsp/spectral/ZeSpectralBandSplitter.h"
+#include "hosting/multiband/ZeSpectralAnalyzer.h"
+#include "hosting/multiband/ZeStereoBandSplit.h"
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+/// A band limit: the base-10 logarithm of a frequency from 20 Hz to 20 kHz (initially 440 Hz).
+/// Crossovers that do not split by frequency read it as a position (value - log10 20) / 3 and show
+/// it through a display mode of their own.
+class ZeLogFrequencyParameter : public ZeDoubleParameter
+{
+public:
+    enum class Display
+    {
+        Frequency,
+        Decibel,
+        Percent,
+        Panning,
+    };
+    ZeLogFrequencyParameter();
+    ZeString GetValueText() override;
+    /// A frequency text ("1.5 kHz", "200"): log10 of a positive frequency as a position; 0 else.
+    double NormalizedFromText(const ZeString& text) override;
+    /// Under the parameter's own lock ("Could not acquire lock." when it cannot be taken).
+    void SetDisplay(Display display);
+    Display GetDisplay() const noexcept { return m_display; }
+    ZeLock& GetDisplayLock() noexcept { return m_lock; }
+    double GetPosition() const noexcept;
+
+private:
+    ZeCriticalSectionLock m_lock;
+    Display m_display = Display::Frequency;
+};
+
+/// The multiband base. A concrete effect derives from it and, in its constructor, hands it one band
+/// plug-in per possible band (AddBandPlugin, all of one kind, at most six) and optionally a master
+/// (SetMaster); it may change the configuration before the plug-in is initialised. Everything else
+/// (parameters, crossover, latency compensation, processing, state) is done here.
+/// Owns its band and master plug-ins. Threads: band operations and stores on the GUI thread under
+/// both set-up locks; ProcessBasicPlugin on the audio thread, which rebuilds a crossover whose
+/// design changed at the start of its next block. Lock failures raise "Could not acquire lock.".
+class ZeAudioPluginMB : public ZeAudioPlugin
+{
+public:
+    static constexpr int32_t kMaxBands = 6;
+    enum CrossoverType : int32_t
+    {
+        Analog = 0,
+        AnalogLP = 1,
+        LinearPhase = 2,
+        Hybrid = 3,
+        Level = 4,
+        Panorama = 5,
+        MidSide = 6,
+        Parallel = 7,
+        Spectrum = 8,
+        TonalTransient = 9,
+        Serial = 10,
+    };
+
+    ZeAudioPluginMB();
+    ~ZeAudioPluginMB() override;
+
+    /// Takes a band plug-in (owned from now on); before the plug-in is initialised.
+    void AddBandPlugin(ZeAudioPlugin* plugin);
+    /// Takes the master plug-in (owned from now on); before the plug-in is initialised.
+    void SetMaster(ZeAudioPlugin* plugin);
+
+    // ---- configuration (the concrete class's constructor) ----
+    int32_t DefaultBandCount = 3;
+    bool FixedBands = false;
+    bool HasDryWet = true;
+    bool HasDryWet2 = false;
+    bool HasInputGain = true;
+    bool HasOutputGain = true;
+    bool HasTempGain = false;
+    /// The store defaults of MBDryWetAffectsInputGain and MBDryWetAffectsOutputGain.
+    bool StoreDefaultMBDryWetInputGain = false;
+    bool StoreDefaultMBDryWetOutputGain = false;
+    bool LatencyCompensation = false;
+    bool UpdateAllBandPlugins = false;
+    bool MasterCanBeDisabled = true;
+    float OutputScale = 1.0f;
+    int32_t OutputGainOrder = 0;
+    double TempGainCompensation = 1.0;
+    ZeString MasterPrefix;
+
+    // ---- behaviour switches (stored) ----
+    bool DryWetAffectsInputGain = true;
+    bool DryWetAffectsInputPan = true;
+    bool MBDryWetAffectsInputGain = false;
+    bool MBDryWetAffectsOutputGain = true;
+    bool FilterSideChain = true;
+    bool MasterEnabled = true;
+    bool Link = false;
+    bool DryWet0 = false;
+    bool DryWet100 = false;
+    bool DryWet20 = false;
+    bool DryWet2100 = false;
+    bool CollapsedBandEditor = false;
+    bool CollapsedMultiBandMeters = true;
+
+    // ---- bands ----
+    int32_t MaxBands = 0;
+    int32_t BandCount = 1;
+    int32_t SelectedBand = 0;
+    int32_t ExpandedBand = -1;
+    bool SideChainUsed = false;
+    std::vector<std::unique_ptr<ZeLogFrequencyParameter>> BandLimits;
+    std::vector<std::unique_ptr<ZeDecibelParameter>> BandGains;
+    std::vector<std::unique_ptr<ZeDoubleParameter>> BandPanoramas;
+    std::vector<std::unique_ptr<ZeSwitchParameter>> BandMutes;
+    std::vector<std::unique_ptr<ZeSwitchParameter>> BandBypasses;
+    bool BandSolos[kMaxBands] = {};
+    std::vector<std::unique_ptr<ZeAudioPlugin>> BandPlugins;
+    std::unique_ptr<ZeAudioPlugin> Master;
+    ZeXMLElement DefaultBandState{ZeString("DefaultBandState")};
+
+    // ---- parameters ----
+    ZeDoubleParameter DryWet{ZeDoubleLaw::Percent};
+    ZeDoubleParameter DryWet2{ZeDoubleLaw::Percent};
+    ZeDecibelParameter InputGain;
+    ZeDecibelParameter OutputGain;
+    ZeDecibelParameter TempGain;
+    ZeChoiceParameter CrossoverTypeChoice;
+    ZeChoiceParameter CrossoverModeChoice;
+    ZeDoubleParameter CrossoverLevelSlope{ZeDoubleLaw::Percent};
+    ZeDoubleParameter CrossoverLevelValue{ZeDoubleLaw::Plain};
+    ZeDecibelParameter CSSlope;
+    ZeDoubleParameter CSSmoothing{ZeDoubleLaw::Percent};
+    ZeDoubleParameter CSTransientRelease{ZeDoubleLaw::Plain};
+    ZeDoubleParameter CSTransientResolution{ZeDoubleLaw::Plain};
+    ZeDoubleParameter CSSpectralResolution{ZeDoubleLaw::Percent};
+    /// "CSSpectralResolution" x 0.25, rounded to even.
+    int32_t SpectralResolutionSteps = 0;
+
+    // ---- crossover ----
+    int32_t BuiltCrossoverType = Analog;
+    int32_t CrossoverLatency = 0;
+    std::atomic<bool> CrossoverRebuildPending{false};
+    ZeCrossoverFilter AnalogCrossover;
+    std::vector<ZeCrossoverState> AnalogStates;
+    ZeFFTFilterList FIRCrossover;
+    /// One channel's way through the FIR crossover: every band filters the same input, so a hop of
+    /// half the FFT length is transformed once and each band multiplies that spectrum by its
+    /// kernel's, transforms back and overlap-adds; the block's band signals wait in block.
+    struct FIRChannel
+    {
+        std::vector<float> pending;
+        std::vector<float> spectrum;
+        std::vector<float> product;
+        std::vector<float> overlap;
+        std::vector<float> ready;
+        std::vector<float> block;
+        int32_t filled = 0;
+        void Reset() noexcept;
+    };
+    std::vector<FIRChannel> FIRStates;
+    ZeLevelSplitter LevelSplitter;
+    ZeStereoBandSplit StereoSplit;
+    /// One spectral splitter per input bus (Spectrum and Tonal/Transient).
+    std::vector<std::unique_ptr<ZeSpectralBandSplitter>> SpectralSplitters;
+    ZeSpectralAnalyzer CrossoverAnalyzer;
+    /// One band's delay lines, one per active channel and input bus (index bus x channels + channel).
+    using DelayLines = std::vector<std::unique_ptr<ZeSampleDelay>>;
+    std::vector<DelayLines> BandDelayLines;
+    std::vector<DelayLines> DryDelayLines;
+
+    // ---- plug-in overrides ----
+    void InitializePlugin() override;
+    void Setup_Locked() override;
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    int32_t GetProcessingLatency() override;
+    int32_t GetProcessingTail() override;
+    /// One channel's block in place while the host bypasses the plug-in: with the analog crossover
+    /// of two or more bands the block takes the crossover's phase (its bands split and summed with
+    /// the channel's own state), so that switching the bypass does not change the phase; the other
+    /// types pass the block unchanged.
+    void ProcessBypassedChannel(float* channel, int32_t n, int32_t stateIndex) noexcept;
+    void ProcessUpdate() override;
+    void Store(ZeStoreContext& context) override;
+    void AfterLoadSetup(bool lock) override;
+    void RefreshAfterLoad() override;
+    void CreateParameters() override;
+    void CollectProcessors(std::vector<ZeAudioPlugin*>& processors) override;
+    /// The band count, limits and band values.
+    void StoreBands(ZeStoreContext& context);
+    /// The plug-in's preset load, keeping the four comparison switches as they are.
+    bool LoadPreset(ZeXMLElement& element);
+    int32_t GetTailLengthMB();
+    double GetInputGainFactor() const;
+    double GetOutputGainFactor() const;
+    bool HasOutputGainControl() const { return HasOutputGain; }
+    /// Applies a factor (at least 1e-10) to the output gain; false when refused.
+    bool ApplyOutputGainFactor(double factor);
+    /// The master stage: copies the inputs through while the master is switched off.
+    void ProcessMaster(float** inputs, float** outputs, int32_t n);
+
+    // ---- host parameters ----
+    /// Whether the host parameter at index belongs to a band in use: an id "Band N..." (case
+    /// ignored) is active for N <= BandCount; "Band " without digits counts as band 0.
+    bool IsHostParameterActive(int32_t index) const;
+    /// After the parameter at index took the normalised value from the host: with Link on (or
+    /// force), the parameter of the same id under every other band in use ("Band 1" to "Band 9")
+    /// takes it too and announces it. A change the linking itself makes is not linked again.
+    void LinkBandParameter(int32_t index, double value, bool force);
+
+    // ---- band operations (GUI thread) ----
+    void SetBandCount(int32_t count, bool resetPlugins);
+    /// Splits band at the limit value; the new band comes first with newBandFirst. Under both
+    /// set-up locks.
+    void InsertBand(int32_t band, double limit, bool newBandFirst);
+    void DeleteBand(int32_t band);
+    void UpdateSolos();
+    void SetSolo(int32_t band, bool on);
+    void SelectBand(int32_t band);
+
+    // ---- crossover ----
+    /// Under the second set-up lock: the solos, then the crossover of the current type.
+    void ReInitializeCrossover(bool rebuildGraph, bool reset);
+    void BuildCrossover(int32_t type, bool reset);
+    void UpdateLimitDisplay();
+    /// The analog design made linear-phase: n FFT filters of the kernel length (a power of two at
+    /// or above length) holding each band's impulse response with linear phase.
+    static void BuildLinearPhaseBands(ZeFFTFilterList& filters, int32_t n, ZeCrossoverFilter& design, int32_t length);
+    /// Low-pass prototypes at the frequencies, the top band their complement and the middle bands
+    /// the differences of neighbouring low-passes (so that the bands add up to a delayed impulse);
+    /// hybrid limits each prototype's taps by its split frequency.
+    static void DesignLinearPhase(ZeFFTFilterList& filters, int32_t n, const double* frequencies, double rate,
+                                  int32_t length, bool hybrid);
+    /// Sizes the band and dry delay lines to the band latencies (audio thread, block start).
+    void InitMultiBandLatencyCompensation();
+
+    // ---- randomisation ----
+    /// Random values for every band limit in use (blended with the current ones by amount), kept
+    /// in ascending order; band gains and panoramas go back to neutral.
+    void GenerateRandomSettings(double amount);
+    /// Gives the modulators random modulation of the band limits (variant 0; 1 lets neighbouring
+    /// limits overlap), the band gains (2) or the band panoramas (3): the modulators are switched
+    /// off, then each in turn takes some of the targets until none is left. One undo step, under
+    /// both set-up locks. Any other variant only switches the modulators off.
+    void GenerateRandomLFOSettingsForBands(int32_t variant);
+    /// The menu items of the band modulation, by variant: caption and description.
+    static const char* GetBandModulationCaption(int32_t variant) noexcept;
+    static const char* GetBandModulationDescription(int32_t variant) noexcept;
+
+private:
+    struct BlockContext;
+    void SetUpParameters();
+    void OnLimitOrToneChanged();
+    void ClearCrossoverState();
+    void ClearDelayLines();
+    void ReserveScratch();
+    void PrepareBand(const BlockContext& context, int32_t band, float** inputs, float** bandInputs, int32_t n);
+    void ProcessBand(const BlockContext& context, int32_t band, float** bandInputs, float** bandOutputs, float** sums,
+                     int32_t n);
+    void ProcessPiece(float** inputs, float** outputs, int32_t n);
+    /// The block's band signals of one channel through the FIR crossover (into channel.block).
+    void RunFIRChannel(FIRChannel& channel, const float* input, int32_t n) noexcept;
+    void PrepareFIRChannel(FIRChannel& channel, bool reset);
+    void MoveBand(int32_t from, int32_t to);
+    void LockBoth();
+    void UnlockBoth() noexcept;
+
+    ZeFFT m_firFFT;
+    ZeAlignedArray<float> m_scratch;
+    int32_t m_scratchLength = 0;
+    std::vector<float> m_levels;
+    double m_lastInputGain = 0.0;
+    double m_lastOutputGain = 0.0;
+    double m_lastTempGain = 0.0;
+    double m_lastDryWet = 1.0;
+    double m_lastDryWet2 = 1.0;
+    double m_lastLevelValue = 0.0;
+    double m_lastBandGains[kMaxBands] = {};
+    double m_lastBandPans[kMaxBands] = {};
+    std::atomic<int32_t> m_linkGuard{0};
+    std::vector<ZeCrossoverState> m_bypassStates;
+    /// The lines a block passes through while its crossover cannot be rebuilt, kept at the
+    /// latency of the last build.
+    DelayLines m_failLines;
+};

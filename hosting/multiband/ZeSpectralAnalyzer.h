@@ -1,0 +1,107 @@
+// ZeSpectralAnalyzer: the user settings of the spectrum analyzer (what it analyses, how it
+// smooths, averages and shows), the look of its graphs and their two-way store.
+#pragma once
+
+#include "core/text/ZeString.h"
+#include "dsp/envelopes/ZeEnvelope.h"
+
+#include <cstdint>
+
+class ZeLock;
+struct ZeStoreContext;
+
+/// The look of one analyzer graph.
+struct ZeAnalyzerGraphStyle
+{
+    float Fill = 1.0f;
+    float Line = 1.0f;
+    int32_t LineWidth = 1;
+    bool Peaks = false;
+    bool ShowColorValues = false;
+    bool ShowColorValuesFill = false;
+    uint32_t Color0 = 0;
+    uint32_t Color1 = 0;
+    uint32_t DefaultColor0 = 0;
+    uint32_t DefaultColor1 = 0;
+
+    /// Saves or loads the style as attributes of the context's element.
+    void Store(ZeStoreContext& context);
+};
+
+/// Saves or loads five colours as "Color0" to "Color4" (a load replaces only those present).
+void StoreColorMap(uint32_t (&colors)[5], ZeStoreContext& context);
+
+/// The analyzer's settings. Colours are 0xAARRGGBB. The owner sets CapabilityFlags and
+/// DefaultAlpha right after construction. The store takes any value of a well-formed state but
+/// clamps the numbers that size or index the analysis (FFT size, overlap, window, view, channel
+/// mode, source, level range, smoothing, averaging), so that a damaged state cannot ask for an
+/// analysis the views cannot show. Lock (not owned, may be null) guards the analysis; the store
+/// itself runs on the caller's thread.
+class ZeSpectralAnalyzer
+{
+public:
+    ZeSpectralAnalyzer();
+
+    /// Saves (flag bit 0) or loads every setting into or from the context's element.
+    void Store(ZeStoreContext& context);
+    /// The number of sources offered by CapabilityFlags (bits 1 and 2); 0 when neither.
+    int32_t GetOfferedSourceCount() const noexcept;
+
+    double PeakDetection = 0.0;
+    double PeakDetectionThreshold = -40.0;
+    uint32_t SonogramPalette[5] = {0x00000000u, 0xFF143C78u, 0xFFBE6E00u, 0xFFFFBE00u, 0xFFFFFFFFu};
+    ZeLock* Lock = nullptr;
+    uint8_t CapabilityFlags = 0xD9;
+    bool Enabled = true;
+    int32_t Source = 1;
+    bool SuperResolution = false;
+    int32_t ViewType = 0;
+    int32_t ResolutiondB = -60;
+    int32_t FFTSizePow = 12;
+    int32_t OverlapPow = 2;
+    int32_t WindowType = 2;
+    double Slope = 3.0;
+    double Gain = 0.0;
+    double Deharmonize = 0.0;
+    double Decay = 0.0;
+    double AverageLength = 0.3;
+    double Smoothness = 0.05;
+    double MinSmoothness = 1.0;
+    double TimeResolution = 0.0;
+    int32_t AnalyzerChannelMode = 2;
+    bool Freeze = false;
+    bool Normalize = true;
+    bool NormalizeAbove0 = true;
+    bool MaximizedSmoothing = false;
+    bool LogAveraging = true;
+    bool EnableWhenHidden = false;
+    bool UsePeakMax = true;
+    bool SonogramEnabled = false;
+    float SonogramAlpha = 1.0f;
+    bool RainbowEnabled = true;
+    float RainbowAlpha = 0.6f;
+    float Alpha = 0.75f;
+    float DefaultAlpha = 0.75f;
+    ZeEnvelope PrefilterEnvelope;
+    double PrefilterDepth = 1.0;
+    bool GraphEnabled[5] = {true, false, false, false, false};
+    ZeAnalyzerGraphStyle GraphStyles[6];
+    uint32_t AxisColor = 0;
+    uint32_t GridColor = 0;
+    float ComparisonCurve[1024] = {};
+    bool ComparisonEnable = false;
+    double ViewMinX = 0.0;
+    double ViewMaxX = 1.0;
+    double ViewMinY = 0.0;
+    double ViewMaxY = 1.0;
+    bool ViewLX = false;
+    bool ViewLY = false;
+    ZeEnvelope SmoothnessEnvelope;
+    /// The widest and narrowest smoothing the analysis was last given (after a load).
+    double SmoothingWidth = 0.0;
+    double SmoothingMinWidth = 0.0;
+
+private:
+    void Clamp() noexcept;
+    void SetupSmoothing();
+};

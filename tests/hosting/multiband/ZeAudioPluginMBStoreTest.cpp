@@ -1,0 +1,409 @@
+// The multiband plug-in's band operations, state store (with its older keys), randomisation and
+// output-gain services.
+#include "core/ZeException.h"
+#include "core/ZeGlobalDefaults.h"
+#include "plugin/modulation/ZeLFO.h"
+#include "tests/hosting/multiband/ZeMBTestPlugin.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+ZeMBTestPlugin& MB(ZeTestHost& host)
+{
+    return static_cast<ZeMBTestPlugin&>(host.plugin());
+}
+
+std::vector<double> Limits(ZeAudioPluginMB& mb)
+{
+    std::vector<double> hz;
+    for (int32_t i = 0; i + 1 < mb.BandCount; ++i)
+        hz.push_back(std::round(std::pow(10.0, mb.BandLimits[i]->GetValue()) * 10.0) / 10.0);
+    return hz;
+}
+
+std::vector<bool> Mutes(ZeAudioPluginMB& mb)
+{
+    std::vector<bool> m;
+    for (int32_t i = 0; i < mb.BandCount; ++i)
+        m.push_back(mb.BandMutes[i]->IsOn());
+    return m;
+}
+
+std::unique_ptr<ZeXMLElement> Save(ZeAudioPlugin& plugin)
+{
+    auto root = std::make_unique<ZeXMLElement>(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, root.get()};
+    plugin.StoreSettingsFull(save);
+    return root;
+}
+
+void Load(ZeAudioPlugin& plugin, ZeXMLElement& root)
+{
+    ZeStoreContext load{0, &root};
+    plugin.StoreSettingsFull(load);
+}
+} // namespace
+
+TEST(ZeAudioPluginMBStoreTest, DefaultLayouts)
+{
+    ZeTestHost host(new ZeMBTestPlugin(6, false));
+    ZeMBTestPlugin& mb = MB(host);
+    EXPECT_EQ(mb.BandCount, 3);
+    EXPECT_EQ(Limits(mb), (std::vector<double>{200, 2000}));
+    mb.BandGains[1]->SetValue(5.0);
+    mb.BandMutes[2]->SetOn(true);
+    mb.SetBandCount(4, false);
+    EXPECT_EQ(Limits(mb), (std::vector<double>{200, 1000, 5000}));
+    EXPECT_EQ(mb.SelectedBand, 2);
+    EXPECT_EQ(mb.BandGains[1]->GetValue(), 0.0);
+    EXPECT_EQ(Mutes(mb), (std::vector<bool>{false, false, false, false}));
+    mb.SetBandCount(1, false);
+    EXPECT_EQ(mb.SelectedBand, 0);
+    EXPECT_TRUE(Limits(mb).empty());
+}
+
+TEST(ZeAudioPluginMBStoreTest, FixedBandsSpreadTheLimitsAndPublishNoBandParameters)
+{
+    auto* plugin = new ZeMBTestPlugin(4, false);
+    plugin->FixedBands = true;
+    ZeTestHost host(plugin);
+    ZeMBTestPlugin& mb = MB(host);
+    EXPECT_EQ(mb.BandCount, 4);
+    EXPECT_EQ(Limits(mb), (std::vector<double>{112.5, 632.5, 3556.6}));
+    EXPECT_LT(mb.FindParameterByID(ZeString("Gain0")), 0);
+}
+
+TEST(ZeAudioPluginMBStoreTest, InsertAndDeleteBands)
+{
+    ZeTestHost host(new ZeMBTestPlugin(6, false));
+    ZeMBTestPlugin& mb = MB(host);
+    mb.BandGains[1]->SetValue(3.0);
+    mb.BandPanoramas[1]->SetValue(0.5);
+    mb.band(1).gain.SetValue(-6.0);
+    mb.band(2).gain.SetValue(-12.0);
+    mb.BandMutes[1]->SetOn(true);
+    const int32_t steps = mb.GetUndoHistory().GetCount();
+    mb.InsertBand(1, std::log10(600.0), false);
+    EXPECT_EQ(mb.GetUndoHistory().GetCount(), steps + 1) << "one undo step";
+    EXPECT_EQ(mb.BandCount, 4);
+    EXPECT_EQ(Limits(mb), (std::vector<double>{200, 600, 2000}));
+    EXPECT_EQ(mb.band(1).gain.GetValue(), -6.0) << "band 1 keeps its plug-in state";
+    EXPECT_EQ(mb.band(2).gain.GetValue(), 0.0) << "the new band has the default state";
+    EXPECT_EQ(mb.BandGains[2]->GetValue(), 3.0);
+    EXPECT_EQ(mb.BandPanoramas[2]->GetValue(), 0.5);
+    EXPECT_EQ(Mutes(mb), (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(mb.band(3).gain.GetValue(), -12.0) << "band 3 holds the old band 2";
+    EXPECT_EQ(mb.SelectedBand, 2);
+
+    mb.DeleteBand(0);
+    EXPECT_EQ(mb.BandCount, 3);
+    EXPECT_EQ(Limits(mb), (std::vector<double>{600, 2000}));
+    EXPECT_EQ(mb.band(0).gain.GetValue(), -6.0);
+    EXPECT_EQ(mb.GetUndoHistory().GetCount(), steps + 2);
+}
+
+TEST(ZeAudioPluginMBStoreTest, SolosFollowTheMutes)
+{
+    ZeTestHost host(new ZeMBTestPlugin(4, false));
+    ZeMBTestPlugin& mb = MB(host);
+    mb.SetSolo(1, true);
+    EXPECT_EQ(Mutes(mb), (std::vector<bool>{true, false, true}));
+    EXPECT_FALSE(mb.BandSolos[0]);
+    EXPECT_TRUE(mb.BandSolos[1]);
+    EXPECT_FALSE(mb.BandSolos[2]);
+    mb.BandMutes[1]->SetOn(true);
+    mb.UpdateSolos();
+    EXPECT_FALSE(mb.BandSolos[0] || mb.BandSolos[1] || mb.BandSolos[2]);
+    mb.SetSolo(1, false);
+    EXPECT_EQ(Mutes(mb), (std::vector<bool>{false, false, false}));
+    mb.SetBandCount(1, false);
+    mb.UpdateSolos();
+    EXPECT_FALSE(mb.BandSolos[0]) << "one band is never soloed";
+}
+
+TEST(ZeAudioPluginMBStoreTest, RoundTripWithSubPluginStates)
+{
+    ZeTestHost host(new ZeMBTestPlugin(6, true));
+    ZeMBTestPlugin& mb = MB(host);
+    mb.SetBandCount(4, false);
+    mb.CrossoverTypeChoice.SetIndex(ZeAudioPluginMB::Hybrid);
+    mb.CrossoverModeChoice.SetIndex(5);
+    mb.BandLimits[1]->SetValue(std::log10(1234.0));
+    mb.BandGains[3]->SetValue(-4.5);
+    mb.BandBypasses[2]->SetOn(true);
+    mb.OutputGain.SetValue(2.0);
+    mb.CSSlope.SetValue(3.0);
+    mb.FilterSideChain = false;
+    mb.MasterEnabled = true;
+    mb.band(3).gain.SetValue(-7.0);
+    mb.CrossoverAnalyzer.FFTSizePow = 14;
+    std::unique_ptr<ZeXMLElement> state = Save(mb);
+    EXPECT_FALSE(state->FindAttribute(ZeString("parameterGain0"))) << "band values under their own keys only";
+
+    ZeTestHost other(new ZeMBTestPlugin(6, true));
+    ZeMBTestPlugin& copy = MB(other);
+    Load(copy, *state);
+    EXPECT_EQ(copy.BandCount, 4);
+    EXPECT_EQ(copy.CrossoverTypeChoice.GetIndex(), ZeAudioPluginMB::Hybrid);
+    EXPECT_EQ(copy.BuiltCrossoverType, ZeAudioPluginMB::Hybrid) << "the set-up after the load rebuilt it";
+    EXPECT_EQ(copy.CrossoverModeChoice.GetIndex(), 5);
+    EXPECT_NEAR(copy.BandLimits[1]->GetValue(), std::log10(1234.0), 1e-12);
+    EXPECT_EQ(copy.BandGains[3]->GetValue(), -4.5);
+    EXPECT_TRUE(copy.BandBypasses[2]->IsOn());
+    EXPECT_EQ(copy.OutputGain.GetValue(), 2.0);
+    EXPECT_EQ(copy.CSSlope.GetValue(), 3.0);
+    EXPECT_FALSE(copy.FilterSideChain);
+    EXPECT_TRUE(copy.MasterEnabled);
+    EXPECT_EQ(copy.band(3).gain.GetValue(), -7.0);
+    EXPECT_EQ(copy.CrossoverAnalyzer.FFTSizePow, 14);
+    EXPECT_EQ(Save(copy)->Compare(*state), 0);
+}
+
+TEST(ZeAudioPluginMBStoreTest, OlderKeysAndOutOfRangeValues)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> attributes;
+        int32_t type;
+        int32_t mode;
+        int32_t bands;
+    };
+    const Case cases[] = {
+        {"nothing stored", {}, 0, 3, 1},
+        {"Disabled is the older Parallel", {{"CrossoverType", "Disabled"}}, 7, 3, 1},
+        {"disabled matches no name", {{"CrossoverType", "disabled"}}, 0, 3, 1},
+        {"type names ignore case", {{"CrossoverType", "mid/side"}}, 6, 3, 1},
+        {"linear phase with fixed Q", {{"LinearPhaseCrossover", "1"}, {"LinearPhaseCrossoverFixedQ", "1"}}, 3, 3, 1},
+        {"linear phase", {{"LinearPhaseCrossover", "1"}}, 2, 3, 1},
+        {"disabled first",
+         {{"LinearPhaseCrossover", "1"}, {"LinearPhaseCrossoverFixedQ", "1"}, {"CrossoverDisabled", "1"}},
+         7,
+         3,
+         1},
+        {"older level", {{"CrossoverLevel", "1"}}, 4, 3, 1},
+        {"slope names ignore case", {{"CrossoverMode", "48DB/OCT"}}, 0, 4, 1},
+        {"unknown slope", {{"CrossoverMode", "36dB/oct"}}, 0, 3, 1},
+        {"band count 0", {{"BandCount", "0"}}, 0, 3, 1},
+        {"band count negative", {{"BandCount", "-3"}}, 0, 3, 1},
+        {"band count above the bands", {{"BandCount", "99"}}, 0, 3, 6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeMBTestPlugin(6, false));
+        ZeMBTestPlugin& mb = MB(host);
+        ZeXMLElement root(ZeString("state"));
+        for (auto& [key, value] : c.attributes)
+            root.SetAttribute(ZeString::FromUTF8(key), ZeVariant(ZeString::FromUTF8(value)));
+        // Band elements for every band, so that the count is what was stored.
+        for (int32_t i = 0; i < 6; ++i)
+            root.FindOrAddSubItem(ZeString::FromUTF8("band" + std::to_string(i)));
+        ZeStoreContext load{0, &root};
+        mb.Store(load);
+        EXPECT_EQ(mb.CrossoverTypeChoice.GetIndex(), c.type);
+        EXPECT_EQ(mb.CrossoverModeChoice.GetIndex(), c.mode);
+        EXPECT_EQ(mb.BandCount, c.bands);
+    }
+}
+
+TEST(ZeAudioPluginMBStoreTest, StatesWithoutBandElementsAndClampedNumbers)
+{
+    ZeTestHost host(new ZeMBTestPlugin(6, false));
+    ZeMBTestPlugin& mb = MB(host);
+    ZeXMLElement root(ZeString("state"));
+    root.SetAttribute(ZeString("BandCount"), ZeVariant(ZeString("3")));
+    root.SetAttribute(ZeString("Gain0"), ZeVariant(ZeString("99")));
+    root.SetAttribute(ZeString("Limit0"), ZeVariant(ZeString("-5")));
+    ZeStoreContext load{0, &root};
+    mb.Store(load);
+    EXPECT_EQ(mb.BandCount, 1) << "a state without band elements is one band";
+    ZeXMLElement four(ZeString("state"));
+    four.SetAttribute(ZeString("BandCount"), ZeVariant(ZeString("2")));
+    four.SetAttribute(ZeString("Gain0"), ZeVariant(ZeString("99")));
+    four.SetAttribute(ZeString("Limit0"), ZeVariant(ZeString("-5")));
+    for (int32_t i = 0; i < 4; ++i)
+        four.FindOrAddSubItem(ZeString::FromUTF8("band" + std::to_string(i)))
+            ->SetAttribute(ZeString("parameterGain"), ZeVariant(-1.0 - i));
+    mb.band(2).gain.SetValue(-20.0);
+    ZeStoreContext load4{0, &four};
+    mb.Store(load4);
+    EXPECT_EQ(mb.BandCount, 2);
+    EXPECT_EQ(mb.BandGains[0]->GetValue(), 24.0) << "clamped into the range";
+    EXPECT_NEAR(mb.BandLimits[0]->GetValue(), 1.3010299956639813, 1e-12);
+    EXPECT_EQ(mb.band(2).gain.GetValue(), -20.0) << "band elements beyond the count are not read";
+}
+
+TEST(ZeAudioPluginMBStoreTest, ADamagedStateIsRefusedAndLosesNothing)
+{
+    ZeTestHost host(new ZeMBTestPlugin(6, false));
+    ZeMBTestPlugin& mb = MB(host);
+    mb.SetBandCount(5, false);
+    mb.BandGains[4]->SetValue(-3.0);
+    mb.band(4).gain.SetValue(2.0);
+    const std::unique_ptr<ZeXMLElement> before = Save(mb);
+    for (const char* text : {"<state BandCount=\"2\"", "$%%%not-base64", "garbage"})
+    {
+        SCOPED_TRACE(text);
+        try
+        {
+            mb.SettingsFromText(ZeString::FromUTF8(text));
+            ADD_FAILURE() << "accepted";
+        }
+        catch (const ZeException& e)
+        {
+            EXPECT_EQ(e.GetCode(), 256);
+        }
+        EXPECT_EQ(Save(mb)->Compare(*before), 0);
+    }
+}
+
+TEST(ZeAudioPluginMBStoreTest, PresetsKeepTheComparisonSwitches)
+{
+    ZeTestHost host(new ZeMBTestPlugin(3, false));
+    ZeMBTestPlugin& mb = MB(host);
+    std::unique_ptr<ZeXMLElement> preset = Save(mb);
+    mb.DryWet0 = true;
+    mb.LoadPreset(*preset);
+    EXPECT_TRUE(mb.DryWet0);
+}
+
+TEST(ZeAudioPluginMBStoreTest, RandomSettingsKeepLimitsOrderedAndBandsNeutral)
+{
+    ZeTestHost host(new ZeMBTestPlugin(6, false));
+    ZeMBTestPlugin& mb = MB(host);
+    mb.SetBandCount(6, false);
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        mb.BandGains[i]->SetValue(3.0);
+        mb.BandPanoramas[i]->SetValue(-0.5);
+    }
+    ZeRandom::SetState(12345);
+    mb.GenerateRandomSettings(1.0);
+    const std::vector<double> first = Limits(mb);
+    EXPECT_TRUE(std::is_sorted(first.begin(), first.end()));
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(mb.BandGains[i]->GetValue(), 0.0);
+        EXPECT_EQ(mb.BandPanoramas[i]->GetValue(), 0.0);
+    }
+    mb.SetBandCount(6, false);
+    ZeRandom::SetState(12345);
+    mb.GenerateRandomSettings(1.0);
+    EXPECT_EQ(Limits(mb), first) << "a fixed generator state gives the same result";
+}
+
+TEST(ZeAudioPluginMBStoreTest, OutputGainServices)
+{
+    ZeTestHost host(new ZeMBTestPlugin(3, false));
+    ZeMBTestPlugin& mb = MB(host);
+    EXPECT_TRUE(mb.HasOutputGainControl());
+    EXPECT_FALSE(mb.ApplyOutputGainFactor(0.0));
+    EXPECT_EQ(mb.OutputGain.GetValue(), 0.0);
+    EXPECT_TRUE(mb.ApplyOutputGainFactor(2.0));
+    EXPECT_NEAR(mb.OutputGain.GetValue(), 6.0205999, 1e-6);
+    auto* plain = new ZeMBTestPlugin(3, false);
+    plain->HasOutputGain = false;
+    plain->OutputScale = 0.5f;
+    ZeTestHost other(plain);
+    EXPECT_EQ(MB(other).GetOutputGainFactor(), 0.5);
+}
+
+TEST(ZeAudioPluginMBStoreTest, LimitTexts)
+{
+    ZeLogFrequencyParameter limit;
+    limit.SetRange(1.3010299956639813, 4.301029995663981);
+    const double span = 3.0;
+    EXPECT_NEAR(limit.NormalizedFromText(ZeString("1.5 kHz")) * span + 1.3010299956639813, std::log10(1500.0), 1e-9);
+    EXPECT_EQ(limit.NormalizedFromText(ZeString("0 Hz")), 0.0);
+    EXPECT_EQ(limit.NormalizedFromText(ZeString("")), 0.0);
+    // A limit at 200 Hz as a position and a level.
+    limit.SetValue(std::log10(200.0));
+    EXPECT_NEAR(limit.GetPosition(), 1.0 / 3.0, 1e-12);
+    limit.SetDisplay(ZeLogFrequencyParameter::Display::Decibel);
+    EXPECT_EQ(limit.GetValueText(), ZeString("-19.1 dB"));
+    limit.SetValue(1.3010299956639813);
+    EXPECT_EQ(limit.GetValueText(), ZeString("silence"));
+}
+
+TEST(ZeAudioPluginMBStoreTest, HostParametersOfBandsInUseAndLinking)
+{
+    ZeTestHost host(new ZeMBTestPlugin(4, false));
+    ZeMBTestPlugin& mb = MB(host);
+    mb.SetBandCount(2, false);
+    EXPECT_FALSE(mb.IsHostParameterActive(mb.FindParameterByID(ZeString("Band 3 - Gain"))));
+    EXPECT_TRUE(mb.IsHostParameterActive(mb.FindParameterByID(ZeString("Band 2 - Gain"))));
+    EXPECT_TRUE(mb.IsHostParameterActive(mb.FindParameterByID(ZeString("Band gain 3")))) << "no digits: band 0";
+
+    // With Link and 3 bands, band 2's gain moves bands 1 and 3, not band 4; a band's own gain of
+    // the plug-in links nothing.
+    mb.SetBandCount(3, false);
+    mb.Link = true;
+    const int32_t index = mb.FindParameterByID(ZeString("Band 2 - Gain"));
+    ZeParameter* gain = mb.GetRecord(index)->parameter;
+    gain->SetNormalizedValue(0.75);
+    mb.LinkBandParameter(index, 0.75, false);
+    EXPECT_EQ(mb.band(0).gain.GetValue(), mb.band(1).gain.GetValue());
+    EXPECT_EQ(mb.band(2).gain.GetValue(), mb.band(1).gain.GetValue());
+    EXPECT_NE(mb.band(3).gain.GetValue(), mb.band(1).gain.GetValue());
+    mb.BandGains[1]->SetValue(5.0);
+    mb.LinkBandParameter(mb.FindParameterByID(ZeString("Band gain 2")), 0.6, false);
+    EXPECT_EQ(mb.BandGains[0]->GetValue(), 0.0);
+    mb.Link = false;
+    mb.band(0).gain.SetValue(0.0);
+    mb.LinkBandParameter(index, 0.75, false);
+    EXPECT_EQ(mb.band(0).gain.GetValue(), 0.0) << "without Link nothing follows";
+}
+
+TEST(ZeAudioPluginMBStoreTest, BandModulation)
+{
+    ZeTestHost host(new ZeMBTestPlugin(4, false));
+    ZeMBTestPlugin& mb = MB(host);
+    mb.CreateModulators(3);
+    mb.SetBandCount(2, false);
+    // Two bands: the single limit swings between o and 1 - o, o from 0.25 to 0.375.
+    ZeRandom::SetState(99);
+    const int32_t steps = mb.GetUndoHistory().GetCount();
+    mb.GenerateRandomLFOSettingsForBands(0);
+    EXPECT_EQ(mb.GetUndoHistory().GetCount(), steps + 1);
+    ZeAudioPlugin::ZeLFO& first = *mb.GetModulator(0);
+    ASSERT_EQ(first.GetLinkCount(), 1);
+    EXPECT_EQ(first.GetLink(0)->GetTargetIndex(), mb.FindParameterByID(ZeString("Band limit 1")));
+    const double o = first.GetLink(0)->m_value.GetValue();
+    EXPECT_GE(o, 0.25);
+    EXPECT_LE(o, 0.375);
+    EXPECT_NEAR(first.GetLink(0)->m_maxValue.GetValue(), 1.0 - o, 1e-12);
+    EXPECT_TRUE(first.Enabled.IsOn());
+    EXPECT_FALSE(mb.GetModulator(1)->Enabled.IsOn()) << "no target left for it";
+
+    // One band: no limit to modulate, but its gain.
+    mb.SetBandCount(1, false);
+    mb.GenerateRandomLFOSettingsForBands(0);
+    EXPECT_FALSE(mb.GetModulator(0)->Enabled.IsOn());
+    mb.GenerateRandomLFOSettingsForBands(2);
+    EXPECT_EQ(mb.GetModulator(0)->GetLink(0)->GetTargetIndex(), mb.FindParameterByID(ZeString("Band gain 1")));
+    EXPECT_EQ(mb.GetModulator(0)->GetLink(0)->m_value.GetValue(), 0.5);
+
+    // Three bands' gains over three modulators: every gain taken once; a fixed state repeats.
+    mb.SetBandCount(3, false);
+    auto targets = [&mb]()
+    {
+        std::vector<int32_t> all;
+        for (int32_t t = 0; t < 3; ++t)
+            if (mb.GetModulator(t)->Enabled.IsOn())
+                for (int32_t c = 0; c < mb.GetModulator(t)->GetLinkCount(); ++c)
+                    all.push_back(mb.GetModulator(t)->GetLink(c)->GetTargetIndex());
+        return all;
+    };
+    ZeRandom::SetState(7);
+    mb.GenerateRandomLFOSettingsForBands(2);
+    std::vector<int32_t> once = targets();
+    ZeRandom::SetState(7);
+    mb.GenerateRandomLFOSettingsForBands(2);
+    EXPECT_EQ(targets(), once);
+    std::sort(once.begin(), once.end());
+    EXPECT_EQ(once.size(), 3u);
+    EXPECT_TRUE(std::adjacent_find(once.begin(), once.end()) == once.end());
+    EXPECT_EQ(std::string(ZeAudioPluginMB::GetBandModulationCaption(3)), "Randomize band panorama");
+}

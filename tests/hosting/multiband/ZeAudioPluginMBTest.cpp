@@ -1,0 +1,450 @@
+// The multiband plug-in's processing: the crossovers' sums and band responses, latency and its
+// compensation, the gains, the rebuild requests, bypass and the block road's allocations.
+#include "dsp/filters/ZeCrossoverFilterBank.h"
+#include "tests/hosting/multiband/ZeMBTestPlugin.h"
+#include "tests/support/ZeAllocationCount.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+ZeMBTestPlugin& MB(ZeTestHost& host)
+{
+    return static_cast<ZeMBTestPlugin&>(host.plugin());
+}
+
+std::vector<float> Sine(double frequency, size_t length)
+{
+    std::vector<float> v(length);
+    for (size_t k = 0; k < length; ++k)
+        v[k] = static_cast<float>(std::sin(2.0 * kPi * frequency * static_cast<double>(k) / 48000.0));
+    return v;
+}
+
+double Amplitude(const std::vector<float>& v, size_t last)
+{
+    double sum = 0.0;
+    for (size_t k = v.size() - last; k < v.size(); ++k)
+        sum += static_cast<double>(v[k]) * v[k];
+    return std::sqrt(2.0 * sum / static_cast<double>(last));
+}
+} // namespace
+
+TEST(ZeAudioPluginMBTest, FIRCrossoversSumToTheInputDelayedByTheLatency)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        int32_t mode;
+        int32_t bands;
+        int32_t latency;
+    };
+    const Case cases[] = {
+        {"linear-phase, 3 bands", ZeAudioPluginMB::LinearPhase, 3, 3, 3072},
+        {"linear-phase, 6 bands", ZeAudioPluginMB::LinearPhase, 3, 6, 3072},
+        {"hybrid, 4 bands", ZeAudioPluginMB::Hybrid, 3, 4, 3072},
+        {"analog LP 24 dB/oct, 3 bands", ZeAudioPluginMB::AnalogLP, 3, 3, 3072},
+        {"analog LP 72 dB/oct, 2 bands", ZeAudioPluginMB::AnalogLP, 5, 2, 6144},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeMBTestPlugin(6, true));
+        ZeMBTestPlugin& mb = MB(host);
+        mb.SetBandCount(c.bands, false);
+        mb.CrossoverModeChoice.SetIndex(c.mode);
+        mb.SetType(c.type);
+        ASSERT_EQ(mb.GetLatency(), c.latency);
+        const std::vector<float> in = Noise(static_cast<size_t>(c.latency) + 12000, 7);
+        const std::vector<float> out = RunSignal(host, in, 256);
+        EXPECT_LT(RelativeDelayError(in, out, c.latency, static_cast<size_t>(c.latency)), 1e-6);
+    }
+}
+
+TEST(ZeAudioPluginMBTest, AnalogBandsFollowTheCrossoverFormulaAndSumToAnAllPass)
+{
+    const double limits[2] = {200.0, 2000.0};
+    ZeCrossoverFilterBank formula;
+    formula.Design(3, limits, 48000.0, 3);
+    // The linear-phase form of the analog design keeps its band magnitudes.
+    for (int32_t type : {ZeAudioPluginMB::Analog, ZeAudioPluginMB::AnalogLP})
+        for (double f : {100.0, 500.0, 1000.0, 4000.0})
+        {
+            SCOPED_TRACE(f);
+            SCOPED_TRACE(type);
+            for (int32_t band = -1; band < 3; ++band)
+            {
+                ZeTestHost host(new ZeMBTestPlugin(3, false));
+                ZeMBTestPlugin& mb = MB(host);
+                mb.SetType(type);
+                if (band >= 0)
+                    mb.SetSolo(band, true);
+                const std::vector<float> out = RunSignal(host, Sine(f, 48000), 256);
+                double expected = 1.0; // the bands together: an all-pass
+                if (band >= 0)
+                {
+                    double re = 0.0, im = 0.0;
+                    formula.GetBandResponse(band, 2.0 * kPi * f / 48000.0, re, im);
+                    expected = std::hypot(re, im);
+                }
+                EXPECT_NEAR(Amplitude(out, 9600), expected, 2e-3) << "band " << band;
+            }
+        }
+}
+
+TEST(ZeAudioPluginMBTest, LatencyTable)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        int32_t mode;
+        double rate;
+        bool master;
+        int32_t latency;
+        int32_t built;
+    };
+    const Case cases[] = {
+        {"analog", 0, 3, 48000.0, false, 0, 0},
+        {"analog LP at 6 dB/oct B is analog", 1, 1, 48000.0, false, 0, 0},
+        {"analog LP 24 dB/oct", 1, 3, 48000.0, false, 3072, 1},
+        {"analog LP 96 dB/oct: 6144 goes to the lower power", 1, 6, 48000.0, false, 6144, 1},
+        {"analog LP 120 dB/oct", 1, 7, 48000.0, false, 12288, 1},
+        {"linear-phase at 96 kHz", 2, 3, 96000.0, false, 6144, 2},
+        {"linear-phase at 44.1 kHz", 2, 3, 44100.0, false, 3072, 2},
+        {"level", 4, 3, 48000.0, false, 0, 4},
+        {"reserved 3 is serial", 12, 3, 48000.0, false, 0, 10},
+        {"master on adds its latency", 0, 3, 48000.0, true, 64, 0},
+        {"spectrum: the splitter's FFT size", 8, 3, 48000.0, false, 2048, 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeMBTestPlugin(3, true), c.rate);
+        ZeMBTestPlugin& mb = MB(host);
+        mb.MasterEnabled = c.master;
+        mb.CrossoverModeChoice.SetIndex(c.mode);
+        mb.SetType(c.type);
+        EXPECT_EQ(mb.GetLatency(), c.latency);
+        EXPECT_EQ(mb.BuiltCrossoverType, c.built);
+    }
+}
+
+TEST(ZeAudioPluginMBTest, BandLatenciesAreCompensated)
+{
+    // Band 1 delays by 64 samples, band 0 not: with compensation both reach the sum together.
+    ZeTestHost host(new ZeMBTestPlugin(2, false, {0, 64}));
+    ZeMBTestPlugin& mb = MB(host);
+    mb.LatencyCompensation = true;
+    mb.SetType(ZeAudioPluginMB::Parallel);
+    mb.SetBandCount(2, false);
+    EXPECT_EQ(mb.GetLatency(), 64);
+    const std::vector<float> in = Noise(2048, 3);
+    const std::vector<float> out = RunSignal(host, in, 128);
+    for (size_t k = 64; k < out.size(); ++k)
+        ASSERT_NEAR(out[k], 2.0f * in[k - 64], 1e-6f) << k;
+    ASSERT_EQ(mb.BandDelayLines.size(), 2u);
+    EXPECT_EQ(mb.BandDelayLines[0][0]->GetLength(), 64);
+    EXPECT_EQ(mb.BandDelayLines[1][0]->GetLength(), 1);
+    ASSERT_EQ(mb.DryDelayLines.size(), 2u);
+    EXPECT_EQ(mb.DryDelayLines[0][0]->GetLength(), 1);
+    EXPECT_EQ(mb.DryDelayLines[1][0]->GetLength(), 64);
+
+    // A latency change resizes the lines without clearing them: what they hold is stretched.
+    mb.delayBand(1).delay = 32;
+    host.inputs[0].assign(128, 0.5f);
+    host.Process(128);
+    EXPECT_EQ(mb.BandDelayLines[0][0]->GetLength(), 32);
+    const float* held = mb.BandDelayLines[0][0]->GetData();
+    EXPECT_NE(held[0], 0.0f);
+
+    // A bypassed band counts as no latency: no lines at all.
+    mb.BandBypasses[1]->SetOn(true);
+    host.Process(128);
+    EXPECT_TRUE(mb.BandDelayLines.empty());
+    EXPECT_TRUE(mb.DryDelayLines.empty());
+}
+
+TEST(ZeAudioPluginMBTest, OneBandWithoutLatencyKeepsNoLinesAndWithoutCompensationNothingChanges)
+{
+    ZeTestHost host(new ZeMBTestPlugin(2, false, {32, 0}));
+    ZeMBTestPlugin& mb = MB(host);
+    mb.LatencyCompensation = true;
+    mb.SetBandCount(1, false);
+    mb.SetType(ZeAudioPluginMB::Analog);
+    host.Process(64);
+    EXPECT_TRUE(mb.BandDelayLines.empty());
+    ASSERT_EQ(mb.DryDelayLines.size(), 1u);
+    EXPECT_EQ(mb.DryDelayLines[0][0]->GetLength(), 32);
+    ZeTestHost other(new ZeMBTestPlugin(2, false, {0, 64}));
+    MB(other).SetBandCount(2, false);
+    other.Process(64);
+    EXPECT_TRUE(MB(other).BandDelayLines.empty());
+    EXPECT_TRUE(MB(other).DryDelayLines.empty());
+}
+
+TEST(ZeAudioPluginMBTest, StereoSplitsSumToTheInput)
+{
+    for (int32_t type : {ZeAudioPluginMB::Panorama, ZeAudioPluginMB::MidSide})
+    {
+        SCOPED_TRACE(type);
+        ZeTestHost host(new ZeMBTestPlugin(2, false));
+        ZeMBTestPlugin& mb = MB(host);
+        mb.SetBandCount(2, false);
+        mb.BandLimits[0]->SetValue(1.3010299956639813 + 1.5); // position 0.5
+        mb.SetType(type);
+        for (int32_t b = 0; b < 3; ++b)
+        {
+            host.inputs[0].assign(64, 0.75f);
+            host.inputs[1].assign(64, 0.25f);
+            host.Process(64);
+        }
+        EXPECT_NEAR(host.outputs[0][63], 0.75f, 1e-6f);
+        EXPECT_NEAR(host.outputs[1][63], 0.25f, 1e-6f);
+        if (type == ZeAudioPluginMB::Panorama)
+        {
+            // Band 0 alone: 2/3 of the left and 1/3 of the right.
+            mb.SetSolo(0, true);
+            host.Process(64);
+            EXPECT_NEAR(host.outputs[0][63], 0.5f, 1e-6f);
+            EXPECT_NEAR(host.outputs[1][63], 0.25f / 3.0f, 1e-6f);
+        }
+    }
+}
+
+TEST(ZeAudioPluginMBTest, LevelSplitGivesEachBandItsLevelRange)
+{
+    // Thresholds at -40 and -20 dB with slope 1.35: at -30 dB band 1 passes, bands 0 and 2 are
+    // at -19.5 dB.
+    ZeLevelSplitter split;
+    const double thresholds[2] = {-40.0, -20.0};
+    split.Setup(3, thresholds, 1.35);
+    EXPECT_NEAR(split.GetBandGain(1, -30.0), 0.0, 1e-12);
+    EXPECT_NEAR(split.GetBandGain(0, -30.0), -19.5, 1e-9);
+    EXPECT_NEAR(split.GetBandGain(2, -30.0), -19.5, 1e-9);
+    EXPECT_NEAR(split.GetBandGain(0, -40.0), -6.0, 1e-9) << "neighbours meet at -6 dB";
+}
+
+TEST(ZeAudioPluginMBTest, RebuildRequests)
+{
+    ZeTestHost host(new ZeMBTestPlugin(3, false));
+    ZeMBTestPlugin& mb = MB(host);
+    ZeParameterEventArgs args;
+    // "Level slope" requests no rebuild while the Level crossover is built.
+    mb.SetType(ZeAudioPluginMB::Level);
+    mb.CrossoverLevelSlope.OnChange.ExecuteImmediately(args);
+    EXPECT_FALSE(mb.CrossoverRebuildPending.load());
+    mb.SetType(ZeAudioPluginMB::LinearPhase);
+    mb.CrossoverLevelSlope.OnChange.ExecuteImmediately(args);
+    EXPECT_TRUE(mb.CrossoverRebuildPending.load());
+    RunConstantBlocks(host, 1, 64, 0.5f, 0.5f);
+    EXPECT_FALSE(mb.CrossoverRebuildPending.load()) << "the next block rebuilt";
+    // A limit change: the block after it splits at the new frequency.
+    mb.BandLimits[0]->SetValue(std::log10(400.0));
+    mb.BandLimits[0]->OnChange.ExecuteImmediately(args);
+    EXPECT_TRUE(mb.CrossoverRebuildPending.load());
+    RunConstantBlocks(host, 1, 64, 0.5f, 0.5f);
+    EXPECT_FALSE(mb.CrossoverRebuildPending.load());
+    // The spectral resolution steps round to even.
+    for (auto [value, steps] : {std::pair{10.0, 2}, {14.0, 4}, {13.0, 3}})
+    {
+        mb.CSSpectralResolution.SetRange(0.0, 20.0);
+        mb.CSSpectralResolution.SetValue(value);
+        mb.CSSpectralResolution.OnChange.ExecuteImmediately(args);
+        EXPECT_EQ(mb.SpectralResolutionSteps, steps) << value;
+    }
+}
+
+TEST(ZeAudioPluginMBTest, AFailedRebuildPassesTheBlockThroughInsteadOfLeavingItUnwritten)
+{
+    ZeTestHost host(new ZeMBTestPlugin(3, false));
+    ZeMBTestPlugin& mb = MB(host);
+    host.outputFill = -9.0f;
+    // Another thread holds a limit's display lock while the next block must rebuild (the Level
+    // type shows the limits as levels): the rebuild fails.
+    std::atomic<int32_t> step{0};
+    std::thread holder(
+        [&]
+        {
+            mb.BandLimits[0]->GetDisplayLock().Lock(true, 1, false);
+            step.store(1);
+            while (step.load() != 2)
+                std::this_thread::yield();
+            mb.BandLimits[0]->GetDisplayLock().Unlock(1);
+        });
+    while (step.load() != 1)
+        std::this_thread::yield();
+    mb.CrossoverTypeChoice.SetIndex(ZeAudioPluginMB::Level);
+    mb.CrossoverRebuildPending.store(true);
+    host.inputs[0].assign(64, 0.25f);
+    host.inputs[1].assign(64, 0.5f);
+    host.Process(64);
+    step.store(2);
+    holder.join();
+    for (int32_t k = 0; k < 64; ++k)
+    {
+        ASSERT_EQ(host.outputs[0][static_cast<size_t>(k)], 0.25f) << k;
+        ASSERT_EQ(host.outputs[1][static_cast<size_t>(k)], 0.5f) << k;
+    }
+    EXPECT_TRUE(mb.CrossoverRebuildPending.load()) << "asked for again";
+    host.Process(64);
+    EXPECT_FALSE(mb.CrossoverRebuildPending.load());
+    EXPECT_EQ(mb.BandLimits[0]->GetDisplay(), ZeLogFrequencyParameter::Display::Decibel);
+}
+
+TEST(ZeAudioPluginMBTest, GainsAndDryWet)
+{
+    {
+        // One band, no master, neutral: bit for bit.
+        ZeTestHost host(new ZeMBTestPlugin(1, false));
+        const std::vector<float> in = Noise(1024, 5);
+        EXPECT_EQ(RunSignal(host, in, 256), in);
+    }
+    {
+        // The output gain ramps from 0 dB to 6 dB over the next block, then stays.
+        ZeTestHost host(new ZeMBTestPlugin(1, false));
+        ZeMBTestPlugin& mb = MB(host);
+        RunConstantBlocks(host, 1, 128, 0.5f, 0.5f);
+        mb.OutputGain.SetValue(6.0);
+        RunConstantBlocks(host, 1, 128, 0.5f, 0.5f);
+        EXPECT_NEAR(host.outputs[0][0], 0.5f, 1e-6f);
+        EXPECT_NEAR(host.outputs[0][127], 0.5f * (1.0f + 0.9952623f * 127.0f / 128.0f), 1e-5f);
+        const ZeConstantBlockResult r = RunConstantBlocks(host, 1, 128, 0.5f, 0.5f);
+        EXPECT_TRUE(r.flat);
+        EXPECT_NEAR(r.left, 0.5f * 1.9952623f, 1e-5f);
+    }
+    {
+        // Dry/wet 0 with the band gains blended by it: band gains and band plug-ins do nothing.
+        ZeTestHost host(new ZeMBTestPlugin(1, false));
+        ZeMBTestPlugin& mb = MB(host);
+        mb.DryWet.SetValue(0.0);
+        mb.BandGains[0]->SetValue(12.0);
+        mb.band(0).gain.SetValue(6.0);
+        const ZeConstantBlockResult r = RunConstantBlocks(host, 3, 128, 0.5f, 0.25f);
+        EXPECT_NEAR(r.left, 0.5f, 1e-6f);
+        EXPECT_NEAR(r.right, 0.25f, 1e-6f);
+        mb.DryWet100 = true;
+        mb.DryWet0 = true;
+        const ZeConstantBlockResult wet = RunConstantBlocks(host, 3, 128, 0.5f, 0.25f);
+        EXPECT_NEAR(wet.left, 0.5f * 3.9810717f * 1.9952623f, 1e-4f) << "100 % wins";
+    }
+    {
+        // "TempGain" up at the input, down at the output.
+        auto* plugin = new ZeMBTestPlugin(1, false);
+        plugin->HasTempGain = true;
+        ZeTestHost host(plugin);
+        ZeMBTestPlugin& mb = MB(host);
+        mb.TempGain.SetValue(6.0);
+        mb.band(0).gain.SetValue(0.0);
+        const ZeConstantBlockResult r = RunConstantBlocks(host, 3, 128, 0.5f, 0.25f);
+        EXPECT_NEAR(r.left, 0.5f, 1e-5f);
+    }
+}
+
+TEST(ZeAudioPluginMBTest, SerialChainsTheBands)
+{
+    // Band 1 receives band 0's output times band 1's gain; the input gain applies once.
+    ZeTestHost host(new ZeMBTestPlugin(3, false));
+    ZeMBTestPlugin& mb = MB(host);
+    mb.SetType(ZeAudioPluginMB::Serial);
+    mb.InputGain.SetValue(6.0);
+    mb.BandGains[1]->SetValue(6.0);
+    const ZeConstantBlockResult r = RunConstantBlocks(host, 3, 128, 0.25f, 0.25f);
+    EXPECT_NEAR(r.left, 0.25f * 1.9952623f * 1.9952623f, 1e-5f);
+}
+
+TEST(ZeAudioPluginMBTest, MasterStage)
+{
+    ZeTestHost host(new ZeMBTestPlugin(2, true));
+    ZeMBTestPlugin& mb = MB(host);
+    const std::vector<float> in = Noise(1024, 9);
+    mb.SetType(ZeAudioPluginMB::Parallel);
+    mb.SetBandCount(1, false);
+    EXPECT_EQ(RunSignal(host, in, 128), in) << "switched off: the sum passes";
+    mb.MasterEnabled = true;
+    const std::vector<float> out = RunSignal(host, in, 128);
+    for (size_t k = 64; k < out.size(); ++k)
+        ASSERT_EQ(out[k], in[k - 64]);
+}
+
+TEST(ZeAudioPluginMBTest, BypassedBlocksTakeTheAnalogPhase)
+{
+    ZeTestHost host(new ZeMBTestPlugin(3, false));
+    ZeMBTestPlugin& mb = MB(host);
+    std::vector<float> block = Noise(256, 11);
+    const std::vector<float> original = block;
+    mb.ProcessBypassedChannel(block.data(), 256, 0);
+    EXPECT_NE(block, original) << "through the all-pass of the analog crossover";
+    mb.SetType(ZeAudioPluginMB::LinearPhase);
+    block = original;
+    mb.ProcessBypassedChannel(block.data(), 256, 0);
+    EXPECT_EQ(block, original);
+    mb.SetType(ZeAudioPluginMB::Analog);
+    mb.SetBandCount(1, false);
+    mb.SetType(ZeAudioPluginMB::Analog);
+    mb.ProcessBypassedChannel(block.data(), 256, 0);
+    EXPECT_EQ(block, original) << "one band";
+}
+
+TEST(ZeAudioPluginMBTest, BlocksAllocateNothing)
+{
+    for (int32_t type : {0, 1, 2, 4, 5, 6, 7, 8, 10})
+    {
+        SCOPED_TRACE(type);
+        ZeTestHost host(new ZeMBTestPlugin(4, true));
+        ZeMBTestPlugin& mb = MB(host);
+        mb.LatencyCompensation = true;
+        mb.MasterEnabled = true;
+        mb.SetBandCount(4, false);
+        mb.SetType(type);
+        EXPECT_EQ(CountBlockAllocations(host, 256), 0);
+    }
+}
+
+TEST(ZeAudioPluginMBTest, BandInsertionWhileBlocksRun)
+{
+    ZeTestHost host(new ZeMBTestPlugin(6, false));
+    ZeMBTestPlugin& mb = MB(host);
+    mb.SetType(ZeAudioPluginMB::LinearPhase);
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> blocks{0};
+    std::atomic<int32_t> unwritten{0};
+    std::thread audio(
+        [&]
+        {
+            std::vector<std::vector<float>> in(4, std::vector<float>(128, 0.5f));
+            std::vector<float> l(128), r(128);
+            float* inputs[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
+            float* outputs[2] = {l.data(), r.data()};
+            while (!stop.load())
+            {
+                l.assign(128, -9.0f);
+                host.adapter.ProcessAudio(inputs, outputs, 128, nullptr, 0);
+                for (float v : l)
+                    if (v == -9.0f || !std::isfinite(v))
+                    {
+                        unwritten.fetch_add(1);
+                        break;
+                    }
+                blocks.fetch_add(1);
+            }
+        });
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        while (blocks.load() < 4 * (k + 1))
+            std::this_thread::yield();
+        mb.InsertBand(0, std::log10(100.0), false);
+    }
+    mb.DeleteBand(1);
+    while (blocks.load() < 20)
+        std::this_thread::yield();
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(unwritten.load(), 0);
+    EXPECT_EQ(mb.BandCount, 5);
+}
