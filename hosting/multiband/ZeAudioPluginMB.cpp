@@ -10,8 +10,8 @@
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "hosting/ZeHosting_Internal.h"
 #include "hosting/multiband/ZeAudioPluginMB_Internal.h"
-#include "plugin/modulation/ZeLFO.h"
-#include "plugin/modulation/ZeModulatorBank.h"
+#include "modulation/ZeLFO.h"
+#include "modulation/ZeModulatorBank.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 #include "core/ZeNumericHelpers.h"
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "hosting/multiband/ZeAudioPluginMB_Internal.h"
-#include "plugin/modulation/ZeLFO.h"
-#include "plugin/modulation/ZeModulatorBank.h"
+#include "modulation/ZeLFO.h"
+#include "modulation/ZeModulatorBank.h"
 
 #include <algorithm>
 #include <cmath>

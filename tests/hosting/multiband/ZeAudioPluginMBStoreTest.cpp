@@ -2,7 +2,8 @@
 // output-gain services.
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
-#include "plugin/modulation/ZeLFO.h"
+#include "modulation/ZeLFO.h"
+#include "plugin/core/ZeUndoHistory.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 
 #include <gtest/gtest.h>
