@@ -254,6 +254,7 @@ void ZeAudioPlugin::DestroyEditorContents()
     m_piano = nullptr;
     m_channelModeButton = nullptr;
     m_oversamplingButton = nullptr;
+    DestroyMeters();
     for (ZeParameter* p : m_parameters)
         if (auto* value = dynamic_cast<ZeValueParameter*>(p))
             value->DetachControls();
@@ -375,6 +376,7 @@ void ZeAudioPlugin::BuildEditorContents()
     }
     CreatePianoView();
     BuildPluginEditor(container);
+    BuildMetersPanel(container);
     if (window)
     {
         AddStandardCaptionButtons(container);
