@@ -4,6 +4,7 @@
 
 #include "core/ZeException.h"
 #include "core/threads/ZeLock.h"
+#include "controls/ZeStatic.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeDrawer.h"
 #include "graphs/ZeGraphEditor.h"
@@ -122,6 +123,9 @@ void ZePluginGraphMeter::SetHistoryLength(int32_t pixels)
         return;
     ZeLockGuard guard(owner ? owner->lock : nullptr, true, 1);
     meterSource->SetHistoryLength(pixels);
+    // The panel shows the sweep position of its static graph where the first view writes.
+    if (owner && owner->position < 0)
+        owner->position = meterSource->own.historyPosition;
 }
 
 void ZePluginGraphMeter::SetTrace(float first, float second, int32_t traceStyle, int32_t traceOffset)
@@ -130,8 +134,11 @@ void ZePluginGraphMeter::SetTrace(float first, float second, int32_t traceStyle,
     parameters[1] = second;
     style = traceStyle;
     offset = traceOffset;
-    graph.fillOpacity = traceStyle == 3 ? 0.0f : 0.3f;
+    // Style 1 fills, 2 fills lightly under a line, 3 draws the line alone; the first parameter
+    // scales the fill, the second the line.
+    graph.fillOpacity = traceStyle == 3 ? 0.0f : 0.3f * first;
     graph.lineOpacity = traceStyle == 1 ? 0.0f : second;
+    graph.lineWidth = 1;
     graph.secondCurve = meterSource && meterSource->hasSecondHistory;
 }
 
@@ -147,6 +154,13 @@ void ZePluginGraphMeter::RefreshHistory()
         if (size == 0)
             return;
         position = std::clamp(position, 0, size - 1);
+        // A sweeping graph draws cell i at pixel i; the panel shows where it writes instead.
+        if (meterSource->staticHistory)
+        {
+            if (owner && which == 0)
+                owner->position = position;
+            position = 0;
+        }
         std::copy(m_copy.begin() + position, m_copy.end(), out.begin());
         std::copy(m_copy.begin(), m_copy.begin() + position, out.begin() + (size - position));
     };
@@ -404,6 +418,11 @@ void ZeMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& settings)
         if (kind == ZeMeterKind::Gain)
             display->reference = gainMaximum > gainMinimum ? -gainMinimum / (gainMaximum - gainMinimum) : 0.5;
         meters.AddMeter(display);
+        // The bar shows its short label; the name stays the key of its stored settings.
+        if (display->panel)
+            for (ZeControl* child : display->panel->children)
+                if (child->id == ZeString("name"))
+                    static_cast<ZeStatic*>(child)->SetContentNoRepaint(ZeContentPtr(label, 24));
     }
     if (graphOnlyView)
     {

@@ -59,8 +59,8 @@ public:
     void Store(ZeStoreContext& context) override;
     /// Puts the source's history cells in time order: from the write position to the end, then the rest.
     void RefreshHistory();
-    /// The graph settings of the trace: two parameters (the second curve's opacity and the line
-    /// opacity), a style (1 fill, 2 line and fill, 3 line only) and a vertical offset in pixels.
+    /// The graph settings of the trace: two parameters (the fill's and the line's opacity), a style
+    /// (1 fill, 2 line and fill, 3 line only) and an offset kept for the settings window.
     void SetTrace(float first, float second, int32_t style, int32_t offset);
 
     ZePluginMeterSource* meterSource = nullptr;

@@ -211,6 +211,8 @@ void ZePluginMeterSource::PushBlock(const float* const* data, int32_t count, int
         Process(data, count, channelsGiven);
         return;
     }
+    if (owner)
+        samplesPerPixel = std::max(1, owner->samplesPerPixel);
     const int32_t a = std::clamp(samplesPerPixel, 1, std::max(1, m_gatherCapacity));
     for (int32_t c = 0; c < channelsGiven; ++c)
         m_sourcePointers[static_cast<size_t>(c)] = data ? data[c] : nullptr;
