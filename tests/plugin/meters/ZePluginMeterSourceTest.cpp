@@ -2,6 +2,7 @@
 // loudness against libebur128 and allocation-free feeding.
 #include "plugin/meters/ZeLevelMeterSources.h"
 #include "plugin/meters/ZeLoudnessMeterSources.h"
+#include "tests/plugin/meters/ZePluginMetersTestSupport.h"
 #include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
@@ -12,7 +13,7 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+using pluginmeterstest::kPi;
 
 struct Signal
 {

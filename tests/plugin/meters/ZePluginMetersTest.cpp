@@ -9,6 +9,7 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/plugin/meters/ZePluginMetersTestSupport.h"
 #include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
@@ -18,6 +19,8 @@
 
 namespace
 {
+using pluginmeterstest::ExpectPicture;
+
 struct EditorScope : stylescopetest::ModuleScope
 {
     EditorScope() { ZeAudioPlugin::s_editorModule = &module; }
@@ -40,23 +43,6 @@ void FillInputs(ZeTestHost& host, int32_t n, int32_t offset)
         for (int32_t i = 0; i < n; ++i)
             host.inputs[c][size_t(i)] = float((c == 0 ? 0.5 : 0.25) * std::sin(0.06 * (offset + i) * (c + 1)));
     }
-}
-
-// Saves the shot for a look and compares it with the stored picture, pixel by pixel.
-void ExpectPicture(ZeBitmap& shot, const std::string& name)
-{
-    const std::string actual = controlstest::OutputPath(name);
-    shot.SavePNGFile(ZeString::FromUTF8(actual));
-    ZeBitmap expected;
-    expected.LoadPNGFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/plugin/meters/" + name));
-    ASSERT_EQ(expected.GetWidth(), shot.GetWidth());
-    ASSERT_EQ(expected.GetHeight(), shot.GetHeight());
-    int32_t differing = 0;
-    for (int32_t y = 0; y < shot.GetHeight(); ++y)
-        for (int32_t x = 0; x < shot.GetWidth(); ++x)
-            if (shot.GetPixel(x, y) != expected.GetPixel(x, y) && differing++ == 0)
-                ADD_FAILURE() << "first difference at " << x << "," << y << "; see " << actual;
-    EXPECT_EQ(differing, 0);
 }
 
 ZeControl* Find(ZeControl* control, const std::string& id)

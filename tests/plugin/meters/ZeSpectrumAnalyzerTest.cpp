@@ -5,6 +5,7 @@
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "plugin/meters/ZeSpectrumCurveGraph.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/plugin/meters/ZePluginMetersTestSupport.h"
 #include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
@@ -14,7 +15,8 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+using pluginmeterstest::ExpectPicture;
+using pluginmeterstest::kPi;
 
 // Two sines, 1 kHz at 0.5 and 5 kHz at 0.25 (and, with `drift`, a slow glide for the sonogram).
 std::vector<float> TwoTones(int32_t n, double rate, int32_t offset = 0)
@@ -45,23 +47,6 @@ void FeedMono(ZeSpectrumAnalyzer& analyzer, const std::vector<float>& x, int32_t
         const float* channel = x.data() + done;
         analyzer.AnalyzeBlock(nullptr, nullptr, &channel, int32_t(std::min<size_t>(block, x.size() - done)), 1);
     }
-}
-
-// Saves the shot for a look and compares it with the stored picture, pixel by pixel.
-void ExpectPicture(ZeBitmap& shot, const std::string& name)
-{
-    const std::string actual = controlstest::OutputPath(name);
-    shot.SavePNGFile(ZeString::FromUTF8(actual));
-    ZeBitmap expected;
-    expected.LoadPNGFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/plugin/meters/" + name));
-    ASSERT_EQ(expected.GetWidth(), shot.GetWidth());
-    ASSERT_EQ(expected.GetHeight(), shot.GetHeight());
-    int32_t differing = 0;
-    for (int32_t y = 0; y < shot.GetHeight(); ++y)
-        for (int32_t x = 0; x < shot.GetWidth(); ++x)
-            if (shot.GetPixel(x, y) != expected.GetPixel(x, y) && differing++ == 0)
-                ADD_FAILURE() << "first difference at " << x << "," << y << "; see " << actual;
-    EXPECT_EQ(differing, 0);
 }
 
 ZeSpectrumAnalyzer& Prepared(ZeSpectrumAnalyzer& analyzer, double rate)
