@@ -1,7 +1,8 @@
 // Loudness of 60 s of 48 kHz stereo (momentary, short-term, gated integrated, range and true peak)
 // by ZeLoudnessMeasurement with ZeTruePeakDetector beside libebur128 with the same five modes, in
-// blocks of 512 frames. Items are seconds of audio measured.
+// blocks of 512 frames, and the spectrum analyzer over the same audio. Items are seconds of audio.
 #include "dsp/loudness/ZeLoudnessMeasurement.h"
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -103,4 +104,29 @@ void Libebur128Loudness60s(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSeconds);
 }
 BENCHMARK(Libebur128Loudness60s)->Unit(benchmark::kMillisecond);
+} // namespace
+
+namespace
+{
+// The spectrum analyzer's 8192-point frames (half overlap, five resolution levels, the five
+// averagers) over the same minute of mono 48 kHz audio, beside the loudness measurement above.
+void ZeSpectrumAnalyzer60s(benchmark::State& state)
+{
+    const Programme& p = Signal();
+    ZeSpectrumAnalyzer analyzer;
+    analyzer.openViews = 1;
+    analyzer.inputAvailable = false;
+    analyzer.Setup(kRate);
+    for (auto _ : state)
+    {
+        for (int32_t done = 0; done < kFrames; done += kBlock)
+        {
+            const float* channel = p.left.data() + done;
+            analyzer.AnalyzeBlock(nullptr, nullptr, &channel, kBlock, 1);
+        }
+        benchmark::DoNotOptimize(analyzer.GetFrameCount(0));
+    }
+    state.SetItemsProcessed(state.iterations() * kSeconds);
+}
+BENCHMARK(ZeSpectrumAnalyzer60s)->Unit(benchmark::kMillisecond);
 } // namespace
