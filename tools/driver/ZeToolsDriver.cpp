@@ -23,7 +23,8 @@
 namespace
 {
 constexpr char kUsage[] =
-    "usage: edit --plugin <name> [--load <settings file>] [--save <settings file>] [--peak <report file>]\n";
+    "usage: edit --plugin <name> [--load <settings file>] [--save <settings file>] [--peak <report file>]\n"
+    "            [--meters standard]\n";
 
 void ReportFailure(const std::string& message)
 {
@@ -55,6 +56,8 @@ struct EditOptions
     std::string load;
     std::string save;
     std::string peak;
+    /// "standard": the editor shows the level, stereo and loudness meters.
+    std::string meters;
 
     bool Parse(const std::vector<std::string>& arguments)
     {
@@ -72,6 +75,8 @@ struct EditOptions
                 save = value;
             else if (word == "--peak")
                 peak = value;
+            else if (word == "--meters" && value == "standard")
+                meters = value;
             else
                 return false;
         }
@@ -227,6 +232,11 @@ int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
     if (plugin->GetName().IsEmpty())
         plugin->SetName(name);
     plugin->SetHostChannelCount(kChannels);
+    if (options.meters == "standard")
+        plugin->m_meterKinds = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput |
+                               ZeAudioPlugin::kMeterTruePeak | ZeAudioPlugin::kMeterMidSide |
+                               ZeAudioPlugin::kMeterWidth | ZeAudioPlugin::kMeterLoudness |
+                               ZeAudioPlugin::kMeterLoudnessRange | ZeAudioPlugin::kMeterPLR;
     host->AttachPlugin(made.release(), ZeString("Test"));
     host->SetSampleRate(kSampleRate);
     host->SetChannelCounts(kChannels, kChannels);
