@@ -81,9 +81,8 @@ void Libebur128Loudness60s(benchmark::State& state)
     const Programme& p = Signal();
     for (auto _ : state)
     {
-        ebur128_state* st = ebur128_init(2, kRate,
-                                         EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA |
-                                             EBUR128_MODE_TRUE_PEAK);
+        ebur128_state* st = ebur128_init(
+            2, kRate, EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK);
         double momentary = 0.0, shortTerm = 0.0, value = 0.0;
         for (int32_t done = 0; done < kFrames; done += kBlock)
         {

@@ -1,18 +1,17 @@
 // ZeAudioPlugin's standard meters: building them into the editor, feeding them from the processing,
 // the gain and level-detector feeds and the panel's stored record.
-#include "core/ZeException.h"
-#include "core/ZeFrameworkGlobals.h"
-#include "core/threads/ZeLock.h"
-
-#include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPlugin.h"
-#include "plugin/meters/ZeAxisPanel.h"
-#include "plugin/meters/ZeLoudnessMeterSources.h"
-#include "plugin/meters/ZePluginMeterSet.h"
 
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
+#include "core/ZeException.h"
+#include "core/ZeFrameworkGlobals.h"
+#include "core/threads/ZeLock.h"
 #include "gui/layouts/ZeLayout.h"
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/meters/ZeAxisPanel.h"
+#include "plugin/meters/ZeLoudnessMeterSources.h"
+#include "plugin/meters/ZePluginMeterSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,9 +74,9 @@ ZePluginMeterSet::~ZePluginMeterSet()
 
 std::vector<ZeMeterSlot*> ZePluginMeterSet::Slots()
 {
-    return {&input,         &inputWaveform, &sideChain,      &sideChainWaveform, &output, &outputWaveform,
-            &truePeak,      &stereo,        &width,          &loudness,          &loudnessRange,
-            &plr,           &gainReduction, &gain,           &saturation,        &levelDetector, &crest};
+    return {&input,         &inputWaveform, &sideChain,  &sideChainWaveform, &output,        &outputWaveform,
+            &truePeak,      &stereo,        &width,      &loudness,          &loudnessRange, &plr,
+            &gainReduction, &gain,          &saturation, &levelDetector,     &crest};
 }
 
 void ZePluginMeterSet::ForgetSlots() noexcept
@@ -161,7 +160,8 @@ void ZeAudioPlugin::CreateMeters(ZeControl* parent)
         const bool sideChain = on(kMeterInput) && on(kMeterSideChain) && GetInputBusCount() == 2;
         auto addAxis = [&](ZeControl* panel) { meters.AddMeterControl(panel); };
         auto levelScale = [&] { addAxis(new ZeAxisRangePanel(meters.GetContainer(), -80.0, 0.0, 10, ZeString())); };
-        auto group = [&](const char* caption, int32_t index) {
+        auto group = [&](const char* caption, int32_t index)
+        {
             if (ZeCollapsiblePanel* g = meters.BeginGroup(ZeString::FromLatin1(caption)))
                 g->BindCollapsed(ZeBoolBinding::Outside(&m_metersCollapsed[index]));
         };
@@ -212,9 +212,8 @@ void ZeAudioPlugin::CreateMeters(ZeControl* parent)
         if (on(kMeterLoudness | kMeterLoudnessRange))
         {
             group("Loudness", 2);
-            auto loudnessScale = [&] {
-                addAxis(new ZeAxisRangePanel(meters.GetContainer(), -36.0, 18.0, 6, ZeString()));
-            };
+            auto loudnessScale = [&]
+            { addAxis(new ZeAxisRangePanel(meters.GetContainer(), -36.0, 18.0, 6, ZeString())); };
             if (on(kMeterLoudness))
             {
                 loudnessScale();
@@ -267,7 +266,8 @@ void ZeAudioPlugin::CreateMeters(ZeControl* parent)
             set.crest.Create(meters, Settings(0xff1a8000, false, 0.0f, 1.0f, 3, -12, "Global,Loudness"));
         }
         // The gain meters read buffers that SetMeterGain fills; unity until it does.
-        set.gainBuffers.assign(static_cast<size_t>(channels), std::vector<float>(ZePluginMeterSet::kGainCapacity, 1.0f));
+        set.gainBuffers.assign(static_cast<size_t>(channels),
+                               std::vector<float>(ZePluginMeterSet::kGainCapacity, 1.0f));
         set.gainPointers.clear();
         for (std::vector<float>& b : set.gainBuffers)
             set.gainPointers.push_back(b.data());
@@ -275,7 +275,8 @@ void ZeAudioPlugin::CreateMeters(ZeControl* parent)
         AddCustomMeters();
         ZeString help = Text("FM_Info");
         help.Append(GetMetersHelp());
-        auto paragraph = [&](bool present, const char* key) {
+        auto paragraph = [&](bool present, const char* key)
+        {
             if (!present)
                 return;
             help.Append(ZeString("<p><p>"));
@@ -441,8 +442,7 @@ void ZeAudioPlugin::SetMeterGain(ZeAudioPlugin* sender, const float* const* gain
         ZePluginMeterSet* set = m_meterSet.get();
         if (lock.IsHeld() && set)
         {
-            const int32_t channels =
-                std::min({8, m_processedChannels, static_cast<int32_t>(set->gainBuffers.size())});
+            const int32_t channels = std::min({8, m_processedChannels, static_cast<int32_t>(set->gainBuffers.size())});
             for (int32_t i = 0; i < channels; ++i)
             {
                 std::vector<float>& buffer = set->gainBuffers[static_cast<size_t>(i)];

@@ -1,8 +1,6 @@
 // ZeAxisPanel and its range and width forms.
 #include "plugin/meters/ZeAxisPanel.h"
 
-
-
 ZeAxisPanel::ZeAxisPanel(ZeControl* parent)
     : ZePanel(parent, ZeString("Axis"), false)
 {

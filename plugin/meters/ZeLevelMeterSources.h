@@ -60,7 +60,10 @@ public:
 class ZeMidSideMeterSource : public ZePluginMeterSource
 {
 public:
-    explicit ZeMidSideMeterSource(bool sideSignal) : m_side(sideSignal) {}
+    explicit ZeMidSideMeterSource(bool sideSignal)
+        : m_side(sideSignal)
+    {
+    }
     void Process(const float* const* data, int32_t count, int32_t n) noexcept override;
     void SetLevel(double level, int32_t n) noexcept override;
     double GetLevel() const noexcept override { return std::sqrt(std::max(0.0, decay.heldSquare)); }
@@ -80,13 +83,19 @@ private:
 class ZeMidMeterSource : public ZeMidSideMeterSource
 {
 public:
-    ZeMidMeterSource() : ZeMidSideMeterSource(false) {}
+    ZeMidMeterSource()
+        : ZeMidSideMeterSource(false)
+    {
+    }
 };
 
 class ZeSideMeterSource : public ZeMidSideMeterSource
 {
 public:
-    ZeSideMeterSource() : ZeMidSideMeterSource(true) {}
+    ZeSideMeterSource()
+        : ZeMidSideMeterSource(true)
+    {
+    }
 };
 
 /// "Output width": 0 for mono, 0.75 for equal mid and side, 1 for pure side, as a 0.4 s mean square.

@@ -140,7 +140,8 @@ void ZeLoudnessMeterSource::Store(ZeStoreContext& context)
     {
         const ZeHashedString key(ZeString("Mode"));
         if (context.IsSaving())
-            context.element->SetAttribute(key, ZeVariant(ZeString::FromLatin1(kModeNames[std::clamp(mode, 0, kModeCount - 1)])));
+            context.element->SetAttribute(
+                key, ZeVariant(ZeString::FromLatin1(kModeNames[std::clamp(mode, 0, kModeCount - 1)])));
         else if (context.element->HasAttribute(key))
         {
             // Unknown names keep the current mode.

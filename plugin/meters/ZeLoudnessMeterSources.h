@@ -61,7 +61,11 @@ class ZeLoudnessRangeMeterSource : public ZePluginMeterSource
 public:
     ZeLoudnessRangeMeterSource() { hasSecondHistory = true; }
     void Process(const float* const* data, int32_t count, int32_t n) noexcept override;
-    void SetLevel(double level, int32_t n) noexcept override { own.meanSquare = level * level; (void)n; }
+    void SetLevel(double level, int32_t n) noexcept override
+    {
+        own.meanSquare = level * level;
+        (void)n;
+    }
     double GetPeakLevel() const noexcept override;
     /// The range in LU, which the value box shows.
     double GetMainValue() const noexcept override { return range; }

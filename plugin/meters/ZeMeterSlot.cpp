@@ -2,9 +2,9 @@
 // layouts; the graph view's history refresh and settings; the meter graph's painting.
 #include "plugin/meters/ZeMeterSlot.h"
 
+#include "controls/ZeStatic.h"
 #include "core/ZeException.h"
 #include "core/threads/ZeLock.h"
-#include "controls/ZeStatic.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeDrawer.h"
 #include "graphs/ZeGraphEditor.h"
@@ -48,7 +48,8 @@ void ZeMeterGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
     // Values between minimum and maximum of the meter's scale fill the plot's height.
     const double top = plot.y1;
     const double bottom = plot.y2;
-    auto pixelY = [&](double v) { return bottom + (top - bottom) * (v - minimum) / std::max(1e-12, maximum - minimum); };
+    auto pixelY = [&](double v)
+    { return bottom + (top - bottom) * (v - minimum) / std::max(1e-12, maximum - minimum); };
     const int32_t width = plot.GetWidth();
     const int32_t t = std::min(width, pointCount);
     const double u = t < 1 ? 1.0 : double(width) / t;
@@ -71,7 +72,8 @@ void ZeMeterGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
     const ZeColor color = GetColor(&editor, drawer);
     if (m_points.Count() == 0)
         return;
-    auto withAlpha = [&](float factor) {
+    auto withAlpha = [&](float factor)
+    {
         ZeColor c = color;
         c.a = static_cast<uint8_t>(std::clamp(std::lround(color.a * factor), 0L, 255L));
         return c;
@@ -79,8 +81,8 @@ void ZeMeterGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
     if (fillOpacity > 1e-10f)
     {
         if (secondCurve && m_secondPoints.Count() == m_points.Count())
-            drawer.PaintHorizontalIntervalGraph(m_secondPoints, m_points, withAlpha(fillOpacity),
-                                                BlendMode::AlphaBlend, ZePoint{0, 0});
+            drawer.PaintHorizontalIntervalGraph(m_secondPoints, m_points, withAlpha(fillOpacity), BlendMode::AlphaBlend,
+                                                ZePoint{0, 0});
         else
         {
             ZeGraphColorPair colors(withAlpha(fillOpacity), withAlpha(fillOpacity));
@@ -146,7 +148,8 @@ void ZePluginGraphMeter::RefreshHistory()
 {
     if (!meterSource)
         return;
-    auto order = [this](int32_t which, std::vector<float>& out) {
+    auto order = [this](int32_t which, std::vector<float>& out)
+    {
         int32_t position = 0;
         meterSource->CopyHistoryOf(which, m_copy, position);
         const auto size = static_cast<int32_t>(m_copy.size());
@@ -190,8 +193,9 @@ void ZePluginGraphMeter::Store(ZeStoreContext& context)
                 context.element->SetAttribute(key, ZeVariant(color.ToHexString()));
         }
         else
-            color = context.element->HasAttribute(key) ? ZeColor::FromHexString(context.element->GetAttribute().ToString())
-                                                      : colorDefault;
+            color = context.element->HasAttribute(key)
+                        ? ZeColor::FromHexString(context.element->GetAttribute().ToString())
+                        : colorDefault;
     }
 }
 
@@ -211,8 +215,8 @@ void ZePluginBarDisplay::SetChannelCount(int32_t channels, double sampleRate)
     m_layers.resize(static_cast<size_t>(std::max(1, channels)));
 }
 
-void ZePluginBarDisplay::SetSpan(int32_t channel, int32_t layer, double lower, double upper, int32_t kind,
-                                 int32_t s0, int32_t s1)
+void ZePluginBarDisplay::SetSpan(int32_t channel, int32_t layer, double lower, double upper, int32_t kind, int32_t s0,
+                                 int32_t s1)
 {
     if (layer >= kSecondBar && !secondPair)
         return;
@@ -341,30 +345,18 @@ ZePluginMeterSource* ZeMeterSlot::MakeSource() const
 {
     switch (kind)
     {
-    case ZeMeterKind::Peak:
-        return new ZePeakMeterSource();
-    case ZeMeterKind::TruePeak:
-        return new ZeTruePeakMeterSource();
-    case ZeMeterKind::Waveform:
-        return new ZeWaveformMeterSource();
-    case ZeMeterKind::Loudness:
-        return new ZeLoudnessMeterSource();
-    case ZeMeterKind::LoudnessRange:
-        return new ZeLoudnessRangeMeterSource();
-    case ZeMeterKind::Crest:
-        return new ZeCrestMeterSource();
-    case ZeMeterKind::PLR:
-        return new ZePLRMeterSource();
-    case ZeMeterKind::Width:
-        return new ZeWidthMeterSource();
-    case ZeMeterKind::Mid:
-        return new ZeMidMeterSource();
-    case ZeMeterKind::Side:
-        return new ZeSideMeterSource();
-    case ZeMeterKind::GainReduction:
-        return new ZeGainReductionMeterSource();
-    case ZeMeterKind::Saturation:
-        return new ZeSaturationMeterSource();
+    case ZeMeterKind::Peak: return new ZePeakMeterSource();
+    case ZeMeterKind::TruePeak: return new ZeTruePeakMeterSource();
+    case ZeMeterKind::Waveform: return new ZeWaveformMeterSource();
+    case ZeMeterKind::Loudness: return new ZeLoudnessMeterSource();
+    case ZeMeterKind::LoudnessRange: return new ZeLoudnessRangeMeterSource();
+    case ZeMeterKind::Crest: return new ZeCrestMeterSource();
+    case ZeMeterKind::PLR: return new ZePLRMeterSource();
+    case ZeMeterKind::Width: return new ZeWidthMeterSource();
+    case ZeMeterKind::Mid: return new ZeMidMeterSource();
+    case ZeMeterKind::Side: return new ZeSideMeterSource();
+    case ZeMeterKind::GainReduction: return new ZeGainReductionMeterSource();
+    case ZeMeterKind::Saturation: return new ZeSaturationMeterSource();
     case ZeMeterKind::Gain:
     {
         auto* gain = new ZeGainMeterSource();
@@ -372,8 +364,7 @@ ZePluginMeterSource* ZeMeterSlot::MakeSource() const
         gain->maximumDecibels = gainMaximum;
         return gain;
     }
-    case ZeMeterKind::LevelDetector:
-        return new ZeLevelDetectorMeterSource();
+    case ZeMeterKind::LevelDetector: return new ZeLevelDetectorMeterSource();
     }
     return nullptr;
 }
@@ -383,18 +374,12 @@ ZeBarLayout ZeMeterSlot::BarLayout() const noexcept
     switch (kind)
     {
     case ZeMeterKind::GainReduction:
-    case ZeMeterKind::Saturation:
-        return ZeBarLayout::Reduction;
-    case ZeMeterKind::Crest:
-        return ZeBarLayout::Crest;
-    case ZeMeterKind::Gain:
-        return ZeBarLayout::Bipolar;
-    case ZeMeterKind::LoudnessRange:
-        return ZeBarLayout::Range;
-    case ZeMeterKind::Width:
-        return ZeBarLayout::LevelWithMarker;
-    default:
-        return ZeBarLayout::Standard;
+    case ZeMeterKind::Saturation: return ZeBarLayout::Reduction;
+    case ZeMeterKind::Crest: return ZeBarLayout::Crest;
+    case ZeMeterKind::Gain: return ZeBarLayout::Bipolar;
+    case ZeMeterKind::LoudnessRange: return ZeBarLayout::Range;
+    case ZeMeterKind::Width: return ZeBarLayout::LevelWithMarker;
+    default: return ZeBarLayout::Standard;
     }
 }
 

@@ -275,7 +275,8 @@ void ZePluginMeterSource::UpdateChannel(int32_t channel, double level, int32_t n
 void ZePluginMeterSource::AppendHistory() noexcept
 {
     ++blockCounter;
-    auto write = [](ZeMeterValueBuffer& r, double value) {
+    auto write = [](ZeMeterValueBuffer& r, double value)
+    {
         if (r.history.empty())
             return;
         const auto size = static_cast<int32_t>(r.history.size());

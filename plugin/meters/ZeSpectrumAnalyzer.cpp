@@ -257,21 +257,16 @@ void ZeSpectrumAnalyzer::AnalyzeBlock(const float* const* input, const float* co
     // The audio thread never waits: a block that meets a set-up in progress is not analysed.
     if (m_size == 0 || !m_lock.Lock(false, 1, false))
         return;
-    auto feed = [&](const float* const* c, int32_t index) {
+    auto feed = [&](const float* const* c, int32_t index)
+    {
         if (c)
             FeedAnalyzer(c, n, channels, index);
     };
     switch (SourceCode(source, inputAvailable, sideChainAvailable))
     {
-    case 0:
-        feed(input, -1);
-        break;
-    case 1:
-        feed(output, -1);
-        break;
-    case 2:
-        feed(sideChain, -1);
-        break;
+    case 0: feed(input, -1); break;
+    case 1: feed(output, -1); break;
+    case 2: feed(sideChain, -1); break;
     case 3:
         feed(input, 0);
         feed(output, 1);
@@ -284,8 +279,7 @@ void ZeSpectrumAnalyzer::AnalyzeBlock(const float* const* input, const float* co
         feed(output, 0);
         feed(sideChain, 1);
         break;
-    default:
-        break;
+    default: break;
     }
     m_lock.Unlock(1);
 }
@@ -300,7 +294,8 @@ void ZeSpectrumAnalyzer::FeedAnalyzer(const float* const* data, int32_t n, int32
         GatherSamples(target, data[0], n);
         return;
     }
-    auto mix = [&](int32_t to) {
+    auto mix = [&](int32_t to)
+    {
         alignas(32) float block[kChunk];
         const float gain = count == 2 ? 0.5f : 1.0f / float(count);
         for (int32_t done = 0; done < n; done += kChunk)
@@ -316,12 +311,8 @@ void ZeSpectrumAnalyzer::FeedAnalyzer(const float* const* data, int32_t n, int32
     };
     switch (channelMode)
     {
-    case 0:
-        GatherSamples(target, data[0], n);
-        break;
-    case 1:
-        GatherSamples(target, data[1], n);
-        break;
+    case 0: GatherSamples(target, data[0], n); break;
+    case 1: GatherSamples(target, data[1], n); break;
     case 3:
         if (index < 0)
         {
@@ -331,9 +322,7 @@ void ZeSpectrumAnalyzer::FeedAnalyzer(const float* const* data, int32_t n, int32
         else
             mix(target);
         break;
-    default:
-        mix(target);
-        break;
+    default: mix(target); break;
     }
 }
 
@@ -412,13 +401,14 @@ void ZeSpectrumAnalyzer::ProcessSpectrum(Channel& channel, float* fft, int32_t l
         bins[k] = std::sqrt(fft[2 * k] * fft[2 * k] + fft[2 * k + 1] * fft[2 * k + 1]) * m_scale;
     if (peakDetection > 1e-10)
     {
-        const float c = *std::max_element(bins, bins + half) * float(std::exp(peakDetectionThreshold * 0.11512925464970228));
+        const float c =
+            *std::max_element(bins, bins + half) * float(std::exp(peakDetectionThreshold * 0.11512925464970228));
         const float d = float(std::pow(1e-6, peakDetection));
         // Marks first, then scaling, so that a scaled bin never changes a later neighbour test.
         for (int32_t j = 0; j < half; ++j)
         {
-            const bool peak = j >= 2 && j <= half - 3 && bins[j] > c && bins[j] > bins[j - 1] && bins[j] > bins[j + 1] &&
-                              bins[j - 1] > bins[j - 2] && bins[j + 1] > bins[j + 2];
+            const bool peak = j >= 2 && j <= half - 3 && bins[j] > c && bins[j] > bins[j - 1] &&
+                              bins[j] > bins[j + 1] && bins[j - 1] > bins[j - 2] && bins[j + 1] > bins[j + 2];
             m_scratch[size_t(j)] = peak ? 1.0f : d;
         }
         for (int32_t j = 0; j < half; ++j)

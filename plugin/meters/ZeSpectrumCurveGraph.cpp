@@ -105,7 +105,8 @@ void ZeSpectrumCurveGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
             const PeakLabel& peak = peaks[size_t(k)];
             const double u = (std::log10(peak.frequency) - std::log10(20.0)) / 3.0;
             const auto x = static_cast<int32_t>(plot.x1 + (u - x0) * (plot.x2 - plot.x1) / std::max(1e-12, x1 - x0));
-            const auto y = static_cast<int32_t>(plot.y2 - (peak.value - y0) * (plot.y2 - plot.y1) / std::max(1e-12, y1 - y0));
+            const auto y =
+                static_cast<int32_t>(plot.y2 - (peak.value - y0) * (plot.y2 - plot.y1) / std::max(1e-12, y1 - y0));
             if (!plot.Contains(x, y))
                 continue;
             labelled.push_back(peak);
@@ -133,7 +134,8 @@ void ZeSpectrumCurveGraph::PaintCurve(ZeGraphEditor& editor, ZeDrawer& drawer, Z
     const double y0 = editor.viewYStart.Get(), y1 = editor.viewYEnd.Get();
     auto pixelX = [&](double u) { return plot.x1 + (u - x0) * (plot.x2 - plot.x1) / std::max(1e-12, x1 - x0); };
     auto pixelY = [&](double v) { return plot.y2 - (v - y0) * (plot.y2 - plot.y1) / std::max(1e-12, y1 - y0); };
-    auto valueAt = [&](double u) {
+    auto valueAt = [&](double u)
+    {
         const double at = std::clamp(u, 0.0, 1.0) * (kPoints - 1);
         const auto i = std::min(kPoints - 2, static_cast<int32_t>(at));
         return std::clamp(display[i] + (at - i) * (display[i + 1] - display[i]), 0.0, 1.0);
@@ -146,8 +148,8 @@ void ZeSpectrumCurveGraph::PaintCurve(ZeGraphEditor& editor, ZeDrawer& drawer, Z
         {
             const double v = valueAt((i - 0.5) / barCount);
             const double right = pixelX(double(i) / barCount);
-            const ZeRect bar{static_cast<int32_t>(left), static_cast<int32_t>(pixelY(v)), static_cast<int32_t>(right) - 1,
-                             base};
+            const ZeRect bar{static_cast<int32_t>(left), static_cast<int32_t>(pixelY(v)),
+                             static_cast<int32_t>(right) - 1, base};
             drawer.FillRectangle(bar, WithAlpha(color, (color.a + 1) * 100 / 256), BlendMode::AlphaBlend);
             left = right + 2;
         }

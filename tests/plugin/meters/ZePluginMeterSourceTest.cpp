@@ -19,7 +19,8 @@ struct Signal
 {
     std::vector<std::vector<float>> data;
     std::vector<const float*> pointers;
-    Signal(int32_t channels, int32_t n) : data(static_cast<size_t>(channels), std::vector<float>(size_t(n)))
+    Signal(int32_t channels, int32_t n)
+        : data(static_cast<size_t>(channels), std::vector<float>(size_t(n)))
     {
         for (auto& c : data)
             pointers.push_back(c.data());
@@ -88,9 +89,9 @@ struct Reference
 Reference MeasureWithLibebur128(const Signal& s, double rate)
 {
     const auto channels = static_cast<unsigned>(s.data.size());
-    ebur128_state* st = ebur128_init(channels, static_cast<unsigned long>(rate),
-                                     EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA |
-                                         EBUR128_MODE_TRUE_PEAK);
+    ebur128_state* st =
+        ebur128_init(channels, static_cast<unsigned long>(rate),
+                     EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK);
     std::vector<float> frames(size_t(s.Length()) * channels);
     for (int32_t i = 0; i < s.Length(); ++i)
         for (unsigned c = 0; c < channels; ++c)
@@ -374,10 +375,9 @@ TEST(ZePluginMeterSourceTest, LoudnessOfToneAndPinkNoiseMatchesLibebur128)
         shortTerm.mode = 1;
         integrated.mode = 3;
         ZeLoudnessRangeMeterSource range;
-        for (ZePluginMeterSource* s : {static_cast<ZePluginMeterSource*>(&momentary),
-                                       static_cast<ZePluginMeterSource*>(&shortTerm),
-                                       static_cast<ZePluginMeterSource*>(&integrated),
-                                       static_cast<ZePluginMeterSource*>(&range)})
+        for (ZePluginMeterSource* s :
+             {static_cast<ZePluginMeterSource*>(&momentary), static_cast<ZePluginMeterSource*>(&shortTerm),
+              static_cast<ZePluginMeterSource*>(&integrated), static_cast<ZePluginMeterSource*>(&range)})
         {
             s->samplesPerPixel = 480;
             s->Prepare(2, 48000.0);
@@ -477,16 +477,18 @@ TEST(ZePluginMeterSourceTest, FeedingBlocksUpTo1024SamplesAllocatesNothing)
         s->SetHistoryLength(300);
     }
     const Signal signal = PinkNoise(2, 1024, 0.2, 3);
-    const ZeBlockPassCounts counts = ZeCountBlockPasses([&] {
-        for (auto& s : sources)
-            for (int32_t n : {1, 64, 240, 1000, 1024})
-            {
-                s->PushBlock(signal.pointers.data(), n, 2);
-                s->PushBlock(nullptr, n, 2);
-                s->PushChannel(0, signal.pointers[0], n);
-                s->PushChannel(1, nullptr, n);
-            }
-    });
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(
+        [&]
+        {
+            for (auto& s : sources)
+                for (int32_t n : {1, 64, 240, 1000, 1024})
+                {
+                    s->PushBlock(signal.pointers.data(), n, 2);
+                    s->PushBlock(nullptr, n, 2);
+                    s->PushChannel(0, signal.pointers[0], n);
+                    s->PushChannel(1, nullptr, n);
+                }
+        });
     EXPECT_EQ(counts.first, 0);
     EXPECT_EQ(counts.later, 0);
 }

@@ -27,12 +27,11 @@ struct EditorScope : stylescopetest::ModuleScope
     ~EditorScope() { ZeAudioPlugin::s_editorModule = nullptr; }
 };
 
-constexpr uint32_t kAllMeters = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput |
-                                ZeAudioPlugin::kMeterTruePeak | ZeAudioPlugin::kMeterMidSide |
-                                ZeAudioPlugin::kMeterWidth | ZeAudioPlugin::kMeterLoudness |
-                                ZeAudioPlugin::kMeterLoudnessRange | ZeAudioPlugin::kMeterPLR |
-                                ZeAudioPlugin::kMeterCrest | ZeAudioPlugin::kMeterGainReduction |
-                                ZeAudioPlugin::kMeterGain | ZeAudioPlugin::kMeterSaturation;
+constexpr uint32_t kAllMeters =
+    ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput | ZeAudioPlugin::kMeterTruePeak |
+    ZeAudioPlugin::kMeterMidSide | ZeAudioPlugin::kMeterWidth | ZeAudioPlugin::kMeterLoudness |
+    ZeAudioPlugin::kMeterLoudnessRange | ZeAudioPlugin::kMeterPLR | ZeAudioPlugin::kMeterCrest |
+    ZeAudioPlugin::kMeterGainReduction | ZeAudioPlugin::kMeterGain | ZeAudioPlugin::kMeterSaturation;
 
 // A test signal in the host's input buffers: a sine on the left, a quieter one on the right.
 void FillInputs(ZeTestHost& host, int32_t n, int32_t offset)
@@ -140,14 +139,16 @@ TEST(ZePluginMetersTest, TheMetersMoveWithProcessedBlocksWithoutAllocating)
     // The host's own buffers grow at its first block.
     FillInputs(host, 512, offset);
     host.Process(512);
-    const ZeBlockPassCounts counts = ZeCountBlockPasses([&] {
-        for (int32_t block = 0; block < 50; ++block)
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(
+        [&]
         {
-            FillInputs(host, 512, offset);
-            offset += 512;
-            host.Process(512);
-        }
-    });
+            for (int32_t block = 0; block < 50; ++block)
+            {
+                FillInputs(host, 512, offset);
+                offset += 512;
+                host.Process(512);
+            }
+        });
     EXPECT_EQ(counts.first, 0);
     EXPECT_EQ(counts.later, 0);
     EXPECT_NEAR(set->input.source->GetSourceMaximum(), 0.5, 0.01);

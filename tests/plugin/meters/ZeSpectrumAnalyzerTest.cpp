@@ -1,8 +1,9 @@
 // Tests of the spectrum analyzer engine (decimation, signal choice, bins of a two-tone signal, peak
 // detection, the averagers, display shaping, allocation-free feeding) and pictures of its curve with
 // peak labels and of the sonogram.
-#include "graphs/ZeGraphEditor.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
+
+#include "graphs/ZeGraphEditor.h"
 #include "plugin/meters/ZeSpectrumCurveGraph.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/plugin/meters/ZePluginMetersTestSupport.h"
@@ -88,7 +89,8 @@ TEST(ZeSpectrumAnalyzerTest, TheBinsOfTwoTonesCarryTheirLevels)
         ASSERT_GT(analyzer.GetFrameCount(0), 4);
         float display[ZeSpectrumAnalyzer::kPoints];
         ASSERT_TRUE(analyzer.GetDisplaySpectrum(0, display, 3));
-        auto around = [&](double hz) {
+        auto around = [&](double hz)
+        {
             float m = 0;
             for (int32_t p = PointOf(hz) - 3; p <= PointOf(hz) + 3; ++p)
                 m = std::max(m, display[p]);
@@ -227,11 +229,13 @@ TEST(ZeSpectrumAnalyzerTest, FeedingAllocatesNothing)
     analyzer.Setup(192000.0);
     const std::vector<float> left = TwoTones(1024, 192000.0), right = TwoTones(1024, 192000.0, 7);
     const float* channels[2] = {left.data(), right.data()};
-    const ZeBlockPassCounts counts = ZeCountBlockPasses([&] {
-        for (int32_t block = 0; block < 200; ++block)
-            for (int32_t n : {64, 1024})
-                analyzer.AnalyzeBlock(channels, nullptr, channels, n, 2);
-    });
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(
+        [&]
+        {
+            for (int32_t block = 0; block < 200; ++block)
+                for (int32_t n : {64, 1024})
+                    analyzer.AnalyzeBlock(channels, nullptr, channels, n, 2);
+        });
     EXPECT_EQ(counts.first, 0);
     EXPECT_EQ(counts.later, 0);
     EXPECT_GT(analyzer.GetFrameCount(1), 0) << "mode 3 splits left and right";

@@ -9,8 +9,8 @@
 #include "tests/support/ZeE2ESupport.h"
 #include "tests/support/ZeTestInput.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
