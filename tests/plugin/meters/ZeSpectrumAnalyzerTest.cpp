@@ -4,9 +4,9 @@
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include "graphs/ZeGraphEditor.h"
-#include "plugin/meters/ZeSpectrumCurveGraph.h"
+#include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
 #include "tests/controls/ZeControlsTestSupport.h"
-#include "tests/plugin/meters/ZePluginMetersTestSupport.h"
+#include "tests/plugin/editors/meters/ZePluginMetersTestSupport.h"
 #include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>

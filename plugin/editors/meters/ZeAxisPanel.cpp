@@ -1,5 +1,5 @@
 // ZeAxisPanel and its range and width forms.
-#include "plugin/meters/ZeAxisPanel.h"
+#include "plugin/editors/meters/ZeAxisPanel.h"
 
 ZeAxisPanel::ZeAxisPanel(ZeControl* parent)
     : ZePanel(parent, ZeString("Axis"), false)

@@ -1,5 +1,5 @@
 // The loudness kinds of the plug-in meters: windows and integrators, display mapping, texts and settings.
-#include "plugin/meters/ZeLoudnessMeterSources.h"
+#include "plugin/editors/meters/ZeLoudnessMeterSources.h"
 
 #include "core/text/ZeString.h"
 #include "core/threads/ZeLock.h"

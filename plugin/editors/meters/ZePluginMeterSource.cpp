@@ -1,5 +1,5 @@
 // ZePluginMeterSource: record preparation, pushing and gathering, history writing and resizing.
-#include "plugin/meters/ZePluginMeterSource.h"
+#include "plugin/editors/meters/ZePluginMeterSource.h"
 
 #include "core/text/ZeString.h"
 #include "core/text/ZeValueText.h"

@@ -1,5 +1,5 @@
 // The level kinds of the plug-in meters: their block measurements, ballistics, readings and settings.
-#include "plugin/meters/ZeLevelMeterSources.h"
+#include "plugin/editors/meters/ZeLevelMeterSources.h"
 
 #include "core/text/ZeString.h"
 #include "core/text/ZeValueText.h"

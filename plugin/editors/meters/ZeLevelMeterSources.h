@@ -5,7 +5,7 @@
 #include "dsp/delays/ZeDelayLine.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "dsp/loudness/ZeLoudnessMeasurement.h"
-#include "plugin/meters/ZePluginMeterSource.h"
+#include "plugin/editors/meters/ZePluginMeterSource.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,9 +9,9 @@
 #include "core/threads/ZeLock.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/meters/ZeAxisPanel.h"
-#include "plugin/meters/ZeLoudnessMeterSources.h"
-#include "plugin/meters/ZePluginMeterSet.h"
+#include "plugin/editors/meters/ZeAxisPanel.h"
+#include "plugin/editors/meters/ZeLoudnessMeterSources.h"
+#include "plugin/editors/meters/ZePluginMeterSet.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Tests of the plug-in meters' sources: readings of known signals, gathering, histories, ballistics,
 // loudness against libebur128 and allocation-free feeding.
-#include "plugin/meters/ZeLevelMeterSources.h"
-#include "plugin/meters/ZeLoudnessMeterSources.h"
-#include "tests/plugin/meters/ZePluginMetersTestSupport.h"
+#include "plugin/editors/meters/ZeLevelMeterSources.h"
+#include "plugin/editors/meters/ZeLoudnessMeterSources.h"
+#include "tests/plugin/editors/meters/ZePluginMetersTestSupport.h"
 #include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>

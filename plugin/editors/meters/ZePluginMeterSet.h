@@ -3,7 +3,7 @@
 #pragma once
 
 #include "graphs/meters/ZeMeters.h"
-#include "plugin/meters/ZeMeterSlot.h"
+#include "plugin/editors/meters/ZeMeterSlot.h"
 
 #include <memory>
 #include <vector>

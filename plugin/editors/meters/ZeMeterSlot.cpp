@@ -1,6 +1,6 @@
 // ZeMeterSlot: meter creation, feeding, menu commands and target marks; the plug-in bar display's
 // layouts; the graph view's history refresh and settings; the meter graph's painting.
-#include "plugin/meters/ZeMeterSlot.h"
+#include "plugin/editors/meters/ZeMeterSlot.h"
 
 #include "controls/ZeStatic.h"
 #include "core/ZeException.h"
@@ -10,8 +10,8 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/meters/ZeMeters.h"
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/meters/ZeLevelMeterSources.h"
-#include "plugin/meters/ZeLoudnessMeterSources.h"
+#include "plugin/editors/meters/ZeLevelMeterSources.h"
+#include "plugin/editors/meters/ZeLoudnessMeterSources.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <algorithm>

@@ -3,13 +3,13 @@
 // history order, and pictures of the meters panel checked by eye.
 #include "graphs/ZeGraphEditor.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
-#include "plugin/meters/ZeLevelMeterSources.h"
-#include "plugin/meters/ZeLoudnessMeterSources.h"
-#include "plugin/meters/ZePluginMeterSet.h"
+#include "plugin/editors/meters/ZeLevelMeterSources.h"
+#include "plugin/editors/meters/ZeLoudnessMeterSources.h"
+#include "plugin/editors/meters/ZePluginMeterSet.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
-#include "tests/plugin/meters/ZePluginMetersTestSupport.h"
+#include "tests/plugin/editors/meters/ZePluginMetersTestSupport.h"
 #include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>

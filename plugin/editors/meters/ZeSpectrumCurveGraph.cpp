@@ -1,6 +1,6 @@
 // ZeSpectrumCurveGraph: decibel mapping, peak labels, curve and bars; Sonogram: pending spectra, rows
 // and their time-ordered blit.
-#include "plugin/meters/ZeSpectrumCurveGraph.h"
+#include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
 
 #include "core/text/ZeValueText.h"
 #include "drawing/ZeDrawer.h"
