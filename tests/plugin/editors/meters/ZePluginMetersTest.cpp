@@ -2,7 +2,9 @@
 // (without allocation), the gain feed, the slots' menu commands, target marks, bar layouts and
 // history order, and pictures of the meters panel checked by eye.
 #include "graphs/ZeGraphEditor.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/editors/meters/ZeAxisPanel.h"
 #include "plugin/editors/meters/ZeLevelMeterSources.h"
 #include "plugin/editors/meters/ZeLoudnessMeterSources.h"
 #include "plugin/editors/meters/ZePluginMeterSet.h"
@@ -385,4 +387,46 @@ TEST(ZePluginMetersTest, PictureOfTheMetersPanelAndItsTimeGraph)
     ASSERT_NE(shot, nullptr);
     ExpectPicture(*shot, "plugin-meters-time-graph.png");
     plugin.DestroyPluginWindow();
+}
+
+// [SECTION] axis panels and settings ----------------------------------------------------------------
+
+TEST(ZePluginMetersTest, AxisPanelsCarryTheirScales)
+{
+    controlstest::StyledScope scope;
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Axes"));
+    auto* width = new ZeWidthAxisPanel(window.get());
+    ASSERT_EQ(width->axis.GetLineCount(), 5);
+    EXPECT_EQ(width->axis.GetLine(4).label.GetText(), ZeString("inv"));
+    EXPECT_EQ(width->axis.GetLine(4).position, 1.0);
+    EXPECT_NE(Find(width, "WAxis"), nullptr);
+    auto* range = new ZeAxisRangePanel(window.get(), -80.0, 0.0, 10, ZeString());
+    EXPECT_GT(range->axis.GetLineCount(), 0);
+    EXPECT_NE(Find(range, "dB"), nullptr);
+    EXPECT_EQ(range->id, ZeString("Axis"));
+}
+
+TEST(ZePluginMetersTest, LoudnessSettingsStoreTheModeByName)
+{
+    ZeLoudnessMeterSource source;
+    source.mode = 2;
+    source.prefiltering = false;
+    ZeXMLElement element(ZeString("Source"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    source.Store(save);
+    EXPECT_EQ(element.GetAttributeString(ZeHashedString(ZeString("Mode")), ZeString()), ZeString("ShortTerm max"));
+    EXPECT_FALSE(element.HasAttribute(ZeHashedString(ZeString("Target")))) << "the default target is not written";
+
+    ZeLoudnessMeterSource loaded;
+    ZeStoreContext load{0, &element};
+    loaded.Store(load);
+    EXPECT_EQ(loaded.mode, 2);
+    EXPECT_FALSE(loaded.prefiltering);
+    EXPECT_DOUBLE_EQ(loaded.target, -23.0);
+
+    // An unknown mode name keeps the mode in use.
+    element.SetAttribute(ZeHashedString(ZeString("Mode")), ZeVariant(ZeString("Sideways")));
+    loaded.mode = 1;
+    loaded.Store(load);
+    EXPECT_EQ(loaded.mode, 1);
 }
