@@ -492,3 +492,21 @@ TEST(ZePluginMeterSourceTest, FeedingBlocksUpTo1024SamplesAllocatesNothing)
     EXPECT_EQ(counts.first, 0);
     EXPECT_EQ(counts.later, 0);
 }
+
+TEST(ZePluginMeterSourceTest, MoreChannelsThanPreparedAreCutOffUntilTheGuiThreadGrowsTheSource)
+{
+    ZePeakMeterSource source;
+    source.Prepare(2, 48000.0);
+    const Signal four = Sine(4, 256, 1000.0, 0.5);
+    {
+        const ZeAllocationCount count;
+        source.PushBlock(four.pointers.data(), 256, 4);
+        EXPECT_EQ(count.Count(), 0);
+    }
+    EXPECT_EQ(source.channels.size(), 2u) << "the audio thread never grows the source";
+    // The panel's set-up grows it (under its lock) for the new count.
+    source.SetChannels(4, 48000.0);
+    ASSERT_EQ(source.channels.size(), 4u);
+    source.PushBlock(four.pointers.data(), 256, 4);
+    EXPECT_NEAR(source.GetChannelPeak(3), 0.5, 1e-3);
+}
