@@ -30,6 +30,7 @@ class ZeModulatorBank;
 struct ZeModulatorSync;
 class ZeOversampler;
 class ZePluginEditorPanel;
+struct ZePluginMeterSet;
 class ZePluginPiano;
 class ZeProcessingDialog;
 class ZeVoiceState;
@@ -177,7 +178,11 @@ public:
             SetParametersChanged(false);
             ApplyParameterChanges();
         }
+        if (m_metersOn.load(std::memory_order_relaxed))
+            FeedInputMeters(inputs, n);
         ProcessBasicPlugin(inputs, outputs, n);
+        if (m_metersOn.load(std::memory_order_relaxed))
+            UpdateMeters(outputs, n);
     }
     /// Completes the plug-in's time record from the host's one of this block.
     [[gnu::always_inline]] void UpdateTimeInfo(const ZeAudioTimeInfo& time)
@@ -731,7 +736,18 @@ public:
     static constexpr uint32_t kMeterGainReduction = 1u << 9;
     static constexpr uint32_t kMeterGain = 1u << 10;
     static constexpr uint32_t kMeterSaturation = 1u << 11;
+    /// Side-chain meters (only with the input meters and exactly two input buses).
+    static constexpr uint32_t kMeterSideChain = 1u << 12;
+    static constexpr uint32_t kMeterLevelDetector = 1u << 13;
+    /// The width meter's bar shows its maximum.
+    static constexpr uint32_t kMeterWidthMaximum = 1u << 14;
+    /// The time graph's level axis spans -40..0 dB instead of -80..0 dB.
+    static constexpr uint32_t kMeterShortLevelAxis = 1u << 15;
     uint32_t m_meterKinds = 0;
+    /// The gain meter's range in dB and its axis step count (0: automatic).
+    int32_t m_gainMeterMinimum = -24;
+    int32_t m_gainMeterMaximum = 24;
+    int32_t m_gainMeterSteps = 0;
     /// Collapsed: the IO, stereo, loudness, PLR, crest and gain sections (crest starts collapsed).
     bool m_metersCollapsed[6] = {false, false, false, false, true, false};
     bool m_hasRightPanel = false;
@@ -741,9 +757,44 @@ public:
     bool m_multiParametersCollapsed = true;
     bool m_multiParamLFOPanelCollapsedByDefault = false;
     bool m_multiParamLFOPanelCollapsed = false;
-    /// The meters object's own record in the "Meters2" element; nothing here (the plug-in base
-    /// has no meters object).
-    virtual void StoreMeters(ZeStoreContext& /*context*/) {}
+    /// The meters panel's own record in the "Meters2" element (kept while no panel exists).
+    virtual void StoreMeters(ZeStoreContext& context);
+
+    // ---- standard meters (plugin/meters/ZeAudioPlugin_Meters.cpp) ----
+    /// Builds the meters of m_meterKinds into the parent, the editor's "Meters" control (GUI thread,
+    /// while the editor is built).
+    void CreateMeters(ZeControl* parent);
+    /// Feeds the output meters with a processed sub-block; a busy meter lock drops the block.
+    void UpdateMeters(float* const* buffers, int32_t count) noexcept;
+    /// Feeds the input and side-chain meters with a sub-block before it is processed.
+    void FeedInputMeters(float* const* inputs, int32_t count) noexcept;
+    /// Passes the gain buffers to the gain-reduction and gain meters (meter lock tried).
+    void FeedGainMeters(int32_t channels, int32_t count) noexcept;
+    /// Copies per-channel gains (none: unity) into the gain buffers, then the parent's.
+    void SetMeterGain(ZeAudioPlugin* sender, const float* const* gains, int32_t count, int32_t tag) noexcept;
+    /// Passes detector levels to the level detector meter, then to the parent's.
+    void FeedLevelDetectorMeter(ZeAudioPlugin* sender, const float* const* levels, int32_t count,
+                                int32_t channels) noexcept;
+    /// Text added to the meters' help; empty here.
+    virtual ZeString GetMetersHelp();
+    /// Adds a plug-in's own meters after the standard ones; nothing here.
+    virtual void AddCustomMeters() {}
+    /// Runs after the meters' help is set; nothing here.
+    virtual void EndCreateMeters() {}
+    /// The meters panel's periodic update (GUI thread, each frame).
+    void UpdateMeterDisplays();
+    /// Deletes the meters panel under the meter lock, keeping its record.
+    void DestroyMeters() noexcept;
+    /// The standard meters; null before the first editor or record.
+    ZePluginMeterSet* GetMeterSet() const noexcept { return m_meterSet.get(); }
+    ZePluginMeterSet& EnsureMeterSet();
+    struct MeterSetDeleter
+    {
+        void operator()(ZePluginMeterSet* set) const noexcept;
+    };
+    std::unique_ptr<ZePluginMeterSet, MeterSetDeleter> m_meterSet;
+    /// Set while the meters panel exists; the audio thread asks it before it tries the lock.
+    std::atomic<bool> m_metersOn{false};
     double m_splitterSize1 = 0.0;
     double m_splitterSize2 = 0.0;
     /// The preset name kept in the shared state (emptied by a full reset).
@@ -1001,8 +1052,6 @@ public:
     /// The parameter menu's "Lock" (toggles the parameter's lock) and, with settings, "Parameter
     /// lock settings"; the lock feature overrides it.
     virtual void OnParameterLockMenu(const ZeString& /*id*/, bool /*settings*/) {}
-    /// Builds the plug-in's meters into the editor's "Meters" control; the meters provide it.
-    virtual void CreateMeters(ZeControl* /*meters*/) {}
     /// The parameter matcher that the machine-learning button opens; nothing here.
     virtual void OpenParameterMatcher() {}
     /// The "Map" caption button of the panel: its click shows the owner's mapping report.

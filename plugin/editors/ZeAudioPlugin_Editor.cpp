@@ -262,6 +262,7 @@ void ZeAudioPlugin::DestroyEditorContents()
     m_piano = nullptr;
     m_channelModeButton = nullptr;
     m_oversamplingButton = nullptr;
+    DestroyMeters();
     m_toolbarContainer = nullptr;
     m_toolbarLeftLayout = nullptr;
     m_toolbarOversampling = nullptr;

@@ -400,6 +400,7 @@ void ZeAudioPlugin::RegisterSubPluginParameters(ZeAudioPlugin& host, ZeAudioPlug
 
 void ZeAudioPlugin::ProcessUpdate()
 {
+    UpdateMeterDisplays();
     const uint8_t pending = m_pendingUpdate.load();
     if ((pending & kUpdateRelayout) != 0)
     {

@@ -24,7 +24,7 @@ namespace
 {
 constexpr char kUsage[] =
     "usage: edit --plugin <name> [--load <settings file>] [--save <settings file>] [--peak <report file>]\n"
-    "            [--toolbar open|collapsed]\n";
+    "            [--toolbar open|collapsed] [--meters standard]\n";
 
 void ReportFailure(const std::string& message)
 {
@@ -57,6 +57,8 @@ struct EditOptions
     std::string save;
     std::string peak;
     std::string toolbar;
+    /// "standard": the editor shows the level, stereo and loudness meters.
+    std::string meters;
 
     bool Parse(const std::vector<std::string>& arguments)
     {
@@ -76,6 +78,8 @@ struct EditOptions
                 peak = value;
             else if (word == "--toolbar" && (value == "open" || value == "collapsed"))
                 toolbar = value;
+            else if (word == "--meters" && value == "standard")
+                meters = value;
             else
                 return false;
         }
@@ -231,6 +235,16 @@ int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
     if (plugin->GetName().IsEmpty())
         plugin->SetName(name);
     plugin->SetHostChannelCount(kChannels);
+    // The standard meters, in the editor's right panel under its user controls.
+    if (options.meters == "standard")
+    {
+        plugin->m_hasRightPanel = true;
+        plugin->m_metersInRightPanel = true;
+        plugin->m_meterKinds = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput |
+                               ZeAudioPlugin::kMeterTruePeak | ZeAudioPlugin::kMeterMidSide |
+                               ZeAudioPlugin::kMeterWidth | ZeAudioPlugin::kMeterLoudness |
+                               ZeAudioPlugin::kMeterLoudnessRange | ZeAudioPlugin::kMeterPLR;
+    }
     host->AttachPlugin(made.release(), ZeString("Test"));
     host->SetSampleRate(kSampleRate);
     host->SetChannelCounts(kChannels, kChannels);

@@ -506,13 +506,9 @@ TEST(ZeAudioPluginEditorLayoutTest, SidePanelsPlainCollapsibleAndInTheSplitter)
 TEST(ZeAudioPluginEditorLayoutTest, UserControlsLeftAndMetersInTheRightPanel)
 {
     EditorScope scope;
-    struct MetersPlugin : ToolbarGainPlugin
-    {
-        void CreateMeters(ZeControl* meters) override { built = meters; }
-        ZeControl* built = nullptr;
-    };
-    auto* raw = new MetersPlugin();
+    auto* raw = new ToolbarGainPlugin();
     ZeTestHost host(raw);
+    raw->m_meterKinds = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput;
     raw->m_hasRightPanel = true;
     raw->m_userControlsLeft = true;
     raw->m_metersInRightPanel = true;
@@ -523,7 +519,8 @@ TEST(ZeAudioPluginEditorLayoutTest, UserControlsLeftAndMetersInTheRightPanel)
     ZeControl* meters = Find(raw->GetRightPanel(), "Meters");
     ASSERT_NE(meters, nullptr);
     EXPECT_EQ(meters->controlType, 5);
-    EXPECT_EQ(raw->built, meters);
+    EXPECT_FALSE(meters->children.IsEmpty()) << "the meters are built in the control";
+    EXPECT_NE(raw->GetMeterSet(), nullptr);
     EXPECT_EQ(user->layoutBorder.x, 6);
 }
 

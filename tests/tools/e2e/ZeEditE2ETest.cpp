@@ -9,6 +9,7 @@
 #include "tests/support/ZeE2ESupport.h"
 #include "tests/support/ZeTestInput.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -158,6 +159,12 @@ std::string StoredGain(const std::string& path)
     tree.LoadFromFile(ZeString::FromUTF8(path));
     return tree.GetAttributeString(ZeHashedString(ZeString("#Gain")), ZeString()).ToUTF8();
 }
+
+// The meters of "--meters standard" in the right panel: the rows of their bars and a column inside
+// the input bar.
+constexpr int32_t kMetersBarsTop = 48;
+constexpr int32_t kMetersBarsBottom = 120;
+constexpr int32_t kMetersInputBarX = 205;
 
 // Where the gain knob's centre lies in the editor window (the first control under the caption).
 constexpr int kKnobX = 28;
@@ -333,5 +340,47 @@ TEST(ZeEditE2E, MultiTestEditorShowsTheGlobalsAndTheModuleTabs)
                                      kTolerance),
               0)
         << "see e2e-edit-multitest-diff.png";
+    EXPECT_EQ(run.Close(window), 0);
+}
+
+// The gain plug-in with its standard meters, playing the test signal: after two seconds the meter
+// panel's captions and scales match the stored picture, and the level bars are lit.
+TEST(ZeEditE2E, GainTestMetersMoveWithTheTestSignal)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+
+    EditRun run(0, {"--meters", "standard"});
+    const std::string window = run.WaitForWindow("GainTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    ZeRect box;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    ZeBitmap shot = Shot(box);
+    shot.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-meters.png")));
+    ASSERT_GE(shot.GetHeight(), kMetersBarsBottom + 40);
+    // The static parts: everything above the bars (caption, knobs, meter names, scale tops) and the
+    // panel's button row at the bottom, stacked.
+    const int32_t bottomRows = 30;
+    ZeBitmap still(shot.GetWidth(), kMetersBarsTop + bottomRows);
+    for (int32_t y = 0; y < kMetersBarsTop; ++y)
+        std::copy(shot.GetRow(y), shot.GetRow(y) + shot.GetWidth(), still.GetRow(y));
+    for (int32_t y = 0; y < bottomRows; ++y)
+    {
+        const int32_t from = shot.GetHeight() - bottomRows + y;
+        std::copy(shot.GetRow(from), shot.GetRow(from) + shot.GetWidth(), still.GetRow(kMetersBarsTop + y));
+    }
+    EXPECT_EQ(ZeE2ECompareWithStored(still, ZE_TEST_DATA_DIR "/tools/EditGainTestMeters.png",
+                                     "e2e-edit-meters-static.png", kTolerance),
+              0)
+        << "see e2e-edit-meters-static-diff.png";
+    // The input bar is lit: most of its column is the bar's light colour, not the empty track's.
+    int32_t lit = 0;
+    for (int32_t y = kMetersBarsTop; y < kMetersBarsBottom; ++y)
+    {
+        const ZeColor c = ZeColor::FromUInt32(shot.GetRow(y)[kMetersInputBarX]);
+        lit += c.r + c.g + c.b > 3 * 120;
+    }
+    EXPECT_GT(lit, (kMetersBarsBottom - kMetersBarsTop) / 3) << "see e2e-edit-meters.png";
     EXPECT_EQ(run.Close(window), 0);
 }

@@ -1,0 +1,245 @@
+// ZeMeterSlot: a plug-in's holder of one meter kind, with the plug-in bar display, the meter graph
+// and the graph view that show the meter's source in the meters panel.
+#pragma once
+
+#include "core/ZeColor.h"
+#include "core/text/ZeString.h"
+#include "graphs/ZeGraph.h"
+#include "graphs/ZeValueGraph.h"
+#include "graphs/meters/ZeMeterSettings.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class ZeMeters;
+class ZePluginMeterSource;
+
+/// The history curve of a graph view: the first values as a filled curve, optionally a second curve
+/// (filled between the two) and dots, clamped to the graph's range. The value arrays are borrowed
+/// from the view. GUI thread.
+class ZeMeterGraph : public ZeGraph
+{
+public:
+    void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
+    void UpdateTransform(ZeGraphEditor& editor) override;
+
+    const float* values = nullptr;
+    const float* secondValues = nullptr;
+    int32_t pointCount = 0;
+    double minimum = 0.0;
+    double maximum = 1.0;
+    double baseline = 0.0;
+    bool secondCurve = false;
+    float lineOpacity = 1.0f;
+    int32_t lineWidth = 2;
+    float fillOpacity = 0.3f;
+    float dotOpacity = 0.0f;
+    int32_t dotSize = 4;
+    ZeGraphMapping mapping;
+
+private:
+    ZeArray<ZePointD> m_points;
+    ZeArray<ZePointD> m_secondPoints;
+    std::vector<ZePoint> m_dots;
+};
+
+/// A graph view of the time graph: copies its source's history (both for two-value sources) into
+/// time order at every update and shows it through its meter graph. Stores "Visible", "Alpha" and
+/// "Color" when they differ from the values the slot set. GUI thread.
+class ZePluginGraphMeter : public ZeGraphMeterSettings
+{
+public:
+    explicit ZePluginGraphMeter(const ZeString& name);
+    ~ZePluginGraphMeter() override;
+
+    void AttachToEditor(ZeGraphEditor* editor) override;
+    void SetHistoryLength(int32_t pixels) override;
+    void Update() override { RefreshHistory(); }
+    void Store(ZeStoreContext& context) override;
+    /// Puts the source's history cells in time order: from the write position to the end, then the rest.
+    void RefreshHistory();
+    /// The graph settings of the trace: two parameters (the fill's and the line's opacity), a style
+    /// (1 fill, 2 line and fill, 3 line only) and an offset kept for the settings window.
+    void SetTrace(float first, float second, int32_t style, int32_t offset);
+
+    ZePluginMeterSource* meterSource = nullptr;
+    ZeMeterGraph graph;
+    std::vector<float> ordered;
+    std::vector<float> orderedSecond;
+    float alpha = 0.5f;
+    float alphaDefault = 0.5f;
+    float parameters[2] = {0.5f, 1.0f};
+    int32_t style = 1;
+    int32_t offset = 0;
+
+private:
+    std::vector<float> m_copy;
+};
+
+/// One span of a bar layer in normalised display units (1.01 lies above the top).
+struct ZeMeterBarSpan
+{
+    double lower = 0.0;
+    double upper = 0.0;
+    bool lowerSet = false;
+    bool upperSet = false;
+    int32_t kind = 0;
+    int32_t style[2] = {0, 0};
+};
+
+/// How a plug-in bar display lays out a channel's bars.
+enum class ZeBarLayout : uint8_t
+{
+    Standard,
+    Reduction,
+    Crest,
+    Bipolar,
+    Range,
+    LevelWithMarker,
+};
+
+/// The bar display of a plug-in meter: the meters panel's bar display with per-channel layer spans
+/// (a bar layer and a marker layer, and a second pair when asked) laid out by the display's kind,
+/// and two target marks. GUI thread.
+class ZePluginBarDisplay : public ZeChannelMeterSettings
+{
+public:
+    // Layer indexes of a channel's entry.
+    static constexpr int32_t kBar = 0;
+    static constexpr int32_t kMarker = 1;
+    static constexpr int32_t kSecondBar = 2;
+    static constexpr int32_t kSecondMarker = 3;
+
+    ZePluginBarDisplay(const ZeString& name, ZeBarLayout layout);
+
+    void SetChannelCount(int32_t channels, double sampleRate) override;
+    void Refresh() override;
+    /// Lays out the bars of one channel from a first and a second display value.
+    void SetBars(int32_t channel, double first, double second);
+    const std::array<ZeMeterBarSpan, 4>& GetLayers(int32_t channel) const { return m_layers[size_t(channel)]; }
+
+    ZeBarLayout layout;
+    bool secondPair = false;
+    double targetMarks[2] = {0.5, 8.0 / 9.0};
+    /// The bipolar bar's reference value (the gain meter's zero line).
+    double reference = 0.5;
+
+private:
+    void SetSpan(int32_t channel, int32_t layer, double lower, double upper, int32_t kind, int32_t s0, int32_t s1);
+    void SetUpper(int32_t channel, int32_t layer, double upper);
+    std::vector<std::array<ZeMeterBarSpan, 4>> m_layers;
+};
+
+/// The meter kinds a slot can hold.
+enum class ZeMeterKind : uint8_t
+{
+    Peak,
+    TruePeak,
+    Waveform,
+    Loudness,
+    LoudnessRange,
+    Crest,
+    PLR,
+    Width,
+    Mid,
+    Side,
+    GainReduction,
+    Saturation,
+    Gain,
+    LevelDetector,
+};
+
+/// What a slot gets when its meter is added: colour, display maximum, the trace of its graph view
+/// and its graph groups.
+struct ZeMeterSlotSettings
+{
+    bool hasColor = false;
+    ZeColor color;
+    bool displayMaximum = false;
+    float trace[2] = {0.5f, 1.0f};
+    int32_t traceMode = 1;
+    int32_t traceOffset = 0;
+    ZeString groups;
+};
+
+/// A plug-in's holder of one meter: it exists for the plug-in's lifetime and, while the editor's
+/// meters panel exists, points at the meter's source, bar display and graph view, which the panel
+/// owns. The audio thread feeds it while the meter is live; the GUI thread creates the meter, runs
+/// its menu commands and forgets the pointers before the panel goes (under the meter lock).
+class ZeMeterSlot
+{
+public:
+    ZeMeterSlot(ZeMeterKind kind, const char* label, const char* name = nullptr);
+    virtual ~ZeMeterSlot();
+    ZeMeterSlot(const ZeMeterSlot&) = delete;
+    ZeMeterSlot& operator=(const ZeMeterSlot&) = delete;
+
+    /// Creates the source, the views and puts them into the panel (GUI thread, under the meter lock
+    /// or before processing starts).
+    virtual void Create(ZeMeters& meters, const ZeMeterSlotSettings& settings);
+    /// Forgets the panel's objects (the panel deletes them).
+    virtual void Forget() noexcept;
+
+    // ---- audio thread ----
+    virtual void FeedChannel(int32_t channel, const float* samples, int32_t count) noexcept;
+    virtual void FeedConstant(int32_t channel, float value, int32_t count) noexcept;
+    virtual void FeedBlock(const float* const* channels, int32_t count, int32_t channelCount) noexcept;
+    /// Whether the panel shows what this slot's meter watches.
+    bool IsLive() const noexcept;
+
+    // ---- GUI thread ----
+    /// True when the command was handled; the bar display is asked first. Throws ZeException
+    /// "Could not acquire lock." when the RMS-length change cannot take the panel's lock.
+    virtual bool HandleMenuCommand(int64_t command);
+    /// The loudness and loudness-range slots' target marks: -t and +t LU around the target.
+    virtual void UpdateTargetMarks();
+    virtual void SetVisible(bool visible);
+    virtual void SetColour(ZeColor colour);
+    virtual void SetCategories(const ZeString& text);
+    virtual void SetAvailable(bool available);
+
+    /// Asks for the loudness target in a text-entry dialog; the entry hook lets tests answer.
+    using TargetEntry = bool (*)(ZeString& text);
+    static TargetEntry s_targetEntry;
+
+    ZeMeterKind kind;
+    ZeString label;
+    ZeString name;
+    bool created = false;
+    ZePluginMeterSource* source = nullptr;
+    ZePluginBarDisplay* display = nullptr;
+    ZePluginGraphMeter* graphView = nullptr;
+    double tolerance = 3.0;
+    /// For the gain meter: its range in dB.
+    double gainMinimum = -48.0;
+    double gainMaximum = 48.0;
+    int32_t maximumChannels = 8;
+
+protected:
+    ZePluginMeterSource* MakeSource() const;
+    ZeBarLayout BarLayout() const noexcept;
+    ZeMeters* m_meters = nullptr;
+};
+
+/// The "Stereo" pair: mid and side slots fed together; a menu command goes to the mid slot first.
+class ZeMeterPairSlot : public ZeMeterSlot
+{
+public:
+    ZeMeterPairSlot();
+    void Create(ZeMeters& meters, const ZeMeterSlotSettings& settings) override;
+    /// Creates the pair with the side member's own colour.
+    void CreatePair(ZeMeters& meters, const ZeMeterSlotSettings& mid, const ZeMeterSlotSettings& side);
+    void Forget() noexcept override;
+    void FeedChannel(int32_t channel, const float* samples, int32_t count) noexcept override;
+    void FeedConstant(int32_t channel, float value, int32_t count) noexcept override;
+    void FeedBlock(const float* const* channels, int32_t count, int32_t channelCount) noexcept override;
+    bool HandleMenuCommand(int64_t command) override;
+    void SetVisible(bool visible) override;
+    void SetColour(ZeColor colour) override;
+    void SetCategories(const ZeString& text) override;
+    void SetAvailable(bool available) override;
+
+    ZeMeterSlot mid;
+    ZeMeterSlot side;
+};

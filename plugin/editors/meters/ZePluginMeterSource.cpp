@@ -1,0 +1,344 @@
+// ZePluginMeterSource: record preparation, pushing and gathering, history writing and resizing.
+#include "plugin/editors/meters/ZePluginMeterSource.h"
+
+#include "core/text/ZeString.h"
+#include "core/text/ZeValueText.h"
+#include "core/threads/ZeLock.h"
+#include "graphs/meters/ZeMeters.h"
+
+#include <algorithm>
+#include <cmath>
+
+// [SECTION] records ---------------------------------------------------------------------------------
+
+void ZeMeterValueBuffer::Prepare(double rate) noexcept
+{
+    const double t = 0.1 * rate;
+    coefficient = std::fabs(t) >= 1e-10 ? std::exp(-1.0 / t) : 0.0;
+    oneMinusCoefficient = 1.0 - coefficient;
+    holdLength = static_cast<int32_t>(2.0 * rate);
+}
+
+void ZeMeterValueBuffer::ResetLevels() noexcept
+{
+    meanSquare = 0.0;
+    peak = 0.0;
+    holdCounter = 0;
+    heldValue = 0.0;
+}
+
+void ZeMeterValueBuffer::Hold(double value, int32_t n) noexcept
+{
+    holdCounter += n;
+    if (value > heldValue || holdCounter >= holdLength)
+    {
+        heldValue = value;
+        holdCounter = 0;
+    }
+}
+
+void ZeMeterDecay::Prepare(double seconds, double rate) noexcept
+{
+    const double t = seconds * rate;
+    coefficient = std::fabs(t) >= 1e-10 ? std::exp(-1.0 / t) : 0.0;
+    oneMinusCoefficient = 1.0 - coefficient;
+}
+
+void ZeMeterDecay::Update(double square, int32_t n) noexcept
+{
+    if (square > heldSquare)
+    {
+        heldSquare = square;
+        holdCounter = 0;
+        return;
+    }
+    holdCounter += n;
+    if (holdCounter >= holdLimit)
+        heldSquare = std::max(square, std::pow(coefficient, n) * heldSquare);
+}
+
+// [SECTION] set-up ----------------------------------------------------------------------------------
+
+ZePluginMeterSource::ZePluginMeterSource() = default;
+ZePluginMeterSource::~ZePluginMeterSource() = default;
+
+void ZePluginMeterSource::SetChannels(int32_t count, double rate)
+{
+    // The audio thread must never meet buffers that grow: the panel's lock keeps it out meanwhile.
+    ZeLockGuard guard(owner ? owner->lock : nullptr, true, 1);
+    Prepare(count, rate);
+}
+
+void ZePluginMeterSource::Prepare(int32_t count, double rate)
+{
+    count = std::max(0, count);
+    sampleRate = rate;
+    channelCount = count;
+    own.Prepare(rate);
+    second.Prepare(rate);
+    blockCounter = 0;
+    const auto n = static_cast<size_t>(count);
+    if (m_channelRecords)
+    {
+        channels.resize(n);
+        for (ZeMeterValueBuffer& r : channels)
+            r.Prepare(rate);
+    }
+    m_pushBuffers.resize(n);
+    for (std::vector<float>& b : m_pushBuffers)
+        b.resize(kPushCapacity);
+    m_pushPointers.assign(n, nullptr);
+    m_gatherPointers.assign(n, nullptr);
+    m_sourcePointers.assign(n, nullptr);
+    if (owner)
+    {
+        samplesPerPixel = std::max(1, owner->samplesPerPixel);
+        staticHistory = owner->staticMode;
+    }
+    m_gatherCapacity = std::max(m_gatherCapacity, std::min(samplesPerPixel, 1 << 16));
+    m_gatherBuffers.resize(n);
+    for (std::vector<float>& b : m_gatherBuffers)
+        b.resize(static_cast<size_t>(m_gatherCapacity));
+    m_gathered = 0;
+    PrepareKind();
+}
+
+void ZePluginMeterSource::SetHistoryLength(int32_t length)
+{
+    if (owner)
+        staticHistory = owner->staticMode;
+    Resize(own.history, own.historyPosition, length, staticHistory, fillValue);
+    if (hasSecondHistory)
+        Resize(second.history, second.historyPosition, length, staticHistory, fillValue);
+    // A longer pixel takes a larger gather block; grown here, on the GUI thread.
+    if (owner && owner->samplesPerPixel > m_gatherCapacity)
+    {
+        m_gatherCapacity = std::min(owner->samplesPerPixel, 1 << 16);
+        for (std::vector<float>& b : m_gatherBuffers)
+            b.resize(static_cast<size_t>(m_gatherCapacity));
+    }
+}
+
+void ZePluginMeterSource::Resize(std::vector<float>& history, int32_t& position, int32_t length, bool staticMode,
+                                 float fill)
+{
+    const int32_t size = static_cast<int32_t>(history.size());
+    length = std::max(0, length);
+    if (length == size)
+        return;
+    if (staticMode)
+    {
+        // A sweeping graph keeps its cells where they are.
+        if (position >= length)
+            position = 0;
+        history.resize(static_cast<size_t>(length), fill);
+        return;
+    }
+    // A scrolling graph keeps its newest cells at the end: growth adds on the oldest side.
+    if (position > 0 && position < size)
+        std::rotate(history.begin(), history.begin() + position, history.end());
+    position = 0;
+    std::reverse(history.begin(), history.end());
+    history.resize(static_cast<size_t>(length), fill);
+    std::reverse(history.begin(), history.end());
+}
+
+void ZePluginMeterSource::CopyHistoryOf(int32_t which, std::vector<float>& out, int32_t& position) const
+{
+    const ZeMeterValueBuffer& record = which == 1 ? second : own;
+    out = record.history;
+    position = record.historyPosition;
+}
+
+void ZePluginMeterSource::Reset()
+{
+    own.ResetLevels();
+    second.ResetLevels();
+    for (ZeMeterValueBuffer& r : channels)
+        r.ResetLevels();
+    maximum = 0.0;
+    ResetKind();
+}
+
+void ZePluginMeterSource::RestartHistory(int32_t position)
+{
+    const int32_t at = std::max(0, position);
+    for (ZeMeterValueBuffer* r : {&own, &second})
+    {
+        std::fill(r->history.begin(), r->history.end(), fillValue);
+        r->historyPosition = r->history.empty() ? 0 : at % static_cast<int32_t>(r->history.size());
+    }
+}
+
+// [SECTION] pushing and gathering -------------------------------------------------------------------
+
+void ZePluginMeterSource::Feed(const float* const* inputs, int32_t length, int32_t count)
+{
+    PushBlock(inputs, length, count);
+}
+
+void ZePluginMeterSource::PushChannel(int32_t index, const float* samples, int32_t count) noexcept
+{
+    if (index < 0 || index >= channelCount)
+        return;
+    if (index == 0)
+    {
+        if (owner)
+            samplesPerPixel = std::max(1, owner->samplesPerPixel);
+        m_pushHadSamples = false;
+    }
+    const auto at = static_cast<size_t>(index);
+    const int32_t n = std::min(count, kPushCapacity);
+    if (samples && n > 0)
+    {
+        std::copy(samples, samples + n, m_pushBuffers[at].data());
+        m_pushPointers[at] = m_pushBuffers[at].data();
+        m_pushHadSamples = true;
+    }
+    else
+        m_pushPointers[at] = nullptr;
+    if (index == channelCount - 1)
+        PushBlock(m_pushHadSamples ? m_pushPointers.data() : nullptr, n, channelCount);
+}
+
+void ZePluginMeterSource::PushBlock(const float* const* data, int32_t count, int32_t channelsGiven) noexcept
+{
+    channelsGiven = std::min(channelsGiven, channelCount);
+    if (count <= 0 || channelsGiven < 0)
+        return;
+    if (blockMode <= 0)
+    {
+        Process(data, count, channelsGiven);
+        return;
+    }
+    if (owner)
+        samplesPerPixel = std::max(1, owner->samplesPerPixel);
+    const int32_t a = std::clamp(samplesPerPixel, 1, std::max(1, m_gatherCapacity));
+    for (int32_t c = 0; c < channelsGiven; ++c)
+        m_sourcePointers[static_cast<size_t>(c)] = data ? data[c] : nullptr;
+    int32_t remaining = count;
+    while (remaining > 0)
+    {
+        const int32_t b = std::max(1, std::min(remaining, a - m_gathered));
+        if (b != a)
+        {
+            for (int32_t c = 0; c < channelsGiven; ++c)
+            {
+                float* dst = m_gatherBuffers[static_cast<size_t>(c)].data() + m_gathered;
+                const float* src = m_sourcePointers[static_cast<size_t>(c)];
+                if (src)
+                    std::copy(src, src + b, dst);
+                else
+                    std::fill(dst, dst + b, fillValue);
+                m_gatherPointers[static_cast<size_t>(c)] = m_gatherBuffers[static_cast<size_t>(c)].data();
+            }
+        }
+        else
+            for (int32_t c = 0; c < channelsGiven; ++c)
+                m_gatherPointers[static_cast<size_t>(c)] = m_sourcePointers[static_cast<size_t>(c)];
+        m_gathered += b;
+        if (m_gathered >= a)
+        {
+            // A whole pixel processed in place keeps the source's "no data" as it is.
+            const bool inPlace = b == a;
+            Process(inPlace && !data ? nullptr : m_gatherPointers.data(), a, channelsGiven);
+            AppendHistory();
+            m_gathered = 0;
+        }
+        for (int32_t c = 0; c < channelsGiven; ++c)
+            if (m_sourcePointers[static_cast<size_t>(c)])
+                m_sourcePointers[static_cast<size_t>(c)] += b;
+        remaining -= b;
+    }
+}
+
+// [SECTION] levels and history ----------------------------------------------------------------------
+
+void ZePluginMeterSource::SetLevel(double level, int32_t n) noexcept
+{
+    own.meanSquare = level * level;
+    own.peak = level;
+    maximum = std::max(maximum, level);
+    own.Hold(level, n);
+}
+
+void ZePluginMeterSource::UpdateChannel(int32_t channel, double level, int32_t n) noexcept
+{
+    if (channel < 0 || static_cast<size_t>(channel) >= channels.size())
+        return;
+    ZeMeterValueBuffer& r = channels[static_cast<size_t>(channel)];
+    r.peak = std::max(r.peak, level);
+    r.meanSquare = std::max(level * level, std::pow(r.coefficient, n) * r.meanSquare);
+    r.Hold(level, n);
+}
+
+void ZePluginMeterSource::AppendHistory() noexcept
+{
+    ++blockCounter;
+    auto write = [](ZeMeterValueBuffer& r, double value)
+    {
+        if (r.history.empty())
+            return;
+        const auto size = static_cast<int32_t>(r.history.size());
+        r.historyPosition = std::clamp(r.historyPosition, 0, size - 1);
+        r.history[static_cast<size_t>(r.historyPosition)] = static_cast<float>(value);
+        r.historyPosition = (r.historyPosition + 1) % size;
+    };
+    write(own, MapToDisplay(GetLevel()));
+    if (hasSecondHistory)
+        write(second, MapToDisplay(std::sqrt(std::max(0.0, second.meanSquare))));
+}
+
+float ZePluginMeterSource::MeasureBlock(int32_t, const float* samples, int32_t count) noexcept
+{
+    if (!samples)
+        return fillValue;
+    float peak = 0.0f;
+    for (int32_t i = 0; i < count; ++i)
+        peak = std::max(peak, std::fabs(samples[i]));
+    return peak;
+}
+
+double ZePluginMeterSource::GetLevel() const noexcept
+{
+    return std::sqrt(std::max(0.0, own.meanSquare));
+}
+
+double ZePluginMeterSource::GetChannelLevel(int32_t channel) const noexcept
+{
+    if (channel < 0 || static_cast<size_t>(channel) >= channels.size())
+        return -1.0;
+    return std::sqrt(std::max(0.0, channels[static_cast<size_t>(channel)].meanSquare));
+}
+
+double ZePluginMeterSource::GetChannelPeak(int32_t channel) const noexcept
+{
+    if (channel < 0 || static_cast<size_t>(channel) >= channels.size())
+        return -1.0;
+    return channels[static_cast<size_t>(channel)].peak;
+}
+
+double ZePluginMeterSource::GetChannelHold(int32_t channel) const noexcept
+{
+    if (channel < 0 || static_cast<size_t>(channel) >= channels.size())
+        return -1.0;
+    return channels[static_cast<size_t>(channel)].heldValue;
+}
+
+double ZePluginMeterSource::MapToDisplay(double level) const noexcept
+{
+    // Clamped to the scale: silence maps to the bottom, not to a point below the bar.
+    const double floor = levelFloor < 0.0 ? levelFloor : -80.0;
+    const double v = (20.0 * std::log10(std::max(level, 1e-20)) - floor) / -floor;
+    return std::clamp(v, 0.0, 1.0);
+}
+
+ZeString ZePluginMeterSource::GetValueText(double value, bool withUnit) const
+{
+    return withUnit ? FormatDecibels(value) : FormatDecibelsNumber(value);
+}
+
+void ZePluginMeterSource::FormatValue(ZeString& out, double value, bool compact) const
+{
+    out = GetValueText(value, !compact);
+}

@@ -1,0 +1,287 @@
+// ZeSpectrumCurveGraph: decibel mapping, peak labels, curve and bars; Sonogram: pending spectra, rows
+// and their time-ordered blit.
+#include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
+
+#include "core/text/ZeValueText.h"
+#include "drawing/ZeDrawer.h"
+#include "graphs/ZeGraphEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+double PointLogFrequency(double point) noexcept
+{
+    return std::log10(20.0) + 3.0 * point / (ZeSpectrumCurveGraph::kPoints - 1);
+}
+
+ZeColor WithAlpha(ZeColor c, int32_t alpha) noexcept
+{
+    c.a = static_cast<uint8_t>(std::clamp(alpha, 0, 255));
+    return c;
+}
+} // namespace
+
+// [SECTION] curve -----------------------------------------------------------------------------------
+
+ZeSpectrumCurveGraph::ZeSpectrumCurveGraph()
+{
+    flags = static_cast<uint8_t>(flags & ~kInteractive);
+}
+
+int32_t ZeSpectrumCurveGraph::ResolveBarCount() const noexcept
+{
+    static constexpr int32_t kViewBars[4] = {0, 30, 10, 0};
+    if (barCountSetting && *barCountSetting > 0)
+        return *barCountSetting;
+    if (viewTypeSetting && *viewTypeSetting >= 0 && *viewTypeSetting < 4)
+        return kViewBars[*viewTypeSetting];
+    return 0;
+}
+
+std::vector<ZeSpectrumCurveGraph::PeakLabel> ZeSpectrumCurveGraph::FindPeaks(const float* p) noexcept
+{
+    std::vector<PeakLabel> found;
+    const float top = *std::max_element(p, p + kPoints);
+    if (!(top > 1e-10f))
+        return found;
+    for (int32_t i = 2; i <= kPoints - 3; ++i)
+    {
+        const float v = p[i];
+        if (v - 1e-10 > 0.1 * top && v > p[i - 2] && v > p[i - 1] && v > p[i + 1] && v > p[i + 2])
+            found.push_back(PeakLabel{i, 0.0, v});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const PeakLabel& a, const PeakLabel& b) { return a.value > b.value + 1e-10; });
+    if (found.size() > 4)
+        found.resize(4);
+    std::vector<PeakLabel> labelled;
+    for (PeakLabel& peak : found)
+    {
+        // A parabola through the three points places the peak between them.
+        const int32_t i = peak.point;
+        const double a = std::exp(p[i - 1]), b = std::exp(p[i]), c = std::exp(p[i + 1]);
+        const double q = (a + c - 2.0 * b) / 2.0;
+        const double d = std::fabs(q) >= 1e-10 ? (a - c) / (4.0 * q) : 0.0;
+        const double F = PointLogFrequency(i);
+        const double logF = d >= 0.0 ? F + d * (PointLogFrequency(i + 1) - F) : F - d * (PointLogFrequency(i - 1) - F);
+        peak.frequency = std::pow(10.0, logF);
+        if (peak.frequency >= 20.0 - 1e-9 && peak.frequency <= 20000.0 + 1e-9)
+            labelled.push_back(peak);
+    }
+    return labelled;
+}
+
+ZeString ZeSpectrumCurveGraph::LabelText(double frequency)
+{
+    ZeString text = FormatFrequency(frequency);
+    text.AppendChar(u'\n');
+    text.Append(FormatNoteName(static_cast<int32_t>(std::rint(69.0 + 12.0 * std::log2(frequency / 440.0)))));
+    return text;
+}
+
+void ZeSpectrumCurveGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
+{
+    const double m = minimumLevel < 0.0 ? minimumLevel : -80.0;
+    for (int32_t i = 0; i < kPoints; ++i)
+    {
+        const double db = 20.0 * std::log10(std::max(double(curve[i]), 1e-10) + 1e-15);
+        display[i] = static_cast<float>(1.0 + db / -m);
+    }
+    barCount = ResolveBarCount();
+    ZeGraph::Paint(editor, drawer);
+    const ZeColor color = GetColor(&editor, drawer);
+    labelled.clear();
+    if (barCount == 0 && peakLabels)
+    {
+        const ZeRect plot = editor.plotRect;
+        const std::vector<PeakLabel> peaks = FindPeaks(display);
+        PaintCurve(editor, drawer, color);
+        const double x0 = editor.viewXStart.Get(), x1 = editor.viewXEnd.Get();
+        const double y0 = editor.viewYStart.Get(), y1 = editor.viewYEnd.Get();
+        for (int32_t k = static_cast<int32_t>(peaks.size()) - 1; k >= 0; --k)
+        {
+            const PeakLabel& peak = peaks[size_t(k)];
+            const double u = (std::log10(peak.frequency) - std::log10(20.0)) / 3.0;
+            const auto x = static_cast<int32_t>(plot.x1 + (u - x0) * (plot.x2 - plot.x1) / std::max(1e-12, x1 - x0));
+            const auto y =
+                static_cast<int32_t>(plot.y2 - (peak.value - y0) * (plot.y2 - plot.y1) / std::max(1e-12, y1 - y0));
+            if (!plot.Contains(x, y))
+                continue;
+            labelled.push_back(peak);
+            const int32_t alpha = (color.a + 1) * (255 - 31 * k) / 256;
+            drawer.FillCircle(ZePoint{x, y}, 2, WithAlpha(color, alpha), BlendMode::AlphaBlend);
+            ZeColor textColor = WithAlpha(color, alpha);
+            editor.PaintHint(drawer, LabelText(peak.frequency), textColor, ZePoint{x + 6, y - 6});
+        }
+        // Drawn smallest first, so that the largest lies on top; kept largest first.
+        std::reverse(labelled.begin(), labelled.end());
+        return;
+    }
+    PaintCurve(editor, drawer, color);
+}
+
+void ZeSpectrumCurveGraph::PaintCurve(ZeGraphEditor& editor, ZeDrawer& drawer, ZeColor color)
+{
+    const ZeRect plot = editor.plotRect;
+    const ZeRect clipRect = drawer.GetClipRect();
+    const ZeRect clip{std::max(plot.x1, clipRect.x1), std::max(plot.y1, clipRect.y1), std::min(plot.x2, clipRect.x2),
+                      std::min(plot.y2, clipRect.y2)};
+    if (clip.IsEmpty())
+        return;
+    const double x0 = editor.viewXStart.Get(), x1 = editor.viewXEnd.Get();
+    const double y0 = editor.viewYStart.Get(), y1 = editor.viewYEnd.Get();
+    auto pixelX = [&](double u) { return plot.x1 + (u - x0) * (plot.x2 - plot.x1) / std::max(1e-12, x1 - x0); };
+    auto pixelY = [&](double v) { return plot.y2 - (v - y0) * (plot.y2 - plot.y1) / std::max(1e-12, y1 - y0); };
+    auto valueAt = [&](double u)
+    {
+        const double at = std::clamp(u, 0.0, 1.0) * (kPoints - 1);
+        const auto i = std::min(kPoints - 2, static_cast<int32_t>(at));
+        return std::clamp(display[i] + (at - i) * (display[i + 1] - display[i]), 0.0, 1.0);
+    };
+    const auto base = static_cast<int32_t>(std::rint(pixelY(0.0)));
+    if (barCount > 0)
+    {
+        double left = pixelX(0.0);
+        for (int32_t i = 1; i <= barCount; ++i)
+        {
+            const double v = valueAt((i - 0.5) / barCount);
+            const double right = pixelX(double(i) / barCount);
+            const ZeRect bar{static_cast<int32_t>(left), static_cast<int32_t>(pixelY(v)),
+                             static_cast<int32_t>(right) - 1, base};
+            drawer.FillRectangle(bar, WithAlpha(color, (color.a + 1) * 100 / 256), BlendMode::AlphaBlend);
+            left = right + 2;
+        }
+        return;
+    }
+    m_points.Clear();
+    const double step = (x1 - x0) / std::max(1, plot.x2 - plot.x1);
+    for (int32_t x = plot.x1; x <= plot.x2; ++x)
+    {
+        // A column shows the highest point it covers, so narrow peaks keep their height.
+        const double u = x0 + (x - plot.x1) * step;
+        double v = valueAt(u);
+        const auto first = static_cast<int32_t>(std::ceil(std::clamp(u - 0.5 * step, 0.0, 1.0) * (kPoints - 1)));
+        const auto last = static_cast<int32_t>(std::floor(std::clamp(u + 0.5 * step, 0.0, 1.0) * (kPoints - 1)));
+        for (int32_t i = first; i <= last; ++i)
+            v = std::max(v, std::clamp(double(display[i]), 0.0, 1.0));
+        m_points.Add(ZePointD{double(x), pixelY(v)});
+    }
+    if (fillOpacity > 1e-10f)
+    {
+        const ZeColor fill = WithAlpha(color, static_cast<int32_t>(color.a * fillOpacity));
+        ZeGraphColorPair colors(fill, fill);
+        drawer.PaintHorizontalGraph(m_points, base, colors, BlendMode::AlphaBlend, ZePoint{0, 0});
+    }
+    if (lineOpacity > 1e-10f)
+    {
+        const ZePen pen{WithAlpha(color, static_cast<int32_t>(color.a * lineOpacity)),
+                        lineWidth >= 2 ? drawer.ScaleX(lineWidth) : lineWidth, BlendMode::AlphaBlend};
+        drawer.PaintHorizontalPolyLine(m_points, pen, ZePoint{0, 0});
+    }
+}
+
+// [SECTION] sonogram --------------------------------------------------------------------------------
+
+Sonogram::Sonogram()
+    : m_pending(size_t(kPending) * kPoints, 0.0f)
+{
+    flags = static_cast<uint8_t>(flags & ~kInteractive);
+}
+
+void Sonogram::AddSpectrum(const float* spectrum) noexcept
+{
+    if (!m_lock.Lock(false, 1, false))
+        return;
+    if (m_pendingCount == kPending)
+    {
+        m_pendingStart = (m_pendingStart + 1) % kPending;
+        --m_pendingCount;
+    }
+    const int32_t slot = (m_pendingStart + m_pendingCount) % kPending;
+    std::copy(spectrum, spectrum + kPoints, m_pending.data() + size_t(slot) * kPoints);
+    ++m_pendingCount;
+    m_lock.Unlock(1);
+}
+
+void Sonogram::Clear()
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    m_pendingCount = 0;
+    std::fill(m_ring.begin(), m_ring.end(), 0.0f);
+    m_write = 0;
+    m_rendered = 0;
+    m_width = 0;
+}
+
+void Sonogram::RenderRow(int32_t row, int32_t width) noexcept
+{
+    const float* s = m_ring.data() + size_t(row) * kPoints;
+    uint32_t* out = m_picture.GetRow(row);
+    const double range = std::max(1.0, -minimumLevel);
+    for (int32_t x = 0; x < width; ++x)
+    {
+        const auto i = std::min(kPoints - 1, static_cast<int32_t>(double(x) * kPoints / width));
+        const double db = 20.0 * std::log10(std::max(double(s[i]), 1e-10));
+        const double l = std::clamp((db - minimumLevel) / range, 0.0, 1.0) * 4.0;
+        const auto j = std::min(3, static_cast<int32_t>(l));
+        const auto t = static_cast<uint32_t>(std::rint((l - j) * 255.0));
+        const uint32_t a = levelColors[j], b = levelColors[j + 1];
+        uint32_t pixel = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            const uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+            pixel |= (((255 - t) * ca + t * cb) / 255) << shift;
+        }
+        out[x] = pixel;
+    }
+}
+
+void Sonogram::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
+{
+    ZeGraph::Paint(editor, drawer);
+    const ZeRect plot = editor.plotRect;
+    const int32_t h = plot.GetHeight();
+    const int32_t w = plot.GetWidth();
+    if (h <= 0 || w <= 0)
+        return;
+    // The picture's shape changes: every row again.
+    if (h != m_rows || w != m_width || std::fabs(minimumLevel - m_lastMinimum) >= 1e-10)
+    {
+        if (h != m_rows)
+        {
+            m_ring.assign(size_t(h) * kPoints, 0.0f);
+            m_write = 0;
+        }
+        m_rows = h;
+        m_width = w;
+        m_lastMinimum = minimumLevel;
+        m_picture.SetSize(w, h);
+        for (int32_t r = 0; r < h; ++r)
+            RenderRow(r, w);
+        ++m_renders;
+        m_rendered = m_write;
+    }
+    {
+        ZeLockGuard guard(m_lock, true, 1);
+        for (; m_pendingCount > 0; --m_pendingCount)
+        {
+            const float* s = m_pending.data() + size_t(m_pendingStart) * kPoints;
+            std::copy(s, s + kPoints, m_ring.data() + size_t(m_write) * kPoints);
+            m_write = (m_write + 1) % m_rows;
+            m_pendingStart = (m_pendingStart + 1) % kPending;
+        }
+    }
+    for (; m_rendered != m_write; m_rendered = (m_rendered + 1) % m_rows)
+        RenderRow(m_rendered, w);
+    // Oldest row at the top: from the write position to the end, then the rest.
+    const int32_t first = m_rows - m_write;
+    const auto alpha = static_cast<uint8_t>(std::clamp(int32_t(opacity * 255.0f), 0, 255));
+    if (first > 0)
+        drawer.PatBlt(ZeRect{plot.x1, plot.y1, plot.x2, plot.y1 + first - 1}, m_picture,
+                      ZeRect{0, m_write, w - 1, m_rows - 1}, alpha, BlendMode::AlphaBlend);
+    if (m_write > 0)
+        drawer.PatBlt(ZeRect{plot.x1, plot.y1 + first, plot.x2, plot.y2}, m_picture, ZeRect{0, 0, w - 1, m_write - 1},
+                      alpha, BlendMode::AlphaBlend);
+}

@@ -1,0 +1,97 @@
+// ZeSpectrumCurveGraph and Sonogram: the spectrum analyzer's curve with its peak labels, and the
+// scrolling time-frequency picture.
+#pragma once
+
+#include "core/ZeColor.h"
+#include "core/threads/ZeLock.h"
+#include "graphics/ZeBitmap.h"
+#include "graphs/ZeGraph.h"
+
+#include <cstdint>
+#include <vector>
+
+/// A 1024-point spectrum (linear magnitudes, 20 Hz to 20 kHz) drawn as a filled line or as bars,
+/// with up to four peak labels (frequency and note name). The curve is set by the owner on the GUI
+/// thread before painting.
+class ZeSpectrumCurveGraph : public ZeGraph
+{
+public:
+    static constexpr int32_t kPoints = 1024;
+
+    struct PeakLabel
+    {
+        int32_t point = 0;
+        double frequency = 0.0;
+        double value = 0.0;
+    };
+
+    ZeSpectrumCurveGraph();
+    void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
+    /// The curve and bar painting of Paint.
+    void PaintCurve(ZeGraphEditor& editor, ZeDrawer& drawer, ZeColor color);
+    /// The labelled peaks of a display curve in 0..1 units, largest first, at most four, between 20 Hz
+    /// and 20 kHz.
+    static std::vector<PeakLabel> FindPeaks(const float* display) noexcept;
+    /// "1000 Hz", a line break and the note name.
+    static ZeString LabelText(double frequency);
+    /// The resolved bar count: the bar count setting above 0, else the view type's table value.
+    int32_t ResolveBarCount() const noexcept;
+
+    float curve[kPoints] = {};
+    float display[kPoints] = {};
+    /// The lowest level in dB (0 on the display).
+    double minimumLevel = -80.0;
+    bool peakLabels = true;
+    const int32_t* barCountSetting = nullptr;
+    const int32_t* viewTypeSetting = nullptr;
+    int32_t barCount = 0;
+    float lineOpacity = 1.0f;
+    int32_t lineWidth = 2;
+    float fillOpacity = 0.3f;
+    /// The peaks labelled by the last paint.
+    std::vector<PeakLabel> labelled;
+
+private:
+    ZeArray<ZePointD> m_points;
+};
+
+/// The scrolling sonogram: one 1024-point spectrum per pixel row, the newest at the bottom. The audio
+/// side (or the owner) adds spectra to a fixed pending ring under the sonogram's lock; painting moves
+/// them into the rows and draws the rows in time order. Levels from the minimum to 0 dB run through
+/// the five level colours.
+class Sonogram : public ZeGraph
+{
+public:
+    static constexpr int32_t kPoints = 1024;
+    static constexpr int32_t kPending = 64;
+
+    Sonogram();
+    void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
+    /// Queues a spectrum (linear magnitudes); when the pending ring is full the oldest waiting one
+    /// is replaced. Never allocates; tries the lock only (a busy lock drops the spectrum).
+    void AddSpectrum(const float* spectrum) noexcept;
+    /// Forgets every row.
+    void Clear();
+    int32_t GetRowCount() const noexcept { return m_rows; }
+    int32_t GetRenderCount() const noexcept { return m_renders; }
+
+    double minimumLevel = -100.0;
+    /// A R G B.
+    uint32_t levelColors[5] = {0xFF000000u, 0xFF143C78u, 0xFFBE6E00u, 0xFFFFBE00u, 0xFFFFFFFFu};
+
+private:
+    void RenderRow(int32_t row, int32_t width) noexcept;
+
+    ZeCriticalSectionLock m_lock;
+    std::vector<float> m_pending;
+    int32_t m_pendingCount = 0;
+    int32_t m_pendingStart = 0;
+    std::vector<float> m_ring;
+    int32_t m_rows = 0;
+    int32_t m_write = 0;
+    int32_t m_rendered = 0;
+    int32_t m_renders = 0;
+    ZeBitmap m_picture;
+    int32_t m_width = 0;
+    double m_lastMinimum = 0.0;
+};

@@ -1,0 +1,523 @@
+// ZeSpectrumAnalyzer: set-up for a rate, the signal choice, gathering and frames at five levels,
+// magnitudes with peak detection, the averagers, the display spectrum and its shaping.
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int32_t kChunk = 1024;
+constexpr double kLowest = 20.0;
+constexpr double kHighest = 20000.0;
+constexpr float kLn1e4 = -9.210340372f;
+
+// The finest resolution level whose band holds a display point.
+int32_t LevelOfPoint(int32_t point) noexcept
+{
+    if (point <= 203)
+        return 4;
+    if (point <= 408)
+        return 3;
+    if (point <= 613)
+        return 2;
+    if (point <= 818)
+        return 1;
+    return 0;
+}
+} // namespace
+
+// [SECTION] averagers -------------------------------------------------------------------------------
+
+void ZeSpectrumAverager_Window::SetSize(int32_t frames, int32_t bins, double)
+{
+    if (frames == m_frames && bins == m_bins)
+        return;
+    m_frames = std::max(1, frames);
+    m_bins = bins;
+    m_ring.assign(size_t(m_frames) * size_t(bins), 0.0f);
+    m_sum.assign(size_t(bins), 0.0);
+    m_index = 0;
+    m_filled = 0;
+}
+
+void ZeSpectrumAverager_Window::Accumulate(const float* s, int32_t bins) noexcept
+{
+    bins = std::min(bins, m_bins);
+    float* oldest = m_ring.data() + size_t(m_index) * size_t(m_bins);
+    for (int32_t b = 0; b < bins; ++b)
+    {
+        m_sum[size_t(b)] += double(s[b]) - double(oldest[b]);
+        oldest[b] = s[b];
+    }
+    m_index = (m_index + 1) % m_frames;
+    m_filled = std::min(m_filled + 1, m_frames);
+}
+
+void ZeSpectrumAverager_Window::GetResult(float* out, int32_t bins) const noexcept
+{
+    bins = std::min(bins, m_bins);
+    for (int32_t b = 0; b < bins; ++b)
+        out[b] = m_filled ? float(m_sum[size_t(b)] / m_filled) : kSilence;
+}
+
+void ZeSpectrumAverager_Infinite::SetSize(int32_t, int32_t bins, double)
+{
+    if (int32_t(m_sum.size()) == bins)
+        return;
+    m_sum.assign(size_t(bins), 0.0);
+    m_count = 0;
+}
+
+void ZeSpectrumAverager_Infinite::Accumulate(const float* s, int32_t bins) noexcept
+{
+    bins = std::min(bins, int32_t(m_sum.size()));
+    if (bins <= 0 || *std::max_element(s, s + bins) < kLn1e4)
+        return;
+    for (int32_t b = 0; b < bins; ++b)
+        m_sum[size_t(b)] += s[b];
+    ++m_count;
+}
+
+void ZeSpectrumAverager_Infinite::GetResult(float* out, int32_t bins) const noexcept
+{
+    bins = std::min(bins, int32_t(m_sum.size()));
+    for (int32_t b = 0; b < bins; ++b)
+        out[b] = m_count ? float(m_sum[size_t(b)] / double(m_count)) : kSilence;
+}
+
+void ZeSpectrumAverager_Decay::SetSize(int32_t, int32_t bins, double framesPerSecond)
+{
+    if (int32_t(m_held.size()) != bins)
+        m_held.assign(size_t(bins), -400.0f);
+    decayStep = framesPerSecond > 0.0 ? float(-1.0 / framesPerSecond) : 0.0f;
+}
+
+void ZeSpectrumAverager_Decay::Accumulate(const float* s, int32_t bins) noexcept
+{
+    bins = std::min(bins, int32_t(m_held.size()));
+    for (int32_t b = 0; b < bins; ++b)
+        m_held[size_t(b)] = std::max(m_held[size_t(b)] + decayStep, s[b]);
+}
+
+void ZeSpectrumAverager_Decay::GetResult(float* out, int32_t bins) const noexcept
+{
+    std::copy(m_held.begin(), m_held.begin() + std::min(bins, int32_t(m_held.size())), out);
+}
+
+void ZeSpectrumAverager_Max::SetSize(int32_t, int32_t bins, double)
+{
+    if (int32_t(m_held.size()) != bins)
+        m_held.assign(size_t(bins), -400.0f);
+}
+
+void ZeSpectrumAverager_Max::Accumulate(const float* s, int32_t bins) noexcept
+{
+    bins = std::min(bins, int32_t(m_held.size()));
+    for (int32_t b = 0; b < bins; ++b)
+        m_held[size_t(b)] = std::max(m_held[size_t(b)], s[b]);
+}
+
+void ZeSpectrumAverager_Max::GetResult(float* out, int32_t bins) const noexcept
+{
+    std::copy(m_held.begin(), m_held.begin() + std::min(bins, int32_t(m_held.size())), out);
+}
+
+void ZeSpectrumAverager_WindowMax::SetSize(int32_t frames, int32_t bins, double framesPerSecond)
+{
+    ZeSpectrumAverager_Window::SetSize(frames, bins, framesPerSecond);
+    if (int32_t(m_held.size()) != bins)
+        m_held.assign(size_t(bins), -400.0f);
+}
+
+void ZeSpectrumAverager_WindowMax::Accumulate(const float* s, int32_t bins) noexcept
+{
+    ZeSpectrumAverager_Window::Accumulate(s, bins);
+    bins = std::min(bins, int32_t(m_held.size()));
+    for (int32_t b = 0; b < bins; ++b)
+        m_held[size_t(b)] = std::max(m_held[size_t(b)], float(m_sum[size_t(b)] / m_filled));
+}
+
+void ZeSpectrumAverager_WindowMax::GetResult(float* out, int32_t bins) const noexcept
+{
+    std::copy(m_held.begin(), m_held.begin() + std::min(bins, int32_t(m_held.size())), out);
+}
+
+// [SECTION] set-up ----------------------------------------------------------------------------------
+
+ZeSpectrumAnalyzer::ZeSpectrumAnalyzer() = default;
+ZeSpectrumAnalyzer::~ZeSpectrumAnalyzer() = default;
+
+int32_t ZeSpectrumAnalyzer::DecimationFactor(double rate) noexcept
+{
+    if (!(rate > 100000.0))
+        return 1;
+    int32_t c = static_cast<int32_t>(std::floor(rate)) / 50000;
+    if (c > 2)
+    {
+        int32_t p = 1;
+        while (p < c)
+            p <<= 1;
+        c = p;
+    }
+    if (rate / c < 50000.0)
+        c /= 2;
+    return std::max(1, c);
+}
+
+double ZeSpectrumAnalyzer::PointFrequency(double point) noexcept
+{
+    return kLowest * std::pow(kHighest / kLowest, point / (kPoints - 1));
+}
+
+int32_t ZeSpectrumAnalyzer::SourceCode(int32_t s, bool input, bool side) noexcept
+{
+    static constexpr int32_t kInputOnly[6] = {0, 1, 3, 3, 3, 3};
+    static constexpr int32_t kSideOnly[6] = {1, 2, 5, 1, 1, 1};
+    if (input && side)
+        return s;
+    if (s < 0 || s > 5)
+        return -1;
+    if (input)
+        return kInputOnly[s];
+    if (side)
+        return kSideOnly[s];
+    return 1;
+}
+
+void ZeSpectrumAnalyzer::Setup(double rate)
+{
+    if (rate < 1.0)
+        return;
+    ZeLockGuard guard(m_lock, true, 1);
+    sampleRate = rate;
+    decimation = DecimationFactor(rate);
+    effectiveRate = rate / decimation;
+    if (decimation > 1)
+        m_antiAlias.SetupButterworth(4, 24900.0, rate, 4);
+    m_antiAliasStates[0].Clear();
+    m_antiAliasStates[1].Clear();
+    // The half-band low-pass before each level's decimation by two.
+    m_halfBand.SetupButterworth(4, 1.0, 4.0, 4);
+    m_size = 1 << std::clamp(fftOrder, 6, 16);
+    m_fft.SetSize(m_size);
+    m_window.resize(size_t(m_size));
+    double sum = 0.0;
+    for (int32_t i = 0; i < m_size; ++i)
+    {
+        m_window[size_t(i)] = float(0.5 - 0.5 * std::cos(2.0 * M_PI * i / m_size));
+        sum += m_window[size_t(i)];
+    }
+    // A full-scale sine reads 1 in its bin.
+    m_scale = float(2.0 / sum);
+    m_fftBuffer.assign(size_t(m_size), 0.0f);
+    m_scratch.assign(size_t(m_size), 0.0f);
+    m_bins.assign(size_t(m_size / 2), 0.0f);
+    const int32_t keep = static_cast<int32_t>(m_size * overlap) & ~3;
+    for (Channel& channel : m_channels)
+    {
+        ZeLockGuard channelGuard(channel.lock, true, 1);
+        channel.keep = std::clamp(keep, 0, m_size - 4);
+        channel.frames = 0;
+        for (int32_t l = 0; l < kLevels; ++l)
+        {
+            Level& level = channel.levels[l];
+            level.frame.assign(size_t(m_size), 0.0f);
+            level.scratch.assign(size_t(m_size), 0.0f);
+            level.fill = 0;
+            level.halfBand.Clear();
+            const double framesPerSecond = effectiveRate / std::pow(2.0, l) / (m_size - channel.keep);
+            const auto frames = static_cast<int32_t>(framesPerSecond * averagingTime);
+            if (!level.averagers[0])
+            {
+                level.averagers[0] = std::make_unique<ZeSpectrumAverager_Window>();
+                level.averagers[1] = std::make_unique<ZeSpectrumAverager_Infinite>();
+                level.averagers[2] = std::make_unique<ZeSpectrumAverager_Decay>();
+                level.averagers[3] = std::make_unique<ZeSpectrumAverager_Max>();
+                level.averagers[4] = std::make_unique<ZeSpectrumAverager_WindowMax>();
+            }
+            for (auto& averager : level.averagers)
+                averager->SetSize(frames < 2 ? 1 : frames, m_size / 2, framesPerSecond);
+        }
+    }
+}
+
+int64_t ZeSpectrumAnalyzer::GetFrameCount(int32_t channel) const noexcept
+{
+    return channel >= 0 && channel < 2 ? m_channels[channel].frames : 0;
+}
+
+// [SECTION] audio thread ----------------------------------------------------------------------------
+
+void ZeSpectrumAnalyzer::AnalyzeBlock(const float* const* input, const float* const* sideChain,
+                                      const float* const* output, int32_t n, int32_t channels) noexcept
+{
+    if (!((spectrumActive || secondActive || enableWhenHidden) && (enableWhenHidden || (openViews > 0 && !freeze))))
+        return;
+    // The audio thread never waits: a block that meets a set-up in progress is not analysed.
+    if (m_size == 0 || !m_lock.Lock(false, 1, false))
+        return;
+    auto feed = [&](const float* const* c, int32_t index)
+    {
+        if (c)
+            FeedAnalyzer(c, n, channels, index);
+    };
+    switch (SourceCode(source, inputAvailable, sideChainAvailable))
+    {
+    case 0: feed(input, -1); break;
+    case 1: feed(output, -1); break;
+    case 2: feed(sideChain, -1); break;
+    case 3:
+        feed(input, 0);
+        feed(output, 1);
+        break;
+    case 4:
+        feed(input, 0);
+        feed(sideChain, 1);
+        break;
+    case 5:
+        feed(output, 0);
+        feed(sideChain, 1);
+        break;
+    default: break;
+    }
+    m_lock.Unlock(1);
+}
+
+void ZeSpectrumAnalyzer::FeedAnalyzer(const float* const* data, int32_t n, int32_t count, int32_t index) noexcept
+{
+    if (count <= 0 || n <= 0)
+        return;
+    const int32_t target = index < 0 ? 0 : std::min(index, 1);
+    if (count == 1)
+    {
+        GatherSamples(target, data[0], n);
+        return;
+    }
+    auto mix = [&](int32_t to)
+    {
+        alignas(32) float block[kChunk];
+        const float gain = count == 2 ? 0.5f : 1.0f / float(count);
+        for (int32_t done = 0; done < n; done += kChunk)
+        {
+            const int32_t k = std::min(kChunk, n - done);
+            std::fill(block, block + k, 0.0f);
+            for (int32_t c = 0; c < count; ++c)
+                if (data[c])
+                    for (int32_t i = 0; i < k; ++i)
+                        block[i] += gain * data[c][done + i];
+            GatherSamples(to, block, k);
+        }
+    };
+    switch (channelMode)
+    {
+    case 0: GatherSamples(target, data[0], n); break;
+    case 1: GatherSamples(target, data[1], n); break;
+    case 3:
+        if (index < 0)
+        {
+            GatherSamples(0, data[0], n);
+            GatherSamples(1, data[1], n);
+        }
+        else
+            mix(target);
+        break;
+    default: mix(target); break;
+    }
+}
+
+void ZeSpectrumAnalyzer::GatherSamples(int32_t c, const float* samples, int32_t count) noexcept
+{
+    if (!samples || c < 0 || c > 1 || m_size == 0)
+        return;
+    Channel& channel = m_channels[c];
+    Level& level = channel.levels[0];
+    alignas(32) float block[kChunk];
+    for (int32_t done = 0; done < count; done += kChunk)
+    {
+        int32_t k = std::min(kChunk, count - done);
+        const float* x = samples + done;
+        if (decimation > 1)
+        {
+            m_antiAlias.Process(m_antiAliasStates[c], x, block, k);
+            int32_t kept = 0;
+            for (int32_t i = 0; i < k; i += decimation)
+                block[kept++] = block[i];
+            k = kept;
+            x = block;
+        }
+        for (int32_t i = 0; i < k;)
+        {
+            const int32_t take = std::min(k - i, m_size - level.fill);
+            std::copy(x + i, x + i + take, level.frame.data() + level.fill);
+            level.fill += take;
+            i += take;
+            if (level.fill == m_size)
+                ProcessFrame(channel, 0);
+        }
+    }
+}
+
+void ZeSpectrumAnalyzer::ProcessFrame(Channel& channel, int32_t l) noexcept
+{
+    Level& level = channel.levels[l];
+    const int32_t keep = channel.keep;
+    // A view reading this channel keeps the frame from being analysed; the overlap still moves on.
+    if (channel.lock.Lock(false, 1, false))
+    {
+        if (superResolution && l < kLevels - 1)
+        {
+            Level& next = channel.levels[l + 1];
+            const int32_t fresh = m_size - keep;
+            // Each level filters into its own block: a deeper frame may run in the middle of it.
+            float* filtered = level.scratch.data();
+            m_halfBand.Process(level.halfBand, level.frame.data() + keep, filtered, fresh);
+            for (int32_t i = 0; i < fresh; i += 2)
+            {
+                next.frame[size_t(next.fill++)] = filtered[i];
+                if (next.fill == m_size)
+                    ProcessFrame(channel, l + 1);
+            }
+        }
+        for (int32_t i = 0; i < m_size; ++i)
+            m_fftBuffer[size_t(i)] = level.frame[size_t(i)] * m_window[size_t(i)];
+        m_fft.Forward(m_fftBuffer.data(), m_fftBuffer.data());
+        ProcessSpectrum(channel, m_fftBuffer.data(), l);
+        channel.lock.Unlock(1);
+    }
+    std::copy(level.frame.begin() + (m_size - keep), level.frame.end(), level.frame.begin());
+    level.fill = keep;
+    if (l == 0)
+        ++channel.frames;
+}
+
+void ZeSpectrumAnalyzer::ProcessSpectrum(Channel& channel, float* fft, int32_t l) noexcept
+{
+    const int32_t half = m_size / 2;
+    float* bins = m_bins.data();
+    fft[1] = 0.0f; // the Nyquist term packed beside DC
+    bins[0] = std::fabs(fft[0]) * m_scale;
+    for (int32_t k = 1; k < half; ++k)
+        bins[k] = std::sqrt(fft[2 * k] * fft[2 * k] + fft[2 * k + 1] * fft[2 * k + 1]) * m_scale;
+    if (peakDetection > 1e-10)
+    {
+        const float c =
+            *std::max_element(bins, bins + half) * float(std::exp(peakDetectionThreshold * 0.11512925464970228));
+        const float d = float(std::pow(1e-6, peakDetection));
+        // Marks first, then scaling, so that a scaled bin never changes a later neighbour test.
+        for (int32_t j = 0; j < half; ++j)
+        {
+            const bool peak = j >= 2 && j <= half - 3 && bins[j] > c && bins[j] > bins[j - 1] &&
+                              bins[j] > bins[j + 1] && bins[j - 1] > bins[j - 2] && bins[j + 1] > bins[j + 2];
+            m_scratch[size_t(j)] = peak ? 1.0f : d;
+        }
+        for (int32_t j = 0; j < half; ++j)
+            bins[j] *= m_scratch[size_t(j)];
+    }
+    if (logAveraging)
+        for (int32_t k = 0; k < half; ++k)
+            bins[k] = std::log(std::max(bins[k], 1e-10f));
+    for (auto& averager : channel.levels[l].averagers)
+        if (averager)
+            averager->Accumulate(bins, half);
+}
+
+// [SECTION] display ---------------------------------------------------------------------------------
+
+bool ZeSpectrumAnalyzer::GetDisplaySpectrum(int32_t c, float* out, int32_t kind)
+{
+    if (c < 0 || c > 1 || kind < 0 || kind >= kKinds || m_size == 0)
+        return false;
+    Channel& channel = m_channels[c];
+    const int32_t half = m_size / 2;
+    std::vector<float> bins[kLevels];
+    {
+        ZeLockGuard guard(channel.lock, true, 1);
+        for (int32_t l = 0; l < kLevels; ++l)
+        {
+            if (!channel.levels[l].averagers[kind])
+                return false;
+            bins[l].resize(size_t(half));
+            channel.levels[l].averagers[kind]->GetResult(bins[l].data(), half);
+        }
+    }
+    for (int32_t j = 0; j < kPoints; ++j)
+    {
+        const int32_t l = superResolution ? LevelOfPoint(j) : 0;
+        const double binWidth = effectiveRate / std::pow(2.0, l) / m_size;
+        const double lo = PointFrequency(j - 0.5) / binWidth;
+        const double hi = PointFrequency(j + 0.5) / binWidth;
+        const float* b = bins[l].data();
+        float v;
+        if (hi - lo >= 1.0)
+        {
+            // Several bins in the point: the largest.
+            const auto first = static_cast<int32_t>(std::ceil(lo));
+            const auto last = std::min(half - 1, static_cast<int32_t>(std::floor(hi)));
+            v = ZeSpectrumAverager::kSilence;
+            for (int32_t k = first; k <= last; ++k)
+                v = std::max(v, b[k]);
+        }
+        else
+        {
+            const double at = PointFrequency(j) / binWidth;
+            const auto k = static_cast<int32_t>(at);
+            if (k + 1 >= half)
+                v = ZeSpectrumAverager::kSilence;
+            else
+                v = float(b[k] + (at - k) * (b[k + 1] - b[k]));
+        }
+        out[j] = logAveraging ? std::exp(v) : std::max(v, 0.0f);
+    }
+    return true;
+}
+
+void ZeSpectrumAnalyzer::ShapeDisplayCurve(float* p, const ZeDisplayShaping& shaping) noexcept
+{
+    if (shaping.slope && std::fabs(*shaping.slope) >= 1e-4)
+    {
+        const double factor = std::exp(*shaping.slope * 0.0011204639902226592);
+        if (std::fabs(factor - 1.0) >= 1e-10)
+        {
+            // The tilt turns about 1 kHz.
+            const double pivot = (kPoints - 1) * std::log(1000.0 / kLowest) / std::log(kHighest / kLowest);
+            for (int32_t i = 0; i < kPoints; ++i)
+                p[i] = float(p[i] * std::pow(factor, i - pivot));
+        }
+    }
+    if (shaping.gain)
+    {
+        const float g = float(std::exp(*shaping.gain * 0.11512925464970228));
+        for (int32_t i = 0; i < kPoints; ++i)
+            p[i] *= g;
+    }
+    const int32_t h = shaping.smoothingHalfWidth;
+    if (h > 1)
+    {
+        float padded[kPoints + 2 * 64];
+        const int32_t width = std::min(h, 64);
+        std::fill(padded, padded + width, p[0]);
+        std::copy(p, p + kPoints, padded + width);
+        std::fill(padded + width + kPoints, padded + 2 * width + kPoints, p[kPoints - 1]);
+        for (int32_t j = 0; j < kPoints; ++j)
+            p[j] = *std::max_element(padded + j, padded + j + 2 * width + 1);
+    }
+    static constexpr int32_t kViewBands[4] = {0, 30, 10, 0};
+    int32_t bands = shaping.bandCount;
+    if (bands <= 0 && shaping.viewType && *shaping.viewType >= 0 && *shaping.viewType < 4)
+        bands = kViewBands[*shaping.viewType];
+    if (bands > 0)
+    {
+        int32_t start = 0;
+        for (int32_t k = 1; k <= bands; ++k)
+        {
+            const int32_t end = kPoints * k / bands;
+            if (end > start)
+            {
+                const float m = *std::max_element(p + start, p + end);
+                std::fill(p + start, p + end, m);
+            }
+            start = end;
+        }
+    }
+}

@@ -1,0 +1,205 @@
+// ZeSpectrumAnalyzer: the spectrum analyzer engine of a plug-in: signal choice, FFT frames at five
+// resolution levels, peak detection, the five spectrum averagers and the 1024-point display spectrum.
+#pragma once
+
+#include "core/threads/ZeLock.h"
+#include "dsp/filters/ZeBiquadCascade.h"
+#include "dsp/spectral/ZeFFT.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+/// One accumulation of spectra (natural logarithms of magnitudes, or magnitudes). Sized on the GUI
+/// thread under the channel lock; Accumulate runs on the audio thread without allocation.
+class ZeSpectrumAverager
+{
+public:
+    static constexpr float kSilence = -23.025850296020508f; // ln 1e-10
+    virtual ~ZeSpectrumAverager() = default;
+    /// n frames of `bins` bins at f frames per second.
+    virtual void SetSize(int32_t frames, int32_t bins, double framesPerSecond) = 0;
+    virtual void Accumulate(const float* spectrum, int32_t bins) noexcept = 0;
+    virtual void GetResult(float* out, int32_t bins) const noexcept = 0;
+};
+
+/// Kind 0: the moving average of the last n spectra.
+class ZeSpectrumAverager_Window : public ZeSpectrumAverager
+{
+public:
+    void SetSize(int32_t frames, int32_t bins, double framesPerSecond) override;
+    void Accumulate(const float* spectrum, int32_t bins) noexcept override;
+    void GetResult(float* out, int32_t bins) const noexcept override;
+
+protected:
+    std::vector<float> m_ring;
+    std::vector<double> m_sum;
+    int32_t m_frames = 0;
+    int32_t m_bins = 0;
+    int32_t m_index = 0;
+    int32_t m_filled = 0;
+};
+
+/// Kind 1: the average since reset of the frames whose largest bin reaches ln 1e-4.
+class ZeSpectrumAverager_Infinite : public ZeSpectrumAverager
+{
+public:
+    void SetSize(int32_t frames, int32_t bins, double framesPerSecond) override;
+    void Accumulate(const float* spectrum, int32_t bins) noexcept override;
+    void GetResult(float* out, int32_t bins) const noexcept override;
+
+private:
+    std::vector<double> m_sum;
+    int64_t m_count = 0;
+};
+
+/// Kind 2: a peak hold that falls by one unit per second (-1 / f per frame).
+class ZeSpectrumAverager_Decay : public ZeSpectrumAverager
+{
+public:
+    void SetSize(int32_t frames, int32_t bins, double framesPerSecond) override;
+    void Accumulate(const float* spectrum, int32_t bins) noexcept override;
+    void GetResult(float* out, int32_t bins) const noexcept override;
+
+    float decayStep = 0.0f;
+
+private:
+    std::vector<float> m_held;
+};
+
+/// Kind 3: the peak hold since reset.
+class ZeSpectrumAverager_Max : public ZeSpectrumAverager
+{
+public:
+    void SetSize(int32_t frames, int32_t bins, double framesPerSecond) override;
+    void Accumulate(const float* spectrum, int32_t bins) noexcept override;
+    void GetResult(float* out, int32_t bins) const noexcept override;
+
+private:
+    std::vector<float> m_held;
+};
+
+/// Kind 4: the peak hold of the moving average.
+class ZeSpectrumAverager_WindowMax : public ZeSpectrumAverager_Window
+{
+public:
+    void SetSize(int32_t frames, int32_t bins, double framesPerSecond) override;
+    void Accumulate(const float* spectrum, int32_t bins) noexcept override;
+    void GetResult(float* out, int32_t bins) const noexcept override;
+
+private:
+    std::vector<float> m_held;
+};
+
+/// The settings a view hands to ShapeDisplayCurve; each step runs only when its setting is given.
+struct ZeDisplayShaping
+{
+    const double* slope = nullptr;
+    const double* gain = nullptr;
+    /// Half-width of the weighted maximum filter (maximised smoothing); 1 or less copies.
+    int32_t smoothingHalfWidth = 0;
+    int32_t bandCount = 0;
+    const int32_t* viewType = nullptr;
+};
+
+/// The analyzer: the plug-in's block processing feeds it (AnalyzeBlock, audio thread; it only tries
+/// the analyzer's lock and drops a block that meets it busy), views read display spectra under a
+/// channel's lock (GUI thread). Setup allocates every buffer for a rate (GUI thread, under the
+/// analyzer's lock), so frames and spectra never allocate.
+class ZeSpectrumAnalyzer
+{
+public:
+    static constexpr int32_t kPoints = 1024;
+    static constexpr int32_t kLevels = 5;
+    static constexpr int32_t kKinds = 5;
+    /// Display points where the resolution bands begin and end (band i from kBandStart[i] to kBandEnd[i]).
+    static constexpr int32_t kBandStart[kLevels] = {613, 408, 203, 0, 0};
+    static constexpr int32_t kBandEnd[kLevels] = {1023, 818, 613, 408, 203};
+
+    ZeSpectrumAnalyzer();
+    ~ZeSpectrumAnalyzer();
+    ZeSpectrumAnalyzer(const ZeSpectrumAnalyzer&) = delete;
+    ZeSpectrumAnalyzer& operator=(const ZeSpectrumAnalyzer&) = delete;
+
+    /// Prepares for a rate (nothing below 1 Hz): decimation, FFT size, window, channels, averagers.
+    void Setup(double sampleRate);
+    /// The internal source code for the "Source" setting and the plug-in's available signals.
+    static int32_t SourceCode(int32_t source, bool inputAvailable, bool sideChainAvailable) noexcept;
+    /// 1 up to 100 kHz; above, floor(rate) / 50000 raised to a power of two and halved while the
+    /// decimated rate would fall below 50 kHz (2 at 192 kHz, 4 at 384 kHz).
+    static int32_t DecimationFactor(double sampleRate) noexcept;
+    /// The frequency of display point i: 20 Hz to 20 kHz, logarithmically.
+    static double PointFrequency(double point) noexcept;
+
+    // ---- audio thread ----
+    void AnalyzeBlock(const float* const* input, const float* const* sideChain, const float* const* output, int32_t n,
+                      int32_t channels) noexcept;
+    void FeedAnalyzer(const float* const* channels, int32_t n, int32_t channelCount, int32_t index) noexcept;
+    void GatherSamples(int32_t channel, const float* samples, int32_t count) noexcept;
+
+    // ---- GUI thread ----
+    /// The display spectrum (linear magnitudes) of an analyzer channel and averaging kind; false when
+    /// the channel's lock was busy or the kind has nothing yet.
+    bool GetDisplaySpectrum(int32_t channel, float* out, int32_t kind);
+    /// Slope, gain, maximised smoothing and band maxima of a 1024-point curve.
+    static void ShapeDisplayCurve(float* curve, const ZeDisplayShaping& shaping) noexcept;
+    /// Frames processed at level 0 by a channel.
+    int64_t GetFrameCount(int32_t channel) const noexcept;
+
+    // Settings.
+    int32_t source = 1;
+    int32_t channelMode = 2;
+    bool enableWhenHidden = false;
+    bool freeze = false;
+    bool spectrumActive = true;
+    bool secondActive = false;
+    int32_t openViews = 0;
+    double peakDetection = 0.0;
+    double peakDetectionThreshold = -40.0;
+    bool inputAvailable = true;
+    bool sideChainAvailable = false;
+    bool superResolution = true;
+    bool logAveraging = true;
+    /// FFT size 2^fftOrder.
+    int32_t fftOrder = 13;
+    double overlap = 0.5;
+    /// Seconds of the moving averages.
+    double averagingTime = 1.0;
+    bool directSpectrum = false;
+
+    double sampleRate = 0.0;
+    int32_t decimation = 1;
+    double effectiveRate = 0.0;
+
+private:
+    struct Level
+    {
+        std::vector<float> frame;
+        std::vector<float> scratch;
+        int32_t fill = 0;
+        ZeBiquadState halfBand;
+        std::unique_ptr<ZeSpectrumAverager> averagers[kKinds];
+    };
+    struct Channel
+    {
+        ZeCriticalSectionLock lock;
+        int32_t keep = 0;
+        Level levels[kLevels];
+        int64_t frames = 0;
+    };
+    void ProcessFrame(Channel& channel, int32_t level) noexcept;
+    void ProcessSpectrum(Channel& channel, float* spectrum, int32_t level) noexcept;
+
+    ZeCriticalSectionLock m_lock;
+    ZeFFT m_fft;
+    int32_t m_size = 0;
+    std::vector<float> m_window;
+    float m_scale = 1.0f;
+    std::vector<float> m_fftBuffer;
+    std::vector<float> m_scratch;
+    std::vector<float> m_bins;
+    ZeBiquadCascade m_antiAlias;
+    ZeBiquadState m_antiAliasStates[2];
+    ZeBiquadCascade m_halfBand;
+    Channel m_channels[2];
+};

@@ -1,0 +1,448 @@
+// Tests of a plug-in's standard meters: which meters an editor builds, feeding from the processing
+// (without allocation), the gain feed, the slots' menu commands, target marks, bar layouts and
+// history order, and pictures of the meters panel checked by eye.
+#include "graphs/ZeGraphEditor.h"
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/editors/meters/ZeAxisPanel.h"
+#include "plugin/editors/meters/ZeLevelMeterSources.h"
+#include "plugin/editors/meters/ZeLoudnessMeterSources.h"
+#include "plugin/editors/meters/ZePluginMeterSet.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/controls/ZeStyleModuleScope.h"
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/plugin/editors/meters/ZePluginMetersTestSupport.h"
+#include "tests/support/ZeAllocationCount.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+using pluginmeterstest::ExpectPicture;
+
+struct EditorScope : stylescopetest::ModuleScope
+{
+    EditorScope() { ZeAudioPlugin::s_editorModule = &module; }
+    ~EditorScope() { ZeAudioPlugin::s_editorModule = nullptr; }
+};
+
+constexpr uint32_t kAllMeters =
+    ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput | ZeAudioPlugin::kMeterTruePeak |
+    ZeAudioPlugin::kMeterMidSide | ZeAudioPlugin::kMeterWidth | ZeAudioPlugin::kMeterLoudness |
+    ZeAudioPlugin::kMeterLoudnessRange | ZeAudioPlugin::kMeterPLR | ZeAudioPlugin::kMeterCrest |
+    ZeAudioPlugin::kMeterGainReduction | ZeAudioPlugin::kMeterGain | ZeAudioPlugin::kMeterSaturation;
+
+// A test signal in the host's input buffers: a sine on the left, a quieter one on the right.
+void FillInputs(ZeTestHost& host, int32_t n, int32_t offset)
+{
+    for (size_t c = 0; c < host.inputs.size(); ++c)
+    {
+        host.inputs[c].resize(size_t(n));
+        for (int32_t i = 0; i < n; ++i)
+            host.inputs[c][size_t(i)] = float((c == 0 ? 0.5 : 0.25) * std::sin(0.06 * (offset + i) * (c + 1)));
+    }
+}
+
+ZeControl* Find(ZeControl* control, const std::string& id)
+{
+    if (!control)
+        return nullptr;
+    if (control->id.ToUTF8() == id)
+        return control;
+    for (ZeControl* child : control->children)
+        if (ZeControl* found = Find(child, id))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+// [SECTION] building --------------------------------------------------------------------------------
+
+TEST(ZePluginMetersTest, AnEditorBuildsTheMetersItsOptionsAskFor)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.m_meterKinds = kAllMeters;
+    plugin.m_hasRightPanel = true;
+    plugin.m_metersInRightPanel = true;
+    plugin.ShowEditor();
+    ZePluginMeterSet* set = plugin.GetMeterSet();
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->meters, nullptr);
+    for (ZeMeterSlot* slot : set->Slots())
+    {
+        SCOPED_TRACE(slot->name.ToUTF8());
+        const bool expected = slot != &set->sideChain && slot != &set->sideChainWaveform && slot != &set->levelDetector;
+        EXPECT_EQ(slot->created, expected);
+    }
+    // Without a level detector the peak bars show their maxima, the waveforms do not.
+    EXPECT_TRUE(set->input.display->displayMaximum);
+    EXPECT_EQ(set->inputWaveform.display, nullptr) << "a waveform meter has only its graph view";
+    EXPECT_EQ(set->truePeak.graphView, nullptr) << "the true-peak meter has only its bar";
+    EXPECT_NE(Find(plugin.GetPluginWindow(), "Meters"), nullptr);
+    EXPECT_EQ(set->stereo.mid.name, ZeString("Output Mid"));
+    EXPECT_EQ(set->levelDetector.name, ZeString("Level detector "));
+
+    plugin.DestroyPluginWindow();
+    EXPECT_EQ(set->meters, nullptr);
+    EXPECT_FALSE(set->output.created);
+    EXPECT_EQ(set->output.source, nullptr);
+}
+
+TEST(ZePluginMetersTest, AnInstrumentShowsNoInputOrGainMetersAndSideChainNeedsTwoBuses)
+{
+    EditorScope scope;
+    ZeTestHost instrument(new ZeSineTestPlugin());
+    instrument.plugin().m_meterKinds = kAllMeters | ZeAudioPlugin::kMeterSideChain;
+    instrument.plugin().m_hasRightPanel = true;
+    instrument.plugin().m_metersInRightPanel = true;
+    instrument.plugin().ShowEditor();
+    ZePluginMeterSet* set = instrument.plugin().GetMeterSet();
+    ASSERT_NE(set, nullptr);
+    EXPECT_FALSE(set->input.created);
+    EXPECT_FALSE(set->sideChain.created);
+    EXPECT_FALSE(set->gainReduction.created);
+    EXPECT_FALSE(set->gain.created);
+    EXPECT_TRUE(set->output.created);
+    EXPECT_EQ(instrument.plugin().m_meterKinds & ZeAudioPlugin::kMeterInput, 0u);
+    instrument.plugin().DestroyPluginWindow();
+
+    // The gain plug-in has two input buses: with the input meters the side-chain ones appear, and
+    // with a level detector the peak bars' maxima are off and the waveforms' on.
+    ZeTestHost gain(new ZeGainTestPlugin());
+    gain.plugin().m_meterKinds =
+        ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterSideChain | ZeAudioPlugin::kMeterLevelDetector;
+    gain.plugin().m_hasRightPanel = true;
+    gain.plugin().m_metersInRightPanel = true;
+    gain.plugin().ShowEditor();
+    set = gain.plugin().GetMeterSet();
+    EXPECT_TRUE(set->sideChain.created);
+    EXPECT_TRUE(set->levelDetector.created);
+    EXPECT_FALSE(set->input.display->displayMaximum);
+    gain.plugin().DestroyPluginWindow();
+
+    ZeTestHost noInput(new ZeGainTestPlugin());
+    noInput.plugin().m_meterKinds = ZeAudioPlugin::kMeterOutput | ZeAudioPlugin::kMeterSideChain;
+    noInput.plugin().m_hasRightPanel = true;
+    noInput.plugin().m_metersInRightPanel = true;
+    noInput.plugin().ShowEditor();
+    EXPECT_FALSE(noInput.plugin().GetMeterSet()->sideChain.created);
+    noInput.plugin().DestroyPluginWindow();
+}
+
+TEST(ZePluginMetersTest, TheMetersMoveWithProcessedBlocksWithoutAllocating)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.m_meterKinds = kAllMeters;
+    plugin.m_hasRightPanel = true;
+    plugin.m_metersInRightPanel = true;
+    plugin.ShowEditor();
+    scope.system->Frame(plugin.GetPluginWindow());
+    plugin.ProcessUpdate(); // the panel learns that it is on screen
+    ZePluginMeterSet* set = plugin.GetMeterSet();
+    ASSERT_TRUE(set->output.IsLive());
+    int32_t offset = 0;
+    // The host's own buffers grow at its first block.
+    FillInputs(host, 512, offset);
+    host.Process(512);
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(
+        [&]
+        {
+            for (int32_t block = 0; block < 50; ++block)
+            {
+                FillInputs(host, 512, offset);
+                offset += 512;
+                host.Process(512);
+            }
+        });
+    EXPECT_EQ(counts.first, 0);
+    EXPECT_EQ(counts.later, 0);
+    EXPECT_NEAR(set->input.source->GetSourceMaximum(), 0.5, 0.01);
+    EXPECT_GT(set->output.source->GetSourceMaximum(), 0.1);
+    EXPECT_GT(set->loudness.source->GetLevel(), 0.0);
+    EXPECT_GT(set->width.source->GetLevel(), 0.0);
+    // The gain meters read unity until the plug-in sends its gains.
+    EXPECT_NEAR(set->gain.source->GetLevel(), 1.0, 1e-9);
+    plugin.DestroyPluginWindow();
+}
+
+TEST(ZePluginMetersTest, SetMeterGainStopsAtACountAboveTheBufferCapacity)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.m_meterKinds = ZeAudioPlugin::kMeterGain;
+    plugin.m_hasRightPanel = true;
+    plugin.m_metersInRightPanel = true;
+    plugin.ShowEditor();
+    ZePluginMeterSet* set = plugin.GetMeterSet();
+    std::vector<float> half(ZePluginMeterSet::kGainCapacity + 1, 0.5f);
+    const float* gains[2] = {half.data(), half.data()};
+    plugin.SetMeterGain(&plugin, gains, ZePluginMeterSet::kGainCapacity + 1, 0);
+    EXPECT_EQ(set->gainBuffers[0][0], 1.0f);
+    plugin.SetMeterGain(&plugin, gains, 64, 0);
+    EXPECT_EQ(set->gainBuffers[1][63], 0.5f);
+    plugin.SetMeterGain(&plugin, nullptr, 64, 0);
+    EXPECT_EQ(set->gainBuffers[1][63], 1.0f);
+    plugin.DestroyPluginWindow();
+}
+
+TEST(ZePluginMetersTest, TheMetersRecordOutlivesThePanel)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.m_meterKinds = ZeAudioPlugin::kMeterLoudness;
+    plugin.m_hasRightPanel = true;
+    plugin.m_metersInRightPanel = true;
+    plugin.ShowEditor();
+    auto* loudness = static_cast<ZeLoudnessMeterSource*>(plugin.GetMeterSet()->loudness.source);
+    loudness->target = -16.0;
+    plugin.DestroyPluginWindow();
+    ZeXMLElement saved(ZeString("Meters2"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    plugin.StoreMeters(save);
+    plugin.ShowEditor();
+    loudness = static_cast<ZeLoudnessMeterSource*>(plugin.GetMeterSet()->loudness.source);
+    EXPECT_DOUBLE_EQ(loudness->target, -16.0);
+    plugin.DestroyPluginWindow();
+}
+
+// [SECTION] slots -----------------------------------------------------------------------------------
+
+namespace
+{
+// A panel with slots created in it, without a window.
+struct LoosePanel
+{
+    ZeMeters meters;
+    LoosePanel()
+    {
+        meters.channelCount = 2;
+        meters.sampleRate = 48000.0;
+    }
+};
+
+const char* g_answer = nullptr;
+bool Answer(ZeString& text)
+{
+    if (!g_answer)
+        return false;
+    text = ZeString::FromUTF8(g_answer);
+    return true;
+}
+} // namespace
+
+TEST(ZePluginMetersTest, LoudnessSlotCommandsAndTargetEntry)
+{
+    LoosePanel panel;
+    ZeMeterSlot slot(ZeMeterKind::Loudness, "LU", "Output loudness");
+    slot.Create(panel.meters, ZeMeterSlotSettings{});
+    panel.meters.PushChannelsAndRate();
+    auto* source = static_cast<ZeLoudnessMeterSource*>(slot.source);
+    EXPECT_TRUE(slot.HandleMenuCommand(103));
+    EXPECT_EQ(source->mode, 3);
+    EXPECT_TRUE(slot.HandleMenuCommand(110));
+    EXPECT_FALSE(source->prefiltering);
+    EXPECT_FALSE(slot.HandleMenuCommand(99));
+
+    const ZeMeterSlot::TargetEntry previous = ZeMeterSlot::s_targetEntry;
+    ZeMeterSlot::s_targetEntry = &Answer;
+    struct Case
+    {
+        const char* entry;
+        double target;
+    } cases[] = {{"-150", -100.0}, {"-18,5", -18.5}, {nullptr, -18.5}, {"250", 100.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.entry ? c.entry : "cancelled");
+        g_answer = c.entry;
+        EXPECT_TRUE(slot.HandleMenuCommand(111));
+        EXPECT_DOUBLE_EQ(source->target, c.target);
+    }
+    ZeMeterSlot::s_targetEntry = previous;
+    // Tolerance 3 LU on -36..+18: the marks at -3 and +3 LU.
+    EXPECT_NEAR(slot.display->targetMarks[0], 33.0 / 54.0, 1e-12);
+    EXPECT_NEAR(slot.display->targetMarks[1], 39.0 / 54.0, 1e-12);
+}
+
+TEST(ZePluginMetersTest, CrestAndWidthSlotCommands)
+{
+    LoosePanel panel;
+    ZeMeterSlot crest(ZeMeterKind::Crest, "Crest", "Output crest");
+    crest.Create(panel.meters, ZeMeterSlotSettings{});
+    panel.meters.PushChannelsAndRate();
+    auto* source = static_cast<ZeCrestMeterSource*>(crest.source);
+    EXPECT_FALSE(crest.HandleMenuCommand(120));
+    EXPECT_TRUE(crest.HandleMenuCommand(103));
+    EXPECT_DOUBLE_EQ(source->rmsLength, 1.0);
+    EXPECT_TRUE(crest.HandleMenuCommand(111));
+    EXPECT_TRUE(source->plus3dB);
+
+    ZeMeterSlot width(ZeMeterKind::Width, "Width", "Output width");
+    width.Create(panel.meters, ZeMeterSlotSettings{});
+    EXPECT_TRUE(width.HandleMenuCommand(110));
+    EXPECT_FALSE(static_cast<ZeWidthMeterSource*>(width.source)->prefiltering);
+    EXPECT_FALSE(width.HandleMenuCommand(111));
+}
+
+TEST(ZePluginMetersTest, SettersReachTheViewsOnlyOnceTheMeterExists)
+{
+    LoosePanel panel;
+    ZeMeterPairSlot stereo;
+    stereo.SetColour(ZeColor::FromRGBA(1, 2, 3, 255));
+    ZeMeterSlotSettings settings;
+    settings.hasColor = true;
+    settings.color = ZeColor::FromRGBA(0, 0, 172, 255);
+    stereo.Create(panel.meters, settings);
+    EXPECT_EQ(stereo.mid.graphView->color, settings.color) << "the colour of the creation wins";
+    stereo.SetCategories(ZeString("Global,Stereo"));
+    EXPECT_EQ(stereo.mid.display->category, ZeString("Global,Stereo"));
+    EXPECT_EQ(stereo.side.graphView->category, ZeString("Global,Stereo"));
+}
+
+TEST(ZePluginMetersTest, BarLayoutsOfTheDisplayKinds)
+{
+    ZePluginBarDisplay reduction(ZeString("Gain reduction"), ZeBarLayout::Reduction);
+    reduction.SetBars(0, 1.0, 0.5);
+    const ZeMeterBarSpan& bar = reduction.GetLayers(0)[ZePluginBarDisplay::kBar];
+    EXPECT_EQ(bar.lower, 1.01);
+    EXPECT_EQ(bar.upper, 1.01);
+    EXPECT_EQ(bar.kind, 2);
+    EXPECT_EQ(reduction.GetLayers(0)[ZePluginBarDisplay::kMarker].lower, 0.5);
+
+    ZePluginBarDisplay crest(ZeString("Output crest"), ZeBarLayout::Crest);
+    crest.SetBars(0, 0.3, 0.4);
+    EXPECT_EQ(crest.GetLayers(0)[ZePluginBarDisplay::kSecondBar].kind, 1);
+    EXPECT_EQ(crest.GetLayers(0)[ZePluginBarDisplay::kSecondBar].style[0], 3);
+
+    ZePluginBarDisplay gain(ZeString("Gain"), ZeBarLayout::Bipolar);
+    gain.reference = 0.5;
+    gain.SetBars(0, 0.8, 0.9);
+    EXPECT_NEAR(gain.GetLayers(0)[ZePluginBarDisplay::kSecondBar].lower, 0.5, 1e-12);
+    EXPECT_NEAR(gain.GetLayers(0)[ZePluginBarDisplay::kSecondBar].upper, 0.79, 1e-12);
+    gain.SetBars(0, 0.2, 0.9);
+    EXPECT_NEAR(gain.GetLayers(0)[ZePluginBarDisplay::kSecondBar].lower, 0.21, 1e-12);
+
+    ZePluginBarDisplay range(ZeString("Output loudness range"), ZeBarLayout::Range);
+    range.SetBars(0, 0.4, 0.6);
+    EXPECT_EQ(range.GetLayers(0)[ZePluginBarDisplay::kBar].lower, 0.4);
+    EXPECT_EQ(range.GetLayers(0)[ZePluginBarDisplay::kBar].upper, 0.6);
+    EXPECT_FALSE(range.GetLayers(0)[ZePluginBarDisplay::kSecondBar].upperSet) << "no second pair";
+}
+
+TEST(ZePluginMetersTest, AGraphViewShowsTheHistoryInTimeOrder)
+{
+    ZeLevelDetectorMeterSource source;
+    source.SetHistoryLength(5);
+    for (int i = 0; i < 5; ++i)
+        source.own.history[size_t(i)] = float(i);
+    source.own.historyPosition = 2;
+    ZePluginGraphMeter view(ZeString("Level detector "));
+    view.meterSource = &source;
+    view.RefreshHistory();
+    EXPECT_EQ(view.ordered, (std::vector<float>{2, 3, 4, 0, 1}));
+    EXPECT_EQ(view.graph.pointCount, 5);
+}
+
+// [SECTION] pictures --------------------------------------------------------------------------------
+
+TEST(ZePluginMetersTest, PictureOfTheMetersPanelAndItsTimeGraph)
+{
+    EditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.m_meterKinds = kAllMeters;
+    plugin.m_hasRightPanel = true;
+    plugin.m_metersInRightPanel = true;
+    plugin.m_metersCollapsed[4] = false;
+    plugin.ShowEditor();
+    ZeControl* window = plugin.GetPluginWindow();
+    window->SetSize(ZeSize{900, 520});
+    window->LayoutWindow();
+    scope.system->Frame(window);
+    plugin.ProcessUpdate();
+    int32_t offset = 0;
+    for (int32_t block = 0; block < 200; ++block)
+    {
+        FillInputs(host, 512, offset);
+        offset += 512;
+        host.Process(512);
+        if (block % 20 == 0)
+            plugin.ProcessUpdate();
+    }
+    plugin.ProcessUpdate();
+    scope.system->Frame(window);
+    ZeBitmap* shot = scope.system->GetBackBuffer(window);
+    ASSERT_NE(shot, nullptr);
+    ExpectPicture(*shot, "plugin-meters-panel.png");
+
+    // The time graph of the same panel.
+    ZeMeters& meters = *plugin.GetMeterSet()->meters;
+    meters.SetMode(true);
+    meters.UpdateViews();
+    window->SetSize(ZeSize{900, 520});
+    window->LayoutWindow();
+    // A paint of the graph sizes the histories.
+    scope.system->Frame(window);
+    for (int32_t block = 0; block < 100; ++block)
+    {
+        FillInputs(host, 512, offset);
+        offset += 512;
+        host.Process(512);
+        plugin.ProcessUpdate();
+    }
+    scope.system->Frame(window);
+    shot = scope.system->GetBackBuffer(window);
+    ASSERT_NE(shot, nullptr);
+    ExpectPicture(*shot, "plugin-meters-time-graph.png");
+    plugin.DestroyPluginWindow();
+}
+
+// [SECTION] axis panels and settings ----------------------------------------------------------------
+
+TEST(ZePluginMetersTest, AxisPanelsCarryTheirScales)
+{
+    controlstest::StyledScope scope;
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Axes"));
+    auto* width = new ZeWidthAxisPanel(window.get());
+    ASSERT_EQ(width->axis.GetLineCount(), 5);
+    EXPECT_EQ(width->axis.GetLine(4).label.GetText(), ZeString("inv"));
+    EXPECT_EQ(width->axis.GetLine(4).position, 1.0);
+    EXPECT_NE(Find(width, "WAxis"), nullptr);
+    auto* range = new ZeAxisRangePanel(window.get(), -80.0, 0.0, 10, ZeString());
+    EXPECT_GT(range->axis.GetLineCount(), 0);
+    EXPECT_NE(Find(range, "dB"), nullptr);
+    EXPECT_EQ(range->id, ZeString("Axis"));
+}
+
+TEST(ZePluginMetersTest, LoudnessSettingsStoreTheModeByName)
+{
+    ZeLoudnessMeterSource source;
+    source.mode = 2;
+    source.prefiltering = false;
+    ZeXMLElement element(ZeString("Source"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    source.Store(save);
+    EXPECT_EQ(element.GetAttributeString(ZeHashedString(ZeString("Mode")), ZeString()), ZeString("ShortTerm max"));
+    EXPECT_FALSE(element.HasAttribute(ZeHashedString(ZeString("Target")))) << "the default target is not written";
+
+    ZeLoudnessMeterSource loaded;
+    ZeStoreContext load{0, &element};
+    loaded.Store(load);
+    EXPECT_EQ(loaded.mode, 2);
+    EXPECT_FALSE(loaded.prefiltering);
+    EXPECT_DOUBLE_EQ(loaded.target, -23.0);
+
+    // An unknown mode name keeps the mode in use.
+    element.SetAttribute(ZeHashedString(ZeString("Mode")), ZeVariant(ZeString("Sideways")));
+    loaded.mode = 1;
+    loaded.Store(load);
+    EXPECT_EQ(loaded.mode, 1);
+}

@@ -1,0 +1,299 @@
+// Tests of the spectrum analyzer engine (decimation, signal choice, bins of a two-tone signal, peak
+// detection, the averagers, display shaping, allocation-free feeding) and pictures of its curve with
+// peak labels and of the sonogram.
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
+
+#include "graphs/ZeGraphEditor.h"
+#include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/plugin/editors/meters/ZePluginMetersTestSupport.h"
+#include "tests/support/ZeAllocationCount.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+using pluginmeterstest::ExpectPicture;
+using pluginmeterstest::kPi;
+
+// Two sines, 1 kHz at 0.5 and 5 kHz at 0.25 (and, with `drift`, a slow glide for the sonogram).
+std::vector<float> TwoTones(int32_t n, double rate, int32_t offset = 0)
+{
+    std::vector<float> x(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const double t = double(offset + i) / rate;
+        x[size_t(i)] = float(0.5 * std::sin(2 * kPi * 1000.0 * t) + 0.25 * std::sin(2 * kPi * 5000.0 * t));
+    }
+    return x;
+}
+
+int32_t PointOf(double hz)
+{
+    return static_cast<int32_t>(std::lround(1023.0 * std::log(hz / 20.0) / std::log(1000.0)));
+}
+
+double Db(double x)
+{
+    return 20.0 * std::log10(std::max(x, 1e-12));
+}
+
+void FeedMono(ZeSpectrumAnalyzer& analyzer, const std::vector<float>& x, int32_t block = 512)
+{
+    for (size_t done = 0; done < x.size(); done += size_t(block))
+    {
+        const float* channel = x.data() + done;
+        analyzer.AnalyzeBlock(nullptr, nullptr, &channel, int32_t(std::min<size_t>(block, x.size() - done)), 1);
+    }
+}
+
+ZeSpectrumAnalyzer& Prepared(ZeSpectrumAnalyzer& analyzer, double rate)
+{
+    analyzer.openViews = 1;
+    analyzer.inputAvailable = false;
+    analyzer.Setup(rate);
+    return analyzer;
+}
+} // namespace
+
+TEST(ZeSpectrumAnalyzerTest, DecimationAndSourceChoice)
+{
+    struct Case
+    {
+        double rate;
+        int32_t factor;
+    } rates[] = {{44100.0, 1}, {96000.0, 1}, {192000.0, 2}, {384000.0, 4}};
+    for (const Case& c : rates)
+    {
+        SCOPED_TRACE(c.rate);
+        EXPECT_EQ(ZeSpectrumAnalyzer::DecimationFactor(c.rate), c.factor);
+    }
+    // Without a side-chain "Side-chain" becomes "Input & Output"; without an input, "Input" the output.
+    EXPECT_EQ(ZeSpectrumAnalyzer::SourceCode(2, true, false), 3);
+    EXPECT_EQ(ZeSpectrumAnalyzer::SourceCode(0, false, true), 1);
+    EXPECT_EQ(ZeSpectrumAnalyzer::SourceCode(4, true, true), 4);
+    EXPECT_EQ(ZeSpectrumAnalyzer::SourceCode(3, false, false), 1);
+}
+
+TEST(ZeSpectrumAnalyzerTest, TheBinsOfTwoTonesCarryTheirLevels)
+{
+    for (double rate : {48000.0, 192000.0})
+    {
+        SCOPED_TRACE(rate);
+        ZeSpectrumAnalyzer analyzer;
+        Prepared(analyzer, rate);
+        FeedMono(analyzer, TwoTones(int32_t(rate * 1.5), rate));
+        ASSERT_GT(analyzer.GetFrameCount(0), 4);
+        float display[ZeSpectrumAnalyzer::kPoints];
+        ASSERT_TRUE(analyzer.GetDisplaySpectrum(0, display, 3));
+        auto around = [&](double hz)
+        {
+            float m = 0;
+            for (int32_t p = PointOf(hz) - 3; p <= PointOf(hz) + 3; ++p)
+                m = std::max(m, display[p]);
+            return m;
+        };
+        // Within the Hann window's scalloping (at most 1.42 dB between two bins).
+        EXPECT_NEAR(Db(around(1000.0)), Db(0.5), 1.45);
+        EXPECT_NEAR(Db(around(5000.0)), Db(0.25), 1.45);
+        EXPECT_LT(Db(around(1000.0)), Db(0.5) + 0.05);
+        EXPECT_LT(Db(display[PointOf(2500.0)]), -60.0);
+        EXPECT_LT(Db(display[PointOf(200.0)]), -60.0);
+    }
+}
+
+TEST(ZeSpectrumAnalyzerTest, PeakDetectionLowersEveryOtherBinBy120dB)
+{
+    ZeSpectrumAnalyzer plain, detecting;
+    detecting.peakDetection = 1.0;
+    Prepared(plain, 48000.0);
+    Prepared(detecting, 48000.0);
+    // Noise under the tones (below the -40 dB threshold) gives the other bins a level that stays
+    // above the 1e-10 floor of the logarithm once lowered.
+    std::vector<float> x = TwoTones(48000 * 3, 48000.0);
+    uint32_t seed = 1;
+    for (float& v : x)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        v += 0.1f * (float(seed >> 8) / float(1 << 24) - 0.5f);
+    }
+    FeedMono(plain, x);
+    FeedMono(detecting, x);
+    float a[ZeSpectrumAnalyzer::kPoints], b[ZeSpectrumAnalyzer::kPoints];
+    // The moving average of the last second: the frames of the start, half empty, are gone.
+    ASSERT_TRUE(plain.GetDisplaySpectrum(0, a, 0));
+    ASSERT_TRUE(detecting.GetDisplaySpectrum(0, b, 0));
+    const int32_t between = PointOf(2500.0);
+    EXPECT_NEAR(Db(b[between]) - Db(a[between]), -120.0, 1.0);
+    EXPECT_NEAR(Db(b[PointOf(1000.0)]), Db(a[PointOf(1000.0)]), 0.5) << "the peaks keep their values";
+}
+
+TEST(ZeSpectrumAnalyzerTest, AveragerKinds)
+{
+    const float loud[4] = {-1.0f, -2.0f, -3.0f, -4.0f};
+    const float quiet[4] = {-12.0f, -12.0f, -12.0f, -10.0f};
+    float out[4];
+
+    ZeSpectrumAverager_Infinite infinite;
+    infinite.SetSize(1, 4, 10.0);
+    infinite.Accumulate(quiet, 4);
+    infinite.GetResult(out, 4);
+    EXPECT_EQ(out[0], ZeSpectrumAverager::kSilence) << "a frame below ln 1e-4 is skipped";
+    infinite.Accumulate(loud, 4);
+    infinite.GetResult(out, 4);
+    EXPECT_FLOAT_EQ(out[1], -2.0f);
+
+    ZeSpectrumAverager_Window window;
+    window.SetSize(2, 4, 10.0);
+    window.Accumulate(loud, 4);
+    window.Accumulate(quiet, 4);
+    window.Accumulate(quiet, 4);
+    window.GetResult(out, 4);
+    EXPECT_FLOAT_EQ(out[0], -12.0f) << "the oldest left the window";
+
+    ZeSpectrumAverager_Decay decay;
+    decay.SetSize(1, 4, 10.0);
+    decay.Accumulate(loud, 4);
+    decay.Accumulate(quiet, 4);
+    decay.GetResult(out, 4);
+    EXPECT_FLOAT_EQ(out[0], -1.1f);
+
+    ZeSpectrumAverager_WindowMax windowMax;
+    windowMax.SetSize(2, 4, 10.0);
+    windowMax.Accumulate(loud, 4);
+    windowMax.Accumulate(quiet, 4);
+    windowMax.Accumulate(quiet, 4);
+    windowMax.GetResult(out, 4);
+    EXPECT_FLOAT_EQ(out[0], -1.0f);
+}
+
+TEST(ZeSpectrumAnalyzerTest, DisplayShapingBandsGainAndSlope)
+{
+    std::vector<float> p(ZeSpectrumAnalyzer::kPoints);
+    for (int32_t i = 0; i < ZeSpectrumAnalyzer::kPoints; ++i)
+        p[size_t(i)] = float(i);
+    ZeDisplayShaping three;
+    three.bandCount = 3;
+    ZeSpectrumAnalyzer::ShapeDisplayCurve(p.data(), three);
+    EXPECT_EQ(p[0], 340.0f);
+    EXPECT_EQ(p[341], 681.0f);
+    EXPECT_EQ(p[682], 1023.0f);
+
+    for (int32_t i = 0; i < ZeSpectrumAnalyzer::kPoints; ++i)
+        p[size_t(i)] = 1.0f;
+    const double gain = 6.0;
+    const double slope = 3.0;
+    ZeDisplayShaping shaped;
+    shaped.gain = &gain;
+    shaped.slope = &slope;
+    ZeSpectrumAnalyzer::ShapeDisplayCurve(p.data(), shaped);
+    // 3 dB per octave about 1 kHz: the 2 kHz point lies 3 dB above the 1 kHz one.
+    EXPECT_NEAR(Db(p[size_t(PointOf(2000.0))]) - Db(p[size_t(PointOf(1000.0))]), 3.0, 0.05);
+    EXPECT_NEAR(Db(p[size_t(PointOf(1000.0))]), 6.0, 0.05);
+
+    const int32_t viewType = 1;
+    ZeDisplayShaping view;
+    view.viewType = &viewType;
+    for (int32_t i = 0; i < ZeSpectrumAnalyzer::kPoints; ++i)
+        p[size_t(i)] = float(i);
+    ZeSpectrumAnalyzer::ShapeDisplayCurve(p.data(), view);
+    int32_t bands = 1;
+    for (int32_t i = 1; i < ZeSpectrumAnalyzer::kPoints; ++i)
+        bands += p[size_t(i)] != p[size_t(i - 1)];
+    EXPECT_EQ(bands, 30);
+}
+
+TEST(ZeSpectrumAnalyzerTest, PeakLabelsOfASharpPeak)
+{
+    std::vector<float> flat(ZeSpectrumCurveGraph::kPoints, 0.5f);
+    EXPECT_TRUE(ZeSpectrumCurveGraph::FindPeaks(flat.data()).empty());
+    std::vector<float> peak(ZeSpectrumCurveGraph::kPoints, 0.1f);
+    const int32_t at = PointOf(1000.0);
+    peak[size_t(at)] = 0.9f;
+    peak[size_t(at - 1)] = peak[size_t(at + 1)] = 0.5f;
+    const auto labels = ZeSpectrumCurveGraph::FindPeaks(peak.data());
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_NEAR(labels[0].frequency, 1000.0, 10.0);
+    EXPECT_EQ(ZeSpectrumCurveGraph::LabelText(1000.0).ToUTF8().substr(0, 8), "1000 Hz\n");
+}
+
+TEST(ZeSpectrumAnalyzerTest, FeedingAllocatesNothing)
+{
+    ZeSpectrumAnalyzer analyzer;
+    analyzer.channelMode = 3;
+    analyzer.source = 0;
+    analyzer.openViews = 1;
+    analyzer.Setup(192000.0);
+    const std::vector<float> left = TwoTones(1024, 192000.0), right = TwoTones(1024, 192000.0, 7);
+    const float* channels[2] = {left.data(), right.data()};
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(
+        [&]
+        {
+            for (int32_t block = 0; block < 200; ++block)
+                for (int32_t n : {64, 1024})
+                    analyzer.AnalyzeBlock(channels, nullptr, channels, n, 2);
+        });
+    EXPECT_EQ(counts.first, 0);
+    EXPECT_EQ(counts.later, 0);
+    EXPECT_GT(analyzer.GetFrameCount(1), 0) << "mode 3 splits left and right";
+}
+
+TEST(ZeSpectrumAnalyzerTest, PictureOfTheCurveWithLabelsAndOfTheSonogram)
+{
+    controlstest::StyledScope scope;
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Analyzer"));
+    window->minimalClientSize = ZeSize{480, 320};
+    auto* editor = new ZeGraphEditor(window.get(), ZeString("Editor"));
+    window->SetOverlayControl(editor);
+    ZeSpectrumCurveGraph curve;
+    curve.customColor = ZeColor::FromRGBA(90, 200, 255, 255);
+    editor->AddGraph(&curve, true);
+    scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+
+    ZeSpectrumAnalyzer analyzer;
+    Prepared(analyzer, 48000.0);
+    FeedMono(analyzer, TwoTones(48000, 48000.0));
+    ASSERT_TRUE(analyzer.GetDisplaySpectrum(0, curve.curve, 0));
+    scope.system.Frame(window.get());
+    ASSERT_EQ(curve.labelled.size(), 2u);
+    EXPECT_NEAR(curve.labelled[0].frequency, 1000.0, 15.0);
+    ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
+    ASSERT_NE(shot, nullptr);
+    ExpectPicture(*shot, "spectrum-curve.png");
+
+    // The sonogram of a glide: one row per display spectrum.
+    editor->RemoveGraph(&curve, false);
+    Sonogram sonogram;
+    editor->AddGraph(&sonogram, true);
+    scope.system.Frame(window.get());
+    const int32_t renders = sonogram.GetRenderCount();
+    int32_t offset = 0;
+    for (int32_t row = 0; row < 120; ++row)
+    {
+        std::vector<float> x(2400);
+        for (size_t i = 0; i < x.size(); ++i, ++offset)
+        {
+            const double f = 200.0 + 40.0 * row;
+            x[i] = float(0.5 * std::sin(2 * kPi * f * offset / 48000.0));
+        }
+        FeedMono(analyzer, x);
+        float spectrum[ZeSpectrumAnalyzer::kPoints];
+        if (analyzer.GetDisplaySpectrum(0, spectrum, 0))
+            sonogram.AddSpectrum(spectrum);
+        if (row % 16 == 0)
+        {
+            editor->Invalidate();
+            scope.system.Frame(window.get());
+        }
+    }
+    editor->Invalidate();
+    scope.system.Frame(window.get());
+    EXPECT_EQ(sonogram.GetRenderCount(), renders) << "new rows are drawn alone, not the whole picture";
+    shot = scope.system.GetBackBuffer(window.get());
+    ExpectPicture(*shot, "sonogram.png");
+    editor->RemoveGraph(&sonogram, false);
+}
