@@ -241,6 +241,7 @@ void ZeAudioPlugin::DestroyEditorContents()
     ZeLockGuard lock(m_editorLock, true, 1);
     RememberEditorSize();
     CloseEditorPopups();
+    DeleteSettingsWindow();
     m_embeddingParent = nullptr;
     ForgetUndoButtons();
     if (m_parameterEditor != nullptr)
@@ -383,6 +384,7 @@ void ZeAudioPlugin::BuildEditorContents()
             CreatePanicButton(container);
             CreateMultiCoreButton(container);
             CreateSettingsButton(container);
+            StartOnlineWorkers(container);
         }
         else
             CreateMultiCoreButton(container);
@@ -485,6 +487,8 @@ void ZeAudioPlugin::OnSettingsButton()
 {
     if (s_showPluginSettings)
         s_showPluginSettings(*this);
+    else
+        OpenPluginSettingsWindow();
 }
 
 void ZeAudioPlugin::Panic()
