@@ -125,8 +125,9 @@ TEST(ZePluginSettingsWindowTest, TheSettingsButtonOpensOneWindowWithItsPanels)
         ZeCheckBox* box = FindByCaption<ZeCheckBox>(first, caption);
         ASSERT_NE(box, nullptr);
     }
-    EXPECT_NE(FindByCaption<ZeCheckBox>(first, "Enable colorization")->help.ToUTF8().find(
-                  "<name>Enable colorization</name> enables the plugin"),
+    EXPECT_NE(FindByCaption<ZeCheckBox>(first, "Enable colorization")
+                  ->help.ToUTF8()
+                  .find("<name>Enable colorization</name> enables the plugin"),
               std::string::npos);
     for (const char* caption : {"Style", "Random style", "Default style", "Select current style as default",
                                 "Clear window settings cache", "Set default settings", "Reset default settings"})
@@ -298,7 +299,7 @@ TEST(ZePluginSettingsWindowTest, ClearingTheCacheDeletesOnlyWindowStateFiles)
     std::filesystem::create_directories(outside);
     const std::vector<std::filesystem::path> gone = {root / "Settings.winstate", root / "Product" / "a.winstate",
                                                      root / "Product" / "deep" / "b.WINSTATE"};
-    const std::vector<std::filesystem::path> kept = {root / "GPU.xml",          root / "Product" / "a.winstate.bak",
+    const std::vector<std::filesystem::path> kept = {root / "GPU.xml", root / "Product" / "a.winstate.bak",
                                                      root / "Product" / "winstate", root / "Product" / "x.winstat",
                                                      outside / "c.winstate"};
     for (const auto& list : {gone, kept})
