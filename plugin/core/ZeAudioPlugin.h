@@ -446,6 +446,13 @@ public:
     /// The CPU benchmark of the settings window, handed in by the program that links the developer
     /// tools (none: the button does nothing).
     static std::function<void(ZeAudioPlugin& plugin)> s_runBenchmark;
+    /// The oversampling window (replacing an earlier one, not modal) and the modal surround (10) or
+    /// ambisonics (12) settings window, when no hook is installed.
+    void ShowOversamplingWindow();
+    void RunSurroundSettingsWindow(int32_t which);
+    /// The highest oversampling factor the oversampling window offers; the high-quality switch.
+    int32_t m_maximalOversampling = 1024;
+    bool m_offersHQOversampling = false;
     /// The settings window, replacing an earlier one (not modal); result 3 rebuilds the editor.
     void OpenPluginSettingsWindow();
     /// The open settings window (owned by the window set; null when none).
@@ -1146,6 +1153,7 @@ protected:
     ZeXMLElement m_ahInitial;
     ZeXMLElement m_defSettings{ZeString("DefSettings")};
     ZeControl* m_settingsWindow = nullptr;
+    std::unique_ptr<ZeControl> m_oversamplingWindow;
     /// The online workers started by editor builds (platform report, data update), stopped and
     /// deleted with the plug-in.
     std::vector<std::unique_ptr<ZeThread>> m_backgroundThreads;

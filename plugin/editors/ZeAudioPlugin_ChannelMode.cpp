@@ -128,6 +128,8 @@ void ZeAudioPlugin::ShowOversamplingSettings()
 {
     if (s_showOversamplingSettings)
         s_showOversamplingSettings(*this);
+    else
+        ShowOversamplingWindow();
 }
 
 // [SECTION] channel-mode menu -------------------------------------------------------------------------
@@ -194,6 +196,8 @@ void ZeAudioPlugin::OnChannelModeMenu(int32_t value)
     {
         if (s_showSurroundSettings)
             s_showSurroundSettings(*this, value);
+        else
+            RunSurroundSettingsWindow(value);
     }
     else if (value == 11)
     {

@@ -242,6 +242,7 @@ void ZeAudioPlugin::DestroyEditorContents()
     RememberEditorSize();
     CloseEditorPopups();
     DeleteSettingsWindow();
+    m_oversamplingWindow.reset();
     m_embeddingParent = nullptr;
     ForgetUndoButtons();
     if (m_parameterEditor != nullptr)
