@@ -453,6 +453,12 @@ public:
     /// The highest oversampling factor the oversampling window offers; the high-quality switch.
     int32_t m_maximalOversampling = 1024;
     bool m_offersHQOversampling = false;
+    /// The developer "Test" window of the Settings button (with "TestFeatures" and Ctrl, Shift and
+    /// Alt held): its buttons run s_developerTool with their captions. s_developerTestWindow, when
+    /// set, runs the built window in place of its modal loop (tests).
+    void RunDeveloperTestWindow();
+    static std::function<void(ZeAudioPlugin& plugin, const ZeString& tool)> s_developerTool;
+    static std::function<void(ZeAudioPlugin& plugin, ZeControl& window)> s_developerTestWindow;
     /// The settings window, replacing an earlier one (not modal); result 3 rebuilds the editor.
     void OpenPluginSettingsWindow();
     /// The open settings window (owned by the window set; null when none).

@@ -12,6 +12,7 @@
 #include "io/ZeHTTPClient.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeSystemInfo.h"
 #include "plugin/settings/ZePluginSettings_Internal.h"
 #include "presets/ZeSubmitForm.h"
 
@@ -366,8 +367,8 @@ ZeString ZeGetPlatformReportIdentifier(ZeXMLElement& reportRegister)
     // 128 random bits from the system's generator, unrelated to any hardware.
     id = ZeString();
     uint8_t random[16] = {};
-    ZeFileStream source(ZeString("/dev/urandom"), ZeFileStream::kRead);
-    source.Read(random, sizeof random);
+    if (!ZeSystemInfo::GetRandomBytes(random, sizeof random))
+        throw ZeException(ZeString(), ZeString("No random identifier could be made."));
     static const char kHex[] = "0123456789ABCDEF";
     for (const uint8_t b : random)
     {

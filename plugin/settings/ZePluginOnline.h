@@ -25,8 +25,8 @@ struct ZePluginOnlineSettings
     ZeString certificateAuthorities;
     /// The note's check number is the year times this, in 32-bit signed arithmetic.
     int32_t noteCheckMultiplier = 48271;
-    int32_t connectTimeoutMilliseconds = 30000;
-    int32_t totalTimeoutMilliseconds = 120000;
+    int32_t connectTimeoutMilliseconds = 10000;
+    int32_t totalTimeoutMilliseconds = 20000;
 };
 
 ZePluginOnlineSettings ZeGetPluginOnlineSettings();

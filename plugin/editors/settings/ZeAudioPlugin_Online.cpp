@@ -2,17 +2,21 @@
 // the online asks (update check, note, data update and platform report) started from the editor.
 #include "plugin/core/ZeAudioPlugin.h"
 
+#include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
+#include "controls/panels/ZePanel.h"
 #include "core/ZeDateTime.h"
 #include "core/ZeException.h"
 #include "core/ZeModule.h"
 #include "core/ZeModuleRegistry.h"
 #include "core/text/ZeFormatter.h"
+#include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/presets/ZeSubmitDialogs.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
@@ -25,6 +29,8 @@
 #include <memory>
 
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_runBenchmark;
+std::function<void(ZeAudioPlugin& plugin, const ZeString& tool)> ZeAudioPlugin::s_developerTool;
+std::function<void(ZeAudioPlugin& plugin, ZeControl& window)> ZeAudioPlugin::s_developerTestWindow;
 
 using ze::detail::JoinTexts;
 
@@ -173,6 +179,12 @@ void ZeAudioPlugin::OpenPluginSettingsWindow()
     ZeControl* parent = GetEditorWindow();
     if (parent == nullptr)
         parent = GetEditorContainer();
+    constexpr uint8_t kAllThree = kModifierControl | kModifierShift | kModifierAlt;
+    if (ZeGetGlobalSettings().testFeatures && parent != nullptr && (parent->GetModifierKeys() & kAllThree) == kAllThree)
+    {
+        RunDeveloperTestWindow();
+        return;
+    }
     auto window = std::make_unique<ZePluginSettingsWindow>(parent, this);
     DeleteSettingsWindow();
     m_settingsWindow = window.release();
@@ -215,6 +227,83 @@ void ZeAudioPlugin::OnPluginSettingsClosed(int32_t modalResult)
         ReCreatePluginWindow(true);
     ActualiseChannelModeButton();
     ActualiseOversamplingButton();
+}
+
+void ZeAudioPlugin::RunDeveloperTestWindow()
+{
+    struct Tool
+    {
+        int32_t row;
+        const char* caption;
+        bool highlighted;
+    };
+    static const Tool kTools[] = {
+        {1, "Save test", false},
+        {1, "Test", true},
+        {1, "Test all plugins", true},
+        {2, "Screenshots", true},
+        {2, "Screenshots (no processing)", true},
+        {2, "Screenshots (small)", false},
+        {3, "Screenshots all plugins", true},
+        {3, "Screenshots all plugins (small)", false},
+        {4, "Documentation", true},
+        {4, "Documentation all plugins", true},
+        {5, "Resave presets", false},
+        {5, "Resave presets all plugins", false},
+        {5, "Detach devices and resave presets", false},
+        {6, "Create zesettings for all devices", false},
+        {6, "Create zesettings for all devices all plugins", false},
+        {6, "Autogain all device presets", false},
+        {7, "Fix assignables", false},
+        {7, "Fix assignables for all devices", false},
+        {7, "Fix assignables for all devices all plugins", false},
+    };
+    ZeControl* editor = GetEditorWindow() != nullptr ? GetEditorWindow() : GetEditorContainer();
+    auto window = std::make_unique<ZeControl>(ze::detail::DialogRootFor(editor), ZeString("Test"));
+    if (editor != nullptr)
+        window->module = editor->module;
+    window->controlType = 2;
+    window->InitializeAsWindow(editor, ZeString("Test"));
+    window->AddCloseButton(ZeContentPtr(ZeString(), 24));
+    ZePanel* row = nullptr;
+    int32_t rowNumber = 0;
+    for (const Tool& tool : kTools)
+    {
+        if (tool.row != rowNumber)
+        {
+            rowNumber = tool.row;
+            row = new ZePanel(window.get(), ZeString(), false);
+            (new ZeSideLayout(window.get(), 2))->AddControl(row);
+            new ZeLineLayout(row, 0);
+        }
+        ZeContentPtr content(ZeString::FromUTF8(tool.caption), kPlainText);
+        if (tool.highlighted)
+        {
+            // The green of recommended answers.
+            content.Edit().textColor = ZeColor::FromRGBA(0, 127, 27, 255);
+            content.Edit().textColorIndex = -1;
+        }
+        auto* button = new ZeButton(row, ZeString(), content);
+        button->minimalClientSize.height = 32;
+        if (tool.highlighted)
+            button->SetFont(5);
+        const char* caption = tool.caption;
+        button->ClickEvent.AddHandler(this,
+                                      [this, caption](ZeControlEventArgs&)
+                                      {
+                                          RunEditorAction(
+                                              [this, caption]
+                                              {
+                                                  if (s_developerTool)
+                                                      s_developerTool(*this, ZeString::FromUTF8(caption));
+                                              });
+                                      });
+        row->layouts[0]->AddControl(button);
+    }
+    if (s_developerTestWindow)
+        s_developerTestWindow(*this, *window);
+    else
+        window->RunModal();
 }
 
 // ---- online workers of the editor ---------------------------------------------------------------

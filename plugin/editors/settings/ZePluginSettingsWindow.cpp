@@ -34,6 +34,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -334,7 +335,16 @@ void ZePluginSettingsWindowBase::OnStyleButton()
         m_styleWindow->CloseWindow();
     m_styleWindow.reset(window.release());
     ZeControl* shown = m_styleWindow.get();
-    shown->NotifyEvent.AddHandler(this, [this, shown](ZeControlEventArgs&) { OnStyleWindowClosed(shown); });
+    // The style makes the window as a control; it becomes a window of the screen here.
+    if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent(); system != nullptr && !shown->flags.hasNativeWindow)
+        system->CreateNativeWindow(shown);
+    // Only the close counts: the window's other notices change nothing.
+    shown->NotifyEvent.AddHandler(this,
+                                  [this, shown](ZeControlEventArgs&)
+                                  {
+                                      if (m_styleWindow.get() == shown && !shown->flags.shown)
+                                          OnStyleWindowClosed(shown);
+                                  });
     shown->ShowWindow();
 }
 

@@ -336,3 +336,63 @@ TEST(ZePluginSettingsWindowTest, ThePluginMenuOfAPluginWithoutDevicesHoldsOneIte
     EXPECT_TRUE(scope.plugin.ShowPluginMenu());
     EXPECT_TRUE(scope.plugin.ShowContactMenu());
 }
+
+TEST(ZePluginSettingsWindowTest, TheStyleButtonKeepsOneStyleWindowAndCancelStillResizesTheHost)
+{
+    SettingsScope scope;
+    ZePluginSettingsWindow* window = scope.Open();
+    ASSERT_NE(window, nullptr);
+    window->OnStyleButton();
+    ZeControl* first = window->GetStyleWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->flags.visible);
+    window->OnStyleButton();
+    EXPECT_NE(window->GetStyleWindow(), nullptr);
+    EXPECT_EQ(FindById(window->GetStyleWindow(), window->GetStyleWindow()->id.ToUTF8()), window->GetStyleWindow());
+
+    auto& adapter = scope.host.adapter;
+    adapter.resizes.clear();
+    const ZeString own = scope.module.GetStyleSettingsPath(true);
+    std::error_code ignored;
+    std::filesystem::remove(own.ToUTF8(), ignored);
+    ZeControl* styleWindow = window->GetStyleWindow();
+    styleWindow->EndModal(2);
+    EXPECT_FALSE(styleWindow->flags.visible);
+    EXPECT_EQ(styleWindow->modalResult, 2);
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(adapter.resizes.size(), 1u) << "the host is asked to resize the editor";
+    const ZeSize size = scope.plugin.GetEditorWindow()->GetShownSize();
+    EXPECT_EQ(adapter.resizes[0], static_cast<uint32_t>(size.width) | (static_cast<uint64_t>(size.height) << 32));
+    EXPECT_FALSE(ZeFile::Exists(own, false)) << "Cancel saves nothing";
+}
+
+TEST(ZePluginSettingsWindowTest, TheDeveloperWindowNeedsTestFeaturesAndAllThreeModifiers)
+{
+    struct Case
+    {
+        const char* name;
+        bool testFeatures;
+        uint8_t modifiers;
+        bool developer;
+    };
+    const Case cases[] = {
+        {"test features off", false, kModifierControl | kModifierShift | kModifierAlt, false},
+        {"only Ctrl and Shift", true, kModifierControl | kModifierShift, false},
+        {"all three", true, kModifierControl | kModifierShift | kModifierAlt, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SettingsScope scope;
+        ZeGetGlobalSettings().testFeatures = c.testFeatures;
+        std::vector<std::string> run;
+        ZeAudioPlugin::s_developerTestWindow = [&run](ZeAudioPlugin&, ZeControl& testWindow)
+        { run.push_back(testWindow.id.ToUTF8()); };
+        scope.system->modifiers = c.modifiers;
+        ZePluginSettingsWindow* window = scope.Open();
+        scope.system->modifiers = 0;
+        ZeAudioPlugin::s_developerTestWindow = nullptr;
+        EXPECT_EQ(window == nullptr, c.developer);
+        EXPECT_EQ(run.size(), c.developer ? 1u : 0u);
+    }
+}
