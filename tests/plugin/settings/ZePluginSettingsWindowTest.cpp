@@ -5,9 +5,11 @@
 
 #include "controls/ZeButton.h"
 #include "controls/panels/ZePanel.h"
+#include "core/ZeDateTime.h"
 #include "core/ZeEvent.h"
 #include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
@@ -16,6 +18,7 @@
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/settings/ZePluginOnline.h"
 #include "plugin/settings/ZePluginSettingsFiles.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -395,4 +398,63 @@ TEST(ZePluginSettingsWindowTest, TheDeveloperWindowNeedsTestFeaturesAndAllThreeM
         EXPECT_EQ(window == nullptr, c.developer);
         EXPECT_EQ(run.size(), c.developer ? 1u : 0u);
     }
+}
+
+namespace
+{
+ZeCaptionButton* CaptionButton(ZeControl* window, const char* id)
+{
+    for (ZeCaptionButton* button : window->captionButtons)
+        if (button->id.ToUTF8() == id && button->shown)
+            return button;
+    return nullptr;
+}
+
+std::vector<std::string> g_links;
+void RecordLink(const ZeString& address)
+{
+    g_links.push_back(address.ToUTF8());
+}
+} // namespace
+
+TEST(ZePluginSettingsWindowTest, UpdateAndTutorialButtonsComeFromTheCacheUntilHidden)
+{
+    SettingsScope scope;
+    ZeGetGlobalSettings().checkForUpdates = true;
+    ZeXMLElement cache(ZeString("DataUpdate"));
+    cache.SetAttribute(ZeHashedString("time"), ZeVariant(ZeDateTime::GetLocalTime().ToText()));
+    cache.SetAttribute(ZeHashedString("version"), ZeVariant(ZeString("2.0")));
+    ZeXMLElement* tutorial = cache.AddSubItem(ZeString("tutorial"));
+    tutorial->SetAttribute(ZeHashedString("plugin"), ZeVariant(ZeString("GainTest")));
+    tutorial->SetAttribute(ZeHashedString("url"), ZeVariant(ZeString("https://127.0.0.1/tutorial")));
+    cache.SaveXMLToFile(ZeGetDataUpdatePath(), false);
+    const ZePluginLinkHooks previous = ZeSetPluginLinkHooks(ZePluginLinkHooks{&RecordLink, nullptr});
+    g_links.clear();
+
+    scope.plugin.ReCreatePluginWindow(false);
+    ZeControl* editor = scope.plugin.GetEditorWindow();
+    ZeCaptionButton* update = CaptionButton(editor, "Update");
+    ZeCaptionButton* tutorialButton = CaptionButton(editor, "Tutorial");
+    ASSERT_NE(update, nullptr);
+    ASSERT_NE(tutorialButton, nullptr);
+
+    ZeTestMessageBoxes::SetAnswer(0);
+    scope.plugin.OnUpdateButtonClick(*update);
+    scope.plugin.OnTutorialButtonClick(*tutorialButton);
+    EXPECT_FALSE(update->shown);
+    EXPECT_FALSE(tutorialButton->shown);
+    ASSERT_EQ(g_links.size(), 2u);
+    EXPECT_EQ(g_links[0], "/downloads") << "the framework's own server address is empty";
+    EXPECT_EQ(g_links[1], "https://127.0.0.1/tutorial");
+
+    // Hidden until the information changes.
+    scope.plugin.ReCreatePluginWindow(false);
+    EXPECT_EQ(CaptionButton(editor, "Update"), nullptr);
+    EXPECT_EQ(CaptionButton(editor, "Tutorial"), nullptr);
+    cache.SetAttribute(ZeHashedString("version"), ZeVariant(ZeString("2.1")));
+    cache.SaveXMLToFile(ZeGetDataUpdatePath(), false);
+    scope.plugin.ReCreatePluginWindow(false);
+    EXPECT_NE(CaptionButton(editor, "Update"), nullptr);
+    EXPECT_EQ(CaptionButton(editor, "Tutorial"), nullptr);
+    ZeSetPluginLinkHooks(previous);
 }
