@@ -473,6 +473,9 @@ public:
     void CheckForUpdates();
     /// The note form; its submission runs on a worker.
     void ShowContactForm();
+    /// Sends the note of the form on a worker; its outcome is shown at a later frame tick. Throws
+    /// "You did not specify any note." for an empty note, before anything is sent.
+    void SubmitContactNote(const ZeString& email, const ZeString& note);
     void MailSupport();
     void OpenPDFDocumentation();
     /// The web address, "/" and the plug-in's name.

@@ -498,6 +498,11 @@ void ZeAudioPlugin::ShowContactForm()
     const ZeString note = dialog->GetNoteField()->GetText();
     const ZeString email = dialog->GetEMailField()->GetText();
     dialog.reset();
+    SubmitContactNote(email, note);
+}
+
+void ZeAudioPlugin::SubmitContactNote(const ZeString& email, const ZeString& note)
+{
     if (note.IsEmpty())
         throw ZeException(ZeString(), ZeString("You did not specify any note."));
     const ZeString subject = ze::detail::UpperAscii(JoinTexts({GetName(), ZeString(" (contact form)")}));

@@ -4,6 +4,7 @@
 
 #include "core/ZeDateTime.h"
 #include "core/ZeEvent.h"
+#include "core/ZeException.h"
 #include "core/ZeModule.h"
 #include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
@@ -261,6 +262,56 @@ TEST_F(ZePluginOnlineTest, TheNotePostsItsFieldsAndChecksTheAnswer)
         EXPECT_EQ(ZeSubmitPluginNote(settings, subject, ZeString(), ZeString("x"), 2026).kind, Kind::Failed)
             << "an error page is not read as the server's reply";
     }
+}
+
+TEST_F(ZePluginOnlineTest, TheContactNoteIsSentOnAWorkerAndItsOutcomeShownLater)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    plugin->SetName(ZeString("GainTest"));
+    ZeTestHost host(plugin);
+    try
+    {
+        plugin->SubmitContactNote(ZeString("me@example.org"), ZeString());
+        ADD_FAILURE() << "an empty note must raise";
+    }
+    catch (const ZeException& error)
+    {
+        EXPECT_EQ(Text(error.GetMessage()), "You did not specify any note.");
+    }
+    EXPECT_TRUE(Requests("submitnoteprog").empty()) << "nothing is sent";
+
+    struct Case
+    {
+        const char* name;
+        const char* reply;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"posted", "status 200\n", "Your note has successfully been posted."},
+        {"refused", "status 200\nThe hash does not match.", "The hash does not match."},
+        {"server error", "status 503\n", kZeServerConnectionFailure},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reply("submitnoteprog", c.reply);
+        ZeTestMessageBoxes::Clear();
+        plugin->SubmitContactNote(ZeString("me@example.org"), ZeString("Hello"));
+        std::vector<ZeMessageBoxRequest> boxes;
+        const int32_t ticks = TickUntil(
+            [&boxes]
+            {
+                for (ZeMessageBoxRequest& box : ZeTestMessageBoxes::Take())
+                    boxes.push_back(box);
+                return !boxes.empty();
+            });
+        ASSERT_GE(ticks, 1) << "the outcome comes at a later tick";
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.shown);
+    }
+    const std::vector<std::string> requests = Requests("submitnoteprog");
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_NE(requests[0].find("subject=GAINTEST%20%28CONTACT%20FORM%29"), std::string::npos) << requests[0];
 }
 
 TEST(ZePluginOnlineNote, TheCheckNumberIsTheYearTimesTheMultiplierIn32Bits)
