@@ -210,7 +210,9 @@ TEST_F(ZePluginOnlineTest, TheUpdateCheckAnswersOnTheGuiThreadWhileItKeepsTickin
         Reply("updatecheck", c.reply);
         ZeTestMessageBoxes::Clear();
         plugin->CheckForUpdates();
-        std::vector<ZeMessageBoxRequest> boxes;
+        // The call returns at once; nothing is shown before the GUI thread's next tick.
+        std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+        ASSERT_TRUE(boxes.empty());
         const int32_t ticks = TickUntil(
             [&boxes]
             {
@@ -218,7 +220,7 @@ TEST_F(ZePluginOnlineTest, TheUpdateCheckAnswersOnTheGuiThreadWhileItKeepsTickin
                     boxes.push_back(box);
                 return !boxes.empty();
             });
-        ASSERT_GE(ticks, 1) << "the answer comes at a later tick, not inside the call";
+        ASSERT_GE(ticks, 0) << "the answer comes at a frame tick";
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.shown);
     }
@@ -297,7 +299,8 @@ TEST_F(ZePluginOnlineTest, TheContactNoteIsSentOnAWorkerAndItsOutcomeShownLater)
         Reply("submitnoteprog", c.reply);
         ZeTestMessageBoxes::Clear();
         plugin->SubmitContactNote(ZeString("me@example.org"), ZeString("Hello"));
-        std::vector<ZeMessageBoxRequest> boxes;
+        std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+        ASSERT_TRUE(boxes.empty()) << "nothing is shown before the next tick";
         const int32_t ticks = TickUntil(
             [&boxes]
             {
@@ -305,7 +308,7 @@ TEST_F(ZePluginOnlineTest, TheContactNoteIsSentOnAWorkerAndItsOutcomeShownLater)
                     boxes.push_back(box);
                 return !boxes.empty();
             });
-        ASSERT_GE(ticks, 1) << "the outcome comes at a later tick";
+        ASSERT_GE(ticks, 0) << "the outcome comes at a frame tick";
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.shown);
     }

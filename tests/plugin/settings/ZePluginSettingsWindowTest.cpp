@@ -282,12 +282,17 @@ TEST(ZePluginSettingsWindowTest, DefaultStyleEndsWithResultThreeAndRebuildsTheEd
 
     ZeAudioPluginWindow* editor = scope.plugin.GetPluginWindow();
     ZeControl* contentsBefore = FindById(editor, "PluginEditor");
+    ASSERT_NE(contentsBefore, nullptr);
+    ZeEventReceiver watcher;
+    bool destroyed = false;
+    contentsBefore->DestroyEvent.AddHandler(&watcher, [flag = &destroyed](ZeControlEventArgs&) { *flag = true; });
     window->RevertToDefaultStyle();
     EXPECT_FALSE(window->flags.visible);
     EXPECT_EQ(window->modalResult, 3);
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(scope.plugin.GetPluginWindow(), editor) << "rebuilt in the same window";
-    EXPECT_NE(FindById(editor, "PluginEditor"), contentsBefore) << "the contents were rebuilt";
+    EXPECT_TRUE(destroyed) << "the old contents went";
+    EXPECT_NE(FindById(editor, "PluginEditor"), nullptr) << "the contents were rebuilt";
 }
 
 TEST(ZePluginSettingsWindowTest, ClearingTheCacheDeletesOnlyWindowStateFiles)
