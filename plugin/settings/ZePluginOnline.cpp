@@ -13,6 +13,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeSystemInfo.h"
+#include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/settings/ZePluginSettings_Internal.h"
 #include "presets/ZeSubmitForm.h"
 
@@ -73,17 +74,15 @@ void SaveDataUpdate(const ZeXMLElement& cache)
     }
 }
 
-/// Keeps only ASCII letters and digits.
-ZeString KeepAlphanumeric(const ZeString& text)
+/// A POST of the fields as a form to the path on the web address's host and port.
+void PreparePost(ZeHTTPClient& client, const ZePluginOnlineSettings& settings, const char* path,
+                 const ZeXMLElement& fields)
 {
-    ZeString kept;
-    for (int32_t i = 0; i < text.Length(); ++i)
-    {
-        const char16_t c = text[i];
-        if ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
-            kept.AppendChar(c);
-    }
-    return kept;
+    ZeString host;
+    uint16_t port = 443;
+    SplitWebAddress(settings.webAddress, host, port);
+    ZeConfigureOnlineClient(client, settings);
+    client.SetPostRequest(host, ZeString::FromLatin1(path), &fields.GetAttributeList(), port);
 }
 } // namespace
 
@@ -210,12 +209,8 @@ ZeNoteReply ZeSubmitPluginNote(const ZePluginOnlineSettings& settings, const ZeS
         fields.SetAttribute(ZeHashedString("text"), ZeVariant(text));
         fields.SetAttribute(ZeHashedString("subject"), ZeVariant(subject));
         fields.SetAttribute(ZeHashedString("hash"), ZeVariant(ZeSubmitFormCheckHash(check, subject, email)));
-        ZeString host;
-        uint16_t port = 443;
-        SplitWebAddress(settings.webAddress, host, port);
         ZeHTTPClient client;
-        ZeConfigureOnlineClient(client, settings);
-        client.SetPostRequest(host, ZeString("/submitnoteprog.php"), &fields.GetAttributeList(), port);
+        PreparePost(client, settings, "/submitnoteprog.php", fields);
         ZePerformOnlineRequest(client, 0);
         const ZeString answer = client.GetResponseText();
         reply.kind = answer.IsEmpty() ? ZeNoteReply::Kind::Posted : ZeNoteReply::Kind::Refused;
@@ -314,13 +309,9 @@ void ZeFetchDataUpdate(const ZePluginOnlineSettings& settings)
     // Stamped before the request: a failed request still counts as this week's attempt.
     cache.SetAttribute(ZeHashedString("time"), ZeVariant(NowText()));
     SaveDataUpdate(cache);
-    ZeString host;
-    uint16_t port = 443;
-    SplitWebAddress(settings.webAddress, host, port);
     ZeHTTPClient client;
-    ZeConfigureOnlineClient(client, settings);
-    ZeXMLElement none;
-    client.SetPostRequest(host, ZeString("/api/product-tutorials"), &none.GetAttributeList(), port);
+    const ZeXMLElement none;
+    PreparePost(client, settings, "/api/product-tutorials", none);
     ZePerformOnlineRequest(client, 0);
     ZeMemoryStream body;
     client.GetResponseData(body);
@@ -361,7 +352,7 @@ ZeString ZeGetPlatformReportIdentifier(ZeXMLElement& reportRegister)
 {
     const ZeHashedString name("Id");
     const ZeXMLAttribute* stored = reportRegister.FindAttribute(name);
-    ZeString id = stored != nullptr ? KeepAlphanumeric(stored->GetValue().ToString()) : ZeString();
+    ZeString id = stored != nullptr ? MakeAlphanumericId(stored->GetValue().ToString()) : ZeString();
     if (id.Length() == 32)
         return id;
     // 128 random bits from the system's generator, unrelated to any hardware.
@@ -424,12 +415,8 @@ bool ZeSubmitPlatformReport(const ZePlatformFacts& facts, const ZeString& regist
     fields.SetAttribute(ZeHashedString("interface"), ZeVariant(facts.interfaceNumber));
     fields.SetAttribute(ZeHashedString("editormode"), ZeVariant(ZeString("1")));
     fields.SetAttribute(ZeHashedString("style"), ZeVariant(facts.styleText));
-    ZeString host;
-    uint16_t port = 443;
-    SplitWebAddress(settings.webAddress, host, port);
     ZeHTTPClient client;
-    ZeConfigureOnlineClient(client, settings);
-    client.SetPostRequest(host, ZeString("/submitplatformreport.php"), &fields.GetAttributeList(), port);
+    PreparePost(client, settings, "/submitplatformreport.php", fields);
     try
     {
         ZePerformOnlineRequest(client, 0);

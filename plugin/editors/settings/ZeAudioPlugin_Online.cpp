@@ -260,11 +260,7 @@ void ZeAudioPlugin::RunDeveloperTestWindow()
     };
     ZeControl* editor = GetEditorWindow() != nullptr ? GetEditorWindow() : GetEditorContainer();
     auto window = std::make_unique<ZeControl>(ze::detail::DialogRootFor(editor), ZeString("Test"));
-    if (editor != nullptr)
-        window->module = editor->module;
-    window->controlType = 2;
-    window->InitializeAsWindow(editor, ZeString("Test"));
-    window->AddCloseButton(ZeContentPtr(ZeString(), 24));
+    ZeMakePluginWindow(*window, editor, ZeString("Test"));
     ZePanel* row = nullptr;
     int32_t rowNumber = 0;
     for (const Tool& tool : kTools)

@@ -22,6 +22,7 @@
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeSurroundSettings.h"
+#include "plugin/editors/settings/ZePluginSettingsWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,11 +78,7 @@ ZeOversamplingWindow::ZeOversamplingWindow(ZeControl* parent, ZeAudioPlugin* plu
     : ZeControl(ze::detail::DialogRootFor(parent), ZeString("Oversampling"))
     , m_plugin(plugin)
 {
-    if (parent != nullptr)
-        module = parent->module;
-    controlType = 2;
-    InitializeAsWindow(parent, ZeString("Oversampling"));
-    AddCloseButton(ZeContentPtr());
+    ZeMakePluginWindow(*this, parent, ZeString("Oversampling"));
     ZeAudioPlugin& p = *m_plugin;
     if (p.m_oversamplingOffline.GetIndex() < p.m_oversamplingNormal.GetIndex())
     {
@@ -203,11 +200,7 @@ ZeSurroundWindow::ZeSurroundWindow(ZeControl* parent, ZeAudioPlugin* plugin)
     , m_plugin(plugin)
     , m_presetObject(&plugin->m_surround)
 {
-    if (parent != nullptr)
-        module = parent->module;
-    controlType = 2;
-    InitializeAsWindow(parent, ZeString("Surround settings"));
-    AddCloseButton(ZeContentPtr());
+    ZeMakePluginWindow(*this, parent, ZeString("Surround settings"));
     m_presets.Setup(&m_presetObject, ZeString("SurroundSettings"), this, ZeString());
     m_presets.CreateControls(this, 1, false);
     auto* grid = new ZeLayoutGrid(this, 6);
@@ -253,11 +246,7 @@ ZeAmbisonicsWindow::ZeAmbisonicsWindow(ZeControl* parent, ZeAudioPlugin* plugin)
     , m_plugin(plugin)
     , m_presetObject(&plugin->m_surround)
 {
-    if (parent != nullptr)
-        module = parent->module;
-    controlType = 2;
-    InitializeAsWindow(parent, ZeString("Ambisonics settings"));
-    AddCloseButton(ZeContentPtr());
+    ZeMakePluginWindow(*this, parent, ZeString("Ambisonics settings"));
     m_presets.Setup(&m_presetObject, ZeString("AmbisonicsSettings"), this, ZeString());
     m_presets.AddRandomButton(this, false, true);
     m_presets.CreatePresetButtons(this, 1, false, false, false);

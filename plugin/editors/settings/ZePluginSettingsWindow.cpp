@@ -123,18 +123,23 @@ int32_t SelectedIndex(const ZeRadioGroup& group)
 
 // [SECTION] the frame and the GUI & Style panel ----------------------------------------------------
 
+void ZeMakePluginWindow(ZeControl& window, ZeControl* parent, const ZeString& caption)
+{
+    if (parent != nullptr)
+        window.module = parent->module;
+    window.controlType = 2;
+    window.InitializeAsWindow(parent, caption);
+    window.AddCloseButton(ZeContentPtr());
+}
+
 ZePluginSettingsWindowBase::ZePluginSettingsWindowBase(ZeControl* parent, ZeAudioPlugin* plugin)
     : ZeControl(ze::detail::DialogRootFor(parent), ZeString("PluginSettings"))
     , m_plugin(plugin)
 {
-    if (parent != nullptr)
-        module = parent->module;
-    controlType = 2;
-    InitializeAsWindow(parent, ZeString("Settings"));
+    ZeMakePluginWindow(*this, parent, ZeString("Settings"));
     flags.saveWindowSize = false;
     flags.saveSubControlState = false;
     SetHelp(ZePluginSettingsHelp("Plugin settings window"));
-    AddCloseButton(ZeContentPtr());
 
     m_left = new ZePanel(this, ZeString("Left"), false);
     m_right = new ZePanel(this, ZeString("Right"), false);

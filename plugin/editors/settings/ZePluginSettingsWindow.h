@@ -15,6 +15,10 @@ class ZePanel;
 class ZeStatic;
 class ZeWindowsModule;
 
+/// Makes the control (constructed under the dialog root of parent) a top-level window over parent's
+/// window with the caption, its module taken from parent, above a "Close" button row.
+void ZeMakePluginWindow(ZeControl& window, ZeControl* parent, const ZeString& caption);
+
 /// The help text that opens with "<name>" name "</name>" in the settings window; empty when none.
 ZeString ZePluginSettingsHelp(const char* name);
 
