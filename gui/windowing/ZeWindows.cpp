@@ -16,6 +16,7 @@
 #include "presets/ZePresetManager.h"
 
 #include <algorithm>
+#include <thread>
 #include <type_traits>
 
 namespace
@@ -196,6 +197,12 @@ void ZeWindows::StoreSettings(ZeStoreContext& context)
     StoreBool(context, "SilenceWhenBusy", s.silenceWhenBusy, false);
     StoreBool(context, "RightClickDefault", s.rightClickDefault, false);
     StoreBool(context, "StoreResampledFiles", s.storeResampledFiles, true);
+    // Hand-edited numbers are held to the ranges the settings window offers.
+    s.enable = std::clamp(s.enable, 0, 2);
+    s.samplePreloadingLength = std::clamp(s.samplePreloadingLength, 0, 6);
+    s.sampleMaxMemory = std::clamp(s.sampleMaxMemory, 1, 64000);
+    const int32_t threads = std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
+    s.parallelLoadingThreads = std::clamp(s.parallelLoadingThreads, 1, threads);
 }
 
 bool ZeWindows::LoadSettings()

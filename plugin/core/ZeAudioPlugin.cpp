@@ -8,6 +8,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
+#include "core/threads/ZeThread.h"
 #include "dsp/ZeOversampler.h"
 #include "gui/ZeControl.h"
 #include "gui/windowing/ZeGlobalSettings.h"
@@ -117,10 +118,13 @@ ZeAudioPlugin::ZeAudioPlugin()
     m_surround.Reset(m_maximalChannels);
     m_inputBusCount = 1;
     m_outputBusCount = 1;
+    ReadPluginConfiguration();
 }
 
 ZeAudioPlugin::~ZeAudioPlugin()
 {
+    // The online workers end before anything they were started for goes.
+    m_backgroundThreads.clear();
     // The derived plug-in's parameters are gone already: the editor must not reach them.
     if (m_editorWindow != nullptr || m_embeddingParent != nullptr)
     {
@@ -261,6 +265,8 @@ void ZeAudioPlugin::InitializePlugin()
             m_deferParameterRebuild = deferred;
             throw;
         }
+        // The user's default settings, when any were set, come before slot A takes the state.
+        LoadDefaultSettings();
         if (m_hasAHSlots)
             InitializeAHSlots();
         m_deferParameterRebuild = deferred;

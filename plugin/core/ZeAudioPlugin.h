@@ -33,6 +33,7 @@ class ZePluginEditorPanel;
 struct ZePluginMeterSet;
 class ZePluginPiano;
 class ZeProcessingDialog;
+class ZeThread;
 class ZeVoiceState;
 struct ZeVoiceNote;
 class ZeWindowsModule;
@@ -472,6 +473,89 @@ public:
     /// The editor window the plug-in's boxes and windows open over (null without an editor).
     virtual ZeControl* GetEditorWindow() const;
 
+    // ---- configuration files and default settings (plugin/settings/) ----
+    /// "ZePluginConfiguration.xml" in the user data root into the element (root "Configuration");
+    /// a missing or damaged file leaves the element as it was.
+    static void LoadPluginConfiguration(ZeXMLElement& element);
+    /// Saves the element (named "Configuration") as "ZePluginConfiguration.xml", through a
+    /// temporary file; the file's failures pass to the caller.
+    static void SavePluginConfigurationFile(ZeXMLElement& element);
+    /// The six process-wide switches from the file (defaults when absent); called at construction.
+    void ReadPluginConfiguration();
+    /// The six switches into the file, keeping its other keys.
+    virtual void SavePluginConfiguration();
+    static ZeString GetPluginConfigurationPath();
+    /// "GlobalConfiguration.xml" of the module's user folder, or with pluginForm of the plug-in's.
+    ZeString GetGlobalConfigurationPath(bool pluginForm) const;
+    void LoadGlobalConfiguration(ZeXMLElement& element, bool pluginForm) const;
+    /// Always the module form; "BandPluginDefaultSettings" sub-items are dropped first.
+    void SaveGlobalConfiguration(ZeXMLElement& element) const;
+    /// The first of the plug-in, module and band defaults files that exists, loaded into the
+    /// plug-in's whole state; false when none exists or it did not load.
+    bool LoadDefaultSettings();
+    void SetDefaultSettingsToCurrent();
+    /// Deletes the three defaults files, each on its own; failures are dropped.
+    void ResetDefaultSettings();
+    ZeString GetDefaultSettingsPath() const;
+    ZeString GetModuleDefaultSettingsPath() const;
+    ZeString GetBandDefaultSettingsPath() const;
+    /// The process-wide switches of "ZePluginConfiguration.xml" ("Surround" and "Ambisonics" are
+    /// s_surroundEnabled and s_ambisonicsEnabled).
+    static bool s_automationCompatibility;
+    static bool s_confirmationEnabled;
+    /// "AllowStyleChangeToFit": a new editor window too big for the screen may take a smaller style.
+    static bool s_allowStyleChangeToFit;
+    /// Editor features of the settings window's "Plugin settings" and "Smart interpolation" panels.
+    bool m_offersLoudnessCompensation = false;
+    bool m_offersMIDIThru = false;
+    bool m_offersSmartInterpolation = false;
+    bool m_hidePhaseSynchronisation = false;
+    /// The host parameters that may be automated.
+    int32_t CountAutomatableParameters() const;
+    /// The current device has a custom GUI; none here.
+    virtual bool DeviceHasCustomGUI() { return false; }
+    /// The CPU benchmark of the settings window, handed in by the program that links the developer
+    /// tools (none: the button does nothing).
+    static std::function<void(ZeAudioPlugin& plugin)> s_runBenchmark;
+    /// The oversampling window (replacing an earlier one, not modal) and the modal surround (10) or
+    /// ambisonics (12) settings window, when no hook is installed.
+    void ShowOversamplingWindow();
+    void RunSurroundSettingsWindow(int32_t which);
+    /// The highest oversampling factor the oversampling window offers; the high-quality switch.
+    int32_t m_maximalOversampling = 1024;
+    bool m_offersHQOversampling = false;
+    /// The developer "Test" window of the Settings button (with "TestFeatures" and Ctrl, Shift and
+    /// Alt held): its buttons run s_developerTool with their captions. s_developerTestWindow, when
+    /// set, runs the built window in place of its modal loop (tests).
+    void RunDeveloperTestWindow();
+    static std::function<void(ZeAudioPlugin& plugin, const ZeString& tool)> s_developerTool;
+    static std::function<void(ZeAudioPlugin& plugin, ZeControl& window)> s_developerTestWindow;
+    /// The settings window, replacing an earlier one (not modal); result 3 rebuilds the editor.
+    void OpenPluginSettingsWindow();
+    /// The open settings window (owned by the window set; null when none).
+    ZeControl* GetPluginSettingsWindow() const noexcept { return m_settingsWindow; }
+    void OnPluginSettingsClosed(int32_t modalResult);
+    /// Closes and deletes the settings window (kept while its own close is being handled).
+    void DeleteSettingsWindow();
+    /// At an editor build of a top-level plug-in: the platform report and the data update workers
+    /// when they are due and allowed, and the "Update" and "Tutorial" caption buttons of the window.
+    void StartOnlineWorkers(ZeControl* window);
+    /// The update check of the Contact menu on a worker; its answer is shown at a later frame tick.
+    void CheckForUpdates();
+    /// The note form; its submission runs on a worker.
+    void ShowContactForm();
+    /// Sends the note of the form on a worker; its outcome is shown at a later frame tick. Throws
+    /// "You did not specify any note." for an empty note, before anything is sent.
+    void SubmitContactNote(const ZeString& email, const ZeString& note);
+    void MailSupport();
+    void OpenPDFDocumentation();
+    /// The web address, "/" and the plug-in's name.
+    ZeString GetProductPageAddress() const;
+    /// Whether a platform report is due for this plug-in; with send, it is sent (worker thread).
+    bool SubmitPlatformReport(bool send);
+    void OnUpdateButtonClick(ZeCaptionButton& button);
+    void OnTutorialButtonClick(ZeCaptionButton& button);
+
     // ---- A-H slots ----
     /// At the initial set-up: slot A takes the state when it is empty; the initial state copies it.
     void InitializeAHSlots();
@@ -886,6 +970,14 @@ public:
     /// The plug-in settings window; runs s_showPluginSettings (nothing without one).
     virtual void OnSettingsButton();
     static std::function<void(ZeAudioPlugin& plugin)> s_showPluginSettings;
+    /// The editor's Contact menu and the actions of its values (update check 0, links 10 to 18).
+    bool ShowContactMenu();
+    void OnContactMenu(int32_t value);
+    /// The Menu caption button's entries (value -1: a separator) and their actions; the pop-up at
+    /// the pointer with FillPluginMenu's entries, the choice to OnPluginMenu.
+    virtual void FillPluginMenu(std::vector<MenuEntry>& entries);
+    virtual void OnPluginMenu(int32_t value);
+    bool ShowPluginMenu();
     /// Shows "Find missing files" while the missing list holds something (a single entry that
     /// exists by now does not count).
     void UpdateMissingFilesButton();
@@ -949,8 +1041,6 @@ public:
     static std::function<void(ZeAudioPlugin& plugin)> s_showOversamplingSettings;
     /// The surround (10) and ambisonics (12) settings pop-ups, run modally by the hook.
     static std::function<void(ZeAudioPlugin& plugin, int32_t which)> s_showSurroundSettings;
-    /// Writes the process-wide plug-in options ("Surround", "Ambisonics"); nothing here.
-    virtual void SavePluginConfiguration() {}
     /// The process-wide switches of surround and ambisonics support.
     static bool s_surroundEnabled;
     static bool s_ambisonicsEnabled;
@@ -1088,24 +1178,14 @@ public:
     bool m_zeKestrinEssentialsRequired = false;
     /// "Contact" (icon 95): runs ShowContactMenu.
     ZeCaptionButton* CreateContactButton(ZeControl* window);
-    /// The contact menu; runs s_showContactMenu (nothing without one).
-    virtual void ShowContactMenu();
-    static std::function<void(ZeAudioPlugin& plugin)> s_showContactMenu;
     /// "Menu" (text): SetupPluginMenuButton gives it its help; its click runs ShowPluginMenu.
     ZeCaptionButton* CreateMenuButton(ZeControl* window);
     virtual void SetupPluginMenuButton(ZeCaptionButton& button);
-    /// The "Menu" pop-up at the pointer: FillPluginMenu's entries, the choice to OnPluginMenu.
-    bool ShowPluginMenu();
-    virtual void FillPluginMenu(std::vector<MenuEntry>& list);
-    virtual void OnPluginMenu(int32_t value);
-    /// What the plug-in menu's entries start; each runs its hook (nothing without one).
+    /// What the plug-in menu's entries start when set (it takes every value, "Open ZeTrovalin" too).
     static std::function<void(ZeAudioPlugin& plugin, int32_t value)> s_pluginMenuAction;
     ZeControl* GetLeftPanel() const noexcept { return m_leftPanel; }
     ZeControl* GetRightPanel() const noexcept { return m_rightPanel; }
     ZeControl* GetUtilitiesContainer() const noexcept { return m_utilitiesContainer; }
-    /// "AllowStyleChangeToFit" of the plug-in configuration: a new editor window too big for the
-    /// screen may take a smaller style. On by default.
-    static bool s_allowStyleChangeToFit;
     /// Layout options of the editor (the plug-in class sets them in its constructor).
     bool m_parameterEditorOnly = false;
     bool m_rightPanelFixed = false;
@@ -1332,6 +1412,11 @@ protected:
     ZeXMLElement m_ahSlots[8];
     ZeXMLElement m_ahInitial;
     ZeXMLElement m_defSettings{ZeString("DefSettings")};
+    ZeControl* m_settingsWindow = nullptr;
+    std::unique_ptr<ZeControl> m_oversamplingWindow;
+    /// The online workers started by editor builds (platform report, data update), stopped and
+    /// deleted with the plug-in.
+    std::vector<std::unique_ptr<ZeThread>> m_backgroundThreads;
     int32_t m_ahCurrent = 0;
     int32_t m_ahRequested = 0;
     int32_t m_ahPrevious = -1;

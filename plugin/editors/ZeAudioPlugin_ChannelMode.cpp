@@ -142,6 +142,8 @@ void ZeAudioPlugin::ShowOversamplingSettings()
 {
     if (s_showOversamplingSettings)
         s_showOversamplingSettings(*this);
+    else
+        ShowOversamplingWindow();
 }
 
 // [SECTION] channel-mode menu -------------------------------------------------------------------------
@@ -208,6 +210,8 @@ void ZeAudioPlugin::OnChannelModeMenu(int32_t value)
     {
         if (s_showSurroundSettings)
             s_showSurroundSettings(*this, value);
+        else
+            RunSurroundSettingsWindow(value);
     }
     else if (value == 11)
     {

@@ -29,7 +29,6 @@
 #include <cmath>
 
 ZeWindowsModule* ZeAudioPlugin::s_editorModule = nullptr;
-bool ZeAudioPlugin::s_allowStyleChangeToFit = true;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_selectCustomDataPath;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showPluginSettings;
 std::function<void(ZeAudioPlugin& plugin, int32_t controller)> ZeAudioPlugin::s_showMIDIEditor;
@@ -249,6 +248,8 @@ void ZeAudioPlugin::DestroyEditorContents()
     ZeLockGuard lock(m_editorLock, true, 1);
     RememberEditorSize();
     CloseEditorPopups();
+    DeleteSettingsWindow();
+    m_oversamplingWindow.reset();
     m_embeddingParent = nullptr;
     ForgetUndoButtons();
     if (m_parameterEditor != nullptr)
@@ -434,6 +435,7 @@ void ZeAudioPlugin::BuildEditorContents()
             CreateMultiCoreButton(container);
             CreateSettingsButton(container);
             CreateContactButton(container);
+            StartOnlineWorkers(container);
         }
         if ((ZeGetGlobalSettings().secretFeatures || m_menuButton) && (!m_isSubPlugin || m_subPluginMenu))
             CreateMenuButton(container);
@@ -572,6 +574,8 @@ void ZeAudioPlugin::OnSettingsButton()
 {
     if (s_showPluginSettings)
         s_showPluginSettings(*this);
+    else
+        OpenPluginSettingsWindow();
 }
 
 void ZeAudioPlugin::Panic()

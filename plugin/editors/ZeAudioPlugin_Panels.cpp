@@ -20,7 +20,6 @@
 #include "plugin/editors/ZePluginPresetManager.h"
 
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showMappings;
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showContactMenu;
 std::function<void(ZeAudioPlugin& plugin, int32_t value)> ZeAudioPlugin::s_pluginMenuAction;
 
 namespace
@@ -308,12 +307,6 @@ ZeCaptionButton* ZeAudioPlugin::CreateContactButton(ZeControl* window)
     return button;
 }
 
-void ZeAudioPlugin::ShowContactMenu()
-{
-    if (s_showContactMenu)
-        s_showContactMenu(*this);
-}
-
 ZeCaptionButton* ZeAudioPlugin::CreateMenuButton(ZeControl* window)
 {
     auto* button =
@@ -327,26 +320,4 @@ ZeCaptionButton* ZeAudioPlugin::CreateMenuButton(ZeControl* window)
 void ZeAudioPlugin::SetupPluginMenuButton(ZeCaptionButton& button)
 {
     button.SetHelp(ZeString("<name>Menu</name> button lets you access some additional features."));
-}
-
-bool ZeAudioPlugin::ShowPluginMenu()
-{
-    std::vector<MenuEntry> entries;
-    FillPluginMenu(entries);
-    if (entries.empty())
-        return false;
-    return ShowEntryMenu(entries, [this](int32_t value) { RunEditorAction([this, value] { OnPluginMenu(value); }); });
-}
-
-void ZeAudioPlugin::FillPluginMenu(std::vector<MenuEntry>& list)
-{
-    list.push_back({ZeString("Open ZeTrovalin"),
-                    ZeString("Runs ZeTrovalin, allowing you to easily download and install plugins and their addons."),
-                    kZeIconProcess, 910});
-}
-
-void ZeAudioPlugin::OnPluginMenu(int32_t value)
-{
-    if (s_pluginMenuAction)
-        s_pluginMenuAction(*this, value);
 }

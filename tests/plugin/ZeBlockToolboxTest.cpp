@@ -409,6 +409,8 @@ TEST(ZeBlockToolboxTest, DefaultColoursByTypeGoIntoTheWindowDefaults)
     EXPECT_EQ(child.GetDefSettings().GetAttributeCount(), 0) << "a sub-plug-in writes nothing";
 
     ZeCopyTestPlugin off;
+    // The constructor reads the shared configuration; the switch is off from here on.
+    ZeAudioPlugin::s_defaultColorsByType = false;
     off.SetCategory(ZeString("Reverb"));
     off.InitializePlugin();
     EXPECT_EQ(off.GetDefSettings().GetAttributeCount(), 0);

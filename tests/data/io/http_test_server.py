@@ -9,6 +9,12 @@ Bodies of /data are the bytes (i % 251) for i in [offset, size), so a test can c
 A POST to /zeonlinepresetexchangev11.php stands in for the online preset exchange, and one to
 /zesubmitform.php for the note and preset submission forms: the path and form body go to
 "request.txt" beside PORTFILE, and the answer is the bytes of "answer.bin" there.
+
+The plug-in's online endpoints (/updatecheck.php, /submitnoteprog.php, /api/product-tutorials and
+/submitplatformreport.php) answer as the file "reply-NAME" beside PORTFILE says (NAME: the path's
+last part without ".php"): a first line "status N" followed by the body, "redirect" (a redirect to
+itself without end) or "hang" (no answer for 60 seconds); without the file they answer 404. Every
+request is appended to "requests-NAME.txt" as one JSON line with the method, path and body.
 """
 import http.server
 import json
@@ -61,6 +67,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.do_GET()
 
+    def scripted(self, path):
+        name = path.rsplit("/", 1)[-1].replace(".php", "")
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0") or 0))
+        with HITS_LOCK:
+            with open(os.path.join(FOLDER, "requests-%s.txt" % name), "a") as f:
+                f.write(json.dumps({"method": self.command, "path": self.path, "body": body.decode("latin-1")}) + "\n")
+        try:
+            with open(os.path.join(FOLDER, "reply-" + name), "rb") as f:
+                reply = f.read()
+        except OSError:
+            self.send_body(404, b"not found")
+            return
+        if reply.startswith(b"redirect"):
+            self.send_response(302)
+            self.send_header("Location", self.path)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif reply.startswith(b"hang"):
+            time.sleep(60)
+            self.close_connection = True
+        else:
+            first, _, rest = reply.partition(b"\n")
+            self.send_body(int(first.split()[1]), rest, "text/plain")
+
     def exchange(self):
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
         tmp = os.path.join(FOLDER, "request.tmp")
@@ -76,6 +106,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
+        if url.path in ("/updatecheck.php", "/submitnoteprog.php", "/api/product-tutorials",
+                        "/submitplatformreport.php"):
+            self.scripted(url.path)
+            return
         q = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
         parts = url.path.strip("/").split("/")
         name = parts[0]

@@ -576,9 +576,7 @@ TEST(ZeAudioPluginEditorLayoutTest, AMIDIPluginOwnsAPresetManagerBehindItsPreset
 TEST(ZeAudioPluginEditorLayoutTest, ContactAndMenuButtonsRunTheirMenus)
 {
     EditorScope scope;
-    int32_t contacts = 0;
     std::vector<int32_t> actions;
-    ZeAudioPlugin::s_showContactMenu = [&contacts](ZeAudioPlugin&) { ++contacts; };
     ZeAudioPlugin::s_pluginMenuAction = [&actions](ZeAudioPlugin&, int32_t value) { actions.push_back(value); };
     {
         auto* raw = new ToolbarGainPlugin();
@@ -590,7 +588,9 @@ TEST(ZeAudioPluginEditorLayoutTest, ContactAndMenuButtonsRunTheirMenus)
                   (std::vector<std::string>{"Bypass", "MissingFiles", "Panic", "Settings", "Contact", "Menu"}));
         EXPECT_EQ(CaptionById(window, "Contact")->content.Get()->pictureIndex, 95);
         Click(CaptionById(window, "Contact"));
-        EXPECT_EQ(contacts, 1);
+        auto* contact = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(window));
+        ASSERT_NE(contact, nullptr) << "the Contact menu pops up";
+        EXPECT_EQ(contact->GetMenuItem(0)->GetValue(), 0) << "its first entry checks for updates";
         ZeCaptionButton* menuButton = CaptionById(window, "Menu");
         EXPECT_EQ(menuButton->content.GetText().ToUTF8(), "Menu");
         Click(menuButton);
@@ -626,7 +626,6 @@ TEST(ZeAudioPluginEditorLayoutTest, ContactAndMenuButtonsRunTheirMenus)
         }
         ZeGetGlobalSettings().secretFeatures = false;
     }
-    ZeAudioPlugin::s_showContactMenu = nullptr;
     ZeAudioPlugin::s_pluginMenuAction = nullptr;
 }
 

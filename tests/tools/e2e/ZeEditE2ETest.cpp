@@ -166,6 +166,12 @@ constexpr int32_t kMetersBarsTop = 48;
 constexpr int32_t kMetersBarsBottom = 120;
 constexpr int32_t kMetersInputBarX = 205;
 
+// The "Settings" caption button in the editor window, and "Enable colorization" in the settings window.
+constexpr int kSettingsX = 250;
+constexpr int kSettingsY = 15;
+constexpr int kColorizationX = 22;
+constexpr int kColorizationY = 289;
+
 // Where the gain knob's centre lies in the editor window (the first control under the caption).
 constexpr int kKnobX = 28;
 constexpr int kKnobY = 52;
@@ -383,4 +389,44 @@ TEST(ZeEditE2E, GainTestMetersMoveWithTheTestSignal)
     }
     EXPECT_GT(lit, (kMetersBarsBottom - kMetersBarsTop) / 3) << "see e2e-edit-meters.png";
     EXPECT_EQ(run.Close(window), 0);
+}
+
+// The Settings caption button opens the plug-in settings window over the editor (its picture
+// compared with the stored one); a click on "Enable colorization" is written to "GPU.xml" at once,
+// and the settings window and the editor close as a window manager closes them.
+TEST(ZeEditE2E, SettingsWindowFromTheSettingsButton)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {});
+    const std::string window = run.WaitForWindow("GainTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect box;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    std::string error;
+    const std::string button = std::to_string(box.x1 + kSettingsX) + " " + std::to_string(box.y1 + kSettingsY);
+    ASSERT_TRUE(ZeTestInput("mousemove " + button + " sleep 0.2 click 1 sleep 0.5", &error)) << error;
+    const std::string settings = run.WaitForWindow("Settings");
+    ASSERT_FALSE(settings.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect settingsBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(settings, settingsBox));
+    EXPECT_EQ(ZeE2ECompareWithStored(Shot(settingsBox), ZE_TEST_DATA_DIR "/tools/EditSettingsWindow.png",
+                                     "e2e-edit-settings.png", kTolerance),
+              0)
+        << "see e2e-edit-settings-diff.png";
+    const std::string box2 =
+        std::to_string(settingsBox.x1 + kColorizationX) + " " + std::to_string(settingsBox.y1 + kColorizationY);
+    ASSERT_TRUE(ZeTestInput("mousemove " + box2 + " sleep 0.2 click 1 sleep 0.5", &error)) << error;
+    Shot(settingsBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-settings-clicked.png")));
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(settings)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(run.Close(window), 0);
+    ZeXMLElement gpu;
+    gpu.LoadFromFile(ZeString::FromUTF8(run.dataRoot + "/GPU.xml"));
+    EXPECT_EQ(gpu.GetAttributeString(ZeHashedString(ZeString("Colorize")), ZeString()).ToUTF8(), "0")
+        << FileText(run.dataRoot + "/GPU.xml");
 }

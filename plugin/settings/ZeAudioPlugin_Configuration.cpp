@@ -1,0 +1,217 @@
+// The configuration files of ZeAudioPlugin ("ZePluginConfiguration.xml" shared by the family,
+// "GlobalConfiguration.xml" of one product) and the default settings every new instance loads.
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include "core/ZeException.h"
+#include "core/ZeModule.h"
+#include "core/ZeModuleRegistry.h"
+#include "core/files/ZeFile.h"
+#include "io/ZeFileStream.h"
+#include "plugin/settings/ZePluginSettingsFiles.h"
+#include "plugin/settings/ZePluginSettings_Internal.h"
+
+#include <exception>
+
+bool ZeAudioPlugin::s_automationCompatibility = false;
+bool ZeAudioPlugin::s_confirmationEnabled = true;
+bool ZeAudioPlugin::s_allowStyleChangeToFit = true;
+
+namespace
+{
+/// The module the plug-in's files belong to: the registered program module.
+ZeModule* FilesModule()
+{
+    return ZeModuleFind(ZeString());
+}
+
+ZeString ModuleName()
+{
+    ZeModule* module = FilesModule();
+    return module != nullptr ? module->GetApplicationName() : ZeString();
+}
+
+/// Loads the file into the element; any ZeException leaves it as it was. The name becomes root.
+void LoadSwallowing(ZeXMLElement& element, const ZeString& path, const char* root)
+{
+    try
+    {
+        element.LoadFromFile(path);
+    }
+    catch (const ZeException&)
+    {
+    }
+    element.SetName(ZeString::FromLatin1(root));
+}
+
+void LogUnexpected(const char* where, const std::exception&)
+{
+    ZeLogSystemException(where);
+}
+} // namespace
+
+// ---- the process-wide switches ------------------------------------------------------------------
+
+ZeString ZeAudioPlugin::GetPluginConfigurationPath()
+{
+    return ZeModule::GetRootDataPath_File_User(ZeString("ZePluginConfiguration.xml"), false);
+}
+
+void ZeAudioPlugin::LoadPluginConfiguration(ZeXMLElement& element)
+{
+    LoadSwallowing(element, GetPluginConfigurationPath(), "Configuration");
+}
+
+void ZeAudioPlugin::SavePluginConfigurationFile(ZeXMLElement& element)
+{
+    element.SetName(ZeString("Configuration"));
+    element.SaveToFile(GetPluginConfigurationPath(), true);
+}
+
+void ZeAudioPlugin::ReadPluginConfiguration()
+{
+    ZeXMLElement configuration;
+    LoadPluginConfiguration(configuration);
+    for (const ZePluginConfigurationSwitch& s : ZePluginConfigurationSwitches())
+        *s.value = ZeReadSettingBool(configuration, s.key, s.defaultValue);
+    m_automationCompatibilityV10 = s_automationCompatibility;
+}
+
+void ZeAudioPlugin::SavePluginConfiguration()
+{
+    // The file is read first so that keys of other parts of the system survive the save.
+    ZeXMLElement configuration;
+    LoadPluginConfiguration(configuration);
+    for (const ZePluginConfigurationSwitch& s : ZePluginConfigurationSaveOrder())
+        configuration.SetAttribute(ZeHashedString(ZeString::FromLatin1(s.key)), ZeVariant(*s.value));
+    SavePluginConfigurationFile(configuration);
+}
+
+// ---- the product's configuration ----------------------------------------------------------------
+
+ZeString ZeAudioPlugin::GetGlobalConfigurationPath(bool pluginForm) const
+{
+    const ZeString name("GlobalConfiguration.xml");
+    if (pluginForm)
+        return ZeFile::CombinePath(ZeModule::GetDataPath_User(GetName(), false), name);
+    const ZeString folder = ModuleName();
+    if (folder.IsEmpty())
+        return ZeModule::GetRootDataPath_File_User(name, false);
+    return ZeFile::CombinePath(ZeModule::GetDataPath_User(folder, false), name);
+}
+
+void ZeAudioPlugin::LoadGlobalConfiguration(ZeXMLElement& element, bool pluginForm) const
+{
+    ZeString path;
+    try
+    {
+        path = GetGlobalConfigurationPath(pluginForm);
+    }
+    catch (const ZeException&)
+    {
+        element.SetName(ZeString("Configuration"));
+        return;
+    }
+    LoadSwallowing(element, path, "Configuration");
+}
+
+void ZeAudioPlugin::SaveGlobalConfiguration(ZeXMLElement& element) const
+{
+    element.SetName(ZeString("Configuration"));
+    element.RemoveSubItems(ZeString("BandPluginDefaultSettings"));
+    element.SaveToFile(GetGlobalConfigurationPath(false), true);
+}
+
+// ---- default settings ---------------------------------------------------------------------------
+
+ZeString ZeAudioPlugin::GetDefaultSettingsPath() const
+{
+    return ZeFile::CombinePath(ZeModule::GetDataPath_User(ZeString("DefaultSettings"), false),
+                               ze::detail::JoinTexts({GetName(), ZeString(".dat")}));
+}
+
+ZeString ZeAudioPlugin::GetModuleDefaultSettingsPath() const
+{
+    const ZeString root = ZeModule::GetDataPath_User(ZeString(), false);
+    return ZeFile::CombinePath(ZeFile::CombinePath(root, ModuleName()), ZeString("DefaultSettings.dat"));
+}
+
+ZeString ZeAudioPlugin::GetBandDefaultSettingsPath() const
+{
+    const ZeString root = ZeModule::GetDataPath_User(ZeString(), false);
+    return ZeFile::CombinePath(
+        ZeFile::CombinePath(root, ze::detail::JoinTexts({ZeString("KorvantaProduction "), ModuleName()})),
+        ZeString("BandPluginDefaultSettings.dat"));
+}
+
+bool ZeAudioPlugin::LoadDefaultSettings()
+{
+    try
+    {
+        ZeString path = GetDefaultSettingsPath();
+        if (!ZeFile::Exists(path, false))
+            path = GetModuleDefaultSettingsPath();
+        if (!ZeFile::Exists(path, false))
+            path = GetBandDefaultSettingsPath();
+        if (!ZeFile::Exists(path, false))
+            return false;
+        ZeXMLElement tree;
+        {
+            ZeFileStream file(path, ZeFileStream::kRead);
+            tree.LoadFromStream(file);
+        }
+        // A direct load: no locks, undo step or after-load hooks, as at construction.
+        ZeStoreContext context{0, &tree};
+        Store(context);
+        return true;
+    }
+    catch (const ZeException&)
+    {
+        return false;
+    }
+    catch (const std::exception& error)
+    {
+        LogUnexpected("ZeAudioPlugin::LoadDefaultSettings", error);
+        return false;
+    }
+}
+
+void ZeAudioPlugin::SetDefaultSettingsToCurrent()
+{
+    try
+    {
+        ZeXMLElement tree(ZeString("Settings"));
+        ZeStoreContext context{ZeStoreContext::kSaving, &tree};
+        Store(context);
+        tree.SaveToFile(GetDefaultSettingsPath(), true);
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (const std::exception& error)
+    {
+        LogUnexpected("ZeAudioPlugin::SetDefaultSettingsToCurrent", error);
+    }
+}
+
+void ZeAudioPlugin::ResetDefaultSettings()
+{
+    using PathOf = ZeString (ZeAudioPlugin::*)() const;
+    for (const PathOf pathOf : {&ZeAudioPlugin::GetDefaultSettingsPath, &ZeAudioPlugin::GetModuleDefaultSettingsPath,
+                                &ZeAudioPlugin::GetBandDefaultSettingsPath})
+    {
+        try
+        {
+            const ZeString path = (this->*pathOf)();
+            // A missing file is no failure to report; an empty path is never handed to Delete.
+            if (!path.IsEmpty() && ZeFile::Exists(path, false))
+                ZeFile::Delete(path);
+        }
+        catch (const ZeException&)
+        {
+        }
+        catch (const std::exception& error)
+        {
+            LogUnexpected("ZeAudioPlugin::ResetDefaultSettings", error);
+        }
+    }
+}

@@ -1,0 +1,138 @@
+// Tests of the oversampling, surround and ambisonics settings windows on the headless window system.
+#include "plugin/editors/settings/ZeChannelSettingsWindows.h"
+
+#include "controls/ZeCheckBox.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeSelector.h"
+#include "drawing/ZeContent.h"
+#include "graphics/ZeBitmap.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "plugin/core/ZeSurroundSettings.h"
+#include "tests/controls/ZeStyleModuleScope.h"
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+std::string OutputPath(const std::string& name)
+{
+    const std::filesystem::path folder = std::filesystem::current_path() / "test-output";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+struct ChannelScope : stylescopetest::ModuleScope
+{
+    ZeTestHost host;
+    ZeGainTestPlugin& plugin;
+
+    explicit ChannelScope(double rate = 48000.0)
+        : host(new ZeGainTestPlugin(), rate)
+        , plugin(static_cast<ZeGainTestPlugin&>(host.plugin()))
+    {
+        ZeAudioPlugin::s_editorModule = &module;
+        plugin.ShowEditor();
+    }
+    ~ChannelScope()
+    {
+        plugin.DestroyPluginWindow();
+        ZeAudioPlugin::s_editorModule = nullptr;
+    }
+};
+} // namespace
+
+TEST(ZeChannelSettingsWindowsTest, TheOversamplingChoicesFollowTheMaximalFactor)
+{
+    struct Case
+    {
+        int32_t maximal;
+        int32_t last;
+    };
+    const Case cases[] = {{8, 7}, {2, 2}, {1024, 14}, {1, 2}};
+    ChannelScope scope(44100.0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.maximal);
+        scope.plugin.m_maximalOversampling = c.maximal;
+        ZeOversamplingWindow window(scope.plugin.GetEditorWindow(), &scope.plugin);
+        EXPECT_EQ(window.GetLastIndex(), c.last);
+        EXPECT_EQ(window.GetNormalSelector()->GetItemCount(), c.last + 1);
+        EXPECT_EQ(window.GetRenderingSelector()->GetItemCount(), c.last + 1);
+    }
+    scope.plugin.m_maximalOversampling = 1024;
+    ZeOversamplingWindow window(scope.plugin.GetEditorWindow(), &scope.plugin);
+    EXPECT_NE(window.GetNormalSelector()->GetItemContent(2).Get()->GetSTML(), nullptr) << "the items are STML texts";
+    // The picture shows the factors with their rates at 44100 Hz ("3x" over "132 kHz").
+    window.ShowWindow();
+    window.LayoutWindow();
+    scope.system->Frame(&window);
+    if (ZeBitmap* shown = scope.system->GetBackBuffer(&window))
+        shown->SavePNGFile(ZeString::FromUTF8(OutputPath("oversampling-window.png")));
+}
+
+TEST(ZeChannelSettingsWindowsTest, ForRenderingFollowsNormal)
+{
+    ChannelScope scope;
+    ZeAudioPlugin& p = scope.plugin;
+    p.m_oversamplingNormal.SetIndex(3);
+    p.m_oversamplingOffline.SetIndex(1);
+    ZeOversamplingWindow window(p.GetEditorWindow(), &p);
+    EXPECT_EQ(p.m_oversamplingOffline.GetIndex(), 3) << "not below Normal when the window opens";
+    for (const int32_t index : {5, 1})
+    {
+        SCOPED_TRACE(index);
+        window.GetNormalSelector()->GetBinding(false)->SetNormalized(index / 14.0);
+        window.NormalChanged();
+        EXPECT_EQ(p.m_oversamplingNormal.GetIndex(), index);
+        EXPECT_EQ(p.m_oversamplingOffline.GetIndex(), index);
+    }
+}
+
+TEST(ZeChannelSettingsWindowsTest, TheAmbisonicsOrderShowsItsChannels)
+{
+    ChannelScope scope;
+    ZeAudioPlugin& p = scope.plugin;
+    p.m_surround.Reset(64);
+    struct Case
+    {
+        int32_t order;
+        int32_t custom;
+        int32_t shown;
+        bool customEnabled;
+    };
+    const Case cases[] = {{2, 10, 16, false}, {7, 10, 10, true}, {0, 10, 4, false}, {7, 64, 64, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.order);
+        p.m_surround.ambisonicsOrder = c.order;
+        p.m_surround.ambisonicsCustomChannels = c.custom;
+        ZeAmbisonicsWindow window(p.GetEditorWindow(), &p);
+        int32_t shown = 0;
+        for (int32_t i = 0; i < 64; ++i)
+            shown += window.GetCell(i) != nullptr && window.GetCell(i)->flags.visible ? 1 : 0;
+        EXPECT_EQ(shown, c.shown);
+        ASSERT_NE(window.GetCustomCount(), nullptr);
+        EXPECT_EQ(window.GetCustomCount()->flags.enabled, c.customEnabled);
+    }
+}
+
+TEST(ZeChannelSettingsWindowsTest, TheSurroundWindowNamesAndSwitchesTheChannels)
+{
+    ChannelScope scope;
+    ZeAudioPlugin& p = scope.plugin;
+    p.m_surround.Reset(8);
+    ZeSurroundWindow window(p.GetEditorWindow(), &p);
+    for (const char* id : {"Channel", "Volume", "5.1", "6.1", "7.1", "511", "516", "617", "718"})
+        EXPECT_NE(window.FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    EXPECT_EQ(window.FindControl(ZeString("517")), nullptr) << "5.1 has no seventh channel";
+    ZeCheckBox* first = nullptr;
+    for (ZeControl* child : window.children)
+        if ((first = dynamic_cast<ZeCheckBox*>(child)) != nullptr)
+            break;
+    ASSERT_NE(first, nullptr);
+    first->Toggle();
+    EXPECT_EQ(p.m_surround.enabled[0], 0) << "the box writes the channel's flag";
+}

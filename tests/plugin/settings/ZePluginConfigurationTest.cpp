@@ -1,0 +1,265 @@
+// Tests of the plug-in family's configuration files, the clamped settings readers and the default
+// settings of new instances.
+#include "core/ZeModule.h"
+#include "core/files/ZeFile.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/windowing/ZeWindows.h"
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/settings/ZePluginSettingsFiles.h"
+#include "tests/gui/ZeGuiTestSupport.h"
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+
+namespace
+{
+std::string ReadBytes(const ZeString& path)
+{
+    std::ifstream in(path.ToUTF8(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const ZeString& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path.ToUTF8()).parent_path());
+    std::ofstream(path.ToUTF8(), std::ios::binary) << bytes;
+}
+
+/// Every switch set to the opposite of its default, so that a read must set each one.
+void InvertSwitches()
+{
+    for (const ZePluginConfigurationSwitch& s : ZePluginConfigurationSwitches())
+        *s.value = !s.defaultValue;
+}
+
+/// Keeps the process-wide switches as they were before the test.
+struct SwitchesScope
+{
+    bool saved[6];
+    SwitchesScope()
+    {
+        for (size_t i = 0; i < 6; ++i)
+            saved[i] = *ZePluginConfigurationSwitches()[i].value;
+    }
+    ~SwitchesScope()
+    {
+        for (size_t i = 0; i < 6; ++i)
+            *ZePluginConfigurationSwitches()[i].value = saved[i];
+    }
+};
+
+struct ZePluginConfigurationTest : ::testing::Test
+{
+    guitest::DataFolderScope data;
+    SwitchesScope switches;
+    ZeGainTestPlugin plugin;
+};
+} // namespace
+
+TEST_F(ZePluginConfigurationTest, WithoutAFileTheSwitchesTakeTheirDefaults)
+{
+    InvertSwitches();
+    plugin.ReadPluginConfiguration();
+    EXPECT_FALSE(ZeAudioPlugin::s_automationCompatibility);
+    EXPECT_FALSE(ZeAudioPlugin::s_surroundEnabled);
+    EXPECT_FALSE(ZeAudioPlugin::s_ambisonicsEnabled);
+    EXPECT_TRUE(ZeAudioPlugin::s_confirmationEnabled);
+    EXPECT_TRUE(ZeAudioPlugin::s_defaultColorsByType);
+    EXPECT_TRUE(ZeAudioPlugin::s_allowStyleChangeToFit);
+    EXPECT_FALSE(plugin.m_automationCompatibilityV10);
+}
+
+TEST_F(ZePluginConfigurationTest, SavingKeepsTheKeysOfOthersAndWritesEverySwitch)
+{
+    ZeXMLElement other(ZeString("Configuration"));
+    other.SetAttribute(ZeHashedString("PlatformReportEnabled"), ZeVariant(int32_t(1)));
+    other.SetAttribute(ZeHashedString("UpdateButtonVersion"), ZeVariant(ZeString("2.5")));
+    ZeAudioPlugin::SavePluginConfigurationFile(other);
+
+    ZeAudioPlugin::s_surroundEnabled = true;
+    ZeAudioPlugin::s_automationCompatibility = true;
+    ZeAudioPlugin::s_confirmationEnabled = false;
+    plugin.SavePluginConfiguration();
+    // The file is the compressed binary form, not XML text.
+    const std::string bytes = ReadBytes(ZeAudioPlugin::GetPluginConfigurationPath());
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_NE(bytes[0], '<');
+
+    ZeXMLElement read;
+    ZeAudioPlugin::LoadPluginConfiguration(read);
+    EXPECT_EQ(read.GetName().ToUTF8(), "Configuration");
+    EXPECT_EQ(read.GetAttributeString(ZeHashedString("PlatformReportEnabled"), ZeString()).ToUTF8(), "1");
+    EXPECT_EQ(read.GetAttributeString(ZeHashedString("UpdateButtonVersion"), ZeString()).ToUTF8(), "2.5");
+    for (const ZePluginConfigurationSwitch& s : ZePluginConfigurationSwitches())
+    {
+        SCOPED_TRACE(s.key);
+        EXPECT_NE(read.FindAttribute(ZeHashedString(ZeString::FromLatin1(s.key))), nullptr) << "always written";
+    }
+    InvertSwitches();
+    plugin.ReadPluginConfiguration();
+    EXPECT_TRUE(ZeAudioPlugin::s_surroundEnabled);
+    EXPECT_TRUE(ZeAudioPlugin::s_automationCompatibility);
+    EXPECT_FALSE(ZeAudioPlugin::s_confirmationEnabled);
+    EXPECT_TRUE(plugin.m_automationCompatibilityV10);
+}
+
+TEST_F(ZePluginConfigurationTest, ASaveThatCannotBeWrittenLeavesTheOldFile)
+{
+    ZeXMLElement good(ZeString("Configuration"));
+    good.SetAttribute(ZeHashedString("Surround"), ZeVariant(true));
+    ZeAudioPlugin::SavePluginConfigurationFile(good);
+    const std::string before = ReadBytes(ZeAudioPlugin::GetPluginConfigurationPath());
+
+    // A name the binary form cannot hold fails before the file is touched.
+    ZeXMLElement bad(ZeString("Configuration"));
+    ZeString broken("A");
+    broken.AppendChar(u'\0');
+    bad.SetAttribute(ZeHashedString(broken), ZeVariant(true));
+    EXPECT_THROW(ZeAudioPlugin::SavePluginConfigurationFile(bad), ZeException);
+    EXPECT_EQ(ReadBytes(ZeAudioPlugin::GetPluginConfigurationPath()), before);
+    const std::filesystem::path folder = std::filesystem::path(ZeAudioPlugin::GetPluginConfigurationPath().ToUTF8());
+    for (const auto& entry : std::filesystem::directory_iterator(folder.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file stays";
+}
+
+TEST_F(ZePluginConfigurationTest, ADamagedGlobalConfigurationLoadsAsAnEmptyElement)
+{
+    ZeTestMessageBoxes::Clear();
+    WriteBytes(plugin.GetGlobalConfigurationPath(false), "\x78\x9c damaged beyond repair");
+    ZeXMLElement element;
+    plugin.LoadGlobalConfiguration(element, false);
+    EXPECT_EQ(element.GetName().ToUTF8(), "Configuration");
+    EXPECT_EQ(element.GetAttributeList().GetCount(), 0);
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty()) << "no error message";
+}
+
+TEST_F(ZePluginConfigurationTest, TheGlobalConfigurationIsSavedWithoutBandDefaults)
+{
+    ZeXMLElement element(ZeString("Whatever"));
+    element.SetAttribute(ZeHashedString("TutorialURL"), ZeVariant(ZeString("https://127.0.0.1/t")));
+    element.AddSubItem(ZeString("BandPluginDefaultSettings"));
+    element.AddSubItem(ZeString("Kept"));
+    element.AddSubItem(ZeString("BandPluginDefaultSettings"));
+    plugin.SaveGlobalConfiguration(element);
+    ZeXMLElement read;
+    plugin.LoadGlobalConfiguration(read, false);
+    EXPECT_EQ(read.GetName().ToUTF8(), "Configuration");
+    ZeArray<ZeXMLElement*> items;
+    read.GetSubItems(ZeString("BandPluginDefaultSettings"), items);
+    EXPECT_TRUE(items.IsEmpty());
+    EXPECT_NE(read.FindSubItem(ZeString("Kept")), nullptr);
+    EXPECT_EQ(read.GetAttributeString(ZeHashedString("TutorialURL"), ZeString()).ToUTF8(), "https://127.0.0.1/t");
+}
+
+TEST(ZePluginSettingsFiles, NumbersAreHeldToTheirRanges)
+{
+    struct Case
+    {
+        const char* name;
+        const char* stored;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"inside", "5", 5},          {"below", "-7", 0},       {"above", "900", 10},
+        {"huge", "99999999999", 10}, {"not a number", "x", 0}, {"absent", nullptr, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement element(ZeString("Configuration"));
+        if (c.stored != nullptr)
+            element.SetAttribute(ZeHashedString("N"), ZeVariant(ZeString::FromUTF8(c.stored)));
+        EXPECT_EQ(ZeReadSettingInt(element, "N", 3, 0, 10), c.expected);
+    }
+}
+
+TEST(ZePluginSettingsFiles, GlobalSettingsReadFromAFileAreClamped)
+{
+    ZeGlobalSettings& s = ZeGetGlobalSettings();
+    const ZeGlobalSettings saved = s;
+    ZeXMLElement element(ZeString("GPU"));
+    element.SetAttribute(ZeHashedString("FPS"), ZeVariant(int32_t(500)));
+    element.SetAttribute(ZeHashedString("Enable"), ZeVariant(int32_t(9)));
+    element.SetAttribute(ZeHashedString("SamplePreloadingLength"), ZeVariant(int32_t(-3)));
+    element.SetAttribute(ZeHashedString("SampleMaxMemory"), ZeVariant(int32_t(1000000)));
+    element.SetAttribute(ZeHashedString("ParallelLoadingThreads"), ZeVariant(int32_t(0)));
+    ZeStoreContext context{0, &element};
+    ZeWindows::StoreSettings(context);
+    EXPECT_EQ(s.fps, 100);
+    EXPECT_EQ(s.enable, 2);
+    EXPECT_EQ(s.samplePreloadingLength, 0);
+    EXPECT_EQ(s.sampleMaxMemory, 64000);
+    EXPECT_EQ(s.parallelLoadingThreads, 1);
+    s = saved;
+}
+
+// ---- default settings ----
+
+namespace
+{
+ZeGainTestPlugin* NamedGain(const char* name)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    plugin->SetName(ZeString::FromUTF8(name));
+    return plugin;
+}
+
+void SaveSettingsTree(const ZeString& path, double gain)
+{
+    ZeGainTestPlugin* source = NamedGain("Source");
+    ZeTestHost host(source);
+    source->gain.SetValue(gain);
+    ZeXMLElement tree(ZeString("Settings"));
+    ZeStoreContext context{ZeStoreContext::kSaving, &tree};
+    source->Store(context);
+    std::filesystem::create_directories(std::filesystem::path(path.ToUTF8()).parent_path());
+    tree.SaveToFile(path, true);
+}
+} // namespace
+
+TEST_F(ZePluginConfigurationTest, ModuleDefaultsLoadUntilThePluginHasItsOwn)
+{
+    plugin.SetName(ZeString("DefaultsGain"));
+    SaveSettingsTree(plugin.GetModuleDefaultSettingsPath(), -6.0);
+    {
+        ZeGainTestPlugin* fresh = NamedGain("DefaultsGain");
+        ZeTestHost host(fresh);
+        EXPECT_NEAR(fresh->gain.GetValue(), -6.0, 1e-9) << "the module's defaults";
+        fresh->gain.SetValue(-3.0);
+        fresh->SetDefaultSettingsToCurrent();
+        EXPECT_TRUE(ZeFile::Exists(fresh->GetDefaultSettingsPath(), false));
+    }
+    {
+        ZeGainTestPlugin* fresh = NamedGain("DefaultsGain");
+        ZeTestHost host(fresh);
+        EXPECT_NEAR(fresh->gain.GetValue(), -3.0, 1e-9) << "the plug-in's own defaults win";
+    }
+    plugin.ResetDefaultSettings();
+    EXPECT_FALSE(ZeFile::Exists(plugin.GetDefaultSettingsPath(), false));
+    EXPECT_FALSE(ZeFile::Exists(plugin.GetModuleDefaultSettingsPath(), false));
+}
+
+TEST_F(ZePluginConfigurationTest, ResettingWithoutDefaultsShowsNothing)
+{
+    ZeTestMessageBoxes::Clear();
+    plugin.SetName(ZeString("Nothing"));
+    EXPECT_NO_THROW(plugin.ResetDefaultSettings());
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+    EXPECT_FALSE(plugin.LoadDefaultSettings());
+}
+
+TEST_F(ZePluginConfigurationTest, DamagedDefaultsLoadNothing)
+{
+    plugin.SetName(ZeString("Damaged"));
+    WriteBytes(plugin.GetDefaultSettingsPath(), "garbage that is no tree");
+    ZeGainTestPlugin* fresh = NamedGain("Damaged");
+    ZeTestHost host(fresh);
+    EXPECT_NEAR(fresh->gain.GetValue(), 0.0, 1e-9);
+    EXPECT_FALSE(fresh->LoadDefaultSettings());
+    EXPECT_EQ(ReadBytes(plugin.GetDefaultSettingsPath()), "garbage that is no tree") << "the file is kept";
+}
