@@ -21,6 +21,11 @@ public:
     virtual void ProcessMIDIMessage(const uint8_t* /*message*/) noexcept {}
     /// The part's stored form inside the context's element, which the base chose.
     virtual void Store(ZeStoreContext& context) = 0;
+    /// The part's host parameters, added while the base builds its list (CreateParameters).
+    virtual void RegisterParameters() {}
+    /// A second pass of the stored form on the same element, after the base rebuilt its list (what
+    /// refers to parameters by name: links).
+    virtual void StoreSecondPass(ZeStoreContext& /*context*/) {}
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).
@@ -33,4 +38,6 @@ public:
 
     /// Makes the bank of count modulators and gives it to the plug-in (AdoptModulatorBank).
     virtual void MakeModulators(ZeAudioPlugin& plugin, int32_t count) const = 0;
+    /// Makes the list of count multiparameters and gives it to the plug-in (AdoptMultiParameters).
+    virtual void MakeMultiParameters(ZeAudioPlugin& /*plugin*/, int32_t /*count*/) const {}
 };
