@@ -303,6 +303,50 @@ void PutBanks(ZeMultiParameter& multi, const std::vector<BankRecord>& records)
     }
 }
 
+// Natural order of bank names: runs of digits (with an optional sign) compare by value, other
+// characters without case and with accents folded.
+int32_t CompareBankNames(ZeString a, ZeString b)
+{
+    a.FoldDiacritics();
+    a.MakeLower();
+    b.FoldDiacritics();
+    b.MakeLower();
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto startsNumber = [&](const ZeString& s, int32_t i)
+    {
+        return i < s.Length() &&
+               (isDigit(s[i]) || ((s[i] == u'-' || s[i] == u'+') && i + 1 < s.Length() && isDigit(s[i + 1])));
+    };
+    const auto readNumber = [&](const ZeString& s, int32_t& i)
+    {
+        double sign = 1.0;
+        if (s[i] == u'-' || s[i] == u'+')
+            sign = s[i++] == u'-' ? -1.0 : 1.0;
+        double v = 0.0;
+        while (i < s.Length() && isDigit(s[i]))
+            v = v * 10.0 + (s[i++] - u'0');
+        return sign * v;
+    };
+    int32_t i = 0;
+    int32_t j = 0;
+    while (i < a.Length() && j < b.Length())
+    {
+        if (startsNumber(a, i) && startsNumber(b, j))
+        {
+            const double x = readNumber(a, i);
+            const double y = readNumber(b, j);
+            if (x != y)
+                return x < y ? -1 : 1;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j] ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return (a.Length() - i) - (b.Length() - j) < 0 ? -1 : ((a.Length() - i) == (b.Length() - j) ? 0 : 1);
+}
+
 double Draw() noexcept
 {
     const uint32_t k = ZeRandom::Next();
@@ -325,7 +369,7 @@ void ZeMultiParameterBanks::Sort(ZeMultiParameter& multi, int32_t how, int32_t s
                      {
                          if (how <= 2)
                              return a.key - b.key < -1e-10;
-                         const int32_t order = a.name.CompareNatural(0, b.name, 0, 2147483647);
+                         const int32_t order = CompareBankNames(a.name, b.name);
                          return how == 3 ? order < 0 : order > 0;
                      });
     PutBanks(multi, records);
