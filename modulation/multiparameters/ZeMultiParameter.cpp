@@ -183,9 +183,11 @@ ZeMultiParameter::ZeMultiParameter(ZeAudioPlugin* owner, int32_t index)
     , m_index(index)
 {
     SetupParameters();
-    // A value set from outside (the host, a control) reaches the links at once.
-    Value.OnValueApplied.AddHandler(this, [this](ZeParameterEventArgs&) { ApplyValue(false, false); });
-    Value.OnChangeRequest.AddHandler(this, [this](ZeParameterEventArgs&) { ApplyValue(false, false); });
+    // A value set from outside (the host, a control) reaches the links at once. The host may set it
+    // on the audio thread: the locks are only tried, and a refused application is made again at
+    // the next block.
+    Value.OnValueApplied.AddHandler(this, [this](ZeParameterEventArgs&) { Apply(false, false, false); });
+    Value.OnChangeRequest.AddHandler(this, [this](ZeParameterEventArgs&) { Apply(false, false, false); });
 }
 
 ZeMultiParameter::~ZeMultiParameter() = default;
@@ -328,11 +330,8 @@ bool ZeMultiParameter::IsInUse() const noexcept
 {
     if (GUIEditorMode == 22 || Mode == kMeter || !Name.IsEmpty())
         return true;
-    {
-        std::shared_lock lock(m_dependentsLock);
-        if (!m_dependents.empty())
-            return true;
-    }
+    if (m_dependentCount.load(std::memory_order_acquire) > 0)
+        return true;
     return std::any_of(m_links.begin(), m_links.end(),
                        [](const std::unique_ptr<ZeParameterLink>& link) { return link->m_enabled; });
 }
@@ -398,6 +397,7 @@ bool ZeMultiParameter::AddDependent(int32_t index)
     if (std::find(m_dependents.begin(), m_dependents.end(), index) != m_dependents.end())
         return false;
     m_dependents.push_back(index);
+    m_dependentCount.store(static_cast<int32_t>(m_dependents.size()), std::memory_order_release);
     return true;
 }
 
@@ -409,6 +409,7 @@ bool ZeMultiParameter::RemoveDependent(int32_t index)
         return false;
     *it = m_dependents.back();
     m_dependents.pop_back();
+    m_dependentCount.store(static_cast<int32_t>(m_dependents.size()), std::memory_order_release);
     return true;
 }
 
@@ -416,6 +417,7 @@ void ZeMultiParameter::ClearDependents()
 {
     std::unique_lock lock(m_dependentsLock);
     m_dependents.clear();
+    m_dependentCount.store(0, std::memory_order_release);
 }
 
 std::vector<int32_t> ZeMultiParameter::GetDependents() const
@@ -483,6 +485,8 @@ bool ZeMultiParameter::HasTimedBehaviour() const noexcept
 
 bool ZeMultiParameter::NeedsBlockUpdate()
 {
+    if (HasRetry())
+        return true;
     if (Mode == kSwitch || Mode == kTrigger)
     {
         // The switch time matters only when it is set: otherwise the position follows the value.
@@ -499,6 +503,11 @@ void ZeMultiParameter::UpdateBlock(int32_t samples)
 {
     if (m_learning || Mode == kMeter)
         return;
+    if (HasRetry() && !m_transition && std::fabs(m_current - GetValue()) < kEqual)
+    {
+        Apply(false, false, false);
+        return;
+    }
     if (m_transition)
     {
         if (!m_lock.TryLockInline())
@@ -641,28 +650,27 @@ bool ZeMultiParameter::Apply(bool notify, bool force, bool wait)
         if (m_owner == nullptr)
             return false;
         // The audio thread holds the plug-in lock already (it is recursive); other threads wait.
-        // The object lock is only tried on the audio thread: a busy list keeps the value.
+        // Without waiting a busy lock keeps the value for the next block.
         TryOrWait plugin(m_owner->GetPluginLock(), wait);
-        if (!plugin.IsHeld())
+        TryOrWait object(m_lock, wait && plugin.IsHeld());
+        if (!plugin.IsHeld() || !object.IsHeld())
         {
             if (wait)
                 throw ZeException("", "Could not acquire lock.", ZeErrorCode::General);
+            m_retry.store(true, std::memory_order_relaxed);
             return false;
         }
-        TryOrWait object(m_lock, wait);
-        if (!object.IsHeld())
-        {
-            if (wait)
-                throw ZeException("", "Could not acquire lock.", ZeErrorCode::General);
-            return false;
-        }
+        m_retry.store(false, std::memory_order_relaxed);
         PushThroughLinks(c);
     }
     if (notify)
         Value.NotifyChange(false, true, false);
     if (wait)
         Value.PostChangeEvent();
-    // Dependents settle after this one; on the audio thread only when the list is free.
+    // Dependents settle after this one; on the audio thread only when the list is free. The count
+    // spares the lock when there are none (the usual case).
+    if (m_dependentCount.load(std::memory_order_acquire) == 0)
+        return true;
     std::shared_lock lock(m_dependentsLock, std::defer_lock);
     if (wait)
         lock.lock();

@@ -110,6 +110,8 @@ public:
     /// "Meter": the value follows the first enabled link's target (audio thread).
     void UpdateMeter();
     bool IsSwitchOn() const noexcept;
+    /// An application refused by a busy lock waits for the next block.
+    bool HasRetry() const noexcept { return m_retry.load(std::memory_order_relaxed); }
     void StartTransition(bool setValue);
     bool HasTimedBehaviour() const noexcept;
     /// The bank value of a link at bank i and fraction f (nearest bank r when not interpolating),
@@ -254,8 +256,10 @@ private:
     double m_direction = 0.0;
     double m_previousTrigger = 0.0;
     std::atomic<int32_t> m_applyGuard{0};
+    std::atomic<bool> m_retry{false};
     std::atomic<int32_t> m_textGuard{0};
     std::atomic<int32_t> m_valueGuard{0};
     std::vector<int32_t> m_dependents;
+    std::atomic<int32_t> m_dependentCount{0};
     mutable std::shared_mutex m_dependentsLock;
 };

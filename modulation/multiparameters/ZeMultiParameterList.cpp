@@ -110,7 +110,10 @@ void ZeMultiParameterList::ProcessBlock(float**, int32_t n)
 {
     // The flag is recomputed here as well: the settings it reads change without telling the list.
     UpdateActive();
-    if (!m_active)
+    bool retry = false;
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+        retry = retry || multi->HasRetry();
+    if (!m_active && !retry)
         return;
     bool update = false;
     bool meter = false;

@@ -8,8 +8,10 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -499,4 +501,32 @@ TEST(ZeMultiParameterTest, MovingMultiParametersAllocateNothingPerBlock)
     EXPECT_GT(g.Target(2), 0.0);
     EXPECT_EQ(counts.first, 0);
     EXPECT_EQ(counts.later, 0);
+}
+
+TEST(ZeMultiParameterTest, AHostValueThatMeetsABusyListIsAppliedAtTheNextBlock)
+{
+    MultiGain g;
+    g.Link(0, 0);
+    ZeMultiParameter& m = g.Multi(0);
+    const int32_t index = g.plugin->FindParameterObject(&m.Value);
+    std::atomic<int32_t> stage{0};
+    // Another thread edits the link list while the host sets the value.
+    std::thread editor(
+        [&]
+        {
+            ZeLockGuard guard(m.GetLock(), true, 1);
+            stage = 1;
+            while (stage.load() != 2)
+                std::this_thread::yield();
+        });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    g.plugin->SetParameterValue(index, 0.8);
+    EXPECT_EQ(g.Target(0), 0.0) << "the busy list is only tried";
+    EXPECT_TRUE(m.HasRetry());
+    stage = 2;
+    editor.join();
+    g.Block(64);
+    EXPECT_NEAR(g.Target(0), 0.8, 1e-12);
+    EXPECT_FALSE(m.HasRetry());
 }
