@@ -4,6 +4,7 @@
 
 #include "core/ZeColor.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 
 #include <algorithm>
@@ -332,6 +333,7 @@ bool ZeMultiParameter::LoadPreset(ZeXMLElement& preset)
     ZeXMLElement* data = preset.FindSubItem(ZeString("Data"));
     if (data == nullptr)
         throw ZeException("", "Value doesn't have correct format.", ZeErrorCode::General);
+    ZeUndoStoreGuard undo(m_owner);
     ZeStoreContext context{0, data};
     StoreLocked(context, true);
     ApplyValue(true, true);

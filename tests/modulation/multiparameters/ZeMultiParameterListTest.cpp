@@ -93,6 +93,20 @@ TEST(ZeMultiParameterListTest, MovingMovesSettingsFromSlotToSlotInOneUndoStep)
     EXPECT_EQ(rig.Multi(0).Name, ZeString("1"));
 }
 
+TEST(ZeMultiParameterListTest, ExpressionsReadMovedMultiParametersAtTheirNewPlaces)
+{
+    Rig rig(4);
+    ZeMultiParameter& reader = rig.Multi(3);
+    ZeParameterLink* link = reader.AddLink(rig.Target(1));
+    link->m_expression.SetEnabled(true);
+    link->m_expression.SetExpression(ZeString("x*MP1+mp2-mp9"));
+    reader.ValueMode = ZeMultiParameter::kExpressionValueMode;
+    reader.VMExpression = ZeString("{mp1*100}");
+    rig.List().MoveTo(0, 2);
+    EXPECT_EQ(rig.Multi(3).GetLink(0)->m_expression.GetText(), ZeString("x*MP3+mp1-mp9"));
+    EXPECT_EQ(rig.Multi(3).VMExpression, ZeString("{mp3*100}"));
+}
+
 TEST(ZeMultiParameterListTest, ReorderRefusesAPermutationThatWouldLoseSettings)
 {
     Rig rig;
