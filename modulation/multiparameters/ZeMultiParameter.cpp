@@ -3,6 +3,7 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 
 #include "core/ZeGlobalDefaults.h"
+#include "core/text/ZeStringList.h"
 #include "core/text/ZeValueText.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 
@@ -1008,19 +1009,17 @@ double ZeMultiParameter::GetValueFromText(const ZeString& text)
     {
         if (ValueMode == 3)
         {
-            // The bank whose name matches best ignoring case: whole equality first, then a prefix.
+            // The bank whose name scores highest against the text (the framework's word-list
+            // similarity); the first of equal scores, bank 0 when none scores above 0.
+            ZeArray<ZeString> typed;
+            text.SplitByChar(u' ', typed);
             int32_t best = 0;
             int32_t bestScore = 0;
             for (int32_t i = 0; i < b; ++i)
             {
-                const ZeString name = GetBankName(i);
-                int32_t score = 0;
-                if (!name.IsEmpty() && name.EqualsNoCase(text))
-                    score = 3;
-                else if (!name.IsEmpty() && !text.IsEmpty() && name.FindNoCase(text) >= 0)
-                    score = 2;
-                else if (!name.IsEmpty() && !text.IsEmpty() && text.FindNoCase(name) >= 0)
-                    score = 1;
+                ZeArray<ZeString> words;
+                GetBankName(i).SplitByChar(u' ', words);
+                const int32_t score = ZeWordListSimilarity(typed, words);
                 if (score > bestScore)
                 {
                     best = i;

@@ -530,3 +530,17 @@ TEST(ZeMultiParameterTest, AHostValueThatMeetsABusyListIsAppliedAtTheNextBlock)
     EXPECT_NEAR(g.Target(0), 0.8, 1e-12);
     EXPECT_FALSE(m.HasRetry());
 }
+
+TEST(ZeMultiParameterTest, TypedBankNamesFindTheBestMatchingBank)
+{
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    m.Mode = ZeMultiParameter::kBanks;
+    m.BankCount = 3;
+    m.ResizeBankNames();
+    m.BankName = {ZeString("Soft"), ZeString("Hard clip"), ZeString("Warm")};
+    m.ValueMode = 3;
+    EXPECT_EQ(m.GetValueFromText(ZeString("hard")), 0.5);
+    EXPECT_EQ(m.GetValueFromText(ZeString("Warm")), 1.0);
+    EXPECT_EQ(m.GetValueFromText(ZeString("zzz")), 0.0) << "no score above 0 gives bank 0";
+}
