@@ -221,7 +221,26 @@ void ZeMultiParameterList::StoreSecondPass(ZeStoreContext& context)
         if (!context.IsSaving())
             multi.ApplyValue(false, true);
     }
+    if (!context.IsSaving())
+        RegisterDependencies();
     UpdateActive();
+}
+
+void ZeMultiParameterList::RegisterDependencies()
+{
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+        multi->ClearDependents();
+    for (int32_t reader = 0; reader < GetCount(); ++reader)
+        for (const std::unique_ptr<ZeParameterLink>& link : Get(reader).GetLinks())
+        {
+            ZeParameterExpressionProgram* program = link->m_expression.GetProgram();
+            if (!link->m_enabled || !link->m_expression.IsEnabled() || program == nullptr || !program->IsValid())
+                continue;
+            for (const ZeParameterExpressionProgram::Reference& reference : program->GetReferences())
+                if (reference.multiParameter && reference.index >= 0 && reference.index < GetCount() &&
+                    reference.index != reader)
+                    Get(reference.index).AddDependent(reader);
+        }
 }
 
 void ZeMultiParameterList::ResetAll()
@@ -321,6 +340,7 @@ void ZeMultiParameterList::Reorder(const std::vector<int32_t>& permutation)
         RenumberMultiParameterReferences(multi.VMExpression, newPositionOf);
         RenumberMultiParameterReferences(multi.VMExpressionToValue, newPositionOf);
     }
+    RegisterDependencies();
     for (int32_t i = 0; i < count; ++i)
         Get(i).ApplyValue(false, true);
     UpdateActive();

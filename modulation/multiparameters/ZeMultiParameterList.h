@@ -75,6 +75,9 @@ public:
     void DefaultsToCurrentValues(const std::vector<bool>& selected);
     /// Every multiparameter reset (a full random).
     void ResetAll();
+    /// The dependents made again from the link expressions: a multiparameter whose expressions read
+    /// "mp" + n is applied again after multiparameter n (after loads, reorders and link edits).
+    void RegisterDependencies();
 
     // ---- templates ("MPTemplate" files; ZeMultiParameterTemplates.cpp) ----
     /// Writes the template of the selected, named multiparameters to path (through a temporary

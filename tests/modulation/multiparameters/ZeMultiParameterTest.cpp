@@ -4,6 +4,7 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 
 #include "core/ZeGlobalDefaults.h"
+#include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -543,4 +544,44 @@ TEST(ZeMultiParameterTest, TypedBankNamesFindTheBestMatchingBank)
     EXPECT_EQ(m.GetValueFromText(ZeString("hard")), 0.5);
     EXPECT_EQ(m.GetValueFromText(ZeString("Warm")), 1.0);
     EXPECT_EQ(m.GetValueFromText(ZeString("zzz")), 0.0) << "no score above 0 gives bank 0";
+}
+
+TEST(ZeMultiParameterTest, AnExpressionReaderFollowsTheMultiParameterItReads)
+{
+    MultiGain g;
+    ZeMultiParameterLink& link = g.Link(0, 0);
+    link.m_expression.SetEnabled(true);
+    link.m_expression.SetExpression(ZeString("mp2"));
+    g.plugin->GetMultiParameters()->RegisterDependencies();
+    EXPECT_EQ(g.Multi(1).GetDependents(), std::vector<int32_t>{0});
+    g.Multi(1).SetValue(0.7);
+    EXPECT_NEAR(g.Target(0), 0.7, 1e-12) << "moving multiparameter 2 applies its reader again";
+}
+
+TEST(ZeMultiParameterTest, CustomDataCarriesTheStorableValues)
+{
+    MultiGain g;
+    ZeXMLElement element(ZeString("Custom"));
+    g.Multi(0).Value.SetValue(0.25);
+    g.Multi(1).Value.SetValue(0.75);
+    g.Multi(1).StorableInPresets = false;
+    for (int32_t i = 0; i < 3; ++i)
+        g.Multi(i).SaveValueToElement(element, true, 10);
+    EXPECT_EQ(element.GetAttributeString(ZeHashedString(ZeString("11")), ZeString()).ToDouble(), 0.25);
+    EXPECT_FALSE(element.HasAttribute(ZeHashedString(ZeString("12"))));
+    g.Link(0, 0);
+    g.Multi(0).Value.SetValue(0.0);
+    double values[3] = {-1.0, -1.0, -1.0};
+    g.Multi(0).LoadValueFromElement(element, values, true, 10);
+    EXPECT_EQ(values[0], 0.25);
+    EXPECT_NEAR(g.Target(0), 0.25, 1e-12);
+    // A missing attribute gives the default; a locked multiparameter ignores the data.
+    g.Multi(2).Value.SetValue(0.9);
+    bool locked = true;
+    g.Multi(2).m_lockIndicator = &locked;
+    g.Multi(2).LoadValueFromElement(element, nullptr, false, 10);
+    EXPECT_EQ(g.Multi(2).GetValue(), 0.9);
+    locked = false;
+    g.Multi(2).LoadValueFromElement(element, nullptr, false, 10);
+    EXPECT_EQ(g.Multi(2).GetValue(), 0.5);
 }
