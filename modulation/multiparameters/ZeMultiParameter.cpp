@@ -91,7 +91,16 @@ ZeMultiParameterLink::ZeMultiParameterLink(ZeAudioPlugin* plugin)
 
 std::unique_ptr<ZeParameterLink> ZeMultiParameter::MakeLink()
 {
-    return std::make_unique<ZeMultiParameterLink>(m_owner);
+    auto link = std::make_unique<ZeMultiParameterLink>(m_owner);
+    // A range applied from outside (a link parameter of the host, an editor) moves the targets.
+    for (ZeDoubleParameter* range : {&link->m_value, &link->m_maxValue, &link->m_range})
+        range->OnValueApplied.AddHandler(this, [this](ZeParameterEventArgs&) { Apply(false, false, false); });
+    return link;
+}
+
+bool ZeMultiParameter::CreateLinkParametersIfNeeded()
+{
+    return CreateLinkParameters();
 }
 
 void ZeMultiParameter::StoreLink(ZeParameterLink& link, ZeStoreContext& context)
@@ -184,6 +193,7 @@ ZeMultiParameter::ZeMultiParameter(ZeAudioPlugin* owner, int32_t index)
     , m_index(index)
 {
     SetupParameters();
+    CreateLinkParameters();
     // A value set from outside (the host, a control) reaches the links at once. The host may set it
     // on the audio thread: the locks are only tried, and a refused application is made again at
     // the next block.
@@ -264,6 +274,15 @@ void ZeMultiParameter::RegisterHostParameters()
     plugin->AddParameter(&Enabled, group);
     Visible.SetOrderValue(0);
     plugin->AddParameter(&Visible, group);
+    // The host faces of the first eight links, while they exist: set 0 beside the value, the
+    // others later in the list.
+    if (LinkParameterBlock* block = GetLinkParameters())
+        for (int32_t set = 0; set < kLinkParameterSets; ++set)
+            for (ZeLinkParameter& parameter : (*block)[static_cast<size_t>(set)].parameters)
+            {
+                parameter.SetOrderValue(set == 0 ? 3 : 71);
+                plugin->AddParameter(&parameter, group);
+            }
 }
 
 // [SECTION] queries ---------------------------------------------------------------------------------------

@@ -86,6 +86,9 @@ public:
     void RegisterHostParameters();
     /// "Param " + (index + 1) as the value's name and short name.
     void SetHostNames();
+    /// The host faces of the links ("Parameter 1 Value" ...) made or deleted as they are wanted;
+    /// true when that changed the plug-in's parameter set.
+    bool CreateLinkParametersIfNeeded();
 
     // ---- value application (audio thread through UpdateBlock, else GUI and host threads) ----
     /// Computes the effective value and pushes it through every enabled link; true when applied.

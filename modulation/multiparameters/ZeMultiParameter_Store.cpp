@@ -315,6 +315,13 @@ void ZeMultiParameter::StoreLocked(ZeStoreContext& context, bool withLinks)
     ZeLockGuard plugin(root.GetPluginLock(), true, 1);
     ZeLockGuard process(root.GetProcessLock(), true, 1);
     Store(context);
+    if (CreateLinkParametersIfNeeded())
+    {
+        // Listeners pick up the changed parameter set at once.
+        ZePluginEventArgs args{m_owner, 0};
+        m_owner->OnClearParametersRequest.ExecuteImmediately(args);
+        m_owner->OnRebuildParametersRequest.ExecuteImmediately(args);
+    }
     if (withLinks)
         StoreLinkPass(context);
 }

@@ -585,3 +585,14 @@ TEST(ZeMultiParameterTest, CustomDataCarriesTheStorableValues)
     g.Multi(2).LoadValueFromElement(element, nullptr, false, 10);
     EXPECT_EQ(g.Multi(2).GetValue(), 0.5);
 }
+
+TEST(ZeMultiParameterTest, AChangedLinkRangeMovesTheTargets)
+{
+    MultiGain g;
+    ZeMultiParameterLink& link = g.Link(0, 0, 0.0, 1.0);
+    g.Multi(0).SetValue(0.5);
+    ASSERT_NEAR(g.Target(0), 0.5, 1e-12);
+    if (link.m_maxValue.SetNormalizedValue(0.5))
+        link.m_maxValue.ApplyNormalizedValue(0.5);
+    EXPECT_NEAR(g.Target(0), 0.25, 1e-12);
+}
