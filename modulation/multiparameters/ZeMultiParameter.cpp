@@ -341,6 +341,23 @@ bool ZeMultiParameter::IsShown(bool requireName) const noexcept
     return Visible.IsOn() && (!requireName || !Name.IsEmpty()) && advanced;
 }
 
+bool ZeMultiParameter::IsShownWithMaster() const noexcept
+{
+    const bool advanced = !GUIAdvanced || (m_owner != nullptr && m_owner->m_deviceAdvanced);
+    return Visible.IsOn() && advanced && (m_visibilityMaster == nullptr || m_visibilityMaster->GetValue() >= 0.5);
+}
+
+void ZeMultiParameter::Refresh()
+{
+    if (Name.IsEmpty())
+        return;
+    ResetTransitionState();
+    if (!(Mode == kTrigger && Randomizer) && !ControlsMPs)
+        ApplyValue(true, false);
+    Name.Trim();
+    RemoveDisabledLinks();
+}
+
 bool ZeMultiParameter::IsActive() const noexcept
 {
     return Enabled.IsOn() && (!GUIAdvanced || (m_owner != nullptr && m_owner->m_deviceAdvanced));

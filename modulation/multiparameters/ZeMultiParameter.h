@@ -140,6 +140,15 @@ public:
     /// The host step count of "Value".
     int32_t GetHostStepCount() const noexcept;
     bool IsShown(bool requireName) const noexcept;
+    /// IsShown without the name, and, with a visibility master, only while the master's value is
+    /// at least 0.5.
+    bool IsShownWithMaster() const noexcept;
+    /// The developer tools' refresh of a named multiparameter: transition reset, applied again
+    /// (not a randomizer trigger, not one that drives other multiparameters), the name trimmed and
+    /// the links that are off deleted.
+    void Refresh();
+    /// Not owned; null: none.
+    ZeMultiParameter* m_visibilityMaster = nullptr;
     bool IsActive() const noexcept;
     /// In use: a spacer, a meter, named, with dependents or an enabled link (stored only then).
     bool IsInUse() const noexcept;

@@ -5,6 +5,8 @@
 
 #include "core/ZeGlobalDefaults.h"
 #include "core/containers/ZeHashMap.h"
+#include "drawing/ZeContent.h"
+#include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
 
@@ -393,18 +395,26 @@ void ZeMultiParameterList::CurrentValuesToDefaults(const std::vector<bool>& sele
 
 void ZeMultiParameterList::DefaultsToCurrentValues(const std::vector<bool>& selected)
 {
-    for (int32_t i = 0; i < GetCount(); ++i)
+    try
     {
-        if (!IsSelected(selected, i))
-            continue;
-        ZeMultiParameter& multi = Get(i);
-        const double v =
-            std::max(std::min(multi.Value.GetDefault(), multi.Value.GetMaximum()), multi.Value.GetMinimum());
-        multi.Value.SetValue(v);
-        multi.ResetTransitionState();
-        multi.Value.NotifyChange(false, true, true);
-        if (multi.Enabled.IsOn())
-            multi.ApplyValue(false, true);
+        for (int32_t i = 0; i < GetCount(); ++i)
+        {
+            if (!IsSelected(selected, i))
+                continue;
+            ZeMultiParameter& multi = Get(i);
+            const double v =
+                std::max(std::min(multi.Value.GetDefault(), multi.Value.GetMaximum()), multi.Value.GetMinimum());
+            multi.Value.SetValue(v);
+            multi.ResetTransitionState();
+            multi.Value.NotifyChange(false, true, true);
+            if (multi.Enabled.IsOn())
+                multi.ApplyValue(false, true);
+        }
+    }
+    catch (const ZeException& e)
+    {
+        // The rows done so far keep their new values.
+        ShowErrorBox(nullptr, ZeContentPtr(e.GetMessage(), 24), ZeString());
     }
 }
 

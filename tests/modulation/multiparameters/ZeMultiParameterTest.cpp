@@ -596,3 +596,24 @@ TEST(ZeMultiParameterTest, AChangedLinkRangeMovesTheTargets)
         link.m_maxValue.ApplyNormalizedValue(0.5);
     EXPECT_NEAR(g.Target(0), 0.25, 1e-12);
 }
+
+TEST(ZeMultiParameterTest, RefreshAndTheVisibilityMaster)
+{
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    g.Link(0, 0).m_enabled = false;
+    g.Link(0, 1);
+    m.Refresh();
+    EXPECT_EQ(m.GetLinkCount(), 2) << "an unnamed multiparameter is left alone";
+    m.Name = ZeString(" Named ");
+    m.Value.SetValue(0.6);
+    m.Refresh();
+    EXPECT_EQ(m.Name, ZeString("Named"));
+    EXPECT_EQ(m.GetLinkCount(), 1);
+    EXPECT_NEAR(g.Target(1), 0.6, 1e-12);
+    m.m_visibilityMaster = &g.Multi(1);
+    g.Multi(1).Value.SetValue(0.4);
+    EXPECT_FALSE(m.IsShownWithMaster());
+    g.Multi(1).Value.SetValue(0.5);
+    EXPECT_TRUE(m.IsShownWithMaster());
+}
