@@ -227,7 +227,7 @@ void ZeMultiParameter::SetupParameters()
     m_current = 0.5;
     Value.SetupRange(nullptr, Text("Param"), Text("Param"), ZeString(), 0.0, 1.0, 0.5);
     Value.SetFlag(ZeParameterFlag::Immediate, true);
-    Value.SetFlag(ZeParameterFlag::Automatable, false);
+    Value.SetFlag(ZeParameterFlag::Automatable, true);
     SetHostNames();
     Origin = 0.0;
     Speed.SetupRange(nullptr, Text("Speed"), ZeString("~"), ZeString(), 0.0, 10.0, 0.0);

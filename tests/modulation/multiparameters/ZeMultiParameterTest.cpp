@@ -66,6 +66,7 @@ TEST(ZeMultiParameterTest, TheValuesAreFixedHostSlotsOfTheGroup)
         const int32_t index = g.plugin->FindParameterByID(id);
         ASSERT_GE(index, 0) << i;
         EXPECT_EQ(g.plugin->GetRecord(index)->parameter, &g.Multi(i).Value);
+        EXPECT_TRUE(g.Multi(i).Value.HasFlag(ZeParameterFlag::Automatable)) << "the host automates the value";
     }
     ZeString enabled("MultiParameters - Param 2 - Enabled");
     EXPECT_GE(g.plugin->FindParameterByID(enabled), 0);
