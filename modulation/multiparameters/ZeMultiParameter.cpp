@@ -834,8 +834,17 @@ void ZeMultiParameter::PushThroughLinks(double c)
         if (restoring || previous > 0.5 || !(c > 0.5))
             return;
     }
+    // Each link is a large object of its own (shape, expression, three range parameters): asking for
+    // the lines of all of them first lets the memory fetch them side by side, not one by one.
     for (const std::unique_ptr<ZeParameterLink>& link : m_links)
-        if (link->m_enabled)
+    {
+        __builtin_prefetch(&link->m_enabled);
+        __builtin_prefetch(&link->m_expression);
+        __builtin_prefetch(&link->m_value.GetDoubleBinding());
+        __builtin_prefetch(&link->m_maxValue.GetDoubleBinding());
+    }
+    for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+        if (link->m_enabled && link->m_expression.IsEnabled())
             link->m_expression.FillVariables(plugin, &m_links);
     const size_t count = m_links.size();
     for (size_t i = 0; i < count; ++i)
@@ -856,8 +865,13 @@ void ZeMultiParameter::PushThroughLinks(double c)
         if (!post)
             d = std::clamp(link.m_expression.Evaluate(d), 0.0, 1.0);
         const ZeParameterLink& source = i > 0 && link.m_useFirstRange ? *m_links[0] : link;
-        double t = ApplyRangeMode(2.0 * d - 1.0, source.m_value.GetValue(), source.m_maxValue.GetValue(),
-                                  source.m_range.GetValue(), source.m_rangeMode, link.m_invert ? 1 : 0);
+        // Only the range values the mode uses are read: each lives in a parameter object of its own
+        // (a walk over many links waits on memory for every one it touches).
+        const int32_t mode = source.m_rangeMode;
+        const double end = mode == static_cast<int32_t>(ZeRangeMode::Interval) ? source.m_maxValue.GetValue() : 0.0;
+        const double range =
+            mode >= 0 && mode < static_cast<int32_t>(ZeRangeMode::Interval) ? source.m_range.GetValue() : 0.0;
+        double t = ApplyRangeMode(2.0 * d - 1.0, source.m_value.GetValue(), end, range, mode, link.m_invert ? 1 : 0);
         if (post)
             t = std::clamp(link.m_expression.Evaluate(t), 0.0, 1.0);
         link.ApplyTo(t);
