@@ -303,10 +303,19 @@ void ZeMultiParameterList::Reorder(const std::vector<int32_t>& permutation)
         ZeStoreContext loading{0, elements[static_cast<size_t>(i)].get()};
         Get(i).Store(loading);
     }
-    for (int32_t i = 0; i < count; ++i)
+    // A link pass that fails is reported and ends the link passes; the references are renamed all
+    // the same.
+    try
     {
-        ZeStoreContext loading{0, elements[static_cast<size_t>(i)].get()};
-        Get(i).StoreLinkPass(loading);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            ZeStoreContext loading{0, elements[static_cast<size_t>(i)].get()};
+            Get(i).StoreLinkPass(loading);
+        }
+    }
+    catch (const ZeException& e)
+    {
+        ShowErrorBox(nullptr, ZeContentPtr(e.GetMessage(), 24), ZeString());
     }
     // Links that target a moved multiparameter (its value or its settings) follow it: those of the
     // multiparameters and those of the modulators.

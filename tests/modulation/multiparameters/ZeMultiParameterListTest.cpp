@@ -119,6 +119,7 @@ TEST(ZeMultiParameterListTest, ReorderRefusesAPermutationThatWouldLoseSettings)
     EXPECT_EQ(rig.UndoCount(), before);
     rig.plugin->ReorderMultiParameters({2, 1, 0});
     EXPECT_EQ(rig.Multi(2).Name, ZeString("A"));
+    EXPECT_EQ(rig.UndoCount(), before + 1) << "one undo step";
 }
 
 TEST(ZeMultiParameterListTest, OneUndoStepForNestedGuards)
@@ -192,7 +193,15 @@ TEST(ZeMultiParameterListTest, AFullRandomResetsTheMultiParametersAndAVariationK
     Rig rig;
     rig.Multi(0).Name = ZeString("kept");
     rig.Multi(0).AddLink(rig.Target(0));
-    rig.plugin->GenerateRandomSettings(0.1);
+    rig.plugin->extras[1]->SetValue(0.95);
+    for (uint64_t seed : {3ull, 4ull, 5ull, 6ull})
+    {
+        ZeRandom::SetState(seed);
+        rig.plugin->extras[1]->SetValue(0.95);
+        rig.plugin->GenerateRandomSettings(0.1);
+        EXPECT_GE(rig.plugin->extras[1]->GetValue(), 0.85);
+        EXPECT_LE(rig.plugin->extras[1]->GetValue(), 1.0);
+    }
     EXPECT_EQ(rig.Multi(0).Name, ZeString("kept"));
     rig.plugin->GenerateRandomSettings(1.0);
     EXPECT_TRUE(rig.Multi(0).Name.IsEmpty());
