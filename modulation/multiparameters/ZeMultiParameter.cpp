@@ -6,6 +6,7 @@
 #include "core/text/ZeStringList.h"
 #include "core/text/ZeValueText.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "plugin/parameters/ZeNamedChoices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -321,6 +322,41 @@ bool ZeMultiParameter::IsContinuous() const noexcept
     if (Mode == kSwitch || Mode == kTrigger)
         return false;
     return !(Mode == kBanks && GUIEditorMode >= 9 && GUIEditorMode <= 15);
+}
+
+ZeValueBinding_ChoiceList& ZeMultiParameter::CreateItemBinding(std::unique_ptr<ZeValueBinding_ChoiceList>& slot)
+{
+    if (slot != nullptr)
+        return *slot;
+    std::vector<ZeString> items;
+    int32_t current = 0;
+    int32_t byDefault = 0;
+    const double defaultValue = Value.GetDefault();
+    if (Mode == kBanks)
+    {
+        ResizeBankNames();
+        const int32_t b = BankCount;
+        const int32_t p = CyclicMode ? b : b - 1;
+        for (int32_t i = 0; i < b; ++i)
+        {
+            const ZeString& check = BankNameCheck[static_cast<size_t>(i)];
+            items.push_back(ValueMode == 7 ? ZeString::FromInteger(i + 1)
+                                           : (!check.IsEmpty() ? check : BankName[static_cast<size_t>(i)]));
+        }
+        current = static_cast<int32_t>(std::nearbyint(p * m_current)) % std::max(1, b);
+        byDefault = static_cast<int32_t>(std::nearbyint((b - 1) * defaultValue));
+    }
+    else
+    {
+        const int32_t n = std::max(StepCount.GetValue(), 2);
+        for (int32_t i = 0; i < n; ++i)
+            items.push_back(GetValueText(static_cast<double>(i) / (n - 1)));
+        current = static_cast<int32_t>(std::nearbyint((n - 1) * m_current));
+        byDefault = static_cast<int32_t>(std::nearbyint((n - 1) * defaultValue));
+    }
+    slot = std::make_unique<ZeBankNameBinding>(ZeValueRef<int32_t>(byDefault), items);
+    slot->SetIndex(current);
+    return *slot;
 }
 
 int32_t ZeMultiParameter::GetHostStepCount() const noexcept

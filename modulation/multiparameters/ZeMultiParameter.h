@@ -14,6 +14,7 @@
 #include <vector>
 
 class ZeMultiParameter;
+class ZeValueBinding_ChoiceList;
 
 /// A link of a multiparameter: a parameter link with one target value per bank and the switch that
 /// interpolates between neighbouring banks.
@@ -137,6 +138,11 @@ public:
     double GetValueFromText(const ZeString& text);
     double TextToValue(const ZeString& text) override { return GetValueFromText(text); }
     bool IsContinuous() const noexcept;
+    /// The items of a stepped control, made once into slot (an existing binding is returned as it
+    /// is): in "Banks" one item per bank (its check name when set, else its name; "1" to the bank
+    /// count in value mode 7), else the value texts of max(step count, 2) steps. The binding holds the
+    /// current item and, as default, the default value's item.
+    ZeValueBinding_ChoiceList& CreateItemBinding(std::unique_ptr<ZeValueBinding_ChoiceList>& slot);
     /// The host step count of "Value".
     int32_t GetHostStepCount() const noexcept;
     bool IsShown(bool requireName) const noexcept;

@@ -4,8 +4,10 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 
 #include "core/ZeGlobalDefaults.h"
+#include "drawing/ZeContent.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "plugin/parameters/ZeNamedChoices.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -617,4 +619,31 @@ TEST(ZeMultiParameterTest, RefreshAndTheVisibilityMaster)
     EXPECT_FALSE(m.IsShownWithMaster());
     g.Multi(1).Value.SetValue(0.5);
     EXPECT_TRUE(m.IsShownWithMaster());
+}
+
+TEST(ZeMultiParameterTest, SteppedControlsShowBankNamesOrValueTexts)
+{
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    m.StepCount.SetValue(5);
+    m.SetValue(0.75);
+    std::unique_ptr<ZeValueBinding_ChoiceList> slot;
+    ZeValueBinding_ChoiceList& steps = m.CreateItemBinding(slot);
+    EXPECT_EQ(steps.GetCount(), 5);
+    EXPECT_EQ(steps.GetValue(), 3);
+    EXPECT_EQ(steps.GetItemContent(4).GetText(), m.GetValueText(1.0));
+    EXPECT_EQ(&m.CreateItemBinding(slot), &steps) << "made once";
+    m.Mode = ZeMultiParameter::kBanks;
+    m.BankCount = 3;
+    m.ResizeBankNames();
+    m.BankName = {ZeString("Soft"), ZeString("Mid"), ZeString("Hard")};
+    m.BankNameCheck[1] = ZeString("M");
+    m.SetValue(1.0);
+    std::unique_ptr<ZeValueBinding_ChoiceList> banks;
+    m.CreateItemBinding(banks);
+    EXPECT_EQ(banks->GetCount(), 3);
+    EXPECT_EQ(banks->GetItemContent(1).GetText(), ZeString("M"));
+    EXPECT_EQ(banks->GetValue(), 2);
+    banks->ResetToDefault();
+    EXPECT_EQ(banks->GetValue(), 1) << "the default value 0.5 is the middle bank";
 }
