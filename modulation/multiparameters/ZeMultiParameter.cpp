@@ -275,6 +275,15 @@ void ZeMultiParameter::RegisterHostParameters()
     plugin->AddParameter(&Enabled, group);
     Visible.SetOrderValue(0);
     plugin->AddParameter(&Visible, group);
+    if (plugin->m_exposeMultiParameterSettings)
+    {
+        SwitchTime.SetOrderValue(3);
+        plugin->AddParameter(&SwitchTime, group);
+        Speed.SetOrderValue(80501);
+        plugin->AddParameter(&Speed, group);
+        StepCount.SetOrderValue(100400);
+        plugin->AddParameter(&StepCount, group);
+    }
     // The host faces of the first eight links, while they exist: set 0 beside the value, the
     // others later in the list.
     if (LinkParameterBlock* block = GetLinkParameters())

@@ -116,6 +116,8 @@ public:
     /// looks at multiparameters first.
     int32_t m_multiParameterCount = 0;
     bool m_searchMultiParameterGain = false;
+    /// The multiparameters' "Switch time", "Speed" and "Step count" are host parameters too.
+    bool m_exposeMultiParameterSettings = false;
 
     // ---- life cycle ----
     virtual void InitializePlugin();

@@ -647,3 +647,15 @@ TEST(ZeMultiParameterTest, SteppedControlsShowBankNamesOrValueTexts)
     banks->ResetToDefault();
     EXPECT_EQ(banks->GetValue(), 1) << "the default value 0.5 is the middle bank";
 }
+
+TEST(ZeMultiParameterTest, ExposedSettingsAreHostParametersOfTheirGroup)
+{
+    auto* plugin = new ZeGainTestPlugin(0, 2);
+    plugin->m_exposeMultiParameterSettings = true;
+    ZeTestHost host(plugin);
+    for (const char* id : {"MultiParameters - Param 2 - Switch time", "MultiParameters - Param 2 - Speed",
+                           "MultiParameters - Param 1 - Step count"})
+        EXPECT_GE(plugin->FindParameterByID(ZeString::FromUTF8(id)), 0) << id;
+    MultiGain plain;
+    EXPECT_LT(plain.plugin->FindParameterByID(ZeString("MultiParameters - Param 1 - Speed")), 0);
+}
