@@ -1,5 +1,5 @@
 // ZePluginPart: a part of a plug-in whose class lives in a library above the plug-in base (the
-// modulator bank today), and ZePluginPartMaker, which builds such parts for the base.
+// modulator bank, the multiparameters), and ZePluginPartMaker, which builds such parts for the base.
 #pragma once
 
 #include <cstdint>
