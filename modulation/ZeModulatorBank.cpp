@@ -3,6 +3,7 @@
 #include "modulation/ZeModulatorBank.h"
 
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
 
 #include <cmath>
 
@@ -144,6 +145,12 @@ public:
         auto bank = std::make_unique<ZeModulatorBank>(&plugin, count);
         ZeModulatorBank* view = bank.get();
         plugin.AdoptModulatorBank(view, std::move(bank));
+    }
+    void MakeMultiParameters(ZeAudioPlugin& plugin, int32_t count) const override
+    {
+        auto list = std::make_unique<ZeMultiParameterList>(&plugin, count);
+        ZeMultiParameterList* view = list.get();
+        plugin.AdoptMultiParameters(view, std::move(list));
     }
 };
 } // namespace

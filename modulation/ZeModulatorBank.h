@@ -44,7 +44,7 @@ public:
     ZeModulatorBank(const ZeModulatorBank&) = delete;
     ZeModulatorBank& operator=(const ZeModulatorBank&) = delete;
 
-    int32_t GetCount() const noexcept { return static_cast<int32_t>(m_modulators.size()); }
+    int32_t GetCount() const noexcept override { return static_cast<int32_t>(m_modulators.size()); }
     ZeAudioPlugin::ZeLFO& Get(int32_t index) noexcept { return *m_modulators[static_cast<size_t>(index)]; }
 
     /// Every modulator's Prepare; the phase groups forgotten.

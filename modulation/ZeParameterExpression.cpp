@@ -4,6 +4,7 @@
 
 #include "core/ZeException.h"
 #include "modulation/ZeParameterLink.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
 #include "networks/expressions/ZeExpression.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/parameters/ZeParameter.h"
@@ -151,8 +152,15 @@ bool ZeParameterExpression::FillVariables(ZeAudioPlugin* plugin,
         for (ZeParameterExpressionProgram::Reference& reference : m_program->GetReferences())
         {
             reference.value = 0.0;
-            // The plug-in builds no multiparameters: every "mp" reference lies outside their list.
-            if (reference.multiParameter || links == nullptr || plugin == nullptr)
+            if (reference.multiParameter)
+            {
+                // "mp" + n reads multiparameter n's value (0 outside the list).
+                if (const ZeMultiParameter* multi =
+                        plugin != nullptr ? plugin->GetMultiParameter(reference.index) : nullptr)
+                    reference.value = multi->GetValue();
+                continue;
+            }
+            if (links == nullptr || plugin == nullptr)
                 continue;
             if (reference.index < 0 || reference.index >= static_cast<int32_t>(links->size()))
                 continue;

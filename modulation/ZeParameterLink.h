@@ -37,7 +37,8 @@ class ZeParameterLink
 {
 public:
     explicit ZeParameterLink(ZeAudioPlugin* plugin);
-    ~ZeParameterLink();
+    /// Virtual: an owner's list may hold a form with more data (ZeMultiParameterLink).
+    virtual ~ZeParameterLink();
     ZeParameterLink(const ZeParameterLink&) = delete;
     ZeParameterLink& operator=(const ZeParameterLink&) = delete;
 

@@ -154,7 +154,7 @@ public:
                 break;
         if (index == GetLinkCount())
         {
-            auto link = std::make_unique<ZeParameterLink>(GetLinkPlugin());
+            std::unique_ptr<ZeParameterLink> link = MakeLink();
             link->SetTarget(parameterIndex);
             link->m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
             m_links.push_back(std::move(link));
@@ -174,7 +174,7 @@ public:
     ZeParameterLink* AddLink(int32_t parameterIndex)
     {
         ZeLockGuard guard(m_lock, false, 1);
-        auto link = std::make_unique<ZeParameterLink>(GetLinkPlugin());
+        std::unique_ptr<ZeParameterLink> link = MakeLink();
         link->SetTarget(parameterIndex);
         m_links.push_back(std::move(link));
         return m_links.back().get();
@@ -214,7 +214,7 @@ public:
             {
                 ZeXMLElement* item = context.element->AddSubItem(parameterName);
                 ZeStoreContext sub = context.Sub(item);
-                link->Store(sub);
+                StoreLink(*link, sub);
                 item->SetAttribute(backupKey, ZeVariant(link->m_valueBackup));
             }
             return;
@@ -224,9 +224,9 @@ public:
         {
             if (!(item->GetName() == parameterName))
                 continue;
-            auto link = std::make_unique<ZeParameterLink>(GetLinkPlugin());
+            std::unique_ptr<ZeParameterLink> link = MakeLink();
             ZeStoreContext sub = context.Sub(item);
-            link->Store(sub);
+            StoreLink(*link, sub);
             link->m_valueBackup = item->HasAttribute(backupKey) ? item->GetAttribute().ToDouble() : -1.0;
             loaded.push_back(std::move(link));
         }
@@ -244,7 +244,7 @@ public:
         const int32_t n = static_cast<int32_t>(std::floor(std::pow(static_cast<double>(bits), 0.25)));
         for (int32_t i = 0; i < n; ++i)
         {
-            auto link = std::make_unique<ZeParameterLink>(GetLinkPlugin());
+            std::unique_ptr<ZeParameterLink> link = MakeLink();
             link->RandomizeTarget();
             const bool taken = std::any_of(m_links.begin(), m_links.end(),
                                            [&](const std::unique_ptr<ZeParameterLink>& other)
@@ -311,6 +311,10 @@ public:
 protected:
     /// The plug-in whose parameters the links target.
     virtual ZeAudioPlugin* GetLinkPlugin() const noexcept = 0;
+    /// A new link of the owner's form (every link of the list is made here).
+    virtual std::unique_ptr<ZeParameterLink> MakeLink() { return std::make_unique<ZeParameterLink>(GetLinkPlugin()); }
+    /// Loads or saves one link of the list on its own sub-element.
+    virtual void StoreLink(ZeParameterLink& link, ZeStoreContext& context) { link.Store(context); }
     void PostChange() { OnChange.Post(ZeLinkOwnerEventArgs<Owner>{static_cast<Owner*>(this)}); }
 
     Links m_links;

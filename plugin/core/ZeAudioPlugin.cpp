@@ -145,6 +145,8 @@ void ZeAudioPlugin::CreateParameters()
             (parameter != &m_bypass && parameter != &m_oversamplingNormal && parameter != &m_oversamplingOffline &&
              parameter != &m_hqOversampling && parameter != &m_presetPrevious && parameter != &m_presetNext))
             AddParameter(parameter, noGroup);
+    if (m_multiParameterPart != nullptr)
+        m_multiParameterPart->RegisterParameters();
     AddStandardParameters();
 }
 
@@ -214,9 +216,36 @@ void ZeAudioPlugin::AdoptModulatorBank(ZeModulatorBank* bank, std::unique_ptr<Ze
     m_modulatorBank = bank;
 }
 
+void ZeAudioPlugin::CreateMultiParameters(int32_t count)
+{
+    if (count <= 0)
+        return;
+    if (const ZePluginPartMaker* maker = GetPartMaker())
+        maker->MakeMultiParameters(*this, count);
+    m_hasMultiParameters = true;
+}
+
+int32_t ZeAudioPlugin::GetMultiParameterCount() const noexcept
+{
+    return m_multiParameterPart != nullptr ? m_multiParameterPart->GetCount() : 0;
+}
+
+int32_t ZeAudioPlugin::GetModulatorCount() const
+{
+    return m_modulatorPart != nullptr ? m_modulatorPart->GetCount() : 0;
+}
+
+void ZeAudioPlugin::AdoptMultiParameters(ZeMultiParameterList* list, std::unique_ptr<ZePluginPart> part) noexcept
+{
+    m_multiParameterPart = std::move(part);
+    m_multiParameters = list;
+}
+
 void ZeAudioPlugin::SetupProduct()
 {
     m_surround.Reset(std::max(1, m_maximalChannels));
+    if (!m_lightweightPlugin && m_multiParameterPart == nullptr)
+        CreateMultiParameters(m_multiParameterCount);
     struct Category
     {
         const char* text;
@@ -406,6 +435,8 @@ void ZeAudioPlugin::Setup_Locked()
     m_runState = false;
     m_runTogglePending = false;
     UpdateModulationBlockSize();
+    if (m_multiParameterPart != nullptr)
+        m_multiParameterPart->Prepare();
     if (m_modulatorPart != nullptr)
         m_modulatorPart->Prepare();
     ReserveBlockRoad();
@@ -1426,6 +1457,9 @@ void ZeAudioPlugin::UpdateBlockLimits(int32_t)
 
 void ZeAudioPlugin::PrepareForProcessingOnce(float** inputs, float**, int32_t n)
 {
+    // The multiparameters move first, so that modulators see the values of this block.
+    if (m_multiParameterPart != nullptr)
+        m_multiParameterPart->ProcessBlock(inputs, n);
     if (m_modulatorPart != nullptr)
         m_modulatorPart->ProcessBlock(inputs, n);
     // The usual block crosses no trigger and toggles nothing: the posts and the toggle are calls

@@ -28,6 +28,8 @@ class ZePresetManager;
 class ZeSelector;
 class ZeModulatorBank;
 struct ZeModulatorSync;
+class ZeMultiParameter;
+class ZeMultiParameterList;
 class ZeOversampler;
 class ZePluginEditorPanel;
 struct ZePluginMeterSet;
@@ -83,6 +85,48 @@ public:
                                    int32_t n) noexcept;
     bool AreModulatorsEnabled() const noexcept { return m_modulatorsEnabled; }
     void SetModulatorsEnabled(bool on) noexcept { m_modulatorsEnabled = on; }
+
+    // ---- multiparameters (the list lives in modulation/multiparameters/ZeMultiParameterList.h) ----
+    /// Builds count multiparameters through the part maker (once, at the product set-up; nothing for
+    /// count <= 0); its "MultiParameters" part is then the list's own store. Without a maker the part
+    /// stays as read.
+    void CreateMultiParameters(int32_t count);
+    /// Called by the part maker: list is the typed view of part, which the plug-in then owns.
+    void AdoptMultiParameters(ZeMultiParameterList* list, std::unique_ptr<ZePluginPart> part) noexcept;
+    ZeMultiParameterList* GetMultiParameters() const noexcept { return m_multiParameters; }
+    /// The number of multiparameters (the list's).
+    int32_t GetMultiParameterCount() const noexcept;
+    // The members below live with the list (modulation/multiparameters/ZeMultiParameterList.cpp).
+    /// The multiparameter at index, or null.
+    ZeMultiParameter* GetMultiParameter(int32_t index) noexcept;
+    /// The plug-in's presets hold only the multiparameters' values: the block "MP" beside the global
+    /// state, the editor record and (storeDevices) the device state. A tree without "MP" loads
+    /// through the whole-state store. A short block throws "Value doesn't have correct format."
+    /// before anything is loaded.
+    void StoreMultiParameterValues(ZeStoreContext& context, bool storeDevices);
+    /// Rewrites the list in the permutation's order (ZeMultiParameterList::Reorder).
+    void ReorderMultiParameters(const std::vector<int32_t>& permutation);
+    /// Every randomisable, enabled, named (not "*") multiparameter takes a random step of amount.
+    void GenerateRandomSettingsForMultiParameters(double amount);
+    /// Every randomisable host parameter takes a random step of amount; a full random (amount 1)
+    /// then resets every multiparameter.
+    void GenerateRandomSettings(double amount);
+    /// Whether some host parameter carries OutputGain.
+    bool HasOutputGain();
+    /// Multiplies the output gain by factor and brings the multiparameter that drives it in line;
+    /// false (nothing changed) for a factor below 1e-10 or without an output gain.
+    bool ApplyOutputGain(double factor);
+    /// The output gain's host index (with m_searchMultiParameterGain first through multiparameters
+    /// named "Output gain", then "Gain"), or -1.
+    int32_t FindOutputGainParameter();
+    /// The first multiparameter with exactly that one link takes the parameter's value text.
+    bool SyncMultiParameterToParameter(const ZeString& name);
+    /// The multiparameters the product builds at its set-up, and whether the output gain search
+    /// looks at multiparameters first.
+    int32_t m_multiParameterCount = 0;
+    bool m_searchMultiParameterGain = false;
+    /// The multiparameters' "Switch time", "Speed" and "Step count" are host parameters too.
+    bool m_exposeMultiParameterSettings = false;
 
     // ---- life cycle ----
     virtual void InitializePlugin();
@@ -241,6 +285,9 @@ public:
     /// The plug-in-wide options that are not part of a preset (channel mode, MIDI program change,
     /// processing options, MPE, A-H slots, editor sizes). A ZeException ends it silently.
     virtual void StoreGlobal(ZeStoreContext& context);
+    /// The multiparameters' part ("MultiParameters"): pass 1 their settings, pass 2 (after the
+    /// host-parameter list is rebuilt) their links; kept as read without the list.
+    void StoreMultiParameters(ZeStoreContext& context, int32_t pass);
     /// The modulators' part ("LFOs", kept as read) with their master switch "Enabled".
     void StoreModulators(ZeStoreContext& context);
     /// The sources of the sixteen main controllers, their MPE flags and "MainControllers".
@@ -1128,10 +1175,8 @@ public:
     /// panels and the machine-learning button, for plug-ins with multiparameters, modulators, a
     /// parameter lock or an arpeggiator.
     void CreateUtilityPanels(int32_t toolbarPosition);
-    /// The number of multiparameters and modulators the editor offers panels for; the features
-    /// that provide them override these.
-    virtual int32_t GetMultiParameterCount() const { return 0; }
-    virtual int32_t GetModulatorCount() const { return 0; }
+    /// The number of modulators the editor offers panels for (the bank's).
+    virtual int32_t GetModulatorCount() const;
     /// Fills the multiparameter and modulator panels; the features that provide them do.
     virtual void CreateMultiParameterControls(ZeControl* /*panel*/, int32_t /*columns*/) {}
     virtual void CreateModulatorControls(ZeControl* /*panel*/, int32_t /*columns*/) {}
@@ -1404,6 +1449,8 @@ protected:
     ZeKeptElement m_keptModulators{"LFOs"};
     std::unique_ptr<ZePluginPart> m_modulatorPart;
     ZeModulatorBank* m_modulatorBank = nullptr;
+    std::unique_ptr<ZePluginPart> m_multiParameterPart;
+    ZeMultiParameterList* m_multiParameters = nullptr;
     ZeKeptElement m_keptArpeggiator{"Arp"};
     ZeKeptElement m_keptParameterLock{"ParamLock"};
     ZeKeptElement m_keptControllers{"Controllers"};

@@ -1,5 +1,5 @@
 // ZePluginPart: a part of a plug-in whose class lives in a library above the plug-in base (the
-// modulator bank today), and ZePluginPartMaker, which builds such parts for the base.
+// modulator bank, the multiparameters), and ZePluginPartMaker, which builds such parts for the base.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,13 @@ public:
     virtual void ProcessMIDIMessage(const uint8_t* /*message*/) noexcept {}
     /// The part's stored form inside the context's element, which the base chose.
     virtual void Store(ZeStoreContext& context) = 0;
+    /// How many items the part holds (the modulators of a bank, the multiparameters of a list).
+    virtual int32_t GetCount() const noexcept { return 0; }
+    /// The part's host parameters, added while the base builds its list (CreateParameters).
+    virtual void RegisterParameters() {}
+    /// A second pass of the stored form on the same element, after the base rebuilt its list (what
+    /// refers to parameters by name: links).
+    virtual void StoreSecondPass(ZeStoreContext& /*context*/) {}
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).
@@ -33,4 +40,6 @@ public:
 
     /// Makes the bank of count modulators and gives it to the plug-in (AdoptModulatorBank).
     virtual void MakeModulators(ZeAudioPlugin& plugin, int32_t count) const = 0;
+    /// Makes the list of count multiparameters and gives it to the plug-in (AdoptMultiParameters).
+    virtual void MakeMultiParameters(ZeAudioPlugin& /*plugin*/, int32_t /*count*/) const {}
 };

@@ -64,6 +64,7 @@ enum class ZeParameterFlag : uint32_t
     StoreForced = 1u << 15,              ///< a group store writes it even at its default (with its group's)
     NotifyOnControlChange = 1u << 16,    ///< ConnectControl: a control's change announces the change
     ForwardControlEdits = 1u << 17,      ///< ConnectControl: a control's edit notification fires OnEdited
+    OutputGain = 1u << 18,               ///< the plug-in's output gain (the automatic gain tools correct it)
     SingleValueModulation = 1u << 19,    ///< per-block readers take one modulated value, no block
     PreferShortName = 1u << 21,          ///< GetName(true) answers the short name
     SmartRandomGroup = 1u << 22,         ///< the random settings treat what follows as one group (tabs)

@@ -159,8 +159,7 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
             // The items' first passes. The parts are kept whole, so their second passes (after the
             // host-parameter list below) have nothing left to resolve.
             if (m_hasMultiParameters)
-                StoreSection("ZeAudioPlugin::StoreMultiParameters settings",
-                             [&] { m_keptMultiParameters.Store(context); });
+                StoreSection("ZeAudioPlugin::StoreMultiParameters settings", [&] { StoreMultiParameters(context, 1); });
             if (m_hasModulators)
                 StoreSection("ZeAudioPlugin::StoreLFO settings", [&] { StoreModulators(context); });
             if (saving)
@@ -188,6 +187,9 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
                 }
                 OnRebuildParametersRequest.ExecuteImmediately(args);
             }
+            // The multiparameters' links find their targets in the list just built.
+            if (m_hasMultiParameters)
+                StoreSection("ZeAudioPlugin::StoreMultiParameters links", [&] { StoreMultiParameters(context, 2); });
             StoreControllers(context);
             StoreDevices(context);
             if (m_hasArpeggiator)
@@ -214,6 +216,22 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
     {
         // A failing part ends the store; what was loaded so far stays.
     }
+}
+
+void ZeAudioPlugin::StoreMultiParameters(ZeStoreContext& context, int32_t pass)
+{
+    if (m_multiParameterPart == nullptr)
+    {
+        // Kept whole in the first pass: the second has nothing to resolve.
+        if (pass == 1)
+            m_keptMultiParameters.Store(context);
+        return;
+    }
+    ZeStoreContext sub = context.Sub(context.element->FindOrAddSubItem(ZeString("MultiParameters")));
+    if (pass == 1)
+        m_multiParameterPart->Store(sub);
+    else
+        m_multiParameterPart->StoreSecondPass(sub);
 }
 
 void ZeAudioPlugin::StoreModulators(ZeStoreContext& context)

@@ -19,9 +19,10 @@ void ZeCopyTestPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32
     }
 }
 
-ZeGainTestPlugin::ZeGainTestPlugin(int32_t extraParameters)
+ZeGainTestPlugin::ZeGainTestPlugin(int32_t extraParameters, int32_t multiParameters)
 {
     SetBusCounts(2, 1);
+    m_multiParameterCount = multiParameters;
     gain.Initialize(this, ZeString("Gain"), ZeString(), ZeString("<name>Gain</name> of the signal."));
     sideChainMix.SetupRange(this, ZeString("Side-chain mix"), ZeString("SideMix"), ZeString(), 0.0, 1.0, 0.0);
     for (int32_t i = 0; i < extraParameters; ++i)

@@ -60,11 +60,12 @@ public:
 };
 
 /// A stereo gain with a side-chain: out = in x gain (ramped over the block when it changes) +
-/// side-chain x mix. Optional extra percent parameters give automation something to do.
+/// side-chain x mix. Optional extra percent parameters give automation something to do, and
+/// multiparameters (built at the product set-up) something to drive.
 class ZeGainTestPlugin : public ZeAudioPlugin
 {
 public:
-    explicit ZeGainTestPlugin(int32_t extraParameters = 0);
+    explicit ZeGainTestPlugin(int32_t extraParameters = 0, int32_t multiParameters = 0);
     ~ZeGainTestPlugin() override;
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
 

@@ -1,0 +1,119 @@
+// 64 multiparameters with 16 links each, every one moving in every 256-sample block at 48 kHz
+// (smoothed, so that the per-block update pushes them through their links), against direct writes
+// of the same target values through the same normalised-value path.
+#include "modulation/ZeModulatorBank.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZeAudioPluginInterface.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cmath>
+
+namespace
+{
+constexpr int32_t kMultiParameters = 64;
+constexpr int32_t kLinks = 16;
+constexpr int32_t kBlock = 256;
+
+class TargetPlugin : public ZeAudioPlugin
+{
+public:
+    TargetPlugin()
+    {
+        SetBusCounts(1, 1);
+        m_multiParameterCount = kMultiParameters;
+        for (ZeDoubleParameter& p : targets)
+            p.SetupRange(this, ZeString::FromInteger(&p - targets), ZeString(), ZeString(), 0.0, 1.0, 0.0);
+    }
+    ~TargetPlugin() override { ClearParameters(); }
+
+    ZeDoubleParameter targets[kMultiParameters * kLinks];
+};
+
+class NullHost : public ZeAudioPluginInterface
+{
+public:
+    void HostBeginEdit(int32_t) override {}
+    void HostAutomate(int32_t, double) override {}
+    void HostEndEdit(int32_t) override {}
+};
+
+struct Rig
+{
+    Rig()
+    {
+        ZeInstallModulationParts();
+        plugin = new TargetPlugin();
+        host.AttachPlugin(plugin, ZeString("Bench"));
+        host.SetSampleRate(48000.0);
+        host.SetChannelCounts(2, 2);
+        plugin->Setup();
+        for (int32_t m = 0; m < kMultiParameters; ++m)
+        {
+            ZeMultiParameter& multi = *plugin->GetMultiParameter(m);
+            for (int32_t l = 0; l < kLinks; ++l)
+                multi.AddLink(plugin->FindParameterObject(&plugin->targets[m * kLinks + l]));
+            // A long smoothing time: the value is never reached, so every block moves it.
+            multi.Speed.SetValue(10.0);
+            multi.Value.SetValue(1.0);
+        }
+    }
+    NullHost host;
+    TargetPlugin* plugin = nullptr;
+};
+
+void BM_MultiParameterBlocks(benchmark::State& state)
+{
+    Rig rig;
+    ZeMultiParameterList& list = *rig.plugin->GetMultiParameters();
+    int32_t blocks = 0;
+    for (auto _ : state)
+    {
+        list.ProcessBlock(nullptr, kBlock);
+        // Turn back before the value is reached, so that each block keeps moving.
+        if (++blocks == 1000)
+        {
+            blocks = 0;
+            for (int32_t m = 0; m < kMultiParameters; ++m)
+            {
+                ZeMultiParameter& multi = list.Get(m);
+                multi.Value.SetValue(multi.GetValue() > 0.5 ? 0.0 : 1.0);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kMultiParameters * kLinks);
+}
+BENCHMARK(BM_MultiParameterBlocks);
+
+void BM_DirectTargetWrites(benchmark::State& state)
+{
+    Rig rig;
+    double values[kMultiParameters] = {};
+    const double step = kBlock / (10.0 * 48000.0);
+    double direction = 1.0;
+    int32_t blocks = 0;
+    for (auto _ : state)
+    {
+        for (int32_t m = 0; m < kMultiParameters; ++m)
+        {
+            values[m] = std::clamp(values[m] + direction * step, 0.0, 1.0);
+            for (int32_t l = 0; l < kLinks; ++l)
+            {
+                ZeParameter& target = rig.plugin->targets[m * kLinks + l];
+                if (target.SetNormalizedValue(values[m]))
+                    target.ApplyNormalizedValue(target.GetNormalisedValue());
+            }
+        }
+        if (++blocks == 1000)
+        {
+            blocks = 0;
+            direction = -direction;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kMultiParameters * kLinks);
+}
+BENCHMARK(BM_DirectTargetWrites);
+} // namespace

@@ -1,0 +1,282 @@
+// ZeMultiParameter: one macro control of a plug-in, a value that moves any set of the plug-in's
+// parameters through its links, with modes, smoothing, switch times, steps, banks and value texts;
+// ZeMultiParameterLink, the form of link it keeps.
+#pragma once
+
+#include "modulation/ZeParameterLinkOwner.h"
+#include "plugin/parameters/ZeMultiParameterValueBinding.h"
+#include "plugin/parameters/ZeParameter.h"
+
+#include <atomic>
+#include <cstdint>
+#include <shared_mutex>
+#include <vector>
+
+class ZeMultiParameter;
+class ZeValueBinding_ChoiceList;
+
+/// A link of a multiparameter: a parameter link with one target value per bank and the switch that
+/// interpolates between neighbouring banks.
+class ZeMultiParameterLink final : public ZeParameterLink
+{
+public:
+    static constexpr int32_t kBankValues = 129;
+
+    explicit ZeMultiParameterLink(ZeAudioPlugin* plugin);
+
+    /// The link's attributes, then, in "Banks" mode, "Interpolate", "ExtRes" and the first bank
+    /// count bank values as the element's binary value (64-bit doubles; older trees without
+    /// "ExtRes" hold 32-bit floats). Outside "Banks" the bank values are reset to 0.5. Loaded bank
+    /// values are clamped to 0..1.
+    void StoreBanks(ZeStoreContext& context, const ZeMultiParameter& owner);
+
+    double m_bankValues[kBankValues];
+    bool m_interpolate = true;
+};
+
+/// The "Value" parameter of a multiparameter: its host face (name, steps, texts and the switch
+/// position that a value from outside moves when the switch time is 0).
+class ZeMultiParameterValue final : public ZeDoubleParameter
+{
+public:
+    explicit ZeMultiParameterValue(ZeMultiParameter& owner);
+
+    bool SetNormalizedValue(double position) override;
+    double GetNormalisedValue() override;
+    int32_t GetStepCount() override;
+    ZeString GetValueText() override;
+    ZeString GetValueTextAt(double position) override;
+    double NormalizedFromText(const ZeString& text) override;
+    bool HasOwnDisplayName(const ZeString& id) const override;
+    ZeString GetDisplayName(bool full) const override;
+
+private:
+    ZeMultiParameter& m_multi;
+};
+
+/// One multiparameter. Owned by its plug-in's list (ZeMultiParameterList), which outlives it; its
+/// index is its fixed slot: its "Value" is the host parameter "Param " + (index + 1) of the group
+/// "MultiParameters". UpdateBlock runs on the audio thread (trying the object lock: a busy list
+/// leaves the targets for the next block); everything else on the GUI or host threads, where a
+/// busy lock throws "Could not acquire lock.". An atomic guard makes a nested or concurrent
+/// application of the same multiparameter return at once.
+class ZeMultiParameter final : public ZeParameterLinkOwner<ZeMultiParameter>, public ZeMultiParameterValueBinding::Owner
+{
+public:
+    enum : int32_t
+    {
+        kNormal = 0,
+        kSwitch = 1,
+        kTrigger = 2,
+        kBanks = 3,
+        kMeter = 4,
+    };
+    static constexpr int32_t kExpressionValueMode = 9;
+    static constexpr uint32_t kDefaultColor = 0x808080;
+
+    ZeMultiParameter(ZeAudioPlugin* owner, int32_t index);
+    ~ZeMultiParameter() override;
+
+    /// Deletes every link and returns every setting to the value of a new multiparameter.
+    void SetupParameters();
+    /// SetupParameters (the manager's "Reset").
+    void Reset() { SetupParameters(); }
+    /// Registers "Value", "Enabled" and "Visible" (and, when exposed, the timing parameters) with
+    /// the plug-in's host list.
+    void RegisterHostParameters();
+    /// "Param " + (index + 1) as the value's name and short name.
+    void SetHostNames();
+    /// The host faces of the links ("Parameter 1 Value" ...) made or deleted as they are wanted;
+    /// true when that changed the plug-in's parameter set.
+    bool CreateLinkParametersIfNeeded();
+
+    // ---- value application (audio thread through UpdateBlock, else GUI and host threads) ----
+    /// Computes the effective value and pushes it through every enabled link; true when applied.
+    /// notify announces the change of "Value"; force makes the current value jump to the value.
+    bool ApplyValue(bool notify, bool force) { return Apply(notify, force, true); }
+    /// Clamps to the range, stores and applies (notifying).
+    void SetValue(double value);
+    double GetValue() const noexcept { return Value.GetValue(); }
+    /// The value last applied to the links (the smoothed value in "Normal" and "Banks").
+    double GetCurrentValue() const noexcept { return m_current; }
+    double GetSwitchPosition() const noexcept { return m_switchPosition; }
+    bool IsTransitionRunning() const noexcept { return m_transition; }
+    /// A random value (small: within 0.1 of the value) applied at once; nothing unless randomisable.
+    void Randomize(bool small);
+    void UpdateSteps();
+    void ResetTransitionState();
+    /// Ends a running transition at once (the list's second pass and a reorder).
+    void ResetTransition();
+    bool NeedsBlockUpdate();
+    /// Smoothing and transitions of one block (audio thread).
+    void UpdateBlock(int32_t samples);
+    /// "Meter": the value follows the first enabled link's target (audio thread).
+    void UpdateMeter();
+    bool IsSwitchOn() const noexcept;
+    /// An application refused by a busy lock waits for the next block.
+    bool HasRetry() const noexcept { return m_retry.load(std::memory_order_relaxed); }
+    void StartTransition(bool setValue);
+    bool HasTimedBehaviour() const noexcept;
+    /// The bank value of a link at bank i and fraction f (nearest bank r when not interpolating),
+    /// with the value power and the shape.
+    double GetBankValue(ZeMultiParameterLink& link, int32_t i, double f, int32_t r) noexcept;
+    double GetBankValueAt(ZeMultiParameterLink& link, double x) noexcept;
+    /// The first link's mapping of x (x itself in "Banks" or without links).
+    double MapThroughFirstLink(double x) noexcept;
+    /// The bank weights of an XY pad over count banks at (x, y) with the distance exponent.
+    static void ComputeXYWeights(int32_t count, double x, double y, double exponent, double* weights) noexcept;
+
+    // ---- dependents ----
+    bool AddDependent(int32_t index);
+    bool RemoveDependent(int32_t index);
+    void ClearDependents();
+    std::vector<int32_t> GetDependents() const;
+
+    // ---- texts and queries ----
+    ZeString GetValueText(double x);
+    double GetValueFromText(const ZeString& text);
+    double TextToValue(const ZeString& text) override { return GetValueFromText(text); }
+    bool IsContinuous() const noexcept;
+    /// The items of a stepped control, made once into slot (an existing binding is returned as it
+    /// is): in "Banks" one item per bank (its check name when set, else its name; "1" to the bank
+    /// count in value mode 7), else the value texts of max(step count, 2) steps. The binding holds the
+    /// current item and, as default, the default value's item.
+    ZeValueBinding_ChoiceList& CreateItemBinding(std::unique_ptr<ZeValueBinding_ChoiceList>& slot);
+    /// The host step count of "Value".
+    int32_t GetHostStepCount() const noexcept;
+    bool IsShown(bool requireName) const noexcept;
+    /// IsShown without the name, and, with a visibility master, only while the master's value is
+    /// at least 0.5.
+    bool IsShownWithMaster() const noexcept;
+    /// The developer tools' refresh of a named multiparameter: transition reset, applied again
+    /// (not a randomizer trigger, not one that drives other multiparameters), the name trimmed and
+    /// the links that are off deleted.
+    void Refresh();
+    /// Not owned; null: none.
+    ZeMultiParameter* m_visibilityMaster = nullptr;
+    bool IsActive() const noexcept;
+    /// In use: a spacer, a meter, named, with dependents or an enabled link (stored only then).
+    bool IsInUse() const noexcept;
+    /// Whether "Value" of this one is driven by the XY pad of the previous multiparameter.
+    bool IsXYSlave() const noexcept;
+    bool IsXYMaster() const noexcept;
+    ZeString GetFullName() const;
+    ZeString GetGroupTitle() const;
+    ZeString GetLabel(bool markup, bool withGroup) const;
+    /// The name shown in lists: group + " - " + name, or the name.
+    ZeString GetDisplayName() const;
+    void ClearBankNames();
+    void ResizeBankNames();
+    int32_t GetIndex() const noexcept { return m_index; }
+    void SetIndex(int32_t index) noexcept { m_index = index; }
+    ZeAudioPlugin* GetPlugin() const noexcept { return m_owner; }
+    ZeMultiParameterLink* GetBankLink(int32_t i) const noexcept
+    {
+        return static_cast<ZeMultiParameterLink*>(GetLink(i));
+    }
+
+    // ---- banks ----
+    /// Selects bank: the value at the bank's position, applied.
+    void SelectBank(int32_t bank);
+    /// Each link's bank value at bank becomes its target's current value (0 without a target).
+    void SaveBank(int32_t bank);
+
+    // ---- stored form (ZeMultiParameter_Store.cpp) ----
+    /// The settings as attributes of the context's element (not the links).
+    void Store(ZeStoreContext& context);
+    /// Store under the root plug-in's three locks when loading; withLinks adds the link pass.
+    void StoreLocked(ZeStoreContext& context, bool withLinks);
+    /// The links as "Parameter" sub-elements; after a load the transition ends.
+    void StoreLinkPass(ZeStoreContext& context);
+    /// The preset form: "name" and "info" on the element, the whole multiparameter in "Data".
+    bool SavePreset(ZeXMLElement& preset);
+    bool LoadPreset(ZeXMLElement& preset);
+    /// Custom plug-in data: the value under the attribute (offset + index + 1).
+    void SaveValueToElement(ZeXMLElement& element, bool inPreset, int32_t offset);
+    void LoadValueFromElement(ZeXMLElement& element, double* values, bool inPreset, int32_t offset);
+
+    // ---- settings (SetupParameters gives names, ranges and defaults) ----
+    ZeSwitchParameter Enabled;
+    ZeSwitchParameter Visible;
+    ZeMultiParameterValue Value{*this};
+    ZeDoubleParameter Speed{ZeDoubleLaw::Plain};
+    ZeDoubleParameter SwitchTime{ZeDoubleLaw::Plain};
+    ZeValueParameter_Int StepCount;
+    ZeString Name;
+    ZeString Group;
+    ZeString Info;
+    int32_t Mode = kNormal;
+    int32_t ValueMode = 0;
+    int32_t GUIEditorMode = 0;
+    int32_t GUIPanelType = 0;
+    bool GUISameRow = false;
+    bool GUISeparateCollapse = false;
+    bool GUICollapsed = false;
+    bool GUIResizable = true;
+    bool GUIResizableY = false;
+    bool GUIShowName = true;
+    bool GUIAllowSteppedContinous = false;
+    bool GUIFineControl = false;
+    bool GUIAdvanced = false;
+    bool GUILockable = false;
+    bool GUIRandomizable = true;
+    bool MachineLearningEnable = true;
+    bool GUIFuncDisabled = false;
+    bool Storable = true;
+    bool StorableInPresets = true;
+    bool ControlsMPs = false;
+    bool GenerateDoc = true;
+    bool ParameterRangesEnabled = false;
+    uint32_t GUIColor = kDefaultColor;
+    uint32_t GUIGroupColor = kDefaultColor;
+    int32_t GUISelectedTab = 0;
+    bool MinIsOff = false;
+    bool MaxIsOff = false;
+    bool OriginIsOff = false;
+    double Origin = 0.0;
+    ZeString VMExpression;
+    ZeString VMExpressionToValue;
+    bool Randomizer = false;
+    bool ActLikeRandomizer = false;
+    bool XYPad4Banks = false;
+    double XYRatioPower = 3.0;
+    double BankValuePower = 1.0;
+    bool CyclicMode = false;
+    int32_t BankCount = 4;
+    std::vector<ZeString> BankName;
+    std::vector<ZeString> BankNameCheck;
+    /// Shared flag of the parameter lock: a locked multiparameter ignores values from custom data.
+    const bool* m_lockIndicator = nullptr;
+    /// The preset manager's current preset ("CurrentPresetID", "CurrentPresetName").
+    ZeString CurrentPresetID;
+    ZeString CurrentPresetName;
+
+protected:
+    ZeAudioPlugin* GetLinkPlugin() const noexcept override { return m_owner; }
+    std::unique_ptr<ZeParameterLink> MakeLink() override;
+    void StoreLink(ZeParameterLink& link, ZeStoreContext& context) override;
+
+private:
+    friend class ZeMultiParameterValue;
+    bool Apply(bool notify, bool force, bool wait);
+    void PushThroughLinks(double c);
+    ZeMultiParameter* Neighbour(int32_t offset) const noexcept;
+    bool IsSteppingContinuous() const noexcept;
+    double Quantise(double c) const noexcept;
+    ZeString GetBankName(int32_t i) const;
+
+    ZeAudioPlugin* m_owner;
+    int32_t m_index;
+    double m_current = 0.5;
+    bool m_transition = false;
+    double m_switchPosition = 0.0;
+    double m_direction = 0.0;
+    double m_previousTrigger = 0.0;
+    std::atomic<int32_t> m_applyGuard{0};
+    std::atomic<bool> m_retry{false};
+    std::atomic<int32_t> m_textGuard{0};
+    std::atomic<int32_t> m_valueGuard{0};
+    std::vector<int32_t> m_dependents;
+    std::atomic<int32_t> m_dependentCount{0};
+    mutable std::shared_mutex m_dependentsLock;
+};

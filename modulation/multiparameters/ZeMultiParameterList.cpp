@@ -1,0 +1,605 @@
+// ZeMultiParameterList: the part's duties (set-up, block update, registration, the two store
+// passes), reordering, the manager's value actions, the value block of multiparameter presets,
+// random settings, the output gain correction and the plug-in's members that reach the list.
+#include "modulation/multiparameters/ZeMultiParameterList.h"
+
+#include "core/ZeGlobalDefaults.h"
+#include "core/containers/ZeHashMap.h"
+#include "drawing/ZeContent.h"
+#include "gui/ZeControlHelp.h"
+#include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeModulatorBank.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+ZeString ElementName(int32_t position)
+{
+    ZeString name("MultiParameter");
+    name.Append(ZeString::FromInteger(position));
+    return name;
+}
+
+// The root's automation depth raised for the scope (released clamped at 0).
+class AutomationDepth
+{
+public:
+    explicit AutomationDepth(ZeAudioPlugin& root) noexcept
+        : m_count(root.m_automationDepth)
+    {
+        m_count.fetch_add(1);
+    }
+    ~AutomationDepth()
+    {
+        if (m_count.fetch_sub(1) <= 0)
+            m_count.store(0);
+    }
+    AutomationDepth(const AutomationDepth&) = delete;
+    AutomationDepth& operator=(const AutomationDepth&) = delete;
+
+private:
+    std::atomic<int32_t>& m_count;
+};
+
+// The random step of one value with amount x: uniform from 0.5 on, else a move within x.
+double RandomStep(double current, double amount) noexcept
+{
+    const uint32_t r = ZeRandom::Next() % 4294967295u;
+    if (amount >= 0.5)
+        return r * 2.3283064370807974e-10;
+    return std::clamp(current + amount * (r * 4.656612874161595e-10 - 1.0), 0.0, 1.0);
+}
+// Rewrites every "mp" + number of an expression text (numbers from 1) to the position its
+// multiparameter moved to; true when the text changed.
+bool RenumberMultiParameterReferences(ZeString& text, const std::vector<int32_t>& newPositionOf)
+{
+    ZeString result;
+    bool changed = false;
+    int32_t i = 0;
+    const int32_t n = text.Length();
+    while (i < n)
+    {
+        const char16_t c = text[i];
+        const bool start = (c == u'm' || c == u'M') && i + 1 < n && (text[i + 1] == u'p' || text[i + 1] == u'P');
+        if (start && i + 2 < n && text[i + 2] >= u'0' && text[i + 2] <= u'9')
+        {
+            int32_t k = i + 2;
+            int64_t number = 0;
+            while (k < n && text[k] >= u'0' && text[k] <= u'9' && number < 100000)
+                number = number * 10 + (text[k++] - u'0');
+            const int64_t old = number - 1;
+            result.AppendChar(text[i]);
+            result.AppendChar(text[i + 1]);
+            if (old >= 0 && old < static_cast<int64_t>(newPositionOf.size()))
+            {
+                const int32_t moved = newPositionOf[static_cast<size_t>(old)] + 1;
+                changed = changed || moved != number;
+                result.Append(ZeString::FromInteger(moved));
+            }
+            else
+            {
+                result.Append(text.Mid(i + 2, k - i - 2));
+            }
+            i = k;
+            continue;
+        }
+        result.AppendChar(c);
+        ++i;
+    }
+    if (changed)
+        text = result;
+    return changed;
+}
+} // namespace
+
+// [SECTION] undo step guard -------------------------------------------------------------------------------
+
+ZeUndoStoreGuard::ZeUndoStoreGuard(ZeAudioPlugin* plugin)
+{
+    if (plugin == nullptr)
+        return;
+    ZeAudioPlugin& root = plugin->GetRoot();
+    if (root.m_undoSuspension.load() > 0 || ZeAudioPluginBase::s_globalUndoSuspension.load() > 0)
+        return;
+    root.UndoStoreSettings(false);
+    root.m_undoSuspension.fetch_add(1);
+    m_root = &root;
+}
+
+ZeUndoStoreGuard::~ZeUndoStoreGuard()
+{
+    if (m_root != nullptr)
+        m_root->m_undoSuspension.fetch_sub(1);
+}
+
+// [SECTION] the part --------------------------------------------------------------------------------------
+
+ZeMultiParameterList::ZeMultiParameterList(ZeAudioPlugin* plugin, int32_t count)
+    : m_plugin(plugin)
+{
+    m_items.reserve(static_cast<size_t>(std::max(0, count)));
+    for (int32_t i = 0; i < count; ++i)
+        m_items.push_back(std::make_unique<ZeMultiParameter>(plugin, i));
+}
+
+ZeMultiParameterList::~ZeMultiParameterList() = default;
+
+void ZeMultiParameterList::UpdateActive() noexcept
+{
+    m_active = false;
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+    {
+        if (multi->GetLinkCount() == 0)
+            continue;
+        const int32_t mode = multi->Mode;
+        if (mode == ZeMultiParameter::kTrigger || mode == ZeMultiParameter::kMeter ||
+            (mode == ZeMultiParameter::kSwitch && multi->SwitchTime.GetValue() > 1e-10) ||
+            ((mode == ZeMultiParameter::kNormal || mode == ZeMultiParameter::kBanks) &&
+             multi->Speed.GetValue() > 1e-10))
+            m_active = true;
+    }
+}
+
+void ZeMultiParameterList::Prepare()
+{
+    UpdateActive();
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+        multi->ResetTransitionState();
+}
+
+void ZeMultiParameterList::ProcessBlock(float**, int32_t n)
+{
+    // The flag is recomputed here as well: the settings it reads change without telling the list.
+    UpdateActive();
+    bool retry = false;
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+        retry = retry || multi->HasRetry();
+    if (!m_active && !retry)
+        return;
+    bool update = false;
+    bool meter = false;
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+    {
+        if (multi->NeedsBlockUpdate())
+            update = meter = true;
+        if (multi->Mode == ZeMultiParameter::kMeter)
+            meter = true;
+    }
+    if (meter)
+        for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+            multi->UpdateMeter();
+    if (update)
+        for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+            multi->UpdateBlock(n);
+}
+
+void ZeMultiParameterList::RegisterParameters()
+{
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+        multi->RegisterHostParameters();
+}
+
+void ZeMultiParameterList::Store(ZeStoreContext& context)
+{
+    for (int32_t i = 0; i < GetCount(); ++i)
+    {
+        ZeMultiParameter& multi = Get(i);
+        const ZeString name = ElementName(i);
+        if (context.IsSaving())
+        {
+            if (!multi.IsInUse())
+                continue;
+            ZeStoreContext sub = context.Sub(context.element->FindOrAddSubItem(name));
+            multi.Store(sub);
+            continue;
+        }
+        ZeXMLElement* element = context.element->FindSubItem(name);
+        if (element == nullptr)
+        {
+            multi.Reset();
+            continue;
+        }
+        ZeStoreContext sub = context.Sub(element);
+        multi.Store(sub);
+    }
+}
+
+void ZeMultiParameterList::StoreSecondPass(ZeStoreContext& context)
+{
+    for (int32_t i = 0; i < GetCount(); ++i)
+    {
+        ZeMultiParameter& multi = Get(i);
+        ZeXMLElement* element = context.element->FindSubItem(ElementName(i));
+        if (element == nullptr)
+        {
+            if (!context.IsSaving())
+                multi.Reset();
+            continue;
+        }
+        ZeStoreContext sub = context.Sub(element);
+        multi.StoreLinkPass(sub);
+        if (!context.IsSaving())
+            multi.ApplyValue(false, true);
+    }
+    if (!context.IsSaving())
+        RegisterDependencies();
+    UpdateActive();
+}
+
+void ZeMultiParameterList::RegisterDependencies()
+{
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+        multi->ClearDependents();
+    for (int32_t reader = 0; reader < GetCount(); ++reader)
+        for (const std::unique_ptr<ZeParameterLink>& link : Get(reader).GetLinks())
+        {
+            ZeParameterExpressionProgram* program = link->m_expression.GetProgram();
+            if (!link->m_enabled || !link->m_expression.IsEnabled() || program == nullptr || !program->IsValid())
+                continue;
+            for (const ZeParameterExpressionProgram::Reference& reference : program->GetReferences())
+                if (reference.multiParameter && reference.index >= 0 && reference.index < GetCount() &&
+                    reference.index != reader)
+                    Get(reference.index).AddDependent(reader);
+        }
+}
+
+void ZeMultiParameterList::ResetAll()
+{
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+        multi->Reset();
+    UpdateActive();
+}
+
+// [SECTION] reordering --------------------------------------------------------------------------------
+
+void ZeMultiParameterList::Reorder(const std::vector<int32_t>& permutation)
+{
+    const int32_t count = GetCount();
+    if (static_cast<int32_t>(permutation.size()) != count)
+        throw ZeException("", "Value doesn't have correct format.", ZeErrorCode::General);
+    std::vector<bool> seen(static_cast<size_t>(count), false);
+    for (int32_t old : permutation)
+    {
+        // A permutation that names a position twice would lose the settings of another.
+        if (old < 0 || old >= count || seen[static_cast<size_t>(old)])
+            throw ZeException("", "Value doesn't have correct format.", ZeErrorCode::General);
+        seen[static_cast<size_t>(old)] = true;
+    }
+    ZeUndoStoreGuard undo(m_plugin);
+    ZeAudioPlugin& root = m_plugin->GetRoot();
+    AutomationDepth depth(root);
+    ZeLockGuard host(root.GetHostParameterLock(), true, 1);
+    ZeLockGuard plugin(root.GetPluginLock(), true, 1);
+    ZeLockGuard process(root.GetProcessLock(), true, 1);
+    std::vector<std::unique_ptr<ZeXMLElement>> elements;
+    ZeHashMap<ZeString, ZeString> names;
+    std::vector<ZeString> newPrefixes;
+    std::vector<ZeString> oldPrefixes;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t old = permutation[static_cast<size_t>(i)];
+        auto element = std::make_unique<ZeXMLElement>(ElementName(i));
+        ZeStoreContext saving{ZeStoreContext::kSaving, element.get()};
+        Get(old).StoreLocked(saving, true);
+        elements.push_back(std::move(element));
+        const ZeString newName = Get(i).Value.GetShortName();
+        const ZeString oldName = Get(old).Value.GetShortName();
+        ZeString newId("MultiParameters - ");
+        newId.Append(newName);
+        ZeString oldId("MultiParameters - ");
+        oldId.Append(oldName);
+        names.Insert(oldId, newId);
+        ZeString newPrefix = newId;
+        newPrefix.AppendChar(u' ');
+        ZeString oldPrefix = oldId;
+        oldPrefix.AppendChar(u' ');
+        newPrefixes.push_back(newPrefix);
+        oldPrefixes.push_back(oldPrefix);
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZeStoreContext loading{0, elements[static_cast<size_t>(i)].get()};
+        Get(i).Store(loading);
+    }
+    // A link pass that fails is reported and ends the link passes; the references are renamed all
+    // the same.
+    try
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            ZeStoreContext loading{0, elements[static_cast<size_t>(i)].get()};
+            Get(i).StoreLinkPass(loading);
+        }
+    }
+    catch (const ZeException& e)
+    {
+        ShowErrorBox(nullptr, ZeContentPtr(e.GetMessage(), 24), ZeString());
+    }
+    // Links that target a moved multiparameter (its value or its settings) follow it: those of the
+    // multiparameters and those of the modulators.
+    std::vector<ZeParameterLink*> links;
+    for (int32_t i = 0; i < count; ++i)
+        for (const std::unique_ptr<ZeParameterLink>& link : Get(i).GetLinks())
+            links.push_back(link.get());
+    if (ZeModulatorBank* bank = m_plugin->GetModulatorBank())
+        for (int32_t k = 0; k < bank->GetCount(); ++k)
+            for (const std::unique_ptr<ZeParameterLink>& link : bank->Get(k).GetLinks())
+                links.push_back(link.get());
+    for (ZeParameterLink* link : links)
+    {
+        ZeString target = link->GetTargetName();
+        int32_t index = link->GetTargetIndex();
+        ZeAudioPluginBase::FindParameterWithReplacements(*m_plugin, &names, newPrefixes, oldPrefixes, target, index);
+        link->SetTargetName(target);
+        link->ResolveTarget();
+    }
+    // Expressions that read a moved multiparameter ("mp" + number) follow it too.
+    std::vector<int32_t> newPositionOf(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        newPositionOf[static_cast<size_t>(permutation[static_cast<size_t>(i)])] = i;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZeMultiParameter& multi = Get(i);
+        for (const std::unique_ptr<ZeParameterLink>& link : multi.GetLinks())
+        {
+            ZeString text = link->m_expression.GetText();
+            if (RenumberMultiParameterReferences(text, newPositionOf))
+                link->m_expression.SetExpression(text);
+        }
+        RenumberMultiParameterReferences(multi.VMExpression, newPositionOf);
+        RenumberMultiParameterReferences(multi.VMExpressionToValue, newPositionOf);
+    }
+    RegisterDependencies();
+    for (int32_t i = 0; i < count; ++i)
+        Get(i).ApplyValue(false, true);
+    UpdateActive();
+}
+
+void ZeMultiParameterList::MoveTo(int32_t from, int32_t to)
+{
+    ZeUndoStoreGuard undo(m_plugin);
+    const int32_t count = GetCount();
+    std::vector<int32_t> permutation(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        permutation[static_cast<size_t>(i)] = i;
+    if (count > 0 && from != to)
+    {
+        from = std::clamp(from, 0, count - 1);
+        to = std::clamp(to, 0, count - 1);
+        const int32_t moved = permutation[static_cast<size_t>(from)];
+        permutation.erase(permutation.begin() + from);
+        permutation.insert(permutation.begin() + to, moved);
+    }
+    Reorder(permutation);
+}
+
+// [SECTION] the manager's value actions ---------------------------------------------------------------
+
+namespace
+{
+bool IsSelected(const std::vector<bool>& selected, int32_t i)
+{
+    return i >= 0 && i < static_cast<int32_t>(selected.size()) && selected[static_cast<size_t>(i)];
+}
+} // namespace
+
+void ZeMultiParameterList::ResetSelected(const std::vector<bool>& selected)
+{
+    ZeUndoStoreGuard undo(m_plugin);
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (IsSelected(selected, i))
+            Get(i).Reset();
+    UpdateActive();
+}
+
+void ZeMultiParameterList::CurrentValuesToDefaults(const std::vector<bool>& selected)
+{
+    ZeUndoStoreGuard undo(m_plugin);
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (IsSelected(selected, i))
+            Get(i).Value.SetDefault(Get(i).GetValue());
+}
+
+void ZeMultiParameterList::DefaultsToCurrentValues(const std::vector<bool>& selected)
+{
+    try
+    {
+        for (int32_t i = 0; i < GetCount(); ++i)
+        {
+            if (!IsSelected(selected, i))
+                continue;
+            ZeMultiParameter& multi = Get(i);
+            const double v =
+                std::max(std::min(multi.Value.GetDefault(), multi.Value.GetMaximum()), multi.Value.GetMinimum());
+            multi.Value.SetValue(v);
+            multi.ResetTransitionState();
+            multi.Value.NotifyChange(false, true, true);
+            if (multi.Enabled.IsOn())
+                multi.ApplyValue(false, true);
+        }
+    }
+    catch (const ZeException& e)
+    {
+        // The rows done so far keep their new values.
+        ShowErrorBox(nullptr, ZeContentPtr(e.GetMessage(), 24), ZeString());
+    }
+}
+
+// [SECTION] the plug-in's members -----------------------------------------------------------------------
+
+ZeMultiParameter* ZeAudioPlugin::GetMultiParameter(int32_t index) noexcept
+{
+    if (m_multiParameters == nullptr || index < 0 || index >= m_multiParameters->GetCount())
+        return nullptr;
+    return &m_multiParameters->Get(index);
+}
+
+void ZeAudioPlugin::ReorderMultiParameters(const std::vector<int32_t>& permutation)
+{
+    if (m_multiParameters != nullptr)
+        m_multiParameters->Reorder(permutation);
+}
+
+void ZeAudioPlugin::StoreMultiParameterValues(ZeStoreContext& context, bool storeDevices)
+{
+    const bool saving = context.IsSaving();
+    ZeXMLElement* settings = context.element;
+    const ZeString mpName("MP");
+    if (!saving && settings->FindSubItem(mpName) == nullptr)
+    {
+        Store(context);
+        return;
+    }
+    const int32_t count = GetMultiParameterCount();
+    std::vector<double> block(static_cast<size_t>(count), 0.0);
+    if (!saving)
+    {
+        // The block is read and checked before anything loads: a short one loses nothing.
+        const ZeXMLElement* stored = settings->FindSubItem(mpName);
+        stored->GetBuffer(block.data(), static_cast<int64_t>(sizeof(double)) * count, true, 0);
+    }
+    context.StoreNameStyle();
+    const bool restrictedTree = settings->GetRootFlag() != 0;
+    if (!restrictedTree)
+        StoreGlobal(context);
+    StoreEditorState(context);
+    if (storeDevices)
+        StoreDevices(context);
+    ZeXMLElement* mp = settings->FindOrAddSubItem(mpName);
+    if (saving)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            block[static_cast<size_t>(i)] = GetMultiParameter(i)->GetCurrentValue();
+        mp->SetBuffer(block.data(), static_cast<int64_t>(sizeof(double)) * count, true);
+        return;
+    }
+    const auto takesPart = [&](ZeMultiParameter& m)
+    {
+        return !(m.Mode == ZeMultiParameter::kTrigger && m.Randomizer) &&
+               (restrictedTree ? m.StorableInPresets : m.Storable);
+    };
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZeMultiParameter& m = *GetMultiParameter(i);
+        if (!takesPart(m))
+            continue;
+        const double v = block[static_cast<size_t>(i)];
+        m.Value.SetValue(std::isnan(v) ? m.Value.GetDefault()
+                                       : std::clamp(v, m.Value.GetMinimum(), m.Value.GetMaximum()));
+        m.ResetTransition();
+    }
+    for (int32_t pass = 0; pass < 2; ++pass)
+        for (int32_t i = 0; i < count; ++i)
+        {
+            ZeMultiParameter& m = *GetMultiParameter(i);
+            if (!takesPart(m) || m.ControlsMPs)
+                continue;
+            if (pass == 0)
+                m.Value.NotifyChange(true, true, true);
+            m.ApplyValue(false, true);
+        }
+    m_applyEventsAtOnce.store(true);
+    Setup();
+}
+
+void ZeAudioPlugin::GenerateRandomSettingsForMultiParameters(double amount)
+{
+    for (int32_t i = 0; i < GetMultiParameterCount(); ++i)
+    {
+        ZeMultiParameter& m = *GetMultiParameter(i);
+        if (!m.GUIRandomizable || m.Name.IsEmpty() || m.Name[0] == u'*' || !m.Enabled.IsOn())
+            continue;
+        m.Value.SetValue(RandomStep(m.Value.GetNormalisedValue(), amount));
+        m.Value.NotifyChange(true, true, true);
+        m.ApplyValue(false, false);
+    }
+}
+
+void ZeAudioPlugin::GenerateRandomSettings(double amount)
+{
+    for (int32_t index = 0; index < GetRecordCount(); ++index)
+    {
+        Parameter* record = GetRecord(index);
+        if (record == nullptr || record->parameter == nullptr ||
+            !record->parameter->HasFlag(ZeParameterFlag::Randomizable))
+            continue;
+        ZeParameter* parameter = record->parameter;
+        const double value = RandomStep(parameter->GetNormalisedValue(), amount);
+        if (parameter->SetNormalizedValue(value))
+            parameter->ApplyNormalizedValue(parameter->GetNormalisedValue());
+    }
+    // A full random starts the multiparameters afresh.
+    if (std::fabs(amount - 1.0) < 1e-10 && m_multiParameters != nullptr)
+        m_multiParameters->ResetAll();
+}
+
+bool ZeAudioPlugin::HasOutputGain()
+{
+    for (int32_t index = 0; index < GetRecordCount(); ++index)
+        if (Parameter* record = GetRecord(index); record != nullptr && record->parameter != nullptr &&
+                                                  record->parameter->HasFlag(ZeParameterFlag::OutputGain))
+            return true;
+    return false;
+}
+
+int32_t ZeAudioPlugin::FindOutputGainParameter()
+{
+    const auto flagged = [this](int32_t index)
+    {
+        Parameter* record = GetRecord(index);
+        return record != nullptr && record->parameter != nullptr &&
+               record->parameter->HasFlag(ZeParameterFlag::OutputGain);
+    };
+    if (m_searchMultiParameterGain)
+        for (const char* name : {"Output gain", "Gain"})
+            for (int32_t i = 0; i < GetMultiParameterCount(); ++i)
+            {
+                ZeMultiParameter& m = *GetMultiParameter(i);
+                if (m.GetLinkCount() == 0 || !m.Name.EqualsNoCase(ZeString::FromUTF8(name)))
+                    continue;
+                const int32_t target = m.GetLink(0)->GetTargetIndex();
+                if (flagged(target))
+                    return target;
+            }
+    for (int32_t index = 0; index < GetRecordCount(); ++index)
+        if (flagged(index))
+            return index;
+    return -1;
+}
+
+bool ZeAudioPlugin::ApplyOutputGain(double factor)
+{
+    if (!(factor >= 1e-10))
+        return false;
+    const int32_t index = FindOutputGainParameter();
+    Parameter* record = GetRecord(index);
+    if (record == nullptr || record->parameter == nullptr)
+        return false;
+    ZeParameter* parameter = record->parameter;
+    if (!parameter->HasFlag(ZeParameterFlag::OutputGain) || !parameter->ScaleGain(factor))
+        return false;
+    parameter->NotifyChange(true, false, true);
+    SyncMultiParameterToParameter(GetParameterID(index));
+    RepaintEditor();
+    return true;
+}
+
+bool ZeAudioPlugin::SyncMultiParameterToParameter(const ZeString& name)
+{
+    const int32_t index = FindParameterByID(name) >= 0 ? FindParameterByID(name) : FindParameter(name, nullptr);
+    Parameter* record = GetRecord(index);
+    if (index < 0 || record == nullptr || record->parameter == nullptr)
+        return false;
+    const ZeString text = record->parameter->GetValueText();
+    for (int32_t i = 0; i < GetMultiParameterCount(); ++i)
+    {
+        ZeMultiParameter& m = *GetMultiParameter(i);
+        if (m.GetLinkCount() != 1 || m.GetLink(0)->GetTargetIndex() != index)
+            continue;
+        m.SetValue(m.Value.NormalizedFromText(text));
+        return true;
+    }
+    return false;
+}

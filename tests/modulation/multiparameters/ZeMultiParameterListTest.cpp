@@ -1,0 +1,450 @@
+// Tests of the multiparameter list: reorder and move with one undo step each and references that
+// follow, the manager's reset and default actions, seeded random settings, the output gain
+// correction, templates (and their failures) and the bank editing.
+#include "modulation/multiparameters/ZeMultiParameterList.h"
+
+#include "core/ZeGlobalDefaults.h"
+#include "drawing/ZeContent.h"
+#include "gui/ZeControlHelp.h"
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeUndoHistory.h"
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace
+{
+struct Rig
+{
+    explicit Rig(int32_t count = 3)
+        : host(plugin = new ZeGainTestPlugin(3, count))
+    {
+        plugin->Setup();
+    }
+    ZeMultiParameter& Multi(int32_t i) { return *plugin->GetMultiParameter(i); }
+    ZeMultiParameterList& List() { return *plugin->GetMultiParameters(); }
+    int32_t Target(int32_t i) { return plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]); }
+    int32_t UndoCount() { return plugin->GetUndoHistory().GetCount(); }
+
+    ZeGainTestPlugin* plugin;
+    ZeTestHost host;
+};
+
+/// A temporary folder removed at the end.
+struct TempFolder
+{
+    TempFolder()
+    {
+        char pattern[] = "/tmp/ze_mptemplate_XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    ZeString File(const char* name) const { return ZeString::FromUTF8((path + "/" + name).c_str()); }
+    std::string path;
+};
+
+/// Records the error boxes instead of showing them.
+struct ErrorBoxes
+{
+    ErrorBoxes()
+    {
+        previous = GetHelpHooks().showErrorBox;
+        GetHelpHooks().showErrorBox = [this](ZeControl*, const ZeContentPtr& message, const ZeString&)
+        { messages.push_back(message.GetText()); };
+    }
+    ~ErrorBoxes() { GetHelpHooks().showErrorBox = previous; }
+    std::function<void(ZeControl*, const ZeContentPtr&, const ZeString&)> previous;
+    std::vector<ZeString> messages;
+};
+} // namespace
+
+TEST(ZeMultiParameterListTest, MovingMovesSettingsFromSlotToSlotInOneUndoStep)
+{
+    Rig rig(4);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        rig.Multi(i).Name = ZeString::FromInteger(i + 1);
+        rig.Multi(i).Value.SetValue(0.1 * (i + 1));
+    }
+    rig.Multi(0).AddLink(rig.Target(0));
+    // Multiparameter 4 drives the value of multiparameter 1, which moves to position 3.
+    rig.Multi(3).AddLink(rig.plugin->FindParameterObject(&rig.Multi(0).Value));
+    const int32_t before = rig.UndoCount();
+    rig.Multi(0).Value.SetValue(0.1);
+    rig.List().MoveTo(0, 2);
+    EXPECT_EQ(rig.UndoCount(), before + 1);
+    const char* names[4] = {"2", "3", "1", "4"};
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(rig.Multi(i).Name, ZeString::FromUTF8(names[i])) << i;
+    EXPECT_EQ(rig.Multi(2).GetLinkCount(), 1);
+    EXPECT_EQ(rig.Multi(2).GetLink(0)->GetTargetIndex(), rig.Target(0));
+    EXPECT_NEAR(rig.Multi(0).GetValue(), 0.2, 1e-12);
+    EXPECT_NEAR(rig.Multi(2).GetValue(), 0.4, 1e-12) << "driven by multiparameter 4 through the renamed link";
+    EXPECT_EQ(rig.Multi(0).GetLinkCount(), 0);
+    ASSERT_EQ(rig.Multi(3).GetLinkCount(), 1);
+    EXPECT_EQ(rig.Multi(3).GetLink(0)->GetTargetName(), ZeString("MultiParameters - Param 3"))
+        << "a reference to the moved multiparameter follows it";
+    // Undo brings the old order back.
+    rig.plugin->Undo();
+    EXPECT_EQ(rig.Multi(0).Name, ZeString("1"));
+}
+
+TEST(ZeMultiParameterListTest, ExpressionsReadMovedMultiParametersAtTheirNewPlaces)
+{
+    Rig rig(4);
+    ZeMultiParameter& reader = rig.Multi(3);
+    ZeParameterLink* link = reader.AddLink(rig.Target(1));
+    link->m_expression.SetEnabled(true);
+    link->m_expression.SetExpression(ZeString("x*MP1+mp2-mp9"));
+    reader.ValueMode = ZeMultiParameter::kExpressionValueMode;
+    reader.VMExpression = ZeString("{mp1*100}");
+    rig.List().MoveTo(0, 2);
+    EXPECT_EQ(rig.Multi(3).GetLink(0)->m_expression.GetText(), ZeString("x*MP3+mp1-mp9"));
+    EXPECT_EQ(rig.Multi(3).VMExpression, ZeString("{mp3*100}"));
+}
+
+TEST(ZeMultiParameterListTest, ReorderRefusesAPermutationThatWouldLoseSettings)
+{
+    Rig rig;
+    rig.Multi(0).Name = ZeString("A");
+    const int32_t before = rig.UndoCount();
+    EXPECT_THROW(rig.List().Reorder({0, 0, 1}), ZeException);
+    EXPECT_THROW(rig.List().Reorder({0, 1}), ZeException);
+    EXPECT_THROW(rig.List().Reorder({0, 1, 3}), ZeException);
+    EXPECT_EQ(rig.Multi(0).Name, ZeString("A"));
+    EXPECT_EQ(rig.UndoCount(), before);
+    rig.plugin->ReorderMultiParameters({2, 1, 0});
+    EXPECT_EQ(rig.Multi(2).Name, ZeString("A"));
+    EXPECT_EQ(rig.UndoCount(), before + 1) << "one undo step";
+}
+
+TEST(ZeMultiParameterListTest, OneUndoStepForNestedGuards)
+{
+    Rig rig;
+    const int32_t before = rig.UndoCount();
+    rig.Multi(0).Name = ZeString("x");
+    {
+        ZeUndoStoreGuard outer(rig.plugin);
+        rig.Multi(1).Name = ZeString("y");
+        ZeUndoStoreGuard inner(rig.plugin);
+        rig.List().MoveTo(1, 2);
+        rig.List().ResetSelected({true});
+    }
+    EXPECT_EQ(rig.UndoCount(), before + 1);
+}
+
+TEST(ZeMultiParameterListTest, ResetAndDefaultActionsActOnTheSelectedRows)
+{
+    Rig rig;
+    rig.Multi(0).Name = ZeString("a");
+    rig.Multi(1).Name = ZeString("b");
+    rig.List().ResetSelected({false, true});
+    EXPECT_EQ(rig.Multi(0).Name, ZeString("a"));
+    EXPECT_TRUE(rig.Multi(1).Name.IsEmpty());
+    rig.Multi(0).Value.SetValue(0.7);
+    rig.List().CurrentValuesToDefaults({true});
+    EXPECT_EQ(rig.Multi(0).Value.GetDefault(), 0.7);
+    // A default outside the range gives the nearest bound; a disabled one drives nothing.
+    rig.Multi(1).AddLink(rig.Target(1));
+    rig.Multi(1).Value.SetDefault(0.5);
+    rig.Multi(1).Value.SetValue(0.0);
+    rig.Multi(1).Enabled.SetOn(false);
+    rig.List().DefaultsToCurrentValues({false, true});
+    EXPECT_EQ(rig.Multi(1).GetValue(), 0.5);
+    EXPECT_EQ(rig.Multi(1).GetSwitchPosition(), 1.0);
+    EXPECT_EQ(rig.plugin->extras[1]->GetValue(), 0.0);
+    rig.List().DefaultsToCurrentValues({});
+    EXPECT_EQ(rig.Multi(0).GetValue(), 0.7);
+}
+
+TEST(ZeMultiParameterListTest, RandomSettingsOfTheMultiParametersAreSeededAndBounded)
+{
+    Rig rig;
+    for (int32_t i = 0; i < 3; ++i)
+        rig.Multi(i).Name = ZeString("m");
+    rig.Multi(2).Name = ZeString("*hidden");
+    rig.Multi(0).Value.SetValue(0.95);
+    for (uint64_t seed : {1ull, 77ull, 123456789ull})
+    {
+        ZeRandom::SetState(seed);
+        rig.Multi(0).Value.SetValue(0.95);
+        rig.plugin->GenerateRandomSettingsForMultiParameters(0.1);
+        EXPECT_GE(rig.Multi(0).GetValue(), 0.85);
+        EXPECT_LE(rig.Multi(0).GetValue(), 1.0);
+        EXPECT_EQ(rig.Multi(2).GetValue(), 0.5) << "a '*' name is never randomised";
+    }
+    // From 0.5 on the current value is ignored: the same seed gives the same value.
+    ZeRandom::SetState(99);
+    rig.Multi(0).Value.SetValue(0.0);
+    rig.plugin->GenerateRandomSettingsForMultiParameters(0.7);
+    const double first = rig.Multi(0).GetValue();
+    ZeRandom::SetState(99);
+    rig.Multi(0).Value.SetValue(1.0);
+    rig.plugin->GenerateRandomSettingsForMultiParameters(0.7);
+    EXPECT_EQ(rig.Multi(0).GetValue(), first);
+}
+
+TEST(ZeMultiParameterListTest, AFullRandomResetsTheMultiParametersAndAVariationKeepsThem)
+{
+    Rig rig;
+    rig.Multi(0).Name = ZeString("kept");
+    rig.Multi(0).AddLink(rig.Target(0));
+    rig.plugin->extras[1]->SetValue(0.95);
+    for (uint64_t seed : {3ull, 4ull, 5ull, 6ull})
+    {
+        ZeRandom::SetState(seed);
+        rig.plugin->extras[1]->SetValue(0.95);
+        rig.plugin->GenerateRandomSettings(0.1);
+        EXPECT_GE(rig.plugin->extras[1]->GetValue(), 0.85);
+        EXPECT_LE(rig.plugin->extras[1]->GetValue(), 1.0);
+    }
+    EXPECT_EQ(rig.Multi(0).Name, ZeString("kept"));
+    rig.plugin->GenerateRandomSettings(1.0);
+    EXPECT_TRUE(rig.Multi(0).Name.IsEmpty());
+    EXPECT_EQ(rig.Multi(0).GetLinkCount(), 0);
+}
+
+TEST(ZeMultiParameterListTest, OutputGainRefusesBadFactorsAndBringsItsMultiParameterInLine)
+{
+    Rig rig;
+    rig.plugin->gain.SetFlag(ZeParameterFlag::OutputGain, true);
+    const int32_t gain = rig.plugin->FindParameterObject(&rig.plugin->gain);
+    EXPECT_TRUE(rig.plugin->HasOutputGain());
+    const double before = rig.plugin->gain.GetValue();
+    EXPECT_FALSE(rig.plugin->ApplyOutputGain(0.0));
+    EXPECT_FALSE(rig.plugin->ApplyOutputGain(-1.0));
+    EXPECT_FALSE(rig.plugin->ApplyOutputGain(std::nan("")));
+    EXPECT_EQ(rig.plugin->gain.GetValue(), before);
+    // Multiparameter 2 drives only the gain, and shows it by its first parameter.
+    ZeMultiParameter& m = rig.Multi(1);
+    m.AddLink(gain);
+    m.ValueMode = 2;
+    ASSERT_TRUE(rig.plugin->ApplyOutputGain(0.5));
+    EXPECT_NEAR(rig.plugin->gain.GetValue(), before - 6.0206, 1e-3);
+    EXPECT_EQ(m.GetValueText(m.GetValue()), rig.plugin->gain.GetValueText());
+}
+
+TEST(ZeMultiParameterListTest, TheGainSearchFallsBackFromOutputGainToGainToTheFlag)
+{
+    Rig rig;
+    rig.plugin->m_searchMultiParameterGain = true;
+    const int32_t gain = rig.plugin->FindParameterObject(&rig.plugin->gain);
+    rig.plugin->gain.SetFlag(ZeParameterFlag::OutputGain, true);
+    rig.plugin->extras[1]->SetFlag(ZeParameterFlag::OutputGain, true);
+    rig.Multi(0).Name = ZeString("OUTPUT GAIN");
+    rig.Multi(0).AddLink(rig.Target(0)); // not flagged
+    rig.Multi(1).Name = ZeString("gain");
+    rig.Multi(1).AddLink(rig.Target(1));
+    EXPECT_EQ(rig.plugin->FindOutputGainParameter(), rig.Target(1));
+    rig.Multi(1).DeleteLinks();
+    EXPECT_EQ(rig.plugin->FindOutputGainParameter(), std::min(gain, rig.Target(1)));
+    rig.plugin->gain.SetFlag(ZeParameterFlag::OutputGain, false);
+    rig.plugin->extras[1]->SetFlag(ZeParameterFlag::OutputGain, false);
+    EXPECT_EQ(rig.plugin->FindOutputGainParameter(), -1);
+    EXPECT_FALSE(rig.plugin->ApplyOutputGain(2.0));
+}
+
+TEST(ZeMultiParameterListTest, TemplatesCarryLooksAndPositionsByGroupAndName)
+{
+    TempFolder folder;
+    Rig rig;
+    rig.Multi(0).Name = ZeString("Drive");
+    rig.Multi(0).Group = ZeString("Amp");
+    rig.Multi(0).GUIColor = 0xFF204060;
+    rig.Multi(0).GUIEditorMode = 5;
+    rig.Multi(1).Name = ZeString("Tone");
+    rig.Multi(1).GUIPanelType = 4;
+    rig.Multi(1).Visible.SetOn(false);
+    const ZeString path = folder.File("looks.MPTemplate");
+    rig.List().SaveTemplate(path, {true, true, true}, ZeTemplateInclude());
+    ZeXMLElement written(ZeString("x"));
+    written.LoadFromFile(path);
+    EXPECT_EQ(written.GetName(), ZeString("MultiParameterTemplate"));
+    EXPECT_EQ(written.CountSubItems(ZeString("p")), 2) << "an empty name is never written";
+
+    // Another set-up: the same multiparameters at other places, with other looks.
+    Rig other;
+    other.Multi(2).Name = ZeString("drive;old");
+    other.Multi(2).Name = ZeString("DRIVE");
+    other.Multi(2).Group = ZeString("amp");
+    other.Multi(0).Name = ZeString("Tone");
+    other.Multi(1).Name = ZeString("Lonely");
+    const std::vector<ZeString> unidentified = other.List().ProcessTemplate(path);
+    EXPECT_EQ(other.Multi(0).Name, ZeString("Drive"));
+    EXPECT_EQ(other.Multi(0).Group, ZeString("Amp")) << "the template's letter case";
+    EXPECT_EQ(other.Multi(0).GUIColor, 0xFF204060u);
+    EXPECT_EQ(other.Multi(0).GUIEditorMode, 5);
+    EXPECT_EQ(other.Multi(1).Name, ZeString("Tone"));
+    EXPECT_EQ(other.Multi(1).GUIPanelType, 4);
+    EXPECT_FALSE(other.Multi(1).Visible.IsOn());
+    EXPECT_EQ(other.Multi(2).Name, ZeString("Lonely")) << "the unplaced one takes the free position";
+    ASSERT_EQ(unidentified.size(), 1u);
+    EXPECT_EQ(unidentified[0], ZeString("Lonely"));
+}
+
+TEST(ZeMultiParameterListTest, TemplateFailuresChangeNothingAndShowTheMessage)
+{
+    TempFolder folder;
+    ErrorBoxes boxes;
+    Rig rig;
+    rig.Multi(0).Name = ZeString("A");
+    rig.Multi(1).Name = ZeString("B");
+    // Two entries with one position: not enough free positions; nothing is reordered.
+    const ZeString path = folder.File("twice.MPTemplate");
+    ZeXMLElement root(ZeString("MultiParameterTemplate"));
+    for (const char* name : {"A", "B"})
+    {
+        ZeXMLElement* p = root.AddSubItem(ZeString("p"));
+        p->SetValue(ZeVariant(ZeString::FromUTF8(name)));
+        p->SetAttribute(ZeHashedString(ZeString("Group")), ZeVariant(ZeString()));
+        p->SetAttribute(ZeHashedString(ZeString("AIndex")), ZeVariant(1));
+    }
+    root.SaveXMLToFile(path, false);
+    rig.List().ProcessTemplateAction(path);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0], ZeString("Something went wrong, there are not enough free indices."));
+    EXPECT_EQ(rig.Multi(0).Name, ZeString("A"));
+    // The same multiparameter twice.
+    root.GetLastSubItem()->SetValue(ZeVariant(ZeString("A")));
+    root.GetLastSubItem()->SetAttribute(ZeHashedString(ZeString("AIndex")), ZeVariant(2));
+    root.SaveXMLToFile(path, false);
+    rig.List().ProcessTemplateAction(path);
+    ASSERT_EQ(boxes.messages.size(), 2u);
+    EXPECT_EQ(boxes.messages[1], ZeString("Duplicate index 0."));
+    // A position outside the list is refused.
+    root.GetLastSubItem()->SetValue(ZeVariant(ZeString("B")));
+    root.GetLastSubItem()->SetAttribute(ZeHashedString(ZeString("AIndex")), ZeVariant(70));
+    root.SaveXMLToFile(path, false);
+    EXPECT_THROW(rig.List().ProcessTemplate(path), ZeException);
+    EXPECT_EQ(rig.Multi(1).Name, ZeString("B"));
+    // A damaged file and an unwritable target.
+    const ZeString damaged = folder.File("damaged.MPTemplate");
+    FILE* file = fopen(damaged.ToUTF8().c_str(), "wb");
+    fputs("<MultiParameterTemplate><p", file);
+    fclose(file);
+    rig.List().ProcessTemplateAction(damaged);
+    EXPECT_EQ(boxes.messages.size(), 3u);
+    rig.List().SaveTemplateAction(folder.File("missing/folder/x.MPTemplate"), {true}, ZeTemplateInclude());
+    EXPECT_EQ(boxes.messages.size(), 4u);
+    // Saving over a file replaces it whole or not at all.
+    const ZeString kept = folder.File("kept.MPTemplate");
+    rig.List().SaveTemplate(kept, {true}, ZeTemplateInclude());
+    EXPECT_TRUE(std::filesystem::exists(kept.ToUTF8()));
+}
+
+TEST(ZeMultiParameterListTest, BankSortingReversingAndResampling)
+{
+    Rig rig;
+    ZeMultiParameter& m = rig.Multi(0);
+    m.Mode = ZeMultiParameter::kBanks;
+    m.BankCount = 3;
+    m.ResizeBankNames();
+    m.BankName = {ZeString("1"), ZeString("2"), ZeString("3")};
+    ZeMultiParameterLink& link = static_cast<ZeMultiParameterLink&>(*m.AddLink(rig.Target(0)));
+    link.m_bankValues[0] = 0.5 + 5e-11;
+    link.m_bankValues[1] = 0.2;
+    link.m_bankValues[2] = 0.5;
+    ZeMultiParameterBanks::Sort(m, 1, 0);
+    EXPECT_EQ(m.BankName[0], ZeString("2"));
+    EXPECT_EQ(m.BankName[1], ZeString("1"));
+    EXPECT_EQ(m.BankName[2], ZeString("3"));
+    ZeMultiParameterBanks::Sort(m, 2, 0);
+    EXPECT_EQ(m.BankName[0], ZeString("1"));
+    EXPECT_EQ(m.BankName[1], ZeString("3"));
+    EXPECT_EQ(m.BankName[2], ZeString("2"));
+    m.BankName = {ZeString("B10"), ZeString("b2"), ZeString("B1")};
+    ZeMultiParameterBanks::Sort(m, 3, -1);
+    EXPECT_EQ(m.BankName[0], ZeString("B1"));
+    EXPECT_EQ(m.BankName[1], ZeString("b2"));
+    EXPECT_EQ(m.BankName[2], ZeString("B10"));
+    ZeMultiParameterBanks::Reverse(m);
+    EXPECT_EQ(m.BankName[0], ZeString("B10"));
+    EXPECT_EQ(m.BankName[1], ZeString("b2"));
+    // Interpolating two banks 0 and 1 to five, plain and cyclic.
+    m.BankCount = 2;
+    m.ResizeBankNames();
+    link.m_bankValues[0] = 0.0;
+    link.m_bankValues[1] = 1.0;
+    ZeMultiParameterBanks::Interpolate(m, 5);
+    for (int32_t j = 0; j < 5; ++j)
+        EXPECT_NEAR(link.m_bankValues[j], 0.25 * j, 1e-12) << j;
+    m.BankCount = 2;
+    m.CyclicMode = true;
+    link.m_bankValues[0] = 0.0;
+    link.m_bankValues[1] = 1.0;
+    ZeMultiParameterBanks::Interpolate(m, 5);
+    const double cyclic[5] = {0.0, 0.5, 1.0, 0.5, 0.0};
+    for (int32_t j = 0; j < 5; ++j)
+        EXPECT_NEAR(link.m_bankValues[j], cyclic[j], 1e-12) << j;
+    // Three banks to five without interpolation: banks 1, 1, 2, 3, 3.
+    m.CyclicMode = false;
+    m.BankCount = 3;
+    link.m_interpolate = false;
+    link.m_bankValues[0] = 0.1;
+    link.m_bankValues[1] = 0.2;
+    link.m_bankValues[2] = 0.3;
+    ZeMultiParameterBanks::Interpolate(m, 5);
+    const double nearest[5] = {0.1, 0.1, 0.2, 0.3, 0.3};
+    for (int32_t j = 0; j < 5; ++j)
+        EXPECT_NEAR(link.m_bankValues[j], nearest[j], 1e-12) << j;
+    EXPECT_EQ(m.BankCount, 5);
+    ZeMultiParameterBanks::Interpolate(m, 129);
+    EXPECT_EQ(m.BankCount, 5) << "counts outside 2..128 do nothing";
+}
+
+TEST(ZeMultiParameterListTest, BankValueOperationsMovesAndNames)
+{
+    Rig rig;
+    ZeMultiParameter& m = rig.Multi(0);
+    m.Mode = ZeMultiParameter::kBanks;
+    m.BankCount = 5;
+    m.ResizeBankNames();
+    m.BankName = {ZeString("1"), ZeString("2"), ZeString("3"), ZeString("4"), ZeString("5")};
+    ZeMultiParameterLink& a = static_cast<ZeMultiParameterLink&>(*m.AddLink(rig.Target(0)));
+    ZeMultiParameterLink& b = static_cast<ZeMultiParameterLink&>(*m.AddLink(rig.Target(1)));
+    for (int32_t k = 0; k < 5; ++k)
+        a.m_bankValues[k] = k + 1;
+    ZeMultiParameterBanks::Move(m, 0, 3);
+    const double moved[5] = {2, 3, 4, 1, 5};
+    for (int32_t k = 0; k < 5; ++k)
+    {
+        EXPECT_EQ(a.m_bankValues[k], moved[k]) << k;
+        EXPECT_EQ(m.BankName[static_cast<size_t>(k)], ZeString::FromInteger(static_cast<int64_t>(moved[k]))) << k;
+    }
+    m.BankCount = 4;
+    ZeMultiParameterBanks::Distribute(m);
+    EXPECT_NEAR(b.m_bankValues[1], 1.0 / 3.0, 1e-15);
+    EXPECT_NEAR(b.m_bankValues[3], 1.0, 1e-15);
+    ZeMultiParameterBanks::Invert(m);
+    EXPECT_NEAR(b.m_bankValues[1], 2.0 / 3.0, 1e-15);
+    ZeMultiParameterBanks::SetAllByFirst(m);
+    EXPECT_EQ(b.m_bankValues[0], a.m_bankValues[0]);
+    m.BankCount = 2;
+    m.ResizeBankNames();
+    ZeMultiParameterBanks::SingleParameterPerBank(m);
+    EXPECT_EQ(a.m_bankValues[0], 1.0);
+    EXPECT_EQ(a.m_bankValues[1], 0.0);
+    EXPECT_EQ(b.m_bankValues[1], 1.0);
+    m.BankName = {ZeString("A"), ZeString()};
+    EXPECT_EQ(ZeMultiParameterBanks::CopyNames(m), ZeString("A\n\n"));
+    ZeMultiParameterBanks::PasteNames(m, ZeString("X\r\nY\r\nZ"));
+    EXPECT_EQ(m.BankName[0], ZeString("X"));
+    EXPECT_EQ(m.BankName[1], ZeString("Y"));
+    ZeMultiParameterBanks::SetNamesByValues(m, 0);
+    EXPECT_EQ(m.BankName[0], rig.plugin->extras[0]->GetValueTextAt(1.0));
+    // Saving a bank takes the targets' values; selecting it brings them back.
+    rig.plugin->extras[0]->SetValue(0.3);
+    rig.plugin->extras[1]->SetValue(0.6);
+    m.SaveBank(1);
+    rig.plugin->extras[0]->SetValue(0.0);
+    m.SelectBank(1);
+    EXPECT_NEAR(rig.plugin->extras[0]->GetValue(), 0.3, 1e-12);
+    EXPECT_NEAR(rig.plugin->extras[1]->GetValue(), 0.6, 1e-12);
+    ZeRandom::SetState(5);
+    ZeMultiParameterBanks::Randomize(m, 0, true);
+    EXPECT_NEAR(a.m_bankValues[0], 1.0, 0.05 + 1e-12);
+}

@@ -1,0 +1,661 @@
+// Tests of the multiparameter object: a gain plug-in with three multiparameters driving its
+// parameters through links in every mode, checked block by block; steps, banks and the XY pad;
+// meters, learning and the re-entry guard; value texts, the host face and allocation per block.
+#include "modulation/multiparameters/ZeMultiParameter.h"
+
+#include "core/ZeGlobalDefaults.h"
+#include "drawing/ZeContent.h"
+#include "io/xml/ZeXMLElement.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "plugin/parameters/ZeNamedChoices.h"
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
+
+#include <atomic>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+
+/// A gain plug-in with three percent parameters and three multiparameters on a null host.
+struct MultiGain
+{
+    MultiGain()
+        : host(plugin = new ZeGainTestPlugin(3, 3), kRate)
+    {
+        plugin->Setup();
+        for (int32_t i = 0; i < 3; ++i)
+            targets[i] = plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]);
+    }
+    ZeMultiParameter& Multi(int32_t i) { return *plugin->GetMultiParameter(i); }
+    double Target(int32_t i) { return plugin->extras[static_cast<size_t>(i)]->GetValue(); }
+    /// A link of multiparameter m to target t over the interval low..high.
+    ZeMultiParameterLink& Link(int32_t m, int32_t t, double low = 0.0, double high = 1.0)
+    {
+        ZeParameterLink* link = Multi(m).AddLink(targets[t]);
+        link->m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
+        link->m_value.SetValue(low);
+        link->m_maxValue.SetValue(high);
+        return static_cast<ZeMultiParameterLink&>(*link);
+    }
+    /// One block of n samples (at most kMaxBlock) of a steady input, so that the plug-in never sleeps.
+    void Block(int32_t n)
+    {
+        float* inputs[4] = {in0.data(), in1.data(), in0.data(), in1.data()};
+        float* outputs[2] = {out0.data(), out1.data()};
+        plugin->ProcessBlock(inputs, outputs, n, ZeAudioTimeInfo());
+    }
+    static constexpr int32_t kMaxBlock = 1024;
+    std::vector<float> in0 = std::vector<float>(kMaxBlock, 1.0f), in1 = in0, out0 = in0, out1 = in0;
+
+    ZeGainTestPlugin* plugin;
+    ZeTestHost host;
+    int32_t targets[3] = {-1, -1, -1};
+};
+} // namespace
+
+TEST(ZeMultiParameterTest, TheValuesAreFixedHostSlotsOfTheGroup)
+{
+    MultiGain g;
+    ASSERT_EQ(g.plugin->GetMultiParameterCount(), 3);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        ZeString id("MultiParameters - Param ");
+        id.Append(ZeString::FromInteger(i + 1));
+        const int32_t index = g.plugin->FindParameterByID(id);
+        ASSERT_GE(index, 0) << i;
+        EXPECT_EQ(g.plugin->GetRecord(index)->parameter, &g.Multi(i).Value);
+        EXPECT_TRUE(g.Multi(i).Value.HasFlag(ZeParameterFlag::Automatable)) << "the host automates the value";
+    }
+    ZeString enabled("MultiParameters - Param 2 - Enabled");
+    EXPECT_GE(g.plugin->FindParameterByID(enabled), 0);
+}
+
+TEST(ZeMultiParameterTest, NormalModeWithoutSpeedReachesTheTargetsInTheSameCall)
+{
+    MultiGain g;
+    g.Link(0, 0, 0.2, 0.6);
+    g.Link(0, 1, 1.0, 0.0);
+    g.Multi(0).SetValue(0.25);
+    EXPECT_NEAR(g.Target(0), 0.2 + 0.25 * 0.4, 1e-12);
+    EXPECT_NEAR(g.Target(1), 0.75, 1e-12);
+    // A host value goes the same way.
+    g.plugin->SetParameterValue(g.plugin->FindParameterObject(&g.Multi(0).Value), 1.0);
+    EXPECT_NEAR(g.Target(0), 0.6, 1e-12);
+}
+
+TEST(ZeMultiParameterTest, SpeedMovesTheCurrentValueBlockByBlock)
+{
+    MultiGain g;
+    g.Link(0, 0);
+    ZeMultiParameter& m = g.Multi(0);
+    m.Speed.SetValue(2.0);
+    m.SetValue(0.0);
+    m.ApplyValue(false, true);
+    g.Block(480);
+    ASSERT_NEAR(g.Target(0), 0.0, 1e-12);
+    m.Value.SetValue(1.0);
+    m.ApplyValue(false, false);
+    EXPECT_NEAR(g.Target(0), 0.0, 1e-12) << "the block update moves it, not the set";
+    for (int32_t block = 1; block <= 10; ++block)
+    {
+        g.Block(480);
+        EXPECT_NEAR(m.GetCurrentValue(), 0.005 * block, 1e-9) << block;
+        EXPECT_NEAR(g.Target(0), 0.005 * block, 1e-9) << block;
+    }
+}
+
+TEST(ZeMultiParameterTest, StepCountsRoundHalvesToEven)
+{
+    struct Case
+    {
+        int32_t steps;
+        double value;
+        double expected;
+    };
+    const Case cases[] = {{1, 0.3, 0.3},   {2, 0.4, 0.0},   {2, 0.6, 1.0},
+                          {5, 0.125, 0.0}, {5, 0.375, 0.5}, {5, 0.7, 0.75}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.steps * 10 + c.value);
+        MultiGain g;
+        g.Link(0, 0);
+        g.Multi(0).StepCount.SetValue(c.steps);
+        g.Multi(0).SetValue(c.value);
+        EXPECT_NEAR(g.Target(0), c.expected, 1e-12);
+    }
+}
+
+TEST(ZeMultiParameterTest, SwitchTimeCrossfadesOverOneSecond)
+{
+    MultiGain g;
+    g.Link(0, 0, 0.2, 0.8);
+    ZeMultiParameter& m = g.Multi(0);
+    m.Mode = ZeMultiParameter::kSwitch;
+    m.SetValue(0.0);
+    ASSERT_NEAR(g.Target(0), 0.2, 1e-12);
+    m.SwitchTime.SetValue(1.0);
+    m.ResetTransitionState();
+    m.Value.SetValue(1.0);
+    // 100 blocks of 480 samples: one second, the target moves from the off end to the on end.
+    for (int32_t block = 1; block <= 100; ++block)
+    {
+        g.Block(480);
+        EXPECT_NEAR(g.Target(0), 0.2 + 0.6 * std::min(1.0, block / 100.0), 1e-9) << block;
+    }
+    g.Block(480);
+    EXPECT_FALSE(m.IsTransitionRunning());
+    EXPECT_NEAR(g.Target(0), 0.8, 1e-12);
+}
+
+TEST(ZeMultiParameterTest, ASwitchWithoutTimeTakesItsValueAtOnce)
+{
+    MultiGain g;
+    g.Link(0, 0);
+    ZeMultiParameter& m = g.Multi(0);
+    m.Mode = ZeMultiParameter::kSwitch;
+    g.plugin->SetParameterValue(g.plugin->FindParameterObject(&m.Value), 1.0);
+    EXPECT_NEAR(g.Target(0), 1.0, 1e-12);
+    EXPECT_EQ(m.GetSwitchPosition(), 1.0);
+}
+
+TEST(ZeMultiParameterTest, TriggerRisesAndFallsBackByItself)
+{
+    MultiGain g;
+    g.Link(0, 0);
+    ZeMultiParameter& m = g.Multi(0);
+    m.Mode = ZeMultiParameter::kTrigger;
+    m.SwitchTime.SetValue(0.1);
+    m.SetValue(0.0);
+    m.ResetTransitionState();
+    m.Value.SetValue(1.0);
+    // 0.1 s = 4800 samples = 10 blocks up; the block that passes the top turns it, then 10 down.
+    for (int32_t block = 1; block <= 10; ++block)
+        g.Block(480);
+    EXPECT_NEAR(g.Target(0), 1.0, 1e-9);
+    g.Block(480);
+    EXPECT_NEAR(g.Target(0), 1.0, 1e-9);
+    EXPECT_EQ(m.GetValue(), 0.0) << "the trigger button releases at the top";
+    for (int32_t block = 1; block <= 10; ++block)
+    {
+        g.Block(480);
+        EXPECT_NEAR(g.Target(0), 1.0 - block / 10.0, 1e-9) << block;
+    }
+    g.Block(480);
+    EXPECT_FALSE(m.IsTransitionRunning());
+}
+
+TEST(ZeMultiParameterTest, ARandomizerTriggerSendsFreshRandomValuesOnEachPressOnly)
+{
+    const auto run = [](uint64_t seed)
+    {
+        MultiGain g;
+        g.Link(0, 0);
+        g.Link(0, 1);
+        ZeMultiParameter& m = g.Multi(0);
+        m.Mode = ZeMultiParameter::kTrigger;
+        m.Randomizer = true;
+        m.SetValue(0.0);
+        ZeRandom::SetState(seed);
+        m.SetValue(1.0);
+        std::vector<double> first{g.Target(0), g.Target(1)};
+        m.SetValue(1.0); // held: nothing new
+        EXPECT_EQ(g.Target(0), first[0]);
+        m.SetValue(0.0); // released: nothing
+        EXPECT_EQ(g.Target(0), first[0]);
+        m.SetValue(1.0);
+        first.push_back(g.Target(0));
+        return first;
+    };
+    const std::vector<double> a = run(12345);
+    const std::vector<double> b = run(12345);
+    EXPECT_EQ(a, b) << "a seeded run repeats";
+    EXPECT_NE(a[0], a[1]);
+    EXPECT_NE(a[0], a[2]) << "each press draws again";
+}
+
+TEST(ZeMultiParameterTest, BanksSelectAndInterpolatePerLink)
+{
+    struct Case
+    {
+        bool cyclic;
+        double value;
+        double expected;
+    };
+    // Bank values 0.1, 0.2, 0.4, 0.8.
+    const Case cases[] = {{false, 0.0, 0.1},
+                          {false, 1.0 / 3.0, 0.2},
+                          {false, 1.0, 0.8},
+                          {false, 0.5, 0.3},
+                          {true, 1.0, 0.1},
+                          {true, 0.875, 0.45},
+                          {true, 0.9, 0.8 + 0.6 * (0.1 - 0.8)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value + (c.cyclic ? 10 : 0));
+        MultiGain g;
+        ZeMultiParameterLink& link = g.Link(0, 0);
+        const double banks[4] = {0.1, 0.2, 0.4, 0.8};
+        std::copy(banks, banks + 4, link.m_bankValues);
+        ZeMultiParameter& m = g.Multi(0);
+        m.Mode = ZeMultiParameter::kBanks;
+        m.CyclicMode = c.cyclic;
+        m.SetValue(c.value);
+        EXPECT_NEAR(g.Target(0), c.expected, 1e-12);
+    }
+}
+
+TEST(ZeMultiParameterTest, NearestBankWithoutInterpolation)
+{
+    MultiGain g;
+    ZeMultiParameterLink& link = g.Link(0, 0);
+    const double banks[3] = {0.0, 0.5, 1.0};
+    std::copy(banks, banks + 3, link.m_bankValues);
+    link.m_interpolate = false;
+    ZeMultiParameter& m = g.Multi(0);
+    m.Mode = ZeMultiParameter::kBanks;
+    m.BankCount = 3;
+    m.SetValue(0.3);
+    EXPECT_EQ(g.Target(0), 0.5);
+    m.SetValue(0.2);
+    EXPECT_EQ(g.Target(0), 0.0);
+    m.BankValuePower = 2.0;
+    m.SetValue(0.9);
+    EXPECT_EQ(g.Target(0), 1.0);
+}
+
+TEST(ZeMultiParameterTest, XYPadWeightTables)
+{
+    double w[8];
+    ZeMultiParameter::ComputeXYWeights(4, 0.0, 0.0, 3.0, w);
+    EXPECT_EQ(w[0], 1.0);
+    EXPECT_EQ(w[1] + w[2] + w[3], 0.0);
+    ZeMultiParameter::ComputeXYWeights(4, 0.5, 0.5, 3.0, w);
+    for (int32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(w[k], 0.25);
+    // Three banks: bank 0 at (0.5, 0), bank 1 at -210 degrees, bank 2 at -330 degrees.
+    ZeMultiParameter::ComputeXYWeights(3, 0.5, 0.0, 3.0, w);
+    EXPECT_GT(w[0], 0.999999);
+    ZeMultiParameter::ComputeXYWeights(3, 0.5 + 0.5 * std::cos(-3.6651914291880923),
+                                       0.5 + 0.5 * std::sin(-3.6651914291880923), 2.0, w);
+    EXPECT_GT(w[1], 0.999999);
+    // Five banks: bank 0 at (1, 0.5); the weights sum to 1 anywhere.
+    ZeMultiParameter::ComputeXYWeights(5, 1.0, 0.5, 3.0, w);
+    EXPECT_GT(w[0], 0.999999);
+    for (double e : {0.5, 1.0, 1.7, 4.0})
+    {
+        ZeMultiParameter::ComputeXYWeights(5, 0.3, 0.6, e, w);
+        double sum = 0.0;
+        for (int32_t k = 0; k < 5; ++k)
+            sum += w[k];
+        EXPECT_NEAR(sum, 1.0, 1e-12) << e;
+    }
+}
+
+TEST(ZeMultiParameterTest, TheYMultiParameterOfAPadAppliesItsMaster)
+{
+    MultiGain g;
+    ZeMultiParameterLink& link = g.Link(0, 0);
+    const double banks[4] = {0.0, 0.2, 0.6, 1.0};
+    std::copy(banks, banks + 4, link.m_bankValues);
+    ZeMultiParameter& x = g.Multi(0);
+    x.Mode = ZeMultiParameter::kBanks;
+    x.XYPad4Banks = true;
+    ZeMultiParameterLink& own = g.Link(1, 1);
+    own.m_bankValues[0] = 0.9;
+    x.SetValue(1.0);
+    g.Multi(1).SetValue(1.0); // y = 1 - 1 = 0: bank 1 alone
+    EXPECT_NEAR(g.Target(0), 0.2, 1e-12);
+    EXPECT_EQ(g.Target(1), 0.0) << "the Y multiparameter never drives its own links";
+    g.Multi(1).SetValue(0.0); // y = 1: bank 3
+    EXPECT_NEAR(g.Target(0), 1.0, 1e-12);
+    // Two banks make no pad: plain banks.
+    x.BankCount = 2;
+    EXPECT_FALSE(g.Multi(1).IsXYSlave());
+}
+
+TEST(ZeMultiParameterTest, MeterFollowsItsFirstTargetAndWritesNothing)
+{
+    MultiGain g;
+    g.Link(0, 0, 0.2, 0.6);
+    ZeMultiParameter& m = g.Multi(0);
+    m.Mode = ZeMultiParameter::kMeter;
+    g.plugin->extras[0]->SetValue(0.5);
+    g.Block(64);
+    EXPECT_NEAR(m.GetValue(), 0.75, 1e-12);
+    m.SetValue(0.0);
+    EXPECT_EQ(g.Target(0), 0.5);
+}
+
+TEST(ZeMultiParameterTest, LearningAndADisabledMultiParameterMoveNothing)
+{
+    MultiGain g;
+    g.Link(0, 0);
+    ZeMultiParameter& m = g.Multi(0);
+    m.StartLearn(false);
+    m.SetValue(0.9);
+    EXPECT_EQ(g.Target(0), 0.0);
+    m.StopLearn();
+    m.Enabled.SetOn(false);
+    EXPECT_FALSE(m.ApplyValue(false, false));
+    m.GUIFuncDisabled = true;
+    EXPECT_TRUE(m.ApplyValue(false, false));
+    EXPECT_NEAR(g.Target(0), 0.9, 1e-12);
+}
+
+TEST(ZeMultiParameterTest, NestedApplicationsOfOneMultiParameterReturnAtOnce)
+{
+    MultiGain g;
+    // Multiparameter 1 drives multiparameter 2, which drives 1 back, and each is the other's dependent.
+    ZeParameterLink* a = g.Multi(0).AddLink(g.plugin->FindParameterObject(&g.Multi(1).Value));
+    ZeParameterLink* b = g.Multi(1).AddLink(g.plugin->FindParameterObject(&g.Multi(0).Value));
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    g.Link(1, 2);
+    EXPECT_TRUE(g.Multi(0).AddDependent(1));
+    EXPECT_FALSE(g.Multi(0).AddDependent(1));
+    EXPECT_TRUE(g.Multi(1).AddDependent(0));
+    g.Multi(0).SetValue(0.3);
+    EXPECT_NEAR(g.Target(2), 0.3, 1e-12);
+    EXPECT_TRUE(g.Multi(0).RemoveDependent(1));
+    EXPECT_FALSE(g.Multi(0).RemoveDependent(1));
+}
+
+TEST(ZeMultiParameterTest, AnExpressionReadsOtherMultiParameters)
+{
+    MultiGain g;
+    ZeMultiParameterLink& link = g.Link(0, 0);
+    g.Multi(1).Value.SetValue(0.8);
+    link.m_expression.SetEnabled(true);
+    link.m_expression.SetExpression(ZeString("x*mp2"));
+    g.Multi(0).SetValue(0.5);
+    EXPECT_NEAR(g.Target(0), 0.4, 1e-12);
+}
+
+TEST(ZeMultiParameterTest, ValueTextsFollowTheValueMode)
+{
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    m.MinIsOff = true;
+    EXPECT_EQ(m.GetValueText(0.0), ZeString("Off"));
+    m.MinIsOff = false;
+    m.MaxIsOff = true;
+    EXPECT_EQ(m.GetValueText(0.99999999995), ZeString("Off"));
+    m.MaxIsOff = false;
+    m.Mode = ZeMultiParameter::kBanks;
+    m.BankCount = 3;
+    m.ResizeBankNames();
+    m.BankName = {ZeString("A"), ZeString("B"), ZeString("C")};
+    m.ValueMode = 4;
+    EXPECT_EQ(m.GetValueText(0.25), ZeString("50% A, 50% B"));
+    EXPECT_EQ(m.GetValueText(0.4999), ZeString("B"));
+    EXPECT_EQ(m.GetValueText(1.0), ZeString("C"));
+    m.BankCount = 4;
+    m.CyclicMode = true;
+    m.ResizeBankNames();
+    m.BankName = {ZeString("W"), ZeString("X"), ZeString("Y"), ZeString("Z")};
+    m.ValueMode = 3;
+    EXPECT_EQ(m.GetValueText(1.0), ZeString("W"));
+    m.CyclicMode = false;
+    m.BankCount = 2;
+    m.ResizeBankNames();
+    m.BankName = {ZeString("100 Hz"), ZeString("200 Hz")};
+    m.ValueMode = 5;
+    EXPECT_EQ(m.GetValueText(0.5), ZeString("150.0 Hz"));
+    m.BankName = {ZeString("+1 dB"), ZeString("+3 dB")};
+    EXPECT_EQ(m.GetValueText(0.5), ZeString("+2.00 dB"));
+    m.BankCount = 4;
+    m.ResizeBankNames();
+    m.ValueMode = 7;
+    EXPECT_EQ(m.GetValueText(1.0), ZeString("4.00"));
+    EXPECT_EQ(m.GetValueFromText(ZeString("4")), 1.0);
+    m.Mode = ZeMultiParameter::kNormal;
+    m.ValueMode = 1;
+    EXPECT_EQ(m.GetValueFromText(ZeString("-100")), 0.0);
+    EXPECT_EQ(m.GetValueFromText(ZeString("100")), 1.0);
+    EXPECT_EQ(m.GetValueFromText(ZeString("200")), 1.5);
+}
+
+TEST(ZeMultiParameterTest, TheValueByFirstParameterGoesBothWays)
+{
+    MultiGain g;
+    g.Link(0, 0, 0.2, 0.6);
+    ZeMultiParameter& m = g.Multi(0);
+    m.ValueMode = 2;
+    const ZeString expected = g.plugin->extras[0]->GetValueTextAt(0.4);
+    EXPECT_EQ(m.GetValueText(0.5), expected);
+    EXPECT_NEAR(m.GetValueFromText(expected), 0.5, 1e-6);
+}
+
+TEST(ZeMultiParameterTest, TheHostFaceAnswersForTheMultiParameter)
+{
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    EXPECT_EQ(m.Value.GetStepCount(), 0);
+    m.StepCount.SetValue(5);
+    EXPECT_EQ(m.Value.GetStepCount(), 5);
+    m.Mode = ZeMultiParameter::kSwitch;
+    EXPECT_EQ(m.Value.GetStepCount(), 2);
+    m.Mode = ZeMultiParameter::kBanks;
+    m.GUIEditorMode = 12;
+    EXPECT_EQ(m.Value.GetStepCount(), 4);
+    m.CyclicMode = true;
+    EXPECT_EQ(m.Value.GetStepCount(), 5);
+    m.Name = ZeString("Drive");
+    m.Group = ZeString("Amp");
+    EXPECT_EQ(m.Value.GetDisplayName(true), ZeString("Amp -> Drive"));
+    EXPECT_EQ(m.Value.GetDisplayName(false), ZeString("Drive (Amp)"));
+    m.Name = ZeString("*Hidden");
+    EXPECT_EQ(m.Value.GetDisplayName(false), ZeString());
+    EXPECT_EQ(m.GetGroupTitle(), ZeString("Amp"));
+    m.Group = ZeString("Tab#Title");
+    EXPECT_EQ(m.GetGroupTitle(), ZeString("Title"));
+    m.Name = ZeString();
+    EXPECT_FALSE(m.IsShown(true));
+    EXPECT_TRUE(m.IsShown(false));
+}
+
+TEST(ZeMultiParameterTest, SetupParametersReturnsEverySettingToItsDefault)
+{
+    MultiGain g;
+    g.Link(0, 0);
+    ZeMultiParameter& m = g.Multi(0);
+    m.Mode = ZeMultiParameter::kBanks;
+    m.Name = ZeString("N");
+    m.BankCount = 7;
+    m.GUIColor = 0xFF112233;
+    m.Speed.SetValue(3.0);
+    m.SetupParameters();
+    EXPECT_EQ(m.GetLinkCount(), 0);
+    EXPECT_EQ(m.Mode, ZeMultiParameter::kNormal);
+    EXPECT_TRUE(m.Name.IsEmpty());
+    EXPECT_EQ(m.BankCount, 4);
+    EXPECT_EQ(m.GUIColor, ZeMultiParameter::kDefaultColor);
+    EXPECT_EQ(m.Speed.GetValue(), 0.0);
+    EXPECT_EQ(m.GetValue(), 0.5);
+    EXPECT_TRUE(m.GUIResizable && m.GUIShowName && m.GUIRandomizable);
+    EXPECT_FALSE(m.IsInUse());
+}
+
+TEST(ZeMultiParameterTest, MovingMultiParametersAllocateNothingPerBlock)
+{
+    MultiGain g;
+    g.Link(0, 0);
+    g.Link(0, 1);
+    g.Multi(0).Speed.SetValue(1.0);
+    ZeMultiParameterLink& bank = g.Link(1, 2);
+    bank.m_bankValues[3] = 1.0;
+    g.Multi(1).Mode = ZeMultiParameter::kBanks;
+    g.Multi(1).Speed.SetValue(0.5);
+    g.Multi(2).Mode = ZeMultiParameter::kSwitch;
+    g.Multi(2).SwitchTime.SetValue(0.5);
+    g.Link(2, 0);
+    g.Block(256);
+    g.Multi(0).Value.SetValue(1.0);
+    g.Multi(1).Value.SetValue(1.0);
+    g.Multi(2).Value.SetValue(1.0);
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(
+        [&]
+        {
+            for (int32_t i = 0; i < 20; ++i)
+                g.Block(256);
+        });
+    EXPECT_GT(g.Target(2), 0.0);
+    EXPECT_EQ(counts.first, 0);
+    EXPECT_EQ(counts.later, 0);
+}
+
+TEST(ZeMultiParameterTest, AHostValueThatMeetsABusyListIsAppliedAtTheNextBlock)
+{
+    MultiGain g;
+    g.Link(0, 0);
+    ZeMultiParameter& m = g.Multi(0);
+    const int32_t index = g.plugin->FindParameterObject(&m.Value);
+    std::atomic<int32_t> stage{0};
+    // Another thread edits the link list while the host sets the value.
+    std::thread editor(
+        [&]
+        {
+            ZeLockGuard guard(m.GetLock(), true, 1);
+            stage = 1;
+            while (stage.load() != 2)
+                std::this_thread::yield();
+        });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    g.plugin->SetParameterValue(index, 0.8);
+    EXPECT_EQ(g.Target(0), 0.0) << "the busy list is only tried";
+    EXPECT_TRUE(m.HasRetry());
+    stage = 2;
+    editor.join();
+    g.Block(64);
+    EXPECT_NEAR(g.Target(0), 0.8, 1e-12);
+    EXPECT_FALSE(m.HasRetry());
+}
+
+TEST(ZeMultiParameterTest, TypedBankNamesFindTheBestMatchingBank)
+{
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    m.Mode = ZeMultiParameter::kBanks;
+    m.BankCount = 3;
+    m.ResizeBankNames();
+    m.BankName = {ZeString("Soft"), ZeString("Hard clip"), ZeString("Warm")};
+    m.ValueMode = 3;
+    EXPECT_EQ(m.GetValueFromText(ZeString("hard")), 0.5);
+    EXPECT_EQ(m.GetValueFromText(ZeString("Warm")), 1.0);
+    EXPECT_EQ(m.GetValueFromText(ZeString("zzz")), 0.0) << "no score above 0 gives bank 0";
+}
+
+TEST(ZeMultiParameterTest, AnExpressionReaderFollowsTheMultiParameterItReads)
+{
+    MultiGain g;
+    ZeMultiParameterLink& link = g.Link(0, 0);
+    link.m_expression.SetEnabled(true);
+    link.m_expression.SetExpression(ZeString("mp2"));
+    g.plugin->GetMultiParameters()->RegisterDependencies();
+    EXPECT_EQ(g.Multi(1).GetDependents(), std::vector<int32_t>{0});
+    g.Multi(1).SetValue(0.7);
+    EXPECT_NEAR(g.Target(0), 0.7, 1e-12) << "moving multiparameter 2 applies its reader again";
+}
+
+TEST(ZeMultiParameterTest, CustomDataCarriesTheStorableValues)
+{
+    MultiGain g;
+    ZeXMLElement element(ZeString("Custom"));
+    g.Multi(0).Value.SetValue(0.25);
+    g.Multi(1).Value.SetValue(0.75);
+    g.Multi(1).StorableInPresets = false;
+    for (int32_t i = 0; i < 3; ++i)
+        g.Multi(i).SaveValueToElement(element, true, 10);
+    EXPECT_EQ(element.GetAttributeString(ZeHashedString(ZeString("11")), ZeString()).ToDouble(), 0.25);
+    EXPECT_FALSE(element.HasAttribute(ZeHashedString(ZeString("12"))));
+    g.Link(0, 0);
+    g.Multi(0).Value.SetValue(0.0);
+    double values[3] = {-1.0, -1.0, -1.0};
+    g.Multi(0).LoadValueFromElement(element, values, true, 10);
+    EXPECT_EQ(values[0], 0.25);
+    EXPECT_NEAR(g.Target(0), 0.25, 1e-12);
+    // A missing attribute gives the default; a locked multiparameter ignores the data.
+    g.Multi(2).Value.SetValue(0.9);
+    bool locked = true;
+    g.Multi(2).m_lockIndicator = &locked;
+    g.Multi(2).LoadValueFromElement(element, nullptr, false, 10);
+    EXPECT_EQ(g.Multi(2).GetValue(), 0.9);
+    locked = false;
+    g.Multi(2).LoadValueFromElement(element, nullptr, false, 10);
+    EXPECT_EQ(g.Multi(2).GetValue(), 0.5);
+}
+
+TEST(ZeMultiParameterTest, AChangedLinkRangeMovesTheTargets)
+{
+    MultiGain g;
+    ZeMultiParameterLink& link = g.Link(0, 0, 0.0, 1.0);
+    g.Multi(0).SetValue(0.5);
+    ASSERT_NEAR(g.Target(0), 0.5, 1e-12);
+    if (link.m_maxValue.SetNormalizedValue(0.5))
+        link.m_maxValue.ApplyNormalizedValue(0.5);
+    EXPECT_NEAR(g.Target(0), 0.25, 1e-12);
+}
+
+TEST(ZeMultiParameterTest, RefreshAndTheVisibilityMaster)
+{
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    g.Link(0, 0).m_enabled = false;
+    g.Link(0, 1);
+    m.Refresh();
+    EXPECT_EQ(m.GetLinkCount(), 2) << "an unnamed multiparameter is left alone";
+    m.Name = ZeString(" Named ");
+    m.Value.SetValue(0.6);
+    m.Refresh();
+    EXPECT_EQ(m.Name, ZeString("Named"));
+    EXPECT_EQ(m.GetLinkCount(), 1);
+    EXPECT_NEAR(g.Target(1), 0.6, 1e-12);
+    m.m_visibilityMaster = &g.Multi(1);
+    g.Multi(1).Value.SetValue(0.4);
+    EXPECT_FALSE(m.IsShownWithMaster());
+    g.Multi(1).Value.SetValue(0.5);
+    EXPECT_TRUE(m.IsShownWithMaster());
+}
+
+TEST(ZeMultiParameterTest, SteppedControlsShowBankNamesOrValueTexts)
+{
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    m.StepCount.SetValue(5);
+    m.SetValue(0.75);
+    std::unique_ptr<ZeValueBinding_ChoiceList> slot;
+    ZeValueBinding_ChoiceList& steps = m.CreateItemBinding(slot);
+    EXPECT_EQ(steps.GetCount(), 5);
+    EXPECT_EQ(steps.GetValue(), 3);
+    EXPECT_EQ(steps.GetItemContent(4).GetText(), m.GetValueText(1.0));
+    EXPECT_EQ(&m.CreateItemBinding(slot), &steps) << "made once";
+    m.Mode = ZeMultiParameter::kBanks;
+    m.BankCount = 3;
+    m.ResizeBankNames();
+    m.BankName = {ZeString("Soft"), ZeString("Mid"), ZeString("Hard")};
+    m.BankNameCheck[1] = ZeString("M");
+    m.SetValue(1.0);
+    std::unique_ptr<ZeValueBinding_ChoiceList> banks;
+    m.CreateItemBinding(banks);
+    EXPECT_EQ(banks->GetCount(), 3);
+    EXPECT_EQ(banks->GetItemContent(1).GetText(), ZeString("M"));
+    EXPECT_EQ(banks->GetValue(), 2);
+    banks->ResetToDefault();
+    EXPECT_EQ(banks->GetValue(), 1) << "the default value 0.5 is the middle bank";
+}
+
+TEST(ZeMultiParameterTest, ExposedSettingsAreHostParametersOfTheirGroup)
+{
+    auto* plugin = new ZeGainTestPlugin(0, 2);
+    plugin->m_exposeMultiParameterSettings = true;
+    ZeTestHost host(plugin);
+    for (const char* id : {"MultiParameters - Param 2 - Switch time", "MultiParameters - Param 2 - Speed",
+                           "MultiParameters - Param 1 - Step count"})
+        EXPECT_GE(plugin->FindParameterByID(ZeString::FromUTF8(id)), 0) << id;
+    MultiGain plain;
+    EXPECT_LT(plain.plugin->FindParameterByID(ZeString("MultiParameters - Param 1 - Speed")), 0);
+}
