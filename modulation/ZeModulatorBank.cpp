@@ -3,6 +3,9 @@
 #include "modulation/ZeModulatorBank.h"
 
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/midi/ZeArp.h"
+#include "modulation/midi/ZeMIDIControllerSet.h"
+#include "modulation/midi/ZeParamLock.h"
 
 #include <cmath>
 
@@ -145,6 +148,12 @@ public:
         ZeModulatorBank* view = bank.get();
         plugin.AdoptModulatorBank(view, std::move(bank));
     }
+    void MakeMIDIControllers(ZeAudioPlugin& plugin, int32_t controllers, int32_t noteControllers) const override
+    {
+        ZeMakeMIDIControllers(plugin, controllers, noteControllers);
+    }
+    void MakeArp(ZeAudioPlugin& plugin) const override { ZeMakeArp(plugin); }
+    void MakeParamLock(ZeAudioPlugin& plugin) const override { ZeMakeParamLock(plugin); }
 };
 } // namespace
 

@@ -139,6 +139,9 @@ void ZeAudioPlugin::CreateParameters()
              parameter != &m_hqOversampling && parameter != &m_presetPrevious && parameter != &m_presetNext))
             AddParameter(parameter, noGroup);
     AddStandardParameters();
+    for (ZePluginPart* part : {m_controllerPart.get(), m_arpPart.get()})
+        if (part != nullptr)
+            part->RegisterHostParameters();
 }
 
 void ZeAudioPlugin::AddStandardParameters()
@@ -207,9 +210,78 @@ void ZeAudioPlugin::AdoptModulatorBank(ZeModulatorBank* bank, std::unique_ptr<Ze
     m_modulatorBank = bank;
 }
 
+void ZeAudioPlugin::CreateMIDIControllers(int32_t count)
+{
+    // Without a maker the plug-in still has controllers: their part is kept as read.
+    if (const ZePluginPartMaker* maker = GetPartMaker())
+        maker->MakeMIDIControllers(*this, count, 0);
+    m_hasControllers = m_hasControllers || count > 0;
+}
+
+void ZeAudioPlugin::CreateMIDINoteControllers(int32_t count)
+{
+    if (const ZePluginPartMaker* maker = GetPartMaker())
+        maker->MakeMIDIControllers(*this, 0, count);
+    m_hasNoteControllers = m_hasNoteControllers || count > 0;
+}
+
+void ZeAudioPlugin::CreateArp()
+{
+    if (const ZePluginPartMaker* maker = GetPartMaker(); maker != nullptr && m_arp == nullptr)
+        maker->MakeArp(*this);
+    m_hasArpeggiator = true;
+}
+
+void ZeAudioPlugin::CreateParamLock()
+{
+    if (const ZePluginPartMaker* maker = GetPartMaker(); maker != nullptr && m_paramLock == nullptr)
+        maker->MakeParamLock(*this);
+    m_hasParameterLock = true;
+}
+
+void ZeAudioPlugin::AdoptMIDIControllers(ZeMIDIControllerSet* set, std::unique_ptr<ZePluginPart> part) noexcept
+{
+    m_controllerPart = std::move(part);
+    m_controllerSet = set;
+}
+
+void ZeAudioPlugin::AdoptArp(ZeArp* arp, std::unique_ptr<ZePluginPart> part) noexcept
+{
+    m_arpPart = std::move(part);
+    m_arp = arp;
+}
+
+void ZeAudioPlugin::AdoptParamLock(ZeParamLock* lock, std::unique_ptr<ZePluginPart> part) noexcept
+{
+    m_lockPart = std::move(part);
+    m_paramLock = lock;
+}
+
+void ZeAudioPlugin::ParamLockSaveValues()
+{
+    if (m_lockPart != nullptr)
+        m_lockPart->BeforeLoad();
+}
+
+void ZeAudioPlugin::ParamLockRestoreValues() noexcept
+{
+    if (m_lockPart != nullptr)
+        m_lockPart->AfterLoad();
+}
+
 void ZeAudioPlugin::SetupProduct()
 {
     m_surround.Reset(std::max(1, m_maximalChannels));
+    // The optional MIDI parts the configuration asks for, made once.
+    if (m_midiControllerCount > 0 && m_controllerPart == nullptr)
+    {
+        CreateMIDIControllers(m_midiControllerCount);
+        CreateMIDINoteControllers(m_midiControllerCount);
+    }
+    if (m_hasArpeggiator && m_arpPart == nullptr)
+        CreateArp();
+    if (m_hasParameterLock && m_lockPart == nullptr)
+        CreateParamLock();
     struct Category
     {
         const char* text;
@@ -397,8 +469,9 @@ void ZeAudioPlugin::Setup_Locked()
     m_runState = false;
     m_runTogglePending = false;
     UpdateModulationBlockSize();
-    if (m_modulatorPart != nullptr)
-        m_modulatorPart->Prepare();
+    for (ZePluginPart* part : {m_modulatorPart.get(), m_controllerPart.get(), m_arpPart.get()})
+        if (part != nullptr)
+            part->Prepare();
     ReserveBlockRoad();
     SetupBase();
     if (AreParametersChanged())
@@ -1419,6 +1492,9 @@ void ZeAudioPlugin::PrepareForProcessingOnce(float** inputs, float**, int32_t n)
 {
     if (m_modulatorPart != nullptr)
         m_modulatorPart->ProcessBlock(inputs, n);
+    // The arpeggiator turns the block's held keys into its notes, queued before the block runs.
+    if (m_arpPart != nullptr)
+        m_arpPart->ProcessBlock(inputs, n);
     // The usual block crosses no trigger and toggles nothing: the posts and the toggle are calls
     // of their own, so that it needs no frame.
     if (m_hasPresets)
@@ -1462,6 +1538,8 @@ int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation
             m = std::min(m, entry.position);
             break;
         }
+        if (m_controllerPart != nullptr)
+            m_controllerPart->ProcessMIDIMessage(entry.bytes);
         if (m_modulatorPart != nullptr)
             m_modulatorPart->ProcessMIDIMessage(entry.bytes);
         ProcessMIDIEvent(entry.bytes);

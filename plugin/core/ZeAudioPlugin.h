@@ -22,8 +22,11 @@
 class ZeAudioPluginWindow;
 class ZeCaptionButton;
 class ZeControl;
+class ZeArp;
+class ZeMIDIControllerSet;
 class ZeModulatorBank;
 struct ZeModulatorSync;
+class ZeParamLock;
 class ZeOversampler;
 class ZePluginEditorPanel;
 class ZePluginPiano;
@@ -75,6 +78,31 @@ public:
                                    int32_t n) noexcept;
     bool AreModulatorsEnabled() const noexcept { return m_modulatorsEnabled; }
     void SetModulatorsEnabled(bool on) noexcept { m_modulatorsEnabled = on; }
+
+    // ---- MIDI parts (their classes live in modulation/midi/) ----
+    /// Append count MIDI controllers or note controllers through the part maker (while the plug-in
+    /// is set up); "Controllers" and "NoteControllers" are then the set's own store. Without a maker
+    /// the parts stay as read.
+    void CreateMIDIControllers(int32_t count);
+    void CreateMIDINoteControllers(int32_t count);
+    /// The arpeggiator and the parameter lock, the same way ("Arp", "ParamLock").
+    void CreateArp();
+    void CreateParamLock();
+    /// Called by the part maker: the typed view of the part, which the plug-in then owns.
+    void AdoptMIDIControllers(ZeMIDIControllerSet* set, std::unique_ptr<ZePluginPart> part) noexcept;
+    void AdoptArp(ZeArp* arp, std::unique_ptr<ZePluginPart> part) noexcept;
+    void AdoptParamLock(ZeParamLock* lock, std::unique_ptr<ZePluginPart> part) noexcept;
+    ZeMIDIControllerSet* GetMIDIControllerSet() const noexcept { return m_controllerSet; }
+    ZeArp* GetArp() const noexcept { return m_arp; }
+    ZeParamLock* GetParamLock() const noexcept { return m_paramLock; }
+    /// Bracket a settings load: the parameter lock keeps its locked values (nothing without one).
+    void ParamLockSaveValues();
+    void ParamLockRestoreValues() noexcept;
+    /// The block's MIDI queue for the parts that rewrite it at the block's start (audio thread;
+    /// nothing may grow it past its capacity there).
+    std::vector<ZeMIDIQueueEntry>& GetBlockMIDIQueue() noexcept { return m_midiQueue; }
+    /// The controller counts SetupProduct creates (the two lists have equal length).
+    int32_t m_midiControllerCount = 0;
 
     // ---- life cycle ----
     virtual void InitializePlugin();
@@ -1073,6 +1101,12 @@ protected:
     ZeKeptElement m_keptModulators{"LFOs"};
     std::unique_ptr<ZePluginPart> m_modulatorPart;
     ZeModulatorBank* m_modulatorBank = nullptr;
+    std::unique_ptr<ZePluginPart> m_controllerPart;
+    ZeMIDIControllerSet* m_controllerSet = nullptr;
+    std::unique_ptr<ZePluginPart> m_arpPart;
+    ZeArp* m_arp = nullptr;
+    std::unique_ptr<ZePluginPart> m_lockPart;
+    ZeParamLock* m_paramLock = nullptr;
     ZeKeptElement m_keptArpeggiator{"Arp"};
     ZeKeptElement m_keptParameterLock{"ParamLock"};
     ZeKeptElement m_keptControllers{"Controllers"};

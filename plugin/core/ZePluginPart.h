@@ -1,5 +1,6 @@
 // ZePluginPart: a part of a plug-in whose class lives in a library above the plug-in base (the
-// modulator bank today), and ZePluginPartMaker, which builds such parts for the base.
+// modulator bank, the MIDI controllers, the arpeggiator, the parameter lock), and ZePluginPartMaker,
+// which builds such parts for the base.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,15 @@ public:
     virtual void ProcessMIDIMessage(const uint8_t* /*message*/) noexcept {}
     /// The part's stored form inside the context's element, which the base chose.
     virtual void Store(ZeStoreContext& context) = 0;
+
+    // ---- the MIDI parts' hooks ----
+    /// Registers the part's host parameters while the plug-in builds its host list.
+    virtual void RegisterHostParameters() {}
+    /// The plug-in's periodic update (GUI thread): hands on what the audio thread left for it.
+    virtual void ProcessIdle() {}
+    /// Bracket every settings load of the plug-in, in pairs that may nest (the thread of the load).
+    virtual void BeforeLoad() {}
+    virtual void AfterLoad() noexcept {}
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).
@@ -33,4 +43,14 @@ public:
 
     /// Makes the bank of count modulators and gives it to the plug-in (AdoptModulatorBank).
     virtual void MakeModulators(ZeAudioPlugin& plugin, int32_t count) const = 0;
+    /// Appends controllers MIDI controllers and noteControllers MIDI note controllers to the
+    /// plug-in's controller set, made and given to the plug-in (AdoptMIDIControllers) when it has
+    /// none. Nothing here.
+    virtual void MakeMIDIControllers(ZeAudioPlugin& /*plugin*/, int32_t /*controllers*/,
+                                     int32_t /*noteControllers*/) const
+    {
+    }
+    /// Makes the arpeggiator (AdoptArp) and the parameter lock (AdoptParamLock). Nothing here.
+    virtual void MakeArp(ZeAudioPlugin& /*plugin*/) const {}
+    virtual void MakeParamLock(ZeAudioPlugin& /*plugin*/) const {}
 };

@@ -1,0 +1,107 @@
+// ZeParamLock: the load brackets, the store and the target look-up of the parameter lock.
+#include "modulation/midi/ZeParamLock.h"
+
+#include "modulation/midi/ZeMIDIController.h"
+
+#include <algorithm>
+
+ZeParamLock::ZeParamLock(ZeAudioPlugin* plugin)
+    : m_plugin(plugin)
+{
+}
+
+ZeParamLock::~ZeParamLock() = default;
+
+void ZeParamLock::Reset()
+{
+    DeleteLinks();
+    Enabled = false;
+    m_learning = false;
+}
+
+bool ZeParamLock::IsLocked(const ZeString& name) const noexcept
+{
+    return Enabled && IsLinkedTo(name);
+}
+
+void ZeParamLock::BeforeLoad()
+{
+    m_activeDuringLoad = Enabled;
+    if (!m_activeDuringLoad)
+        return;
+    if (m_loadDepth == 0)
+    {
+        // Throws "Could not acquire lock." before the depth moves.
+        ZeLockGuard guard(m_lock, true, 1);
+        for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+        {
+            const ZeAudioPluginBase::Parameter* record = m_plugin->GetRecord(link->GetTargetIndex());
+            double value =
+                record != nullptr && record->parameter != nullptr ? record->parameter->GetNormalisedValue() : 0.0;
+            value = std::max(std::min(value, link->m_value.GetMaximum()), link->m_value.GetMinimum());
+            link->m_value.SetValue(value);
+        }
+    }
+    ++m_loadDepth;
+}
+
+void ZeParamLock::AfterLoad() noexcept
+{
+    if (!m_activeDuringLoad)
+        return;
+    if (m_loadDepth == 1)
+    {
+        try
+        {
+            ZeLockGuard guard(m_lock, true, 1);
+            // The load may have rebuilt the parameter list: the targets are found again first.
+            for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+            {
+                const int32_t index = ZeFindControllerTarget(*m_plugin, link->GetTargetName());
+                if (link->m_enabled && index >= 0)
+                    m_plugin->SetParameterValue(index, link->m_value.GetValue());
+            }
+        }
+        catch (...)
+        {
+            // A busy list keeps the loaded values; the depth still closes.
+        }
+    }
+    m_loadDepth = std::max(0, m_loadDepth - 1);
+}
+
+void ZeParamLock::ResolveLinkTargets()
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+    {
+        const ZeString name = link->GetTargetName();
+        const int32_t index = ZeFindControllerTarget(*m_plugin, name);
+        link->SetTarget(index);
+        // A gone target keeps its name: it locks again once the parameter is back.
+        link->SetTargetName(name);
+    }
+}
+
+void ZeParamLock::Store(ZeStoreContext& context)
+{
+    const bool saving = context.IsSaving();
+    if (!saving && context.element->GetRootFlag() != 0 && context.element->GetParent() == nullptr)
+    {
+        ResolveLinkTargets();
+        return;
+    }
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("Enabled"), Enabled, false);
+    StoreLinks(context);
+    if (saving)
+        return;
+    ResolveLinkTargets();
+    m_learning = false;
+}
+
+void ZeMakeParamLock(ZeAudioPlugin& plugin)
+{
+    auto lock = std::make_unique<ZeParamLock>(&plugin);
+    ZeParamLock* view = lock.get();
+    plugin.AdoptParamLock(view, std::move(lock));
+}
