@@ -169,6 +169,13 @@ void ZeArp::RegisterHostParameters()
     }
 }
 
+bool ZeArp::KeepsAwake() const noexcept
+{
+    if (!m_pending.empty())
+        return true;
+    return Enabled.IsOn() && std::any_of(std::begin(m_held), std::end(m_held), [](int32_t n) { return n > 0; });
+}
+
 void ZeArp::ProcessIdle()
 {
     if (m_stepPlayed.exchange(false, std::memory_order_acq_rel))

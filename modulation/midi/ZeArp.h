@@ -71,6 +71,8 @@ public:
     void Process(int32_t len) noexcept;
     void RegisterHostParameters() override;
     void ProcessIdle() override;
+    /// Held keys or notes still to end keep the plug-in awake.
+    bool KeepsAwake() const noexcept override;
     /// The part in the plug-in's state ("Arp"): with Enabled.
     void Store(ZeStoreContext& context) override { Store(context, true); }
     /// Every setting, the switches and the 64 banks; loading never fails on content.

@@ -880,7 +880,9 @@ void ZeAudioPlugin::WakeUpChain()
 
 bool ZeAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs, int32_t n)
 {
-    if (IsSoundingAtStart(outputs, n) || !IsOutputSilent(outputs, n) || !IsInputSilent(inputs, n))
+    // An arpeggiator with held keys plays on in silence.
+    if (IsSoundingAtStart(outputs, n) || !IsOutputSilent(outputs, n) || !IsInputSilent(inputs, n) ||
+        (m_arpPart != nullptr && m_arpPart->KeepsAwake()))
     {
         WakeUpWork();
         return false;

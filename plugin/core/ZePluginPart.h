@@ -31,6 +31,8 @@ public:
     /// Bracket every settings load of the plug-in, in pairs that may nest (the thread of the load).
     virtual void BeforeLoad() {}
     virtual void AfterLoad() noexcept {}
+    /// Whether the part still has to play (the arpeggiator with held keys): the plug-in stays awake.
+    virtual bool KeepsAwake() const noexcept { return false; }
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).
