@@ -33,6 +33,7 @@ void ZeParamLock::BeforeLoad()
     {
         // Throws "Could not acquire lock." before the depth moves.
         ZeLockGuard guard(m_lock, true, 1);
+        std::vector<Saved> saved;
         for (const std::unique_ptr<ZeParameterLink>& link : m_links)
         {
             const ZeAudioPluginBase::Parameter* record = m_plugin->GetRecord(link->GetTargetIndex());
@@ -40,7 +41,9 @@ void ZeParamLock::BeforeLoad()
                 record != nullptr && record->parameter != nullptr ? record->parameter->GetNormalisedValue() : 0.0;
             value = std::max(std::min(value, link->m_value.GetMaximum()), link->m_value.GetMinimum());
             link->m_value.SetValue(value);
+            saved.push_back(Saved{link->GetTargetName(), value, link->m_enabled});
         }
+        m_saved.swap(saved);
     }
     ++m_loadDepth;
 }
@@ -54,12 +57,14 @@ void ZeParamLock::AfterLoad() noexcept
         try
         {
             ZeLockGuard guard(m_lock, true, 1);
-            // The load may have rebuilt the parameter list: the targets are found again first.
-            for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+            // The values of the links as they were when the load began (a loaded state brings links
+            // of its own, whose stored values are not the ones to keep); the load may have rebuilt
+            // the parameter list, so the targets are found again by name.
+            for (const Saved& saved : m_saved)
             {
-                const int32_t index = ZeFindControllerTarget(*m_plugin, link->GetTargetName());
-                if (link->m_enabled && index >= 0)
-                    m_plugin->SetParameterValue(index, link->m_value.GetValue());
+                const int32_t index = ZeFindControllerTarget(*m_plugin, saved.name);
+                if (saved.enabled && index >= 0)
+                    m_plugin->SetParameterValue(index, saved.value);
             }
         }
         catch (...)

@@ -6,6 +6,7 @@
 #include "plugin/core/ZePluginPart.h"
 
 #include <cstdint>
+#include <vector>
 
 /// Owned by its plug-in (ZeAudioPlugin::CreateParamLock), which outlives it. Each link names one
 /// locked parameter; its "Value" keeps the value saved at the start of a load. The link list is
@@ -43,9 +44,19 @@ protected:
     ZeAudioPlugin* GetLinkPlugin() const noexcept override { return m_plugin; }
 
 private:
+    /// A locked parameter's value taken at the start of the outermost load. Kept apart from the
+    /// links, which a load of the plug-in's state replaces by the stored ones.
+    struct Saved
+    {
+        ZeString name;
+        double value;
+        bool enabled;
+    };
+
     ZeAudioPlugin* m_plugin;
     int32_t m_loadDepth = 0;
     bool m_activeDuringLoad = false;
+    std::vector<Saved> m_saved;
 };
 
 /// The part maker's step: makes the lock and gives it to the plug-in.
