@@ -237,6 +237,16 @@ void ZeArp::Store(ZeStoreContext& context, bool withEnabled)
     if (m_banks[0] == nullptr)
         m_banks[0] = std::make_unique<ZeArpMatrixSet>();
     m_banks[0]->Store(context);
+    m_currentPreset.Store(context);
+    {
+        // Found or added when loading too, as the record's own element: a missing one reads empty.
+        ZeXMLElement empty;
+        ZeXMLElement* item = context.element->FindSubItem(ZeString("MatrixPreset"));
+        if (item == nullptr)
+            item = saving ? context.element->AddSubItem(ZeString("MatrixPreset")) : &empty;
+        ZeStoreContext sub = context.Sub(item);
+        m_matrixPreset.Store(sub);
+    }
     if (saving)
     {
         for (int32_t b = 1; b < kBanks; ++b)

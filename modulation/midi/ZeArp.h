@@ -6,6 +6,7 @@
 #include "modulation/midi/ZeArpMatrixSet.h"
 #include "plugin/core/ZePluginPart.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "presets/ZeCurrentPreset.h"
 
 #include <atomic>
 #include <cstdint>
@@ -100,6 +101,10 @@ public:
     bool IgnoreVelocity = true;
     bool NoteLength8 = false;
     bool AutoReset = true;
+
+    /// The arpeggiator's preset and the matrix preset last loaded.
+    ZeCurrentPreset m_currentPreset;
+    ZeCurrentPreset m_matrixPreset;
 
     /// Posted (from ProcessIdle) after blocks that played at least one step.
     ZeEvent<ZeArpStepArgs> OnStep;

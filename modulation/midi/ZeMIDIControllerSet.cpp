@@ -364,6 +364,7 @@ void ZeMIDIControllerSet::Store(ZeStoreContext& context)
             if (element == nullptr)
                 element = saving ? context.element->AddSubItem(ZeString("Controllers")) : &empty;
             ZeStoreContext sub = context.Sub(element);
+            m_currentPreset.Store(sub);
             std::vector<ZeIndexedStoreItem*> items;
             for (const std::unique_ptr<ZeMIDIController>& c : m_controllers)
                 items.push_back(c.get());

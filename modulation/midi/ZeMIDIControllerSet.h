@@ -4,6 +4,7 @@
 
 #include "modulation/midi/ZeMIDIController.h"
 #include "plugin/core/ZePluginPart.h"
+#include "presets/ZeCurrentPreset.h"
 
 #include <atomic>
 #include <cstdint>
@@ -66,6 +67,9 @@ public:
     void DispatchControllerValue(int32_t channel, int32_t source, double x) noexcept;
     /// The value a note source takes from a note; false when the source ignores the note.
     static bool GetNoteSourceValue(int32_t source, int32_t note, bool on, double velocity, double& value) noexcept;
+
+    /// The current preset of the MIDI settings' presets (stored on "Controllers").
+    ZeCurrentPreset m_currentPreset;
 
     int32_t GetLastNoteOnChannel() const noexcept { return m_lastNoteOnChannel; }
     int32_t GetHeldNoteCount() const noexcept { return m_heldNotes; }

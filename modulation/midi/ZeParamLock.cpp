@@ -97,6 +97,7 @@ void ZeParamLock::Store(ZeStoreContext& context)
         return;
     }
     ZeValueParameter::StoreAttribute_Bool(context, ZeString("Enabled"), Enabled, false);
+    m_currentPreset.Store(context);
     StoreLinks(context);
     if (saving)
         return;

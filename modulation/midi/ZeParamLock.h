@@ -4,6 +4,7 @@
 
 #include "modulation/ZeParameterLinkOwner.h"
 #include "plugin/core/ZePluginPart.h"
+#include "presets/ZeCurrentPreset.h"
 
 #include <cstdint>
 #include <vector>
@@ -39,6 +40,8 @@ public:
     int32_t GetLoadDepth() const noexcept { return m_loadDepth; }
 
     bool Enabled = false;
+    /// The lock's own preset last loaded.
+    ZeCurrentPreset m_currentPreset;
 
 protected:
     ZeAudioPlugin* GetLinkPlugin() const noexcept override { return m_plugin; }

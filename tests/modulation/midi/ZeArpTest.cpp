@@ -250,7 +250,8 @@ TEST(ZeArpTest, ANewArpeggiatorSavesOnlyItsRateAndRoundTrips)
     EXPECT_EQ(saved->GetAttributeCount(), 1);
     ASSERT_TRUE(saved->HasAttribute(ZeHashedString(ZeString("Rate"))));
     EXPECT_EQ(saved->GetAttribute().ToInt(), 2);
-    EXPECT_EQ(saved->GetSubItemCount(), 0);
+    ASSERT_EQ(saved->GetSubItemCount(), 1);
+    EXPECT_EQ(saved->GetFirstSubItem()->GetName(), ZeString("MatrixPreset"));
     rig.arp->Rate.SetIndex(7);
     LoadArp(*rig.arp, *saved, true);
     EXPECT_EQ(rig.arp->Rate.GetIndex(), 2);

@@ -419,6 +419,8 @@ TEST(ZeMIDIControllerTest, StoredListsRoundTripAndWriteOnlyAssignedControllers)
     n.Note = 61;
     n.Shift.SetValue(-3);
     rig.plugin->m_singleChannel = false;
+    rig.set->m_currentPreset.id = ZeString("Live~Other");
+    rig.set->m_currentPreset.name = ZeString("Other");
 
     const std::unique_ptr<ZeXMLElement> saved = Save(*rig.set);
     ZeXMLElement* controllers = saved->FindSubItem(ZeString("Controllers"));
@@ -441,6 +443,7 @@ TEST(ZeMIDIControllerTest, StoredListsRoundTripAndWriteOnlyAssignedControllers)
     EXPECT_NEAR(d.Value.GetValue(), 0.1, 1e-12);
     EXPECT_NEAR(d.MaxValue.GetValue(), 0.9, 1e-12);
     EXPECT_FALSE(other.plugin->m_singleChannel);
+    EXPECT_EQ(other.set->m_currentPreset.name, ZeString("Other"));
     ZeMIDINoteController& m = other.NoteController(1);
     EXPECT_EQ(m.Mode, 6);
     EXPECT_EQ(m.Note, 61);
