@@ -97,6 +97,8 @@ void ZeArp::Reset() noexcept
     m_position = -10.0;
     m_nextStepTime = -10.0;
     std::fill(std::begin(m_held), std::end(m_held), 0);
+    std::fill(std::begin(m_sustained), std::end(m_sustained), 0);
+    m_sustainDown = false;
     std::fill(std::begin(m_velocities), std::end(m_velocities), 1.0);
     m_notesChanged = false;
     ResetSequence();
@@ -310,9 +312,26 @@ void ZeArp::ProcessNote(int32_t note, bool on, double velocity) noexcept
         ++m_held[k];
         m_notesChanged = true;
     }
+    else if (m_sustainDown && m_held[k] > 0)
+    {
+        // The pedal keeps the key until it comes up.
+        ++m_sustained[k];
+    }
     else
     {
         m_held[k] = std::max(0, m_held[k] - 1);
+    }
+}
+
+void ZeArp::ProcessSustain(bool down) noexcept
+{
+    m_sustainDown = down;
+    if (down)
+        return;
+    for (int32_t k = 0; k < 128; ++k)
+    {
+        m_held[k] = std::max(0, m_held[k] - m_sustained[k]);
+        m_sustained[k] = 0;
     }
 }
 
@@ -385,8 +404,16 @@ void ZeArp::TakeBlockNotes(int32_t n) noexcept
     size_t kept = 0;
     for (size_t i = 0; i < queue.size(); ++i)
     {
-        const ZeMIDIQueueEntry entry = queue[i];
+        ZeMIDIQueueEntry entry = queue[i];
         const uint8_t kind = entry.bytes[0] & 0xF0;
+        if (kind == 0xB0 && entry.bytes[1] == 64 && entry.position < n)
+        {
+            // The pedal holds the arpeggiator's keys; with Channel Off the plug-in hears it released,
+            // so that the notes the arpeggiator plays end on time.
+            ProcessSustain(entry.bytes[2] >= 64);
+            if (!passOn)
+                entry.bytes[2] = 0;
+        }
         const bool note = (kind == 0x80 || kind == 0x90) && entry.position < n;
         if (note)
             ProcessNote(entry.bytes[1], kind == 0x90 && entry.bytes[2] != 0, (entry.bytes[2] & 0x7F) / 127.0);

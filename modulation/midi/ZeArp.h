@@ -68,6 +68,8 @@ public:
     void ProcessBlock(float** inputs, int32_t n) override;
     /// A played note (audio thread).
     void ProcessNote(int32_t note, bool on, double velocity) noexcept;
+    /// The sustain pedal: while it is down, released keys stay held until it comes up (audio thread).
+    void ProcessSustain(bool down) noexcept;
     /// The sequencer over one block of len samples (audio thread).
     void Process(int32_t len) noexcept;
     void RegisterHostParameters() override;
@@ -144,6 +146,9 @@ private:
     std::vector<ZeArpNoteEvent> m_pending;
     std::unique_ptr<ZeArpMatrixSet> m_banks[kBanks];
     int32_t m_held[128] = {};
+    /// Releases the pedal holds back, per note.
+    int32_t m_sustained[128] = {};
+    bool m_sustainDown = false;
     double m_velocities[128] = {};
     uint8_t m_heldList[128] = {};
     int32_t m_heldCount = 0;

@@ -23,6 +23,7 @@ public:
     void Reset();
     /// Whether an enabled link of the switched-on lock targets the parameter (ignoring case).
     bool IsLocked(const ZeString& name) const noexcept;
+    bool KeepsParameter(const ZeString& name) const noexcept override { return IsLocked(name); }
     /// Adds a link that locks the host parameter at index (under the lock).
     ZeParameterLink* Lock(int32_t parameterIndex) { return AddLink(parameterIndex); }
 

@@ -98,6 +98,12 @@ public:
     /// Bracket a settings load: the parameter lock keeps its locked values (nothing without one).
     void ParamLockSaveValues();
     void ParamLockRestoreValues() noexcept;
+    /// Whether the switched-on parameter lock keeps the named parameter (ignoring case); multiparameters
+    /// and editors ask before they change one.
+    bool IsParameterLocked(const ZeString& name) const noexcept
+    {
+        return m_lockPart != nullptr && m_lockPart->KeepsParameter(name);
+    }
     /// The block's MIDI queue for the parts that rewrite it at the block's start (audio thread;
     /// nothing may grow it past its capacity there).
     std::vector<ZeMIDIQueueEntry>& GetBlockMIDIQueue() noexcept { return m_midiQueue; }

@@ -3,6 +3,8 @@
 // which builds such parts for the base.
 #pragma once
 
+#include "core/ZeForward.h"
+
 #include <cstdint>
 
 class ZeAudioPlugin;
@@ -33,6 +35,8 @@ public:
     virtual void AfterLoad() noexcept {}
     /// Whether the part still has to play (the arpeggiator with held keys): the plug-in stays awake.
     virtual bool KeepsAwake() const noexcept { return false; }
+    /// Whether the part keeps the named parameter at its value (the parameter lock).
+    virtual bool KeepsParameter(const ZeString& /*name*/) const noexcept { return false; }
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).

@@ -582,3 +582,19 @@ TEST(ZeArpTest, BlocksWithSixteenHeldNotesAllocateNothing)
     EXPECT_EQ(counts.later, 0);
     EXPECT_GT(rig.NoteOns().size(), 16u);
 }
+
+TEST(ZeArpTest, TheSustainPedalHoldsReleasedKeysUntilItComesUp)
+{
+    ArpRig rig;
+    const uint8_t down[4] = {0xB0, 64, 127, 0};
+    const uint8_t up[4] = {0xB0, 64, 0, 0};
+    rig.Key(60, true);
+    rig.plugin->ScheduleMIDIEvent(0, down);
+    rig.Run(kBlock);
+    rig.Key(60, false);
+    rig.Run(kBlock);
+    EXPECT_EQ(rig.arp->GetHeldCount(60), 1) << "held by the pedal";
+    rig.plugin->ScheduleMIDIEvent(0, up);
+    rig.Run(kBlock);
+    EXPECT_EQ(rig.arp->GetHeldCount(60), 0);
+}

@@ -131,6 +131,7 @@ TEST(ZeParamLockTest, ALinkWhoseTargetIsGoneKeepsItsNameAndLocksNothing)
     ZeParameterLink* gone = rig.lock->GetLink(0);
     EXPECT_LT(gone->GetTargetIndex(), 0);
     EXPECT_TRUE(rig.lock->IsLocked(ZeString("2")));
+    EXPECT_TRUE(rig.plugin->IsParameterLocked(ZeString("2")));
     EXPECT_FALSE(rig.lock->IsLocked(ZeString("1")));
     rig.Set(0.25, 0.25);
     rig.plugin->ParamLockSaveValues();
