@@ -80,11 +80,8 @@ void ZeParamLock::ResolveLinkTargets()
     ZeLockGuard guard(m_lock, true, 1);
     for (const std::unique_ptr<ZeParameterLink>& link : m_links)
     {
-        const ZeString name = link->GetTargetName();
-        const int32_t index = ZeFindControllerTarget(*m_plugin, name);
-        link->SetTarget(index);
         // A gone target keeps its name: it locks again once the parameter is back.
-        link->SetTargetName(name);
+        link->SetTargetIndex(ZeFindControllerTarget(*m_plugin, link->GetTargetName()));
     }
 }
 

@@ -176,3 +176,25 @@ TEST(ZeParamLockTest, StoredFormRoundTripsAndLoadingEndsLearning)
     EXPECT_EQ(off.GetAttributeCount(), 0);
     EXPECT_EQ(off.GetSubItemCount(), 0);
 }
+
+TEST(ZeParamLockTest, RenamedParametersAreFoundAgainByTheirNewNames)
+{
+    LockRig rig;
+    rig.lock->DeleteLinks();
+    const std::unique_ptr<ZeXMLElement> tree = Tree("<ParamLock Enabled=\"1\"><Parameter ParameterName=\"Old one\"/>"
+                                                    "<Parameter ParameterName=\"Legacy 2\"/>"
+                                                    "<Parameter ParameterName=\"Unrelated\"/></ParamLock>");
+    ZeStoreContext load{0, tree.get()};
+    rig.lock->Store(load);
+    ASSERT_EQ(rig.lock->GetLinkCount(), 3);
+    EXPECT_LT(rig.lock->GetLink(0)->GetTargetIndex(), 0);
+    ZeHashMap<ZeString, ZeString> names;
+    names.Insert(ZeString("Old one"), ZeString("1"));
+    rig.lock->ApplyParameterRenames(&names, {ZeString("")}, {ZeString("Legacy ")});
+    EXPECT_EQ(rig.lock->GetLink(0)->GetTargetName(), ZeString("1"));
+    EXPECT_EQ(rig.lock->GetLink(0)->GetTargetIndex(), rig.plugin->FindParameterIndex(ZeString("1")));
+    EXPECT_EQ(rig.lock->GetLink(1)->GetTargetName(), ZeString("2"));
+    EXPECT_EQ(rig.lock->GetLink(1)->GetTargetIndex(), rig.plugin->FindParameterIndex(ZeString("2")));
+    EXPECT_EQ(rig.lock->GetLink(2)->GetTargetName(), ZeString("Unrelated"));
+    EXPECT_LT(rig.lock->GetLink(2)->GetTargetIndex(), 0);
+}
