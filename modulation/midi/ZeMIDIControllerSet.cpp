@@ -180,11 +180,14 @@ void ZeMIDIControllerSet::ProcessPresetSwitchTrigger(int32_t channel, int32_t so
     if (!m_plugin->m_hasPresets || !trigger.enabled || (trigger.channel != 0 && trigger.channel != channel + 1) ||
         trigger.controller != source)
         return;
+    // Crossing a third downwards steps back, crossing two thirds upwards steps forward.
+    constexpr double kThird = 0.3333333332333333;
+    constexpr double kTwoThirds = 0.6666666665666666;
     const double p = m_presetTriggerLast;
     int32_t step = 0;
-    if (p >= 0.3333333332333333 && x < p)
+    if (p >= kThird && x < kThird)
         step = -1;
-    else if (p < 0.6666666665666666 && x >= p)
+    else if (p < kTwoThirds && x >= kTwoThirds)
         step = 1;
     m_presetTriggerLast = x;
     if (step != 0)

@@ -544,3 +544,32 @@ TEST(ZeMIDIControllerTest, BlocksWith128ControllersAllocateNothing)
         });
     EXPECT_EQ(counts.later, 0);
 }
+
+TEST(ZeMIDIControllerTest, ThePresetTriggerStepsOnceAcrossEachThird)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> values;
+        std::vector<int32_t> steps;
+    };
+    // Raw 64 reads 0.5, 89 0.7, 26 0.2, 39 0.3, 41 0.317; the trigger starts at 0.5, so the first
+    // small move's drop to 0.2 steps back once and the moves after it do nothing.
+    const Case cases[] = {{"up", {64, 89}, {1}}, {"down", {89, 26}, {1, -1}}, {"small moves", {26, 39, 41}, {-1}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        rig.plugin->m_previousNextController = ZeAudioPlugin::ControllerSwitch{true, 1, 0};
+        std::vector<int32_t> steps;
+        rig.plugin->OnPresetStep.AddHandler(rig.plugin, [&](ZePluginEventArgs& args) { steps.push_back(args.value); });
+        for (const uint8_t value : c.values)
+        {
+            rig.Send(0xB0, 1, value);
+            rig.Run();
+        }
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(steps, c.steps);
+        rig.plugin->OnPresetStep.RemoveHandlersOf(rig.plugin);
+    }
+}
