@@ -154,6 +154,8 @@ void ZeArp::Prepare()
     queue.reserve(std::max(queue.capacity(), kQueueRoom));
     // The current bank exists before the audio thread asks for it.
     GetMatrixSet();
+    // Every set-up starts the sequence afresh.
+    Reset();
 }
 
 void ZeArp::RegisterHostParameters()

@@ -16,6 +16,14 @@ void ZeParamLock::Reset()
 {
     DeleteLinks();
     Enabled = false;
+    EndLearning();
+}
+
+void ZeParamLock::EndLearning()
+{
+    // Learning ends without the clean-up of StopLearn: the links are the ones just set.
+    if (m_learning)
+        m_plugin->OnParameterChanged.RemoveHandlersOf(this);
     m_learning = false;
 }
 
@@ -99,7 +107,7 @@ void ZeParamLock::Store(ZeStoreContext& context)
     if (saving)
         return;
     ResolveLinkTargets();
-    m_learning = false;
+    EndLearning();
 }
 
 void ZeMakeParamLock(ZeAudioPlugin& plugin)

@@ -48,6 +48,8 @@ protected:
     ZeAudioPlugin* GetLinkPlugin() const noexcept override { return m_plugin; }
 
 private:
+    void EndLearning();
+
     /// A locked parameter's value taken at the start of the outermost load. Kept apart from the
     /// links, which a load of the plug-in's state replaces by the stored ones.
     struct Saved
