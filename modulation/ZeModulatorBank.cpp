@@ -98,6 +98,14 @@ void ZeModulatorBank::ProcessMIDIMessage(const uint8_t* message) noexcept
     ProcessNote(message[0] & 0x0F, message[1] & 0x7F, on, (message[2] & 0x7F) / 127.0);
 }
 
+bool ZeModulatorBank::TargetsParameter(int32_t index) const noexcept
+{
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+        if (modulator->HasLinkTo(index))
+            return true;
+    return false;
+}
+
 void ZeModulatorBank::ParameterMoved(int32_t parameterIndex, double value)
 {
     for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)

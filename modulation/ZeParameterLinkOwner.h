@@ -211,6 +211,13 @@ public:
             link->SetTargetIndex(index);
         }
     }
+    /// Whether a link's target is the host parameter at index.
+    bool HasLinkTo(int32_t index) const noexcept
+    {
+        return std::any_of(m_links.begin(), m_links.end(),
+                           [index](const std::unique_ptr<ZeParameterLink>& link)
+                           { return link->GetTargetIndex() == index; });
+    }
     /// Whether an enabled link's target is the parameter of that name (ignoring case).
     bool IsLinkedTo(const ZeString& name) const noexcept
     {

@@ -335,6 +335,17 @@ void ZeMIDIControllerSet::ProcessIdle()
         OnNoteOn.Post(ZeMIDIActivityArgs{m_plugin, note});
 }
 
+bool ZeMIDIControllerSet::TargetsParameter(int32_t index) const noexcept
+{
+    for (const std::unique_ptr<ZeMIDIController>& c : m_controllers)
+        if (!c->ParameterName.IsEmpty() && c->targetIndex == index)
+            return true;
+    for (const std::unique_ptr<ZeMIDINoteController>& n : m_noteControllers)
+        if (!n->ParameterName.IsEmpty() && n->targetIndex == index)
+            return true;
+    return false;
+}
+
 void ZeMIDIControllerSet::ResolveTargets()
 {
     for (const std::unique_ptr<ZeMIDIController>& c : m_controllers)

@@ -51,6 +51,8 @@ public:
     void RegisterHostParameters() override;
     /// Reports the targets moved since the last call and posts the MIDI activity (GUI thread).
     void ProcessIdle() override;
+    /// Whether an assigned controller or note controller drives the host parameter at index.
+    bool TargetsParameter(int32_t index) const noexcept override;
 
     /// The controller for the parameter: the one that targets it already, else the first free one
     /// set up for it (modulation wheel, the full range). Its index, or -1 without controllers. Opens

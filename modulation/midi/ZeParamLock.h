@@ -24,6 +24,7 @@ public:
     /// Whether an enabled link of the switched-on lock targets the parameter (ignoring case).
     bool IsLocked(const ZeString& name) const noexcept;
     bool KeepsParameter(const ZeString& name) const noexcept override { return IsLocked(name); }
+    bool TargetsParameter(int32_t index) const noexcept override { return HasLinkTo(index); }
     /// Adds a link that locks the host parameter at index (under the lock).
     ZeParameterLink* Lock(int32_t parameterIndex) { return AddLink(parameterIndex); }
 

@@ -257,6 +257,17 @@ void ZeAudioPlugin::AdoptParamLock(ZeParamLock* lock, std::unique_ptr<ZePluginPa
     m_paramLock = lock;
 }
 
+bool ZeAudioPlugin::IsParameterTargeted(const ZeParameter* parameter)
+{
+    const int32_t index = FindParameterObject(parameter);
+    if (index < 0)
+        return false;
+    for (const ZePluginPart* part : {m_modulatorPart.get(), m_controllerPart.get(), m_lockPart.get()})
+        if (part != nullptr && part->TargetsParameter(index))
+            return true;
+    return false;
+}
+
 void ZeAudioPlugin::ParamLockSaveValues()
 {
     if (m_lockPart != nullptr)

@@ -289,8 +289,8 @@ public:
     /// controllers here: always).
     virtual bool IsMIDIControllerFree(int32_t /*controller*/) { return true; }
     /// Whether a multiparameter link, a modulator link or the parameter lock or controller set of
-    /// the plug-in targets the parameter (none of them here: never).
-    virtual bool IsParameterTargeted(const ZeParameter* /*parameter*/) { return false; }
+    /// the plug-in targets the parameter (asked of the parts the plug-in has).
+    virtual bool IsParameterTargeted(const ZeParameter* parameter);
     /// While above 0 a Reset is running on the plug-in (as root).
     int32_t GetResetInProgress() const noexcept { return m_resetInProgress.load(); }
 

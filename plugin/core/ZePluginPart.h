@@ -37,6 +37,8 @@ public:
     virtual bool KeepsAwake() const noexcept { return false; }
     /// Whether the part keeps the named parameter at its value (the parameter lock).
     virtual bool KeepsParameter(const ZeString& /*name*/) const noexcept { return false; }
+    /// Whether the part drives or keeps the host parameter at index (a link, a controller).
+    virtual bool TargetsParameter(int32_t /*index*/) const noexcept { return false; }
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).

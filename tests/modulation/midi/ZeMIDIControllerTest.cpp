@@ -573,3 +573,16 @@ TEST(ZeMIDIControllerTest, ThePresetTriggerStepsOnceAcrossEachThird)
         rig.plugin->OnPresetStep.RemoveHandlersOf(rig.plugin);
     }
 }
+
+TEST(ZeMIDIControllerTest, ThePluginKnowsWhichParametersItsControllersTarget)
+{
+    ControllerRig rig;
+    EXPECT_FALSE(rig.plugin->IsParameterTargeted(rig.plugin->extras[0]));
+    rig.Controller(1).Assign(1, ZeString("1"), 0.0, 1.0);
+    EXPECT_TRUE(rig.plugin->IsParameterTargeted(rig.plugin->extras[0]));
+    EXPECT_FALSE(rig.plugin->IsParameterTargeted(rig.plugin->extras[1]));
+    ZeMIDINoteController& n = rig.NoteController(0);
+    n.ParameterName = ZeString("2");
+    n.ResolveTarget();
+    EXPECT_TRUE(rig.plugin->IsParameterTargeted(rig.plugin->extras[1]));
+}
