@@ -431,6 +431,13 @@ void ZeArp::ProcessBlock(float**, int32_t n)
     // Switched off, bypassed or reset: every note still sounding ends at the start of this block.
     if ((m_wasEnabled && !enabled) || m_flushRequested.exchange(false, std::memory_order_acq_rel))
         FlushPending();
+    // Switched off, it no longer hears keys being released: it forgets the ones it holds, so that
+    // switching it on again plays none that are up.
+    if (m_wasEnabled && !enabled)
+    {
+        std::fill(std::begin(m_held), std::end(m_held), 0);
+        std::fill(std::begin(m_sustained), std::end(m_sustained), 0);
+    }
     m_wasEnabled = enabled;
     if (!enabled)
         return;

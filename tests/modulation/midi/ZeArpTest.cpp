@@ -548,6 +548,21 @@ TEST(ZeArpTest, EveryNoteEndsWhenTheArpeggiatorIsSwitchedOffBypassedOrReset)
     }
 }
 
+TEST(ZeArpTest, KeysReleasedWhileSwitchedOffDoNotPlayWhenSwitchedOnAgain)
+{
+    ArpRig rig;
+    rig.Key(60, true);
+    rig.Run(kBlock);
+    rig.arp->Enabled.SetOn(false);
+    rig.Run(kBlock);
+    rig.Key(60, false);
+    rig.Run(kBlock);
+    rig.arp->Enabled.SetOn(true);
+    rig.plugin->sent.clear();
+    rig.Run(2 * kSixteenth);
+    EXPECT_TRUE(rig.NoteOns().empty());
+}
+
 TEST(ZeArpTest, NotesThatFindNoRoomArriveInTheNextBlock)
 {
     ArpRig rig;
