@@ -3,6 +3,9 @@
 #include "modulation/ZeModulatorBank.h"
 
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/midi/ZeArp.h"
+#include "modulation/midi/ZeMIDIControllerSet.h"
+#include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 
 #include <cmath>
@@ -96,6 +99,14 @@ void ZeModulatorBank::ProcessMIDIMessage(const uint8_t* message) noexcept
     ProcessNote(message[0] & 0x0F, message[1] & 0x7F, on, (message[2] & 0x7F) / 127.0);
 }
 
+bool ZeModulatorBank::TargetsParameter(int32_t index) const noexcept
+{
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+        if (modulator->HasLinkTo(index))
+            return true;
+    return false;
+}
+
 void ZeModulatorBank::ParameterMoved(int32_t parameterIndex, double value)
 {
     for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
@@ -152,6 +163,12 @@ public:
         ZeMultiParameterList* view = list.get();
         plugin.AdoptMultiParameters(view, std::move(list));
     }
+    void MakeMIDIControllers(ZeAudioPlugin& plugin, int32_t controllers, int32_t noteControllers) const override
+    {
+        ZeMakeMIDIControllers(plugin, controllers, noteControllers);
+    }
+    void MakeArp(ZeAudioPlugin& plugin) const override { ZeMakeArp(plugin); }
+    void MakeParamLock(ZeAudioPlugin& plugin) const override { ZeMakeParamLock(plugin); }
 };
 } // namespace
 

@@ -63,6 +63,8 @@ public:
     void ProcessNote(int32_t channel, int32_t key, bool on, double velocity);
     /// Reports a moved parameter to every learning modulator (posted to the GUI thread).
     void ParameterMoved(int32_t parameterIndex, double value);
+    /// Whether a modulator's link targets the host parameter at index.
+    bool TargetsParameter(int32_t index) const noexcept override;
 
     /// The modulators as "LFO" + index children of the context's element ("LFOs"): saving writes a
     /// modulator only when one of its links is enabled; loading resets a modulator without child.

@@ -75,6 +75,8 @@ public:
     int32_t GetTargetIndex() const noexcept { return m_targetIndex; }
     const ZeString& GetTargetName() const noexcept { return m_targetName; }
     void SetTargetName(const ZeString& name) { m_targetName = name; }
+    /// Points the link at a host index without touching its name or backup (renames, look-ups).
+    void SetTargetIndex(int32_t index) noexcept { m_targetIndex = index; }
     const ZeString& GetName() const noexcept { return m_name; }
     void SetName(const ZeString& name) { m_name = name; }
 

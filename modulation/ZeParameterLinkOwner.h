@@ -192,6 +192,32 @@ public:
         for (const std::unique_ptr<ZeParameterLink>& link : m_links)
             link->ResolveTarget();
     }
+    /// After the plug-in renamed parameters: every link's target name goes through the rename table
+    /// (names may be null) and then the prefix pairs (oldPrefixes[i] becomes newPrefixes[i]), and
+    /// takes the index the translated name has now; a name nothing matches keeps name and index.
+    void ApplyParameterRenames(const ZeHashMap<ZeString, ZeString>* names, const std::vector<ZeString>& newPrefixes,
+                               const std::vector<ZeString>& oldPrefixes)
+    {
+        ZeAudioPlugin* plugin = GetLinkPlugin();
+        if (plugin == nullptr)
+            return;
+        ZeLockGuard guard(m_lock, true, 1);
+        for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+        {
+            ZeString name = link->GetTargetName();
+            int32_t index = link->GetTargetIndex();
+            ZeAudioPluginBase::FindParameterWithReplacements(*plugin, names, newPrefixes, oldPrefixes, name, index);
+            link->SetTargetName(name);
+            link->SetTargetIndex(index);
+        }
+    }
+    /// Whether a link's target is the host parameter at index.
+    bool HasLinkTo(int32_t index) const noexcept
+    {
+        return std::any_of(m_links.begin(), m_links.end(),
+                           [index](const std::unique_ptr<ZeParameterLink>& link)
+                           { return link->GetTargetIndex() == index; });
+    }
     /// Whether an enabled link's target is the parameter of that name (ignoring case).
     bool IsLinkedTo(const ZeString& name) const noexcept
     {

@@ -148,6 +148,9 @@ void ZeAudioPlugin::CreateParameters()
     if (m_multiParameterPart != nullptr)
         m_multiParameterPart->RegisterParameters();
     AddStandardParameters();
+    for (ZePluginPart* part : {m_controllerPart.get(), m_arpPart.get()})
+        if (part != nullptr)
+            part->RegisterParameters();
 }
 
 void ZeAudioPlugin::AddStandardParameters()
@@ -241,11 +244,92 @@ void ZeAudioPlugin::AdoptMultiParameters(ZeMultiParameterList* list, std::unique
     m_multiParameters = list;
 }
 
+void ZeAudioPlugin::CreateMIDIControllers(int32_t count)
+{
+    // Without a maker the plug-in still has controllers: their part is kept as read.
+    if (const ZePluginPartMaker* maker = GetPartMaker())
+        maker->MakeMIDIControllers(*this, count, 0);
+    m_hasControllers = m_hasControllers || count > 0;
+}
+
+void ZeAudioPlugin::CreateMIDINoteControllers(int32_t count)
+{
+    if (const ZePluginPartMaker* maker = GetPartMaker())
+        maker->MakeMIDIControllers(*this, 0, count);
+    m_hasNoteControllers = m_hasNoteControllers || count > 0;
+}
+
+void ZeAudioPlugin::CreateArp()
+{
+    if (const ZePluginPartMaker* maker = GetPartMaker(); maker != nullptr && m_arp == nullptr)
+        maker->MakeArp(*this);
+    m_hasArpeggiator = true;
+}
+
+void ZeAudioPlugin::CreateParamLock()
+{
+    if (const ZePluginPartMaker* maker = GetPartMaker(); maker != nullptr && m_paramLock == nullptr)
+        maker->MakeParamLock(*this);
+    m_hasParameterLock = true;
+}
+
+void ZeAudioPlugin::AdoptMIDIControllers(ZeMIDIControllerSet* set, std::unique_ptr<ZePluginPart> part) noexcept
+{
+    m_controllerPart = std::move(part);
+    m_controllerSet = set;
+}
+
+void ZeAudioPlugin::AdoptArp(ZeArp* arp, std::unique_ptr<ZePluginPart> part) noexcept
+{
+    m_arpPart = std::move(part);
+    m_arp = arp;
+}
+
+void ZeAudioPlugin::AdoptParamLock(ZeParamLock* lock, std::unique_ptr<ZePluginPart> part) noexcept
+{
+    m_lockPart = std::move(part);
+    m_paramLock = lock;
+}
+
+bool ZeAudioPlugin::IsParameterTargeted(const ZeParameter* parameter)
+{
+    const int32_t index = FindParameterObject(parameter);
+    if (index < 0)
+        return false;
+    for (const ZePluginPart* part :
+         {m_multiParameterPart.get(), m_modulatorPart.get(), m_controllerPart.get(), m_lockPart.get()})
+        if (part != nullptr && part->TargetsParameter(index))
+            return true;
+    return false;
+}
+
+void ZeAudioPlugin::ParamLockSaveValues()
+{
+    if (m_lockPart != nullptr)
+        m_lockPart->BeforeLoad();
+}
+
+void ZeAudioPlugin::ParamLockRestoreValues() noexcept
+{
+    if (m_lockPart != nullptr)
+        m_lockPart->AfterLoad();
+}
+
 void ZeAudioPlugin::SetupProduct()
 {
     m_surround.Reset(std::max(1, m_maximalChannels));
     if (!m_lightweightPlugin && m_multiParameterPart == nullptr)
         CreateMultiParameters(m_multiParameterCount);
+    // The optional MIDI parts the configuration asks for, made once.
+    if (m_midiControllerCount > 0 && m_controllerPart == nullptr)
+    {
+        CreateMIDIControllers(m_midiControllerCount);
+        CreateMIDINoteControllers(m_midiControllerCount);
+    }
+    if (m_hasArpeggiator && m_arpPart == nullptr)
+        CreateArp();
+    if (m_hasParameterLock && m_lockPart == nullptr)
+        CreateParamLock();
     struct Category
     {
         const char* text;
@@ -435,10 +519,10 @@ void ZeAudioPlugin::Setup_Locked()
     m_runState = false;
     m_runTogglePending = false;
     UpdateModulationBlockSize();
-    if (m_multiParameterPart != nullptr)
-        m_multiParameterPart->Prepare();
-    if (m_modulatorPart != nullptr)
-        m_modulatorPart->Prepare();
+    for (ZePluginPart* part :
+         {m_multiParameterPart.get(), m_modulatorPart.get(), m_controllerPart.get(), m_arpPart.get()})
+        if (part != nullptr)
+            part->Prepare();
     ReserveBlockRoad();
     SetupBase();
     if (AreParametersChanged())
@@ -847,7 +931,9 @@ void ZeAudioPlugin::WakeUpChain()
 
 bool ZeAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs, int32_t n)
 {
-    if (IsSoundingAtStart(outputs, n) || !IsOutputSilent(outputs, n) || !IsInputSilent(inputs, n))
+    // An arpeggiator with held keys plays on in silence.
+    if (IsSoundingAtStart(outputs, n) || !IsOutputSilent(outputs, n) || !IsInputSilent(inputs, n) ||
+        (m_arpPart != nullptr && m_arpPart->KeepsAwake()))
     {
         WakeUpWork();
         return false;
@@ -1462,6 +1548,9 @@ void ZeAudioPlugin::PrepareForProcessingOnce(float** inputs, float**, int32_t n)
         m_multiParameterPart->ProcessBlock(inputs, n);
     if (m_modulatorPart != nullptr)
         m_modulatorPart->ProcessBlock(inputs, n);
+    // The arpeggiator turns the block's held keys into its notes, queued before the block runs.
+    if (m_arpPart != nullptr)
+        m_arpPart->ProcessBlock(inputs, n);
     // The usual block crosses no trigger and toggles nothing: the posts and the toggle are calls
     // of their own, so that it needs no frame.
     if (m_hasPresets)
@@ -1505,6 +1594,8 @@ int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation
             m = std::min(m, entry.position);
             break;
         }
+        if (m_controllerPart != nullptr)
+            m_controllerPart->ProcessMIDIMessage(entry.bytes);
         if (m_modulatorPart != nullptr)
             m_modulatorPart->ProcessMIDIMessage(entry.bytes);
         ProcessMIDIEvent(entry.bytes);

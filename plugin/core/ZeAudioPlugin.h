@@ -23,13 +23,16 @@ class ZeAudioPluginWindow;
 class ZeButton;
 class ZeCaptionButton;
 class ZeControl;
+class ZeArp;
 class ZeLayout;
-class ZePresetManager;
-class ZeSelector;
+class ZeMIDIControllerSet;
 class ZeModulatorBank;
 struct ZeModulatorSync;
 class ZeMultiParameter;
 class ZeMultiParameterList;
+class ZeParamLock;
+class ZePresetManager;
+class ZeSelector;
 class ZeOversampler;
 class ZePluginEditorPanel;
 struct ZePluginMeterSet;
@@ -127,6 +130,37 @@ public:
     bool m_searchMultiParameterGain = false;
     /// The multiparameters' "Switch time", "Speed" and "Step count" are host parameters too.
     bool m_exposeMultiParameterSettings = false;
+    // ---- MIDI parts (their classes live in modulation/midi/) ----
+    /// Append count MIDI controllers or note controllers through the part maker (while the plug-in
+    /// is set up); "Controllers" and "NoteControllers" are then the set's own store. Without a maker
+    /// the parts stay as read.
+    void CreateMIDIControllers(int32_t count);
+    void CreateMIDINoteControllers(int32_t count);
+    /// The arpeggiator and the parameter lock, the same way ("Arp", "ParamLock").
+    void CreateArp();
+    void CreateParamLock();
+    /// Called by the part maker: the typed view of the part, which the plug-in then owns.
+    void AdoptMIDIControllers(ZeMIDIControllerSet* set, std::unique_ptr<ZePluginPart> part) noexcept;
+    void AdoptArp(ZeArp* arp, std::unique_ptr<ZePluginPart> part) noexcept;
+    void AdoptParamLock(ZeParamLock* lock, std::unique_ptr<ZePluginPart> part) noexcept;
+    ZeMIDIControllerSet* GetMIDIControllerSet() const noexcept { return m_controllerSet; }
+    ZeArp* GetArp() const noexcept { return m_arp; }
+    ZeParamLock* GetParamLock() const noexcept { return m_paramLock; }
+    /// Bracket a settings load: the parameter lock keeps its locked values (nothing without one).
+    void ParamLockSaveValues();
+    void ParamLockRestoreValues() noexcept;
+    /// Whether the switched-on parameter lock keeps the named parameter (ignoring case); multiparameters
+    /// and editors ask before they change one.
+    /// The parameter menu's tick reads it too.
+    virtual bool IsParameterLocked(const ZeString& name) const
+    {
+        return m_lockPart != nullptr && m_lockPart->KeepsParameter(name);
+    }
+    /// The block's MIDI queue for the parts that rewrite it at the block's start (audio thread;
+    /// nothing may grow it past its capacity there).
+    std::vector<ZeMIDIQueueEntry>& GetBlockMIDIQueue() noexcept { return m_midiQueue; }
+    /// The controller counts SetupProduct creates (the two lists have equal length).
+    int32_t m_midiControllerCount = 0;
 
     // ---- life cycle ----
     virtual void InitializePlugin();
@@ -314,8 +348,8 @@ public:
     /// controllers here: always).
     virtual bool IsMIDIControllerFree(int32_t /*controller*/) { return true; }
     /// Whether a multiparameter link, a modulator link or the parameter lock or controller set of
-    /// the plug-in targets the parameter (none of them here: never).
-    virtual bool IsParameterTargeted(const ZeParameter* /*parameter*/) { return false; }
+    /// the plug-in targets the parameter (asked of the parts the plug-in has).
+    virtual bool IsParameterTargeted(const ZeParameter* parameter);
     /// While above 0 a Reset is running on the plug-in (as root).
     int32_t GetResetInProgress() const noexcept { return m_resetInProgress.load(); }
 
@@ -1180,10 +1214,8 @@ public:
     /// Fills the multiparameter and modulator panels; the features that provide them do.
     virtual void CreateMultiParameterControls(ZeControl* /*panel*/, int32_t /*columns*/) {}
     virtual void CreateModulatorControls(ZeControl* /*panel*/, int32_t /*columns*/) {}
-    /// The parameter-lock button of the "LFOs" panel (null: none) and the lock state of the
-    /// parameter with the id (the parameter menu's tick); the lock feature overrides them.
+    /// The parameter-lock button of the "LFOs" panel (null: none); the lock feature overrides it.
     virtual ZeControl* CreateParameterLockButton(ZeControl* /*parent*/) { return nullptr; }
-    virtual bool IsParameterLocked(const ZeString& /*id*/) const { return false; }
     /// The parameter menu's "Lock" (toggles the parameter's lock) and, with settings, "Parameter
     /// lock settings"; the lock feature overrides it.
     virtual void OnParameterLockMenu(const ZeString& /*id*/, bool /*settings*/) {}
@@ -1451,6 +1483,12 @@ protected:
     ZeModulatorBank* m_modulatorBank = nullptr;
     std::unique_ptr<ZePluginPart> m_multiParameterPart;
     ZeMultiParameterList* m_multiParameters = nullptr;
+    std::unique_ptr<ZePluginPart> m_controllerPart;
+    ZeMIDIControllerSet* m_controllerSet = nullptr;
+    std::unique_ptr<ZePluginPart> m_arpPart;
+    ZeArp* m_arp = nullptr;
+    std::unique_ptr<ZePluginPart> m_lockPart;
+    ZeParamLock* m_paramLock = nullptr;
     ZeKeptElement m_keptArpeggiator{"Arp"};
     ZeKeptElement m_keptParameterLock{"ParamLock"};
     ZeKeptElement m_keptControllers{"Controllers"};

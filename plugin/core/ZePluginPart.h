@@ -1,6 +1,9 @@
 // ZePluginPart: a part of a plug-in whose class lives in a library above the plug-in base (the
-// modulator bank, the multiparameters), and ZePluginPartMaker, which builds such parts for the base.
+// modulator bank, the multiparameters, the MIDI controllers, the arpeggiator, the parameter
+// lock), and ZePluginPartMaker, which builds such parts for the base.
 #pragma once
+
+#include "core/ZeForward.h"
 
 #include <cstdint>
 
@@ -28,6 +31,19 @@ public:
     /// A second pass of the stored form on the same element, after the base rebuilt its list (what
     /// refers to parameters by name: links).
     virtual void StoreSecondPass(ZeStoreContext& /*context*/) {}
+
+    // ---- the MIDI parts' hooks ----
+    /// The plug-in's periodic update (GUI thread): hands on what the audio thread left for it.
+    virtual void ProcessIdle() {}
+    /// Bracket every settings load of the plug-in, in pairs that may nest (the thread of the load).
+    virtual void BeforeLoad() {}
+    virtual void AfterLoad() noexcept {}
+    /// Whether the part still has to play (the arpeggiator with held keys): the plug-in stays awake.
+    virtual bool KeepsAwake() const noexcept { return false; }
+    /// Whether the part keeps the named parameter at its value (the parameter lock).
+    virtual bool KeepsParameter(const ZeString& /*name*/) const noexcept { return false; }
+    /// Whether the part drives or keeps the host parameter at index (a link, a controller).
+    virtual bool TargetsParameter(int32_t /*index*/) const noexcept { return false; }
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).
@@ -42,4 +58,14 @@ public:
     virtual void MakeModulators(ZeAudioPlugin& plugin, int32_t count) const = 0;
     /// Makes the list of count multiparameters and gives it to the plug-in (AdoptMultiParameters).
     virtual void MakeMultiParameters(ZeAudioPlugin& /*plugin*/, int32_t /*count*/) const {}
+    /// Appends controllers MIDI controllers and noteControllers MIDI note controllers to the
+    /// plug-in's controller set, made and given to the plug-in (AdoptMIDIControllers) when it has
+    /// none. Nothing here.
+    virtual void MakeMIDIControllers(ZeAudioPlugin& /*plugin*/, int32_t /*controllers*/,
+                                     int32_t /*noteControllers*/) const
+    {
+    }
+    /// Makes the arpeggiator (AdoptArp) and the parameter lock (AdoptParamLock). Nothing here.
+    virtual void MakeArp(ZeAudioPlugin& /*plugin*/) const {}
+    virtual void MakeParamLock(ZeAudioPlugin& /*plugin*/) const {}
 };

@@ -115,6 +115,7 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
     };
     bool undoRaised = false;
     bool depthRaised = false;
+    bool lockBracketOpen = false;
     auto restoreDeferred = [&]()
     {
         m_deferParameterRebuild = deferred;
@@ -138,6 +139,11 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
             undoRaised = true;
         }
         SetParametersChanged(true);
+        if (loading)
+        {
+            ParamLockSaveValues();
+            lockBracketOpen = true;
+        }
         StorePresetContent(context);
         if (loading)
             ClearMIDIState();
@@ -174,6 +180,9 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
         m_deferValueRefresh = refreshDeferred;
         if (!refreshDeferred && m_valueRefreshPending)
             RefreshParameterValues();
+        // The locked parameters get their values back over whatever the load gave them.
+        if (lockBracketOpen)
+            ParamLockRestoreValues();
     }
     processLock.Release();
     pluginLock.Release();

@@ -61,6 +61,13 @@ template <size_t N, class Body> void StoreBlock(ZeStoreContext& context, const c
         context.element->RemoveSubItem(block);
 }
 
+/// A part's sub-element, as StoreBlock: a load of a tree without it reads an empty element (the
+/// part's defaults), a save that writes nothing leaves none.
+template <size_t N> void StorePart(ZeStoreContext& context, const char (&name)[N], ZePluginPart& part)
+{
+    StoreBlock(context, name, [&](ZeStoreContext& sub) { part.Store(sub); });
+}
+
 /// The index of the first oversampling factor that is not smaller than the stored one (0 above 1024).
 int32_t FactorToIndex(int32_t factor)
 {
@@ -192,9 +199,22 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
                 StoreSection("ZeAudioPlugin::StoreMultiParameters links", [&] { StoreMultiParameters(context, 2); });
             StoreControllers(context);
             StoreDevices(context);
-            if (m_hasArpeggiator)
+            if (m_arpPart != nullptr)
+                StoreSection("ZeAudioPlugin::StoreArp", [&] { StorePart(context, "Arp", *m_arpPart); });
+            else if (m_hasArpeggiator)
                 StoreSection("ZeAudioPlugin::StoreArp", [&] { m_keptArpeggiator.Store(context); });
-            if (m_hasParameterLock)
+            if (m_lockPart != nullptr)
+                StoreSection("ZeAudioPlugin::StoreParamLock",
+                             [&]
+                             {
+                                 // Given a preset tree's root, the lock only finds its targets
+                                 // again: its own settings survive preset changes.
+                                 if (!saving && IsRestrictedTree(context))
+                                     m_lockPart->Store(context);
+                                 else
+                                     StorePart(context, "ParamLock", *m_lockPart);
+                             });
+            else if (m_hasParameterLock)
                 StoreSection("ZeAudioPlugin::StoreParamLock",
                              [&]
                              {
@@ -265,8 +285,9 @@ void ZeAudioPlugin::StoreModulators(ZeStoreContext& context)
 
 void ZeAudioPlugin::ClearLinksForLoad(ZeStoreContext& context)
 {
-    // The links of multiparameters and modulators belong to those objects, which are not built here.
-    if (context.IsSaving())
+    // The links of multiparameters and modulators belong to those objects, which are not built here;
+    // a controller set resets what its own load does not find.
+    if (context.IsSaving() || m_controllerPart != nullptr)
         return;
     if (!IsRestrictedTree(context) || !m_doNotLoadControllersFromPresets)
         m_keptControllers.Reset();
@@ -275,6 +296,12 @@ void ZeAudioPlugin::ClearLinksForLoad(ZeStoreContext& context)
 
 void ZeAudioPlugin::StoreControllers(ZeStoreContext& context)
 {
+    if (m_controllerPart != nullptr)
+    {
+        // The set stores its lists and the four switches itself, on the plug-in's element.
+        m_controllerPart->Store(context);
+        return;
+    }
     StoreBool<"NoteControllersEnabled">(context, m_noteControllersEnabled, false);
     // A preset tree leaves the controllers and their switch as they are while they are not to
     // load from presets; the note controllers load all the same.
@@ -419,6 +446,9 @@ void ZeAudioPlugin::RegisterSubPluginParameters(ZeAudioPlugin& host, ZeAudioPlug
 void ZeAudioPlugin::ProcessUpdate()
 {
     UpdateMeterDisplays();
+    for (ZePluginPart* part : {m_controllerPart.get(), m_arpPart.get()})
+        if (part != nullptr)
+            part->ProcessIdle();
     const uint8_t pending = m_pendingUpdate.load();
     if ((pending & kUpdateRelayout) != 0)
     {

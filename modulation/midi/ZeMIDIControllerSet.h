@@ -1,0 +1,125 @@
+// ZeMIDIControllerSet: a plug-in's MIDI controllers and note controllers, the plug-in's handling of
+// incoming MIDI that drives them, their stored lists and host parameters, and assignment by name.
+#pragma once
+
+#include "modulation/midi/ZeMIDIController.h"
+#include "plugin/core/ZePluginPart.h"
+#include "presets/ZeCurrentPreset.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ZeAudioPlugin;
+
+/// What the plug-in's MIDI activity event carries: (source id << 32) | (channel + 1).
+struct ZeMIDIActivityArgs
+{
+    ZeAudioPlugin* plugin = nullptr;
+    int64_t value = 0;
+};
+
+/// Owned by its plug-in (ZeAudioPlugin::CreateMIDIControllers), which outlives it. The plug-in hands
+/// every queued MIDI message to ProcessMIDIMessage on the audio thread, under its processing lock;
+/// nothing there allocates or waits: target changes are reported to the host and the undo history,
+/// and activity is announced, from ProcessIdle on the GUI thread. Store, assignment and the lists'
+/// growth run on the GUI thread under the plug-in's locks.
+class ZeMIDIControllerSet final : public ZePluginPart
+{
+public:
+    explicit ZeMIDIControllerSet(ZeAudioPlugin* plugin);
+    ~ZeMIDIControllerSet() override;
+    ZeMIDIControllerSet(const ZeMIDIControllerSet&) = delete;
+    ZeMIDIControllerSet& operator=(const ZeMIDIControllerSet&) = delete;
+
+    /// Appends controllers and note controllers, numbered on from the lists' lengths.
+    void Append(int32_t controllers, int32_t noteControllers);
+    int32_t GetControllerCount() const noexcept { return static_cast<int32_t>(m_controllers.size()); }
+    int32_t GetNoteControllerCount() const noexcept { return static_cast<int32_t>(m_noteControllers.size()); }
+    ZeMIDIController& GetController(int32_t i) noexcept { return *m_controllers[static_cast<size_t>(i)]; }
+    ZeMIDINoteController& GetNoteController(int32_t i) noexcept { return *m_noteControllers[static_cast<size_t>(i)]; }
+
+    /// Leaves room in the plug-in's MIDI queue for the controllers' follow-up messages.
+    void Prepare() override;
+    /// One raw message of the block (audio thread).
+    void ProcessMIDIMessage(const uint8_t* message) noexcept override;
+    /// "NoteControllersEnabled", "ControllersEnabled", "Controllers" and "NoteControllers" on the
+    /// plug-in's element (or a preset's); a load resets every controller it does not find.
+    void Store(ZeStoreContext& context) override;
+    /// The first 32 controllers' and note controllers' parameters as host parameters.
+    void RegisterParameters() override;
+    /// Reports the targets moved since the last call and posts the MIDI activity (GUI thread).
+    void ProcessIdle() override;
+    /// Whether an assigned controller or note controller drives the host parameter at index.
+    bool TargetsParameter(int32_t index) const noexcept override;
+
+    /// The controller for the parameter: the one that targets it already, else the first free one
+    /// set up for it (modulation wheel, the full range). Its index, or -1 without controllers. Opens
+    /// the plug-in's MIDI settings learning on it. Throws "Sorry, all controllers are already in
+    /// use." when none is free (only the switches have then changed).
+    int32_t AssignParameterToController(const ZeString& name);
+    /// Finds every assigned target again by name.
+    void ResolveTargets();
+
+    // Helpers of the MIDI handling, public for the tests' tables.
+    /// Applies a source value x (0..1) of the channel to the controller's target.
+    void ApplyMIDIController(ZeMIDIController& controller, double x, int32_t channel, int32_t source) noexcept;
+    /// Every enabled controller of the source that accepts the channel.
+    void DispatchControllerValue(int32_t channel, int32_t source, double x) noexcept;
+    /// The value a note source takes from a note; false when the source ignores the note.
+    static bool GetNoteSourceValue(int32_t source, int32_t note, bool on, double velocity, double& value) noexcept;
+
+    /// The current preset of the MIDI settings' presets (stored on "Controllers").
+    ZeCurrentPreset m_currentPreset;
+
+    int32_t GetLastNoteOnChannel() const noexcept { return m_lastNoteOnChannel; }
+    int32_t GetHeldNoteCount() const noexcept { return m_heldNotes; }
+    double GetLastPitchBend() const noexcept { return m_lastPitchBend; }
+
+    /// Every MIDI message, posted from ProcessIdle (the latest of those that came since).
+    ZeEvent<ZeMIDIActivityArgs> OnMIDIActivity;
+    /// Note-ons: (note << 32) | (channel + 1).
+    ZeEvent<ZeMIDIActivityArgs> OnNoteOn;
+
+private:
+    class Decoder;
+    friend class Decoder;
+
+    void HandleController(int32_t channel, int32_t number, double x) noexcept;
+    void HandleAftertouch(int32_t channel, double x) noexcept;
+    void HandlePitchBend(int32_t channel, double bend) noexcept;
+    void HandleNote(int32_t channel, int32_t note, bool on, double velocity) noexcept;
+    void HandleRegisteredParameter() noexcept;
+    void ProcessPresetSwitchTrigger(int32_t channel, int32_t source, double x) noexcept;
+    /// Sets a target on the audio thread and leaves its report to ProcessIdle.
+    void SetTarget(int32_t index, double value) noexcept;
+    void Announce(std::atomic<int64_t>& slot, int64_t value) noexcept { slot.store(value, std::memory_order_release); }
+
+    ZeAudioPlugin* m_plugin;
+    std::unique_ptr<Decoder> m_decoder;
+    std::vector<std::unique_ptr<ZeMIDIController>> m_controllers;
+    std::vector<std::unique_ptr<ZeMIDINoteController>> m_noteControllers;
+    int32_t m_lastNoteOnChannel = -1;
+    int32_t m_heldNotes = 0;
+    uint8_t m_lastNote = 0;
+    double m_lastPitchBend = 0.0;
+    double m_presetTriggerLast = 0.5;
+
+    // The audio thread's reports: a ring with one writer (the audio thread) and one reader (the GUI
+    // thread). A full ring drops the oldest report's host notice, never the value itself.
+    struct Change
+    {
+        int32_t index;
+        double value;
+    };
+    static constexpr uint32_t kRingSize = 256;
+    Change m_ring[kRingSize] = {};
+    std::atomic<uint32_t> m_ringWrite{0};
+    std::atomic<uint32_t> m_ringRead{0};
+    std::atomic<int64_t> m_activity{0};
+    std::atomic<int64_t> m_noteOn{0};
+};
+
+/// The part maker's step: appends to the plug-in's set, made and adopted when it has none.
+void ZeMakeMIDIControllers(ZeAudioPlugin& plugin, int32_t controllers, int32_t noteControllers);

@@ -1,0 +1,118 @@
+// ZeParamLock: the load brackets, the store and the target look-up of the parameter lock.
+#include "modulation/midi/ZeParamLock.h"
+
+#include "modulation/midi/ZeMIDIController.h"
+
+#include <algorithm>
+
+ZeParamLock::ZeParamLock(ZeAudioPlugin* plugin)
+    : m_plugin(plugin)
+{
+}
+
+ZeParamLock::~ZeParamLock() = default;
+
+void ZeParamLock::Reset()
+{
+    DeleteLinks();
+    Enabled = false;
+    EndLearning();
+}
+
+void ZeParamLock::EndLearning()
+{
+    // Learning ends without the clean-up of StopLearn: the links are the ones just set.
+    if (m_learning)
+        m_plugin->OnParameterChanged.RemoveHandlersOf(this);
+    m_learning = false;
+}
+
+bool ZeParamLock::IsLocked(const ZeString& name) const noexcept
+{
+    return Enabled && IsLinkedTo(name);
+}
+
+void ZeParamLock::BeforeLoad()
+{
+    m_activeDuringLoad = Enabled;
+    if (!m_activeDuringLoad)
+        return;
+    if (m_loadDepth == 0)
+    {
+        // Throws "Could not acquire lock." before the depth moves.
+        ZeLockGuard guard(m_lock, true, 1);
+        std::vector<Saved> saved;
+        for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+        {
+            const ZeAudioPluginBase::Parameter* record = m_plugin->GetRecord(link->GetTargetIndex());
+            double value =
+                record != nullptr && record->parameter != nullptr ? record->parameter->GetNormalisedValue() : 0.0;
+            value = std::max(std::min(value, link->m_value.GetMaximum()), link->m_value.GetMinimum());
+            link->m_value.SetValue(value);
+            saved.push_back(Saved{link->GetTargetName(), value, link->m_enabled});
+        }
+        m_saved.swap(saved);
+    }
+    ++m_loadDepth;
+}
+
+void ZeParamLock::AfterLoad() noexcept
+{
+    if (!m_activeDuringLoad)
+        return;
+    if (m_loadDepth == 1)
+    {
+        try
+        {
+            ZeLockGuard guard(m_lock, true, 1);
+            // The values of the links as they were when the load began (a loaded state brings links
+            // of its own, whose stored values are not the ones to keep); the load may have rebuilt
+            // the parameter list, so the targets are found again by name.
+            for (const Saved& saved : m_saved)
+            {
+                const int32_t index = ZeFindControllerTarget(*m_plugin, saved.name);
+                if (saved.enabled && index >= 0)
+                    m_plugin->SetParameterValue(index, saved.value);
+            }
+        }
+        catch (...)
+        {
+            // A busy list keeps the loaded values; the depth still closes.
+        }
+    }
+    m_loadDepth = std::max(0, m_loadDepth - 1);
+}
+
+void ZeParamLock::ResolveLinkTargets()
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+    {
+        // A gone target keeps its name: it locks again once the parameter is back.
+        link->SetTargetIndex(ZeFindControllerTarget(*m_plugin, link->GetTargetName()));
+    }
+}
+
+void ZeParamLock::Store(ZeStoreContext& context)
+{
+    const bool saving = context.IsSaving();
+    if (!saving && context.element->GetRootFlag() != 0 && context.element->GetParent() == nullptr)
+    {
+        ResolveLinkTargets();
+        return;
+    }
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString("Enabled"), Enabled, false);
+    m_currentPreset.Store(context);
+    StoreLinks(context);
+    if (saving)
+        return;
+    ResolveLinkTargets();
+    EndLearning();
+}
+
+void ZeMakeParamLock(ZeAudioPlugin& plugin)
+{
+    auto lock = std::make_unique<ZeParamLock>(&plugin);
+    ZeParamLock* view = lock.get();
+    plugin.AdoptParamLock(view, std::move(lock));
+}

@@ -1,0 +1,70 @@
+// ZeParamLock: the parameter lock of a plug-in: the parameters whose values survive every load of
+// settings and presets, its learn mode and its stored form ("ParamLock").
+#pragma once
+
+#include "modulation/ZeParameterLinkOwner.h"
+#include "plugin/core/ZePluginPart.h"
+#include "presets/ZeCurrentPreset.h"
+
+#include <cstdint>
+#include <vector>
+
+/// Owned by its plug-in (ZeAudioPlugin::CreateParamLock), which outlives it. Each link names one
+/// locked parameter; its "Value" keeps the value saved at the start of a load. The link list is
+/// changed only under the owner's lock (load, learning, editing), and the save and restore steps
+/// take it too; Enabled is a plain flag. Runs on the thread of the load or the GUI thread.
+class ZeParamLock final : public ZePluginPart, public ZeParameterLinkOwner<ZeParamLock>
+{
+public:
+    explicit ZeParamLock(ZeAudioPlugin* plugin);
+    ~ZeParamLock() override;
+
+    /// Every link deleted, Enabled and learning off.
+    void Reset();
+    /// Whether an enabled link of the switched-on lock targets the parameter (ignoring case).
+    bool IsLocked(const ZeString& name) const noexcept;
+    bool KeepsParameter(const ZeString& name) const noexcept override { return IsLocked(name); }
+    bool TargetsParameter(int32_t index) const noexcept override { return HasLinkTo(index); }
+    /// Adds a link that locks the host parameter at index (under the lock).
+    ZeParameterLink* Lock(int32_t parameterIndex) { return AddLink(parameterIndex); }
+
+    /// The start of a settings load: the outermost one saves every link's target value.
+    void BeforeLoad() override;
+    /// Its end: the outermost one writes the saved values back into the enabled links' targets.
+    void AfterLoad() noexcept override;
+    /// "Enabled" and the links as "Parameter" sub-items; loading replaces the links (targets found
+    /// again by name, a gone one kept with its name, locking nothing) and ends learning. Given the
+    /// root of a preset tree, only finds the targets again.
+    void Store(ZeStoreContext& context) override;
+    /// Finds every link's target again by its name; a name that is gone leaves the link at no target.
+    void ResolveLinkTargets();
+
+    int32_t GetLoadDepth() const noexcept { return m_loadDepth; }
+
+    bool Enabled = false;
+    /// The lock's own preset last loaded.
+    ZeCurrentPreset m_currentPreset;
+
+protected:
+    ZeAudioPlugin* GetLinkPlugin() const noexcept override { return m_plugin; }
+
+private:
+    void EndLearning();
+
+    /// A locked parameter's value taken at the start of the outermost load. Kept apart from the
+    /// links, which a load of the plug-in's state replaces by the stored ones.
+    struct Saved
+    {
+        ZeString name;
+        double value;
+        bool enabled;
+    };
+
+    ZeAudioPlugin* m_plugin;
+    int32_t m_loadDepth = 0;
+    bool m_activeDuringLoad = false;
+    std::vector<Saved> m_saved;
+};
+
+/// The part maker's step: makes the lock and gives it to the plug-in.
+void ZeMakeParamLock(ZeAudioPlugin& plugin);

@@ -1,0 +1,588 @@
+// Tests of the MIDI controllers and note controllers: the source table, the value mapping, channel
+// and source routing of real MIDI through the plug-in's queue, toggle and trigger modes, the note
+// modes, the stored lists with older and damaged forms, assignment, and allocation per block.
+#include "modulation/midi/ZeMIDIController.h"
+
+#include "core/ZeException.h"
+#include "io/ZeMemoryStream.h"
+#include "io/xml/ZeXMLElement.h"
+#include "modulation/midi/ZeMIDIControllerSet.h"
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+constexpr int32_t kBlock = 64;
+
+/// A gain plug-in with two plain 0..1 parameters ("1", "2") and a set of controllers, on a null host.
+struct ControllerRig
+{
+    explicit ControllerRig(int32_t count = 4)
+        : plugin(new ZeGainTestPlugin(2))
+    {
+        plugin->m_midiControllerCount = count;
+        host = std::make_unique<ZeTestHost>(plugin, 48000.0);
+        plugin->Setup();
+        set = plugin->GetMIDIControllerSet();
+        first = plugin->FindParameterIndex(ZeString("1"));
+        second = plugin->FindParameterIndex(ZeString("2"));
+    }
+    ZeMIDIController& Controller(int32_t i) { return set->GetController(i); }
+    ZeMIDINoteController& NoteController(int32_t i) { return set->GetNoteController(i); }
+    /// Points controller i at parameter "1" on a source and channel, over the whole range.
+    ZeMIDIController& Bind(int32_t i, int32_t source, int32_t channel)
+    {
+        ZeMIDIController& c = Controller(i);
+        c.Assign(source, ZeString("1"), 0.0, 1.0);
+        c.Channel = channel;
+        c.Interpolated = false;
+        return c;
+    }
+    void Send(uint8_t status, uint8_t data1, uint8_t data2, int32_t position = 0)
+    {
+        const uint8_t message[4] = {status, data1, data2, 0};
+        plugin->ScheduleMIDIEvent(position, message);
+    }
+    void Run(int32_t blocks = 1)
+    {
+        for (int32_t i = 0; i < blocks; ++i)
+            host->Process(kBlock);
+    }
+    double First() const { return plugin->extras[0]->GetValue(); }
+    double Second() const { return plugin->extras[1]->GetValue(); }
+
+    ZeGainTestPlugin* plugin;
+    std::unique_ptr<ZeTestHost> host;
+    ZeMIDIControllerSet* set = nullptr;
+    int32_t first = -1;
+    int32_t second = -1;
+};
+
+std::unique_ptr<ZeXMLElement> Save(ZeMIDIControllerSet& set)
+{
+    auto root = std::make_unique<ZeXMLElement>(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, root.get()};
+    set.Store(save);
+    return root;
+}
+
+void Load(ZeMIDIControllerSet& set, ZeXMLElement& root)
+{
+    ZeStoreContext load{0, &root};
+    set.Store(load);
+}
+
+std::unique_ptr<ZeXMLElement> Tree(const char* text)
+{
+    ZeMemoryStream stream;
+    stream.Write(text, static_cast<int64_t>(std::strlen(text)));
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    auto tree = std::make_unique<ZeXMLElement>();
+    tree->LoadFromStream(stream);
+    return tree;
+}
+} // namespace
+
+TEST(ZeMIDIControllerTest, SourceTableNamesEveryRow)
+{
+    const char* const* names = ZeMIDISource::GetNames();
+    struct Case
+    {
+        int32_t id;
+        const char* name;
+    };
+    const Case cases[] = {{0, "Global 000 Bank select"},
+                          {3, "Global 003"},
+                          {16, "User 016 Knob 1"},
+                          {31, "User 031 Ctrl 10"},
+                          {32, "X 032"},
+                          {64, "Pedals 064 Sustain"},
+                          {74, "Synth 074 Cut-off"},
+                          {95, "Effects 095 Phaser"},
+                          {119, "Utility 119"},
+                          {124, "Action 124 off"},
+                          {127, "Action 127 Poly on"},
+                          {128, "Special Aftertouch"},
+                          {130, "Special Velocity (on & off)"},
+                          {134, "Special Note index (on)"},
+                          {135, "Main 1"},
+                          {150, "Main 16"}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(names[c.id], c.name) << c.id;
+}
+
+TEST(ZeMIDIControllerTest, MapValueFollowsRangeModesAndInversion)
+{
+    ControllerRig rig;
+    ZeMIDIController& c = rig.Controller(0);
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        double value, maxValue, range;
+        bool invert;
+        double x, expected;
+    };
+    const Case cases[] = {
+        {"interval low", 4, 0.2, 0.8, 1.0, false, 0.0, 0.2},
+        {"interval middle", 4, 0.2, 0.8, 1.0, false, 0.5, 0.5},
+        {"interval high", 4, 0.2, 0.8, 1.0, false, 1.0, 0.8},
+        {"interval inverted", 4, 0.2, 0.8, 1.0, true, 0.0, 0.8},
+        {"up and down low", 0, 0.5, 1.0, 1.0, false, 0.0, 0.0},
+        {"up and down high", 0, 0.5, 1.0, 1.0, false, 1.0, 1.0},
+        {"up and down limited", 0, 0.9, 1.0, 1.0, false, 1.0, 1.0},
+        {"up and down limited low", 0, 0.9, 1.0, 1.0, false, 0.0, 0.8},
+        {"other mode gives value", 7, 0.3, 1.0, 1.0, false, 1.0, 0.3},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        c.FullRange = k.mode;
+        c.Value.SetValue(k.value);
+        c.MaxValue.SetValue(k.maxValue);
+        c.Range.SetValue(k.range);
+        c.Invert.SetOn(k.invert);
+        EXPECT_NEAR(c.MapValue(k.x), k.expected, 1e-9);
+    }
+}
+
+TEST(ZeMIDIControllerTest, MessagesReachControllersOfTheirSourceAndChannel)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t source;
+        int32_t channel;
+        uint8_t status, data1, data2;
+        double expected; // -1: the target stays
+    };
+    const Case cases[] = {
+        {"modulation wheel, any channel", 1, 0, 0xB3, 1, 127, 1.0},
+        {"modulation wheel, its channel", 1, 5, 0xB4, 1, 127, 1.0},
+        {"modulation wheel, other channel", 1, 5, 0xB3, 1, 127, -1.0},
+        {"other controller number", 1, 0, 0xB0, 2, 127, -1.0},
+        {"aftertouch", 128, 0, 0xD0, 64, 0, 63.0 / 127.0},
+        {"pitch bend up", 129, 0, 0xE0, 0x7F, 0x7F, 0.5 + (16383.0 - 8192.0) / 8192.0 / 2.0},
+        {"pitch bend centre", 129, 0, 0xE0, 0, 0x40, 0.5},
+        {"velocity of a note-on", 130, 0, 0x90, 60, 127, 1.0},
+        {"note on/off", 132, 0, 0x90, 60, 10, 1.0},
+        {"note index", 133, 0, 0x90, 127, 10, 1.0},
+        {"note index (on) ignores note-offs", 134, 0, 0x80, 127, 10, -1.0},
+        {"main 2 is the breath controller", 136, 0, 0xB0, 2, 127, 1.0},
+        {"main 4 is off", 138, 0, 0xB0, 4, 127, -1.0},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        ControllerRig rig;
+        rig.plugin->extras[0]->SetValue(0.25);
+        rig.Bind(0, k.source, k.channel);
+        rig.Send(k.status, k.data1, k.data2);
+        rig.Run();
+        EXPECT_NEAR(rig.First(), k.expected < 0.0 ? 0.25 : k.expected, 1e-9);
+    }
+}
+
+TEST(ZeMIDIControllerTest, AnyChannelFollowsTheLastNoteOnChannelWithSingleChannel)
+{
+    ControllerRig rig;
+    rig.Bind(0, 1, 0);
+    rig.Send(0xB7, 1, 127);
+    rig.Run();
+    EXPECT_NEAR(rig.First(), 1.0, 1e-9) << "before any note every channel counts";
+    rig.Send(0x92, 60, 100);
+    rig.Send(0xB7, 1, 1);
+    rig.Run();
+    EXPECT_NEAR(rig.First(), 1.0, 1e-9) << "channel 8 is not the last note-on channel 3";
+    rig.Send(0xB2, 1, 1);
+    rig.Run();
+    EXPECT_NEAR(rig.First(), 0.0, 1e-9);
+    rig.plugin->m_singleChannel = false;
+    rig.Send(0xB7, 1, 127);
+    rig.Run();
+    EXPECT_NEAR(rig.First(), 1.0, 1e-9);
+}
+
+TEST(ZeMIDIControllerTest, TwoControllersOfOneSourceBothMove)
+{
+    ControllerRig rig;
+    rig.Bind(0, 7, 0);
+    ZeMIDIController& other = rig.Controller(1);
+    other.Assign(7, ZeString("2"), 0.0, 0.5);
+    other.Interpolated = false;
+    EXPECT_EQ(other.targetIndex, rig.second);
+    EXPECT_NEAR(other.MapValue(1.0), 0.5, 1e-9);
+    rig.Send(0xB0, 7, 127);
+    rig.Run();
+    EXPECT_NEAR(rig.First(), 1.0, 1e-9);
+    EXPECT_NEAR(rig.Second(), 0.5, 1e-9);
+}
+
+TEST(ZeMIDIControllerTest, ToggleSwitchesOnRisingEdgesOrEveryValueWithTrigger)
+{
+    // Values 0.7, 0.8, 0.2, 0.9 (raw 89, 102, 26, 114).
+    const uint8_t raw[] = {89, 102, 26, 114};
+    for (const bool trigger : {false, true})
+    {
+        SCOPED_TRACE(trigger);
+        ControllerRig rig;
+        ZeMIDIController& c = rig.Bind(0, 1, 0);
+        c.Toggle = true;
+        c.Trigger = trigger;
+        std::vector<double> seen;
+        for (const uint8_t value : raw)
+        {
+            rig.Send(0xB0, 1, value);
+            rig.Run();
+            seen.push_back(rig.First());
+        }
+        const std::vector<double> expected =
+            trigger ? std::vector<double>{1.0, 0.0, 1.0, 0.0} : std::vector<double>{1.0, 1.0, 1.0, 0.0};
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+TEST(ZeMIDIControllerTest, TriggerSetsTheMaximumAndTheMinimumFollows1024SamplesLater)
+{
+    ControllerRig rig;
+    ZeMIDIController& c = rig.Bind(0, 1, 0);
+    c.Trigger = true;
+    c.Value.SetValue(0.25);
+    c.MaxValue.SetValue(0.75);
+    rig.Send(0xB0, 1, 127);
+    rig.Run();
+    EXPECT_NEAR(rig.First(), 0.75, 1e-9);
+    ASSERT_EQ(rig.plugin->GetMIDIQueue().size(), 1u) << "the follow-up waits in the queue";
+    EXPECT_EQ(rig.plugin->GetMIDIQueue()[0].bytes[2], 0);
+    rig.Run(1024 / kBlock - 1);
+    EXPECT_NEAR(rig.First(), 0.75, 1e-9);
+    rig.Run();
+    EXPECT_NEAR(rig.First(), 0.25, 1e-9);
+    rig.Send(0xB0, 1, 20);
+    rig.Run();
+    EXPECT_TRUE(rig.plugin->GetMIDIQueue().empty()) << "a low value schedules nothing";
+}
+
+TEST(ZeMIDIControllerTest, AGoneTargetStaysUnresolvedAndSetsNothing)
+{
+    ControllerRig rig;
+    ZeMIDIController& c = rig.Controller(0);
+    c.Assign(1, ZeString("No such parameter"), 0.0, 1.0);
+    EXPECT_EQ(c.targetIndex, -1);
+    rig.plugin->extras[0]->SetValue(0.25);
+    rig.plugin->extras[1]->SetValue(0.25);
+    rig.Send(0xB0, 1, 127);
+    rig.Run();
+    EXPECT_DOUBLE_EQ(rig.First(), 0.25);
+    EXPECT_DOUBLE_EQ(rig.Second(), 0.25);
+}
+
+TEST(ZeMIDIControllerTest, ChangesReachTheHostFromTheGuiThreadUpdate)
+{
+    ControllerRig rig;
+    rig.Bind(0, 1, 0);
+    const size_t before = rig.host->adapter.values.size();
+    rig.Send(0xB0, 1, 127);
+    rig.Run();
+    EXPECT_EQ(rig.host->adapter.values.size(), before) << "nothing is reported from the audio thread";
+    rig.plugin->ProcessUpdate();
+    ASSERT_EQ(rig.host->adapter.values.size(), before + 1);
+    EXPECT_NEAR(rig.host->adapter.values.back(), 1.0, 1e-9);
+}
+
+TEST(ZeMIDIControllerTest, NoteControllerModes)
+{
+    ControllerRig rig;
+    ZeMIDINoteController& n = rig.NoteController(0);
+    n.Value.SetValue(0.0);
+    n.MaxValue.SetValue(1.0);
+    struct Case
+    {
+        const char* name;
+        int32_t mode, noteMin, noteMax, shift;
+        bool fonr;
+        int32_t note;
+        bool taken;
+        double expected;
+    };
+    const Case cases[] = {
+        {"key low end", 0, 36, 96, 0, false, 36, true, 0.0},
+        {"key high end", 0, 36, 96, 0, false, 96, true, 1.0},
+        {"key middle", 0, 36, 96, 0, false, 66, true, 0.5},
+        {"key outside", 0, 36, 96, 0, false, 30, false, 0.0},
+        {"key outside, functional", 0, 36, 96, 0, true, 30, true, 0.0},
+        {"key in octave", 1, 0, 127, 0, false, 71, true, 1.0},
+        {"logarithmic 440 Hz", 3, 0, 127, 0, false, 69, true, (std::log10(440.0) - std::log10(20.0)) / 3.0},
+        {"linear 440 Hz", 2, 0, 127, 0, false, 69, true, (440.0 - 20.0) / 19980.0},
+        {"logarithmic shifted an octave", 3, 0, 127, 12, false, 57, true, (std::log10(440.0) - std::log10(20.0)) / 3.0},
+        {"key ignores the shift", 0, 36, 96, 12, false, 66, true, 0.5},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        n.Mode = k.mode;
+        n.NoteMin = k.noteMin;
+        n.NoteMax = k.noteMax;
+        n.Shift.SetValue(k.shift);
+        n.FONR = k.fonr;
+        double value = -1.0;
+        EXPECT_EQ(n.ComputeKeyValue(k.note, 0.0, value), k.taken);
+        if (k.taken)
+        {
+            EXPECT_NEAR(value, k.expected, 1e-9);
+        }
+    }
+}
+
+TEST(ZeMIDIControllerTest, NoteControllersDriveTargetsFromPlayedNotes)
+{
+    ControllerRig rig;
+    rig.plugin->m_noteControllersEnabled = true;
+    ZeMIDINoteController& n = rig.NoteController(0);
+    n.ParameterName = ZeString("1");
+    n.ResolveTarget();
+    n.Enabled.SetOn(true);
+    n.Value.SetValue(0.2);
+    n.MaxValue.SetValue(0.8);
+
+    n.Mode = 5; // On/Off (all octaves)
+    n.Note = 60;
+    rig.Send(0x90, 24, 100);
+    rig.Run();
+    EXPECT_NEAR(rig.First(), 0.8, 1e-9);
+    rig.Send(0x80, 24, 0);
+    rig.Run();
+    EXPECT_NEAR(rig.First(), 0.2, 1e-9);
+
+    n.Mode = 6; // Switch
+    for (const double expected : {0.8, 0.2, 0.8})
+    {
+        rig.Send(0x90, 60, 100);
+        rig.Send(0x80, 60, 0, 10);
+        rig.Run();
+        EXPECT_NEAR(rig.First(), expected, 1e-9);
+    }
+
+    n.Mode = 10; // Velocity (off)
+    rig.plugin->extras[0]->SetValue(0.5);
+    rig.Send(0x90, 60, 127);
+    rig.Run();
+    EXPECT_DOUBLE_EQ(rig.First(), 0.5) << "note-ons do nothing";
+    rig.Send(0x80, 60, 127);
+    rig.Run();
+    EXPECT_NEAR(rig.First(), 0.8, 1e-9);
+}
+
+TEST(ZeMIDIControllerTest, PitchBendMovesFrequencyModesOnlyWhileANoteIsHeld)
+{
+    ControllerRig rig;
+    rig.plugin->m_noteControllersEnabled = true;
+    ZeMIDINoteController& n = rig.NoteController(0);
+    n.ParameterName = ZeString("1");
+    n.ResolveTarget();
+    n.Enabled.SetOn(true);
+    n.Mode = 3;
+    rig.Send(0xE0, 0x7F, 0x7F);
+    rig.Run();
+    rig.plugin->extras[0]->SetValue(0.125);
+    rig.Send(0xE0, 0, 0x40);
+    rig.Run();
+    EXPECT_DOUBLE_EQ(rig.First(), 0.125) << "no note held";
+    rig.Send(0x90, 69, 100);
+    rig.Run();
+    const double held = rig.First();
+    rig.Send(0xE0, 0x7F, 0x7F);
+    rig.Run();
+    const double bent = rig.First();
+    const double semitone = std::log10(std::pow(2.0, 1.0 / 12.0)) / 3.0;
+    EXPECT_NEAR(bent - held, semitone * (16383.0 - 8192.0) / 8192.0, 1e-6);
+}
+
+TEST(ZeMIDIControllerTest, StoredListsRoundTripAndWriteOnlyAssignedControllers)
+{
+    ControllerRig rig;
+    ZeMIDIController& c = rig.Controller(2);
+    c.Assign(74, ZeString("2"), 0.1, 0.9);
+    c.Channel = 5;
+    c.Invert.SetOn(true);
+    c.FullRange = 1;
+    c.Interpolated = false;
+    c.Toggle = true;
+    ZeMIDINoteController& n = rig.NoteController(1);
+    n.ParameterName = ZeString("1");
+    n.Mode = 6;
+    n.Note = 61;
+    n.Shift.SetValue(-3);
+    rig.plugin->m_singleChannel = false;
+    rig.set->m_currentPreset.id = ZeString("Live~Other");
+    rig.set->m_currentPreset.name = ZeString("Other");
+
+    const std::unique_ptr<ZeXMLElement> saved = Save(*rig.set);
+    ZeXMLElement* controllers = saved->FindSubItem(ZeString("Controllers"));
+    ASSERT_NE(controllers, nullptr);
+    EXPECT_EQ(controllers->FindSubItem(ZeString("Controller0")), nullptr);
+    ASSERT_NE(controllers->FindSubItem(ZeString("Controller2")), nullptr);
+
+    ControllerRig other;
+    Load(*other.set, *saved);
+    ZeMIDIController& d = other.Controller(2);
+    EXPECT_TRUE(d.Enabled.IsOn());
+    EXPECT_EQ(d.ParameterName, ZeString("2"));
+    EXPECT_EQ(d.targetIndex, other.second);
+    EXPECT_EQ(d.Controller.GetIndex(), 74);
+    EXPECT_EQ(d.Channel, 5);
+    EXPECT_TRUE(d.Invert.IsOn());
+    EXPECT_EQ(d.FullRange, 1);
+    EXPECT_FALSE(d.Interpolated);
+    EXPECT_TRUE(d.Toggle);
+    EXPECT_NEAR(d.Value.GetValue(), 0.1, 1e-12);
+    EXPECT_NEAR(d.MaxValue.GetValue(), 0.9, 1e-12);
+    EXPECT_FALSE(other.plugin->m_singleChannel);
+    EXPECT_EQ(other.set->m_currentPreset.name, ZeString("Other"));
+    ZeMIDINoteController& m = other.NoteController(1);
+    EXPECT_EQ(m.Mode, 6);
+    EXPECT_EQ(m.Note, 61);
+    EXPECT_EQ(m.Shift.GetValue(), -3);
+    EXPECT_EQ(Save(*other.set)->Compare(*saved), 0);
+}
+
+TEST(ZeMIDIControllerTest, LoadingResetsWhatIsMissingAndClampsDamagedValues)
+{
+    ControllerRig rig;
+    rig.Controller(0).Assign(7, ZeString("1"), 0.0, 1.0);
+    rig.Controller(1).Assign(7, ZeString("1"), 0.0, 1.0);
+    const std::unique_ptr<ZeXMLElement> tree =
+        Tree("<state><Controllers><Controller2 Enabled=\"1\" ParameterName=\"2\" Value=\"7\" MaxValue=\"-3\" "
+             "Channel=\"40\" Controller=\"999\"/><Controller3 Enabled=\"1\" Value=\"0.5\"/></Controllers>"
+             "<NoteControllers><NoteController0 ParameterName=\"1\" Mode=\"Key\" Logarithmic=\"0\"/>"
+             "<NoteController1 ParameterName=\"1\" Mode=\"Nonsense\"/><NoteController2 ParameterName=\"1\"/>"
+             "</NoteControllers></state>");
+    Load(*rig.set, *tree);
+    EXPECT_TRUE(rig.Controller(0).ParameterName.IsEmpty()) << "controllers without an element are reset";
+    EXPECT_FALSE(rig.Controller(1).Enabled.IsOn());
+    ZeMIDIController& c = rig.Controller(2);
+    EXPECT_DOUBLE_EQ(c.Value.GetValue(), 1.0);
+    EXPECT_DOUBLE_EQ(c.MaxValue.GetValue(), 0.0);
+    EXPECT_EQ(c.Channel, 16);
+    EXPECT_EQ(c.Controller.GetIndex(), ZeMIDISource::kCount - 1);
+    EXPECT_FALSE(rig.Controller(3).Enabled.IsOn()) << "no name: reset whatever the rest says";
+    EXPECT_EQ(rig.NoteController(0).Mode, 2) << "the older switch overrides the mode";
+    EXPECT_EQ(rig.NoteController(1).Mode, 0) << "an unknown mode is Key";
+    EXPECT_EQ(rig.NoteController(2).Mode, 3) << "a missing mode is Logarithmic";
+}
+
+TEST(ZeMIDIControllerTest, PresetsLeaveControllersAloneWhenAsked)
+{
+    ControllerRig rig;
+    rig.Controller(0).Assign(7, ZeString("1"), 0.0, 1.0);
+    rig.NoteController(0).ParameterName = ZeString("1");
+    rig.plugin->m_doNotLoadControllersFromPresets = true;
+    const std::unique_ptr<ZeXMLElement> preset = Tree("<preset/>");
+    preset->SetFlags(ZeXMLElement::kRootFlag);
+    Load(*rig.set, *preset);
+    EXPECT_EQ(rig.Controller(0).ParameterName, ZeString("1"));
+    EXPECT_EQ(rig.Controller(0).targetIndex, rig.first);
+    EXPECT_TRUE(rig.NoteController(0).ParameterName.IsEmpty()) << "note controllers still load";
+}
+
+TEST(ZeMIDIControllerTest, AssignmentReusesFindsFreeOrRefuses)
+{
+    ControllerRig rig(2);
+    rig.plugin->m_controllersEnabled = false;
+    rig.Controller(1).Enabled.SetOn(true);
+    EXPECT_EQ(rig.set->AssignParameterToController(ZeString("1")), 0) << "switching on frees every controller";
+    EXPECT_TRUE(rig.plugin->m_controllersEnabled);
+    ZeMIDIController& c = rig.Controller(0);
+    EXPECT_EQ(c.Controller.GetIndex(), 1);
+    EXPECT_EQ(c.targetIndex, rig.first);
+    c.Channel = 3;
+    EXPECT_EQ(rig.set->AssignParameterToController(ZeString("1")), 0);
+    EXPECT_EQ(c.Channel, 3) << "an assigned controller is reused as it is";
+    EXPECT_EQ(rig.set->AssignParameterToController(ZeString("2")), 1);
+    try
+    {
+        rig.set->AssignParameterToController(ZeString("Gain"));
+        FAIL() << "no free controller";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage(), ZeString("Sorry, all controllers are already in use."));
+    }
+}
+
+TEST(ZeMIDIControllerTest, TheFirst32ControllersBecomeHostParameters)
+{
+    ControllerRig rig(40);
+    EXPECT_GE(rig.plugin->FindParameterIndex(ZeString("MIDI controllers - 32 Enabled")), 0);
+    EXPECT_LT(rig.plugin->FindParameterIndex(ZeString("MIDI controllers - 33 Enabled")), 0);
+    EXPECT_GE(rig.plugin->FindParameterIndex(ZeString("MIDI note controllers - 32 Shift")), 0);
+}
+
+TEST(ZeMIDIControllerTest, BlocksWith128ControllersAllocateNothing)
+{
+    ControllerRig rig(128);
+    for (int32_t i = 0; i < 128; ++i)
+        rig.Bind(i, i % 2 == 0 ? 1 : 129, 0).Interpolated = i % 4 == 0;
+    rig.plugin->m_noteControllersEnabled = true;
+    rig.Run(4);
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(
+        [&]
+        {
+            for (uint8_t v = 0; v < 8; ++v)
+            {
+                rig.Send(0xB0, 1, static_cast<uint8_t>(v * 16));
+                rig.Send(0xE0, 0, static_cast<uint8_t>(v * 8), 5);
+                rig.Send(0x90, 60, 100, 9);
+                rig.Send(0x80, 60, 0, 20);
+                rig.Run();
+            }
+        });
+    EXPECT_EQ(counts.later, 0);
+}
+
+TEST(ZeMIDIControllerTest, ThePresetTriggerStepsOnceAcrossEachThird)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> values;
+        std::vector<int32_t> steps;
+    };
+    // Raw 64 reads 0.5, 89 0.7, 26 0.2, 39 0.3, 41 0.317; the trigger starts at 0.5, so the first
+    // small move's drop to 0.2 steps back once and the moves after it do nothing.
+    const Case cases[] = {{"up", {64, 89}, {1}}, {"down", {89, 26}, {1, -1}}, {"small moves", {26, 39, 41}, {-1}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        rig.plugin->m_previousNextController = ZeAudioPlugin::ControllerSwitch{true, 1, 0};
+        std::vector<int32_t> steps;
+        rig.plugin->OnPresetStep.AddHandler(rig.plugin, [&](ZePluginEventArgs& args) { steps.push_back(args.value); });
+        for (const uint8_t value : c.values)
+        {
+            rig.Send(0xB0, 1, value);
+            rig.Run();
+        }
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(steps, c.steps);
+        rig.plugin->OnPresetStep.RemoveHandlersOf(rig.plugin);
+    }
+}
+
+TEST(ZeMIDIControllerTest, ThePluginKnowsWhichParametersItsControllersTarget)
+{
+    ControllerRig rig;
+    EXPECT_FALSE(rig.plugin->IsParameterTargeted(rig.plugin->extras[0]));
+    rig.Controller(1).Assign(1, ZeString("1"), 0.0, 1.0);
+    EXPECT_TRUE(rig.plugin->IsParameterTargeted(rig.plugin->extras[0]));
+    EXPECT_FALSE(rig.plugin->IsParameterTargeted(rig.plugin->extras[1]));
+    ZeMIDINoteController& n = rig.NoteController(0);
+    n.ParameterName = ZeString("2");
+    n.ResolveTarget();
+    EXPECT_TRUE(rig.plugin->IsParameterTargeted(rig.plugin->extras[1]));
+}

@@ -1,0 +1,200 @@
+// Tests of the parameter lock: locked values across settings and preset loads, nested loads, a
+// target that is gone, the lock's stored form with its damaged forms, and presets that keep it.
+#include "modulation/midi/ZeParamLock.h"
+
+#include "io/ZeMemoryStream.h"
+#include "io/xml/ZeXMLElement.h"
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+/// A gain plug-in with two plain parameters ("1", "2") and a parameter lock that locks "1".
+struct LockRig
+{
+    LockRig()
+        : plugin(new ZeGainTestPlugin(2))
+    {
+        plugin->m_hasParameterLock = true;
+        host = std::make_unique<ZeTestHost>(plugin, 48000.0);
+        plugin->Setup();
+        lock = plugin->GetParamLock();
+        lock->Lock(plugin->FindParameterIndex(ZeString("1")));
+        lock->Enabled = true;
+    }
+    void Set(double first, double second)
+    {
+        plugin->SetParameterValue(plugin->FindParameterIndex(ZeString("1")), first);
+        plugin->SetParameterValue(plugin->FindParameterIndex(ZeString("2")), second);
+    }
+    double First() const { return plugin->extras[0]->GetValue(); }
+    double Second() const { return plugin->extras[1]->GetValue(); }
+    std::unique_ptr<ZeXMLElement> SaveState()
+    {
+        auto tree = std::make_unique<ZeXMLElement>(ZeString("state"));
+        ZeStoreContext save{ZeStoreContext::kSaving, tree.get()};
+        plugin->StoreSettings(save, true, false);
+        return tree;
+    }
+    void LoadState(ZeXMLElement& tree)
+    {
+        ZeStoreContext load{0, &tree};
+        plugin->StoreSettings(load, true, false);
+    }
+
+    ZeGainTestPlugin* plugin;
+    std::unique_ptr<ZeTestHost> host;
+    ZeParamLock* lock = nullptr;
+};
+
+std::unique_ptr<ZeXMLElement> Tree(const char* text)
+{
+    ZeMemoryStream stream;
+    stream.Write(text, static_cast<int64_t>(std::strlen(text)));
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    auto tree = std::make_unique<ZeXMLElement>();
+    tree->LoadFromStream(stream);
+    return tree;
+}
+} // namespace
+
+TEST(ZeParamLockTest, LockedParametersKeepTheirValuesAcrossASettingsLoad)
+{
+    LockRig rig;
+    rig.Set(0.25, 0.25);
+    const std::unique_ptr<ZeXMLElement> state = rig.SaveState();
+    rig.Set(0.75, 0.75);
+    rig.LoadState(*state);
+    EXPECT_NEAR(rig.First(), 0.75, 1e-9) << "locked";
+    EXPECT_NEAR(rig.Second(), 0.25, 1e-9);
+    EXPECT_EQ(rig.lock->GetLoadDepth(), 0);
+}
+
+TEST(ZeParamLockTest, LockedParametersKeepTheirValuesAcrossAPresetLoadAndThePresetKeepsTheLock)
+{
+    LockRig rig;
+    rig.Set(0.25, 0.25);
+    auto preset = std::make_unique<ZeXMLElement>(ZeString("preset"));
+    ASSERT_TRUE(rig.plugin->SavePresetContent(*preset));
+    // The preset holds a lock of its own that would lock nothing.
+    ZeXMLElement* stored = preset->FindOrAddSubItem(ZeString("ParamLock"));
+    stored->RemoveAllSubItems();
+    preset->SetFlags(ZeXMLElement::kRootFlag);
+    rig.Set(0.75, 0.75);
+    rig.plugin->LoadPreset(*preset);
+    EXPECT_NEAR(rig.First(), 0.75, 1e-9);
+    EXPECT_NEAR(rig.Second(), 0.25, 1e-9);
+    EXPECT_EQ(rig.lock->GetLinkCount(), 1) << "a preset leaves the lock's own settings";
+    EXPECT_TRUE(rig.lock->Enabled);
+}
+
+TEST(ZeParamLockTest, NestedLoadsSaveAndRestoreOnlyAtTheOutermostLevel)
+{
+    LockRig rig;
+    rig.Set(0.25, 0.25);
+    rig.plugin->ParamLockSaveValues();
+    rig.Set(0.5, 0.5);
+    rig.plugin->ParamLockSaveValues();
+    EXPECT_EQ(rig.lock->GetLoadDepth(), 2);
+    rig.Set(0.9, 0.9);
+    rig.plugin->ParamLockRestoreValues();
+    EXPECT_NEAR(rig.First(), 0.9, 1e-9) << "the inner end restores nothing";
+    rig.plugin->ParamLockRestoreValues();
+    EXPECT_NEAR(rig.First(), 0.25, 1e-9) << "the value of the outer start";
+    EXPECT_EQ(rig.lock->GetLoadDepth(), 0);
+}
+
+TEST(ZeParamLockTest, ALockThatIsOffOrSwitchedDuringALoadFollowsItsStartState)
+{
+    LockRig rig;
+    rig.lock->Enabled = false;
+    rig.Set(0.25, 0.25);
+    rig.plugin->ParamLockSaveValues();
+    rig.lock->Enabled = true;
+    rig.Set(0.5, 0.5);
+    rig.plugin->ParamLockRestoreValues();
+    EXPECT_NEAR(rig.First(), 0.5, 1e-9);
+    EXPECT_EQ(rig.lock->GetLoadDepth(), 0);
+}
+
+TEST(ZeParamLockTest, ALinkWhoseTargetIsGoneKeepsItsNameAndLocksNothing)
+{
+    LockRig rig;
+    const std::unique_ptr<ZeXMLElement> tree = Tree("<ParamLock Enabled=\"1\"><Parameter ParameterName=\"Gone "
+                                                    "parameter\"/><Parameter ParameterName=\"2\"/></ParamLock>");
+    ZeStoreContext load{0, tree.get()};
+    rig.lock->Store(load);
+    ASSERT_EQ(rig.lock->GetLinkCount(), 2);
+    ZeParameterLink* gone = rig.lock->GetLink(0);
+    EXPECT_LT(gone->GetTargetIndex(), 0);
+    EXPECT_TRUE(rig.lock->IsLocked(ZeString("2")));
+    EXPECT_TRUE(rig.plugin->IsParameterLocked(ZeString("2")));
+    EXPECT_FALSE(rig.lock->IsLocked(ZeString("1")));
+    rig.Set(0.25, 0.25);
+    rig.plugin->ParamLockSaveValues();
+    rig.Set(0.5, 0.5);
+    rig.plugin->ParamLockRestoreValues();
+    EXPECT_NEAR(rig.First(), 0.5, 1e-9) << "no other parameter is locked in its place";
+    EXPECT_NEAR(rig.Second(), 0.25, 1e-9);
+
+    ZeXMLElement saved(ZeString("ParamLock"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    rig.lock->Store(save);
+    ASSERT_NE(saved.GetFirstSubItem(), nullptr);
+    EXPECT_TRUE(saved.GetFirstSubItem()->HasAttribute(ZeHashedString(ZeString("ParameterName"))));
+    EXPECT_EQ(saved.GetFirstSubItem()->GetAttribute().ToString(), ZeString("Gone parameter"));
+}
+
+TEST(ZeParamLockTest, StoredFormRoundTripsAndLoadingEndsLearning)
+{
+    LockRig rig;
+    ZeXMLElement saved(ZeString("ParamLock"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    rig.lock->Store(save);
+    EXPECT_EQ(saved.GetSubItemCount(), 1);
+
+    rig.lock->Reset();
+    EXPECT_EQ(rig.lock->GetLinkCount(), 0);
+    rig.lock->StartLearn(false);
+    ZeStoreContext load{0, &saved};
+    rig.lock->Store(load);
+    EXPECT_FALSE(rig.lock->IsLearning());
+    EXPECT_TRUE(rig.lock->Enabled);
+    EXPECT_TRUE(rig.lock->IsLocked(ZeString("1")));
+
+    ZeXMLElement empty(ZeString("ParamLock"));
+    ZeStoreContext loadEmpty{0, &empty};
+    rig.lock->Store(loadEmpty);
+    EXPECT_EQ(rig.lock->GetLinkCount(), 0);
+    EXPECT_FALSE(rig.lock->Enabled);
+    ZeXMLElement off(ZeString("ParamLock"));
+    ZeStoreContext saveOff{ZeStoreContext::kSaving, &off};
+    rig.lock->Store(saveOff);
+    EXPECT_EQ(off.GetAttributeCount(), 0);
+    EXPECT_EQ(off.GetSubItemCount(), 0);
+}
+
+TEST(ZeParamLockTest, RenamedParametersAreFoundAgainByTheirNewNames)
+{
+    LockRig rig;
+    rig.lock->DeleteLinks();
+    const std::unique_ptr<ZeXMLElement> tree = Tree("<ParamLock Enabled=\"1\"><Parameter ParameterName=\"Old one\"/>"
+                                                    "<Parameter ParameterName=\"Legacy 2\"/>"
+                                                    "<Parameter ParameterName=\"Unrelated\"/></ParamLock>");
+    ZeStoreContext load{0, tree.get()};
+    rig.lock->Store(load);
+    ASSERT_EQ(rig.lock->GetLinkCount(), 3);
+    EXPECT_LT(rig.lock->GetLink(0)->GetTargetIndex(), 0);
+    ZeHashMap<ZeString, ZeString> names;
+    names.Insert(ZeString("Old one"), ZeString("1"));
+    rig.lock->ApplyParameterRenames(&names, {ZeString("")}, {ZeString("Legacy ")});
+    EXPECT_EQ(rig.lock->GetLink(0)->GetTargetName(), ZeString("1"));
+    EXPECT_EQ(rig.lock->GetLink(0)->GetTargetIndex(), rig.plugin->FindParameterIndex(ZeString("1")));
+    EXPECT_EQ(rig.lock->GetLink(1)->GetTargetName(), ZeString("2"));
+    EXPECT_EQ(rig.lock->GetLink(1)->GetTargetIndex(), rig.plugin->FindParameterIndex(ZeString("2")));
+    EXPECT_EQ(rig.lock->GetLink(2)->GetTargetName(), ZeString("Unrelated"));
+    EXPECT_LT(rig.lock->GetLink(2)->GetTargetIndex(), 0);
+}
