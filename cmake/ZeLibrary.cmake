@@ -331,13 +331,18 @@ endif()
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# ze_add_test_folder(<folder> DEPS <targets...>): tests/<folder>/*.cpp and the .cpp files of its theme
-# sub-folders become the program ze_<folder>_tests. Sub-folders named e2e (real windows), programs
-# (helper programs the tests start) and gl (OpenGL on a display) hold programs of their own.
+# ze_add_test_folder(<folder> DEPS <targets...> [EXCLUDE <files...>]): tests/<folder>/*.cpp and the
+# .cpp files of its theme sub-folders become the program ze_<folder>_tests. Sub-folders named e2e
+# (real windows), programs (helper programs the tests start) and gl (OpenGL on a display) hold
+# programs of their own; the files named in EXCLUDE (relative to the folder) belong to a library of
+# their own that the program links.
 function(ze_add_test_folder folder)
-    cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;LABELS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
     list(FILTER sources EXCLUDE REGEX "/(e2e|programs|gl)/")
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${excluded}")
+    endforeach()
     set(target ze_${folder}_tests)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock)

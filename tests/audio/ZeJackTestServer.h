@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -14,12 +15,19 @@
 
 /// A JACK server with the dummy back end, under a name of its own, started by a test and stopped at the
 /// end of its scope; clients of this process find it through JACK_DEFAULT_SERVER.
+///
+/// Other servers may run on the machine, among them servers that earlier test runs left behind: the
+/// name holds a random part besides the process id (a process of a later run may get the id of the
+/// one that left its server), and the server counts as ready only while the jackd started here still
+/// runs, so that a client of this process never reaches another run's server.
 class ZeJackTestServer
 {
 public:
     ZeJackTestServer()
     {
-        m_name = "ze_test_" + std::to_string(getpid());
+        std::random_device random;
+        m_name = "ze_test_" + std::to_string(getpid()) + "_" + std::to_string(random()) + "_" +
+                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000);
         setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         m_pid = fork();
@@ -36,7 +44,7 @@ public:
         }
         for (int i = 0; i < 400 && m_pid > 0 && !ready; ++i)
         {
-            ready = ZeJackOutput::ServerAnswers();
+            ready = ZeJackOutput::ServerAnswers() && Running();
             if (!ready)
                 std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
@@ -53,6 +61,17 @@ public:
     bool ready = false;
 
 private:
+    /// True while the jackd started here has not ended (a jackd that finds its name taken ends at once).
+    bool Running()
+    {
+        if (m_pid <= 0)
+            return false;
+        if (waitpid(m_pid, nullptr, WNOHANG) == 0)
+            return true;
+        m_pid = 0;
+        return false;
+    }
+
     std::string m_name;
     pid_t m_pid = 0;
 };

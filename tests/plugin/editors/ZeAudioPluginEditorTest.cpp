@@ -8,6 +8,7 @@
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeValueControl.h"
+#include "core/ZeException.h"
 #include "graphs/panels/ZeParameterSelectorWindow.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
