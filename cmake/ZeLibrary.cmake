@@ -103,10 +103,15 @@ set(ZE_PYTHON "${Python3_EXECUTABLE}" -S)
 # an unnamed namespace, or static) never meet in one batch; a file that leaks a macro or a
 # using-directive into what follows is compiled alone. The batches are chosen again at each
 # configure: a clash that an edit brings into an existing batch shows as a redefinition, and
-# running cmake again moves the files apart.
+# running cmake again moves the files apart. BATCH sets the files per batch (ZE_UNITY_BATCH without it).
 function(ze_unity_build target)
+    cmake_parse_arguments(ARG "" "BATCH" "" ${ARGN})
     if(NOT ZE_UNITY_BUILD)
         return()
+    endif()
+    set(batch_size ${ZE_UNITY_BATCH})
+    if(ARG_BATCH)
+        set(batch_size ${ARG_BATCH})
     endif()
     get_target_property(all_sources ${target} SOURCES)
     set(sources "")
@@ -121,7 +126,7 @@ function(ze_unity_build target)
     endforeach()
     set(plan "${CMAKE_BINARY_DIR}/unity/${target}.txt")
     execute_process(COMMAND ${ZE_PYTHON} "${CMAKE_SOURCE_DIR}/scripts/unity_batches.py"
-                            --batch ${ZE_UNITY_BATCH} --root "${CMAKE_SOURCE_DIR}"
+                            --batch ${batch_size} --root "${CMAKE_SOURCE_DIR}"
                             --cache "${CMAKE_BINARY_DIR}/unity/headers.json" --output "${plan}" ${sources}
                     RESULT_VARIABLE failed)
     if(failed)
@@ -186,7 +191,7 @@ function(ze_add_library name)
     if(tier_pch_targets)
         add_dependencies(${name} ${tier_pch_targets})
     endif()
-    ze_unity_build(${name})
+    ze_unity_build(${name} BATCH ${ZE_LIBRARY_UNITY_BATCH})
 
     if(ZE_HEADER_CHECK AND headers)
         set(check_sources "")
@@ -331,13 +336,18 @@ endif()
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# ze_add_test_folder(<folder> DEPS <targets...>): tests/<folder>/*.cpp and the .cpp files of its theme
-# sub-folders become the program ze_<folder>_tests. Sub-folders named e2e (real windows), programs
-# (helper programs the tests start) and gl (OpenGL on a display) hold programs of their own.
+# ze_add_test_folder(<folder> DEPS <targets...> [EXCLUDE <files...>]): tests/<folder>/*.cpp and the
+# .cpp files of its theme sub-folders become the program ze_<folder>_tests. Sub-folders named e2e
+# (real windows), programs (helper programs the tests start) and gl (OpenGL on a display) hold
+# programs of their own; the files named in EXCLUDE (relative to the folder) belong to a library of
+# their own that the program links.
 function(ze_add_test_folder folder)
-    cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;LABELS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
     list(FILTER sources EXCLUDE REGEX "/(e2e|programs|gl)/")
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${excluded}")
+    endforeach()
     set(target ze_${folder}_tests)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock)

@@ -19,8 +19,27 @@ fi
 base="${1:-$(git log -1 --format=%H -- .clang-format)}"
 [ -n "$base" ] || { echo "No commit has formatted the tree yet; format check skipped."; exit 0; }
 
+# A file that clang-format leaves whole as it is has its changed lines in the house format too. One
+# clang-format run over all the changed files finds the others (one run per file would cost a
+# process start each, most of the check's time); only those go through git clang-format, whose
 # --diff prints what clang-format would change in the lines changed since base, touching nothing.
-out=$(git clang-format --binary clang-format --style file --extensions h,cpp,inl --diff "$base" -- . ':!tests/data')
+changed=()
+while IFS= read -r -d '' file; do
+    changed+=("$file")
+done < <(git diff --name-only -z --diff-filter=d "$base" -- '*.h' '*.cpp' '*.inl' ':!tests/data')
+to_check=(. ':!tests/data')
+if [ "${#changed[@]}" -gt 0 ] && whole=$(clang-format --style=file --dry-run "${changed[@]}" 2>&1); then
+    to_check=()
+    while IFS= read -r file; do
+        [ -n "$file" ] && to_check+=("$file")
+    done < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: \(warning\|error\): .*-Wclang-format-violations.*$/\1/p' <<<"$whole" | sort -u)
+elif [ "${#changed[@]}" -eq 0 ]; then
+    to_check=()
+fi
+out=""
+if [ "${#to_check[@]}" -gt 0 ]; then
+    out=$(git clang-format --binary clang-format --style file --extensions h,cpp,inl --diff "$base" -- "${to_check[@]}")
+fi
 case "$out" in *"no modified files to format"* | *"clang-format did not modify any files"*) out="" ;; esac
 while IFS= read -r file; do
     [ -n "$file" ] || continue

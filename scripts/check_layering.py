@@ -285,15 +285,23 @@ class Project:
         if target is None:
             return
         folder = os.path.join(here, args[0])
+        excluded = set()
+        if "EXCLUDE" in args:
+            for name in args[args.index("EXCLUDE") + 1:]:
+                if name in ("DEPS", "LABELS"):
+                    break
+                excluded.add(os.path.normpath(os.path.join(folder, name)))
         for dirpath, dirnames, filenames in os.walk(folder):
             dirnames.sort()
             for n in sorted(filenames):
                 path = os.path.join(dirpath, n)
-                if n.endswith(".cpp") and not TEST_FOLDER_PROGRAM_DIRS.search(os.path.relpath(path, folder) + "/"):
+                if (n.endswith(".cpp") and not TEST_FOLDER_PROGRAM_DIRS.search(os.path.relpath(path, folder) + "/")
+                        and os.path.normpath(path) not in excluded):
                     target.sources.add(self.rel(path))
         deps = args[args.index("DEPS") + 1:] if "DEPS" in args else []
-        if "LABELS" in deps:
-            deps = deps[:deps.index("LABELS")]
+        for keyword in ("LABELS", "EXCLUDE"):
+            if keyword in deps:
+                deps = deps[:deps.index(keyword)]
         self.add_deps(target, deps + ["ze_test_main"], where)
 
     def on_ze_test_program(self, args, where, here, variables):

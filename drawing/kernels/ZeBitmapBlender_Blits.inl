@@ -290,7 +290,9 @@ void StretchArcRows(const ZeKernelTarget& target, const ZeKernelSource& source, 
         forRuns(y,
                 [&](int32_t x, int32_t last)
                 {
-                    if (direct)
+                    // The modes with row kernels never come here with direct columns (they return
+                    // above): only the others compile this branch.
+                    if (!kBlendRowMode<Mode> && direct)
                         BlitRow<Mode>(out + x, in + (shift + x), last - x + 1, callAlpha);
                     else if (!buffered)
                         for (; x <= last; ++x)
