@@ -56,6 +56,13 @@ public:
     void Store(ZeStoreContext& context);
     /// "Enabled" (written only when on) and the links as "Parameter" children.
     void StoreTargetList(ZeStoreContext& context);
+    /// A modulator preset ("ZeModulator"): the name and note asked first (false when cancelled),
+    /// then the whole modulator, targets and settings, into the element.
+    bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                    const ZeString& proposedName);
+    /// Loads the whole modulator from a preset element in one undo step, under the plug-in's
+    /// processing lock, then shows the parameter replacement log; true.
+    bool LoadPreset(ZeXMLElement& preset, ZeControl* window);
 
     bool IsRunnable() const noexcept { return Enabled.IsOn() && !m_editingSuspended && !m_learning; }
     bool IsEditingSuspended() const noexcept { return m_editingSuspended; }

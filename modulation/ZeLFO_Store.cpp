@@ -2,8 +2,11 @@
 // conversions of older states.
 #include "modulation/ZeLFO.h"
 
+#include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/parameters/ZeNamedChoices.h"
+#include "presets/ZePresetObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -312,4 +315,30 @@ void ZeAudioPlugin::ZeLFO::StoreTargetList(ZeStoreContext& context)
     const ZeHashedString key("Enabled");
     Enabled.SetOn(context.element->HasAttribute(key) && context.element->GetAttribute().ToBool());
     m_enabledPrevious = Enabled.IsOn();
+}
+
+bool ZeAudioPlugin::ZeLFO::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                                      const ZeString& proposedName)
+{
+    ZePresetObject header;
+    if (!header.SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName))
+        return false;
+    ZeStoreContext context{ZeStoreContext::kSaving, &preset};
+    StoreTargetList(context);
+    Store(context);
+    return true;
+}
+
+bool ZeAudioPlugin::ZeLFO::LoadPreset(ZeXMLElement& preset, ZeControl*)
+{
+    {
+        ZeUndoStoreGuard undo(m_owner);
+        ZeLockGuard process(m_owner->GetProcessLock(), true, 1);
+        ZeStoreContext context{0, &preset};
+        // The targets first, as the bank loads them: a damaged list leaves the modulator's own.
+        StoreTargetList(context);
+        Store(context);
+    }
+    m_owner->FlushParameterReplacementLog(false, ZeString());
+    return true;
 }

@@ -313,7 +313,7 @@ public:
     LinkParameterBlock* GetLinkParameters() const noexcept { return m_linkParameters.get(); }
     /// Keeps the links' host faces marked as in use only while the root plug-in owns one of the 24
     /// parameter objects of the block (a copied owner may carry a block no host knows).
-    void ValidateLinkParameters()
+    void UpdateLinkParametersUse()
     {
         if (!m_linkParametersInUse || m_linkParameters == nullptr)
             return;

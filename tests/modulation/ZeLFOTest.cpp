@@ -5,6 +5,8 @@
 #include "core/ZeGlobalDefaults.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
+#include "plugin/core/ZeUndoHistory.h"
+#include "presets/ZePresetObject.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -666,4 +668,43 @@ TEST(ZeLFOTest, WithoutAPartMakerThePlugInKeepsItsModulatorsPartAsRead)
     const ZeXMLElement* kept = again.FindSubItem(ZeString("LFOs"));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->SaveToString(), before) << "the part is written back as it was read";
+}
+
+namespace
+{
+bool NamePreset(ZeControl*, const ZeString&, ZeString& name, const ZeString&, ZeString&)
+{
+    name = ZeString("Slow wobble");
+    return true;
+}
+bool CancelPreset(ZeControl*, const ZeString&, ZeString&, const ZeString&, ZeString&)
+{
+    return false;
+}
+} // namespace
+
+TEST(ZeLFOTest, AModulatorPresetCarriesItsTargetsAndSettingsAndLoadsInOneUndoStep)
+{
+    ModulatedGain rig;
+    rig.Lfo().Frequency.SetValue(0.25);
+    rig.Lfo().Mode = 3;
+    const ZePresetNameDialog old = ZePresetObject::SetNameDialog(&CancelPreset);
+    ZeXMLElement cancelled(ZeString("preset"));
+    EXPECT_FALSE(rig.Lfo().SavePreset(cancelled, 0, nullptr, false, ZeString()));
+    EXPECT_EQ(cancelled.GetAttributeCount() + cancelled.GetSubItemCount(), 0) << "nothing is written";
+    ZePresetObject::SetNameDialog(&NamePreset);
+    ZeXMLElement preset(ZeString("preset"));
+    ASSERT_TRUE(rig.Lfo().SavePreset(preset, 0, nullptr, false, ZeString()));
+    ZePresetObject::SetNameDialog(old);
+    EXPECT_EQ(preset.GetAttributeString(ZeHashedString("name"), ZeString()).ToUTF8(), "Slow wobble");
+
+    ModulatedGain other;
+    other.Lfo().DeleteLinks();
+    const int32_t steps = other.plugin->GetUndoHistory().GetCount();
+    EXPECT_TRUE(other.Lfo().LoadPreset(preset, nullptr));
+    EXPECT_EQ(other.plugin->GetUndoHistory().GetCount(), steps + 1) << "one undo step";
+    EXPECT_DOUBLE_EQ(other.Lfo().Frequency.GetValue(), 0.25);
+    EXPECT_EQ(other.Lfo().Mode, 3);
+    ASSERT_EQ(other.Lfo().GetLinkCount(), 1);
+    EXPECT_EQ(other.Lfo().GetLink(0)->GetTargetIndex(), other.gainIndex);
 }

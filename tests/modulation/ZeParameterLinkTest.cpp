@@ -320,15 +320,15 @@ TEST(ZeParameterLinkTest, TheLinkParametersStayInUseOnlyWhileTheRootOwnsOneOfThe
     plugin->CreateModulators(1);
     ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
     lfo.SetLinkParametersInUse(true);
-    lfo.ValidateLinkParameters();
+    lfo.UpdateLinkParametersUse();
     EXPECT_TRUE(lfo.AreLinkParametersInUse()) << "without a block there is nothing to check";
     ASSERT_TRUE(lfo.CreateLinkParameters());
-    lfo.ValidateLinkParameters();
+    lfo.UpdateLinkParametersUse();
     EXPECT_FALSE(lfo.AreLinkParametersInUse()) << "no parameter of the block is the plug-in's";
 
     lfo.SetLinkParametersInUse(true);
     plugin->claimed = &(*lfo.GetLinkParameters())[7].parameters[2];
-    lfo.ValidateLinkParameters();
+    lfo.UpdateLinkParametersUse();
     EXPECT_TRUE(lfo.AreLinkParametersInUse());
     EXPECT_TRUE(plugin->OwnsParameterObject(&plugin->gain));
     EXPECT_FALSE(plugin->OwnsParameterObject(nullptr));
