@@ -56,6 +56,8 @@ public:
     void Store(ZeStoreContext& context);
     /// "Enabled" (written only when on) and the links as "Parameter" children.
     void StoreTargetList(ZeStoreContext& context);
+    /// The learn menu's "Reset": every link deleted and every setting back to its default.
+    void Reset() override { SetupParameters(); }
     /// A modulator preset ("ZeModulator"): the name and note asked first (false when cancelled),
     /// then the whole modulator, targets and settings, into the element.
     bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,

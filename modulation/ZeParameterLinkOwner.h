@@ -10,6 +10,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLinkParameter.h"
 #include "modulation/ZeParameterLink.h"
+#include "modulation/editors/ZeLearnActions.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include <algorithm>
@@ -330,6 +331,48 @@ public:
     }
     bool AreLinkParametersInUse() const noexcept { return m_linkParametersInUse; }
     void SetLinkParametersInUse(bool on) noexcept { m_linkParametersInUse = on; }
+
+    /// Deletes every link; the owners return their own settings to their defaults as well.
+    virtual void Reset() { DeleteLinks(); }
+    /// The owner's rows of the learn menu (none here) and the commands of their buttons.
+    virtual void AddMenuEntries(ZeLearnMenu& /*menu*/, bool /*flag*/) {}
+    virtual void OnMenuCommand(int32_t /*code*/, bool /*flag*/) {}
+
+    /// The owner's menu button (GUI thread): while learning it ends learning and opens nothing;
+    /// otherwise it opens the learn menu at the control, with the owner's own rows.
+    void ShowLearnMenu(ZeControl* at, bool flag)
+    {
+        if (m_learning)
+        {
+            StopLearn();
+            return;
+        }
+        ZeOpenLearnMenu(
+            at, this, [this, flag](ZeLearnMenu& menu) { AddMenuEntries(menu, flag); },
+            [this, flag](int32_t code) { OnLearnMenuCommand(code, flag); });
+    }
+    /// "Learn" (10) starts learning; "Clear & Learn" (11) and "Reset" (20) run as one undo step of
+    /// the root plug-in; other codes are the owner's own.
+    void OnLearnMenuCommand(int32_t code, bool flag)
+    {
+        switch (code)
+        {
+        case 10: StartLearn(false); break;
+        case 11: ZeRunAsUndoStep(GetLinkPlugin(), [this] { StartLearn(true); }); break;
+        case 20: ZeRunAsUndoStep(GetLinkPlugin(), [this] { Reset(); }); break;
+        default: OnMenuCommand(code, flag); break;
+        }
+    }
+    /// The owner editor's "Learn" toggle, bound to the learning flag, which its click has flipped
+    /// already: on starts learning, off stops it.
+    void OnLearnButton(ZeControl* editor)
+    {
+        if (m_learning)
+            StartLearn(false);
+        else
+            StopLearn();
+        ZeRepaintLearnEditor(editor);
+    }
 
     ZeEvent<ZeLinkOwnerEventArgs<Owner>> OnChange;
     ZeEvent<ZeLearnRequestArgs<Owner>> OnLearnRequest;

@@ -20,7 +20,7 @@ public:
     ~ZeParamLock() override;
 
     /// Every link deleted, Enabled and learning off.
-    void Reset();
+    void Reset() override;
     /// Whether an enabled link of the switched-on lock targets the parameter (ignoring case).
     bool IsLocked(const ZeString& name) const noexcept;
     bool KeepsParameter(const ZeString& name) const noexcept override { return IsLocked(name); }

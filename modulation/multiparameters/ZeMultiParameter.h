@@ -80,7 +80,7 @@ public:
     /// Deletes every link and returns every setting to the value of a new multiparameter.
     void SetupParameters();
     /// SetupParameters (the manager's "Reset").
-    void Reset() { SetupParameters(); }
+    void Reset() override { SetupParameters(); }
     /// Registers "Value", "Enabled" and "Visible" (and, when exposed, the timing parameters) with
     /// the plug-in's host list.
     void RegisterHostParameters();

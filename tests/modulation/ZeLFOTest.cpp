@@ -2,9 +2,11 @@
 // kind, phase groups, the stored form with older keys and its mends, learning, and allocation.
 #include "modulation/ZeLFO.h"
 
+#include "controls/menus/ZeMenu.h"
 #include "core/ZeGlobalDefaults.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/editors/ZeLearnMenu.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "presets/ZePresetObject.h"
 #include "tests/gui/ZeGuiTestSupport.h"
@@ -707,4 +709,47 @@ TEST(ZeLFOTest, AModulatorPresetCarriesItsTargetsAndSettingsAndLoadsInOneUndoSte
     EXPECT_EQ(other.Lfo().Mode, 3);
     ASSERT_EQ(other.Lfo().GetLinkCount(), 1);
     EXPECT_EQ(other.Lfo().GetLink(0)->GetTargetIndex(), other.gainIndex);
+}
+
+TEST(ZeLFOTest, TheLearnMenuStartsLearningClearsAndLearnsOrResetsInOneUndoStep)
+{
+    guitest::HeadlessScope scope;
+    ZeControl window{&scope.root, ZeString("W")};
+    window.InitializeAsWindow(nullptr, ZeString("W"));
+    scope.system.CreateNativeWindow(&window);
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ASSERT_EQ(lfo.GetLinkCount(), 1);
+    const auto choose = [&](int32_t code)
+    {
+        lfo.ShowLearnMenu(&window, true);
+        auto* menu = dynamic_cast<ZeLearnMenu*>(ZeMenuOwnerSlot::Find(&window));
+        ASSERT_NE(menu, nullptr) << "the learn menu is open";
+        EXPECT_EQ(menu->id.ToUTF8(), "LearnMenu");
+        menu->OnItemChosen(code);
+        ZeGlobalEventQueue().Run();
+    };
+
+    choose(ZeLearnMenu::kLearn);
+    EXPECT_TRUE(lfo.IsLearning());
+    EXPECT_EQ(lfo.GetLinkCount(), 1) << "plain learning keeps the links";
+    // The menu button while learning ends it and opens nothing new.
+    ZeControl* before = ZeMenuOwnerSlot::Find(&window);
+    lfo.ShowLearnMenu(&window, true);
+    EXPECT_FALSE(lfo.IsLearning());
+    EXPECT_EQ(ZeMenuOwnerSlot::Find(&window), before);
+
+    const int32_t steps = rig.plugin->GetUndoHistory().GetCount();
+    choose(ZeLearnMenu::kClearAndLearn);
+    EXPECT_TRUE(lfo.IsLearning());
+    EXPECT_EQ(lfo.GetLinkCount(), 0) << "the links go first";
+    EXPECT_EQ(rig.plugin->GetUndoHistory().GetCount(), steps + 1);
+    lfo.StopLearn();
+
+    lfo.AddLink(rig.gainIndex);
+    lfo.Frequency.SetValue(9.0);
+    choose(ZeLearnMenu::kReset);
+    EXPECT_EQ(lfo.GetLinkCount(), 0);
+    EXPECT_DOUBLE_EQ(lfo.Frequency.GetValue(), lfo.Frequency.GetDefault()) << "the settings back to their defaults";
+    EXPECT_EQ(rig.plugin->GetUndoHistory().GetCount(), steps + 2);
 }

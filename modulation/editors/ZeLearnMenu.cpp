@@ -1,0 +1,91 @@
+// ZeLearnMenu: the learn popup's rows and buttons, its opening, and the undo step of its commands.
+#include "modulation/editors/ZeLearnMenu.h"
+
+#include "controls/ZeButton.h"
+#include "controls/menus/ZeMenu.h"
+#include "core/containers/ZeArray.h"
+#include "drawing/ZeContent.h"
+#include "gui/layouts/ZeLayout.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "plugin/core/ZeAudioPlugin.h"
+
+namespace
+{
+// A row button that ends the popup with its code.
+ZeButton* AddCommand(ZeLearnMenu& menu, ZeLayout* row, const char* text, int32_t code, const char* help, bool large,
+                     const ZeColor* color)
+{
+    auto* button = new ZeButton(&menu, ZeString::FromUTF8(text), ZeContentPtr(ZeString::FromUTF8(text), 24));
+    button->SetClickTarget(&menu, code);
+    button->SetHelp(ZeString::FromUTF8(help));
+    if (large)
+    {
+        button->minimalClientSize.height = 80;
+        if (color != nullptr)
+        {
+            ZeArray<ZeControl*> tinted;
+            tinted.Add(button);
+            ZeControl::SetColorizeControls(tinted, *color);
+        }
+    }
+    row->AddControl(button);
+    return button;
+}
+} // namespace
+
+ZeLearnMenu::ZeLearnMenu(ZeControl* owner)
+    : ZePopupWindow(owner, ZeString("LearnMenu"))
+{
+    SetCaption(ZeString(), 1);
+    AddCloseButton(ZeContentPtr());
+    firstRow = new ZeSideLayout(this, 2);
+    const ZeColor green = ZeColor::FromRGBA(0, 127, 27, 255);
+    const ZeColor red = ZeColor::FromRGBA(127, 0, 0, 255);
+    AddCommand(*this, firstRow, "Learn", kLearn,
+               "<name>Learn</name> button lets you attach any parameters including ranges. Click it, then move any "
+               "parameters, and finally click the button again to finish the learning.",
+               true, &green);
+    AddCommand(*this, firstRow, "Clear & Learn", kClearAndLearn,
+               "<name>Clear & Learn</name> button lets you attach any parameters including ranges, but first removes "
+               "all associated parameters. Click it, then move any parameters, and finally click the button again to "
+               "finish the learning.",
+               true, &red);
+    secondRow = new ZeSideLayout(this, 2);
+    AddCommand(*this, secondRow, "Reset", kReset,
+               "<name>Reset</name> button removes all associated parameters and sets the settings to defaults.", false,
+               nullptr);
+}
+
+ZeLearnMenu* ZeOpenLearnMenu(ZeControl* at, ZeEventReceiver* receiver,
+                             const std::function<void(ZeLearnMenu&)>& addItems,
+                             const std::function<void(int32_t code)>& chosen)
+{
+    auto* menu = new ZeLearnMenu(at);
+    // One popup per window: an older one there goes.
+    ZeControl* owner = at != nullptr && at->window != nullptr ? at->window : at;
+    ZeMenuOwnerSlot::Hold(owner, menu);
+    menu->SetCaption(ZeString("Menu"), 2);
+    if (addItems)
+        addItems(*menu);
+    menu->onCommand = chosen;
+    menu->ItemChosenEvent.AddHandler(receiver,
+                                     [menu](ZeControlEventArgs& args)
+                                     {
+                                         if (menu->onCommand)
+                                             menu->onCommand(static_cast<int32_t>(args.code));
+                                     });
+    menu->ShowAtCursor();
+    return menu;
+}
+
+void ZeRunAsUndoStep(ZeAudioPlugin* plugin, const std::function<void()>& action)
+{
+    ZeUndoStoreGuard undo(plugin);
+    action();
+}
+
+void ZeRepaintLearnEditor(ZeControl* editor)
+{
+    if (editor != nullptr)
+        editor->Invalidate();
+}
