@@ -63,7 +63,11 @@ public:
         /// Works out the lanes read and written from the column (firstLane).
         void AssignLanes(int32_t firstLane);
         void UpdateBankCount(bool truncate);
+        /// Loads the current bank into the hosted plug-in, then applies again the current values of
+        /// the multiparameters that BankUpdateMP names (numbers from 1, comma-separated; numbers
+        /// outside the holder's list and empty slots skipped), held BankUpdateLevel plug-ins up.
         void LoadCurrentBank();
+        void ReapplyBankMultiParameters();
         void SaveCurrentBank();
         void SyncBankFromParameter();
         /// The Bank parameter moved: with two banks or more, its bank becomes current and is loaded.
