@@ -217,6 +217,24 @@ ZeString ZeAudioPluginModular::Module::GetBankText(int32_t index) const
     return ZeFormatter(ZeString("{0} : {1}")).AddInteger(index + 1).AddString(name).GetText();
 }
 
+ZeString ZeAudioPluginModular::Module::BankSelector::TextOf(double value) const
+{
+    ZeString text = m_module.GetBankText(static_cast<int32_t>(std::lrint(value)));
+    text.Truncate(kTextLength);
+    return text;
+}
+
+ZeString ZeAudioPluginModular::Module::BankSelector::GetValueText()
+{
+    return TextOf(GetValue());
+}
+
+ZeString ZeAudioPluginModular::Module::BankSelector::GetValueTextAt(double position)
+{
+    const double low = GetMinimum();
+    return TextOf(low + std::clamp(position, 0.0, 1.0) * (GetMaximum() - low));
+}
+
 // [SECTION] triggering ------------------------------------------------------------------------------------------
 
 double ZeAudioPluginModular::DrawTrigger() noexcept

@@ -610,3 +610,29 @@ TEST(ZeAudioPluginModularTest, ABankLoadAppliesTheNamedMultiParametersAgain)
     }
     EXPECT_NE(driven, -12.0);
 }
+
+TEST(ZeAudioPluginModularTest, TheBankParameterShowsTheBankItSelects)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    ZeAudioPluginModular::Module* module = modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    module->BankCount = 3;
+    module->UpdateBankCount(true);
+    module->Banks[1]->name = ZeString("Lead");
+    module->Banks[2]->name = ZeString("A bank name longer than the text");
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0, "1 : undefined"}, {1.0, "2 : Lead"}, {2.0, "3 : A bank name longer t"}, // cut to 24 characters
+    };
+    for (const Case& c : cases)
+    {
+        module->BankParameter.SetValue(c.value);
+        EXPECT_EQ(module->BankParameter.GetValueText().ToUTF8(), c.text) << c.value;
+        // The same text at the normalised position of that value (range 0..2).
+        EXPECT_EQ(module->BankParameter.GetValueTextAt(c.value / 2.0).ToUTF8(), c.text) << c.value;
+    }
+}
