@@ -5,10 +5,12 @@
 
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeFormatter.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/ZeHosting_Internal.h"
 #include "hosting/editors/ZeModularPluginPanel.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,6 +143,33 @@ void ZeAudioPluginModular::Module::LoadCurrentBank()
     UpdateBankCount(false);
     ZeStoreContext load{0, &Banks[static_cast<size_t>(CurrentBank)]->element};
     GetPlugin().StoreSettingsFull(load);
+    ReapplyBankMultiParameters();
+}
+
+void ZeAudioPluginModular::Module::ReapplyBankMultiParameters()
+{
+    if (BankUpdateMP.IsEmpty())
+        return;
+    ZeArray<ZeString> items;
+    BankUpdateMP.SplitByChar(u',', items);
+    // The multiparameters live BankUpdateLevel plug-ins up the parents (as far as there are any).
+    ZeAudioPlugin* holder = m_modular;
+    for (int32_t level = 0; level < BankUpdateLevel && holder->GetParent() != nullptr; ++level)
+        holder = holder->GetParent();
+    const int32_t count = holder->GetMultiParameterCount();
+    for (int32_t i = 0; i < items.Count(); ++i)
+    {
+        // Blanks around a number are read over, as a user types "1, 2"; an empty item reads as 0,
+        // which names no multiparameter.
+        items[i].Trim();
+        const int32_t number = items[i].ToInt(10);
+        if (number < 1 || number > count)
+            continue;
+        ZeMultiParameter* multi = holder->GetMultiParameter(number - 1);
+        // A multiparameter in no use (no name, link or role) is an empty slot of the list.
+        if (multi != nullptr && multi->IsInUse())
+            multi->ApplyValue(false, false);
+    }
 }
 
 void ZeAudioPluginModular::Module::SaveCurrentBank()
@@ -186,6 +215,24 @@ ZeString ZeAudioPluginModular::Module::GetBankText(int32_t index) const
     if (index >= 0 && index < static_cast<int32_t>(Banks.size()) && !Banks[static_cast<size_t>(index)]->name.IsEmpty())
         name = Banks[static_cast<size_t>(index)]->name;
     return ZeFormatter(ZeString("{0} : {1}")).AddInteger(index + 1).AddString(name).GetText();
+}
+
+ZeString ZeAudioPluginModular::Module::BankSelector::TextOf(double value) const
+{
+    ZeString text = m_module.GetBankText(static_cast<int32_t>(std::lrint(value)));
+    text.Truncate(kTextLength);
+    return text;
+}
+
+ZeString ZeAudioPluginModular::Module::BankSelector::GetValueText()
+{
+    return TextOf(GetValue());
+}
+
+ZeString ZeAudioPluginModular::Module::BankSelector::GetValueTextAt(double position)
+{
+    const double low = GetMinimum();
+    return TextOf(low + std::clamp(position, 0.0, 1.0) * (GetMaximum() - low));
 }
 
 // [SECTION] triggering ------------------------------------------------------------------------------------------

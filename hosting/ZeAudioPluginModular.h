@@ -52,6 +52,25 @@ public:
             ZeString name;
         };
 
+        /// The "Bank" host parameter: its value text names the bank that its value selects
+        /// (GetBankText of the rounded value, at most 24 characters).
+        class BankSelector final : public ZeDoubleParameter
+        {
+        public:
+            static constexpr int32_t kTextLength = 24;
+            explicit BankSelector(const Module& module)
+                : ZeDoubleParameter(ZeDoubleLaw::Plain)
+                , m_module(module)
+            {
+            }
+            ZeString GetValueText() override;
+            ZeString GetValueTextAt(double position) override;
+
+        private:
+            ZeString TextOf(double value) const;
+            const Module& m_module;
+        };
+
         Module(ZeAudioPluginModular& owner, const ZeProcessorType& type, const ZeString& name);
         ~Module() override;
 
@@ -63,7 +82,11 @@ public:
         /// Works out the lanes read and written from the column (firstLane).
         void AssignLanes(int32_t firstLane);
         void UpdateBankCount(bool truncate);
+        /// Loads the current bank into the hosted plug-in, then applies again the current values of
+        /// the multiparameters that BankUpdateMP names (numbers from 1, comma-separated; numbers
+        /// outside the holder's list and empty slots skipped), held BankUpdateLevel plug-ins up.
         void LoadCurrentBank();
+        void ReapplyBankMultiParameters();
         void SaveCurrentBank();
         void SyncBankFromParameter();
         /// The Bank parameter moved: with two banks or more, its bank becomes current and is loaded.
@@ -126,7 +149,7 @@ public:
         std::vector<std::unique_ptr<Bank>> Banks;
         ZeString BankUpdateMP;
         int32_t BankUpdateLevel = 0;
-        ZeDoubleParameter BankParameter{ZeDoubleLaw::Plain};
+        BankSelector BankParameter{*this};
         uint8_t lastSustain = 0;
         uint8_t lastController = 0;
 

@@ -4,6 +4,7 @@
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
@@ -554,4 +555,84 @@ TEST(ZeAudioPluginModularTest, SwitchingAModuleRebuildsThePlanAndTheBankParamete
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(gain->CurrentBank, 0);
     EXPECT_DOUBLE_EQ(GainAt(modular, 0, 0).gain.GetValue(), -12.0);
+}
+
+namespace
+{
+/// A modular plug-in with three multiparameters of its own.
+class MultiModular : public ZeModularTestPlugin
+{
+public:
+    MultiModular() { m_multiParameterCount = 3; }
+};
+} // namespace
+
+TEST(ZeAudioPluginModularTest, ABankLoadAppliesTheNamedMultiParametersAgain)
+{
+    ZeTestHost test(new MultiModular());
+    auto& modular = static_cast<MultiModular&>(test.plugin());
+    ZeAudioPluginModular::Module* module = modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(modular.GetMultiParameterCount(), 3);
+    ZeGainTestPlugin& gain = GainAt(modular, 0, 0);
+    const int32_t target = modular.FindParameterObject(&gain.gain);
+    ASSERT_GE(target, 0) << "the module's gain is a host parameter of the modular plug-in";
+    // Multiparameter 2 drives the module's gain; 1 and 3 stay empty slots.
+    ZeMultiParameter& multi = *modular.GetMultiParameter(1);
+    ASSERT_NE(multi.AddLink(target), nullptr);
+    multi.SetValue(0.8);
+    const double driven = gain.gain.GetValue();
+    module->BankCount = 2;
+    module->UpdateBankCount(true);
+
+    struct Case
+    {
+        const char* numbers;
+        int32_t level;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"", 0, false},
+        {"2", 0, true},
+        {"1,3", 0, false},         // empty slots are skipped
+        {",0,-2,4,99", 0, false},  // numbers outside 1..3 (and empty items) name nothing
+        {"1, 2", 0, true},         // a blank before the number is read over
+        {"3,2", 2147483647, true}, // without a parent the modular plug-in holds them
+    };
+    for (const Case& c : cases)
+    {
+        gain.gain.SetValue(-12.0);
+        module->SaveCurrentBank();
+        module->BankUpdateMP = ZeString::FromLatin1(c.numbers);
+        module->BankUpdateLevel = c.level;
+        module->LoadCurrentBank();
+        EXPECT_DOUBLE_EQ(gain.gain.GetValue(), c.applied ? driven : -12.0) << '"' << c.numbers << '"';
+    }
+    EXPECT_NE(driven, -12.0);
+}
+
+TEST(ZeAudioPluginModularTest, TheBankParameterShowsTheBankItSelects)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    ZeAudioPluginModular::Module* module = modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    module->BankCount = 3;
+    module->UpdateBankCount(true);
+    module->Banks[1]->name = ZeString("Lead");
+    module->Banks[2]->name = ZeString("A bank name longer than the text");
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0, "1 : undefined"}, {1.0, "2 : Lead"}, {2.0, "3 : A bank name longer t"}, // cut to 24 characters
+    };
+    for (const Case& c : cases)
+    {
+        module->BankParameter.SetValue(c.value);
+        EXPECT_EQ(module->BankParameter.GetValueText().ToUTF8(), c.text) << c.value;
+        // The same text at the normalised position of that value (range 0..2).
+        EXPECT_EQ(module->BankParameter.GetValueTextAt(c.value / 2.0).ToUTF8(), c.text) << c.value;
+    }
 }
