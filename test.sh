@@ -5,7 +5,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$root"
 
 bash scripts/deps.sh
-bash scripts/build.sh
+# The benchmarks are no tests: a build folder that this script makes leaves them out (./run.sh, or
+# ZE_BUILD_BENCH=ON, builds them), so that a clean build and the whole suite stay within CI's budget.
+ZE_BUILD_BENCH="${ZE_BUILD_BENCH:-OFF}" bash scripts/build.sh
 
 build="${ZE_BUILD_DIR:-$root/build}"
 cd "$build"

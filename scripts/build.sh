@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds the project into build/ (or $ZE_BUILD_DIR) with Ninja.
+# Configures and builds the project into build/ (or $ZE_BUILD_DIR) with Ninja. A build folder it
+# configures builds the benchmarks unless ZE_BUILD_BENCH is OFF.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ZE_BUILD_DIR:-$root/build}"
 jobs="${ZE_JOBS:-$(nproc)}"
 
 if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${ZE_BUILD_TYPE:-RelWithDebInfo}"
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${ZE_BUILD_TYPE:-RelWithDebInfo}" \
+        -DZE_BUILD_BENCH="${ZE_BUILD_BENCH:-ON}"
 fi
 cmake --build "$build" --parallel "$jobs" "$@"
