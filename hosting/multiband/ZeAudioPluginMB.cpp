@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 // [SECTION] the band limit parameter
 // [SECTION] life cycle and parameters
@@ -109,7 +110,11 @@ double ZeLogFrequencyParameter::NormalizedFromText(const ZeString& text)
 
 // [SECTION] life cycle and parameters ---------------------------------------------------------------------------
 
-ZeAudioPluginMB::ZeAudioPluginMB() = default;
+ZeAudioPluginMB::ZeAudioPluginMB()
+{
+    // Host values of one band's parameters reach the other bands with Link on.
+    m_linkHostValues = true;
+}
 
 ZeAudioPluginMB::~ZeAudioPluginMB()
 {
@@ -326,6 +331,8 @@ void ZeAudioPluginMB::Setup_Locked()
     ClearDelayLines();
     CrossoverAnalyzer.Lock = &GetProcessLock();
     ClearCrossoverState();
+    // The bands were set up after the base sized the block: size it again with theirs.
+    UpdateModulationBlockSize();
     // A side-chain is split with the bands when a band plug-in or the master takes one.
     if (GetInputBusCount() > 1)
     {
@@ -400,18 +407,69 @@ int32_t ZeAudioPluginMB::GetProcessingTail()
     return tail;
 }
 
-int32_t ZeAudioPluginMB::GetTailLengthMB()
+int32_t ZeAudioPluginMB::GetTailLength()
 {
     const bool serial = BuiltCrossoverType == Serial;
     int32_t tail = 0;
     for (int32_t i = 0; i < BandCount && i < MaxBands; ++i)
     {
         const int32_t t = BandPlugins[i]->GetTailLength();
+        if (t < 0)
+            return -1;
         tail = serial ? tail + t : std::max(tail, t);
     }
     if (Master && MasterEnabled)
-        tail += Master->GetTailLength();
+    {
+        const int32_t t = Master->GetTailLength();
+        if (t < 0)
+            return -1;
+        tail += t;
+    }
     return tail + CrossoverLatency;
+}
+
+void ZeAudioPluginMB::UpdateModulationBlockSize()
+{
+    ZeAudioPlugin::UpdateModulationBlockSize();
+    int32_t size = m_effectiveModulationBlock;
+    if (Master)
+        size = std::min(size, Master->GetEffectiveModulationBlockSize());
+    for (int32_t i = 0; i < BandCount && i < MaxBands; ++i)
+        size = std::min(size, BandPlugins[i]->GetEffectiveModulationBlockSize());
+    m_effectiveModulationBlock = std::max(size, 1);
+}
+
+void ZeAudioPluginMB::UpdateSleepOnSilence()
+{
+    ZeAudioPlugin::UpdateSleepOnSilence();
+    if (!m_sleepEffective)
+        return;
+    bool on = true;
+    for (int32_t i = 0; i < BandCount && i < MaxBands && on; ++i)
+    {
+        BandPlugins[i]->UpdateSleepOnSilence();
+        on = BandPlugins[i]->m_sleepEffective;
+    }
+    if (on && Master && MasterEnabled)
+    {
+        Master->UpdateSleepOnSilence();
+        on = Master->m_sleepEffective;
+    }
+    if (!on)
+    {
+        m_sleepEffective = false;
+        WakeUpWork();
+        PublishBlockLayout();
+    }
+}
+
+void ZeAudioPluginMB::ShutdownPlugin()
+{
+    ZeAudioPlugin::ShutdownPlugin();
+    if (Master)
+        Master->ShutdownPlugin();
+    for (auto& band : BandPlugins)
+        band->ShutdownPlugin();
 }
 
 double ZeAudioPluginMB::GetInputGainFactor() const
@@ -471,30 +529,69 @@ bool ZeAudioPluginMB::IsHostParameterActive(int32_t index) const
     return (negative ? -number : number) <= BandCount;
 }
 
+namespace
+{
+/// Whether the id begins with "Band " (ASCII case ignored) and a band digit above '0'.
+bool IsBandID(const std::string& id) noexcept
+{
+    static constexpr char kPrefix[] = "band ";
+    if (id.size() < 6 || id[5] <= '0' || id[5] > '9')
+        return false;
+    for (size_t k = 0; k < 5; ++k)
+    {
+        const char c = id[k] >= 'A' && id[k] <= 'Z' ? static_cast<char>(id[k] - 'A' + 'a') : id[k];
+        if (c != kPrefix[k])
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+int32_t ZeAudioPluginMB::CollectBandPeers(int32_t index, int32_t* linked, int32_t capacity) const noexcept
+{
+    const Parameter* source = GetRecord(index);
+    if (source == nullptr || !IsBandID(source->id))
+        return 0;
+    const std::string& id = source->id;
+    const int32_t band = id[5] - '1';
+    if (band >= BandCount)
+        return 0;
+    // Peers differ from the source in the band digit alone.
+    int32_t count = 0;
+    for (int32_t k = 0; k < GetRecordCount() && count < capacity; ++k)
+    {
+        const Parameter* record = GetRecord(k);
+        if (k == index || record == nullptr || record->id.size() != id.size() || !IsBandID(record->id))
+            continue;
+        const int32_t other = record->id[5] - '1';
+        if (other == band || other >= BandCount || record->id.compare(6, std::string::npos, id, 6) != 0 ||
+            record->id.compare(0, 5, id, 0, 5) != 0)
+            continue;
+        linked[count++] = k;
+    }
+    return count;
+}
+
+int32_t ZeAudioPluginMB::GetLinkedHostParameters(int32_t index, int32_t* linked, int32_t capacity)
+{
+    return Link ? CollectBandPeers(index, linked, capacity) : 0;
+}
+
 void ZeAudioPluginMB::LinkBandParameter(int32_t index, double value, bool force)
 {
     int32_t expected = 0;
     if (!m_linkGuard.compare_exchange_strong(expected, 1))
         return;
-    const ZeString id = GetParameterID(index);
-    if ((Link || force) && id.Length() > 5 && id.CompareNoCase(0, ZeString("Band "), 0, 5) == 0 && id[5] > u'0')
+    if (Link || force)
     {
-        const int32_t band = id[5] - u'1';
-        if (band < BandCount)
-            for (int32_t i = 0; i < BandCount && i < 9; ++i)
-            {
-                if (i == band)
-                    continue;
-                ZeString other = id.Mid(0, 5);
-                other.Append(ZeString::FromInteger(i + 1));
-                other.Append(id.Mid(6, id.Length() - 6));
-                const int32_t found = FindParameterByID(other);
-                if (found < 0)
-                    continue;
-                ZeParameter* parameter = GetRecord(found)->parameter;
-                parameter->SetNormalizedValue(value);
-                parameter->NotifyChange(true, false, true);
-            }
+        int32_t linked[kMaxLinkedHostValues];
+        const int32_t count = CollectBandPeers(index, linked, kMaxLinkedHostValues);
+        for (int32_t k = 0; k < count; ++k)
+        {
+            ZeParameter* parameter = GetRecord(linked[k])->parameter;
+            parameter->SetNormalizedValue(value);
+            parameter->NotifyChange(true, false, true);
+        }
     }
     m_linkGuard.store(0);
 }

@@ -199,7 +199,16 @@ public:
     void StoreBands(ZeStoreContext& context);
     /// The plug-in's preset load, keeping the four comparison switches as they are.
     bool LoadPreset(ZeXMLElement& element);
-    int32_t GetTailLengthMB();
+    /// The bands' tails in use (summed for the serial crossover, else the largest), the master's
+    /// while it runs and the crossover latency; -1 (endless) as soon as one of them is endless.
+    int32_t GetTailLength() override;
+    /// The base's block size, then no larger than the master's or that of a band in use (at least 1).
+    void UpdateModulationBlockSize() override;
+    /// The base's silence detection, kept on only while every band plug-in in use (and the master,
+    /// while it runs) keeps its own on.
+    void UpdateSleepOnSilence() override;
+    /// The base's shutdown, then the master's, then every band plug-in's.
+    void ShutdownPlugin() override;
     double GetInputGainFactor() const;
     double GetOutputGainFactor() const;
     bool HasOutputGainControl() const { return HasOutputGain; }
@@ -211,7 +220,10 @@ public:
     // ---- host parameters ----
     /// Whether the host parameter at index belongs to a band in use: an id "Band N..." (case
     /// ignored) is active for N <= BandCount; "Band " without digits counts as band 0.
-    bool IsHostParameterActive(int32_t index) const;
+    bool IsHostParameterActive(int32_t index) const override;
+    /// With Link on: the host parameters of the same id under every other band in use (see
+    /// LinkBandParameter), found without allocating.
+    int32_t GetLinkedHostParameters(int32_t index, int32_t* linked, int32_t capacity) override;
     /// After the parameter at index took the normalised value from the host: with Link on (or
     /// force), the parameter of the same id under every other band in use ("Band 1" to "Band 9")
     /// takes it too and announces it. A change the linking itself makes is not linked again.
@@ -259,6 +271,8 @@ public:
 private:
     struct BlockContext;
     void SetUpParameters();
+    /// The host parameters whose id is that of index ("Band N...") under another band in use.
+    int32_t CollectBandPeers(int32_t index, int32_t* linked, int32_t capacity) const noexcept;
     void OnLimitOrToneChanged();
     void ClearCrossoverState();
     void ClearDelayLines();

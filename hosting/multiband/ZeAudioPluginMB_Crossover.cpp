@@ -36,6 +36,10 @@ void ZeAudioPluginMB::BuildCrossover(int32_t type, bool reset)
         limits[i] = BandLimits[i]->GetValue();
     if (bands > 1)
     {
+        // MIDI channel i + 1 reaches band i alone; the channels above the bands reach every band.
+        const int32_t shared = static_cast<int32_t>(~0u << static_cast<uint32_t>(std::clamp(MaxBands, 0, 31)));
+        for (int32_t i = 0; i < bands; ++i)
+            BandPlugins[i]->m_channelMask = shared | (1 << i);
         if (type <= Hybrid)
         {
             SpectralSplitters.clear();
@@ -142,6 +146,8 @@ void ZeAudioPluginMB::BuildCrossover(int32_t type, bool reset)
     }
     else
     {
+        if (!BandPlugins.empty())
+            BandPlugins[0]->m_channelMask = -1;
         AnalogStates.clear();
         FIRStates.clear();
         SpectralSplitters.clear();

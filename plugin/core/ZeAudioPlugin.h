@@ -207,7 +207,9 @@ public:
     void InitializeOversampling(bool configure);
     int32_t GetLatency();
     int32_t GetReportedLatency();
-    int32_t GetTailLength();
+    /// The tail in host samples (-1: endless): the processing tail at the host rate, with the
+    /// oversampler's own; a plug-in that runs others may answer theirs.
+    virtual int32_t GetTailLength();
     bool CheckLatency(bool reinitialise, bool force);
     void UpdateLatency();
     virtual void ResetAndReportLatency();

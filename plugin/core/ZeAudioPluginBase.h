@@ -244,6 +244,21 @@ public:
     }
     /// Keeps the values for the start of the next block (their positions are not kept).
     void KeepHostValues(const ZeHostParameterValue* values, int32_t count) noexcept;
+    /// Whether the host parameter at index is in use (a plug-in may mark parts of its list idle,
+    /// such as the parameters of a band it does not use); every parameter is here.
+    virtual bool IsHostParameterActive(int32_t /*index*/) const { return true; }
+    /// The host parameters that follow a host value of the parameter at index: up to capacity
+    /// indexes written to linked, their count returned; none here. Asked only while
+    /// m_linkHostValues is set, for every host value of the plug-in's list (before it goes in), on the
+    /// thread the value arrives on (the audio thread included): it must neither allocate nor
+    /// wait. Each linked parameter takes the same value at the same position as a host value of
+    /// its own, which links nothing further.
+    virtual int32_t GetLinkedHostParameters(int32_t /*index*/, int32_t* /*linked*/, int32_t /*capacity*/) { return 0; }
+    /// The most linked parameters one host value reaches.
+    static constexpr int32_t kMaxLinkedHostValues = 16;
+    /// Set by a plug-in that links host values (before its first one): every host value then takes
+    /// the general way, which asks GetLinkedHostParameters.
+    bool m_linkHostValues = false;
     void SetParameterSmoothly(int32_t index, double value);
     ZeAudioPluginInterface* GetHostInterface() const noexcept { return m_hostInterface; }
     void SetHostInterface(ZeAudioPluginInterface* host) noexcept { m_hostInterface = host; }
@@ -595,6 +610,11 @@ protected:
     bool IsLeanHostValueLikely(int32_t position, int32_t index) const noexcept;
     /// SetParameterFromHost of each value in turn, once its host-parameter and plug-in locks are held.
     void SetParameterFromHost_Locked(const ZeHostParameterValue* values, int32_t count, ProcessLock lock);
+    /// The host values linked to the source (GetLinkedHostParameters), each as the source's,
+    /// under the same locks.
+    void LinkHostValue(const ZeHostParameterValue& source, ProcessLock lock);
+    /// While the linked values of one host value go in (under the plug-in lock).
+    bool m_linkingHostValue = false;
     void SetParameterEdited(int32_t position, int32_t index, double value, ProcessLock lock);
     /// SetParameterEdited once its process lock is held.
     void SetParameterEdited_Locked(int32_t position, int32_t index, double value);

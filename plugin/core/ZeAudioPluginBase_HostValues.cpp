@@ -179,7 +179,8 @@ void ZeAudioPluginBase::MakeHostLane(size_t index, const Parameter& record, ZeVa
     HostLane& lane = m_hostLanes[index];
     lane.plan = 0;
     ZeParameter& parameter = *record.parameter;
-    if (plain == nullptr || parameter.HasFlag(ZeParameterFlag::Immediate))
+    // A plug-in that links host values keeps them all on the general way, which links them.
+    if (plain == nullptr || parameter.HasFlag(ZeParameterFlag::Immediate) || m_linkHostValues)
         return;
     lane.parameter = static_cast<ZeDoubleParameter*>(&parameter);
     if (parameter.OnChange.HasHandlers())
@@ -215,6 +216,12 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
         // The record count is read again: a handler run by an apply may have emptied the list.
         if (index < 0 || index >= limit || static_cast<size_t>(index) >= m_records.size())
             continue;
+        if (m_linkHostValues && !m_linkingHostValue)
+        {
+            LinkHostValue(values[i], lock);
+            if (static_cast<size_t>(index) >= m_records.size())
+                continue;
+        }
         Parameter& record = *m_records[static_cast<size_t>(index)];
         ZeParameter* parameter = record.parameter;
         ZeAudioPluginBase* hostOwner = parameter->GetHostOwner();
@@ -283,6 +290,32 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
             SetParameterEdited(position, index, value, lock);
         }
     }
+}
+
+void ZeAudioPluginBase::LinkHostValue(const ZeHostParameterValue& source, ProcessLock lock)
+{
+    int32_t linked[kMaxLinkedHostValues];
+    const int32_t count =
+        std::min(GetLinkedHostParameters(source.index, linked, kMaxLinkedHostValues), kMaxLinkedHostValues);
+    if (count <= 0)
+        return;
+    m_linkingHostValue = true;
+    try
+    {
+        for (int32_t k = 0; k < count; ++k)
+        {
+            if (linked[k] == source.index)
+                continue;
+            const ZeHostParameterValue value{source.position, linked[k], source.value};
+            SetParameterFromHost_Locked(&value, 1, lock);
+        }
+    }
+    catch (...)
+    {
+        m_linkingHostValue = false;
+        throw;
+    }
+    m_linkingHostValue = false;
 }
 
 // [SECTION] the block road: the lean loop and its copies -----------------------------------------------

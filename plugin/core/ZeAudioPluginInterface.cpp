@@ -28,6 +28,11 @@ ZeAudioPluginInterface::~ZeAudioPluginInterface()
     }
 }
 
+bool ZeAudioPluginInterface::IsParameterActive(int32_t index) const
+{
+    return m_plugin != nullptr && m_plugin->IsHostParameterActive(index);
+}
+
 void ZeAudioPluginInterface::TouchAutomation(int32_t index, const ZeParameterTouch& touch)
 {
     if (touch.kind == 0)

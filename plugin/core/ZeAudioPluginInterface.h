@@ -49,6 +49,9 @@ public:
     /// Takes ownership of the plug-in and runs its initial set-up (a failure is shown and passed by).
     void AttachPlugin(ZeAudioPlugin* plugin, const ZeString& formatName);
     ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin.get(); }
+    /// Whether the host parameter at index is in use, as the plug-in answers (false without one);
+    /// an adapter asks it for the parameter flags it hands the host.
+    bool IsParameterActive(int32_t index) const;
     /// One audio block: pointer adaptation, the latency shift of the position, ProcessBlock.
     void ProcessAudio(float** inputs, float** outputs, int32_t sampleCount);
     /// The same with the host's parameter values of the block (positions in the block), delivered

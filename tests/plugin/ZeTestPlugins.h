@@ -85,8 +85,11 @@ public:
     void Setup_Locked() override;
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
     int32_t GetProcessingLatency() override { return delay; }
+    int32_t GetProcessingTail() override { return tail; }
 
     int32_t delay;
+    /// The tail it reports (-1: endless, the base's answer).
+    int32_t tail = -1;
     std::vector<std::vector<float>> lines;
     int32_t position = 0;
 };

@@ -5,6 +5,7 @@
 #include "modulation/ZeLFO.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <gtest/gtest.h>
 
@@ -355,6 +356,70 @@ TEST(ZeAudioPluginMBStoreTest, HostParametersOfBandsInUseAndLinking)
     mb.band(0).gain.SetValue(0.0);
     mb.LinkBandParameter(index, 0.75, false);
     EXPECT_EQ(mb.band(0).gain.GetValue(), 0.0) << "without Link nothing follows";
+}
+
+TEST(ZeAudioPluginMBStoreTest, HostValuesReachTheLinkedBandsAndTheHostSeesTheBandsInUse)
+{
+    struct Case
+    {
+        const char* name;
+        bool link;
+        int32_t bands;
+        const char* source;
+        int32_t position;
+        bool inBlock;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"a block's untimed value", true, 3, "Band 2 - Gain", 0, true, true},
+        {"a block's timed value", true, 3, "Band 2 - Gain", 100, true, true},
+        {"a value from the host's thread", true, 3, "Band 2 - Gain", 0, false, true},
+        {"without Link", false, 3, "Band 2 - Gain", 0, true, false},
+        {"from a band out of use", true, 2, "Band 3 - Gain", 0, true, false},
+        {"the plug-in's own band gain", true, 3, "Band gain 2", 0, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeMBTestPlugin(4, false));
+        ZeMBTestPlugin& mb = MB(host);
+        mb.SetBandCount(c.bands, false);
+        mb.Link = c.link;
+        host.Process(256);
+        const int32_t index = mb.FindParameterByID(ZeString::FromUTF8(c.source));
+        ASSERT_GE(index, 0);
+        const int32_t source = c.source[5] - '1';
+        const double before = mb.band(3).gain.GetNormalisedValue();
+        const std::vector<ZeHostParameterValue> values{{c.position, index, 0.25}};
+        if (c.inBlock)
+        {
+            // The second time round counts what the block allocates.
+            host.Process(256, values);
+            ZeAllocationCount count;
+            host.Process(256, values);
+            EXPECT_EQ(count.Count(), 0);
+        }
+        else
+            mb.SetParameterFromHost(c.position, index, 0.25);
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            SCOPED_TRACE(i);
+            const bool follows = c.followed && i < c.bands;
+            if (i == source && c.source[6] == ' ')
+                EXPECT_NEAR(mb.band(i).gain.GetNormalisedValue(), 0.25, 1e-12);
+            else
+                EXPECT_NEAR(mb.band(i).gain.GetNormalisedValue(), follows ? 0.25 : before, 1e-12);
+        }
+        // The host asks which parameters belong to bands in use.
+        for (int32_t band = 1; band <= 4; ++band)
+        {
+            ZeString id("Band ");
+            id.Append(ZeString::FromInteger(band));
+            id.Append(ZeString(" - Gain"));
+            EXPECT_EQ(host.adapter.IsParameterActive(mb.FindParameterByID(id)), band <= c.bands) << band;
+        }
+        EXPECT_TRUE(host.adapter.IsParameterActive(mb.FindParameterByID(ZeString("Band gain 4"))));
+    }
 }
 
 TEST(ZeAudioPluginMBStoreTest, BandModulation)

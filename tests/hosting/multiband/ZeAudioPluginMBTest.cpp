@@ -135,6 +135,130 @@ TEST(ZeAudioPluginMBTest, LatencyTable)
     }
 }
 
+TEST(ZeAudioPluginMBTest, TailTable)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        int32_t bands;
+        int32_t endlessBand;
+        bool master;
+        int32_t masterTail;
+        int32_t tail;
+    };
+    // Band tails 10, 20, 30 and 50; the linear-phase crossover's latency is 3072 at 48 kHz.
+    const Case cases[] = {
+        {"the largest tail of the bands in use", 0, 3, -1, false, 5, 30},
+        {"a band out of use does not count", 0, 2, -1, false, 5, 20},
+        {"the master adds its tail while it runs", 0, 3, -1, true, 5, 35},
+        {"the serial crossover sums the bands", 10, 3, -1, false, 5, 60},
+        {"an endless band in use", 0, 3, 1, false, 5, -1},
+        {"an endless band out of use", 0, 3, 3, false, 5, 30},
+        {"an endless master while it runs", 0, 3, -1, true, -1, -1},
+        {"an endless master switched off", 0, 3, -1, false, -1, 30},
+        {"the crossover latency is added", 2, 3, -1, false, 5, 30 + 3072},
+    };
+    const int32_t tails[] = {10, 20, 30, 50};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeMBTestPlugin(4, true, {0, 0, 0, 0}));
+        ZeMBTestPlugin& mb = MB(host);
+        for (int32_t i = 0; i < 4; ++i)
+            mb.delayBand(i).tail = i == c.endlessBand ? -1 : tails[i];
+        static_cast<ZeDelayTestPlugin&>(*mb.Master).tail = c.masterTail;
+        mb.MasterEnabled = c.master;
+        mb.SetBandCount(c.bands, false);
+        mb.SetType(c.type);
+        // Asked as any plug-in's tail is.
+        EXPECT_EQ(static_cast<ZeAudioPlugin&>(mb).GetTailLength(), c.tail);
+    }
+}
+
+TEST(ZeAudioPluginMBTest, BandPluginsShapeTheBlockSizeAndTheSilenceDetection)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t bands;
+        int32_t smallBand;
+        int32_t masterBlock;
+        int32_t awakeBand;
+        bool awakeMaster;
+        bool masterOn;
+        int32_t block;
+        bool sleep;
+    };
+    const Case cases[] = {
+        {"nothing asks for less", 3, -1, 1024, -1, false, false, 1024, true},
+        {"a band in use asks for 64", 3, 1, 1024, -1, false, false, 64, true},
+        {"a band out of use does not count", 2, 2, 1024, 2, false, false, 1024, true},
+        {"the master asks for 128", 3, -1, 128, -1, false, false, 128, true},
+        {"a band in use that may not sleep", 3, -1, 1024, 0, false, false, 1024, false},
+        {"a running master that may not sleep", 3, -1, 1024, -1, true, true, 1024, false},
+        {"a master that may not sleep, switched off", 3, -1, 1024, -1, true, false, 1024, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeMBTestPlugin(4, true));
+        ZeMBTestPlugin& mb = MB(host);
+        mb.SetBandCount(c.bands, false);
+        mb.MasterEnabled = c.masterOn;
+        if (c.smallBand >= 0)
+            mb.band(c.smallBand).m_maximalModulationBlock = 64;
+        if (c.awakeBand >= 0)
+            mb.band(c.awakeBand).m_sleepAllowed = false;
+        mb.Master->m_maximalModulationBlock = c.masterBlock;
+        mb.Master->m_sleepAllowed = !c.awakeMaster;
+        mb.Setup();
+        EXPECT_EQ(mb.GetEffectiveModulationBlockSize(), c.block);
+        EXPECT_EQ(mb.m_sleepEffective, c.sleep);
+    }
+}
+
+TEST(ZeAudioPluginMBTest, EachBandTakesItsMIDIChannelAndTheChannelsAboveTheBands)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t maxBands;
+        int32_t bands;
+        int32_t type;
+        std::vector<int32_t> masks;
+    };
+    const Case cases[] = {
+        {"3 bands of 4", 4, 3, 0, {-16 | 1, -16 | 2, -16 | 4}},
+        {"6 bands of 6, linear phase", 6, 6, 2, {-64 | 1, -64 | 2, -64 | 4, -64 | 8, -64 | 16, -64 | 32}},
+        {"one band takes every channel", 4, 1, 0, {-1}},
+        {"2 bands of 4, level", 4, 2, 4, {-16 | 1, -16 | 2}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeMBTestPlugin(c.maxBands, false));
+        ZeMBTestPlugin& mb = MB(host);
+        mb.SetBandCount(c.bands, false);
+        mb.SetType(c.type);
+        for (size_t i = 0; i < c.masks.size(); ++i)
+            EXPECT_EQ(mb.band(static_cast<int32_t>(i)).m_channelMask, c.masks[i]) << i;
+    }
+}
+
+TEST(ZeAudioPluginMBTest, ShutdownReachesTheMasterAndEveryBand)
+{
+    ZeTestHost host(new ZeMBTestPlugin(4, true));
+    ZeMBTestPlugin& mb = MB(host);
+    mb.SetBandCount(2, false);
+    ASSERT_GT(mb.band(3).GetParameterList().size(), 0u);
+    mb.ShutdownPlugin();
+    EXPECT_EQ(mb.GetRecordCount(), 0);
+    EXPECT_TRUE(mb.Master->GetParameterList().empty());
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(mb.band(i).GetParameterList().empty()) << i;
+}
+
 TEST(ZeAudioPluginMBTest, BandLatenciesAreCompensated)
 {
     // Band 1 delays by 64 samples, band 0 not: with compensation both reach the sum together.
