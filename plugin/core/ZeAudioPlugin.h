@@ -1293,6 +1293,26 @@ public:
     void OnParameterMenu(int32_t index, int32_t value);
     /// The host parameter whose menu was shown last.
     int32_t GetMenuParameter() const noexcept { return m_menuParameter; }
+    /// What the menu's multiparameter and modulator entries ask for: a settings pop-up (of item,
+    /// showing link; -1: none in particular), the multiparameter manager at item, or the
+    /// assignment of host parameter #index to item.
+    enum class ModulationAction : int32_t
+    {
+        MultiParameterSettings,
+        MultiParameterManager,
+        ModulatorSettings,
+        AssignMultiParameter,
+        AssignModulator,
+    };
+    /// The "Assign to a multiparameter" (else "Assign to a modulator") pop-up: one entry per item,
+    /// the choice to OnModulationMenuAction. False without such items or an editor.
+    bool ShowAssignMenu(int32_t index, bool multiParameters);
+    /// Runs s_modulationMenuAction (nothing without one): the editors of multiparameters and
+    /// modulators carry these out.
+    virtual void OnModulationMenuAction(ModulationAction action, int32_t index, int32_t item, int32_t link);
+    static std::function<void(ZeAudioPlugin& plugin, ModulationAction action, int32_t index, int32_t item,
+                              int32_t link)>
+        s_modulationMenuAction;
 
 protected:
     /// Moves the editor's waiting MIDI messages into the block's queue (audio thread).
