@@ -1235,6 +1235,11 @@ public:
     /// built): the undo buttons and the parameter controls, then with an editor the channel-mode
     /// and oversampling buttons and the sleep indicator's visibility, and a repaint.
     virtual void SetupGUI();
+    /// The editor's title: the name as the container's caption (type 3) and, as its caption content,
+    /// the application icon, the name and the software's version in parentheses.
+    void BuildEditorTitle(ZeControl* container);
+    /// The title's markup for a name (escaped).
+    static ZeString GetEditorTitleText(const ZeString& name);
     /// Builds the parameter editor into its container when it is not built yet; the user-controls
     /// panel is shown exactly when it holds a control.
     void EnsurePluginEditor();

@@ -9,6 +9,7 @@
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
+#include "graphics/fonts/ZeFont.h"
 #include "graphs/panels/ZeParameterSelectorWindow.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
@@ -1169,8 +1170,16 @@ TEST(ZeAudioPluginEditorTest, MissingFilesButtonSearchesThenChecksTheDevicesWith
     raw->AddMissingResource(ZeString("/nowhere/one.wav"));
     raw->AddMissingResource(ZeString("/nowhere/two.wav"));
     raw->ShowEditor();
+    // The build reports what the last load missed first (the viewer declined: no search, the
+    // installer check with both), so the button starts hidden with nothing left to find.
+    EXPECT_EQ(raw->log, (std::vector<std::string>{"check 2"}));
     ZeCaptionButton* button = raw->GetMissingFilesButton();
     ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->shown);
+    raw->log.clear();
+    raw->AddMissingResource(ZeString("/nowhere/one.wav"));
+    raw->AddMissingResource(ZeString("/nowhere/two.wav"));
+    raw->UpdateMissingFilesButton();
     EXPECT_TRUE(button->shown);
     Click(button);
     EXPECT_EQ(raw->log, (std::vector<std::string>{"find", "check 2"}));
@@ -1201,9 +1210,10 @@ TEST(ZeAudioPluginEditorTest, MissingFilesButtonHidesWhenTheOnlyMissingFileExist
         SCOPED_TRACE(c.name);
         auto* raw = Compact(new ActionsPlugin());
         ZeTestHost host(raw);
+        raw->ShowEditor();
         for (const std::string& entry : c.missing)
             raw->AddMissingResource(ZeString::FromUTF8(entry));
-        raw->ShowEditor();
+        raw->UpdateMissingFilesButton();
         EXPECT_EQ(raw->GetMissingFilesButton()->shown, c.shown);
     }
 }
@@ -1298,6 +1308,46 @@ TEST(ZeAudioPluginEditorTest, TheEditorIsWideEnoughForItsWholeTitle)
         ZeCaptionPanel::Prepare(*window, *style);
         EXPECT_EQ(editor, whole);
         EXPECT_GT(whole, 0);
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, TheTitleShowsNameAndVersionWholeAtTheSmallestSize)
+{
+    // The caption is the name with the application icon and the version in parentheses; at its
+    // minimal width the editor's caption text area still holds all of it, for short and long names.
+    EditorScope scope;
+    const struct
+    {
+        const char* name;
+        const char* markup;
+    } cases[] = {
+        {"G", "G <normal>(1.0)"},
+        {"GainTest", "GainTest <normal>(1.0)"},
+        {"GainTest & <friends>", "GainTest &amp; &lt;friends&gt; <normal>(1.0)"},
+    };
+    const std::string icon = "<tr height=100%><td valign=center width=26><img number=0><td valign=center>";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.SetName(ZeString::FromUTF8(c.name));
+        plugin.ShowEditor();
+        ZeControl* window = plugin.GetPluginWindow();
+        EXPECT_EQ(window->GetCaption().ToUTF8(), c.name);
+        EXPECT_EQ(ZeAudioPlugin::GetEditorTitleText(plugin.GetName()).ToUTF8(), icon + c.markup);
+        EXPECT_TRUE(window->captionContent && window->captionContent->Get()) << "the rich title is the caption content";
+        ZeCaptionPanel* panel = ZeCaptionPanel::Find(*window);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->textPanel, nullptr);
+        // The version and the icon's cell make the painted title wider than the name alone.
+        ZeFont* font = panel->textPanel->GetFont();
+        ASSERT_NE(font, nullptr);
+        EXPECT_GT(panel->wholeTextWidth, font->GetTextWidth(window->GetCaption()) + 8 + 26);
+        window->ComputeMinimalSize();
+        window->SetSize(window->minimalSize);
+        window->LayoutWindow();
+        EXPECT_GE(panel->textPanel->size.width, panel->wholeTextWidth) << "the title is whole";
     }
 }
 
