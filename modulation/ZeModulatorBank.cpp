@@ -107,6 +107,17 @@ bool ZeModulatorBank::TargetsParameter(int32_t index) const noexcept
     return false;
 }
 
+void ZeModulatorBank::FindLinksNamed(const ZeString& name, std::vector<ZePluginPartLink>& found) const
+{
+    for (int32_t i = 0; i < GetCount(); ++i)
+    {
+        const ZeAudioPlugin::ZeLFO& modulator = *m_modulators[static_cast<size_t>(i)];
+        for (int32_t k = 0; k < modulator.GetLinkCount(); ++k)
+            if (modulator.GetLink(k)->GetTargetName().EqualsNoCase(name))
+                found.push_back({0, i, k});
+    }
+}
+
 void ZeModulatorBank::ParameterMoved(int32_t parameterIndex, double value)
 {
     for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)

@@ -65,6 +65,8 @@ public:
     void ParameterMoved(int32_t parameterIndex, double value);
     /// Whether a modulator's link targets the host parameter at index.
     bool TargetsParameter(int32_t index) const noexcept override;
+    /// Every link whose target name equals name (ignoring case), as (0, item, link).
+    void FindLinksNamed(const ZeString& name, std::vector<ZePluginPartLink>& found) const override;
 
     /// The modulators as "LFO" + index children of the context's element ("LFOs"): saving writes a
     /// modulator only when one of its links is enabled; loading resets a modulator without child.

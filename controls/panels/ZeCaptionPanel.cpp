@@ -215,6 +215,7 @@ bool ZeCaptionPanel::Update(ZeVellumar& style, ZeControl* captioned)
     // The text area then also takes most of the free room, so the title shows whole before the
     // stretching caption buttons (the preset name) widen.
     const bool yields = captioned->IsWindow() && captioned->flags.mainWindow;
+    wholeTextWidth = textWidth + 8;
     if (yields)
         textWidth = std::min(textWidth, kWindowCaptionTextMinimum);
     textPanel->layoutRatio.x = yields ? kMainWindowTextRatio : 100;

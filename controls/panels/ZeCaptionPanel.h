@@ -85,6 +85,10 @@ public:
     ZeControl* control;
     ZeControl* panelControl = nullptr;
     ZePanel* textPanel = nullptr;
+    /// The text area's width with the whole caption as it is painted (a rich caption measured in
+    /// the caption font), also where a main window's text yields: what its window needs for a
+    /// whole title.
+    int32_t wholeTextWidth = 0;
     ZeCaptionPanelButton* closeButton = nullptr;
     ZeCaptionPanelButton* minimizeButton = nullptr;
     ZeCaptionPanelButton* maximizeButton = nullptr;

@@ -346,6 +346,16 @@ bool ZeMIDIControllerSet::TargetsParameter(int32_t index) const noexcept
     return false;
 }
 
+void ZeMIDIControllerSet::FindLinksNamed(const ZeString& name, std::vector<ZePluginPartLink>& found) const
+{
+    for (size_t i = 0; i < m_controllers.size(); ++i)
+        if (m_controllers[i]->ParameterName.EqualsNoCase(name))
+            found.push_back({0, static_cast<int32_t>(i), 0});
+    for (size_t i = 0; i < m_noteControllers.size(); ++i)
+        if (m_noteControllers[i]->ParameterName.EqualsNoCase(name))
+            found.push_back({1, static_cast<int32_t>(i), 0});
+}
+
 void ZeMIDIControllerSet::ResolveTargets()
 {
     for (const std::unique_ptr<ZeMIDIController>& c : m_controllers)

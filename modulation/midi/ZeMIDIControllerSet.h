@@ -53,6 +53,14 @@ public:
     void ProcessIdle() override;
     /// Whether an assigned controller or note controller drives the host parameter at index.
     bool TargetsParameter(int32_t index) const noexcept override;
+    /// Every controller (list 0) and then every note controller (list 1) whose parameter name
+    /// equals name (ignoring case), link 0.
+    void FindLinksNamed(const ZeString& name, std::vector<ZePluginPartLink>& found) const override;
+    /// List 0: the controllers, list 1: the note controllers.
+    int32_t GetListCount(int32_t list) const override
+    {
+        return list == 0 ? GetControllerCount() : list == 1 ? GetNoteControllerCount() : 0;
+    }
 
     /// The controller for the parameter: the one that targets it already, else the first free one
     /// set up for it (modulation wheel, the full range). Its index, or -1 without controllers. Opens

@@ -175,6 +175,33 @@ void ZeMultiParameterList::ProcessBlock(float**, int32_t n)
             multi->UpdateBlock(n);
 }
 
+void ZeMultiParameterList::FindLinksNamed(const ZeString& name, std::vector<ZePluginPartLink>& found) const
+{
+    for (int32_t i = 0; i < GetCount(); ++i)
+    {
+        const ZeMultiParameter& multi = *m_items[static_cast<size_t>(i)];
+        for (int32_t k = 0; k < multi.GetLinkCount(); ++k)
+            if (multi.GetLink(k)->GetTargetName().EqualsNoCase(name))
+                found.push_back({0, i, k});
+    }
+}
+
+int32_t ZeMultiParameterList::FindItemOwning(const ZeParameter* parameter) const
+{
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (&m_items[static_cast<size_t>(i)]->Value == parameter)
+            return i;
+    return -1;
+}
+
+bool ZeMultiParameterList::GetItemLabel(int32_t item, ZeString& label) const
+{
+    if (item < 0 || item >= GetCount())
+        return false;
+    label = m_items[static_cast<size_t>(item)]->GetLabel(false, true);
+    return true;
+}
+
 void ZeMultiParameterList::RegisterParameters()
 {
     for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)

@@ -53,6 +53,12 @@ public:
     /// Before the block: the update scan, then every meter and every moving multiparameter.
     void ProcessBlock(float** inputs, int32_t n) override;
     void RegisterParameters() override;
+    /// Every link whose target name equals name (ignoring case), as (0, multiparameter, link).
+    void FindLinksNamed(const ZeString& name, std::vector<ZePluginPartLink>& found) const override;
+    /// The multiparameter whose "Value" is parameter, or -1.
+    int32_t FindItemOwning(const ZeParameter* parameter) const override;
+    /// The label with its group (plain text).
+    bool GetItemLabel(int32_t item, ZeString& label) const override;
     /// First pass: each used multiparameter's settings as "MultiParameter" + position children of
     /// the context's element ("MultiParameters"); a multiparameter without child is reset.
     void Store(ZeStoreContext& context) override;

@@ -1237,6 +1237,11 @@ public:
     /// built): the undo buttons and the parameter controls, then with an editor the channel-mode
     /// and oversampling buttons and the sleep indicator's visibility, and a repaint.
     virtual void SetupGUI();
+    /// The editor's title: the name as the container's caption (type 3) and, as its caption content,
+    /// the application icon, the name and the software's version in parentheses.
+    void BuildEditorTitle(ZeControl* container);
+    /// The title's markup for a name (escaped).
+    static ZeString GetEditorTitleText(const ZeString& name);
     /// Builds the parameter editor into its container when it is not built yet; the user-controls
     /// panel is shown exactly when it holds a control.
     void EnsurePluginEditor();
@@ -1295,6 +1300,26 @@ public:
     void OnParameterMenu(int32_t index, int32_t value);
     /// The host parameter whose menu was shown last.
     int32_t GetMenuParameter() const noexcept { return m_menuParameter; }
+    /// What the menu's multiparameter and modulator entries ask for: a settings pop-up (of item,
+    /// showing link; -1: none in particular), the multiparameter manager at item, or the
+    /// assignment of host parameter #index to item.
+    enum class ModulationAction : int32_t
+    {
+        MultiParameterSettings,
+        MultiParameterManager,
+        ModulatorSettings,
+        AssignMultiParameter,
+        AssignModulator,
+    };
+    /// The "Assign to a multiparameter" (else "Assign to a modulator") pop-up: one entry per item,
+    /// the choice to OnModulationMenuAction. False without such items or an editor.
+    bool ShowAssignMenu(int32_t index, bool multiParameters);
+    /// Runs s_modulationMenuAction (nothing without one): the editors of multiparameters and
+    /// modulators carry these out.
+    virtual void OnModulationMenuAction(ModulationAction action, int32_t index, int32_t item, int32_t link);
+    static std::function<void(ZeAudioPlugin& plugin, ModulationAction action, int32_t index, int32_t item,
+                              int32_t link)>
+        s_modulationMenuAction;
 
 protected:
     /// Moves the editor's waiting MIDI messages into the block's queue (audio thread).

@@ -6,9 +6,20 @@
 #include "core/ZeForward.h"
 
 #include <cstdint>
+#include <vector>
 
 class ZeAudioPlugin;
+class ZeParameter;
 class ZeStoreContext;
+
+/// One link of a part that names a parameter: the part's list (0; the MIDI set's note controllers
+/// 1), the item in it (a multiparameter, a modulator, a controller) and the link inside the item.
+struct ZePluginPartLink
+{
+    int32_t list = 0;
+    int32_t item = 0;
+    int32_t link = 0;
+};
 
 /// The base owns the part and drives it: Prepare at set-up (under the plug-in lock), the block's
 /// MIDI messages and its samples on the audio thread (under the processing lock; neither may
@@ -44,6 +55,16 @@ public:
     virtual bool KeepsParameter(const ZeString& /*name*/) const noexcept { return false; }
     /// Whether the part drives or keeps the host parameter at index (a link, a controller).
     virtual bool TargetsParameter(int32_t /*index*/) const noexcept { return false; }
+
+    // ---- the parameter menu's view of the part (GUI thread) ----
+    /// Appends, in list and link order, every link whose target name equals name (ignoring case).
+    virtual void FindLinksNamed(const ZeString& /*name*/, std::vector<ZePluginPartLink>& /*found*/) const {}
+    /// The length of one of the part's lists (list 0: GetCount).
+    virtual int32_t GetListCount(int32_t list) const { return list == 0 ? GetCount() : 0; }
+    /// The item whose own value parameter is parameter (a multiparameter's "Value"), or -1.
+    virtual int32_t FindItemOwning(const ZeParameter* /*parameter*/) const { return -1; }
+    /// The label that menus show for item, into label; false: the caller's own.
+    virtual bool GetItemLabel(int32_t /*item*/, ZeString& /*label*/) const { return false; }
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).

@@ -3,7 +3,6 @@
 
 #include "controls/panels/ZeCaptionPanel.h"
 #include "core/text/ZeString.h"
-#include "graphics/fonts/ZeFont.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -66,10 +65,8 @@ void ZeAudioPluginWindow::AdjustMinimalSize(ZeSize& size)
     if (panel == nullptr || panel->panelControl == nullptr || panel->textPanel == nullptr ||
         !panel->panelControl->flags.visible)
         return;
-    ZeFont* font = panel->textPanel->GetFont();
-    if (font == nullptr)
-        return;
-    const int32_t lacking = font->GetTextWidth(GetCaption()) + 8 - panel->textPanel->minimalClientSize.width;
+    // The panel measured the caption as it paints it: a rich title (icon, name and version) too.
+    const int32_t lacking = panel->wholeTextWidth - panel->textPanel->minimalClientSize.width;
     if (lacking > 0)
         size.width = std::max(size.width, panel->panelControl->minimalSize.width + lacking);
 }

@@ -8,13 +8,18 @@
 #include "core/ZeGlobalRandom.h"
 #include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
+#include "drawing/ZeContent.h"
+#include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindowSystem.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLEntities.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
@@ -23,6 +28,7 @@
 #include "plugin/editors/ZePluginEditorPanel.h"
 #include "plugin/editors/ZePluginPiano.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/settings/ZePluginOnline.h"
 #include "presets/ZePresetManager.h"
 
 #include <algorithm>
@@ -37,6 +43,32 @@ std::function<void(ZeAudioPlugin& plugin, int32_t tool)> ZeAudioPlugin::s_render
 namespace
 {
 constexpr uint8_t kCaptionOption = 24;
+
+/// The application icon of the module's resources ("Generalappicon"), loaded on first use and
+/// shared by every editor; null when the resources carry none (the title then has no picture).
+ZeBitmap* ApplicationIcon()
+{
+    static ZeBitmap icon;
+    static int8_t state = 0; // 0 not tried, 1 loaded, -1 none
+    if (state == 0)
+    {
+        state = -1;
+        ZeResourceLibrary& library = ZeResourceLibrary::BuiltIn();
+        const ZeString name("Generalappicon");
+        if (library.HasResource(name))
+        {
+            try
+            {
+                icon.LoadTGAFromResource(library.GetResource(name), true);
+                state = 1;
+            }
+            catch (const ZeException&)
+            {
+            }
+        }
+    }
+    return state > 0 ? &icon : nullptr;
+}
 
 ZeWindowsModule* EditorModule()
 {
@@ -383,6 +415,9 @@ bool ZeAudioPlugin::DropSettingsFiles(const std::vector<ZeString>& paths)
 
 void ZeAudioPlugin::BuildEditorContents()
 {
+    // What the last load could not find is reported (and searched for) before the editor is made,
+    // so the missing-files button starts from what is still missing.
+    ReportMissingResources();
     ZeLockGuard lock(m_editorLock, true, 1);
     ZeControl* container = GetEditorContainer();
     if (container == nullptr)
@@ -409,6 +444,8 @@ void ZeAudioPlugin::BuildEditorContents()
         m_showToolbar = true;
         m_showAHPresets = true;
     }
+    if (!m_isSubPlugin)
+        BuildEditorTitle(container);
     CreateToolbar();
     CreatePianoView();
     // The parameter editor goes into the left panel, beside the meters and utilities of the right one.
@@ -449,6 +486,28 @@ void ZeAudioPlugin::BuildEditorContents()
             CreateRenderToolButtons(container);
     }
     ActualiseChannelModeButton();
+}
+
+ZeString ZeAudioPlugin::GetEditorTitleText(const ZeString& name)
+{
+    // The application icon, then the name and the software's version in normal type: "GainTest (1.0)".
+    ZeString text("<tr height=100%><td valign=center width=26><img number=0><td valign=center>");
+    text.Append(EscapeXMLText(name));
+    text.Append(ZeString(" <normal>("));
+    text.Append(EscapeXMLText(ZeGetPluginOnlineSettings().version));
+    text.Append(ZeString(")"));
+    return text;
+}
+
+void ZeAudioPlugin::BuildEditorTitle(ZeControl* container)
+{
+    const ZeString name = GetName();
+    container->SetCaption(name, 3);
+    auto document = std::make_unique<ZeSTMLDocument>();
+    if (ZeBitmap* icon = ApplicationIcon())
+        document->AddPicture(0, icon, nullptr);
+    document->Parse(GetEditorTitleText(name));
+    container->SetCaptionContent(ZeContentPtr(std::move(document)));
 }
 
 void ZeAudioPlugin::EnsurePluginEditor()

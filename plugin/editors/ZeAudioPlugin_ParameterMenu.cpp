@@ -9,6 +9,7 @@
 #include "gui/ZeControlHelp.h"
 #include "plugin/parameters/ZeParameter.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -19,6 +20,25 @@ constexpr int32_t kIconUnticked = 92;
 constexpr int32_t kIconTicked = 93;
 constexpr int32_t kIconMIDI = 101;
 constexpr int32_t kIconSettings = 114;
+constexpr int32_t kIconAssign = 12;
+
+/// A packed entry value: the kind in bits 16 and up, an index in bits 8 to 15 and a second index
+/// in bits 0 to 7, each index clamped to 0..255.
+int32_t Pack(int32_t kind, int32_t index, int32_t second) noexcept
+{
+    return (kind << 16) + (std::clamp(index, 0, 255) << 8) + std::clamp(second, 0, 255);
+}
+
+/// caption + " " + number + " " + rest, so "MultiParameter 3 settings".
+ZeString Numbered(const char* caption, int32_t number, const char* rest)
+{
+    ZeString text = ZeString::FromLatin1(caption);
+    text.Append(ZeString(" "));
+    text.Append(ZeString::FromInteger(number));
+    text.Append(ZeString(" "));
+    text.Append(ZeString::FromLatin1(rest));
+    return text;
+}
 
 void AddEntry(std::vector<ZeAudioPlugin::MenuEntry>& list, const char* caption, const char* help, int32_t icon,
               int32_t value)
@@ -57,6 +77,15 @@ void ZeAudioPlugin::BuildParameterMenu(ZeAudioPlugin& plugin, int32_t index, std
     AddEntry(list, "Default value", "Resets the parameter to its default value.", kIconDefault, 1);
     AddSeparator(list);
     const ZeString id = plugin.GetParameterID(index);
+    const bool modulation = !plugin.m_hasDeviceOnlyView;
+    if (modulation && plugin.m_multiParameterPart != nullptr &&
+        plugin.m_multiParameterPart->FindItemOwning(record->parameter) >= 0)
+    {
+        AddEntry(list, "MultiParameter settings", "Displays settings of this multiparameter.", kIconSettings, 10);
+        AddEntry(list, "Manager", "Displays the multiparameter manager.", kIconSettings, 11);
+        AddSeparator(list);
+    }
+    std::vector<ZePluginPartLink> links;
     if (plugin.m_hasParameterLock)
     {
         AddEntry(list, "Lock", "Controls locking for presets loading and randomization.",
@@ -71,9 +100,45 @@ void ZeAudioPlugin::BuildParameterMenu(ZeAudioPlugin& plugin, int32_t index, std
         AddEntry(list, "MIDI learn",
                  "Displays MIDI settings with learning enabled, so just touch your MIDI controller.", kIconMIDI, 2);
         AddEntry(list, "Open MIDI settings", "Opens MIDI settings, so you can check all mappings.", kIconMIDI, 3);
+        if (plugin.m_controllerPart != nullptr)
+            plugin.m_controllerPart->FindLinksNamed(id, links);
+        for (const ZePluginPartLink& link : links)
+        {
+            if (link.list == 0)
+                list.push_back({Numbered("MIDI controller", link.item + 1, "settings"),
+                                ZeString("Configure the MIDI controller attached to this parameter."), kIconSettings,
+                                Pack(3, link.item, 0)});
+            else
+                list.push_back({Numbered("MIDI note controller", link.item + 1, "settings"),
+                                ZeString("Configure the MIDI note controller attached to this parameter."),
+                                kIconSettings, Pack(4, link.item, 0)});
+        }
         AddSeparator(list);
     }
-    // The multiparameter, MIDI-controller and modulator entries join here with those features.
+    if (modulation && plugin.GetMultiParameterCount() > 0)
+    {
+        AddEntry(list, "Assign to a multiparameter", "Control this parameter using one of the multiparameters.",
+                 kIconAssign, 20);
+        links.clear();
+        plugin.m_multiParameterPart->FindLinksNamed(id, links);
+        for (const ZePluginPartLink& link : links)
+            list.push_back({Numbered("MultiParameter", link.item + 1, "settings"),
+                            ZeString("Configure the multiparameter attached to this parameter."), kIconSettings,
+                            Pack(1, link.item, link.link)});
+        AddSeparator(list);
+    }
+    if (modulation && plugin.m_modulatorPart != nullptr && plugin.m_modulatorPart->GetCount() > 0)
+    {
+        AddEntry(list, "Assign to a modulator", "Modulate this parameter using one of the modulators.", kIconAssign,
+                 21);
+        links.clear();
+        plugin.m_modulatorPart->FindLinksNamed(id, links);
+        for (const ZePluginPartLink& link : links)
+            list.push_back({Numbered("Mod", link.item + 1, "settings"),
+                            ZeString("Configure the modulator attached to this parameter."), kIconSettings,
+                            Pack(2, link.item, link.link)});
+        AddSeparator(list);
+    }
     if (!record->parameter->GetHelpText().IsEmpty())
         AddEntry(list, "Help", "Displays information about the parameter.", kIconHelp, 4);
     else
@@ -114,8 +179,10 @@ bool ZeAudioPlugin::ShowEntryMenu(const std::vector<MenuEntry>& entries, std::fu
     menu->ChosenEvent.AddHandler(this,
                                  [this](ZeControlEventArgs& args)
                                  {
-                                     if (m_entryMenuChosen)
-                                         m_entryMenuChosen(static_cast<int32_t>(args.code));
+                                     // A copy: the choice may open the next menu, which
+                                     // replaces the kept handler while this one runs.
+                                     if (std::function<void(int32_t)> handler = m_entryMenuChosen)
+                                         handler(static_cast<int32_t>(args.code));
                                  });
     ZeMenu* shown = menu.get();
     // The window keeps one pop-up menu: this one replaces (and deletes) the one before.
@@ -159,7 +226,35 @@ void ZeAudioPlugin::OnParameterMenu(int32_t index, int32_t value)
         case 3: ShowMIDIEditor(-1, false, true); break;
         case 5:
         case 6: OnParameterLockMenu(GetParameterID(index), value == 6); break;
-        default: break;
+        case 10:
+        case 11:
+        {
+            const int32_t owner =
+                m_multiParameterPart != nullptr ? m_multiParameterPart->FindItemOwning(parameter) : -1;
+            if (owner >= 0)
+                OnModulationMenuAction(value == 10 ? ModulationAction::MultiParameterSettings
+                                                   : ModulationAction::MultiParameterManager,
+                                       index, owner, -1);
+            break;
+        }
+        case 20: ShowAssignMenu(index, true); break;
+        case 21: ShowAssignMenu(index, false); break;
+        default:
+        {
+            const int32_t n = (value >> 8) & 0xFF;
+            const int32_t s = value & 0xFF;
+            switch (value >> 16)
+            {
+            case 1: OnModulationMenuAction(ModulationAction::MultiParameterSettings, index, n, s); break;
+            case 2: OnModulationMenuAction(ModulationAction::ModulatorSettings, index, n, s); break;
+            case 3: ShowMIDIEditor(n, false, false); break;
+            case 4:
+                ShowMIDIEditor((m_controllerPart != nullptr ? m_controllerPart->GetListCount(0) : 0) + n, false, false);
+                break;
+            default: break;
+            }
+            break;
+        }
         }
     }
     catch (const ZeException& failure)
@@ -167,3 +262,36 @@ void ZeAudioPlugin::OnParameterMenu(int32_t index, int32_t value)
         ShowErrorBox(GetEditorContainer(), ZeContentPtr(failure.GetMessage(), 24), ZeString());
     }
 }
+
+bool ZeAudioPlugin::ShowAssignMenu(int32_t index, bool multiParameters)
+{
+    ZePluginPart* part = multiParameters ? m_multiParameterPart.get() : m_modulatorPart.get();
+    if (part == nullptr)
+        return false;
+    std::vector<MenuEntry> entries;
+    for (int32_t i = 0; i < part->GetCount(); ++i)
+    {
+        ZeString label;
+        if (!part->GetItemLabel(i, label))
+        {
+            label = ZeString::FromLatin1(multiParameters ? "MultiParameter " : "Mod ");
+            label.Append(ZeString::FromInteger(i + 1));
+        }
+        entries.push_back({label, ZeString(), -1, i});
+    }
+    m_menuParameter = index;
+    const ModulationAction action =
+        multiParameters ? ModulationAction::AssignMultiParameter : ModulationAction::AssignModulator;
+    return ShowEntryMenu(entries,
+                         [this, action](int32_t item) { OnModulationMenuAction(action, m_menuParameter, item, -1); });
+}
+
+void ZeAudioPlugin::OnModulationMenuAction(ModulationAction action, int32_t index, int32_t item, int32_t link)
+{
+    if (s_modulationMenuAction)
+        s_modulationMenuAction(*this, action, index, item, link);
+}
+
+std::function<void(ZeAudioPlugin& plugin, ZeAudioPlugin::ModulationAction action, int32_t index, int32_t item,
+                   int32_t link)>
+    ZeAudioPlugin::s_modulationMenuAction;

@@ -37,6 +37,8 @@ using ze::detail::JoinTexts;
 namespace
 {
 constexpr int32_t kPlainText = 24;
+/// The caption-row place of the Update and Tutorial notices: after the buttons at the default 0.
+constexpr int16_t kNoticeButtonPosition = 10;
 
 ZeContentPtr Text(const ZeString& text)
 {
@@ -356,6 +358,8 @@ void ZeAudioPlugin::StartOnlineWorkers(ZeControl* window)
         !version.EqualsNoCase(shared.GetAttributeString(ZeHashedString("UpdateButtonVersion"), ZeString())))
     {
         auto* button = new ZeCaptionButton(ZeString("Update"), Text("Update"), false, ZeBoolBinding());
+        // The notices sit after the editor's own buttons, whenever they were added.
+        button->position = kNoticeButtonPosition;
         button->ClickEvent.AddHandler(this, [this, button](ZeControlEventArgs&)
                                       { RunEditorAction([this, button] { OnUpdateButtonClick(*button); }); });
         window->AddCaptionButton(button);
@@ -370,6 +374,7 @@ void ZeAudioPlugin::StartOnlineWorkers(ZeControl* window)
         if (!hidden.EqualsNoCase(tutorial->GetAttributeString(ZeHashedString("url"), ZeString())))
         {
             auto* button = new ZeCaptionButton(ZeString("Tutorial"), Text("Tutorial"), false, ZeBoolBinding());
+            button->position = kNoticeButtonPosition;
             button->ClickEvent.AddHandler(this, [this, button](ZeControlEventArgs&)
                                           { RunEditorAction([this, button] { OnTutorialButtonClick(*button); }); });
             window->AddCaptionButton(button);

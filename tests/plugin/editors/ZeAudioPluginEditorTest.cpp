@@ -9,6 +9,7 @@
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
+#include "graphics/fonts/ZeFont.h"
 #include "graphs/panels/ZeParameterSelectorWindow.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
@@ -20,6 +21,7 @@
 #include "io/resources/ZeResourceLibrary.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/core/ZePluginPart.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/ZePluginEditorPanel.h"
 #include "plugin/editors/ZePluginPiano.h"
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -530,6 +533,260 @@ TEST(ZeAudioPluginEditorTest, ContextMenuEntries)
     }
 }
 
+/// A part that answers the menu's questions from a table: its item count, the links that name a
+/// parameter (list, item, link, name) and the parameter that is its item 0's value.
+class TablePart final : public ZePluginPart
+{
+public:
+    struct Link
+    {
+        ZePluginPartLink at;
+        const char* name;
+    };
+    TablePart(int32_t count, std::vector<Link> links, const ZeParameter* owned = nullptr)
+        : m_count(count)
+        , m_links(std::move(links))
+        , m_owned(owned)
+    {
+    }
+    void Store(ZeStoreContext&) override {}
+    int32_t GetCount() const noexcept override { return m_count; }
+    int32_t GetListCount(int32_t list) const override { return list == 0 ? m_count : 1; }
+    void FindLinksNamed(const ZeString& name, std::vector<ZePluginPartLink>& found) const override
+    {
+        for (const Link& link : m_links)
+            if (ZeString::FromLatin1(link.name).EqualsNoCase(name))
+                found.push_back(link.at);
+    }
+    int32_t FindItemOwning(const ZeParameter* parameter) const override
+    {
+        return parameter != nullptr && parameter == m_owned ? 0 : -1;
+    }
+
+private:
+    int32_t m_count;
+    std::vector<Link> m_links;
+    const ZeParameter* m_owned;
+};
+
+/// What the menu's multiparameter, modulator and MIDI-editor actions asked for, as text.
+struct ActionLog
+{
+    ActionLog()
+    {
+        ZeAudioPlugin::s_modulationMenuAction =
+            [this](ZeAudioPlugin&, ZeAudioPlugin::ModulationAction action, int32_t, int32_t item, int32_t link)
+        {
+            static const char* const names[] = {"multi settings", "manager", "mod settings", "assign multi",
+                                                "assign mod"};
+            calls.push_back(std::string(names[static_cast<int32_t>(action)]) + " " + std::to_string(item) + " " +
+                            std::to_string(link));
+        };
+        ZeAudioPlugin::s_showMIDIEditor = [this](ZeAudioPlugin&, int32_t controller)
+        { calls.push_back("MIDI editor " + std::to_string(controller)); };
+    }
+    ~ActionLog()
+    {
+        ZeAudioPlugin::s_modulationMenuAction = nullptr;
+        ZeAudioPlugin::s_showMIDIEditor = nullptr;
+    }
+    std::vector<std::string> calls;
+};
+
+TEST(ZeAudioPluginEditorTest, ContextMenuModulationEntriesAndTheirActions)
+{
+    using Entries = std::vector<std::pair<std::string, int32_t>>;
+    struct Case
+    {
+        const char* name;
+        int32_t multiParameters; // -1: no part; the gain is item 0's value with ownsGain
+        bool ownsGain;
+        std::vector<TablePart::Link> multiLinks;
+        int32_t modulators;
+        std::vector<TablePart::Link> modLinks;
+        std::vector<TablePart::Link> controllerLinks; // with a controller part
+        bool deviceOnlyView;
+        Entries expected;
+        std::vector<std::string> actions; // of the entries past "Default value", in order
+    };
+    const Case cases[] = {
+        {"second link of the third multiparameter",
+         3,
+         false,
+         {{{0, 2, 1}, "Gain"}, {{0, 1, 0}, "Other"}},
+         -1,
+         {},
+         {},
+         false,
+         {{"Default value", 1},
+          {"", -1},
+          {"Assign to a multiparameter", 20},
+          {"MultiParameter 3 settings", 0x10201},
+          {"", -1},
+          {"Help", 4}},
+         {"multi settings 2 1"}},
+        {"assigned twice to one multiparameter",
+         1,
+         false,
+         {{{0, 0, 0}, "gain"}, {{0, 0, 3}, "GAIN"}},
+         -1,
+         {},
+         {},
+         false,
+         {{"Default value", 1},
+          {"", -1},
+          {"Assign to a multiparameter", 20},
+          {"MultiParameter 1 settings", 0x10000},
+          {"MultiParameter 1 settings", 0x10003},
+          {"", -1},
+          {"Help", 4}},
+         {"multi settings 0 0", "multi settings 0 3"}},
+        {"a multiparameter's own value",
+         2,
+         true,
+         {},
+         -1,
+         {},
+         {},
+         false,
+         {{"Default value", 1},
+          {"", -1},
+          {"MultiParameter settings", 10},
+          {"Manager", 11},
+          {"", -1},
+          {"Assign to a multiparameter", 20},
+          {"", -1},
+          {"Help", 4}},
+         {"multi settings 0 -1", "manager 0 -1"}},
+        {"second modulator",
+         -1,
+         false,
+         {},
+         2,
+         {{{0, 1, 0}, "Gain"}},
+         {},
+         false,
+         {{"Default value", 1},
+          {"", -1},
+          {"Assign to a modulator", 21},
+          {"Mod 2 settings", 0x20100},
+          {"", -1},
+          {"Help", 4}},
+         {"mod settings 1 0"}},
+        {"two controllers and a note controller",
+         -1,
+         false,
+         {},
+         -1,
+         {},
+         {{{0, 0, 0}, "Gain"}, {{0, 4, 0}, "Gain"}, {{1, 1, 0}, "Gain"}},
+         false,
+         {{"Default value", 1},
+          {"", -1},
+          {"MIDI learn", 2},
+          {"Open MIDI settings", 3},
+          {"MIDI controller 1 settings", 0x30000},
+          {"MIDI controller 5 settings", 0x30400},
+          {"MIDI note controller 2 settings", 0x40100},
+          {"", -1},
+          {"Help", 4}},
+         {"MIDI editor 0", "MIDI editor 4", "MIDI editor 6"}},
+        {"device-only view hides multiparameters and modulators",
+         2,
+         true,
+         {{{0, 0, 0}, "Gain"}},
+         2,
+         {{{0, 0, 0}, "Gain"}},
+         {},
+         true,
+         {{"Default value", 1}, {"", -1}, {"Help", 4}},
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* raw = Compact(new ZeGainTestPlugin());
+        ZeTestHost host(raw);
+        auto& plugin = *raw;
+        plugin.m_hasPresetTriggers = false;
+        plugin.m_hasDeviceOnlyView = c.deviceOnlyView;
+        if (c.multiParameters >= 0)
+            plugin.AdoptMultiParameters(nullptr, std::make_unique<TablePart>(c.multiParameters, c.multiLinks,
+                                                                             c.ownsGain ? &plugin.gain : nullptr));
+        if (c.modulators >= 0)
+            plugin.AdoptModulatorBank(nullptr, std::make_unique<TablePart>(c.modulators, c.modLinks));
+        if (!c.controllerLinks.empty())
+        {
+            // Five controllers and one note controller.
+            plugin.AdoptMIDIControllers(nullptr, std::make_unique<TablePart>(5, c.controllerLinks));
+            plugin.m_hasControllers = true;
+        }
+        const int32_t index = plugin.FindParameterObject(&plugin.gain);
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(plugin.GetParameterID(index).ToUTF8(), "Gain");
+        std::vector<ZeAudioPlugin::MenuEntry> list;
+        ZeAudioPlugin::BuildParameterMenu(plugin, index, list);
+        Entries got;
+        for (const auto& e : list)
+            got.emplace_back(e.caption.ToUTF8(), e.value);
+        EXPECT_EQ(got, c.expected);
+        ActionLog log;
+        for (const auto& e : list)
+            if (e.value >= 10 && e.value != 20 && e.value != 21)
+            {
+                EXPECT_EQ(e.icon, 114) << e.caption.ToUTF8();
+                plugin.OnParameterMenu(index, e.value);
+            }
+            else if (e.value == 20 || e.value == 21)
+                EXPECT_EQ(e.icon, 12);
+        EXPECT_EQ(log.calls, c.actions);
+        plugin.AdoptMultiParameters(nullptr, nullptr);
+        plugin.AdoptModulatorBank(nullptr, nullptr);
+        plugin.AdoptMIDIControllers(nullptr, nullptr);
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, AssignEntriesOfferEveryItemAndHandOnTheChoice)
+{
+    EditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.AdoptMultiParameters(nullptr, std::make_unique<TablePart>(2, std::vector<TablePart::Link>{}));
+    plugin.AdoptModulatorBank(nullptr, std::make_unique<TablePart>(3, std::vector<TablePart::Link>{}));
+    plugin.ShowEditor();
+    const int32_t index = plugin.FindParameterObject(&plugin.gain);
+    ActionLog log;
+    const struct
+    {
+        int32_t value;
+        std::vector<int64_t> values;
+        const char* chosen;
+    } cases[] = {
+        {20, {0, 1}, "assign multi 1 -1"},
+        {21, {0, 1, 2}, "assign mod 1 -1"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        log.calls.clear();
+        plugin.OnParameterMenu(index, c.value);
+        auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(plugin.GetPluginWindow()));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(plugin.GetMenuParameter(), index);
+        std::vector<int64_t> values;
+        for (int32_t i = 0; i < menu->GetCount(); ++i)
+            values.push_back(menu->GetMenuItem(i)->GetValue());
+        EXPECT_EQ(values, c.values) << "one entry per item";
+        ZeControlEventArgs args;
+        args.code = 1;
+        menu->ChosenEvent.ExecuteImmediately(args);
+        EXPECT_EQ(log.calls, std::vector<std::string>{c.chosen});
+    }
+    plugin.DestroyPluginWindow();
+    plugin.AdoptMultiParameters(nullptr, nullptr);
+    plugin.AdoptModulatorBank(nullptr, nullptr);
+}
+
 TEST(ZeAudioPluginEditorTest, RightClickOpensTheMenuAndDefaultValueRestores)
 {
     EditorScope scope;
@@ -913,8 +1170,16 @@ TEST(ZeAudioPluginEditorTest, MissingFilesButtonSearchesThenChecksTheDevicesWith
     raw->AddMissingResource(ZeString("/nowhere/one.wav"));
     raw->AddMissingResource(ZeString("/nowhere/two.wav"));
     raw->ShowEditor();
+    // The build reports what the last load missed first (the viewer declined: no search, the
+    // installer check with both), so the button starts hidden with nothing left to find.
+    EXPECT_EQ(raw->log, (std::vector<std::string>{"check 2"}));
     ZeCaptionButton* button = raw->GetMissingFilesButton();
     ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->shown);
+    raw->log.clear();
+    raw->AddMissingResource(ZeString("/nowhere/one.wav"));
+    raw->AddMissingResource(ZeString("/nowhere/two.wav"));
+    raw->UpdateMissingFilesButton();
     EXPECT_TRUE(button->shown);
     Click(button);
     EXPECT_EQ(raw->log, (std::vector<std::string>{"find", "check 2"}));
@@ -945,9 +1210,10 @@ TEST(ZeAudioPluginEditorTest, MissingFilesButtonHidesWhenTheOnlyMissingFileExist
         SCOPED_TRACE(c.name);
         auto* raw = Compact(new ActionsPlugin());
         ZeTestHost host(raw);
+        raw->ShowEditor();
         for (const std::string& entry : c.missing)
             raw->AddMissingResource(ZeString::FromUTF8(entry));
-        raw->ShowEditor();
+        raw->UpdateMissingFilesButton();
         EXPECT_EQ(raw->GetMissingFilesButton()->shown, c.shown);
     }
 }
@@ -1042,6 +1308,46 @@ TEST(ZeAudioPluginEditorTest, TheEditorIsWideEnoughForItsWholeTitle)
         ZeCaptionPanel::Prepare(*window, *style);
         EXPECT_EQ(editor, whole);
         EXPECT_GT(whole, 0);
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, TheTitleShowsNameAndVersionWholeAtTheSmallestSize)
+{
+    // The caption is the name with the application icon and the version in parentheses; at its
+    // minimal width the editor's caption text area still holds all of it, for short and long names.
+    EditorScope scope;
+    const struct
+    {
+        const char* name;
+        const char* markup;
+    } cases[] = {
+        {"G", "G <normal>(1.0)"},
+        {"GainTest", "GainTest <normal>(1.0)"},
+        {"GainTest & <friends>", "GainTest &amp; &lt;friends&gt; <normal>(1.0)"},
+    };
+    const std::string icon = "<tr height=100%><td valign=center width=26><img number=0><td valign=center>";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.SetName(ZeString::FromUTF8(c.name));
+        plugin.ShowEditor();
+        ZeControl* window = plugin.GetPluginWindow();
+        EXPECT_EQ(window->GetCaption().ToUTF8(), c.name);
+        EXPECT_EQ(ZeAudioPlugin::GetEditorTitleText(plugin.GetName()).ToUTF8(), icon + c.markup);
+        EXPECT_TRUE(window->captionContent && window->captionContent->Get()) << "the rich title is the caption content";
+        ZeCaptionPanel* panel = ZeCaptionPanel::Find(*window);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->textPanel, nullptr);
+        // The version and the icon's cell make the painted title wider than the name alone.
+        ZeFont* font = panel->textPanel->GetFont();
+        ASSERT_NE(font, nullptr);
+        EXPECT_GT(panel->wholeTextWidth, font->GetTextWidth(window->GetCaption()) + 8 + 26);
+        window->ComputeMinimalSize();
+        window->SetSize(window->minimalSize);
+        window->LayoutWindow();
+        EXPECT_GE(panel->textPanel->size.width, panel->wholeTextWidth) << "the title is whole";
     }
 }
 

@@ -442,6 +442,8 @@ TEST(ZePluginSettingsWindowTest, UpdateAndTutorialButtonsComeFromTheCacheUntilHi
     ZeCaptionButton* tutorialButton = CaptionButton(editor, "Tutorial");
     ASSERT_NE(update, nullptr);
     ASSERT_NE(tutorialButton, nullptr);
+    EXPECT_EQ(update->position, 10) << "the notices sort after the editor's own buttons";
+    EXPECT_EQ(tutorialButton->position, 10);
 
     ZeTestMessageBoxes::SetAnswer(0);
     scope.plugin.OnUpdateButtonClick(*update);

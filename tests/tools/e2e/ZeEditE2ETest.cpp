@@ -167,7 +167,7 @@ constexpr int32_t kMetersBarsBottom = 120;
 constexpr int32_t kMetersInputBarX = 205;
 
 // The "Settings" caption button in the editor window, and "Enable colorization" in the settings window.
-constexpr int kSettingsX = 250;
+constexpr int kSettingsX = 320;
 constexpr int kSettingsY = 15;
 constexpr int kColorizationX = 22;
 constexpr int kColorizationY = 289;
