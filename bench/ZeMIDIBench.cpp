@@ -3,6 +3,7 @@
 // value scaled into the range and written through the same normalised-value path); and the
 // arpeggiator with 16 held notes playing every note on every sixteenth, against queueing the same
 // notes from a precomputed table. Budget: 1 % of one core is 13.3 us per block.
+#include "bench/ZePluginBenchSupport.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/midi/ZeArp.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
@@ -34,23 +35,13 @@ public:
     ZeDoubleParameter targets[kControllers];
 };
 
-class NullHost : public ZeAudioPluginInterface
-{
-public:
-    void HostBeginEdit(int32_t) override {}
-    void HostAutomate(int32_t, double) override {}
-    void HostEndEdit(int32_t) override {}
-};
-
 struct Rig
 {
     Rig()
     {
         ZeInstallModulationParts();
         plugin = new TargetPlugin();
-        host.AttachPlugin(plugin, ZeString("Bench"));
-        host.SetSampleRate(48000.0);
-        host.SetChannelCounts(2, 2);
+        zebench::AttachForBench(host, plugin);
         plugin->Setup();
         ZeMIDIControllerSet& set = *plugin->GetMIDIControllerSet();
         for (int32_t i = 0; i < kControllers; ++i)
@@ -61,7 +52,7 @@ struct Rig
         }
     }
 
-    NullHost host;
+    zebench::NullHost host;
     TargetPlugin* plugin = nullptr;
     std::vector<int32_t> indexes;
 };

@@ -1,6 +1,7 @@
 // A bank of 16 LFO modulators with 8 links each, run for one 256-sample block at 48 kHz, against the
 // same number of plain sine evaluations and target writes (the same parameters set through the same
 // normalised-value path, with no links, shapes or range modes in between).
+#include "bench/ZePluginBenchSupport.h"
 #include "modulation/ZeModulatorBank.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
@@ -29,23 +30,13 @@ public:
     ZeDoubleParameter targets[kModulators * kLinks];
 };
 
-class NullHost : public ZeAudioPluginInterface
-{
-public:
-    void HostBeginEdit(int32_t) override {}
-    void HostAutomate(int32_t, double) override {}
-    void HostEndEdit(int32_t) override {}
-};
-
 struct Rig
 {
     Rig()
     {
         ZeInstallModulationParts();
         plugin = new TargetPlugin();
-        host.AttachPlugin(plugin, ZeString("Bench"));
-        host.SetSampleRate(48000.0);
-        host.SetChannelCounts(2, 2);
+        zebench::AttachForBench(host, plugin);
         plugin->CreateModulators(kModulators);
         plugin->Setup();
         for (int32_t m = 0; m < kModulators; ++m)
@@ -58,7 +49,7 @@ struct Rig
         }
     }
 
-    NullHost host;
+    zebench::NullHost host;
     TargetPlugin* plugin = nullptr;
 };
 

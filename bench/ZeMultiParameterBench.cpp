@@ -1,6 +1,7 @@
 // 64 multiparameters with 16 links each, every one moving in every 256-sample block at 48 kHz
 // (smoothed, so that the per-block update pushes them through their links), against direct writes
 // of the same target values through the same normalised-value path.
+#include "bench/ZePluginBenchSupport.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -31,23 +32,13 @@ public:
     ZeDoubleParameter targets[kMultiParameters * kLinks];
 };
 
-class NullHost : public ZeAudioPluginInterface
-{
-public:
-    void HostBeginEdit(int32_t) override {}
-    void HostAutomate(int32_t, double) override {}
-    void HostEndEdit(int32_t) override {}
-};
-
 struct Rig
 {
     Rig()
     {
         ZeInstallModulationParts();
         plugin = new TargetPlugin();
-        host.AttachPlugin(plugin, ZeString("Bench"));
-        host.SetSampleRate(48000.0);
-        host.SetChannelCounts(2, 2);
+        zebench::AttachForBench(host, plugin);
         plugin->Setup();
         for (int32_t m = 0; m < kMultiParameters; ++m)
         {
@@ -59,7 +50,7 @@ struct Rig
             multi.Value.SetValue(1.0);
         }
     }
-    NullHost host;
+    zebench::NullHost host;
     TargetPlugin* plugin = nullptr;
 };
 
