@@ -13,6 +13,7 @@
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "editor/EditorFileDialogs.h"
+#include "editor/TreeItem.h"
 #include "graphics/ZeBevelShader.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeOverlayOp.h"
@@ -105,8 +106,7 @@ BackgroundShapeEditor::BackgroundShapeEditor(ZeControl* parent, const ZeString& 
 
     presets->SetupWithFiles(this, ZeString("ZeVellumar_BackgroundEditor"), this, ZeString("Background editor preset"),
                             ZeString("zebgpreset"), ZeString("Load a preset"), ZeString("Save a preset"), ZeString());
-    if (ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
-        factory(*presets, this);
+    AddSectionPresetButtons(*presets, this);
 
     auto* tabs = new ZeTabSet(this, ZeString("type"), false);
     (new ZeSideLayout(this, 2))->AddControl(tabs);
@@ -173,9 +173,7 @@ void BackgroundShapeEditor::BuildGeneratedPage(ZeControl* page)
         curve.envelope->events[1].AddHandler(this, [this](ZeEnvelope*&) { OnChange(); });
         curvePresets.Setup(&curve, ZeString("zeenvelope"), graph, ZeString());
         curvePresets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnChange(); });
-        if (ZeBaseStyleConfiguration::PresetButtonsFactory factory =
-                ZeBaseStyleConfiguration::GetPresetButtonsFactory())
-            factory(curvePresets, graph);
+        AddSectionPresetButtons(curvePresets, graph);
         return graph;
     };
     borderShapeEditor = makeGraph("bevelshape", "Bevel border shape", *borderShape, *borderShapePresets);

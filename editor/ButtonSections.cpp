@@ -2,6 +2,7 @@
 #include "editor/ButtonSections.h"
 
 #include "controls/ZeStyleConfiguration.h"
+#include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeScroller.h"
 #include "controls/values/ZeKnob.h"
 #include "editor/ControlPainterSection.h"
@@ -38,12 +39,6 @@ ZeContentPtr SectionLabel(const char* text)
 void RepaintPageOnChange(ZeControl* control, ZeControl* page)
 {
     control->ChangeEvent.AddHandler(page, [page](ZeControlEventArgs&) { page->Invalidate(); });
-}
-
-void AddSectionPresetButtons(ZePresetManager& presets, ZeControl* control)
-{
-    if (ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
-        factory(presets, control);
 }
 
 ZeControl* AddScrollingRows(TreeItemEditor* page, const char* id, int32_t height)

@@ -62,8 +62,6 @@ private:
 ZeContentPtr SectionLabel(const char* text);
 /// Repaints the page whenever the control changes.
 void RepaintPageOnChange(ZeControl* control, ZeControl* page);
-/// The preset caption buttons (random, presets, clipboard, file) of the manager on the control.
-void AddSectionPresetButtons(ZePresetManager& presets, ZeControl* control);
 
 /// A band of the page's own rows at the top of what is left of the page, scrolling both ways at the
 /// given height, so that a page with many controls fits the editor and keeps room for its preview.

@@ -28,8 +28,7 @@ TreeItemEditor* MakeGroupPage(TreeItem& section, ZeControl* editorWindow, const 
     presets.SetupWithFiles(&section, ZeString::FromUTF8(kind), editorPage, ZeString::FromUTF8(description),
                            ZeString::FromUTF8(fileWord), ZeString::FromUTF8(loadTitle), ZeString::FromUTF8(saveTitle),
                            ZeString());
-    if (ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
-        factory(presets, editorPage);
+    AddSectionPresetButtons(presets, editorPage);
     return editorPage;
 }
 } // namespace

@@ -45,12 +45,6 @@ void RepaintControlPainterPage(ZeControl* control, ZeControl* page)
     control->ChangeEvent.AddHandler(page, [page](ZeControlEventArgs&) { page->Invalidate(); });
 }
 
-void AddControlPainterPresetButtons(ZePresetManager& presets, ZeControl* target)
-{
-    if (ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
-        factory(presets, target);
-}
-
 ControlPainterSection::PreviewPainter g_controlPainterPreview = nullptr;
 } // namespace
 
@@ -157,7 +151,7 @@ ControlPainterSection::ControlPainterSection(const ZeString& entryKey, const ZeC
     presets->SetupWithFiles(this, ZeString("ZeVellumar_ZeControlPainter"), editorPage,
                             ZeString("Control painter preset"), ZeString("zecontrolpainter"),
                             ZeString("Load the control painter"), ZeString("Save the control painter"), ZeString());
-    AddControlPainterPresetButtons(*presets, editorPage);
+    AddSectionPresetButtons(*presets, editorPage);
 
     auto* distribute = new ZeCaptionButton(ZeString("distributenormal"), ControlPainterLabel("Distribute normal"),
                                            false, ZeBoolBinding::Outside(&m_distributeFlag));
@@ -192,7 +186,7 @@ ControlPainterSection::ControlPainterSection(const ZeString& entryKey, const ZeC
                                  ZeString("Alpha painter values preset"), ZeString("zepainteralphavalues"),
                                  ZeString("Load the alpha painter values"), ZeString("Save the alpha painter values"),
                                  ZeString());
-    AddControlPainterPresetButtons(*alphaPresets, alphaPanel);
+    AddSectionPresetButtons(*alphaPresets, alphaPanel);
 
     ZeContentPtr icon;
     icon.Edit().SetIcon(kZeIconEnable);

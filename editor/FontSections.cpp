@@ -82,12 +82,6 @@ ZeCaptionButton* AddSwitch(ZeControl* chooser, const char* id, const char* capti
     return button;
 }
 
-void AddPresetButtons(ZePresetManager& presets, ZeControl* panel)
-{
-    if (ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
-        factory(presets, panel);
-}
-
 // The text after the last '\\', else after the last '/', else the whole path.
 ZeString FileNameOf(const ZeString& path)
 {
@@ -292,7 +286,7 @@ FontsSection::FontsSection(const ZeString& entryKey, const ZeContentPtr& label, 
     presets->SetupWithFiles(this, ZeString("ZeVellumar_Fonts"), editorPage, ZeString("Standard fonts"),
                             ZeString("zestdfonts"), ZeString("Load the standard fonts"),
                             ZeString("Save the standard fonts"), ZeString());
-    AddPresetButtons(*presets, editorPage);
+    AddSectionPresetButtons(*presets, editorPage);
 
     for (int32_t i = 0; i < FontSection::kFontCount; ++i)
     {

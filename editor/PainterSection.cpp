@@ -192,8 +192,7 @@ void PainterSection::BuildPage(ZeControl* editorWindow)
     presets->SetupWithFiles(this, ZeString("ZeVellumar_ZePainter"), editorPage, ZeString("Painter preset"),
                             ZeString("zepainter"), ZeString("Load the painter"), ZeString("Save the painter"),
                             ZeString());
-    if (ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
-        factory(*presets, editorPage);
+    AddSectionPresetButtons(*presets, editorPage);
 
     // The painter's rows fit the editor's first width; they scroll, sideways when the image panel's
     // shape editor is open and downwards below their band, instead of squeezing their controls or
@@ -207,6 +206,7 @@ void PainterSection::BuildPage(ZeControl* editorWindow)
     // The rows' controls keep their states where the page's own would be (presets, tree state).
     scroller->flags.enableSaveState = false;
     editorPage->rows = rows;
+    editorPage->rowsBand = scroller;
 
     renderedPanel = AddEnabledPanel(rows, editorPage, "generated", "Rendered", &renderedOn, false);
     imagePanel = AddEnabledPanel(rows, editorPage, "image", "Image", &imageOn, true);
@@ -423,6 +423,15 @@ void PainterSection::SaveTransposed(const ZeString& outputFolder, ZeXMLElement& 
         colorizeBindings.Add(colorize.changeRectToMainBindings[i].get());
     colorizeBindings.Add(colorize.customColorizeRectBinding.get());
     StoreBindings(colorizeBindings, element, true);
+}
+
+int32_t PainterSection::GetPreviewBandHeight()
+{
+    int32_t w = 0;
+    int32_t h = 0;
+    GetPainterMinimalSize(w, h);
+    // The thumbnail beside the samples is as tall as the tallest of them, at most its square.
+    return w > 0 && h > 0 ? std::max(2 * h, kThumbnailSide) + 8 : 0;
 }
 
 ZeRect PainterSection::PaintPreview(TreeItemEditor& editorPage, ZeDrawer& drawer, ZeRect rect)

@@ -52,6 +52,9 @@ public:
         width = 256;
         height = 256;
     }
+    /// The first row of samples (the tallest twice the painter's natural height, the thumbnail's
+    /// square at least) and its gap; 0 for a painter that paints nothing.
+    int32_t GetPreviewBandHeight() override;
     ZeRect PaintPreview(TreeItemEditor& page, ZeDrawer& drawer, ZeRect rect) override;
 
     /// The tree state with the name asked first, and a picture of the painter as the buffer.

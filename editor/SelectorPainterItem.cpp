@@ -71,8 +71,7 @@ SelectorPainterItem::SelectorPainterItem(const ZeString& entryKey, const ZeConte
                             ZeString("Selector control painter preset"), ZeString("zeselectorcontrolpainter"),
                             ZeString("Load the selector control painter"),
                             ZeString("Save the selector control painter"), ZeString());
-    if (ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
-        factory(*presets, editorPage);
+    AddSectionPresetButtons(*presets, editorPage);
 
     const auto repaint = [editorPage](ZeControl* control)
     { control->ChangeEvent.AddHandler(editorPage, [editorPage](ZeControlEventArgs&) { editorPage->Invalidate(); }); };

@@ -48,13 +48,6 @@ void RepaintPageOnChange(ZeControl* control, ZeControl* editorPage)
     control->ChangeEvent.AddHandler(editorPage, [editorPage](ZeControlEventArgs&) { editorPage->Invalidate(); });
 }
 
-// The preset caption buttons of a page, when the preset bar has installed their maker.
-void AddPresetButtons(ZePresetManager& presets, ZeControl* panel)
-{
-    if (ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
-        factory(presets, panel);
-}
-
 ZeImageFileLoader g_imageFileLoader = nullptr;
 // The largest side of an image cell's preview; larger images are shown scaled down to it.
 constexpr int32_t kPreviewLimit = 64;
@@ -313,7 +306,7 @@ ImageSetSection::ImageSetSection(const ZeString& entryKey, const ZeContentPtr& l
     editorPage->SetCaption(ZeString("Images"), 2);
     presets->SetupWithFiles(this, ZeString("ZeVellumar_Images"), editorPage, ZeString("Images preset"),
                             ZeString("zeimages"), ZeString("Load the images"), ZeString("Save the images"), ZeString());
-    AddPresetButtons(*presets, editorPage);
+    AddSectionPresetButtons(*presets, editorPage);
 
     if (withInvert)
     {

@@ -1,16 +1,22 @@
 // TreeItem, KeyedTreeItem, TreeItemEditor and ElementKindTree: entries, pages and the tree's state.
 #include "editor/TreeItem.h"
 
+#include "controls/ZeStyleConfiguration.h"
+#include "controls/panels/ZeScrollBar.h"
+#include "controls/panels/ZeScroller.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawer.h"
 #include "editor/EditorStrings.h"
 #include "editor/SectionPreviews.h"
 #include "editor/StyleEditorWindow.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZePaintDispatch.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLElementPtr.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -268,6 +274,22 @@ void TreeItemEditor::LoadDefaultState()
         rows->LoadDefaultState();
 }
 
+void TreeItemEditor::AdjustRects(ZeRect&, ZeRect& client)
+{
+    if (!rowsBand || !rows || !rowsBand->flags.visible)
+        return;
+    // The band's least height shows part of the rows; the rest of its least height is its frame.
+    // Its horizontal bar takes room inside it as well. It grows toward the rows' whole height
+    // into the room the preview leaves.
+    const int32_t least = rowsBand->minimalSize.height;
+    int32_t around = std::max(0, least - rowsBand->ScaleHeight(rowsBand->minimalClientSize.height));
+    if (rowsBand->horizontalBar && rowsBand->horizontalBar->flags.visible)
+        around += rowsBand->horizontalBar->minimalSize.height;
+    const int32_t whole = rows->minimalSize.height + around;
+    const int32_t room = client.GetHeight() - item->GetPreviewBandHeight();
+    rowsBand->size.height = std::max(least, std::min(whole, room));
+}
+
 void TreeItemEditor::PaintContents(ZeDrawer& drawer)
 {
     ZeRect rect{0, 0, size.width - 1, size.height - 1};
@@ -293,6 +315,20 @@ void TreeItemEditor::PaintContents(ZeDrawer& drawer)
     drawer.SetClipRect(saved);
 }
 
+// [SECTION] Preset buttons
+
+void AddSectionPresetButtons(ZePresetManager& presets, ZeControl* page)
+{
+    ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory();
+    if (!factory)
+        return;
+    factory(presets, page);
+    // The name shows at its own width and the title takes the rest of the row.
+    for (ZeCaptionButton* button : page->captionButtons)
+        if (button->id == ZeString("Presets"))
+            button->layoutRatioX = 0;
+}
+
 // [SECTION] The tree control
 
 ElementKindTree::ElementKindTree(ZeControl* parent, const ZeString& controlId)
@@ -301,6 +337,36 @@ ElementKindTree::ElementKindTree(ZeControl* parent, const ZeString& controlId)
     treeFlags = static_cast<uint8_t>(treeFlags & ~kShowRoot);
     itemOptions = static_cast<uint8_t>(itemOptions | kItemChecks);
     minimalClientSize.width = 200;
+}
+
+int32_t ElementKindTree::GetContentSize(int32_t& width, int32_t& height)
+{
+    ZeTreeControl::GetContentSize(width, height);
+    TreeItem* rootItem = GetRootItem();
+    if (!rootItem)
+        return width;
+    ZeScopedControlDrawer measuring(this);
+    std::vector<TreeItem*> entries{rootItem};
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        TreeItem* entry = entries[i];
+        for (int32_t c = 0; c < entry->children.Count(); ++c)
+            entries.push_back(entry->GetChild(c));
+        if (entry == rootItem && !ShowsRoot())
+            continue;
+        // The row as PaintNode lays it out: margin, indentation, check box, label, margin.
+        int32_t left = leftMargin + indent * GetLevel(entry);
+        if (ShowsCheckBoxes() && (entry->flags & TreeItem::kCheckBox))
+            left += checkBoxSize + itemMargin;
+        const ZeContentPtr label = GetNodeContent(entry);
+        int32_t labelWidth = 0;
+        int32_t labelHeight = 0;
+        if (auto* content = const_cast<ZeContent*>(label.Get()))
+            content->ComputeSize(label, measuring.Get(), labelWidth, labelHeight);
+        // The label ends a margin's width before the client area's edge, as it starts after one.
+        width = std::max(width, left + labelWidth + 2 * leftMargin);
+    }
+    return width;
 }
 
 bool ElementKindTree::SaveState(ZeXMLElement& element)

@@ -10,7 +10,9 @@
 #include <cstdint>
 
 class TreeItemEditor;
+class ZePresetManager;
 class ZeResourceLibrary;
+class ZeScroller;
 class ZeValueBinding;
 class ZeXMLElement;
 
@@ -42,6 +44,15 @@ public:
     {
         width = 0;
         height = 0;
+    }
+    /// The height the preview needs below the page's rows, which take the rest of a tall page;
+    /// the preview size's height here.
+    virtual int32_t GetPreviewBandHeight()
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+        GetPreviewSize(width, height);
+        return height;
     }
     /// Paints the preview into the rectangle and answers what is left of it; nothing here.
     virtual ZeRect PaintPreview(TreeItemEditor& page, ZeDrawer& drawer, ZeRect rect);
@@ -116,6 +127,12 @@ public:
 
 /// An entry's page: a panel that knows its entry; its content size is the entry's preview size and
 /// its paint draws the entry's preview. GUI thread.
+/// The preset caption buttons of a section's page or panel, when the preset bar has installed their
+/// maker. The preset name keeps its own width instead of stretching beside the page's title: the
+/// two would share the row's rest equally, each as wide as the wider of them, and a long title
+/// would then double the bar's least width and widen the editor.
+void AddSectionPresetButtons(ZePresetManager& presets, ZeControl* page);
+
 class TreeItemEditor : public ZeControl
 {
 public:
@@ -134,6 +151,13 @@ public:
     /// store their states as the page's own, so that the page's stored form does not depend on
     /// the scroller; null for none.
     ZeControl* rows = nullptr;
+    /// The scroller in a top side layout that holds `rows`: on a page taller than its least height
+    /// it grows to show the rows whole, as far as the preview's band (TreeItem::GetPreviewBandHeight)
+    /// leaves room; null for none.
+    ZeScroller* rowsBand = nullptr;
+
+protected:
+    void AdjustRects(ZeRect& inner, ZeRect& client) override;
 };
 
 /// The editor's element-kind tree: a tree control over `TreeItem` entries whose state carries the
@@ -146,6 +170,9 @@ public:
     TreeItem* GetRootItem() const noexcept { return static_cast<TreeItem*>(root); }
     TreeItem* GetSelectedItem() const noexcept { return static_cast<TreeItem*>(selected); }
 
+    /// Wide enough for the widest row of the whole tree, opened or not, so that no label is cut
+    /// and opening a branch never widens the window.
+    int32_t GetContentSize(int32_t& width, int32_t& height) override;
     /// The control's own state, then the entries' state into the same element.
     bool SaveState(ZeXMLElement& element) override;
     /// Reads the entries' state, selects the entry marked "selected" (posting the selection

@@ -461,15 +461,26 @@ namespace
 // each keeps a sensible width and lies within the rows that the page's scroller shows, without
 // scrolling sideways. The scroller leaves the page's stored state as it was: the rows' controls store
 // as the page's own.
+// Selects the painter of the button image's "Normal" state and lets its page show; null when the
+// entry is missing.
+PainterSection* ShowButtonNormalPainter(StyleEditorWindow& editor)
+{
+    auto* image = dynamic_cast<ControlPainterSection*>(editor.FindEntry("button")->GetChild(0));
+    if (!image)
+        return nullptr;
+    PainterSection& painter = image->GetStatePainter(0);
+    editor.GetTree()->SelectNode(&painter, true);
+    ZeWindows::Get()->OnTimer();
+    return &painter;
+}
+
 TEST(PainterSection, ThePageIsUsableAtTheEditorsFirstSize)
 {
     editortest::EditorWorld world;
     StyleEditorWindow& editor = world.Open();
-    auto* image = dynamic_cast<ControlPainterSection*>(editor.FindEntry("button")->GetChild(0));
-    ASSERT_NE(image, nullptr);
-    PainterSection& painter = image->GetStatePainter(0);
-    editor.GetTree()->SelectNode(&painter, true);
-    ZeWindows::Get()->OnTimer();
+    PainterSection* selected = ShowButtonNormalPainter(editor);
+    ASSERT_NE(selected, nullptr);
+    PainterSection& painter = *selected;
     editortest::SavePicture(world, editor, "painter-page-800.png");
     EXPECT_EQ(editor.size.width, 800);
     EXPECT_EQ(editor.size.height, 600);
@@ -514,6 +525,59 @@ TEST(PainterSection, ThePageIsUsableAtTheEditorsFirstSize)
     painter.page->LoadDefaultState();
     EXPECT_EQ(painter.width, 0);
     EXPECT_EQ(painter.op, 1);
+}
+
+// On a tall editor (maximised) the painter's rows are not held in their band: they show whole, as
+// far as the preview's first row of samples leaves room; a painter that paints nothing leaves the
+// preview no room at all.
+TEST(PainterSection, OnATallEditorTheRowsTakeTheRoomThePreviewLeaves)
+{
+    editortest::EditorWorld world;
+    world.system->workArea = ZeRect{0, 0, 1599, 1199};
+    StyleEditorWindow& editor = world.Open();
+    PainterSection* selected = ShowButtonNormalPainter(editor);
+    ASSERT_NE(selected, nullptr);
+    PainterSection& painter = *selected;
+    auto* scroller = dynamic_cast<ZeScroller*>(painter.page->FindControl(ZeString("paintersettings")));
+    ASSERT_NE(scroller, nullptr);
+    struct Case
+    {
+        const char* name;
+        bool rendered;
+        int32_t height;
+        int32_t editorHeight;
+        int32_t previewRoom;
+    };
+    const Case cases[] = {
+        {"nothing painted", false, 0, 1150, 0},
+        {"a painter 100 pixels tall", true, 100, 1150, 208},
+        {"a painter taller than the page", true, 900, 1150, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        painter.renderedOn = c.rendered;
+        painter.width = 40;
+        painter.height = c.height;
+        editor.SetSize(ZeSize{1200, c.editorHeight});
+        editor.LayoutWindow();
+        editortest::SavePicture(world, editor, "painter-page-tall.png");
+        const int32_t bandBottom = scroller->windowPosition.y + scroller->size.height;
+        const int32_t pageBottom = painter.page->windowPosition.y + painter.page->clientRect.y2 + 1;
+        const int32_t shown = scroller->clientRect.y2 - scroller->clientRect.y1 + 1;
+        if (c.previewRoom >= 0)
+        {
+            // The rows show whole, and the preview's row of samples fits below them.
+            EXPECT_LE(scroller->container->size.height, shown);
+            EXPECT_GT(scroller->size.height, 380);
+            EXPECT_GE(pageBottom - bandBottom, c.previewRoom);
+        }
+        else
+        {
+            // The band keeps its least height; the preview takes what is left.
+            EXPECT_EQ(scroller->size.height, scroller->minimalSize.height);
+        }
+    }
 }
 
 // The value and colour buttons, switchers, selectors and knobs of a page that are shown (not folded

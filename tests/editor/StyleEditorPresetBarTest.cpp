@@ -2,11 +2,14 @@
 // shows the bar in its caption.
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/panels/ZeCaptionPanel.h"
+#include "controls/panels/ZeScrollBar.h"
 #include "dialogs/presets/ZePresetMenu.h"
 #include "editor/TreeItem.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZePaintDispatch.h"
 #include "tests/editor/StyleEditorTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -58,5 +61,44 @@ TEST(StyleEditorPresetBar, TheEditorKeepsItsSizeAndShowsThePresetButtons)
                 << Utf8(c->id);
         }
     }
+}
+
+// Every label of the tree, opened or not, shows whole beside its indentation and check box at the
+// editor's first size, with the program's preset bars on the pages.
+TEST(StyleEditorPresetBar, EveryTreeLabelShowsWholeAtTheEditorsFirstSize)
+{
+    EditorWorld world;
+    ZeRegisterPresetButtonsFactory();
+    StyleEditorWindow& editor = world.Open();
+    ZeBaseStyleConfiguration::SetPresetButtonsFactory(nullptr);
+    ElementKindTree& tree = *editor.GetTree();
+    // Rows start at the client area's left and end at its right, or at the scroll bar.
+    int32_t shown = tree.clientRect.x2 + 1;
+    if (tree.scrollBar && tree.scrollBar->flags.visible && tree.scrollBar->size.width > 0)
+        shown = std::min(shown, tree.scrollBar->ZeControl::position.x);
+    ZeScopedControlDrawer measuring(&tree);
+    std::vector<TreeItem*> entries{editor.GetRootItem()};
+    int32_t widest = 0;
+    std::string widestLabel;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        for (int32_t c = 0; c < entries[i]->children.Count(); ++c)
+            entries.push_back(entries[i]->GetChild(c));
+        if (i == 0)
+            continue;
+        ZeContentPtr label = entries[i]->content;
+        int32_t w = 0;
+        int32_t h = 0;
+        label.Edit().ComputeSize(label, measuring.Get(), w, h);
+        const int32_t right = tree.clientRect.x1 + tree.leftMargin + tree.indent * tree.GetLevel(entries[i]) +
+                              tree.checkBoxSize + tree.itemMargin + w;
+        if (right > widest)
+        {
+            widest = right;
+            widestLabel = Utf8(label.GetText());
+        }
+    }
+    EXPECT_GE(shown, widest) << widestLabel;
+    EXPECT_EQ(editor.size.width, 800);
 }
 } // namespace

@@ -65,7 +65,7 @@ constexpr int kTolerance = 8;
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
 // Where the editor's page area starts, right of the tree and its scroll bar.
-constexpr int kPageLeft = 216;
+constexpr int kPageLeft = 238;
 
 // The real program started with a private data folder whose GPU settings choose the drawing
 // ("Enable" 0 software, 1 OpenGL); killed at the end when a failing check left it running.
@@ -532,8 +532,8 @@ TEST(ZeEditorE2E, SoftwareDrawingStartsNoOpenGL)
 namespace
 {
 // Places in the editor's window (its own caption bar included) and in the colour picker.
-const std::string kMainColor0Button = "333 64";
-constexpr ZePoint kMainColor0Swatch{333, 64};
+const std::string kMainColor0Button = "345 64";
+constexpr ZePoint kMainColor0Swatch{345, 64};
 const std::string kPickerHexBox = "540 380";
 const std::string kPickerOk = "165 468";
 } // namespace
@@ -860,10 +860,10 @@ namespace
 // Places in the editor's window at 1280 x 1024: on the page of a painter, the operation's "next"
 // arrow, the box that shows its name and the "Color" button; the control painter's "Distribute
 // normal" caption button.
-const std::string kOperationNext = "761 370";
-constexpr ZeRect kOperationName{400, 361, 680, 379};
-const std::string kPainterColorButton = "554 227";
-const std::string kDistributeNormal = "676 66";
+const std::string kOperationNext = "772 370";
+constexpr ZeRect kOperationName{411, 361, 691, 379};
+const std::string kPainterColorButton = "566 227";
+const std::string kDistributeNormal = "972 66";
 const char* const kPainterStates[] = {"normal", "focused", "hl", "focusedhl", "clicked", "clickedhl", "disabled"};
 
 // The pixels of the rectangle (inclusive) of a screenshot of the whole window.
@@ -1060,7 +1060,7 @@ namespace
 const std::string kGlobalRow = "90 65";
 // The load button of the first image ("Yes") on "Bitmaps"; the two buttons at the foot of an image
 // set's page.
-const std::string kYesImageButton = "239 133";
+const std::string kYesImageButton = "261 133";
 const std::string kExportAllImages = "365 574";
 const std::string kImportAllImages = "647 574";
 // The page right of the tree, below the menu bar.
@@ -1486,7 +1486,9 @@ TEST(ZeEditorTourE2E, InOpenGLEveryPageIsWalkedAndWhatWasChangedComesBackAfterAR
 }
 
 // Selecting pages never makes the window smaller than the user left it ("Bitmaps", then "Global
-// style settings", then the expander of "Window"'s image), and Escape leaves the editor open.
+// style settings", then the expander of "Window"'s image; then a walk through the whole tree with
+// the keyboard, Return opening or closing each entry's branch and Down going to the next row), and
+// Escape leaves the editor open.
 TEST(ZeEditorE2E, PagesKeepTheWindowsSizeAndEscapeLeavesTheEditorOpen)
 {
     ZE_E2E_DISPLAY(x, "800x600x24");
@@ -1504,6 +1506,21 @@ TEST(ZeEditorE2E, PagesKeepTheWindowsSizeAndEscapeLeavesTheEditorOpen)
         .SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-style-editor-kept-size.png")));
     EXPECT_EQ(g.width, 800) << "see e2e-style-editor-kept-size.png";
     EXPECT_EQ(g.height, 600);
+
+    // A click on "Global style settings", the first row, gives the tree the keys.
+    ZeE2EShell("xdotool mousemove --window " + id + " 90 65 click 1 sleep 0.5 key Home sleep 0.2");
+    int32_t shrunkAt = -1;
+    for (int32_t step = 0; step < 110 && shrunkAt < 0; ++step)
+    {
+        ZeE2EShell("xdotool key Return sleep 0.1 key Down sleep 0.15");
+        ASSERT_TRUE(ReadGeometry(id, g, geometryText)) << geometryText;
+        if (g.width < 800 || g.height < 600)
+            shrunkAt = step;
+    }
+    Screenshot(Geometry{0, 0, kScreenWidth, kScreenHeight})
+        .SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-style-editor-keyboard-walk.png")));
+    EXPECT_EQ(shrunkAt, -1) << "the window went to " << g.width << " x " << g.height << " at step " << shrunkAt
+                            << "; see e2e-style-editor-keyboard-walk.png";
 
     ZeE2EShell("xdotool mousemove --window " + id + " 500 300 key Escape sleep 0.7");
     EXPECT_EQ(waitpid(run.pid, nullptr, WNOHANG), 0) << "Escape ended the editor";
