@@ -84,6 +84,7 @@ ZeCaptionButton* ZeCaptionButton::ZeCaptionButton_Copy(const ZeCaptionButton& so
     }
     copy->position = source.position;
     copy->layoutRatioX = source.layoutRatioX;
+    copy->minimalWidth = source.minimalWidth;
     copy->maxWidth = source.maxWidth;
     copy->colorize = source.colorize;
     copy->shown = source.shown;

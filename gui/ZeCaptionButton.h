@@ -80,6 +80,8 @@ public:
     /// Place in the caption row: items are shown by ascending position, equal positions in list order.
     int16_t position = 0;
     int32_t layoutRatioX = 0;
+    /// The least width of the content area of the item's button, in style units (0: the content's own).
+    int32_t minimalWidth = 0;
     int32_t maxWidth = INT_MAX;
     ZeColor colorize = ZeColor::FromRGBA(0x80, 0x80, 0x80, 0);
 

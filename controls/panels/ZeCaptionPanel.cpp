@@ -303,6 +303,9 @@ ZeCaptionPanelButton* ZeCaptionPanel::AddItemButton(ZeCaptionPanelButton*& slot,
             slot->controlType = item->noBackground ? kNoBackgroundType : kCaptionButtonType;
             slot->contentAlpha = item->fullAlpha ? 255 : 180;
             slot->layoutRatio.x = item->layoutRatioX;
+            // A button whose text changes (a channel mode, a factor) keeps its least width, so
+            // that the row does not jump with every new caption.
+            slot->minimalClientSize.width = item->minimalWidth;
             if (item->maxWidth != INT_MAX)
                 slot->maximalSize.width = item->maxWidth;
         }

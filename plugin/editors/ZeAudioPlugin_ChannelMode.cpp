@@ -87,6 +87,7 @@ ZeCaptionButton* ZeAudioPlugin::CreateChannelModeButton(ZeControl* window)
     if (!m_showChannelModeButton)
         return nullptr;
     ZeCaptionButton* button = ToolButton("ChannelMode", "F_ChannelMode");
+    button->minimalWidth = 32;
     button->ClickEvent.AddHandler(this,
                                   [this](ZeControlEventArgs&) { RunEditorAction([this] { ShowChannelModeMenu(); }); });
     window->AddCaptionButton(button);
@@ -98,6 +99,7 @@ ZeCaptionButton* ZeAudioPlugin::CreateChannelModeButton(ZeControl* window)
 ZeCaptionButton* ZeAudioPlugin::CreateOversamplingButton(ZeControl* window)
 {
     ZeCaptionButton* button = ToolButton("Oversampling", "F_Oversampling");
+    button->minimalWidth = 32;
     button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
                                   { RunEditorAction([this] { ShowOversamplingSettings(); }); });
     window->AddCaptionButton(button);

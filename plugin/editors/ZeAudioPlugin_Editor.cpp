@@ -745,6 +745,7 @@ ZeCaptionButton* ZeAudioPlugin::CreateSleepIndicator(ZeControl* window)
                                        ZeBoolBinding::Outside(&m_sleepingShown));
     button->switchedContent = ZeContentPtr(ZeString("Sleeping"), kCaptionOption);
     button->unswitchedContent = ZeContentPtr(ZeString("Active"), kCaptionOption);
+    button->minimalWidth = 56;
     button->SetHelp(ZeString(
         "<name>Sleep indicator</name> informs whether the plugin is currently active or in sleep mode. The plugin "
         "can automatically switch itself off to save CPU, when there is no input signal and the plugin knows it "

@@ -389,6 +389,49 @@ TEST(ZeAudioPluginEditorLayoutTest, ChannelModeAndOversamplingButtonsFollowTheir
     EXPECT_EQ(raw->GetOversamplingButton(), nullptr);
 }
 
+// In the compact form the channel-mode and oversampling caption buttons keep 32 pixels and the sleep
+// indicator 56, whatever their short texts ("L+R", "1x", "Active") would need.
+TEST(ZeAudioPluginEditorLayoutTest, CompactCaptionButtonsKeepTheirLeastWidths)
+{
+    EditorScope scope;
+    auto* raw = new ToolbarGainPlugin();
+    ZeTestHost host(raw);
+    raw->m_showToolbar = false;
+    raw->m_showChannelModeButton = true;
+    raw->m_sleepSupported = true;
+    raw->ShowEditor();
+    ZeControl* window = raw->GetPluginWindow();
+    ASSERT_NE(window, nullptr);
+    ZeCaptionButton* sleep = raw->GetSleepIndicator();
+    ASSERT_NE(sleep, nullptr);
+    sleep->SetVisible(true);
+    // No builder step makes the oversampling twin; a plug-in class may add it to its window.
+    raw->CreateOversamplingButton(window);
+    window->LayoutWindow();
+    struct Case
+    {
+        const char* name;
+        ZeCaptionButton* button;
+        int32_t least;
+    };
+    const Case cases[] = {{"channel mode", raw->GetChannelModeButton(), 32},
+                          {"oversampling", raw->GetOversamplingButton(), 32},
+                          {"sleep indicator", sleep, 56}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.button, nullptr);
+        EXPECT_EQ(c.button->minimalWidth, c.least);
+        ASSERT_NE(c.button->panelButton, nullptr);
+        EXPECT_GE(c.button->panelButton->size.width, c.least);
+    }
+    window->Invalidate();
+    scope.system->Frame(window);
+    ASSERT_NE(scope.system->GetBackBuffer(window), nullptr);
+    scope.system->GetBackBuffer(window)->SavePNGFile(
+        ZeString::FromUTF8(controlstest::OutputPath("plugin-editor-compact-caption.png")));
+}
+
 TEST(ZeAudioPluginEditorLayoutTest, TheCollapsedStateIsThePluginsAndTheGlobalSwitchForcesTheToolbar)
 {
     EditorScope scope;
