@@ -52,6 +52,22 @@ ZeImageFileLoader g_imageFileLoader = nullptr;
 // The largest side of an image cell's preview; larger images are shown scaled down to it.
 constexpr int32_t kPreviewLimit = 64;
 
+// The largest side of an image a section keeps. Style images are a few hundred pixels; one of
+// 10,000 x 10,000 took 400 MB in memory and again in the window's state at every start.
+constexpr int32_t kImageSideLimit = 4096;
+
+// Throws the system's error for an image larger than a section keeps.
+void CheckImageSize(const ZeBitmap& image)
+{
+    if (image.GetWidth() <= kImageSideLimit && image.GetHeight() <= kImageSideLimit)
+        return;
+    throw ZeException("CheckImageSize", ZeFormatter("The image is {0} x {1} pixels; a style image may have at most "
+                                                    "{2} pixels on each side.")
+                                            .AddInteger(image.GetWidth())
+                                            .AddInteger(image.GetHeight())
+                                            .AddInteger(kImageSideLimit));
+}
+
 // Set while a preview cell takes its new size (GUI thread).
 bool g_refreshingPreview = false;
 } // namespace
@@ -263,10 +279,11 @@ void ImageItemButton::LoadState(ZeXMLElement& element)
         data->GetBufferToStream(tga, true);
         tga.Seek(0, ZeSeekOrigin::Begin);
         image.LoadTGA(tga, true);
+        CheckImageSize(image);
     }
     catch (const ZeException& failure)
     {
-        // A damaged stored image is reported instead of vanishing without a word.
+        // A damaged or oversized stored image is reported instead of vanishing without a word.
         image.Clear();
         ShowErrorBox(window, Text(failure.GetMessage()), ZeString());
         return;
@@ -359,9 +376,22 @@ void ImageSetSection::LoadImageFromFile(int32_t imageIndex)
         return;
     ZeBitmap& image = *images[static_cast<size_t>(imageIndex)];
     ZeControl* owner = page ? page->window : nullptr;
+    ZeBitmap previous;
+    previous.CopyFrom(image);
     const bool loaded = g_imageFileLoader ? g_imageFileLoader(owner, image) : SelectAndLoadImageInto(owner, image);
     if (!loaded)
         return;
+    try
+    {
+        CheckImageSize(image);
+    }
+    catch (const ZeException& failure)
+    {
+        // The image before stays; the editor never keeps what its state could not carry.
+        image.CopyFrom(previous);
+        ShowErrorBox(owner, Text(failure.GetMessage()), ZeString());
+        return;
+    }
     image.SetModified();
     buttons[static_cast<size_t>(imageIndex)]->UpdatePreview();
     // The window is measured and laid out again around the new cell size, keeping its size (a

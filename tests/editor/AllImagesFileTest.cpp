@@ -341,17 +341,23 @@ TEST(AllImagesFile, APictureLoadedIntoACellOfTheShownPageShowsInIt)
     EXPECT_TRUE(world.Boxes().empty());
 }
 
+// Selects "Bitmaps" and lays its page out; its section, or null.
+MessageImagesSection* ShowBitmapsPage(StyleEditorWindow& editor)
+{
+    TreeItem* entry = editor.FindEntry("bitmap");
+    editor.GetTree()->SelectNode(entry, false);
+    editor.ShowSelectedPage();
+    editor.LayoutWindow();
+    return dynamic_cast<MessageImagesSection*>(entry);
+}
+
 // A picture far larger than a cell is shown scaled to the cell's largest size: the page and the
 // window keep their sizes, and the image itself stays whole for the export.
 TEST(AllImagesFile, AHugePictureInACellShowsScaledAndKeepsTheWindowsSize)
 {
     EditorWorld world;
     StyleEditorWindow& editor = world.Open();
-    TreeItem* entry = editor.FindEntry("bitmap");
-    editor.GetTree()->SelectNode(entry, false);
-    editor.ShowSelectedPage();
-    editor.LayoutWindow();
-    auto* bitmaps = dynamic_cast<MessageImagesSection*>(entry);
+    MessageImagesSection* bitmaps = ShowBitmapsPage(editor);
     ASSERT_TRUE(bitmaps && bitmaps->page && bitmaps->page->flags.visible);
     const ZeSize windowSize = editor.GetShownSize();
     SetImageFileLoader(
@@ -371,5 +377,42 @@ TEST(AllImagesFile, AHugePictureInACellShowsScaledAndKeepsTheWindowsSize)
     EXPECT_LE(cell->minimalSize.height, 200);
     SavePicture(world, editor, "bitmaps-huge-loaded.png");
     EXPECT_TRUE(world.Boxes().empty());
+}
+
+// An image larger than a style keeps (over 4096 pixels on a side) is refused with the system's
+// error: the cell keeps the image it had, and neither memory nor the window's state carries it; a
+// state that holds one (from an older editor) is reported and the cell starts empty.
+TEST(AllImagesFile, AnImageLargerThanAStyleKeepsIsRefusedAndTheOneBeforeStays)
+{
+    EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    MessageImagesSection* bitmaps = ShowBitmapsPage(editor);
+    ASSERT_TRUE(bitmaps && bitmaps->page && bitmaps->page->flags.visible);
+    static int32_t s_width = 0;
+    SetImageFileLoader(
+        [](ZeControl*, ZeBitmap& image)
+        {
+            image.CopyFrom(Pattern(s_width, 3, 7));
+            return true;
+        });
+    s_width = 30;
+    bitmaps->LoadImageFromFile(1);
+    ASSERT_EQ(bitmaps->images[1]->GetWidth(), 30);
+    s_width = 4097;
+    bitmaps->LoadImageFromFile(1);
+    SetImageFileLoader(nullptr);
+    EXPECT_EQ(bitmaps->images[1]->GetWidth(), 30);
+    EXPECT_EQ(world.Boxes(), (std::vector<std::string>{"The image is 4097 x 3 pixels; a style image may have at "
+                                                       "most 4096 pixels on each side."}));
+
+    // A stored image of that size is refused when the state is read back.
+    ImageItemButton* button = bitmaps->buttons[1];
+    ZeXMLElement state;
+    bitmaps->images[1]->CopyFrom(Pattern(4097, 2, 3));
+    button->SaveState(state);
+    button->LoadState(state);
+    EXPECT_EQ(bitmaps->images[1]->GetWidth(), 0);
+    EXPECT_EQ(world.Boxes(), (std::vector<std::string>{"The image is 4097 x 2 pixels; a style image may have at "
+                                                       "most 4096 pixels on each side."}));
 }
 } // namespace
