@@ -109,6 +109,7 @@ ZeSynthesizer::ZeSynthesizer()
     m_expectedNoteOffs.assign(16, std::array<int16_t, 128>{});
     m_rendering.reserve(kVoiceCount);
     m_tasks.reserve(kVoiceCount);
+    m_rendered = std::make_unique<std::atomic<uint8_t>[]>(kVoiceCount);
     for (auto& voice : m_voices)
         LinkVoice(*voice, false, false);
     // The shared worker pool runs with its default workers.
@@ -628,7 +629,7 @@ void ZeSynthesizer::SetupProduct()
     for (int32_t i = 0; i < m_modulators.GetCount() && m_globalEnvelopeIndex < 0; ++i)
         if (m_modulators.GetSource(i) == &m_globalEnvelope)
             m_globalEnvelopeIndex = i;
-    while (m_tasks.size() < static_cast<size_t>(kVoiceCount))
+    while (m_tasks.size() < 64)
         m_tasks.push_back(std::make_unique<RenderTask>(*this));
     for (auto& voice : m_voices)
     {
@@ -647,8 +648,9 @@ void ZeSynthesizer::Teardown()
 
 void ZeSynthesizer::SetWorkerPool(ZeThreadPool* pool)
 {
+    // Asked here, on the GUI thread: the pool reads its worker count under its lock.
     m_pool = pool;
-    m_poolHasWorkers = pool != nullptr && pool->GetWorkerCount() > 0;
+    m_poolWorkers = pool != nullptr ? pool->GetWorkerCount() : 0;
 }
 
 void ZeSynthesizer::SetGenerator(ZeAudioPlugin* plugin, ZeSynthesizerGenerator* generator)

@@ -378,7 +378,9 @@ private:
     void ResetControllers() noexcept;
     void RenderVoice(ZeSynthesizerVoice& voice, int32_t l, bool inTask) noexcept;
     void MixVoice(ZeSynthesizerVoice& voice, int32_t l) noexcept;
-    void DrainMix(bool wait) noexcept;
+    void DrainMix() noexcept;
+    /// Renders the voices it claims until none is left, each then mixed in turn.
+    void ClaimAndRender(bool inTask) noexcept;
     void RenderVoices(int32_t l) noexcept;
     void StoreTuning(ZeStoreContext& context);
 
@@ -413,11 +415,14 @@ private:
     ZeSynthesizerGenerator* m_generator = nullptr;
     ZeReadWriteLock m_mixLock;
     ZeThreadPool* m_pool = nullptr;
-    /// Asked once on the GUI thread: the pool's worker count is read under its lock.
-    bool m_poolHasWorkers = false;
     std::vector<std::unique_ptr<RenderTask>> m_tasks;
     std::vector<ZeSynthesizerVoice*> m_rendering;
     std::atomic<int32_t> m_mixNext{0};
+    std::atomic<int32_t> m_claimNext{0};
+    /// Per voice of the sub-block: rendered (1) or not yet (0).
+    std::unique_ptr<std::atomic<uint8_t>[]> m_rendered;
+    int32_t m_renderLength = 0;
+    int32_t m_poolWorkers = 0;
     int32_t m_mixCount = 0;
     float* m_mixOutputs[ZeSynthesizerVoice::kMaxBuses * ZeSynthesizerVoice::kMaxChannels] = {};
     int32_t m_mixBuses = 0;

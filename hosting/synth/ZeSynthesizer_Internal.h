@@ -5,7 +5,8 @@
 
 #include <atomic>
 
-/// One voice's render on the worker pool: the voice's sub-block, then its mix in voice order.
+/// A renderer of the pool: it claims the voices of the sub-block one at a time (the audio thread
+/// claims with it), renders each and mixes what is rendered in voice order.
 class ZeSynthesizer::RenderTask final : public ZeTask
 {
 public:
@@ -13,24 +14,8 @@ public:
         : m_owner(owner)
     {
     }
-    void Execute(ZeThreadPool*, ZeThreadPool::Worker* worker) override
-    {
-        m_owner.RenderVoice(*voice, length, true);
-        m_rendered.store(1, std::memory_order_release);
-        m_owner.DrainMix(worker != nullptr);
-    }
-    bool IsRendered() const noexcept { return m_rendered.load(std::memory_order_acquire) != 0; }
-    void Arm(ZeSynthesizerVoice* v, int32_t n) noexcept
-    {
-        voice = v;
-        length = n;
-        m_rendered.store(0, std::memory_order_relaxed);
-    }
-
-    ZeSynthesizerVoice* voice = nullptr;
-    int32_t length = 0;
+    void Execute(ZeThreadPool*, ZeThreadPool::Worker*) override { m_owner.ClaimAndRender(true); }
 
 private:
     ZeSynthesizer& m_owner;
-    std::atomic<int32_t> m_rendered{0};
 };

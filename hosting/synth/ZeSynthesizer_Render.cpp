@@ -388,19 +388,20 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
         v->referenceVoice = v->reporting = v == m_referenceVoice;
     m_mixNext.store(0);
     m_mixCount = count;
-    bool threaded = m_multiThreaded && count > 1 && m_pool != nullptr && m_poolHasWorkers &&
-                    static_cast<int32_t>(m_tasks.size()) >= count;
+    m_renderLength = l;
+    // One renderer per worker (at most one less than the voices: the audio thread renders too).
+    const int32_t helpers = std::min({m_poolWorkers, count - 1, static_cast<int32_t>(m_tasks.size())});
+    bool threaded = m_multiThreaded && count > 1 && m_pool != nullptr && helpers > 0;
     if (threaded)
     {
         for (int32_t i = 0; i < count; ++i)
-        {
-            m_tasks[static_cast<size_t>(i)]->Arm(m_rendering[static_cast<size_t>(i)], l);
-        }
+            m_rendered[i].store(0, std::memory_order_relaxed);
+        m_claimNext.store(0, std::memory_order_release);
         ZeTask* tasks[kVoiceCount];
-        for (int32_t i = 1; i < count; ++i)
-            tasks[i - 1] = m_tasks[static_cast<size_t>(i)].get();
+        for (int32_t i = 0; i < helpers; ++i)
+            tasks[i] = m_tasks[static_cast<size_t>(i)].get();
         // The pool's lock is only tried here: a busy pool renders this block on the audio thread.
-        if (!m_pool->TryAddTasks(tasks, count - 1, 2))
+        if (!m_pool->TryAddTasks(tasks, helpers, 2))
         {
             ++m_poolFallbacks;
             threaded = false;
@@ -417,41 +418,51 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
         m_mixNext.store(count);
         return;
     }
-    // The audio thread runs the first task and helps with those no worker has taken yet.
-    // It runs their bodies itself (ZeTask::Run would wait for the pool's lock at its end); the
-    // tasks have no follow-ups, so marking them idle afterwards is all that Run would add.
-    m_tasks[0]->Execute(m_pool, nullptr);
-    for (int32_t i = 1; i < count; ++i)
+    ClaimAndRender(false);
+    // Every voice is claimed: a renderer no worker has taken yet has nothing left to do.
+    for (int32_t i = 0; i < helpers; ++i)
     {
         RenderTask& task = *m_tasks[static_cast<size_t>(i)];
         if (m_pool->TryTakeBack(&task))
-        {
-            task.Execute(m_pool, nullptr);
             task.SetState(ZeTask::kIdle);
-        }
     }
-    for (int32_t i = 1; i < count; ++i)
+    for (int32_t i = 0; i < helpers; ++i)
         m_tasks[static_cast<size_t>(i)]->Wait(true);
-    // Every task is idle: the lock is free for the voices that were left to mix.
-    DrainMix(false);
+    // Every renderer is idle: the lock is free for the voices that were left to mix.
+    DrainMix();
 }
 
-void ZeSynthesizer::DrainMix(bool wait) noexcept
+void ZeSynthesizer::ClaimAndRender(bool inTask) noexcept
 {
+    for (;;)
+    {
+        const int32_t i = m_claimNext.fetch_add(1, std::memory_order_acq_rel);
+        if (i >= m_mixCount)
+            return;
+        RenderVoice(*m_rendering[static_cast<size_t>(i)], m_renderLength, inTask);
+        m_rendered[i].store(1, std::memory_order_release);
+        DrainMix();
+    }
+}
+
+void ZeSynthesizer::DrainMix() noexcept
+{
+    // Only tried, by the workers too: a renderer that finds the lock busy goes on rendering, and
+    // the holder (or the audio thread's drain after the last task) mixes its voice in turn.
     while (true)
     {
-        if (!m_mixLock.Lock(wait, 1, false))
+        if (!m_mixLock.Lock(false, 1, false))
             return;
         int32_t i = m_mixNext.load(std::memory_order_relaxed);
-        while (i < m_mixCount && m_tasks[static_cast<size_t>(i)]->IsRendered())
+        while (i < m_mixCount && m_rendered[i].load(std::memory_order_acquire) != 0)
         {
-            MixVoice(*m_rendering[static_cast<size_t>(i)], m_tasks[static_cast<size_t>(i)]->length);
+            MixVoice(*m_rendering[static_cast<size_t>(i)], m_renderLength);
             ++i;
         }
         m_mixNext.store(i, std::memory_order_release);
         m_mixLock.Unlock(1);
         // A task that finished while the lock was held may have found it busy: look again.
-        if (i >= m_mixCount || !m_tasks[static_cast<size_t>(i)]->IsRendered())
+        if (i >= m_mixCount || m_rendered[i].load(std::memory_order_acquire) == 0)
             return;
     }
 }
