@@ -331,6 +331,10 @@ public:
     double expression = 0.0;
     double sustain = 0.0;
     double mainControllers[16][16] = {};
+    /// The controller number of each of the 16 main controllers (-1: none) and whether it is per
+    /// channel (1) or sets all channels (0); kept by the MIDI settings.
+    int32_t mainControllerNumbers[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    uint8_t mainControllerPerChannel[16] = {};
     /// The master channel's pitch-bend range set by registered parameter 0 (MPE).
     double mpeMasterPitchBendRange = 2.0;
 

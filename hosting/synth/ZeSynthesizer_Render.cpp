@@ -156,8 +156,22 @@ void ZeSynthesizer::ProcessControllerValue(int32_t channel, int32_t d, double va
     case 11: expression = EvaluateTransform(kTransformExpression, value); break;
     case 64: sustain = EvaluateTransform(kTransformSustain, value); break;
     case 74: ProcessTimbre(c, value); break;
+    case 7:
+        // The volume message moves "Volume" (as the square root: the controller is a power).
+        if (volumeMIDI.IsOn())
+            volume.SetValue(std::clamp(std::sqrt(value), volume.GetMinimum(), volume.GetMaximum()));
+        break;
+    case 10:
+        if (panoramaMIDI.IsOn())
+            panorama.SetValue(std::clamp(2.0 * value - 1.0, panorama.GetMinimum(), panorama.GetMaximum()));
+        break;
     default: break;
     }
+    for (int32_t j = 0; j < 16; ++j)
+        if (mainControllerNumbers[j] == d)
+            for (int32_t k = 0; k < 16; ++k)
+                if (mainControllerPerChannel[j] == 0 || k == c)
+                    mainControllers[j][k] = value;
 }
 
 bool ZeSynthesizer::ProcessRegisteredParameter(int32_t channel, int32_t number, int32_t value)
@@ -308,6 +322,16 @@ void ZeSynthesizer::ProcessBasicPlugin(float** /*inputs*/, float** outputs, int3
                 ? host.samplePosition / GetProcessingSampleRate()
                 : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 
+    if (hasTriggerSwitch && trigger.IsOn() != m_lastTrigger)
+    {
+        // The "Trigger" switch plays note 48 on channel 0: on starts it, off releases it.
+        m_lastTrigger = trigger.IsOn();
+        ZeMIDINoteEvent e;
+        e.note = 48;
+        e.value = 1.0;
+        e.kind = m_lastTrigger ? ZeMIDINoteEvent::kNoteOn : ZeMIDINoteEvent::kNoteOff;
+        DispatchNoteEvent(e, 0.0);
+    }
     SmoothPitchFactors(n);
     const int32_t channels = GetActiveChannelCount();
     const int32_t buses = std::min(GetOutputBusCount(), ZeSynthesizerVoice::kMaxBuses);

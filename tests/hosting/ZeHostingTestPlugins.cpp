@@ -121,8 +121,9 @@ int32_t ZeSineVoiceGenerator::RenderVoice(ZeSynthesizerVoice& voice, ZeVoiceStat
     return 0;
 }
 
-ZeSineSynthTestPlugin::ZeSineSynthTestPlugin()
+ZeSineSynthTestPlugin::ZeSineSynthTestPlugin(bool withTrigger)
 {
+    hasTriggerSwitch = withTrigger;
     // The envelope's values become its parameters' defaults in SetupGlobals.
     ZeADSR& adsr = GetGlobalEnvelope().adsr;
     adsr.settings.Attack = 0.005;

@@ -44,7 +44,8 @@ public:
 class ZeSineSynthTestPlugin : public ZeSynthesizer
 {
 public:
-    ZeSineSynthTestPlugin();
+    /// withTrigger: the "Trigger" switch comes first.
+    explicit ZeSineSynthTestPlugin(bool withTrigger = false);
     void Setup_Locked() override;
     ZeSineVoiceGenerator generator;
 };

@@ -274,6 +274,24 @@ TEST(ZeSynthesizerTest, VoicingModesAndLimits)
         EXPECT_FALSE(s.GetActiveHead()->released);
     }
     {
+        SCOPED_TRACE("the Trigger switch plays note 48");
+        auto* plugin = new ZeSineSynthTestPlugin(true);
+        ZeTestHost host(plugin, 48000.0, 2);
+        ZeSynthesizer& s = *plugin;
+        const std::vector<ZeParameter*>& list = s.GetParameterList();
+        const auto at = std::find(list.begin(), list.end(), &s.trigger);
+        ASSERT_NE(at, list.end());
+        EXPECT_EQ(*(at + 1), &s.tabGlobals);
+        s.trigger.SetOn(true);
+        s.WakeUp(true);
+        host.Process(64);
+        ASSERT_EQ(s.GetActiveCount(), 1);
+        EXPECT_EQ(s.GetActiveHead()->note, 48);
+        s.trigger.SetOn(false);
+        host.Process(64);
+        EXPECT_TRUE(s.GetActiveHead()->released);
+    }
+    {
         SCOPED_TRACE("trigger: released at once");
         Rig rig;
         ZeSynthesizer& s = rig.synth();
@@ -336,6 +354,19 @@ TEST(ZeSynthesizerTest, MidiInputFiltersHarmonyAndTransforms)
     rig.host.Process(16);
     s.ProcessControllerValue(0, 74, 0.9);
     EXPECT_NEAR(s.timbre[0], 0.6, 1e-9);
+    // Volume and panorama messages move their parameters while switched on; main controllers take
+    // their controller's raw value, per channel or for all channels.
+    s.volumeMIDI.SetOn(true);
+    s.ProcessControllerValue(0, 7, 0.25);
+    EXPECT_DOUBLE_EQ(s.volume.GetValue(), 0.5);
+    s.panoramaMIDI.SetOn(false);
+    s.ProcessControllerValue(0, 10, 1.0);
+    EXPECT_DOUBLE_EQ(s.panorama.GetValue(), 0.0);
+    s.mainControllerNumbers[2] = 20;
+    s.mainControllerPerChannel[2] = 1;
+    s.ProcessControllerValue(5, 20, 0.75);
+    EXPECT_DOUBLE_EQ(s.mainControllers[2][5], 0.75);
+    EXPECT_DOUBLE_EQ(s.mainControllers[2][4], 0.0);
     // RPN 0, MSB 12 LSB 50 on a member channel: 12.5 semitones.
     EXPECT_TRUE(s.ProcessRegisteredParameter(3, 0, 12 * 128 + 50));
     EXPECT_NEAR(s.pitchBendRange.GetValue(), 12.5, 1e-12);
@@ -469,6 +500,19 @@ TEST(ZeSynthesizerTest, StoredStateRoundTripsAndRepairs)
     load(other.synth(), *plain);
     EXPECT_TRUE(other.synth().applyADSR);
     EXPECT_FALSE(other.synth().IsTuningCustom());
+    // With "Lock microtuning" on, a preset keeps the loaded micro-tuning; a whole state replaces it.
+    Rig locked;
+    double kept[128];
+    for (int32_t i = 0; i < 128; ++i)
+        kept[i] = 300.0 + i;
+    locked.synth().SetCustomTuning(kept);
+    locked.synth().lockMicrotuning.SetOn(true);
+    custom->SetFlags(static_cast<uint8_t>(custom->GetFlags() | ZeXMLElement::kRootFlag));
+    load(locked.synth(), *custom);
+    EXPECT_DOUBLE_EQ(locked.synth().GetTuning()[0], 300.0);
+    custom->SetFlags(static_cast<uint8_t>(custom->GetFlags() & ~ZeXMLElement::kRootFlag));
+    load(locked.synth(), *custom);
+    EXPECT_DOUBLE_EQ(locked.synth().GetTuning()[0], 100.0);
     // A damaged buffer: the default tuning, reported, nothing read past the buffer.
     ZeXMLElement* damaged = custom->FindSubItem(ZeString("Tuning"));
     const uint8_t shortBuffer[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
