@@ -192,9 +192,6 @@ const std::vector<Script>& Scripts()
     };
     return scripts;
 }
-} // namespace synth_render_test
-
-using namespace synth_render_test;
 
 TEST(ZeSynthesizerRenderTest, ScriptedSequencesMatchTheirReferenceMeasures)
 {
@@ -253,3 +250,4 @@ TEST(ZeSynthesizerRenderTest, MeasuresShowThePlayedPitchesAndLevels)
     EXPECT_GT(steal.levels[8], 0.3);
     EXPECT_LT(steal.levels[8], 0.75);
 }
+} // namespace synth_render_test

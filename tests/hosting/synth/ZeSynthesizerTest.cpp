@@ -67,9 +67,6 @@ int32_t ListCount(ZeSynthesizerVoice* head)
         ++n;
     return n;
 }
-} // namespace synth_test
-
-using namespace synth_test;
 
 TEST(ZeSynthesizerTest, ConstructionBuildsPoolSourcesAndTuning)
 {
@@ -604,8 +601,6 @@ TEST(ZeSynthesizerTest, VoicesEndBySilenceTimeKillRampAndEnvelope)
     }
 }
 
-namespace synth_test
-{
 std::vector<float> ChordRender(bool threaded, ZeThreadPool* pool)
 {
     Rig rig;
@@ -641,7 +636,6 @@ public:
     std::atomic<bool> holding{false};
     std::atomic<bool> release{false};
 };
-} // namespace synth_test
 
 TEST(ZeSynthesizerTest, PoolRenderingGivesTheSameSamplesAsTheAudioThread)
 {
@@ -716,3 +710,4 @@ TEST(ZeSynthesizerTest, BlockRoadAllocatesNothing)
         EXPECT_EQ(count.Count(), 0);
     }
 }
+} // namespace synth_test
