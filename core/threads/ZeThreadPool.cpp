@@ -117,6 +117,37 @@ bool ZeThreadPool::AddTask(ZeTask* task, int32_t priority, bool requeueIfRunning
     return result;
 }
 
+bool ZeThreadPool::TryAddTasks(ZeTask* const* tasks, int32_t count, int32_t priority)
+{
+    if (!m_lock.Lock(false, 1, false))
+        return false;
+    int32_t woken = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        bool wake = false;
+        AddTaskLocked(tasks[i], priority, false, wake);
+        woken += wake ? 1 : 0;
+    }
+    m_lock.Unlock(1);
+    for (int32_t i = 0; i < woken; ++i)
+        m_wakeUp.Release();
+    return true;
+}
+
+bool ZeThreadPool::TryTakeBack(ZeTask* task)
+{
+    if (!m_lock.Lock(false, 1, false))
+        return false;
+    const bool queued = task->m_queueIndex >= 0 && task->m_state.load() == ZeTask::kQueued;
+    if (queued)
+    {
+        Unlink(task);
+        task->m_state.store(ZeTask::kRunning);
+    }
+    m_lock.Unlock(1);
+    return queued;
+}
+
 bool ZeThreadPool::AddTaskLocked(ZeTask* task, int32_t priority, bool requeueIfRunning, bool& wake)
 {
     ZE_ASSERT(task != nullptr && "AddTask: null task");

@@ -87,6 +87,14 @@ public:
     /// task stays where it is: false. A running task is queued again at index 2 after its current
     /// run when requeueIfRunning (true), else left alone (false).
     bool AddTask(ZeTask* task, int32_t priority, bool requeueIfRunning);
+    /// For a caller that must not wait (an audio thread): queues the idle tasks of the list at
+    /// queues[priority] under one try of the pool lock and wakes the workers. False, with nothing
+    /// queued, when the lock is busy.
+    bool TryAddTasks(ZeTask* const* tasks, int32_t count, int32_t priority);
+    /// For a caller that must not wait: takes a queued task back out of its queue and marks it
+    /// running for the caller, who then runs it (ZeTask::Run). False when the task is not queued
+    /// any more (a worker took it) or the lock is busy.
+    bool TryTakeBack(ZeTask* task);
     /// For an owner whose newer task makes an older one obsolete: a queued old task is taken out and
     /// the new one queued (true); a running old task gets the new one as its follow-up (false);
     /// otherwise the new task is queued (false).

@@ -2,6 +2,8 @@
 
 #include "tests/support/ZeAllocationCount.h"
 
+#include <cmath>
+
 namespace
 {
 ZeProcessorType MakeType(const char* name, int32_t inputs, ZeAudioPluginWithFX::Factory factory)
@@ -67,6 +69,77 @@ void RegisterHostingTestPlugins(ZePluginFactoryRegistry& registry)
 {
     registry.Register(ZeString("MultiTest"),
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeMultiTestPlugin(); });
+    registry.Register(ZeString("SineSynthTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeSineSynthTestPlugin(); });
+}
+
+namespace
+{
+/// The sine's phase of one voice.
+class ZeSinePhaseState : public ZeVoiceState
+{
+public:
+    ZeSinePhaseState() noexcept
+        : ZeVoiceState(nullptr)
+    {
+    }
+    double phase = 0.0;
+};
+} // namespace
+
+std::unique_ptr<ZeVoiceState> ZeSineVoiceGenerator::CreateGeneratorVoice()
+{
+    return std::make_unique<ZeSinePhaseState>();
+}
+
+void ZeSineVoiceGenerator::ResetGeneratorVoice(ZeVoiceState& state) noexcept
+{
+    static_cast<ZeSinePhaseState&>(state).phase = 0.0;
+}
+
+bool ZeSineVoiceGenerator::OnVoiceStart(ZeSynthesizerVoice&, ZeVoiceState* state)
+{
+    if (state != nullptr)
+        static_cast<ZeSinePhaseState*>(state)->phase = 0.0;
+    started.fetch_add(1);
+    return true;
+}
+
+int32_t ZeSineVoiceGenerator::RenderVoice(ZeSynthesizerVoice& voice, ZeVoiceState* state, float* const* buffers,
+                                          int32_t buses, int32_t channels, int32_t n, bool) noexcept
+{
+    auto& s = *static_cast<ZeSinePhaseState*>(state);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const double f = (voice.glideBuffer != nullptr ? voice.glideBuffer[i] : voice.frequency) * voice.pitchFactor;
+        const auto v = static_cast<float>(0.5 * std::sin(6.283185307179586 * s.phase));
+        s.phase += f / sampleRate;
+        s.phase -= std::floor(s.phase);
+        for (int32_t k = 0; k < buses * channels; ++k)
+            buffers[k][i] = v;
+    }
+    return 0;
+}
+
+ZeSineSynthTestPlugin::ZeSineSynthTestPlugin(bool withTrigger)
+{
+    hasTriggerSwitch = withTrigger;
+    // The envelope's values become its parameters' defaults in SetupGlobals.
+    ZeADSR& adsr = GetGlobalEnvelope().adsr;
+    adsr.settings.Attack = 0.005;
+    adsr.settings.Decay = 0.0;
+    adsr.settings.Sustain = 1.0;
+    adsr.settings.Release = 0.05;
+    adsr.effective = adsr.settings;
+    adsr.Update();
+    SetupGlobals();
+    SetGenerator(nullptr, &generator);
+}
+
+void ZeSineSynthTestPlugin::Setup_Locked()
+{
+    ZeSynthesizer::Setup_Locked();
+    generator.sampleRate = GetProcessingSampleRate();
 }
 
 ZeConstantBlockResult RunConstantBlocks(ZeTestHost& host, int32_t blocks, int32_t n, float left, float right)

@@ -6,6 +6,7 @@
 #include "hosting/ZeAudioPluginModular.h"
 #include "hosting/ZeAudioPluginMulti.h"
 #include "hosting/ZeAudioPluginOrder.h"
+#include "hosting/synth/ZeSynthesizer.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <atomic>
@@ -19,8 +20,35 @@ const ZeProcessorType& ZeDelayTestType();
 /// Fills a host's catalogue with the four entries.
 void AddTestProcessorTypes(ZeAudioPluginProcessorHost& host);
 /// Registers the hosting members of the family for the tools driver: "MultiTest" (the multi-effect
-/// host of three modules).
+/// host of three modules) and "SineSynthTest" (the instrument twin of "SineTest").
 void RegisterHostingTestPlugins(ZePluginFactoryRegistry& registry);
+
+/// The sound of the instrument twin of "SineTest": one sine oscillator per voice at the voice's
+/// pitch (its glide and bend included), amplitude 0.5 on every channel; the instrument's global
+/// envelope shapes it. Voices never end by themselves (the envelope ends them).
+class ZeSineVoiceGenerator : public ZeSynthesizerGenerator
+{
+public:
+    std::unique_ptr<ZeVoiceState> CreateGeneratorVoice() override;
+    void ResetGeneratorVoice(ZeVoiceState& state) noexcept override;
+    bool OnVoiceStart(ZeSynthesizerVoice& voice, ZeVoiceState* state) override;
+    int32_t RenderVoice(ZeSynthesizerVoice& voice, ZeVoiceState* state, float* const* buffers, int32_t buses,
+                        int32_t channels, int32_t n, bool inTask) noexcept override;
+
+    double sampleRate = 48000.0;
+    std::atomic<int32_t> started{0};
+};
+
+/// "SineSynthTest": a ZeSynthesizer with the sine generator and the global envelope (attack 5 ms,
+/// decay 0, sustain 1, release 50 ms), stereo out.
+class ZeSineSynthTestPlugin : public ZeSynthesizer
+{
+public:
+    /// withTrigger: the "Trigger" switch comes first.
+    explicit ZeSineSynthTestPlugin(bool withTrigger = false);
+    void Setup_Locked() override;
+    ZeSineVoiceGenerator generator;
+};
 
 class ZeOrderTestPlugin : public ZeAudioPluginOrder
 {

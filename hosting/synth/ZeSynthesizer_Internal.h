@@ -1,0 +1,21 @@
+// The render task of ZeSynthesizer, shared by its source files.
+#pragma once
+
+#include "hosting/synth/ZeSynthesizer.h"
+
+#include <atomic>
+
+/// A renderer of the pool: it claims the voices of the sub-block one at a time (the audio thread
+/// claims with it), renders each and mixes what is rendered in voice order.
+class ZeSynthesizer::RenderTask final : public ZeTask
+{
+public:
+    explicit RenderTask(ZeSynthesizer& owner) noexcept
+        : m_owner(owner)
+    {
+    }
+    void Execute(ZeThreadPool*, ZeThreadPool::Worker*) override { m_owner.ClaimAndRender(true); }
+
+private:
+    ZeSynthesizer& m_owner;
+};

@@ -1,0 +1,616 @@
+// ZeSynthesizer: MIDI input with the controller transforms, and block processing with the voice
+// rendering, single-threaded or one task per voice on the worker pool.
+#include "hosting/synth/ZeSynthesizer.h"
+
+#include "core/ZeException.h"
+#include "hosting/synth/ZeSynthesizer_Internal.h"
+#include "plugin/core/ZeVoiceState.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+// ---- MIDI input ---------------------------------------------------------------------------------------
+
+void ZeSynthesizer::NoteTables::ProcessNoteDirect(const ZeMIDINoteEvent& event)
+{
+    m_owner.QueueNote(event);
+}
+
+double ZeSynthesizer::EvaluateTransform(int32_t index, double x) noexcept
+{
+    return m_transforms[static_cast<size_t>(index)].Evaluate(x);
+}
+
+void ZeSynthesizer::QueueNote(const ZeMIDINoteEvent& event)
+{
+    if (event.kind != ZeMIDINoteEvent::kNoteOff && event.note != ZeMIDINoteEvent::kChannelPressure &&
+        (event.note < noteMin.GetValue() || event.note > noteMax.GetValue()))
+        return;
+    auto push = [this](const ZeMIDINoteEvent& e, double offset, bool copy)
+    {
+        // The queue keeps its capacity: an event beyond it is dropped rather than allocated.
+        if (m_queue.size() < m_queue.capacity())
+            m_queue.push_back({e, offset, copy});
+    };
+    push(event, 0.0, false);
+    if (harmonyLearn.IsOn() || (voicingMode.GetIndex() == kMonophonic && restartMode.GetIndex() != kRestartNew))
+        return;
+    for (HarmonyNote& h : harmony)
+    {
+        if (!h.enabled.IsOn() || event.note == ZeMIDINoteEvent::kChannelPressure)
+            continue;
+        const int32_t note = event.note + h.offset.GetValue();
+        // Notes outside the MIDI range are not queued.
+        if (note < 0 || note > 127)
+            continue;
+        ZeMIDINoteEvent copy = event;
+        copy.note = static_cast<uint8_t>(note);
+        if (event.kind != ZeMIDINoteEvent::kNoteOff)
+            copy.value = std::max(0.0, event.value + h.velocity.GetValue());
+        copy.offset = event.offset + static_cast<uint32_t>(h.delay.GetValue() * GetProcessingSampleRate());
+        push(copy, h.detune.GetValue(), true);
+    }
+}
+
+void ZeSynthesizer::ProcessMIDIEvent(const uint8_t* message)
+{
+    const uint8_t status = message[0] & 0xF0;
+    const uint8_t channel = message[0] & 0x0F;
+    ZeMIDINoteEvent e;
+    e.channel = channel;
+    e.note = message[1] & 0x7F;
+    e.time = GetTimeInfo().beatPosition;
+    switch (status)
+    {
+    case 0x90:
+    case 0x80:
+        e.kind = status == 0x90 && message[2] > 0 ? ZeMIDINoteEvent::kNoteOn : ZeMIDINoteEvent::kNoteOff;
+        e.value = message[2] / 127.0;
+        m_notes.ProcessNotePerformCore(e, false);
+        if (e.kind == ZeMIDINoteEvent::kNoteOff && e.held)
+        {
+            // A pedal keeps the key: the voice is held, its release comes with the pedal's note-off.
+            QueueNote(e);
+            break;
+        }
+        QueueNote(e);
+        if (e.kind == ZeMIDINoteEvent::kNoteOn)
+        {
+            timbreInitial[channel] = timbreRaw[channel];
+            if (timbreInitial64.IsOn())
+                ProcessTimbre(channel, timbreRaw[channel]);
+        }
+        else
+            timbreInitial[channel] = 0.5;
+        break;
+    case 0xA0:
+    case 0xD0:
+        e.kind = ZeMIDINoteEvent::kAftertouch;
+        if (status == 0xD0)
+        {
+            e.note = ZeMIDINoteEvent::kChannelPressure;
+            e.value = message[1] / 127.0;
+        }
+        else
+            e.value = message[2] / 127.0;
+        QueueNote(e);
+        break;
+    case 0xE0:
+    {
+        const int32_t raw = (message[1] & 0x7F) | ((message[2] & 0x7F) << 7);
+        ProcessPitchBendValue(channel, std::clamp((raw - 8192) / 8191.0, -1.0, 1.0));
+        break;
+    }
+    case 0xB0:
+        if (message[1] == 64)
+            m_notes.ProcessSustainPedal(0, e.time, channel, message[2] / 127.0 >= sustainMinimum.GetValue(),
+                                        message[2] / 127.0);
+        else if (message[1] == 123)
+            m_notes.ProcessAllNotesOff(0, e.time);
+        ProcessControllerValue(channel, message[1] & 0x7F, message[2] / 127.0);
+        break;
+    default: break;
+    }
+}
+
+void ZeSynthesizer::ProcessPitchBendValue(int32_t channel, double x)
+{
+    const int32_t c = channel & 15;
+    double v;
+    if (!pitchBendBipolar.IsOn())
+        v = 2.0 * EvaluateTransform(kTransformPitchBend, 0.5 * x + 0.5) - 1.0;
+    else
+        v = x >= 0.0 ? EvaluateTransform(kTransformPitchBend, x) : -EvaluateTransform(kTransformPitchBend, -x);
+    bend[c] = v;
+    bendSource[c] = pitchBendBipolar.IsOn() ? v : 0.5 * v + 0.5;
+    UpdatePitchFactors(false);
+}
+
+void ZeSynthesizer::ProcessTimbre(int32_t channel, double x)
+{
+    const int32_t c = channel & 15;
+    timbreRaw[c] = x;
+    if (timbreInitial64.IsOn())
+        x = std::clamp(x - timbreInitial[c] + 0.5, 0.0, 1.0);
+    if (timbreBipolar.IsOn())
+    {
+        const double y = 2.0 * x - 1.0;
+        timbre[c] = y >= 0.0 ? EvaluateTransform(kTransformTimbre, y) : -EvaluateTransform(kTransformTimbre, -y);
+    }
+    else
+        timbre[c] = EvaluateTransform(kTransformTimbre, x);
+}
+
+void ZeSynthesizer::ProcessControllerValue(int32_t channel, int32_t d, double value)
+{
+    const int32_t c = channel & 15;
+    switch (d)
+    {
+    case 1:
+        modWheel[c] = EvaluateTransform(kTransformModWheel, value);
+        if (modWheelIsTimbre.IsOn())
+            timbre[c] = modWheel[c];
+        break;
+    case 2: breath = EvaluateTransform(kTransformBreath, value); break;
+    case 11: expression = EvaluateTransform(kTransformExpression, value); break;
+    case 64: sustain = EvaluateTransform(kTransformSustain, value); break;
+    case 74: ProcessTimbre(c, value); break;
+    case 7:
+        // The volume message moves "Volume" (as the square root: the controller is a power).
+        if (volumeMIDI.IsOn())
+            volume.SetValue(std::clamp(std::sqrt(value), volume.GetMinimum(), volume.GetMaximum()));
+        break;
+    case 10:
+        if (panoramaMIDI.IsOn())
+            panorama.SetValue(std::clamp(2.0 * value - 1.0, panorama.GetMinimum(), panorama.GetMaximum()));
+        break;
+    default: break;
+    }
+    for (int32_t j = 0; j < 16; ++j)
+        if (mainControllerNumbers[j] == d)
+            for (int32_t k = 0; k < 16; ++k)
+                if (mainControllerPerChannel[j] == 0 || k == c)
+                    mainControllers[j][k] = value;
+}
+
+bool ZeSynthesizer::ProcessRegisteredParameter(int32_t channel, int32_t number, int32_t value)
+{
+    if (number != 0)
+        return true;
+    const double range = (value % 128) * 0.01 + value / 128;
+    int32_t master = -1;
+    if (m_notes.GetLowerZoneMembers() > 0)
+        master = 0;
+    else if (m_notes.GetUpperZoneMembers() > 0)
+        master = 15;
+    if (channel == master)
+    {
+        mpeMasterPitchBendRange = range;
+        UpdatePitchFactors(false);
+        return true;
+    }
+    return SetPitchBendRange(range);
+}
+
+// ---- set-up and resets ------------------------------------------------------------------------------------
+
+void ZeSynthesizer::Setup_Locked()
+{
+    ZeAudioPluginWithFX::Setup_Locked();
+    m_modulators.UpdateActiveModulators();
+    ReserveVoiceBuffers();
+    PrepareSettings();
+}
+
+void ZeSynthesizer::PublishDrift() noexcept
+{
+    // The instrument-wide analog drift feeds every parameter modulation of its set; its speed -1..1
+    // is the set's 0..1 (0.5 to 8 Hz, 2 Hz in the middle).
+    ZeAnalogDriftSettings& drift = m_modulators.GetDriftSettings();
+    drift.enabled = analogDrift.IsOn();
+    drift.depth = driftDepth.GetValue();
+    drift.speed = 0.5 * (driftSpeed.GetValue() + 1.0);
+}
+
+void ZeSynthesizer::ReserveVoiceBuffers()
+{
+    // The sources in use render into per-voice buffers: sized here for the longest sub-block, so
+    // that a voice's first block allocates nothing on the audio thread.
+    for (auto& voice : m_voices)
+    {
+        if (!voice->HasState())
+            continue;
+        for (int32_t i = 0; i < m_modulators.GetCount(); ++i)
+            if (i == m_globalEnvelopeIndex || m_modulators.GetSource(i)->GetUseCount() > 0)
+                if (ZeModulatorVoiceHeader* header = voice->GetHeader(i))
+                    header->Reserve(ZeSynthesizerVoice::kMaxBlock);
+    }
+}
+
+void ZeSynthesizer::PrepareSettings()
+{
+    PublishDrift();
+    m_notes.SetSustainEnabled(enableSustain.IsOn());
+    m_notes.SetSostenutoEnabled(enableSostenuto.IsOn());
+    m_notes.SetPedalThreshold(sustainMinimum.GetValue());
+    UpdatePitchFactors(false);
+}
+
+void ZeSynthesizer::ResetControllers() noexcept
+{
+    double t = 0.5;
+    if (timbreBipolar.IsOn())
+        t = timbreDefaultMin.IsOn() ? -1.0 : 0.0;
+    else if (timbreDefaultMin.IsOn())
+        t = 0.0;
+    for (int32_t c = 0; c < 16; ++c)
+    {
+        bend[c] = 0.0;
+        bendSource[c] = pitchBendBipolar.IsOn() ? 0.0 : 0.5;
+        modWheel[c] = 0.0;
+        timbre[c] = t;
+        for (auto& row : mainControllers)
+            row[c] = 0.0;
+    }
+    breath = expression = sustain = 0.0;
+}
+
+void ZeSynthesizer::ResetProcessing()
+{
+    while (m_activeHead != nullptr)
+    {
+        ZeSynthesizerVoice& v = *m_activeHead;
+        if (v.HasState())
+            m_modulators.StopVoice(v);
+        UnlinkVoice(v);
+        LinkVoice(v, false, false);
+    }
+    for (auto& v : m_voices)
+        ClearVoiceForStart(*v);
+    m_referenceVoice = nullptr;
+}
+
+void ZeSynthesizer::ResetAll()
+{
+    ResetProcessing();
+    // Zeroed rather than freed: the arrays stay, so that no later note allocates them again.
+    for (auto& counts : m_expectedNoteOffs)
+        counts.fill(0);
+    for (PitchRecord& p : m_pitch)
+        p = PitchRecord{};
+    m_notes.Reset();
+    m_queue.clear();
+    ResetControllers();
+    m_random = equalRandom.IsOn() ? 0 : (static_cast<uint64_t>(ZeRandom::Next()) & ZeRandom::kMask);
+    m_heldNotes.clear();
+    m_lastGlideLogFrequency = -1.0;
+    m_lastNoteOn = m_lastNoteOff = -1;
+    UpdatePitchFactors(true);
+    for (int32_t i = 0; i < m_modulators.GetCount(); ++i)
+        m_modulators.GetSource(i)->ClearLastValues();
+    m_modulators.UpdateActiveModulators();
+}
+
+void ZeSynthesizer::ClearMIDIState()
+{
+    ZeAudioPluginWithFX::ClearMIDIState();
+    ResetAll();
+}
+
+bool ZeSynthesizer::MaySleep()
+{
+    return m_activeCount == 0;
+}
+
+// ---- block processing -------------------------------------------------------------------------------------
+
+void ZeSynthesizer::ProcessBasicPlugin(float** /*inputs*/, float** outputs, int32_t n)
+{
+    srcPitchBend.SetFlags(static_cast<uint8_t>(pitchBendBipolar.IsOn() ? srcPitchBend.GetFlags() | 0x20
+                                                                       : srcPitchBend.GetFlags() & ~0x20));
+    srcTimbre.SetFlags(
+        static_cast<uint8_t>(timbreBipolar.IsOn() ? srcTimbre.GetFlags() | 0x20 : srcTimbre.GetFlags() & ~0x20));
+    srcPressureOne.smoothingTime = srcPressure.smoothingTime;
+    PublishDrift();
+    ZeModulationTimeInfo& time = m_modulators.GetTimeInfo();
+    time.sampleRate = GetProcessingSampleRate();
+    time.triggerMode = voicingMode.GetIndex() == kTrigger;
+    time.sustain = sustain;
+    const ZeAudioTimeInfo& host = GetTimeInfo();
+    m_now = host.samplePosition >= 0 && GetProcessingSampleRate() > 0.0
+                ? host.samplePosition / GetProcessingSampleRate()
+                : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+
+    if (hasTriggerSwitch && trigger.IsOn() != m_lastTrigger)
+    {
+        // The "Trigger" switch plays note 48 on channel 0: on starts it, off releases it.
+        m_lastTrigger = trigger.IsOn();
+        ZeMIDINoteEvent e;
+        e.note = 48;
+        e.value = 1.0;
+        e.kind = m_lastTrigger ? ZeMIDINoteEvent::kNoteOn : ZeMIDINoteEvent::kNoteOff;
+        DispatchNoteEvent(e, 0.0);
+    }
+    SmoothPitchFactors(n);
+    const int32_t channels = GetActiveChannelCount();
+    const int32_t buses = std::min(GetOutputBusCount(), ZeSynthesizerVoice::kMaxBuses);
+    const int32_t stride = GetStride();
+    for (int32_t b = 0; b < GetOutputBusCount(); ++b)
+        for (int32_t c = 0; c < std::min(channels, stride); ++c)
+            if (float* p = outputs[b * stride + c])
+                std::fill(p, p + n, 0.0f);
+    m_mixBuses = buses;
+    m_mixChannels = std::min({channels, stride, ZeSynthesizerVoice::kMaxChannels});
+    for (int32_t b = 0; b < buses; ++b)
+        for (int32_t c = 0; c < m_mixChannels; ++c)
+            m_mixOutputs[b * ZeSynthesizerVoice::kMaxChannels + c] = outputs[b * stride + c];
+
+    // Events in order of offset, equal offsets by channel, keeping the order of equal keys.
+    for (size_t i = 1; i < m_queue.size(); ++i)
+    {
+        const QueuedEvent e = m_queue[i];
+        size_t j = i;
+        auto before = [&e](const QueuedEvent& o) {
+            return e.event.offset < o.event.offset ||
+                   (e.event.offset == o.event.offset && e.event.channel < o.event.channel);
+        };
+        for (; j > 0 && before(m_queue[j - 1]); --j)
+            m_queue[j] = m_queue[j - 1];
+        m_queue[j] = e;
+    }
+
+    int32_t done = 0;
+    while (n > 0)
+    {
+        int32_t l = glide.IsOn() && n >= 256 ? 256 : n;
+        l = std::min(l, ZeSynthesizerVoice::kMaxBlock);
+        size_t dispatched = 0;
+        while (dispatched < m_queue.size())
+        {
+            QueuedEvent& e = m_queue[dispatched];
+            if (e.event.offset > 0)
+            {
+                l = std::min<int32_t>(l, static_cast<int32_t>(e.event.offset));
+                break;
+            }
+            DispatchNoteEvent(e.event, e.pitchOffset);
+            ++dispatched;
+        }
+        // The loop ends when the queue is empty; the events dispatched leave it at once.
+        m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(dispatched));
+        for (QueuedEvent& e : m_queue)
+            e.event.offset -= static_cast<uint32_t>(std::min<int64_t>(l, e.event.offset));
+        if (m_generator != nullptr)
+            m_generator->OnBlockStart(l);
+        m_modulators.ProcessGlobal(l);
+        RenderVoices(l);
+        for (float*& p : m_mixOutputs)
+            if (p != nullptr)
+                p += l;
+        n -= l;
+        done += l;
+    }
+    (void)done;
+    for (float*& p : m_mixOutputs)
+        p = nullptr;
+}
+
+void ZeSynthesizer::RenderVoices(int32_t l) noexcept
+{
+    m_rendering.clear();
+    for (ZeSynthesizerVoice* v = m_activeHead; v != nullptr; v = v->next)
+        m_rendering.push_back(v);
+    const int32_t count = static_cast<int32_t>(m_rendering.size());
+    if (count == 0)
+        return;
+    // The first voice rendered becomes the reference voice when there is none; it reports the
+    // sources' values for display. Decided here, before any worker runs.
+    if (m_referenceVoice == nullptr)
+        m_referenceVoice = m_rendering[0];
+    for (ZeSynthesizerVoice* v : m_rendering)
+        v->referenceVoice = v->reporting = v == m_referenceVoice;
+    m_mixNext.store(0);
+    m_mixCount = count;
+    m_renderLength = l;
+    // One renderer per worker (at most one less than the voices: the audio thread renders too).
+    const int32_t helpers = std::min({m_poolWorkers, count - 1, static_cast<int32_t>(m_tasks.size())});
+    bool threaded = m_multiThreaded && count > 1 && m_pool != nullptr && helpers > 0;
+    if (threaded)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            m_rendered[i].store(0, std::memory_order_relaxed);
+        m_claimNext.store(0, std::memory_order_release);
+        ZeTask* tasks[kVoiceCount];
+        for (int32_t i = 0; i < helpers; ++i)
+            tasks[i] = m_tasks[static_cast<size_t>(i)].get();
+        // The pool's lock is only tried here: a busy pool renders this block on the audio thread.
+        if (!m_pool->TryAddTasks(tasks, helpers, 2))
+        {
+            ++m_poolFallbacks;
+            threaded = false;
+        }
+    }
+    if (!threaded)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            ZeSynthesizerVoice& v = *m_rendering[static_cast<size_t>(i)];
+            RenderVoice(v, l, false);
+            MixVoice(v, l);
+        }
+        m_mixNext.store(count);
+        return;
+    }
+    ClaimAndRender(false);
+    // Every voice is claimed: a renderer no worker has taken yet has nothing left to do.
+    for (int32_t i = 0; i < helpers; ++i)
+    {
+        RenderTask& task = *m_tasks[static_cast<size_t>(i)];
+        if (m_pool->TryTakeBack(&task))
+            task.SetState(ZeTask::kIdle);
+    }
+    for (int32_t i = 0; i < helpers; ++i)
+        m_tasks[static_cast<size_t>(i)]->Wait(true);
+    // Every renderer is idle: the lock is free for the voices that were left to mix.
+    DrainMix();
+}
+
+void ZeSynthesizer::ClaimAndRender(bool inTask) noexcept
+{
+    for (;;)
+    {
+        const int32_t i = m_claimNext.fetch_add(1, std::memory_order_acq_rel);
+        if (i >= m_mixCount)
+            return;
+        RenderVoice(*m_rendering[static_cast<size_t>(i)], m_renderLength, inTask);
+        m_rendered[i].store(1, std::memory_order_release);
+        DrainMix();
+    }
+}
+
+void ZeSynthesizer::DrainMix() noexcept
+{
+    // Only tried, by the workers too: a renderer that finds the lock busy goes on rendering, and
+    // the holder (or the audio thread's drain after the last task) mixes its voice in turn.
+    while (true)
+    {
+        if (!m_mixLock.Lock(false, 1, false))
+            return;
+        int32_t i = m_mixNext.load(std::memory_order_relaxed);
+        while (i < m_mixCount && m_rendered[i].load(std::memory_order_acquire) != 0)
+        {
+            MixVoice(*m_rendering[static_cast<size_t>(i)], m_renderLength);
+            ++i;
+        }
+        m_mixNext.store(i, std::memory_order_release);
+        m_mixLock.Unlock(1);
+        // A task that finished while the lock was held may have found it busy: look again.
+        if (i >= m_mixCount || m_rendered[i].load(std::memory_order_acquire) == 0)
+            return;
+    }
+}
+
+void ZeSynthesizer::RenderVoice(ZeSynthesizerVoice& v, int32_t l, bool inTask) noexcept
+{
+    v.finished = false;
+    v.glided = false;
+    float* buffers[ZeSynthesizerVoice::kMaxBuses * ZeSynthesizerVoice::kMaxChannels] = {};
+    for (int32_t b = 0; b < m_mixBuses; ++b)
+        for (int32_t c = 0; c < m_mixChannels; ++c)
+        {
+            float* p = v.Channel(b, c);
+            std::fill(p, p + l, 0.0f);
+            buffers[b * m_mixChannels + c] = p;
+        }
+    m_modulators.ProcessVoice(v, l);
+    v.glideBuffer = nullptr;
+    if (v.gliding)
+    {
+        AdvanceGlide(v, l);
+        v.glided = true;
+    }
+    VoicePitchFactor(v);
+    const int32_t state =
+        m_generator != nullptr && v.generatorVoice != nullptr
+            ? m_generator->RenderVoice(v, v.generatorVoice.get(), buffers, m_mixBuses, m_mixChannels, l, inTask)
+            : ZeSynthesizerGenerator::kVoiceFinished;
+    if (state == ZeSynthesizerGenerator::kVoiceFinished)
+    {
+        v.finished = true;
+        std::fill(v.Gain(), v.Gain() + l, 0.0f);
+        return;
+    }
+    float* gain = v.Gain();
+    const float* envelope =
+        m_globalEnvelopeIndex >= 0 ? m_modulators.GetBuffer(&v, nullptr, m_globalEnvelopeIndex, l) : nullptr;
+    const int32_t use = globalADSRUse.GetIndex();
+    if (envelope == nullptr || use == 0)
+        std::fill(gain, gain + l, 1.0f);
+    else if (use == 2)
+        for (int32_t i = 0; i < l; ++i)
+            gain[i] = envelope[i] * envelope[i];
+    else
+        std::copy(envelope, envelope + l, gain);
+    if (v.fading)
+    {
+        int32_t i = 0;
+        for (; i < l && v.fadePosition < 1.0; ++i)
+        {
+            gain[i] *= static_cast<float>(v.fadeStart + v.fadePosition * v.fadeDelta);
+            v.fadePosition += v.fadeStep;
+        }
+        if (v.fadePosition >= 1.0)
+            v.fading = false;
+        for (; i < l; ++i)
+            gain[i] *= static_cast<float>(v.volume);
+    }
+    else if (std::fabs(v.volume - 1.0) >= 1e-10)
+        for (int32_t i = 0; i < l; ++i)
+            gain[i] *= static_cast<float>(v.volume);
+    if (std::fabs(v.panorama) >= 1e-10 && m_mixChannels == 2)
+    {
+        const float left = std::min(1.0f, 1.0f - v.panorama);
+        const float right = std::min(1.0f, 1.0f + v.panorama);
+        for (int32_t b = 0; b < m_mixBuses; ++b)
+        {
+            float* pl = v.Channel(b, 0);
+            float* pr = v.Channel(b, 1);
+            for (int32_t i = 0; i < l; ++i)
+            {
+                pl[i] *= left;
+                pr[i] *= right;
+            }
+        }
+    }
+    v.glideBuffer = nullptr;
+    if (v.beingKilled && !v.fading)
+    {
+        v.finished = true;
+        return;
+    }
+    const double silentTime = stopWhenSilent.GetValue();
+    if (silentTime < 1e-5)
+    {
+        v.finished = m_globalEnvelopeIndex >= 0 && m_globalEnvelope.IsFinished(v.GetSourceState(m_globalEnvelopeIndex));
+        return;
+    }
+    float peak = 0.0f;
+    for (int32_t b = 0; b < m_mixBuses; ++b)
+        for (int32_t c = 0; c < m_mixChannels; ++c)
+        {
+            const float* p = v.Channel(b, c);
+            for (int32_t i = 0; i < l; ++i)
+                peak = std::max(peak, std::fabs(p[i]));
+        }
+    if (peak >= 1e-6f)
+        return;
+    v.silentSamples += l;
+    v.finished = v.silentSamples >= static_cast<int32_t>(std::lround(silentTime * GetProcessingSampleRate()));
+}
+
+void ZeSynthesizer::MixVoice(ZeSynthesizerVoice& v, int32_t l) noexcept
+{
+    // The same code in both ways of rendering, voice after voice in list order: the sums agree bit
+    // for bit.
+    if (v.glided)
+        m_lastGlideLogFrequency = v.glideLogFrequency;
+    const float* gain = v.Gain();
+    for (int32_t b = 0; b < m_mixBuses; ++b)
+        for (int32_t c = 0; c < m_mixChannels; ++c)
+        {
+            float* out = m_mixOutputs[b * ZeSynthesizerVoice::kMaxChannels + c];
+            if (out == nullptr)
+                continue;
+            const float* in = v.Channel(b, c);
+            for (int32_t i = 0; i < l; ++i)
+                out[i] += in[i] * gain[i];
+        }
+    if (v.finished)
+    {
+        v.finished = false;
+        StopVoice(v, false);
+        if (v.generatorVoice == nullptr || m_generator == nullptr)
+            ClearVoiceForStart(v);
+    }
+}

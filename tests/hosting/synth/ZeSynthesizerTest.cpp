@@ -1,0 +1,713 @@
+// The instrument: construction, voice pool, voicing, pitch, MIDI input, sources, stored state and
+// block rendering (single-threaded and on the worker pool).
+#include "hosting/synth/ZeSynthesizer.h"
+
+#include "core/threads/ZeThreadPool.h"
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/parameters/ZeParameterModulation.h"
+#include "tests/hosting/ZeHostingTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace synth_test
+{
+ZeMIDINoteEvent Note(int32_t note, bool on, double velocity = 1.0, int32_t channel = 0, uint32_t offset = 0)
+{
+    ZeMIDINoteEvent e;
+    e.note = static_cast<uint8_t>(note);
+    e.kind = on ? ZeMIDINoteEvent::kNoteOn : ZeMIDINoteEvent::kNoteOff;
+    e.value = velocity;
+    e.channel = static_cast<uint8_t>(channel);
+    e.offset = offset;
+    return e;
+}
+
+/// A set-up twin on a stereo null host at 48 kHz.
+struct Rig
+{
+    Rig()
+        : plugin(new ZeSineSynthTestPlugin())
+        , host(plugin, 48000.0, 2)
+    {
+        synth().maxVoices.SetIndex(12); // unlimited unless a test limits it
+        synth().SetRandomState(1);
+    }
+    ZeSineSynthTestPlugin& synth() { return *plugin; }
+    void Midi(int32_t position, uint8_t status, uint8_t d1, uint8_t d2)
+    {
+        const uint8_t m[4] = {status, d1, d2, 0};
+        synth().ScheduleMIDIEvent(position, m);
+    }
+    std::vector<float> Render(int32_t blocks, int32_t n, int32_t channel = 0)
+    {
+        std::vector<float> out;
+        for (int32_t b = 0; b < blocks; ++b)
+        {
+            host.Process(n);
+            out.insert(out.end(), host.outputs[static_cast<size_t>(channel)].begin(),
+                       host.outputs[static_cast<size_t>(channel)].end());
+        }
+        return out;
+    }
+    ZeSineSynthTestPlugin* plugin;
+    ZeTestHost host;
+};
+
+int32_t ListCount(ZeSynthesizerVoice* head)
+{
+    int32_t n = 0;
+    for (; head != nullptr; head = head->next)
+        ++n;
+    return n;
+}
+
+TEST(ZeSynthesizerTest, ConstructionBuildsPoolSourcesAndTuning)
+{
+    ZeSynthesizer s;
+    EXPECT_EQ(s.GetFreeCount(), 256);
+    EXPECT_EQ(ListCount(s.GetFreeHead()), 256);
+    EXPECT_EQ(s.GetActiveCount(), 0);
+    EXPECT_FALSE(s.GetVoice(0).HasState()); // no modulator state before the product set-up
+    EXPECT_EQ(s.GetFreeHead(), &s.GetVoice(0));
+    EXPECT_DOUBLE_EQ(s.GetTuning()[69], 440.0);
+    EXPECT_NEAR(s.GetTuning()[60], 261.6255653, 5e-8);
+    // The global envelope first, then the 64 sources in their catalogue order.
+    ZeModulatorSet& set = s.GetModulators();
+    ASSERT_EQ(set.GetCount(), 65);
+    EXPECT_EQ(set.GetSource(0), &s.GetGlobalEnvelope());
+    EXPECT_TRUE(set.GetSource(0)->HasFlag(kModulationSourceAlwaysActive));
+    struct Case
+    {
+        const char* name;
+        int32_t index;
+        uint8_t flags;
+    };
+    const Case cases[] = {{"Aftertouch & Pressure", 1, 17},
+                          {"Pitch-bend", 3, 21},
+                          {"Main 1", 9, 21},
+                          {"Main 16", 24, 21},
+                          {"Key", 25, 23},
+                          {"Velocity off", 29, 25},
+                          {"Note random 2", 31, 22},
+                          {"Time", 36, 17},
+                          {"Sequence 2", 38, 22},
+                          {"Noise 2", 41, 16},
+                          {"Flip-flop 4", 47, 22},
+                          {"Polyphony 8", 53, 22},
+                          {"Random on note", 54, 23},
+                          {"Time from previous release", 56, 23},
+                          {"Custom 1", 57, 17},
+                          {"Custom 8", 64, 16}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(set.FindByName(ZeString::FromLatin1(c.name)), c.index);
+        EXPECT_EQ(set.GetSource(c.index)->GetFlags(), c.flags);
+    }
+}
+
+TEST(ZeSynthesizerTest, GlobalsComeInTheirOrderWithTheirDefaults)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    EXPECT_EQ(s.maxVoices.GetDefaultIndex(), 10);
+    EXPECT_EQ(s.voicingMode.GetDefaultIndex(), 0);
+    EXPECT_EQ(s.quality.GetDefaultIndex(), 2);
+    EXPECT_EQ(s.restartMode.GetDefaultIndex(), 1);
+    EXPECT_EQ(s.globalADSRUse.GetIndex(), 1);
+    EXPECT_DOUBLE_EQ(s.tuning.GetValue(), 440.0);
+    EXPECT_DOUBLE_EQ(s.pitchBendRange.GetValue(), 48.0);
+    EXPECT_DOUBLE_EQ(s.velocityRange.GetValue(), -30.0);
+    for (int32_t k = 0; k < 6; ++k)
+    {
+        EXPECT_FALSE(s.harmony[static_cast<size_t>(k)].enabled.IsOn());
+        const int32_t offsets[6] = {5, 7, 12, 19, 24, 29};
+        EXPECT_EQ(s.harmony[static_cast<size_t>(k)].offset.GetValue(), offsets[k]);
+    }
+    for (const ZeDoubleParameter& p : s.smoothing)
+        EXPECT_DOUBLE_EQ(const_cast<ZeDoubleParameter&>(p).GetValue(), 0.01);
+    // The parameter list holds the globals in their set-up order, one after the other.
+    const std::vector<ZeParameter*>& list = s.GetParameterList();
+    const ZeParameter* const order[] = {
+        &s.tabGlobals,       &s.panelGlobals,       &s.gainOut,      &s.volume,
+        &s.panorama,         &s.notePanorama,       &s.voicingMode,  &s.quality,
+        &s.qualityRendering, &s.randomNotePanorama, &s.processNotes, &s.panelGlobalPitch};
+    const auto first = std::find(list.begin(), list.end(), order[0]);
+    ASSERT_NE(first, list.end());
+    for (size_t i = 0; i < std::size(order); ++i)
+    {
+        ASSERT_LT(static_cast<size_t>(first - list.begin()) + i, list.size());
+        EXPECT_EQ(*(first + static_cast<std::ptrdiff_t>(i)), order[i]) << i;
+    }
+    EXPECT_EQ(s.maxVoices.GetShortName(), ZeString("MaxVoices"));
+    EXPECT_FALSE(s.lockMicrotuning.HasFlag(ZeParameterFlag::Stored));
+    EXPECT_GE(s.GetGlobalEnvelopeIndex(), 0);
+    EXPECT_TRUE(s.GetVoice(255).HasState());
+}
+
+TEST(ZeSynthesizerTest, FullPoolStealsTheOldestAndReusesTheLastStopped)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+    ZeSynthesizerVoice* first = nullptr;
+    for (int32_t i = 0; i < 256; ++i)
+    {
+        s.NoteOn(Note(i % 128, true), 0.0);
+        if (i == 0)
+            first = s.GetActiveHead();
+    }
+    EXPECT_EQ(s.GetActiveCount(), 256);
+    EXPECT_EQ(s.GetFreeCount(), 0);
+    s.NoteOn(Note(100, true), 0.0);
+    EXPECT_EQ(s.GetActiveCount(), 256); // the note never fails
+    EXPECT_EQ(s.GetActiveTail(), first);
+    EXPECT_EQ(first->note, 100);
+    // The voice stopped last is reused first.
+    ZeSynthesizerVoice* head = s.GetActiveHead();
+    s.StopVoice(*head, true);
+    EXPECT_EQ(s.GetFreeHead(), head);
+    s.NoteOn(Note(5, true), 0.0);
+    EXPECT_EQ(head->note, 5);
+}
+
+TEST(ZeSynthesizerTest, PitchTuningBendAndVelocity)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    auto frequencyOf = [&](int32_t note)
+    {
+        s.UpdatePitchFactors(true);
+        ZeSynthesizerVoice* v = s.AllocateVoice(Note(note, true), 0.0, false);
+        s.VoicePitchFactor(*v);
+        const double f = v->frequency * v->pitchFactor;
+        s.StopVoice(*v, true);
+        return f;
+    };
+    EXPECT_NEAR(frequencyOf(69), 440.0, 1e-9);
+    s.globalOctaves.SetValue(1);
+    EXPECT_NEAR(frequencyOf(69), 880.0, 1e-9);
+    s.globalOctaves.SetValue(0);
+    s.tuning.SetValue(480.0); // clamped range 400..480: a sixth of the way to 880 is enough to check the ratio
+    EXPECT_NEAR(frequencyOf(60) / 261.6255653005986, 480.0 / 440.0, 1e-9);
+    s.tuning.SetValue(440.0);
+    s.pitchBendRange.SetValue(2.0);
+    s.smoothing[3].SetValue(0.0);
+    s.ProcessPitchBendValue(0, 1.0);
+    EXPECT_NEAR(frequencyOf(69), 440.0 * std::pow(2.0, 2.0 / 12.0), 1e-9);
+    // A negative note plays note 0; 1200 cents double.
+    ZeSynthesizerVoice* v = s.AllocateVoice(Note(0, true), 1200.0, false);
+    EXPECT_NEAR(v->frequency, 2.0 * s.GetTuning()[0], 1e-9);
+    s.velocityRange.SetValue(-60.0);
+    EXPECT_DOUBLE_EQ(s.VelocityGain(0.5), 0.25);
+    s.velocityRange.SetValue(-30.0);
+    EXPECT_NEAR(s.VelocityGain(0.0), 0.0316227766, 1e-9);
+    EXPECT_DOUBLE_EQ(s.VelocityGain(1.0), 1.0);
+}
+
+TEST(ZeSynthesizerTest, GlideTimePerOctaveAndItsFloor)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.glide.SetOn(true);
+    s.glideTime.SetValue(1.0);
+    ZeSynthesizerVoice* v = s.AllocateVoice(Note(81, true), 0.0, false);
+    s.StartGlide(*v, std::log(s.GetTuning()[57])); // two octaves below
+    EXPECT_NEAR(1.0 / v->glideStep, 2.0 * 48000.0, 1e-6);
+    s.glidePerOctave.SetOn(false);
+    s.glideTime.SetValue(0.0); // clamped to the parameter's minimum; the glide keeps 1 ms at least
+    s.StartGlide(*v, std::log(s.GetTuning()[57]));
+    EXPECT_NEAR(1.0 / v->glideStep, 48.0, 1e-6);
+}
+
+TEST(ZeSynthesizerTest, VoicingModesAndLimits)
+{
+    {
+        SCOPED_TRACE("per note: a repeated key releases the previous voice and swallows one note-off");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.NoteOn(Note(60, true), 0.0);
+        ZeSynthesizerVoice* first = s.GetActiveHead();
+        s.NoteOn(Note(60, true), 0.0);
+        EXPECT_TRUE(first->released);
+        EXPECT_EQ(s.GetExpectedNoteOffs(60, 0), 1);
+        s.NoteOff(Note(60, false), 0.0);
+        EXPECT_EQ(s.GetExpectedNoteOffs(60, 0), 0);
+        EXPECT_FALSE(s.GetActiveTail()->released);
+    }
+    {
+        SCOPED_TRACE("limit 4, lowest: C of C E G B D fades");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.maxVoices.SetIndex(3);
+        s.voiceToKill.SetIndex(2);
+        for (int32_t n : {60, 64, 67, 71})
+            s.NoteOn(Note(n, true), 0.0);
+        ZeSynthesizerVoice* c = s.GetActiveHead();
+        s.NoteOn(Note(62, true), 0.0);
+        EXPECT_TRUE(c->beingKilled);
+        EXPECT_NEAR(c->fadeStep, 10.0 / 48000.0, 1e-15);
+    }
+    {
+        SCOPED_TRACE("mono toggle: hold C, press E, release E: back to C on the same voice");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.voicingMode.SetIndex(ZeSynthesizer::kMonophonic);
+        s.restartMode.SetIndex(ZeSynthesizer::kRestartNone);
+        s.NoteOn(Note(60, true), 0.0);
+        s.NoteOn(Note(64, true), 0.0);
+        EXPECT_EQ(s.GetActiveCount(), 1);
+        EXPECT_EQ(s.GetActiveHead()->note, 64);
+        s.NoteOff(Note(64, false), 0.0);
+        EXPECT_EQ(s.GetActiveCount(), 1);
+        EXPECT_EQ(s.GetActiveHead()->note, 60);
+        EXPECT_FALSE(s.GetActiveHead()->released);
+    }
+    {
+        SCOPED_TRACE("the Trigger switch plays note 48");
+        auto* plugin = new ZeSineSynthTestPlugin(true);
+        ZeTestHost host(plugin, 48000.0, 2);
+        ZeSynthesizer& s = *plugin;
+        const std::vector<ZeParameter*>& list = s.GetParameterList();
+        const auto at = std::find(list.begin(), list.end(), &s.trigger);
+        ASSERT_NE(at, list.end());
+        EXPECT_EQ(*(at + 1), &s.tabGlobals);
+        s.trigger.SetOn(true);
+        s.WakeUp(true);
+        host.Process(64);
+        ASSERT_EQ(s.GetActiveCount(), 1);
+        EXPECT_EQ(s.GetActiveHead()->note, 48);
+        s.trigger.SetOn(false);
+        host.Process(64);
+        EXPECT_TRUE(s.GetActiveHead()->released);
+    }
+    {
+        SCOPED_TRACE("trigger: released at once");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.voicingMode.SetIndex(ZeSynthesizer::kTrigger);
+        s.NoteOn(Note(60, true), 0.0);
+        EXPECT_TRUE(s.GetActiveHead()->released);
+    }
+    {
+        SCOPED_TRACE("channel pressure reaches every voice of its channel; the held stack stays bounded");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+        s.NoteOn(Note(60, true, 1.0, 2), 0.0);
+        s.NoteOn(Note(64, true, 1.0, 2), 0.0);
+        s.NoteOn(Note(67, true, 1.0, 3), 0.0);
+        ZeMIDINoteEvent p = Note(ZeMIDINoteEvent::kChannelPressure, true, 0.7, 2);
+        p.kind = ZeMIDINoteEvent::kAftertouch;
+        s.Pressure(p);
+        int32_t pressed = 0;
+        for (ZeSynthesizerVoice* v = s.GetActiveHead(); v != nullptr; v = v->next)
+            pressed += std::fabs(v->pressure - 0.7) < 1e-12 ? 1 : 0;
+        EXPECT_EQ(pressed, 2);
+        for (int32_t i = 0; i < 300; ++i)
+            s.NoteOn(Note(i % 128, true), 0.0);
+        EXPECT_LE(s.GetHeldNoteCount(), 256);
+    }
+}
+
+TEST(ZeSynthesizerTest, MidiInputFiltersHarmonyAndTransforms)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.harmony[0].enabled.SetOn(true);
+    s.harmony[0].offset.SetValue(12);
+    s.QueueNote(Note(120, true));
+    EXPECT_EQ(s.GetQueuedCount(), 1); // 132 is outside the MIDI range
+    s.harmony[0].offset.SetValue(-12);
+    s.QueueNote(Note(5, true));
+    EXPECT_EQ(s.GetQueuedCount(), 2);
+    s.QueueNote(Note(60, true));
+    EXPECT_EQ(s.GetQueuedCount(), 4);
+    s.harmony[0].enabled.SetOn(false);
+    s.noteMin.SetValue(40);
+    s.QueueNote(Note(30, true));
+    s.QueueNote(Note(30, false));
+    EXPECT_EQ(s.GetQueuedCount(), 5); // the note-off passes
+    // Straight transforms: a bend of -1 is -1 in both polarities.
+    for (bool bipolar : {true, false})
+    {
+        s.pitchBendBipolar.SetOn(bipolar);
+        s.ProcessPitchBendValue(1, -1.0);
+        EXPECT_NEAR(s.bend[1], -1.0, 1e-12);
+        s.ProcessPitchBendValue(1, 0.0);
+        EXPECT_NEAR(s.bend[1], 0.0, 1e-12);
+    }
+    // Initial-64 timbre: note-on at 0.8, then 0.9 gives t(0.6) (bipolar off for the plain value).
+    s.timbreBipolar.SetOn(false);
+    s.ProcessControllerValue(0, 74, 0.8);
+    rig.Midi(0, 0x90, 64, 100);
+    rig.host.Process(16);
+    s.ProcessControllerValue(0, 74, 0.9);
+    EXPECT_NEAR(s.timbre[0], 0.6, 1e-9);
+    // Volume and panorama messages move their parameters while switched on; main controllers take
+    // their controller's raw value, per channel or for all channels.
+    s.volumeMIDI.SetOn(true);
+    s.ProcessControllerValue(0, 7, 0.25);
+    EXPECT_DOUBLE_EQ(s.volume.GetValue(), 0.5);
+    s.panoramaMIDI.SetOn(false);
+    s.ProcessControllerValue(0, 10, 1.0);
+    EXPECT_DOUBLE_EQ(s.panorama.GetValue(), 0.0);
+    s.mainControllerNumbers[2] = 20;
+    s.mainControllerPerChannel[2] = 1;
+    s.ProcessControllerValue(5, 20, 0.75);
+    EXPECT_DOUBLE_EQ(s.mainControllers[2][5], 0.75);
+    EXPECT_DOUBLE_EQ(s.mainControllers[2][4], 0.0);
+    // RPN 0, MSB 12 LSB 50 on a member channel: 12.5 semitones.
+    EXPECT_TRUE(s.ProcessRegisteredParameter(3, 0, 12 * 128 + 50));
+    EXPECT_NEAR(s.pitchBendRange.GetValue(), 12.5, 1e-12);
+}
+
+TEST(ZeSynthesizerTest, SourceValueRules)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    ZeSynthesizerVoice& v = s.GetVoice(7);
+    v.SetSeed(12345);
+    auto held = [&](ZeNoteRandomSource& source)
+    {
+        source.VoiceStart(&v, v.GetSourceState(s.GetModulators().FindByName(source.GetName())));
+        return source.ComputeValue(&v, v.GetSourceState(s.GetModulators().FindByName(source.GetName())), nullptr, 1);
+    };
+    std::vector<double> counter, flip1, flip2, every;
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        counter.push_back(held(s.srcCounter4));
+        flip1.push_back(held(s.srcFlipFlop1));
+        flip2.push_back(held(s.srcFlipFlop2));
+        every.push_back(held(s.srcRandomEvery4));
+    }
+    EXPECT_EQ(counter, (std::vector<double>{0.25, 0.5, 0.75, 0.0, 0.25}));
+    EXPECT_EQ(flip1, (std::vector<double>{1, 0, 1, 0, 1}));
+    EXPECT_EQ(flip2, (std::vector<double>{0, 1, 1, 0, 0}));
+    EXPECT_EQ(every[0], 0.0);
+    EXPECT_EQ(every[2], 0.0);
+    EXPECT_GT(every[3], 0.0);
+    EXPECT_EQ(every[4], every[3]);
+    EXPECT_EQ(held(s.srcPolyphony4), 0.0); // nothing held
+    EXPECT_EQ(ZeSynthesizerDraw(4294967295u), 0.0);
+    // Frequency: 20 Hz gives 0, 20 kHz 1, 10 Hz below 0.
+    v.pitchFactor = 1.0;
+    v.gliding = false;
+    for (auto [f, expected] : {std::pair{20.0, 0.0}, std::pair{20000.0, 1.0}})
+    {
+        v.frequency = f;
+        EXPECT_NEAR(s.srcFrequency.ComputeValue(&v, nullptr, nullptr, 1), expected, 1e-12);
+    }
+    v.frequency = 10.0;
+    EXPECT_LT(s.srcFrequency.ComputeValue(&v, nullptr, nullptr, 1), 0.0);
+    // By position: the same position, the same value whatever the voice's own state.
+    v.position = 3.5;
+    v.SetSeed(1);
+    const double a = held(s.srcNoteRandomPos);
+    v.SetSeed(99);
+    EXPECT_EQ(held(s.srcNoteRandomPos), a);
+    // Sequence: every block restarts the same values; two targets in a block get different ones.
+    ZeModulationVoiceState* st = v.GetSourceState(s.GetModulators().FindByName(ZeString("Sequence 1")));
+    s.srcSequence1.ProcessVoice(&v, st, 16);
+    const double x1 = s.srcSequence1.ComputeValue(&v, st, nullptr, 16);
+    const double x2 = s.srcSequence1.ComputeValue(&v, st, nullptr, 16);
+    s.srcSequence1.ProcessVoice(&v, st, 16);
+    EXPECT_EQ(s.srcSequence1.ComputeValue(&v, st, nullptr, 16), x1);
+    EXPECT_NE(x1, x2);
+    // Time from previous press: after a reset (-1) tanh(t + 1), then 0 for a second press at once.
+    s.SetNowSeconds(2.0);
+    EXPECT_NEAR(held(s.srcTimeFromPress), std::tanh(3.0), 1e-12);
+    EXPECT_NEAR(held(s.srcTimeFromPress), 0.0, 1e-12);
+}
+
+TEST(ZeSynthesizerTest, AnalogDriftFeedsTheParametersDrift)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    ZeChoiceParameter mode;
+    ZeValueParameter_Int octaves;
+    ZeDoubleParameter semitones{ZeDoubleLaw::Plain};
+    ZeDoubleParameter cents{ZeDoubleLaw::Plain};
+    s.SetupPitchControls(mode, octaves, semitones, cents, ZeString("Osc "));
+    ASSERT_NE(cents.GetModulation(), nullptr);
+    EXPECT_DOUBLE_EQ(cents.GetModulation()->GetAnalogDrift()->GetValue(), 0.2);
+    EXPECT_FALSE(cents.GetModulation()->IsDriftActive());
+    s.analogDrift.SetOn(true);
+    s.driftDepth.SetValue(0.5);
+    s.PrepareSettings();
+    EXPECT_TRUE(cents.GetModulation()->IsDriftActive());
+    EXPECT_DOUBLE_EQ(cents.GetModulation()->GetDriftAmount(), 0.5 * 0.2);
+    // Oscillator pitch: "Octaves" 1 on A4 gives 880 Hz; "Cents" 100 equals "Semitones" 1.
+    ZeSynthesizerVoice& v = s.GetVoice(3);
+    v.frequency = 440.0;
+    v.pitchFactor = v.basePitchFactor = 1.0;
+    v.glideBuffer = nullptr;
+    double out[4] = {};
+    octaves.SetValue(1);
+    s.analogDrift.SetOn(false);
+    s.PrepareSettings();
+    EXPECT_FALSE(ZeSynthesizer::ComputePitch(v, out, 4, 0, octaves, semitones, cents, true));
+    EXPECT_NEAR(out[0], 880.0, 1e-9);
+    octaves.SetValue(0);
+    cents.SetValue(100.0);
+    cents.Snapshot(); // the pitch reads the processing value
+    ZeSynthesizer::ComputePitch(v, out, 4, 1, octaves, semitones, cents, true);
+    EXPECT_NEAR(out[0], 440.0 * std::pow(2.0, 1.0 / 12.0), 1e-9);
+}
+
+TEST(ZeSynthesizerTest, StoredStateRoundTripsAndRepairs)
+{
+    auto save = [](ZeSynthesizer& s)
+    {
+        auto root = std::make_unique<ZeXMLElement>();
+        ZeStoreContext c{ZeStoreContext::kSaving, root.get()};
+        s.StoreInstrument(c);
+        return root;
+    };
+    auto load = [](ZeSynthesizer& s, ZeXMLElement& root)
+    {
+        ZeStoreContext c{0, &root};
+        s.StoreInstrument(c);
+    };
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    auto plain = save(s);
+    ZeXMLElement* tuningItem = plain->FindSubItem(ZeString("Tuning"));
+    ASSERT_NE(tuningItem, nullptr);
+    EXPECT_FALSE(tuningItem->HasAttribute(ZeHashedString(ZeString("Custom"))));
+    EXPECT_TRUE(tuningItem->GetValue().IsEmpty());
+    double table[128];
+    for (int32_t i = 0; i < 128; ++i)
+        table[i] = 100.0 + i;
+    s.SetCustomTuning(table);
+    s.applyADSR = false;
+    auto custom = save(s);
+    Rig other;
+    load(other.synth(), *custom);
+    EXPECT_TRUE(other.synth().IsTuningCustom());
+    EXPECT_DOUBLE_EQ(other.synth().GetTuning()[127], 227.0);
+    EXPECT_FALSE(other.synth().applyADSR);
+    load(other.synth(), *plain);
+    EXPECT_TRUE(other.synth().applyADSR);
+    EXPECT_FALSE(other.synth().IsTuningCustom());
+    // With "Lock microtuning" on, a preset keeps the loaded micro-tuning; a whole state replaces it.
+    Rig locked;
+    double kept[128];
+    for (int32_t i = 0; i < 128; ++i)
+        kept[i] = 300.0 + i;
+    locked.synth().SetCustomTuning(kept);
+    locked.synth().lockMicrotuning.SetOn(true);
+    custom->SetFlags(static_cast<uint8_t>(custom->GetFlags() | ZeXMLElement::kRootFlag));
+    load(locked.synth(), *custom);
+    EXPECT_DOUBLE_EQ(locked.synth().GetTuning()[0], 300.0);
+    custom->SetFlags(static_cast<uint8_t>(custom->GetFlags() & ~ZeXMLElement::kRootFlag));
+    load(locked.synth(), *custom);
+    EXPECT_DOUBLE_EQ(locked.synth().GetTuning()[0], 100.0);
+    // A damaged buffer: the default tuning, reported, nothing read past the buffer.
+    ZeXMLElement* damaged = custom->FindSubItem(ZeString("Tuning"));
+    const uint8_t shortBuffer[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    damaged->SetBuffer(shortBuffer, sizeof(shortBuffer), false);
+    load(other.synth(), *custom);
+    EXPECT_TRUE(other.synth().WasTuningDamaged());
+    EXPECT_FALSE(other.synth().IsTuningCustom());
+    EXPECT_DOUBLE_EQ(other.synth().GetTuning()[69], 440.0);
+    // A missing transform comes back as the straight line.
+    custom->RemoveSubItem(custom->FindSubItem(ZeString("TransformSustain")));
+    other.synth().GetTransform(ZeSynthesizer::kTransformSustain).GetEnvelope().Reset(0.5, 0.5);
+    load(other.synth(), *custom);
+    EXPECT_NEAR(other.synth().GetTransform(ZeSynthesizer::kTransformSustain).Evaluate(0.25), 0.25, 1e-9);
+    // A glide group shape of a single point loads as the straight line.
+    auto group = std::make_unique<ZeXMLElement>();
+    ZeStoreContext saving{ZeStoreContext::kSaving, group.get()};
+    s.GetGlideShape().GetEnvelope().RemovePoint(1);
+    s.StoreGlideGroup(saving);
+    ZeEnvelope& e = other.synth().GetGlideShape().GetEnvelope();
+    ZeStoreContext loading{0, group.get()};
+    e.Reset(0.3, 0.3);
+    other.synth().StoreGlideGroup(loading);
+    EXPECT_EQ(e.GetPointCount(), 2);
+    EXPECT_NEAR(other.synth().GetGlideShape().Evaluate(0.5), 0.5, 1e-9);
+}
+
+TEST(ZeSynthesizerTest, BlockEventsAreDispatchedInOrderAndCutTheBlock)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+    s.QueueNote(Note(60, true, 1.0, 3, 5));
+    s.QueueNote(Note(62, true, 1.0, 1, 5));
+    s.QueueNote(Note(64, true, 1.0, 0, 100));
+    rig.host.Process(512);
+    ASSERT_EQ(s.GetActiveCount(), 3);
+    EXPECT_EQ(s.GetActiveHead()->note, 62); // channel 1 first
+    EXPECT_EQ(s.GetActiveHead()->next->note, 60);
+    EXPECT_EQ(s.GetQueuedCount(), 0); // the loop ended with the queue empty, nothing raised
+    // The first voice sounds from sample 5 on, the third from sample 100.
+    const std::vector<float>& out = rig.host.outputs[0];
+    EXPECT_EQ(out[4], 0.0f);
+    EXPECT_NE(out[6], 0.0f);
+}
+
+TEST(ZeSynthesizerTest, VoicesEndBySilenceTimeKillRampAndEnvelope)
+{
+    {
+        SCOPED_TRACE("stop when silent 0.5 s: 24000 silent samples in total");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.stopWhenSilent.SetValue(0.5);
+        s.NoteOn(Note(60, true, 0.0), 0.0);
+        ZeSynthesizerVoice* v = s.GetActiveHead();
+        v->frequency = 0.0; // a silent sine
+        s.WakeUp(true);     // a voice started outside the MIDI road wakes the plug-in itself
+        rig.Render(46, 512);
+        EXPECT_EQ(s.GetActiveCount(), 1);
+        EXPECT_EQ(v->silentSamples, 46 * 512) << s.stopWhenSilent.GetValue();
+        rig.Render(1, 512);
+        EXPECT_EQ(s.GetActiveCount(), 0);
+    }
+    {
+        SCOPED_TRACE("a killed voice ends after its 100 ms ramp while sustaining");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.NoteOn(Note(60, true), 0.0);
+        s.WakeUp(true);
+        rig.Render(4, 512);
+        s.KillVoice(*s.GetActiveHead());
+        rig.Render(9, 512);
+        EXPECT_EQ(s.GetActiveCount(), 1);
+        rig.Render(1, 512);
+        EXPECT_EQ(s.GetActiveCount(), 0);
+    }
+    {
+        SCOPED_TRACE("envelope end after the note-off");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.globalADSRUse.SetIndex(0);
+        rig.Midi(0, 0x90, 60, 100);
+        rig.Render(2, 512);
+        rig.Midi(0, 0x80, 60, 0);
+        rig.Render(1, 512);
+        ASSERT_EQ(s.GetActiveCount(), 1);
+        EXPECT_TRUE(s.GetActiveHead()->released);
+        rig.Render(20, 512);
+        EXPECT_EQ(s.GetActiveCount(), 0);
+    }
+}
+
+std::vector<float> ChordRender(bool threaded, ZeThreadPool* pool)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+    s.m_multiThreaded = threaded;
+    if (pool != nullptr)
+        s.SetWorkerPool(pool);
+    for (int32_t i = 0; i < 24; ++i)
+        rig.Midi(i * 3, 0x90, static_cast<uint8_t>(40 + i * 2), static_cast<uint8_t>(40 + i * 3));
+    std::vector<float> out = rig.Render(8, 256);
+    rig.Midi(0, 0xE0, 0, 80);
+    for (int32_t i = 0; i < 24; i += 2)
+        rig.Midi(i, 0x80, static_cast<uint8_t>(40 + i * 2), 0);
+    const std::vector<float> tail = rig.Render(8, 256);
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+
+/// Holds a pool's lock on one of its workers (a task asked IsReady under the lock waits there) until
+/// released.
+class ZeLockHoldingTask : public ZeTask
+{
+public:
+    void Execute(ZeThreadPool*, ZeThreadPool::Worker*) override {}
+    bool IsReady() override
+    {
+        holding.store(true);
+        while (!release.load())
+            std::this_thread::yield();
+        return true;
+    }
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+};
+
+TEST(ZeSynthesizerTest, PoolRenderingGivesTheSameSamplesAsTheAudioThread)
+{
+    ZeThreadPool pool;
+    pool.SetWorkerCount(false, 3);
+    const std::vector<float> single = ChordRender(false, nullptr);
+    const std::vector<float> threaded = ChordRender(true, &pool);
+    ASSERT_EQ(single.size(), threaded.size());
+    float peak = 0.0f;
+    for (size_t i = 0; i < single.size(); ++i)
+    {
+        ASSERT_EQ(single[i], threaded[i]) << "sample " << i;
+        peak = std::max(peak, std::fabs(single[i]));
+    }
+    EXPECT_GT(peak, 0.1f);
+}
+
+TEST(ZeSynthesizerTest, BusyPoolLockRendersTheBlockOnTheAudioThread)
+{
+    ZeThreadPool pool;
+    pool.SetWorkerCount(false, 1);
+    Rig rigs[2];
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        ZeSynthesizer& s = rigs[k].synth();
+        s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+        s.m_multiThreaded = k == 0;
+        s.SetWorkerPool(&pool);
+        rigs[k].Midi(0, 0x90, 60, 100);
+        rigs[k].Midi(0, 0x90, 64, 100);
+    }
+    // The only worker now holds the pool's lock until released.
+    ZeLockHoldingTask blocker;
+    pool.AddTask(&blocker, 0, false);
+    while (!blocker.holding.load())
+        std::this_thread::yield();
+    const std::vector<float> threaded = rigs[0].Render(2, 256);
+    const std::vector<float> single = rigs[1].Render(2, 256);
+    blocker.release.store(true);
+    blocker.Wait(false);
+    EXPECT_EQ(rigs[0].synth().GetPoolFallbacks(), 2);
+    EXPECT_EQ(threaded, single);
+    EXPECT_GT(*std::max_element(single.begin(), single.end()), 0.1f);
+}
+
+TEST(ZeSynthesizerTest, BlockRoadAllocatesNothing)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "pool" : "audio thread");
+        ZeThreadPool pool;
+        pool.SetWorkerCount(false, 2);
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+        s.glide.SetOn(true);
+        s.m_multiThreaded = threaded;
+        s.SetWorkerPool(&pool);
+        s.harmony[1].enabled.SetOn(true);
+        for (int32_t i = 0; i < 8; ++i)
+            rig.Midi(i * 10, 0x90, static_cast<uint8_t>(50 + i), 100);
+        rig.Midi(300, 0xE0, 0, 90);
+        rig.Midi(400, 0xB0, 74, 90);
+        rig.host.Process(1024); // the first block may size the host's own buffers
+        for (int32_t i = 0; i < 8; ++i)
+            rig.Midi(i * 7, 0x80, static_cast<uint8_t>(50 + i), 30);
+        rig.Midi(20, 0x90, 70, 100);
+        rig.Midi(30, 0xD0, 70, 0);
+        const ZeAllocationCount count;
+        rig.host.Process(1024);
+        rig.host.Process(1024);
+        EXPECT_EQ(count.Count(), 0);
+    }
+}
+} // namespace synth_test
