@@ -17,6 +17,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
@@ -79,6 +80,7 @@ struct ButtonSpec
 
 void ZeCloseMultiParameterEditors(ZeAudioPlugin* plugin, bool closeManager)
 {
+    ZeMultiParameterEditor::CloseAll(plugin);
     if (closeManager)
         ZeMultiParameterManager::Close(plugin);
 }

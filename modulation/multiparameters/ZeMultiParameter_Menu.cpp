@@ -12,6 +12,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "modulation/editors/ZeLearnMenu.h"
+#include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
@@ -325,6 +326,10 @@ void RunMultiParameterMenuAction(ZeAudioPlugin& plugin, ZeAudioPlugin::Modulatio
     case ZeAudioPlugin::ModulationAction::MultiParameterManager:
         ZeMultiParameterManager::Open(plugin.GetEditorWindow(), &plugin, item);
         return;
+    case ZeAudioPlugin::ModulationAction::MultiParameterSettings:
+        if (multi != nullptr)
+            ZeMultiParameterEditor::Open(*multi, link);
+        return;
     case ZeAudioPlugin::ModulationAction::AssignMultiParameter:
         if (multi == nullptr)
             return;
@@ -340,13 +345,11 @@ void RunMultiParameterMenuAction(ZeAudioPlugin& plugin, ZeAudioPlugin::Modulatio
             multi->QuickLearnAttach(index, multi->Value.GetDefault());
         }
         RefreshEditor(&plugin);
-        // Then the multiparameter's settings, which the settings editor's handler opens.
-        action = ZeAudioPlugin::ModulationAction::MultiParameterSettings;
-        link = -1;
-        break;
+        ZeMultiParameterEditor::Open(*multi, -1);
+        return;
     default: break;
     }
-    // The settings window and the modulators' actions are the other editors'.
+    // The modulators' actions are the modulator editors'.
     if (PreviousMenuAction())
         PreviousMenuAction()(plugin, action, index, item, link);
 }
