@@ -405,6 +405,14 @@ void ZeMultiParameterEditor::BuildBankRows()
                                                 m_multi.ApplyValue(true, true);
                                             });
     }
+    auto* xyPad =
+        AddRow(bankPanel, nullptr,
+               new ZeCheckBox(bankPanel, ZeString("XYPad4Banks"), ZeContentPtr(Latin("XY-pad between banks"), 0),
+                              ZeCheckStateReference::Value(m_multi.XYPad4Banks ? 1 : 0)));
+    xyPad->SetHelp(Latin("<name>XY-pad between banks</name> switch lets you create XY pads, that would interpolate "
+                         "between 3 or more banks that you specify. The next multiparameter gives the Y value."));
+    xyPad->SetEnabled(m_multi.BankCount >= 3);
+    xyPad->ChangeEvent.AddHandler(this, [this, xyPad](ZeControlEventArgs&) { OnXYPadChanged(xyPad->IsChecked()); });
     auto* count =
         AddRow(bankPanel, "Number of banks",
                new ZeValueButton(bankPanel, ZeString("Banks"),
@@ -707,6 +715,19 @@ void ZeMultiParameterEditor::OnBankCountChanged(int32_t count)
         m_multi.BankCount = std::clamp(count, 2, 128);
         m_multi.ResizeBankNames();
     }
+    bankPanel = nullptr;
+    UpdateModeControls();
+    Relayout();
+}
+
+void ZeMultiParameterEditor::OnXYPadChanged(bool on)
+{
+    {
+        PluginLocks locks(m_plugin);
+        m_multi.XYPad4Banks = on;
+    }
+    m_plugin->GetMultiParameters()->UpdateActive();
+    m_multi.ApplyValue(true, true);
     bankPanel = nullptr;
     UpdateModeControls();
     Relayout();

@@ -66,6 +66,8 @@ public:
 
     // ---- the bank panel ----
     void OnBankCountChanged(int32_t count);
+    /// The XY pad between the banks (3 or more): this multiparameter gives X, the next one Y.
+    void OnXYPadChanged(bool on);
     /// The multiparameter goes to bank's position and is applied.
     void OnLoadBank(int32_t bank);
     /// Every link's value in the bank becomes its target's current value.

@@ -1,4 +1,4 @@
-// Tests of the multiparameter settings window: caption and mode rules, link editing with one undo
+// Tests of the multiparameter settings window and bar graph: caption and mode rules, link editing with one undo
 // step each (and undo restoring the stored state exactly), learning a target by moving it, value
 // expression messages, the bank panel with its own random state, and the links section's picture.
 #include "modulation/editors/ZeMultiParameterEditor.h"
@@ -10,7 +10,9 @@
 #include "core/ZeEvent.h"
 #include "core/ZeGlobalDefaults.h"
 #include "drawing/ZeContent.h"
+#include "graphs/ZeGraphEditor.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeWindowMessages.h"
@@ -18,6 +20,7 @@
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -266,6 +269,40 @@ TEST(ZeMultiParameterEditorTest, BankPanelLoadsSavesAndRandomisesFromItsOwnState
     }
 }
 
+TEST(ZeMultiParameterEditorTest, TheXYPadInterpolatesBetweenTheBanks)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameter& x = rig.Multi(0);
+    ZeMultiParameter& y = rig.Multi(1);
+    x.AddLink(rig.Target(0));
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0);
+    editor.OnModeChanged(ZeMultiParameter::kBanks);
+    editor.OnBankCountChanged(4);
+    // The four corners: top left 0, top right 1, bottom left 0.25, bottom right 0.75.
+    const double corners[4] = {0.0, 1.0, 0.25, 0.75};
+    for (int32_t b = 0; b < 4; ++b)
+    {
+        rig.plugin->extras[0]->SetNormalizedValue(corners[b]);
+        editor.OnSaveBank(b);
+    }
+    editor.OnXYPadChanged(true);
+    EXPECT_TRUE(x.IsXYMaster());
+    EXPECT_TRUE(y.IsXYSlave());
+    struct Case
+    {
+        double x, y, target;
+    } cases[] = {{0.0, 1.0, 0.0}, {1.0, 1.0, 1.0}, {0.0, 0.0, 0.25}, {1.0, 0.0, 0.75}, {0.5, 0.5, 0.5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        x.Speed.SetValue(0.0);
+        y.SetValue(c.y);
+        x.SetValue(c.x);
+        EXPECT_NEAR(rig.plugin->extras[0]->GetNormalisedValue(), c.target, 1e-9) << c.y;
+    }
+}
+
 TEST(ZeMultiParameterEditorTest, LinksSectionPicture)
 {
     StyledScope scope;
@@ -291,4 +328,104 @@ TEST(ZeMultiParameterEditorTest, LinksSectionPicture)
                 shot->GetPixels()[(section->windowPosition.y + y) * stride + section->windowPosition.x + x];
     ASSERT_GT(size.width * size.height, 0);
     graphstest::ExpectStoredPicture(part, "multiparameter-editor-links.png");
+}
+
+// [SECTION] the bar graph
+
+namespace mpeditortest
+{
+struct BarRig
+{
+    explicit BarRig(StyledScope& s)
+        : scope(s)
+        , window(scope.MakeWindow("Bars"))
+    {
+        editor = new ZeGraphEditor(window.get(), ZeString("Graph"));
+        window->SetOverlayControl(editor);
+        for (int32_t i = 0; i < 4; ++i)
+            graph.bars.push_back(&rig.Multi(i));
+        editor->AddGraph(&graph, false);
+        window->minimalClientSize = ZeSize{400, 200};
+        graphstest::ShowHeadless(scope, *window);
+        graph.UpdateTransform(*editor);
+        graph.ChangeEvent.AddHandler(window.get(), [this](ZeControlEventArgs& a)
+                                     { changed.push_back(static_cast<int32_t>(a.code)); });
+    }
+    /// The window point at relative position (across, value) of the plot.
+    ZePoint At(double across, double value) const
+    {
+        return ZePoint{static_cast<int32_t>(std::lround(graph.mapping.PixelX(across))) + editor->windowPosition.x,
+                       static_cast<int32_t>(std::lround(graph.mapping.PixelY(value))) + editor->windowPosition.y};
+    }
+    int32_t Send(int32_t code, ZePoint p, uint8_t modifiers = 0, int32_t pointer = 1)
+    {
+        ZeControlMessage m = controlstest::Message(code, p.x, p.y, modifiers);
+        m.pointerId = pointer;
+        return graph.OnPointer(*editor, m);
+    }
+
+    StyledScope& scope;
+    Rig rig;
+    std::unique_ptr<ZeControl> window;
+    ZeGraphEditor* editor = nullptr;
+    ZeMultiParameterBarGraph graph;
+    std::vector<int32_t> changed;
+};
+
+ZeString g_typedValue;
+bool TypeValue(ZeControl*, const ZeString& prompt, ZeString& text)
+{
+    EXPECT_EQ(prompt.Find(ZeString("Enter new value : ")), 0);
+    text = g_typedValue;
+    return true;
+}
+} // namespace mpeditortest
+
+TEST(ZeMultiParameterEditorTest, BarGraphPointerEditing)
+{
+    StyledScope scope;
+    BarRig b(scope);
+    // Which bar: the far edge hits none, just before the first still the first.
+    EXPECT_EQ(b.graph.BarAt(ZePoint{static_cast<int32_t>(b.graph.mapping.PixelX(1.0)) + 1, 10}), -1);
+    EXPECT_EQ(b.graph.BarAt(ZePoint{static_cast<int32_t>(b.graph.mapping.PixelX(0.0)), 10}), 0);
+    EXPECT_EQ(b.graph.BarAt(ZePoint{static_cast<int32_t>(b.graph.mapping.PixelX(0.6)), 10}), 2);
+
+    // Drawing across the bars sets each under the pointer; with 5 steps only quarters come out.
+    b.graph.steps = 5;
+    EXPECT_EQ(b.Send(ZeControlMessage::LeftDown, b.At(0.1, 0.3)), 1);
+    EXPECT_DOUBLE_EQ(b.rig.Multi(0).GetValue(), 0.25);
+    EXPECT_EQ(b.Send(ZeControlMessage::MouseMove, b.At(0.4, 0.9)), 1);
+    EXPECT_DOUBLE_EQ(b.rig.Multi(1).GetValue(), 1.0);
+    EXPECT_EQ(b.Send(ZeControlMessage::LeftUp, b.At(0.4, 0.9)), 1);
+    EXPECT_EQ(b.changed, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(b.Send(ZeControlMessage::MouseMove, b.At(0.6, 0.1)), 0) << "no drag any more";
+
+    // Ctrl: a fine drag of one bar, 10 pixels up is 0.01 of the range.
+    b.graph.steps = 1;
+    b.rig.Multi(2).SetValue(0.5);
+    const ZePoint start = b.At(0.6, 0.5);
+    b.Send(ZeControlMessage::LeftDown, start, kModifierControl);
+    b.Send(ZeControlMessage::MouseMove, ZePoint{start.x, start.y - 10}, kModifierControl);
+    EXPECT_NEAR(b.rig.Multi(2).GetValue(), 0.5 + 0.01, 1e-9);
+    b.Send(ZeControlMessage::LeftUp, start);
+
+    // A disabled bar takes no drag, but Shift-click still asks for its value.
+    b.rig.Multi(3).Enabled.SetNormalizedValue(0.0);
+    const double before = b.rig.Multi(3).GetValue();
+    b.Send(ZeControlMessage::LeftDown, b.At(0.9, 0.8));
+    EXPECT_EQ(b.rig.Multi(3).GetValue(), before);
+    b.Send(ZeControlMessage::LeftUp, b.At(0.9, 0.8));
+    ZeMultiParameterBarGraph::s_askValue = &TypeValue;
+    g_typedValue = ZeString("40%");
+    EXPECT_EQ(b.Send(ZeControlMessage::LeftDown, b.At(0.9, 0.8), kModifierShift), 1);
+    ZeMultiParameterBarGraph::s_askValue = nullptr;
+    EXPECT_NEAR(b.rig.Multi(3).GetValue(), 0.4, 1e-9);
+
+    // Ctrl-right-click resets a bar to its default.
+    b.rig.Multi(0).Value.SetDefault(0.75);
+    EXPECT_EQ(b.Send(ZeControlMessage::RightDown, b.At(0.1, 0.5), kModifierControl), 1);
+    EXPECT_DOUBLE_EQ(b.rig.Multi(0).GetValue(), 0.75);
+    EXPECT_EQ(b.Send(ZeControlMessage::RightUp, b.At(0.1, 0.5)), 1);
+    // Pointer numbers past 15 are not ours.
+    EXPECT_EQ(b.Send(ZeControlMessage::LeftDown, b.At(0.1, 0.5), 0, 16), 0);
 }
