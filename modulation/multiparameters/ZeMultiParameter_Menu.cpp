@@ -12,6 +12,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "modulation/editors/ZeLearnMenu.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
@@ -51,8 +52,10 @@ void Tint(ZeButton* button, ZeColor color)
 // The editor refresh after a command changed what the multiparameters show.
 void RefreshEditor(ZeAudioPlugin* plugin)
 {
-    if (plugin != nullptr)
-        ZeRepaintLearnEditor(plugin->GetEditorWindow());
+    if (plugin == nullptr)
+        return;
+    ZeActualiseMultiParameterControls(*plugin, true);
+    ZeRepaintLearnEditor(plugin->GetEditorWindow());
     if (ZeMultiParameterManager* manager = ZeMultiParameterManager::Find(plugin))
         manager->Repaint();
 }

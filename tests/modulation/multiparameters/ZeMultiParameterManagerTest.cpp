@@ -15,6 +15,7 @@
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/editors/ZeLearnMenu.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
@@ -498,4 +499,43 @@ TEST(ZeMultiParameterManagerTest, ThePluginMenuOpensTheManagerAndAssigns)
     ASSERT_EQ(rig.Multi(1).GetLinkCount(), 2);
     EXPECT_EQ(rig.Multi(1).GetLink(0)->GetTargetIndex(), rig.Target(0));
     EXPECT_EQ(rig.Multi(1).GetLink(1)->GetTargetIndex(), rig.Target(2));
+}
+
+TEST(ZeMultiParameterManagerTest, TheButtonRowsFollowGroupsLearningAndMode)
+{
+    StyledScope scope;
+    Rig rig(5);
+    const char* groups[5] = {"Filter", "b#filter", "", "Amp", "Amp"};
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        rig.Multi(i).Group = ZeString::FromUTF8(groups[i]);
+        rig.Multi(i).Name = i == 2 ? ZeString() : ZeString::FromInteger(i);
+    }
+    auto window = scope.MakeWindow("Editor");
+    ZeCreateMultiParameterButtons(*rig.plugin, window.get());
+    graphstest::ShowHeadless(scope, *window);
+    const auto heading = [&](int32_t i) { return ZeGetMultiParameterRow(*rig.plugin, i).group->flags.visible; };
+    // "Filter" and "b#filter" share one heading (the part after "#", case ignored); the empty one
+    // shows none and does not interrupt; "Amp" starts one.
+    EXPECT_TRUE(heading(0));
+    EXPECT_FALSE(heading(1));
+    EXPECT_FALSE(heading(2));
+    EXPECT_TRUE(heading(3));
+    EXPECT_FALSE(heading(4));
+
+    // Quick learn shows REC on the number button; switch mode swaps the value for the switch.
+    const auto label = [&](int32_t i) { return ZeGetMultiParameterRow(*rig.plugin, i).label; };
+    EXPECT_EQ(label(1).Find(ZeString("REC")), -1);
+    rig.Multi(1).OnMenuCommand(12, false);
+    EXPECT_NE(label(1).Find(ZeString("REC")), -1) << label(1).ToUTF8();
+    rig.Multi(1).StopQuickLearn();
+    rig.Multi(3).Mode = ZeMultiParameter::kSwitch;
+    ZeActualiseMultiParameterControls(*rig.plugin, false);
+    EXPECT_FALSE(label(1).Find(ZeString("REC")) >= 0);
+    const ZeMultiParameterRow row = ZeGetMultiParameterRow(*rig.plugin, 3);
+    EXPECT_FALSE(row.value->flags.visible);
+    EXPECT_TRUE(row.toggle->flags.visible);
+    EXPECT_TRUE(ZeGetMultiParameterRow(*rig.plugin, 0).value->flags.visible);
+    ZeClearMultiParameterButtons(*rig.plugin);
+    EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, 0).number, nullptr);
 }
