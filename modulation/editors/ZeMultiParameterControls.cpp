@@ -49,6 +49,12 @@ ZeString ShownGroup(const ZeString& group)
 
 void ZeClearMultiParameterButtons(const ZeAudioPlugin& plugin)
 {
+    if (FindRows(plugin) != nullptr)
+    {
+        auto& owner = const_cast<ZeAudioPlugin&>(plugin);
+        for (int32_t i = 0; i < owner.GetMultiParameterCount(); ++i)
+            owner.GetMultiParameter(i)->OnChange.RemoveHandlersOf(&owner);
+    }
     auto& all = AllRows();
     all.erase(std::remove_if(all.begin(), all.end(), [&](const Rows& r) { return r.plugin == &plugin; }), all.end());
 }
@@ -72,6 +78,10 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
     for (int32_t i = 0; i < count; ++i)
     {
         ZeMultiParameter* multi = plugin.GetMultiParameter(i);
+        // A reset, a learn or a quick learn announces itself: the rows follow.
+        ZeAudioPlugin* owner = &plugin;
+        multi->OnChange.AddHandler(&plugin, [owner](ZeLinkOwnerEventArgs<ZeMultiParameter>&)
+                                   { ZeActualiseMultiParameterControls(*owner, true); });
         ZeMultiParameterRow row;
         auto* group = new ZeStatic(parent, ZeString("Group"), ZeContentPtr(ZeString(), 0));
         group->SetFont(4);

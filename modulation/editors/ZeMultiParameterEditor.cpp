@@ -169,6 +169,15 @@ ZeMultiParameterEditor::ZeMultiParameterEditor(ZeMultiParameter& multi, int32_t 
     if (link >= 0)
         m_selected = link;
     OpenEditors().emplace_back(&multi, this);
+    // What changes the multiparameter from outside (learning, a reset from its menu) shows here.
+    multi.OnChange.AddHandler(this,
+                              [this](ZeLinkOwnerEventArgs<ZeMultiParameter>&)
+                              {
+                                  nameEdit->SetText(m_multi.Name);
+                                  groupEdit->SetText(m_multi.Group);
+                                  UpdateLinkControls();
+                                  UpdateCaption();
+                              });
     UpdateLinkControls();
     UpdateModeControls();
     UpdateCaption();

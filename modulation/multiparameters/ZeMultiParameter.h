@@ -81,8 +81,13 @@ public:
 
     /// Deletes every link and returns every setting to the value of a new multiparameter.
     void SetupParameters();
-    /// SetupParameters (the manager's "Reset").
-    void Reset() override { SetupParameters(); }
+    /// SetupParameters (the manager's and the learn menu's "Reset"), then the change is announced
+    /// (OnChange, posted), so that the controls and windows showing the multiparameter follow.
+    void Reset() override
+    {
+        SetupParameters();
+        PostChange();
+    }
     /// Registers "Value", "Enabled" and "Visible" (and, when exposed, the timing parameters) with
     /// the plug-in's host list.
     void RegisterHostParameters();

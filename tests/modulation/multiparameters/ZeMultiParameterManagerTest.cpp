@@ -539,3 +539,27 @@ TEST(ZeMultiParameterManagerTest, TheButtonRowsFollowGroupsLearningAndMode)
     ZeClearMultiParameterButtons(*rig.plugin);
     EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, 0).number, nullptr);
 }
+
+TEST(ZeMultiParameterManagerTest, TheLearnMenusResetIsOneStepAndTheRowsFollowIt)
+{
+    StyledScope scope;
+    Rig rig(3);
+    rig.Multi(1).Name = ZeString("Drive");
+    rig.Multi(1).AddLink(rig.Target(0));
+    auto window = scope.MakeWindow("Editor");
+    ZeCreateMultiParameterButtons(*rig.plugin, window.get());
+    EXPECT_NE(ZeGetMultiParameterRow(*rig.plugin, 1).label.Find(ZeString("Drive")), -1);
+    const int32_t undo = rig.UndoCount();
+    rig.Multi(1).OnLearnMenuCommand(ZeLearnMenu::kReset, false);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(rig.UndoCount(), undo + 1);
+    EXPECT_EQ(rig.Multi(1).GetLinkCount(), 0);
+    EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, 1).label.Find(ZeString("Drive")), -1)
+        << ZeGetMultiParameterRow(*rig.plugin, 1).label.ToUTF8();
+    // "Learn" itself stores no step.
+    rig.Multi(1).OnLearnMenuCommand(ZeLearnMenu::kLearn, false);
+    EXPECT_TRUE(rig.Multi(1).IsLearning());
+    EXPECT_EQ(rig.UndoCount(), undo + 1);
+    rig.Multi(1).StopLearn();
+    ZeClearMultiParameterButtons(*rig.plugin);
+}
