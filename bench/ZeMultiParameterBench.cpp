@@ -1,11 +1,14 @@
 // 64 multiparameters with 16 links each, every one moving in every 256-sample block at 48 kHz
 // (smoothed, so that the per-block update pushes them through their links), against direct writes
-// of the same target values through the same normalised-value path.
+// of the same target values through the same normalised-value path; and the manager window of the
+// same 64 multiparameters opened to its first painted frame (budget 200 ms).
 #include "bench/ZePluginBenchSupport.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -107,4 +110,28 @@ void BM_DirectTargetWrites(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kMultiParameters * kLinks);
 }
 BENCHMARK(BM_DirectTargetWrites);
+
+// The manager over 64 multiparameters of 16 links each, from its construction to its first painted
+// frame on the headless window system with the built-in style; closing it is outside the time.
+void BM_MultiParameterManagerToFirstPaintedFrame(benchmark::State& state)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    for (int32_t m = 0; m < kMultiParameters; ++m)
+        rig.plugin->GetMultiParameter(m)->Name = ZeString::FromInteger(m + 1);
+    for (auto _ : state)
+    {
+        auto* manager = new ZeMultiParameterManager(nullptr, rig.plugin, 0);
+        manager->style = scope.style.get();
+        manager->flags.autoSaveState = false;
+        scope.system.CreateNativeWindow(manager);
+        manager->LayoutWindow();
+        scope.system.Frame(manager);
+        benchmark::DoNotOptimize(scope.system.GetBackBuffer(manager));
+        state.PauseTiming();
+        ZeMultiParameterManager::Close(rig.plugin);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MultiParameterManagerToFirstPaintedFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 } // namespace

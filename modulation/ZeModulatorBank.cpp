@@ -3,6 +3,7 @@
 #include "modulation/ZeModulatorBank.h"
 
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/midi/ZeArp.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/midi/ZeParamLock.h"
@@ -187,6 +188,7 @@ void ZeInstallModulationParts() noexcept
 {
     static const ZeModulationPartMaker kMaker;
     ZeAudioPlugin::SetPartMaker(&kMaker);
+    ZeInstallMultiParameterMenuActions();
 }
 
 ZeAudioPlugin::ZeLFO* ZeAudioPlugin::GetModulator(int32_t index) noexcept

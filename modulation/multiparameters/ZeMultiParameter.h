@@ -12,6 +12,8 @@
 #include <shared_mutex>
 #include <vector>
 
+class ZeControl;
+class ZeLearnMenu;
 class ZeMultiParameter;
 class ZeValueBinding_ChoiceList;
 
@@ -79,8 +81,13 @@ public:
 
     /// Deletes every link and returns every setting to the value of a new multiparameter.
     void SetupParameters();
-    /// SetupParameters (the manager's "Reset").
-    void Reset() override { SetupParameters(); }
+    /// SetupParameters (the manager's and the learn menu's "Reset"), then the change is announced
+    /// (OnChange, posted), so that the controls and windows showing the multiparameter follow.
+    void Reset() override
+    {
+        SetupParameters();
+        PostChange();
+    }
     /// Registers "Value", "Enabled" and "Visible" (and, when exposed, the timing parameters) with
     /// the plug-in's host list.
     void RegisterHostParameters();
@@ -181,6 +188,32 @@ public:
     /// Each link's bank value at bank becomes its target's current value (0 without a target).
     void SaveBank(int32_t bank);
 
+    // ---- menu and quick learn (ZeMultiParameter_Menu.cpp; GUI thread) ----
+    /// The learn menu at the control with the multiparameter's own rows; full adds "Reset all".
+    void OpenMenu(ZeControl* at, bool full) { ShowLearnMenu(at, full); }
+    void AddMenuEntries(ZeLearnMenu& menu, bool full) override;
+    void OnMenuCommand(int32_t code, bool full) override;
+    /// Makes this the plug-in's quick-learn target (the one there was stops): the next parameter
+    /// the user moves is attached by QuickLearnAttach.
+    void StartQuickLearn();
+    void StopQuickLearn();
+    bool IsQuickLearning() const noexcept { return m_quickLearning; }
+    /// The plug-in's quick-learn target, or null.
+    static ZeMultiParameter* GetQuickLearnTarget(ZeAudioPlugin* plugin) noexcept;
+    /// Reset, then one full-range link to the parameter; the name and group come from the
+    /// parameter's display name ("group - name"), the value from its current value, the value mode
+    /// follows the first parameter and the default becomes defaultValue.
+    void QuickLearnAttach(int32_t parameterIndex, double defaultValue);
+    /// Moves the last unused multiparameter after this one to this position (the rest move down);
+    /// false, showing "Sorry, there are no more empty multiparameters left.", when there is none.
+    bool InsertEmptyHere();
+    /// Reset and moved to the last position, one undo step.
+    void DeleteAndMoveToEnd();
+    /// The lines of the switch-time report ("MP {0} name {1} switch time {2}"), empty when no
+    /// multiparameter has a switch time of at least 1e-5.
+    static ZeString BuildSwitchTimeReport(ZeAudioPlugin& plugin);
+    ZeEvent<ZeLearnRequestArgs<ZeMultiParameter>> OnQuickLearnRequest;
+
     // ---- stored form (ZeMultiParameter_Store.cpp) ----
     /// The settings as attributes of the context's element (not the links).
     void Store(ZeStoreContext& context);
@@ -272,6 +305,7 @@ private:
     double m_switchPosition = 0.0;
     double m_direction = 0.0;
     double m_previousTrigger = 0.0;
+    bool m_quickLearning = false;
     std::atomic<int32_t> m_applyGuard{0};
     std::atomic<bool> m_retry{false};
     std::atomic<int32_t> m_textGuard{0};

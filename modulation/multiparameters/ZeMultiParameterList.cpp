@@ -9,6 +9,9 @@
 #include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/midi/ZeMIDIController.h"
+#include "modulation/midi/ZeMIDIControllerSet.h"
+#include "modulation/midi/ZeParamLock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -345,7 +348,7 @@ void ZeMultiParameterList::Reorder(const std::vector<int32_t>& permutation)
         ShowErrorBox(nullptr, ZeContentPtr(e.GetMessage(), 24), ZeString());
     }
     // Links that target a moved multiparameter (its value or its settings) follow it: those of the
-    // multiparameters and those of the modulators.
+    // multiparameters, of the modulators and of the parameter lock (what it holds).
     std::vector<ZeParameterLink*> links;
     for (int32_t i = 0; i < count; ++i)
         for (const std::unique_ptr<ZeParameterLink>& link : Get(i).GetLinks())
@@ -354,6 +357,25 @@ void ZeMultiParameterList::Reorder(const std::vector<int32_t>& permutation)
         for (int32_t k = 0; k < bank->GetCount(); ++k)
             for (const std::unique_ptr<ZeParameterLink>& link : bank->Get(k).GetLinks())
                 links.push_back(link.get());
+    if (ZeParamLock* lock = m_plugin->GetParamLock())
+        for (const std::unique_ptr<ZeParameterLink>& link : lock->GetLinks())
+            links.push_back(link.get());
+    // So do the MIDI controllers and note controllers that name one.
+    if (ZeMIDIControllerSet* controllers = m_plugin->GetMIDIControllerSet())
+    {
+        const auto rename = [&](ZeString& name)
+        {
+            if (name.IsEmpty())
+                return;
+            int32_t index = -1;
+            ZeAudioPluginBase::FindParameterWithReplacements(*m_plugin, &names, newPrefixes, oldPrefixes, name, index);
+        };
+        for (int32_t k = 0; k < controllers->GetControllerCount(); ++k)
+            rename(controllers->GetController(k).ParameterName);
+        for (int32_t k = 0; k < controllers->GetNoteControllerCount(); ++k)
+            rename(controllers->GetNoteController(k).ParameterName);
+        controllers->ResolveTargets();
+    }
     for (ZeParameterLink* link : links)
     {
         ZeString target = link->GetTargetName();

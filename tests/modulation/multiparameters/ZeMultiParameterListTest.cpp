@@ -7,6 +7,9 @@
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/midi/ZeMIDIController.h"
+#include "modulation/midi/ZeMIDIControllerSet.h"
+#include "modulation/midi/ZeParamLock.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -447,4 +450,29 @@ TEST(ZeMultiParameterListTest, BankValueOperationsMovesAndNames)
     ZeRandom::SetState(5);
     ZeMultiParameterBanks::Randomize(m, 0, true);
     EXPECT_NEAR(a.m_bankValues[0], 1.0, 0.05 + 1e-12);
+}
+
+TEST(ZeMultiParameterListTest, MIDIControllersAndTheParameterLockFollowAMovedMultiParameter)
+{
+    auto* plugin = new ZeGainTestPlugin(3, 4);
+    plugin->m_midiControllerCount = 2;
+    plugin->m_hasParameterLock = true;
+    ZeTestHost host(plugin);
+    plugin->Setup();
+    ASSERT_NE(plugin->GetMIDIControllerSet(), nullptr);
+    ASSERT_NE(plugin->GetParamLock(), nullptr);
+    const int32_t first = plugin->FindParameterObject(&plugin->GetMultiParameter(0)->Value);
+    const ZeString firstId = plugin->GetParameterID(first);
+    ZeMIDIController& controller = plugin->GetMIDIControllerSet()->GetController(0);
+    controller.ParameterName = firstId;
+    controller.ResolveTarget();
+    ASSERT_EQ(controller.targetIndex, first);
+    plugin->GetParamLock()->AddLink(first);
+    plugin->GetMultiParameter(0)->Name = ZeString("moved");
+    plugin->GetMultiParameters()->MoveTo(0, 2);
+    const int32_t moved = plugin->FindParameterObject(&plugin->GetMultiParameter(2)->Value);
+    EXPECT_EQ(plugin->GetMultiParameter(2)->Name, ZeString("moved"));
+    EXPECT_EQ(controller.ParameterName, plugin->GetParameterID(moved));
+    EXPECT_EQ(controller.targetIndex, moved);
+    EXPECT_EQ(plugin->GetParamLock()->GetLink(0)->GetTargetIndex(), moved);
 }

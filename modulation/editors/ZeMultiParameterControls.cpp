@@ -1,0 +1,190 @@
+// The multiparameter buttons panel: building the rows, refreshing them and their handlers.
+#include "modulation/editors/ZeMultiParameterControls.h"
+
+#include "controls/ZeButton.h"
+#include "controls/ZeStatic.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeValueButton.h"
+#include "core/ZeColor.h"
+#include "core/text/ZeFormatter.h"
+#include "drawing/ZeContent.h"
+#include "gui/layouts/ZeLayout.h"
+#include "modulation/editors/ZeMultiParameterEditor.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace
+{
+struct Rows
+{
+    const ZeAudioPlugin* plugin;
+    std::vector<ZeMultiParameterRow> rows;
+};
+
+std::vector<Rows>& AllRows()
+{
+    static std::vector<Rows> all;
+    return all;
+}
+
+Rows* FindRows(const ZeAudioPlugin& plugin)
+{
+    for (Rows& r : AllRows())
+        if (r.plugin == &plugin)
+            return &r;
+    return nullptr;
+}
+
+// The group as shown: the text after its first "#".
+ZeString ShownGroup(const ZeString& group)
+{
+    const int32_t hash = group.Find(ZeString("#"));
+    return hash >= 0 ? group.Mid(hash + 1, group.Length() - hash - 1) : group;
+}
+} // namespace
+
+void ZeClearMultiParameterButtons(const ZeAudioPlugin& plugin)
+{
+    if (FindRows(plugin) != nullptr)
+    {
+        auto& owner = const_cast<ZeAudioPlugin&>(plugin);
+        for (int32_t i = 0; i < owner.GetMultiParameterCount(); ++i)
+            owner.GetMultiParameter(i)->OnChange.RemoveHandlersOf(&owner);
+    }
+    auto& all = AllRows();
+    all.erase(std::remove_if(all.begin(), all.end(), [&](const Rows& r) { return r.plugin == &plugin; }), all.end());
+}
+
+ZeMultiParameterRow ZeGetMultiParameterRow(const ZeAudioPlugin& plugin, int32_t index)
+{
+    const Rows* rows = FindRows(plugin);
+    if (rows == nullptr || index < 0 || index >= static_cast<int32_t>(rows->rows.size()))
+        return ZeMultiParameterRow{};
+    return rows->rows[static_cast<size_t>(index)];
+}
+
+void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
+{
+    const int32_t count = plugin.GetMultiParameterCount();
+    if (count <= 0 || parent == nullptr)
+        return;
+    ZeClearMultiParameterButtons(plugin);
+    AllRows().push_back(Rows{&plugin, {}});
+    std::vector<ZeMultiParameterRow>& rows = AllRows().back().rows;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZeMultiParameter* multi = plugin.GetMultiParameter(i);
+        // A reset, a learn or a quick learn announces itself: the rows follow.
+        ZeAudioPlugin* owner = &plugin;
+        multi->OnChange.AddHandler(&plugin, [owner](ZeLinkOwnerEventArgs<ZeMultiParameter>&)
+                                   { ZeActualiseMultiParameterControls(*owner, true); });
+        ZeMultiParameterRow row;
+        auto* group = new ZeStatic(parent, ZeString("Group"), ZeContentPtr(ZeString(), 0));
+        group->SetFont(4);
+        group->flags.visible = false;
+        (new ZeSideLayout(parent, 2))->AddControl(group);
+        row.group = group;
+
+        auto* number = new ZeButton(parent, ZeString::FromInteger(i), ZeContentPtr(ZeString::FromInteger(i), 24));
+        number->SetHelp(ZeString::FromLatin1(
+            "<name>Multiparameter button</name> opens the settings of the multiparameter; its menu button offers "
+            "learning, the manager and more."));
+        number->minimalClientSize = ZeSize{240, 26};
+        number->clickEvent.AddHandler(&plugin,
+                                      [multi](ZeControlEventArgs&)
+                                      {
+                                          // The button toggles the settings window.
+                                          if (ZeMultiParameterEditor* open = ZeMultiParameterEditor::Find(multi))
+                                          {
+                                              open->HideWindow();
+                                              open->CloseWindow();
+                                              delete open;
+                                          }
+                                          else
+                                          {
+                                              ZeMultiParameterEditor::Open(*multi, -1);
+                                          }
+                                      });
+        (new ZeSideLayout(parent, 2))->AddControl(number);
+        row.number = number;
+
+        auto* menu = new ZeButton(number, ZeString("Menu"), ZeContentPtr(ZeString::FromLatin1("..."), 24));
+        menu->minimalClientSize.width = 24;
+        menu->SetHelp(ZeString::FromLatin1("<name>Menu</name> button opens the multiparameter menu: learning, quick "
+                                           "learn, the manager, insert and delete."));
+        menu->clickEvent.AddHandler(&plugin, [multi, menu](ZeControlEventArgs&) { multi->OpenMenu(menu, true); });
+        (new ZeSideLayout(number, 1))->AddControl(menu);
+        row.menu = menu;
+
+        auto* valuePanel = new ZePanel(number, ZeString("ValuePanel"), false);
+        valuePanel->minimalClientSize.width = 70;
+        (new ZeSideLayout(number, 1))->AddControl(valuePanel);
+        auto* value = new ZeValueButton(valuePanel, ZeString("Value"), multi->Value.GetBinding(), false);
+        auto* toggle = new ZeButton(valuePanel, ZeString("Switch"), ZeContentPtr(ZeString::FromLatin1("On"), 24));
+        toggle->switchable = true;
+        toggle->flags.visible = false;
+        toggle->clickEvent.AddHandler(&plugin, [multi](ZeControlEventArgs&)
+                                      { multi->SetValue(multi->IsSwitchOn() ? 0.0 : 1.0); });
+        auto* line = new ZeSideLayout(valuePanel, 0);
+        line->AddControl(value);
+        line->AddControl(toggle);
+        row.value = value;
+        row.toggle = toggle;
+        rows.push_back(row);
+    }
+    ZeActualiseMultiParameterControls(plugin, false);
+}
+
+void ZeActualiseMultiParameterControls(ZeAudioPlugin& plugin, bool /*full*/)
+{
+    Rows* rows = FindRows(plugin);
+    if (rows == nullptr)
+        return;
+    const ZeMultiParameter* quick = ZeMultiParameter::GetQuickLearnTarget(&plugin);
+    ZeString previous;
+    for (int32_t i = 0; i < static_cast<int32_t>(rows->rows.size()) && i < plugin.GetMultiParameterCount(); ++i)
+    {
+        ZeMultiParameter& multi = *plugin.GetMultiParameter(i);
+        ZeMultiParameterRow& row = rows->rows[static_cast<size_t>(i)];
+        auto* number = static_cast<ZeButton*>(row.number);
+        if (number == nullptr)
+            continue;
+        const ZeString group = ShownGroup(multi.Group);
+        auto* heading = static_cast<ZeStatic*>(row.group);
+        if (multi.IsInUse())
+        {
+            heading->flags.visible = !group.EqualsNoCase(previous);
+            heading->SetContent(ZeContentPtr(group, 1));
+            previous = group;
+        }
+        else
+        {
+            heading->flags.visible = false;
+        }
+        ZeString label;
+        if (multi.IsLearning() || &multi == quick)
+            label = ZeString::FromLatin1("<cred><l1>REC");
+        else if (multi.GUIColor != ZeMultiParameter::kDefaultColor)
+            label = ZeFormatter(ZeString::FromLatin1(
+                                    "<tr><td width=20 border=1 borderalpha=0 fill=\"{0}\"><td><p singleline=1>"))
+                        .AddString(ZeColor::FromUInt32(0xFF000000u | multi.GUIColor).ToHexString())
+                        .GetText();
+        else
+            label = ZeString::FromLatin1("<p singleline=1>");
+        if (!(multi.IsLearning() || &multi == quick))
+            label.Append(multi.GetLabel(true, false));
+        ZeContentPtr content;
+        content.Edit().SetSTMLText(label);
+        number->SetContent(content);
+        row.label = label;
+        const bool switching = multi.Mode == ZeMultiParameter::kSwitch || multi.Mode == ZeMultiParameter::kTrigger;
+        row.value->flags.visible = !switching;
+        row.toggle->flags.visible = switching;
+        static_cast<ZeButton*>(row.toggle)->SetSwitched(multi.IsSwitchOn());
+        number->Invalidate();
+    }
+}

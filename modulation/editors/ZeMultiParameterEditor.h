@@ -1,0 +1,108 @@
+// ZeMultiParameterEditor: the settings window of one multiparameter (behaviour, appearance, the
+// parameter links and the bank panel).
+#pragma once
+
+#include "gui/ZeControl.h"
+
+#include <cstdint>
+#include <vector>
+
+class ZeAudioPlugin;
+class ZeButton;
+class ZeEdit;
+class ZeListBox;
+class ZeMultiParameter;
+class ZePanel;
+class ZeStatic;
+
+/// The window "MultiParameter_Settings" ("Multiparameter {n} : {name}"): the "Behaviour" panel
+/// (mode, value mode, speed, switch time, steps, the value expressions with their compile
+/// messages), the "Appearance" panel (name, group), and the "Parameters" section: the link list
+/// "ParameterList" with its buttons and the "ParameterSettings" panel of the selected link, whose
+/// "Normal" panel (range mode, Value, Max and Depth, Invert, first range, expression) shows outside
+/// the Banks mode and whose "Bank" panel (number of banks, powers, cyclic mode, one row per bank
+/// with Load, Save and Random) in it. Every change reaches the multiparameter at once; link edits
+/// are one undo step each. At most one window per multiparameter (Open). The multiparameter and
+/// its plug-in must outlive the window. GUI thread.
+class ZeMultiParameterEditor final : public ZeControl
+{
+public:
+    ZeMultiParameterEditor(ZeMultiParameter& multi, int32_t link);
+    ~ZeMultiParameterEditor() override;
+
+    /// Opens the multiparameter's window showing link (-1: the first), closing an open one first;
+    /// while the multiparameter is learning, the learning stops instead and null is answered.
+    static ZeMultiParameterEditor* Open(ZeMultiParameter& multi, int32_t link);
+    static ZeMultiParameterEditor* Find(const ZeMultiParameter* multi) noexcept;
+    /// Closes and deletes every settings window of the plug-in's multiparameters.
+    static void CloseAll(const ZeAudioPlugin* plugin);
+
+    void UpdateCaption();
+    /// The mode's rules: which controls are enabled and whether "Normal" or "Bank" shows.
+    void UpdateModeControls();
+    /// The link list, the selected link's controls and the bank rows rebuilt.
+    void UpdateLinkControls();
+    int32_t GetSelectedLink() const noexcept { return m_selected; }
+    ZeMultiParameter& GetMultiParameter() const noexcept { return m_multi; }
+
+    // ---- handlers (the controls call these) ----
+    void OnModeChanged(int32_t mode);
+    void OnNameChanged();
+    /// The value expressions compiled again; the message of a failing one shows under its edit.
+    void OnValueExpressionsChanged();
+    /// Inserts links to the parameters after the selected link, the last one selected. One undo step.
+    void OnAddLinks(const std::vector<int32_t>& parameters);
+    void OnDeleteLink();
+    void OnMakeFirst();
+    /// The selected link one place up (-1) or down (+1); no undo step.
+    void OnMoveLink(int32_t direction);
+    void OnLearn(bool on);
+    void OnLinkSelected(int32_t link);
+    void OnLinkChecked(int32_t link, bool enabled);
+    void OnLinkNameChanged(const ZeString& name);
+    void OnLinkExpressionChanged(const ZeString& text);
+    /// The target of the selected link (no undo step, as the chooser's pick).
+    void OnChooseTarget(int32_t parameter);
+
+    // ---- the bank panel ----
+    void OnBankCountChanged(int32_t count);
+    /// The XY pad between the banks (3 or more): this multiparameter gives X, the next one Y.
+    void OnXYPadChanged(bool on);
+    /// The multiparameter goes to bank's position and is applied.
+    void OnLoadBank(int32_t bank);
+    /// Every link's value in the bank becomes its target's current value.
+    void OnSaveBank(int32_t bank);
+    /// New values of the bank from the window's own random state: Ctrl small moves (within 0.05),
+    /// otherwise uniform values.
+    void OnRandomizeBank(int32_t bank, uint8_t modifiers);
+    /// The window's random state (48 bits, the framework's step), so that a seeded run repeats.
+    void SeedRandom(uint64_t state) noexcept { m_randomState = state; }
+
+    /// The panel names the tests and the documentation reach.
+    ZeListBox* linkList = nullptr;
+    ZePanel* linkSettings = nullptr;
+    ZePanel* normalPanel = nullptr;
+    ZePanel* bankPanel = nullptr;
+    ZeEdit* nameEdit = nullptr;
+    ZeEdit* groupEdit = nullptr;
+    ZeEdit* expressionEdit = nullptr;
+    ZeEdit* expressionToValueEdit = nullptr;
+    ZeStatic* expressionMessage = nullptr;
+    ZeButton* learnButton = nullptr;
+
+private:
+    void BuildBehaviour(ZePanel* global);
+    void BuildAppearance(ZePanel* global);
+    void BuildParameters();
+    void BuildLinkSettings();
+    void BuildBankRows();
+    uint32_t NextRandom() noexcept;
+    void Relayout();
+
+    ZeMultiParameter& m_multi;
+    ZeAudioPlugin* m_plugin;
+    int32_t m_selected = 0;
+    int32_t m_modeChoice = 0;
+    uint8_t m_learnState = 0;
+    uint64_t m_randomState;
+};

@@ -1,0 +1,370 @@
+// ZeMultiParameter's menu: its rows of the learn menu, their commands, quick learn, insert and
+// delete from the menu, the switch-time report, and the plug-in menu's multiparameter actions.
+#include "modulation/multiparameters/ZeMultiParameter.h"
+
+#include "controls/ZeButton.h"
+#include "core/ZeColor.h"
+#include "core/ZeException.h"
+#include "core/text/ZeFormatter.h"
+#include "dialogs/ZeMessageDialog.h"
+#include "drawing/ZeContent.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "modulation/editors/ZeLearnMenu.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
+#include "modulation/editors/ZeMultiParameterEditor.h"
+#include "modulation/editors/ZeMultiParameterManager.h"
+#include "modulation/midi/ZeMIDIControllerSet.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "plugin/core/ZeAudioPlugin.h"
+
+namespace
+{
+ZeString Latin(const char* text)
+{
+    return ZeString::FromLatin1(text);
+}
+
+void ShowMenuError(ZeAudioPlugin* plugin, const ZeString& message)
+{
+    ShowErrorBox(plugin != nullptr ? plugin->GetEditorWindow() : nullptr, ZeContentPtr(message, 0), ZeString());
+}
+
+// A menu button of the learn popup that ends it with its code.
+ZeButton* AddMenuButton(ZeLearnMenu& menu, ZeLayout* row, const char* caption, int32_t code, const char* help)
+{
+    auto* button = new ZeButton(&menu, Latin(caption), ZeContentPtr(Latin(caption), 24));
+    button->SetClickTarget(&menu, code);
+    if (help != nullptr)
+        button->SetHelp(Latin(help));
+    row->AddControl(button);
+    return button;
+}
+
+void Tint(ZeButton* button, ZeColor color)
+{
+    ZeArray<ZeControl*> tinted;
+    tinted.Add(button);
+    ZeControl::SetColorizeControls(tinted, color);
+}
+
+// The editor refresh after a command changed what the multiparameters show.
+void RefreshEditor(ZeAudioPlugin* plugin)
+{
+    if (plugin == nullptr)
+        return;
+    ZeActualiseMultiParameterControls(*plugin, true);
+    ZeRepaintLearnEditor(plugin->GetEditorWindow());
+    if (ZeMultiParameterManager* manager = ZeMultiParameterManager::Find(plugin))
+        manager->Repaint();
+}
+} // namespace
+
+// [SECTION] the menu -----------------------------------------------------------------------------------
+
+void ZeMultiParameter::AddMenuEntries(ZeLearnMenu& menu, bool full)
+{
+    menu.SetCaption(Latin("MultiParameter menu"), 2);
+    ZeButton* quick = AddMenuButton(
+        menu, menu.firstRow, "Quick learn", 12,
+        "<name>Quick learn</name> button lets you attach a single parameter (full range) and copy the parameter name "
+        "as well. This is handy, when you need the multiparameter to act just a simple proxy to a parameter.");
+    quick->SetFont(4);
+    quick->minimalClientSize.height = 80;
+    Tint(quick, ZeColor::FromRGBA(0, 73, 127, 255));
+    if (full)
+    {
+        ZeButton* resetAll =
+            AddMenuButton(menu, menu.secondRow, "Reset all", 21,
+                          "<name>Reset all</name> button clears and resets settings of all multiparameters.");
+        Tint(resetAll, ZeColor::FromRGBA(127, 0, 0, 255));
+    }
+    // A new row placed third among the popup's layouts.
+    auto* third = new ZeSideLayout(&menu, 2);
+    if (menu.layouts.Count() > 3)
+    {
+        menu.layouts.RemoveAt(menu.layouts.Count() - 1, true, false);
+        menu.layouts.Insert(2, third);
+    }
+    const ZeMIDIControllerSet* controllers = m_owner != nullptr ? m_owner->GetMIDIControllerSet() : nullptr;
+    if (controllers != nullptr && controllers->GetControllerCount() > 0)
+        AddMenuButton(menu, third, "MIDI learn", 30,
+                      "<name>MIDI learn</name> button opens MIDI settings, selects a free controller and starts MIDI "
+                      "learn. Click the button, then move any MIDI controller.");
+    AddMenuButton(menu, third, "Manager", 31,
+                  "<name>Manager</name> button opens a multiparameter manager which lets you perform various tasks on "
+                  "multiparameters, such as reordering or changing groups on several multiparameters at once.");
+    AddMenuButton(menu, menu.secondRow, "Insert", 32,
+                  "<name>Insert</name> button finds the last empty multiparameter and moves it here.");
+    AddMenuButton(menu, menu.secondRow, "Delete", 33,
+                  "<name>Delete</name> button clears this multiparameter moves it to the end of the list.");
+    auto* last = new ZeSideLayout(&menu, 2);
+    AddMenuButton(
+        menu, last, "Detect assignable", 34,
+        "<name>Detect assignable</name> button analyzes the entire settings of the plugin and optimizes them. First it "
+        "sets up 'Assignable parameter ranges' to all multiparameters/modulators depending how these are actually used "
+        "at the moment. This serves as an optimization limiting the number of available parameters. It also fixes "
+        "common problems, such as multiple multiparameters assigned to the same parameter (causing a collision), "
+        "incorrect defaults etc. If there are/were any problems, it will display a log of what has been fixed and what "
+        "should be fixed manually.");
+    if (ZeGetGlobalSettings().testFeatures)
+        AddMenuButton(menu, last, "Log MPs with switch time >0ms", 900, nullptr);
+}
+
+void ZeMultiParameter::OnMenuCommand(int32_t code, bool /*full*/)
+{
+    ZeAudioPlugin* plugin = m_owner;
+    if (plugin == nullptr)
+        return;
+    switch (code)
+    {
+    case 12:
+        StartQuickLearn();
+        PostChange();
+        RefreshEditor(plugin);
+        break;
+    case 21:
+        if (AskQuestion(plugin->GetEditorWindow(),
+                        ZeContentPtr(Latin("Are you sure you want to reset all multiparameters?"), 0), false,
+                        ZeString()))
+        {
+            ZeUndoStoreGuard undo(plugin);
+            for (int32_t i = 0; i < plugin->GetMultiParameterCount(); ++i)
+                plugin->GetMultiParameter(i)->Reset();
+            plugin->GetMultiParameters()->UpdateActive();
+            RefreshEditor(plugin);
+        }
+        break;
+    case 30:
+        try
+        {
+            if (ZeMIDIControllerSet* controllers = plugin->GetMIDIControllerSet())
+                controllers->AssignParameterToController(
+                    ZeFormatter(Latin("Multiparameter {0}")).AddInteger(m_index + 1).GetText());
+        }
+        catch (const ZeException& e)
+        {
+            ShowMenuError(plugin, e.GetMessage());
+        }
+        break;
+    case 31: ZeMultiParameterManager::Open(plugin->GetEditorWindow(), plugin, m_index); break;
+    case 32: InsertEmptyHere(); break;
+    case 33: DeleteAndMoveToEnd(); break;
+    case 34:
+        // The detect-assignable analysis of the plug-in's editor has not been built; the item is
+        // offered and does nothing yet.
+        break;
+    case 900:
+    {
+        ZeString report;
+        try
+        {
+            report = BuildSwitchTimeReport(*plugin);
+        }
+        catch (const ZeException& e)
+        {
+            ShowMenuError(plugin, e.GetMessage());
+            break;
+        }
+        if (!report.IsEmpty())
+            ShowInformationViewer(plugin->GetEditorWindow(), ZeContentPtr(report, 0), ZeString(), false, ZeContentPtr(),
+                                  ZeContentPtr());
+        else
+            ShowInformationBox(plugin->GetEditorWindow(),
+                               ZeContentPtr(Latin("There are no multiparameters with nonzero switch time."), 0),
+                               ZeString());
+        break;
+    }
+    default: break;
+    }
+}
+
+ZeString ZeMultiParameter::BuildSwitchTimeReport(ZeAudioPlugin& plugin)
+{
+    // The times are written with their significant digits: the formatter's four decimals would show
+    // the smallest reported time, 0.00001, as 0.0000.
+    ZeString report;
+    for (int32_t i = 0; i < plugin.GetMultiParameterCount(); ++i)
+    {
+        ZeMultiParameter& multi = *plugin.GetMultiParameter(i);
+        if (!(multi.SwitchTime.GetValue() >= 1e-5))
+            continue;
+        report.Append(ZeFormatter(Latin("MP {0} name {1} switch time {2}\n"))
+                          .AddInteger(i + 1)
+                          .AddString(multi.GetLabel(false, true))
+                          .AddString(ZeString::FromDouble(multi.SwitchTime.GetValue(), 10))
+                          .GetText());
+    }
+    return report;
+}
+
+bool ZeMultiParameter::InsertEmptyHere()
+{
+    ZeAudioPlugin* plugin = m_owner;
+    const int32_t count = plugin->GetMultiParameterCount();
+    for (int32_t i = count - 1; i > m_index; --i)
+    {
+        if (plugin->GetMultiParameter(i)->IsInUse())
+            continue;
+        ZeCloseMultiParameterEditors(plugin, true);
+        plugin->GetMultiParameters()->MoveTo(i, m_index);
+        RefreshEditor(plugin);
+        return true;
+    }
+    ShowMenuError(plugin, Latin("Sorry, there are no more empty multiparameters left."));
+    return false;
+}
+
+void ZeMultiParameter::DeleteAndMoveToEnd()
+{
+    ZeAudioPlugin* plugin = m_owner;
+    ZeUndoStoreGuard undo(plugin);
+    Reset();
+    ZeCloseMultiParameterEditors(plugin, true);
+    plugin->GetMultiParameters()->MoveTo(m_index, plugin->GetMultiParameterCount() - 1);
+    RefreshEditor(plugin);
+}
+
+// [SECTION] quick learn --------------------------------------------------------------------------------
+
+ZeMultiParameter* ZeMultiParameter::GetQuickLearnTarget(ZeAudioPlugin* plugin) noexcept
+{
+    if (plugin == nullptr)
+        return nullptr;
+    for (int32_t i = 0; i < plugin->GetMultiParameterCount(); ++i)
+        if (plugin->GetMultiParameter(i)->m_quickLearning)
+            return plugin->GetMultiParameter(i);
+    return nullptr;
+}
+
+void ZeMultiParameter::StartQuickLearn()
+{
+    if (ZeMultiParameter* other = GetQuickLearnTarget(m_owner))
+        other->StopQuickLearn();
+    m_quickLearning = true;
+    OnQuickLearnRequest.RemoveHandlersOf(this);
+    OnQuickLearnRequest.AddHandler(this,
+                                   [](ZeLearnRequestArgs<ZeMultiParameter>& args)
+                                   {
+                                       ZeMultiParameter* multi = args.owner;
+                                       if (!multi->m_quickLearning)
+                                           return;
+                                       multi->StopQuickLearn();
+                                       multi->QuickLearnAttach(args.parameterIndex, multi->Value.GetDefault());
+                                       RefreshEditor(multi->m_owner);
+                                   });
+    // A moved parameter (any thread but the audio thread) is handed to the GUI thread; the
+    // multiparameter's own value does not count as a move.
+    m_owner->OnParameterChanged.AddHandler(
+        this,
+        [this](ZePluginEventArgs& args)
+        {
+            if (!m_quickLearning || args.value == m_owner->FindParameterObject(&Value))
+                return;
+            OnQuickLearnRequest.Post(ZeLearnRequestArgs<ZeMultiParameter>{this, args.value, 0.0});
+        });
+}
+
+void ZeMultiParameter::StopQuickLearn()
+{
+    m_quickLearning = false;
+    if (m_owner != nullptr)
+        m_owner->OnParameterChanged.RemoveHandlersOf(this);
+    // Learning that runs at the same time keeps its subscription.
+    if (m_learning && m_owner != nullptr)
+        m_owner->OnParameterChanged.AddHandlerUnique(this, &ZeParameterLinkOwner::OnLearnedChange);
+}
+
+void ZeMultiParameter::QuickLearnAttach(int32_t parameterIndex, double defaultValue)
+{
+    ZeAudioPlugin* plugin = m_owner;
+    ZeUndoStoreGuard undo(plugin);
+    Reset();
+    ZeParameterLink* link = AddLink(parameterIndex);
+    link->m_value.SetValue(0.0);
+    link->m_maxValue.SetValue(1.0);
+    link->m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
+    CreateLinkParametersIfNeeded();
+    const ZeString display = plugin->GetParameterName(parameterIndex, true);
+    const int32_t dash = display.Find(ZeString(" - "));
+    if (dash > 0)
+    {
+        Group = display.Mid(0, dash);
+        Name = display.Mid(dash + 3, display.Length() - dash - 3);
+    }
+    else
+    {
+        Name = display;
+        Group = ZeString();
+    }
+    ValueMode = 2;
+    const ZeAudioPluginBase::Parameter* record = plugin->GetRecord(parameterIndex);
+    const double v = record != nullptr && record->parameter != nullptr ? record->parameter->GetNormalisedValue() : 0.0;
+    Value.SetValue(std::clamp(v, Value.GetMinimum(), Value.GetMaximum()));
+    ResetTransitionState();
+    Value.SetDefault(defaultValue);
+    plugin->GetMultiParameters()->UpdateActive();
+    PostChange();
+}
+
+// [SECTION] the plug-in menu's multiparameter actions --------------------------------------------------
+
+namespace
+{
+using MenuAction = std::function<void(ZeAudioPlugin&, ZeAudioPlugin::ModulationAction, int32_t, int32_t, int32_t)>;
+
+MenuAction& PreviousMenuAction()
+{
+    static MenuAction previous;
+    return previous;
+}
+
+void RunMultiParameterMenuAction(ZeAudioPlugin& plugin, ZeAudioPlugin::ModulationAction action, int32_t index,
+                                 int32_t item, int32_t link)
+{
+    ZeMultiParameter* multi = plugin.GetMultiParameter(item);
+    switch (action)
+    {
+    case ZeAudioPlugin::ModulationAction::MultiParameterManager:
+        ZeMultiParameterManager::Open(plugin.GetEditorWindow(), &plugin, item);
+        return;
+    case ZeAudioPlugin::ModulationAction::MultiParameterSettings:
+        if (multi != nullptr)
+            ZeMultiParameterEditor::Open(*multi, link);
+        return;
+    case ZeAudioPlugin::ModulationAction::AssignMultiParameter:
+        if (multi == nullptr)
+            return;
+        if (multi->GetLinkCount() > 0)
+        {
+            ZeUndoStoreGuard undo(&plugin);
+            multi->LinkParameter(index, 0.0, 1.0);
+            multi->CreateLinkParametersIfNeeded();
+            plugin.GetMultiParameters()->UpdateActive();
+        }
+        else
+        {
+            multi->QuickLearnAttach(index, multi->Value.GetDefault());
+        }
+        RefreshEditor(&plugin);
+        ZeMultiParameterEditor::Open(*multi, -1);
+        return;
+    default: break;
+    }
+    // The modulators' actions are the modulator editors'.
+    if (PreviousMenuAction())
+        PreviousMenuAction()(plugin, action, index, item, link);
+}
+} // namespace
+
+void ZeInstallMultiParameterMenuActions()
+{
+    // Installed once over whatever handler is there (which keeps the actions this one leaves).
+    using Handler = void (*)(ZeAudioPlugin&, ZeAudioPlugin::ModulationAction, int32_t, int32_t, int32_t);
+    const Handler* current = ZeAudioPlugin::s_modulationMenuAction.target<Handler>();
+    if (current != nullptr && *current == &RunMultiParameterMenuAction)
+        return;
+    PreviousMenuAction() = ZeAudioPlugin::s_modulationMenuAction;
+    ZeAudioPlugin::s_modulationMenuAction = &RunMultiParameterMenuAction;
+}

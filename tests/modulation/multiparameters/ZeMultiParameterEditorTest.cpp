@@ -1,0 +1,431 @@
+// Tests of the multiparameter settings window and bar graph: caption and mode rules, link editing with one undo
+// step each (and undo restoring the stored state exactly), learning a target by moving it, value
+// expression messages, the bank panel with its own random state, and the links section's picture.
+#include "modulation/editors/ZeMultiParameterEditor.h"
+
+#include "controls/ZeStatic.h"
+#include "controls/edit/ZeEdit.h"
+#include "controls/lists/ZeListBox.h"
+#include "controls/panels/ZePanel.h"
+#include "core/ZeEvent.h"
+#include "core/ZeGlobalDefaults.h"
+#include "drawing/ZeContent.h"
+#include "graphs/ZeGraphEditor.h"
+#include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeMultiParameterBarGraph.h"
+#include "modulation/editors/ZeMultiParameterManager.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "platform/ZeWindowMessages.h"
+#include "plugin/core/ZeUndoHistory.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace mpeditortest
+{
+using controlstest::StyledScope;
+
+struct Rig
+{
+    explicit Rig(int32_t count = 4)
+        : host(plugin = new ZeGainTestPlugin(4, count))
+    {
+        plugin->Setup();
+    }
+    ~Rig() { ZeMultiParameterEditor::CloseAll(plugin); }
+    ZeMultiParameter& Multi(int32_t i) { return *plugin->GetMultiParameter(i); }
+    int32_t Target(int32_t i) { return plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]); }
+    int32_t UndoCount() { return plugin->GetUndoHistory().GetCount(); }
+    std::vector<int32_t> Targets(int32_t m)
+    {
+        std::vector<int32_t> targets;
+        for (int32_t i = 0; i < Multi(m).GetLinkCount(); ++i)
+            targets.push_back(Multi(m).GetLink(i)->GetTargetIndex());
+        return targets;
+    }
+    std::unique_ptr<ZeXMLElement> Stored(int32_t m)
+    {
+        auto element = std::make_unique<ZeXMLElement>(ZeString("MP"));
+        ZeStoreContext saving{ZeStoreContext::kSaving, element.get()};
+        Multi(m).StoreLocked(saving, true);
+        return element;
+    }
+    /// The settings window of multiparameter m shown headless.
+    ZeMultiParameterEditor& Show(StyledScope& scope, int32_t m, int32_t link = -1)
+    {
+        auto* editor = new ZeMultiParameterEditor(Multi(m), link);
+        graphstest::ShowHeadless(scope, *editor);
+        return *editor;
+    }
+
+    ZeGainTestPlugin* plugin;
+    ZeTestHost host;
+};
+} // namespace mpeditortest
+
+using namespace mpeditortest;
+
+TEST(ZeMultiParameterEditorTest, CaptionModeRulesAndOneWindowPerMultiParameter)
+{
+    StyledScope scope;
+    Rig rig;
+    rig.Multi(3).Name = ZeString("Cutoff");
+    ZeMultiParameterEditor& editor = rig.Show(scope, 3);
+    EXPECT_EQ(editor.id, ZeString("MultiParameter_Settings"));
+    EXPECT_EQ(editor.GetCaption(), ZeString("Multiparameter 4 : Cutoff"));
+    editor.nameEdit->SetText(ZeString());
+    editor.OnNameChanged();
+    EXPECT_EQ(editor.GetCaption(), ZeString("Multiparameter 4"));
+    EXPECT_TRUE(rig.Multi(3).Name.IsEmpty());
+
+    struct Case
+    {
+        int32_t mode;
+        bool switchTime, speed, bank;
+    } cases[] = {{ZeMultiParameter::kNormal, false, true, false},
+                 {ZeMultiParameter::kSwitch, true, false, false},
+                 {ZeMultiParameter::kTrigger, true, false, false},
+                 {ZeMultiParameter::kBanks, false, true, true},
+                 {ZeMultiParameter::kMeter, false, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        editor.OnModeChanged(c.mode);
+        EXPECT_EQ(rig.Multi(3).Mode, c.mode);
+        EXPECT_EQ(editor.FindControl(ZeString("SwitchTime"))->flags.enabled, c.switchTime);
+        EXPECT_EQ(editor.FindControl(ZeString("Speed"))->flags.enabled, c.speed);
+        EXPECT_EQ(editor.bankPanel != nullptr, c.bank);
+        EXPECT_EQ(editor.normalPanel != nullptr, !c.bank);
+    }
+
+    // Opening again replaces the window; the manager's closing takes every window of the plug-in.
+    ZeMultiParameterEditor* again = ZeMultiParameterEditor::Open(rig.Multi(3), -1);
+    EXPECT_EQ(ZeMultiParameterEditor::Find(&rig.Multi(3)), again);
+    ZeMultiParameterEditor::Open(rig.Multi(1), -1);
+    ZeCloseMultiParameterEditors(rig.plugin, false);
+    EXPECT_EQ(ZeMultiParameterEditor::Find(&rig.Multi(3)), nullptr);
+    EXPECT_EQ(ZeMultiParameterEditor::Find(&rig.Multi(1)), nullptr);
+}
+
+TEST(ZeMultiParameterEditorTest, LinkEditsAreOneUndoStepEachAndUndoRestoresThem)
+{
+    StyledScope scope;
+    Rig rig;
+    for (int32_t i : {0, 1, 2})
+        rig.Multi(0).AddLink(rig.Target(i));
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0, 1);
+    EXPECT_EQ(editor.GetSelectedLink(), 1);
+    EXPECT_EQ(editor.linkList->GetSelection(), 1);
+    EXPECT_EQ(editor.linkList->GetCount(), 3);
+
+    // Up and Down store no step; at the ends they do nothing; Make first stores one.
+    editor.OnLinkSelected(2);
+    int32_t undo = rig.UndoCount();
+    editor.OnMoveLink(1);
+    EXPECT_EQ(editor.GetSelectedLink(), 2);
+    editor.OnMoveLink(-1);
+    EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Target(0), rig.Target(2), rig.Target(1)}));
+    EXPECT_EQ(rig.UndoCount(), undo);
+    editor.OnMakeFirst();
+    EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Target(2), rig.Target(0), rig.Target(1)}));
+    EXPECT_EQ(editor.GetSelectedLink(), 0);
+    EXPECT_EQ(rig.UndoCount(), undo + 1);
+    editor.OnMakeFirst();
+    EXPECT_EQ(rig.UndoCount(), undo + 1) << "the first one stays first, no step";
+
+    // Delete removes the selected link in one step.
+    editor.OnDeleteLink();
+    EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Target(0), rig.Target(1)}));
+    EXPECT_EQ(rig.UndoCount(), undo + 2);
+
+    // "Use first parameter's range" on the second link disables its range controls.
+    rig.Multi(0).GetLink(1)->m_useFirstRange = true;
+    editor.OnLinkSelected(1);
+    for (const char* id : {"Value", "MaxValue", "Depth", "RangeMode"})
+        EXPECT_FALSE(editor.normalPanel->FindControl(ZeString::FromUTF8(id))->flags.enabled) << id;
+    editor.OnLinkSelected(0);
+    EXPECT_FALSE(editor.normalPanel->FindControl(ZeString("UseFirstRange"))->flags.enabled);
+    EXPECT_TRUE(editor.normalPanel->FindControl(ZeString("MaxValue"))->flags.enabled) << "an interval link";
+    EXPECT_FALSE(editor.normalPanel->FindControl(ZeString("Depth"))->flags.enabled);
+
+    // Two added with the second of three selected: they become the third and fourth, the fourth
+    // selected, in one step that undo takes back exactly.
+    rig.Multi(0).DeleteLinks();
+    for (int32_t i : {0, 1, 2})
+        rig.Multi(0).AddLink(rig.Target(i));
+    editor.UpdateLinkControls();
+    editor.OnLinkSelected(1);
+    const std::unique_ptr<ZeXMLElement> stored = rig.Stored(0);
+    undo = rig.UndoCount();
+    editor.OnAddLinks({rig.Target(3), rig.plugin->FindParameterObject(&rig.plugin->gain)});
+    EXPECT_EQ(rig.Targets(0),
+              (std::vector<int32_t>{rig.Target(0), rig.Target(1), rig.Target(3),
+                                    rig.plugin->FindParameterObject(&rig.plugin->gain), rig.Target(2)}));
+    EXPECT_EQ(editor.GetSelectedLink(), 3);
+    EXPECT_EQ(editor.linkList->GetCount(), 5);
+    EXPECT_EQ(rig.UndoCount(), undo + 1);
+    rig.plugin->Undo();
+    EXPECT_EQ(rig.Stored(0)->Compare(*stored), 0) << "undo restores the stored state exactly";
+}
+
+TEST(ZeMultiParameterEditorTest, LearningTakesTheParameterTheUserMoves)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameterEditor& editor = rig.Show(scope, 2);
+    editor.OnLearn(true);
+    EXPECT_TRUE(rig.Multi(2).IsLearning());
+    // The gain's knob is dragged from 0.2 to 0.7.
+    const int32_t gain = rig.plugin->FindParameterObject(&rig.plugin->gain);
+    for (double v : {0.2, 0.45, 0.7})
+    {
+        rig.plugin->gain.SetNormalizedValue(v);
+        rig.plugin->ParameterChanged(gain, v);
+        ZeGlobalEventQueue().Run();
+    }
+    editor.OnLearn(false);
+    EXPECT_FALSE(rig.Multi(2).IsLearning());
+    editor.UpdateLinkControls();
+    ASSERT_EQ(rig.Targets(2), (std::vector<int32_t>{gain}));
+    EXPECT_EQ(editor.linkList->GetCount(), 1);
+    // Moving the multiparameter now moves the gain over the learned range.
+    rig.Multi(2).SetValue(0.0);
+    const double low = rig.plugin->gain.GetNormalisedValue();
+    rig.Multi(2).SetValue(1.0);
+    const double high = rig.plugin->gain.GetNormalisedValue();
+    EXPECT_NEAR(std::min(low, high), 0.2, 1e-9);
+    EXPECT_NEAR(std::max(low, high), 0.7, 1e-9);
+}
+
+TEST(ZeMultiParameterEditorTest, ValueExpressionsShowTheirCompileMessage)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0);
+    editor.OnModeChanged(ZeMultiParameter::kNormal);
+    rig.Multi(0).ValueMode = ZeMultiParameter::kExpressionValueMode;
+    editor.UpdateModeControls();
+    EXPECT_TRUE(editor.expressionEdit->flags.enabled);
+    editor.expressionEdit->SetText(ZeString("x*(2+"));
+    editor.OnValueExpressionsChanged();
+    EXPECT_EQ(rig.Multi(0).VMExpression, ZeString("x*(2+"));
+    const ZeString message = editor.expressionMessage->GetContentHandle()->GetText();
+    EXPECT_EQ(message.Find(ZeString("Expression: ")), 0) << message.ToUTF8();
+    editor.expressionEdit->SetText(ZeString("x*100"));
+    editor.OnValueExpressionsChanged();
+    EXPECT_TRUE(editor.expressionMessage->GetContentHandle()->GetText().IsEmpty());
+}
+
+TEST(ZeMultiParameterEditorTest, BankPanelLoadsSavesAndRandomisesFromItsOwnState)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameter& multi = rig.Multi(0);
+    multi.AddLink(rig.Target(0));
+    multi.AddLink(rig.Target(1));
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0);
+    editor.OnModeChanged(ZeMultiParameter::kBanks);
+    editor.OnBankCountChanged(5);
+    EXPECT_EQ(multi.BankCount, 5);
+    ASSERT_NE(editor.bankPanel, nullptr);
+    EXPECT_NE(editor.bankPanel->FindControl(ZeString("5")), nullptr) << "one row per bank";
+
+    // Save takes the targets' values; Load on bank 2 of 5 goes to 0.5 and sets them back.
+    rig.plugin->extras[0]->SetNormalizedValue(0.25);
+    rig.plugin->extras[1]->SetNormalizedValue(0.75);
+    editor.OnSaveBank(2);
+    EXPECT_DOUBLE_EQ(multi.GetBankLink(0)->m_bankValues[2], 0.25);
+    rig.plugin->extras[0]->SetNormalizedValue(0.9);
+    editor.OnLoadBank(2);
+    EXPECT_DOUBLE_EQ(multi.GetValue(), 0.5);
+
+    // Randomising draws from the window's own state: seeded runs repeat, the shared one stays put.
+    const uint64_t shared = ZeRandom::GetState();
+    editor.SeedRandom(12345);
+    editor.OnRandomizeBank(1, 0);
+    const double first[2] = {multi.GetBankLink(0)->m_bankValues[1], multi.GetBankLink(1)->m_bankValues[1]};
+    editor.SeedRandom(12345);
+    editor.OnRandomizeBank(1, 0);
+    EXPECT_EQ(multi.GetBankLink(0)->m_bankValues[1], first[0]);
+    EXPECT_EQ(multi.GetBankLink(1)->m_bankValues[1], first[1]);
+    EXPECT_NE(first[0], first[1]);
+    EXPECT_EQ(ZeRandom::GetState(), shared);
+    // The first draw from 12345 by the framework's step.
+    const uint64_t next = ZeRandom::Step(12345);
+    EXPECT_DOUBLE_EQ(first[0], static_cast<double>((next >> 16) % 4294967295u) * 2.3283064370807974e-10);
+    // Ctrl: small moves that never leave 0 .. 1.
+    multi.GetBankLink(0)->m_bankValues[3] = 1.0;
+    multi.GetBankLink(1)->m_bankValues[3] = 0.5;
+    for (int32_t i = 0; i < 50; ++i)
+    {
+        const double before = multi.GetBankLink(1)->m_bankValues[3];
+        editor.OnRandomizeBank(3, kModifierControl);
+        EXPECT_LE(multi.GetBankLink(0)->m_bankValues[3], 1.0);
+        EXPECT_GE(multi.GetBankLink(0)->m_bankValues[3], 0.0);
+        EXPECT_LE(std::abs(multi.GetBankLink(1)->m_bankValues[3] - before), 0.05 + 1e-12);
+    }
+}
+
+TEST(ZeMultiParameterEditorTest, TheXYPadInterpolatesBetweenTheBanks)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameter& x = rig.Multi(0);
+    ZeMultiParameter& y = rig.Multi(1);
+    x.AddLink(rig.Target(0));
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0);
+    editor.OnModeChanged(ZeMultiParameter::kBanks);
+    editor.OnBankCountChanged(4);
+    // The four corners: top left 0, top right 1, bottom left 0.25, bottom right 0.75.
+    const double corners[4] = {0.0, 1.0, 0.25, 0.75};
+    for (int32_t b = 0; b < 4; ++b)
+    {
+        rig.plugin->extras[0]->SetNormalizedValue(corners[b]);
+        editor.OnSaveBank(b);
+    }
+    editor.OnXYPadChanged(true);
+    EXPECT_TRUE(x.IsXYMaster());
+    EXPECT_TRUE(y.IsXYSlave());
+    struct Case
+    {
+        double x, y, target;
+    } cases[] = {{0.0, 1.0, 0.0}, {1.0, 1.0, 1.0}, {0.0, 0.0, 0.25}, {1.0, 0.0, 0.75}, {0.5, 0.5, 0.5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        x.Speed.SetValue(0.0);
+        y.SetValue(c.y);
+        x.SetValue(c.x);
+        EXPECT_NEAR(rig.plugin->extras[0]->GetNormalisedValue(), c.target, 1e-9) << c.y;
+    }
+}
+
+TEST(ZeMultiParameterEditorTest, LinksSectionPicture)
+{
+    StyledScope scope;
+    Rig rig;
+    rig.Multi(1).Name = ZeString("Tone");
+    for (int32_t i : {0, 1, 2})
+        rig.Multi(1).AddLink(rig.Target(i));
+    rig.Multi(1).GetLink(1)->SetName(ZeString("Brightness"));
+    rig.Multi(1).GetLink(2)->m_enabled = false;
+    ZeMultiParameterEditor& editor = rig.Show(scope, 1, 1);
+    ZeControl* section = editor.FindControl(ZeString("MultiParamParameters"));
+    ASSERT_NE(section, nullptr);
+    editor.Invalidate();
+    scope.system.Frame(&editor);
+    ZeBitmap* shot = scope.system.GetBackBuffer(&editor);
+    // The section alone, cut from the window's picture.
+    const ZeSize size = section->GetShownSize();
+    ZeBitmap part(size.width, size.height);
+    const int32_t stride = shot->GetWidth();
+    for (int32_t y = 0; y < size.height; ++y)
+        for (int32_t x = 0; x < size.width; ++x)
+            part.GetPixels()[y * size.width + x] =
+                shot->GetPixels()[(section->windowPosition.y + y) * stride + section->windowPosition.x + x];
+    ASSERT_GT(size.width * size.height, 0);
+    graphstest::ExpectStoredPicture(part, "multiparameter-editor-links.png");
+}
+
+// [SECTION] the bar graph
+
+namespace mpeditortest
+{
+struct BarRig
+{
+    explicit BarRig(StyledScope& s)
+        : scope(s)
+        , window(scope.MakeWindow("Bars"))
+    {
+        editor = new ZeGraphEditor(window.get(), ZeString("Graph"));
+        window->SetOverlayControl(editor);
+        for (int32_t i = 0; i < 4; ++i)
+            graph.bars.push_back(&rig.Multi(i));
+        editor->AddGraph(&graph, false);
+        window->minimalClientSize = ZeSize{400, 200};
+        graphstest::ShowHeadless(scope, *window);
+        graph.UpdateTransform(*editor);
+        graph.ChangeEvent.AddHandler(window.get(), [this](ZeControlEventArgs& a)
+                                     { changed.push_back(static_cast<int32_t>(a.code)); });
+    }
+    /// The window point at relative position (across, value) of the plot.
+    ZePoint At(double across, double value) const
+    {
+        return ZePoint{static_cast<int32_t>(std::lround(graph.mapping.PixelX(across))) + editor->windowPosition.x,
+                       static_cast<int32_t>(std::lround(graph.mapping.PixelY(value))) + editor->windowPosition.y};
+    }
+    int32_t Send(int32_t code, ZePoint p, uint8_t modifiers = 0, int32_t pointer = 1)
+    {
+        ZeControlMessage m = controlstest::Message(code, p.x, p.y, modifiers);
+        m.pointerId = pointer;
+        return graph.OnPointer(*editor, m);
+    }
+
+    StyledScope& scope;
+    Rig rig;
+    std::unique_ptr<ZeControl> window;
+    ZeGraphEditor* editor = nullptr;
+    ZeMultiParameterBarGraph graph;
+    std::vector<int32_t> changed;
+};
+
+ZeString g_typedValue;
+bool TypeValue(ZeControl*, const ZeString& prompt, ZeString& text)
+{
+    EXPECT_EQ(prompt.Find(ZeString("Enter new value : ")), 0);
+    text = g_typedValue;
+    return true;
+}
+} // namespace mpeditortest
+
+TEST(ZeMultiParameterEditorTest, BarGraphPointerEditing)
+{
+    StyledScope scope;
+    BarRig b(scope);
+    // Which bar: the far edge hits none, just before the first still the first.
+    EXPECT_EQ(b.graph.BarAt(ZePoint{static_cast<int32_t>(b.graph.mapping.PixelX(1.0)) + 1, 10}), -1);
+    EXPECT_EQ(b.graph.BarAt(ZePoint{static_cast<int32_t>(b.graph.mapping.PixelX(0.0)), 10}), 0);
+    EXPECT_EQ(b.graph.BarAt(ZePoint{static_cast<int32_t>(b.graph.mapping.PixelX(0.6)), 10}), 2);
+
+    // Drawing across the bars sets each under the pointer; with 5 steps only quarters come out.
+    b.graph.steps = 5;
+    EXPECT_EQ(b.Send(ZeControlMessage::LeftDown, b.At(0.1, 0.3)), 1);
+    EXPECT_DOUBLE_EQ(b.rig.Multi(0).GetValue(), 0.25);
+    EXPECT_EQ(b.Send(ZeControlMessage::MouseMove, b.At(0.4, 0.9)), 1);
+    EXPECT_DOUBLE_EQ(b.rig.Multi(1).GetValue(), 1.0);
+    EXPECT_EQ(b.Send(ZeControlMessage::LeftUp, b.At(0.4, 0.9)), 1);
+    EXPECT_EQ(b.changed, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(b.Send(ZeControlMessage::MouseMove, b.At(0.6, 0.1)), 0) << "no drag any more";
+
+    // Ctrl: a fine drag of one bar, 10 pixels up is 0.01 of the range.
+    b.graph.steps = 1;
+    b.rig.Multi(2).SetValue(0.5);
+    const ZePoint start = b.At(0.6, 0.5);
+    b.Send(ZeControlMessage::LeftDown, start, kModifierControl);
+    b.Send(ZeControlMessage::MouseMove, ZePoint{start.x, start.y - 10}, kModifierControl);
+    EXPECT_NEAR(b.rig.Multi(2).GetValue(), 0.5 + 0.01, 1e-9);
+    b.Send(ZeControlMessage::LeftUp, start);
+
+    // A disabled bar takes no drag, but Shift-click still asks for its value.
+    b.rig.Multi(3).Enabled.SetNormalizedValue(0.0);
+    const double before = b.rig.Multi(3).GetValue();
+    b.Send(ZeControlMessage::LeftDown, b.At(0.9, 0.8));
+    EXPECT_EQ(b.rig.Multi(3).GetValue(), before);
+    b.Send(ZeControlMessage::LeftUp, b.At(0.9, 0.8));
+    ZeMultiParameterBarGraph::s_askValue = &TypeValue;
+    g_typedValue = ZeString("40%");
+    EXPECT_EQ(b.Send(ZeControlMessage::LeftDown, b.At(0.9, 0.8), kModifierShift), 1);
+    ZeMultiParameterBarGraph::s_askValue = nullptr;
+    EXPECT_NEAR(b.rig.Multi(3).GetValue(), 0.4, 1e-9);
+
+    // Ctrl-right-click resets a bar to its default.
+    b.rig.Multi(0).Value.SetDefault(0.75);
+    EXPECT_EQ(b.Send(ZeControlMessage::RightDown, b.At(0.1, 0.5), kModifierControl), 1);
+    EXPECT_DOUBLE_EQ(b.rig.Multi(0).GetValue(), 0.75);
+    EXPECT_EQ(b.Send(ZeControlMessage::RightUp, b.At(0.1, 0.5)), 1);
+    // Pointer numbers past 15 are not ours.
+    EXPECT_EQ(b.Send(ZeControlMessage::LeftDown, b.At(0.1, 0.5), 0, 16), 0);
+}

@@ -1,0 +1,565 @@
+// Tests of the multiparameter manager and the multiparameter menu: rows, copy and paste (between
+// two plug-ins and the refused sets), insert, delete, reorder by drag with one undo step that
+// restores the stored state exactly, the menu's items and commands, quick learn and the picture.
+#include "modulation/editors/ZeMultiParameterManager.h"
+
+#include "controls/ZeButton.h"
+#include "controls/edit/ZeEdit.h"
+#include "controls/lists/ZeListControl.h"
+#include "core/ZeEvent.h"
+#include "dialogs/ZeEditDialog.h"
+#include "drawing/ZeContent.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeClipboard.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
+#include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeLearnMenu.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "platform/ZeMessageQueue.h"
+#include "platform/ZeWindowMessages.h"
+#include "plugin/core/ZeUndoHistory.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace mpmanagertest
+{
+using controlstest::StyledScope;
+
+struct Rig
+{
+    explicit Rig(int32_t count)
+        : host(plugin = new ZeGainTestPlugin(3, count))
+    {
+        plugin->Setup();
+    }
+    ZeMultiParameter& Multi(int32_t i) { return *plugin->GetMultiParameter(i); }
+    int32_t Target(int32_t i) { return plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]); }
+    int32_t UndoCount() { return plugin->GetUndoHistory().GetCount(); }
+    /// Names every multiparameter "<i>" (so it is in use) but those listed as empty.
+    void Name(std::initializer_list<int32_t> empty = {})
+    {
+        for (int32_t i = 0; i < plugin->GetMultiParameterCount(); ++i)
+        {
+            bool skip = false;
+            for (int32_t e : empty)
+                skip = skip || e == i;
+            Multi(i).Name = skip ? ZeString() : ZeString::FromInteger(i);
+        }
+    }
+    std::string Names()
+    {
+        std::string s;
+        for (int32_t i = 0; i < plugin->GetMultiParameterCount(); ++i)
+            s += (i > 0 ? "," : "") + (Multi(i).Name.IsEmpty() ? std::string("-") : Multi(i).Name.ToUTF8());
+        return s;
+    }
+    /// The stored form of every multiparameter with its links.
+    std::unique_ptr<ZeXMLElement> Stored()
+    {
+        auto element = std::make_unique<ZeXMLElement>(ZeString("MultiParameters"));
+        for (int32_t i = 0; i < plugin->GetMultiParameterCount(); ++i)
+        {
+            ZeStoreContext saving{ZeStoreContext::kSaving, element->AddSubItem(ZeString("MP"))};
+            Multi(i).StoreLocked(saving, true);
+        }
+        return element;
+    }
+
+    ZeGainTestPlugin* plugin;
+    ZeTestHost host;
+};
+
+struct ErrorBoxes
+{
+    ErrorBoxes()
+    {
+        previous = GetHelpHooks().showErrorBox;
+        GetHelpHooks().showErrorBox = [this](ZeControl*, const ZeContentPtr& message, const ZeString&)
+        { messages.push_back(message.GetText().ToUTF8()); };
+    }
+    ~ErrorBoxes() { GetHelpHooks().showErrorBox = previous; }
+    std::function<void(ZeControl*, const ZeContentPtr&, const ZeString&)> previous;
+    std::vector<std::string> messages;
+};
+
+/// A manager shown headless on the rig's plug-in.
+struct Shown
+{
+    Shown(StyledScope& s, Rig& rig, int32_t position = 0)
+        : scope(s)
+        , manager(new ZeMultiParameterManager(nullptr, rig.plugin, position))
+        , owner(rig.plugin)
+    {
+        graphstest::ShowHeadless(scope, *manager);
+    }
+    ~Shown() { ZeMultiParameterManager::Close(owner); }
+    void Select(std::initializer_list<int32_t> rows)
+    {
+        ZeListControl* list = manager->GetList();
+        list->SelectAll(false, false);
+        bool first = true;
+        for (int32_t r : rows)
+        {
+            if (first)
+                list->SelectIndex(r, false);
+            else
+                list->SetItemSelected(r, true, false);
+            first = false;
+        }
+    }
+    ZePoint RowPoint(int32_t row) const
+    {
+        ZeListControl* list = manager->GetList();
+        const ZeRect r = list->GetItemRect(row);
+        return ZePoint{list->windowPosition.x + r.x1 + 30, list->windowPosition.y + r.y1 + 5};
+    }
+    ZeBitmap* Paint()
+    {
+        manager->Invalidate();
+        scope.system.Frame(manager);
+        return scope.system.GetBackBuffer(manager);
+    }
+
+    StyledScope& scope;
+    ZeMultiParameterManager* manager;
+    const ZeAudioPlugin* owner;
+};
+} // namespace mpmanagertest
+
+using namespace mpmanagertest;
+
+TEST(ZeMultiParameterManagerTest, RowsScrollingAndOneManagerPerPlugin)
+{
+    StyledScope scope;
+    Rig small(8);
+    Rig big(64);
+    auto* eight = new ZeMultiParameterManager(nullptr, small.plugin, 0);
+    EXPECT_EQ(eight->GetList()->GetCount(), 8);
+    EXPECT_EQ(eight->GetList()->minVisibleRows, 8);
+    EXPECT_EQ(eight->id, ZeString("MultiParameterManager"));
+    for (const char* id :
+         {"List", "GroupEditing", "Set group", "Copy", "Paste", "Insert", "Delete", "Reset",
+          "Current values > Defaults", "Defaults > Current values", "Save template", "Process template"})
+        EXPECT_NE(eight->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    EXPECT_EQ(ZeMultiParameterManager::Find(small.plugin), eight);
+
+    auto* many = new ZeMultiParameterManager(nullptr, big.plugin, 40);
+    graphstest::ShowHeadless(scope, *many);
+    EXPECT_EQ(many->GetList()->minVisibleRows, 20);
+    EXPECT_EQ(many->GetList()->GetSelection(), 40);
+    EXPECT_EQ(many->GetList()->GetFirstVisibleIndex(), 24);
+    EXPECT_EQ(ZeMultiParameterManager::Find(big.plugin), many);
+
+    // The row shows the colour cell and the label.
+    big.Multi(3).Name = ZeString("Cut<off>");
+    big.Multi(3).GUIColor = 0x102030;
+    many->RefreshRow(3);
+    const ZeString text = many->GetRowText(3);
+    EXPECT_NE(text.Find(ZeString("fill=\"102030FF\"")), -1) << text.ToUTF8();
+    EXPECT_NE(text.Find(ZeString("4 : Cut&lt;off&gt;")), -1) << text.ToUTF8();
+
+    ZeMultiParameterManager::Close(small.plugin);
+    EXPECT_EQ(ZeMultiParameterManager::Find(small.plugin), nullptr);
+    ZeMultiParameterManager::Close(big.plugin);
+    EXPECT_EQ(ZeMultiParameterManager::Find(big.plugin), nullptr);
+}
+
+TEST(ZeMultiParameterManagerTest, CopyAndPasteBetweenTwoPlugins)
+{
+    StyledScope scope;
+    Rig from(16);
+    Rig to(16);
+    from.Name();
+    from.Multi(3).AddLink(from.Target(0));
+    from.Multi(3).Value.SetValue(0.25);
+    from.Multi(5).Group = ZeString("G");
+    Shown source(scope, from);
+    source.Select({3, 5, 6});
+    ZeXMLElement set;
+    source.manager->BuildCopy(set);
+    ASSERT_EQ(set.GetName(), ZeString("MultiParameterSet"));
+    std::vector<int32_t> indexes;
+    for (ZeXMLElement* mp = set.GetFirstSubItem(); mp != nullptr; mp = mp->GetNext())
+        indexes.push_back(mp->GetRequiredAttribute(ZeHashedString(ZeString("Index"))).ToInt());
+    EXPECT_EQ(indexes, (std::vector<int32_t>{0, 2, 3}));
+    source.manager->CopySelected();
+    ZeMultiParameterManager::Close(from.plugin);
+
+    Shown target(scope, to);
+    target.Select({10});
+    const int32_t before = to.UndoCount();
+    target.manager->PasteSelected();
+    EXPECT_EQ(to.UndoCount(), before + 1);
+    EXPECT_EQ(to.Multi(10).Name, ZeString("3"));
+    EXPECT_EQ(to.Multi(12).Name, ZeString("5"));
+    EXPECT_EQ(to.Multi(12).Group, ZeString("G"));
+    EXPECT_EQ(to.Multi(13).Name, ZeString("6"));
+    ASSERT_EQ(to.Multi(10).GetLinkCount(), 1);
+    EXPECT_EQ(to.Multi(10).GetLink(0)->GetTargetIndex(), to.Target(0));
+    EXPECT_DOUBLE_EQ(to.Multi(10).GetValue(), 0.25);
+    EXPECT_TRUE(to.Multi(11).Name.IsEmpty());
+    // The row shows what was pasted.
+    EXPECT_NE(target.manager->GetRowText(12).Find(ZeString("G - 5")), -1);
+    // Undo brings the empty multiparameters back.
+    to.plugin->Undo();
+    EXPECT_TRUE(to.Multi(10).Name.IsEmpty());
+    EXPECT_EQ(to.Multi(10).GetLinkCount(), 0);
+    ZeMultiParameterManager::Close(to.plugin);
+}
+
+TEST(ZeMultiParameterManagerTest, APasteThatDoesNotFitOrParseChangesNothing)
+{
+    StyledScope scope;
+    Rig rig(16);
+    rig.Name();
+    Shown shown(scope, rig);
+    shown.Select({3, 5, 6});
+    shown.manager->CopySelected();
+    struct Case
+    {
+        const char* clipboard; // null: the copy above
+        int32_t row;
+        const char* message;
+    } cases[] = {
+        {nullptr, 14, "Something went wrong, there are not enough free indices."},
+        {"<MultiParameterSet><MP Index=\"0\" Name=\"x\"", 0, nullptr},
+        {"<Other><MP Index=\"0\" Name=\"x\"/></Other>", 0, "Value doesn't have correct format."},
+        {"<MultiParameterSet><MP Name=\"x\"/></MultiParameterSet>", 0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.clipboard != nullptr ? c.clipboard : "copy");
+        if (c.clipboard != nullptr)
+            ZeClipboard::SetText(ZeString::FromUTF8(c.clipboard));
+        shown.Select({c.row});
+        const std::unique_ptr<ZeXMLElement> stored = rig.Stored();
+        const int32_t undo = rig.UndoCount();
+        ErrorBoxes errors;
+        shown.manager->PasteSelected();
+        ASSERT_EQ(errors.messages.size(), 1u);
+        if (c.message != nullptr)
+            EXPECT_EQ(errors.messages[0], c.message);
+        EXPECT_EQ(rig.Stored()->Compare(*stored), 0) << "nothing changed";
+        EXPECT_EQ(rig.UndoCount(), undo);
+    }
+    ZeMultiParameterManager::Close(rig.plugin);
+}
+
+TEST(ZeMultiParameterManagerTest, DeleteInsertAndResetWithUndo)
+{
+    StyledScope scope;
+    Rig rig(6);
+    Shown shown(scope, rig);
+
+    // Insert with row 2 current and position 5 the last unused one: it moves to 2.
+    rig.Name({4, 5});
+    int32_t undo = rig.UndoCount();
+    shown.Select({2});
+    shown.manager->InsertEmpty();
+    EXPECT_EQ(rig.Names(), "0,1,-,2,3,-");
+    EXPECT_EQ(rig.UndoCount(), undo + 1);
+
+    // Every position after the current row in use: the error, nothing moves, the undo step only.
+    rig.Name();
+    ErrorBoxes errors;
+    const std::unique_ptr<ZeXMLElement> full = rig.Stored();
+    shown.Select({2});
+    shown.manager->InsertEmpty();
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_EQ(errors.messages[0], "Sorry, there are no more empty multiparameters left.");
+    EXPECT_EQ(rig.Stored()->Compare(*full), 0);
+
+    // Reset wipes the selected ones; "Set group" names the selected ones in one step.
+    shown.Select({0, 2});
+    shown.manager->ResetSelected();
+    EXPECT_EQ(rig.Names(), "-,1,-,3,4,5");
+    ZeGetEditDialogHooks().dialogShown = [&scope](ZeEditDialog* dialog)
+    {
+        dialog->editor->SetText(ZeString("Filters"));
+        scope.system.PostKey(dialog, VK_RETURN);
+        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(dialog), WM_CLOSE);
+    };
+    shown.Select({3, 4});
+    undo = rig.UndoCount();
+    shown.manager->SetGroup();
+    ZeGetEditDialogHooks().dialogShown = nullptr;
+    EXPECT_EQ(rig.Multi(3).Group, ZeString("Filters"));
+    EXPECT_EQ(rig.Multi(4).Group, ZeString("Filters"));
+    EXPECT_TRUE(rig.Multi(5).Group.IsEmpty());
+    EXPECT_EQ(rig.UndoCount(), undo + 1);
+
+    // Delete rows 1 and 3 of 6: order 0, 2, 4, 5, 1, 3 with both reset; one undo step.
+    rig.Name();
+    rig.Multi(1).AddLink(rig.Target(1));
+    const std::unique_ptr<ZeXMLElement> stored = rig.Stored();
+    undo = rig.UndoCount();
+    shown.Select({1, 3});
+    shown.manager->DeleteSelected();
+    EXPECT_EQ(rig.Names(), "0,2,4,5,-,-");
+    EXPECT_EQ(rig.Multi(4).GetLinkCount(), 0);
+    EXPECT_EQ(rig.UndoCount(), undo + 1);
+    EXPECT_EQ(shown.manager->GetList()->GetSelection(), 1);
+    rig.plugin->Undo();
+    EXPECT_EQ(rig.Stored()->Compare(*stored), 0) << "undo restores the stored state exactly";
+    ZeMultiParameterManager::Close(rig.plugin);
+}
+
+TEST(ZeMultiParameterManagerTest, ReorderByDraggingIsOneUndoStep)
+{
+    StyledScope scope;
+    Rig rig(6);
+    rig.Name();
+    rig.Multi(0).AddLink(rig.Target(0));
+    Shown shown(scope, rig);
+    const std::unique_ptr<ZeXMLElement> stored = rig.Stored();
+    const int32_t undo = rig.UndoCount();
+    shown.Select({0});
+    const ZePoint from = shown.RowPoint(0);
+    controlstest::Send(*shown.manager->GetList(), controlstest::Message(ZeControlMessage::LeftDown, from.x, from.y));
+    for (int32_t row : {1, 2, 3})
+    {
+        const ZePoint p = shown.RowPoint(row);
+        controlstest::Send(*shown.manager->GetList(), controlstest::Message(ZeControlMessage::MouseMove, p.x, p.y));
+    }
+    const ZePoint to = shown.RowPoint(3);
+    controlstest::Send(*shown.manager->GetList(), controlstest::Message(ZeControlMessage::LeftUp, to.x, to.y));
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(rig.Names(), "1,2,3,0,4,5");
+    ASSERT_EQ(rig.Multi(3).GetLinkCount(), 1) << "the links move with their multiparameter";
+    EXPECT_EQ(rig.Multi(3).GetLink(0)->GetTargetIndex(), rig.Target(0));
+    EXPECT_EQ(rig.UndoCount(), undo + 1) << "three moves of one drag, one step";
+    EXPECT_NE(shown.manager->GetRowText(3).Find(ZeString("4 : 0")), -1);
+    rig.plugin->Undo();
+    EXPECT_EQ(rig.Stored()->Compare(*stored), 0);
+    ZeMultiParameterManager::Close(rig.plugin);
+}
+
+TEST(ZeMultiParameterManagerTest, Picture)
+{
+    StyledScope scope;
+    Rig rig(8);
+    const char* names[] = {"Cutoff", "Resonance", "Drive", "", "Mix", "", "", ""};
+    const uint32_t colours[] = {0xC04040, 0x40A040, 0x4060C0, 0x808080, 0xC0A020, 0x808080, 0x808080, 0x808080};
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        rig.Multi(i).Name = ZeString::FromUTF8(names[i]);
+        rig.Multi(i).GUIColor = colours[i];
+    }
+    rig.Multi(0).Group = ZeString("Filter");
+    rig.Multi(1).Group = ZeString("Filter");
+    Shown shown(scope, rig, 2);
+    shown.Select({1, 2});
+    shown.manager->Repaint();
+    graphstest::ExpectStoredPicture(*shown.Paint(), "multiparameter-manager.png");
+    ZeMultiParameterManager::Close(rig.plugin);
+}
+
+// [SECTION] the multiparameter menu
+
+namespace mpmanagertest
+{
+std::vector<std::string> MenuCaptions(ZeMultiParameter& multi, bool full, std::vector<int32_t>* rowOfManager = nullptr)
+{
+    ZeLearnMenu menu(nullptr);
+    multi.AddMenuEntries(menu, full);
+    std::vector<std::string> captions;
+    for (int32_t l = 0; l < menu.layouts.Count(); ++l)
+        for (int32_t c = 0; c < menu.layouts[l]->controls.Count(); ++c)
+        {
+            ZeControl* control = menu.layouts[l]->controls[c];
+            captions.push_back(control->id.ToUTF8());
+            if (rowOfManager != nullptr && control->id == ZeString("Manager"))
+                rowOfManager->push_back(l);
+        }
+    return captions;
+}
+bool Has(const std::vector<std::string>& list, const char* text)
+{
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
+} // namespace mpmanagertest
+
+TEST(ZeMultiParameterManagerTest, TheMenuOffersItsItemsByCondition)
+{
+    StyledScope scope;
+    Rig rig(4);
+    std::vector<int32_t> managerRow;
+    const std::vector<std::string> plain = MenuCaptions(rig.Multi(0), false, &managerRow);
+    for (const char* item :
+         {"Learn", "Clear & Learn", "Reset", "Quick learn", "Manager", "Insert", "Delete", "Detect assignable"})
+        EXPECT_TRUE(Has(plain, item)) << item;
+    EXPECT_FALSE(Has(plain, "Reset all"));
+    EXPECT_FALSE(Has(plain, "MIDI learn")) << "the test plug-in has no MIDI controllers";
+    ASSERT_EQ(managerRow.size(), 1u);
+    EXPECT_EQ(managerRow[0], 2) << "the manager's row is the third";
+    EXPECT_TRUE(Has(MenuCaptions(rig.Multi(0), true), "Reset all"));
+}
+
+TEST(ZeMultiParameterManagerTest, MenuInsertDeleteAndTheSwitchTimeReport)
+{
+    StyledScope scope;
+    Rig rig(8);
+    rig.Name({5, 7});
+    ErrorBoxes errors;
+    // Insert on position 2 with 5 and 7 empty: 7 moves to 2.
+    rig.Multi(2).OnMenuCommand(32, false);
+    EXPECT_EQ(rig.Names(), "0,1,-,2,3,4,-,6");
+    EXPECT_TRUE(errors.messages.empty());
+    // On the last one there is never room.
+    rig.Multi(7).OnMenuCommand(32, false);
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_EQ(errors.messages[0], "Sorry, there are no more empty multiparameters left.");
+
+    // Delete on position 0 of eight: cleared at position 7, one undo step.
+    rig.Name();
+    const int32_t undo = rig.UndoCount();
+    rig.Multi(0).OnMenuCommand(33, false);
+    EXPECT_EQ(rig.Names(), "1,2,3,4,5,6,7,-");
+    EXPECT_EQ(rig.UndoCount(), undo + 1);
+
+    // The report takes switch times from 1e-5 on.
+    rig.Multi(1).SwitchTime.SetValue(0.00001);
+    rig.Multi(2).SwitchTime.SetValue(0.000009);
+    const std::string report = ZeMultiParameter::BuildSwitchTimeReport(*rig.plugin).ToUTF8();
+    EXPECT_NE(report.find("MP 2 name 2 : 2 switch time 1e-05"), std::string::npos) << report;
+    EXPECT_EQ(report.find("MP 3 "), std::string::npos) << report;
+    rig.Multi(1).SwitchTime.SetValue(0.0);
+    EXPECT_TRUE(ZeMultiParameter::BuildSwitchTimeReport(*rig.plugin).IsEmpty());
+}
+
+TEST(ZeMultiParameterManagerTest, QuickLearnAttachesTheNextMovedParameter)
+{
+    StyledScope scope;
+    Rig rig(4);
+    rig.Multi(1).Name = ZeString("old");
+    rig.Multi(1).OnMenuCommand(12, false);
+    EXPECT_EQ(ZeMultiParameter::GetQuickLearnTarget(rig.plugin), &rig.Multi(1));
+    rig.Multi(2).OnMenuCommand(12, false);
+    EXPECT_EQ(ZeMultiParameter::GetQuickLearnTarget(rig.plugin), &rig.Multi(2)) << "one target at a time";
+    EXPECT_FALSE(rig.Multi(1).IsQuickLearning());
+
+    // Moving its own value does not count; moving a parameter attaches it over its full range.
+    rig.plugin->ParameterChanged(rig.plugin->FindParameterObject(&rig.Multi(2).Value), 0.3);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(rig.Multi(2).GetLinkCount(), 0);
+    rig.plugin->extras[1]->SetNormalizedValue(0.75);
+    const int32_t undo = rig.UndoCount();
+    rig.plugin->ParameterChanged(rig.Target(1), 0.75);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(ZeMultiParameter::GetQuickLearnTarget(rig.plugin), nullptr);
+    ASSERT_EQ(rig.Multi(2).GetLinkCount(), 1);
+    ZeParameterLink& link = *rig.Multi(2).GetLink(0);
+    EXPECT_EQ(link.GetTargetIndex(), rig.Target(1));
+    EXPECT_EQ(link.m_value.GetValue(), 0.0);
+    EXPECT_EQ(link.m_maxValue.GetValue(), 1.0);
+    EXPECT_EQ(rig.Multi(2).ValueMode, 2);
+    EXPECT_NEAR(rig.Multi(2).GetValue(), 0.75, 1e-12);
+    EXPECT_EQ(rig.UndoCount(), undo + 1);
+
+    // The name: "group - name" splits at the first " - ", otherwise all of it with no group.
+    const ZeString display = rig.plugin->GetParameterName(rig.Target(1), true);
+    const int32_t dash = display.Find(ZeString(" - "));
+    if (dash > 0)
+    {
+        EXPECT_EQ(rig.Multi(2).Group, display.Mid(0, dash));
+        EXPECT_EQ(rig.Multi(2).Name, display.Mid(dash + 3, display.Length() - dash - 3));
+    }
+    else
+    {
+        EXPECT_EQ(rig.Multi(2).Name, display);
+        EXPECT_TRUE(rig.Multi(2).Group.IsEmpty());
+    }
+}
+
+TEST(ZeMultiParameterManagerTest, ThePluginMenuOpensTheManagerAndAssigns)
+{
+    StyledScope scope;
+    Rig rig(4);
+    ZeInstallMultiParameterMenuActions();
+    ZeInstallMultiParameterMenuActions();
+    rig.plugin->OnModulationMenuAction(ZeAudioPlugin::ModulationAction::MultiParameterManager, -1, 2, -1);
+    ZeMultiParameterManager* manager = ZeMultiParameterManager::Find(rig.plugin);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetList()->GetSelection(), 2);
+    // The same command closes the shown manager.
+    graphstest::ShowHeadless(scope, *manager);
+    rig.plugin->OnModulationMenuAction(ZeAudioPlugin::ModulationAction::MultiParameterManager, -1, 2, -1);
+    EXPECT_EQ(ZeMultiParameterManager::Find(rig.plugin), nullptr);
+
+    // Assigning: the first link over the full range, a second one added beside it.
+    rig.plugin->OnModulationMenuAction(ZeAudioPlugin::ModulationAction::AssignMultiParameter, rig.Target(0), 1, -1);
+    rig.plugin->OnModulationMenuAction(ZeAudioPlugin::ModulationAction::AssignMultiParameter, rig.Target(2), 1, -1);
+    ASSERT_EQ(rig.Multi(1).GetLinkCount(), 2);
+    EXPECT_EQ(rig.Multi(1).GetLink(0)->GetTargetIndex(), rig.Target(0));
+    EXPECT_EQ(rig.Multi(1).GetLink(1)->GetTargetIndex(), rig.Target(2));
+}
+
+TEST(ZeMultiParameterManagerTest, TheButtonRowsFollowGroupsLearningAndMode)
+{
+    StyledScope scope;
+    Rig rig(5);
+    const char* groups[5] = {"Filter", "b#filter", "", "Amp", "Amp"};
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        rig.Multi(i).Group = ZeString::FromUTF8(groups[i]);
+        rig.Multi(i).Name = i == 2 ? ZeString() : ZeString::FromInteger(i);
+    }
+    auto window = scope.MakeWindow("Editor");
+    ZeCreateMultiParameterButtons(*rig.plugin, window.get());
+    graphstest::ShowHeadless(scope, *window);
+    const auto heading = [&](int32_t i) { return ZeGetMultiParameterRow(*rig.plugin, i).group->flags.visible; };
+    // "Filter" and "b#filter" share one heading (the part after "#", case ignored); the empty one
+    // shows none and does not interrupt; "Amp" starts one.
+    EXPECT_TRUE(heading(0));
+    EXPECT_FALSE(heading(1));
+    EXPECT_FALSE(heading(2));
+    EXPECT_TRUE(heading(3));
+    EXPECT_FALSE(heading(4));
+
+    // Quick learn shows REC on the number button; switch mode swaps the value for the switch.
+    const auto label = [&](int32_t i) { return ZeGetMultiParameterRow(*rig.plugin, i).label; };
+    EXPECT_EQ(label(1).Find(ZeString("REC")), -1);
+    rig.Multi(1).OnMenuCommand(12, false);
+    EXPECT_NE(label(1).Find(ZeString("REC")), -1) << label(1).ToUTF8();
+    rig.Multi(1).StopQuickLearn();
+    rig.Multi(3).Mode = ZeMultiParameter::kSwitch;
+    ZeActualiseMultiParameterControls(*rig.plugin, false);
+    EXPECT_FALSE(label(1).Find(ZeString("REC")) >= 0);
+    const ZeMultiParameterRow row = ZeGetMultiParameterRow(*rig.plugin, 3);
+    EXPECT_FALSE(row.value->flags.visible);
+    EXPECT_TRUE(row.toggle->flags.visible);
+    EXPECT_TRUE(ZeGetMultiParameterRow(*rig.plugin, 0).value->flags.visible);
+    ZeClearMultiParameterButtons(*rig.plugin);
+    EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, 0).number, nullptr);
+}
+
+TEST(ZeMultiParameterManagerTest, TheLearnMenusResetIsOneStepAndTheRowsFollowIt)
+{
+    StyledScope scope;
+    Rig rig(3);
+    rig.Multi(1).Name = ZeString("Drive");
+    rig.Multi(1).AddLink(rig.Target(0));
+    auto window = scope.MakeWindow("Editor");
+    ZeCreateMultiParameterButtons(*rig.plugin, window.get());
+    EXPECT_NE(ZeGetMultiParameterRow(*rig.plugin, 1).label.Find(ZeString("Drive")), -1);
+    const int32_t undo = rig.UndoCount();
+    rig.Multi(1).OnLearnMenuCommand(ZeLearnMenu::kReset, false);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(rig.UndoCount(), undo + 1);
+    EXPECT_EQ(rig.Multi(1).GetLinkCount(), 0);
+    EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, 1).label.Find(ZeString("Drive")), -1)
+        << ZeGetMultiParameterRow(*rig.plugin, 1).label.ToUTF8();
+    // "Learn" itself stores no step.
+    rig.Multi(1).OnLearnMenuCommand(ZeLearnMenu::kLearn, false);
+    EXPECT_TRUE(rig.Multi(1).IsLearning());
+    EXPECT_EQ(rig.UndoCount(), undo + 1);
+    rig.Multi(1).StopLearn();
+    ZeClearMultiParameterButtons(*rig.plugin);
+}
