@@ -19,7 +19,8 @@ const ZeProcessorType& ZeDelayTestType();
 /// Fills a host's catalogue with the four entries.
 void AddTestProcessorTypes(ZeAudioPluginProcessorHost& host);
 /// Registers the hosting members of the family for the tools driver: "MultiTest" (the multi-effect
-/// host of three modules).
+/// host of three modules), "OrderTest" and "SelectorTest" (a gain and a delay module),
+/// "ModularTest" (a gain above a delay in one lane) and "MBTest" (three gain bands, a delay master).
 void RegisterHostingTestPlugins(ZePluginFactoryRegistry& registry);
 
 class ZeOrderTestPlugin : public ZeAudioPluginOrder

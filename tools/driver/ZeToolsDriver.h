@@ -20,7 +20,15 @@ class ZePluginFactoryRegistry;
 /// test signal in real time on an audio thread of its own, until the window is closed; then the
 /// plug-in's settings are saved when asked and the program ends with 0.
 ///
-/// Exit codes: 0 done, 2 a command line it does not understand (the usage goes to standard error),
+///     render-test --plugin <name> --reference <file> [--settings <file>] [--folder <test folder>]
+///     render-tests [--folder <test folder>]
+///
+/// run without a display: "render-test" renders the plug-in (with the settings loaded) twice and
+/// compares with the reference (made by a first run), printing the result text; it ends with 0 when
+/// the renderings match, 1 when they differ and 2 on an error. "render-tests" runs the render tests
+/// of every plug-in that has a folder in the test folder and prints one line per plug-in.
+///
+/// Exit codes of "edit": 0 done, 2 a command line it does not understand (the usage goes to standard error),
 /// 3 an unknown plug-in, 1 any other failure (its message on standard error). Ownership: the
 /// registry is borrowed and must outlive the module; the adapters the factory makes are owned by
 /// the command. Main thread, but for the audio thread of "edit".
@@ -45,6 +53,8 @@ public:
 
 private:
     int32_t RunEdit(const std::vector<std::string>& arguments);
+    int32_t RunRenderTest(const std::vector<std::string>& arguments);
+    int32_t RunRenderTests(const std::vector<std::string>& arguments);
 
     const ZePluginFactoryRegistry& m_registry;
     HostFactory m_hostFactory;

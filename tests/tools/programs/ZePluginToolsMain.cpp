@@ -8,6 +8,7 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tools/driver/ZeToolsDriver.h"
 #include "tools/driver/ZeToolsDriverMain.h"
+#include "tools/render/ZePluginRenderTest.h"
 
 namespace
 {
@@ -18,6 +19,8 @@ ZePluginFactoryRegistry& TestFamily()
     {
         RegisterTestPlugins(registry);
         RegisterHostingTestPlugins(registry);
+        // The editor's developer "Test" window runs the render tests over this family.
+        ZePluginRenderTest::InstallDeveloperTools(&registry);
     }
     return registry;
 }
