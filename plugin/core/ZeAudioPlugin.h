@@ -1178,6 +1178,12 @@ public:
     virtual void OnAHPresetMorph() {}
     virtual ZeControl* CreateArpButton(ZeControl* /*parent*/) { return nullptr; }
     virtual int32_t QueryBatchAnalysis() { return -1; }
+    /// The seconds of audio the plug-in wants to hear before a batch run processes a file (0: no
+    /// analysis pass), and the switch around that pass.
+    virtual double GetAnalysisLength() { return 0.0; }
+    virtual void SetAnalysisMode(bool /*on*/) {}
+    /// Batch processing writes the processed files back (a plug-in kind that only listens clears it).
+    bool m_writeProcessedFiles = true;
     /// The toolbar's file tools ("WAV", "WAV+", "IR"), each running the render tool on click.
     ZeControl* CreateBatchProcessingButton(ZeControl* parent);
     ZeControl* CreateBatchAnalysisButton(ZeControl* parent);

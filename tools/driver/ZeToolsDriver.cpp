@@ -26,7 +26,9 @@ constexpr char kUsage[] =
     "usage: edit --plugin <name> [--load <settings file>] [--save <settings file>] [--peak <report file>]\n"
     "            [--toolbar open|collapsed] [--meters standard]\n"
     "       render-test --plugin <name> --reference <file> [--settings <file>] [--folder <test folder>]\n"
-    "       render-tests [--folder <test folder>]\n";
+    "       render-tests [--folder <test folder>]\n"
+    "       batch --plugin <name> [--settings <file>] [--analyse <from>:<length>] --file <audio file>...\n"
+    "       ir --plugin <name> [--settings <file>] --output <file>\n";
 
 void ReportFailure(const std::string& message)
 {
@@ -190,6 +192,10 @@ int32_t ZeToolsDriver::Main()
         return RunRenderTest(arguments);
     if (!arguments.empty() && arguments[0] == "render-tests")
         return RunRenderTests(arguments);
+    if (!arguments.empty() && arguments[0] == "batch")
+        return RunBatch(arguments);
+    if (!arguments.empty() && arguments[0] == "ir")
+        return RunImpulseResponse(arguments);
     if (arguments.empty() || arguments[0] != "edit")
     {
         std::fputs(kUsage, stderr);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class ZeAudioPlugin;
 class ZeAudioPluginInterface;
 class ZePluginFactoryRegistry;
 
@@ -27,6 +28,12 @@ class ZePluginFactoryRegistry;
 /// compares with the reference (made by a first run), printing the result text; it ends with 0 when
 /// the renderings match, 1 when they differ and 2 on an error. "render-tests" runs the render tests
 /// of every plug-in that has a folder in the test folder and prints one line per plug-in.
+///
+///     batch --plugin <name> [--settings <file>] [--analyse <from>:<length>] --file <audio file>...
+///     ir --plugin <name> [--settings <file>] --output <file>
+///
+/// process audio files through the plug-in (written back as WAVE; with --analyse the plug-in first
+/// hears the region, in seconds) and write its impulse response at 48 kHz; both print the result.
 ///
 /// Exit codes of "edit": 0 done, 2 a command line it does not understand (the usage goes to standard error),
 /// 3 an unknown plug-in, 1 any other failure (its message on standard error). Ownership: the
@@ -55,6 +62,12 @@ private:
     int32_t RunEdit(const std::vector<std::string>& arguments);
     int32_t RunRenderTest(const std::vector<std::string>& arguments);
     int32_t RunRenderTests(const std::vector<std::string>& arguments);
+    int32_t RunBatch(const std::vector<std::string>& arguments);
+    int32_t RunImpulseResponse(const std::vector<std::string>& arguments);
+    /// A plug-in of the registry attached to a new host adapter (which owns it), with the settings
+    /// file loaded when one is named.
+    std::unique_ptr<ZeAudioPluginInterface> MakeToolPlugin(const std::string& name, const std::string& settings,
+                                                           ZeAudioPlugin*& plugin);
 
     const ZePluginFactoryRegistry& m_registry;
     HostFactory m_hostFactory;

@@ -8,6 +8,7 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tools/driver/ZeToolsDriver.h"
 #include "tools/driver/ZeToolsDriverMain.h"
+#include "tools/render/ZePluginOfflineTools.h"
 #include "tools/render/ZePluginRenderTest.h"
 
 namespace
@@ -21,6 +22,8 @@ ZePluginFactoryRegistry& TestFamily()
         RegisterHostingTestPlugins(registry);
         // The editor's developer "Test" window runs the render tests over this family.
         ZePluginRenderTest::InstallDeveloperTools(&registry);
+        // The editor's "WAV", "WAV+" and "IR" buttons and the settings window's "CPU benchmark".
+        ZePluginOfflineTools::Install();
     }
     return registry;
 }
