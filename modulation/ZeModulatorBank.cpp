@@ -181,6 +181,10 @@ public:
     }
     void MakeArp(ZeAudioPlugin& plugin) const override { ZeMakeArp(plugin); }
     void MakeParamLock(ZeAudioPlugin& plugin) const override { ZeMakeParamLock(plugin); }
+    void ComputeOptimalOutputGain(ZeAudioPlugin& plugin, bool force) const override
+    {
+        plugin.ComputeOptimalOutputGain(force);
+    }
 };
 } // namespace
 

@@ -46,6 +46,8 @@ struct ZeGlobalSettings
     /// "DocumentationFolder": where documentation runs write while "TestFeatures" is set; empty
     /// gives the per-user data folder's "Documentations/HTML".
     ZeString documentationFolder;
+    /// "RenderTestFolder": the developers' render-test material (empty: the tools' default).
+    ZeString renderTestFolder;
 
     /// The frame timer's period: 1000 / FPS milliseconds.
     int32_t GetFramePeriod() const noexcept { return 1000 / (fps > 0 ? fps : 40); }

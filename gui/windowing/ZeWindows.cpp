@@ -230,6 +230,8 @@ bool ZeWindows::LoadSettings()
     s.toolbarAlways = flag("ToolbarAlways") != 0;
     const ZeHashedString folder("DocumentationFolder");
     s.documentationFolder = root.HasAttribute(folder) ? root.GetAttribute().ToString() : ZeString();
+    const ZeHashedString renderTests("RenderTestFolder");
+    s.renderTestFolder = root.HasAttribute(renderTests) ? root.GetAttribute().ToString() : ZeString();
     return true;
 }
 

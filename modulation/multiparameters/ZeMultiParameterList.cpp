@@ -205,6 +205,14 @@ bool ZeMultiParameterList::GetItemLabel(int32_t item, ZeString& label) const
     return true;
 }
 
+bool ZeMultiParameterList::GetItemValueText(int32_t item, ZeString& text) const
+{
+    if (item < 0 || item >= GetCount())
+        return false;
+    text = m_items[static_cast<size_t>(item)]->Value.GetValueText();
+    return true;
+}
+
 void ZeMultiParameterList::RegisterParameters()
 {
     for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)

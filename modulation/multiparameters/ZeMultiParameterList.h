@@ -59,6 +59,7 @@ public:
     int32_t FindItemOwning(const ZeParameter* parameter) const override;
     /// The label with its group (plain text).
     bool GetItemLabel(int32_t item, ZeString& label) const override;
+    bool GetItemValueText(int32_t item, ZeString& text) const override;
     /// First pass: each used multiparameter's settings as "MultiParameter" + position children of
     /// the context's element ("MultiParameters"); a multiparameter without child is reset.
     void Store(ZeStoreContext& context) override;

@@ -14,6 +14,7 @@
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeChannelModes.h"
+#include "plugin/core/ZeLiveAGC.h"
 
 #include <algorithm>
 #include <cmath>
@@ -231,6 +232,29 @@ void ZeAudioPlugin::CreateMultiParameters(int32_t count)
 int32_t ZeAudioPlugin::GetMultiParameterCount() const noexcept
 {
     return m_multiParameterPart != nullptr ? m_multiParameterPart->GetCount() : 0;
+}
+
+double ZeAudioPlugin::GetLiveAGCFactor() const noexcept
+{
+    return m_liveAGC ? m_liveAGC->GetFactor() : 1.0;
+}
+
+void ZeAudioPlugin::OnAutoGainSet()
+{
+    if (const ZePluginPartMaker* maker = GetPartMaker())
+        maker->ComputeOptimalOutputGain(*this, false);
+}
+
+ZeString ZeAudioPlugin::GetMultiParameterValueTexts() const
+{
+    ZeString texts;
+    for (int32_t i = 0; i < GetMultiParameterCount(); ++i)
+    {
+        ZeString text;
+        m_multiParameterPart->GetItemValueText(i, text);
+        texts.Append(text).Append(ZeString(" , "));
+    }
+    return texts;
 }
 
 int32_t ZeAudioPlugin::GetModulatorCount() const
@@ -495,6 +519,14 @@ void ZeAudioPlugin::Setup_Locked()
     ResolveChannels();
     InitializeOversampling(true);
     m_limiterActive = m_limiter;
+    // The live AGC measures only what comes in against what goes out: effects alone.
+    m_agcActive = m_agc && m_inputBusCount > 0;
+    if (m_agcActive)
+    {
+        if (!m_liveAGC)
+            m_liveAGC = std::make_unique<ZeLiveAGC>();
+        m_liveAGC->Prepare(m_processingSampleRate, m_processedChannels, m_agcWindowSeconds);
+    }
     UpdateRoadLayout();
     if (m_limiterActive)
     {
@@ -1351,6 +1383,9 @@ void ZeAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t 
         ProcessSubBlocks(processInputs, outputs, n);
     else
         ProcessOversampled(processInputs, outputs, n);
+
+    if (m_agcActive && ib > 0)
+        m_liveAGC->Process(processInputs, outputs, p, n);
 
     if (m_limiterActive)
     {

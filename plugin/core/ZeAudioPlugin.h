@@ -38,6 +38,7 @@ class ZePluginEditorPanel;
 struct ZePluginMeterSet;
 class ZePluginPiano;
 class ZeProcessingDialog;
+class ZeLiveAGC;
 class ZeThread;
 class ZeVoiceState;
 struct ZeVoiceNote;
@@ -99,6 +100,8 @@ public:
     ZeMultiParameterList* GetMultiParameters() const noexcept { return m_multiParameters; }
     /// The number of multiparameters (the list's).
     int32_t GetMultiParameterCount() const noexcept;
+    /// The display text of every multiparameter's value, each followed by " , ".
+    ZeString GetMultiParameterValueTexts() const;
     // The members below live with the list (modulation/multiparameters/ZeMultiParameterList.cpp).
     /// The multiparameter at index, or null.
     ZeMultiParameter* GetMultiParameter(int32_t index) noexcept;
@@ -748,6 +751,7 @@ public:
         SetRoadFlag(kRoadSilenced, silence);
     }
     bool IsOffline() const noexcept { return m_offline; }
+    bool IsOutputSilenced() const noexcept { return m_silenceOutput; }
     void SetChannelMode(int32_t mode) noexcept { m_requestedMode = mode; }
     int32_t GetRequestedChannelMode() const noexcept { return m_requestedMode; }
     int32_t GetActiveChannelMode() const noexcept { return m_activeMode; }
@@ -1171,13 +1175,36 @@ public:
     /// the plug-in class sets it. Not owned.
     ZeParameter* m_outputGainParameter = nullptr;
     bool HasOutputGainParameter() const;
-    /// The tools behind the toolbar's buttons that other parts of the framework provide: the AGC's
-    /// Set, A-H morphing, the arpeggiator button (null: none) and the batch analysis count (-1 or
-    /// 0: no "WAV+"). The base does nothing.
-    virtual void OnAutoGainSet() {}
+    /// The AGC's Set button: ComputeOptimalOutputGain without force, through the part maker.
+    virtual void OnAutoGainSet();
+    /// The tools behind the toolbar's buttons that other parts of the framework provide: A-H
+    /// morphing, the arpeggiator button (null: none) and the batch analysis count (-1 or 0: no
+    /// "WAV+"). The base does nothing.
     virtual void OnAHPresetMorph() {}
     virtual ZeControl* CreateArpButton(ZeControl* /*parent*/) { return nullptr; }
     virtual int32_t QueryBatchAnalysis() { return -1; }
+    /// The seconds of audio the plug-in wants to hear before a batch run processes a file (0: no
+    /// analysis pass), and the switch around that pass.
+    virtual double GetAnalysisLength() { return 0.0; }
+    virtual void SetAnalysisMode(bool /*on*/) {}
+    /// Batch processing writes the processed files back (a plug-in kind that only listens clears it).
+    bool m_writeProcessedFiles = true;
+
+    // ---- auto-gain (modulation/ZeAudioPlugin_AutoGain.cpp, with the output gain's search) ----
+    /// Sets the output gain for a fixed output level: unless bypassed; an effect with "AGC" on and
+    /// without force takes the live AGC's factor; an instrument is measured offline; an effect runs
+    /// four seconds of the host's signal through the live AGC behind a processing dialog.
+    void ComputeOptimalOutputGain(bool force);
+    /// Four held notes (38, 54, 70, 86) rendered offline in blocks of 256, K-weighted, each measured
+    /// while its one-second peak keeps rising (at most ten seconds): the factor 0.2 / level.
+    void MeasureInstrumentGain();
+    /// Ten seconds of pink noise on every input: the factor that brings the integrated loudness of
+    /// the output to -10 LUFS.
+    void MeasureEffectGain();
+    /// The live AGC's current factor (1 while it has measured nothing).
+    double GetLiveAGCFactor() const noexcept;
+    /// The live AGC's measuring window in seconds.
+    double m_agcWindowSeconds = 0.4;
     /// The toolbar's file tools ("WAV", "WAV+", "IR"), each running the render tool on click.
     ZeControl* CreateBatchProcessingButton(ZeControl* parent);
     ZeControl* CreateBatchAnalysisButton(ZeControl* parent);
@@ -1355,7 +1382,7 @@ protected:
     void UpdateRoadLayout() noexcept
     {
         const bool layout = m_activeMode != 0 || m_oversampling >= 2 || m_processedChannels < m_hostChannels ||
-                            m_limiterActive || !m_bypassLines.empty() || m_outputBusCount < 1 ||
+                            m_limiterActive || m_agcActive || !m_bypassLines.empty() || m_outputBusCount < 1 ||
                             m_processedChannels < 1;
         SetRoadFlag(kRoadLayout, layout);
         PublishBlockLayout();
@@ -1628,6 +1655,9 @@ protected:
     std::vector<float*> m_subBlockOutputs;
 
     bool m_limiterActive = false;
+    /// The live AGC while "AGC" is on (made at the set-up).
+    bool m_agcActive = false;
+    std::unique_ptr<ZeLiveAGC> m_liveAGC;
     double m_limiterCoefficients[5] = {1.0, 0.0, 0.0, 0.0, 0.0};
     std::vector<double> m_limiterEnvelope;
     std::vector<double> m_limiterGain;

@@ -393,6 +393,9 @@ public:
 
     bool m_sampleAccurateEvents = true;
     bool m_midiThru = false;
+    /// Set while a render test runs: parameter modulation is then not applied, so the renderings
+    /// depend on the settings, the signal and the scheduled events alone.
+    bool m_testMode = false;
     int32_t m_midiQueueBlocked = 0;
     int32_t m_positionScale = 1;
     int32_t m_positionOffset = 0;

@@ -65,6 +65,8 @@ public:
     virtual int32_t FindItemOwning(const ZeParameter* /*parameter*/) const { return -1; }
     /// The label that menus show for item, into label; false: the caller's own.
     virtual bool GetItemLabel(int32_t /*item*/, ZeString& /*label*/) const { return false; }
+    /// The display text of item's value, into text; false: the part has no values.
+    virtual bool GetItemValueText(int32_t /*item*/, ZeString& /*text*/) const { return false; }
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).
@@ -89,4 +91,7 @@ public:
     /// Makes the arpeggiator (AdoptArp) and the parameter lock (AdoptParamLock). Nothing here.
     virtual void MakeArp(ZeAudioPlugin& /*plugin*/) const {}
     virtual void MakeParamLock(ZeAudioPlugin& /*plugin*/) const {}
+    /// The auto-gain of the toolbar's "Set" button (ZeAudioPlugin::ComputeOptimalOutputGain, which
+    /// lies with the output gain's multiparameter search). Nothing here.
+    virtual void ComputeOptimalOutputGain(ZeAudioPlugin& /*plugin*/, bool /*force*/) const {}
 };

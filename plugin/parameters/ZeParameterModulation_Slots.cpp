@@ -5,6 +5,7 @@
 #include "core/ZeException.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
+#include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
 
@@ -344,6 +345,8 @@ double ZeParameterModulation::GetDriftSpeed() const noexcept
 
 bool ZeParameterModulation::IsActive() const noexcept
 {
+    if (m_parameter != nullptr && m_parameter->GetOwner() != nullptr && m_parameter->GetOwner()->m_testMode)
+        return false;
     return (enabled && (count >= 1 || directCount >= 1)) || IsDriftActive();
 }
 

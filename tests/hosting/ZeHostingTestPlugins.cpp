@@ -1,5 +1,6 @@
 #include "tests/hosting/ZeHostingTestPlugins.h"
 
+#include "tests/hosting/multiband/ZeMBTestPlugin.h"
 #include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
@@ -71,6 +72,32 @@ void RegisterHostingTestPlugins(ZePluginFactoryRegistry& registry)
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeMultiTestPlugin(); });
     registry.Register(ZeString("SineSynthTest"),
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeSineSynthTestPlugin(); });
+    registry.Register(ZeString("OrderTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+                      {
+                          auto* order = new ZeOrderTestPlugin();
+                          order->AddModuleLast(ZeGainTestType());
+                          order->AddModuleLast(ZeDelayTestType());
+                          return order;
+                      });
+    registry.Register(ZeString("SelectorTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+                      {
+                          auto* selector = new ZeSelectorTestPlugin();
+                          selector->AddSelectorModule(ZeGainTestType());
+                          selector->AddSelectorModule(ZeDelayTestType());
+                          return selector;
+                      });
+    registry.Register(ZeString("ModularTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+                      {
+                          auto* modular = new ZeModularTestPlugin();
+                          modular->PlaceModule(0, 0, ZeGainTestType(), false);
+                          modular->PlaceModule(0, 1, ZeDelayTestType(), false);
+                          return modular;
+                      });
+    registry.Register(ZeString("MBTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeMBTestPlugin(3, true); });
 }
 
 namespace

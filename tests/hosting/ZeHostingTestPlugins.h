@@ -20,7 +20,9 @@ const ZeProcessorType& ZeDelayTestType();
 /// Fills a host's catalogue with the four entries.
 void AddTestProcessorTypes(ZeAudioPluginProcessorHost& host);
 /// Registers the hosting members of the family for the tools driver: "MultiTest" (the multi-effect
-/// host of three modules) and "SineSynthTest" (the instrument twin of "SineTest").
+/// host of three modules), "SineSynthTest" (the instrument twin of "SineTest"), "OrderTest" and
+/// "SelectorTest" (a gain and a delay module), "ModularTest" (a gain above a delay in one lane) and
+/// "MBTest" (three gain bands, a delay master).
 void RegisterHostingTestPlugins(ZePluginFactoryRegistry& registry);
 
 /// The sound of the instrument twin of "SineTest": one sine oscillator per voice at the voice's

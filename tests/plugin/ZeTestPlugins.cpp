@@ -40,6 +40,12 @@ ZeGainTestPlugin::~ZeGainTestPlugin()
         delete extra;
 }
 
+void ZeGainTestPlugin::Setup_Locked()
+{
+    ZeAudioPlugin::Setup_Locked();
+    lastGain = std::exp(gain.GetValue() * 0.11512925464970228);
+}
+
 void ZeGainTestPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
     // The gain ramps linearly from the last block's gain to the new one.

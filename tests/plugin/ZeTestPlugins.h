@@ -68,6 +68,8 @@ public:
     explicit ZeGainTestPlugin(int32_t extraParameters = 0, int32_t multiParameters = 0);
     ~ZeGainTestPlugin() override;
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    /// A set-up starts processing afresh: the next block takes the gain without a ramp.
+    void Setup_Locked() override;
 
     ZeDecibelParameter gain;
     ZeDoubleParameter sideChainMix{ZeDoubleLaw::Percent};

@@ -24,7 +24,11 @@ namespace
 {
 constexpr char kUsage[] =
     "usage: edit --plugin <name> [--load <settings file>] [--save <settings file>] [--peak <report file>]\n"
-    "            [--toolbar open|collapsed] [--meters standard]\n";
+    "            [--toolbar open|collapsed] [--meters standard]\n"
+    "       render-test --plugin <name> --reference <file> [--settings <file>] [--folder <test folder>]\n"
+    "       render-tests [--folder <test folder>]\n"
+    "       batch --plugin <name> [--settings <file>] [--analyse <from>:<length>] --file <audio file>...\n"
+    "       ir --plugin <name> [--settings <file>] --output <file>\n";
 
 void ReportFailure(const std::string& message)
 {
@@ -184,6 +188,14 @@ int32_t ZeToolsDriver::Main()
     // Without arguments the module holds the executable's path alone.
     if (arguments.size() == 1 && arguments[0] == GetExecutablePath().ToUTF8())
         arguments.clear();
+    if (!arguments.empty() && arguments[0] == "render-test")
+        return RunRenderTest(arguments);
+    if (!arguments.empty() && arguments[0] == "render-tests")
+        return RunRenderTests(arguments);
+    if (!arguments.empty() && arguments[0] == "batch")
+        return RunBatch(arguments);
+    if (!arguments.empty() && arguments[0] == "ir")
+        return RunImpulseResponse(arguments);
     if (arguments.empty() || arguments[0] != "edit")
     {
         std::fputs(kUsage, stderr);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class ZeAudioPlugin;
 class ZeAudioPluginInterface;
 class ZePluginFactoryRegistry;
 
@@ -20,7 +21,21 @@ class ZePluginFactoryRegistry;
 /// test signal in real time on an audio thread of its own, until the window is closed; then the
 /// plug-in's settings are saved when asked and the program ends with 0.
 ///
-/// Exit codes: 0 done, 2 a command line it does not understand (the usage goes to standard error),
+///     render-test --plugin <name> --reference <file> [--settings <file>] [--folder <test folder>]
+///     render-tests [--folder <test folder>]
+///
+/// run without a display: "render-test" renders the plug-in (with the settings loaded) twice and
+/// compares with the reference (made by a first run), printing the result text; it ends with 0 when
+/// the renderings match, 1 when they differ and 2 on an error. "render-tests" runs the render tests
+/// of every plug-in that has a folder in the test folder and prints one line per plug-in.
+///
+///     batch --plugin <name> [--settings <file>] [--analyse <from>:<length>] --file <audio file>...
+///     ir --plugin <name> [--settings <file>] --output <file>
+///
+/// process audio files through the plug-in (written back as WAVE; with --analyse the plug-in first
+/// hears the region, in seconds) and write its impulse response at 48 kHz; both print the result.
+///
+/// Exit codes of "edit": 0 done, 2 a command line it does not understand (the usage goes to standard error),
 /// 3 an unknown plug-in, 1 any other failure (its message on standard error). Ownership: the
 /// registry is borrowed and must outlive the module; the adapters the factory makes are owned by
 /// the command. Main thread, but for the audio thread of "edit".
@@ -45,6 +60,14 @@ public:
 
 private:
     int32_t RunEdit(const std::vector<std::string>& arguments);
+    int32_t RunRenderTest(const std::vector<std::string>& arguments);
+    int32_t RunRenderTests(const std::vector<std::string>& arguments);
+    int32_t RunBatch(const std::vector<std::string>& arguments);
+    int32_t RunImpulseResponse(const std::vector<std::string>& arguments);
+    /// A plug-in of the registry attached to a new host adapter (which owns it), with the settings
+    /// file loaded when one is named.
+    std::unique_ptr<ZeAudioPluginInterface> MakeToolPlugin(const std::string& name, const std::string& settings,
+                                                           ZeAudioPlugin*& plugin);
 
     const ZePluginFactoryRegistry& m_registry;
     HostFactory m_hostFactory;

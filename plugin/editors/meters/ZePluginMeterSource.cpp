@@ -262,6 +262,14 @@ void ZePluginMeterSource::SetLevel(double level, int32_t n) noexcept
     own.Hold(level, n);
 }
 
+void ZePluginMeterSource::PushValue(int32_t channel, double level, int32_t n) noexcept
+{
+    if (channel < 0)
+        SetLevel(level, n);
+    else
+        UpdateChannel(channel, level, n);
+}
+
 void ZePluginMeterSource::UpdateChannel(int32_t channel, double level, int32_t n) noexcept
 {
     if (channel < 0 || static_cast<size_t>(channel) >= channels.size())

@@ -81,6 +81,9 @@ public:
     virtual void Process(const float* const* channels, int32_t count, int32_t channelCount) noexcept = 0;
     /// One new level covering n samples.
     virtual void SetLevel(double level, int32_t n) noexcept;
+    /// One value covering n samples: the whole source's level for a channel below 0, else that
+    /// channel's (a channel without a record is ignored).
+    void PushValue(int32_t channel, double level, int32_t n) noexcept;
     /// The second level of two-value sources: its square only.
     void SetSecondLevel(double level) noexcept { second.meanSquare = level * level; }
     /// Writes the history cells after a gathered block.

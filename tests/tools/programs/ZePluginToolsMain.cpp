@@ -8,6 +8,8 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tools/driver/ZeToolsDriver.h"
 #include "tools/driver/ZeToolsDriverMain.h"
+#include "tools/render/ZePluginOfflineTools.h"
+#include "tools/render/ZePluginRenderTest.h"
 
 namespace
 {
@@ -18,6 +20,10 @@ ZePluginFactoryRegistry& TestFamily()
     {
         RegisterTestPlugins(registry);
         RegisterHostingTestPlugins(registry);
+        // The editor's developer "Test" window runs the render tests over this family.
+        ZePluginRenderTest::InstallDeveloperTools(&registry);
+        // The editor's "WAV", "WAV+" and "IR" buttons and the settings window's "CPU benchmark".
+        ZePluginOfflineTools::Install();
     }
     return registry;
 }

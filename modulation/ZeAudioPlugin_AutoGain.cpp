@@ -1,0 +1,313 @@
+// ZeAudioPlugin: auto-gain, the entry point and its offline measurements (an instrument's four held
+// notes K-weighted, an effect's ten seconds of pink noise through the loudness meter). It lies with
+// the output gain's search, which looks at the multiparameters.
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include "audio/buffer/ZeSampleBuffer.h"
+#include "audio/files/ZeWaveStreamWriter.h"
+#include "core/ZeException.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
+#include "core/threads/ZeLock.h"
+#include "core/threads/ZeThread.h"
+#include "dialogs/ZeProcessingDialog.h"
+#include "drawing/ZeContent.h"
+#include "dsp/ZePinkNoise.h"
+#include "dsp/filters/ZeBiquadCascade.h"
+#include "dsp/loudness/ZeLoudnessMeasurement.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/windowing/ZeWindows.h"
+#include "io/ZeFileStream.h"
+#include "io/xml/ZeXMLElement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kInstrumentBlock = 256;
+constexpr int32_t kEffectBlock = 1024;
+
+/// The diagnostics of an instrument measurement, written while "TestFeatures" is on.
+class AutoGainLog
+{
+public:
+    AutoGainLog(ZeAudioPlugin& plugin, int32_t gainIndex)
+        : m_plugin(plugin)
+        , m_gainIndex(gainIndex)
+    {
+        if (!ZeGetGlobalSettings().testFeatures)
+            return;
+        const ZeString folder = ZeFile::GetSpecialPath(ZeSpecialPath::UserTemp);
+        const ZeString& preset = plugin.m_presetName;
+        m_text = std::make_unique<ZeFileStream>(ZeFile::CombinePath(folder, ZeString("agc.txt")),
+                                                ZeFileStream::kRead | ZeFileStream::kWrite | ZeFileStream::kCreate);
+        m_text->Seek(0, ZeSeekOrigin::End);
+        m_text->WriteLine(
+            ZeFormatter(ZeString("PRESET {0}, gain {1}")).AddString(preset).AddString(GainText()).GetText(), true);
+        m_text->WriteLine(plugin.GetMultiParameterValueTexts(), true);
+        ZeXMLElement tree(plugin.GetSettingsRootName());
+        ZeStoreContext context{ZeStoreContext::kSaving, &tree};
+        plugin.StoreSettings(context, false, false);
+        ZeFileStream settings(
+            ZeFile::CombinePath(folder, ZeFormatter(ZeString("agc-{0}.zesettings")).AddString(preset).GetText()),
+            ZeFileStream::kWrite | ZeFileStream::kCreate);
+        settings.WriteLine(tree.SaveToString(), true);
+        settings.Close();
+        m_wave = std::make_unique<ZeFileStream>(
+            ZeFile::CombinePath(folder, ZeFormatter(ZeString("agc-{0}.wav")).AddString(preset).GetText()),
+            ZeFileStream::kWrite | ZeFileStream::kCreate);
+        m_writer.Open(*m_wave, std::max(1, plugin.GetProcessedChannelCount()), std::rint(plugin.GetSampleRate()), 32,
+                      true);
+        m_block.SetFormat(std::max(1, plugin.GetProcessedChannelCount()), std::rint(plugin.GetSampleRate()),
+                          kInstrumentBlock, true);
+    }
+    ~AutoGainLog()
+    {
+        try
+        {
+            if (m_wave)
+            {
+                m_writer.Close();
+                m_wave->Close();
+            }
+            if (m_text)
+                m_text->Close();
+        }
+        catch (const ZeException&)
+        {
+        }
+    }
+
+    /// Appends the first bus's output channels of one block to the WAVE stream.
+    void AddBlock(float* const* outputs, int32_t n)
+    {
+        if (!m_wave)
+            return;
+        for (int32_t c = 0; c < m_block.GetChannelCount(); ++c)
+            std::copy_n(outputs[c], n, m_block.GetChannel(c));
+        m_writer.Write(m_block);
+    }
+    void Finish(double factor)
+    {
+        if (!m_text)
+            return;
+        m_text->WriteLine(ZeFormatter(ZeString("  new gain {0}, requested level change {1}\n"))
+                              .AddString(GainText())
+                              .AddDouble(20.0 * std::log10(factor))
+                              .GetText(),
+                          true);
+    }
+
+private:
+    ZeString GainText() const
+    {
+        const ZeAudioPluginBase::Parameter* record = m_gainIndex >= 0 ? m_plugin.GetRecord(m_gainIndex) : nullptr;
+        return record && record->parameter ? record->parameter->GetValueText() : ZeString();
+    }
+
+    ZeAudioPlugin& m_plugin;
+    int32_t m_gainIndex;
+    std::unique_ptr<ZeFileStream> m_text;
+    std::unique_ptr<ZeFileStream> m_wave;
+    ZeWaveStreamWriter m_writer;
+    ZeSampleBuffer m_block;
+};
+
+/// The host time record of the measurements: tempo 120, positions 0, 4/4, no transport flags.
+ZeAudioTimeInfo MeasurementTime()
+{
+    ZeAudioTimeInfo time;
+    time.tempo = 120.0;
+    time.beatPosition = 0.0;
+    time.barStart = 0.0;
+    time.samplePosition = 0;
+    return time;
+}
+} // namespace
+
+void ZeAudioPlugin::MeasureInstrumentGain()
+{
+    // The host's blocks give silence while the measurement renders; the lock pair is taken and
+    // released once so that no block is under way.
+    SetSilenceOutput(true);
+    struct Unsilence
+    {
+        ZeAudioPlugin& plugin;
+        ~Unsilence() { plugin.SetSilenceOutput(false); }
+    } unsilence{*this};
+    {
+        ZeLockGuard processing(GetProcessLock(), true, 1);
+        ZeLockGuard locked(GetPluginLock(), true, 1);
+    }
+    Setup();
+    const ZeAudioTimeInfo time = MeasurementTime();
+    const int32_t channels = std::max(1, GetStride());
+    const int32_t buses = std::max(1, GetOutputBusCount());
+    std::vector<float> store(static_cast<size_t>(channels * buses * kInstrumentBlock), 0.0f);
+    std::vector<float*> outputs;
+    for (int32_t i = 0; i < channels * buses; ++i)
+        outputs.push_back(store.data() + static_cast<size_t>(i) * kInstrumentBlock);
+
+    // K-weighting and a moving mean over 0.4 s, as the integrated loudness weighs a signal.
+    ZeKWeightingFilter weighting;
+    weighting.Setup(GetSampleRate());
+    const int32_t processed = std::max(1, GetProcessedChannelCount());
+    std::vector<ZeKWeightingState> states(static_cast<size_t>(processed));
+    const auto window = static_cast<size_t>(std::max(1.0, 0.4 * GetSampleRate()));
+    std::vector<double> ring(window, 0.0);
+    size_t ringAt = 0;
+    double ringSum = 0.0;
+    std::vector<float> filtered(kInstrumentBlock);
+    std::vector<double> power(kInstrumentBlock);
+
+    const int32_t gainIndex = FindOutputGainParameter();
+    AutoGainLog log(*this, gainIndex);
+    const int32_t blocksPerSecond = static_cast<int32_t>(std::rint(GetSampleRate())) / kInstrumentBlock;
+    double overall = 0.0;
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        ResetArpeggiator();
+        const uint8_t note[4] = {0x90, static_cast<uint8_t>(38 + 16 * k), 127, 0};
+        ScheduleMIDIEvent(0, note);
+        double best = 0.0;
+        for (int32_t seconds = 0; seconds < 10; ++seconds)
+        {
+            double peak = 0.0;
+            for (int32_t b = 0; b < blocksPerSecond; ++b)
+            {
+                std::fill(store.begin(), store.end(), 0.0f);
+                ProcessBlockLocked(nullptr, outputs.data(), kInstrumentBlock, time);
+                log.AddBlock(outputs.data(), kInstrumentBlock);
+                std::fill(power.begin(), power.end(), 0.0);
+                for (int32_t c = 0; c < processed; ++c)
+                {
+                    weighting.Process(states[static_cast<size_t>(c)], outputs[static_cast<size_t>(c)], filtered.data(),
+                                      kInstrumentBlock);
+                    for (int32_t i = 0; i < kInstrumentBlock; ++i)
+                        power[static_cast<size_t>(i)] += double(filtered[static_cast<size_t>(i)]) * filtered[size_t(i)];
+                }
+                for (int32_t i = 0; i < kInstrumentBlock; ++i)
+                {
+                    const double x = power[static_cast<size_t>(i)] / processed;
+                    ringSum += x - ring[ringAt];
+                    ring[ringAt] = x;
+                    ringAt = (ringAt + 1) % window;
+                    peak = std::max(peak, std::max(0.0, ringSum / static_cast<double>(window)));
+                }
+            }
+            overall = std::max(overall, peak);
+            // A note is measured while its one-second peak keeps rising, for at most ten seconds.
+            if (peak <= best + 1e-6)
+                break;
+            best = peak;
+        }
+    }
+    const double level = std::sqrt(overall);
+    if (level > 1e-4)
+    {
+        const double factor = 0.2 / level;
+        if (ApplyOutputGain(factor))
+            log.Finish(factor);
+    }
+    Setup();
+}
+
+void ZeAudioPlugin::MeasureEffectGain()
+{
+    ZeLockGuard processing(GetProcessLock(), true, 1);
+    ZeLockGuard locked(GetPluginLock(), true, 1);
+    Setup();
+    const ZeAudioTimeInfo time = MeasurementTime();
+    const int32_t stride = std::max(1, GetStride());
+    const int32_t inputBuses = GetInputBusCount();
+    const int32_t outputBuses = std::max(1, GetOutputBusCount());
+    std::vector<float> store(static_cast<size_t>(stride * (inputBuses + outputBuses) * kEffectBlock), 0.0f);
+    std::vector<float*> inputs;
+    std::vector<float*> outputs;
+    for (int32_t i = 0; i < stride * inputBuses; ++i)
+        inputs.push_back(store.data() + static_cast<size_t>(i) * kEffectBlock);
+    for (int32_t i = 0; i < stride * outputBuses; ++i)
+        outputs.push_back(store.data() + static_cast<size_t>(stride * inputBuses + i) * kEffectBlock);
+
+    const int32_t channels = std::max(1, GetProcessedChannelCount());
+    ZeLoudnessMeasurement meter;
+    meter.SetChannelCount(channels);
+    meter.SetSampleRate(GetSampleRate());
+    meter.Prepare();
+    ZePinkNoiseState noise{};
+    const int32_t blocks = static_cast<int32_t>(std::rint(GetSampleRate())) * 10 / kEffectBlock;
+    for (int32_t b = 0; b < blocks; ++b)
+    {
+        // One generator fills every channel of every input bus in turn: no two channels agree.
+        for (float* channel : inputs)
+            GeneratePinkNoise(noise, channel, kEffectBlock);
+        ProcessBlockLocked(inputs.empty() ? nullptr : inputs.data(), outputs.data(), kEffectBlock, time);
+        meter.Process(outputs.data(), channels, kEffectBlock);
+    }
+    const double power = meter.GetIntegratedPower();
+    const double factor = std::exp(-1.1512925464970227 * std::log10(std::max(1e-20, power)) - 1.0717382315340784);
+    ApplyOutputGain(factor);
+    Setup();
+}
+
+namespace
+{
+/// The wait cursor in every window for a scope.
+struct AutoGainWaitCursor
+{
+    AutoGainWaitCursor()
+    {
+        if (ZeWindows* windows = ZeWindows::Get())
+            windows->BeginWaitCursor();
+    }
+    ~AutoGainWaitCursor()
+    {
+        if (ZeWindows* windows = ZeWindows::Get())
+            windows->EndWaitCursor();
+    }
+    AutoGainWaitCursor(const AutoGainWaitCursor&) = delete;
+    AutoGainWaitCursor& operator=(const AutoGainWaitCursor&) = delete;
+};
+} // namespace
+
+void ZeAudioPlugin::ComputeOptimalOutputGain(bool force)
+{
+    if (IsBypassed())
+        return;
+    const bool effect = GetInputBusCount() != 0;
+    if (!force && m_agc && effect)
+    {
+        ApplyOutputGain(GetLiveAGCFactor());
+        return;
+    }
+    AutoGainWaitCursor wait;
+    if (!effect)
+    {
+        MeasureInstrumentGain();
+        return;
+    }
+    // Four seconds of the host's own signal through the live AGC, then its factor.
+    std::unique_ptr<ZeProcessingDialog> dialog;
+    if (ZeControl* editor = GetEditorWindow())
+    {
+        dialog = std::make_unique<ZeProcessingDialog>(
+            editor, ZeContentPtr(ZeString("Computing optimal output gain using AGC"), 0), 0.0, 40.0, 0.0, false, 1,
+            ZeString());
+        dialog->Show();
+    }
+    m_agc = true;
+    Setup();
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        if (dialog)
+            dialog->AdvanceProgress(1.0, 0, true);
+        ZeThread::Sleep(100);
+    }
+    ApplyOutputGain(GetLiveAGCFactor());
+    m_agc = false;
+    Setup();
+    RequestEditorUpdate(kUpdateRepaint);
+}

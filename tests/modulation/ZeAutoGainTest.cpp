@@ -1,0 +1,178 @@
+// Tests of auto-gain: the effect measurement brings pink noise to one loudness, the instrument
+// measurement its held notes to one level (a second measurement changes next to nothing), silence
+// and a bypass change nothing, the live AGC holds the output at the input's loudness without
+// allocating, and with "AGC" on the "Set" button takes its factor at once.
+#include "modulation/ZeModulatorBank.h"
+#include "plugin/core/ZeLiveAGC.h"
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+/// A sine instrument whose output gain (dB) is flagged as the output gain: a note-on sounds a sine
+/// of the note's pitch at amplitude level, held.
+class AutoGainSineInstrument : public ZeAudioPlugin
+{
+public:
+    explicit AutoGainSineInstrument(double level)
+        : m_level(level)
+    {
+        SetBusCounts(0, 1);
+        outputGain.Initialize(this, ZeString("Output gain"), ZeString(), ZeString());
+        outputGain.SetFlag(ZeParameterFlag::OutputGain, true);
+    }
+    ~AutoGainSineInstrument() override { ClearParameters(); }
+    void ProcessMIDIEvent(const uint8_t* message) override
+    {
+        if ((message[0] & 0xF0) == 0x90)
+        {
+            frequencies.push_back(440.0 * std::pow(2.0, (message[1] - 69) / 12.0));
+            notes.push_back(message[1]);
+        }
+    }
+    void ProcessBasicPlugin(float** /*inputs*/, float** outputs, int32_t n) override
+    {
+        const double gain = std::exp(outputGain.GetValue() * 0.11512925464970228);
+        for (int32_t i = 0; i < n; ++i, ++m_sample)
+        {
+            double x = 0.0;
+            for (double f : frequencies)
+                x += m_level * std::sin(2.0 * 3.14159265358979323846 * f * m_sample / GetSampleRate());
+            for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
+                outputs[c][i] = static_cast<float>(gain * x);
+        }
+    }
+    void Setup_Locked() override
+    {
+        ZeAudioPlugin::Setup_Locked();
+        frequencies.clear();
+        m_sample = 0;
+    }
+
+    ZeDecibelParameter outputGain;
+    /// The sounding notes' frequencies (a set-up silences them) and every note received.
+    std::vector<double> frequencies;
+    std::vector<int32_t> notes;
+
+private:
+    double m_level;
+    int64_t m_sample = 0;
+};
+
+template <typename Plugin, typename... Args> std::unique_ptr<Plugin> MakeAutoGained(Args... args)
+{
+    ZeInstallModulationParts();
+    auto plugin = std::make_unique<Plugin>(args...);
+    plugin->SetSampleRate(48000.0);
+    plugin->SetHostChannelCount(2);
+    plugin->InitializePlugin();
+    plugin->Setup();
+    return plugin;
+}
+} // namespace
+
+TEST(ZeAutoGain, TheEffectMeasurementBringsPinkNoiseToOneLoudness)
+{
+    auto plugin = MakeAutoGained<ZeGainTestPlugin>();
+    plugin->gain.SetFlag(ZeParameterFlag::OutputGain, true);
+    plugin->gain.SetValue(-12.0);
+    plugin->MeasureEffectGain();
+    const double first = plugin->gain.GetValue();
+    EXPECT_GT(first, -12.0 + 3.0) << "quiet pink noise is raised";
+    plugin->MeasureEffectGain();
+    EXPECT_NEAR(plugin->gain.GetValue(), first, 0.05) << "a second measurement finds the level reached";
+
+    // Without an output gain nothing changes.
+    auto plain = MakeAutoGained<ZeGainTestPlugin>();
+    plain->gain.SetValue(-12.0);
+    plain->MeasureEffectGain();
+    EXPECT_DOUBLE_EQ(plain->gain.GetValue(), -12.0);
+}
+
+TEST(ZeAutoGain, TheInstrumentMeasurementBringsItsNotesToOneLevel)
+{
+    auto plugin = MakeAutoGained<AutoGainSineInstrument>(0.05);
+    plugin->MeasureInstrumentGain();
+    // The four notes 38, 54, 70 and 86 were held.
+    EXPECT_EQ(plugin->notes, (std::vector<int32_t>{38, 54, 70, 86}));
+    const double first = plugin->outputGain.GetValue();
+    EXPECT_GT(first, 3.0);
+    plugin->MeasureInstrumentGain();
+    EXPECT_NEAR(plugin->outputGain.GetValue(), first, 0.05);
+    // The host's blocks are no longer silenced.
+    EXPECT_FALSE(plugin->IsOutputSilenced());
+
+    // A silent instrument keeps its gain.
+    auto silent = MakeAutoGained<AutoGainSineInstrument>(0.0);
+    silent->MeasureInstrumentGain();
+    EXPECT_DOUBLE_EQ(silent->outputGain.GetValue(), 0.0);
+}
+
+TEST(ZeAutoGain, ABypassedPluginIsLeftAndAGCOnTakesTheLiveFactorAtOnce)
+{
+    auto plugin = MakeAutoGained<ZeGainTestPlugin>();
+    plugin->gain.SetFlag(ZeParameterFlag::OutputGain, true);
+    plugin->gain.SetValue(-12.0);
+    plugin->SetBypass(true);
+    plugin->ComputeOptimalOutputGain(true);
+    EXPECT_DOUBLE_EQ(plugin->gain.GetValue(), -12.0);
+    plugin->SetBypass(false);
+
+    // With "AGC" on, the live AGC follows the signal; the Set button takes its factor without waiting.
+    plugin->m_agc = true;
+    plugin->Setup();
+    std::vector<float> left(512), right(512), side(512, 0.0f);
+    std::vector<float> outLeft(512), outRight(512);
+    float* inputs[4] = {left.data(), right.data(), side.data(), side.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    uint32_t state = 1;
+    for (int32_t block = 0; block < 400; ++block)
+    {
+        for (int32_t i = 0; i < 512; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            left[static_cast<size_t>(i)] = right[static_cast<size_t>(i)] = (state >> 8) / 16777216.0f - 0.5f;
+        }
+        plugin->ProcessBlock(inputs, outputs, 512, plugin->GetTimeInfo());
+    }
+    const double factor = plugin->GetLiveAGCFactor();
+    EXPECT_NEAR(20.0 * std::log10(factor), 12.0, 0.5);
+    // The output has the input's level again.
+    double in = 0.0, out = 0.0;
+    for (int32_t i = 0; i < 512; ++i)
+    {
+        in += double(left[size_t(i)]) * left[size_t(i)];
+        out += double(outLeft[size_t(i)]) * outLeft[size_t(i)];
+    }
+    EXPECT_NEAR(10.0 * std::log10(out / in), 0.0, 1.0);
+    plugin->OnAutoGainSet();
+    EXPECT_NEAR(plugin->gain.GetValue(), -12.0 + 20.0 * std::log10(factor), 1e-6);
+}
+
+TEST(ZeAutoGain, TheLiveAGCNeverAllocatesAndKeepsItsFactorInRange)
+{
+    ZeLiveAGC agc;
+    agc.Prepare(48000.0, 2, 0.4);
+    std::vector<float> quiet(300, 0.001f), loud(300, 0.0f);
+    for (size_t i = 0; i < loud.size(); ++i)
+        loud[i] = static_cast<float>(std::sin(0.3 * double(i)));
+    std::vector<float> a = quiet, b = quiet;
+    float* in[2] = {loud.data(), loud.data()};
+    float* out[2] = {a.data(), b.data()};
+    {
+        ZeAllocationCount count;
+        for (int32_t i = 0; i < 2000; ++i)
+        {
+            std::fill(a.begin(), a.end(), 0.001f);
+            std::fill(b.begin(), b.end(), 0.001f);
+            agc.Process(in, out, 2, 300);
+        }
+        EXPECT_EQ(count.Count(), 0);
+    }
+    EXPECT_DOUBLE_EQ(agc.GetFactor(), ZeLiveAGC::kMaximumFactor);
+}

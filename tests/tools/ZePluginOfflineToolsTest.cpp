@@ -1,0 +1,228 @@
+// Tests of the offline tools: impulse responses (length, latency, mono, sample format, bypass),
+// batch processing (latency alignment, formats, failures, analysis region, the write switch) and the
+// CPU benchmark (block count, result text, a failure shown as an error).
+#include "tools/render/ZePluginOfflineTools.h"
+
+#include "audio/buffer/ZeSampleBuffer.h"
+#include "core/ZeException.h"
+#include "core/files/ZeFile.h"
+#include "drawing/ZeContent.h"
+#include "gui/ZeControlHelp.h"
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace
+{
+template <typename Plugin, typename... Args> std::unique_ptr<Plugin> MakeOffline(Args... args)
+{
+    auto plugin = std::make_unique<Plugin>(args...);
+    plugin->SetName(ZeString("OfflineTest"));
+    plugin->SetSampleRate(48000.0);
+    plugin->SetHostChannelCount(2);
+    plugin->InitializePlugin();
+    plugin->Setup();
+    return plugin;
+}
+
+ZeString OfflinePath(const ZeTestTempFolder& folder, const std::string& name)
+{
+    return ZeString::FromUTF8(folder.Path() + "/" + name);
+}
+
+/// A stereo ramp file of n frames at the rate.
+void WriteRamp(const ZeString& path, int32_t n, double rate, int32_t bits)
+{
+    ZeSampleBuffer buffer;
+    buffer.SetFormat(2, rate, n, true);
+    buffer.SetBits(bits);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        buffer.GetChannel(0)[i] = static_cast<float>((i % 100) / 200.0);
+        buffer.GetChannel(1)[i] = -static_cast<float>((i % 50) / 200.0);
+    }
+    buffer.SaveWAVE(path, ZeString());
+}
+
+/// A gain plug-in that asks for an analysis pass and counts what it hears in it.
+class AnalysingGainPlugin : public ZeGainTestPlugin
+{
+public:
+    double GetAnalysisLength() override { return analysisSeconds; }
+    void SetAnalysisMode(bool on) override { analysing = on; }
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        if (analysing)
+        {
+            heard += n;
+            first = first < 0.0f ? inputs[0][0] : first;
+        }
+        ZeGainTestPlugin::ProcessBasicPlugin(inputs, outputs, n);
+    }
+    double analysisSeconds = 0.0;
+    bool analysing = false;
+    int64_t heard = 0;
+    float first = -1.0f;
+};
+
+/// A plug-in whose set-up fails.
+class FailingSetupPlugin : public ZeCopyTestPlugin
+{
+public:
+    void Setup_Locked() override
+    {
+        if (fail)
+            throw ZeException(ZeString(), ZeString("The set-up failed."));
+        ZeCopyTestPlugin::Setup_Locked();
+    }
+    bool fail = false;
+};
+} // namespace
+
+TEST(ZePluginOfflineTools, ImpulseResponsesOfPassThroughDelayAndGain)
+{
+    ZeTestTempFolder folder;
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<ZeAudioPlugin>()> make;
+        int32_t length;
+        int32_t channels;
+        int32_t bits;
+        int32_t impulseAt;
+    };
+    const Case cases[] = {
+        {"pass-through", [] { return MakeOffline<ZeCopyTestPlugin>(); }, 1, 1, 24, 0},
+        {"latency 100", [] { return MakeOffline<ZeDelayTestPlugin>(100); }, 101, 1, 24, 100},
+        {"gain above 0 dBFS",
+         []
+         {
+             auto gain = MakeOffline<ZeGainTestPlugin>();
+             gain->gain.SetValue(6.0);
+             return gain;
+         },
+         1, 1, 32, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ZeAudioPlugin> plugin = c.make();
+        const ZeString path = OfflinePath(folder, std::string(c.name) + ".wav");
+        ZePluginOfflineTools::GenerateImpulseResponse(*plugin, path);
+        ZeSampleBuffer response;
+        response.LoadWAVE(path);
+        EXPECT_EQ(response.GetLength(), c.length);
+        EXPECT_EQ(response.GetChannelCount(), c.channels);
+        EXPECT_EQ(response.GetBits(), c.bits);
+        EXPECT_GT(std::fabs(response.GetChannel(0)[c.impulseAt]), 0.99f);
+    }
+}
+
+TEST(ZePluginOfflineTools, ABypassedPluginMakesNoResponseAndNoBatch)
+{
+    ZeTestTempFolder folder;
+    auto plugin = MakeOffline<ZeCopyTestPlugin>();
+    plugin->SetBypass(true);
+    try
+    {
+        ZePluginOfflineTools::GenerateImpulseResponse(*plugin, OfflinePath(folder, "ir.wav"));
+        ADD_FAILURE() << "no error";
+    }
+    catch (const ZeException& failure)
+    {
+        EXPECT_EQ(failure.GetMessage().ToUTF8(), "The bypass is enabled, disable it to make the IR generator work.");
+    }
+    EXPECT_FALSE(ZeFile::FileExists(OfflinePath(folder, "ir.wav"), false));
+    ZeArray<ZeString> files;
+    files.Add(OfflinePath(folder, "a.wav"));
+    EXPECT_EQ(ZePluginOfflineTools::ProcessAudioFiles(*plugin, files, true, false).ToUTF8(),
+              "The bypass is enabled, disable it to make batch processing work.");
+}
+
+TEST(ZePluginOfflineTools, BatchProcessingAlignsForLatencyAndReportsEachFailure)
+{
+    ZeTestTempFolder folder;
+    auto plugin = MakeOffline<ZeDelayTestPlugin>(512);
+    const ZeString first = OfflinePath(folder, "first.WAV");
+    const ZeString third = OfflinePath(folder, "third");
+    WriteRamp(first, 3000, 44100.0, 16);
+    WriteRamp(third, 2000, 48000.0, 24);
+    ZeSampleBuffer before;
+    before.LoadWAVE(first);
+    ZeArray<ZeString> files;
+    files.Add(first);
+    files.Add(OfflinePath(folder, "missing.wav"));
+    files.Add(third);
+    const std::string result = ZePluginOfflineTools::ProcessAudioFiles(*plugin, files, true, false).ToUTF8();
+    EXPECT_EQ(result.rfind("2 files have been processed successfully.\n" + folder.Path() + "/missing.wav: ", 0), 0u)
+        << result;
+
+    // A WAVE input (any case of the extension) is overwritten in its own format, aligned with itself.
+    ZeSampleBuffer after;
+    after.LoadWAVE(first);
+    EXPECT_EQ(after.GetLength(), 3000);
+    EXPECT_EQ(after.GetBits(), 16);
+    for (int32_t i = 0; i < 3000; i += 250)
+        EXPECT_FLOAT_EQ(after.GetChannel(0)[i], before.GetChannel(0)[i]) << i;
+    // An input without the extension gets a 32-bit float WAVE file beside it.
+    ZeSampleBuffer beside;
+    beside.LoadWAVE(OfflinePath(folder, "third.wav"));
+    EXPECT_EQ(beside.GetLength(), 2000);
+    EXPECT_EQ(beside.GetBits(), 32);
+    // The plug-in's own format is back.
+    EXPECT_DOUBLE_EQ(plugin->GetSampleRate(), 48000.0);
+    EXPECT_EQ(plugin->GetHostChannelCount(), 2);
+}
+
+TEST(ZePluginOfflineTools, TheAnalysisPassLoopsItsRegionAndTheWriteSwitchLeavesFiles)
+{
+    ZeTestTempFolder folder;
+    auto plugin = MakeOffline<AnalysingGainPlugin>();
+    plugin->analysisSeconds = 30.0;
+    plugin->gain.SetValue(-6.0);
+    const ZeString path = OfflinePath(folder, "ten.wav");
+    WriteRamp(path, 80000, 8000.0, 32); // 10 s
+    ZeArray<ZeString> files;
+    files.Add(path);
+    ZePluginOfflineTools::ProcessAudioFiles(*plugin, files, false, true, 2.0, 5.0);
+    // The region 2 s .. 5 s in a loop until 30 s were heard, starting at 2 s.
+    EXPECT_GE(plugin->heard, 30 * 8000);
+    EXPECT_LT(plugin->heard, 30 * 8000 + 1024);
+    EXPECT_FLOAT_EQ(plugin->first, static_cast<float>((16000 % 100) / 200.0));
+    EXPECT_FALSE(plugin->analysing);
+    // Without the write switch nothing was written.
+    ZeSampleBuffer unchanged;
+    unchanged.LoadWAVE(path);
+    EXPECT_FLOAT_EQ(unchanged.GetChannel(0)[99], 99 / 200.0f);
+}
+
+TEST(ZePluginOfflineTools, TheBenchmarkTimesThirtySecondsAndShowsAFailureAsAnError)
+{
+    auto plugin = MakeOffline<FailingSetupPlugin>();
+    ZePluginOfflineTools::Benchmark result;
+    ZePluginOfflineTools::BenchmarkWorker(*plugin, result);
+    EXPECT_GT(result.seconds.load(), 0.0);
+    int64_t samples = 0;
+    for (int32_t n : plugin->subBlocks)
+        samples += n;
+    EXPECT_EQ(samples, 5625 * 256);
+    EXPECT_NEAR(result.progress.load(), 5624.0 / 5625.0, 1e-12);
+
+    const std::string text = ZePluginOfflineTools::FormatBenchmarkResult(3.0).ToUTF8();
+    EXPECT_NE(text.find("<l1>30 seconds</l1>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<l1>3.00 seconds</l1>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<l1>10.00%</l1>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<l1>10.0 instances</l1>"), std::string::npos) << text;
+
+    std::string shown;
+    GetHelpHooks().showErrorBox = [&shown](ZeControl*, const ZeContentPtr& message, const ZeString&)
+    { shown = message.GetText().ToUTF8(); };
+    plugin->fail = true;
+    ZePluginOfflineTools::RunBenchmark(*plugin);
+    GetHelpHooks().showErrorBox = nullptr;
+    EXPECT_EQ(shown, "The set-up failed.");
+}

@@ -1,0 +1,250 @@
+// Tests of the render test: a first run makes the reference and checks determinism, a later run
+// passes against it, a changed setting fails with its log and difference file and leaves the
+// settings as they were, a missing signal is an exception, the MIDI sequence written for the run,
+// and the runs over a plug-in's settings files and over every registered plug-in.
+#include "tools/render/ZePluginRenderTest.h"
+
+#include "audio/buffer/ZeSampleBuffer.h"
+#include "audio/midi/ZeMIDIFile.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFile_Internal.h"
+#include "io/ZeFileStream.h"
+#include "plugin/core/ZePluginFactoryRegistry.h"
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+/// A test folder of its own with the authored signal, and HOME pointing into it.
+struct RenderFolder
+{
+    ZeTestTempFolder folder;
+    ZeTestEnvironment home{"HOME", folder.Path().c_str()};
+    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+    ZeTestEnvironment tmp{"TMPDIR", folder.Path().c_str()};
+
+    RenderFolder()
+    {
+        ze::detail::ResetSpecialPathCache();
+        ZePluginRenderTest::SetTestFolder(Path(""));
+        ZePluginRenderTest::EnsureTestSignal();
+    }
+    ~RenderFolder()
+    {
+        ZePluginRenderTest::SetTestFolder(ZeString());
+        ze::detail::ResetSpecialPathCache();
+    }
+    ZeString Path(const std::string& name) const
+    {
+        return ZeString::FromUTF8(name.empty() ? folder.Path() : folder.Path() + "/" + name);
+    }
+};
+
+/// A plug-in of the family, initialised as a host would.
+template <typename Plugin> std::unique_ptr<Plugin> MakeRendered()
+{
+    auto plugin = std::make_unique<Plugin>();
+    plugin->SetName(ZeString("RenderedTest"));
+    plugin->InitializePlugin();
+    return plugin;
+}
+
+bool RenderFileExists(const ZeString& path)
+{
+    return ZeFile::FileExists(path, false);
+}
+} // namespace
+
+TEST(ZePluginRenderTest, FirstRunMakesTheReferenceAndLaterRunsPassAgainstIt)
+{
+    RenderFolder test;
+    auto plugin = MakeRendered<ZeGainTestPlugin>();
+    const ZeString reference = test.Path("gain.wav");
+
+    EXPECT_EQ(ZePluginRenderTest::RunRenderTest(*plugin, reference).ToUTF8(), "");
+    EXPECT_TRUE(RenderFileExists(reference));
+    EXPECT_FALSE(RenderFileExists(test.Path("gain.wav.C.wav"))); // a passing rendering is removed
+
+    ZeSampleBuffer rendered;
+    rendered.LoadWAVE(reference);
+    EXPECT_EQ(rendered.GetChannelCount(), 2);
+    EXPECT_EQ(rendered.GetLength(), 24000);
+    EXPECT_DOUBLE_EQ(rendered.GetSampleRate(), 48000.0);
+    EXPECT_GT(rendered.ChannelPeak(0), 0.1f);
+
+    EXPECT_EQ(ZePluginRenderTest::RunRenderTest(*plugin, reference).ToUTF8(), "");
+    EXPECT_FALSE(RenderFileExists(test.Path("gain.wav.B.wav")));
+    EXPECT_FALSE(RenderFileExists(test.Path("gain.wav.C.wav")));
+}
+
+TEST(ZePluginRenderTest, AChangedSettingFailsWithItsLogAndKeepsTheSettings)
+{
+    RenderFolder test;
+    auto plugin = MakeRendered<ZeGainTestPlugin>();
+    const ZeString reference = test.Path("gain.wav");
+    ASSERT_EQ(ZePluginRenderTest::RunRenderTest(*plugin, reference).ToUTF8(), "");
+
+    plugin->gain.SetValue(-6.0);
+    const std::string result = ZePluginRenderTest::RunRenderTest(*plugin, reference).ToUTF8();
+    EXPECT_EQ(result.rfind("Maximum differenece exceeded, chance ", 0), 0u) << result;
+    EXPECT_NE(result.find("%, log : "), std::string::npos) << result;
+    // Ten segments, the silent tail's entries empty.
+    const std::string log = result.substr(result.find("log : "));
+    EXPECT_EQ(std::count(log.begin(), log.end(), ','), 9) << result;
+    EXPECT_TRUE(RenderFileExists(test.Path("gain.wav.B.wav.diff.wav")));
+    EXPECT_DOUBLE_EQ(plugin->gain.GetValue(), -6.0);
+
+    // Back at the reference's settings, the stale difference file goes with the passing rendering.
+    plugin->gain.SetValue(0.0);
+    EXPECT_EQ(ZePluginRenderTest::RunRenderTest(*plugin, reference).ToUTF8(), "");
+    EXPECT_FALSE(RenderFileExists(test.Path("gain.wav.B.wav.diff.wav")));
+}
+
+TEST(ZePluginRenderTest, AMissingSignalIsAnExceptionThatLeavesTheSettings)
+{
+    RenderFolder test;
+    ZeFile::Delete(test.Path("testsignal.wav"));
+    auto plugin = MakeRendered<ZeGainTestPlugin>();
+    plugin->gain.SetValue(-3.0);
+    const std::string result = ZePluginRenderTest::RunRenderTest(*plugin, test.Path("gain.wav")).ToUTF8();
+    EXPECT_EQ(result.rfind("EXCEPTION: ", 0), 0u) << result;
+    EXPECT_DOUBLE_EQ(plugin->gain.GetValue(), -3.0);
+    EXPECT_FALSE(RenderFileExists(test.Path("gain.wav")));
+
+    // A rendering that cannot be written fails after the settings were saved: they come back and
+    // modulation is applied again.
+    ZePluginRenderTest::EnsureTestSignal();
+    const std::string unwritable =
+        ZePluginRenderTest::RunRenderTest(*plugin, test.Path("no such folder/gain.wav")).ToUTF8();
+    EXPECT_EQ(unwritable.rfind("EXCEPTION: ", 0), 0u) << unwritable;
+    EXPECT_FALSE(plugin->m_testMode);
+    EXPECT_DOUBLE_EQ(plugin->gain.GetValue(), -3.0);
+}
+
+TEST(ZePluginRenderTest, WritesTheFixedSequenceAsAMIDIFile)
+{
+    RenderFolder test;
+    auto plugin = MakeRendered<ZeSineTestPlugin>();
+    ASSERT_EQ(ZePluginRenderTest::RunRenderTest(*plugin, test.Path("sine.wav")).ToUTF8(), "");
+
+    ZeFileStream file(ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::Temp), ZeString("plugintest.mid")),
+                      ZeFileStream::kRead);
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.GetSize()));
+    file.Read(bytes.data(), static_cast<int64_t>(bytes.size()));
+    // The header chunk, then one track of delta-timed events with full status bytes.
+    ASSERT_GT(bytes.size(), 22u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "MThd");
+    EXPECT_EQ(bytes[9], 0); // format 0
+    EXPECT_EQ(bytes[12], 960 >> 8);
+    EXPECT_EQ(bytes[13], 960 & 0xFF);
+    const uint8_t* cursor = bytes.data() + 22;
+    int64_t remaining = static_cast<int64_t>(bytes.size()) - 22;
+    std::vector<int32_t> notes;
+    std::vector<int32_t> velocities;
+    int32_t bends = 0;
+    int32_t controllers = 0;
+    while (remaining > 0)
+    {
+        ZeMIDIFileReader::ReadVariableLength(cursor, remaining);
+        const uint8_t status = *cursor++;
+        --remaining;
+        if (status == 0xFF)
+        {
+            ++cursor;
+            --remaining;
+            const uint32_t length = ZeMIDIFileReader::ReadVariableLength(cursor, remaining);
+            cursor += length;
+            remaining -= length;
+            continue;
+        }
+        const int32_t data = (status & 0xE0) == 0xC0 ? 1 : 2;
+        if ((status & 0xF0) == 0x90)
+        {
+            notes.push_back(cursor[0]);
+            velocities.push_back(cursor[1]);
+        }
+        bends += (status & 0xF0) == 0xE0 ? 1 : 0;
+        controllers += (status & 0xF0) == 0xB0 ? 1 : 0;
+        cursor += data;
+        remaining -= data;
+    }
+    const std::vector<int32_t> expectedNotes = {64, 68, 74, 56, 62, 68, 76,  82,  88, 94,  48, 84,
+                                                90, 40, 46, 52, 92, 98, 104, 110, 32, 100, 106};
+    std::vector<int32_t> sorted = notes;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<int32_t> expectedSorted = expectedNotes;
+    std::sort(expectedSorted.begin(), expectedSorted.end());
+    EXPECT_EQ(sorted, expectedSorted);
+    EXPECT_EQ(bends, 3);
+    EXPECT_EQ(controllers, 11);
+    // The velocities of the ten chords, note by note.
+    const std::vector<int32_t> chordVelocity = {85, 80, 93, 72, 102, 63, 110, 55, 119, 47};
+    size_t at = 0;
+    for (int32_t i = 0; i < 10; ++i)
+        for (int32_t t = 0; t <= i % 4 && at < velocities.size(); ++t, ++at)
+            EXPECT_EQ(velocities[at], chordVelocity[static_cast<size_t>(i)]) << i;
+}
+
+TEST(ZePluginRenderTest, RunsOverSettingsFilesAndOverEveryRegisteredPlugin)
+{
+    RenderFolder test;
+    ZePluginFactoryRegistry registry;
+    RegisterTestPlugins(registry);
+    // GainTest has two settings files; CopyTest a folder with none; the others no folder at all.
+    ZeFile::CreatePath(test.Path("GainTest"));
+    ZeFile::CreatePath(test.Path("CopyTest"));
+    {
+        auto gain = MakeRendered<ZeGainTestPlugin>();
+        gain->SaveSettingsFile(test.Path("GainTest/b unity.zesettings"), true);
+        gain->gain.SetValue(-12.0);
+        gain->SaveSettingsFile(test.Path("GainTest/a quiet.zesettings"), true);
+    }
+    // An fxp file: the settings behind a 60-byte chunk header; its first run turns it into a settings file.
+    {
+        auto gain = MakeRendered<ZeGainTestPlugin>();
+        gain->gain.SetValue(-6.0);
+        gain->SaveSettingsFile(test.Path("c.zesettings"), true);
+        ZeFileStream settings(test.Path("c.zesettings"), ZeFileStream::kRead);
+        std::vector<uint8_t> bytes(60, 0);
+        bytes.resize(60 + static_cast<size_t>(settings.GetSize()));
+        settings.Read(bytes.data() + 60, settings.GetSize());
+        settings.Close();
+        ZeFileStream fxp(test.Path("GainTest/c old.fxp"), ZeFileStream::kWrite | ZeFileStream::kCreate);
+        fxp.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+        fxp.Close();
+    }
+    const std::string first = ZePluginRenderTest::RunRenderTestsForAllPlugins(nullptr, registry, false).ToUTF8();
+    EXPECT_FALSE(RenderFileExists(test.Path("GainTest/c old.fxp")));
+    EXPECT_TRUE(RenderFileExists(test.Path("GainTest/c old.zesettings")));
+    EXPECT_TRUE(RenderFileExists(test.Path("GainTest/c old.zesettings.wav")));
+    EXPECT_EQ(first, "GainTest: OK\nCopyTest: OK\n");
+    EXPECT_TRUE(RenderFileExists(test.Path("GainTest/a quiet.zesettings.wav")));
+    EXPECT_TRUE(RenderFileExists(test.Path("GainTest/b unity.zesettings.wav")));
+    EXPECT_TRUE(RenderFileExists(test.Path("GainTest/log.txt")));
+
+    // The timing table: two file lines, one line per plug-in and the total.
+    ZeFileStream timing(test.Path("testallplugins_performance.csv"), ZeFileStream::kRead);
+    const std::string table = timing.ReadAllTextUTF8(false).ToUTF8();
+    EXPECT_EQ(table.rfind("GainTest;a quiet;", 0), 0u) << table;
+    EXPECT_NE(table.find("\nGainTest;b unity;"), std::string::npos) << table;
+    EXPECT_NE(table.find("\nGainTest;c old;"), std::string::npos) << table;
+    EXPECT_NE(table.find("\nGainTest;;"), std::string::npos) << table;
+    EXPECT_NE(table.find("\nCopyTest;;"), std::string::npos) << table;
+    EXPECT_NE(table.find("\nTotal;"), std::string::npos) << table;
+
+    // A reference that no longer matches is named in the plug-in's summary and its log.
+    {
+        auto gain = MakeRendered<ZeGainTestPlugin>();
+        gain->gain.SetValue(-3.0);
+        gain->SaveSettingsFile(test.Path("GainTest/b unity.zesettings"), true);
+    }
+    const std::string second = ZePluginRenderTest::RunRenderTestsForAllPlugins(nullptr, registry, false).ToUTF8();
+    EXPECT_EQ(second.rfind("GainTest:\n    \"b unity.zesettings\" : Maximum differenece exceeded", 0), 0u) << second;
+    EXPECT_NE(second.find("CopyTest: OK\n"), std::string::npos) << second;
+}

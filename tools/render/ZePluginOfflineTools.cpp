@@ -1,0 +1,440 @@
+// ZePluginOfflineTools: batch processing, the impulse-response generator and the CPU benchmark.
+#include "tools/render/ZePluginOfflineTools.h"
+
+#include "audio/buffer/ZeSampleBuffer.h"
+#include "core/ZeException.h"
+#include "core/ZeGlobalRandom.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
+#include "core/threads/ZeLock.h"
+#include "core/threads/ZeThread.h"
+#include "dialogs/ZeMessageDialog.h"
+#include "dialogs/ZeProcessingDialog.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
+#include "drawing/ZeContent.h"
+#include "gui/ZeControlHelp.h"
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kOfflineBlock = 1024;
+constexpr double kSilence = 1e-7;
+
+/// Keeps the plug-in's rate and channel count for the length of a run and puts them back (with a
+/// set-up) when the run changed them.
+class OfflineFormatGuard
+{
+public:
+    explicit OfflineFormatGuard(ZeAudioPlugin& plugin)
+        : m_plugin(plugin)
+        , m_rate(plugin.GetSampleRate())
+        , m_channels(plugin.GetHostChannelCount())
+    {
+    }
+    ~OfflineFormatGuard()
+    {
+        try
+        {
+            if (std::fabs(m_plugin.GetSampleRate() - m_rate) >= 1e-10 || m_plugin.GetHostChannelCount() != m_channels)
+            {
+                m_plugin.SetSampleRate(m_rate);
+                m_plugin.SetHostChannelCount(m_channels);
+                m_plugin.Setup();
+            }
+        }
+        catch (const ZeException&)
+        {
+        }
+    }
+    OfflineFormatGuard(const OfflineFormatGuard&) = delete;
+    OfflineFormatGuard& operator=(const OfflineFormatGuard&) = delete;
+
+private:
+    ZeAudioPlugin& m_plugin;
+    double m_rate;
+    int32_t m_channels;
+};
+
+/// Pointers for every bus and channel slot of the plug-in: the buffer's channel of the slot's index
+/// (modulo the buffer's channels with wrap, else the scratch block).
+std::vector<float*> OfflinePointers(ZeAudioPlugin& plugin, ZeSampleBuffer& buffer, float* scratch, bool wrap)
+{
+    const int32_t stride = std::max(1, plugin.GetStride());
+    const int32_t buses = std::max({1, plugin.GetInputBusCount(), plugin.GetOutputBusCount()});
+    std::vector<float*> pointers(static_cast<size_t>(stride * buses), scratch);
+    for (int32_t b = 0; b < buses; ++b)
+        for (int32_t c = 0; c < stride; ++c)
+        {
+            const int32_t channel = wrap ? c % buffer.GetChannelCount() : c;
+            if (channel < buffer.GetChannelCount())
+                pointers[static_cast<size_t>(b * stride + c)] = buffer.GetChannel(channel);
+        }
+    return pointers;
+}
+
+/// Processes frames [from, from + n) of the buffer in place, in blocks of at most 1024.
+void ProcessInPlace(ZeAudioPlugin& plugin, ZeSampleBuffer& buffer, int32_t from, int32_t n)
+{
+    std::vector<float> scratch(kOfflineBlock, 0.0f);
+    std::vector<float*> pointers = OfflinePointers(plugin, buffer, scratch.data(), false);
+    std::vector<float*> block(pointers.size());
+    ZeAudioTimeInfo time;
+    for (int32_t done = 0; done < n;)
+    {
+        const int32_t length = std::min(kOfflineBlock, n - done);
+        for (size_t i = 0; i < pointers.size(); ++i)
+            block[i] = pointers[i] == scratch.data() ? scratch.data() : pointers[i] + from + done;
+        std::fill(scratch.begin(), scratch.end(), 0.0f);
+        plugin.ProcessBlock(block.data(), block.data(), length, time);
+        done += length;
+    }
+}
+
+/// The analysis pass: the region [start, end) in a loop until at least the plug-in's analysis length
+/// and the file's length have been heard, into a scratch output.
+void AnalyseFile(ZeAudioPlugin& plugin, ZeSampleBuffer& buffer, double startSeconds, double maximumSeconds)
+{
+    const double t = plugin.GetAnalysisLength();
+    if (t <= 0.0 || buffer.GetLength() <= 0)
+        return;
+    plugin.SetAnalysisMode(true);
+    const double rate = buffer.GetSampleRate();
+    const int32_t length = buffer.GetLength();
+    int32_t start = static_cast<int32_t>(std::rint(rate * startSeconds));
+    const int32_t limit =
+        maximumSeconds < 3600.0 - 1e-10 ? static_cast<int32_t>(std::rint(rate * maximumSeconds)) : length;
+    const int32_t end = std::min(limit, length);
+    if (start >= end)
+        start = end - 1;
+    start = std::max(start, 0);
+    int64_t remaining = std::max<int64_t>(static_cast<int64_t>(std::rint(rate * t)), length);
+    std::vector<float> scratch(kOfflineBlock, 0.0f);
+    std::vector<float*> inputs = OfflinePointers(plugin, buffer, scratch.data(), false);
+    const size_t slots = inputs.size();
+    std::vector<std::vector<float>> outputStore(slots, std::vector<float>(kOfflineBlock));
+    std::vector<float*> outputs(slots);
+    for (size_t i = 0; i < slots; ++i)
+        outputs[i] = outputStore[i].data();
+    std::vector<float*> block(slots);
+    ZeAudioTimeInfo time;
+    int32_t position = start;
+    while (remaining > 0)
+    {
+        const int32_t n = std::min(end - position, kOfflineBlock);
+        for (size_t i = 0; i < slots; ++i)
+            block[i] = inputs[i] == scratch.data() ? scratch.data() : inputs[i] + position;
+        plugin.ProcessBlock(block.data(), outputs.data(), n, time);
+        remaining -= n;
+        position += n;
+        if (position >= end)
+            position = start;
+    }
+    plugin.SetAnalysisMode(false);
+    plugin.Setup();
+}
+
+/// The name after the last '\' or '/'.
+ZeString OfflineFileName(const ZeString& path)
+{
+    const int32_t cut = std::max(path.ReverseFindChar(u'\\', path.Length()), path.ReverseFindChar(u'/', path.Length()));
+    return path.Mid(cut + 1, path.Length());
+}
+
+/// The largest magnitude over every channel of frames [from, to).
+float OfflinePeak(const ZeSampleBuffer& buffer, int32_t from, int32_t to)
+{
+    float peak = 0.0f;
+    for (int32_t c = 0; c < buffer.GetChannelCount(); ++c)
+        for (int32_t i = from; i < to; ++i)
+            peak = std::max(peak, std::fabs(buffer.GetChannel(c)[i]));
+    return peak;
+}
+} // namespace
+
+ZeString ZePluginOfflineTools::ProcessAudioFiles(ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write,
+                                                 bool analyse, double start, double maximumLength)
+{
+    if (plugin.IsBypassed())
+        return ZeString("The bypass is enabled, disable it to make batch processing work.");
+    std::unique_ptr<ZeProcessingDialog> dialog;
+    if (ZeControl* editor = plugin.GetEditorWindow())
+    {
+        dialog = std::make_unique<ZeProcessingDialog>(editor, ZeContentPtr(ZeString("Processing files"), 0), 0.0,
+                                                      static_cast<double>(files.Count()), 0.0, false, 1, ZeString());
+        dialog->Show();
+    }
+    ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
+    ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
+    OfflineFormatGuard format(plugin);
+    int32_t processed = 0;
+    ZeString errors;
+    for (int32_t f = 0; f < files.Count(); ++f)
+    {
+        const ZeString& path = files[f];
+        const ZeString name = OfflineFileName(path);
+        try
+        {
+            if (dialog)
+                dialog->SetText(ZeContentPtr(ZeString("Loading ").Append(name), 0), 0, true);
+            ZeSampleBuffer buffer;
+            buffer.LoadFile(path);
+            if (buffer.GetChannelCount() > plugin.GetStride())
+                throw ZeException(ZeString(), ZeString("Too many channels."));
+            if (dialog)
+                dialog->SetText(ZeContentPtr(ZeString("Processing ").Append(name), 0), 0, true);
+            plugin.SetSampleRate(buffer.GetSampleRate());
+            plugin.SetHostChannelCount(buffer.GetChannelCount());
+            plugin.Setup();
+            if (analyse)
+                AnalyseFile(plugin, buffer, start, maximumLength);
+            const int32_t original = buffer.GetLength();
+            const int32_t latency = write ? plugin.GetLatency() : 0;
+            if (latency > 0)
+                buffer.SetLength(original + latency, true, false);
+            ProcessInPlace(plugin, buffer, 0, buffer.GetLength());
+            if (write)
+            {
+                if (latency > 0)
+                    buffer.RemoveFromStart(latency);
+                ZeString target = path;
+                const int32_t dot = name.ReverseFindChar(u'.', name.Length());
+                const ZeString extension = dot >= 0 ? name.Mid(dot + 1, name.Length()) : ZeString();
+                if (!extension.EqualsNoCase(ZeString("wav")))
+                {
+                    target = ZeFile::ChangeExtension(path, ZeString("wav"));
+                    buffer.SetBits(32);
+                }
+                if (dialog)
+                    dialog->SetText(ZeContentPtr(ZeString("Saving ").Append(OfflineFileName(target)), 0), 0, true);
+                buffer.SaveWAVE(target, ZeString());
+            }
+            ++processed;
+        }
+        catch (const ZeException& failure)
+        {
+            errors.Append(path).Append(ZeString(": ")).Append(failure.GetMessage());
+        }
+        if (dialog)
+            dialog->AdvanceProgress(1.0, 0, false);
+    }
+    return ZeFormatter(ZeString("{0} files have been processed successfully.\n{1}"))
+        .AddInteger(processed)
+        .AddString(errors)
+        .GetText();
+}
+
+void ZePluginOfflineTools::GenerateImpulseResponse(ZeAudioPlugin& plugin, const ZeString& path)
+{
+    if (plugin.IsBypassed())
+        throw ZeException(ZeString(), ZeString("The bypass is enabled, disable it to make the IR generator work."));
+    ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
+    ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
+    const double rate = std::rint(plugin.GetSampleRate());
+    const int32_t second = static_cast<int32_t>(rate);
+    ZeSampleBuffer response;
+    response.SetFormat(std::max(1, plugin.GetHostChannelCount()), rate, 60 * second, true);
+    for (int32_t c = 0; c < response.GetChannelCount(); ++c)
+        response.GetChannel(c)[0] = 1.0f;
+    plugin.Setup();
+
+    std::vector<float> scratch(kOfflineBlock, 0.0f);
+    const std::vector<float*> pointers = OfflinePointers(plugin, response, scratch.data(), false);
+    std::vector<float*> block(pointers.size());
+    ZeAudioTimeInfo time;
+    int32_t done = 0;
+    int32_t left = response.GetLength();
+    while (left > 0)
+    {
+        std::fill(scratch.begin(), scratch.end(), 0.0f);
+        const int32_t n = std::min(left, kOfflineBlock);
+        for (size_t i = 0; i < pointers.size(); ++i)
+            block[i] = pointers[i] == scratch.data() ? scratch.data() : pointers[i] + done;
+        plugin.ProcessBlock(block.data(), block.data(), n, time);
+        if (done > second && OfflinePeak(response, done, done + n) < kSilence)
+        {
+            response.SetLength(done, false, false);
+            break;
+        }
+        done += n;
+        left -= n;
+    }
+    // The tail ends after the last sample above the silence threshold; sample 0 always stays.
+    int32_t last = 0;
+    for (int32_t i = response.GetLength() - 1; i >= 1 && last == 0; --i)
+        for (int32_t c = 0; c < response.GetChannelCount(); ++c)
+            if (std::fabs(response.GetChannel(c)[i]) > kSilence)
+            {
+                last = i;
+                break;
+            }
+    if (response.GetLength() > 0)
+        response.SetLength(last + 1, false, false);
+    if (response.GetChannelCount() == 2)
+    {
+        bool same = true;
+        for (int32_t i = 0; i < response.GetLength() && same; ++i)
+            same = std::fabs(response.GetChannel(0)[i] - response.GetChannel(1)[i]) <= 1e-6f;
+        if (same)
+            response.SetChannelCount(1);
+    }
+    if (response.GetLength() == 0)
+        throw ZeException(ZeString(), ZeString("The impulse response does nothing."));
+    const float peak = OfflinePeak(response, 0, response.GetLength());
+    const double decibels = peak > 0.0f ? 20.0 * std::log10(static_cast<double>(peak)) : -1e300;
+    response.SetBits(decibels >= -40.0 && decibels <= 0.0 ? 24 : 32);
+    response.SaveWAVE(path, ZeString());
+}
+
+void ZePluginOfflineTools::BenchmarkWorker(ZeAudioPlugin& plugin, Benchmark& result)
+{
+    result.seconds = -1.0;
+    try
+    {
+        ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
+        ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
+        OfflineFormatGuard format(plugin);
+        plugin.Setup();
+        ZeThread::SetCurrentThreadPriority(5);
+        constexpr int32_t kBlock = 256;
+        const int32_t stride = std::max(1, plugin.GetStride());
+        const int32_t inputBuses = plugin.GetInputBusCount();
+        const int32_t outputBuses = std::max(1, plugin.GetOutputBusCount());
+        std::vector<std::vector<float>> inputStore(static_cast<size_t>(inputBuses * stride),
+                                                   std::vector<float>(kBlock));
+        uint64_t state = ZeGlobalRandom::GetState();
+        for (auto& channel : inputStore)
+            for (float& sample : channel)
+            {
+                state = ZeGlobalRandom::Advance(state);
+                const uint64_t u = state >> 16;
+                sample = static_cast<float>(static_cast<double>(u + u / 4294967295u) * 4.656612874161595e-10 - 1.0);
+            }
+        std::vector<std::vector<float>> outputStore(static_cast<size_t>(outputBuses * stride),
+                                                    std::vector<float>(kBlock, 0.0f));
+        std::vector<float*> inputs(static_cast<size_t>(std::max(inputBuses, 1) * stride), nullptr);
+        std::vector<float*> outputs;
+        for (size_t i = 0; i < inputStore.size(); ++i)
+            inputs[i] = inputStore[i].data();
+        for (auto& channel : outputStore)
+            outputs.push_back(channel.data());
+        if (inputBuses == 0)
+        {
+            const uint8_t note[4] = {0x90, 40, 127, 0};
+            plugin.ScheduleMIDIEvent(0, note);
+        }
+        const int32_t blocks = static_cast<int32_t>(std::rint(plugin.GetSampleRate())) * 30 / kBlock;
+        ZeAudioTimeInfo time;
+        const auto begin = std::chrono::steady_clock::now();
+        for (int32_t i = 0; i < blocks; ++i)
+        {
+            plugin.ProcessBlock(inputBuses > 0 ? inputs.data() : nullptr, outputs.data(), kBlock, time);
+            result.progress = static_cast<double>(i) / blocks;
+        }
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
+        result.seconds = static_cast<double>(static_cast<float>(elapsed.count()) * 1e-6f);
+        plugin.Setup();
+    }
+    catch (const ZeException& failure)
+    {
+        result.seconds = -1.0;
+        result.failure = failure.GetMessage();
+    }
+}
+
+ZeString ZePluginOfflineTools::FormatBenchmarkResult(double t)
+{
+    return ZeFormatter(ZeString("Audio stream length: <l1>{0.2} seconds</l1><p><p>Processing time: <l1>{1.2} "
+                                "seconds</l1><p><p>Single core CPU usage: <l1>{2.2}%</l1><p><p>Single core can run: "
+                                "<l1>{3.1} instances</l1><p><p>The presented results are performing processing in the "
+                                "main thread, so the results in your host may be different depending on "
+                                "multithreading settings. The results are also affected by your current project "
+                                "settings, background applications etc. The benchmark does NOT take into account "
+                                "multi-core capabilities of your system as these are controlled solely by the host."))
+        .AddInteger(30)
+        .AddDouble(t)
+        .AddDouble(t * 3.3333333333333335)
+        .AddDouble(30.0 / t)
+        .GetText();
+}
+
+void ZePluginOfflineTools::RunBenchmark(ZeAudioPlugin& plugin)
+{
+    Benchmark result;
+    ZeControl* editor = plugin.GetEditorWindow();
+    std::unique_ptr<ZeProcessingDialog> dialog;
+    if (editor)
+    {
+        dialog = std::make_unique<ZeProcessingDialog>(editor, ZeContentPtr(ZeString("Performing benchmark"), 0), 0.0,
+                                                      1.0, 0.0, false, 1, ZeString());
+        dialog->Show();
+    }
+    {
+        ZeThread thread;
+        thread.SetBody(
+            [&plugin, &result]
+            {
+                BenchmarkWorker(plugin, result);
+                return 0;
+            });
+        thread.SetPriority(5);
+        thread.Start();
+        // The progress bar moves once a second; the end of the run is noticed sooner.
+        auto shown = std::chrono::steady_clock::now();
+        while (thread.GetState() == ZeThread::kStarted)
+        {
+            ZeThread::Sleep(20);
+            if (dialog && std::chrono::steady_clock::now() - shown >= std::chrono::seconds(1))
+            {
+                shown = std::chrono::steady_clock::now();
+                dialog->SetTextAndRange(ZeContentPtr(ZeString("Performing benchmark"), 0), 0.0, 1.0,
+                                        result.progress.load(), 0, true);
+            }
+        }
+        thread.Stop();
+    }
+    dialog.reset();
+    // A failed measurement is an error, not a result of -1 seconds.
+    if (result.seconds.load() <= 0.0)
+    {
+        ShowErrorBox(editor,
+                     ZeContentPtr(result.failure.IsEmpty() ? ZeString("The benchmark failed.") : result.failure, 0),
+                     ZeString());
+        return;
+    }
+    ZeContentPtr content;
+    content.Edit().SetSTMLText(FormatBenchmarkResult(result.seconds.load()));
+    ShowInformationBox(editor, content, ZeString("Benchmark results"));
+}
+
+void ZePluginOfflineTools::Install()
+{
+    ZeAudioPlugin::s_runBenchmark = [](ZeAudioPlugin& plugin) { RunBenchmark(plugin); };
+    ZeAudioPlugin::s_renderTool = [](ZeAudioPlugin& plugin, int32_t tool)
+    {
+        ZeControl* editor = plugin.GetEditorWindow();
+        ZeString path;
+        if (tool == 2)
+        {
+            if (ZeSelectFile(editor, ZeString("ImpulseResponse"), true, ZeString("Generate impulse response"), nullptr,
+                             ZeString(), path))
+                GenerateImpulseResponse(plugin, path);
+            return;
+        }
+        if (!ZeSelectFile(editor, ZeString("BatchProcessing"), false,
+                          ZeString::FromUTF8(tool == 0 ? "Process audio files" : "Analyse and process audio files"),
+                          nullptr, ZeString(), path))
+            return;
+        ZeArray<ZeString> files;
+        files.Add(path);
+        ShowInformationBox(editor,
+                           ZeContentPtr(ProcessAudioFiles(plugin, files, plugin.m_writeProcessedFiles, tool == 1), 0),
+                           ZeString());
+    };
+}

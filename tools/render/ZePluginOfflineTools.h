@@ -1,0 +1,55 @@
+// ZePluginOfflineTools: what a plug-in editor's file tools and benchmark run offline: batch
+// processing of audio files ("WAV", "WAV+"), the impulse-response generator ("IR") and the CPU
+// benchmark of the settings window.
+#pragma once
+
+#include "core/containers/ZeArray.h"
+#include "core/text/ZeString.h"
+
+#include <atomic>
+#include <cstdint>
+
+class ZeAudioPlugin;
+
+/// The plug-in's offline tools. They run on the GUI thread (the benchmark's measurement on a thread
+/// of its own) and hold the plug-in's processing and plug-in locks while they process, so the host's
+/// processing of the plug-in waits.
+class ZePluginOfflineTools
+{
+public:
+    /// The outcome of a benchmark run: the processing time of 30 s of audio in seconds (-1 until a
+    /// run succeeded), its progress 0..1, and the failure's message.
+    struct Benchmark
+    {
+        std::atomic<double> seconds{-1.0};
+        std::atomic<double> progress{0.0};
+        ZeString failure;
+    };
+
+    /// Runs every file through the plug-in at the file's rate and channel count and, with write,
+    /// writes it back as WAVE, aligned for the plug-in's latency (a file of another format gets a
+    /// 32-bit float WAVE file of the same base name beside it). With analyse, plug-ins that ask for
+    /// an analysis pass first hear each file's region from start to start + maximum length (seconds;
+    /// 3600 means the whole file) in a loop. Answers "{0} files have been processed
+    /// successfully.\n{1}" with every failed file's path and message, or the bypass text.
+    static ZeString ProcessAudioFiles(ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write, bool analyse,
+                                      double start = 0.0, double maximumLength = 3600.0);
+    /// The plug-in's response to a unit impulse on every channel at its current settings, cut where
+    /// it falls silent, written to path (mono when both channels agree; 24-bit when its peak lies
+    /// within -40..0 dBFS, else 32-bit float). Throws the bypass text, "The impulse response does
+    /// nothing." or the file layer's error.
+    static void GenerateImpulseResponse(ZeAudioPlugin& plugin, const ZeString& path);
+
+    /// The measurement of the CPU benchmark: 30 s of noise (or a held note for an instrument) in
+    /// blocks of 256 at the plug-in's rate, timed; the plug-in's processing format is restored.
+    static void BenchmarkWorker(ZeAudioPlugin& plugin, Benchmark& result);
+    /// The result box's text for a processing time of seconds.
+    static ZeString FormatBenchmarkResult(double seconds);
+    /// The "CPU benchmark" button: the measurement on its own thread behind a processing dialog,
+    /// then "Benchmark results"; a failed measurement shows its error instead.
+    static void RunBenchmark(ZeAudioPlugin& plugin);
+
+    /// Makes the plug-in editors' "WAV", "WAV+" and "IR" buttons and the "CPU benchmark" button run
+    /// these tools.
+    static void Install();
+};

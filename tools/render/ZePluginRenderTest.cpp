@@ -1,0 +1,608 @@
+// ZePluginRenderTest: renders a plug-in reproducibly and compares the renderings with a reference.
+#include "tools/render/ZePluginRenderTest.h"
+
+#include "audio/buffer/ZeSampleBuffer.h"
+#include "audio/files/ZeWaveStreamWriter.h"
+#include "audio/midi/ZeMIDIFile.h"
+#include "core/ZeException.h"
+#include "core/ZeGlobalRandom.h"
+#include "core/ZeModule.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFileFinder.h"
+#include "core/text/ZeFormatter.h"
+#include "core/text/ZeHashedString.h"
+#include "core/threads/ZeLock.h"
+#include "dialogs/ZeEditDialog.h"
+#include "dialogs/ZeProcessingDialog.h"
+#include "drawing/ZeContent.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "io/ZeFileStream.h"
+#include "io/xml/ZeXMLElement.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZePluginFactoryRegistry.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+ZeString g_testFolderOverride;
+
+constexpr int32_t kRenderBlockCapacity = 1024;
+constexpr double kRenderTempo = 120.0;
+
+/// The parts one after the other.
+template <typename... Parts> ZeString RenderText(const Parts&... parts)
+{
+    ZeString text;
+    (text.Append(parts), ...);
+    return text;
+}
+
+/// Rounds to the nearest integer, halves to even.
+int32_t RoundEven(double x)
+{
+    return static_cast<int32_t>(std::nearbyint(x));
+}
+
+/// One MIDI event of the test sequence: its sample position and bytes.
+struct RenderEvent
+{
+    int32_t position;
+    std::array<uint8_t, 3> bytes;
+    /// The velocity the MIDI file gives a note-off (the note's own).
+    uint8_t fileVelocity;
+};
+
+/// The fixed sequence: controller 1, centre bend, ten chords with controller moves, two bends.
+std::vector<RenderEvent> BuildSequence(int32_t n, bool hasInputs, bool pitchBend)
+{
+    std::vector<RenderEvent> events;
+    events.push_back({0, {0xB0, 1, static_cast<uint8_t>(RoundEven(69.85))}, 0});
+    if (pitchBend)
+        events.push_back({0, {0xE0, 0, 64}, 0});
+    const int32_t v = n / 11;
+    const int32_t s = n / 256;
+    const int32_t k = hasInputs ? 1 : 0;
+    for (int32_t i = 0; i < 10; ++i)
+    {
+        const int32_t h = (i % 2 == 0) ? 1 : -1;
+        const auto velocity = static_cast<uint8_t>(RoundEven(127.0 * (0.66666 + 0.0333333 * h * i)));
+        for (int32_t t = 0; t <= i % 4; ++t)
+        {
+            const auto note = static_cast<uint8_t>(64 - 4 * h * i + 6 * t);
+            events.push_back({v * (i + k) + 1024 + t * s, {0x90, note, velocity}, velocity});
+            events.push_back({v * (i + k + 1) + t * s, {0x80, note, 0}, velocity});
+        }
+        const auto value = static_cast<uint8_t>(std::min(RoundEven(63.5 + 31.75 * (i % 3)), 127));
+        events.push_back({(i + 1) * (n / 13), {0xB0, 1, value}, value});
+    }
+    if (pitchBend)
+    {
+        events.push_back({RoundEven(0.7 * n), {0xE0, 0, 0}, 0});
+        events.push_back({RoundEven(0.8 * n), {0xE0, 127, 127}, 127});
+    }
+    return events;
+}
+
+/// The largest absolute sample of channels 0 and 1 over frames [first, last).
+float PeakOf(const ZeSampleBuffer& buffer, int32_t first, int32_t last)
+{
+    float peak = 0.0f;
+    for (int32_t c = 0; c < std::min(2, buffer.GetChannelCount()); ++c)
+    {
+        const float* x = buffer.GetChannel(c);
+        for (int32_t i = first; i < last; ++i)
+            peak = std::max(peak, std::fabs(x[i]));
+    }
+    return peak;
+}
+
+/// The plug-in's multiparameters (none when it has no list).
+ZeMultiParameterList* MultiParametersOf(ZeAudioPlugin& plugin)
+{
+    return plugin.GetMultiParameters();
+}
+
+/// Step 3 of a pass: every named multiparameter but a randomizer trigger ends its transition and
+/// applies its value (unless it drives other multiparameters).
+void SettleMultiParameters(ZeAudioPlugin& plugin)
+{
+    ZeMultiParameterList* list = MultiParametersOf(plugin);
+    if (!list)
+        return;
+    for (int32_t i = 0; i < list->GetCount(); ++i)
+    {
+        ZeMultiParameter& multi = list->Get(i);
+        if (multi.Name.IsEmpty() || (multi.Mode == ZeMultiParameter::kTrigger && multi.Randomizer))
+            continue;
+        multi.ResetTransition();
+        if (!multi.ControlsMPs)
+            multi.ApplyValue(false, false);
+    }
+}
+
+/// The three moved multiparameters (-1: none) of a plug-in: from the name-and-device seed.
+std::array<int32_t, 3> ChooseMoves(ZeAudioPlugin& plugin, uint64_t& seed)
+{
+    std::array<int32_t, 3> slots{-1, -1, -1};
+    std::vector<int32_t> candidates;
+    if (ZeMultiParameterList* list = MultiParametersOf(plugin))
+        for (int32_t i = 0; i < list->GetCount(); ++i)
+            if (!list->Get(i).Name.IsEmpty() && list->Get(i).GUIRandomizable)
+                candidates.push_back(i);
+    // The device name joins the plug-in's name once plug-ins have devices; none here.
+    seed = ZeHashedString(plugin.GetName()).Hash();
+    const auto count = static_cast<int32_t>(candidates.size());
+    for (int32_t j = 0; j < 3; ++j)
+    {
+        if (count <= 3)
+        {
+            if (j < count)
+                slots[static_cast<size_t>(j)] = candidates[static_cast<size_t>(j)];
+            continue;
+        }
+        seed = ZeGlobalRandom::Advance(seed);
+        slots[static_cast<size_t>(j)] = candidates[static_cast<size_t>((seed >> 16) % uint64_t(count - 1))];
+    }
+    return slots;
+}
+
+/// The settings of the plug-in saved into (or loaded from) the tree.
+void StoreTestSettings(ZeAudioPlugin& plugin, ZeXMLElement& tree, bool saving)
+{
+    ZeStoreContext context{saving ? ZeStoreContext::kSaving : 0u, &tree};
+    plugin.StoreSettings(context, true, true);
+}
+
+/// One rendering of the test into path.
+void RenderPass(ZeAudioPlugin& plugin, const ZeSampleBuffer& signal, const ZeSampleBuffer& sideChain,
+                const ZeString& path)
+{
+    const int32_t n = signal.GetLength();
+    const double fs = signal.GetSampleRate();
+    ZeFileStream file(path, ZeFileStream::kWrite | ZeFileStream::kCreate);
+    ZeWaveStreamWriter writer;
+    writer.Open(file, 2, fs, 32, true);
+
+    plugin.SetSampleRate(fs);
+    plugin.SetHostChannelCount(2);
+    SettleMultiParameters(plugin);
+    ZeGlobalRandom::SetState(0);
+    plugin.Setup();
+
+    // The sequence goes to the plug-in's queue and, at 2 x position / fs quarter notes, to the file.
+    const bool pitchBend = plugin.GetName().FindNoCase(ZeString("ZeKestrin")) < 0;
+    const std::vector<RenderEvent> events = BuildSequence(n, plugin.GetInputBusCount() != 0, pitchBend);
+    {
+        ZeFileStream midiFile(
+            ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::Temp), ZeString("plugintest.mid")),
+            ZeFileStream::kWrite | ZeFileStream::kCreate);
+        ZeMIDIFileWriter midi;
+        midi.Begin(midiFile, 4, kRenderTempo);
+        bool dispatched = false;
+        for (const RenderEvent& e : events)
+        {
+            if (!dispatched && e.position > 0)
+            {
+                plugin.ProcessQueuedMIDIEvents(0, false);
+                dispatched = true;
+            }
+            const uint8_t message[4] = {e.bytes[0], e.bytes[1], e.bytes[2], 0};
+            plugin.ScheduleMIDIEvent(e.position, message);
+            ZeMIDIMessage m;
+            m.status = e.bytes[0];
+            m.data1 = e.bytes[1];
+            m.data2 = (e.bytes[0] & 0xF0) == 0x80 ? e.fileVelocity : e.bytes[2];
+            midi.AddEvent(2.0 * e.position / fs, m);
+        }
+        midi.Finish();
+        midiFile.Close();
+    }
+
+    uint64_t seed = 0;
+    const std::array<int32_t, 3> moves = ChooseMoves(plugin, seed);
+    const std::array<int32_t, 3> moveTimes{static_cast<int32_t>(0.25 * n), static_cast<int32_t>(0.5 * n),
+                                           static_cast<int32_t>(0.75 * n)};
+
+    const int32_t stride = std::max(plugin.GetStride(), 2);
+    const int32_t buses = std::max(plugin.GetInputBusCount(), 2);
+    std::vector<std::vector<float>> inputStore(static_cast<size_t>(stride * buses),
+                                               std::vector<float>(kRenderBlockCapacity, 0.0f));
+    std::vector<std::vector<float>> outputStore(static_cast<size_t>(stride),
+                                                std::vector<float>(kRenderBlockCapacity, 0.0f));
+    std::vector<float*> inputs;
+    std::vector<float*> outputs;
+    for (auto& channel : inputStore)
+        inputs.push_back(channel.data());
+    for (auto& channel : outputStore)
+        outputs.push_back(channel.data());
+
+    ZeAudioTimeInfo time;
+    time.tempo = kRenderTempo;
+    time.flags = ZeAudioTimeInfo::kPlaying;
+    ZeSampleBuffer block;
+    uint64_t u = 0;
+    size_t nextMove = 0;
+    for (int32_t p = 0; p < n;)
+    {
+        if (nextMove < moves.size() && p > moveTimes[nextMove])
+        {
+            if (moves[nextMove] >= 0)
+            {
+                seed = ZeGlobalRandom::Advance(seed);
+                uint32_t x = static_cast<uint32_t>(seed >> 16);
+                if (x == 0xFFFFFFFFu)
+                    x = 0;
+                const double value = static_cast<double>(x) * 4294967297.0 / 18446744073709551616.0;
+                ZeMultiParameter& multi = MultiParametersOf(plugin)->Get(moves[nextMove]);
+                multi.SetValue(value);
+                multi.ApplyValue(true, true);
+            }
+            ++nextMove;
+        }
+        u = ZeGlobalRandom::Advance(u);
+        const int32_t length = std::max(1, std::min(n - p, static_cast<int32_t>((u >> 16) % 1024)));
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            std::copy_n(signal.GetChannel(c) + p, length, inputStore[static_cast<size_t>(c)].data());
+            std::copy_n(sideChain.GetChannel(c) + p, length, inputStore[static_cast<size_t>(stride + c)].data());
+        }
+        plugin.ProcessBlock(inputs.data(), outputs.data(), length, time);
+        block.SetFormat(2, fs, length, false);
+        for (int32_t c = 0; c < 2; ++c)
+            std::copy_n(outputStore[static_cast<size_t>(c)].data(), length, block.GetChannel(c));
+        writer.Write(block);
+        p += length;
+    }
+    writer.Close();
+    file.Close();
+}
+
+/// "" when the rendering matches the reference within the threshold, else the failure text (the
+/// difference saved beside the rendering).
+ZeString Compare(const ZeSampleBuffer& reference, const ZeString& path, int32_t n, float threshold)
+{
+    ZeSampleBuffer rendering;
+    rendering.LoadWAVE(path);
+    if (rendering.GetChannelCount() < 2 || rendering.GetLength() < n)
+        throw ZeException(ZeString(), ZeString("Invalid file contents."), ZeErrorCode::InvalidContent);
+    ZeSampleBuffer difference;
+    difference.SetFormat(2, rendering.GetSampleRate(), n, true);
+    difference.SetBits(32);
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        const float* a = rendering.GetChannel(c);
+        const float* b = reference.GetChannel(c);
+        float* d = difference.GetChannel(c);
+        for (int32_t i = 0; i < n; ++i)
+            d[i] = a[i] - b[i];
+    }
+    const ZeString diffPath = RenderText(path, ZeString(".diff.wav"));
+    if (PeakOf(difference, 0, n) <= threshold)
+    {
+        ZeFile::Delete(path);
+        if (ZeFile::FileExists(diffPath, false))
+            ZeFile::Delete(diffPath);
+        return ZeString();
+    }
+    ZeString log;
+    for (int32_t j = 0; j < 10; ++j)
+    {
+        if (j > 0)
+            log.Append(ZeString(", "));
+        const float m = PeakOf(difference, j * n / 10, (j + 1) * n / 10);
+        if (m > threshold)
+            log.Append(ZeString::FromInteger(std::lround(std::log(double(m)) * 8.685889638065037)));
+    }
+    int64_t above = 0;
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < n; ++i)
+            above += std::fabs(difference.GetChannel(c)[i]) > threshold ? 1 : 0;
+    const double share = 100.0 * static_cast<double>(above) / (2.0 * n);
+    difference.SaveWAVE(diffPath, ZeString());
+    return ZeFormatter(ZeString("Maximum differenece exceeded, chance {0.4}%, log : {1}"))
+        .AddDouble(share)
+        .AddString(log)
+        .GetText();
+}
+
+/// The millisecond clock of the timing table.
+uint32_t Milliseconds()
+{
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+} // namespace
+
+ZeString ZePluginRenderTest::GetTestFolder()
+{
+    if (!g_testFolderOverride.IsEmpty())
+        return g_testFolderOverride;
+    const ZeString& setting = ZeGetGlobalSettings().renderTestFolder;
+    if (!setting.IsEmpty())
+        return setting;
+    return ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::UserData), ZeString("RenderTests"));
+}
+
+void ZePluginRenderTest::SetTestFolder(const ZeString& folder)
+{
+    g_testFolderOverride = folder;
+}
+
+void ZePluginRenderTest::WriteTestSignal(const ZeString& path)
+{
+    constexpr double kRate = 48000.0;
+    constexpr int32_t kLength = 24000;
+    ZeSampleBuffer signal;
+    signal.SetFormat(2, kRate, kLength, true);
+    signal.SetBits(32);
+    // A logarithmic chirp of a quarter second from 40 Hz to 16 kHz at -12 dBFS.
+    const double f0 = 40.0;
+    const double f1 = 16000.0;
+    const double rate = std::log(f1 / f0);
+    const double amplitude = std::pow(10.0, -12.0 / 20.0);
+    for (int32_t i = 0; i < 12000; ++i)
+    {
+        // t runs from 0 to 1 over the sweep's 0.25 s; the frequency is f0 e^(rate t).
+        const double t = i / 12000.0;
+        const double phase = 2.0 * 3.14159265358979323846 * f0 * 0.25 * (std::exp(rate * t) - 1.0) / rate;
+        signal.GetChannel(0)[i] = static_cast<float>(amplitude * std::sin(phase));
+        signal.GetChannel(1)[i] = static_cast<float>(amplitude * std::cos(phase));
+    }
+    // An eighth of a second of seeded noise at -18 dBFS, then silence.
+    uint64_t state = 12345;
+    const double noise = std::pow(10.0, -18.0 / 20.0);
+    for (int32_t i = 12000; i < 18000; ++i)
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            state = ZeGlobalRandom::Advance(state);
+            const double u = static_cast<double>(state >> 16) / 4294967296.0;
+            signal.GetChannel(c)[i] = static_cast<float>(noise * (2.0 * u - 1.0));
+        }
+    ZeFile::CreatePath(ZeFile::GetDirectory(path));
+    ZeFileStream file(path, ZeFileStream::kWrite | ZeFileStream::kCreate);
+    signal.WriteWAVE(file, ZeString());
+    file.Close();
+}
+
+ZeString ZePluginRenderTest::EnsureTestSignal()
+{
+    const ZeString path = ZeFile::CombinePath(GetTestFolder(), ZeString("testsignal.wav"));
+    if (!ZeFile::FileExists(path, false))
+        WriteTestSignal(path);
+    return path;
+}
+
+ZeString ZePluginRenderTest::RunRenderTest(ZeAudioPlugin& plugin, const ZeString& referencePath)
+{
+    ZeEnableDenormalFlush();
+    ZeXMLElement saved(ZeString("TestSettings"));
+    bool settingsSaved = false;
+    try
+    {
+        ZeSampleBuffer signal;
+        signal.LoadWAVE(ZeFile::CombinePath(GetTestFolder(), ZeString("testsignal.wav")));
+        if (signal.GetChannelCount() < 2)
+            throw ZeException(ZeString(), ZeString("The test signal must have two channels."));
+        ZeSampleBuffer sideChain;
+        sideChain.SetFormatLike(signal, false);
+        for (int32_t c = 0; c < signal.GetChannelCount(); ++c)
+            std::copy_n(signal.GetChannel(c), signal.GetLength(), sideChain.GetChannel(c));
+        const int32_t n = signal.GetLength();
+
+        const bool hadReference = ZeFile::FileExists(referencePath, false);
+        const ZeString first = hadReference ? RenderText(referencePath, ZeString(".B.wav")) : referencePath;
+        const ZeString second = RenderText(referencePath, ZeString(".C.wav"));
+
+        StoreTestSettings(plugin, saved, true);
+        settingsSaved = true;
+        plugin.m_testMode = true;
+        RenderPass(plugin, signal, sideChain, first);
+        StoreTestSettings(plugin, saved, false);
+        saved.SaveXMLToFile(
+            ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::Temp), ZeString("testsettings.xml")), false);
+        RenderPass(plugin, signal, sideChain, second);
+        StoreTestSettings(plugin, saved, false);
+
+        ZeSampleBuffer reference;
+        reference.LoadWAVE(referencePath);
+        if (reference.GetChannelCount() < 2 || reference.GetLength() < n)
+            throw ZeException(ZeString(), ZeString("Invalid file contents."), ZeErrorCode::InvalidContent);
+        const float threshold = std::max(1e-10f, PeakOf(reference, 0, reference.GetLength())) * 1e-4f;
+        ZeString result;
+        if (hadReference)
+            result = Compare(reference, first, n, threshold);
+        if (result.IsEmpty())
+            result = Compare(reference, second, n, threshold);
+        plugin.m_testMode = false;
+        return result;
+    }
+    catch (const ZeException& failure)
+    {
+        plugin.m_testMode = false;
+        // The settings go back even after a failure, so a failed test leaves the plug-in as it was.
+        if (settingsSaved)
+        {
+            try
+            {
+                StoreTestSettings(plugin, saved, false);
+            }
+            catch (const ZeException&)
+            {
+            }
+        }
+        return RenderText(ZeString("EXCEPTION: "), failure.GetMessage());
+    }
+}
+
+void ZePluginRenderTest::SaveRenderTest(ZeAudioPlugin& plugin)
+{
+    try
+    {
+        ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
+        ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
+        const ZeString reference =
+            ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::Temp), ZeString("testout.wav"));
+        if (ZeFile::FileExists(reference, false))
+            ZeFile::Delete(reference);
+        const ZeString result = RunRenderTest(plugin, reference);
+        if (!result.IsEmpty())
+            ShowErrorBox(plugin.GetEditorWindow(), ZeContentPtr(result, 0), ZeString());
+    }
+    catch (const ZeException& failure)
+    {
+        ShowErrorBox(plugin.GetEditorWindow(), ZeContentPtr(failure.GetMessage(), 0), ZeString());
+    }
+}
+
+ZeString ZePluginRenderTest::RunRenderTests(ZeAudioPlugin& plugin, bool show, ZeStream* timing, const ZeString& prefix)
+{
+    ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
+    ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
+    const ZeString folder = ZeFile::CombinePath(GetTestFolder(), plugin.GetName());
+    if (!ZeFile::DirectoryExists(folder, false))
+        return ZeString();
+
+    ZeFileStream log(ZeFile::CombinePath(folder, ZeString("log.txt")), ZeFileStream::kWrite | ZeFileStream::kCreate);
+    ZeArray<ZeString> files;
+    ZeFile::GetFileList(false, true, ZeString(), folder, false, files, nullptr, nullptr);
+    ZeFile::FilterByExtensions(files, ZeString("FXP;zesettings"), false);
+
+    std::unique_ptr<ZeProcessingDialog> dialog;
+    if (ZeControl* editor = plugin.GetEditorWindow())
+    {
+        dialog = std::make_unique<ZeProcessingDialog>(editor, ZeContentPtr(plugin.GetName(), 0), 0.0,
+                                                      static_cast<double>(files.Count()), 0.0, false, 1,
+                                                      RenderText(ZeString("Testing "), plugin.GetName()));
+        dialog->Show();
+    }
+    ZeString summary;
+    for (int32_t i = 0; i < files.Count(); ++i)
+    {
+        ZeString path = files[i];
+        const uint32_t start = Milliseconds();
+        log.WriteText(path);
+        log.Flush();
+        if (ZeFile::GetFileExtension(path).EqualsNoCase(ZeString("fxp")))
+        {
+            // An fxp file is the settings behind a 60-byte chunk header; it becomes a settings file.
+            ZeFileStream fxp(path, ZeFileStream::kRead);
+            fxp.Seek(60, ZeSeekOrigin::Begin);
+            ZeXMLElement tree;
+            tree.LoadFromStream(fxp);
+            fxp.Close();
+            StoreTestSettings(plugin, tree, false);
+            ZeFile::Delete(path);
+            path = ZeFile::ChangeExtension(path, ZeString("zesettings"));
+            plugin.SaveSettingsFile(path, true);
+        }
+        plugin.LoadSettingsFile(path);
+        const uint32_t loaded = Milliseconds() - start;
+        const ZeString result = RunRenderTest(plugin, RenderText(path, ZeString(".wav")));
+        if (!result.IsEmpty())
+        {
+            summary.Append(
+                RenderText(ZeString("    \""), ZeFile::GetFileName(path), ZeString("\" : "), result, ZeString("\n")));
+            log.WriteLine(RenderText(ZeString("    : "), result), true);
+        }
+        else
+            log.WriteLine(ZeString(), true);
+        if (timing)
+            timing->WriteLine(RenderText(prefix, ZeString(";"), ZeFile::GetFileNameWithoutExtension(path),
+                                         ZeString(";"), ZeString::FromInteger(loaded), ZeString(";"),
+                                         ZeString::FromInteger(Milliseconds() - start)),
+                              true);
+        if (dialog)
+            dialog->AdvanceProgress(1.0, 0, false);
+    }
+    dialog.reset();
+    log.Close();
+    if (show && !summary.IsEmpty())
+        ShowTextDialog(plugin.GetEditorWindow(), ZeString("Testing finished with following results"), summary);
+    return summary;
+}
+
+ZeString ZePluginRenderTest::RunRenderTestsForAllPlugins(ZeAudioPlugin* current,
+                                                         const ZePluginFactoryRegistry& registry, bool show)
+{
+    ZeLockGuard processing(current ? &current->GetProcessLock() : nullptr, true, 1);
+    ZeLockGuard locked(current ? &current->GetPluginLock() : nullptr, true, 1);
+    const ZeString folder = GetTestFolder();
+    for (int32_t i = 0; i < registry.GetCount(); ++i)
+    {
+        const ZeString log = ZeFile::CombinePath(ZeFile::CombinePath(folder, registry.GetName(i)), ZeString("log.txt"));
+        if (ZeFile::FileExists(log, false))
+            ZeFile::Delete(log);
+    }
+    ZeString summary;
+    ZeFileStream timing(ZeFile::CombinePath(folder, ZeString("testallplugins_performance.csv")),
+                        ZeFileStream::kWrite | ZeFileStream::kCreate);
+    const uint32_t runStart = Milliseconds();
+    uint32_t testSum = 0;
+    for (int32_t i = 0; i < registry.GetCount(); ++i)
+    {
+        const ZeString name = registry.GetName(i);
+        if (!ZeFile::DirectoryExists(ZeFile::CombinePath(folder, name), false))
+            continue;
+        const uint32_t totalStart = Milliseconds();
+        uint32_t testTime = 0;
+        try
+        {
+            std::unique_ptr<ZeAudioPlugin> plugin = registry.CreatePluginForHost(name, nullptr);
+            if (plugin->GetName().IsEmpty())
+                plugin->SetName(name);
+            plugin->InitializePlugin();
+            const uint32_t testStart = Milliseconds();
+            const ZeString result = RunRenderTests(*plugin, false, &timing, name);
+            testTime = Milliseconds() - testStart;
+            plugin.reset();
+            summary.Append(result.IsEmpty() ? RenderText(name, ZeString(": OK\n"))
+                                            : RenderText(name, ZeString(":\n"), result, ZeString("\n")));
+        }
+        catch (const ZeException& failure)
+        {
+            // One plug-in that cannot be made or run does not end the run over the others.
+            summary.Append(RenderText(name, ZeString(": MAIN EXCEPTION: "), failure.GetMessage(), ZeString("\n")));
+        }
+        timing.WriteLine(RenderText(name, ZeString(";;"), ZeString::FromInteger(testTime), ZeString(";"),
+                                    ZeString::FromInteger(Milliseconds() - totalStart)),
+                         true);
+        testSum += testTime;
+    }
+    timing.WriteLine(RenderText(ZeString("Total;"), ZeString::FromInteger(testSum), ZeString(";"),
+                                ZeString::FromInteger(Milliseconds() - runStart)),
+                     true);
+    timing.Close();
+    if (show && !summary.IsEmpty())
+    {
+        ShowTextDialog(current ? current->GetEditorWindow() : nullptr,
+                       ZeString("Testing finished with following results"), summary);
+        ZeFileStream text(ZeFile::CombinePath(folder, ZeString("testallplugins.txt")),
+                          ZeFileStream::kWrite | ZeFileStream::kCreate);
+        text.WriteText(summary);
+        text.Close();
+    }
+    return summary;
+}
+
+void ZePluginRenderTest::InstallDeveloperTools(const ZePluginFactoryRegistry* registry)
+{
+    ZeAudioPlugin::s_developerTool = [registry](ZeAudioPlugin& plugin, const ZeString& tool)
+    {
+        if (tool == ZeString("Save test"))
+            SaveRenderTest(plugin);
+        else if (tool == ZeString("Test"))
+            RunRenderTests(plugin, true, nullptr, ZeString());
+        else if (tool == ZeString("Test all plugins") && registry)
+            RunRenderTestsForAllPlugins(&plugin, *registry, true);
+    };
+}
