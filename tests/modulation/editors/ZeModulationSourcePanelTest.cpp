@@ -83,6 +83,9 @@ TEST(ZeModulationSourcePanelTest, EditorPopupShowsAndHidesTheSettings)
     EXPECT_EQ(shown->id, ZeString("ModulationSourceSettings"));
     EXPECT_EQ(shown->GetCaption(), ZeString("Attack"));
     EXPECT_NE(shown->FindControl(ZeString("SourceSettings")), nullptr);
+    graphstest::ShowHeadless(scope, *shown);
+    ZeBitmap shot = *scope.system.GetBackBuffer(shown);
+    shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ModulationSourceSettingsAttack.png")));
     editor.ToggleSourceSettings(0, 0);
     EXPECT_EQ(editor.GetSourceSettingsWindow(), nullptr);
     // A slot without settings opens nothing.
