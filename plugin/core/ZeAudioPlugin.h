@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class ZeABCDMorphingEditor;
 class ZeAudioPluginWindow;
 class ZeButton;
 class ZeCaptionButton;
@@ -1175,7 +1176,11 @@ public:
     /// Set, A-H morphing, the arpeggiator button (null: none) and the batch analysis count (-1 or
     /// 0: no "WAV+"). The base does nothing.
     virtual void OnAutoGainSet() {}
-    virtual void OnAHPresetMorph() {}
+    /// Runs the ABCD morphing pad on the editor window and places its result (ZeAudioPlugin_Morph.cpp).
+    virtual void OnAHPresetMorph();
+    /// The morph's outcome: result 1 keeps the morph (offering slot E while A to D is current),
+    /// anything else loads the state from before the morph back.
+    void FinishAHPresetMorph(ZeABCDMorphingEditor& editor, int32_t result);
     virtual ZeControl* CreateArpButton(ZeControl* /*parent*/) { return nullptr; }
     virtual int32_t QueryBatchAnalysis() { return -1; }
     /// The toolbar's file tools ("WAV", "WAV+", "IR"), each running the render tool on click.

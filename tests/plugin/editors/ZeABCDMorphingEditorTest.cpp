@@ -5,6 +5,7 @@
 #include "../ZeTestPlugins.h"
 #include "gui/ZeControlMessage.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -160,4 +161,53 @@ TEST(ZeABCDMorphingEditorTest, PointerJumpsOrDragsTheHandle)
     f.scope.system.Frame(&editor);
     ZeBitmap shot = *f.scope.system.GetBackBuffer(&editor);
     shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ABCDMorphingPad.png")));
+}
+
+TEST(ZeABCDMorphingEditorTest, TheMorphIsKeptInSlotEOrUndone)
+{
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    struct Case
+    {
+        const char* name;
+        int32_t slot;
+        int32_t result;  // the pad's modal result
+        int32_t answer;  // the button of the question (-1: none asked)
+        bool kept;       // the morph stays live
+        int32_t current; // the slot afterwards
+    } cases[] = {
+        {"cancelled", 2, 2, -1, false, 2},
+        {"kept in slot F", 5, 1, -1, true, 5},
+        {"slot C, moved to E", 2, 1, 0, true, 4},
+        {"slot C, replaced", 2, 1, 1, true, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MorphFixture f;
+        f.plugin.SelectAHSlot(c.slot);
+        const double before = f.plugin.extras[0]->GetValue();
+        ZeABCDMorphingEditor editor(f.window.get(), &f.plugin);
+        editor.positionX = 1.0;
+        editor.positionY = 1.0;
+        editor.ApplyMorph();
+        ZeTestMessageBoxes::SetAnswer(c.answer);
+        f.plugin.FinishAHPresetMorph(editor, c.result);
+        const std::vector<ZeMessageBoxRequest> asked = ZeTestMessageBoxes::Take();
+        EXPECT_EQ(asked.size(), c.answer >= 0 ? 1u : 0u);
+        if (!asked.empty())
+            EXPECT_EQ(asked[0].buttons.size(), 2u) << "yes or no";
+        EXPECT_EQ(f.plugin.GetAHCurrent(), c.current);
+        if (c.kept)
+            EXPECT_NEAR(f.plugin.extras[0]->GetValue(), 0.6, 1e-5);
+        else
+            EXPECT_DOUBLE_EQ(f.plugin.extras[0]->GetValue(), before);
+        if (c.current == 4)
+        {
+            // Slot C keeps what it held before the morph.
+            f.plugin.SelectAHSlot(2);
+            EXPECT_NEAR(f.plugin.extras[0]->GetValue(), 0.8, 1e-9);
+        }
+    }
+    ZeTestMessageBoxes::SetAnswer(-1);
 }
