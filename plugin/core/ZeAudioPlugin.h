@@ -1220,7 +1220,8 @@ public:
     virtual int32_t GetModulatorCount() const;
     /// Fills the multiparameter and modulator panels; the features that provide them do.
     virtual void CreateMultiParameterControls(ZeControl* /*panel*/, int32_t /*columns*/) {}
-    virtual void CreateModulatorControls(ZeControl* /*panel*/, int32_t /*columns*/) {}
+    /// The modulator bank's editor controls (its part's CreateEditorControls).
+    virtual void CreateModulatorControls(ZeControl* panel, int32_t columns);
     /// The parameter-lock button of the "LFOs" panel (null: none); the lock feature overrides it.
     virtual ZeControl* CreateParameterLockButton(ZeControl* /*parent*/) { return nullptr; }
     /// The parameter menu's "Lock" (toggles the parameter's lock) and, with settings, "Parameter

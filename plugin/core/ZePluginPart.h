@@ -9,6 +9,7 @@
 #include <vector>
 
 class ZeAudioPlugin;
+class ZeControl;
 class ZeParameter;
 class ZeStoreContext;
 
@@ -65,6 +66,9 @@ public:
     virtual int32_t FindItemOwning(const ZeParameter* /*parameter*/) const { return -1; }
     /// The label that menus show for item, into label; false: the caller's own.
     virtual bool GetItemLabel(int32_t /*item*/, ZeString& /*label*/) const { return false; }
+    /// Fills the editor's panel for the part (the modulators' buttons ...), columns items a row; the
+    /// controls are owned by the panel. Nothing here. GUI thread.
+    virtual void CreateEditorControls(ZeControl* /*panel*/, int32_t /*columns*/) {}
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).
