@@ -398,9 +398,17 @@ void ZeModulationEditor::ActualiseSlots()
             ZeParameterModulation::Source& source = m.GetSource(r, c);
             const bool available = (r < n && c <= k) || (r == n && c == 0);
             ZeModulationSource* modulator = set != nullptr ? set->GetSource(source.index) : nullptr;
-            const bool used = available && modulator != nullptr && c < k;
-            sourceButtons[r][c]->SetContent(ZeContentPtr(used ? modulator->GetName() : ZeString("Off"), 24));
-            sourceButtons[r][c]->SetEnabled(available);
+            const ZeString text = modulator != nullptr ? modulator->GetName() : ZeString("Off");
+            // A source that happens to be named "Off" counts as none.
+            const bool used = available && !(text == ZeString("Off"));
+            ZeButton* button = sourceButtons[r][c];
+            const ZeContentPtr content(text, 24);
+            button->SetContent(content);
+            // The active look shows the same caption.
+            button->SetActiveContentNoRepaint(content);
+            button->SetEnabled(available);
+            button->colorize = used ? ZeColor() : ZeColor::FromRGBA(0xFF, 0x00, 0x00, 0xFF);
+            button->active = ZeBoolBinding::Value(used);
             invertButtons[r][c]->SetEnabled(used);
             transformationButtons[r][c]->SetEnabled(used);
             transformationButtons[r][c]->SetSwitched(used && source.transformationEnabled);

@@ -50,6 +50,7 @@ struct ModEditorFixture
     ModEditorSource env{true};
     ModEditorSource lfo{false};
     ModEditorSource random{true};
+    ModEditorSource namedOff{true};
     ZeModulatorSet set;
     ZeDoubleParameter parameter{ZeDoubleLaw::Percent};
     std::unique_ptr<ZeControl> window = scope.MakeWindow("Editor");
@@ -59,10 +60,12 @@ struct ModEditorFixture
         set.Add(&env, ZeString("Env 1"), ZeString("The first envelope."));
         set.Add(&lfo, ZeString("LFO 1"), ZeString("The first oscillator."));
         set.Add(&random, ZeString("Random 1"), ZeString("The first random source."));
+        set.Add(&namedOff, ZeString("Off"), ZeString("A source that is named like none."));
         set.RebuildNameIndex();
         env.Setup(nullptr, ZeString("Envelopes"));
         lfo.Setup(nullptr, ZeString("Oscillators"));
         random.Setup(nullptr, ZeString("Oscillators"));
+        namedOff.Setup(nullptr, ZeString("Oscillators"));
         parameter.SetupRange(nullptr, ZeString("Cutoff"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
         parameter.SetModulation(std::make_unique<ZeParameterModulation>(&set, &parameter, nullptr));
         Modulation().enabled = true;
@@ -121,6 +124,14 @@ TEST(ZeModulationEditorTest, SlotStatesFollowTheRows)
     // The settings pop-up only for sources with settings.
     EXPECT_TRUE(editor->popupButtons[0][0]->flags.enabled);
     EXPECT_FALSE(editor->popupButtons[0][1]->flags.enabled);
+    // "Off" slots are red; a source named "Off" counts as none.
+    EXPECT_EQ(editor->sourceButtons[0][0]->colorize.a, 0);
+    EXPECT_EQ(editor->sourceButtons[0][3]->colorize, ZeColor::FromRGBA(255, 0, 0, 255));
+    ZeModulationEditor::ApplySourceChoice(m, 0, 1, 3, 4);
+    editor->ActualiseSlots();
+    EXPECT_EQ(editor->sourceButtons[1][0]->colorize, ZeColor::FromRGBA(255, 0, 0, 255));
+    EXPECT_FALSE(editor->invertButtons[1][0]->flags.enabled);
+    EXPECT_TRUE(editor->upAndDownButtons[1]->enabled);
     // Each cell button carries its column and row.
     EXPECT_EQ(ZeModulationEditor::GetCellTag(*editor->sourceButtons[2][3], 0), 3);
     EXPECT_EQ(ZeModulationEditor::GetCellTag(*editor->sourceButtons[2][3], 1), 2);
