@@ -10,6 +10,7 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/editors/ZeLearnActions.h"
 
 namespace
 {
@@ -70,14 +71,17 @@ ZeModulatorsPanel::ZeModulatorsPanel(ZeControl* parent, ZeAudioPlugin& plugin, Z
         id.Append(ZeString::FromInteger(i));
         auto* button = new ZeButton(this, id, Caption(ModulatorCaption(i), 0));
         button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_ModulatorButton")));
-        button->clickEvent.AddHandler(this, [this, i](ZeControlEventArgs&) { OnButtonClick(i); });
-        button->RightClickEvent.AddHandler(this, [this, i](ZeControlEventArgs&) { SmartLearn(i); });
+        button->clickEvent.AddHandler(this,
+                                      [this, i](ZeControlEventArgs&) { RunAction([this, i] { OnButtonClick(i); }); });
+        button->RightClickEvent.AddHandler(this,
+                                           [this, i](ZeControlEventArgs&) { RunAction([this, i] { SmartLearn(i); }); });
         row->AddControl(button);
 
         auto* learn = new ZeButton(button, ZeString("Menu"), Icon(kZeIconMenu));
         learn->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_ModulatorSmartLearn")));
-        learn->clickEvent.AddHandler(this, [this, i](ZeControlEventArgs&) { SmartLearn(i); });
-        learn->RightClickEvent.AddHandler(this, [this, i](ZeControlEventArgs&) { SmartLearn(i); });
+        learn->clickEvent.AddHandler(this, [this, i](ZeControlEventArgs&) { RunAction([this, i] { SmartLearn(i); }); });
+        learn->RightClickEvent.AddHandler(this,
+                                          [this, i](ZeControlEventArgs&) { RunAction([this, i] { SmartLearn(i); }); });
         (new ZeSideLayout(button, 1))->AddControl(learn);
 
         ZeString boxId("enable");
@@ -86,7 +90,7 @@ ZeModulatorsPanel::ZeModulatorsPanel(ZeControl* parent, ZeAudioPlugin& plugin, Z
         auto* box = new ZeCheckBox(button, boxId, ZeContentPtr(ZeString(), kCaptionSize),
                                    ZeCheckStateReference::Outside(&m_enableStates[static_cast<size_t>(i)]));
         box->SetHelp(bank.Get(i).Enabled.GetHelpText());
-        box->ChangeEvent.AddHandler(this, [this, i](ZeControlEventArgs&) { OnEnableBox(i); });
+        box->ChangeEvent.AddHandler(this, [this, i](ZeControlEventArgs&) { RunAction([this, i] { OnEnableBox(i); }); });
         (new ZeSideLayout(button, 0))->AddControl(box);
 
         buttons.push_back(button);
@@ -113,6 +117,14 @@ ZeModulatorsPanel::~ZeModulatorsPanel()
     if (m_bank.GetPanel() == this)
         m_bank.SetPanel(nullptr);
     delete bankMenu;
+}
+
+void ZeModulatorsPanel::RunAction(const std::function<void()>& action)
+{
+    // One undo step of the plug-in's root; a failure (a busy lock ...) goes to the error box and the
+    // buttons show the state as it is.
+    m_plugin.RunEditorAction([this, &action] { ZeRunAsUndoStep(&m_plugin, action); });
+    ActualiseButtons();
 }
 
 void ZeModulatorsPanel::ActualiseButtons()

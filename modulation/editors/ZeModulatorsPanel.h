@@ -7,6 +7,7 @@
 #include "presets/ZePresetObject.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class ZeAudioPlugin;
@@ -42,6 +43,9 @@ public:
     /// Every enabled, editable modulator sets its targets back to their remembered values, under the
     /// plug-in's processing lock.
     void RestoreModulatorTargets();
+    /// Runs a user's action on the panel as one undo step; a ZeException goes to the error box;
+    /// then the buttons are refreshed.
+    void RunAction(const std::function<void()>& action);
 
     /// The presets of the whole bank: saving and loading store the bank's "LFO" elements.
     struct BankPresets final : ZeStoredPresetObject

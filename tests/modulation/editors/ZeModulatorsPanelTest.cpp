@@ -6,13 +6,17 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/menus/ZeMenu.h"
+#include "core/threads/ZeLock.h"
 #include "gui/layouts/ZeLayout.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -117,4 +121,37 @@ TEST(ZeModulatorsPanelTest, TheBankFillsTheEditorPanel)
     shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ModulatorsPanel.png")));
     delete lfos;
     EXPECT_EQ(f.Bank().GetPanel(), nullptr) << "the panel's end clears the bank's pointer";
+}
+
+TEST(ZeModulatorsPanelTest, ABusyModulatorGoesToTheErrorBox)
+{
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    ModulatorsPanelFixture f;
+    ZeModulatorsPanel panel(f.window.get(), *f.plugin, f.Bank(), true, 4);
+    ZeAudioPlugin::ZeLFO& lfo = *f.plugin->GetModulator(1);
+    // Another thread holds the modulator's lock: the learn cannot start and nothing changes.
+    std::atomic<bool> held{false}, release{false};
+    std::thread holder(
+        [&]
+        {
+            ZeLockGuard guard(lfo.GetLock(), true, 1);
+            held = true;
+            while (!release)
+                std::this_thread::yield();
+        });
+    while (!held)
+        std::this_thread::yield();
+    panel.RunAction([&] { panel.SmartLearn(1); });
+    release = true;
+    holder.join();
+    EXPECT_FALSE(lfo.IsLearning());
+    const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Could not acquire lock.");
+    EXPECT_EQ(panel.buttons[1]->GetContentHandle()->GetText(), ZeString("Mod 2"));
+    // Free again, the learn starts.
+    panel.RunAction([&] { panel.SmartLearn(1); });
+    EXPECT_TRUE(lfo.IsLearning());
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
 }
