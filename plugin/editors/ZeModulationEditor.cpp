@@ -21,6 +21,7 @@
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZePopupWindow.h"
 #include "gui/windowing/ZeWindows.h"
+#include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterModulation.h"
@@ -111,6 +112,47 @@ void TagCell(ZeControl& control, int32_t column, int32_t row)
     control.propertySlots.Insert(1, ZeSlotValue::Plain(row));
 }
 
+} // namespace
+
+void ZeModulationEditor::RunAction(const std::function<void()>& action)
+{
+    ZeModulatorSet* set = m_modulation->GetModulatorSet();
+    auto* plugin = dynamic_cast<ZeAudioPlugin*>(set != nullptr ? set->GetEngine() : nullptr);
+    if (plugin == nullptr)
+    {
+        action();
+        return;
+    }
+    plugin->RunEditorAction(
+        [plugin, &action]
+        {
+            // One undo step of the root: the first action of a nest stores the snapshot and holds
+            // further ones off until it ends.
+            ZeAudioPlugin& root = plugin->GetRoot();
+            const bool store =
+                root.m_undoSuspension.load() <= 0 && ZeAudioPluginBase::s_globalUndoSuspension.load() <= 0;
+            if (store)
+            {
+                root.UndoStoreSettings(false);
+                root.m_undoSuspension.fetch_add(1);
+            }
+            try
+            {
+                action();
+            }
+            catch (...)
+            {
+                if (store)
+                    root.m_undoSuspension.fetch_sub(1);
+                throw;
+            }
+            if (store)
+                root.m_undoSuspension.fetch_sub(1);
+        });
+}
+
+namespace
+{
 /// Every edit of the modulation is seen by the engine's active list and the plug-in's editor.
 void RecountActive(ZeParameterModulation& modulation)
 {
@@ -228,7 +270,8 @@ ZeModulationEditor::ZeModulationEditor(ZeControl* parent, ZeParameterModulation*
                                                            enableContent);
     enableButton->id = ZeString("Enable");
     AddCaptionButton(enableButton);
-    enableButton->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEnableChanged(); });
+    enableButton->ChangeEvent.AddHandler(this,
+                                         [this](ZeControlEventArgs&) { RunAction([this] { OnEnableChanged(); }); });
 
     BuildTop();
     auto* rows = new ZePanel(this, ZeString("Rows"), false);
@@ -286,8 +329,8 @@ void ZeModulationEditor::BuildTop()
     outputTransformationButton =
         new ZeButton(top, ZeString("Transformation"), ZeContentPtr(ZeString("Transformation"), 24));
     outputTransformationButton->SetHelp(Text(kTransformationHelp));
-    outputTransformationButton->clickEvent.AddHandler(this,
-                                                      [this](ZeControlEventArgs&) { ToggleTransformation(-1, 0); });
+    outputTransformationButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                                      { RunAction([this] { ToggleTransformation(-1, 0); }); });
     outputTransformationEnable =
         new ZeButton(outputTransformationButton, ZeString("TransformationEnable"), IconContent(kZeIconEnable));
     outputTransformationEnable->switchable = true;
@@ -344,7 +387,8 @@ void ZeModulationEditor::BuildRow(ZeControl* rows, int32_t r)
         sourceButton->SetHelp(Text(kSourceHelp));
         sourceButton->minimalSize = {96, 24};
         TagCell(*sourceButton, c, r);
-        sourceButton->clickEvent.AddHandler(this, [this, c, r](ZeControlEventArgs&) { OpenSourceSelector(c, r); });
+        sourceButton->clickEvent.AddHandler(this, [this, c, r](ZeControlEventArgs&)
+                                            { RunAction([this, c, r] { OpenSourceSelector(c, r); }); });
         column->AddControl(sourceButton);
         sourceButtons[r][c] = sourceButton;
 
@@ -355,7 +399,8 @@ void ZeModulationEditor::BuildRow(ZeControl* rows, int32_t r)
         auto* popup = new ZeButton(icons, ZeString("Parameter"), IconContent(kZeIconMaximize));
         popup->SetHelp(Text(kPopupHelp));
         TagCell(*popup, c, r);
-        popup->clickEvent.AddHandler(this, [this, c, r](ZeControlEventArgs&) { ToggleSourceSettings(c, r); });
+        popup->clickEvent.AddHandler(this, [this, c, r](ZeControlEventArgs&)
+                                     { RunAction([this, c, r] { ToggleSourceSettings(c, r); }); });
         auto* invert = new ZeButton(icons, ZeString("Parameter"), IconContent(kZeIconInvertPhase));
         invert->SetHelp(Text(kInvertHelp));
         invert->switchable = true;
@@ -363,7 +408,8 @@ void ZeModulationEditor::BuildRow(ZeControl* rows, int32_t r)
         auto* transformation = new ZeButton(icons, ZeString("Parameter"), IconContent(kZeIconGraph));
         transformation->SetHelp(Text(kSlotTransformationHelp));
         TagCell(*transformation, c, r);
-        transformation->clickEvent.AddHandler(this, [this, c, r](ZeControlEventArgs&) { ToggleTransformation(c, r); });
+        transformation->clickEvent.AddHandler(this, [this, c, r](ZeControlEventArgs&)
+                                              { RunAction([this, c, r] { ToggleTransformation(c, r); }); });
         icon->AddControl(popup);
         icon->AddControl(invert);
         icon->AddControl(transformation);

@@ -8,6 +8,7 @@
 #include "presets/ZePresetObject.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class ZeButton;
@@ -101,6 +102,11 @@ public:
     void ToggleTransformation(int32_t column, int32_t row);
     /// Toggles the settings window of the slot's source; nothing without a source or settings.
     void ToggleSourceSettings(int32_t column, int32_t row);
+
+    /// Runs a user's action on the editor in the frame of the plug-in's editor actions: one undo step
+    /// of the root plug-in, a ZeException shown in the error box (without a plug-in engine the
+    /// action just runs).
+    void RunAction(const std::function<void()>& action);
 
     /// The text of the Depth at normalised position x: "{0.2}% , max {1}" with the depth in percent
     /// and the parameter's value text at the largest value the depth reaches.

@@ -116,8 +116,12 @@ void ZeModulationEditor::OpenSourceSelector(int32_t column, int32_t row)
         item->SetClickTarget(popup.get(), i);
         column_->AddControl(item);
     }
-    popup->ItemChosenEvent.AddHandler(this, [this](ZeControlEventArgs& args)
-                                      { ApplySource(static_cast<int32_t>(args.code)); });
+    popup->ItemChosenEvent.AddHandler(this,
+                                      [this](ZeControlEventArgs& args)
+                                      {
+                                          const int32_t value = static_cast<int32_t>(args.code);
+                                          RunAction([this, value] { ApplySource(value); });
+                                      });
     m_selector = std::move(popup);
     m_selector->ShowAtCursor();
 }

@@ -5,16 +5,20 @@
 
 #include "controls/ZeButton.h"
 #include "controls/values/ZeSwitcher.h"
+#include "core/ZeException.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/windowing/ZePopupWindow.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/ZeModulationButton.h"
 #include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -334,4 +338,41 @@ TEST(ZeModulationEditorTest, PictureOfTwoRows)
     ZeBitmap shot = *f.scope.system.GetBackBuffer(editor.get());
     EXPECT_GT(shot.GetWidth(), 200);
     shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ModulationEditorTwoRows.png")));
+}
+
+TEST(ZeModulationEditorTest, ActionsAreUndoStepsAndFailuresGoToTheErrorBox)
+{
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    controlstest::StyledScope scope;
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->Setup();
+    ModEditorSource source(false);
+    ZeModulatorSet set;
+    set.Add(&source, ZeString("Env 1"), ZeString());
+    source.Setup(nullptr, ZeString());
+    set.BindEngine(plugin);
+    ZeDoubleParameter parameter;
+    parameter.SetupRange(nullptr, ZeString("Drive"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+    parameter.SetModulation(std::make_unique<ZeParameterModulation>(&set, &parameter, nullptr));
+    auto window = scope.MakeWindow("Editor");
+    ZeModulationEditor editor(window.get(), parameter.GetModulation());
+
+    const int32_t before = plugin->GetUndoHistory().GetCount();
+    const int32_t suspension = plugin->m_undoSuspension.load();
+    editor.RunAction(
+        [&]
+        {
+            editor.RunAction([&] { plugin->gain.SetValue(3.0); });
+            plugin->gain.SetValue(6.0);
+        });
+    EXPECT_EQ(plugin->GetUndoHistory().GetCount(), before + 1) << "a nested action is part of the same step";
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+
+    editor.RunAction([] { throw ZeException(ZeString(), ZeString("Could not acquire lock.")); });
+    const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Could not acquire lock.");
+    EXPECT_EQ(plugin->m_undoSuspension.load(), suspension) << "the failed action ended its step";
 }
