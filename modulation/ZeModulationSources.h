@@ -64,6 +64,8 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
+    /// The source's settings panel (ZeModulationSourcePanel.cpp).
+    ZeControl* CreateSettingsPanel(ZeControl* parent) override;
     /// True when the voice's envelope has run to its end or never started (marking it finished).
     bool IsFinished(ZeModulationVoiceState* state) const noexcept;
     /// One gate change in custom-run mode: true when it started or released the envelope.
@@ -113,6 +115,8 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
+    /// The source's settings panel (ZeModulationSourcePanel.cpp).
+    ZeControl* CreateSettingsPanel(ZeControl* parent) override;
 
     ZeDoubleParameter level{ZeDoubleLaw::Plain};
     ZeDoubleParameter speed{ZeDoubleLaw::Plain};
@@ -157,6 +161,8 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
+    /// The source's settings panel (ZeModulationSourcePanel.cpp).
+    ZeControl* CreateSettingsPanel(ZeControl* parent) override;
     /// The note's value 0..1 for the voice.
     virtual double GetNoteValue(const ZeVoiceModulationState& voice) const noexcept = 0;
 
@@ -213,6 +219,8 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
+    /// The source's settings panel (ZeModulationSourcePanel.cpp).
+    ZeControl* CreateSettingsPanel(ZeControl* parent) override;
 
     ZeDoubleParameter input{ZeDoubleLaw::Plain};
     ZeDoubleParameter level{ZeDoubleLaw::Plain};
@@ -298,6 +306,8 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
+    /// The source's settings panel (ZeModulationSourcePanel.cpp).
+    ZeControl* CreateSettingsPanel(ZeControl* parent) override;
 
     ZeDoubleParameter level{ZeDoubleLaw::Plain};
     ZeDoubleParameter time{ZeDoubleLaw::Plain};
@@ -333,6 +343,8 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
+    /// The source's settings panel (ZeModulationSourcePanel.cpp).
+    ZeControl* CreateSettingsPanel(ZeControl* parent) override;
 
     /// The shape; after editing it call UpdateShape (GUI thread) so that the voices play the new one.
     ZeSignalGenerator& GetGenerator() noexcept { return *m_generator; }

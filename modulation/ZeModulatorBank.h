@@ -6,6 +6,8 @@
 #include "plugin/core/ZePluginPart.h"
 
 #include <memory>
+
+class ZeModulatorsPanel;
 #include <vector>
 
 /// One phase group's record of the current round: the leader (the first member to call in with a
@@ -71,11 +73,17 @@ public:
     /// The modulators as "LFO" + index children of the context's element ("LFOs"): saving writes a
     /// modulator only when one of its links is enabled; loading resets a modulator without child.
     void Store(ZeStoreContext& context) override;
+    /// The modulators panel (ZeModulatorsPanel) in the editor's "LFOs" panel, columns buttons a row.
+    void CreateEditorControls(ZeControl* panel, int32_t columns) override;
+    /// The panel shown now, or null; the panel sets and clears it.
+    ZeModulatorsPanel* GetPanel() const noexcept { return m_panel; }
+    void SetPanel(ZeModulatorsPanel* panel) noexcept { m_panel = panel; }
 
 private:
     ZeAudioPlugin* m_plugin;
     std::vector<std::unique_ptr<ZeAudioPlugin::ZeLFO>> m_modulators;
     ZeModulatorSync m_sync[kPhaseGroups];
+    ZeModulatorsPanel* m_panel = nullptr;
 };
 
 /// Installs the modulation library's part maker for every plug-in of the process, so that

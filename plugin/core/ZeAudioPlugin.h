@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class ZeABCDMorphingEditor;
 class ZeAudioPluginWindow;
 class ZeButton;
 class ZeCaptionButton;
@@ -1177,10 +1178,14 @@ public:
     bool HasOutputGainParameter() const;
     /// The AGC's Set button: ComputeOptimalOutputGain without force, through the part maker.
     virtual void OnAutoGainSet();
-    /// The tools behind the toolbar's buttons that other parts of the framework provide: A-H
-    /// morphing, the arpeggiator button (null: none) and the batch analysis count (-1 or 0: no
-    /// "WAV+"). The base does nothing.
-    virtual void OnAHPresetMorph() {}
+    /// Runs the ABCD morphing pad on the editor window and places its result (ZeAudioPlugin_Morph.cpp).
+    virtual void OnAHPresetMorph();
+    /// The morph's outcome: result 1 keeps the morph (offering slot E while A to D is current),
+    /// anything else loads the state from before the morph back.
+    void FinishAHPresetMorph(ZeABCDMorphingEditor& editor, int32_t result);
+    /// The tools behind the toolbar's buttons that other parts of the framework provide: the
+    /// arpeggiator button (null: none) and the batch analysis count (-1 or 0: no "WAV+"). The base
+    /// does nothing.
     virtual ZeControl* CreateArpButton(ZeControl* /*parent*/) { return nullptr; }
     virtual int32_t QueryBatchAnalysis() { return -1; }
     /// The seconds of audio the plug-in wants to hear before a batch run processes a file (0: no
@@ -1242,7 +1247,8 @@ public:
     virtual int32_t GetModulatorCount() const;
     /// Fills the multiparameter and modulator panels; the features that provide them do.
     virtual void CreateMultiParameterControls(ZeControl* /*panel*/, int32_t /*columns*/) {}
-    virtual void CreateModulatorControls(ZeControl* /*panel*/, int32_t /*columns*/) {}
+    /// The modulator bank's editor controls (its part's CreateEditorControls).
+    virtual void CreateModulatorControls(ZeControl* panel, int32_t columns);
     /// The parameter-lock button of the "LFOs" panel (null: none); the lock feature overrides it.
     virtual ZeControl* CreateParameterLockButton(ZeControl* /*parent*/) { return nullptr; }
     /// The parameter menu's "Lock" (toggles the parameter's lock) and, with settings, "Parameter

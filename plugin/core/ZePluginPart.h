@@ -9,6 +9,7 @@
 #include <vector>
 
 class ZeAudioPlugin;
+class ZeControl;
 class ZeParameter;
 class ZeStoreContext;
 
@@ -67,6 +68,9 @@ public:
     virtual bool GetItemLabel(int32_t /*item*/, ZeString& /*label*/) const { return false; }
     /// The display text of item's value, into text; false: the part has no values.
     virtual bool GetItemValueText(int32_t /*item*/, ZeString& /*text*/) const { return false; }
+    /// Fills the editor's panel for the part (the modulators' buttons ...), columns items a row; the
+    /// controls are owned by the panel. Nothing here. GUI thread.
+    virtual void CreateEditorControls(ZeControl* /*panel*/, int32_t /*columns*/) {}
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).

@@ -17,6 +17,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeGlobalSettings.h"
+#include "plugin/core/ZePluginPart.h"
 #include "plugin/editors/ZePluginPresetManager.h"
 
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showMappings;
@@ -215,6 +216,12 @@ void ZeAudioPlugin::CreateUtilityPanels(int32_t toolbarPosition)
         ml->ClickEvent.AddHandler(this,
                                   [this](ZeControlEventArgs&) { RunEditorAction([this] { OpenParameterMatcher(); }); });
     }
+}
+
+void ZeAudioPlugin::CreateModulatorControls(ZeControl* panel, int32_t columns)
+{
+    if (m_modulatorPart)
+        m_modulatorPart->CreateEditorControls(panel, columns);
 }
 
 ZeCaptionButton* ZeAudioPlugin::CreateMapButton(ZeAudioPlugin& owner, ZeControl* panel)

@@ -6,6 +6,8 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlMessage.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/editors/ZeModulationEditor.h"
+#include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 
 namespace
@@ -29,15 +31,35 @@ void TintByState(ZeContentPtr& content, const ZeParameterModulation* modulation)
     c.textColorIndex = state;
 }
 
-/// Switches the modulation on or off and shows the new state.
-void ToggleEnabled(ZeParameterModulation* modulation, ZeControl& button)
+/// Switches the modulation on or off, recounts the engine's active sources, shows the new state
+/// and refreshes an open editor.
+void ToggleEnabled(ZeParameterModulation* modulation, ZeControl& button, ZeModulationEditor* editor)
 {
     if (modulation == nullptr)
         return;
     modulation->enabled = !modulation->enabled;
+    if (ZeModulatorSet* set = modulation->GetModulatorSet())
+        set->UpdateActiveModulators();
+    if (editor != nullptr)
+        editor->Refresh();
     button.Invalidate();
 }
 } // namespace
+
+void ZeToggleModulationEditor(ZeControl& button, ZeParameterModulation* modulation,
+                              std::unique_ptr<ZeModulationEditor>& editor)
+{
+    if (editor && editor->flags.visible)
+    {
+        editor.reset();
+        return;
+    }
+    editor.reset();
+    if (modulation == nullptr)
+        return;
+    editor = std::make_unique<ZeModulationEditor>(&button, modulation);
+    editor->ShowWindow();
+}
 
 int32_t ZeModulationStateIndex(const ZeParameterModulation* modulation) noexcept
 {
@@ -67,11 +89,13 @@ ZeModulationButton::ZeModulationButton(ZeControl* parent, ZeParameterModulation*
     , m_compact(compact)
 {
     SetHelp(ZeString::FromUTF8(kHelp));
-    RightClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ToggleEnabled(m_modulation, *this); });
+    RightClickEvent.AddHandler(this,
+                               [this](ZeControlEventArgs&) { ToggleEnabled(m_modulation, *this, m_editor.get()); });
 }
 
 ZeModulationButton::~ZeModulationButton()
 {
+    m_editor.reset();
     if (m_modulation != nullptr)
         m_modulation->ForgetButton(this);
 }
@@ -80,7 +104,9 @@ void ZeModulationButton::Click()
 {
     ZeButton::Click();
     if ((GetModifierKeys() & kModifierControl) != 0)
-        ToggleEnabled(m_modulation, *this);
+        ToggleEnabled(m_modulation, *this, m_editor.get());
+    else
+        ZeToggleModulationEditor(*this, m_modulation, m_editor);
 }
 
 void ZeModulationButton::PaintContents(ZeDrawer& drawer)
@@ -94,6 +120,7 @@ void ZeModulationButton::PaintContents(ZeDrawer& drawer)
 
 void ZeModulationButton::ForgetModulation() noexcept
 {
+    m_editor.reset();
     m_modulation = nullptr;
     m_parameter = nullptr;
 }
@@ -108,11 +135,13 @@ ZeModulationMeterButton::ZeModulationMeterButton(ZeControl* parent, ZeParameterM
     , m_compact(compact)
 {
     SetHelp(ZeString::FromUTF8(ZeModulationButton::kHelp));
-    RightClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ToggleEnabled(m_modulation, *this); });
+    RightClickEvent.AddHandler(this,
+                               [this](ZeControlEventArgs&) { ToggleEnabled(m_modulation, *this, m_editor.get()); });
 }
 
 ZeModulationMeterButton::~ZeModulationMeterButton()
 {
+    m_editor.reset();
     if (m_modulation != nullptr)
         m_modulation->ForgetButton(this);
 }
@@ -142,19 +171,23 @@ void ZeModulationMeterButton::PaintContents(ZeDrawer& drawer)
 int32_t ZeModulationMeterButton::OnMessage(ZeControlMessage& message)
 {
     const int32_t answer = ZeValueControl::OnMessage(message);
-    if (message.code != ZeControlMessage::LeftUp || (message.modifiers & kModifierControl) == 0)
+    if (message.code != ZeControlMessage::LeftUp)
         return answer;
     // A release outside the button (after a press inside) is no click.
     const ZePoint local = ToControl(message);
     const ZeSize shown = GetShownSize();
     if (local.x < 0 || local.y < 0 || local.x >= shown.width || local.y >= shown.height)
         return answer;
-    ToggleEnabled(m_modulation, *this);
+    if ((message.modifiers & kModifierControl) != 0)
+        ToggleEnabled(m_modulation, *this, m_editor.get());
+    else
+        ZeToggleModulationEditor(*this, m_modulation, m_editor);
     return 1;
 }
 
 void ZeModulationMeterButton::ForgetModulation() noexcept
 {
+    m_editor.reset();
     m_modulation = nullptr;
     m_parameter = nullptr;
 }

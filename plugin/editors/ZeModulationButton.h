@@ -6,7 +6,9 @@
 #include "controls/values/ZeValueControl.h"
 
 #include <cstdint>
+#include <memory>
 
+class ZeModulationEditor;
 class ZeParameterModulation;
 class ZeValueParameter;
 
@@ -16,8 +18,9 @@ int32_t ZeModulationStateIndex(const ZeParameterModulation* modulation) noexcept
 
 /// The small "Modulation" button beside a modulatable parameter's control: id "Modulation", the
 /// standard icon 69 tinted by ZeModulationStateIndex, and the help that explains the per-voice
-/// modulation. Ctrl+click and a right click switch the modulation on and off; a plain click is
-/// posted as every button's.
+/// modulation. Ctrl+click and a right click switch the modulation on and off (and refresh an open
+/// editor); a plain click opens the modulation's editor, or closes it when it is shown. The button
+/// owns the editor it opened.
 ///
 /// The modulation and the parameter are not owned. The button is owned by its parent; the
 /// modulation keeps a pointer to it that the button clears when it is destroyed, and a modulation
@@ -29,7 +32,8 @@ public:
     ZeModulationButton(ZeControl* parent, ZeParameterModulation* modulation, ZeValueParameter* parameter, bool compact);
     ~ZeModulationButton() override;
 
-    /// The click as every button's; with Ctrl held the modulation is also switched on or off.
+    /// The click as every button's; with Ctrl held the modulation is switched on or off, else the
+    /// editor opens or closes.
     void Click() override;
     /// Tints the icon by the modulation's state, then paints it as every static does.
     void PaintContents(ZeDrawer& drawer) override;
@@ -39,6 +43,8 @@ public:
     ZeParameterModulation* GetModulation() const noexcept { return m_modulation; }
     ZeValueParameter* GetParameter() const noexcept { return m_parameter; }
     bool IsCompact() const noexcept { return m_compact; }
+    /// The editor this button opened (shown or hidden), or null.
+    ZeModulationEditor* GetEditor() const noexcept { return m_editor.get(); }
 
     /// The help text of both modulation buttons.
     static const char* const kHelp;
@@ -47,6 +53,7 @@ private:
     ZeParameterModulation* m_modulation;
     ZeValueParameter* m_parameter;
     bool m_compact;
+    std::unique_ptr<ZeModulationEditor> m_editor;
 };
 
 /// The large "Modulation" button: the same behaviour on a value display without binding. Its frame
@@ -71,6 +78,7 @@ public:
     ZeParameterModulation* GetModulation() const noexcept { return m_modulation; }
     ZeValueParameter* GetParameter() const noexcept { return m_parameter; }
     bool IsCompact() const noexcept { return m_compact; }
+    ZeModulationEditor* GetEditor() const noexcept { return m_editor.get(); }
 
     /// The width of the value display part, set by the layout step.
     int32_t displayWidth = 0;
@@ -79,4 +87,10 @@ private:
     ZeParameterModulation* m_modulation;
     ZeValueParameter* m_parameter;
     bool m_compact;
+    std::unique_ptr<ZeModulationEditor> m_editor;
 };
+
+/// Opens the modulation's editor under the button into editor, or closes (deletes) it when it is
+/// shown: the plain click of both modulation buttons.
+void ZeToggleModulationEditor(ZeControl& button, ZeParameterModulation* modulation,
+                              std::unique_ptr<ZeModulationEditor>& editor);

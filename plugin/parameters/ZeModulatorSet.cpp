@@ -164,6 +164,11 @@ bool ZeModulationSource::HasEditor()
     return false;
 }
 
+ZeControl* ZeModulationSource::CreateSettingsPanel(ZeControl*)
+{
+    return nullptr;
+}
+
 bool ZeModulationSource::IsEnabled() const noexcept
 {
     return m_enable == nullptr || m_enable->IsOn();

@@ -12,6 +12,7 @@
 #include <vector>
 
 class ZeAudioPluginBase;
+class ZeControl;
 class ZeModulatorSet;
 class ZeParameter;
 class ZeSwitchParameter;
@@ -115,6 +116,9 @@ public:
     virtual void SetChainEnd(ZeAudioPluginBase* engine);
     virtual void Refresh();
     virtual bool HasEditor();
+    /// The source's settings panel under the parent (owned by the parent), shown by the modulation
+    /// editor's settings pop-up; null (the base) when the source has none. GUI thread.
+    virtual ZeControl* CreateSettingsPanel(ZeControl* parent);
 
     // ---- non-virtual members ----
     /// True without an "Enable" switch, else its value.

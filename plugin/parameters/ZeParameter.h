@@ -71,6 +71,7 @@ enum class ZeParameterFlag : uint32_t
     TrimmedReference = 1u << 23,         ///< GetReferenceText with adjust trims the digits off the text
     ReferenceKeepsLast = 1u << 24,       ///< ... and appends the text's last character again
     ReferenceKeepsSecondLast = 1u << 25, ///< ... and, before it, the second-to-last character
+    Morphable = 1u << 26,                ///< the ABCD morph moves it (set by the plug-in class)
 };
 
 /// How the generic editor lays a parameter out: the grid it starts, its cells, its size hints and

@@ -1,0 +1,73 @@
+// ZeModulationSourcePanel: building a source's settings panel, and each source's choice of
+// parameters, shape and preset type.
+#include "modulation/editors/ZeModulationSourcePanel.h"
+
+#include "graphs/envelope/ZeEnvelopeGraph.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
+#include "modulation/ZeModulationSources.h"
+#include "plugin/parameters/ZeParameter.h"
+
+ZeModulationSourcePanel::ZeModulationSourcePanel(ZeControl* parent, ZeModulationSource& source, const char* presetType,
+                                                 std::initializer_list<ZeValueParameter*> parameters,
+                                                 ZeModulationShape* shape)
+    : ZePanel(parent, ZeString("SourceSettings"), false)
+    , m_presetObject(&source)
+{
+    if (presetType != nullptr)
+    {
+        presets.Setup(&m_presetObject, ZeString::FromUTF8(presetType), this, ZeString());
+        presets.CreateControls(this, 1, false);
+    }
+    auto* grid = new ZeLayoutGrid(this, 4);
+    for (ZeValueParameter* parameter : parameters)
+        parameter->CreateLabel(this, grid, true, false);
+    if (shape != nullptr)
+    {
+        auto* graph = new ZeEnvelopeGraph(this, ZeString("Shape"), &shape->GetEnvelope(), ZeString("Shape"), 160, 0);
+        graph->ChangeEvent.AddHandler(this, [shape](ZeControlEventArgs&) { shape->Rebuild(); });
+        (new ZeLineLayout(this, 1))->AddControl(graph);
+    }
+}
+
+ZeModulationSourcePanel::~ZeModulationSourcePanel() = default;
+
+void ZeModulationSourcePanel::SourcePresets::Store(ZeStoreContext& context)
+{
+    source->Store(context);
+}
+
+// ---- the sources' panels --------------------------------------------------------------------------------
+
+ZeControl* ZeEnvelopeSource::CreateSettingsPanel(ZeControl* parent)
+{
+    return new ZeModulationSourcePanel(parent, *this, "ModADSR", {&level, &levelOnTrigger, &time, &retrigger});
+}
+
+ZeControl* ZeRandomSource::CreateSettingsPanel(ZeControl* parent)
+{
+    return new ZeModulationSourcePanel(parent, *this, "ModRandom",
+                                       {&level, &speed, &speedMultiply, &smoothness, &randomTarget}, &transformation);
+}
+
+ZeControl* ZeNoteSource::CreateSettingsPanel(ZeControl* parent)
+{
+    return new ZeModulationSourcePanel(parent, *this, nullptr, {}, &transformation);
+}
+
+ZeControl* ZeProcessSource::CreateSettingsPanel(ZeControl* parent)
+{
+    return new ZeModulationSourcePanel(parent, *this, "ModProcess", {&input, &level, &offset, &attack, &release, &rms});
+}
+
+ZeControl* ZeAttackSource::CreateSettingsPanel(ZeControl* parent)
+{
+    return new ZeModulationSourcePanel(parent, *this, "ModAttack", {&level, &time}, &curve);
+}
+
+ZeControl* ZeOscillatorSource::CreateSettingsPanel(ZeControl* parent)
+{
+    return new ZeModulationSourcePanel(parent, *this, "ModLFO",
+                                       {&level, &rate, &initialPhase, &delay, &fadeIn, &cycles, &stopAtNoteOff,
+                                        &freeRunning, &followNote, &octaves, &semitones, &cents, &mode, &depth});
+}

@@ -1,0 +1,227 @@
+// ZeModulatorsPanel: building the modulator buttons, their states, smart learn and the bank menu.
+#include "modulation/editors/ZeModulatorsPanel.h"
+
+#include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
+#include "controls/menus/ZeMenu.h"
+#include "core/ZeFrameworkGlobals.h"
+#include "core/threads/ZeLock.h"
+#include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
+#include "gui/layouts/ZeLayout.h"
+#include "modulation/ZeModulatorBank.h"
+#include "modulation/editors/ZeLearnActions.h"
+
+namespace
+{
+constexpr int32_t kExclusive = 1;
+constexpr uint8_t kCaptionSize = 24;
+
+ZeContentPtr Caption(const ZeString& text, int32_t colorIndex)
+{
+    ZeContentPtr content(text, kCaptionSize);
+    content.Edit().textColorIndex = colorIndex;
+    return content;
+}
+
+ZeContentPtr Icon(int32_t icon)
+{
+    ZeContentPtr content(ZeString(), kCaptionSize);
+    content.Edit().SetIcon(icon);
+    return content;
+}
+
+ZeString ModulatorCaption(int32_t index)
+{
+    ZeString text("Mod ");
+    text.Append(ZeString::FromInteger(index + 1));
+    return text;
+}
+} // namespace
+
+void ZeModulatorBank::CreateEditorControls(ZeControl* panel, int32_t columns)
+{
+    if (panel == nullptr || GetCount() == 0)
+        return;
+    auto* modulators = new ZeModulatorsPanel(panel, *m_plugin, *this, true, columns);
+    ZeSideLayout::ZeSideLayout_Top(panel)->AddControl(modulators);
+}
+
+void ZeModulatorsPanel::BankPresets::Store(ZeStoreContext& context)
+{
+    bank->Store(context);
+}
+
+ZeModulatorsPanel::ZeModulatorsPanel(ZeControl* parent, ZeAudioPlugin& plugin, ZeModulatorBank& bank, bool separateMenu,
+                                     int32_t perRow)
+    : ZePanel(parent, ZeString("Modulators"), false)
+    , m_plugin(plugin)
+    , m_bank(bank)
+    , m_presetObject(&bank)
+{
+    const int32_t count = bank.GetCount();
+    const int32_t columns = perRow > 0 ? perRow : 1;
+    m_enableStates.assign(static_cast<size_t>(count), 0);
+    ZeSideLayout* row = nullptr;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (i % columns == 0)
+            row = ZeSideLayout::ZeSideLayout_Top(this);
+        ZeString id("lfo");
+        id.Append(ZeString::FromInteger(i));
+        auto* button = new ZeButton(this, id, Caption(ModulatorCaption(i), 0));
+        button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_ModulatorButton")));
+        button->clickEvent.AddHandler(this,
+                                      [this, i](ZeControlEventArgs&) { RunAction([this, i] { OnButtonClick(i); }); });
+        button->RightClickEvent.AddHandler(this,
+                                           [this, i](ZeControlEventArgs&) { RunAction([this, i] { SmartLearn(i); }); });
+        row->AddControl(button);
+
+        auto* learn = new ZeButton(button, ZeString("Menu"), Icon(kZeIconMenu));
+        learn->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_ModulatorSmartLearn")));
+        learn->clickEvent.AddHandler(this, [this, i](ZeControlEventArgs&) { RunAction([this, i] { SmartLearn(i); }); });
+        learn->RightClickEvent.AddHandler(this,
+                                          [this, i](ZeControlEventArgs&) { RunAction([this, i] { SmartLearn(i); }); });
+        (new ZeSideLayout(button, 1))->AddControl(learn);
+
+        ZeString boxId("enable");
+        boxId.Append(ZeString::FromInteger(i));
+        m_enableStates[static_cast<size_t>(i)] = bank.Get(i).Enabled.IsOn() ? 1 : 0;
+        auto* box = new ZeCheckBox(button, boxId, ZeContentPtr(ZeString(), kCaptionSize),
+                                   ZeCheckStateReference::Outside(&m_enableStates[static_cast<size_t>(i)]));
+        box->SetHelp(bank.Get(i).Enabled.GetHelpText());
+        box->ChangeEvent.AddHandler(this, [this, i](ZeControlEventArgs&) { RunAction([this, i] { OnEnableBox(i); }); });
+        (new ZeSideLayout(button, 0))->AddControl(box);
+
+        buttons.push_back(button);
+        learnButtons.push_back(learn);
+        enableBoxes.push_back(box);
+    }
+
+    menuButton = new ZeButton(this, ZeString("LFOMenu"), Icon(kZeIconMenu));
+    menuButton->SetHelp(ZeString("<name><img icon=menu> Menu</name> button displays additional menu containing "
+                                 "features for modulator presets and randomization."));
+    menuButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowBankMenu(); });
+    if (separateMenu || row == nullptr)
+        ZeSideLayout::ZeSideLayout_Top(this)->AddControl(menuButton);
+    else
+        row->AddControl(menuButton);
+
+    presets.Setup(&m_presetObject, ZeString("ZeModulators"), this, ZeString());
+    m_bank.SetPanel(this);
+    ActualiseButtons();
+}
+
+ZeModulatorsPanel::~ZeModulatorsPanel()
+{
+    if (m_bank.GetPanel() == this)
+        m_bank.SetPanel(nullptr);
+    delete bankMenu;
+}
+
+void ZeModulatorsPanel::RunAction(const std::function<void()>& action)
+{
+    // One undo step of the plug-in's root; a failure (a busy lock ...) goes to the error box and the
+    // buttons show the state as it is.
+    m_plugin.RunEditorAction([this, &action] { ZeRunAsUndoStep(&m_plugin, action); });
+    ActualiseButtons();
+}
+
+void ZeModulatorsPanel::ActualiseButtons()
+{
+    for (int32_t i = 0; i < static_cast<int32_t>(buttons.size()); ++i)
+    {
+        ZeAudioPlugin::ZeLFO& modulator = m_bank.Get(i);
+        if (modulator.IsLearning())
+            buttons[static_cast<size_t>(i)]->SetContent(Caption(ZeString("REC"), 2));
+        else
+        {
+            const bool active = modulator.Enabled.IsOn() && !modulator.IsEditingSuspended();
+            buttons[static_cast<size_t>(i)]->SetContent(Caption(ModulatorCaption(i), active ? 3 : 0));
+        }
+        m_enableStates[static_cast<size_t>(i)] = modulator.Enabled.IsOn() ? 1 : 0;
+        enableBoxes[static_cast<size_t>(i)]->Invalidate();
+    }
+}
+
+void ZeModulatorsPanel::OnButtonClick(int32_t index)
+{
+    ZeAudioPlugin::ZeLFO& modulator = m_bank.Get(index);
+    if (modulator.IsLearning())
+    {
+        modulator.StopLearn();
+        ActualiseButtons();
+        return;
+    }
+    ZeControlEventArgs args;
+    args.code = index;
+    args.control = this;
+    OpenEditorEvent.Post(args);
+}
+
+void ZeModulatorsPanel::OnEnableBox(int32_t index)
+{
+    ZeAudioPlugin::ZeLFO& modulator = m_bank.Get(index);
+    if (modulator.Enabled.SetOn(m_enableStates[static_cast<size_t>(index)] != 0))
+        modulator.OnEnabledChanged();
+    buttons[static_cast<size_t>(index)]->Invalidate();
+    ActualiseButtons();
+}
+
+void ZeModulatorsPanel::SmartLearn(int32_t index)
+{
+    ZeAudioPlugin::ZeLFO& modulator = m_bank.Get(index);
+    if (modulator.IsLearning())
+        modulator.StopLearn();
+    else
+        modulator.StartLearn(false);
+    ActualiseButtons();
+}
+
+void ZeModulatorsPanel::ShowBankMenu()
+{
+    delete bankMenu;
+    bankMenu = new ZeMenu(this, ZeString("Menu"));
+    bankMenu->AddItem(new ZeMenuItem(ZeString("Enable all modulators"), ZeString("Enables or disables the modulators."),
+                                     m_plugin.AreModulatorsEnabled() ? kZeIconCheckBoxOn : kZeIconCheckBoxOff, 5));
+    bankMenu->AddItem(new ZeMenuItem(ZeString("Randomize"),
+                                     ZeString("Generates random settings for the modulators using full randomization."),
+                                     kZeIconRandomize, 2));
+    bankMenu->AddItem(new ZeMenuItem(ZeString("Randomize (only enabled)"),
+                                     ZeString("Generates random settings, but only for enabled modulators."),
+                                     kZeIconRandomize, 3));
+    bankMenu->AddItem(new ZeMenuItem(ZeString("Presets"), ZeString("Shows modulator presets."), kZeIconPresets, 0));
+    bankMenu->ChosenEvent.AddHandler(this,
+                                     [this](ZeControlEventArgs& args) { OnBankMenu(static_cast<int32_t>(args.code)); });
+    if (bankMenu->flags.hasNativeWindow)
+        bankMenu->ShowAtCursor();
+}
+
+void ZeModulatorsPanel::OnBankMenu(int32_t code)
+{
+    switch (code)
+    {
+    case 0: presets.ShowPresetWindow(this, false); break;
+    case 1: presets.RunRandomizer(); break;
+    case 5:
+    {
+        const bool wasOn = m_plugin.AreModulatorsEnabled();
+        m_plugin.SetModulatorsEnabled(!wasOn);
+        if (wasOn)
+            RestoreModulatorTargets();
+        break;
+    }
+    default: break;
+    }
+}
+
+void ZeModulatorsPanel::RestoreModulatorTargets()
+{
+    ZeLockGuard process(m_plugin.GetProcessLock(), false, kExclusive);
+    for (int32_t i = 0; i < m_bank.GetCount(); ++i)
+    {
+        ZeAudioPlugin::ZeLFO& modulator = m_bank.Get(i);
+        if (modulator.Enabled.IsOn() && !modulator.IsEditingSuspended())
+            modulator.RestoreOriginalValues();
+    }
+}

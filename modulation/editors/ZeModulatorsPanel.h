@@ -1,0 +1,78 @@
+// ZeModulatorsPanel: the strip of modulator buttons of a plug-in's editor, with their enable boxes,
+// smart learn and the bank menu.
+#pragma once
+
+#include "controls/panels/ZePanel.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class ZeAudioPlugin;
+class ZeButton;
+class ZeCheckBox;
+class ZeMenu;
+class ZeModulatorBank;
+
+/// The panel "Modulators": per modulator i a button "lfo" + i ("Mod i+1", "REC" while learning, the
+/// active colour while enabled and editable) holding a smart-learn button "Menu" and an "enable" + i
+/// box on its "Enabled"; then the bank's "LFOMenu" button (its own side layout with a separate
+/// menu, else in the last row). A new row starts every perRow buttons. A plain click on a button
+/// posts OpenEditorEvent (code: the modulator's index) after ending a learn; the bank's presets are
+/// of type "ZeModulators".
+///
+/// The plug-in and the bank must outlive the panel; the bank keeps a pointer to the panel, which
+/// the panel clears when it is destroyed. GUI thread.
+class ZeModulatorsPanel : public ZePanel
+{
+public:
+    ZeModulatorsPanel(ZeControl* parent, ZeAudioPlugin& plugin, ZeModulatorBank& bank, bool separateMenu,
+                      int32_t perRow);
+    ~ZeModulatorsPanel() override;
+
+    /// Captions and colours of every button from its modulator's state.
+    void ActualiseButtons();
+    /// The smart-learn gesture: ends a learn, else starts one for the modulator; then the buttons.
+    void SmartLearn(int32_t index);
+    /// The bank menu "Menu" with its four items, under the pointer.
+    void ShowBankMenu();
+    /// A bank menu choice: 0 presets, 1 the preset randomizer, 5 the modulators' master switch.
+    void OnBankMenu(int32_t code);
+    /// Every enabled, editable modulator sets its targets back to their remembered values, under the
+    /// plug-in's processing lock.
+    void RestoreModulatorTargets();
+    /// Runs a user's action on the panel as one undo step; a ZeException goes to the error box;
+    /// then the buttons are refreshed.
+    void RunAction(const std::function<void()>& action);
+
+    /// The presets of the whole bank: saving and loading store the bank's "LFO" elements.
+    struct BankPresets final : ZeStoredPresetObject
+    {
+        explicit BankPresets(ZeModulatorBank* b)
+            : bank(b)
+        {
+        }
+        void Store(ZeStoreContext& context) override;
+        ZeModulatorBank* bank;
+    };
+
+    std::vector<ZeButton*> buttons;
+    std::vector<ZeButton*> learnButtons;
+    std::vector<ZeCheckBox*> enableBoxes;
+    ZeButton* menuButton = nullptr;
+    ZeMenu* bankMenu = nullptr;
+    ZePresetManager presets;
+    /// Posted with the modulator's index when its editor is asked for.
+    ZeControlEvent OpenEditorEvent;
+
+private:
+    void OnButtonClick(int32_t index);
+    void OnEnableBox(int32_t index);
+
+    ZeAudioPlugin& m_plugin;
+    ZeModulatorBank& m_bank;
+    BankPresets m_presetObject;
+    std::vector<uint8_t> m_enableStates;
+};

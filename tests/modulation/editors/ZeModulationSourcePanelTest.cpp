@@ -1,0 +1,94 @@
+// Tests of the modulation sources' settings panels: which sources make one, their preset types and
+// controls, and the modulation editor's settings pop-up that shows them.
+#include "modulation/editors/ZeModulationSourcePanel.h"
+
+#include "controls/ZeButton.h"
+#include "modulation/ZeModulationSources.h"
+#include "plugin/editors/ZeModulationEditor.h"
+#include "plugin/parameters/ZeModulatorSet.h"
+#include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/ZeParameterModulation.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+TEST(ZeModulationSourcePanelTest, SourcesMakeTheirPanels)
+{
+    controlstest::StyledScope scope;
+    auto window = scope.MakeWindow("Panels");
+    ZeEnvelopeSource envelope;
+    ZeRandomSource random;
+    ZeKeyScaleSource key;
+    ZeProcessSource process;
+    ZeAttackSource attack;
+    ZeOscillatorSource oscillator;
+    ZeControllerSource controller;
+    struct Case
+    {
+        const char* name;
+        ZeModulationSource* source;
+        const char* presetType; // null: no presets
+        bool shape;
+    } cases[] = {
+        {"envelope", &envelope, "ModADSR", false}, {"random", &random, "ModRandom", true},
+        {"key scale", &key, nullptr, true},        {"process", &process, "ModProcess", false},
+        {"attack", &attack, "ModAttack", true},    {"oscillator", &oscillator, "ModLFO", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.source->Setup(nullptr, ZeString());
+        EXPECT_TRUE(c.source->HasEditor());
+        auto* panel = dynamic_cast<ZeModulationSourcePanel*>(c.source->CreateSettingsPanel(window.get()));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->id, ZeString("SourceSettings"));
+        EXPECT_EQ(panel->presets.GetPresetName(),
+                  c.presetType != nullptr ? ZeString::FromUTF8(c.presetType) : ZeString());
+        EXPECT_EQ(panel->FindControl(ZeString("Shape")) != nullptr, c.shape);
+        delete panel;
+    }
+    // A source without settings makes no panel.
+    controller.Setup(nullptr, ZeString());
+    EXPECT_FALSE(controller.HasEditor());
+    EXPECT_EQ(controller.CreateSettingsPanel(window.get()), nullptr);
+}
+
+TEST(ZeModulationSourcePanelTest, EditorPopupShowsAndHidesTheSettings)
+{
+    controlstest::StyledScope scope;
+    auto window = scope.MakeWindow("Editor");
+    graphstest::ShowHeadless(scope, *window);
+    ZeAttackSource attack;
+    ZeControllerSource controller;
+    ZeModulatorSet set;
+    set.Add(&attack, ZeString("Attack"), ZeString());
+    set.Add(&controller, ZeString("Controller"), ZeString());
+    attack.Setup(nullptr, ZeString());
+    controller.Setup(nullptr, ZeString());
+    ZeDoubleParameter parameter;
+    parameter.SetupRange(nullptr, ZeString("Gain"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+    parameter.SetModulation(std::make_unique<ZeParameterModulation>(&set, &parameter, nullptr));
+    ZeParameterModulation& m = *parameter.GetModulation();
+    ZeModulationEditor::ApplySourceChoice(m, 0, 0, 0, 2);
+    ZeModulationEditor::ApplySourceChoice(m, 1, 0, 1, 2);
+    ZeModulationEditor editor(window.get(), &m);
+    graphstest::ShowHeadless(scope, editor);
+    EXPECT_TRUE(editor.popupButtons[0][0]->flags.enabled);
+    EXPECT_FALSE(editor.popupButtons[0][1]->flags.enabled) << "the controller source has no settings";
+
+    editor.ToggleSourceSettings(0, 0);
+    ZeControl* shown = editor.GetSourceSettingsWindow();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->id, ZeString("ModulationSourceSettings"));
+    EXPECT_EQ(shown->GetCaption(), ZeString("Attack"));
+    EXPECT_NE(shown->FindControl(ZeString("SourceSettings")), nullptr);
+    graphstest::ShowHeadless(scope, *shown);
+    ZeBitmap shot = *scope.system.GetBackBuffer(shown);
+    shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ModulationSourceSettingsAttack.png")));
+    editor.ToggleSourceSettings(0, 0);
+    EXPECT_EQ(editor.GetSourceSettingsWindow(), nullptr);
+    // A slot without settings opens nothing.
+    editor.ToggleSourceSettings(1, 0);
+    EXPECT_EQ(editor.GetSourceSettingsWindow(), nullptr);
+}

@@ -1,0 +1,157 @@
+// Tests of the modulators panel: its buttons, enable boxes and bank menu button, the button states,
+// smart learn, the master switch of the bank menu with the targets' restore, and the editor's
+// "LFOs" panel filled through the bank.
+#include "modulation/editors/ZeModulatorsPanel.h"
+
+#include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
+#include "controls/menus/ZeMenu.h"
+#include "core/threads/ZeLock.h"
+#include "gui/layouts/ZeLayout.h"
+#include "modulation/ZeLFO.h"
+#include "modulation/ZeModulatorBank.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+/// A gain plug-in with three modulators; the first targets the gain.
+struct ModulatorsPanelFixture
+{
+    controlstest::StyledScope scope;
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin();
+    ZeTestHost host{plugin, 48000.0};
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("Editor");
+    int32_t gainIndex = -1;
+
+    ModulatorsPanelFixture()
+    {
+        plugin->CreateModulators(3);
+        plugin->Setup();
+        gainIndex = plugin->FindParameterObject(&plugin->gain);
+        plugin->GetModulator(0)->AddLink(gainIndex);
+        graphstest::ShowHeadless(scope, *window);
+    }
+    ZeModulatorBank& Bank() { return *plugin->GetModulatorBank(); }
+    std::string Captions(ZeModulatorsPanel& panel)
+    {
+        std::string s;
+        for (ZeButton* b : panel.buttons)
+            s += b->GetContentHandle()->GetText().ToUTF8() + "/" +
+                 std::to_string(b->GetContentHandle()->Get()->textColorIndex) + " ";
+        return s;
+    }
+};
+} // namespace
+
+TEST(ZeModulatorsPanelTest, ButtonsBoxesAndMenu)
+{
+    ModulatorsPanelFixture f;
+    ZeModulatorsPanel panel(f.window.get(), *f.plugin, f.Bank(), false, 2);
+    EXPECT_EQ(f.Bank().GetPanel(), &panel);
+    ASSERT_EQ(panel.buttons.size(), 3u);
+    for (const char* id : {"lfo0", "lfo1", "lfo2", "enable0", "enable2", "Menu", "LFOMenu"})
+        EXPECT_NE(panel.FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    EXPECT_EQ(panel.presets.GetPresetName(), ZeString("ZeModulators"));
+    EXPECT_EQ(f.Captions(panel), "Mod 1/0 Mod 2/0 Mod 3/0 ");
+
+    // The enable box switches the modulator; the button takes the active colour.
+    panel.enableBoxes[1]->SetState(ZeCheckStateReference::Value(1));
+    panel.enableBoxes[1]->ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_TRUE(f.plugin->GetModulator(1)->Enabled.IsOn());
+    EXPECT_EQ(f.Captions(panel), "Mod 1/0 Mod 2/3 Mod 3/0 ");
+    // Smart learn: "REC" while learning; a click on the button ends the learn and opens nothing.
+    int32_t opened = -1;
+    panel.OpenEditorEvent.AddHandler(&panel,
+                                     [&](ZeControlEventArgs& args) { opened = static_cast<int32_t>(args.code); });
+    panel.SmartLearn(2);
+    EXPECT_TRUE(f.plugin->GetModulator(2)->IsLearning());
+    EXPECT_EQ(f.Captions(panel), "Mod 1/0 Mod 2/3 REC/2 ");
+    panel.buttons[2]->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_FALSE(f.plugin->GetModulator(2)->IsLearning());
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(opened, -1);
+    panel.buttons[0]->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(opened, 0) << "a plain click asks for the modulator's editor";
+
+    // The bank menu's four items in order, with their codes.
+    panel.ShowBankMenu();
+    ASSERT_NE(panel.bankMenu, nullptr);
+    EXPECT_EQ(panel.bankMenu->GetCount(), 4);
+}
+
+TEST(ZeModulatorsPanelTest, MasterSwitchRestoresTheTargets)
+{
+    ModulatorsPanelFixture f;
+    ZeModulatorsPanel panel(f.window.get(), *f.plugin, f.Bank(), true, 4);
+    ZeAudioPlugin::ZeLFO& lfo = *f.plugin->GetModulator(0);
+    lfo.Enabled.SetOn(true);
+    f.plugin->SetParameterValue(f.gainIndex, 0.25);
+    lfo.RememberOriginalValues();
+    f.plugin->SetParameterValue(f.gainIndex, 0.9);
+    ASSERT_TRUE(f.plugin->AreModulatorsEnabled());
+    panel.OnBankMenu(5);
+    EXPECT_FALSE(f.plugin->AreModulatorsEnabled());
+    EXPECT_NEAR(f.plugin->gain.GetNormalisedValue(), 0.25, 1e-9) << "switching off restores the targets";
+    f.plugin->SetParameterValue(f.gainIndex, 0.9);
+    panel.OnBankMenu(5);
+    EXPECT_TRUE(f.plugin->AreModulatorsEnabled());
+    EXPECT_NEAR(f.plugin->gain.GetNormalisedValue(), 0.9, 1e-9) << "switching on leaves them";
+}
+
+TEST(ZeModulatorsPanelTest, TheBankFillsTheEditorPanel)
+{
+    ModulatorsPanelFixture f;
+    std::unique_ptr<ZeControl> strip = f.scope.MakeWindow("Strip");
+    auto* lfos = new ZePanel(strip.get(), ZeString("LFOs"), false);
+    (new ZeLineLayout(strip.get(), 1))->AddControl(lfos);
+    lfos->minimalSize = {220, 60};
+    f.plugin->CreateModulatorControls(lfos, 2);
+    auto* panel = dynamic_cast<ZeModulatorsPanel*>(lfos->FindControl(ZeString("Modulators")));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(f.Bank().GetPanel(), panel);
+    graphstest::ShowHeadless(f.scope, *strip);
+    ZeBitmap shot = *f.scope.system.GetBackBuffer(strip.get());
+    shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ModulatorsPanel.png")));
+    delete lfos;
+    EXPECT_EQ(f.Bank().GetPanel(), nullptr) << "the panel's end clears the bank's pointer";
+}
+
+TEST(ZeModulatorsPanelTest, ABusyModulatorGoesToTheErrorBox)
+{
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    ModulatorsPanelFixture f;
+    ZeModulatorsPanel panel(f.window.get(), *f.plugin, f.Bank(), true, 4);
+    ZeAudioPlugin::ZeLFO& lfo = *f.plugin->GetModulator(1);
+    // Another thread holds the modulator's lock: the learn cannot start and nothing changes.
+    std::atomic<bool> held{false}, release{false};
+    std::thread holder(
+        [&]
+        {
+            ZeLockGuard guard(lfo.GetLock(), true, 1);
+            held = true;
+            while (!release)
+                std::this_thread::yield();
+        });
+    while (!held)
+        std::this_thread::yield();
+    panel.RunAction([&] { panel.SmartLearn(1); });
+    release = true;
+    holder.join();
+    EXPECT_FALSE(lfo.IsLearning());
+    const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Could not acquire lock.");
+    EXPECT_EQ(panel.buttons[1]->GetContentHandle()->GetText(), ZeString("Mod 2"));
+    // Free again, the learn starts.
+    panel.RunAction([&] { panel.SmartLearn(1); });
+    EXPECT_TRUE(lfo.IsLearning());
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+}
