@@ -3,6 +3,7 @@
 #include "modulation/ZeModulatorBank.h"
 
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeEasyScreen.h"
 #include "modulation/midi/ZeArp.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/midi/ZeParamLock.h"
@@ -180,6 +181,14 @@ public:
     }
     void MakeArp(ZeAudioPlugin& plugin) const override { ZeMakeArp(plugin); }
     void MakeParamLock(ZeAudioPlugin& plugin) const override { ZeMakeParamLock(plugin); }
+    void StoreMultiParameterPreset(ZeAudioPlugin& plugin, ZeStoreContext& context, bool storeDevices) const override
+    {
+        plugin.StoreMultiParameterValues(context, storeDevices);
+    }
+    bool BuildEasyScreen(ZeAudioPlugin& plugin, ZeControl& panel) const override
+    {
+        return ZeBuildEasyScreenControls(plugin, panel);
+    }
 };
 } // namespace
 
