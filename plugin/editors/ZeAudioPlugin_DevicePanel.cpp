@@ -61,7 +61,12 @@ void ZeAudioPlugin::ClearEasyScreen()
     if (m_deviceEditors == nullptr)
         return;
     m_deviceEditors->SetOverlayControl(nullptr);
-    m_deviceEditors->DeleteChildren(0);
+    // The style's caption panel of the device editors panel stays (flagged to be kept): a second
+    // clearing would otherwise take it as the first child and leave the caption unpainted.
+    int32_t start = 0;
+    while (start < m_deviceEditors->children.Count() && m_deviceEditors->children[start]->flags.keepOnDelete)
+        ++start;
+    m_deviceEditors->DeleteChildren(start);
     m_deviceEditors->DeleteCaptionButtons();
     ForgetMultiParameterControls();
 }
@@ -149,6 +154,7 @@ void ZeAudioPlugin::BuildEasyScreen(bool /*keepImages*/)
         const ZeString title = ZeFile::GetFileNameWithoutExtension(m_currentDeviceName);
         m_deviceScroller->SetCaption(ZeHTMLToTextCopy(title), title.IsEmpty() ? 0 : 2);
     }
+    panel->SetEnabled(true);
     const int32_t stretch = panel->layoutRatio.x;
     ZeControl* target = panel;
     if (m_deviceBanner != nullptr && m_deviceBanner->GetWidth() > 0 && m_deviceBanner->GetHeight() > 0)

@@ -206,6 +206,12 @@ ZeDeviceTestPlugin::ZeDeviceTestPlugin()
     m_presetPrefix = ZeString("DeviceTest");
 }
 
+void ZeDeviceTestPlugin::InitializePlugin()
+{
+    ZeGainTestPlugin::InitializePlugin();
+    SelectDefaultDevice();
+}
+
 void ZeDeviceTestPlugin::StorePresetContent(ZeStoreContext& context)
 {
     StoreMultiParameterValues(context, true);

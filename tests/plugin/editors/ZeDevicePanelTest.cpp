@@ -193,6 +193,8 @@ TEST(ZeDevicePanelTest, TheSelectorSwitchesDevicesAndTheEditButtonTheViews)
     selector->SetSelection(1, false);
     plugin->OnDeviceSelectorChanged(selector->GetSelection());
     EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Bright");
+    EXPECT_EQ(plugin->m_deviceEditors->GetCaption().ToUTF8(), "Bright") << "the Easy screen names its device";
+    EXPECT_EQ(plugin->m_deviceEditors->captionType, 2);
     EXPECT_EQ(selector->GetSelection(), 1);
     EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.55, 1e-12);
     plugin->OnDeviceSelectorChanged(0);
@@ -282,5 +284,37 @@ TEST(ZeDevicePanelTest, TheEasyScreenOfTheFirstDeviceWithItsTabsAndBars)
             if (shot->GetPixel(x, y) != expected.GetPixel(x, y) && differing++ == 0)
                 ADD_FAILURE() << "first difference at " << x << "," << y << "; see " << actual;
     EXPECT_EQ(differing, 0);
+    plugin->DestroyPluginWindow();
+}
+
+// The style's caption panel of the device editors panel survives the two clearings of a switch, so
+// the Easy screen keeps its caption with the device's name.
+TEST(ZeDevicePanelTest, TheCaptionPanelSurvivesADeviceSwitch)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->ShowEditor();
+    ZeControl* window = plugin->GetPluginWindow();
+    window->Invalidate();
+    scope.system->Frame(window);
+    const auto keptChildren = [&]
+    {
+        int32_t kept = 0;
+        for (ZeControl* child : plugin->m_deviceEditors->children)
+            kept += child->flags.keepOnDelete ? 1 : 0;
+        return kept;
+    };
+    const int32_t before = keptChildren();
+    ASSERT_GT(before, 0) << "the style made a caption panel";
+    for (int32_t device : {1, 2})
+    {
+        plugin->m_currentDevice = device;
+        plugin->SelectDevice(false, false);
+        window->Invalidate();
+        scope.system->Frame(window);
+        EXPECT_EQ(keptChildren(), before);
+    }
+    EXPECT_EQ(plugin->m_deviceEditors->GetCaption().ToUTF8(), "Wide");
     plugin->DestroyPluginWindow();
 }
