@@ -859,6 +859,8 @@ public:
     bool SetCurrentDevice(const ZeString& nameOrNumber, bool apply);
     /// No device is current afterwards; the settings stay as they are.
     void DetachDevice();
+    /// Forgets the current device's name and information (for making a new device); the settings stay.
+    void ResetDeviceInfo();
     /// The device selector's change: bypass off, the device parameter follows, SelectDevice(true, true).
     void OnDeviceSelectorChanged(int32_t value);
     /// Sets "GUILockable" on the multiparameters listed in "AutoLock" (1-based; others skipped).
@@ -951,6 +953,8 @@ public:
     ZeControl* m_deviceEditors = nullptr;
     ZeControl* m_deviceScroller = nullptr;
     ZeControl* m_deviceMetersPanel = nullptr;
+    /// The collapsible "Devices" panel of the selector or browser.
+    ZeControl* m_deviceSelectorPanel = nullptr;
     ZeSelector* m_deviceSelector = nullptr;
     ZeCaptionButton* m_editButton = nullptr;
     ZeControl* m_easyScreen = nullptr;

@@ -94,6 +94,7 @@ void ZeAudioPlugin::CreateDevicePanel(ZeControl* parent)
     else
         ZeSideLayout::ZeSideLayout_Top(parent)->AddControl(selectorPanel);
     selectorPanel->BindCollapsed(ZeBoolBinding::Outside(&m_deviceSelectorCollapsed));
+    m_deviceSelectorPanel = selectorPanel;
     ZeControl* selectorClient = selectorPanel->container != nullptr ? selectorPanel->container : selectorPanel;
     if (m_deviceList)
     {

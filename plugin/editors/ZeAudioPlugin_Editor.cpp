@@ -313,6 +313,7 @@ void ZeAudioPlugin::DestroyEditorContents()
     m_deviceScroller = nullptr;
     m_deviceMetersPanel = nullptr;
     m_deviceSelector = nullptr;
+    m_deviceSelectorPanel = nullptr;
     m_editButton = nullptr;
     m_easyScreen = nullptr;
     for (ZeParameter* p : m_parameters)
@@ -502,7 +503,8 @@ void ZeAudioPlugin::BuildEditorContents()
             CreateContactButton(container);
             StartOnlineWorkers(container);
         }
-        if ((ZeGetGlobalSettings().secretFeatures || m_menuButton) && (!m_isSubPlugin || m_subPluginMenu))
+        if ((ZeGetGlobalSettings().secretFeatures || m_menuButton || m_hasDevices) &&
+            (!m_isSubPlugin || m_subPluginMenu))
             CreateMenuButton(container);
         if (!m_isSubPlugin)
             CreateFactoryDataButton(container);

@@ -439,6 +439,21 @@ void ZeAudioPlugin::DetachDevice()
     ActualiseDevicePanel(false);
 }
 
+void ZeAudioPlugin::ResetDeviceInfo()
+{
+    m_currentDeviceName = ZeString();
+    SetupDevicePresets(true);
+    try
+    {
+        LoadDeviceDecorations();
+    }
+    catch (const ZeException& e)
+    {
+        ShowErrorBox(GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
+    }
+    ActualiseDevicePanel(false);
+}
+
 void ZeAudioPlugin::OnDeviceSelectorChanged(int32_t value)
 {
     m_currentDevice = value;

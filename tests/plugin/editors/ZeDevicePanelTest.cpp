@@ -318,3 +318,38 @@ TEST(ZeDevicePanelTest, TheCaptionPanelSurvivesADeviceSwitch)
     EXPECT_EQ(plugin->m_deviceEditors->GetCaption().ToUTF8(), "Wide");
     plugin->DestroyPluginWindow();
 }
+
+// The Menu button of a plug-in with devices: outside edit mode the device items need Ctrl and an
+// enabled "Devices" panel (or the secret features); in edit mode a device list offers "Detach device",
+// which leaves no device current and keeps the settings.
+TEST(ZeDevicePanelTest, TheMenuButtonOffersTheDeviceItems)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->ShowEditor();
+    ZeControl* window = plugin->GetPluginWindow();
+    bool menu = false;
+    for (ZeCaptionButton* button : window->captionButtons)
+        menu = menu || button->id.ToUTF8() == "Menu";
+    EXPECT_TRUE(menu) << "a plug-in with devices has the Menu button";
+    ASSERT_NE(plugin->m_deviceSelectorPanel, nullptr);
+    const auto values = [&]
+    {
+        std::vector<ZeAudioPlugin::MenuEntry> entries;
+        plugin->FillPluginMenu(entries);
+        std::vector<int32_t> result;
+        for (const ZeAudioPlugin::MenuEntry& entry : entries)
+            result.push_back(entry.value);
+        return result;
+    };
+    EXPECT_EQ(values(), std::vector<int32_t>{910}) << "outside edit mode and without Ctrl";
+    plugin->m_deviceEditMode = true;
+    EXPECT_EQ(values(), (std::vector<int32_t>{910, 1007}));
+    const double drive = plugin->GetMultiParameter(0)->GetValue();
+    plugin->OnPluginMenu(1007);
+    EXPECT_EQ(plugin->m_currentDevice, -1);
+    EXPECT_TRUE(plugin->m_currentDeviceName.IsEmpty());
+    EXPECT_EQ(plugin->GetMultiParameter(0)->GetValue(), drive) << "nothing is reloaded";
+    plugin->DestroyPluginWindow();
+}
