@@ -76,6 +76,16 @@ bool DevicesNameStaysInside(const ZeString& name)
     return true;
 }
 
+/// The confinement error of a device name or a side file's image name that would leave its folder.
+[[noreturn]] void DevicesThrowOutside(const ZeString& name)
+{
+    throw ZeException(ZeString(),
+                      ZeFormatter(ZeString("Invalid file contents. The device path \"{0}\" leaves its folder."))
+                          .AddString(name)
+                          .GetText(),
+                      ZeErrorCode::InvalidContent);
+}
+
 bool DevicesIsNumber(const ZeString& text)
 {
     if (text.IsEmpty())
@@ -534,7 +544,12 @@ void ZeAudioPlugin::LoadDeviceDecorations()
     m_deviceBackground.reset();
     m_deviceSideSettings.Clear();
     if (path.IsEmpty())
+    {
+        // A name from a list or a stored state that would leave the device folder is refused.
+        if (!DevicesNameStaysInside(GetDeviceTitle()))
+            DevicesThrowOutside(GetDeviceTitle());
         return;
+    }
     const ZeString folder = GetDeviceFolder();
     const auto loadImage = [&](const ZeString& file)
     {
@@ -553,14 +568,16 @@ void ZeAudioPlugin::LoadDeviceDecorations()
         if (settings.HasAttribute(banner))
         {
             const ZeString name = settings.GetAttribute().ToString();
-            if (DevicesNameStaysInside(name))
-                m_deviceBanner = loadImage(ZeFile::CombinePath(folder, name));
+            if (!DevicesNameStaysInside(name))
+                DevicesThrowOutside(name);
+            m_deviceBanner = loadImage(ZeFile::CombinePath(folder, name));
         }
         if (settings.HasAttribute(background))
         {
             const ZeString name = settings.GetAttribute().ToString();
-            if (DevicesNameStaysInside(name))
-                m_deviceBackground = loadImage(ZeFile::CombinePath(folder, name));
+            if (!DevicesNameStaysInside(name))
+                DevicesThrowOutside(name);
+            m_deviceBackground = loadImage(ZeFile::CombinePath(folder, name));
             const ZeString opacity("backgroundopacity");
             m_deviceBackgroundOpacity = settings.HasAttribute(opacity)
                                             ? static_cast<uint8_t>(std::clamp(settings.GetAttribute().ToInt(), 0, 255))

@@ -379,10 +379,21 @@ TEST(ZeDevicesTest, DecorationsComeFromTheSideFileOrAnImageBesideTheDevice)
         side << "<Device backgroundopacity=\"10\" banner=\"../Back.png\"/>";
     }
     plugin.m_deviceBackgroundOpacity = 255;
-    plugin.LoadDeviceDecorations();
+    try
+    {
+        plugin.LoadDeviceDecorations();
+        ADD_FAILURE() << "a banner outside the folder is taken";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), "Invalid file contents. The device path \"../Back.png\" leaves its folder.");
+        EXPECT_EQ(e.GetCode(), 256);
+    }
     EXPECT_EQ(plugin.m_deviceBackground, nullptr);
-    EXPECT_EQ(plugin.m_deviceBackgroundOpacity, 255);
-    EXPECT_EQ(plugin.m_deviceBanner->GetWidth(), 20) << "a banner outside the folder is refused; the png stays";
+    EXPECT_EQ(plugin.m_deviceBackgroundOpacity, 255) << "an opacity without background is ignored";
+    // A device name that leaves the folder is refused the same way.
+    plugin.m_currentDeviceName = ZeString("../../Warm.device");
+    EXPECT_THROW(plugin.LoadDeviceDecorations(), ZeException);
 }
 
 TEST(ZeDevicesTest, DevicePresetNamesAndAShortPresetIsRefusedBeforeUndo)
