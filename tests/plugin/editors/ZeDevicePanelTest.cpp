@@ -6,6 +6,7 @@
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
+#include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "modulation/editors/ZeEasyScreen.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -352,4 +354,81 @@ TEST(ZeDevicePanelTest, TheMenuButtonOffersTheDeviceItems)
     EXPECT_TRUE(plugin->m_currentDeviceName.IsEmpty());
     EXPECT_EQ(plugin->GetMultiParameter(0)->GetValue(), drive) << "nothing is reloaded";
     plugin->DestroyPluginWindow();
+}
+
+// The device's caption and help on the Easy screen: the first occurrence of the name in the
+// information text is wrapped in <name> tags; a text that has them already stays as it is.
+TEST(ZeDevicePanelTest, TheDeviceHelpWrapsTheFirstOccurrenceOfItsName)
+{
+    struct Case
+    {
+        const char* name;
+        const char* information;
+        const char* help;
+    };
+    const Case cases[] = {
+        {"Pad", "Bright pad", "Bright <name>pad</name>"},
+        {"Pad", "<name>Pad</name> of pads", "<name>Pad</name> of pads"},
+        {"Pad", "", ""},
+        {"Lead", "No mention", "No mention"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.information);
+        EasyRig rig({"Main"});
+        ZeXMLElement list(ZeString("Devices"));
+        auto* device = new ZeXMLElement(ZeString("preset"));
+        device->SetAttribute(ZeString("Name"), ZeVariant(ZeString::FromUTF8(c.name)));
+        device->SetAttribute(ZeString("Info"), ZeVariant(ZeString::FromUTF8(c.information)));
+        list.AppendSubItem(device);
+        ASSERT_TRUE(rig.plugin->ReadDeviceList(list));
+        rig.plugin->m_currentDevice = 0;
+        rig.Build();
+        EXPECT_EQ(rig.panel->GetCaption().ToUTF8(), c.name);
+        EXPECT_EQ(rig.panel->help.ToUTF8(), c.help);
+        EXPECT_EQ(rig.panel->controlType, c.information[0] != '\0' ? 3 : 0);
+    }
+}
+
+// A banner narrower than high goes to the left of the Easy screen, any other to the top.
+TEST(ZeDevicePanelTest, TheBannerGoesLeftOrTopByItsShape)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->ShowEditor();
+    for (const auto& [width, height, direction] : {std::tuple{200, 600, 0}, std::tuple{600, 200, 2}})
+    {
+        plugin->m_deviceBanner = std::make_unique<ZeBitmap>();
+        plugin->m_deviceBanner->SetSize(width, height);
+        plugin->BuildEasyScreen(true);
+        ZeControl* banner = DevicePanelFind(plugin->m_deviceEditors, "Banner");
+        ASSERT_NE(banner, nullptr);
+        auto* side = dynamic_cast<ZeSideLayout*>(banner->ownerLayout);
+        ASSERT_NE(side, nullptr);
+        EXPECT_EQ(side->direction, direction) << width << " x " << height;
+    }
+    plugin->DestroyPluginWindow();
+}
+
+// The bottom switches appear when a shown multiparameter asks for them, in the first layout place.
+TEST(ZeDevicePanelTest, BottomSwitchesFollowWhatTheMultiparametersAsk)
+{
+    EasyRig rig({"Main", "Main"});
+    EXPECT_EQ(rig.Build(), "Main");
+    EXPECT_EQ(DevicePanelFind(rig.panel, "Continuous"), nullptr);
+    EXPECT_EQ(DevicePanelFind(rig.panel, "Advanced"), nullptr);
+    rig.panel->DeleteChildren(0);
+    ZeMultiParameter& stepped = *rig.plugin->GetMultiParameter(0);
+    stepped.GUIAllowSteppedContinous = true;
+    stepped.StepCount.SetValue(3);
+    rig.plugin->GetMultiParameter(1)->GUIAdvanced = true;
+    rig.plugin->m_deviceAdvanced = true;
+    rig.Build();
+    ZeControl* continuous = DevicePanelFind(rig.panel, "Continuous");
+    ZeControl* advanced = DevicePanelFind(rig.panel, "Advanced");
+    ASSERT_NE(continuous, nullptr);
+    ASSERT_NE(advanced, nullptr);
+    EXPECT_EQ(continuous->ownerLayout, rig.panel->layouts[0]) << "the bottom layout claims its space first";
+    EXPECT_EQ(advanced->ownerLayout, rig.panel->layouts[0]);
 }
