@@ -345,7 +345,7 @@ void EasyControl(EasyBuild& b, ZeMultiParameter& m)
         ZePanel* holder = EasyHolder(b, m);
         ZeKnob* knob = mode == kModeBig ? ZeKnob::ZeKnob_Rotator(holder, m.Name, binding, false)
                                         : new ZeKnob(holder, m.Name, binding, false);
-        knob->SetCaption(m.Name, 0);
+        knob->SetCaptionContent(ZeContentPtr(m.Name, 24));
         holder->SetOverlayControl(knob);
         EasyWire(knob, m, false);
         b.rowUnits += mode == kModeBig ? 2 : 1;
