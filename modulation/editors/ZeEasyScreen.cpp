@@ -17,6 +17,7 @@
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
 #include "drawing/ZeSTMLDocument.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/ZeTextHelpers.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
@@ -251,6 +252,36 @@ ZePanel* EasyHolder(EasyBuild& b, const ZeMultiParameter& m)
     return holder;
 }
 
+/// A click on a switch, trigger or title control of the multiparameter: a switch toggles, a trigger
+/// fires (its value goes to 1 and is applied, the multiparameter's trigger logic takes it back).
+void EasyToggle(ZeMultiParameter& m)
+{
+    if (m.Mode == ZeMultiParameter::kTrigger)
+        m.SetValue(1.0);
+    else
+        m.SetValue(m.GetValue() >= 0.5 ? 0.0 : 1.0);
+}
+
+/// The title button or the enable button of a group panel (editor modes "Title button" and "Title
+/// enable button"): a caption button of the group panel that toggles the multiparameter.
+void EasyTitleButton(ZeControl& group, ZeMultiParameter& m, bool enable)
+{
+    ZeContentPtr content;
+    if (enable)
+        content = ZeContentPtr(ZeString("Enable"), 24);
+    else if (EasyIsRandomName(m.Name))
+        content.Edit().SetIcon(112);
+    else
+        content = ZeContentPtr(m.Name, 24);
+    auto* button = new ZeCaptionButton(enable ? ZeString("Enable") : m.Name, content, false,
+                                       ZeBoolBinding::Value(m.GetValue() >= 0.5));
+    button->switchable = enable || m.Mode != ZeMultiParameter::kTrigger;
+    button->SetHelp(m.Info);
+    ZeMultiParameter* target = &m;
+    button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { EasyToggle(*target); });
+    group.AddCaptionButton(button);
+}
+
 void EasyWire(ZeControl* control, ZeMultiParameter& m, bool groupColor)
 {
     control->SetHelp(m.Info);
@@ -316,7 +347,10 @@ void EasyControl(EasyBuild& b, ZeMultiParameter& m)
     {
         if (mode == kModeCheckBox)
         {
-            auto* box = new ZeCheckBox(b.groupPanel, m.Name, ZeContentPtr(m.Name, 24));
+            auto* box = new ZeCheckBox(b.groupPanel, m.Name, ZeContentPtr(m.Name, 24),
+                                       ZeCheckStateReference::Value(m.IsSwitchOn() ? 1 : 0));
+            ZeMultiParameter* target = &m;
+            box->ChangeEvent.AddHandler(box, [target](ZeControlEventArgs&) { EasyToggle(*target); });
             b.controlRow->AddControl(box);
             made = box;
         }
@@ -325,6 +359,10 @@ void EasyControl(EasyBuild& b, ZeMultiParameter& m)
             ZePanel* holder = EasyHolder(b, m);
             auto* button = new ZeButton(holder, m.Name, ZeContentPtr(m.Name, 24));
             button->switchable = m.Mode == ZeMultiParameter::kSwitch;
+            if (button->switchable)
+                button->SetSwitched(m.IsSwitchOn());
+            ZeMultiParameter* target = &m;
+            button->ClickEvent.AddHandler(button, [target](ZeControlEventArgs&) { EasyToggle(*target); });
             button->minimalSize = ZeSize{4, 4};
             button->layoutRatio.x = 0;
             button->minimalClientSize = mode == kModeBig ? ZeSize{120, 60} : ZeSize{80, 24};
@@ -487,7 +525,12 @@ bool ZeBuildEasyScreenControls(ZeAudioPlugin& plugin, ZeControl& panel)
         if (!EasyPlaceGroup(b, m, i == 0, skipping))
             continue;
         const int32_t mode = m.GUIEditorMode;
-        if (mode == kModeTitleButton || mode == kModeTitleEnable || (mode >= kModeMeterFirst && mode <= kModeMeterLast))
+        if (mode == kModeTitleButton || mode == kModeTitleEnable)
+        {
+            EasyTitleButton(*b.groupPanel, m, mode == kModeTitleEnable);
+            continue;
+        }
+        if (mode >= kModeMeterFirst && mode <= kModeMeterLast)
             continue;
         if (mode == kModeBarsStart || mode == kModeBarsHorizontal)
         {

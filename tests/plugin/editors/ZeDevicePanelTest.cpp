@@ -2,6 +2,7 @@
 // button, the Easy screen's groups, tabs and rows, the bar graph's geometry and a painted Easy screen
 // compared with its stored picture.
 #include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
@@ -431,4 +432,41 @@ TEST(ZeDevicePanelTest, BottomSwitchesFollowWhatTheMultiparametersAsk)
     ASSERT_NE(advanced, nullptr);
     EXPECT_EQ(continuous->ownerLayout, rig.panel->layouts[0]) << "the bottom layout claims its space first";
     EXPECT_EQ(advanced->ownerLayout, rig.panel->layouts[0]);
+}
+
+// A "Switch" multiparameter's button and check box toggle it; a "Title button" becomes a caption
+// button of its group panel that toggles it too.
+TEST(ZeDevicePanelTest, SwitchControlsAndTitleButtonsToggleTheirMultiparameter)
+{
+    EasyRig rig({"Main", "Main", "Main"});
+    ZeMultiParameter& button = *rig.plugin->GetMultiParameter(0);
+    ZeMultiParameter& box = *rig.plugin->GetMultiParameter(1);
+    ZeMultiParameter& title = *rig.plugin->GetMultiParameter(2);
+    for (ZeMultiParameter* m : {&button, &box, &title})
+    {
+        m->Mode = ZeMultiParameter::kSwitch;
+        m->SetValue(0.0);
+    }
+    box.GUIEditorMode = 8;
+    title.GUIEditorMode = 16;
+    rig.Build();
+    ZeControl* group = DevicePanelFind(rig.panel, "Main");
+    ASSERT_NE(group, nullptr);
+    auto* pushed = dynamic_cast<ZeButton*>(DevicePanelFind(DevicePanelFind(group, "M0"), "M0") != nullptr
+                                               ? DevicePanelFind(group, "M0")->children[0]
+                                               : nullptr);
+    ASSERT_NE(pushed, nullptr);
+    ZeControlEventArgs args;
+    pushed->ClickEvent.ExecuteImmediately(args);
+    EXPECT_EQ(button.GetValue(), 1.0);
+    ZeControl* checkBox = DevicePanelFind(group, "M1");
+    ASSERT_NE(dynamic_cast<ZeCheckBox*>(checkBox), nullptr);
+    checkBox->ChangeEvent.ExecuteImmediately(args);
+    EXPECT_EQ(box.GetValue(), 1.0);
+    ASSERT_EQ(group->captionButtons.Count(), 1);
+    ZeCaptionButton* caption = group->captionButtons[0];
+    EXPECT_EQ(caption->id.ToUTF8(), "M2");
+    caption->ClickEvent.ExecuteImmediately(args);
+    EXPECT_EQ(title.GetValue(), 1.0);
+    EXPECT_EQ(DevicePanelFind(group, "M2"), nullptr) << "a title mode makes no control";
 }
