@@ -859,6 +859,11 @@ public:
     bool SetCurrentDevice(const ZeString& nameOrNumber, bool apply);
     /// No device is current afterwards; the settings stay as they are.
     void DetachDevice();
+    /// Device-folder mode: loads the device file of that name (relative to the device folder) under
+    /// the load bracket, with one undo step when withUndo. False for a missing file or a folder; a
+    /// damaged file or a name that leaves the folder shows its error in the error box and changes
+    /// nothing (false).
+    bool LoadDevice(const ZeString& name, bool withUndo);
     /// Forgets the current device's name and information (for making a new device); the settings stay.
     void ResetDeviceInfo();
     /// The device selector's change: bypass off, the device parameter follows, SelectDevice(true, true).

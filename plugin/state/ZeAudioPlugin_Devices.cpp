@@ -449,6 +449,72 @@ void ZeAudioPlugin::DetachDevice()
     ActualiseDevicePanel(false);
 }
 
+bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
+{
+    const ZeString path = ZeFile::CombinePath(m_deviceBrowserFolder, name);
+    if (name.IsEmpty() || !ZeFile::FileExists(path, false))
+        return false;
+    ZeXMLElement tree;
+    try
+    {
+        // The name comes from the browser or a stored state: it must stay inside the folder. The
+        // file is read and checked before anything changes.
+        if (!DevicesNameStaysInside(name))
+            DevicesThrowOutside(name);
+        tree.LoadFromFile(path);
+        CheckMultiParameterBlock(tree);
+    }
+    catch (const ZeException& e)
+    {
+        ShowErrorBox(GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
+        return false;
+    }
+    tree.SetFlags(static_cast<uint8_t>(tree.GetFlags() | ZeXMLElement::kRootFlag));
+    if (m_editorWindow != nullptr)
+        RememberEditorSize();
+    ClearEasyScreen();
+    m_deviceLoadRunning = true;
+    ZeAudioPlugin& root = GetRoot();
+    const bool holdUndo = !withUndo;
+    if (holdUndo)
+        root.m_undoSuspension.fetch_add(1);
+    {
+        struct LoadEnd
+        {
+            ZeAudioPlugin& root;
+            bool& running;
+            bool held;
+            ~LoadEnd()
+            {
+                running = false;
+                if (held)
+                    root.m_undoSuspension.fetch_sub(1);
+            }
+        } end{root, m_deviceLoadRunning, holdUndo};
+        m_currentDeviceName = name;
+        ZeStoreContext context{0, &tree};
+        StoreSettings(context, false, true);
+        m_currentDeviceName = name;
+        ZeLockGuard pluginLock(root.GetPluginLock(), true, 1);
+        ZeLockGuard processLock(root.GetProcessLock(), true, 1);
+        ApplyAutoLocks();
+    }
+    if (m_presetManager != nullptr)
+        m_presetManager->GetCurrentPreset() = ZeCurrentPreset();
+    SetupDevicePresets(true);
+    try
+    {
+        LoadDeviceDecorations();
+    }
+    catch (const ZeException& e)
+    {
+        ShowErrorBox(GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
+    }
+    ActualiseDevicePanel(false);
+    ZeAudioPluginInterface::SendAllAutomation(*this, false);
+    return true;
+}
+
 void ZeAudioPlugin::ResetDeviceInfo()
 {
     m_currentDeviceName = ZeString();

@@ -432,3 +432,48 @@ TEST(ZeDevicesTest, DevicePresetNamesAndAShortPresetIsRefusedBeforeUndo)
     EXPECT_EQ(plugin.GetUndoHistory().GetCount(), undoCount);
     EXPECT_NEAR(DevicesValue(plugin, 0), 0.3, 1e-12);
 }
+
+// Device-folder mode: a device file loads under the load bracket (one undo step with undo, none
+// without); a missing name answers false quietly; a damaged file or a name that leaves the folder
+// shows its error and changes nothing.
+TEST(ZeDevicesTest, DeviceFilesLoadWithOrWithoutAnUndoStepAndRefuseDamage)
+{
+    DevicesScope scope;
+    auto* plugin = new ZeGainTestPlugin(4, 8);
+    plugin->m_hasDevices = true;
+    plugin->m_deviceList = false;
+    ZeTestHost host(plugin);
+    const std::string folder = scope.home.Path() + "/devices";
+    std::filesystem::create_directories(folder + "/Pads");
+    plugin->m_deviceBrowserFolder = ZeString::FromUTF8(folder.c_str());
+    {
+        std::ofstream device(folder + "/Pads/Warm.device");
+        device << "<ActivePreset><MultiParameters><MultiParameter0 Name=\"Drive\" Value=\"0.7\"/>"
+                  "</MultiParameters></ActivePreset>";
+        std::ofstream damaged(folder + "/Pads/Broken.device");
+        damaged << "<ActivePreset><MultiParameters>";
+    }
+    const int32_t undoCount = plugin->GetUndoHistory().GetCount();
+    EXPECT_TRUE(plugin->LoadDevice(ZeString("Pads/Warm.device"), false));
+    EXPECT_EQ(plugin->GetUndoHistory().GetCount(), undoCount);
+    EXPECT_EQ(plugin->GetMultiParameter(0)->Name.ToUTF8(), "Drive");
+    EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.7, 1e-12);
+    EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Pads/Warm.device");
+    EXPECT_TRUE(plugin->LoadDevice(ZeString("Pads/Warm.device"), true));
+    EXPECT_EQ(plugin->GetUndoHistory().GetCount(), undoCount + 1);
+    EXPECT_FALSE(plugin->LoadDevice(ZeString("Pads/Missing.device"), true));
+    EXPECT_FALSE(plugin->LoadDevice(ZeString("Pads"), true)) << "a folder";
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+    plugin->GetMultiParameter(0)->SetValue(0.2);
+    for (const char* name : {"Pads/Broken.device", "../devices/Pads/Warm.device"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(plugin->LoadDevice(ZeString::FromUTF8(name), true));
+        const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("Invalid file contents"), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Pads/Warm.device");
+        EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.2, 1e-12);
+        EXPECT_EQ(plugin->GetUndoHistory().GetCount(), undoCount + 1);
+    }
+}
