@@ -25,6 +25,8 @@
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/state/ZeDevices.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -290,6 +292,63 @@ void EasyWire(ZeControl* control, ZeMultiParameter& m, bool groupColor)
         control->colorize = ZeColor::FromUInt32(color);
 }
 
+/// The inner panel of a check-box bank: it owns the bank's radio group (which clears its members'
+/// pointers when it goes before them).
+class EasyBankPanel final : public ZePanel
+{
+public:
+    EasyBankPanel(ZeControl* parent, const ZeString& id)
+        : ZePanel(parent, id, false)
+    {
+    }
+    ZeRadioGroup group;
+};
+
+/// A check-box bank (editor modes "Check-boxes", "Check-boxes horiz" and "Check-boxes horiz below"
+/// of a "Banks" multiparameter): one box per bank in a holder, the ticked box picking the bank.
+ZeControl* EasyCheckBoxBank(EasyBuild& b, ZeMultiParameter& m)
+{
+    ZePanel* holder = EasyHolder(b, m);
+    auto* inner = new EasyBankPanel(holder, m.Name);
+    inner->layoutRatio = ZePoint{0, 0};
+    holder->SetOverlayControl(inner);
+    if (m.GUIShowName)
+    {
+        auto* caption = new ZeStatic(inner, m.Name, ZeContentPtr(m.Name, 24));
+        caption->layoutRatio.x = 100;
+        ZeSideLayout::ZeSideLayout_Top(inner)->AddControl(caption);
+    }
+    ZeLayout* boxes = m.GUIEditorMode == kModeCheckBoxes
+                          ? static_cast<ZeLayout*>(ZeLineLayout::ZeLineLayout_Vertical(inner))
+                          : static_cast<ZeLayout*>(ZeLineLayout::ZeLineLayout_Horizontal(inner));
+    const int32_t count = std::max(m.BankCount, 1);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZeString name = i < static_cast<int32_t>(m.BankName.size()) ? m.BankName[static_cast<size_t>(i)] : ZeString();
+        const bool stml = !name.IsEmpty() && name[0] == u'~';
+        ZeContentPtr content;
+        if (stml)
+        {
+            auto document = std::make_unique<ZeSTMLDocument>();
+            document->Parse(name.Mid(1, name.Length() - 1));
+            content = ZeContentPtr(std::move(document));
+        }
+        else
+            content = ZeContentPtr(name, 24);
+        auto* box = new ZeCheckBox(inner, ZeString::FromInteger(i), content);
+        box->SetVisible(!name.IsEmpty());
+        box->SetHelp(m.Info);
+        inner->group.Add(box);
+        ZeMultiParameter* target = &m;
+        box->ChangeEvent.AddHandler(box, [target, i](ZeControlEventArgs&) { target->SelectBank(i); });
+        boxes->AddControl(box);
+    }
+    const int32_t selected = ZeEasyScreenBankIndex(count, m.GetValue(), m.CyclicMode);
+    inner->group.Select(inner->group.Get(selected));
+    ++b.rowUnits;
+    return holder;
+}
+
 /// The bar group starting at shown[index]: every shown multiparameter up to and including the
 /// next "Bars end" becomes a bar. Answers the index of the last one consumed.
 size_t EasyBars(EasyBuild& b, size_t index)
@@ -372,6 +431,10 @@ void EasyControl(EasyBuild& b, ZeMultiParameter& m)
             b.rowUnits += mode == kModeBig ? 2 : 1;
             made = holder;
         }
+    }
+    else if (m.Mode == ZeMultiParameter::kBanks && mode >= kModeCheckBoxes && mode <= kModeCheckBoxesBelow)
+    {
+        made = EasyCheckBoxBank(b, m);
     }
     else if (mode == kModeSpacer)
     {
@@ -476,6 +539,15 @@ void EasyBottomSwitches(EasyBuild& b)
 } // namespace
 
 // [SECTION] the build ------------------------------------------------------------------------------------
+
+int32_t ZeEasyScreenBankIndex(int32_t count, double value, bool cyclic) noexcept
+{
+    if (count <= 0)
+        return 0;
+    const double steps = cyclic ? count : count - 1;
+    const int32_t index = static_cast<int32_t>(std::lround(steps * std::clamp(value, 0.0, 1.0)));
+    return ((index % count) + count) % count;
+}
 
 bool ZeBuildEasyScreenControls(ZeAudioPlugin& plugin, ZeControl& panel)
 {

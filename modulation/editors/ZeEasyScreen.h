@@ -12,3 +12,7 @@ class ZeControl;
 /// with "*"); false when none is shown and nothing was built. The panel owns everything made.
 /// GUI thread.
 bool ZeBuildEasyScreenControls(ZeAudioPlugin& plugin, ZeControl& panel);
+
+/// The check box a bank group of count boxes selects at value (0 to 1): (count - 1) x value, or with
+/// cyclic count x value, rounded to the nearest integer, modulo count (4 banks at 1.0 select 3; cyclic 0).
+int32_t ZeEasyScreenBankIndex(int32_t count, double value, bool cyclic) noexcept;

@@ -470,3 +470,42 @@ TEST(ZeDevicePanelTest, SwitchControlsAndTitleButtonsToggleTheirMultiparameter)
     EXPECT_EQ(title.GetValue(), 1.0);
     EXPECT_EQ(DevicePanelFind(group, "M2"), nullptr) << "a title mode makes no control";
 }
+
+// A "Banks" multiparameter in "Check-boxes" mode: one box per bank, empty names hidden, the box of
+// the value ticked (4 banks at 1.0 tick box 3, or box 0 when cyclic); ticking a box picks its bank.
+TEST(ZeDevicePanelTest, CheckBoxBanksTickTheBoxOfTheValue)
+{
+    struct Case
+    {
+        int32_t count;
+        double value;
+        bool cyclic;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {4, 1.0, false, 3}, {4, 1.0, true, 0}, {4, 0.5, false, 2}, {3, 0.0, true, 0}, {1, 0.7, false, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ZeEasyScreenBankIndex(c.count, c.value, c.cyclic), c.index) << c.count << " " << c.value;
+
+    EasyRig rig({"Main"});
+    ZeMultiParameter& m = *rig.plugin->GetMultiParameter(0);
+    m.Mode = ZeMultiParameter::kBanks;
+    m.GUIEditorMode = 9;
+    m.BankCount = 4;
+    m.BankName = {ZeString("Low"), ZeString(), ZeString("~<b>High"), ZeString("Top")};
+    m.SetValue(1.0);
+    rig.Build();
+    ZeControl* holder = DevicePanelFind(rig.panel, "M0");
+    ASSERT_NE(holder, nullptr);
+    std::vector<ZeCheckBox*> boxes;
+    for (const char* id : {"0", "1", "2", "3"})
+        boxes.push_back(dynamic_cast<ZeCheckBox*>(DevicePanelFind(holder, id)));
+    for (ZeCheckBox* box : boxes)
+        ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(boxes[3]->IsChecked());
+    EXPECT_FALSE(boxes[0]->IsChecked());
+    EXPECT_FALSE(boxes[1]->flags.visible) << "an empty bank name hides its box";
+    ZeControlEventArgs args;
+    boxes[0]->ChangeEvent.ExecuteImmediately(args);
+    EXPECT_NEAR(m.GetValue(), 0.0, 1e-12) << "the first bank";
+}
