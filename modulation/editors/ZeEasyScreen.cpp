@@ -385,7 +385,11 @@ size_t EasyBars(EasyBuild& b, size_t index)
 
 void EasyControl(EasyBuild& b, ZeMultiParameter& m)
 {
-    const int32_t mode = m.GUIEditorMode;
+    int32_t mode = m.GUIEditorMode;
+    // In continuous mode the check boxes of a stepped multiparameter give way to a value button.
+    if (m.GUIAllowSteppedContinous && m.StepCount.GetValue() >= 2 && b.plugin.m_deviceContinuous &&
+        mode >= kModeCheckBoxes && mode <= kModeCheckBoxesBelow)
+        mode = kModeButton;
     ZeValueBinding* binding = &m.Value.GetDoubleBinding();
     if (mode == kModeDelimiter)
     {

@@ -901,6 +901,8 @@ public:
     /// The device preset name (device-list mode: preset prefix + "_" + the name's letters and digits).
     ZeString GetDevicePresetName() const;
     ZePresetManager& GetDevicePresetManager();
+    /// Loads a random preset of the current device's presets.
+    void SelectRandomDevicePreset();
     ZeDeviceRecord* GetDeviceRecord(int32_t index) const noexcept;
     int32_t GetDeviceCount() const noexcept { return static_cast<int32_t>(m_devices.size()); }
     /// Throws "Value doesn't have correct format." when the tree's "MP" holds fewer values than

@@ -828,6 +828,11 @@ ZePresetManager& ZeAudioPlugin::GetDevicePresetManager()
     return *m_devicePresetManager;
 }
 
+void ZeAudioPlugin::SelectRandomDevicePreset()
+{
+    GetDevicePresetManager().SelectRandomPreset(m_deviceEditors);
+}
+
 ZeString ZeAudioPlugin::GetDevicePresetName() const
 {
     if (m_deviceList)

@@ -11,6 +11,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "presets/ZePresetManager.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
 
@@ -476,4 +477,27 @@ TEST(ZeDevicesTest, DeviceFilesLoadWithOrWithoutAnUndoStepAndRefuseDamage)
         EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.2, 1e-12);
         EXPECT_EQ(plugin->GetUndoHistory().GetCount(), undoCount + 1);
     }
+}
+
+// Each test device has its own two presets: the manager follows the current device, and a preset
+// loads its eight values.
+TEST(ZeDevicesTest, EachDeviceHasItsOwnPresets)
+{
+    DeviceRig rig;
+    ZeDeviceTestPlugin& plugin = *rig.plugin;
+    ZePresetManager& presets = plugin.GetDevicePresetManager();
+    ASSERT_TRUE(presets.IsAttached());
+    EXPECT_EQ(presets.GetPresetFileName().ToUTF8(), "DeviceTest_Warm.presets");
+    EXPECT_EQ(presets.GetPresetCount(), 2);
+    ASSERT_TRUE(presets.SelectPresetByIndex(nullptr, 1));
+    EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.9, 1e-12) << "Warm's \"Hot\"";
+    rig.Switch(1);
+    EXPECT_EQ(presets.GetPresetFileName().ToUTF8(), "DeviceTest_Bright.presets");
+    EXPECT_EQ(presets.GetPresetCount(), 2);
+    ASSERT_TRUE(presets.SelectPresetByIndex(nullptr, 0));
+    EXPECT_NEAR(plugin.GetMultiParameter(1)->GetValue(), 1.0, 1e-12) << "Bright's \"Glass\"";
+    // Detached, the manager has no file.
+    plugin.DetachDevice();
+    plugin.SetupDevicePresets(false);
+    EXPECT_FALSE(presets.IsAttached());
 }

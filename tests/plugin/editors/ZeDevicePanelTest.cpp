@@ -6,6 +6,7 @@
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
+#include "controls/values/ZeValueButton.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
@@ -508,4 +509,19 @@ TEST(ZeDevicePanelTest, CheckBoxBanksTickTheBoxOfTheValue)
     ZeControlEventArgs args;
     boxes[0]->ChangeEvent.ExecuteImmediately(args);
     EXPECT_NEAR(m.GetValue(), 0.0, 1e-12) << "the first bank";
+}
+
+// With "Continuous" on, a stepped "Check-boxes" multiparameter that allows the choice shows a value
+// button instead.
+TEST(ZeDevicePanelTest, ContinuousTurnsCheckBoxesIntoAValueButton)
+{
+    EasyRig rig({"Main"});
+    ZeMultiParameter& m = *rig.plugin->GetMultiParameter(0);
+    m.Mode = ZeMultiParameter::kBanks;
+    m.GUIEditorMode = 9;
+    m.GUIAllowSteppedContinous = true;
+    m.StepCount.SetValue(4);
+    rig.plugin->m_deviceContinuous = true;
+    rig.Build();
+    EXPECT_NE(dynamic_cast<ZeValueButton*>(DevicePanelFind(rig.panel, "M0")), nullptr);
 }
