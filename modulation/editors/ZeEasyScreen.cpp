@@ -456,6 +456,19 @@ void EasyControl(EasyBuild& b, ZeMultiParameter& m)
         b.rowUnits += mode == kModeBig ? 2 : 1;
         made = holder;
     }
+    else if ((mode == kModeButton || mode == kModeSlider) && m.GUIShowName)
+    {
+        // A captioned row: the name above the tracker or value button.
+        ZeControl* row = nullptr;
+        if (mode == kModeSlider)
+            b.groupPanel->AddCaptionedTracker(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row);
+        else
+            b.groupPanel->AddCaptionedValueButton(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row);
+        row->layoutRatio.x = 100;
+        b.controlRow->AddControl(row);
+        ++b.rowUnits;
+        made = row;
+    }
     else if (mode == kModeSlider || mode == 6 || mode == 7)
     {
         auto* tracker = new ZeTracker(b.groupPanel, m.Name, binding, false);

@@ -521,6 +521,7 @@ TEST(ZeDevicePanelTest, ContinuousTurnsCheckBoxesIntoAValueButton)
     m.GUIEditorMode = 9;
     m.GUIAllowSteppedContinous = true;
     m.StepCount.SetValue(4);
+    m.GUIShowName = false;
     rig.plugin->m_deviceContinuous = true;
     rig.Build();
     EXPECT_NE(dynamic_cast<ZeValueButton*>(DevicePanelFind(rig.panel, "M0")), nullptr);
