@@ -3,6 +3,7 @@
 #include "modulation/ZeModulatorBank.h"
 
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeEasyScreen.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/midi/ZeArp.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
@@ -184,6 +185,14 @@ public:
     void ComputeOptimalOutputGain(ZeAudioPlugin& plugin, bool force) const override
     {
         plugin.ComputeOptimalOutputGain(force);
+    }
+    void StoreMultiParameterPreset(ZeAudioPlugin& plugin, ZeStoreContext& context, bool storeDevices) const override
+    {
+        plugin.StoreMultiParameterValues(context, storeDevices);
+    }
+    bool BuildEasyScreen(ZeAudioPlugin& plugin, ZeControl& panel) const override
+    {
+        return ZeBuildEasyScreenControls(plugin, panel);
     }
 };
 } // namespace

@@ -1,15 +1,17 @@
-// ZeMultiParameterBarGraph: painting, the pointer handling, the value entry and the bar menu.
+// ZeMultiParameterBarGraph: painting the bars, the pointer handling, the value entry and the bar menu.
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 
 #include "controls/menus/ZeMenu.h"
 #include "core/text/ZeFormatter.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeDrawer.h"
+#include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/core/ZeAudioPlugin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,19 @@ bool AskWithEditDialog(ZeControl* owner, const ZeString& prompt, ZeString& text)
 {
     return EditDialog(owner, prompt, text);
 }
+
+constexpr double kNoValue = 1.7e308;
+
+int32_t BarTrunc(double v) noexcept
+{
+    return static_cast<int32_t>(std::clamp(v, -1e9, 1e9));
+}
+
+/// (alpha + 1) x factor / 256, as every alpha scaling of the editor.
+uint8_t BarScaleAlpha(uint8_t alpha, int32_t factor) noexcept
+{
+    return static_cast<uint8_t>(((alpha + 1) * factor) / 256);
+}
 } // namespace
 
 bool (*ZeMultiParameterBarGraph::s_askValue)(ZeControl*, const ZeString&, ZeString&) = &AskWithEditDialog;
@@ -33,43 +48,10 @@ ZeMultiParameterBarGraph::ZeMultiParameterBarGraph() noexcept
     flags |= kInteractive;
 }
 
-void ZeMultiParameterBarGraph::GetRange(double& minX, double& maxX, double& minY, double& maxY)
-{
-    // Both axes run over 0..1: relative positions across the bars and along their values.
-    minX = 0.0;
-    maxX = 1.0;
-    minY = 0.0;
-    maxY = 1.0;
-}
-
 void ZeMultiParameterBarGraph::UpdateTransform(ZeGraphEditor& editor)
 {
     GetRange(mapping.minX, mapping.maxX, mapping.minY, mapping.maxY);
     mapping.Update(editor, flags);
-}
-
-void ZeMultiParameterBarGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
-{
-    UpdateTransform(editor);
-    const int32_t count = static_cast<int32_t>(bars.size());
-    if (count <= 0 || !(maximum > minimum))
-        return;
-    const ZeColor color = GetColor(&editor, drawer);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const double r =
-            std::clamp((bars[static_cast<size_t>(i)]->GetValue() - minimum) / (maximum - minimum), 0.0, 1.0);
-        const double a = static_cast<double>(i) / count;
-        const double b = static_cast<double>(i + 1) / count;
-        ZeRect rect;
-        if (verticalBars)
-            rect = ZeRect{static_cast<int32_t>(mapping.PixelX(a)) + 1, static_cast<int32_t>(mapping.PixelY(r)),
-                          static_cast<int32_t>(mapping.PixelX(b)) - 1, static_cast<int32_t>(mapping.PixelY(0.0))};
-        else
-            rect = ZeRect{static_cast<int32_t>(mapping.PixelX(0.0)), static_cast<int32_t>(mapping.PixelY(1.0 - a)) + 1,
-                          static_cast<int32_t>(mapping.PixelX(r)), static_cast<int32_t>(mapping.PixelY(1.0 - b)) - 1};
-        drawer.FillRectangle(rect, color, BlendMode::AlphaBlend);
-    }
 }
 
 int32_t ZeMultiParameterBarGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& message)
@@ -79,7 +61,7 @@ int32_t ZeMultiParameterBarGraph::OnMessage(ZeGraphEditor& editor, ZeControlMess
 
 int32_t ZeMultiParameterBarGraph::BarAt(ZePoint point) const noexcept
 {
-    const int32_t count = static_cast<int32_t>(bars.size());
+    const int32_t count = static_cast<int32_t>(items.size());
     const double t = verticalBars ? mapping.DataX(point.x) : 1.0 - mapping.DataY(point.y);
     // Truncation toward zero: a position just before the first bar still hits it.
     const double scaled = std::trunc(t * count);
@@ -90,15 +72,15 @@ int32_t ZeMultiParameterBarGraph::BarAt(ZePoint point) const noexcept
 
 void ZeMultiParameterBarGraph::SetBarValue(int32_t bar, double value)
 {
-    if (bar >= 0 && bar < static_cast<int32_t>(bars.size()))
-        bars[static_cast<size_t>(bar)]->SetValue(value);
+    if (bar >= 0 && bar < static_cast<int32_t>(items.size()))
+        items[static_cast<size_t>(bar)]->SetValue(value);
 }
 
 void ZeMultiParameterBarGraph::ResetBarToDefault(ZeGraphEditor& editor, int32_t bar)
 {
-    if (bar < 0 || bar >= static_cast<int32_t>(bars.size()))
+    if (bar < 0 || bar >= static_cast<int32_t>(items.size()))
         return;
-    ZeMultiParameter& multi = *bars[static_cast<size_t>(bar)];
+    ZeMultiParameter& multi = *items[static_cast<size_t>(bar)];
     multi.SetValue(multi.Value.GetDefault());
     ZeControlEventArgs args;
     args.code = bar;
@@ -108,7 +90,7 @@ void ZeMultiParameterBarGraph::ResetBarToDefault(ZeGraphEditor& editor, int32_t 
 
 int32_t ZeMultiParameterBarGraph::OnPointer(ZeGraphEditor& editor, ZeControlMessage& message)
 {
-    const int32_t count = static_cast<int32_t>(bars.size());
+    const int32_t count = static_cast<int32_t>(items.size());
     if (count <= 0 || message.pointerId < 0 || message.pointerId >= 16)
         return 0;
     UpdateTransform(editor);
@@ -116,7 +98,7 @@ int32_t ZeMultiParameterBarGraph::OnPointer(ZeGraphEditor& editor, ZeControlMess
     PointerState& state = m_pointers[message.pointerId];
     int32_t bar = BarAt(at);
     const auto enabled = [this](int32_t i)
-    { return i >= 0 && i < static_cast<int32_t>(bars.size()) && bars[static_cast<size_t>(i)]->Enabled.IsOn(); };
+    { return i >= 0 && i < static_cast<int32_t>(items.size()) && items[static_cast<size_t>(i)]->Enabled.IsOn(); };
     switch (message.code)
     {
     case ZeControlMessage::LeftDown:
@@ -172,7 +154,7 @@ int32_t ZeMultiParameterBarGraph::OnPointer(ZeGraphEditor& editor, ZeControlMess
 void ZeMultiParameterBarGraph::DragTo(ZeGraphEditor& editor, int32_t bar, ZePoint point, uint8_t modifiers,
                                       int32_t pointer)
 {
-    ZeMultiParameter& multi = *bars[static_cast<size_t>(bar)];
+    ZeMultiParameter& multi = *items[static_cast<size_t>(bar)];
     double value;
     if ((modifiers & kModifierControl) != 0)
     {
@@ -180,7 +162,7 @@ void ZeMultiParameterBarGraph::DragTo(ZeGraphEditor& editor, int32_t bar, ZePoin
         const int32_t d = verticalBars ? m_last.y - point.y : point.x - m_last.x;
         if (d == 0)
             return;
-        value = std::clamp(multi.GetValue() + (maximum - minimum) * 0.001 * d, minimum, maximum);
+        value = std::clamp(multi.GetValue() + (valueMaximum - valueMinimum) * 0.001 * d, valueMinimum, valueMaximum);
         if (pointer == 0 && (point.x != m_last.x || point.y != m_last.y))
         {
             // The pointer goes back, so that a fine drag can go on without limit.
@@ -196,10 +178,12 @@ void ZeMultiParameterBarGraph::DragTo(ZeGraphEditor& editor, int32_t bar, ZePoin
     else
     {
         const double r = verticalBars ? mapping.DataY(point.y) : mapping.DataX(point.x);
-        value = std::clamp(minimum + r * (maximum - minimum), minimum, maximum);
-        if (steps > 1 && maximum > minimum)
-            value = minimum + (maximum - minimum) *
-                                  std::nearbyint((value - minimum) / (maximum - minimum) * (steps - 1)) / (steps - 1);
+        value = std::clamp(valueMinimum + r * (valueMaximum - valueMinimum), valueMinimum, valueMaximum);
+        if (steps > 1 && valueMaximum > valueMinimum)
+            value = valueMinimum +
+                    (valueMaximum - valueMinimum) *
+                        std::nearbyint((value - valueMinimum) / (valueMaximum - valueMinimum) * (steps - 1)) /
+                        (steps - 1);
         m_last = point;
     }
     SetBarValue(bar, value);
@@ -232,7 +216,7 @@ void ZeMultiParameterBarGraph::RightAction(ZeGraphEditor& editor, int32_t bar, u
 
 void ZeMultiParameterBarGraph::EnterValue(ZeGraphEditor& editor, int32_t bar)
 {
-    ZeMultiParameter& multi = *bars[static_cast<size_t>(bar)];
+    ZeMultiParameter& multi = *items[static_cast<size_t>(bar)];
     ZeString text = multi.Value.GetValueText();
     ZeString prompt = ZeString::FromLatin1("Enter new value : ");
     prompt.Append(multi.Name);
@@ -271,4 +255,138 @@ void ZeMultiParameterBarGraph::OnParameterMenu(int32_t value)
         ResetBarToDefault(*m_menuEditor, m_menuBar);
     else if (value == 2)
         m_menuEditor->ShowHelpWindow(true, m_menuEditor);
+}
+
+void ZeMultiParameterBarGraph::GetRange(double& minX, double& maxX, double& minY, double& maxY)
+{
+    minX = 0.0;
+    maxX = 1.0;
+    minY = 0.0;
+    maxY = 1.0;
+}
+
+int32_t ZeMultiParameterBarGraph::GetCount() const noexcept
+{
+    return static_cast<int32_t>(bars.empty() ? items.size() : bars.size());
+}
+
+ZeMultiParameterBarGraph::Bar ZeMultiParameterBarGraph::GetBar(int32_t i) const
+{
+    if (!bars.empty())
+        return bars[static_cast<size_t>(i)];
+    ZeMultiParameter& m = *items[static_cast<size_t>(i)];
+    Bar bar;
+    bar.value = m.GetValue();
+    bar.origin = m.OriginIsOff ? kNoValue : m.Origin;
+    bar.color = m.GUIColor;
+    const bool advancedHidden = m.GUIAdvanced && (m.GetPlugin() == nullptr || !m.GetPlugin()->m_deviceAdvanced);
+    bar.usable = m.Enabled.IsOn() && !advancedHidden;
+    bar.name = m.GUIShowName ? m.Name : ZeString();
+    bar.valueText = m.Value.GetValueText();
+    return bar;
+}
+
+void ZeMultiParameterBarGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
+{
+    const int32_t n = GetCount();
+    if (n == 0)
+        return;
+    const ZeRect& plot = editor.plotRect;
+    // The usable area is the plot shrunk by a pixel on every side; E is a usable extent + 1.
+    const ZeRect usable{plot.x1 + 1, plot.y1 + 1, plot.x2 - 1, plot.y2 - 1};
+    const double itemExtent = verticalBars ? usable.x2 - usable.x1 + 1 : usable.y2 - usable.y1 + 1;
+    const double valueExtent = verticalBars ? usable.y2 - usable.y1 + 1 : usable.x2 - usable.x1 + 1;
+    const double a = verticalBars ? editor.GetViewXStart() : editor.GetViewYStart();
+    const double b = verticalBars ? editor.GetViewXEnd() : editor.GetViewYEnd();
+    const double va = verticalBars ? editor.GetViewYStart() : editor.GetViewXStart();
+    const double vb = verticalBars ? editor.GetViewYEnd() : editor.GetViewXEnd();
+    if (!(b > a) || !(vb > va))
+        return;
+    const double pixelsPerUnit = itemExtent / (b - a);
+    const double w = pixelsPerUnit / n;
+    if (w < 1.0)
+        return;
+
+    const ZeRect clip = drawer.GetClipRect();
+    drawer.SetClipRect(ZeRect{std::max(clip.x1, plot.x1), std::max(clip.y1, plot.y1), std::min(clip.x2, plot.x2),
+                              std::min(clip.y2, plot.y2)});
+    ZeColor style = drawer.GetStyleColor(barColorIndex);
+    style.a = BarScaleAlpha(style.a, barAlpha);
+    const double range = valueMaximum - valueMinimum;
+    const auto mapValue = [&](double v)
+    {
+        const double u = range != 0.0 ? (v - valueMinimum) / range : 0.0;
+        return BarTrunc(valueExtent * (u - va) / (vb - va));
+    };
+    const int32_t valueLimit = static_cast<int32_t>(valueExtent) - 1;
+    ZeFont* font = drawer.GetStyleFont(0);
+    const int32_t inset = verticalBars ? drawer.ScaleY(5) : drawer.ScaleX(5);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const Bar bar = GetBar(i);
+        int32_t from = BarTrunc(w * i - a * pixelsPerUnit);
+        int32_t to = BarTrunc(w * (i + 1) - a * pixelsPerUnit) - 1;
+        int32_t v1 = mapValue(bar.value);
+        int32_t v2 = mapValue(bar.origin >= kNoValue ? fallbackOrigin : bar.origin);
+        if (v1 > v2)
+            std::swap(v1, v2);
+        v1 = std::clamp(v1, 0, valueLimit);
+        v2 = std::clamp(v2, 0, valueLimit);
+        ZeColor color = bar.color > 0xFFFFFFu ? ZeColor::FromUInt32(bar.color) : style;
+        if (!bar.usable)
+            color.a = BarScaleAlpha(color.a, 50);
+        const uint8_t textAlpha = color.a;
+        ZeColor fill = color;
+        if (!plainColors)
+            fill.a = BarScaleAlpha(fill.a, (i % 2) == 0 ? 100 : 80);
+        if (to - from > 2)
+        {
+            ++from;
+            --to;
+        }
+        ZeRect rect;
+        ZeRect textRect;
+        if (verticalBars)
+        {
+            rect = ZeRect{usable.x1 + from, usable.y2 - v2, usable.x1 + to, usable.y2 - v1};
+            textRect = ZeRect{usable.x1 + from, usable.y1 + inset, usable.x1 + to, usable.y2 - inset};
+        }
+        else
+        {
+            rect = ZeRect{usable.x1 + v1, usable.y1 + from, usable.x1 + v2, usable.y1 + to};
+            textRect = ZeRect{usable.x1 + inset, usable.y1 + from, usable.x2 - inset, usable.y1 + to};
+        }
+        drawer.FillRectangle(rect, fill, BlendMode::AlphaBlend);
+        if ((bar.name.IsEmpty() && bar.valueText.IsEmpty()) || font == nullptr)
+            continue;
+        const int32_t luminance = (color.r * 19595 + color.g * 38469 + color.b * 7471) >> 16;
+        ZeColor text = luminance < 128 ? ZeColor::FromRGBA(255, 255, 255) : ZeColor::FromRGBA(0, 0, 0);
+        text.a = textAlpha;
+        if (verticalBars)
+        {
+            ZeString label = bar.name;
+            if (!label.IsEmpty() && !bar.valueText.IsEmpty())
+                label.Append(ZeString("    "));
+            label.Append(bar.valueText);
+            drawer.AlignedTextOut(*font, textRect, label, ZeDrawer::kAlignCentre | ZeDrawer::kAlignMiddle, text,
+                                  BlendMode::AlphaBlend);
+        }
+        else
+        {
+            drawer.AlignedTextOut(*font, textRect, bar.name, ZeDrawer::kAlignMiddle | ZeDrawer::kAlignOneLine, text,
+                                  BlendMode::AlphaBlend);
+            drawer.AlignedTextOut(*font, textRect, bar.valueText,
+                                  ZeDrawer::kAlignRight | ZeDrawer::kAlignMiddle | ZeDrawer::kAlignOneLine, text,
+                                  BlendMode::AlphaBlend);
+        }
+    }
+    drawer.SetClipRect(clip);
+}
+
+ZeMultiParameterBarEditor::ZeMultiParameterBarEditor(ZeControl* parent, const ZeString& id, bool verticalBars)
+    : ZeGraphEditor(parent, id)
+{
+    graph.verticalBars = verticalBars;
+    HideAxesAndZoomers();
+    AddGraph(&graph, true);
 }

@@ -1,9 +1,13 @@
-// ZeMultiParameterBarGraph: a graph that shows several multiparameters as bars and sets them by
-// pointer (drawing across the bars, fine Ctrl-drags, Shift-click value entry, the bar menu).
+// ZeMultiParameterBarGraph: the bars of a group of multiparameters, one bar per multiparameter from
+// its origin to its value with its name and value text, set by pointer (drawing across the bars, fine
+// Ctrl-drags, Shift-click value entry, the bar menu); ZeMultiParameterBarEditor, the graph editor that
+// owns one on the Easy screen.
 #pragma once
 
+#include "core/ZeColor.h"
 #include "core/ZeEvent.h"
 #include "graphs/ZeGraph.h"
+#include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeValueGraph.h"
 #include "gui/ZeControl.h"
 
@@ -12,11 +16,11 @@
 
 class ZeMultiParameter;
 
-/// One bar per multiparameter (borrowed; they must outlive the graph), with their values over
-/// minimum..maximum. With verticalBars the bars stand side by side and their value runs upwards,
-/// else they lie one under the other and the value runs to the right. Pointers 0 (the mouse) to 15
-/// (touch contacts) keep states of their own. ChangeEvent is executed at once after a bar was set
-/// (code: the bar index). GUI thread.
+/// One bar per multiparameter (not owned: the plug-in's list outlives the screen that shows the
+/// graph). Vertical bars stand side by side along x and their value runs upwards; horizontal ones
+/// lie one below the other and their value runs to the right. Pointers 0 (the mouse) to 15 (touch
+/// contacts) keep states of their own. ChangeEvent is executed at once after a bar was set (code:
+/// the bar index). GUI thread.
 class ZeMultiParameterBarGraph : public ZeGraph
 {
 public:
@@ -26,6 +30,22 @@ public:
     void UpdateTransform(ZeGraphEditor& editor) override;
     void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
     int32_t OnMessage(ZeGraphEditor& editor, ZeControlMessage& message) override;
+
+    /// What a bar paints, read from its multiparameter (tests give their own).
+    struct Bar
+    {
+        double value = 0.0;
+        /// 1.7e308: the graph's fallback origin.
+        double origin = 1.7e308;
+        /// Above 0xFFFFFF (with alpha): the bar's own colour; else the style bar colour.
+        uint32_t color = 0;
+        bool usable = true;
+        ZeString name;
+        ZeString valueText;
+    };
+    /// The bar of item i (from the multiparameter, or from bars when that is not empty).
+    Bar GetBar(int32_t i) const;
+    int32_t GetCount() const noexcept;
 
     /// The pointer handling; 1 when the message was used.
     int32_t OnPointer(ZeGraphEditor& editor, ZeControlMessage& message);
@@ -41,10 +61,16 @@ public:
     /// The text typed for the value entry; tests answer it here (null: the edit dialog asks).
     static bool (*s_askValue)(ZeControl* owner, const ZeString& prompt, ZeString& text);
 
-    std::vector<ZeMultiParameter*> bars;
+    std::vector<ZeMultiParameter*> items;
+    /// Stand-ins for the items (tests and previews); painted when not empty.
+    std::vector<Bar> bars;
+    double valueMinimum = 0.0;
+    double valueMaximum = 1.0;
+    double fallbackOrigin = 0.0;
+    int32_t barColorIndex = 1;
+    int32_t barAlpha = 220;
     bool verticalBars = true;
-    double minimum = 0.0;
-    double maximum = 1.0;
+    bool plainColors = true;
     int32_t steps = 1;
     ZeGraphMapping mapping;
     ZeEvent<ZeControlEventArgs> ChangeEvent;
@@ -65,4 +91,13 @@ private:
     ZePoint m_last;
     ZeGraphEditor* m_menuEditor = nullptr;
     int32_t m_menuBar = -1;
+};
+
+/// The graph editor of a bar group: owns its bar graph (its first graph) and hides its zoomers.
+class ZeMultiParameterBarEditor : public ZeGraphEditor
+{
+public:
+    ZeMultiParameterBarEditor(ZeControl* parent, const ZeString& id, bool verticalBars);
+
+    ZeMultiParameterBarGraph graph;
 };

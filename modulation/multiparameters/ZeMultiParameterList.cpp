@@ -484,6 +484,48 @@ void ZeMultiParameterList::DefaultsToCurrentValues(const std::vector<bool>& sele
     }
 }
 
+// [SECTION] the device switch's view ----------------------------------------------------------------------
+
+void ZeMultiParameterList::KeepItemValues(std::vector<double>& values) const
+{
+    values.resize(m_items.size());
+    for (size_t i = 0; i < m_items.size(); ++i)
+        values[i] = m_items[i]->GetValue();
+}
+
+void ZeMultiParameterList::RestoreItemValues(const std::vector<double>& values, bool advanced)
+{
+    if (values.size() != m_items.size())
+        return;
+    ZeAudioPlugin* plugin = m_items.empty() ? nullptr : m_items.front()->GetPlugin();
+    for (size_t i = 0; i < m_items.size(); ++i)
+    {
+        ZeMultiParameter& m = *m_items[i];
+        if (m.Name.IsEmpty() || !m.Enabled.IsOn() || (m.GUIAdvanced && !advanced))
+            continue;
+        m.Value.SetValue(values[i]);
+        m.ResetTransition();
+        const bool locked = plugin != nullptr && plugin->IsParameterLocked(m.Value.GetName(false));
+        if (!locked && !(m.Mode == ZeMultiParameter::kTrigger && m.Randomizer) && !m.ControlsMPs)
+            m.ApplyValue(false, true);
+    }
+}
+
+bool ZeMultiParameterList::HasNamedItem() const
+{
+    for (const auto& m : m_items)
+        if (!m->Name.IsEmpty())
+            return true;
+    return false;
+}
+
+void ZeMultiParameterList::UpdateItemSteps(bool /*continuous*/)
+{
+    // The items read the plug-in's "Continuous" switch themselves.
+    for (const auto& m : m_items)
+        m->UpdateSteps();
+}
+
 // [SECTION] the plug-in's members -----------------------------------------------------------------------
 
 ZeMultiParameter* ZeAudioPlugin::GetMultiParameter(int32_t index) noexcept
@@ -523,7 +565,7 @@ void ZeAudioPlugin::StoreMultiParameterValues(ZeStoreContext& context, bool stor
         StoreGlobal(context);
     StoreEditorState(context);
     if (storeDevices)
-        StoreDevices(context);
+        StoreDevices(context, true);
     ZeXMLElement* mp = settings->FindOrAddSubItem(mpName);
     if (saving)
     {

@@ -60,6 +60,11 @@ public:
     /// The label with its group (plain text).
     bool GetItemLabel(int32_t item, ZeString& label) const override;
     bool GetItemValueText(int32_t item, ZeString& text) const override;
+    void KeepItemValues(std::vector<double>& values) const override;
+    void RestoreItemValues(const std::vector<double>& values, bool advanced) override;
+    void SetItemLockable(int32_t item) override { m_items[static_cast<size_t>(item)]->GUILockable = true; }
+    bool HasNamedItem() const override;
+    void UpdateItemSteps(bool continuous) override;
     /// First pass: each used multiparameter's settings as "MultiParameter" + position children of
     /// the context's element ("MultiParameters"); a multiparameter without child is reset.
     void Store(ZeStoreContext& context) override;

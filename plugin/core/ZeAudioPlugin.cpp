@@ -10,11 +10,14 @@
 #include "core/ZeException.h"
 #include "core/threads/ZeThread.h"
 #include "dsp/ZeOversampler.h"
+#include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeChannelModes.h"
 #include "plugin/core/ZeLiveAGC.h"
+#include "plugin/state/ZeDevices.h"
+#include "presets/ZePresetManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -388,6 +391,7 @@ void ZeAudioPlugin::InitializePlugin()
 {
     PrepareConfiguration();
     SetupProduct();
+    LoadDeviceList();
     if (!m_lightweightPlugin)
     {
         const bool deferred = m_deferParameterRebuild;

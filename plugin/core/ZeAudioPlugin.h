@@ -21,6 +21,7 @@
 
 class ZeABCDMorphingEditor;
 class ZeAudioPluginWindow;
+class ZeBitmap;
 class ZeButton;
 class ZeCaptionButton;
 class ZeControl;
@@ -44,6 +45,9 @@ class ZeThread;
 class ZeVoiceState;
 struct ZeVoiceNote;
 class ZeWindowsModule;
+struct ZeDeviceRecord;
+struct ZeDeviceDirectory;
+class ZeDevicePresetManagerBase;
 struct ZeFileReplacement;
 struct ZeOversamplerState;
 
@@ -334,9 +338,6 @@ public:
     void StoreMainControllers(ZeStoreContext& context);
     /// The controllers' switches and their parts ("Controllers", "NoteControllers", kept as read).
     void StoreControllers(ZeStoreContext& context);
-    /// The device panel state: "ActivePreset" with its view switches (read only from trees that
-    /// are not partial); the rest of it kept as read.
-    void StoreDevices(ZeStoreContext& context);
     /// The editor layout and processing options record.
     void StoreEditorState(ZeStoreContext& context);
     /// Rebuilds the optional parameter blocks; clears the host-parameter list. True when a block changed.
@@ -416,6 +417,7 @@ public:
     /// Forgets the MIDI state a load leaves behind (queued events; notes and voices in instruments).
     virtual void ClearMIDIState() { m_midiQueue.clear(); }
     const ZeString& GetNoticeText() const noexcept { return m_noticeText; }
+    const ZeString& GetNoticeLink() const noexcept { return m_noticeLink; }
     bool IsStoreInProgress() const noexcept { return m_storeInProgress; }
     int32_t GetStoreNesting() const noexcept { return m_storeNesting; }
 
@@ -826,6 +828,148 @@ public:
     bool m_deviceShowLocks = false;
     bool m_deviceContinuous = false;
     bool m_deviceAdvanced = false;
+
+    // ---- devices (ZeAudioPlugin_Devices.cpp; the panel in plugin/editors/ZeAudioPlugin_DevicePanel.cpp) ----
+    /// The host parameter "Device": the current device index over 0..step count. Its texts are the
+    /// device names without markup (empty without devices).
+    class ZeDeviceParameter final : public ZeValueParameter_Int
+    {
+    public:
+        explicit ZeDeviceParameter(ZeAudioPlugin& plugin)
+            : m_plugin(plugin)
+        {
+        }
+        ZeString GetValueText() override;
+        ZeString GetValueTextAt(double position) override;
+
+    private:
+        ZeAudioPlugin& m_plugin;
+    };
+
+    /// Reads the device list once (the plug-in's set-up): without Devices nothing; without
+    /// StartOnEasyScreen edit mode and no device; in device-list mode the list file, and devices off
+    /// when it is missing or holds no device. A damaged file shows its error in the error box.
+    void LoadDeviceList();
+    /// Reads a device list tree into the records, directories and lists (LoadDeviceList's body).
+    /// False when it holds no device for this plug-in.
+    bool ReadDeviceList(ZeXMLElement& list);
+    /// Applies the device at the current index: keeps the values of the device left, loads the
+    /// device's state under the load bracket (one undo step with withUndo), gives back the values
+    /// kept for it and refreshes the device view; sendAutomation sends the changed host values.
+    /// Throws the parser's failure for a damaged state and "Value doesn't have correct format."
+    /// for a short "MP" value, both before anything is loaded.
+    void SelectDevice(bool withUndo, bool sendAutomation);
+    /// Makes a device current by number (digits and "-") or name (ignoring case and markup); an
+    /// empty text detaches. False when no device has the name (the name stays, the index not).
+    bool SetCurrentDevice(const ZeString& nameOrNumber, bool apply);
+    /// No device is current afterwards; the settings stay as they are.
+    void DetachDevice();
+    /// Device-folder mode: loads the device file of that name (relative to the device folder) under
+    /// the load bracket, with one undo step when withUndo. False for a missing file or a folder; a
+    /// damaged file or a name that leaves the folder shows its error in the error box and changes
+    /// nothing (false).
+    bool LoadDevice(const ZeString& name, bool withUndo);
+    /// Forgets the current device's name and information (for making a new device); the settings stay.
+    void ResetDeviceInfo();
+    /// The device selector's change: bypass off, the device parameter follows, SelectDevice(true, true).
+    void OnDeviceSelectorChanged(int32_t value);
+    /// Sets "GUILockable" on the multiparameters listed in "AutoLock" (1-based; others skipped).
+    void ApplyAutoLocks();
+    void SelectDefaultDevice();
+    /// The device parameter's change handler: its value clamped to the devices selects one.
+    void SelectDeviceFromSelector();
+    /// Forgets the values kept for the current device and applies it again.
+    void ReloadDevice();
+    /// The device list name (else the data-folder name) + ".devices" in the machine-wide data root.
+    ZeString GetDeviceListPath() const;
+    /// The device list's tree from the process-wide cache; null when it cannot be read.
+    ZeXMLElement* LoadDeviceListFile() const;
+    void AddDeviceSelectorParameter();
+    bool HasDevices() const noexcept;
+    /// The device folder: device-list mode the data-folder name + "Devices" in the machine-wide data
+    /// folder when it exists; device-folder mode the device browser's folder.
+    ZeString GetDeviceFolder() const;
+    ZeString GetDeviceTitle() const;
+    /// The device folder joined with the title; empty without a name or folder, and for a name that
+    /// would leave the folder (absolute, or with a ".." part).
+    ZeString GetDevicePath() const;
+    /// Reloads the current device's side settings, banner and background. An image that cannot be
+    /// loaded throws "Could not load image ...".
+    void LoadDeviceDecorations();
+    bool DeviceHasGUI() const;
+    /// The device state ("ActivePreset"); with apply a changed current device is applied.
+    void StoreDevices(ZeStoreContext& context, bool apply);
+    /// Refreshes the device view after a load (with an editor window only).
+    void ActualiseDevicesAfterLoading();
+    /// Attaches the device preset manager to the current device; reset clears its current preset.
+    void SetupDevicePresets(bool reset);
+    /// The device preset name (device-list mode: preset prefix + "_" + the name's letters and digits).
+    ZeString GetDevicePresetName() const;
+    ZePresetManager& GetDevicePresetManager();
+    /// Loads a random preset of the current device's presets.
+    void SelectRandomDevicePreset();
+    ZeDeviceRecord* GetDeviceRecord(int32_t index) const noexcept;
+    int32_t GetDeviceCount() const noexcept { return static_cast<int32_t>(m_devices.size()); }
+    /// Throws "Value doesn't have correct format." when the tree's "MP" holds fewer values than
+    /// there are multiparameters (checked before a device or device preset loads anything).
+    void CheckMultiParameterBlock(const ZeXMLElement& tree) const;
+    /// The device panel's views (plug-in editor): empty the Easy screen; refresh the views; switch.
+    void ClearEasyScreen();
+    void ForgetMultiParameterControls();
+    void ActualiseDevicePanel(bool imagesKept);
+    void CreateDevicePanel(ZeControl* parent);
+    void BuildEasyScreen(bool keepImages);
+    void OnEditButton();
+    void OnContinuousChanged();
+
+    /// Identifier (the "plugin" attribute of a device), device-list name, data-folder name and the
+    /// prefix of preset names.
+    ZeString m_pluginIdentifier;
+    ZeString m_deviceListName;
+    ZeString m_dataFolderName;
+    ZeString m_presetPrefix;
+    bool m_devicesOnly = false;
+    bool m_multiParameterPresets = false;
+    bool m_announceDeviceChanges = false;
+    bool m_scrollerLayout = false;
+    bool m_metersBeside = true;
+    int32_t m_currentDevice = 0;
+    int32_t m_appliedDevice = -1;
+    ZeString m_currentDeviceName;
+    std::vector<std::unique_ptr<ZeDeviceRecord>> m_devices;
+    std::vector<std::unique_ptr<ZeDeviceDirectory>> m_deviceDirectories;
+    std::vector<int32_t> m_autoLocks;
+    std::vector<int32_t> m_alwaysShowLocks;
+    int32_t m_deviceColumns = 1;
+    int32_t m_deviceMinWidth = 600;
+    int32_t m_deviceMinHeight = 200;
+    int32_t m_defaultDevice = 0;
+    bool m_deviceDetachRequest = false;
+    bool m_swapPanelAndControl = false;
+    bool m_editViewShown = true;
+    bool m_deviceSwitchRunning = false;
+    bool m_deviceLoadRunning = false;
+    ZeDeviceParameter m_deviceParameter{*this};
+    int32_t m_deviceParameterSteps = 0;
+    int32_t m_deviceParameterHostId = 110000;
+    /// The current device's side settings and decorations (device folder side file).
+    ZeXMLElement m_deviceSideSettings;
+    std::unique_ptr<ZeBitmap> m_deviceBanner;
+    std::unique_ptr<ZeBitmap> m_deviceBackground;
+    uint8_t m_deviceBackgroundOpacity = 255;
+    /// Device-folder mode: the folder of device files (the device browser's folder).
+    ZeString m_deviceBrowserFolder;
+    std::unique_ptr<ZeDevicePresetManagerBase> m_devicePresetObject;
+    std::unique_ptr<ZePresetManager> m_devicePresetManager;
+    /// The device panel's controls (owned by the editor's tree; forgotten with it).
+    ZeControl* m_deviceEditors = nullptr;
+    ZeControl* m_deviceScroller = nullptr;
+    ZeControl* m_deviceMetersPanel = nullptr;
+    /// The collapsible "Devices" panel of the selector or browser.
+    ZeControl* m_deviceSelectorPanel = nullptr;
+    ZeSelector* m_deviceSelector = nullptr;
+    ZeCaptionButton* m_editButton = nullptr;
+    ZeControl* m_easyScreen = nullptr;
     bool m_keepSideChainInSubPlugins = true;
     bool m_surroundCapable = true;
     bool m_sleepAllowed = true;

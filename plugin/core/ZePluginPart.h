@@ -71,6 +71,20 @@ public:
     /// Fills the editor's panel for the part (the modulators' buttons ...), columns items a row; the
     /// controls are owned by the panel. Nothing here. GUI thread.
     virtual void CreateEditorControls(ZeControl* /*panel*/, int32_t /*columns*/) {}
+
+    // ---- the device switch's view of the part (GUI thread, under the plug-in's locks) ----
+    /// Every item's current value, in order (what a device keeps when it is left); nothing here.
+    virtual void KeepItemValues(std::vector<double>& values) const { values.clear(); }
+    /// Gives the items the values kept for a device (as many as there are items): every item in use,
+    /// enabled and not hidden as advanced-only gets its value at once; those the plug-in does not
+    /// lock and that are neither randomizer triggers nor drive other items are pushed to their targets.
+    virtual void RestoreItemValues(const std::vector<double>& /*values*/, bool /*advanced*/) {}
+    /// Makes item lockable on the Easy screen ("AutoLock").
+    virtual void SetItemLockable(int32_t /*item*/) {}
+    /// Whether any item is named (a device view then has something to show).
+    virtual bool HasNamedItem() const { return false; }
+    /// The Easy screen's switches changed ("Continuous", "Advanced"): recompute the items' steps.
+    virtual void UpdateItemSteps(bool /*continuous*/) {}
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).
@@ -98,4 +112,13 @@ public:
     /// The auto-gain of the toolbar's "Set" button (ZeAudioPlugin::ComputeOptimalOutputGain, which
     /// lies with the output gain's multiparameter search). Nothing here.
     virtual void ComputeOptimalOutputGain(ZeAudioPlugin& /*plugin*/, bool /*force*/) const {}
+    /// The multiparameter preset of the plug-in ("MP" with the editor record; storeDevices adds the
+    /// device state). Nothing here: a plug-in without multiparameters has none.
+    virtual void StoreMultiParameterPreset(ZeAudioPlugin& /*plugin*/, ZeStoreContext& /*context*/,
+                                           bool /*storeDevices*/) const
+    {
+    }
+    /// Builds the standard Easy screen of the plug-in's multiparameters into panel (GUI thread);
+    /// false when no multiparameter is shown. Nothing here: the Easy screen shows its empty text.
+    virtual bool BuildEasyScreen(ZeAudioPlugin& /*plugin*/, ZeControl& /*panel*/) const { return false; }
 };

@@ -3,6 +3,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "controls/panels/ZeCollapsiblePanel.h"
+#include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeGlobalRandom.h"
@@ -308,6 +309,13 @@ void ZeAudioPlugin::DestroyEditorContents()
     m_editScreen = nullptr;
     m_parameterEditorContainer = nullptr;
     m_parameterEditorBuilt = false;
+    m_deviceEditors = nullptr;
+    m_deviceScroller = nullptr;
+    m_deviceMetersPanel = nullptr;
+    m_deviceSelector = nullptr;
+    m_deviceSelectorPanel = nullptr;
+    m_editButton = nullptr;
+    m_easyScreen = nullptr;
     for (ZeParameter* p : m_parameters)
         if (auto* value = dynamic_cast<ZeValueParameter*>(p))
             value->DetachControls();
@@ -450,8 +458,29 @@ void ZeAudioPlugin::BuildEditorContents()
     CreatePianoView();
     // The parameter editor goes into the left panel, beside the meters and utilities of the right one.
     const int32_t toolbarPosition = m_showToolbar ? 1 : 0;
-    m_parameterEditorContainer = CreateSidePanels(container, toolbarPosition);
-    EnsurePluginEditor();
+    ZeControl* editScreen = container;
+    if (HasDevices())
+    {
+        // Devices: the edit view and the Easy screen share the client area, one of them shown.
+        auto* edit = new ZePanel(container, ZeString("EditScreen"), false);
+        auto* easy = new ZePanel(container, ZeString("EasyScreen"), false);
+        ZeLayout* views = ZeLineLayout::ZeLineLayout_Vertical(container);
+        views->AddControl(edit);
+        views->AddControl(easy);
+        editScreen = edit;
+        m_easyScreen = easy;
+        CreateDevicePanel(easy);
+        if (!m_hasDevices)
+        {
+            m_easyScreen = nullptr;
+            easy->SetVisible(false);
+        }
+    }
+    m_parameterEditorContainer = CreateSidePanels(editScreen, toolbarPosition);
+    if (m_easyScreen != nullptr)
+        ActualiseDevicePanel(false);
+    else
+        EnsurePluginEditor();
     // The editor follows every later set-up of the plug-in.
     OnSetupFinished.AddHandlerUnique(this, [this](ZePluginEventArgs&) { SetupGUI(); });
     if (window)
@@ -474,7 +503,8 @@ void ZeAudioPlugin::BuildEditorContents()
             CreateContactButton(container);
             StartOnlineWorkers(container);
         }
-        if ((ZeGetGlobalSettings().secretFeatures || m_menuButton) && (!m_isSubPlugin || m_subPluginMenu))
+        if ((ZeGetGlobalSettings().secretFeatures || m_menuButton || m_hasDevices) &&
+            (!m_isSubPlugin || m_subPluginMenu))
             CreateMenuButton(container);
         if (!m_isSubPlugin)
             CreateFactoryDataButton(container);

@@ -253,6 +253,9 @@ void ZeAudioPlugin::RefreshAfterLoad()
         return;
     m_editorSizeLoaded = false;
     ReportMissingResources();
+    // A device switch refreshes the device view itself once the device's values are back.
+    if (!m_deviceSwitchRunning)
+        ActualiseDevicesAfterLoading();
 }
 
 bool ZeAudioPlugin::LoadPreset(ZeXMLElement& element)

@@ -198,7 +198,7 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
             if (m_hasMultiParameters)
                 StoreSection("ZeAudioPlugin::StoreMultiParameters links", [&] { StoreMultiParameters(context, 2); });
             StoreControllers(context);
-            StoreDevices(context);
+            StoreDevices(context, false);
             if (m_arpPart != nullptr)
                 StoreSection("ZeAudioPlugin::StoreArp", [&] { StorePart(context, "Arp", *m_arpPart); });
             else if (m_hasArpeggiator)
@@ -324,75 +324,6 @@ void ZeAudioPlugin::StoreControllers(ZeStoreContext& context)
     }
     if (m_hasNoteControllers)
         m_keptNoteControllers.Store(context);
-}
-
-void ZeAudioPlugin::StoreDevices(ZeStoreContext& context)
-{
-    if (!m_hasDevices)
-        return;
-    const bool saving = context.IsSaving();
-    const ZeString activeName("ActivePreset");
-    const ZeString presetsName("APPreset");
-    if (!saving && context.element->FindSubItem(activeName) == nullptr)
-    {
-        // A state without the device part: the device stays, a device list opens in edit mode.
-        if (m_deviceList)
-            m_deviceEditMode = true;
-        return;
-    }
-    ZeXMLElement* active = context.element->FindOrAddSubItem(activeName);
-    ZeStoreContext sub = context.Sub(active);
-    const ZeHashedString& edit = Key<"Edit">();
-    // The view switches come first and follow only trees that are not partial (not presets).
-    if (saving || !IsRestrictedTree(context))
-    {
-        if (m_deviceList)
-            StoreBool<"Edit">(sub, m_deviceEditMode, !m_startOnEasyScreen);
-        else if (saving)
-            active->SetAttribute(edit, ZeVariant(m_deviceEditMode));
-        else if (active->HasAttribute(edit))
-            m_deviceEditMode = active->GetAttribute().ToBool();
-        StoreBool<"DeviceMetersCollapsed">(sub, m_deviceMetersCollapsed, false);
-        StoreBool<"DeviceSelectorCollapsed">(sub, m_deviceSelectorCollapsed, false);
-        if (m_deviceList)
-        {
-            if (m_deviceLockSwitch)
-                StoreBool<"ShowLocks">(sub, m_deviceShowLocks, false);
-            StoreBool<"Continuous">(sub, m_deviceContinuous, false);
-            StoreBool<"Advanced">(sub, m_deviceAdvanced, false);
-        }
-    }
-    else if (m_deviceList && !m_deviceEditMode && !m_hasMultiParameters)
-    {
-        // A preset for a device-only view without multiparameters in use opens the editing view.
-        m_deviceEditMode = true;
-    }
-    const ZeHashedString& deviceName = Key<"CurrentActivePresetName">();
-    if (saving)
-    {
-        if (const ZeXMLElement* kept = m_keptDevices.Get())
-            active->Merge(*kept);
-        // The current device is named always, empty while there is none.
-        if (m_deviceList && !active->HasAttribute(deviceName))
-            active->SetAttribute(deviceName, ZeVariant(ZeString()));
-        if (!m_deviceList)
-            active->FindOrAddSubItem(ZeString("Current"));
-        return;
-    }
-    // The kept part holds what the device objects would read: the view switches are the plug-in's
-    // own, and the device presets' record only with per-device presets.
-    m_keptDevices.Store(context);
-    ZeXMLElement* kept = m_keptDevices.Get();
-    const ZeHashedString* const views[] = {&edit,
-                                           &Key<"DeviceMetersCollapsed">(),
-                                           &Key<"DeviceSelectorCollapsed">(),
-                                           &Key<"ShowLocks">(),
-                                           &Key<"Continuous">(),
-                                           &Key<"Advanced">()};
-    for (int32_t i = 0; i < (m_deviceList ? 6 : 3); ++i)
-        kept->RemoveAttribute(*views[i]);
-    if (!m_devicePresets)
-        kept->RemoveSubItems(presetsName);
 }
 
 bool ZeAudioPlugin::ResetParameters()

@@ -1074,6 +1074,18 @@ constexpr const char* kControllersPreset =
 
 void SetControllerParts(ZeAudioPlugin& plugin, bool on)
 {
+    // The devices the states name, so that their device presets ("APPreset") belong to a device.
+    if (on && plugin.GetDeviceCount() == 0)
+    {
+        ZeXMLElement list(ZeString("Devices"));
+        for (const char* name : {"Bass", "Lead"})
+        {
+            auto* device = new ZeXMLElement(ZeString("preset"));
+            device->SetAttribute(ZeString("Name"), ZeVariant(ZeString::FromLatin1(name)));
+            list.AppendSubItem(device);
+        }
+        plugin.ReadDeviceList(list);
+    }
     plugin.m_hasControllers = on;
     plugin.m_hasNoteControllers = on;
     plugin.m_hasDevices = on;
@@ -1114,8 +1126,9 @@ TEST_F(StateFixture, ControllerAndDevicePartsTakeTheirPlaceInTheStoreOrder)
     EXPECT_EQ(SubItemNames(*saved),
               (std::vector<std::string>{"MultiParameters", "LFOs", "Controllers", "NoteControllers", "ActivePreset",
                                         "Arp", "ParamLock", "Meters2"}));
-    EXPECT_EQ(PartText(*saved, "ActivePreset"), "<ActivePreset CurrentActivePresetName=\"\"/>")
-        << "a device list names its current device always, empty while there is none";
+    EXPECT_EQ(PartText(*saved, "ActivePreset"), "<ActivePreset CurrentActivePresetName=\"\"><APPreset/></ActivePreset>")
+        << "a device list names its current device always, empty while there is none, and writes the record of "
+           "its device presets";
 }
 
 TEST_F(StateFixture, ControllerAndDevicePartsOfPresetTreesAndPluginsWithoutThem)
@@ -1258,9 +1271,11 @@ TEST_F(StateFixture, DevicePartOfEitherModeAndOfAStateWithoutIt)
          "<ActivePreset Continuous=\"1\" CurrentActivePresetName=\"Bass\"><APPreset CurrentPresetName=\"Warm\"/>"
          "</ActivePreset>",
          "<ActivePreset Continuous=\"1\" CurrentActivePresetName=\"Bass\"/>"},
+        // The device presets belong to the current device: without one (no device list here) the
+        // record is empty, and a device list with device presets always writes it.
         {"device list without the lock switch", true, true,
          "<ActivePreset ShowLocks=\"1\" CurrentActivePresetName=\"Bass\"/>",
-         "<ActivePreset CurrentActivePresetName=\"Bass\"/>"},
+         "<ActivePreset CurrentActivePresetName=\"Bass\"><APPreset/></ActivePreset>"},
     };
     // A device folder that never loaded writes its edit mode and an empty current device.
     plugin.m_hasDevices = true;
@@ -1284,7 +1299,8 @@ TEST_F(StateFixture, DevicePartOfEitherModeAndOfAStateWithoutIt)
     ZeXMLElement empty(ZeString("state"));
     LoadState(plugin, empty);
     EXPECT_TRUE(plugin.m_deviceEditMode);
-    EXPECT_EQ(PartText(*SavedState(plugin), "ActivePreset"), "<ActivePreset CurrentActivePresetName=\"Bass\"/>");
+    EXPECT_EQ(PartText(*SavedState(plugin), "ActivePreset"),
+              "<ActivePreset CurrentActivePresetName=\"Bass\"><APPreset/></ActivePreset>");
 }
 
 namespace

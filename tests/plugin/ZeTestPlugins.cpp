@@ -1,5 +1,8 @@
 #include "ZeTestPlugins.h"
 
+#include "core/ZeModule.h"
+#include "core/files/ZeFile.h"
+#include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
 #include "plugin/core/ZeUndoHistory.h"
 
@@ -195,6 +198,72 @@ void ZeSineTestPlugin::ProcessBasicPlugin(float**, float** outputs, int32_t n)
     }
 }
 
+ZeDeviceTestPlugin::ZeDeviceTestPlugin()
+    : ZeGainTestPlugin(4, 8)
+{
+    m_hasDevices = true;
+    m_deviceList = true;
+    m_devicePresets = true;
+    m_startOnEasyScreen = true;
+    m_deviceEditMode = false;
+    m_pluginIdentifier = ZeString("DeviceTest");
+    m_deviceListName = ZeString("DeviceTest");
+    m_dataFolderName = ZeString("DeviceTest");
+    m_presetPrefix = ZeString("DeviceTest");
+}
+
+void ZeDeviceTestPlugin::InitializePlugin()
+{
+    ZeGainTestPlugin::InitializePlugin();
+    SelectDefaultDevice();
+}
+
+void ZeDeviceTestPlugin::StorePresetContent(ZeStoreContext& context)
+{
+    StoreMultiParameterValues(context, true);
+}
+
+void ZeInstallDeviceTestData()
+{
+    const ZeString source = ZeString::FromUTF8(ZE_TEST_DATA_DIR "/plugin/devices");
+    ZeFile::CopyFile(ZeFile::CombinePath(source, ZeString("DeviceTest.devices")),
+                     ZeModule::GetRootDataPath_File_Global(ZeString("DeviceTest.devices")));
+    // Two presets per device: a name and the eight multiparameter values ("MP").
+    struct Preset
+    {
+        const char* device;
+        const char* name;
+        double values[8];
+    };
+    static const Preset kPresets[] = {
+        {"Warm", "Soft", {0.1, 0.4, 0.3, 0.6, 0.2, 0.3, 0.4, 0.5}},
+        {"Warm", "Hot", {0.9, 0.7, 0.5, 0.8, 0.6, 0.7, 0.8, 0.9}},
+        {"Bright", "Glass", {0.2, 1.0, 0.1, 0.4, 0.0, 0.3, 1.0, 0.9}},
+        {"Bright", "Steel", {0.7, 0.8, 0.6, 0.5, 0.5, 0.5, 0.5, 0.5}},
+        {"Wide", "Room", {0.2, 0.5, 0.7, 0.5, 0.3, 0.5, 0.5, 0.5}},
+        {"Wide", "Hall", {0.3, 0.4, 1.0, 0.8, 0.2, 0.6, 0.5, 0.5}},
+    };
+    for (const char* device : {"Warm", "Bright", "Wide"})
+    {
+        ZeXMLElement file(ZeString("Presets"));
+        for (const Preset& preset : kPresets)
+        {
+            if (std::strcmp(preset.device, device) != 0)
+                continue;
+            auto* element = new ZeXMLElement(ZeString("preset"));
+            element->SetAttribute(ZeString("name"), ZeVariant(ZeString::FromLatin1(preset.name)));
+            element->SetAttribute(ZeString("#"), ZeVariant(true));
+            auto* mp = new ZeXMLElement(ZeString("MP"));
+            mp->SetBuffer(preset.values, sizeof(preset.values), true);
+            element->AppendSubItem(mp);
+            file.AppendSubItem(element);
+        }
+        ZeString name("DeviceTest_");
+        name.Append(ZeString::FromLatin1(device)).Append(ZeString(".presets"));
+        file.SaveToFile(ZeModule::GetRootDataPath_File_User(name, false), true);
+    }
+}
+
 void RegisterTestPlugins(ZePluginFactoryRegistry& registry)
 {
     ZeInstallModulationParts();
@@ -206,6 +275,12 @@ void RegisterTestPlugins(ZePluginFactoryRegistry& registry)
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeCopyTestPlugin(); });
     registry.Register(ZeString("DelayTest"),
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeDelayTestPlugin(); });
+    registry.Register(ZeString("DeviceTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+                      {
+                          ZeInstallDeviceTestData();
+                          return new ZeDeviceTestPlugin();
+                      });
 }
 
 ZeTestHost::ZeTestHost(ZeAudioPlugin* plugin, double rate, int32_t channels)

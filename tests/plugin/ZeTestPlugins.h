@@ -125,13 +125,31 @@ public:
     std::vector<float> gainBuffer;
 };
 
+/// The device test plug-in: a gain with four extra parameters and eight multiparameters whose
+/// devices come from the device list "DeviceTest" (three authored devices, "Warm", "Bright" and
+/// "Wide", tests/data/plugin/devices/DeviceTest.devices, each with two device presets). It starts on the Easy screen.
+/// ZeInstallDeviceTestData copies the list and the preset files into the data folders under HOME
+/// first (the list is read when the plug-in is initialised).
+class ZeDeviceTestPlugin : public ZeGainTestPlugin
+{
+public:
+    ZeDeviceTestPlugin();
+    /// The initial set-up, then the list's default device applied (as a plug-in that starts on the
+    /// Easy screen does).
+    void InitializePlugin() override;
+    void StorePresetContent(ZeStoreContext& context) override;
+};
+/// Copies the device test plug-in's list into the machine-wide data root and writes its device
+/// presets (two per device) into the per-user one (both under the current HOME or XDG_DATA_HOME).
+void ZeInstallDeviceTestData();
+
 /// True when the whole tree of the plug-in's first undo snapshot is the tree a plain save makes
 /// now (equal, with as many attributes).
 bool FirstSnapshotIsAPlainSave(ZeAudioPlugin& plugin);
 /// The same for the snapshot at index.
 bool SnapshotIsAPlainSave(ZeAudioPlugin& plugin, int32_t index);
 
-/// Registers the test family under "GainTest", "SineTest", "CopyTest" and "DelayTest".
+/// Registers the test family under "GainTest", "SineTest", "CopyTest", "DelayTest" and "DeviceTest".
 void RegisterTestPlugins(ZePluginFactoryRegistry& registry);
 
 /// A plug-in attached to a null host and set up for a rate, channels and block size.

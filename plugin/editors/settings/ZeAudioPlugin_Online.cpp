@@ -9,6 +9,7 @@
 #include "core/ZeException.h"
 #include "core/ZeModule.h"
 #include "core/ZeModuleRegistry.h"
+#include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
@@ -536,7 +537,10 @@ void ZeAudioPlugin::FillPluginMenu(std::vector<MenuEntry>& entries)
     const ZeGlobalSettings& settings = ZeGetGlobalSettings();
     ZeControl* editor = GetEditorWindow();
     const bool ctrl = editor != nullptr && (editor->GetModifierKeys() & kModifierControl) != 0;
-    if (!m_deviceEditMode && !(settings.secretFeatures && ctrl))
+    // Outside edit mode the device items need Ctrl, and the secret features or an enabled "Devices"
+    // panel of the editor.
+    const bool devicesPanel = m_deviceSelectorPanel != nullptr && m_deviceSelectorPanel->flags.enabled;
+    if (!m_deviceEditMode && !((settings.secretFeatures || devicesPanel) && ctrl))
         return;
     if (!m_deviceList || settings.secretFeatures)
         add("Custom GUI designer", "Displays a device custom GUI designer.", kZeIconPencil, 1006);
@@ -566,9 +570,20 @@ void ZeAudioPlugin::OnPluginMenu(int32_t value)
         s_pluginMenuAction(*this, value);
         return;
     }
-    // The installer program has no Linux form: its item opens the maker's downloads page.
-    if (value == 910)
+    switch (value)
+    {
+    case 910:
+        // The installer program has no Linux form: its item opens the maker's downloads page.
         ZeOpenPluginWebLink(JoinTexts({ZeGetPluginOnlineSettings().webAddress, ZeString("/downloads")}));
+        break;
+    case 1002:
+        if (const ZeString folder = GetDeviceFolder(); !folder.IsEmpty())
+            ZeFile::Execute(folder, nullptr, ZeString(), false, true);
+        break;
+    case 1003: ResetDeviceInfo(); break;
+    case 1007: DetachDevice(); break;
+    default: break;
+    }
 }
 
 bool ZeAudioPlugin::ShowPluginMenu()

@@ -343,7 +343,7 @@ struct BarRig
         editor = new ZeGraphEditor(window.get(), ZeString("Graph"));
         window->SetOverlayControl(editor);
         for (int32_t i = 0; i < 4; ++i)
-            graph.bars.push_back(&rig.Multi(i));
+            graph.items.push_back(&rig.Multi(i));
         editor->AddGraph(&graph, false);
         window->minimalClientSize = ZeSize{400, 200};
         graphstest::ShowHeadless(scope, *window);

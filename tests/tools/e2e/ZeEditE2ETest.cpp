@@ -430,3 +430,66 @@ TEST(ZeEditE2E, SettingsWindowFromTheSettingsButton)
     EXPECT_EQ(gpu.GetAttributeString(ZeHashedString(ZeString("Colorize")), ZeString()).ToUTF8(), "0")
         << FileText(run.dataRoot + "/GPU.xml");
 }
+
+namespace
+{
+// The device test plug-in's window: the device selector's rows (Warm, Bright) and the Drive knob of
+// the first device's Easy screen.
+constexpr int kDeviceX = 57;
+constexpr int kWarmY = 185;
+constexpr int kBrightY = 219;
+constexpr int kDriveX = 145;
+constexpr int kDriveY = 125;
+
+/// The value the settings file holds for the first multiparameter (the first of the eight values
+/// of "MP"), or -1 without one.
+double StoredFirstMultiParameter(const std::string& path)
+{
+    ZeXMLElement tree;
+    tree.LoadFromFile(ZeString::FromUTF8(path));
+    const ZeXMLElement* mp = tree.FindSubItem(ZeString("MP"));
+    double values[8] = {-1.0};
+    if (mp == nullptr)
+        return -1.0;
+    mp->GetBuffer(values, sizeof(values), true, 0);
+    return values[0];
+}
+} // namespace
+
+// The device test plug-in opens on its first device's Easy screen; a click on the second device in
+// the selector shows that device's Easy screen (compared with the stored picture); the first
+// device's Drive, raised by a drag before the switch, is back at the raised value after switching
+// back (read from the settings saved on close).
+TEST(ZeEditE2E, DeviceTestSwitchesDevicesAndKeepsTheFirstDevicesValues)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {"--plugin", "DeviceTest", "--save", "{home}/devices.zesettings"});
+    const std::string window = run.WaitForWindow("DeviceTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect box;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-devicetest-first.png")));
+    const auto at = [&](int x, int y) { return std::to_string(box.x1 + x) + " " + std::to_string(box.y1 + y); };
+    std::string error;
+    ASSERT_TRUE(ZeTestInput("mousemove " + at(kDriveX, kDriveY) +
+                                " sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 0 -10 sleep 0.1 "
+                                "mousemove_relative 0 -10 sleep 0.1 mouseup 1 sleep 0.3",
+                            &error))
+        << error;
+    ASSERT_TRUE(ZeTestInput("mousemove " + at(kDeviceX, kBrightY) + " sleep 0.2 click 1 sleep 0.8", &error)) << error;
+    EXPECT_EQ(ZeE2ECompareWithStored(Shot(box), ZE_TEST_DATA_DIR "/tools/EditDeviceTestBright.png",
+                                     "e2e-edit-devicetest-bright.png", kTolerance),
+              0)
+        << "see e2e-edit-devicetest-bright-diff.png";
+    ASSERT_TRUE(ZeTestInput("mousemove " + at(kDeviceX, kWarmY) + " sleep 0.2 click 1 sleep 0.8", &error)) << error;
+    Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-devicetest-back.png")));
+    EXPECT_EQ(run.Close(window), 0);
+    const std::string saved = run.Home() + "/devices.zesettings";
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    const double drive = StoredFirstMultiParameter(saved);
+    EXPECT_GT(drive, 0.3 + 1e-6) << "the raised Drive of the first device was kept:\n" << FileText(saved);
+}

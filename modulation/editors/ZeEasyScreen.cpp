@@ -1,0 +1,635 @@
+// The standard Easy screen: group panels, tabs, control rows, the controls of each editor mode, the
+// bar groups and the bottom switches.
+//
+// [SECTION] helpers
+// [SECTION] groups and tabs
+// [SECTION] controls
+// [SECTION] the build
+
+#include "modulation/editors/ZeEasyScreen.h"
+
+#include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
+#include "controls/ZeStatic.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeTabSet.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeTracker.h"
+#include "controls/values/ZeValueButton.h"
+#include "drawing/ZeSTMLDocument.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/layouts/ZeLayout.h"
+#include "io/ZeTextHelpers.h"
+#include "modulation/editors/ZeMultiParameterBarGraph.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/state/ZeDevices.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+// [SECTION] helpers --------------------------------------------------------------------------------------
+
+namespace
+{
+// The editor modes ("GUIEditorMode2") that the builder tells apart.
+enum EasyMode : int32_t
+{
+    kModeNormal = 0,
+    kModeBig = 1,
+    kModeButton = 2,
+    kModeSlider = 5,
+    kModeCheckBox = 8,
+    kModeCheckBoxes = 9,
+    kModeCheckBoxesBelow = 11,
+    kModeTitleButton = 16,
+    kModeTitleEnable = 17,
+    kModeSpacer = 22,
+    kModeDelimiter = 23,
+    kModeMeterFirst = 24,
+    kModeMeterLast = 27,
+    kModeBarsStart = 28,
+    kModeBarsHorizontal = 29,
+    kModeBarsEnd = 30,
+};
+constexpr int32_t kPanelColor = 16;
+constexpr int32_t kPanelRectangle = 17;
+constexpr int32_t kPanelNone = 18;
+constexpr int32_t kMaxRowControls = 16;
+
+ZeContentPtr EasyStml(const char* text)
+{
+    auto document = std::make_unique<ZeSTMLDocument>();
+    document->Parse(ZeString::FromLatin1(text));
+    return ZeContentPtr(std::move(document));
+}
+
+bool EasyIsShown(const ZeMultiParameter& m)
+{
+    return !m.Name.IsEmpty() && m.Name[0] != u'*';
+}
+
+bool EasyIsRandomName(const ZeString& name)
+{
+    return name.EqualsNoCase(ZeString("random")) || name.EqualsNoCase(ZeString("randomize"));
+}
+
+/// The working state of one build.
+struct EasyBuild
+{
+    ZeAudioPlugin& plugin;
+    ZeControl& panel;
+    std::vector<ZeMultiParameter*> shown;
+    ZeString tabName;
+    ZeString groupName;
+    bool anyGroup = false;
+    ZePanel* tabPanel = nullptr;
+    ZeTabSet* tabSet = nullptr;
+    ZePanel* pageArea = nullptr;
+    ZeControl* container = nullptr;
+    ZeLayout* groupRow = nullptr;
+    ZeControl* firstOfRow = nullptr;
+    ZeControl* groupPanel = nullptr;
+    ZeLayout* controlRow = nullptr;
+    int32_t rowControls = 0;
+    int32_t rowUnits = 0;
+    int32_t widestRow = 0;
+};
+
+void EasySettleWidestRow(EasyBuild& b)
+{
+    b.widestRow = std::max(b.widestRow, b.rowUnits);
+    if (b.groupPanel != nullptr && b.groupPanel->layoutRatio.x > 0)
+        b.groupPanel->layoutRatio.x = 100 * std::max(b.widestRow, 1);
+}
+
+// [SECTION] groups and tabs ------------------------------------------------------------------------------
+
+/// The tab panel of a tab name, made on its first use (a caption unless it opens the screen).
+void EasyEnsureTabPanel(EasyBuild& b, bool first)
+{
+    if (b.tabPanel != nullptr)
+        return;
+    b.tabPanel = new ZePanel(&b.panel, ZeString("EasyScreenTabset"), !first);
+    if (!first)
+        b.tabPanel->controlType = 3;
+    b.tabPanel->layoutRatio.y = 0;
+    ZeSideLayout::ZeSideLayout_Top(&b.panel)->AddControl(b.tabPanel);
+    b.tabSet = new ZeTabSet(b.tabPanel, ZeString("EasyScreenTabset"), true);
+    b.tabSet->SetHelp(ZeString("<name>Tab selector</name> switches between subsections."));
+    b.tabSet->layoutRatio = ZePoint{100, 0};
+    b.tabSet->SetFont(4);
+    ZeSideLayout::ZeSideLayout_Top(b.tabPanel)->AddControl(b.tabSet);
+    b.pageArea = new ZePanel(b.tabPanel, ZeString("EasyScreenTabsetPanel"), false);
+    b.tabPanel->SetOverlayControl(b.pageArea);
+    new ZeOverlayLayout(b.pageArea);
+}
+
+void EasyStartGroupPanel(EasyBuild& b, ZeMultiParameter& m)
+{
+    if (b.groupRow == nullptr || !m.GUISameRow)
+    {
+        b.groupRow = ZeSideLayout::ZeSideLayout_Top(b.container);
+        b.firstOfRow = nullptr;
+    }
+    ZeControl* group = nullptr;
+    if (m.GUIEditorMode == kModeSpacer || m.GUIPanelType == kPanelNone || m.GUIPanelType == kPanelColor ||
+        m.GUIPanelType == kPanelRectangle)
+    {
+        auto* plain = new ZePanel(b.container, b.groupName, false);
+        plain->minimalSize = ZeSize{6, 2};
+        if (m.GUIPanelType == kPanelColor || m.GUIPanelType == kPanelRectangle)
+            plain->colorize = ZeColor::FromUInt32(m.GUIGroupColor | 0xFF000000u);
+        group = plain;
+    }
+    else
+    {
+        auto* captioned = new ZePanel(b.container, b.groupName, true);
+        // Panel, Control, Display and Edit looks; the device list may swap the first two.
+        static const int32_t kTypes[4] = {3, 4, 5, 6};
+        int32_t look = std::clamp(m.GUIPanelType / 4, 0, 3);
+        if (b.plugin.m_swapPanelAndControl && look < 2)
+            look = 1 - look;
+        captioned->controlType = b.groupName.IsEmpty() ? 0 : kTypes[look];
+        const int32_t variant = m.GUIPanelType % 4;
+        captioned->SetCaption(b.groupName, variant == 3 ? 0 : variant + 1);
+        group = captioned;
+    }
+    group->layoutRatio = ZePoint{m.GUIResizable ? 100 : 0, m.GUIResizableY ? 100 : 0};
+    b.groupRow->AddControl(group);
+    if (b.firstOfRow == nullptr)
+        b.firstOfRow = group;
+    b.groupPanel = group;
+    b.anyGroup = true;
+    b.controlRow = nullptr;
+    b.rowControls = 0;
+    b.rowUnits = 0;
+    b.widestRow = 0;
+}
+
+/// Steps 1 to 4 of a multiparameter: its group, its tab and, when needed, its group panel. False
+/// while the multiparameter's tab is a custom page (it then gets no control).
+bool EasyPlaceGroup(EasyBuild& b, ZeMultiParameter& m, bool first, bool& skipping)
+{
+    const int32_t hash = m.Group.FindChar(u'#');
+    const ZeString tab = hash >= 0 ? m.Group.Mid(0, hash) : ZeString();
+    const ZeString group = hash >= 0 ? m.Group.Mid(hash + 1, m.Group.Length() - hash - 1) : m.Group;
+    const bool tabChange = hash >= 0 && !tab.EqualsNoCase(b.tabName);
+    if (!group.EqualsNoCase(b.groupName) || tabChange || !b.anyGroup)
+    {
+        const bool groupChange = !group.EqualsNoCase(b.groupName) || tabChange;
+        if (groupChange)
+            EasySettleWidestRow(b);
+        b.groupName = group;
+        if (tabChange)
+        {
+            b.tabName = tab;
+            if (!tab.IsEmpty())
+            {
+                EasyEnsureTabPanel(b, first);
+                auto* page = new ZePanel(b.pageArea, group, false);
+                b.tabSet->AddTab(ZeContentPtr(tab, 24), page, 0);
+                b.pageArea->layouts[b.pageArea->layouts.Count() - 1]->AddControl(page);
+                b.tabSet->BindSelection(&m.GUISelectedTab);
+                b.container = page;
+                b.groupRow = nullptr;
+                skipping = false;
+            }
+            else
+            {
+                // A group that begins with "#" ends the tab: back to the panel.
+                b.container = &b.panel;
+                b.tabPanel = nullptr;
+                b.groupRow = nullptr;
+                skipping = false;
+            }
+        }
+        if (groupChange && !skipping)
+            EasyStartGroupPanel(b, m);
+    }
+    if (b.groupPanel == nullptr && !skipping)
+    {
+        auto* plain = new ZePanel(b.container, ZeString(), false);
+        plain->minimalSize = ZeSize{6, 2};
+        ZeSideLayout::ZeSideLayout_Top(b.container)->AddControl(plain);
+        b.groupPanel = plain;
+        b.anyGroup = true;
+    }
+    return !skipping;
+}
+
+// [SECTION] controls -------------------------------------------------------------------------------------
+
+/// The control row for the next control (step 9): the current one continues with "GUISameRow".
+void EasyPrepareRow(EasyBuild& b, ZeMultiParameter& m)
+{
+    if (b.controlRow != nullptr && m.GUISameRow && b.rowControls < kMaxRowControls)
+    {
+        auto* spacer = new ZePanel(b.groupPanel, ZeString("4"), false);
+        spacer->minimalSize = ZeSize{8, 8};
+        spacer->layoutRatio = ZePoint{0, 0};
+        b.controlRow->AddControl(spacer);
+        return;
+    }
+    EasySettleWidestRow(b);
+    b.rowControls = 0;
+    b.rowUnits = 0;
+    if (!b.groupPanel->children.IsEmpty())
+        ZeSideLayout::ZeSideLayout_Top(b.groupPanel);
+    b.controlRow = ZeSideLayout::ZeSideLayout_Top(b.groupPanel);
+    auto* spacer = new ZePanel(b.groupPanel, ZeString("4"), false);
+    spacer->minimalSize = ZeSize{8, 8};
+    spacer->layoutRatio = ZePoint{0, 0};
+    b.controlRow->AddControl(spacer);
+}
+
+/// A holder panel named after the multiparameter in the control row, whose overlay control is
+/// the control made in it.
+ZePanel* EasyHolder(EasyBuild& b, const ZeMultiParameter& m)
+{
+    auto* holder = new ZePanel(b.groupPanel, m.Name, false);
+    b.controlRow->AddControl(holder);
+    return holder;
+}
+
+/// A click on a switch, trigger or title control of the multiparameter: a switch toggles, a trigger
+/// fires (its value goes to 1 and is applied, the multiparameter's trigger logic takes it back).
+void EasyToggle(ZeMultiParameter& m)
+{
+    if (m.Mode == ZeMultiParameter::kTrigger)
+        m.SetValue(1.0);
+    else
+        m.SetValue(m.GetValue() >= 0.5 ? 0.0 : 1.0);
+}
+
+/// The title button or the enable button of a group panel (editor modes "Title button" and "Title
+/// enable button"): a caption button of the group panel that toggles the multiparameter.
+void EasyTitleButton(ZeControl& group, ZeMultiParameter& m, bool enable)
+{
+    ZeContentPtr content;
+    if (enable)
+        content = ZeContentPtr(ZeString("Enable"), 24);
+    else if (EasyIsRandomName(m.Name))
+        content.Edit().SetIcon(112);
+    else
+        content = ZeContentPtr(m.Name, 24);
+    auto* button = new ZeCaptionButton(enable ? ZeString("Enable") : m.Name, content, false,
+                                       ZeBoolBinding::Value(m.GetValue() >= 0.5));
+    button->switchable = enable || m.Mode != ZeMultiParameter::kTrigger;
+    button->SetHelp(m.Info);
+    ZeMultiParameter* target = &m;
+    button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { EasyToggle(*target); });
+    group.AddCaptionButton(button);
+}
+
+void EasyWire(ZeControl* control, ZeMultiParameter& m, bool groupColor)
+{
+    control->SetHelp(m.Info);
+    const uint32_t color = groupColor ? m.GUIGroupColor : m.GUIColor;
+    if (color > 0xFFFFFFu)
+        control->colorize = ZeColor::FromUInt32(color);
+}
+
+/// The inner panel of a check-box bank: it owns the bank's radio group (which clears its members'
+/// pointers when it goes before them).
+class EasyBankPanel final : public ZePanel
+{
+public:
+    EasyBankPanel(ZeControl* parent, const ZeString& id)
+        : ZePanel(parent, id, false)
+    {
+    }
+    ZeRadioGroup group;
+};
+
+/// A check-box bank (editor modes "Check-boxes", "Check-boxes horiz" and "Check-boxes horiz below"
+/// of a "Banks" multiparameter): one box per bank in a holder, the ticked box picking the bank.
+ZeControl* EasyCheckBoxBank(EasyBuild& b, ZeMultiParameter& m)
+{
+    ZePanel* holder = EasyHolder(b, m);
+    auto* inner = new EasyBankPanel(holder, m.Name);
+    inner->layoutRatio = ZePoint{0, 0};
+    holder->SetOverlayControl(inner);
+    if (m.GUIShowName)
+    {
+        auto* caption = new ZeStatic(inner, m.Name, ZeContentPtr(m.Name, 24));
+        caption->layoutRatio.x = 100;
+        ZeSideLayout::ZeSideLayout_Top(inner)->AddControl(caption);
+    }
+    ZeLayout* boxes = m.GUIEditorMode == kModeCheckBoxes
+                          ? static_cast<ZeLayout*>(ZeLineLayout::ZeLineLayout_Vertical(inner))
+                          : static_cast<ZeLayout*>(ZeLineLayout::ZeLineLayout_Horizontal(inner));
+    const int32_t count = std::max(m.BankCount, 1);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZeString name = i < static_cast<int32_t>(m.BankName.size()) ? m.BankName[static_cast<size_t>(i)] : ZeString();
+        const bool stml = !name.IsEmpty() && name[0] == u'~';
+        ZeContentPtr content;
+        if (stml)
+        {
+            auto document = std::make_unique<ZeSTMLDocument>();
+            document->Parse(name.Mid(1, name.Length() - 1));
+            content = ZeContentPtr(std::move(document));
+        }
+        else
+            content = ZeContentPtr(name, 24);
+        auto* box = new ZeCheckBox(inner, ZeString::FromInteger(i), content);
+        box->SetVisible(!name.IsEmpty());
+        box->SetHelp(m.Info);
+        inner->group.Add(box);
+        ZeMultiParameter* target = &m;
+        box->ChangeEvent.AddHandler(box, [target, i](ZeControlEventArgs&) { target->SelectBank(i); });
+        boxes->AddControl(box);
+    }
+    const int32_t selected = ZeEasyScreenBankIndex(count, m.GetValue(), m.CyclicMode);
+    inner->group.Select(inner->group.Get(selected));
+    ++b.rowUnits;
+    return holder;
+}
+
+/// The bar group starting at shown[index]: every shown multiparameter up to and including the
+/// next "Bars end" becomes a bar. Answers the index of the last one consumed.
+size_t EasyBars(EasyBuild& b, size_t index)
+{
+    ZeMultiParameter& first = *b.shown[index];
+    const bool vertical = first.GUIEditorMode != kModeBarsHorizontal;
+    auto* editor = new ZeMultiParameterBarEditor(b.groupPanel, first.Name, vertical);
+    b.controlRow->AddControl(editor);
+    if (vertical)
+        editor->minimalClientSize.height = 150;
+    ZeString help;
+    size_t last = index;
+    for (size_t i = index; i < b.shown.size(); ++i)
+    {
+        ZeMultiParameter& m = *b.shown[i];
+        editor->graph.items.push_back(&m);
+        last = i;
+        if (i > index && m.GUIEditorMode == kModeBarsEnd)
+            break;
+        ZeString info = m.Info;
+        if (info.FindChar(u'<') < 0 || info.FindChar(u'>') < 0)
+            info.ReplaceAll(ZeString("\n"), ZeString("<p>"), true);
+        if (!info.IsEmpty())
+        {
+            if (!help.IsEmpty())
+                help.Append(ZeString("<p>"));
+            help.Append(info);
+        }
+    }
+    editor->SetHelp(help);
+    EasyWire(editor, first, true);
+    return last;
+}
+
+void EasyControl(EasyBuild& b, ZeMultiParameter& m)
+{
+    int32_t mode = m.GUIEditorMode;
+    // In continuous mode the check boxes of a stepped multiparameter give way to a value button.
+    if (m.GUIAllowSteppedContinous && m.StepCount.GetValue() >= 2 && b.plugin.m_deviceContinuous &&
+        mode >= kModeCheckBoxes && mode <= kModeCheckBoxesBelow)
+        mode = kModeButton;
+    ZeValueBinding* binding = &m.Value.GetDoubleBinding();
+    if (mode == kModeDelimiter)
+    {
+        auto* line =
+            new ZeStatic(b.groupPanel, m.Name, m.GUIShowName ? ZeContentPtr(m.Name, 24) : ZeContentPtr(ZeString(), 24));
+        line->minimalClientSize.height = 2;
+        line->minimalSize = ZeSize{4, 4};
+        EasyWire(line, m, false);
+        ZeSideLayout::ZeSideLayout_Top(b.groupPanel)->AddControl(line);
+        b.controlRow = nullptr;
+        b.rowUnits = 0;
+        return;
+    }
+    EasyPrepareRow(b, m);
+    ++b.rowControls;
+    ZeControl* made = nullptr;
+    if (m.Mode == ZeMultiParameter::kSwitch || m.Mode == ZeMultiParameter::kTrigger)
+    {
+        if (mode == kModeCheckBox)
+        {
+            auto* box = new ZeCheckBox(b.groupPanel, m.Name, ZeContentPtr(m.Name, 24),
+                                       ZeCheckStateReference::Value(m.IsSwitchOn() ? 1 : 0));
+            ZeMultiParameter* target = &m;
+            box->ChangeEvent.AddHandler(box, [target](ZeControlEventArgs&) { EasyToggle(*target); });
+            b.controlRow->AddControl(box);
+            made = box;
+        }
+        else
+        {
+            ZePanel* holder = EasyHolder(b, m);
+            auto* button = new ZeButton(holder, m.Name, ZeContentPtr(m.Name, 24));
+            button->switchable = m.Mode == ZeMultiParameter::kSwitch;
+            if (button->switchable)
+                button->SetSwitched(m.IsSwitchOn());
+            ZeMultiParameter* target = &m;
+            button->ClickEvent.AddHandler(button, [target](ZeControlEventArgs&) { EasyToggle(*target); });
+            button->minimalSize = ZeSize{4, 4};
+            button->layoutRatio.x = 0;
+            button->minimalClientSize = mode == kModeBig ? ZeSize{120, 60} : ZeSize{80, 24};
+            if (mode == kModeBig)
+                button->SetFont(4);
+            holder->SetOverlayControl(button);
+            b.rowUnits += mode == kModeBig ? 2 : 1;
+            made = holder;
+        }
+    }
+    else if (m.Mode == ZeMultiParameter::kBanks && mode >= kModeCheckBoxes && mode <= kModeCheckBoxesBelow)
+    {
+        made = EasyCheckBoxBank(b, m);
+    }
+    else if (mode == kModeSpacer)
+    {
+        made = EasyHolder(b, m);
+        ++b.rowUnits;
+    }
+    else if (mode == kModeNormal || mode == kModeBig)
+    {
+        ZePanel* holder = EasyHolder(b, m);
+        ZeKnob* knob = mode == kModeBig ? ZeKnob::ZeKnob_Rotator(holder, m.Name, binding, false)
+                                        : new ZeKnob(holder, m.Name, binding, false);
+        knob->SetCaptionContent(ZeContentPtr(m.Name, 24));
+        holder->SetOverlayControl(knob);
+        EasyWire(knob, m, false);
+        b.rowUnits += mode == kModeBig ? 2 : 1;
+        made = holder;
+    }
+    else if ((mode == kModeButton || mode == kModeSlider) && m.GUIShowName)
+    {
+        // A captioned row: the name above the tracker or value button.
+        ZeControl* row = nullptr;
+        if (mode == kModeSlider)
+            b.groupPanel->AddCaptionedTracker(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row);
+        else
+            b.groupPanel->AddCaptionedValueButton(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row);
+        row->layoutRatio.x = 100;
+        b.controlRow->AddControl(row);
+        ++b.rowUnits;
+        made = row;
+    }
+    else if (mode == kModeSlider || mode == 6 || mode == 7)
+    {
+        auto* tracker = new ZeTracker(b.groupPanel, m.Name, binding, false);
+        tracker->layoutRatio.x = 100;
+        b.controlRow->AddControl(tracker);
+        ++b.rowUnits;
+        made = tracker;
+    }
+    else
+    {
+        // Buttons and every mode not told apart above: a value button on the value.
+        auto* button = new ZeValueButton(b.groupPanel, m.Name, binding, false);
+        button->layoutRatio.x = 100;
+        b.controlRow->AddControl(button);
+        ++b.rowUnits;
+        made = button;
+    }
+    EasyWire(made, m, false);
+}
+
+/// The bottom switches (step 9), moved to the first layout position so that they claim their
+/// space first.
+void EasyBottomSwitches(EasyBuild& b)
+{
+    bool stepped = false;
+    bool advanced = false;
+    for (ZeMultiParameter* m : b.shown)
+    {
+        stepped = stepped || (m->GUIAllowSteppedContinous && m->StepCount.GetValue() >= 2);
+        advanced = advanced || m->GUIAdvanced;
+    }
+    const bool locks = b.plugin.m_deviceLockSwitch && b.plugin.GetParamLock() != nullptr;
+    if (!stepped && !advanced && !locks)
+        return;
+    ZeLayout* bottom = ZeSideLayout::ZeSideLayout_Bottom(&b.panel);
+    ZeAudioPlugin& plugin = b.plugin;
+    const auto add = [&](const char* id, const char* normal, const char* switched, bool* flag, const char* help)
+    {
+        auto* button = new ZeButton(&b.panel, ZeString::FromLatin1(id), EasyStml(normal));
+        button->switchable = true;
+        button->switchedContent = EasyStml(switched);
+        button->BindSwitched(flag);
+        button->SetHelp(ZeString::FromLatin1(help));
+        bottom->AddControl(button);
+        return button;
+    };
+    if (advanced)
+        add("Advanced", "<l1><cgreen>Basic</cgreen></l1> / Advanced", "Basic / <l1><cgreen>Advanced</cgreen></l1>",
+            &plugin.m_deviceAdvanced,
+            "<name>Basic / Advanced</name> button lets you switch between 2 editor modes - basic and advanced. In "
+            "basic mode various controls are disabled making it easier to use.")
+            ->ClickEvent.AddHandler(&plugin, [&plugin](ZeControlEventArgs&) { plugin.ActualiseDevicePanel(false); });
+    if (stepped)
+        add("Continuous", "<l1><cgreen>Stepped</cgreen></l1> / Continuous",
+            "Stepped / <l1><cgreen>Continuous</cgreen></l1>", &plugin.m_deviceContinuous,
+            "<name>Stepped / Continuous</name> button lets you switch between 2 editor modes - stepped, which "
+            "resembles the vintage analog gear by providing only a limit set of values, and continuous, which is "
+            "traditional for digital user interfaces. There is absolutely no difference in sound, however for some "
+            "people it is easier to have limited set of options to choose from, hence they prefer stepped mode. "
+            "Others enjoy the full capacity of the digital processing, hence they prefer continuous mode.")
+            ->ClickEvent.AddHandler(&plugin, [&plugin](ZeControlEventArgs&) { plugin.OnContinuousChanged(); });
+    if (locks)
+    {
+        ZeButton* lock = add(
+            "LockSwitch", "<l1>Show / <l1><cgreen>Hide</cgreen></l1> locks",
+            "<l1><cgreen>Show</cgreen></l1> / Hide locks", &plugin.m_deviceShowLocks,
+            "<name><img icon=reset> Reload</name> button reloads the device and sets all non-locked controls in the "
+            "current device to their default values. It may be useful, since the plugin stores current settings when "
+            "switching between the devices, hence this button is a quick and easy way to get the defaults for the "
+            "devices, before you changed them. If you want to reload all parameters for the device, you must unlock "
+            "the Easy screen locks or disable them all by turning off the On/Off button in the Global Locking panel "
+            "in Edit mode.");
+        lock->SetFont(4);
+        lock->ClickEvent.AddHandler(&plugin, [&plugin](ZeControlEventArgs&) { plugin.ActualiseDevicePanel(false); });
+    }
+    // The bottom layout claims its space first.
+    const int32_t last = b.panel.layouts.Count() - 1;
+    if (last > 0)
+    {
+        ZeLayout* layout = b.panel.layouts[last];
+        b.panel.layouts.RemoveAt(last, true, false);
+        b.panel.layouts.Insert(0, layout);
+    }
+}
+} // namespace
+
+// [SECTION] the build ------------------------------------------------------------------------------------
+
+int32_t ZeEasyScreenBankIndex(int32_t count, double value, bool cyclic) noexcept
+{
+    if (count <= 0)
+        return 0;
+    const double steps = cyclic ? count : count - 1;
+    const int32_t index = static_cast<int32_t>(std::lround(steps * std::clamp(value, 0.0, 1.0)));
+    return ((index % count) + count) % count;
+}
+
+bool ZeBuildEasyScreenControls(ZeAudioPlugin& plugin, ZeControl& panel)
+{
+    EasyBuild b{plugin, panel};
+    for (int32_t i = 0; i < plugin.GetMultiParameterCount(); ++i)
+        if (ZeMultiParameter* m = plugin.GetMultiParameter(i); m != nullptr && EasyIsShown(*m))
+            b.shown.push_back(m);
+    if (b.shown.empty())
+        return false;
+    // The notice of the last load.
+    if (!plugin.GetNoticeText().IsEmpty())
+    {
+        ZeString text = ZeString("<center>").Append(plugin.GetNoticeText());
+        if (!plugin.GetNoticeLink().IsEmpty())
+            text.Append(ZeString("<p><p><cred>Click here for more information"));
+        auto document = std::make_unique<ZeSTMLDocument>();
+        document->Parse(text);
+        auto* notice = new ZeStatic(&panel, ZeString("NoEditor"), ZeContentPtr(std::move(document)));
+        notice->minimalClientSize.width = 150;
+        notice->layoutRatio.x = 100;
+        ZeSideLayout::ZeSideLayout_Top(&panel)->AddControl(notice);
+    }
+    // The device's caption and help in device-list mode.
+    if (plugin.m_deviceList)
+        if (ZeDeviceRecord* device = plugin.GetDeviceRecord(plugin.m_currentDevice))
+        {
+            ZeControl* target = plugin.m_deviceScroller != nullptr ? plugin.m_deviceScroller : &panel;
+            target->controlType = plugin.m_devicePresets || !device->information.IsEmpty() ? 3 : 0;
+            target->SetCaption(ZeHTMLToTextCopy(device->name), 2);
+            ZeString help = device->information;
+            if (!help.IsEmpty() && help.FindNoCase(ZeString("<name>")) < 0)
+            {
+                const int32_t at = help.FindNoCase(device->name);
+                if (at >= 0)
+                {
+                    help.Insert(at + device->name.Length(), ZeString("</name>"));
+                    help.Insert(at, ZeString("<name>"));
+                }
+            }
+            target->SetHelp(help);
+        }
+    b.container = &panel;
+    bool skipping = false;
+    for (size_t i = 0; i < b.shown.size(); ++i)
+    {
+        ZeMultiParameter& m = *b.shown[i];
+        if (!EasyPlaceGroup(b, m, i == 0, skipping))
+            continue;
+        const int32_t mode = m.GUIEditorMode;
+        if (mode == kModeTitleButton || mode == kModeTitleEnable)
+        {
+            EasyTitleButton(*b.groupPanel, m, mode == kModeTitleEnable);
+            continue;
+        }
+        if (mode >= kModeMeterFirst && mode <= kModeMeterLast)
+            continue;
+        if (mode == kModeBarsStart || mode == kModeBarsHorizontal)
+        {
+            EasyPrepareRow(b, m);
+            i = EasyBars(b, i);
+            continue;
+        }
+        EasyControl(b, m);
+    }
+    EasySettleWidestRow(b);
+    EasyBottomSwitches(b);
+    return true;
+}

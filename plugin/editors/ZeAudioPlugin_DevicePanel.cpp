@@ -1,0 +1,240 @@
+// The device part of the plug-in editor: the edit button, the device selector with its reload
+// button, the device editors panel with the Easy screen and the device meters; the switch between
+// the Easy screen and the edit view.
+
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include "controls/ZeButton.h"
+#include "controls/ZeImageStatic.h"
+#include "controls/ZeStatic.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeSelector.h"
+#include "core/ZeFrameworkGlobals.h"
+#include "core/files/ZeFile.h"
+#include "drawing/ZeSTMLDocument.h"
+#include "graphics/ZeBitmap.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/layouts/ZeLayout.h"
+#include "io/ZeTextHelpers.h"
+#include "plugin/state/ZeDevices.h"
+
+#include <memory>
+
+namespace
+{
+constexpr char kReloadHelp[] =
+    "<name><img icon=reset> Reload</name> button reloads the device and sets all non-locked controls in the current "
+    "device to their default values. It may be useful, since the plugin stores current settings when switching "
+    "between the devices, hence this button is a quick and easy way to get the defaults for the devices, before you "
+    "changed them. If you want to reload all parameters for the device, you must unlock the Easy screen locks or "
+    "disable them all by turning off the On/Off button in the Global Locking panel in Edit mode.";
+
+constexpr char kSelectorHelp[] =
+    "<name>Device selector</name> lets you choose from the predefined devices (previous 'active presets'). These are "
+    "different from normal presets as they can actually have Easy-mode controls available via knobs or buttons. "
+    "Click on an device to load it. Check out our video tutorials for information about creating your own devices. "
+    "Although you cannot put your own devices into this selector, you can still save them as normal presets and on "
+    "loading they will work in the exactly same way.<p>When browsing the devices, the plugin stores the control "
+    "values (multiparameters). It doesn't store the full settings, only the multiparameters, so that if you switch "
+    "between the devices, your settings will be kept intact, unless you switch to edit screen and perform some "
+    "advanced editing, in which case it is recommended to use the A-H presets to store your work.";
+
+ZeContentPtr DevicePanelStml(const ZeString& text)
+{
+    auto document = std::make_unique<ZeSTMLDocument>();
+    document->Parse(text);
+    return ZeContentPtr(std::move(document));
+}
+} // namespace
+
+void ZeAudioPlugin::ForgetMultiParameterControls()
+{
+    // The Easy screen's controls reach the multiparameters through their value bindings and go
+    // with the panel; the multiparameters keep no pointers into it.
+}
+
+void ZeAudioPlugin::ClearEasyScreen()
+{
+    ForgetMultiParameterControls();
+    if (m_deviceEditors == nullptr)
+        return;
+    m_deviceEditors->SetOverlayControl(nullptr);
+    // The style's caption panel of the device editors panel stays (flagged to be kept): a second
+    // clearing would otherwise take it as the first child and leave the caption unpainted.
+    int32_t start = 0;
+    while (start < m_deviceEditors->children.Count() && m_deviceEditors->children[start]->flags.keepOnDelete)
+        ++start;
+    m_deviceEditors->DeleteChildren(start);
+    m_deviceEditors->DeleteCaptionButtons();
+    ForgetMultiParameterControls();
+}
+
+void ZeAudioPlugin::CreateDevicePanel(ZeControl* parent)
+{
+    if (m_deviceList && m_devices.empty())
+    {
+        m_hasDevices = false;
+        return;
+    }
+    ZeControl* container = GetEditorContainer();
+    if (!m_devicesOnly && container != nullptr)
+    {
+        m_editButton = new ZeCaptionButton(ZeString("EditButton"), ZeContentPtr(ZeString("Edit"), 24), false,
+                                           ZeBoolBinding::Outside(&m_deviceEditMode));
+        m_editButton->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Devices")));
+        m_editButton->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditButton(); });
+        container->AddCaptionButton(m_editButton);
+    }
+    auto* selectorPanel =
+        new ZeCollapsiblePanel(parent, ZeString("Selector"), ZeString("Devices"), 2, 0, nullptr, nullptr, false, false);
+    if (m_deviceList)
+        ZeSideLayout::ZeSideLayout_Left(parent)->AddControl(selectorPanel);
+    else
+        ZeSideLayout::ZeSideLayout_Top(parent)->AddControl(selectorPanel);
+    selectorPanel->BindCollapsed(ZeBoolBinding::Outside(&m_deviceSelectorCollapsed));
+    m_deviceSelectorPanel = selectorPanel;
+    ZeControl* selectorClient = selectorPanel->container != nullptr ? selectorPanel->container : selectorPanel;
+    if (m_deviceList)
+    {
+        ZeLayout* line = ZeLineLayout::ZeLineLayout_Vertical(selectorClient);
+        auto* reload = new ZeButton(selectorClient, ZeString("Reload"), ZeContentPtr(ZeString("Reload"), 24));
+        reload->SetHelp(ZeString::FromLatin1(kReloadHelp));
+        reload->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ReloadDevice(); });
+        line->AddControl(reload);
+        auto* selector = new ZeSelector(selectorClient, ZeString("DeviceSelector"), nullptr, false, false);
+        m_deviceSelector = selector;
+        selector->colorize = ZeColor::FromRGBA(114, 127, 0, 255);
+        selector->columns = m_deviceColumns;
+        selector->options |= ZeSelector::kGridMode;
+        selector->SetFont(1);
+        selector->minimalClientSize.width = 100;
+        for (const auto& device : m_devices)
+            selector->AddItem(DevicePanelStml(ZeString("<center>").Append(device->displayText)));
+        for (const auto& directory : m_deviceDirectories)
+            selector->AddGroup(directory->firstDevice,
+                               DevicePanelStml(ZeString("<center><l1>").Append(directory->name)));
+        selector->SetSelection(ZeValueRef<int32_t>(&m_currentDevice), false);
+        selector->SetHelp(ZeString::FromLatin1(kSelectorHelp));
+        selector->ChangeEvent.AddHandler(this, [this, selector](ZeControlEventArgs&)
+                                         { OnDeviceSelectorChanged(selector->GetSelection()); });
+        line->AddControl(selector);
+    }
+    auto* editors = new ZePanel(parent, ZeString("DeviceEditors"), false);
+    m_deviceEditors = editors;
+    auto* meters =
+        new ZeCollapsiblePanel(parent, ZeString("Meters"), ZeString("Meters"), 1, 0, nullptr, nullptr, false, false);
+    m_deviceMetersPanel = meters;
+    meters->BindCollapsed(ZeBoolBinding::Outside(&m_deviceMetersCollapsed));
+    meters->layoutRatio = ZePoint{0, 100};
+    ZeLayout* axis = ZeLineLayout::ZeLineLayout_Horizontal(parent);
+    axis->AddControl(editors);
+    axis->AddControl(meters);
+    SetupDevicePresets(false);
+    try
+    {
+        LoadDeviceDecorations();
+    }
+    catch (const ZeException& e)
+    {
+        ShowErrorBox(container, ZeContentPtr(e.GetMessage(), 24), ZeString());
+    }
+}
+
+void ZeAudioPlugin::BuildEasyScreen(bool /*keepImages*/)
+{
+    ClearEasyScreen();
+    ZeControl* panel = m_deviceEditors;
+    if (panel == nullptr)
+        return;
+    panel->minimalClientSize = ZeSize{0, 0};
+    // Device-folder mode: the device file's title and information on the scroller.
+    if (!m_deviceList && m_deviceScroller != nullptr)
+    {
+        const ZeString title = ZeFile::GetFileNameWithoutExtension(m_currentDeviceName);
+        m_deviceScroller->SetCaption(ZeHTMLToTextCopy(title), title.IsEmpty() ? 0 : 2);
+    }
+    panel->SetEnabled(true);
+    const int32_t stretch = panel->layoutRatio.x;
+    ZeControl* target = panel;
+    if (m_deviceBanner != nullptr && m_deviceBanner->GetWidth() > 0 && m_deviceBanner->GetHeight() > 0)
+    {
+        auto* banner = new ZeImageLink(panel, ZeString("Banner"));
+        banner->bitmap = m_deviceBanner.get();
+        if (m_deviceBanner->GetWidth() < m_deviceBanner->GetHeight())
+            ZeSideLayout::ZeSideLayout_Left(panel)->AddControl(banner);
+        else
+            ZeSideLayout::ZeSideLayout_Top(panel)->AddControl(banner);
+    }
+    if (m_deviceBackground != nullptr && m_deviceBackground->GetWidth() > 0 && m_deviceBackground->GetHeight() > 0)
+    {
+        auto* background = new ZeImageStatic(panel, ZeString("Background"));
+        background->bitmap = m_deviceBackground.get();
+        background->alpha = m_deviceBackgroundOpacity;
+        panel->SetOverlayControl(background);
+        target = background;
+    }
+    const ZePluginPartMaker* maker = GetPartMaker();
+    if (maker == nullptr || !maker->BuildEasyScreen(*this, *target))
+    {
+        auto* empty = new ZeStatic(
+            target, ZeString("NoEditor"),
+            ZeContentPtr(ZeString::FromLatin1(GetInputBusCount() > 0 ? "NO DEVICE LOADED" : "NO INSTRUMENT LOADED"),
+                         8));
+        empty->layoutRatio = ZePoint{100, 100};
+        empty->SetFont(5);
+        empty->minimalClientSize = ZeSize{m_deviceMinWidth, m_deviceMinHeight};
+        target->SetOverlayControl(empty);
+    }
+    panel->layoutRatio.x = stretch;
+    if (panel->parent != nullptr)
+        panel->parent->RequestLayout();
+}
+
+void ZeAudioPlugin::ActualiseDevicePanel(bool imagesKept)
+{
+    if (m_deviceLoadRunning)
+        return;
+    if (!m_hasDevices)
+    {
+        EnsurePluginEditor();
+        return;
+    }
+    if (m_easyScreen == nullptr)
+        return;
+    if (m_devicesOnly)
+        m_deviceEditMode = false;
+    const bool viewChanged = m_editViewShown != m_deviceEditMode;
+    m_editViewShown = m_deviceEditMode;
+    if (m_editScreen != nullptr)
+        m_editScreen->SetVisible(m_deviceEditMode);
+    m_easyScreen->SetVisible(!m_deviceEditMode);
+    ForgetMultiParameterControls();
+    if (m_editViewShown)
+        EnsurePluginEditor();
+    if (!m_editViewShown)
+        BuildEasyScreen(imagesKept);
+    if (m_deviceSelector != nullptr)
+        m_deviceSelector->SetSelection(ZeValueRef<int32_t>(&m_currentDevice), false);
+    if (ZeControl* container = GetEditorContainer())
+    {
+        (void)viewChanged;
+        container->RequestLayout();
+        container->Invalidate();
+    }
+}
+
+void ZeAudioPlugin::OnEditButton()
+{
+    // The button's binding has toggled edit mode already.
+    m_deviceDetachRequest = false;
+    ActualiseDevicePanel(false);
+}
+
+void ZeAudioPlugin::OnContinuousChanged()
+{
+    if (m_multiParameterPart != nullptr)
+        m_multiParameterPart->UpdateItemSteps(m_deviceContinuous);
+    ActualiseDevicePanel(false);
+}

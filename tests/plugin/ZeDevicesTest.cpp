@@ -1,0 +1,503 @@
+// Devices of a plug-in: the device list, switching with kept values, the host parameter, undo, the
+// device state and the mends on damaged or short input.
+#include "plugin/state/ZeDevices.h"
+
+#include "core/ZeException.h"
+#include "core/ZeModule.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFile_Internal.h"
+#include "graphics/ZeBitmap.h"
+#include "io/ZeMemoryStream.h"
+#include "io/xml/ZeXMLElement.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
+#include "plugin/core/ZeUndoHistory.h"
+#include "presets/ZePresetManager.h"
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace
+{
+/// HOME in a fresh folder with the device test data installed, and message boxes recorded.
+struct DevicesScope
+{
+    ZeTestTempFolder home;
+    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
+    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+    DevicesScope()
+    {
+        ze::detail::ResetSpecialPathCache();
+        ZeTestMessageBoxes::Install();
+        ZeTestMessageBoxes::Clear();
+        ZeInstallDeviceTestData();
+    }
+    ~DevicesScope()
+    {
+        ZeTestMessageBoxes::Clear();
+        ze::detail::ResetSpecialPathCache();
+    }
+};
+
+std::unique_ptr<ZeXMLElement> DevicesParse(const char* text)
+{
+    ZeMemoryStream stream;
+    stream.Write(text, static_cast<int64_t>(std::strlen(text)));
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    auto tree = std::make_unique<ZeXMLElement>();
+    tree->LoadFromStream(stream);
+    return tree;
+}
+
+double DevicesValue(ZeAudioPlugin& plugin, int32_t index)
+{
+    return plugin.GetMultiParameter(index)->GetValue();
+}
+
+/// The device test plug-in on a null host, set up, with its first device applied.
+struct DeviceRig
+{
+    DevicesScope scope;
+    ZeDeviceTestPlugin* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host{plugin};
+    DeviceRig() { plugin->SelectDevice(false, false); }
+    void Switch(int32_t index)
+    {
+        plugin->m_currentDevice = index;
+        plugin->SelectDevice(true, true);
+    }
+};
+} // namespace
+
+TEST(ZeDevicesTest, TheDeviceListOfTheTestPluginHoldsItsThreeDevices)
+{
+    DeviceRig rig;
+    ZeDeviceTestPlugin& plugin = *rig.plugin;
+    ASSERT_TRUE(plugin.m_hasDevices);
+    ASSERT_EQ(plugin.GetDeviceCount(), 3) << "the device of another plug-in is skipped";
+    EXPECT_EQ(plugin.GetDeviceRecord(0)->name.ToUTF8(), "Warm");
+    EXPECT_EQ(plugin.GetDeviceRecord(2)->information.ToUTF8(), "Wide space: the stereo width up front.");
+    EXPECT_EQ(plugin.m_autoLocks, (std::vector<int32_t>{3, 1}));
+    EXPECT_EQ(plugin.m_alwaysShowLocks, (std::vector<int32_t>{2}));
+    EXPECT_EQ(plugin.GetDeviceListPath(), ZeModule::GetRootDataPath_File_Global(ZeString("DeviceTest.devices")));
+    // The first device is applied: its values and its auto locks.
+    EXPECT_NEAR(DevicesValue(plugin, 0), 0.3, 1e-12);
+    EXPECT_EQ(plugin.GetMultiParameter(3)->Name.ToUTF8(), "Mix");
+    EXPECT_TRUE(plugin.GetMultiParameter(2)->GUILockable);
+    EXPECT_TRUE(plugin.GetMultiParameter(0)->GUILockable);
+    EXPECT_FALSE(plugin.GetMultiParameter(1)->GUILockable);
+    EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Warm");
+}
+
+TEST(ZeDevicesTest, DirectoriesColoursAndNumberLists)
+{
+    DevicesScope scope;
+    ZeGainTestPlugin plugin;
+    const std::unique_ptr<ZeXMLElement> list =
+        DevicesParse("<List NamePrefix=\"P \" AutoColor=\"1\"><preset Name=\"Loose\"/>"
+                     "<Directory Name=\"One\"><preset Name=\"A\"/></Directory>"
+                     "<Directory Name=\"Five\"><preset Name=\"B\"/><preset Name=\"C\"/><preset Name=\"D\"/>"
+                     "<preset Name=\"E\"/><preset Name=\"F\"/></Directory><AutoLock>3,1,-2</AutoLock></List>");
+    ASSERT_TRUE(plugin.ReadDeviceList(*list));
+    ASSERT_EQ(plugin.GetDeviceCount(), 6) << "with directories the loose device is not read";
+    ASSERT_EQ(plugin.m_deviceDirectories.size(), 2u);
+    EXPECT_EQ(plugin.m_deviceDirectories[1]->firstDevice, 1);
+    EXPECT_EQ(plugin.GetDeviceRecord(0)->name.ToUTF8(), "P A");
+    EXPECT_EQ(plugin.m_autoLocks, (std::vector<int32_t>{3, 1, -2}));
+    // A group of one has hue 144; a group of five runs 144, 112, 79, 47, 14.
+    EXPECT_EQ(ZeDeviceAutoColorHue(0, 1), 144);
+    const int32_t hues[] = {144, 112, 79, 47, 14};
+    for (int32_t k = 0; k < 5; ++k)
+        EXPECT_EQ(ZeDeviceAutoColorHue(k, 5), hues[k]) << k;
+    ZeColor color = ZeColor::FromRGBA(255, 255, 255, 255);
+    color.SetHSV(112, 255, 128);
+    EXPECT_EQ(plugin.GetDeviceRecord(2)->displayText.ToUTF8(), "<c color=" + color.ToHexString().ToUTF8() + ">P C");
+    EXPECT_EQ(ZeParseDeviceNumberList(ZeString("")), std::vector<int32_t>{});
+    EXPECT_EQ(ZeParseDeviceNumberList(ZeString("7")), std::vector<int32_t>{7});
+}
+
+TEST(ZeDevicesTest, SwitchingKeepsEachDevicesValuesAndStoresOneUndoStep)
+{
+    DeviceRig rig;
+    ZeDeviceTestPlugin& plugin = *rig.plugin;
+    ZeMultiParameter& drive = *plugin.GetMultiParameter(0);
+    drive.SetValue(0.9);
+    const int32_t undoBefore = plugin.GetUndoHistory().GetCount();
+    rig.Switch(1);
+    EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Bright");
+    EXPECT_NEAR(DevicesValue(plugin, 0), 0.55, 1e-12) << "the new device's own value";
+    EXPECT_NEAR(plugin.extras[0]->GetValue(), 0.55, 1e-9) << "pushed to its target";
+    EXPECT_EQ(plugin.GetUndoHistory().GetCount(), undoBefore + 1) << "one undo step per switch";
+    EXPECT_EQ(plugin.m_deviceParameter.GetValue(), 1);
+    EXPECT_FALSE(plugin.m_deviceEditMode);
+    plugin.GetMultiParameter(1)->SetValue(0.05);
+    rig.Switch(0);
+    EXPECT_NEAR(DevicesValue(plugin, 0), 0.9, 1e-12) << "the value the user left the first device with";
+    EXPECT_NEAR(plugin.extras[0]->GetValue(), 0.9, 1e-9);
+    rig.Switch(1);
+    EXPECT_NEAR(DevicesValue(plugin, 1), 0.05, 1e-12);
+    // Reload forgets what was kept: the device's stored values come back.
+    plugin.ReloadDevice();
+    EXPECT_NEAR(DevicesValue(plugin, 1), 0.9, 1e-12);
+    // Without undo no step is stored.
+    const int32_t undoCount = plugin.GetUndoHistory().GetCount();
+    plugin.m_currentDevice = 2;
+    plugin.SelectDevice(false, false);
+    EXPECT_EQ(plugin.GetUndoHistory().GetCount(), undoCount);
+    EXPECT_EQ(plugin.GetMultiParameter(0)->Group.ToUTF8(), "Main");
+}
+
+TEST(ZeDevicesTest, KeptValuesOfAnotherMultiparameterCountAreIgnored)
+{
+    DeviceRig rig;
+    ZeDeviceTestPlugin& plugin = *rig.plugin;
+    rig.Switch(1);
+    plugin.GetDeviceRecord(0)->kept.assign(3, 0.01);
+    rig.Switch(0);
+    EXPECT_NEAR(DevicesValue(plugin, 0), 0.3, 1e-12);
+}
+
+TEST(ZeDevicesTest, SetCurrentDeviceByNumberAndName)
+{
+    DeviceRig rig;
+    ZeDeviceTestPlugin& plugin = *rig.plugin;
+    struct Case
+    {
+        const char* text;
+        bool answer;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {"7", true, 2},        {"-4", true, 0}, {"bRiGhT", true, 1}, {"<c color=FF0000FF>Wide", false, 1},
+        {"Nothing", false, 1}, {"1", true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(plugin.SetCurrentDevice(ZeString::FromUTF8(c.text), false), c.answer);
+        EXPECT_EQ(plugin.m_currentDevice, c.index);
+    }
+    EXPECT_TRUE(plugin.SetCurrentDevice(ZeString(), false));
+    EXPECT_EQ(plugin.m_currentDevice, -1) << "an empty text detaches";
+    EXPECT_TRUE(plugin.m_currentDeviceName.IsEmpty());
+}
+
+TEST(ZeDevicesTest, TheDeviceHostParameterClampsToTheDevices)
+{
+    DevicesScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    plugin->m_deviceParameterSteps = 20;
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    EXPECT_EQ(plugin->m_deviceParameter.GetName(false).ToUTF8(), "Device");
+    EXPECT_EQ(plugin->m_deviceParameter.GetValueText().ToUTF8(), "Warm");
+    // With five devices 12 selects device 4 and -3 device 0; here three devices: 12 selects 2.
+    plugin->m_deviceParameter.SetValue(12);
+    plugin->SelectDeviceFromSelector();
+    EXPECT_EQ(plugin->m_currentDevice, 2);
+    EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Wide");
+    plugin->m_deviceParameter.SetValue(-3);
+    plugin->SelectDeviceFromSelector();
+    EXPECT_EQ(plugin->m_currentDevice, 0);
+    // With no device current nothing is selected.
+    plugin->m_currentDevice = -1;
+    plugin->m_deviceParameter.SetValue(1);
+    plugin->SelectDeviceFromSelector();
+    EXPECT_EQ(plugin->m_currentDevice, -1);
+}
+
+TEST(ZeDevicesTest, ADamagedOrShortDeviceStateLosesNothing)
+{
+    DeviceRig rig;
+    ZeDeviceTestPlugin& plugin = *rig.plugin;
+    plugin.GetMultiParameter(0)->SetValue(0.8);
+    const int32_t undoCount = plugin.GetUndoHistory().GetCount();
+    struct Case
+    {
+        const char* name;
+        std::string state;
+        const char* message;
+    };
+    // A value block of two doubles where eight are needed.
+    ZeXMLElement shortState(ZeString("state"));
+    const double two[2] = {0.1, 0.2};
+    ZeXMLElement* mp = new ZeXMLElement(ZeString("MP"));
+    mp->SetBuffer(two, sizeof(two), true);
+    shortState.AppendSubItem(mp);
+    const Case cases[] = {
+        {"damaged", "<state><MultiParameters>", nullptr},
+        {"short value block", shortState.SaveToString().ToUTF8(), "Value doesn't have correct format."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plugin.GetDeviceRecord(1)->stateText = ZeString::FromUTF8(c.state.c_str());
+        plugin.m_currentDevice = 1;
+        try
+        {
+            plugin.SelectDevice(true, true);
+            ADD_FAILURE() << "no failure";
+        }
+        catch (const ZeException& e)
+        {
+            if (c.message != nullptr)
+                EXPECT_EQ(e.GetMessage().ToUTF8(), c.message);
+            else
+                EXPECT_EQ(e.GetCode(), 256) << "the reader's invalid content";
+        }
+        EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Warm");
+        EXPECT_EQ(plugin.m_appliedDevice, 0);
+        EXPECT_NEAR(DevicesValue(plugin, 0), 0.8, 1e-12);
+        EXPECT_TRUE(plugin.GetDeviceRecord(0)->kept.empty()) << "the values of the device left are not kept yet";
+        EXPECT_EQ(plugin.GetUndoHistory().GetCount(), undoCount) << "no undo step";
+    }
+}
+
+TEST(ZeDevicesTest, ADamagedDeviceListSaysWhyAndSwitchesDevicesOff)
+{
+    DevicesScope scope;
+    {
+        std::ofstream file(ZeModule::GetRootDataPath_File_Global(ZeString("DeviceTest.devices")).ToUTF8(),
+                           std::ios::binary | std::ios::trunc);
+        file << "<Devices><preset Name=\"Half";
+    }
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    EXPECT_FALSE(plugin->m_hasDevices);
+    EXPECT_EQ(plugin->GetDeviceCount(), 0);
+    const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Invalid file contents"), std::string::npos) << boxes[0].text;
+    // A missing list switches the devices off without a word.
+    ZeFile::Delete(ZeModule::GetRootDataPath_File_Global(ZeString("DeviceTest.devices")));
+    auto* quiet = new ZeDeviceTestPlugin();
+    quiet->m_deviceListName = ZeString("Missing");
+    ZeTestHost quietHost(quiet);
+    EXPECT_FALSE(quiet->m_hasDevices);
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+}
+
+TEST(ZeDevicesTest, TheDeviceStateTravelsWithThePluginState)
+{
+    DeviceRig rig;
+    ZeDeviceTestPlugin& plugin = *rig.plugin;
+    rig.Switch(2);
+    plugin.m_deviceContinuous = true;
+    ZeXMLElement state(ZeString("state"));
+    ZeStoreContext saving{ZeStoreContext::kSaving, &state};
+    plugin.StoreDevices(saving, false);
+    ZeXMLElement* active = state.FindSubItem(ZeString("ActivePreset"));
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->GetAttributeString(ZeString("CurrentActivePresetName"), ZeString()).ToUTF8(), "Wide");
+    EXPECT_EQ(active->GetAttributeString(ZeString("Continuous"), ZeString()).ToUTF8(), "1");
+    EXPECT_FALSE(active->HasAttribute(ZeString("Edit"))) << "a plug-in that starts on the Easy screen";
+    // Loading with apply selects and applies the stored device.
+    plugin.m_deviceContinuous = false;
+    rig.Switch(0);
+    ZeStoreContext loading{0, &state};
+    plugin.StoreDevices(loading, true);
+    EXPECT_EQ(plugin.m_currentDevice, 2);
+    EXPECT_EQ(plugin.m_appliedDevice, 2);
+    EXPECT_TRUE(plugin.m_deviceContinuous);
+    EXPECT_EQ(plugin.GetMultiParameter(0)->Group.ToUTF8(), "Main");
+    // A name behind a colour tag finds the device by the text after the tag.
+    active->SetAttribute(ZeString("CurrentActivePresetName"), ZeVariant(ZeString("<c color=00FF00FF>Bright")));
+    plugin.StoreDevices(loading, false);
+    EXPECT_EQ(plugin.m_currentDevice, 1);
+    // A state saved without a device loads with none.
+    active->SetAttribute(ZeString("CurrentActivePresetName"), ZeVariant(ZeString()));
+    plugin.StoreDevices(loading, false);
+    EXPECT_EQ(plugin.m_currentDevice, -1);
+}
+
+TEST(ZeDevicesTest, DevicePathsStayInsideTheDeviceFolder)
+{
+    DevicesScope scope;
+    ZeGainTestPlugin plugin;
+    plugin.m_hasDevices = true;
+    plugin.m_deviceList = false;
+    const std::string folder = scope.home.Path() + "/devices";
+    std::filesystem::create_directories(folder + "/Pads");
+    plugin.m_deviceBrowserFolder = ZeString::FromUTF8(folder.c_str());
+    struct Case
+    {
+        const char* name;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"Pads/Warm.device", "/devices/Pads/Warm.device"},
+        {"", nullptr},
+        {"../Warm.device", nullptr},
+        {"/etc/passwd", nullptr},
+        {"Pads/../../x.device", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plugin.m_currentDeviceName = ZeString::FromUTF8(c.name);
+        const std::string path = plugin.GetDevicePath().ToUTF8();
+        EXPECT_EQ(path, c.path == nullptr ? std::string() : scope.home.Path() + c.path);
+    }
+}
+
+TEST(ZeDevicesTest, DecorationsComeFromTheSideFileOrAnImageBesideTheDevice)
+{
+    DevicesScope scope;
+    ZeGainTestPlugin plugin;
+    plugin.m_hasDevices = true;
+    plugin.m_deviceList = false;
+    const std::string folder = scope.home.Path() + "/devices";
+    std::filesystem::create_directories(folder);
+    plugin.m_deviceBrowserFolder = ZeString::FromUTF8(folder.c_str());
+    plugin.m_currentDeviceName = ZeString("Warm.device");
+    const auto image = [&](const std::string& name, int32_t width, int32_t height)
+    {
+        ZeBitmap bitmap;
+        bitmap.SetSize(width, height);
+        bitmap.SavePNGFile(ZeString::FromUTF8((folder + "/" + name).c_str()));
+    };
+    image("Warm.png", 20, 10);
+    plugin.LoadDeviceDecorations();
+    ASSERT_NE(plugin.m_deviceBanner, nullptr);
+    EXPECT_EQ(plugin.m_deviceBanner->GetWidth(), 20) << "the png beside the device";
+    // A side file: background with its opacity; an opacity without background is ignored.
+    image("Back.png", 8, 8);
+    {
+        std::ofstream side(folder + "/Warm.xml");
+        side << "<Device background=\"Back.png\" backgroundopacity=\"77\"><GUI/></Device>";
+    }
+    plugin.LoadDeviceDecorations();
+    ASSERT_NE(plugin.m_deviceBackground, nullptr);
+    EXPECT_EQ(plugin.m_deviceBackgroundOpacity, 77);
+    EXPECT_TRUE(plugin.DeviceHasGUI());
+    {
+        std::ofstream side(folder + "/Warm.xml", std::ios::trunc);
+        side << "<Device backgroundopacity=\"10\" banner=\"../Back.png\"/>";
+    }
+    plugin.m_deviceBackgroundOpacity = 255;
+    try
+    {
+        plugin.LoadDeviceDecorations();
+        ADD_FAILURE() << "a banner outside the folder is taken";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), "Invalid file contents. The device path \"../Back.png\" leaves its folder.");
+        EXPECT_EQ(e.GetCode(), 256);
+    }
+    EXPECT_EQ(plugin.m_deviceBackground, nullptr);
+    EXPECT_EQ(plugin.m_deviceBackgroundOpacity, 255) << "an opacity without background is ignored";
+    // A device name that leaves the folder is refused the same way.
+    plugin.m_currentDeviceName = ZeString("../../Warm.device");
+    EXPECT_THROW(plugin.LoadDeviceDecorations(), ZeException);
+}
+
+TEST(ZeDevicesTest, DevicePresetNamesAndAShortPresetIsRefusedBeforeUndo)
+{
+    DeviceRig rig;
+    ZeDeviceTestPlugin& plugin = *rig.plugin;
+    plugin.m_presetPrefix = ZeString("Synth");
+    plugin.GetDeviceRecord(0)->name = ZeString("My Lead #2");
+    plugin.m_currentDeviceName = ZeString("My Lead #2");
+    EXPECT_EQ(plugin.GetDevicePresetName().ToUTF8(), "Synth_MyLead2");
+    plugin.m_currentDevice = -1;
+    EXPECT_TRUE(plugin.GetDevicePresetName().IsEmpty());
+    plugin.m_currentDevice = 0;
+
+    // A device preset of the current values loads back; one of fewer values is refused.
+    plugin.SetupDevicePresets(false);
+    ZeDevicePresetManagerBase& presets = *plugin.m_devicePresetObject;
+    ZeXMLElement preset(ZeString("preset"));
+    ASSERT_TRUE(presets.SavePreset(preset, 0, nullptr, true, ZeString()));
+    ASSERT_NE(preset.FindSubItem(ZeString("MP")), nullptr);
+    plugin.GetMultiParameter(0)->SetValue(0.01);
+    EXPECT_TRUE(presets.LoadPreset(preset, nullptr));
+    EXPECT_NEAR(DevicesValue(plugin, 0), 0.3, 1e-12);
+    const double twelve[3] = {0.5, 0.5, 0.5};
+    preset.FindSubItem(ZeString("MP"))->SetBuffer(twelve, sizeof(twelve), true);
+    const int32_t undoCount = plugin.GetUndoHistory().GetCount();
+    try
+    {
+        presets.LoadPreset(preset, nullptr);
+        ADD_FAILURE() << "no failure";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), "Value doesn't have correct format.");
+    }
+    EXPECT_EQ(plugin.GetUndoHistory().GetCount(), undoCount);
+    EXPECT_NEAR(DevicesValue(plugin, 0), 0.3, 1e-12);
+}
+
+// Device-folder mode: a device file loads under the load bracket (one undo step with undo, none
+// without); a missing name answers false quietly; a damaged file or a name that leaves the folder
+// shows its error and changes nothing.
+TEST(ZeDevicesTest, DeviceFilesLoadWithOrWithoutAnUndoStepAndRefuseDamage)
+{
+    DevicesScope scope;
+    auto* plugin = new ZeGainTestPlugin(4, 8);
+    plugin->m_hasDevices = true;
+    plugin->m_deviceList = false;
+    ZeTestHost host(plugin);
+    const std::string folder = scope.home.Path() + "/devices";
+    std::filesystem::create_directories(folder + "/Pads");
+    plugin->m_deviceBrowserFolder = ZeString::FromUTF8(folder.c_str());
+    {
+        std::ofstream device(folder + "/Pads/Warm.device");
+        device << "<ActivePreset><MultiParameters><MultiParameter0 Name=\"Drive\" Value=\"0.7\"/>"
+                  "</MultiParameters></ActivePreset>";
+        std::ofstream damaged(folder + "/Pads/Broken.device");
+        damaged << "<ActivePreset><MultiParameters>";
+    }
+    const int32_t undoCount = plugin->GetUndoHistory().GetCount();
+    EXPECT_TRUE(plugin->LoadDevice(ZeString("Pads/Warm.device"), false));
+    EXPECT_EQ(plugin->GetUndoHistory().GetCount(), undoCount);
+    EXPECT_EQ(plugin->GetMultiParameter(0)->Name.ToUTF8(), "Drive");
+    EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.7, 1e-12);
+    EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Pads/Warm.device");
+    EXPECT_TRUE(plugin->LoadDevice(ZeString("Pads/Warm.device"), true));
+    EXPECT_EQ(plugin->GetUndoHistory().GetCount(), undoCount + 1);
+    EXPECT_FALSE(plugin->LoadDevice(ZeString("Pads/Missing.device"), true));
+    EXPECT_FALSE(plugin->LoadDevice(ZeString("Pads"), true)) << "a folder";
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+    plugin->GetMultiParameter(0)->SetValue(0.2);
+    for (const char* name : {"Pads/Broken.device", "../devices/Pads/Warm.device"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(plugin->LoadDevice(ZeString::FromUTF8(name), true));
+        const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("Invalid file contents"), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Pads/Warm.device");
+        EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.2, 1e-12);
+        EXPECT_EQ(plugin->GetUndoHistory().GetCount(), undoCount + 1);
+    }
+}
+
+// Each test device has its own two presets: the manager follows the current device, and a preset
+// loads its eight values.
+TEST(ZeDevicesTest, EachDeviceHasItsOwnPresets)
+{
+    DeviceRig rig;
+    ZeDeviceTestPlugin& plugin = *rig.plugin;
+    ZePresetManager& presets = plugin.GetDevicePresetManager();
+    ASSERT_TRUE(presets.IsAttached());
+    EXPECT_EQ(presets.GetPresetFileName().ToUTF8(), "DeviceTest_Warm.presets");
+    EXPECT_EQ(presets.GetPresetCount(), 2);
+    ASSERT_TRUE(presets.SelectPresetByIndex(nullptr, 1));
+    EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.9, 1e-12) << "Warm's \"Hot\"";
+    rig.Switch(1);
+    EXPECT_EQ(presets.GetPresetFileName().ToUTF8(), "DeviceTest_Bright.presets");
+    EXPECT_EQ(presets.GetPresetCount(), 2);
+    ASSERT_TRUE(presets.SelectPresetByIndex(nullptr, 0));
+    EXPECT_NEAR(plugin.GetMultiParameter(1)->GetValue(), 1.0, 1e-12) << "Bright's \"Glass\"";
+    // Detached, the manager has no file.
+    plugin.DetachDevice();
+    plugin.SetupDevicePresets(false);
+    EXPECT_FALSE(presets.IsAttached());
+}

@@ -1,0 +1,528 @@
+// The device panel and the Easy screen on the headless window system: the selector and the edit
+// button, the Easy screen's groups, tabs and rows, the bar graph's geometry and a painted Easy screen
+// compared with its stored picture.
+#include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeTabSet.h"
+#include "controls/values/ZeSelector.h"
+#include "controls/values/ZeValueButton.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
+#include "graphics/ZeBitmap.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/layouts/ZeLayout.h"
+#include "modulation/editors/ZeEasyScreen.h"
+#include "modulation/editors/ZeMultiParameterBarGraph.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
+#include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/state/ZeDevices.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/controls/ZeStyleModuleScope.h"
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+struct DevicePanelScope : stylescopetest::ModuleScope
+{
+    DevicePanelScope()
+    {
+        ZeAudioPlugin::s_editorModule = &module;
+        ZeInstallDeviceTestData();
+    }
+    ~DevicePanelScope() { ZeAudioPlugin::s_editorModule = nullptr; }
+};
+
+ZeControl* DevicePanelFind(ZeControl* control, const std::string& id)
+{
+    if (control == nullptr)
+        return nullptr;
+    if (control->id.ToUTF8() == id)
+        return control;
+    for (ZeControl* child : control->children)
+        if (ZeControl* found = DevicePanelFind(child, id))
+            return found;
+    return nullptr;
+}
+
+/// The ids of the panel's captioned group panels, the tab sets and their pages, in tree order, as
+/// one text: "Main Filter" or "[FX: Delay Reverb] ...".
+void DevicePanelOutline(ZeControl* control, std::string& text)
+{
+    for (ZeControl* child : control->children)
+    {
+        if (auto* tabs = dynamic_cast<ZeTabSet*>(child))
+        {
+            text += (text.empty() ? "" : " ") + std::string("tabs") + std::to_string(tabs->GetTabCount());
+            continue;
+        }
+        const bool group =
+            dynamic_cast<ZePanel*>(child) != nullptr && child->parent != nullptr && (child->GetCaption().Length() > 0);
+        if (group)
+            text += (text.empty() ? "" : " ") + child->id.ToUTF8();
+        DevicePanelOutline(child, text);
+    }
+}
+
+/// A bitmap drawer that answers the style questions itself: colour 1 grey, no font, scale 1.
+class DevicePanelPlainDrawer : public ZeDrawerToZeBitmap
+{
+public:
+    explicit DevicePanelPlainDrawer(ZeBitmap* target) noexcept
+        : ZeDrawerToZeBitmap(target)
+    {
+    }
+    ZeColor GetStyleColor(int32_t) override { return ZeColor::FromRGBA(128, 128, 128, 255); }
+    ZeFont* GetStyleFont(int32_t) override { return nullptr; }
+    int32_t ScaleX(int32_t length) override { return length; }
+    int32_t ScaleY(int32_t length) override { return length; }
+};
+
+/// A plug-in with count multiparameters named M0... in the groups given.
+struct EasyRig
+{
+    DevicePanelScope scope;
+    ZeGainTestPlugin* plugin;
+    ZeTestHost host;
+    std::unique_ptr<ZeControl> window;
+    ZePanel* panel = nullptr;
+
+    explicit EasyRig(const std::vector<const char*>& groups)
+        : plugin(new ZeGainTestPlugin(0, static_cast<int32_t>(groups.size())))
+        , host(plugin)
+        , window(scope.MakeWindow("Easy"))
+    {
+        for (size_t i = 0; i < groups.size(); ++i)
+        {
+            ZeMultiParameter& m = *plugin->GetMultiParameter(static_cast<int32_t>(i));
+            m.Name = ZeString::FromUTF8(("M" + std::to_string(i)).c_str());
+            m.Group = ZeString::FromUTF8(groups[i]);
+        }
+        panel = new ZePanel(window.get(), ZeString("DeviceEditors"), false);
+    }
+    std::string Build()
+    {
+        ZeBuildEasyScreenControls(*plugin, *panel);
+        std::string text;
+        DevicePanelOutline(panel, text);
+        return text;
+    }
+};
+} // namespace
+
+TEST(ZeDevicePanelTest, GroupsGiveOnePanelEachAndTabsGatherTheirGroups)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> groups;
+        const char* outline;
+    };
+    const Case cases[] = {
+        {"plain groups", {"Main", "Main", "Filter"}, "Main Filter"},
+        {"tabs", {"FX#Delay", "FX#Reverb", "Amp#Drive"}, "tabs2 Delay Reverb Drive"},
+        {"a group without # stays on the tab",
+         {"FX#Delay", "FX#Reverb", "Amp#Drive", "Out"},
+         "tabs2 Delay Reverb Drive Out"},
+        {"# goes back to the panel, a later tab starts a new tab set",
+         {"FX#Delay", "Amp#Drive", "#Out", "Mod#LFO"},
+         "tabs2 Delay Drive Out tabs1 LFO"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EasyRig rig(c.groups);
+        EXPECT_EQ(rig.Build(), c.outline);
+    }
+}
+
+TEST(ZeDevicePanelTest, ARowHoldsAtMostSixteenControls)
+{
+    EasyRig rig(std::vector<const char*>(17, "Main"));
+    for (int32_t i = 0; i < 17; ++i)
+        rig.plugin->GetMultiParameter(i)->GUISameRow = true;
+    rig.Build();
+    ZeControl* group = DevicePanelFind(rig.panel, "Main");
+    ASSERT_NE(group, nullptr);
+    std::vector<int32_t> rows;
+    for (ZeLayout* layout : group->layouts)
+    {
+        int32_t controls = 0;
+        for (ZeControl* control : layout->controls)
+            controls += control->id.ToUTF8() != "4" ? 1 : 0;
+        if (controls > 0)
+            rows.push_back(controls);
+    }
+    EXPECT_EQ(rows, (std::vector<int32_t>{16, 1}));
+}
+
+TEST(ZeDevicePanelTest, HiddenMultiparametersLeaveTheEmptyScreen)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    for (int32_t i = 0; i < plugin->GetMultiParameterCount(); ++i)
+        plugin->GetMultiParameter(i)->Name = ZeString("*hidden");
+    plugin->ShowEditor();
+    ZeControl* empty = DevicePanelFind(plugin->m_deviceEditors, "NoEditor");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Drive"), nullptr) << "no control of a hidden one";
+    EXPECT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Continuous"), nullptr) << "no bottom switches";
+    plugin->DestroyPluginWindow();
+}
+
+TEST(ZeDevicePanelTest, TheSelectorSwitchesDevicesAndTheEditButtonTheViews)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    auto* selector = dynamic_cast<ZeSelector*>(DevicePanelFind(plugin->GetPluginWindow(), "DeviceSelector"));
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->GetItemCount(), 3);
+    EXPECT_EQ(selector->GetSelection(), 0);
+    ASSERT_NE(plugin->m_editButton, nullptr);
+    EXPECT_FALSE(plugin->m_deviceEditMode) << "the plug-in starts on the Easy screen";
+    EXPECT_TRUE(plugin->m_easyScreen->flags.visible);
+    EXPECT_NE(DevicePanelFind(plugin->m_deviceEditors, "Drive"), nullptr);
+
+    plugin->GetMultiParameter(0)->SetValue(0.9);
+    selector->SetSelection(1, false);
+    plugin->OnDeviceSelectorChanged(selector->GetSelection());
+    EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Bright");
+    EXPECT_EQ(plugin->m_deviceEditors->GetCaption().ToUTF8(), "Bright") << "the Easy screen names its device";
+    EXPECT_EQ(plugin->m_deviceEditors->captionType, 2);
+    EXPECT_EQ(selector->GetSelection(), 1);
+    EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.55, 1e-12);
+    plugin->OnDeviceSelectorChanged(0);
+    EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.9, 1e-12) << "the first device's value was kept";
+
+    // The edit button's binding toggles edit mode; its click shows the edit view.
+    plugin->m_deviceEditMode = true;
+    plugin->OnEditButton();
+    EXPECT_FALSE(plugin->m_easyScreen->flags.visible);
+    EXPECT_TRUE(plugin->m_editViewShown);
+    plugin->m_deviceEditMode = false;
+    plugin->OnEditButton();
+    EXPECT_TRUE(plugin->m_easyScreen->flags.visible);
+    plugin->DestroyPluginWindow();
+}
+
+TEST(ZeDevicePanelTest, FourBarsIn198UsablePixelsAreHalfAPixelApartPastFortyNine)
+{
+    DevicePanelScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("Bars");
+    auto* editor = new ZeMultiParameterBarEditor(window.get(), ZeString("Bars"), true);
+    editor->plotRect = ZeRect{0, 0, 199, 99};
+    ZeMultiParameterBarGraph& graph = editor->graph;
+    for (double v : {1.0, 1.0, 1.0, 1.0})
+    {
+        ZeMultiParameterBarGraph::Bar bar;
+        bar.value = v;
+        bar.color = 0xFF000000u;
+        graph.bars.push_back(bar);
+    }
+    ZeBitmap bitmap;
+    bitmap.SetSize(200, 100);
+    bitmap.Fill(ZeColor::FromRGBA(255, 255, 255, 255));
+    DevicePanelPlainDrawer drawer(&bitmap);
+    graph.Paint(*editor, drawer);
+    // Bar i covers trunc(49.5 i) .. trunc(49.5 (i + 1)) - 1 of the usable area (x from 1), shrunk
+    // by a pixel a side.
+    std::string columns;
+    for (int32_t x = 0; x < 200; ++x)
+        columns += bitmap.GetPixel(x, 50).r == 0 ? '#' : '.';
+    std::string expected(200, '.');
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const int32_t from = static_cast<int32_t>(49.5 * i) + 1;
+        const int32_t to = static_cast<int32_t>(49.5 * (i + 1)) - 1 - 1;
+        for (int32_t x = from; x <= to; ++x)
+            expected[static_cast<size_t>(x + 1)] = '#';
+    }
+    EXPECT_EQ(columns, expected);
+    // 300 bars in the same plot: nothing is painted.
+    graph.bars.assign(300, graph.bars[0]);
+    bitmap.Fill(ZeColor::FromRGBA(255, 255, 255, 255));
+    graph.Paint(*editor, drawer);
+    EXPECT_EQ(bitmap.GetPixel(10, 50).r, 255);
+}
+
+TEST(ZeDevicePanelTest, TheEasyScreenOfTheFirstDeviceWithItsTabsAndBars)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    // The bands tab is the one on view: the tab set follows the first multiparameter of its last tab.
+    plugin->GetMultiParameter(4)->GUISelectedTab = 2;
+    plugin->ShowEditor();
+    ZeControl* window = plugin->GetPluginWindow();
+    ASSERT_NE(window, nullptr);
+    auto* tabs = dynamic_cast<ZeTabSet*>(DevicePanelFind(plugin->m_deviceEditors, "EasyScreenTabset")
+                                             ? DevicePanelFind(plugin->m_deviceEditors, "EasyScreenTabset")->children[0]
+                                             : nullptr);
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->GetTabCount(), 3);
+    window->Invalidate();
+    scope.system->Frame(window);
+    ZeBitmap* shot = scope.system->GetBackBuffer(window);
+    ASSERT_NE(shot, nullptr);
+    const std::string name = "easy-screen-warm.png";
+    const std::string actual = controlstest::OutputPath(name);
+    shot->SavePNGFile(ZeString::FromUTF8(actual.c_str()));
+    ZeBitmap expected;
+    expected.LoadPNGFile(ZeString::FromUTF8((std::string(ZE_TEST_DATA_DIR) + "/plugin/devices/" + name).c_str()));
+    ASSERT_EQ(expected.GetWidth(), shot->GetWidth());
+    ASSERT_EQ(expected.GetHeight(), shot->GetHeight());
+    int32_t differing = 0;
+    for (int32_t y = 0; y < shot->GetHeight(); ++y)
+        for (int32_t x = 0; x < shot->GetWidth(); ++x)
+            if (shot->GetPixel(x, y) != expected.GetPixel(x, y) && differing++ == 0)
+                ADD_FAILURE() << "first difference at " << x << "," << y << "; see " << actual;
+    EXPECT_EQ(differing, 0);
+    plugin->DestroyPluginWindow();
+}
+
+// The style's caption panel of the device editors panel survives the two clearings of a switch, so
+// the Easy screen keeps its caption with the device's name.
+TEST(ZeDevicePanelTest, TheCaptionPanelSurvivesADeviceSwitch)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->ShowEditor();
+    ZeControl* window = plugin->GetPluginWindow();
+    window->Invalidate();
+    scope.system->Frame(window);
+    const auto keptChildren = [&]
+    {
+        int32_t kept = 0;
+        for (ZeControl* child : plugin->m_deviceEditors->children)
+            kept += child->flags.keepOnDelete ? 1 : 0;
+        return kept;
+    };
+    const int32_t before = keptChildren();
+    ASSERT_GT(before, 0) << "the style made a caption panel";
+    for (int32_t device : {1, 2})
+    {
+        plugin->m_currentDevice = device;
+        plugin->SelectDevice(false, false);
+        window->Invalidate();
+        scope.system->Frame(window);
+        EXPECT_EQ(keptChildren(), before);
+    }
+    EXPECT_EQ(plugin->m_deviceEditors->GetCaption().ToUTF8(), "Wide");
+    plugin->DestroyPluginWindow();
+}
+
+// The Menu button of a plug-in with devices: outside edit mode the device items need Ctrl and an
+// enabled "Devices" panel (or the secret features); in edit mode a device list offers "Detach device",
+// which leaves no device current and keeps the settings.
+TEST(ZeDevicePanelTest, TheMenuButtonOffersTheDeviceItems)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->ShowEditor();
+    ZeControl* window = plugin->GetPluginWindow();
+    bool menu = false;
+    for (ZeCaptionButton* button : window->captionButtons)
+        menu = menu || button->id.ToUTF8() == "Menu";
+    EXPECT_TRUE(menu) << "a plug-in with devices has the Menu button";
+    ASSERT_NE(plugin->m_deviceSelectorPanel, nullptr);
+    const auto values = [&]
+    {
+        std::vector<ZeAudioPlugin::MenuEntry> entries;
+        plugin->FillPluginMenu(entries);
+        std::vector<int32_t> result;
+        for (const ZeAudioPlugin::MenuEntry& entry : entries)
+            result.push_back(entry.value);
+        return result;
+    };
+    EXPECT_EQ(values(), std::vector<int32_t>{910}) << "outside edit mode and without Ctrl";
+    plugin->m_deviceEditMode = true;
+    EXPECT_EQ(values(), (std::vector<int32_t>{910, 1007}));
+    const double drive = plugin->GetMultiParameter(0)->GetValue();
+    plugin->OnPluginMenu(1007);
+    EXPECT_EQ(plugin->m_currentDevice, -1);
+    EXPECT_TRUE(plugin->m_currentDeviceName.IsEmpty());
+    EXPECT_EQ(plugin->GetMultiParameter(0)->GetValue(), drive) << "nothing is reloaded";
+    plugin->DestroyPluginWindow();
+}
+
+// The device's caption and help on the Easy screen: the first occurrence of the name in the
+// information text is wrapped in <name> tags; a text that has them already stays as it is.
+TEST(ZeDevicePanelTest, TheDeviceHelpWrapsTheFirstOccurrenceOfItsName)
+{
+    struct Case
+    {
+        const char* name;
+        const char* information;
+        const char* help;
+    };
+    const Case cases[] = {
+        {"Pad", "Bright pad", "Bright <name>pad</name>"},
+        {"Pad", "<name>Pad</name> of pads", "<name>Pad</name> of pads"},
+        {"Pad", "", ""},
+        {"Lead", "No mention", "No mention"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.information);
+        EasyRig rig({"Main"});
+        ZeXMLElement list(ZeString("Devices"));
+        auto* device = new ZeXMLElement(ZeString("preset"));
+        device->SetAttribute(ZeString("Name"), ZeVariant(ZeString::FromUTF8(c.name)));
+        device->SetAttribute(ZeString("Info"), ZeVariant(ZeString::FromUTF8(c.information)));
+        list.AppendSubItem(device);
+        ASSERT_TRUE(rig.plugin->ReadDeviceList(list));
+        rig.plugin->m_currentDevice = 0;
+        rig.Build();
+        EXPECT_EQ(rig.panel->GetCaption().ToUTF8(), c.name);
+        EXPECT_EQ(rig.panel->help.ToUTF8(), c.help);
+        EXPECT_EQ(rig.panel->controlType, c.information[0] != '\0' ? 3 : 0);
+    }
+}
+
+// A banner narrower than high goes to the left of the Easy screen, any other to the top.
+TEST(ZeDevicePanelTest, TheBannerGoesLeftOrTopByItsShape)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->ShowEditor();
+    for (const auto& [width, height, direction] : {std::tuple{200, 600, 0}, std::tuple{600, 200, 2}})
+    {
+        plugin->m_deviceBanner = std::make_unique<ZeBitmap>();
+        plugin->m_deviceBanner->SetSize(width, height);
+        plugin->BuildEasyScreen(true);
+        ZeControl* banner = DevicePanelFind(plugin->m_deviceEditors, "Banner");
+        ASSERT_NE(banner, nullptr);
+        auto* side = dynamic_cast<ZeSideLayout*>(banner->ownerLayout);
+        ASSERT_NE(side, nullptr);
+        EXPECT_EQ(side->direction, direction) << width << " x " << height;
+    }
+    plugin->DestroyPluginWindow();
+}
+
+// The bottom switches appear when a shown multiparameter asks for them, in the first layout place.
+TEST(ZeDevicePanelTest, BottomSwitchesFollowWhatTheMultiparametersAsk)
+{
+    EasyRig rig({"Main", "Main"});
+    EXPECT_EQ(rig.Build(), "Main");
+    EXPECT_EQ(DevicePanelFind(rig.panel, "Continuous"), nullptr);
+    EXPECT_EQ(DevicePanelFind(rig.panel, "Advanced"), nullptr);
+    rig.panel->DeleteChildren(0);
+    ZeMultiParameter& stepped = *rig.plugin->GetMultiParameter(0);
+    stepped.GUIAllowSteppedContinous = true;
+    stepped.StepCount.SetValue(3);
+    rig.plugin->GetMultiParameter(1)->GUIAdvanced = true;
+    rig.plugin->m_deviceAdvanced = true;
+    rig.Build();
+    ZeControl* continuous = DevicePanelFind(rig.panel, "Continuous");
+    ZeControl* advanced = DevicePanelFind(rig.panel, "Advanced");
+    ASSERT_NE(continuous, nullptr);
+    ASSERT_NE(advanced, nullptr);
+    EXPECT_EQ(continuous->ownerLayout, rig.panel->layouts[0]) << "the bottom layout claims its space first";
+    EXPECT_EQ(advanced->ownerLayout, rig.panel->layouts[0]);
+}
+
+// A "Switch" multiparameter's button and check box toggle it; a "Title button" becomes a caption
+// button of its group panel that toggles it too.
+TEST(ZeDevicePanelTest, SwitchControlsAndTitleButtonsToggleTheirMultiparameter)
+{
+    EasyRig rig({"Main", "Main", "Main"});
+    ZeMultiParameter& button = *rig.plugin->GetMultiParameter(0);
+    ZeMultiParameter& box = *rig.plugin->GetMultiParameter(1);
+    ZeMultiParameter& title = *rig.plugin->GetMultiParameter(2);
+    for (ZeMultiParameter* m : {&button, &box, &title})
+    {
+        m->Mode = ZeMultiParameter::kSwitch;
+        m->SetValue(0.0);
+    }
+    box.GUIEditorMode = 8;
+    title.GUIEditorMode = 16;
+    rig.Build();
+    ZeControl* group = DevicePanelFind(rig.panel, "Main");
+    ASSERT_NE(group, nullptr);
+    auto* pushed = dynamic_cast<ZeButton*>(DevicePanelFind(DevicePanelFind(group, "M0"), "M0") != nullptr
+                                               ? DevicePanelFind(group, "M0")->children[0]
+                                               : nullptr);
+    ASSERT_NE(pushed, nullptr);
+    ZeControlEventArgs args;
+    pushed->ClickEvent.ExecuteImmediately(args);
+    EXPECT_EQ(button.GetValue(), 1.0);
+    ZeControl* checkBox = DevicePanelFind(group, "M1");
+    ASSERT_NE(dynamic_cast<ZeCheckBox*>(checkBox), nullptr);
+    checkBox->ChangeEvent.ExecuteImmediately(args);
+    EXPECT_EQ(box.GetValue(), 1.0);
+    ASSERT_EQ(group->captionButtons.Count(), 1);
+    ZeCaptionButton* caption = group->captionButtons[0];
+    EXPECT_EQ(caption->id.ToUTF8(), "M2");
+    caption->ClickEvent.ExecuteImmediately(args);
+    EXPECT_EQ(title.GetValue(), 1.0);
+    EXPECT_EQ(DevicePanelFind(group, "M2"), nullptr) << "a title mode makes no control";
+}
+
+// A "Banks" multiparameter in "Check-boxes" mode: one box per bank, empty names hidden, the box of
+// the value ticked (4 banks at 1.0 tick box 3, or box 0 when cyclic); ticking a box picks its bank.
+TEST(ZeDevicePanelTest, CheckBoxBanksTickTheBoxOfTheValue)
+{
+    struct Case
+    {
+        int32_t count;
+        double value;
+        bool cyclic;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {4, 1.0, false, 3}, {4, 1.0, true, 0}, {4, 0.5, false, 2}, {3, 0.0, true, 0}, {1, 0.7, false, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ZeEasyScreenBankIndex(c.count, c.value, c.cyclic), c.index) << c.count << " " << c.value;
+
+    EasyRig rig({"Main"});
+    ZeMultiParameter& m = *rig.plugin->GetMultiParameter(0);
+    m.Mode = ZeMultiParameter::kBanks;
+    m.GUIEditorMode = 9;
+    m.BankCount = 4;
+    m.BankName = {ZeString("Low"), ZeString(), ZeString("~<b>High"), ZeString("Top")};
+    m.SetValue(1.0);
+    rig.Build();
+    ZeControl* holder = DevicePanelFind(rig.panel, "M0");
+    ASSERT_NE(holder, nullptr);
+    std::vector<ZeCheckBox*> boxes;
+    for (const char* id : {"0", "1", "2", "3"})
+        boxes.push_back(dynamic_cast<ZeCheckBox*>(DevicePanelFind(holder, id)));
+    for (ZeCheckBox* box : boxes)
+        ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(boxes[3]->IsChecked());
+    EXPECT_FALSE(boxes[0]->IsChecked());
+    EXPECT_FALSE(boxes[1]->flags.visible) << "an empty bank name hides its box";
+    ZeControlEventArgs args;
+    boxes[0]->ChangeEvent.ExecuteImmediately(args);
+    EXPECT_NEAR(m.GetValue(), 0.0, 1e-12) << "the first bank";
+}
+
+// With "Continuous" on, a stepped "Check-boxes" multiparameter that allows the choice shows a value
+// button instead.
+TEST(ZeDevicePanelTest, ContinuousTurnsCheckBoxesIntoAValueButton)
+{
+    EasyRig rig({"Main"});
+    ZeMultiParameter& m = *rig.plugin->GetMultiParameter(0);
+    m.Mode = ZeMultiParameter::kBanks;
+    m.GUIEditorMode = 9;
+    m.GUIAllowSteppedContinous = true;
+    m.StepCount.SetValue(4);
+    m.GUIShowName = false;
+    rig.plugin->m_deviceContinuous = true;
+    rig.Build();
+    EXPECT_NE(dynamic_cast<ZeValueButton*>(DevicePanelFind(rig.panel, "M0")), nullptr);
+}
