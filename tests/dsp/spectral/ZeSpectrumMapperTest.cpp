@@ -1,7 +1,10 @@
 // Tests of ZeSpectrumMapper: point frequencies and bin positions, the mapping and the spread back.
 #include "dsp/spectral/ZeSpectrumMapper.h"
 
+#include "tests/support/ZeActiveKernelTier.h"
+
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -125,4 +128,34 @@ TEST(ZeSpectrumMapperTest, MappingAndSpreading)
     m.SpreadToBins(points.data(), spread.data(), true);
     EXPECT_EQ(spread[0], points[0]);
     EXPECT_EQ(spread[bins - 1], points[255]);
+}
+
+// The dense points' branch-free copy (processors with FMA) gives the plain copy's bits: noise
+// (a peak in about every other interval), zeros, a NaN bin and huge values, log and linear.
+TEST(ZeSpectrumMapperTest, FusedDensePointsAsThePlainOnes)
+{
+    std::vector<float> spectrum(2048);
+    uint32_t seed = 3;
+    for (float& v : spectrum)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>((seed >> 8) & 0xFFFF) / 65536.0f;
+    }
+    for (int32_t k = 40; k < 48; ++k)
+        spectrum[static_cast<size_t>(k)] = 0.0f;
+    spectrum[60] = std::nanf("");
+    spectrum[70] = 3e38f;
+    for (bool linear : {false, true})
+    {
+        SCOPED_TRACE(linear);
+        ZeExpectSameBytesAtEveryTier(
+            [&]
+            {
+                ZeSpectrumMapper m;
+                m.SetRange(4096, 1024, 48000.0, 20.0, 20000.0);
+                std::vector<float> points(1024, -1.0f);
+                m.Process(spectrum.data(), points.data(), true, linear);
+                return points;
+            });
+    }
 }
