@@ -52,40 +52,57 @@ void MultiplyInto(const float* a, const float* b, float* out, int32_t n) noexcep
         out[k] = a[k] * b[k];
 }
 
-// a[k] *= factor
-void ScaleInPlace(float* a, float factor, int32_t n) noexcept
+// |(re, im)| of the interleaved pair k, times factor when scaled.
+[[gnu::always_inline]] inline float PairMagnitude(const float* pairs, int32_t k, bool scaled, float factor) noexcept
 {
-    int32_t k = 0;
-#if defined(__SSE2__)
-    const __m128 f = _mm_set1_ps(factor);
-    for (; k + 4 <= n; k += 4)
-        _mm_storeu_ps(a + k, _mm_mul_ps(_mm_loadu_ps(a + k), f));
-#endif
-    for (; k < n; ++k)
-        a[k] *= factor;
+    const float re = pairs[2 * k];
+    const float im = pairs[2 * k + 1];
+    const float sum = re * re;
+    const float magnitude = std::sqrt(sum + im * im);
+    return scaled ? magnitude * factor : magnitude;
 }
 
-// out[k] = |(re, im)| of the interleaved pairs k = first .. end - 1.
-void PairMagnitudes(const float* pairs, float* out, int32_t first, int32_t end) noexcept
+// out[k] = |(re, im)| of the interleaved pairs k = 1 .. half - 1, times factor when scaled.
+void PairMagnitudes(const float* pairs, float* out, int32_t half, bool scaled, float factor) noexcept
 {
-    int32_t k = first;
+    int32_t k = 1;
 #if defined(__SSE2__)
-    for (; k + 4 <= end; k += 4)
+    const __m128 f = _mm_set1_ps(factor);
+    for (; k + 4 <= half; k += 4)
     {
         const __m128 p = _mm_loadu_ps(pairs + 2 * k);
         const __m128 q = _mm_loadu_ps(pairs + 2 * k + 4);
         const __m128 re = _mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0));
         const __m128 im = _mm_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1));
-        _mm_storeu_ps(out + k, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im))));
+        const __m128 magnitude = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im)));
+        _mm_storeu_ps(out + k, scaled ? _mm_mul_ps(magnitude, f) : magnitude);
     }
 #endif
-    for (; k < end; ++k)
+    for (; k < half; ++k)
+        out[k] = PairMagnitude(pairs, k, scaled, factor);
+}
+
+/// PairMagnitudes eight pairs a step with AVX2 (the same exactly rounded operations).
+[[gnu::target("avx2"), gnu::noinline]] void PairMagnitudesWide(const float* pairs, float* out, int32_t half,
+                                                               bool scaled, float factor) noexcept
+{
+    int32_t k = 1;
+    const __m256 f = _mm256_set1_ps(factor);
+    for (; k + 8 <= half; k += 8)
     {
-        const float re = pairs[2 * k];
-        const float im = pairs[2 * k + 1];
-        const float sum = re * re;
-        out[k] = std::sqrt(sum + im * im);
+        const __m256 p = _mm256_loadu_ps(pairs + 2 * k);
+        const __m256 q = _mm256_loadu_ps(pairs + 2 * k + 8);
+        // Pairs 0 1 4 5 | 2 3 6 7 of the eight: put in order once the magnitudes are made.
+        const __m256 re = _mm256_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 im = _mm256_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1));
+        __m256 magnitude = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im)));
+        if (scaled)
+            magnitude = _mm256_mul_ps(magnitude, f);
+        _mm256_storeu_ps(out + k,
+                         _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(magnitude), _MM_SHUFFLE(3, 1, 2, 0))));
     }
+    for (; k < half; ++k)
+        out[k] = PairMagnitude(pairs, k, scaled, factor);
 }
 
 /// The levels of the points read[first .. count - 1] in place, from magnitudes to the 0..1 range
@@ -427,10 +444,13 @@ void ZeSonogramTask::RenderColumns()
             else
                 std::fill(block, block + n, 0.0f);
             m_fft.ForwardInPlace(block);
-            magnitudes[0] = std::fabs(block[0]);
-            PairMagnitudes(block, magnitudes, 1, half);
-            if (windowGain != 1.0f && windowGain > 0.0f)
-                ScaleInPlace(magnitudes, 1.0f / windowGain, half);
+            const bool scaled = windowGain != 1.0f && windowGain > 0.0f;
+            const float factor = scaled ? 1.0f / windowGain : 1.0f;
+            magnitudes[0] = scaled ? std::fabs(block[0]) * factor : std::fabs(block[0]);
+            if (wide)
+                PairMagnitudesWide(block, magnitudes, half, scaled, factor);
+            else
+                PairMagnitudes(block, magnitudes, half, scaled, factor);
             m_mapper.Process(magnitudes, points, true, false);
             if (float* store = s.m_columnStore.empty() ? nullptr : s.m_columnStore[static_cast<size_t>(i)])
                 std::memcpy(store, points, kPoints * sizeof(float));

@@ -215,7 +215,13 @@ void ZeSpectrumMapper::Process(const float* spectrum, float* points, bool useMax
         }
         if (useMaximum)
         {
-            points[i] = *std::max_element(spectrum + a, spectrum + b);
+            // The value std::max_element finds (the first of the largest: a later value replaces
+            // the held one only when greater), without its branch: maxss keeps its second operand
+            // unless the first is greater, NaNs and signed zeros alike.
+            __m128 largest = _mm_load_ss(spectrum + a);
+            for (int32_t j = a + 1; j < b; ++j)
+                largest = _mm_max_ss(_mm_load_ss(spectrum + j), largest);
+            points[i] = _mm_cvtss_f32(largest);
         }
         else
         {

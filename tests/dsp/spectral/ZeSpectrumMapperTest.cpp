@@ -3,6 +3,7 @@
 
 #include "tests/support/ZeActiveKernelTier.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -158,4 +159,35 @@ TEST(ZeSpectrumMapperTest, FusedDensePointsAsThePlainOnes)
                 return points;
             });
     }
+}
+
+// A wide point takes the value std::max_element finds over its bins, bit for bit: the first of
+// equal largest values (a zero of either sign), a NaN only where it comes first.
+TEST(ZeSpectrumMapperTest, WidePointsTakeTheFirstLargestBin)
+{
+    ZeSpectrumMapper m;
+    m.SetRange(4096, 1024, 48000.0, 20.0, 20000.0);
+    std::vector<float> spectrum(2048);
+    uint32_t seed = 11;
+    for (float& v : spectrum)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const uint32_t kind = (seed >> 12) % 8;
+        v = kind == 0 ? -0.0f : kind == 1 ? 0.0f : kind == 2 ? std::nanf("") : static_cast<float>(seed >> 20) * 1e-3f;
+    }
+    std::vector<float> points(1024);
+    m.Process(spectrum.data(), points.data(), true, true);
+    const float* positions = m.GetBinPositions();
+    int32_t checked = 0;
+    for (int32_t i = std::max(m.GetFirstSparsePoint(), 1); i < 1024; ++i)
+    {
+        const int32_t a = static_cast<int32_t>(positions[i - 1]);
+        const int32_t b = static_cast<int32_t>(positions[i]);
+        if (a == b)
+            break;
+        const float expected = *std::max_element(spectrum.data() + a, spectrum.data() + b);
+        ASSERT_EQ(std::memcmp(&points[static_cast<size_t>(i)], &expected, sizeof(float)), 0) << i;
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
 }
