@@ -132,15 +132,19 @@ TEST(ZeSpectrumMapperTest, MappingAndSpreading)
 }
 
 // The dense points' branch-free copy (processors with FMA) gives the plain copy's bits: noise
-// (a peak in about every other interval), zeros, a NaN bin and huge values, log and linear.
+// (a peak in about every other interval, equal neighbours often), zeros, a NaN bin and huge
+// values, log and linear.
 TEST(ZeSpectrumMapperTest, FusedDensePointsAsThePlainOnes)
 {
     std::vector<float> spectrum(2048);
     uint32_t seed = 3;
-    for (float& v : spectrum)
+    for (size_t k = 0; k < spectrum.size(); ++k)
     {
         seed = seed * 1664525u + 1013904223u;
-        v = static_cast<float>((seed >> 8) & 0xFFFF) / 65536.0f;
+        // Four levels in the lower half, so that neighbours are often equal (a peak needs a
+        // strict rise), any level above.
+        spectrum[k] = k < 1024 ? static_cast<float>((seed >> 8) & 3) * 0.25f + 0.125f
+                               : static_cast<float>((seed >> 8) & 0xFFFF) / 65536.0f;
     }
     for (int32_t k = 40; k < 48; ++k)
         spectrum[static_cast<size_t>(k)] = 0.0f;
