@@ -25,6 +25,34 @@ int32_t ValueCoordinate(double scaled, double max, double g) noexcept
     return static_cast<int32_t>(c);
 }
 
+/// ZeBitmap::BlendPixel of colour at full extra alpha on count pixels step apart from pixel, each
+/// pixel's alpha raised to the floor after its blend.
+void BlendSpan(ZeColor colour, uint32_t* pixel, int64_t step, int32_t count) noexcept
+{
+    const uint32_t a = ((colour.a + 1u) * 255u) >> 8;
+    const uint8_t channels[3] = {colour.b, colour.g, colour.r};
+    for (int32_t n = 0; n < count; ++n, pixel += step)
+    {
+        uint8_t* p = reinterpret_cast<uint8_t*>(pixel);
+        if (p[3] == 0)
+        {
+            p[0] = colour.b;
+            p[1] = colour.g;
+            p[2] = colour.r;
+            p[3] = static_cast<uint8_t>(a);
+        }
+        else if (a != 0)
+        {
+            for (int32_t i = 0; i < 3; ++i)
+            {
+                const uint32_t mean = (channels[i] + p[i]) >> 1;
+                p[i] = static_cast<uint8_t>(a == 255 ? mean : (mean * a + (255 - a) * p[i]) >> 8);
+            }
+        }
+        p[3] = std::max(p[3], kAlphaFloor);
+    }
+}
+
 } // namespace
 
 float ZeSampleBuffer::WaveformScale(float x, int32_t scale) noexcept
@@ -106,15 +134,12 @@ void ZeSampleBuffer::PaintWaveform(ZeBitmap& bitmap, bool vertical, int32_t firs
                     continue;
                 const int32_t from = std::max(std::min(end1, end2), valueClipLow);
                 const int32_t to = std::min(std::max(end1, end2), valueClipHigh);
-                for (int32_t v = from; v <= to; ++v)
+                if (from <= to)
                 {
-                    const int32_t x = vertical ? v : time;
-                    const int32_t y = vertical ? time : v;
-                    bitmap.BlendPixel(colour, x, y, 255);
-                    uint8_t* alpha = reinterpret_cast<uint8_t*>(bitmap.GetPixels() +
-                                                                static_cast<int64_t>(y) * bitmap.GetWidth() + x) +
-                                     3;
-                    *alpha = std::max(*alpha, kAlphaFloor);
+                    const int64_t width = bitmap.GetWidth();
+                    uint32_t* start =
+                        vertical ? bitmap.GetPixels() + time * width + from : bitmap.GetPixels() + from * width + time;
+                    BlendSpan(colour, start, vertical ? 1 : width, to - from + 1);
                 }
             }
         }

@@ -4,6 +4,7 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
+#include "core/ZeKernelTier.h"
 #include "core/ZeNumericHelpers.h"
 #include "core/ZeSystem.h"
 #include "graphics/ZeBitmap.h"
@@ -11,10 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <immintrin.h>
 
 namespace
 {
@@ -42,52 +40,172 @@ uint32_t BlendColours(uint32_t c0, uint32_t c1, int32_t w) noexcept
 // does the very operations of the plain loop (products, sums, square roots are exactly rounded), so
 // the values are the same either way.
 
-// a[k] *= b[k]
-void MultiplyInPlace(float* a, const float* b, int32_t n) noexcept
+// out[k] = a[k] * b[k]
+void MultiplyInto(const float* a, const float* b, float* out, int32_t n) noexcept
 {
     int32_t k = 0;
 #if defined(__SSE2__)
     for (; k + 4 <= n; k += 4)
-        _mm_storeu_ps(a + k, _mm_mul_ps(_mm_loadu_ps(a + k), _mm_loadu_ps(b + k)));
+        _mm_storeu_ps(out + k, _mm_mul_ps(_mm_loadu_ps(a + k), _mm_loadu_ps(b + k)));
 #endif
     for (; k < n; ++k)
-        a[k] *= b[k];
+        out[k] = a[k] * b[k];
 }
 
-// a[k] *= factor
-void ScaleInPlace(float* a, float factor, int32_t n) noexcept
+// |(re, im)| of the interleaved pair k, times factor when scaled.
+[[gnu::always_inline]] inline float PairMagnitude(const float* pairs, int32_t k, bool scaled, float factor) noexcept
 {
-    int32_t k = 0;
+    const float re = pairs[2 * k];
+    const float im = pairs[2 * k + 1];
+    const float sum = re * re;
+    const float magnitude = std::sqrt(sum + im * im);
+    return scaled ? magnitude * factor : magnitude;
+}
+
+// out[k] = |(re, im)| of the interleaved pairs k = 1 .. half - 1, times factor when scaled.
+void PairMagnitudes(const float* pairs, float* out, int32_t half, bool scaled, float factor) noexcept
+{
+    int32_t k = 1;
 #if defined(__SSE2__)
     const __m128 f = _mm_set1_ps(factor);
-    for (; k + 4 <= n; k += 4)
-        _mm_storeu_ps(a + k, _mm_mul_ps(_mm_loadu_ps(a + k), f));
-#endif
-    for (; k < n; ++k)
-        a[k] *= factor;
-}
-
-// out[k] = |(re, im)| of the interleaved pairs k = first .. end - 1.
-void PairMagnitudes(const float* pairs, float* out, int32_t first, int32_t end) noexcept
-{
-    int32_t k = first;
-#if defined(__SSE2__)
-    for (; k + 4 <= end; k += 4)
+    for (; k + 4 <= half; k += 4)
     {
         const __m128 p = _mm_loadu_ps(pairs + 2 * k);
         const __m128 q = _mm_loadu_ps(pairs + 2 * k + 4);
         const __m128 re = _mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0));
         const __m128 im = _mm_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1));
-        _mm_storeu_ps(out + k, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im))));
+        const __m128 magnitude = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im)));
+        _mm_storeu_ps(out + k, scaled ? _mm_mul_ps(magnitude, f) : magnitude);
     }
 #endif
-    for (; k < end; ++k)
+    for (; k < half; ++k)
+        out[k] = PairMagnitude(pairs, k, scaled, factor);
+}
+
+/// PairMagnitudes eight pairs a step with AVX2 (the same exactly rounded operations).
+[[gnu::target("avx2"), gnu::noinline]] void PairMagnitudesWide(const float* pairs, float* out, int32_t half,
+                                                               bool scaled, float factor) noexcept
+{
+    int32_t k = 1;
+    const __m256 f = _mm256_set1_ps(factor);
+    for (; k + 8 <= half; k += 8)
     {
-        const float re = pairs[2 * k];
-        const float im = pairs[2 * k + 1];
-        const float sum = re * re;
-        out[k] = std::sqrt(sum + im * im);
+        const __m256 p = _mm256_loadu_ps(pairs + 2 * k);
+        const __m256 q = _mm256_loadu_ps(pairs + 2 * k + 8);
+        // Pairs 0 1 4 5 | 2 3 6 7 of the eight: put in order once the magnitudes are made.
+        const __m256 re = _mm256_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 im = _mm256_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1));
+        __m256 magnitude = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im)));
+        if (scaled)
+            magnitude = _mm256_mul_ps(magnitude, f);
+        _mm256_storeu_ps(out + k,
+                         _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(magnitude), _MM_SHUFFLE(3, 1, 2, 0))));
     }
+    for (; k < half; ++k)
+        out[k] = PairMagnitude(pairs, k, scaled, factor);
+}
+
+/// The levels of the points read[first .. count - 1] in place, from magnitudes to the 0..1 range
+/// between the floor and the top (decibels of the magnitude held to low .. high).
+void LevelsPlain(float* points, const int32_t* read, int32_t first, int32_t count, float low, float high,
+                 double minLevel, double range) noexcept
+{
+    for (int32_t i = first; i < count; ++i)
+    {
+        const int32_t k = read[i];
+        const float v = std::max(std::clamp(points[k], low, high), 1e-15f);
+        points[k] = static_cast<float>((std::log(v) * 8.685889 - minLevel) / range);
+    }
+}
+
+/// LevelsPlain with the logarithms one by one into logs (as many as read) and the rest four points
+/// a step with AVX2: the same operations, exactly rounded, in the same order.
+[[gnu::target("avx2"), gnu::noinline]] void LevelsWide(float* points, const int32_t* read, int32_t count, float low,
+                                                       float high, double minLevel, double range, float* logs) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+        logs[i] = std::log(std::max(std::clamp(points[read[i]], low, high), 1e-15f));
+    const __m256d decibels = _mm256_set1_pd(8.685889);
+    const __m256d floor = _mm256_set1_pd(minLevel);
+    const __m256d span = _mm256_set1_pd(range);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m256d l = _mm256_cvtps_pd(_mm_loadu_ps(logs + i));
+        const __m128 level = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_sub_pd(_mm256_mul_pd(l, decibels), floor), span));
+        alignas(16) float out[4];
+        _mm_store_ps(out, level);
+        points[read[i]] = out[0];
+        points[read[i + 1]] = out[1];
+        points[read[i + 2]] = out[2];
+        points[read[i + 3]] = out[3];
+    }
+    for (; i < count; ++i)
+        points[read[i]] = static_cast<float>((logs[i] * 8.685889 - minLevel) / range);
+}
+
+/// Rows first .. rows - 1 of one column of the picture, pixel at row 0 and pixelStep between rows:
+/// each row's level lies between its point and the next by its fraction, scaled onto the four
+/// palette steps (below the floor, and a level that is not a number, paint the first colour).
+void PaintColumnPlain(const float* points, const int32_t* rowPoint, const double* rowFraction, int32_t first,
+                      int32_t rows, const uint32_t* colours, uint32_t* pixel, int64_t pixelStep) noexcept
+{
+    pixel += first * pixelStep;
+    for (int32_t j = first; j < rows; ++j, pixel += pixelStep)
+    {
+        const int32_t k = rowPoint[j];
+        const double level = points[k] + rowFraction[j] * (static_cast<double>(points[k + 1]) - points[k]);
+        double x = std::min(level * 5.0, 4.0);
+        if (!(x >= 0.0))
+            x = 0.0;
+        const int32_t b = std::min(static_cast<int32_t>(x), 3);
+        // Rounded half away from zero as lround does (the value is never negative).
+        const double scaled = (x - b) * 255.0;
+        int32_t w = static_cast<int32_t>(scaled);
+        if (scaled - w >= 0.5)
+            ++w;
+        *pixel = colours[b * 256 + w];
+    }
+}
+
+/// PaintColumnPlain four rows a step with AVX2: every lane does the plain loop's operations in
+/// the same order (products, sums, truncations and comparisons are exact), so the pixels are the same.
+[[gnu::target("avx2"), gnu::noinline]] void PaintColumnWide(const float* points, const int32_t* rowPoint,
+                                                            const double* rowFraction, int32_t rows,
+                                                            const uint32_t* colours, uint32_t* pixel,
+                                                            int64_t pixelStep) noexcept
+{
+    const __m256d four = _mm256_set1_pd(4.0);
+    const __m256d five = _mm256_set1_pd(5.0);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d full = _mm256_set1_pd(255.0);
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m128i three = _mm_set1_epi32(3);
+    const __m256i lows = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    int32_t j = 0;
+    for (; j + 4 <= rows; j += 4)
+    {
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowPoint + j));
+        const __m256d a = _mm256_cvtps_pd(_mm_i32gather_ps(points, k, 4));
+        const __m256d next = _mm256_cvtps_pd(_mm_i32gather_ps(points + 1, k, 4));
+        const __m256d level = _mm256_add_pd(a, _mm256_mul_pd(_mm256_loadu_pd(rowFraction + j), _mm256_sub_pd(next, a)));
+        // std::min(level * 5, 4): 4 where 4 < level * 5, else level * 5 (a NaN stays).
+        __m256d x = _mm256_min_pd(four, _mm256_mul_pd(level, five));
+        x = _mm256_and_pd(x, _mm256_cmp_pd(x, zero, _CMP_GE_OQ));
+        const __m128i b = _mm_min_epi32(_mm256_cvttpd_epi32(x), three);
+        const __m256d scaled = _mm256_mul_pd(_mm256_sub_pd(x, _mm256_cvtepi32_pd(b)), full);
+        const __m128i w = _mm256_cvttpd_epi32(scaled);
+        const __m256d up = _mm256_cmp_pd(_mm256_sub_pd(scaled, _mm256_cvtepi32_pd(w)), half, _CMP_GE_OQ);
+        const __m128i up32 = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(up), lows));
+        const __m128i index = _mm_add_epi32(_mm_slli_epi32(b, 8), _mm_sub_epi32(w, up32));
+        const __m128i colour = _mm_i32gather_epi32(reinterpret_cast<const int*>(colours), index, 4);
+        pixel[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(colour));
+        pixel[pixelStep] = static_cast<uint32_t>(_mm_extract_epi32(colour, 1));
+        pixel[2 * pixelStep] = static_cast<uint32_t>(_mm_extract_epi32(colour, 2));
+        pixel[3 * pixelStep] = static_cast<uint32_t>(_mm_extract_epi32(colour, 3));
+        pixel += 4 * pixelStep;
+    }
+    PaintColumnPlain(points, rowPoint, rowFraction, j, rows, colours, pixel - j * pixelStep, pixelStep);
 }
 
 } // namespace
@@ -258,7 +376,7 @@ void ZeSonogramTask::RenderColumns()
     // A full-scale sine reads 0 dB: the Hann window's coherent gain is its sum over two.
     const float windowGain = m_window.GetSum() * 0.5f;
 
-    const int32_t needed = n + half + kPoints + 1;
+    const int32_t needed = n + half + 2 * kPoints + 1;
     if (m_work.Count() < needed)
     {
         m_work.Reserve(needed);
@@ -267,6 +385,7 @@ void ZeSonogramTask::RenderColumns()
     float* block = m_work.Items();
     float* magnitudes = block + n;
     float* points = magnitudes + half;
+    float* levels = points + kPoints + 1;
     const float* samples = buffer.GetChannel(0);
     const int64_t length = buffer.GetLength();
     uint32_t* pixels = bitmap.GetPixels();
@@ -298,6 +417,7 @@ void ZeSonogramTask::RenderColumns()
     const double* rowFraction = m_rowFraction.data();
     // Horizontal: a column runs up from the bottom row; vertical: a row of the picture runs right.
     const int64_t pixelStep = s.vertical ? 1 : -static_cast<int64_t>(width);
+    const bool wide = ze::detail::ActiveKernelTier() >= KernelTier::AVX2;
 
     for (int32_t i = m_firstColumn; i < m_endColumn; ++i)
     {
@@ -311,48 +431,42 @@ void ZeSonogramTask::RenderColumns()
             const int64_t from = std::max<int64_t>(start, 0);
             const int64_t to = std::min<int64_t>(start + n, length);
             // The window's samples, zeros where it reaches past either end of the buffer.
+            // The window's samples times the window, zeros where it reaches past either end of the
+            // buffer (a zero times the window, which is finite, is zero).
+            const float* window = m_window.GetTable();
             if (from < to)
             {
                 std::fill(block, block + (from - start), 0.0f);
-                std::memcpy(block + (from - start), samples + from, static_cast<size_t>(to - from) * sizeof(float));
+                MultiplyInto(samples + from, window + (from - start), block + (from - start),
+                             static_cast<int32_t>(to - from));
                 std::fill(block + (to - start), block + n, 0.0f);
             }
             else
                 std::fill(block, block + n, 0.0f);
-            MultiplyInPlace(block, m_window.GetTable(), n);
             m_fft.ForwardInPlace(block);
-            magnitudes[0] = std::fabs(block[0]);
-            PairMagnitudes(block, magnitudes, 1, half);
-            if (windowGain != 1.0f && windowGain > 0.0f)
-                ScaleInPlace(magnitudes, 1.0f / windowGain, half);
+            const bool scaled = windowGain != 1.0f && windowGain > 0.0f;
+            const float factor = scaled ? 1.0f / windowGain : 1.0f;
+            magnitudes[0] = scaled ? std::fabs(block[0]) * factor : std::fabs(block[0]);
+            if (wide)
+                PairMagnitudesWide(block, magnitudes, half, scaled, factor);
+            else
+                PairMagnitudes(block, magnitudes, half, scaled, factor);
             m_mapper.Process(magnitudes, points, true, false);
             if (float* store = s.m_columnStore.empty() ? nullptr : s.m_columnStore[static_cast<size_t>(i)])
                 std::memcpy(store, points, kPoints * sizeof(float));
         }
-        for (const int32_t k : m_readPoints)
-        {
-            const float v = std::max(std::clamp(points[k], low, high), 1e-15f);
-            points[k] = static_cast<float>((std::log(v) * 8.685889 - s.minLevel) / range);
-        }
+        if (wide)
+            LevelsWide(points, m_readPoints.data(), static_cast<int32_t>(m_readPoints.size()), low, high, s.minLevel,
+                       range, levels);
+        else
+            LevelsPlain(points, m_readPoints.data(), 0, static_cast<int32_t>(m_readPoints.size()), low, high,
+                        s.minLevel, range);
         points[kPoints] = points[kPoints - 1];
         uint32_t* pixel = s.vertical ? pixels + static_cast<int64_t>(timeColumns - 1 - i) * width
                                      : pixels + static_cast<int64_t>(rows - 1) * width + i;
-        for (int32_t j = 0; j < rows; ++j, pixel += pixelStep)
-        {
-            const int32_t k = rowPoint[j];
-            const double level = points[k] + rowFraction[j] * (static_cast<double>(points[k + 1]) - points[k]);
-            double x = std::min(level * 5.0, 4.0);
-            // Below the floor, and a level that is not a number (samples holding a NaN), paint
-            // the first colour.
-            if (!(x >= 0.0))
-                x = 0.0;
-            const int32_t b = std::min(static_cast<int32_t>(x), 3);
-            // Rounded half away from zero as lround does (the value is never negative).
-            const double scaled = (x - b) * 255.0;
-            int32_t w = static_cast<int32_t>(scaled);
-            if (scaled - w >= 0.5)
-                ++w;
-            *pixel = colours[b * 256 + w];
-        }
+        if (wide)
+            PaintColumnWide(points, rowPoint, rowFraction, rows, colours, pixel, pixelStep);
+        else
+            PaintColumnPlain(points, rowPoint, rowFraction, 0, rows, colours, pixel, pixelStep);
     }
 }

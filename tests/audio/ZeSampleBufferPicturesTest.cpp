@@ -4,6 +4,7 @@
 #include "audio/pictures/ZeWaveformPeaks.h"
 #include "graphics/ZeBitmap.h"
 #include "tests/audio/ZeAudioTestSupport.h"
+#include "tests/support/ZeActiveKernelTier.h"
 
 #include <cstring>
 #include <filesystem>
@@ -331,6 +332,41 @@ TEST(ZeSonogramRendererTest, SameOnOneAndEightThreadsAndLevels)
         white += loud.GetPixels()[y * 20 + 10] == 0xFFFFFFFFu ? 1 : 0;
     EXPECT_GT(white, 0);
     EXPECT_LT(white, 60);
+}
+
+// The columns' AVX2 painting and the mapper's branch-free dense points against the plain copies:
+// noise with a chirp (peaks everywhere), samples holding NaNs, levels above the top and below the
+// floor, both orientations and an odd row count (the rows after the last group of four).
+TEST(ZeSonogramRendererTest, WideCopiesPaintAsThePlainOnes)
+{
+    ZeSampleBuffer sound = Chirp(48000, 48000.0);
+    uint32_t seed = 7;
+    float* samples = sound.GetChannel(0);
+    for (int32_t i = 0; i < 48000; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        samples[i] =
+            samples[i] * (i < 24000 ? 4.0f : 0.001f) + static_cast<float>((seed >> 9) / double(1 << 23) - 0.5) * 0.01f;
+    }
+    for (int32_t i = 30000; i < 30100; ++i)
+        samples[i] = std::nanf("");
+    for (bool vertical : {false, true})
+    {
+        SCOPED_TRACE(vertical);
+        ZeExpectSameBytesAtEveryTier(
+            [&]
+            {
+                ZeSonogramRenderer r;
+                r.taskCount = 1;
+                r.vertical = vertical;
+                r.endSample = 48000;
+                r.minLevel = -70.0;
+                r.maxLevel = -10.0;
+                ZeBitmap b(97, 67);
+                r.Render(sound, b);
+                return std::vector<uint32_t>(b.GetPixels(), b.GetPixels() + 97 * 67);
+            });
+    }
 }
 
 TEST(ZeSonogramRendererTest, ChirpPicture)

@@ -1,7 +1,11 @@
 // Tests of ZeSpectrumMapper: point frequencies and bin positions, the mapping and the spread back.
 #include "dsp/spectral/ZeSpectrumMapper.h"
 
+#include "tests/support/ZeActiveKernelTier.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -125,4 +129,69 @@ TEST(ZeSpectrumMapperTest, MappingAndSpreading)
     m.SpreadToBins(points.data(), spread.data(), true);
     EXPECT_EQ(spread[0], points[0]);
     EXPECT_EQ(spread[bins - 1], points[255]);
+}
+
+// The dense points' branch-free copy (processors with FMA) gives the plain copy's bits: noise
+// (a peak in about every other interval, equal neighbours often), zeros, a NaN bin and huge
+// values, log and linear.
+TEST(ZeSpectrumMapperTest, FusedDensePointsAsThePlainOnes)
+{
+    std::vector<float> spectrum(2048);
+    uint32_t seed = 3;
+    for (size_t k = 0; k < spectrum.size(); ++k)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        // Four levels in the lower half, so that neighbours are often equal (a peak needs a
+        // strict rise), any level above.
+        spectrum[k] = k < 1024 ? static_cast<float>((seed >> 8) & 3) * 0.25f + 0.125f
+                               : static_cast<float>((seed >> 8) & 0xFFFF) / 65536.0f;
+    }
+    for (int32_t k = 40; k < 48; ++k)
+        spectrum[static_cast<size_t>(k)] = 0.0f;
+    spectrum[60] = std::nanf("");
+    spectrum[70] = 3e38f;
+    for (bool linear : {false, true})
+    {
+        SCOPED_TRACE(linear);
+        ZeExpectSameBytesAtEveryTier(
+            [&]
+            {
+                ZeSpectrumMapper m;
+                m.SetRange(4096, 1024, 48000.0, 20.0, 20000.0);
+                std::vector<float> points(1024, -1.0f);
+                m.Process(spectrum.data(), points.data(), true, linear);
+                return points;
+            });
+    }
+}
+
+// A wide point takes the value std::max_element finds over its bins, bit for bit: the first of
+// equal largest values (a zero of either sign), a NaN only where it comes first.
+TEST(ZeSpectrumMapperTest, WidePointsTakeTheFirstLargestBin)
+{
+    ZeSpectrumMapper m;
+    m.SetRange(4096, 1024, 48000.0, 20.0, 20000.0);
+    std::vector<float> spectrum(2048);
+    uint32_t seed = 11;
+    for (float& v : spectrum)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const uint32_t kind = (seed >> 12) % 8;
+        v = kind == 0 ? -0.0f : kind == 1 ? 0.0f : kind == 2 ? std::nanf("") : static_cast<float>(seed >> 20) * 1e-3f;
+    }
+    std::vector<float> points(1024);
+    m.Process(spectrum.data(), points.data(), true, true);
+    const float* positions = m.GetBinPositions();
+    int32_t checked = 0;
+    for (int32_t i = std::max(m.GetFirstSparsePoint(), 1); i < 1024; ++i)
+    {
+        const int32_t a = static_cast<int32_t>(positions[i - 1]);
+        const int32_t b = static_cast<int32_t>(positions[i]);
+        if (a == b)
+            break;
+        const float expected = *std::max_element(spectrum.data() + a, spectrum.data() + b);
+        ASSERT_EQ(std::memcmp(&points[static_cast<size_t>(i)], &expected, sizeof(float)), 0) << i;
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
 }
