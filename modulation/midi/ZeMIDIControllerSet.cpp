@@ -62,9 +62,31 @@ ZeMIDIControllerSet::~ZeMIDIControllerSet() = default;
 void ZeMIDIControllerSet::Append(int32_t controllers, int32_t noteControllers)
 {
     for (int32_t i = 0; i < controllers; ++i)
-        m_controllers.push_back(std::make_unique<ZeMIDIController>(m_plugin, GetControllerCount()));
+    {
+        auto controller = std::make_unique<ZeMIDIController>(m_plugin, GetControllerCount());
+        // A host parameter applied (on any thread) makes the handed-over settings old.
+        for (ZeParameter* p :
+             {static_cast<ZeParameter*>(&controller->Enabled), static_cast<ZeParameter*>(&controller->Invert),
+              static_cast<ZeParameter*>(&controller->Value), static_cast<ZeParameter*>(&controller->MaxValue),
+              static_cast<ZeParameter*>(&controller->Range), static_cast<ZeParameter*>(&controller->Controller)})
+            p->OnValueApplied.AddHandler(&m_parameterReceiver, [this](ZeParameterEventArgs&)
+                                         { m_mappingsStale.store(true, std::memory_order_release); });
+        m_controllers.push_back(std::move(controller));
+    }
     for (int32_t i = 0; i < noteControllers; ++i)
         m_noteControllers.push_back(std::make_unique<ZeMIDINoteController>(m_plugin, GetNoteControllerCount()));
+    RefreshMappings();
+}
+
+bool ZeMIDIControllerSet::RefreshMappings()
+{
+    std::lock_guard<std::mutex> guard(m_publishLock);
+    // Cleared first: a host parameter applied while the copy is made marks it old again.
+    m_mappingsStale.store(false, std::memory_order_release);
+    m_mappingScratch.resize(m_controllers.size());
+    for (size_t i = 0; i < m_controllers.size(); ++i)
+        m_mappingScratch[i] = ZeMIDIControllerMapping::From(*m_controllers[i]);
+    return m_mappings.Publish(m_mappingScratch);
 }
 
 void ZeMIDIControllerSet::Prepare()
@@ -114,16 +136,36 @@ void ZeMIDIControllerSet::SetTarget(int32_t index, double value) noexcept
 
 void ZeMIDIControllerSet::ApplyMIDIController(ZeMIDIController& c, double x, int32_t channel, int32_t source) noexcept
 {
+    ApplyMIDIController(ZeMIDIControllerMapping::From(c), x, channel, source);
+}
+
+template <class Visit> void ZeMIDIControllerSet::VisitControllers(const Visit& visit) noexcept
+{
+    // The handed-over copy while it is current, else the controllers themselves.
+    const std::vector<ZeMIDIControllerMapping>& records = m_mappings.Acquire();
+    if (!m_mappingsStale.load(std::memory_order_acquire) && records.size() == m_controllers.size())
+    {
+        for (const ZeMIDIControllerMapping& c : records)
+            visit(c);
+        return;
+    }
+    for (const std::unique_ptr<ZeMIDIController>& c : m_controllers)
+        visit(ZeMIDIControllerMapping::From(*c));
+}
+
+void ZeMIDIControllerSet::ApplyMIDIController(const ZeMIDIControllerMapping& c, double x, int32_t channel,
+                                              int32_t source) noexcept
+{
     constexpr double kHigh = 0.5;
     double value = 0.0;
-    if (c.Toggle)
+    if (c.toggle)
     {
-        if (!c.Trigger)
+        if (!c.trigger)
         {
             // Only a rising edge switches.
             const bool high = x >= kHigh;
-            const bool wasHigh = c.toggleState;
-            c.toggleState = high;
+            const bool wasHigh = c.controller->toggleState;
+            c.controller->toggleState = high;
             if (wasHigh || !high)
                 return;
         }
@@ -134,7 +176,7 @@ void ZeMIDIControllerSet::ApplyMIDIController(ZeMIDIController& c, double x, int
         SetTarget(c.targetIndex, value);
         return;
     }
-    if (c.Trigger)
+    if (c.trigger)
     {
         if (x >= kHigh)
         {
@@ -162,16 +204,17 @@ void ZeMIDIControllerSet::DispatchControllerValue(int32_t channel, int32_t sourc
 {
     if (!m_plugin->m_controllersEnabled)
         return;
-    for (const std::unique_ptr<ZeMIDIController>& c : m_controllers)
+    const auto visit = [&](const ZeMIDIControllerMapping& c)
     {
-        if (!c->Enabled.IsOn() || c->GetEffectiveSource(m_plugin->m_mainControllerSources) != source)
-            continue;
+        if (!c.enabled || c.GetEffectiveSource(m_plugin->m_mainControllerSources) != source)
+            return;
         const bool accepted =
-            c->Channel == channel + 1 || (c->Channel == 0 && (!m_plugin->m_singleChannel || m_lastNoteOnChannel < 0 ||
-                                                              channel == m_lastNoteOnChannel));
+            c.channel == channel + 1 || (c.channel == 0 && (!m_plugin->m_singleChannel || m_lastNoteOnChannel < 0 ||
+                                                            channel == m_lastNoteOnChannel));
         if (accepted)
-            ApplyMIDIController(*c, x, channel, source);
-    }
+            ApplyMIDIController(c, x, channel, source);
+    };
+    VisitControllers(visit);
 }
 
 void ZeMIDIControllerSet::ProcessPresetSwitchTrigger(int32_t channel, int32_t source, double x) noexcept
@@ -247,15 +290,16 @@ void ZeMIDIControllerSet::HandleNote(int32_t channel, int32_t note, bool on, dou
     if (on)
         m_lastNoteOnChannel = channel;
     if (m_plugin->m_controllersEnabled)
-        for (const std::unique_ptr<ZeMIDIController>& c : m_controllers)
-        {
-            if (!c->Enabled.IsOn() || (c->Channel != 0 && c->Channel != channel + 1))
-                continue;
-            const int32_t source = c->GetEffectiveSource(m_plugin->m_mainControllerSources);
-            double value = 0.0;
-            if (GetNoteSourceValue(source, note, on, velocity, value))
-                ApplyMIDIController(*c, value, channel, source);
-        }
+        VisitControllers(
+            [&](const ZeMIDIControllerMapping& c)
+            {
+                if (!c.enabled || (c.channel != 0 && c.channel != channel + 1))
+                    return;
+                const int32_t source = c.GetEffectiveSource(m_plugin->m_mainControllerSources);
+                double value = 0.0;
+                if (GetNoteSourceValue(source, note, on, velocity, value))
+                    ApplyMIDIController(c, value, channel, source);
+            });
     const ZeAudioPlugin::ControllerSwitch& trigger = m_plugin->m_previousNextController;
     if (m_plugin->m_hasPresets && trigger.enabled && (trigger.channel == 0 || trigger.channel == channel + 1))
     {
@@ -321,6 +365,7 @@ void ZeMIDIControllerSet::HandleRegisteredParameter() noexcept
 
 void ZeMIDIControllerSet::ProcessIdle()
 {
+    RefreshMappings();
     const uint32_t write = m_ringWrite.load(std::memory_order_acquire);
     uint32_t read = m_ringRead.load(std::memory_order_relaxed);
     for (; read != write; ++read)
@@ -362,6 +407,7 @@ void ZeMIDIControllerSet::ResolveTargets()
         c->ResolveTarget();
     for (const std::unique_ptr<ZeMIDINoteController>& n : m_noteControllers)
         n->ResolveTarget();
+    RefreshMappings();
 }
 
 void ZeMIDIControllerSet::Store(ZeStoreContext& context)
@@ -414,6 +460,7 @@ void ZeMIDIControllerSet::Store(ZeStoreContext& context)
     {
         m_heldNotes = 0;
         m_lastNoteOnChannel = -1;
+        RefreshMappings();
     }
 }
 
@@ -473,6 +520,7 @@ int32_t ZeMIDIControllerSet::AssignParameterToController(const ZeString& name)
         c.Trigger = false;
         c.Toggle = false;
     }
+    RefreshMappings();
     m_plugin->ShowMIDIEditor(chosen, true, false);
     return chosen;
 }

@@ -48,8 +48,10 @@ struct ControllerRig
         const uint8_t message[4] = {status, data1, data2, 0};
         plugin->ScheduleMIDIEvent(position, message);
     }
+    /// The GUI thread's periodic update hands the settings made here to the MIDI handling first.
     void Run(int32_t blocks = 1)
     {
+        set->RefreshMappings();
         for (int32_t i = 0; i < blocks; ++i)
             host->Process(kBlock);
     }
@@ -585,4 +587,30 @@ TEST(ZeMIDIControllerTest, ThePluginKnowsWhichParametersItsControllersTarget)
     n.ParameterName = ZeString("2");
     n.ResolveTarget();
     EXPECT_TRUE(rig.plugin->IsParameterTargeted(rig.plugin->extras[1]));
+}
+
+TEST(ZeMIDIControllerTest, SettingsReachTheMIDIHandlingWithTheUpdateAndHostValuesAtOnce)
+{
+    ControllerRig rig;
+    ZeMIDIController& c = rig.Bind(0, 1, 0);
+    rig.Run();
+    // Changed in place (as an editor does): the messages keep the handed-over settings until the
+    // plug-in's periodic update.
+    c.Value.SetValue(0.5);
+    rig.Send(0xB0, 1, 0);
+    rig.host->Process(kBlock);
+    EXPECT_NEAR(rig.First(), 0.0, 1e-9);
+    rig.plugin->ProcessUpdate();
+    rig.Send(0xB0, 1, 0);
+    rig.host->Process(kBlock);
+    EXPECT_NEAR(rig.First(), 0.5, 1e-9);
+    // A controller's host parameter applied (on any thread) counts from the next message on.
+    const int32_t maxValue = rig.plugin->FindParameterObject(&c.MaxValue);
+    ASSERT_GE(maxValue, 0);
+    rig.plugin->SetParameterValue(maxValue, 0.75);
+    rig.Send(0xB0, 1, 127);
+    rig.host->Process(kBlock);
+    EXPECT_NEAR(rig.First(), 0.75, 1e-9);
+    EXPECT_TRUE(rig.set->RefreshMappings());
+    EXPECT_FALSE(rig.set->RefreshMappings()) << "nothing new to hand over";
 }
