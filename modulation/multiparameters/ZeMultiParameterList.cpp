@@ -178,7 +178,10 @@ void ZeMultiParameterList::ProcessBlock(float**, int32_t n)
 void ZeMultiParameterList::ProcessIdle()
 {
     for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+    {
+        multi->ProcessLearnRequests();
         multi->RefreshMappings();
+    }
 }
 
 void ZeMultiParameterList::FindLinksNamed(const ZeString& name, std::vector<ZePluginPartLink>& found) const

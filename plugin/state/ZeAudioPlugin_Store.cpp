@@ -446,7 +446,8 @@ void ZeAudioPlugin::RegisterSubPluginParameters(ZeAudioPlugin& host, ZeAudioPlug
 void ZeAudioPlugin::ProcessUpdate()
 {
     UpdateMeterDisplays();
-    for (ZePluginPart* part : {m_multiParameterPart.get(), m_controllerPart.get(), m_arpPart.get()})
+    for (ZePluginPart* part :
+         {m_modulatorPart.get(), m_multiParameterPart.get(), m_controllerPart.get(), m_arpPart.get(), m_lockPart.get()})
         if (part != nullptr)
             part->ProcessIdle();
     const uint8_t pending = m_pendingUpdate.load();

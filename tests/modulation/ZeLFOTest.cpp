@@ -5,6 +5,7 @@
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeGlobalDefaults.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeLearnRing.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeLearnMenu.h"
 #include "plugin/core/ZeUndoHistory.h"
@@ -371,8 +372,8 @@ TEST(ZeLFOTest, LearningTurnsAMovedParameterIntoALinkOnTheGuiThread)
         });
     reporter.join();
     EXPECT_EQ(lfo.GetLinkCount(), 0) << "nothing changes on the reporting thread";
-    ZeGlobalEventQueue().Run();
-    ZeGlobalEventQueue().Run(); // the change the learning announced
+    rig.plugin->ProcessUpdate(); // the plug-in's periodic update learns the moves
+    ZeGlobalEventQueue().Run();  // the change the learning announced
     ASSERT_EQ(lfo.GetLinkCount(), 1);
     EXPECT_EQ(changedOn, std::this_thread::get_id());
     const ZeParameterLink& link = *lfo.GetLink(0);
@@ -480,6 +481,7 @@ TEST(ZeLFOTest, LearningListensToThePlugInsParameterChanges)
         });
     control.join();
     ZeGlobalEventQueue().Run();
+    rig.plugin->ProcessUpdate();
     lfo.StopLearn();
     ASSERT_EQ(lfo.GetLinkCount(), 2) << "the gain link made before learning stays untouched";
     EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_maxValue.GetValue(), 1.0);
@@ -491,7 +493,51 @@ TEST(ZeLFOTest, LearningListensToThePlugInsParameterChanges)
     // After learning the plug-in's changes are no longer heard.
     rig.plugin->ParameterChanged(rig.gainIndex, 0.5);
     ZeGlobalEventQueue().Run();
+    rig.plugin->ProcessUpdate();
     EXPECT_EQ(lfo.GetLinkCount(), 2);
+}
+
+TEST(ZeLFOTest, LearningFromTheAudioThreadAllocatesNothingAndABusyListKeepsTheMove)
+{
+    guitest::HeadlessScope scope;
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo(1);
+    const int32_t mix = rig.plugin->FindParameterObject(&rig.plugin->sideChainMix);
+    lfo.StartLearn(false);
+    int32_t allocations = -1;
+    std::thread audio(
+        [&]
+        {
+            ZeAllocationCount count;
+            // More moves than the ring holds: the surplus is dropped, nothing waits or allocates.
+            for (int32_t i = 0; i < 3 * static_cast<int32_t>(ZeLearnRing::kSize); ++i)
+                lfo.RequestLearn(mix, i % 2 == 0 ? 0.2 : 0.7);
+            allocations = count.Count();
+        });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    // The list is busy at the first update: the move waits for the next one.
+    std::atomic<int> stage{0};
+    std::thread holder(
+        [&]
+        {
+            lfo.GetLock().Lock(true, 1, false);
+            stage = 1;
+            while (stage.load() != 2)
+                std::this_thread::yield();
+            lfo.GetLock().Unlock(1);
+        });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    rig.plugin->ProcessUpdate();
+    EXPECT_EQ(lfo.GetLinkCount(), 0);
+    stage = 2;
+    holder.join();
+    rig.plugin->ProcessUpdate();
+    ASSERT_EQ(lfo.GetLinkCount(), 1);
+    EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_value.GetValue(), 0.2);
+    EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_maxValue.GetValue(), 0.7);
+    lfo.StopLearn();
 }
 
 TEST(ZeLFOTest, ClearAndLearnWithoutMovesLeavesNoLinks)
