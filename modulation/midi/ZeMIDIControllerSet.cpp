@@ -237,6 +237,19 @@ void ZeMIDIControllerSet::ProcessPresetSwitchTrigger(int32_t channel, int32_t so
         m_plugin->OnPresetStep.Post(ZePluginEventArgs{m_plugin, step});
 }
 
+bool ZeMIDIControllerSet::SimulatesProgramChange(int32_t channel) const noexcept
+{
+    const ZeAudioPlugin::ControllerSwitch& simulation = m_plugin->m_simulateProgramChange;
+    return m_plugin->m_hasPresets && simulation.enabled &&
+           (simulation.channel == 0 || simulation.channel == channel + 1);
+}
+
+void ZeMIDIControllerSet::ProcessProgramChangeTrigger(int32_t channel, int32_t source, double x) noexcept
+{
+    if (SimulatesProgramChange(channel) && m_plugin->m_simulateProgramChange.controller == source)
+        m_programValue.store(std::clamp(x, 0.0, 1.0), std::memory_order_release);
+}
+
 void ZeMIDIControllerSet::HandleController(int32_t channel, int32_t number, double x) noexcept
 {
     DispatchControllerValue(channel, number, x);
@@ -247,6 +260,7 @@ void ZeMIDIControllerSet::HandleController(int32_t channel, int32_t number, doub
     catch (...)
     {
     }
+    ProcessProgramChangeTrigger(channel, number, x);
     Announce(m_activity, (static_cast<int64_t>(number) << 32) | (channel + 1));
 }
 
@@ -316,6 +330,11 @@ void ZeMIDIControllerSet::HandleNote(int32_t channel, int32_t note, bool on, dou
             {
             }
     }
+    // A note source of the simulation takes the note's value (the aftertouch, pitch-bend and
+    // control-change ids are never note sources, so GetNoteSourceValue refuses them).
+    if (double value = 0.0; SimulatesProgramChange(channel) &&
+                            GetNoteSourceValue(m_plugin->m_simulateProgramChange.controller, note, on, velocity, value))
+        m_programValue.store(std::clamp(value, 0.0, 1.0), std::memory_order_release);
     Announce(m_activity, (static_cast<int64_t>(ZeMIDISource::kVelocityOn) << 32) | (channel + 1));
     if (m_plugin->m_noteControllersEnabled)
     {
@@ -335,6 +354,16 @@ void ZeMIDIControllerSet::HandleNote(int32_t channel, int32_t note, bool on, dou
     }
     if (on)
         Announce(m_noteOn, (static_cast<int64_t>(note) << 32) | (channel + 1));
+}
+
+void ZeMIDIControllerSet::SetMPEZones(int32_t lowerMembers, int32_t upperMembers)
+{
+    m_decoder->SetMPEZones(lowerMembers, upperMembers);
+}
+
+int32_t ZeMIDIControllerSet::GetMPEZoneMembers(bool upper) const noexcept
+{
+    return upper ? m_decoder->GetUpperZoneMembers() : m_decoder->GetLowerZoneMembers();
 }
 
 void ZeMIDIControllerSet::HandleRegisteredParameter() noexcept
@@ -378,6 +407,8 @@ void ZeMIDIControllerSet::ProcessIdle()
         OnMIDIActivity.Post(ZeMIDIActivityArgs{m_plugin, activity});
     if (const int64_t note = m_noteOn.exchange(0, std::memory_order_acq_rel); note != 0)
         OnNoteOn.Post(ZeMIDIActivityArgs{m_plugin, note});
+    if (const double program = m_programValue.exchange(-1.0, std::memory_order_acq_rel); program >= 0.0)
+        m_plugin->ProcessProgramChangeSimulation(program);
 }
 
 bool ZeMIDIControllerSet::TargetsParameter(int32_t index) const noexcept

@@ -72,6 +72,10 @@ public:
     int32_t AssignParameterToController(const ZeString& name);
     /// Finds every assigned target again by name.
     void ResolveTargets();
+    /// The decoder's MPE zones (ZeAudioPlugin::ApplyMPEZones).
+    void SetMPEZones(int32_t lowerMembers, int32_t upperMembers) override;
+    /// The decoder's member channels of the lower and the upper MPE zone.
+    int32_t GetMPEZoneMembers(bool upper) const noexcept;
     /// Hands the controllers' settings to the MIDI handling when they changed (GUI thread, also
     /// from ProcessIdle, Store and assignment). Until then a message reads the controllers
     /// themselves only while the set grew or a controller's host parameter was applied. True when
@@ -110,6 +114,11 @@ private:
     void HandleNote(int32_t channel, int32_t note, bool on, double velocity) noexcept;
     void HandleRegisteredParameter() noexcept;
     void ProcessPresetSwitchTrigger(int32_t channel, int32_t source, double x) noexcept;
+    /// The program change simulation's part on the audio thread: an accepted value waits for
+    /// ProcessIdle, which runs the plug-in's simulation with it.
+    void ProcessProgramChangeTrigger(int32_t channel, int32_t source, double x) noexcept;
+    /// Whether the program change simulation is on for the channel.
+    bool SimulatesProgramChange(int32_t channel) const noexcept;
     /// Sets a target on the audio thread and leaves its report to ProcessIdle.
     void SetTarget(int32_t index, double value) noexcept;
     void Announce(std::atomic<int64_t>& slot, int64_t value) noexcept { slot.store(value, std::memory_order_release); }
@@ -137,6 +146,8 @@ private:
     std::atomic<uint32_t> m_ringRead{0};
     std::atomic<int64_t> m_activity{0};
     std::atomic<int64_t> m_noteOn{0};
+    // The latest program change simulation value (0..1), or a negative value when none waits.
+    std::atomic<double> m_programValue{-1.0};
     // The controllers' settings as the MIDI handling reads them (a controller is a large object, its
     // copy a few words); stale when a host parameter of a controller was applied since.
     ZeMappingHandOver<ZeMIDIControllerMapping> m_mappings;

@@ -160,7 +160,11 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
                 GetSharedState().storedVersion = 0;
         }
         if (!IsRestrictedTree(context))
+        {
             StoreGlobal(context);
+            if (!saving)
+                ApplyMPEZones();
+        }
         if (!m_lightweightPlugin)
         {
             // The items' first passes. The parts are kept whole, so their second passes (after the

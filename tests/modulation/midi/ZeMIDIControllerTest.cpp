@@ -614,3 +614,87 @@ TEST(ZeMIDIControllerTest, SettingsReachTheMIDIHandlingWithTheUpdateAndHostValue
     EXPECT_TRUE(rig.set->RefreshMappings());
     EXPECT_FALSE(rig.set->RefreshMappings()) << "nothing new to hand over";
 }
+
+TEST(ZeMIDIControllerTest, AControllerSimulatesProgramChangesOverTheNumberOfValues)
+{
+    struct Case
+    {
+        const char* name;
+        bool presets;
+        int32_t channel; // the simulation's channel: 0 any, else channel + 1
+        uint8_t status;  // the message sent
+        uint8_t data1, data2;
+        int32_t expected; // the program index posted, -1 none
+    };
+    // Four values: the index is trunc(4 x value) up to 3.
+    const Case cases[] = {
+        {"bottom", true, 0, 0xB0, 7, 0, 0},
+        {"middle", true, 0, 0xB0, 7, 64, 2},
+        {"top stays on the last value", true, 0, 0xB0, 7, 127, 3},
+        {"its own channel", true, 3, 0xB2, 7, 100, 3},
+        {"another channel", true, 3, 0xB0, 7, 100, -1},
+        {"another controller", true, 0, 0xB0, 8, 100, -1},
+        {"no presets", false, 0, 0xB0, 7, 100, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        rig.plugin->m_hasPresets = c.presets;
+        rig.plugin->m_simulateProgramChange = ZeAudioPlugin::ControllerSwitch{true, 7, c.channel};
+        rig.plugin->m_simulateProgramValues = 4;
+        std::vector<int32_t> programs;
+        rig.plugin->OnProgramSelect.AddHandler(rig.plugin,
+                                               [&](ZePluginEventArgs& args) { programs.push_back(args.value); });
+        rig.Send(c.status, c.data1, c.data2);
+        rig.Run();
+        EXPECT_TRUE(programs.empty()) << "nothing is posted from the audio thread";
+        rig.set->ProcessIdle();
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(programs, c.expected < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{c.expected});
+        rig.plugin->OnProgramSelect.RemoveHandlersOf(rig.plugin);
+    }
+}
+
+TEST(ZeMIDIControllerTest, ANoteSourceSimulatesProgramChangesAndTheLatestValueWins)
+{
+    ControllerRig rig;
+    rig.plugin->m_simulateProgramChange = ZeAudioPlugin::ControllerSwitch{true, ZeMIDISource::kNoteIndexOn, 0};
+    std::vector<int32_t> programs;
+    rig.plugin->OnProgramSelect.AddHandler(rig.plugin,
+                                           [&](ZePluginEventArgs& args) { programs.push_back(args.value); });
+    rig.Send(0x90, 10, 100);
+    rig.Send(0x90, 127, 100);
+    rig.Send(0x80, 20, 0); // a note-off gives no "note index (on)" value
+    rig.Run();
+    rig.set->ProcessIdle();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(programs, std::vector<int32_t>{127}) << "128 values: note 127 is the last program";
+    rig.plugin->OnProgramSelect.RemoveHandlersOf(rig.plugin);
+}
+
+TEST(ZeMIDIControllerTest, TheMPESettingsBecomeTheDecodersZonesAfterALoad)
+{
+    ControllerRig rig;
+    rig.plugin->m_enableMPE = true;
+    rig.plugin->m_mpeZoneActive = 1;
+    rig.plugin->m_mpeZoneChannels = 5;
+    rig.plugin->ApplyMPEZones();
+    EXPECT_EQ(rig.set->GetMPEZoneMembers(false), 0);
+    EXPECT_EQ(rig.set->GetMPEZoneMembers(true), 5);
+    // A stored state with the lower zone of 7 channels: the load hands it on.
+    rig.plugin->m_mpeZoneActive = 0;
+    rig.plugin->m_mpeZoneChannels = 7;
+    auto tree = std::make_unique<ZeXMLElement>(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, tree.get()};
+    rig.plugin->StoreSettings(save, true, false);
+    rig.plugin->m_enableMPE = false;
+    rig.plugin->ApplyMPEZones();
+    EXPECT_EQ(rig.set->GetMPEZoneMembers(false), 0) << "MPE off: no zones";
+    EXPECT_EQ(rig.set->GetMPEZoneMembers(true), 0);
+    ZeStoreContext load{0, tree.get()};
+    rig.plugin->StoreSettings(load, true, false);
+    EXPECT_TRUE(rig.plugin->m_enableMPE);
+    EXPECT_EQ(rig.set->GetMPEZoneMembers(false), 7);
+    EXPECT_EQ(rig.set->GetMPEZoneMembers(true), 0);
+}
