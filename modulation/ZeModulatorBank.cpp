@@ -127,7 +127,10 @@ void ZeModulatorBank::ParameterMoved(int32_t parameterIndex, double value)
 void ZeModulatorBank::ProcessIdle()
 {
     for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    {
         modulator->ProcessLearnRequests();
+        modulator->ConfigureDetectors();
+    }
 }
 
 void ZeModulatorBank::Store(ZeStoreContext& context)

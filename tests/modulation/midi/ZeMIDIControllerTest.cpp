@@ -10,10 +10,12 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -697,4 +699,47 @@ TEST(ZeMIDIControllerTest, TheMPESettingsBecomeTheDecodersZonesAfterALoad)
     EXPECT_TRUE(rig.plugin->m_enableMPE);
     EXPECT_EQ(rig.set->GetMPEZoneMembers(false), 7);
     EXPECT_EQ(rig.set->GetMPEZoneMembers(true), 0);
+}
+
+TEST(ZeMIDIControllerTest, TheAudioThreadsHandOversMeetTheGUIThreadsUpdates)
+{
+    // The audio thread plays controller messages block after block while the GUI thread edits the
+    // controller, runs the periodic update (reports, activity, program changes, the settings'
+    // hand-over) and reads what the audio thread left. Run under the thread sanitizer this shows
+    // every unguarded meeting of the two.
+    ControllerRig rig;
+    ZeMIDIController& c = rig.Bind(0, 1, 0);
+    rig.plugin->m_simulateProgramChange = ZeAudioPlugin::ControllerSwitch{true, 1, 0};
+    rig.set->RefreshMappings();
+    int32_t programs = 0;
+    rig.plugin->OnProgramSelect.AddHandler(rig.plugin, [&](ZePluginEventArgs&) { ++programs; });
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            for (int32_t block = 0; block < 400; ++block)
+            {
+                rig.Send(0xB0, 1, static_cast<uint8_t>(block % 128));
+                rig.Send(0xE0, 0, static_cast<uint8_t>(block % 128));
+                rig.host->Process(kBlock);
+            }
+            done.store(true);
+        });
+    int32_t updates = 0;
+    while (!done.load())
+    {
+        c.MaxValue.SetValue(updates % 2 == 0 ? 1.0 : 0.5);
+        rig.plugin->ProcessUpdate();
+        ZeGlobalEventQueue().Run();
+        ++updates;
+        std::this_thread::yield();
+    }
+    audio.join();
+    rig.plugin->ProcessUpdate();
+    ZeGlobalEventQueue().Run();
+    EXPECT_GT(updates, 0);
+    EXPECT_GT(programs, 0);
+    EXPECT_GE(rig.First(), 0.0);
+    EXPECT_LE(rig.First(), 1.0);
+    rig.plugin->OnProgramSelect.RemoveHandlersOf(rig.plugin);
 }

@@ -537,6 +537,42 @@ TEST(ZeMultiParameterTest, TheBlockWalkFollowsLinkChangesOnceTheGUIThreadHandsTh
     EXPECT_NEAR(g.Target(2), 0.5 * 0.03, 1e-9);
 }
 
+TEST(ZeMultiParameterTest, TheBlockWalkAndTheGUIThreadsHandOverMeetSafely)
+{
+    // The audio thread moves a multiparameter block after block while the GUI thread edits its
+    // links and hands the mappings over (the thread sanitizer's view of the hand-over).
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    m.Speed.SetValue(0.05);
+    g.Link(0, 0);
+    g.Link(0, 1, 1.0, 0.0);
+    m.SetValue(0.0);
+    m.ApplyValue(false, true);
+    m.Value.SetValue(1.0);
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            for (int32_t block = 0; block < 400; ++block)
+                g.Block(64);
+            done.store(true);
+        });
+    int32_t updates = 0;
+    while (!done.load())
+    {
+        {
+            ZeLockGuard guard(m.GetLock(), true, 1);
+            m.GetLink(0)->m_invert = updates % 2 == 0;
+        }
+        g.plugin->ProcessUpdate();
+        ++updates;
+        std::this_thread::yield();
+    }
+    audio.join();
+    EXPECT_GT(updates, 0);
+    EXPECT_GT(m.GetCurrentValue(), 0.0);
+}
+
 TEST(ZeMultiParameterTest, AHostValueThatMeetsABusyListIsAppliedAtTheNextBlock)
 {
     MultiGain g;
