@@ -93,6 +93,9 @@ ZeMultiParameterLink::ZeMultiParameterLink(ZeAudioPlugin* plugin)
 std::unique_ptr<ZeParameterLink> ZeMultiParameter::MakeLink()
 {
     auto link = std::make_unique<ZeMultiParameterLink>(m_owner);
+    // A new link may take the place (and address) of a deleted one: the handed-over records could
+    // pass for its own until the next hand-over, so the walk reads the links until then.
+    m_mappingsStale.store(true, std::memory_order_release);
     // A range applied from outside (a link parameter of the host, an editor) moves the targets.
     for (ZeDoubleParameter* range : {&link->m_value, &link->m_maxValue, &link->m_range})
         range->OnValueApplied.AddHandler(this,

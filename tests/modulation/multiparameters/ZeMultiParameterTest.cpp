@@ -537,6 +537,23 @@ TEST(ZeMultiParameterTest, TheBlockWalkFollowsLinkChangesOnceTheGUIThreadHandsTh
     EXPECT_NEAR(g.Target(2), 0.5 * 0.03, 1e-9);
 }
 
+TEST(ZeMultiParameterTest, ALinkInTheAddressOfADeletedOneIsNotMistakenForIt)
+{
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    m.Speed.SetValue(1.0);
+    const ZeParameterLink* first = &g.Link(0, 0);
+    m.SetValue(0.0);
+    m.ApplyValue(false, true);
+    m.Value.SetValue(1.0);
+    m.DeleteLinks();
+    // The allocator usually hands the freed place to the next link of the same size.
+    const ZeParameterLink* second = &g.Link(0, 1);
+    g.Block(480);
+    EXPECT_NEAR(g.Target(1), 0.01, 1e-9);
+    EXPECT_NEAR(g.Target(0), 0.0, 1e-12) << (first == second ? "same address" : "another address");
+}
+
 TEST(ZeMultiParameterTest, TheBlockWalkAndTheGUIThreadsHandOverMeetSafely)
 {
     // The audio thread moves a multiparameter block after block while the GUI thread edits its
