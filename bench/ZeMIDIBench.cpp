@@ -11,6 +11,7 @@
 #include "plugin/core/ZeAudioPluginInterface.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,8 @@ struct Rig
             c.Assign(i % 2 == 0 ? 1 : 129, ZeString::FromInteger(i), 0.1, 0.9);
             indexes.push_back(c.targetIndex);
         }
+        // The plug-in's periodic update hands the settings to the MIDI handling.
+        set.RefreshMappings();
     }
 
     zebench::NullHost host;
@@ -65,21 +68,23 @@ void BM_MIDIControllers(benchmark::State& state)
     ZeMIDIControllerSet& set = *rig.plugin->GetMIDIControllerSet();
     for (auto _ : state)
     {
+        // Timed by hand: pausing the benchmark's own timer reads the thread's processor time, a
+        // system call whose cost would land in the block.
+        const auto start = std::chrono::steady_clock::now();
         for (const uint8_t(&m)[3] : kMessages)
         {
             const uint8_t message[4] = {m[0], m[1], m[2], 0};
             set.ProcessMIDIMessage(message);
         }
         benchmark::ClobberMemory();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         // The GUI thread's share (the reports handed to the host and the undo history) is not the
         // audio thread's: it is measured on its own below.
-        state.PauseTiming();
         set.ProcessIdle();
-        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 5);
 }
-BENCHMARK(BM_MIDIControllers);
+BENCHMARK(BM_MIDIControllers)->UseManualTime();
 
 void BM_MIDIControllerReports(benchmark::State& state)
 {

@@ -52,6 +52,8 @@ struct Rig
             multi.Speed.SetValue(10.0);
             multi.Value.SetValue(1.0);
         }
+        // The plug-in's periodic update hands the links' mappings to the block walk.
+        plugin->GetMultiParameters()->ProcessIdle();
     }
     zebench::NullHost host;
     TargetPlugin* plugin = nullptr;

@@ -4,6 +4,7 @@
 
 #include "core/ZeGlobalDefaults.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/ZeModulatorDetectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,6 +203,53 @@ void ZeAudioPlugin::ZeLFO::Prepare()
     for (uint32_t& value : m_random.window)
         value = first;
     m_random.noteValue = ZeRandom::Next() / 4294967296.0;
+    m_lastPitch = 0.0;
+    ConfigureDetectors();
+}
+
+void ZeAudioPlugin::ZeLFO::ConfigureDetectors()
+{
+    const double rate = m_owner != nullptr ? m_owner->GetSampleRate() : 0.0;
+    const bool level = Mode == static_cast<int32_t>(ZeModulatorKind::Envelope) ||
+                       Mode == static_cast<int32_t>(ZeModulatorKind::MIDIEnvelope);
+    const bool pitch = Mode == static_cast<int32_t>(ZeModulatorKind::Pitch);
+    if (!HasAudioInput() || rate < 1.0 || !(level || pitch))
+        return;
+    ZeLevelDetectorSettings levelSettings;
+    levelSettings.sampleRate = rate;
+    // The envelope's detector rows for the triggered envelope, the follower's otherwise.
+    const bool envelope = Mode == static_cast<int32_t>(ZeModulatorKind::MIDIEnvelope);
+    const Envelope& e = m_envelope;
+    const Follower& f = m_follower;
+    levelSettings.attack = (envelope ? e.DetectorAttack : f.Attack).GetValue();
+    levelSettings.release = (envelope ? e.DetectorRelease : f.Release).GetValue();
+    levelSettings.peakHold = (envelope ? e.DetectorHold : f.Hold).GetValue();
+    levelSettings.rmsLength = (envelope ? e.RMSLength : f.RMSLength).GetValue();
+    levelSettings.releaseTimeMode = envelope ? e.ReleaseTimeMode : f.ReleaseTimeMode;
+    const Pitch& p = m_pitch;
+    ZeModulatorDetectors::PitchSettings pitchSettings;
+    pitchSettings.sampleRate = rate;
+    pitchSettings.blockSizeAt48k = 1 << std::clamp(p.FFTSize.GetValue(), 8, 14);
+    const double inaccuracy = 1.0 - p.Accuracy.GetValue();
+    pitchSettings.overlap = 0.995 - 0.295 * inaccuracy * inaccuracy;
+    pitchSettings.minimumLevel = p.Threshold.GetValue() * p.Threshold.GetValue();
+    pitchSettings.minimumFrequency = std::pow(10.0, p.MinRecognized.GetValue());
+    pitchSettings.maximumFrequency = std::pow(10.0, p.MaxRecognized.GetValue());
+    pitchSettings.mode = p.DetectionMode.GetIndex();
+    pitchSettings.stabilisation = p.Stabilization.GetValue();
+    pitchSettings.smoothing = p.Speed.GetValue();
+    // Compared first without the lock (only this thread writes the settings in use), so that an
+    // unchanged modulator never makes the audio thread's try fail.
+    if (m_detectors != nullptr && (!level || m_detectors->IsLevelConfigured(levelSettings)) &&
+        (!pitch || m_detectors->IsPitchConfigured(pitchSettings)))
+        return;
+    ZeLockGuard guard(m_lock, true, 1);
+    if (m_detectors == nullptr)
+        m_detectors = std::make_unique<ZeModulatorDetectors>();
+    if (level)
+        m_detectors->ConfigureLevel(levelSettings);
+    if (pitch)
+        m_detectors->ConfigurePitch(pitchSettings);
 }
 
 float ZeAudioPlugin::ZeLFO::Lookup(double p) const noexcept
@@ -264,7 +312,7 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
         switch (static_cast<ZeModulatorKind>(Mode))
         {
         case ZeModulatorKind::Envelope: out = ProcessFollower(inputs, n, channels, lfo); break;
-        case ZeModulatorKind::MIDIEnvelope: out = ProcessEnvelope(n, lfo); break;
+        case ZeModulatorKind::MIDIEnvelope: out = ProcessEnvelope(inputs, n, channels, lfo); break;
         case ZeModulatorKind::Random:
         {
             const int32_t count = multi ? std::min(GetLinkCount(), kMaxTargetValues) : 1;
@@ -273,9 +321,12 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
             break;
         }
         case ZeModulatorKind::Pitch:
-            // The detected pitch is blended into the oscillator; without a detection it stays 0.
-            out = lfo * m_pitch.LFOModulation.GetValue();
+        {
+            // The detected pitch blended with the oscillator.
+            const double v = DetectPitch(inputs, n);
+            out = v + (lfo - v) * m_pitch.LFOModulation.GetValue();
             break;
+        }
         default: out = lfo; break;
         }
         m_phase += m_increment * n;
@@ -311,36 +362,28 @@ double ZeAudioPlugin::ZeLFO::ProcessFollower(float** inputs, int32_t n, int32_t 
     const double out = y + (lfo - y) * f.LFOModulation.GetValue();
     if (inputs == nullptr || n <= 0 || channels <= 0)
         return out;
-    // The level is the mean power of the block through an attack/release stage at block rate.
-    double power = 0.0;
-    double lowest = 0.0;
-    double highest = 0.0;
-    for (int32_t c = 0; c < channels; ++c)
-    {
-        const float* in = inputs[c];
-        if (in == nullptr)
-            continue;
-        for (int32_t k = 0; k < n; ++k)
-        {
-            power += static_cast<double>(in[k]) * in[k];
-            lowest = std::min(lowest, static_cast<double>(in[k]));
-            highest = std::max(highest, static_cast<double>(in[k]));
-        }
-    }
-    double level = 0.0;
+    double level = m_followerRaw;
     if (f.FollowerMode == 3)
     {
+        // Bipolar: the middle of the block's smallest and largest sample, nothing else runs.
+        double lowest = 0.0;
+        double highest = 0.0;
+        for (int32_t c = 0; c < channels; ++c)
+            if (const float* in = inputs[c])
+                for (int32_t k = 0; k < n; ++k)
+                {
+                    lowest = std::min(lowest, static_cast<double>(in[k]));
+                    highest = std::max(highest, static_cast<double>(in[k]));
+                }
         level = (lowest + highest) * 0.5;
     }
-    else
+    else if (m_detectors != nullptr && m_lock.TryLockInline())
     {
-        power /= static_cast<double>(n) * channels;
-        const double sampleRate = std::max(m_owner->GetSampleRate(), 1.0);
-        const double seconds = power > m_followerLevel ? f.Attack.GetValue() : f.Release.GetValue();
-        const double a = seconds > 0.0 ? std::exp(-n / (seconds * sampleRate)) : 0.0;
-        level = power + (m_followerRaw - power) * a;
-        m_followerRaw = level;
+        // The detector is set up by the GUI thread under the lock; a busy lock keeps the level.
+        level = m_detectors->DetectLevel(inputs, n, channels, f.Maximize, f.Threshold.GetValue(), nullptr);
+        m_lock.UnlockInline();
     }
+    m_followerRaw = level;
     const double lo = DecibelsToGain(f.LevelMin.GetValue());
     const double maxDb = std::max(f.LevelMax.GetValue(), f.LevelMin.GetValue() + 1.0);
     const double hi = DecibelsToGain(maxDb);
@@ -383,9 +426,45 @@ void ZeAudioPlugin::ZeLFO::GateEnvelope(bool on)
     RunAction(on ? m_envelope.ActionOn : m_envelope.ActionOff);
 }
 
-double ZeAudioPlugin::ZeLFO::ProcessEnvelope(int32_t n, double lfo)
+double ZeAudioPlugin::ZeLFO::DetectPitch(float** inputs, int32_t n)
+{
+    if (m_detectors == nullptr || inputs == nullptr || inputs[0] == nullptr || n <= 0 || !m_lock.TryLockInline())
+        return m_lastPitch;
+    double u = m_detectors->DetectFrequency(inputs[0], n);
+    m_lock.UnlockInline();
+    if (u < 20.0)
+        return m_lastPitch;
+    const Pitch& p = m_pitch;
+    u *= std::exp2(p.ShiftOctaves.GetValue() + p.ShiftSemitones.GetValue() / 12.0 + p.ShiftCents.GetValue() / 1200.0);
+    double low = p.MinFrequency.GetValue();
+    double high = p.MaxFrequency.GetValue();
+    if (!(high > low + 1e-10))
+    {
+        low = 1.3010299956639813;
+        high = 4.301029995663981;
+    }
+    m_lastPitch = std::clamp((std::log10(u) - low) / (high - low), 0.0, 1.0) * 2.0 - 1.0;
+    return m_lastPitch;
+}
+
+double ZeAudioPlugin::ZeLFO::ProcessEnvelope(float** inputs, int32_t n, int32_t channels, double lfo)
 {
     Envelope& e = m_envelope;
+    // The audio trigger: the detected level opens the gate above "Threshold on" and closes it below
+    // "Threshold off" (the first change of the block counts).
+    if (n > 0 && e.AudioTrigger == 1 && HasAudioInput() && inputs != nullptr && m_detectors != nullptr &&
+        m_lock.TryLockInline())
+    {
+        ZeModulatorDetectors::Gate gate{DecibelsToGain(e.ThresholdOn.GetValue()),
+                                        DecibelsToGain(e.ThresholdOff.GetValue()), e.gate != 0, false};
+        m_detectors->DetectLevel(inputs, n, channels, false, 0.0, &gate);
+        m_lock.UnlockInline();
+        if (gate.changed)
+        {
+            e.gate = gate.open ? 1 : 0;
+            GateEnvelope(gate.open);
+        }
+    }
     const bool trigger = e.Trigger.IsOn();
     if (trigger != e.previousTrigger)
         GateEnvelope(trigger);

@@ -10,6 +10,9 @@
 #include "synthesis/ZeSignalGenerator.h"
 
 #include <cstdint>
+#include <memory>
+
+class ZeModulatorDetectors;
 
 /// The kinds of a modulator, as stored by name in "Mode".
 enum class ZeModulatorKind : int32_t
@@ -38,8 +41,13 @@ public:
 
     /// Discards the targets and returns every parameter and plain setting to its default.
     void SetupParameters();
-    /// Per sample rate, under the plug-in lock: phase 1, levels 0, the random window drawn.
+    /// Per sample rate, under the plug-in lock: phase 1, levels 0, the random window drawn, the
+    /// detectors set up.
     void Prepare();
+    /// GUI or set-up thread: sets the level detector up with the current kind's settings (the
+    /// follower's, or the envelope's detector rows) and the pitch detector with the pitch rows,
+    /// when they changed and the plug-in has audio input. Waits for the modulator's lock.
+    void ConfigureDetectors();
     /// One block of n samples (inputs may be null): computes the value and moves the targets.
     void ProcessBlock(float** inputs, int32_t n, int32_t channels);
     /// A note of the plug-in's MIDI dispatch (audio thread).
@@ -206,7 +214,10 @@ private:
     double Project(double v, bool project, const ZeDoubleParameter& phase,
                    const ZeDoubleParameter& size) const noexcept;
     double ProcessFollower(float** inputs, int32_t n, int32_t channels, double lfo);
-    double ProcessEnvelope(int32_t n, double lfo);
+    double ProcessEnvelope(float** inputs, int32_t n, int32_t channels, double lfo);
+    /// The detected pitch of the first channel in -1..1 over the pitch range (the last result while
+    /// nothing is detected).
+    double DetectPitch(float** inputs, int32_t n);
     void ProcessRandom(int32_t n, double lfo, double* values, int32_t count);
     void GateEnvelope(bool on);
     void RunAction(int32_t action);
@@ -231,6 +242,8 @@ private:
     double m_followerLevel = 0.0;
     double m_envelopeLevel = 0.0;
     double m_followerRaw = 0.0;
+    double m_lastPitch = 0.0;
+    std::unique_ptr<ZeModulatorDetectors> m_detectors;
     bool m_editingSuspended = false;
     bool m_enabledPrevious = false;
     bool m_midiResetPrevious = false;

@@ -126,6 +126,15 @@ void ZeModulatorBank::ParameterMoved(int32_t parameterIndex, double value)
         modulator->RequestLearn(parameterIndex, value);
 }
 
+void ZeModulatorBank::ProcessIdle()
+{
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    {
+        modulator->ProcessLearnRequests();
+        modulator->ConfigureDetectors();
+    }
+}
+
 void ZeModulatorBank::Store(ZeStoreContext& context)
 {
     for (int32_t i = 0; i < GetCount(); ++i)

@@ -65,6 +65,9 @@ public:
     void ProcessNote(int32_t channel, int32_t key, bool on, double velocity);
     /// Reports a moved parameter to every learning modulator (posted to the GUI thread).
     void ParameterMoved(int32_t parameterIndex, double value);
+    /// The plug-in's periodic update (GUI thread): the modulators learn the moves reported since
+    /// and set their detectors up for changed settings.
+    void ProcessIdle() override;
     /// Whether a modulator's link targets the host parameter at index.
     bool TargetsParameter(int32_t index) const noexcept override;
     /// Every link whose target name equals name (ignoring case), as (0, item, link).

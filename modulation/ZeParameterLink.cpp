@@ -9,26 +9,6 @@
 #include <cmath>
 #include <vector>
 
-double ApplyRangeMode(double a, double base, double end, double range, int32_t mode, int32_t invert) noexcept
-{
-    if (invert != 0)
-        a = -a;
-    const double h = range * 0.5;
-    const double f = (a + 1.0) * 0.5;
-    double t = base;
-    switch (mode)
-    {
-    case 0: t = base + a * std::min(std::min(base, 1.0 - base), h); break;
-    case 1: t = std::max(std::min(base, 1.0 - h), h) + a * h; break;
-    case 2: t = base + f * std::min(range, 1.0 - base); break;
-    case 3: t = base - f * std::min(range, base); break;
-    case 4: t = base + f * (end - base); break;
-    default: break;
-    }
-    // At most 1 first, then at least 0, so that a NaN-free overshoot either way lands on a limit.
-    return std::max(std::min(t, 1.0), 0.0);
-}
-
 ZeParameterLink::ZeParameterLink(ZeAudioPlugin* plugin)
     : m_plugin(plugin)
 {

@@ -8,6 +8,7 @@
 #include "modulation/ZeParameterExpression.h"
 #include "plugin/parameters/ZeParameter.h"
 
+#include <algorithm>
 #include <cstdint>
 
 class ZeAudioPlugin;
@@ -26,8 +27,27 @@ enum class ZeRangeMode : int32_t
 
 /// The target's normalised value for a signed control position a (-1..1): base, interval end and
 /// range are the link's Value, MaxValue and Range; invert (non-zero) negates a first. Any other mode
-/// gives the base. The result is clamped to 0..1 last.
-double ApplyRangeMode(double a, double base, double end, double range, int32_t mode, int32_t invert) noexcept;
+/// gives the base. The result is clamped to 0..1 last. Inline: the block walks of the links and
+/// MIDI controllers call it for every target.
+inline double ApplyRangeMode(double a, double base, double end, double range, int32_t mode, int32_t invert) noexcept
+{
+    if (invert != 0)
+        a = -a;
+    const double h = range * 0.5;
+    const double f = (a + 1.0) * 0.5;
+    double t = base;
+    switch (mode)
+    {
+    case 0: t = base + a * std::min(std::min(base, 1.0 - base), h); break;
+    case 1: t = std::max(std::min(base, 1.0 - h), h) + a * h; break;
+    case 2: t = base + f * std::min(range, 1.0 - base); break;
+    case 3: t = base - f * std::min(range, base); break;
+    case 4: t = base + f * (end - base); break;
+    default: break;
+    }
+    // At most 1 first, then at least 0, so that a NaN-free overshoot either way lands on a limit.
+    return std::max(std::min(t, 1.0), 0.0);
+}
 
 /// One link. Created by its owner (ZeParameterLinkOwner), kept in the owner's list and destroyed
 /// with it; does not own the plug-in. The range parameters ("Value", "MaxValue", "Range") have no

@@ -8,6 +8,7 @@
 #include "core/ZeGlobalDefaults.h"
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeLearnRing.h"
 #include "modulation/ZeLinkParameter.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/editors/ZeLearnActions.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -25,29 +27,18 @@ template <class Owner> struct ZeLinkOwnerEventArgs
     Owner* owner = nullptr;
 };
 
-/// The record of a learn request: a parameter of the plug-in moved to a normalised value.
-template <class Owner> struct ZeLearnRequestArgs
-{
-    Owner* owner = nullptr;
-    int32_t parameterIndex = 0;
-    double value = 0.0;
-};
-
 /// The link list of one owner class. Owns its links. The lock guards the list and every use of the
 /// links by the audio thread (which only tries it); the GUI side takes it for every change. While
-/// learning, parameter moves reported through RequestLearn reach LearnValue on the GUI thread by
-/// a posted event (the thread that runs the global event queue), never on the reporting thread.
+/// learning, parameter moves reported through RequestLearn (from any thread, the audio thread
+/// among them) go into a fixed ring that ProcessLearnRequests empties into LearnValue on the GUI
+/// thread (the plug-in's periodic update), never on the reporting thread.
 /// Lock order: the plug-in's processing lock, then this lock.
 template <class Owner> class ZeParameterLinkOwner : public ZeEventReceiver
 {
 public:
     using Links = std::vector<std::unique_ptr<ZeParameterLink>>;
 
-    ZeParameterLinkOwner()
-    {
-        OnLearnRequest.AddHandler(this, [](ZeLearnRequestArgs<Owner>& args)
-                                  { args.owner->LearnValue(args.parameterIndex, args.value); });
-    }
+    ZeParameterLinkOwner() = default;
     ~ZeParameterLinkOwner() override = default;
     ZeParameterLinkOwner(const ZeParameterLinkOwner&) = delete;
     ZeParameterLinkOwner& operator=(const ZeParameterLinkOwner&) = delete;
@@ -95,8 +86,8 @@ public:
     }
     bool WasClearedForLearning() const noexcept { return m_clearedForLearning; }
 
-    /// The plug-in's parameter-change handler while learning (any thread but the audio thread): the
-    /// moved parameter and its value are posted to the GUI thread, which runs LearnValue.
+    /// The plug-in's parameter-change handler while learning (any thread): the moved parameter and
+    /// its value are handed to the GUI thread, which runs LearnValue.
     void OnLearnedChange(ZePluginEventArgs& args)
     {
         ZeAudioPlugin* plugin = GetLinkPlugin();
@@ -104,11 +95,32 @@ public:
         if (record != nullptr && record->parameter != nullptr)
             RequestLearn(args.value, record->parameter->GetNormalisedValue());
     }
-    /// Posts a moved parameter for LearnValue while learning.
-    void RequestLearn(int32_t parameterIndex, double value)
+    /// Hands a moved parameter to ProcessLearnRequests while learning (any thread; never allocates
+    /// or waits; a full ring drops the move).
+    void RequestLearn(int32_t parameterIndex, double value) noexcept
     {
         if (m_learning)
-            OnLearnRequest.Post(ZeLearnRequestArgs<Owner>{static_cast<Owner*>(this), parameterIndex, value});
+            m_learnRing.Push(parameterIndex, value);
+    }
+    /// GUI thread: learns every move handed over since the last call, in order. A busy list keeps
+    /// the move for the next call.
+    void ProcessLearnRequests()
+    {
+        for (;;)
+        {
+            if (!m_heldLearn && !m_learnRing.Pop(m_heldIndex, m_heldValue))
+                return;
+            m_heldLearn = true;
+            try
+            {
+                LearnValue(m_heldIndex, m_heldValue);
+            }
+            catch (const ZeException&)
+            {
+                return;
+            }
+            m_heldLearn = false;
+        }
     }
 
     /// Each link's target value becomes its remembered value (0 for a target outside the list).
@@ -375,7 +387,6 @@ public:
     }
 
     ZeEvent<ZeLinkOwnerEventArgs<Owner>> OnChange;
-    ZeEvent<ZeLearnRequestArgs<Owner>> OnLearnRequest;
 
 protected:
     /// The plug-in whose parameters the links target.
@@ -389,7 +400,13 @@ protected:
     Links m_links;
     std::unique_ptr<LinkParameterBlock> m_linkParameters;
     bool m_linkParametersInUse = false;
-    bool m_learning = false;
+    std::atomic<bool> m_learning{false};
     bool m_clearedForLearning = false;
     ZeCriticalSectionLock m_lock;
+
+private:
+    ZeLearnRing m_learnRing;
+    bool m_heldLearn = false;
+    int32_t m_heldIndex = 0;
+    double m_heldValue = 0.0;
 };

@@ -172,6 +172,31 @@ int32_t ZeFindControllerTarget(ZeAudioPlugin& plugin, const ZeString& name)
     return plugin.TranslateParameterID(translated) ? plugin.FindParameterIndex(translated) : -1;
 }
 
+namespace
+{
+int32_t FindTarget(ZeAudioPlugin* plugin, const ZeString& name)
+{
+    return plugin != nullptr ? ZeFindControllerTarget(*plugin, name) : -1;
+}
+
+/// The part both controllers' stored forms begin with: "Enabled", "ParameterName" (the target found
+/// again by it after a load), "Value" and "MaxValue". False for an unassigned controller, of which
+/// nothing more is written (a load resets it).
+bool StoreAssignment(ZeStoreContext& context, ZeAudioPlugin* plugin, ZeSwitchParameter& enabled, ZeString& name,
+                     int32_t& targetIndex, ZeDoubleParameter& value, ZeDoubleParameter& maxValue)
+{
+    StoreSwitch(context, "Enabled", enabled);
+    StoreName(context, name);
+    if (name.IsEmpty())
+        return false;
+    if (!context.IsSaving())
+        targetIndex = FindTarget(plugin, name);
+    StoreValue(context, "Value", value);
+    StoreValue(context, "MaxValue", maxValue);
+    return true;
+}
+} // namespace
+
 // ---- ZeMIDIController ----
 
 ZeMIDIController::ZeMIDIController(ZeAudioPlugin* plugin, int32_t index)
@@ -218,42 +243,65 @@ void ZeMIDIController::Assign(int32_t source, const ZeString& parameterName, dou
     FullRange = 4;
 }
 
+namespace
+{
+double MapControllerValue(double x, double value, double maxValue, double range, int32_t mode, bool invert) noexcept
+{
+    return ApplyRangeMode(2.0 * x - 1.0, value, maxValue, range, mode, invert ? 1 : 0);
+}
+
+} // namespace
+
 double ZeMIDIController::MapValue(double x) const noexcept
 {
-    return ApplyRangeMode(2.0 * x - 1.0, Value.GetValue(), MaxValue.GetValue(), Range.GetValue(), FullRange,
-                          Invert.IsOn() ? 1 : 0);
+    return MapControllerValue(x, Value.GetValue(), MaxValue.GetValue(), Range.GetValue(), FullRange, Invert.IsOn());
 }
 
 int32_t ZeMIDIController::GetEffectiveSource(const int32_t (&mainSources)[16]) const noexcept
 {
-    const int32_t source = Controller.GetIndex();
     // A main row stands for its table entry, resolved once.
-    if (source >= ZeMIDISource::kMain1 && source < ZeMIDISource::kCount)
-        return mainSources[source - ZeMIDISource::kMain1];
-    return source;
+    ZeMIDIControllerMapping mapping;
+    mapping.source = Controller.GetIndex();
+    return mapping.GetEffectiveSource(mainSources);
+}
+
+ZeMIDIControllerMapping ZeMIDIControllerMapping::From(ZeMIDIController& c) noexcept
+{
+    ZeMIDIControllerMapping mapping;
+    mapping.controller = &c;
+    mapping.source = c.Controller.GetIndex();
+    mapping.channel = c.Channel;
+    mapping.targetIndex = c.targetIndex;
+    mapping.fullRange = c.FullRange;
+    mapping.value = c.Value.GetValue();
+    mapping.maxValue = c.MaxValue.GetValue();
+    mapping.range = c.Range.GetValue();
+    mapping.enabled = c.Enabled.IsOn();
+    mapping.invert = c.Invert.IsOn();
+    mapping.toggle = c.Toggle;
+    mapping.trigger = c.Trigger;
+    return mapping;
+}
+
+double ZeMIDIControllerMapping::MapValue(double x) const noexcept
+{
+    return MapControllerValue(x, value, maxValue, range, fullRange, invert);
 }
 
 void ZeMIDIController::ResolveTarget()
 {
-    targetIndex = m_plugin != nullptr ? ZeFindControllerTarget(*m_plugin, ParameterName) : -1;
+    targetIndex = FindTarget(m_plugin, ParameterName);
 }
 
 void ZeMIDIController::Store(ZeStoreContext& context)
 {
-    const bool saving = context.IsSaving();
-    StoreSwitch(context, "Enabled", Enabled);
-    StoreName(context, ParameterName);
-    if (ParameterName.IsEmpty())
+    if (!StoreAssignment(context, m_plugin, Enabled, ParameterName, targetIndex, Value, MaxValue))
     {
-        // An unassigned controller: nothing more is written, and a load resets it.
-        if (!saving)
+        if (!context.IsSaving())
             Reset();
         return;
     }
-    if (!saving)
-        ResolveTarget();
-    StoreValue(context, "Value", Value);
-    StoreValue(context, "MaxValue", MaxValue);
+    const bool saving = context.IsSaving();
     StoreValue(context, "Range", Range);
     StoreSwitch(context, "Invert", Invert);
     StoreInt(context, "Channel", Channel, 0);
@@ -396,24 +444,18 @@ bool ZeMIDINoteController::EvaluateNote(int32_t note, bool on, double velocity, 
 
 void ZeMIDINoteController::ResolveTarget()
 {
-    targetIndex = m_plugin != nullptr ? ZeFindControllerTarget(*m_plugin, ParameterName) : -1;
+    targetIndex = FindTarget(m_plugin, ParameterName);
 }
 
 void ZeMIDINoteController::Store(ZeStoreContext& context)
 {
-    const bool saving = context.IsSaving();
-    StoreSwitch(context, "Enabled", Enabled);
-    StoreName(context, ParameterName);
-    if (ParameterName.IsEmpty())
+    if (!StoreAssignment(context, m_plugin, Enabled, ParameterName, targetIndex, Value, MaxValue))
     {
-        if (!saving)
+        if (!context.IsSaving())
             Reset();
         return;
     }
-    if (!saving)
-        ResolveTarget();
-    StoreValue(context, "Value", Value);
-    StoreValue(context, "MaxValue", MaxValue);
+    const bool saving = context.IsSaving();
     int32_t shift = Shift.GetValue();
     StoreInt(context, "Shift", shift, 0);
     const ZeHashedString modeKey(ZeString("Mode"));

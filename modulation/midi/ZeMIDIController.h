@@ -81,6 +81,38 @@ private:
     ZeAudioPlugin* m_plugin;
 };
 
+/// What the MIDI handling reads of one controller for every message: a few words copied from the
+/// controller (a large object) on the GUI thread, handed to the audio thread by its set.
+struct ZeMIDIControllerMapping
+{
+    /// The controller itself, for its toggle state.
+    ZeMIDIController* controller = nullptr;
+    int32_t source = 0;
+    int32_t channel = 0;
+    int32_t targetIndex = -1;
+    int32_t fullRange = 4;
+    double value = 0.0;
+    double maxValue = 1.0;
+    double range = 1.0;
+    bool enabled = false;
+    bool invert = false;
+    bool toggle = false;
+    bool trigger = false;
+
+    bool operator==(const ZeMIDIControllerMapping&) const = default;
+
+    /// The controller's settings as they stand.
+    static ZeMIDIControllerMapping From(ZeMIDIController& controller) noexcept;
+    /// ZeMIDIController::MapValue and GetEffectiveSource on the copy.
+    double MapValue(double x) const noexcept;
+    int32_t GetEffectiveSource(const int32_t (&mainSources)[16]) const noexcept
+    {
+        return source >= ZeMIDISource::kMain1 && source < ZeMIDISource::kCount
+                   ? mainSources[source - ZeMIDISource::kMain1]
+                   : source;
+    }
+};
+
 /// One MIDI note controller of a plug-in (owned as ZeMIDIController is): the notes played drive the
 /// target by key position, key frequency, a key as button or switch, or the velocity.
 class ZeMIDINoteController final : public ZeIndexedStoreItem

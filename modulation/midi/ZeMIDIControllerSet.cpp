@@ -62,9 +62,31 @@ ZeMIDIControllerSet::~ZeMIDIControllerSet() = default;
 void ZeMIDIControllerSet::Append(int32_t controllers, int32_t noteControllers)
 {
     for (int32_t i = 0; i < controllers; ++i)
-        m_controllers.push_back(std::make_unique<ZeMIDIController>(m_plugin, GetControllerCount()));
+    {
+        auto controller = std::make_unique<ZeMIDIController>(m_plugin, GetControllerCount());
+        // A host parameter applied (on any thread) makes the handed-over settings old.
+        for (ZeParameter* p :
+             {static_cast<ZeParameter*>(&controller->Enabled), static_cast<ZeParameter*>(&controller->Invert),
+              static_cast<ZeParameter*>(&controller->Value), static_cast<ZeParameter*>(&controller->MaxValue),
+              static_cast<ZeParameter*>(&controller->Range), static_cast<ZeParameter*>(&controller->Controller)})
+            p->OnValueApplied.AddHandler(&m_parameterReceiver, [this](ZeParameterEventArgs&)
+                                         { m_mappingsStale.store(true, std::memory_order_release); });
+        m_controllers.push_back(std::move(controller));
+    }
     for (int32_t i = 0; i < noteControllers; ++i)
         m_noteControllers.push_back(std::make_unique<ZeMIDINoteController>(m_plugin, GetNoteControllerCount()));
+    RefreshMappings();
+}
+
+bool ZeMIDIControllerSet::RefreshMappings()
+{
+    std::lock_guard<std::mutex> guard(m_publishLock);
+    // Cleared first: a host parameter applied while the copy is made marks it old again.
+    m_mappingsStale.store(false, std::memory_order_release);
+    m_mappingScratch.resize(m_controllers.size());
+    for (size_t i = 0; i < m_controllers.size(); ++i)
+        m_mappingScratch[i] = ZeMIDIControllerMapping::From(*m_controllers[i]);
+    return m_mappings.Publish(m_mappingScratch);
 }
 
 void ZeMIDIControllerSet::Prepare()
@@ -114,16 +136,36 @@ void ZeMIDIControllerSet::SetTarget(int32_t index, double value) noexcept
 
 void ZeMIDIControllerSet::ApplyMIDIController(ZeMIDIController& c, double x, int32_t channel, int32_t source) noexcept
 {
+    ApplyMIDIController(ZeMIDIControllerMapping::From(c), x, channel, source);
+}
+
+template <class Visit> void ZeMIDIControllerSet::VisitControllers(const Visit& visit) noexcept
+{
+    // The handed-over copy while it is current, else the controllers themselves.
+    const std::vector<ZeMIDIControllerMapping>& records = m_mappings.Acquire();
+    if (!m_mappingsStale.load(std::memory_order_acquire) && records.size() == m_controllers.size())
+    {
+        for (const ZeMIDIControllerMapping& c : records)
+            visit(c);
+        return;
+    }
+    for (const std::unique_ptr<ZeMIDIController>& c : m_controllers)
+        visit(ZeMIDIControllerMapping::From(*c));
+}
+
+void ZeMIDIControllerSet::ApplyMIDIController(const ZeMIDIControllerMapping& c, double x, int32_t channel,
+                                              int32_t source) noexcept
+{
     constexpr double kHigh = 0.5;
     double value = 0.0;
-    if (c.Toggle)
+    if (c.toggle)
     {
-        if (!c.Trigger)
+        if (!c.trigger)
         {
             // Only a rising edge switches.
             const bool high = x >= kHigh;
-            const bool wasHigh = c.toggleState;
-            c.toggleState = high;
+            const bool wasHigh = c.controller->toggleState;
+            c.controller->toggleState = high;
             if (wasHigh || !high)
                 return;
         }
@@ -134,7 +176,7 @@ void ZeMIDIControllerSet::ApplyMIDIController(ZeMIDIController& c, double x, int
         SetTarget(c.targetIndex, value);
         return;
     }
-    if (c.Trigger)
+    if (c.trigger)
     {
         if (x >= kHigh)
         {
@@ -162,16 +204,17 @@ void ZeMIDIControllerSet::DispatchControllerValue(int32_t channel, int32_t sourc
 {
     if (!m_plugin->m_controllersEnabled)
         return;
-    for (const std::unique_ptr<ZeMIDIController>& c : m_controllers)
+    const auto visit = [&](const ZeMIDIControllerMapping& c)
     {
-        if (!c->Enabled.IsOn() || c->GetEffectiveSource(m_plugin->m_mainControllerSources) != source)
-            continue;
+        if (!c.enabled || c.GetEffectiveSource(m_plugin->m_mainControllerSources) != source)
+            return;
         const bool accepted =
-            c->Channel == channel + 1 || (c->Channel == 0 && (!m_plugin->m_singleChannel || m_lastNoteOnChannel < 0 ||
-                                                              channel == m_lastNoteOnChannel));
+            c.channel == channel + 1 || (c.channel == 0 && (!m_plugin->m_singleChannel || m_lastNoteOnChannel < 0 ||
+                                                            channel == m_lastNoteOnChannel));
         if (accepted)
-            ApplyMIDIController(*c, x, channel, source);
-    }
+            ApplyMIDIController(c, x, channel, source);
+    };
+    VisitControllers(visit);
 }
 
 void ZeMIDIControllerSet::ProcessPresetSwitchTrigger(int32_t channel, int32_t source, double x) noexcept
@@ -194,6 +237,19 @@ void ZeMIDIControllerSet::ProcessPresetSwitchTrigger(int32_t channel, int32_t so
         m_plugin->OnPresetStep.Post(ZePluginEventArgs{m_plugin, step});
 }
 
+bool ZeMIDIControllerSet::SimulatesProgramChange(int32_t channel) const noexcept
+{
+    const ZeAudioPlugin::ControllerSwitch& simulation = m_plugin->m_simulateProgramChange;
+    return m_plugin->m_hasPresets && simulation.enabled &&
+           (simulation.channel == 0 || simulation.channel == channel + 1);
+}
+
+void ZeMIDIControllerSet::ProcessProgramChangeTrigger(int32_t channel, int32_t source, double x) noexcept
+{
+    if (SimulatesProgramChange(channel) && m_plugin->m_simulateProgramChange.controller == source)
+        m_programValue.store(std::clamp(x, 0.0, 1.0), std::memory_order_release);
+}
+
 void ZeMIDIControllerSet::HandleController(int32_t channel, int32_t number, double x) noexcept
 {
     DispatchControllerValue(channel, number, x);
@@ -204,6 +260,7 @@ void ZeMIDIControllerSet::HandleController(int32_t channel, int32_t number, doub
     catch (...)
     {
     }
+    ProcessProgramChangeTrigger(channel, number, x);
     Announce(m_activity, (static_cast<int64_t>(number) << 32) | (channel + 1));
 }
 
@@ -247,15 +304,16 @@ void ZeMIDIControllerSet::HandleNote(int32_t channel, int32_t note, bool on, dou
     if (on)
         m_lastNoteOnChannel = channel;
     if (m_plugin->m_controllersEnabled)
-        for (const std::unique_ptr<ZeMIDIController>& c : m_controllers)
-        {
-            if (!c->Enabled.IsOn() || (c->Channel != 0 && c->Channel != channel + 1))
-                continue;
-            const int32_t source = c->GetEffectiveSource(m_plugin->m_mainControllerSources);
-            double value = 0.0;
-            if (GetNoteSourceValue(source, note, on, velocity, value))
-                ApplyMIDIController(*c, value, channel, source);
-        }
+        VisitControllers(
+            [&](const ZeMIDIControllerMapping& c)
+            {
+                if (!c.enabled || (c.channel != 0 && c.channel != channel + 1))
+                    return;
+                const int32_t source = c.GetEffectiveSource(m_plugin->m_mainControllerSources);
+                double value = 0.0;
+                if (GetNoteSourceValue(source, note, on, velocity, value))
+                    ApplyMIDIController(c, value, channel, source);
+            });
     const ZeAudioPlugin::ControllerSwitch& trigger = m_plugin->m_previousNextController;
     if (m_plugin->m_hasPresets && trigger.enabled && (trigger.channel == 0 || trigger.channel == channel + 1))
     {
@@ -272,6 +330,11 @@ void ZeMIDIControllerSet::HandleNote(int32_t channel, int32_t note, bool on, dou
             {
             }
     }
+    // A note source of the simulation takes the note's value (the aftertouch, pitch-bend and
+    // control-change ids are never note sources, so GetNoteSourceValue refuses them).
+    if (double value = 0.0; SimulatesProgramChange(channel) &&
+                            GetNoteSourceValue(m_plugin->m_simulateProgramChange.controller, note, on, velocity, value))
+        m_programValue.store(std::clamp(value, 0.0, 1.0), std::memory_order_release);
     Announce(m_activity, (static_cast<int64_t>(ZeMIDISource::kVelocityOn) << 32) | (channel + 1));
     if (m_plugin->m_noteControllersEnabled)
     {
@@ -291,6 +354,16 @@ void ZeMIDIControllerSet::HandleNote(int32_t channel, int32_t note, bool on, dou
     }
     if (on)
         Announce(m_noteOn, (static_cast<int64_t>(note) << 32) | (channel + 1));
+}
+
+void ZeMIDIControllerSet::SetMPEZones(int32_t lowerMembers, int32_t upperMembers)
+{
+    m_decoder->SetMPEZones(lowerMembers, upperMembers);
+}
+
+int32_t ZeMIDIControllerSet::GetMPEZoneMembers(bool upper) const noexcept
+{
+    return upper ? m_decoder->GetUpperZoneMembers() : m_decoder->GetLowerZoneMembers();
 }
 
 void ZeMIDIControllerSet::HandleRegisteredParameter() noexcept
@@ -321,6 +394,7 @@ void ZeMIDIControllerSet::HandleRegisteredParameter() noexcept
 
 void ZeMIDIControllerSet::ProcessIdle()
 {
+    RefreshMappings();
     const uint32_t write = m_ringWrite.load(std::memory_order_acquire);
     uint32_t read = m_ringRead.load(std::memory_order_relaxed);
     for (; read != write; ++read)
@@ -333,6 +407,8 @@ void ZeMIDIControllerSet::ProcessIdle()
         OnMIDIActivity.Post(ZeMIDIActivityArgs{m_plugin, activity});
     if (const int64_t note = m_noteOn.exchange(0, std::memory_order_acq_rel); note != 0)
         OnNoteOn.Post(ZeMIDIActivityArgs{m_plugin, note});
+    if (const double program = m_programValue.exchange(-1.0, std::memory_order_acq_rel); program >= 0.0)
+        m_plugin->ProcessProgramChangeSimulation(program);
 }
 
 bool ZeMIDIControllerSet::TargetsParameter(int32_t index) const noexcept
@@ -362,6 +438,7 @@ void ZeMIDIControllerSet::ResolveTargets()
         c->ResolveTarget();
     for (const std::unique_ptr<ZeMIDINoteController>& n : m_noteControllers)
         n->ResolveTarget();
+    RefreshMappings();
 }
 
 void ZeMIDIControllerSet::Store(ZeStoreContext& context)
@@ -414,6 +491,7 @@ void ZeMIDIControllerSet::Store(ZeStoreContext& context)
     {
         m_heldNotes = 0;
         m_lastNoteOnChannel = -1;
+        RefreshMappings();
     }
 }
 
@@ -473,6 +551,7 @@ int32_t ZeMIDIControllerSet::AssignParameterToController(const ZeString& name)
         c.Trigger = false;
         c.Toggle = false;
     }
+    RefreshMappings();
     m_plugin->ShowMIDIEditor(chosen, true, false);
     return chosen;
 }

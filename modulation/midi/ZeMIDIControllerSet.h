@@ -2,6 +2,8 @@
 // incoming MIDI that drives them, their stored lists and host parameters, and assignment by name.
 #pragma once
 
+#include "core/ZeEvent.h"
+#include "modulation/ZeMappingHandOver.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "plugin/core/ZePluginPart.h"
 #include "presets/ZeCurrentPreset.h"
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class ZeAudioPlugin;
@@ -69,10 +72,21 @@ public:
     int32_t AssignParameterToController(const ZeString& name);
     /// Finds every assigned target again by name.
     void ResolveTargets();
+    /// The decoder's MPE zones (ZeAudioPlugin::ApplyMPEZones).
+    void SetMPEZones(int32_t lowerMembers, int32_t upperMembers) override;
+    /// The decoder's member channels of the lower and the upper MPE zone.
+    int32_t GetMPEZoneMembers(bool upper) const noexcept;
+    /// Hands the controllers' settings to the MIDI handling when they changed (GUI thread, also
+    /// from ProcessIdle, Store and assignment). Until then a message reads the controllers
+    /// themselves only while the set grew or a controller's host parameter was applied. True when
+    /// it handed them over.
+    bool RefreshMappings();
 
     // Helpers of the MIDI handling, public for the tests' tables.
     /// Applies a source value x (0..1) of the channel to the controller's target.
     void ApplyMIDIController(ZeMIDIController& controller, double x, int32_t channel, int32_t source) noexcept;
+    void ApplyMIDIController(const ZeMIDIControllerMapping& controller, double x, int32_t channel,
+                             int32_t source) noexcept;
     /// Every enabled controller of the source that accepts the channel.
     void DispatchControllerValue(int32_t channel, int32_t source, double x) noexcept;
     /// The value a note source takes from a note; false when the source ignores the note.
@@ -100,6 +114,11 @@ private:
     void HandleNote(int32_t channel, int32_t note, bool on, double velocity) noexcept;
     void HandleRegisteredParameter() noexcept;
     void ProcessPresetSwitchTrigger(int32_t channel, int32_t source, double x) noexcept;
+    /// The program change simulation's part on the audio thread: an accepted value waits for
+    /// ProcessIdle, which runs the plug-in's simulation with it.
+    void ProcessProgramChangeTrigger(int32_t channel, int32_t source, double x) noexcept;
+    /// Whether the program change simulation is on for the channel.
+    bool SimulatesProgramChange(int32_t channel) const noexcept;
     /// Sets a target on the audio thread and leaves its report to ProcessIdle.
     void SetTarget(int32_t index, double value) noexcept;
     void Announce(std::atomic<int64_t>& slot, int64_t value) noexcept { slot.store(value, std::memory_order_release); }
@@ -127,6 +146,18 @@ private:
     std::atomic<uint32_t> m_ringRead{0};
     std::atomic<int64_t> m_activity{0};
     std::atomic<int64_t> m_noteOn{0};
+    // The latest program change simulation value (0..1), or a negative value when none waits.
+    std::atomic<double> m_programValue{-1.0};
+    // The controllers' settings as the MIDI handling reads them (a controller is a large object, its
+    // copy a few words); stale when a host parameter of a controller was applied since.
+    ZeMappingHandOver<ZeMIDIControllerMapping> m_mappings;
+    std::vector<ZeMIDIControllerMapping> m_mappingScratch;
+    std::atomic<bool> m_mappingsStale{true};
+    std::mutex m_publishLock;
+    /// The receiver of the controllers' parameter events that mark the copy old.
+    ZeEventReceiver m_parameterReceiver;
+    /// Calls visit with every controller's settings in order (audio thread).
+    template <class Visit> void VisitControllers(const Visit& visit) noexcept;
 };
 
 /// The part maker's step: appends to the plug-in's set, made and adopted when it has none.

@@ -36,6 +36,8 @@ public:
     /// again by name, a gone one kept with its name, locking nothing) and ends learning. Given the
     /// root of a preset tree, only finds the targets again.
     void Store(ZeStoreContext& context) override;
+    /// The plug-in's periodic update (GUI thread): learns the moves reported since.
+    void ProcessIdle() override { ProcessLearnRequests(); }
     /// Finds every link's target again by its name; a name that is gone leaves the link at no target.
     void ResolveLinkTargets();
 

@@ -93,9 +93,19 @@ ZeMultiParameterLink::ZeMultiParameterLink(ZeAudioPlugin* plugin)
 std::unique_ptr<ZeParameterLink> ZeMultiParameter::MakeLink()
 {
     auto link = std::make_unique<ZeMultiParameterLink>(m_owner);
+    // A new link may take the place (and address) of a deleted one: the handed-over records could
+    // pass for its own until the next hand-over, so the walk reads the links until then.
+    m_mappingsStale.store(true, std::memory_order_release);
     // A range applied from outside (a link parameter of the host, an editor) moves the targets.
     for (ZeDoubleParameter* range : {&link->m_value, &link->m_maxValue, &link->m_range})
-        range->OnValueApplied.AddHandler(this, [this](ZeParameterEventArgs&) { Apply(false, false, false); });
+        range->OnValueApplied.AddHandler(this,
+                                         [this](ZeParameterEventArgs&)
+                                         {
+                                             // The records are older than this range until the GUI
+                                             // thread refreshes them: the walk reads the links.
+                                             m_mappingsStale.store(true, std::memory_order_release);
+                                             Apply(false, false, false);
+                                         });
     return link;
 }
 
@@ -743,7 +753,7 @@ bool ZeMultiParameter::Apply(bool notify, bool force, bool wait)
             return false;
         }
         m_retry.store(false, std::memory_order_relaxed);
-        PushThroughLinks(c);
+        PushThroughLinks(c, wait);
     }
     if (notify)
         Value.NotifyChange(false, true, false);
@@ -833,7 +843,7 @@ double ZeMultiParameter::MapThroughFirstLink(double x) noexcept
                           first.m_range.GetValue(), first.m_rangeMode, first.m_invert ? 1 : 0);
 }
 
-void ZeMultiParameter::PushThroughLinks(double c)
+void ZeMultiParameter::PushThroughLinks(double c, bool refresh)
 {
     ZeAudioPlugin* plugin = m_owner;
     if (Mode == kBanks && IsXYMaster())
@@ -879,48 +889,55 @@ void ZeMultiParameter::PushThroughLinks(double c)
         if (restoring || previous > 0.5 || !(c > 0.5))
             return;
     }
-    // Each link is a large object of its own (shape, expression, three range parameters): asking for
-    // the lines of all of them first lets the memory fetch them side by side, not one by one.
-    for (const std::unique_ptr<ZeParameterLink>& link : m_links)
-    {
-        __builtin_prefetch(&link->m_enabled);
-        __builtin_prefetch(&link->m_expression);
-        __builtin_prefetch(&link->m_value.GetDoubleBinding());
-        __builtin_prefetch(&link->m_maxValue.GetDoubleBinding());
-    }
-    for (const std::unique_ptr<ZeParameterLink>& link : m_links)
-        if (link->m_enabled && link->m_expression.IsEnabled())
-            link->m_expression.FillVariables(plugin, &m_links);
+    // The GUI thread's pushes refresh the records first; the block walk reads the records handed
+    // over last, or the links themselves while the records are of another list (a list changed
+    // since the last refresh).
+    if (refresh)
+        PublishMappings();
+    const std::vector<ZeLinkMapping>& records = m_mappings.Acquire();
+    const bool current = !m_mappingsStale.load(std::memory_order_acquire) && ZeLinkMappingsMatch(records, m_links);
     const size_t count = m_links.size();
+    const auto mappingAt = [&](size_t i) noexcept { return current ? records[i] : ZeLinkMapping::From(m_links, i); };
+    for (size_t i = 0; i < count; ++i)
+        if (const ZeLinkMapping mapping = mappingAt(i); mapping.enabled && mapping.expression)
+            mapping.link->m_expression.FillVariables(plugin, &m_links);
+    const bool randomizer = Mode == kTrigger && Randomizer;
+    const ZeMultiParameterList* list = randomizer && plugin != nullptr ? plugin->GetMultiParameters() : nullptr;
     for (size_t i = 0; i < count; ++i)
     {
-        ZeParameterLink& link = *m_links[i];
-        if (!link.m_enabled)
+        const ZeLinkMapping mapping = mappingAt(i);
+        if (!mapping.enabled)
             continue;
         double d = c;
-        if (Mode == kTrigger && Randomizer)
+        if (randomizer)
         {
-            const ZeMultiParameterList* list = plugin != nullptr ? plugin->GetMultiParameters() : nullptr;
-            if (list != nullptr && list->m_isLocked && list->m_isLocked(link.GetTargetIndex()))
+            if (list != nullptr && list->m_isLocked && list->m_isLocked(mapping.targetIndex))
                 continue;
             d = UniformDraw();
         }
-        d = link.Shape(d);
-        const bool post = link.m_expression.IsPostProcess();
-        if (!post)
-            d = std::clamp(link.m_expression.Evaluate(d), 0.0, 1.0);
-        const ZeParameterLink& source = i > 0 && link.m_useFirstRange ? *m_links[0] : link;
-        // Only the range values the mode uses are read: each lives in a parameter object of its own
-        // (a walk over many links waits on memory for every one it touches).
-        const int32_t mode = source.m_rangeMode;
-        const double end = mode == static_cast<int32_t>(ZeRangeMode::Interval) ? source.m_maxValue.GetValue() : 0.0;
-        const double range =
-            mode >= 0 && mode < static_cast<int32_t>(ZeRangeMode::Interval) ? source.m_range.GetValue() : 0.0;
-        double t = ApplyRangeMode(2.0 * d - 1.0, source.m_value.GetValue(), end, range, mode, link.m_invert ? 1 : 0);
-        if (post)
-            t = std::clamp(link.m_expression.Evaluate(t), 0.0, 1.0);
-        link.ApplyTo(t);
+        // The target takes the value as ZeParameterLink::ApplyTo sets it.
+        ZeAudioPluginBase::Parameter* record = plugin != nullptr ? plugin->GetRecord(mapping.targetIndex) : nullptr;
+        const double t = mapping.Map(d);
+        if (record != nullptr && record->parameter != nullptr && record->parameter->SetNormalizedValue(t))
+            record->parameter->ApplyNormalizedValue(record->parameter->GetNormalisedValue());
     }
+}
+
+bool ZeMultiParameter::RefreshMappings()
+{
+    if (!m_lock.TryLockInline())
+        return false;
+    const bool handed = PublishMappings();
+    m_lock.UnlockInline();
+    return handed;
+}
+
+bool ZeMultiParameter::PublishMappings()
+{
+    // Cleared first: a range applied while the records are built marks them old again.
+    m_mappingsStale.store(false, std::memory_order_release);
+    ZeBuildLinkMappings(m_links, m_mappingScratch);
+    return m_mappings.Publish(m_mappingScratch);
 }
 
 // [SECTION] banks ---------------------------------------------------------------------------------------

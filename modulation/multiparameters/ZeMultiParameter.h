@@ -3,6 +3,7 @@
 // ZeMultiParameterLink, the form of link it keeps.
 #pragma once
 
+#include "modulation/ZeMappingHandOver.h"
 #include "modulation/ZeParameterLinkOwner.h"
 #include "plugin/parameters/ZeMultiParameterValueBinding.h"
 #include "plugin/parameters/ZeParameter.h"
@@ -119,6 +120,9 @@ public:
     void UpdateBlock(int32_t samples);
     /// "Meter": the value follows the first enabled link's target (audio thread).
     void UpdateMeter();
+    /// GUI thread: hands the links' current mappings to the block walk when they changed (skipped
+    /// while the link list is busy; the next call catches up). True when it handed them over.
+    bool RefreshMappings();
     bool IsSwitchOn() const noexcept;
     /// An application refused by a busy lock waits for the next block.
     bool HasRetry() const noexcept { return m_retry.load(std::memory_order_relaxed); }
@@ -292,7 +296,8 @@ protected:
 private:
     friend class ZeMultiParameterValue;
     bool Apply(bool notify, bool force, bool wait);
-    void PushThroughLinks(double c);
+    void PushThroughLinks(double c, bool refresh);
+    bool PublishMappings();
     ZeMultiParameter* Neighbour(int32_t offset) const noexcept;
     bool IsSteppingContinuous() const noexcept;
     double Quantise(double c) const noexcept;
@@ -313,4 +318,9 @@ private:
     std::vector<int32_t> m_dependents;
     std::atomic<int32_t> m_dependentCount{0};
     mutable std::shared_mutex m_dependentsLock;
+    // The links' mappings as the block walk reads them: each link is a large object, a record is a
+    // few words, so the walk touches a few lines instead of the links themselves.
+    ZeMappingHandOver<ZeLinkMapping> m_mappings;
+    std::vector<ZeLinkMapping> m_mappingScratch;
+    std::atomic<bool> m_mappingsStale{false};
 };

@@ -178,6 +178,15 @@ void ZeMultiParameterList::ProcessBlock(float**, int32_t n)
             multi->UpdateBlock(n);
 }
 
+void ZeMultiParameterList::ProcessIdle()
+{
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+    {
+        multi->ProcessLearnRequests();
+        multi->RefreshMappings();
+    }
+}
+
 void ZeMultiParameterList::FindLinksNamed(const ZeString& name, std::vector<ZePluginPartLink>& found) const
 {
     for (int32_t i = 0; i < GetCount(); ++i)

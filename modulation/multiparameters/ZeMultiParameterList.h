@@ -52,6 +52,9 @@ public:
     void Prepare() override;
     /// Before the block: the update scan, then every meter and every moving multiparameter.
     void ProcessBlock(float** inputs, int32_t n) override;
+    /// The plug-in's periodic update (GUI thread): every multiparameter learns the moves reported
+    /// since and hands its changed link mappings to the block walk.
+    void ProcessIdle() override;
     void RegisterParameters() override;
     /// Every link whose target name equals name (ignoring case), as (0, multiparameter, link).
     void FindLinksNamed(const ZeString& name, std::vector<ZePluginPartLink>& found) const override;

@@ -306,6 +306,23 @@ void ZeAudioPlugin::AdoptMIDIControllers(ZeMIDIControllerSet* set, std::unique_p
     m_controllerSet = set;
 }
 
+void ZeAudioPlugin::ProcessProgramChangeSimulation(double value)
+{
+    const int32_t count = std::clamp(m_simulateProgramValues, 2, 128);
+    const double scaled = std::clamp(count * value, 0.0, static_cast<double>(count));
+    const int32_t index = std::max(0, std::min(count - 1, static_cast<int32_t>(scaled)));
+    OnProgramSelect.Post(ZePluginEventArgs{this, index});
+}
+
+void ZeAudioPlugin::ApplyMPEZones()
+{
+    if (m_controllerPart == nullptr)
+        return;
+    const int32_t members = m_enableMPE ? m_mpeZoneChannels : 0;
+    const bool upper = m_mpeZoneActive == 1;
+    m_controllerPart->SetMPEZones(upper ? 0 : members, upper ? members : 0);
+}
+
 void ZeAudioPlugin::AdoptArp(ZeArp* arp, std::unique_ptr<ZePluginPart> part) noexcept
 {
     m_arpPart = std::move(part);

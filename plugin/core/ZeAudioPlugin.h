@@ -1125,6 +1125,15 @@ public:
 
     /// The preset-step event (value -1 or +1), posted when a preset trigger crosses two thirds.
     ZeEvent<ZePluginEventArgs> OnPresetStep;
+    /// The program-select event (value: the program index), posted by the program change
+    /// simulation.
+    ZeEvent<ZePluginEventArgs> OnProgramSelect;
+    /// The program change simulation (GUI thread): with N the number of values, posts
+    /// OnProgramSelect with min(N - 1, trunc(N x value)), at least 0.
+    void ProcessProgramChangeSimulation(double value);
+    /// Hands the MPE settings to the MIDI handling: with MPE on, the member count as the lower zone
+    /// (zone 0) or the upper zone (zone 1); with MPE off no zones (every channel accepted).
+    void ApplyMPEZones();
 
     /// Process-wide settings of "GPU.xml" the processing reads.
     static bool s_pluginSleepOnSilence;

@@ -54,6 +54,8 @@ public:
     virtual bool KeepsAwake() const noexcept { return false; }
     /// Whether the part keeps the named parameter at its value (the parameter lock).
     virtual bool KeepsParameter(const ZeString& /*name*/) const noexcept { return false; }
+    /// The MIDI handling's MPE zones: member channels of the lower and the upper zone (0: none).
+    virtual void SetMPEZones(int32_t /*lowerMembers*/, int32_t /*upperMembers*/) {}
     /// Whether the part drives or keeps the host parameter at index (a link, a controller).
     virtual bool TargetsParameter(int32_t /*index*/) const noexcept { return false; }
 

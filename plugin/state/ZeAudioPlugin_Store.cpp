@@ -160,7 +160,11 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
                 GetSharedState().storedVersion = 0;
         }
         if (!IsRestrictedTree(context))
+        {
             StoreGlobal(context);
+            if (!saving)
+                ApplyMPEZones();
+        }
         if (!m_lightweightPlugin)
         {
             // The items' first passes. The parts are kept whole, so their second passes (after the
@@ -377,7 +381,8 @@ void ZeAudioPlugin::RegisterSubPluginParameters(ZeAudioPlugin& host, ZeAudioPlug
 void ZeAudioPlugin::ProcessUpdate()
 {
     UpdateMeterDisplays();
-    for (ZePluginPart* part : {m_controllerPart.get(), m_arpPart.get()})
+    for (ZePluginPart* part :
+         {m_modulatorPart.get(), m_multiParameterPart.get(), m_controllerPart.get(), m_arpPart.get(), m_lockPart.get()})
         if (part != nullptr)
             part->ProcessIdle();
     const uint8_t pending = m_pendingUpdate.load();

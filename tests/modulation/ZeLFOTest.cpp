@@ -4,7 +4,9 @@
 
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeGlobalDefaults.h"
+#include "dsp/dynamics/ZeLevelDetector.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeLearnRing.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeLearnMenu.h"
 #include "plugin/core/ZeUndoHistory.h"
@@ -371,8 +373,8 @@ TEST(ZeLFOTest, LearningTurnsAMovedParameterIntoALinkOnTheGuiThread)
         });
     reporter.join();
     EXPECT_EQ(lfo.GetLinkCount(), 0) << "nothing changes on the reporting thread";
-    ZeGlobalEventQueue().Run();
-    ZeGlobalEventQueue().Run(); // the change the learning announced
+    rig.plugin->ProcessUpdate(); // the plug-in's periodic update learns the moves
+    ZeGlobalEventQueue().Run();  // the change the learning announced
     ASSERT_EQ(lfo.GetLinkCount(), 1);
     EXPECT_EQ(changedOn, std::this_thread::get_id());
     const ZeParameterLink& link = *lfo.GetLink(0);
@@ -480,6 +482,7 @@ TEST(ZeLFOTest, LearningListensToThePlugInsParameterChanges)
         });
     control.join();
     ZeGlobalEventQueue().Run();
+    rig.plugin->ProcessUpdate();
     lfo.StopLearn();
     ASSERT_EQ(lfo.GetLinkCount(), 2) << "the gain link made before learning stays untouched";
     EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_maxValue.GetValue(), 1.0);
@@ -491,7 +494,51 @@ TEST(ZeLFOTest, LearningListensToThePlugInsParameterChanges)
     // After learning the plug-in's changes are no longer heard.
     rig.plugin->ParameterChanged(rig.gainIndex, 0.5);
     ZeGlobalEventQueue().Run();
+    rig.plugin->ProcessUpdate();
     EXPECT_EQ(lfo.GetLinkCount(), 2);
+}
+
+TEST(ZeLFOTest, LearningFromTheAudioThreadAllocatesNothingAndABusyListKeepsTheMove)
+{
+    guitest::HeadlessScope scope;
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo(1);
+    const int32_t mix = rig.plugin->FindParameterObject(&rig.plugin->sideChainMix);
+    lfo.StartLearn(false);
+    int32_t allocations = -1;
+    std::thread audio(
+        [&]
+        {
+            ZeAllocationCount count;
+            // More moves than the ring holds: the surplus is dropped, nothing waits or allocates.
+            for (int32_t i = 0; i < 3 * static_cast<int32_t>(ZeLearnRing::kSize); ++i)
+                lfo.RequestLearn(mix, i % 2 == 0 ? 0.2 : 0.7);
+            allocations = count.Count();
+        });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    // The list is busy at the first update: the move waits for the next one.
+    std::atomic<int> stage{0};
+    std::thread holder(
+        [&]
+        {
+            lfo.GetLock().Lock(true, 1, false);
+            stage = 1;
+            while (stage.load() != 2)
+                std::this_thread::yield();
+            lfo.GetLock().Unlock(1);
+        });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    rig.plugin->ProcessUpdate();
+    EXPECT_EQ(lfo.GetLinkCount(), 0);
+    stage = 2;
+    holder.join();
+    rig.plugin->ProcessUpdate();
+    ASSERT_EQ(lfo.GetLinkCount(), 1);
+    EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_value.GetValue(), 0.2);
+    EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_maxValue.GetValue(), 0.7);
+    lfo.StopLearn();
 }
 
 TEST(ZeLFOTest, ClearAndLearnWithoutMovesLeavesNoLinks)
@@ -752,4 +799,128 @@ TEST(ZeLFOTest, TheLearnMenuStartsLearningClearsAndLearnsOrResetsInOneUndoStep)
     EXPECT_EQ(lfo.GetLinkCount(), 0);
     EXPECT_DOUBLE_EQ(lfo.Frequency.GetValue(), lfo.Frequency.GetDefault()) << "the settings back to their defaults";
     EXPECT_EQ(rig.plugin->GetUndoHistory().GetCount(), steps + 2);
+}
+
+namespace
+{
+/// One block of the modulated gain plug-in with the input channels (main and side chain) filled by
+/// source(sample index of the run).
+template <class Source> void ModulatorBlock(ModulatedGain& rig, int64_t& position, const Source& source)
+{
+    std::vector<float> in(kBlock), out0(kBlock), out1(kBlock);
+    for (int32_t k = 0; k < kBlock; ++k)
+        in[static_cast<size_t>(k)] = source(position + k);
+    position += kBlock;
+    float* inputs[4] = {in.data(), in.data(), in.data(), in.data()};
+    float* outputs[2] = {out0.data(), out1.data()};
+    rig.plugin->ProcessBlock(inputs, outputs, kBlock, ZeAudioTimeInfo());
+}
+
+double GainPosition(ModulatedGain& rig)
+{
+    return rig.plugin->GetRecord(rig.gainIndex)->parameter->GetNormalisedValue();
+}
+} // namespace
+
+TEST(ZeLFOTest, TheFollowerMeasuresTheInputThroughTheLevelDetector)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Mode = static_cast<int32_t>(ZeModulatorKind::Envelope);
+    lfo.m_follower.Attack.SetValue(0.05);
+    lfo.m_follower.Release.SetValue(0.2);
+    rig.plugin->ProcessUpdate(); // the periodic update sets the detector up for the new kind
+    // The same detector, fed the mean power of the channels, gives the level; the target shows the
+    // level of the block before ("Logarithmic" over -50..0 dB).
+    ZeLevelDetectorSettings settings;
+    settings.sampleRate = kRate;
+    settings.attack = 0.05;
+    settings.release = 0.2;
+    settings.rmsLength = lfo.m_follower.RMSLength.GetValue();
+    settings.peakHold = lfo.m_follower.Hold.GetValue();
+    ZeLevelDetector reference;
+    reference.Setup(settings);
+    ZeLevelDetectorChannel channel;
+    reference.ResetChannel(channel);
+    double level = 0.0;
+    int64_t position = 0;
+    for (int32_t block = 0; block < 40; ++block)
+    {
+        const float amplitude = block < 20 ? 0.5f : 0.0f;
+        ModulatorBlock(rig, position, [amplitude](int64_t) { return amplitude; });
+        const double dB = 8.685889638065037 * std::log(std::clamp(level, std::pow(10.0, -2.5), 1.0));
+        EXPECT_NEAR(GainPosition(rig), std::clamp((dB + 50.0) / 50.0, 0.0, 1.0), 1e-6) << block;
+        std::vector<float> powers(kBlock, amplitude * amplitude);
+        reference.ProcessBlock(channel, powers.data(), kBlock);
+        level = powers.back();
+    }
+    EXPECT_GT(level, 0.0) << "the release is still under way";
+}
+
+TEST(ZeLFOTest, ThePitchKindFollowsTheDetectedPitchOfTheInput)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Mode = static_cast<int32_t>(ZeModulatorKind::Pitch);
+    rig.plugin->ProcessUpdate();
+    int64_t position = 0;
+    const auto sine = [](int64_t i)
+    { return static_cast<float>(0.5 * std::sin(2.0 * 3.141592653589793 * 220.0 * i / kRate)); };
+    for (int32_t block = 0; block < 200; ++block)
+        ModulatorBlock(rig, position, sine);
+    // 20 Hz .. 20 kHz on a logarithmic scale: 220 Hz sits at (log10 220 - log10 20) / 3.
+    const double expected = (std::log10(220.0) - 1.3010299956639813) / 3.0;
+    EXPECT_NEAR(GainPosition(rig), expected, 0.002);
+    // An octave down by the shift setting.
+    lfo.m_pitch.ShiftOctaves.SetValue(-1);
+    for (int32_t block = 0; block < 4; ++block)
+        ModulatorBlock(rig, position, sine);
+    EXPECT_NEAR(GainPosition(rig), (std::log10(110.0) - 1.3010299956639813) / 3.0, 0.002);
+}
+
+TEST(ZeLFOTest, TheAudioTriggerGatesTheEnvelopeOnTheDetectedLevel)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Mode = static_cast<int32_t>(ZeModulatorKind::MIDIEnvelope);
+    lfo.m_envelope.AudioTrigger = 1;
+    rig.plugin->ProcessUpdate();
+    int64_t position = 0;
+    for (int32_t block = 0; block < 4; ++block)
+        ModulatorBlock(rig, position, [](int64_t) { return 0.0f; });
+    EXPECT_EQ(GainPosition(rig), 0.0) << "silence leaves the gate shut";
+    for (int32_t block = 0; block < 8; ++block)
+        ModulatorBlock(rig, position, [](int64_t) { return 0.5f; });
+    const double attacked = GainPosition(rig);
+    EXPECT_GT(attacked, 0.5) << "a loud input opens the gate and the envelope attacks";
+    for (int32_t block = 0; block < 100; ++block)
+        ModulatorBlock(rig, position, [](int64_t) { return 0.0f; });
+    EXPECT_LT(GainPosition(rig), attacked) << "silence closes the gate and the envelope releases";
+}
+
+TEST(ZeLFOTest, TheDetectorKindsAllocateNothingPerBlock)
+{
+    for (const ZeModulatorKind kind :
+         {ZeModulatorKind::Envelope, ZeModulatorKind::MIDIEnvelope, ZeModulatorKind::Pitch})
+    {
+        ModulatedGain rig;
+        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        lfo.Mode = static_cast<int32_t>(kind);
+        lfo.m_envelope.AudioTrigger = 1;
+        rig.plugin->ProcessUpdate();
+        int64_t position = 0;
+        const auto noise = [](int64_t i) { return static_cast<float>(((i * 7919) % 2001) / 1000.0 - 1.0); };
+        ModulatorBlock(rig, position, noise);
+        std::vector<float> in(kBlock, 0.25f), out0(kBlock), out1(kBlock);
+        float* inputs[4] = {in.data(), in.data(), in.data(), in.data()};
+        float* outputs[2] = {out0.data(), out1.data()};
+        int32_t allocations = 0;
+        {
+            const ZeAllocationCount count;
+            for (int32_t block = 0; block < 20; ++block)
+                rig.plugin->ProcessBlock(inputs, outputs, kBlock, ZeAudioTimeInfo());
+            allocations = count.Count();
+        }
+        EXPECT_EQ(allocations, 0) << static_cast<int32_t>(kind);
+    }
 }

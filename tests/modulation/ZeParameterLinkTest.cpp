@@ -6,10 +6,13 @@
 #include "io/xml/ZeStoreContextLists.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
+#include "modulation/ZeMappingHandOver.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 TEST(ZeParameterLinkTest, RangeModesMapThePositionAsTheirTableSays)
 {
@@ -376,4 +379,85 @@ TEST(ZeParameterLinkTest, RandomLinksNeverShareATargetAndAvoidModulationParamete
     }
     EXPECT_GT(counts[0], 0) << "no link at all is one outcome";
     EXPECT_GT(counts[3], 0);
+}
+
+TEST(ZeParameterLinkTest, TheHandOverGivesTheNewestRecordsAndOnlyChangedOnes)
+{
+    ZeMappingHandOver<int32_t> handOver;
+    EXPECT_TRUE(handOver.Acquire().empty()) << "nothing before the first hand-over";
+    EXPECT_TRUE(handOver.Publish({1, 2}));
+    EXPECT_FALSE(handOver.Publish({1, 2})) << "the same records are not handed over again";
+    EXPECT_TRUE(handOver.Publish({3}));
+    EXPECT_EQ(handOver.Acquire(), std::vector<int32_t>{3}) << "the newest of two hand-overs";
+    EXPECT_EQ(handOver.Acquire(), std::vector<int32_t>{3}) << "kept until the next";
+    EXPECT_TRUE(handOver.Publish({4, 4, 4}));
+    EXPECT_EQ(handOver.Acquire(), (std::vector<int32_t>{4, 4, 4}));
+}
+
+TEST(ZeParameterLinkTest, TheHandOverNeverShowsAHalfWrittenSet)
+{
+    // The writer hands over sets whose records all hold one number; the reader, on another thread,
+    // must only ever see whole sets, each newer than or as new as the one before.
+    ZeMappingHandOver<int32_t> handOver;
+    constexpr int32_t kSets = 20000;
+    std::atomic<bool> done{false};
+    int32_t torn = 0, backwards = 0, seen = 0;
+    std::thread reader(
+        [&]
+        {
+            int32_t last = 0;
+            while (!done.load(std::memory_order_acquire) || last < kSets)
+            {
+                const std::vector<int32_t>& set = handOver.Acquire();
+                if (set.empty())
+                    continue;
+                for (int32_t v : set)
+                    torn += v != set.front() ? 1 : 0;
+                backwards += set.front() < last ? 1 : 0;
+                seen += set.front() != last ? 1 : 0;
+                last = set.front();
+            }
+        });
+    for (int32_t k = 1; k <= kSets; ++k)
+        handOver.Publish(std::vector<int32_t>(static_cast<size_t>(1 + k % 7), k));
+    done.store(true, std::memory_order_release);
+    reader.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(backwards, 0);
+    EXPECT_GT(seen, 0);
+}
+
+TEST(ZeParameterLinkTest, AMappingRecordMapsAsItsLinkDoes)
+{
+    // Each range mode, inversion and the first link's range: the record's value equals the link's.
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(2);
+    ZeTestHost host(plugin);
+    plugin->Setup();
+    std::vector<std::unique_ptr<ZeParameterLink>> links;
+    for (int32_t i = 0; i < 2; ++i)
+        links.push_back(std::make_unique<ZeParameterLink>(plugin));
+    links[0]->m_value.SetValue(0.3);
+    links[0]->m_maxValue.SetValue(0.9);
+    links[0]->m_range.SetValue(0.4);
+    links[1]->m_value.SetValue(0.6);
+    links[1]->m_range.SetValue(0.2);
+    for (int32_t mode = 0; mode <= 4; ++mode)
+        for (bool invert : {false, true})
+            for (bool first : {false, true})
+            {
+                links[0]->m_rangeMode = mode;
+                links[1]->m_rangeMode = 4 - mode;
+                links[1]->m_invert = invert;
+                links[1]->m_useFirstRange = first;
+                const ZeParameterLink& source = first ? *links[0] : *links[1];
+                const ZeLinkMapping mapping = ZeLinkMapping::From(links, 1);
+                for (double c : {0.0, 0.25, 0.7, 1.0})
+                    EXPECT_DOUBLE_EQ(mapping.Map(c), links[1]->MapBipolar(2.0 * c - 1.0, source))
+                        << mode << invert << first << c;
+            }
+    std::vector<ZeLinkMapping> records;
+    ZeBuildLinkMappings(links, records);
+    EXPECT_TRUE(ZeLinkMappingsMatch(records, links));
+    links.pop_back();
+    EXPECT_FALSE(ZeLinkMappingsMatch(records, links)) << "records of another list";
 }

@@ -10,10 +10,12 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -48,8 +50,10 @@ struct ControllerRig
         const uint8_t message[4] = {status, data1, data2, 0};
         plugin->ScheduleMIDIEvent(position, message);
     }
+    /// The GUI thread's periodic update hands the settings made here to the MIDI handling first.
     void Run(int32_t blocks = 1)
     {
+        set->RefreshMappings();
         for (int32_t i = 0; i < blocks; ++i)
             host->Process(kBlock);
     }
@@ -585,4 +589,157 @@ TEST(ZeMIDIControllerTest, ThePluginKnowsWhichParametersItsControllersTarget)
     n.ParameterName = ZeString("2");
     n.ResolveTarget();
     EXPECT_TRUE(rig.plugin->IsParameterTargeted(rig.plugin->extras[1]));
+}
+
+TEST(ZeMIDIControllerTest, SettingsReachTheMIDIHandlingWithTheUpdateAndHostValuesAtOnce)
+{
+    ControllerRig rig;
+    ZeMIDIController& c = rig.Bind(0, 1, 0);
+    rig.Run();
+    // Changed in place (as an editor does): the messages keep the handed-over settings until the
+    // plug-in's periodic update.
+    c.Value.SetValue(0.5);
+    rig.Send(0xB0, 1, 0);
+    rig.host->Process(kBlock);
+    EXPECT_NEAR(rig.First(), 0.0, 1e-9);
+    rig.plugin->ProcessUpdate();
+    rig.Send(0xB0, 1, 0);
+    rig.host->Process(kBlock);
+    EXPECT_NEAR(rig.First(), 0.5, 1e-9);
+    // A controller's host parameter applied (on any thread) counts from the next message on.
+    const int32_t maxValue = rig.plugin->FindParameterObject(&c.MaxValue);
+    ASSERT_GE(maxValue, 0);
+    rig.plugin->SetParameterValue(maxValue, 0.75);
+    rig.Send(0xB0, 1, 127);
+    rig.host->Process(kBlock);
+    EXPECT_NEAR(rig.First(), 0.75, 1e-9);
+    EXPECT_TRUE(rig.set->RefreshMappings());
+    EXPECT_FALSE(rig.set->RefreshMappings()) << "nothing new to hand over";
+}
+
+TEST(ZeMIDIControllerTest, AControllerSimulatesProgramChangesOverTheNumberOfValues)
+{
+    struct Case
+    {
+        const char* name;
+        bool presets;
+        int32_t channel; // the simulation's channel: 0 any, else channel + 1
+        uint8_t status;  // the message sent
+        uint8_t data1, data2;
+        int32_t expected; // the program index posted, -1 none
+    };
+    // Four values: the index is trunc(4 x value) up to 3.
+    const Case cases[] = {
+        {"bottom", true, 0, 0xB0, 7, 0, 0},
+        {"middle", true, 0, 0xB0, 7, 64, 2},
+        {"top stays on the last value", true, 0, 0xB0, 7, 127, 3},
+        {"its own channel", true, 3, 0xB2, 7, 100, 3},
+        {"another channel", true, 3, 0xB0, 7, 100, -1},
+        {"another controller", true, 0, 0xB0, 8, 100, -1},
+        {"no presets", false, 0, 0xB0, 7, 100, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        rig.plugin->m_hasPresets = c.presets;
+        rig.plugin->m_simulateProgramChange = ZeAudioPlugin::ControllerSwitch{true, 7, c.channel};
+        rig.plugin->m_simulateProgramValues = 4;
+        std::vector<int32_t> programs;
+        rig.plugin->OnProgramSelect.AddHandler(rig.plugin,
+                                               [&](ZePluginEventArgs& args) { programs.push_back(args.value); });
+        rig.Send(c.status, c.data1, c.data2);
+        rig.Run();
+        EXPECT_TRUE(programs.empty()) << "nothing is posted from the audio thread";
+        rig.set->ProcessIdle();
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(programs, c.expected < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{c.expected});
+        rig.plugin->OnProgramSelect.RemoveHandlersOf(rig.plugin);
+    }
+}
+
+TEST(ZeMIDIControllerTest, ANoteSourceSimulatesProgramChangesAndTheLatestValueWins)
+{
+    ControllerRig rig;
+    rig.plugin->m_simulateProgramChange = ZeAudioPlugin::ControllerSwitch{true, ZeMIDISource::kNoteIndexOn, 0};
+    std::vector<int32_t> programs;
+    rig.plugin->OnProgramSelect.AddHandler(rig.plugin,
+                                           [&](ZePluginEventArgs& args) { programs.push_back(args.value); });
+    rig.Send(0x90, 10, 100);
+    rig.Send(0x90, 127, 100);
+    rig.Send(0x80, 20, 0); // a note-off gives no "note index (on)" value
+    rig.Run();
+    rig.set->ProcessIdle();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(programs, std::vector<int32_t>{127}) << "128 values: note 127 is the last program";
+    rig.plugin->OnProgramSelect.RemoveHandlersOf(rig.plugin);
+}
+
+TEST(ZeMIDIControllerTest, TheMPESettingsBecomeTheDecodersZonesAfterALoad)
+{
+    ControllerRig rig;
+    rig.plugin->m_enableMPE = true;
+    rig.plugin->m_mpeZoneActive = 1;
+    rig.plugin->m_mpeZoneChannels = 5;
+    rig.plugin->ApplyMPEZones();
+    EXPECT_EQ(rig.set->GetMPEZoneMembers(false), 0);
+    EXPECT_EQ(rig.set->GetMPEZoneMembers(true), 5);
+    // A stored state with the lower zone of 7 channels: the load hands it on.
+    rig.plugin->m_mpeZoneActive = 0;
+    rig.plugin->m_mpeZoneChannels = 7;
+    auto tree = std::make_unique<ZeXMLElement>(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, tree.get()};
+    rig.plugin->StoreSettings(save, true, false);
+    rig.plugin->m_enableMPE = false;
+    rig.plugin->ApplyMPEZones();
+    EXPECT_EQ(rig.set->GetMPEZoneMembers(false), 0) << "MPE off: no zones";
+    EXPECT_EQ(rig.set->GetMPEZoneMembers(true), 0);
+    ZeStoreContext load{0, tree.get()};
+    rig.plugin->StoreSettings(load, true, false);
+    EXPECT_TRUE(rig.plugin->m_enableMPE);
+    EXPECT_EQ(rig.set->GetMPEZoneMembers(false), 7);
+    EXPECT_EQ(rig.set->GetMPEZoneMembers(true), 0);
+}
+
+TEST(ZeMIDIControllerTest, TheAudioThreadsHandOversMeetTheGUIThreadsUpdates)
+{
+    // The audio thread plays controller messages block after block while the GUI thread edits the
+    // controller, runs the periodic update (reports, activity, program changes, the settings'
+    // hand-over) and reads what the audio thread left. Run under the thread sanitizer this shows
+    // every unguarded meeting of the two.
+    ControllerRig rig;
+    ZeMIDIController& c = rig.Bind(0, 1, 0);
+    rig.plugin->m_simulateProgramChange = ZeAudioPlugin::ControllerSwitch{true, 1, 0};
+    rig.set->RefreshMappings();
+    int32_t programs = 0;
+    rig.plugin->OnProgramSelect.AddHandler(rig.plugin, [&](ZePluginEventArgs&) { ++programs; });
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            for (int32_t block = 0; block < 400; ++block)
+            {
+                rig.Send(0xB0, 1, static_cast<uint8_t>(block % 128));
+                rig.Send(0xE0, 0, static_cast<uint8_t>(block % 128));
+                rig.host->Process(kBlock);
+            }
+            done.store(true);
+        });
+    int32_t updates = 0;
+    while (!done.load())
+    {
+        c.MaxValue.SetValue(updates % 2 == 0 ? 1.0 : 0.5);
+        rig.plugin->ProcessUpdate();
+        ZeGlobalEventQueue().Run();
+        ++updates;
+        std::this_thread::yield();
+    }
+    audio.join();
+    rig.plugin->ProcessUpdate();
+    ZeGlobalEventQueue().Run();
+    EXPECT_GT(updates, 0);
+    EXPECT_GT(programs, 0);
+    EXPECT_GE(rig.First(), 0.0);
+    EXPECT_LE(rig.First(), 1.0);
+    rig.plugin->OnProgramSelect.RemoveHandlersOf(rig.plugin);
 }

@@ -507,6 +507,89 @@ TEST(ZeMultiParameterTest, MovingMultiParametersAllocateNothingPerBlock)
     EXPECT_EQ(counts.later, 0);
 }
 
+TEST(ZeMultiParameterTest, TheBlockWalkFollowsLinkChangesOnceTheGUIThreadHandsThemOver)
+{
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    m.Speed.SetValue(1.0);
+    g.Link(0, 0, 0.0, 1.0);
+    m.SetValue(0.0);
+    m.ApplyValue(false, true);
+    m.Value.SetValue(1.0);
+    // A link added since the last hand-over: the walk reads the links themselves.
+    g.Link(0, 1, 1.0, 0.0);
+    g.Block(480);
+    EXPECT_NEAR(g.Target(0), 0.01, 1e-9);
+    EXPECT_NEAR(g.Target(1), 0.99, 1e-9);
+    // A switch changed in place reaches the walk with the plug-in's periodic update.
+    m.GetLink(0)->m_invert = true;
+    g.plugin->ProcessUpdate();
+    g.Block(480);
+    EXPECT_NEAR(g.Target(0), 0.98, 1e-9);
+    EXPECT_NEAR(g.Target(1), 0.98, 1e-9);
+    EXPECT_FALSE(m.RefreshMappings()) << "nothing new to hand over";
+    // A range applied from outside (a host's link parameter) counts at once, before any update.
+    ZeDoubleParameter& high = g.Link(0, 2, 0.0, 1.0).m_maxValue;
+    ASSERT_TRUE(m.RefreshMappings());
+    if (high.SetNormalizedValue(0.5))
+        high.ApplyNormalizedValue(0.5);
+    g.Block(480);
+    EXPECT_NEAR(g.Target(2), 0.5 * 0.03, 1e-9);
+}
+
+TEST(ZeMultiParameterTest, ALinkInTheAddressOfADeletedOneIsNotMistakenForIt)
+{
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    m.Speed.SetValue(1.0);
+    const ZeParameterLink* first = &g.Link(0, 0);
+    m.SetValue(0.0);
+    m.ApplyValue(false, true);
+    m.Value.SetValue(1.0);
+    m.DeleteLinks();
+    // The allocator usually hands the freed place to the next link of the same size.
+    const ZeParameterLink* second = &g.Link(0, 1);
+    g.Block(480);
+    EXPECT_NEAR(g.Target(1), 0.01, 1e-9);
+    EXPECT_NEAR(g.Target(0), 0.0, 1e-12) << (first == second ? "same address" : "another address");
+}
+
+TEST(ZeMultiParameterTest, TheBlockWalkAndTheGUIThreadsHandOverMeetSafely)
+{
+    // The audio thread moves a multiparameter block after block while the GUI thread edits its
+    // links and hands the mappings over (the thread sanitizer's view of the hand-over).
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    m.Speed.SetValue(0.05);
+    g.Link(0, 0);
+    g.Link(0, 1, 1.0, 0.0);
+    m.SetValue(0.0);
+    m.ApplyValue(false, true);
+    m.Value.SetValue(1.0);
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            for (int32_t block = 0; block < 400; ++block)
+                g.Block(64);
+            done.store(true);
+        });
+    int32_t updates = 0;
+    while (!done.load())
+    {
+        {
+            ZeLockGuard guard(m.GetLock(), true, 1);
+            m.GetLink(0)->m_invert = updates % 2 == 0;
+        }
+        g.plugin->ProcessUpdate();
+        ++updates;
+        std::this_thread::yield();
+    }
+    audio.join();
+    EXPECT_GT(updates, 0);
+    EXPECT_GT(m.GetCurrentValue(), 0.0);
+}
+
 TEST(ZeMultiParameterTest, AHostValueThatMeetsABusyListIsAppliedAtTheNextBlock)
 {
     MultiGain g;

@@ -1,0 +1,116 @@
+// ZeModulatorDetectors: set-up and block processing of a modulator's level and pitch detectors.
+#include "modulation/ZeModulatorDetectors.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+bool SameLevelSettings(const ZeLevelDetectorSettings& a, const ZeLevelDetectorSettings& b) noexcept
+{
+    return a.sampleRate == b.sampleRate && a.attack == b.attack && a.release == b.release &&
+           a.rmsLength == b.rmsLength && a.peakHold == b.peakHold && a.releaseTimeMode == b.releaseTimeMode;
+}
+} // namespace
+
+ZeModulatorDetectors::ZeModulatorDetectors() = default;
+
+ZeModulatorDetectors::~ZeModulatorDetectors() = default;
+
+bool ZeModulatorDetectors::IsLevelConfigured(const ZeLevelDetectorSettings& settings) const noexcept
+{
+    return m_levelReady && SameLevelSettings(settings, m_levelSettings);
+}
+
+void ZeModulatorDetectors::ConfigureLevel(const ZeLevelDetectorSettings& settings)
+{
+    if (IsLevelConfigured(settings))
+        return;
+    m_levelReady = false;
+    m_level.Setup(settings);
+    m_channel.Clear();
+    m_level.ResetChannel(m_channel);
+    m_levelSettings = settings;
+    m_levelReady = settings.sampleRate >= 1.0;
+}
+
+void ZeModulatorDetectors::ConfigurePitch(const PitchSettings& settings)
+{
+    if (IsPitchConfigured(settings))
+        return;
+    m_pitchReady = false;
+    ZePitchDetector& d = m_pitch.m_detector;
+    d.m_minimumLevel = settings.minimumLevel;
+    d.m_minimumFrequency = settings.minimumFrequency;
+    d.m_maximumFrequency = settings.maximumFrequency;
+    d.m_mode = settings.mode;
+    d.m_stabilisationTime = settings.stabilisation;
+    d.m_smoothing = settings.smoothing;
+    m_pitch.m_overlap.m_overlapRatio = settings.overlap;
+    if (settings.sampleRate >= 1.0)
+    {
+        m_pitch.SetSampleRate(settings.sampleRate, settings.blockSizeAt48k);
+        d.Setup(settings.overlap, settings.sampleRate, m_pitch.GetBlockSize());
+        // One silent frame here makes the detector size its transforms and take its pooled buffer,
+        // so that the audio thread's frames allocate nothing.
+        m_pitch.ProcessSilence(m_pitch.GetBlockSize());
+        m_pitch.Reset();
+        d.Setup(settings.overlap, settings.sampleRate, m_pitch.GetBlockSize());
+    }
+    m_pitchSettings = settings;
+    m_pitchReady = settings.sampleRate >= 1.0;
+}
+
+double ZeModulatorDetectors::DetectLevel(float* const* inputs, int32_t n, int32_t channels, bool maximize,
+                                         double threshold, Gate* gate) noexcept
+{
+    double level = m_channel.level;
+    if (!m_levelReady || inputs == nullptr || channels <= 0)
+        return level;
+    const float scale = 1.0f / static_cast<float>(channels);
+    bool scanning = gate != nullptr;
+    if (gate != nullptr)
+        gate->changed = false;
+    for (int32_t start = 0; start < n; start += kChunk)
+    {
+        const int32_t k = std::min(kChunk, n - start);
+        std::memset(m_block, 0, sizeof(float) * static_cast<size_t>(k));
+        for (int32_t c = 0; c < channels; ++c)
+            if (const float* in = inputs[c])
+                for (int32_t i = 0; i < k; ++i)
+                    m_block[i] += in[start + i] * in[start + i];
+        for (int32_t i = 0; i < k; ++i)
+        {
+            const float power = m_block[i] * scale;
+            m_block[i] = maximize ? (power < threshold ? 0.0f : 1.0f) : power;
+        }
+        m_level.ProcessBlock(m_channel, m_block, k);
+        level = m_block[k - 1];
+        for (int32_t i = 0; scanning && i < k; ++i)
+        {
+            const bool open = gate->open ? !(m_block[i] < gate->off) : m_block[i] > gate->on;
+            if (open != gate->open)
+            {
+                gate->open = open;
+                gate->changed = true;
+                scanning = false;
+            }
+        }
+    }
+    return level;
+}
+
+double ZeModulatorDetectors::DetectFrequency(const float* samples, int32_t n) noexcept
+{
+    if (!m_pitchReady || samples == nullptr || n <= 0)
+        return -1.0;
+    try
+    {
+        m_pitch.Process(samples, n);
+    }
+    catch (...)
+    {
+        // Set up before use, the processor allocates nothing here; a failure keeps the last result.
+    }
+    return m_pitch.m_detector.GetDetectedFrequency();
+}

@@ -1,0 +1,80 @@
+// ZeModulatorDetectors: the level detector and the pitch detector behind a modulator's follower,
+// triggered envelope and pitch kinds.
+#pragma once
+
+#include "dsp/ZePitchDetector.h"
+#include "dsp/dynamics/ZeLevelDetector.h"
+
+#include <cstdint>
+
+/// Set up on the GUI or set-up thread (Configure*, which allocate), run on the audio thread
+/// (Detect*, which never allocate); the owner serialises the two (the modulator's lock, which the
+/// audio thread only tries).
+class ZeModulatorDetectors
+{
+public:
+    /// The pitch detector's settings as the modulator's pitch rows give them.
+    struct PitchSettings
+    {
+        double sampleRate = 0.0;
+        int32_t blockSizeAt48k = 4096;
+        double overlap = 0.5;
+        double minimumLevel = 0.01;
+        double minimumFrequency = 50.0;
+        double maximumFrequency = 1000.0;
+        int32_t mode = 0;
+        double stabilisation = 0.01;
+        double smoothing = 0.75;
+
+        bool operator==(const PitchSettings&) const = default;
+    };
+    /// The gate of the triggered envelope on the detected level: opens at the first value above
+    /// on, closes at the first value below off (both linear); changed tells the scan found one.
+    struct Gate
+    {
+        double on = 0.0;
+        double off = 0.0;
+        bool open = false;
+        bool changed = false;
+    };
+
+    ZeModulatorDetectors();
+    ~ZeModulatorDetectors();
+    ZeModulatorDetectors(const ZeModulatorDetectors&) = delete;
+    ZeModulatorDetectors& operator=(const ZeModulatorDetectors&) = delete;
+
+    /// Sets the level detector up for the settings and clears its state; nothing when they are the
+    /// settings in use. May throw std::bad_alloc.
+    void ConfigureLevel(const ZeLevelDetectorSettings& settings);
+    /// The same for the pitch detector.
+    void ConfigurePitch(const PitchSettings& settings);
+    /// Whether the detector runs with these settings already (then Configure* would do nothing).
+    bool IsLevelConfigured(const ZeLevelDetectorSettings& settings) const noexcept;
+    bool IsPitchConfigured(const PitchSettings& settings) const noexcept
+    {
+        return m_pitchReady && settings == m_pitchSettings;
+    }
+    bool HasLevel() const noexcept { return m_levelReady; }
+    bool HasPitch() const noexcept { return m_pitchReady; }
+
+    /// Audio thread. The mean power of the channels' samples per sample (with maximize: 1 where it
+    /// reaches threshold, else 0) through the level detector; returns the last level. With a gate,
+    /// the levels are scanned from the first for the gate's first change.
+    double DetectLevel(float* const* inputs, int32_t n, int32_t channels, bool maximize, double threshold,
+                       Gate* gate) noexcept;
+    /// Audio thread. Feeds n samples to the pitch detector; the detected frequency in Hz, or -1
+    /// while none is detected.
+    double DetectFrequency(const float* samples, int32_t n) noexcept;
+
+private:
+    static constexpr int32_t kChunk = 512;
+
+    ZeLevelDetector m_level;
+    ZeLevelDetectorChannel m_channel;
+    ZeLevelDetectorSettings m_levelSettings;
+    bool m_levelReady = false;
+    ZePitchDetectorProcessor m_pitch;
+    PitchSettings m_pitchSettings;
+    bool m_pitchReady = false;
+    float m_block[kChunk] = {};
+};
