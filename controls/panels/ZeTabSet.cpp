@@ -320,8 +320,10 @@ void ZeTabSet::RelayoutWindow()
 {
     if (!window)
         return;
+    // The window is measured again around the shown page: a page that needs more room grows it,
+    // a smaller one leaves it at the size the user gave it.
     if (window->flags.autoMinimalWidth || window->flags.autoMinimalHeight)
-        window->UpdateMinimalSize(false);
+        window->UpdateMinimalSize(true);
     else if (options & kRecomputeMinimalSizes)
         window->ComputeMinimalSize();
     window->RequestRepaint();

@@ -216,7 +216,13 @@ public:
     /// The lines of the switch-time report ("MP {0} name {1} switch time {2}"), empty when no
     /// multiparameter has a switch time of at least 1e-5.
     static ZeString BuildSwitchTimeReport(ZeAudioPlugin& plugin);
-    ZeEvent<ZeLearnRequestArgs<ZeMultiParameter>> OnQuickLearnRequest;
+    /// A parameter moved while quick learning, handed to the GUI thread.
+    struct QuickLearnRequest
+    {
+        ZeMultiParameter* owner = nullptr;
+        int32_t parameterIndex = 0;
+    };
+    ZeEvent<QuickLearnRequest> OnQuickLearnRequest;
 
     // ---- stored form (ZeMultiParameter_Store.cpp) ----
     /// The settings as attributes of the context's element (not the links).

@@ -245,7 +245,7 @@ void ZeMultiParameter::StartQuickLearn()
     m_quickLearning = true;
     OnQuickLearnRequest.RemoveHandlersOf(this);
     OnQuickLearnRequest.AddHandler(this,
-                                   [](ZeLearnRequestArgs<ZeMultiParameter>& args)
+                                   [](QuickLearnRequest& args)
                                    {
                                        ZeMultiParameter* multi = args.owner;
                                        if (!multi->m_quickLearning)
@@ -256,14 +256,14 @@ void ZeMultiParameter::StartQuickLearn()
                                    });
     // A moved parameter (any thread but the audio thread) is handed to the GUI thread; the
     // multiparameter's own value does not count as a move.
-    m_owner->OnParameterChanged.AddHandler(
-        this,
-        [this](ZePluginEventArgs& args)
-        {
-            if (!m_quickLearning || args.value == m_owner->FindParameterObject(&Value))
-                return;
-            OnQuickLearnRequest.Post(ZeLearnRequestArgs<ZeMultiParameter>{this, args.value, 0.0});
-        });
+    m_owner->OnParameterChanged.AddHandler(this,
+                                           [this](ZePluginEventArgs& args)
+                                           {
+                                               if (!m_quickLearning ||
+                                                   args.value == m_owner->FindParameterObject(&Value))
+                                                   return;
+                                               OnQuickLearnRequest.Post(QuickLearnRequest{this, args.value});
+                                           });
 }
 
 void ZeMultiParameter::StopQuickLearn()

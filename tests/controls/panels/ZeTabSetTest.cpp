@@ -302,3 +302,27 @@ TEST(ZeTabSet, PaintsItsTabsThroughTheStyle)
     EXPECT_GT(painted, 30);
 }
 } // namespace
+
+TEST(ZeTabSet, ChangingTheTabKeepsTheSizeTheUserGaveTheWindow)
+{
+    Tabs t(false);
+    t.pages[1]->minimalClientSize = ZeSize{260, 180};
+    t.window->flags.autoMinimalWidth = true;
+    t.window->flags.autoMinimalHeight = true;
+    t.window->flags.resizeFromTree = false;
+    t.window->flags.resizableWidth = true;
+    t.window->flags.resizableHeight = true;
+    t.scope.system.CreateNativeWindow(t.window.get());
+    t.window->LayoutWindow();
+    const ZeSize fitted = t.window->size;
+    // The user widens the window; a smaller page must not take the room back, a larger one grows it.
+    const ZeSize userSize{fitted.width + 200, fitted.height + 150};
+    t.window->SetSize(userSize);
+    ASSERT_EQ(t.window->size, userSize);
+    t.tabs->SetSelection(2, false);
+    EXPECT_EQ(t.window->size, userSize);
+    t.pages[1]->minimalClientSize = ZeSize{userSize.width + 100, 180};
+    t.tabs->SetSelection(1, false);
+    EXPECT_GE(t.window->size.width, userSize.width + 100);
+    EXPECT_GE(t.window->size.height, userSize.height);
+}

@@ -725,15 +725,16 @@ TEST(ZeMIDIControllerTest, TheAudioThreadsHandOversMeetTheGUIThreadsUpdates)
             }
             done.store(true);
         });
+    // At least one update meets the audio thread, however fast its blocks run.
     int32_t updates = 0;
-    while (!done.load())
+    do
     {
         c.MaxValue.SetValue(updates % 2 == 0 ? 1.0 : 0.5);
         rig.plugin->ProcessUpdate();
         ZeGlobalEventQueue().Run();
         ++updates;
         std::this_thread::yield();
-    }
+    } while (!done.load());
     audio.join();
     rig.plugin->ProcessUpdate();
     ZeGlobalEventQueue().Run();

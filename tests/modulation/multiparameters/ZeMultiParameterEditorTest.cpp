@@ -184,6 +184,7 @@ TEST(ZeMultiParameterEditorTest, LearningTakesTheParameterTheUserMoves)
     {
         rig.plugin->gain.SetNormalizedValue(v);
         rig.plugin->ParameterChanged(gain, v);
+        rig.plugin->ProcessUpdate(); // the plug-in's periodic update learns the moves
         ZeGlobalEventQueue().Run();
     }
     editor.OnLearn(false);
