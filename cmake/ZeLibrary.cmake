@@ -306,6 +306,16 @@ endfunction()
 #   the e2e entries wait (without it a cold run ends on the longest e2e entries, cores idle).
 set(ZE_E2E_TEST_PROPERTIES TIMEOUT 180 RESOURCE_GROUPS displays:1 COST 1000)
 
+# The entries that compute for seconds, with about their seconds on two busy cores. ctest starts the
+# costliest entries first; without a cost (as in a fresh build folder, before ctest has kept the
+# times of a run in its CTestCostData.txt) an entry starts in its place in the list, and a run whose
+# last entries are long ones ends with the other cores idle. The e2e entries still go first.
+set(ZE_TEST_COSTS ZeLayoutScale=15 ZeStringNumberTest=16 ZePluginOnlineTest=11 ZeHTTPServerTest=10
+    ZeLargeResourceWriter=7 ZeAlgorithmKinds=7 StyleEditorWindow=6 ZeFLACSignerTest=5 PainterSection=5
+    ZeFontSelector=4 SectionPreviews=4 AllImagesFile=4 ZeOnlinePresetExchangeTest=4 TestWindows=4
+    ZeDocumentationGeneratorTest=4 ZeFileDialogsTest=4 ZeMultiPrecisionTest=3 ZeEnvelopeStoreTest=3
+    ZeAlgorithmPitch=3 ZePresetBrowserTest=3)
+
 # ze_add_test_suites(<target> [EACH_TEST] [LABELS <labels...>]): one ctest entry per test suite of the
 # program (per test with EACH_TEST), read from the program when ctest starts (see ZeTestSuites.cmake).
 # End-to-end programs (label e2e) get an entry per test: each test starts a display of its own.
@@ -323,6 +333,8 @@ function(ze_add_test_suites target)
     list(JOIN ZE_E2E_TEST_PROPERTIES " " e2e_properties)
     file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(ZE_PROGRAM [==[$<TARGET_FILE:${target}>]==])
+set(ZE_INCLUDE_FILE [==[${include_file}]==])
+set(ZE_COSTS [==[${ZE_TEST_COSTS}]==])
 set(ZE_SUITES_FILE [==[${suites_file}]==])
 set(ZE_LABELS [==[${ARG_LABELS}]==])
 set(ZE_EACH_TEST ${each_test})

@@ -8,10 +8,11 @@
 # (labels of every entry, may be empty), ZE_EACH_TEST (true: one entry per test instead, for
 # programs whose tests each start a display and windows of their own and gain nothing from sharing
 # a process) and ZE_E2E_PROPERTIES (the properties of entries labelled e2e, as set_tests_properties
-# takes them; see ZE_E2E_TEST_PROPERTIES in ZeLibrary.cmake).
+# takes them; see ZE_E2E_TEST_PROPERTIES in ZeLibrary.cmake), ZE_COSTS (name=seconds of the entries
+# that run long, see ZE_TEST_COSTS) and ZE_INCLUDE_FILE (the file that sets these).
 
 if(NOT EXISTS "${ZE_SUITES_FILE}" OR "${ZE_PROGRAM}" IS_NEWER_THAN "${ZE_SUITES_FILE}"
-   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${ZE_SUITES_FILE}")
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${ZE_SUITES_FILE}" OR "${ZE_INCLUDE_FILE}" IS_NEWER_THAN "${ZE_SUITES_FILE}")
     get_filename_component(program_name "${ZE_PROGRAM}" NAME)
     execute_process(
         COMMAND "${ZE_PROGRAM}" --gtest_list_tests
@@ -54,6 +55,11 @@ if(NOT EXISTS "${ZE_SUITES_FILE}" OR "${ZE_PROGRAM}" IS_NEWER_THAN "${ZE_SUITES_
             if(NOT e2e_label EQUAL -1)
                 string(APPEND entries " ${ZE_E2E_PROPERTIES}")
             endif()
+            foreach(cost IN LISTS ZE_COSTS)
+                if(cost MATCHES "^(.*)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL name)
+                    string(APPEND entries " COST ${CMAKE_MATCH_2}")
+                endif()
+            endforeach()
             string(APPEND entries ")\n")
         endforeach()
     endif()

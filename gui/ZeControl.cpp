@@ -38,6 +38,20 @@ void RemoveFrom(ZeArray<ZeControl*>& list, const ZeControl* control) noexcept
         }
     }
 }
+
+// A child that goes while its parent is deleted is the last entry of the parent's list (see
+// ~ZeControl), so the search starts at the back; the list holds each child once.
+void RemoveChildFrom(ZeArray<ZeControl*>& list, const ZeControl* child) noexcept
+{
+    for (int32_t i = list.Count() - 1; i >= 0; --i)
+    {
+        if (list[i] == child)
+        {
+            list.RemoveAt(i, true, false);
+            return;
+        }
+    }
+}
 } // namespace
 
 /// Sixteen buckets of controls, each sorted by id; the bucket is the low four bits of the id's
@@ -157,13 +171,17 @@ ZeControl::~ZeControl()
     LeaveOwnerLayout();
     DeleteLayouts();
     flags.stylePrepared = false;
+    // The children go first to last, each leaving this list in its destructor. Taken from the
+    // front, each would move all the others down one place (quadratic in the number of siblings):
+    // the list is turned round once, so that the child that goes is always its last entry.
+    std::reverse(children.begin(), children.end());
     while (!children.IsEmpty())
-        delete children[0];
+        delete children[children.Count() - 1];
     DeleteCaptionButtons();
     ForgetInputLinks();
     if (parent)
     {
-        RemoveFrom(parent->children, this);
+        RemoveChildFrom(parent->children, this);
         // A sibling this control labels must not keep a pointer to it, nor its label one to this.
         // The links go both ways so that deleting many siblings does not look through them all.
         if (labelled && labelled->label == this)

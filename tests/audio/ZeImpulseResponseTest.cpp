@@ -17,7 +17,7 @@
 
 namespace
 {
-ZeSampleBuffer MakeBuffer(const std::vector<std::vector<float>>& channels, double rate)
+ZeSampleBuffer ImpulseResponseMakeBuffer(const std::vector<std::vector<float>>& channels, double rate)
 {
     ZeSampleBuffer b;
     b.SetFormat(static_cast<int32_t>(channels.size()), rate, static_cast<int32_t>(channels[0].size()), true);
@@ -68,15 +68,15 @@ TEST(ZeImpulseResponseToolsTest, PeakEnergyAndLoudnessGains)
     }
 
     // Peak mode: a peak of 0.8 becomes 0.5; a silent buffer stays.
-    ZeSampleBuffer b = MakeBuffer({{0.1f, -0.8f, 0.4f}, {0.2f, 0.0f, 0.0f}}, 48000.0);
+    ZeSampleBuffer b = ImpulseResponseMakeBuffer({{0.1f, -0.8f, 0.4f}, {0.2f, 0.0f, 0.0f}}, 48000.0);
     NormalizeImpulseResponse(b, true);
     EXPECT_FLOAT_EQ(b.GetChannel(0)[1], -0.5f);
     EXPECT_FLOAT_EQ(b.GetChannel(1)[0], 0.125f);
-    ZeSampleBuffer quiet = MakeBuffer({{0.0f, 0.0f}}, 48000.0);
+    ZeSampleBuffer quiet = ImpulseResponseMakeBuffer({{0.0f, 0.0f}}, 48000.0);
     NormalizeImpulseResponse(quiet, true);
     EXPECT_EQ(quiet.GetChannel(0)[0], 0.0f);
     // Loudness mode scales every channel by the gain of channel 0.
-    ZeSampleBuffer l = MakeBuffer({{0.25f, 0.0f}, {1.0f, 0.0f}}, 8000.0);
+    ZeSampleBuffer l = ImpulseResponseMakeBuffer({{0.25f, 0.0f}, {1.0f, 0.0f}}, 8000.0);
     NormalizeImpulseResponse(l, false);
     EXPECT_NEAR(l.GetChannel(0)[0], 1.0f, 1e-4f);
     EXPECT_NEAR(l.GetChannel(1)[0], 4.0f, 4e-4f);
@@ -111,8 +111,8 @@ TEST(ZeImpulseResponseExtractorTest, RecoversAFilterFromASweep)
     for (int32_t i = 0; i < sweepLength; ++i)
         for (size_t j = 0; j < filter.size(); ++j)
             recorded[i + j] += sweep[i] * filter[j];
-    ZeSampleBuffer recording = MakeBuffer({recorded, recorded}, rate);
-    ZeSampleBuffer test = MakeBuffer({sweep}, rate);
+    ZeSampleBuffer recording = ImpulseResponseMakeBuffer({recorded, recorded}, rate);
+    ZeSampleBuffer test = ImpulseResponseMakeBuffer({sweep}, rate);
     ZeSampleBuffer out;
     ZeImpulseResponseExtractor extractor;
     extractor.StartThreshold = 1.0f;
@@ -140,17 +140,17 @@ TEST(ZeImpulseResponseExtractorTest, RecoversAFilterFromASweep)
 TEST(ZeImpulseResponseExtractorTest, BadInputLeavesTheOutputAlone)
 {
     ZeImpulseResponseExtractor extractor;
-    ZeSampleBuffer out = MakeBuffer({{1.0f, 2.0f, 3.0f}}, 48000.0);
-    ZeSampleBuffer recording = MakeBuffer({std::vector<float>(100, 0.1f)}, 48000.0);
-    ZeSampleBuffer silent = MakeBuffer({std::vector<float>(10, 1e-12f)}, 48000.0);
+    ZeSampleBuffer out = ImpulseResponseMakeBuffer({{1.0f, 2.0f, 3.0f}}, 48000.0);
+    ZeSampleBuffer recording = ImpulseResponseMakeBuffer({std::vector<float>(100, 0.1f)}, 48000.0);
+    ZeSampleBuffer silent = ImpulseResponseMakeBuffer({std::vector<float>(10, 1e-12f)}, 48000.0);
     EXPECT_EQ(ErrorOf([&] { extractor.Extract(recording, silent, out); }), "Test signal is empty.");
-    ZeSampleBuffer sameLength = MakeBuffer({std::vector<float>(100, 0.5f)}, 48000.0);
+    ZeSampleBuffer sameLength = ImpulseResponseMakeBuffer({std::vector<float>(100, 0.5f)}, 48000.0);
     EXPECT_EQ(ErrorOf([&] { extractor.Extract(recording, sameLength, out); }), "Deconvolution stream is too short.");
     EXPECT_EQ(out.GetLength(), 3);
     EXPECT_EQ(out.GetChannel(0)[2], 3.0f);
     // A test signal whose every spectral value is zero in its imaginary and real parts at some bin
     // cannot happen with the regularisation; a test signal of one sample copies the recording.
-    ZeSampleBuffer single = MakeBuffer({{1.0f}}, 48000.0);
+    ZeSampleBuffer single = ImpulseResponseMakeBuffer({{1.0f}}, 48000.0);
     extractor.StartThreshold = 1.0f;
     extractor.EndThreshold = 1.0f;
     extractor.flags = 0;
@@ -158,7 +158,7 @@ TEST(ZeImpulseResponseExtractorTest, BadInputLeavesTheOutputAlone)
     EXPECT_EQ(out.GetLength(), 100);
     EXPECT_EQ(out.GetChannel(0)[50], 0.1f);
     // Post-processing: trims below the thresholds and fades out linearly.
-    ZeSampleBuffer b = MakeBuffer({{0.0001f, 0.5f, 0.2f, 0.1f, 0.0f, 0.0f, 0.0f}}, 48000.0);
+    ZeSampleBuffer b = ImpulseResponseMakeBuffer({{0.0001f, 0.5f, 0.2f, 0.1f, 0.0f, 0.0f, 0.0f}}, 48000.0);
     extractor.StartThreshold = 0.001f;
     extractor.EndThreshold = 0.05f;
     extractor.FadeOutStart = 0.5;
@@ -173,11 +173,11 @@ TEST(ZeFIRFilterTest, FiltersWithReversedResponsesCyclically)
 {
     ZeFIRFilter fir;
     // Two responses; three channels: channel 2 uses response 0 with a history of its own.
-    ZeSampleBuffer responses = MakeBuffer({{0.0f, 0.0f, 1.0f}, {3.0f, 2.0f, 1.0f}}, 48000.0);
+    ZeSampleBuffer responses = ImpulseResponseMakeBuffer({{0.0f, 0.0f, 1.0f}, {3.0f, 2.0f, 1.0f}}, 48000.0);
     fir.LoadResponses(responses, 3);
     EXPECT_EQ(fir.GetHistoryCount(), 3);
-    ZeSampleBuffer in = MakeBuffer({{1, 0, 0, 0, 5}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}}, 48000.0);
-    ZeSampleBuffer out = MakeBuffer({{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}, 48000.0);
+    ZeSampleBuffer in = ImpulseResponseMakeBuffer({{1, 0, 0, 0, 5}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}}, 48000.0);
+    ZeSampleBuffer out = ImpulseResponseMakeBuffer({{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}, 48000.0);
     fir.Process(in, out);
     // Response played backwards: channel 0 gets the unit impulse, channel 1 sees 1, 2, 3.
     EXPECT_EQ(std::vector<float>(out.GetChannel(0), out.GetChannel(0) + 5), (std::vector<float>{1, 0, 0, 0, 5}));
@@ -188,19 +188,19 @@ TEST(ZeFIRFilterTest, FiltersWithReversedResponsesCyclically)
     EXPECT_FLOAT_EQ(fir.GetGain(1), 1.0f / 6.0f);
     // Unchanged sizes keep the histories: the 5 of channel 0 is still there... then Reset clears.
     fir.Setup(2, 3, 3);
-    ZeSampleBuffer zero = MakeBuffer({{0}, {0}, {0}}, 48000.0);
-    ZeSampleBuffer o1 = MakeBuffer({{0}, {0}, {0}}, 48000.0);
+    ZeSampleBuffer zero = ImpulseResponseMakeBuffer({{0}, {0}, {0}}, 48000.0);
+    ZeSampleBuffer o1 = ImpulseResponseMakeBuffer({{0}, {0}, {0}}, 48000.0);
     fir.Process(zero, o1);
     EXPECT_EQ(o1.GetChannel(1)[0], 0.0f);
     fir.Reset();
-    ZeSampleBuffer zeroTaps = MakeBuffer({{0.0f, 0.0f}}, 48000.0);
+    ZeSampleBuffer zeroTaps = ImpulseResponseMakeBuffer({{0.0f, 0.0f}}, 48000.0);
     fir.LoadResponses(zeroTaps, 1);
     fir.NormalizeGains();
     EXPECT_EQ(fir.GetGain(0), 1.0f);
     // A unit response of length 1 passes the signal.
-    ZeSampleBuffer unit = MakeBuffer({{1.0f}}, 48000.0);
+    ZeSampleBuffer unit = ImpulseResponseMakeBuffer({{1.0f}}, 48000.0);
     fir.LoadResponses(unit, 1);
-    ZeSampleBuffer x = MakeBuffer({{0.5f, -1.0f, 2.0f}}, 48000.0);
+    ZeSampleBuffer x = ImpulseResponseMakeBuffer({{0.5f, -1.0f, 2.0f}}, 48000.0);
     fir.Process(x, x);
     EXPECT_EQ(std::vector<float>(x.GetChannel(0), x.GetChannel(0) + 3), (std::vector<float>{0.5f, -1.0f, 2.0f}));
 }
@@ -210,9 +210,9 @@ TEST(ZeSampleSetTest, LoadsAFolderAndStreamsAndConvolves)
     ZeTestTempFolder folder;
     const ZeString path = ZeString::FromUTF8(folder.Path().c_str());
     // Two WAVE files at 44.1 kHz (one shorter) and a text file that is not a WAVE.
-    MakeBuffer({std::vector<float>(441, 0.25f)}, 44100.0)
+    ImpulseResponseMakeBuffer({std::vector<float>(441, 0.25f)}, 44100.0)
         .SaveWAVE(ZeString::FromUTF8((folder.Path() + "/b.wav").c_str()), ZeString());
-    MakeBuffer({std::vector<float>(300, -0.5f), std::vector<float>(300, 0.9f)}, 44100.0)
+    ImpulseResponseMakeBuffer({std::vector<float>(300, -0.5f), std::vector<float>(300, 0.9f)}, 44100.0)
         .SaveWAVE(ZeString::FromUTF8((folder.Path() + "/A.WAV").c_str()), ZeString());
     FILE* f = std::fopen((folder.Path() + "/c.wav").c_str(), "wb");
     std::fputs("not a wave", f);

@@ -30,12 +30,12 @@ public:
     ~CountingModule() override { ++s_destroyed; }
 };
 
-std::string U(const ZeString& s)
+std::string ModuleU(const ZeString& s)
 {
     return s.ToUTF8();
 }
 
-ZeString Z(const std::string& s)
+ZeString ModuleZ(const std::string& s)
 {
     return ZeString::FromUTF8(s);
 }
@@ -99,7 +99,7 @@ TEST_F(ZeModuleTest, GetOrCreateModuleCreatesOnceAndFindsIgnoringCase)
     EXPECT_EQ(GetOrCreateModule("App"), first);
     EXPECT_EQ(GetOrCreateModule("aPP"), first);
     EXPECT_EQ(s_constructed, 1);
-    EXPECT_EQ(U(first->GetName()), "App");
+    EXPECT_EQ(ModuleU(first->GetName()), "App");
     EXPECT_EQ(ZeModuleFind("APP"), first);
     EXPECT_EQ(ZeModuleFind("other"), nullptr);
 
@@ -191,7 +191,7 @@ TEST_F(ZeModuleTest, ConstructionBringsTheServicesUp)
     EXPECT_TRUE(ZeFrameworkGlobals::IsLive());
     EXPECT_TRUE(ZeIsDenormalFlushEnabled());
     EXPECT_EQ(module.GetMainThreadId(), ZeProcess::CurrentThreadId());
-    EXPECT_EQ(U(module.GetDocumentWord()), "Doc");
+    EXPECT_EQ(ModuleU(module.GetDocumentWord()), "Doc");
     EXPECT_EQ(module.ReferenceCount().load(), 0);
     EXPECT_TRUE(module.GetExecutablePath().IsEmpty());
 
@@ -206,14 +206,14 @@ TEST_F(ZeModuleTest, InitializeTakesTheExecutablesPathAndName)
     CountingModule module;
     module.Initialize();
     const std::string executable = ZeProcess::ExecutablePath();
-    EXPECT_EQ(U(module.GetExecutablePath()), executable);
-    EXPECT_EQ(U(module.GetApplicationName()), "ze_core_tests");
-    EXPECT_EQ(U(module.GetFolder()), executable.substr(0, executable.rfind('/')));
+    EXPECT_EQ(ModuleU(module.GetExecutablePath()), executable);
+    EXPECT_EQ(ModuleU(module.GetApplicationName()), "ze_core_tests");
+    EXPECT_EQ(ModuleU(module.GetFolder()), executable.substr(0, executable.rfind('/')));
 
     CountingModule named;
     named.SetApplicationName("ZeVellumarEditor");
     named.Initialize();
-    EXPECT_EQ(U(named.GetApplicationName()), "ZeVellumarEditor");
+    EXPECT_EQ(ModuleU(named.GetApplicationName()), "ZeVellumarEditor");
 }
 
 TEST_F(ZeModuleTest, InitializeNeverThrowsAndSkipsLoadingWhenResourcesArePresent)
@@ -256,8 +256,8 @@ TEST(ZeModuleNameTest, ApplicationNameAndResourceFileFromThePath)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(U(ZeModule::ApplicationNameFromPath(Z(c.path))), c.name);
-        EXPECT_EQ(U(ZeModule::ResourceFilePath(Z(c.path))), c.resourceFile);
+        EXPECT_EQ(ModuleU(ZeModule::ApplicationNameFromPath(ModuleZ(c.path))), c.name);
+        EXPECT_EQ(ModuleU(ZeModule::ResourceFilePath(ModuleZ(c.path))), c.resourceFile);
     }
 }
 
@@ -265,38 +265,38 @@ TEST_F(ZeModuleTest, SplitArguments)
 {
     CountingModule module;
     for (const char* argument : {"  -Fast \t", "b", "", "   ", "-alpha"})
-        module.GetArguments().Add(Z(argument));
+        module.GetArguments().Add(ModuleZ(argument));
     ZeArray<ZeString> options;
     ZeArray<ZeString> plain;
     options.Add("zeta");
     module.SplitArguments(options, plain);
     ASSERT_EQ(options.Count(), 3);
-    EXPECT_EQ(U(options[0]), "alpha");
-    EXPECT_EQ(U(options[1]), "Fast");
-    EXPECT_EQ(U(options[2]), "zeta");
+    EXPECT_EQ(ModuleU(options[0]), "alpha");
+    EXPECT_EQ(ModuleU(options[1]), "Fast");
+    EXPECT_EQ(ModuleU(options[2]), "zeta");
     ASSERT_EQ(plain.Count(), 1);
-    EXPECT_EQ(U(plain[0]), "b");
+    EXPECT_EQ(ModuleU(plain[0]), "b");
 }
 
 TEST_F(ZeModuleTest, UserAndComputerNames)
 {
-    EXPECT_EQ(U(ZeModule::GetUserName()), ZeFileSystem::UserName());
+    EXPECT_EQ(ModuleU(ZeModule::GetUserName()), ZeFileSystem::UserName());
     EXPECT_FALSE(ZeModule::GetComputerName().IsEmpty());
 }
 
 TEST_F(ZeModuleDataTest, UserFolderIsCreatedUnlessTheFallbackIsAsked)
 {
-    EXPECT_EQ(U(ZeModule::GetDataPath_User("Sub", false)), m_user + "/Sub");
+    EXPECT_EQ(ModuleU(ZeModule::GetDataPath_User("Sub", false)), m_user + "/Sub");
     EXPECT_TRUE(ZeFileSystem::IsDirectory(m_user + "/Sub"));
 
     // Missing with fallback: the machine-wide folder, created.
-    EXPECT_EQ(U(ZeModule::GetDataPath_User("Other", true)), m_machine + "/Other");
+    EXPECT_EQ(ModuleU(ZeModule::GetDataPath_User("Other", true)), m_machine + "/Other");
     EXPECT_TRUE(ZeFileSystem::IsDirectory(m_machine + "/Other"));
     EXPECT_FALSE(ZeFileSystem::Exists(m_user + "/Other"));
 
     // Present: the user's folder even with fallback.
-    EXPECT_EQ(U(ZeModule::GetDataPath_User("Sub", true)), m_user + "/Sub");
-    EXPECT_EQ(U(ZeModule::GetDataPath_Global("")), m_machine);
+    EXPECT_EQ(ModuleU(ZeModule::GetDataPath_User("Sub", true)), m_user + "/Sub");
+    EXPECT_EQ(ModuleU(ZeModule::GetDataPath_Global("")), m_machine);
 }
 
 namespace
@@ -321,10 +321,10 @@ TEST_F(ZeModuleDataTest, AnUnusableDataFolderIsReportedOnceWithItsReason)
     g_boxes = &boxes;
     const ZeMessageBoxHook previous = ZeMessageBox::SetHook(&RecordBox);
     const std::string root = m_temp.Path() + "/file/data/KorvantaProduction";
-    EXPECT_EQ(U(ZeModule::GetDataPath_User("App", false)), root + "/App");
-    EXPECT_EQ(U(ZeModule::GetDataPath_User("App", false)), root + "/App");
-    EXPECT_EQ(U(ZeModule::GetDataPath_Global("App")), root + "/Common/App");
-    EXPECT_EQ(U(ZeModule::GetRootDataPath_File_User("GPU.xml", false)), root + "/GPU.xml");
+    EXPECT_EQ(ModuleU(ZeModule::GetDataPath_User("App", false)), root + "/App");
+    EXPECT_EQ(ModuleU(ZeModule::GetDataPath_User("App", false)), root + "/App");
+    EXPECT_EQ(ModuleU(ZeModule::GetDataPath_Global("App")), root + "/Common/App");
+    EXPECT_EQ(ModuleU(ZeModule::GetRootDataPath_File_User("GPU.xml", false)), root + "/GPU.xml");
     ZeMessageBox::SetHook(previous);
     g_boxes = nullptr;
     ASSERT_EQ(boxes.size(), 1u);
@@ -339,12 +339,12 @@ TEST_F(ZeModuleDataTest, UserFilesAreSeededFromTheMachineWideFolder)
     module.SetApplicationName("App");
 
     // No machine-wide file: nothing is copied, the path is still given.
-    EXPECT_EQ(U(module.GetDataPath_File_User("a.xml", true)), m_user + "/App/a.xml");
+    EXPECT_EQ(ModuleU(module.GetDataPath_File_User("a.xml", true)), m_user + "/App/a.xml");
     EXPECT_FALSE(ZeFileSystem::Exists(m_user + "/App/a.xml"));
 
-    EXPECT_EQ(U(module.GetDataPath_File_Global("a.xml")), m_machine + "/App/a.xml");
+    EXPECT_EQ(ModuleU(module.GetDataPath_File_Global("a.xml")), m_machine + "/App/a.xml");
     WriteFile(m_machine + "/App/a.xml", "machine");
-    EXPECT_EQ(U(module.GetDataPath_File_User("a.xml", false)), m_user + "/App/a.xml");
+    EXPECT_EQ(ModuleU(module.GetDataPath_File_User("a.xml", false)), m_user + "/App/a.xml");
     EXPECT_FALSE(ZeFileSystem::Exists(m_user + "/App/a.xml")) << "no seed asked";
     module.GetDataPath_File_User("a.xml", true);
     EXPECT_TRUE(ZeFileSystem::Exists(m_user + "/App/a.xml"));
@@ -358,8 +358,8 @@ TEST_F(ZeModuleDataTest, UserFilesAreSeededFromTheMachineWideFolder)
     EXPECT_EQ(text, "user");
 
     // The static forms work directly in the roots.
-    EXPECT_EQ(U(ZeModule::GetRootDataPath_File_Global("g.xml")), m_machine + "/g.xml");
+    EXPECT_EQ(ModuleU(ZeModule::GetRootDataPath_File_Global("g.xml")), m_machine + "/g.xml");
     WriteFile(m_machine + "/g.xml", "machine");
-    EXPECT_EQ(U(ZeModule::GetRootDataPath_File_User("g.xml", true)), m_user + "/g.xml");
+    EXPECT_EQ(ModuleU(ZeModule::GetRootDataPath_File_User("g.xml", true)), m_user + "/g.xml");
     EXPECT_TRUE(ZeFileSystem::Exists(m_user + "/g.xml"));
 }

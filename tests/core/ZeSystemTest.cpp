@@ -11,7 +11,7 @@
 
 namespace
 {
-std::string MessageOf(const std::function<void()>& action)
+std::string SystemMessageOf(const std::function<void()>& action)
 {
     try
     {
@@ -27,17 +27,17 @@ std::string MessageOf(const std::function<void()>& action)
 TEST(ZeSystemTest, RegistryIsEmpty)
 {
     ZeRegistryKey key;
-    EXPECT_EQ(MessageOf([&] { key.Open(ZeString(), ZeString("Software\\Korvanta")); }),
+    EXPECT_EQ(SystemMessageOf([&] { key.Open(ZeString(), ZeString("Software\\Korvanta")); }),
               "Cannot open registry key Software\\Korvanta.");
     EXPECT_FALSE(key.IsOpen());
-    EXPECT_EQ(MessageOf([&] { key.GetString(ZeString("Path")); }), "Cannot get registry value Path.");
+    EXPECT_EQ(SystemMessageOf([&] { key.GetString(ZeString("Path")); }), "Cannot get registry value Path.");
 }
 
 TEST(ZeSystemTest, DynamicLibraries)
 {
     ZeDynamicLibrary library;
-    EXPECT_EQ(MessageOf([&] { library.EnsureLoaded(); }), "Dynamic link library has not been loaded.");
-    EXPECT_EQ(MessageOf([&] { library.GetProcAddress(ZeString("inflate")); }),
+    EXPECT_EQ(SystemMessageOf([&] { library.EnsureLoaded(); }), "Dynamic link library has not been loaded.");
+    EXPECT_EQ(SystemMessageOf([&] { library.GetProcAddress(ZeString("inflate")); }),
               "Dynamic link library has not been loaded.");
 
     library.Load(ZeString("libz.so.1"));
@@ -45,7 +45,7 @@ TEST(ZeSystemTest, DynamicLibraries)
     EXPECT_EQ(library.GetProcAddress(ZeString("noSuchExport")), nullptr);
 
     // A failed second load leaves no library loaded.
-    const std::string message = MessageOf([&] { library.Load(ZeString("libNoSuchLibrary.so")); });
+    const std::string message = SystemMessageOf([&] { library.Load(ZeString("libNoSuchLibrary.so")); });
     EXPECT_EQ(message.rfind("Error loading dynamic link library \"libNoSuchLibrary.so\".\n\n", 0), 0u) << message;
     EXPECT_GT(message.size(), 60u); // the loader's own text follows
     EXPECT_FALSE(library.IsLoaded());
@@ -100,7 +100,7 @@ TEST(ZeSystemTest, EnvironmentText)
     ASSERT_NE(value, nullptr);
     EXPECT_STREQ(value, "Grüße/a:b");
     unsetenv("ZE_SYSTEM_TEST");
-    EXPECT_EQ(MessageOf([] { SetEnvironmentText(ZeString("A=B"), ZeString("c")); }),
+    EXPECT_EQ(SystemMessageOf([] { SetEnvironmentText(ZeString("A=B"), ZeString("c")); }),
               "Cannot set environment variable A=B.");
 }
 } // namespace

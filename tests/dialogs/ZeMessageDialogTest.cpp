@@ -29,7 +29,7 @@ namespace
 {
 using controlstest::StyledScope;
 
-enum class Input
+enum class MessageDialogInput
 {
     Enter,
     Escape,
@@ -37,7 +37,7 @@ enum class Input
 };
 
 // What the box looked like when it opened.
-struct Seen
+struct MessageDialogSeen
 {
     std::string title;
     std::vector<std::string> buttons;
@@ -46,7 +46,7 @@ struct Seen
     bool sawBox = false;
 };
 
-std::string Utf8(const ZeString& s)
+std::string MessageDialogUtf8(const ZeString& s)
 {
     return s.ToUTF8();
 }
@@ -55,8 +55,8 @@ std::string Utf8(const ZeString& s)
 struct BoxDriver
 {
     StyledScope& scope;
-    Seen seen;
-    Input input = Input::Enter;
+    MessageDialogSeen seen;
+    MessageDialogInput input = MessageDialogInput::Enter;
     std::function<void(ZeMessageDialog*)> extra;
 
     // The test program's recorders would take the boxes: they go for the scope, so the real box
@@ -80,12 +80,12 @@ struct BoxDriver
 
     void OnShown(ZeMessageDialog* d)
     {
-        seen = Seen{};
+        seen = MessageDialogSeen{};
         seen.sawBox = true;
-        seen.title = Utf8(d->GetCaption());
+        seen.title = MessageDialogUtf8(d->GetCaption());
         for (int32_t i = 0; i < d->buttonCount; ++i)
         {
-            seen.buttons.push_back(Utf8(d->buttons[i]->GetContentHandle()->GetText()));
+            seen.buttons.push_back(MessageDialogUtf8(d->buttons[i]->GetContentHandle()->GetText()));
             const ZeColor c = d->buttons[i]->colorize;
             seen.colors.push_back(c.a == 0 ? 0u
                                            : (uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b));
@@ -96,9 +96,9 @@ struct BoxDriver
             extra(d);
         switch (input)
         {
-        case Input::Enter: scope.system.PostKey(d, VK_RETURN); break;
-        case Input::Escape: scope.system.PostKey(d, VK_ESCAPE); break;
-        case Input::NativeClose: break;
+        case MessageDialogInput::Enter: scope.system.PostKey(d, VK_RETURN); break;
+        case MessageDialogInput::Escape: scope.system.PostKey(d, VK_ESCAPE); break;
+        case MessageDialogInput::NativeClose: break;
         }
         // A box that ignores the key is then closed by the window manager, so no test waits.
         scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(d), WM_CLOSE);
@@ -301,9 +301,11 @@ TEST(ZeMessageDialogTest, EveryBoxKindHasItsButtonsDefaultColoursAndAnswers)
         SCOPED_TRACE(c.name);
         const struct
         {
-            Input input;
+            MessageDialogInput input;
             int32_t expected;
-        } answers[] = {{Input::Enter, c.enter}, {Input::Escape, c.escape}, {Input::NativeClose, c.close}};
+        } answers[] = {{MessageDialogInput::Enter, c.enter},
+                       {MessageDialogInput::Escape, c.escape},
+                       {MessageDialogInput::NativeClose, c.close}};
         for (const auto& a : answers)
         {
             SCOPED_TRACE(static_cast<int>(a.input));
@@ -421,32 +423,32 @@ TEST(ZeMessageDialogTest, NeverAgainQuestionWindowAndLayout)
         EXPECT_EQ(d->FindControl(ZeString("Image")), d->image);
         EXPECT_EQ(d->FindControl(ZeString("Info")), d->info);
     };
-    driver.input = Input::Enter;
+    driver.input = MessageDialogInput::Enter;
     ZeRegisterStandardDialogs();
     EXPECT_EQ(ZeWindowSystem::AskQuestionWithButtons(owner.get(), ZeString("Pick"), answers, 2, ZeString()), 2);
     EXPECT_EQ(driver.seen.colors, (std::vector<uint32_t>{R, R, G}));
-    driver.input = Input::Escape;
+    driver.input = MessageDialogInput::Escape;
     EXPECT_EQ(ZeWindowSystem::AskQuestionWithButtons(owner.get(), ZeString("Pick"), answers, 1, ZeString()), -1);
-    driver.input = Input::NativeClose;
+    driver.input = MessageDialogInput::NativeClose;
     EXPECT_EQ(ZeWindowSystem::AskQuestionWithButtons(owner.get(), ZeString("Pick"), answers, 0, ZeString()), -1);
     driver.extra = nullptr;
 
     // The close confirmation asks through the same window: "Yes" closes, a dismissed box keeps it open.
     owner->flags.confirmClose = true;
-    driver.input = Input::Enter;
+    driver.input = MessageDialogInput::Enter;
     EXPECT_TRUE(owner->QueryClose());
     EXPECT_EQ(driver.seen.buttons, (std::vector<std::string>{"Yes", "No"}));
-    driver.input = Input::NativeClose;
+    driver.input = MessageDialogInput::NativeClose;
     EXPECT_FALSE(owner->QueryClose());
     owner->flags.confirmClose = false;
 
     // The preset manager's hooks now ask with the boxes: the damaged-file question focuses "No".
     const ZePresetDialogHooks& hooks = ZePresetManager::GetDialogHooks();
     ASSERT_NE(hooks.askYesNoIgnore, nullptr);
-    driver.input = Input::Enter;
+    driver.input = MessageDialogInput::Enter;
     EXPECT_EQ(hooks.askYesNoIgnore(owner.get(), ZeString("Rewrite?")), ZePresetAnswer::No);
     EXPECT_EQ(driver.seen.focused, 1);
-    driver.input = Input::NativeClose;
+    driver.input = MessageDialogInput::NativeClose;
     EXPECT_EQ(hooks.askYesNoIgnore(owner.get(), ZeString("Rewrite?")), ZePresetAnswer::No);
     ASSERT_NE(hooks.showError, nullptr);
     hooks.showError(owner.get(), ZeString("It broke."));

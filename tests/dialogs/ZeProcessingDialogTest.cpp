@@ -37,7 +37,7 @@ struct FakeClock
     ~FakeClock() { ZeProcessingDialog::s_secondsClock = saved; }
 };
 
-ZeContentPtr Text(const char* text)
+ZeContentPtr ProcessingDialogText(const char* text)
 {
     return ZeContentPtr(ZeString::FromUTF8(text), 24);
 }
@@ -54,7 +54,7 @@ TEST(ZeProcessingDialogTest, BarsShareTheirProgressAndTheEstimateFollows)
     FakeClock clock;
     auto owner = scope.MakeWindow("Owner");
     scope.system.CreateNativeWindow(owner.get());
-    ZeProcessingDialog dialog(owner.get(), Text("Loading"), 0, 10, 0, true, 2, ZeString());
+    ZeProcessingDialog dialog(owner.get(), ProcessingDialogText("Loading"), 0, 10, 0, true, 2, ZeString());
     dialog.Show();
     EXPECT_EQ(dialog.GetCaption(), ZeString("Wait please..."));
     EXPECT_EQ(dialog.captionType, 0);
@@ -98,7 +98,7 @@ TEST(ZeProcessingDialogTest, RepaintsAreThrottledUnlessForced)
     StyledScope scope;
     FakeClock clock;
     auto owner = scope.MakeWindow("Owner");
-    ZeProcessingDialog dialog(owner.get(), Text("Loading"), 0, 100, 0, false, 1, ZeString("Job"));
+    ZeProcessingDialog dialog(owner.get(), ProcessingDialogText("Loading"), 0, 100, 0, false, 1, ZeString("Job"));
     dialog.Show();
     EXPECT_EQ(dialog.captionType, 2);
     EXPECT_FALSE(dialog.cancelButton->flags.visible);
@@ -124,7 +124,7 @@ TEST(ZeProcessingDialogTest, CancelConfirmedMidwayStopsTheOperation)
     FakeClock clock;
     auto owner = scope.MakeWindow("Owner");
     scope.system.CreateNativeWindow(owner.get());
-    ZeProcessingDialog dialog(owner.get(), Text("Converting"), 0, 20, 0, true, 1, ZeString("Convert"));
+    ZeProcessingDialog dialog(owner.get(), ProcessingDialogText("Converting"), 0, 20, 0, true, 1, ZeString("Convert"));
     dialog.Show();
 
     int32_t asked = 0;
@@ -168,5 +168,5 @@ TEST(ZeProcessingDialogTest, CancelConfirmedMidwayStopsTheOperation)
     EXPECT_EQ(done, 9);
     EXPECT_TRUE(dialog.IsCancelRequested());
     // Every later update throws as well.
-    EXPECT_THROW(dialog.SetText(Text("More"), 0, true), ZeException);
+    EXPECT_THROW(dialog.SetText(ProcessingDialogText("More"), 0, true), ZeException);
 }

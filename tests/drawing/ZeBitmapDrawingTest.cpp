@@ -14,7 +14,7 @@ namespace
 constexpr uint32_t kBlack = 0xFF000000u;
 using NineSlice = ZeBitmapDrawing::NineSlice;
 
-ZeBitmap Filled(int32_t width, int32_t height, uint32_t word)
+ZeBitmap BitmapDrawingFilled(int32_t width, int32_t height, uint32_t word)
 {
     ZeBitmap bitmap(width, height);
     bitmap.Fill(ZeColor::FromUInt32(word));
@@ -61,8 +61,8 @@ TEST(ZeBitmapDrawingTest, AlphaBlendBytes)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeBitmap target = Filled(3, 3, kBlack);
-        const ZeBitmap source = Filled(2, 2, c.source);
+        ZeBitmap target = BitmapDrawingFilled(3, 3, kBlack);
+        const ZeBitmap source = BitmapDrawingFilled(2, 2, c.source);
         ZeBitmapDrawing::AlphaBlend(target, ZeRect{1, 1, 1, 1}, source, ZeRect{1, 1, 1, 1}, c.alpha, c.useSourceAlpha);
         EXPECT_EQ(At(target, 1, 1), c.expected);
         EXPECT_EQ(At(target, 0, 0), kBlack);
@@ -74,7 +74,7 @@ TEST(ZeBitmapDrawingTest, AlphaBlendBytes)
 TEST(ZeBitmapDrawingTest, EmptyRectanglesDrawNothing)
 {
     const ZeBitmap source = Numbered(4, 4);
-    ZeBitmap target = Filled(4, 4, kBlack);
+    ZeBitmap target = BitmapDrawingFilled(4, 4, kBlack);
     ZeBitmapDrawing::AlphaBlend(target, ZeRect{2, 0, 1, 3}, source, ZeRect{0, 0, 3, 3}, 255, true);
     ZeBitmapDrawing::AlphaBlend(target, ZeRect{0, 2, 3, 1}, source, ZeRect{0, 0, 3, 3}, 255, false);
     // Source rectangles with no rows or columns make the tilings stop at once.
@@ -95,7 +95,7 @@ TEST(ZeBitmapDrawingTest, EmptyRectanglesDrawNothing)
 TEST(ZeBitmapDrawingTest, UnscaledAndStretchedBlends)
 {
     const ZeBitmap source = Numbered(4, 2);
-    ZeBitmap target = Filled(6, 3, kBlack);
+    ZeBitmap target = BitmapDrawingFilled(6, 3, kBlack);
     ZeBitmapDrawing::AlphaBlendUnscaled(target, ZeRect{4, 1, 5, 2}, source, 2, 0, 255, true);
     EXPECT_EQ(At(target, 4, 1), 0xFF000002u);
     EXPECT_EQ(At(target, 5, 2), 0xFF000013u);
@@ -104,7 +104,7 @@ TEST(ZeBitmapDrawingTest, UnscaledAndStretchedBlends)
     EXPECT_EQ(At(target, 0, 0) & 0xFF, 0u);
     EXPECT_EQ(At(target, 3, 0) & 0xFF, 1u);
     // Source rectangles partly outside the source read only what exists.
-    ZeBitmap edge = Filled(3, 3, kBlack);
+    ZeBitmap edge = BitmapDrawingFilled(3, 3, kBlack);
     ZeBitmapDrawing::AlphaBlend(edge, ZeRect{0, 0, 2, 2}, source, ZeRect{2, 0, 4, 2}, 255, false);
     EXPECT_EQ(At(edge, 0, 0), 0xFF000002u);
     EXPECT_EQ(At(edge, 1, 1), 0xFF000013u);
@@ -115,7 +115,7 @@ TEST(ZeBitmapDrawingTest, VerticalTilingCutsTheLastTile)
 {
     // A 10-row source into 25 rows: rows 0-9, 10-19 and 20-24, the last from the source's first 5.
     const ZeBitmap source = Numbered(1, 10);
-    ZeBitmap target = Filled(3, 25, kBlack);
+    ZeBitmap target = BitmapDrawingFilled(3, 25, kBlack);
     ZeBitmapDrawing::AlphaBlendTiledV(target, ZeRect{0, 0, 2, 24}, source, ZeRect{0, 0, 0, 9}, 255, true);
     for (int32_t y = 0; y < 25; ++y)
         for (int32_t x = 0; x < 3; ++x)
@@ -125,7 +125,7 @@ TEST(ZeBitmapDrawingTest, VerticalTilingCutsTheLastTile)
 TEST(ZeBitmapDrawingTest, HorizontalAndTwoWayTiling)
 {
     const ZeBitmap row = Numbered(10, 1);
-    ZeBitmap wide = Filled(25, 2, kBlack);
+    ZeBitmap wide = BitmapDrawingFilled(25, 2, kBlack);
     ZeBitmapDrawing::AlphaBlendTiledH(wide, ZeRect{0, 0, 24, 1}, row, ZeRect{0, 0, 9, 0}, 255, true);
     for (int32_t x = 0; x < 25; ++x)
         for (int32_t y = 0; y < 2; ++y)
@@ -133,7 +133,7 @@ TEST(ZeBitmapDrawingTest, HorizontalAndTwoWayTiling)
 
     // A 2 x 3 tile of a larger source from (1, 1) over 5 x 7 pixels starting at (1, 1).
     const ZeBitmap source = Numbered(4, 5);
-    ZeBitmap target = Filled(7, 9, kBlack);
+    ZeBitmap target = BitmapDrawingFilled(7, 9, kBlack);
     ZeBitmapDrawing::AlphaBlendTiled(target, ZeRect{1, 1, 5, 7}, source, ZeRect{1, 1, 2, 3}, 255, true);
     for (int32_t y = 0; y < 9; ++y)
     {
@@ -152,7 +152,7 @@ TEST(ZeBitmapDrawingTest, TilingIsBoundedByTheClipRectangle)
     // A one-pixel tile over a destination of four billion rows and columns: only the clip's tiles
     // are visited, and each pixel shows the tile phase it would have had from the far corner.
     const ZeBitmap source = Numbered(3, 3);
-    ZeBitmap target = Filled(4, 4, kBlack);
+    ZeBitmap target = BitmapDrawingFilled(4, 4, kBlack);
     target.SetClipRect(1, 1, 2, 2);
     const int32_t low = std::numeric_limits<int32_t>::min();
     const int32_t high = std::numeric_limits<int32_t>::max();
@@ -175,7 +175,7 @@ TEST(ZeBitmapDrawingTest, NineSliceForms)
     // The destination of the source's size is one unscaled copy, for every form.
     for (const NineSlice form : {NineSlice::Stretched, NineSlice::TiledCentre, NineSlice::TiledV, NineSlice::TiledH})
     {
-        ZeBitmap same = Filled(4, 4, kBlack);
+        ZeBitmap same = BitmapDrawingFilled(4, 4, kBlack);
         ZeBitmapDrawing::AlphaBlendNineSlice(same, ZeRect{0, 0, 3, 3}, source, ZeRect{0, 0, 3, 3}, 1, 1, 255, true,
                                              form);
         for (int32_t y = 0; y < 4; ++y)
@@ -185,7 +185,7 @@ TEST(ZeBitmapDrawingTest, NineSliceForms)
 
     // Three columns are narrower than two corners of 2: the corners become 1 wide, the edge and
     // centre column is one column of the source's middle, and the rows keep corners of 2.
-    ZeBitmap narrow = Filled(3, 4, kBlack);
+    ZeBitmap narrow = BitmapDrawingFilled(3, 4, kBlack);
     ZeBitmapDrawing::AlphaBlendNineSlice(narrow, ZeRect{0, 0, 2, 3}, source, ZeRect{0, 0, 3, 3}, 2, 2, 255, true,
                                          NineSlice::Stretched);
     const int32_t column[3] = {0, 1, 3};
@@ -194,7 +194,7 @@ TEST(ZeBitmapDrawingTest, NineSliceForms)
             ASSERT_EQ(At(narrow, x, y), At(source, column[x], y)) << x << ", " << y;
 
     // Tiled centre: a 4 x 4 source with corners 1 onto 6 x 6: the 2 x 2 centre repeats.
-    ZeBitmap tiled = Filled(6, 6, kBlack);
+    ZeBitmap tiled = BitmapDrawingFilled(6, 6, kBlack);
     ZeBitmapDrawing::AlphaBlendNineSlice(tiled, ZeRect{0, 0, 5, 5}, source, ZeRect{0, 0, 3, 3}, 1, 1, 255, true,
                                          NineSlice::TiledCentre);
     EXPECT_EQ(At(tiled, 0, 0), At(source, 0, 0));
@@ -205,7 +205,7 @@ TEST(ZeBitmapDrawingTest, NineSliceForms)
             ASSERT_EQ(At(tiled, x, y), At(source, 1 + (x - 1) % 2, 1 + (y - 1) % 2)) << x << ", " << y;
 
     // Tiled vertically: the left edge repeats its two rows downwards.
-    ZeBitmap tall = Filled(4, 6, kBlack);
+    ZeBitmap tall = BitmapDrawingFilled(4, 6, kBlack);
     ZeBitmapDrawing::AlphaBlendNineSlice(tall, ZeRect{0, 0, 3, 5}, source, ZeRect{0, 0, 3, 3}, 1, 1, 255, true,
                                          NineSlice::TiledV);
     for (int32_t y = 1; y <= 4; ++y)
@@ -214,8 +214,8 @@ TEST(ZeBitmapDrawingTest, NineSliceForms)
 
 TEST(ZeBitmapDrawingTest, CopiesWriteAllFourBytes)
 {
-    const ZeBitmap source = Filled(2, 2, 0x00123456u);
-    ZeBitmap target = Filled(4, 4, kBlack);
+    const ZeBitmap source = BitmapDrawingFilled(2, 2, 0x00123456u);
+    ZeBitmap target = BitmapDrawingFilled(4, 4, kBlack);
     ZeBitmapDrawing::BitBlt(target, ZeRect{0, 0, 3, 3}, source, ZePoint{1, 1});
     EXPECT_EQ(At(target, 0, 0), 0x00123456u);
     EXPECT_EQ(At(target, 1, 0), kBlack); // the source ends after one column from x = 1
@@ -248,15 +248,15 @@ TEST(ZeBitmapDrawingTest, FocusFrameInvertsEveryOtherBorderPixelAndErasesItself)
 
     // One-pixel frames touch each pixel once; frames reaching outside the clip touch only the
     // clip; frames of extreme corners only visit the visible border.
-    ZeBitmap line = Filled(3, 1, kBlack);
+    ZeBitmap line = BitmapDrawingFilled(3, 1, kBlack);
     ZeBitmapDrawing::DrawFocusRect(line, ZeRect{0, 0, 2, 0});
     EXPECT_EQ(At(line, 0, 0), 0xFFFFFFFFu);
-    ZeBitmap dot = Filled(1, 1, kBlack);
+    ZeBitmap dot = BitmapDrawingFilled(1, 1, kBlack);
     ZeBitmapDrawing::DrawFocusRect(dot, ZeRect{0, 0, 0, 0});
     EXPECT_EQ(At(dot, 0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(At(line, 1, 0), kBlack);
     EXPECT_EQ(At(line, 2, 0), 0xFFFFFFFFu);
-    ZeBitmap clipped = Filled(4, 4, kBlack);
+    ZeBitmap clipped = BitmapDrawingFilled(4, 4, kBlack);
     clipped.SetClipRect(1, 1, 3, 3);
     ZeBitmapDrawing::DrawFocusRect(clipped, ZeRect{0, 0, 3, 3});
     EXPECT_EQ(At(clipped, 0, 0), kBlack);
@@ -265,7 +265,7 @@ TEST(ZeBitmapDrawingTest, FocusFrameInvertsEveryOtherBorderPixelAndErasesItself)
     EXPECT_EQ(At(clipped, 1, 1), kBlack); // inside the frame
     const int32_t low = std::numeric_limits<int32_t>::min();
     const int32_t high = std::numeric_limits<int32_t>::max();
-    ZeBitmap huge = Filled(2, 2, kBlack);
+    ZeBitmap huge = BitmapDrawingFilled(2, 2, kBlack);
     ZeBitmapDrawing::DrawFocusRect(huge, ZeRect{low, low, high, high});
     EXPECT_EQ(At(huge, 0, 0), kBlack);
 }
@@ -280,7 +280,7 @@ TEST(ZeBitmapDrawingTest, PaletteAndEmptyBitmapsAreLeftAlone)
     ZeBitmapDrawing::DrawFocusRect(palette, ZeRect{0, 0, 1, 1});
     EXPECT_FALSE(palette.IsModified());
     ZeBitmap empty;
-    ZeBitmap target = Filled(2, 2, kBlack);
+    ZeBitmap target = BitmapDrawingFilled(2, 2, kBlack);
     ZeBitmapDrawing::AlphaBlendTiled(target, ZeRect{0, 0, 1, 1}, empty, ZeRect{0, 0, 1, 1}, 255, false);
     ZeBitmapDrawing::AlphaBlend(empty, ZeRect{0, 0, 1, 1}, source, ZeRect{0, 0, 1, 1}, 255, true);
     EXPECT_EQ(At(target, 0, 0), kBlack);

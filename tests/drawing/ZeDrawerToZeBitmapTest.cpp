@@ -21,8 +21,8 @@ using drawertest::Words;
 
 namespace
 {
-const ZeColor kGrey = ZeColor::FromRGBA(100, 150, 200, 255);
-const ZeColor kRed = ZeColor::FromRGBA(255, 0, 0, 255);
+const ZeColor kDrawerToZeBitmapGrey = ZeColor::FromRGBA(100, 150, 200, 255);
+const ZeColor kDrawerToZeBitmapRed = ZeColor::FromRGBA(255, 0, 0, 255);
 const ZeColor kHalfBlue = ZeColor::FromRGBA(0, 0, 255, 128);
 
 ZeBitmap Gradient(int32_t width, int32_t height)
@@ -135,11 +135,11 @@ TEST(ZeDrawerToZeBitmapTest, NothingIsPaintedForInvalidInput)
     const Case cases[] = {
         {"mode 0",
          [](ZeDrawerToZeBitmap& d) {
-             d.FillRectangle(ZeRect{0, 0, 3, 3}, kRed, BlendMode::None);
+             d.FillRectangle(ZeRect{0, 0, 3, 3}, kDrawerToZeBitmapRed, BlendMode::None);
          }},
         {"mode 27",
          [](ZeDrawerToZeBitmap& d) {
-             d.FillRectangle(ZeRect{0, 0, 3, 3}, kRed, static_cast<BlendMode>(27));
+             d.FillRectangle(ZeRect{0, 0, 3, 3}, kDrawerToZeBitmapRed, static_cast<BlendMode>(27));
          }},
         {"mode -1 blit",
          [&](ZeDrawerToZeBitmap& d) {
@@ -159,7 +159,7 @@ TEST(ZeDrawerToZeBitmapTest, NothingIsPaintedForInvalidInput)
          }},
         {"outside the clip",
          [](ZeDrawerToZeBitmap& d) {
-             d.FillRectangle(ZeRect{10, 10, 20, 20}, kRed, BlendMode::Copy);
+             d.FillRectangle(ZeRect{10, 10, 20, 20}, kDrawerToZeBitmapRed, BlendMode::Copy);
          }},
         {"NaN double rectangle",
          [&](ZeDrawerToZeBitmap& d)
@@ -169,28 +169,28 @@ TEST(ZeDrawerToZeBitmapTest, NothingIsPaintedForInvalidInput)
          }},
         {"font without face",
          [&](ZeDrawerToZeBitmap& d) {
-             d.AlignedTextOut(noFace, ZeRect{0, 0, 3, 3}, "A", 0, kRed, BlendMode::Copy);
+             d.AlignedTextOut(noFace, ZeRect{0, 0, 3, 3}, "A", 0, kDrawerToZeBitmapRed, BlendMode::Copy);
          }},
         {"one-point polyline",
          [](ZeDrawerToZeBitmap& d)
          {
              ZeArray<ZePoint> points;
              points.Add({1, 1});
-             d.PolyLine(points, ZePen{kRed, 1, BlendMode::Copy}, {0, 0});
+             d.PolyLine(points, ZePen{kDrawerToZeBitmapRed, 1, BlendMode::Copy}, {0, 0});
          }},
         {"one-point path",
          [](ZeDrawerToZeBitmap& d) {
-             d.LineTo({1, 1}, ZePen{kRed, 1, BlendMode::Copy});
+             d.LineTo({1, 1}, ZePen{kDrawerToZeBitmapRed, 1, BlendMode::Copy});
          }},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeBitmap target = Filled(4, 4, kGrey);
+        ZeBitmap target = Filled(4, 4, kDrawerToZeBitmapGrey);
         target.ClearModified();
         ZeDrawerToZeBitmap drawer(&target);
         c.paint(drawer);
-        EXPECT_EQ(Shape(target, kGrey), "..../..../..../....");
+        EXPECT_EQ(Shape(target, kDrawerToZeBitmapGrey), "..../..../..../....");
         ZeDrawerToZeBitmap noTarget;
         c.paint(noTarget);
     }
@@ -209,22 +209,27 @@ TEST(ZeDrawerToZeBitmapTest, HugeAndNaNGeometryStaysInsideTheClip)
         bool paintsAll; // the whole clip rectangle changes
     };
     const Case cases[] = {
-        {"FillRectangle huge", [&](ZeDrawerToZeBitmap& d) { d.FillRectangle(huge, kRed, BlendMode::Add); }, true},
+        {"FillRectangle huge",
+         [&](ZeDrawerToZeBitmap& d) { d.FillRectangle(huge, kDrawerToZeBitmapRed, BlendMode::Add); }, true},
         {"FillRectangle inverted huge",
          [&](ZeDrawerToZeBitmap& d) {
-             d.FillRectangle(ZeRect{INT_MAX, INT_MAX, INT_MIN, INT_MIN}, kRed, BlendMode::Copy);
+             d.FillRectangle(ZeRect{INT_MAX, INT_MAX, INT_MIN, INT_MIN}, kDrawerToZeBitmapRed, BlendMode::Copy);
          },
          true},
-        {"Rectangle huge", [&](ZeDrawerToZeBitmap& d) { d.Rectangle(huge, kRed, BlendMode::Copy); }, false},
+        {"Rectangle huge", [&](ZeDrawerToZeBitmap& d) { d.Rectangle(huge, kDrawerToZeBitmapRed, BlendMode::Copy); },
+         false},
         {"Rectangle at the int limit",
          [&](ZeDrawerToZeBitmap& d) {
-             d.Rectangle(ZeRect{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, kRed, BlendMode::Copy);
+             d.Rectangle(ZeRect{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, kDrawerToZeBitmapRed, BlendMode::Copy);
          },
          false},
         {"FillRoundRectangle huge",
-         [&](ZeDrawerToZeBitmap& d) { d.FillRoundRectangle(huge, INT_MAX, kRed, BlendMode::Copy); }, false},
+         [&](ZeDrawerToZeBitmap& d) { d.FillRoundRectangle(huge, INT_MAX, kDrawerToZeBitmapRed, BlendMode::Copy); },
+         false},
         {"gradient huge",
-         [&](ZeDrawerToZeBitmap& d) { d.FillRectangleGradient(huge, kRed, kGrey, 1, BlendMode::Copy); }, false},
+         [&](ZeDrawerToZeBitmap& d)
+         { d.FillRectangleGradient(huge, kDrawerToZeBitmapRed, kDrawerToZeBitmapGrey, 1, BlendMode::Copy); },
+         false},
         {"BitBlt huge",
          [&](ZeDrawerToZeBitmap& d) {
              d.BitBlt(huge, source, {INT_MIN, 0}, 255, BlendMode::Add);
@@ -242,12 +247,13 @@ TEST(ZeDrawerToZeBitmapTest, HugeAndNaNGeometryStaysInsideTheClip)
          false},
         {"Line huge",
          [&](ZeDrawerToZeBitmap& d) {
-             d.Line(ZePoint{INT_MIN, INT_MIN}, ZePoint{INT_MAX, INT_MAX}, ZePen{kRed, 1, BlendMode::Copy});
+             d.Line(ZePoint{INT_MIN, INT_MIN}, ZePoint{INT_MAX, INT_MAX},
+                    ZePen{kDrawerToZeBitmapRed, 1, BlendMode::Copy});
          },
          false},
         {"Line NaN",
          [&](ZeDrawerToZeBitmap& d) {
-             d.Line(ZePointD{nan, 1}, ZePointD{3, 3}, ZePen{kRed, 1, BlendMode::Copy});
+             d.Line(ZePointD{nan, 1}, ZePointD{3, 3}, ZePen{kDrawerToZeBitmapRed, 1, BlendMode::Copy});
          },
          false},
         {"PolyLine offset overflow",
@@ -256,7 +262,7 @@ TEST(ZeDrawerToZeBitmapTest, HugeAndNaNGeometryStaysInsideTheClip)
              ZeArray<ZePoint> points;
              points.Add({INT_MAX, 0});
              points.Add({0, INT_MAX});
-             d.PolyLine(points, ZePen{kRed, 1, BlendMode::Copy}, {INT_MAX, INT_MAX});
+             d.PolyLine(points, ZePen{kDrawerToZeBitmapRed, 1, BlendMode::Copy}, {INT_MAX, INT_MAX});
          },
          false},
         {"graph with NaN",
@@ -265,7 +271,7 @@ TEST(ZeDrawerToZeBitmapTest, HugeAndNaNGeometryStaysInsideTheClip)
              ZeArray<ZePointD> points;
              points.Add({0, nan});
              points.Add({5, 1});
-             ZeGraphColorPair colors(kRed, kRed);
+             ZeGraphColorPair colors(kDrawerToZeBitmapRed, kDrawerToZeBitmapRed);
              d.PaintHorizontalGraph(points, INT_MAX, colors, BlendMode::Copy, {0, 0});
          },
          false},
@@ -274,11 +280,11 @@ TEST(ZeDrawerToZeBitmapTest, HugeAndNaNGeometryStaysInsideTheClip)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeBitmap target = Filled(6, 6, kGrey);
+        ZeBitmap target = Filled(6, 6, kDrawerToZeBitmapGrey);
         target.SetClipRect(ZeRect{1, 1, 4, 4});
         ZeDrawerToZeBitmap drawer(&target);
         c.paint(drawer);
-        const std::string shape = Shape(target, kGrey);
+        const std::string shape = Shape(target, kDrawerToZeBitmapGrey);
         for (int32_t y = 0; y < 6; ++y)
             for (int32_t x = 0; x < 6; ++x)
             {
@@ -361,16 +367,17 @@ TEST(ZeDrawerToZeBitmapTest, FillRectangleWritesExactBytesOnlyWhenOpaque)
 
 TEST(ZeDrawerToZeBitmapTest, FillRoundRectangleCapsTheRadius)
 {
-    ZeBitmap viaDrawer = Filled(14, 34, kGrey);
-    ZeBitmap viaKernel = Filled(14, 34, kGrey);
-    ZeDrawerToZeBitmap(&viaDrawer).FillRoundRectangle(ZeRect{11, 31, 2, 2}, 20, kRed, BlendMode::AlphaBlend);
-    ZeBlendKernels::FillRoundRectangle(1, ZeKernelTarget::Of(viaKernel), ZeRect{2, 2, 11, 31}, 4, kRed);
+    ZeBitmap viaDrawer = Filled(14, 34, kDrawerToZeBitmapGrey);
+    ZeBitmap viaKernel = Filled(14, 34, kDrawerToZeBitmapGrey);
+    ZeDrawerToZeBitmap(&viaDrawer)
+        .FillRoundRectangle(ZeRect{11, 31, 2, 2}, 20, kDrawerToZeBitmapRed, BlendMode::AlphaBlend);
+    ZeBlendKernels::FillRoundRectangle(1, ZeKernelTarget::Of(viaKernel), ZeRect{2, 2, 11, 31}, 4, kDrawerToZeBitmapRed);
     EXPECT_EQ(Words(viaDrawer), Words(viaKernel));
 }
 
 TEST(ZeDrawerToZeBitmapTest, PathsDrawFromTheSecondPointOn)
 {
-    const ZePen pen{kRed, 1, BlendMode::Copy};
+    const ZePen pen{kDrawerToZeBitmapRed, 1, BlendMode::Copy};
     struct Case
     {
         const char* name;
@@ -420,36 +427,36 @@ TEST(ZeDrawerToZeBitmapTest, PathsDrawFromTheSecondPointOn)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeBitmap target = Filled(5, 4, kGrey);
+        ZeBitmap target = Filled(5, 4, kDrawerToZeBitmapGrey);
         target.SetPenD(ZePointD{0, 0});
         ZeDrawerToZeBitmap drawer(&target);
         c.paint(drawer);
-        EXPECT_EQ(Shape(target, kGrey), c.shape);
+        EXPECT_EQ(Shape(target, kDrawerToZeBitmapGrey), c.shape);
     }
 }
 
 TEST(ZeDrawerToZeBitmapTest, PolyLinesSkipRepeatedPointsAndLeaveThePenAtTheEnd)
 {
-    ZeBitmap target = Filled(6, 4, kGrey);
+    ZeBitmap target = Filled(6, 4, kDrawerToZeBitmapGrey);
     ZeDrawerToZeBitmap drawer(&target);
     ZeArray<ZePoint> points;
     for (ZePoint p : {ZePoint{0, 0}, ZePoint{3, 0}, ZePoint{3, 0}, ZePoint{3, 2}})
         points.Add(p);
-    drawer.PolyLine(points, ZePen{kRed, 1, BlendMode::Copy}, ZePoint{1, 1});
-    EXPECT_EQ(Shape(target, kGrey), "....../.####./....#./....#.");
+    drawer.PolyLine(points, ZePen{kDrawerToZeBitmapRed, 1, BlendMode::Copy}, ZePoint{1, 1});
+    EXPECT_EQ(Shape(target, kDrawerToZeBitmapGrey), "....../.####./....#./....#.");
     EXPECT_EQ(target.GetPen(), (ZePoint{4, 3}));
     ZeArray<ZePointD> pointsD;
     for (ZePointD p : {ZePointD{0, 0}, ZePointD{2, 0}, ZePointD{2 + 1e-12, 1e-12}})
         pointsD.Add(p);
-    drawer.PolyLine(pointsD, ZePen{kRed, 1, BlendMode::Copy}, ZePoint{0, 3});
+    drawer.PolyLine(pointsD, ZePen{kDrawerToZeBitmapRed, 1, BlendMode::Copy}, ZePoint{0, 3});
     EXPECT_EQ(target.GetPenD(), (ZePointD{2, 3}));
 }
 
 TEST(ZeDrawerToZeBitmapTest, GraphsFillAPolygonAndGiveTheArrayBack)
 {
-    ZeBitmap target = Filled(8, 8, kGrey);
+    ZeBitmap target = Filled(8, 8, kDrawerToZeBitmapGrey);
     drawertest::RecordingDrawer drawer(&target);
-    ZeGraphColorPair colors(kHalfBlue, kRed);
+    ZeGraphColorPair colors(kHalfBlue, kDrawerToZeBitmapRed);
     ZeArray<ZePointD> graph;
     graph.Add({1, 2});
     drawer.PaintHorizontalGraph(graph, 6, colors, BlendMode::Copy, {0, 0});
@@ -461,7 +468,7 @@ TEST(ZeDrawerToZeBitmapTest, GraphsFillAPolygonAndGiveTheArrayBack)
     ASSERT_EQ(drawer.calls, std::vector<std::string>{"FillPolygonD 5"});
     ASSERT_EQ(graph.Count(), 3);
     EXPECT_EQ(graph[2], (ZePointD{6, 3}));
-    EXPECT_EQ(target.GetPixel(3, 5), kRed) << "the base colour fills the graph";
+    EXPECT_EQ(target.GetPixel(3, 5), kDrawerToZeBitmapRed) << "the base colour fills the graph";
 
     ZeArray<ZePointD> upper;
     ZeArray<ZePointD> lower;
@@ -478,14 +485,14 @@ TEST(ZeDrawerToZeBitmapTest, GraphsFillAPolygonAndGiveTheArrayBack)
 
 TEST(ZeDrawerToZeBitmapTest, PixelsAndTheClipRectangle)
 {
-    ZeBitmap target = Filled(5, 5, kGrey);
+    ZeBitmap target = Filled(5, 5, kDrawerToZeBitmapGrey);
     ZeDrawerToZeBitmap drawer(&target);
     drawer.SetClipRect(ZeRect{-10, 1, 100, 3});
     EXPECT_EQ(drawer.GetClipRect(), (ZeRect{0, 1, 4, 3}));
     target.ClearModified();
     drawer.SetPixel({2, 0}, kHalfBlue);
     drawer.SetPixel({2, 2}, kHalfBlue);
-    EXPECT_EQ(target.GetPixel(2, 0), kGrey);
+    EXPECT_EQ(target.GetPixel(2, 0), kDrawerToZeBitmapGrey);
     EXPECT_EQ(target.GetPixel(2, 2), kHalfBlue) << "replaced, not blended";
     EXPECT_FALSE(target.IsModified());
     EXPECT_EQ(drawer.GetPixel({2, 2}), kHalfBlue);
@@ -498,14 +505,14 @@ TEST(ZeDrawerToZeBitmapTest, PixelsAndTheClipRectangle)
 TEST(ZeDrawerToZeBitmapTest, BitBltCopyKeepsTransparentPixelsAlphaBlendSkipsThem)
 {
     ZeBitmap source = Filled(2, 2, ZeColor::FromRGBA(9, 8, 7, 0));
-    ZeBitmap copied = Filled(2, 2, kGrey);
+    ZeBitmap copied = Filled(2, 2, kDrawerToZeBitmapGrey);
     copied.ClearModified();
     ZeDrawerToZeBitmap(&copied).BitBlt(ZeRect{0, 0, 1, 1}, source, {0, 0}, 255, BlendMode::Copy);
     EXPECT_EQ(copied.GetPixel(1, 1), ZeColor::FromRGBA(9, 8, 7, 0));
     EXPECT_TRUE(copied.IsModified());
-    ZeBitmap blended = Filled(2, 2, kGrey);
+    ZeBitmap blended = Filled(2, 2, kDrawerToZeBitmapGrey);
     ZeDrawerToZeBitmap(&blended).BitBlt(ZeRect{0, 0, 1, 1}, source, {0, 0}, 255, BlendMode::AlphaBlend);
-    EXPECT_EQ(Shape(blended, kGrey), "../..");
+    EXPECT_EQ(Shape(blended, kDrawerToZeBitmapGrey), "../..");
 }
 
 TEST(ZeDrawerToZeBitmapTest, PatBltTilesFromTheDestinationCorner)
@@ -515,7 +522,7 @@ TEST(ZeDrawerToZeBitmapTest, PatBltTilesFromTheDestinationCorner)
         for (int32_t x = 0; x < 10; ++x)
             source.GetRow(y)[x] =
                 ZeColor::FromRGBA(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0, 255).ToUInt32();
-    ZeBitmap target = Filled(30, 20, kGrey);
+    ZeBitmap target = Filled(30, 20, kDrawerToZeBitmapGrey);
     ZeDrawerToZeBitmap(&target).PatBlt(ZeRect{2, 3, 26, 17}, source, ZeRect{0, 0, 9, 9}, 255, BlendMode::AlphaBlend);
     for (int32_t y = 0; y < 20; ++y)
         for (int32_t x = 0; x < 30; ++x)
@@ -523,7 +530,7 @@ TEST(ZeDrawerToZeBitmapTest, PatBltTilesFromTheDestinationCorner)
             const bool inside = x >= 2 && x <= 26 && y >= 3 && y <= 17;
             const ZeColor expected = inside ? ZeColor::FromRGBA(static_cast<uint8_t>((x - 2) % 10),
                                                                 static_cast<uint8_t>((y - 3) % 10), 0, 255)
-                                            : kGrey;
+                                            : kDrawerToZeBitmapGrey;
             ASSERT_EQ(target.GetPixel(x, y), expected) << x << "," << y;
         }
 }
@@ -531,8 +538,8 @@ TEST(ZeDrawerToZeBitmapTest, PatBltTilesFromTheDestinationCorner)
 TEST(ZeDrawerToZeBitmapTest, FractionalStretchRoundsHalvesToEven)
 {
     const ZeBitmap source = Gradient(4, 4);
-    ZeBitmap viaDouble = Filled(16, 24, kGrey);
-    ZeBitmap viaInt = Filled(16, 24, kGrey);
+    ZeBitmap viaDouble = Filled(16, 24, kDrawerToZeBitmapGrey);
+    ZeBitmap viaInt = Filled(16, 24, kDrawerToZeBitmapGrey);
     ZeDrawerToZeBitmap(&viaDouble)
         .StretchBlt(ZeRectD{1.4, 2.5, 10.6, 20.5}, source, ZeRect{0, 0, 3, 3}, 200, BlendMode::AlphaBlend);
     ZeDrawerToZeBitmap(&viaInt).StretchBlt(ZeRect{1, 2, 11, 20}, source, ZeRect{0, 0, 3, 3}, 200,
@@ -543,14 +550,14 @@ TEST(ZeDrawerToZeBitmapTest, FractionalStretchRoundsHalvesToEven)
 TEST(ZeDrawerToZeBitmapTest, StretchBltArcTakesTheAnglesInEitherOrder)
 {
     const ZeBitmap source = Gradient(4, 4);
-    ZeBitmap a = Filled(12, 12, kGrey);
-    ZeBitmap b = Filled(12, 12, kGrey);
+    ZeBitmap a = Filled(12, 12, kDrawerToZeBitmapGrey);
+    ZeBitmap b = Filled(12, 12, kDrawerToZeBitmapGrey);
     ZeDrawerToZeBitmap(&a).StretchBltArc(ZeRect{0, 0, 11, 11}, source, ZeRect{0, 0, 3, 3}, 1.0, 0.5, 255,
                                          BlendMode::Copy);
     ZeDrawerToZeBitmap(&b).StretchBltArc(ZeRect{0, 0, 11, 11}, source, ZeRect{0, 0, 3, 3}, 0.5, 1.0, 255,
                                          BlendMode::Copy);
     EXPECT_EQ(Words(a), Words(b));
-    EXPECT_NE(Shape(a, kGrey), Shape(Filled(12, 12, kGrey), kGrey));
+    EXPECT_NE(Shape(a, kDrawerToZeBitmapGrey), Shape(Filled(12, 12, kDrawerToZeBitmapGrey), kDrawerToZeBitmapGrey));
 }
 
 class ZeDrawerTextTest : public ::testing::Test
@@ -568,22 +575,22 @@ protected:
 
 TEST_F(ZeDrawerTextTest, GlyphsAreBlittedOnceEachAndRenderedOnce)
 {
-    ZeBitmap target = Filled(120, 60, kGrey);
+    ZeBitmap target = Filled(120, 60, kDrawerToZeBitmapGrey);
     ZeDrawerToZeBitmap drawer(&target);
-    drawer.AlignedTextOut(m_font, ZeRect{0, 0, 119, 59}, "Hello", 0, kRed, BlendMode::AlphaBlend);
+    drawer.AlignedTextOut(m_font, ZeRect{0, 0, 119, 59}, "Hello", 0, kDrawerToZeBitmapRed, BlendMode::AlphaBlend);
     const int32_t rendered = m_font.GetFace()->GetRenderCount();
-    const std::string once = Shape(target, kGrey);
+    const std::string once = Shape(target, kDrawerToZeBitmapGrey);
     EXPECT_NE(once.find('#'), std::string::npos);
-    drawer.AlignedTextOut(m_font, ZeRect{0, 30, 119, 59}, "Hello", 0, kRed, BlendMode::AlphaBlend);
+    drawer.AlignedTextOut(m_font, ZeRect{0, 30, 119, 59}, "Hello", 0, kDrawerToZeBitmapRed, BlendMode::AlphaBlend);
     EXPECT_EQ(m_font.GetFace()->GetRenderCount(), rendered) << "cached glyphs are not rendered again";
 
     // Each glyph with an image is one mask blit at its box: the same layout blitted by hand gives the
     // same pixels (a glyph blended twice at alpha 128 would not).
     const ZeColor half = ZeColor::FromRGBA(0, 0, 255, 128);
-    ZeBitmap viaDrawer = Filled(120, 60, kGrey);
+    ZeBitmap viaDrawer = Filled(120, 60, kDrawerToZeBitmapGrey);
     ZeDrawerToZeBitmap(&viaDrawer)
         .AlignedTextOut(m_font, ZeRect{3, 4, 119, 59}, "Hel lo\nWorld", 0, half, BlendMode::AlphaBlend);
-    ZeBitmap byHand = Filled(120, 60, kGrey);
+    ZeBitmap byHand = Filled(120, 60, kDrawerToZeBitmapGrey);
     ZeTextLayout layout;
     ZeFontTextSource source("Hel lo\nWorld", &m_font);
     layout.Begin(ZeRect{3, 4, 119, 59}, &source, 0);
@@ -620,7 +627,7 @@ TEST_F(ZeDrawerTextTest, TextCases)
         {"mode 27 paints nothing",
          ZeRect{0, 0, 99, 39},
          "Ab",
-         kRed,
+         kDrawerToZeBitmapRed,
          static_cast<BlendMode>(27),
          0,
          {"Text (5,6,104,45) FF0000FF"}},
@@ -642,7 +649,7 @@ TEST_F(ZeDrawerTextTest, TextCases)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeBitmap target = Filled(120, 60, kGrey);
+        ZeBitmap target = Filled(120, 60, kDrawerToZeBitmapGrey);
         drawertest::RecordingDrawer drawer(&target);
         drawer.SetOrigin({5, 6});
         drawer.SetTextShadowAlpha(c.shadow);
@@ -650,15 +657,16 @@ TEST_F(ZeDrawerTextTest, TextCases)
         EXPECT_EQ(drawer.calls, c.calls);
         if (c.mode == static_cast<BlendMode>(27) || c.color.a == 0)
         {
-            EXPECT_EQ(Shape(target, kGrey).find('#'), std::string::npos);
+            EXPECT_EQ(Shape(target, kDrawerToZeBitmapGrey).find('#'), std::string::npos);
         }
     }
     // A rectangle one line high paints only the first line.
-    ZeBitmap oneLine = Filled(120, 60, kGrey);
-    ZeDrawerToZeBitmap(&oneLine).AlignedTextOut(m_font, ZeRect{0, 0, 119, lineHeight - 1}, "Ab\nAb\nAb", 0, kRed,
-                                                BlendMode::AlphaBlend);
-    ZeBitmap firstOnly = Filled(120, 60, kGrey);
-    ZeDrawerToZeBitmap(&firstOnly).AlignedTextOut(m_font, ZeRect{0, 0, 119, 59}, "Ab", 0, kRed, BlendMode::AlphaBlend);
+    ZeBitmap oneLine = Filled(120, 60, kDrawerToZeBitmapGrey);
+    ZeDrawerToZeBitmap(&oneLine).AlignedTextOut(m_font, ZeRect{0, 0, 119, lineHeight - 1}, "Ab\nAb\nAb", 0,
+                                                kDrawerToZeBitmapRed, BlendMode::AlphaBlend);
+    ZeBitmap firstOnly = Filled(120, 60, kDrawerToZeBitmapGrey);
+    ZeDrawerToZeBitmap(&firstOnly)
+        .AlignedTextOut(m_font, ZeRect{0, 0, 119, 59}, "Ab", 0, kDrawerToZeBitmapRed, BlendMode::AlphaBlend);
     EXPECT_EQ(Words(oneLine), Words(firstOnly));
 }
 
@@ -672,8 +680,8 @@ TEST(ZeDrawerToZeBitmapTest, AStretchedUniformImageKeepsItsColourExactly)
         const char* name;
         ZeColor colour;
     };
-    const Case cases[] = {{"opaque red", kRed},
-                          {"opaque grey", kGrey},
+    const Case cases[] = {{"opaque red", kDrawerToZeBitmapRed},
+                          {"opaque grey", kDrawerToZeBitmapGrey},
                           {"half-transparent blue", kHalfBlue},
                           {"opaque white", ZeColor::FromRGBA(255, 255, 255, 255)}};
     for (const Case& c : cases)
@@ -711,7 +719,7 @@ TEST(ZeDrawerToZeBitmapTest, AStretchedUniformImageKeepsItsColourExactly)
     ZeBitmap twoColours(4, 2);
     for (int32_t y = 0; y < 2; ++y)
         for (int32_t x = 0; x < 4; ++x)
-            twoColours.GetRow(y)[x] = (x < 2 ? kRed : kGrey).ToUInt32();
+            twoColours.GetRow(y)[x] = (x < 2 ? kDrawerToZeBitmapRed : kDrawerToZeBitmapGrey).ToUInt32();
     ZeBitmap viaDrawer(31, 5), viaKernel(31, 5);
     {
         ZeDrawerToZeBitmap drawer(&viaDrawer);
@@ -719,11 +727,11 @@ TEST(ZeDrawerToZeBitmapTest, AStretchedUniformImageKeepsItsColourExactly)
     }
     ZeBlendKernels::StretchBlt(static_cast<int32_t>(BlendMode::Copy), viaKernel, ZeRect{0, 0, 30, 4}, twoColours, 0, 0,
                                3, 1, ZeColor::FromRGBA(255, 255, 255, 255), 1);
-    EXPECT_EQ(viaDrawer.GetRow(2)[0], kRed.ToUInt32());
-    EXPECT_EQ(viaDrawer.GetRow(2)[30], kGrey.ToUInt32());
+    EXPECT_EQ(viaDrawer.GetRow(2)[0], kDrawerToZeBitmapRed.ToUInt32());
+    EXPECT_EQ(viaDrawer.GetRow(2)[30], kDrawerToZeBitmapGrey.ToUInt32());
     // Column 1.5: a red and a grey pixel mixed, colour channels as the plain bilinear sample.
     EXPECT_EQ(viaDrawer.GetRow(2)[15] & 0xFFFFFFu, viaKernel.GetRow(2)[15] & 0xFFFFFFu);
-    EXPECT_NE(viaDrawer.GetRow(2)[15] & 0xFFFFFFu, kRed.ToUInt32() & 0xFFFFFFu);
+    EXPECT_NE(viaDrawer.GetRow(2)[15] & 0xFFFFFFu, kDrawerToZeBitmapRed.ToUInt32() & 0xFFFFFFu);
 }
 
 // Frames stretched one way and repeated the other keep the colours of their uniform parts exactly, as
@@ -733,7 +741,8 @@ TEST(ZeDrawerToZeBitmapTest, AStretchedUniformImageKeepsItsColourExactly)
 TEST(ZeDrawerToZeBitmapTest, OneWayStretchesKeepUniformColoursExactly)
 {
     // Row y of `rows` is colour y; column x of `columns` is colour x (one of them half transparent).
-    const ZeColor colours[] = {kRed, kGrey, kHalfBlue, ZeColor::FromRGBA(255, 255, 255, 255)};
+    const ZeColor colours[] = {kDrawerToZeBitmapRed, kDrawerToZeBitmapGrey, kHalfBlue,
+                               ZeColor::FromRGBA(255, 255, 255, 255)};
     ZeBitmap rows(5, 4), columns(4, 5);
     for (int32_t i = 0; i < 4; ++i)
         for (int32_t k = 0; k < 5; ++k)
@@ -772,7 +781,7 @@ TEST(ZeDrawerToZeBitmapTest, OneWayStretchesKeepUniformColoursExactly)
         SCOPED_TRACE(vertical ? "StretchBltV in place" : "StretchBltH in place");
         ZeBitmap image(30, 30);
         image.Fill(background);
-        image.FillRect(ZeRect{0, 0, 3, 3}, kRed);
+        image.FillRect(ZeRect{0, 0, 3, 3}, kDrawerToZeBitmapRed);
         if (vertical)
             ZeBlendKernels::StretchBltV(static_cast<int32_t>(BlendMode::AlphaBlend), image, ZeRect{5, 5, 28, 28}, image,
                                         0, 0.0f, 3, 3.0f, ZeColor::FromRGBA(255, 255, 255, 255));
@@ -781,7 +790,7 @@ TEST(ZeDrawerToZeBitmapTest, OneWayStretchesKeepUniformColoursExactly)
                                         0.0f, 0, 3.0f, 3, ZeColor::FromRGBA(255, 255, 255, 255));
         for (int32_t y = 5; y <= 28; ++y)
             for (int32_t x = 5; x <= 28; ++x)
-                ASSERT_EQ(image.GetRow(y)[x], kRed.ToUInt32()) << "at (" << x << ", " << y << ")";
+                ASSERT_EQ(image.GetRow(y)[x], kDrawerToZeBitmapRed.ToUInt32()) << "at (" << x << ", " << y << ")";
     }
 
     // Red beside grey along the stretch: the mixed seam keeps the kernel's bilinear samples in the
@@ -789,15 +798,15 @@ TEST(ZeDrawerToZeBitmapTest, OneWayStretchesKeepUniformColoursExactly)
     ZeBitmap seam(4, 2);
     for (int32_t y = 0; y < 2; ++y)
         for (int32_t x = 0; x < 4; ++x)
-            seam.GetRow(y)[x] = (x < 2 ? kRed : kGrey).ToUInt32();
+            seam.GetRow(y)[x] = (x < 2 ? kDrawerToZeBitmapRed : kDrawerToZeBitmapGrey).ToUInt32();
     ZeBitmap viaDrawer(31, 2), viaKernel(31, 2);
     ZeDrawerToZeBitmap(&viaDrawer)
         .StretchBltH(ZeRect{0, 0, 30, 1}, seam, ZeRect{0, 0, 3, 1}, 255, BlendMode::AlphaBlend);
     ZeBlendKernels::StretchBltH(static_cast<int32_t>(BlendMode::Copy), viaKernel, ZeRect{0, 0, 30, 1}, seam, 0.0f, 0,
                                 3.0f, 1, ZeColor::FromRGBA(255, 255, 255, 255));
-    EXPECT_EQ(viaDrawer.GetRow(1)[0], kRed.ToUInt32());
-    EXPECT_EQ(viaDrawer.GetRow(1)[30], kGrey.ToUInt32());
+    EXPECT_EQ(viaDrawer.GetRow(1)[0], kDrawerToZeBitmapRed.ToUInt32());
+    EXPECT_EQ(viaDrawer.GetRow(1)[30], kDrawerToZeBitmapGrey.ToUInt32());
     EXPECT_EQ(viaDrawer.GetRow(1)[15] & 0xFFFFFFu, viaKernel.GetRow(1)[15] & 0xFFFFFFu);
-    EXPECT_NE(viaDrawer.GetRow(1)[15] & 0xFFFFFFu, kRed.ToUInt32() & 0xFFFFFFu);
+    EXPECT_NE(viaDrawer.GetRow(1)[15] & 0xFFFFFFu, kDrawerToZeBitmapRed.ToUInt32() & 0xFFFFFFu);
     EXPECT_EQ(viaDrawer.GetRow(1)[15] >> 24, 255u);
 }

@@ -22,7 +22,7 @@ std::vector<Visit> WalkFill(ZeRect clip, ZeRect rect, int32_t radius)
     return r.visits;
 }
 
-std::vector<Visit> WalkOutline(ZeRect clip, ZeRect rect, int32_t radius)
+std::vector<Visit> RoundRectKernelsWalkOutline(ZeRect clip, ZeRect rect, int32_t radius)
 {
     Recorder r;
     ze::detail::WalkOutlinedRoundRect(r, clip, ze::detail::MakeRoundRectFrame(rect, radius));
@@ -59,7 +59,7 @@ int32_t Clamp(const ZeRect& r, int32_t radius)
     return std::max(0, radius >= m ? m : radius);
 }
 
-int32_t Coverage(int32_t a, int32_t dx, int32_t dy)
+int32_t RoundRectKernelsCoverage(int32_t a, int32_t dx, int32_t dy)
 {
     float c = static_cast<float>(a) - std::sqrt(static_cast<float>(dx * dx + dy * dy)) + 1.0f;
     c = std::clamp(c, 0.0f, 1.0f);
@@ -72,7 +72,7 @@ int32_t HalfSpan(int32_t a, int32_t j)
     return static_cast<int32_t>(std::sqrt(std::fma(-t, t, static_cast<float>(a * a))) + 0.99f);
 }
 
-std::vector<Visit> ReferenceFill(const ZeRect& clip, const ZeRect& r, int32_t radius)
+std::vector<Visit> RoundRectKernelsReferenceFill(const ZeRect& clip, const ZeRect& r, int32_t radius)
 {
     Ref ref{clip, {}};
     const int32_t a = Clamp(r, radius);
@@ -95,19 +95,19 @@ std::vector<Visit> ReferenceFill(const ZeRect& clip, const ZeRect& r, int32_t ra
     {
         const int32_t n = HalfSpan(a, a);
         for (int32_t x = cl - n; x < cl; ++x)
-            ref.Put(x, y, Coverage(a, x - cl, a));
+            ref.Put(x, y, RoundRectKernelsCoverage(a, x - cl, a));
         for (int32_t x = cr; x <= cr + n; ++x)
-            ref.Put(x, y, Coverage(a, x - cr, a));
+            ref.Put(x, y, RoundRectKernelsCoverage(a, x - cr, a));
     };
     auto cornerRow = [&](int32_t y, int32_t j)
     {
         const int32_t n = HalfSpan(a, j);
-        ref.Put(cl - n, y, Coverage(a, n, j));
+        ref.Put(cl - n, y, RoundRectKernelsCoverage(a, n, j));
         for (int32_t x = cl - n + 1; x < cl; ++x)
             ref.Put(x, y, 255);
         for (int32_t x = cr; x < cr + n; ++x)
             ref.Put(x, y, 255);
-        ref.Put(cr + n, y, Coverage(a, n, j));
+        ref.Put(cr + n, y, RoundRectKernelsCoverage(a, n, j));
     };
     edgeRow(r.y1);
     for (int32_t j = -a + 1; j <= -1; ++j)
@@ -118,7 +118,7 @@ std::vector<Visit> ReferenceFill(const ZeRect& clip, const ZeRect& r, int32_t ra
     return ref.out;
 }
 
-std::vector<Visit> ReferenceOutline(const ZeRect& clip, const ZeRect& r, int32_t radius)
+std::vector<Visit> RoundRectKernelsReferenceOutline(const ZeRect& clip, const ZeRect& r, int32_t radius)
 {
     Ref ref{clip, {}};
     const int32_t a = Clamp(r, radius);
@@ -277,30 +277,31 @@ TEST(ZeRoundRectKernelsTest, FilledHugeRadiiEndAndKeepTheirSpans)
 
 TEST(ZeRoundRectKernelsTest, OutlinedCornersAndSmallRadii)
 {
-    const std::vector<Visit> four = WalkOutline(kOpen, {0, 0, 10, 10}, 4);
+    const std::vector<Visit> four = RoundRectKernelsWalkOutline(kOpen, {0, 0, 10, 10}, 4);
     EXPECT_EQ(Grid(four, 6, 6, 10, 10),
               "- - - - 255 / - - - 33 222 / - - - 137 118 / - 33 137 164 - / 255 222 118 - -");
     EXPECT_TRUE(EachOnce(four));
 
-    EXPECT_EQ(Grid(WalkOutline(kOpen, {0, 0, 5, 5}, 1), 0, 0, 1, 1), "0 255 / 255 -");
-    EXPECT_EQ(Grid(WalkOutline(kOpen, {0, 0, 6, 6}, 2), 0, 0, 2, 2), "- 186 255 / 186 69 - / 255 - -");
-    EXPECT_EQ(Grid(WalkOutline(kOpen, {0, 0, 8, 8}, 3), 0, 0, 3, 3), "- 60 211 255 / 60 195 44 - / 211 44 - - / "
-                                                                     "255 - - -");
-    const std::vector<Visit> five = WalkOutline(kOpen, {0, 0, 12, 12}, 5);
+    EXPECT_EQ(Grid(RoundRectKernelsWalkOutline(kOpen, {0, 0, 5, 5}, 1), 0, 0, 1, 1), "0 255 / 255 -");
+    EXPECT_EQ(Grid(RoundRectKernelsWalkOutline(kOpen, {0, 0, 6, 6}, 2), 0, 0, 2, 2), "- 186 255 / 186 69 - / 255 - -");
+    EXPECT_EQ(Grid(RoundRectKernelsWalkOutline(kOpen, {0, 0, 8, 8}, 3), 0, 0, 3, 3),
+              "- 60 211 255 / 60 195 44 - / 211 44 - - / "
+              "255 - - -");
+    const std::vector<Visit> five = RoundRectKernelsWalkOutline(kOpen, {0, 0, 12, 12}, 5);
     EXPECT_EQ(Grid(five, 0, 0, 5, 5), "- - 0 148 229 255 / - 0 255 107 26 - / 0 255 - - - - / 148 107 - - - - / "
                                       "229 26 - - - - / 255 - - - - -");
     EXPECT_TRUE(EachOnce(five));
     // A rectangle exactly 2a + 1 wide: the tips close the empty top and bottom edges.
-    EXPECT_EQ(Grid(WalkOutline(kOpen, {0, 0, 6, 10}, 3), 0, 0, 6, 0), "- 60 211 255 211 60 -");
+    EXPECT_EQ(Grid(RoundRectKernelsWalkOutline(kOpen, {0, 0, 6, 10}, 3), 0, 0, 6, 0), "- 60 211 255 211 60 -");
 
     // Radius 0: the border, each pixel once; a one-pixel-high rectangle has its row twice.
-    const std::vector<Visit> border = WalkOutline(kOpen, {1, 1, 4, 3}, 0);
+    const std::vector<Visit> border = RoundRectKernelsWalkOutline(kOpen, {1, 1, 4, 3}, 0);
     EXPECT_EQ(Grid(border, 1, 1, 4, 3), "255 255 255 255 / 255 - - 255 / 255 255 255 255");
     EXPECT_TRUE(EachOnce(border));
-    EXPECT_EQ(WalkOutline(kOpen, {1, 1, 4, 1}, 0).size(), 8u);
-    EXPECT_EQ(WalkOutline(kOpen, {1, 1, 4, 3}, -7), border);
+    EXPECT_EQ(RoundRectKernelsWalkOutline(kOpen, {1, 1, 4, 1}, 0).size(), 8u);
+    EXPECT_EQ(RoundRectKernelsWalkOutline(kOpen, {1, 1, 4, 3}, -7), border);
     // The left edge left of the clip is skipped whole; the arcs right of it are still painted.
-    const std::vector<Visit> cut = WalkOutline({1, 0, 99, 99}, {0, 0, 10, 10}, 4);
+    const std::vector<Visit> cut = RoundRectKernelsWalkOutline({1, 0, 99, 99}, {0, 0, 10, 10}, 4);
     for (const Visit& v : cut)
         EXPECT_GE(v.x, 1);
     EXPECT_EQ(Grid(cut, 1, 1, 1, 2), "164 / 137");
@@ -321,7 +322,8 @@ TEST(ZeRoundRectKernelsTest, OutlinedCornersOfLargeRadiiMatchTheReferenceWhenCli
         const int32_t py = cy + static_cast<int32_t>(a * std::sin(angle));
         const ZeRect clip{px - RandomIn(random, 0, 12), py - RandomIn(random, 0, 12), px + RandomIn(random, 0, 12),
                           py + RandomIn(random, 0, 12)};
-        ASSERT_EQ(WalkOutline(clip, rect, a), ReferenceOutline(clip, rect, a)) << "case " << n << ", radius " << a;
+        ASSERT_EQ(RoundRectKernelsWalkOutline(clip, rect, a), RoundRectKernelsReferenceOutline(clip, rect, a))
+            << "case " << n << ", radius " << a;
     }
 }
 
@@ -395,9 +397,11 @@ TEST(ZeRoundRectKernelsTest, RandomShapesMatchTheReferenceInEveryMode)
                 rect.y2 = rect.y1 + RandomIn(random, 0, 30);
                 const int32_t radius = RandomIn(random, -3, 20);
                 ZeBlendKernels::FillRoundRectangle(mode, canvas.target, rect, radius, colour);
-                Replay(mode, want, 48, canvas.target.clip, ReferenceFill(canvas.target.clip, rect, radius), colour);
+                Replay(mode, want, 48, canvas.target.clip,
+                       RoundRectKernelsReferenceFill(canvas.target.clip, rect, radius), colour);
                 ZeBlendKernels::RoundRectangle(mode, canvas.target, rect, radius, colour);
-                Replay(mode, want, 48, canvas.target.clip, ReferenceOutline(canvas.target.clip, rect, radius), colour);
+                Replay(mode, want, 48, canvas.target.clip,
+                       RoundRectKernelsReferenceOutline(canvas.target.clip, rect, radius), colour);
             }
             const std::string diff = FirstDifference(canvas.pixels, want, 48);
             ASSERT_EQ(diff, "") << "mode " << kBlendModeNames[static_cast<size_t>(mode)] << ", seed " << seed;

@@ -19,11 +19,11 @@ using namespace ze::test;
 
 namespace
 {
-const ZeColor kWhite255 = Colour(255, 255, 255, 255);
+const ZeColor kStretchKernelsWhite255 = Colour(255, 255, 255, 255);
 constexpr float kPi = 3.14159265358979f;
 
 // A source whose pixel (x, y) is opaque with B = x and G = y (R = 0), so a target pixel tells where it came from.
-void FillCoordinates(GuardedSource& source)
+void StretchKernelsFillCoordinates(GuardedSource& source)
 {
     for (int32_t y = 0; y < source.height; ++y)
         for (int32_t x = 0; x < source.width; ++x)
@@ -88,11 +88,11 @@ TEST(ZeStretchKernelsTest, SamplersMatchZeBitmapByteForByte)
 TEST(ZeStretchKernelsTest, RotatedBltDocumentedCases)
 {
     GuardedSource source(6, 6);
-    FillCoordinates(source);
+    StretchKernelsFillCoordinates(source);
     {
         SCOPED_TRACE("angle 0, same size: a pixel-for-pixel copy");
         GuardedTarget image(8, 8);
-        Copy::RotatedBlt(image.target, ZeRect{1, 2, 6, 7}, source.view, 0, 0, 5, 5, 0.0f, kWhite255);
+        Copy::RotatedBlt(image.target, ZeRect{1, 2, 6, 7}, source.view, 0, 0, 5, 5, 0.0f, kStretchKernelsWhite255);
         for (int32_t y = 2; y <= 7; ++y)
             for (int32_t x = 1; x <= 6; ++x)
                 ASSERT_EQ(image.At(x, y), source.At(x - 1, y - 2)) << x << "," << y;
@@ -101,7 +101,7 @@ TEST(ZeStretchKernelsTest, RotatedBltDocumentedCases)
     {
         SCOPED_TRACE("a quarter turn anticlockwise: the top row goes to the left column, read bottom up");
         GuardedTarget image(6, 6);
-        Copy::RotatedBlt(image.target, ZeRect{0, 0, 5, 5}, source.view, 0, 0, 5, 5, kPi / 2, kWhite255);
+        Copy::RotatedBlt(image.target, ZeRect{0, 0, 5, 5}, source.view, 0, 0, 5, 5, kPi / 2, kStretchKernelsWhite255);
         EXPECT_EQ(image.At(1, 4), source.At(1, 1));
         EXPECT_EQ(image.At(1, 1), source.At(4, 1));
         EXPECT_EQ(image.At(4, 1), source.At(4, 4));
@@ -109,7 +109,7 @@ TEST(ZeStretchKernelsTest, RotatedBltDocumentedCases)
     {
         SCOPED_TRACE("pi / 4 keeps the corners");
         GuardedTarget image(6, 6);
-        Copy::RotatedBlt(image.target, ZeRect{0, 0, 5, 5}, source.view, 0, 0, 5, 5, kPi / 4, kWhite255);
+        Copy::RotatedBlt(image.target, ZeRect{0, 0, 5, 5}, source.view, 0, 0, 5, 5, kPi / 4, kStretchKernelsWhite255);
         EXPECT_EQ(image.At(0, 0), kBackground);
         EXPECT_EQ(image.At(5, 0), kBackground);
         EXPECT_EQ(image.At(0, 5), kBackground);
@@ -119,8 +119,8 @@ TEST(ZeStretchKernelsTest, RotatedBltDocumentedCases)
     {
         SCOPED_TRACE("one pixel wide or high draws nothing");
         GuardedTarget image(6, 6);
-        Copy::RotatedBlt(image.target, ZeRect{2, 0, 2, 5}, source.view, 0, 0, 5, 5, 0.0f, kWhite255);
-        Copy::RotatedBlt(image.target, ZeRect{0, 3, 5, 3}, source.view, 0, 0, 5, 5, 0.0f, kWhite255);
+        Copy::RotatedBlt(image.target, ZeRect{2, 0, 2, 5}, source.view, 0, 0, 5, 5, 0.0f, kStretchKernelsWhite255);
+        Copy::RotatedBlt(image.target, ZeRect{0, 3, 5, 3}, source.view, 0, 0, 5, 5, 0.0f, kStretchKernelsWhite255);
         EXPECT_EQ(image.Map(), "......\n......\n......\n......\n......\n......\n");
     }
     {
@@ -145,7 +145,7 @@ TEST(ZeStretchKernelsTest, RotatedBltNeverReadsOutsideTheSource)
         for (int32_t x = 0; x < 4; ++x)
             source.Set(x, y, 0xFF102030u);
     GuardedTarget image(12, 12);
-    Copy::RotatedBlt(image.target, ZeRect{0, 0, 11, 11}, source.view, -4, -4, 7, 7, 0.3f, kWhite255);
+    Copy::RotatedBlt(image.target, ZeRect{0, 0, 11, 11}, source.view, -4, -4, 7, 7, 0.3f, kStretchKernelsWhite255);
     bool drew = false;
     for (int32_t y = 0; y < 12; ++y)
         for (int32_t x = 0; x < 12; ++x)
@@ -165,14 +165,15 @@ TEST(ZeStretchKernelsTest, RotatedBltNeverReadsOutsideTheSource)
     EXPECT_TRUE(drew);
     // Not-a-number geometry draws nothing.
     GuardedTarget untouched(4, 4);
-    Copy::RotatedBlt(untouched.target, ZeRect{0, 0, 3, 3}, source.view, 0, 0, 3, 2, std::nanf(""), kWhite255);
+    Copy::RotatedBlt(untouched.target, ZeRect{0, 0, 3, 3}, source.view, 0, 0, 3, 2, std::nanf(""),
+                     kStretchKernelsWhite255);
     EXPECT_EQ(untouched.Map(), "....\n....\n....\n....\n");
 }
 
 TEST(ZeStretchKernelsTest, StretchBltArcDocumentedCases)
 {
     GuardedSource source(5, 5);
-    FillCoordinates(source);
+    StretchKernelsFillCoordinates(source);
     const double kTwoPi = 6.283185307179586;
     struct Case
     {
@@ -195,14 +196,16 @@ TEST(ZeStretchKernelsTest, StretchBltArcDocumentedCases)
     {
         SCOPED_TRACE(c.name);
         GuardedTarget image(5, 5);
-        Copy::StretchBltArc(image.target, ZeRect{0, 0, 4, 4}, source.view, 0, 0, 4, 4, c.angle1, c.angle2, kWhite255);
+        Copy::StretchBltArc(image.target, ZeRect{0, 0, 4, 4}, source.view, 0, 0, 4, 4, c.angle1, c.angle2,
+                            kStretchKernelsWhite255);
         EXPECT_EQ(image.Map(), c.map);
         EXPECT_TRUE(image.GuardIntact());
     }
     {
         SCOPED_TRACE("one pixel wide takes column sx1");
         GuardedTarget image(5, 5);
-        Copy::StretchBltArc(image.target, ZeRect{2, 0, 2, 4}, source.view, 3, 0, 4, 4, 0.0, kTwoPi, kWhite255);
+        Copy::StretchBltArc(image.target, ZeRect{2, 0, 2, 4}, source.view, 3, 0, 4, 4, 0.0, kTwoPi,
+                            kStretchKernelsWhite255);
         for (int32_t y = 0; y < 5; ++y)
             EXPECT_EQ(SourceX(image.At(2, y)), 3);
     }
@@ -211,7 +214,8 @@ TEST(ZeStretchKernelsTest, StretchBltArcDocumentedCases)
         GuardedTarget full(9, 9), clipped(9, 9);
         clipped.target.clip = ZeRect{2, 3, 8, 8};
         for (GuardedTarget* image : {&full, &clipped})
-            Copy::StretchBltArc(image->target, ZeRect{0, 0, 8, 8}, source.view, 0, 0, 4, 4, 1.0, 4.0, kWhite255);
+            Copy::StretchBltArc(image->target, ZeRect{0, 0, 8, 8}, source.view, 0, 0, 4, 4, 1.0, 4.0,
+                                kStretchKernelsWhite255);
         for (int32_t y = 0; y < 9; ++y)
             for (int32_t x = 0; x < 9; ++x)
                 ASSERT_EQ(clipped.At(x, y), clipped.target.clip.Contains(x, y) ? full.At(x, y) : kBackground);
@@ -219,7 +223,8 @@ TEST(ZeStretchKernelsTest, StretchBltArcDocumentedCases)
     {
         SCOPED_TRACE("a source beyond the right edge stops at the last source column");
         GuardedTarget image(9, 2);
-        Copy::StretchBltArc(image.target, ZeRect{0, 0, 8, 1}, source.view, 0, 0, 8, 1, -1.0, 7.0, kWhite255);
+        Copy::StretchBltArc(image.target, ZeRect{0, 0, 8, 1}, source.view, 0, 0, 8, 1, -1.0, 7.0,
+                            kStretchKernelsWhite255);
         EXPECT_EQ(image.Map(), "#####....\n#####....\n");
         EXPECT_EQ(SourceX(image.At(4, 0)), 4);
     }
@@ -273,12 +278,12 @@ TEST(ZeStretchKernelsTest, ArcTestDecidesAsTheExactArcScale)
 TEST(ZeStretchKernelsTest, StretchBltDocumentedCases)
 {
     GuardedSource source(6, 4);
-    FillCoordinates(source);
+    StretchKernelsFillCoordinates(source);
     for (int32_t filter = 0; filter <= 2; ++filter)
     {
         SCOPED_TRACE(filter);
         GuardedTarget image(8, 6);
-        Copy::StretchBlt(image.target, ZeRect{1, 1, 6, 4}, source.view, 0, 0, 5, 3, kWhite255, filter);
+        Copy::StretchBlt(image.target, ZeRect{1, 1, 6, 4}, source.view, 0, 0, 5, 3, kStretchKernelsWhite255, filter);
         for (int32_t y = 1; y <= 4; ++y)
             for (int32_t x = 1; x <= 6; ++x)
                 ASSERT_EQ(image.At(x, y), source.At(x - 1, y - 1)) << "same size must copy at " << x << "," << y;
@@ -287,17 +292,17 @@ TEST(ZeStretchKernelsTest, StretchBltDocumentedCases)
     {
         SCOPED_TRACE("one column samples sx1 only");
         GuardedTarget image(3, 4);
-        Copy::StretchBlt(image.target, ZeRect{1, 0, 1, 3}, source.view, 2, 0, 5, 3, kWhite255, 0);
+        Copy::StretchBlt(image.target, ZeRect{1, 0, 1, 3}, source.view, 2, 0, 5, 3, kStretchKernelsWhite255, 0);
         for (int32_t y = 0; y < 4; ++y)
             EXPECT_EQ(image.At(1, y), source.At(2, y));
     }
     {
         SCOPED_TRACE("other filters: drawn for a one-pixel-high source only");
         GuardedSource line(3, 1);
-        FillCoordinates(line);
+        StretchKernelsFillCoordinates(line);
         GuardedTarget image(6, 2);
-        Copy::StretchBlt(image.target, ZeRect{0, 0, 5, 0}, line.view, 0, 0, 2, 0, kWhite255, 7);
-        Copy::StretchBlt(image.target, ZeRect{0, 1, 5, 1}, source.view, 0, 0, 2, 0, kWhite255, 7);
+        Copy::StretchBlt(image.target, ZeRect{0, 0, 5, 0}, line.view, 0, 0, 2, 0, kStretchKernelsWhite255, 7);
+        Copy::StretchBlt(image.target, ZeRect{0, 1, 5, 1}, source.view, 0, 0, 2, 0, kStretchKernelsWhite255, 7);
         EXPECT_EQ(image.Map(), "######\n......\n");
     }
     {
@@ -306,7 +311,7 @@ TEST(ZeStretchKernelsTest, StretchBltDocumentedCases)
         for (int32_t i = 0; i < 4; ++i)
             opaque.Set(i % 2, i / 2, 0xFF000000u | (i % 2 ? 0xFFu : 0u));
         GuardedTarget image(3, 3);
-        Copy::StretchBlt(image.target, ZeRect{0, 0, 2, 2}, opaque.view, 0, 0, 1, 1, kWhite255, 1);
+        Copy::StretchBlt(image.target, ZeRect{0, 0, 2, 2}, opaque.view, 0, 0, 1, 1, kStretchKernelsWhite255, 1);
         EXPECT_EQ(image.At(0, 0) >> 24, 255u);
         EXPECT_EQ(image.At(1, 0) >> 24, 254u);
         EXPECT_EQ(image.At(0, 1) >> 24, 254u);
@@ -318,22 +323,22 @@ TEST(ZeStretchKernelsTest, StretchBltDocumentedCases)
         pair.Set(0, 0, 0xFF000000u), pair.Set(1, 0, 0xFFFF0000u), pair.Set(0, 1, 0xFFFF0000u),
             pair.Set(1, 1, 0xFF000000u);
         GuardedTarget image(3, 2);
-        Copy::StretchBlt(image.target, ZeRect{0, 0, 2, 0}, pair.view, 0, 0, 1, 0, kWhite255, 1);
-        Copy::StretchBlt(image.target, ZeRect{0, 1, 2, 1}, pair.view, 0, 1, 1, 1, kWhite255, 1);
+        Copy::StretchBlt(image.target, ZeRect{0, 0, 2, 0}, pair.view, 0, 0, 1, 0, kStretchKernelsWhite255, 1);
+        Copy::StretchBlt(image.target, ZeRect{0, 1, 2, 1}, pair.view, 0, 1, 1, 1, kStretchKernelsWhite255, 1);
         EXPECT_EQ(Bytes(image.At(1, 0)), Bytes(0xFE7F0000u));
         EXPECT_EQ(Bytes(image.At(1, 1)), Bytes(0xFE7E0000u));
     }
     {
         SCOPED_TRACE("a source starting 4 columns left of the image");
         GuardedTarget image(10, 1);
-        Copy::StretchBlt(image.target, ZeRect{0, 0, 9, 0}, source.view, -4, 0, 5, 0, kWhite255, 0);
+        Copy::StretchBlt(image.target, ZeRect{0, 0, 9, 0}, source.view, -4, 0, 5, 0, kStretchKernelsWhite255, 0);
         EXPECT_EQ(image.Map(), "....######\n");
         EXPECT_EQ(SourceX(image.At(4, 0)), 0);
     }
     {
         SCOPED_TRACE("a source running 10 columns past the image is cut");
         GuardedTarget image(16, 1);
-        Copy::StretchBlt(image.target, ZeRect{0, 0, 15, 0}, source.view, 0, 0, 15, 0, kWhite255, 1);
+        Copy::StretchBlt(image.target, ZeRect{0, 0, 15, 0}, source.view, 0, 0, 15, 0, kStretchKernelsWhite255, 1);
         EXPECT_EQ(image.Map(), "######..........\n");
         EXPECT_EQ(SourceX(image.At(5, 0)), 5);
     }
@@ -342,7 +347,7 @@ TEST(ZeStretchKernelsTest, StretchBltDocumentedCases)
 TEST(ZeStretchKernelsTest, StretchBltSourcesOutsideTheImageDrawNothingOrStayInside)
 {
     GuardedSource source(4, 4);
-    FillCoordinates(source);
+    StretchKernelsFillCoordinates(source);
     struct Case
     {
         const char* name;
@@ -364,27 +369,29 @@ TEST(ZeStretchKernelsTest, StretchBltSourcesOutsideTheImageDrawNothingOrStayInsi
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(filter);
             GuardedTarget image(4, 4);
-            Copy::StretchBlt(image.target, c.rect, source.view, c.sx1, c.sy1, c.sx2, c.sy2, kWhite255, filter);
-            Copy::StretchBltArc(image.target, c.rect, source.view, c.sx1, c.sy1, c.sx2, c.sy2, 0.0, 7.0, kWhite255);
+            Copy::StretchBlt(image.target, c.rect, source.view, c.sx1, c.sy1, c.sx2, c.sy2, kStretchKernelsWhite255,
+                             filter);
+            Copy::StretchBltArc(image.target, c.rect, source.view, c.sx1, c.sy1, c.sx2, c.sy2, 0.0, 7.0,
+                                kStretchKernelsWhite255);
             EXPECT_EQ(image.Map(), c.map);
             for (int32_t y = 0; y < 4; ++y)
                 for (int32_t x = 0; x < 4; ++x)
                     ASSERT_NE(image.At(x, y), GuardedSource::kSourceGuard) << "read outside the source";
         }
     GuardedTarget image(4, 4);
-    Copy::StretchBlt(image.target, ZeRect{0, 0, 3, 3}, ZeKernelSource{}, 0, 0, 3, 3, kWhite255, 1);
+    Copy::StretchBlt(image.target, ZeRect{0, 0, 3, 3}, ZeKernelSource{}, 0, 0, 3, 3, kStretchKernelsWhite255, 1);
     EXPECT_EQ(image.Map(), "....\n....\n....\n....\n");
 }
 
 TEST(ZeStretchKernelsTest, StretchBltHAndVTileFromTheUnclippedEdge)
 {
     GuardedSource source(5, 6);
-    FillCoordinates(source);
+    StretchKernelsFillCoordinates(source);
     {
         SCOPED_TRACE("H: rows 2 to 4 repeat downwards; step 1 copies columns");
         GuardedTarget image(5, 5);
         ZeBitmapBlender<BlendMode::Copy>::StretchBltH(image.target, ZeRect{0, 0, 4, 4}, source.view, 0, 2, 4, 4,
-                                                      kWhite255);
+                                                      kStretchKernelsWhite255);
         const int32_t rows[] = {2, 3, 4, 2, 3};
         for (int32_t y = 0; y < 5; ++y)
             for (int32_t x = 0; x < 5; ++x)
@@ -395,7 +402,7 @@ TEST(ZeStretchKernelsTest, StretchBltHAndVTileFromTheUnclippedEdge)
         GuardedTarget image(3, 7);
         image.target.clip = ZeRect{0, 4, 2, 6};
         ZeBitmapBlender<BlendMode::Copy>::StretchBltH(image.target, ZeRect{0, 0, 2, 6}, source.view, 0, 2, 2, 4,
-                                                      kWhite255);
+                                                      kStretchKernelsWhite255);
         EXPECT_EQ(SourceY(image.At(0, 4)), 3);
         EXPECT_EQ(image.Map(), "...\n...\n...\n...\n###\n###\n###\n");
     }
@@ -403,12 +410,12 @@ TEST(ZeStretchKernelsTest, StretchBltHAndVTileFromTheUnclippedEdge)
         SCOPED_TRACE("H: rows -2 to 1 use rows 0 and 1; rows past the end stop at H - 1");
         GuardedTarget image(2, 4);
         ZeBitmapBlender<BlendMode::Copy>::StretchBltH(image.target, ZeRect{0, 0, 1, 3}, source.view, 0, -2, 1, 1,
-                                                      kWhite255);
+                                                      kStretchKernelsWhite255);
         EXPECT_EQ(SourceY(image.At(0, 0)), 0);
         EXPECT_EQ(SourceY(image.At(0, 1)), 1);
         EXPECT_EQ(SourceY(image.At(0, 2)), 0);
         ZeBitmapBlender<BlendMode::Copy>::StretchBltH(image.target, ZeRect{0, 0, 1, 3}, source.view, 0, 4, 1, 9,
-                                                      kWhite255);
+                                                      kStretchKernelsWhite255);
         EXPECT_EQ(SourceY(image.At(0, 1)), 5);
         EXPECT_EQ(SourceY(image.At(0, 2)), 4);
     }
@@ -416,13 +423,13 @@ TEST(ZeStretchKernelsTest, StretchBltHAndVTileFromTheUnclippedEdge)
         SCOPED_TRACE("V: one column fills every target column; columns repeat from the left edge");
         GuardedTarget image(4, 6);
         ZeBitmapBlender<BlendMode::Copy>::StretchBltV(image.target, ZeRect{0, 0, 3, 5}, source.view, 3, 0, 3, 5,
-                                                      kWhite255);
+                                                      kStretchKernelsWhite255);
         for (int32_t y = 0; y < 6; ++y)
             for (int32_t x = 0; x < 4; ++x)
                 ASSERT_EQ(image.At(x, y), source.At(3, y));
         image.target.clip = ZeRect{2, 0, 3, 5};
         ZeBitmapBlender<BlendMode::Copy>::StretchBltV(image.target, ZeRect{0, 0, 3, 5}, source.view, 1, 0, 3, 5,
-                                                      kWhite255);
+                                                      kStretchKernelsWhite255);
         EXPECT_EQ(SourceX(image.At(2, 0)), 3);
         EXPECT_EQ(SourceX(image.At(3, 0)), 1);
     }
@@ -430,23 +437,23 @@ TEST(ZeStretchKernelsTest, StretchBltHAndVTileFromTheUnclippedEdge)
         SCOPED_TRACE("a tiled range wholly outside the image draws nothing");
         GuardedTarget image(3, 3);
         ZeBitmapBlender<BlendMode::Copy>::StretchBltH(image.target, ZeRect{0, 0, 2, 2}, source.view, 0, 6, 2, 9,
-                                                      kWhite255);
+                                                      kStretchKernelsWhite255);
         ZeBitmapBlender<BlendMode::Copy>::StretchBltH(image.target, ZeRect{0, 0, 2, 2}, source.view, 0, -5, 2, -1,
-                                                      kWhite255);
+                                                      kStretchKernelsWhite255);
         ZeBitmapBlender<BlendMode::Copy>::StretchBltV(image.target, ZeRect{0, 0, 2, 2}, source.view, 5, 0, 9, 2,
-                                                      kWhite255);
+                                                      kStretchKernelsWhite255);
         ZeBitmapBlender<BlendMode::Copy>::StretchBltV(image.target, ZeRect{0, 0, 2, 2}, source.view, 2, 0, 1, 2,
-                                                      kWhite255);
+                                                      kStretchKernelsWhite255);
         EXPECT_EQ(image.Map(), "...\n...\n...\n");
         EXPECT_TRUE(image.GuardIntact());
     }
     {
         SCOPED_TRACE("a source one pixel wide is sampled nearest");
         GuardedSource narrow(1, 3);
-        FillCoordinates(narrow);
+        StretchKernelsFillCoordinates(narrow);
         GuardedTarget image(2, 5);
         ZeBitmapBlender<BlendMode::Copy>::StretchBltV(image.target, ZeRect{0, 0, 1, 4}, narrow.view, 0, 0, 0, 2,
-                                                      kWhite255);
+                                                      kStretchKernelsWhite255);
         const int32_t rows[] = {0, 0, 1, 2, 2}; // positions 0, 0.5, 1, 1.5, 2: ties go to the even row
         for (int32_t y = 0; y < 5; ++y)
             EXPECT_EQ(SourceY(image.At(1, y)), rows[y]);

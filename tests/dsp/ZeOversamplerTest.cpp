@@ -13,7 +13,7 @@
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kOversamplerPi = 3.14159265358979323846;
 
 // Level in dB (relative to amplitude 1) of the component at frequency f over a whole number of cycles.
 double ToneLevelDb(const std::vector<float>& x, size_t start, size_t count, double f, double rate)
@@ -22,19 +22,19 @@ double ToneLevelDb(const std::vector<float>& x, size_t start, size_t count, doub
     for (size_t i = 0; i < count; ++i)
     {
         // A Hann window keeps the leakage of the strong tone away from the images.
-        const double w = 0.5 - 0.5 * std::cos(2 * kPi * (i + 0.5) / count);
-        re += w * x[start + i] * std::cos(2 * kPi * f * i / rate);
-        im += w * x[start + i] * std::sin(2 * kPi * f * i / rate);
+        const double w = 0.5 - 0.5 * std::cos(2 * kOversamplerPi * (i + 0.5) / count);
+        re += w * x[start + i] * std::cos(2 * kOversamplerPi * f * i / rate);
+        im += w * x[start + i] * std::sin(2 * kOversamplerPi * f * i / rate);
     }
     const double amplitude = 2 * std::hypot(re, im) / (0.5 * count);
     return 20 * std::log10(std::max(amplitude, 1e-30));
 }
 
-std::vector<float> Sine(int32_t n, double f, double rate, double amplitude)
+std::vector<float> OversamplerSine(int32_t n, double f, double rate, double amplitude)
 {
     std::vector<float> x(n);
     for (int32_t i = 0; i < n; ++i)
-        x[i] = static_cast<float>(amplitude * std::sin(2 * kPi * f * i / rate));
+        x[i] = static_cast<float>(amplitude * std::sin(2 * kOversamplerPi * f * i / rate));
     return x;
 }
 
@@ -110,8 +110,8 @@ TEST(ZeOversamplerTest, LinearPhaseRoundTripReturnsTheInputAfterTheLatency)
         const int32_t n = 8192;
         std::vector<float> in(n);
         for (int32_t i = 0; i < n; ++i)
-            in[i] = static_cast<float>(0.5 * std::sin(2 * kPi * 1000 * i / 48000) +
-                                       0.3 * std::sin(2 * kPi * 7000 * i / 48000 + 1));
+            in[i] = static_cast<float>(0.5 * std::sin(2 * kOversamplerPi * 1000 * i / 48000) +
+                                       0.3 * std::sin(2 * kOversamplerPi * 7000 * i / 48000 + 1));
         const std::vector<float> out = RoundTrip(o, in);
         const int32_t kernel = static_cast<int32_t>(o.fir.Kernel().size());
         const double delay = 2.0 * ((kernel + o.fir.GetFFTLength()) / 2) / factor;
@@ -120,8 +120,8 @@ TEST(ZeOversamplerTest, LinearPhaseRoundTripReturnsTheInputAfterTheLatency)
         for (int32_t i = o.GetLatency() + kernel; i < n; ++i)
         {
             const double t = i - delay;
-            const double expected =
-                0.5 * std::sin(2 * kPi * 1000 * t / 48000) + 0.3 * std::sin(2 * kPi * 7000 * t / 48000 + 1);
+            const double expected = 0.5 * std::sin(2 * kOversamplerPi * 1000 * t / 48000) +
+                                    0.3 * std::sin(2 * kOversamplerPi * 7000 * t / 48000 + 1);
             worst = std::max(worst, std::abs(out[i] - expected));
         }
         EXPECT_LT(worst, 2e-4);
@@ -135,7 +135,7 @@ TEST(ZeOversamplerTest, IIRRoundTripKeepsTheLevelOfTonesInTheBand)
         SCOPED_TRACE(factor);
         ZeOversampler o;
         o.SetRate(48000, factor, false);
-        const std::vector<float> in = Sine(48000, 1000, 48000, 0.5);
+        const std::vector<float> in = OversamplerSine(48000, 1000, 48000, 0.5);
         const std::vector<float> out = RoundTrip(o, in);
         EXPECT_NEAR(ToneLevelDb(out, 24000, 24000, 1000, 48000), ToneLevelDb(in, 24000, 24000, 1000, 48000), 0.01);
     }
@@ -149,7 +149,7 @@ TEST(ZeOversamplerTest, ImagesOfAToneAtFourTimesStayFarBelowIt)
         ZeOversampler o;
         o.SetRate(48000, 4, linearPhase);
         ZeOversamplerState state;
-        const std::vector<float> in = Sine(24000, 1000, 48000, 0.5);
+        const std::vector<float> in = OversamplerSine(24000, 1000, 48000, 0.5);
         std::vector<float> up;
         for (size_t start = 0; start < in.size(); start += 512)
         {

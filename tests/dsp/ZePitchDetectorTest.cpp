@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPitchDetectorPi = 3.14159265358979323846;
 
 enum class Wave
 {
@@ -37,7 +37,7 @@ std::vector<float> MakeTone(Wave wave, double frequency, double rate, int32_t co
     {
         double v = 0.0;
         for (int32_t h : harmonics)
-            v += std::sin(2.0 * kPi * frequency * h * i / rate) / (wave == Wave::Sine ? 1.0 : h);
+            v += std::sin(2.0 * kPitchDetectorPi * frequency * h * i / rate) / (wave == Wave::Sine ? 1.0 : h);
         out[static_cast<size_t>(i)] = static_cast<float>(0.5 * v / (wave == Wave::Sine ? 1.0 : 1.5));
     }
     if (noiseDb < 200.0)
@@ -85,7 +85,7 @@ TEST(ZePitchDetectorTest, SetupDerivesTheFrameValues)
     EXPECT_EQ(d.m_overlapSamples, 3584);
     EXPECT_EQ(d.m_blockSize - d.m_overlapSamples, 512);
     EXPECT_DOUBLE_EQ(d.m_binWidth, 11.71875);
-    EXPECT_DOUBLE_EQ(d.m_phaseAdvance, kPi / 4.0);
+    EXPECT_DOUBLE_EQ(d.m_phaseAdvance, kPitchDetectorPi / 4.0);
     EXPECT_EQ(d.m_lowestBin, 1);
     EXPECT_EQ(d.m_highestBin, 86);
     EXPECT_EQ(d.m_detectedBin, -1);
@@ -327,7 +327,7 @@ TEST(ZePitchDetectorTest, OctaveErrorsOnASawtoothSweep)
             for (int32_t h = 1; h * f < 20000.0 && h <= 30; ++h)
                 v += std::sin(h * phase) / h;
             sweep[static_cast<size_t>(i)] = static_cast<float>(0.3 * v);
-            phase += 2.0 * kPi * f / rate;
+            phase += 2.0 * kPitchDetectorPi * f / rate;
         }
         const int32_t hop = p.GetBlockSize() - p.m_overlap.m_overlapSamples;
         int32_t frames = 0;
@@ -388,7 +388,7 @@ TEST(ZeSpectralPeaksTest, PeaksRegionsSmoothingAndPeriod)
     EXPECT_EQ(periods, -1);
     std::vector<float> sine(1000);
     for (int32_t i = 0; i < 1000; ++i)
-        sine[static_cast<size_t>(i)] = static_cast<float>(std::sin(2.0 * kPi * i / 100.0));
+        sine[static_cast<size_t>(i)] = static_cast<float>(std::sin(2.0 * kPitchDetectorPi * i / 100.0));
     const int32_t period = EstimatePeriod(1000, sine.data(), &periods, fft);
     EXPECT_NEAR(period, 100, 1);
     EXPECT_EQ(periods, 10);
@@ -412,7 +412,7 @@ TEST(ZeSpectralPeaksTest, PeriodOfPeriodicSignals)
         for (int32_t i = 0; i < c.count; ++i)
         {
             if (c.kind == 0)
-                x[static_cast<size_t>(i)] = static_cast<float>(std::sin(2.0 * kPi * i / c.period));
+                x[static_cast<size_t>(i)] = static_cast<float>(std::sin(2.0 * kPitchDetectorPi * i / c.period));
             else if (i % c.period == 0)
                 x[static_cast<size_t>(i)] = c.kind == 2 && (i / c.period) % 2 == 1 ? -1.0f : 1.0f;
         }
@@ -429,7 +429,7 @@ TEST(ZeSpectralPeaksTest, PolarSpectrumLeavesBinZeroAndAccumulates)
 {
     // Bins 1 .. 4 from magnitudes and phases; bin 0 (DC and Nyquist) keeps what it held.
     const double magnitudes[5] = {7.0, 1.0, 2.0, 0.5, 3.0};
-    const double phases[5] = {1.0, 0.0, kPi / 2.0, -kPi, 10.0 * kPi + 0.25};
+    const double phases[5] = {1.0, 0.0, kPitchDetectorPi / 2.0, -kPitchDetectorPi, 10.0 * kPitchDetectorPi + 0.25};
     std::vector<float> spectrum(10, 0.0f);
     spectrum[0] = 4.0f;
     spectrum[1] = -4.0f;
@@ -526,7 +526,7 @@ TEST(ZePitchDetectorTest, PeakShiftingMovesAToneWithContinuousPhase)
         }
         const double measured = (crossings - 1) * rate / (lastCrossing - firstCrossing);
         EXPECT_NEAR(measured, c.frequency * c.ratio, c.frequency * c.ratio * 0.003);
-        const double expectedStep = 2.0 * kPi * c.frequency * c.ratio / rate * peak;
+        const double expectedStep = 2.0 * kPitchDetectorPi * c.frequency * c.ratio / rate * peak;
         EXPECT_LT(largestStep, 1.1 * expectedStep);
     }
 }

@@ -9,7 +9,7 @@
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kSaturatorPi = 3.14159265358979323846;
 
 float ShapeOne(ZeSaturator& s, float x, float mix = 1.0f, float asymmetry = 0.0f)
 {
@@ -37,8 +37,8 @@ TEST(ZeSaturatorTest, NormalisedTanhWorkedValues)
     ZeSaturator s;
     s.Setup(4, 0, true, false);
     EXPECT_NEAR(ShapeOne(s, 1.0f), 1.0, 1e-6);
-    EXPECT_NEAR(ShapeOne(s, 0.5f), std::tanh(kPi / 2) / std::tanh(kPi), 1e-6);
-    EXPECT_NEAR(ShapeOne(s, -0.5f), -std::tanh(kPi / 2) / std::tanh(kPi), 1e-6);
+    EXPECT_NEAR(ShapeOne(s, 0.5f), std::tanh(kSaturatorPi / 2) / std::tanh(kSaturatorPi), 1e-6);
+    EXPECT_NEAR(ShapeOne(s, -0.5f), -std::tanh(kSaturatorPi / 2) / std::tanh(kSaturatorPi), 1e-6);
     EXPECT_EQ(ShapeOne(s, 3.0f), 1.0f);
     EXPECT_EQ(ShapeOne(s, -3.0f), -1.0f);
 }
@@ -72,7 +72,7 @@ TEST(ZeSaturatorTest, ThresholdKeepsTheLinearRegionAndIsContinuous)
     const float below = ShapeOne(s, 0.99999f);
     EXPECT_NEAR(below, ShapeOne(s, 1.0f), 1e-4);
     EXPECT_EQ(ShapeOne(s, 1.0f), ShapeOne(s, 4.0f));
-    EXPECT_NEAR(ShapeOne(s, 1.0f), 0.5 + 0.5 * std::sin(kPi / 2) * 2 / kPi, 1e-6);
+    EXPECT_NEAR(ShapeOne(s, 1.0f), 0.5 + 0.5 * std::sin(kSaturatorPi / 2) * 2 / kSaturatorPi, 1e-6);
 
     s.Setup(0, 0.5, true, false);
     EXPECT_NEAR(ShapeOne(s, 1.0f), 1.0, 1e-6);
@@ -88,7 +88,7 @@ TEST(ZeSaturatorTest, FoldingTypesFoldAboveFullScale)
     EXPECT_FLOAT_EQ(ShapeOne(s, 2.5f), shape05);
     EXPECT_FLOAT_EQ(ShapeOne(s, -2.5f), -shape05);
     EXPECT_FLOAT_EQ(ShapeOne(s, 1.25f), static_cast<float>(s.Shape(0.75)));
-    EXPECT_NEAR(s.Shape(0.5), std::atan(kPi) / (2 * kPi), 1e-6);
+    EXPECT_NEAR(s.Shape(0.5), std::atan(kSaturatorPi) / (2 * kSaturatorPi), 1e-6);
 
     // With a threshold the excess is folded in its own scale.
     s.Setup(7, 0.5, false, false);

@@ -10,7 +10,7 @@
 namespace
 {
 
-std::vector<float> Noise(int32_t n, uint32_t seed)
+std::vector<float> StereoWidenersNoise(int32_t n, uint32_t seed)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> value(-0.5f, 0.5f);
@@ -51,7 +51,7 @@ TEST(ZeStereoWidenersTest, SideSignalGoesToEvenChannelsAndFromOddOnes)
 {
     ZeAllPassWidener w;
     w.Setup(48000, 8, 100.0, 10000.0, 0.0, 0.7);
-    const std::vector<float> x = Noise(3000, 1);
+    const std::vector<float> x = StereoWidenersNoise(3000, 1);
     // Identical inputs: the outputs are x + s and x - s, so their mean is x.
     std::vector<float> left = x, right = x;
     float* stereo[2] = {left.data(), right.data()};
@@ -75,7 +75,7 @@ TEST(ZeStereoWidenersTest, SideSignalGoesToEvenChannelsAndFromOddOnes)
 
 TEST(ZeStereoWidenersTest, GainZeroLeavesTheChannelsUnchanged)
 {
-    const std::vector<float> l = Noise(2000, 2), r = Noise(2000, 3);
+    const std::vector<float> l = StereoWidenersNoise(2000, 2), r = StereoWidenersNoise(2000, 3);
     {
         ZeAllPassWidener w;
         w.Setup(44100, 10, 50.0, 12000.0, 0.5, 1.0);

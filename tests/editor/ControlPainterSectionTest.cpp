@@ -34,7 +34,7 @@ std::string Attr(const ZeXMLElement& element, const char* name)
 }
 
 // The attributes of an element as "name=value" in their order.
-std::vector<std::string> Attributes(const ZeXMLElement& element)
+std::vector<std::string> ControlPainterSectionAttributes(const ZeXMLElement& element)
 {
     std::vector<std::string> all;
     for (const ZeXMLAttribute* a = element.GetFirstAttribute(); a; a = a->GetNext())
@@ -196,7 +196,7 @@ TEST(ControlPainterSection, StoredForm)
         EXPECT_EQ(root.GetSubItemCount(), c.present ? 1 : 0);
         if (!image)
             continue;
-        EXPECT_EQ(Attributes(*image), c.attributes);
+        EXPECT_EQ(ControlPainterSectionAttributes(*image), c.attributes);
         EXPECT_EQ(editortest::SubItemNames(*image), c.subElements);
     }
 }
@@ -296,7 +296,8 @@ TEST(ControlPainterSection, TheHorizontalFormExchangesWidthAndHeight)
     ASSERT_EQ(editortest::SubItemNames(other), std::vector<std::string>{"imagedark"});
     ZeXMLElement* dark = other.FindSubItem(ZeString("imagedark"));
     EXPECT_EQ(editortest::SubItemNames(*dark), std::vector<std::string>{"normal"});
-    EXPECT_EQ(Attributes(*dark->FindSubItem(ZeString("normal"))), std::vector<std::string>{"op=AlphaBlend"});
+    EXPECT_EQ(ControlPainterSectionAttributes(*dark->FindSubItem(ZeString("normal"))),
+              std::vector<std::string>{"op=AlphaBlend"});
 }
 
 // The alpha-value presets carry the seven alphas and "enablealpha" only: loading one leaves the
@@ -316,7 +317,7 @@ TEST(ControlPainterSection, AlphaPresetsStoreAndRestoreOnlyTheAlphas)
     preset.SetName(ZeString("preset"));
     ASSERT_TRUE(owner->SavePreset(preset, 0, world.window, true, ZeString()));
     EXPECT_EQ(preset.GetSubItemCount(), 0);
-    EXPECT_EQ(Attributes(preset),
+    EXPECT_EQ(ControlPainterSectionAttributes(preset),
               (std::vector<std::string>{"name=Preset 0", "hlalpha=128", "disabledalpha=40", "enablealpha=1"}));
 
     section.enableAlpha = false;

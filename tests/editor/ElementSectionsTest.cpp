@@ -38,7 +38,7 @@ template <class Section> Section& Keep(World& world, Section* section)
 }
 
 // The attributes of an element as "name=value" in their order.
-std::vector<std::string> Attributes(const ZeXMLElement& element)
+std::vector<std::string> ElementSectionsAttributes(const ZeXMLElement& element)
 {
     std::vector<std::string> all;
     for (const ZeXMLAttribute* a = element.GetFirstAttribute(); a; a = a->GetNext())
@@ -46,13 +46,13 @@ std::vector<std::string> Attributes(const ZeXMLElement& element)
     return all;
 }
 
-ZeControl* FindChild(ZeControl* parent, const char* id)
+ZeControl* ElementSectionsFindChild(ZeControl* parent, const char* id)
 {
     for (ZeControl* child : parent->children)
     {
         if (child->id.ToUTF8() == id)
             return child;
-        if (ZeControl* found = FindChild(child, id))
+        if (ZeControl* found = ElementSectionsFindChild(child, id))
             return found;
     }
     return nullptr;
@@ -101,12 +101,12 @@ void CheckStoredCases(World& world, const std::function<TreeItem&()>& make, cons
         {
             EXPECT_FALSE(elementKeptWhenEmpty);
         }
-        EXPECT_EQ(own ? Attributes(*own) : std::vector<std::string>{}, c.attributes);
+        EXPECT_EQ(own ? ElementSectionsAttributes(*own) : std::vector<std::string>{}, c.attributes);
         ZeResourceLibrary library;
         reread.Load(library, *root);
         auto again = SaveOf(reread, world);
         ZeXMLElement* second = again->FindSubItem(ZeString::FromUTF8(elementName));
-        EXPECT_EQ(second ? Attributes(*second) : std::vector<std::string>{}, c.attributes);
+        EXPECT_EQ(second ? ElementSectionsAttributes(*second) : std::vector<std::string>{}, c.attributes);
         for (ZeValueBinding* binding : section.bindings)
             binding->ResetToDefault();
     }
@@ -132,8 +132,8 @@ TEST(ButtonSection, StoredFormCases)
 
     // The page's knobs and the painter child.
     auto& button = static_cast<ButtonSection&>(make());
-    EXPECT_NE(dynamic_cast<ZeKnob*>(FindChild(button.page, "contentmovex")), nullptr);
-    EXPECT_NE(dynamic_cast<ZeKnob*>(FindChild(button.page, "contentmovey")), nullptr);
+    EXPECT_NE(dynamic_cast<ZeKnob*>(ElementSectionsFindChild(button.page, "contentmovex")), nullptr);
+    EXPECT_NE(dynamic_cast<ZeKnob*>(ElementSectionsFindChild(button.page, "contentmovey")), nullptr);
     ASSERT_EQ(button.children.Count(), 1);
     EXPECT_EQ(button.GetChild(0), button.image);
     EXPECT_EQ(button.image->key.ToUTF8(), "image");
@@ -145,7 +145,7 @@ TEST(ButtonSection, StoredFormCases)
     ZeXMLElement* own = root->FindSubItem(ZeString("button"));
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(editortest::SubItemNames(*own), std::vector<std::string>{"image"});
-    EXPECT_EQ(Attributes(*own), std::vector<std::string>{"contentmovey=-3"});
+    EXPECT_EQ(ElementSectionsAttributes(*own), std::vector<std::string>{"contentmovey=-3"});
 }
 
 TEST(CheckBoxSection, StoredFormCasesAndItsFourPainters)
@@ -167,7 +167,7 @@ TEST(CheckBoxSection, StoredFormCasesAndItsFourPainters)
     EXPECT_EQ(box.contentSpace, 2);
     EXPECT_EQ(box.page->controlType, 3);
     EXPECT_EQ(box.page->caption.ToUTF8(), "Checkbox painter");
-    EXPECT_NE(dynamic_cast<ZeKnob*>(FindChild(box.page, "contentspace")), nullptr);
+    EXPECT_NE(dynamic_cast<ZeKnob*>(ElementSectionsFindChild(box.page, "contentspace")), nullptr);
     EXPECT_EQ(box.presets->GetPresetFileName().ToUTF8(), "ZeVellumar_CheckBox.presets");
     const char* keys[] = {"image", "on", "off", "grayed"};
     const char* labels[] = {"Image", "Image for state On", "Image for state Off", "Image for state Grayed"};
@@ -231,14 +231,14 @@ TEST(CaptionSection, StoredFormCases)
     auto& caption = static_cast<CaptionSection&>(make());
     EXPECT_FALSE(caption.showGeometry);
     EXPECT_EQ(caption.page->caption.ToUTF8(), "Control painter");
-    EXPECT_EQ(FindChild(caption.page, "borderx"), nullptr);
-    EXPECT_EQ(FindChild(caption.page, "invertclicked"), nullptr);
+    EXPECT_EQ(ElementSectionsFindChild(caption.page, "borderx"), nullptr);
+    EXPECT_EQ(ElementSectionsFindChild(caption.page, "invertclicked"), nullptr);
     for (const char* id : {"captiontextcolorbw", "resizetopborder", "resizebottomborder", "resizeleftborder",
                            "resizerightborder", "backgroundundercaption", "painthighcaption", "centertext"})
-        EXPECT_NE(dynamic_cast<ZeCheckBox*>(FindChild(caption.page, id)), nullptr) << id;
+        EXPECT_NE(dynamic_cast<ZeCheckBox*>(ElementSectionsFindChild(caption.page, id)), nullptr) << id;
     for (const CaptionSection::IntRow& row : CaptionSection::kSizes)
-        EXPECT_NE(dynamic_cast<ZeKnob*>(FindChild(caption.page, row.key)), nullptr) << row.key;
-    auto* font = dynamic_cast<ZeSelector*>(FindChild(caption.page, "captionfont"));
+        EXPECT_NE(dynamic_cast<ZeKnob*>(ElementSectionsFindChild(caption.page, row.key)), nullptr) << row.key;
+    auto* font = dynamic_cast<ZeSelector*>(ElementSectionsFindChild(caption.page, "captionfont"));
     ASSERT_NE(font, nullptr);
     ZeValueBinding& fontBinding = BindingOf(caption, "captionfont");
     ASSERT_EQ(fontBinding.GetCount(), 8);
@@ -266,7 +266,7 @@ TEST(ScrollbarSection, BothFormsAndTheirValues)
         EXPECT_EQ(bar.painters[i]->showGeometry, i % 2 == 0);
     }
     for (const char* id : {"arrowsize", "minlocatorsize", "scrollbarsize"})
-        EXPECT_NE(dynamic_cast<ZeKnob*>(FindChild(bar.page, id)), nullptr) << id;
+        EXPECT_NE(dynamic_cast<ZeKnob*>(ElementSectionsFindChild(bar.page, id)), nullptr) << id;
 
     // A new section: both forms, empty.
     auto root = SaveOf(bar, world);
@@ -284,8 +284,8 @@ TEST(ScrollbarSection, BothFormsAndTheirValues)
     ZeXMLElement* turned = root->FindSubItem(ZeString("hscrollbar"));
     ASSERT_NE(upright, nullptr);
     ASSERT_NE(turned, nullptr);
-    EXPECT_EQ(Attributes(*upright), (std::vector<std::string>{"arrowsize=0", "scrollbarsize=64"}));
-    EXPECT_EQ(Attributes(*turned), (std::vector<std::string>{"arrowsize=0", "scrollbarsize=64"}));
+    EXPECT_EQ(ElementSectionsAttributes(*upright), (std::vector<std::string>{"arrowsize=0", "scrollbarsize=64"}));
+    EXPECT_EQ(ElementSectionsAttributes(*turned), (std::vector<std::string>{"arrowsize=0", "scrollbarsize=64"}));
     ZeXMLElement* uprightNormal = upright->FindSubItem(ZeString("image"))->FindSubItem(ZeString("normal"));
     ZeXMLElement* turnedNormal = turned->FindSubItem(ZeString("image"))->FindSubItem(ZeString("normal"));
     ASSERT_NE(uprightNormal, nullptr);
@@ -312,7 +312,7 @@ namespace
 std::vector<std::string> AttributesAmong(const ZeXMLElement& element, const std::vector<std::string>& keys)
 {
     std::vector<std::string> picked;
-    for (const std::string& a : Attributes(element))
+    for (const std::string& a : ElementSectionsAttributes(element))
         for (const std::string& key : keys)
             if (a.rfind(key + "=", 0) == 0)
                 picked.push_back(a);
@@ -452,15 +452,15 @@ TEST(KnobPainterItem, ThePage)
     EXPECT_EQ(knob.GetChild(3), knob.centerImage);
     EXPECT_FALSE(knob.centerImage->showGeometry);
     for (const char* id : {"selectorratio", "baseangle", "valuebuttonoffsetx", "valuebuttonoffsety"})
-        EXPECT_NE(dynamic_cast<ZeKnob*>(FindChild(knob.page, id)), nullptr) << id;
+        EXPECT_NE(dynamic_cast<ZeKnob*>(ElementSectionsFindChild(knob.page, id)), nullptr) << id;
     for (const char* id : {"fontlabel", "fontunits"})
-        EXPECT_NE(dynamic_cast<ZeSelector*>(FindChild(knob.page, id)), nullptr) << id;
+        EXPECT_NE(dynamic_cast<ZeSelector*>(ElementSectionsFindChild(knob.page, id)), nullptr) << id;
     for (const char* id : {"centertext", "enabled", "enablemultiimage", "hascenterimage", "hasarc", "hasbackground",
                            "enablerotation", "uppercasename"})
-        EXPECT_NE(dynamic_cast<ZeCheckBox*>(FindChild(knob.page, id)), nullptr) << id;
+        EXPECT_NE(dynamic_cast<ZeCheckBox*>(ElementSectionsFindChild(knob.page, id)), nullptr) << id;
     for (const char* id :
          {"Label", "Units", "valuealpha", "valuelightness", "labelchangecolortomain0", "unitschangecolortomain0"})
-        EXPECT_NE(FindChild(knob.page, id), nullptr) << id;
+        EXPECT_NE(ElementSectionsFindChild(knob.page, id), nullptr) << id;
     EXPECT_EQ(BindingOf(knob, "selectorratio").GetText().ToUTF8(), "50.0%");
 
     // "Selector overlays image" starts ticked and is written while ticked: the style reads a missing

@@ -16,13 +16,13 @@ namespace
 {
 using namespace editortest;
 
-ZeControl* FindChild(ZeControl* parent, const char* id)
+ZeControl* PageActionsFindChild(ZeControl* parent, const char* id)
 {
     for (ZeControl* child : parent->children)
     {
         if (Utf8(child->id) == id)
             return child;
-        if (ZeControl* found = FindChild(child, id))
+        if (ZeControl* found = PageActionsFindChild(child, id))
             return found;
     }
     return nullptr;
@@ -62,12 +62,13 @@ TEST(PageActions, ChangeAllShadowsSetsTheTwentyFiveValuesWithoutTheirChangeEvent
     std::vector<ZeTracker*> trackers;
     for (const char* kind : ContentRenderingSection::kKinds)
     {
-        auto* tracker = dynamic_cast<ZeTracker*>(FindChild(rendering->page, (std::string(kind) + "shadow").c_str()));
+        auto* tracker =
+            dynamic_cast<ZeTracker*>(PageActionsFindChild(rendering->page, (std::string(kind) + "shadow").c_str()));
         ASSERT_NE(tracker, nullptr);
         tracker->ChangeEvent.AddHandler(rendering->page, [&trackerEvents](ZeControlEventArgs&) { ++trackerEvents; });
         trackers.push_back(tracker);
     }
-    auto* knob = dynamic_cast<ZeKnob*>(FindChild(rendering->page, "ChangeAll"));
+    auto* knob = dynamic_cast<ZeKnob*>(PageActionsFindChild(rendering->page, "ChangeAll"));
     ASSERT_NE(knob, nullptr);
     rendering->shadows[3] = 7;
 

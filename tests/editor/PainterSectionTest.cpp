@@ -41,7 +41,7 @@ PainterSection& MakePainter(World& world, const char* key = "normal")
     return *painter;
 }
 
-std::string Attribute(ZeXMLElement& element, const char* name)
+std::string PainterSectionAttribute(ZeXMLElement& element, const char* name)
 {
     return element.GetAttributeString(ZeHashedString(ZeString::FromUTF8(name)), ZeString("<none>")).ToUTF8();
 }
@@ -170,11 +170,11 @@ TEST(PainterSection, StoredFormIsWhatTheStyleReaderReads)
     ZeXMLElement element;
     p->Save(ZeString::FromUTF8(world.home.Path()), element);
     // Colours as hex RRGGBBAA with the rendered alpha folded in, enumerations by name.
-    EXPECT_EQ(Attribute(element, "color"), "1122337F");
-    EXPECT_EQ(Attribute(element, "rectanglecolor"), "4455663F");
-    EXPECT_EQ(Attribute(element, "op"), "Copy");
-    EXPECT_EQ(Attribute(element, "cornertype"), "Triangle exterior");
-    EXPECT_EQ(Attribute(element, "coloralpha"), "<none>");
+    EXPECT_EQ(PainterSectionAttribute(element, "color"), "1122337F");
+    EXPECT_EQ(PainterSectionAttribute(element, "rectanglecolor"), "4455663F");
+    EXPECT_EQ(PainterSectionAttribute(element, "op"), "Copy");
+    EXPECT_EQ(PainterSectionAttribute(element, "cornertype"), "Triangle exterior");
+    EXPECT_EQ(PainterSectionAttribute(element, "coloralpha"), "<none>");
 
     ZeVellumar style;
     ZeShapeSettings shape;
@@ -199,15 +199,15 @@ TEST(PainterSection, StoredFormIsWhatTheStyleReaderReads)
     EXPECT_EQ(recolor.colorizeAmount, 17);
     EXPECT_FALSE(recolor.colorizeWithSaturation);
     EXPECT_FALSE(recolor.colorizeWithBrightness);
-    EXPECT_EQ(Attribute(element, "colorizationalgorithm"), "Linear brightness");
+    EXPECT_EQ(PainterSectionAttribute(element, "colorizationalgorithm"), "Linear brightness");
     EXPECT_EQ(recolor.algorithm, 1);
 
     // Rendered off: the colours keep R, G and B with alpha 0, and a black one disappears.
     p->renderedOn = false;
     p->rectangleColor = ZeColor::FromRGBA(0, 0, 0, 255);
     p->SaveColors(element);
-    EXPECT_EQ(Attribute(element, "color"), "11223300");
-    EXPECT_EQ(Attribute(element, "rectanglecolor"), "<none>");
+    EXPECT_EQ(PainterSectionAttribute(element, "color"), "11223300");
+    EXPECT_EQ(PainterSectionAttribute(element, "rectanglecolor"), "<none>");
 }
 
 TEST(PainterSection, ImageElementCarriesTheRenderedImage)
@@ -224,10 +224,10 @@ TEST(PainterSection, ImageElementCarriesTheRenderedImage)
     p->Save(ZeString::FromUTF8(folder), *element);
     ZeXMLElement* image = element->FindSubItem(ZeString("image"));
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(Attribute(*image, "id"), "clicked");
-    EXPECT_EQ(Attribute(*image, "hcorner"), "8");
-    EXPECT_EQ(Attribute(*image, "Oversampling"), "1");
-    EXPECT_EQ(Attribute(*image, "hfill"), "<none>");
+    EXPECT_EQ(PainterSectionAttribute(*image, "id"), "clicked");
+    EXPECT_EQ(PainterSectionAttribute(*image, "hcorner"), "8");
+    EXPECT_EQ(PainterSectionAttribute(*image, "Oversampling"), "1");
+    EXPECT_EQ(PainterSectionAttribute(*image, "hfill"), "<none>");
     EXPECT_TRUE(std::filesystem::exists(folder + "/images/clicked.tga"));
     ZeVellumar style;
     ZeImageGeometry geometry;
@@ -251,12 +251,12 @@ TEST(PainterSection, ImageElementCarriesTheRenderedImage)
     p->SaveTransposed(ZeString::FromUTF8(folder), turned);
     ZeXMLElement* turnedImage = turned.FindSubItem(ZeString("image"));
     ASSERT_NE(turnedImage, nullptr);
-    EXPECT_EQ(Attribute(*turnedImage, "vcorner"), "2");
-    EXPECT_EQ(Attribute(*turnedImage, "hcorner"), "1");
-    EXPECT_EQ(Attribute(*turnedImage, "vfill"), "Pattern");
-    EXPECT_EQ(Attribute(*turnedImage, "hfill"), "<none>");
-    EXPECT_EQ(Attribute(turned, "width"), "12");
-    EXPECT_EQ(Attribute(turned, "height"), "<none>");
+    EXPECT_EQ(PainterSectionAttribute(*turnedImage, "vcorner"), "2");
+    EXPECT_EQ(PainterSectionAttribute(*turnedImage, "hcorner"), "1");
+    EXPECT_EQ(PainterSectionAttribute(*turnedImage, "vfill"), "Pattern");
+    EXPECT_EQ(PainterSectionAttribute(*turnedImage, "hfill"), "<none>");
+    EXPECT_EQ(PainterSectionAttribute(turned, "width"), "12");
+    EXPECT_EQ(PainterSectionAttribute(turned, "height"), "<none>");
     ZeBitmap written;
     written.LoadTGAFile(ZeString::FromUTF8(folder + "/images/clicked.tga"), true);
     EXPECT_EQ(written.GetWidth(), 4);
@@ -356,7 +356,7 @@ TEST(PainterSection, PresetCarriesItsNameStateAndPicture)
     p.color = ZeColor::FromRGBA(200, 30, 30, 255);
     ZeXMLElement preset;
     ASSERT_TRUE(p.SavePreset(preset, 4, world.window, true, ZeString()));
-    EXPECT_EQ(Attribute(preset, "name"), "Preset 4");
+    EXPECT_EQ(PainterSectionAttribute(preset, "name"), "Preset 4");
     ZeMemoryStream tga;
     preset.GetBufferToStream(tga, false);
     tga.Seek(0, ZeSeekOrigin::Begin);

@@ -26,7 +26,7 @@ uint32_t Noise(uint32_t i)
     return i;
 }
 
-enum class Pattern
+enum class SectionImageExportPattern
 {
     SameFrames,
     NoisyColours,
@@ -34,7 +34,7 @@ enum class Pattern
 };
 
 // A strip of square frames of the given side.
-ZeBitmap MakeStrip(Pattern pattern, int32_t side, int32_t frames)
+ZeBitmap MakeStrip(SectionImageExportPattern pattern, int32_t side, int32_t frames)
 {
     ZeBitmap strip(side, side * frames);
     for (int32_t k = 0; k < frames; ++k)
@@ -44,10 +44,10 @@ ZeBitmap MakeStrip(Pattern pattern, int32_t side, int32_t frames)
                 // Noise defeats zlib and JPEG alike unless every frame repeats it; one plain colour
                 // is smallest as it is.
                 uint32_t pixel = 0xC8336699u;
-                if (pattern == Pattern::NoisyColours)
+                if (pattern == SectionImageExportPattern::NoisyColours)
                     pixel = (Noise(static_cast<uint32_t>(k * 5000 + y * side + x)) & 0x00FFFFFFu) |
                             static_cast<uint32_t>(1 + (x * 3 + y) % 250) << 24;
-                else if (pattern == Pattern::SameFrames)
+                else if (pattern == SectionImageExportPattern::SameFrames)
                     pixel = Noise(static_cast<uint32_t>(y * side + x)) | 0xFF000000u;
                 strip.GetRow(k * side + y)[x] = pixel;
             }
@@ -67,16 +67,17 @@ TEST(SectionImageExport, AFrameStripIsWrittenInTheFormItsFramesCallFor)
     struct Case
     {
         const char* name;
-        Pattern pattern;
+        SectionImageExportPattern pattern;
         int32_t frames;
         const char* file;
         const char* knobCompression;
         const char* compressed;
     };
     const Case cases[] = {
-        {"repeated frames code as frame deltas", Pattern::SameFrames, 8, "knob.tga", "1", "1"},
-        {"noisy colours go to JPEG with an alpha plane", Pattern::NoisyColours, 6, "knob.jpg", "2", "<none>"},
-        {"one frame of one colour stays plain", Pattern::OneColour, 1, "knob.tga", "<none>", "1"},
+        {"repeated frames code as frame deltas", SectionImageExportPattern::SameFrames, 8, "knob.tga", "1", "1"},
+        {"noisy colours go to JPEG with an alpha plane", SectionImageExportPattern::NoisyColours, 6, "knob.jpg", "2",
+         "<none>"},
+        {"one frame of one colour stays plain", SectionImageExportPattern::OneColour, 1, "knob.tga", "<none>", "1"},
     };
     for (const Case& c : cases)
     {

@@ -35,7 +35,7 @@ std::vector<uint8_t> StreamBytes(ZeMemoryStream& stream)
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
 }
 
-ZeMemoryStream StreamOf(const std::vector<uint8_t>& bytes)
+ZeMemoryStream AlphaMaskStreamOf(const std::vector<uint8_t>& bytes)
 {
     ZeMemoryStream stream;
     if (!bytes.empty())
@@ -443,7 +443,7 @@ TEST(ZeAlphaMaskTest, DamagedStreamsAreRefusedAndLeaveTheMaskAlone)
     {
         SCOPED_TRACE(c.name);
         ZeAlphaMask mask = MakeMask(2, 1, {7, 8});
-        ZeMemoryStream stream = StreamOf(c.bytes);
+        ZeMemoryStream stream = AlphaMaskStreamOf(c.bytes);
         ExpectException([&] { mask.ReadFromStream(stream); }, c.message, 256);
         EXPECT_EQ(Bytes(mask), (std::vector<uint8_t>{7, 8}));
     }

@@ -12,7 +12,7 @@ namespace
 
 constexpr uint32_t kRed = 0xFFFF0000u;
 
-ZeBitmap Transparent(int32_t width, int32_t height)
+ZeBitmap FittedDrawTransparent(int32_t width, int32_t height)
 {
     ZeBitmap bitmap(width, height);
     bitmap.Fill(ZeColor::FromUInt32(0));
@@ -69,7 +69,7 @@ TEST(ZeFittedDrawTest, PlacementFollowsTheFitFlags)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeBitmap target = Transparent(50, 50);
+        ZeBitmap target = FittedDrawTransparent(50, 50);
         // The drawn area is covered without a hole; its bounds are the fitted rectangle.
         ZeBitmap::DrawFitted(target, c.target, source, c.source, c.flags, ZeColor::FromUInt32(0xFFFFFFFFu));
         const ZeRect bounds = target.GetContentBounds();
@@ -135,7 +135,7 @@ TEST(ZeFittedDrawTest, BlitLayerStaysInsideTheClipAndTheSource)
 {
     const ZeBitmap source = MakeBitmap(2, 2, {kRed, kRed, kRed, kRed});
     // Outside the clip rectangle: nothing.
-    ZeBitmap target = Transparent(4, 4);
+    ZeBitmap target = FittedDrawTransparent(4, 4);
     target.SetClipRect(2, 2, 3, 3);
     BlitLayer(target, ZeRect{0, 0, 1, 1}, source, 0, 0, ZeColor::FromUInt32(0xFFFFFFFFu));
     EXPECT_EQ(target.GetContentBounds().x1, 4);
@@ -148,7 +148,7 @@ TEST(ZeFittedDrawTest, BlitLayerStaysInsideTheClipAndTheSource)
     EXPECT_EQ(bounds.x2, 2);
     EXPECT_EQ(bounds.y2, 2);
     // Negative source positions and extreme rectangles draw only what exists.
-    ZeBitmap other = Transparent(4, 4);
+    ZeBitmap other = FittedDrawTransparent(4, 4);
     BlitLayer(other, ZeRect{0, 0, INT32_MAX, INT32_MAX}, source, -1, -1, ZeColor::FromUInt32(0xFFFFFFFFu));
     const ZeRect cut = other.GetContentBounds();
     EXPECT_EQ(cut.x1, 1);
@@ -165,7 +165,7 @@ TEST(ZeFittedDrawTest, StretchReadsOnlyTheSource)
     // A source rectangle reaching far beyond its bitmap and extreme target corners: the drawing is
     // cut to what exists, and the target outside the fitted rectangle keeps its pixels.
     const ZeBitmap source = Opaque(3, 3);
-    ZeBitmap target = Transparent(8, 8);
+    ZeBitmap target = FittedDrawTransparent(8, 8);
     ZeBitmap::DrawFitted(target, ZeRect{0, 0, 7, 3}, source, ZeRect{0, 0, 1000, 1000}, ZeBitmap::kFitLeft,
                          ZeColor::FromUInt32(0xFFFFFFFFu));
     for (int32_t y = 4; y < 8; ++y)

@@ -15,9 +15,9 @@ using ze::test::Words;
 namespace
 {
 
-constexpr uint32_t kSentinel = 0x11223344u;
+constexpr uint32_t kGeometrySentinel = 0x11223344u;
 
-ZeBitmap RandomBitmap(std::mt19937& random, int32_t width, int32_t height)
+ZeBitmap GeometryRandomBitmap(std::mt19937& random, int32_t width, int32_t height)
 {
     std::vector<uint32_t> words(static_cast<size_t>(width) * height);
     for (uint32_t& w : words)
@@ -25,7 +25,7 @@ ZeBitmap RandomBitmap(std::mt19937& random, int32_t width, int32_t height)
     return MakeBitmap(width, height, words);
 }
 
-ZeBitmap Filled(int32_t width, int32_t height, uint32_t word)
+ZeBitmap GeometryFilled(int32_t width, int32_t height, uint32_t word)
 {
     return MakeBitmap(width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, word));
 }
@@ -74,7 +74,7 @@ TEST(ZeGeometryTest, QuarterTurnsByHand)
     EXPECT_EQ(inPlace.GetWidth(), 3);
 
     std::mt19937 random(1);
-    const ZeBitmap original = RandomBitmap(random, 5, 3);
+    const ZeBitmap original = GeometryRandomBitmap(random, 5, 3);
     ZeBitmap four = original;
     for (int i = 0; i < 4; ++i)
         four.RotateClockwise();
@@ -114,13 +114,13 @@ TEST(ZeGeometryTest, MirrorVerticallyReversesTheRows)
 TEST(ZeGeometryTest, RotateByZeroKeepsTheImage)
 {
     std::mt19937 random(2);
-    const ZeBitmap original = RandomBitmap(random, 5, 4);
+    const ZeBitmap original = GeometryRandomBitmap(random, 5, 4);
     ZeBitmap bitmap = original;
     bitmap.Rotate(0.0f);
     EXPECT_EQ(Words(bitmap), Words(original));
 
     // One pixel wide or high: steps of 0, no division by zero.
-    const ZeBitmap column = RandomBitmap(random, 1, 4);
+    const ZeBitmap column = GeometryRandomBitmap(random, 1, 4);
     ZeBitmap turned = column;
     turned.Rotate(0.0f);
     EXPECT_EQ(Words(turned), Words(column));
@@ -141,7 +141,7 @@ TEST(ZeGeometryTest, RotateTurnsCounterClockwiseOnScreen)
     EXPECT_NE(bitmap.GetPixel(4, 2).ToUInt32(), 0xFFFFFFFFu);
 
     // An eighth of a turn leaves the corners' source points outside: transparent black.
-    ZeBitmap square = Filled(4, 4, 0xFFFFFFFFu);
+    ZeBitmap square = GeometryFilled(4, 4, 0xFFFFFFFFu);
     square.Rotate(std::numbers::pi_v<float> / 4);
     EXPECT_EQ(square.GetPixel(0, 0).ToUInt32(), 0u);
     EXPECT_EQ(square.GetPixel(3, 3).ToUInt32(), 0u);
@@ -221,7 +221,7 @@ TEST(ZeGeometryTest, CropToContent)
     EXPECT_EQ(corner.GetWidth(), 5);
     EXPECT_EQ(corner.GetHeight(), 4);
 
-    ZeBitmap transparent = Filled(3, 2, 0x00FFFFFFu);
+    ZeBitmap transparent = GeometryFilled(3, 2, 0x00FFFFFFu);
     EXPECT_EQ(transparent.GetContentBounds(), (ZeRect{3, 2, 0, 0}));
     EXPECT_EQ(transparent.CropToContent(2, 2), (ZePoint{0, 0}));
     EXPECT_TRUE(transparent.IsEmpty());
@@ -235,7 +235,7 @@ TEST(ZeGeometryTest, CropToContent)
 TEST(ZeGeometryTest, CopyRectClipsAndCopiesUnchanged)
 {
     const ZeBitmap source = MakeBitmap(3, 2, {0x00000001u, 0x80000002u, 0xFF000003u, 4, 5, 6});
-    const uint32_t S = kSentinel;
+    const uint32_t S = kGeometrySentinel;
     struct Case
     {
         const char* name;
@@ -266,7 +266,7 @@ TEST(ZeGeometryTest, CopyRectClipsAndCopiesUnchanged)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeBitmap target = Filled(4, 3, S);
+        ZeBitmap target = GeometryFilled(4, 3, S);
         target.SetClipRect(c.clip);
         EXPECT_EQ(target.CopyRect(c.destination, source, c.sourcePoint), c.nothing);
         EXPECT_EQ(Words(target), c.expected);
@@ -302,7 +302,7 @@ TEST(ZeGeometryTest, CopyRectOntoItselfOverlapping)
 TEST(ZeGeometryTest, CopyRectFromPaletteAndIntoPalette)
 {
     const ZeBitmap palette = PaletteBitmap(2, 1);
-    ZeBitmap target = Filled(2, 1, kSentinel);
+    ZeBitmap target = GeometryFilled(2, 1, kGeometrySentinel);
     EXPECT_FALSE(target.CopyRect(ZeRect{0, 0, 1, 0}, palette, ZePoint{0, 0}));
     EXPECT_EQ(target.GetPixel(1, 0), palette.GetPixel(1, 0));
 
@@ -313,23 +313,23 @@ TEST(ZeGeometryTest, CopyRectFromPaletteAndIntoPalette)
 
 TEST(ZeGeometryTest, FillRectInsideTheClip)
 {
-    ZeBitmap bitmap = Filled(4, 3, kSentinel);
+    ZeBitmap bitmap = GeometryFilled(4, 3, kGeometrySentinel);
     bitmap.SetClipRect(1, 0, 3, 1);
     bitmap.FillRect(ZeRect{-5, -5, 2, 9}, ZeColor::FromUInt32(0x80402010u));
-    const uint32_t S = kSentinel, F = 0x80402010u;
+    const uint32_t S = kGeometrySentinel, F = 0x80402010u;
     EXPECT_EQ(Words(bitmap), (std::vector<uint32_t>{S, F, F, S, S, F, F, S, S, S, S, S}));
     EXPECT_TRUE(bitmap.IsModified());
 
-    ZeBitmap untouched = Filled(2, 2, kSentinel);
+    ZeBitmap untouched = GeometryFilled(2, 2, kGeometrySentinel);
     untouched.FillRect(ZeRect{2, 0, 5, 5}, ZeColor::FromUInt32(0));
-    EXPECT_EQ(Words(untouched), std::vector<uint32_t>(4, kSentinel));
+    EXPECT_EQ(Words(untouched), std::vector<uint32_t>(4, kGeometrySentinel));
     EXPECT_FALSE(untouched.IsModified());
 
     // Rows filled several pixels at a time: every width and start fills exactly its span.
     for (int32_t x1 = 0; x1 < 5; ++x1)
         for (int32_t width = 1; width <= 21; ++width)
         {
-            ZeBitmap row = Filled(28, 2, kSentinel);
+            ZeBitmap row = GeometryFilled(28, 2, kGeometrySentinel);
             row.FillRect(ZeRect{x1, 1, x1 + width - 1, 1}, ZeColor::FromUInt32(F));
             std::vector<uint32_t> expected(56, S);
             std::fill(expected.begin() + 28 + x1, expected.begin() + 28 + x1 + width, F);
@@ -350,7 +350,7 @@ TEST(ZeGeometryTest, BlurRunsFourBoxPassesPerDirection)
     };
     const Case cases[] = {{1, {0, 0, 1, 1}}, {2, {1, 1, 1, 2}}, {3, {2, 2, 2, 2}}, {50, {2, 2, 2, 2}}};
     std::mt19937 random(21);
-    const ZeBitmap original = RandomBitmap(random, 9, 7); // sigma at most 7 / 2 = 3
+    const ZeBitmap original = GeometryRandomBitmap(random, 9, 7); // sigma at most 7 / 2 = 3
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.radius);
@@ -370,7 +370,7 @@ TEST(ZeGeometryTest, BlurRunsFourBoxPassesPerDirection)
 TEST(ZeGeometryTest, BlurByHandAndDegenerateSizes)
 {
     std::mt19937 random(22);
-    const ZeBitmap original = RandomBitmap(random, 6, 6);
+    const ZeBitmap original = GeometryRandomBitmap(random, 6, 6);
     ZeBitmap zero = original;
     zero.Blur(0);
     EXPECT_EQ(Words(zero), Words(original));
@@ -379,12 +379,12 @@ TEST(ZeGeometryTest, BlurByHandAndDegenerateSizes)
     EXPECT_EQ(Words(negative), Words(original));
 
     // A constant image stays constant.
-    ZeBitmap constant = Filled(8, 8, 0x7F10E0A0u);
+    ZeBitmap constant = GeometryFilled(8, 8, 0x7F10E0A0u);
     constant.Blur(3);
     EXPECT_EQ(Words(constant), std::vector<uint32_t>(64, 0x7F10E0A0u));
 
     // One pixel high: sigma 0, nothing to do.
-    const ZeBitmap row = RandomBitmap(random, 9, 1);
+    const ZeBitmap row = GeometryRandomBitmap(random, 9, 1);
     ZeBitmap thin = row;
     thin.Blur(5);
     EXPECT_EQ(Words(thin), Words(row));
@@ -408,8 +408,11 @@ TEST(ZeGeometryTest, BlurByHandAndDegenerateSizes)
 TEST(ZeGeometryTest, SmoothByHand)
 {
     // 3 x 3 with the centre (B 200, opaque) and its four neighbours; corners are not read.
-    auto grid = [](uint32_t left, uint32_t right, uint32_t up, uint32_t down) {
-        return MakeBitmap(3, 3, {kSentinel, up, kSentinel, left, 0xFF0000C8u, right, kSentinel, down, kSentinel});
+    auto grid = [](uint32_t left, uint32_t right, uint32_t up, uint32_t down)
+    {
+        return MakeBitmap(3, 3,
+                          {kGeometrySentinel, up, kGeometrySentinel, left, 0xFF0000C8u, right, kGeometrySentinel, down,
+                           kGeometrySentinel});
     };
     struct Case
     {

@@ -22,7 +22,7 @@ constexpr ZeOverlayOp kOpaque = ZeOverlayOp::WithOpacity(255);
 constexpr uint32_t A = 0xFF0000AA, B = 0xFF0000BB, C = 0xFF0000CC, D = 0xFF0000DD, E = 0xFF0000EE, F = 0xFF0000FF,
                    G = 0xFF000011, H = 0xFF000022, I = 0xFF000033;
 
-ZeBitmap Transparent(int32_t width, int32_t height)
+ZeBitmap NineSliceTransparent(int32_t width, int32_t height)
 {
     ZeBitmap bitmap(width, height);
     bitmap.Fill(ZeColor{});
@@ -82,7 +82,7 @@ TEST(ZeNineSliceTest, OverlayBlitClipsToTargetAndSource)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeBitmap target = Transparent(3, 3);
+        ZeBitmap target = NineSliceTransparent(3, 3);
         ZeBitmap::OverlayBlit(target, c.destination, source, c.sx, c.sy, kOpaque);
         EXPECT_EQ(Words(target), c.expected);
     }
@@ -110,7 +110,7 @@ TEST(ZeNineSliceTest, TilesAreAnchoredAtTheTargetOrigin)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeBitmap target = Transparent(8, 1);
+        ZeBitmap target = NineSliceTransparent(8, 1);
         ZeBitmap::OverlayTile(target, ZeRect{5, 0, 20, 0}, source, c.sourceRect, kOpaque, c.offsetX, 0);
         EXPECT_EQ(Words(target), c.expected);
     }
@@ -146,7 +146,7 @@ TEST(ZeNineSliceTest, StretchSamplesAndClips)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeBitmap target = Transparent(4, 1);
+        ZeBitmap target = NineSliceTransparent(4, 1);
         ZeBitmap::OverlayStretch(target, c.destination, *c.source, c.sx1, 0.0f, c.sx2, 0.0f, kOpaque, c.filter);
         EXPECT_EQ(Words(target), c.expected);
     }
@@ -157,17 +157,17 @@ TEST(ZeNineSliceTest, StretchOneAxisTileTheOther)
     // 2 x 3 source, rows A B / C D / E F. Horizontal 1:1 (steps of 1 land on the columns), rows
     // tiled from the destination's top (-1) before clipping: row y takes (y + 1) mod 3.
     const ZeBitmap source = MakeBitmap(2, 3, {A, B, C, D, E, F});
-    ZeBitmap target = Transparent(2, 4);
+    ZeBitmap target = NineSliceTransparent(2, 4);
     ZeBitmap::OverlayStretchH(target, ZeRect{0, -1, 1, 5}, source, 0.0f, 0, 1.0f, 2, kOpaque);
     EXPECT_EQ(Words(target), (std::vector<uint32_t>{C, D, E, F, A, B, C, D}));
 
     // Rows past the source are cut: rows 1..2 only.
-    ZeBitmap cut = Transparent(2, 3);
+    ZeBitmap cut = NineSliceTransparent(2, 3);
     ZeBitmap::OverlayStretchH(cut, ZeRect{0, 0, 1, 2}, source, 0.0f, 1, 1.0f, 9, kOpaque);
     EXPECT_EQ(Words(cut), (std::vector<uint32_t>{C, D, E, F, C, D}));
 
     // Vertical stretch of the same height copies rows 1:1; columns tile from the left edge (-1).
-    ZeBitmap columns = Transparent(3, 3);
+    ZeBitmap columns = NineSliceTransparent(3, 3);
     ZeBitmap::OverlayStretchV(columns, ZeRect{-1, 0, 5, 2}, source, 0, 0.0f, 1, 2.0f, kOpaque);
     EXPECT_EQ(Words(columns), (std::vector<uint32_t>{B, A, B, D, C, D, F, E, F}));
 }
@@ -176,13 +176,13 @@ TEST(ZeNineSliceTest, AlignedModes)
 {
     const ZeBitmap source = MakeBitmap(2, 2, {A, B, C, D});
     // Mode 1 with the destination as high as the source: columns repeat, rows 1:1.
-    ZeBitmap target = Transparent(3, 2);
+    ZeBitmap target = NineSliceTransparent(3, 2);
     ZeBitmap::ProcessAligned(target, ZeRect{0, 0, 2, 1}, source, ZeRect{0, 0, 1, 1}, 1, kOpaque);
     EXPECT_EQ(Words(target), (std::vector<uint32_t>{A, B, A, C, D, C}));
 
     for (uint8_t mode = 4; mode <= 7; ++mode)
     {
-        ZeBitmap untouched = Transparent(3, 2);
+        ZeBitmap untouched = NineSliceTransparent(3, 2);
         ZeBitmap::ProcessAligned(untouched, ZeRect{0, 0, 2, 1}, source, ZeRect{0, 0, 1, 1}, mode, kOpaque);
         EXPECT_EQ(Words(untouched), std::vector<uint32_t>(6, 0));
     }
@@ -213,30 +213,30 @@ TEST(ZeNineSliceTest, NineSlices)
     for (uint8_t mode : {0, 3})
     {
         SCOPED_TRACE(static_cast<int>(mode));
-        ZeBitmap target = Transparent(5, 5);
+        ZeBitmap target = NineSliceTransparent(5, 5);
         ZeBitmap::ProcessNineSlice(target, ZeRect{0, 0, 4, 4}, source, whole, 1, 1, kOpaque, mode, mode, mode);
         EXPECT_EQ(Words(target), expected);
     }
 
     // Same size: one blit, corner sizes and modes ignored (even an invalid mode).
-    ZeBitmap same = Transparent(3, 3);
+    ZeBitmap same = NineSliceTransparent(3, 3);
     ZeBitmap::ProcessNineSlice(same, whole, source, whole, 5, 5, kOpaque, 8, 8, 8);
     EXPECT_EQ(Words(same), Words(source));
 
     // Corner size 0 x 0: the whole source by the centre mode (tile).
-    ZeBitmap centre = Transparent(4, 1);
+    ZeBitmap centre = NineSliceTransparent(4, 1);
     ZeBitmap::ProcessNineSlice(centre, ZeRect{0, 0, 3, 0}, source, ZeRect{0, 0, 2, 0}, 0, 0, kOpaque, 3, 8, 8);
     EXPECT_EQ(Words(centre), (std::vector<uint32_t>{A, B, C, A}));
 
     // An invalid centre mode raises after the edges and corners were drawn.
-    ZeBitmap partial = Transparent(5, 5);
+    ZeBitmap partial = NineSliceTransparent(5, 5);
     EXPECT_THROW(ZeBitmap::ProcessNineSlice(partial, ZeRect{0, 0, 4, 4}, source, whole, 1, 1, kOpaque, 9, 3, 3),
                  ZeException);
     EXPECT_EQ(Words(partial)[0], A);
     EXPECT_EQ(Words(partial)[12], 0u);
 
     // Destination partly outside a clipped target: only the clip rectangle is written.
-    ZeBitmap clipped = Transparent(5, 5);
+    ZeBitmap clipped = NineSliceTransparent(5, 5);
     clipped.SetClipRect(1, 1, 3, 3);
     ZeBitmap::ProcessNineSlice(clipped, ZeRect{-3, -3, 7, 7}, source, whole, 1, 1, kOpaque, 0, 3, 3);
     const std::vector<uint32_t> words = Words(clipped);
@@ -250,7 +250,7 @@ TEST(ZeNineSliceTest, NineSlices)
 TEST(ZeNineSliceTest, EmptyAndPaletteImagesDrawNothing)
 {
     ZeBitmap empty;
-    ZeBitmap target = Transparent(2, 2);
+    ZeBitmap target = NineSliceTransparent(2, 2);
     ZeBitmap::OverlayBlit(target, ZeRect{0, 0, 1, 1}, empty, 0, 0, kOpaque);
     ZeBitmap::OverlayTile(target, ZeRect{0, 0, 1, 1}, empty, ZeRect{0, 0, 0, 0}, kOpaque, 0, 0);
     ZeBitmap::OverlayStretch(target, ZeRect{0, 0, 1, 1}, empty, 0.0f, 0.0f, 0.0f, 0.0f, kOpaque, 1);

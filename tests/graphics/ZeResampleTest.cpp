@@ -17,7 +17,7 @@ namespace
 constexpr uint32_t K = 0xFF000000u; // opaque black
 constexpr uint32_t W = 0xFFFFFFFFu; // opaque white
 
-ZeBitmap RandomBitmap(std::mt19937& random, int32_t width, int32_t height)
+ZeBitmap ResampleRandomBitmap(std::mt19937& random, int32_t width, int32_t height)
 {
     std::vector<uint32_t> words(static_cast<size_t>(width) * height);
     for (uint32_t& w : words)
@@ -159,7 +159,7 @@ TEST(ZeResampleTest, ResampleByHand)
 TEST(ZeResampleTest, ResampleKeepsTheImageForItsOwnSizeAndZero)
 {
     std::mt19937 random(3);
-    const ZeBitmap original = RandomBitmap(random, 5, 5);
+    const ZeBitmap original = ResampleRandomBitmap(random, 5, 5);
     ZeBitmap bitmap = original;
     bitmap.ClearModified();
     bitmap.Resample(5, 5, 1);
@@ -209,7 +209,7 @@ TEST(ZeResampleTest, ResampleSmoothHalvesWhileTwiceTheRequest)
 {
     // 1000 x 100 to 50 x 50: halved four times (to 62 x 6), then enlarged vertically.
     std::mt19937 random(11);
-    const ZeBitmap source = RandomBitmap(random, 1000, 100);
+    const ZeBitmap source = ResampleRandomBitmap(random, 1000, 100);
     ZeBitmap expected = source;
     for (int i = 0; i < 4; ++i)
         expected.HalveFrom(expected);
@@ -227,7 +227,7 @@ TEST(ZeResampleTest, ResampleSmoothHalvesWhileTwiceTheRequest)
 TEST(ZeResampleTest, DegenerateSizesEndAndDivideByNothing)
 {
     std::mt19937 random(13);
-    const ZeBitmap source = RandomBitmap(random, 7, 3);
+    const ZeBitmap source = ResampleRandomBitmap(random, 7, 3);
     struct Case
     {
         const char* name;
@@ -271,7 +271,7 @@ TEST(ZeResampleTest, DegenerateSizesEndAndDivideByNothing)
 TEST(ZeResampleTest, OversizedRequestsAreRefusedAndLoseNothing)
 {
     std::mt19937 random(17);
-    const ZeBitmap original = RandomBitmap(random, 3, 3);
+    const ZeBitmap original = ResampleRandomBitmap(random, 3, 3);
     ZeBitmap bitmap = original;
     try
     {

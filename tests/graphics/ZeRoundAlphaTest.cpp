@@ -9,7 +9,7 @@ namespace
 {
 constexpr ZeColor kPixel = ZeColor::FromRGBA(10, 20, 30, 77);
 
-ZeBitmap Filled(int32_t w, int32_t h)
+ZeBitmap RoundAlphaFilled(int32_t w, int32_t h)
 {
     ZeBitmap bitmap(w, h);
     bitmap.Fill(kPixel);
@@ -27,7 +27,7 @@ TEST(RoundAlphaTest, RadiusZeroCoversTheWholeRectangleAtTheFullValue)
     for (const Case& c : {Case{"opaque", 255, 255}, Case{"zero", 0, 0}, Case{"half", 128, 128}})
     {
         SCOPED_TRACE(c.name);
-        ZeBitmap bitmap = Filled(8, 6);
+        ZeBitmap bitmap = RoundAlphaFilled(8, 6);
         bitmap.SetAlphaRoundRect(ZeRect{1, 1, 6, 4}, 0, c.alpha);
         for (int32_t y = 0; y < 6; ++y)
             for (int32_t x = 0; x < 8; ++x)
@@ -44,8 +44,8 @@ TEST(RoundAlphaTest, RadiusZeroCoversTheWholeRectangleAtTheFullValue)
 TEST(RoundAlphaTest, RadiusIsLimitedToHalfTheExtents)
 {
     // 10 x 4: extents 9 and 3, so radius 8 becomes 1.
-    ZeBitmap limited = Filled(12, 6);
-    ZeBitmap one = Filled(12, 6);
+    ZeBitmap limited = RoundAlphaFilled(12, 6);
+    ZeBitmap one = RoundAlphaFilled(12, 6);
     limited.SetAlphaRoundRect(ZeRect{1, 1, 10, 4}, 8, 255);
     one.SetAlphaRoundRect(ZeRect{1, 1, 10, 4}, 1, 255);
     for (int32_t y = 0; y < 6; ++y)
@@ -61,7 +61,7 @@ TEST(RoundAlphaTest, RadiusIsLimitedToHalfTheExtents)
 
 TEST(RoundAlphaTest, CornersAreAntiAliasedAndOutsidePixelsKept)
 {
-    ZeBitmap bitmap = Filled(20, 20);
+    ZeBitmap bitmap = RoundAlphaFilled(20, 20);
     bitmap.SetAlphaRoundRect(ZeRect{0, 0, 19, 19}, 6, 255);
     // Far outside the arc: untouched; the centre and the straight edges: full; on the arc: partial.
     EXPECT_EQ(bitmap.GetPixel(0, 0).a, kPixel.a);
@@ -81,7 +81,7 @@ TEST(RoundAlphaTest, CornersAreAntiAliasedAndOutsidePixelsKept)
 
 TEST(RoundAlphaTest, ClipRectangleCutsTheShape)
 {
-    ZeBitmap bitmap = Filled(10, 10);
+    ZeBitmap bitmap = RoundAlphaFilled(10, 10);
     bitmap.SetClipRect(ZeRect{3, 3, 6, 6});
     bitmap.SetAlphaRoundRect(ZeRect{-5, -5, 14, 14}, 3, 0);
     for (int32_t y = 0; y < 10; ++y)

@@ -17,7 +17,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr uint32_t kP = 0x00000000u;
 constexpr uint32_t kQ = 0xFFC86432u;
 
-ZeBitmap NinePixels()
+ZeBitmap SamplingNinePixels()
 {
     return MakeBitmap(3, 3,
                       {0xFF000001u, 0xFF000002u, 0xFF000003u, 0x80000004u, 0x00000005u, 0x7F000006u, 0xFF102030u,
@@ -28,7 +28,7 @@ ZeBitmap NinePixels()
 
 TEST(ZeSamplingTest, BilinearAtIntegerPointsIsThePixel)
 {
-    const ZeBitmap bitmap = NinePixels();
+    const ZeBitmap bitmap = SamplingNinePixels();
     for (int32_t y = 0; y < 3; ++y)
     {
         for (int32_t x = 0; x < 3; ++x)
@@ -112,7 +112,7 @@ TEST(ZeSamplingTest, SamplesOutsideTheBitmapStayInside)
         {"not a number", kNaN, kNaN, 0, 0},
         {"infinity", std::numeric_limits<float>::infinity(), 1.0f, 2, 1},
     };
-    const ZeBitmap bitmap = NinePixels();
+    const ZeBitmap bitmap = SamplingNinePixels();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);

@@ -27,7 +27,7 @@ const ZeColor kD = ZeColor::FromRGBA(0, 200, 0, 128);
 const ZeColor kE = ZeColor::FromRGBA(255, 255, 0, 255);
 const ZeColor kF = ZeColor::FromRGBA(90, 90, 90, 255);
 
-std::string OutputPath(const std::string& name)
+std::string ControlPaintOutputPath(const std::string& name)
 {
     const char* folder = std::getenv("ZE_TEST_OUTPUT");
     std::string path = folder != nullptr && *folder != 0 ? folder : "test-output";
@@ -35,7 +35,7 @@ std::string OutputPath(const std::string& name)
     return path + "/" + name;
 }
 
-void ExpectRect(const ZeRect& r, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+void ControlPaintExpectRect(const ZeRect& r, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
     EXPECT_EQ(r.x1, x1);
     EXPECT_EQ(r.y1, y1);
@@ -86,7 +86,7 @@ TEST_F(PaintTree, PaintsTheTreeToExactBytes)
     ZeBitmap& buffer = Buffer();
     ASSERT_EQ(buffer.GetWidth(), 40);
     ASSERT_EQ(buffer.GetHeight(), 30);
-    buffer.SavePNGFile(ZeString::FromUTF8(OutputPath("control-tree.png")));
+    buffer.SavePNGFile(ZeString::FromUTF8(ControlPaintOutputPath("control-tree.png")));
 
     // The expected picture: G's colour is D blended over A by the same drawer kernel.
     ZeBitmap blend(1, 1);
@@ -120,7 +120,7 @@ TEST_F(PaintTree, SmallDirtyAreaRepaintsOnlyThatArea)
     p->fillColor = kF;
     p->InvalidateRect(ZeRect{2, 2, 3, 3});
     ASSERT_TRUE(window.nativeDirty);
-    ExpectRect(window.nativeDirtyRect, 7, 7, 9, 9); // window coordinates, right and bottom exclusive
+    ControlPaintExpectRect(window.nativeDirtyRect, 7, 7, 9, 9); // window coordinates, right and bottom exclusive
     Frame();
     const ZeArray<ZeRect>* invalidations = scope.system.GetInvalidations(&window);
     EXPECT_TRUE(invalidations->IsEmpty());
@@ -145,7 +145,7 @@ TEST_F(PaintTree, InvalidatingInsideThePendingAreaAddsNothing)
     EXPECT_FALSE(p->AddDirtyRect(ZeRect{2, 2, 3, 3}));
     p->InvalidateRect(ZeRect{2, 2, 3, 3});
     EXPECT_EQ(window.nativeDirtyRect, native);
-    ExpectRect(p->pendingDirtyRect, 0, 0, 9, 9);
+    ControlPaintExpectRect(p->pendingDirtyRect, 0, 0, 9, 9);
     // Outside the clip rectangle nothing is marked at all.
     EXPECT_FALSE(p->AddDirtyRect(ZeRect{}));
 }
@@ -154,13 +154,13 @@ TEST_F(PaintTree, TypeZeroControlMarksItsTypedAncestor)
 {
     Frame();
     s->InvalidateRect(ZeRect{0, 0, 9, 19});
-    ExpectRect(s->pendingDirtyRect, 0, 0, 9, 19);
-    ExpectRect(window.pendingDirtyRect, 28, 2, 37, 21);
+    ControlPaintExpectRect(s->pendingDirtyRect, 0, 0, 9, 19);
+    ControlPaintExpectRect(window.pendingDirtyRect, 28, 2, 37, 21);
     Frame();
     // G lies inside the spacer's area: the window's repaint reaches it through the distribution.
     EXPECT_EQ(g->paintCount, 2);
     g->InvalidateRect(ZeRect{0, 0, 5, 5});
-    ExpectRect(window.pendingDirtyRect, 0, 0, -1, -1); // G has a buffer of its own
+    ControlPaintExpectRect(window.pendingDirtyRect, 0, 0, -1, -1); // G has a buffer of its own
 }
 
 TEST_F(PaintTree, TypeZeroMarkIsCutToTheAncestorsClip)
@@ -169,7 +169,7 @@ TEST_F(PaintTree, TypeZeroMarkIsCutToTheAncestorsClip)
     window.RequestLayout();
     Frame();
     EXPECT_TRUE(s->AddDirtyRect(ZeRect{0, 0, 9, 19}));
-    ExpectRect(window.pendingDirtyRect, 35, 2, 39, 21);
+    ControlPaintExpectRect(window.pendingDirtyRect, 35, 2, 39, 21);
 }
 
 TEST_F(PaintTree, HiddenChildKeepsNoPendingArea)
@@ -192,7 +192,7 @@ TEST_F(PaintTree, FullRepaintPaintsEverythingWhole)
     window.FlushNativeDirtyRect();
     const ZeArray<ZeRect>* invalidations = scope.system.GetInvalidations(&window);
     ASSERT_EQ(invalidations->Count(), 1);
-    ExpectRect((*invalidations)[0], 0, 0, 40, 30);
+    ControlPaintExpectRect((*invalidations)[0], 0, 0, 40, 30);
     scope.system.PaintNow(&window);
     EXPECT_EQ(window.paintCount, 2);
     EXPECT_EQ(p->paintCount, 2);

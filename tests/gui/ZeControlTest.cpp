@@ -5,6 +5,7 @@
 #include "core/ZeException.h"
 #include "gui/layouts/ZeLayout.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -167,6 +168,29 @@ TEST_F(Tree, DestroyOrderAndHandlersThatThrow)
     // The parent's event fires before its children go; a throwing handler stops neither the other
     // handlers nor the destruction.
     EXPECT_EQ(log, "WAB");
+}
+
+TEST_F(Tree, SiblingsGoFirstToLastAndEachSeesTheSiblingsStillThere)
+{
+    static std::string log;
+    log.clear();
+    auto win = std::make_unique<ZeControl>(&root, ZeString("W"));
+    auto record = [](ZeControlEventArgs& e)
+    {
+        // The parent's list when the child goes: the child and the siblings after it, as a set.
+        std::string left;
+        for (const ZeControl* sibling : e.control->parent->children)
+            left += Utf8(sibling->id);
+        std::sort(left.begin(), left.end());
+        log += Utf8(e.control->id) + ":" + left + " ";
+    };
+    for (const ZeString& id : {ZeString("A"), ZeString("B"), ZeString("C"), ZeString("D")})
+    {
+        auto* child = new ZeControl(win.get(), id);
+        child->DestroyEvent.AddHandler(child, record);
+    }
+    win.reset();
+    EXPECT_EQ(log, "A:ABCD B:BCD C:CD D:D ");
 }
 
 TEST_F(Tree, OverlayAndLayoutReleaseOnDestroy)

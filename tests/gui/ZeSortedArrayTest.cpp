@@ -7,7 +7,7 @@
 
 namespace
 {
-struct Item
+struct SortedArrayItem
 {
     int key;
     int tag;
@@ -15,15 +15,15 @@ struct Item
 
 struct ByKey
 {
-    int32_t operator()(const Item* a, const Item* b) const noexcept { return a->key - b->key; }
-    int32_t operator()(const Item* a, int b) const noexcept { return a->key - b; }
+    int32_t operator()(const SortedArrayItem* a, const SortedArrayItem* b) const noexcept { return a->key - b->key; }
+    int32_t operator()(const SortedArrayItem* a, int b) const noexcept { return a->key - b; }
 };
 
 TEST(ZeSortedArrayTest, FindOnEmptyAndSingle)
 {
-    ZeArray<Item*> array;
+    ZeArray<SortedArrayItem*> array;
     EXPECT_EQ(ZeSortedArray::Find(array, 0, -1, 5, ByKey{}), -1);
-    Item one{5, 0};
+    SortedArrayItem one{5, 0};
     EXPECT_EQ(ZeSortedArray::Insert(array, &one, ByKey{}), 0);
     EXPECT_EQ(ZeSortedArray::Find(array, 0, 0, 5, ByKey{}), 0);
     EXPECT_EQ(ZeSortedArray::Find(array, 0, 0, 4, ByKey{}), -1);
@@ -41,11 +41,11 @@ TEST(ZeSortedArrayTest, DuplicatesOfTheLastKeyDependOnTheSizeRegime)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        std::vector<Item> items(static_cast<size_t>(c.existing), Item{3, 0});
-        ZeArray<Item*> array;
-        for (Item& it : items)
+        std::vector<SortedArrayItem> items(static_cast<size_t>(c.existing), SortedArrayItem{3, 0});
+        ZeArray<SortedArrayItem*> array;
+        for (SortedArrayItem& it : items)
             array.Add(&it);
-        Item added{3, 1};
+        SortedArrayItem added{3, 1};
         EXPECT_EQ(ZeSortedArray::Insert(array, &added, ByKey{}), c.expectedIndex);
         EXPECT_EQ(array[c.expectedIndex], &added);
     }
@@ -54,11 +54,11 @@ TEST(ZeSortedArrayTest, DuplicatesOfTheLastKeyDependOnTheSizeRegime)
 TEST(ZeSortedArrayTest, InsertKeepsOrderAcrossTheBisectionRegime)
 {
     const int keys[] = {9, 1, 5, 7, 3, 8, 2, 6, 4, 0, 12, 10, 11, 5};
-    std::vector<Item> items;
+    std::vector<SortedArrayItem> items;
     for (int k : keys)
         items.push_back({k, 0});
-    ZeArray<Item*> array;
-    for (Item& it : items)
+    ZeArray<SortedArrayItem*> array;
+    for (SortedArrayItem& it : items)
         ZeSortedArray::Insert(array, &it, ByKey{});
     ASSERT_EQ(array.Count(), 14);
     for (int32_t i = 1; i < array.Count(); ++i)
@@ -85,11 +85,11 @@ TEST(ZeSortedListsTest, IntervalsClampToTheLastIntervalAndNearestValuesUseTheTol
     }
     EXPECT_EQ(ZeSortedLists::FindInterval(values, 0, 0, 0.5), -1);
 
-    std::vector<Item> records{{0, 0}, {10, 1}, {20, 2}};
-    ZeArray<Item*> array;
-    for (Item& r : records)
+    std::vector<SortedArrayItem> records{{0, 0}, {10, 1}, {20, 2}};
+    ZeArray<SortedArrayItem*> array;
+    for (SortedArrayItem& r : records)
         array.Add(&r);
-    auto valueOf = [](const Item* item) { return static_cast<double>(item->key); };
+    auto valueOf = [](const SortedArrayItem* item) { return static_cast<double>(item->key); };
     EXPECT_EQ(ZeSortedLists::FindNearestByValue(array, 0, 2, 14.0, false, valueOf), 1);
     EXPECT_EQ(ZeSortedLists::FindNearestByValue(array, 0, 2, 14.0, true, valueOf), 2);
     EXPECT_EQ(ZeSortedLists::FindNearestByValue(array, 0, 2, 10.00000000001, true, valueOf), 1);

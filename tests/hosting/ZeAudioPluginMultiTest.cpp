@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr double kTwiceDB = 6.020599913279624;
+constexpr double kAudioPluginMultiTwiceDB = 6.020599913279624;
 
 std::vector<int32_t> Order(const ZeAlignedArray<int32_t>& order)
 {
@@ -33,16 +33,17 @@ TEST(ZeAudioPluginMultiTest, GlobalsProcessingTable)
     };
     const Case cases[] = {
         {"defaults pass", 0.0, 1.0, 0.0, 0.0, 1.0, false, false, false, true, 0.5f, 0.25f},
-        {"module gain", kTwiceDB, 1.0, 0.0, 0.0, 1.0, false, false, false, true, 1.0f, 0.5f},
-        {"output gain", 0.0, 1.0, kTwiceDB, 0.0, 1.0, false, false, false, true, 1.0f, 0.5f},
+        {"module gain", kAudioPluginMultiTwiceDB, 1.0, 0.0, 0.0, 1.0, false, false, false, true, 1.0f, 0.5f},
+        {"output gain", 0.0, 1.0, kAudioPluginMultiTwiceDB, 0.0, 1.0, false, false, false, true, 1.0f, 0.5f},
         {"volume", 0.0, 0.5, 0.0, 0.0, 1.0, false, false, false, true, 0.25f, 0.125f},
         {"panorama right", 0.0, 1.0, 0.0, 0.5, 1.0, false, false, false, true, 0.25f, 0.5f},
-        {"dry only", kTwiceDB, 1.0, 0.0, 0.0, 0.0, false, false, false, true, 0.5f, 0.25f},
-        {"half wet", kTwiceDB, 1.0, 0.0, 0.0, 0.5, false, false, false, true, 0.75f, 0.375f},
+        {"dry only", kAudioPluginMultiTwiceDB, 1.0, 0.0, 0.0, 0.0, false, false, false, true, 0.5f, 0.25f},
+        {"half wet", kAudioPluginMultiTwiceDB, 1.0, 0.0, 0.0, 0.5, false, false, false, true, 0.75f, 0.375f},
         {"mid", 0.0, 1.0, 0.0, 0.0, 1.0, true, false, false, true, 0.375f, 0.375f},
         {"side", 0.0, 1.0, 0.0, 0.0, 1.0, false, true, false, true, 0.125f, 0.125f},
         {"side as stereo", 0.0, 1.0, 0.0, 0.0, 1.0, false, true, true, true, 0.125f, -0.125f},
-        {"no module on: globals still act", kTwiceDB, 1.0, kTwiceDB, 0.0, 1.0, false, false, false, false, 1.0f, 0.5f},
+        {"no module on: globals still act", kAudioPluginMultiTwiceDB, 1.0, kAudioPluginMultiTwiceDB, 0.0, 1.0, false,
+         false, false, false, 1.0f, 0.5f},
     };
     for (const Case& c : cases)
     {

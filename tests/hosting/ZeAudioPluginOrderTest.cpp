@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr double kTwiceDB = 6.020599913279624;
+constexpr double kAudioPluginOrderTwiceDB = 6.020599913279624;
 
 std::vector<int32_t> Positions(const ZePermutationCode& p)
 {
@@ -66,11 +66,19 @@ TEST(ZeAudioPluginOrderTest, ProcessingTable)
     };
     const Case cases[] = {
         {"no module", 0, {}, {}, 0.5f},
-        {"one module writes the output", 1, {true}, {kTwiceDB}, 1.0f},
-        {"two modules through the scratch", 2, {true, true}, {kTwiceDB, kTwiceDB}, 2.0f},
-        {"three in series", 3, {true, true, true}, {kTwiceDB, kTwiceDB, kTwiceDB}, 4.0f},
-        {"all disabled", 2, {false, false}, {kTwiceDB, kTwiceDB}, 0.5f},
-        {"one of two disabled", 2, {true, false}, {kTwiceDB, kTwiceDB}, 1.0f},
+        {"one module writes the output", 1, {true}, {kAudioPluginOrderTwiceDB}, 1.0f},
+        {"two modules through the scratch",
+         2,
+         {true, true},
+         {kAudioPluginOrderTwiceDB, kAudioPluginOrderTwiceDB},
+         2.0f},
+        {"three in series",
+         3,
+         {true, true, true},
+         {kAudioPluginOrderTwiceDB, kAudioPluginOrderTwiceDB, kAudioPluginOrderTwiceDB},
+         4.0f},
+        {"all disabled", 2, {false, false}, {kAudioPluginOrderTwiceDB, kAudioPluginOrderTwiceDB}, 0.5f},
+        {"one of two disabled", 2, {true, false}, {kAudioPluginOrderTwiceDB, kAudioPluginOrderTwiceDB}, 1.0f},
     };
     for (const Case& c : cases)
     {
@@ -297,7 +305,7 @@ TEST(ZeAudioPluginSelectorTest, RunsOnlyTheSelectedModule)
     EXPECT_EQ(selector.GetSelected(), 0);
     EXPECT_EQ(selector.GetSelectedModule(), nullptr);
     EXPECT_NEAR(RunConstantBlocks(test, 1, 64, 0.5f, 0.25f).left, 0.5f, 1e-7) << "no module: pass-through";
-    for (double gain : {kTwiceDB, 2.0 * kTwiceDB, 3.0 * kTwiceDB})
+    for (double gain : {kAudioPluginOrderTwiceDB, 2.0 * kAudioPluginOrderTwiceDB, 3.0 * kAudioPluginOrderTwiceDB})
     {
         selector.AddSelectorModule(ZeGainTestType());
         GainOf(selector, selector.GetModuleCount() - 1).gain.SetValue(gain);

@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr double kTwiceDB = 6.020599913279624;
+constexpr double kEffectPipelineTwiceDB = 6.020599913279624;
 
 /// A host plug-in with a pipeline, attached to a null host.
 struct ZeEffectPipelineTest : ::testing::Test
@@ -57,14 +57,14 @@ TEST_F(ZeEffectPipelineTest, ProcessingTable)
     EXPECT_EQ(Run(0.5f, 0.25f, false, &finished), std::make_pair(0.5f, 0.25f));
     EXPECT_TRUE(finished) << "an empty pipeline is finished";
     pipeline.CreateEffect(ZeString("GainTest"), 0);
-    GainAt(0).gain.SetValue(kTwiceDB);
+    GainAt(0).gain.SetValue(kEffectPipelineTwiceDB);
     Run(0.5f, 0.25f, false);
     const auto one = Run(0.5f, 0.25f, false, &finished);
     EXPECT_NEAR(one.first, 1.0f, 1e-6) << "one effect: copied back from the scratch";
     EXPECT_NEAR(one.second, 0.5f, 1e-6);
     EXPECT_FALSE(finished);
     pipeline.CreateEffect(ZeString("GainTest"), 5);
-    GainAt(1).gain.SetValue(kTwiceDB);
+    GainAt(1).gain.SetValue(kEffectPipelineTwiceDB);
     Run(0.5f, 0.25f, false);
     EXPECT_NEAR(Run(0.5f, 0.25f, false).first, 2.0f, 1e-6) << "two effects end in the host's buffers";
     GainAt(0).m_bypass.SetOn(true);

@@ -19,7 +19,7 @@
 
 namespace
 {
-std::vector<uint8_t> Bytes(const std::string& text)
+std::vector<uint8_t> CryptoStreamBytes(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
@@ -68,7 +68,7 @@ TEST(ZeBufferedStreamTest, PlainModePadsTheLastBlock)
     writer.SetBlockSizes(8, 8);
     writer.Write("0123456789", 10);
     writer.Finish();
-    EXPECT_EQ(target.output, Bytes(std::string("0123456789") + std::string(6, '\0')));
+    EXPECT_EQ(target.output, CryptoStreamBytes(std::string("0123456789") + std::string(6, '\0')));
 
     ZeTestByteStream source(target.output, 3);
     IdentityStream reader(&source, 0);
@@ -114,7 +114,7 @@ TEST(ZeBufferedStreamTest, ChainedModeKeepsTheLengthAndMasksTheTail)
     shortWriter.SetMode(std::make_unique<ZeBlockModeChained>());
     shortWriter.Write("abc", 3);
     shortWriter.Finish();
-    EXPECT_EQ(shortTarget.output, Bytes("abc"));
+    EXPECT_EQ(shortTarget.output, CryptoStreamBytes("abc"));
 }
 
 TEST(ZeBufferedStreamTest, WritesInAnyPiecesGiveTheBytesOfOneByteWrites)
@@ -352,7 +352,7 @@ TEST(ZeBlowfishStreamTest, KeyTextsAndKeyStreams)
     const auto empty = cipherOf([](ZeBlowfishStream& s) { s.SetKeyText(ZeString()); });
     ZeTestByteStream zeros(std::vector<uint8_t>(56, 0));
     EXPECT_EQ(empty, cipherOf([&](ZeBlowfishStream& s) { s.ReadKey(zeros, 0); }));
-    ZeTestByteStream shortKey(Bytes("ab"));
+    ZeTestByteStream shortKey(CryptoStreamBytes("ab"));
     const auto shortRead = cipherOf(
         [&](ZeBlowfishStream& s)
         {
@@ -430,15 +430,15 @@ TEST(ZePublicKeyStreamTest, StoredKeyAndCipherTextByteForByte)
 {
     ZeTestByteStream target;
     ZePublicKeyStream writer(&target, 1, 128);
-    ZeTestByteStream publicKey(Bytes(kModulus + kPublic));
+    ZeTestByteStream publicKey(CryptoStreamBytes(kModulus + kPublic));
     writer.ReadKey(publicKey, 0);
     writer.Write("ABCDEFGHIJ", 10);
     writer.Finish();
-    EXPECT_EQ(target.output, Bytes(kCipher));
+    EXPECT_EQ(target.output, CryptoStreamBytes(kCipher));
 
-    ZeTestByteStream source(Bytes(kCipher));
+    ZeTestByteStream source(CryptoStreamBytes(kCipher));
     ZePublicKeyStream reader(&source, 0, 128);
-    ZeTestByteStream privateKey(Bytes(kModulus + kPrivate));
+    ZeTestByteStream privateKey(CryptoStreamBytes(kModulus + kPrivate));
     reader.ReadKey(privateKey, 1);
     char back[32] = {};
     EXPECT_EQ(reader.Read(back, 32), 16);
@@ -446,10 +446,10 @@ TEST(ZePublicKeyStreamTest, StoredKeyAndCipherTextByteForByte)
 
     ZeTestByteStream stored;
     reader.WriteKey(stored, 1);
-    EXPECT_EQ(stored.output, Bytes(kModulus + kPrivate));
+    EXPECT_EQ(stored.output, CryptoStreamBytes(kModulus + kPrivate));
     ZeTestByteStream storedPublic;
     writer.WriteKey(storedPublic, 0);
-    EXPECT_EQ(storedPublic.output, Bytes(kModulus + kPublic));
+    EXPECT_EQ(storedPublic.output, CryptoStreamBytes(kModulus + kPublic));
 }
 
 TEST(ZePublicKeyStreamTest, KeySizesAndRefusals)
@@ -469,9 +469,9 @@ TEST(ZePublicKeyStreamTest, KeySizesAndRefusals)
 
     // A short key stream raises and keeps the key as it was.
     ZePublicKeyStream keyed(&target, 1, 128);
-    ZeTestByteStream key(Bytes(kModulus + kPublic));
+    ZeTestByteStream key(CryptoStreamBytes(kModulus + kPublic));
     keyed.ReadKey(key, 0);
-    ZeTestByteStream shortKey(Bytes(kModulus + "\x03"));
+    ZeTestByteStream shortKey(CryptoStreamBytes(kModulus + "\x03"));
     ExpectException([&] { keyed.ReadKey(shortKey, 0); }, 256, "Could not read the required data from stream.");
     EXPECT_EQ(keyed.GetPublicExponent().GetDigits()[0], 65537u);
 }
@@ -482,7 +482,7 @@ TEST(ZePublicKeyStreamTest, ZeroAndOneEncipherToThemselves)
     {
         ZeTestByteStream target;
         ZePublicKeyStream writer(&target, 1, 128);
-        ZeTestByteStream key(Bytes(kModulus + kPublic));
+        ZeTestByteStream key(CryptoStreamBytes(kModulus + kPublic));
         writer.ReadKey(key, 0);
         uint8_t block[8] = {value};
         writer.Write(block, 8);

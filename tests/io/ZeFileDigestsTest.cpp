@@ -14,7 +14,7 @@ class ZeFileDigestsTest : public ZeFileServicesTest
 {
 };
 
-std::string Pattern(size_t n)
+std::string FileDigestsPattern(size_t n)
 {
     std::string s(n, '\0');
     for (size_t i = 0; i < n; ++i)
@@ -41,7 +41,7 @@ TEST_F(ZeFileDigestsTest, ChecksumFiles)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Write("data.bin", Pattern(c.size));
+        Write("data.bin", FileDigestsPattern(c.size));
         const ZeString digest = CreateMD5File(ZP("data.bin"));
         EXPECT_EQ(Read("data.bin.md5"), c.expected);
         EXPECT_EQ(U(digest), std::string(c.expected, 32));

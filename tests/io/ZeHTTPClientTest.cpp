@@ -16,12 +16,12 @@ namespace
 {
 constexpr int64_t kMiB = 1048576;
 
-std::string U(const ZeString& s)
+std::string HTTPClientU(const ZeString& s)
 {
     return s.ToUTF8();
 }
 
-ZeString Z(const std::string& s)
+ZeString HTTPClientZ(const std::string& s)
 {
     return ZeString::FromUTF8(s);
 }
@@ -31,7 +31,7 @@ std::string MD5Text(const std::string& bytes, bool lower)
     ZeMD5Stream md5;
     md5.Write(bytes.data(), int64_t(bytes.size()));
     md5.Finish();
-    std::string text = U(GetDigestText(md5));
+    std::string text = HTTPClientU(GetDigestText(md5));
     if (lower)
         for (char& c : text)
             c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -44,7 +44,7 @@ ZeArray<ZeString> ChunkDigests(int64_t size, bool lower = false)
     ZeArray<ZeString> digests;
     const std::string bytes = ZeHTTPTestPattern(0, size);
     for (int64_t at = 0; at < size; at += kMiB)
-        digests.Add(Z(MD5Text(bytes.substr(size_t(at), size_t(std::min(kMiB, size - at))), lower)));
+        digests.Add(HTTPClientZ(MD5Text(bytes.substr(size_t(at), size_t(std::min(kMiB, size - at))), lower)));
     return digests;
 }
 
@@ -70,9 +70,9 @@ protected:
 
     static std::string Get(ZeHTTPClient& client, const std::string& url)
     {
-        client.SetRequest(Z(url));
+        client.SetRequest(HTTPClientZ(url));
         client.Execute(0);
-        return U(client.GetResponseText());
+        return HTTPClientU(client.GetResponseText());
     }
     static int Hits(const std::string& name)
     {
@@ -111,18 +111,18 @@ TEST(ZeHTTPClientText, SplitURL)
         SCOPED_TRACE(c.url);
         ZeString host, path;
         uint16_t port = 0;
-        ZeHTTPClient::SplitURL(Z(c.url), host, path, port);
-        EXPECT_EQ(U(host), c.host);
-        EXPECT_EQ(U(path), c.path);
+        ZeHTTPClient::SplitURL(HTTPClientZ(c.url), host, path, port);
+        EXPECT_EQ(HTTPClientU(host), c.host);
+        EXPECT_EQ(HTTPClientU(path), c.path);
         EXPECT_EQ(port, c.port);
     }
 }
 
 TEST(ZeHTTPClientText, EncodingsAndAddresses)
 {
-    EXPECT_EQ(U(ZeHTTPClient::URLEncode(Z("aZ09 -\xC3\xA9/"))), "aZ09%20%2D%E9%2F");
-    EXPECT_EQ(U(ZeHTTPClient::EscapeControlCharacters(Z("a b\x01~\xC3\xA9"))), "a%20b%01~%E9");
-    EXPECT_EQ(U(ZeHTTPClient::IPv4ToText(0x7F000001u)), "127.0.0.1");
+    EXPECT_EQ(HTTPClientU(ZeHTTPClient::URLEncode(HTTPClientZ("aZ09 -\xC3\xA9/"))), "aZ09%20%2D%E9%2F");
+    EXPECT_EQ(HTTPClientU(ZeHTTPClient::EscapeControlCharacters(HTTPClientZ("a b\x01~\xC3\xA9"))), "a%20b%01~%E9");
+    EXPECT_EQ(HTTPClientU(ZeHTTPClient::IPv4ToText(0x7F000001u)), "127.0.0.1");
 
     struct Case
     {
@@ -145,7 +145,7 @@ TEST(ZeHTTPClientText, EncodingsAndAddresses)
     {
         SCOPED_TRACE(c.text);
         uint32_t address = 0;
-        EXPECT_EQ(ZeHTTPClient::TextToIPv4(Z(c.text), address), c.invalid);
+        EXPECT_EQ(ZeHTTPClient::TextToIPv4(HTTPClientZ(c.text), address), c.invalid);
         if (!c.invalid)
         {
             EXPECT_EQ(address, c.address);
@@ -160,12 +160,12 @@ TEST(ZeHTTPClientText, RequestURLs)
     parameters.SetAttribute(ZeHashedString("b"), ZeVariant(ZeString("x y")));
     ZeHTTPClient client;
     client.SetGetRequest("http://h:81", "/u.php", &parameters.GetAttributeList());
-    EXPECT_EQ(U(client.GetURL()), "http://h:81/u.php?a=1&b=x%20y");
+    EXPECT_EQ(HTTPClientU(client.GetURL()), "http://h:81/u.php?a=1&b=x%20y");
     EXPECT_EQ(client.GetRequestKind(), 0);
     client.SetGetRequest("http://h", "/u.php", nullptr);
-    EXPECT_EQ(U(client.GetURL()), "http://h/u.php");
+    EXPECT_EQ(HTTPClientU(client.GetURL()), "http://h/u.php");
     client.SetPostRequest("https://server.example", "/notes.php", &parameters.GetAttributeList());
-    EXPECT_EQ(U(client.GetURL()), "https://server.example:443/notes.php");
+    EXPECT_EQ(HTTPClientU(client.GetURL()), "https://server.example:443/notes.php");
     EXPECT_EQ(client.GetRequestKind(), 1);
     EXPECT_EQ(client.GetStatusCode(), -1);
 }
@@ -207,7 +207,7 @@ TEST_F(ZeHTTPServerTest, StatusesRedirectsAndErrors)
     {
         SCOPED_TRACE(c.path);
         ZeHTTPClient client;
-        client.SetRequest(Z(s_plain->URL(c.path)));
+        client.SetRequest(HTTPClientZ(s_plain->URL(c.path)));
         if (c.error)
             ZeExpectFailure([&] { client.Execute(c.redirects); }, c.error, 513);
         else
@@ -220,10 +220,10 @@ TEST_F(ZeHTTPServerTest, ResponseReaders)
 {
     ZeHTTPClient client;
     EXPECT_EQ(Get(client, s_plain->URL("/hello")), "Hello\nWorld\r\nlast");
-    EXPECT_EQ(U(client.ReadResponseLine()), "Hello");
-    EXPECT_EQ(U(client.ReadResponseLine()), "World\r");
-    EXPECT_EQ(U(client.ReadResponseLine()), "last");
-    EXPECT_EQ(U(client.ReadResponseLine()), "");
+    EXPECT_EQ(HTTPClientU(client.ReadResponseLine()), "Hello");
+    EXPECT_EQ(HTTPClientU(client.ReadResponseLine()), "World\r");
+    EXPECT_EQ(HTTPClientU(client.ReadResponseLine()), "last");
+    EXPECT_EQ(HTTPClientU(client.ReadResponseLine()), "");
     ZeMemoryStream data;
     data.Write("old", 3);
     client.GetResponseData(data);
@@ -236,10 +236,10 @@ TEST_F(ZeHTTPServerTest, HeadersAndQueryReachTheServer)
     ZeXMLElement parameters;
     parameters.SetAttribute(ZeHashedString("q"), ZeVariant(ZeString("a&b c")));
     ZeHTTPClient client;
-    client.SetGetRequest(Z(s_plain->Base()), "/echo", &parameters.GetAttributeList());
-    client.AddHeader("X-Test", Z("\xC3\xA9t\xC3\xA9"));
+    client.SetGetRequest(HTTPClientZ(s_plain->Base()), "/echo", &parameters.GetAttributeList());
+    client.AddHeader("X-Test", HTTPClientZ("\xC3\xA9t\xC3\xA9"));
     ASSERT_TRUE(client.Execute(0));
-    const std::string echo = U(client.GetResponseText());
+    const std::string echo = HTTPClientU(client.GetResponseText());
     EXPECT_NE(echo.find("\"path\": \"/echo?q=a%26b%20c\""), std::string::npos) << echo;
     EXPECT_NE(echo.find("\"user-agent\": \"KorvantaProduction plugin manager.\""), std::string::npos) << echo;
     EXPECT_NE(echo.find("\"accept\": \"*/*\""), std::string::npos) << echo;
@@ -251,7 +251,7 @@ TEST_F(ZeHTTPServerTest, HeadersAndQueryReachTheServer)
 TEST_F(ZeHTTPServerTest, ChunkedBodyArrivesWhole)
 {
     ZeHTTPClient client;
-    client.SetRequest(Z(s_plain->URL("/chunked?size=300000&piece=777")));
+    client.SetRequest(HTTPClientZ(s_plain->URL("/chunked?size=300000&piece=777")));
     ASSERT_TRUE(client.Execute(0));
     ZeMemoryStream data;
     client.GetResponseData(data);
@@ -263,16 +263,16 @@ TEST_F(ZeHTTPServerTest, OversizedAndDroppedAnswersFail)
 {
     ZeHTTPClient big;
     big.SetMaxResponseSize(1000);
-    big.SetRequest(Z(s_plain->URL("/data?size=5000")));
+    big.SetRequest(HTTPClientZ(s_plain->URL("/data?size=5000")));
     ZeExpectFailure([&] { big.Execute(0); }, "The response is larger than 1000 bytes.", 513);
 
     ZeHTTPClient bigChunked;
     bigChunked.SetMaxResponseSize(1000);
-    bigChunked.SetRequest(Z(s_plain->URL("/chunked?size=5000&piece=100")));
+    bigChunked.SetRequest(HTTPClientZ(s_plain->URL("/chunked?size=5000&piece=100")));
     ZeExpectFailure([&] { bigChunked.Execute(0); }, "The response is larger than 1000 bytes.", 513);
 
     ZeHTTPClient dropped;
-    dropped.SetRequest(Z(s_plain->URL("/drop?size=10000&after=100")));
+    dropped.SetRequest(HTTPClientZ(s_plain->URL("/drop?size=10000&after=100")));
     ZeExpectFailure([&] { dropped.Execute(0); }, "Transferred a partial file", 513);
 }
 
@@ -281,7 +281,7 @@ TEST_F(ZeHTTPServerTest, TimeOutIsRetriedOnceThenRaised)
     const int before = Hits("slow");
     ZeHTTPClient client;
     client.SetTimeouts(2000, 300);
-    client.SetRequest(Z(s_plain->URL("/slow")));
+    client.SetRequest(HTTPClientZ(s_plain->URL("/slow")));
     ZeExpectFailure([&] { client.Execute(0); }, "Timeout was reached", 513);
     EXPECT_EQ(Hits("slow") - before, 2);
 }
@@ -293,7 +293,7 @@ TEST_F(ZeHTTPServerTest, StalledTransferIsEnded)
     const int before = Hits("drip");
     ZeHTTPClient client;
     client.SetLowSpeedLimit(100, 1);
-    client.SetRequest(Z(s_plain->URL("/drip?size=600&interval=0.1")));
+    client.SetRequest(HTTPClientZ(s_plain->URL("/drip?size=600&interval=0.1")));
     ZeExpectFailure([&] { client.Execute(0); }, "Timeout was reached", 513);
     EXPECT_EQ(Hits("drip") - before, 2);
 }
@@ -309,12 +309,12 @@ TEST_F(ZeHTTPServerTest, RefusedConnectionIsRetriedOnceThenRaised)
 TEST_F(ZeHTTPServerTest, TLSPeerIsVerified)
 {
     ZeHTTPClient trusting;
-    trusting.SetCertificateAuthorities(Z(s_tls->CertificatePath()));
+    trusting.SetCertificateAuthorities(HTTPClientZ(s_tls->CertificatePath()));
     EXPECT_EQ(Get(trusting, s_tls->URL("/hello")), "Hello\nWorld\r\nlast");
 
     // Without the test authority the self-signed peer is refused.
     ZeHTTPClient strict;
-    strict.SetRequest(Z(s_tls->URL("/hello")));
+    strict.SetRequest(HTTPClientZ(s_tls->URL("/hello")));
     try
     {
         strict.Execute(0);
@@ -323,7 +323,7 @@ TEST_F(ZeHTTPServerTest, TLSPeerIsVerified)
     catch (const ZeException& e)
     {
         EXPECT_EQ(e.GetCode(), 513);
-        EXPECT_NE(U(e.GetMessage()).find("certificate"), std::string::npos) << U(e.GetMessage());
+        EXPECT_NE(HTTPClientU(e.GetMessage()).find("certificate"), std::string::npos) << HTTPClientU(e.GetMessage());
     }
 }
 
@@ -335,12 +335,12 @@ TEST_F(ZeHTTPServerTest, ProgressDisplaySeesTheFraction)
         double last = -1.0;
     } display;
     ZeHTTPClient client;
-    client.SetRequest(Z(s_plain->URL("/data?size=2000000")), &display);
+    client.SetRequest(HTTPClientZ(s_plain->URL("/data?size=2000000")), &display);
     ASSERT_TRUE(client.Execute(0));
     EXPECT_DOUBLE_EQ(display.last, 1.0);
 
     ZeHTTPClient small;
-    small.SetRequest(Z(s_plain->URL("/data?size=1024")), &display);
+    small.SetRequest(HTTPClientZ(s_plain->URL("/data?size=1024")), &display);
     ASSERT_TRUE(small.Execute(0));
     EXPECT_DOUBLE_EQ(display.last, 0.0);
 }
@@ -392,7 +392,7 @@ TEST_F(ZeHTTPServerTest, DownloadsVerifyEveryChunk)
             digests.Add(all[i]);
 
         ZeHTTPClient client;
-        client.SetDownload(Z(s_plain->URL(c.path)), Z(target), 0, digests, nullptr);
+        client.SetDownload(HTTPClientZ(s_plain->URL(c.path)), HTTPClientZ(target), 0, digests, nullptr);
         if (c.error)
         {
             ZeExpectFailure([&] { client.Execute(0); }, c.error, 513);
@@ -419,8 +419,8 @@ TEST_F(ZeHTTPServerTest, DownloadResumesAtTheVerifiedOffset)
     ZeArray<ZeString> digests = ChunkDigests(size);
 
     ZeHTTPClient first;
-    first.SetDownload(Z(s_plain->URL("/data?size=" + std::to_string(size) + "&corrupt=3500000")), Z(target), 0, digests,
-                      nullptr);
+    first.SetDownload(HTTPClientZ(s_plain->URL("/data?size=" + std::to_string(size) + "&corrupt=3500000")),
+                      HTTPClientZ(target), 0, digests, nullptr);
     ZeExpectFailure([&] { first.Execute(0); }, "MD5 mismatch detected, retrying.", 513);
     const uint64_t offset = first.GetVerifiedBytes();
     ASSERT_EQ(int64_t(offset), 3 * kMiB);
@@ -431,9 +431,10 @@ TEST_F(ZeHTTPServerTest, DownloadResumesAtTheVerifiedOffset)
     }
 
     ZeHTTPClient second;
-    second.SetDownload(Z(s_tls->URL("/data?size=" + std::to_string(size) + "&offset=" + std::to_string(offset))),
-                       Z(target), offset, digests, nullptr);
-    second.SetCertificateAuthorities(Z(s_tls->CertificatePath()));
+    second.SetDownload(
+        HTTPClientZ(s_tls->URL("/data?size=" + std::to_string(size) + "&offset=" + std::to_string(offset))),
+        HTTPClientZ(target), offset, digests, nullptr);
+    second.SetCertificateAuthorities(HTTPClientZ(s_tls->CertificatePath()));
     ASSERT_TRUE(second.Execute(0));
     EXPECT_TRUE(ZeReadTestFile(target) == ZeHTTPTestPattern(0, size));
     EXPECT_EQ(int64_t(second.GetVerifiedBytes()), size);
@@ -444,11 +445,15 @@ TEST_F(ZeHTTPServerTest, DownloadTargetThatCannotBeOpened)
     ZeWriteTestFile(m_folder.Path("file"), "x");
     ZeHTTPClient client;
     const std::string target = m_folder.Path("file/below.bin");
-    ZeExpectFailure([&] { client.SetDownload(Z(s_plain->URL("/data?size=10")), Z(target), 0, {}, nullptr); },
-                    "Failed to open file " + target + " for writing.", 513);
+    ZeExpectFailure(
+        [&] { client.SetDownload(HTTPClientZ(s_plain->URL("/data?size=10")), HTTPClientZ(target), 0, {}, nullptr); },
+        "Failed to open file " + target + " for writing.", 513);
     // Resuming from a partial file that is shorter than the offset.
     ZeExpectFailure(
-        [&] { client.SetDownload(Z(s_plain->URL("/data?size=10")), m_folder.ZePath("none.bin"), kMiB, {}, nullptr); },
+        [&] {
+            client.SetDownload(HTTPClientZ(s_plain->URL("/data?size=10")), m_folder.ZePath("none.bin"), kMiB, {},
+                               nullptr);
+        },
         "Failed to open file " + m_folder.Path("none.bin") + " for writing.", 513);
 }
 
@@ -478,7 +483,7 @@ TEST_F(ZeHTTPServerTest, DownloadProgressAndAbort)
         ZeMemoryStream log;
         ZeHTTPClient client;
         client.SetLogStream(&log);
-        client.SetDownload(Z(s_plain->URL("/data?size=" + std::to_string(size))),
+        client.SetDownload(HTTPClientZ(s_plain->URL("/data?size=" + std::to_string(size))),
                            m_folder.ZePath(std::string(c.name) + ".bin"), 0, digests, &progress);
         if (c.error)
         {
@@ -493,7 +498,8 @@ TEST_F(ZeHTTPServerTest, DownloadProgressAndAbort)
             ASSERT_TRUE(client.Execute(0));
             EXPECT_GT(progress.progress, 0.0);
             EXPECT_LE(progress.progress, 1.0);
-            EXPECT_EQ(U(progress.status).rfind("Downloading addon Item ... ", 0), 0u) << U(progress.status);
+            EXPECT_EQ(HTTPClientU(progress.status).rfind("Downloading addon Item ... ", 0), 0u)
+                << HTTPClientU(progress.status);
             EXPECT_GT(log.GetSize(), 0);
         }
     }

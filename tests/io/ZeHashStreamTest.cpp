@@ -18,7 +18,7 @@ struct Vector
     const char* ripemd160;
 };
 
-std::string Pattern(size_t n)
+std::string HashStreamPattern(size_t n)
 {
     std::string s(n, '\0');
     for (size_t i = 0; i < n; ++i)
@@ -43,14 +43,22 @@ const std::vector<Vector>& Vectors()
          "57EDF4A22BE3C955AC49DA2E2107B67A", "9B752E45573D4B39F4DBD3323CAB82BF63326BFB"},
         {"448 bits", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "8215EF0796A20BCAAAE116D3876C664A",
          "12A053384A9C0C88E405A06C27DCF49ADA62EB2B"},
-        {"55 bytes", Pattern(55), "52C0E574E1198DE5FE3F8F11440DCB1B", "CED4A416D2EDDC4C54A59C57FA299BC86AF70DE9"},
-        {"56 bytes", Pattern(56), "46C9907FC908EE68B1E7B8E71286A518", "581330764DCFAA5BBE4DE58601AA56A838CC58D7"},
-        {"63 bytes", Pattern(63), "A62F6D59E837867693F042F5B8F5A236", "F946627DF85129E38A6142B694AED087F2F85D71"},
-        {"64 bytes", Pattern(64), "7160B8FB5E9E4023D549C3971FBAEEAD", "6049FC18ACB2BA0205D12FBF2EBC57628031D28C"},
-        {"65 bytes", Pattern(65), "70BD662E7AEFBDA85A0F7244167B7897", "A03BC7711AF42632CE8E675ADBDC1D690A850F07"},
-        {"119 bytes", Pattern(119), "E84905D4214F4D1CA56C2CDCC152B143", "22D9D4F2A6368B58145202E9FFA1479F0A13FD11"},
-        {"120 bytes", Pattern(120), "E3EB5A6C8669EA01A8C185B8ABC8A5DC", "C7CA324844FCB190FB8A9E7D843251391E2556DE"},
-        {"128 bytes", Pattern(128), "10B2DA1A82F16D99A81A7203FE9F02CB", "0612B629DD5AEDBD608DF63782BAC221B62336DF"},
+        {"55 bytes", HashStreamPattern(55), "52C0E574E1198DE5FE3F8F11440DCB1B",
+         "CED4A416D2EDDC4C54A59C57FA299BC86AF70DE9"},
+        {"56 bytes", HashStreamPattern(56), "46C9907FC908EE68B1E7B8E71286A518",
+         "581330764DCFAA5BBE4DE58601AA56A838CC58D7"},
+        {"63 bytes", HashStreamPattern(63), "A62F6D59E837867693F042F5B8F5A236",
+         "F946627DF85129E38A6142B694AED087F2F85D71"},
+        {"64 bytes", HashStreamPattern(64), "7160B8FB5E9E4023D549C3971FBAEEAD",
+         "6049FC18ACB2BA0205D12FBF2EBC57628031D28C"},
+        {"65 bytes", HashStreamPattern(65), "70BD662E7AEFBDA85A0F7244167B7897",
+         "A03BC7711AF42632CE8E675ADBDC1D690A850F07"},
+        {"119 bytes", HashStreamPattern(119), "E84905D4214F4D1CA56C2CDCC152B143",
+         "22D9D4F2A6368B58145202E9FFA1479F0A13FD11"},
+        {"120 bytes", HashStreamPattern(120), "E3EB5A6C8669EA01A8C185B8ABC8A5DC",
+         "C7CA324844FCB190FB8A9E7D843251391E2556DE"},
+        {"128 bytes", HashStreamPattern(128), "10B2DA1A82F16D99A81A7203FE9F02CB",
+         "0612B629DD5AEDBD608DF63782BAC221B62336DF"},
     };
     return vectors;
 }
@@ -70,7 +78,7 @@ void Hash(ZeHashStream& hash, const std::string& input, Feed feed)
     hash.Finish();
 }
 
-std::string Text(const ZeHashStream& hash)
+std::string HashStreamText(const ZeHashStream& hash)
 {
     return GetDigestText(hash).ToUTF8();
 }
@@ -108,10 +116,10 @@ TEST(ZeHashStreamTest, PublishedVectorsInEveryFeedingPattern)
             SCOPED_TRACE(testing::Message() << v.name << " feed " << static_cast<int>(feed));
             ZeMD5Stream md5;
             Hash(md5, v.input, feed);
-            EXPECT_EQ(Text(md5), v.md5);
+            EXPECT_EQ(HashStreamText(md5), v.md5);
             ZeRIPEMD160Stream ripemd;
             Hash(ripemd, v.input, feed);
-            EXPECT_EQ(Text(ripemd), v.ripemd160);
+            EXPECT_EQ(HashStreamText(ripemd), v.ripemd160);
         }
     }
 }
@@ -131,8 +139,8 @@ TEST(ZeHashStreamTest, MillionAs)
     md5.Finish();
     ripemd.Finish();
     sha1.Finalize();
-    EXPECT_EQ(Text(md5), "7707D6AE4E027C70EEA2A935C2296F21");
-    EXPECT_EQ(Text(ripemd), "52783243C1697BDBE16D37F97F68F08325DC1528");
+    EXPECT_EQ(HashStreamText(md5), "7707D6AE4E027C70EEA2A935C2296F21");
+    EXPECT_EQ(HashStreamText(ripemd), "52783243C1697BDBE16D37F97F68F08325DC1528");
     EXPECT_EQ(Hex(sha1.GetDigest(), 20), "34AA973CD4C4DAA4F61EEB2BDBAD27316534016F");
 }
 
@@ -172,10 +180,10 @@ TEST(ZeHashStreamTest, ResetStartsOverAndDigestsCanBeReadRepeatedly)
         hash->Reset();
         hash->Write("abc", 3);
         hash->Finish();
-        EXPECT_EQ(Text(*hash), Text(*hash));
+        EXPECT_EQ(HashStreamText(*hash), HashStreamText(*hash));
     }
-    EXPECT_EQ(Text(md5), "900150983CD24FB0D6963F7D28E17F72");
-    EXPECT_EQ(Text(ripemd), "8EB208F7E05D987A9B044A8E98C6B087F15A0BFC");
+    EXPECT_EQ(HashStreamText(md5), "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_EQ(HashStreamText(ripemd), "8EB208F7E05D987A9B044A8E98C6B087F15A0BFC");
 }
 
 TEST(ZeHashStreamTest, DigestSizesMatchWhatWriteDigestWrites)

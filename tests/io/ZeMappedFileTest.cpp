@@ -7,7 +7,7 @@
 
 namespace
 {
-std::string Pattern(size_t size)
+std::string MappedFilePattern(size_t size)
 {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i)
@@ -45,7 +45,7 @@ TEST(ZeMappedFileTest, OpenFailuresNameTheStepAndTheSystemError)
 TEST(ZeMappedFileTest, ReadsAndSeeksStayInsideTheFile)
 {
     ZeTestFolder folder;
-    const std::string bytes = Pattern(95);
+    const std::string bytes = MappedFilePattern(95);
     ZeWriteTestFile(folder.Path("f"), bytes);
     ZeMappedFile file;
     file.Open(folder.ZePath("f"));
@@ -138,7 +138,7 @@ TEST(ZeMappedFileTest, FileShortenedWhileHeldDoesNotBreakTheReader)
     {
         SCOPED_TRACE(c.name);
         const std::string path = folder.Path("shrinks");
-        const std::string bytes = Pattern(c.size);
+        const std::string bytes = MappedFilePattern(c.size);
         ZeWriteTestFile(path, bytes);
         ZeMappedFile file;
         file.Open(ZeString::FromUTF8(path));

@@ -13,7 +13,7 @@
 
 namespace
 {
-void ExpectFailure(const std::function<void()>& call, const std::string& message, int32_t code)
+void MemoryStreamExpectFailure(const std::function<void()>& call, const std::string& message, int32_t code)
 {
     try
     {
@@ -28,12 +28,12 @@ void ExpectFailure(const std::function<void()>& call, const std::string& message
     }
 }
 
-void WriteText(ZeMemoryStream& stream, const std::string& text)
+void MemoryStreamWriteText(ZeMemoryStream& stream, const std::string& text)
 {
     stream.Write(text.data(), static_cast<int64_t>(text.size()));
 }
 
-std::string Content(const ZeMemoryStream& stream)
+std::string MemoryStreamContent(const ZeMemoryStream& stream)
 {
     ZeMemoryStream copy(stream);
     return std::string(reinterpret_cast<const char*>(copy.GetData()), static_cast<size_t>(copy.GetSize()));
@@ -44,16 +44,16 @@ TEST(ZeMemoryStreamTest, GrowthIsExactFirstThenPowersOfTwo)
 {
     ZeMemoryStream stream;
     EXPECT_EQ(stream.GetCapacity(), 0);
-    WriteText(stream, "abc");
+    MemoryStreamWriteText(stream, "abc");
     EXPECT_EQ(stream.GetCapacity(), 3);
-    WriteText(stream, "de");
+    MemoryStreamWriteText(stream, "de");
     EXPECT_EQ(stream.GetCapacity(), 8);
     EXPECT_EQ(stream.GetSize(), 5);
     EXPECT_EQ(stream.GetPosition(), 5);
-    EXPECT_EQ(Content(stream), "abcde");
-    WriteText(stream, "fgh");
+    EXPECT_EQ(MemoryStreamContent(stream), "abcde");
+    MemoryStreamWriteText(stream, "fgh");
     EXPECT_EQ(stream.GetCapacity(), 8);
-    WriteText(stream, "i");
+    MemoryStreamWriteText(stream, "i");
     EXPECT_EQ(stream.GetCapacity(), 16);
 }
 
@@ -85,29 +85,30 @@ TEST(ZeMemoryStreamTest, GrownCapacityTable)
 TEST(ZeMemoryStreamTest, ImpossibleSizesAreRefusedAndChangeNothing)
 {
     ZeMemoryStream stream;
-    WriteText(stream, "abc");
+    MemoryStreamWriteText(stream, "abc");
     const std::string message = "The memory stream cannot grow to the requested size.";
-    ExpectFailure([&] { stream.SetSize((int64_t{1} << 62) + 1); }, message, 0);
-    ExpectFailure([&] { stream.SetCapacity(std::numeric_limits<int64_t>::max()); }, message, 0);
-    ExpectFailure([&] { stream.SetSize(-1); }, message, 0);
-    ExpectFailure([&] { ZeMemoryStream::GrownCapacity(4, std::numeric_limits<int64_t>::max()); }, message, 0);
+    MemoryStreamExpectFailure([&] { stream.SetSize((int64_t{1} << 62) + 1); }, message, 0);
+    MemoryStreamExpectFailure([&] { stream.SetCapacity(std::numeric_limits<int64_t>::max()); }, message, 0);
+    MemoryStreamExpectFailure([&] { stream.SetSize(-1); }, message, 0);
+    MemoryStreamExpectFailure([&] { ZeMemoryStream::GrownCapacity(4, std::numeric_limits<int64_t>::max()); }, message,
+                              0);
     // position + count would overflow a 64-bit size.
     char byte = 'x';
-    ExpectFailure([&] { stream.Write(&byte, std::numeric_limits<int64_t>::max() - 1); }, message, 0);
-    ExpectFailure([&] { stream.AttachBuffer(&byte, -5); }, message, 0);
-    EXPECT_EQ(Content(stream), "abc");
+    MemoryStreamExpectFailure([&] { stream.Write(&byte, std::numeric_limits<int64_t>::max() - 1); }, message, 0);
+    MemoryStreamExpectFailure([&] { stream.AttachBuffer(&byte, -5); }, message, 0);
+    EXPECT_EQ(MemoryStreamContent(stream), "abc");
     EXPECT_EQ(stream.GetPosition(), 3);
 }
 
 TEST(ZeMemoryStreamTest, NegativeCountsRaiseCodeZero)
 {
     ZeMemoryStream stream;
-    WriteText(stream, "abc");
+    MemoryStreamWriteText(stream, "abc");
     char buffer[4] = {'q', 'q', 'q', 'q'};
-    ExpectFailure([&] { stream.Write(buffer, -1); }, "Trying to write a block of negative size.", 0);
-    ExpectFailure([&] { stream.Read(buffer, -1); }, "Trying to read a block of negative size.", 0);
-    ExpectFailure([&] { stream.ReadLineRaw(buffer, -1); }, "Trying to read a string of negative size.", 0);
-    ExpectFailure([&] { stream.Seek(0, static_cast<ZeSeekOrigin>(3)); }, "Invalid seek origin.", 2);
+    MemoryStreamExpectFailure([&] { stream.Write(buffer, -1); }, "Trying to write a block of negative size.", 0);
+    MemoryStreamExpectFailure([&] { stream.Read(buffer, -1); }, "Trying to read a block of negative size.", 0);
+    MemoryStreamExpectFailure([&] { stream.ReadLineRaw(buffer, -1); }, "Trying to read a string of negative size.", 0);
+    MemoryStreamExpectFailure([&] { stream.Seek(0, static_cast<ZeSeekOrigin>(3)); }, "Invalid seek origin.", 2);
     EXPECT_EQ(stream.GetPosition(), 3);
     EXPECT_EQ(stream.GetSize(), 3);
     // A capacity of 0 leaves the buffer untouched.
@@ -119,16 +120,16 @@ TEST(ZeMemoryStreamTest, NegativeCountsRaiseCodeZero)
 TEST(ZeMemoryStreamTest, OverwritingInsideAndBeyondTheSize)
 {
     ZeMemoryStream stream;
-    WriteText(stream, "abcde");
+    MemoryStreamWriteText(stream, "abcde");
     stream.Seek(0, ZeSeekOrigin::Begin);
-    WriteText(stream, "XY");
+    MemoryStreamWriteText(stream, "XY");
     EXPECT_EQ(stream.GetSize(), 5);
     EXPECT_EQ(stream.GetPosition(), 2);
-    EXPECT_EQ(Content(stream), "XYcde");
+    EXPECT_EQ(MemoryStreamContent(stream), "XYcde");
     stream.Seek(0, ZeSeekOrigin::Begin);
-    WriteText(stream, "0123456789");
+    MemoryStreamWriteText(stream, "0123456789");
     EXPECT_EQ(stream.GetSize(), 10);
-    EXPECT_EQ(Content(stream), "0123456789");
+    EXPECT_EQ(MemoryStreamContent(stream), "0123456789");
 }
 
 TEST(ZeMemoryStreamTest, SeekIsClampedToTheContent)
@@ -154,7 +155,7 @@ TEST(ZeMemoryStreamTest, SeekIsClampedToTheContent)
     {
         SCOPED_TRACE(c.name);
         ZeMemoryStream stream;
-        WriteText(stream, "abcde");
+        MemoryStreamWriteText(stream, "abcde");
         stream.Seek(c.start, ZeSeekOrigin::Begin);
         stream.Seek(c.offset, c.origin);
         EXPECT_EQ(stream.GetPosition(), c.expected);
@@ -165,7 +166,7 @@ TEST(ZeMemoryStreamTest, SeekIsClampedToTheContent)
 TEST(ZeMemoryStreamTest, ReadsStopAtTheSize)
 {
     ZeMemoryStream stream;
-    WriteText(stream, "abcde");
+    MemoryStreamWriteText(stream, "abcde");
     stream.Seek(3, ZeSeekOrigin::Begin);
     char buffer[10] = {};
     EXPECT_FALSE(stream.IsEndOfStream());
@@ -179,7 +180,7 @@ TEST(ZeMemoryStreamTest, ReadsStopAtTheSize)
 TEST(ZeMemoryStreamTest, LinesEndAtLineFeedsOnly)
 {
     ZeMemoryStream stream;
-    WriteText(stream, "ab\r\nc");
+    MemoryStreamWriteText(stream, "ab\r\nc");
     stream.Seek(0, ZeSeekOrigin::Begin);
     char buffer[16];
     EXPECT_EQ(stream.ReadLineRaw(buffer, sizeof buffer), ZeLineResult::Complete);
@@ -207,7 +208,7 @@ TEST(ZeMemoryStreamTest, ZeroBytesStayInsideTheLine)
 TEST(ZeMemoryStreamTest, FullBufferContinuesTheLine)
 {
     ZeMemoryStream stream;
-    WriteText(stream, "abcde\nf");
+    MemoryStreamWriteText(stream, "abcde\nf");
     stream.Seek(0, ZeSeekOrigin::Begin);
     char buffer[3];
     EXPECT_EQ(stream.ReadLineRaw(buffer, 3), ZeLineResult::Continues);
@@ -228,8 +229,8 @@ TEST(ZeMemoryStreamTest, FullBufferContinuesTheLine)
 TEST(ZeMemoryStreamTest, DetachBlockShrinksToTheSize)
 {
     ZeMemoryStream stream;
-    WriteText(stream, "abc");
-    WriteText(stream, "de");
+    MemoryStreamWriteText(stream, "abc");
+    MemoryStreamWriteText(stream, "de");
     ASSERT_EQ(stream.GetCapacity(), 8);
     ZeMemoryBlock block;
     stream.DetachBlock(block);
@@ -281,8 +282,8 @@ TEST(ZeMemoryStreamTest, GrowingABorrowedBlockKeepsItsBytes)
     ZeMemoryStream stream;
     stream.AttachBuffer(memory, 3);
     stream.Seek(0, ZeSeekOrigin::End);
-    WriteText(stream, "d");
-    EXPECT_EQ(Content(stream), "abcd");
+    MemoryStreamWriteText(stream, "d");
+    EXPECT_EQ(MemoryStreamContent(stream), "abcd");
     EXPECT_EQ(stream.GetCapacity(), 4);
 }
 
@@ -292,9 +293,9 @@ TEST(ZeMemoryStreamTest, AttachDataAndClear)
     block.Resize(3);
     std::memcpy(block.GetData(), "xyz", 3);
     ZeMemoryStream stream;
-    WriteText(stream, "old content");
+    MemoryStreamWriteText(stream, "old content");
     stream.AttachData(block);
-    EXPECT_EQ(Content(stream), "xyz");
+    EXPECT_EQ(MemoryStreamContent(stream), "xyz");
     EXPECT_TRUE(stream.IsBorrowed());
     stream.Clear();
     EXPECT_EQ(stream.GetSize(), 0);
@@ -307,7 +308,7 @@ TEST(ZeMemoryStreamTest, AttachDataAndClear)
 TEST(ZeMemoryStreamTest, CopyAndMove)
 {
     ZeMemoryStream stream;
-    WriteText(stream, "abcde");
+    MemoryStreamWriteText(stream, "abcde");
     stream.Seek(2, ZeSeekOrigin::Begin);
 
     ZeMemoryStream copy;
@@ -319,7 +320,7 @@ TEST(ZeMemoryStreamTest, CopyAndMove)
     EXPECT_TRUE(copy.Equals(stream));
 
     copy = copy;
-    EXPECT_EQ(Content(copy), "abcde");
+    EXPECT_EQ(MemoryStreamContent(copy), "abcde");
 
     char memory[2] = {'q', 'r'};
     ZeMemoryStream borrowed;
@@ -357,7 +358,7 @@ TEST(ZeMemoryStreamTest, SetCapacitySetSizeAndCompact)
 
     stream.Compact();
     EXPECT_EQ(stream.GetCapacity(), 2);
-    EXPECT_EQ(Content(stream), "aa");
+    EXPECT_EQ(MemoryStreamContent(stream), "aa");
     stream.SetSize(0);
     stream.Compact();
     EXPECT_EQ(stream.GetData(), nullptr);
@@ -367,10 +368,10 @@ TEST(ZeMemoryStreamTest, SetCapacitySetSizeAndCompact)
 TEST(ZeMemoryStreamTest, EqualsComparesSizeAndBytes)
 {
     ZeMemoryStream a, b, c, empty1, empty2;
-    WriteText(a, "abc");
-    WriteText(b, "abc");
+    MemoryStreamWriteText(a, "abc");
+    MemoryStreamWriteText(b, "abc");
     b.SetCapacity(64);
-    WriteText(c, "abd");
+    MemoryStreamWriteText(c, "abd");
     EXPECT_TRUE(a.Equals(b));
     EXPECT_FALSE(a.Equals(c));
     EXPECT_TRUE(empty1.Equals(empty2));
@@ -380,8 +381,8 @@ TEST(ZeMemoryStreamTest, EqualsComparesSizeAndBytes)
 TEST(ZeMemoryStreamTest, CopyToBlockLeavesTheStream)
 {
     ZeMemoryStream stream;
-    WriteText(stream, "abc");
-    WriteText(stream, "de");
+    MemoryStreamWriteText(stream, "abc");
+    MemoryStreamWriteText(stream, "de");
     ZeMemoryBlock block;
     stream.CopyToBlock(block);
     EXPECT_EQ(block.GetSize(), 5);
@@ -411,15 +412,15 @@ TEST(ZeMemoryStreamTest, ServicesOfTheBase)
 {
     ZeMemoryStream stream;
     stream.SetCapacity(4096);
-    WriteText(stream, std::string(10, 'x'));
+    MemoryStreamWriteText(stream, std::string(10, 'x'));
     EXPECT_EQ(stream.GetSize(), 10);
     EXPECT_EQ(stream.GetCapacity(), 4096);
     EXPECT_TRUE(stream.IsOpen());
     EXPECT_NO_THROW(stream.Flush());
-    ExpectFailure([&] { stream.GetSubStream(); }, "Service \"return substream\" is not implemented.", 1);
-    ExpectFailure([&] { stream.Truncate(); }, "Service \"truncate stream\" is not implemented.", 1);
+    MemoryStreamExpectFailure([&] { stream.GetSubStream(); }, "Service \"return substream\" is not implemented.", 1);
+    MemoryStreamExpectFailure([&] { stream.Truncate(); }, "Service \"truncate stream\" is not implemented.", 1);
     stream.WritePadding(3);
     EXPECT_EQ(stream.GetSize(), 13);
     stream.WriteLine("hi", true);
-    EXPECT_EQ(Content(stream).substr(13), "hi\n");
+    EXPECT_EQ(MemoryStreamContent(stream).substr(13), "hi\n");
 }

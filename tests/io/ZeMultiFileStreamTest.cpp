@@ -5,7 +5,7 @@
 
 namespace
 {
-std::string Pattern(size_t size)
+std::string MultiFileStreamPattern(size_t size)
 {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i)
@@ -46,7 +46,7 @@ protected:
     ZeString DefinitionPath() const { return folder.ZePath("data.def"); }
 
     ZeTestFolder folder;
-    const std::string bytes = Pattern(2500);
+    const std::string bytes = MultiFileStreamPattern(2500);
 };
 } // namespace
 
@@ -219,7 +219,7 @@ TEST_F(ZeMultiFileStreamTest, AbandonedWriteKeepsTheOldSet)
     {
         ZeMultiFileStream stream;
         stream.OpenWrite(DefinitionPath(), folder.ZePath("data"), 1000);
-        WriteInPieces(stream, Pattern(1700));
+        WriteInPieces(stream, MultiFileStreamPattern(1700));
         throw ZeException("", "writer failed");
     }
     catch (const ZeException&)

@@ -12,7 +12,7 @@
 
 namespace
 {
-void ExpectFailure(const std::function<void()>& call, const std::string& message, int32_t code)
+void SizeStreamExpectFailure(const std::function<void()>& call, const std::string& message, int32_t code)
 {
     try
     {
@@ -103,7 +103,7 @@ TEST_F(ZeSizeStreamTest, PositionedSeeksAreClampedAndMoveTheInnerStream)
     }
     ZeSizeStream window;
     window.Attach(&inner, 10, true, false);
-    ExpectFailure([&] { window.Seek(0, static_cast<ZeSeekOrigin>(7)); }, "Invalid seek origin.", 2);
+    SizeStreamExpectFailure([&] { window.Seek(0, static_cast<ZeSeekOrigin>(7)); }, "Invalid seek origin.", 2);
 }
 
 TEST_F(ZeSizeStreamTest, UnpositionedWindowsOnlyStayWhereTheyAre)
@@ -118,8 +118,8 @@ TEST_F(ZeSizeStreamTest, UnpositionedWindowsOnlyStayWhereTheyAre)
     window.Seek(4, ZeSeekOrigin::End);
     window.Seek(4, static_cast<ZeSeekOrigin>(9));
     EXPECT_EQ(window.GetPosition(), 4);
-    ExpectFailure([&] { window.Seek(0, ZeSeekOrigin::Begin); }, "Seeking operation is forbidden for the size-stream.",
-                  256);
+    SizeStreamExpectFailure([&] { window.Seek(0, ZeSeekOrigin::Begin); },
+                            "Seeking operation is forbidden for the size-stream.", 256);
     EXPECT_EQ(window.GetPosition(), 4);
 }
 
@@ -129,12 +129,12 @@ TEST(ZeSizeStreamWriteTest, OverlongWritesWriteWhatFitsThenRaise)
     ZeSizeStream window;
     window.Attach(&inner, 10, false, false);
     const std::string twelve = "0123456789AB";
-    ExpectFailure([&] { window.Write(twelve.data(), 12); },
-                  "The stream cannot be written, because its size is out of range.", 256);
+    SizeStreamExpectFailure([&] { window.Write(twelve.data(), 12); },
+                            "The stream cannot be written, because its size is out of range.", 256);
     EXPECT_EQ(inner.GetSize(), 10);
     EXPECT_EQ(window.GetPosition(), 10);
-    ExpectFailure([&] { window.Write("x", 1); }, "The stream cannot be written, because its size is out of range.",
-                  256);
+    SizeStreamExpectFailure([&] { window.Write("x", 1); },
+                            "The stream cannot be written, because its size is out of range.", 256);
     EXPECT_EQ(inner.GetSize(), 10);
     window.Write("", 0);
 }
@@ -145,8 +145,9 @@ TEST(ZeSizeStreamWriteTest, ImpossibleWindowsAreRefused)
     inner.Write("abc", 3);
     ZeSizeStream window;
     const std::string message = "Invalid file contents. The size of a stream window is out of range.";
-    ExpectFailure([&] { window.Attach(&inner, -1, false, false); }, message, 256);
-    ExpectFailure([&] { window.Attach(&inner, std::numeric_limits<int64_t>::max() - 1, true, false); }, message, 256);
+    SizeStreamExpectFailure([&] { window.Attach(&inner, -1, false, false); }, message, 256);
+    SizeStreamExpectFailure([&] { window.Attach(&inner, std::numeric_limits<int64_t>::max() - 1, true, false); },
+                            message, 256);
     EXPECT_FALSE(window.IsOpen());
 }
 

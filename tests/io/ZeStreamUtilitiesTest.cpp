@@ -13,7 +13,7 @@ namespace
 {
 constexpr int64_t kAll = std::numeric_limits<int64_t>::max();
 
-std::vector<uint8_t> Pattern(size_t n)
+std::vector<uint8_t> StreamUtilitiesPattern(size_t n)
 {
     std::vector<uint8_t> bytes(n);
     for (size_t i = 0; i < n; ++i)
@@ -21,7 +21,7 @@ std::vector<uint8_t> Pattern(size_t n)
     return bytes;
 }
 
-void Fill(ZeMemoryStream& stream, const std::string& bytes, int64_t position = 0)
+void StreamUtilitiesFill(ZeMemoryStream& stream, const std::string& bytes, int64_t position = 0)
 {
     stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
     stream.Seek(position, ZeSeekOrigin::Begin);
@@ -31,14 +31,14 @@ void Fill(ZeMemoryStream& stream, const std::string& bytes, int64_t position = 0
 TEST(ZeStreamUtilitiesTest, CopyDataWorksInFullPieces)
 {
     {
-        ZeTestByteStream source(Pattern(65536));
+        ZeTestByteStream source(StreamUtilitiesPattern(65536));
         ZeTestByteStream target;
         EXPECT_EQ(ZeStream::CopyData(source, target, kAll), 65536);
         EXPECT_EQ(target.writeCalls, std::vector<int64_t>{65536});
         EXPECT_EQ(target.output, source.input);
     }
     {
-        ZeTestByteStream source(Pattern(200000));
+        ZeTestByteStream source(StreamUtilitiesPattern(200000));
         ZeTestByteStream target;
         EXPECT_EQ(ZeStream::CopyData(source, target, 100), 100);
         EXPECT_EQ(target.output.size(), 100u);
@@ -46,12 +46,12 @@ TEST(ZeStreamUtilitiesTest, CopyDataWorksInFullPieces)
     }
     {
         // A short piece ends the copy, even when the source has more: the caller checks the total.
-        ZeTestByteStream source(Pattern(5000), 1000);
+        ZeTestByteStream source(StreamUtilitiesPattern(5000), 1000);
         ZeTestByteStream target;
         EXPECT_EQ(ZeStream::CopyData(source, target, kAll), 1000);
     }
     {
-        ZeTestByteStream source(Pattern(150000));
+        ZeTestByteStream source(StreamUtilitiesPattern(150000));
         ZeTestByteStream target;
         EXPECT_EQ(ZeStream::CopyData(source, target, kAll), 150000);
         EXPECT_EQ(target.writeCalls, (std::vector<int64_t>{65536, 65536, 18928}));
@@ -60,7 +60,7 @@ TEST(ZeStreamUtilitiesTest, CopyDataWorksInFullPieces)
 
 TEST(ZeStreamUtilitiesTest, CopyAllWorksInMegabytePieces)
 {
-    ZeTestByteStream source(Pattern(2 * 1048576 + 10));
+    ZeTestByteStream source(StreamUtilitiesPattern(2 * 1048576 + 10));
     ZeTestByteStream target;
     EXPECT_EQ(ZeStream::CopyAll(source, target), 2 * 1048576 + 10);
     EXPECT_EQ(target.writeCalls, (std::vector<int64_t>{1048576, 1048576, 10}));
@@ -97,8 +97,8 @@ TEST(ZeStreamUtilitiesTest, CompareTable)
     {
         SCOPED_TRACE(c.name);
         ZeMemoryStream first, second;
-        Fill(first, c.first);
-        Fill(second, c.second);
+        StreamUtilitiesFill(first, c.first);
+        StreamUtilitiesFill(second, c.second);
         const int32_t result = ZeStream::Compare(first, second);
         if (c.sign == 0)
             EXPECT_EQ(result, 0);
@@ -179,7 +179,7 @@ TEST(ZeStreamUtilitiesTest, ReadLineTable)
     {
         SCOPED_TRACE(c.name);
         ZeMemoryStream stream;
-        Fill(stream, c.bytes);
+        StreamUtilitiesFill(stream, c.bytes);
         ZeString text = ZeString::FromLatin1("stale");
         EXPECT_EQ(stream.ReadLine(text, c.decode), c.result);
         EXPECT_EQ(text.ToUTF16(), c.text);
@@ -190,7 +190,7 @@ TEST(ZeStreamUtilitiesTest, LongLinesAreReadWhole)
 {
     const std::string line(600, 'L');
     ZeMemoryStream stream;
-    Fill(stream, line + "\nnext");
+    StreamUtilitiesFill(stream, line + "\nnext");
     ZeString text;
     ASSERT_TRUE(stream.ReadLine(text, false));
     EXPECT_EQ(text.ToUTF8(), line);
@@ -208,7 +208,7 @@ TEST(ZeStreamUtilitiesTest, LongLinesAreReadWhole)
 TEST(ZeStreamUtilitiesTest, ReadLineOrThrowAndReadLines)
 {
     ZeMemoryStream stream;
-    Fill(stream, "a\nb");
+    StreamUtilitiesFill(stream, "a\nb");
     EXPECT_EQ(stream.ReadLines(3).ToUTF8(), "\na\nb");
     try
     {
@@ -228,14 +228,14 @@ TEST(ZeStreamUtilitiesTest, ReadLineOrThrowAndReadLines)
 TEST(ZeStreamUtilitiesTest, ReadAllTextTurnsZerosIntoLineFeeds)
 {
     ZeMemoryStream stream;
-    Fill(stream, std::string("a\0b\r\n\t\x01z", 8));
+    StreamUtilitiesFill(stream, std::string("a\0b\r\n\t\x01z", 8));
     EXPECT_EQ(stream.ReadAllText(true).ToUTF8(), "a\nb\n\tz");
     EXPECT_EQ(stream.ReadAllText(false).ToUTF8(), "");
     EXPECT_EQ(stream.ReadAllText(true).ToUTF16(), u"a\nb\n\tz");
 
     // Longer than one piece, with a byte above 127 kept as its own character.
     ZeMemoryStream big;
-    Fill(big, std::string(300, 'x') + "\xE9");
+    StreamUtilitiesFill(big, std::string(300, 'x') + "\xE9");
     const ZeString text = big.ReadAllText(true);
     EXPECT_EQ(text.Length(), 301);
     EXPECT_EQ(text[300], u'\u00E9');
@@ -244,7 +244,7 @@ TEST(ZeStreamUtilitiesTest, ReadAllTextTurnsZerosIntoLineFeeds)
 TEST(ZeStreamUtilitiesTest, ReadCharSkipsZerosAndCarriageReturns)
 {
     ZeMemoryStream stream;
-    Fill(stream, std::string("\0\rX\xE9", 4));
+    StreamUtilitiesFill(stream, std::string("\0\rX\xE9", 4));
     EXPECT_EQ(stream.ReadChar(), u'X');
     EXPECT_EQ(stream.ReadChar(), u'\u00E9');
     EXPECT_EQ(stream.ReadChar(), 0);

@@ -11,7 +11,7 @@
 
 namespace
 {
-std::string U(const ZeString& s)
+std::string TextHelpersU(const ZeString& s)
 {
     return s.ToUTF8();
 }
@@ -39,18 +39,18 @@ TEST(ZeTextHelpersTest, HTMLFragmentsBecomePlainText)
         {"it&apos;s &quot;x&quot;", "it's \"x\""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(U(ZeHTMLToTextCopy(ZeString::FromUTF8(c.html))), c.text) << c.html;
+        EXPECT_EQ(TextHelpersU(ZeHTMLToTextCopy(ZeString::FromUTF8(c.html))), c.text) << c.html;
 }
 
 TEST(ZeTextHelpersTest, ExtensionsCipheringAndComparisons)
 {
-    EXPECT_EQ(U(ZeRemoveExtension(ZeString("/a.b/c.wav"))), "/a.b/c");
-    EXPECT_EQ(U(ZeRemoveExtension(ZeString("/a.b/c"))), "/a.b/c");
+    EXPECT_EQ(TextHelpersU(ZeRemoveExtension(ZeString("/a.b/c.wav"))), "/a.b/c");
+    EXPECT_EQ(TextHelpersU(ZeRemoveExtension(ZeString("/a.b/c"))), "/a.b/c");
 
     const ZeString secret = ZeString::FromUTF8("Device 42 \xC3\xA9t\xC3\xA9");
     const ZeString ciphered = EncryptText(secret, ZeString("key text"));
-    EXPECT_NE(U(ciphered), U(secret));
-    EXPECT_EQ(U(ZeBlowfishStream::DecryptText(ciphered, ZeString("key text"))), U(secret));
+    EXPECT_NE(TextHelpersU(ciphered), TextHelpersU(secret));
+    EXPECT_EQ(TextHelpersU(ZeBlowfishStream::DecryptText(ciphered, ZeString("key text"))), TextHelpersU(secret));
     EXPECT_TRUE(EncryptText(ZeString(), ZeString("k")).IsEmpty());
 
     EXPECT_LT(ComparePathsFoldersLast(ZeString("z"), ZeString("a/b")), 0);

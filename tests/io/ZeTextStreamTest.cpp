@@ -9,7 +9,7 @@
 
 namespace
 {
-std::vector<uint8_t> Bytes(std::string_view s)
+std::vector<uint8_t> TextStreamBytes(std::string_view s)
 {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
@@ -52,14 +52,14 @@ TEST(ZeTextStreamTest, ReadAllTextUTF8EndsEveryLineWithALineFeed)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeSeekableTestStream stream(Bytes(c.bytes), 5);
+        ZeSeekableTestStream stream(TextStreamBytes(c.bytes), 5);
         EXPECT_EQ(Utf8(stream.ReadAllTextUTF8(false)), c.expected);
     }
 }
 
 TEST(ZeTextStreamTest, ReadAllTextUTF8RewindsOnlyWhenAsked)
 {
-    ZeSeekableTestStream stream(Bytes("ab\ncd"));
+    ZeSeekableTestStream stream(TextStreamBytes("ab\ncd"));
     stream.position = 3;
     EXPECT_EQ(Utf8(stream.ReadAllTextUTF8(false)), "cd\n");
     stream.position = 3;
@@ -74,7 +74,7 @@ TEST(ZeTextStreamTest, ReadsLinesThroughAnyBufferSize)
     for (int32_t bufferSize : {1, 2, 3, 7, 1024})
     {
         SCOPED_TRACE(bufferSize);
-        ZeSeekableTestStream stream(Bytes(text), 4);
+        ZeSeekableTestStream stream(TextStreamBytes(text), 4);
         ZeTextStream reader;
         reader.OpenRead(stream, "utf-8", bufferSize);
         EXPECT_EQ(reader.GetStream(), &stream);
@@ -95,7 +95,7 @@ TEST(ZeTextStreamTest, WriterKeepsBytesUntilClose)
     writer.WriteLine("abc");
     EXPECT_TRUE(stream.bytes.empty());
     writer.Close();
-    EXPECT_EQ(stream.bytes, Bytes("abc\n"));
+    EXPECT_EQ(stream.bytes, TextStreamBytes("abc\n"));
     EXPECT_EQ(writer.GetStream(), nullptr);
 
     ZeSeekableTestStream lost;
@@ -137,7 +137,7 @@ TEST(ZeTextStreamTest, WritersEncodeWithTheirCodec)
         writer.WriteLine(ZeString::FromUTF16(u"a\u00E9"));
         writer.WriteText(ZeString::FromUTF16(u"\u20AC"));
         writer.Close();
-        EXPECT_EQ(stream.bytes, Bytes(c.expected));
+        EXPECT_EQ(stream.bytes, TextStreamBytes(c.expected));
     }
 }
 
@@ -173,24 +173,24 @@ TEST(ZeTextStreamTest, UTF16LinesWrittenReadBack)
 
 TEST(ZeTextStreamTest, UTF16ReaderChecksItsByteOrderMark)
 {
-    ZeSeekableTestStream good(Bytes(std::string("\xFF\xFEh\0i\0\n\0x\0", 10)));
+    ZeSeekableTestStream good(TextStreamBytes(std::string("\xFF\xFEh\0i\0\n\0x\0", 10)));
     ZeTextStream reader;
     reader.OpenRead(good, "utf-16", 1024);
     EXPECT_EQ(ReadLines(reader), (std::vector<std::string>{"hi", "x"}));
 
-    ZeSeekableTestStream wrongMark(Bytes("hi\n"));
+    ZeSeekableTestStream wrongMark(TextStreamBytes("hi\n"));
     ZeTextStream failing;
     ExpectZeException([&] { failing.OpenRead(wrongMark, "utf-16", 1024); }, "Invalid UTF8 header.", 0);
     EXPECT_EQ(failing.GetStream(), nullptr);
 
-    ZeSeekableTestStream tooShort(Bytes("\xFF"));
+    ZeSeekableTestStream tooShort(TextStreamBytes("\xFF"));
     ExpectZeException([&] { failing.OpenRead(tooShort, "utf-16", 1024); },
                       "Could not read the required data from stream.", 256);
 }
 
 TEST(ZeTextStreamTest, UnknownCodecNamesAreRefused)
 {
-    ZeSeekableTestStream stream(Bytes("x"));
+    ZeSeekableTestStream stream(TextStreamBytes("x"));
     ZeTextStream text;
     ExpectZeException([&] { text.OpenRead(stream, "klingon", 1024); }, "No codec found for encoding klingon.", 0);
     ExpectZeException([&] { text.OpenWrite(stream, "klingon"); }, "No codec found for encoding klingon.", 0);
@@ -201,7 +201,7 @@ TEST(ZeTextStreamTest, UnknownCodecNamesAreRefused)
 
 TEST(ZeTextStreamTest, SetCodecAppliesToTheFollowingLines)
 {
-    ZeSeekableTestStream stream(Bytes("\xC3\xA9\n\xC3\xA9\n"));
+    ZeSeekableTestStream stream(TextStreamBytes("\xC3\xA9\n\xC3\xA9\n"));
     ZeTextStream reader;
     reader.OpenRead(stream, "", 1024);
     ZeString line;

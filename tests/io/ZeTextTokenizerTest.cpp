@@ -30,7 +30,7 @@ private:
     std::unique_ptr<ZeTextTokenizer> m_tokenizer;
 };
 
-std::string Utf8(const ZeString& s)
+std::string TextTokenizerUtf8(const ZeString& s)
 {
     return s.ToUTF8();
 }
@@ -41,17 +41,17 @@ constexpr const char* kNoDelimiter = "Invalid file contents. No ending delimiter
 TEST(ZeTextTokenizerTest, TokensOfATag)
 {
     Tokenizer t("<a b=1>");
-    EXPECT_EQ(Utf8(t->NextToken()), "<");
-    EXPECT_EQ(Utf8(t->NextToken()), "<"); // a special stays until the caller takes it
+    EXPECT_EQ(TextTokenizerUtf8(t->NextToken()), "<");
+    EXPECT_EQ(TextTokenizerUtf8(t->NextToken()), "<"); // a special stays until the caller takes it
     EXPECT_EQ(t->GetChar(), u'<');
-    EXPECT_EQ(Utf8(t->NextToken()), "a");
-    EXPECT_EQ(Utf8(t->NextToken()), "b");
-    EXPECT_EQ(Utf8(t->NextToken()), "=");
+    EXPECT_EQ(TextTokenizerUtf8(t->NextToken()), "a");
+    EXPECT_EQ(TextTokenizerUtf8(t->NextToken()), "b");
+    EXPECT_EQ(TextTokenizerUtf8(t->NextToken()), "=");
     EXPECT_EQ(t->NextSpecial(), u'=');
-    EXPECT_EQ(Utf8(t->NextToken()), "1");
-    EXPECT_EQ(Utf8(t->NextToken()), ">");
+    EXPECT_EQ(TextTokenizerUtf8(t->NextToken()), "1");
+    EXPECT_EQ(TextTokenizerUtf8(t->NextToken()), ">");
     EXPECT_EQ(t->NextSpecial(), u'>');
-    EXPECT_EQ(Utf8(t->NextToken()), "");
+    EXPECT_EQ(TextTokenizerUtf8(t->NextToken()), "");
     EXPECT_TRUE(t->IsEndReached());
     EXPECT_EQ(t->GetChar(), 0);
     EXPECT_EQ(t->PeekChar(), 0);
@@ -62,21 +62,21 @@ TEST(ZeTextTokenizerTest, TokensOfATag)
 TEST(ZeTextTokenizerTest, WordsNeverContinueIntoTheNextLine)
 {
     Tokenizer t("ab\ncd\n\n  ef\xC3\xA9\xE2\x82\xAC");
-    EXPECT_EQ(Utf8(t->NextToken()), "ab");
-    EXPECT_EQ(Utf8(t->NextToken()), "cd");
+    EXPECT_EQ(TextTokenizerUtf8(t->NextToken()), "ab");
+    EXPECT_EQ(TextTokenizerUtf8(t->NextToken()), "cd");
     // Characters above 255 and the Latin-1 letters are word characters.
-    EXPECT_EQ(Utf8(t->NextToken()), "ef\xC3\xA9\xE2\x82\xAC");
-    EXPECT_EQ(Utf8(t->NextToken()), "");
+    EXPECT_EQ(TextTokenizerUtf8(t->NextToken()), "ef\xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(TextTokenizerUtf8(t->NextToken()), "");
 }
 
 TEST(ZeTextTokenizerTest, ExtraBlanksAndOnlyOneEndingBlankIsConsumed)
 {
     Tokenizer t("a,,b, c", ",");
-    EXPECT_EQ(Utf8(t->NextToken()), "a");
+    EXPECT_EQ(TextTokenizerUtf8(t->NextToken()), "a");
     EXPECT_EQ(t->PeekChar(), u','); // only the one blank that ended the word was consumed
-    EXPECT_EQ(Utf8(t->NextToken()), "b");
+    EXPECT_EQ(TextTokenizerUtf8(t->NextToken()), "b");
     EXPECT_EQ(t->GetChar(), u' ');
-    EXPECT_EQ(Utf8(t->NextToken()), "c");
+    EXPECT_EQ(TextTokenizerUtf8(t->NextToken()), "c");
 }
 
 TEST(ZeTextTokenizerTest, NextSpecialLeavesWordCharactersInPlace)
@@ -84,7 +84,7 @@ TEST(ZeTextTokenizerTest, NextSpecialLeavesWordCharactersInPlace)
     Tokenizer t("  name/");
     EXPECT_EQ(t->NextSpecial(), 0);
     EXPECT_EQ(t->PeekChar(), u'n');
-    EXPECT_EQ(Utf8(t->NextToken()), "name");
+    EXPECT_EQ(TextTokenizerUtf8(t->NextToken()), "name");
     EXPECT_EQ(t->NextSpecial(), u'/');
 }
 
@@ -141,7 +141,7 @@ TEST(ZeTextTokenizerTest, ReadTextUntilCharNormalisesWhitespace)
     {
         SCOPED_TRACE(c.name);
         Tokenizer t(c.text);
-        EXPECT_EQ(Utf8(t->ReadTextUntilChar(u'<')), c.expected);
+        EXPECT_EQ(TextTokenizerUtf8(t->ReadTextUntilChar(u'<')), c.expected);
         EXPECT_EQ(t->GetChar(), c.after);
     }
 }
@@ -150,9 +150,9 @@ TEST(ZeTextTokenizerTest, LineEndAfterATokenCountsAsWhitespace)
 {
     Tokenizer t("<a>\ntext <");
     EXPECT_EQ(t->NextSpecial(), u'<');
-    EXPECT_EQ(Utf8(t->NextToken()), "a");
+    EXPECT_EQ(TextTokenizerUtf8(t->NextToken()), "a");
     EXPECT_EQ(t->NextSpecial(), u'>');
-    EXPECT_EQ(Utf8(t->ReadTextUntilChar(u'<')), " text ");
+    EXPECT_EQ(TextTokenizerUtf8(t->ReadTextUntilChar(u'<')), " text ");
 }
 
 TEST(ZeTextTokenizerTest, ReadDelimitedKeepsOrNormalisesTheText)
@@ -174,7 +174,7 @@ TEST(ZeTextTokenizerTest, ReadDelimitedKeepsOrNormalisesTheText)
     {
         SCOPED_TRACE(c.name);
         Tokenizer t(c.text);
-        EXPECT_EQ(Utf8(t->ReadDelimited(c.normalise ? u'>' : u'"', c.normalise)), c.expected);
+        EXPECT_EQ(TextTokenizerUtf8(t->ReadDelimited(c.normalise ? u'>' : u'"', c.normalise)), c.expected);
     }
     for (bool normalise : {false, true})
     {
@@ -209,7 +209,7 @@ TEST(ZeTextTokenizerTest, ReadUntilTextJoinsRunsBySingleBlanks)
     {
         SCOPED_TRACE(c.name);
         Tokenizer t(c.text);
-        EXPECT_EQ(Utf8(t->ReadUntilText(ZeString::Borrow(c.delimiter))), c.expected);
+        EXPECT_EQ(TextTokenizerUtf8(t->ReadUntilText(ZeString::Borrow(c.delimiter))), c.expected);
         EXPECT_EQ(t->GetChar(), c.after);
     }
     Tokenizer t("x y -- >");

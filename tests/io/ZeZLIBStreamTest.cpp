@@ -10,10 +10,10 @@
 
 namespace
 {
-constexpr const char* kInvalid = "Source compressed stream has invalid content.";
+constexpr const char* kZLIBStreamInvalid = "Source compressed stream has invalid content.";
 
-std::vector<uint8_t> Compress(const std::vector<uint8_t>& data, int32_t quality, bool scramble = false,
-                              size_t writePiece = 1 << 30)
+std::vector<uint8_t> ZLIBStreamCompress(const std::vector<uint8_t>& data, int32_t quality, bool scramble = false,
+                                        size_t writePiece = 1 << 30)
 {
     ZeSeekableTestStream sink;
     ZeZLIBStream z;
@@ -27,7 +27,7 @@ std::vector<uint8_t> Compress(const std::vector<uint8_t>& data, int32_t quality,
 }
 
 /// Reads the stream to its end in pieces of `piece` bytes.
-std::vector<uint8_t> ReadAll(ZeStream& stream, int64_t piece)
+std::vector<uint8_t> ZLIBStreamReadAll(ZeStream& stream, int64_t piece)
 {
     std::vector<uint8_t> out;
     std::vector<uint8_t> buffer(static_cast<size_t>(piece));
@@ -40,14 +40,14 @@ std::vector<uint8_t> ReadAll(ZeStream& stream, int64_t piece)
     }
 }
 
-std::vector<uint8_t> Decompress(const std::vector<uint8_t>& compressed, bool scramble = false, int64_t piece = 65536,
-                                int64_t innerPiece = 1 << 30)
+std::vector<uint8_t> ZLIBStreamDecompress(const std::vector<uint8_t>& compressed, bool scramble = false,
+                                          int64_t piece = 65536, int64_t innerPiece = 1 << 30)
 {
     ZeSeekableTestStream source(compressed, innerPiece);
     ZeZLIBStream z;
     z.SetScramble(scramble);
     z.Open(&source, false, 100);
-    return ReadAll(z, piece);
+    return ZLIBStreamReadAll(z, piece);
 }
 
 /// zlib's own one-shot inflate, as a witness that the stream writes the standard format.
@@ -75,25 +75,25 @@ TEST(ZeZLIBStreamTest, RoundTripsAtEveryLevelInTheStandardFormat)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.quality);
-        const std::vector<uint8_t> packed = Compress(data, c.quality, false, 7777);
+        const std::vector<uint8_t> packed = ZLIBStreamCompress(data, c.quality, false, 7777);
         ASSERT_GE(packed.size(), 6u);
         EXPECT_EQ(packed[0], 0x78);
         EXPECT_EQ(packed[1], c.headerLevelByte);
         EXPECT_EQ(ZlibUncompress(packed, data.size()), data);
-        EXPECT_EQ(Decompress(packed, false, 4000, 333), data);
+        EXPECT_EQ(ZLIBStreamDecompress(packed, false, 4000, 333), data);
     }
 }
 
 TEST(ZeZLIBStreamTest, LowQualityStoresWithoutCompressing)
 {
     const std::vector<uint8_t> data(100000, 'x');
-    const std::vector<uint8_t> stored = Compress(data, 5);
-    const std::vector<uint8_t> packed = Compress(data, 100);
+    const std::vector<uint8_t> stored = ZLIBStreamCompress(data, 5);
+    const std::vector<uint8_t> packed = ZLIBStreamCompress(data, 100);
     // Stored blocks: the bytes themselves plus block headers, the zlib header and the trailer.
     EXPECT_GT(stored.size(), data.size());
     EXPECT_LT(stored.size(), data.size() + 100);
     EXPECT_LT(packed.size(), 1000u);
-    EXPECT_EQ(Decompress(stored), data);
+    EXPECT_EQ(ZLIBStreamDecompress(stored), data);
 }
 
 TEST(ZeZLIBStreamTest, MegabyteOfTextEndsExactlyAtItsEnd)
@@ -105,7 +105,7 @@ TEST(ZeZLIBStreamTest, MegabyteOfTextEndsExactlyAtItsEnd)
         text.insert(text.end(), s.begin(), s.end());
     }
     text.resize(1u << 20);
-    const std::vector<uint8_t> packed = Compress(text, 100);
+    const std::vector<uint8_t> packed = ZLIBStreamCompress(text, 100);
 
     ZeSeekableTestStream source(packed);
     ZeZLIBStream z;
@@ -121,7 +121,7 @@ TEST(ZeZLIBStreamTest, MegabyteOfTextEndsExactlyAtItsEnd)
 
 TEST(ZeZLIBStreamTest, EmptyInputMakesAValidStream)
 {
-    const std::vector<uint8_t> packed = Compress({}, 100);
+    const std::vector<uint8_t> packed = ZLIBStreamCompress({}, 100);
     EXPECT_EQ(packed, (std::vector<uint8_t>{0x78, 0xDA, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}));
     ZeSeekableTestStream source(packed);
     ZeZLIBStream z;
@@ -134,8 +134,8 @@ TEST(ZeZLIBStreamTest, EmptyInputMakesAValidStream)
 TEST(ZeZLIBStreamTest, ScrambledOutputIsThePlainOutputRunThroughTheScrambler)
 {
     const std::vector<uint8_t> data = MixedSampleData(50000, 3);
-    const std::vector<uint8_t> plain = Compress(data, 100);
-    const std::vector<uint8_t> scrambled = Compress(data, 100, true);
+    const std::vector<uint8_t> plain = ZLIBStreamCompress(data, 100);
+    const std::vector<uint8_t> scrambled = ZLIBStreamCompress(data, 100, true);
     EXPECT_NE(scrambled, plain);
 
     std::vector<uint8_t> expected = plain;
@@ -143,15 +143,15 @@ TEST(ZeZLIBStreamTest, ScrambledOutputIsThePlainOutputRunThroughTheScrambler)
     scrambleBytes(expected.data(), static_cast<int32_t>(expected.size()), &state);
     EXPECT_EQ(scrambled, expected);
 
-    EXPECT_EQ(Decompress(scrambled, true, 1000, 100), data);
-    ExpectZeException([&] { Decompress(scrambled, false); }, kInvalid, 256);
-    ExpectZeException([&] { Decompress(plain, true); }, kInvalid, 256);
+    EXPECT_EQ(ZLIBStreamDecompress(scrambled, true, 1000, 100), data);
+    ExpectZeException([&] { ZLIBStreamDecompress(scrambled, false); }, kZLIBStreamInvalid, 256);
+    ExpectZeException([&] { ZLIBStreamDecompress(plain, true); }, kZLIBStreamInvalid, 256);
 }
 
 TEST(ZeZLIBStreamTest, TruncatedDataFailsWhenTheInnerStreamRunsDry)
 {
     const std::vector<uint8_t> data = MixedSampleData(40000, 5);
-    const std::vector<uint8_t> packed = Compress(data, 100);
+    const std::vector<uint8_t> packed = ZLIBStreamCompress(data, 100);
     struct Case
     {
         const char* name;
@@ -169,7 +169,7 @@ TEST(ZeZLIBStreamTest, TruncatedDataFailsWhenTheInnerStreamRunsDry)
     {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> cut(packed.begin(), packed.begin() + static_cast<ptrdiff_t>(c.keep));
-        ExpectZeException([&] { Decompress(cut, false, 4096, 1000); }, kInvalid, 256);
+        ExpectZeException([&] { ZLIBStreamDecompress(cut, false, 4096, 1000); }, kZLIBStreamInvalid, 256);
     }
 }
 
@@ -178,18 +178,18 @@ TEST(ZeZLIBStreamTest, CorruptDataFailsWithInvalidContent)
     const std::vector<uint8_t> data = MixedSampleData(40000, 7);
     for (int32_t quality : {5, 100})
     {
-        const std::vector<uint8_t> packed = Compress(data, quality);
+        const std::vector<uint8_t> packed = ZLIBStreamCompress(data, quality);
         for (size_t at : {size_t{0}, size_t{1}, size_t{2}, size_t{50}, packed.size() / 3, packed.size() / 2,
                           packed.size() - 10, packed.size() - 2})
         {
             SCOPED_TRACE(testing::Message() << "quality " << quality << " byte " << at);
             std::vector<uint8_t> damaged = packed;
             damaged[at] ^= 0x55;
-            ExpectZeException([&] { Decompress(damaged); }, kInvalid, 256);
+            ExpectZeException([&] { ZLIBStreamDecompress(damaged); }, kZLIBStreamInvalid, 256);
         }
     }
     const std::vector<uint8_t> notZlib = MixedSampleData(5000, 9);
-    ExpectZeException([&] { Decompress(notZlib); }, kInvalid, 256);
+    ExpectZeException([&] { ZLIBStreamDecompress(notZlib); }, kZLIBStreamInvalid, 256);
 }
 
 TEST(ZeZLIBStreamTest, ReadingStopsAtTheCallersLimit)
@@ -222,7 +222,7 @@ TEST(ZeZLIBStreamTest, SeekToZeroRestartsAndOtherSeeksGoForwardOnly)
     for (bool scramble : {false, true})
     {
         SCOPED_TRACE(scramble);
-        ZeSeekableTestStream source(Compress(data, 100, scramble), 500);
+        ZeSeekableTestStream source(ZLIBStreamCompress(data, 100, scramble), 500);
         ZeZLIBStream z;
         z.SetScramble(scramble);
         z.Open(&source, false, 100);
@@ -248,11 +248,11 @@ TEST(ZeZLIBStreamTest, SeekToZeroRestartsAndOtherSeeksGoForwardOnly)
                           "Service \"stream size detection\" is not implemented.", 1);
 
         // Reading to the end, then restarting, gives everything again.
-        EXPECT_EQ(ReadAll(z, 7000).size(), data.size() - 1025);
+        EXPECT_EQ(ZLIBStreamReadAll(z, 7000).size(), data.size() - 1025);
         EXPECT_TRUE(z.IsEndOfStream());
         z.Seek(0, ZeSeekOrigin::Begin);
         EXPECT_FALSE(z.IsEndOfStream());
-        EXPECT_EQ(ReadAll(z, 7000), data);
+        EXPECT_EQ(ZLIBStreamReadAll(z, 7000), data);
     }
 }
 

@@ -13,8 +13,8 @@
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kElementKernelsNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kElementKernelsInf = std::numeric_limits<float>::infinity();
 
 template <class T> bool SameBits(T a, T b)
 {
@@ -56,15 +56,15 @@ TEST(ZeElementKernelsTest, SignCases)
     EXPECT_EQ(std::vector<uint8_t>(flags, flags + 3), (std::vector<uint8_t>{1, 1, 0}));
     applySignFlagsFloat(out.data(), out.data(), flags, 3);
     EXPECT_TRUE(SameBits(out, std::vector<float>{-2, -0.0f, 3}));
-    const float negatives[] = {-1, -0.0f, 2, kNaN};
+    const float negatives[] = {-1, -0.0f, 2, kElementKernelsNaN};
     uint8_t four[4];
     flagNegativeFloat(four, negatives, 4);
     EXPECT_EQ(std::vector<uint8_t>(four, four + 4), (std::vector<uint8_t>{1, 0, 0, 0}));
     std::vector<float> c{0, 0.25f, 1};
     complementInPlaceFloat(c.data(), 3);
     EXPECT_EQ(c, (std::vector<float>{1, 0.75f, 0}));
-    std::vector<float> peaks{0.5f, 2, kNaN, 1};
-    const float in[] = {-1, 1, -3, kNaN};
+    std::vector<float> peaks{0.5f, 2, kElementKernelsNaN, 1};
+    const float in[] = {-1, 1, -3, kElementKernelsNaN};
     holdPeakMagnitudeFloat(peaks.data(), in, 4);
     EXPECT_EQ(peaks, (std::vector<float>{1, 2, 3, 1}));
     // The NaN payload survives negation with the other sign.
@@ -197,7 +197,7 @@ TEST(ZeElementKernelsTest, RoundingMatchesTheLibrary)
 
 TEST(ZeElementKernelsTest, FastFunctionCases)
 {
-    const float phases[] = {0.25f, 0.75f, 0.5f, 0.0f, -0.25f, 1.75f, kInf};
+    const float phases[] = {0.25f, 0.75f, 0.5f, 0.0f, -0.25f, 1.75f, kElementKernelsInf};
     float out[7];
     approximateSineFloat(out, phases, 7);
     EXPECT_NEAR(out[0], 1.0000079f, 2e-6f);

@@ -23,7 +23,8 @@ ZeStateVariableFilter Design(double g, double k, double m0, double m1, double m2
 }
 
 /// The trapezoidal state-variable recurrence in plain double arithmetic.
-std::vector<double> Reference(const ZeStateVariableFilter& f, const std::vector<float>& x, ZeStateVariableState& s)
+std::vector<double> FilterKernelsReference(const ZeStateVariableFilter& f, const std::vector<float>& x,
+                                           ZeStateVariableState& s)
 {
     std::vector<double> y;
     for (float v : x)
@@ -105,7 +106,7 @@ TEST(ZeFilterKernelsTest, StateVariableResponsesFollowTheRecurrence)
             {
                 const std::vector<float> x = ImpulseOrStep(count, step);
                 ZeStateVariableState ref{};
-                const std::vector<double> expected = Reference(f, x, ref);
+                const std::vector<double> expected = FilterKernelsReference(f, x, ref);
                 ZeStateVariableState state{};
                 std::vector<float> y = x;
                 filterStateVariableFloat(&f, &state, y.data(), y.data(), count);

@@ -414,3 +414,5 @@ TEST(ZeIntegerKernelsTest, SameOnEveryTier)
     ExpectSameOnEveryTierFromTypes(multiplySquareMatricesInt32, 0, -1, true);
     ExpectSameOnEveryTierFromTypes(multiplySquareMatricesInt64, 0, -1, true);
 }
+
+#undef ZE_BOTH

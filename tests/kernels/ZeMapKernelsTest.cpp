@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kMapKernelsNaN = std::numeric_limits<float>::quiet_NaN();
 
 /// Runs a one-input float kernel over `in` (in place too) and returns the outputs.
 template <class Call> std::vector<float> RunBoth(const std::vector<float>& in, Call call)
@@ -76,12 +76,12 @@ TEST(ZeMapKernelsTest, HandComputedCases)
          { return RunBoth(in, [](float* o, const float* i, int32_t n) { offsetScaleFloat(o, i, n, 1.0f, 0.5f); }); },
          {1.0f, -1.0f}},
         {"clamp 0..1",
-         {-0.5f, 0.5f, 2.0f, kNaN, -0.5f, 0.5f, 2.0f, kNaN, 7.0f, -0.5f},
+         {-0.5f, 0.5f, 2.0f, kMapKernelsNaN, -0.5f, 0.5f, 2.0f, kMapKernelsNaN, 7.0f, -0.5f},
          [](const std::vector<float>& in)
          { return RunBoth(in, [](float* o, const float* i, int32_t n) { clampFloat(o, i, n, 0.0f, 1.0f); }); },
          {0.0f, 0.5f, 1.0f, 1.0f, 0.0f, 0.5f, 1.0f, 1.0f, 1.0f, 0.0f}},
         {"clamp lower above upper",
-         {-5.0f, 0.5f, 9.0f, kNaN},
+         {-5.0f, 0.5f, 9.0f, kMapKernelsNaN},
          [](const std::vector<float>& in)
          { return RunBoth(in, [](float* o, const float* i, int32_t n) { clampFloat(o, i, n, 1.0f, 0.0f); }); },
          {1.0f, 1.0f, 1.0f, 1.0f}},
@@ -112,22 +112,22 @@ TEST(ZeMapKernelsTest, HandComputedCases)
          },
          {-1.0f, 2.0f, 0.25f, 1.0f}},
         {"zeroBelow keeps equal and NaN",
-         {0.4f, 0.5f, -1.0f, kNaN},
+         {0.4f, 0.5f, -1.0f, kMapKernelsNaN},
          [](const std::vector<float>& in)
          { return RunBoth(in, [](float* o, const float* i, int32_t n) { zeroBelowFloat(o, i, n, 0.5f); }); },
-         {0.0f, 0.5f, 0.0f, kNaN}},
+         {0.0f, 0.5f, 0.0f, kMapKernelsNaN}},
         {"zeroBelow -0 is not below 0",
          {-0.0f},
          [](const std::vector<float>& in)
          { return RunBoth(in, [](float* o, const float* i, int32_t n) { zeroBelowFloat(o, i, n, 0.0f); }); },
          {-0.0f}},
         {"replaceSmall",
-         {1e-7f, -1e-7f, 1e-6f, kNaN},
+         {1e-7f, -1e-7f, 1e-6f, kMapKernelsNaN},
          [](const std::vector<float>& in)
          { return RunBoth(in, [](float* o, const float* i, int32_t n) { replaceSmallFloat(o, i, n, 1e-6f, 0.0f); }); },
-         {0.0f, 0.0f, 1e-6f, kNaN}},
+         {0.0f, 0.0f, 1e-6f, kMapKernelsNaN}},
         {"replaceSmallInPlace replaces NaN",
-         {1e-7f, -1e-7f, 1e-6f, kNaN},
+         {1e-7f, -1e-7f, 1e-6f, kMapKernelsNaN},
          [](const std::vector<float>& in)
          {
              return RunBoth(in,

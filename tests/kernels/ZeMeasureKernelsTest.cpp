@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kMeasureKernelsNaN = std::numeric_limits<float>::quiet_NaN();
 
 template <class T> bool SameValue(T a, T b)
 {
@@ -57,11 +57,11 @@ TEST(ZeMeasureKernelsTest, ThresholdSearchCases)
     EXPECT_TRUE(hasValueAtLeastFloat(rising, 4, 5.0f));
     EXPECT_EQ(findFirstMagnitudeAtLeastFloat(mixed, 3, 4.0f), 1);
     // NaN: reached by the value tests, never by the magnitude tests.
-    const float nan[] = {kNaN};
+    const float nan[] = {kMeasureKernelsNaN};
     EXPECT_TRUE(hasValueAtLeastFloat(nan, 1, 1.0f));
     EXPECT_FALSE(hasMagnitudeAtLeastFloat(nan, 1, 1.0f));
-    EXPECT_EQ(findFirstAtLeastFloat(rising, 4, kNaN), 0);
-    EXPECT_EQ(findLastMagnitudeAtLeastFloat(rising, 4, kNaN), -1);
+    EXPECT_EQ(findFirstAtLeastFloat(rising, 4, kMeasureKernelsNaN), 0);
+    EXPECT_EQ(findLastMagnitudeAtLeastFloat(rising, 4, kMeasureKernelsNaN), -1);
     // Count 0 and negative read nothing.
     EXPECT_FALSE(hasValueAtLeastFloat(nullptr, 0, 0.0f));
     EXPECT_EQ(findFirstAtLeastDouble(nullptr, -3, 0.0), -1);
@@ -95,7 +95,7 @@ TEST(ZeMeasureKernelsTest, ReductionCases)
     EXPECT_EQ(sumFourthPowerDifferencesFloat(d1, d2, 2), 17.0);
     const float f1[] = {-1, 2}, f2[] = {-3, 0};
     EXPECT_EQ(sumSquaredDifferencesFlooredFloat(f1, f2, 2, 0.0f), 4.0);
-    const float n1[] = {kNaN, 1}, n2[] = {0.5f, 1};
+    const float n1[] = {kMeasureKernelsNaN, 1}, n2[] = {0.5f, 1};
     EXPECT_EQ(sumAbsDifferencesFlooredFloat(n1, n2, 2, 0.25f), 0.25f); // NaN becomes the floor
     EXPECT_EQ(sumPowerAbsDifferencesFlooredFloat(f1, f2, 2, 1.0f, 0.0f), 2.0);
     const float e1[] = {1, 2, 3, 4, 5}, e2[] = {0, 0, 0, 0, 0};

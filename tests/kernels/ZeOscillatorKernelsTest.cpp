@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kOscillatorKernelsNaN = std::numeric_limits<float>::quiet_NaN();
 
 /// 8192 entries with their guards: entry -1 at index 0 of the storage.
 struct Wavetable
@@ -51,7 +51,7 @@ float T(float phase, bool cubic = false)
     return out;
 }
 
-bool SameBits(float a, float b)
+bool OscillatorKernelsSameBits(float a, float b)
 {
     return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (std::isnan(a) && std::isnan(b));
 }
@@ -135,7 +135,7 @@ TEST(ZeOscillatorKernelsTest, SyncedPhaseCases)
     generatePhaseSynced(out.data(), sync.data(), &last, 0.5, inc, 6, 1, 0);
     EXPECT_EQ(out, (std::vector<float>{0, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f}));
     EXPECT_EQ(last, 1.0f);
-    std::vector<float> nanThenZero{kNaN, 0, 0.5f, -1, 2, 3};
+    std::vector<float> nanThenZero{kOscillatorKernelsNaN, 0, 0.5f, -1, 2, 3};
     last = 0.5f;
     generatePhaseSynced(out.data(), nanThenZero.data(), &last, 0.5, inc, 6, 1, 0);
     EXPECT_EQ(out, (std::vector<float>{0.5f, 0, 0.125f, 0.25f, 0, 0.125f}));
@@ -227,7 +227,7 @@ TEST(ZeOscillatorKernelsTest, ShapeCases)
     {
         EXPECT_EQ(shifted[i], T(x[i] + 0.25f));
         EXPECT_EQ(reversed[i], T(std::fmax(0.0f, 1 - x[i])));
-        EXPECT_TRUE(SameBits(inverted[i], x[i] > 0 ? -plain[i] : plain[i]));
+        EXPECT_TRUE(OscillatorKernelsSameBits(inverted[i], x[i] > 0 ? -plain[i] : plain[i]));
         EXPECT_TRUE(quantized[i] == T(0) || quantized[i] == T(0.5f));
     }
     // Sync with p = 1 reads the table 16 times per cycle.
@@ -260,8 +260,8 @@ TEST(ZeOscillatorKernelsTest, MultiReadShapesMatchSlowReference)
     const auto clamp = [](float v, float lo, float hi) { return std::fmax(lo, std::fmin(hi, v)); };
     for (bool cubic : {false, true})
     {
-        const auto SameBits = [cubic](float a, float b)
-        { return cubic ? std::fabs(a - b) <= 1e-5f : ::SameBits(a, b); };
+        const auto OscillatorKernelsSameBits = [cubic](float a, float b)
+        { return cubic ? std::fabs(a - b) <= 1e-5f : ::OscillatorKernelsSameBits(a, b); };
         SCOPED_TRACE(cubic);
         const auto blend = Shape(OscillatorShape::ReverseBlend, x, params, 2, cubic);
         const auto selfAm = Shape(OscillatorShape::SelfAm, x, params, 2, cubic);
@@ -271,15 +271,15 @@ TEST(ZeOscillatorKernelsTest, MultiReadShapesMatchSlowReference)
         for (int i = 0; i < 600; ++i)
         {
             const float p = params[i >> 2], a = T(x[i], cubic), b = T(std::fmax(0.0f, 1 - x[i]), cubic);
-            EXPECT_TRUE(SameBits(blend[i], std::fma(p, b - a, a))) << i;
-            EXPECT_TRUE(SameBits(selfAm[i], a * T(x[i] + p, cubic))) << i;
-            EXPECT_TRUE(SameBits(reversedAm[i], std::fma(p, std::fma(a, b, -a), a))) << i;
+            EXPECT_TRUE(OscillatorKernelsSameBits(blend[i], std::fma(p, b - a, a))) << i;
+            EXPECT_TRUE(OscillatorKernelsSameBits(selfAm[i], a * T(x[i] + p, cubic))) << i;
+            EXPECT_TRUE(OscillatorKernelsSameBits(reversedAm[i], std::fma(p, std::fma(a, b, -a), a))) << i;
             const float b1 = T(clamp(std::fma(0.5f, a, 0.5f), 0, 1), cubic);
             const float b2 = T(clamp(std::fma(0.5f, b1, 0.5f), 0, 1), cubic);
-            EXPECT_TRUE(SameBits(recurse2[i], std::fma(p, b2 - a, a))) << i;
+            EXPECT_TRUE(OscillatorKernelsSameBits(recurse2[i], std::fma(p, b2 - a, a))) << i;
             const float g = std::fma(2.0f, p * p, 0.5f);
             const float s1 = T(g * (clamp(a, -1, 1) + 1), cubic);
-            EXPECT_TRUE(SameBits(synced2[i], T(g * (clamp(s1, -1, 1) + 1), cubic))) << i;
+            EXPECT_TRUE(OscillatorKernelsSameBits(synced2[i], T(g * (clamp(s1, -1, 1) + 1), cubic))) << i;
         }
     }
 }

@@ -13,8 +13,8 @@
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kPcmKernelsNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kPcmKernelsInf = std::numeric_limits<float>::infinity();
 
 /// The conversion written the obvious way, one sample at a time, in wider arithmetic.
 int64_t PlainProduct(float s, float c, bool clip)
@@ -50,7 +50,7 @@ int32_t Plain32(float s, float scale, bool clip)
 
 TEST(ZePcmKernelsTest, WorkedSamples)
 {
-    const std::vector<float> in = {1.0f, -1.0f, 2.0f, 0.5f, kNaN, -kInf, 1.5f, -0.25f};
+    const std::vector<float> in = {1.0f, -1.0f, 2.0f, 0.5f, kPcmKernelsNaN, -kPcmKernelsInf, 1.5f, -0.25f};
     std::vector<int16_t> clipped(in.size());
     convertFloatToPcm16(clipped.data(), in.data(), 8, true, 1.0f);
     EXPECT_EQ(clipped, (std::vector<int16_t>{32765, -32765, 32765, 16382, 32765, -32765, 32765, -8191}));
@@ -74,7 +74,7 @@ TEST(ZePcmKernelsTest, WorkedSamples)
 
 TEST(ZePcmKernelsTest, HugeProductsSaturateInsteadOfWrapping)
 {
-    const std::vector<float> in = {3.0e9f, -3.0e9f, kInf, 70000.0f / 32765.0f};
+    const std::vector<float> in = {3.0e9f, -3.0e9f, kPcmKernelsInf, 70000.0f / 32765.0f};
     std::vector<int16_t> out16(4);
     convertFloatToPcm16(out16.data(), in.data(), 4, false, 1.0f);
     EXPECT_EQ(out16[0], INT16_MAX);
@@ -211,9 +211,9 @@ TEST(ZePcmKernelsTest, NearestStepsMatchThePlainLoopOnEveryTier)
                              -1.0f,
                              1.5f,
                              -1.5f,
-                             kNaN,
-                             kInf,
-                             -kInf,
+                             kPcmKernelsNaN,
+                             kPcmKernelsInf,
+                             -kPcmKernelsInf,
                              0.5f / 32767.0f,
                              1.5f / 32767.0f,
                              2.5f / 8388607.0f,

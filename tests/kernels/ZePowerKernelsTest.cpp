@@ -115,7 +115,7 @@ TEST(ZePowerKernelsTest, NonPositiveCountTouchesNothing)
 
 namespace
 {
-template <class T, class E> ZeKernelBytes OneInput(E e, std::mt19937& r, int32_t n)
+template <class T, class E> ZeKernelBytes PowerKernelsOneInput(E e, std::mt19937& r, int32_t n)
 {
     std::vector<T> out = ZeKernelBuffer<T>(r, n), in = ZeKernelBuffer<T>(r, n);
     std::vector<T> inPlace = in;
@@ -152,20 +152,22 @@ template <class T, class E> ZeKernelBytes Channels(E e, std::mt19937& r, int32_t
 
 TEST(ZePowerKernelsTest, EveryTierComputesTheSameBits)
 {
-    ZeExpectSameOnEveryTier(cubeFloat, [](auto e, std::mt19937& r, int32_t n) { return OneInput<float>(e, r, n); });
-    ZeExpectSameOnEveryTier(cubeDouble, [](auto e, std::mt19937& r, int32_t n) { return OneInput<double>(e, r, n); });
+    ZeExpectSameOnEveryTier(cubeFloat,
+                            [](auto e, std::mt19937& r, int32_t n) { return PowerKernelsOneInput<float>(e, r, n); });
+    ZeExpectSameOnEveryTier(cubeDouble,
+                            [](auto e, std::mt19937& r, int32_t n) { return PowerKernelsOneInput<double>(e, r, n); });
     ZeExpectSameOnEveryTier(raiseToFourthFloat,
-                            [](auto e, std::mt19937& r, int32_t n) { return OneInput<float>(e, r, n); });
+                            [](auto e, std::mt19937& r, int32_t n) { return PowerKernelsOneInput<float>(e, r, n); });
     ZeExpectSameOnEveryTier(raiseToFourthDouble,
-                            [](auto e, std::mt19937& r, int32_t n) { return OneInput<double>(e, r, n); });
+                            [](auto e, std::mt19937& r, int32_t n) { return PowerKernelsOneInput<double>(e, r, n); });
     ZeExpectSameOnEveryTier(sqrtSignedFloat,
-                            [](auto e, std::mt19937& r, int32_t n) { return OneInput<float>(e, r, n); });
+                            [](auto e, std::mt19937& r, int32_t n) { return PowerKernelsOneInput<float>(e, r, n); });
     ZeExpectSameOnEveryTier(sqrtSignedDouble,
-                            [](auto e, std::mt19937& r, int32_t n) { return OneInput<double>(e, r, n); });
+                            [](auto e, std::mt19937& r, int32_t n) { return PowerKernelsOneInput<double>(e, r, n); });
     ZeExpectSameOnEveryTier(sqrtNonNegativeFloat,
-                            [](auto e, std::mt19937& r, int32_t n) { return OneInput<float>(e, r, n); });
+                            [](auto e, std::mt19937& r, int32_t n) { return PowerKernelsOneInput<float>(e, r, n); });
     ZeExpectSameOnEveryTier(sqrtNonNegativeDouble,
-                            [](auto e, std::mt19937& r, int32_t n) { return OneInput<double>(e, r, n); });
+                            [](auto e, std::mt19937& r, int32_t n) { return PowerKernelsOneInput<double>(e, r, n); });
     ZeExpectSameOnEveryTier(sumSquaresFloat,
                             [](auto e, std::mt19937& r, int32_t n) { return Channels<float>(e, r, n); });
     ZeExpectSameOnEveryTier(sumSquaresDouble,

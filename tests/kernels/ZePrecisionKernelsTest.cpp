@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kPrecisionKernelsNaN = std::numeric_limits<float>::quiet_NaN();
 
 /// Truncation as the kernels define it: toward zero, the most negative value outside the range.
 template <class I, class T> I Truncated(T x)
@@ -58,7 +58,7 @@ TEST(ZePrecisionKernelsTest, ScalingCases)
     EXPECT_EQ(narrow, static_cast<float>(0.1 * 3.0));
     convertScaleDoubleToFloat(&narrow, &threed, 1, 0.1f);
     EXPECT_EQ(narrow, 3.0f * 0.1f);
-    const float in[] = {1.0f, -1.0f, 0.99999f, 2147483648.0f, kNaN, 0, 0, 0, 0.5f};
+    const float in[] = {1.0f, -1.0f, 0.99999f, 2147483648.0f, kPrecisionKernelsNaN, 0, 0, 0, 0.5f};
     int32_t ints[9];
     scaleConvertFloatToInt32(ints, in, 9, 32767.0f);
     EXPECT_EQ(ints[0], 32767);

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSegmentKernelsNaN = std::numeric_limits<double>::quiet_NaN();
 } // namespace
 
 TEST(ZeSegmentKernelsTest, PolynomialSegments)
@@ -37,7 +37,7 @@ TEST(ZeSegmentKernelsTest, PolynomialSegments)
     const RootQuadraticSegmentRecord root{1, 2, 3, 0, 0, 0.5, -1, 1, 4};
     renderRootQuadraticSegmentDouble(&root, outD.data(), 0.5, 0.5, 1);
     EXPECT_EQ(outD[0], 0.25 + 1 + 3);
-    const std::vector<double> positions{0.5, 2.0, kNaN};
+    const std::vector<double> positions{0.5, 2.0, kSegmentKernelsNaN};
     evaluateRootQuadraticSegmentDouble(&root, outD.data(), positions.data(), 3);
     EXPECT_EQ(outD[0], 4.25);
     EXPECT_EQ(outD[1], 4.5 * 4.5 + 9 + 3); // u = 4·1 + 0.5
@@ -101,14 +101,14 @@ TEST(ZeSegmentKernelsTest, PowerStepAndPeriodicSegments)
     renderPowerSegmentFloat(&identity, out.data(), 0.0, 0.25, 5);
     EXPECT_EQ(out, (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 1}));
     // A step below 1e-10 (or NaN) repeats the value at start.
-    for (double step : {0.0, 1e-11, kNaN})
+    for (double step : {0.0, 1e-11, kSegmentKernelsNaN})
     {
         renderPowerSegmentFloat(&identity, out.data(), 0.5, step, 5);
         EXPECT_EQ(out, std::vector<float>(5, 0.5f));
     }
     const TwoPiecePowerSegmentRecord twoPiece{{0, 1, 0, 1, 1, 1}, {0, 1, 10, 1, 1, 1}, 0.5};
     // A NaN position takes the first piece, whose clamp turns the NaN into amp + offset.
-    std::vector<double> xd{0.25, 0.5, 2.0, kNaN}, outD(4);
+    std::vector<double> xd{0.25, 0.5, 2.0, kSegmentKernelsNaN}, outD(4);
     evaluateTwoPiecePowerSegmentDouble(&twoPiece, outD.data(), xd.data(), 4);
     EXPECT_EQ(outD, (std::vector<double>{0.25, 10.5, 11, 1}));
     outD.resize(3);

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kTableLookupKernelsNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr int64_t kOne = int64_t(1) << 32;
 
 int64_t Fixed(double x)
@@ -109,8 +109,8 @@ TEST(ZeTableLookupKernelsTest, LinearFixedFusesOnlyInWholeBlocks)
 TEST(ZeTableLookupKernelsTest, ReadsStayInsideTheTable)
 {
     // Positions off both ends, NaN and huge: the edge elements repeat, nothing outside is read.
-    const Guarded<float> g({5, 6, 7, 8}, kNaN);
-    const std::vector<float> positions = {-3.0f, -1.5f, kNaN, 3.5f, 9.0f, 1e30f, -1e30f, -0.5f, 2.0f};
+    const Guarded<float> g({5, 6, 7, 8}, kTableLookupKernelsNaN);
+    const std::vector<float> positions = {-3.0f, -1.5f, kTableLookupKernelsNaN, 3.5f, 9.0f, 1e30f, -1e30f, -0.5f, 2.0f};
     std::vector<float> out(positions.size());
     const int32_t n = static_cast<int32_t>(positions.size());
     lookupLinearFloat(out.data(), n, g.table, 4, positions.data(), false);
@@ -176,7 +176,7 @@ TEST(ZeTableLookupKernelsTest, RampLookups)
 
 TEST(ZeTableLookupKernelsTest, PositionLoops)
 {
-    const Guarded<float> g({0, 10, 20, 30, 40, 50, 60, 70, 80, 90}, kNaN);
+    const Guarded<float> g({0, 10, 20, 30, 40, 50, 60, 70, 80, 90}, kTableLookupKernelsNaN);
     PositionLookupSource source{g.table, false, 0, 9};
     const std::vector<int64_t> positions = {0, (int64_t(1) << 31) + kOne, 0xFFFFFFFF, 5 * kOne};
     std::vector<float> out(4);
@@ -237,7 +237,7 @@ std::vector<int64_t> RandomFixed(std::mt19937& rng, int32_t count, int32_t lengt
     return p;
 }
 
-template <class Kernel, class Call> void ExpectTiers(const Kernel& kernel, Call call)
+template <class Kernel, class Call> void TableLookupKernelsExpectTiers(const Kernel& kernel, Call call)
 {
     ZeExpectSameOnEveryTier(kernel,
                             [&](auto entry, std::mt19937& rng, int32_t count)
@@ -257,7 +257,7 @@ TEST(ZeTableLookupKernelsTest, SameOnEveryTier)
 {
     const auto floatPositions = [](auto& kernel)
     {
-        ExpectTiers(
+        TableLookupKernelsExpectTiers(
             kernel,
             [](auto entry, std::mt19937& rng, int32_t count, const auto& table, const auto&, std::vector<float>& out)
             {
@@ -269,7 +269,7 @@ TEST(ZeTableLookupKernelsTest, SameOnEveryTier)
     floatPositions(lookupCubicFloat);
     const auto fixedPositions = [](auto& kernel)
     {
-        ExpectTiers(
+        TableLookupKernelsExpectTiers(
             kernel,
             [](auto entry, std::mt19937& rng, int32_t count, const auto& table, const auto&, std::vector<float>& out)
             {
@@ -281,7 +281,7 @@ TEST(ZeTableLookupKernelsTest, SameOnEveryTier)
     fixedPositions(lookupCubicFloatFixed);
     const auto shortFloat = [](auto& kernel)
     {
-        ExpectTiers(
+        TableLookupKernelsExpectTiers(
             kernel,
             [](auto entry, std::mt19937& rng, int32_t count, const auto&, const auto& shorts, std::vector<float>& out)
             {
@@ -294,7 +294,7 @@ TEST(ZeTableLookupKernelsTest, SameOnEveryTier)
     shortFloat(lookupCubicInt16Scaled);
     const auto shortFixed = [](auto& kernel)
     {
-        ExpectTiers(
+        TableLookupKernelsExpectTiers(
             kernel,
             [](auto entry, std::mt19937& rng, int32_t count, const auto&, const auto& shorts, std::vector<float>& out)
             {
@@ -306,7 +306,7 @@ TEST(ZeTableLookupKernelsTest, SameOnEveryTier)
     shortFixed(lookupLinearInt16ScaledFixed);
     shortFixed(lookupCubicInt16ScaledFixed);
     for (auto* kernel : {&lookupLinearFloatRamp, &lookupCubicFloatRamp})
-        ExpectTiers(
+        TableLookupKernelsExpectTiers(
             *kernel,
             [](auto entry, std::mt19937& rng, int32_t count, const auto& table, const auto&, std::vector<float>& out)
             {
@@ -315,16 +315,16 @@ TEST(ZeTableLookupKernelsTest, SameOnEveryTier)
             });
     for (auto* kernel : {&lookupPositionsLinear, &lookupPositionsCubic})
         for (bool contiguous : {false, true})
-            ExpectTiers(*kernel,
-                        [contiguous](auto entry, std::mt19937& rng, int32_t count, const auto& table, const auto&,
-                                     std::vector<float>& out)
-                        {
-                            const std::vector<int64_t> p = RandomFixed(rng, count, 40);
-                            const PositionLookupSource source{table.data(), contiguous, 0, 39};
-                            entry(&source, out.data(), p.data(), count);
-                        });
+            TableLookupKernelsExpectTiers(*kernel,
+                                          [contiguous](auto entry, std::mt19937& rng, int32_t count, const auto& table,
+                                                       const auto&, std::vector<float>& out)
+                                          {
+                                              const std::vector<int64_t> p = RandomFixed(rng, count, 40);
+                                              const PositionLookupSource source{table.data(), contiguous, 0, 39};
+                                              entry(&source, out.data(), p.data(), count);
+                                          });
     for (auto* kernel : {&lookupPositionsNearestInt16, &lookupPositionsLinearInt16, &lookupPositionsCubicInt16})
-        ExpectTiers(
+        TableLookupKernelsExpectTiers(
             *kernel,
             [](auto entry, std::mt19937& rng, int32_t count, const auto&, const auto& shorts, std::vector<float>& out)
             {

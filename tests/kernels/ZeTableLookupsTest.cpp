@@ -11,10 +11,10 @@
 namespace
 {
 /// A wavetable with its guard entries: one before entry 0, two after entry 8191.
-struct Wavetable
+struct TableLookupsWavetable
 {
     std::vector<float> block = std::vector<float>(8195);
-    explicit Wavetable(std::mt19937& r)
+    explicit TableLookupsWavetable(std::mt19937& r)
     {
         std::uniform_real_distribution<float> any(-1, 1);
         for (int32_t i = 0; i < 8192; ++i)
@@ -37,7 +37,7 @@ double CatmullRom(float p0, float p1, float p2, float p3, double t)
 TEST(ZeTableLookupsTest, WavetablePhasesOnEveryPath)
 {
     std::mt19937 r(5);
-    const Wavetable w(r);
+    const TableLookupsWavetable w(r);
     const float below1 = std::nextafter(1.0f, 0.0f);
     const float phases[] = {0.0f, 0.5f, below1, 1.25f, 0.25f, 0.3f, 0.123456f, 0.99f};
     for (int32_t n : {1, 3, 4, 7, 8, 9, 12, 13})
@@ -134,7 +134,7 @@ template <class Out, class Call> ZeKernelBytes LookupRun(std::mt19937& r, int32_
 TEST(ZeTableLookupsTest, EveryTierComputesTheSameBits)
 {
     std::mt19937 seed(9);
-    const Wavetable w(seed);
+    const TableLookupsWavetable w(seed);
     const KernelLookupTable table{64, w.Entries()};
     const auto wave = [&](const auto& kernel, auto out)
     {
@@ -165,7 +165,7 @@ TEST(ZeTableLookupsTest, PhasesBeyondTheIntRangeWrapWithoutOverflow)
     // 1e9 x 8192 truncates to INT32_MIN on every path: the neighbours below and above wrap into the
     // table like any index (index 0's neighbour below is the last entry), in every tier.
     std::mt19937 r(7);
-    const Wavetable w(r);
+    const TableLookupsWavetable w(r);
     for (int32_t n : {1, 5, 12})
     {
         SCOPED_TRACE(n);

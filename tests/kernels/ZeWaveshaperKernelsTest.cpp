@@ -28,7 +28,7 @@ WaveshaperParams Params(int type, double threshold, bool normalized, float mix =
     return p;
 }
 
-std::vector<float> Shape(WaveshaperProcessor f, const WaveshaperParams& p, std::vector<float> in)
+std::vector<float> WaveshaperKernelsShape(WaveshaperProcessor f, const WaveshaperParams& p, std::vector<float> in)
 {
     std::vector<float> out(in.size());
     f(&p, nullptr, in.data(), out.data(), static_cast<int32_t>(in.size()));
@@ -51,7 +51,7 @@ double CurveS(int curve, double u)
 
 /// The per-sample formula in double precision; the fold argument is formed in float as the
 /// processors form it, so both take the same leg of the fold.
-double Reference(const WaveshaperParams& p, int curve, bool knee, bool fold, float v)
+double WaveshaperKernelsReference(const WaveshaperParams& p, int curve, bool knee, bool fold, float v)
 {
     const double a = std::fabs(static_cast<double>(v));
     const double x = knee ? p.threshold : 0.0;
@@ -101,9 +101,10 @@ TEST(ZeWaveshaperKernelsTest, FollowsTheDoubleReferenceInEveryMode)
                     if (knee != (threshold > 0.0))
                         continue;
                     const WaveshaperParams p = Params(curve, threshold, curve & 1, 0.7f, asymmetry);
-                    const std::vector<float> out = Shape(Processor(curve, knee, fold), p, in);
+                    const std::vector<float> out = WaveshaperKernelsShape(Processor(curve, knee, fold), p, in);
                     for (size_t i = 0; i < in.size(); ++i)
-                        ASSERT_NEAR(out[i], Reference(p, curve, knee, fold, in[i]), 4e-5 * (1.0 + std::fabs(in[i])))
+                        ASSERT_NEAR(out[i], WaveshaperKernelsReference(p, curve, knee, fold, in[i]),
+                                    4e-5 * (1.0 + std::fabs(in[i])))
                             << kCurveNames[curve] << " knee " << knee << " fold " << fold << " x " << threshold << " k "
                             << asymmetry << " at " << i << " v " << in[i];
                 }
@@ -114,8 +115,8 @@ TEST(ZeWaveshaperKernelsTest, WorkedValues)
     // Normalized clip: just below full scale near 1, at and beyond it exactly 1, sign restored.
     for (int curve = 0; curve < 7; ++curve)
     {
-        const std::vector<float> out =
-            Shape(Processor(curve, false, false), Params(curve, 0.0, true), {0.99999f, 1.0f, 1.5f, -1.0f, -7.0f});
+        const std::vector<float> out = WaveshaperKernelsShape(Processor(curve, false, false), Params(curve, 0.0, true),
+                                                              {0.99999f, 1.0f, 1.5f, -1.0f, -7.0f});
         EXPECT_NEAR(out[0], 1.0f, 2e-4f) << kCurveNames[curve];
         EXPECT_EQ(out[1], 1.0f);
         EXPECT_EQ(out[2], 1.0f);
@@ -130,7 +131,7 @@ TEST(ZeWaveshaperKernelsTest, WorkedValues)
         std::vector<float> in(n);
         for (size_t i = 0; i < n; ++i)
             in[i] = (i % 3 == 0) ? 1.5f : (i % 3 == 1) ? 2.0f : -2.5f;
-        const std::vector<float> out = Shape(Processor(0, false, true), sine, in);
+        const std::vector<float> out = WaveshaperKernelsShape(Processor(0, false, true), sine, in);
         for (size_t i = 0; i < n; ++i)
             EXPECT_NEAR(out[i], (i % 3 == 0) ? half : (i % 3 == 1) ? 0.0f : -half, 1e-6f) << n << " " << i;
     }
@@ -138,26 +139,29 @@ TEST(ZeWaveshaperKernelsTest, WorkedValues)
     for (int curve = 0; curve < 7; ++curve)
         for (bool fold : {false, true})
         {
-            const std::vector<float> out =
-                Shape(Processor(curve, true, fold), Params(curve, 1.0, true), {0.25f, -0.75f, 0.999f, 1.0f, -3.0f});
+            const std::vector<float> out = WaveshaperKernelsShape(
+                Processor(curve, true, fold), Params(curve, 1.0, true), {0.25f, -0.75f, 0.999f, 1.0f, -3.0f});
             EXPECT_EQ(out, (std::vector<float>{0.25f, -0.75f, 0.999f, 1.0f, -1.0f})) << kCurveNames[curve] << fold;
         }
     // At the threshold the curve starts at x·gain, continuous with the linear zone.
     for (int curve = 0; curve < 7; ++curve)
     {
         const WaveshaperParams p = Params(curve, 0.5, true);
-        const std::vector<float> out = Shape(Processor(curve, true, false), p, {0.5f, std::nextafter(0.5f, 0.0f)});
+        const std::vector<float> out =
+            WaveshaperKernelsShape(Processor(curve, true, false), p, {0.5f, std::nextafter(0.5f, 0.0f)});
         EXPECT_FLOAT_EQ(out[0], 0.5f * p.gain) << kCurveNames[curve];
         EXPECT_NEAR(out[0], out[1], 1e-6f);
     }
     // Mix 0 passes the input; asymmetry 1 on a normalized Tanh clip: 10 gives 2, -10 gives 0.
-    EXPECT_EQ(Shape(Processor(4, false, false), Params(4, 0.0, true, 0.0f), {0.3f, -2.0f, 0.7f}),
+    EXPECT_EQ(WaveshaperKernelsShape(Processor(4, false, false), Params(4, 0.0, true, 0.0f), {0.3f, -2.0f, 0.7f}),
               (std::vector<float>{0.3f, -2.0f, 0.7f}));
-    EXPECT_EQ(Shape(Processor(4, false, false), Params(4, 0.0, true, 1.0f, 1.0f), {10.0f, -10.0f}),
+    EXPECT_EQ(WaveshaperKernelsShape(Processor(4, false, false), Params(4, 0.0, true, 1.0f, 1.0f), {10.0f, -10.0f}),
               (std::vector<float>{2.0f, 0.0f}));
     // Asymmetry at or below 1e-8 keeps the output odd.
-    const std::vector<float> pos = Shape(Processor(4, false, false), Params(4, 0.0, true, 1.0f, 1e-9f), {0.3f, 0.6f});
-    const std::vector<float> neg = Shape(Processor(4, false, false), Params(4, 0.0, true, 1.0f, 1e-9f), {-0.3f, -0.6f});
+    const std::vector<float> pos =
+        WaveshaperKernelsShape(Processor(4, false, false), Params(4, 0.0, true, 1.0f, 1e-9f), {0.3f, 0.6f});
+    const std::vector<float> neg =
+        WaveshaperKernelsShape(Processor(4, false, false), Params(4, 0.0, true, 1.0f, 1e-9f), {-0.3f, -0.6f});
     EXPECT_EQ(pos[0], -neg[0]);
     EXPECT_EQ(pos[1], -neg[1]);
 }
@@ -174,7 +178,7 @@ TEST(ZeWaveshaperKernelsTest, CountsAndInPlace)
     }
     std::mt19937 rng(3);
     std::vector<float> in = ZeRandomValues<float>(rng, 37, 3.0f);
-    const std::vector<float> separate = Shape(f, p, in);
+    const std::vector<float> separate = WaveshaperKernelsShape(f, p, in);
     f(&p, nullptr, in.data(), in.data(), 37);
     for (size_t i = 0; i < in.size(); ++i)
         EXPECT_TRUE(in[i] == separate[i] || (std::isnan(in[i]) && std::isnan(separate[i]))) << i;

@@ -22,7 +22,7 @@ public:
     void SetInvertColors(bool on) noexcept { m_invertColors = on; }
 };
 
-constexpr ZeColor kBackground = ZeColor::FromRGBA(0, 0, 255, 255);
+constexpr ZeColor kStateImageBackground = ZeColor::FromRGBA(0, 0, 255, 255);
 
 class StateImageTest : public ::testing::Test
 {
@@ -47,7 +47,7 @@ protected:
     static ZeBitmap Paint(ZeStateImage& image, int32_t width, int32_t height, const ZeStyleTarget& target = {})
     {
         ZeBitmap bitmap(width, height);
-        bitmap.Fill(kBackground);
+        bitmap.Fill(kStateImageBackground);
         ZeDrawerToZeBitmap drawer(&bitmap);
         ZeStateImage::Paint(image, target, drawer, ZeRect{0, 0, width - 1, height - 1}, 255, true);
         return bitmap;
@@ -118,7 +118,7 @@ TEST_F(StateImageTest, LayersGrowToTheirCornersAndAreChosenByWidth)
     };
     const Case cases[] = {{"40 wide: second layer", 40, ZeColor::FromRGBA(200, 200, 0)},
                           {"100 wide: first layer", 100, ZeColor::FromRGBA(0, 200, 0)},
-                          {"20 wide: no picture", 20, kBackground}};
+                          {"20 wide: no picture", 20, kStateImageBackground}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -298,7 +298,7 @@ TEST_F(StateImageTest, UnpaintablePicturesPaintTheShapeOnly)
         if (c.knob)
             image.SetKnobInputs(&value, nullptr, false, false, 0.0);
         const ZeBitmap bitmap = Paint(image, 30, 30);
-        EXPECT_EQ(bitmap.GetPixel(1, 1), kBackground);                    // no picture
+        EXPECT_EQ(bitmap.GetPixel(1, 1), kStateImageBackground);          // no picture
         EXPECT_EQ(bitmap.GetPixel(15, 15), ZeColor::FromRGBA(0, 255, 0)); // the shape
     }
 }

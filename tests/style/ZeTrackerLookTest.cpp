@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr ZeColor kBackground = ZeColor::FromRGBA(0, 0, 255, 255);
+constexpr ZeColor kTrackerLookBackground = ZeColor::FromRGBA(0, 0, 255, 255);
 constexpr ZeColor kTrack = ZeColor::FromRGBA(50, 50, 50, 255);
 constexpr ZeColor kSelector = ZeColor::FromRGBA(250, 150, 0, 255);
 
@@ -31,7 +31,7 @@ protected:
     ZeBitmap Paint(ZeControlType type, int32_t width, int32_t height, double first, double second)
     {
         ZeBitmap bitmap(width, height);
-        bitmap.Fill(kBackground);
+        bitmap.Fill(kTrackerLookBackground);
         ZeDrawerToZeBitmap drawer(&bitmap);
         ZeStyleTarget target;
         target.controlType = static_cast<int32_t>(type);
@@ -56,7 +56,7 @@ constexpr double kNone = ZeTrackerLook::kNoValue;
 /// channel by a few steps, so the colours are told apart by their red.
 char Part(ZeColor c)
 {
-    return c == kBackground ? '-' : c.r > 200 ? 's' : c.r < 80 ? 't' : '?';
+    return c == kTrackerLookBackground ? '-' : c.r > 200 ? 's' : c.r < 80 ? 't' : '?';
 }
 
 TEST_F(TrackerLookTest, BorderSizeSetsTheValueRange)

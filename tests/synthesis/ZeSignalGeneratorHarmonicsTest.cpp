@@ -14,7 +14,7 @@ namespace
 {
 
 constexpr int32_t N = ZeSignalGenerator::kLength;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kSignalGeneratorHarmonicsTwoPi = 6.283185307179586;
 
 // The additive synthesis of the first count harmonics in double, normalised to a peak of 1.
 std::vector<double> DirectSum(const float* magnitudes, const float* phases, int32_t count)
@@ -26,7 +26,8 @@ std::vector<double> DirectSum(const float* magnitudes, const float* phases, int3
         if (a == 0)
             continue;
         for (int32_t n = 0; n < N; ++n)
-            out[n] += a * std::sin(kTwoPi * (k + 1) * n / N + kTwoPi * phases[k]);
+            out[n] += a * std::sin(kSignalGeneratorHarmonicsTwoPi * (k + 1) * n / N +
+                                   kSignalGeneratorHarmonicsTwoPi * phases[k]);
     }
     double peak = 0;
     for (double v : out)

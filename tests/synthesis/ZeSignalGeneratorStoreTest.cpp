@@ -16,7 +16,7 @@
 namespace
 {
 
-constexpr int32_t N = ZeSignalGenerator::kLength;
+constexpr int32_t SignalGeneratorStoreN = ZeSignalGenerator::kLength;
 
 std::set<std::string> AttributeNames(const ZeXMLElement& e)
 {
@@ -153,10 +153,10 @@ TEST(ZeSignalGeneratorStoreTest, EverySettingRoundTripsThroughEveryStoredForm)
     g.transform.SortPoints();
     g.viewMinX = 0.25;
     g.viewMaxY = 0.5;
-    std::vector<float> sample(N);
-    for (int32_t i = 0; i < N; ++i)
-        sample[i] = static_cast<float>(std::sin(6.283185307179586 * 3 * i / N) * 0.5);
-    g.LoadCustomSample(sample.data(), N, false);
+    std::vector<float> sample(SignalGeneratorStoreN);
+    for (int32_t i = 0; i < SignalGeneratorStoreN; ++i)
+        sample[i] = static_cast<float>(std::sin(6.283185307179586 * 3 * i / SignalGeneratorStoreN) * 0.5);
+    g.LoadCustomSample(sample.data(), SignalGeneratorStoreN, false);
     g.edited.Depth = 0.35;
     g.ApplySettings();
     g.Update();
@@ -191,10 +191,10 @@ TEST(ZeSignalGeneratorStoreTest, EverySettingRoundTripsThroughEveryStoredForm)
         EXPECT_DOUBLE_EQ(h.viewMaxY, 0.5);
         EXPECT_TRUE(h.HasCustomSample());
         EXPECT_DOUBLE_EQ(h.edited.Depth, 0.35);
-        for (int32_t i = 0; i < N; i += 61)
+        for (int32_t i = 0; i < SignalGeneratorStoreN; i += 61)
             ASSERT_NEAR(h.GetCustomSample()[i], g.GetCustomSample()[i], 1e-6) << i;
         // The loaded generator renders the same table.
-        for (int32_t i = 0; i < N; i += 37)
+        for (int32_t i = 0; i < SignalGeneratorStoreN; i += 37)
             ASSERT_NEAR(h.GetTable()[i], g.GetTable()[i], 1e-5) << i;
     }
 }
@@ -271,8 +271,8 @@ TEST(ZeSignalGeneratorStoreTest, DamagedValuesLoadSafely)
 
     // Broken FLAC data, and FLAC of another length, load as silence.
     ZeSignalGenerator s;
-    std::vector<float> sample(N, 0.5f);
-    s.LoadCustomSample(sample.data(), N, false);
+    std::vector<float> sample(SignalGeneratorStoreN, 0.5f);
+    s.LoadCustomSample(sample.data(), SignalGeneratorStoreN, false);
     ZeXMLElement good;
     Save(s, good);
     ZeXMLElement broken;
@@ -281,7 +281,7 @@ TEST(ZeSignalGeneratorStoreTest, DamagedValuesLoadSafely)
     ZeSignalGenerator l;
     Load(l, broken);
     EXPECT_TRUE(l.HasCustomSample());
-    for (int32_t i = 0; i < N; i += 97)
+    for (int32_t i = 0; i < SignalGeneratorStoreN; i += 97)
         ASSERT_EQ(l.GetCustomSample()[i], 0.0f);
     ZeSampleBuffer shorter;
     shorter.SetFormat(1, 48000, 100, true);

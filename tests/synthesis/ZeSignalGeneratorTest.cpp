@@ -18,13 +18,13 @@
 namespace
 {
 
-constexpr int32_t N = ZeSignalGenerator::kLength;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr int32_t SignalGeneratorN = ZeSignalGenerator::kLength;
+constexpr double kSignalGeneratorTwoPi = 6.283185307179586;
 
 double Peak(const float* t)
 {
     double p = 0;
-    for (int32_t i = 0; i < N; ++i)
+    for (int32_t i = 0; i < SignalGeneratorN; ++i)
         p = std::max(p, std::fabs(static_cast<double>(t[i])));
     return p;
 }
@@ -32,10 +32,10 @@ double Peak(const float* t)
 // The morph of two built-in tables at a fraction, in double.
 std::vector<double> Morph(int32_t index, double fraction)
 {
-    std::vector<double> w(N);
+    std::vector<double> w(SignalGeneratorN);
     const float* a = ZeSignalShapeTables::GetMorphTable(index);
     const float* b = ZeSignalShapeTables::GetMorphTable(index + 1);
-    for (int32_t i = 0; i < N; ++i)
+    for (int32_t i = 0; i < SignalGeneratorN; ++i)
         w[i] = a[i] * (1 - fraction) + b[i] * fraction;
     return w;
 }
@@ -48,7 +48,7 @@ void ExpectNormalisedEqual(const float* table, std::vector<double> reference, do
     for (double v : reference)
         peak = std::max(peak, std::fabs(v));
     peak = normalise ? std::max(peak, 0.1) : 1.0;
-    for (int32_t i = 0; i < N; ++i)
+    for (int32_t i = 0; i < SignalGeneratorN; ++i)
         ASSERT_NEAR(table[i], reference[i] / peak, tolerance) << "sample " << i;
 }
 
@@ -66,13 +66,13 @@ TEST(ZeSignalGeneratorTest, AFreshGeneratorHoldsASineOfPeakOne)
     EXPECT_EQ(g.Mode, ZeSignalGenerator::Normal);
     EXPECT_EQ(g.edited.value, 5.0);
     const float* t = g.GetTable();
-    for (int32_t i = 0; i < N; i += 97)
-        ASSERT_NEAR(t[i], std::sin(kTwoPi * i / N), 1e-6) << i;
+    for (int32_t i = 0; i < SignalGeneratorN; i += 97)
+        ASSERT_NEAR(t[i], std::sin(kSignalGeneratorTwoPi * i / SignalGeneratorN), 1e-6) << i;
     EXPECT_NEAR(Peak(t), 1.0, 1e-7);
     // Guards of a periodic table.
-    EXPECT_EQ(t[-1], t[N - 1]);
-    EXPECT_EQ(t[N], t[0]);
-    EXPECT_EQ(t[N + 1], t[1]);
+    EXPECT_EQ(t[-1], t[SignalGeneratorN - 1]);
+    EXPECT_EQ(t[SignalGeneratorN], t[0]);
+    EXPECT_EQ(t[SignalGeneratorN + 1], t[1]);
 }
 
 TEST(ZeSignalGeneratorTest, LookupsWrapThePhase)
@@ -84,14 +84,14 @@ TEST(ZeSignalGeneratorTest, LookupsWrapThePhase)
     EXPECT_NEAR(g.GetValue(3.75), -1.0, 1e-6);
     // Between samples: a linear blend; the last sample blends towards sample 0.
     const float* t = g.GetTable();
-    EXPECT_NEAR(g.GetValue(100.5 / N), (t[100] + t[101]) / 2, 1e-7);
-    EXPECT_NEAR(g.GetValue((N - 0.5) / N), (t[N - 1] + t[0]) / 2, 1e-7);
-    EXPECT_NEAR(g.GetSlope(100.0 / N), (t[101] - t[100]) * 2048.0f, 1e-4);
+    EXPECT_NEAR(g.GetValue(100.5 / SignalGeneratorN), (t[100] + t[101]) / 2, 1e-7);
+    EXPECT_NEAR(g.GetValue((SignalGeneratorN - 0.5) / SignalGeneratorN), (t[SignalGeneratorN - 1] + t[0]) / 2, 1e-7);
+    EXPECT_NEAR(g.GetSlope(100.0 / SignalGeneratorN), (t[101] - t[100]) * 2048.0f, 1e-4);
     // Not periodic: the end holds instead of blending towards the start.
     g.Interpolate10 = false;
     g.Update();
-    EXPECT_EQ(g.GetTable()[N], g.GetTable()[N - 1]);
-    EXPECT_NEAR(g.GetValue((N - 0.5) / N), g.GetTable()[N - 1], 1e-7);
+    EXPECT_EQ(g.GetTable()[SignalGeneratorN], g.GetTable()[SignalGeneratorN - 1]);
+    EXPECT_NEAR(g.GetValue((SignalGeneratorN - 0.5) / SignalGeneratorN), g.GetTable()[SignalGeneratorN - 1], 1e-7);
 }
 
 TEST(ZeSignalGeneratorTest, NormalRenderingMatchesTheFormulas)
@@ -110,10 +110,10 @@ TEST(ZeSignalGeneratorTest, NormalRenderingMatchesTheFormulas)
          [](const ZeSignalGenerator&)
          {
              // The default shape: 0, 1 at a quarter, -1 at three quarters, 0; linear segments.
-             std::vector<double> w(N);
-             for (int32_t i = 0; i < N; ++i)
+             std::vector<double> w(SignalGeneratorN);
+             for (int32_t i = 0; i < SignalGeneratorN; ++i)
              {
-                 const double x = double(i) / N;
+                 const double x = double(i) / SignalGeneratorN;
                  w[i] = x < 0.25 ? x * 4 : (x < 0.75 ? 1 - (x - 0.25) * 4 : -1 + (x - 0.75) * 4);
              }
              return w;
@@ -123,28 +123,28 @@ TEST(ZeSignalGeneratorTest, NormalRenderingMatchesTheFormulas)
          {
              // Half the morph plus the steps, which carry the depth twice: +-0.25.
              std::vector<double> w = Morph(5, 0.0);
-             for (int32_t i = 0; i < N; ++i)
-                 w[i] = w[i] * 0.5 + 0.5 * (0.5 * ((i * 8 / N) % 2 == 0 ? 1.0 : -1.0));
+             for (int32_t i = 0; i < SignalGeneratorN; ++i)
+                 w[i] = w[i] * 0.5 + 0.5 * (0.5 * ((i * 8 / SignalGeneratorN) % 2 == 0 ? 1.0 : -1.0));
              return w;
          }},
         {"phase a quarter", [](ZeSignalGenerator& g) { g.edited.Phase = 0.25; },
          [](const ZeSignalGenerator&)
          {
-             std::vector<double> w = Morph(5, 0.0), r(N);
-             for (int32_t i = 0; i < N; ++i)
-                 r[(i + 2048) % N] = w[i];
+             std::vector<double> w = Morph(5, 0.0), r(SignalGeneratorN);
+             for (int32_t i = 0; i < SignalGeneratorN; ++i)
+                 r[(i + 2048) % SignalGeneratorN] = w[i];
              return r;
          }},
         {"full skew", [](ZeSignalGenerator& g) { g.edited.FullSkew = 0.3; },
          [](const ZeSignalGenerator&)
          {
-             std::vector<double> w = Morph(5, 0.0), r(N);
+             std::vector<double> w = Morph(5, 0.0), r(SignalGeneratorN);
              const double u = std::pow(10.0, 0.3);
-             for (int32_t i = 0; i < N; ++i)
+             for (int32_t i = 0; i < SignalGeneratorN; ++i)
              {
                  const double p = std::pow(i / 8191.0, u) * 8191.0;
                  const int32_t k = int32_t(std::floor(p));
-                 r[i] = w[k % N] + (p - k) * (w[(k + 1) % N] - w[k % N]);
+                 r[i] = w[k % SignalGeneratorN] + (p - k) * (w[(k + 1) % SignalGeneratorN] - w[k % SignalGeneratorN]);
              }
              return r;
          }},
@@ -157,9 +157,9 @@ TEST(ZeSignalGeneratorTest, NormalRenderingMatchesTheFormulas)
          },
          [](const ZeSignalGenerator&)
          {
-             std::vector<double> w = Morph(5, 0.0), r(N);
-             for (int32_t i = 0; i < N; ++i)
-                 r[i] = 0.5 * w[i] + 0.5 * w[(3 * i + 2048) % N];
+             std::vector<double> w = Morph(5, 0.0), r(SignalGeneratorN);
+             for (int32_t i = 0; i < SignalGeneratorN; ++i)
+                 r[i] = 0.5 * w[i] + 0.5 * w[(3 * i + 2048) % SignalGeneratorN];
              return r;
          }},
         {"post scale clips",
@@ -226,11 +226,11 @@ TEST(ZeSignalGeneratorTest, PhaseHalveAndNormalisationEdges)
     EXPECT_NEAR(h.GetTable()[6143], 0.0, 1e-3);
     EXPECT_NEAR(h.GetTable()[6143 + 1024], -1.0, 1e-3);
     // A quiet custom sample (peak 0.05) is raised by at most ten times.
-    std::vector<float> quiet(N);
-    for (int32_t i = 0; i < N; ++i)
-        quiet[i] = static_cast<float>(0.05 * std::sin(kTwoPi * i / N));
+    std::vector<float> quiet(SignalGeneratorN);
+    for (int32_t i = 0; i < SignalGeneratorN; ++i)
+        quiet[i] = static_cast<float>(0.05 * std::sin(kSignalGeneratorTwoPi * i / SignalGeneratorN));
     ZeSignalGenerator q;
-    q.LoadCustomSample(quiet.data(), N, true);
+    q.LoadCustomSample(quiet.data(), SignalGeneratorN, true);
     EXPECT_EQ(q.edited.Depth, 1.0);
     Render(q);
     EXPECT_NEAR(Peak(q.GetTable()), 0.5, 1e-5);
@@ -245,7 +245,7 @@ TEST(ZeSignalGeneratorTest, SmoothingIsPeriodicAndSkewKeepsTheEnds)
     // A periodic smoothing keeps the square's odd symmetry across the seam.
     const float* t = g.GetTable();
     for (int32_t i = 1; i < 200; ++i)
-        ASSERT_NEAR(t[i], -t[N - 1 - i], 1e-4) << i;
+        ASSERT_NEAR(t[i], -t[SignalGeneratorN - 1 - i], 1e-4) << i;
     EXPECT_LT(std::fabs(t[0]), 0.05);
     ZeSignalGenerator s;
     s.edited.value = ZeSignalShapeTables::kSawPosition;
@@ -271,7 +271,7 @@ TEST(ZeSignalGeneratorTest, CustomSampleAndTableOperations)
     // A loud sample of another length is resampled and scaled to a peak of 1.
     std::vector<float> loud(1000);
     for (int32_t i = 0; i < 1000; ++i)
-        loud[i] = static_cast<float>(3.0 * std::sin(kTwoPi * i / 1000.0));
+        loud[i] = static_cast<float>(3.0 * std::sin(kSignalGeneratorTwoPi * i / 1000.0));
     g.LoadCustomSample(loud.data(), 1000, true);
     EXPECT_TRUE(g.HasCustomSample());
     EXPECT_TRUE(g.IsChanged());
@@ -285,13 +285,13 @@ TEST(ZeSignalGeneratorTest, CustomSampleAndTableOperations)
     s.Integrate(true);
     EXPECT_TRUE(s.IsIntegrated());
     // The integral of a square is a triangle spanning -1 ... 1.
-    EXPECT_NEAR(*std::max_element(s.GetTable(), s.GetTable() + N), 1.0f, 1e-6);
-    EXPECT_NEAR(*std::min_element(s.GetTable(), s.GetTable() + N), -1.0f, 1e-6);
+    EXPECT_NEAR(*std::max_element(s.GetTable(), s.GetTable() + SignalGeneratorN), 1.0f, 1e-6);
+    EXPECT_NEAR(*std::min_element(s.GetTable(), s.GetTable() + SignalGeneratorN), -1.0f, 1e-6);
     EXPECT_NEAR(s.GetTable()[4096], 1.0, 2e-3);
     // Integrating again starts from the rendered shape, not from the triangle.
-    std::vector<float> once(s.GetTable(), s.GetTable() + N);
+    std::vector<float> once(s.GetTable(), s.GetTable() + SignalGeneratorN);
     s.Integrate(true);
-    for (int32_t i = 0; i < N; i += 101)
+    for (int32_t i = 0; i < SignalGeneratorN; i += 101)
         ASSERT_EQ(s.GetTable()[i], once[i]);
     s.Update();
     EXPECT_FALSE(s.IsIntegrated());
@@ -313,7 +313,7 @@ TEST(ZeSignalGeneratorTest, UpdatePostsTheUpdatedEventAndPreviewLeavesTheTable)
     g.OnUpdated.ExecutePendingEvent();
     EXPECT_EQ(updates, 1);
     g.edited.value = ZeSignalShapeTables::kSawPosition;
-    std::vector<float> preview(N);
+    std::vector<float> preview(SignalGeneratorN);
     g.RenderPreview(preview.data());
     EXPECT_NEAR(preview[0], 1.0, 1e-6);
     EXPECT_NEAR(g.GetTable()[2048], 1.0, 1e-6); // still the sine

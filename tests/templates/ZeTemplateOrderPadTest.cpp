@@ -11,7 +11,7 @@ namespace
 using templatetest::PixelAt;
 using templatetest::TemplateScope;
 
-template <class F> std::string ErrorOf(F&& call)
+template <class F> std::string TemplateOrderPadErrorOf(F&& call)
 {
     try
     {
@@ -59,7 +59,7 @@ TEST(ZeTemplateOrder, ItemsColoursCountsAndErrors)
         ZeXMLElement item;
         controlstest::Parse(item, c.item);
         ZeTemplateOrder order(scope.window.get(), ZeString("o"), nullptr);
-        EXPECT_EQ(ErrorOf([&] { order.LoadItems(item, &scope.map); }), c.error);
+        EXPECT_EQ(TemplateOrderPadErrorOf([&] { order.LoadItems(item, &scope.map); }), c.error);
         if (*c.error)
             continue;
         EXPECT_EQ(order.GetItemCount(), c.count);
@@ -155,7 +155,7 @@ TEST(ZeTemplateXYPad, LoadsTemplatesAndInsetsTheMoveArea)
         ZeXMLElement item;
         controlstest::Parse(item, c.item);
         ZeTemplateXYPad pad(scope.window.get(), ZeString("p"), nullptr, nullptr);
-        EXPECT_EQ(ErrorOf([&] { pad.LoadTemplate(item, c.withMap ? &scope.map : nullptr); }), c.error);
+        EXPECT_EQ(TemplateOrderPadErrorOf([&] { pad.LoadTemplate(item, c.withMap ? &scope.map : nullptr); }), c.error);
         if (*c.error)
             continue;
         EXPECT_EQ(pad.size.width, 101);

@@ -11,7 +11,7 @@ namespace
 {
 using templatetest::TemplateScope;
 
-std::string LoadError(ZeTemplateSlider& slider, ZeXMLElement& item, ZeDeferredImageMap* map)
+std::string TemplateSliderLoadError(ZeTemplateSlider& slider, ZeXMLElement& item, ZeDeferredImageMap* map)
 {
     try
     {
@@ -64,7 +64,7 @@ TEST(ZeTemplateSlider, OrientationSizeAndErrors)
         ZeXMLElement item;
         controlstest::Parse(item, c.item);
         ZeTemplateSlider slider(scope.window.get(), nullptr, ZeString("s"));
-        EXPECT_EQ(LoadError(slider, item, &scope.map), std::string(c.error));
+        EXPECT_EQ(TemplateSliderLoadError(slider, item, &scope.map), std::string(c.error));
         if (*c.error)
             continue;
         EXPECT_EQ(slider.vertical, c.vertical);

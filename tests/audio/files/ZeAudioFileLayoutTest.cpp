@@ -14,60 +14,62 @@
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
+using AudioFileLayoutBytes = std::vector<uint8_t>;
 
-Bytes StreamBytes(ZeMemoryStream& stream)
+AudioFileLayoutBytes StreamBytes(ZeMemoryStream& stream)
 {
-    return Bytes(stream.GetData(), stream.GetData() + stream.GetSize());
+    return AudioFileLayoutBytes(stream.GetData(), stream.GetData() + stream.GetSize());
 }
 
-uint32_t LE32(const Bytes& b, size_t at)
+uint32_t LE32(const AudioFileLayoutBytes& b, size_t at)
 {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
 }
 
-uint64_t LE64(const Bytes& b, size_t at)
+uint64_t LE64(const AudioFileLayoutBytes& b, size_t at)
 {
     return LE32(b, at) | (uint64_t(LE32(b, at + 4)) << 32);
 }
 
-std::string Id(const Bytes& b, size_t at)
+std::string Id(const AudioFileLayoutBytes& b, size_t at)
 {
     return std::string(reinterpret_cast<const char*>(b.data() + at), 4);
 }
 
-void Put32(Bytes& b, uint32_t v)
+void AudioFileLayoutPut32(AudioFileLayoutBytes& b, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-void PutId(Bytes& b, const char* id)
+void AudioFileLayoutPutId(AudioFileLayoutBytes& b, const char* id)
 {
     for (int i = 0; i < 4; ++i)
         b.push_back(static_cast<uint8_t>(id[i]));
 }
 
 /// A WAVE file of 16-bit mono samples with the chunks given before and after the data chunk.
-Bytes MakeWave(const Bytes& before, int32_t dataLength, const Bytes& samples, const Bytes& after)
+AudioFileLayoutBytes MakeWave(const AudioFileLayoutBytes& before, int32_t dataLength,
+                              const AudioFileLayoutBytes& samples, const AudioFileLayoutBytes& after)
 {
-    Bytes b;
-    PutId(b, "RIFF");
-    Put32(b, 0);
-    PutId(b, "WAVE");
-    PutId(b, "fmt ");
-    Put32(b, 16);
+    AudioFileLayoutBytes b;
+    AudioFileLayoutPutId(b, "RIFF");
+    AudioFileLayoutPut32(b, 0);
+    AudioFileLayoutPutId(b, "WAVE");
+    AudioFileLayoutPutId(b, "fmt ");
+    AudioFileLayoutPut32(b, 16);
     const uint8_t fmt[16] = {1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0};
     b.insert(b.end(), fmt, fmt + 16);
     b.insert(b.end(), before.begin(), before.end());
-    PutId(b, "data");
-    Put32(b, static_cast<uint32_t>(dataLength));
+    AudioFileLayoutPutId(b, "data");
+    AudioFileLayoutPut32(b, static_cast<uint32_t>(dataLength));
     b.insert(b.end(), samples.begin(), samples.end());
     b.insert(b.end(), after.begin(), after.end());
     return b;
 }
 
-void LoadFromBytes(ZeSampleBuffer& b, const ZeTestFolder& folder, const std::string& name, const Bytes& bytes)
+void LoadFromBytes(ZeSampleBuffer& b, const ZeTestFolder& folder, const std::string& name,
+                   const AudioFileLayoutBytes& bytes)
 {
     std::ofstream(folder.Path(name), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -102,7 +104,7 @@ TEST(ZeAudioFileLayoutTest, WaveHeaderAndPadding)
         b.SetFloat(c.isFloat);
         ZeMemoryStream stream;
         b.WriteWAVE(stream, ZeString());
-        const Bytes bytes = StreamBytes(stream);
+        const AudioFileLayoutBytes bytes = StreamBytes(stream);
         ASSERT_EQ(bytes.size(), 44u + c.dataLength + c.padBytes);
         EXPECT_EQ(Id(bytes, 0), "RIFF");
         EXPECT_EQ(LE32(bytes, 4), 36u + c.dataLength + c.padBytes);
@@ -123,7 +125,7 @@ TEST(ZeAudioFileLayoutTest, WaveHeaderAndPadding)
     b.SetBits(16);
     ZeMemoryStream stream;
     b.WriteWAVE(stream, ZeString("ab"));
-    const Bytes bytes = StreamBytes(stream);
+    const AudioFileLayoutBytes bytes = StreamBytes(stream);
     EXPECT_EQ(Id(bytes, 36), "ZPRO");
     EXPECT_EQ(LE32(bytes, 40), 3u);
     EXPECT_EQ(Id(bytes, 48), "data");
@@ -133,23 +135,23 @@ TEST(ZeAudioFileLayoutTest, WaveHeaderAndPadding)
 TEST(ZeAudioFileLayoutTest, KeptChunksSurviveLoadAndSave)
 {
     ZeTestFolder folder;
-    Bytes list;
-    PutId(list, "LIST");
-    Put32(list, 3);
+    AudioFileLayoutBytes list;
+    AudioFileLayoutPutId(list, "LIST");
+    AudioFileLayoutPut32(list, 3);
     list.insert(list.end(), {'a', 'b', 'c', 0});
-    Bytes inst;
-    PutId(inst, "inst");
-    Put32(inst, 8);
+    AudioFileLayoutBytes inst;
+    AudioFileLayoutPutId(inst, "inst");
+    AudioFileLayoutPut32(inst, 8);
     inst.insert(inst.end(), {60, 0, 0, 0, 127, 1, 127, 0});
-    Bytes big;
-    PutId(big, "junk");
-    Put32(big, 1048578);
+    AudioFileLayoutBytes big;
+    AudioFileLayoutPutId(big, "junk");
+    AudioFileLayoutPut32(big, 1048578);
     big.resize(big.size() + 1048578, 0);
-    Bytes tail;
-    PutId(tail, "cue ");
-    Put32(tail, 4);
-    Put32(tail, 7);
-    const Bytes samples = {0xFF, 0x7F, 0x00, 0x80};
+    AudioFileLayoutBytes tail;
+    AudioFileLayoutPutId(tail, "cue ");
+    AudioFileLayoutPut32(tail, 4);
+    AudioFileLayoutPut32(tail, 7);
+    const AudioFileLayoutBytes samples = {0xFF, 0x7F, 0x00, 0x80};
 
     ZeSampleBuffer b;
     LoadFromBytes(b, folder, "chunks.wav", MakeWave(list, 4, samples, inst));
@@ -162,7 +164,7 @@ TEST(ZeAudioFileLayoutTest, KeptChunksSurviveLoadAndSave)
 
     b.SaveWAVE(folder.ZePath("saved.wav"), ZeString());
     std::ifstream in(folder.Path("saved.wav"), std::ios::binary);
-    const Bytes saved((std::istreambuf_iterator<char>(in)), {});
+    const AudioFileLayoutBytes saved((std::istreambuf_iterator<char>(in)), {});
     ASSERT_EQ(saved.size(), 44u + 4 + 12 + 16);
     EXPECT_EQ(Id(saved, 48), "LIST");
     EXPECT_EQ(Id(saved, 60), "inst");
@@ -173,14 +175,14 @@ TEST(ZeAudioFileLayoutTest, KeptChunksSurviveLoadAndSave)
                   MakeWave(list, 4, samples,
                            [&]
                            {
-                               Bytes after = big;
+                               AudioFileLayoutBytes after = big;
                                after.insert(after.end(), tail.begin(), tail.end());
                                return after;
                            }()));
     EXPECT_EQ(b.GetLength(), 2);
     EXPECT_EQ(b.GetChunkList()->GetChunks().size(), 1u);
     // Stray bytes after the last chunk end the walk, keeping what came before.
-    LoadFromBytes(b, folder, "stray.wav", MakeWave(list, 4, samples, Bytes{1, 2}));
+    LoadFromBytes(b, folder, "stray.wav", MakeWave(list, 4, samples, AudioFileLayoutBytes{1, 2}));
     EXPECT_EQ(b.GetLength(), 2);
     EXPECT_EQ(b.GetChunkList()->GetChunks().size(), 1u);
 }
@@ -188,36 +190,36 @@ TEST(ZeAudioFileLayoutTest, KeptChunksSurviveLoadAndSave)
 TEST(ZeAudioFileLayoutTest, DamagedFilesGiveTheirOwnMessages)
 {
     ZeTestFolder folder;
-    const Bytes samples = {1, 0, 2, 0};
-    Bytes wrongTag = MakeWave({}, 4, samples, {});
+    const AudioFileLayoutBytes samples = {1, 0, 2, 0};
+    AudioFileLayoutBytes wrongTag = MakeWave({}, 4, samples, {});
     wrongTag[20] = 2;
-    Bytes noChannels = MakeWave({}, 4, samples, {});
+    AudioFileLayoutBytes noChannels = MakeWave({}, 4, samples, {});
     noChannels[22] = 0;
-    Bytes riffNotWave = MakeWave({}, 4, samples, {});
+    AudioFileLayoutBytes riffNotWave = MakeWave({}, 4, samples, {});
     std::memcpy(riffNotWave.data() + 8, "AVI ", 4);
-    Bytes aiffAsWave;
-    PutId(aiffAsWave, "FORM");
-    Put32(aiffAsWave, 4);
-    PutId(aiffAsWave, "WAVE");
-    Bytes zafShort(40, 0);
+    AudioFileLayoutBytes aiffAsWave;
+    AudioFileLayoutPutId(aiffAsWave, "FORM");
+    AudioFileLayoutPut32(aiffAsWave, 4);
+    AudioFileLayoutPutId(aiffAsWave, "WAVE");
+    AudioFileLayoutBytes zafShort(40, 0);
     std::memcpy(zafShort.data(), "ZAF1", 4);
-    Bytes zafNoFrames(60, 0);
+    AudioFileLayoutBytes zafNoFrames(60, 0);
     std::memcpy(zafNoFrames.data(), "ZAF1", 4);
     zafNoFrames[36] = 0x44;
     zafNoFrames[40] = 1;
-    Bytes zafCut = zafNoFrames;
+    AudioFileLayoutBytes zafCut = zafNoFrames;
     zafCut[44] = 0xFF;
     zafCut[45] = 0xFF;
     zafCut[46] = 0xFF;
     zafCut[47] = 0x7F;
     zafCut.resize(zafCut.size() + 8);
-    Bytes headerOnly = MakeWave({}, 4, samples, {});
+    AudioFileLayoutBytes headerOnly = MakeWave({}, 4, samples, {});
     headerOnly.resize(36);
     struct Case
     {
         const char* name;
         const char* file;
-        Bytes bytes;
+        AudioFileLayoutBytes bytes;
         std::string message;
         int32_t code;
     };
@@ -234,13 +236,14 @@ TEST(ZeAudioFileLayoutTest, DamagedFilesGiveTheirOwnMessages)
         {"no data chunk", "g.wav", headerOnly, "Invalid file contents. No data chunk found.", 256},
         {"AIFF named WAVE form", "h.aiff", aiffAsWave,
          "Invalid file contents. The stream is not an AIFF standard file.", 256},
-        {"AIFF cut", "i.aif", Bytes{'F', 'O', 'R', 'M'}, "Could not read the required data from stream.", 256},
+        {"AIFF cut", "i.aif", AudioFileLayoutBytes{'F', 'O', 'R', 'M'}, "Could not read the required data from stream.",
+         256},
         {"ZAF short", "j.zaf", zafShort, "Invalid file contents. No ZAF header found.", 256},
         {"ZAF no frames", "k.zaf", zafNoFrames, "Invalid file contents. Invalid ZAF header.", 256},
         {"ZAF claims more than the file", "l.zaf", zafCut, "Invalid file contents. Could not load samples.", 256},
-        {"FLAC garbage", "m.flac", Bytes(100, 7), "Could not load FLAC file.", 0},
-        {"MP3 garbage", "n.mp3", Bytes(100, 0), "Empty or incompatible mp3 file.", 0},
-        {"unknown", "o.dat", Bytes(100, 0), "", 0},
+        {"FLAC garbage", "m.flac", AudioFileLayoutBytes(100, 7), "Could not load FLAC file.", 0},
+        {"MP3 garbage", "n.mp3", AudioFileLayoutBytes(100, 0), "Empty or incompatible mp3 file.", 0},
+        {"unknown", "o.dat", AudioFileLayoutBytes(100, 0), "", 0},
     };
     for (const Case& c : cases)
     {
@@ -258,7 +261,7 @@ TEST(ZeAudioFileLayoutTest, DamagedFilesGiveTheirOwnMessages)
     LoadFromBytes(b, folder, "claims.wav", MakeWave({}, 0x7FFFFFF0, samples, {}));
     EXPECT_EQ(b.GetLength(), 2);
     EXPECT_EQ(b.GetCapacity(), 2);
-    LoadFromBytes(b, folder, "cut.wav", MakeWave({}, 8, Bytes{1, 0, 2, 0, 3}, {}));
+    LoadFromBytes(b, folder, "cut.wav", MakeWave({}, 8, AudioFileLayoutBytes{1, 0, 2, 0, 3}, {}));
     EXPECT_EQ(b.GetLength(), 2);
 }
 
@@ -291,7 +294,7 @@ TEST(ZeAudioFileLayoutTest, StreamWriterRiffAndRF64Headers)
     ZeSampleBuffer block = MakeSignal(2, 1000, 48000, 3);
     writer.Write(block);
     writer.Close();
-    Bytes bytes = StreamBytes(stream);
+    AudioFileLayoutBytes bytes = StreamBytes(stream);
     ASSERT_EQ(bytes.size(), 84u + 8000);
     EXPECT_EQ(Id(bytes, 0), "RIFF");
     EXPECT_EQ(LE32(bytes, 4), 8076u);
@@ -314,7 +317,7 @@ TEST(ZeAudioFileLayoutTest, StreamWriterRiffAndRF64Headers)
         big.Open(header, 2, 48000, 32, true);
         big.AddFramesWritten(frames);
         big.Close();
-        const Bytes h = StreamBytes(header);
+        const AudioFileLayoutBytes h = StreamBytes(header);
         ASSERT_EQ(h.size(), 84u);
         const int64_t data = frames * 8;
         SCOPED_TRACE(data);
@@ -344,7 +347,7 @@ TEST(ZeAudioFileLayoutTest, ZafRoundTripAndAudioStream)
     ZeSampleBuffer b = MakeBuffer({{0.5f, -0.25f, 0.125f}, {0.0f, 0.5f, -0.5f}}, 22050);
     ZeMemoryStream stream;
     b.WriteZAF(stream);
-    const Bytes bytes = StreamBytes(stream);
+    const AudioFileLayoutBytes bytes = StreamBytes(stream);
     ASSERT_EQ(bytes.size(), 60u + 24);
     EXPECT_EQ(Id(bytes, 0), "ZAF1");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 4)), "KorvantaProduction Audio File");
@@ -432,16 +435,16 @@ TEST(ZeAudioFileLayoutTest, AiffByteOrdersAndRates)
     // The same two 16-bit samples as big-endian AIFF and as "sowt" AIFC with a named compression.
     auto make = [](bool sowt, int32_t offset)
     {
-        Bytes b;
-        PutId(b, "FORM");
-        Put32(b, 0);
-        PutId(b, sowt ? "AIFC" : "AIFF");
-        PutId(b, "COMM");
+        AudioFileLayoutBytes b;
+        AudioFileLayoutPutId(b, "FORM");
+        AudioFileLayoutPut32(b, 0);
+        AudioFileLayoutPutId(b, sowt ? "AIFC" : "AIFF");
+        AudioFileLayoutPutId(b, "COMM");
         const uint8_t length = sowt ? 24 : 18;
         b.insert(b.end(), {0, 0, 0, length, 0, 1, 0, 0, 0, 2, 0, 16, 0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0});
         if (sowt)
             b.insert(b.end(), {'s', 'o', 'w', 't', 1, 'x'});
-        PutId(b, "SSND");
+        AudioFileLayoutPutId(b, "SSND");
         const uint8_t ssnd = static_cast<uint8_t>(8 + offset + 4);
         b.insert(b.end(), {0, 0, 0, ssnd, 0, 0, 0, static_cast<uint8_t>(offset), 0, 0, 0, 0});
         b.insert(b.end(), static_cast<size_t>(offset), 0xEE);

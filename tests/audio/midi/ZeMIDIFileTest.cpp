@@ -99,7 +99,7 @@ void LoadBytes(LoggingReader& reader, const std::vector<uint8_t>& bytes)
     reader.Load(s);
 }
 
-std::vector<uint8_t> Bytes(ZeMemoryStream& s)
+std::vector<uint8_t> MIDIFileBytes(ZeMemoryStream& s)
 {
     return std::vector<uint8_t>(s.GetData(), s.GetData() + s.GetSize());
 }
@@ -266,7 +266,7 @@ TEST(ZeMIDIFileWriterTest, WritesAFormat0File)
         Track({0, 0xFF, 0x51, 3,    0x07, 0xA1, 0x20, 0,    0xFF, 0x58, 4, 4,    2, 0,    0, 0,    0x92, 62,
                1, 0x8B, 0x20, 0x90, 60,   100,  0,    0x81, 61,   0,    0, 0xE3, 0, 0x40, 0, 0xFF, 0x2F, 0}),
     });
-    EXPECT_EQ(Bytes(out), expected);
+    EXPECT_EQ(MIDIFileBytes(out), expected);
 }
 
 TEST(ZeMIDIFileWriterTest, VariableLengthQuantities)
@@ -289,7 +289,7 @@ TEST(ZeMIDIFileWriterTest, VariableLengthQuantities)
         SCOPED_TRACE(c.value);
         ZeMemoryStream s;
         ZeMIDIFileWriter::WriteVariableLength(s, c.value);
-        EXPECT_EQ(Bytes(s), c.bytes);
+        EXPECT_EQ(MIDIFileBytes(s), c.bytes);
         if (c.value <= 0x0FFFFFFF)
         {
             const uint8_t* cursor = s.GetData();

@@ -13,8 +13,8 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRate = 16000.0;
+constexpr double kMFCCAlignerPi = 3.14159265358979323846;
+constexpr double kMFCCAlignerRate = 16000.0;
 constexpr int32_t kFrame = 1024;
 constexpr int32_t kHop = 256;
 constexpr int32_t kCoefficients = 13;
@@ -61,8 +61,8 @@ std::vector<Note> MakeMelody(uint32_t seed, double length)
 void Render(ZeSampleBuffer& out, const std::vector<Note>& notes, double delay, double stretch, uint64_t noiseSeed)
 {
     const double end = notes.back().start + notes.back().duration;
-    const int32_t length = static_cast<int32_t>((delay + stretch * end + 0.05) * kRate);
-    out.SetFormat(1, kRate, length, true);
+    const int32_t length = static_cast<int32_t>((delay + stretch * end + 0.05) * kMFCCAlignerRate);
+    out.SetFormat(1, kMFCCAlignerRate, length, true);
     float* samples = out.GetChannel(0);
     ZePinkNoiseState noise;
     noise.seed = noiseSeed;
@@ -71,20 +71,20 @@ void Render(ZeSampleBuffer& out, const std::vector<Note>& notes, double delay, d
         samples[i] *= 0.003f;
     for (const Note& n : notes)
     {
-        const int32_t first = static_cast<int32_t>((delay + stretch * n.start) * kRate);
-        const int32_t count = static_cast<int32_t>(stretch * n.duration * kRate);
+        const int32_t first = static_cast<int32_t>((delay + stretch * n.start) * kMFCCAlignerRate);
+        const int32_t count = static_cast<int32_t>(stretch * n.duration * kMFCCAlignerRate);
         double phase = 0.0;
         for (int32_t i = 0; i < count && first + i < length; ++i)
         {
             const double tau = static_cast<double>(i) / count;
             const double frequency = n.frequency * std::pow(n.glide, tau);
-            const double envelope = std::min(1.0, i / (0.005 * kRate)) * std::exp(-1.5 * tau);
+            const double envelope = std::min(1.0, i / (0.005 * kMFCCAlignerRate)) * std::exp(-1.5 * tau);
             double value = 0.0;
             for (int32_t h = 0; h < 6; ++h)
-                if ((h + 1) * frequency < 0.45 * kRate)
+                if ((h + 1) * frequency < 0.45 * kMFCCAlignerRate)
                     value += n.harmonics[h] * std::sin((h + 1) * phase);
             samples[first + i] += static_cast<float>(0.2 * envelope * value);
-            phase += 2.0 * kPi * frequency / kRate;
+            phase += 2.0 * kMFCCAlignerPi * frequency / kMFCCAlignerRate;
         }
     }
 }
@@ -99,7 +99,7 @@ void Analyze(ZeMFCCAnalysis& analysis, const ZeSampleBuffer& buffer, int32_t hop
 double ExpectedReferenceFrame(int32_t followerFrame, double delay, double stretch)
 {
     const double centre = followerFrame * kHop + kFrame / 2.0;
-    return ((centre - delay * kRate) / stretch - kFrame / 2.0) / kHop;
+    return ((centre - delay * kMFCCAlignerRate) / stretch - kFrame / 2.0) / kHop;
 }
 } // namespace
 
@@ -139,7 +139,7 @@ TEST(ZeMFCCAlignerTest, DelayedAndStretchedCopyAlignsBack)
         {
             // Frames that show the melody (from its first note on, within the reference).
             const double expected = ExpectedReferenceFrame(i, kDelay, kStretch);
-            if (expected < 0.1 * kRate / kHop + 1.0 || expected > referenceFrames - 1)
+            if (expected < 0.1 * kMFCCAlignerRate / kHop + 1.0 || expected > referenceFrames - 1)
                 continue;
             ASSERT_GE(result[static_cast<size_t>(i)], 0) << i;
             const double error = std::fabs(result[static_cast<size_t>(i)] - expected);
@@ -212,7 +212,7 @@ TEST(ZeMFCCAlignerTest, MeasuresAndSilentStretches)
 {
     // Ten frames of a buffer whose levels are then set by hand.
     ZeSampleBuffer buffer;
-    buffer.SetFormat(1, kRate, kFrame + 9 * kHop, true);
+    buffer.SetFormat(1, kMFCCAlignerRate, kFrame + 9 * kHop, true);
     ZeMFCCAnalysis a;
     ZeMFCCAnalysis b;
     a.Setup(buffer, 0, buffer.GetLength(), kFrame, kHop, kCoefficients);

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kMFCCAnalysisPi = 3.14159265358979323846;
 }
 
 TEST(ZeMFCCAnalysisTest, SetupFramesEdgesAndClamps)
@@ -52,7 +52,7 @@ TEST(ZeMFCCAnalysisTest, LevelsCoefficientsAndNormalisation)
     for (int32_t f = 1; f < frames; ++f)
         for (int32_t i = 0; i < 1024; ++i)
             b.GetChannel(0)[f * 1024 + i] =
-                static_cast<float>(0.1 * f * std::sin(2.0 * kPi * 1000.0 * (f * 1024 + i) / 48000.0));
+                static_cast<float>(0.1 * f * std::sin(2.0 * kMFCCAnalysisPi * 1000.0 * (f * 1024 + i) / 48000.0));
     ZeMFCCAnalysis a;
     a.Setup(b, 0, b.GetLength(), 1024, 1024, 20);
     ASSERT_TRUE(a.Analyze());
@@ -81,7 +81,7 @@ TEST(ZeMFCCAnalysisTest, LevelsCoefficientsAndNormalisation)
     for (int32_t i = 0; i < 1024; ++i)
     {
         noise.GetChannel(0)[1024 + i] = 4.0f * noise.GetChannel(0)[i];
-        noise.GetChannel(0)[2048 + i] = static_cast<float>(0.3 * std::sin(2.0 * kPi * 440.0 * i / 48000.0));
+        noise.GetChannel(0)[2048 + i] = static_cast<float>(0.3 * std::sin(2.0 * kMFCCAnalysisPi * 440.0 * i / 48000.0));
     }
     ZeMFCCAnalysis n;
     n.Setup(noise, 0, noise.GetLength(), 1024, 1024, 12);

@@ -21,7 +21,7 @@ namespace
 {
 using controlstest::StyledScope;
 
-std::string Utf8(const ZeString& s)
+std::string KeyboardUtf8(const ZeString& s)
 {
     return s.ToUTF8();
 }
@@ -127,24 +127,24 @@ TEST(ZeKeyboardTest, KeysTypeIntoTheEditWithTheCapitalisationMode)
         edit->cursor = edit->GetText().Length();
         edit->ClearSelection();
         Press(keyboard, 'A');
-        EXPECT_EQ(Utf8(edit->GetText()), c.after);
+        EXPECT_EQ(KeyboardUtf8(edit->GetText()), c.after);
     }
     // The special keys: Tab types a tab in a multi-line edit, Backspace and Delete edit, Enter a line.
     edit->SetText(ZeString("ab"));
     edit->cursor = 1;
     edit->ClearSelection();
     Press(keyboard, 9);
-    EXPECT_EQ(Utf8(edit->GetText()), "a\tb");
+    EXPECT_EQ(KeyboardUtf8(edit->GetText()), "a\tb");
     Press(keyboard, 8);
-    EXPECT_EQ(Utf8(edit->GetText()), "ab");
+    EXPECT_EQ(KeyboardUtf8(edit->GetText()), "ab");
     // Delete's key value 46 is also the point's character: the key is found by its id.
     static_cast<ZeButton*>(keyboard->FindControl(ZeString("Delete")))->Click();
     ZeGlobalEventQueue().Run();
-    EXPECT_EQ(Utf8(edit->GetText()), "a");
+    EXPECT_EQ(KeyboardUtf8(edit->GetText()), "a");
     Press(keyboard, 13);
-    EXPECT_EQ(Utf8(edit->GetText()), "a\n");
+    EXPECT_EQ(KeyboardUtf8(edit->GetText()), "a\n");
     Press(keyboard, 32);
-    EXPECT_EQ(Utf8(edit->GetText()), "a\n ");
+    EXPECT_EQ(KeyboardUtf8(edit->GetText()), "a\n ");
     // A second target sees the same messages.
     struct Recorder : ZeControl
     {
@@ -170,7 +170,7 @@ TEST(ZeKeyboardTest, ButtonLinesHoldOneKeyPerCharacter)
     new ZeLineLayout(window.get(), 1);
     ZeKeyboard keyboard(window.get(), ZeString("Keyboard"), &ZeCharacterFilter::Integer(), false);
     ZePanel* empty = keyboard.AddButtonLine(window.get(), ZeString(), nullptr, 3, 4);
-    EXPECT_EQ(Utf8(empty->id), "ButtonLine");
+    EXPECT_EQ(KeyboardUtf8(empty->id), "ButtonLine");
     EXPECT_EQ(empty->layouts.Count(), 2);
     EXPECT_TRUE(empty->children.IsEmpty());
     EXPECT_EQ(empty->ownerLayout, ZeLayout::GetLastLayout(window.get()));
@@ -211,17 +211,17 @@ TEST(ZeKeyboardTest, TheKeyboardWindowCopiesBackAndLeavesNoDanglingPointer)
     EXPECT_TRUE(keyboard->IsWindow());
     EXPECT_TRUE(keyboard->flags.closeOnDeactivate);
     EXPECT_FALSE(keyboard->flags.autoSaveState);
-    EXPECT_EQ(Utf8(edit->keyboardEdit->GetText()), "abc");
+    EXPECT_EQ(KeyboardUtf8(edit->keyboardEdit->GetText()), "abc");
     EXPECT_EQ(edit->keyboardEdit->cursor, edit->cursor);
     edit->keyboardEdit->cursor = 3;
     edit->keyboardEdit->ClearSelection();
     Press(keyboard, 'D');
-    EXPECT_EQ(Utf8(edit->GetText()), "abc") << "the edit changes only when the window closes";
+    EXPECT_EQ(KeyboardUtf8(edit->GetText()), "abc") << "the edit changes only when the window closes";
     changes = 0;
     keyboard->CloseWindow();
     ZeGlobalEventQueue().Run();
     ZeGlobalEventQueue().Run();
-    EXPECT_EQ(Utf8(edit->GetText()), "abcd");
+    EXPECT_EQ(KeyboardUtf8(edit->GetText()), "abcd");
     EXPECT_GE(changes, 1);
     EXPECT_EQ(enters, 1);
 
@@ -251,8 +251,8 @@ TEST(ZeComboEditTest, TheMenuTextsReplaceTheTextAndMissingTextsFail)
     ASSERT_NE(combo, nullptr);
     ZeMenu* menu = combo->GetMenu();
     ASSERT_EQ(menu->GetCount(), 2);
-    EXPECT_EQ(Utf8(static_cast<ZeComboEditItem*>(menu->GetMenuItem(0))->GetText()), "A");
-    EXPECT_EQ(Utf8(static_cast<ZeComboEditItem*>(menu->GetMenuItem(1))->GetText()), "B");
+    EXPECT_EQ(KeyboardUtf8(static_cast<ZeComboEditItem*>(menu->GetMenuItem(0))->GetText()), "A");
+    EXPECT_EQ(KeyboardUtf8(static_cast<ZeComboEditItem*>(menu->GetMenuItem(1))->GetText()), "B");
     EXPECT_NE(combo->keyboardButton, nullptr);
     EXPECT_NE(combo->menuButton, nullptr);
 
@@ -260,13 +260,13 @@ TEST(ZeComboEditTest, TheMenuTextsReplaceTheTextAndMissingTextsFail)
     combo->ShowMenu();
     menu->chosenValue = -1;
     combo->OnMenuEnded();
-    EXPECT_EQ(Utf8(combo->GetText()), "start");
+    EXPECT_EQ(KeyboardUtf8(combo->GetText()), "start");
     combo->ShowMenu();
     menu->chosenItem = menu->GetMenuItem(1);
     menu->chosenValue = 0;
     combo->textTouched = false;
     combo->OnMenuEnded();
-    EXPECT_EQ(Utf8(combo->GetText()), "B");
+    EXPECT_EQ(KeyboardUtf8(combo->GetText()), "B");
     EXPECT_TRUE(combo->textTouched);
 
     // Up and Down open the menu; other keys edit.
@@ -279,11 +279,11 @@ TEST(ZeComboEditTest, TheMenuTextsReplaceTheTextAndMissingTextsFail)
     combo->cursor = 1;
     combo->ClearSelection();
     combo->OnMessage(typed);
-    EXPECT_EQ(Utf8(combo->GetText()), "Bx");
+    EXPECT_EQ(KeyboardUtf8(combo->GetText()), "Bx");
 
     ZeXMLElement help;
     combo->GetHelp(help);
-    EXPECT_EQ(Utf8(help.GetAttributeString("controlname", ZeString())), "Combo-edit");
+    EXPECT_EQ(KeyboardUtf8(help.GetAttributeString("controlname", ZeString())), "Combo-edit");
 
     // An item without "text" fails with the required-attribute message and keeps the menu.
     ZeXMLElement bad;
@@ -295,7 +295,7 @@ TEST(ZeComboEditTest, TheMenuTextsReplaceTheTextAndMissingTextsFail)
     }
     catch (const ZeException& ex)
     {
-        EXPECT_EQ(Utf8(ex.GetMessage()), "Could not find required attribute (text).");
+        EXPECT_EQ(KeyboardUtf8(ex.GetMessage()), "Could not find required attribute (text).");
     }
     EXPECT_EQ(menu->GetCount(), 2);
 
@@ -308,6 +308,6 @@ TEST(ZeComboEditTest, TheMenuTextsReplaceTheTextAndMissingTextsFail)
     tied->cursor = 7;
     tied->ClearSelection();
     tied->OnMessage(typed);
-    EXPECT_EQ(Utf8(bound), "outside!");
+    EXPECT_EQ(KeyboardUtf8(bound), "outside!");
     EXPECT_EQ(tied->GetMenu()->GetCount(), 1);
 }

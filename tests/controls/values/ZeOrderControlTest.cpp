@@ -162,14 +162,14 @@ struct FakeTarget final : ZeOrderRefreshTarget
     void Refresh() override { calls.push_back("refresh"); }
 };
 
-struct Row
+struct OrderControlRow
 {
     StyledScope scope;
     std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
     ZeOrderPermutation permutation;
     ZeOrderControl* control;
 
-    Row()
+    OrderControlRow()
     {
         permutation.Reset(3);
         control = new ZeOrderControl(window.get(), ZeString("O"), &permutation);
@@ -183,7 +183,7 @@ struct Row
 
 TEST(ZeOrderControl, ADragAcrossTwoItemsFiresTheOrderEventTwice)
 {
-    Row row;
+    OrderControlRow row;
     int32_t orders = 0;
     row.control->OrderEvent.AddHandler(row.control, [&](ZeControlEventArgs&) { ++orders; });
     EXPECT_EQ(row.control->ItemAt(ZePoint{150, 5}), 1);
@@ -204,7 +204,7 @@ TEST(ZeOrderControl, ADragAcrossTwoItemsFiresTheOrderEventTwice)
 
 TEST(ZeOrderControl, DoubleClicksSwitchElementsThroughTheirParameters)
 {
-    Row row;
+    OrderControlRow row;
     FakeSwitch on;
     FakeTarget target;
     row.control->switches = {&on, nullptr};

@@ -18,7 +18,7 @@ using controlstest::Message;
 using controlstest::Send;
 using controlstest::StyledScope;
 
-ZeControlMessage Key(int32_t key, int32_t code = ZeControlMessage::KeyDown)
+ZeControlMessage SwitcherKey(int32_t key, int32_t code = ZeControlMessage::KeyDown)
 {
     ZeControlMessage m = Message(code);
     m.key = key;
@@ -67,8 +67,8 @@ TEST(ZeSwitcher, WheelKeysAndArrowsStepTheValue)
         {"wheel 60 steps one", Wheel(60), 1},
         {"wheel -60 steps back one", Wheel(-60), -1},
         {"wheel with Ctrl is not taken", Wheel(120, kModifierControl), 0},
-        {"Up", Key(38), 1},
-        {"Down", Key(40), -1},
+        {"Up", SwitcherKey(38), 1},
+        {"Down", SwitcherKey(40), -1},
     };
     for (const Case& c : cases)
     {
@@ -114,7 +114,7 @@ TEST(ZeSwitcher, AClickOpensTheValueMenuAndArrowsFollowTheirSettings)
     menu->Cancel();
     ZeMenuOwnerSlot::DeleteEnded();
     // Enter opens it too.
-    ZeControlMessage enter = Key(13);
+    ZeControlMessage enter = SwitcherKey(13);
     EXPECT_EQ(plain->OnMessage(enter), 1);
     EXPECT_NE(ZeMenuOwnerSlot::Find(plain), nullptr);
 
@@ -200,7 +200,7 @@ TEST(ZeArrowSlider, DragsStepFourUnitsAPixelAndSixteenWithCtrl)
     Send(empty, Message(ZeControlMessage::MouseMove, 30, 10));
     ZeControlMessage wheel = Wheel(120);
     empty.OnMessage(wheel);
-    ZeControlMessage end = Key(35);
+    ZeControlMessage end = SwitcherKey(35);
     EXPECT_EQ(empty.OnMessage(end), 1);
 }
 

@@ -67,14 +67,14 @@ std::vector<std::string> WithRunOfFive()
     return out;
 }
 
-struct Fixture
+struct ValueChoiceMenuFixture
 {
     StyledScope scope;
     std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
     ZeValueControlHooks saved = ZeGetValueControlHooks();
 
-    Fixture() { ZeGetValueControlHooks() = ZeValueControlHooks(); }
-    ~Fixture()
+    ValueChoiceMenuFixture() { ZeGetValueControlHooks() = ZeValueControlHooks(); }
+    ~ValueChoiceMenuFixture()
     {
         ZeGetValueControlHooks() = saved;
         ZeValueControl::SetTextDialogFactory(nullptr);
@@ -112,7 +112,7 @@ void CloseHeld(ZeControl* owner)
 
 TEST(ZeValueChoiceMenu, TheListsShapeChoosesMenuOrPopup)
 {
-    Fixture f;
+    ValueChoiceMenuFixture f;
     struct Case
     {
         const char* name;
@@ -158,7 +158,7 @@ TEST(ZeValueChoiceMenu, TheListsShapeChoosesMenuOrPopup)
 
 TEST(ZeValueChoiceMenu, AChoiceMadeInTheMenuSelectsItAndFiresTheChange)
 {
-    Fixture f;
+    ValueChoiceMenuFixture f;
     Choices choices(Numbered("N", 5));
     ZeValueButton* v = f.Make(choices);
     int32_t changes = 0;
@@ -181,7 +181,7 @@ TEST(ZeValueChoiceMenu, AChoiceMadeInTheMenuSelectsItAndFiresTheChange)
 
 TEST(ZeValueChoiceMenu, AGroupedListOpensCaptionedColumns)
 {
-    Fixture f;
+    ValueChoiceMenuFixture f;
     Choices choices({"Filter # Low", "Filter # High", "Drive # Soft"}, 1);
     ZeValueButton* v = f.Make(choices);
     v->ShowMenu();
@@ -214,7 +214,7 @@ TEST(ZeValueChoiceMenu, AGroupedListOpensCaptionedColumns)
 
 TEST(ZeValueChoiceMenu, AnUngroupedPopupGroupsRunsAndDropsTheGroupWord)
 {
-    Fixture f;
+    ValueChoiceMenuFixture f;
     std::vector<std::string> texts = Numbered("Name", 15);
     for (const char* s : {"Reverb Large", "Reverb Small", "Reverb Hall", "Reverb 2", "Reverb plate"})
         texts.push_back(s);
@@ -240,7 +240,7 @@ TEST(ZeValueChoiceMenu, AnUngroupedPopupGroupsRunsAndDropsTheGroupWord)
 
 TEST(ZeValueChoiceMenu, ColumnsOpenAButtonGridWithoutMarkingTheCurrentChoice)
 {
-    Fixture f;
+    ValueChoiceMenuFixture f;
     Choices choices(Numbered("N", 5), 1);
     ZeValueButton* v = f.Make(choices, 2);
     v->ShowMenu();
@@ -257,7 +257,7 @@ TEST(ZeValueChoiceMenu, ColumnsOpenAButtonGridWithoutMarkingTheCurrentChoice)
 
 TEST(ZeValueChoiceMenu, StepChoiceWrapsAroundBothWays)
 {
-    Fixture f;
+    ValueChoiceMenuFixture f;
     struct Case
     {
         const char* name;
@@ -291,7 +291,7 @@ TEST(ZeValueChoiceMenu, StepChoiceWrapsAroundBothWays)
 
 TEST(ZeValueChoiceMenu, TheDefaultMenuResetsAndOffersHelpOnlyWithAHelpText)
 {
-    Fixture f;
+    ValueChoiceMenuFixture f;
     Choices choices(Numbered("N", 5), 3);
     ZeValueButton* v = f.Make(choices);
     choices.value = 4;
@@ -332,7 +332,7 @@ struct DialogRecord
 
 TEST(ZeValueChoiceMenu, TheTextEntryDialogIsOwnedReplacedAndApplied)
 {
-    Fixture f;
+    ValueChoiceMenuFixture f;
     DialogRecord::s_requests.clear();
     DialogRecord::s_destroyed = 0;
     ZeValueControl::SetTextDialogFactory(&DialogRecord::Make);
@@ -371,7 +371,7 @@ TEST(ZeValueChoiceMenu, TheTextEntryDialogIsOwnedReplacedAndApplied)
 
 TEST(ZeValueChoiceMenu, FrequencyBindingsAddTheNotePanelOnlyForAudibleRanges)
 {
-    Fixture f;
+    ValueChoiceMenuFixture f;
     static std::vector<std::pair<double, double>> s_panels;
     s_panels.clear();
     ZeValueBindingFrequency::s_notePanelFactory = [](ZeControl& dialog, double lo, double hi) -> ZeControl*

@@ -25,14 +25,14 @@ using controlstest::Message;
 using controlstest::Send;
 using controlstest::StyledScope;
 
-ZeControlMessage Key(int32_t key, uint8_t modifiers = 0)
+ZeControlMessage ValueControlKey(int32_t key, uint8_t modifiers = 0)
 {
     ZeControlMessage m = Message(ZeControlMessage::KeyDown, 0, 0, modifiers);
     m.key = key;
     return m;
 }
 
-ZeControlMessage Wheel(int32_t delta, uint8_t modifiers = 0)
+ZeControlMessage ValueControlWheel(int32_t delta, uint8_t modifiers = 0)
 {
     ZeControlMessage m = Message(ZeControlMessage::Wheel, 0, 0, modifiers);
     m.wheelDelta = delta;
@@ -150,17 +150,17 @@ TEST(ZeValueControl, WheelAndKeysStepTheValue)
     };
     const double u = 1.0 / 4000;
     const Case cases[] = {
-        {"wheel one notch up", Wheel(120), 0.5 + 4 * u},
-        {"wheel two notches down", Wheel(-240), 0.5 - 8 * u},
-        {"wheel with Shift goes to the base", Wheel(120, kModifierShift), 0.5},
-        {"wheel with Ctrl goes to the base", Wheel(120, kModifierControl), 0.5},
-        {"up", Key(38), 0.5 + 10 * u},
-        {"right with Ctrl", Key(39, kModifierControl), 0.5 + u},
-        {"down", Key(40), 0.5 - 10 * u},
-        {"left with Ctrl", Key(37, kModifierControl), 0.5 - u},
-        {"home", Key(36), 0.0},
-        {"end", Key(35), 1.0},
-        {"escape without a drag", Key(27), 0.5},
+        {"wheel one notch up", ValueControlWheel(120), 0.5 + 4 * u},
+        {"wheel two notches down", ValueControlWheel(-240), 0.5 - 8 * u},
+        {"wheel with Shift goes to the base", ValueControlWheel(120, kModifierShift), 0.5},
+        {"wheel with Ctrl goes to the base", ValueControlWheel(120, kModifierControl), 0.5},
+        {"up", ValueControlKey(38), 0.5 + 10 * u},
+        {"right with Ctrl", ValueControlKey(39, kModifierControl), 0.5 + u},
+        {"down", ValueControlKey(40), 0.5 - 10 * u},
+        {"left with Ctrl", ValueControlKey(37, kModifierControl), 0.5 - u},
+        {"home", ValueControlKey(36), 0.0},
+        {"end", ValueControlKey(35), 1.0},
+        {"escape without a drag", ValueControlKey(27), 0.5},
     };
     for (const Case& c : cases)
     {
@@ -185,14 +185,14 @@ TEST(ZeValueControl, EscapeDuringADragRestoresTheStartAndTheDragGoesOn)
     Send(*button, Message(ZeControlMessage::LeftDown, 5, 100));
     Send(*button, Message(ZeControlMessage::MouseMove, 5, 50));
     EXPECT_EQ(i, 4);
-    Send(*button, Key(27));
+    Send(*button, ValueControlKey(27));
     EXPECT_EQ(i, 2);
     EXPECT_TRUE(button->dragging);
     Send(*button, Message(ZeControlMessage::MouseMove, 5, 25));
     EXPECT_EQ(i, 3);
     // Without a drag Escape goes to the base and changes nothing.
     Send(*button, Message(ZeControlMessage::LeftUp, 5, 25));
-    Send(*button, Key(27));
+    Send(*button, ValueControlKey(27));
     EXPECT_EQ(i, 3);
 }
 
@@ -537,7 +537,8 @@ TEST(ZeValueControl, BindingsThatCouldGiveNaNNeverPassItToThePainter)
         EXPECT_TRUE(std::isfinite(request.knobValue));
         EXPECT_TRUE(std::isfinite(request.knobDefault));
         // Steps, positions and painting at both ends stay quiet.
-        for (ZeControlMessage m : {Key(36), Key(35), Key(38), Wheel(-120), Key(40)})
+        for (ZeControlMessage m : {ValueControlKey(36), ValueControlKey(35), ValueControlKey(38),
+                                   ValueControlWheel(-120), ValueControlKey(40)})
         {
             EXPECT_NO_THROW(tracker->OnMessage(m));
             EXPECT_NO_THROW(knob->OnMessage(m));

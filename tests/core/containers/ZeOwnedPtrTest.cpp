@@ -13,12 +13,12 @@
 namespace
 {
 
-using Log = std::vector<std::string>;
+using OwnedPtrLog = std::vector<std::string>;
 
 // An object that, while being destroyed, looks back at the field that owned it.
 struct Tracked : ZeObject
 {
-    Tracked(Log& log, std::string name, const ZeOwnedPtr<Tracked>* owner = nullptr)
+    Tracked(OwnedPtrLog& log, std::string name, const ZeOwnedPtr<Tracked>* owner = nullptr)
         : log(log)
         , name(std::move(name))
         , owner(owner)
@@ -32,7 +32,7 @@ struct Tracked : ZeObject
         log.push_back(entry);
     }
 
-    Log& log;
+    OwnedPtrLog& log;
     std::string name;
     const ZeOwnedPtr<Tracked>* owner;
 };
@@ -47,7 +47,7 @@ struct DerivedTracked : Tracked
 // owning field still held the object at that moment.
 struct TestControl : ZeObject
 {
-    explicit TestControl(Log& log)
+    explicit TestControl(OwnedPtrLog& log)
         : log(log)
     {
     }
@@ -56,7 +56,7 @@ struct TestControl : ZeObject
 
     std::string FieldState() const { return isHeld ? (isHeld() ? " (held)" : " (field null)") : ""; }
 
-    Log& log;
+    OwnedPtrLog& log;
     std::function<bool()> isHeld;
 };
 
@@ -77,23 +77,23 @@ struct ZeOwnedPtrTraits<T>
 
 TEST(ZeOwnedPtrTest, DestructionClearsTheFieldBeforeDeleting)
 {
-    Log log;
+    OwnedPtrLog log;
     {
         ZeOwnedPtr<Tracked> field;
         field.Reset(new Tracked(log, "a", &field));
         EXPECT_TRUE(log.empty());
     }
-    EXPECT_EQ(log, (Log{"delete a (field null)"}));
+    EXPECT_EQ(log, (OwnedPtrLog{"delete a (field null)"}));
 }
 
 TEST(ZeOwnedPtrTest, ReplacingDeletesTheOldObjectWhileTheFieldIsNull)
 {
-    Log log;
+    OwnedPtrLog log;
     ZeOwnedPtr<Tracked> field;
     field.Reset(new Tracked(log, "old", &field));
     Tracked* replacement = new Tracked(log, "new", &field);
     field.Reset(replacement);
-    EXPECT_EQ(log, (Log{"delete old (field null)"}));
+    EXPECT_EQ(log, (OwnedPtrLog{"delete old (field null)"}));
     EXPECT_EQ(field.Get(), replacement);
 
     field = nullptr;
@@ -103,7 +103,7 @@ TEST(ZeOwnedPtrTest, ReplacingDeletesTheOldObjectWhileTheFieldIsNull)
 
 TEST(ZeOwnedPtrTest, DetachGivesUpOwnershipWithoutDeleting)
 {
-    Log log;
+    OwnedPtrLog log;
     Tracked* raw = nullptr;
     {
         ZeOwnedPtr<Tracked> field(new Tracked(log, "a"));
@@ -117,7 +117,7 @@ TEST(ZeOwnedPtrTest, DetachGivesUpOwnershipWithoutDeleting)
 
 TEST(ZeOwnedPtrTest, MovingTransfersOwnershipAndDeletesThroughTheVirtualDestructor)
 {
-    Log log;
+    OwnedPtrLog log;
     {
         ZeOwnedPtr<DerivedTracked> derived(new DerivedTracked(log, "a"));
         ZeOwnedPtr<ZeObject> root(std::move(derived));
@@ -127,23 +127,23 @@ TEST(ZeOwnedPtrTest, MovingTransfersOwnershipAndDeletesThroughTheVirtualDestruct
         ZeOwnedPtr<ZeObject> other(new Tracked(log, "b"));
         other = std::move(root); // deletes b, takes a
         EXPECT_FALSE(root);
-        EXPECT_EQ(log, (Log{"delete b"}));
+        EXPECT_EQ(log, (OwnedPtrLog{"delete b"}));
     }
-    EXPECT_EQ(log, (Log{"delete b", "delete derived part of a", "delete a"}));
+    EXPECT_EQ(log, (OwnedPtrLog{"delete b", "delete derived part of a", "delete a"}));
 }
 
 TEST(ZeOwnedPtrTest, ControlsCloseWhileStillHeldThenAreDeletedWithTheFieldNull)
 {
-    Log log;
+    OwnedPtrLog log;
     {
         ZeOwnedPtr<TestButton> field(new TestButton(log));
         field->isHeld = [&field] { return field.Get() != nullptr; };
     }
     // The hook declared for the base family reaches the derived class and its override.
-    EXPECT_EQ(log, (Log{"close button (held)", "delete (field null)"}));
+    EXPECT_EQ(log, (OwnedPtrLog{"close button (held)", "delete (field null)"}));
 
     log.clear();
     ZeOwnedPtr<TestControl> control(new TestControl(log));
     control.Reset(new TestControl(log));
-    EXPECT_EQ(log, (Log{"close", "delete"}));
+    EXPECT_EQ(log, (OwnedPtrLog{"close", "delete"}));
 }

@@ -8,13 +8,13 @@ namespace
 {
 
 // Counts its deletions; can run a check while it is being deleted.
-struct Counted : ZeObject
+struct TaggedSlotsCounted : ZeObject
 {
-    explicit Counted(int& deaths)
+    explicit TaggedSlotsCounted(int& deaths)
         : deaths(deaths)
     {
     }
-    ~Counted() override
+    ~TaggedSlotsCounted() override
     {
         ++deaths;
         if (onDelete)
@@ -135,12 +135,12 @@ TEST(ZeTaggedSlotsTest, ResetDeletesOnlyOwnedObjects)
     {
         SCOPED_TRACE(c.name);
         int deaths = 0;
-        Counted kept(deaths); // the object borrowed in the borrowed case
+        TaggedSlotsCounted kept(deaths); // the object borrowed in the borrowed case
         Slots8 slots;
         ZeSlotValue value = ZeSlotValue::Plain(42);
         if (c.object)
         {
-            ZeObject* object = c.ownership == ZeSlotOwnership::Owned ? new Counted(deaths) : &kept;
+            ZeObject* object = c.ownership == ZeSlotOwnership::Owned ? new TaggedSlotsCounted(deaths) : &kept;
             value = ZeSlotValue::Object(object, c.ownership);
         }
         const int slot = slots.Insert(ZeMakeTag("ZbIC"), value);
@@ -156,7 +156,7 @@ TEST(ZeTaggedSlotsTest, ResetDeletesOnlyOwnedObjects)
 TEST(ZeTaggedSlotsTest, InsertTakesOverTheCallersOwnership)
 {
     int deaths = 0;
-    Counted* object = new Counted(deaths);
+    TaggedSlotsCounted* object = new TaggedSlotsCounted(deaths);
     {
         Slots16 slots;
         {
@@ -176,7 +176,7 @@ TEST(ZeTaggedSlotsTest, FreeEmptiesTheSlotBeforeDeletingItsObject)
     int deaths = 0;
     Slots16 slots;
     const std::uint32_t tag = ZeMakeTag("CCDE");
-    auto* object = new Counted(deaths);
+    auto* object = new TaggedSlotsCounted(deaths);
     object->onDelete = [&] { EXPECT_EQ(slots.Find(tag), -1); };
     const int slot = slots.Insert(tag, ZeSlotValue::Object(object, ZeSlotOwnership::Owned));
     slots.Insert(0, ZeSlotValue::Plain(7));
@@ -195,7 +195,7 @@ TEST(ZeTaggedSlotsTest, FullTableRefusesAndTheCallerKeepsItsValue)
         ASSERT_EQ(slots.Insert(0, ZeSlotValue::Plain(i)), i);
 
     {
-        ZeSlotValue value = ZeSlotValue::Object(new Counted(deaths), ZeSlotOwnership::Owned);
+        ZeSlotValue value = ZeSlotValue::Object(new TaggedSlotsCounted(deaths), ZeSlotOwnership::Owned);
         EXPECT_EQ(slots.Insert(ZeMakeTag("ZBCP"), value), -1);
         EXPECT_TRUE(value.IsOwned());
         EXPECT_EQ(value.GetMode(), ZeSlotMode::Object);
@@ -205,7 +205,7 @@ TEST(ZeTaggedSlotsTest, FullTableRefusesAndTheCallerKeepsItsValue)
     EXPECT_EQ(deaths, 1);
 
     // A refused temporary deletes what it owned.
-    EXPECT_EQ(slots.Insert(1, ZeSlotValue::Object(new Counted(deaths), ZeSlotOwnership::Owned)), -1);
+    EXPECT_EQ(slots.Insert(1, ZeSlotValue::Object(new TaggedSlotsCounted(deaths), ZeSlotOwnership::Owned)), -1);
     EXPECT_EQ(deaths, 2);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(slots.GetValue(i).GetPlain(), i);
@@ -214,12 +214,12 @@ TEST(ZeTaggedSlotsTest, FullTableRefusesAndTheCallerKeepsItsValue)
 TEST(ZeTaggedSlotsTest, SlotValueMovesOwnership)
 {
     int deaths = 0;
-    ZeSlotValue first = ZeSlotValue::Object(new Counted(deaths), ZeSlotOwnership::Owned);
+    ZeSlotValue first = ZeSlotValue::Object(new TaggedSlotsCounted(deaths), ZeSlotOwnership::Owned);
     ZeSlotValue second(std::move(first));
     EXPECT_EQ(first.GetMode(), ZeSlotMode::Empty);
     EXPECT_TRUE(second.IsOwned());
 
-    ZeSlotValue third = ZeSlotValue::Object(new Counted(deaths), ZeSlotOwnership::Owned);
+    ZeSlotValue third = ZeSlotValue::Object(new TaggedSlotsCounted(deaths), ZeSlotOwnership::Owned);
     third = std::move(second); // deletes the object third owned
     EXPECT_EQ(deaths, 1);
     third.Clear();

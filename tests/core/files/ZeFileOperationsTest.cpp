@@ -11,7 +11,7 @@ namespace
 {
 using ZeFileOperationsTest = ZeFileServicesTest;
 
-ZeArray<ZeString> Array(std::initializer_list<std::string> texts)
+ZeArray<ZeString> FileOperationsArray(std::initializer_list<std::string> texts)
 {
     ZeArray<ZeString> array;
     for (const std::string& t : texts)
@@ -19,7 +19,7 @@ ZeArray<ZeString> Array(std::initializer_list<std::string> texts)
     return array;
 }
 
-void Record(const ZeString& path, void* context, bool isFolder)
+void FileOperationsRecord(const ZeString& path, void* context, bool isFolder)
 {
     static_cast<std::vector<std::string>*>(context)->push_back(U(path) + (isFolder ? "/" : ""));
 }
@@ -95,7 +95,7 @@ TEST_F(ZeFileOperationsTest, DestructiveOperationsRefuseTheEmptyPath)
          "Could not rename file \"" + target + "\" to \"\". The path is empty."},
         {"Copy", [&] { ZeFile::Copy(empty, ZP("x")); },
          "Could not copy file \"\" to \"" + P("x") + "\". The path is empty."},
-        {"WalkTree", [&] { ZeFile::WalkTree(empty, &Record, nullptr, false); },
+        {"WalkTree", [&] { ZeFile::WalkTree(empty, &FileOperationsRecord, nullptr, false); },
          "Could not access path \"\" to get file list. The path is empty."},
     };
     for (const Case& c : cases)
@@ -141,13 +141,13 @@ TEST_F(ZeFileOperationsTest, WalkTreeVisitsFoldersAfterTheirContents)
 {
     Write("root/sub/f");
     std::vector<std::string> visited;
-    ZeFile::WalkTree(ZP("root"), &Record, &visited, false);
+    ZeFile::WalkTree(ZP("root"), &FileOperationsRecord, &visited, false);
     EXPECT_EQ(visited, (std::vector<std::string>{P("root/sub/f"), P("root/sub") + "/", P("root") + "/"}));
     visited.clear();
-    ZeFile::WalkTree(ZP("root"), &Record, &visited, true);
+    ZeFile::WalkTree(ZP("root"), &FileOperationsRecord, &visited, true);
     EXPECT_EQ(visited, (std::vector<std::string>{P("root/sub/f"), P("root/sub") + "/"}));
     visited.clear();
-    ZeFile::WalkTree(ZP("root/sub/f"), &Record, &visited, true);
+    ZeFile::WalkTree(ZP("root/sub/f"), &FileOperationsRecord, &visited, true);
     EXPECT_EQ(visited, std::vector<std::string>{P("root/sub/f")});
 }
 
@@ -291,13 +291,15 @@ TEST_F(ZeFileOperationsTest, NamesJoinedToAFolderStayInside)
         {"CopyToFolder empty", [&] { ZeFile::CopyToFolder(ZP("src/"), ZP("dst")); }, "", P("dst")},
         {"CopySelected ../",
          [&] {
-             ZeFile::CopySelected(ZP("src"), ZP("dst"), Array({"a", "../secret"}));
+             ZeFile::CopySelected(ZP("src"), ZP("dst"), FileOperationsArray({"a", "../secret"}));
          },
          "../secret", P("src")},
-        {"CopySelected nested ..", [&] { ZeFile::CopySelected(ZP("src"), ZP("dst"), Array({"x/../../secret"})); },
-         "x/../../secret", P("src")},
-        {"CopySelected absolute", [&] { ZeFile::CopySelected(ZP("src"), ZP("dst"), Array({P("secret")})); },
-         P("secret"), P("src")},
+        {"CopySelected nested ..",
+         [&] { ZeFile::CopySelected(ZP("src"), ZP("dst"), FileOperationsArray({"x/../../secret"})); }, "x/../../secret",
+         P("src")},
+        {"CopySelected absolute",
+         [&] { ZeFile::CopySelected(ZP("src"), ZP("dst"), FileOperationsArray({P("secret")})); }, P("secret"),
+         P("src")},
     };
     for (const Case& c : cases)
     {
@@ -315,7 +317,7 @@ TEST_F(ZeFileOperationsTest, CopySelectedCreatesNamedFoldersEmpty)
     Write("src/a", "a");
     Write("src/b", "b");
     Write("src/sub/inner", "i");
-    ZeFile::CopySelected(ZP("src"), ZP("dst"), Array({"sub", "b"}));
+    ZeFile::CopySelected(ZP("src"), ZP("dst"), FileOperationsArray({"sub", "b"}));
     EXPECT_TRUE(Has("dst/sub"));
     EXPECT_FALSE(Has("dst/sub/inner"));
     EXPECT_EQ(Read("dst/b"), "b");
@@ -327,7 +329,7 @@ TEST_F(ZeFileOperationsTest, CopyExceptLeavesOutOnlyTheNamedItems)
     Write("src/a", "a");
     Write("src/Skip.txt", "s");
     Write("src/keep/b", "b");
-    ZeFile::CopyExcept(ZP("src"), ZP("dst"), Array({"skip.TXT", "keep/b"}));
+    ZeFile::CopyExcept(ZP("src"), ZP("dst"), FileOperationsArray({"skip.TXT", "keep/b"}));
     EXPECT_EQ(Read("dst/a"), "a");
     EXPECT_FALSE(Has("dst/Skip.txt"));
     EXPECT_TRUE(Has("dst/keep"));
@@ -335,7 +337,8 @@ TEST_F(ZeFileOperationsTest, CopyExceptLeavesOutOnlyTheNamedItems)
 
     // Leaving out a folder still lists its files, whose copy then fails.
     Write("src/x/f", "f");
-    const std::string message = MessageOf([&] { ZeFile::CopyExcept(ZP("src"), ZP("dst2"), Array({"x"})); }, 257);
+    const std::string message =
+        MessageOf([&] { ZeFile::CopyExcept(ZP("src"), ZP("dst2"), FileOperationsArray({"x"})); }, 257);
     EXPECT_EQ(message.substr(0, message.find('\n')),
               "File \"" + P("dst2/x/f") +
                   "\" could not be created. Make sure there is no write-protected file already existing.");

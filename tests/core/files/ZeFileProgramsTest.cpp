@@ -15,7 +15,7 @@
 
 namespace
 {
-ZeArray<ZeString> List(std::initializer_list<const char*> items)
+ZeArray<ZeString> FileProgramsList(std::initializer_list<const char*> items)
 {
     ZeArray<ZeString> list;
     for (const char* item : items)
@@ -54,7 +54,7 @@ protected:
 
 TEST(ZeFilePrograms, CommandLinesAndScripts)
 {
-    ZeArray<ZeString> arguments = List({"a b", "c", "d \"e f\""});
+    ZeArray<ZeString> arguments = FileProgramsList({"a b", "c", "d \"e f\""});
     EXPECT_EQ(U(ZeFile::BuildCommandLine("prog", &arguments)), "prog \"a b\" c d \"e f\"");
     EXPECT_EQ(U(ZeFile::BuildCommandLine("prog", nullptr)), "prog");
 
@@ -83,19 +83,19 @@ TEST_F(ZeFileServicesTest, ExecuteRunsArgumentVectors)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeArray<ZeString> arguments = List(c.arguments);
+        ZeArray<ZeString> arguments = FileProgramsList(c.arguments);
         EXPECT_EQ(ZeFile::Execute(Z(c.file), &arguments, ZeString(), true, false), c.exitCode);
     }
 
     const std::string oldFolder = std::filesystem::current_path().string();
-    ZeArray<ZeString> arguments = List({"-c", "pwd > here.txt"});
+    ZeArray<ZeString> arguments = FileProgramsList({"-c", "pwd > here.txt"});
     EXPECT_EQ(ZeFile::Execute("/bin/sh", &arguments, ZP(), true, false), 0);
     std::filesystem::current_path(oldFolder);
     EXPECT_EQ(Read("here.txt"), std::filesystem::canonical(P()).string() + "\n");
 
     // Without waiting the process id comes back, and the process still runs its course.
     const std::string later = "echo done > " + P("later.txt");
-    arguments = List({"-c", later.c_str()});
+    arguments = FileProgramsList({"-c", later.c_str()});
     EXPECT_GT(ZeFile::Execute("/bin/sh", &arguments, ZeString(), false, false), 0);
     for (int i = 0; i < 250 && Read("later.txt").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -13,12 +13,12 @@
 
 namespace
 {
-ZeString Z(const std::string& utf8)
+ZeString FileZ(const std::string& utf8)
 {
     return ZeString::FromUTF8(utf8);
 }
 
-std::string U(const ZeString& s)
+std::string FileU(const ZeString& s)
 {
     return s.ToUTF8();
 }
@@ -37,17 +37,17 @@ void WriteFile(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
-std::string ReadFile(const std::string& path)
+std::string FileReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Points the special folders at a scope's environment: the cache is emptied on entry and exit.
-struct SpecialPathScope
+struct FileSpecialPathScope
 {
-    SpecialPathScope() { ze::detail::ResetSpecialPathCache(); }
-    ~SpecialPathScope() { ze::detail::ResetSpecialPathCache(); }
+    FileSpecialPathScope() { ze::detail::ResetSpecialPathCache(); }
+    ~FileSpecialPathScope() { ze::detail::ResetSpecialPathCache(); }
 };
 } // namespace
 
@@ -83,7 +83,7 @@ TEST(ZeFileTest, CombinePath)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.folder) + " + " + c.name);
-        EXPECT_EQ(U(ZeFile::CombinePath(Z(c.folder), Z(c.name))), c.expected);
+        EXPECT_EQ(FileU(ZeFile::CombinePath(FileZ(c.folder), FileZ(c.name))), c.expected);
     }
 }
 
@@ -107,7 +107,7 @@ TEST(ZeFileTest, ChangeExtension)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(U(ZeFile::ChangeExtension(Z(c.path), Z(c.extension))), c.expected);
+        EXPECT_EQ(FileU(ZeFile::ChangeExtension(FileZ(c.path), FileZ(c.extension))), c.expected);
     }
 }
 
@@ -126,9 +126,9 @@ TEST(ZeFileTest, GetFullPathMakesTheUniformForm)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(U(ZeFile::GetFullPath(Z(c.path))), c.expected);
+        EXPECT_EQ(FileU(ZeFile::GetFullPath(FileZ(c.path))), c.expected);
     }
-    EXPECT_EQ(U(ZeFile::GetCurrentDirectory()), cwd);
+    EXPECT_EQ(FileU(ZeFile::GetCurrentDirectory()), cwd);
 }
 
 TEST(ZeFileTest, MakeRelativePath)
@@ -152,7 +152,7 @@ TEST(ZeFileTest, MakeRelativePath)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.path) + " against " + c.base);
-        EXPECT_EQ(U(ZeFile::MakeRelativePath(Z(c.path), Z(c.base))), c.expected);
+        EXPECT_EQ(FileU(ZeFile::MakeRelativePath(FileZ(c.path), FileZ(c.base))), c.expected);
     }
 }
 
@@ -173,16 +173,16 @@ TEST(ZeFileTest, FileNameDirectoryAndSibling)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(U(ZeFile::GetFileName(Z(c.path))), c.fileName);
-        EXPECT_EQ(U(ZeFile::GetDirectory(Z(c.path))), c.directory);
-        EXPECT_EQ(U(ZeFile::GetSiblingPath(Z(c.path), Z("n.txt"))), c.sibling);
+        EXPECT_EQ(FileU(ZeFile::GetFileName(FileZ(c.path))), c.fileName);
+        EXPECT_EQ(FileU(ZeFile::GetDirectory(FileZ(c.path))), c.directory);
+        EXPECT_EQ(FileU(ZeFile::GetSiblingPath(FileZ(c.path), FileZ("n.txt"))), c.sibling);
     }
 }
 
 TEST(ZeFileTest, CreatePathCreatesEveryMissingFolderOnce)
 {
     ZeTestTempFolder temp;
-    const ZeString deep = Z(temp.Path() + "/A/B/C");
+    const ZeString deep = FileZ(temp.Path() + "/A/B/C");
     EXPECT_TRUE(ZeFile::CreatePath(deep));
     EXPECT_TRUE(ZeFileSystem::IsDirectory(temp.Path() + "/A/B/C"));
     EXPECT_FALSE(ZeFile::CreatePath(deep));
@@ -195,13 +195,13 @@ TEST(ZeFileTest, CreatePathThroughAFileNamesTheFailingPart)
     WriteFile(temp.Path() + "/F", "x");
     try
     {
-        ZeFile::CreatePath(Z(temp.Path() + "/F/G"));
+        ZeFile::CreatePath(FileZ(temp.Path() + "/F/G"));
         FAIL() << "no exception";
     }
     catch (const ZeException& e)
     {
         const std::string prefix = "Could not create path \"" + temp.Path() + "/F\". ";
-        EXPECT_EQ(U(e.GetMessage()).substr(0, prefix.size()), prefix);
+        EXPECT_EQ(FileU(e.GetMessage()).substr(0, prefix.size()), prefix);
         EXPECT_EQ(e.GetCode(), 0);
     }
 }
@@ -210,26 +210,26 @@ TEST(ZeFileTest, ExistsAndCopy)
 {
     ZeTestTempFolder temp;
     EXPECT_TRUE(ZeFile::Exists(ZeString(), false));
-    EXPECT_FALSE(ZeFile::Exists(Z(temp.Path() + "/missing"), true));
+    EXPECT_FALSE(ZeFile::Exists(FileZ(temp.Path() + "/missing"), true));
 
     WriteFile(temp.Path() + "/src", std::string("a\0b", 3));
     WriteFile(temp.Path() + "/dst", "old and longer");
-    ZeFile::Copy(Z(temp.Path() + "/src"), Z(temp.Path() + "/dst"));
-    EXPECT_EQ(ReadFile(temp.Path() + "/dst"), std::string("a\0b", 3));
+    ZeFile::Copy(FileZ(temp.Path() + "/src"), FileZ(temp.Path() + "/dst"));
+    EXPECT_EQ(FileReadFile(temp.Path() + "/dst"), std::string("a\0b", 3));
 
     try
     {
-        ZeFile::CopyFile(Z(temp.Path() + "/missing"), Z(temp.Path() + "/x"));
+        ZeFile::CopyFile(FileZ(temp.Path() + "/missing"), FileZ(temp.Path() + "/x"));
         FAIL() << "no exception";
     }
     catch (const ZeException& e)
     {
         const std::string prefix =
             "File \"" + temp.Path() + "/missing\" could not be opened. Make sure that it exists.";
-        EXPECT_EQ(U(e.GetMessage()).substr(0, prefix.size()), prefix);
+        EXPECT_EQ(FileU(e.GetMessage()).substr(0, prefix.size()), prefix);
         EXPECT_EQ(e.GetCode(), static_cast<int32_t>(ZeErrorCode::SetupFailed));
     }
-    EXPECT_FALSE(ZeFile::Exists(Z(temp.Path() + "/x"), false));
+    EXPECT_FALSE(ZeFile::Exists(FileZ(temp.Path() + "/x"), false));
 }
 
 TEST(ZeFileTest, DataFoldersFollowTheXdgDataHome)
@@ -251,10 +251,10 @@ TEST(ZeFileTest, DataFoldersFollowTheXdgDataHome)
         SCOPED_TRACE(c.name);
         ZeTestEnvironment home("HOME", temp.Path().c_str());
         ZeTestEnvironment xdg("XDG_DATA_HOME", c.xdgDataHome);
-        SpecialPathScope scope;
-        EXPECT_EQ(U(ZeFile::GetSpecialPath(ZeSpecialPath::UserData)), c.expectedUserData);
-        EXPECT_EQ(U(ZeFile::GetSpecialPath(ZeSpecialPath::CommonData)), c.expectedUserData + "/Common");
-        EXPECT_EQ(U(ZeFile::GetSpecialPath(ZeSpecialPath::UserProfile)), temp.Path());
+        FileSpecialPathScope scope;
+        EXPECT_EQ(FileU(ZeFile::GetSpecialPath(ZeSpecialPath::UserData)), c.expectedUserData);
+        EXPECT_EQ(FileU(ZeFile::GetSpecialPath(ZeSpecialPath::CommonData)), c.expectedUserData + "/Common");
+        EXPECT_EQ(FileU(ZeFile::GetSpecialPath(ZeSpecialPath::UserProfile)), temp.Path());
     }
 }
 
@@ -263,13 +263,13 @@ TEST(ZeFileTest, SpecialPathsAreCachedAndUserTempIsCreated)
     ZeTestTempFolder temp;
     ZeTestEnvironment home("HOME", temp.Path().c_str());
     ZeTestEnvironment xdg("XDG_DATA_HOME", (temp.Path() + "/data").c_str());
-    SpecialPathScope scope;
+    FileSpecialPathScope scope;
     const ZeString first = ZeFile::GetSpecialPath(ZeSpecialPath::UserData);
     {
         ZeTestEnvironment moved("XDG_DATA_HOME", (temp.Path() + "/elsewhere").c_str());
-        EXPECT_EQ(U(ZeFile::GetSpecialPath(ZeSpecialPath::UserData)), U(first));
+        EXPECT_EQ(FileU(ZeFile::GetSpecialPath(ZeSpecialPath::UserData)), FileU(first));
     }
     const ZeString userTemp = ZeFile::GetSpecialPath(ZeSpecialPath::UserTemp);
-    EXPECT_EQ(U(userTemp), temp.Path() + "/data/KorvantaProduction/!temp");
-    EXPECT_TRUE(ZeFileSystem::IsDirectory(U(userTemp)));
+    EXPECT_EQ(FileU(userTemp), temp.Path() + "/data/KorvantaProduction/!temp");
+    EXPECT_TRUE(ZeFileSystem::IsDirectory(FileU(userTemp)));
 }

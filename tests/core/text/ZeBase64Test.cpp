@@ -9,19 +9,19 @@
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
+using Base64Bytes = std::vector<uint8_t>;
 
-std::string Encoded(const Bytes& bytes)
+std::string Encoded(const Base64Bytes& bytes)
 {
     ZeString text;
     ze::detail::AppendBase64(text, bytes.data(), static_cast<int64_t>(bytes.size()));
     return text.ToUTF8();
 }
 
-Bytes Decoded(const ZeString& text, bool marked)
+Base64Bytes Decoded(const ZeString& text, bool marked)
 {
     const ZeMemoryBlock block = ze::detail::DecodeBase64Text(text.Ref(), marked);
-    return Bytes(block.GetData(), block.GetData() + block.GetSize());
+    return Base64Bytes(block.GetData(), block.GetData() + block.GetSize());
 }
 } // namespace
 
@@ -34,7 +34,7 @@ TEST(ZeBase64Test, EncodingUsesPlusAndMinusAndPadsTheLastGroup)
     EXPECT_EQ(Encoded({0xFB, 0xFF}), "+-8=");
 
     // Longer than the staging buffer, so the text grows in several runs.
-    Bytes many(1000);
+    Base64Bytes many(1000);
     for (size_t i = 0; i < many.size(); ++i)
         many[i] = static_cast<uint8_t>(i * 31);
     const std::string text = Encoded(many);
@@ -49,7 +49,7 @@ TEST(ZeBase64Test, DecodingTable)
         const char* name;
         const char* text;
         bool marked;
-        Bytes bytes;
+        Base64Bytes bytes;
     };
     const Case cases[] = {
         {"marked BASE64", "$YWJj", true, {'a', 'b', 'c'}},

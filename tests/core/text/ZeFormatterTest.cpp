@@ -44,7 +44,7 @@ void RunCases(const Case* cases, size_t count)
 }
 
 // Expects the constructor to refuse the pattern with the message and code 0.
-void ExpectRefused(const char* pattern, const char* message)
+void FormatterExpectRefused(const char* pattern, const char* message)
 {
     SCOPED_TRACE(pattern);
     try
@@ -253,16 +253,16 @@ TEST(ZeFormatterTest, ResultIsReadableBeforeAndAfterFeedingAndCopies)
 TEST(ZeFormatterTest, PatternEndingInsidePlaceholderIsRefused)
 {
     for (const char* pattern : {"{", "abc{0", "{1;0", "{0x", "{0.2", "{{0}}{"})
-        ExpectRefused(pattern, "Formatting string ends in an argument specification.");
+        FormatterExpectRefused(pattern, "Formatting string ends in an argument specification.");
 }
 
 TEST(ZeFormatterTest, IndexesWidthsAndDecimalsOutsideTheBuffersAreRefused)
 {
     for (const char* pattern : {"{32}", "{-1}", "{999}", "ok {0} {100;02}"})
-        ExpectRefused(pattern, "Invalid argument index in formatting string.");
+        FormatterExpectRefused(pattern, "Invalid argument index in formatting string.");
     for (const char* pattern : {"{0;063}", "{0 99}", "{1x;099}"})
-        ExpectRefused(pattern, "Invalid argument width in formatting string.");
-    ExpectRefused("{0.-2}", "Invalid argument precision in formatting string.");
+        FormatterExpectRefused(pattern, "Invalid argument width in formatting string.");
+    FormatterExpectRefused("{0.-2}", "Invalid argument precision in formatting string.");
 }
 
 TEST(ZeFormatterTest, ExceptionTakesTheFormatterResult)

@@ -7,7 +7,7 @@
 
 namespace
 {
-ZeString Wide(std::u16string_view units)
+ZeString SearchPatternWide(std::u16string_view units)
 {
     return ZeString::FromUTF16(units);
 }
@@ -81,9 +81,9 @@ TEST(ZeSearchPatternTest, FindTable)
     {
         SCOPED_TRACE(c.name);
         ZeSearchPattern pattern;
-        pattern.SetPattern(Wide(c.term), c.caseSensitive);
+        pattern.SetPattern(SearchPatternWide(c.term), c.caseSensitive);
         EXPECT_EQ(pattern.GetLength(), static_cast<int32_t>(c.term.size()));
-        EXPECT_EQ(pattern.Find(Wide(c.text), c.start), c.expected);
+        EXPECT_EQ(pattern.Find(SearchPatternWide(c.text), c.start), c.expected);
     }
 }
 
@@ -106,11 +106,11 @@ TEST(ZeSearchPatternTest, ShiftTableNeverSkipsAMatch)
         if ((next() >> 16) % 3 == 0)
             term += u'b';
         ZeSearchPattern pattern;
-        pattern.SetPattern(Wide(term), true);
+        pattern.SetPattern(SearchPatternWide(term), true);
         for (int32_t start = 0; start <= length + 1; ++start)
         {
             SCOPED_TRACE("seed round " + std::to_string(round) + " start " + std::to_string(start));
-            EXPECT_EQ(pattern.Find(Wide(text), start), NaiveFind(text, term, start));
+            EXPECT_EQ(pattern.Find(SearchPatternWide(text), start), NaiveFind(text, term, start));
         }
     }
 }
@@ -144,8 +144,8 @@ TEST(ZeSearchPatternTest, FilterTable)
     {
         SCOPED_TRACE(c.name);
         ZeSearchFilter filter;
-        filter.Parse(Wide(c.query));
-        EXPECT_EQ(filter.Match(Wide(c.text)), c.matches);
+        filter.Parse(SearchPatternWide(c.query));
+        EXPECT_EQ(filter.Match(SearchPatternWide(c.text)), c.matches);
     }
 }
 

@@ -7,7 +7,7 @@ namespace
 {
 constexpr int32_t kWhole = 2147483647;
 
-ZeString U(const char16_t* text)
+ZeString StringCompareU(const char16_t* text)
 {
     return ZeString::FromUTF16(text);
 }
@@ -83,9 +83,9 @@ TEST(ZeStringCompareTest, RangeComparisonsReturnTheDifferenceOfTheFirstUnequalCh
         int32_t expected;
     };
     const Case cases[] = {
-        {"accents and case ignored", Op::NoCase, U(u"R\u00E9sum\u00E9"), 0, "RESUME", 0, kWhole, 0},
-        {"case counts", Op::Range, U(u"R\u00E9sum\u00E9"), 0, "RESUME", 0, kWhole, 'e' - 'E'},
-        {"accents folded case-sensitively", Op::Range, U(u"R\u00C9SUM\u00C9"), 0, "RESUME", 0, kWhole, 0},
+        {"accents and case ignored", Op::NoCase, StringCompareU(u"R\u00E9sum\u00E9"), 0, "RESUME", 0, kWhole, 0},
+        {"case counts", Op::Range, StringCompareU(u"R\u00E9sum\u00E9"), 0, "RESUME", 0, kWhole, 'e' - 'E'},
+        {"accents folded case-sensitively", Op::Range, StringCompareU(u"R\u00C9SUM\u00C9"), 0, "RESUME", 0, kWhole, 0},
         {"last letter differs", Op::NoCase, "abc", 0, "abd", 0, kWhole, -1},
         {"shorter text meets a letter", Op::NoCase, "ab", 0, "abc", 0, kWhole, -99},
         {"longer text", Op::NoCase, "abc", 0, "AB", 0, kWhole, 'c'},
@@ -94,10 +94,11 @@ TEST(ZeStringCompareTest, RangeComparisonsReturnTheDifferenceOfTheFirstUnequalCh
         {"count zero", Op::Range, "a", 0, "b", 0, 0, 0},
         {"starts inside both", Op::NoCase, "xxHello", 2, "HELLO world", 0, 5, 0},
         {"start to the end", Op::Range, "xxab", 2, "ab", 0, kWhole, 0},
-        {"8-bit literal 0xC9 equals e", Op::NoCase, "\xC9", 0, U(u"e"), 0, kWhole, 0},
-        {"8-bit literal 0xC9 is E", Op::Range, "\xC9", 0, U(u"e"), 0, kWhole, 'E' - 'e'},
-        {"wide characters as unsigned units", Op::Range, U(u"\uFFFF"), 0, "", 0, kWhole, 65535},
-        {"other scripts keep their case", Op::NoCase, U(u"\u0416"), 0, U(u"\u0436"), 0, kWhole, 0x0416 - 0x0436},
+        {"8-bit literal 0xC9 equals e", Op::NoCase, "\xC9", 0, StringCompareU(u"e"), 0, kWhole, 0},
+        {"8-bit literal 0xC9 is E", Op::Range, "\xC9", 0, StringCompareU(u"e"), 0, kWhole, 'E' - 'e'},
+        {"wide characters as unsigned units", Op::Range, StringCompareU(u"\uFFFF"), 0, "", 0, kWhole, 65535},
+        {"other scripts keep their case", Op::NoCase, StringCompareU(u"\u0416"), 0, StringCompareU(u"\u0436"), 0,
+         kWhole, 0x0416 - 0x0436},
         {"only ASCII letters are lowered", Op::NoCase, "[", 0, "{", 0, kWhole, '[' - '{'},
     };
     for (const Case& c : cases)
@@ -115,7 +116,7 @@ TEST(ZeStringCompareTest, EveryStorageModeComparesByItsCharacters)
     ZeString shared = literal;
     shared.MakeWritable();
     ASSERT_EQ(shared.Mode(), ZeStringMode::Shared);
-    const ZeStringT<24> name = ZeString(U(u"preset \u00E9T\u00C9"));
+    const ZeStringT<24> name = ZeString(StringCompareU(u"preset \u00E9T\u00C9"));
     ASSERT_EQ(name.Mode(), ZeStringMode::Inline);
     const ZeStringT<4> tiny = ZeString("PRE");
 
@@ -188,7 +189,7 @@ TEST(ZeStringCompareTest, NaturalOrderComparesLeadingNumbersByValue)
 
 TEST(ZeStringCompareTest, NaturalOrderAcrossWideAndLiteralTexts)
 {
-    const ZeString wide = U(u"Take \u0031\u0030 \u00E9t\u00E9");
+    const ZeString wide = StringCompareU(u"Take \u0031\u0030 \u00E9t\u00E9");
     EXPECT_EQ(wide.CompareNatural(0, ZeString("take 10 ETE"), 0, kWhole), 0);
     EXPECT_LT(ZeString("take 9 ete").CompareNatural(0, wide, 0, kWhole), 0);
     // A start inside the text begins there, so a number at the start compares by value.

@@ -10,7 +10,7 @@
 
 namespace
 {
-ZeString Wide(const char16_t* text)
+ZeString StringEditWide(const char16_t* text)
 {
     return ZeString::FromUTF16(text);
 }
@@ -50,7 +50,7 @@ TEST(ZeStringEditTest, MidCutsStartAndCountToTheText)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ZeString("abcdef").Mid(c.start, c.count).ToUTF8(), c.expected);
-        EXPECT_EQ(Wide(u"abcdef").Mid(c.start, c.count).ToUTF8(), c.expected);
+        EXPECT_EQ(StringEditWide(u"abcdef").Mid(c.start, c.count).ToUTF8(), c.expected);
     }
 }
 
@@ -94,7 +94,7 @@ TEST(ZeStringEditTest, FindCharAndReverseFindChar)
     EXPECT_EQ(literal.FindChar(u'!', 6), -1);
     EXPECT_EQ(ZeString().FindChar(u'a', 0), -1);
 
-    const ZeString path = Wide(u"a.b.c");
+    const ZeString path = StringEditWide(u"a.b.c");
     EXPECT_EQ(path.ReverseFindChar(u'.', 100), 3);
     EXPECT_EQ(path.ReverseFindChar(u'.', 2), 1);
     EXPECT_EQ(path.ReverseFindChar(u'.', 0), -1);
@@ -125,8 +125,8 @@ TEST(ZeStringEditTest, FindAndFindNoCase)
         {"longer than the text", "ab", "abc", 0, -1, -1},
         {"case differs", "xxAbC", "abc", 0, -1, 2},
         {"searched text upper case", "xxabcAbC", "ABC", 3, -1, 5},
-        {"literal and wide mixed", Wide(u"x\u00E9y"), "\xE9y", 0, 1, 1},
-        {"accents are not folded", Wide(u"\u00E0bc"), "ABC", 0, -1, -1},
+        {"literal and wide mixed", StringEditWide(u"x\u00E9y"), "\xE9y", 0, 1, 1},
+        {"accents are not folded", StringEditWide(u"\u00E0bc"), "ABC", 0, -1, -1},
     };
     for (const Case& c : cases)
     {
@@ -200,7 +200,7 @@ TEST(ZeStringEditTest, DeleteAndInsert)
     t.Insert(1, "b");
     t.Insert(100, "f");
     t.Insert(3, ZeString("d"));
-    t.Insert(0, Wide(u"\u00E9"));
+    t.Insert(0, StringEditWide(u"\u00E9"));
     EXPECT_EQ(t.ToUTF16(), u"\u00E9abcdef");
     EXPECT_EQ(t[t.Length()], 0);
 
@@ -287,8 +287,8 @@ TEST(ZeStringEditTest, ReplaceCharacterIgnoresAsciiCaseAndSkipsTheInsertedText)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeString text = Wide(c.text);
-        EXPECT_EQ(text.ReplaceCharacter(c.c, Wide(c.with)), c.count);
+        ZeString text = StringEditWide(c.text);
+        EXPECT_EQ(text.ReplaceCharacter(c.c, StringEditWide(c.with)), c.count);
         EXPECT_EQ(text.ToUTF16(), c.expected);
     }
 
@@ -307,10 +307,10 @@ TEST(ZeStringEditTest, FoldDiacriticsGivesBaseLettersInWritableUTF16)
         const char16_t* expected;
     };
     const Case cases[] = {
-        {"accented letters", Wide(u"Cr\u00E8me Br\u00FBl\u00E9e \u0139"), u"Creme Brulee L"},
-        {"letters without a base stay", Wide(u"\u00C6\u00D8\u00DF\u03A9"), u"\u00C6\u00D8\u00DF\u03A9"},
-        {"one step only", Wide(u"\u01E2"), u"\u00C6"},
-        {"below 192 unchanged", Wide(u"\u00BF\u00A9abc"), u"\u00BF\u00A9abc"},
+        {"accented letters", StringEditWide(u"Cr\u00E8me Br\u00FBl\u00E9e \u0139"), u"Creme Brulee L"},
+        {"letters without a base stay", StringEditWide(u"\u00C6\u00D8\u00DF\u03A9"), u"\u00C6\u00D8\u00DF\u03A9"},
+        {"one step only", StringEditWide(u"\u01E2"), u"\u00C6"},
+        {"below 192 unchanged", StringEditWide(u"\u00BF\u00A9abc"), u"\u00BF\u00A9abc"},
         {"8-bit literal is widened first", ZeString("caf\xE9 \xC5"), u"cafe A"},
         {"empty literal", ZeString(), u""},
     };
@@ -380,7 +380,7 @@ TEST(ZeStringEditTest, TruncateCutsOnlyLongerTextsAndWritesPrivately)
 
 TEST(ZeStringEditTest, CharacterFilters)
 {
-    ZeString lower = Wide(u"ABC xyz \u00C0\u00C9[@");
+    ZeString lower = StringEditWide(u"ABC xyz \u00C0\u00C9[@");
     lower.MakeLower();
     EXPECT_EQ(lower.ToUTF16(), u"abc xyz \u00C0\u00C9[@");
 
@@ -400,7 +400,7 @@ TEST(ZeStringEditTest, CharacterFilters)
                              u"a\x1F\x00",
                              4),
          u"a"},
-        {"no-break space is kept", Wide(u"\u00A0a"), u"\u00A0a"},
+        {"no-break space is kept", StringEditWide(u"\u00A0a"), u"\u00A0a"},
     };
     for (const TrimCase& c : trims)
     {
@@ -412,7 +412,7 @@ TEST(ZeStringEditTest, CharacterFilters)
         EXPECT_NE(s.Mode(), ZeStringMode::Literal);
     }
 
-    ZeString alnum = Wide(u"a-b_c 1\u00E92Z");
+    ZeString alnum = StringEditWide(u"a-b_c 1\u00E92Z");
     alnum.KeepAlphanumeric();
     EXPECT_EQ(alnum.ToUTF8(), "abc12Z");
 
@@ -442,7 +442,7 @@ TEST(ZeStringEditTest, EncodeEntities)
         s.EncodeEntities();
         EXPECT_EQ(s.ToUTF8(), c.expected);
     }
-    ZeString wide = Wide(u"\u20AC<");
+    ZeString wide = StringEditWide(u"\u20AC<");
     wide.EncodeEntities();
     EXPECT_EQ(wide.ToUTF16(), u"\u20AC&lt;");
 }
@@ -494,13 +494,13 @@ TEST(ZeStringEditTest, ToLatin1)
 {
     char buffer[8] = {'?', '?', '?', '?', '?', '?', '?', '?'};
     // The euro sign has no base letter and keeps its low byte.
-    EXPECT_EQ(Wide(u"\u00C4\u20AC").ToLatin1(buffer, true), 3);
+    EXPECT_EQ(StringEditWide(u"\u00C4\u20AC").ToLatin1(buffer, true), 3);
     EXPECT_EQ(static_cast<unsigned char>(buffer[0]), 0xC4);
     EXPECT_EQ(static_cast<unsigned char>(buffer[1]), 0xAC);
     EXPECT_EQ(buffer[2], 0);
 
     // Accented letters above 255 become their base letter.
-    EXPECT_EQ(Wide(u"\u0100\u0107x").ToLatin1(buffer, false), 3);
+    EXPECT_EQ(StringEditWide(u"\u0100\u0107x").ToLatin1(buffer, false), 3);
     EXPECT_EQ(std::string(buffer, 3), "Acx");
     EXPECT_EQ(buffer[3], '?');
 
@@ -513,7 +513,7 @@ TEST(ZeStringEditTest, ToLatin1)
 TEST(ZeStringEditTest, ToUTF16BlockOwnsACopyOfTheUnits)
 {
     ZeMemoryBlock block;
-    Wide(u"a\u20AC").ToUTF16Block(block, true);
+    StringEditWide(u"a\u20AC").ToUTF16Block(block, true);
     ASSERT_EQ(block.GetSize(), 6);
     EXPECT_FALSE(block.IsBorrowed());
     const uint8_t expected[] = {'a', 0, 0xAC, 0x20, 0, 0};
@@ -551,7 +551,7 @@ TEST(ZeStringEditTest, CharacterMapReplacesFlaggedCharacters)
     map.flags[0xE9] = 1;
 
     EXPECT_TRUE(map.Apply("").IsEmpty());
-    EXPECT_EQ(map.Apply(Wide(u"a<b&\u00E9\u01E9")).ToUTF16(), u"a&lt;b&amp;e\u01E9");
+    EXPECT_EQ(map.Apply(StringEditWide(u"a<b&\u00E9\u01E9")).ToUTF16(), u"a&lt;b&amp;e\u01E9");
     EXPECT_EQ(map.Apply("caf\xE9").ToUTF8(), "cafe");
 
     // Long texts cross the staging buffer many times.
@@ -723,8 +723,8 @@ TEST(ZeStringEditTest, FindReverseIsCaseSensitiveAndStartsAtOrBeforeTheStart)
     EXPECT_EQ(text.FindReverse(ZeString("abcabc"), 10), -1);
     EXPECT_EQ(text.FindReverse(ZeString("ca"), 1), -1);
     // Wide storage on either side.
-    EXPECT_EQ(Wide(u"\u00e9ab\u00e9ab").FindReverse(ZeString("ab"), 10), 4);
-    EXPECT_EQ(text.FindReverse(Wide(u"b"), 3), 1);
+    EXPECT_EQ(StringEditWide(u"\u00e9ab\u00e9ab").FindReverse(ZeString("ab"), 10), 4);
+    EXPECT_EQ(text.FindReverse(StringEditWide(u"b"), 3), 1);
 }
 
 TEST(ZeStringEditTest, ReplaceCharsNoCaseReplacesEverySetCharacter)

@@ -11,7 +11,7 @@
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
+using StringListBytes = std::vector<uint8_t>;
 
 ZeArray<ZeString> Words(std::initializer_list<std::u16string_view> words)
 {
@@ -21,7 +21,7 @@ ZeArray<ZeString> Words(std::initializer_list<std::u16string_view> words)
     return array;
 }
 
-template <class F> Bytes WrittenBy(F&& write, int64_t capacity = 64, std::vector<int64_t>* calls = nullptr)
+template <class F> StringListBytes WrittenBy(F&& write, int64_t capacity = 64, std::vector<int64_t>* calls = nullptr)
 {
     ZeTestByteStream stream;
     ZeWriteBuffer buffer(stream, capacity);
@@ -129,8 +129,8 @@ TEST(ZeStringListTest, WriteUTF8AndLatin1)
         const char* name;
         ZeString text;
         bool terminate;
-        Bytes utf8;
-        Bytes latin1;
+        StringListBytes utf8;
+        StringListBytes latin1;
     };
     const Case cases[] = {
         {"literal byte for byte", ZeString("ab\xE9"), true, {'a', 'b', 0xE9, 0}, {'a', 'b', 0xE9, 0}},
@@ -146,8 +146,8 @@ TEST(ZeStringListTest, WriteUTF8AndLatin1)
     }
     // Longer than any staging piece.
     const ZeString longText = ZeString::FromUTF16(std::u16string(1000, u'\u0119'));
-    EXPECT_EQ(WrittenBy([&](ZeWriteBuffer& b) { longText.WriteLatin1(b, false); }), Bytes(1000, 0x65));
-    Bytes longUtf8;
+    EXPECT_EQ(WrittenBy([&](ZeWriteBuffer& b) { longText.WriteLatin1(b, false); }), StringListBytes(1000, 0x65));
+    StringListBytes longUtf8;
     for (int i = 0; i < 1000; ++i)
         longUtf8.insert(longUtf8.end(), {0xC4, 0x99});
     EXPECT_EQ(WrittenBy([&](ZeWriteBuffer& b) { longText.WriteUTF8(b, false); }), longUtf8);
@@ -156,14 +156,14 @@ TEST(ZeStringListTest, WriteUTF8AndLatin1)
 TEST(ZeStringListTest, WriteUTF8WithLength)
 {
     EXPECT_EQ(WrittenBy([](ZeWriteBuffer& b) { ZeString::FromUTF16(u"\u00E9").WriteUTF8WithLength(b); }),
-              (Bytes{2, 0, 0, 0, 0xC3, 0xA9}));
+              (StringListBytes{2, 0, 0, 0, 0xC3, 0xA9}));
     EXPECT_EQ(WrittenBy([](ZeWriteBuffer& b) { ZeString("hi").WriteUTF8WithLength(b); }),
-              (Bytes{2, 0, 0, 0, 'h', 'i'}));
-    EXPECT_EQ(WrittenBy([](ZeWriteBuffer& b) { ZeString().WriteUTF8WithLength(b); }), (Bytes{0, 0, 0, 0}));
+              (StringListBytes{2, 0, 0, 0, 'h', 'i'}));
+    EXPECT_EQ(WrittenBy([](ZeWriteBuffer& b) { ZeString().WriteUTF8WithLength(b); }), (StringListBytes{0, 0, 0, 0}));
 
     // With fewer than 4 bytes of room the buffered bytes go out first, then the count is buffered.
     std::vector<int64_t> calls;
-    const Bytes out = WrittenBy(
+    const StringListBytes out = WrittenBy(
         [](ZeWriteBuffer& b)
         {
             const uint8_t head[7] = {1, 2, 3, 4, 5, 6, 7};
@@ -171,12 +171,12 @@ TEST(ZeStringListTest, WriteUTF8WithLength)
             ZeString("a").WriteUTF8WithLength(b);
         },
         10, &calls);
-    EXPECT_EQ(out, (Bytes{1, 2, 3, 4, 5, 6, 7, 1, 0, 0, 0, 'a'}));
+    EXPECT_EQ(out, (StringListBytes{1, 2, 3, 4, 5, 6, 7, 1, 0, 0, 0, 'a'}));
     EXPECT_EQ(calls, (std::vector<int64_t>{7, 5}));
 
     // A buffer smaller than the count still writes everything in order.
     EXPECT_EQ(WrittenBy([](ZeWriteBuffer& b) { ZeString("xyz").WriteUTF8WithLength(b); }, 2),
-              (Bytes{3, 0, 0, 0, 'x', 'y', 'z'}));
+              (StringListBytes{3, 0, 0, 0, 'x', 'y', 'z'}));
 }
 
 TEST(ZeStringListTest, WordListSimilarity)
@@ -224,7 +224,7 @@ TEST(ZeStringListTest, WordListSimilarity)
 
 TEST(ZeStringListTest, BodyTextAndLines)
 {
-    const Bytes body{'o', 'n', 'e', '\r', '\n', 't', 0xE9, 0, 'x', '\n', 'l', 'a', 's', 't'};
+    const StringListBytes body{'o', 'n', 'e', '\r', '\n', 't', 0xE9, 0, 'x', '\n', 'l', 'a', 's', 't'};
     EXPECT_EQ(ze::detail::Latin1TextOf(body.data(), 7).ToUTF16(), u"one\r\nt\u00E9");
     EXPECT_EQ(ze::detail::Latin1TextOf(body.data(), static_cast<int64_t>(body.size())).ToUTF16(), u"one\r\nt\u00E9");
 

@@ -10,7 +10,7 @@
 
 namespace
 {
-ZeString Text(int32_t length, char16_t c = u'x')
+ZeString StringSetText(int32_t length, char16_t c = u'x')
 {
     return ZeString::FromUTF16(std::u16string(static_cast<size_t>(length), c));
 }
@@ -64,10 +64,10 @@ TEST(ZeStringSetTest, PageLimitsAndPacking)
         ZeStringSet set;
         if (c.fill >= 0)
         {
-            set.Store(Text(c.fill));
+            set.Store(StringSetText(c.fill));
             ASSERT_EQ(set.GetUsed(), 8192 - 10);
         }
-        const char* copy = set.Store(Text(c.length, u'y'));
+        const char* copy = set.Store(StringSetText(c.length, u'y'));
         EXPECT_EQ(set.GetPageCount(), c.pages);
         EXPECT_EQ(set.GetUsed(), c.used);
         EXPECT_EQ(std::strlen(copy), static_cast<size_t>(c.length));
@@ -77,10 +77,10 @@ TEST(ZeStringSetTest, PageLimitsAndPacking)
 TEST(ZeStringSetTest, TooLongTextRaisesAndLeavesTheSetUnchanged)
 {
     ZeStringSet set;
-    set.Store(Text(5));
+    set.Store(StringSetText(5));
     try
     {
-        set.Store(Text(8192));
+        set.Store(StringSetText(8192));
         FAIL() << "no exception";
     }
     catch (const ZeException& e)

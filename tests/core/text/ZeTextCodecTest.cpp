@@ -13,33 +13,33 @@
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
+using TextCodecBytes = std::vector<uint8_t>;
 
-ZeString Wide(std::u16string_view units)
+ZeString TextCodecWide(std::u16string_view units)
 {
     return ZeString::FromUTF16(units);
 }
 
 // Encode's block, checked against EncodeTo into a buffer of the announced capacity.
-Bytes Encode(const ZeTextCodec& codec, const ZeString& text, bool terminate = false)
+TextCodecBytes Encode(const ZeTextCodec& codec, const ZeString& text, bool terminate = false)
 {
     const ZeMemoryBlock block = codec.Encode(text, terminate);
     EXPECT_FALSE(block.IsBorrowed());
-    const Bytes bytes(block.GetData(), block.GetData() + block.GetSize());
-    Bytes direct(static_cast<size_t>(codec.GetEncodedCapacity(text.Length())));
+    const TextCodecBytes bytes(block.GetData(), block.GetData() + block.GetSize());
+    TextCodecBytes direct(static_cast<size_t>(codec.GetEncodedCapacity(text.Length())));
     direct.resize(static_cast<size_t>(codec.EncodeTo(text, terminate, direct.data())));
     EXPECT_EQ(bytes, direct);
     return bytes;
 }
 
-std::u16string Decode(const ZeTextCodec& codec, Bytes bytes)
+std::u16string Decode(const ZeTextCodec& codec, TextCodecBytes bytes)
 {
     ZeMemoryBlock block;
     block.Attach(bytes.data(), static_cast<int64_t>(bytes.size()));
     return codec.Decode(block).ToUTF16();
 }
 
-Bytes Written(const ZeTextCodec& codec, const ZeString& text, int64_t capacity = 64)
+TextCodecBytes Written(const ZeTextCodec& codec, const ZeString& text, int64_t capacity = 64)
 {
     ZeTestByteStream stream;
     ZeWriteBuffer buffer(stream, capacity);
@@ -48,7 +48,7 @@ Bytes Written(const ZeTextCodec& codec, const ZeString& text, int64_t capacity =
     return stream.output;
 }
 
-std::vector<std::u16string> ReadLines(const ZeTextCodec& codec, Bytes bytes, int64_t capacity = 1024,
+std::vector<std::u16string> ReadLines(const ZeTextCodec& codec, TextCodecBytes bytes, int64_t capacity = 1024,
                                       int64_t piece = 1 << 30)
 {
     ZeTestByteStream stream(std::move(bytes), piece);
@@ -168,29 +168,29 @@ TEST(ZeTextCodecTest, BuiltInNamesAndUnknownName)
 TEST(ZeTextCodecTest, ReleaseCodecsEmptiesTheMapsAndTheyAreBuiltAgain)
 {
     const ZeTextCodec& before = ZeTextCodec::GetCodec("CP1251");
-    EXPECT_EQ(Encode(before, Wide(u"\u0416")), (Bytes{0xC6}));
+    EXPECT_EQ(Encode(before, TextCodecWide(u"\u0416")), (TextCodecBytes{0xC6}));
     ZeTextCodec::ReleaseCodecs();
     const ZeTextCodec& after = ZeTextCodec::GetCodec("windows-1251");
     EXPECT_EQ(&after, &before);
-    EXPECT_EQ(Encode(after, Wide(u"\u0416")), (Bytes{0xC6}));
+    EXPECT_EQ(Encode(after, TextCodecWide(u"\u0416")), (TextCodecBytes{0xC6}));
 }
 
 TEST(ZeTextCodecTest, ConcurrentFirstUsesBuildTheMapsOnce)
 {
     ZeTextCodec::ReleaseCodecs();
     std::vector<std::thread> threads;
-    std::vector<Bytes> results(4);
+    std::vector<TextCodecBytes> results(4);
     for (int t = 0; t < 4; ++t)
         threads.emplace_back(
             [t, &results]
             {
                 for (int i = 0; i < 200; ++i)
-                    results[t] = Encode(ZeTextCodec::GetCodec("koi8-r"), Wide(u"\u0430\u0431x\u2500"));
+                    results[t] = Encode(ZeTextCodec::GetCodec("koi8-r"), TextCodecWide(u"\u0430\u0431x\u2500"));
             });
     for (std::thread& t : threads)
         t.join();
-    for (const Bytes& r : results)
-        EXPECT_EQ(r, (Bytes{0xC1, 0xC2, 'x', 0x80}));
+    for (const TextCodecBytes& r : results)
+        EXPECT_EQ(r, (TextCodecBytes{0xC1, 0xC2, 'x', 0x80}));
 }
 
 // ---- Code page tables ---------------------------------------------------------------------------
@@ -201,12 +201,12 @@ TEST(ZeTextCodecTest, EveryDefinedByteOfEveryCodePageRoundTrips)
     {
         SCOPED_TRACE(aliases[0]);
         const ZeTextCodec& codec = ZeTextCodec::GetCodec(ZeString::Borrow(aliases[0]));
-        Bytes all;
+        TextCodecBytes all;
         for (int b = 1; b < 256; ++b)
             all.push_back(static_cast<uint8_t>(b));
         const std::u16string text = Decode(codec, all);
         ASSERT_EQ(text.size(), 255u);
-        Bytes defined;
+        TextCodecBytes defined;
         std::u16string definedText;
         for (int b = 1; b < 256; ++b)
         {
@@ -221,10 +221,10 @@ TEST(ZeTextCodecTest, EveryDefinedByteOfEveryCodePageRoundTrips)
                 definedText.push_back(c);
             }
         }
-        EXPECT_EQ(Encode(codec, Wide(definedText)), defined);
-        EXPECT_EQ(Written(codec, Wide(definedText), 16), defined);
+        EXPECT_EQ(Encode(codec, TextCodecWide(definedText)), defined);
+        EXPECT_EQ(Written(codec, TextCodecWide(definedText), 16), defined);
         // The ReadLine path decodes through the same table (line feed and carriage return aside).
-        Bytes noBreaks;
+        TextCodecBytes noBreaks;
         for (uint8_t b : all)
             if (b != 10 && b != 13)
                 noBreaks.push_back(b);
@@ -257,7 +257,7 @@ TEST(ZeTextCodecTest, TableEntriesOfNote)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.codec) + " byte " + std::to_string(c.byte));
-        EXPECT_EQ(Decode(ZeTextCodec::GetCodec(ZeString::Borrow(c.codec)), Bytes{c.byte}),
+        EXPECT_EQ(Decode(ZeTextCodec::GetCodec(ZeString::Borrow(c.codec)), TextCodecBytes{c.byte}),
                   std::u16string(1, c.expected));
     }
 }
@@ -265,9 +265,9 @@ TEST(ZeTextCodecTest, TableEntriesOfNote)
 TEST(ZeTextCodecTest, CodePageDecodeStopsAtZeroAndEncodesTerminator)
 {
     const ZeTextCodec& codec = ZeTextCodec::GetCodec("windows-1252");
-    EXPECT_EQ(Decode(codec, Bytes{0x41, 0x80, 0x00, 0x42}), u"A\u20AC");
-    EXPECT_EQ(Decode(codec, Bytes{}), u"");
-    EXPECT_EQ(Encode(codec, Wide(u"A\u20AC"), true), (Bytes{0x41, 0x80, 0x00}));
+    EXPECT_EQ(Decode(codec, TextCodecBytes{0x41, 0x80, 0x00, 0x42}), u"A\u20AC");
+    EXPECT_EQ(Decode(codec, TextCodecBytes{}), u"");
+    EXPECT_EQ(Encode(codec, TextCodecWide(u"A\u20AC"), true), (TextCodecBytes{0x41, 0x80, 0x00}));
 }
 
 // ---- Characters an encoding cannot hold --------------------------------------------------------
@@ -278,7 +278,7 @@ TEST(ZeTextCodecTest, CodePageWritesQuestionMarkForUnencodableCharacters)
     {
         const char* codec;
         std::u16string text;
-        Bytes expected;
+        TextCodecBytes expected;
     };
     const Case cases[] = {
         {"windows-1252", u"a\u0100b", {'a', '?', 'b'}},
@@ -291,19 +291,20 @@ TEST(ZeTextCodecTest, CodePageWritesQuestionMarkForUnencodableCharacters)
     {
         SCOPED_TRACE(c.codec);
         const ZeTextCodec& codec = ZeTextCodec::GetCodec(ZeString::Borrow(c.codec));
-        EXPECT_EQ(Encode(codec, Wide(c.text)), c.expected);
-        EXPECT_EQ(Written(codec, Wide(c.text)), c.expected);
+        EXPECT_EQ(Encode(codec, TextCodecWide(c.text)), c.expected);
+        EXPECT_EQ(Written(codec, TextCodecWide(c.text)), c.expected);
     }
 }
 
 TEST(ZeTextCodecTest, AsciiEncodeFoldsWhileWriteCutsToTheLowByte)
 {
     const ZeTextCodec& ascii = ZeTextCodec::GetCodec("");
-    EXPECT_EQ(Encode(ascii, Wide(u"\u0100\u0119\u00E9\u4E2D"), true), (Bytes{'A', 'e', 0xE9, 0x2D, 0x00}));
+    EXPECT_EQ(Encode(ascii, TextCodecWide(u"\u0100\u0119\u00E9\u4E2D"), true),
+              (TextCodecBytes{'A', 'e', 0xE9, 0x2D, 0x00}));
     // Write never cuts a character to its low byte (U+0100 would become a terminating zero).
-    EXPECT_EQ(Written(ascii, Wide(u"\u0100\u0119\u00E9\u4E2D")), (Bytes{'A', 'e', 0xE9, '?'}));
-    EXPECT_EQ(Decode(ascii, Bytes{0x41, 0xE9, 0xFF, 0x00, 0x42}), u"A\u00E9\u00FF");
-    EXPECT_EQ(Decode(ascii, Bytes{0x80}), u"\u0080");
+    EXPECT_EQ(Written(ascii, TextCodecWide(u"\u0100\u0119\u00E9\u4E2D")), (TextCodecBytes{'A', 'e', 0xE9, '?'}));
+    EXPECT_EQ(Decode(ascii, TextCodecBytes{0x41, 0xE9, 0xFF, 0x00, 0x42}), u"A\u00E9\u00FF");
+    EXPECT_EQ(Decode(ascii, TextCodecBytes{0x80}), u"\u0080");
 }
 
 // ---- UTF-8 --------------------------------------------------------------------------------------
@@ -313,7 +314,7 @@ TEST(ZeTextCodecTest, Utf8DecodingOfGoodAndBadSequences)
     struct Case
     {
         const char* name;
-        Bytes bytes;
+        TextCodecBytes bytes;
         std::u16string expected;
     };
     const Case cases[] = {
@@ -348,7 +349,7 @@ TEST(ZeTextCodecTest, Utf8DecodeFastPathMatchesAcrossAlignments)
     for (size_t at = 0; at < 20; ++at)
     {
         SCOPED_TRACE(at);
-        Bytes bytes(24, 'a');
+        TextCodecBytes bytes(24, 'a');
         bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), {0xC3, 0xA9});
         std::u16string expected(24, u'a');
         expected.insert(at, u"\u00E9");
@@ -364,7 +365,7 @@ TEST(ZeTextCodecTest, Utf8Encoding)
     {
         const char* name;
         std::u16string text;
-        Bytes expected;
+        TextCodecBytes expected;
     };
     const Case cases[] = {
         {"pair then the next unit", u"\xD83D\xDE00!", {0xF0, 0x9F, 0x98, 0x80, 0x21}},
@@ -384,15 +385,15 @@ TEST(ZeTextCodecTest, Utf8Encoding)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Encode(utf8, Wide(c.text)), c.expected);
-        EXPECT_EQ(Written(utf8, Wide(c.text), 3), c.expected);
-        Bytes terminated = c.expected;
+        EXPECT_EQ(Encode(utf8, TextCodecWide(c.text)), c.expected);
+        EXPECT_EQ(Written(utf8, TextCodecWide(c.text), 3), c.expected);
+        TextCodecBytes terminated = c.expected;
         terminated.push_back(0);
-        EXPECT_EQ(Encode(utf8, Wide(c.text), true), terminated);
+        EXPECT_EQ(Encode(utf8, TextCodecWide(c.text), true), terminated);
     }
     // Characters of an 8-bit literal are U+0000..U+00FF.
-    EXPECT_EQ(Encode(utf8, ZeString("caf\xE9")), (Bytes{'c', 'a', 'f', 0xC3, 0xA9}));
-    EXPECT_EQ(Written(utf8, ZeString("caf\xE9")), (Bytes{'c', 'a', 'f', 0xC3, 0xA9}));
+    EXPECT_EQ(Encode(utf8, ZeString("caf\xE9")), (TextCodecBytes{'c', 'a', 'f', 0xC3, 0xA9}));
+    EXPECT_EQ(Written(utf8, ZeString("caf\xE9")), (TextCodecBytes{'c', 'a', 'f', 0xC3, 0xA9}));
 }
 
 TEST(ZeTextCodecTest, Utf8RoundTripOfEveryUnitAndPair)
@@ -410,9 +411,9 @@ TEST(ZeTextCodecTest, Utf8RoundTripOfEveryUnitAndPair)
             text.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
         }
     const ZeTextCodec& utf8 = ZeTextCodec::GetCodec("utf8");
-    const Bytes bytes = Encode(utf8, Wide(text));
+    const TextCodecBytes bytes = Encode(utf8, TextCodecWide(text));
     EXPECT_EQ(Decode(utf8, bytes), text);
-    EXPECT_EQ(Written(utf8, Wide(text), 1000), bytes);
+    EXPECT_EQ(Written(utf8, TextCodecWide(text), 1000), bytes);
     EXPECT_EQ(ZeString::FromUTF16(text).ToUTF8(), std::string(bytes.begin(), bytes.end()));
 }
 
@@ -423,7 +424,7 @@ TEST(ZeTextCodecTest, StringToUTF8GivesAFittedBlock)
         const char* name;
         std::u16string text;
         bool terminate;
-        Bytes expected;
+        TextCodecBytes expected;
     };
     const Case cases[] = {
         {"pair then the next unit", u"\xD83D\xDE00!", false, {0xF0, 0x9F, 0x98, 0x80, 0x21}},
@@ -436,7 +437,7 @@ TEST(ZeTextCodecTest, StringToUTF8GivesAFittedBlock)
         SCOPED_TRACE(c.name);
         const ZeMemoryBlock block = StringToUTF8(ZeString::FromUTF16(c.text), c.terminate);
         EXPECT_EQ(block.GetSize(), static_cast<int64_t>(c.expected.size()));
-        EXPECT_EQ(Bytes(block.GetData(), block.GetData() + block.GetSize()), c.expected);
+        EXPECT_EQ(TextCodecBytes(block.GetData(), block.GetData() + block.GetSize()), c.expected);
     }
 }
 
@@ -445,12 +446,12 @@ TEST(ZeTextCodecTest, StringToUTF8GivesAFittedBlock)
 TEST(ZeTextCodecTest, Utf16DecodeEncodeAndWrite)
 {
     const ZeTextCodec& utf16 = ZeTextCodec::GetCodec("utf-16");
-    EXPECT_EQ(Decode(utf16, Bytes{0x41, 0x00, 0x0A, 0x01, 0x42}), u"A\u010A"); // odd byte ignored
-    EXPECT_EQ(Decode(utf16, Bytes{0x41, 0x00, 0x00, 0x00, 0x42, 0x00}), u"A");
-    EXPECT_EQ(Decode(utf16, Bytes{0x41}), u"");
-    EXPECT_EQ(Encode(utf16, Wide(u"A\u4E2D"), true), (Bytes{0x41, 0x00, 0x2D, 0x4E, 0x00, 0x00}));
-    EXPECT_EQ(Encode(utf16, ZeString("\xE9")), (Bytes{0xE9, 0x00}));
-    EXPECT_EQ(Written(utf16, Wide(u"A\xD83D\xDE00"), 3), (Bytes{0x41, 0x00, 0x3D, 0xD8, 0x00, 0xDE}));
+    EXPECT_EQ(Decode(utf16, TextCodecBytes{0x41, 0x00, 0x0A, 0x01, 0x42}), u"A\u010A"); // odd byte ignored
+    EXPECT_EQ(Decode(utf16, TextCodecBytes{0x41, 0x00, 0x00, 0x00, 0x42, 0x00}), u"A");
+    EXPECT_EQ(Decode(utf16, TextCodecBytes{0x41}), u"");
+    EXPECT_EQ(Encode(utf16, TextCodecWide(u"A\u4E2D"), true), (TextCodecBytes{0x41, 0x00, 0x2D, 0x4E, 0x00, 0x00}));
+    EXPECT_EQ(Encode(utf16, ZeString("\xE9")), (TextCodecBytes{0xE9, 0x00}));
+    EXPECT_EQ(Written(utf16, TextCodecWide(u"A\xD83D\xDE00"), 3), (TextCodecBytes{0x41, 0x00, 0x3D, 0xD8, 0x00, 0xDE}));
 }
 
 TEST(ZeTextCodecTest, Utf16ByteOrderMark)
@@ -458,17 +459,17 @@ TEST(ZeTextCodecTest, Utf16ByteOrderMark)
     const ZeTextCodec& utf16 = ZeTextCodec::GetCodec("utf16");
     ZeTestByteStream out;
     utf16.WriteHeader(out);
-    EXPECT_EQ(out.output, (Bytes{0xFF, 0xFE}));
+    EXPECT_EQ(out.output, (TextCodecBytes{0xFF, 0xFE}));
     EXPECT_EQ(out.writeCalls, (std::vector<int64_t>{1, 1}));
 
-    ZeTestByteStream good(Bytes{0xFF, 0xFE, 0x41, 0x00});
+    ZeTestByteStream good(TextCodecBytes{0xFF, 0xFE, 0x41, 0x00});
     utf16.ReadHeader(good);
     EXPECT_EQ(good.position, 2);
 
     struct Case
     {
         const char* name;
-        Bytes bytes;
+        TextCodecBytes bytes;
         const char* message;
         int32_t code;
     };
@@ -487,7 +488,7 @@ TEST(ZeTextCodecTest, Utf16ByteOrderMark)
         EXPECT_EQ(e.GetCode(), c.code);
     }
     // Codecs without a mark read and write nothing.
-    ZeTestByteStream none(Bytes{0xFF, 0xFE});
+    ZeTestByteStream none(TextCodecBytes{0xFF, 0xFE});
     ZeTextCodec::GetCodec("utf8").ReadHeader(none);
     ZeTextCodec::GetCodec("utf8").WriteHeader(none);
     EXPECT_EQ(none.position, 0);
@@ -497,7 +498,7 @@ TEST(ZeTextCodecTest, Utf16ByteOrderMark)
 TEST(ZeTextCodecTest, Utf16FileReadsLineByLine)
 {
     const ZeTextCodec& utf16 = ZeTextCodec::GetCodec("utf16");
-    ZeTestByteStream stream(Bytes{0xFF, 0xFE, 0x41, 0x00, 0x0A, 0x00, 0x42, 0x00});
+    ZeTestByteStream stream(TextCodecBytes{0xFF, 0xFE, 0x41, 0x00, 0x0A, 0x00, 0x42, 0x00});
     utf16.ReadHeader(stream);
     ZeReadBuffer buffer(stream);
     ZeString line;
@@ -509,7 +510,8 @@ TEST(ZeTextCodecTest, Utf16FileReadsLineByLine)
 
     // U+010A holds the byte 0A but is one character; units split across reads of one byte, and
     // an odd last byte is lost.
-    const Bytes bytes{0x0A, 0x01, 0x0D, 0x00, 0x0A, 0x00, 0x0A, 0x00, 0x43, 0x00, 0x00, 0x00, 0x44, 0x00, 0x45};
+    const TextCodecBytes bytes{0x0A, 0x01, 0x0D, 0x00, 0x0A, 0x00, 0x0A, 0x00,
+                               0x43, 0x00, 0x00, 0x00, 0x44, 0x00, 0x45};
     for (int64_t piece : {1, 2, 3, 100})
     {
         SCOPED_TRACE(piece);
@@ -525,11 +527,11 @@ TEST(ZeTextCodecTest, ReadLineRules)
     {
         const char* name;
         const char* codec;
-        Bytes bytes;
+        TextCodecBytes bytes;
         std::vector<std::u16string> lines;
     };
     const std::u16string longLine(150, u'x');
-    Bytes longBytes(150, 'x');
+    TextCodecBytes longBytes(150, 'x');
     longBytes.push_back('\n');
     longBytes.push_back('y');
     const Case cases[] = {
@@ -565,7 +567,7 @@ TEST(ZeTextCodecTest, ReadLineRules)
 
 TEST(ZeTextCodecTest, ReadBufferRaisesAtTheEndAndPassesStreamFailuresOn)
 {
-    ZeTestByteStream stream(Bytes{'a'});
+    ZeTestByteStream stream(TextCodecBytes{'a'});
     ZeReadBuffer buffer(stream, 8);
     EXPECT_EQ(buffer.NextByte(), 'a');
     const ZeException e = Catch([&] { buffer.NextByte(); });
@@ -595,7 +597,7 @@ TEST(ZeTextCodecTest, WriteBufferFlushesBeforeAWriteThatReachesItsCapacity)
     buffer.Write(bytes + 8, 2);
     EXPECT_EQ(buffer.GetPosition(), 2);
     buffer.Flush();
-    EXPECT_EQ(stream.output, Bytes(bytes, bytes + 10));
+    EXPECT_EQ(stream.output, TextCodecBytes(bytes, bytes + 10));
     EXPECT_EQ(buffer.GetPosition(), 0);
 }
 
@@ -606,7 +608,7 @@ TEST(ZeTextCodecTest, WriteBufferDestroyedWithPendingBytesWritesThem)
         ZeWriteBuffer buffer(stream, 8);
         buffer.Write("abc", 3);
     }
-    EXPECT_EQ(stream.output, (Bytes{'a', 'b', 'c'}));
+    EXPECT_EQ(stream.output, (TextCodecBytes{'a', 'b', 'c'}));
 
     ZeTestByteStream dropped;
     {
@@ -638,11 +640,11 @@ TEST(ZeTextCodecTest, WriteLineAppendsALineFeed)
                 buffer.Flush();
                 return stream.output;
             }(),
-            (Bytes{'a', 'b', '\n'}));
+            (TextCodecBytes{'a', 'b', '\n'}));
     }
     ZeTestByteStream stream;
     ZeWriteBuffer buffer(stream, 16);
     ZeTextCodec::GetCodec("utf16").WriteLine(buffer, "a");
     buffer.Flush();
-    EXPECT_EQ(stream.output, (Bytes{'a', 0, '\n', 0})); // the line feed is a whole UTF-16 unit
+    EXPECT_EQ(stream.output, (TextCodecBytes{'a', 0, '\n', 0})); // the line feed is a whole UTF-16 unit
 }

@@ -17,7 +17,7 @@
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
+using TextPoolBytes = std::vector<uint8_t>;
 
 // A text of length characters below U+0100 that differ from one text to the next.
 std::string TextOf(int32_t length, int seed)
@@ -33,7 +33,7 @@ ZeVariant Pooled(const std::string& bytes, ZeTextPool& pool)
     return ZeVariant::FromLatin1(bytes.data(), static_cast<int32_t>(bytes.size()), pool);
 }
 
-Bytes BinaryOf(const ZeVariant& v)
+TextPoolBytes TextPoolBinaryOf(const ZeVariant& v)
 {
     ZeTestByteStream stream;
     ZeWriteBuffer buffer(stream, 64);
@@ -42,9 +42,9 @@ Bytes BinaryOf(const ZeVariant& v)
     return stream.output;
 }
 
-Bytes PlacedBinaryOf(const ZeVariant& v)
+TextPoolBytes PlacedBinaryOf(const ZeVariant& v)
 {
-    Bytes out(8192);
+    TextPoolBytes out(8192);
     out.resize(v.WriteBinaryInto(out.data(), out.size()));
     return out;
 }
@@ -103,7 +103,7 @@ TEST(ZeTextPoolTest, TextsOnEitherSideOfEachThresholdBehaveLikeTheSameTextBuiltO
         EXPECT_EQ(v.Compare(wide), 0);
         EXPECT_EQ(v.ToString(), wide.ToString());
         EXPECT_EQ(v.IsEmpty(), c.length == 0);
-        EXPECT_EQ(BinaryOf(v), BinaryOf(plain));
+        EXPECT_EQ(TextPoolBinaryOf(v), TextPoolBinaryOf(plain));
         EXPECT_EQ(PlacedBinaryOf(v), PlacedBinaryOf(plain));
         // A different text of the same length compares as the plain one does.
         const std::string other = TextOf(c.length, 3);
@@ -163,7 +163,7 @@ TEST(ZeTextPoolTest, ChangingAPooledTextLeavesItsNeighboursAndCopiesAlone)
     c = ZeVariant(int32_t(5));
     EXPECT_EQ(c.ToInt(), 5);
     ZeVariant d = Pooled(first, pool);
-    const Bytes form = {'s', 'h', 'i', 0};
+    const TextPoolBytes form = {'s', 'h', 'i', 0};
     ZeMemoryBlock block;
     block.Resize(4);
     std::copy(form.begin(), form.end(), block.GetData());

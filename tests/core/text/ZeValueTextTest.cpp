@@ -322,3 +322,5 @@ TEST(ZeValueTextTest, LevelAndLoudnessTexts)
     EXPECT_EQ(FormatDecibelsAbs(-0.5).ToUTF8(), FormatDecibels(0.5).ToUTF8());
     EXPECT_EQ(FormatDecibelsAbs(0.0).ToUTF8(), "silence");
 }
+
+#undef DEGREE

@@ -15,7 +15,7 @@
 
 namespace
 {
-template <class F> void WaitUntil(F condition)
+template <class F> void ThreadPoolWaitUntil(F condition)
 {
     while (!condition())
         std::this_thread::yield();
@@ -91,7 +91,7 @@ protected:
     {
         m_pool.SetWorkerCount(false, 1);
         ASSERT_TRUE(m_pool.AddTask(&m_gate, 4, false));
-        WaitUntil([&] { return m_gate.entered.load(); });
+        ThreadPoolWaitUntil([&] { return m_gate.entered.load(); });
     }
     void TearDown() override
     {
@@ -171,11 +171,11 @@ TEST_F(ZeThreadPoolTest, AddingARunningTaskWithRequeueRunsItOnceMore)
         if (task.Runs() == 1)
         {
             inFirstRun = true;
-            WaitUntil([&] { return release.load(); });
+            ThreadPoolWaitUntil([&] { return release.load(); });
         }
     };
     m_pool.AddTask(&task, 0, false);
-    WaitUntil([&] { return inFirstRun.load(); });
+    ThreadPoolWaitUntil([&] { return inFirstRun.load(); });
     EXPECT_FALSE(m_pool.AddTask(&task, 0, false));
     EXPECT_TRUE(m_pool.AddTask(&task, 0, true));
     EXPECT_TRUE(m_pool.AddTask(&task, 0, true)); // already its own follow-up: nothing more
@@ -219,10 +219,10 @@ TEST_F(ZeThreadPoolTest, CancellingARunningTaskWaitsForItsWorker)
     task.body = [&](ZeThreadPool::Worker*)
     {
         running = true;
-        WaitUntil([&] { return task.IsCancelled(); });
+        ThreadPoolWaitUntil([&] { return task.IsCancelled(); });
     };
     m_pool.AddTask(&task, 2, false);
-    WaitUntil([&] { return running.load(); });
+    ThreadPoolWaitUntil([&] { return running.load(); });
     // The body ends when it sees the request, long before this many one-millisecond sleeps.
     EXPECT_TRUE(m_pool.CancelTask(&task, 600000));
     task.Wait(false);
@@ -363,11 +363,11 @@ TEST_F(ZeThreadPoolTest, ShutdownReleasesQueuedTasks)
     holder.body = [&](ZeThreadPool::Worker* worker)
     {
         holding = true;
-        WaitUntil([&] { return worker->IsStopRequested(); });
+        ThreadPoolWaitUntil([&] { return worker->IsStopRequested(); });
     };
     m_pool.AddTask(&holder, 4, false);
     OpenGate();
-    WaitUntil([&] { return holding.load(); });
+    ThreadPoolWaitUntil([&] { return holding.load(); });
     NamedTask queued(&m_log, "queued");
     m_pool.AddTask(&queued, 0, false);
 

@@ -41,12 +41,12 @@ private:
 };
 
 // A plain owner window on the screen for the scope: the file window takes its style.
-struct OwnerWindow
+struct FileDialogsE2EOwnerWindow
 {
     ZeControl root{ZeControl::RootTag::Root, nullptr};
     ZeControl owner{&root, ZeString("Owner")};
 
-    explicit OwnerWindow(RealScreen& screen)
+    explicit FileDialogsE2EOwnerWindow(RealScreen& screen)
     {
         screen.SetUpWindow(owner, "Owner");
         owner.minimalClientSize = ZeSize{200, 100};
@@ -74,7 +74,7 @@ TEST(ZeFileDialogsE2E, SaveIntoAnOpenedFolderAfterTheOverwriteQuestion)
     for (const char* file : {"Drums/old.png", "Drums/Kick 9.png", "Drums/Kick 10.png", "cover.png"})
         std::ofstream(sounds / file) << "picture";
 
-    OwnerWindow w(screen);
+    FileDialogsE2EOwnerWindow w(screen);
     w.owner.ShowWindow();
     screen.Pump(300);
     EventPump pump;

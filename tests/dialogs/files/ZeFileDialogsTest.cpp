@@ -33,12 +33,12 @@ namespace
 namespace fs = std::filesystem;
 using controlstest::StyledScope;
 
-ZeString Z(const std::string& s)
+ZeString FileDialogsZ(const std::string& s)
 {
     return ZeString::FromUTF8(s.c_str());
 }
 
-std::string U(const ZeString& s)
+std::string FileDialogsU(const ZeString& s)
 {
     return s.ToUTF8();
 }
@@ -72,7 +72,7 @@ struct FolderTree
     }
     ~FolderTree() { chmod((root / "locked").c_str(), 0755); }
 
-    ZeString Path() const { return Z(root.string()); }
+    ZeString Path() const { return FileDialogsZ(root.string()); }
 };
 
 // Questions and notices answered by the test: the texts seen, and the answer given.
@@ -103,7 +103,7 @@ std::vector<std::string> Shown(ZeFileListBox& list)
 {
     std::vector<std::string> out;
     for (int32_t i = 0; i < list.GetCount(); ++i)
-        out.push_back(U(static_cast<ZeFileListItem*>(list.GetItem(i))->displayText));
+        out.push_back(FileDialogsU(static_cast<ZeFileListItem*>(list.GetItem(i))->displayText));
     return out;
 }
 
@@ -112,7 +112,7 @@ std::vector<std::string> ChildNames(ZeDirectoryTreeDynamic* node)
     node->LoadChildren();
     std::vector<std::string> out;
     for (int32_t i = 0; i < node->children.Count(); ++i)
-        out.push_back(U(node->Child(i)->fullPathEntry ? node->Child(i)->label : node->Child(i)->name));
+        out.push_back(FileDialogsU(node->Child(i)->fullPathEntry ? node->Child(i)->label : node->Child(i)->name));
     return out;
 }
 
@@ -120,7 +120,7 @@ ZeDirectoryTreeDynamic* ChildNamed(ZeDirectoryTreeDynamic* node, const char* nam
 {
     node->LoadChildren();
     for (int32_t i = 0; i < node->children.Count(); ++i)
-        if (U(node->Child(i)->name) == name)
+        if (FileDialogsU(node->Child(i)->name) == name)
             return node->Child(i);
     return nullptr;
 }
@@ -148,11 +148,11 @@ TEST(ZeFileDialogsTest, NaturalOrderComparesDigitRunsByValueAndFoldsCaseAndAccen
     };
     for (const Case& c : cases)
     {
-        const int32_t r = ZeCompareNatural(Z(c.a), Z(c.b));
+        const int32_t r = ZeCompareNatural(FileDialogsZ(c.a), FileDialogsZ(c.b));
         EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
         // The sort keys order the same way.
-        const std::u16string ka = ZeNaturalSortKey(Z(c.a));
-        const std::u16string kb = ZeNaturalSortKey(Z(c.b));
+        const std::u16string ka = ZeNaturalSortKey(FileDialogsZ(c.a));
+        const std::u16string kb = ZeNaturalSortKey(FileDialogsZ(c.b));
         EXPECT_EQ((ka > kb) - (ka < kb), c.sign) << c.a << " / " << c.b;
     }
 }
@@ -162,24 +162,24 @@ TEST(ZeFileDialogsTest, FileListFiltersSortsNaturallyAndHidesASingleExtension)
     StyledScope scope;
     FolderTree tree(scope.home.Path());
     auto window = scope.MakeWindow("w");
-    auto* list = new ZeFileListBox(window.get(), Z("FileList"), false, true);
+    auto* list = new ZeFileListBox(window.get(), FileDialogsZ("FileList"), false, true);
 
     ZeFileTypeFilterList wav;
-    wav.Add(Z("Wave files"), Z("wav"));
+    wav.Add(FileDialogsZ("Wave files"), FileDialogsZ("wav"));
     list->SetDirectory(tree.Path(), &wav);
     EXPECT_EQ(Shown(*list), (std::vector<std::string>{"a.b", "Kick 9", "Kick 10", "Snare"}));
-    list->SelectItemByName(Z("kick 10.wav"), false);
-    EXPECT_EQ(U(list->GetSelectedFileName()), "Kick 10.wav");
-    EXPECT_EQ(U(list->GetSelectedPath()), (tree.root / "Kick 10.wav").string());
+    list->SelectItemByName(FileDialogsZ("kick 10.wav"), false);
+    EXPECT_EQ(FileDialogsU(list->GetSelectedFileName()), "Kick 10.wav");
+    EXPECT_EQ(FileDialogsU(list->GetSelectedPath()), (tree.root / "Kick 10.wav").string());
 
     ZeFileTypeFilterList two;
-    two.Add(Z("Sounds and notes"), Z("wav;txt"));
+    two.Add(FileDialogsZ("Sounds and notes"), FileDialogsZ("wav;txt"));
     list->SetDirectory(tree.Path(), &two);
     EXPECT_EQ(Shown(*list),
               (std::vector<std::string>{"a.b.wav", "Kick 9.wav", "Kick 10.wav", "notes.txt", "Snare.WAV"}));
 
     // With folders listed, files come first; hidden folders are listed by the list as it finds them.
-    auto* withFolders = new ZeFileListBox(window.get(), Z("Folders"), true, false);
+    auto* withFolders = new ZeFileListBox(window.get(), FileDialogsZ("Folders"), true, false);
     withFolders->SetDirectory(tree.Path(), &wav);
     ASSERT_GT(withFolders->GetCount(), 4);
     EXPECT_FALSE(static_cast<ZeFileListItem*>(withFolders->GetItem(3))->IsFolder());
@@ -192,16 +192,16 @@ TEST(ZeFileDialogsTest, RenameKeepsTheSingleExtensionAndDeleteAsksFirst)
     FolderTree tree(scope.home.Path());
     Boxes boxes;
     auto window = scope.MakeWindow("w");
-    auto* list = new ZeFileListBox(window.get(), Z("FileList"), true, false);
+    auto* list = new ZeFileListBox(window.get(), FileDialogsZ("FileList"), true, false);
     ZeFileTypeFilterList wav;
-    wav.Add(Z("Wave files"), Z("wav"));
+    wav.Add(FileDialogsZ("Wave files"), FileDialogsZ("wav"));
     list->SetDirectory(tree.Path(), &wav);
 
     int32_t dialogs = 0;
     ZeGetEditDialogHooks().dialogShown = [&](ZeEditDialog* d)
     {
         ++dialogs;
-        d->editor->SetText(Z("  Drum  "));
+        d->editor->SetText(FileDialogsZ("  Drum  "));
         scope.system.PostKey(d, VK_RETURN);
         scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(d), WM_CLOSE);
     };
@@ -216,14 +216,14 @@ TEST(ZeFileDialogsTest, RenameKeepsTheSingleExtensionAndDeleteAsksFirst)
     EXPECT_EQ(dialogs, 0);
     EXPECT_TRUE(boxes.seen.empty());
 
-    list->SelectItemByName(Z("Kick 10.wav"), false);
+    list->SelectItemByName(FileDialogsZ("Kick 10.wav"), false);
     list->RenameSelected();
     ZeGetEditDialogHooks().dialogShown = nullptr;
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(fs::exists(tree.root / "Drum.wav"));
     EXPECT_FALSE(fs::exists(tree.root / "Kick 10.wav"));
-    EXPECT_EQ(U(list->GetSelectedFileName()), "Drum.wav");
-    EXPECT_EQ(U(list->GetSelectedDisplayName()), "Drum");
+    EXPECT_EQ(FileDialogsU(list->GetSelectedFileName()), "Drum.wav");
+    EXPECT_EQ(FileDialogsU(list->GetSelectedDisplayName()), "Drum");
 
     Boxes::answer = 1; // "No"
     list->DeleteSelected();
@@ -242,7 +242,7 @@ TEST(ZeFileDialogsTest, DirectoryTreeOrdersHidesAndReadsFolderSettingsSafely)
     StyledScope scope;
     FolderTree tree(scope.home.Path());
     auto window = scope.MakeWindow("w");
-    auto* control = new ZeDirectoryTree(window.get(), Z("tree"), tree.Path(), false, true);
+    auto* control = new ZeDirectoryTree(window.get(), FileDialogsZ("tree"), tree.Path(), false, true);
     ZeDirectoryTreeDynamic* root = control->GetRootNode();
     EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"low", "a9", "a10", "b", "bold", "damaged", "locked",
                                                           "oddfont", "Zeta", "big"}));
@@ -268,11 +268,12 @@ TEST(ZeFileDialogsTest, DirectoryTreeOrdersHidesAndReadsFolderSettingsSafely)
     EXPECT_TRUE(a9->HasNoSubfolders());
     EXPECT_FALSE(ChildNamed(root, "a10")->HasNoSubfolders());
 
-    EXPECT_EQ(U(control->FindNode(Z("A10/SUB"), false)->GetPath()), (tree.root / "a10" / "sub").string());
-    EXPECT_EQ(control->FindNode(Z("a10/missing"), false), nullptr);
-    EXPECT_EQ(U(control->FindNode(Z("a10/missing"), true)->name), "a10");
-    control->SelectPath(Z((tree.root / "a10" / "sub").string()), false);
-    EXPECT_EQ(U(control->GetRelativePathOf(control->GetCurrent())), "a10/sub");
+    EXPECT_EQ(FileDialogsU(control->FindNode(FileDialogsZ("A10/SUB"), false)->GetPath()),
+              (tree.root / "a10" / "sub").string());
+    EXPECT_EQ(control->FindNode(FileDialogsZ("a10/missing"), false), nullptr);
+    EXPECT_EQ(FileDialogsU(control->FindNode(FileDialogsZ("a10/missing"), true)->name), "a10");
+    control->SelectPath(FileDialogsZ((tree.root / "a10" / "sub").string()), false);
+    EXPECT_EQ(FileDialogsU(control->GetRelativePathOf(control->GetCurrent())), "a10/sub");
 }
 
 TEST(ZeFileDialogsTest, OpeningAllReadsEachFolderOnceAndClosingAllDropsTheirChildren)
@@ -281,10 +282,10 @@ TEST(ZeFileDialogsTest, OpeningAllReadsEachFolderOnceAndClosingAllDropsTheirChil
     FolderTree tree(scope.home.Path());
     fs::create_directories(tree.root / "a10" / "sub" / "deep");
     auto window = scope.MakeWindow("w");
-    auto* control = new ZeDirectoryTree(window.get(), Z("tree"), tree.Path(), false, true);
+    auto* control = new ZeDirectoryTree(window.get(), FileDialogsZ("tree"), tree.Path(), false, true);
     ZeDirectoryTreeDynamic* root = control->GetRootNode();
     control->SetOpenRecursive(nullptr, true);
-    ZeDirectoryTreeDynamic* sub = control->FindNode(Z("a10/sub"), false);
+    ZeDirectoryTreeDynamic* sub = control->FindNode(FileDialogsZ("a10/sub"), false);
     ASSERT_NE(sub, nullptr);
     EXPECT_NE(sub->flags & ZeTreeControlItem::kOpen, 0);
     EXPECT_EQ(ChildNames(sub), (std::vector<std::string>{"deep"}));
@@ -292,14 +293,14 @@ TEST(ZeFileDialogsTest, OpeningAllReadsEachFolderOnceAndClosingAllDropsTheirChil
     EXPECT_NE(deep->loadFlags & ZeDirectoryTreeDynamic::kLoaded, 0);
     // A second walk reads nothing again: the same nodes, no doubled children.
     control->SetOpenRecursive(nullptr, true);
-    EXPECT_EQ(control->FindNode(Z("a10/sub/deep"), false), deep);
+    EXPECT_EQ(control->FindNode(FileDialogsZ("a10/sub/deep"), false), deep);
     EXPECT_EQ(ChildNames(sub).size(), 1u);
 
     control->SetOpenRecursive(nullptr, false);
     for (int32_t i = 0; i < root->children.Count(); ++i)
     {
         EXPECT_EQ(root->Child(i)->flags & ZeTreeControlItem::kOpen, 0);
-        EXPECT_EQ(root->Child(i)->loadFlags & ZeDirectoryTreeDynamic::kLoaded, 0) << U(root->Child(i)->name);
+        EXPECT_EQ(root->Child(i)->loadFlags & ZeDirectoryTreeDynamic::kLoaded, 0) << FileDialogsU(root->Child(i)->name);
     }
     EXPECT_NE(root->loadFlags & ZeDirectoryTreeDynamic::kLoaded, 0);
 }
@@ -310,17 +311,18 @@ TEST(ZeFileDialogsTest, ComputerRootListsTheDrivesThenTheUserFolders)
     fs::create_directories(fs::path(scope.home.Path()) / "Documents");
     ze::detail::ResetSpecialPathCache();
     auto window = scope.MakeWindow("w");
-    auto* control = new ZeDirectoryTree(window.get(), Z("tree"), ZeString(), false, false);
+    auto* control = new ZeDirectoryTree(window.get(), FileDialogsZ("tree"), ZeString(), false, false);
     const std::vector<std::string> names = ChildNames(control->GetRootNode());
     ASSERT_GE(names.size(), 2u);
     EXPECT_EQ(names[0], "/");
     EXPECT_EQ(names[1], fs::path(scope.home.Path()).filename().string());
     EXPECT_NE(std::find(names.begin(), names.end(), "Documents"), names.end());
-    EXPECT_EQ(U(control->rootContent.GetText()), "Root");
+    EXPECT_EQ(FileDialogsU(control->rootContent.GetText()), "Root");
     // A path below the home folder is found through the home drive.
-    ZeDirectoryTreeDynamic* docs = control->FindNode(Z((fs::path(scope.home.Path()) / "Documents").string()), false);
+    ZeDirectoryTreeDynamic* docs =
+        control->FindNode(FileDialogsZ((fs::path(scope.home.Path()) / "Documents").string()), false);
     ASSERT_NE(docs, nullptr);
-    EXPECT_EQ(U(docs->GetPath()), (fs::path(scope.home.Path()) / "Documents").string());
+    EXPECT_EQ(FileDialogsU(docs->GetPath()), (fs::path(scope.home.Path()) / "Documents").string());
 }
 
 TEST(ZeFileDialogsTest, TreeStateRestoresTheDeepestExistingFolderIgnoringCase)
@@ -330,8 +332,8 @@ TEST(ZeFileDialogsTest, TreeStateRestoresTheDeepestExistingFolderIgnoringCase)
     auto window = scope.MakeWindow("w");
     ZeXMLElement state;
     {
-        ZeDirectoryTree control(window.get(), Z("tree"), tree.Path(), false, true);
-        control.SelectRelativePath(Z("a10/sub"), false);
+        ZeDirectoryTree control(window.get(), FileDialogsZ("tree"), tree.Path(), false, true);
+        control.SelectRelativePath(FileDialogsZ("a10/sub"), false);
         control.SaveState(state);
     }
     // The path is stored as sibling items, from the root's child down.
@@ -342,15 +344,15 @@ TEST(ZeFileDialogsTest, TreeStateRestoresTheDeepestExistingFolderIgnoringCase)
     items.Start(*path, ZeString("item"));
     while (items.Next())
     {
-        ids.push_back(U(items.GetCurrent()->GetAttributeString(ZeHashedString("id"), ZeString())));
+        ids.push_back(FileDialogsU(items.GetCurrent()->GetAttributeString(ZeHashedString("id"), ZeString())));
         EXPECT_EQ(items.GetCurrent()->FindSubItem(ZeString("item")), nullptr);
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"a10", "sub"}));
     fs::remove(tree.root / "a10" / "sub");
-    ZeDirectoryTree restored(window.get(), Z("tree"), tree.Path(), false, true);
+    ZeDirectoryTree restored(window.get(), FileDialogsZ("tree"), tree.Path(), false, true);
     restored.LoadState(state);
     ASSERT_NE(restored.GetCurrent(), nullptr);
-    EXPECT_EQ(U(restored.GetRelativePathOf(restored.GetCurrent())), "a10");
+    EXPECT_EQ(FileDialogsU(restored.GetRelativePathOf(restored.GetCurrent())), "a10");
 
     // Earlier versions nested each item of the path in the one before; that form still loads.
     fs::create_directories(tree.root / "a10" / "sub");
@@ -359,18 +361,18 @@ TEST(ZeFileDialogsTest, TreeStateRestoresTheDeepestExistingFolderIgnoringCase)
     for (const char* id : {"a10", "sub"})
     {
         level = level->AddSubItem(ZeString("item"));
-        level->SetAttribute(ZeHashedString("id"), ZeVariant(Z(id)));
+        level->SetAttribute(ZeHashedString("id"), ZeVariant(FileDialogsZ(id)));
     }
-    ZeDirectoryTree older(window.get(), Z("tree"), tree.Path(), false, true);
+    ZeDirectoryTree older(window.get(), FileDialogsZ("tree"), tree.Path(), false, true);
     older.LoadState(nested);
-    EXPECT_EQ(U(older.GetRelativePathOf(older.GetCurrent())), "a10/sub");
+    EXPECT_EQ(FileDialogsU(older.GetRelativePathOf(older.GetCurrent())), "a10/sub");
 
     ZeXMLElement upper;
     upper.AddSubItem(ZeString("selected"))
         ->AddSubItem(ZeString("item"))
-        ->SetAttribute(ZeHashedString("id"), ZeVariant(Z("ZETA")));
+        ->SetAttribute(ZeHashedString("id"), ZeVariant(FileDialogsZ("ZETA")));
     restored.LoadState(upper);
-    EXPECT_EQ(U(restored.GetRelativePathOf(restored.GetCurrent())), "Zeta");
+    EXPECT_EQ(FileDialogsU(restored.GetRelativePathOf(restored.GetCurrent())), "Zeta");
 }
 
 TEST(ZeFileDialogsTest, TreeStateKeepsTheOpenFoldersThatStillExist)
@@ -380,42 +382,46 @@ TEST(ZeFileDialogsTest, TreeStateKeepsTheOpenFoldersThatStillExist)
     auto window = scope.MakeWindow("w");
     ZeXMLElement state;
     {
-        ZeDirectoryTree control(window.get(), Z("tree"), tree.Path(), false, true);
+        ZeDirectoryTree control(window.get(), FileDialogsZ("tree"), tree.Path(), false, true);
         for (const char* path : {"a10", "a10/sub", "Zeta"})
-            control.FindNode(Z(path), false)->SetOpen(&control, true);
-        control.SelectRelativePath(Z("b"), false);
+            control.FindNode(FileDialogsZ(path), false)->SetOpen(&control, true);
+        control.SelectRelativePath(FileDialogsZ("b"), false);
         control.SaveState(state);
     }
     // The stored form: the open folders as nested items below the hidden root.
-    EXPECT_EQ(U(state.GetAttributeString(ZeHashedString("open"), ZeString())), "1");
-    ZeXMLElement* a10 = state.FindSubItemByAttribute(Z("item"), Z("id"), ZeVariant(Z("a10")));
+    EXPECT_EQ(FileDialogsU(state.GetAttributeString(ZeHashedString("open"), ZeString())), "1");
+    ZeXMLElement* a10 =
+        state.FindSubItemByAttribute(FileDialogsZ("item"), FileDialogsZ("id"), ZeVariant(FileDialogsZ("a10")));
     ASSERT_NE(a10, nullptr);
-    EXPECT_EQ(U(a10->GetAttributeString(ZeHashedString("open"), ZeString())), "1");
-    EXPECT_NE(a10->FindSubItemByAttribute(Z("item"), Z("id"), ZeVariant(Z("sub"))), nullptr);
-    EXPECT_EQ(state.FindSubItemByAttribute(Z("item"), Z("id"), ZeVariant(Z("b"))), nullptr) << "b is closed";
+    EXPECT_EQ(FileDialogsU(a10->GetAttributeString(ZeHashedString("open"), ZeString())), "1");
+    EXPECT_NE(a10->FindSubItemByAttribute(FileDialogsZ("item"), FileDialogsZ("id"), ZeVariant(FileDialogsZ("sub"))),
+              nullptr);
+    EXPECT_EQ(state.FindSubItemByAttribute(FileDialogsZ("item"), FileDialogsZ("id"), ZeVariant(FileDialogsZ("b"))),
+              nullptr)
+        << "b is closed";
 
     fs::remove_all(tree.root / "Zeta");
-    ZeDirectoryTree restored(window.get(), Z("tree"), tree.Path(), false, true);
+    ZeDirectoryTree restored(window.get(), FileDialogsZ("tree"), tree.Path(), false, true);
     restored.LoadState(state);
     for (const char* path : {"a10", "a10/sub"})
     {
         SCOPED_TRACE(path);
-        ZeDirectoryTreeDynamic* node = restored.FindNode(Z(path), false);
+        ZeDirectoryTreeDynamic* node = restored.FindNode(FileDialogsZ(path), false);
         ASSERT_NE(node, nullptr);
         EXPECT_TRUE(node->IsOpen());
     }
-    EXPECT_FALSE(restored.FindNode(Z("b"), false)->IsOpen());
-    EXPECT_EQ(restored.FindNode(Z("Zeta"), false), nullptr);
-    EXPECT_EQ(U(restored.GetRelativePathOf(restored.GetCurrent())), "b");
+    EXPECT_FALSE(restored.FindNode(FileDialogsZ("b"), false)->IsOpen());
+    EXPECT_EQ(restored.FindNode(FileDialogsZ("Zeta"), false), nullptr);
+    EXPECT_EQ(FileDialogsU(restored.GetRelativePathOf(restored.GetCurrent())), "b");
 
     // A state of the older form (only the selection) leaves the open folders as they are.
     ZeXMLElement older;
     older.AddSubItem(ZeString("selected"))
         ->AddSubItem(ZeString("item"))
-        ->SetAttribute(ZeHashedString("id"), ZeVariant(Z("a9")));
+        ->SetAttribute(ZeHashedString("id"), ZeVariant(FileDialogsZ("a9")));
     restored.LoadState(older);
-    EXPECT_TRUE(restored.FindNode(Z("a10/sub"), false)->IsOpen());
-    EXPECT_EQ(U(restored.GetRelativePathOf(restored.GetCurrent())), "a9");
+    EXPECT_TRUE(restored.FindNode(FileDialogsZ("a10/sub"), false)->IsOpen());
+    EXPECT_EQ(FileDialogsU(restored.GetRelativePathOf(restored.GetCurrent())), "a9");
 }
 
 TEST(ZeFileDialogsTest, AMicroTuningFileIsChosenInTheFileWindowAndLoaded)
@@ -449,22 +455,22 @@ TEST(ZeFileDialogsTest, SelectorRefusesADroppedFileFromOutsideItsFolder)
     FolderTree tree(scope.home.Path());
     Write(fs::path(scope.home.Path()) / "outside" / "Kick 9.wav", "data");
     auto window = scope.MakeWindow("w");
-    auto* selector = new ZeFileSelector(window.get(), Z("fs"), tree.Path(), nullptr, 62);
+    auto* selector = new ZeFileSelector(window.get(), FileDialogsZ("fs"), tree.Path(), nullptr, 62);
     int32_t chosen = 0;
     selector->FileChosen.AddHandler(window.get(), [&](ZeControlEventArgs&) { ++chosen; });
 
     ZeArray<ZeString> outside;
-    outside.Add(Z((fs::path(scope.home.Path()) / "outside" / "Kick 9.wav").string()));
+    outside.Add(FileDialogsZ((fs::path(scope.home.Path()) / "outside" / "Kick 9.wav").string()));
     EXPECT_FALSE(selector->AcceptFiles(outside));
     EXPECT_TRUE(selector->list->GetSelectedFileName().IsEmpty());
     EXPECT_EQ(chosen, 0);
 
     ZeArray<ZeString> inside;
-    inside.Add(Z((tree.root / "Zeta" / "inner" / "x.wav").string()));
-    inside.Add(Z((tree.root / "abc.png").string()));
+    inside.Add(FileDialogsZ((tree.root / "Zeta" / "inner" / "x.wav").string()));
+    inside.Add(FileDialogsZ((tree.root / "abc.png").string()));
     EXPECT_TRUE(selector->AcceptFiles(inside));
-    EXPECT_EQ(U(selector->GetCurrentRelativeFolder()), "Zeta/inner");
-    EXPECT_EQ(U(selector->list->GetSelectedFileName()), "x.wav");
+    EXPECT_EQ(FileDialogsU(selector->GetCurrentRelativeFolder()), "Zeta/inner");
+    EXPECT_EQ(FileDialogsU(selector->list->GetSelectedFileName()), "x.wav");
     EXPECT_EQ(chosen, 1);
     EXPECT_FALSE(selector->AcceptFiles(ZeArray<ZeString>()));
 }
@@ -474,9 +480,9 @@ TEST(ZeFileDialogsTest, SaveModeNamesGetTheGroupExtensionOnce)
     StyledScope scope;
     FolderTree tree(scope.home.Path());
     ZeFileTypeFilterList png;
-    png.Add(Z("PNG files"), Z("png"));
+    png.Add(FileDialogsZ("PNG files"), FileDialogsZ("png"));
     ZeFileTypeFilterList two;
-    two.Add(Z("Pictures"), Z("png;jpg"));
+    two.Add(FileDialogsZ("Pictures"), FileDialogsZ("png;jpg"));
     struct Case
     {
         const ZeFileTypeFilterList* filter;
@@ -495,16 +501,16 @@ TEST(ZeFileDialogsTest, SaveModeNamesGetTheGroupExtensionOnce)
     };
     for (const Case& c : cases)
     {
-        ZeFileSelectorWindow w(nullptr, Z("Save"), true, Z("Save"), c.filter, tree.Path(), 62);
-        w.fileNameEdit->SetText(Z(c.typed));
-        EXPECT_EQ(U(w.GetFileName()), c.name) << c.typed;
+        ZeFileSelectorWindow w(nullptr, FileDialogsZ("Save"), true, FileDialogsZ("Save"), c.filter, tree.Path(), 62);
+        w.fileNameEdit->SetText(FileDialogsZ(c.typed));
+        EXPECT_EQ(FileDialogsU(w.GetFileName()), c.name) << c.typed;
     }
     // Choosing the existing abc.png shows "abc" and answers abc.png.
-    ZeFileSelectorWindow w(nullptr, Z("Save"), true, Z("Save"), &png, tree.Path(), 62);
-    w.SetFileName(Z("abc.png"), true);
-    EXPECT_EQ(U(w.fileNameEdit->GetText()), "abc");
-    EXPECT_EQ(U(w.GetFileName()), "abc.png");
-    EXPECT_EQ(U(w.GetFullPath()), (tree.root / "abc.png").string());
+    ZeFileSelectorWindow w(nullptr, FileDialogsZ("Save"), true, FileDialogsZ("Save"), &png, tree.Path(), 62);
+    w.SetFileName(FileDialogsZ("abc.png"), true);
+    EXPECT_EQ(FileDialogsU(w.fileNameEdit->GetText()), "abc");
+    EXPECT_EQ(FileDialogsU(w.GetFileName()), "abc.png");
+    EXPECT_EQ(FileDialogsU(w.GetFullPath()), (tree.root / "abc.png").string());
 }
 
 TEST(ZeFileDialogsTest, OkAsksBeforeOverwritingAndWantsAFile)
@@ -513,10 +519,10 @@ TEST(ZeFileDialogsTest, OkAsksBeforeOverwritingAndWantsAFile)
     FolderTree tree(scope.home.Path());
     Boxes boxes;
     ZeFileTypeFilterList png;
-    png.Add(Z("PNG files"), Z("png"));
+    png.Add(FileDialogsZ("PNG files"), FileDialogsZ("png"));
     {
-        ZeFileSelectorWindow w(nullptr, Z("Save"), true, Z("Save"), &png, tree.Path(), 62);
-        w.fileNameEdit->SetText(Z("abc"));
+        ZeFileSelectorWindow w(nullptr, FileDialogsZ("Save"), true, FileDialogsZ("Save"), &png, tree.Path(), 62);
+        w.fileNameEdit->SetText(FileDialogsZ("abc"));
         Boxes::answer = 1; // "No": the window stays open
         w.OnOkClicked();
         EXPECT_EQ(w.modalResult, 0);
@@ -526,16 +532,16 @@ TEST(ZeFileDialogsTest, OkAsksBeforeOverwritingAndWantsAFile)
         Boxes::answer = 0;
         w.OnOkClicked();
         EXPECT_EQ(w.modalResult, 1);
-        w.fileNameEdit->SetText(Z("fresh"));
+        w.fileNameEdit->SetText(FileDialogsZ("fresh"));
     }
     boxes.seen.clear();
     {
-        ZeFileSelectorWindow w(nullptr, Z("Open"), false, Z("Open"), &png, tree.Path(), 62);
+        ZeFileSelectorWindow w(nullptr, FileDialogsZ("Open"), false, FileDialogsZ("Open"), &png, tree.Path(), 62);
         w.OnOkClicked();
         EXPECT_EQ(w.modalResult, 0);
         ASSERT_EQ(boxes.seen.size(), 1u);
         EXPECT_EQ(boxes.seen[0], "You have to select a file.");
-        w.selector->list->SelectItemByName(Z("abc.png"), false);
+        w.selector->list->SelectItemByName(FileDialogsZ("abc.png"), false);
         w.OnOkClicked();
         EXPECT_EQ(w.modalResult, 1);
         EXPECT_EQ(boxes.seen.size(), 1u);
@@ -544,10 +550,10 @@ TEST(ZeFileDialogsTest, OkAsksBeforeOverwritingAndWantsAFile)
     {
         // On the computer view a typed name has no folder: it names no file (never one relative to
         // the process's working folder), and Ok asks for a file.
-        ZeFileSelectorWindow w(nullptr, Z("Save"), true, Z("Save"), &png, Z(""), 62);
-        ASSERT_TRUE(U(w.selector->GetCurrentFolder()).empty());
-        w.fileNameEdit->SetText(Z("abc"));
-        EXPECT_EQ(U(w.GetFullPath()), "");
+        ZeFileSelectorWindow w(nullptr, FileDialogsZ("Save"), true, FileDialogsZ("Save"), &png, FileDialogsZ(""), 62);
+        ASSERT_TRUE(FileDialogsU(w.selector->GetCurrentFolder()).empty());
+        w.fileNameEdit->SetText(FileDialogsZ("abc"));
+        EXPECT_EQ(FileDialogsU(w.GetFullPath()), "");
         w.OnOkClicked();
         EXPECT_EQ(w.modalResult, 0);
         ASSERT_EQ(boxes.seen.size(), 1u);
@@ -560,34 +566,34 @@ TEST(ZeFileDialogsTest, StateRoundTripAndAStoredFilterIndexOutsideTheGroupsIsIgn
     StyledScope scope;
     FolderTree tree(scope.home.Path());
     ZeFileTypeFilterList three;
-    three.Add(Z("Wave"), Z("wav"));
-    three.Add(Z("Text"), Z("txt"));
-    three.Add(Z("Pictures"), Z("png"));
+    three.Add(FileDialogsZ("Wave"), FileDialogsZ("wav"));
+    three.Add(FileDialogsZ("Text"), FileDialogsZ("txt"));
+    three.Add(FileDialogsZ("Pictures"), FileDialogsZ("png"));
     ZeXMLElement state;
     {
-        ZeFileSelectorWindow w(nullptr, Z("Pick"), false, Z("Pick"), &three, tree.Path(), 62);
-        EXPECT_EQ(U(w.GetFilterCaption(0)), "Wave (wav)");
+        ZeFileSelectorWindow w(nullptr, FileDialogsZ("Pick"), false, FileDialogsZ("Pick"), &three, tree.Path(), 62);
+        EXPECT_EQ(FileDialogsU(w.GetFilterCaption(0)), "Wave (wav)");
         w.SetFilterIndex(1);
-        w.SetPath(Z("a10"), false);
-        w.SetPath(Z("."), false);
-        w.SetPath(Z(""), false);
+        w.SetPath(FileDialogsZ("a10"), false);
+        w.SetPath(FileDialogsZ("."), false);
+        w.SetPath(FileDialogsZ(""), false);
         w.selector->tree->SelectRelativePath(ZeString(), false);
         w.selector->Refresh(ZeString());
-        w.SetFileName(Z("notes.txt"), false);
+        w.SetFileName(FileDialogsZ("notes.txt"), false);
         w.SaveState(state);
     }
-    EXPECT_EQ(U(state.GetAttributeString(ZeHashedString("filterindex"), ZeString())), "1");
-    EXPECT_EQ(U(state.GetAttributeString(ZeHashedString("FileName"), ZeString())), "notes.txt");
+    EXPECT_EQ(FileDialogsU(state.GetAttributeString(ZeHashedString("filterindex"), ZeString())), "1");
+    EXPECT_EQ(FileDialogsU(state.GetAttributeString(ZeHashedString("FileName"), ZeString())), "notes.txt");
     {
-        ZeFileSelectorWindow w(nullptr, Z("Pick"), false, Z("Pick"), &three, tree.Path(), 62);
+        ZeFileSelectorWindow w(nullptr, FileDialogsZ("Pick"), false, FileDialogsZ("Pick"), &three, tree.Path(), 62);
         w.LoadState(state);
         EXPECT_EQ(w.GetFilterIndex(), 1);
-        EXPECT_EQ(U(w.GetFileName()), "notes.txt");
+        EXPECT_EQ(FileDialogsU(w.GetFileName()), "notes.txt");
     }
     for (const char* bad : {"5", "-1", "3"})
     {
-        state.SetAttribute(ZeHashedString("filterindex"), ZeVariant(Z(bad)));
-        ZeFileSelectorWindow w(nullptr, Z("Pick"), false, Z("Pick"), &three, tree.Path(), 62);
+        state.SetAttribute(ZeHashedString("filterindex"), ZeVariant(FileDialogsZ(bad)));
+        ZeFileSelectorWindow w(nullptr, FileDialogsZ("Pick"), false, FileDialogsZ("Pick"), &three, tree.Path(), 62);
         w.LoadState(state);
         EXPECT_EQ(w.GetFilterIndex(), 0) << bad;
     }
@@ -600,28 +606,28 @@ TEST(ZeFileDialogsTest, SelectFileAndTheLoadHelpersRunTheWindow)
     Boxes boxes;
     ZeGetFileSelectorWindowHooks().windowShown = [](ZeFileSelectorWindow* w)
     {
-        EXPECT_EQ(U(w->id), "File_LoadImage");
-        w->selector->list->SelectItemByName(Z("abc.png"), false);
+        EXPECT_EQ(FileDialogsU(w->id), "File_LoadImage");
+        w->selector->list->SelectItemByName(FileDialogsZ("abc.png"), false);
         w->OnOkClicked();
     };
     ZeBitmap bitmap;
     ZeString path;
     EXPECT_FALSE(SelectAndLoadImage(nullptr, bitmap, ZeString(), ZeString(), &path, tree.Path()));
-    EXPECT_EQ(U(path), (tree.root / "abc.png").string());
+    EXPECT_EQ(FileDialogsU(path), (tree.root / "abc.png").string());
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0], "Error loading file \"" + (tree.root / "abc.png").string() + "\".");
 
     ZeGetFileSelectorWindowHooks().windowShown = [](ZeFileSelectorWindow* w)
     {
-        w->fileNameEdit->SetText(Z("new"));
+        w->fileNameEdit->SetText(FileDialogsZ("new"));
         w->OnOkClicked();
     };
     ZeString saved;
-    EXPECT_TRUE(
-        ZeSelectFile(nullptr, Z("Save"), true, Z("Save"), &ZeFileTypeFilterList::ImageFiles(), tree.Path(), saved));
-    EXPECT_EQ(U(saved), (tree.root / "new").string());
+    EXPECT_TRUE(ZeSelectFile(nullptr, FileDialogsZ("Save"), true, FileDialogsZ("Save"),
+                             &ZeFileTypeFilterList::ImageFiles(), tree.Path(), saved));
+    EXPECT_EQ(FileDialogsU(saved), (tree.root / "new").string());
     ZeGetFileSelectorWindowHooks().windowShown = [](ZeFileSelectorWindow* w) { w->EndModal(2); };
-    EXPECT_FALSE(ZeSelectFile(nullptr, Z("Save"), true, Z("Save"), nullptr, tree.Path(), saved));
+    EXPECT_FALSE(ZeSelectFile(nullptr, FileDialogsZ("Save"), true, FileDialogsZ("Save"), nullptr, tree.Path(), saved));
     ZeGetFileSelectorWindowHooks().windowShown = nullptr;
 }
 
@@ -631,17 +637,17 @@ TEST(ZeFileDialogsTest, DirectoryButtonsCreateRenameAndDeleteButNeverTheRoot)
     FolderTree tree(scope.home.Path());
     Boxes boxes;
     auto window = scope.MakeWindow("w");
-    auto* control = new ZeDirectoryTree(window.get(), Z("tree"), tree.Path(), false, false);
+    auto* control = new ZeDirectoryTree(window.get(), FileDialogsZ("tree"), tree.Path(), false, false);
     AddDirectoryButtons(control, nullptr, false);
-    EXPECT_NE(control->FindControl(Z("create")), nullptr);
-    EXPECT_EQ(control->FindControl(Z("Drives")), nullptr);
+    EXPECT_NE(control->FindControl(FileDialogsZ("create")), nullptr);
+    EXPECT_EQ(control->FindControl(FileDialogsZ("Drives")), nullptr);
 
     const char* typed = "";
     int32_t dialogs = 0;
     ZeGetEditDialogHooks().dialogShown = [&](ZeEditDialog* d)
     {
         ++dialogs;
-        d->editor->SetText(Z(typed));
+        d->editor->SetText(FileDialogsZ(typed));
         scope.system.PostKey(d, VK_RETURN);
         scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(d), WM_CLOSE);
     };
@@ -654,17 +660,17 @@ TEST(ZeFileDialogsTest, DirectoryButtonsCreateRenameAndDeleteButNeverTheRoot)
     EXPECT_EQ(dialogs, 0);
     EXPECT_TRUE(boxes.seen.empty());
 
-    control->SelectRelativePath(Z("b"), false);
+    control->SelectRelativePath(FileDialogsZ("b"), false);
     typed = " new/inner ";
     CreateDirectoryHandler(control);
     EXPECT_TRUE(fs::is_directory(tree.root / "b" / "new" / "inner"));
-    EXPECT_EQ(U(control->GetRelativePathOf(control->GetCurrent())), "b/new/inner");
+    EXPECT_EQ(FileDialogsU(control->GetRelativePathOf(control->GetCurrent())), "b/new/inner");
 
-    control->SelectRelativePath(Z("b/new"), false);
+    control->SelectRelativePath(FileDialogsZ("b/new"), false);
     typed = "renamed";
     RenameDirectoryHandler(control);
     EXPECT_TRUE(fs::is_directory(tree.root / "b" / "renamed" / "inner"));
-    EXPECT_EQ(U(control->GetRelativePathOf(control->GetCurrent())), "b/renamed");
+    EXPECT_EQ(FileDialogsU(control->GetRelativePathOf(control->GetCurrent())), "b/renamed");
     ZeGetEditDialogHooks().dialogShown = nullptr;
 
     Boxes::answer = 0; // "Yes"
@@ -672,7 +678,7 @@ TEST(ZeFileDialogsTest, DirectoryButtonsCreateRenameAndDeleteButNeverTheRoot)
     EXPECT_FALSE(fs::exists(tree.root / "b" / "renamed"));
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_NE(boxes.seen[0].find("Are you sure you want to delete directory"), std::string::npos);
-    EXPECT_EQ(U(control->GetRelativePathOf(control->GetCurrent())), "b");
+    EXPECT_EQ(FileDialogsU(control->GetRelativePathOf(control->GetCurrent())), "b");
 }
 
 TEST(ZeFileDialogsTest, ComputerTreeGetsQuickPlacesAndFavouritesAreKeptInTheirFile)
@@ -681,31 +687,31 @@ TEST(ZeFileDialogsTest, ComputerTreeGetsQuickPlacesAndFavouritesAreKeptInTheirFi
     FolderTree tree(scope.home.Path());
     Boxes boxes;
     auto window = scope.MakeWindow("w");
-    auto* control = new ZeDirectoryTree(window.get(), Z("tree"), ZeString(), false, false);
+    auto* control = new ZeDirectoryTree(window.get(), FileDialogsZ("tree"), ZeString(), false, false);
     AddDirectoryButtons(control, nullptr, false);
     for (const char* id : {"Root", "Home", "Desktop", "Documents", "Downloads", "Drives", "Favourites"})
-        EXPECT_NE(control->FindControl(Z(id)), nullptr) << id;
+        EXPECT_NE(control->FindControl(FileDialogsZ(id)), nullptr) << id;
     QuickPlaceHandler(control, 1);
-    EXPECT_EQ(U(control->GetRootPath()), scope.home.Path());
-    EXPECT_EQ(U(control->rootContent.GetText()), scope.home.Path());
+    EXPECT_EQ(FileDialogsU(control->GetRootPath()), scope.home.Path());
+    EXPECT_EQ(FileDialogsU(control->rootContent.GetText()), scope.home.Path());
     QuickPlaceHandler(control, 0);
-    EXPECT_EQ(U(control->rootContent.GetText()), "Root");
+    EXPECT_EQ(FileDialogsU(control->rootContent.GetText()), "Root");
 
     // No file: only the fixed entries; "Add" creates the file.
     ZeArray<ZeString> none;
     LoadFavouritePaths(none);
     EXPECT_TRUE(none.IsEmpty());
-    control->SelectPath(Z((tree.root / "a10").string()), false);
+    control->SelectPath(FileDialogsZ((tree.root / "a10").string()), false);
     FavouritesMenuHandler(control, kZeFavouritesAdd);
-    control->SelectPath(Z((tree.root / "Zeta").string()), false);
+    control->SelectPath(FileDialogsZ((tree.root / "Zeta").string()), false);
     FavouritesMenuHandler(control, kZeFavouritesAdd);
     ZeArray<ZeString> two;
     LoadFavouritePaths(two);
     ASSERT_EQ(two.Count(), 2);
-    EXPECT_EQ(U(two[0]), (tree.root / "a10").string());
+    EXPECT_EQ(FileDialogsU(two[0]), (tree.root / "a10").string());
     ZeXMLElement file;
     file.LoadFromFile(GetFavouritePathsFile());
-    EXPECT_EQ(U(file.GetName()), "FavouritePaths");
+    EXPECT_EQ(FileDialogsU(file.GetName()), "FavouritePaths");
 
     // Adding again (any case) is refused; choosing one shows it under the computer root.
     control->menuPaths = std::move(two);
@@ -715,12 +721,12 @@ TEST(ZeFileDialogsTest, ComputerTreeGetsQuickPlacesAndFavouritesAreKeptInTheirFi
     control->SetRootPath(tree.Path(), false, true);
     FavouritesMenuHandler(control, 0);
     EXPECT_TRUE(control->GetRootPath().IsEmpty());
-    EXPECT_EQ(U(control->GetPath(control->GetCurrent())), (tree.root / "a10").string());
+    EXPECT_EQ(FileDialogsU(control->GetPath(control->GetCurrent())), (tree.root / "a10").string());
     FavouritesMenuHandler(control, kZeFavouritesRemove);
     ZeArray<ZeString> one;
     LoadFavouritePaths(one);
     ASSERT_EQ(one.Count(), 1);
-    EXPECT_EQ(U(one[0]), (tree.root / "Zeta").string());
+    EXPECT_EQ(FileDialogsU(one[0]), (tree.root / "Zeta").string());
 }
 
 TEST(ZeFileDialogsTest, FilePathSelectorStepsWrapInTheFolder)
@@ -729,8 +735,9 @@ TEST(ZeFileDialogsTest, FilePathSelectorStepsWrapInTheFolder)
     FolderTree tree(scope.home.Path());
     auto window = scope.MakeWindow("w");
     ZeFileTypeFilterList wav;
-    wav.Add(Z("Wave files"), Z("wav"));
-    auto* selector = new ZeFilePathSelector(window.get(), Z("sample"), false, Z("Sample"), &wav, ZeString());
+    wav.Add(FileDialogsZ("Wave files"), FileDialogsZ("wav"));
+    auto* selector =
+        new ZeFilePathSelector(window.get(), FileDialogsZ("sample"), false, FileDialogsZ("Sample"), &wav, ZeString());
     selector->AddStepButtons();
     selector->secondBaseFolder = tree.Path();
     struct Case
@@ -747,16 +754,16 @@ TEST(ZeFileDialogsTest, FilePathSelectorStepsWrapInTheFolder)
     };
     for (const Case& c : cases)
     {
-        selector->edit->SetText(Z(c.start));
+        selector->edit->SetText(FileDialogsZ(c.start));
         selector->Step(c.step);
-        EXPECT_EQ(U(selector->GetPath()), c.result) << c.start;
+        EXPECT_EQ(FileDialogsU(selector->GetPath()), c.result) << c.start;
     }
     selector->secondBaseFolder = ZeString();
-    selector->ApplyChosenPath(Z((tree.root / "a10" / "k.wav").string()));
-    EXPECT_EQ(U(selector->GetPath()), (tree.root / "a10" / "k.wav").string());
+    selector->ApplyChosenPath(FileDialogsZ((tree.root / "a10" / "k.wav").string()));
+    EXPECT_EQ(FileDialogsU(selector->GetPath()), (tree.root / "a10" / "k.wav").string());
     selector->baseFolder = tree.Path();
-    selector->ApplyChosenPath(Z((tree.root / "a10" / "k.wav").string()));
-    EXPECT_EQ(U(selector->GetPath()), "a10/k.wav");
+    selector->ApplyChosenPath(FileDialogsZ((tree.root / "a10" / "k.wav").string()));
+    EXPECT_EQ(FileDialogsU(selector->GetPath()), "a10/k.wav");
 }
 
 TEST(ZeFileDialogsTest, PathSelectorAndFileNameFieldKeepWhatWasChosen)
@@ -764,32 +771,34 @@ TEST(ZeFileDialogsTest, PathSelectorAndFileNameFieldKeepWhatWasChosen)
     StyledScope scope;
     FolderTree tree(scope.home.Path());
     auto window = scope.MakeWindow("w");
-    auto* paths = new ZePathSelector(window.get(), Z("folder"), tree.Path());
+    auto* paths = new ZePathSelector(window.get(), FileDialogsZ("folder"), tree.Path());
     ZeGetDirectorySelectorHooks().windowShown = [&](ZeDirectorySelectorWindow* w)
     {
-        EXPECT_EQ(U(w->id), "Directory_folder");
-        w->tree->SelectRelativePath(Z("a10/sub"), false);
+        EXPECT_EQ(FileDialogsU(w->id), "Directory_folder");
+        w->tree->SelectRelativePath(FileDialogsZ("a10/sub"), false);
         w->EndModal(1);
     };
     paths->OnSelectClicked();
     ZeGetDirectorySelectorHooks().windowShown = nullptr;
-    EXPECT_EQ(U(paths->GetPath()), "a10/sub");
+    EXPECT_EQ(FileDialogsU(paths->GetPath()), "a10/sub");
 
-    auto* field = new ZeFileNameField(window.get(), Z("file"), false, Z("File"), nullptr, true, ZeString());
+    auto* field =
+        new ZeFileNameField(window.get(), FileDialogsZ("file"), false, FileDialogsZ("File"), nullptr, true, ZeString());
     ZeArray<ZeString> dropped;
-    dropped.Add(Z((tree.root / "notes.txt").string()));
-    dropped.Add(Z((tree.root / "abc.png").string()));
+    dropped.Add(FileDialogsZ((tree.root / "notes.txt").string()));
+    dropped.Add(FileDialogsZ((tree.root / "abc.png").string()));
     EXPECT_TRUE(field->AcceptFiles(dropped));
-    EXPECT_EQ(U(field->GetPath()), (tree.root / "notes.txt").string());
-    EXPECT_EQ(U(field->edit->GetText()), "notes.txt");
+    EXPECT_EQ(FileDialogsU(field->GetPath()), (tree.root / "notes.txt").string());
+    EXPECT_EQ(FileDialogsU(field->edit->GetText()), "notes.txt");
     ZeXMLElement state;
     field->SaveState(state);
-    EXPECT_EQ(U(state.GetAttributeString(ZeHashedString("Path"), ZeString())), (tree.root / "notes.txt").string());
+    EXPECT_EQ(FileDialogsU(state.GetAttributeString(ZeHashedString("Path"), ZeString())),
+              (tree.root / "notes.txt").string());
     field->SetPath(ZeString(), true);
     EXPECT_TRUE(field->edit->GetText().IsEmpty());
     field->LoadState(state);
-    EXPECT_EQ(U(field->edit->GetText()), "notes.txt");
-    ASSERT_NE(field->FindControl(Z("Clear")), nullptr);
+    EXPECT_EQ(FileDialogsU(field->edit->GetText()), "notes.txt");
+    ASSERT_NE(field->FindControl(FileDialogsZ("Clear")), nullptr);
 }
 
 TEST(ZeFileDialogsTest, LayoutWordsMakeTheFileControls)
@@ -801,14 +810,14 @@ TEST(ZeFileDialogsTest, LayoutWordsMakeTheFileControls)
     controlstest::Parse(layout,
                         "<w><directorytree id=\"dirs\"/><filelistbox id=\"files\"/><fileselector id=\"sel\"/></w>");
     ZeControl::CreateChildren(window.get(), layout, false);
-    auto* dirs = dynamic_cast<ZeDirectoryTree*>(window->FindControl(Z("dirs")));
+    auto* dirs = dynamic_cast<ZeDirectoryTree*>(window->FindControl(FileDialogsZ("dirs")));
     ASSERT_NE(dirs, nullptr);
     EXPECT_TRUE(dirs->GetRootPath().IsEmpty());
-    EXPECT_NE(dynamic_cast<ZeFileListBox*>(window->FindControl(Z("files"))), nullptr);
-    auto* selector = dynamic_cast<ZeFileSelector*>(window->FindControl(Z("sel")));
+    EXPECT_NE(dynamic_cast<ZeFileListBox*>(window->FindControl(FileDialogsZ("files"))), nullptr);
+    auto* selector = dynamic_cast<ZeFileSelector*>(window->FindControl(FileDialogsZ("sel")));
     ASSERT_NE(selector, nullptr);
     EXPECT_EQ(selector->options, 62);
-    EXPECT_NE(selector->tree->FindControl(Z("Favourites")), nullptr);
+    EXPECT_NE(selector->tree->FindControl(FileDialogsZ("Favourites")), nullptr);
 }
 
 TEST(ZeFileDialogsTest, SameOrBelowPathAndSelectingAFileInTheRoot)
@@ -824,19 +833,20 @@ TEST(ZeFileDialogsTest, SameOrBelowPathAndSelectingAFileInTheRoot)
         {"/a", "/a/b", false},    {"/a/b", "/a/b", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ZeIsSameOrBelowPath(Z(c.path), Z(c.folder)), c.below) << c.path << " in " << c.folder;
+        EXPECT_EQ(ZeIsSameOrBelowPath(FileDialogsZ(c.path), FileDialogsZ(c.folder)), c.below)
+            << c.path << " in " << c.folder;
 
     StyledScope scope;
     FolderTree tree(scope.home.Path());
     Write(tree.root / "a10" / "sub" / "pad.png", "data");
     ZeFileTypeFilterList png;
-    png.Add(Z("PNG files"), Z("png"));
-    ZeFileSelectorWindow w(nullptr, Z("Save"), true, Z("Save"), &png, tree.Path(), 62);
-    w.SelectFileInRoot(Z((tree.root / "a10" / "sub" / "pad.png").string()), false);
-    EXPECT_EQ(U(w.pathEdit->GetText()), "a10/sub");
-    EXPECT_EQ(U(w.selector->list->GetSelectedFileName()), "pad.png");
-    EXPECT_EQ(U(w.fileNameEdit->GetText()), "pad");
-    EXPECT_EQ(U(w.GetFullPath()), (tree.root / "a10" / "sub" / "pad.png").string());
+    png.Add(FileDialogsZ("PNG files"), FileDialogsZ("png"));
+    ZeFileSelectorWindow w(nullptr, FileDialogsZ("Save"), true, FileDialogsZ("Save"), &png, tree.Path(), 62);
+    w.SelectFileInRoot(FileDialogsZ((tree.root / "a10" / "sub" / "pad.png").string()), false);
+    EXPECT_EQ(FileDialogsU(w.pathEdit->GetText()), "a10/sub");
+    EXPECT_EQ(FileDialogsU(w.selector->list->GetSelectedFileName()), "pad.png");
+    EXPECT_EQ(FileDialogsU(w.fileNameEdit->GetText()), "pad");
+    EXPECT_EQ(FileDialogsU(w.GetFullPath()), (tree.root / "a10" / "sub" / "pad.png").string());
 }
 
 TEST(ZeFileDialogsTest, AClosedFolderIsReadAfreshWhenOpenedAgain)
@@ -844,8 +854,8 @@ TEST(ZeFileDialogsTest, AClosedFolderIsReadAfreshWhenOpenedAgain)
     StyledScope scope;
     FolderTree tree(scope.home.Path());
     auto window = scope.MakeWindow("w");
-    auto* control = new ZeDirectoryTree(window.get(), Z("tree"), tree.Path(), false, false);
-    ZeDirectoryTreeDynamic* a10 = control->FindNode(Z("a10"), false);
+    auto* control = new ZeDirectoryTree(window.get(), FileDialogsZ("tree"), tree.Path(), false, false);
+    ZeDirectoryTreeDynamic* a10 = control->FindNode(FileDialogsZ("a10"), false);
     a10->SetOpen(control, true);
     EXPECT_EQ(ChildNames(a10), (std::vector<std::string>{"sub"}));
     fs::create_directories(tree.root / "a10" / "new");
@@ -864,10 +874,10 @@ TEST(ZeFileDialogsTest, NavigationButtonsStepAndDrawFiles)
     FolderTree tree(scope.home.Path());
     auto window = scope.MakeWindow("w");
     ZeFileTypeFilterList wav;
-    wav.Add(Z("Wave files"), Z("wav"));
-    auto* selector = new ZeFileSelector(window.get(), Z("fs"), tree.Path(), &wav, 0x80);
+    wav.Add(FileDialogsZ("Wave files"), FileDialogsZ("wav"));
+    auto* selector = new ZeFileSelector(window.get(), FileDialogsZ("fs"), tree.Path(), &wav, 0x80);
     for (const char* id : {"Previous", "Random", "Next"})
-        EXPECT_NE(selector->list->FindControl(Z(id)), nullptr) << id;
+        EXPECT_NE(selector->list->FindControl(FileDialogsZ(id)), nullptr) << id;
     int32_t chosen = 0;
     selector->FileChosen.AddHandler(window.get(), [&](ZeControlEventArgs&) { ++chosen; });
     selector->list->SelectIndex(-1, false);
@@ -895,16 +905,16 @@ TEST(ZeFileDialogsTest, SelectorStateRestoresTheFolderThenTheFile)
     auto window = scope.MakeWindow("w");
     ZeXMLElement state;
     {
-        auto* selector = new ZeFileSelector(window.get(), Z("fs"), tree.Path(), nullptr, 62);
-        selector->SetPath(Z((tree.root / "Zeta" / "inner" / "x.wav").string()));
-        ASSERT_EQ(U(selector->list->GetSelectedFileName()), "x.wav");
+        auto* selector = new ZeFileSelector(window.get(), FileDialogsZ("fs"), tree.Path(), nullptr, 62);
+        selector->SetPath(FileDialogsZ((tree.root / "Zeta" / "inner" / "x.wav").string()));
+        ASSERT_EQ(FileDialogsU(selector->list->GetSelectedFileName()), "x.wav");
         selector->SaveState(state);
         delete selector;
     }
-    auto* restored = new ZeFileSelector(window.get(), Z("fs"), tree.Path(), nullptr, 62);
+    auto* restored = new ZeFileSelector(window.get(), FileDialogsZ("fs"), tree.Path(), nullptr, 62);
     restored->LoadState(state);
-    EXPECT_EQ(U(restored->GetCurrentRelativeFolder()), "Zeta/inner");
-    EXPECT_EQ(U(restored->list->GetSelectedFileName()), "x.wav");
+    EXPECT_EQ(FileDialogsU(restored->GetCurrentRelativeFolder()), "Zeta/inner");
+    EXPECT_EQ(FileDialogsU(restored->list->GetSelectedFileName()), "x.wav");
 }
 
 namespace
@@ -918,8 +928,8 @@ TEST(ZeFileDialogsTest, APathTypedIntoThePathFieldOpensItsFolder)
     Write(tree.root / "a10" / "sub" / "pad.png", "data");
     Boxes boxes;
     ZeFileTypeFilterList png;
-    png.Add(Z("PNG files"), Z("png"));
-    ZeFileSelectorWindow w(nullptr, Z("Open"), false, Z("Open"), &png, tree.Path(), 62);
+    png.Add(FileDialogsZ("PNG files"), FileDialogsZ("png"));
+    ZeFileSelectorWindow w(nullptr, FileDialogsZ("Open"), false, FileDialogsZ("Open"), &png, tree.Path(), 62);
     // Paths and file names are shown as they are, whatever the style's capitals.
     EXPECT_FALSE(w.pathEdit->flags.captionTextOption);
     EXPECT_FALSE(w.selector->list->flags.captionTextOption);
@@ -941,15 +951,15 @@ TEST(ZeFileDialogsTest, APathTypedIntoThePathFieldOpensItsFolder)
     {
         SCOPED_TRACE(c.name);
         Boxes::seen.clear();
-        w.pathEdit->SetText(Z(c.typed.c_str()));
+        w.pathEdit->SetText(FileDialogsZ(c.typed.c_str()));
         w.pathEdit->enterEvent.ExecuteImmediately(ZeControlEventArgs{0, w.pathEdit, {}});
         ZeGlobalEventQueue().Run();
-        EXPECT_EQ(U(w.pathEdit->GetText()), c.shown);
+        EXPECT_EQ(FileDialogsU(w.pathEdit->GetText()), c.shown);
         ASSERT_EQ(Boxes::seen.size(), c.told ? 1u : 0u);
         if (c.told)
             EXPECT_NE(Boxes::seen[0].find(c.typed), std::string::npos) << Boxes::seen[0];
         else
-            EXPECT_EQ(U(w.selector->GetCurrentFolder()), (tree.root / c.shown).string());
+            EXPECT_EQ(FileDialogsU(w.selector->GetCurrentFolder()), (tree.root / c.shown).string());
     }
 }
 } // namespace

@@ -12,7 +12,7 @@ namespace
 {
 using namespace controlstest;
 
-std::string U(const ZeString& s)
+std::string CategorizerFlagsPanelU(const ZeString& s)
 {
     return s.ToUTF8();
 }
@@ -75,11 +75,11 @@ TEST(ZeCategorizerFlagsPanelTest, GridHasAColumnPerCategoryAndTheFavouritesSwitc
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetColumns(), 3);
     EXPECT_EQ(grid->GetRowCount(), 6); // the labels and five flag rows
-    EXPECT_EQ(U(grid->GetCell(1, 0)->id), "Label");
+    EXPECT_EQ(CategorizerFlagsPanelU(grid->GetCell(1, 0)->id), "Label");
     EXPECT_EQ(grid->GetCell(1, 5), s.panel->GetFlagButton(1, 4));
-    EXPECT_EQ(U(grid->GetCell(1, 3)->id), "WarmSoft");
+    EXPECT_EQ(CategorizerFlagsPanelU(grid->GetCell(1, 3)->id), "WarmSoft");
     EXPECT_EQ(grid->GetCell(2, 3), s.panel->GetFavouritesButton());
-    EXPECT_EQ(U(s.panel->GetFavouritesButton()->id), "Favourites");
+    EXPECT_EQ(CategorizerFlagsPanelU(s.panel->GetFavouritesButton()->id), "Favourites");
     EXPECT_EQ(grid->GetCell(0, 4), nullptr);
     EXPECT_EQ(grid->GetCell(2, 4), nullptr);
 }

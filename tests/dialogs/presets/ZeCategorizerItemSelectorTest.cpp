@@ -17,12 +17,12 @@ namespace
 {
 using namespace controlstest;
 
-std::string U(const ZeString& s)
+std::string CategorizerItemSelectorU(const ZeString& s)
 {
     return s.ToUTF8();
 }
 
-ZeString Z(const std::string& s)
+ZeString CategorizerItemSelectorZ(const std::string& s)
 {
     return ZeString::FromUTF8(s);
 }
@@ -44,7 +44,7 @@ struct SelectorScope
         std::filesystem::create_directories(folder);
         window->InitializeAsWindow(nullptr, ZeString("w"));
         window->style = styled.style.get();
-        categorizer.SetFolder(Z(folder));
+        categorizer.SetFolder(CategorizerItemSelectorZ(folder));
         categorizer.SetDefaultExtensions("dev");
         categorizer.SetKeyText("selector key");
         categorizer.SetVersion("1");
@@ -60,8 +60,9 @@ struct SelectorScope
         view.ShowImages = 0;
         selector =
             new ZeCategorizerItemSelector(window.get(), ZeString("Devices"), &categorizer, &view, &device, false);
-        selector->SelectionEvent.AddHandler(window.get(), [this](ZeControlEventArgs&)
-                                            { events.push_back("select " + U(selector->GetSelectedItemName())); });
+        selector->SelectionEvent.AddHandler(
+            window.get(), [this](ZeControlEventArgs&)
+            { events.push_back("select " + CategorizerItemSelectorU(selector->GetSelectedItemName())); });
         selector->RandomizeEvent.AddHandler(window.get(), [this](ZeControlEventArgs&) { events.push_back("random"); });
     }
 
@@ -70,16 +71,16 @@ struct SelectorScope
         ZeCategoryState state;
         state.include[0] = type;
         ZeDeviceInfo info;
-        info.Author = Z(author);
+        info.Author = CategorizerItemSelectorZ(author);
         ZeXMLElement content(ZeString("Device"));
-        categorizer.StoreItem(Z(name), state, info, content);
+        categorizer.StoreItem(CategorizerItemSelectorZ(name), state, info, content);
     }
 
     std::string Names() const
     {
         std::string names;
         for (const ZeString& n : selector->GetNames())
-            names += (names.empty() ? "" : ",") + U(n);
+            names += (names.empty() ? "" : ",") + CategorizerItemSelectorU(n);
         return names;
     }
     void Search(const char* text)
@@ -137,7 +138,7 @@ TEST(ZeCategorizerItemSelectorTest, FlagsAndFoldersFilterTheList)
     ASSERT_NE(tree, nullptr);
     tree->SelectRelativePath(ZeString("Sub/Deeper"), false);
     s.selector->OnFolderSelected();
-    EXPECT_EQ(U(s.view.SelectedTree), "Sub/Deeper");
+    EXPECT_EQ(CategorizerItemSelectorU(s.view.SelectedTree), "Sub/Deeper");
     EXPECT_EQ(s.Names(), "Pad Dark");
     // The root "All" lists every sub-folder.
     tree->SelectRelativePath(ZeString(), false);
@@ -172,7 +173,7 @@ TEST(ZeCategorizerItemSelectorTest, RandomizeFollowsTheSharedSeedAndDoesNothingO
     const int32_t expected = static_cast<int32_t>((next >> 16) % 5);
     s.selector->OnRandomizeClick();
     ASSERT_EQ(s.events.size(), 2u);
-    EXPECT_EQ(s.events[0], "select " + U(s.selector->GetSelectedItemName()));
+    EXPECT_EQ(s.events[0], "select " + CategorizerItemSelectorU(s.selector->GetSelectedItemName()));
     EXPECT_EQ(s.events[1], "random");
     EXPECT_EQ(s.selector->GetList()->GetSelection(), expected);
     EXPECT_EQ(ZeGlobalRandom::GetState(), next);
@@ -198,9 +199,10 @@ TEST(ZeCategorizerItemSelectorTest, FolderCaptionsCountPresets)
     SelectorScope s;
     ZeCategorizerFolderTree* tree = s.selector->GetFolderTree();
     // "Sub" holds Pad Warm (5 presets), Pad Cold and Pad Dark (none: 1 each).
-    EXPECT_EQ(U(tree->GetNodeCaption(ZeString("Sub"), ZeString("Sub"), false)),
+    EXPECT_EQ(CategorizerItemSelectorU(tree->GetNodeCaption(ZeString("Sub"), ZeString("Sub"), false)),
               "<p singleline=1>Sub <alpha value=120><i>(7)");
-    EXPECT_EQ(U(tree->GetNodeCaption(ZeString("x"), ZeString(), true)), "<p singleline=1>All <alpha value=120><i>(9)");
+    EXPECT_EQ(CategorizerItemSelectorU(tree->GetNodeCaption(ZeString("x"), ZeString(), true)),
+              "<p singleline=1>All <alpha value=120><i>(9)");
 }
 
 TEST(ZeCategorizerItemSelectorTest, ClearListThenSelectByNameMovesTheTree)
@@ -210,13 +212,13 @@ TEST(ZeCategorizerItemSelectorTest, ClearListThenSelectByNameMovesTheTree)
     tree->SelectRelativePath(ZeString("Sub/Deeper"), false);
     s.selector->OnFolderSelected();
     s.selector->OnNextClick();
-    EXPECT_EQ(U(s.selector->GetSelectedItemName()), "Sub/Deeper/Pad Dark.dev");
+    EXPECT_EQ(CategorizerItemSelectorU(s.selector->GetSelectedItemName()), "Sub/Deeper/Pad Dark.dev");
     s.categorizer.LoadCache(); // the entries now point to deleted items
     s.selector->ClearList();
     EXPECT_EQ(s.selector->GetSelectedItem(), nullptr);
     // The device lives in another folder: the tree moves there (the root) and the list follows.
     s.selector->SelectItemByName(ZeString("Lead Bright.dev"), true);
-    EXPECT_EQ(U(s.selector->GetSelectedItemName()), "Lead Bright.dev");
+    EXPECT_EQ(CategorizerItemSelectorU(s.selector->GetSelectedItemName()), "Lead Bright.dev");
     EXPECT_EQ(tree->GetCurrent(), tree->GetRootNode());
     EXPECT_EQ(s.Names(), "Bass Deep,Lead Bright,Pad Dark,Pad Cold,Pad Warm");
 }
@@ -240,14 +242,14 @@ TEST(ZeCategorizerItemSelectorTest, TextEntriesShowHeartBoldTitleAndCount)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeCategorizerItem item{Z(c.name)};
+        ZeCategorizerItem item{CategorizerItemSelectorZ(c.name)};
         item.favourite = c.favourite;
         item.used = c.used;
         item.presetCount = c.presets;
         ZeCategorizerListItem entry(&categorizer, &item, false);
-        EXPECT_EQ(U(entry.GetMarkup()), c.markup);
+        EXPECT_EQ(CategorizerItemSelectorU(entry.GetMarkup()), c.markup);
         ZeCategorizerListItem image(&categorizer, &item, true);
-        EXPECT_TRUE(U(image.GetMarkup()).empty());
+        EXPECT_TRUE(CategorizerItemSelectorU(image.GetMarkup()).empty());
     }
 }
 
@@ -262,7 +264,7 @@ TEST(ZeCategorizerItemSelectorTest, FlagChangeRequestRewritesTheSelectedItem)
     EXPECT_EQ(s.device.include[0], 0b011u);
     std::filesystem::remove(s.folder + "/cache.dat");
     ZeCategorizer reread;
-    reread.SetFolder(Z(s.folder));
+    reread.SetFolder(CategorizerItemSelectorZ(s.folder));
     reread.SetDefaultExtensions("dev");
     reread.SetKeyText("selector key");
     static const char* const kType[] = {"Bass", "Lead", "Pad", nullptr};
@@ -298,12 +300,12 @@ public:
     }
     void LoadDevice(ZeCategorizerItemSelector&, const ZeString& itemName) override
     {
-        loaded.push_back(U(itemName));
+        loaded.push_back(CategorizerItemSelectorU(itemName));
         m_categorizer.MarkUsed(itemName);
     }
     void LoadRandomPreset(ZeCategorizerItemSelector& selector) override
     {
-        randomPresets.push_back(U(selector.GetSelectedItemName()));
+        randomPresets.push_back(CategorizerItemSelectorU(selector.GetSelectedItemName()));
     }
     std::vector<std::string> loaded;
     std::vector<std::string> randomPresets;
@@ -328,9 +330,9 @@ TEST(ZeCategorizerItemSelectorTest, DeviceModeOwnerLoadsChosenDevicesAndRebuilds
     const std::string current = owner.loaded[1];
     s.categorizer.LoadCache();
     s.selector->ClearList();
-    s.selector->SelectItemByName(Z(current), true);
-    EXPECT_EQ(U(s.selector->GetSelectedItemName()), current);
-    EXPECT_EQ(s.categorizer.FindItem(Z(current))->used, 1);
+    s.selector->SelectItemByName(CategorizerItemSelectorZ(current), true);
+    EXPECT_EQ(CategorizerItemSelectorU(s.selector->GetSelectedItemName()), current);
+    EXPECT_EQ(s.categorizer.FindItem(CategorizerItemSelectorZ(current))->used, 1);
 }
 
 TEST(ZeCategorizerItemSelectorTest, FavouriteButtonTogglesTheSelectedItemAndSavesIt)
@@ -343,8 +345,9 @@ TEST(ZeCategorizerItemSelectorTest, FavouriteButtonTogglesTheSelectedItemAndSave
     EXPECT_EQ(s.categorizer.FindItem(ZeString("Bass Deep.dev"))->favourite, 1);
     EXPECT_TRUE(std::filesystem::exists(s.folder + "/Favourites.xml"));
     // The list was rebuilt: the entry shows the heart and stays selected.
-    EXPECT_EQ(U(s.selector->GetSelectedItemName()), "Bass Deep.dev");
-    EXPECT_NE(U(s.selector->GetList()->GetEntry(0)->GetMarkup()).find("heartfull"), std::string::npos);
+    EXPECT_EQ(CategorizerItemSelectorU(s.selector->GetSelectedItemName()), "Bass Deep.dev");
+    EXPECT_NE(CategorizerItemSelectorU(s.selector->GetList()->GetEntry(0)->GetMarkup()).find("heartfull"),
+              std::string::npos);
     s.view.ShowFavourites = 1;
     s.selector->Actualise();
     EXPECT_EQ(s.Names(), "Bass Deep");

@@ -41,19 +41,19 @@ namespace
 using controlstest::StyledScope;
 using Node = ZePresetManager::ZePresetTree;
 
-std::string U(const ZeString& s)
+std::string PresetBrowserU(const ZeString& s)
 {
     return s.ToUTF8();
 }
 
-ZeString Z(const std::string& s)
+ZeString PresetBrowserZ(const std::string& s)
 {
     return ZeString::FromUTF8(s);
 }
 
 // Boxes shown while a test runs, and the answer questions get.
 std::vector<std::string> g_boxes;
-int32_t g_answer = 0;
+int32_t g_presetBrowserAnswer = 0;
 
 /// The caption of a folder node as its markup tree shows it.
 std::string Caption(const Node* node)
@@ -62,7 +62,7 @@ std::string Caption(const Node* node)
     return content && content->GetSTML() ? content->GetSTML()->DumpTree() : std::string();
 }
 
-void RecordBox(const ZeMessageBoxRequest& request)
+void PresetBrowserRecordBox(const ZeMessageBoxRequest& request)
 {
     g_boxes.push_back(request.text);
 }
@@ -70,11 +70,11 @@ void RecordBox(const ZeMessageBoxRequest& request)
 int32_t AnswerQuestion(const ZeMessageBoxRequest& request)
 {
     g_boxes.push_back(request.text);
-    return g_answer;
+    return g_presetBrowserAnswer;
 }
 
 /// An owner that stores one attribute and records what it loads.
-class Owner : public ZePresetObject, public ZePresetPictureSource
+class PresetBrowserOwner : public ZePresetObject, public ZePresetPictureSource
 {
 public:
     std::vector<std::string> loaded;
@@ -87,7 +87,7 @@ public:
     }
     bool LoadPreset(ZeXMLElement& preset, ZeControl*) override
     {
-        loaded.push_back(U(preset.GetAttributeString("name", ZeString())));
+        loaded.push_back(PresetBrowserU(preset.GetAttributeString("name", ZeString())));
         return true;
     }
     // With previews: a small picture per preset; a preset marked "bad" cannot be read.
@@ -107,8 +107,8 @@ protected:
     ZePresetBrowserTest()
     {
         g_boxes.clear();
-        g_answer = 0;
-        m_oldBox = ZeMessageBox::SetHook(&RecordBox);
+        g_presetBrowserAnswer = 0;
+        m_oldBox = ZeMessageBox::SetHook(&PresetBrowserRecordBox);
         m_oldQuestion = ZeMessageBox::SetQuestionHook(&AnswerQuestion);
         ZePresetManager::SetSecretFeatures(false);
         m_window = scope.MakeWindow("owner");
@@ -126,7 +126,7 @@ protected:
     ZePresetBrowser& Open(const std::string& xml)
     {
         std::ofstream(m_path) << xml;
-        manager.Setup(&owner, ZeString("Test"), m_window.get(), Z(m_path));
+        manager.Setup(&owner, ZeString("Test"), m_window.get(), PresetBrowserZ(m_path));
         m_browser = std::make_unique<ZePresetBrowser>(&manager, m_window.get());
         // What the first layout of the window does.
         m_browser->Actualise();
@@ -141,7 +141,7 @@ protected:
     {
         std::string out;
         for (int32_t i = 0; i < List().GetCount(); ++i)
-            out += (i ? "," : "") + U(List().GetItem(i)->GetContent().GetText());
+            out += (i ? "," : "") + PresetBrowserU(List().GetItem(i)->GetContent().GetText());
         return out;
     }
     /// The "name" of the folder's presets in stored order, joined by commas.
@@ -150,14 +150,14 @@ protected:
         std::string out;
         for (ZeXMLElement* e = folder.GetFirstSubItem(); e; e = e->GetNext())
             if (e->GetName().EqualsNoCase(ZeString("preset")))
-                out += (out.empty() ? "" : ",") + U(e->GetAttributeString("name", ZeString()));
+                out += (out.empty() ? "" : ",") + PresetBrowserU(e->GetAttributeString("name", ZeString()));
         return out;
     }
     Node* FolderNode(const char* name)
     {
         Node* root = Tree().GetRootNode();
         for (ZeTreeControlItem* c : root->children)
-            if (static_cast<Node*>(c)->name == Z(name))
+            if (static_cast<Node*>(c)->name == PresetBrowserZ(name))
                 return static_cast<Node*>(c);
         return nullptr;
     }
@@ -179,7 +179,7 @@ protected:
     std::unique_ptr<ZeXMLElement> ReadBack()
     {
         ZePresetManager other;
-        other.Setup(&owner, ZeString("Test"), nullptr, Z(m_path));
+        other.Setup(&owner, ZeString("Test"), nullptr, PresetBrowserZ(m_path));
         other.LoadXML();
         auto copy = std::make_unique<ZeXMLElement>();
         copy->Assign(other.GetTree());
@@ -187,7 +187,7 @@ protected:
     }
 
     StyledScope scope;
-    Owner owner;
+    PresetBrowserOwner owner;
     ZePresetManager manager;
     std::unique_ptr<ZeControl> m_window;
     std::unique_ptr<ZePresetBrowser> m_browser;
@@ -244,7 +244,7 @@ TEST_F(ZePresetBrowserTest, BuildsTheControlsTheTreeAndTheSettingsAsk)
         m_browser.reset();
         ZePresetManager::SetSecretFeatures(c.secret);
         ZePresetBrowser& b = Open(c.xml);
-        EXPECT_EQ(U(b.id), "Presets_Test");
+        EXPECT_EQ(PresetBrowserU(b.id), "Presets_Test");
         EXPECT_EQ(b.autoOpen, c.autoOpen);
         EXPECT_EQ(Tree().GetAutoOpen(), c.autoOpen);
         EXPECT_EQ(b.HasNamedPresets(), c.named);
@@ -266,16 +266,16 @@ TEST_F(ZePresetBrowserTest, FolderNodesSortByNameAndHideTheRandomizerFolders)
          "<Directory Name=\"randomizer multi\"><Directory Name=\"Randomizer\"/></Directory></Presets>");
     Node* root = Tree().GetRootNode();
     ASSERT_EQ(root->children.Count(), 3);
-    EXPECT_EQ(U(root->Child(0)->name), "Alpha");
-    EXPECT_EQ(U(root->Child(1)->name), "beta");
-    EXPECT_EQ(U(root->Child(1)->element->GetAttributeString("k", ZeString("1"))), "1");
+    EXPECT_EQ(PresetBrowserU(root->Child(0)->name), "Alpha");
+    EXPECT_EQ(PresetBrowserU(root->Child(1)->name), "beta");
+    EXPECT_EQ(PresetBrowserU(root->Child(1)->element->GetAttributeString("k", ZeString("1"))), "1");
     EXPECT_EQ(root->Child(1)->nextSibling, root->Child(2));
     EXPECT_EQ(root->Child(0)->previousSibling, nullptr);
 
     // A folder without a name stops the build with the reader's error.
     m_browser.reset();
     std::ofstream(m_path) << "<Presets><Directory/></Presets>";
-    manager.Setup(&owner, ZeString("Other"), m_window.get(), Z(m_path));
+    manager.Setup(&owner, ZeString("Other"), m_window.get(), PresetBrowserZ(m_path));
     EXPECT_THROW(ZePresetBrowser(&manager, m_window.get()), ZeException);
 }
 
@@ -453,8 +453,8 @@ TEST_F(ZePresetBrowserTest, PresetActionsChangeTheTreeAndSaveAtOnce)
     List().SelectIndex(0, false);
     B().LoadSelectedPreset();
     ASSERT_EQ(owner.loaded.size(), 1u);
-    EXPECT_EQ(U(manager.GetCurrentPreset().id), "one");
-    EXPECT_EQ(U(manager.GetCurrentPreset().name), "one");
+    EXPECT_EQ(PresetBrowserU(manager.GetCurrentPreset().id), "one");
+    EXPECT_EQ(PresetBrowserU(manager.GetCurrentPreset().name), "one");
 
     // Next and previous wrap; previous with nothing selected in two rows gives the first.
     B().StepPreset(1);
@@ -467,10 +467,10 @@ TEST_F(ZePresetBrowserTest, PresetActionsChangeTheTreeAndSaveAtOnce)
 
     // Delete asks; "No" keeps the preset, "Yes" removes it from the file.
     const size_t boxes = g_boxes.size();
-    g_answer = 1;
+    g_presetBrowserAnswer = 1;
     B().DeletePreset();
     EXPECT_EQ(Stored(root), "one,two");
-    g_answer = 0;
+    g_presetBrowserAnswer = 0;
     B().DeletePreset();
     EXPECT_EQ(Stored(root), "two");
     EXPECT_EQ(Stored(*ReadBack()), "two");
@@ -496,13 +496,13 @@ TEST_F(ZePresetBrowserTest, FolderOperationsUseTheDialogsAndSave)
     Node* root = Tree().GetRootNode();
     ASSERT_EQ(root->children.Count(), 2);
     // The new folder stays after Zeta until the tree is rebuilt.
-    EXPECT_EQ(U(root->Child(1)->name), "New folder ");
+    EXPECT_EQ(PresetBrowserU(root->Child(1)->name), "New folder ");
     EXPECT_EQ(Tree().GetCurrent(), root->Child(1));
     B().RebuildFolderTree();
-    EXPECT_EQ(U(Tree().GetRootNode()->Child(0)->name), "New folder ");
+    EXPECT_EQ(PresetBrowserU(Tree().GetRootNode()->Child(0)->name), "New folder ");
 
     SelectFolder("Zeta");
-    g_answer = 0;
+    g_presetBrowserAnswer = 0;
     B().DeleteFolder();
     EXPECT_EQ(ReadBack()->CountSubItemsRecursive(ZeString("Directory")), 1);
     EXPECT_EQ(Tree().GetCurrent(), Tree().GetRootNode());
@@ -527,10 +527,10 @@ TEST_F(ZePresetBrowserTest, OpeningSelectsTheCurrentPresetsFolderAndRow)
 {
     std::ofstream(m_path) << "<Presets><Directory Name=\"A\"><preset name=\"x\"/><preset name=\"y\"/></Directory>"
                              "<Directory Name=\"B\"/></Presets>";
-    manager.Setup(&owner, ZeString("Test"), m_window.get(), Z(m_path));
+    manager.Setup(&owner, ZeString("Test"), m_window.get(), PresetBrowserZ(m_path));
     manager.GetCurrentPreset().id = ZeString("A~y");
     m_browser = std::make_unique<ZePresetBrowser>(&manager, m_window.get());
-    EXPECT_EQ(U(Tree().GetCurrent()->name), "A");
+    EXPECT_EQ(PresetBrowserU(Tree().GetCurrent()->name), "A");
     EXPECT_EQ(List().GetSelection(), 1);
 }
 
@@ -541,7 +541,7 @@ TEST_F(ZePresetBrowserTest, OpenAllAndCloseAllWorkBelowTheCurrentFolder)
     auto item = [&](const char* id) -> ZeCaptionButton*
     {
         for (ZeCaptionButton* b : Tree().captionButtons)
-            if (U(b->id) == id)
+            if (PresetBrowserU(b->id) == id)
                 return b;
         return nullptr;
     };
@@ -597,7 +597,7 @@ TEST_F(ZePresetBrowserTest, TheTreeStateNamesFoldersAndSurvivesChangingCounts)
     Tree().LoadState(state);
     EXPECT_TRUE(FolderNode("A")->IsOpen());
     EXPECT_FALSE(FolderNode("B")->IsOpen());
-    EXPECT_EQ(U(Tree().GetCurrent()->name), "A1");
+    EXPECT_EQ(PresetBrowserU(Tree().GetCurrent()->name), "A1");
 
     // Drags of anything but presets are refused.
     EXPECT_FALSE(Tree().DragOver(nullptr, ZeString("file"), ZePoint{5, 5}));
@@ -609,26 +609,28 @@ TEST_F(ZePresetBrowserTest, ExportImportAndTheAuthorReport)
          "<preset name=\"c\"/><Directory Name=\"Sub\" Extra=\"1\"><preset name=\"d\" info=\"x Author: Bo\"/>"
          "</Directory></Presets>");
     ZeXMLElement& root = manager.GetTree();
-    EXPECT_EQ(U(ZePresetBrowser::MakeAuthorReport(root)), "Total: 4\nUndefined: 1\n\nAnn: 2\nBo: 1");
+    EXPECT_EQ(PresetBrowserU(ZePresetBrowser::MakeAuthorReport(root)), "Total: 4\nUndefined: 1\n\nAnn: 2\nBo: 1");
 
     // The whole tree exported and imported with "Replace" into the sub-folder.
-    const ZeString file = Z(scope.home.Path() + "/all.zepresets");
+    const ZeString file = PresetBrowserZ(scope.home.Path() + "/all.zepresets");
     ZePresetBrowser::ExportFolderTo(root, file);
     ZeXMLElement imported;
     imported.LoadFromFile(file);
     ZePresetBrowser::StampPresetInfo(imported, ZeString("Author: Cy\n"));
     ZeXMLElement& sub = *FolderNode("Sub")->element;
     EXPECT_EQ(ZePresetBrowser::ReplaceFolderContents(sub, imported), 4);
-    EXPECT_EQ(U(sub.GetAttributeString("Extra", ZeString())), "1");
-    EXPECT_EQ(U(sub.GetAttributeString("Name", ZeString())), "Sub");
-    EXPECT_EQ(U(sub.GetFirstSubItem()->GetAttributeString("info", ZeString())), "Author: Cy\nAuthor: Ann\nmore");
-    EXPECT_EQ(U(sub.GetFirstSubItem()->GetNext()->GetNext()->GetAttributeString("info", ZeString())), "Author: Cy");
-    EXPECT_EQ(U(ZePresetBrowser::MakeAuthorReport(sub)), "Total: 4\nUndefined: 0\n\nCy: 4");
+    EXPECT_EQ(PresetBrowserU(sub.GetAttributeString("Extra", ZeString())), "1");
+    EXPECT_EQ(PresetBrowserU(sub.GetAttributeString("Name", ZeString())), "Sub");
+    EXPECT_EQ(PresetBrowserU(sub.GetFirstSubItem()->GetAttributeString("info", ZeString())),
+              "Author: Cy\nAuthor: Ann\nmore");
+    EXPECT_EQ(PresetBrowserU(sub.GetFirstSubItem()->GetNext()->GetNext()->GetAttributeString("info", ZeString())),
+              "Author: Cy");
+    EXPECT_EQ(PresetBrowserU(ZePresetBrowser::MakeAuthorReport(sub)), "Total: 4\nUndefined: 0\n\nCy: 4");
 
     // A damaged file fails with the reader's error and changes nothing.
     std::ofstream(scope.home.Path() + "/bad.zepresets") << "not an element tree";
     ZeXMLElement bad;
-    EXPECT_THROW(bad.LoadFromFile(Z(scope.home.Path() + "/bad.zepresets")), ZeException);
+    EXPECT_THROW(bad.LoadFromFile(PresetBrowserZ(scope.home.Path() + "/bad.zepresets")), ZeException);
 }
 
 TEST_F(ZePresetBrowserTest, RenameInformationSortAndReplaceKeepWhatTheyShould)
@@ -653,7 +655,7 @@ TEST_F(ZePresetBrowserTest, RenameInformationSortAndReplaceKeepWhatTheyShould)
     auto attribute = [](ZeXMLElement* e, const char* name)
     {
         const ZeXMLAttribute* a = e->FindAttribute(ZeHashedString(ZeString::FromUTF8(name)));
-        return a ? U(a->GetValue().ToString()) : std::string("<none>");
+        return a ? PresetBrowserU(a->GetValue().ToString()) : std::string("<none>");
     };
     ZeXMLElement* b = root.GetFirstSubItem();
 
@@ -672,17 +674,17 @@ TEST_F(ZePresetBrowserTest, RenameInformationSortAndReplaceKeepWhatTheyShould)
     // The permanent sort orders presets and folders by name and is saved.
     B().SortFolder();
     EXPECT_EQ(Stored(root), "a,b2");
-    EXPECT_EQ(U(root.GetLastSubItem()->GetName()), "Directory");
+    EXPECT_EQ(PresetBrowserU(root.GetLastSubItem()->GetName()), "Directory");
     EXPECT_EQ(Stored(*ReadBack()), "a,b2");
 
     // Replace keeps the name, the information and the favourite mark, and makes it current.
     ASSERT_EQ(List().FindRowOfElement(b), 1);
     List().SelectIndex(1, false);
-    g_answer = 0;
+    g_presetBrowserAnswer = 0;
     B().ReplacePreset();
     EXPECT_EQ(attribute(b, "name"), "b2");
     EXPECT_NE(b->FindAttribute(ZeHashedString(ZeString("Favourite"))), nullptr);
-    EXPECT_EQ(U(manager.GetCurrentPreset().id), "b2");
+    EXPECT_EQ(PresetBrowserU(manager.GetCurrentPreset().id), "b2");
     ZePresetManager::SetSecretFeatures(false);
 }
 
@@ -690,7 +692,7 @@ TEST_F(ZePresetBrowserTest, ARestoredStateGivesWayToTheCurrentPreset)
 {
     std::ofstream(m_path) << "<Presets><Directory Name=\"A\"><preset name=\"x\"/><preset name=\"y\"/></Directory>"
                              "<Directory Name=\"B\"><preset name=\"z\"/></Directory></Presets>";
-    manager.Setup(&owner, ZeString("Test"), m_window.get(), Z(m_path));
+    manager.Setup(&owner, ZeString("Test"), m_window.get(), PresetBrowserZ(m_path));
     m_browser = std::make_unique<ZePresetBrowser>(&manager, m_window.get());
     SelectFolder("B");
     B().alphabetical = true;
@@ -701,13 +703,13 @@ TEST_F(ZePresetBrowserTest, ARestoredStateGivesWayToTheCurrentPreset)
     m_browser = std::make_unique<ZePresetBrowser>(&manager, m_window.get());
     B().LoadState(state);
     EXPECT_TRUE(B().alphabetical);
-    EXPECT_EQ(U(Tree().GetCurrent()->name), "B");
+    EXPECT_EQ(PresetBrowserU(Tree().GetCurrent()->name), "B");
 
     // A known current preset wins over the remembered folder.
     manager.GetCurrentPreset().id = ZeString("A~y");
     m_browser = std::make_unique<ZePresetBrowser>(&manager, m_window.get());
     B().LoadState(state);
-    EXPECT_EQ(U(Tree().GetCurrent()->name), "A");
+    EXPECT_EQ(PresetBrowserU(Tree().GetCurrent()->name), "A");
     EXPECT_EQ(List().GetSelection(), 1);
 }
 
@@ -718,8 +720,8 @@ TEST_F(ZePresetBrowserTest, ExportThenImportThroughTheWindowsAddsStampedPresets)
     SelectFolder("Sub");
     ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* w)
     {
-        EXPECT_EQ(U(w->id), "File_ExportPresets");
-        w->SetFullFilePath(Z(file), true);
+        EXPECT_EQ(PresetBrowserU(w->id), "File_ExportPresets");
+        w->SetFullFilePath(PresetBrowserZ(file), true);
         w->fileNameEdit->SetText(ZeString("sub"));
         w->OnOkClicked();
     };
@@ -730,18 +732,18 @@ TEST_F(ZePresetBrowserTest, ExportThenImportThroughTheWindowsAddsStampedPresets)
     SelectFolder(nullptr);
     ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* w)
     {
-        EXPECT_EQ(U(w->id), "File_ExportPresets");
+        EXPECT_EQ(PresetBrowserU(w->id), "File_ExportPresets");
         static_cast<ZeEdit*>(w->FindControl(ZeString("Info")))->SetText(ZeString("Author: Di\n"));
-        w->SelectFileInRoot(Z(file), false);
+        w->SelectFileInRoot(PresetBrowserZ(file), false);
         w->OnOkClicked();
     };
-    g_answer = 0;
+    g_presetBrowserAnswer = 0;
     B().ImportFolder();
     ZeGetFileSelectorWindowHooks().windowShown = nullptr;
     EXPECT_EQ(Stored(manager.GetTree()), "a,s");
     ASSERT_FALSE(g_boxes.empty());
     EXPECT_EQ(g_boxes.back(), "1 new presets have been added.");
-    EXPECT_EQ(U(ZePresetBrowser::MakeAuthorReport(manager.GetTree())), "Total: 3\nUndefined: 2\n\nDi: 1");
+    EXPECT_EQ(PresetBrowserU(ZePresetBrowser::MakeAuthorReport(manager.GetTree())), "Total: 3\nUndefined: 2\n\nDi: 1");
     EXPECT_EQ(Stored(*ReadBack()), "a,s");
     EXPECT_NE(Tree().GetRootNode(), nullptr);
 }
@@ -755,19 +757,19 @@ TEST_F(ZePresetBrowserTest, ImportAllMergesEveryFileAndReportsABadOneWithoutStop
     std::filesystem::create_directories(folder + "/empty");
     ZeXMLElement one(ZeString("Directory"));
     one.AddSubItem(ZeString("preset"))->SetAttribute("name", ZeVariant(ZeString("one")));
-    ZePresetBrowser::ExportFolderTo(one, Z(folder + "/1.zepresets"));
+    ZePresetBrowser::ExportFolderTo(one, PresetBrowserZ(folder + "/1.zepresets"));
     ZeXMLElement two(ZeString("Directory"));
     two.AddSubItem(ZeString("preset"))->SetAttribute("name", ZeVariant(ZeString("two")));
     two.AddSubItem(ZeString("preset"))->SetAttribute("name", ZeVariant(ZeString("three")));
-    ZePresetBrowser::ExportFolderTo(two, Z(folder + "/deeper/2.ZEPRESETS"));
+    ZePresetBrowser::ExportFolderTo(two, PresetBrowserZ(folder + "/deeper/2.ZEPRESETS"));
     std::ofstream(folder + "/bad.zepresets") << "damaged";
     std::ofstream(folder + "/notes.txt") << "not a preset file";
 
     std::string chosen = folder;
     ZeGetDirectorySelectorHooks().windowShown = [&](ZeDirectorySelectorWindow* w)
     {
-        EXPECT_EQ(U(w->id), "Directory_ImportAllFiles");
-        w->tree->SelectPath(Z(chosen), false);
+        EXPECT_EQ(PresetBrowserU(w->id), "Directory_ImportAllFiles");
+        w->tree->SelectPath(PresetBrowserZ(chosen), false);
         w->EndModal(1);
     };
     B().ImportAllFiles();
@@ -840,7 +842,8 @@ TEST_F(ZePresetBrowserTest, FoldersFlattenedBySavingAreBuiltAgain)
     std::vector<Node*> nodes{Tree().GetRootNode()};
     for (size_t i = 0; i < nodes.size(); ++i)
     {
-        EXPECT_NE(std::find(elements.begin(), elements.end(), nodes[i]->element), elements.end()) << U(nodes[i]->name);
+        EXPECT_NE(std::find(elements.begin(), elements.end(), nodes[i]->element), elements.end())
+            << PresetBrowserU(nodes[i]->name);
         for (ZeTreeControlItem* c : nodes[i]->children)
             nodes.push_back(static_cast<Node*>(c));
     }

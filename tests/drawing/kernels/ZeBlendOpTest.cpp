@@ -21,7 +21,7 @@ constexpr uint32_t Grey(uint32_t v, uint32_t a)
     return Px(v, v, v, a);
 }
 
-std::string Bytes(uint32_t p)
+std::string BlendOpBytes(uint32_t p)
 {
     char text[48];
     std::snprintf(text, sizeof text, "(B %u, G %u, R %u, A %u)", p & 255, (p >> 8) & 255, (p >> 16) & 255, p >> 24);
@@ -179,7 +179,7 @@ uint32_t Apply(BlendMode mode, uint32_t dst, uint32_t src, uint32_t a)
 // ---------------------------------------------------------------------------------------------
 // Worked examples.
 // ---------------------------------------------------------------------------------------------
-struct Case
+struct BlendOpCase
 {
     const char* name;
     BlendMode mode;
@@ -189,16 +189,16 @@ struct Case
     uint32_t expected;
 };
 
-void RunCases(const Case* cases, size_t count)
+void RunCases(const BlendOpCase* cases, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
     {
-        const Case& c = cases[i];
+        const BlendOpCase& c = cases[i];
         SCOPED_TRACE(c.name);
         const uint32_t got = Apply(c.mode, c.target, c.colour, c.alpha);
-        EXPECT_EQ(Bytes(got), Bytes(c.expected));
+        EXPECT_EQ(BlendOpBytes(got), BlendOpBytes(c.expected));
         // The examples hold for the reference too, so the reference itself is checked.
-        EXPECT_EQ(Bytes(Reference(int(c.mode), c.target, c.colour, int(c.alpha))), Bytes(c.expected));
+        EXPECT_EQ(BlendOpBytes(Reference(int(c.mode), c.target, c.colour, int(c.alpha))), BlendOpBytes(c.expected));
     }
 }
 
@@ -252,17 +252,18 @@ TEST(ZeBlendOpTest, AlphaZeroChangesOnlyCopyOverlayAndAverage)
         for (uint32_t target : {Px(250, 100, 60, 128), Px(0, 0, 0, 255), Px(255, 255, 255, 1)})
         {
             const uint32_t expected = mode == 12 ? Px(10, 100, 200, 0) : target;
-            EXPECT_EQ(Bytes(ZeApplyBlendOp(mode, target, colour, 0)), Bytes(expected));
+            EXPECT_EQ(BlendOpBytes(ZeApplyBlendOp(mode, target, colour, 0)), BlendOpBytes(expected));
         }
         const uint32_t clear = Px(250, 100, 60, 0);
         const bool replaces = mode == 12 || mode == 13 || mode == 17;
-        EXPECT_EQ(Bytes(ZeApplyBlendOp(mode, clear, colour, 0)), Bytes(replaces ? Px(10, 100, 200, 0) : clear));
+        EXPECT_EQ(BlendOpBytes(ZeApplyBlendOp(mode, clear, colour, 0)),
+                  BlendOpBytes(replaces ? Px(10, 100, 200, 0) : clear));
     }
 }
 
 TEST(ZeBlendOpTest, AlphaBlendCopyAndOverlay)
 {
-    static const Case cases[] = {
+    static const BlendOpCase cases[] = {
         {"opaque copies B, G, R and keeps alpha 0", M::AlphaBlend, Px(1, 2, 3, 255), Px(9, 9, 9, 0), 255,
          Px(1, 2, 3, 0)},
         {"mix x 100 into d 50 at 128", M::AlphaBlend, Grey(100, 0), Grey(50, 7), 128, Grey(74, 7)},
@@ -283,7 +284,7 @@ TEST(ZeBlendOpTest, AlphaBlendCopyAndOverlay)
 
 TEST(ZeBlendOpTest, MultiplyAndScreenModes)
 {
-    static const Case cases[] = {
+    static const BlendOpCase cases[] = {
         {"combine 127 with 255", M::Combine, Grey(255, 0), Grey(127, 1), 255, Grey(254, 1)},
         {"combine 128 with 255", M::Combine, Grey(255, 0), Grey(128, 1), 255, Grey(255, 1)},
         {"combine 128 with 0", M::Combine, Grey(0, 0), Grey(128, 1), 255, Grey(0, 1)},
@@ -320,7 +321,7 @@ TEST(ZeBlendOpTest, MultiplyAndScreenModes)
 TEST(ZeBlendOpTest, ColourModes)
 {
     const uint32_t target = Px(200, 100, 50, 42);
-    static const Case cases[] = {
+    static const BlendOpCase cases[] = {
         {"color red", M::Color, Px(0, 0, 255, 0), target, 255, Px(50, 50, 200, 42)},
         {"color red at 128", M::Color, Px(0, 0, 255, 0), target, 128, Px(124, 74, 124, 42)},
         {"color blue", M::Color, Px(255, 0, 0, 0), target, 255, Px(200, 51, 50, 42)},
@@ -347,7 +348,7 @@ TEST(ZeBlendOpTest, ColourModes)
 TEST(ZeBlendOpTest, CopySAndCopyV)
 {
     const uint32_t target = Px(10, 100, 200, 77);
-    static const Case cases[] = {
+    static const BlendOpCase cases[] = {
         {"copy-s grey", M::CopyS, Grey(128, 0), target, 255, Px(200, 200, 200, 77)},
         {"copy-s black", M::CopyS, Grey(0, 0), target, 255, Px(200, 200, 200, 77)},
         {"copy-s white", M::CopyS, Grey(255, 0), target, 255, Px(200, 200, 200, 77)},
@@ -373,21 +374,22 @@ TEST(ZeBlendOpTest, BlendCopyOverwritesTheSourceItIsGiven)
     ZeColor pixel = ZeColor::FromUInt32(Px(10, 100, 200, 77));
     ZeColor source = ZeColor::FromUInt32(Px(0, 0, 255, 128));
     pixel.BlendCopyS(source);
-    EXPECT_EQ(Bytes(pixel.ToUInt32()), Bytes(Px(4, 96, 199, 77)));
-    EXPECT_EQ(Bytes(source.ToUInt32()), Bytes(Px(0, 94, 200, 128))) << "rebuilt from the pixel's hue and value";
+    EXPECT_EQ(BlendOpBytes(pixel.ToUInt32()), BlendOpBytes(Px(4, 96, 199, 77)));
+    EXPECT_EQ(BlendOpBytes(source.ToUInt32()), BlendOpBytes(Px(0, 94, 200, 128)))
+        << "rebuilt from the pixel's hue and value";
 
     pixel = ZeColor::FromUInt32(Px(10, 100, 200, 77));
     source = ZeColor::FromUInt32(Px(0, 0, 255, 0));
     pixel.BlendCopyV(source);
-    EXPECT_EQ(Bytes(pixel.ToUInt32()), Bytes(Px(10, 100, 200, 77))) << "alpha 0 keeps the pixel";
-    EXPECT_EQ(Bytes(source.ToUInt32()), Bytes(Px(13, 127, 255, 0)));
+    EXPECT_EQ(BlendOpBytes(pixel.ToUInt32()), BlendOpBytes(Px(10, 100, 200, 77))) << "alpha 0 keeps the pixel";
+    EXPECT_EQ(BlendOpBytes(source.ToUInt32()), BlendOpBytes(Px(13, 127, 255, 0)));
 }
 
 TEST(ZeBlendOpTest, AddSubtractAverage)
 {
     const uint32_t colour = Px(10, 100, 200, 0);
     const uint32_t target = Px(250, 100, 60, 128);
-    static const Case cases[] = {
+    static const BlendOpCase cases[] = {
         {"add opaque", M::Add, colour, target, 255, Px(255, 200, 255, 128)},
         {"add 128", M::Add, colour, target, 128, Px(255, 150, 160, 128)},
         {"subtract opaque", M::Subtract, colour, target, 255, Px(240, 0, 0, 128)},
@@ -402,7 +404,7 @@ TEST(ZeBlendOpTest, AddSubtractAverage)
 
 TEST(ZeBlendOpTest, MinMaxLightenDarken)
 {
-    static const Case cases[] = {
+    static const BlendOpCase cases[] = {
         {"min", M::Min, Px(10, 100, 200, 0), Grey(50, 6), 255, Px(10, 50, 50, 6)},
         {"min 128", M::Min, Px(10, 100, 200, 0), Grey(50, 6), 128, Px(29, 49, 49, 6)},
         {"max of black at 128", M::Max, Grey(0, 0), Grey(200, 6), 128, Grey(199, 6)},
@@ -424,7 +426,7 @@ TEST(ZeBlendOpTest, MinMaxLightenDarken)
 
 TEST(ZeBlendOpTest, DifferenceAndInvert)
 {
-    static const Case cases[] = {
+    static const BlendOpCase cases[] = {
         {"difference", M::Difference, Px(150, 200, 50, 0), Px(100, 50, 200, 3), 255, Px(50, 150, 0, 3)},
         {"difference equal", M::Difference, Grey(90, 0), Grey(90, 3), 255, Grey(0, 3)},
         {"difference on black", M::Difference, Px(1, 2, 3, 0), Grey(0, 3), 255, Px(1, 2, 3, 3)},
@@ -442,7 +444,7 @@ TEST(ZeBlendOpTest, DifferenceAndInvert)
 
 TEST(ZeBlendOpTest, ContrastModes)
 {
-    static const Case cases[] = {
+    static const BlendOpCase cases[] = {
         {"inc white keeps", M::IncContrast, Grey(255, 0), Px(0, 90, 255, 2), 255, Px(0, 90, 255, 2)},
         {"inc 127 stays", M::IncContrast, Px(0, 77, 200, 0), Grey(127, 2), 255, Grey(127, 2)},
         {"inc black around 127", M::IncContrast, Grey(0, 0), Px(126, 127, 128, 2), 255, Px(110, 127, 144, 2)},
@@ -499,8 +501,9 @@ TEST_P(ZeBlendOpDifferentialTest, MatchesReference)
         const uint32_t slow = Reference(mode, dst, src, static_cast<int>(a));
         if (fast != slow)
         {
-            ADD_FAILURE() << "seed " << seed << ", iteration " << i << ": target " << Bytes(dst) << ", source "
-                          << Bytes(src) << ", alpha " << a << " gives " << Bytes(fast) << ", reference " << Bytes(slow);
+            ADD_FAILURE() << "seed " << seed << ", iteration " << i << ": target " << BlendOpBytes(dst) << ", source "
+                          << BlendOpBytes(src) << ", alpha " << a << " gives " << BlendOpBytes(fast) << ", reference "
+                          << BlendOpBytes(slow);
             return;
         }
     }

@@ -9,7 +9,7 @@
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kDetuneDelayPi = 3.14159265358979323846;
 
 ZeDetuneDelay Detuner(double detune, double split = 0.0)
 {
@@ -82,7 +82,7 @@ TEST(ZeDetuneDelayTest, ChannelZeroShrinksItsDelayAndChannelOneGrowsIt)
     const int32_t n = 12000;
     std::vector<float> x(n);
     for (int32_t i = 0; i < n; ++i)
-        x[i] = static_cast<float>(std::sin(2 * kPi * 500 * i / 48000));
+        x[i] = static_cast<float>(std::sin(2 * kDetuneDelayPi * 500 * i / 48000));
     const float* in[2] = {x.data(), x.data()};
     std::vector<float> a(n), b(n);
     float* out[2] = {a.data(), b.data()};
@@ -129,7 +129,7 @@ TEST(ZeDetuneDelayTest, SplitPassesTheLowBandUnchanged)
     const int32_t n = 4096;
     std::vector<float> x(n);
     for (int32_t i = 0; i < n; ++i)
-        x[i] = static_cast<float>(std::sin(2 * kPi * 30 * i / 48000));
+        x[i] = static_cast<float>(std::sin(2 * kDetuneDelayPi * 30 * i / 48000));
     const float* in[2] = {x.data(), x.data()};
     std::vector<float> a(n), b(n);
     float* out[2] = {a.data(), b.data()};

@@ -13,7 +13,7 @@
 namespace
 {
 
-std::vector<float> Ramp(int32_t n, float start = 1.0f)
+std::vector<float> SampleDelayRamp(int32_t n, float start = 1.0f)
 {
     std::vector<float> v(static_cast<size_t>(n));
     std::iota(v.begin(), v.end(), start);
@@ -47,7 +47,7 @@ std::vector<float> RunBlocks(Delay& delay, const std::vector<float>& in, int32_t
 
 TEST(ZeSampleDelayTest, DelaysAreExactAcrossBlockSizes)
 {
-    const std::vector<float> in = Ramp(1500);
+    const std::vector<float> in = SampleDelayRamp(1500);
     for (int32_t delay : {1, 3, 15, 16, 17, 127, 128, 129, 200, 700})
         for (int32_t block : {1, 7, 16, 64, 128, 200, 300, 1024})
             for (bool inPlace : {false, true})
@@ -90,9 +90,9 @@ TEST(ZeSampleDelayTest, WorkedCases)
     // then holds the block's last 200.
     ZeSampleDelay d;
     d.SetDelay(200);
-    std::vector<float> history = Ramp(200, -200.0f);
+    std::vector<float> history = SampleDelayRamp(200, -200.0f);
     d.Process(history.data(), std::vector<float>(200).data(), 200);
-    std::vector<float> block = Ramp(300);
+    std::vector<float> block = SampleDelayRamp(300);
     d.ProcessInPlace(block.data(), 300);
     for (int32_t i = 0; i < 200; ++i)
         ASSERT_EQ(block[i], history[i]);
@@ -106,7 +106,7 @@ TEST(ZeSampleDelayTest, WorkedCases)
     // A block longer than the ring keeps exactly its last samples, in order from index 0.
     ZeSampleDelay w;
     w.SetDelay(4);
-    const std::vector<float> ten = Ramp(10);
+    const std::vector<float> ten = SampleDelayRamp(10);
     EXPECT_EQ(w.Write(ten.data(), 10), 0);
     EXPECT_EQ(w.GetPosition(), 0);
     EXPECT_EQ(std::vector<float>(w.GetData(), w.GetData() + 4), (std::vector<float>{7, 8, 9, 10}));
@@ -193,7 +193,7 @@ TEST(ZeSampleDelayTest, RingWithLongerSize)
     ZeRing ring;
     ring.SetSize(8, 3);
     EXPECT_EQ(ring.GetDelay(), 3);
-    const std::vector<float> in = Ramp(20);
+    const std::vector<float> in = SampleDelayRamp(20);
     std::vector<float> out(20);
     ring.Process(in.data(), out.data(), 20);
     for (int32_t i = 0; i < 20; ++i)

@@ -34,7 +34,7 @@ void ExpectPoints(const ZeEnvelope& e, const std::vector<Point>& expected)
     }
 }
 
-std::vector<float> Noise(int32_t n, uint32_t seed, float amplitude)
+std::vector<float> DynamicsProcessorNoise(int32_t n, uint32_t seed, float amplitude)
 {
     std::vector<float> v(static_cast<size_t>(n));
     for (size_t i = 0; i < v.size(); ++i)
@@ -187,7 +187,7 @@ TEST(ZeDynamicsProcessorTest, ShaperSetup)
 TEST(ZeDynamicsProcessorTest, UnityCases)
 {
     const int32_t n = 1500;
-    const std::vector<float> signal = Noise(n, 5, 0.9f);
+    const std::vector<float> signal = DynamicsProcessorNoise(n, 5, 0.9f);
     struct Case
     {
         const char* name;
@@ -249,8 +249,8 @@ TEST(ZeDynamicsProcessorTest, CompressionLinkingAndAnalysis)
     d.ResetChannel(c1);
     ZeDynamicsChannel* states[2] = {&c0, &c1};
     Stereo in(n), gains(n);
-    in.left = Noise(n, 1, 0.9f);
-    in.right = Noise(n, 2, 0.05f);
+    in.left = DynamicsProcessorNoise(n, 1, 0.9f);
+    in.right = DynamicsProcessorNoise(n, 2, 0.05f);
     d.Process(in.Pointers(), gains.Pointers(), nullptr, n, 2, states, true);
     EXPECT_EQ(gains.left, gains.right);
     EXPECT_EQ(d.gainChannelCount, 1);
@@ -292,7 +292,7 @@ TEST(ZeDynamicsProcessorTest, CompressionLinkingAndAnalysis)
 TEST(ZeDynamicsProcessorTest, SampleFormEqualsBlockFormOverUnevenBlocks)
 {
     const int32_t n = 3000;
-    const std::vector<float> signal = Noise(n, 8, 0.9f);
+    const std::vector<float> signal = DynamicsProcessorNoise(n, 8, 0.9f);
     for (int32_t mode : {0, 1, 2})
     {
         SCOPED_TRACE(mode);
@@ -338,7 +338,7 @@ TEST(ZeDynamicsProcessorTest, LookAheadDelaysTheAudio)
     ZeDynamicsChannel ch;
     d.ResetChannel(ch);
     ZeDynamicsChannel* states[1] = {&ch};
-    std::vector<float> x = Noise(n, 3, 0.5f);
+    std::vector<float> x = DynamicsProcessorNoise(n, 3, 0.5f);
     const std::vector<float> original = x;
     for (int32_t at = 0; at < n; at += 100)
     {
@@ -382,7 +382,7 @@ TEST(ZeDynamicsProcessorTest, SilenceSideChainPlayAndChannelResets)
     d.sideChain.maximumFrequency = 1000;
     d.sideChainPlay = true;
     d.Setup(s);
-    std::vector<float> x = Noise(500, 4, 0.5f);
+    std::vector<float> x = DynamicsProcessorNoise(500, 4, 0.5f);
     float* xi[1] = {x.data()};
     d.Process(xi, o, nullptr, 500, 1, one, false);
     EXPECT_EQ(std::vector<float>(ch.scratch.Items(), ch.scratch.Items() + 500), out);

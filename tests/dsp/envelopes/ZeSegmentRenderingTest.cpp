@@ -16,9 +16,9 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kSegmentRenderingPi = 3.14159265358979323846;
 
-std::vector<float> Noise(int32_t n, uint32_t seed, float amplitude = 1.0f)
+std::vector<float> SegmentRenderingNoise(int32_t n, uint32_t seed, float amplitude = 1.0f)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> uniform(-amplitude, amplitude);
@@ -28,11 +28,11 @@ std::vector<float> Noise(int32_t n, uint32_t seed, float amplitude = 1.0f)
     return x;
 }
 
-std::vector<float> Sine(int32_t n, double period, double phase = 0.0)
+std::vector<float> SegmentRenderingSine(int32_t n, double period, double phase = 0.0)
 {
     std::vector<float> x(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i)
-        x[i] = static_cast<float>(std::sin(2 * kPi * i / period + phase));
+        x[i] = static_cast<float>(std::sin(2 * kSegmentRenderingPi * i / period + phase));
     return x;
 }
 
@@ -60,7 +60,7 @@ TEST(ZeSegmentHelpersTest, BurgFindsTheReflectionCoefficientsOfAnAR2Process)
     // x[t] = 1.2 x[t-1] - 0.5 x[t-2] + e: prediction error filter 1 - 1.2 z^-1 + 0.5 z^-2, whose
     // reflection coefficients (f' = f + k b) are k1 = 0.5 and k0 = -1.2 / (1 + 0.5) = -0.8.
     const int32_t n = 40000;
-    const std::vector<float> e = Noise(n, 3);
+    const std::vector<float> e = SegmentRenderingNoise(n, 3);
     std::vector<float> x(n);
     for (int32_t t = 0; t < n; ++t)
         x[t] = e[t] + (t >= 1 ? 1.2f * x[t - 1] : 0.0f) - (t >= 2 ? 0.5f * x[t - 2] : 0.0f);
@@ -118,7 +118,7 @@ TEST(ZeSegmentHelpersTest, HannWindowCorrelatorAndWeightingFilter)
     EXPECT_NEAR(w[3], 0.0f, 1e-7f);
 
     ZeFFTCorrelator correlator;
-    const std::vector<float> x = Noise(300, 1), y = Noise(70, 2);
+    const std::vector<float> x = SegmentRenderingNoise(300, 1), y = SegmentRenderingNoise(70, 2);
     int32_t count = -1;
     const float* r = correlator.CorrelateValid(x.data(), 300, y.data(), 70, &count);
     ASSERT_EQ(count, 231);
@@ -145,7 +145,7 @@ TEST(ZeSegmentHelpersTest, HannWindowCorrelatorAndWeightingFilter)
     EXPECT_EQ(weighting.sections[3].c1, 0.0);
     EXPECT_NE(weighting.sections[2].c1, 0.0);
     ZeBiquadState state{};
-    std::vector<float> signal = Sine(1200, 12.0), out(1200);
+    std::vector<float> signal = SegmentRenderingSine(1200, 12.0), out(1200);
     weighting.Process(state, signal.data(), out.data(), 1200);
     EXPECT_GT(Rms(out.data() + 600, 600), 0.0);
 }
@@ -188,7 +188,7 @@ TEST(ZeSegmentRenderingTest, TheIdentityListRebuildsTheRegion)
 {
     const int32_t N = 256, H = 128, start = 1000, segments = 40;
     const int32_t end = start + (segments + 1) * H;
-    Recording recording({Noise(8000, 5), Sine(8000, 37.3)});
+    Recording recording({SegmentRenderingNoise(8000, 5), SegmentRenderingSine(8000, 37.3)});
     enum Operation
     {
         OverlapAdd,
@@ -224,7 +224,7 @@ TEST(ZeSegmentRenderingTest, TheIdentityListRebuildsTheRegion)
 
 TEST(ZeSegmentRenderingTest, BadWindowOrHopAndEmptyLists)
 {
-    Recording recording({Noise(4000, 6)});
+    Recording recording({SegmentRenderingNoise(4000, 6)});
     ZeSegmentPlan plan;
     plan.regionStart = 1000;
     plan.regionEnd = 2000;
@@ -259,7 +259,7 @@ TEST(ZeSegmentRenderingTest, AlignerPlacesStretchesSoThatASineStaysWhole)
     aligner.Setup(256, 128, -1);
     EXPECT_EQ(aligner.GetRadius(), 64);
     EXPECT_EQ(aligner.GetFFTSize(), 256); // 256 + 128 - 128
-    const std::vector<float> sine = Sine(12000, 50.0);
+    const std::vector<float> sine = SegmentRenderingSine(12000, 50.0);
     std::vector<int32_t> positions;
     EXPECT_FALSE(aligner.Align(sine.data(), {}, positions));
     ASSERT_TRUE(aligner.Align(sine.data(), {4, 2, 9}, positions));
@@ -289,7 +289,7 @@ TEST(ZeSegmentRenderingTest, AlignerPlacesStretchesSoThatASineStaysWhole)
     }
     const int32_t start = 2000;
     const int32_t end = start + static_cast<int32_t>(indices.size() + 1) * 128;
-    Recording recording({Sine(12000, 50.0)});
+    Recording recording({SegmentRenderingSine(12000, 50.0)});
     double level[2];
     for (int32_t aligned = 0; aligned < 2; ++aligned)
     {
@@ -312,7 +312,7 @@ TEST(ZeSegmentRenderingTest, AlignerPlacesStretchesSoThatASineStaysWhole)
 TEST(ZeSegmentExtenderTest, ContinuesAResonantStretchByMatchingItsWaveform)
 {
     const int32_t N = 512, H = 256, k = 8;
-    const std::vector<float> region = Sine(8000, 41.7);
+    const std::vector<float> region = SegmentRenderingSine(8000, 41.7);
     ZeSegmentExtender extender;
     extender.Setup(region.data(), 8000, N, H);
     std::vector<float> out((k - 1) * H + N, 0.0f);
@@ -331,7 +331,7 @@ TEST(ZeSegmentExtenderTest, ContinuesAResonantStretchByMatchingItsWaveform)
 TEST(ZeSegmentExtenderTest, ContinuesNoiseByARandomWalkThroughTheResidual)
 {
     const int32_t N = 256, H = 128, k = 12;
-    const std::vector<float> region = Noise(6000, 9, 0.5f);
+    const std::vector<float> region = SegmentRenderingNoise(6000, 9, 0.5f);
     std::vector<float> first((k - 1) * H + N, 0.0f), second = first;
     for (std::vector<float>* out : {&first, &second})
     {
@@ -365,7 +365,7 @@ TEST(ZeSegmentExtenderTest, PeakySpectrumAndClearPeriod)
     // Peaky: more than 2.2 % of the bins stand out by 2.5 deviations, as the lines of a pulse train
     // (equal harmonics) do and those of noise do not.
     ZeSegmentExtender extender;
-    const std::vector<float> sine = Sine(1024, 20.0), noise = Noise(1024, 4);
+    const std::vector<float> sine = SegmentRenderingSine(1024, 20.0), noise = SegmentRenderingNoise(1024, 4);
     std::vector<float> pulses(2048, 0.0f);
     for (int32_t i = 0; i < 2048; i += 97)
         pulses[i] = 1.0f;

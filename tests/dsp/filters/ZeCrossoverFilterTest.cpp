@@ -12,10 +12,10 @@
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRate = 48000;
+constexpr double kCrossoverFilterPi = 3.14159265358979323846;
+constexpr double kCrossoverFilterRate = 48000;
 
-std::vector<double> Noise(int32_t n, uint32_t seed)
+std::vector<double> CrossoverFilterNoise(int32_t n, uint32_t seed)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> value(-1, 1);
@@ -29,7 +29,7 @@ std::vector<double> Noise(int32_t n, uint32_t seed)
 std::complex<double> Dft(const std::vector<double>& h, double frequency)
 {
     std::complex<double> sum = 0;
-    const double w = 2 * kPi * frequency / kRate;
+    const double w = 2 * kCrossoverFilterPi * frequency / kCrossoverFilterRate;
     for (size_t i = 0; i < h.size(); ++i)
         sum += h[i] * std::polar(1.0, -w * static_cast<double>(i));
     return sum;
@@ -41,7 +41,7 @@ std::complex<double> SetResponse(const ZeCrossoverSectionSet& set, double freque
     for (int32_t i = 0; i < set.sectionCount; ++i)
     {
         double re, im;
-        set.sections[i].GetResponse(2 * kPi * frequency / kRate, re, im);
+        set.sections[i].GetResponse(2 * kCrossoverFilterPi * frequency / kCrossoverFilterRate, re, im);
         r *= std::complex<double>(re, im);
     }
     return r;
@@ -62,8 +62,8 @@ TEST(ZeCrossoverFilterTest, TwoBandsOfOrderTwoAreTheLowPassAndTheNegatedHighPass
 {
     ZeCrossoverFilter filter;
     const double f = 1000;
-    filter.Setup(2, &f, kRate, 2);
-    const std::vector<double> in = Noise(500, 1);
+    filter.Setup(2, &f, kCrossoverFilterRate, 2);
+    const std::vector<double> in = CrossoverFilterNoise(500, 1);
     std::vector<double> low(500), high(500), expected(500);
     ZeCrossoverState state;
     filter.ProcessBandDouble(state, 0, in.data(), low.data(), 500);
@@ -87,12 +87,12 @@ TEST(ZeCrossoverFilterTest, OrderOneBandsAddUpToTheInputAcrossBlocks)
 {
     ZeCrossoverFilter filter;
     const double f[3] = {200, 2000, 8000};
-    filter.Setup(4, f, kRate, 1);
+    filter.Setup(4, f, kCrossoverFilterRate, 1);
     ZeCrossoverState state;
     std::vector<float> band(300), sum(300);
     for (int32_t block = 0; block < 5; ++block)
     {
-        const std::vector<double> noise = Noise(300, 10 + block);
+        const std::vector<double> noise = CrossoverFilterNoise(300, 10 + block);
         std::vector<float> in(noise.begin(), noise.end());
         std::fill(sum.begin(), sum.end(), 0.0f);
         for (int32_t b = 0; b < 4; ++b)
@@ -112,8 +112,8 @@ TEST(ZeCrossoverFilterTest, LastBandOfFirstOrdersIsTheRemainder)
     {
         ZeCrossoverFilter filter;
         const double f[2] = {300, 3000};
-        filter.Setup(3, f, kRate, order);
-        const std::vector<double> in = Noise(256, 3);
+        filter.Setup(3, f, kCrossoverFilterRate, order);
+        const std::vector<double> in = CrossoverFilterNoise(256, 3);
         std::vector<double> out(256), expected(256);
         ZeCrossoverState state;
         for (int32_t b = 0; b < 3; ++b)
@@ -135,7 +135,7 @@ TEST(ZeCrossoverFilterTest, BandMagnitudesMatchTheAnalyticResponses)
     {
         ZeCrossoverFilter filter;
         const double f[3] = {250, 2500, 9000};
-        filter.Setup(4, f, kRate, order);
+        filter.Setup(4, f, kCrossoverFilterRate, order);
         std::vector<std::vector<double>> h;
         for (int32_t b = 0; b < 4; ++b)
             h.push_back(Impulse(filter, b, 16384));
@@ -173,8 +173,8 @@ TEST(ZeCrossoverFilterTest, StreamingEqualsFromInputAndMagnitudeDropsTheAllPasse
     {
         ZeCrossoverFilter filter;
         const double f[4] = {100, 700, 3000, 12000};
-        filter.Setup(5, f, kRate, order);
-        const std::vector<double> in = Noise(1000, 7);
+        filter.Setup(5, f, kCrossoverFilterRate, order);
+        const std::vector<double> in = CrossoverFilterNoise(1000, 7);
         ZeCrossoverState streaming;
         std::vector<std::vector<double>> bands(5, std::vector<double>(1000));
         // Uneven blocks: the states carry across them.
@@ -202,8 +202,8 @@ TEST(ZeCrossoverFilterTest, FloatFormFollowsTheDoubleForm)
 {
     ZeCrossoverFilter filter;
     const double f[2] = {500, 5000};
-    filter.Setup(3, f, kRate, 4);
-    const std::vector<double> in = Noise(777, 9);
+    filter.Setup(3, f, kCrossoverFilterRate, 4);
+    const std::vector<double> in = CrossoverFilterNoise(777, 9);
     const std::vector<float> inFloat(in.begin(), in.end());
     ZeCrossoverState sf, sd;
     for (int32_t b = 0; b < 3; ++b)
@@ -221,7 +221,7 @@ TEST(ZeCrossoverFilterTest, BandsOutsideTheRangeAndEmptyBlocksWriteNothing)
 {
     ZeCrossoverFilter filter;
     const double f = 1000;
-    filter.Setup(2, &f, kRate, 3);
+    filter.Setup(2, &f, kCrossoverFilterRate, 3);
     ZeCrossoverState state;
     float in[4] = {1, 2, 3, 4}, out[4] = {9, 9, 9, 9};
     filter.ProcessBand(state, 2, in, out, 4);
@@ -229,7 +229,7 @@ TEST(ZeCrossoverFilterTest, BandsOutsideTheRangeAndEmptyBlocksWriteNothing)
     filter.ProcessBand(state, 0, in, out, 0);
     EXPECT_EQ(out[0], 9.0f);
     // A single band passes its input through.
-    filter.Setup(1, nullptr, kRate, 3);
+    filter.Setup(1, nullptr, kCrossoverFilterRate, 3);
     filter.ProcessBand(state, 0, in, out, 4);
     EXPECT_EQ(out[3], 4.0f);
 }
@@ -240,9 +240,9 @@ TEST(ZeCrossoverFilterTest, SectionChainPairBlockAndSampleFormsAgree)
     const int32_t types[8] = {ZeBiquad::LowPass, ZeBiquad::HighPass, ZeBiquad::Peak,      ZeBiquad::LowShelf,
                               ZeBiquad::AllPass, ZeBiquad::Notch,    ZeBiquad::HighShelf, ZeBiquad::BandPass};
     for (int32_t i = 0; i < 8; ++i)
-        sections[i].Setup(types[i], 3.0, 300.0 * (i + 1), kRate, 0.9);
+        sections[i].Setup(types[i], 3.0, 300.0 * (i + 1), kCrossoverFilterRate, 0.9);
     ZeBiquadSectionState blockStates[8] = {}, sampleStates[8] = {};
-    const std::vector<double> noise = Noise(64, 11);
+    const std::vector<double> noise = CrossoverFilterNoise(64, 11);
     std::vector<float> in(noise.begin(), noise.end()), a(64), b(64);
     RunSectionChainPair(sections, blockStates, in.data(), a.data(), b.data(), 64);
     for (int32_t i = 0; i < 64; ++i)

@@ -16,7 +16,7 @@
 
 namespace
 {
-std::vector<float> Noise(int32_t n, uint32_t seed, float decaySamples)
+std::vector<float> ConvolutionNoise(int32_t n, uint32_t seed, float decaySamples)
 {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
@@ -73,7 +73,7 @@ TEST(ZeConvolutionTest, InitializeFollowsThePartitionPlan)
     for (const Plan& plan : plans)
     {
         SCOPED_TRACE(plan.length);
-        const auto response = Noise(plan.length, 7, 0.0f);
+        const auto response = ConvolutionNoise(plan.length, 7, 0.0f);
         engine.Initialize(response.data(), plan.length, plan.useHead);
         EXPECT_EQ(engine.GetHeadLength(), plan.headLength);
         int32_t stages = 0;
@@ -91,7 +91,7 @@ TEST(ZeConvolutionTest, InitializeFollowsThePartitionPlan)
             ASSERT_EQ(engine.GetHead()[i], i < h ? response[i] : 0.0f) << i;
     }
     // 10000 samples: the last 2048-partition holds 1936 samples, the plan covers 10112.
-    const auto response = Noise(10000, 3, 0.0f);
+    const auto response = ConvolutionNoise(10000, 3, 0.0f);
     engine.Initialize(response.data(), 10000, true);
     EXPECT_EQ(engine.GetPartition(2, 1).sampleCount, 1936);
 
@@ -130,9 +130,9 @@ TEST(ZeConvolutionTest, MatchesDirectConvolutionForEveryLengthAndBlocking)
     for (int32_t length : lengths)
     {
         SCOPED_TRACE(length);
-        const auto response = Noise(length, 11u + static_cast<uint32_t>(length), length / 5.0f);
+        const auto response = ConvolutionNoise(length, 11u + static_cast<uint32_t>(length), length / 5.0f);
         const int32_t inputLength = std::min(length + 3000, 60000);
-        const auto input = Noise(inputLength, 5, 0.0f);
+        const auto input = ConvolutionNoise(inputLength, 5, 0.0f);
         std::vector<int64_t> at;
         for (int64_t t = 0; t < std::min<int64_t>(600, inputLength); ++t)
             at.push_back(t);
@@ -187,10 +187,10 @@ TEST(ZeConvolutionTest, SeveralThreadsShareTheStageThreads)
     std::vector<float> expected[kThreads];
     std::vector<float> threaded[kThreads];
     std::vector<float> responses[kThreads];
-    const auto input = Noise(30000, 21, 0.0f);
+    const auto input = ConvolutionNoise(30000, 21, 0.0f);
     for (int32_t i = 0; i < kThreads; ++i)
     {
-        responses[i] = Noise(20000 + 5000 * i, 30u + static_cast<uint32_t>(i), 8000.0f);
+        responses[i] = ConvolutionNoise(20000 + 5000 * i, 30u + static_cast<uint32_t>(i), 8000.0f);
         ZeConvolution engine;
         engine.Initialize(responses[i].data(), static_cast<int32_t>(responses[i].size()), true);
         engine.SetThreading(false);
@@ -215,8 +215,8 @@ TEST(ZeConvolutionTest, SeveralThreadsShareTheStageThreads)
 // leaves it idle with no post outstanding, so that a state can be cleared in the middle of a stream.
 TEST(ZeConvolutionTest, ClearingAStateMidStreamStopsItsStages)
 {
-    const auto response = Noise(48000, 8, 10000.0f);
-    const auto input = Noise(128, 2, 0.0f);
+    const auto response = ConvolutionNoise(48000, 8, 10000.0f);
+    const auto input = ConvolutionNoise(128, 2, 0.0f);
     ZeConvolution engine;
     engine.Initialize(response.data(), 48000, true);
     ASSERT_EQ(engine.GetStageCount(), 3);
@@ -242,8 +242,8 @@ TEST(ZeConvolutionTest, ClearingAStateMidStreamStopsItsStages)
 // watches the buffers), and the engine carries on with a fresh state as if nothing had happened.
 TEST(ZeConvolutionTest, DeletingAStateWhileItsStagesRunWaitsForThem)
 {
-    const auto response = Noise(48000, 8, 10000.0f);
-    const auto input = Noise(128, 2, 0.0f);
+    const auto response = ConvolutionNoise(48000, 8, 10000.0f);
+    const auto input = ConvolutionNoise(128, 2, 0.0f);
     ZeConvolution engine;
     engine.Initialize(response.data(), 48000, true);
     ASSERT_EQ(engine.GetStageCount(), 3);
@@ -274,7 +274,7 @@ TEST(ZeConvolutionTest, DeletingAStateWhileItsStagesRunWaitsForThem)
 TEST(ZeConvolutionTest, EmptyPassesThroughAndTheHeadHasNoLatency)
 {
     ZeConvolution engine;
-    const auto input = Noise(500, 9, 0.0f);
+    const auto input = ConvolutionNoise(500, 9, 0.0f);
     EXPECT_EQ(Convolve(engine, input, 64), input);
 
     // A response no longer than the head: an impulse comes out at once.
@@ -291,7 +291,7 @@ TEST(ZeConvolutionTest, EmptyPassesThroughAndTheHeadHasNoLatency)
     EXPECT_EQ(out[256], 0.0f);
 
     // In place gives the same as out of place.
-    const auto longResponse = Noise(5000, 4, 1000.0f);
+    const auto longResponse = ConvolutionNoise(5000, 4, 1000.0f);
     engine.Initialize(longResponse.data(), 5000, true);
     const auto expected = Convolve(engine, input, 100);
     ZeConvolution::State state;
@@ -446,8 +446,8 @@ size_t HeapInUse()
 // (the transforms' work buffers included) are made at set-up, with and without stage threads.
 TEST(ZeConvolutionTest, ProcessingAllocatesNothingFromTheFirstBlock)
 {
-    const auto response = Noise(48000, 3, 9600.0f);
-    const auto input = Noise(4096, 4, 0.0f);
+    const auto response = ConvolutionNoise(48000, 3, 9600.0f);
+    const auto input = ConvolutionNoise(4096, 4, 0.0f);
     std::vector<float> out(input.size());
     for (bool threading : {false, true})
     {

@@ -34,7 +34,7 @@ protected:
     void OnOutput(const float* p, int32_t n) override { m_out.insert(m_out.end(), p, p + n); }
 };
 
-std::vector<float> Noise(int32_t n)
+std::vector<float> FFTBlockProcessorNoise(int32_t n)
 {
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
@@ -66,7 +66,7 @@ TEST(ZeFFTBlockProcessorTest, HooksRunOncePerBlockInOrder)
     p.m_overlap.m_overlapRatio = 0.5;
     p.UpdateBlockSize();
     p.Reset();
-    const std::vector<float> x = Noise(40);
+    const std::vector<float> x = FFTBlockProcessorNoise(40);
     p.Process(x.data(), 0);
     p.Process(x.data(), 15);
     EXPECT_EQ(p.m_log, "");
@@ -87,7 +87,7 @@ TEST(ZeFFTBlockProcessorTest, HooksRunOncePerBlockInOrder)
 
 TEST(ZeFFTBlockProcessorTest, SpectralProcessorResynthesisesAtUnitGain)
 {
-    const std::vector<float> x = Noise(1000);
+    const std::vector<float> x = FFTBlockProcessorNoise(1000);
     ZeSpectralProcessor pulled;
     pulled.m_overlap.m_blockSize = 64;
     pulled.UpdateBlockSize();

@@ -13,9 +13,9 @@
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kFFTFilterPi = 3.14159265358979323846;
 
-template <class T> std::vector<T> Noise(int32_t n, uint32_t seed)
+template <class T> std::vector<T> FFTFilterNoise(int32_t n, uint32_t seed)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> value(-1, 1);
@@ -35,7 +35,7 @@ std::vector<double> DirectPacked(const std::vector<double>& x)
         long double re = 0, im = 0;
         for (int32_t i = 0; i < n; ++i)
         {
-            const long double a = -2.0L * kPi * static_cast<long double>((int64_t(i) * k) % n) / n;
+            const long double a = -2.0L * kFFTFilterPi * static_cast<long double>((int64_t(i) * k) % n) / n;
             re += x[i] * std::cos(a);
             im += x[i] * std::sin(a);
         }
@@ -63,7 +63,7 @@ double RelativeRms(const std::vector<double>& got, const std::vector<double>& wa
     return std::sqrt(e / std::max(r, 1e-300));
 }
 
-template <class T> std::vector<T> Convolve(const std::vector<T>& x, const std::vector<T>& h)
+template <class T> std::vector<T> FFTFilterConvolve(const std::vector<T>& x, const std::vector<T>& h)
 {
     std::vector<T> y(x.size(), T(0));
     for (size_t i = 0; i < x.size(); ++i)
@@ -83,7 +83,7 @@ TEST(ZeFFTDoubleTest, ForwardMatchesDirectDftAndInverseRestores)
     for (int32_t n = 2; n <= 2048; n *= 2)
     {
         SCOPED_TRACE(n);
-        const std::vector<double> x = Noise<double>(n, 17u + n);
+        const std::vector<double> x = FFTFilterNoise<double>(n, 17u + n);
         ZeFFTDouble fft;
         fft.SetSize(n);
         std::vector<double> spectrum(n);
@@ -151,7 +151,7 @@ TEST(ZeFFTDoubleTest, InverseWithoutDivisionIsScaledByN)
     ZeFFTDouble fft;
     fft.SetDivideInverse(false);
     fft.SetSize(64);
-    std::vector<double> x = Noise<double>(64, 3), y(64);
+    std::vector<double> x = FFTFilterNoise<double>(64, 3), y(64);
     fft.Forward(x.data(), y.data());
     fft.InverseInPlace(y.data());
     for (int32_t i = 0; i < 64; ++i)
@@ -236,7 +236,7 @@ TEST(ZeFFTFilterTest, ThreeTapKernelDelaysByTwo)
     filter.Prepare();
     EXPECT_EQ(filter.GetFFTLength(), 4);
     ZeFFTFilterState state;
-    std::vector<float> x = Noise<float>(50, 9), y(50);
+    std::vector<float> x = FFTFilterNoise<float>(50, 9), y(50);
     filter.Process(state, x.data(), y.data(), 50);
     EXPECT_EQ(y[0], 0.0f);
     EXPECT_EQ(y[1], 0.0f);
@@ -260,11 +260,11 @@ TEST(ZeFFTFilterTest, MatchesDirectConvolutionForAnyBlocking)
     {
         SCOPED_TRACE(c.name);
         ZeFFTFilter filter;
-        filter.Kernel() = Noise<float>(c.taps, 1u + c.taps);
+        filter.Kernel() = FFTFilterNoise<float>(c.taps, 1u + c.taps);
         filter.Prepare();
         const int32_t latency = filter.GetLatency();
         const int32_t total = 2000;
-        std::vector<float> x = Noise<float>(total, 2), y(total);
+        std::vector<float> x = FFTFilterNoise<float>(total, 2), y(total);
         ZeFFTFilterState state;
         for (int32_t at = 0; at < total; at += c.block)
         {
@@ -273,7 +273,7 @@ TEST(ZeFFTFilterTest, MatchesDirectConvolutionForAnyBlocking)
             filter.Process(state, block.data(), block.data(), n); // in place
             std::copy(block.begin(), block.end(), y.begin() + at);
         }
-        const std::vector<float> want = Convolve(x, filter.Kernel());
+        const std::vector<float> want = FFTFilterConvolve(x, filter.Kernel());
         for (int32_t i = 0; i < latency; ++i)
             ASSERT_EQ(y[i], 0.0f) << i;
         for (int32_t i = latency; i < total; ++i)
@@ -284,13 +284,13 @@ TEST(ZeFFTFilterTest, MatchesDirectConvolutionForAnyBlocking)
 TEST(ZeFFTFilterTest, DoubleFilterMatchesConvolutionAndResetRestarts)
 {
     ZeFFTFilter64 filter;
-    filter.Kernel() = Noise<double>(100, 4);
+    filter.Kernel() = FFTFilterNoise<double>(100, 4);
     filter.Prepare();
     EXPECT_EQ(filter.GetFFTLength(), 256);
-    std::vector<double> x = Noise<double>(1000, 8), y(1000);
+    std::vector<double> x = FFTFilterNoise<double>(1000, 8), y(1000);
     ZeFFTFilterState64 state;
     filter.Process(state, x.data(), y.data(), 1000);
-    const std::vector<double> want = Convolve(x, filter.Kernel());
+    const std::vector<double> want = FFTFilterConvolve(x, filter.Kernel());
     for (int32_t i = 128; i < 1000; ++i)
         ASSERT_NEAR(y[i], want[i - 128], 1e-12) << i;
     state.Reset();
@@ -311,8 +311,8 @@ TEST(ZeFFTFilterTest, LowPassDesignPassesLowAndStopsHigh)
         double re = 0, im = 0;
         for (size_t i = 0; i < filter.Kernel().size(); ++i)
         {
-            re += filter.Kernel()[i] * std::cos(2 * kPi * f / rate * i);
-            im -= filter.Kernel()[i] * std::sin(2 * kPi * f / rate * i);
+            re += filter.Kernel()[i] * std::cos(2 * kFFTFilterPi * f / rate * i);
+            im -= filter.Kernel()[i] * std::sin(2 * kFFTFilterPi * f / rate * i);
         }
         return std::hypot(re, im);
     };
@@ -339,7 +339,7 @@ TEST(ZeFFTFilterTest, TransitionWidthLimitsTapsInUse)
 TEST(ZeFFTFilterTest, BlockSizeSetsTheFFTLengthAndKeepsTheFilterExact)
 {
     ZeFFTFilter filter;
-    filter.Kernel() = Noise<float>(9, 4); // 2h + 1 taps, h = 4
+    filter.Kernel() = FFTFilterNoise<float>(9, 4); // 2h + 1 taps, h = 4
     filter.Prepare();
     EXPECT_EQ(filter.GetFFTLength(), 16);
     filter.SetBlockSize(100, false); // only the work array: 100 + 8
@@ -353,14 +353,14 @@ TEST(ZeFFTFilterTest, BlockSizeSetsTheFFTLengthAndKeepsTheFilterExact)
     filter.SetBlockSize(120, true);
     const int32_t latency = filter.GetLatency();
     const int32_t total = 1000;
-    std::vector<float> x = Noise<float>(total, 8), y(total);
+    std::vector<float> x = FFTFilterNoise<float>(total, 8), y(total);
     ZeFFTFilterState state;
     for (int32_t at = 0; at < total; at += 37)
     {
         const int32_t n = std::min(37, total - at);
         filter.Process(state, x.data() + at, y.data() + at, n);
     }
-    const std::vector<float> want = Convolve(x, filter.Kernel());
+    const std::vector<float> want = FFTFilterConvolve(x, filter.Kernel());
     for (int32_t i = latency; i < total; ++i)
         ASSERT_NEAR(y[i], want[i - latency], 1e-5f) << i;
 }
@@ -370,11 +370,11 @@ TEST(ZeFFTFilterTest, BankFiltersEachChannelThroughItsOwnKernelAndState)
     ZeFFTFilterBank64 bank;
     bank.SetChannelCount(2);
     bank.GetFilter(0).Kernel() = {1.0, 0.0, 0.0}; // a delay by the latency only
-    bank.GetFilter(1).Kernel() = Noise<double>(33, 6);
+    bank.GetFilter(1).Kernel() = FFTFilterNoise<double>(33, 6);
     bank.GetFilter(0).Prepare();
     bank.GetFilter(1).Prepare();
     std::vector<std::unique_ptr<ZeFFTFilterState64>> states(5); // surplus states are deleted
-    const std::vector<double> x = Noise<double>(600, 7);
+    const std::vector<double> x = FFTFilterNoise<double>(600, 7);
     std::vector<double> y0(600), y1(600);
     for (int32_t at = 0; at < 600; at += 50)
     {
@@ -386,7 +386,7 @@ TEST(ZeFFTFilterTest, BankFiltersEachChannelThroughItsOwnKernelAndState)
     for (int32_t i = latency0; i < 600; ++i)
         ASSERT_NEAR(y0[i], x[i - latency0], 1e-12) << i;
     const int32_t latency1 = bank.GetFilter(1).GetLatency();
-    const std::vector<double> want = Convolve(x, bank.GetFilter(1).Kernel());
+    const std::vector<double> want = FFTFilterConvolve(x, bank.GetFilter(1).Kernel());
     for (int32_t i = latency1; i < 600; ++i)
         ASSERT_NEAR(y1[i], want[i - latency1], 1e-12) << i;
     // A channel outside the bank passes its input through.

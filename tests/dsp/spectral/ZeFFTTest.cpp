@@ -65,7 +65,7 @@ std::vector<double> ToPerm(const std::vector<Complex>& spectrum)
     return perm;
 }
 
-double RelativeRms(const std::vector<float>& got, const std::vector<double>& want)
+double FFTRelativeRms(const std::vector<float>& got, const std::vector<double>& want)
 {
     double err = 0, ref = 0;
     for (size_t i = 0; i < want.size(); ++i)
@@ -140,7 +140,7 @@ TEST(ZeFFTTest, ForwardMatchesDoublePrecisionReferenceAtEverySize)
         EXPECT_EQ(fft.GetOrder(), order);
         std::vector<float> spectrum(x.size());
         fft.Forward(x.data(), spectrum.data());
-        EXPECT_LT(RelativeRms(spectrum, want), 1e-6);
+        EXPECT_LT(FFTRelativeRms(spectrum, want), 1e-6);
 
         // In place gives the same bits.
         std::vector<float> inPlace = x;
@@ -149,7 +149,7 @@ TEST(ZeFFTTest, ForwardMatchesDoublePrecisionReferenceAtEverySize)
 
         // The inverse divided by N returns the input.
         fft.InverseInPlace(inPlace.data());
-        EXPECT_LT(RelativeRms(inPlace, std::vector<double>(x.begin(), x.end())), 1e-6);
+        EXPECT_LT(FFTRelativeRms(inPlace, std::vector<double>(x.begin(), x.end())), 1e-6);
     }
 }
 
@@ -214,7 +214,7 @@ TEST(ZeFFTTest, SizesBetweenPowersOfTwoUseTheLowerOne)
     fft.ForwardInPlace(x.data());
     EXPECT_TRUE(std::equal(x.begin() + 512, x.end(), before.begin() + 512));
     const std::vector<double> want = ToPerm(ReferenceDFT(std::vector<double>(before.begin(), before.begin() + 512)));
-    EXPECT_LT(RelativeRms(std::vector<float>(x.begin(), x.begin() + 512), want), 1e-6);
+    EXPECT_LT(FFTRelativeRms(std::vector<float>(x.begin(), x.begin() + 512), want), 1e-6);
 
     // A transform of size 0 does nothing.
     ZeFFT none;

@@ -14,13 +14,13 @@
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRate = 48000;
+constexpr double kLinearPhaseCrossoverPi = 3.14159265358979323846;
+constexpr double kLinearPhaseCrossoverRate = 48000;
 
 std::complex<double> Response(const double* h, int32_t n, double frequency)
 {
     std::complex<double> sum = 0;
-    const double w = 2 * kPi * frequency / kRate;
+    const double w = 2 * kLinearPhaseCrossoverPi * frequency / kLinearPhaseCrossoverRate;
     for (int32_t i = 0; i < n; ++i)
         sum += h[i] * std::polar(1.0, -w * i);
     return sum;
@@ -42,7 +42,7 @@ TEST(ZeLinearPhaseCrossoverTest, BandsSumToDelayedInput)
         SCOPED_TRACE(c.name);
         const double frequencies[] = {200, 2000, 8000};
         ZeCrossoverFilter iir;
-        iir.Setup(c.bands, frequencies, kRate, c.order);
+        iir.Setup(c.bands, frequencies, kLinearPhaseCrossoverRate, c.order);
         ZeLinearPhaseCrossover lp;
         lp.Setup(iir, 3000); // rounded up to 4096
         ASSERT_EQ(lp.GetBandCount(), c.bands);
@@ -81,7 +81,7 @@ TEST(ZeLinearPhaseCrossoverTest, BandsSharingTheInputSpectrumKeepEveryBit)
     // filter run alone, also when one band is fed something else or the blocks are cut unevenly.
     const double frequencies[] = {300, 3000};
     ZeCrossoverFilter iir;
-    iir.Setup(3, frequencies, kRate, 4);
+    iir.Setup(3, frequencies, kLinearPhaseCrossoverRate, 4);
     ZeLinearPhaseCrossover lp;
     lp.Setup(iir, 512);
     const int32_t total = 6000;
@@ -124,7 +124,7 @@ TEST(ZeLinearPhaseCrossoverTest, BandMagnitudesFollowTheIirBands)
 {
     const double frequencies[] = {500, 5000};
     ZeCrossoverFilter iir;
-    iir.Setup(3, frequencies, kRate, 3);
+    iir.Setup(3, frequencies, kLinearPhaseCrossoverRate, 3);
     ZeLinearPhaseCrossover lp;
     lp.Setup(iir, 4096);
     for (int32_t b = 0; b < 3; ++b)
@@ -151,7 +151,7 @@ TEST(ZeLinearPhaseCrossoverTest, BandMagnitudesFollowTheIirBands)
 TEST(ZeLinearPhaseCrossoverTest, OneBandStoresCountOnlyAndPassesInput)
 {
     ZeCrossoverFilter iir;
-    iir.Setup(1, nullptr, kRate, 3);
+    iir.Setup(1, nullptr, kLinearPhaseCrossoverRate, 3);
     ZeLinearPhaseCrossover lp;
     lp.Setup(iir, 1024);
     EXPECT_EQ(lp.GetBandCount(), 1);

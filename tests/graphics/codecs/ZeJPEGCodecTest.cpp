@@ -93,14 +93,14 @@ bool AllOpaque(const ZeBitmap& bitmap)
     return true;
 }
 
-std::vector<uint8_t> Encode(ZeBitmap& bitmap, double quality)
+std::vector<uint8_t> JPEGCodecEncode(ZeBitmap& bitmap, double quality)
 {
     ZeMemoryStream stream;
     bitmap.SaveJPEG(stream, quality);
     return BytesOf(stream);
 }
 
-ZeBitmap Decode(const std::vector<uint8_t>& bytes)
+ZeBitmap JPEGCodecDecode(const std::vector<uint8_t>& bytes)
 {
     ZeMemoryStream stream = StreamOf(bytes);
     ZeBitmap bitmap;
@@ -124,7 +124,7 @@ TEST(ZeJPEGCodecTest, EncodingMatchesLibjpegFedWithRGBAtTheTruncatedQuality)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Encode(bitmap, c.quality), CompressDirectly(rgb, 37, 21, 3, JCS_RGB, c.libjpegQuality));
+        EXPECT_EQ(JPEGCodecEncode(bitmap, c.quality), CompressDirectly(rgb, 37, 21, 3, JCS_RGB, c.libjpegQuality));
     }
 }
 
@@ -132,7 +132,7 @@ TEST(ZeJPEGCodecTest, DecodingMatchesLibjpegAndIsOpaque)
 {
     ZeBitmap pattern = MakePattern(29, 17, true);
     const std::vector<uint8_t> bytes = CompressDirectly(RGBOf(pattern), 29, 17, 3, JCS_RGB, 90);
-    const ZeBitmap loaded = Decode(bytes);
+    const ZeBitmap loaded = JPEGCodecDecode(bytes);
     ASSERT_EQ(loaded.GetWidth(), 29);
     ASSERT_EQ(loaded.GetHeight(), 17);
     EXPECT_EQ(RGBOf(loaded), DecompressDirectly(bytes));
@@ -145,7 +145,7 @@ TEST(ZeJPEGCodecTest, GreyFilesDecodeToEqualChannels)
     for (int i = 0; i < 16 * 8; ++i)
         grey.push_back(static_cast<uint8_t>(i * 2));
     const std::vector<uint8_t> bytes = CompressDirectly(grey, 16, 8, 1, JCS_GRAYSCALE, 95);
-    const ZeBitmap loaded = Decode(bytes);
+    const ZeBitmap loaded = JPEGCodecDecode(bytes);
     ASSERT_EQ(loaded.GetWidth(), 16);
     EXPECT_EQ(RGBOf(loaded), DecompressDirectly(bytes));
     for (uint32_t word : Words(loaded))
@@ -160,11 +160,12 @@ TEST(ZeJPEGCodecTest, GreyFilesDecodeToEqualChannels)
 TEST(ZeJPEGCodecTest, TruncatedFilesLoadWithoutError)
 {
     ZeBitmap pattern = MakePattern(64, 64, true);
-    const std::vector<uint8_t> bytes = Encode(pattern, 0.9);
+    const std::vector<uint8_t> bytes = JPEGCodecEncode(pattern, 0.9);
     for (size_t cut : {bytes.size() / 2, bytes.size() - 2, bytes.size() * 3 / 4})
     {
         SCOPED_TRACE(cut);
-        const ZeBitmap loaded = Decode(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+        const ZeBitmap loaded =
+            JPEGCodecDecode(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
         EXPECT_EQ(loaded.GetWidth(), 64);
         EXPECT_EQ(loaded.GetHeight(), 64);
         EXPECT_TRUE(AllOpaque(loaded));
@@ -173,15 +174,15 @@ TEST(ZeJPEGCodecTest, TruncatedFilesLoadWithoutError)
 
 TEST(ZeJPEGCodecTest, LibraryFailuresCarryLibjpegsMessage)
 {
-    ExpectZeFailure([] { Decode({}); }, "Error loading JPEG file - Empty input file", 0);
+    ExpectZeFailure([] { JPEGCodecDecode({}); }, "Error loading JPEG file - Empty input file", 0);
     ExpectZeFailure(
         [] {
-            Decode({'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'});
+            JPEGCodecDecode({'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'});
         },
         "Error loading JPEG file - Not a JPEG file: starts with 0x6e 0x6f", 0);
     // Cut inside the header: the fake end marker arrives where a table was expected.
     ZeBitmap pattern = MakePattern(8, 8, true);
-    const std::vector<uint8_t> bytes = Encode(pattern, 0.5);
+    const std::vector<uint8_t> bytes = JPEGCodecEncode(pattern, 0.5);
     for (size_t cut = 1; cut < 100; ++cut)
     {
         ZeBitmap bitmap;
@@ -197,7 +198,8 @@ TEST(ZeJPEGCodecTest, LibraryFailuresCarryLibjpegsMessage)
     }
     // CMYK files are refused with libjpeg's own words.
     const std::vector<uint8_t> cmyk = CompressDirectly(std::vector<uint8_t>(8 * 8 * 4, 100), 8, 8, 4, JCS_CMYK, 90);
-    ExpectZeFailure([&] { Decode(cmyk); }, "Error loading JPEG file - Unsupported color conversion request", 0);
+    ExpectZeFailure([&] { JPEGCodecDecode(cmyk); }, "Error loading JPEG file - Unsupported color conversion request",
+                    0);
     // The encoder's failures have the same wording.
     ZeBitmap empty;
     ZeMemoryStream sink;
@@ -217,7 +219,7 @@ TEST(ZeJPEGCodecTest, StreamFailuresPassThroughUnchanged)
     ZeBitmap pattern = MakePattern(64, 64, true);
     ZeBrokenStream writing({}, 100);
     ExpectZeFailure([&] { pattern.SaveJPEG(writing, 0.9); }, "stream broke", 42);
-    const std::vector<uint8_t> bytes = Encode(pattern, 0.9);
+    const std::vector<uint8_t> bytes = JPEGCodecEncode(pattern, 0.9);
     ZeBrokenStream reading(bytes, 10);
     ZeBitmap bitmap;
     ExpectZeFailure([&] { bitmap.LoadJPEG(reading); }, "stream broke", 42);
@@ -227,7 +229,7 @@ TEST(ZeJPEGCodecTest, SavingAPaletteBitmapLeavesItInTrueColour)
 {
     ZeBitmap bitmap = MakePaletteBitmap(5, 5, 0);
     const ZeColor first = bitmap.GetPixel(1, 1);
-    Encode(bitmap, 0.8);
+    JPEGCodecEncode(bitmap, 0.8);
     EXPECT_FALSE(bitmap.IsPaletteMode());
     EXPECT_EQ(bitmap.GetPixel(1, 1).ToUInt32(), first.ToUInt32());
 }
@@ -272,14 +274,14 @@ TEST(ZeJPEGCodecTest, ADeclaredSizeTheDataCannotHoldIsRefusedBeforeAllocating)
     // A few hundred bytes declaring 20000 x 20000 pixels (1.6 GB as a bitmap): every 8 x 8 block
     // takes at least a bit, so 6 MB of data would be needed at least.
     ZeBitmap pattern = MakePattern(16, 16, true);
-    const std::vector<uint8_t> huge = WithDeclaredSize(Encode(pattern, 0.9), 20000, 20000);
-    ExpectZeFailure([&] { Decode(huge); }, "Invalid file contents. The JPEG data is too short for the image's size.",
-                    256);
+    const std::vector<uint8_t> huge = WithDeclaredSize(JPEGCodecEncode(pattern, 0.9), 20000, 20000);
+    ExpectZeFailure([&] { JPEGCodecDecode(huge); },
+                    "Invalid file contents. The JPEG data is too short for the image's size.", 256);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(ExitUnderMemoryLimit([&] { Decode(huge); }, 64LL << 20), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(ExitUnderMemoryLimit([&] { JPEGCodecDecode(huge); }, 64LL << 20), testing::ExitedWithCode(0), "");
 #endif
     // A declared size the data can hold still decodes (what the data lacks stays grey).
-    const ZeBitmap wide = Decode(WithDeclaredSize(Encode(pattern, 0.9), 64, 64));
+    const ZeBitmap wide = JPEGCodecDecode(WithDeclaredSize(JPEGCodecEncode(pattern, 0.9), 64, 64));
     EXPECT_EQ(wide.GetWidth(), 64);
 }

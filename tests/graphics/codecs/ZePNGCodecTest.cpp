@@ -68,14 +68,14 @@ std::vector<uint8_t> WritePng(const PngSpec& spec)
     return out;
 }
 
-ZeBitmap Decode(const std::vector<uint8_t>& bytes)
+ZeBitmap PNGCodecDecode(const std::vector<uint8_t>& bytes)
 {
     ZeBitmap bitmap;
     bitmap.LoadPNGFromMemory(bytes.data(), static_cast<int64_t>(bytes.size()));
     return bitmap;
 }
 
-std::vector<uint8_t> Encode(ZeBitmap& bitmap)
+std::vector<uint8_t> PNGCodecEncode(ZeBitmap& bitmap)
 {
     ZeMemoryStream stream;
     bitmap.SavePNG(stream);
@@ -118,13 +118,13 @@ PngSpec PatternRGBA(int interlace)
 TEST(ZePNGCodecTest, TrueColourRoundTripGivesBackTheSameBytes)
 {
     ZeBitmap bitmap = MakePattern(9, 4, false);
-    const std::vector<uint8_t> bytes = Encode(bitmap);
+    const std::vector<uint8_t> bytes = PNGCodecEncode(bitmap);
     ASSERT_GT(bytes.size(), 33u);
     EXPECT_EQ(bytes[24], 8); // bit depth
     EXPECT_EQ(bytes[25], 6); // RGBA
     EXPECT_EQ(bytes[28], 0); // not interlaced
     EXPECT_EQ(FindChunk(bytes, "PLTE"), std::string::npos);
-    const ZeBitmap loaded = Decode(bytes);
+    const ZeBitmap loaded = PNGCodecDecode(bytes);
     EXPECT_FALSE(loaded.IsPaletteMode());
     EXPECT_EQ(Words(loaded), Words(bitmap));
     EXPECT_TRUE(loaded.IsModified());
@@ -134,7 +134,7 @@ TEST(ZePNGCodecTest, TrueColourRoundTripGivesBackTheSameBytes)
 TEST(ZePNGCodecTest, PaletteRoundTripWritesTRNSOnlyForTranslucentEntries)
 {
     ZeBitmap opaque = MakePaletteBitmap(6, 3, 255);
-    const std::vector<uint8_t> opaqueBytes = Encode(opaque);
+    const std::vector<uint8_t> opaqueBytes = PNGCodecEncode(opaque);
     EXPECT_EQ(opaqueBytes[25], 3);
     ASSERT_NE(FindChunk(opaqueBytes, "PLTE"), std::string::npos);
     EXPECT_EQ(ChunkLength(opaqueBytes, FindChunk(opaqueBytes, "PLTE")), 768u);
@@ -142,11 +142,11 @@ TEST(ZePNGCodecTest, PaletteRoundTripWritesTRNSOnlyForTranslucentEntries)
 
     ZeBitmap translucent = MakePaletteBitmap(6, 3, 255);
     translucent.GetPalette()[7].a = 0;
-    const std::vector<uint8_t> bytes = Encode(translucent);
+    const std::vector<uint8_t> bytes = PNGCodecEncode(translucent);
     ASSERT_NE(FindChunk(bytes, "tRNS"), std::string::npos);
     EXPECT_EQ(ChunkLength(bytes, FindChunk(bytes, "tRNS")), 256u);
 
-    const ZeBitmap loaded = Decode(bytes);
+    const ZeBitmap loaded = PNGCodecDecode(bytes);
     ASSERT_TRUE(loaded.IsPaletteMode());
     EXPECT_EQ(IndexesOf(loaded), IndexesOf(translucent));
     for (int i = 0; i < 256; ++i)
@@ -158,7 +158,7 @@ TEST(ZePNGCodecTest, ColourTypesAndDepthsDecodeToTheExpectedPixels)
     // RGB 8-bit: alpha 255, red and blue swapped into B, G, R, A.
     {
         PngSpec spec{2, 1, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, {{10, 20, 30, 40, 50, 60}}, {}, {}};
-        const ZeBitmap b = Decode(WritePng(spec));
+        const ZeBitmap b = PNGCodecDecode(WritePng(spec));
         EXPECT_EQ(Words(b), (std::vector<uint32_t>{0xFF0A141E, 0xFF28323C}));
     }
     // RGBA 16-bit: each sample k x 257 scales to k.
@@ -167,20 +167,20 @@ TEST(ZePNGCodecTest, ColourTypesAndDepthsDecodeToTheExpectedPixels)
         for (int k : {1, 2, 3, 4, 200, 100, 50, 255})
             row.insert(row.end(), {static_cast<uint8_t>(k), static_cast<uint8_t>(k)});
         PngSpec spec{2, 1, 16, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, {row}, {}, {}};
-        const ZeBitmap b = Decode(WritePng(spec));
+        const ZeBitmap b = PNGCodecDecode(WritePng(spec));
         EXPECT_EQ(Words(b), (std::vector<uint32_t>{0x04010203, 0xFFC86432}));
     }
     // Grey with alpha: true colour, grey in all three channels.
     {
         PngSpec spec{2, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_INTERLACE_NONE, {{90, 7, 200, 255}}, {}, {}};
-        const ZeBitmap b = Decode(WritePng(spec));
+        const ZeBitmap b = PNGCodecDecode(WritePng(spec));
         EXPECT_FALSE(b.IsPaletteMode());
         EXPECT_EQ(Words(b), (std::vector<uint32_t>{0x075A5A5A, 0xFFC8C8C8}));
     }
     // Grey 16-bit: palette mode with the ramp, sample k x 257 -> index k.
     {
         PngSpec spec{2, 1, 16, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, {{0x30, 0x30, 0xFF, 0xFF}}, {}, {}};
-        const ZeBitmap b = Decode(WritePng(spec));
+        const ZeBitmap b = PNGCodecDecode(WritePng(spec));
         ASSERT_TRUE(b.IsPaletteMode());
         EXPECT_EQ(IndexesOf(b), (std::vector<uint8_t>{0x30, 0xFF}));
     }
@@ -190,7 +190,7 @@ TEST(ZePNGCodecTest, TwoBitGreyExpandsToTheRampPalette)
 {
     // Four pixels 0, 1, 2, 3 packed in one byte.
     PngSpec spec{4, 1, 2, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, {{0x1B}}, {}, {}};
-    const ZeBitmap b = Decode(WritePng(spec));
+    const ZeBitmap b = PNGCodecDecode(WritePng(spec));
     ASSERT_TRUE(b.IsPaletteMode());
     EXPECT_EQ(IndexesOf(b), (std::vector<uint8_t>{0, 85, 170, 255}));
     for (int i = 0; i < 256; ++i)
@@ -215,7 +215,7 @@ TEST(ZePNGCodecTest, SubByteAndShortPalettesWithTRNS)
     {
         SCOPED_TRACE(c.name);
         PngSpec spec{8, 1, c.bitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, {c.packed}, colors, {10, 20, 30}};
-        const ZeBitmap b = Decode(WritePng(spec));
+        const ZeBitmap b = PNGCodecDecode(WritePng(spec));
         ASSERT_TRUE(b.IsPaletteMode());
         EXPECT_EQ(IndexesOf(b), (std::vector<uint8_t>{0, 1, 2, 3, 3, 2, 1, 0}));
         EXPECT_EQ(b.GetPalette()[0].ToUInt32(), 0x0AFF0000u);
@@ -227,13 +227,13 @@ TEST(ZePNGCodecTest, SubByteAndShortPalettesWithTRNS)
     }
     // 1-bit: eight pixels in one byte.
     PngSpec spec{8, 1, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, {{0xA5}}, {colors[0], colors[1]}, {}};
-    EXPECT_EQ(IndexesOf(Decode(WritePng(spec))), (std::vector<uint8_t>{1, 0, 1, 0, 0, 1, 0, 1}));
+    EXPECT_EQ(IndexesOf(PNGCodecDecode(WritePng(spec))), (std::vector<uint8_t>{1, 0, 1, 0, 0, 1, 0, 1}));
 }
 
 TEST(ZePNGCodecTest, InterlacedImagesDecodeLikePlainOnes)
 {
-    const ZeBitmap plain = Decode(WritePng(PatternRGBA(PNG_INTERLACE_NONE)));
-    const ZeBitmap interlaced = Decode(WritePng(PatternRGBA(PNG_INTERLACE_ADAM7)));
+    const ZeBitmap plain = PNGCodecDecode(WritePng(PatternRGBA(PNG_INTERLACE_NONE)));
+    const ZeBitmap interlaced = PNGCodecDecode(WritePng(PatternRGBA(PNG_INTERLACE_ADAM7)));
     EXPECT_EQ(Words(interlaced), Words(plain));
     EXPECT_EQ(Words(plain), Words(MakePattern(7, 5, false)));
 
@@ -250,7 +250,7 @@ TEST(ZePNGCodecTest, InterlacedImagesDecodeLikePlainOnes)
         }
         palette.rows.push_back(row);
     }
-    EXPECT_EQ(IndexesOf(Decode(WritePng(palette))), expected);
+    EXPECT_EQ(IndexesOf(PNGCodecDecode(WritePng(palette))), expected);
 }
 
 TEST(ZePNGCodecTest, TruncatedFilesFailWithTheCodecMessage)
@@ -288,7 +288,7 @@ TEST(ZePNGCodecTest, DamagedHeadersFail)
     notPng[1] = 'X';
     for (const auto* damaged : {&badCrc, &zeroWidth, &notPng})
     {
-        ExpectZeFailure([&] { Decode(*damaged); }, "Error loading a PNG file.", 0);
+        ExpectZeFailure([&] { PNGCodecDecode(*damaged); }, "Error loading a PNG file.", 0);
     }
 }
 
@@ -326,7 +326,7 @@ TEST(ZePNGCodecTest, HugeDeclaredSizesFailBeforeAllocating)
         packed.resize(packedSize);
         AppendChunk(bytes, "IDAT", packed);
         AppendChunk(bytes, "IEND", {});
-        ExpectZeFailure([&] { Decode(bytes); }, "Error loading a PNG file.", 0);
+        ExpectZeFailure([&] { PNGCodecDecode(bytes); }, "Error loading a PNG file.", 0);
         // The row reader refuses it when it opens, before handing over a row.
         ZeMemoryStream stream = StreamOf(bytes);
         ZePNGReader reader;
@@ -417,7 +417,7 @@ TEST(ZePNGCodecTest, RowReaderHandsOverRowsInFileOrder)
 TEST(ZePNGCodecTest, ResourceEntriesDecodeStoredOrCompressedAndFromTheStartEachTime)
 {
     ZeBitmap original = MakePattern(7, 5, false);
-    const std::vector<uint8_t> png = Encode(original);
+    const std::vector<uint8_t> png = PNGCodecEncode(original);
     ZeResourceLibrary library;
     BuildTestLibrary(library,
                      {{"plain", png, false}, {"packed", png, true}, {"notpng", std::vector<uint8_t>(64, 'x'), false}});

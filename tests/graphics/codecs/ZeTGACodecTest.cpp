@@ -58,14 +58,14 @@ std::vector<uint8_t> Join(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
     return a;
 }
 
-ZeBitmap Decode(const std::vector<uint8_t>& bytes, bool expand = false)
+ZeBitmap TGACodecDecode(const std::vector<uint8_t>& bytes, bool expand = false)
 {
     ZeBitmap bitmap;
     bitmap.LoadTGAFromMemory(bytes.data(), static_cast<int64_t>(bytes.size()), expand);
     return bitmap;
 }
 
-std::vector<uint8_t> Encode(ZeBitmap& bitmap)
+std::vector<uint8_t> TGACodecEncode(ZeBitmap& bitmap)
 {
     ZeMemoryStream stream;
     bitmap.SaveTGA(stream);
@@ -78,21 +78,21 @@ TEST(ZeTGACodecTest, SavedBytesAreTheHeaderThenThePixelsAsHeld)
 {
     ZeBitmap bitmap = MakeBitmap(2, 1, {0x11223344, 0xAABBCCDD});
     const std::vector<uint8_t> header = {0, 0, 2, 0, 0, 0, 0, 32, 0, 0, 0, 0, 2, 0, 1, 0, 32, 32};
-    EXPECT_EQ(Encode(bitmap), Join(header, {0x44, 0x33, 0x22, 0x11, 0xDD, 0xCC, 0xBB, 0xAA}));
-    EXPECT_EQ(Words(Decode(Encode(bitmap))), Words(bitmap));
+    EXPECT_EQ(TGACodecEncode(bitmap), Join(header, {0x44, 0x33, 0x22, 0x11, 0xDD, 0xCC, 0xBB, 0xAA}));
+    EXPECT_EQ(Words(TGACodecDecode(TGACodecEncode(bitmap))), Words(bitmap));
 
     ZeBitmap palette = MakePaletteBitmap(300, 2, 128);
-    const std::vector<uint8_t> bytes = Encode(palette);
+    const std::vector<uint8_t> bytes = TGACodecEncode(palette);
     ASSERT_EQ(bytes.size(), 18u + 1024u + 600u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 18),
               (std::vector<uint8_t>{0, 1, 1, 0, 0, 0, 1, 32, 0, 0, 0, 0, 0x2C, 1, 2, 0, 8, 32}));
     EXPECT_EQ(bytes[18 + 4 * 7], 7); // entry 7: blue byte first
     EXPECT_EQ(bytes[18 + 4 * 7 + 3], 128);
-    const ZeBitmap kept = Decode(bytes);
+    const ZeBitmap kept = TGACodecDecode(bytes);
     ASSERT_TRUE(kept.IsPaletteMode());
     EXPECT_EQ(IndexesOf(kept), IndexesOf(palette));
     EXPECT_EQ(kept.GetPalette()[7].ToUInt32(), palette.GetPalette()[7].ToUInt32());
-    const ZeBitmap expanded = Decode(bytes, true);
+    const ZeBitmap expanded = TGACodecDecode(bytes, true);
     ASSERT_FALSE(expanded.IsPaletteMode());
     EXPECT_EQ(expanded.GetPixel(5, 1).ToUInt32(), palette.GetPixel(5, 1).ToUInt32());
 
@@ -119,24 +119,24 @@ TEST(ZeTGACodecTest, PixelDepthsConvertByTheTable)
     {
         SCOPED_TRACE(c.name);
         TgaHeader raw{0, 0, 2, 0, 0, 1, 1, c.depth, 32};
-        EXPECT_EQ(Words(Decode(Join(raw.Bytes(), c.pixel))), std::vector<uint32_t>{c.expected});
+        EXPECT_EQ(Words(TGACodecDecode(Join(raw.Bytes(), c.pixel))), std::vector<uint32_t>{c.expected});
         // The same value as a run of four (0x83) and as a raw packet of one.
         TgaHeader rle{0, 0, 10, 0, 0, 5, 1, c.depth, 32};
         std::vector<uint8_t> packets = Join({0x83}, c.pixel);
         packets = Join(Join(packets, {0x00}), c.pixel);
-        EXPECT_EQ(Words(Decode(Join(rle.Bytes(), packets))), std::vector<uint32_t>(5, c.expected));
+        EXPECT_EQ(Words(TGACodecDecode(Join(rle.Bytes(), packets))), std::vector<uint32_t>(5, c.expected));
     }
 }
 
 TEST(ZeTGACodecTest, BottomUpFilesAreFlipped)
 {
     TgaHeader header{0, 0, 2, 0, 0, 1, 3, 24, 0};
-    const ZeBitmap b = Decode(Join(header.Bytes(), {1, 1, 1, 2, 2, 2, 3, 3, 3}));
+    const ZeBitmap b = TGACodecDecode(Join(header.Bytes(), {1, 1, 1, 2, 2, 2, 3, 3, 3}));
     EXPECT_EQ(Words(b), (std::vector<uint32_t>{0xFF030303, 0xFF020202, 0xFF010101}));
     EXPECT_EQ(b.GetClipRect(), b.GetBounds());
 
     TgaHeader mapped{0, 1, 1, 2, 24, 1, 2, 8, 0};
-    const ZeBitmap m = Decode(Join(mapped.Bytes(), {10, 10, 10, 20, 20, 20, 0, 1}));
+    const ZeBitmap m = TGACodecDecode(Join(mapped.Bytes(), {10, 10, 10, 20, 20, 20, 0, 1}));
     ASSERT_TRUE(m.IsPaletteMode());
     EXPECT_EQ(IndexesOf(m), (std::vector<uint8_t>{1, 0}));
 }
@@ -146,41 +146,41 @@ TEST(ZeTGACodecTest, ColourMapsFillTheFirstEntriesOfAnOpaqueWhitePalette)
     // Two 24-bit entries, run-length encoded indices: a run of three 1s, then raw 0 and 5.
     TgaHeader header{0, 1, 9, 2, 24, 5, 1, 8, 32};
     const std::vector<uint8_t> bytes = Join(header.Bytes(), {1, 2, 3, 4, 5, 6, 0x82, 1, 0x01, 0, 5});
-    const ZeBitmap kept = Decode(bytes);
+    const ZeBitmap kept = TGACodecDecode(bytes);
     ASSERT_TRUE(kept.IsPaletteMode());
     EXPECT_EQ(IndexesOf(kept), (std::vector<uint8_t>{1, 1, 1, 0, 5}));
     EXPECT_EQ(kept.GetPalette()[0].ToUInt32(), 0xFF030201u);
     EXPECT_EQ(kept.GetPalette()[1].ToUInt32(), 0xFF060504u);
     EXPECT_EQ(kept.GetPalette()[5].ToUInt32(), 0xFFFFFFFFu);
-    const ZeBitmap expanded = Decode(bytes, true);
+    const ZeBitmap expanded = TGACodecDecode(bytes, true);
     EXPECT_EQ(Words(expanded), (std::vector<uint32_t>{0xFF060504, 0xFF060504, 0xFF060504, 0xFF030201, 0xFFFFFFFF}));
 
     // 32-bit entries keep their alpha.
     TgaHeader with32{0, 1, 1, 1, 32, 1, 1, 8, 32};
-    EXPECT_EQ(Words(Decode(Join(with32.Bytes(), {1, 2, 3, 4, 0}), true)), std::vector<uint32_t>{0x04030201});
+    EXPECT_EQ(Words(TGACodecDecode(Join(with32.Bytes(), {1, 2, 3, 4, 0}), true)), std::vector<uint32_t>{0x04030201});
 }
 
 TEST(ZeTGACodecTest, HeaderEdgeCases)
 {
     // Width 0: an empty bitmap and no error.
     TgaHeader zeroWide{0, 0, 2, 0, 0, 0, 7, 32, 32};
-    EXPECT_TRUE(Decode(zeroWide.Bytes()).IsEmpty());
+    EXPECT_TRUE(TGACodecDecode(zeroWide.Bytes()).IsEmpty());
     // An ID field of 200 bytes is skipped.
     TgaHeader withId{200, 0, 2, 0, 0, 1, 1, 24, 32};
-    EXPECT_EQ(Words(Decode(Join(Join(withId.Bytes(), std::vector<uint8_t>(200, 0xEE)), {7, 8, 9}))),
+    EXPECT_EQ(Words(TGACodecDecode(Join(Join(withId.Bytes(), std::vector<uint8_t>(200, 0xEE)), {7, 8, 9}))),
               std::vector<uint32_t>{0xFF090807});
     // Colour maps of more than 256 entries or of entries under 24 bits are refused.
     for (const TgaHeader& bad : {TgaHeader{0, 1, 1, 300, 24, 1, 1, 8, 32}, TgaHeader{0, 1, 1, 2, 16, 1, 1, 8, 32}})
-        ExpectZeFailure([&] { Decode(Join(bad.Bytes(), std::vector<uint8_t>(1000, 0))); },
+        ExpectZeFailure([&] { TGACodecDecode(Join(bad.Bytes(), std::vector<uint8_t>(1000, 0))); },
                         "Invalid file contents. Invalid TGA header.", 256);
-    ExpectZeFailure([] { Decode({0, 0, 2}); }, "Invalid file contents. No TGA header present.", 256);
+    ExpectZeFailure([] { TGACodecDecode({0, 0, 2}); }, "Invalid file contents. No TGA header present.", 256);
     // A depth the decoder does not know is refused, raw or run-length encoded, not loaded as white.
     for (uint8_t depth : {0, 7, 15, 64})
         for (uint8_t type : {2, 10})
         {
             SCOPED_TRACE(testing::Message() << int{depth} << " " << int{type});
             TgaHeader odd{0, 0, type, 0, 0, 2, 1, depth, 32};
-            ExpectZeFailure([&] { Decode(Join(odd.Bytes(), std::vector<uint8_t>(64, 0))); },
+            ExpectZeFailure([&] { TGACodecDecode(Join(odd.Bytes(), std::vector<uint8_t>(64, 0))); },
                             "Invalid file contents. Invalid TGA header.", 256);
         }
 }
@@ -202,9 +202,9 @@ TEST(ZeTGACodecTest, HugeDeclaredSizesFailBeforeAllocating)
                        23000,
                        static_cast<uint8_t>(mapped ? 8 : 32),
                        32};
-        ExpectZeFailure([&] { Decode(Join(huge.Bytes(), std::vector<uint8_t>(100, 0x7F))); },
+        ExpectZeFailure([&] { TGACodecDecode(Join(huge.Bytes(), std::vector<uint8_t>(100, 0x7F))); },
                         "TGA image file is corrupt.", 0);
-        ExpectZeFailure([&] { Decode(Join(huge.Bytes(), std::vector<uint8_t>(100, 0x7F)), true); },
+        ExpectZeFailure([&] { TGACodecDecode(Join(huge.Bytes(), std::vector<uint8_t>(100, 0x7F)), true); },
                         "TGA image file is corrupt.", 0);
     }
     // A PNG whose signature lost a byte is no TGA either.
@@ -247,7 +247,7 @@ TEST(ZeTGACodecTest, ImagesBeyondTheMemoryFailWithTheInvalidContentError)
             setrlimit(RLIMIT_AS, &limit);
             try
             {
-                Decode(bytes);
+                TGACodecDecode(bytes);
             }
             catch (const ZeException& e)
             {
@@ -270,15 +270,15 @@ TEST(ZeTGACodecTest, RunsPastTheLastPixelAreCutThere)
 {
     // A 2 x 1 image whose only packet is a run of 128 and then more data.
     TgaHeader header{0, 0, 10, 0, 0, 2, 1, 24, 32};
-    EXPECT_EQ(Words(Decode(Join(header.Bytes(), {0xFF, 1, 2, 3, 0x7F, 9, 9, 9}))),
+    EXPECT_EQ(Words(TGACodecDecode(Join(header.Bytes(), {0xFF, 1, 2, 3, 0x7F, 9, 9, 9}))),
               (std::vector<uint32_t>{0xFF030201, 0xFF030201}));
     // A raw packet of 128 values for 2 pixels.
     std::vector<uint8_t> raw = {0x7F};
     for (int i = 0; i < 128; ++i)
         raw.insert(raw.end(), {static_cast<uint8_t>(i), 0, 0});
-    EXPECT_EQ(Words(Decode(Join(header.Bytes(), raw))), (std::vector<uint32_t>{0xFF000000, 0xFF000001}));
+    EXPECT_EQ(Words(TGACodecDecode(Join(header.Bytes(), raw))), (std::vector<uint32_t>{0xFF000000, 0xFF000001}));
     TgaHeader mapped{0, 1, 9, 1, 24, 2, 1, 8, 32};
-    EXPECT_EQ(IndexesOf(Decode(Join(mapped.Bytes(), {1, 2, 3, 0xFF, 0}))), (std::vector<uint8_t>{0, 0}));
+    EXPECT_EQ(IndexesOf(TGACodecDecode(Join(mapped.Bytes(), {1, 2, 3, 0xFF, 0}))), (std::vector<uint8_t>{0, 0}));
 }
 
 TEST(ZeTGACodecTest, TruncatedFilesFailCleanly)
@@ -307,14 +307,14 @@ TEST(ZeTGACodecTest, TruncatedFilesFailCleanly)
     {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> whole = Join(c.header.Bytes(), c.body);
-        EXPECT_NO_THROW(Decode(whole, c.expand));
+        EXPECT_NO_THROW(TGACodecDecode(whole, c.expand));
         for (size_t cut = 0; cut < whole.size(); ++cut)
         {
             SCOPED_TRACE(cut);
             const std::vector<uint8_t> part(whole.begin(), whole.begin() + static_cast<long>(cut));
             try
             {
-                Decode(part, c.expand);
+                TGACodecDecode(part, c.expand);
                 ADD_FAILURE() << "a truncated file loaded";
             }
             catch (const ZeException& e)
@@ -334,7 +334,7 @@ TEST(ZeTGACodecTest, TruncatedFilesFailCleanly)
 TEST(ZeTGACodecTest, CompressedMemoryAndFiles)
 {
     ZeBitmap bitmap = MakePattern(5, 4, false);
-    const std::vector<uint8_t> tga = Encode(bitmap);
+    const std::vector<uint8_t> tga = TGACodecEncode(bitmap);
     ZeMemoryStream compressed;
     ZeZLIBStream deflater;
     deflater.Open(&compressed, true, 100);
@@ -361,7 +361,7 @@ TEST(ZeTGACodecTest, CompressedMemoryAndFiles)
 TEST(ZeTGACodecTest, ResourceEntriesDecodeStoredOrCompressedWithTheExpandFlag)
 {
     ZeBitmap original = MakeRampPaletteBitmap(6, 4);
-    const std::vector<uint8_t> tga = Encode(original);
+    const std::vector<uint8_t> tga = TGACodecEncode(original);
     ZeResourceLibrary library;
     BuildTestLibrary(library, {{"eqplain", tga, false},
                                {"eqpacked", tga, true},

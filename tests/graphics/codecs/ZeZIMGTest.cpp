@@ -36,14 +36,14 @@ std::vector<uint8_t> Inflate(const uint8_t* data, size_t size, size_t expected)
     return out;
 }
 
-std::vector<uint8_t> SaveToBytes(ZeBitmap& bitmap, const ZeZIMGSettings& settings = {})
+std::vector<uint8_t> ZIMGSaveToBytes(ZeBitmap& bitmap, const ZeZIMGSettings& settings = {})
 {
     ZeMemoryStream stream;
     bitmap.SaveZIMG(stream, settings);
     return BytesOf(stream);
 }
 
-ZeBitmap LoadFromBytes(const std::vector<uint8_t>& bytes)
+ZeBitmap ZIMGLoadFromBytes(const std::vector<uint8_t>& bytes)
 {
     ZeBitmap bitmap;
     bitmap.LoadZIMGFromMemory(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -52,7 +52,7 @@ ZeBitmap LoadFromBytes(const std::vector<uint8_t>& bytes)
 
 // A deterministic noise: colours that neither zlib nor JPEG compress well, so that JPEG wins
 // clearly over raw pixels for large images.
-uint32_t Noise(uint32_t i)
+uint32_t ZIMGNoise(uint32_t i)
 {
     i ^= i >> 13;
     i *= 0x5BD1E995u;
@@ -67,7 +67,7 @@ template <class AlphaOf> ZeBitmap MakeImage(int32_t width, int32_t height, Alpha
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
         {
-            const uint32_t n = Noise(static_cast<uint32_t>(y * width + x));
+            const uint32_t n = ZIMGNoise(static_cast<uint32_t>(y * width + x));
             const auto r = static_cast<uint8_t>(x + (n & 63));
             const auto g = static_cast<uint8_t>(y + ((n >> 8) & 63));
             const auto b = static_cast<uint8_t>(x + y + ((n >> 16) & 63));
@@ -76,7 +76,7 @@ template <class AlphaOf> ZeBitmap MakeImage(int32_t width, int32_t height, Alpha
     return bitmap;
 }
 
-ZeBitmap Opaque(int32_t width, int32_t height)
+ZeBitmap ZIMGOpaque(int32_t width, int32_t height)
 {
     return MakeImage(width, height, [](int32_t, int32_t) { return uint8_t{255}; });
 }
@@ -87,7 +87,7 @@ TEST(ZeZIMGTest, RawFormHeaderAndPayload)
 {
     ZeBitmap bitmap = MakeBitmap(3, 2, {0x00000000, 0x80112233, 0xFF445566, 0x01020304, 0xFEFFFFFF, 0x7F000000});
     const std::vector<uint32_t> pixels = Words(bitmap);
-    const std::vector<uint8_t> bytes = SaveToBytes(bitmap);
+    const std::vector<uint8_t> bytes = ZIMGSaveToBytes(bitmap);
     ASSERT_GE(bytes.size(), 36u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "ZIMG");
     EXPECT_EQ(Field(bytes, 4), 3);
@@ -105,7 +105,7 @@ TEST(ZeZIMGTest, RawFormHeaderAndPayload)
     ASSERT_EQ(plain.size(), 24u);
     EXPECT_EQ(std::memcmp(plain.data(), pixels.data(), 24), 0);
 
-    EXPECT_EQ(Words(LoadFromBytes(bytes)), pixels);
+    EXPECT_EQ(Words(ZIMGLoadFromBytes(bytes)), pixels);
 }
 
 TEST(ZeZIMGTest, TheFormFollowsTheSettingsAndTheImage)
@@ -132,8 +132,8 @@ TEST(ZeZIMGTest, TheFormFollowsTheSettingsAndTheImage)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeBitmap bitmap = Opaque(c.width, c.height);
-        const std::vector<uint8_t> bytes = SaveToBytes(bitmap, c.settings);
+        ZeBitmap bitmap = ZIMGOpaque(c.width, c.height);
+        const std::vector<uint8_t> bytes = ZIMGSaveToBytes(bitmap, c.settings);
         EXPECT_EQ(Field(bytes, 16), c.type);
         if (c.type == 1)
         {
@@ -141,7 +141,7 @@ TEST(ZeZIMGTest, TheFormFollowsTheSettingsAndTheImage)
             EXPECT_EQ(bytes[36], 0xFF); // the JPEG follows the header
             EXPECT_EQ(bytes[37], 0xD8);
         }
-        const ZeBitmap loaded = LoadFromBytes(bytes);
+        const ZeBitmap loaded = ZIMGLoadFromBytes(bytes);
         EXPECT_EQ(loaded.GetWidth(), c.width);
         EXPECT_EQ(loaded.GetHeight(), c.height);
         if (c.type == 0)
@@ -156,12 +156,12 @@ TEST(ZeZIMGTest, OneTranslucentPixelIsNeverJPEGOnly)
     for (const int32_t side : {100, 300})
     {
         SCOPED_TRACE(side);
-        ZeBitmap bitmap = Opaque(side, side);
+        ZeBitmap bitmap = ZIMGOpaque(side, side);
         bitmap.GetRow(5)[7] = (bitmap.GetRow(5)[7] & 0x00FFFFFF) | 249u << 24;
-        const std::vector<uint8_t> bytes = SaveToBytes(bitmap);
+        const std::vector<uint8_t> bytes = ZIMGSaveToBytes(bitmap);
         const int32_t type = Field(bytes, 16);
         ASSERT_TRUE(type == 0 || type == 2) << type;
-        const ZeBitmap loaded = LoadFromBytes(bytes);
+        const ZeBitmap loaded = ZIMGLoadFromBytes(bytes);
         EXPECT_EQ(loaded.GetPixel(7, 5).a, type == 2 ? 248 : 249);
         EXPECT_EQ(loaded.GetPixel(8, 5).a, 255);
     }
@@ -174,14 +174,14 @@ TEST(ZeZIMGTest, JPEGWithAlphaPlaneQuantisesAndRestoresTheAlpha)
         MakeImage(300, 300,
                   [](int32_t x, int32_t y)
                   { return y < 10 ? static_cast<uint8_t>(250 + x % 5) : static_cast<uint8_t>((x + y) & 0xFF); });
-    const std::vector<uint8_t> bytes = SaveToBytes(bitmap);
+    const std::vector<uint8_t> bytes = ZIMGSaveToBytes(bitmap);
     ASSERT_EQ(Field(bytes, 16), 2);
     const int32_t colorSize = Field(bytes, 20);
     const int32_t alphaSize = Field(bytes, 24);
     EXPECT_EQ(static_cast<size_t>(36 + colorSize + alphaSize), bytes.size());
     EXPECT_EQ(bytes[36], 0xFF);
 
-    const ZeBitmap loaded = LoadFromBytes(bytes);
+    const ZeBitmap loaded = ZIMGLoadFromBytes(bytes);
     for (int32_t y = 0; y < 300; ++y)
         for (int32_t x = 0; x < 300; ++x)
         {
@@ -196,7 +196,7 @@ TEST(ZeZIMGTest, StripOfIdenticalFramesDeltaCodesToAll128)
     // Eight 64 x 64 frames with the same alpha; frame rows 0 in the settings means the width.
     ZeBitmap strip =
         MakeImage(64, 512, [](int32_t x, int32_t y) { return static_cast<uint8_t>((x * 4 + y % 64) & 0xFF); });
-    const std::vector<uint8_t> bytes = SaveToBytes(strip);
+    const std::vector<uint8_t> bytes = ZIMGSaveToBytes(strip);
     ASSERT_EQ(Field(bytes, 16), 2);
     EXPECT_EQ(Field(bytes, 12), 64);
     const int32_t colorSize = Field(bytes, 20);
@@ -207,7 +207,7 @@ TEST(ZeZIMGTest, StripOfIdenticalFramesDeltaCodesToAll128)
         ASSERT_EQ(plane[k], 128) << k;
     EXPECT_EQ(plane[1], 0); // alpha 4 quantised with shift 3
 
-    const ZeBitmap loaded = LoadFromBytes(bytes);
+    const ZeBitmap loaded = ZIMGLoadFromBytes(bytes);
     for (int32_t y = 0; y < 512; y += 37)
         for (int32_t x = 0; x < 64; x += 5)
         {
@@ -255,15 +255,15 @@ TEST(ZeZIMGTest, AlphaPlaneQuantisation)
 TEST(ZeZIMGTest, SavingAPaletteBitmapLeavesItTrueColour)
 {
     ZeBitmap palette = MakePaletteBitmap(5, 3, 200);
-    const std::vector<uint8_t> bytes = SaveToBytes(palette);
+    const std::vector<uint8_t> bytes = ZIMGSaveToBytes(palette);
     EXPECT_FALSE(palette.IsPaletteMode());
-    EXPECT_EQ(Words(LoadFromBytes(bytes)), Words(palette));
+    EXPECT_EQ(Words(ZIMGLoadFromBytes(bytes)), Words(palette));
 }
 
 TEST(ZeZIMGTest, ReadZIMGSizeReadsOnlyTheHeader)
 {
-    ZeBitmap bitmap = Opaque(40, 30);
-    std::vector<uint8_t> bytes = SaveToBytes(bitmap);
+    ZeBitmap bitmap = ZIMGOpaque(40, 30);
+    std::vector<uint8_t> bytes = ZIMGSaveToBytes(bitmap);
     bytes.resize(36);
     ZeBitmap sized(5, 5);
     ZeMemoryStream stream = StreamOf(bytes);
@@ -277,7 +277,7 @@ TEST(ZeZIMGTest, ReadZIMGSizeReadsOnlyTheHeader)
 TEST(ZeZIMGTest, DamagedHeadersAreRefused)
 {
     ZeBitmap bitmap = MakeBitmap(2, 2, {0x10203040, 0x50607080, 0x90A0B0C0, 0xD0E0F000});
-    const std::vector<uint8_t> good = SaveToBytes(bitmap);
+    const std::vector<uint8_t> good = ZIMGSaveToBytes(bitmap);
     struct Case
     {
         const char* name;
@@ -302,13 +302,13 @@ TEST(ZeZIMGTest, DamagedHeadersAreRefused)
         SetField(bytes, c.offset, c.value);
         if (std::string(c.name) == "too many pixels for one bitmap")
             SetField(bytes, 8, 262144);
-        ExpectZeFailure([&] { LoadFromBytes(bytes); }, c.message, 0);
+        ExpectZeFailure([&] { ZIMGLoadFromBytes(bytes); }, c.message, 0);
         ZeBitmap sized;
         ZeMemoryStream stream = StreamOf(bytes);
         if (c.offset != 16)
             ExpectZeFailure([&] { sized.ReadZIMGSize(stream); }, c.message, 0);
     }
-    ExpectZeFailure([&] { LoadFromBytes(std::vector<uint8_t>(good.begin(), good.begin() + 35)); },
+    ExpectZeFailure([&] { ZIMGLoadFromBytes(std::vector<uint8_t>(good.begin(), good.begin() + 35)); },
                     "Could not read the required data from stream.", 256);
 }
 
@@ -317,11 +317,11 @@ TEST(ZeZIMGTest, HugeDeclaredSizesFailBeforeAllocating)
     // A raw-form header of 23000 x 23000 pixels followed by some dozens of deflated bytes: far too
     // few for that many pixels at deflate's best ratio, so the decoder fails at once.
     ZeBitmap small = MakeBitmap(2, 2, {0, 0, 0, 0});
-    std::vector<uint8_t> bytes = SaveToBytes(small);
+    std::vector<uint8_t> bytes = ZIMGSaveToBytes(small);
     SetField(bytes, 4, 23000);
     SetField(bytes, 8, 23000);
     SetField(bytes, 16, 0);
-    ExpectZeFailure([&] { LoadFromBytes(bytes); }, "ZIMG file is corrupt.", 0);
+    ExpectZeFailure([&] { ZIMGLoadFromBytes(bytes); }, "ZIMG file is corrupt.", 0);
 }
 
 TEST(ZeZIMGTest, AJPEGWithAlphaFileDeclaringAHugeSizeFailsBeforeAllocating)
@@ -329,7 +329,7 @@ TEST(ZeZIMGTest, AJPEGWithAlphaFileDeclaringAHugeSizeFailsBeforeAllocating)
     // The header and the JPEG inside both declare 20000 x 20000 pixels; the alpha plane of a few
     // dozen bytes cannot inflate to 400 million, so nothing is decoded.
     ZeBitmap bitmap = MakeImage(300, 300, [](int32_t x, int32_t y) { return static_cast<uint8_t>(x ^ y); });
-    std::vector<uint8_t> bytes = SaveToBytes(bitmap);
+    std::vector<uint8_t> bytes = ZIMGSaveToBytes(bitmap);
     ASSERT_EQ(Field(bytes, 16), 2);
     SetField(bytes, 4, 20000);
     SetField(bytes, 8, 20000);
@@ -343,13 +343,13 @@ TEST(ZeZIMGTest, AJPEGWithAlphaFileDeclaringAHugeSizeFailsBeforeAllocating)
             }
             break;
         }
-    ExpectZeFailure([&] { LoadFromBytes(bytes); }, "ZIMG file is corrupt.", 0);
+    ExpectZeFailure([&] { ZIMGLoadFromBytes(bytes); }, "ZIMG file is corrupt.", 0);
 }
 
 TEST(ZeZIMGTest, DamagedJPEGWithAlphaFilesAreRefused)
 {
     ZeBitmap bitmap = MakeImage(300, 300, [](int32_t x, int32_t y) { return static_cast<uint8_t>(x ^ y); });
-    const std::vector<uint8_t> good = SaveToBytes(bitmap);
+    const std::vector<uint8_t> good = ZIMGSaveToBytes(bitmap);
     ASSERT_EQ(Field(good, 16), 2);
     struct Case
     {
@@ -368,16 +368,16 @@ TEST(ZeZIMGTest, DamagedJPEGWithAlphaFilesAreRefused)
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> bytes = good;
         SetField(bytes, c.offset, c.value);
-        ExpectZeFailure([&] { LoadFromBytes(bytes); }, "ZIMG file is corrupt.", 0);
+        ExpectZeFailure([&] { ZIMGLoadFromBytes(bytes); }, "ZIMG file is corrupt.", 0);
     }
     // A colour size that runs into the alpha data fails; an alpha size beyond the file only
     // widens the window, and the plane inside it is still whole.
     std::vector<uint8_t> longColours = good;
     SetField(longColours, 20, Field(good, 20) + 1000);
-    EXPECT_THROW(LoadFromBytes(longColours), ZeException);
+    EXPECT_THROW(ZIMGLoadFromBytes(longColours), ZeException);
     std::vector<uint8_t> longAlpha = good;
     SetField(longAlpha, 24, Field(good, 24) + 1000);
-    EXPECT_EQ(Words(LoadFromBytes(longAlpha)), Words(LoadFromBytes(good)));
+    EXPECT_EQ(Words(ZIMGLoadFromBytes(longAlpha)), Words(ZIMGLoadFromBytes(good)));
 }
 
 TEST(ZeZIMGTest, EveryTruncationFailsCleanly)
@@ -386,7 +386,7 @@ TEST(ZeZIMGTest, EveryTruncationFailsCleanly)
     ZeBitmap split = MakeImage(260, 16, [](int32_t x, int32_t) { return static_cast<uint8_t>(x); });
     for (ZeBitmap* bitmap : {&raw, &split})
     {
-        const std::vector<uint8_t> bytes = SaveToBytes(*bitmap);
+        const std::vector<uint8_t> bytes = ZIMGSaveToBytes(*bitmap);
         SCOPED_TRACE(Field(bytes, 16));
         for (size_t length = 0; length < bytes.size(); length += (length < 64 ? 1 : 7))
         {
@@ -394,9 +394,9 @@ TEST(ZeZIMGTest, EveryTruncationFailsCleanly)
             // Nothing checks the end of the zlib data: a file cut in its last bytes may still hold every pixel.
             try
             {
-                const ZeBitmap loaded = LoadFromBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + length));
+                const ZeBitmap loaded = ZIMGLoadFromBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + length));
                 EXPECT_GE(length + 8, bytes.size());
-                EXPECT_EQ(Words(loaded), Words(LoadFromBytes(bytes)));
+                EXPECT_EQ(Words(loaded), Words(ZIMGLoadFromBytes(bytes)));
             }
             catch (const ZeException&)
             {

@@ -13,7 +13,7 @@ namespace
 {
 using controlstest::StyledScope;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kVectorscopePi = 3.14159265358979323846;
 constexpr int32_t kBlock = 2048;
 
 struct Signal
@@ -27,7 +27,7 @@ Signal Sine(double a, double leftGain, double rightGain)
     Signal s;
     for (int32_t k = 0; k < kBlock; ++k)
     {
-        const double v = a * std::sin(2 * kPi * k / 64.0);
+        const double v = a * std::sin(2 * kVectorscopePi * k / 64.0);
         s.left.push_back(static_cast<float>(v * leftGain));
         s.right.push_back(static_cast<float>(v * rightGain));
     }
@@ -215,8 +215,8 @@ TEST(ZeVectorscope, PaintedScopeMatchesTheStoredPicture)
     std::vector<float> left(kBlock), right(kBlock);
     for (int32_t k = 0; k < kBlock; ++k)
     {
-        const double v = 0.6 * std::sin(2 * kPi * k / 97.0);
-        const double w = 0.1 * std::sin(2 * kPi * k / 13.0);
+        const double v = 0.6 * std::sin(2 * kVectorscopePi * k / 97.0);
+        const double w = 0.1 * std::sin(2 * kVectorscopePi * k / 13.0);
         left[k] = static_cast<float>(0.5 * v + w);
         right[k] = static_cast<float>(v - w);
     }

@@ -32,7 +32,7 @@ namespace
 {
 using controlstest::StyledScope;
 
-class RefusingLock final : public ZeLock
+class EnvelopeGraphMenuRefusingLock final : public ZeLock
 {
 public:
     bool Lock(bool, int32_t, bool) override { return false; }
@@ -216,7 +216,7 @@ TEST(ZeEnvelopeGraphMenuTest, PropertyHandlersWriteEverySelectedPoint)
     EXPECT_TRUE(f.Envelope().GetPoint(1).Has(ZeEnvelopePoint::locked));
 
     // A lock that cannot be taken drops the change silently.
-    RefusingLock refusing;
+    EnvelopeGraphMenuRefusingLock refusing;
     f.Envelope().lock = &refusing;
     m.curvatureType = 2;
     m.curvatureSelector->ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});

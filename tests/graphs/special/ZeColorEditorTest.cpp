@@ -37,13 +37,13 @@ ZeButton* ModalButton(ZeControl& window, int32_t value)
     return nullptr;
 }
 
-struct EditorWindow
+struct ColorEditorEditorWindow
 {
     std::unique_ptr<ZeControl> window;
     ZeColorEditor* editor = nullptr;
     int32_t changes = 0;
 
-    EditorWindow(StyledScope& scope, const ZeValueRef<ZeColor>& color)
+    ColorEditorEditorWindow(StyledScope& scope, const ZeValueRef<ZeColor>& color)
         : window(scope.MakeWindow("Editor"))
     {
         ZeRegisterSpecialControls();
@@ -76,7 +76,7 @@ struct EditorWindow
 TEST(ZeColorEditor, ANewEditorShowsWhiteUntilItsOwnerSetsAColour)
 {
     StyledScope scope;
-    EditorWindow w(scope, ZeValueRef<ZeColor>());
+    ColorEditorEditorWindow w(scope, ZeValueRef<ZeColor>());
     ZeColorEditor& e = *w.editor;
     ASSERT_EQ(e.trackers.Count(), 7);
     const char* ids[] = {"Red", "Green", "Blue", "Alpha", "Hue", "Saturation", "Value"};
@@ -100,7 +100,7 @@ TEST(ZeColorEditor, RedToZeroOnWhiteGivesCyanAndGreysAndBlackKeepHue)
 {
     StyledScope scope;
     ZeColor bound = ZeColor::FromRGBA(0, 0, 255, 255);
-    EditorWindow w(scope, ZeValueRef<ZeColor>(&bound));
+    ColorEditorEditorWindow w(scope, ZeValueRef<ZeColor>(&bound));
     ZeColorEditor& e = *w.editor;
     e.SetColor(ZeValueRef<ZeColor>(kWhite), true, true);
     EXPECT_EQ(bound, kWhite);
@@ -140,7 +140,7 @@ TEST(ZeColorEditor, TheHexBoxReadsSixDigitsAsOpaque)
                           {"ff000080", ZeColor::FromRGBA(255, 0, 0, 128)},
                           {"0000FF", ZeColor::FromRGBA(0, 0, 255, 255)}};
     StyledScope scope;
-    EditorWindow w(scope, ZeValueRef<ZeColor>());
+    ColorEditorEditorWindow w(scope, ZeValueRef<ZeColor>());
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
@@ -155,7 +155,7 @@ TEST(ZeColorEditor, TheHexBoxReadsSixDigitsAsOpaque)
 TEST(ZeColorEditor, RandomButtonsTakeFourStepsAndOnlyOneChangesAlpha)
 {
     StyledScope scope;
-    EditorWindow w(scope, ZeValueRef<ZeColor>());
+    ColorEditorEditorWindow w(scope, ZeValueRef<ZeColor>());
     ZeColorEditor& e = *w.editor;
     e.SetColor(ZeValueRef<ZeColor>(ZeColor::FromRGBA(1, 2, 3, 77)), true, true);
     const uint64_t seed = 0x123456789ABull;
@@ -186,7 +186,7 @@ TEST(ZeColorEditor, RandomButtonsTakeFourStepsAndOnlyOneChangesAlpha)
 TEST(ZeColorEditor, SwatchesPaletteAndTheStartBoxSetTheColour)
 {
     StyledScope scope;
-    EditorWindow w(scope, ZeValueRef<ZeColor>());
+    ColorEditorEditorWindow w(scope, ZeValueRef<ZeColor>());
     ZeColorEditor& e = *w.editor;
     const ZeColor start = ZeColor::FromRGBA(10, 20, 30, 40);
     e.SetColor(ZeValueRef<ZeColor>(start), true, true);
@@ -214,7 +214,7 @@ TEST(ZeColorEditor, SwatchesPaletteAndTheStartBoxSetTheColour)
 TEST(ZeColorEditor, ModesMoveTheFieldsStripAndStateRestoresOnlyWhenAsked)
 {
     StyledScope scope;
-    EditorWindow w(scope, ZeValueRef<ZeColor>());
+    ColorEditorEditorWindow w(scope, ZeValueRef<ZeColor>());
     ZeColorEditor& e = *w.editor;
     e.modeBoxes[2]->Toggle();
     Pump();
@@ -236,7 +236,7 @@ TEST(ZeColorEditor, ModesMoveTheFieldsStripAndStateRestoresOnlyWhenAsked)
 TEST(ZeColorEditor, PresetsStoreTheHexValueAndShowASwatchPicture)
 {
     StyledScope scope;
-    EditorWindow w(scope, ZeValueRef<ZeColor>());
+    ColorEditorEditorWindow w(scope, ZeValueRef<ZeColor>());
     ZeColorEditor& e = *w.editor;
     e.SetColor(ZeValueRef<ZeColor>(ZeColor::FromRGBA(1, 2, 3, 4)), true, true);
     ZeXMLElement preset(ZeString("preset"));
@@ -355,7 +355,7 @@ TEST(ZeColorButton, TheSwatchPaintsAtTheFramesStrengthAndReadsItsLayoutColour)
 TEST(ZeColorEditorPicture, TheEditorMatchesTheStoredPicture)
 {
     StyledScope scope;
-    EditorWindow w(scope, ZeValueRef<ZeColor>());
+    ColorEditorEditorWindow w(scope, ZeValueRef<ZeColor>());
     w.editor->SetColor(ZeValueRef<ZeColor>(ZeColor::FromRGBA(40, 160, 220, 255)), true, true);
     w.editor->SetColor(ZeValueRef<ZeColor>(ZeColor::FromRGBA(220, 120, 40, 200)), true, false);
     scope.system.Frame(w.window.get());

@@ -24,7 +24,7 @@ namespace
 {
 using controlstest::StyledScope;
 
-void Pump()
+void FontSelectorPump()
 {
     for (int i = 0; i < 3; ++i)
         ZeGlobalEventQueue().Run();
@@ -100,7 +100,7 @@ TEST(ZeFontSelector, TheFontTakesTheSettingsAndShowsThemBack)
     EXPECT_TRUE(c.bold);
     EXPECT_EQ(c.fontList->GetSelectedName().ToUTF8(), "DejaVu Sans");
     EXPECT_TRUE(c.userFontPath->GetText().IsEmpty());
-    Pump();
+    FontSelectorPump();
     EXPECT_EQ(w.changes, 0);
 }
 
@@ -128,7 +128,7 @@ TEST(ZeFontSelector, StateRoundTripsAndLeavesOutZeroWidthAndSpace)
     EXPECT_DOUBLE_EQ(c.width, 0);
     EXPECT_DOUBLE_EQ(c.space, 0);
     EXPECT_TRUE(c.italic);
-    Pump();
+    FontSelectorPump();
     EXPECT_EQ(w.changes, 1);
 
     // A preset holds the same attributes in its "state" element.
@@ -211,7 +211,7 @@ TEST(ZeFontSelector, TheLoadButtonTakesAFontFileChosenInTheFileWindow)
         };
         const int32_t before = w.changes;
         load->Click();
-        Pump();
+        FontSelectorPump();
         ZeGetFileSelectorWindowHooks().windowShown = nullptr;
         EXPECT_EQ(id, "File_LoadFont");
         EXPECT_EQ(c.userFontPath->GetText().ToUTF8(), accept ? file : "");

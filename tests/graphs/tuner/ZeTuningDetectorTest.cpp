@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kTuningDetectorPi = 3.14159265358979323846;
 
 void StoreInto(ZeTuningSettings& s, ZeXMLElement& element, bool saving)
 {
@@ -146,7 +146,7 @@ TEST(ZeTuningPitchDetectorTest, BlockLengthsAndATone)
     std::vector<float> samples(48000);
     for (size_t i = 0; i < samples.size(); ++i)
     {
-        const double p = 2.0 * kPi * tone * static_cast<double>(i) / 48000.0;
+        const double p = 2.0 * kTuningDetectorPi * tone * static_cast<double>(i) / 48000.0;
         samples[i] = static_cast<float>(0.3 * std::sin(p) + 0.2 * std::sin(2.0 * p) + 0.1 * std::sin(3.0 * p));
     }
     t.Process(samples.data(), 48000);
@@ -173,7 +173,7 @@ std::vector<float> Strum(const int32_t* notes, const double* deviations, int32_t
             const double t = (i - start) / rate;
             double v = 0.0;
             for (int32_t h = 1; h <= 12 && h * f < 0.45 * rate; ++h)
-                v += std::sin(2.0 * kPi * h * f * t) / h * std::exp(-t * (0.5 + 0.3 * h));
+                v += std::sin(2.0 * kTuningDetectorPi * h * f * t) / h * std::exp(-t * (0.5 + 0.3 * h));
             out[static_cast<size_t>(i)] += static_cast<float>(0.08 * v);
         }
     }

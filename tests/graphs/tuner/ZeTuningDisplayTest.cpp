@@ -23,7 +23,7 @@ namespace
 {
 using controlstest::StyledScope;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kTuningDisplayPi = 3.14159265358979323846;
 
 struct Tuner
 {
@@ -68,7 +68,7 @@ void FeedTone(ZeTuningPitchDetector& d, double deviation)
     std::vector<float> samples(48000);
     for (size_t i = 0; i < samples.size(); ++i)
     {
-        const double p = 2.0 * kPi * tone * static_cast<double>(i) / 48000.0;
+        const double p = 2.0 * kTuningDisplayPi * tone * static_cast<double>(i) / 48000.0;
         samples[i] = static_cast<float>(0.3 * std::sin(p) + 0.2 * std::sin(2.0 * p) + 0.1 * std::sin(3.0 * p));
     }
     d.Process(samples.data(), 48000);
@@ -324,10 +324,10 @@ TEST(ZeTuningSettingsWindow, PanelsOfMissingDetectorsAreDisabled)
 
 namespace
 {
-std::vector<std::string> g_documentedPopups;
-void RecordPopup(ZeControl& popup, ZeDocumentationContext&)
+std::vector<std::string> g_tuningDisplayDocumentedPopups;
+void TuningDisplayRecordPopup(ZeControl& popup, ZeDocumentationContext&)
 {
-    g_documentedPopups.push_back(popup.id.ToUTF8() + (popup.IsWindow() ? " window" : ""));
+    g_tuningDisplayDocumentedPopups.push_back(popup.id.ToUTF8() + (popup.IsWindow() ? " window" : ""));
 }
 } // namespace
 
@@ -337,18 +337,18 @@ TEST(ZeTuningDisplay, TheDocumentationRunDocumentsTheSettingsWindowAsAPopup)
     ZePolyTuningDetector poly;
     ZeTuningPitchDetector single;
     Tuner t(scope, &poly, &single);
-    g_documentedPopups.clear();
+    g_tuningDisplayDocumentedPopups.clear();
     // The recording documenter never reads the context; the run's own is any non-null one.
     alignas(std::max_align_t) unsigned char storage[256] = {};
     auto* context = reinterpret_cast<ZeDocumentationContext*>(storage);
     t.display->DocumentationHook(context); // no documenter installed: nothing is built
-    EXPECT_TRUE(g_documentedPopups.empty());
-    const ZePopupDocumenter previous = ZeSetPopupDocumenter(&RecordPopup);
+    EXPECT_TRUE(g_tuningDisplayDocumentedPopups.empty());
+    const ZePopupDocumenter previous = ZeSetPopupDocumenter(&TuningDisplayRecordPopup);
     t.display->DocumentationHook(nullptr);
-    EXPECT_TRUE(g_documentedPopups.empty()) << "no run without a context";
+    EXPECT_TRUE(g_tuningDisplayDocumentedPopups.empty()) << "no run without a context";
     t.display->DocumentationHook(context);
     ZeSetPopupDocumenter(previous);
-    ASSERT_EQ(g_documentedPopups.size(), 1u);
-    EXPECT_EQ(g_documentedPopups[0], "TunerSettings window");
+    ASSERT_EQ(g_tuningDisplayDocumentedPopups.size(), 1u);
+    EXPECT_EQ(g_tuningDisplayDocumentedPopups[0], "TunerSettings window");
     EXPECT_EQ(t.display->GetSettingsWindow(), nullptr) << "the display's own window is not made by the run";
 }

@@ -10,7 +10,7 @@
 
 namespace
 {
-ZeString Z(const char* text)
+ZeString ValueBindingUnitsZ(const char* text)
 {
     return ZeString::FromUTF8(text);
 }
@@ -20,17 +20,17 @@ TEST(ZeValueBindingUnitsTest, TypedTextsInTheShownUnits)
 {
     double phase = 0;
     ZeValueBinding_Phase p(ZeValueRef<double>(&phase), 0.0, 1.0);
-    EXPECT_TRUE(p.SetText(Z("90")));
+    EXPECT_TRUE(p.SetText(ValueBindingUnitsZ("90")));
     EXPECT_DOUBLE_EQ(phase, 0.25);
     EXPECT_TRUE(p.IsAssigned());
     EXPECT_EQ(p.GetValueText(), FormatPhase(0.25));
-    EXPECT_DOUBLE_EQ(p.TextToNormalized(Z("180")), 0.5);
+    EXPECT_DOUBLE_EQ(p.TextToNormalized(ValueBindingUnitsZ("180")), 0.5);
 
     double logFrequency = 0;
     ZeValueBindingLog10Frequency f(ZeValueRef<double>(&logFrequency), -2.0, 5.0);
-    EXPECT_TRUE(f.SetText(Z("1 kHz")));
+    EXPECT_TRUE(f.SetText(ValueBindingUnitsZ("1 kHz")));
     EXPECT_DOUBLE_EQ(logFrequency, 3.0);
-    EXPECT_FALSE(f.SetText(Z("-5")));
+    EXPECT_FALSE(f.SetText(ValueBindingUnitsZ("-5")));
     EXPECT_DOUBLE_EQ(logFrequency, 3.0);
     logFrequency = 0;
     EXPECT_TRUE(f.SetFromPeriod(0.001));
@@ -39,14 +39,14 @@ TEST(ZeValueBindingUnitsTest, TypedTextsInTheShownUnits)
 
     double seconds = 0;
     ZeValueBindingTime t(ZeValueRef<double>(&seconds), 0.0, 10.0);
-    EXPECT_TRUE(t.SetText(Z("250")));
+    EXPECT_TRUE(t.SetText(ValueBindingUnitsZ("250")));
     EXPECT_DOUBLE_EQ(seconds, 0.25);
     EXPECT_TRUE(t.SetFromPeriod(2.0));
     EXPECT_DOUBLE_EQ(seconds, 2.0);
 
     float ratio = 0;
     ZeValueBinding_FloatPercent r(ZeValueRef<float>(&ratio), 0.0f, 2.0f);
-    EXPECT_TRUE(r.SetText(Z("12,5")));
+    EXPECT_TRUE(r.SetText(ValueBindingUnitsZ("12,5")));
     EXPECT_FLOAT_EQ(ratio, 0.125f);
     EXPECT_EQ(r.GetValueText(), FormatRatioAsPercent(0.125f));
 }
@@ -63,11 +63,11 @@ TEST(ZeValueBindingUnitsTest, BandwidthAsAQValue)
     for (const Case& c : {Case{"20", 0.0}, Case{"0.05", 1.0}, Case{"10.025", 0.0625}, Case{"30", 0.0}, Case{"0", 1.0}})
     {
         SCOPED_TRACE(c.text);
-        EXPECT_NEAR(b.TextToNormalized(Z(c.text)), c.expected, 1e-9);
+        EXPECT_NEAR(b.TextToNormalized(ValueBindingUnitsZ(c.text)), c.expected, 1e-9);
     }
-    EXPECT_TRUE(b.SetText(Z("20")));
+    EXPECT_TRUE(b.SetText(ValueBindingUnitsZ("20")));
     EXPECT_EQ(v, 0.0);
-    EXPECT_FALSE(b.SetText(Z("20")));
+    EXPECT_FALSE(b.SetText(ValueBindingUnitsZ("20")));
     EXPECT_EQ(FormatBandwidth(1.0).ToUTF8(), "0.05");
     EXPECT_EQ(FormatBandwidth(0.0).ToUTF8(), "20.00");
     EXPECT_EQ(b.GetValueText(), FormatBandwidth(0.0));
@@ -78,14 +78,14 @@ TEST(ZeValueBindingUnitsTest, ChoiceByTextWithOneItem)
     int32_t index = 0;
     const char* const one[1] = {"Only"};
     ZeValueBinding_NameList single(ZeValueRef<int32_t>(&index), one, 1);
-    EXPECT_EQ(single.TextToNormalized(Z("Only")), 0.0);
-    EXPECT_EQ(single.TextToNormalized(Z("Other")), 0.0);
+    EXPECT_EQ(single.TextToNormalized(ValueBindingUnitsZ("Only")), 0.0);
+    EXPECT_EQ(single.TextToNormalized(ValueBindingUnitsZ("Other")), 0.0);
     const char* const three[3] = {"Quick", "Accurate by detection", "Accurate by pitch"};
     ZeValueBinding_NameList list(ZeValueRef<int32_t>(&index), three, 3);
-    EXPECT_DOUBLE_EQ(list.TextToNormalized(Z("accurate by pitch")), 1.0);
-    EXPECT_EQ(list.TextToNormalized(Z("None")), 0.0);
-    EXPECT_FALSE(list.SetText(Z("None")));
-    EXPECT_TRUE(list.SetText(Z("ACCURATE BY DETECTION")));
+    EXPECT_DOUBLE_EQ(list.TextToNormalized(ValueBindingUnitsZ("accurate by pitch")), 1.0);
+    EXPECT_EQ(list.TextToNormalized(ValueBindingUnitsZ("None")), 0.0);
+    EXPECT_FALSE(list.SetText(ValueBindingUnitsZ("None")));
+    EXPECT_TRUE(list.SetText(ValueBindingUnitsZ("ACCURATE BY DETECTION")));
     EXPECT_EQ(index, 1);
 }
 

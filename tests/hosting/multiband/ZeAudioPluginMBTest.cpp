@@ -12,7 +12,7 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 
-ZeMBTestPlugin& MB(ZeTestHost& host)
+ZeMBTestPlugin& AudioPluginMBMB(ZeTestHost& host)
 {
     return static_cast<ZeMBTestPlugin&>(host.plugin());
 }
@@ -55,7 +55,7 @@ TEST(ZeAudioPluginMBTest, FIRCrossoversSumToTheInputDelayedByTheLatency)
     {
         SCOPED_TRACE(c.name);
         ZeTestHost host(new ZeMBTestPlugin(6, true));
-        ZeMBTestPlugin& mb = MB(host);
+        ZeMBTestPlugin& mb = AudioPluginMBMB(host);
         mb.SetBandCount(c.bands, false);
         mb.CrossoverModeChoice.SetIndex(c.mode);
         mb.SetType(c.type);
@@ -80,7 +80,7 @@ TEST(ZeAudioPluginMBTest, AnalogBandsFollowTheCrossoverFormulaAndSumToAnAllPass)
             for (int32_t band = -1; band < 3; ++band)
             {
                 ZeTestHost host(new ZeMBTestPlugin(3, false));
-                ZeMBTestPlugin& mb = MB(host);
+                ZeMBTestPlugin& mb = AudioPluginMBMB(host);
                 mb.SetType(type);
                 if (band >= 0)
                     mb.SetSolo(band, true);
@@ -126,7 +126,7 @@ TEST(ZeAudioPluginMBTest, LatencyTable)
     {
         SCOPED_TRACE(c.name);
         ZeTestHost host(new ZeMBTestPlugin(3, true), c.rate);
-        ZeMBTestPlugin& mb = MB(host);
+        ZeMBTestPlugin& mb = AudioPluginMBMB(host);
         mb.MasterEnabled = c.master;
         mb.CrossoverModeChoice.SetIndex(c.mode);
         mb.SetType(c.type);
@@ -164,7 +164,7 @@ TEST(ZeAudioPluginMBTest, TailTable)
     {
         SCOPED_TRACE(c.name);
         ZeTestHost host(new ZeMBTestPlugin(4, true, {0, 0, 0, 0}));
-        ZeMBTestPlugin& mb = MB(host);
+        ZeMBTestPlugin& mb = AudioPluginMBMB(host);
         for (int32_t i = 0; i < 4; ++i)
             mb.delayBand(i).tail = i == c.endlessBand ? -1 : tails[i];
         static_cast<ZeDelayTestPlugin&>(*mb.Master).tail = c.masterTail;
@@ -203,7 +203,7 @@ TEST(ZeAudioPluginMBTest, BandPluginsShapeTheBlockSizeAndTheSilenceDetection)
     {
         SCOPED_TRACE(c.name);
         ZeTestHost host(new ZeMBTestPlugin(4, true));
-        ZeMBTestPlugin& mb = MB(host);
+        ZeMBTestPlugin& mb = AudioPluginMBMB(host);
         mb.SetBandCount(c.bands, false);
         mb.MasterEnabled = c.masterOn;
         if (c.smallBand >= 0)
@@ -238,7 +238,7 @@ TEST(ZeAudioPluginMBTest, EachBandTakesItsMIDIChannelAndTheChannelsAboveTheBands
     {
         SCOPED_TRACE(c.name);
         ZeTestHost host(new ZeMBTestPlugin(c.maxBands, false));
-        ZeMBTestPlugin& mb = MB(host);
+        ZeMBTestPlugin& mb = AudioPluginMBMB(host);
         mb.SetBandCount(c.bands, false);
         mb.SetType(c.type);
         for (size_t i = 0; i < c.masks.size(); ++i)
@@ -249,7 +249,7 @@ TEST(ZeAudioPluginMBTest, EachBandTakesItsMIDIChannelAndTheChannelsAboveTheBands
 TEST(ZeAudioPluginMBTest, ShutdownReachesTheMasterAndEveryBand)
 {
     ZeTestHost host(new ZeMBTestPlugin(4, true));
-    ZeMBTestPlugin& mb = MB(host);
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
     mb.SetBandCount(2, false);
     ASSERT_GT(mb.band(3).GetParameterList().size(), 0u);
     mb.ShutdownPlugin();
@@ -263,7 +263,7 @@ TEST(ZeAudioPluginMBTest, BandLatenciesAreCompensated)
 {
     // Band 1 delays by 64 samples, band 0 not: with compensation both reach the sum together.
     ZeTestHost host(new ZeMBTestPlugin(2, false, {0, 64}));
-    ZeMBTestPlugin& mb = MB(host);
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
     mb.LatencyCompensation = true;
     mb.SetType(ZeAudioPluginMB::Parallel);
     mb.SetBandCount(2, false);
@@ -297,7 +297,7 @@ TEST(ZeAudioPluginMBTest, BandLatenciesAreCompensated)
 TEST(ZeAudioPluginMBTest, OneBandWithoutLatencyKeepsNoLinesAndWithoutCompensationNothingChanges)
 {
     ZeTestHost host(new ZeMBTestPlugin(2, false, {32, 0}));
-    ZeMBTestPlugin& mb = MB(host);
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
     mb.LatencyCompensation = true;
     mb.SetBandCount(1, false);
     mb.SetType(ZeAudioPluginMB::Analog);
@@ -306,10 +306,10 @@ TEST(ZeAudioPluginMBTest, OneBandWithoutLatencyKeepsNoLinesAndWithoutCompensatio
     ASSERT_EQ(mb.DryDelayLines.size(), 1u);
     EXPECT_EQ(mb.DryDelayLines[0][0]->GetLength(), 32);
     ZeTestHost other(new ZeMBTestPlugin(2, false, {0, 64}));
-    MB(other).SetBandCount(2, false);
+    AudioPluginMBMB(other).SetBandCount(2, false);
     other.Process(64);
-    EXPECT_TRUE(MB(other).BandDelayLines.empty());
-    EXPECT_TRUE(MB(other).DryDelayLines.empty());
+    EXPECT_TRUE(AudioPluginMBMB(other).BandDelayLines.empty());
+    EXPECT_TRUE(AudioPluginMBMB(other).DryDelayLines.empty());
 }
 
 TEST(ZeAudioPluginMBTest, StereoSplitsSumToTheInput)
@@ -318,7 +318,7 @@ TEST(ZeAudioPluginMBTest, StereoSplitsSumToTheInput)
     {
         SCOPED_TRACE(type);
         ZeTestHost host(new ZeMBTestPlugin(2, false));
-        ZeMBTestPlugin& mb = MB(host);
+        ZeMBTestPlugin& mb = AudioPluginMBMB(host);
         mb.SetBandCount(2, false);
         mb.BandLimits[0]->SetValue(1.3010299956639813 + 1.5); // position 0.5
         mb.SetType(type);
@@ -357,7 +357,7 @@ TEST(ZeAudioPluginMBTest, LevelSplitGivesEachBandItsLevelRange)
 TEST(ZeAudioPluginMBTest, RebuildRequests)
 {
     ZeTestHost host(new ZeMBTestPlugin(3, false));
-    ZeMBTestPlugin& mb = MB(host);
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
     ZeParameterEventArgs args;
     // "Level slope" requests no rebuild while the Level crossover is built.
     mb.SetType(ZeAudioPluginMB::Level);
@@ -387,7 +387,7 @@ TEST(ZeAudioPluginMBTest, RebuildRequests)
 TEST(ZeAudioPluginMBTest, AFailedRebuildPassesTheBlockThroughInsteadOfLeavingItUnwritten)
 {
     ZeTestHost host(new ZeMBTestPlugin(3, false));
-    ZeMBTestPlugin& mb = MB(host);
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
     host.outputFill = -9.0f;
     // Another thread holds a limit's display lock while the next block must rebuild (the Level
     // type shows the limits as levels): the rebuild fails.
@@ -432,7 +432,7 @@ TEST(ZeAudioPluginMBTest, GainsAndDryWet)
     {
         // The output gain ramps from 0 dB to 6 dB over the next block, then stays.
         ZeTestHost host(new ZeMBTestPlugin(1, false));
-        ZeMBTestPlugin& mb = MB(host);
+        ZeMBTestPlugin& mb = AudioPluginMBMB(host);
         RunConstantBlocks(host, 1, 128, 0.5f, 0.5f);
         mb.OutputGain.SetValue(6.0);
         RunConstantBlocks(host, 1, 128, 0.5f, 0.5f);
@@ -445,7 +445,7 @@ TEST(ZeAudioPluginMBTest, GainsAndDryWet)
     {
         // Dry/wet 0 with the band gains blended by it: band gains and band plug-ins do nothing.
         ZeTestHost host(new ZeMBTestPlugin(1, false));
-        ZeMBTestPlugin& mb = MB(host);
+        ZeMBTestPlugin& mb = AudioPluginMBMB(host);
         mb.DryWet.SetValue(0.0);
         mb.BandGains[0]->SetValue(12.0);
         mb.band(0).gain.SetValue(6.0);
@@ -462,7 +462,7 @@ TEST(ZeAudioPluginMBTest, GainsAndDryWet)
         auto* plugin = new ZeMBTestPlugin(1, false);
         plugin->HasTempGain = true;
         ZeTestHost host(plugin);
-        ZeMBTestPlugin& mb = MB(host);
+        ZeMBTestPlugin& mb = AudioPluginMBMB(host);
         mb.TempGain.SetValue(6.0);
         mb.band(0).gain.SetValue(0.0);
         const ZeConstantBlockResult r = RunConstantBlocks(host, 3, 128, 0.5f, 0.25f);
@@ -474,7 +474,7 @@ TEST(ZeAudioPluginMBTest, SerialChainsTheBands)
 {
     // Band 1 receives band 0's output times band 1's gain; the input gain applies once.
     ZeTestHost host(new ZeMBTestPlugin(3, false));
-    ZeMBTestPlugin& mb = MB(host);
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
     mb.SetType(ZeAudioPluginMB::Serial);
     mb.InputGain.SetValue(6.0);
     mb.BandGains[1]->SetValue(6.0);
@@ -485,7 +485,7 @@ TEST(ZeAudioPluginMBTest, SerialChainsTheBands)
 TEST(ZeAudioPluginMBTest, MasterStage)
 {
     ZeTestHost host(new ZeMBTestPlugin(2, true));
-    ZeMBTestPlugin& mb = MB(host);
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
     const std::vector<float> in = Noise(1024, 9);
     mb.SetType(ZeAudioPluginMB::Parallel);
     mb.SetBandCount(1, false);
@@ -499,7 +499,7 @@ TEST(ZeAudioPluginMBTest, MasterStage)
 TEST(ZeAudioPluginMBTest, BypassedBlocksTakeTheAnalogPhase)
 {
     ZeTestHost host(new ZeMBTestPlugin(3, false));
-    ZeMBTestPlugin& mb = MB(host);
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
     std::vector<float> block = Noise(256, 11);
     const std::vector<float> original = block;
     mb.ProcessBypassedChannel(block.data(), 256, 0);
@@ -521,7 +521,7 @@ TEST(ZeAudioPluginMBTest, BlocksAllocateNothing)
     {
         SCOPED_TRACE(type);
         ZeTestHost host(new ZeMBTestPlugin(4, true));
-        ZeMBTestPlugin& mb = MB(host);
+        ZeMBTestPlugin& mb = AudioPluginMBMB(host);
         mb.LatencyCompensation = true;
         mb.MasterEnabled = true;
         mb.SetBandCount(4, false);
@@ -533,7 +533,7 @@ TEST(ZeAudioPluginMBTest, BlocksAllocateNothing)
 TEST(ZeAudioPluginMBTest, BandInsertionWhileBlocksRun)
 {
     ZeTestHost host(new ZeMBTestPlugin(6, false));
-    ZeMBTestPlugin& mb = MB(host);
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
     mb.SetType(ZeAudioPluginMB::LinearPhase);
     std::atomic<bool> stop{false};
     std::atomic<int32_t> blocks{0};

@@ -8,7 +8,7 @@
 
 namespace
 {
-void Load(ZeSpectralAnalyzer& analyzer, ZeXMLElement& element)
+void SpectralAnalyzerLoad(ZeSpectralAnalyzer& analyzer, ZeXMLElement& element)
 {
     ZeStoreContext load{0, &element};
     analyzer.Store(load);
@@ -29,7 +29,7 @@ TEST(ZeSpectralAnalyzerTest, AnEmptyElementGivesTheAbsentKeyDefaults)
     analyzer.GraphEnabled[0] = false;
     analyzer.SonogramPalette[2] = 0x12345678u;
     ZeXMLElement element(ZeString("a"));
-    Load(analyzer, element);
+    SpectralAnalyzerLoad(analyzer, element);
     EXPECT_EQ(analyzer.Source, 3);
     EXPECT_EQ(analyzer.Smoothness, 0.01);
     EXPECT_FALSE(analyzer.RainbowEnabled);
@@ -70,7 +70,7 @@ TEST(ZeSpectralAnalyzerTest, KeysTable)
         ZeXMLElement element(ZeString("a"));
         for (auto& [key, value] : c.attributes)
             element.SetAttribute(ZeString::FromUTF8(key), ZeVariant(ZeString::FromUTF8(value)));
-        Load(analyzer, element);
+        SpectralAnalyzerLoad(analyzer, element);
         EXPECT_EQ(analyzer.FFTSizePow, c.fftPow);
         EXPECT_EQ(analyzer.OverlapPow, c.overlapPow);
         EXPECT_EQ(analyzer.WindowType, c.window);
@@ -88,7 +88,7 @@ TEST(ZeSpectralAnalyzerTest, DamagedNumbersAreClamped)
     element.SetAttribute(ZeString("ResolutiondB"), ZeVariant(ZeString("7")));
     element.SetAttribute(ZeString("Smoothness"), ZeVariant(ZeString("1e9")));
     element.SetAttribute(ZeString("Alpha"), ZeVariant(ZeString("5")));
-    Load(analyzer, element);
+    SpectralAnalyzerLoad(analyzer, element);
     EXPECT_EQ(analyzer.Source, 2);
     EXPECT_EQ(analyzer.ViewType, 0);
     EXPECT_EQ(analyzer.ResolutiondB, -30);
@@ -125,13 +125,13 @@ TEST(ZeSpectralAnalyzerTest, ComparisonAndFreshSave)
         half[i] = static_cast<float>(i);
     stored.FindOrAddSubItem(ZeString("Comparison"))->GetValue().SetBuffer(half.data(), 2048, false);
     ZeSpectralAnalyzer loaded = Offering();
-    Load(loaded, stored);
+    SpectralAnalyzerLoad(loaded, stored);
     EXPECT_TRUE(loaded.ComparisonEnable);
     EXPECT_NEAR(loaded.ComparisonCurve[1023], 511.0f, 1e-3f);
     EXPECT_NEAR(loaded.ComparisonCurve[0], 0.0f, 1e-6f);
     stored.SetAttribute(ZeString("ShowComparison"), ZeVariant(ZeString("0")));
     ZeSpectralAnalyzer off = Offering();
-    Load(off, stored);
+    SpectralAnalyzerLoad(off, stored);
     EXPECT_FALSE(off.ComparisonEnable);
     EXPECT_EQ(off.ComparisonCurve[1023], 0.0f) << "the element is then not read";
 }

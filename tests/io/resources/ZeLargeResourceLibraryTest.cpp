@@ -11,7 +11,7 @@
 
 namespace
 {
-std::string ReadAll(ZeStream& stream)
+std::string LargeResourceLibraryReadAll(ZeStream& stream)
 {
     std::string bytes;
     char piece[777];
@@ -130,7 +130,7 @@ TEST(ZeLargeResourceLibraryTest, EntriesReadInEveryStorageForm)
                 SCOPED_TRACE(i);
                 std::unique_ptr<ZeLargeResourceStream> entry = library.OpenEntry(Item(library, i));
                 EXPECT_EQ(entry->GetSize(), static_cast<int64_t>(expected[i].size()));
-                EXPECT_EQ(ReadAll(*entry), expected[i]);
+                EXPECT_EQ(LargeResourceLibraryReadAll(*entry), expected[i]);
                 EXPECT_TRUE(entry->IsEndOfStream());
                 char more;
                 EXPECT_EQ(entry->Read(&more, 1), 0);
@@ -161,9 +161,9 @@ TEST(ZeLargeResourceLibraryTest, EntriesSeekAndReadAgain)
         ASSERT_EQ(entry->Read(piece, 100), 100);
         EXPECT_EQ(std::string(piece, 100), files.block.substr(500, 100));
         entry->Seek(-10, ZeSeekOrigin::End);
-        EXPECT_EQ(ReadAll(*entry), files.block.substr(files.block.size() - 10));
+        EXPECT_EQ(LargeResourceLibraryReadAll(*entry), files.block.substr(files.block.size() - 10));
         entry->Seek(0, ZeSeekOrigin::Begin);
-        EXPECT_EQ(ReadAll(*entry), files.block);
+        EXPECT_EQ(LargeResourceLibraryReadAll(*entry), files.block);
     }
 }
 
@@ -285,7 +285,7 @@ TEST(ZeLargeResourceLibraryTest, EntriesOutsideTheEntryDataAreRefused)
     ZeTestMemoryReader reader(writer.Finish());
     ZeLargeResourceLibrary library;
     library.Open(reader);
-    EXPECT_EQ(ReadAll(*library.OpenEntry(*library.GetIndex().GetFirstSubItem())), "789");
+    EXPECT_EQ(LargeResourceLibraryReadAll(*library.OpenEntry(*library.GetIndex().GetFirstSubItem())), "789");
 
     // A compressed entry whose data is cut at the end of the entry data fails as damaged data
     // instead of reading on into the index.
@@ -296,7 +296,8 @@ TEST(ZeLargeResourceLibraryTest, EntriesOutsideTheEntryDataAreRefused)
     ZeTestMemoryReader cutReader(cut.Finish());
     ZeLargeResourceLibrary cutLibrary;
     cutLibrary.Open(cutReader);
-    ExpectCode([&] { ReadAll(*cutLibrary.OpenEntry(*cutLibrary.GetIndex().GetFirstSubItem())); }, 256);
+    ExpectCode([&] { LargeResourceLibraryReadAll(*cutLibrary.OpenEntry(*cutLibrary.GetIndex().GetFirstSubItem())); },
+               256);
 
     // Items without their attributes.
     ZeXMLElement bare(ZeString("file"));
@@ -348,9 +349,9 @@ TEST(ZeResourceIdIndexTest, IndexedResourcesOpenByIdIgnoringCase)
     EXPECT_TRUE(index.HasResource(ZeString("48000")));
     EXPECT_FALSE(index.HasResource(ZeString("elsewhere")));
     EXPECT_FALSE(index.HasResource(ZeString("deep")));
-    EXPECT_EQ(ReadAll(index.OpenResource(ZeString("SAMPLE44100"))), "forty-four");
+    EXPECT_EQ(LargeResourceLibraryReadAll(index.OpenResource(ZeString("SAMPLE44100"))), "forty-four");
     ZeXMLElement* first = index.GetOpenItem();
-    EXPECT_EQ(ReadAll(index.OpenResource(ZeString("48000"))), "forty-eight");
+    EXPECT_EQ(LargeResourceLibraryReadAll(index.OpenResource(ZeString("48000"))), "forty-eight");
     EXPECT_NE(index.GetOpenItem(), first);
 
     // An unknown id closes the open resource before it fails.
@@ -360,7 +361,7 @@ TEST(ZeResourceIdIndexTest, IndexedResourcesOpenByIdIgnoringCase)
     index.IndexAll(library);
     EXPECT_TRUE(index.HasResource(ZeString("DEEP")));
     EXPECT_TRUE(index.HasResource(ZeString("elsewhere")));
-    EXPECT_EQ(ReadAll(index.OpenResource(ZeString("Deep"))), "deep down");
+    EXPECT_EQ(LargeResourceLibraryReadAll(index.OpenResource(ZeString("Deep"))), "deep down");
     index.CloseResource();
     EXPECT_EQ(index.GetOpenItem(), nullptr);
 }

@@ -23,7 +23,7 @@ std::string Noise(size_t size, uint32_t seed)
     return bytes;
 }
 
-ZeXMLElement* Item(ZeXMLElement& parent, const char* kind, const std::string& path)
+ZeXMLElement* LargeResourceWriterItem(ZeXMLElement& parent, const char* kind, const std::string& path)
 {
     ZeXMLElement* item = parent.AddSubItem(ZeString::FromUTF8(kind));
     item->SetAttribute(ZeHashedString("path"), ZeVariant(ZeString::FromUTF8(path)));
@@ -57,7 +57,7 @@ struct Source
     {
         std::filesystem::create_directories(std::filesystem::path(folder.Path(path)).parent_path());
         ZeWriteTestFile(folder.Path(path), bytes);
-        Item(parent, "file", path);
+        LargeResourceWriterItem(parent, "file", path);
         contents[path] = std::move(bytes);
     }
 };
@@ -126,9 +126,9 @@ TEST(ZeLargeResourceWriter, WrittenEntriesReadBackInEveryForm)
     Source source;
     source.File(source.index, "empty.txt", "");
     source.File(source.index, "small.txt", "hello");
-    ZeXMLElement* dir = Item(source.index, "dir", "sub");
+    ZeXMLElement* dir = LargeResourceWriterItem(source.index, "dir", "sub");
     source.File(*dir, "sub/big.bin", Noise(1048576 + 4321, 1));
-    ZeXMLElement* deeper = Item(*dir, "dir", "sub/deeper");
+    ZeXMLElement* deeper = LargeResourceWriterItem(*dir, "dir", "sub/deeper");
     source.File(*deeper, "sub/deeper/mid.bin", Noise(70000, 2));
     source.File(source.index, "last.txt", "the last one");
 
@@ -173,7 +173,7 @@ TEST(ZeLargeResourceWriter, ManyEntriesInBatchesReadBackTheSame)
 TEST(ZeLargeResourceWriter, SequentialEntriesLieInTreeOrder)
 {
     Source source;
-    ZeXMLElement* dir = Item(source.index, "dir", "d");
+    ZeXMLElement* dir = LargeResourceWriterItem(source.index, "dir", "d");
     source.File(*dir, "d/a", Noise(5000, 3));
     source.File(source.index, "b", Noise(6000, 4));
     source.File(*dir, "d/c", Noise(7000, 5)); // after "b" in the tree, though added later
@@ -220,8 +220,8 @@ TEST(ZeLargeResourceWriter, LibraryStartsAtTheOutputPosition)
 TEST(ZeLargeResourceWriter, TreeWithoutBytesIsIndexAndTrailer)
 {
     ZeXMLElement index(ZeString("Files"));
-    Item(index, "file", "a")->SetAttribute(ZeHashedString("extra"), ZeVariant(int32_t(5)));
-    Item(index, "dir", "b");
+    LargeResourceWriterItem(index, "file", "a")->SetAttribute(ZeHashedString("extra"), ZeVariant(int32_t(5)));
+    LargeResourceWriterItem(index, "dir", "b");
     NothingProvider nothing;
     for (uint32_t flags : {0u, Lib::kCompressedEntries | Lib::kCompressedIndex})
     {
@@ -318,7 +318,7 @@ TEST(ZeLargeResourceWriter, DefinitionFileWritesItsFolder)
 {
     Source source;
     source.File(source.index, "one.txt", "first");
-    ZeXMLElement* dir = Item(source.index, "dir", "sub");
+    ZeXMLElement* dir = LargeResourceWriterItem(source.index, "dir", "sub");
     source.File(*dir, "sub/two.txt", Noise(9000, 9));
     source.index.SaveToFile(source.folder.ZePath("files.def"), false);
     ZeFileResourceProvider files;
@@ -344,8 +344,8 @@ TEST(ZeLargeResourceWriter, DefinitionEntriesLeavingTheFolderAreRefused)
     {
         SCOPED_TRACE(name);
         ZeXMLElement index(ZeString("Files"));
-        Item(index, "file", "inside.txt");
-        Item(index, "file", name);
+        LargeResourceWriterItem(index, "file", "inside.txt");
+        LargeResourceWriterItem(index, "file", name);
         index.SaveToFile(folder.ZePath("base/files.def"), false);
         ZeFileResourceProvider files;
         for (uint32_t flags : {0u, Lib::kCompressedEntries})
@@ -369,7 +369,7 @@ TEST(ZeLargeResourceWriter, SourcePathWinsOverPath)
 {
     Source source;
     ZeWriteTestFile(source.folder.Path("real.bin"), "real bytes");
-    ZeXMLElement* item = Item(source.index, "file", "shown.bin");
+    ZeXMLElement* item = LargeResourceWriterItem(source.index, "file", "shown.bin");
     item->SetAttribute(ZeHashedString("srcpath"), ZeVariant(ZeString("real.bin")));
     source.contents["shown.bin"] = "real bytes";
     WriteFile(source, source.folder.Path("lib.zefs"), Lib::kCompressedIndex);

@@ -12,12 +12,12 @@
 
 namespace
 {
-std::string U(const ZeString& s)
+std::string PackageExtractU(const ZeString& s)
 {
     return s.ToUTF8();
 }
 
-ZeXMLElement* Item(ZeXMLElement& parent, const char* kind, const char* path)
+ZeXMLElement* PackageExtractItem(ZeXMLElement& parent, const char* kind, const char* path)
 {
     ZeXMLElement* item = parent.AddSubItem(ZeString::FromUTF8(kind));
     item->SetAttribute(ZeHashedString("path"), ZeVariant(ZeString::FromUTF8(path)));
@@ -37,17 +37,17 @@ TEST(ZePackageExtract, PathItems)
     ZeLargeResourceLibrary::AddRelativePathItems(names, parent, folder.ZePath());
     ZeLargeResourceLibrary::AddPathItem(folder.ZePath("a.txt"), parent);
     ZeXMLElement* first = parent.GetFirstSubItem();
-    EXPECT_EQ(U(first->GetName()), "dir");
-    EXPECT_EQ(U(first->GetAttributeString(ZeHashedString("srcpath"), ZeString())), folder.Path("sub"));
-    EXPECT_EQ(U(first->GetNext()->GetName()), "file");
-    EXPECT_EQ(U(first->GetNext()->GetAttributeString(ZeHashedString("path"), ZeString())), "a.txt");
+    EXPECT_EQ(PackageExtractU(first->GetName()), "dir");
+    EXPECT_EQ(PackageExtractU(first->GetAttributeString(ZeHashedString("srcpath"), ZeString())), folder.Path("sub"));
+    EXPECT_EQ(PackageExtractU(first->GetNext()->GetName()), "file");
+    EXPECT_EQ(PackageExtractU(first->GetNext()->GetAttributeString(ZeHashedString("path"), ZeString())), "a.txt");
     EXPECT_EQ(first->GetNext()->GetNext()->FindAttribute(ZeHashedString("srcpath")), nullptr);
 
     ZeArray<ZeString> files;
     ZeLargeResourceLibrary::GetFilePaths(parent, files);
     ASSERT_EQ(files.Count(), 2);
-    EXPECT_EQ(U(files[0]), "a.txt");
-    EXPECT_EQ(U(files[1]), folder.Path("a.txt"));
+    EXPECT_EQ(PackageExtractU(files[0]), "a.txt");
+    EXPECT_EQ(PackageExtractU(files[1]), folder.Path("a.txt"));
 }
 
 TEST(ZePackageExtract, ExtractsNestedItems)
@@ -59,11 +59,11 @@ TEST(ZePackageExtract, ExtractsNestedItems)
         ZeTestFolder folder;
         ZeTestLargeLibraryWriter writer(flags, "Files");
         const std::string big(1048576 * 2, 'b'); // a multiple of the copy piece
-        writer.AddEntry(*Item(writer.Index(), "file", "top.txt"), "top");
-        ZeXMLElement* dir = Item(writer.Index(), "dir", "d");
-        writer.AddEntry(*Item(*dir, "file", "d/deeper/inner.bin"), big);
-        writer.AddEntry(*Item(*dir, "file", "d\\win.txt"), "");
-        Item(writer.Index(), "dir", "empty/folder");
+        writer.AddEntry(*PackageExtractItem(writer.Index(), "file", "top.txt"), "top");
+        ZeXMLElement* dir = PackageExtractItem(writer.Index(), "dir", "d");
+        writer.AddEntry(*PackageExtractItem(*dir, "file", "d/deeper/inner.bin"), big);
+        writer.AddEntry(*PackageExtractItem(*dir, "file", "d\\win.txt"), "");
+        PackageExtractItem(writer.Index(), "dir", "empty/folder");
         ZeWriteTestFile(folder.Path("lib.zefs"), writer.Finish());
         ZeWriteTestFile(folder.Path("out/top.txt"), "old");
 
@@ -85,8 +85,8 @@ TEST(ZePackageExtract, PathsLeavingTheTargetAreRefusedBeforeWriting)
         SCOPED_TRACE(path);
         ZeTestFolder folder;
         ZeTestLargeLibraryWriter writer(ZeLargeResourceLibrary::kCompressedIndex, "Files");
-        writer.AddEntry(*Item(writer.Index(), "file", "good.txt"), "good");
-        writer.AddEntry(*Item(writer.Index(), "file", path), "evil");
+        writer.AddEntry(*PackageExtractItem(writer.Index(), "file", "good.txt"), "good");
+        writer.AddEntry(*PackageExtractItem(writer.Index(), "file", path), "evil");
         ZeWriteTestFile(folder.Path("lib.zefs"), writer.Finish());
         std::filesystem::create_directories(folder.Path("out"));
 
@@ -140,13 +140,14 @@ public:
 std::string Package(const std::string& big)
 {
     ZeTestLargeLibraryWriter writer(ZeLargeResourceLibrary::kCompressedIndex, "Files");
-    Item(writer.Index(), "dir", "docs");
-    writer.AddEntry(*Item(writer.Index(), "file", "a.txt"), "alpha");
-    writer.AddEntry(*Item(writer.Index(), "file", "sub/b.txt"), "beta");
-    writer.AddEntry(*Item(writer.Index(), "file", "my.presets"), "new presets");
-    writer.AddEntry(*Item(writer.Index(), "file", "big.bin"), big);
+    PackageExtractItem(writer.Index(), "dir", "docs");
+    writer.AddEntry(*PackageExtractItem(writer.Index(), "file", "a.txt"), "alpha");
+    writer.AddEntry(*PackageExtractItem(writer.Index(), "file", "sub/b.txt"), "beta");
+    writer.AddEntry(*PackageExtractItem(writer.Index(), "file", "my.presets"), "new presets");
+    writer.AddEntry(*PackageExtractItem(writer.Index(), "file", "big.bin"), big);
     // Installation takes the direct items only.
-    writer.AddEntry(*Item(*Item(writer.Index(), "dir", "skip"), "file", "skip/c.txt"), "gamma");
+    writer.AddEntry(*PackageExtractItem(*PackageExtractItem(writer.Index(), "dir", "skip"), "file", "skip/c.txt"),
+                    "gamma");
     return writer.Finish();
 }
 
@@ -195,7 +196,7 @@ TEST(ZePackageInstall, InstallsDirectItemsLogsThemAndAddsTotalsUpTheLog)
 
     std::vector<std::string> logged;
     for (ZeXMLElement* e = log->GetFirstSubItem(); e; e = e->GetNext())
-        logged.push_back(U(e->GetName()) + ":" + U(e->GetValue().ToString()));
+        logged.push_back(PackageExtractU(e->GetName()) + ":" + PackageExtractU(e->GetValue().ToString()));
     EXPECT_EQ(logged, (std::vector<std::string>{"dir:docs", "dir:skip", "file:a.txt", "file:sub/b.txt", "dir:sub",
                                                 "file:my.presets", "file:big.bin"}));
     const std::string size = std::to_string(5 + 4 + 11 + 1048576);
@@ -268,7 +269,7 @@ TEST(ZePackageInstall, DeclaredSizesThatOverflowSaturateTheProgressRange)
         ZeTestLargeLibraryWriter writer(ZeLargeResourceLibrary::kCompressedIndex, "Files");
         for (size_t i = 0; i < c.sizes.size(); ++i)
         {
-            ZeXMLElement* item = Item(writer.Index(), "file", ("f" + std::to_string(i)).c_str());
+            ZeXMLElement* item = PackageExtractItem(writer.Index(), "file", ("f" + std::to_string(i)).c_str());
             writer.AddEntry(*item, "data");
             item->SetAttribute("filesize", ZeVariant(ZeString::FromUTF8(c.sizes[i])));
         }
@@ -342,7 +343,7 @@ TEST(ZePackageInstall, LinksInsideTheTargetCannotLeadOut)
             std::filesystem::create_symlink(folder.Path("outside/victim.txt"), folder.Path("out/filelink.txt"));
 
             ZeTestLargeLibraryWriter writer(ZeLargeResourceLibrary::kCompressedIndex, "Files");
-            writer.AddEntry(*Item(writer.Index(), "file", path), "evil");
+            writer.AddEntry(*PackageExtractItem(writer.Index(), "file", path), "evil");
             ZeWriteTestFile(folder.Path("lib.zefs"), writer.Finish());
             ZeLargeResourceLibrary library;
             library.OpenFile(folder.ZePath("lib.zefs"));
@@ -396,8 +397,8 @@ TEST(ZePackageInstall, BadItemsAreRefusedBeforeAnythingIsWritten)
         SCOPED_TRACE(c.name);
         ZeTestFolder folder;
         ZeTestLargeLibraryWriter writer(ZeLargeResourceLibrary::kCompressedIndex, "Files");
-        writer.AddEntry(*Item(writer.Index(), "file", "good.txt"), "good");
-        Item(writer.Index(), "dir", "folder");
+        writer.AddEntry(*PackageExtractItem(writer.Index(), "file", "good.txt"), "good");
+        PackageExtractItem(writer.Index(), "dir", "folder");
         ZeXMLElement* bad = writer.Index().AddSubItem(ZeString::FromUTF8(c.kind));
         if (c.path)
             bad->SetAttribute(ZeHashedString("path"), ZeVariant(ZeString::FromUTF8(c.path)));

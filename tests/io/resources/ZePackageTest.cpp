@@ -11,12 +11,12 @@
 
 namespace
 {
-ZeString Z(const std::string& text)
+ZeString PackageZ(const std::string& text)
 {
     return ZeString::FromUTF8(text);
 }
 
-std::string ReadAll(ZeStream& stream)
+std::string PackageReadAll(ZeStream& stream)
 {
     std::string bytes;
     char piece[512];
@@ -42,7 +42,7 @@ protected:
         ZeXMLElement& index = writer.Index();
         index.AddSubItem(ZeString("dir"))->SetAttribute("path", "a");
         ZeXMLElement* a = index.GetLastSubItem();
-        a->AddSubItem(ZeString("dir"))->SetAttribute("path", Z(innerDir));
+        a->AddSubItem(ZeString("dir"))->SetAttribute("path", PackageZ(innerDir));
         ZeXMLElement* b = a->GetLastSubItem();
         ZeXMLElement* x = b->AddSubItem(ZeString("file"));
         x->SetAttribute("path", "a/b/x.png");
@@ -53,7 +53,7 @@ protected:
         ZeWriteTestFile(m_root + "/.zefiles.zefs", writer.Finish());
     }
 
-    ZeString F(const std::string& below = "") const { return Z(below.empty() ? m_root : m_root + "/" + below); }
+    ZeString F(const std::string& below = "") const { return PackageZ(below.empty() ? m_root : m_root + "/" + below); }
 
     ZeTestFolder m_folder;
     std::string m_root;
@@ -89,10 +89,10 @@ TEST_F(ZePackageFoldersTest, FoldersAndFilesOfAPackageAreFound)
     std::unique_ptr<ZeStream> picture = registry.OpenFile(F("A/b/X.png"));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetSize(), static_cast<int64_t>(m_picture.size()));
-    EXPECT_EQ(ReadAll(*picture), m_picture);
+    EXPECT_EQ(PackageReadAll(*picture), m_picture);
     // Compressed files can be read again from the start.
     picture->Seek(0, ZeSeekOrigin::Begin);
-    EXPECT_EQ(ReadAll(*picture), m_picture);
+    EXPECT_EQ(PackageReadAll(*picture), m_picture);
 
     // The items of a folder, by kind.
     ZePackageFolders::ItemIterator dirs(*root, ZeString("dir"));
@@ -119,16 +119,16 @@ TEST_F(ZePackageFoldersTest, OrdinaryPathsAreRememberedOnce)
     // seen for it, because the second look-up asks no file.
     const std::string plain = m_folder.Path("plain/deeper");
     std::filesystem::create_directories(plain);
-    EXPECT_EQ(registry.FindFolder(Z(plain)), nullptr);
+    EXPECT_EQ(registry.FindFolder(PackageZ(plain)), nullptr);
     EXPECT_EQ(registry.GetNonPackageCount(), afterFirst + 1);
     std::filesystem::copy_file(m_root + "/.zefiles.zefs", plain + "/.zefiles.zefs");
-    EXPECT_EQ(registry.FindFolder(Z(plain)), nullptr);
+    EXPECT_EQ(registry.FindFolder(PackageZ(plain)), nullptr);
     EXPECT_EQ(registry.GetNonPackageCount(), afterFirst + 1);
 
     // Clear forgets it all; the new package is then found.
     registry.Clear();
     EXPECT_EQ(registry.GetNonPackageCount(), 0);
-    EXPECT_NE(registry.FindFolder(Z(plain)), nullptr);
+    EXPECT_NE(registry.FindFolder(PackageZ(plain)), nullptr);
 }
 
 TEST_F(ZePackageFoldersTest, OpenPackagesKeepAnsweringAfterTheirFileIsGone)
@@ -139,7 +139,7 @@ TEST_F(ZePackageFoldersTest, OpenPackagesKeepAnsweringAfterTheirFileIsGone)
     EXPECT_TRUE(registry.IsFile(F("top.txt")));
     std::unique_ptr<ZeStream> top = registry.OpenFile(F("top.txt"));
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(ReadAll(*top), "top file");
+    EXPECT_EQ(PackageReadAll(*top), "top file");
 }
 
 TEST_F(ZePackageFoldersTest, DamagedPackagesLeaveOrdinaryFolders)
@@ -183,7 +183,7 @@ TEST_F(ZePackageFoldersTest, PathsThatLeaveThePackageFolderDropThePackage)
         WritePackage(2, escape);
         ZePackageFolders registry;
         EXPECT_EQ(registry.FindFolder(F()), nullptr);
-        EXPECT_EQ(registry.FindFolder(Z(m_folder.Path("escape"))), nullptr);
+        EXPECT_EQ(registry.FindFolder(PackageZ(m_folder.Path("escape"))), nullptr);
         EXPECT_EQ(registry.FindFolder(ZeString("/etc")), nullptr);
         EXPECT_FALSE(registry.IsFile(F("top.txt")));
     }
@@ -216,7 +216,7 @@ TEST_F(ZePackageFoldersTest, FileStreamsOpenVirtualFiles)
     {
         ZeFileStream file(F("a/b/x.png"), ZeFileStream::kRead);
         EXPECT_EQ(file.GetSize(), static_cast<int64_t>(m_picture.size()));
-        EXPECT_EQ(ReadAll(file), m_picture);
+        EXPECT_EQ(PackageReadAll(file), m_picture);
     }
     EXPECT_TRUE(global->DirectoryExists(F("a/B")));
     EXPECT_FALSE(global->DirectoryExists(F("a/c")));
@@ -266,7 +266,7 @@ TEST(ZeAppendedPackageTest, WriterAppendsPackageAndTrailer)
     ZeWriteTestFile(host, "host program bytes");
     {
         ZeAppendedPackageWriter writer;
-        writer.Open(Z(host));
+        writer.Open(PackageZ(host));
         writer.Write("package!", 8);
         writer.Close();
     }
@@ -275,7 +275,7 @@ TEST(ZeAppendedPackageTest, WriterAppendsPackageAndTrailer)
     // Nothing written, nothing appended; a missing file is created.
     {
         ZeAppendedPackageWriter writer;
-        writer.Open(Z(host));
+        writer.Open(PackageZ(host));
         writer.Close();
     }
     EXPECT_EQ(ZeReadTestFile(host), "host program bytes" + std::string("package!") + Trailer(8));
@@ -312,7 +312,7 @@ TEST(ZeAppendedPackageTest, PackageIsFoundAtTheEndOrBeforeLaterBytes)
         stream.Open(folder.ZePath("host"));
         ASSERT_TRUE(stream.IsOpen());
         EXPECT_EQ(stream.GetSize(), static_cast<int64_t>(package.size()));
-        EXPECT_EQ(ReadAll(stream), package);
+        EXPECT_EQ(PackageReadAll(stream), package);
         EXPECT_TRUE(stream.IsEndOfStream());
         stream.Seek(0, ZeSeekOrigin::Begin);
         char first = 0;
@@ -356,7 +356,7 @@ TEST(ZeAppendedPackageTest, FilesWithoutAPackageOrWithBadLengthsHaveNone)
     ZeAppendedPackageStream stream;
     stream.Open(folder.ZePath("host"));
     ASSERT_TRUE(stream.IsOpen());
-    EXPECT_EQ(ReadAll(stream), "abc");
+    EXPECT_EQ(PackageReadAll(stream), "abc");
 
     // Without a registered module there is no executable to look at.
     ZeAppendedPackageStream own;

@@ -17,12 +17,12 @@
 
 namespace
 {
-ZeString Z(const std::string& text)
+ZeString ResourceLibraryZ(const std::string& text)
 {
     return ZeString::FromUTF8(text);
 }
 
-std::string ReadAll(ZeStream& stream)
+std::string ResourceLibraryReadAll(ZeStream& stream)
 {
     std::string bytes;
     char piece[1000];
@@ -46,10 +46,10 @@ std::string Inflated(const std::string& bytes)
     ZeTestMemoryReader source(bytes);
     ZeZLIBStream decompressor;
     decompressor.Open(&source, false, 100);
-    return ReadAll(decompressor);
+    return ResourceLibraryReadAll(decompressor);
 }
 
-std::string Patterned(size_t size, uint32_t seed)
+std::string ResourceLibraryPatterned(size_t size, uint32_t seed)
 {
     std::string bytes(size, '\0');
     uint32_t x = seed;
@@ -85,7 +85,7 @@ std::string MakeLibrary(const ZeXMLElement& index, const std::string& data, int6
 ZeXMLElement* AddResource(ZeXMLElement& root, const char* id, int32_t offset, int32_t size)
 {
     ZeXMLElement* item = root.FindOrAddSubItem(ZeString("resources"))->AddSubItem(ZeString("resource"));
-    item->SetAttribute("id", Z(id));
+    item->SetAttribute("id", ResourceLibraryZ(id));
     item->SetAttribute("offset", offset);
     item->SetAttribute("size", size);
     return item;
@@ -99,7 +99,7 @@ protected:
     {
         std::filesystem::create_directories(m_folder.Path("sub"));
         m_plain = "The first resource.";
-        m_packed = Patterned(20000, 7);
+        m_packed = ResourceLibraryPatterned(20000, 7);
         ZeWriteTestFile(m_folder.Path("plain.txt"), m_plain);
         ZeWriteTestFile(m_folder.Path("sub/packed.bin"), m_packed);
         ZeWriteTestFile(m_folder.Path("second.txt"), "second");
@@ -184,7 +184,7 @@ TEST_F(ZeResourceLibraryTest, IndexIsXMLTextWhileZBLIsDisabled)
     ZeResourceLibrary library;
     library.LoadFromFile(m_folder.ZePath("out.zerf"));
     EXPECT_EQ(library.GetEntryCount(), 4);
-    EXPECT_EQ(ReadAll(library.GetResource(ZeString("packed")).GetStream()), m_packed);
+    EXPECT_EQ(ResourceLibraryReadAll(library.GetResource(ZeString("packed")).GetStream()), m_packed);
 }
 
 TEST_F(ZeResourceLibraryTest, LookUpIgnoresCaseAndTakesTheFirstOfEqualIds)
@@ -207,15 +207,15 @@ TEST_F(ZeResourceLibraryTest, LookUpIgnoresCaseAndTakesTheFirstOfEqualIds)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(library.HasResource(Z(c.name)));
-        EXPECT_EQ(ReadAll(library.GetResource(Z(c.name)).GetStream()), c.expected);
+        ASSERT_TRUE(library.HasResource(ResourceLibraryZ(c.name)));
+        EXPECT_EQ(ResourceLibraryReadAll(library.GetResource(ResourceLibraryZ(c.name)).GetStream()), c.expected);
     }
     // Ids are plain texts: no folder or extension rule helps.
     for (const char* missing : {"resourceabout.txt", "resource", "", "plain.txt", "sub/packed.bin"})
     {
         SCOPED_TRACE(missing);
-        EXPECT_FALSE(library.HasResource(Z(missing)));
-        ZeExpectFailure([&] { library.GetResource(Z(missing)); },
+        EXPECT_FALSE(library.HasResource(ResourceLibraryZ(missing)));
+        ZeExpectFailure([&] { library.GetResource(ResourceLibraryZ(missing)); },
                         std::string("Cannot find requested resource (") + missing + ").", 0);
     }
 }
@@ -247,17 +247,17 @@ TEST_F(ZeResourceLibraryTest, StoredAndCompressedEntriesReadTheirContent)
     ZeStream& first = packed.GetStream();
     char head[100];
     ASSERT_EQ(first.Read(head, 100), 100);
-    EXPECT_EQ(ReadAll(packed.GetStream()), m_packed);
-    EXPECT_EQ(ReadAll(library.GetResource(ZeString("Packed")).GetStream()), m_packed);
+    EXPECT_EQ(ResourceLibraryReadAll(packed.GetStream()), m_packed);
+    EXPECT_EQ(ResourceLibraryReadAll(library.GetResource(ZeString("Packed")).GetStream()), m_packed);
 
     // CreateStream readers have positions of their own.
     std::unique_ptr<ZeStream> a = packed.CreateStream();
     std::unique_ptr<ZeStream> b = packed.CreateStream();
     ASSERT_EQ(a->Read(head, 50), 50);
-    EXPECT_EQ(ReadAll(*b), m_packed);
-    EXPECT_EQ(std::string(head, 50) + ReadAll(*a), m_packed);
+    EXPECT_EQ(ResourceLibraryReadAll(*b), m_packed);
+    EXPECT_EQ(std::string(head, 50) + ResourceLibraryReadAll(*a), m_packed);
     std::unique_ptr<ZeStream> c = plain.CreateStream();
-    EXPECT_EQ(ReadAll(*c), m_plain);
+    EXPECT_EQ(ResourceLibraryReadAll(*c), m_plain);
 }
 
 TEST_F(ZeResourceLibraryTest, EntriesCarryNoDecompressorUntilRead)
@@ -271,7 +271,7 @@ TEST_F(ZeResourceLibraryTest, EntriesCarryNoDecompressorUntilRead)
     ZeResourceEntry& packed = library.GetResource(ZeString("Packed"));
     ASSERT_TRUE(packed.IsCompressed());
     for (int pass = 0; pass < 2; ++pass)
-        EXPECT_EQ(ReadAll(packed.GetStream()), m_packed);
+        EXPECT_EQ(ResourceLibraryReadAll(packed.GetStream()), m_packed);
 }
 
 TEST_F(ZeResourceLibraryTest, SavedLibraryLoadsBackToTheSameEntries)
@@ -293,7 +293,8 @@ TEST_F(ZeResourceLibraryTest, SavedLibraryLoadsBackToTheSameEntries)
         SCOPED_TRACE(i);
         EXPECT_TRUE(again.GetEntry(i).GetName() == library.GetEntry(i).GetName());
         EXPECT_EQ(again.GetEntry(i).IsCompressed(), library.GetEntry(i).IsCompressed());
-        EXPECT_EQ(ReadAll(again.GetEntry(i).GetStream()), ReadAll(library.GetEntry(i).GetStream()));
+        EXPECT_EQ(ResourceLibraryReadAll(again.GetEntry(i).GetStream()),
+                  ResourceLibraryReadAll(library.GetEntry(i).GetStream()));
     }
     EXPECT_EQ(again.GetIndex().Compare(library.GetIndex()), 0);
 }
@@ -315,8 +316,8 @@ TEST_F(ZeResourceLibraryTest, AttachMemoryBorrowsTheBytesInPlace)
     ZeMemoryStream& plain = library.GetResource(ZeString("resourceabout")).GetMemoryStream();
     EXPECT_GE(plain.GetData(), memory.GetData());
     EXPECT_LT(plain.GetData(), memory.GetData() + memory.GetSize());
-    EXPECT_EQ(ReadAll(plain), m_plain);
-    EXPECT_EQ(ReadAll(library.GetResource(ZeString("packed")).GetStream()), m_packed);
+    EXPECT_EQ(ResourceLibraryReadAll(plain), m_plain);
+    EXPECT_EQ(ResourceLibraryReadAll(library.GetResource(ZeString("packed")).GetStream()), m_packed);
 
     // Clearing forgets the borrowed block without touching it.
     library.Clear();
@@ -331,7 +332,7 @@ TEST_F(ZeResourceLibraryTest, ItemsWithoutIdGetRisingNumbersAcrossBuilds)
     ZeXMLElement definition(ZeString("lib"));
     ZeXMLElement* resources = definition.AddSubItem(ZeString("resources"));
     for (const char* file : {"plain.txt", "second.txt"})
-        resources->AddSubItem(ZeString("resource"))->SetAttribute("filename", Z(file));
+        resources->AddSubItem(ZeString("resource"))->SetAttribute("filename", ResourceLibraryZ(file));
     ZeMemoryStream first;
     ZeResourceLibrary::BuildFromDefinition(m_folder.ZePath(), definition, first);
     const int32_t a = resources->GetFirstSubItem()->FindAttribute("id")->GetValue().ToInt();
@@ -348,7 +349,8 @@ TEST_F(ZeResourceLibraryTest, ItemsWithoutIdGetRisingNumbersAcrossBuilds)
     ZeResourceLibrary library;
     second.Seek(0, ZeSeekOrigin::Begin);
     library.LoadFromStream(second);
-    EXPECT_EQ(ReadAll(library.GetResource(Z(std::to_string(a + 2))).GetStream()), m_plain);
+    EXPECT_EQ(ResourceLibraryReadAll(library.GetResource(ResourceLibraryZ(std::to_string(a + 2))).GetStream()),
+              m_plain);
 }
 
 TEST_F(ZeResourceLibraryTest, DefinitionNamesMustStayInsideTheirFolder)
@@ -367,11 +369,11 @@ TEST_F(ZeResourceLibraryTest, DefinitionNamesMustStayInsideTheirFolder)
         ZeXMLElement definition(ZeString("lib"));
         ZeXMLElement* resources = definition.AddSubItem(ZeString("resources"));
         resources->AddSubItem(ZeString("resource"))->SetAttribute("filename", "ok.txt");
-        resources->AddSubItem(ZeString("resource"))->SetAttribute("filename", Z(name));
+        resources->AddSubItem(ZeString("resource"))->SetAttribute("filename", ResourceLibraryZ(name));
         ZeMemoryStream target;
         try
         {
-            ZeResourceLibrary::BuildFromDefinition(Z(inner), definition, target);
+            ZeResourceLibrary::BuildFromDefinition(ResourceLibraryZ(inner), definition, target);
             ADD_FAILURE() << "built";
         }
         catch (const ZeException& e)
@@ -414,9 +416,9 @@ TEST_F(ZeResourceLibraryTest, DefinitionEntriesAreConfinedByWhereTheyLeadAndRead
         ZeXMLElement definition(ZeString("lib"));
         ZeXMLElement* resources = definition.AddSubItem(ZeString("resources"));
         resources->AddSubItem(ZeString("resource"))->SetAttribute("filename", "ok.txt");
-        resources->AddSubItem(ZeString("resource"))->SetAttribute("filename", Z(c.name));
+        resources->AddSubItem(ZeString("resource"))->SetAttribute("filename", ResourceLibraryZ(c.name));
         ZeMemoryStream target;
-        ZeExpectFailure([&] { ZeResourceLibrary::BuildFromDefinition(Z(inner), definition, target); },
+        ZeExpectFailure([&] { ZeResourceLibrary::BuildFromDefinition(ResourceLibraryZ(inner), definition, target); },
                         std::string("Invalid file contents. The name \"") + c.name + c.message, 256);
         EXPECT_EQ(target.GetSize(), 0);
     }
@@ -426,7 +428,7 @@ TEST_F(ZeResourceLibraryTest, DefinitionEntriesAreConfinedByWhereTheyLeadAndRead
         ->AddSubItem(ZeString("resource"))
         ->SetAttribute("filename", "alias.txt");
     ZeMemoryStream target;
-    ZeResourceLibrary::BuildFromDefinition(Z(inner), definition, target);
+    ZeResourceLibrary::BuildFromDefinition(ResourceLibraryZ(inner), definition, target);
     EXPECT_GT(target.GetSize(), 0);
 }
 
@@ -488,15 +490,15 @@ TEST(ZeResourceLibraryIndexTest, ResourcesListIsAddedWhenMissingAndItemsAreTaken
     int32_t offset = 0;
     for (ZeXMLElement* item = resources->GetFirstSubItem(); item; item = item->GetNext())
     {
-        item->SetAttribute("offset", Z(std::to_string(offset)));
-        item->SetAttribute("size", Z("2"));
+        item->SetAttribute("offset", ResourceLibraryZ(std::to_string(offset)));
+        item->SetAttribute("size", ResourceLibraryZ("2"));
         offset += 2;
     }
     ZeTestMemoryReader reader(MakeLibrary(index, "aabbccdd"));
     library.LoadFromStream(reader);
     ASSERT_EQ(library.GetEntryCount(), 2);
-    EXPECT_EQ(ReadAll(library.GetResource(ZeString("A")).GetStream()), "aa");
-    EXPECT_EQ(ReadAll(library.GetResource(ZeString("C")).GetStream()), "cc");
+    EXPECT_EQ(ResourceLibraryReadAll(library.GetResource(ZeString("A")).GetStream()), "aa");
+    EXPECT_EQ(ResourceLibraryReadAll(library.GetResource(ZeString("C")).GetStream()), "cc");
     EXPECT_FALSE(library.HasResource(ZeString("b")));
     EXPECT_FALSE(library.HasResource(ZeString("d")));
 }
@@ -569,8 +571,8 @@ TEST(ZeResourceLibraryDamageTest, RangesOutsideTheDataBlockAreRefused)
     ZeResourceLibrary library;
     ZeTestMemoryReader reader(MakeLibrary(index, "12345678"));
     library.LoadFromStream(reader);
-    EXPECT_EQ(ReadAll(library.GetResource(ZeString("tail")).GetStream()), "78");
-    EXPECT_EQ(ReadAll(library.GetResource(ZeString("empty")).GetStream()), "");
+    EXPECT_EQ(ResourceLibraryReadAll(library.GetResource(ZeString("tail")).GetStream()), "78");
+    EXPECT_EQ(ResourceLibraryReadAll(library.GetResource(ZeString("empty")).GetStream()), "");
 }
 
 TEST(ZeResourceLibraryDamageTest, DamagedHeadersIndexesAndItemsFailCleanly)
@@ -617,7 +619,7 @@ TEST(ZeResourceLibraryDamageTest, DamagedHeadersIndexesAndItemsFailCleanly)
         SCOPED_TRACE(missing);
         ZeXMLElement broken(ZeString("root"));
         AddResource(broken, "fine", 0, 4);
-        AddResource(broken, "gap", 0, 4)->RemoveAttribute(ZeHashedString(Z(missing)));
+        AddResource(broken, "gap", 0, 4)->RemoveAttribute(ZeHashedString(ResourceLibraryZ(missing)));
         ZeResourceLibrary library;
         ZeTestMemoryReader reader(MakeLibrary(broken, "data"));
         ZeExpectFailure([&] { library.LoadFromStream(reader); },
@@ -677,7 +679,7 @@ TEST(ZeResourceLibraryDamageTest, DamagedCompressedEntryFailsWhenRead)
     library.LoadFromStream(reader);
     try
     {
-        ReadAll(library.GetResource(ZeString("packed")).GetStream());
+        ResourceLibraryReadAll(library.GetResource(ZeString("packed")).GetStream());
         ADD_FAILURE() << "read";
     }
     catch (const ZeException& e)
@@ -725,7 +727,7 @@ TEST_F(ZeResourceFileTest, ModuleLoadsTheResourceFileBesideTheExecutable)
     ZeWriteTestFile(m_folder.Path("about.txt"), "About this program.");
     ZeWriteTestFile(m_folder.Path("def.xml"), "<zerf><resources><resource id=\"resourceabout\" filename=\"about.txt\" "
                                               "compressed=\"1\"/></resources></zerf>");
-    ZeResourceLibrary::BuildToFile(m_folder.ZePath("def.xml"), Z(m_program + ".zerf"));
+    ZeResourceLibrary::BuildToFile(m_folder.ZePath("def.xml"), ResourceLibraryZ(m_program + ".zerf"));
 
     const Run run = Start();
     EXPECT_EQ(run.result.exitStatus, 7);
@@ -759,7 +761,7 @@ TEST(ZeBuiltResourceFileTest, BuildPacksTheProgramsResourceFile)
     ASSERT_TRUE(library.HasResource(ZeString("ResourceAbout")));
     ZeResourceEntry& about = library.GetResource(ZeString("resourceabout"));
     EXPECT_TRUE(about.IsCompressed());
-    EXPECT_EQ(ReadAll(about.GetStream()).substr(0, 17), "ZeVellumarEditor\n");
+    EXPECT_EQ(ResourceLibraryReadAll(about.GetStream()).substr(0, 17), "ZeVellumarEditor\n");
 }
 
 TEST_F(ZeResourceLibraryTest, BuiltInLibraryAttachesTheApplicationsBlock)
@@ -772,7 +774,7 @@ TEST_F(ZeResourceLibraryTest, BuiltInLibraryAttachesTheApplicationsBlock)
     EXPECT_TRUE(hooks.hasContent());
     ZeResourceLibrary& builtIn = ZeResourceLibrary::BuiltIn();
     EXPECT_TRUE(builtIn.GetDataBlock().IsBorrowed());
-    EXPECT_EQ(ReadAll(builtIn.GetResource(ZeString("resourceabout")).GetStream()), m_plain);
+    EXPECT_EQ(ResourceLibraryReadAll(builtIn.GetResource(ZeString("resourceabout")).GetStream()), m_plain);
 
     // The globals' tear-down empties it; the file hook then loads into it.
     hooks.clear();

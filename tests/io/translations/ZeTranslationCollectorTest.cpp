@@ -7,7 +7,7 @@
 
 namespace
 {
-std::string U(const ZeString& s)
+std::string TranslationCollectorU(const ZeString& s)
 {
     return s.ToUTF8();
 }
@@ -19,8 +19,9 @@ std::vector<std::string> Items(ZeXMLElement& tree)
     ZeXMLSubItemIterator walk;
     walk.Start(*tree.GetRequiredSubItem("items"), "item");
     while (walk.Next())
-        items.push_back(U(walk.GetCurrent()->GetAttributeString(ZeHashedString("original"), ZeString())) + "|" +
-                        U(walk.GetCurrent()->GetAttributeString(ZeHashedString("info"), ZeString())));
+        items.push_back(
+            TranslationCollectorU(walk.GetCurrent()->GetAttributeString(ZeHashedString("original"), ZeString())) + "|" +
+            TranslationCollectorU(walk.GetCurrent()->GetAttributeString(ZeHashedString("info"), ZeString())));
     return items;
 }
 } // namespace
@@ -53,7 +54,7 @@ TEST(ZeTranslationCollector, FindsMarkedTexts)
         ZeTranslationCollector collector(folder.ZePath("t.xml"));
         collector.ScanSourceFile(folder.ZePath("a.cpp"));
         EXPECT_EQ(Items(collector.GetTree()), c.items);
-        EXPECT_EQ(U(collector.GetTree().GetName()), "translation");
+        EXPECT_EQ(TranslationCollectorU(collector.GetTree().GetName()), "translation");
     }
 }
 
@@ -83,7 +84,8 @@ TEST(ZeTranslationCollector, KnownTextsAddNothingAndNewOnesAreLogged)
         EXPECT_TRUE(collector.IsUsed("close", ZeString()));
         EXPECT_EQ(Items(collector.GetTree()), (std::vector<std::string>{"Open|", "Close|"}));
         ZeXMLElement* added = first->GetNext();
-        EXPECT_EQ(U(added->GetAttributeString(ZeHashedString("source"), ZeString())), folder.Path("a.cpp"));
+        EXPECT_EQ(TranslationCollectorU(added->GetAttributeString(ZeHashedString("source"), ZeString())),
+                  folder.Path("a.cpp"));
         EXPECT_TRUE(added->FindAttribute(ZeHashedString("info")) != nullptr);
         EXPECT_TRUE(added->FindAttribute(ZeHashedString("de")) != nullptr);
         EXPECT_TRUE(added->FindAttribute(ZeHashedString("fr")) != nullptr);

@@ -19,12 +19,12 @@ constexpr int32_t kGerman = 42;
 constexpr int32_t kFrench = 37;
 constexpr int32_t kItalian = 58;
 
-std::string U(const ZeString& s)
+std::string TranslationTableU(const ZeString& s)
 {
     return s.ToUTF8();
 }
 
-struct Item
+struct TranslationTableItem
 {
     const char* original;
     const char* info; // null: no "info" attribute
@@ -33,13 +33,13 @@ struct Item
 };
 
 /// A translation tree with the languages de, fr and it; no item translates it.
-void BuildTree(ZeXMLElement& root, std::initializer_list<Item> items)
+void BuildTree(ZeXMLElement& root, std::initializer_list<TranslationTableItem> items)
 {
     ZeXMLElement* languages = root.AddSubItem("languages");
     for (const char* code : {"de", "fr", "it", "xx"})
         languages->AddSubItem("language")->SetAttribute(ZeHashedString("code"), ZeVariant(ZeString::FromUTF8(code)));
     ZeXMLElement* list = root.AddSubItem("items");
-    for (const Item& item : items)
+    for (const TranslationTableItem& item : items)
     {
         ZeXMLElement* e = list->AddSubItem("item");
         e->SetAttribute(ZeHashedString("original"), ZeVariant(ZeString::FromUTF8(item.original)));
@@ -52,7 +52,7 @@ void BuildTree(ZeXMLElement& root, std::initializer_list<Item> items)
     }
 }
 
-const std::initializer_list<Item> kItems = {
+const std::initializer_list<TranslationTableItem> kItems = {
     {"Open", nullptr,
      "\xC3\x96"
      "ffnen",
@@ -114,10 +114,10 @@ TEST(ZeTranslationTable, CompiledFormLoadsOneLanguage)
         table.SetLanguage(c.language);
         table.LoadFromStream(compiled);
         EXPECT_EQ(table.GetCount(), c.count);
-        EXPECT_EQ(U(table.Translate("OPEN", ZeString())), c.open);
-        EXPECT_EQ(U(table.Translate("open", "MENU")), c.openMenu);
-        EXPECT_EQ(U(table.Translate("Close", ZeString())), c.close);
-        EXPECT_EQ(U(table.Translate("Unknown", "x")), "Unknown");
+        EXPECT_EQ(TranslationTableU(table.Translate("OPEN", ZeString())), c.open);
+        EXPECT_EQ(TranslationTableU(table.Translate("open", "MENU")), c.openMenu);
+        EXPECT_EQ(TranslationTableU(table.Translate("Close", ZeString())), c.close);
+        EXPECT_EQ(TranslationTableU(table.Translate("Unknown", "x")), "Unknown");
     }
 }
 
@@ -129,8 +129,8 @@ TEST(ZeTranslationTable, TreeLoadsOneLanguage)
     table.SetLanguage(kFrench);
     table.LoadFromXML(tree);
     EXPECT_EQ(table.GetCount(), 1);
-    EXPECT_EQ(U(table.Translate("Open", ZeString())), "Ouvrir");
-    EXPECT_EQ(U(table.Translate("Close", ZeString())), "Close");
+    EXPECT_EQ(TranslationTableU(table.Translate("Open", ZeString())), "Ouvrir");
+    EXPECT_EQ(TranslationTableU(table.Translate("Close", ZeString())), "Close");
 
     ZeArray<int32_t> languages;
     ZeTranslationTable::GetLanguagesFromXML(tree, languages);
@@ -164,8 +164,8 @@ TEST(ZeTranslationTable, CrowdedBucketsStaySorted)
     table.LoadFromXML(tree);
     EXPECT_EQ(table.GetCount(), 4000);
     for (int n = 0; n < 4000; ++n)
-        ASSERT_EQ(U(table.Translate(ZeString::FromUTF8("TEXT " + std::to_string(n)),
-                                    ZeString::FromUTF8(std::to_string(n % 3)))),
+        ASSERT_EQ(TranslationTableU(table.Translate(ZeString::FromUTF8("TEXT " + std::to_string(n)),
+                                                    ZeString::FromUTF8(std::to_string(n % 3)))),
                   "Text " + std::to_string(n));
 }
 
@@ -236,17 +236,17 @@ TEST(ZeTranslationGlobals, LoadTranslationReadsTheBuiltInBlock)
 
     globals.LoadTranslation(kFrench);
     EXPECT_EQ(globals.GetCurrentLanguage(), kFrench);
-    EXPECT_EQ(U(globals.Translate("Open", "")), "Ouvrir");
-    EXPECT_EQ(U(globals.Translate("open", "MENU")), "Ouvre");
+    EXPECT_EQ(TranslationTableU(globals.Translate("Open", "")), "Ouvrir");
+    EXPECT_EQ(TranslationTableU(globals.Translate("open", "MENU")), "Ouvre");
     globals.LoadTranslation(kItalian);
-    EXPECT_EQ(U(globals.Translate("Open", "")), "Open");
+    EXPECT_EQ(TranslationTableU(globals.Translate("Open", "")), "Open");
 
     // A damaged block keeps the table that was there, without a word.
     globals.LoadTranslation(kFrench);
     ZeFrameworkGlobals::SetBuiltInTranslation(compiled.GetData(), 11);
     globals.LoadTranslation(kGerman);
     EXPECT_EQ(globals.GetCurrentLanguage(), kGerman);
-    EXPECT_EQ(U(globals.Translate("Open", "")), "Ouvrir");
+    EXPECT_EQ(TranslationTableU(globals.Translate("Open", "")), "Ouvrir");
 }
 
 TEST(ZeTranslationGlobals, LoadTranslationFromXMLRaisesAndKeepsTheOldTable)
@@ -261,9 +261,9 @@ TEST(ZeTranslationGlobals, LoadTranslationFromXMLRaisesAndKeepsTheOldTable)
                      {"Open", "menu", "Auf", "Ouvre"},
                      {"Close", nullptr, "", ""}});
     globals.LoadTranslationFromXML(tree, kGerman);
-    EXPECT_EQ(U(globals.Translate("Open", "")), "\xC3\x96"
-                                                "ffnen");
-    EXPECT_EQ(U(globals.Translate("Close", "")), "Close");
+    EXPECT_EQ(TranslationTableU(globals.Translate("Open", "")), "\xC3\x96"
+                                                                "ffnen");
+    EXPECT_EQ(TranslationTableU(globals.Translate("Close", "")), "Close");
 
     ZeXMLElement broken;
     broken.AddSubItem("languages")
@@ -271,7 +271,7 @@ TEST(ZeTranslationGlobals, LoadTranslationFromXMLRaisesAndKeepsTheOldTable)
         ->SetAttribute(ZeHashedString("code"), ZeVariant(ZeString::FromUTF8("fr")));
     ZeExpectFailure([&] { globals.LoadTranslationFromXML(broken, kFrench); },
                     "Could not find required subitem (items).", 0);
-    EXPECT_EQ(U(globals.Translate("Open", "menu")), "Auf");
+    EXPECT_EQ(TranslationTableU(globals.Translate("Open", "menu")), "Auf");
 }
 
 TEST(ZeTranslationGlobals, LanguageLists)
@@ -361,13 +361,13 @@ TEST(ZeTranslationGlobals, ReplacingTheTableWaitsForTranslationsInProgress)
     ZeFrameworkGlobals& globals = ZeFrameworkGlobals::Get();
     ZeXMLElement tree;
     globals.LoadTranslationFromXML(tree, kGerman);
-    std::thread translating([&globals] { EXPECT_EQ(U(globals.Translate("Open", "")), "Open"); });
+    std::thread translating([&globals] { EXPECT_EQ(TranslationTableU(globals.Translate("Open", "")), "Open"); });
     entered.wait();
     globals.LoadTranslationFromXML(tree, kFrench);
     release.count_down();
     translating.join();
     EXPECT_FALSE(g_goneWhileTranslating.load());
     EXPECT_TRUE(g_firstTableGone.load()); // and gone once the translation ended
-    EXPECT_EQ(U(globals.Translate("Open", "")), "Open");
+    EXPECT_EQ(TranslationTableU(globals.Translate("Open", "")), "Open");
     ZeFrameworkGlobals::SetTranslationHooks(saved);
 }

@@ -19,7 +19,7 @@ namespace
 {
 const std::string kMagic("\0ZBL", 4);
 
-std::string Utf8(const ZeString& s)
+std::string TreeStorageUtf8(const ZeString& s)
 {
     return s.ToUTF8();
 }
@@ -32,7 +32,7 @@ public:
     ~FormSwitch() { ZeXMLElement::SetDisableZBL(false); }
 };
 
-std::string Bytes(ZeMemoryStream& memory)
+std::string TreeStorageBytes(ZeMemoryStream& memory)
 {
     return std::string(reinterpret_cast<const char*>(memory.GetData()), static_cast<size_t>(memory.GetSize()));
 }
@@ -42,7 +42,7 @@ std::string Saved(const ZeXMLElement& tree, bool disableZBL, bool compress)
     FormSwitch form(disableZBL);
     ZeMemoryStream memory;
     tree.SaveToStream(memory, compress);
-    return Bytes(memory);
+    return TreeStorageBytes(memory);
 }
 
 /// "$" and the BASE64 text of the bytes.
@@ -50,11 +50,11 @@ std::string DollarText(const std::string& bytes)
 {
     ZeMemoryStream memory;
     memory.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
-    return Utf8(ZeStream::ReadAllAsBase64Text(memory, true, true));
+    return TreeStorageUtf8(ZeStream::ReadAllAsBase64Text(memory, true, true));
 }
 
 /// The first bytes that the zlib stream in bytes inflates to.
-std::string Inflated(const std::string& bytes, int64_t count)
+std::string TreeStorageInflated(const std::string& bytes, int64_t count)
 {
     ZeTestMemoryReader inner(bytes);
     ZeZLIBStream zlib;
@@ -81,14 +81,14 @@ void FillTree(ZeXMLElement& root)
 /// Same names, attribute texts and value texts throughout (the XML forms keep every value as text).
 void ExpectSameTexts(const ZeXMLElement& a, const ZeXMLElement& b)
 {
-    EXPECT_EQ(Utf8(a.GetName()), Utf8(b.GetName()));
-    EXPECT_EQ(Utf8(a.GetValue().ToString()), Utf8(b.GetValue().ToString()));
+    EXPECT_EQ(TreeStorageUtf8(a.GetName()), TreeStorageUtf8(b.GetName()));
+    EXPECT_EQ(TreeStorageUtf8(a.GetValue().ToString()), TreeStorageUtf8(b.GetValue().ToString()));
     ASSERT_EQ(a.GetAttributeCount(), b.GetAttributeCount());
     for (const ZeXMLAttribute *x = a.GetFirstAttribute(), *y = b.GetFirstAttribute(); x;
          x = x->GetNext(), y = y->GetNext())
     {
-        EXPECT_EQ(Utf8(ZeString(x->GetName().Text())), Utf8(ZeString(y->GetName().Text())));
-        EXPECT_EQ(Utf8(x->GetValue().ToString()), Utf8(y->GetValue().ToString()));
+        EXPECT_EQ(TreeStorageUtf8(ZeString(x->GetName().Text())), TreeStorageUtf8(ZeString(y->GetName().Text())));
+        EXPECT_EQ(TreeStorageUtf8(x->GetValue().ToString()), TreeStorageUtf8(y->GetValue().ToString()));
     }
     ASSERT_EQ(a.GetSubItemCount(), b.GetSubItemCount());
     for (const ZeXMLElement *x = a.GetFirstSubItem(), *y = b.GetFirstSubItem(); x; x = x->GetNext(), y = y->GetNext())
@@ -141,7 +141,7 @@ TEST(ZeTreeStorageTest, EveryFormIsWrittenAsConfigured)
             ASSERT_GE(bytes.size(), 2u);
             EXPECT_EQ(uint8_t(bytes[0]), 0x78);
             EXPECT_EQ(uint8_t(bytes[1]), 0xDA);
-            EXPECT_EQ(Inflated(bytes, 16).substr(0, form.opening.size()), form.opening);
+            EXPECT_EQ(TreeStorageInflated(bytes, 16).substr(0, form.opening.size()), form.opening);
         }
         else
             EXPECT_EQ(bytes.substr(0, form.opening.size()), form.opening);
@@ -208,7 +208,7 @@ TEST(ZeTreeStorageTest, SaveToStringIsDollarAndBase64OfTheCompressedForm)
 {
     ZeXMLElement tree;
     FillTree(tree);
-    const std::string text = Utf8(tree.SaveToString());
+    const std::string text = TreeStorageUtf8(tree.SaveToString());
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text[0], '$');
     EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-=", 1),
@@ -319,11 +319,11 @@ TEST(ZeTreeStorageTest, MemoryStreamsPositionedMidwayLoadAndRefuseLikeOtherStrea
         }
         catch (const ZeException& x)
         {
-            failure = Utf8(x.GetMessage()) + " (" + std::to_string(x.GetCode()) + ")";
+            failure = TreeStorageUtf8(x.GetMessage()) + " (" + std::to_string(x.GetCode()) + ")";
         }
         ZeMemoryStream written;
         e.SaveXML(written, false, true);
-        return Bytes(written);
+        return TreeStorageBytes(written);
     };
     for (const std::string& before : {""s, "other\n"s, "\0ZBL"s})
         for (const std::string& bytes : stored)
@@ -423,9 +423,9 @@ TEST(ZeTreeStorageTest, MissingFileFailsBeforeReadingAndLeavesNothingOpen)
     catch (const ZeException& ex)
     {
         EXPECT_EQ(ex.GetCode(), 257);
-        EXPECT_NE(Utf8(ex.GetMessage()).find("could not be opened"), std::string::npos);
+        EXPECT_NE(TreeStorageUtf8(ex.GetMessage()).find("could not be opened"), std::string::npos);
     }
-    EXPECT_EQ(Utf8(e.GetName()), "keep");
+    EXPECT_EQ(TreeStorageUtf8(e.GetName()), "keep");
 
     // A damaged file closes as well.
     ZeWriteTestFile(folder.Path("bad.dat"), kMagic + "Xa\0"s);
@@ -443,12 +443,12 @@ TEST(ZeTreeStorageTest, CachedFileIsReadOnceAndFailuresAreNotCached)
     first.SaveToFile(path, true);
     ZeXMLElement* loaded = ZeXMLElement::LoadCachedFile(path);
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(Utf8(loaded->GetName()), "first");
+    EXPECT_EQ(TreeStorageUtf8(loaded->GetName()), "first");
 
     ZeXMLElement second(ZeString("second"));
     second.SaveToFile(path, true);
     EXPECT_EQ(ZeXMLElement::LoadCachedFile(path), loaded);
-    EXPECT_EQ(Utf8(loaded->GetName()), "first");
+    EXPECT_EQ(TreeStorageUtf8(loaded->GetName()), "first");
 }
 
 TEST(ZeTreeStorageTest, LongTextsLoadIntactLoadAfterLoadAndOutliveTheirTrees)
@@ -525,7 +525,7 @@ std::string ZeroBomb(const std::string& head, int64_t size)
         zlib.Finish();
         zlib.Close();
     }
-    return Bytes(packed);
+    return TreeStorageBytes(packed);
 }
 
 /// Counts the bytes read through it, to tell how often the data was gone through.

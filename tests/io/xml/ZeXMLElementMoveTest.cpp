@@ -14,7 +14,7 @@ std::string Names(const ZeXMLElement& e)
     return out;
 }
 
-void Fill(ZeXMLElement& e, const char* names)
+void XMLElementMoveFill(ZeXMLElement& e, const char* names)
 {
     for (const char* n = names; *n; ++n)
         e.AddSubItem(ZeString::FromUTF8(std::string(1, *n)));
@@ -39,7 +39,7 @@ TEST(ZeXMLElementMoveTest, MoveSubItemPlacesTheItemAtTheTargetPosition)
     {
         SCOPED_TRACE(c.name);
         ZeXMLElement e(ZeString("root"));
-        Fill(e, "abcd");
+        XMLElementMoveFill(e, "abcd");
         e.MoveSubItem(c.from, c.to);
         EXPECT_EQ(Names(e), c.expected);
         EXPECT_EQ(e.GetSubItemCount(), 4);
@@ -50,7 +50,7 @@ TEST(ZeXMLElementMoveTest, DetachedSubItemKeepsItsContentAndCanJoinAnotherParent
 {
     ZeXMLElement from(ZeString("from"));
     ZeXMLElement to(ZeString("to"));
-    Fill(from, "abc");
+    XMLElementMoveFill(from, "abc");
     ZeXMLElement* b = from.GetFirstSubItem()->GetNext();
     b->SetAttribute("name", ZeVariant(ZeString("kept")));
     b->AddSubItem(ZeString("child"));

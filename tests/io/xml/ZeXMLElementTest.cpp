@@ -21,12 +21,12 @@
 
 namespace
 {
-ZeString U(const char16_t* text)
+ZeString XMLElementU(const char16_t* text)
 {
     return ZeString::FromUTF16(text);
 }
 
-std::string Utf8(const ZeString& s)
+std::string XMLElementUtf8(const ZeString& s)
 {
     return s.ToUTF8();
 }
@@ -121,15 +121,15 @@ TEST(ZeXMLElementTest, AttributeNamesIgnoreAsciiCaseButNotAccents)
     e.SetAttribute("width", 1);
     e.SetAttribute("Width", 2);
     ASSERT_EQ(e.GetAttributeCount(), 1);
-    EXPECT_EQ(Utf8(ZeString(e.GetFirstAttribute()->GetName().Text())), "width");
+    EXPECT_EQ(XMLElementUtf8(ZeString(e.GetFirstAttribute()->GetName().Text())), "width");
     EXPECT_EQ(e.GetFirstAttribute()->GetValue().ToInt(), 2);
 
-    e.SetAttribute(ZeHashedString(U(u"\u00C9cole")), 1);
-    EXPECT_FALSE(e.HasAttribute(ZeHashedString(U(u"ecole"))));
-    EXPECT_TRUE(e.HasAttribute(ZeHashedString(U(u"\u00C9COLE"))));
+    e.SetAttribute(ZeHashedString(XMLElementU(u"\u00C9cole")), 1);
+    EXPECT_FALSE(e.HasAttribute(ZeHashedString(XMLElementU(u"ecole"))));
+    EXPECT_TRUE(e.HasAttribute(ZeHashedString(XMLElementU(u"\u00C9COLE"))));
 
     // Sub-item names fold accents and ASCII case.
-    e.AddSubItem(U(u"\u00C9cole"));
+    e.AddSubItem(XMLElementU(u"\u00C9cole"));
     EXPECT_TRUE(e.HasSubItem(ZeString("ecole")));
 }
 
@@ -137,8 +137,8 @@ TEST(ZeXMLElementTest, RequiredItemsAndDefaults)
 {
     ZeXMLElement e(ZeString("e"));
     e.SetAttribute("a", 1.5);
-    EXPECT_EQ(Utf8(e.GetAttributeString("a", ZeString("x"))), "1.5");
-    EXPECT_EQ(Utf8(e.GetAttributeString("b", ZeString("x"))), "x");
+    EXPECT_EQ(XMLElementUtf8(e.GetAttributeString("a", ZeString("x"))), "1.5");
+    EXPECT_EQ(XMLElementUtf8(e.GetAttributeString("b", ZeString("x"))), "x");
     EXPECT_EQ(e.GetRequiredAttribute("A").ToDouble(), 1.5);
     ZeExpectFailure([&] { e.GetRequiredAttribute("missing"); }, "Could not find required attribute (missing).", 0);
     ZeExpectFailure([&] { e.GetRequiredSubItem(ZeString("kid")); }, "Could not find required subitem (kid).", 0);
@@ -194,7 +194,7 @@ TEST(ZeXMLElementTest, SearchesByAttributeAndValue)
     EXPECT_EQ(e.GetSubItemCount(), 3);
 
     ZeXMLElement* v = e.FindOrAddSubItemByValue(ZeString("v"), ZeString("blue"));
-    EXPECT_EQ(Utf8(v->GetValue().ToString()), "blue");
+    EXPECT_EQ(XMLElementUtf8(v->GetValue().ToString()), "blue");
     EXPECT_EQ(e.FindOrAddSubItemByValue(ZeString("v"), ZeString("blue")), v);
     EXPECT_EQ(e.FindSubItemByValue(ZeString("v"), ZeString("red")), nullptr);
 }
@@ -223,7 +223,7 @@ TEST(ZeXMLElementTest, ClearKeepsNameAndLinksAndDropsFlags)
     t.root.SetValue(ZeString("v"));
     t.root.SetAttribute("a", 1);
     t.root.Clear();
-    EXPECT_EQ(Utf8(t.root.GetName()), "root");
+    EXPECT_EQ(XMLElementUtf8(t.root.GetName()), "root");
     EXPECT_EQ(t.root.GetFlags(), 0x04);
     EXPECT_TRUE(t.root.GetValue().IsEmpty());
     EXPECT_EQ(t.root.GetValue().GetType(), ZeVariantType::Text);
@@ -254,7 +254,7 @@ TEST(ZeXMLElementTest, AssignCopiesDeepAndKeepsLinks)
     source.b->SetBuffer(bytes, 4, false);
     ZeXMLElement* copiedA1 = dest->GetFirstSubItem()->GetFirstSubItem();
     EXPECT_EQ(copiedA1->GetParent(), dest->GetFirstSubItem());
-    EXPECT_EQ(Utf8(copiedA1->GetAttributeString("x", ZeString())), "deep");
+    EXPECT_EQ(XMLElementUtf8(copiedA1->GetAttributeString("x", ZeString())), "deep");
     uint8_t out[4] = {};
     EXPECT_EQ(dest->GetLastSubItem()->GetBuffer(out, 4, false, 0), 4);
     EXPECT_EQ(out[0], 1);
@@ -336,11 +336,11 @@ TEST(ZeXMLElementTest, MergeSetsAttributesAndAppendsCopies)
     source.SetAttribute("b", 3);
     source.AddSubItem(ZeString("theirs"))->AddSubItem(ZeString("deep"));
     target.Merge(source);
-    EXPECT_EQ(Utf8(target.GetName()), "t");
+    EXPECT_EQ(XMLElementUtf8(target.GetName()), "t");
     EXPECT_EQ(target.GetAttributeCount(), 2);
     EXPECT_EQ(target.GetRequiredAttribute("a").ToInt(), 2);
     ASSERT_EQ(target.GetSubItemCount(), 2);
-    EXPECT_EQ(Utf8(target.GetLastSubItem()->GetName()), "theirs");
+    EXPECT_EQ(XMLElementUtf8(target.GetLastSubItem()->GetName()), "theirs");
     EXPECT_EQ(target.GetLastSubItem()->GetSubItemCount(), 1);
 }
 
@@ -697,15 +697,15 @@ TEST(ZeXMLElementTest, DestroyingATreeGivesBackTextsOfInterleavedPoolBlocks)
         EXPECT_EQ(root.GetSubItemCount(), kElements / 10);
     }
     for (const auto& [i, v] : kept)
-        EXPECT_EQ(Utf8(v.ToString()), text(i));
+        EXPECT_EQ(XMLElementUtf8(v.ToString()), text(i));
     // The fillers start their blocks again over the dead texts and keep the copies whole.
     std::vector<ZeVariant> again;
     for (int i = 0; i < 2 * kElements; ++i)
         again.push_back(value(i, i % 2));
     for (const auto& [i, v] : kept)
-        EXPECT_EQ(Utf8(v.ToString()), text(i));
+        EXPECT_EQ(XMLElementUtf8(v.ToString()), text(i));
     for (int i = 0; i < 2 * kElements; ++i)
-        EXPECT_EQ(Utf8(again[static_cast<size_t>(i)].ToString()), text(i));
+        EXPECT_EQ(XMLElementUtf8(again[static_cast<size_t>(i)].ToString()), text(i));
 }
 
 // Loading and destroying a tree of long texts again and again keeps the heap where it was.
@@ -779,7 +779,7 @@ TEST(ZeXMLElementTest, StoredTextAttributesOfEveryKindLoadWholeAndDieWithoutALea
         int i = 0;
         for (const ZeXMLElement* e = loaded.GetFirstSubItem(); e != nullptr; e = e->GetNext(), ++i)
         {
-            ASSERT_EQ(Utf8(e->GetName()), i % 50 == 7 ? longName : "entry");
+            ASSERT_EQ(XMLElementUtf8(e->GetName()), i % 50 == 7 ? longName : "entry");
             for (size_t k = 0; k < std::size(lengths); ++k)
             {
                 if (lengths[k] > 64 && i % 40 != 0)
@@ -792,7 +792,7 @@ TEST(ZeXMLElementTest, StoredTextAttributesOfEveryKindLoadWholeAndDieWithoutALea
                           text(lengths[k], i + static_cast<int>(k)));
                 EXPECT_EQ(ref.narrow[ref.length], 0);
             }
-            EXPECT_EQ(Utf8(e->GetAttributeString(ZeString::FromLatin1((longName + "x").c_str()), ZeString())),
+            EXPECT_EQ(XMLElementUtf8(e->GetAttributeString(ZeString::FromLatin1((longName + "x").c_str()), ZeString())),
                       "owned name");
         }
         ASSERT_EQ(i, kElements);
@@ -900,7 +900,7 @@ TEST(ZeXMLElementTest, TreeIteratorWalksPreOrder)
     SmallTree t;
     std::string order;
     for (ZeXMLTreeIterator it(t.root); it.Next();)
-        order += Utf8(it.GetCurrent()->GetName()) + " ";
+        order += XMLElementUtf8(it.GetCurrent()->GetName()) + " ";
     EXPECT_EQ(order, "root A A1 B ");
 }
 
@@ -917,7 +917,7 @@ TEST(ZeXMLElementTest, TreeIteratorContinuesWithReplacedSubItems)
     it.RestartSubItems();
     std::string order;
     while (it.Next())
-        order += Utf8(it.GetCurrent()->GetName()) + " ";
+        order += XMLElementUtf8(it.GetCurrent()->GetName()) + " ";
     EXPECT_EQ(order, "N1 N2 B ");
 }
 
@@ -949,7 +949,7 @@ TEST(ZeXMLElementTest, SubItemIterator)
     while (it.Next())
         it.RemoveCurrent();
     EXPECT_EQ(e.GetSubItemCount(), 2);
-    EXPECT_EQ(Utf8(e.GetFirstSubItem()->GetName()), "y");
+    EXPECT_EQ(XMLElementUtf8(e.GetFirstSubItem()->GetName()), "y");
 }
 
 // ---- Bulk operations ------------------------------------------------------------------------------
@@ -967,7 +967,7 @@ TEST(ZeXMLElementTest, SortSubItemsIsStable)
     e.SortSubItems(ZeString("key"));
     std::string order;
     for (const ZeXMLElement& item : e.GetSubItemList())
-        order += Utf8(item.GetName()) + " ";
+        order += XMLElementUtf8(item.GetName()) + " ";
     EXPECT_EQ(order, "nokey 1 2 0 4 3 ");
     EXPECT_EQ(e.GetLastSubItem()->GetNext(), nullptr);
     EXPECT_EQ(e.GetFirstSubItem()->GetPrev(), nullptr);
@@ -981,10 +981,10 @@ TEST(ZeXMLElementTest, InheritAttributes)
     t.a1->SetAttribute("mid", ZeString("own"));
     t.root.InheritAttributes(false);
     EXPECT_FALSE(t.b->HasAttribute("top"));
-    EXPECT_EQ(Utf8(t.a1->GetAttributeString("mid", ZeString())), "own");
+    EXPECT_EQ(XMLElementUtf8(t.a1->GetAttributeString("mid", ZeString())), "own");
 
     t.root.InheritAttributes(true);
-    EXPECT_EQ(Utf8(t.a1->GetAttributeString("top", ZeString())), "1");
+    EXPECT_EQ(XMLElementUtf8(t.a1->GetAttributeString("top", ZeString())), "1");
     EXPECT_EQ(t.a1->GetRequiredAttribute("top").GetType(), ZeVariantType::Text);
     EXPECT_TRUE(t.b->HasAttribute("top"));
 }
@@ -995,10 +995,10 @@ TEST(ZeXMLElementTest, NameTransformations)
     e.SetAttribute("Big", 1);
     e.AddSubItem(ZeString("Kid"));
     e.MakeNamesLower();
-    EXPECT_EQ(Utf8(e.GetName()), "root");
+    EXPECT_EQ(XMLElementUtf8(e.GetName()), "root");
     EXPECT_TRUE(e.HasAttribute("big"));
-    EXPECT_EQ(Utf8(ZeString(e.GetFirstAttribute()->GetName().Text())), "big");
-    EXPECT_EQ(Utf8(e.GetFirstSubItem()->GetName()), "kid");
+    EXPECT_EQ(XMLElementUtf8(ZeString(e.GetFirstAttribute()->GetName().Text())), "big");
+    EXPECT_EQ(XMLElementUtf8(e.GetFirstSubItem()->GetName()), "kid");
 
     ZeXMLElement p(ZeString("p"));
     p.SetAttribute("width", 1);
@@ -1010,7 +1010,7 @@ TEST(ZeXMLElementTest, NameTransformations)
     EXPECT_EQ(p.GetAttributeCount(), 1);
     EXPECT_EQ(p.GetRequiredAttribute("width").ToInt(), 2);
     EXPECT_EQ(p.GetSubItemCount(), 1);
-    EXPECT_EQ(Utf8(p.GetFirstSubItem()->GetName()), "item");
+    EXPECT_EQ(XMLElementUtf8(p.GetFirstSubItem()->GetName()), "item");
 }
 
 TEST(ZeXMLElementTest, GroupPrefixed)
@@ -1021,11 +1021,11 @@ TEST(ZeXMLElementTest, GroupPrefixed)
     e.AddSubItem(ZeString("hv_kid"))->AddSubItem(ZeString("deep"));
     e.GroupPrefixed(ZeString("hv_"), ZeString("group"), false);
     ZeXMLElement* group = e.GetLastSubItem();
-    EXPECT_EQ(Utf8(group->GetName()), "group");
+    EXPECT_EQ(XMLElementUtf8(group->GetName()), "group");
     EXPECT_EQ(group->GetAttributeCount(), 1);
     EXPECT_EQ(group->GetRequiredAttribute("a").ToInt(), 1);
     ASSERT_EQ(group->GetSubItemCount(), 1);
-    EXPECT_EQ(Utf8(group->GetFirstSubItem()->GetName()), "kid");
+    EXPECT_EQ(XMLElementUtf8(group->GetFirstSubItem()->GetName()), "kid");
     EXPECT_EQ(group->GetFirstSubItem()->GetSubItemCount(), 1);
 
     ZeXMLElement before;
@@ -1062,7 +1062,7 @@ TEST(ZeXMLElementTest, RemoveDuplicateSubItems)
     e.RemoveDuplicateSubItems();
     std::string order;
     for (const ZeXMLElement& item : e.GetSubItemList())
-        order += Utf8(item.GetName());
+        order += XMLElementUtf8(item.GetName());
     EXPECT_EQ(order, "abc");
 }
 
@@ -1095,14 +1095,15 @@ TEST(ZeXMLElementTest, EntitiesEscapeAndUnescape)
     ZeXMLEntities cached;
     cached.BuildCache();
     const ZeXMLEntities& shared = ZeXMLEntities::GetShared();
-    const ZeString text = U(u"a&b<c>d'e\"f\ng\u0100");
+    const ZeString text = XMLElementU(u"a&b<c>d'e\"f\ng\u0100");
     for (const ZeXMLEntities* table : {static_cast<const ZeXMLEntities*>(&cached), &shared})
     {
-        EXPECT_EQ(Utf8(table->Escape(text)), Utf8(U(u"a&amp;b&lt;c&gt;d&apos;e&quot;f&#10;g\u0100")));
-        EXPECT_EQ(Utf8(table->Unescape(table->Escape(text))), Utf8(text));
+        EXPECT_EQ(XMLElementUtf8(table->Escape(text)),
+                  XMLElementUtf8(XMLElementU(u"a&amp;b&lt;c&gt;d&apos;e&quot;f&#10;g\u0100")));
+        EXPECT_EQ(XMLElementUtf8(table->Unescape(table->Escape(text))), XMLElementUtf8(text));
         EXPECT_TRUE(table->Escape(ZeString()).IsEmpty());
     }
-    EXPECT_EQ(Utf8(EscapeXMLText(ZeString("<"))), "&lt;");
+    EXPECT_EQ(XMLElementUtf8(EscapeXMLText(ZeString("<"))), "&lt;");
 
     struct Case
     {
@@ -1117,7 +1118,7 @@ TEST(ZeXMLElementTest, EntitiesEscapeAndUnescape)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.in);
-        EXPECT_EQ(Utf8(shared.Unescape(ZeString::FromLatin1(c.in))), c.out);
+        EXPECT_EQ(XMLElementUtf8(shared.Unescape(ZeString::FromLatin1(c.in))), c.out);
     }
 }
 
@@ -1141,9 +1142,10 @@ TEST(ZeXMLElementTest, NameEscapesReadBack)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(Utf8(U(c.name)));
-        EXPECT_EQ(Utf8(ZeXMLEscapeName(U(c.name))), Utf8(U(c.written)));
-        EXPECT_EQ(Utf8(ZeXMLUnescapeName(ZeXMLEscapeName(U(c.name)))), Utf8(U(c.name)));
+        SCOPED_TRACE(XMLElementUtf8(XMLElementU(c.name)));
+        EXPECT_EQ(XMLElementUtf8(ZeXMLEscapeName(XMLElementU(c.name))), XMLElementUtf8(XMLElementU(c.written)));
+        EXPECT_EQ(XMLElementUtf8(ZeXMLUnescapeName(ZeXMLEscapeName(XMLElementU(c.name)))),
+                  XMLElementUtf8(XMLElementU(c.name)));
     }
 }
 
@@ -1161,9 +1163,9 @@ TEST(ZeXMLElementTest, SaveToFileAndLoadBack)
         tree.SaveToFile(folder.ZePath("s.xml"), compress);
         ZeXMLElement loaded;
         loaded.LoadFromFile(folder.ZePath("s.xml"));
-        EXPECT_EQ(Utf8(loaded.GetName()), "settings");
+        EXPECT_EQ(XMLElementUtf8(loaded.GetName()), "settings");
         EXPECT_EQ(loaded.GetRequiredAttribute("fps").ToInt(), 50);
-        EXPECT_EQ(Utf8(loaded.GetRequiredSubItem(ZeString("window"))->GetValue().ToString()), "main view");
+        EXPECT_EQ(XMLElementUtf8(loaded.GetRequiredSubItem(ZeString("window"))->GetValue().ToString()), "main view");
     }
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"s.xml"});
 }
@@ -1198,7 +1200,7 @@ TEST(ZeXMLElementTest, LoadingRefusesMissingFilesAndUnknownData)
     catch (const ZeException& ex)
     {
         EXPECT_EQ(ex.GetCode(), 257);
-        EXPECT_NE(Utf8(ex.GetMessage()).find("could not be opened"), std::string::npos);
+        EXPECT_NE(XMLElementUtf8(ex.GetMessage()).find("could not be opened"), std::string::npos);
     }
 
     // Data that is no stored tree is an error, never an empty tree.
@@ -1257,7 +1259,7 @@ TEST(ZeXMLElementTest, StoreContextLoadsAndSavesWithOneRoutine)
     EXPECT_FALSE(load.IsSaving());
     loaded.Store(load);
     EXPECT_EQ(loaded.width, 800);
-    EXPECT_EQ(Utf8(loaded.title), "Main");
+    EXPECT_EQ(XMLElementUtf8(loaded.title), "Main");
 }
 
 TEST(ZeXMLElementTest, TreesOfAnyDepthAreCopiedComparedSavedAndDestroyed)
@@ -1278,8 +1280,8 @@ TEST(ZeXMLElementTest, TreesOfAnyDepthAreCopiedComparedSavedAndDestroyed)
     ZeXMLElement* copied = copy.GetFirstSubItem();
     while (copied->GetFirstSubItem() != nullptr)
         copied = copied->GetFirstSubItem();
-    EXPECT_EQ(Utf8(copied->GetValue().ToString()), "bottom");
-    EXPECT_EQ(Utf8(copy.GetLastSubItem()->GetName()), "after");
+    EXPECT_EQ(XMLElementUtf8(copied->GetValue().ToString()), "bottom");
+    EXPECT_EQ(XMLElementUtf8(copy.GetLastSubItem()->GetName()), "after");
     copied->SetValue(ZeString("changed"));
     EXPECT_NE(copy.Compare(*deep), 0);
 
@@ -1346,7 +1348,7 @@ TEST(ZeXMLElementTest, AttributeNamesKeepTheirTextWhetherSharedOrOwned)
     const ZeString wide = ZeString::FromUTF16(u"\u0394x\u00E9");
     for (const ZeString& name : {ZeString("Gain"), ZeString("gain"), longName, wide, ZeString()})
     {
-        SCOPED_TRACE(Utf8(name).substr(0, 8));
+        SCOPED_TRACE(XMLElementUtf8(name).substr(0, 8));
         auto source = std::make_unique<ZeXMLElement>(ZeString("e"));
         {
             // The name's text dies before the attributes that were given it.

@@ -11,14 +11,14 @@
 
 namespace
 {
-std::string Utf8(const ZeString& s)
+std::string XMLIncludeUtf8(const ZeString& s)
 {
     return s.ToUTF8();
 }
 
-std::string Attribute(const ZeXMLElement& e, const char* name)
+std::string XMLIncludeAttribute(const ZeXMLElement& e, const char* name)
 {
-    return Utf8(e.GetAttributeString(ZeHashedString(ZeString::FromLatin1(name)), ZeString("<none>")));
+    return XMLIncludeUtf8(e.GetAttributeString(ZeHashedString(ZeString::FromLatin1(name)), ZeString("<none>")));
 }
 
 /// Names of the sub-items in order, joined by blanks.
@@ -26,7 +26,7 @@ std::string SubItemNames(const ZeXMLElement& e)
 {
     std::string names;
     for (const ZeXMLElement& s : e.GetSubItemList())
-        names += (names.empty() ? "" : " ") + Utf8(s.GetName());
+        names += (names.empty() ? "" : " ") + XMLIncludeUtf8(s.GetName());
     return names;
 }
 
@@ -54,12 +54,12 @@ TEST_F(ZeXMLIncludeTest, ParametersReplacePlaceholdersInAnyCase)
     Load(root, "main.xml");
     ASSERT_EQ(root.GetSubItemCount(), 1);
     const ZeXMLElement& part = *root.GetFirstSubItem();
-    EXPECT_EQ(Utf8(part.GetName()), "part");
-    EXPECT_EQ(Attribute(part, "fill"), "Red");
-    EXPECT_EQ(Attribute(part, "lower"), "red");
-    EXPECT_EQ(Attribute(part, "other"), "{{size}}");
+    EXPECT_EQ(XMLIncludeUtf8(part.GetName()), "part");
+    EXPECT_EQ(XMLIncludeAttribute(part, "fill"), "Red");
+    EXPECT_EQ(XMLIncludeAttribute(part, "lower"), "red");
+    EXPECT_EQ(XMLIncludeAttribute(part, "other"), "{{size}}");
     // The include element's own value stays; the included root's text is not taken.
-    EXPECT_EQ(Utf8(part.GetValue().ToString()), "");
+    EXPECT_EQ(XMLIncludeUtf8(part.GetValue().ToString()), "");
     EXPECT_EQ(part.GetSubItemCount(), 0);
 }
 
@@ -73,10 +73,10 @@ TEST_F(ZeXMLIncludeTest, OwnAttributesWinAndOwnSubItemsFollow)
     Load(root, "main.xml");
     EXPECT_EQ(SubItemNames(root), "part after");
     const ZeXMLElement& part = *root.GetFirstSubItem();
-    EXPECT_EQ(Attribute(part, "width"), "5");
-    EXPECT_EQ(Attribute(part, "height"), "3");
-    EXPECT_EQ(Attribute(part, "src"), "part.xml");
-    EXPECT_EQ(Utf8(part.GetValue().ToString()), "own value");
+    EXPECT_EQ(XMLIncludeAttribute(part, "width"), "5");
+    EXPECT_EQ(XMLIncludeAttribute(part, "height"), "3");
+    EXPECT_EQ(XMLIncludeAttribute(part, "src"), "part.xml");
+    EXPECT_EQ(XMLIncludeUtf8(part.GetValue().ToString()), "own value");
     EXPECT_EQ(SubItemNames(part), "a b c d");
     EXPECT_EQ(SubItemNames(*part.GetRequiredSubItem(ZeString("b"))), "deep");
     for (const ZeXMLElement& s : part.GetSubItemList())
@@ -103,10 +103,10 @@ TEST_F(ZeXMLIncludeTest, IncludesInsideTheIncludeElementAreExpandedToo)
     ZeXMLElement root;
     Load(root, "main.xml");
     const ZeXMLElement& outer = *root.GetFirstSubItem();
-    EXPECT_EQ(Utf8(outer.GetName()), "part");
+    EXPECT_EQ(XMLIncludeUtf8(outer.GetName()), "part");
     ASSERT_EQ(outer.GetSubItemCount(), 1);
-    EXPECT_EQ(Utf8(outer.GetFirstSubItem()->GetName()), "part");
-    EXPECT_EQ(Attribute(*outer.GetFirstSubItem(), "tag"), "inner");
+    EXPECT_EQ(XMLIncludeUtf8(outer.GetFirstSubItem()->GetName()), "part");
+    EXPECT_EQ(XMLIncludeAttribute(*outer.GetFirstSubItem(), "tag"), "inner");
 }
 
 TEST_F(ZeXMLIncludeTest, FilesThatIncludeThemselvesAreRefused)

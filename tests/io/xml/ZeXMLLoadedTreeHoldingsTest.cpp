@@ -213,13 +213,13 @@ int64_t HeapInUse()
     return static_cast<int64_t>(info.uordblks + info.hblkhd);
 }
 
-struct Form
+struct XMLLoadedTreeHoldingsForm
 {
     const char* name;
     int textLength;
     bool xml;
 };
-constexpr Form kForms[] = {
+constexpr XMLLoadedTreeHoldingsForm kXMLLoadedTreeHoldingsForms[] = {
     {"XML text, short texts", 40, true},
     {"ZBL, short texts", 40, false},
     {"XML text, long texts", 2000, true},
@@ -229,7 +229,7 @@ constexpr Form kForms[] = {
 
 TEST(ZeXMLLoadedTreeHoldingsTest, DestroyedTreesGiveBackEachPooledTextReferenceOnce)
 {
-    for (const Form& form : kForms)
+    for (const XMLLoadedTreeHoldingsForm& form : kXMLLoadedTreeHoldingsForms)
     {
         std::string bytes = Stored(*BuildSample(form.textLength), form.xml);
         for (const Touch& t : Touches())
@@ -284,7 +284,7 @@ TEST(ZeXMLLoadedTreeHoldingsTest, DestroyedTreesGiveBackEachPooledTextReferenceO
 
 TEST(ZeXMLLoadedTreeHoldingsTest, DestroyedTreesGiveBackEveryHeapBlock)
 {
-    for (const Form& form : kForms)
+    for (const XMLLoadedTreeHoldingsForm& form : kXMLLoadedTreeHoldingsForms)
     {
         std::string bytes = Stored(*BuildSample(form.textLength), form.xml);
         for (const Touch& t : Touches())

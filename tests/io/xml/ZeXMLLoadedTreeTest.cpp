@@ -14,7 +14,7 @@ namespace
 {
 /// A tree of wide and long texts, entities and numbers: 600 groups of five items of four
 /// attributes, which the readers spread over more than one node block.
-std::unique_ptr<ZeXMLElement> BuildSample()
+std::unique_ptr<ZeXMLElement> XMLLoadedTreeBuildSample()
 {
     auto root = std::make_unique<ZeXMLElement>(ZeString("sample"));
     root->SetAttribute("version", ZeVariant(int32_t(2)));
@@ -38,7 +38,7 @@ std::unique_ptr<ZeXMLElement> BuildSample()
 
 const ZeXMLElement& Sample()
 {
-    static const std::unique_ptr<ZeXMLElement> sample = BuildSample();
+    static const std::unique_ptr<ZeXMLElement> sample = XMLLoadedTreeBuildSample();
     return *sample;
 }
 
@@ -63,7 +63,7 @@ std::unique_ptr<ZeXMLElement> CopySample()
     return copy;
 }
 
-ZeXMLElement* GroupAt(const ZeXMLElement& root, int index)
+ZeXMLElement* XMLLoadedTreeGroupAt(const ZeXMLElement& root, int index)
 {
     ZeXMLElement* e = root.GetFirstSubItem();
     for (int i = 0; i < index; ++i)
@@ -100,14 +100,14 @@ TEST(ZeXMLLoadedTreeTest, AnElementMovedToAnotherTreeOutlivesTheTreeItCameFrom)
         std::unique_ptr<ZeXMLElement> source = LoadSample(xml);
         std::unique_ptr<ZeXMLElement> target = LoadSample(xml);
         // One from the first block and one from a later one.
-        ZeXMLElement* early = source->DetachSubItem(GroupAt(*source, 3));
-        ZeXMLElement* late = source->DetachSubItem(GroupAt(*source, 500));
+        ZeXMLElement* early = source->DetachSubItem(XMLLoadedTreeGroupAt(*source, 3));
+        ZeXMLElement* late = source->DetachSubItem(XMLLoadedTreeGroupAt(*source, 500));
         target->AppendSubItem(early);
         target->AppendSubItem(late);
         source.reset();
 
-        EXPECT_EQ(early->Compare(*GroupAt(Sample(), 3)), 0);
-        EXPECT_EQ(late->Compare(*GroupAt(Sample(), 501)), 0);
+        EXPECT_EQ(early->Compare(*XMLLoadedTreeGroupAt(Sample(), 3)), 0);
+        EXPECT_EQ(late->Compare(*XMLLoadedTreeGroupAt(Sample(), 501)), 0);
         // Still usable as any element: edited, partly destroyed, then destroyed with its tree.
         late->GetFirstSubItem()->SetAttribute("text", ZeVariant(ZeString("changed")));
         late->RemoveSubItem(late->GetLastSubItem());
@@ -122,13 +122,13 @@ TEST(ZeXMLLoadedTreeTest, AnElementMovedToAnotherTreeOutlivesTheTreeItCameFrom)
 TEST(ZeXMLLoadedTreeTest, DetachedElementsAndTakenAttributesOutliveTheirTree)
 {
     std::unique_ptr<ZeXMLElement> source = LoadSample(true);
-    ZeXMLElement* kept = source->DetachSubItem(GroupAt(*source, 599));
-    ZeXMLElement* item = GroupAt(*source, 10)->GetFirstSubItem();
+    ZeXMLElement* kept = source->DetachSubItem(XMLLoadedTreeGroupAt(*source, 599));
+    ZeXMLElement* item = XMLLoadedTreeGroupAt(*source, 10)->GetFirstSubItem();
     ZeXMLAttribute* taken = item->TakeFirstAttribute();
     source.reset();
 
     EXPECT_EQ(kept->GetParent(), nullptr);
-    EXPECT_EQ(kept->Compare(*GroupAt(Sample(), 599)), 0);
+    EXPECT_EQ(kept->Compare(*XMLLoadedTreeGroupAt(Sample(), 599)), 0);
     EXPECT_EQ(taken->GetName().Text(), ZeString("n"));
     EXPECT_EQ(taken->GetValue().ToInt(), 50);
     kept->AppendAttribute(taken);
@@ -144,28 +144,31 @@ TEST(ZeXMLLoadedTreeTest, EditedLoadedTreesMatchTreesBuiltInCodeWithTheSameEdits
         std::function<void(ZeXMLElement&)> edit;
     };
     const Case cases[] = {
-        {"remove a sub-item", [](ZeXMLElement& r) { r.RemoveSubItem(GroupAt(r, 7)); }},
-        {"remove an attribute", [](ZeXMLElement& r) { GroupAt(r, 8)->GetFirstSubItem()->RemoveAttribute("gain"); }},
-        {"clear a sub-item", [](ZeXMLElement& r) { GroupAt(r, 9)->Clear(); }},
-        {"remove all sub-items of one", [](ZeXMLElement& r) { GroupAt(r, 590)->RemoveAllSubItems(); }},
+        {"remove a sub-item", [](ZeXMLElement& r) { r.RemoveSubItem(XMLLoadedTreeGroupAt(r, 7)); }},
+        {"remove an attribute",
+         [](ZeXMLElement& r) { XMLLoadedTreeGroupAt(r, 8)->GetFirstSubItem()->RemoveAttribute("gain"); }},
+        {"clear a sub-item", [](ZeXMLElement& r) { XMLLoadedTreeGroupAt(r, 9)->Clear(); }},
+        {"remove all sub-items of one", [](ZeXMLElement& r) { XMLLoadedTreeGroupAt(r, 590)->RemoveAllSubItems(); }},
         {"add a sub-item",
-         [](ZeXMLElement& r) { GroupAt(r, 4)->AddSubItem(ZeString("extra"))->SetValue(ZeString("x")); }},
-        {"add an attribute", [](ZeXMLElement& r) { GroupAt(r, 4)->SetAttribute("added", ZeVariant(int32_t(1))); }},
+         [](ZeXMLElement& r) { XMLLoadedTreeGroupAt(r, 4)->AddSubItem(ZeString("extra"))->SetValue(ZeString("x")); }},
+        {"add an attribute",
+         [](ZeXMLElement& r) { XMLLoadedTreeGroupAt(r, 4)->SetAttribute("added", ZeVariant(int32_t(1))); }},
         {"move a sub-item", [](ZeXMLElement& r) { r.MoveSubItem(2, 550); }},
-        {"move a sub-item to another parent",
-         [](ZeXMLElement& r) { GroupAt(r, 1)->AppendSubItem(r.DetachSubItem(GroupAt(r, 520))); }},
-        {"move an attribute to another element",
-         [](ZeXMLElement& r) { GroupAt(r, 2)->AppendAttribute(GroupAt(r, 3)->TakeFirstAttribute()); }},
-        {"assign a sub-item", [](ZeXMLElement& r) { GroupAt(r, 5)->Assign(*GroupAt(r, 6)); }},
+        {"move a sub-item to another parent", [](ZeXMLElement& r)
+         { XMLLoadedTreeGroupAt(r, 1)->AppendSubItem(r.DetachSubItem(XMLLoadedTreeGroupAt(r, 520))); }},
+        {"move an attribute to another element", [](ZeXMLElement& r)
+         { XMLLoadedTreeGroupAt(r, 2)->AppendAttribute(XMLLoadedTreeGroupAt(r, 3)->TakeFirstAttribute()); }},
+        {"assign a sub-item", [](ZeXMLElement& r) { XMLLoadedTreeGroupAt(r, 5)->Assign(*XMLLoadedTreeGroupAt(r, 6)); }},
         {"rename and revalue",
          [](ZeXMLElement& r)
          {
-             GroupAt(r, 11)->SetName(ZeString::FromUTF8(std::string(200, 'n')));
-             GroupAt(r, 11)->GetFirstSubItem()->GetValue() = ZeVariant(ZeString::FromUTF8(std::string(5000, 'v')));
+             XMLLoadedTreeGroupAt(r, 11)->SetName(ZeString::FromUTF8(std::string(200, 'n')));
+             XMLLoadedTreeGroupAt(r, 11)->GetFirstSubItem()->GetValue() =
+                 ZeVariant(ZeString::FromUTF8(std::string(5000, 'v')));
          }},
         {"sort the sub-items", [](ZeXMLElement& r) { r.SortSubItems(ZeString("id")); }},
         {"inherit an attribute",
-         [](ZeXMLElement& r) { GroupAt(r, 12)->InheritAttribute(ZeString("mark"), ZeString("m")); }},
+         [](ZeXMLElement& r) { XMLLoadedTreeGroupAt(r, 12)->InheritAttribute(ZeString("mark"), ZeString("m")); }},
         {"clear the root", [](ZeXMLElement& r) { r.Clear(); }},
     };
     for (const bool xml : {true, false})
@@ -187,7 +190,7 @@ TEST(ZeXMLLoadedTreeTest, EditedLoadedTreesMatchTreesBuiltInCodeWithTheSameEdits
 TEST(ZeXMLLoadedTreeTest, ReloadingAndClearingARootReplacesItsTree)
 {
     std::unique_ptr<ZeXMLElement> root = LoadSample(true);
-    ZeXMLElement* moved = root->DetachSubItem(GroupAt(*root, 0));
+    ZeXMLElement* moved = root->DetachSubItem(XMLLoadedTreeGroupAt(*root, 0));
     // The second load clears the first tree; the element taken from it stays whole.
     ZeXMLElement::SetDisableZBL(true);
     ZeMemoryStream stored;
@@ -210,9 +213,9 @@ TEST(ZeXMLLoadedTreeTest, ObjectsAttachedToLoadedElementsGoWithTheTree)
     Counted notOwned(notOwnedDestroyed);
     {
         std::unique_ptr<ZeXMLElement> root = LoadSample(false);
-        GroupAt(*root, 1)->GetFirstSubItem()->AttachObject(new Counted(destroyed), true);
-        GroupAt(*root, 580)->AttachObject(new Counted(destroyed), true);
-        GroupAt(*root, 2)->AttachObject(&notOwned, false);
+        XMLLoadedTreeGroupAt(*root, 1)->GetFirstSubItem()->AttachObject(new Counted(destroyed), true);
+        XMLLoadedTreeGroupAt(*root, 580)->AttachObject(new Counted(destroyed), true);
+        XMLLoadedTreeGroupAt(*root, 2)->AttachObject(&notOwned, false);
     }
     EXPECT_EQ(destroyed, 2);
     EXPECT_EQ(notOwnedDestroyed, 0);
@@ -225,12 +228,12 @@ TEST(ZeXMLLoadedTreeTest, AnElementMovedBetweenThreadsOutlivesTheTreeOfTheThread
         [&moved]
         {
             std::unique_ptr<ZeXMLElement> source = LoadSample(true);
-            moved = source->DetachSubItem(GroupAt(*source, 550));
+            moved = source->DetachSubItem(XMLLoadedTreeGroupAt(*source, 550));
         });
     loader.join();
     std::unique_ptr<ZeXMLElement> target = LoadSample(false);
     target->AppendSubItem(moved);
-    EXPECT_EQ(moved->Compare(*GroupAt(Sample(), 550)), 0);
+    EXPECT_EQ(moved->Compare(*XMLLoadedTreeGroupAt(Sample(), 550)), 0);
     target.reset();
 }
 
@@ -259,7 +262,7 @@ TEST(ZeXMLLoadedTreeTest, ARootLoadedAfterAnotherWasDestroyedKeepsNothingOfIt)
         {"an owned object", [&destroyed](ZeXMLElement& r) { r.AttachObject(new Counted(destroyed), true); }},
         {"an object it does not own", [&notOwned](ZeXMLElement& r) { r.AttachObject(&notOwned, false); }},
         {"an index of its attributes", indexAttributes},
-        {"an edited tree", [](ZeXMLElement& r) { r.RemoveSubItem(GroupAt(r, 4)); }},
+        {"an edited tree", [](ZeXMLElement& r) { r.RemoveSubItem(XMLLoadedTreeGroupAt(r, 4)); }},
     };
     for (const bool destroyOnAnotherThread : {false, true})
         for (const Case& c : cases)

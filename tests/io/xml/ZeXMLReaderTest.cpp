@@ -11,25 +11,25 @@
 
 namespace
 {
-void Load(ZeXMLElement& e, const std::string& text)
+void XMLReaderLoad(ZeXMLElement& e, const std::string& text)
 {
     ZeTestMemoryReader stream(text);
     e.LoadXML(stream);
 }
 
-std::string Utf8(const ZeString& s)
+std::string XMLReaderUtf8(const ZeString& s)
 {
     return s.ToUTF8();
 }
 
 std::string Value(const ZeXMLElement& e)
 {
-    return Utf8(e.GetValue().ToString());
+    return XMLReaderUtf8(e.GetValue().ToString());
 }
 
-std::string Attribute(const ZeXMLElement& e, const char* name)
+std::string XMLReaderAttribute(const ZeXMLElement& e, const char* name)
 {
-    return Utf8(e.GetAttributeString(ZeHashedString(ZeString::FromLatin1(name)), ZeString("<none>")));
+    return XMLReaderUtf8(e.GetAttributeString(ZeHashedString(ZeString::FromLatin1(name)), ZeString("<none>")));
 }
 
 std::string Nest(int levels)
@@ -65,8 +65,8 @@ TEST(ZeXMLReaderTest, CharacterDataIsNormalisedAndJoined)
     {
         SCOPED_TRACE(c.name);
         ZeXMLElement e;
-        Load(e, c.text);
-        EXPECT_EQ(Utf8(e.GetName()), "r");
+        XMLReaderLoad(e, c.text);
+        EXPECT_EQ(XMLReaderUtf8(e.GetName()), "r");
         EXPECT_EQ(Value(e), c.value);
         EXPECT_EQ(e.GetValue().GetType(), ZeVariantType::Text);
     }
@@ -75,57 +75,57 @@ TEST(ZeXMLReaderTest, CharacterDataIsNormalisedAndJoined)
 TEST(ZeXMLReaderTest, AttributesKeepTheirText)
 {
     ZeXMLElement e;
-    Load(e, "<r a=\"  p  q &#10;\" b=\"&#65;&foo;\" c=5 d = \"5\" e=\"0.5\" a=\"second\"\n"
-            "  f=\"line\nbreak\" g=\"&lt\" h=\"&amp;lt;\" i=\"&ltx\"/>");
-    EXPECT_EQ(Attribute(e, "a"), "  p  q \n");
-    EXPECT_EQ(Attribute(e, "b"), "A&foo;");
-    EXPECT_EQ(Attribute(e, "c"), "5");
-    EXPECT_EQ(Attribute(e, "d"), "5");
+    XMLReaderLoad(e, "<r a=\"  p  q &#10;\" b=\"&#65;&foo;\" c=5 d = \"5\" e=\"0.5\" a=\"second\"\n"
+                     "  f=\"line\nbreak\" g=\"&lt\" h=\"&amp;lt;\" i=\"&ltx\"/>");
+    EXPECT_EQ(XMLReaderAttribute(e, "a"), "  p  q \n");
+    EXPECT_EQ(XMLReaderAttribute(e, "b"), "A&foo;");
+    EXPECT_EQ(XMLReaderAttribute(e, "c"), "5");
+    EXPECT_EQ(XMLReaderAttribute(e, "d"), "5");
     EXPECT_EQ(e.GetRequiredAttribute("e").GetType(), ZeVariantType::Text);
     EXPECT_EQ(e.GetRequiredAttribute("e").ToDouble(), 0.5);
     // Line ends inside a quoted value are dropped; repeated names are both kept, the first wins.
-    EXPECT_EQ(Attribute(e, "f"), "linebreak");
+    EXPECT_EQ(XMLReaderAttribute(e, "f"), "linebreak");
     EXPECT_EQ(e.GetAttributeCount(), 10);
-    EXPECT_EQ(Attribute(e, "g"), "<");
-    EXPECT_EQ(Attribute(e, "h"), "&lt;");
-    EXPECT_EQ(Attribute(e, "i"), "<");
+    EXPECT_EQ(XMLReaderAttribute(e, "g"), "<");
+    EXPECT_EQ(XMLReaderAttribute(e, "h"), "&lt;");
+    EXPECT_EQ(XMLReaderAttribute(e, "i"), "<");
 }
 
 TEST(ZeXMLReaderTest, StructureNamesAndWhatIsPassedOver)
 {
     ZeXMLElement e;
-    Load(e, "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE settings>\n"
-            "<!-- head -->\n<Item Mode=\"x\"><Kid/><kid>v</KID></item> text after <the root");
-    EXPECT_EQ(Utf8(e.GetName()), "Item");
+    XMLReaderLoad(e, "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE settings>\n"
+                     "<!-- head -->\n<Item Mode=\"x\"><Kid/><kid>v</KID></item> text after <the root");
+    EXPECT_EQ(XMLReaderUtf8(e.GetName()), "Item");
     EXPECT_TRUE(e.HasAttribute("mode"));
     ASSERT_EQ(e.GetSubItemCount(), 2);
-    EXPECT_EQ(Utf8(e.GetFirstSubItem()->GetName()), "Kid");
+    EXPECT_EQ(XMLReaderUtf8(e.GetFirstSubItem()->GetName()), "Kid");
     EXPECT_EQ(Value(*e.GetLastSubItem()), "v");
 
     // A self-closing root ends the parse at once.
     ZeXMLElement single;
-    Load(single, "<root a=\"1\"/> <broken");
-    EXPECT_EQ(Utf8(single.GetName()), "root");
+    XMLReaderLoad(single, "<root a=\"1\"/> <broken");
+    EXPECT_EQ(XMLReaderUtf8(single.GetName()), "root");
     EXPECT_EQ(single.GetSubItemCount(), 0);
 }
 
 TEST(ZeXMLReaderTest, EscapedNamesAreDecoded)
 {
     ZeXMLElement e;
-    Load(e, "<my_x0020_item _x0032_nd=\"1\"><_x003F_x/></MY_x0020_ITEM>");
-    EXPECT_EQ(Utf8(e.GetName()), "my item");
+    XMLReaderLoad(e, "<my_x0020_item _x0032_nd=\"1\"><_x003F_x/></MY_x0020_ITEM>");
+    EXPECT_EQ(XMLReaderUtf8(e.GetName()), "my item");
     EXPECT_TRUE(e.HasAttribute("2nd"));
-    EXPECT_EQ(Utf8(e.GetFirstSubItem()->GetName()), "?x");
+    EXPECT_EQ(XMLReaderUtf8(e.GetFirstSubItem()->GetName()), "?x");
 }
 
 TEST(ZeXMLReaderTest, DeclaredCodePageAppliesFromTheNextLine)
 {
     ZeXMLElement e;
-    Load(e, "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r>\xE9\x80</r>");
+    XMLReaderLoad(e, "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r>\xE9\x80</r>");
     EXPECT_EQ(e.GetValue().ToString().ToUTF16(), std::u16string(u"\u00E9\u20AC"));
 
     ZeXMLElement utf8;
-    Load(utf8, "<r>\xC3\xA9</r>");
+    XMLReaderLoad(utf8, "<r>\xC3\xA9</r>");
     EXPECT_EQ(utf8.GetValue().ToString().ToUTF16(), std::u16string(u"\u00E9"));
 }
 
@@ -169,11 +169,11 @@ TEST(ZeXMLReaderTest, DamagedInputIsRefused)
     {
         SCOPED_TRACE(c.name);
         ZeXMLElement e(ZeString("named"));
-        ZeExpectFailure([&] { Load(e, c.text); }, c.message, c.code);
+        ZeExpectFailure([&] { XMLReaderLoad(e, c.text); }, c.message, c.code);
     }
 
     ZeXMLElement deepest;
-    Load(deepest, Nest(ZeXMLElement::kMaxDepth));
+    XMLReaderLoad(deepest, Nest(ZeXMLElement::kMaxDepth));
     EXPECT_EQ(deepest.CountSubItemsRecursive(ZeString("n")), ZeXMLElement::kMaxDepth - 1);
 }
 
@@ -284,8 +284,8 @@ TEST(ZeXMLReaderTest, RoundTripsThroughEveryTextForm)
         ZeXMLElement loaded;
         loaded.LoadXMLCompressed(stored);
         EXPECT_EQ(loaded.Compare(expected), 0);
-        EXPECT_EQ(Utf8(loaded.GetRequiredAttribute("label").ToString()),
-                  Utf8(tree.GetRequiredAttribute("label").ToString()));
+        EXPECT_EQ(XMLReaderUtf8(loaded.GetRequiredAttribute("label").ToString()),
+                  XMLReaderUtf8(tree.GetRequiredAttribute("label").ToString()));
         ASSERT_TRUE(loaded.HasSubItemRecursive(ZeString("1 odd/name")));
 
         // A compressed buffer comes back through its text form with the compressed flag.
@@ -316,46 +316,47 @@ TEST(ZeXMLReaderTest, NumericReferencesAreDecodedWhole)
     {
         SCOPED_TRACE(c.name);
         ZeXMLElement e;
-        Load(e, c.text);
+        XMLReaderLoad(e, c.text);
         EXPECT_EQ(e.GetValue().ToString().ToUTF16(), std::u16string(c.value));
     }
     // In attribute values too, where blanks are kept as written.
     ZeXMLElement a;
-    Load(a, "<r a=\"&#101;&#x20;&#x65;\" b=\"&#10;1\"/>");
-    EXPECT_EQ(Attribute(a, "a"), "e e");
-    EXPECT_EQ(Attribute(a, "b"), "\n1");
+    XMLReaderLoad(a, "<r a=\"&#101;&#x20;&#x65;\" b=\"&#10;1\"/>");
+    EXPECT_EQ(XMLReaderAttribute(a, "a"), "e e");
+    EXPECT_EQ(XMLReaderAttribute(a, "b"), "\n1");
 }
 
 TEST(ZeXMLReaderTest, DocumentTypeWithInternalSubsetIsPassedOver)
 {
     ZeXMLElement e;
-    Load(e, "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n  <!ELEMENT r (k)*>\n"
-            "  <!ATTLIST r v CDATA \"a > b ] c\">\n  <!-- a note with > and ] and \"quotes -->\n"
-            "  <!ENTITY e 'x]>y'>\n]\n>\n<r v=\"1\"><k/></r>");
-    EXPECT_EQ(Utf8(e.GetName()), "r");
-    EXPECT_EQ(Attribute(e, "v"), "1");
+    XMLReaderLoad(e, "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n  <!ELEMENT r (k)*>\n"
+                     "  <!ATTLIST r v CDATA \"a > b ] c\">\n  <!-- a note with > and ] and \"quotes -->\n"
+                     "  <!ENTITY e 'x]>y'>\n]\n>\n<r v=\"1\"><k/></r>");
+    EXPECT_EQ(XMLReaderUtf8(e.GetName()), "r");
+    EXPECT_EQ(XMLReaderAttribute(e, "v"), "1");
     EXPECT_EQ(e.GetSubItemCount(), 1);
     EXPECT_TRUE(e.GetValue().IsEmpty());
 
     ZeXMLElement open;
-    ZeExpectFailure([&] { Load(open, "<!DOCTYPE r [ <!ELEMENT r ANY> <r/>"); },
+    ZeExpectFailure([&] { XMLReaderLoad(open, "<!DOCTYPE r [ <!ELEMENT r ANY> <r/>"); },
                     "Invalid file contents. No ending delimiter found.", 256);
 }
 
 TEST(ZeXMLReaderTest, AttributeValuesInApostrophes)
 {
     ZeXMLElement e;
-    Load(e, "<r a='one two' b = 'say \"hi\"' c='it&apos;s' d=\"it's\" e=''><k f='x'/></r>");
-    EXPECT_EQ(Attribute(e, "a"), "one two");
-    EXPECT_EQ(Attribute(e, "b"), "say \"hi\"");
-    EXPECT_EQ(Attribute(e, "c"), "it's");
-    EXPECT_EQ(Attribute(e, "d"), "it's");
-    EXPECT_EQ(Attribute(e, "e"), "");
+    XMLReaderLoad(e, "<r a='one two' b = 'say \"hi\"' c='it&apos;s' d=\"it's\" e=''><k f='x'/></r>");
+    EXPECT_EQ(XMLReaderAttribute(e, "a"), "one two");
+    EXPECT_EQ(XMLReaderAttribute(e, "b"), "say \"hi\"");
+    EXPECT_EQ(XMLReaderAttribute(e, "c"), "it's");
+    EXPECT_EQ(XMLReaderAttribute(e, "d"), "it's");
+    EXPECT_EQ(XMLReaderAttribute(e, "e"), "");
     EXPECT_EQ(e.GetAttributeCount(), 5);
-    EXPECT_EQ(Attribute(*e.GetFirstSubItem(), "f"), "x");
+    EXPECT_EQ(XMLReaderAttribute(*e.GetFirstSubItem(), "f"), "x");
 
     ZeXMLElement open;
-    ZeExpectFailure([&] { Load(open, "<r a='1/>"); }, "Invalid file contents. No ending delimiter found.", 256);
+    ZeExpectFailure([&] { XMLReaderLoad(open, "<r a='1/>"); }, "Invalid file contents. No ending delimiter found.",
+                    256);
 }
 
 TEST(ZeXMLReaderTest, SharedMimeDatabaseLoads)
@@ -366,11 +367,11 @@ TEST(ZeXMLReaderTest, SharedMimeDatabaseLoads)
         GTEST_SKIP() << "no shared MIME database on this system";
     ZeXMLElement e;
     e.LoadFromFile(ZeString::FromUTF8(path));
-    EXPECT_EQ(Utf8(e.GetName()), "mime-info");
+    EXPECT_EQ(XMLReaderUtf8(e.GetName()), "mime-info");
     EXPECT_GT(e.CountSubItems(ZeString("mime-type")), 100);
     ZeXMLElement* first = e.GetFirstSubItem();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(Utf8(first->GetName()), "mime-type");
+    EXPECT_EQ(XMLReaderUtf8(first->GetName()), "mime-type");
     EXPECT_FALSE(first->GetAttributeString("type", ZeString()).IsEmpty());
 }
 
@@ -425,7 +426,7 @@ TEST(ZeXMLReaderTest, LoadedAttributeNamesAreShared)
         EXPECT_TRUE(second->HasAttribute("GAIN"));
         EXPECT_EQ(second->GetAttribute().ToInt(), 1);
         second->GetFirstAttribute()->SetName(ZeString("level"));
-        EXPECT_EQ(Utf8(ZeString(first->GetFirstAttribute()->GetName().Text())), "Gain");
+        EXPECT_EQ(XMLReaderUtf8(ZeString(first->GetFirstAttribute()->GetName().Text())), "Gain");
         EXPECT_TRUE(second->HasAttribute("Level"));
         EXPECT_FALSE(second->HasAttribute("Gain"));
     }
@@ -454,19 +455,20 @@ TEST(ZeXMLReaderTest, ProcessingInstructionsArePassedOverAnywhere)
     {
         SCOPED_TRACE(c.name);
         ZeXMLElement e;
-        Load(e, c.text);
-        EXPECT_EQ(Utf8(e.GetName()), "r");
-        EXPECT_EQ(Attribute(e, "v"), "1");
+        XMLReaderLoad(e, c.text);
+        EXPECT_EQ(XMLReaderUtf8(e.GetName()), "r");
+        EXPECT_EQ(XMLReaderAttribute(e, "v"), "1");
         ASSERT_EQ(e.GetSubItemCount(), 1);
-        EXPECT_EQ(Utf8(e.GetFirstSubItem()->GetName()), "k");
+        EXPECT_EQ(XMLReaderUtf8(e.GetFirstSubItem()->GetName()), "k");
         EXPECT_EQ(e.GetFirstSubItem()->GetSubItemCount(), 0);
         EXPECT_TRUE(e.GetValue().IsEmpty());
     }
     // The declaration still sets the code page of the lines after it.
     ZeXMLElement latin;
-    Load(latin, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<?pi x?>\n<r v=\"\xE9\"/>");
-    EXPECT_EQ(Attribute(latin, "v"), "\xC3\xA9");
+    XMLReaderLoad(latin, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<?pi x?>\n<r v=\"\xE9\"/>");
+    EXPECT_EQ(XMLReaderAttribute(latin, "v"), "\xC3\xA9");
     // An instruction left open is damaged input.
     ZeXMLElement open;
-    ZeExpectFailure([&] { Load(open, "<?pi data <r/>"); }, "Invalid file contents. No ending delimiter found.", 256);
+    ZeExpectFailure([&] { XMLReaderLoad(open, "<?pi data <r/>"); }, "Invalid file contents. No ending delimiter found.",
+                    256);
 }

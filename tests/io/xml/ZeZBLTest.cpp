@@ -20,14 +20,14 @@ using namespace std::string_literals;
 
 namespace
 {
-const std::string kMagic("\0ZBL", 4);
+const std::string kZBLMagic("\0ZBL", 4);
 
-std::string Utf8(const ZeString& s)
+std::string ZBLUtf8(const ZeString& s)
 {
     return s.ToUTF8();
 }
 
-std::string Saved(const ZeXMLElement& tree, bool compress = false)
+std::string ZBLSaved(const ZeXMLElement& tree, bool compress = false)
 {
     ZeMemoryStream memory;
     tree.SaveToStream(memory, compress);
@@ -55,7 +55,7 @@ void ReplaceAll(std::string& bytes, const std::string& from, const std::string& 
         bytes.replace(at, from.size(), to);
 }
 
-std::string Hex(const std::string& bytes)
+std::string ZBLHex(const std::string& bytes)
 {
     static const char digits[] = "0123456789ABCDEF";
     std::string text;
@@ -74,7 +74,7 @@ std::string SavedWithAttribute(const ZeVariant& value)
 {
     ZeXMLElement root(ZeString("r"));
     root.SetAttribute("v", value);
-    return Saved(root);
+    return ZBLSaved(root);
 }
 
 /// A small tree holding every kind of value, for round trips and the truncation table.
@@ -105,7 +105,7 @@ TEST(ZeZBLTest, SmallestTreeIsThirteenBytes)
 {
     ZeXMLElement root(ZeString("a"));
     root.SetAttribute("x", ZeVariant(int32_t(5)));
-    EXPECT_EQ(Hex(Saved(root)), "00 5A 42 4C 58 61 00 41 78 00 31 05 7E");
+    EXPECT_EQ(ZBLHex(ZBLSaved(root)), "00 5A 42 4C 58 61 00 41 78 00 31 05 7E");
 }
 
 TEST(ZeZBLTest, ValueGoesBeforeSubItemsAndEndBytesDifferByLevel)
@@ -113,10 +113,10 @@ TEST(ZeZBLTest, ValueGoesBeforeSubItemsAndEndBytesDifferByLevel)
     ZeXMLElement root(ZeString("r"));
     root.SetValue(ZeString("v"));
     root.AddSubItem(ZeString("s"));
-    EXPECT_EQ(Saved(root), kMagic + "Xr\0"
-                                    "Vsv\0"
-                                    "Xs\0"
-                                    "/~"s);
+    EXPECT_EQ(ZBLSaved(root), kZBLMagic + "Xr\0"
+                                          "Vsv\0"
+                                          "Xs\0"
+                                          "/~"s);
 }
 
 TEST(ZeZBLTest, EachValueTypeIsWrittenAtItsNarrowestTag)
@@ -163,10 +163,10 @@ TEST(ZeZBLTest, EachValueTypeIsWrittenAtItsNarrowestTag)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Hex(SavedWithAttribute(c.value)), Hex(kMagic +
-                                                        "Xr\0"
-                                                        "Av\0"s +
-                                                        c.payload + "~"));
+        EXPECT_EQ(ZBLHex(SavedWithAttribute(c.value)), ZBLHex(kZBLMagic +
+                                                              "Xr\0"
+                                                              "Av\0"s +
+                                                              c.payload + "~"));
     }
 }
 
@@ -174,19 +174,19 @@ TEST(ZeZBLTest, NamesAreWrittenAsUTF8AndAttributeNamesAsFoldedBytes)
 {
     ZeXMLElement root(ZeString::FromUTF16(u"Gr\u00F6\u00DFe"));
     root.SetAttribute(ZeHashedString(ZeString::FromUTF16(u"\u00E9\u0106")), ZeVariant(int8_t(1)));
-    EXPECT_EQ(Hex(Saved(root)), Hex(kMagic + "XGr\xC3\xB6\xC3\x9F"
-                                             "e\0"
-                                             "A\xE9"
-                                             "C\0"
-                                             "1\x01~"s));
+    EXPECT_EQ(ZBLHex(ZBLSaved(root)), ZBLHex(kZBLMagic + "XGr\xC3\xB6\xC3\x9F"
+                                                         "e\0"
+                                                         "A\xE9"
+                                                         "C\0"
+                                                         "1\x01~"s));
 
     // Element names come back decoded; attribute names byte by byte.
     ZeXMLElement loaded;
-    LoadZBL(loaded, Saved(root));
-    EXPECT_EQ(Utf8(loaded.GetName()), "Gr\xC3\xB6\xC3\x9F"
-                                      "e");
-    EXPECT_EQ(Utf8(ZeString(loaded.GetFirstAttribute()->GetName().Text())), "\xC3\xA9"
-                                                                            "C");
+    LoadZBL(loaded, ZBLSaved(root));
+    EXPECT_EQ(ZBLUtf8(loaded.GetName()), "Gr\xC3\xB6\xC3\x9F"
+                                         "e");
+    EXPECT_EQ(ZBLUtf8(ZeString(loaded.GetFirstAttribute()->GetName().Text())), "\xC3\xA9"
+                                                                               "C");
 }
 
 // ---- Reading --------------------------------------------------------------------------------------
@@ -194,9 +194,9 @@ TEST(ZeZBLTest, NamesAreWrittenAsUTF8AndAttributeNamesAsFoldedBytes)
 TEST(ZeZBLTest, ThirteenBytesLoadAsNarrowInteger)
 {
     ZeXMLElement e;
-    LoadZBL(e, kMagic + "Xa\0Ax\0"
-                        "1\x05~"s);
-    EXPECT_EQ(Utf8(e.GetName()), "a");
+    LoadZBL(e, kZBLMagic + "Xa\0Ax\0"
+                           "1\x05~"s);
+    EXPECT_EQ(ZBLUtf8(e.GetName()), "a");
     ASSERT_EQ(e.GetAttributeCount(), 1);
     EXPECT_EQ(e.GetRequiredAttribute("x").GetType(), ZeVariantType::Int8);
     EXPECT_EQ(e.GetRequiredAttribute("x").ToInt(), 5);
@@ -209,10 +209,10 @@ TEST(ZeZBLTest, EveryValueKindRoundTrips)
     FillSmallTree(tree);
     ZeXMLElement loaded(ZeString("old"));
     loaded.AddSubItem(ZeString("stale"));
-    LoadZBL(loaded, Saved(tree));
+    LoadZBL(loaded, ZBLSaved(tree));
     EXPECT_EQ(loaded.Compare(tree), 0);
     EXPECT_EQ(loaded.GetRequiredAttribute("i64").ToInt64(), int64_t(1) << 40);
-    EXPECT_EQ(Utf8(loaded.GetRequiredAttribute("wide").ToString()), "\xE2\x82\xAC 5");
+    EXPECT_EQ(ZBLUtf8(loaded.GetRequiredAttribute("wide").ToString()), "\xE2\x82\xAC 5");
     // Integers come back at the width they were written with.
     EXPECT_EQ(loaded.GetRequiredAttribute("i32").GetType(), ZeVariantType::Int32);
     EXPECT_EQ(loaded.GetRequiredSubItem(ZeString("c"))->GetRequiredAttribute("x").GetType(), ZeVariantType::Int8);
@@ -224,7 +224,7 @@ TEST(ZeZBLTest, CompressedBufferKeepsItsFlag)
     const std::string bytes(300, 'q');
     tree.SetBuffer(bytes.data(), static_cast<int64_t>(bytes.size()), true);
     ZeXMLElement loaded;
-    LoadZBL(loaded, Saved(tree));
+    LoadZBL(loaded, ZBLSaved(tree));
     EXPECT_TRUE(loaded.GetValue().IsCompressed());
     std::string out(bytes.size(), '\0');
     EXPECT_EQ(loaded.GetBuffer(out.data(), static_cast<int64_t>(out.size()), false, 0), 300);
@@ -234,30 +234,30 @@ TEST(ZeZBLTest, CompressedBufferKeepsItsFlag)
 TEST(ZeZBLTest, AttributeNamesLoseBlanksAndDuplicatesStay)
 {
     ZeXMLElement e;
-    LoadZBL(e, kMagic + "Xr\0"
-                        "Amy value\0"
-                        "1\x01"
-                        "Amy\x01value\0"
-                        "1\x02"
-                        "Amyvalue\0"
-                        "1\x03~"s);
+    LoadZBL(e, kZBLMagic + "Xr\0"
+                           "Amy value\0"
+                           "1\x01"
+                           "Amy\x01value\0"
+                           "1\x02"
+                           "Amyvalue\0"
+                           "1\x03~"s);
     ASSERT_EQ(e.GetAttributeCount(), 3);
     const ZeXMLAttribute* a = e.GetFirstAttribute();
-    EXPECT_EQ(Utf8(ZeString(a->GetName().Text())), "myvalue");
+    EXPECT_EQ(ZBLUtf8(ZeString(a->GetName().Text())), "myvalue");
     EXPECT_EQ(a->GetValue().ToInt(), 1);
     // Without a blank nothing is removed, control characters included.
     a = a->GetNext();
-    EXPECT_EQ(Utf8(ZeString(a->GetName().Text())), "my\x01value");
+    EXPECT_EQ(ZBLUtf8(ZeString(a->GetName().Text())), "my\x01value");
     a = a->GetNext();
-    EXPECT_EQ(Utf8(ZeString(a->GetName().Text())), "myvalue");
+    EXPECT_EQ(ZBLUtf8(ZeString(a->GetName().Text())), "myvalue");
     EXPECT_EQ(e.GetRequiredAttribute("myvalue").ToInt(), 1);
 }
 
 TEST(ZeZBLTest, DataAfterTheRootEndIsIgnored)
 {
     ZeXMLElement e;
-    LoadZBL(e, kMagic + "Xa\0~garbage"s);
-    EXPECT_EQ(Utf8(e.GetName()), "a");
+    LoadZBL(e, kZBLMagic + "Xa\0~garbage"s);
+    EXPECT_EQ(ZBLUtf8(e.GetName()), "a");
 }
 
 TEST(ZeZBLTest, DeepestAllowedNestingLoadsAndOneMoreIsRefused)
@@ -269,7 +269,7 @@ TEST(ZeZBLTest, DeepestAllowedNestingLoadsAndOneMoreIsRefused)
             body += "Xn\0"s;
         for (int i = 1; i < levels; ++i)
             body += "/";
-        return kMagic + body + "~";
+        return kZBLMagic + body + "~";
     };
     ZeXMLElement e;
     LoadZBL(e, nested(ZeXMLElement::kMaxDepth));
@@ -285,7 +285,7 @@ TEST(ZeZBLTest, WriterRefusesTreesTheReaderWouldRefuse)
     for (int i = 1; i < ZeXMLElement::kMaxDepth; ++i)
         leaf = leaf->AddSubItem(ZeString("n"));
     ZeXMLElement loaded;
-    LoadZBL(loaded, Saved(root));
+    LoadZBL(loaded, ZBLSaved(root));
     EXPECT_EQ(loaded.Compare(root), 0);
 
     leaf->AddSubItem(ZeString("n"));
@@ -334,40 +334,40 @@ TEST(ZeZBLTest, DamagedDataIsRefusedWithItsMessage)
          "Xa\0~"s,
          "Not an ZBL file."},
         {"XML text", "<a/>", "Not an ZBL file."},
-        {"magic alone", kMagic, "Data range not available."},
-        {"no root end", kMagic + "Xa\0"s, "Data range not available."},
-        {"slash at root level", kMagic + "Xa\0/"s, "Incorrect ZBL ending."},
-        {"slash first", kMagic + "/~"s, "Incorrect ZBL ending."},
-        {"tilde with open sub-item", kMagic + "Xa\0Xb\0~"s, "Unexpected ZBL end."},
-        {"tilde first", kMagic + "~"s, "Unexpected ZBL end."},
-        {"unknown command", kMagic + "Xa\0Q~"s, "Incorrect ZBL command identifier."},
-        {"unknown value type", kMagic + "Xa\0Ax\0q~"s, "Unknown variant type."},
-        {"unterminated element name", kMagic + "Xabc"s, "Not a terminated string for GetStringLength."},
-        {"unterminated attribute name", kMagic + "Xa\0Axy"s, "Not a terminated string for GetStringLength."},
+        {"magic alone", kZBLMagic, "Data range not available."},
+        {"no root end", kZBLMagic + "Xa\0"s, "Data range not available."},
+        {"slash at root level", kZBLMagic + "Xa\0/"s, "Incorrect ZBL ending."},
+        {"slash first", kZBLMagic + "/~"s, "Incorrect ZBL ending."},
+        {"tilde with open sub-item", kZBLMagic + "Xa\0Xb\0~"s, "Unexpected ZBL end."},
+        {"tilde first", kZBLMagic + "~"s, "Unexpected ZBL end."},
+        {"unknown command", kZBLMagic + "Xa\0Q~"s, "Incorrect ZBL command identifier."},
+        {"unknown value type", kZBLMagic + "Xa\0Ax\0q~"s, "Unknown variant type."},
+        {"unterminated element name", kZBLMagic + "Xabc"s, "Not a terminated string for GetStringLength."},
+        {"unterminated attribute name", kZBLMagic + "Xa\0Axy"s, "Not a terminated string for GetStringLength."},
         {"attribute before element",
-         kMagic + "Ax\0"
-                  "1\x05~"s,
+         kZBLMagic + "Ax\0"
+                     "1\x05~"s,
          "Invalid file contents. ZBL attribute outside of any element."},
-        {"value before element", kMagic + "V1\x05~"s, "Invalid file contents. ZBL value outside of any element."},
-        {"value type missing", kMagic + "Xa\0V"s, "Data range not available."},
-        {"unterminated text", kMagic + "Xa\0Vsabc"s, "Not a terminated string for GetStringLength."},
-        {"unterminated attribute text", kMagic + "Xa\0Ab\0sabc"s, "Not a terminated string for GetStringLength."},
+        {"value before element", kZBLMagic + "V1\x05~"s, "Invalid file contents. ZBL value outside of any element."},
+        {"value type missing", kZBLMagic + "Xa\0V"s, "Data range not available."},
+        {"unterminated text", kZBLMagic + "Xa\0Vsabc"s, "Not a terminated string for GetStringLength."},
+        {"unterminated attribute text", kZBLMagic + "Xa\0Ab\0sabc"s, "Not a terminated string for GetStringLength."},
         {"huge text count",
-         kMagic + "Xa\0Vu\xFF\xFF\xFF\x7F"
-                  "abc~"s,
+         kZBLMagic + "Xa\0Vu\xFF\xFF\xFF\x7F"
+                     "abc~"s,
          "Data range not available."},
         {"negative text count",
-         kMagic + "Xa\0Vu\xFF\xFF\xFF\xFF"
-                  "abc~"s,
+         kZBLMagic + "Xa\0Vu\xFF\xFF\xFF\xFF"
+                     "abc~"s,
          "Data range not available."},
         {"huge buffer size",
-         kMagic + "Xa\0Vb\xFF\xFF\xFF\x7F"
-                  "abc~"s,
+         kZBLMagic + "Xa\0Vb\xFF\xFF\xFF\x7F"
+                     "abc~"s,
          "Data range not available."},
-        {"negative buffer size", kMagic + "Xa\0Vz\xF0\xFF\xFF\xFF~"s, "Data range not available."},
-        {"huge wide buffer size", kMagic + "Xa\0VB\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F~"s, "Data range not available."},
-        {"negative wide buffer size", kMagic + "Xa\0VZ\0\0\0\0\0\0\0\x80~"s, "Data range not available."},
-        {"short double", kMagic + "Xa\0Vd\0\0\0"s, "Data range not available."},
+        {"negative buffer size", kZBLMagic + "Xa\0Vz\xF0\xFF\xFF\xFF~"s, "Data range not available."},
+        {"huge wide buffer size", kZBLMagic + "Xa\0VB\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F~"s, "Data range not available."},
+        {"negative wide buffer size", kZBLMagic + "Xa\0VZ\0\0\0\0\0\0\0\x80~"s, "Data range not available."},
+        {"short double", kZBLMagic + "Xa\0Vd\0\0\0"s, "Data range not available."},
     };
     for (const Case& c : cases)
     {
@@ -389,10 +389,10 @@ TEST(ZeZBLTest, AValueReadAgainReplacesTheFormerAndAFailedOneKeepsIt)
         std::string bytes;
         const char* value;
     } cases[] = {
-        {"long text, then a number", kMagic + "Xa\0Vs"s + longText + "\0V4\x05\0\0\0~"s, "5"},
-        {"number, then a long text", kMagic + "Xa\0V4\x05\0\0\0Vs"s + longText + "\0~"s, longText.c_str()},
-        {"double, then a small number", kMagic + "Xa\0Vd\0\0\0\0\0\0\x04\x40V1\x07~"s, "7"},
-        {"number, then a buffer", kMagic + "Xa\0V1\x07Vb\x02\0\0\0xy~"s, "xy"},
+        {"long text, then a number", kZBLMagic + "Xa\0Vs"s + longText + "\0V4\x05\0\0\0~"s, "5"},
+        {"number, then a long text", kZBLMagic + "Xa\0V4\x05\0\0\0Vs"s + longText + "\0~"s, longText.c_str()},
+        {"double, then a small number", kZBLMagic + "Xa\0Vd\0\0\0\0\0\0\x04\x40V1\x07~"s, "7"},
+        {"number, then a buffer", kZBLMagic + "Xa\0V1\x07Vb\x02\0\0\0xy~"s, "xy"},
     };
     for (const Case& c : cases)
     {
@@ -407,19 +407,20 @@ TEST(ZeZBLTest, AValueReadAgainReplacesTheFormerAndAFailedOneKeepsIt)
             EXPECT_EQ(std::string(bytes, 2), c.value);
         }
         else
-            EXPECT_EQ(Utf8(value.ToString()), c.value);
+            EXPECT_EQ(ZBLUtf8(value.ToString()), c.value);
     }
 
     ZeXMLElement e;
-    ZeExpectFailure([&] { LoadZBL(e, kMagic + "Xa\0Vs"s + longText + "\0V4\x01"s); }, "Data range not available.", 256);
-    EXPECT_EQ(Utf8(e.GetValue().ToString()), longText);
+    ZeExpectFailure([&] { LoadZBL(e, kZBLMagic + "Xa\0Vs"s + longText + "\0V4\x01"s); }, "Data range not available.",
+                    256);
+    EXPECT_EQ(ZBLUtf8(e.GetValue().ToString()), longText);
     ZeXMLElement f;
     ZeExpectFailure(
         [&]
         {
-            LoadZBL(f, kMagic + "Xa\0Ab\0d\0\0\0\0\0\0\x04\x40"
-                                "Ac\0"
-                                "8\x01\0"s);
+            LoadZBL(f, kZBLMagic + "Xa\0Ab\0d\0\0\0\0\0\0\x04\x40"
+                                   "Ac\0"
+                                   "8\x01\0"s);
         },
         "Data range not available.", 256);
     ASSERT_EQ(f.GetAttributeCount(), 1);
@@ -430,7 +431,7 @@ TEST(ZeZBLTest, EveryTruncationOfASmallTreeIsRefused)
 {
     ZeXMLElement tree;
     FillSmallTree(tree);
-    const std::string whole = Saved(tree);
+    const std::string whole = ZBLSaved(tree);
     for (size_t n = 0; n < whole.size(); ++n)
     {
         SCOPED_TRACE(n);
@@ -464,7 +465,7 @@ TEST(ZeZBLTest, SlashAtTheLoadedElementsLevelStaysInside)
     // damage, not a way into the outer tree.
     ZeXMLElement outer(ZeString("outer"));
     ZeXMLElement* inner = outer.AddSubItem(ZeString("inner"));
-    ZeExpectFailure([&] { LoadZBL(*inner, kMagic + "Xa\0/Xb\0~"s); }, "Incorrect ZBL ending.", 256);
+    ZeExpectFailure([&] { LoadZBL(*inner, kZBLMagic + "Xa\0/Xb\0~"s); }, "Incorrect ZBL ending.", 256);
     EXPECT_EQ(outer.GetSubItemCount(), 1);
     EXPECT_EQ(inner->GetSubItemCount(), 0);
 }
@@ -476,7 +477,7 @@ TEST(ZeZBLTest, CompressedLoadFallsBackToPlainAndCapsInflating)
     for (bool compress : {false, true})
     {
         SCOPED_TRACE(compress);
-        ZeTestMemoryReader stream("prefix"s + Saved(tree, compress));
+        ZeTestMemoryReader stream("prefix"s + ZBLSaved(tree, compress));
         stream.Seek(6, ZeSeekOrigin::Begin);
         ZeXMLElement loaded;
         loaded.LoadZBLCompressed(stream);
@@ -484,7 +485,7 @@ TEST(ZeZBLTest, CompressedLoadFallsBackToPlainAndCapsInflating)
     }
 
     // Damaged compressed data reports the plain attempt's failure.
-    std::string damaged = Saved(tree, true);
+    std::string damaged = ZBLSaved(tree, true);
     damaged.resize(damaged.size() / 2);
     ZeXMLElement e;
     ZeTestMemoryReader stream(damaged);
@@ -494,7 +495,7 @@ TEST(ZeZBLTest, CompressedLoadFallsBackToPlainAndCapsInflating)
     ZeXMLElement big(ZeString("big"));
     const std::string filler(4000, 'f');
     big.SetValue(ZeString::FromLatin1(filler.c_str()));
-    const std::string packed = Saved(big, true);
+    const std::string packed = ZBLSaved(big, true);
     ZeTestMemoryReader small(packed);
     ZeExpectFailure([&] { e.LoadZBLCompressed(small, 1000); }, "Not an ZBL file.", 256);
     ZeTestMemoryReader enough(packed);
@@ -559,7 +560,7 @@ TEST(ZeZBLTest, InflatingStopsAtTheCapWithinItsMemory)
     {
         ZeZLIBStream zlib;
         zlib.Open(&packed, true, 11);
-        zlib.Write(kMagic.data(), 4);
+        zlib.Write(kZBLMagic.data(), 4);
         zlib.Write("Xa\0", 3);
         const std::string zeros(static_cast<size_t>(kMiB), '\0');
         for (int i = 0; i < 160; ++i)
@@ -596,18 +597,18 @@ TEST(ZeZBLTest, NamesOfEveryLengthAndManyOfOneLengthLoadBack)
     // Non-ASCII names of seven bytes and fewer decode as UTF-8 like the longer ones.
     tree.AddSubItem(ZeString::FromUTF16(u"Gr\u00F6\u00DFe"))->AddSubItem(ZeString::FromUTF16(u"\u20AC\u20AC"));
     tree.AddSubItem(ZeString::FromUTF16(u"Gr\u00F6\u00DFere"));
-    std::string bytes = Saved(tree);
+    std::string bytes = ZBLSaved(tree);
     ZeXMLElement loaded;
     LoadZBL(loaded, bytes);
     EXPECT_EQ(loaded.Compare(tree), 0);
-    EXPECT_EQ(Saved(loaded), bytes);
+    EXPECT_EQ(ZBLSaved(loaded), bytes);
     ZeMemoryStream memory;
     memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     ZeXMLElement fromMemory;
     fromMemory.LoadFromStream(memory);
-    EXPECT_EQ(Saved(fromMemory), bytes);
+    EXPECT_EQ(ZBLSaved(fromMemory), bytes);
     EXPECT_EQ(
-        Utf8(fromMemory.GetRequiredSubItem(ZeString::FromUTF16(u"Gr\u00F6\u00DFe"))->GetFirstSubItem()->GetName()),
+        ZBLUtf8(fromMemory.GetRequiredSubItem(ZeString::FromUTF16(u"Gr\u00F6\u00DFe"))->GetFirstSubItem()->GetName()),
         "\xE2\x82\xAC\xE2\x82\xAC");
 }
 
@@ -622,7 +623,7 @@ TEST(ZeZBLTest, NamesKeptFromLoadToLoadNeverStandForOthers)
     ZeXMLElement* e = tree.AddSubItem(ZeString::FromLatin1(longA.c_str()));
     e->SetAttribute(ZeHashedString(ZeString::FromLatin1(longA.c_str())), ZeVariant(int8_t(1)));
     e->AddSubItem(ZeString("abc"))->SetAttribute("xyz", ZeVariant(int8_t(2)));
-    std::string bytes = Saved(tree);
+    std::string bytes = ZBLSaved(tree);
     ZeXMLElement first;
     LoadInPlace(first, bytes);
     EXPECT_EQ(first.Compare(tree), 0);
@@ -636,12 +637,12 @@ TEST(ZeZBLTest, NamesKeptFromLoadToLoadNeverStandForOthers)
     LoadInPlace(second, bytes);
     const ZeXMLElement* b = second.GetFirstSubItem();
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(Utf8(b->GetName()), longB);
+    EXPECT_EQ(ZBLUtf8(b->GetName()), longB);
     ASSERT_EQ(b->GetAttributeCount(), 1);
-    EXPECT_EQ(Utf8(b->GetAttributeList().begin()->GetName().Text()), longB);
+    EXPECT_EQ(ZBLUtf8(b->GetAttributeList().begin()->GetName().Text()), longB);
     ASSERT_NE(b->GetFirstSubItem(), nullptr);
-    EXPECT_EQ(Utf8(b->GetFirstSubItem()->GetName()), "abd");
-    EXPECT_EQ(Utf8(b->GetFirstSubItem()->GetAttributeList().begin()->GetName().Text()), "xz");
+    EXPECT_EQ(ZBLUtf8(b->GetFirstSubItem()->GetName()), "abd");
+    EXPECT_EQ(ZBLUtf8(b->GetFirstSubItem()->GetAttributeList().begin()->GetName().Text()), "xz");
     // The first tree keeps its names.
     EXPECT_EQ(first.Compare(tree), 0);
 }
@@ -663,7 +664,7 @@ TEST(ZeZBLTest, LongNamesChangedInTheMiddleBetweenLoadsAreReadAgain)
         ZeXMLElement tree(ZeString("root"));
         tree.AddSubItem(ZeString::FromLatin1(name.c_str()))
             ->SetAttribute(ZeHashedString(ZeString::FromLatin1(name.c_str())), ZeVariant(int8_t(1)));
-        std::string bytes = Saved(tree);
+        std::string bytes = ZBLSaved(tree);
         const std::string original = bytes;
         for (int round = 0; round < 3; ++round)
         {
@@ -675,13 +676,13 @@ TEST(ZeZBLTest, LongNamesChangedInTheMiddleBetweenLoadsAreReadAgain)
             const ZeXMLElement* e = loaded.GetFirstSubItem();
             ASSERT_NE(e, nullptr);
             const std::string expected = round != 1 ? changed : name;
-            EXPECT_EQ(Utf8(e->GetName()), expected);
+            EXPECT_EQ(ZBLUtf8(e->GetName()), expected);
             ASSERT_EQ(e->GetAttributeCount(), 1);
-            EXPECT_EQ(Utf8(e->GetAttributeList().begin()->GetName().Text()), expected);
+            EXPECT_EQ(ZBLUtf8(e->GetAttributeList().begin()->GetName().Text()), expected);
             // A load of short names only, in between.
             ZeXMLElement small;
-            LoadZBL(small, kMagic + "Xr\0Aa\0"
-                                    "1\x01~"s);
+            LoadZBL(small, kZBLMagic + "Xr\0Aa\0"
+                                       "1\x01~"s);
         }
     }
 }
@@ -706,23 +707,24 @@ TEST(ZeZBLTest, NamesGuessedFromTheLastOrderAreCheckedWhole)
                 for (const char* name : order)
                     e->SetAttribute(ZeHashedString(ZeString::FromLatin1(name)), ZeVariant(int32_t(i)));
             }
-            const std::string bytes = Saved(tree);
+            const std::string bytes = ZBLSaved(tree);
             ZeXMLElement loaded;
             LoadZBL(loaded, bytes);
             EXPECT_EQ(loaded.Compare(tree), 0);
-            EXPECT_EQ(Saved(loaded), bytes);
+            EXPECT_EQ(ZBLSaved(loaded), bytes);
         }
     // A guessed name right at the end of the data, with fewer than eight bytes left, and the same
     // name cut short there.
     for (int i = 0; i < 2; ++i)
     {
         ZeXMLElement e;
-        LoadZBL(e, kMagic + "Xab\0~"s);
-        EXPECT_EQ(Utf8(e.GetName()), "ab");
-        LoadZBL(e, kMagic + "Xab\0Xab\0/~"s);
-        EXPECT_EQ(Utf8(e.GetFirstSubItem()->GetName()), "ab");
-        ZeExpectFailure([&] { LoadZBL(e, kMagic + "Xab"s); }, "Not a terminated string for GetStringLength.", 256);
-        ZeExpectFailure([&] { LoadZBL(e, kMagic + "Xab\0Xa"s); }, "Not a terminated string for GetStringLength.", 256);
+        LoadZBL(e, kZBLMagic + "Xab\0~"s);
+        EXPECT_EQ(ZBLUtf8(e.GetName()), "ab");
+        LoadZBL(e, kZBLMagic + "Xab\0Xab\0/~"s);
+        EXPECT_EQ(ZBLUtf8(e.GetFirstSubItem()->GetName()), "ab");
+        ZeExpectFailure([&] { LoadZBL(e, kZBLMagic + "Xab"s); }, "Not a terminated string for GetStringLength.", 256);
+        ZeExpectFailure([&] { LoadZBL(e, kZBLMagic + "Xab\0Xa"s); }, "Not a terminated string for GetStringLength.",
+                        256);
     }
 }
 
@@ -782,7 +784,7 @@ TEST(ZeZBLTest, ElementsAndAttributesInBrokenOrdersLoadAsWritten)
                 inner->AddSubItem(ZeString::FromLatin1(entry.inner));
             }
         }
-        saved.push_back(Saved(made[t]));
+        saved.push_back(ZBLSaved(made[t]));
     }
     for (int round = 0; round < 2; ++round)
         for (size_t k = 0; k < trees.size() * trees.size(); ++k)
@@ -793,36 +795,36 @@ TEST(ZeZBLTest, ElementsAndAttributesInBrokenOrdersLoadAsWritten)
             ZeXMLElement loaded;
             LoadZBL(loaded, saved[t]);
             EXPECT_EQ(loaded.Compare(made[t]), 0);
-            EXPECT_EQ(Saved(loaded), saved[t]);
+            EXPECT_EQ(ZBLSaved(loaded), saved[t]);
         }
 
     // Sub-items and attributes of a learnt order close to the end of the data, and cut short there.
     for (int i = 0; i < 2; ++i)
     {
         ZeXMLElement e;
-        LoadZBL(e, kMagic + "Xr\0Xe\0Aa\0"
-                            "1\x01/Xe\0Aa\0"
-                            "1\x02/~"s);
+        LoadZBL(e, kZBLMagic + "Xr\0Xe\0Aa\0"
+                               "1\x01/Xe\0Aa\0"
+                               "1\x02/~"s);
         ASSERT_EQ(e.GetSubItemCount(), 2);
         EXPECT_EQ(e.GetLastSubItem()->GetRequiredAttribute("a").ToInt(), 2);
-        LoadZBL(e, kMagic + "Xr\0Xe\0/Xe\0/~"s);
+        LoadZBL(e, kZBLMagic + "Xr\0Xe\0/Xe\0/~"s);
         EXPECT_EQ(e.GetSubItemCount(), 2);
-        ZeExpectFailure([&] { LoadZBL(e, kMagic + "Xr\0Xe\0/Xe"s); }, "Not a terminated string for GetStringLength.",
+        ZeExpectFailure([&] { LoadZBL(e, kZBLMagic + "Xr\0Xe\0/Xe"s); }, "Not a terminated string for GetStringLength.",
                         256);
         ZeExpectFailure(
             [&]
             {
-                LoadZBL(e, kMagic + "Xr\0Xe\0Aa\0"
-                                    "1\x01/Xe\0Aa\0"
-                                    "1"s);
+                LoadZBL(e, kZBLMagic + "Xr\0Xe\0Aa\0"
+                                       "1\x01/Xe\0Aa\0"
+                                       "1"s);
             },
             "Data range not available.", 256);
         ZeExpectFailure(
             [&]
             {
-                LoadZBL(e, kMagic + "Xr\0Xe\0Aa\0"
-                                    "1\x01/Xe\0Aa\0"
-                                    "4\x01\0"s);
+                LoadZBL(e, kZBLMagic + "Xr\0Xe\0Aa\0"
+                                       "1\x01/Xe\0Aa\0"
+                                       "4\x01\0"s);
             },
             "Data range not available.", 256);
     }
@@ -837,24 +839,24 @@ TEST(ZeZBLTest, HandMadeNamesNearTheEndAndWithBlanks)
         const char* element;
         const char* attribute; // null: no attribute
     } cases[] = {
-        {"empty element name", kMagic + "X\0~"s, "", nullptr},
+        {"empty element name", kZBLMagic + "X\0~"s, "", nullptr},
         {"empty attribute name",
-         kMagic + "Xa\0A\0"
-                  "1\x05~"s,
+         kZBLMagic + "Xa\0A\0"
+                     "1\x05~"s,
          "a", ""},
-        {"seven bytes, then the end", kMagic + "Xabcdefg\0~"s, "abcdefg", nullptr},
-        {"eight bytes, then the end", kMagic + "Xabcdefgh\0~"s, "abcdefgh", nullptr},
+        {"seven bytes, then the end", kZBLMagic + "Xabcdefg\0~"s, "abcdefg", nullptr},
+        {"eight bytes, then the end", kZBLMagic + "Xabcdefgh\0~"s, "abcdefgh", nullptr},
         {"short name with a blank",
-         kMagic + "Xa\0Ab c\0"
-                  "1\x05~"s,
+         kZBLMagic + "Xa\0Ab c\0"
+                     "1\x05~"s,
          "a", "bc"},
         {"short name with a control character",
-         kMagic + "Xa\0Ab\x01\0"
-                  "1\x05~"s,
+         kZBLMagic + "Xa\0Ab\x01\0"
+                     "1\x05~"s,
          "a", "b\x01"},
         {"high bytes",
-         kMagic + "Xa\0A\xE9t\xE9\0"
-                  "1\x05~"s,
+         kZBLMagic + "Xa\0A\xE9t\xE9\0"
+                     "1\x05~"s,
          "a", "\xC3\xA9t\xC3\xA9"},
     };
     for (const Case& c : cases)
@@ -862,13 +864,13 @@ TEST(ZeZBLTest, HandMadeNamesNearTheEndAndWithBlanks)
         SCOPED_TRACE(c.name);
         ZeXMLElement e;
         LoadZBL(e, c.bytes);
-        EXPECT_EQ(Utf8(e.GetName()), c.element);
+        EXPECT_EQ(ZBLUtf8(e.GetName()), c.element);
         if (c.attribute == nullptr)
             EXPECT_EQ(e.GetAttributeCount(), 0);
         else
         {
             ASSERT_EQ(e.GetAttributeCount(), 1);
-            EXPECT_EQ(Utf8(ZeString(e.GetFirstAttribute()->GetName().Text())), c.attribute);
+            EXPECT_EQ(ZBLUtf8(ZeString(e.GetFirstAttribute()->GetName().Text())), c.attribute);
             EXPECT_EQ(e.GetFirstAttribute()->GetValue().ToInt(), 5);
         }
     }
@@ -877,7 +879,7 @@ TEST(ZeZBLTest, HandMadeNamesNearTheEndAndWithBlanks)
     {
         SCOPED_TRACE(tail);
         ZeXMLElement e;
-        ZeExpectFailure([&] { LoadZBL(e, kMagic + tail); }, "Not a terminated string for GetStringLength.", 256);
+        ZeExpectFailure([&] { LoadZBL(e, kZBLMagic + tail); }, "Not a terminated string for GetStringLength.", 256);
     }
 }
 
@@ -896,13 +898,13 @@ TEST(ZeZBLTest, TextsCloseToTheEndLoadAndUnterminatedOnesAreRefused)
         for (const std::string& record : records)
         {
             SCOPED_TRACE(record.substr(0, 2));
-            const std::string head = kMagic + "Xa\0"s + record;
+            const std::string head = kZBLMagic + "Xa\0"s + record;
             for (const std::string& tail : {"\0~"s, "\0~zzzz"s, "\0~"s + std::string(40, 'z')})
             {
                 ZeXMLElement e;
                 LoadZBL(e, head + tail);
                 const ZeVariant& value = record[0] == 'A' ? e.GetRequiredAttribute("b") : e.GetValue();
-                EXPECT_EQ(Utf8(value.ToString()), Utf8(ZeString::FromLatin1(text.data(), length)));
+                EXPECT_EQ(ZBLUtf8(value.ToString()), ZBLUtf8(ZeString::FromLatin1(text.data(), length)));
                 EXPECT_EQ(e.GetAttributeCount(), record[0] == 'A' ? 1 : 0);
             }
             ZeXMLElement e;
@@ -922,8 +924,8 @@ TEST(ZeZBLTest, ParsingStartsAtTheOffsetAndAStartOutsideTheDataIsRefused)
     data.Attach(bytes.data(), static_cast<int64_t>(bytes.size()));
     ZeXMLElement e;
     e.ParseZBL(data, 4);
-    EXPECT_EQ(Utf8(e.GetName()), "a");
-    EXPECT_EQ(Utf8(e.GetRequiredAttribute("b").ToString()), "xyz");
+    EXPECT_EQ(ZBLUtf8(e.GetName()), "a");
+    EXPECT_EQ(ZBLUtf8(e.GetRequiredAttribute("b").ToString()), "xyz");
     for (const int64_t offset : {int64_t(-1), int64_t(-4), static_cast<int64_t>(bytes.size()),
                                  static_cast<int64_t>(bytes.size()) + 1, INT64_MAX, INT64_MIN})
     {
@@ -947,9 +949,9 @@ TEST(ZeZBLTest, TextsOfEveryLengthAndExactNumberBitsLoadBack)
         tree.SetAttribute("last", ZeVariant::FromLatin1(text.data(), int32_t(text.size())));
     }
     ZeXMLElement loaded;
-    LoadZBL(loaded, Saved(tree));
+    LoadZBL(loaded, ZBLSaved(tree));
     EXPECT_EQ(loaded.Compare(tree), 0);
-    EXPECT_EQ(Saved(loaded), Saved(tree));
+    EXPECT_EQ(ZBLSaved(loaded), ZBLSaved(tree));
 
     // Numbers keep their exact bits and widths, NaN payloads and negative zeros included.
     const std::string values = "Ai\0"
@@ -968,10 +970,10 @@ TEST(ZeZBLTest, TextsOfEveryLengthAndExactNumberBitsLoadBack)
                                "d\x01\0\0\0\0\0\xF4\x7F"
                                "Ae\0"
                                "d\0\0\0\0\0\0\0\x80"s;
-    const std::string bytes = kMagic + "Xr\0"s + values + "~";
+    const std::string bytes = kZBLMagic + "Xr\0"s + values + "~";
     ZeXMLElement numbers;
     LoadZBL(numbers, bytes);
-    EXPECT_EQ(Hex(Saved(numbers)), Hex(bytes));
+    EXPECT_EQ(ZBLHex(ZBLSaved(numbers)), ZBLHex(bytes));
     EXPECT_EQ(numbers.GetRequiredAttribute("i").ToInt(), -128);
     EXPECT_EQ(numbers.GetRequiredAttribute("j").ToInt(), -32767);
     EXPECT_EQ(numbers.GetRequiredAttribute("k").ToInt64(), -2147483647);
@@ -985,7 +987,7 @@ TEST(ZeZBLTest, TextsOfEveryLengthAndExactNumberBitsLoadBack)
         ZeXMLElement e;
         try
         {
-            LoadZBL(e, kMagic + "Xr\0"s + values.substr(0, cut));
+            LoadZBL(e, kZBLMagic + "Xr\0"s + values.substr(0, cut));
             ADD_FAILURE() << "a cut tree loaded";
         }
         catch (const ZeException& ex)
@@ -1065,11 +1067,11 @@ TEST(ZeZBLTest, WriterGivesTheBytesOfTheNodesOwnWriters)
     ZeMemoryStream expected;
     {
         ZeWriteBuffer out(expected, 1024);
-        out.Write(kMagic.data(), 4);
+        out.Write(kZBLMagic.data(), 4);
         WriteRecordsByNode(tree, out, 0);
         out.Flush();
     }
-    const std::string saved = Saved(tree);
+    const std::string saved = ZBLSaved(tree);
     ASSERT_EQ(saved.size(), static_cast<size_t>(expected.GetSize()));
     EXPECT_TRUE(std::memcmp(saved.data(), expected.GetData(), saved.size()) == 0);
     ZeXMLElement loaded;
@@ -1088,7 +1090,7 @@ TEST(ZeZBLTest, LoadedElementNamesAreSharedOrOwnedAndLinked)
         tree.AddSubItem(ZeString("item"))->AddSubItem(longName);
         tree.AddSubItem(longName)->SetValue(ZeVariant(int32_t(i)));
     }
-    const std::string bytes = Saved(tree);
+    const std::string bytes = ZBLSaved(tree);
     ZeXMLElement loaded;
     LoadZBL(loaded, bytes);
     ASSERT_EQ(loaded.Compare(tree), 0);
@@ -1115,7 +1117,7 @@ TEST(ZeZBLTest, LoadedElementNamesAreSharedOrOwnedAndLinked)
     longs[0]->SetName(ZeString("renamed"));
     items[0]->SetName(ZeString("other"));
     EXPECT_EQ(longs[1]->GetName(), longName);
-    EXPECT_EQ(Utf8(items[1]->GetName()), "item");
+    EXPECT_EQ(ZBLUtf8(items[1]->GetName()), "item");
     loaded.RemoveSubItem(loaded.GetLastSubItem());
     EXPECT_EQ(loaded.GetSubItemCount(), 5);
     EXPECT_EQ(longs[2]->GetName(), longName);
@@ -1139,11 +1141,11 @@ TEST(ZeZBLTest, LoadedAttributesKeepTheirOrderNamesAndLinks)
     e->AppendAttribute(new ZeXMLAttribute(ZeHashedString(ZeString("n")), ZeVariant(int32_t(7))));
     e->AppendAttribute(new ZeXMLAttribute(ZeHashedString(longName), ZeVariant(ZeString(""))));
     e->AppendAttribute(new ZeXMLAttribute(ZeHashedString(ZeString("name")), ZeVariant(ZeString("second"))));
-    const std::string bytes = Saved(tree);
+    const std::string bytes = ZBLSaved(tree);
 
     ZeXMLElement loaded;
     LoadZBL(loaded, bytes);
-    ASSERT_EQ(Saved(loaded), bytes);
+    ASSERT_EQ(ZBLSaved(loaded), bytes);
     ZeXMLElement& entry = *loaded.GetFirstSubItem();
     const ZeXMLAttributeList& list = entry.GetAttributeList();
     ASSERT_EQ(list.GetCount(), 5);
@@ -1153,7 +1155,7 @@ TEST(ZeZBLTest, LoadedAttributesKeepTheirOrderNamesAndLinks)
     for (const ZeXMLAttribute* a = list.GetHead(); a != nullptr; a = a->GetNext(), ++i)
     {
         EXPECT_EQ(a->GetPrev(), previous);
-        EXPECT_EQ(Utf8(a->GetValue().ToString()), expected[i]) << i;
+        EXPECT_EQ(ZBLUtf8(a->GetValue().ToString()), expected[i]) << i;
         previous = a;
     }
     EXPECT_EQ(list.GetTail(), previous);
@@ -1161,7 +1163,7 @@ TEST(ZeZBLTest, LoadedAttributesKeepTheirOrderNamesAndLinks)
 
     // The cache finds the first of a name; the long names are each attribute's own.
     ASSERT_TRUE(entry.HasAttribute(ZeHashedString(ZeString("name"))));
-    EXPECT_EQ(Utf8(entry.GetAttribute().ToString()), "first");
+    EXPECT_EQ(ZBLUtf8(entry.GetAttribute().ToString()), "first");
     ZeXMLAttribute* firstLong = list.GetHead()->GetNext();
     ZeXMLAttribute* secondLong = firstLong->GetNext()->GetNext();
     EXPECT_NE(&firstLong->GetName(), &secondLong->GetName());
@@ -1169,7 +1171,7 @@ TEST(ZeZBLTest, LoadedAttributesKeepTheirOrderNamesAndLinks)
     EXPECT_EQ(secondLong->GetName().Text(), longName);
     entry.RemoveAttribute(ZeHashedString(ZeString("name")));
     ASSERT_EQ(list.GetCount(), 4);
-    EXPECT_EQ(Utf8(list.GetTail()->GetValue().ToString()), "second");
+    EXPECT_EQ(ZBLUtf8(list.GetTail()->GetValue().ToString()), "second");
     // Attributes added in code after a load join the loaded list like any other.
     entry.SetAttribute("added", ZeVariant(int32_t(1)));
     EXPECT_EQ(list.GetTail()->GetPrev()->GetName().Text(), ZeString("name"));

@@ -80,7 +80,7 @@ const KindCase kKinds[] = {
     {"p[fdn(4);cc[a;l];stfb[a;l]]"},
 };
 
-ZeAlgorithmNetworkSettings Settings(int32_t channels, double rate)
+ZeAlgorithmNetworkSettings AlgorithmKindsSettings(int32_t channels, double rate)
 {
     ZeAlgorithmNetworkSettings s;
     s.channels = channels;
@@ -156,7 +156,7 @@ TEST(ZeAlgorithmKinds, EveryKeywordParsesAndRunsCleanly)
             {
                 SCOPED_TRACE(testing::Message() << k.text << " channels " << channels << " rate " << rate);
                 ZeAlgorithmNetwork network;
-                ASSERT_NO_THROW(network.Build(ZeString::FromUTF8(k.text), Settings(channels, rate)));
+                ASSERT_NO_THROW(network.Build(ZeString::FromUTF8(k.text), AlgorithmKindsSettings(channels, rate)));
                 ASSERT_NE(network.GetRoot(), nullptr);
                 const int32_t samples = static_cast<int32_t>(rate);
                 const auto y = RunNetwork(network, Signal(channels, samples, rate), 480);
@@ -188,7 +188,7 @@ TEST(ZeAlgorithmKinds, SameSettingsGiveTheSameOutputBitForBit)
         {
             ZeGlobalRandom::SetState(424242);
             ZeAlgorithmNetwork network;
-            network.Build(ZeString::FromUTF8(k.text), Settings(2, 48000.0));
+            network.Build(ZeString::FromUTF8(k.text), AlgorithmKindsSettings(2, 48000.0));
             results.push_back(RunNetwork(network, Signal(2, 24000, 48000.0), block));
         }
         EXPECT_TRUE(results[0] == results[1]) << "two runs differ";
@@ -211,7 +211,7 @@ TEST(ZeAlgorithmKinds, OneSampleAtATimeGivesTheBlocksBitForBit)
         {
             ZeGlobalRandom::SetState(424242);
             ZeAlgorithmNetwork network;
-            network.Build(ZeString::FromUTF8(k.text), Settings(2, 48000.0));
+            network.Build(ZeString::FromUTF8(k.text), AlgorithmKindsSettings(2, 48000.0));
             results.push_back(RunNetwork(network, Signal(2, 12000, 48000.0), block));
         }
         if (text.rfind("convonoise", 0) == 0)
@@ -246,7 +246,7 @@ TEST(ZeAlgorithmKinds, NonFiniteParametersGiveFiniteSamples)
     {
         SCOPED_TRACE(text);
         ZeAlgorithmNetwork network;
-        network.Build(ZeString::FromUTF8(text), Settings(2, 48000.0));
+        network.Build(ZeString::FromUTF8(text), AlgorithmKindsSettings(2, 48000.0));
         const auto y = RunNetwork(network, Signal(2, 4096, 48000.0), 512);
         size_t finite = 0;
         for (const auto& channel : y)

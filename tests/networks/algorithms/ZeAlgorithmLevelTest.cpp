@@ -14,7 +14,7 @@
 namespace
 {
 
-ZeAlgorithmNetworkSettings Settings(int32_t channels, double rate = 48000.0)
+ZeAlgorithmNetworkSettings AlgorithmLevelSettings(int32_t channels, double rate = 48000.0)
 {
     ZeAlgorithmNetworkSettings s;
     s.channels = channels;
@@ -30,7 +30,7 @@ Channels RunText(const char* text, Channels x, bool inPlace, double rate = 48000
 {
     const int32_t channels = static_cast<int32_t>(x.size());
     ZeAlgorithmNetwork network;
-    network.Build(ZeString::FromUTF8(text), Settings(channels, rate));
+    network.Build(ZeString::FromUTF8(text), AlgorithmLevelSettings(channels, rate));
     Channels y = inPlace ? x : Channels(x.size(), std::vector<float>(x[0].size(), 0.0f));
     std::vector<float*> in(x.size()), out(x.size());
     for (size_t c = 0; c < x.size(); ++c)
@@ -63,7 +63,7 @@ TEST(ZeAlgorithmLevel, GainsAndSources)
         SCOPED_TRACE(text);
         auto node = std::unique_ptr<ZeAlgorithmNode>(ZeAlgorithmParser::Parse(ZeString::FromUTF8(text), 1));
         int32_t counts[3] = {0, 0, 0};
-        node->Prepare(Settings(1), counts);
+        node->Prepare(AlgorithmLevelSettings(1), counts);
         const auto* level = static_cast<ZeAlgorithmLevel*>(node.get());
         const std::string t = text;
         if (t == "level(IN)")
@@ -166,7 +166,7 @@ TEST(ZeAlgorithmFilters, ParametersClampsAndShelves)
     {
         SCOPED_TRACE(c.text);
         ZeAlgorithmNetwork network;
-        network.Build(ZeString::FromUTF8(c.text), Settings(1));
+        network.Build(ZeString::FromUTF8(c.text), AlgorithmLevelSettings(1));
         auto* filter = dynamic_cast<ZeAlgorithmFilter*>(network.GetRoot());
         ASSERT_NE(filter, nullptr);
         EXPECT_EQ(filter->GetType(), c.type);
@@ -175,7 +175,7 @@ TEST(ZeAlgorithmFilters, ParametersClampsAndShelves)
     // Disabled shelves copy; enabled ones never go below 20 Hz.
     const Channels x = Ramp(1, 32);
     EXPECT_EQ(RunText("fl(2;1)", x, false), x);
-    ZeAlgorithmNetworkSettings s = Settings(1);
+    ZeAlgorithmNetworkSettings s = AlgorithmLevelSettings(1);
     s.lowShelf = true;
     s.lowShelfFrequency = 25.0;
     s.lowShelfGain = -6.0;
@@ -193,7 +193,7 @@ TEST(ZeAlgorithmFilters, ParametersClampsAndShelves)
 TEST(ZeAlgorithmFilters, ModulatedAllpassIsLimitedBelowNyquist)
 {
     ZeAlgorithmNetwork network;
-    network.Build(ZeString::FromUTF8("fam(0;0;1;5000)"), Settings(1, 8000.0));
+    network.Build(ZeString::FromUTF8("fam(0;0;1;5000)"), AlgorithmLevelSettings(1, 8000.0));
     auto* node = dynamic_cast<ZeAlgorithmFilterAMod*>(network.GetRoot());
     ASSERT_NE(node, nullptr);
     std::vector<float> x(64, 0.5f);
@@ -206,7 +206,7 @@ TEST(ZeAlgorithmCrossovers, DefaultPointsModesAndBandSums)
 {
     {
         ZeAlgorithmNetwork network;
-        network.Build(ZeString::FromUTF8("cross[l;l;l;l]"), Settings(1));
+        network.Build(ZeString::FromUTF8("cross[l;l;l;l]"), AlgorithmLevelSettings(1));
         auto* cross = dynamic_cast<ZeAlgorithmCrossover*>(network.GetRoot());
         ASSERT_NE(cross, nullptr);
         EXPECT_NEAR(cross->GetFrequency(0), 20.0 * std::pow(1000.0, 0.25), 1e-6);
@@ -216,7 +216,7 @@ TEST(ZeAlgorithmCrossovers, DefaultPointsModesAndBandSums)
     }
     {
         ZeAlgorithmNetwork network;
-        network.Build(ZeString::FromUTF8("cross(24;100)[l;l;l]"), Settings(1));
+        network.Build(ZeString::FromUTF8("cross(24;100)[l;l;l]"), AlgorithmLevelSettings(1));
         auto* cross = dynamic_cast<ZeAlgorithmCrossover*>(network.GetRoot());
         EXPECT_NEAR(cross->GetFrequency(1), std::pow(10.0, (2.0 + 4.301029995663981) / 2.0), 1e-6);
     }
@@ -245,7 +245,7 @@ TEST(ZeAlgorithmCrossovers, DefaultPointsModesAndBandSums)
     }
     {
         ZeAlgorithmNetwork network;
-        network.Build(ZeString::FromUTF8("crosslp(24;512;300;3000)[lc(1);lc(1);lc(1)]"), Settings(1));
+        network.Build(ZeString::FromUTF8("crosslp(24;512;300;3000)[lc(1);lc(1);lc(1)]"), AlgorithmLevelSettings(1));
         const int32_t latency = network.GetRoot()->GetDelay(0);
         ASSERT_GT(latency, 0);
         std::vector<float> x(static_cast<size_t>(4 * latency + 4096), 0.0f);

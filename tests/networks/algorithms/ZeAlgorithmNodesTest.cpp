@@ -20,7 +20,7 @@ std::unique_ptr<ZeAlgorithmNode> Parse(const char* text, int32_t channels = 1)
     return std::unique_ptr<ZeAlgorithmNode>(ZeAlgorithmParser::Parse(ZeString::FromUTF8(text), channels));
 }
 
-ZeAlgorithmNetworkSettings Settings(int32_t channels = 1, double rate = 48000.0, double reverbTime = 1.0)
+ZeAlgorithmNetworkSettings AlgorithmNodesSettings(int32_t channels = 1, double rate = 48000.0, double reverbTime = 1.0)
 {
     ZeAlgorithmNetworkSettings s;
     s.channels = channels;
@@ -34,7 +34,7 @@ ZeAlgorithmNetworkSettings Settings(int32_t channels = 1, double rate = 48000.0,
 std::array<int32_t, 3> Counts(const char* text, int32_t channels = 1, int32_t size = 1)
 {
     auto root = Parse(text, channels);
-    ZeAlgorithmNetworkSettings s = Settings(channels);
+    ZeAlgorithmNetworkSettings s = AlgorithmNodesSettings(channels);
     s.size = size;
     int32_t counts[3] = {0, 0, 0};
     root->Prepare(s, counts);
@@ -42,7 +42,7 @@ std::array<int32_t, 3> Counts(const char* text, int32_t channels = 1, int32_t si
 }
 
 // The impulse response of a network on one channel.
-std::vector<float> Impulse(ZeAlgorithmNetwork& network, int32_t length)
+std::vector<float> AlgorithmNodesImpulse(ZeAlgorithmNetwork& network, int32_t length)
 {
     std::vector<float> x(static_cast<size_t>(length), 0.0f);
     x[0] = 1.0f;
@@ -153,9 +153,9 @@ TEST(ZeAlgorithmNodeSetup, PrepareCountsWhatInitializeTakes)
     root->AddProcessor(inner);
     inner->AddProcessor(new SwapForTest());
     int32_t counts[3] = {};
-    root->Prepare(Settings(1), counts);
+    root->Prepare(AlgorithmNodesSettings(1), counts);
     EXPECT_FALSE(root->MixesChannels());
-    root->Prepare(Settings(2), counts);
+    root->Prepare(AlgorithmNodesSettings(2), counts);
     EXPECT_TRUE(inner->MixesChannels());
     EXPECT_TRUE(root->MixesChannels());
 }
@@ -163,15 +163,15 @@ TEST(ZeAlgorithmNodeSetup, PrepareCountsWhatInitializeTakes)
 TEST(ZeAlgorithmNodeSetup, DelaysReportedPerKind)
 {
     ZeAlgorithmNetwork network;
-    network.Build(ZeString("cn(0.5;100)[d(10);d(20)]"), Settings(1, 1000.0));
+    network.Build(ZeString("cn(0.5;100)[d(10);d(20)]"), AlgorithmNodesSettings(1, 1000.0));
     EXPECT_EQ(network.GetRoot()->GetDelay(0), 130);
-    network.Build(ZeString("p[d(10);d(20);d(25)]"), Settings(1, 1000.0));
+    network.Build(ZeString("p[d(10);d(20);d(25)]"), AlgorithmNodesSettings(1, 1000.0));
     EXPECT_EQ(network.GetRoot()->GetDelay(0), 18);
-    network.Build(ZeString::FromUTF8("[]"), Settings(1, 1000.0));
+    network.Build(ZeString::FromUTF8("[]"), AlgorithmNodesSettings(1, 1000.0));
     EXPECT_EQ(network.GetRoot()->GetDelay(0), 0);
-    network.Build(ZeString("st[d(10);a(0.5;7);d(5)]"), Settings(1, 1000.0));
+    network.Build(ZeString("st[d(10);a(0.5;7);d(5)]"), AlgorithmNodesSettings(1, 1000.0));
     EXPECT_EQ(network.GetRoot()->GetDelay(0), 15);
-    ZeAlgorithmNetworkSettings fixed = Settings(1, 96000.0);
+    ZeAlgorithmNetworkSettings fixed = AlgorithmNodesSettings(1, 96000.0);
     fixed.fixedRate = true;
     network.Build(ZeString("d(10)"), fixed);
     EXPECT_EQ(network.GetRoot()->GetDelay(0), 480);
@@ -193,7 +193,7 @@ TEST(ZeAlgorithmImpulse, CombsAllpassesAndDelaysMatchTheirClosedForms)
     {
         SCOPED_TRACE(c.text);
         ZeAlgorithmNetwork network;
-        network.Build(ZeString::FromUTF8(c.text), Settings(1, 1000.0, 2.0));
+        network.Build(ZeString::FromUTF8(c.text), AlgorithmNodesSettings(1, 1000.0, 2.0));
         auto* node = dynamic_cast<ZeAlgorithmDelay*>(network.GetRoot());
         ASSERT_NE(node, nullptr);
         const int32_t length = node->ZeAlgorithmDelay::GetDelay(0);
@@ -201,7 +201,7 @@ TEST(ZeAlgorithmImpulse, CombsAllpassesAndDelaysMatchTheirClosedForms)
         {
             EXPECT_EQ(length, c.length);
         }
-        const std::vector<float> h = Impulse(network, 40 * length + 5);
+        const std::vector<float> h = AlgorithmNodesImpulse(network, 40 * length + 5);
         const std::string text = c.text;
         const bool isAllpass = text.rfind("allpass", 0) == 0;
         const bool isDelay = text.rfind("delay", 0) == 0;
@@ -238,22 +238,22 @@ TEST(ZeAlgorithmImpulse, ContainersCombineTheirChildren)
 {
     // Serial tap with A, B gives (A(x) + B(A(x))) x gain; parallel (A(x) + B(x)) x gain.
     ZeAlgorithmNetwork network;
-    network.Build(ZeString("st[d(3);d(4)]"), Settings(1, 1000.0));
-    std::vector<float> h = Impulse(network, 12);
+    network.Build(ZeString("st[d(3);d(4)]"), AlgorithmNodesSettings(1, 1000.0));
+    std::vector<float> h = AlgorithmNodesImpulse(network, 12);
     const float gain = static_cast<float>(1.0 / std::sqrt(2.0));
     for (int32_t n = 0; n < 12; ++n)
         EXPECT_FLOAT_EQ(h[static_cast<size_t>(n)], n == 3 || n == 7 ? gain : 0.0f) << n;
-    network.Build(ZeString("p[d(3);d(4);d(3)]"), Settings(1, 1000.0));
-    h = Impulse(network, 12);
+    network.Build(ZeString("p[d(3);d(4);d(3)]"), AlgorithmNodesSettings(1, 1000.0));
+    h = AlgorithmNodesImpulse(network, 12);
     EXPECT_FLOAT_EQ(h[3], 2.0f / std::sqrt(3.0f));
     EXPECT_FLOAT_EQ(h[4], 1.0f / std::sqrt(3.0f));
-    network.Build(ZeString("pw(0.5;-0.5)[d(1);d(2)]"), Settings(1, 1000.0));
-    h = Impulse(network, 4);
+    network.Build(ZeString("pw(0.5;-0.5)[d(1);d(2)]"), AlgorithmNodesSettings(1, 1000.0));
+    h = AlgorithmNodesImpulse(network, 4);
     const float wGain = static_cast<float>(1.0 / std::sqrt(0.5));
     EXPECT_FLOAT_EQ(h[1], 0.5f * wGain);
     EXPECT_FLOAT_EQ(h[2], -0.5f * wGain);
     // An empty mul gives m x^2 + (1 - m) x.
-    network.Build(ZeString("mul(0.25)"), Settings(1, 1000.0));
+    network.Build(ZeString("mul(0.25)"), AlgorithmNodesSettings(1, 1000.0));
     std::vector<float> x = {2.0f, -1.0f, 0.5f};
     std::vector<float> y(3);
     float* in[1] = {x.data()};
@@ -262,9 +262,9 @@ TEST(ZeAlgorithmImpulse, ContainersCombineTheirChildren)
     for (size_t i = 0; i < 3; ++i)
         EXPECT_FLOAT_EQ(y[i], 0.25f * x[i] * x[i] + 0.75f * x[i]);
     // A bypass of probability 1 copies its input.
-    network.Build(ZeString("b(1)[d(5)]"), Settings(1, 1000.0));
+    network.Build(ZeString("b(1)[d(5)]"), AlgorithmNodesSettings(1, 1000.0));
     EXPECT_TRUE(dynamic_cast<ZeAlgorithmBypass*>(network.GetRoot())->IsBypassed());
-    h = Impulse(network, 6);
+    h = AlgorithmNodesImpulse(network, 6);
     EXPECT_EQ(h[0], 1.0f);
 }
 
@@ -293,7 +293,7 @@ TEST(ZeAlgorithmBlocks, ProcessAndProcessBlockAgreeOverUnevenBlocks)
     for (const char* text : texts)
     {
         SCOPED_TRACE(text);
-        ZeAlgorithmNetworkSettings settings = Settings(2, 48000.0, 0.3);
+        ZeAlgorithmNetworkSettings settings = AlgorithmNodesSettings(2, 48000.0, 0.3);
         settings.size = 3;
         settings.lowShelf = true;
         settings.lowShelfGain = -3.0;
@@ -404,7 +404,7 @@ TEST(ZeAlgorithmBlocks, ChannelMixingChildrenRunInBlockForm)
     for (size_t m = 0; m < std::size(makers); ++m)
     {
         SCOPED_TRACE(m);
-        ZeAlgorithmNetworkSettings settings = Settings(2, 48000.0, 0.2);
+        ZeAlgorithmNetworkSettings settings = AlgorithmNodesSettings(2, 48000.0, 0.2);
         settings.size = 2;
         ZeAlgorithmNetwork a;
         ZeAlgorithmNetwork b;
@@ -453,7 +453,7 @@ TEST(ZeAlgorithmFDN4Test, MatricesAreOrthogonalAndMixAsGiven)
     }
     // With every loop gain 1 the dense matrix sends (1, 0, 0, 0) to (-0.5, -0.5, -0.5, 0.5).
     ZeAlgorithmNetwork network;
-    network.Build(ZeString("fdn4d"), Settings(1, 48000.0, 1e9));
+    network.Build(ZeString("fdn4d"), AlgorithmNodesSettings(1, 48000.0, 1e9));
     auto* fdn = dynamic_cast<ZeAlgorithmFDN4*>(network.GetRoot());
     for (float f : fdn->FeedbackGains(0))
         EXPECT_EQ(f, 0.5f);
@@ -471,7 +471,7 @@ TEST(ZeAlgorithmFDN4Test, MatricesAreOrthogonalAndMixAsGiven)
 TEST(ZeAlgorithmContextTest, GenerationIsRepeatableAndReportsChanges)
 {
     auto root = Parse("reverb;comb;allpass", 1);
-    ZeAlgorithmNetworkSettings s = Settings(1);
+    ZeAlgorithmNetworkSettings s = AlgorithmNodesSettings(1);
     s.size = 2;
     ZeAlgorithmContext a;
     EXPECT_TRUE(a.Generate(s, root.get(), 0, nullptr));
@@ -510,7 +510,7 @@ TEST(ZeAlgorithmContextTest, DelaysAreDistinctPrimesAndOrdersApply)
 {
     // Fractions 0 and 1 with scale 0.475 at 48 kHz: distinct primes from 2 to 10007.
     auto root = Parse("3[100delay]", 1);
-    ZeAlgorithmNetworkSettings s = Settings(1);
+    ZeAlgorithmNetworkSettings s = AlgorithmNodesSettings(1);
     s.shortestDelay = 0.0;
     s.longestDelay = 1.0;
     ZeAlgorithmContext c;
@@ -544,7 +544,7 @@ TEST(ZeAlgorithmContextTest, DelaysAreDistinctPrimesAndOrdersApply)
 
 TEST(ZeAlgorithmContextTest, SameSettingsGiveTheSameOutputBitForBit)
 {
-    ZeAlgorithmNetworkSettings s = Settings(2, 44100.0, 1.5);
+    ZeAlgorithmNetworkSettings s = AlgorithmNodesSettings(2, 44100.0, 1.5);
     s.size = 4;
     ZeAlgorithmNetwork a;
     ZeAlgorithmNetwork b;
@@ -569,14 +569,14 @@ TEST(ZeAlgorithmReverbTest, OneUnitReverbIsTheFourLineNetwork)
     for (const auto& pair : pairs)
     {
         SCOPED_TRACE(pair[0]);
-        ZeAlgorithmNetworkSettings s = Settings(1, 48000.0, 0.5);
+        ZeAlgorithmNetworkSettings s = AlgorithmNodesSettings(1, 48000.0, 0.5);
         s.size = 1;
         ZeAlgorithmNetwork reverb;
         ZeAlgorithmNetwork fdn;
         reverb.Build(ZeString::FromUTF8(pair[0]), s);
         fdn.Build(ZeString::FromUTF8(pair[1]), s);
-        const std::vector<float> a = Impulse(reverb, 30000);
-        const std::vector<float> b = Impulse(fdn, 30000);
+        const std::vector<float> a = AlgorithmNodesImpulse(reverb, 30000);
+        const std::vector<float> b = AlgorithmNodesImpulse(fdn, 30000);
         for (size_t i = 0; i < a.size(); ++i)
             ASSERT_NEAR(a[i], b[i], 1e-6) << i;
     }
@@ -584,24 +584,24 @@ TEST(ZeAlgorithmReverbTest, OneUnitReverbIsTheFourLineNetwork)
 
 TEST(ZeAlgorithmReverbTest, ReleaseDropsTheHistoryAndReinitialisingFlushesAPartialBlock)
 {
-    ZeAlgorithmNetworkSettings s = Settings(1, 48000.0, 0.5);
+    ZeAlgorithmNetworkSettings s = AlgorithmNodesSettings(1, 48000.0, 0.5);
     s.size = 2;
     ZeAlgorithmNetwork fresh;
     fresh.Build(ZeString("reverb;comb;cn[allpass]"), s);
-    const std::vector<float> expected = Impulse(fresh, 20000);
+    const std::vector<float> expected = AlgorithmNodesImpulse(fresh, 20000);
     ZeAlgorithmNetwork used;
     used.Build(ZeString("reverb;comb;cn[allpass]"), s);
-    Impulse(used, 777);
+    AlgorithmNodesImpulse(used, 777);
     used.GetRoot()->Release();
     used.Update(s, false);
-    EXPECT_EQ(Impulse(used, 20000), expected);
+    EXPECT_EQ(AlgorithmNodesImpulse(used, 20000), expected);
 
     // A partial block is written into the lines before a new set-up: the reverb keeps ringing.
     ZeAlgorithmNetwork partial;
     partial.Build(ZeString("reverb"), s);
     auto* reverb = dynamic_cast<ZeAlgorithmReverb*>(partial.GetRoot());
     const int32_t block = reverb->Engine().GetBlockLength(0);
-    Impulse(partial, block / 2);
+    AlgorithmNodesImpulse(partial, block / 2);
     partial.Update(s, false);
     std::vector<float> silence(20000, 0.0f);
     float* p[1] = {silence.data()};

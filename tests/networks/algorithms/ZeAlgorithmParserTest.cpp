@@ -17,7 +17,7 @@
 namespace
 {
 
-std::unique_ptr<ZeAlgorithmNode> Parse(const char* text, int32_t channels = 2)
+std::unique_ptr<ZeAlgorithmNode> AlgorithmParserParse(const char* text, int32_t channels = 2)
 {
     return std::unique_ptr<ZeAlgorithmNode>(ZeAlgorithmParser::Parse(ZeString::FromUTF8(text), channels));
 }
@@ -35,7 +35,7 @@ std::string ErrorOf(const char* text, int32_t channels = 2)
 {
     try
     {
-        Parse(text, channels);
+        AlgorithmParserParse(text, channels);
     }
     catch (const ZeException& e)
     {
@@ -54,16 +54,16 @@ ZeAlgorithmSerial* AsSerial(ZeAlgorithmNode* node)
 
 TEST(ZeAlgorithmParser, EmptyAndWhiteSpaceGiveNoTree)
 {
-    EXPECT_EQ(Parse(""), nullptr);
-    EXPECT_EQ(Parse(" \t\r\n "), nullptr);
-    EXPECT_EQ(Parse("]"), nullptr);
+    EXPECT_EQ(AlgorithmParserParse(""), nullptr);
+    EXPECT_EQ(AlgorithmParserParse(" \t\r\n "), nullptr);
+    EXPECT_EQ(AlgorithmParserParse("]"), nullptr);
 }
 
 TEST(ZeAlgorithmParser, SingleProcessorStandsAlone)
 {
     for (const char* text : {"comb", "COMB", "Comb", "c", " c o m b "})
     {
-        auto root = Parse(text);
+        auto root = AlgorithmParserParse(text);
         ASSERT_NE(root, nullptr) << text;
         EXPECT_EQ(typeid(*root), typeid(ZeAlgorithmComb)) << text;
     }
@@ -81,7 +81,7 @@ TEST(ZeAlgorithmParser, SequencesAreWrappedInOneSerialGroup)
                           Case{"#comb", 2, 2}, Case{"#comb", 0, 0}, Case{"comb]allpass", 2, 1}, Case{"]comb", 2, 1},
                           Case{"100comb", 2, 100}, Case{"c o m b ; a l l p a s s", 2, 2}})
     {
-        auto root = Parse(c.text, c.channels);
+        auto root = AlgorithmParserParse(c.text, c.channels);
         ASSERT_NE(root, nullptr) << c.text;
         ASSERT_EQ(typeid(*root), typeid(ZeAlgorithmSerial)) << c.text;
         EXPECT_EQ(AsSerial(root.get())->GetChildCount(), c.children) << c.text;
@@ -90,12 +90,12 @@ TEST(ZeAlgorithmParser, SequencesAreWrappedInOneSerialGroup)
 
 TEST(ZeAlgorithmParser, GroupsAndCopies)
 {
-    auto root = Parse("p[comb;allpass");
+    auto root = AlgorithmParserParse("p[comb;allpass");
     ASSERT_EQ(typeid(*root), typeid(ZeAlgorithmParallel));
     EXPECT_EQ(AsSerial(root.get())->GetChildCount(), 2);
 
     // Three groups, each with its own comb and allpass; the text after "]" is read once.
-    root = Parse("s[3[comb;allpass];delay]");
+    root = AlgorithmParserParse("s[3[comb;allpass];delay]");
     auto* outer = AsSerial(root.get());
     ASSERT_EQ(outer->GetChildCount(), 4);
     for (int32_t i = 0; i < 3; ++i)
@@ -110,12 +110,12 @@ TEST(ZeAlgorithmParser, GroupsAndCopies)
     EXPECT_EQ(typeid(*outer->GetChild(3)), typeid(ZeAlgorithmDelay));
 
     // A count of 0 makes nothing; the group that follows is an unnamed serial group of its own.
-    root = Parse("s[0comb[delay]]");
+    root = AlgorithmParserParse("s[0comb[delay]]");
     outer = AsSerial(root.get());
     ASSERT_EQ(outer->GetChildCount(), 1);
     EXPECT_EQ(typeid(*outer->GetChild(0)), typeid(ZeAlgorithmSerial));
 
-    root = Parse("comb[]");
+    root = AlgorithmParserParse("comb[]");
     EXPECT_EQ(typeid(*root), typeid(ZeAlgorithmComb));
 }
 
@@ -144,7 +144,7 @@ TEST(ZeAlgorithmParser, KeywordsMakeTheirKinds)
     };
     for (const Case& c : cases)
     {
-        auto root = Parse(c.text);
+        auto root = AlgorithmParserParse(c.text);
         ASSERT_NE(root, nullptr) << c.text;
         EXPECT_EQ(typeid(*root), c.kind) << c.text;
     }
@@ -152,13 +152,13 @@ TEST(ZeAlgorithmParser, KeywordsMakeTheirKinds)
 
 TEST(ZeAlgorithmParser, ParametersAreHandedWholeToTheNode)
 {
-    auto root = Parse("comb ( 0 , 5 ; 3 0 )");
+    auto root = AlgorithmParserParse("comb ( 0 , 5 ; 3 0 )");
     auto* comb = dynamic_cast<ZeAlgorithmComb*>(root.get());
     ASSERT_NE(comb, nullptr);
     EXPECT_FLOAT_EQ(comb->GetCoefficient(), 0.5f);
     EXPECT_FLOAT_EQ(comb->GetDelayTime(), 0.03f);
     // Nested brackets stay in the text: "a(b)c" reads as 0 and sets the scaling.
-    root = Parse("comb(a(b)c)");
+    root = AlgorithmParserParse("comb(a(b)c)");
     comb = dynamic_cast<ZeAlgorithmComb*>(root.get());
     ASSERT_NE(comb, nullptr);
     EXPECT_TRUE(comb->IsFeedbackScaling());

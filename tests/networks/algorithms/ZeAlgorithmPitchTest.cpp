@@ -17,7 +17,7 @@ namespace
 
 constexpr double kTwoPi = 6.283185307179586;
 
-ZeAlgorithmNetworkSettings Settings(double rate, int32_t channels = 1)
+ZeAlgorithmNetworkSettings AlgorithmPitchSettings(double rate, int32_t channels = 1)
 {
     ZeAlgorithmNetworkSettings s;
     s.channels = channels;
@@ -34,10 +34,10 @@ std::vector<float> Sine(double frequency, double rate, int32_t samples)
     return x;
 }
 
-std::vector<float> RunText(const char* text, std::vector<float> x, double rate, int32_t block = 512)
+std::vector<float> AlgorithmPitchRunText(const char* text, std::vector<float> x, double rate, int32_t block = 512)
 {
     ZeAlgorithmNetwork network;
-    network.Build(ZeString::FromUTF8(text), Settings(rate));
+    network.Build(ZeString::FromUTF8(text), AlgorithmPitchSettings(rate));
     for (size_t done = 0; done < x.size(); done += static_cast<size_t>(block))
     {
         float* io[1] = {x.data() + done};
@@ -89,7 +89,7 @@ TEST(ZeAlgorithmFreqShift, MovesASineByTheShift)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        const auto y = RunText(c.text, Sine(1000.0, rate, 20000), rate);
+        const auto y = AlgorithmPitchRunText(c.text, Sine(1000.0, rate, 20000), rate);
         EXPECT_NEAR(StrongestFrequency(y, rate, 500.0, 2000.0), c.expected, 2.0);
     }
     // The pre-filter runs only above 20 Hz; a negative shift wraps the increment into 0 .. 2 pi.
@@ -97,7 +97,7 @@ TEST(ZeAlgorithmFreqShift, MovesASineByTheShift)
     {
         ZeAlgorithmNetwork network;
         const std::string text = "freqshift(0;" + std::to_string(shift) + ")";
-        network.Build(ZeString::FromUTF8(text.c_str()), Settings(rate));
+        network.Build(ZeString::FromUTF8(text.c_str()), AlgorithmPitchSettings(rate));
         auto* node = dynamic_cast<ZeAlgorithmFreqShift*>(network.GetRoot());
         EXPECT_EQ(node->IsPreFilterActive(0), std::fabs(shift) > 20.0);
         if (shift < 0)
@@ -113,7 +113,7 @@ TEST(ZeAlgorithmPitch, ARatioOfTwoMovesASineAnOctaveUp)
     for (const double frequency : {440.0, 700.0})
     {
         SCOPED_TRACE(frequency);
-        const auto y = RunText("pitch(2048;12;0;1)", Sine(frequency, rate, 48000), rate);
+        const auto y = AlgorithmPitchRunText("pitch(2048;12;0;1)", Sine(frequency, rate, 48000), rate);
         EXPECT_NEAR(StrongestFrequency(y, rate, 200.0, 3000.0), 2.0 * frequency, 2.0 * frequency * 0.01);
     }
     // Block sizes, the default shift marker and the spread.
@@ -132,7 +132,7 @@ TEST(ZeAlgorithmPitch, ARatioOfTwoMovesASineAnOctaveUp)
         EXPECT_EQ(pitch->GetBlockSize(), c.block) << c.text;
         EXPECT_EQ(pitch->IsShiftGiven(), c.shiftGiven) << c.text;
     }
-    ZeAlgorithmNetworkSettings s = Settings(48000.0);
+    ZeAlgorithmNetworkSettings s = AlgorithmPitchSettings(48000.0);
     s.defaultPitchShift = 12.0;
     ZeAlgorithmNetwork network;
     network.Build(ZeString::FromUTF8("pitch(1024;c;0)"), s);
@@ -214,8 +214,8 @@ TEST(ZeAlgorithmModulation, TremoloAndVibratoBounds)
 {
     const double rate = 48000.0;
     const std::vector<float> ones(4800, 1.0f);
-    EXPECT_EQ(RunText("tremolo(0;3)", ones, rate), ones);
-    const auto full = RunText("tremolo(1;5)", ones, rate);
+    EXPECT_EQ(AlgorithmPitchRunText("tremolo(0;3)", ones, rate), ones);
+    const auto full = AlgorithmPitchRunText("tremolo(1;5)", ones, rate);
     for (float v : full)
     {
         EXPECT_GE(v, -1e-6f);
@@ -223,7 +223,7 @@ TEST(ZeAlgorithmModulation, TremoloAndVibratoBounds)
     }
     // D = 1 at 48 kHz for 1e-5 s: a delay between 3 and 5 samples. D = 48 uses 128 samples.
     ZeAlgorithmNetwork network;
-    network.Build(ZeString::FromUTF8("v(0.01;100);v(1)"), Settings(rate));
+    network.Build(ZeString::FromUTF8("v(0.01;100);v(1)"), AlgorithmPitchSettings(rate));
     std::vector<float> x(100, 0.0f);
     x[0] = 1.0f;
     float* io[1] = {x.data()};
@@ -231,7 +231,7 @@ TEST(ZeAlgorithmModulation, TremoloAndVibratoBounds)
     auto* serial = network.GetRoot();
     EXPECT_EQ(serial->GetDelay(0), 1 + 48);
     ZeAlgorithmNetwork one;
-    one.Build(ZeString::FromUTF8("v(0.01;100)"), Settings(rate));
+    one.Build(ZeString::FromUTF8("v(0.01;100)"), AlgorithmPitchSettings(rate));
     std::vector<float> impulse(64, 0.0f);
     impulse[0] = 1.0f;
     float* io1[1] = {impulse.data()};
@@ -248,14 +248,14 @@ TEST(ZeAlgorithmModulation, TremoloAndVibratoBounds)
     auto* vibrato = dynamic_cast<ZeAlgorithmVibrato*>(ZeAlgorithmParser::Parse(ZeString::FromUTF8("v(1)"), 1));
     std::unique_ptr<ZeAlgorithmNode> owner(vibrato);
     ZeAlgorithmContext context;
-    context.Generate(Settings(rate), vibrato, 0, nullptr);
+    context.Generate(AlgorithmPitchSettings(rate), vibrato, 0, nullptr);
     vibrato->Initialize(0, context);
     EXPECT_EQ(vibrato->GetBufferSize(0), 128);
 }
 
 TEST(ZeAlgorithmSpectral, BinTableAndDiffuseDecay)
 {
-    ZeAlgorithmNetworkSettings s = Settings(48000.0);
+    ZeAlgorithmNetworkSettings s = AlgorithmPitchSettings(48000.0);
     s.reverbTime = 0.5;
     ZeAlgorithmNetwork network;
     network.Build(ZeString::FromUTF8("spectral(1024;0;0)"), s);
@@ -297,7 +297,7 @@ TEST(ZeAlgorithmTransient, BoostSettlesAndLinkedChannelsShareTheCurve)
 
     // A constant input settles to gain 1; a linked stereo pair gets channel 0's gains.
     ZeAlgorithmNetwork network;
-    network.Build(ZeString::FromUTF8("transient(0.6;0.05;0.01)"), Settings(48000.0, 2));
+    network.Build(ZeString::FromUTF8("transient(0.6;0.05;0.01)"), AlgorithmPitchSettings(48000.0, 2));
     std::vector<float> left(48000, 0.0f), right(48000, 0.0f);
     for (size_t k = 0; k < left.size(); ++k)
     {
@@ -320,7 +320,7 @@ TEST(ZeAlgorithmTransient, BoostSettlesAndLinkedChannelsShareTheCurve)
 TEST(ZeAlgorithmNoise, UniformFromZeroBelowOne)
 {
     ZeAlgorithmNetwork network;
-    network.Build(ZeString::FromUTF8("noise"), Settings(48000.0, 2));
+    network.Build(ZeString::FromUTF8("noise"), AlgorithmPitchSettings(48000.0, 2));
     std::vector<float> a(20000, 5.0f), b(20000, 5.0f);
     float* io[2] = {a.data(), b.data()};
     network.Process(io, io, 20000);

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr double kRate = ze::test::kStereoTestRate;
+constexpr double kStereoFeatureExtractorRate = ze::test::kStereoTestRate;
 using ze::test::StereoTestSettings;
 
 /// Bursts of noise with decaying tails and a slow sine under them: material with transients.
@@ -23,8 +23,8 @@ std::vector<float> Material(int32_t n, uint32_t seed)
     for (int32_t i = 0; i < n; ++i)
     {
         const double burst = std::exp(-(i % 6000) / 800.0);
-        x[i] =
-            static_cast<float>(0.5 * burst * uniform(random) + 0.2 * std::sin(2 * 3.14159265358979 * 220 * i / kRate));
+        x[i] = static_cast<float>(0.5 * burst * uniform(random) +
+                                  0.2 * std::sin(2 * 3.14159265358979 * 220 * i / kStereoFeatureExtractorRate));
     }
     return x;
 }
@@ -44,7 +44,7 @@ std::vector<double> All(const ZeStereoFeatures& f)
 TEST(ZeStereoFeatureExtractorTest, WindowsAndFrames)
 {
     ZeStereoFeatureExtractor extractor;
-    extractor.Initialize(kRate, StereoTestSettings());
+    extractor.Initialize(kStereoFeatureExtractorRate, StereoTestSettings());
     EXPECT_EQ(extractor.GetHopSize(), 512);
     EXPECT_EQ(extractor.GetStatsLength(), 480);
     const std::vector<float> x = Material(4000, 1);
@@ -63,7 +63,7 @@ TEST(ZeStereoFeatureExtractorTest, WindowsAndFrames)
 TEST(ZeStereoFeatureExtractorTest, IdenticalOneSidedAndPannedChannels)
 {
     ZeStereoFeatureExtractor extractor;
-    extractor.Initialize(kRate, StereoTestSettings());
+    extractor.Initialize(kStereoFeatureExtractorRate, StereoTestSettings());
     const int32_t n = 48000;
     const std::vector<float> x = Material(n, 2);
     ZeStereoFeatures f;

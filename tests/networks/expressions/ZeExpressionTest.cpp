@@ -42,7 +42,7 @@ double Eval(const char* text)
 }
 
 // The message of the error a text raises, or "" when it compiles.
-std::string ErrorOf(const char* text, const ZeExpressionVariables& variables)
+std::string ExpressionErrorOf(const char* text, const ZeExpressionVariables& variables)
 {
     try
     {
@@ -57,10 +57,10 @@ std::string ErrorOf(const char* text, const ZeExpressionVariables& variables)
     return "";
 }
 
-std::string ErrorOf(const char* text)
+std::string ExpressionErrorOf(const char* text)
 {
     ZeExpressionVariables none;
-    return ErrorOf(text, none);
+    return ExpressionErrorOf(text, none);
 }
 
 } // namespace
@@ -165,7 +165,7 @@ TEST(ZeExpression, ErrorTextsWordForWord)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ErrorOf(c.text), c.message);
+        EXPECT_EQ(ExpressionErrorOf(c.text), c.message);
     }
 }
 
@@ -175,13 +175,14 @@ TEST(ZeExpression, DeepNestingIsRefusedBeforeTheStackRunsOut)
     deep += "1";
     EXPECT_EQ(Eval(deep.c_str()), 1.0);
     const std::string tooDeep(65, '(');
-    EXPECT_EQ(ErrorOf((tooDeep + "1").c_str()), "Expression '" + tooDeep + "1' nests brackets deeper than 64 levels.");
+    EXPECT_EQ(ExpressionErrorOf((tooDeep + "1").c_str()),
+              "Expression '" + tooDeep + "1' nests brackets deeper than 64 levels.");
     const std::string huge(100000, '(');
-    EXPECT_NE(ErrorOf(huge.c_str()), "");
+    EXPECT_NE(ExpressionErrorOf(huge.c_str()), "");
     std::string functions;
     for (int i = 0; i < 70; ++i)
         functions += "abs(";
-    EXPECT_NE(ErrorOf((functions + "1").c_str()).find("deeper than 64"), std::string::npos);
+    EXPECT_NE(ExpressionErrorOf((functions + "1").c_str()).find("deeper than 64"), std::string::npos);
 }
 
 TEST(ZeExpression, NaNCountsAsFalse)
@@ -229,7 +230,7 @@ TEST(ZeExpression, VariablesAreReadThroughTheirCellsAtEachEvaluation)
     shadow.Add(ZeString("e"), 7.0);
     shadow.Add(ZeString("max"), 7.0);
     EXPECT_NEAR(Eval("e", shadow), 2.718281828459045, 0);
-    EXPECT_EQ(ErrorOf("max", shadow), "Invalid function in 'max'.");
+    EXPECT_EQ(ExpressionErrorOf("max", shadow), "Invalid function in 'max'.");
 }
 
 TEST(ZeExpression, CellsKeepTheirAddressesBeyondSixteenVariables)
@@ -328,8 +329,8 @@ TEST(ZeExpression, PrefixOperatorsBindTighterThanInfixOnesBeforeFunctionsAndBrac
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Eval(c.text, vars), c.expected);
     }
-    EXPECT_EQ(ErrorOf("3+-"), "Not enough arguments for '-' in '3+-'.");
-    EXPECT_EQ(ErrorOf("3+!"), "Not enough arguments for '!' in '3+!'.");
+    EXPECT_EQ(ExpressionErrorOf("3+-"), "Not enough arguments for '-' in '3+-'.");
+    EXPECT_EQ(ExpressionErrorOf("3+!"), "Not enough arguments for '!' in '3+!'.");
 }
 
 TEST(ZeExpression, ComparisonsAndGuardedOperatorsWithANaNOperand)
@@ -440,7 +441,7 @@ TEST(ZeExpression, OperatorChainsAreBoundedOnASmallStack)
                 for (int n : {256, 100000})
                 {
                     const std::string text = chain.make(n);
-                    EXPECT_EQ(ErrorOf(text.c_str(), vars),
+                    EXPECT_EQ(ExpressionErrorOf(text.c_str(), vars),
                               "Expression '" + text + "' nests operators deeper than 256 levels.");
                 }
             });
@@ -455,7 +456,8 @@ TEST(ZeExpression, BracketsAndChainsShareOneDepthBound)
             // 64 bracket levels, each adding 4 operators below the one around it: 257 levels in all.
             const std::string open(64, '(');
             const std::string refused = open + "1" + Repeat(")+1+1+1+1", 64);
-            EXPECT_EQ(ErrorOf(refused.c_str()), "Expression '" + refused + "' nests operators deeper than 256 levels.");
+            EXPECT_EQ(ExpressionErrorOf(refused.c_str()),
+                      "Expression '" + refused + "' nests operators deeper than 256 levels.");
             // One operator fewer is accepted.
             const std::string accepted = open + "1" + Repeat(")+1+1+1+1", 63) + ")+1+1+1";
             EXPECT_EQ(Eval(accepted.c_str()), 256.0);

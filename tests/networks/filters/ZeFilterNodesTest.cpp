@@ -71,7 +71,7 @@ struct FilterRun
     }
 };
 
-std::vector<float> Impulse(size_t n)
+std::vector<float> FilterNodesImpulse(size_t n)
 {
     std::vector<float> v(n, 0.0f);
     v[0] = 1.0f;
@@ -176,8 +176,8 @@ TEST(ZeFilterNodes, RoutingNodes)
     EXPECT_FLOAT_EQ(FilterRun("ratio(0.5;0.5;1)[lc(2);lc(4)]").Samples({1.0f})[0], 2.0f);
     // Blocks longer than the scratch room give the per-sample signal too.
     const char* group = "p[lp(1000;0.5);delay(0.001);lc(0.5)]";
-    EXPECT_EQ(FilterRun(group).Block(Impulse(3000)), FilterRun(group).Samples(Impulse(3000)));
-    EXPECT_EQ(FilterRun(group).Block(Impulse(1000)), FilterRun(group).Samples(Impulse(1000)));
+    EXPECT_EQ(FilterRun(group).Block(FilterNodesImpulse(3000)), FilterRun(group).Samples(FilterNodesImpulse(3000)));
+    EXPECT_EQ(FilterRun(group).Block(FilterNodesImpulse(1000)), FilterRun(group).Samples(FilterNodesImpulse(1000)));
     float a = 0, b = 0;
     ZeCrossfadeLaw::GetGains(2, 0.5, a, b);
     EXPECT_NEAR(a, 0.70710677, 1e-6);
@@ -204,7 +204,7 @@ TEST(ZeFilterNodes, FiltersMatchTheFilterSections)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        const std::vector<float> h = FilterRun(c.text).Samples(Impulse(16384));
+        const std::vector<float> h = FilterRun(c.text).Samples(FilterNodesImpulse(16384));
         ZeBiquad reference;
         const double r = c.resonance;
         reference.Setup(c.type, c.gain, c.frequency, 48000, 0.05 + 99.95 * r * r * r * r);
@@ -213,7 +213,8 @@ TEST(ZeFilterNodes, FiltersMatchTheFilterSections)
                         1e-4 * std::max(1.0, reference.GetMagnitude(hz)))
                 << hz << " Hz";
         // The block path gives the per-sample signal.
-        EXPECT_EQ(FilterRun(c.text).Block(Impulse(4096)), FilterRun(c.text).Samples(Impulse(4096)));
+        EXPECT_EQ(FilterRun(c.text).Block(FilterNodesImpulse(4096)),
+                  FilterRun(c.text).Samples(FilterNodesImpulse(4096)));
     }
     // Also where the section's clamp of its output at 100000 takes over: a resonant low-pass driven
     // hard at its frequency, with a NaN and an infinity among the samples.
@@ -298,12 +299,12 @@ TEST(ZeFilterNodes, ReductionNodes)
 TEST(ZeFilterNodes, DelaysAreExactToTheSample)
 {
     // 1 ms at 48 kHz is 48 samples; a variable time of 0.5 ms 24 samples; 0 passes the input.
-    const auto fixed = FilterRun("delay(0.001)").Block(Impulse(100));
+    const auto fixed = FilterRun("delay(0.001)").Block(FilterNodesImpulse(100));
     const auto modulated = []
     {
         FilterRun run("delay(d)");
         run.d = 0.0005f;
-        return run.Samples(Impulse(100));
+        return run.Samples(FilterNodesImpulse(100));
     }();
     for (size_t i = 0; i < 100; ++i)
     {
@@ -326,7 +327,7 @@ TEST(ZeFilterNodes, CombAndFeedbackLoops)
     EXPECT_EQ(dynamic_cast<ZeFilterComb*>(FilterRun("comb(1;0;0;1;1;2;1)").root.get())->GetLineCount(), 2);
     EXPECT_EQ(dynamic_cast<ZeFilterComb*>(FilterRun("comb(1;0;0)").root.get())->GetLowestFrequency(), 0.01);
     // A comb at 480 Hz with full level and feedback echoes an impulse every 100 samples.
-    const auto echoes = FilterRun("comb(1;0;20;480;1)").Samples(Impulse(250));
+    const auto echoes = FilterRun("comb(1;0;20;480;1)").Samples(FilterNodesImpulse(250));
     EXPECT_NEAR(echoes[100], 1.0f, 1e-5);
     EXPECT_NEAR(echoes[200], 1.0f, 1e-5);
     EXPECT_NEAR(echoes[150], 0.0f, 1e-5);
@@ -347,7 +348,7 @@ TEST(ZeFilterNodes, CombAndFeedbackLoops)
         EXPECT_NEAR(fb->GetDelaySamples(run.context, run.state.get(), run.Channel(0), 0), c.samples, 1e-9);
     }
     // A loop of 10 samples with feedback 0.5 echoes at 10 and 20 samples, halving.
-    const auto loop = FilterRun("feedback(0.5;0.00020833333333333335)").Samples(Impulse(30));
+    const auto loop = FilterRun("feedback(0.5;0.00020833333333333335)").Samples(FilterNodesImpulse(30));
     EXPECT_NEAR(loop[10], 0.5f, 1e-5);
     EXPECT_NEAR(loop[20], 0.25f, 1e-5);
 }
@@ -520,7 +521,7 @@ TEST(ZeFilterNodes, HysteresisStages)
         EXPECT_NEAR(ZeBendCurve::Evaluate(0, tension), 0, 1e-12);
     }
     // With every stage off the node is the 10 Hz high-pass alone.
-    const auto h = FilterRun("hyst(0;0;0)").Samples(Impulse(16384));
+    const auto h = FilterRun("hyst(0;0;0)").Samples(FilterNodesImpulse(16384));
     ZeBiquad highPass;
     highPass.Setup(ZeBiquad::HighPass, 0, 10, 48000, 0.7071067811865476);
     for (double hz : {5.0, 10.0, 100.0, 1000.0})

@@ -874,10 +874,10 @@ TEST(ZeAudioPluginEditorLayoutTest, AHostedPluginsToolbarHasNoResizerNorUndo)
 
 namespace
 {
-int64_t g_now = 0;
-int64_t FakeClock()
+int64_t g_audioPluginEditorLayoutNow = 0;
+int64_t AudioPluginEditorLayoutFakeClock()
 {
-    return g_now;
+    return g_audioPluginEditorLayoutNow;
 }
 } // namespace
 
@@ -889,7 +889,7 @@ TEST(ZeAudioPluginEditorLayoutTest, TheProgressLabelRepaintsAtMostEvery100MsUnle
     auto* label = new ZeStatic(panel.get(), ZeString("Info"), ZeContentPtr());
     auto* bar = new ZeProgressBar(panel.get(), ZeString("Bar"), 0.0, 100.0);
     auto* const saved = ZeProgressReporter::s_clock;
-    ZeProgressReporter::s_clock = &FakeClock;
+    ZeProgressReporter::s_clock = &AudioPluginEditorLayoutFakeClock;
     ZeProgressReporter reporter;
     reporter.label = label;
     reporter.progressBar = bar;
@@ -904,12 +904,12 @@ TEST(ZeAudioPluginEditorLayoutTest, TheProgressLabelRepaintsAtMostEvery100MsUnle
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.at);
-        g_now = step.at;
+        g_audioPluginEditorLayoutNow = step.at;
         reporter.SetText(ZeString::FromInteger(static_cast<int32_t>(step.at)), step.force);
         EXPECT_EQ(reporter.lastRepaint, step.lastRepaint);
         EXPECT_EQ(label->GetContentHandle()->GetText().ToUTF8(), std::to_string(step.at)) << "the text is always set";
     }
-    g_now = 5000;
+    g_audioPluginEditorLayoutNow = 5000;
     reporter.SetProgress(ZeString("Copying"), 0.0, 10.0, 4.0, false);
     EXPECT_DOUBLE_EQ(bar->value, 4.0);
     EXPECT_DOUBLE_EQ(bar->GetFraction(), 0.4);

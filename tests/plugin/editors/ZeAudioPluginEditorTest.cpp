@@ -50,20 +50,20 @@ template <class Plugin> Plugin* Compact(Plugin* plugin)
 }
 
 /// A GUI module on the headless window system that the plug-ins' editors open in.
-struct EditorScope : stylescopetest::ModuleScope
+struct AudioPluginEditorEditorScope : stylescopetest::ModuleScope
 {
-    EditorScope() { ZeAudioPlugin::s_editorModule = &module; }
-    ~EditorScope() { ZeAudioPlugin::s_editorModule = nullptr; }
+    AudioPluginEditorEditorScope() { ZeAudioPlugin::s_editorModule = &module; }
+    ~AudioPluginEditorEditorScope() { ZeAudioPlugin::s_editorModule = nullptr; }
 };
 
-ZeControl* Find(ZeControl* control, const std::string& id)
+ZeControl* AudioPluginEditorFind(ZeControl* control, const std::string& id)
 {
     if (control == nullptr)
         return nullptr;
     if (control->id.ToUTF8() == id)
         return control;
     for (ZeControl* child : control->children)
-        if (ZeControl* found = Find(child, id))
+        if (ZeControl* found = AudioPluginEditorFind(child, id))
             return found;
     return nullptr;
 }
@@ -87,7 +87,7 @@ std::string Tree(ZeControl* control)
     return out;
 }
 
-std::vector<std::string> CaptionIds(ZeControl* window)
+std::vector<std::string> AudioPluginEditorCaptionIds(ZeControl* window)
 {
     std::vector<std::string> ids;
     for (ZeCaptionButton* button : window->captionButtons)
@@ -95,7 +95,7 @@ std::vector<std::string> CaptionIds(ZeControl* window)
     return ids;
 }
 
-ZeCaptionButton* CaptionById(ZeControl* window, const std::string& id);
+ZeCaptionButton* AudioPluginEditorCaptionById(ZeControl* window, const std::string& id);
 
 std::vector<std::string> g_boxes;
 void RecordBox(const ZeMessageBoxRequest& request)
@@ -143,7 +143,7 @@ public:
 
 TEST(ZeAudioPluginEditorTest, ShowEditorBuildsTheWindowOnceAndDestroyForgetsEveryPointer)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
@@ -157,7 +157,7 @@ TEST(ZeAudioPluginEditorTest, ShowEditorBuildsTheWindowOnceAndDestroyForgetsEver
     EXPECT_TRUE(plugin.CreateEditor());
     EXPECT_EQ(plugin.GetPluginWindow(), window);
     ASSERT_NE(plugin.GetParameterEditor(), nullptr);
-    EXPECT_EQ(plugin.gain.GetMainControl(), Find(window, "Gain"));
+    EXPECT_EQ(plugin.gain.GetMainControl(), AudioPluginEditorFind(window, "Gain"));
 
     plugin.DestroyPluginWindow();
     EXPECT_EQ(plugin.GetPluginWindow(), nullptr);
@@ -171,7 +171,7 @@ TEST(ZeAudioPluginEditorTest, ShowEditorBuildsTheWindowOnceAndDestroyForgetsEver
 
 TEST(ZeAudioPluginEditorTest, ReCreateRebuildsTheContentsInTheSameWindow)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
@@ -182,7 +182,7 @@ TEST(ZeAudioPluginEditorTest, ReCreateRebuildsTheContentsInTheSameWindow)
     EXPECT_EQ(plugin.GetPluginWindow(), window);
     EXPECT_NE(plugin.GetParameterEditor(), nullptr);
     EXPECT_EQ(static_cast<size_t>(window->captionButtons.Count()), buttons) << "no caption button twice";
-    EXPECT_EQ(plugin.gain.GetMainControl(), Find(window, "Gain"));
+    EXPECT_EQ(plugin.gain.GetMainControl(), AudioPluginEditorFind(window, "Gain"));
     (void)before;
     // Without a window a rebuild creates one.
     plugin.DestroyPluginWindow();
@@ -217,7 +217,7 @@ TEST(ZeAudioPluginEditorTest, AFailedGuiStartIsReportedOnceThenShowEditorRaises)
 
 TEST(ZeAudioPluginEditorTest, HidingKeepsTheControlsAndShowingAgainReusesThem)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
@@ -234,18 +234,18 @@ TEST(ZeAudioPluginEditorTest, HidingKeepsTheControlsAndShowingAgainReusesThem)
 
 TEST(ZeAudioPluginEditorTest, PanelTreeOfTheTestPlugins)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     {
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
         host.plugin().ShowEditor();
-        ZeControl* panel = Find(host.plugin().GetPluginWindow(), "PluginEditor");
+        ZeControl* panel = AudioPluginEditorFind(host.plugin().GetPluginWindow(), "PluginEditor");
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(Tree(panel), "PluginEditor(FillContainer(PluginBasicEditor_TopContainer(Gain SideMix)))");
     }
     {
         ZeTestHost host(Compact(new ZeSineTestPlugin()));
         host.plugin().ShowEditor();
-        ZeControl* panel = Find(host.plugin().GetPluginWindow(), "PluginEditor");
+        ZeControl* panel = AudioPluginEditorFind(host.plugin().GetPluginWindow(), "PluginEditor");
         ASSERT_NE(panel, nullptr);
         // Only standard parameters, which the caption buttons show: an empty top container.
         EXPECT_EQ(Tree(panel), "PluginEditor(FillContainer(PluginBasicEditor_TopContainer))");
@@ -254,17 +254,18 @@ TEST(ZeAudioPluginEditorTest, PanelTreeOfTheTestPlugins)
 
 TEST(ZeAudioPluginEditorTest, LayoutFollowsTheParameterHints)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     ZeTestHost host(Compact(new HintsPlugin()));
     auto& plugin = static_cast<HintsPlugin&>(host.plugin());
     plugin.ShowEditor();
-    ZeControl* panel = Find(plugin.GetPluginWindow(), "PluginEditor");
+    ZeControl* panel = AudioPluginEditorFind(plugin.GetPluginWindow(), "PluginEditor");
     ASSERT_NE(panel, nullptr);
-    ZeControl* top = Find(panel, "PluginBasicEditor_TopContainer");
+    ZeControl* top = AudioPluginEditorFind(panel, "PluginBasicEditor_TopContainer");
     ASSERT_NE(top, nullptr);
-    EXPECT_NE(Find(top, "Top"), nullptr) << "parameters before the first group go into the top container";
-    EXPECT_NE(Find(panel, "4"), nullptr) << "the gap between the top container and the first group";
-    ZeControl* group = Find(panel, "GroupMainGroup");
+    EXPECT_NE(AudioPluginEditorFind(top, "Top"), nullptr)
+        << "parameters before the first group go into the top container";
+    EXPECT_NE(AudioPluginEditorFind(panel, "4"), nullptr) << "the gap between the top container and the first group";
+    ZeControl* group = AudioPluginEditorFind(panel, "GroupMainGroup");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(plugin.group.GetMainControl(), group);
     // Three parameters to a row, each a label cell and a control cell.
@@ -274,32 +275,32 @@ TEST(ZeAudioPluginEditorTest, LayoutFollowsTheParameterHints)
             grid = g;
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetColumns(), 6);
-    EXPECT_NE(Find(group, "First"), nullptr);
-    EXPECT_NE(Find(group, "Second"), nullptr);
-    EXPECT_NE(Find(group, "SecondLabel"), nullptr) << "a control that asks for a label gets one";
-    EXPECT_NE(Find(group, "spacer"), nullptr);
+    EXPECT_NE(AudioPluginEditorFind(group, "First"), nullptr);
+    EXPECT_NE(AudioPluginEditorFind(group, "Second"), nullptr);
+    EXPECT_NE(AudioPluginEditorFind(group, "SecondLabel"), nullptr) << "a control that asks for a label gets one";
+    EXPECT_NE(AudioPluginEditorFind(group, "spacer"), nullptr);
     ASSERT_NE(plugin.group.GetEnableButton(), nullptr);
     EXPECT_EQ(plugin.group.GetEnableButton()->owner, group);
-    ZeControl* tabs = Find(panel, "TabSet");
+    ZeControl* tabs = AudioPluginEditorFind(panel, "TabSet");
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(plugin.tab.TabSet,
               static_cast<ZePluginEditorPanel*>(plugin.GetParameterEditor())->GetTabHolder()->tabSet);
-    ZeControl* page = Find(tabs, "Page One");
+    ZeControl* page = AudioPluginEditorFind(tabs, "Page One");
     ASSERT_NE(page, nullptr);
-    EXPECT_NE(Find(page, "Paged"), nullptr);
-    EXPECT_EQ(Find(panel, "Hidden"), nullptr) << "a parameter hidden in the editor gets no control";
+    EXPECT_NE(AudioPluginEditorFind(page, "Paged"), nullptr);
+    EXPECT_EQ(AudioPluginEditorFind(panel, "Hidden"), nullptr) << "a parameter hidden in the editor gets no control";
     EXPECT_EQ(plugin.hidden.GetMainControl(), nullptr);
 }
 
 TEST(ZeAudioPluginEditorTest, MoveByMovesOnceAndAnAdvancedParameterGetsTheWindowAndButton)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin(3));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.gain.editorHints.moveBy = 2;
     plugin.extras[2]->editorHints.showInAdvancedWindow = true;
     plugin.ShowEditor();
-    ZeControl* top = Find(plugin.GetPluginWindow(), "PluginBasicEditor_TopContainer");
+    ZeControl* top = AudioPluginEditorFind(plugin.GetPluginWindow(), "PluginBasicEditor_TopContainer");
     ASSERT_NE(top, nullptr);
     std::vector<std::string> order;
     for (ZeControl* child : top->children)
@@ -308,8 +309,8 @@ TEST(ZeAudioPluginEditorTest, MoveByMovesOnceAndAnAdvancedParameterGetsTheWindow
     ZePluginEditorPanel* panel = plugin.GetParameterEditor();
     ASSERT_NE(panel->GetAdvancedWindow(), nullptr);
     EXPECT_EQ(panel->GetAdvancedWindow()->id.ToUTF8(), "PluginAdvanced");
-    EXPECT_NE(Find(panel->GetAdvancedWindow(), "3"), nullptr);
-    EXPECT_NE(Find(panel, "AdvancedButton"), nullptr);
+    EXPECT_NE(AudioPluginEditorFind(panel->GetAdvancedWindow(), "3"), nullptr);
+    EXPECT_NE(AudioPluginEditorFind(panel, "AdvancedButton"), nullptr);
     // The button toggles the window.
     panel->OnAdvancedButton();
     EXPECT_TRUE(panel->GetAdvancedWindow()->IsNativeWindowVisible());
@@ -319,12 +320,12 @@ TEST(ZeAudioPluginEditorTest, MoveByMovesOnceAndAnAdvancedParameterGetsTheWindow
     plugin.extras[2]->editorHints.showInAdvancedWindow = false;
     plugin.ReCreatePluginWindow(false);
     EXPECT_EQ(plugin.GetParameterEditor()->GetAdvancedWindow(), nullptr);
-    EXPECT_EQ(Find(plugin.GetParameterEditor(), "AdvancedButton"), nullptr);
+    EXPECT_EQ(AudioPluginEditorFind(plugin.GetParameterEditor(), "AdvancedButton"), nullptr);
 }
 
 TEST(ZeAudioPluginEditorTest, FillingWithTheSamePluginDoesNotRebuildAndNullEmpties)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
@@ -339,7 +340,7 @@ TEST(ZeAudioPluginEditorTest, FillingWithTheSamePluginDoesNotRebuildAndNullEmpti
 
 TEST(ZeAudioPluginEditorTest, EachControlsHelpEndsWithItsRangeLine)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
@@ -355,7 +356,7 @@ TEST(ZeAudioPluginEditorTest, EachControlsHelpEndsWithItsRangeLine)
 
 TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     struct Case
     {
         const char* name;
@@ -404,7 +405,7 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
         if (c.renderTools)
             ZeAudioPlugin::s_renderTool = [&ran](ZeAudioPlugin&, int32_t tool) { ran.push_back(tool); };
         plugin.ShowEditor();
-        EXPECT_EQ(CaptionIds(plugin.GetPluginWindow()), c.expected);
+        EXPECT_EQ(AudioPluginEditorCaptionIds(plugin.GetPluginWindow()), c.expected);
         // Nothing is missing: the missing-files button stays hidden.
         ASSERT_NE(plugin.GetMissingFilesButton(), nullptr);
         EXPECT_FALSE(plugin.GetMissingFilesButton()->shown);
@@ -412,7 +413,7 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
         {
             for (const char* tool : {"WAV", "WAV+", "IR"})
             {
-                ZeCaptionButton* button = CaptionById(plugin.GetPluginWindow(), tool);
+                ZeCaptionButton* button = AudioPluginEditorCaptionById(plugin.GetPluginWindow(), tool);
                 ASSERT_NE(button, nullptr);
                 ZeControlEventArgs args;
                 button->ClickEvent.ExecuteImmediately(args);
@@ -425,7 +426,7 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
 
 TEST(ZeAudioPluginEditorTest, BypassButtonSwitchesTheParameterAndTellsTheHost)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
     plugin.ShowEditor();
@@ -748,7 +749,7 @@ TEST(ZeAudioPluginEditorTest, ContextMenuModulationEntriesAndTheirActions)
 
 TEST(ZeAudioPluginEditorTest, AssignEntriesOfferEveryItemAndHandOnTheChoice)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.AdoptMultiParameters(nullptr, std::make_unique<TablePart>(2, std::vector<TablePart::Link>{}));
@@ -789,7 +790,7 @@ TEST(ZeAudioPluginEditorTest, AssignEntriesOfferEveryItemAndHandOnTheChoice)
 
 TEST(ZeAudioPluginEditorTest, RightClickOpensTheMenuAndDefaultValueRestores)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
@@ -814,7 +815,7 @@ TEST(ZeAudioPluginEditorTest, RightClickOpensTheMenuAndDefaultValueRestores)
 
 TEST(ZeAudioPluginEditorTest, DroppedSettingsFileLoadsAndABadOneIsReportedKeepingTheState)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
@@ -846,7 +847,7 @@ TEST(ZeAudioPluginEditorTest, DroppedSettingsFileLoadsAndABadOneIsReportedKeepin
 
 TEST(ZeAudioPluginEditorTest, RebuildAndTeardownWhileBlocksRunOnAnotherThread)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin(8));
     ZeAudioPlugin& plugin = host.plugin();
     plugin.ShowEditor();
@@ -877,7 +878,7 @@ TEST(ZeAudioPluginEditorTest, RebuildAndTeardownWhileBlocksRunOnAnotherThread)
 
 TEST(ZeAudioPluginEditorTest, SwitchCaptionButtonFollowsTheSwitchBothWays)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
     plugin.ShowEditor();
@@ -906,7 +907,7 @@ TEST(ZeAudioPluginEditorTest, SwitchCaptionButtonFollowsTheSwitchBothWays)
 
 TEST(ZeAudioPluginEditorTest, RememberedSizeIsClampedToTheWorkAreaAndRaisedToTheMinimalSize)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     ZeSize layout;
     {
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
@@ -942,7 +943,7 @@ TEST(ZeAudioPluginEditorTest, RememberedSizeIsClampedToTheWorkAreaAndRaisedToThe
 
 TEST(ZeAudioPluginEditorTest, AHostNamedReasonTakesTheKeyboard)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     struct Case
     {
         const char* host;
@@ -963,7 +964,7 @@ TEST(ZeAudioPluginEditorTest, AHostNamedReasonTakesTheKeyboard)
 
 TEST(ZeAudioPluginEditorTest, SizeChangesGoToTheHostAndBecomeTheRememberedSize)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
     plugin.ShowEditor();
@@ -1029,7 +1030,7 @@ int32_t AnswerSelector(ZeControl& control)
 
 TEST(ZeAudioPluginEditorTest, ChooseParametersFilesTheHostParametersByGroup)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     ZeTestHost host(Compact(new GroupedPlugin()));
     auto& plugin = static_cast<GroupedPlugin&>(host.plugin());
     plugin.ShowEditor();
@@ -1086,14 +1087,14 @@ public:
     bool extra = false;
 };
 
-void Click(ZeCaptionButton* button)
+void AudioPluginEditorClick(ZeCaptionButton* button)
 {
     ASSERT_NE(button, nullptr);
     ZeControlEventArgs args;
     button->ClickEvent.ExecuteImmediately(args);
 }
 
-ZeCaptionButton* CaptionById(ZeControl* window, const std::string& id)
+ZeCaptionButton* AudioPluginEditorCaptionById(ZeControl* window, const std::string& id)
 {
     for (ZeCaptionButton* button : window->captionButtons)
         if (button->id.ToUTF8() == id)
@@ -1104,7 +1105,7 @@ ZeCaptionButton* CaptionById(ZeControl* window, const std::string& id)
 
 TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     struct Case
     {
         const char* name;
@@ -1151,20 +1152,20 @@ TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
         raw->extra = c.extra;
         raw->m_takesMIDI = c.midi;
         raw->ShowEditor();
-        EXPECT_EQ(CaptionIds(raw->GetPluginWindow()), c.expected);
+        EXPECT_EQ(AudioPluginEditorCaptionIds(raw->GetPluginWindow()), c.expected);
         if (c.randomIcon)
         {
             EXPECT_EQ(raw->GetPluginWindow()->captionButtons[2]->content.Get()->pictureIndex, 112);
         }
         // The extra button is made again for a rebuild, not moved between windows.
         raw->ReCreatePluginWindow(false);
-        EXPECT_EQ(CaptionIds(raw->GetPluginWindow()), c.expected);
+        EXPECT_EQ(AudioPluginEditorCaptionIds(raw->GetPluginWindow()), c.expected);
     }
 }
 
 TEST(ZeAudioPluginEditorTest, MissingFilesButtonSearchesThenChecksTheDevicesWithWhatIsStillMissing)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     auto* raw = Compact(new ActionsPlugin());
     ZeTestHost host(raw);
     raw->AddMissingResource(ZeString("/nowhere/one.wav"));
@@ -1181,13 +1182,13 @@ TEST(ZeAudioPluginEditorTest, MissingFilesButtonSearchesThenChecksTheDevicesWith
     raw->AddMissingResource(ZeString("/nowhere/two.wav"));
     raw->UpdateMissingFilesButton();
     EXPECT_TRUE(button->shown);
-    Click(button);
+    AudioPluginEditorClick(button);
     EXPECT_EQ(raw->log, (std::vector<std::string>{"find", "check 2"}));
 }
 
 TEST(ZeAudioPluginEditorTest, MissingFilesButtonHidesWhenTheOnlyMissingFileExistsByNow)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     const std::string path = ::testing::TempDir() + "ze_found_now.wav";
     {
         ZeFileStream out(ZeString::FromUTF8(path), 6);
@@ -1235,7 +1236,7 @@ TEST(ZeAudioPluginEditorTest, BypassWithControlAltShiftStaysUnbypassedAndAsksFor
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EditorScope scope;
+        AudioPluginEditorEditorScope scope;
         auto* raw = Compact(new ActionsPlugin());
         ZeTestHost host(raw);
         raw->ShowEditor();
@@ -1243,7 +1244,7 @@ TEST(ZeAudioPluginEditorTest, BypassWithControlAltShiftStaysUnbypassedAndAsksFor
         ASSERT_NE(bypass, nullptr);
         scope.system->modifiers = c.modifiers;
         bypass->SetSwitched(true);
-        Click(bypass);
+        AudioPluginEditorClick(bypass);
         scope.system->modifiers = 0;
         EXPECT_EQ(raw->IsBypassed(), c.bypassed);
         EXPECT_EQ(bypass->IsSwitched(), c.bypassed);
@@ -1254,7 +1255,7 @@ TEST(ZeAudioPluginEditorTest, BypassWithControlAltShiftStaysUnbypassedAndAsksFor
 
 TEST(ZeAudioPluginEditorTest, RandomDrawsTheRandomizableParametersAndPanicReachesTheBlock)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     auto* raw = Compact(new ActionsPlugin());
     ZeTestHost host(raw);
     raw->m_randomButton = true;
@@ -1264,7 +1265,7 @@ TEST(ZeAudioPluginEditorTest, RandomDrawsTheRandomizableParametersAndPanicReache
     ZeCaptionButton* random = raw->GetPluginWindow()->captionButtons[2];
     ASSERT_EQ(random->content.GetText().ToUTF8(), "Random");
     for (int32_t i = 0; i < 4 && raw->gain.GetNormalisedValue() == before; ++i)
-        Click(random);
+        AudioPluginEditorClick(random);
     EXPECT_NE(raw->gain.GetNormalisedValue(), before);
     // Bypass is no randomisable parameter: a draw never bypasses the plug-in.
     EXPECT_FALSE(raw->IsBypassed());
@@ -1275,7 +1276,7 @@ TEST(ZeAudioPluginEditorTest, RandomDrawsTheRandomizableParametersAndPanicReache
     auto* copy = Compact(new ZeCopyTestPlugin());
     ZeTestHost copyHost(copy);
     copy->ShowEditor();
-    Click(CaptionById(copy->GetPluginWindow(), "Panic"));
+    AudioPluginEditorClick(AudioPluginEditorCaptionById(copy->GetPluginWindow(), "Panic"));
     EXPECT_TRUE(copy->midi.empty());
     copyHost.Process(64);
     EXPECT_EQ(copy->midi, std::vector<int32_t>(16, 123));
@@ -1285,7 +1286,7 @@ TEST(ZeAudioPluginEditorTest, TheEditorIsWideEnoughForItsWholeTitle)
 {
     // The editor is a main window, whose caption text would yield to its buttons; its minimal
     // width is that of a window that fits the whole caption, for short and long titles alike.
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     for (const char* title : {"G", "GainTest", "GainTest with a title longer than its controls"})
     {
         SCOPED_TRACE(title);
@@ -1315,7 +1316,7 @@ TEST(ZeAudioPluginEditorTest, TheTitleShowsNameAndVersionWholeAtTheSmallestSize)
 {
     // The caption is the name with the application icon and the version in parentheses; at its
     // minimal width the editor's caption text area still holds all of it, for short and long names.
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     const struct
     {
         const char* name;
@@ -1355,7 +1356,7 @@ TEST(ZeAudioPluginEditorTest, TheTitleShowsNameAndVersionWholeAtTheSmallestSize)
 
 TEST(ZeAudioPluginEditorTest, MIDICaptionButtonPerFeatureSet)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     struct Case
     {
         const char* name;
@@ -1382,11 +1383,11 @@ TEST(ZeAudioPluginEditorTest, MIDICaptionButtonPerFeatureSet)
         plugin.m_takesMIDI = c.takesMIDI;
         plugin.m_hasNoteControllers = c.noteControllers;
         plugin.ShowEditor();
-        ZeCaptionButton* midi = CaptionById(plugin.GetPluginWindow(), "MIDI");
+        ZeCaptionButton* midi = AudioPluginEditorCaptionById(plugin.GetPluginWindow(), "MIDI");
         EXPECT_EQ(midi != nullptr, c.expected);
         if (midi != nullptr)
         {
-            Click(midi);
+            AudioPluginEditorClick(midi);
             EXPECT_EQ(opened, std::vector<int32_t>{-1});
         }
         ZeAudioPlugin::s_showMIDIEditor = nullptr;
@@ -1395,15 +1396,15 @@ TEST(ZeAudioPluginEditorTest, MIDICaptionButtonPerFeatureSet)
 
 TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     auto* sine = Compact(new ZeSineTestPlugin());
     ZeTestHost host(sine);
     sine->ShowEditor();
     ZeControl* window = sine->GetPluginWindow();
-    ASSERT_NE(Find(window, "PianoView"), nullptr);
+    ASSERT_NE(AudioPluginEditorFind(window, "PianoView"), nullptr);
     ZePluginPiano* piano = sine->GetPiano();
     ASSERT_NE(piano, nullptr);
-    EXPECT_EQ(Find(window, "piano"), piano);
+    EXPECT_EQ(AudioPluginEditorFind(window, "piano"), piano);
 
     host.Process(64);
     EXPECT_EQ(sine->amplitude, 0.0);
@@ -1429,24 +1430,24 @@ TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
     sine->m_showPianoView = false;
     sine->ReCreatePluginWindow(false);
     EXPECT_EQ(sine->GetPiano(), nullptr);
-    EXPECT_EQ(Find(sine->GetPluginWindow(), "PianoView"), nullptr);
+    EXPECT_EQ(AudioPluginEditorFind(sine->GetPluginWindow(), "PianoView"), nullptr);
 }
 
 TEST(ZeAudioPluginEditorTest, ThePianoViewKeepsItsCollapsedStateAcrossRebuilds)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     auto* sine = Compact(new ZeSineTestPlugin());
     ZeTestHost host(sine);
     sine->m_pianoViewCollapsed = true;
     sine->ShowEditor();
-    auto* panel = dynamic_cast<ZeCollapsiblePanel*>(Find(sine->GetPluginWindow(), "PianoView"));
+    auto* panel = dynamic_cast<ZeCollapsiblePanel*>(AudioPluginEditorFind(sine->GetPluginWindow(), "PianoView"));
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->IsPanelCollapsed());
     ZeControlEventArgs args;
     panel->OnToggle(args);
     EXPECT_FALSE(sine->m_pianoViewCollapsed);
     sine->ReCreatePluginWindow(false);
-    panel = dynamic_cast<ZeCollapsiblePanel*>(Find(sine->GetPluginWindow(), "PianoView"));
+    panel = dynamic_cast<ZeCollapsiblePanel*>(AudioPluginEditorFind(sine->GetPluginWindow(), "PianoView"));
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->IsPanelCollapsed());
 }
@@ -1462,7 +1463,7 @@ public:
     HostedGainPlugin() { m_isSubPlugin = true; }
 };
 
-std::vector<int32_t> MenuValues(ZeAudioPlugin& plugin)
+std::vector<int32_t> AudioPluginEditorMenuValues(ZeAudioPlugin& plugin)
 {
     std::vector<ZeAudioPlugin::MenuEntry> list;
     ZeAudioPlugin::BuildChannelModeMenu(plugin, list);
@@ -1513,7 +1514,7 @@ TEST(ZeAudioPluginEditorTest, ChannelModeMenuRowsPerChannelRange)
         ZeAudioPlugin::s_surroundEnabled = c.surround;
         ZeAudioPlugin::s_ambisonicsEnabled = c.ambisonics;
         plugin.SetChannelMode(c.mode);
-        EXPECT_EQ(MenuValues(plugin), c.expected);
+        EXPECT_EQ(AudioPluginEditorMenuValues(plugin), c.expected);
     }
     {
         SCOPED_TRACE("hosted: \"All\" first, no surround section");
@@ -1525,7 +1526,7 @@ TEST(ZeAudioPluginEditorTest, ChannelModeMenuRowsPerChannelRange)
         plugin.SetChannelMode(11);
         std::vector<int32_t> expected = {111};
         expected.insert(expected.end(), stereo.begin(), stereo.end());
-        EXPECT_EQ(MenuValues(plugin), expected);
+        EXPECT_EQ(AudioPluginEditorMenuValues(plugin), expected);
         EXPECT_EQ(plugin.GetChannelModeCaption().ToUTF8(), "All");
     }
     ZeAudioPlugin::s_surroundEnabled = false;
@@ -1534,7 +1535,7 @@ TEST(ZeAudioPluginEditorTest, ChannelModeMenuRowsPerChannelRange)
 
 TEST(ZeAudioPluginEditorTest, ChannelModeButtonOpensTheMenuAndAChoiceChangesTheModeAndTheCaption)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     g_boxes.clear();
     ZeMessageBoxHook previous = ZeMessageBox::SetHook(&RecordBox);
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
@@ -1545,7 +1546,7 @@ TEST(ZeAudioPluginEditorTest, ChannelModeButtonOpensTheMenuAndAChoiceChangesTheM
     ZeCaptionButton* button = plugin.GetChannelModeButton();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->content.GetText().ToUTF8(), "L+R");
-    Click(button);
+    AudioPluginEditorClick(button);
     auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(plugin.GetPluginWindow()));
     ASSERT_NE(menu, nullptr);
     plugin.OnChannelModeMenu(105);
@@ -1571,7 +1572,7 @@ TEST(ZeAudioPluginEditorTest, ChannelModeButtonOpensTheMenuAndAChoiceChangesTheM
 
 TEST(ZeAudioPluginEditorTest, OversamplingButtonShowsTheFactorAndOpensItsSettings)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     int32_t opened = 0;
     ZeAudioPlugin::s_showOversamplingSettings = [&opened](ZeAudioPlugin&) { ++opened; };
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
@@ -1583,7 +1584,7 @@ TEST(ZeAudioPluginEditorTest, OversamplingButtonShowsTheFactorAndOpensItsSetting
     plugin.SetOversamplingFactor(4);
     plugin.ActualiseOversamplingButton();
     EXPECT_EQ(button->content.GetText().ToUTF8(), "4x");
-    Click(button);
+    AudioPluginEditorClick(button);
     EXPECT_EQ(opened, 1);
     ZeAudioPlugin::s_showOversamplingSettings = nullptr;
 }
@@ -1635,38 +1636,38 @@ TEST(ZeAudioPluginEditorTest, FindParameterWithReplacementsRenamesThenLooksUp)
 
 TEST(ZeAudioPluginEditorTest, CopyAndPasteCaptionButtonsCarryTheSettingsThroughTheClipboard)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
     plugin.gain.SetValue(0.25);
-    Click(CaptionById(plugin.GetPluginWindow(), "Copy"));
+    AudioPluginEditorClick(AudioPluginEditorCaptionById(plugin.GetPluginWindow(), "Copy"));
     EXPECT_EQ(ZeClipboard::GetText().ToUTF8()[0], '$');
     plugin.gain.SetValue(0.75);
-    Click(CaptionById(plugin.GetPluginWindow(), "Paste"));
+    AudioPluginEditorClick(AudioPluginEditorCaptionById(plugin.GetPluginWindow(), "Paste"));
     EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.25);
     // Text that is no snapshot changes nothing.
     ZeClipboard::SetText(ZeString("not a snapshot"));
-    Click(CaptionById(plugin.GetPluginWindow(), "Paste"));
+    AudioPluginEditorClick(AudioPluginEditorCaptionById(plugin.GetPluginWindow(), "Paste"));
     EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.25);
 }
 
 TEST(ZeAudioPluginEditorTest, SettingsOpensItsHookAndAHostedPluginHasNeitherPanicNorSettings)
 {
-    EditorScope scope;
+    AudioPluginEditorEditorScope scope;
     int32_t opened = 0;
     ZeAudioPlugin::s_showPluginSettings = [&opened](ZeAudioPlugin&) { ++opened; };
     {
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
         host.plugin().ShowEditor();
-        Click(CaptionById(host.plugin().GetPluginWindow(), "Settings"));
+        AudioPluginEditorClick(AudioPluginEditorCaptionById(host.plugin().GetPluginWindow(), "Settings"));
         EXPECT_EQ(opened, 1);
     }
     {
         ZeTestHost host(Compact(new HostedGainPlugin()));
         host.plugin().m_multiCoreCapable = true;
         host.plugin().ShowEditor();
-        EXPECT_EQ(CaptionIds(host.plugin().GetPluginWindow()),
+        EXPECT_EQ(AudioPluginEditorCaptionIds(host.plugin().GetPluginWindow()),
                   (std::vector<std::string>{"Copy", "Paste", "Bypass", "MissingFiles", "MultiCore"}));
     }
     ZeAudioPlugin::s_showPluginSettings = nullptr;

@@ -37,7 +37,7 @@ std::string ReadAll(const std::string& path)
 }
 
 // The menu's rows as values, and the texts the panel gave them.
-std::vector<int64_t> Values(const ZeMenu& menu)
+std::vector<int64_t> PathPanelValues(const ZeMenu& menu)
 {
     std::vector<int64_t> values;
     for (int32_t i = 0; i < menu.GetCount(); ++i)
@@ -187,7 +187,8 @@ TEST(ZePathPanelTest, FavouritesMenuCreatesChoosesAndDeletes)
     ZeMenu* menu = panel->GetFavouritesMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->id, "Menu");
-    EXPECT_EQ(Values(*menu), std::vector<int64_t>{kToggle}) << "a missing file: only the create item, no separator";
+    EXPECT_EQ(PathPanelValues(*menu), std::vector<int64_t>{kToggle})
+        << "a missing file: only the create item, no separator";
     EXPECT_EQ(Texts(*panel), std::vector<std::string>{"Create new favorite"});
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty()) << "a missing file is no error";
     panel->OnFavouriteChosen(static_cast<int32_t>(kToggle));
@@ -199,7 +200,7 @@ TEST(ZePathPanelTest, FavouritesMenuCreatesChoosesAndDeletes)
     panel->OpenFavouritesMenu();
     menu = panel->GetFavouritesMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Values(*menu), (std::vector<int64_t>{0, 0, kToggle}));
+    EXPECT_EQ(PathPanelValues(*menu), (std::vector<int64_t>{0, 0, kToggle}));
     EXPECT_FALSE(menu->GetMenuItem(1)->IsEnabled()) << "the separator";
     EXPECT_EQ(Texts(*panel), (std::vector<std::string>{f.samples + "/a.wav", "Create new favorite"}));
 
@@ -227,7 +228,7 @@ TEST(ZePathPanelTest, ADamagedFileIsReportedOnceAndKeptUntilTheUserStoresAFavour
     ASSERT_EQ(ZeTestMessageBoxes::Take().size(), 1u) << "the damage is shown in an error box";
     ZeMenu* menu = panel->GetFavouritesMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Values(*menu), std::vector<int64_t>{kToggle});
+    EXPECT_EQ(PathPanelValues(*menu), std::vector<int64_t>{kToggle});
     EXPECT_EQ(Texts(*panel), std::vector<std::string>{"Create new favorite"});
     panel->OpenFavouritesMenu();
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty()) << "reported once";

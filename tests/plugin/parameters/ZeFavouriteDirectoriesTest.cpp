@@ -18,7 +18,7 @@ ZeString Utf8(const std::string& text)
     return ZeString::FromUTF8(text);
 }
 
-std::string ReadAll(const std::string& path)
+std::string FavouriteDirectoriesReadAll(const std::string& path)
 {
     std::ifstream in(path);
     std::stringstream text;
@@ -31,7 +31,7 @@ void Write(const std::string& path, const std::string& text)
     std::ofstream(path) << text;
 }
 
-std::vector<std::string> Texts(const ZeFavouriteDirectories& favourites)
+std::vector<std::string> FavouriteDirectoriesTexts(const ZeFavouriteDirectories& favourites)
 {
     std::vector<std::string> texts;
     for (const ZeFavouriteMenuItem& item : favourites.GetMenuItems())
@@ -46,18 +46,19 @@ TEST(ZeFavouriteDirectoriesTest, MissingFileCreateChooseAndDelete)
     const std::string file = temp.Path() + "/data/FavoriteDirectories.xml";
     ZeFavouriteDirectories favourites(Utf8(file));
     EXPECT_TRUE(favourites.Open(Utf8("/music/loops"), true).IsEmpty()) << "a missing file is no error";
-    EXPECT_EQ(Texts(favourites), std::vector<std::string>{"Create new favorite"});
+    EXPECT_EQ(FavouriteDirectoriesTexts(favourites), std::vector<std::string>{"Create new favorite"});
 
     ZeString path = Utf8("/music/loops");
     bool custom = true;
     EXPECT_TRUE(favourites.Choose(ZeFavouriteDirectories::kToggleValue, path, custom));
-    EXPECT_NE(ReadAll(file).find("FavoriteDirectories"), std::string::npos) << "saved as XML text";
+    EXPECT_NE(FavouriteDirectoriesReadAll(file).find("FavoriteDirectories"), std::string::npos) << "saved as XML text";
 
     favourites.Open(Utf8(""), false);
     favourites.Choose(ZeFavouriteDirectories::kToggleValue, path, custom);
     favourites.Open(Utf8("/MUSIC/Loops"), false);
     EXPECT_EQ(favourites.GetCurrent(), 0) << "letter case does not count";
-    EXPECT_EQ(Texts(favourites), (std::vector<std::string>{"/music/loops", "default", "Delete this favorite"}));
+    EXPECT_EQ(FavouriteDirectoriesTexts(favourites),
+              (std::vector<std::string>{"/music/loops", "default", "Delete this favorite"}));
 
     ZeString chosen;
     bool chosenCustom = false;
@@ -67,7 +68,7 @@ TEST(ZeFavouriteDirectoriesTest, MissingFileCreateChooseAndDelete)
 
     EXPECT_TRUE(favourites.Choose(ZeFavouriteDirectories::kToggleValue, path, custom));
     favourites.Open(Utf8("/elsewhere"), false);
-    EXPECT_EQ(Texts(favourites), (std::vector<std::string>{"default", "Create new favorite"}));
+    EXPECT_EQ(FavouriteDirectoriesTexts(favourites), (std::vector<std::string>{"default", "Create new favorite"}));
 }
 
 TEST(ZeFavouriteDirectoriesTest, FileForms)
@@ -78,20 +79,21 @@ TEST(ZeFavouriteDirectoriesTest, FileForms)
                 "<Dir Path=\"/a\"/></FavoriteDirectories>");
     ZeFavouriteDirectories favourites(Utf8(file));
     EXPECT_TRUE(favourites.Open(Utf8("/a"), false).IsEmpty());
-    EXPECT_EQ(Texts(favourites), (std::vector<std::string>{"/a", "/b", "/a", "Delete this favorite"}));
+    EXPECT_EQ(FavouriteDirectoriesTexts(favourites),
+              (std::vector<std::string>{"/a", "/b", "/a", "Delete this favorite"}));
     EXPECT_EQ(favourites.GetCurrent(), 2) << "the last match is the current favourite";
 
     ZeString path = Utf8("/a");
     bool custom = false;
     favourites.Choose(ZeFavouriteDirectories::kToggleValue, path, custom);
     favourites.Open(Utf8("/a"), false);
-    EXPECT_EQ(Texts(favourites), (std::vector<std::string>{"/a", "/b", "Delete this favorite"}));
+    EXPECT_EQ(FavouriteDirectoriesTexts(favourites), (std::vector<std::string>{"/a", "/b", "Delete this favorite"}));
     EXPECT_EQ(favourites.GetCurrent(), 0) << "only the later copy went";
     ZeString chosen;
     bool chosenCustom = false;
     favourites.Choose(0, chosen, chosenCustom);
     EXPECT_TRUE(chosenCustom);
-    EXPECT_NE(ReadAll(file).find("Other"), std::string::npos) << "other children are kept";
+    EXPECT_NE(FavouriteDirectoriesReadAll(file).find("Other"), std::string::npos) << "other children are kept";
 }
 
 TEST(ZeFavouriteDirectoriesTest, DamagedFileIsReportedOnceAndKeptUntilTheUserSaves)
@@ -102,15 +104,15 @@ TEST(ZeFavouriteDirectoriesTest, DamagedFileIsReportedOnceAndKeptUntilTheUserSav
     Write(file, damaged);
     ZeFavouriteDirectories favourites(Utf8(file));
     EXPECT_FALSE(favourites.Open(Utf8("/a"), false).IsEmpty());
-    EXPECT_EQ(Texts(favourites), std::vector<std::string>{"Create new favorite"});
+    EXPECT_EQ(FavouriteDirectoriesTexts(favourites), std::vector<std::string>{"Create new favorite"});
     EXPECT_TRUE(favourites.Open(Utf8("/a"), false).IsEmpty()) << "reported once";
-    EXPECT_EQ(ReadAll(file), damaged) << "reading leaves the file alone";
+    EXPECT_EQ(FavouriteDirectoriesReadAll(file), damaged) << "reading leaves the file alone";
 
     ZeString path = Utf8("/a");
     bool custom = false;
     favourites.Choose(ZeFavouriteDirectories::kToggleValue, path, custom);
     favourites.Open(Utf8("/a"), false);
-    EXPECT_EQ(Texts(favourites), (std::vector<std::string>{"/a", "Delete this favorite"}));
+    EXPECT_EQ(FavouriteDirectoriesTexts(favourites), (std::vector<std::string>{"/a", "Delete this favorite"}));
 }
 
 TEST(ZeFavouriteDirectoriesTest, OnlyTheFirst128FavouritesCanBeCurrent)
@@ -124,7 +126,7 @@ TEST(ZeFavouriteDirectoriesTest, OnlyTheFirst128FavouritesCanBeCurrent)
     ZeFavouriteDirectories favourites(Utf8(file));
     favourites.Open(Utf8("/f128"), false);
     EXPECT_EQ(favourites.GetCurrent(), -1);
-    EXPECT_EQ(Texts(favourites).back(), "Create new favorite");
+    EXPECT_EQ(FavouriteDirectoriesTexts(favourites).back(), "Create new favorite");
     favourites.Open(Utf8("/f127"), false);
     EXPECT_EQ(favourites.GetCurrent(), 127);
 }

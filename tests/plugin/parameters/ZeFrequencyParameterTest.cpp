@@ -11,14 +11,15 @@
 
 namespace
 {
-ZeString Text(const char* text)
+ZeString FrequencyParameterText(const char* text)
 {
     return ZeString::FromUTF8(text);
 }
 
 ZeFrequencyParameter& SetUpCutoff(ZeFrequencyParameter& parameter)
 {
-    parameter.SetupDefault(nullptr, Text("Cutoff"), Text("cut"), ZeString(), 20000.0);
+    parameter.SetupDefault(nullptr, FrequencyParameterText("Cutoff"), FrequencyParameterText("cut"), ZeString(),
+                           20000.0);
     return parameter;
 }
 } // namespace
@@ -30,13 +31,13 @@ TEST(ZeFrequencyParameterTest, StoresTheLogarithmAndWritesNothingAtTheDefault)
     EXPECT_EQ(parameter.GetValueText(), "Off");
     const ZeString key = parameter.GetReferenceText(true);
 
-    ZeXMLElement atDefault(Text("Record"));
+    ZeXMLElement atDefault(FrequencyParameterText("Record"));
     ZeStoreContext save{ZeStoreContext::kSaving, &atDefault};
     parameter.Store(save, false);
     EXPECT_FALSE(atDefault.HasAttribute(ZeHashedString(key)));
 
     parameter.SetValue(1000.0);
-    ZeXMLElement record(Text("Record"));
+    ZeXMLElement record(FrequencyParameterText("Record"));
     ZeStoreContext saveRecord{ZeStoreContext::kSaving, &record};
     parameter.Store(saveRecord, false);
     ASSERT_TRUE(record.HasAttribute(ZeHashedString(key)));
@@ -49,7 +50,7 @@ TEST(ZeFrequencyParameterTest, StoresTheLogarithmAndWritesNothingAtTheDefault)
     EXPECT_NEAR(loaded.GetValue(), 1000.0, 1e-9);
     EXPECT_NEAR(loaded.GetProcessingValue(), 1000.0, 1e-9);
 
-    ZeXMLElement empty(Text("Record"));
+    ZeXMLElement empty(FrequencyParameterText("Record"));
     ZeStoreContext loadEmpty{ZeStoreContext::kCompactNames, &empty};
     loaded.Store(loadEmpty, false);
     EXPECT_DOUBLE_EQ(loaded.GetValue(), 20000.0) << "missing is the default";
@@ -58,7 +59,7 @@ TEST(ZeFrequencyParameterTest, StoresTheLogarithmAndWritesNothingAtTheDefault)
 TEST(ZeFrequencyParameterTest, LoadedValuesSnapToTheEndsAndStayInRange)
 {
     ZeFrequencyParameter parameter(ZeOffEnd::Minimum);
-    parameter.SetupDefault(nullptr, Text("Low"), Text("low"), ZeString(), 20.0);
+    parameter.SetupDefault(nullptr, FrequencyParameterText("Low"), FrequencyParameterText("low"), ZeString(), 20.0);
     EXPECT_EQ(parameter.GetValueText(), "Off");
     struct Case
     {
@@ -76,73 +77,74 @@ TEST(ZeFrequencyParameterTest, LoadedValuesSnapToTheEndsAndStayInRange)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeXMLElement record(Text("Record"));
-        record.SetAttribute(ZeHashedString(Text("Value")), ZeVariant(c.stored));
+        ZeXMLElement record(FrequencyParameterText("Record"));
+        record.SetAttribute(ZeHashedString(FrequencyParameterText("Value")), ZeVariant(c.stored));
         ZeStoreContext load{0, &record};
-        parameter.StoreAttribute_Frequency(load, Text("Value"), 440.0);
+        parameter.StoreAttribute_Frequency(load, FrequencyParameterText("Value"), 440.0);
         EXPECT_EQ(parameter.GetValue(), c.expected);
     }
-    ZeXMLElement none(Text("Record"));
+    ZeXMLElement none(FrequencyParameterText("Record"));
     ZeStoreContext load{0, &none};
-    parameter.StoreAttribute_Frequency(load, Text("Value"), 440.0);
+    parameter.StoreAttribute_Frequency(load, FrequencyParameterText("Value"), 440.0);
     EXPECT_DOUBLE_EQ(parameter.GetValue(), 440.0);
     ZeStoreContext save{ZeStoreContext::kSaving, &none};
-    parameter.StoreAttribute_Frequency(save, Text("Value"), 440.0);
-    EXPECT_FALSE(none.HasAttribute(ZeHashedString(Text("Value")))) << "the default is not written";
+    parameter.StoreAttribute_Frequency(save, FrequencyParameterText("Value"), 440.0);
+    EXPECT_FALSE(none.HasAttribute(ZeHashedString(FrequencyParameterText("Value")))) << "the default is not written";
 }
 
 TEST(ZeFrequencyParameterTest, TypedTextsThroughHostParameters)
 {
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
-    EXPECT_EQ(plugin.ParameterTextToValue(-1, Text("50")), 0.0);
-    EXPECT_EQ(plugin.ParameterTextToValue(plugin.GetRecordCount(), Text("50")), 0.0);
+    EXPECT_EQ(plugin.ParameterTextToValue(-1, FrequencyParameterText("50")), 0.0);
+    EXPECT_EQ(plugin.ParameterTextToValue(plugin.GetRecordCount(), FrequencyParameterText("50")), 0.0);
     ASSERT_GT(plugin.GetRecordCount(), 0);
     const ZeParameter* first = plugin.GetRecord(0)->parameter;
-    EXPECT_DOUBLE_EQ(plugin.ParameterTextToValue(0, Text("0")),
-                     const_cast<ZeParameter*>(first)->NormalizedFromText(Text("0")));
+    EXPECT_DOUBLE_EQ(plugin.ParameterTextToValue(0, FrequencyParameterText("0")),
+                     const_cast<ZeParameter*>(first)->NormalizedFromText(FrequencyParameterText("0")));
 }
 
 TEST(ZeFrequencyParameterTest, NamedAttributesOfDoublesAndSwitches)
 {
     ZeDoubleParameter level(ZeDoubleLaw::Percent);
-    level.SetupRange(nullptr, Text("Level"), Text("lvl"), ZeString(), 0.0, 1.0, 0.25);
+    level.SetupRange(nullptr, FrequencyParameterText("Level"), FrequencyParameterText("lvl"), ZeString(), 0.0, 1.0,
+                     0.25);
     ZeSwitchParameter enabled;
-    enabled.SetupSwitch(nullptr, Text("On"), Text("on"), ZeString(), true);
+    enabled.SetupSwitch(nullptr, FrequencyParameterText("On"), FrequencyParameterText("on"), ZeString(), true);
     ZeFrequencyParameter cutoff;
     SetUpCutoff(cutoff);
 
-    ZeXMLElement atDefaults(Text("Record"));
+    ZeXMLElement atDefaults(FrequencyParameterText("Record"));
     ZeStoreContext save{ZeStoreContext::kSaving, &atDefaults};
-    level.StoreNamed_Double(save, Text("Gain"));
-    enabled.StoreNamed_Bool(save, Text("Active"));
-    cutoff.StoreNamed_Frequency(save, Text("Cutoff"));
+    level.StoreNamed_Double(save, FrequencyParameterText("Gain"));
+    enabled.StoreNamed_Bool(save, FrequencyParameterText("Active"));
+    cutoff.StoreNamed_Frequency(save, FrequencyParameterText("Cutoff"));
     EXPECT_EQ(atDefaults.GetAttributeCount(), 0);
 
     level.SetValue(0.75);
     enabled.SetOn(false);
     cutoff.SetValue(100.0);
-    ZeXMLElement record(Text("Record"));
+    ZeXMLElement record(FrequencyParameterText("Record"));
     ZeStoreContext saveRecord{ZeStoreContext::kSaving, &record};
-    level.StoreNamed_Double(saveRecord, Text("Gain"));
-    enabled.StoreNamed_Bool(saveRecord, Text("Active"));
-    cutoff.StoreNamed_Frequency(saveRecord, Text("Cutoff"));
+    level.StoreNamed_Double(saveRecord, FrequencyParameterText("Gain"));
+    enabled.StoreNamed_Bool(saveRecord, FrequencyParameterText("Active"));
+    cutoff.StoreNamed_Frequency(saveRecord, FrequencyParameterText("Cutoff"));
     EXPECT_EQ(record.GetAttributeCount(), 3);
-    ASSERT_TRUE(record.HasAttribute(ZeHashedString(Text("Cutoff"))));
+    ASSERT_TRUE(record.HasAttribute(ZeHashedString(FrequencyParameterText("Cutoff"))));
     EXPECT_NEAR(record.GetAttribute().ToDouble(), 2.0, 1e-12);
 
     ZeStoreContext loadDefaults{0, &atDefaults};
-    level.StoreNamed_Double(loadDefaults, Text("Gain"));
-    enabled.StoreNamed_Bool(loadDefaults, Text("Active"));
-    cutoff.StoreNamed_Frequency(loadDefaults, Text("Cutoff"));
+    level.StoreNamed_Double(loadDefaults, FrequencyParameterText("Gain"));
+    enabled.StoreNamed_Bool(loadDefaults, FrequencyParameterText("Active"));
+    cutoff.StoreNamed_Frequency(loadDefaults, FrequencyParameterText("Cutoff"));
     EXPECT_DOUBLE_EQ(level.GetValue(), 0.25);
     EXPECT_TRUE(enabled.IsOn());
     EXPECT_DOUBLE_EQ(cutoff.GetValue(), 20000.0);
 
     ZeStoreContext load{0, &record};
-    level.StoreNamed_Double(load, Text("Gain"));
-    enabled.StoreNamed_Bool(load, Text("Active"));
-    cutoff.StoreNamed_Frequency(load, Text("Cutoff"));
+    level.StoreNamed_Double(load, FrequencyParameterText("Gain"));
+    enabled.StoreNamed_Bool(load, FrequencyParameterText("Active"));
+    cutoff.StoreNamed_Frequency(load, FrequencyParameterText("Cutoff"));
     EXPECT_DOUBLE_EQ(level.GetValue(), 0.75);
     EXPECT_FALSE(enabled.IsOn());
     EXPECT_NEAR(cutoff.GetValue(), 100.0, 1e-9);
@@ -155,38 +157,39 @@ TEST(ZeFrequencyParameterTest, NamedAttributesOfDoublesAndSwitches)
 TEST(ZeFrequencyParameterTest, ValueStoresUnderAKeyWithTheirOwnDefault)
 {
     ZeDoubleParameter range(ZeDoubleLaw::Percent);
-    range.SetupRange(nullptr, Text("MaxValue"), Text("~"), ZeString(), 0.0, 1.0, 0.25);
+    range.SetupRange(nullptr, FrequencyParameterText("MaxValue"), FrequencyParameterText("~"), ZeString(), 0.0, 1.0,
+                     0.25);
     ZeFrequencyParameter cutoff;
     SetUpCutoff(cutoff);
 
     range.SetValue(1.0);
     cutoff.SetValue(1000.0);
-    ZeXMLElement atDefaults(Text("Link"));
+    ZeXMLElement atDefaults(FrequencyParameterText("Link"));
     ZeStoreContext save{ZeStoreContext::kSaving, &atDefaults};
-    range.StoreValue(save, Text("MaxValue"), 1.0);
-    cutoff.StoreValue(save, Text("Cutoff"), 1000.0);
+    range.StoreValue(save, FrequencyParameterText("MaxValue"), 1.0);
+    cutoff.StoreValue(save, FrequencyParameterText("Cutoff"), 1000.0);
     EXPECT_EQ(atDefaults.GetAttributeCount(), 0);
 
     range.SetValue(0.5);
     cutoff.SetValue(100.0);
-    ZeXMLElement record(Text("Link"));
+    ZeXMLElement record(FrequencyParameterText("Link"));
     ZeStoreContext saveRecord{ZeStoreContext::kSaving, &record};
     range.StoreValueByName(saveRecord, 1.0);
-    cutoff.StoreValue(saveRecord, Text("Cutoff"), 1000.0);
-    ASSERT_TRUE(record.HasAttribute(ZeHashedString(Text("MaxValue"))));
+    cutoff.StoreValue(saveRecord, FrequencyParameterText("Cutoff"), 1000.0);
+    ASSERT_TRUE(record.HasAttribute(ZeHashedString(FrequencyParameterText("MaxValue"))));
     EXPECT_DOUBLE_EQ(record.GetAttribute().ToDouble(), 0.5);
-    ASSERT_TRUE(record.HasAttribute(ZeHashedString(Text("Cutoff"))));
+    ASSERT_TRUE(record.HasAttribute(ZeHashedString(FrequencyParameterText("Cutoff"))));
     EXPECT_NEAR(record.GetAttribute().ToDouble(), 2.0, 1e-12);
 
     ZeStoreContext loadDefaults{0, &atDefaults};
     range.StoreValueByName(loadDefaults, 1.0);
-    cutoff.StoreValue(loadDefaults, Text("Cutoff"), 1000.0);
+    cutoff.StoreValue(loadDefaults, FrequencyParameterText("Cutoff"), 1000.0);
     EXPECT_DOUBLE_EQ(range.GetValue(), 1.0);
     EXPECT_DOUBLE_EQ(cutoff.GetValue(), 1000.0);
 
     ZeStoreContext load{0, &record};
     range.StoreValueByName(load, 1.0);
-    cutoff.StoreValue(load, Text("Cutoff"), 1000.0);
+    cutoff.StoreValue(load, FrequencyParameterText("Cutoff"), 1000.0);
     EXPECT_DOUBLE_EQ(range.GetValue(), 0.5);
     EXPECT_NEAR(cutoff.GetValue(), 100.0, 1e-9);
 
@@ -204,8 +207,9 @@ TEST(ZeFrequencyParameterTest, ValueStoresUnderAKeyWithTheirOwnDefault)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeXMLElement damaged(Text("Link"));
-        damaged.SetAttribute(ZeHashedString(Text("MaxValue")), ZeVariant(Text(c.stored)));
+        ZeXMLElement damaged(FrequencyParameterText("Link"));
+        damaged.SetAttribute(ZeHashedString(FrequencyParameterText("MaxValue")),
+                             ZeVariant(FrequencyParameterText(c.stored)));
         ZeStoreContext loadDamaged{0, &damaged};
         range.StoreValueByName(loadDamaged, 1.0);
         EXPECT_DOUBLE_EQ(range.GetValue(), c.expected);

@@ -17,14 +17,14 @@
 
 namespace
 {
-ZeString Text(const char* text)
+ZeString HostSyncText(const char* text)
 {
     return ZeString::FromUTF8(text);
 }
 
 bool Has(ZeXMLElement& element, const char* key)
 {
-    return element.HasAttribute(ZeHashedString(Text(key)));
+    return element.HasAttribute(ZeHashedString(HostSyncText(key)));
 }
 
 int32_t IntOf(ZeXMLElement& element, const char* key)
@@ -77,7 +77,7 @@ TEST(ZeHostSyncTest, SetUpNamesColumnsAndDefaults)
     EXPECT_EQ(sources.sync.Count.GetOrderValue(), 110300) << "the first count bit wins";
 
     ZeHostSync suffixed;
-    suffixed.NameSuffix = Text("2");
+    suffixed.NameSuffix = HostSyncText("2");
     suffixed.Options = ZeHostSync::kCountLate | ZeHostSync::kShortLengths;
     suffixed.Setup(nullptr);
     EXPECT_EQ(suffixed.Header.GetNameText(), "Synchronization 2");
@@ -169,7 +169,7 @@ TEST(ZeHostSyncTest, RecordWritesOnlyWhatDiffersAndLoadsNeutralValues)
 {
     const uint8_t options = ZeHostSync::kPhase | ZeHostSync::kCount | ZeHostSync::kModify;
     Block fresh(options);
-    ZeXMLElement saved(Text("Sync"));
+    ZeXMLElement saved(HostSyncText("Sync"));
     Save(fresh.sync, saved);
     EXPECT_EQ(IntOf(saved, "Length"), 2) << "index 9 saves 2";
     for (const char* key : {"Enabled", "Type", "Phase", "Count", "Modify"})
@@ -181,7 +181,7 @@ TEST(ZeHostSyncTest, RecordWritesOnlyWhatDiffersAndLoadsNeutralValues)
     empty.sync.Phase.SetValue(0.5);
     empty.sync.Count.SetValue(4);
     empty.sync.Modify.SetValue(1.2);
-    ZeXMLElement none(Text("Sync"));
+    ZeXMLElement none(HostSyncText("Sync"));
     Load(empty.sync, none);
     EXPECT_FALSE(empty.sync.IsOn());
     EXPECT_EQ(empty.sync.Length.GetIndex(), 7);
@@ -190,7 +190,7 @@ TEST(ZeHostSyncTest, RecordWritesOnlyWhatDiffersAndLoadsNeutralValues)
     EXPECT_EQ(empty.sync.Count.GetValue(), 1);
     EXPECT_DOUBLE_EQ(empty.sync.Modify.GetValue(), 1.0);
     EXPECT_DOUBLE_EQ(empty.sync.GetFactor(), 1.0) << "the factor follows a load";
-    ZeXMLElement whole(Text("Sync"));
+    ZeXMLElement whole(HostSyncText("Sync"));
     Save(empty.sync, whole);
     EXPECT_FALSE(Has(whole, "Length")) << "index 7 writes no length";
 
@@ -201,7 +201,7 @@ TEST(ZeHostSyncTest, RecordWritesOnlyWhatDiffersAndLoadsNeutralValues)
     changed.sync.Phase.SetValue(0.75);
     changed.sync.Count.SetValue(5);
     changed.sync.Modify.SetValue(0.8);
-    ZeXMLElement record(Text("Sync"));
+    ZeXMLElement record(HostSyncText("Sync"));
     Save(changed.sync, record);
     Block loaded(options);
     Load(loaded.sync, record);
@@ -212,9 +212,9 @@ TEST(ZeHostSyncTest, RecordWritesOnlyWhatDiffersAndLoadsNeutralValues)
     EXPECT_EQ(loaded.sync.Count.GetValue(), 5);
     EXPECT_DOUBLE_EQ(loaded.sync.Modify.GetValue(), 0.8);
 
-    ZeXMLElement wild(Text("Sync"));
-    wild.SetAttribute(ZeHashedString(Text("Length")), ZeVariant(400));
-    wild.SetAttribute(ZeHashedString(Text("Count")), ZeVariant(-3));
+    ZeXMLElement wild(HostSyncText("Sync"));
+    wild.SetAttribute(ZeHashedString(HostSyncText("Length")), ZeVariant(400));
+    wild.SetAttribute(ZeHashedString(HostSyncText("Count")), ZeVariant(-3));
     Load(loaded.sync, wild);
     EXPECT_EQ(loaded.sync.Length.GetIndex(), 14) << "out-of-range records are clamped";
     EXPECT_EQ(loaded.sync.Count.GetValue(), 1);
@@ -223,12 +223,12 @@ TEST(ZeHostSyncTest, RecordWritesOnlyWhatDiffersAndLoadsNeutralValues)
 TEST(ZeHostSyncTest, LegacyLengthsAndRandomising)
 {
     Block block(ZeHostSync::kPhase);
-    ZeXMLElement old(Text("Old"));
+    ZeXMLElement old(HostSyncText("Old"));
     EXPECT_FALSE(block.sync.LoadLegacyLength(old));
-    old.SetAttribute(ZeHashedString(Text("parametersynclength")), ZeVariant(2));
+    old.SetAttribute(ZeHashedString(HostSyncText("parametersynclength")), ZeVariant(2));
     EXPECT_TRUE(block.sync.LoadLegacyLength(old));
     EXPECT_EQ(block.sync.Length.GetIndex(), 6);
-    old.SetAttribute(ZeHashedString(Text("parametersynclength_")), ZeVariant(2));
+    old.SetAttribute(ZeHashedString(HostSyncText("parametersynclength_")), ZeVariant(2));
     EXPECT_TRUE(block.sync.LoadLegacyLength(old));
     EXPECT_EQ(block.sync.Length.GetIndex(), 5) << "the newer key wins";
 
@@ -263,7 +263,7 @@ TEST(ZeHostSyncTest, CombinedLengths)
     EXPECT_EQ(sync.Length.GetValueText(), "1 / 4 triplets");
     EXPECT_DOUBLE_EQ(sync.GetFactor(), 6.0);
 
-    ZeXMLElement record(Text("Sync"));
+    ZeXMLElement record(HostSyncText("Sync"));
     ZeStoreContext save{ZeStoreContext::kSaving, &record};
     sync.Store(save);
     EXPECT_EQ(IntOf(record, "Length"), 11);
@@ -272,7 +272,7 @@ TEST(ZeHostSyncTest, CombinedLengths)
     ZeStoreContext load{0, &record};
     loaded.Store(load);
     EXPECT_EQ(loaded.Length.GetIndex(), 39);
-    ZeXMLElement none(Text("Sync"));
+    ZeXMLElement none(HostSyncText("Sync"));
     ZeStoreContext loadNone{0, &none};
     loaded.Store(loadNone);
     EXPECT_EQ(loaded.Length.GetIndex(), 28) << "missing length is index 28";

@@ -13,14 +13,14 @@
 
 namespace
 {
-ZeString Text(const char* text)
+ZeString NamedChoicesText(const char* text)
 {
     return ZeString::FromUTF8(text);
 }
 
 void SetAttribute(ZeXMLElement& element, const char* key, const char* value)
 {
-    element.SetAttribute(ZeHashedString(Text(key)), ZeVariant(Text(value)));
+    element.SetAttribute(ZeHashedString(NamedChoicesText(key)), ZeVariant(NamedChoicesText(value)));
 }
 
 template <int N>
@@ -105,7 +105,7 @@ TEST(ZeNamedChoicesTest, ParseFunctionsIgnoreCaseMatchWholeNamesAndFallBack)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.parse(Text(c.text)), c.expected);
+        EXPECT_EQ(c.parse(NamedChoicesText(c.text)), c.expected);
     }
 }
 
@@ -180,7 +180,7 @@ TEST(ZeNamedChoicesTest, LayoutElementsGiveDefaultAndValueByName)
 {
     int32_t channel = 0;
     ZeValueBinding_AnalyzerChannel channelBinding{ZeValueRef<int32_t>(&channel)};
-    ZeXMLElement mix(Text("Selector"));
+    ZeXMLElement mix(NamedChoicesText("Selector"));
     SetAttribute(mix, "value", "Mix");
     channelBinding.Load(mix);
     EXPECT_EQ(channel, 2);
@@ -188,14 +188,14 @@ TEST(ZeNamedChoicesTest, LayoutElementsGiveDefaultAndValueByName)
 
     int32_t window = 0;
     ZeValueBinding_AnalyzerWindow windowBinding{ZeValueRef<int32_t>(&window)};
-    ZeXMLElement both(Text("Selector"));
+    ZeXMLElement both(NamedChoicesText("Selector"));
     SetAttribute(both, "default", "Hann");
     SetAttribute(both, "value", "Kaiser");
     windowBinding.Load(both);
     EXPECT_EQ(window, 8);
     EXPECT_EQ(windowBinding.GetDefault(), 2);
 
-    ZeXMLElement none(Text("Selector"));
+    ZeXMLElement none(NamedChoicesText("Selector"));
     windowBinding.Load(none);
     EXPECT_EQ(window, 8) << "no attributes: only the clamping runs";
     EXPECT_EQ(windowBinding.GetDefault(), 2);
@@ -204,7 +204,7 @@ TEST(ZeNamedChoicesTest, LayoutElementsGiveDefaultAndValueByName)
     ZeValueBinding_IntChoice5 rangeBinding{ZeValueRef<int32_t>(&range)};
     EXPECT_EQ(rangeBinding.GetId(), ZeStringT<4>("value"));
     EXPECT_EQ(rangeBinding.GetDefault(), 4);
-    ZeXMLElement digits(Text("Selector"));
+    ZeXMLElement digits(NamedChoicesText("Selector"));
     SetAttribute(digits, "value", "3");
     rangeBinding.Load(digits);
     EXPECT_EQ(range, 4) << "digits are no name";
@@ -240,7 +240,7 @@ TEST(ZeNamedChoicesTest, TextsAndPositionsOfTheChoiceBindings)
 
     int32_t valueMode = 0;
     ZeValueBinding_ValueDisplay modes{ZeValueRef<int32_t>(&valueMode)};
-    EXPECT_DOUBLE_EQ(modes.TextToNormalized(Text("Expression")), 9.0);
+    EXPECT_DOUBLE_EQ(modes.TextToNormalized(NamedChoicesText("Expression")), 9.0);
     int32_t window = 0;
     ZeValueBinding_AnalyzerWindow windows{ZeValueRef<int32_t>(&window)};
     EXPECT_DOUBLE_EQ(windows.TextToNormalized(ZeString()), 2.0);
@@ -251,11 +251,11 @@ TEST(ZeNamedChoicesTest, TypedNamesMarkTheValueAndReportChanges)
     int32_t level = 3;
     ZeValueBinding_LevelCompensation levels{ZeValueRef<int32_t>(&level)};
     ASSERT_FALSE(levels.IsAssigned());
-    EXPECT_FALSE(levels.SetText(Text("powered peak level"))) << "already 3";
+    EXPECT_FALSE(levels.SetText(NamedChoicesText("powered peak level"))) << "already 3";
     EXPECT_TRUE(levels.IsAssigned());
-    EXPECT_TRUE(levels.SetText(Text("Peak level")));
+    EXPECT_TRUE(levels.SetText(NamedChoicesText("Peak level")));
     EXPECT_EQ(levels.GetValue(), 1);
-    EXPECT_TRUE(levels.SetText(Text("Loudest")));
+    EXPECT_TRUE(levels.SetText(NamedChoicesText("Loudest")));
     EXPECT_EQ(levels.GetValue(), 3) << "an unknown name gives the default";
 
     int32_t scale = 0;
@@ -269,17 +269,17 @@ TEST(ZeNamedChoicesTest, ChoiceListShowsItsItems)
 {
     int32_t selected = 1;
     std::vector<ZeContentPtr> banks;
-    banks.emplace_back(Text("Soft"), uint8_t{0});
-    banks.emplace_back(Text("Hard"), uint8_t{0});
+    banks.emplace_back(NamedChoicesText("Soft"), uint8_t{0});
+    banks.emplace_back(NamedChoicesText("Hard"), uint8_t{0});
     ZeValueBinding_ChoiceList list(ZeValueRef<int32_t>(&selected), std::move(banks));
     EXPECT_EQ(list.GetValueText(), "Hard");
     EXPECT_EQ(list.NormalizedToText(0.2), "Soft");
     EXPECT_EQ(list.NormalizedToText(2.0), "Hard");
-    EXPECT_DOUBLE_EQ(list.TextToNormalized(Text("hard")), 1.0);
-    EXPECT_DOUBLE_EQ(list.TextToNormalized(Text("soft")), 0.0);
-    EXPECT_FALSE(list.SetText(Text("Medium")));
+    EXPECT_DOUBLE_EQ(list.TextToNormalized(NamedChoicesText("hard")), 1.0);
+    EXPECT_DOUBLE_EQ(list.TextToNormalized(NamedChoicesText("soft")), 0.0);
+    EXPECT_FALSE(list.SetText(NamedChoicesText("Medium")));
     EXPECT_EQ(selected, 1);
-    EXPECT_TRUE(list.SetText(Text("SOFT")));
+    EXPECT_TRUE(list.SetText(NamedChoicesText("SOFT")));
     EXPECT_EQ(selected, 0);
 
     int32_t nothing = 0;
@@ -339,7 +339,7 @@ TEST(ZeNamedChoicesTest, EditorLayoutLoadersReadNames)
     for (const auto& [c, target] : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeXMLElement layout(Text("Selector"));
+        ZeXMLElement layout(NamedChoicesText("Selector"));
         SetAttribute(layout, c.attribute, c.text);
         target.binding->Load(layout);
         EXPECT_EQ(*target.value, c.expectedValue);
@@ -350,14 +350,14 @@ TEST(ZeNamedChoicesTest, EditorLayoutLoadersReadNames)
 TEST(ZeNamedChoicesTest, BankNamesSelectBanks)
 {
     int32_t bank = 0;
-    ZeBankNameBinding binding(ZeValueRef<int32_t>(&bank), {Text("Intro"), Text("Chorus")});
-    EXPECT_DOUBLE_EQ(binding.TextToNormalized(Text("Chorus")), 1.0);
-    EXPECT_DOUBLE_EQ(binding.TextToNormalized(Text("Intro")), 0.0);
-    EXPECT_DOUBLE_EQ(binding.TextToNormalized(Text("Bridge")), 0.0);
-    EXPECT_FALSE(binding.SetText(Text("Bridge")));
+    ZeBankNameBinding binding(ZeValueRef<int32_t>(&bank), {NamedChoicesText("Intro"), NamedChoicesText("Chorus")});
+    EXPECT_DOUBLE_EQ(binding.TextToNormalized(NamedChoicesText("Chorus")), 1.0);
+    EXPECT_DOUBLE_EQ(binding.TextToNormalized(NamedChoicesText("Intro")), 0.0);
+    EXPECT_DOUBLE_EQ(binding.TextToNormalized(NamedChoicesText("Bridge")), 0.0);
+    EXPECT_FALSE(binding.SetText(NamedChoicesText("Bridge")));
     EXPECT_EQ(bank, 0);
-    EXPECT_FALSE(binding.SetText(Text("intro"))) << "the selected bank: no change";
-    EXPECT_TRUE(binding.SetText(Text("CHORUS")));
+    EXPECT_FALSE(binding.SetText(NamedChoicesText("intro"))) << "the selected bank: no change";
+    EXPECT_TRUE(binding.SetText(NamedChoicesText("CHORUS")));
     EXPECT_EQ(bank, 1);
     EXPECT_EQ(binding.GetValueText(), "Chorus");
 }
@@ -365,7 +365,8 @@ TEST(ZeNamedChoicesTest, BankNamesSelectBanks)
 TEST(ZeNamedChoicesTest, BankItemsFromNames)
 {
     int32_t bank = 2;
-    ZeBankNameBinding binding(ZeValueRef<int32_t>(&bank), {Text("Soft"), Text(""), Text("~<b>Hard</b>")});
+    ZeBankNameBinding binding(ZeValueRef<int32_t>(&bank),
+                              {NamedChoicesText("Soft"), NamedChoicesText(""), NamedChoicesText("~<b>Hard</b>")});
     ASSERT_EQ(binding.GetCount(), 3);
     const ZeContentPtr plain = binding.GetItemContent(0);
     EXPECT_EQ(plain.GetText(), "Soft");

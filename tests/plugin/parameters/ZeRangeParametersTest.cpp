@@ -13,7 +13,7 @@
 
 namespace
 {
-ZeString Text(const char* text)
+ZeString RangeParametersText(const char* text)
 {
     return ZeString::FromUTF8(text);
 }
@@ -28,7 +28,7 @@ public:
     }
     bool Lock(bool, int32_t, bool) override
     {
-        nested = m_binding.TextToNormalized(Text("80"));
+        nested = m_binding.TextToNormalized(RangeParametersText("80"));
         return true;
     }
     void Unlock(int32_t) override {}
@@ -52,16 +52,16 @@ TEST(ZeRangeParametersTest, PercentTextsToPositions)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        EXPECT_DOUBLE_EQ(binding.TextToNormalized(Text(c.text)), c.expected);
+        EXPECT_DOUBLE_EQ(binding.TextToNormalized(RangeParametersText(c.text)), c.expected);
     }
-    EXPECT_TRUE(binding.SetText(Text("25")));
+    EXPECT_TRUE(binding.SetText(RangeParametersText("25")));
     EXPECT_DOUBLE_EQ(value, 0.25);
-    EXPECT_FALSE(binding.SetText(Text("25")));
+    EXPECT_FALSE(binding.SetText(RangeParametersText("25")));
     EXPECT_TRUE(binding.IsAssigned());
 
     ReenteringLock lock(binding);
     binding.SetLock(&lock);
-    EXPECT_DOUBLE_EQ(binding.TextToNormalized(Text("40")), 0.4);
+    EXPECT_DOUBLE_EQ(binding.TextToNormalized(RangeParametersText("40")), 0.4);
     EXPECT_EQ(lock.nested, 0.0) << "a nested request gets 0 without converting";
 }
 
@@ -69,35 +69,36 @@ TEST(ZeRangeParametersTest, TargetRangeParameterStoresAndFeedsItsTarget)
 {
     double target = -1.0;
     ZeTargetRangeParameter range;
-    range.SetupRange(nullptr, Text("Max value"), Text("MaxValue"), ZeString(), 0.0, 1.0, 1.0);
+    range.SetupRange(nullptr, RangeParametersText("Max value"), RangeParametersText("MaxValue"), ZeString(), 0.0, 1.0,
+                     1.0);
     range.BindTarget(&target);
     EXPECT_TRUE(range.SetNormalizedValue(0.3));
     EXPECT_DOUBLE_EQ(target, 0.3);
     EXPECT_EQ(range.GetValueText(), FormatRatioAsPercent(0.3));
 
-    ZeXMLElement record(Text("Link"));
+    ZeXMLElement record(RangeParametersText("Link"));
     ZeStoreContext save{ZeStoreContext::kSaving, &record};
-    range.StoreNamed(save, Text("MaxValue"));
-    ASSERT_TRUE(record.HasAttribute(ZeHashedString(Text("MaxValue"))));
+    range.StoreNamed(save, RangeParametersText("MaxValue"));
+    ASSERT_TRUE(record.HasAttribute(ZeHashedString(RangeParametersText("MaxValue"))));
     EXPECT_DOUBLE_EQ(record.GetAttribute().ToDouble(), 0.3);
 
     range.SetValue(1.0);
-    ZeXMLElement atDefault(Text("Link"));
+    ZeXMLElement atDefault(RangeParametersText("Link"));
     ZeStoreContext saveDefault{ZeStoreContext::kSaving, &atDefault};
-    range.StoreNamed(saveDefault, Text("MaxValue"));
+    range.StoreNamed(saveDefault, RangeParametersText("MaxValue"));
     range.Store(saveDefault, false);
     EXPECT_EQ(atDefault.GetAttributeCount(), 0) << "the default writes nothing";
 
     ZeStoreContext load{0, &record};
-    range.StoreNamed(load, Text("MaxValue"));
+    range.StoreNamed(load, RangeParametersText("MaxValue"));
     EXPECT_DOUBLE_EQ(range.GetValue(), 0.3);
     EXPECT_DOUBLE_EQ(target, 0.3);
     EXPECT_TRUE(range.IsTargetChanged());
     ZeStoreContext loadDefault{0, &atDefault};
-    range.StoreNamed(loadDefault, Text("MaxValue"));
+    range.StoreNamed(loadDefault, RangeParametersText("MaxValue"));
     EXPECT_DOUBLE_EQ(target, 1.0) << "missing is the default";
 
-    ZeXMLElement damaged(Text("Link"));
+    ZeXMLElement damaged(RangeParametersText("Link"));
     damaged.SetAttribute(ZeHashedString(range.GetReferenceText(true)), ZeVariant(7.5));
     ZeStoreContext loadDamaged{ZeStoreContext::kCompactNames, &damaged};
     range.SetValue(0.5);
@@ -108,7 +109,7 @@ TEST(ZeRangeParametersTest, TargetRangeParameterStoresAndFeedsItsTarget)
 TEST(ZeRangeParametersTest, VariantsDifferOnlyInTheirTexts)
 {
     ZeValueParameter_Quadratic quadratic;
-    EXPECT_TRUE(quadratic.GetBinding()->SetText(Text("50")));
+    EXPECT_TRUE(quadratic.GetBinding()->SetText(RangeParametersText("50")));
     EXPECT_DOUBLE_EQ(quadratic.GetValue(), 0.5);
     EXPECT_NEAR(quadratic.GetNormalisedValue(), std::sqrt(0.5), 1e-12);
     EXPECT_EQ(quadratic.GetValueText(), FormatRatioAsPercent(0.5));
@@ -129,14 +130,14 @@ TEST(ZeRangeParametersTest, VariantsDifferOnlyInTheirTexts)
 TEST(ZeRangeParametersTest, DiceButtonDrawsInsideTheRange)
 {
     ZeValueParameter_Int single;
-    single.SetupRange_Int(nullptr, Text("Voices"), Text("voices"), ZeString(), 3, 3, 3);
+    single.SetupRange_Int(nullptr, RangeParametersText("Voices"), RangeParametersText("voices"), ZeString(), 3, 3, 3);
     for (int32_t i = 0; i < 5; ++i)
     {
         single.OnDiceButton();
         EXPECT_EQ(single.GetValue(), 3);
     }
     ZeValueParameter_Int range;
-    range.SetupRange_Int(nullptr, Text("Octave"), Text("oct"), ZeString(), -2, 2, 0);
+    range.SetupRange_Int(nullptr, RangeParametersText("Octave"), RangeParametersText("oct"), ZeString(), -2, 2, 0);
     const uint64_t saved = ZeGlobalRandom::GetState();
     ZeGlobalRandom::SetState(777);
     const uint32_t draw = static_cast<uint32_t>(ZeGlobalRandom::Advance(777) >> 16);

@@ -11,7 +11,7 @@
 namespace
 {
 // A lock that is never free.
-class RefusingLock final : public ZeLock
+class TargetBindingsRefusingLock final : public ZeLock
 {
 public:
     bool Lock(bool, int32_t, bool) override { return false; }
@@ -85,7 +85,7 @@ TEST(ZeTargetBindingsTest, TargetTextsUnderTheLockAndWithoutRecursion)
     EXPECT_EQ(link.NormalizedToText(0.3), "");
     EXPECT_EQ(lock.locks, lock.unlocks);
 
-    RefusingLock refusing;
+    TargetBindingsRefusingLock refusing;
     link.SetTarget(&target);
     link.SetLock(&refusing);
     try

@@ -17,7 +17,7 @@
 
 namespace
 {
-std::string OutputPath(const std::string& name)
+std::string ChannelSettingsWindowsOutputPath(const std::string& name)
 {
     const std::filesystem::path folder = std::filesystem::current_path() / "test-output";
     std::filesystem::create_directories(folder);
@@ -70,7 +70,7 @@ TEST(ZeChannelSettingsWindowsTest, TheOversamplingChoicesFollowTheMaximalFactor)
     window.LayoutWindow();
     scope.system->Frame(&window);
     if (ZeBitmap* shown = scope.system->GetBackBuffer(&window))
-        shown->SavePNGFile(ZeString::FromUTF8(OutputPath("oversampling-window.png")));
+        shown->SavePNGFile(ZeString::FromUTF8(ChannelSettingsWindowsOutputPath("oversampling-window.png")));
 }
 
 TEST(ZeChannelSettingsWindowsTest, ForRenderingFollowsNormal)

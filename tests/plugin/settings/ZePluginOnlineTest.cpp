@@ -111,7 +111,7 @@ protected:
 
 ZeHTTPTestServer* ZePluginOnlineTest::s_server = nullptr;
 
-std::string Text(const ZeString& s)
+std::string PluginOnlineText(const ZeString& s)
 {
     return s.ToUTF8();
 }
@@ -166,7 +166,7 @@ TEST_F(ZePluginOnlineTest, EachServerAnswerGivesItsUpdateReply)
         Reply("updatecheck", c.reply);
         const ZeUpdateCheckReply reply = ZeRunUpdateCheck(settings, ZeString("Gain Test"));
         EXPECT_EQ(reply.kind, c.kind);
-        EXPECT_EQ(Text(reply.version), c.version);
+        EXPECT_EQ(PluginOnlineText(reply.version), c.version);
     }
     const std::vector<std::string> requests = Requests("updatecheck");
     ASSERT_FALSE(requests.empty());
@@ -256,7 +256,7 @@ TEST_F(ZePluginOnlineTest, TheNotePostsItsFieldsAndChecksTheAnswer)
     Reply("submitnoteprog", "status 200\nWrong hash");
     reply = ZeSubmitPluginNote(settings, subject, ZeString(), ZeString("x"), 2026);
     EXPECT_EQ(reply.kind, Kind::Refused);
-    EXPECT_EQ(Text(reply.message), "Wrong hash");
+    EXPECT_EQ(PluginOnlineText(reply.message), "Wrong hash");
     for (const char* failing : {"status 500\n", "status 404\nnot here", "hang"})
     {
         SCOPED_TRACE(failing);
@@ -278,7 +278,7 @@ TEST_F(ZePluginOnlineTest, TheContactNoteIsSentOnAWorkerAndItsOutcomeShownLater)
     }
     catch (const ZeException& error)
     {
-        EXPECT_EQ(Text(error.GetMessage()), "You did not specify any note.");
+        EXPECT_EQ(PluginOnlineText(error.GetMessage()), "You did not specify any note.");
     }
     EXPECT_TRUE(Requests("submitnoteprog").empty()) << "nothing is sent";
 
@@ -319,8 +319,8 @@ TEST_F(ZePluginOnlineTest, TheContactNoteIsSentOnAWorkerAndItsOutcomeShownLater)
 
 TEST(ZePluginOnlineNote, TheCheckNumberIsTheYearTimesTheMultiplierIn32Bits)
 {
-    EXPECT_EQ(Text(ZeNoteCheckNumber(2026, 48271)), "97797046");
-    EXPECT_EQ(Text(ZeNoteCheckNumber(2026, 2000000)), "-242967296");
+    EXPECT_EQ(PluginOnlineText(ZeNoteCheckNumber(2026, 48271)), "97797046");
+    EXPECT_EQ(PluginOnlineText(ZeNoteCheckNumber(2026, 2000000)), "-242967296");
 }
 
 // ---- data update ----
@@ -358,8 +358,8 @@ TEST_F(ZePluginOnlineTest, ADataUpdateKeepsTheAnswerAndAFailedOneOnlyTheStamp)
     ZeFetchDataUpdate(settings);
     ZeXMLElement cache;
     ZeLoadDataUpdate(cache);
-    EXPECT_EQ(Text(cache.GetName()), "DataUpdate");
-    EXPECT_EQ(Text(cache.GetAttributeString(ZeHashedString("version"), ZeString())), "2.0");
+    EXPECT_EQ(PluginOnlineText(cache.GetName()), "DataUpdate");
+    EXPECT_EQ(PluginOnlineText(cache.GetAttributeString(ZeHashedString("version"), ZeString())), "2.0");
     EXPECT_FALSE(ZeIsDataUpdateDue(cache)) << "stamped now";
     EXPECT_NE(cache.FindSubItemByAttribute(ZeString("tutorial"), ZeString("plugin"), ZeVariant(ZeString("GainTest"))),
               nullptr);
@@ -378,7 +378,7 @@ TEST_F(ZePluginOnlineTest, ADataUpdateKeepsTheAnswerAndAFailedOneOnlyTheStamp)
         EXPECT_ANY_THROW(ZeFetchDataUpdate(settings));
         ZeXMLElement after;
         ZeLoadDataUpdate(after);
-        EXPECT_EQ(Text(after.GetAttributeString(ZeHashedString("version"), ZeString())), "2.0");
+        EXPECT_EQ(PluginOnlineText(after.GetAttributeString(ZeHashedString("version"), ZeString())), "2.0");
         EXPECT_FALSE(ZeIsDataUpdateDue(after)) << "the attempt counts";
     }
 }
@@ -420,7 +420,7 @@ TEST_F(ZePluginOnlineTest, ThePlatformReportIsOffUntilTheUserTurnsItOn)
                               ? module->GetDataPath_File_User(ZeString("PlatformReport.xml"), false)
                               : ZeModule::GetRootDataPath_File_User(ZeString("PlatformReport.xml"), false);
     reportRegister.LoadFromFile(path);
-    const std::string id = Text(reportRegister.GetAttributeString(ZeHashedString("Id"), ZeString()));
+    const std::string id = PluginOnlineText(reportRegister.GetAttributeString(ZeHashedString("Id"), ZeString()));
     EXPECT_EQ(id.size(), 32u);
     // The null host's adapter names the interface "Test" (number -1) and gives no host name.
     const std::string expected =
@@ -432,11 +432,11 @@ TEST_F(ZePluginOnlineTest, ThePlatformReportIsOffUntilTheUserTurnsItOn)
 TEST(ZePluginOnlineReport, TheKeyNamesHostInterfaceAndStyle)
 {
     ZePlatformFacts facts;
-    EXPECT_EQ(Text(ZePlatformReportKey(facts)), "_-10_1_1_");
+    EXPECT_EQ(PluginOnlineText(ZePlatformReportKey(facts)), "_-10_1_1_");
     facts.hostText = ZeString("MyHost20");
     facts.interfaceNumber = 1;
     facts.styleText = ZeString("Dark");
-    EXPECT_EQ(Text(ZePlatformReportKey(facts)), "MyHost20_1_1_1_Dark");
+    EXPECT_EQ(PluginOnlineText(ZePlatformReportKey(facts)), "MyHost20_1_1_1_Dark");
 }
 
 TEST_F(ZePluginOnlineTest, AReportIsDueAfterSevenDays)

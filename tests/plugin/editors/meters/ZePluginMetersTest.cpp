@@ -23,10 +23,10 @@ namespace
 {
 using pluginmeterstest::ExpectPicture;
 
-struct EditorScope : stylescopetest::ModuleScope
+struct PluginMetersEditorScope : stylescopetest::ModuleScope
 {
-    EditorScope() { ZeAudioPlugin::s_editorModule = &module; }
-    ~EditorScope() { ZeAudioPlugin::s_editorModule = nullptr; }
+    PluginMetersEditorScope() { ZeAudioPlugin::s_editorModule = &module; }
+    ~PluginMetersEditorScope() { ZeAudioPlugin::s_editorModule = nullptr; }
 };
 
 constexpr uint32_t kAllMeters =
@@ -46,14 +46,14 @@ void FillInputs(ZeTestHost& host, int32_t n, int32_t offset)
     }
 }
 
-ZeControl* Find(ZeControl* control, const std::string& id)
+ZeControl* PluginMetersFind(ZeControl* control, const std::string& id)
 {
     if (!control)
         return nullptr;
     if (control->id.ToUTF8() == id)
         return control;
     for (ZeControl* child : control->children)
-        if (ZeControl* found = Find(child, id))
+        if (ZeControl* found = PluginMetersFind(child, id))
             return found;
     return nullptr;
 }
@@ -63,7 +63,7 @@ ZeControl* Find(ZeControl* control, const std::string& id)
 
 TEST(ZePluginMetersTest, AnEditorBuildsTheMetersItsOptionsAskFor)
 {
-    EditorScope scope;
+    PluginMetersEditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
     plugin.m_meterKinds = kAllMeters;
@@ -83,7 +83,7 @@ TEST(ZePluginMetersTest, AnEditorBuildsTheMetersItsOptionsAskFor)
     EXPECT_TRUE(set->input.display->displayMaximum);
     EXPECT_EQ(set->inputWaveform.display, nullptr) << "a waveform meter has only its graph view";
     EXPECT_EQ(set->truePeak.graphView, nullptr) << "the true-peak meter has only its bar";
-    EXPECT_NE(Find(plugin.GetPluginWindow(), "Meters"), nullptr);
+    EXPECT_NE(PluginMetersFind(plugin.GetPluginWindow(), "Meters"), nullptr);
     EXPECT_EQ(set->stereo.mid.name, ZeString("Output Mid"));
     EXPECT_EQ(set->levelDetector.name, ZeString("Level detector "));
 
@@ -95,7 +95,7 @@ TEST(ZePluginMetersTest, AnEditorBuildsTheMetersItsOptionsAskFor)
 
 TEST(ZePluginMetersTest, AnInstrumentShowsNoInputOrGainMetersAndSideChainNeedsTwoBuses)
 {
-    EditorScope scope;
+    PluginMetersEditorScope scope;
     ZeTestHost instrument(new ZeSineTestPlugin());
     instrument.plugin().m_meterKinds = kAllMeters | ZeAudioPlugin::kMeterSideChain;
     instrument.plugin().m_hasRightPanel = true;
@@ -136,7 +136,7 @@ TEST(ZePluginMetersTest, AnInstrumentShowsNoInputOrGainMetersAndSideChainNeedsTw
 
 TEST(ZePluginMetersTest, TheMetersMoveWithProcessedBlocksWithoutAllocating)
 {
-    EditorScope scope;
+    PluginMetersEditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
     plugin.m_meterKinds = kAllMeters;
@@ -174,7 +174,7 @@ TEST(ZePluginMetersTest, TheMetersMoveWithProcessedBlocksWithoutAllocating)
 
 TEST(ZePluginMetersTest, SetMeterGainStopsAtACountAboveTheBufferCapacity)
 {
-    EditorScope scope;
+    PluginMetersEditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
     plugin.m_meterKinds = ZeAudioPlugin::kMeterGain;
@@ -195,7 +195,7 @@ TEST(ZePluginMetersTest, SetMeterGainStopsAtACountAboveTheBufferCapacity)
 
 TEST(ZePluginMetersTest, TheMetersRecordOutlivesThePanel)
 {
-    EditorScope scope;
+    PluginMetersEditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
     plugin.m_meterKinds = ZeAudioPlugin::kMeterLoudness;
@@ -229,12 +229,12 @@ struct LoosePanel
     }
 };
 
-const char* g_answer = nullptr;
+const char* g_pluginMetersAnswer = nullptr;
 bool Answer(ZeString& text)
 {
-    if (!g_answer)
+    if (!g_pluginMetersAnswer)
         return false;
-    text = ZeString::FromUTF8(g_answer);
+    text = ZeString::FromUTF8(g_pluginMetersAnswer);
     return true;
 }
 } // namespace
@@ -262,7 +262,7 @@ TEST(ZePluginMetersTest, LoudnessSlotCommandsAndTargetEntry)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.entry ? c.entry : "cancelled");
-        g_answer = c.entry;
+        g_pluginMetersAnswer = c.entry;
         EXPECT_TRUE(slot.HandleMenuCommand(111));
         EXPECT_DOUBLE_EQ(source->target, c.target);
     }
@@ -355,7 +355,7 @@ TEST(ZePluginMetersTest, AGraphViewShowsTheHistoryInTimeOrder)
 
 TEST(ZePluginMetersTest, PictureOfTheMetersPanelAndItsTimeGraph)
 {
-    EditorScope scope;
+    PluginMetersEditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
     plugin.m_meterKinds = kAllMeters;
@@ -415,10 +415,10 @@ TEST(ZePluginMetersTest, AxisPanelsCarryTheirScales)
     ASSERT_EQ(width->axis.GetLineCount(), 5);
     EXPECT_EQ(width->axis.GetLine(4).label.GetText(), ZeString("inv"));
     EXPECT_EQ(width->axis.GetLine(4).position, 1.0);
-    EXPECT_NE(Find(width, "WAxis"), nullptr);
+    EXPECT_NE(PluginMetersFind(width, "WAxis"), nullptr);
     auto* range = new ZeAxisRangePanel(window.get(), -80.0, 0.0, 10, ZeString());
     EXPECT_GT(range->axis.GetLineCount(), 0);
-    EXPECT_NE(Find(range, "dB"), nullptr);
+    EXPECT_NE(PluginMetersFind(range, "dB"), nullptr);
     EXPECT_EQ(range->id, ZeString("Axis"));
 }
 
