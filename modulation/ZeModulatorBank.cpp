@@ -210,6 +210,8 @@ void ZeInstallModulationParts() noexcept
 {
     static const ZeModulationPartMaker kMaker;
     ZeAudioPlugin::SetPartMaker(&kMaker);
+    if (!ZeAudioPlugin::s_showMappings)
+        ZeAudioPlugin::s_showMappings = [](ZeAudioPlugin& plugin) { plugin.ShowAllMappings(nullptr); };
     ZeInstallMultiParameterMenuActions();
 }
 

@@ -8,6 +8,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
+#include "core/files/ZeFile.h"
 #include "core/threads/ZeThread.h"
 #include "dsp/ZeOversampler.h"
 #include "graphics/ZeBitmap.h"
@@ -16,6 +17,7 @@
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeChannelModes.h"
 #include "plugin/core/ZeLiveAGC.h"
+#include "plugin/core/ZeParameterListCheck.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZePresetManager.h"
 
@@ -235,6 +237,20 @@ void ZeAudioPlugin::CreateMultiParameters(int32_t count)
 int32_t ZeAudioPlugin::GetMultiParameterCount() const noexcept
 {
     return m_multiParameterPart != nullptr ? m_multiParameterPart->GetCount() : 0;
+}
+
+void ZeAudioPlugin::CheckParameterList()
+{
+    if (ZeGetGlobalSettings().compatibilityCheck)
+        ZeCheckParameterList(*this, GetName(), GetParameterListFolder());
+}
+
+ZeString ZeAudioPlugin::GetParameterListFolder()
+{
+    ZeString folder = ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::UserData), ZeString("ParameterLists"));
+    if (!s_automationCompatibility)
+        folder.Append(ZeString("_V11"));
+    return folder;
 }
 
 double ZeAudioPlugin::GetLiveAGCFactor() const noexcept

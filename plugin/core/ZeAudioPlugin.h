@@ -105,6 +105,25 @@ public:
     ZeMultiParameterList* GetMultiParameters() const noexcept { return m_multiParameters; }
     /// The number of multiparameters (the list's).
     int32_t GetMultiParameterCount() const noexcept;
+    // ---- mapping report (modulation/ZeAudioPlugin_MappingReport.cpp) ----
+    /// Every enabled mapping of the multiparameters, modulators, MIDI controllers and note
+    /// controllers, the duplicity text (targets with two or more sources) and the warnings (self-
+    /// mapped, unnamed and 50 % switch multiparameters; the last get their default fixed where the
+    /// current value allows it).
+    void BuildMappingReport(ZeString& report, ZeString& duplicities, ZeString& warnings);
+    /// The "Map" button: warnings, duplicities and report in the report window.
+    void ShowAllMappings(ZeControl* button);
+    /// The plug-in's one report window with the text (captioned caption); shown again while it
+    /// shows, it closes instead.
+    void ShowReportDialog(ZeControl* parent, const ZeString& caption, const ZeString& text);
+    std::unique_ptr<ZeControl> m_reportWindow;
+    ZeString m_reportText;
+    /// The parameter-list check (with "CompatibilityCheck" on) against the list in
+    /// GetParameterListFolder.
+    void CheckParameterList() override;
+    /// The developers' folder of stored parameter lists: "ParameterLists" in the user data folder,
+    /// with "_V11" unless "ACM" is on (the two modes keep their own lists).
+    static ZeString GetParameterListFolder();
     /// The display text of every multiparameter's value, each followed by " , ".
     ZeString GetMultiParameterValueTexts() const;
     // The members below live with the list (modulation/multiparameters/ZeMultiParameterList.cpp).

@@ -453,6 +453,8 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
         RefreshParameterValues();
     if (notify)
         ParametersInitialized();
+    if (!m_isSubPlugin && m_writeParameterLists)
+        CheckParameterList();
     for (auto& record : m_records)
         record->parameter->ResetState();
 }

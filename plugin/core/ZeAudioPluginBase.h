@@ -143,6 +143,11 @@ public:
     virtual void CreateParameters();
     /// May clear Automatable on parameters after the list was created; nothing here.
     virtual void FinishParameters() {}
+    /// The developers' check of the host list against the list stored for the previous version,
+    /// run once the list is numbered (ZeParameterListCheck.h); nothing here.
+    virtual void CheckParameterList() {}
+    /// The plug-in takes part in the parameter-list check (with the global "CompatibilityCheck").
+    bool m_writeParameterLists = false;
     virtual void RebuildParameters();
     virtual void ParametersInitialized() {}
     /// The reset-after-clear hook; nothing here.

@@ -1,0 +1,120 @@
+// Tests of the parameter-list check: the first check stores the reference, an unchanged list
+// repeats itself, a parameter inserted in the middle makes errors for the indexes that now find
+// another parameter (and one warning), the order suffix is ignored, and a file error is reported.
+#include "plugin/core/ZeParameterListCheck.h"
+
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFile_Internal.h"
+#include "io/ZeFileStream.h"
+#include "platform/ZeMessageBox.h"
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> g_listWarnings;
+void RecordListWarning(const ZeMessageBoxRequest& request)
+{
+    g_listWarnings.push_back(request.text);
+}
+
+std::string ListText(const ZeString& path)
+{
+    ZeFileStream file(path, ZeFileStream::kRead);
+    return file.ReadAllTextUTF8(false).ToUTF8();
+}
+
+/// A gain plug-in with extra percent parameters "1".."n".
+std::unique_ptr<ZeGainTestPlugin> ListedPlugin(int32_t extras)
+{
+    auto plugin = std::make_unique<ZeGainTestPlugin>(extras);
+    plugin->InitializePlugin();
+    return plugin;
+}
+
+struct ListFolder
+{
+    ZeTestTempFolder folder;
+    ZeTestEnvironment tmp{"TMPDIR", folder.Path().c_str()};
+    ZeMessageBoxHook previous;
+    ListFolder()
+    {
+        ze::detail::ResetSpecialPathCache();
+        g_listWarnings.clear();
+        previous = ZeMessageBox::SetHook(&RecordListWarning);
+    }
+    ~ListFolder()
+    {
+        ZeMessageBox::SetHook(previous);
+        ze::detail::ResetSpecialPathCache();
+    }
+    ZeString Path(const std::string& name) const { return ZeString::FromUTF8(folder.Path() + "/" + name); }
+};
+} // namespace
+
+TEST(ZeParameterListCheck, TheFirstCheckStoresTheReferenceAndAnUnchangedListRepeatsIt)
+{
+    ListFolder t;
+    auto plugin = ListedPlugin(2);
+    ZeCheckParameterList(*plugin, ZeString("Listed"), t.Path("lists"));
+    const std::string stored = ListText(t.Path("lists/Listed.txt"));
+    EXPECT_EQ(stored.rfind("0 - ", 0), 0u) << stored;
+    EXPECT_NE(stored.find("\n\nNEW PARAMETERS\n\n\nNONAUTOMATED PARAMETERS\n\n"), std::string::npos) << stored;
+    EXPECT_FALSE(ZeFile::FileExists(t.Path("lists/Listed.txt.new"), false));
+    EXPECT_TRUE(ZeFile::FileExists(t.Path("parameters.txt"), false));
+    EXPECT_TRUE(ZeFile::FileExists(t.Path("parameters_sorted.txt"), false));
+
+    ZeCheckParameterList(*plugin, ZeString("Listed"), t.Path("lists"));
+    const std::string compare = ListText(t.Path("lists/Listed.txt.new.compare"));
+    EXPECT_EQ(compare.find("=>"), std::string::npos) << compare;
+    EXPECT_EQ(ListText(t.Path("lists/Listed.txt")), stored) << "the reference is never overwritten";
+    EXPECT_TRUE(g_listWarnings.empty());
+}
+
+TEST(ZeParameterListCheck, AnInsertedParameterMakesErrorsAndOneWarning)
+{
+    ListFolder t;
+    auto before = ListedPlugin(3);
+    ZeCheckParameterList(*before, ZeString("Listed"), t.Path("lists"));
+    const int32_t second = before->FindParameterObject(before->extras[1]);
+    // The stored list as a version with the parameters "1" and "2" swapped, and an order suffix.
+    std::string stored = ListText(t.Path("lists/Listed.txt"));
+    const std::string a = std::to_string(second - 1) + " - " + before->GetParameterID(second - 1).ToUTF8();
+    const std::string b = std::to_string(second) + " - " + before->GetParameterID(second).ToUTF8();
+    const size_t at = stored.find(a + "\n");
+    ASSERT_NE(at, std::string::npos) << stored;
+    stored.replace(at, a.size() + 1 + b.size(),
+                   std::to_string(second - 1) + " - " + before->GetParameterID(second).ToUTF8() + " @ 7\n" +
+                       std::to_string(second) + " - " + before->GetParameterID(second - 1).ToUTF8());
+    {
+        ZeFileStream file(t.Path("lists/Listed.txt"), ZeFileStream::kWrite | ZeFileStream::kCreate);
+        file.WriteText(ZeString::FromUTF8(stored));
+        file.Close();
+    }
+    ZeCheckParameterList(*before, ZeString("Listed"), t.Path("lists"));
+    const std::string compare = ListText(t.Path("lists/Listed.txt.new.compare"));
+    EXPECT_NE(compare.find("  =>  "), std::string::npos) << compare;
+    EXPECT_NE(compare.find("************ERROR************\n\t\tWAS: "), std::string::npos) << compare;
+    EXPECT_NE(compare.find("\t\tMAPPED TO: "), std::string::npos) << compare;
+    ASSERT_EQ(g_listWarnings.size(), 1u);
+    EXPECT_EQ(g_listWarnings[0], "Automation backward compatibility problems in Listed");
+}
+
+TEST(ZeParameterListCheck, AFileErrorIsReportedNotAbsorbed)
+{
+    ListFolder t;
+    auto plugin = ListedPlugin(1);
+    // The list folder's place is taken by a file: nothing can be written there.
+    {
+        ZeFileStream blocker(t.Path("lists"), ZeFileStream::kWrite | ZeFileStream::kCreate);
+        blocker.WriteText(ZeString("x"));
+        blocker.Close();
+    }
+    ZeCheckParameterList(*plugin, ZeString("Listed"), t.Path("lists"));
+    ASSERT_EQ(g_listWarnings.size(), 1u);
+    EXPECT_EQ(g_listWarnings[0].rfind("Parameter list check: ", 0), 0u) << g_listWarnings[0];
+}
