@@ -203,6 +203,8 @@ void ZeModulatorsPanel::OnBankMenu(int32_t code)
     {
     case 0: presets.ShowPresetWindow(this, false); break;
     case 1: presets.RunRandomizer(); break;
+    case 2: RunAction([this] { m_bank.RandomizeModulators(); }); break;
+    case 3: RunAction([this] { m_bank.RandomizeEnabledModulators(); }); break;
     case 5:
     {
         const bool wasOn = m_plugin.AreModulatorsEnabled();
