@@ -82,6 +82,7 @@ public:
     /// The modulator's presets ("ZeModulator"), made on first use.
     ZePresetManager& GetPresets();
 
+    ZeAudioPlugin* GetPlugin() const noexcept { return m_owner; }
     bool IsRunnable() const noexcept { return Enabled.IsOn() && !m_editingSuspended && !m_learning; }
     bool IsEditingSuspended() const noexcept { return m_editingSuspended; }
     int32_t GetIndex() const noexcept { return m_index; }

@@ -3,6 +3,7 @@
 #include "modulation/ZeModulatorBank.h"
 
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeLFOEditor.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/midi/ZeArp.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
@@ -19,7 +20,11 @@ ZeModulatorBank::ZeModulatorBank(ZeAudioPlugin* plugin, int32_t count)
         m_modulators.push_back(std::make_unique<ZeAudioPlugin::ZeLFO>(plugin, i));
 }
 
-ZeModulatorBank::~ZeModulatorBank() = default;
+ZeModulatorBank::~ZeModulatorBank()
+{
+    // A modulator window left open must not outlive its modulator.
+    ZeLFOEditor::CloseAll(m_plugin);
+}
 
 void ZeModulatorBank::Prepare()
 {
