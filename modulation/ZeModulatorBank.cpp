@@ -197,6 +197,8 @@ void ZeInstallModulationParts() noexcept
 {
     static const ZeModulationPartMaker kMaker;
     ZeAudioPlugin::SetPartMaker(&kMaker);
+    // The modulators' handler first, so that the multiparameters' one hands it what it leaves.
+    ZeInstallModulatorMenuActions();
     ZeInstallMultiParameterMenuActions();
 }
 

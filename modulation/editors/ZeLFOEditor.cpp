@@ -596,3 +596,65 @@ void ZeLFOEditor::Randomize(bool shift)
     }
     Refresh();
 }
+
+// [SECTION] the plug-in editor's modulator menu entries ------------------------------------------------
+
+namespace
+{
+std::function<void(ZeAudioPlugin&, ZeAudioPlugin::ModulationAction, int32_t, int32_t, int32_t)>& PreviousLFOAction()
+{
+    static std::function<void(ZeAudioPlugin&, ZeAudioPlugin::ModulationAction, int32_t, int32_t, int32_t)> previous;
+    return previous;
+}
+
+void RunModulatorMenuAction(ZeAudioPlugin& plugin, ZeAudioPlugin::ModulationAction action, int32_t index, int32_t item,
+                            int32_t link)
+{
+    ZeAudioPlugin::ZeLFO* modulator = plugin.GetModulator(item);
+    switch (action)
+    {
+    case ZeAudioPlugin::ModulationAction::ModulatorSettings:
+        if (modulator != nullptr)
+            ZeLFOEditor::Open(*modulator, link);
+        return;
+    case ZeAudioPlugin::ModulationAction::AssignModulator:
+    {
+        if (modulator == nullptr)
+            return;
+        int32_t at = -1;
+        ZeRunAsUndoStep(&plugin, [&] { at = modulator->LinkParameter(index, 0.0, 1.0); });
+        if (ZeModulatorBank* bank = plugin.GetModulatorBank())
+            bank->UpdateModulatorsActive();
+        ZeLFOEditor::Open(*modulator, at);
+        return;
+    }
+    default: break;
+    }
+    // Installs in another order may chain the handlers in a ring; an action none of them takes
+    // ends when it comes round to this one again.
+    static thread_local bool passing = false;
+    if (passing || !PreviousLFOAction())
+        return;
+    passing = true;
+    try
+    {
+        PreviousLFOAction()(plugin, action, index, item, link);
+    }
+    catch (...)
+    {
+        passing = false;
+        throw;
+    }
+    passing = false;
+}
+} // namespace
+
+void ZeInstallModulatorMenuActions()
+{
+    using Handler = void (*)(ZeAudioPlugin&, ZeAudioPlugin::ModulationAction, int32_t, int32_t, int32_t);
+    const Handler* current = ZeAudioPlugin::s_modulationMenuAction.target<Handler>();
+    if (current != nullptr && *current == &RunModulatorMenuAction)
+        return;
+    PreviousLFOAction() = ZeAudioPlugin::s_modulationMenuAction;
+    ZeAudioPlugin::s_modulationMenuAction = &RunModulatorMenuAction;
+}

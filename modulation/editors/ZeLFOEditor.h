@@ -98,3 +98,9 @@ private:
     std::unique_ptr<ZeXMLElement> m_snapshot;
     bool m_snapshotValid = false;
 };
+
+/// Makes the plug-in editor's parameter menu open modulator windows ("ModulatorSettings": the
+/// modulator's window at the link) and assign a parameter to a modulator (a link over the full
+/// range, one undo step, then its window), handing the other actions to the handler installed
+/// before. Installed once by ZeInstallModulationParts.
+void ZeInstallModulatorMenuActions();

@@ -222,3 +222,28 @@ TEST(ZeLFOEditorTest, TheModulatorButtonOpensTheWindowAndItsPicture)
     shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ModulatorEditorNormal.png")));
     EXPECT_EQ(editor->parameterList->GetCount(), 1);
 }
+
+TEST(ZeLFOEditorTest, TheParameterMenuOpensAndAssignsModulators)
+{
+    LFORig rig;
+    ZeInstallModulationParts();
+    ZeInstallModulationParts();
+    ASSERT_TRUE(ZeAudioPlugin::s_modulationMenuAction);
+    rig.LFO(1).AddLink(rig.Extra(0));
+    rig.LFO(1).AddLink(rig.Extra(1));
+    ZeAudioPlugin::s_modulationMenuAction(*rig.plugin, ZeAudioPlugin::ModulationAction::ModulatorSettings, rig.Extra(1),
+                                          1, 1);
+    ZeLFOEditor* editor = ZeLFOEditor::Find(&rig.LFO(1));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetSelectedTarget(), 1);
+    // Assigning links the parameter (once) and shows it in the modulator's window.
+    for (int32_t round = 0; round < 2; ++round)
+        ZeAudioPlugin::s_modulationMenuAction(*rig.plugin, ZeAudioPlugin::ModulationAction::AssignModulator, rig.Gain(),
+                                              0, -1);
+    EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Gain()}));
+    ASSERT_NE(ZeLFOEditor::Find(&rig.LFO(0)), nullptr);
+    EXPECT_EQ(ZeLFOEditor::Find(&rig.LFO(0))->parameterList->GetCount(), 1);
+    // The multiparameters' actions still pass, and an action nobody takes ends.
+    ZeAudioPlugin::s_modulationMenuAction(*rig.plugin, ZeAudioPlugin::ModulationAction::AssignMultiParameter,
+                                          rig.Gain(), 7, -1);
+}
