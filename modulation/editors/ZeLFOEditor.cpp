@@ -17,6 +17,7 @@
 #include "drawing/ZeContent.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
@@ -228,6 +229,14 @@ void ZeLFOEditor::BuildModePanel()
         auto* grid = new ZeLayoutGrid(page, 4);
         for (ZeValueParameter* parameter : PageParameters(m_modulator, m))
             parameter->CreateLabel(page, grid, true, false);
+        if (m == 0)
+        {
+            auto* set = new ZeButton(page, ZeString("SetFrequency"), ZeContentPtr(Latin("Set frequency"), 24));
+            set->SetHelp(Latin("<name>Set frequency</name> button sets the frequency to the speed the modulator ran "
+                               "at, so that a synchronised modulator keeps its speed without the sync."));
+            set->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Run([this] { SetFrequency(); }); });
+            (new ZeSideLayout(page, 3))->AddControl(set);
+        }
         modePanel->SetOverlayControl(page);
         pages.push_back(page);
     }
@@ -486,6 +495,21 @@ void ZeLFOEditor::OnModeChanged()
 {
     m_modulator.Mode = std::clamp(m_modulator.Mode, 0, 4);
     SelectModeTab();
+}
+
+void ZeLFOEditor::SetFrequency()
+{
+    const double speed = m_modulator.GetIncrement();
+    if (speed < 1e-10)
+    {
+        ShowErrorBox(this, ZeContentPtr(Latin("Please run the modulator first."), 24), ZeString("Error"));
+        return;
+    }
+    ZeDoubleParameter& frequency = m_modulator.Frequency;
+    const double hz = std::clamp(speed * m_plugin->GetSampleRate(), frequency.GetMinimum(), frequency.GetMaximum());
+    if (frequency.SetValue(hz))
+        frequency.NotifyChange(true, false, false);
+    Invalidate();
 }
 
 void ZeLFOEditor::AddTargets(const std::vector<int32_t>& parameters)

@@ -65,6 +65,9 @@ public:
     /// with Shift: the kept settings come back once. The targets never change.
     void Randomize(bool shift);
     void OnModeChanged();
+    /// "Set frequency": the frequency becomes the speed the modulator last ran at (clamped to its
+    /// range); before the modulator has run, the error box says "Please run the modulator first.".
+    void SetFrequency();
 
     ZePanel* modePanel = nullptr;
     ZePanel* parametersPanel = nullptr;

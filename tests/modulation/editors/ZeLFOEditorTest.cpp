@@ -18,6 +18,7 @@
 #include "modulation/editors/ZeModulatorsPanel.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -246,4 +247,28 @@ TEST(ZeLFOEditorTest, TheParameterMenuOpensAndAssignsModulators)
     // The multiparameters' actions still pass, and an action nobody takes ends.
     ZeAudioPlugin::s_modulationMenuAction(*rig.plugin, ZeAudioPlugin::ModulationAction::AssignMultiParameter,
                                           rig.Gain(), 7, -1);
+}
+
+TEST(ZeLFOEditorTest, SetFrequencyNeedsARunModulator)
+{
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    LFORig rig;
+    ZeLFOEditor& editor = rig.Show(0);
+    ASSERT_NE(editor.FindControl(ZeString("SetFrequency")), nullptr);
+    rig.LFO(0).Frequency.SetValue(3.0);
+    rig.LFO(0).SetIncrement(0.0);
+    editor.SetFrequency();
+    EXPECT_DOUBLE_EQ(rig.LFO(0).Frequency.GetValue(), 3.0);
+    std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Please run the modulator first.");
+    // One cycle every 24000 samples at 48 kHz is 2 Hz; a speed beyond the range is clamped.
+    rig.LFO(0).SetIncrement(1.0 / 24000.0);
+    editor.SetFrequency();
+    EXPECT_NEAR(rig.LFO(0).Frequency.GetValue(), 2.0, 1e-9);
+    rig.LFO(0).SetIncrement(0.5);
+    editor.SetFrequency();
+    EXPECT_DOUBLE_EQ(rig.LFO(0).Frequency.GetValue(), rig.LFO(0).Frequency.GetMaximum());
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
 }
