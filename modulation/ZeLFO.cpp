@@ -4,6 +4,8 @@
 
 #include "core/ZeGlobalDefaults.h"
 #include "modulation/ZeModulatorBank.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
 
 #include <algorithm>
 #include <cmath>
