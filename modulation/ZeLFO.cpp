@@ -5,6 +5,8 @@
 #include "core/ZeGlobalDefaults.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZeModulatorDetectors.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
 
 #include <algorithm>
 #include <cmath>

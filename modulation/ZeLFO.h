@@ -13,6 +13,8 @@
 #include <memory>
 
 class ZeModulatorDetectors;
+class ZePresetManager;
+class ZePresetObject;
 
 /// The kinds of a modulator, as stored by name in "Mode".
 enum class ZeModulatorKind : int32_t
@@ -74,6 +76,19 @@ public:
     /// processing lock, then shows the parameter replacement log; true.
     bool LoadPreset(ZeXMLElement& preset, ZeControl* window);
 
+    /// The bank menu's randomisation of one modulator, as one undo step: under the plug-in's
+    /// processing lock the targets are restored (when enabled and editable), a random "ZeModulator"
+    /// preset is loaded and RandomTargets gives it new targets; then the links find their targets by
+    /// name and remember the targets' values.
+    void Randomize();
+    /// Under the modulator lock ("Could not acquire lock." when busy): every link removed, then
+    /// floor(b^(1/4)) links (0..3, b a random byte) with random targets, a link whose target an
+    /// earlier one has already being dropped. The modulator's settings are kept.
+    void RandomTargets();
+    /// The modulator's presets ("ZeModulator"), made on first use.
+    ZePresetManager& GetPresets();
+
+    ZeAudioPlugin* GetPlugin() const noexcept { return m_owner; }
     bool IsRunnable() const noexcept { return Enabled.IsOn() && !m_editingSuspended && !m_learning; }
     bool IsEditingSuspended() const noexcept { return m_editingSuspended; }
     int32_t GetIndex() const noexcept { return m_index; }
@@ -247,4 +262,6 @@ private:
     bool m_editingSuspended = false;
     bool m_enabledPrevious = false;
     bool m_midiResetPrevious = false;
+    std::unique_ptr<ZePresetObject> m_presetObject;
+    std::unique_ptr<ZePresetManager> m_presets;
 };

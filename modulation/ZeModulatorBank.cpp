@@ -4,6 +4,7 @@
 
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/editors/ZeEasyScreen.h"
+#include "modulation/editors/ZeLFOEditor.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/midi/ZeArp.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
@@ -20,7 +21,11 @@ ZeModulatorBank::ZeModulatorBank(ZeAudioPlugin* plugin, int32_t count)
         m_modulators.push_back(std::make_unique<ZeAudioPlugin::ZeLFO>(plugin, i));
 }
 
-ZeModulatorBank::~ZeModulatorBank() = default;
+ZeModulatorBank::~ZeModulatorBank()
+{
+    // A modulator window left open must not outlive its modulator.
+    ZeLFOEditor::CloseAll(m_plugin);
+}
 
 void ZeModulatorBank::Prepare()
 {
@@ -212,6 +217,8 @@ void ZeInstallModulationParts() noexcept
     ZeAudioPlugin::SetPartMaker(&kMaker);
     if (!ZeAudioPlugin::s_showMappings)
         ZeAudioPlugin::s_showMappings = [](ZeAudioPlugin& plugin) { plugin.ShowAllMappings(nullptr); };
+    // The modulators' handler first, so that the multiparameters' one hands it what it leaves.
+    ZeInstallModulatorMenuActions();
     ZeInstallMultiParameterMenuActions();
 }
 

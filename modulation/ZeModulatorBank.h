@@ -76,6 +76,20 @@ public:
     /// The modulators as "LFO" + index children of the context's element ("LFOs"): saving writes a
     /// modulator only when one of its links is enabled; loading resets a modulator without child.
     void Store(ZeStoreContext& context) override;
+    /// The bank menu's "Randomize" as one undo step (nothing for an empty bank): with the plug-in's
+    /// locks held and the locked parameters kept, k random modulators (k below min(count, 4)) are
+    /// switched on and randomised, the others restored and switched off; then the plug-in's
+    /// after-load refresh. "Could not acquire lock." when a lock is busy.
+    void RandomizeModulators();
+    /// "Randomize (only enabled)": every enabled, editable modulator randomised and left on.
+    void RandomizeEnabledModulators();
+    /// Every modulator restores its targets when enabled and is switched off.
+    void DisableModulators();
+    /// Under the processing lock, every enabled and editable modulator sets its targets back.
+    void RestoreModulatorTargets();
+    /// Recomputes whether the bank runs after modulators were switched (the panel's buttons too).
+    void UpdateModulatorsActive();
+
     /// The modulators panel (ZeModulatorsPanel) in the editor's "LFOs" panel, columns buttons a row.
     void CreateEditorControls(ZeControl* panel, int32_t columns) override;
     /// The panel shown now, or null; the panel sets and clears it.

@@ -20,6 +20,8 @@ struct ZeSideChainSection
     ZeBiquad section;
     bool evenChannels = true;
     bool oddChannels = true;
+    /// The equalizer band the section was made for (-1: none).
+    int32_t ownerBand = -1;
 };
 
 /// What a level detector's side-chain equalizer runs: its sections in series, or in parallel (mode

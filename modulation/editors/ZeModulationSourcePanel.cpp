@@ -11,11 +11,14 @@
 ZeModulationSourcePanel::ZeModulationSourcePanel(ZeControl* parent, ZeModulationSource& source, const char* presetType,
                                                  std::initializer_list<ZeValueParameter*> parameters,
                                                  ZeModulationShape* shape)
-    : ZePanel(parent, ZeString("SourceSettings"), false)
+    // The preset bar is made of caption buttons, which only a control with a caption row shows:
+    // with presets the panel is a framed one of its own, so the bar lives and dies with it.
+    : ZePanel(parent, ZeString("SourceSettings"), presetType != nullptr)
     , m_presetObject(&source)
 {
     if (presetType != nullptr)
     {
+        SetCaption(ZeString(), 1);
         presets.Setup(&m_presetObject, ZeString::FromUTF8(presetType), this, ZeString());
         presets.CreateControls(this, 1, false);
     }

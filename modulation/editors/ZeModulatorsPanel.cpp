@@ -10,6 +10,7 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/editors/ZeLFOEditor.h"
 #include "modulation/editors/ZeLearnActions.h"
 
 namespace
@@ -157,6 +158,7 @@ void ZeModulatorsPanel::OnButtonClick(int32_t index)
     args.code = index;
     args.control = this;
     OpenEditorEvent.Post(args);
+    ZeLFOEditor::Open(modulator, -1);
 }
 
 void ZeModulatorsPanel::OnEnableBox(int32_t index)
@@ -203,6 +205,8 @@ void ZeModulatorsPanel::OnBankMenu(int32_t code)
     {
     case 0: presets.ShowPresetWindow(this, false); break;
     case 1: presets.RunRandomizer(); break;
+    case 2: RunAction([this] { m_bank.RandomizeModulators(); }); break;
+    case 3: RunAction([this] { m_bank.RandomizeEnabledModulators(); }); break;
     case 5:
     {
         const bool wasOn = m_plugin.AreModulatorsEnabled();

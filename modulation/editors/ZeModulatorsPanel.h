@@ -38,7 +38,8 @@ public:
     void SmartLearn(int32_t index);
     /// The bank menu "Menu" with its four items, under the pointer.
     void ShowBankMenu();
-    /// A bank menu choice: 0 presets, 1 the preset randomizer, 5 the modulators' master switch.
+    /// A bank menu choice: 0 presets, 1 the preset randomizer, 2 and 3 the bank's randomisation (all
+    /// modulators, the enabled ones), 5 the modulators' master switch.
     void OnBankMenu(int32_t code);
     /// Every enabled, editable modulator sets its targets back to their remembered values, under the
     /// plug-in's processing lock.

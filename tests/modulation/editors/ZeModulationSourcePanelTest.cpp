@@ -3,6 +3,7 @@
 #include "modulation/editors/ZeModulationSourcePanel.h"
 
 #include "controls/ZeButton.h"
+#include "gui/ZeCaptionButton.h"
 #include "modulation/ZeModulationSources.h"
 #include "plugin/editors/ZeModulationEditor.h"
 #include "plugin/parameters/ZeModulatorSet.h"
@@ -84,6 +85,15 @@ TEST(ZeModulationSourcePanelTest, EditorPopupShowsAndHidesTheSettings)
     EXPECT_EQ(shown->GetCaption(), ZeString("Attack"));
     EXPECT_NE(shown->FindControl(ZeString("SourceSettings")), nullptr);
     graphstest::ShowHeadless(scope, *shown);
+    // The preset bar shows in the settings panel's own caption row.
+    ZeControl* settings = shown->FindControl(ZeString("SourceSettings"));
+    ZeCaptionButton* presetsButton = nullptr;
+    for (ZeCaptionButton* button : settings->captionButtons)
+        presetsButton = button->id == ZeString("Presets") ? button : presetsButton;
+    ASSERT_NE(presetsButton, nullptr);
+    ASSERT_NE(presetsButton->panelButton, nullptr) << "the bar's buttons are made on the panel";
+    EXPECT_TRUE(presetsButton->panelButton->flags.visible);
+    EXPECT_GT(presetsButton->panelButton->GetShownSize().width, 0);
     ZeBitmap shot = *scope.system.GetBackBuffer(shown);
     shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ModulationSourceSettingsAttack.png")));
     editor.ToggleSourceSettings(0, 0);

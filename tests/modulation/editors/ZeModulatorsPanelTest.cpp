@@ -6,10 +6,12 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/menus/ZeMenu.h"
+#include "core/ZeGlobalDefaults.h"
 #include "core/threads/ZeLock.h"
 #include "gui/layouts/ZeLayout.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
+#include "plugin/core/ZeUndoHistory.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
@@ -154,4 +156,102 @@ TEST(ZeModulatorsPanelTest, ABusyModulatorGoesToTheErrorBox)
     panel.RunAction([&] { panel.SmartLearn(1); });
     EXPECT_TRUE(lfo.IsLearning());
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+}
+
+namespace
+{
+bool DistinctTargets(ZeAudioPlugin::ZeLFO& lfo)
+{
+    for (int32_t i = 0; i < lfo.GetLinkCount(); ++i)
+        for (int32_t j = 0; j < i; ++j)
+            if (lfo.GetLink(i)->GetTargetIndex() == lfo.GetLink(j)->GetTargetIndex())
+                return false;
+    return true;
+}
+} // namespace
+
+TEST(ZeModulatorsPanelTest, RandomizeSwitchesSomeModulatorsOnWithRandomTargets)
+{
+    ModulatorsPanelFixture f;
+    ZeModulatorsPanel panel(f.window.get(), *f.plugin, f.Bank(), true, 4);
+    ZeAudioPlugin::ZeLFO& first = *f.plugin->GetModulator(0);
+    first.Enabled.SetOn(true);
+    f.plugin->SetParameterValue(f.gainIndex, 0.25);
+    first.RememberOriginalValues();
+    for (uint64_t seed : {1u, 7u, 12345u, 999999u, 424242u})
+    {
+        ZeRandom::SetState(seed);
+        f.plugin->GetModulator(2)->Frequency.SetValue(3.0);
+        const int32_t undo = f.plugin->GetUndoHistory().GetCount();
+        panel.OnBankMenu(2);
+        EXPECT_LE(f.plugin->GetUndoHistory().GetCount(), undo + 1) << "one undo step at most";
+        int32_t on = 0;
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            ZeAudioPlugin::ZeLFO& lfo = *f.plugin->GetModulator(i);
+            on += lfo.Enabled.IsOn() ? 1 : 0;
+            EXPECT_EQ(panel.enableBoxes[static_cast<size_t>(i)]->GetState(), lfo.Enabled.IsOn() ? 1 : 0);
+            if (lfo.Enabled.IsOn())
+            {
+                EXPECT_LE(lfo.GetLinkCount(), 3);
+                EXPECT_TRUE(DistinctTargets(lfo)) << seed;
+            }
+        }
+        EXPECT_LT(on, 3) << "k is below min(count, 4)";
+        // The modulators switched on come first.
+        if (!f.plugin->GetModulator(0)->Enabled.IsOn())
+        {
+            EXPECT_FALSE(f.plugin->GetModulator(1)->Enabled.IsOn());
+        }
+        if (!f.plugin->GetModulator(2)->Enabled.IsOn())
+        {
+            EXPECT_DOUBLE_EQ(f.plugin->GetModulator(2)->Frequency.GetValue(), 3.0) << "left alone when switched off";
+        }
+    }
+}
+
+TEST(ZeModulatorsPanelTest, RandomizeOnlyEnabledKeepsTheOthersAndTheSettings)
+{
+    ModulatorsPanelFixture f;
+    ZeModulatorsPanel panel(f.window.get(), *f.plugin, f.Bank(), true, 4);
+    ZeAudioPlugin::ZeLFO& off = *f.plugin->GetModulator(0);
+    ZeAudioPlugin::ZeLFO& on = *f.plugin->GetModulator(1);
+    on.Enabled.SetOn(true);
+    on.Frequency.SetValue(2.5);
+    ZeRandom::SetState(77);
+    panel.OnBankMenu(3);
+    ASSERT_EQ(off.GetLinkCount(), 1) << "a switched-off modulator keeps its link";
+    EXPECT_EQ(off.GetLink(0)->GetTargetIndex(), f.gainIndex);
+    EXPECT_FALSE(off.Enabled.IsOn());
+    EXPECT_TRUE(on.Enabled.IsOn());
+    EXPECT_TRUE(DistinctTargets(on));
+    EXPECT_DOUBLE_EQ(on.Frequency.GetValue(), 2.5) << "new targets keep the modulator's settings";
+    EXPECT_EQ(on.GetPresets().GetPresetName(), ZeString("ZeModulator"));
+}
+
+TEST(ZeModulatorsPanelTest, RandomizeWithABusyPluginLockChangesNothing)
+{
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    ModulatorsPanelFixture f;
+    ZeModulatorsPanel panel(f.window.get(), *f.plugin, f.Bank(), true, 4);
+    std::atomic<bool> held{false}, release{false};
+    std::thread holder(
+        [&]
+        {
+            ZeLockGuard guard(f.plugin->GetPluginLock(), true, 1);
+            held = true;
+            while (!release)
+                std::this_thread::yield();
+        });
+    while (!held)
+        std::this_thread::yield();
+    panel.OnBankMenu(2);
+    release = true;
+    holder.join();
+    const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Could not acquire lock.");
+    ASSERT_EQ(f.plugin->GetModulator(0)->GetLinkCount(), 1);
+    EXPECT_EQ(f.plugin->GetModulator(0)->GetLink(0)->GetTargetIndex(), f.gainIndex);
 }

@@ -1,0 +1,81 @@
+// ZeAudioPlugin::ZeLFO: the modulator's presets and its randomisation (a random preset and random
+// targets).
+#include "modulation/ZeLFO.h"
+
+#include "core/ZeGlobalDefaults.h"
+#include "core/threads/ZeLock.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
+
+#include <cmath>
+
+namespace
+{
+/// The modulator as the owner of its "ZeModulator" presets.
+class ZeModulatorPresetObject final : public ZePresetObject
+{
+public:
+    explicit ZeModulatorPresetObject(ZeAudioPlugin::ZeLFO& modulator)
+        : m_modulator(modulator)
+    {
+    }
+    bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                    const ZeString& proposedName) override
+    {
+        return m_modulator.SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName);
+    }
+    bool LoadPreset(ZeXMLElement& preset, ZeControl* window) override { return m_modulator.LoadPreset(preset, window); }
+
+private:
+    ZeAudioPlugin::ZeLFO& m_modulator;
+};
+} // namespace
+
+ZePresetManager& ZeAudioPlugin::ZeLFO::GetPresets()
+{
+    if (!m_presets)
+    {
+        m_presetObject = std::make_unique<ZeModulatorPresetObject>(*this);
+        m_presets = std::make_unique<ZePresetManager>();
+        m_presets->Setup(m_presetObject.get(), ZeString("ZeModulator"), nullptr, ZeString());
+    }
+    return *m_presets;
+}
+
+void ZeAudioPlugin::ZeLFO::RandomTargets()
+{
+    ZeLockGuard guard(m_lock, false, 1);
+    m_links.clear();
+    const uint32_t b = ZeRandom::Next() & 0xFF;
+    const auto count = static_cast<int32_t>(std::floor(std::pow(static_cast<double>(b), 0.25)));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        std::unique_ptr<ZeParameterLink> link = MakeLink();
+        link->RandomizeTarget();
+        bool repeated = false;
+        for (const std::unique_ptr<ZeParameterLink>& earlier : m_links)
+            repeated = repeated || earlier->GetTargetIndex() == link->GetTargetIndex();
+        if (!repeated)
+            m_links.push_back(std::move(link));
+    }
+}
+
+void ZeAudioPlugin::ZeLFO::Randomize()
+{
+    // One undo step; the preset load inside finds the step open and stores none of its own.
+    ZeUndoStoreGuard undo(m_owner);
+    {
+        ZeLockGuard process(m_owner->GetProcessLock(), true, 1);
+        if (Enabled.IsOn() && !m_editingSuspended)
+        {
+            ZeLockGuard guard(m_lock, false, 1);
+            RestoreOriginalValues();
+        }
+        GetPresets().RunRandomizer();
+        RandomTargets();
+    }
+    ResolveTargets();
+    ZeLockGuard guard(m_lock, false, 1);
+    RememberOriginalValues();
+}

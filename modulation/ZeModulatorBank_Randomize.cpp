@@ -1,0 +1,118 @@
+// ZeModulatorBank: the bank menu's randomisation, switching off and the targets' restore.
+#include "modulation/ZeModulatorBank.h"
+
+#include "core/ZeGlobalDefaults.h"
+#include "core/threads/ZeLock.h"
+#include "modulation/editors/ZeModulatorsPanel.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int32_t kExclusive = 1;
+
+void SwitchEnabled(ZeAudioPlugin::ZeLFO& modulator, bool on)
+{
+    if (modulator.Enabled.SetOn(on))
+        modulator.OnEnabledChanged();
+}
+} // namespace
+
+void ZeModulatorBank::UpdateModulatorsActive()
+{
+    if (m_panel != nullptr)
+        m_panel->ActualiseButtons();
+}
+
+void ZeModulatorBank::RestoreModulatorTargets()
+{
+    ZeLockGuard process(m_plugin->GetProcessLock(), false, kExclusive);
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+        if (modulator->Enabled.IsOn() && !modulator->IsEditingSuspended())
+        {
+            ZeLockGuard guard(modulator->GetLock(), false, kExclusive);
+            modulator->RestoreOriginalValues();
+        }
+}
+
+void ZeModulatorBank::DisableModulators()
+{
+    ZeLockGuard process(m_plugin->GetProcessLock(), false, kExclusive);
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    {
+        ZeLockGuard guard(modulator->GetLock(), false, kExclusive);
+        if (modulator->Enabled.IsOn())
+            modulator->RestoreOriginalValues();
+        SwitchEnabled(*modulator, false);
+    }
+    UpdateModulatorsActive();
+}
+
+void ZeModulatorBank::RandomizeModulators()
+{
+    if (m_modulators.empty())
+        return;
+    ZeUndoStoreGuard undo(m_plugin);
+    // The plug-in lock, then the processing lock, as the audio thread takes them.
+    ZeLockGuard pluginLock(m_plugin->GetPluginLock(), false, kExclusive);
+    ZeLockGuard process(m_plugin->GetProcessLock(), false, kExclusive);
+    ZeAudioPlugin& root = m_plugin->GetRoot();
+    m_plugin->ParamLockSaveValues();
+    if (&root != m_plugin)
+        root.ParamLockSaveValues();
+    try
+    {
+        const auto count = static_cast<uint32_t>(std::min<size_t>(m_modulators.size(), 4));
+        const auto k = static_cast<int32_t>(ZeRandom::Next() % count);
+        RestoreModulatorTargets();
+        for (int32_t i = 0; i < GetCount(); ++i)
+        {
+            ZeAudioPlugin::ZeLFO& modulator = Get(i);
+            if (i < k)
+            {
+                SwitchEnabled(modulator, true);
+                UpdateModulatorsActive();
+                modulator.Randomize();
+                SwitchEnabled(modulator, true);
+                UpdateModulatorsActive();
+                continue;
+            }
+            ZeLockGuard guard(modulator.GetLock(), false, kExclusive);
+            if (modulator.Enabled.IsOn())
+                modulator.RestoreOriginalValues();
+            SwitchEnabled(modulator, false);
+        }
+        m_plugin->AfterLoadSetup(false);
+        m_plugin->RefreshAfterLoad();
+    }
+    catch (...)
+    {
+        if (&root != m_plugin)
+            root.ParamLockRestoreValues();
+        m_plugin->ParamLockRestoreValues();
+        throw;
+    }
+    if (&root != m_plugin)
+        root.ParamLockRestoreValues();
+    m_plugin->ParamLockRestoreValues();
+    UpdateModulatorsActive();
+}
+
+void ZeModulatorBank::RandomizeEnabledModulators()
+{
+    ZeUndoStoreGuard undo(m_plugin);
+    {
+        ZeLockGuard process(m_plugin->GetProcessLock(), false, kExclusive);
+        RestoreModulatorTargets();
+        for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+            if (modulator->Enabled.IsOn() && !modulator->IsEditingSuspended())
+            {
+                modulator->Randomize();
+                SwitchEnabled(*modulator, true);
+            }
+        UpdateModulatorsActive();
+    }
+    m_plugin->SetParametersChanged(true);
+    m_plugin->RefreshAfterLoad();
+}

@@ -1,0 +1,684 @@
+// ZeLFOEditor: construction of the modulator window, its refreshes and the target actions.
+#include "modulation/editors/ZeLFOEditor.h"
+
+#include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
+#include "controls/ZeStatic.h"
+#include "controls/edit/ZeEdit.h"
+#include "controls/lists/ZeListBox.h"
+#include "controls/lists/ZeListModel.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeSwitcher.h"
+#include "core/ZeException.h"
+#include "core/ZeFrameworkGlobals.h"
+#include "core/threads/ZeLock.h"
+#include "dialogs/ZeDialogs_Internal.h"
+#include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
+#include "modulation/ZeModulatorBank.h"
+#include "modulation/editors/ZeLearnActions.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "platform/ZeWindowMessages.h"
+#include "plugin/parameters/ZeNamedChoices.h"
+#include "presets/ZePresetManager.h"
+
+#include <algorithm>
+#include <utility>
+
+const char* const ZeLFOEditor::kModeNames[5] = {"Normal", "Follower", "Envelope", "Random", "Pitch"};
+
+namespace
+{
+constexpr int32_t kExclusive = 1;
+
+ZeString Latin(const char* text)
+{
+    return ZeString::FromLatin1(text);
+}
+
+std::vector<std::pair<const ZeAudioPlugin::ZeLFO*, ZeLFOEditor*>>& OpenEditors()
+{
+    static std::vector<std::pair<const ZeAudioPlugin::ZeLFO*, ZeLFOEditor*>> editors;
+    return editors;
+}
+
+ZeButton* AddButton(ZeControl* parent, ZeLayout* row, const char* id, int32_t icon, const char* help)
+{
+    ZeContentPtr content(icon < 0 ? Latin(id) : ZeString(), 24);
+    if (icon >= 0)
+        content.Edit().SetIcon(icon);
+    auto* button = new ZeButton(parent, Latin(id), content);
+    button->SetHelp(Latin(help));
+    row->AddControl(button);
+    return button;
+}
+
+// What the list and the "Parameter" button show of a target: its own name, else its display name.
+ZeString TargetText(const ZeParameterLink& link)
+{
+    return link.GetName().IsEmpty() ? link.GetTargetDisplayName() : link.GetName();
+}
+
+// The settings of each mode's page, in the order they show.
+std::vector<ZeValueParameter*> PageParameters(ZeAudioPlugin::ZeLFO& m, int32_t mode)
+{
+    switch (mode)
+    {
+    case 0: return {&m.Frequency, &m.AutomatedValue, &m.PitchModulation, &m.TransientModulation};
+    case 1:
+        return {&m.m_follower.LFOModulation, &m.m_follower.Attack,   &m.m_follower.Release,
+                &m.m_follower.Hold,          &m.m_follower.LevelMin, &m.m_follower.LevelMax};
+    case 2:
+        return {&m.m_envelope.LFOModulation,  &m.m_envelope.ThresholdOn,     &m.m_envelope.ThresholdOff,
+                &m.m_envelope.DetectorAttack, &m.m_envelope.DetectorRelease, &m.m_envelope.DetectorHold};
+    case 3: return {&m.m_random.LFOModulation, &m.m_random.Speed, &m.m_random.Smoothness};
+    default: return {&m.m_pitch.LFOModulation, &m.m_pitch.MinFrequency, &m.m_pitch.MaxFrequency, &m.m_pitch.Speed};
+    }
+}
+} // namespace
+
+// [SECTION] opening and closing ------------------------------------------------------------------------
+
+ZeLFOEditor* ZeLFOEditor::Find(const ZeAudioPlugin::ZeLFO* modulator) noexcept
+{
+    for (const auto& entry : OpenEditors())
+        if (entry.first == modulator)
+            return entry.second;
+    return nullptr;
+}
+
+ZeLFOEditor* ZeLFOEditor::Open(ZeAudioPlugin::ZeLFO& modulator, int32_t target)
+{
+    if (ZeLFOEditor* open = Find(&modulator))
+    {
+        open->HideWindow();
+        open->CloseWindow();
+        delete open;
+    }
+    auto* editor = new ZeLFOEditor(modulator.GetIndex(), modulator, target);
+    editor->ShowWindow();
+    return editor;
+}
+
+void ZeLFOEditor::CloseAll(const ZeAudioPlugin* plugin)
+{
+    std::vector<ZeLFOEditor*> closing;
+    for (const auto& entry : OpenEditors())
+        if (entry.second->m_plugin == plugin)
+            closing.push_back(entry.second);
+    for (ZeLFOEditor* editor : closing)
+    {
+        editor->HideWindow();
+        editor->CloseWindow();
+        delete editor;
+    }
+}
+
+// [SECTION] construction -------------------------------------------------------------------------------
+
+ZeLFOEditor::ZeLFOEditor(int32_t index, ZeAudioPlugin::ZeLFO& modulator, int32_t target)
+    : ZeControl(ze::detail::DialogRootFor(modulator.GetPlugin()->GetEditorWindow()), ZeString("Modulator_Editor"))
+    , m_plugin(modulator.GetPlugin())
+    , m_modulator(modulator)
+    , m_index(index)
+{
+    ZeControl* parent = m_plugin->GetEditorWindow();
+    if (parent != nullptr)
+        module = parent->module;
+    controlType = 2;
+    ZeString caption("Modulator ");
+    caption.Append(ZeString::FromInteger(index + 1));
+    InitializeAsWindow(parent, caption);
+    minimalClientSize.width = 300;
+    flags.saveSubControlState = false;
+    SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Modulator")));
+    BuildCaptionButtons();
+    AddCloseButton(ZeContentPtr());
+    // The mode panel and the parameters panel side by side.
+    BuildModePanel();
+    (new ZeSideLayout(this, 0))->AddControl(modePanel);
+    BuildParametersPanel();
+    (new ZeSideLayout(this, 0))->AddControl(parametersPanel);
+    OpenEditors().emplace_back(&modulator, this);
+    modulator.OnChange.AddHandler(this,
+                                  [this](ZeLinkOwnerEventArgs<ZeAudioPlugin::ZeLFO>&) { UpdateParameterList(true); });
+    SelectModeTab();
+    if (target >= 0)
+        m_selected = target;
+    UpdateParameterList(true);
+    flags.minimalSizeValid = false;
+}
+
+ZeLFOEditor::~ZeLFOEditor()
+{
+    auto& editors = OpenEditors();
+    editors.erase(std::remove_if(editors.begin(), editors.end(), [this](const auto& e) { return e.second == this; }),
+                  editors.end());
+}
+
+void ZeLFOEditor::Run(const std::function<void()>& action)
+{
+    m_plugin->RunEditorAction([this, &action] { ZeRunAsUndoStep(m_plugin, action); });
+}
+
+void ZeLFOEditor::BuildCaptionButtons()
+{
+    auto* random =
+        new ZeCaptionButton(ZeString("Random"), ZeContentPtr(ZeString("Random"), 24), false, ZeBoolBinding());
+    random->SetHelp(Latin("<name><img icon=randomize/> Random</name> button generates random settings. Presets and "
+                          "randomization do not change the set of targets. Hold Shift to undo the previous "
+                          "randomization."));
+    random->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                  { Run([this] { Randomize((GetModifierKeys() & kModifierShift) != 0); }); });
+    AddCaptionButton(random);
+    ZePresetManager& presets = m_modulator.GetPresets();
+    presets.CreatePresetButtons(this, 0, false, false, true);
+    presets.AddClipboardButtons(this);
+    presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
+    presets.OnRandomized.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
+    struct Flag
+    {
+        const char* id;
+        const char* text;
+        bool* flag;
+        const char* help;
+    } flags_[] = {{"AutomationR", " R ", &m_modulator.AutomationR,
+                   "<name>R</name> button enables automation read of the modulator's settings."},
+                  {"AutomationW", " W ", &m_modulator.AutomationW,
+                   "<name>W</name> button enables automation write of the modulator's settings."}};
+    for (const Flag& f : flags_)
+    {
+        auto* button =
+            new ZeCaptionButton(Latin(f.id), ZeContentPtr(Latin(f.text), 24), false, ZeBoolBinding::Outside(f.flag));
+        button->SetHelp(Latin(f.help));
+        AddCaptionButton(button);
+    }
+    ZeContentPtr enable(ZeString("Enable"), 24);
+    enable.Edit().SetIcon(47);
+    auto* enabled = new ZeCaptionButton(ZeString("Enable"), enable, false, ZeBoolBinding());
+    enabled->SetHelp(m_modulator.Enabled.GetHelpText());
+    enabled->ClickEvent.AddHandler(this,
+                                   [this](ZeControlEventArgs&)
+                                   {
+                                       if (m_modulator.Enabled.SetOn(!m_modulator.Enabled.IsOn()))
+                                           m_modulator.OnEnabledChanged();
+                                       Invalidate();
+                                   });
+    AddCaptionButton(enabled);
+}
+
+void ZeLFOEditor::BuildModePanel()
+{
+    modePanel = new ZePanel(this, ZeString("LFOMode"), true);
+    modePanel->SetCaption(Latin("Mode"), 2);
+    auto* mode =
+        new ZeSwitcher(modePanel, ZeString("Mode"),
+                       new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_modulator.Mode), kModeNames, 5), true, true);
+    mode->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { Run([this] { OnModeChanged(); }); });
+    (new ZeSideLayout(modePanel, 2))->AddControl(mode);
+    for (int32_t m = 0; m < 5; ++m)
+    {
+        auto* page = new ZePanel(modePanel, Latin(kModeNames[m]), false);
+        auto* grid = new ZeLayoutGrid(page, 4);
+        for (ZeValueParameter* parameter : PageParameters(m_modulator, m))
+            parameter->CreateLabel(page, grid, true, false);
+        if (m == 0)
+        {
+            auto* set = new ZeButton(page, ZeString("SetFrequency"), ZeContentPtr(Latin("Set frequency"), 24));
+            set->SetHelp(Latin("<name>Set frequency</name> button sets the frequency to the speed the modulator ran "
+                               "at, so that a synchronised modulator keeps its speed without the sync."));
+            set->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Run([this] { SetFrequency(); }); });
+            (new ZeSideLayout(page, 3))->AddControl(set);
+        }
+        modePanel->SetOverlayControl(page);
+        pages.push_back(page);
+    }
+}
+
+void ZeLFOEditor::BuildParametersPanel()
+{
+    parametersPanel = new ZePanel(this, ZeString("LFOParameters"), true);
+    parametersPanel->SetCaption(Latin("Parameters"), 2);
+    parametersPanel->layoutRatio = ZePoint{0, 100};
+    parametersPanel->SetHelp(Latin("<name>Parameters panel</name> contains the list of the parameters that the "
+                                   "modulator is controlling, their ranges etc."));
+    auto* buttons = new ZeSideLayout(parametersPanel, 2);
+    AddButton(parametersPanel, buttons, "add", 12,
+              "<name><img icon=add> Add</name> button adds a parameter to the list of controlled parameters. "
+              "Alternatively you can use the learn feature available by right-clicking the modulator button.")
+        ->clickEvent.AddHandler(this,
+                                [this](ZeControlEventArgs&)
+                                {
+                                    std::vector<int64_t> chosen;
+                                    m_plugin->ChooseParameters(this, &chosen, -1);
+                                    std::vector<int32_t> parameters(chosen.begin(), chosen.end());
+                                    Run([this, &parameters] { AddTargets(parameters); });
+                                });
+    AddButton(parametersPanel, buttons, "delete", 13,
+              "<name><img icon=delete> Delete</name> button deletes the selected parameter from the list of "
+              "controlled parameters.")
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Run([this] { DeleteTarget(); }); });
+    learnButton = AddButton(parametersPanel, buttons, "Learn", -1,
+                            "<name>Learn</name> button starts or stops the learning. Click it, then move some "
+                            "parameters in the plugin, then click it again. Learning can also be accessed from the "
+                            "global modulator menu.");
+    learnButton->switchable = true;
+    learnButton->clickEvent.AddHandler(this,
+                                       [this](ZeControlEventArgs&)
+                                       {
+                                           Run(
+                                               [this]
+                                               {
+                                                   if (m_modulator.IsLearning())
+                                                       m_modulator.StopLearn();
+                                                   else
+                                                       m_modulator.StartLearn(false);
+                                               });
+                                           UpdateParameterList(true);
+                                       });
+    AddButton(parametersPanel, buttons, "up", 2,
+              "<name><img icon=up> Up</name> button moves the selected parameter up one item, if possible. "
+              "Moving breaks the references other parts hold to the ranges of single targets.")
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Run([this] { MoveTarget(-1); }); });
+    AddButton(parametersPanel, buttons, "down", 3,
+              "<name><img icon=down> Down</name> button moves the selected parameter down one item, if possible. "
+              "Moving breaks the references other parts hold to the ranges of single targets.")
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Run([this] { MoveTarget(1); }); });
+
+    parameterList = new ZeListBox(parametersPanel, ZeString("ParameterList"));
+    parameterList->SetCaption(Latin("Parameter list"), 1);
+    parameterList->minimalClientSize.width = 200;
+    parameterList->itemOptions |= ZeItemControl::kItemChecks;
+    (new ZeSideLayout(parametersPanel, 2))->AddControl(parameterList);
+    parameterList->SelectionChangedEvent.AddHandler(this,
+                                                    [this](ZeControlEventArgs&)
+                                                    {
+                                                        m_selected = parameterList->GetSelection();
+                                                        UpdateParameterList(false);
+                                                    });
+    parameterList->CheckChangedEvent.AddHandler(this,
+                                                [this](ZeControlEventArgs& args)
+                                                {
+                                                    const auto i = static_cast<int32_t>(args.code);
+                                                    ZeLockGuard guard(m_modulator.GetLock(), true, kExclusive);
+                                                    if (ZeListItem* item = parameterList->GetItem(i))
+                                                        if (ZeParameterLink* link = m_modulator.GetLink(i))
+                                                            link->m_enabled = item->GetCheck() != 0;
+                                                });
+    parameterList->DoubleClickEvent.AddHandler(
+        this,
+        [this](ZeControlEventArgs&)
+        {
+            const int32_t current =
+                m_modulator.GetLink(m_selected) != nullptr ? m_modulator.GetLink(m_selected)->GetTargetIndex() : -1;
+            const int32_t chosen = m_plugin->ChooseParameters(this, nullptr, current);
+            Run([this, chosen] { ChooseTarget(chosen); });
+        });
+    settingsPanel = new ZePanel(parametersPanel, ZeString("ParameterSettings"), true);
+    settingsPanel->SetCaption(Latin("Parameter Settings"), 1);
+    settingsPanel->layoutRatio = ZePoint{100, 0};
+    (new ZeSideLayout(parametersPanel, 2))->AddControl(settingsPanel);
+    auto* restore = new ZeCheckBox(parametersPanel, ZeString("RestoreWhenDisabled"),
+                                   ZeContentPtr(Latin("Restore original values when disabled"), 0),
+                                   ZeCheckStateReference::Value(m_modulator.RestoreWhenDisabled ? 1 : 0));
+    restore->SetHelp(Latin("<name>Restore original values when disabled</name> makes the modulator restore the "
+                           "original parameter values when it is disabled by automation or modulation."));
+    restore->ChangeEvent.AddHandler(this, [this, restore](ZeControlEventArgs&)
+                                    { m_modulator.RestoreWhenDisabled = restore->IsChecked(); });
+    (new ZeSideLayout(parametersPanel, 2))->AddControl(restore);
+}
+
+// The selected target's controls, made again for it (they bind straight to its fields).
+void ZeLFOEditor::BuildSettingsPanel()
+{
+    settingsPanel->DeleteChildren(0);
+    ZeParameterLink* link = m_modulator.GetLink(m_selected);
+    auto* grid = new ZeLayoutGrid(settingsPanel, 2);
+    auto label = [this, grid](const char* text, ZeControl* control)
+    {
+        grid->AddControl(new ZeStatic(settingsPanel, ZeString(), ZeContentPtr(Latin(text), 0)));
+        grid->AddControl(control);
+    };
+    parameterButton = new ZeButton(settingsPanel, ZeString("Parameter"),
+                                   ZeContentPtr(link != nullptr ? link->GetTargetDisplayName() : ZeString(), 24));
+    parameterButton->SetHelp(Latin("<name>Parameter</name> defines the target parameter which is being modulated. "
+                                   "The set contains all automatable parameters."));
+    parameterButton->clickEvent.AddHandler(this,
+                                           [this](ZeControlEventArgs&)
+                                           {
+                                               ZeParameterLink* selected = m_modulator.GetLink(m_selected);
+                                               if (selected == nullptr)
+                                                   return;
+                                               const int32_t chosen = m_plugin->ChooseParameters(
+                                                   this, nullptr, selected->GetTargetIndex());
+                                               Run([this, chosen] { ChooseTarget(chosen); });
+                                           });
+    label("Parameter", parameterButton);
+    nameEdit = new ZeEdit(settingsPanel, ZeString("Name"), link != nullptr ? link->GetName() : ZeString(), false);
+    nameEdit->SetHelp(Latin("<name>Name</name> lets you name the parameter somehow and may be helpful in situations, "
+                            "where there are many parameters being edited without obvious meanings."));
+    nameEdit->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                     { Run([this] { RenameTarget(nameEdit->GetText()); }); });
+    label("Name", nameEdit);
+    int32_t* rangeMode = link != nullptr ? &link->m_rangeMode : &m_ownRangeMode;
+    *rangeMode = std::clamp(*rangeMode, 0, 4);
+    rangeModeSwitcher =
+        new ZeSwitcher(settingsPanel, ZeString("RangeMode"),
+                       new ZeValueBinding_NameList(ZeValueRef<int32_t>(rangeMode), kRangeModeNames, 5), true, true);
+    rangeModeSwitcher->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_RangeMode")));
+    rangeModeSwitcher->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { UpdateParameterList(true); });
+    label("Range mode", rangeModeSwitcher);
+
+    auto* knobRow = new ZeLayoutGrid(settingsPanel, 3);
+    for (const char* caption : {"Value", "Max", "Depth"})
+        knobRow->AddControl(new ZeStatic(settingsPanel, ZeString(), ZeContentPtr(Latin(caption), 0)));
+    static const char* const kKnobs[3][3] = {{"Value", "Value", "F_RangeMode_Value"},
+                                             {"MaxValue", "Max", "F_RangeMode_MaxValue"},
+                                             {"Depth", "Depth", "F_RangeMode_Depth"}};
+    ZeDoubleParameter* ranges[3] = {nullptr, nullptr, nullptr};
+    if (link != nullptr)
+    {
+        ranges[0] = &link->m_value;
+        ranges[1] = &link->m_maxValue;
+        ranges[2] = &link->m_range;
+    }
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        ZeValueBinding* binding = ranges[k] != nullptr ? ranges[k]->GetBinding() : nullptr;
+        // Without a target the knobs show the window's own values.
+        knobs[k] = binding != nullptr
+                       ? new ZeKnob(settingsPanel, Latin(kKnobs[k][0]), binding, false)
+                       : new ZeKnob(settingsPanel, Latin(kKnobs[k][0]),
+                                    new ZeValueBindingDouble(ZeValueRef<double>(&m_ownValues[k]), 0.0, 1.0, 0.5), true);
+        knobs[k]->SetHelp(ZeFrameworkGlobals::Get().GetText(Latin(kKnobs[k][2])));
+        knobRow->AddControl(knobs[k]);
+    }
+    m_invert = link != nullptr && link->m_invert ? 1 : 0;
+    m_useFirstRange = link != nullptr && link->m_useFirstRange ? 1 : 0;
+    invertBox = new ZeCheckBox(settingsPanel, ZeString("Invert"), ZeContentPtr(Latin("Invert"), 0),
+                               ZeCheckStateReference::Outside(&m_invert));
+    invertBox->SetHelp(Latin("<name>Invert</name> checkbox inverts the target parameter's range, so that minimum "
+                             "becomes maximum and vice versa."));
+    useFirstRangeBox =
+        new ZeCheckBox(settingsPanel, ZeString("UseFirstRange"), ZeContentPtr(Latin("Use first parameter's range"), 0),
+                       ZeCheckStateReference::Outside(&m_useFirstRange));
+    useFirstRangeBox->SetHelp(Latin("<name>Use first parameter's range</name> makes the parameter display use the "
+                                    "same range as the first parameter in the list."));
+    for (ZeCheckBox* box : {invertBox, useFirstRangeBox})
+    {
+        (new ZeSideLayout(settingsPanel, 2))->AddControl(box);
+        box->ChangeEvent.AddHandler(this,
+                                    [this](ZeControlEventArgs&)
+                                    {
+                                        {
+                                            ZeLockGuard guard(m_modulator.GetLock(), true, kExclusive);
+                                            if (ZeParameterLink* selected = m_modulator.GetLink(m_selected))
+                                            {
+                                                selected->m_invert = m_invert != 0;
+                                                selected->m_useFirstRange = m_useFirstRange != 0;
+                                            }
+                                        }
+                                        UpdateParameterList(true);
+                                    });
+    }
+    // The enabled states of the range controls.
+    const bool own = m_selected == 0 || link == nullptr || !link->m_useFirstRange;
+    const bool interval = link != nullptr && link->m_rangeMode == static_cast<int32_t>(ZeRangeMode::Interval);
+    useFirstRangeBox->SetEnabled(m_selected > 0);
+    rangeModeSwitcher->SetEnabled(own);
+    knobs[0]->SetEnabled(own);
+    knobs[1]->SetEnabled(own && interval);
+    knobs[2]->SetEnabled(own && !interval);
+}
+
+// [SECTION] refreshes ----------------------------------------------------------------------------------
+
+void ZeLFOEditor::UpdateParameterList(bool rebuild)
+{
+    {
+        ZeLockGuard guard(m_modulator.GetLock(), true, kExclusive);
+        const int32_t count = m_modulator.GetLinkCount();
+        if (rebuild)
+        {
+            ZeArray<ZeListItem*> items;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                ZeParameterLink& link = *m_modulator.GetLink(i);
+                auto* item = new ZeListBoxItem(TargetText(link));
+                item->check = link.m_enabled ? 1 : 0;
+                items.Add(item);
+            }
+            parameterList->SetItems(std::move(items), true);
+        }
+        m_selected = std::clamp(m_selected, 0, std::max(0, count - 1));
+        if (count > 0)
+            parameterList->SelectIndex(m_selected, false);
+        settingsPanel->SetEnabled(count > 0);
+        BuildSettingsPanel();
+    }
+    learnButton->SetSwitched(m_modulator.IsLearning());
+    if (ZeModulatorBank* bank = m_plugin->GetModulatorBank())
+        bank->UpdateModulatorsActive();
+    flags.minimalSizeValid = false;
+    if (flags.hasNativeWindow)
+        LayoutWindow();
+    parametersPanel->Invalidate();
+}
+
+void ZeLFOEditor::SelectModeTab()
+{
+    const int32_t mode = std::clamp(m_modulator.Mode, 0, 4);
+    for (int32_t m = 0; m < static_cast<int32_t>(pages.size()); ++m)
+        pages[static_cast<size_t>(m)]->flags.visible = m == mode;
+    flags.minimalSizeValid = false;
+    if (flags.hasNativeWindow)
+        LayoutWindow();
+    Invalidate();
+}
+
+void ZeLFOEditor::Refresh()
+{
+    UpdateParameterList(true);
+    SelectModeTab();
+}
+
+// [SECTION] actions ------------------------------------------------------------------------------------
+
+void ZeLFOEditor::OnModeChanged()
+{
+    m_modulator.Mode = std::clamp(m_modulator.Mode, 0, 4);
+    SelectModeTab();
+}
+
+void ZeLFOEditor::SetFrequency()
+{
+    const double speed = m_modulator.GetIncrement();
+    if (speed < 1e-10)
+    {
+        ShowErrorBox(this, ZeContentPtr(Latin("Please run the modulator first."), 24), ZeString("Error"));
+        return;
+    }
+    ZeDoubleParameter& frequency = m_modulator.Frequency;
+    const double hz = std::clamp(speed * m_plugin->GetSampleRate(), frequency.GetMinimum(), frequency.GetMaximum());
+    if (frequency.SetValue(hz))
+        frequency.NotifyChange(true, false, false);
+    Invalidate();
+}
+
+void ZeLFOEditor::AddTargets(const std::vector<int32_t>& parameters)
+{
+    if (parameters.empty())
+        return;
+    ZeUndoStoreGuard undo(m_plugin);
+    {
+        ZeLockGuard pluginLock(m_plugin->GetPluginLock(), true, kExclusive);
+        ZeLockGuard guard(m_modulator.GetLock(), true, kExclusive);
+        const bool wasOn = m_modulator.Enabled.IsOn();
+        m_modulator.Enabled.SetOn(false);
+        for (int32_t parameter : parameters)
+        {
+            const int32_t at =
+                m_modulator.GetLinkCount() == 0 ? 0 : std::clamp(m_selected + 1, 0, m_modulator.GetLinkCount());
+            m_modulator.AddLink(parameter);
+            auto& links = m_modulator.GetLinks();
+            std::unique_ptr<ZeParameterLink> taken = std::move(links.back());
+            links.pop_back();
+            links.insert(links.begin() + at, std::move(taken));
+            m_selected = at;
+        }
+        m_modulator.Enabled.SetOn(wasOn);
+    }
+    UpdateParameterList(true);
+}
+
+void ZeLFOEditor::DeleteTarget()
+{
+    if (m_modulator.GetLinkCount() == 0)
+        return;
+    ZeUndoStoreGuard undo(m_plugin);
+    {
+        ZeLockGuard pluginLock(m_plugin->GetPluginLock(), true, kExclusive);
+        ZeLockGuard guard(m_modulator.GetLock(), true, kExclusive);
+        const int32_t at = std::clamp(m_selected, 0, m_modulator.GetLinkCount() - 1);
+        ZeParameterLink& link = *m_modulator.GetLink(at);
+        if (m_modulator.Enabled.IsOn() && link.m_valueBackup >= 0.0)
+            m_plugin->SetParameterValue(link.GetTargetIndex(), link.m_valueBackup);
+        auto& links = m_modulator.GetLinks();
+        links.erase(links.begin() + at);
+    }
+    UpdateParameterList(true);
+}
+
+void ZeLFOEditor::MoveTarget(int32_t step)
+{
+    const int32_t count = m_modulator.GetLinkCount();
+    const int32_t to = m_selected + step;
+    if (count < 2 || m_selected < 0 || m_selected >= count || to < 0 || to >= count)
+        return;
+    {
+        ZeLockGuard guard(m_modulator.GetLock(), true, kExclusive);
+        auto& links = m_modulator.GetLinks();
+        std::swap(links[static_cast<size_t>(m_selected)], links[static_cast<size_t>(to)]);
+    }
+    m_selected = to;
+    UpdateParameterList(true);
+}
+
+void ZeLFOEditor::ChooseTarget(int32_t parameter)
+{
+    if (parameter < 0 || m_modulator.GetLink(m_selected) == nullptr)
+        return;
+    {
+        ZeLockGuard pluginLock(m_plugin->GetPluginLock(), true, kExclusive);
+        ZeLockGuard guard(m_modulator.GetLock(), true, kExclusive);
+        ZeParameterLink& link = *m_modulator.GetLink(m_selected);
+        if (m_modulator.Enabled.IsOn() && link.m_valueBackup >= 0.0)
+            m_plugin->SetParameterValue(link.GetTargetIndex(), link.m_valueBackup);
+        link.SetTarget(parameter);
+    }
+    UpdateParameterList(true);
+}
+
+void ZeLFOEditor::RenameTarget(const ZeString& name)
+{
+    {
+        ZeLockGuard guard(m_modulator.GetLock(), true, kExclusive);
+        ZeParameterLink* link = m_modulator.GetLink(m_selected);
+        if (link == nullptr)
+            return;
+        link->SetName(name);
+    }
+    UpdateParameterList(true);
+}
+
+void ZeLFOEditor::Randomize(bool shift)
+{
+    if (!shift)
+    {
+        m_snapshot = std::make_unique<ZeXMLElement>(ZeString("LFO"));
+        ZeStoreContext saving{ZeStoreContext::kSaving, m_snapshot.get()};
+        m_modulator.Store(saving);
+        m_snapshotValid = true;
+        m_modulator.GetPresets().RunRandomizer();
+    }
+    else
+    {
+        if (!m_snapshotValid)
+            return;
+        m_snapshotValid = false;
+        ZeLockGuard pluginLock(m_plugin->GetPluginLock(), true, kExclusive);
+        ZeLockGuard guard(m_modulator.GetLock(), true, kExclusive);
+        ZeStoreContext loading{0, m_snapshot.get()};
+        m_modulator.Store(loading);
+    }
+    Refresh();
+}
+
+// [SECTION] the plug-in editor's modulator menu entries ------------------------------------------------
+
+namespace
+{
+std::function<void(ZeAudioPlugin&, ZeAudioPlugin::ModulationAction, int32_t, int32_t, int32_t)>& PreviousLFOAction()
+{
+    static std::function<void(ZeAudioPlugin&, ZeAudioPlugin::ModulationAction, int32_t, int32_t, int32_t)> previous;
+    return previous;
+}
+
+void RunModulatorMenuAction(ZeAudioPlugin& plugin, ZeAudioPlugin::ModulationAction action, int32_t index, int32_t item,
+                            int32_t link)
+{
+    ZeAudioPlugin::ZeLFO* modulator = plugin.GetModulator(item);
+    switch (action)
+    {
+    case ZeAudioPlugin::ModulationAction::ModulatorSettings:
+        if (modulator != nullptr)
+            ZeLFOEditor::Open(*modulator, link);
+        return;
+    case ZeAudioPlugin::ModulationAction::AssignModulator:
+    {
+        if (modulator == nullptr)
+            return;
+        int32_t at = -1;
+        ZeRunAsUndoStep(&plugin, [&] { at = modulator->LinkParameter(index, 0.0, 1.0); });
+        if (ZeModulatorBank* bank = plugin.GetModulatorBank())
+            bank->UpdateModulatorsActive();
+        ZeLFOEditor::Open(*modulator, at);
+        return;
+    }
+    default: break;
+    }
+    // Installs in another order may chain the handlers in a ring; an action none of them takes
+    // ends when it comes round to this one again.
+    static thread_local bool passing = false;
+    if (passing || !PreviousLFOAction())
+        return;
+    passing = true;
+    try
+    {
+        PreviousLFOAction()(plugin, action, index, item, link);
+    }
+    catch (...)
+    {
+        passing = false;
+        throw;
+    }
+    passing = false;
+}
+} // namespace
+
+void ZeInstallModulatorMenuActions()
+{
+    using Handler = void (*)(ZeAudioPlugin&, ZeAudioPlugin::ModulationAction, int32_t, int32_t, int32_t);
+    const Handler* current = ZeAudioPlugin::s_modulationMenuAction.target<Handler>();
+    if (current != nullptr && *current == &RunModulatorMenuAction)
+        return;
+    PreviousLFOAction() = ZeAudioPlugin::s_modulationMenuAction;
+    ZeAudioPlugin::s_modulationMenuAction = &RunModulatorMenuAction;
+}

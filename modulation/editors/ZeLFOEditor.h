@@ -1,0 +1,109 @@
+// ZeLFOEditor: the window of one modulator: its target list with the selected target's range, the
+// page of its mode, its presets and randomisation.
+#pragma once
+
+#include "gui/ZeControl.h"
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ZeButton;
+class ZeCheckBox;
+class ZeEdit;
+class ZeKnob;
+class ZeListBox;
+class ZePanel;
+class ZeSwitcher;
+class ZeXMLElement;
+
+/// The window "Modulator_Editor" ("Modulator {n}"): caption buttons "Random", the modulator's
+/// "ZeModulator" presets, " R ", " W " and "Enable"; the "LFOMode" panel (the mode switcher and one
+/// page per mode with the mode's settings) and the "LFOParameters" panel (the target list
+/// "ParameterList" with add, delete, Learn, up and down, and "ParameterSettings" of the selected
+/// target: "Parameter", "Name", "RangeMode", the Value / Max / Depth knobs, "Invert",
+/// "UseFirstRange"; then "RestoreWhenDisabled"). Every target change is made under the modulator's
+/// lock (the plug-in lock first where host values change); actions that change the list are one
+/// undo step. At most one window per modulator (Open). The modulator and its plug-in must outlive
+/// the window. GUI thread.
+class ZeLFOEditor final : public ZeControl
+{
+public:
+    static const char* const kModeNames[5];
+
+    ZeLFOEditor(int32_t index, ZeAudioPlugin::ZeLFO& modulator, int32_t target);
+    ~ZeLFOEditor() override;
+
+    /// Closes the modulator's open window, then opens a new one showing target (-1: the first).
+    static ZeLFOEditor* Open(ZeAudioPlugin::ZeLFO& modulator, int32_t target);
+    static ZeLFOEditor* Find(const ZeAudioPlugin::ZeLFO* modulator) noexcept;
+    /// Closes and deletes every modulator window of the plug-in.
+    static void CloseAll(const ZeAudioPlugin* plugin);
+
+    /// The list (rebuilt when asked) and the selected target's controls from the modulator.
+    void UpdateParameterList(bool rebuild);
+    /// Shows the page of the modulator's mode.
+    void SelectModeTab();
+    /// After a preset load or a randomisation: the list, the mode page and a repaint.
+    void Refresh();
+    int32_t GetSelectedTarget() const noexcept { return m_selected; }
+    ZeAudioPlugin::ZeLFO& GetModulator() const noexcept { return m_modulator; }
+
+    // ---- actions (the controls call these) ----
+    /// Inserts targets after the selected one in the given order, the last one selected.
+    void AddTargets(const std::vector<int32_t>& parameters);
+    /// Deletes the selected target; an enabled modulator first sets its host value back.
+    void DeleteTarget();
+    /// The selected target one place up (-1) or down (+1).
+    void MoveTarget(int32_t step);
+    /// The selected target's parameter becomes parameter (negative: nothing).
+    void ChooseTarget(int32_t parameter);
+    void RenameTarget(const ZeString& name);
+    /// Without Shift: the settings are kept for Shift and a random "ZeModulator" preset is loaded;
+    /// with Shift: the kept settings come back once. The targets never change.
+    void Randomize(bool shift);
+    void OnModeChanged();
+    /// "Set frequency": the frequency becomes the speed the modulator last ran at (clamped to its
+    /// range); before the modulator has run, the error box says "Please run the modulator first.".
+    void SetFrequency();
+
+    ZePanel* modePanel = nullptr;
+    ZePanel* parametersPanel = nullptr;
+    ZePanel* settingsPanel = nullptr;
+    ZeListBox* parameterList = nullptr;
+    ZeButton* parameterButton = nullptr;
+    ZeEdit* nameEdit = nullptr;
+    ZeSwitcher* rangeModeSwitcher = nullptr;
+    ZeKnob* knobs[3] = {nullptr, nullptr, nullptr};
+    ZeCheckBox* invertBox = nullptr;
+    ZeCheckBox* useFirstRangeBox = nullptr;
+    ZeButton* learnButton = nullptr;
+    std::vector<ZePanel*> pages;
+
+private:
+    void BuildCaptionButtons();
+    void BuildModePanel();
+    void BuildParametersPanel();
+    void BuildSettingsPanel();
+    /// One undo step of the plug-in around an action; a ZeException goes to the error box.
+    void Run(const std::function<void()>& action);
+
+    ZeAudioPlugin* m_plugin;
+    ZeAudioPlugin::ZeLFO& m_modulator;
+    int32_t m_index;
+    int32_t m_selected = 0;
+    int32_t m_ownRangeMode = 4;
+    uint8_t m_invert = 0;
+    uint8_t m_useFirstRange = 0;
+    double m_ownValues[3] = {0.5, 0.5, 0.5};
+    std::unique_ptr<ZeXMLElement> m_snapshot;
+    bool m_snapshotValid = false;
+};
+
+/// Makes the plug-in editor's parameter menu open modulator windows ("ModulatorSettings": the
+/// modulator's window at the link) and assign a parameter to a modulator (a link over the full
+/// range, one undo step, then its window), handing the other actions to the handler installed
+/// before. Installed once by ZeInstallModulationParts.
+void ZeInstallModulatorMenuActions();

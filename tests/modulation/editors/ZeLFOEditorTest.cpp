@@ -1,0 +1,274 @@
+// Tests of the modulator window: its panels and caption buttons, the target list and the selected
+// target's range controls, adding, deleting, moving and renaming targets, Shift + "Random", the
+// window opened from the modulators panel, and the picture of the Normal page with a target.
+#include "modulation/editors/ZeLFOEditor.h"
+
+#include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
+#include "controls/edit/ZeEdit.h"
+#include "controls/lists/ZeListBox.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeSwitcher.h"
+#include "core/ZeEvent.h"
+#include "drawing/ZeContent.h"
+#include "gui/ZeCaptionButton.h"
+#include "modulation/ZeLFO.h"
+#include "modulation/ZeModulatorBank.h"
+#include "modulation/editors/ZeModulatorsPanel.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace lfoeditortest
+{
+/// A gain plug-in with four extra parameters and two modulators.
+struct LFORig
+{
+    controlstest::StyledScope scope;
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(4);
+    ZeTestHost host{plugin, 48000.0};
+
+    LFORig()
+    {
+        plugin->CreateModulators(2);
+        plugin->Setup();
+    }
+    ~LFORig() { ZeLFOEditor::CloseAll(plugin); }
+    ZeAudioPlugin::ZeLFO& LFO(int32_t i) { return *plugin->GetModulator(i); }
+    int32_t Extra(int32_t i) { return plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]); }
+    int32_t Gain() { return plugin->FindParameterObject(&plugin->gain); }
+    std::vector<int32_t> Targets(int32_t m)
+    {
+        std::vector<int32_t> targets;
+        for (int32_t i = 0; i < LFO(m).GetLinkCount(); ++i)
+            targets.push_back(LFO(m).GetLink(i)->GetTargetIndex());
+        return targets;
+    }
+    ZeLFOEditor& Show(int32_t m, int32_t target = -1)
+    {
+        ZeLFOEditor* editor = ZeLFOEditor::Open(LFO(m), target);
+        graphstest::ShowHeadless(scope, *editor);
+        return *editor;
+    }
+};
+
+bool HasCaptionButton(ZeControl& window, const char* id)
+{
+    for (ZeCaptionButton* button : window.captionButtons)
+        if (button->id == ZeString::FromUTF8(id))
+            return true;
+    return false;
+}
+} // namespace lfoeditortest
+
+using lfoeditortest::LFORig;
+
+TEST(ZeLFOEditorTest, WindowPanelsAndCaptionButtons)
+{
+    LFORig rig;
+    ZeLFOEditor& editor = rig.Show(1);
+    EXPECT_EQ(editor.id, ZeString("Modulator_Editor"));
+    EXPECT_EQ(editor.GetCaption(), ZeString("Modulator 2"));
+    EXPECT_EQ(ZeLFOEditor::Find(&rig.LFO(1)), &editor);
+    for (const char* id : {"LFOMode", "LFOParameters", "ParameterList", "ParameterSettings", "RestoreWhenDisabled",
+                           "add", "delete", "Learn", "up", "down", "Parameter", "Name", "RangeMode", "Value",
+                           "MaxValue", "Depth", "Invert", "UseFirstRange", "Mode"})
+        EXPECT_NE(editor.FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    for (const char* id : {"Random", "Presets", "AutomationR", "AutomationW", "Enable"})
+        EXPECT_TRUE(lfoeditortest::HasCaptionButton(editor, id)) << id;
+    EXPECT_EQ(rig.LFO(1).GetPresets().GetPresetName(), ZeString("ZeModulator"));
+    // One page per mode; the modulator's mode shows.
+    ASSERT_EQ(editor.pages.size(), 5u);
+    EXPECT_TRUE(editor.pages[0]->flags.visible);
+    rig.LFO(1).Mode = 3;
+    editor.OnModeChanged();
+    EXPECT_FALSE(editor.pages[0]->flags.visible);
+    EXPECT_TRUE(editor.pages[3]->flags.visible);
+    // A second open replaces the first window.
+    ZeLFOEditor& again = rig.Show(1);
+    EXPECT_EQ(ZeLFOEditor::Find(&rig.LFO(1)), &again);
+}
+
+TEST(ZeLFOEditorTest, NoTargetsThenAddingSelectsTheLastInserted)
+{
+    LFORig rig;
+    ZeLFOEditor& editor = rig.Show(0);
+    EXPECT_FALSE(editor.settingsPanel->flags.enabled);
+    EXPECT_EQ(editor.parameterButton->GetContentHandle()->GetText(), ZeString());
+    editor.AddTargets({rig.Extra(0)});
+    EXPECT_TRUE(editor.settingsPanel->flags.enabled);
+    EXPECT_EQ(editor.GetSelectedTarget(), 0);
+    EXPECT_NE(editor.parameterButton->GetContentHandle()->GetText(), ZeString());
+    // Several at once go after the selected target in the selector's order.
+    editor.AddTargets({rig.Extra(1), rig.Extra(2), rig.Extra(3)});
+    EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Extra(0), rig.Extra(1), rig.Extra(2), rig.Extra(3)}));
+    EXPECT_EQ(editor.GetSelectedTarget(), 3);
+    EXPECT_EQ(editor.parameterList->GetSelection(), 3);
+    editor.AddTargets({});
+    EXPECT_EQ(rig.LFO(0).GetLinkCount(), 4) << "an empty choice adds nothing";
+}
+
+TEST(ZeLFOEditorTest, RangeControlsFollowTheTarget)
+{
+    LFORig rig;
+    ZeLFOEditor& editor = rig.Show(0);
+    editor.AddTargets({rig.Extra(0), rig.Extra(1)});
+    struct Case
+    {
+        int32_t target;
+        int32_t rangeMode;
+        bool useFirst;
+        bool switcher, value, max, depth, useFirstBox;
+    } cases[] = {
+        {0, 4, false, true, true, true, false, false}, // Interval: Max on, Depth off; first: no UseFirstRange
+        {0, 0, false, true, true, false, true, false}, // the other modes the opposite
+        {1, 2, false, true, true, false, true, true},
+        {1, 4, true, false, false, false, false, true}, // the first target's range: all off
+        {0, 4, true, true, true, true, false, false},   // the first target ignores the flag
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.target << " " << c.rangeMode << " " << c.useFirst);
+        rig.LFO(0).GetLink(c.target)->m_rangeMode = c.rangeMode;
+        rig.LFO(0).GetLink(c.target)->m_useFirstRange = c.useFirst;
+        editor.parameterList->SelectIndex(c.target, true);
+        ZeGlobalEventQueue().Run();
+        editor.UpdateParameterList(false);
+        EXPECT_EQ(editor.GetSelectedTarget(), c.target);
+        EXPECT_EQ(editor.rangeModeSwitcher->flags.enabled, c.switcher);
+        EXPECT_EQ(editor.knobs[0]->flags.enabled, c.value);
+        EXPECT_EQ(editor.knobs[1]->flags.enabled, c.max);
+        EXPECT_EQ(editor.knobs[2]->flags.enabled, c.depth);
+        EXPECT_EQ(editor.useFirstRangeBox->flags.enabled, c.useFirstBox);
+    }
+}
+
+TEST(ZeLFOEditorTest, DeleteMoveRenameAndChoose)
+{
+    LFORig rig;
+    ZeLFOEditor& editor = rig.Show(0);
+    editor.AddTargets({rig.Extra(0), rig.Extra(1), rig.Extra(2)});
+    editor.MoveTarget(1);
+    EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Extra(0), rig.Extra(1), rig.Extra(2)})) << "already last";
+    editor.MoveTarget(-1);
+    EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Extra(0), rig.Extra(2), rig.Extra(1)}));
+    EXPECT_EQ(editor.GetSelectedTarget(), 1);
+    editor.RenameTarget(ZeString("Cutoff"));
+    EXPECT_EQ(rig.LFO(0).GetLink(1)->GetName(), ZeString("Cutoff"));
+    EXPECT_EQ(editor.parameterList->GetItem(1)->GetContent().GetText(), ZeString("Cutoff"));
+    editor.ChooseTarget(-1);
+    EXPECT_EQ(rig.LFO(0).GetLink(1)->GetTargetIndex(), rig.Extra(2)) << "a cancelled choice";
+    editor.ChooseTarget(rig.Gain());
+    EXPECT_EQ(rig.LFO(0).GetLink(1)->GetTargetIndex(), rig.Gain());
+
+    // Deleting a target of an enabled modulator puts its host value back; of a disabled one not.
+    for (bool enabled : {true, false})
+    {
+        SCOPED_TRACE(enabled);
+        rig.plugin->SetParameterValue(rig.Extra(0), 0.25);
+        rig.LFO(0).RememberOriginalValues();
+        rig.plugin->SetParameterValue(rig.Extra(0), 0.75);
+        rig.LFO(0).Enabled.SetOn(enabled);
+        editor.parameterList->SelectIndex(0, true);
+        ZeGlobalEventQueue().Run();
+        editor.DeleteTarget();
+        EXPECT_NEAR(rig.plugin->extras[0]->GetNormalisedValue(), enabled ? 0.25 : 0.75, 1e-9);
+        editor.AddTargets({rig.Extra(0)});
+        editor.MoveTarget(-1);
+        editor.MoveTarget(-1);
+        ASSERT_EQ(rig.LFO(0).GetLink(0)->GetTargetIndex(), rig.Extra(0));
+    }
+}
+
+TEST(ZeLFOEditorTest, ShiftRandomRestoresOnce)
+{
+    LFORig rig;
+    ZeLFOEditor& editor = rig.Show(0);
+    editor.AddTargets({rig.Gain()});
+    rig.LFO(0).Frequency.SetValue(2.0);
+    editor.Randomize(true);
+    EXPECT_DOUBLE_EQ(rig.LFO(0).Frequency.GetValue(), 2.0) << "nothing kept yet";
+    editor.Randomize(false);
+    rig.LFO(0).Frequency.SetValue(5.0);
+    editor.Randomize(true);
+    EXPECT_DOUBLE_EQ(rig.LFO(0).Frequency.GetValue(), 2.0);
+    rig.LFO(0).Frequency.SetValue(7.0);
+    editor.Randomize(true);
+    EXPECT_DOUBLE_EQ(rig.LFO(0).Frequency.GetValue(), 7.0) << "only once";
+    EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Gain()})) << "the targets never change";
+}
+
+TEST(ZeLFOEditorTest, TheModulatorButtonOpensTheWindowAndItsPicture)
+{
+    LFORig rig;
+    std::unique_ptr<ZeControl> window = rig.scope.MakeWindow("Editor");
+    graphstest::ShowHeadless(rig.scope, *window);
+    ZeModulatorsPanel panel(window.get(), *rig.plugin, *rig.plugin->GetModulatorBank(), true, 2);
+    panel.buttons[0]->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    ZeLFOEditor* editor = ZeLFOEditor::Find(&rig.LFO(0));
+    ASSERT_NE(editor, nullptr);
+    editor->AddTargets({rig.Gain()});
+    rig.LFO(0).Enabled.SetOn(true);
+    // The picture of a window made for the test system's style.
+    delete editor;
+    editor = new ZeLFOEditor(0, rig.LFO(0), 0);
+    graphstest::ShowHeadless(rig.scope, *editor);
+    editor->Invalidate();
+    rig.scope.system.Frame(editor);
+    ZeBitmap shot = *rig.scope.system.GetBackBuffer(editor);
+    shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ModulatorEditorNormal.png")));
+    EXPECT_EQ(editor->parameterList->GetCount(), 1);
+}
+
+TEST(ZeLFOEditorTest, TheParameterMenuOpensAndAssignsModulators)
+{
+    LFORig rig;
+    ZeInstallModulationParts();
+    ZeInstallModulationParts();
+    ASSERT_TRUE(ZeAudioPlugin::s_modulationMenuAction);
+    rig.LFO(1).AddLink(rig.Extra(0));
+    rig.LFO(1).AddLink(rig.Extra(1));
+    ZeAudioPlugin::s_modulationMenuAction(*rig.plugin, ZeAudioPlugin::ModulationAction::ModulatorSettings, rig.Extra(1),
+                                          1, 1);
+    ZeLFOEditor* editor = ZeLFOEditor::Find(&rig.LFO(1));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetSelectedTarget(), 1);
+    // Assigning links the parameter (once) and shows it in the modulator's window.
+    for (int32_t round = 0; round < 2; ++round)
+        ZeAudioPlugin::s_modulationMenuAction(*rig.plugin, ZeAudioPlugin::ModulationAction::AssignModulator, rig.Gain(),
+                                              0, -1);
+    EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Gain()}));
+    ASSERT_NE(ZeLFOEditor::Find(&rig.LFO(0)), nullptr);
+    EXPECT_EQ(ZeLFOEditor::Find(&rig.LFO(0))->parameterList->GetCount(), 1);
+    // The multiparameters' actions still pass, and an action nobody takes ends.
+    ZeAudioPlugin::s_modulationMenuAction(*rig.plugin, ZeAudioPlugin::ModulationAction::AssignMultiParameter,
+                                          rig.Gain(), 7, -1);
+}
+
+TEST(ZeLFOEditorTest, SetFrequencyNeedsARunModulator)
+{
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    LFORig rig;
+    ZeLFOEditor& editor = rig.Show(0);
+    ASSERT_NE(editor.FindControl(ZeString("SetFrequency")), nullptr);
+    rig.LFO(0).Frequency.SetValue(3.0);
+    rig.LFO(0).SetIncrement(0.0);
+    editor.SetFrequency();
+    EXPECT_DOUBLE_EQ(rig.LFO(0).Frequency.GetValue(), 3.0);
+    std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Please run the modulator first.");
+    // One cycle every 24000 samples at 48 kHz is 2 Hz; a speed beyond the range is clamped.
+    rig.LFO(0).SetIncrement(1.0 / 24000.0);
+    editor.SetFrequency();
+    EXPECT_NEAR(rig.LFO(0).Frequency.GetValue(), 2.0, 1e-9);
+    rig.LFO(0).SetIncrement(0.5);
+    editor.SetFrequency();
+    EXPECT_DOUBLE_EQ(rig.LFO(0).Frequency.GetValue(), rig.LFO(0).Frequency.GetMaximum());
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+}
