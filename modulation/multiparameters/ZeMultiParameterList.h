@@ -60,6 +60,10 @@ public:
     /// The label with its group (plain text).
     bool GetItemLabel(int32_t item, ZeString& label) const override;
     bool GetItemValueText(int32_t item, ZeString& text) const override;
+    /// The editor's rows, one per multiparameter (modulation/editors/ZeMultiParameterControls.cpp).
+    void CreateEditorControls(ZeControl* panel, int32_t columns) override;
+    /// The rows forgotten, the settings windows and the manager closed.
+    void DestroyEditorControls() override;
     /// First pass: each used multiparameter's settings as "MultiParameter" + position children of
     /// the context's element ("MultiParameters"); a multiparameter without child is reset.
     void Store(ZeStoreContext& context) override;

@@ -1245,8 +1245,8 @@ public:
     void CreateUtilityPanels(int32_t toolbarPosition);
     /// The number of modulators the editor offers panels for (the bank's).
     virtual int32_t GetModulatorCount() const;
-    /// Fills the multiparameter and modulator panels; the features that provide them do.
-    virtual void CreateMultiParameterControls(ZeControl* /*panel*/, int32_t /*columns*/) {}
+    /// Fills the multiparameter and modulator panels (their parts' CreateEditorControls).
+    virtual void CreateMultiParameterControls(ZeControl* panel, int32_t columns);
     /// The modulator bank's editor controls (its part's CreateEditorControls).
     virtual void CreateModulatorControls(ZeControl* panel, int32_t columns);
     /// The parameter-lock button of the "LFOs" panel (null: none); the lock feature overrides it.

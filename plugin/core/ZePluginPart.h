@@ -71,6 +71,9 @@ public:
     /// Fills the editor's panel for the part (the modulators' buttons ...), columns items a row; the
     /// controls are owned by the panel. Nothing here. GUI thread.
     virtual void CreateEditorControls(ZeControl* /*panel*/, int32_t /*columns*/) {}
+    /// The editor is taking its contents down: the part forgets the controls it made there and
+    /// closes the windows that belong to the editor (a manager). Nothing here. GUI thread.
+    virtual void DestroyEditorControls() {}
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).

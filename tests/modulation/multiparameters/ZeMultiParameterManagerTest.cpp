@@ -13,13 +13,16 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
+#include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/editors/ZeLearnMenu.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
+#include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -562,4 +565,53 @@ TEST(ZeMultiParameterManagerTest, TheLearnMenusResetIsOneStepAndTheRowsFollowIt)
     EXPECT_EQ(rig.UndoCount(), undo + 1);
     rig.Multi(1).StopLearn();
     ZeClearMultiParameterButtons(*rig.plugin);
+}
+
+// The plug-in's own editor shows one row per multiparameter inside its window; a rebuild of the
+// contents makes new rows and closes the settings windows and the manager, and so does the close.
+TEST(ZeMultiParameterManagerTest, ThePluginEditorShowsTheRowsAndItsTeardownClosesTheirWindows)
+{
+    stylescopetest::ModuleScope scope;
+    ZeAudioPlugin::s_editorModule = &scope.module;
+    {
+        Rig rig(2);
+        rig.plugin->m_showToolbar = false;
+        rig.plugin->m_hasRightPanel = true;
+        ASSERT_TRUE(rig.plugin->CreateEditor());
+        ZeControl* window = rig.plugin->GetEditorWindow();
+        const auto inWindow = [window](ZeControl* control)
+        {
+            for (; control != nullptr; control = control->parent)
+                if (control == window)
+                    return true;
+            return false;
+        };
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE(i);
+            ASSERT_NE(ZeGetMultiParameterRow(*rig.plugin, i).number, nullptr);
+            EXPECT_TRUE(inWindow(ZeGetMultiParameterRow(*rig.plugin, i).number));
+            EXPECT_NE(ZeGetMultiParameterRow(*rig.plugin, i).value, nullptr);
+        }
+        ASSERT_NE(ZeMultiParameterManager::Open(window, rig.plugin, 0), nullptr);
+        ASSERT_NE(ZeMultiParameterEditor::Open(rig.Multi(1), -1), nullptr);
+
+        const ZeControl* before = ZeGetMultiParameterRow(*rig.plugin, 0).number;
+        ASSERT_TRUE(rig.plugin->ReCreatePluginWindow(false));
+        EXPECT_EQ(ZeMultiParameterManager::Find(rig.plugin), nullptr);
+        EXPECT_EQ(ZeMultiParameterEditor::Find(&rig.Multi(1)), nullptr);
+        ZeControl* rebuilt = ZeGetMultiParameterRow(*rig.plugin, 0).number;
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_NE(rebuilt, before);
+        EXPECT_TRUE(inWindow(rebuilt));
+
+        ASSERT_NE(ZeMultiParameterEditor::Open(rig.Multi(0), -1), nullptr);
+        rig.plugin->DestroyPluginWindow();
+        EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, 0).number, nullptr);
+        EXPECT_EQ(ZeMultiParameterEditor::Find(&rig.Multi(0)), nullptr);
+        // A change of the multiparameter after the close reaches no row.
+        rig.Multi(0).Name = ZeString("After");
+        ZeActualiseMultiParameterControls(*rig.plugin, true);
+    }
+    ZeAudioPlugin::s_editorModule = nullptr;
 }
