@@ -978,6 +978,9 @@ public:
     /// A host parameter changed by a control (argument: the host index).
     ZeEvent<ZePluginEventArgs> OnParameterChanged;
     void ParameterChanged(int32_t index, double value) override;
+    /// Every edit of a listed parameter: reported to the host (ChangeParameter), then announced as
+    /// ParameterChanged, so that learning follows the whole move, not only the press.
+    void ReportParameterChange(int32_t index, double value) override;
 
     /// The preset-step event (value -1 or +1), posted when a preset trigger crosses two thirds.
     ZeEvent<ZePluginEventArgs> OnPresetStep;

@@ -615,3 +615,27 @@ TEST(ZeMultiParameterManagerTest, ThePluginEditorShowsTheRowsAndItsTeardownClose
     }
     ZeAudioPlugin::s_editorModule = nullptr;
 }
+
+// Learning follows a parameter's whole move: every edit of a listed parameter reaches the learning
+// multiparameter (not only the press), so the learned range spans the move and the link stays when
+// learning ends.
+TEST(ZeMultiParameterManagerTest, LearningFollowsEveryEditOfAMovedParameter)
+{
+    StyledScope scope;
+    Rig rig(2);
+    const int32_t gain = rig.plugin->FindParameterObject(&rig.plugin->gain);
+    ASSERT_GE(gain, 0);
+    rig.Multi(0).StartLearn(false);
+    ZeParameterTouch press;
+    rig.plugin->gain.OnTouch.ExecuteImmediately(press);
+    for (const double v : {0.55, 0.6, 0.7})
+    {
+        rig.plugin->gain.SetNormalizedValue(v);
+        ZeParameterEventArgs edited{&rig.plugin->gain};
+        rig.plugin->gain.OnEdited.ExecuteImmediately(edited);
+    }
+    ZeGlobalEventQueue().Run();
+    rig.Multi(0).StopLearn();
+    ASSERT_EQ(rig.Multi(0).GetLinkCount(), 1);
+    EXPECT_EQ(rig.Multi(0).GetLinks()[0]->GetTargetIndex(), gain);
+}
