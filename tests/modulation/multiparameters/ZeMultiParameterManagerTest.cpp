@@ -22,6 +22,8 @@
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "presets/ZeCurrentPreset.h"
+#include "presets/ZePresetManager.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -197,9 +199,13 @@ TEST(ZeMultiParameterManagerTest, CopyAndPasteBetweenTwoPlugins)
 
     Shown target(scope, to);
     target.Select({10});
+    to.plugin->GetPluginPresetManager().GetCurrentPreset() = ZeCurrentPreset{ZeString("Lead"), ZeString("Lead")};
     const int32_t before = to.UndoCount();
     target.manager->PasteSelected();
     EXPECT_EQ(to.UndoCount(), before + 1);
+    // The pasted settings are no longer the preset that was loaded.
+    EXPECT_TRUE(to.plugin->GetPluginPresetManager().GetCurrentPreset().name.IsEmpty());
+    EXPECT_TRUE(to.plugin->GetPluginPresetManager().GetCurrentPreset().id.IsEmpty());
     EXPECT_EQ(to.Multi(10).Name, ZeString("3"));
     EXPECT_EQ(to.Multi(12).Name, ZeString("5"));
     EXPECT_EQ(to.Multi(12).Group, ZeString("G"));
@@ -242,6 +248,7 @@ TEST(ZeMultiParameterManagerTest, APasteThatDoesNotFitOrParseChangesNothing)
         if (c.clipboard != nullptr)
             ZeClipboard::SetText(ZeString::FromUTF8(c.clipboard));
         shown.Select({c.row});
+        rig.plugin->GetPluginPresetManager().GetCurrentPreset() = ZeCurrentPreset{ZeString("Lead"), ZeString("Lead")};
         const std::unique_ptr<ZeXMLElement> stored = rig.Stored();
         const int32_t undo = rig.UndoCount();
         ErrorBoxes errors;
@@ -251,6 +258,7 @@ TEST(ZeMultiParameterManagerTest, APasteThatDoesNotFitOrParseChangesNothing)
             EXPECT_EQ(errors.messages[0], c.message);
         EXPECT_EQ(rig.Stored()->Compare(*stored), 0) << "nothing changed";
         EXPECT_EQ(rig.UndoCount(), undo);
+        EXPECT_EQ(rig.plugin->GetPluginPresetManager().GetCurrentPreset().name, ZeString("Lead"));
     }
     ZeMultiParameterManager::Close(rig.plugin);
 }
