@@ -10,6 +10,7 @@
 #include "drawing/ZeContent.h"
 #include "gui/layouts/ZeLayout.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
+#include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
@@ -46,6 +47,19 @@ ZeString ShownGroup(const ZeString& group)
     return hash >= 0 ? group.Mid(hash + 1, group.Length() - hash - 1) : group;
 }
 } // namespace
+
+void ZeMultiParameterList::CreateEditorControls(ZeControl* panel, int32_t /*columns*/)
+{
+    // One row a multiparameter, whatever the panel's columns: a row is as wide as a column.
+    ZeCreateMultiParameterButtons(*m_plugin, panel);
+}
+
+void ZeMultiParameterList::DestroyEditorControls()
+{
+    ZeClearMultiParameterButtons(*m_plugin);
+    // The settings windows and the manager are owned by the editor's window.
+    ZeCloseMultiParameterEditors(m_plugin, true);
+}
 
 void ZeClearMultiParameterButtons(const ZeAudioPlugin& plugin)
 {

@@ -20,6 +20,8 @@
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "presets/ZeCurrentPreset.h"
+#include "presets/ZePresetManager.h"
 
 #include <algorithm>
 #include <utility>
@@ -393,6 +395,8 @@ void ZeMultiParameterManager::PasteSet(ZeXMLElement& set)
         targets.emplace_back(mp, row);
     }
     ZeUndoStoreGuard undo(m_plugin);
+    // The pasted settings are no longer the loaded preset.
+    m_plugin->GetPluginPresetManager().GetCurrentPreset() = ZeCurrentPreset();
     ZeCloseMultiParameterEditors(m_plugin, false);
     for (const auto& [mp, row] : targets)
     {

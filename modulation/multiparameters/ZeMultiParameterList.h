@@ -68,6 +68,10 @@ public:
     void SetItemLockable(int32_t item) override { m_items[static_cast<size_t>(item)]->GUILockable = true; }
     bool HasNamedItem() const override;
     void UpdateItemSteps(bool continuous) override;
+    /// The editor's rows, one per multiparameter (modulation/editors/ZeMultiParameterControls.cpp).
+    void CreateEditorControls(ZeControl* panel, int32_t columns) override;
+    /// The rows forgotten, the settings windows and the manager closed.
+    void DestroyEditorControls() override;
     /// First pass: each used multiparameter's settings as "MultiParameter" + position children of
     /// the context's element ("MultiParameters"); a multiparameter without child is reset.
     void Store(ZeStoreContext& context) override;

@@ -1141,6 +1141,9 @@ public:
     /// A host parameter changed by a control (argument: the host index).
     ZeEvent<ZePluginEventArgs> OnParameterChanged;
     void ParameterChanged(int32_t index, double value) override;
+    /// Every edit of a listed parameter: reported to the host (ChangeParameter), then announced as
+    /// ParameterChanged, so that learning follows the whole move, not only the press.
+    void ReportParameterChange(int32_t index, double value) override;
 
     /// The preset-step event (value -1 or +1), posted when a preset trigger crosses two thirds.
     ZeEvent<ZePluginEventArgs> OnPresetStep;
@@ -1417,8 +1420,8 @@ public:
     void CreateUtilityPanels(int32_t toolbarPosition);
     /// The number of modulators the editor offers panels for (the bank's).
     virtual int32_t GetModulatorCount() const;
-    /// Fills the multiparameter and modulator panels; the features that provide them do.
-    virtual void CreateMultiParameterControls(ZeControl* /*panel*/, int32_t /*columns*/) {}
+    /// Fills the multiparameter and modulator panels (their parts' CreateEditorControls).
+    virtual void CreateMultiParameterControls(ZeControl* panel, int32_t columns);
     /// The modulator bank's editor controls (its part's CreateEditorControls).
     virtual void CreateModulatorControls(ZeControl* panel, int32_t columns);
     /// The parameter-lock button of the "LFOs" panel (null: none); the lock feature overrides it.

@@ -87,6 +87,9 @@ public:
     virtual bool HasNamedItem() const { return false; }
     /// The Easy screen's switches changed ("Continuous", "Advanced"): recompute the items' steps.
     virtual void UpdateItemSteps(bool /*continuous*/) {}
+    /// The editor is taking its contents down: the part forgets the controls it made there and
+    /// closes the windows that belong to the editor (a manager). Nothing here. GUI thread.
+    virtual void DestroyEditorControls() {}
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).

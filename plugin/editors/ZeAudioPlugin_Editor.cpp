@@ -24,6 +24,7 @@
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/core/ZePluginPart.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/ZePaintHold_Internal.h"
 #include "plugin/editors/ZePluginEditorPanel.h"
@@ -285,6 +286,10 @@ void ZeAudioPlugin::DestroyEditorContents()
     m_oversamplingWindow.reset();
     m_embeddingParent = nullptr;
     ForgetUndoButtons();
+    // The parts' rows and windows refer to controls that go with the contents.
+    for (ZePluginPart* part : {m_multiParameterPart.get(), m_modulatorPart.get()})
+        if (part != nullptr)
+            part->DestroyEditorControls();
     if (m_parameterEditor != nullptr)
     {
         m_parameterEditor->Fill(nullptr, false);

@@ -218,6 +218,12 @@ void ZeAudioPlugin::CreateUtilityPanels(int32_t toolbarPosition)
     }
 }
 
+void ZeAudioPlugin::CreateMultiParameterControls(ZeControl* panel, int32_t columns)
+{
+    if (m_multiParameterPart)
+        m_multiParameterPart->CreateEditorControls(panel, columns);
+}
+
 void ZeAudioPlugin::CreateModulatorControls(ZeControl* panel, int32_t columns)
 {
     if (m_modulatorPart)

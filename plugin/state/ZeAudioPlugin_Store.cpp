@@ -398,6 +398,12 @@ void ZeAudioPlugin::ProcessUpdate()
     }
 }
 
+void ZeAudioPlugin::ReportParameterChange(int32_t index, double value)
+{
+    ChangeParameter(index, value);
+    ParameterChanged(index, value);
+}
+
 void ZeAudioPlugin::ParameterChanged(int32_t index, double value)
 {
     ZePluginEventArgs args{this, index};

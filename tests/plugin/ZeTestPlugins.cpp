@@ -269,6 +269,14 @@ void RegisterTestPlugins(ZePluginFactoryRegistry& registry)
     ZeInstallModulationParts();
     registry.Register(ZeString("GainTest"),
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeGainTestPlugin(); });
+    // The gain with two multiparameters, shown in the utilities of its editor's right panel.
+    registry.Register(ZeString("GainMPTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+                      {
+                          auto* plugin = new ZeGainTestPlugin(0, 2);
+                          plugin->m_hasRightPanel = true;
+                          return plugin;
+                      });
     registry.Register(ZeString("SineTest"),
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeSineTestPlugin(); });
     registry.Register(ZeString("CopyTest"),

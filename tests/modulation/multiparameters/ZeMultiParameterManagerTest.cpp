@@ -13,13 +13,18 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
+#include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/editors/ZeLearnMenu.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
+#include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "presets/ZeCurrentPreset.h"
+#include "presets/ZePresetManager.h"
+#include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -194,9 +199,13 @@ TEST(ZeMultiParameterManagerTest, CopyAndPasteBetweenTwoPlugins)
 
     Shown target(scope, to);
     target.Select({10});
+    to.plugin->GetPluginPresetManager().GetCurrentPreset() = ZeCurrentPreset{ZeString("Lead"), ZeString("Lead")};
     const int32_t before = to.UndoCount();
     target.manager->PasteSelected();
     EXPECT_EQ(to.UndoCount(), before + 1);
+    // The pasted settings are no longer the preset that was loaded.
+    EXPECT_TRUE(to.plugin->GetPluginPresetManager().GetCurrentPreset().name.IsEmpty());
+    EXPECT_TRUE(to.plugin->GetPluginPresetManager().GetCurrentPreset().id.IsEmpty());
     EXPECT_EQ(to.Multi(10).Name, ZeString("3"));
     EXPECT_EQ(to.Multi(12).Name, ZeString("5"));
     EXPECT_EQ(to.Multi(12).Group, ZeString("G"));
@@ -239,6 +248,7 @@ TEST(ZeMultiParameterManagerTest, APasteThatDoesNotFitOrParseChangesNothing)
         if (c.clipboard != nullptr)
             ZeClipboard::SetText(ZeString::FromUTF8(c.clipboard));
         shown.Select({c.row});
+        rig.plugin->GetPluginPresetManager().GetCurrentPreset() = ZeCurrentPreset{ZeString("Lead"), ZeString("Lead")};
         const std::unique_ptr<ZeXMLElement> stored = rig.Stored();
         const int32_t undo = rig.UndoCount();
         ErrorBoxes errors;
@@ -248,6 +258,7 @@ TEST(ZeMultiParameterManagerTest, APasteThatDoesNotFitOrParseChangesNothing)
             EXPECT_EQ(errors.messages[0], c.message);
         EXPECT_EQ(rig.Stored()->Compare(*stored), 0) << "nothing changed";
         EXPECT_EQ(rig.UndoCount(), undo);
+        EXPECT_EQ(rig.plugin->GetPluginPresetManager().GetCurrentPreset().name, ZeString("Lead"));
     }
     ZeMultiParameterManager::Close(rig.plugin);
 }
@@ -562,4 +573,77 @@ TEST(ZeMultiParameterManagerTest, TheLearnMenusResetIsOneStepAndTheRowsFollowIt)
     EXPECT_EQ(rig.UndoCount(), undo + 1);
     rig.Multi(1).StopLearn();
     ZeClearMultiParameterButtons(*rig.plugin);
+}
+
+// The plug-in's own editor shows one row per multiparameter inside its window; a rebuild of the
+// contents makes new rows and closes the settings windows and the manager, and so does the close.
+TEST(ZeMultiParameterManagerTest, ThePluginEditorShowsTheRowsAndItsTeardownClosesTheirWindows)
+{
+    stylescopetest::ModuleScope scope;
+    ZeAudioPlugin::s_editorModule = &scope.module;
+    {
+        Rig rig(2);
+        rig.plugin->m_showToolbar = false;
+        rig.plugin->m_hasRightPanel = true;
+        ASSERT_TRUE(rig.plugin->CreateEditor());
+        ZeControl* window = rig.plugin->GetEditorWindow();
+        const auto inWindow = [window](ZeControl* control)
+        {
+            for (; control != nullptr; control = control->parent)
+                if (control == window)
+                    return true;
+            return false;
+        };
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE(i);
+            ASSERT_NE(ZeGetMultiParameterRow(*rig.plugin, i).number, nullptr);
+            EXPECT_TRUE(inWindow(ZeGetMultiParameterRow(*rig.plugin, i).number));
+            EXPECT_NE(ZeGetMultiParameterRow(*rig.plugin, i).value, nullptr);
+        }
+        ASSERT_NE(ZeMultiParameterManager::Open(window, rig.plugin, 0), nullptr);
+        ASSERT_NE(ZeMultiParameterEditor::Open(rig.Multi(1), -1), nullptr);
+
+        const ZeControl* before = ZeGetMultiParameterRow(*rig.plugin, 0).number;
+        ASSERT_TRUE(rig.plugin->ReCreatePluginWindow(false));
+        EXPECT_EQ(ZeMultiParameterManager::Find(rig.plugin), nullptr);
+        EXPECT_EQ(ZeMultiParameterEditor::Find(&rig.Multi(1)), nullptr);
+        ZeControl* rebuilt = ZeGetMultiParameterRow(*rig.plugin, 0).number;
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_NE(rebuilt, before);
+        EXPECT_TRUE(inWindow(rebuilt));
+
+        ASSERT_NE(ZeMultiParameterEditor::Open(rig.Multi(0), -1), nullptr);
+        rig.plugin->DestroyPluginWindow();
+        EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, 0).number, nullptr);
+        EXPECT_EQ(ZeMultiParameterEditor::Find(&rig.Multi(0)), nullptr);
+        // A change of the multiparameter after the close reaches no row.
+        rig.Multi(0).Name = ZeString("After");
+        ZeActualiseMultiParameterControls(*rig.plugin, true);
+    }
+    ZeAudioPlugin::s_editorModule = nullptr;
+}
+
+// Learning follows a parameter's whole move: every edit of a listed parameter reaches the learning
+// multiparameter (not only the press), so the learned range spans the move and the link stays when
+// learning ends.
+TEST(ZeMultiParameterManagerTest, LearningFollowsEveryEditOfAMovedParameter)
+{
+    StyledScope scope;
+    Rig rig(2);
+    const int32_t gain = rig.plugin->FindParameterObject(&rig.plugin->gain);
+    ASSERT_GE(gain, 0);
+    rig.Multi(0).StartLearn(false);
+    ZeParameterTouch press;
+    rig.plugin->gain.OnTouch.ExecuteImmediately(press);
+    for (const double v : {0.55, 0.6, 0.7})
+    {
+        rig.plugin->gain.SetNormalizedValue(v);
+        ZeParameterEventArgs edited{&rig.plugin->gain};
+        rig.plugin->gain.OnEdited.ExecuteImmediately(edited);
+    }
+    ZeGlobalEventQueue().Run();
+    rig.Multi(0).StopLearn();
+    ASSERT_EQ(rig.Multi(0).GetLinkCount(), 1);
+    EXPECT_EQ(rig.Multi(0).GetLinks()[0]->GetTargetIndex(), gain);
 }

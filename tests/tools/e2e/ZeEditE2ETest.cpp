@@ -493,3 +493,85 @@ TEST(ZeEditE2E, DeviceTestSwitchesDevicesAndKeepsTheFirstDevicesValues)
     const double drive = StoredFirstMultiParameter(saved);
     EXPECT_GT(drive, 0.3 + 1e-6) << "the raised Drive of the first device was kept:\n" << FileText(saved);
 }
+
+namespace
+{
+// In the editor of the gain with two multiparameters: the first row's number button, its "..."
+// menu button and its value button.
+constexpr int kMultiNumberX = 230;
+constexpr int kMultiNumberY = 75;
+constexpr int kMultiMenuX = 402;
+constexpr int kMultiValueX = 335;
+
+std::string At(const ZeRect& box, int x, int y)
+{
+    return std::to_string(box.x1 + x) + " " + std::to_string(box.y1 + y);
+}
+
+/// Waits up to five seconds for the window to go; false when it stays.
+bool WaitUntilGone(const std::string& window)
+{
+    for (int waited = 0; waited < 5000; waited += 50)
+    {
+        const std::string list = ZeE2EShell("xdotool search --onlyvisible --name '.*' 2>/dev/null");
+        if (("\n" + list).find("\n" + window + "\n") == std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+} // namespace
+
+// The editor of a plug-in with multiparameters shows their rows; the first one's menu button opens
+// its menu, its number button its settings window (the picture compared with the stored one),
+// which closes as a window manager closes it; the editor then still ends with 0.
+TEST(ZeEditE2E, MultiParameterRowsOpenTheMenuAndTheSettingsWindow)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {"--plugin", "GainMPTest", "--save", "{home}/multi.zesettings"});
+    const std::string saved = run.Home() + "/multi.zesettings";
+    const std::string window = run.WaitForWindow("GainMPTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect box;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-multi-editor.png")));
+    std::string error;
+
+    ASSERT_TRUE(
+        ZeTestInput("mousemove " + At(box, kMultiMenuX, kMultiNumberY) + " sleep 0.2 click 1 sleep 0.7", &error))
+        << error;
+    ZeRect menuBox;
+    ASSERT_TRUE(FindPopup(window, menuBox)) << "the menu button opened no menu";
+    Shot(menuBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-multi-menu.png")));
+    ASSERT_TRUE(ZeTestInput("key Escape sleep 0.5", &error)) << error;
+
+    ASSERT_TRUE(
+        ZeTestInput("mousemove " + At(box, kMultiNumberX, kMultiNumberY) + " sleep 0.2 click 1 sleep 0.5", &error))
+        << error;
+    const std::string settings = run.WaitForWindow("Multiparameter 1");
+    ASSERT_FALSE(settings.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect settingsBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(settings, settingsBox));
+    EXPECT_EQ(ZeE2ECompareWithStored(Shot(settingsBox), ZE_TEST_DATA_DIR "/tools/EditMultiParameterSettings.png",
+                                     "e2e-edit-multi-settings.png", kTolerance),
+              0)
+        << "see e2e-edit-multi-settings-diff.png";
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(settings)));
+    ASSERT_TRUE(WaitUntilGone(settings)) << "the settings window stayed";
+
+    // A drag up on the multiparameter's value (it has no link yet) leaves the gain alone.
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, kMultiValueX, kMultiNumberY) +
+                                " sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 0 -10 sleep 0.1 "
+                                "mousemove_relative 0 -10 sleep 0.1 mouseup 1 sleep 0.5",
+                            &error))
+        << error;
+    Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-multi-moved.png")));
+    EXPECT_EQ(run.Close(window), 0);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(StoredGain(saved), "") << FileText(saved);
+}
