@@ -3,6 +3,8 @@
 #include "modulation/ZeModulatorBank.h"
 
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeArpEditor.h"
+#include "modulation/editors/ZeMIDISettingsWindow.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/midi/ZeArp.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
@@ -193,6 +195,8 @@ void ZeInstallModulationParts() noexcept
     static const ZeModulationPartMaker kMaker;
     ZeAudioPlugin::SetPartMaker(&kMaker);
     ZeInstallMultiParameterMenuActions();
+    ZeInstallMIDISettingsWindow();
+    ZeInstallArpEditor();
 }
 
 ZeAudioPlugin::ZeLFO* ZeAudioPlugin::GetModulator(int32_t index) noexcept
