@@ -22,6 +22,7 @@
 #include "modulation/editors/ZeEditorRows.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include <algorithm>
@@ -200,6 +201,13 @@ ZeMIDISettingsWindow::ZeMIDISettingsWindow(ZeAudioPlugin* plugin, int32_t index,
                       "switch between presets, which is especially useful for realtime performances."));
     flags.saveSubControlState = false;
     minimalClientSize.width = 600;
+    ZeString presetName = plugin->GetPluginPresetManager().GetPresetName();
+    presetName.Append(ZeString("Controllers"));
+    presets.Setup(&presetObject, presetName, this, ZeString());
+    if (m_set != nullptr)
+        presets.SetCurrentPresetRecord(&m_set->m_currentPreset);
+    presets.CreatePresetButtons(this, 1, false, false, true);
+    presets.AddClipboardButtons(this);
     AddCloseButton(ZeContentPtr());
 
     auto* holder = new ZePanel(this, ZeString("ControllerTypes"), false);
@@ -680,6 +688,20 @@ void ZeMIDISettingsWindow::ActualiseControls()
 bool ZeMIDISettingsWindow::IsShowing() const noexcept
 {
     return clientRect.GetWidth() > 0 && clientRect.GetHeight() > 0 && IsVisibleWithParents(true);
+}
+
+void ZeMIDISettingsWindow::ControllerPresets::Store(ZeStoreContext& context)
+{
+    if (context.IsSaving())
+    {
+        window.m_plugin->StoreControllers(context);
+        return;
+    }
+    {
+        ZeUndoStoreGuard undo(window.m_plugin);
+        window.m_plugin->StoreControllers(context);
+    }
+    window.ActualiseControls();
 }
 
 // [SECTION] learning ----------------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "gui/ZeControl.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
 
 #include <cstdint>
 #include <memory>
@@ -65,6 +67,20 @@ public:
     ZeListBox* GetNoteControllerList() const noexcept { return m_noteList; }
     /// The texts the rows show (a controller row: source, " -> " and target; empty when unassigned).
     ZeString GetRowText(int32_t list, int32_t row) const;
+
+    /// The presets of the controller settings: saving and loading store the plug-in's controllers
+    /// (ZeAudioPlugin::StoreControllers); a load is one undo step and refreshes the window.
+    struct ControllerPresets final : ZeStoredPresetObject
+    {
+        explicit ControllerPresets(ZeMIDISettingsWindow& owner)
+            : window(owner)
+        {
+        }
+        void Store(ZeStoreContext& context) override;
+        ZeMIDISettingsWindow& window;
+    };
+    ControllerPresets presetObject{*this};
+    ZePresetManager presets;
 
     bool controllersLearn = false;
     bool notesLearn = false;

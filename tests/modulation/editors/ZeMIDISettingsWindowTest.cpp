@@ -10,8 +10,10 @@
 #include "controls/values/ZeSwitcher.h"
 #include "core/ZeEvent.h"
 #include "drawing/ZeContent.h"
+#include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
+#include "plugin/core/ZeUndoHistory.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -238,4 +240,26 @@ TEST(ZeMIDISettingsWindowTest, ControllersPagePicture)
     scope.system.Frame(window);
     graphstest::ExpectStoredPicture(*scope.system.GetBackBuffer(window), "midi-settings-controllers.png");
     delete window;
+}
+
+TEST(ZeMIDISettingsWindowTest, ControllerPresetsStoreTheControllersAndLoadAsOneUndoStep)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    rig.set->GetController(1).Assign(74, ZeString("1"), 0.0, 1.0);
+    ZeMIDISettingsWindow window(rig.plugin, 1, false);
+    EXPECT_EQ(window.presets.GetPresetName().ToUTF8().find("Controllers") != std::string::npos, true);
+    ZeXMLElement preset(ZeString("Preset"));
+    ZeStoreContext saving{ZeStoreContext::kSaving, &preset};
+    window.presetObject.Store(saving);
+
+    rig.set->GetController(1).Reset();
+    EXPECT_EQ(window.GetRowText(0, 1).ToUTF8(), "");
+    const int32_t undoBefore = rig.plugin->GetUndoHistory().GetCount();
+    ZeStoreContext loading{0, &preset};
+    window.presetObject.Store(loading);
+    EXPECT_EQ(rig.set->GetController(1).Controller.GetIndex(), 74);
+    EXPECT_EQ(rig.set->GetController(1).ParameterName, ZeString("1"));
+    EXPECT_NE(window.GetRowText(0, 1).ToUTF8(), "") << "the window shows the loaded controllers";
+    EXPECT_EQ(rig.plugin->GetUndoHistory().GetCount(), undoBefore + 1);
 }
