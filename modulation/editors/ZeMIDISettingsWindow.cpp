@@ -234,6 +234,9 @@ ZeMIDISettingsWindow::ZeMIDISettingsWindow(ZeAudioPlugin* plugin, int32_t index,
         BuildPresetSwitchPage();
     BuildChannelsPage();
 
+    // A parameter the user changes becomes the learning row's target.
+    m_plugin->OnParameterChanged.AddHandler(this, [this](ZePluginEventArgs& args)
+                                            { OnParameterTouched(static_cast<int32_t>(args.value)); });
     if (m_set != nullptr)
     {
         m_set->OnMIDIActivity.AddHandler(this, [this](ZeMIDIActivityArgs& args) { OnMIDIActivity(args.value); });
@@ -265,6 +268,7 @@ ZeMIDISettingsWindow::ZeMIDISettingsWindow(ZeAudioPlugin* plugin, int32_t index,
 
 ZeMIDISettingsWindow::~ZeMIDISettingsWindow()
 {
+    m_plugin->OnParameterChanged.RemoveHandlersOf(this);
     if (m_set != nullptr)
     {
         m_set->OnMIDIActivity.RemoveHandlersOf(this);
@@ -777,7 +781,7 @@ void ZeMIDISettingsWindow::OnNoteOn(int64_t value)
 
 void ZeMIDISettingsWindow::OnParameterTouched(int32_t index)
 {
-    if (!IsShowing())
+    if (!IsShowing() || !(controllersLearn || notesLearn) || index < 0 || index >= m_plugin->GetParameterCount())
         return;
     if (controllersLearn)
         if (ZeMIDIController* c = GetSelectedController())

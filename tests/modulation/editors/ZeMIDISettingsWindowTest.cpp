@@ -263,3 +263,23 @@ TEST(ZeMIDISettingsWindowTest, ControllerPresetsStoreTheControllersAndLoadAsOneU
     EXPECT_NE(window.GetRowText(0, 1).ToUTF8(), "") << "the window shows the loaded controllers";
     EXPECT_EQ(rig.plugin->GetUndoHistory().GetCount(), undoBefore + 1);
 }
+
+TEST(ZeMIDISettingsWindowTest, ATouchedParameterBecomesTheLearningTarget)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, 1, false);
+    graphstest::ShowHeadless(scope, *window);
+    const int32_t second = rig.plugin->FindParameterIndex(ZeString("2"));
+    rig.plugin->ParameterChanged(second, 0.5);
+    EXPECT_EQ(rig.set->GetController(1).targetIndex, -1) << "not learning";
+    window->controllersLearn = true;
+    rig.plugin->ParameterChanged(second, 0.5);
+    EXPECT_EQ(rig.set->GetController(1).targetIndex, second);
+    EXPECT_EQ(rig.set->GetController(1).ParameterName, ZeString("2"));
+    window->HideWindow();
+    rig.plugin->ParameterChanged(rig.plugin->FindParameterIndex(ZeString("1")), 0.5);
+    EXPECT_EQ(rig.set->GetController(1).targetIndex, second) << "ignored while hidden";
+    delete window;
+    rig.plugin->ParameterChanged(second, 0.5);
+}
