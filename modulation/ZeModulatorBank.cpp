@@ -3,8 +3,10 @@
 #include "modulation/ZeModulatorBank.h"
 
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeArpEditor.h"
 #include "modulation/editors/ZeEasyScreen.h"
 #include "modulation/editors/ZeLFOEditor.h"
+#include "modulation/editors/ZeMIDISettingsWindow.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/midi/ZeArp.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
@@ -220,6 +222,8 @@ void ZeInstallModulationParts() noexcept
     // The modulators' handler first, so that the multiparameters' one hands it what it leaves.
     ZeInstallModulatorMenuActions();
     ZeInstallMultiParameterMenuActions();
+    ZeInstallMIDISettingsWindow();
+    ZeInstallArpEditor();
 }
 
 ZeAudioPlugin::ZeLFO* ZeAudioPlugin::GetModulator(int32_t index) noexcept

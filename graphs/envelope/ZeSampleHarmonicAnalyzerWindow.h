@@ -22,6 +22,7 @@ struct ZePartial
     double ratio = 0;     ///< frequency / fundamental, normalised so that the lowest is 1 when all lie above
     double level = 0;     ///< 0..1 relative to the strongest bin of the averaged spectrum
     bool fundamental = false;
+    bool selected = false; ///< chosen in the partials graph
 };
 
 /// The settings of one harmonic analysis.
@@ -35,16 +36,56 @@ struct ZeHarmonicAnalysisSettings
 };
 
 /// Draws a partials list as vertical lines over log10(20)..log10(20000) horizontally and -80..0 dB
-/// vertically, the fundamental thicker. The list is borrowed. GUI thread.
+/// vertically, the fundamental thicker; a click or Shift-click selects partials, a rubber band
+/// selects those inside it, and events tell the window about presses, changes and clicks (code: the
+/// partial's index). The list is borrowed. GUI thread.
 class ZePartialsGraph : public ZeGraph
 {
 public:
+    static constexpr uint32_t kReportAtOnce = 0x01;
+    static constexpr uint32_t kRubberBand = 0x40;
+    static constexpr int32_t kPointers = 16;
+    static constexpr int32_t kPendingBits = 256;
+
     void GetRange(double& minX, double& maxX, double& minY, double& maxY) override;
     void UpdateTransform(ZeGraphEditor& editor) override;
     void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
+    int32_t OnMessage(ZeGraphEditor& editor, ZeControlMessage& message) override;
 
-    const std::vector<ZePartial>* partials = nullptr;
+    /// The first partial (in list order) within 1.5 radii of the point in both axes, or -1; x and y
+    /// relative to the editor.
+    int32_t HitTestPoint(ZeGraphEditor& editor, int32_t x, int32_t y);
+
+    std::vector<ZePartial>* partials = nullptr;
     ZeGraphMapping mapping;
+    uint32_t pointerOptions = kRubberBand;
+    int32_t pointRadius = 4;
+    /// Set to the pressed partial, -1 after the release (null: none).
+    int32_t* currentPoint = nullptr;
+    /// Cleared by drags and releases (null: none).
+    bool* changedFlag = nullptr;
+    ZeEvent<ZeControlEventArgs> PressEvent;
+    ZeEvent<ZeControlEventArgs> ChangeEvent;
+    ZeEvent<ZeControlEventArgs> MouseEvent;
+    ZeEvent<ZeControlEventArgs> SelectionEvent;
+    ZeEvent<ZeControlEventArgs> RightClickEvent;
+    ZeEvent<ZeControlEventArgs> DoubleClickEvent;
+
+private:
+    struct PointerState
+    {
+        int32_t pressed = -1;
+        int32_t rightPressed = -1;
+        ZePoint last;
+        bool band = false;
+        double bandX1 = 0, bandY1 = 0, bandX2 = 0, bandY2 = 0;
+        uint64_t pending[kPendingBits / 64] = {};
+        bool severalSelected = false;
+    };
+    void ResetPointer(PointerState& state) noexcept;
+    void Raise(ZeEvent<ZeControlEventArgs>& event, int32_t index, bool post);
+    void ReportMoved(PointerState& state, int32_t index);
+    PointerState m_pointers[kPointers];
 };
 
 /// The window "SampleHarmonicAnalyzer" ("Analyse harmonics from a sample"): averages the magnitude

@@ -15,6 +15,7 @@
 
 class ZeAudioPlugin;
 class ZeArp;
+class ZeControl;
 
 /// The record of the arpeggiator's step event.
 struct ZeArpStepArgs
@@ -63,6 +64,10 @@ public:
     /// The set of bank b (1 to 64), or null while it is empty.
     ZeArpMatrixSet* GetBank(int32_t bank) const noexcept;
     void RandomizeMatrices();
+    /// Opens the arpeggiator's editor window, or with toggle closes the open one (then null);
+    /// OnEditorClosed with destroy deletes it (modulation/editors/ZeArpEditor.cpp).
+    ZeControl* ToggleEditor(bool toggle);
+    void OnEditorClosed(bool destroy);
 
     void Prepare() override;
     void ProcessBlock(float** inputs, int32_t n) override;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+class ZeControl;
+
 /// Owned by its plug-in (ZeAudioPlugin::CreateParamLock), which outlives it. Each link names one
 /// locked parameter; its "Value" keeps the value saved at the start of a load. The link list is
 /// changed only under the owner's lock (load, learning, editing), and the save and restore steps
@@ -42,6 +44,12 @@ public:
     void ResolveLinkTargets();
 
     int32_t GetLoadDepth() const noexcept { return m_loadDepth; }
+    ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
+    /// Opens the lock's editor window, or with toggle closes the open one (then null); while
+    /// learning it only ends learning. CloseEditor with destroy deletes the window
+    /// (modulation/editors/ZeParamLockEditor.cpp).
+    ZeControl* OpenEditor(bool toggle);
+    void CloseEditor(bool destroy);
 
     bool Enabled = false;
     /// The lock's own preset last loaded.

@@ -1271,6 +1271,8 @@ public:
     /// The MIDI settings window; runs s_showMIDIEditor (nothing without one).
     virtual void ShowMIDIEditor(int32_t controller, bool learn, bool modal);
     static std::function<void(ZeAudioPlugin& plugin, int32_t controller)> s_showMIDIEditor;
+    /// The MIDI settings window with the learn flag; used when s_showMIDIEditor is not set.
+    static std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn)> s_showMIDISettings;
     /// The collapsible "Piano view" at the bottom of the editor (with m_showPianoView): its
     /// keyboard plays the plug-in through the editor MIDI queue.
     void CreatePianoView();
@@ -1360,8 +1362,9 @@ public:
     void FinishAHPresetMorph(ZeABCDMorphingEditor& editor, int32_t result);
     /// The tools behind the toolbar's buttons that other parts of the framework provide: the
     /// arpeggiator button (null: none) and the batch analysis count (-1 or 0: no "WAV+"). The base
-    /// does nothing.
-    virtual ZeControl* CreateArpButton(ZeControl* /*parent*/) { return nullptr; }
+    /// runs s_createArpButton (null without one).
+    virtual ZeControl* CreateArpButton(ZeControl* parent);
+    static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> s_createArpButton;
     virtual int32_t QueryBatchAnalysis() { return -1; }
     /// The seconds of audio the plug-in wants to hear before a batch run processes a file (0: no
     /// analysis pass), and the switch around that pass.

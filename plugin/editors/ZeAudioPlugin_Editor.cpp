@@ -40,6 +40,13 @@ ZeWindowsModule* ZeAudioPlugin::s_editorModule = nullptr;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_selectCustomDataPath;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showPluginSettings;
 std::function<void(ZeAudioPlugin& plugin, int32_t controller)> ZeAudioPlugin::s_showMIDIEditor;
+std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn)> ZeAudioPlugin::s_showMIDISettings;
+std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPlugin::s_createArpButton;
+
+ZeControl* ZeAudioPlugin::CreateArpButton(ZeControl* parent)
+{
+    return s_createArpButton ? s_createArpButton(*this, parent) : nullptr;
+}
 std::function<void(ZeAudioPlugin& plugin, int32_t tool)> ZeAudioPlugin::s_renderTool;
 
 namespace
@@ -876,10 +883,12 @@ ZeCaptionButton* ZeAudioPlugin::AddMIDICaptionButton(ZeControl* window)
     return button;
 }
 
-void ZeAudioPlugin::ShowMIDIEditor(int32_t controller, bool, bool)
+void ZeAudioPlugin::ShowMIDIEditor(int32_t controller, bool learn, bool)
 {
     if (s_showMIDIEditor)
         s_showMIDIEditor(*this, controller);
+    else if (s_showMIDISettings)
+        s_showMIDISettings(*this, controller, learn);
 }
 
 void ZeAudioPlugin::CreatePianoView()

@@ -1,0 +1,382 @@
+// ZeArpEditor and ZeArpMatrixGrid: the arpeggiator window's construction, its refresh, the matrix
+// actions, the grid's painting and clicks, and the arpeggiator button of the plug-in editor.
+#include "modulation/editors/ZeArpEditor.h"
+
+#include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
+#include "controls/ZeStatic.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeValueButton.h"
+#include "dialogs/ZeDialogs_Internal.h"
+#include "drawing/ZeContent.h"
+#include "drawing/ZeDrawer.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/layouts/ZeLayout.h"
+#include "modulation/midi/ZeArp.h"
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace
+{
+ZeString ArpLatin(const char* text)
+{
+    return ZeString::FromLatin1(text);
+}
+
+std::vector<std::pair<const ZeArp*, ZeArpEditor*>>& OpenArpEditors()
+{
+    static std::vector<std::pair<const ZeArp*, ZeArpEditor*>> editors;
+    return editors;
+}
+
+// The 25 rows of the note matrix.
+const char* const kNoteRowLabels[25] = {
+    "+12 semitones", "+11 semitones", "+10 semitones", "+9 semitones", "+8 semitones", "+7 semitones", "+6 semitones",
+    "+5 semitones",  "+4 semitones",  "+3 semitones",  "+2 semitones", "+1 semitone",  "Lowest",       "Up by 2",
+    "Down",          "Down by 2",     "Up/Down",       "Random",       "Up",           "Up/Down 2",    "Highest",
+    "Second",        "Third",         "Fourth",        "All"};
+
+std::vector<ZeString> ArpRowLabels(const char* pattern, std::initializer_list<int32_t> values)
+{
+    std::vector<ZeString> labels;
+    for (int32_t v : values)
+    {
+        std::string text = pattern;
+        text.replace(text.find("{0}"), 3, std::to_string(v));
+        labels.push_back(ZeString::FromUTF8(text.c_str()));
+    }
+    return labels;
+}
+
+struct MatrixSpec
+{
+    const char* id;
+    const char* caption;
+    const char* what;
+};
+const MatrixSpec kMatrixSpecs[ZeArpEditor::kMatrixCount] = {{"Matrix", "Matrix", "sequencer"},
+                                                            {"OctaveMatrix", "Octaves", "octave"},
+                                                            {"VelocityMatrix", "Velocity", "velocity"},
+                                                            {"LengthMatrix", "Length", "length"},
+                                                            {"ProbabilityMatrix", "Probability", "probability"}};
+} // namespace
+
+// [SECTION] the grid ----------------------------------------------------------------------------------
+
+ZeArpMatrixGrid::ZeArpMatrixGrid(ZeControl* parent, const ZeString& id, std::vector<ZeString> labels, bool oneRow)
+    : ZeControl(parent, id)
+    , rowLabels(std::move(labels))
+    , oneRowPerColumn(oneRow)
+{
+    controlType = 1;
+}
+
+ZeSize ZeArpMatrixGrid::GetContentMinimalSize(ZeSize)
+{
+    return ZeSize{kLabelWidth + kColumns * kCellWidth + 1, GetRowCount() * kCellHeight + 1};
+}
+
+bool ZeArpMatrixGrid::CellAt(ZePoint point, int32_t& row, int32_t& column) const
+{
+    const int32_t x = point.x - windowPosition.x - clientRect.x1 - kLabelWidth;
+    const int32_t y = point.y - windowPosition.y - clientRect.y1;
+    if (x < 0 || y < 0)
+        return false;
+    column = x / kCellWidth;
+    row = y / kCellHeight;
+    return column < kColumns && row < GetRowCount();
+}
+
+bool ZeArpMatrixGrid::ToggleCell(int32_t row, int32_t column)
+{
+    if (cells == nullptr || row < 0 || row >= GetRowCount() || column < 0 || column >= kColumns)
+        return false;
+    uint8_t& cell = cells[row * kColumns + column];
+    const bool on = cell == 0;
+    if (on && oneRowPerColumn)
+        for (int32_t r = 0; r < GetRowCount(); ++r)
+            cells[r * kColumns + column] = 0;
+    cell = on ? 1 : 0;
+    Invalidate();
+    return true;
+}
+
+void ZeArpMatrixGrid::PaintContents(ZeDrawer& drawer)
+{
+    const int32_t x0 = clientRect.x1;
+    const int32_t y0 = clientRect.y1;
+    const ZeColor text = drawer.GetStyleColor(1);
+    const ZeColor line = ZeColor::FromRGBA(text.r, text.g, text.b, 60);
+    const ZeColor on = ZeColor::FromRGBA(0, 127, 125, 255);
+    const ZeColor marked = ZeColor::FromRGBA(255, 200, 0, 70);
+    const ZeColor inactive = ZeColor::FromRGBA(0, 0, 0, 70);
+    ZeFont* font = drawer.GetStyleFont(fontIndex);
+    for (int32_t r = 0; r < GetRowCount(); ++r)
+    {
+        const int32_t y = y0 + r * kCellHeight;
+        if (font != nullptr)
+            drawer.AlignedTextOut(*font, ZeRect{x0, y, x0 + kLabelWidth - 4, y + kCellHeight},
+                                  rowLabels[static_cast<size_t>(r)],
+                                  ZeDrawer::kAlignMiddle | ZeDrawer::kAlignOneLine | 2, text, BlendMode::AlphaBlend);
+        for (int32_t c = 0; c < kColumns; ++c)
+        {
+            const ZeRect cell{x0 + kLabelWidth + c * kCellWidth, y, x0 + kLabelWidth + (c + 1) * kCellWidth,
+                              y + kCellHeight};
+            drawer.FillRectangle(ZeRect{cell.x1, cell.y1, cell.x2, cell.y1 + 1}, line, BlendMode::AlphaBlend);
+            drawer.FillRectangle(ZeRect{cell.x1, cell.y1, cell.x1 + 1, cell.y2}, line, BlendMode::AlphaBlend);
+            if (cells != nullptr && cells[r * kColumns + c] != 0)
+                drawer.FillRectangle(ZeRect{cell.x1 + 2, cell.y1 + 2, cell.x2 - 1, cell.y2 - 1}, on,
+                                     BlendMode::AlphaBlend);
+            if (c == markedColumn)
+                drawer.FillRectangle(ZeRect{cell.x1 + 1, cell.y1 + 1, cell.x2, cell.y2}, marked, BlendMode::AlphaBlend);
+            if (c >= activeColumns)
+                drawer.FillRectangle(ZeRect{cell.x1 + 1, cell.y1 + 1, cell.x2, cell.y2}, inactive,
+                                     BlendMode::AlphaBlend);
+        }
+    }
+}
+
+int32_t ZeArpMatrixGrid::OnMessage(ZeControlMessage& message)
+{
+    if (message.code != ZeControlMessage::LeftDown)
+        return ZeControl::OnMessage(message);
+    int32_t row = 0;
+    int32_t column = 0;
+    if (CellAt(ZePoint{message.x, message.y}, row, column))
+        ToggleCell(row, column);
+    return 1;
+}
+
+// [SECTION] the window --------------------------------------------------------------------------------
+
+ZeArpEditor* ZeArpEditor::Find(const ZeArp* arp) noexcept
+{
+    for (const auto& entry : OpenArpEditors())
+        if (entry.first == arp)
+            return entry.second;
+    return nullptr;
+}
+
+ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
+    : ZeControl(ze::detail::DialogRootFor(plugin->GetEditorWindow()), ZeString("Arp_Editor"))
+    , m_plugin(plugin)
+    , m_arp(arp)
+{
+    ZeControl* owner = plugin->GetEditorWindow();
+    if (owner != nullptr)
+        module = owner->module;
+    controlType = 2;
+    InitializeAsWindow(owner != nullptr && owner->window != nullptr ? owner->window : owner, ArpLatin("Arpeggiator"));
+    flags.saveSubControlState = false;
+
+    auto* top = new ZeSideLayout(this, 2);
+    auto* enable = new ZeCheckBox(this, ZeString("Enable"), ZeContentPtr(ArpLatin("Enable"), 0),
+                                  ZeCheckStateReference::Value(arp->Enabled.IsOn() ? 1 : 0));
+    enable->ChangeEvent.AddHandler(this,
+                                   [arp, enable](ZeControlEventArgs&) { arp->Enabled.SetOn(enable->IsChecked()); });
+    top->AddControl(enable);
+    struct Switch
+    {
+        const char* id;
+        const char* caption;
+        bool* flag;
+    } switches[] = {{"NoteLength8", "8x", &arp->NoteLength8},
+                    {"Monophonic", "Monophonic", &arp->Monophonic},
+                    {"IgnoreVelocity", "Ignore velocity", &arp->IgnoreVelocity},
+                    {"AutoReset", "Auto reset", &arp->AutoReset}};
+    for (const Switch& s : switches)
+    {
+        bool* flag = s.flag;
+        auto* box = new ZeCheckBox(this, ArpLatin(s.id), ZeContentPtr(ArpLatin(s.caption), 0),
+                                   ZeCheckStateReference::Value(*flag ? 1 : 0));
+        box->ChangeEvent.AddHandler(this, [box, flag](ZeControlEventArgs&) { *flag = box->IsChecked(); });
+        box->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { Refresh(); });
+        top->AddControl(box);
+    }
+    auto* shifts = new ZeSideLayout(this, 2);
+    for (auto [id, step] :
+         {std::pair<const char*, int32_t>{"ShiftLeft", -1}, std::pair<const char*, int32_t>{"ShiftRight", 1}})
+    {
+        auto* button = new ZeButton(this, ArpLatin(id), ZeContentPtr(ArpLatin(step < 0 ? "<" : ">"), 24));
+        button->SetHelp(ArpLatin(step < 0 ? "<name><img icon=left> Left</name> button shifts the whole sequence one "
+                                            "step to the left."
+                                          : "<name><img icon=right> Right</name> button shifts the whole sequence one "
+                                            "step to the right."));
+        const int32_t n = step;
+        button->clickEvent.AddHandler(this, [this, n](ZeControlEventArgs&) { Shift(n); });
+        shifts->AddControl(button);
+    }
+
+    std::vector<ZeString> noteLabels;
+    for (const char* label : kNoteRowLabels)
+        noteLabels.push_back(ArpLatin(label));
+    std::vector<ZeString> labels[kMatrixCount] = {
+        noteLabels, ArpRowLabels("+{0} oct", {2, 1, 0, -1, -2}), ArpRowLabels("Vel {0}%", {100, 75, 50, 25}),
+        ArpRowLabels("Length {0}%", {100, 75, 50, 25}), ArpRowLabels("Prob {0}%", {100, 75, 50, 25})};
+    // The octave labels carry the number's own sign after the pattern's plus.
+    for (int32_t m = 0; m < kMatrixCount; ++m)
+    {
+        const MatrixSpec& spec = kMatrixSpecs[m];
+        auto* panel = new ZePanel(this, ArpLatin(spec.caption), true);
+        panel->SetCaption(ArpLatin(spec.caption), 2);
+        (new ZeSideLayout(this, 2))->AddControl(panel);
+        auto* buttons = new ZeSideLayout(panel, 1);
+        for (int32_t b = 0; b < 2; ++b)
+        {
+            const std::string help =
+                b == 0 ? std::string("<name><img icon=randomize> Randomize</name> button generates a random ") +
+                             spec.what + " matrix."
+                       : std::string("<name><img icon=delete> Clear</name> button sets the ") + spec.what +
+                             " matrix to its defaults.";
+            auto* button = new ZeButton(panel, ArpLatin(b == 0 ? "Randomize" : "Clear"),
+                                        ZeContentPtr(ArpLatin(b == 0 ? "Randomize" : "Clear"), 24));
+            button->SetHelp(ZeString::FromUTF8(help.c_str()));
+            button->clickEvent.AddHandler(this,
+                                          [this, m, b](ZeControlEventArgs&)
+                                          {
+                                              if (b == 0)
+                                                  RandomizeMatrix(m);
+                                              else
+                                                  ClearMatrix(m);
+                                          });
+            buttons->AddControl(button);
+        }
+        grids[m] = new ZeArpMatrixGrid(panel, ArpLatin(spec.id), labels[m], m != kOctaves);
+        panel->SetOverlayControl(grids[m]);
+    }
+    arp->OnStep.AddHandler(this, [this](ZeArpStepArgs&) { UpdateStepMarkers(); });
+    Refresh();
+    OpenArpEditors().emplace_back(arp, this);
+}
+
+ZeArpEditor::~ZeArpEditor()
+{
+    m_arp->OnStep.RemoveHandlersOf(this);
+    auto& editors = OpenArpEditors();
+    editors.erase(std::remove_if(editors.begin(), editors.end(), [this](const auto& e) { return e.second == this; }),
+                  editors.end());
+}
+
+int32_t ZeArpEditor::GetMarkedColumn() const noexcept
+{
+    const int32_t steps = std::clamp(m_arp->Steps.GetValue(), 1, ZeArpMatrixGrid::kColumns);
+    const int32_t index = m_arp->GetStepIndex();
+    return std::clamp(((index + steps - 1) % steps + steps) % steps, 0, steps - 1);
+}
+
+void ZeArpEditor::UpdateStepMarkers()
+{
+    const int32_t marked = GetMarkedColumn();
+    for (ZeArpMatrixGrid* grid : grids)
+        if (grid->markedColumn != marked)
+        {
+            grid->markedColumn = marked;
+            grid->Invalidate();
+        }
+}
+
+void ZeArpEditor::Refresh()
+{
+    ZeArpMatrixSet& set = m_arp->GetMatrixSet();
+    uint8_t* cells[kMatrixCount] = {set.notes, set.octaves, set.velocity, set.length, set.probability};
+    const int32_t steps = std::clamp(m_arp->Steps.GetValue(), 1, ZeArpMatrixGrid::kColumns);
+    for (int32_t m = 0; m < kMatrixCount; ++m)
+    {
+        grids[m]->cells = cells[m];
+        grids[m]->activeColumns = steps;
+    }
+    grids[kNotes]->oneRowPerColumn = m_arp->Monophonic;
+    UpdateStepMarkers();
+    Invalidate();
+}
+
+void ZeArpEditor::RandomizeMatrix(int32_t matrix)
+{
+    ZeArpMatrixSet& set = m_arp->GetMatrixSet();
+    switch (matrix)
+    {
+    case kNotes: set.RandomizeNotes(m_arp->Monophonic); break;
+    case kOctaves: set.RandomizeOctaves(); break;
+    case kVelocity: ZeArpMatrixSet::RandomizeRows(set.velocity); break;
+    case kLength: ZeArpMatrixSet::RandomizeRows(set.length); break;
+    case kProbability: ZeArpMatrixSet::RandomizeRows(set.probability); break;
+    default: return;
+    }
+    Invalidate();
+}
+
+void ZeArpEditor::ClearMatrix(int32_t matrix)
+{
+    ZeArpMatrixSet& set = m_arp->GetMatrixSet();
+    switch (matrix)
+    {
+    case kNotes: set.ResetNotes(); break;
+    case kOctaves: set.ResetOctaves(); break;
+    case kVelocity: ZeArpMatrixSet::ResetRows(set.velocity); break;
+    case kLength: ZeArpMatrixSet::ResetRows(set.length); break;
+    case kProbability: ZeArpMatrixSet::ResetRows(set.probability); break;
+    default: return;
+    }
+    Invalidate();
+}
+
+void ZeArpEditor::Shift(int32_t n)
+{
+    m_arp->GetMatrixSet().Rotate(n);
+    Invalidate();
+}
+
+// [SECTION] opening, closing and the button -----------------------------------------------------------
+
+ZeControl* ZeArp::ToggleEditor(bool toggle)
+{
+    if (ZeArpEditor* open = ZeArpEditor::Find(this))
+    {
+        open->HideWindow();
+        open->CloseWindow();
+        delete open;
+        if (toggle)
+            return nullptr;
+    }
+    auto* editor = new ZeArpEditor(m_plugin, this);
+    editor->ShowWindow();
+    return editor;
+}
+
+void ZeArp::OnEditorClosed(bool destroy)
+{
+    if (!destroy)
+        return;
+    if (ZeArpEditor* open = ZeArpEditor::Find(this))
+    {
+        open->CloseWindow();
+        delete open;
+    }
+}
+
+void ZeInstallArpEditor()
+{
+    ZeAudioPlugin::s_createArpButton = [](ZeAudioPlugin& plugin, ZeControl* parent) -> ZeControl*
+    {
+        ZeArp* arp = plugin.GetArp();
+        if (arp == nullptr)
+            return nullptr;
+        auto* button = new ZeButton(parent, ZeString("Arp"), ZeContentPtr(ArpLatin("Arp"), 24));
+        button->SetHelp(ArpLatin("<name>Arp</name> button opens the arpeggiator."));
+        button->clickEvent.AddHandler(button, [arp](ZeControlEventArgs&) { arp->ToggleEditor(true); });
+        auto* enable = new ZeCheckBox(button, ZeString("Enable"), ZeContentPtr(ZeString(), 0),
+                                      ZeCheckStateReference::Value(arp->Enabled.IsOn() ? 1 : 0));
+        enable->ChangeEvent.AddHandler(button,
+                                       [arp, enable](ZeControlEventArgs&) { arp->Enabled.SetOn(enable->IsChecked()); });
+        (new ZeSideLayout(button, 0))->AddControl(enable);
+        auto* randomize = new ZeButton(button, ZeString("Randomize"), ZeContentPtr(ArpLatin("?"), 24));
+        randomize->SetHelp(ArpLatin("<name><img icon=Randomize> Randomize</name> button generates random arpeggiator "
+                                    "settings."));
+        randomize->clickEvent.AddHandler(button, [arp](ZeControlEventArgs&) { arp->RandomizeMatrices(); });
+        (new ZeSideLayout(button, 1))->AddControl(randomize);
+        return button;
+    };
+}

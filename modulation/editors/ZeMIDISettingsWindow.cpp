@@ -1,0 +1,872 @@
+// ZeMIDISettingsWindow: the frame and pages, the rows and detail panels of the two controller
+// lists, learning from the plug-in's MIDI events, and the row actions.
+#include "modulation/editors/ZeMIDISettingsWindow.h"
+
+#include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
+#include "controls/ZeStatic.h"
+#include "controls/lists/ZeListBox.h"
+#include "controls/lists/ZeListModel.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeTabSet.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeValueButton.h"
+#include "core/text/ZeValueText.h"
+#include "dialogs/ZeDialogs_Internal.h"
+#include "drawing/ZeContent.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
+#include "gui/layouts/ZeLayout.h"
+#include "modulation/editors/ZeEditorRows.h"
+#include "modulation/midi/ZeMIDIController.h"
+#include "modulation/midi/ZeMIDIControllerSet.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace
+{
+ZeString MIDILatin(const char* text)
+{
+    return ZeString::FromLatin1(text);
+}
+
+std::vector<std::pair<const ZeAudioPlugin*, ZeMIDISettingsWindow*>>& OpenMIDIWindows()
+{
+    static std::vector<std::pair<const ZeAudioPlugin*, ZeMIDISettingsWindow*>> windows;
+    return windows;
+}
+
+const char* const kMIDIChannelNames[17] = {"All", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
+                                           "9",   "10", "11", "12", "13", "14", "15", "16"};
+const char* const kMIDIRangeModeNames[5] = {"Up and down", "Full range", "Up only", "Down only", "Interval"};
+const char* const kMIDINoteModeNames[11] = {"Key",      "Key (in octave)",      "Linear",        "Logarithmic",
+                                            "On/Off",   "On/Off (all octaves)", "Switch",        "Switch (all octaves)",
+                                            "Velocity", "Velocity (on)",        "Velocity (off)"};
+constexpr int32_t kRangeInterval = 4;
+
+// The target caption: the stored parameter name, and the target's display name in parentheses
+// when that differs (without case).
+ZeString MIDITargetCaption(ZeAudioPlugin* plugin, const ZeString& name, int32_t target)
+{
+    if (name.IsEmpty())
+        return ZeString();
+    ZeString text = name;
+    if (target >= 0 && target < plugin->GetParameterCount())
+    {
+        const ZeString display = plugin->GetParameterName(target, true);
+        if (!display.IsEmpty() && !display.EqualsNoCase(name))
+        {
+            text.Append(ZeString(" ("));
+            text.Append(display);
+            text.Append(ZeString(")"));
+        }
+    }
+    return text;
+}
+
+int32_t MIDIClampIndex(int32_t selection, int32_t count)
+{
+    return selection >= 0 && selection < count ? selection : -1;
+}
+
+void SwapControllers(ZeMIDIController& a, ZeMIDIController& b)
+{
+    const bool enabled = a.Enabled.IsOn();
+    a.Enabled.SetOn(b.Enabled.IsOn());
+    b.Enabled.SetOn(enabled);
+    const bool invert = a.Invert.IsOn();
+    a.Invert.SetOn(b.Invert.IsOn());
+    b.Invert.SetOn(invert);
+    for (auto member : {&ZeMIDIController::Value, &ZeMIDIController::MaxValue, &ZeMIDIController::Range})
+    {
+        const double value = (a.*member).GetValue();
+        (a.*member).SetValue((b.*member).GetValue());
+        (b.*member).SetValue(value);
+    }
+    std::swap(a.targetIndex, b.targetIndex);
+    std::swap(a.ParameterName, b.ParameterName);
+    std::swap(a.FullRange, b.FullRange);
+    std::swap(a.Interpolated, b.Interpolated);
+    std::swap(a.Toggle, b.Toggle);
+    std::swap(a.Trigger, b.Trigger);
+    std::swap(a.Channel, b.Channel);
+    const int32_t source = a.Controller.GetIndex();
+    a.Controller.SetIndex(b.Controller.GetIndex());
+    b.Controller.SetIndex(source);
+}
+
+void SwapNoteControllers(ZeMIDINoteController& a, ZeMIDINoteController& b)
+{
+    const bool enabled = a.Enabled.IsOn();
+    a.Enabled.SetOn(b.Enabled.IsOn());
+    b.Enabled.SetOn(enabled);
+    for (auto member : {&ZeMIDINoteController::Value, &ZeMIDINoteController::MaxValue})
+    {
+        const double value = (a.*member).GetValue();
+        (a.*member).SetValue((b.*member).GetValue());
+        (b.*member).SetValue(value);
+    }
+    const int32_t shift = a.Shift.GetValue();
+    a.Shift.SetValue(b.Shift.GetValue());
+    b.Shift.SetValue(shift);
+    std::swap(a.targetIndex, b.targetIndex);
+    std::swap(a.ParameterName, b.ParameterName);
+    std::swap(a.Mode, b.Mode);
+    std::swap(a.Channel, b.Channel);
+    std::swap(a.Note, b.Note);
+    std::swap(a.NoteMin, b.NoteMin);
+    std::swap(a.NoteMax, b.NoteMax);
+    std::swap(a.FONR, b.FONR);
+}
+
+ZeButton* MIDIAddListButton(ZeControl* parent, ZeLayout* row, const char* id, const ZeContentPtr& content,
+                            const char* help)
+{
+    auto* button = new ZeButton(parent, MIDILatin(id), content);
+    button->SetHelp(MIDILatin(help));
+    row->AddControl(button);
+    return button;
+}
+
+const char* const kUpHelp =
+    "<name><img icon=up> Up</name> button moves the selected controller up one item, if possible. This may be useful "
+    "when keeping things organized, but please note that if you have some multiparameter, modulator or another "
+    "subsystem access the ranges of individual controllers, this function will reorder them, so these connections "
+    "will no longer be correct.";
+const char* const kDownHelp =
+    "<name><img icon=down> Down</name> button moves the selected controller down one item, if possible. This may be "
+    "useful when keeping things organized, but please note that if you have some multiparameter, modulator or "
+    "another subsystem access the ranges of individual controllers, this function will reorder them, so these "
+    "connections will no longer be correct.";
+const char* const kResetHelp = "<name>Reset</name> button resets the selected controller to undefined state.";
+const char* const kTargetHelp = "<name>ParameterIndex</name> button lets you choose the parameter being controlled. "
+                                "The set contains all automatable parameters.";
+} // namespace
+
+// [SECTION] opening and closing ------------------------------------------------------------------------
+
+ZeMIDISettingsWindow* ZeMIDISettingsWindow::Find(const ZeAudioPlugin* plugin) noexcept
+{
+    for (const auto& entry : OpenMIDIWindows())
+        if (entry.first == plugin)
+            return entry.second;
+    return nullptr;
+}
+
+void ZeMIDISettingsWindow::Close(const ZeAudioPlugin* plugin)
+{
+    if (ZeMIDISettingsWindow* window = Find(plugin))
+    {
+        window->HideWindow();
+        window->CloseWindow();
+        delete window;
+    }
+}
+
+ZeMIDISettingsWindow* ZeMIDISettingsWindow::Open(ZeAudioPlugin* plugin, int32_t index, bool learn)
+{
+    Close(plugin);
+    auto* window = new ZeMIDISettingsWindow(plugin, index, learn);
+    window->ShowWindow();
+    return window;
+}
+
+void ZeInstallMIDISettingsWindow()
+{
+    ZeAudioPlugin::s_showMIDISettings = [](ZeAudioPlugin& plugin, int32_t index, bool learn)
+    { ZeMIDISettingsWindow::Open(&plugin, index, learn); };
+}
+
+// [SECTION] construction ------------------------------------------------------------------------------
+
+ZeMIDISettingsWindow::ZeMIDISettingsWindow(ZeAudioPlugin* plugin, int32_t index, bool learn)
+    : ZeControl(ze::detail::DialogRootFor(plugin->GetEditorWindow()), ZeString("MIDI_Settings"))
+    , m_plugin(plugin)
+    , m_set(plugin->GetMIDIControllerSet())
+{
+    ZeControl* owner = plugin->GetEditorWindow();
+    if (owner != nullptr)
+        module = owner->module;
+    controlType = 2;
+    InitializeAsWindow(owner != nullptr && owner->window != nullptr ? owner->window : owner,
+                       MIDILatin("MIDI settings"));
+    SetHelp(MIDILatin("<name>MIDI settings window</name> lets you configure, how the plugin reacts to various MIDI "
+                      "messages. You can use MIDI controllers or MIDI notes and you can also configure a controller to "
+                      "switch between presets, which is especially useful for realtime performances."));
+    flags.saveSubControlState = false;
+    minimalClientSize.width = 600;
+    ZeString presetName = plugin->GetPluginPresetManager().GetPresetName();
+    presetName.Append(ZeString("Controllers"));
+    presets.Setup(&presetObject, presetName, this, ZeString());
+    if (m_set != nullptr)
+        presets.SetCurrentPresetRecord(&m_set->m_currentPreset);
+    presets.CreatePresetButtons(this, 1, false, false, true);
+    presets.AddClipboardButtons(this);
+    AddCloseButton(ZeContentPtr());
+
+    auto* holder = new ZePanel(this, ZeString("ControllerTypes"), false);
+    SetOverlayControl(holder);
+    m_tabs = new ZeTabSet(holder, ZeString("TabSet"), true);
+    m_tabs->SetHelp(MIDILatin("<name>Tab selector</name> switches between subsections."));
+    m_tabs->layoutRatio = ZePoint{100, 0};
+    m_tabs->minimalClientSize.height = 24;
+    (new ZeSideLayout(holder, 2))->AddControl(m_tabs);
+    m_pages = new ZePanel(holder, ZeString("ControllerTypesPanel"), false);
+    holder->SetOverlayControl(m_pages);
+    new ZeOverlayLayout(m_pages);
+
+    const int32_t controllers = m_set != nullptr ? m_set->GetControllerCount() : 0;
+    const int32_t notes = m_set != nullptr ? m_set->GetNoteControllerCount() : 0;
+    if (controllers > 0)
+    {
+        BuildControllersPage();
+        BuildMainControllersPage();
+    }
+    if (notes > 0)
+        BuildNotesPage();
+    if (m_plugin->m_hasPresets)
+        BuildPresetSwitchPage();
+    BuildChannelsPage();
+
+    // A parameter the user changes becomes the learning row's target.
+    m_plugin->OnParameterChanged.AddHandler(this, [this](ZePluginEventArgs& args)
+                                            { OnParameterTouched(static_cast<int32_t>(args.value)); });
+    if (m_set != nullptr)
+    {
+        m_set->OnMIDIActivity.AddHandler(this, [this](ZeMIDIActivityArgs& args) { OnMIDIActivity(args.value); });
+        m_set->OnNoteOn.AddHandler(this, [this](ZeMIDIActivityArgs& args) { OnNoteOn(args.value); });
+    }
+
+    if (controllers > 0 && index >= 0)
+    {
+        if (index < controllers)
+        {
+            m_controllerList->SelectIndex(index, false);
+            controllersLearn = learn;
+        }
+        else if (notes > 0)
+        {
+            m_tabs->SetSelection(m_notesTab, false);
+            if (index - controllers < notes)
+                m_noteList->SelectIndex(index - controllers, false);
+        }
+    }
+    else if (controllers == 0 && notes > 0 && index >= 0 && index < notes)
+    {
+        m_tabs->SetSelection(m_notesTab, false);
+        m_noteList->SelectIndex(index, false);
+    }
+    ActualiseControls();
+    OpenMIDIWindows().emplace_back(plugin, this);
+}
+
+ZeMIDISettingsWindow::~ZeMIDISettingsWindow()
+{
+    m_plugin->OnParameterChanged.RemoveHandlersOf(this);
+    if (m_set != nullptr)
+    {
+        m_set->OnMIDIActivity.RemoveHandlersOf(this);
+        m_set->OnNoteOn.RemoveHandlersOf(this);
+    }
+    auto& windows = OpenMIDIWindows();
+    windows.erase(
+        std::remove_if(windows.begin(), windows.end(), [this](const auto& entry) { return entry.second == this; }),
+        windows.end());
+}
+
+ZePanel* ZeMIDISettingsWindow::AddPage(const char* id, const char* caption)
+{
+    auto* page = new ZePanel(m_pages, MIDILatin(id), false);
+    static_cast<ZeOverlayLayout*>(m_pages->layouts[0])->AddControl(page);
+    m_tabs->AddTab(ZeContentPtr(MIDILatin(caption), 0), page, 0);
+    page->SetVisible(m_tabs->GetTabCount() == 1);
+    return page;
+}
+
+void ZeMIDISettingsWindow::BuildControllersPage()
+{
+    ZePanel* page = AddPage("Controllers", "Controllers");
+    page->SetHelp(MIDILatin("<name>Controllers panel</name> contains settings of MIDI controllers."));
+    page->AddCaptionButton(ZeCaptionButton::ZeCaptionButton_Enable(
+        ZeBoolBinding::Outside(&m_plugin->m_controllersEnabled), page, false, ZeContentPtr(MIDILatin("Enable"), 0)));
+    auto* doNotLoad =
+        new ZeCaptionButton(ZeString("DoNotLoadFromPresets"), ZeContentPtr(MIDILatin("Do not load from presets"), 0),
+                            false, ZeBoolBinding::Outside(&m_plugin->m_doNotLoadControllersFromPresets));
+    page->AddCaptionButton(doNotLoad);
+    auto* single =
+        new ZeCaptionButton(ZeString("SingleChannel"), ZeContentPtr(MIDILatin("Last note-on channel only"), 0), false,
+                            ZeBoolBinding::Outside(&m_plugin->m_singleChannel));
+    page->AddCaptionButton(single);
+
+    auto* left = ZeAddSidePanel(page, "ControllerRows", nullptr, 0);
+    auto* buttons = new ZeSideLayout(left, 2);
+    MIDIAddListButton(left, buttons, "Reset", ZeContentPtr(MIDILatin("Reset"), 24), kResetHelp)
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ResetSelected(0); });
+    MIDIAddListButton(left, buttons, "Up", ZeContentPtr(MIDILatin("Up"), 24), kUpHelp)
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { MoveSelected(0, -1); });
+    MIDIAddListButton(left, buttons, "Down", ZeContentPtr(MIDILatin("Down"), 24), kDownHelp)
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { MoveSelected(0, 1); });
+    m_controllerList = new ZeListBox(left, ZeString("Controllers"));
+    m_controllerList->minimalClientSize.width = 450;
+    m_controllerList->itemOptions |= ZeItemControl::kItemChecks;
+    m_controllerList->listFlags &= static_cast<uint8_t>(~ZeListControl::kSelectCurrentWhenNone);
+    left->SetOverlayControl(m_controllerList);
+    for (int32_t i = 0; i < m_set->GetControllerCount(); ++i)
+        m_controllerList->AddText(ZeString());
+    // Both lists start without a selected row.
+    m_controllerList->ownSelection = -1;
+    m_controllerList->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseControls(); });
+    m_controllerList->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { ChooseTarget(0); });
+    m_controllerList->CheckChangedEvent.AddHandler(this,
+                                                   [this](ZeControlEventArgs&)
+                                                   {
+                                                       for (int32_t i = 0; i < m_set->GetControllerCount(); ++i)
+                                                       {
+                                                           ZeMIDIController& c = m_set->GetController(i);
+                                                           const bool on =
+                                                               m_controllerList->GetItems().GetItem(i)->GetCheck() != 0;
+                                                           if (c.Enabled.IsOn() != on)
+                                                           {
+                                                               c.Enabled.SetOn(on);
+                                                               c.Enabled.NotifyChange(true, false, false);
+                                                           }
+                                                       }
+                                                       RefreshRows();
+                                                   });
+
+    m_controllerDetails = ZeAddSidePanel(page, "ControllerDetails", nullptr, 1);
+}
+
+void ZeMIDISettingsWindow::BuildNotesPage()
+{
+    m_notesTab = m_tabs->GetTabCount();
+    ZePanel* page = AddPage("Notes", "Notes");
+    page->SetHelp(
+        MIDILatin("<name>Notes panel</name> contains settings of MIDI note controllers, if you want to control "
+                  "parameters using MIDI keys."));
+    page->AddCaptionButton(
+        ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&m_plugin->m_noteControllersEnabled), page,
+                                                false, ZeContentPtr(MIDILatin("Enable"), 0)));
+    auto* left = ZeAddSidePanel(page, "NoteRows", nullptr, 0);
+    auto* buttons = new ZeSideLayout(left, 2);
+    MIDIAddListButton(left, buttons, "Reset", ZeContentPtr(MIDILatin("Reset"), 24), kResetHelp)
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ResetSelected(1); });
+    MIDIAddListButton(left, buttons, "Up", ZeContentPtr(MIDILatin("Up"), 24), kUpHelp)
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { MoveSelected(1, -1); });
+    MIDIAddListButton(left, buttons, "Down", ZeContentPtr(MIDILatin("Down"), 24), kDownHelp)
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { MoveSelected(1, 1); });
+    m_noteList = new ZeListBox(left, ZeString("NoteControllers"));
+    m_noteList->minimalClientSize.width = 350;
+    m_noteList->itemOptions |= ZeItemControl::kItemChecks;
+    m_noteList->listFlags &= static_cast<uint8_t>(~ZeListControl::kSelectCurrentWhenNone);
+    left->SetOverlayControl(m_noteList);
+    for (int32_t i = 0; i < m_set->GetNoteControllerCount(); ++i)
+        m_noteList->AddText(ZeString());
+    m_noteList->ownSelection = -1;
+    m_noteList->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseControls(); });
+    m_noteList->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { ChooseTarget(1); });
+    m_noteDetails = ZeAddSidePanel(page, "NoteDetails", nullptr, 1);
+}
+
+void ZeMIDISettingsWindow::BuildMainControllersPage()
+{
+    ZePanel* page = AddPage("MainControllers", "Main controllers");
+    const char* const* names = ZeMIDISource::GetNames();
+    for (int32_t m = 0; m < 16; ++m)
+    {
+        int32_t& source = m_plugin->m_mainControllerSources[m];
+        source = std::clamp(source, 0, ZeMIDISource::kMain1);
+        // Rows 0 to 134 of the source table, then "Off" (135).
+        static const char* const* table = []
+        {
+            static const char* rows[ZeMIDISource::kMain1 + 1];
+            const char* const* all = ZeMIDISource::GetNames();
+            for (int32_t i = 0; i < ZeMIDISource::kMain1; ++i)
+                rows[i] = all[i];
+            rows[ZeMIDISource::kMain1] = "Off";
+            return rows;
+        }();
+        (void)names;
+        const std::string label = "Main " + std::to_string(m + 1);
+        auto* row = new ZeSideLayout(page, 2);
+        row->AddControl(new ZeStatic(page, ZeString(), ZeContentPtr(ZeString::FromUTF8(label.c_str()), 0)));
+        row->AddControl(new ZeSwitcher(
+            page, ZeString::FromUTF8(("Main" + std::to_string(m + 1)).c_str()),
+            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&source), table, ZeMIDISource::kMain1 + 1), true, true));
+        auto* learn = new ZeCheckBox(page, ZeString::FromUTF8(("Learn" + std::to_string(m + 1)).c_str()),
+                                     ZeContentPtr(MIDILatin("Learn"), 0), ZeCheckStateReference::Value(0));
+        bool* flag = &mainLearn[m];
+        learn->ChangeEvent.AddHandler(this, [flag, learn](ZeControlEventArgs&) { *flag = learn->IsChecked(); });
+        row->AddControl(learn);
+    }
+}
+
+void ZeMIDISettingsWindow::BuildPresetSwitchPage()
+{
+    ZePanel* page = AddPage("PresetSwitch", "Preset switch");
+    auto* programChange =
+        ZeAddRow(page, nullptr,
+                 new ZeCheckBox(page, ZeString("MIDIProgramChangeEnable"), ZeContentPtr(MIDILatin("Program change"), 0),
+                                ZeCheckStateReference::Value(m_plugin->m_midiProgramChangeEnable ? 1 : 0)));
+    programChange->ChangeEvent.AddHandler(this, [this, programChange](ZeControlEventArgs&)
+                                          { m_plugin->m_midiProgramChangeEnable = programChange->IsChecked(); });
+    m_triggerPanel = ZeAddSidePanel(page, "PresetSwitchTrigger", "Previous/next preset trigger", 2);
+    auto& trigger = m_plugin->m_previousNextController;
+    auto* enabled = ZeAddRow(m_triggerPanel, nullptr,
+                             new ZeCheckBox(m_triggerPanel, ZeString("Enable"), ZeContentPtr(MIDILatin("Enable"), 0),
+                                            ZeCheckStateReference::Value(trigger.enabled ? 1 : 0)));
+    enabled->ChangeEvent.AddHandler(this, [this, enabled](ZeControlEventArgs&)
+                                    { m_plugin->m_previousNextController.enabled = enabled->IsChecked(); });
+    auto* learn = ZeAddRow(m_triggerPanel, nullptr,
+                           new ZeCheckBox(m_triggerPanel, ZeString("Learn"), ZeContentPtr(MIDILatin("Learn"), 0),
+                                          ZeCheckStateReference::Value(0)));
+    learn->ChangeEvent.AddHandler(this, [this, learn](ZeControlEventArgs&) { triggerLearn = learn->IsChecked(); });
+    ZeAddRow(m_triggerPanel, "Channel",
+             new ZeSwitcher(m_triggerPanel, ZeString("Channel"),
+                            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&trigger.channel), kMIDIChannelNames, 17),
+                            true, true));
+    ZeAddRow(m_triggerPanel, "Controller",
+             new ZeSwitcher(m_triggerPanel, ZeString("Controller"),
+                            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&trigger.controller),
+                                                        ZeMIDISource::GetNames(), ZeMIDISource::kMain1),
+                            true, true));
+}
+
+void ZeMIDISettingsWindow::BuildChannelsPage()
+{
+    m_channelsPage = AddPage("Channels", "Channels");
+    for (int32_t c = 0; c < 16; ++c)
+    {
+        auto* box =
+            ZeAddRow(m_channelsPage, nullptr,
+                     new ZeCheckBox(m_channelsPage, ZeString::FromInteger(c + 1),
+                                    ZeContentPtr(ZeString::FromUTF8(("Channel " + std::to_string(c + 1)).c_str()), 0),
+                                    ZeCheckStateReference::Value((m_plugin->m_channelMask & (1 << c)) != 0 ? 1 : 0)));
+        int32_t* mask = &m_plugin->m_channelMask;
+        box->ChangeEvent.AddHandler(this,
+                                    [mask, box](ZeControlEventArgs&)
+                                    {
+                                        int32_t bit = 0;
+                                        for (int32_t k = 0; k < 16; ++k)
+                                            if (box->id == ZeString::FromInteger(k + 1))
+                                                bit = 1 << k;
+                                        *mask = box->IsChecked() ? (*mask | bit) : (*mask & ~bit);
+                                    });
+    }
+}
+
+// [SECTION] detail panels -----------------------------------------------------------------------------
+
+ZePanel* ZeMIDISettingsWindow::BuildTargetAndLearn(int32_t list, const ZeString& name, int32_t target)
+{
+    ZePanel* details = list == 0 ? m_controllerDetails : m_noteDetails;
+    details->DeleteChildren(0);
+    const ZeString caption = MIDITargetCaption(m_plugin, name, target);
+    auto* button =
+        ZeAddRow(details, nullptr,
+                 new ZeButton(details, ZeString("ParameterIndex"),
+                              ZeContentPtr(caption.IsEmpty() ? MIDILatin("Select target parameter") : caption, 24)));
+    button->SetHelp(MIDILatin(kTargetHelp));
+    (list == 0 ? m_controllerTarget : m_noteTarget) = button;
+    if (list == 0)
+        button->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ChooseTarget(0); });
+    else
+        button->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ChooseTarget(1); });
+
+    auto* midi = ZeAddSidePanel(details, "MIDI", "MIDI", 2);
+    bool* flag = list == 0 ? &controllersLearn : &notesLearn;
+    auto* learn = ZeAddRow(midi, nullptr,
+                           new ZeCheckBox(midi, ZeString("Learn"), ZeContentPtr(MIDILatin("Learn"), 0),
+                                          ZeCheckStateReference::Value(*flag ? 1 : 0)));
+    learn->ChangeEvent.AddHandler(this, [flag, learn](ZeControlEventArgs&) { *flag = learn->IsChecked(); });
+    return midi;
+}
+
+void ZeMIDISettingsWindow::BuildControllerDetails()
+{
+    ZeMIDIController* c = GetSelectedController();
+    if (c == nullptr)
+        return;
+    ZePanel* details = m_controllerDetails;
+    ZePanel* midi = BuildTargetAndLearn(0, c->ParameterName, c->targetIndex);
+    c->Channel = std::clamp(c->Channel, 0, 16);
+    ZeAddRow(midi, "Channel",
+             new ZeSwitcher(midi, ZeString("Channel"),
+                            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&c->Channel), kMIDIChannelNames, 17), true,
+                            true));
+    auto* source = ZeAddRow(midi, "Controller",
+                            new ZeSwitcher(midi, ZeString("Controller"), c->Controller.GetBinding(), false, true));
+    source->ChangeEvent.AddHandler(this,
+                                   [this](ZeControlEventArgs&)
+                                   {
+                                       if (ZeMIDIController* s = GetSelectedController())
+                                           s->Controller.NotifyChange(true, false, false);
+                                       RefreshRows();
+                                   });
+
+    auto* values = ZeAddSidePanel(details, "Values", "Values", 2);
+    c->FullRange = std::clamp(c->FullRange, 0, 4);
+    auto* mode =
+        ZeAddRow(values, "Range mode",
+                 new ZeSwitcher(values, ZeString("RangeMode"),
+                                new ZeValueBinding_NameList(ZeValueRef<int32_t>(&c->FullRange), kMIDIRangeModeNames, 5),
+                                true, true));
+    mode->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseControls(); });
+    auto* knobs = new ZeSideLayout(values, 2);
+    const bool interval = c->FullRange == kRangeInterval;
+    struct KnobSpec
+    {
+        const char* id;
+        ZeDoubleParameter* parameter;
+        bool enabled;
+    } specs[] = {{"Value", &c->Value, true}, {"MaxValue", &c->MaxValue, interval}, {"Depth", &c->Range, !interval}};
+    for (const KnobSpec& spec : specs)
+    {
+        auto* knob = new ZeKnob(values, MIDILatin(spec.id), spec.parameter->GetBinding(), false);
+        knob->SetEnabled(spec.enabled);
+        ZeDoubleParameter* parameter = spec.parameter;
+        knob->ChangeEvent.AddHandler(this,
+                                     [parameter](ZeControlEventArgs&) { parameter->NotifyChange(true, false, false); });
+        knobs->AddControl(knob);
+    }
+    struct CheckSpec
+    {
+        const char* id;
+        bool* flag;
+    } checks[] = {{"Interpolated", &c->Interpolated}, {"Toggle", &c->Toggle}, {"Trigger", &c->Trigger}};
+    auto* invert = ZeAddRow(values, nullptr,
+                            new ZeCheckBox(values, ZeString("Invert"), ZeContentPtr(MIDILatin("Invert"), 0),
+                                           ZeCheckStateReference::Value(c->Invert.IsOn() ? 1 : 0)));
+    invert->ChangeEvent.AddHandler(this,
+                                   [this, invert](ZeControlEventArgs&)
+                                   {
+                                       if (ZeMIDIController* s = GetSelectedController())
+                                       {
+                                           s->Invert.SetOn(invert->IsChecked());
+                                           s->Invert.NotifyChange(true, false, false);
+                                       }
+                                   });
+    for (const CheckSpec& spec : checks)
+    {
+        bool* flag = spec.flag;
+        auto* box = ZeAddRow(values, nullptr,
+                             new ZeCheckBox(values, MIDILatin(spec.id), ZeContentPtr(MIDILatin(spec.id), 0),
+                                            ZeCheckStateReference::Value(*flag ? 1 : 0)));
+        box->ChangeEvent.AddHandler(this, [box, flag](ZeControlEventArgs&) { *flag = box->IsChecked(); });
+    }
+}
+
+void ZeMIDISettingsWindow::BuildNoteDetails()
+{
+    ZeMIDINoteController* c = GetSelectedNoteController();
+    if (c == nullptr)
+        return;
+    ZePanel* details = m_noteDetails;
+    ZePanel* midi = BuildTargetAndLearn(1, c->ParameterName, c->targetIndex);
+    c->Channel = std::clamp(c->Channel, 0, 16);
+    c->Mode = std::clamp(c->Mode, 0, ZeMIDINoteController::kModeCount - 1);
+    const bool single = c->Mode >= 4 && c->Mode <= 7;
+    ZeAddRow(midi, "Channel",
+             new ZeSwitcher(midi, ZeString("Channel"),
+                            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&c->Channel), kMIDIChannelNames, 17), true,
+                            true));
+    struct NoteSpec
+    {
+        const char* id;
+        const char* label;
+        int32_t* field;
+        bool enabled;
+    } notes[] = {{"Note", "Note", &c->Note, single},
+                 {"NoteMin", "Note min", &c->NoteMin, !single},
+                 {"NoteMax", "Note max", &c->NoteMax, !single}};
+    for (const NoteSpec& spec : notes)
+    {
+        auto* button =
+            ZeAddRow(midi, spec.label,
+                     new ZeValueButton(midi, MIDILatin(spec.id),
+                                       new ZeValueBindingInt(ZeValueRef<int32_t>(spec.field), 0, 127), true));
+        button->SetEnabled(spec.enabled);
+    }
+    auto* fonr =
+        ZeAddRow(midi, nullptr,
+                 new ZeCheckBox(midi, ZeString("FONR"), ZeContentPtr(MIDILatin("Functional outside note range"), 0),
+                                ZeCheckStateReference::Value(c->FONR ? 1 : 0)));
+    bool* fonrFlag = &c->FONR;
+    fonr->ChangeEvent.AddHandler(this, [fonr, fonrFlag](ZeControlEventArgs&) { *fonrFlag = fonr->IsChecked(); });
+
+    auto* values = ZeAddSidePanel(details, "Values", "Values", 2);
+    auto* mode = ZeAddRow(values, "Mode",
+                          new ZeSwitcher(values, ZeString("Mode"),
+                                         new ZeValueBinding_NameList(ZeValueRef<int32_t>(&c->Mode), kMIDINoteModeNames,
+                                                                     ZeMIDINoteController::kModeCount),
+                                         true, true));
+    mode->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseControls(); });
+    auto* knobs = new ZeSideLayout(values, 2);
+    knobs->AddControl(new ZeKnob(values, ZeString("Shift"), c->Shift.GetBinding(), false));
+    for (auto [id, parameter] : {std::pair<const char*, ZeDoubleParameter*>{"MinValue", &c->Value},
+                                 std::pair<const char*, ZeDoubleParameter*>{"MaxValue", &c->MaxValue}})
+    {
+        auto* knob = new ZeKnob(values, MIDILatin(id), parameter->GetBinding(), false);
+        knob->ChangeEvent.AddHandler(this,
+                                     [parameter](ZeControlEventArgs&) { parameter->NotifyChange(true, false, false); });
+        knobs->AddControl(knob);
+    }
+}
+
+// [SECTION] refresh -----------------------------------------------------------------------------------
+
+ZeMIDIController* ZeMIDISettingsWindow::GetSelectedController() const noexcept
+{
+    if (m_controllerList == nullptr)
+        return nullptr;
+    const int32_t row = MIDIClampIndex(m_controllerList->GetSelection(), m_set->GetControllerCount());
+    return row < 0 ? nullptr : &m_set->GetController(row);
+}
+
+ZeMIDINoteController* ZeMIDISettingsWindow::GetSelectedNoteController() const noexcept
+{
+    if (m_noteList == nullptr)
+        return nullptr;
+    const int32_t row = MIDIClampIndex(m_noteList->GetSelection(), m_set->GetNoteControllerCount());
+    return row < 0 ? nullptr : &m_set->GetNoteController(row);
+}
+
+ZeString ZeMIDISettingsWindow::GetRowText(int32_t list, int32_t row) const
+{
+    if (m_set == nullptr)
+        return ZeString();
+    if (list == 0 && row >= 0 && row < m_set->GetControllerCount())
+    {
+        ZeMIDIController& c = m_set->GetController(row);
+        if (c.ParameterName.IsEmpty())
+            return ZeString();
+        ZeString text = c.Controller.GetValueText();
+        text.Append(ZeString(" -> "));
+        text.Append(MIDITargetCaption(m_plugin, c.ParameterName, c.targetIndex));
+        return text;
+    }
+    if (list == 1 && row >= 0 && row < m_set->GetNoteControllerCount())
+    {
+        ZeMIDINoteController& c = m_set->GetNoteController(row);
+        return MIDITargetCaption(m_plugin, c.ParameterName, c.targetIndex);
+    }
+    return ZeString();
+}
+
+void ZeMIDISettingsWindow::RefreshRows()
+{
+    for (int32_t list = 0; list < 2; ++list)
+    {
+        ZeListBox* box = list == 0 ? m_controllerList : m_noteList;
+        if (box == nullptr)
+            continue;
+        for (int32_t row = 0; row < box->GetItems().GetCount(); ++row)
+        {
+            auto* item = static_cast<ZeListBoxItem*>(box->GetItems().GetItem(row));
+            const bool on =
+                list == 0 ? m_set->GetController(row).Enabled.IsOn() : m_set->GetNoteController(row).Enabled.IsOn();
+            item->content = ZeContentPtr(GetRowText(list, row), 0);
+            item->check = on ? 1 : 0;
+            // A disabled controller's row is drawn faded.
+            item->enabled = on ? 1 : 0;
+        }
+        box->Invalidate();
+    }
+}
+
+void ZeMIDISettingsWindow::ActualiseControls()
+{
+    RefreshRows();
+    BuildControllerDetails();
+    BuildNoteDetails();
+    RequestLayout();
+    Invalidate();
+}
+
+bool ZeMIDISettingsWindow::IsShowing() const noexcept
+{
+    return clientRect.GetWidth() > 0 && clientRect.GetHeight() > 0 && IsVisibleWithParents(true);
+}
+
+void ZeMIDISettingsWindow::ControllerPresets::Store(ZeStoreContext& context)
+{
+    if (context.IsSaving())
+    {
+        window.m_plugin->StoreControllers(context);
+        return;
+    }
+    {
+        ZeUndoStoreGuard undo(window.m_plugin);
+        window.m_plugin->StoreControllers(context);
+    }
+    window.ActualiseControls();
+}
+
+// [SECTION] learning ----------------------------------------------------------------------------------
+
+void ZeMIDISettingsWindow::OnMIDIActivity(int64_t value)
+{
+    const int32_t source = static_cast<int32_t>(value >> 32);
+    const int32_t channel = static_cast<int32_t>(value & 0xFFFFFFFF);
+    bool repaint = false;
+    if (IsShowing())
+    {
+        for (int32_t m = 0; m < 16; ++m)
+            if (mainLearn[m] && m_plugin->m_mainControllerSources[m] != source)
+            {
+                m_plugin->m_mainControllerSources[m] = source;
+                repaint = true;
+            }
+        if (controllersLearn)
+            if (ZeMIDIController* c = GetSelectedController())
+            {
+                int32_t mapped = source;
+                for (int32_t m = 0; m < 16; ++m)
+                    if (m_plugin->m_mainControllerSources[m] == source)
+                    {
+                        mapped = ZeMIDISource::kMain1 + m;
+                        break;
+                    }
+                if (c->Channel != channel || c->Controller.GetIndex() != mapped)
+                {
+                    c->Channel = channel;
+                    c->Controller.SetIndex(mapped);
+                    c->Controller.NotifyChange(true, false, false);
+                    ActualiseControls();
+                    repaint = true;
+                }
+            }
+    }
+    if (m_plugin->m_hasPresets)
+    {
+        auto learnSwitch = [&](bool learning, ZeAudioPlugin::ControllerSwitch& target)
+        {
+            if (learning && (target.channel != channel || target.controller != source))
+            {
+                target.channel = channel;
+                target.controller = source;
+                if (m_triggerPanel != nullptr)
+                    m_triggerPanel->Invalidate();
+            }
+        };
+        learnSwitch(triggerLearn, m_plugin->m_previousNextController);
+        learnSwitch(simulationLearn, m_plugin->m_simulateProgramChange);
+    }
+    if (repaint)
+        Invalidate();
+}
+
+void ZeMIDISettingsWindow::OnNoteOn(int64_t value)
+{
+    if (!IsShowing() || !notesLearn)
+        return;
+    ZeMIDINoteController* c = GetSelectedNoteController();
+    if (c == nullptr)
+        return;
+    const int32_t note = static_cast<int32_t>(value >> 32);
+    const int32_t channel = static_cast<int32_t>(value & 0xFFFFFFFF);
+    if (c->Channel != channel || c->Note != note)
+    {
+        c->Channel = channel;
+        c->Note = note;
+        ActualiseControls();
+    }
+}
+
+void ZeMIDISettingsWindow::OnParameterTouched(int32_t index)
+{
+    if (!IsShowing() || !(controllersLearn || notesLearn) || index < 0 || index >= m_plugin->GetParameterCount())
+        return;
+    if (controllersLearn)
+        if (ZeMIDIController* c = GetSelectedController())
+        {
+            c->targetIndex = index;
+            c->ParameterName = m_plugin->GetParameterID(index);
+        }
+    if (notesLearn)
+        if (ZeMIDINoteController* c = GetSelectedNoteController())
+        {
+            c->targetIndex = index;
+            c->ParameterName = m_plugin->GetParameterID(index);
+        }
+    ActualiseControls();
+}
+
+// [SECTION] row actions -------------------------------------------------------------------------------
+
+void ZeMIDISettingsWindow::MoveSelected(int32_t list, int32_t step)
+{
+    ZeListBox* box = list == 0 ? m_controllerList : m_noteList;
+    if (box == nullptr)
+        return;
+    const int32_t count = list == 0 ? m_set->GetControllerCount() : m_set->GetNoteControllerCount();
+    const int32_t row = MIDIClampIndex(box->GetSelection(), count);
+    const int32_t other = row + step;
+    if (row < 0 || other < 0 || other >= count)
+        return;
+    if (list == 0)
+        SwapControllers(m_set->GetController(row), m_set->GetController(other));
+    else
+        SwapNoteControllers(m_set->GetNoteController(row), m_set->GetNoteController(other));
+    box->SelectIndex(other, false);
+    ActualiseControls();
+}
+
+void ZeMIDISettingsWindow::ResetSelected(int32_t list)
+{
+    if (list == 0)
+    {
+        if (ZeMIDIController* c = GetSelectedController())
+            c->Reset();
+    }
+    else if (ZeMIDINoteController* c = GetSelectedNoteController())
+        c->Reset();
+    ActualiseControls();
+}
+
+void ZeMIDISettingsWindow::SetSelectedTarget(int32_t list, int32_t index)
+{
+    ZeSwitchParameter* enabled = nullptr;
+    int32_t* target = nullptr;
+    ZeString* name = nullptr;
+    if (ZeMIDIController* c = list == 0 ? GetSelectedController() : nullptr)
+    {
+        enabled = &c->Enabled;
+        target = &c->targetIndex;
+        name = &c->ParameterName;
+    }
+    else if (ZeMIDINoteController* n = list == 1 ? GetSelectedNoteController() : nullptr)
+    {
+        enabled = &n->Enabled;
+        target = &n->targetIndex;
+        name = &n->ParameterName;
+    }
+    if (enabled == nullptr)
+        return;
+    enabled->SetOn(true);
+    if (index >= 0 && index < m_plugin->GetParameterCount())
+    {
+        *target = index;
+        *name = m_plugin->GetParameterID(index);
+    }
+    ActualiseControls();
+}
+
+void ZeMIDISettingsWindow::ChooseTarget(int32_t list)
+{
+    int32_t current = -1;
+    if (ZeMIDIController* c = list == 0 ? GetSelectedController() : nullptr)
+        current = c->targetIndex;
+    else if (ZeMIDINoteController* n = list == 1 ? GetSelectedNoteController() : nullptr)
+        current = n->targetIndex;
+    else
+        return;
+    SetSelectedTarget(list, -1);
+    SetSelectedTarget(list, m_plugin->ChooseParameters(this, nullptr, current));
+}

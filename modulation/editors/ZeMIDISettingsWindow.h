@@ -1,0 +1,120 @@
+// ZeMIDISettingsWindow: the window that sets up how a plug-in reacts to MIDI (its controllers and
+// note controllers, the main controllers, preset switching, the accepted channels), with learning
+// from the MIDI the plug-in receives.
+#pragma once
+
+#include "gui/ZeControl.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
+
+#include <cstdint>
+#include <memory>
+
+class ZeAudioPlugin;
+class ZeButton;
+class ZeListBox;
+class ZeMIDIController;
+class ZeMIDIControllerSet;
+class ZeMIDINoteController;
+class ZePanel;
+class ZeTabSet;
+
+/// The "MIDI_Settings" window of one plug-in: a tab set over the pages "Controllers", "Main
+/// controllers", "Notes", "Preset switch" and "Channels" (each only when the plug-in has what it
+/// edits; "Channels" always). The detail panels of the two list pages show the selected row and are
+/// rebuilt by ActualiseControls. Learning: while the window shows, the plug-in's MIDI activity makes
+/// the selected controller take the incoming channel and source, a note-on the selected note
+/// controller's channel and note, and a touched parameter the selected row's target. At most one
+/// window per plug-in (Open replaces it); the plug-in must outlive it. GUI thread.
+class ZeMIDISettingsWindow final : public ZeControl
+{
+public:
+    /// Builds the window hidden, with row index of the controllers (or, past them, of the note
+    /// controllers) selected; learn sets the controllers' learn flag for a controller row.
+    ZeMIDISettingsWindow(ZeAudioPlugin* plugin, int32_t index, bool learn);
+    ~ZeMIDISettingsWindow() override;
+
+    /// Closes the plug-in's window if there is one, then builds and shows a new one.
+    static ZeMIDISettingsWindow* Open(ZeAudioPlugin* plugin, int32_t index, bool learn);
+    static ZeMIDISettingsWindow* Find(const ZeAudioPlugin* plugin) noexcept;
+    static void Close(const ZeAudioPlugin* plugin);
+
+    /// Rebuilds the detail panels for the selected rows, refreshes the rows' texts and the target
+    /// buttons, and repaints.
+    void ActualiseControls();
+    /// Positive client area, and the window and all its parents visible.
+    bool IsShowing() const noexcept;
+
+    // ---- the handlers (the plug-in's events and the page controls call these) ----
+    /// value = (source << 32) | (channel + 1).
+    void OnMIDIActivity(int64_t value);
+    /// value = (note << 32) | (channel + 1).
+    void OnNoteOn(int64_t value);
+    void OnParameterTouched(int32_t index);
+    /// Exchanges the selected row's settings with the row step (-1 or +1) away; list 0: the
+    /// controllers, 1: the note controllers.
+    void MoveSelected(int32_t list, int32_t step);
+    void ResetSelected(int32_t list);
+    /// The selected row's target set to index (enabling the row); index < 0 only enables it.
+    void SetSelectedTarget(int32_t list, int32_t index);
+    /// Enables the selected row and runs the plug-in's parameter chooser for its target.
+    void ChooseTarget(int32_t list);
+
+    ZeMIDIController* GetSelectedController() const noexcept;
+    ZeMIDINoteController* GetSelectedNoteController() const noexcept;
+    ZeTabSet* GetTabSet() const noexcept { return m_tabs; }
+    ZeListBox* GetControllerList() const noexcept { return m_controllerList; }
+    ZeListBox* GetNoteControllerList() const noexcept { return m_noteList; }
+    /// The texts the rows show (a controller row: source, " -> " and target; empty when unassigned).
+    ZeString GetRowText(int32_t list, int32_t row) const;
+
+    /// The presets of the controller settings: saving and loading store the plug-in's controllers
+    /// (ZeAudioPlugin::StoreControllers); a load is one undo step and refreshes the window.
+    struct ControllerPresets final : ZeStoredPresetObject
+    {
+        explicit ControllerPresets(ZeMIDISettingsWindow& owner)
+            : window(owner)
+        {
+        }
+        void Store(ZeStoreContext& context) override;
+        ZeMIDISettingsWindow& window;
+    };
+    ControllerPresets presetObject{*this};
+    ZePresetManager presets;
+
+    bool controllersLearn = false;
+    bool notesLearn = false;
+    bool mainLearn[16] = {};
+    bool triggerLearn = false;
+    bool simulationLearn = false;
+
+private:
+    void BuildControllersPage();
+    void BuildMainControllersPage();
+    void BuildNotesPage();
+    void BuildPresetSwitchPage();
+    void BuildChannelsPage();
+    ZePanel* AddPage(const char* id, const char* caption);
+    /// Empties the list's detail panel and adds the target button and the "MIDI" panel with Learn.
+    ZePanel* BuildTargetAndLearn(int32_t list, const ZeString& name, int32_t target);
+    void BuildControllerDetails();
+    void BuildNoteDetails();
+    void RefreshRows();
+
+    ZeAudioPlugin* m_plugin;
+    ZeMIDIControllerSet* m_set = nullptr;
+    ZeTabSet* m_tabs = nullptr;
+    ZePanel* m_pages = nullptr;
+    ZeListBox* m_controllerList = nullptr;
+    ZeListBox* m_noteList = nullptr;
+    ZeButton* m_controllerTarget = nullptr;
+    ZeButton* m_noteTarget = nullptr;
+    ZePanel* m_controllerDetails = nullptr;
+    ZePanel* m_noteDetails = nullptr;
+    ZePanel* m_triggerPanel = nullptr;
+    ZePanel* m_channelsPage = nullptr;
+    int32_t m_notesTab = -1;
+};
+
+/// Makes the plug-in's "MIDI" buttons and menu entries open ZeMIDISettingsWindow.
+void ZeInstallMIDISettingsWindow();

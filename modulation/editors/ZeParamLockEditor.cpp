@@ -1,0 +1,258 @@
+// ZeParamLockEditor: the window's construction and list, the add, delete, retarget and learn
+// actions, opening and closing through the lock, and the "Lock" button.
+#include "modulation/editors/ZeParamLockEditor.h"
+
+#include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
+#include "controls/lists/ZeListBox.h"
+#include "controls/lists/ZeListModel.h"
+#include "core/threads/ZeLock.h"
+#include "dialogs/ZeDialogs_Internal.h"
+#include "drawing/ZeContent.h"
+#include "gui/layouts/ZeLayout.h"
+#include "modulation/ZeParameterLink.h"
+#include "modulation/midi/ZeParamLock.h"
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+std::vector<std::pair<const ZeParamLock*, ZeParamLockEditor*>>& OpenLockEditors()
+{
+    static std::vector<std::pair<const ZeParamLock*, ZeParamLockEditor*>> editors;
+    return editors;
+}
+
+// Runs a change of the link list under the lock's lock with the lock switched off meanwhile.
+template <class Change> void WithLinksHeld(ZeParamLock& lock, Change&& change)
+{
+    ZeLockGuard guard(lock.GetLock(), false, 1);
+    const bool enabled = lock.Enabled;
+    lock.Enabled = false;
+    change();
+    lock.Enabled = enabled;
+}
+} // namespace
+
+ZeParamLockEditor* ZeParamLockEditor::Find(const ZeParamLock* lock) noexcept
+{
+    for (const auto& entry : OpenLockEditors())
+        if (entry.first == lock)
+            return entry.second;
+    return nullptr;
+}
+
+ZeParamLockEditor::ZeParamLockEditor(ZeAudioPlugin* plugin, ZeParamLock* lock)
+    : ZeControl(ze::detail::DialogRootFor(plugin->GetEditorWindow()), ZeString("ParamLock_Settings"))
+    , m_plugin(plugin)
+    , m_lock(lock)
+{
+    ZeControl* owner = plugin->GetEditorWindow();
+    if (owner != nullptr)
+        module = owner->module;
+    controlType = 2;
+    InitializeAsWindow(owner != nullptr && owner->window != nullptr ? owner->window : owner,
+                       ZeString::FromLatin1("Parameter lock"));
+    flags.saveSubControlState = false;
+    minimalClientSize.height = 300;
+
+    m_list = new ZeListBox(this, ZeString("ParameterList"));
+    m_list->SetHelp(ZeString("<name>Parameters panel</name> configures the list of the parameters which are locked."));
+    m_list->minimalClientSize.width = 250;
+    m_list->itemOptions |= ZeItemControl::kItemChecks;
+    m_list->listFlags &= static_cast<uint8_t>(~ZeListControl::kSelectCurrentWhenNone);
+    SetOverlayControl(m_list);
+    auto* row = new ZeSideLayout(this, 2);
+    struct ButtonSpec
+    {
+        const char* id;
+        const char* caption;
+        const char* help;
+    } specs[] = {{"add", "Add",
+                  "<name><img icon=add> Add</name> button adds a parameter to the list of locked parameters. "
+                  "Alternatively you can use the learn feature available by right-clicking the paramlock button for "
+                  "example."},
+                 {"delete", "Delete",
+                  "<name><img icon=delete> Delete</name> button deletes the selected parameter from the list of "
+                  "controlled parameters."}};
+    for (int32_t b = 0; b < 2; ++b)
+    {
+        auto* button = new ZeButton(this, ZeString::FromLatin1(specs[b].id),
+                                    ZeContentPtr(ZeString::FromLatin1(specs[b].caption), 24));
+        button->SetHelp(ZeString::FromLatin1(specs[b].help));
+        if (b == 0)
+            button->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Add(); });
+        else
+            button->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { DeleteSelected(); });
+        row->AddControl(button);
+    }
+    auto* learn = new ZeCheckBox(this, ZeString("Learn"), ZeContentPtr(ZeString("Learn"), 0),
+                                 ZeCheckStateReference::Value(lock->IsLearning() ? 1 : 0));
+    learn->SetHelp(ZeString("<name>Learn</name> button starts or stops the learning. Click it, then move some "
+                            "parameters in the plugin, then click it again. Learning can also be accessed from the "
+                            "global parameter lock menu."));
+    learn->ChangeEvent.AddHandler(this, [this, learn](ZeControlEventArgs&) { SetLearning(learn->IsChecked()); });
+    row->AddControl(learn);
+
+    m_list->SelectionChangedEvent.AddHandler(this,
+                                             [this](ZeControlEventArgs&)
+                                             {
+                                                 m_selected = m_list->GetSelection();
+                                                 UpdateLinkControls();
+                                             });
+    m_list->CheckChangedEvent.AddHandler(this,
+                                         [this](ZeControlEventArgs&)
+                                         {
+                                             for (int32_t i = 0; i < m_lock->GetLinkCount(); ++i)
+                                                 if (i < m_list->GetItems().GetCount())
+                                                     m_lock->GetLink(i)->m_enabled =
+                                                         m_list->GetItems().GetItem(i)->GetCheck() != 0;
+                                         });
+    m_lock->OnChange.AddHandler(this, [this](auto&) { UpdateLinkControls(); });
+    UpdateLinkControls();
+    OpenLockEditors().emplace_back(lock, this);
+}
+
+ZeParamLockEditor::~ZeParamLockEditor()
+{
+    m_lock->OnChange.RemoveHandlersOf(this);
+    auto& editors = OpenLockEditors();
+    editors.erase(std::remove_if(editors.begin(), editors.end(), [this](const auto& e) { return e.second == this; }),
+                  editors.end());
+}
+
+void ZeParamLockEditor::UpdateLinkControls()
+{
+    const int32_t count = m_lock->GetLinkCount();
+    if (m_list->GetItems().GetCount() != count)
+    {
+        m_list->ClearItems();
+        for (int32_t i = 0; i < count; ++i)
+            m_list->AddText(ZeString());
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZeParameterLink* link = m_lock->GetLink(i);
+        auto* item = static_cast<ZeListBoxItem*>(m_list->GetItems().GetItem(i));
+        const int32_t target = link->GetTargetIndex();
+        item->content = ZeContentPtr(
+            target >= 0 && target < m_plugin->GetParameterCount() ? m_plugin->GetParameterID(target) : ZeString(), 0);
+        item->check = link->m_enabled ? 1 : 0;
+    }
+    m_selected = count == 0 ? -1 : std::clamp(m_selected, 0, count - 1);
+    m_list->ownSelection = m_selected;
+    m_list->Invalidate();
+}
+
+void ZeParamLockEditor::AddParameters(const std::vector<int32_t>& indexes)
+{
+    for (int32_t index : indexes)
+        WithLinksHeld(*m_lock,
+                      [&]
+                      {
+                          auto& links = m_lock->GetLinks();
+                          m_selected = std::clamp(m_selected + 1, 0, static_cast<int32_t>(links.size()));
+                          m_lock->Lock(index);
+                          std::rotate(links.begin() + m_selected, links.end() - 1, links.end());
+                      });
+    UpdateLinkControls();
+}
+
+void ZeParamLockEditor::Add()
+{
+    std::vector<int64_t> chosen;
+    m_plugin->ChooseParameters(this, &chosen, -1);
+    std::vector<int32_t> indexes;
+    for (int64_t c : chosen)
+        indexes.push_back(static_cast<int32_t>(c));
+    AddParameters(indexes);
+}
+
+void ZeParamLockEditor::DeleteSelected()
+{
+    if (m_selected < 0 || m_selected >= m_lock->GetLinkCount())
+        return;
+    WithLinksHeld(*m_lock, [&] { m_lock->GetLinks().erase(m_lock->GetLinks().begin() + m_selected); });
+    UpdateLinkControls();
+}
+
+void ZeParamLockEditor::RetargetSelected(int32_t index)
+{
+    ZeParameterLink* link = m_lock->GetLink(m_selected);
+    if (link == nullptr || index < 0)
+        return;
+    WithLinksHeld(*m_lock, [&] { link->SetTarget(index); });
+    UpdateLinkControls();
+}
+
+void ZeParamLockEditor::SetLearning(bool on)
+{
+    if (on)
+        m_lock->StartLearn(false);
+    else
+        m_lock->StopLearn();
+    Invalidate();
+}
+
+// [SECTION] opening, closing and the button -----------------------------------------------------------
+
+ZeControl* ZeParamLock::OpenEditor(bool toggle)
+{
+    if (IsLearning())
+    {
+        StopLearn();
+        return nullptr;
+    }
+    if (ZeParamLockEditor* open = ZeParamLockEditor::Find(this))
+    {
+        open->HideWindow();
+        open->CloseWindow();
+        delete open;
+        if (toggle)
+            return nullptr;
+    }
+    auto* editor = new ZeParamLockEditor(m_plugin, this);
+    editor->ShowWindow();
+    return editor;
+}
+
+void ZeParamLock::CloseEditor(bool destroy)
+{
+    if (!destroy)
+        return;
+    if (ZeParamLockEditor* open = ZeParamLockEditor::Find(this))
+    {
+        open->CloseWindow();
+        delete open;
+    }
+}
+
+void ZeActualiseParamLockButton(ZeAudioPlugin& plugin, ZeButton& button)
+{
+    ZeParamLock* lock = plugin.GetParamLock();
+    if (lock != nullptr)
+        button.SetContent(ZeContentPtr(ZeString::FromLatin1(lock->IsLearning() ? "REC" : "Lock"), 24));
+}
+
+ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent)
+{
+    ZeParamLock* lock = plugin.GetParamLock();
+    if (lock == nullptr)
+        return nullptr;
+    auto* button = new ZeButton(parent, ZeString("ParamLock"), ZeContentPtr(ZeString("Lock"), 24));
+    button->clickEvent.AddHandler(button,
+                                  [lock, button](ZeControlEventArgs&)
+                                  {
+                                      lock->OpenEditor(true);
+                                      ZeActualiseParamLockButton(*lock->GetPlugin(), *button);
+                                  });
+    auto* enable = new ZeCheckBox(button, ZeString("Enable"), ZeContentPtr(ZeString(), 0),
+                                  ZeCheckStateReference::Value(lock->Enabled ? 1 : 0));
+    enable->ChangeEvent.AddHandler(button,
+                                   [lock, enable](ZeControlEventArgs&) { lock->Enabled = enable->IsChecked(); });
+    enable->layoutRatio = ZePoint{0, 100};
+    (new ZeSideLayout(button, 0))->AddControl(enable);
+    return button;
+}

@@ -1,0 +1,54 @@
+// ZeParamLockEditor: the parameter lock's window, which lists the locked parameters and adds,
+// deletes, retargets, switches and learns them; and the plug-in editor's "Lock" button.
+#pragma once
+
+#include "gui/ZeControl.h"
+
+#include <cstdint>
+#include <vector>
+
+class ZeAudioPlugin;
+class ZeButton;
+class ZeListBox;
+class ZeParamLock;
+
+/// The "ParamLock_Settings" window ("Parameter lock") of a plug-in's lock: the check list
+/// "ParameterList" (one row per link, its check box the link's on/off state) with "add", "delete"
+/// and "Learn" above it. At most one per lock (ZeParamLock::OpenEditor). The lock and the plug-in
+/// must outlive it. GUI thread.
+class ZeParamLockEditor final : public ZeControl
+{
+public:
+    ZeParamLockEditor(ZeAudioPlugin* plugin, ZeParamLock* lock);
+    ~ZeParamLockEditor() override;
+
+    static ZeParamLockEditor* Find(const ZeParamLock* lock) noexcept;
+
+    /// One row per link, its text the target's id and its check the link's state.
+    void UpdateLinkControls();
+    /// Inserts links to the host parameters after the selected row, in the order given; the
+    /// selection follows the last one. Throws "Could not acquire lock." when the list is busy.
+    void AddParameters(const std::vector<int32_t>& indexes);
+    /// Add through the plug-in's parameter chooser.
+    void Add();
+    /// Deletes the selected link (nothing with an empty list).
+    void DeleteSelected();
+    /// Retargets the selected link (nothing for index < 0).
+    void RetargetSelected(int32_t index);
+    /// The learn switch: starts learning (without clearing) or stops it.
+    void SetLearning(bool on);
+    ZeListBox* GetList() const noexcept { return m_list; }
+    int32_t GetSelected() const noexcept { return m_selected; }
+
+private:
+    ZeAudioPlugin* m_plugin;
+    ZeParamLock* m_lock;
+    ZeListBox* m_list = nullptr;
+    int32_t m_selected = -1;
+};
+
+/// The "ParamLock" button ("Lock", or "REC" while learning) with the "Menu" button and the "Enable"
+/// box inside it; null when the plug-in has no lock. A click opens or closes the editor.
+ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent);
+/// The button's caption for the lock's state.
+void ZeActualiseParamLockButton(ZeAudioPlugin& plugin, ZeButton& button);

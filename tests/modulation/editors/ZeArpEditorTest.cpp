@@ -1,0 +1,166 @@
+// Tests of the arpeggiator editor: opening and closing by toggle, the button's absence without an
+// arpeggiator, cell editing with and without the one-row rule, the matrix buttons against the
+// stored matrices, the shift, inactive columns and the play marker, bank switching, and the picture.
+#include "modulation/editors/ZeArpEditor.h"
+
+#include "controls/ZeButton.h"
+#include "modulation/midi/ZeArp.h"
+#include "modulation/midi/ZeArpMatrixSet.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace arpeditortest
+{
+struct Rig
+{
+    explicit Rig(bool withArp = true)
+        : plugin(new ZeSineTestPlugin())
+    {
+        plugin->m_hasArpeggiator = withArp;
+        host = std::make_unique<ZeTestHost>(plugin, 48000.0);
+        plugin->Setup();
+        arp = plugin->GetArp();
+    }
+    ZeSineTestPlugin* plugin;
+    std::unique_ptr<ZeTestHost> host;
+    ZeArp* arp = nullptr;
+};
+
+uint8_t Note(ZeArpMatrixSet& set, int32_t row, int32_t step)
+{
+    return set.notes[ZeArpMatrixSet::Cell(row, step)];
+}
+} // namespace arpeditortest
+
+using namespace arpeditortest;
+
+TEST(ZeArpEditorTest, ToggleOpensAndClosesAndTheButtonNeedsAnArp)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    auto window = scope.MakeWindow("Editor");
+    std::unique_ptr<ZeControl> button(rig.plugin->CreateArpButton(window.get()));
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(button->FindControl(ZeString("Randomize")), nullptr);
+    EXPECT_NE(button->FindControl(ZeString("Enable")), nullptr);
+    button.release();
+
+    ZeControl* opened = rig.arp->ToggleEditor(true);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->id, ZeString("Arp_Editor"));
+    EXPECT_EQ(ZeArpEditor::Find(rig.arp), opened);
+    EXPECT_EQ(rig.arp->ToggleEditor(true), nullptr);
+    EXPECT_EQ(ZeArpEditor::Find(rig.arp), nullptr);
+    EXPECT_NE(rig.arp->ToggleEditor(true), nullptr);
+    rig.arp->OnEditorClosed(true);
+    EXPECT_EQ(ZeArpEditor::Find(rig.arp), nullptr);
+
+    Rig none(false);
+    EXPECT_EQ(none.plugin->CreateArpButton(window.get()), nullptr);
+}
+
+TEST(ZeArpEditorTest, CellsFollowTheOneRowRuleOfTheirMatrix)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeArpEditor editor(rig.plugin, rig.arp);
+    ZeArpMatrixSet& set = rig.arp->GetMatrixSet();
+    // Step 3 holds "Up" (the default) and "All".
+    set.notes[ZeArpMatrixSet::Cell(ZeArpMatrixSet::kRowAll, 3)] = 1;
+
+    struct Case
+    {
+        bool monophonic;
+        uint8_t up, all, random;
+    } cases[] = {{true, 0, 0, 1}, {false, 1, 1, 1}};
+    for (const Case& c : cases)
+    {
+        set.ResetNotes();
+        set.notes[ZeArpMatrixSet::Cell(ZeArpMatrixSet::kRowAll, 3)] = 1;
+        rig.arp->Monophonic = c.monophonic;
+        editor.Refresh();
+        ASSERT_TRUE(editor.grids[ZeArpEditor::kNotes]->ToggleCell(ZeArpMatrixSet::kRowRandom, 3));
+        EXPECT_EQ(Note(set, ZeArpMatrixSet::kRowUp, 3), c.up) << c.monophonic;
+        EXPECT_EQ(Note(set, ZeArpMatrixSet::kRowAll, 3), c.all) << c.monophonic;
+        EXPECT_EQ(Note(set, ZeArpMatrixSet::kRowRandom, 3), c.random) << c.monophonic;
+    }
+
+    // A velocity cell takes its column alone; octave cells add up.
+    editor.grids[ZeArpEditor::kVelocity]->ToggleCell(2, 5);
+    for (int32_t r = 0; r < 4; ++r)
+        EXPECT_EQ(set.velocity[ZeArpMatrixSet::Cell(r, 5)], r == 2 ? 1 : 0) << r;
+    editor.grids[ZeArpEditor::kOctaves]->ToggleCell(0, 5);
+    EXPECT_EQ(set.octaves[ZeArpMatrixSet::Cell(0, 5)], 1);
+    EXPECT_EQ(set.octaves[ZeArpMatrixSet::Cell(2, 5)], 1);
+    EXPECT_FALSE(editor.grids[ZeArpEditor::kOctaves]->ToggleCell(5, 0)) << "outside the grid";
+}
+
+TEST(ZeArpEditorTest, MatrixButtonsWorkOnTheCurrentBanksSet)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeArpEditor editor(rig.plugin, rig.arp);
+    ZeArpMatrixSet& set = rig.arp->GetMatrixSet();
+    const ZeArpMatrixSet defaults;
+
+    for (int32_t m = 0; m < ZeArpEditor::kMatrixCount; ++m)
+        editor.RandomizeMatrix(m);
+    EXPECT_FALSE(set.IsDefaultNotes());
+    EXPECT_FALSE(set.IsDefaultOctaves());
+    for (int32_t m = 0; m < ZeArpEditor::kMatrixCount; ++m)
+        editor.ClearMatrix(m);
+    EXPECT_EQ(std::memcmp(&set, &defaults, sizeof(ZeArpMatrixSet)), 0);
+
+    // ShiftRight moves every matrix one step later, the last column to the first.
+    set.notes[ZeArpMatrixSet::Cell(0, 31)] = 1;
+    set.velocity[ZeArpMatrixSet::Cell(3, 0)] = 1;
+    editor.Shift(1);
+    EXPECT_EQ(Note(set, 0, 0), 1);
+    EXPECT_EQ(Note(set, 0, 31), 0);
+    EXPECT_EQ(set.velocity[ZeArpMatrixSet::Cell(3, 1)], 1);
+    editor.Shift(-1);
+    EXPECT_EQ(Note(set, 0, 31), 1);
+
+    // Bank 2 shows its own (default) set; bank 1 comes back unchanged.
+    rig.arp->Bank.SetValue(2);
+    editor.Refresh();
+    EXPECT_EQ(editor.grids[ZeArpEditor::kNotes]->cells, rig.arp->GetMatrixSet().notes);
+    EXPECT_TRUE(rig.arp->GetMatrixSet().IsDefaultNotes());
+    rig.arp->Bank.SetValue(1);
+    editor.Refresh();
+    EXPECT_EQ(editor.grids[ZeArpEditor::kNotes]->cells, set.notes);
+    EXPECT_EQ(Note(set, 0, 31), 1);
+}
+
+TEST(ZeArpEditorTest, StepsAndThePlayMarker)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    rig.arp->Steps.SetValue(16);
+    ZeArpEditor editor(rig.plugin, rig.arp);
+    for (ZeArpMatrixGrid* grid : editor.grids)
+        EXPECT_EQ(grid->activeColumns, 16);
+    // Step index 0: step 15 was played last.
+    EXPECT_EQ(editor.GetMarkedColumn(), 15);
+    EXPECT_EQ(editor.grids[ZeArpEditor::kProbability]->markedColumn, 15);
+}
+
+TEST(ZeArpEditorTest, WindowPicture)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    rig.arp->Steps.SetValue(16);
+    ZeArpMatrixSet& set = rig.arp->GetMatrixSet();
+    set.notes[ZeArpMatrixSet::Cell(ZeArpMatrixSet::kRowAll, 4)] = 1;
+    set.octaves[ZeArpMatrixSet::Cell(0, 2)] = 1;
+    auto* editor = new ZeArpEditor(rig.plugin, rig.arp);
+    graphstest::ShowHeadless(scope, *editor);
+    editor->Invalidate();
+    scope.system.Frame(editor);
+    graphstest::ExpectStoredPicture(*scope.system.GetBackBuffer(editor), "arp-editor.png");
+    delete editor;
+}

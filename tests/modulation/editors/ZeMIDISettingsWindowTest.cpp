@@ -1,0 +1,285 @@
+// Tests of the MIDI settings window: its pages per plug-in, the initial selection, learning from
+// MIDI that reaches the plug-in through the null host (while shown, not while hidden), main
+// controller mapping, note learning, the range-mode enabling, moving and resetting rows, and the
+// Controllers page's picture.
+#include "modulation/editors/ZeMIDISettingsWindow.h"
+
+#include "controls/ZeButton.h"
+#include "controls/lists/ZeListBox.h"
+#include "controls/panels/ZeTabSet.h"
+#include "controls/values/ZeSwitcher.h"
+#include "core/ZeEvent.h"
+#include "drawing/ZeContent.h"
+#include "io/xml/ZeXMLElement.h"
+#include "modulation/midi/ZeMIDIController.h"
+#include "modulation/midi/ZeMIDIControllerSet.h"
+#include "plugin/core/ZeUndoHistory.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace midisettingstest
+{
+/// A gain plug-in with two extra parameters and count controllers and note controllers.
+struct Rig
+{
+    explicit Rig(int32_t count, bool presets = true)
+        : plugin(new ZeGainTestPlugin(2))
+    {
+        plugin->m_midiControllerCount = count;
+        plugin->m_hasPresets = presets;
+        host = std::make_unique<ZeTestHost>(plugin, 48000.0);
+        plugin->Setup();
+        set = plugin->GetMIDIControllerSet();
+    }
+    /// A message through the plug-in's MIDI queue, one block, the GUI update and the event queue.
+    void Send(uint8_t status, uint8_t data1, uint8_t data2)
+    {
+        const uint8_t message[4] = {status, data1, data2, 0};
+        plugin->ScheduleMIDIEvent(0, message);
+        host->Process(64);
+        plugin->ProcessUpdate();
+        ZeGlobalEventQueue().Run();
+    }
+    ZeGainTestPlugin* plugin;
+    std::unique_ptr<ZeTestHost> host;
+    ZeMIDIControllerSet* set = nullptr;
+};
+
+std::string Tabs(ZeMIDISettingsWindow& window)
+{
+    std::string s;
+    for (int32_t i = 0; i < window.GetTabSet()->GetTabCount(); ++i)
+        s += (i > 0 ? "|" : "") + window.GetTabSet()->GetTab(i)->content.GetText().ToUTF8();
+    return s;
+}
+
+ZeControl* Detail(ZeMIDISettingsWindow& window, const char* id)
+{
+    return window.FindControl(ZeString::FromUTF8(id));
+}
+} // namespace midisettingstest
+
+using namespace midisettingstest;
+
+TEST(ZeMIDISettingsWindowTest, PagesFollowWhatThePluginHas)
+{
+    controlstest::StyledScope scope;
+    Rig with(3);
+    ZeMIDISettingsWindow full(with.plugin, -1, false);
+    EXPECT_EQ(full.id, ZeString("MIDI_Settings"));
+    EXPECT_EQ(Tabs(full), "Controllers|Main controllers|Notes|Preset switch|Channels");
+    EXPECT_EQ(full.GetControllerList()->GetItems().GetCount(), 3);
+    EXPECT_EQ(full.GetSelectedController(), nullptr) << "nothing selected for -1";
+
+    Rig bare(0, false);
+    ZeMIDISettingsWindow channels(bare.plugin, 0, true);
+    EXPECT_EQ(Tabs(channels), "Channels");
+    EXPECT_EQ(channels.GetControllerList(), nullptr);
+}
+
+TEST(ZeMIDISettingsWindowTest, InitialSelectionPicksAControllerOrANoteRow)
+{
+    controlstest::StyledScope scope;
+    Rig rig(4);
+    struct Case
+    {
+        int32_t index;
+        bool learn;
+        int32_t controllerRow;
+        int32_t noteRow;
+        int32_t tab;
+        bool learning;
+    } cases[] = {{1, true, 1, -1, 0, true},   {3, false, 3, -1, 0, false},  {6, true, -1, 2, 2, false},
+                 {4, false, -1, 0, 2, false}, {20, true, -1, -1, 2, false}, {-1, true, -1, -1, 0, false}};
+    for (const Case& c : cases)
+    {
+        ZeMIDISettingsWindow window(rig.plugin, c.index, c.learn);
+        ZeMIDIController* controller = window.GetSelectedController();
+        ZeMIDINoteController* note = window.GetSelectedNoteController();
+        EXPECT_EQ(controller, c.controllerRow < 0 ? nullptr : &rig.set->GetController(c.controllerRow)) << c.index;
+        EXPECT_EQ(note, c.noteRow < 0 ? nullptr : &rig.set->GetNoteController(c.noteRow)) << c.index;
+        EXPECT_EQ(window.GetTabSet()->GetSelection(), c.tab) << c.index;
+        EXPECT_EQ(window.controllersLearn, c.learning) << c.index;
+    }
+}
+
+TEST(ZeMIDISettingsWindowTest, LearnsThePostedSourceOnlyWhileShown)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, true);
+    ZeMIDIController& first = rig.set->GetController(0);
+    const int32_t before = first.Controller.GetIndex();
+
+    // Hidden: the activity is ignored.
+    rig.Send(0xB2, 74, 100);
+    EXPECT_EQ(first.Controller.GetIndex(), before);
+
+    graphstest::ShowHeadless(scope, *window);
+    ASSERT_TRUE(window->IsShowing());
+    rig.Send(0xB2, 74, 100);
+    EXPECT_EQ(first.Controller.GetIndex(), 74);
+    EXPECT_EQ(first.Channel, 3) << "channel 3 is the value of MIDI channel 2";
+    EXPECT_NE(Detail(*window, "Controller"), nullptr);
+
+    // A source the main-controller table holds becomes that main controller.
+    rig.plugin->m_mainControllerSources[4] = 20;
+    rig.Send(0xB0, 20, 5);
+    EXPECT_EQ(first.Controller.GetIndex(), ZeMIDISource::kMain1 + 4);
+    EXPECT_EQ(first.Channel, 1);
+
+    // Main-controller learning takes the raw source.
+    window->controllersLearn = false;
+    window->mainLearn[7] = true;
+    rig.Send(0xB0, 33, 5);
+    EXPECT_EQ(rig.plugin->m_mainControllerSources[7], 33);
+    EXPECT_EQ(first.Controller.GetIndex(), ZeMIDISource::kMain1 + 4);
+
+    // Learning the preset trigger works whether shown or not.
+    window->HideWindow();
+    window->triggerLearn = true;
+    rig.Send(0xB5, 64, 127);
+    EXPECT_EQ(rig.plugin->m_previousNextController.controller, 64);
+    EXPECT_EQ(rig.plugin->m_previousNextController.channel, 6);
+    delete window;
+    // A closed window no longer listens.
+    rig.Send(0xB0, 1, 1);
+}
+
+TEST(ZeMIDISettingsWindowTest, NoteLearnTakesChannelAndNote)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, 3, false);
+    graphstest::ShowHeadless(scope, *window);
+    window->notesLearn = true;
+    rig.Send(0x90, 61, 100);
+    ZeMIDINoteController& second = rig.set->GetNoteController(1);
+    EXPECT_EQ(second.Note, 61);
+    EXPECT_EQ(second.Channel, 1);
+    delete window;
+}
+
+TEST(ZeMIDISettingsWindowTest, RangeAndNoteModesEnableTheirControls)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    rig.set->GetController(0).FullRange = 4;
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, false);
+    graphstest::ShowHeadless(scope, *window);
+    auto enabled = [&](const char* id) { return Detail(*window, id)->flags.enabled; };
+    EXPECT_TRUE(enabled("MaxValue"));
+    EXPECT_FALSE(enabled("Depth"));
+    rig.set->GetController(0).FullRange = 2;
+    window->ActualiseControls();
+    EXPECT_FALSE(enabled("MaxValue"));
+    EXPECT_TRUE(enabled("Depth"));
+
+    rig.set->GetNoteController(0).Mode = 6;
+    window->GetNoteControllerList()->SelectIndex(0, false);
+    window->ActualiseControls();
+    EXPECT_TRUE(enabled("Note"));
+    EXPECT_FALSE(enabled("NoteMin"));
+    EXPECT_FALSE(enabled("NoteMax"));
+    delete window;
+}
+
+TEST(ZeMIDISettingsWindowTest, UpDownExchangeSettingsAndResetClears)
+{
+    controlstest::StyledScope scope;
+    Rig rig(3);
+    ZeMIDIController& a = rig.set->GetController(0);
+    ZeMIDIController& b = rig.set->GetController(1);
+    b.Assign(74, ZeString("1"), 0.2, 0.8);
+    b.Channel = 5;
+    b.Interpolated = false;
+    ZeMIDISettingsWindow window(rig.plugin, 1, false);
+    EXPECT_EQ(window.GetRowText(0, 0).ToUTF8(), "");
+    EXPECT_NE(window.GetRowText(0, 1).ToUTF8().find(" -> 1"), std::string::npos) << window.GetRowText(0, 1).ToUTF8();
+
+    window.MoveSelected(0, -1);
+    EXPECT_EQ(a.Controller.GetIndex(), 74);
+    EXPECT_EQ(a.ParameterName, ZeString("1"));
+    EXPECT_EQ(a.Channel, 5);
+    EXPECT_FALSE(a.Interpolated);
+    EXPECT_TRUE(a.Enabled.IsOn());
+    EXPECT_TRUE(b.ParameterName.IsEmpty());
+    EXPECT_EQ(window.GetSelectedController(), &a) << "the selection follows the moved settings";
+
+    // Up on the first row and Down on the last change nothing.
+    window.MoveSelected(0, -1);
+    EXPECT_EQ(a.Controller.GetIndex(), 74);
+    window.GetControllerList()->SelectIndex(2, false);
+    window.MoveSelected(0, 1);
+    EXPECT_EQ(window.GetSelectedController(), &rig.set->GetController(2));
+
+    // A cancelled chooser only enables; Reset makes the row unassigned again.
+    window.GetControllerList()->SelectIndex(1, false);
+    window.SetSelectedTarget(0, -1);
+    EXPECT_TRUE(b.Enabled.IsOn());
+    EXPECT_EQ(b.targetIndex, -1);
+    window.GetControllerList()->SelectIndex(0, false);
+    window.ResetSelected(0);
+    EXPECT_TRUE(a.ParameterName.IsEmpty());
+    EXPECT_EQ(window.GetRowText(0, 0).ToUTF8(), "");
+}
+
+TEST(ZeMIDISettingsWindowTest, ControllersPagePicture)
+{
+    controlstest::StyledScope scope;
+    Rig rig(4);
+    rig.set->GetController(0).Assign(74, ZeString("1"), 0.0, 1.0);
+    rig.set->GetController(2).Assign(1, ZeString("2"), 0.25, 0.75);
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, false);
+    graphstest::ShowHeadless(scope, *window);
+    window->Invalidate();
+    scope.system.Frame(window);
+    graphstest::ExpectStoredPicture(*scope.system.GetBackBuffer(window), "midi-settings-controllers.png");
+    delete window;
+}
+
+TEST(ZeMIDISettingsWindowTest, ControllerPresetsStoreTheControllersAndLoadAsOneUndoStep)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    rig.set->GetController(1).Assign(74, ZeString("1"), 0.0, 1.0);
+    ZeMIDISettingsWindow window(rig.plugin, 1, false);
+    EXPECT_EQ(window.presets.GetPresetName().ToUTF8().find("Controllers") != std::string::npos, true);
+    ZeXMLElement preset(ZeString("Preset"));
+    ZeStoreContext saving{ZeStoreContext::kSaving, &preset};
+    window.presetObject.Store(saving);
+
+    rig.set->GetController(1).Reset();
+    EXPECT_EQ(window.GetRowText(0, 1).ToUTF8(), "");
+    const int32_t undoBefore = rig.plugin->GetUndoHistory().GetCount();
+    ZeStoreContext loading{0, &preset};
+    window.presetObject.Store(loading);
+    EXPECT_EQ(rig.set->GetController(1).Controller.GetIndex(), 74);
+    EXPECT_EQ(rig.set->GetController(1).ParameterName, ZeString("1"));
+    EXPECT_NE(window.GetRowText(0, 1).ToUTF8(), "") << "the window shows the loaded controllers";
+    EXPECT_EQ(rig.plugin->GetUndoHistory().GetCount(), undoBefore + 1);
+}
+
+TEST(ZeMIDISettingsWindowTest, ATouchedParameterBecomesTheLearningTarget)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, 1, false);
+    graphstest::ShowHeadless(scope, *window);
+    const int32_t second = rig.plugin->FindParameterIndex(ZeString("2"));
+    rig.plugin->ParameterChanged(second, 0.5);
+    EXPECT_EQ(rig.set->GetController(1).targetIndex, -1) << "not learning";
+    window->controllersLearn = true;
+    rig.plugin->ParameterChanged(second, 0.5);
+    EXPECT_EQ(rig.set->GetController(1).targetIndex, second);
+    EXPECT_EQ(rig.set->GetController(1).ParameterName, ZeString("2"));
+    window->HideWindow();
+    rig.plugin->ParameterChanged(rig.plugin->FindParameterIndex(ZeString("1")), 0.5);
+    EXPECT_EQ(rig.set->GetController(1).targetIndex, second) << "ignored while hidden";
+    delete window;
+    rig.plugin->ParameterChanged(second, 0.5);
+}
