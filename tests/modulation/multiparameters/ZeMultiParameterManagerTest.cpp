@@ -604,13 +604,14 @@ TEST(ZeMultiParameterManagerTest, ThePluginEditorShowsTheRowsAndItsTeardownClose
         ASSERT_NE(ZeMultiParameterManager::Open(window, rig.plugin, 0), nullptr);
         ASSERT_NE(ZeMultiParameterEditor::Open(rig.Multi(1), -1), nullptr);
 
-        const ZeControl* before = ZeGetMultiParameterRow(*rig.plugin, 0).number;
+        // The old row is marked; a new row is a control made afresh (it may take the old one's memory).
+        ZeGetMultiParameterRow(*rig.plugin, 0).number->id = ZeString("StaleRow");
         ASSERT_TRUE(rig.plugin->ReCreatePluginWindow(false));
         EXPECT_EQ(ZeMultiParameterManager::Find(rig.plugin), nullptr);
         EXPECT_EQ(ZeMultiParameterEditor::Find(&rig.Multi(1)), nullptr);
         ZeControl* rebuilt = ZeGetMultiParameterRow(*rig.plugin, 0).number;
         ASSERT_NE(rebuilt, nullptr);
-        EXPECT_NE(rebuilt, before);
+        EXPECT_NE(rebuilt->id.ToUTF8(), "StaleRow");
         EXPECT_TRUE(inWindow(rebuilt));
 
         ASSERT_NE(ZeMultiParameterEditor::Open(rig.Multi(0), -1), nullptr);
@@ -642,6 +643,7 @@ TEST(ZeMultiParameterManagerTest, LearningFollowsEveryEditOfAMovedParameter)
         ZeParameterEventArgs edited{&rig.plugin->gain};
         rig.plugin->gain.OnEdited.ExecuteImmediately(edited);
     }
+    rig.plugin->ProcessUpdate(); // the plug-in's periodic update learns the moves
     ZeGlobalEventQueue().Run();
     rig.Multi(0).StopLearn();
     ASSERT_EQ(rig.Multi(0).GetLinkCount(), 1);
