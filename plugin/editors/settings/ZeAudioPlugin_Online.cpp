@@ -21,6 +21,7 @@
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/editors/ZeCompanionLaunch.h"
 #include "plugin/editors/settings/ZePluginSettingsWindow.h"
 #include "plugin/settings/ZePluginOnline.h"
 #include "plugin/settings/ZePluginSettingsFiles.h"
@@ -573,8 +574,8 @@ void ZeAudioPlugin::OnPluginMenu(int32_t value)
     switch (value)
     {
     case 910:
-        // The installer program has no Linux form: its item opens the maker's downloads page.
-        ZeOpenPluginWebLink(JoinTexts({ZeGetPluginOnlineSettings().webAddress, ZeString("/downloads")}));
+        // The companion installer when one is set up, else the maker's downloads page.
+        ZeRunCompanionProgram(GetEditorWindow(), ZeString());
         break;
     case 1002:
         if (const ZeString folder = GetDeviceFolder(); !folder.IsEmpty())
