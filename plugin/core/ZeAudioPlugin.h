@@ -1437,6 +1437,11 @@ public:
     /// The notice about missing samples with the companion installer's offer for the essential
     /// addons the plug-in needs; nothing when skip (plugin/editors).
     virtual void ShowMissingSamplesNotice(bool skip);
+    /// "Create product": asks what to include, lets the user untick found files and writes the
+    /// product file with its contents list and MD5 side file; every outcome is told in a box.
+    void CreateProduct();
+    /// "Install product": installs a product file the user picks; every outcome is told in a box.
+    void InstallProduct();
     /// The pack whose file proves the ZeQuillonEssentials data installed (its folder and name).
     static constexpr char kQuillonPackFolder[] = "Essentials";
     static constexpr char kQuillonPackName[] = "Essentials";

@@ -422,8 +422,8 @@ void ZeSetUncheckedProductQuestion(ZeUncheckedProductQuestion question) noexcept
     s_uncheckedQuestion.store(question, std::memory_order_relaxed);
 }
 
-ZeString InstallProductFile(ZeControl* window, const ZeString& path, ZeInstallProgress& progress,
-                            const ZeString& displayName)
+ZeString InstallProductFile(ZeControl* window, ZePresetManager* presetManager, const ZeString& path,
+                            ZeInstallProgress& progress, const ZeString& displayName)
 {
     EnsureSampleRoot(window);
     if (CheckProductFile(path) == ZeProductCheck::NoChecksum)
@@ -460,11 +460,15 @@ ZeString InstallProductFile(ZeControl* window, const ZeString& path, ZeInstallPr
     {
         ZeString fileName = identifier;
         fileName.Append(Text("presets"));
-        const ZeString presetsPath = UserDataFile(fileName);
+        // The plug-in's own preset file when its manager is given, so that the presets reach the
+        // file it reads.
+        const ZeString presetsPath = presetManager ? presetManager->GetPresetFilePath(false) : UserDataFile(fileName);
         ZeXMLElement target;
         target.LoadFromFile(presetsPath);
         ZePresetManager::MergePresets(target, *presets, -1, 0, false, false);
         target.SaveToFile(presetsPath, true);
+        if (presetManager)
+            presetManager->ReloadXML();
     }
     ZeXMLElement record(Text("Installation"));
     record.SetAttribute(ZeHashedString("type"), identifier);

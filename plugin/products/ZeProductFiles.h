@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class ZeControl;
+class ZePresetManager;
 class ZeXMLElement;
 struct ZeInstallProgress;
 
@@ -122,11 +123,12 @@ void ZeSetUncheckedProductQuestion(ZeUncheckedProductQuestion question) noexcept
 
 /// Installs one product file: checks its side file (without one, asks; a "no" raises "Installation
 /// has been cancelled."), opens it, checks every device and sample path against its folder before
-/// anything is written, merges its presets into the "<identifier>presets" file of the per-user data
-/// folder, extracts devices and samples, and writes the record "<file name>.xml" in
-/// "InstalledProducts". Returns the identifier of the product. Throws ZeException on failure.
-ZeString InstallProductFile(ZeControl* window, const ZeString& path, ZeInstallProgress& progress,
-                            const ZeString& displayName);
+/// anything is written, merges its presets into the preset manager's file (and reloads it), or
+/// without one into the "<identifier>presets" file of the per-user data folder, extracts devices and samples, and
+/// writes the record "<file name>.xml" in "InstalledProducts". Returns the identifier of the product. Throws
+/// ZeException on failure.
+ZeString InstallProductFile(ZeControl* window, ZePresetManager* presetManager, const ZeString& path,
+                            ZeInstallProgress& progress, const ZeString& displayName);
 /// Checks a drum pack against its side file (when there is one) and installs the whole package
 /// into GetDrumDataPath with its record. Throws "ZeKestrin pack is corrupt, ..." before anything
 /// is written.

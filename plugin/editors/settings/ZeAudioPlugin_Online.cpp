@@ -562,6 +562,7 @@ void ZeAudioPlugin::FillPluginMenu(std::vector<MenuEntry>& entries)
     add("Create product",
         "Creates a product (presets, devices, samples...), the users can install using the Install product item.",
         kZeIconSave, 1004);
+    add("Install product", "Installs a product file (presets, devices, samples...).", kZeIconDirectory, 1005);
 }
 
 void ZeAudioPlugin::OnPluginMenu(int32_t value)
@@ -582,6 +583,8 @@ void ZeAudioPlugin::OnPluginMenu(int32_t value)
             ZeFile::Execute(folder, nullptr, ZeString(), false, true);
         break;
     case 1003: ResetDeviceInfo(); break;
+    case 1004: CreateProduct(); break;
+    case 1005: InstallProduct(); break;
     case 1007: DetachDevice(); break;
     default: break;
     }

@@ -178,7 +178,8 @@ TEST(ZeProductFiles, CreatedProductInstallsTheSameTreeAndLeavesARecord)
     EXPECT_EQ(ProductReadFile(product).substr(fs::file_size(product) - 4), std::string("\x13\0\0\0", 4));
 
     ZeInstallProgress progress;
-    EXPECT_EQ(InstallProductFile(nullptr, ProductPath(product), progress, ZeString("Everything")).ToUTF8(), "ZeTest");
+    EXPECT_EQ(InstallProductFile(nullptr, nullptr, ProductPath(product), progress, ZeString("Everything")).ToUTF8(),
+              "ZeTest");
 
     EXPECT_EQ(ProductTree(scope.Devices()), ProductTree(kProductData + "/Devices"));
     EXPECT_EQ(ProductTree(scope.sampleRoot), ProductTree(kProductData + "/Samples"));
@@ -280,7 +281,7 @@ TEST(ZeProductFiles, BadProductsAreRefusedBeforeAnythingIsWritten)
         ZeInstallProgress progress;
         try
         {
-            InstallProductFile(nullptr, ProductPath(product), progress, ZeString());
+            InstallProductFile(nullptr, nullptr, ProductPath(product), progress, ZeString());
             ADD_FAILURE() << "installed";
         }
         catch (const ZeException& e)
@@ -314,7 +315,7 @@ TEST(ZeProductFiles, ProductWithoutSideFileInstallsOnceConfirmed)
             return true;
         });
     ZeInstallProgress progress;
-    InstallProductFile(nullptr, ProductPath(product), progress, ZeString());
+    InstallProductFile(nullptr, nullptr, ProductPath(product), progress, ZeString());
     EXPECT_EQ(s_asked, 1);
     EXPECT_EQ(ProductTree(scope.sampleRoot), ProductTree(kProductData + "/Samples"));
 }
@@ -327,7 +328,7 @@ TEST(ZeProductFiles, NoSampleRootEndsInstallationBeforeAnythingIsWritten)
     ZeGetGlobalSettings().sampleRoot = ZeString();
     const auto before = scope.Written();
     ZeInstallProgress progress;
-    ExpectProductFailure([&] { InstallProductFile(nullptr, ProductPath(product), progress, ZeString()); },
+    ExpectProductFailure([&] { InstallProductFile(nullptr, nullptr, ProductPath(product), progress, ZeString()); },
                          "Sample root folder needs to be specified first.", 0);
     EXPECT_EQ(scope.Written(), before);
     EXPECT_TRUE(ZeGetGlobalSettings().sampleRoot.IsEmpty());
