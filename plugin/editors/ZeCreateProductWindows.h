@@ -8,6 +8,7 @@
 
 class ZeEdit;
 class ZeListBox;
+class ZePanel;
 class ZePathSelector;
 
 /// The "Create a product" dialog (window id "CreateProduct"): three captioned panels, Presets,
