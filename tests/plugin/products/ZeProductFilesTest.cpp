@@ -476,3 +476,34 @@ TEST(ZeProductFiles, KeywordFilterOfAPresetTree)
         EXPECT_EQ(root.FindSubItemByAttribute(ZeString("Directory"), ZeString("name"), ZeString("Empty")), nullptr);
     }
 }
+
+TEST(ZeProductFiles, AProductWithoutIdentifierInstallsAsZeQuillonAndTwiceOverwrites)
+{
+    ProductScope scope;
+    const std::string product = scope.home.Path() + "/Plain.zeproduct";
+    ZeXMLElement root(ZeString("Product"));
+    ZeXMLElement* devices = root.AddSubItem(ZeString("Devices"));
+    ZeLargeResourceLibrary::AddRelativePathItem(ZeString("Bass/Sub.zedevice"), *devices,
+                                                ProductPath(kProductData + "/Devices"));
+    root.AddSubItem(ZeString("Samples"));
+    {
+        ZeFileStream output(ProductPath(product), ZeFileStream::kWrite | ZeFileStream::kCreate);
+        ZeLargeResourceLibrary::Write(ZeString(), root, output, 19);
+        output.Close();
+    }
+    CreateMD5File(ProductPath(product));
+    for (int32_t pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        ZeInstallProgress progress;
+        EXPECT_EQ(InstallProductFile(nullptr, nullptr, ProductPath(product), progress, ZeString()).ToUTF8(),
+                  "ZeQuillon");
+        EXPECT_EQ(ProductReadFile(scope.UserData() + "/ZeQuillonInstruments/Bass/Sub.zedevice"), "sub device\n");
+        ZeXMLElement record;
+        record.LoadFromFile(ProductPath(scope.UserData() + "/InstalledProducts/Plain.zeproduct.xml"));
+        EXPECT_EQ(record.GetAttributeString(ZeHashedString("type"), ZeString()).ToUTF8(), "ZeQuillon");
+        EXPECT_EQ(record.GetAttributeString(ZeHashedString("count"), ZeString()).ToUTF8(), "1");
+    }
+    // No presets in the product: no presets file was needed.
+    EXPECT_FALSE(fs::exists(scope.UserData() + "/ZeQuillonpresets"));
+}
