@@ -246,6 +246,9 @@ public:
     /// control.". A failure stops at that item; the items before it stay installed.
     void Install(const ZeString& target, ZeInstallProgress* progress, ZeXMLElement* element, ZeXMLElement* log,
                  bool merge);
+    /// Checks the paths of the direct "dir" and "file" items of element as Install does, writing
+    /// nothing: an installer of several item lists checks them all before its first write.
+    static void CheckItemPaths(ZeXMLElement& element);
     /// The preset merge used by Install (null: an existing preset file is kept as it is). Process-wide.
     static void SetPresetMergeHook(ZePresetMergeHook hook) noexcept;
 

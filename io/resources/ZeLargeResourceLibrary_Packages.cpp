@@ -240,6 +240,13 @@ void ZeLargeResourceLibrary::SetPresetMergeHook(ZePresetMergeHook hook) noexcept
     s_presetMerge.store(hook, std::memory_order_relaxed);
 }
 
+void ZeLargeResourceLibrary::CheckItemPaths(ZeXMLElement& element)
+{
+    for (ZeXMLElement* item = element.GetFirstSubItem(); item; item = item->GetNext())
+        if (IsNamed(*item, "dir") || IsNamed(*item, "file"))
+            ContainedPath(*item);
+}
+
 void ZeLargeResourceLibrary::Install(const ZeString& target, ZeInstallProgress* progress, ZeXMLElement* element,
                                      ZeXMLElement* log, bool merge)
 {

@@ -539,8 +539,13 @@ public:
         return 0;
     }
     /// The check after missing resources were reported, which offers the companion installer for
-    /// the current device's addons. The base has no device state and checks nothing.
-    virtual void CheckDeviceRequirements(const std::vector<ZeString>& missing) { (void)missing; }
+    /// the current device's addons (unless the user chose "Ignore" for this instance). GUI thread
+    /// (plugin/editors).
+    virtual void CheckDeviceRequirements(const std::vector<ZeString>& missing);
+    /// The addon requirements of the current device's information; empty when it names none.
+    ZeString m_deviceAddonRequirements;
+    /// Set by "Ignore" in the requirement question: this instance asks no more.
+    bool m_addonQuestionIgnored = false;
     /// True while an editor window is open; the editor overrides it.
     virtual bool HasEditorWindow() const { return m_editorWindow != nullptr; }
     static bool s_secretFeatures;
@@ -1463,9 +1468,14 @@ public:
     /// under "SampleRoot", or the ZeKestrin data folder with its "RhythmGeneratorSettings" and
     /// "Samples" sub-folders.
     bool IsFactoryDataMissing() const;
-    /// The notice about missing samples with the installer's offer; the addon requirements provide
-    /// it (nothing here).
-    virtual void ShowMissingSamplesNotice(bool /*skip*/) {}
+    /// The notice about missing samples with the companion installer's offer for the essential
+    /// addons the plug-in needs; nothing when skip (plugin/editors).
+    virtual void ShowMissingSamplesNotice(bool skip);
+    /// "Create product": asks what to include, lets the user untick found files and writes the
+    /// product file with its contents list and MD5 side file; every outcome is told in a box.
+    void CreateProduct();
+    /// "Install product": installs a product file the user picks; every outcome is told in a box.
+    void InstallProduct();
     /// The pack whose file proves the ZeQuillonEssentials data installed (its folder and name).
     static constexpr char kQuillonPackFolder[] = "Essentials";
     static constexpr char kQuillonPackName[] = "Essentials";

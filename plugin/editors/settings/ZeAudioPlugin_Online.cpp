@@ -21,6 +21,7 @@
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/editors/ZeCompanionLaunch.h"
 #include "plugin/editors/settings/ZePluginSettingsWindow.h"
 #include "plugin/settings/ZePluginOnline.h"
 #include "plugin/settings/ZePluginSettingsFiles.h"
@@ -561,6 +562,7 @@ void ZeAudioPlugin::FillPluginMenu(std::vector<MenuEntry>& entries)
     add("Create product",
         "Creates a product (presets, devices, samples...), the users can install using the Install product item.",
         kZeIconSave, 1004);
+    add("Install product", "Installs a product file (presets, devices, samples...).", kZeIconDirectory, 1005);
 }
 
 void ZeAudioPlugin::OnPluginMenu(int32_t value)
@@ -573,14 +575,16 @@ void ZeAudioPlugin::OnPluginMenu(int32_t value)
     switch (value)
     {
     case 910:
-        // The installer program has no Linux form: its item opens the maker's downloads page.
-        ZeOpenPluginWebLink(JoinTexts({ZeGetPluginOnlineSettings().webAddress, ZeString("/downloads")}));
+        // The companion installer when one is set up, else the maker's downloads page.
+        ZeRunCompanionProgram(GetEditorWindow(), ZeString());
         break;
     case 1002:
         if (const ZeString folder = GetDeviceFolder(); !folder.IsEmpty())
             ZeFile::Execute(folder, nullptr, ZeString(), false, true);
         break;
     case 1003: ResetDeviceInfo(); break;
+    case 1004: CreateProduct(); break;
+    case 1005: InstallProduct(); break;
     case 1007: DetachDevice(); break;
     default: break;
     }

@@ -1,0 +1,52 @@
+// The plug-in's addon questions: the requirement check after a device load and the missing-samples
+// notice, both offering the companion installer.
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include "dialogs/ZeMessageDialog.h"
+#include "drawing/ZeContent.h"
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/editors/ZeCompanionLaunch.h"
+#include "plugin/products/ZeCompanionProgram.h"
+
+namespace
+{
+ZeContentPtr AddonQuestionContent(const ZeString& markup)
+{
+    ZeContentPtr content(ZeString(), 24);
+    content.Edit().SetSTMLText(markup);
+    return content;
+}
+
+const char kAddonQuestionTitle[] = "Samples are missing. Run ZeTrovalin?";
+} // namespace
+
+void ZeAudioPlugin::CheckDeviceRequirements(const std::vector<ZeString>& missing)
+{
+    if (m_addonQuestionIgnored)
+        return;
+    ZeXMLElement products;
+    const bool listed = ZeLoadCompanionProductList(products);
+    const ZeAddonRequirementDecision decision = ZeDecideAddonRequirements(
+        m_currentDeviceName, m_deviceAddonRequirements, missing, listed ? &products : nullptr);
+    if (!decision.ask)
+        return;
+    ZeControl* owner = GetEditorWindow() ? GetEditorWindow() : GetEditorContainer();
+    const int32_t answer =
+        AskQuestionYesNoIgnore(owner, AddonQuestionContent(ZeAddonRequirementQuestion(decision, m_pluginIdentifier)), 1,
+                               ZeString::FromUTF8(kAddonQuestionTitle));
+    if (answer < 0)
+        m_addonQuestionIgnored = true;
+    else if (answer == 1)
+        ZeRunCompanionProgram(owner, decision.addons);
+}
+
+void ZeAudioPlugin::ShowMissingSamplesNotice(bool skip)
+{
+    if (skip)
+        return;
+    const ZeString addons = ZeEssentialAddons(m_zeQuillonEssentialsRequired, m_zeKestrinEssentialsRequired);
+    ZeControl* owner = GetEditorWindow() ? GetEditorWindow() : GetEditorContainer();
+    if (AskQuestion(owner, AddonQuestionContent(ZeMissingSamplesQuestion(m_pluginIdentifier)), true,
+                    ZeString::FromUTF8(kAddonQuestionTitle)))
+        ZeRunCompanionProgram(owner, addons);
+}

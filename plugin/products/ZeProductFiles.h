@@ -1,0 +1,135 @@
+// Product files: the sample root and content folders, the preset keyword filter, writing, checking and
+// installing product files and drum packs.
+#pragma once
+
+#include "core/containers/ZeArray.h"
+#include "core/text/ZeString.h"
+
+#include <cstdint>
+
+class ZeControl;
+class ZePresetManager;
+class ZeXMLElement;
+struct ZeInstallProgress;
+
+// ---- Sample root and content folders -------------------------------------------------------------
+
+/// Asks the user for the sample root over window and answers the chosen folder, or the empty text
+/// when none was chosen. The plug-in editor installs the window that asks; without one nothing is
+/// asked.
+using ZeSampleRootChooser = ZeString (*)(ZeControl* window);
+/// Installs the chooser of EnsureSampleRoot (null: none). Process-wide; GUI thread.
+void ZeSetSampleRootChooser(ZeSampleRootChooser chooser) noexcept;
+
+/// Returns at once when the global "SampleRoot" is set; otherwise lets the chooser ask, stores and
+/// saves the chosen folder. Throws "Sample root folder needs to be specified first." when no folder
+/// was chosen (the setting stays empty). GUI thread.
+void EnsureSampleRoot(ZeControl* window);
+
+/// The devices folder of the plug-in with that identifier in the per-user data folder:
+/// "ZeQuillonInstruments" for "ZeQuillon", "KorvantaProduction ZeVarkul/ActivePresets" for
+/// "ZeVarkul" (case ignored), else the identifier followed by "Devices". Copied whole from the
+/// machine-wide data folder the first time when only that one has it; created when create is set;
+/// else the empty text when it exists nowhere. File-system failures throw as ZeFile's.
+ZeString GetDevicesFolder(const ZeString& identifier, bool create);
+/// True for an existing folder holding both "RhythmGeneratorSettings" and "Samples".
+bool IsDrumDataFolder(const ZeString& path);
+/// The drum instrument's data folder from "ZeKestrinConfig.xml" (its root's "Path"); any failure to
+/// read it gives the default, "ZeKestrin" beside the program-root folder.
+ZeString GetDrumDataPath();
+/// Stores the drum instrument's data folder (made absolute) in "ZeKestrinConfig.xml" as UTF-8 XML
+/// text, replacing the file once the new one is complete. Write failures throw.
+void SetDrumDataPath(const ZeString& path);
+
+// ---- The keyword filter of a preset tree ---------------------------------------------------------
+
+/// Splits a keyword text at ';' (an empty part stays an empty keyword); the empty text gives none.
+ZeArray<ZeString> SplitProductKeywords(const ZeString& text);
+/// Removes from element every "preset" whose path (path, '/', its "name") holds none of include
+/// (when include is not empty) or any of exclude, ASCII case ignored, then filters every "Directory"
+/// the same way with its own path and removes those left without sub-items.
+void FilterPresetTree(const ZeArray<ZeString>& include, const ZeArray<ZeString>& exclude, const ZeString& path,
+                      ZeXMLElement& element);
+
+// ---- Creating products ---------------------------------------------------------------------------
+
+/// What the "Create a product" dialog asks: one group per kind of content. A folder text holds
+/// folder names separated by '/'; a keywords text keywords separated by ';'.
+struct ZeProductChoices
+{
+    struct Group
+    {
+        bool enabled = false;
+        ZeString folder;
+        ZeString keywordsInclude;
+        ZeString keywordsExclude;
+    };
+    Group presets;
+    Group devices{true, {}, {}, {}};
+    Group samples{true, {}, {}, {}};
+};
+
+/// The content of a product being made: its content tree (root "Product") and the lists shown to
+/// the user. Device and sample entries are relative to devicesFolder and sampleRoot.
+struct ZeProductContents
+{
+    ZeProductContents();
+    ~ZeProductContents();
+    ZeProductContents(const ZeProductContents&) = delete;
+    ZeProductContents& operator=(const ZeProductContents&) = delete;
+
+    ZeXMLElement* root;
+    ZeString devicesFolder;
+    ZeString sampleRoot;
+    ZeArray<ZeString> presets;
+    ZeArray<ZeString> devices;
+    ZeArray<ZeString> samples;
+};
+
+/// Fills contents from the plug-in's global preset tree (null: no presets), its devices folder and
+/// the sample root by the choices. Throws "Preset path doesn't exist." for a preset folder part with
+/// no directory and "No data to include have been found." when all three lists stay empty.
+void CollectProductContents(const ZeString& identifier, const ZeXMLElement* presetTree, const ZeString& devicesFolder,
+                            const ZeString& sampleRoot, const ZeProductChoices& choices, ZeProductContents& contents);
+/// Appends to list the files below root/folder (files before sub-folders' contents) by their paths
+/// relative to root, keeping those that hold one of include (when not empty) and none of exclude.
+void CollectProductFiles(const ZeString& root, const ZeString& folder, const ZeString& include, const ZeString& exclude,
+                         ZeArray<ZeString>& list);
+/// Writes the contents list path + ".txt", the product file (resource package, flags 19) and its MD5
+/// side file path + ".md5", each replacing an old file only once complete. Throws "No data have been
+/// includes." when all three lists are empty, and the file and package failures.
+void WriteProductFile(const ZeString& path, ZeProductContents& contents);
+/// The contents list text: a section per non-empty list, lines ended by CR LF.
+ZeString BuildProductContentsText(const ZeProductContents& contents);
+
+// ---- Checking and installing ---------------------------------------------------------------------
+
+/// How a product file stands against its MD5 side file.
+enum class ZeProductCheck
+{
+    Verified,
+    NoChecksum,
+};
+
+/// Checks path against path + ".md5" before anything is installed. Throws "Product file is corrupt,
+/// size should be {0} but is {1}." or "Product file is corrupt, MD5 does not match, should be {0} but
+/// is {1}." (code 256) on a mismatch, and the side file's read failures.
+ZeProductCheck CheckProductFile(const ZeString& path);
+
+/// Asked before a product without an MD5 side file is installed; true lets the installation go on.
+using ZeUncheckedProductQuestion = bool (*)(ZeControl* window, const ZeString& path);
+/// The question asked for an unchecked product (null: such products are refused). Process-wide.
+void ZeSetUncheckedProductQuestion(ZeUncheckedProductQuestion question) noexcept;
+
+/// Installs one product file: checks its side file (without one, asks; a "no" raises "Installation
+/// has been cancelled."), opens it, checks every device and sample path against its folder before
+/// anything is written, merges its presets into the preset manager's file (and reloads it), or
+/// without one into the "<identifier>presets" file of the per-user data folder, extracts devices and samples, and
+/// writes the record "<file name>.xml" in "InstalledProducts". Returns the identifier of the product. Throws
+/// ZeException on failure.
+ZeString InstallProductFile(ZeControl* window, ZePresetManager* presetManager, const ZeString& path,
+                            ZeInstallProgress& progress, const ZeString& displayName);
+/// Checks a drum pack against its side file (when there is one) and installs the whole package
+/// into GetDrumDataPath with its record. Throws "ZeKestrin pack is corrupt, ..." before anything
+/// is written.
+void InstallDrumPack(ZeControl* window, ZeInstallProgress& progress, const ZeString& path, const ZeString& displayName);

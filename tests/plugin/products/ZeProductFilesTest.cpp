@@ -1,0 +1,509 @@
+// Product files: creating a product from an authored tree, installing it into a fresh user folder,
+// the refusals of damaged, unchecked and escaping products, and the preset keyword filter.
+#include "plugin/products/ZeProductFiles.h"
+
+#include "core/ZeException.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFile_Internal.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "io/ZeFileDigests.h"
+#include "io/ZeFileStream.h"
+#include "io/ZeMemoryStream.h"
+#include "io/resources/ZeLargeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
+#include "tests/support/ZeTestSupport.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const std::string kProductData = std::string(ZE_TEST_DATA_DIR) + "/plugin/products";
+
+ZeString ProductPath(const std::string& path)
+{
+    return ZeString::FromUTF8(path);
+}
+
+std::string ProductReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+/// Every regular file below folder by its relative path, with its bytes.
+std::map<std::string, std::string> ProductTree(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    if (!fs::exists(folder))
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = ProductReadFile(entry.path().string());
+    return files;
+}
+
+/// A fresh per-user data folder, a sample root inside it and recorded message boxes.
+struct ProductScope
+{
+    ZeTestTempFolder home;
+    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
+    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+    ZeString savedSampleRoot = ZeGetGlobalSettings().sampleRoot;
+    std::string sampleRoot = home.Path() + "/SampleRoot";
+
+    ProductScope()
+    {
+        ze::detail::ResetSpecialPathCache();
+        ZeTestMessageBoxes::Install();
+        ZeTestMessageBoxes::Clear();
+        ZeGetGlobalSettings().sampleRoot = ProductPath(sampleRoot);
+        ZeSetUncheckedProductQuestion(nullptr);
+    }
+    ~ProductScope()
+    {
+        ZeSetUncheckedProductQuestion(nullptr);
+        ZeSetSampleRootChooser(nullptr);
+        ZeGetGlobalSettings().sampleRoot = savedSampleRoot;
+        ze::detail::ResetSpecialPathCache();
+    }
+    std::string UserData() const { return home.Path() + "/.local/share/KorvantaProduction"; }
+    std::string Devices() const { return UserData() + "/ZeTestDevices"; }
+    /// The user's presets file, present and empty, as the plug-in leaves it.
+    void MakeUserPresets() const
+    {
+        fs::create_directories(UserData());
+        std::ofstream(UserData() + "/ZeTestpresets") << "<ZeTestpresets/>";
+    }
+    /// Everything the scope's user folder holds, apart from the presets file.
+    std::map<std::string, std::string> Written() const
+    {
+        std::map<std::string, std::string> files = ProductTree(home.Path());
+        files.erase(".local/share/KorvantaProduction/ZeTestpresets");
+        return files;
+    }
+};
+
+std::unique_ptr<ZeXMLElement> LoadAuthoredPresets()
+{
+    auto tree = std::make_unique<ZeXMLElement>();
+    tree->LoadFromFile(ProductPath(kProductData + "/ZeTestpresets"));
+    return tree;
+}
+
+/// Creates the product of the whole authored tree at path.
+void CreateAuthoredProduct(const std::string& path)
+{
+    const auto presets = LoadAuthoredPresets();
+    ZeProductChoices choices;
+    choices.presets.enabled = true;
+    ZeProductContents contents;
+    CollectProductContents(ZeString("ZeTest"), presets.get(), ProductPath(kProductData + "/Devices"),
+                           ProductPath(kProductData + "/Samples"), choices, contents);
+    WriteProductFile(ProductPath(path), contents);
+}
+
+void ExpectProductFailure(const std::function<void()>& call, const std::string& message, int32_t code)
+{
+    try
+    {
+        call();
+        ADD_FAILURE() << "expected the failure: " << message;
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), message);
+        EXPECT_EQ(e.GetCode(), code);
+    }
+}
+
+std::string PresetNames(const ZeXMLElement& element, const std::string& prefix = "")
+{
+    std::string names;
+    for (ZeXMLElement* item = element.GetFirstSubItem(); item; item = item->GetNext())
+    {
+        const std::string name = item->GetAttributeString(ZeHashedString("name"), ZeString()).ToUTF8();
+        const std::string path = prefix.empty() ? name : prefix + "/" + name;
+        if (item->GetName() == ZeString("preset"))
+            names += path + ";";
+        else
+            names += PresetNames(*item, path);
+    }
+    return names;
+}
+} // namespace
+
+TEST(ZeProductFiles, CreatedProductInstallsTheSameTreeAndLeavesARecord)
+{
+    ProductScope scope;
+    scope.MakeUserPresets();
+    const std::string product = scope.home.Path() + "/Out/All.zeproduct";
+    fs::create_directories(scope.home.Path() + "/Out");
+    CreateAuthoredProduct(product);
+
+    // Files of one folder come in the file system's order: the lines are compared as a set.
+    std::string list = ProductReadFile(product + ".txt");
+    const std::string head =
+        "INCLUDING PRESETS\r\n\r\nFactory/Bass 1\r\nFactory/Lead\r\nBasslines/Lead\r\nLead 2\r\n\r\n"
+        "INCLUDING DEVICES\r\n";
+    EXPECT_EQ(list.substr(0, head.size()), head);
+    std::map<std::string, int> lines;
+    for (size_t at = 0, end; (end = list.find("\r\n", at)) != std::string::npos; at = end + 2)
+        ++lines[list.substr(at, end - at)];
+    EXPECT_EQ(lines, (std::map<std::string, int>{{"", 6},
+                                                 {"INCLUDING PRESETS", 1},
+                                                 {"INCLUDING DEVICES", 1},
+                                                 {"INCLUDING SAMPLES", 1},
+                                                 {"Factory/Bass 1", 1},
+                                                 {"Factory/Lead", 1},
+                                                 {"Basslines/Lead", 1},
+                                                 {"Lead 2", 1},
+                                                 {"Bass/Deep Bass.zedevice", 1},
+                                                 {"Bass/Sub.zedevice", 1},
+                                                 {"Leads/Saw Lead.zedevice", 1},
+                                                 {"Kits/Acoustic/Kick.wav", 1},
+                                                 {"Kits/Acoustic/Snare.wav", 1},
+                                                 {"Loops/Groove 120.wav", 1}}));
+    const std::string side = ProductReadFile(product + ".md5");
+    EXPECT_EQ(side.substr(0, 32), ComputeFileMD5(ProductPath(product)).ToUTF8());
+    EXPECT_EQ(ProductReadFile(product).substr(fs::file_size(product) - 4), std::string("\x13\0\0\0", 4));
+
+    ZeInstallProgress progress;
+    EXPECT_EQ(InstallProductFile(nullptr, nullptr, ProductPath(product), progress, ZeString("Everything")).ToUTF8(),
+              "ZeTest");
+
+    EXPECT_EQ(ProductTree(scope.Devices()), ProductTree(kProductData + "/Devices"));
+    EXPECT_EQ(ProductTree(scope.sampleRoot), ProductTree(kProductData + "/Samples"));
+    ZeXMLElement merged;
+    merged.LoadFromFile(ProductPath(scope.UserData() + "/ZeTestpresets"));
+    EXPECT_EQ(PresetNames(merged), "Lead 2;Factory/Bass 1;Factory/Lead;Basslines/Lead;");
+
+    ZeXMLElement record;
+    record.LoadFromFile(ProductPath(scope.UserData() + "/InstalledProducts/All.zeproduct.xml"));
+    EXPECT_EQ(record.GetName().ToUTF8(), "Installation");
+    EXPECT_EQ(record.GetAttributeString(ZeHashedString("type"), ZeString()).ToUTF8(), "ZeTest");
+    EXPECT_EQ(record.GetAttributeString(ZeHashedString("name"), ZeString()).ToUTF8(), "Everything");
+    EXPECT_EQ(record.GetAttributeString(ZeHashedString("count"), ZeString()).ToUTF8(), "6");
+    ASSERT_NE(record.FindSubItem(ZeString("ZeQuillon")), nullptr);
+    ASSERT_NE(record.FindSubItem(ZeString("Samples")), nullptr);
+}
+
+TEST(ZeProductFiles, BadProductsAreRefusedBeforeAnythingIsWritten)
+{
+    enum class Damage
+    {
+        EscapingEntry,
+        FlippedByte,
+        WrongDigest,
+        NotAPackage,
+        NoSideFileDeclined,
+    };
+    struct Case
+    {
+        const char* name;
+        Damage damage;
+        std::string message;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"entry leaving its folder", Damage::EscapingEntry,
+         "Invalid file contents. The package path \"../escape.wav\" leaves its folder.", 256},
+        {"byte changed after the side file", Damage::FlippedByte, "", 256},
+        {"side file of another product", Damage::WrongDigest, "", 256},
+        {"not a package", Damage::NotAPackage, "", 256},
+        {"no side file, not confirmed", Damage::NoSideFileDeclined, "Installation has been cancelled.", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProductScope scope;
+        scope.MakeUserPresets();
+        const std::string product = scope.home.Path() + "/Bad.zeproduct";
+        std::string message = c.message;
+        if (c.damage == Damage::EscapingEntry)
+        {
+            // A good device first, then a sample whose name climbs out of the sample root.
+            ZeXMLElement root(ZeString("Product"));
+            root.SetAttribute(ZeHashedString("PluginID"), ZeString("ZeTest"));
+            ZeXMLElement* devices = root.AddSubItem(ZeString("Devices"));
+            ZeLargeResourceLibrary::AddRelativePathItem(ZeString("Bass/Sub.zedevice"), *devices,
+                                                        ProductPath(kProductData + "/Devices"));
+            ZeXMLElement* samples = root.AddSubItem(ZeString("Samples"));
+            ZeXMLElement* bad = samples->AddSubItem(ZeString("file"));
+            bad->SetAttribute(ZeHashedString("path"), ZeString("../escape.wav"));
+            bad->SetAttribute(ZeHashedString("srcpath"), ProductPath(kProductData + "/Samples/Loops/Groove 120.wav"));
+            {
+                ZeFileStream output(ProductPath(product), ZeFileStream::kWrite | ZeFileStream::kCreate);
+                ZeLargeResourceLibrary::Write(ZeString(), root, output, 19);
+                output.Close();
+            }
+            CreateMD5File(ProductPath(product));
+        }
+        else
+        {
+            CreateAuthoredProduct(product);
+            if (c.damage == Damage::FlippedByte)
+            {
+                std::fstream file(product, std::ios::binary | std::ios::in | std::ios::out);
+                file.seekp(3);
+                file.put('\x55');
+            }
+            else if (c.damage == Damage::WrongDigest)
+            {
+                std::string side = ProductReadFile(product + ".md5");
+                side.replace(0, 32, std::string(32, '0'));
+                std::ofstream(product + ".md5", std::ios::binary) << side;
+            }
+            else if (c.damage == Damage::NotAPackage)
+            {
+                std::ofstream(product, std::ios::binary) << std::string(100, 'x');
+                CreateMD5File(ProductPath(product));
+            }
+            else
+                fs::remove(product + ".md5");
+            if (c.damage == Damage::FlippedByte || c.damage == Damage::WrongDigest)
+                message = "Product file is corrupt, MD5 does not match, should be " +
+                          (c.damage == Damage::WrongDigest ? std::string(32, '0')
+                                                           : ProductReadFile(product + ".md5").substr(0, 32)) +
+                          " but is " + ComputeFileMD5(ProductPath(product)).ToUTF8() + ".";
+        }
+        const auto before = scope.Written();
+        const std::string presetsBefore = ProductReadFile(scope.UserData() + "/ZeTestpresets");
+        ZeInstallProgress progress;
+        try
+        {
+            InstallProductFile(nullptr, nullptr, ProductPath(product), progress, ZeString());
+            ADD_FAILURE() << "installed";
+        }
+        catch (const ZeException& e)
+        {
+            if (!message.empty())
+                EXPECT_EQ(e.GetMessage().ToUTF8(), message);
+            else
+                EXPECT_FALSE(e.GetMessage().IsEmpty());
+            EXPECT_EQ(e.GetCode(), c.code);
+        }
+        EXPECT_EQ(scope.Written(), before);
+        EXPECT_EQ(ProductReadFile(scope.UserData() + "/ZeTestpresets"), presetsBefore);
+        EXPECT_FALSE(fs::exists(scope.sampleRoot));
+        EXPECT_FALSE(fs::exists(scope.home.Path() + "/escape.wav"));
+    }
+}
+
+TEST(ZeProductFiles, ProductWithoutSideFileInstallsOnceConfirmed)
+{
+    ProductScope scope;
+    scope.MakeUserPresets();
+    const std::string product = scope.home.Path() + "/Unchecked.zeproduct";
+    CreateAuthoredProduct(product);
+    fs::remove(product + ".md5");
+    static int s_asked = 0;
+    s_asked = 0;
+    ZeSetUncheckedProductQuestion(
+        [](ZeControl*, const ZeString&)
+        {
+            ++s_asked;
+            return true;
+        });
+    ZeInstallProgress progress;
+    InstallProductFile(nullptr, nullptr, ProductPath(product), progress, ZeString());
+    EXPECT_EQ(s_asked, 1);
+    EXPECT_EQ(ProductTree(scope.sampleRoot), ProductTree(kProductData + "/Samples"));
+}
+
+TEST(ZeProductFiles, NoSampleRootEndsInstallationBeforeAnythingIsWritten)
+{
+    ProductScope scope;
+    const std::string product = scope.home.Path() + "/All.zeproduct";
+    CreateAuthoredProduct(product);
+    ZeGetGlobalSettings().sampleRoot = ZeString();
+    const auto before = scope.Written();
+    ZeInstallProgress progress;
+    ExpectProductFailure([&] { InstallProductFile(nullptr, nullptr, ProductPath(product), progress, ZeString()); },
+                         "Sample root folder needs to be specified first.", 0);
+    EXPECT_EQ(scope.Written(), before);
+    EXPECT_TRUE(ZeGetGlobalSettings().sampleRoot.IsEmpty());
+}
+
+TEST(ZeProductFiles, CreationMessagesAndFolderChoices)
+{
+    ProductScope scope;
+    const auto presets = LoadAuthoredPresets();
+    {
+        ZeProductChoices choices;
+        choices.presets.enabled = true;
+        choices.presets.folder = ZeString("Nowhere");
+        ZeProductContents contents;
+        ExpectProductFailure(
+            [&]
+            { CollectProductContents(ZeString("ZeTest"), presets.get(), ZeString(), ZeString(), choices, contents); },
+            "Preset path doesn't exist.", 0);
+    }
+    {
+        ZeProductChoices choices;
+        choices.samples.keywordsInclude = ZeString("nothing-matches");
+        ZeProductContents contents;
+        ExpectProductFailure(
+            [&]
+            {
+                CollectProductContents(ZeString("ZeTest"), nullptr, ZeString(), ProductPath(kProductData + "/Samples"),
+                                       choices, contents);
+            },
+            "No data to include have been found.", 0);
+    }
+    {
+        ZeProductContents contents;
+        ExpectProductFailure([&] { WriteProductFile(ProductPath(scope.home.Path() + "/x.zeproduct"), contents); },
+                             "No data have been includes.", 0);
+        EXPECT_FALSE(fs::exists(scope.home.Path() + "/x.zeproduct.txt"));
+    }
+    {
+        ZeProductChoices choices;
+        choices.presets.enabled = true;
+        choices.presets.folder = ZeString("factory");
+        choices.devices.enabled = false;
+        choices.samples.folder = ZeString("Kits");
+        choices.samples.keywordsExclude = ZeString("snare");
+        ZeProductContents contents;
+        CollectProductContents(ZeString("ZeTest"), presets.get(), ZeString(), ProductPath(kProductData + "/Samples"),
+                               choices, contents);
+        EXPECT_EQ(BuildProductContentsText(contents).ToUTF8(),
+                  "INCLUDING PRESETS\r\n\r\nFactory/Bass 1\r\nFactory/Lead\r\n\r\n"
+                  "INCLUDING SAMPLES\r\n\r\nKits/Acoustic/Kick.wav\r\n\r\n");
+    }
+}
+
+TEST(ZeProductFiles, DevicesFolderNames)
+{
+    ProductScope scope;
+    EXPECT_EQ(GetDevicesFolder(ZeString("ZeTest"), false).ToUTF8(), "");
+    EXPECT_EQ(GetDevicesFolder(ZeString("zequillon"), true).ToUTF8(), scope.UserData() + "/ZeQuillonInstruments");
+    EXPECT_EQ(GetDevicesFolder(ZeString("ZeVarkul"), true).ToUTF8(),
+              scope.UserData() + "/KorvantaProduction ZeVarkul/ActivePresets");
+    // A folder only the machine-wide data folder has is copied on the first call.
+    fs::create_directories(scope.UserData() + "/Common/ZeSharedDevices/Kit");
+    std::ofstream(scope.UserData() + "/Common/ZeSharedDevices/Kit/a.zedevice") << "a";
+    EXPECT_EQ(GetDevicesFolder(ZeString("ZeShared"), false).ToUTF8(), scope.UserData() + "/ZeSharedDevices");
+    EXPECT_EQ(ProductReadFile(scope.UserData() + "/ZeSharedDevices/Kit/a.zedevice"), "a");
+}
+
+TEST(ZeProductFiles, DrumDataPathIsStoredInItsConfigurationFile)
+{
+    ProductScope scope;
+    const std::string drums = scope.home.Path() + "/Drums";
+    EXPECT_FALSE(IsDrumDataFolder(ProductPath(drums)));
+    fs::create_directories(drums + "/RhythmGeneratorSettings");
+    fs::create_directories(drums + "/Samples");
+    EXPECT_TRUE(IsDrumDataFolder(ProductPath(drums)));
+    SetDrumDataPath(ProductPath(drums));
+    EXPECT_EQ(GetDrumDataPath().ToUTF8(), drums);
+    ZeXMLElement config;
+    config.LoadFromFile(ProductPath(scope.UserData() + "/ZeKestrinConfig.xml"));
+    EXPECT_EQ(config.GetName().ToUTF8(), "ZeKestrinConfig");
+    // A configuration without "Path" gives the default beside the program folder.
+    std::ofstream(scope.UserData() + "/ZeKestrinConfig.xml") << "<ZeKestrinConfig/>";
+    EXPECT_EQ(ZeFile::GetFileName(GetDrumDataPath()).ToUTF8(), "ZeKestrin");
+}
+
+TEST(ZeProductFiles, DrumPackOfTheWrongSizeIsRefused)
+{
+    ProductScope scope;
+    const std::string pack = scope.home.Path() + "/Pack.zeproduct";
+    CreateAuthoredProduct(pack);
+    std::string side = ProductReadFile(pack + ".md5");
+    const size_t lineEnd = side.find("\r\n");
+    const size_t sizeEnd = side.find("\r\n", lineEnd + 2);
+    const std::string size = side.substr(lineEnd + 2, sizeEnd - lineEnd - 2);
+    side.replace(lineEnd + 2, sizeEnd - lineEnd - 2, "-" + size);
+    std::ofstream(pack + ".md5", std::ios::binary) << side;
+    ZeInstallProgress progress;
+    ExpectProductFailure([&] { InstallDrumPack(nullptr, progress, ProductPath(pack), ZeString()); },
+                         "ZeKestrin pack is corrupt, size should be -" + size + " but is " + size + ".", 256);
+}
+
+TEST(ZeProductFiles, KeywordFilterOfAPresetTree)
+{
+    struct Case
+    {
+        const char* name;
+        const char* include;
+        const char* exclude;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"no keywords", "", "", "Top/Bold;Factory/Bass 1;Factory/Lead;Factory/Old/Bolder;Basslines/Lead;Lead 2;"},
+        {"include matches a folder name", "bass", "", "Factory/Bass 1;Basslines/Lead;"},
+        {"exclude is a substring in any case", "", "old", "Factory/Bass 1;Factory/Lead;Basslines/Lead;Lead 2;"},
+        {"two include keywords", "bass 1;lead 2", "", "Factory/Bass 1;Lead 2;"},
+        {"empty include keyword keeps everything", "nothing;;none", "",
+         "Top/Bold;Factory/Bass 1;Factory/Lead;Factory/Old/Bolder;Basslines/Lead;Lead 2;"},
+        {"empty exclude keyword removes everything", "", "x;;y", ""},
+        {"folders emptied on every level go", "", "bold;bolder", "Factory/Bass 1;Factory/Lead;Basslines/Lead;Lead 2;"},
+    };
+    const char* tree =
+        "<P><preset name=\"Lead 2\"/><Directory name=\"Top\"><preset name=\"Bold\"/></Directory>"
+        "<Directory name=\"Factory\"><preset name=\"Bass 1\"/><preset name=\"Lead\"/>"
+        "<Directory name=\"Old\"><preset name=\"Bolder\"/></Directory></Directory>"
+        "<Directory name=\"Empty\"/><Directory name=\"Basslines\"><preset name=\"Lead\"/></Directory></P>";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeMemoryStream stream;
+        stream.Write(tree, static_cast<int64_t>(std::strlen(tree)));
+        stream.Seek(0, ZeSeekOrigin::Begin);
+        ZeXMLElement root;
+        root.LoadFromStream(stream);
+        FilterPresetTree(SplitProductKeywords(ZeString::FromUTF8(c.include)),
+                         SplitProductKeywords(ZeString::FromUTF8(c.exclude)), ZeString(), root);
+        const std::string kept = PresetNames(root);
+        // Compared as a set of paths: the order is the tree's own.
+        std::map<std::string, int> got, want;
+        std::stringstream a(kept), b(c.kept);
+        for (std::string part; std::getline(a, part, ';');)
+            ++got[part];
+        for (std::string part; std::getline(b, part, ';');)
+            ++want[part];
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(root.FindSubItemByAttribute(ZeString("Directory"), ZeString("name"), ZeString("Empty")), nullptr);
+    }
+}
+
+TEST(ZeProductFiles, AProductWithoutIdentifierInstallsAsZeQuillonAndTwiceOverwrites)
+{
+    ProductScope scope;
+    const std::string product = scope.home.Path() + "/Plain.zeproduct";
+    ZeXMLElement root(ZeString("Product"));
+    ZeXMLElement* devices = root.AddSubItem(ZeString("Devices"));
+    ZeLargeResourceLibrary::AddRelativePathItem(ZeString("Bass/Sub.zedevice"), *devices,
+                                                ProductPath(kProductData + "/Devices"));
+    root.AddSubItem(ZeString("Samples"));
+    {
+        ZeFileStream output(ProductPath(product), ZeFileStream::kWrite | ZeFileStream::kCreate);
+        ZeLargeResourceLibrary::Write(ZeString(), root, output, 19);
+        output.Close();
+    }
+    CreateMD5File(ProductPath(product));
+    for (int32_t pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        ZeInstallProgress progress;
+        EXPECT_EQ(InstallProductFile(nullptr, nullptr, ProductPath(product), progress, ZeString()).ToUTF8(),
+                  "ZeQuillon");
+        EXPECT_EQ(ProductReadFile(scope.UserData() + "/ZeQuillonInstruments/Bass/Sub.zedevice"), "sub device\n");
+        ZeXMLElement record;
+        record.LoadFromFile(ProductPath(scope.UserData() + "/InstalledProducts/Plain.zeproduct.xml"));
+        EXPECT_EQ(record.GetAttributeString(ZeHashedString("type"), ZeString()).ToUTF8(), "ZeQuillon");
+        EXPECT_EQ(record.GetAttributeString(ZeHashedString("count"), ZeString()).ToUTF8(), "1");
+    }
+    // No presets in the product: no presets file was needed.
+    EXPECT_FALSE(fs::exists(scope.UserData() + "/ZeQuillonpresets"));
+}
