@@ -34,15 +34,14 @@ struct EditorRig
         plugin->Setup();
         SaveImage("panel.png", 400, 200, ZeColor::FromRGBA(40, 60, 90));
         // Knob frames: orange for the low half of the range, light blue for the high half, each
-        // with a dark centre dot.
+        // with a dark pointer dot (drawn with Copy: the strip starts transparent).
         ZeBitmap knob = templatetest::DrawStrip(
             40, 40, 2,
             [](int32_t k, ZeDrawer& drawer, ZeRect r)
             {
                 const ZeColor face = k == 0 ? ZeColor::FromRGBA(220, 130, 40) : ZeColor::FromRGBA(120, 190, 240);
-                drawer.FillCircle(ZePoint{r.x1 + 20, r.y1 + 20}, 18, face, BlendMode::AlphaBlend);
-                drawer.FillCircle(ZePoint{r.x1 + 20, r.y1 + 8}, 4, ZeColor::FromRGBA(20, 20, 20),
-                                  BlendMode::AlphaBlend);
+                drawer.FillCircle(ZePoint{r.x1 + 20, r.y1 + 20}, 18, face, BlendMode::Copy);
+                drawer.FillCircle(ZePoint{r.x1 + 20, r.y1 + 8}, 4, ZeColor::FromRGBA(20, 20, 20), BlendMode::Copy);
             });
         knob.SavePNGFile(ZeString::FromUTF8(images.Path() + "/knob.png"));
         SaveImage("thumb.png", 20, 10, ZeColor::FromRGBA(230, 230, 230));
@@ -269,23 +268,33 @@ TEST(ZeCustomEditorTest, PaintsTheBackgroundAndTheKnobsAtTheDisplayScale)
     rig.editor->size = ZeSize{200, 100};
     rig.editor->PlaceControls(rig.editor->ComputePlacement(ZeSize{200, 100}, ZeSize{200, 100}));
     ZeBitmap painted = controlstest::PaintAlone(*rig.editor, ZeSize{200, 100}, ZeColor::FromRGBA(0, 0, 0));
-    // The children over it, each painted alone and laid at its place, as the window paints them.
+    // The children over it, each painted over its part of the background and laid back in place,
+    // as the window paints them.
     ZeDrawerToZeBitmap composer(&painted);
     composer.SetClipRect(ZeRect{0, 0, 199, 99});
     for (ZeControl* child : rig.editor->children)
     {
-        const ZeSize placed = child->size;
-        ZeBitmap part = controlstest::PaintAlone(*child, placed, ZeColor::FromRGBA(0, 0, 0, 0));
-        composer.BitBlt(ZeRect{child->position.x, child->position.y, child->position.x + placed.width - 1,
-                               child->position.y + placed.height - 1},
-                        part, ZePoint{0, 0}, 255, BlendMode::AlphaBlend);
+        const ZeRect place = PlacedRect(*child);
+        ZeBitmap part(child->size.width, child->size.height);
+        ZeDrawerToZeBitmap cropper(&part);
+        cropper.SetClipRect(ZeRect{0, 0, child->size.width - 1, child->size.height - 1});
+        cropper.BitBlt(ZeRect{0, 0, child->size.width - 1, child->size.height - 1}, painted,
+                       ZePoint{place.x1, place.y1}, 255, BlendMode::Copy);
+        child->clipRect = ZeRect{0, 0, child->size.width - 1, child->size.height - 1};
+        ZeStyledControlDrawer drawer(child, child->GetPaintState());
+        drawer.SetTarget(&part);
+        child->Paint(drawer);
+        composer.BitBlt(place, part, ZePoint{0, 0}, 255, BlendMode::Copy);
     }
     painted.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("custom-editor-knobs.png")));
     const auto pixel = [&](int32_t x, int32_t y) { return ZeColor::FromUInt32(painted.GetPixels()[y * 200 + x]); };
     // The background is stretched over the whole content rectangle.
     EXPECT_EQ(pixel(5, 5), ZeColor::FromRGBA(40, 60, 90));
     EXPECT_EQ(pixel(199, 99), ZeColor::FromRGBA(40, 60, 90));
-    // The knobs sit at half their design rectangles: (50, 50) and (100, 20), 20 by 20.
+    // The first knob (at its default, the low frame) and the second (top of its range) at half
+    // their design rectangles: (50, 50) and (100, 20), 20 by 20.
+    EXPECT_EQ(pixel(58, 64), ZeColor::FromRGBA(220, 130, 40));
+    EXPECT_EQ(pixel(108, 34), ZeColor::FromRGBA(120, 190, 240));
     EXPECT_EQ(PlacedRect(*rig.editor->children[1]), (ZeRect{50, 50, 69, 69}));
     EXPECT_EQ(PlacedRect(*rig.editor->children[0]), (ZeRect{100, 20, 119, 39}));
 }
