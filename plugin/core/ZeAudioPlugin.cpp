@@ -351,6 +351,13 @@ void ZeAudioPlugin::AdoptParamLock(ZeParamLock* lock, std::unique_ptr<ZePluginPa
     m_paramLock = lock;
 }
 
+void ZeAudioPlugin::AdoptCustomPlugin(ZeCustomPlugin* custom, std::unique_ptr<ZePluginPart> part) noexcept
+{
+    m_customPlugin = nullptr;
+    m_customPluginPart = std::move(part);
+    m_customPlugin = custom;
+}
+
 bool ZeAudioPlugin::IsParameterTargeted(const ZeParameter* parameter)
 {
     const int32_t index = FindParameterObject(parameter);

@@ -24,6 +24,7 @@ class ZeAudioPluginWindow;
 class ZeBitmap;
 class ZeButton;
 class ZeCaptionButton;
+class ZeCustomPlugin;
 class ZeControl;
 class ZeArp;
 class ZeLayout;
@@ -173,6 +174,10 @@ public:
     ZeMIDIControllerSet* GetMIDIControllerSet() const noexcept { return m_controllerSet; }
     ZeArp* GetArp() const noexcept { return m_arp; }
     ZeParamLock* GetParamLock() const noexcept { return m_paramLock; }
+    /// The custom plug-in definition (its class lives with the custom GUI run-time), owned through
+    /// its part; null until the custom GUI run-time makes one. Replaced as a whole, never shared.
+    void AdoptCustomPlugin(ZeCustomPlugin* custom, std::unique_ptr<ZePluginPart> part) noexcept;
+    ZeCustomPlugin* GetCustomPlugin() const noexcept { return m_customPlugin; }
     /// Bracket a settings load: the parameter lock keeps its locked values (nothing without one).
     void ParamLockSaveValues();
     void ParamLockRestoreValues() noexcept;
@@ -1737,6 +1742,8 @@ protected:
     ZeArp* m_arp = nullptr;
     std::unique_ptr<ZePluginPart> m_lockPart;
     ZeParamLock* m_paramLock = nullptr;
+    std::unique_ptr<ZePluginPart> m_customPluginPart;
+    ZeCustomPlugin* m_customPlugin = nullptr;
     ZeKeptElement m_keptArpeggiator{"Arp"};
     ZeKeptElement m_keptParameterLock{"ParamLock"};
     ZeKeptElement m_keptControllers{"Controllers"};

@@ -1,0 +1,467 @@
+#include "customgui/runtime/ZeCustomEditor.h"
+
+#include "core/ZeException.h"
+#include "core/text/ZeFormatter.h"
+#include "customgui/runtime/ZeCustomPlugin.h"
+#include "customgui/runtime/ZeGUIDefinition.h"
+#include "drawing/ZeDrawer.h"
+#include "graphics/ZeBitmap.h"
+#include "io/xml/ZeXMLElement.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "templates/ZeTemplateButton.h"
+#include "templates/ZeTemplateKnob.h"
+#include "templates/ZeTemplateSlider.h"
+#include "templates/ZeTemplateText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+// Nearest integer, ties to even (the current rounding mode of the process).
+int32_t RoundHalfEven(double value)
+{
+    return static_cast<int32_t>(std::nearbyint(value));
+}
+
+ZeException CustomGUIError(const ZeString& message)
+{
+    return ZeException(ZeString(), message, 0);
+}
+
+ZeString AttributeText(ZeXMLElement& element, const ZeHashedString& name)
+{
+    return element.GetAttributeString(name, ZeString());
+}
+
+int32_t AttributeInteger(ZeXMLElement& element, const ZeHashedString& name, int32_t fallback)
+{
+    return element.HasAttribute(name) ? element.GetAttribute().ToInt() : fallback;
+}
+
+// "Control attached to multiparameter {0} by specifying '{2}' (mp count is {1})." and its XY twin.
+ZeException MultiParameterRangeError(const char* pattern, int32_t zeroBased, int32_t count, const ZeString& text)
+{
+    return CustomGUIError(
+        ZeFormatter(ZeString::FromLatin1(pattern)).AddInteger(zeroBased).AddInteger(count).AddString(text).GetText());
+}
+
+// Restores the loader's re-entry flag on every way out.
+struct LoadingGuard
+{
+    explicit LoadingGuard(std::atomic<int32_t>& flag)
+        : flag(flag)
+    {
+        int32_t expected = 0;
+        held = flag.compare_exchange_strong(expected, 1);
+    }
+    ~LoadingGuard()
+    {
+        if (held)
+            flag.store(0);
+    }
+    std::atomic<int32_t>& flag;
+    bool held = false;
+};
+} // namespace
+
+struct ZeCustomEditor::LoadState
+{
+    ZeDragValueControl* previous = nullptr;
+    int32_t displays = 0;
+};
+
+ZeCustomEditor::ZeCustomEditor(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin, bool embedded)
+    : ZeControl(parent, id)
+    , m_plugin(plugin)
+    , m_embedded(embedded)
+{
+}
+
+ZeCustomEditor::~ZeCustomEditor() = default;
+
+ZeSize ZeCustomEditor::GetDesignSize() const
+{
+    if (background.IsEmpty())
+        return {};
+    const ZeDeferredImage* base = background.GetImage(background.Count() - 1);
+    return {base->GetWidth(), base->GetHeight()};
+}
+
+void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
+{
+    if (m_plugin == nullptr)
+        return;
+    ZeCustomPlugin& custom = ZeCustomPlugin::Of(*m_plugin);
+    LoadingGuard guard(custom.loading);
+    if (!guard.held)
+        return;
+
+    ZeXMLElement configuration;
+    try
+    {
+        m_plugin->LoadGlobalConfiguration(configuration, false);
+    }
+    catch (const ZeException&)
+    {
+        // An unreadable configuration reads as one without a variant choice.
+    }
+    const int32_t globalIndex = AttributeInteger(configuration, ZeHashedString("GUI"), 0);
+    ZeXMLElement& e = element != nullptr ? *element : custom.root;
+    int32_t variantIndex = 0;
+    ZeXMLElement& w = ZeGUIDefinition::SelectVariant(e, globalIndex, variantIndex);
+    const ZeGUIDefinitionRoot root = ZeGUIDefinition::ReadRoot(e, w);
+
+    // The new GUI is built beside the one shown; only a complete load replaces it.
+    ZeImageVariants newBackground;
+    newBackground.AddNumberedImages(root.background, &custom.images, ZeColorAdjustment(), ZeString());
+    if (newBackground.IsEmpty())
+        throw CustomGUIError(ZeString("Main image is not available."));
+
+    custom.guiVariant = variantIndex;
+    custom.ClearDisplays();
+    custom.LoadPresetIDs(*m_plugin);
+
+    const int32_t oldChildren = children.Count();
+    ZeArray<ZeCustomGUILayoutRecord> oldRecords = std::move(m_records);
+    m_records = ZeArray<ZeCustomGUILayoutRecord>();
+    LoadState state;
+    try
+    {
+        LoadControls(w, custom, state);
+    }
+    catch (...)
+    {
+        DeleteChildren(oldChildren);
+        m_records = std::move(oldRecords);
+        throw;
+    }
+    // Success: the controls of the GUI shown before go.
+    for (int32_t i = 0; i < oldChildren; ++i)
+        delete children[0];
+
+    background.~ZeImageVariants();
+    new (&background) ZeImageVariants();
+    background.AddNumberedImages(root.background, &custom.images, ZeColorAdjustment(), ZeString());
+    bottomStretch = root.bottomStretch;
+    height = root.height;
+    bottomColor = root.bottomColor;
+    allowEnlarging = root.allowEnlarging;
+    allowCentering = root.allowCentering;
+    if (root.resizingBorderSize >= 0)
+        resizingBorderSize = static_cast<int8_t>(root.resizingBorderSize);
+    if (scaleX == 0.0)
+        scaleX = scaleY = 1.0;
+    SortChildren();
+    if (state.displays > 0)
+        custom.displaysPresent = 1;
+    RequestLayout();
+}
+
+void ZeCustomEditor::LoadControls(ZeXMLElement& gui, ZeCustomPlugin& custom, LoadState& state)
+{
+    for (ZeXMLElement* sub = gui.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
+    {
+        if (!sub->GetName().EqualsNoCase(ZeString("control")))
+            continue;
+        try
+        {
+            LoadOneControl(*sub, custom, state);
+        }
+        catch (const ZeException& error)
+        {
+            throw CustomGUIError(ZeFormatter(ZeString("Error loading control {0} of type {1}.\n\nError: {2}"))
+                                     .AddString(AttributeText(*sub, ZeHashedString("target")))
+                                     .AddString(AttributeText(*sub, ZeHashedString("type")))
+                                     .AddString(error.GetMessage())
+                                     .GetText());
+        }
+    }
+}
+
+void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custom, LoadState& state)
+{
+    const ZeString type = AttributeText(element, ZeHashedString("type"));
+    const ZeString target = AttributeText(element, ZeHashedString("target"));
+    const ZePoint pos = ZeGUIDefinition::ReadPairAttribute(element, ZeHashedString("pos"), ZePoint{});
+    const ZeGUIControlKind kind = ZeGUIDefinition::ClassifyControl(type, target);
+    const int32_t count = m_plugin->GetMultiParameterCount();
+
+    ZeControl* control = nullptr;
+    double* scale = nullptr;
+    ZeMultiParameter* mp = nullptr;
+    ZeSize natural;
+    bool showHelp = ZeGUIDefinition::ReadSwitch(element, ZeHashedString("ShowHelp"), true);
+    ZeDragValueControl* followable = nullptr;
+
+    switch (kind)
+    {
+    case ZeGUIControlKind::Analyzer:
+    case ZeGUIControlKind::Tuner:
+    {
+        const int32_t source = AttributeInteger(element, ZeHashedString("source"), 0);
+        if (source < 1 || source > ZeCustomPlugin::kDisplaySlots)
+            throw CustomGUIError(ZeString::FromLatin1(
+                kind == ZeGUIControlKind::Analyzer ? "Analyzer has invalid source." : "Tuner has invalid source."));
+        ++state.displays;
+        state.previous = nullptr;
+        return;
+    }
+    case ZeGUIControlKind::GenerateNote:
+        element.GetRequiredAttribute(ZeHashedString("note"));
+        state.previous = nullptr;
+        return;
+    default: break;
+    }
+    if (target.IsEmpty() && kind != ZeGUIControlKind::Text)
+        throw CustomGUIError(
+            ZeFormatter(ZeString("Control at position {0} has no target."))
+                .AddString(ZeFormatter(ZeString("{0.6},{1.6}")).AddInteger(pos.x).AddInteger(pos.y).GetText())
+                .GetText());
+    if (kind == ZeGUIControlKind::Lock)
+    {
+        ZeArray<ZeString> parts;
+        target.SplitByChar(u',', parts);
+        int32_t targets = 0;
+        for (ZeString& part : parts)
+        {
+            part.Trim();
+            if (part.IsEmpty())
+                continue;
+            const int32_t n = ZeVariant(part).ToInt() - 1;
+            if (n < 0 || n >= count)
+                throw CustomGUIError(
+                    ZeFormatter(ZeString("Invalid lock multiparameter number {0}.")).AddInteger(n).GetText());
+            ++targets;
+        }
+        if (targets == 0)
+            throw CustomGUIError(ZeString("Lock doesn't have any targets."));
+        state.previous = nullptr;
+        return;
+    }
+    if (kind == ZeGUIControlKind::Action || kind == ZeGUIControlKind::Skip)
+    {
+        state.previous = nullptr;
+        return;
+    }
+
+    // A numeric target: the multiparameter branch.
+    const int32_t n = target.IsEmpty() ? 0 : ZeVariant(target).ToInt();
+    if (kind != ZeGUIControlKind::Text && (n - 1 < 0 || n - 1 >= count))
+        throw MultiParameterRangeError("Control attached to multiparameter {0} by specifying '{2}' (mp count is {1}).",
+                                       n - 1, count, target);
+    if (n - 1 >= 0 && n - 1 < count)
+        mp = m_plugin->GetMultiParameter(n - 1);
+
+    switch (kind)
+    {
+    case ZeGUIControlKind::Knob:
+    {
+        auto* knob = new ZeTemplateKnob(this, &mp->Value.GetDoubleBinding(), target);
+        control = knob;
+        knob->LoadTemplate(element, &custom.images);
+        scale = &knob->scaleX;
+        followable = knob;
+        if (ZeGUIDefinition::ReadSwitch(element, ZeHashedString("followprevctrl"), false) && state.previous != nullptr)
+        {
+            knob->partner = state.previous;
+            showHelp = false;
+        }
+        break;
+    }
+    case ZeGUIControlKind::Switch:
+    {
+        auto* button = new ZeTemplateButton(this, &mp->Value.GetDoubleBinding(), target);
+        control = button;
+        button->LoadTemplate(element, &custom.images);
+        scale = &button->scaleX;
+        break;
+    }
+    case ZeGUIControlKind::Slider:
+    {
+        auto* slider = new ZeTemplateSlider(this, &mp->Value.GetDoubleBinding(), target);
+        control = slider;
+        slider->LoadTemplate(element, &custom.images);
+        scale = &slider->scaleX;
+        followable = slider;
+        break;
+    }
+    case ZeGUIControlKind::Text:
+    {
+        auto* text = new ZeTemplateText(this, target);
+        control = text;
+        text->LoadProperties(element);
+        scale = &text->scaleX;
+        showHelp = false;
+        break;
+    }
+    case ZeGUIControlKind::XYPad:
+    {
+        const ZeString target2 = AttributeText(element, ZeHashedString("target2"));
+        const int32_t m = target2.IsEmpty() ? 0 : ZeVariant(target2).ToInt();
+        if (m - 1 < 0 || m - 1 >= count)
+            throw MultiParameterRangeError(
+                "XY pad attached to multiparameter {0} by specifying '{2}' (mp count is {1}).", m - 1, count, target2);
+        state.previous = nullptr;
+        return;
+    }
+    case ZeGUIControlKind::Meter:
+        element.GetRequiredAttribute(ZeHashedString("size"));
+        state.previous = nullptr;
+        return;
+    default:
+        // Kinds whose run-time controls this GUI does not build yet are skipped.
+        state.previous = nullptr;
+        return;
+    }
+
+    natural = control->size;
+    if (mp != nullptr && showHelp)
+        control->SetHelp(mp->Info);
+    if (element.HasAttribute(ZeHashedString("sortindex")))
+        control->layer = static_cast<int8_t>(element.GetAttribute().ToInt() & 255);
+    if (element.HasAttribute(ZeHashedString("size")))
+    {
+        const ZePoint size = ZeGUIDefinition::ReadPair(element.GetAttribute().ToString());
+        natural = {size.x, size.y};
+    }
+    control->flags.atPosition = true;
+    ZeCustomGUILayoutRecord record;
+    record.control = control;
+    record.scale = scale;
+    record.design = ZeRect{pos.x, pos.y, pos.x + natural.width - 1, pos.y + natural.height - 1};
+    m_records.Add(record);
+    state.previous = followable;
+}
+
+ZeCustomGUIPlacement ZeCustomEditor::ComputePlacement(ZeSize current, ZeSize available) const
+{
+    ZeCustomGUIPlacement p;
+    const ZeSize design = GetDesignSize();
+    const int32_t iw = design.width;
+    const int32_t ih = design.height;
+    double sx = scaleX == 0.0 ? 1.0 : scaleX;
+    double sy = scaleY == 0.0 ? 1.0 : scaleY;
+    int32_t cw = current.width;
+    int32_t ch = current.height;
+    int32_t rw = current.width;
+    if (!m_embedded)
+    {
+        const bool resizable =
+            m_plugin == nullptr || m_plugin->GetCustomPlugin() == nullptr || m_plugin->GetCustomPlugin()->resizable;
+        if (!resizable)
+        {
+            p.fixedSize = {RoundHalfEven(iw * sx), RoundHalfEven(ih * sy)};
+            cw = p.fixedSize.width;
+            ch = p.fixedSize.height;
+            rw = cw;
+        }
+    }
+    else if (iw > 0 && ih > 0)
+    {
+        if (current.width > 0)
+        {
+            double s = static_cast<double>(available.width) / iw;
+            if (!allowEnlarging)
+                s = std::min(static_cast<double>(available.height) / ih, s);
+            sx = sy = s;
+        }
+        cw = static_cast<int32_t>(iw * sx);
+        ch = static_cast<int32_t>(ih * sy);
+        rw = cw;
+        int32_t fixedHeight = ch;
+        if (height > 0)
+            fixedHeight = RoundHalfEven(height * sy);
+        if (bottomStretch > 0 || bottomColor.a != 0)
+            p.stretch = true;
+        else
+            p.fixedSize = {cw, fixedHeight};
+    }
+    else
+    {
+        sx = sy = 1.0;
+    }
+    p.scale = sx;
+
+    // Placing, against the size the control will have.
+    const ZeSize shown = p.fixedSize.width > 0 ? p.fixedSize : (p.stretch ? available : current);
+    int32_t ox = 0;
+    int32_t oy = 0;
+    if (m_embedded && ((cw < shown.width && !allowEnlarging) || (ch < shown.height && bottomStretch == 0)) &&
+        allowCentering && bottomStretch == 0)
+    {
+        ox = std::max(0, (shown.width - cw) / 2);
+        oy = std::max(0, (shown.height - ch) / 2);
+    }
+    p.content = ZeRect{ox, oy, ox + cw - 1, oy + ch - 1};
+    p.displayScale = iw > 0 ? static_cast<double>(rw) / iw : 1.0;
+    return p;
+}
+
+void ZeCustomEditor::PlaceControls(const ZeCustomGUIPlacement& placement)
+{
+    const double d = placement.displayScale;
+    displayScaleX = displayScaleY = d;
+    contentRect = placement.content;
+    const int32_t ox = placement.content.x1;
+    const int32_t oy = placement.content.y1;
+    for (const ZeCustomGUILayoutRecord& record : m_records)
+    {
+        if (record.control == nullptr)
+            continue;
+        record.control->position =
+            ZePoint{RoundHalfEven(record.design.x1 * d) + ox, RoundHalfEven(record.design.y1 * d) + oy};
+        record.control->SetFixedSize(ZeSize{RoundHalfEven((record.design.x2 - record.design.x1 + 1) * d),
+                                            RoundHalfEven((record.design.y2 - record.design.y1 + 1) * d)});
+        if (record.scale != nullptr)
+        {
+            record.scale[0] = d;
+            record.scale[1] = d;
+        }
+    }
+}
+
+void ZeCustomEditor::UpdateClipRect()
+{
+    ZeSize available = size;
+    if (outerFrame != nullptr)
+        available = ZeSize{outerFrame->clientRect.x2 - outerFrame->clientRect.x1 + 1,
+                           outerFrame->clientRect.y2 - outerFrame->clientRect.y1 + 1};
+    const ZeCustomGUIPlacement placement = ComputePlacement(size, available);
+    if (m_embedded)
+        scaleX = scaleY = placement.scale;
+    if (placement.fixedSize.width > 0 && !(placement.fixedSize == size))
+        SetFixedSize(placement.fixedSize);
+    ZeControl::UpdateClipRect();
+    PlaceControls(ComputePlacement(size, available));
+}
+
+bool ZeCustomEditor::PaintStandardLook(ZeDrawer& drawer)
+{
+    if (bottomColor.a != 0)
+        drawer.FillRectangle(ZeRect::FromSize(size.width, size.height), bottomColor, BlendMode::AlphaBlend);
+    if (!background.IsEmpty() && contentRect.x2 >= contentRect.x1)
+    {
+        ZeBitmap& image = background.GetForSize(contentRect.x2 - contentRect.x1 + 1, false);
+        drawer.StretchBlt(contentRect, image, ZeRect::FromSize(image.GetWidth(), image.GetHeight()), 255,
+                          BlendMode::AlphaBlend);
+    }
+    return true;
+}
+
+ZeSize ZeCustomEditor::ConstrainSize(ZeSize proposed) const
+{
+    const ZeSize design = GetDesignSize();
+    if (design.width <= 0 || design.height <= 0)
+        return proposed;
+    if (design.width >= design.height)
+        return {proposed.width, design.height * proposed.width / design.width};
+    return {design.width * proposed.height / design.height, proposed.height};
+}
+
+int32_t ZeCustomEditor::GetResizingBorderSize() const
+{
+    return RoundHalfEven(resizingBorderSize * displayScaleX);
+}

@@ -1,0 +1,99 @@
+// ZeCustomEditor: the run-time root control of one custom GUI, its layout records, the fitting and
+// placing of the background and controls, and the GUI definition loader.
+#pragma once
+
+#include "core/ZeColor.h"
+#include "core/ZeRect.h"
+#include "core/containers/ZeArray.h"
+#include "graphics/ZeDeferredImage.h"
+#include "gui/ZeControl.h"
+
+#include <cstdint>
+
+class ZeAudioPlugin;
+class ZeCustomPlugin;
+class ZeXMLElement;
+
+/// Where one created control goes: its design rectangle (inclusive, pixels of the base background
+/// image) and the scale pair inside the control that follows the display scale (null: none).
+struct ZeCustomGUILayoutRecord
+{
+    ZeControl* control = nullptr;
+    double* scale = nullptr;
+    ZeRect design;
+};
+
+/// What one fitting and placing pass gives, for an editor of the given state (pure arithmetic).
+struct ZeCustomGUIPlacement
+{
+    /// The scale factor of the GUI size (fitting) and of the controls (placing).
+    double scale = 1.0;
+    double displayScale = 1.0;
+    /// The content rectangle the background is drawn into (inclusive, control coordinates).
+    ZeRect content;
+    /// The size to fix the editor to; (0, 0) when the editor stretches over the offered space or
+    /// keeps the size it has.
+    ZeSize fixedSize;
+    bool stretch = false;
+};
+
+/// The root control of one custom GUI: the GUI of a device tab (embedded) or the whole window of
+/// a custom plug-in. The loader fills it from a GUI definition; every geometry refresh fits the
+/// background to the control and places every control with one scale factor (rounding half to
+/// even). Owns its children (as every control); borrows the plug-in. GUI thread. The loader throws
+/// ZeException (code 0) with the messages listed at LoadGUIDefinition.
+class ZeCustomEditor : public ZeControl
+{
+public:
+    ZeCustomEditor(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin, bool embedded);
+    ~ZeCustomEditor() override;
+
+    /// Builds the GUI of the element (null: the custom plug-in's root). On success the GUI built
+    /// before is replaced; when the definition fails to load, the GUI built before stays as it was
+    /// and the error is thrown: "Main image is not available.", or "Error loading control {0} of
+    /// type {1}.\n\nError: {2}" around the message of the control that failed. A nested call
+    /// while a load runs returns at once.
+    void LoadGUIDefinition(ZeXMLElement* element);
+
+    /// The fitting and placing arithmetic for an editor of size (width, height) offered
+    /// (available) by its frame.
+    ZeCustomGUIPlacement ComputePlacement(ZeSize current, ZeSize available) const;
+    /// Places every recorded control for the placement (positions, sizes, scale pairs).
+    void PlaceControls(const ZeCustomGUIPlacement& placement);
+
+    void UpdateClipRect() override;
+    bool PaintStandardLook(ZeDrawer& drawer) override;
+    /// The proposed size with the base image's aspect ratio (integer arithmetic, truncating); the
+    /// proposed size itself without a background.
+    ZeSize ConstrainSize(ZeSize proposed) const;
+    int32_t GetResizingBorderSize() const override;
+
+    /// The size of the base (largest) background image; (0, 0) without one.
+    ZeSize GetDesignSize() const;
+    ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
+    bool IsEmbedded() const noexcept { return m_embedded; }
+    const ZeArray<ZeCustomGUILayoutRecord>& GetLayoutRecords() const noexcept { return m_records; }
+
+    ZeImageVariants background;
+    int32_t bottomStretch = 0;
+    int32_t height = 0;
+    ZeColor bottomColor;
+    bool allowEnlarging = true;
+    bool allowCentering = true;
+    /// A frame whose client rectangle is the space offered to an embedded GUI; may be null.
+    ZeControl* outerFrame = nullptr;
+    double scaleX = 0.0;
+    double scaleY = 0.0;
+    double displayScaleX = 1.0;
+    double displayScaleY = 1.0;
+    ZeRect contentRect;
+
+private:
+    struct LoadState;
+    void LoadControls(ZeXMLElement& gui, ZeCustomPlugin& custom, LoadState& state);
+    void LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custom, LoadState& state);
+
+    ZeAudioPlugin* m_plugin = nullptr;
+    bool m_embedded = false;
+    ZeArray<ZeCustomGUILayoutRecord> m_records;
+};

@@ -1,0 +1,201 @@
+// Tests of the custom plug-in object: "plugin.xml" and its preset IDs, the limits, the A/B slots,
+// the oversampling table and the settings files (one "$" line, saved through a temporary file).
+#include "customgui/runtime/ZeCustomPlugin.h"
+
+#include "core/ZeException.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+std::string CustomPluginFolder()
+{
+    return std::string(ZE_TEST_DATA_DIR) + "/customgui/TestCustomPlugin";
+}
+
+struct CustomRig
+{
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 8);
+    ZeTestHost host{plugin};
+    ZeCustomPlugin* custom = nullptr;
+
+    CustomRig()
+    {
+        plugin->Setup();
+        custom = &ZeCustomPlugin::Of(*plugin);
+    }
+    void SetValues(std::initializer_list<double> values)
+    {
+        int32_t i = 0;
+        for (double v : values)
+            plugin->GetMultiParameter(i++)->SetValue(v);
+    }
+    double ValueOf(int32_t i) { return plugin->GetMultiParameter(i)->GetValue(); }
+};
+} // namespace
+
+TEST(ZeCustomPluginTest, OneObjectPerPluginWithTheGlobalPresetID)
+{
+    CustomRig rig;
+    EXPECT_EQ(&ZeCustomPlugin::Of(*rig.plugin), rig.custom);
+    ASSERT_EQ(rig.custom->presetIDs.Count(), 1);
+    EXPECT_EQ(rig.custom->FindPresetID(ZeString()), 0);
+    EXPECT_EQ(rig.custom->presetIDs[0]->presetNames[1], ZeString("INIT"));
+    EXPECT_THROW(rig.custom->FindPresetID(ZeString("tone")), ZeException);
+}
+
+TEST(ZeCustomPluginTest, PluginXmlGivesPresetIDsAndLimits)
+{
+    CustomRig rig;
+    rig.custom->LoadDefinition(ZeString::FromUTF8(CustomPluginFolder()));
+    rig.custom->ApplyLimits(*rig.plugin);
+    rig.custom->LoadPresetIDs(*rig.plugin);
+    ASSERT_EQ(rig.custom->presetIDs.Count(), 3);
+    ZeCustomPluginPresetID& tone = rig.custom->GetPresetID(ZeString("Tone"));
+    EXPECT_EQ(tone.id, ZeString("tone"));
+    ASSERT_EQ(tone.parameters.Count(), 3);
+    EXPECT_EQ(tone.parameters[0], 0);
+    EXPECT_EQ(tone.parameters[1], 2);
+    EXPECT_EQ(tone.parameters[2], 4);
+    EXPECT_EQ(tone.offset, 100);
+    // No numbers: the offset is ignored; the id defaults to the name.
+    ZeCustomPluginPresetID& empty = rig.custom->GetPresetID(ZeString("Empty"));
+    EXPECT_EQ(empty.offset, 0);
+    EXPECT_EQ(empty.id, ZeString("Empty"));
+    // Case counts in preset ID names.
+    EXPECT_THROW(rig.custom->FindPresetID(ZeString("TONE")), ZeException);
+
+    EXPECT_EQ(rig.custom->GetPublicMultiParameterCount(), 4);
+    EXPECT_EQ(rig.custom->snapshots[0].size(), 4u);
+    EXPECT_EQ(rig.custom->oversamplingMaximum, 2);
+    EXPECT_FALSE(rig.custom->resizable);
+}
+
+TEST(ZeCustomPluginTest, OversamplingRangeAndFactorTable)
+{
+    struct Case
+    {
+        const char* maximum;
+        int32_t range;
+    };
+    for (const Case& c : {Case{"1", 0}, Case{"0", 0}, Case{"-4", 0}, Case{"3", 1}, Case{"8", 3}, Case{"1024", 10}})
+    {
+        CustomRig rig;
+        rig.custom->root.SetAttribute(ZeHashedString("maxoversampling"), ZeVariant(ZeString::FromLatin1(c.maximum)));
+        rig.custom->ApplyLimits(*rig.plugin);
+        EXPECT_EQ(rig.custom->oversamplingMaximum, c.range) << c.maximum;
+    }
+    EXPECT_EQ(ZeCustomPlugin::OversamplingIndexFor(3), 7);
+    EXPECT_EQ(ZeCustomPlugin::OversamplingIndexFor(4), 8);
+    EXPECT_EQ(ZeCustomPlugin::OversamplingIndexFor(10), 14);
+    EXPECT_EQ(ZeCustomPlugin::OversamplingIndexFor(11), 0);
+}
+
+TEST(ZeCustomPluginTest, PresetIDWithoutNameAndUnknownModuleThrowKeepingWhatWasRead)
+{
+    CustomRig rig;
+    rig.custom->root.AddSubItem(ZeString("presetid"))->SetAttribute(ZeHashedString("name"), ZeVariant(ZeString("A")));
+    rig.custom->root.AddSubItem(ZeString("presetid"));
+    EXPECT_THROW(rig.custom->LoadPresetIDs(*rig.plugin), ZeException);
+    EXPECT_EQ(rig.custom->presetIDs.Count(), 2);
+
+    CustomRig modules;
+    ZeXMLElement* e = modules.custom->root.AddSubItem(ZeString("presetid"));
+    e->SetAttribute(ZeHashedString("name"), ZeVariant(ZeString("B")));
+    e->SetAttribute(ZeHashedString("Modules"), ZeVariant(ZeString("reverb")));
+    try
+    {
+        modules.custom->LoadPresetIDs(*modules.plugin);
+        ADD_FAILURE();
+    }
+    catch (const ZeException& error)
+    {
+        EXPECT_EQ(error.GetMessage(), ZeString("Module with id reverb has not been found."));
+    }
+    EXPECT_EQ(modules.custom->presetIDs.Count(), 2);
+}
+
+TEST(ZeCustomPluginTest, ADamagedPluginXmlLeavesTheDefinitionInUse)
+{
+    CustomRig rig;
+    rig.custom->LoadDefinition(ZeString::FromUTF8(CustomPluginFolder()));
+    ZeTestTempFolder damaged;
+    std::ofstream(damaged.Path() + "/plugin.xml") << "<plugin publicmulti=\"2\"><presetid";
+    EXPECT_THROW(rig.custom->LoadDefinition(ZeString::FromUTF8(damaged.Path())), ZeException);
+    EXPECT_EQ(rig.custom->GetPublicMultiParameterCount(), 4);
+    EXPECT_EQ(rig.custom->dataFolder, ZeString::FromUTF8(CustomPluginFolder()));
+}
+
+TEST(ZeCustomPluginTest, SwitchAndCopyBetweenTheABSlots)
+{
+    CustomRig rig;
+    rig.custom->root.SetAttribute(ZeHashedString("publicmulti"), ZeVariant(int32_t{2}));
+    rig.custom->ApplyLimits(*rig.plugin);
+    rig.SetValues({0.25, 0.75});
+    // The first switch fills A and B with the current values; B becomes current.
+    rig.custom->SwitchAB(*rig.plugin);
+    EXPECT_EQ(rig.custom->currentSlot, 1);
+    EXPECT_FALSE(rig.custom->aIndicator);
+    EXPECT_TRUE(rig.custom->bIndicator);
+    EXPECT_DOUBLE_EQ(rig.ValueOf(0), 0.25);
+    EXPECT_EQ(rig.custom->snapshots[0], rig.custom->snapshots[1]);
+    // Change B, go back to A: A's values return; again to B: B's.
+    rig.SetValues({0.5, 0.125});
+    rig.custom->SwitchAB(*rig.plugin);
+    EXPECT_DOUBLE_EQ(rig.ValueOf(0), 0.25);
+    EXPECT_DOUBLE_EQ(rig.ValueOf(1), 0.75);
+    rig.custom->SwitchAB(*rig.plugin);
+    EXPECT_DOUBLE_EQ(rig.ValueOf(0), 0.5);
+    // Copy B to A with the preset names.
+    rig.custom->presetIDs[0]->presetNames[1] = ZeString("Bright");
+    rig.custom->CopyAToB(*rig.plugin);
+    EXPECT_EQ(rig.custom->presetIDs[0]->presetNames[0], ZeString("Bright"));
+    rig.custom->SwitchAB(*rig.plugin);
+    EXPECT_DOUBLE_EQ(rig.ValueOf(0), 0.5);
+    EXPECT_DOUBLE_EQ(rig.ValueOf(1), 0.125);
+}
+
+TEST(ZeCustomPluginTest, SettingsFilesAreOneDollarLineAndDamagedOnesChangeNothing)
+{
+    CustomRig rig;
+    ZeTestTempFolder folder;
+    const std::string path = folder.Path() + "/mine.settings";
+    rig.SetValues({0.25, 0.5, 0.75});
+    std::ofstream(path) << "old";
+    rig.custom->SaveSettingsFile(*rig.plugin, ZeString::FromUTF8(path));
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(text.size(), 3u);
+    EXPECT_EQ(text[0], '$');
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    EXPECT_EQ(text.find('\n'), text.size() - 1);
+    // No temporary file stays beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()),
+              1);
+
+    rig.SetValues({0.0, 0.0, 0.0});
+    rig.custom->LoadSettingsFile(*rig.plugin, ZeString::FromUTF8(path));
+    EXPECT_DOUBLE_EQ(rig.ValueOf(0), 0.25);
+    EXPECT_DOUBLE_EQ(rig.ValueOf(2), 0.75);
+
+    // A plain XML file written by hand loads too.
+    const std::string plain = folder.Path() + "/plain.settings";
+    std::ofstream(plain) << "<settings 1=\"1\"/>";
+    rig.custom->LoadSettingsFile(*rig.plugin, ZeString::FromUTF8(plain));
+    EXPECT_DOUBLE_EQ(rig.ValueOf(0), 1.0);
+    // A key the file lacks loads as the default.
+    const double third = rig.ValueOf(2);
+    EXPECT_DOUBLE_EQ(third, rig.plugin->GetMultiParameter(2)->Value.GetDefault());
+
+    const std::string damaged = folder.Path() + "/damaged.settings";
+    std::ofstream(damaged) << "$!!!not base64";
+    EXPECT_THROW(rig.custom->LoadSettingsFile(*rig.plugin, ZeString::FromUTF8(damaged)), ZeException);
+    EXPECT_DOUBLE_EQ(rig.ValueOf(0), 1.0);
+    EXPECT_DOUBLE_EQ(rig.ValueOf(2), third);
+}
