@@ -6,9 +6,12 @@
 
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
+#include "controls/lists/ZeListControl.h"
+#include "controls/lists/ZeListModel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "hosting/editors/ZeModuleListPanel.h"
 #include "hosting/editors/ZePluginPanel.h"
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "plugin/core/ZeUndoHistory.h"
@@ -17,6 +20,7 @@
 #include "tests/hosting/editors/ZeHostEditorScope.h"
 
 #include <gtest/gtest.h>
+#include <type_traits>
 
 namespace modulargridtest
 {
@@ -416,4 +420,151 @@ TEST(ZeModularGridTest, PicturesOfTheGridAndTheBrowser)
     ZeBitmap* picture = scope.system->GetBackBuffer(browser.get());
     ASSERT_NE(picture, nullptr);
     ExpectStoredPicture(*picture, "processor-browser.png");
+}
+
+namespace modulargridtest
+{
+/// An order or selector test plug-in with its editor shown and its module list panel.
+template <class Plugin> struct ListEditor
+{
+    ListEditor()
+        : test(new Plugin())
+        , plugin(static_cast<Plugin&>(test.plugin()))
+    {
+        plugin.ShowEditor();
+        if constexpr (std::is_same_v<Plugin, ZeOrderTestPlugin>)
+            panel = ZeModuleListPanel::ZeModuleListPanel_Order(plugin.GetEditorContainer(), plugin);
+        else
+            panel = ZeModuleListPanel::ZeModuleListPanel_Selector(plugin.GetEditorContainer(), plugin);
+    }
+    ~ListEditor()
+    {
+        delete panel;
+        plugin.DestroyPluginWindow();
+    }
+    /// The browser's choice of catalogue entry k (0 GainTest, 1 SineTest, 2 CopyTest, 3 DelayTest).
+    void AddEntry(int32_t k) { panel->OnBrowserResult(ZeProcessorBrowser::kFirstEntryChoice + k); }
+    int32_t Steps() { return plugin.GetUndoHistory().GetCount(); }
+
+    ZeTestHost test;
+    Plugin& plugin;
+    ZeModuleListPanel* panel = nullptr;
+};
+} // namespace modulargridtest
+
+TEST(ZeModuleListPanelTest, AddRefusesBeyondTheLimitAndOffersOnlyEffectsToAHostWithInputs)
+{
+    ZeHostEditorScope scope;
+    ErrorBoxes errors;
+    {
+        ListEditor<ZeOrderTestPlugin> e;
+        ZeClipboard::SetText(ZeString());
+        e.panel->Add();
+        ASSERT_NE(e.panel->GetBrowser(), nullptr);
+        // SineTest (a generator) is left off the category tab; the name tab lists all four.
+        EXPECT_EQ(e.panel->GetBrowser()->GetButtons().size(), 7u);
+        const int32_t steps = e.Steps();
+        for (int32_t i = 0; i < 12; ++i)
+            e.AddEntry(0);
+        EXPECT_EQ(e.plugin.GetModuleCount(), 12);
+        EXPECT_EQ(e.Steps(), steps + 12) << "one undo step per module";
+        EXPECT_EQ(e.panel->GetList()->GetModel()->GetCount(), 12);
+        e.panel->Add();
+        ASSERT_EQ(errors.shown.size(), 1u);
+        EXPECT_EQ(errors.shown[0], "Sorry, but you cannot add any more items.");
+        EXPECT_EQ(e.plugin.GetModuleCount(), 12);
+    }
+    {
+        ListEditor<ZeSelectorTestPlugin> e;
+        for (int32_t i = 0; i < 64; ++i)
+            e.AddEntry(3);
+        EXPECT_EQ(e.plugin.GetModuleCount(), 64);
+        e.panel->Add();
+        ASSERT_EQ(errors.shown.size(), 2u);
+        EXPECT_EQ(errors.shown[1], "Sorry, but you cannot add any more items.");
+    }
+}
+
+TEST(ZeModuleListPanelTest, DeleteAndRenameWithTheirMessagesAndQuestion)
+{
+    ZeHostEditorScope scope;
+    ErrorBoxes errors;
+    ListEditor<ZeOrderTestPlugin> e;
+    e.panel->Delete();
+    e.panel->Rename();
+    ASSERT_EQ(errors.shown.size(), 2u);
+    EXPECT_EQ(errors.shown[0], "There are no items to delete.");
+    EXPECT_EQ(errors.shown[1], "There are no items to rename.");
+
+    e.AddEntry(0);
+    e.AddEntry(3);
+    e.AddEntry(2);
+    // Deleting the last row moves the selection to the new last row.
+    e.panel->GetList()->SelectIndex(2, false);
+    e.panel->Delete();
+    EXPECT_EQ(e.plugin.GetModuleCount(), 2);
+    EXPECT_EQ(e.panel->GetList()->GetSelection(), 1);
+
+    // Rename: a refused question changes nothing; an entered name is taken with one undo step; an
+    // empty name gives a fresh unique one.
+    std::string asked;
+    ZeString answer("Lead");
+    e.panel->editName = [&](ZeString& text)
+    {
+        asked = text.ToUTF8();
+        text = answer;
+        return true;
+    };
+    bool yes = false;
+    e.panel->confirmRename = [&] { return yes; };
+    ZeAudioPluginListBase::Module& second = e.plugin.GetModule(e.plugin.PositionToIndex(1));
+    const std::string before = second.Name.ToUTF8();
+    e.panel->Rename();
+    EXPECT_EQ(asked, before) << "the dialog shows the present name";
+    EXPECT_EQ(second.Name.ToUTF8(), before) << "No changes nothing";
+    yes = true;
+    const int32_t steps = e.Steps();
+    e.panel->Rename();
+    EXPECT_EQ(second.Name.ToUTF8(), "Lead");
+    EXPECT_TRUE(second.Renamed);
+    EXPECT_EQ(e.Steps(), steps + 1);
+    auto* row = static_cast<ZeListBoxItem*>(e.panel->GetList()->GetModel()->GetItem(1));
+    EXPECT_EQ(row->GetContent().GetText().ToUTF8(), "Lead") << "the row follows";
+    answer = ZeString();
+    e.panel->Rename();
+    EXPECT_FALSE(second.Name.IsEmpty());
+    EXPECT_NE(second.Name.ToUTF8(), "Lead");
+}
+
+TEST(ZeModuleListPanelTest, AModuleTravelsOverTheClipboardBetweenTwoListHosts)
+{
+    ZeHostEditorScope scope;
+    ErrorBoxes errors;
+    ListEditor<ZeSelectorTestPlugin> source;
+    ListEditor<ZeOrderTestPlugin> target;
+    source.AddEntry(0);
+    auto& module = source.plugin.GetModule(0);
+    static_cast<ZeGainTestPlugin&>(module.GetPlugin()).gain.SetValue(-12.0);
+    ZeXMLElement settings{ZeString("Settings")};
+    ZeStoreContext save{ZeStoreContext::kSaving, &settings};
+    module.StoreModule(save);
+    ZeString text("GainTest;");
+    text.Append(settings.SaveToString());
+    ZeClipboard::SetText(text);
+
+    target.panel->Add();
+    ASSERT_NE(target.panel->GetBrowser(), nullptr);
+    ASSERT_NE(target.panel->GetBrowser()->GetPasteButton(), nullptr);
+    const int32_t steps = target.Steps();
+    target.panel->OnBrowserResult(ZeProcessorBrowser::kPasteChoice);
+    ASSERT_EQ(target.plugin.GetModuleCount(), 1);
+    EXPECT_EQ(target.Steps(), steps + 1);
+    EXPECT_NEAR(static_cast<ZeGainTestPlugin&>(target.plugin.GetModule(0).GetPlugin()).gain.GetValue(), -12.0, 1e-9);
+
+    // Settings that do not parse add nothing and are reported.
+    ZeClipboard::SetText(ZeString("GainTest;$%%%"));
+    target.panel->OnBrowserResult(ZeProcessorBrowser::kPasteChoice);
+    EXPECT_EQ(target.plugin.GetModuleCount(), 1);
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(errors.shown[0], "Could not read the required data from stream.");
 }
