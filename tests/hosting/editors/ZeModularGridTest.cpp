@@ -11,6 +11,7 @@
 #include "controls/panels/ZeTabSet.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "hosting/editors/ZeModuleBanksEditor.h"
 #include "hosting/editors/ZeModuleListPanel.h"
 #include "hosting/editors/ZePluginPanel.h"
 #include "hosting/editors/ZeProcessorBrowser.h"
@@ -567,4 +568,88 @@ TEST(ZeModuleListPanelTest, AModuleTravelsOverTheClipboardBetweenTwoListHosts)
     EXPECT_EQ(target.plugin.GetModuleCount(), 1);
     ASSERT_EQ(errors.shown.size(), 1u);
     EXPECT_EQ(errors.shown[0], "Could not read the required data from stream.");
+}
+
+TEST(ZeModuleBanksEditorTest, CountInsertDeleteAndTheirMessages)
+{
+    ZeHostEditorScope scope;
+    ErrorBoxes errors;
+    GridEditor e;
+    auto* module = e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    ZeModuleBanksEditor banks(e.modular.GetEditorContainer(), *module);
+    EXPECT_EQ(banks.GetList()->GetModel()->GetCount(), 1);
+    banks.DeleteBank();
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(errors.shown[0], "There are no banks left to delete.");
+
+    // Lowering the count keeps the banks beyond it for a later raise.
+    banks.SetBankCount(4);
+    module->Banks[3]->name = ZeString("Fourth");
+    banks.SetBankCount(2);
+    EXPECT_EQ(banks.GetList()->GetModel()->GetCount(), 2);
+    banks.SetBankCount(4);
+    EXPECT_EQ(module->Banks[3]->name.ToUTF8(), "Fourth");
+
+    // Insert before the current bank 2: the empty bank is current, the old one moves to 3.
+    module->Banks[2]->name = ZeString("Third");
+    banks.SelectBank(2);
+    banks.InsertBank();
+    EXPECT_EQ(module->BankCount, 5);
+    EXPECT_EQ(module->CurrentBank, 2);
+    EXPECT_TRUE(module->Banks[2]->name.IsEmpty());
+    EXPECT_EQ(module->Banks[3]->name.ToUTF8(), "Third");
+    banks.DeleteBank();
+    EXPECT_EQ(module->BankCount, 4);
+    EXPECT_EQ(module->Banks[2]->name.ToUTF8(), "Third");
+
+    banks.SetBankCount(128);
+    banks.InsertBank();
+    EXPECT_EQ(errors.shown.back(), "There are too many banks.");
+    EXPECT_EQ(module->BankCount, 128);
+}
+
+TEST(ZeModuleBanksEditorTest, BankNamesTravelOverTheClipboardOnePerLine)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    auto* module = e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    ZeModuleBanksEditor banks(e.modular.GetEditorContainer(), *module);
+    banks.SetBankCount(3);
+    module->Banks[0]->name = ZeString("Soft");
+    module->Banks[2]->name = ZeString("Loud");
+    banks.CopyBankNames();
+    EXPECT_EQ(ZeClipboard::GetText().ToUTF8(), "Soft\n\nLoud\n");
+
+    struct Case
+    {
+        const char* text;
+        const char* names[3];
+    };
+    const Case cases[] = {
+        {"A\r\nB\r\n", {"A", "B", "Keep"}},
+        {"A\n\nB", {"A", "", "B"}},
+        {"A\nB\nC\nD\n", {"A", "B", "C"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        for (int32_t i = 0; i < 3; ++i)
+            module->Banks[static_cast<size_t>(i)]->name = ZeString("Keep");
+        ZeClipboard::SetText(ZeString::FromUTF8(c.text));
+        banks.PasteBankNames();
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(module->Banks[static_cast<size_t>(i)]->name.ToUTF8(), c.names[i]) << i;
+    }
+
+    // Saving a bank and selecting it again with save and load on change brings its settings back.
+    auto& gain = static_cast<ZeGainTestPlugin&>(module->GetPlugin());
+    banks.saveLoadOnChange = true;
+    banks.SelectBank(0);
+    gain.gain.SetValue(-3.0);
+    banks.SelectBank(1);
+    gain.gain.SetValue(-20.0);
+    banks.SelectBank(0);
+    EXPECT_NEAR(gain.gain.GetValue(), -3.0, 1e-9);
+    banks.SelectBank(1);
+    EXPECT_NEAR(gain.gain.GetValue(), -20.0, 1e-9);
 }
