@@ -43,7 +43,11 @@ struct FxList
         const ZePluginFactoryRegistry& registry = ZeEffectPipeline::GetEffectRegistry();
         for (int32_t i = 0; i < registry.GetCount(); ++i)
             if (registry.GetName(i) == ZeString::FromUTF8(name))
+            {
+                // The first entry of the name (other tests may register the family again).
                 editor->OnEffectChosen(ZeProcessorBrowser::kFirstEntryChoice + i);
+                return;
+            }
     }
     std::string Names() const
     {

@@ -11,6 +11,7 @@
 #include "controls/panels/ZeTabSet.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "hosting/editors/ZeModularPluginPanel.h"
 #include "hosting/editors/ZeModuleBanksEditor.h"
 #include "hosting/editors/ZeModuleListPanel.h"
 #include "hosting/editors/ZePluginPanel.h"
@@ -652,4 +653,36 @@ TEST(ZeModuleBanksEditorTest, BankNamesTravelOverTheClipboardOnePerLine)
     EXPECT_NEAR(gain.gain.GetValue(), -3.0, 1e-9);
     banks.SelectBank(1);
     EXPECT_NEAR(gain.gain.GetValue(), -20.0, 1e-9);
+}
+
+TEST(ZeModularGridTest, TheDesignerShowsTheGridBesideTheSelectedModulesEditor)
+{
+    ZeHostEditorScope scope;
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    auto* gain = modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    modular.PlaceModule(1, 2, ZeCopyTestType(), true);
+    modular.SelectedLane = 0;
+    modular.SelectedRow = 0;
+    modular.ShowEditor();
+    ASSERT_NE(modular.DesignerGrid, nullptr);
+    ASSERT_NE(modular.PluginPanel, nullptr);
+    EXPECT_EQ(modular.DesignerGrid->id.ToUTF8(), "ModularGrid");
+    EXPECT_EQ(modular.PluginPanel->id.ToUTF8(), "ModularPlugin");
+    EXPECT_EQ(modular.PluginPanel->GetPlugin(), gain->GetPluginPointer());
+
+    // A press on the other module shows its editor in the panel.
+    ZeModularGrid& grid = *modular.DesignerGrid;
+    ASSERT_FALSE(grid.GetLaneSpans().empty()) << "the grid was laid out";
+    const ZeRect cell = grid.CellRect(1, 2);
+    controlstest::Send(grid, controlstest::Message(ZeControlMessage::LeftDown,
+                                                   grid.windowPosition.x + (cell.x1 + cell.x2) / 2,
+                                                   grid.windowPosition.y + (cell.y1 + cell.y2) / 2));
+    EXPECT_EQ(modular.SelectedLane, 1);
+    EXPECT_EQ(modular.PluginPanel->GetPlugin(), modular.GetModuleAt(1, 2)->GetPluginPointer());
+    controlstest::Send(grid, controlstest::Message(ZeControlMessage::LeftUp));
+
+    modular.DestroyPluginWindow();
+    EXPECT_EQ(modular.DesignerGrid, nullptr);
+    EXPECT_EQ(modular.PluginPanel, nullptr);
 }
