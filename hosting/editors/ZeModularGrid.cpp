@@ -441,7 +441,17 @@ void ZeModularGrid::OnBrowserChoice(int64_t value)
             m_owner->OnBeforeChange.ExecuteImmediately(ZePluginEventArgs{m_owner, 0});
             ZeAudioPluginModular::Module* module = m_owner->PlaceModule(cell.lane, cell.row, *type, false);
             ZeStoreContext load{0, &settings};
-            module->StoreModule(load);
+            try
+            {
+                module->StoreModule(load);
+            }
+            catch (const ZeException&)
+            {
+                // Settings that fail half way take the new module with them.
+                m_owner->DeleteModule(cell.lane, cell.row, false);
+                m_owner->RebuildLocked();
+                throw;
+            }
             m_owner->NotifyNetworkChanged(cell.lane, cell.row);
         }
         catch (const ZeException& failure)

@@ -188,7 +188,16 @@ void ZeModuleListPanel::OnBrowserResult(int64_t value)
         if (paste && module != nullptr)
         {
             ZeStoreContext load{0, &settings};
-            module->StoreModule(load);
+            try
+            {
+                module->StoreModule(load);
+            }
+            catch (const ZeException&)
+            {
+                // Settings that fail half way take the new module with them (it is the last row).
+                m_owner->RemoveModule(m_owner->GetModuleCount() - 1, true);
+                throw;
+            }
             m_owner->ShowSelectedEditor();
         }
     }

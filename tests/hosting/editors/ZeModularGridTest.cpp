@@ -329,10 +329,15 @@ TEST(ZeModularGridTest, AClipboardTextThatDoesNotParseCreatesNothing)
         {";$AAAA", false},               // no name
         {"GainTest", false},             // no ';'
     };
+    // Settings whose values have the wrong form.
+    ZeXMLElement wrong{ZeString("Settings")};
+    wrong.SetAttribute(ZeHashedString("FeedbackChannel"), ZeVariant(ZeString("abc")));
+    wrong.SetAttribute(ZeHashedString("BankCount"), ZeVariant(ZeString("many")));
+    const std::string wrongText = "GainTest;" + wrong.SaveToString().ToUTF8();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        ZeClipboard::SetText(ZeString::FromUTF8(c.text));
+        ZeClipboard::SetText(ZeString::FromUTF8(c.text[0] == '*' ? wrongText.c_str() : c.text));
         e.Press(ZeControlMessage::LeftDown, 0, 0);
         ASSERT_NE(e.grid->GetBrowser(), nullptr);
         EXPECT_EQ(e.grid->GetBrowser()->GetPasteButton() != nullptr, c.pasteButton);
