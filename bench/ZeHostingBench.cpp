@@ -1,7 +1,14 @@
 // The modular plug-in's plan against plain calls: 16 gain modules on 4 lanes (4 rows each), 256-sample
 // stereo blocks through the modular plug-in, against the 16 gain plug-ins' ProcessBlock called in
-// sequence on plain buffers. The plan should cost at most 1.3 times the plain calls.
+// sequence on plain buffers. The plan should cost at most 1.3 times the plain calls. And the
+// modular designer's grid repainted whole: 8 lanes of 16 rows, every cell a gain module wired into
+// the next row, with its connection lines, output row and labels, through the built-in style's
+// drawer, against the 25 ms frame budget.
+#include "bench/ZeStyledBenchSupport.h"
+#include "graphics/ZeBitmap.h"
+#include "gui/ZeStyledControlDrawer.h"
 #include "hosting/ZeAudioPluginModular.h"
+#include "hosting/editors/ZeModularGrid.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <benchmark/benchmark.h>
@@ -95,4 +102,39 @@ void BM_SixteenGainsInSequence(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 BENCHMARK(BM_SixteenGainsInSequence);
+
+void ZeModularGridRepaint8x16(benchmark::State& state)
+{
+    zebench::StyledWorld world;
+    auto* plugin = new BenchModular();
+    ZeTestHost host(plugin);
+    BenchModular& modular = *plugin;
+    // The grid takes its new width at the next set-up.
+    modular.LaneCount = 8;
+    modular.Setup();
+    for (int32_t row = 0; row < 16; ++row)
+        for (int32_t lane = 0; lane < 8; ++lane)
+            modular.PlaceModule(lane, row, BenchModular::s_type, false);
+    modular.RebuildLocked();
+    auto* grid = new ZeModularGrid(world.window.get(), modular);
+    const ZeSize size{800, 600};
+    grid->size = size;
+    grid->clientRect = ZeRect::FromSize(size.width, size.height);
+    grid->clipRect = grid->clientRect;
+    grid->ComputeSpans();
+    ZeBitmap bitmap(size.width, size.height);
+    for (auto _ : state)
+    {
+        bitmap.Fill(ZeColor::FromRGBA(40, 42, 46, 255));
+        ZeStyledControlDrawer drawer(grid, grid->GetPaintState());
+        drawer.SetTarget(&bitmap);
+        drawer.SetClipRect(ZeRect::FromSize(size.width, size.height));
+        grid->Paint(drawer);
+        benchmark::DoNotOptimize(bitmap.GetPixels());
+    }
+    state.counters["connections"] = static_cast<double>(modular.GetConnections().size());
+    state.counters["budget_ms"] = 25;
+    delete grid;
+}
+BENCHMARK(ZeModularGridRepaint8x16)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 class ZeExternalEditors;
+class ZeModularGrid;
 class ZeModularPluginPanel;
 class ZePluginPanel;
 
@@ -276,6 +277,13 @@ public:
     /// with the name of the module it shows.
     void SetupGUI() override;
 
+    /// The designer (hosting/editors/ZeModularDesigner.cpp): the grid docked left, the selected
+    /// module's editor in the panel "ModularPlugin" beside it.
+    void BuildPluginEditor(ZeControl* client) override;
+    /// Forgets the grid and the panel, then the base's teardown of the editor's contents.
+    void DestroyEditorContents() override;
+    /// The designer's grid (not owned; null without the designer).
+    ZeModularGrid* DesignerGrid = nullptr;
     /// The designer's module panel (not owned; null without the designer).
     ZeModularPluginPanel* PluginPanel = nullptr;
     /// The external editor windows (owned).

@@ -1,0 +1,261 @@
+// ZeEffectPipelineEditor: the rows of the FX list, the effect browser, Delete and the menu's
+// actions on effects files and the clipboard.
+#include "hosting/editors/ZeEffectPipelineEditor.h"
+
+#include "controls/ZeButton.h"
+#include "controls/lists/ZeListModel.h"
+#include "core/ZeException.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
+#include "drawing/ZeContent.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeClipboard.h"
+#include "hosting/ZeAudioPluginWithFX.h"
+#include "hosting/ZeEffectPipeline.h"
+#include "hosting/editors/ZeProcessorBrowser.h"
+#include "io/xml/ZeXMLElement.h"
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr const char* kCreateFailed = "An attempt to create the plugin failed. You can try to reinstall it.";
+
+ZeString FxText(const char* text)
+{
+    return ZeString::FromUTF8(text);
+}
+
+// The effect name an "effect" element names, after the stored renames.
+ZeString StoredEffectName(ZeXMLElement& item)
+{
+    ZeXMLAttribute* attribute = item.FindAttribute(ZeHashedString("pluginname"));
+    if (attribute == nullptr)
+        return ZeString();
+    ZeString name = attribute->GetValue().ToString();
+    const std::vector<ZeString>& renames = ZeEffectPipeline::s_effectRenames;
+    for (size_t i = 0; i + 1 < renames.size(); i += 2)
+        if (renames[i].CompareNoCase(0, name, 0, 2147483647) == 0)
+            return renames[i + 1];
+    return name;
+}
+} // namespace
+
+ZeEffectPipelineEditor::ZeEffectPipelineEditor(ZeAudioPlugin& plugin, ZeControl* parent, const ZeString& id)
+    : ZeListControl(parent, id)
+    , m_plugin(&plugin)
+{
+    m_rows = new ZeListBoxModel(true);
+    SetModel(m_rows, true);
+    SetHelp(FxText("<name>FX list</name> contains the list of effects in the pipeline. <p><control>Double click "
+                   "on an effect</control> to display its editor. <p><control>Click the plus sign</control> to add "
+                   "a new effect. <p><control>Hold alt and click on an effect</control> to delete the effect from "
+                   "the pipeline."));
+    auto* row = new ZeSideLayout(this, 2);
+    m_delete = new ZeButton(this, FxText("Delete"), ZeContentPtr(FxText("Delete"), 0));
+    m_delete->SetHelp(FxText("<name><img icon=delete> Delete</name> button deletes the selected effect from the "
+                             "effect pipeline."));
+    m_delete->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDeleteEffect(GetSelection()); });
+    row->AddControl(m_delete);
+    ItemActivatedEvent.AddHandler(this,
+                                  [this](ZeControlEventArgs&)
+                                  {
+                                      if (m_pipeline != nullptr && GetSelection() >= m_pipeline->GetEffectCount())
+                                          ShowEffectBrowser();
+                                  });
+    choosePath = [this](bool saving, ZeString& path)
+    {
+        ZeFileSelectorWindow window(this, FxText("effectsio"), saving, FxText(saving ? "Save effects" : "Load effects"),
+                                    ZeEffectPipeline::s_effectsFileTypes, ZeEffectPipeline::s_effectsFolder, 62);
+        if (window.RunDialog() != 1)
+            return false;
+        path = window.GetFullPath();
+        return true;
+    };
+    Refresh();
+}
+
+ZeEffectPipelineEditor::~ZeEffectPipelineEditor()
+{
+    m_browser.reset();
+}
+
+void ZeEffectPipelineEditor::SetPipeline(ZeEffectPipeline* pipeline)
+{
+    m_pipeline = pipeline;
+    Refresh();
+}
+
+void ZeEffectPipelineEditor::Refresh()
+{
+    m_rows->Clear();
+    if (m_pipeline != nullptr)
+        for (int32_t i = 0; i < m_pipeline->GetEffectCount(); ++i)
+            m_rows->Add(new ZeListBoxItem(m_pipeline->GetEffectName(i)));
+    m_rows->Add(new ZeListBoxItem(FxText("+")));
+    Invalidate();
+}
+
+void ZeEffectPipelineEditor::ShowEffectBrowser()
+{
+    if (m_pipeline == nullptr)
+        return;
+    const ZePluginFactoryRegistry& registry = ZeEffectPipeline::GetEffectRegistry();
+    std::vector<ZeProcessorBrowser::Entry> entries;
+    for (int32_t i = 0; i < registry.GetCount(); ++i)
+        entries.push_back(ZeProcessorBrowser::Entry{ZeString(), registry.GetName(i)});
+    const int32_t perRow = (static_cast<int32_t>(entries.size()) + 1) / 2;
+    m_browser.reset();
+    m_browser = std::make_unique<ZeProcessorBrowser>(this, std::move(entries), perRow, false);
+    m_browser->ItemChosenEvent.AddHandler(this, [this](ZeControlEventArgs& args) { OnEffectChosen(args.code); });
+    m_browser->ShowAtCursor();
+}
+
+void ZeEffectPipelineEditor::OnEffectChosen(int64_t value)
+{
+    const ZePluginFactoryRegistry& registry = ZeEffectPipeline::GetEffectRegistry();
+    if (m_pipeline == nullptr || value < ZeProcessorBrowser::kFirstEntryChoice ||
+        value - ZeProcessorBrowser::kFirstEntryChoice >= registry.GetCount())
+        return;
+    const ZeString name = registry.GetName(static_cast<int32_t>(value - ZeProcessorBrowser::kFirstEntryChoice));
+    ZeAudioPlugin* effect = nullptr;
+    {
+        ZeStructuralEdit edit(*m_plugin, true);
+        effect = m_pipeline->CreateEffect(name, m_pipeline->GetEffectCount());
+        if (effect != nullptr)
+            m_pipeline->OnEffectsChanged();
+    }
+    Refresh();
+    if (effect == nullptr)
+    {
+        ShowErrorBox(this, ZeContentPtr(FxText(kCreateFailed), 24), ZeString());
+        return;
+    }
+    SelectIndex(m_pipeline->GetEffectCount() - 1, true);
+}
+
+void ZeEffectPipelineEditor::OnDeleteEffect(int32_t row)
+{
+    if (m_pipeline == nullptr || row < 0 || row >= m_pipeline->GetEffectCount())
+        return;
+    {
+        ZeStructuralEdit edit(*m_plugin, true);
+        // The pipeline removes what is not marked: every other effect is marked for the removal,
+        // and the user's marks are put back afterwards.
+        std::vector<bool> marks;
+        for (int32_t i = 0; i < m_pipeline->GetEffectCount(); ++i)
+            if (i != row)
+                marks.push_back(m_pipeline->IsMarked(i));
+        m_pipeline->SetAllMarked(true);
+        m_pipeline->SetMarked(row, false);
+        m_pipeline->RemoveUnmarked();
+        for (int32_t i = 0; i < m_pipeline->GetEffectCount(); ++i)
+            m_pipeline->SetMarked(i, marks[static_cast<size_t>(i)]);
+        m_pipeline->OnEffectsChanged();
+    }
+    Refresh();
+}
+
+void ZeEffectPipelineEditor::CheckEffectList(ZeXMLElement& list)
+{
+    ZeArray<ZeXMLElement*> items;
+    list.GetSubItems(ZeString("effect"), items);
+    const ZePluginFactoryRegistry& registry = ZeEffectPipeline::GetEffectRegistry();
+    for (ZeXMLElement* item : items)
+    {
+        const ZeString name = StoredEffectName(*item);
+        bool known = !name.IsEmpty();
+        if (known)
+        {
+            try
+            {
+                known = registry.CreatePlugin(name, ZePluginCreationContext{}) != nullptr;
+            }
+            catch (const ZeException&)
+            {
+                known = false;
+            }
+        }
+        if (!known)
+            throw ZeException(ZeString("ZeEffectPipelineEditor::CheckEffectList"), FxText(kCreateFailed));
+    }
+}
+
+void ZeEffectPipelineEditor::LoadList(ZeXMLElement& list, bool clear)
+{
+    CheckEffectList(list);
+    ZeStructuralEdit edit(*m_plugin, true);
+    ZeStoreContext load{0, &list};
+    m_pipeline->Store(load, clear);
+    m_pipeline->OnEffectsChanged();
+}
+
+void ZeEffectPipelineEditor::OnMenu(int32_t value)
+{
+    if (m_pipeline == nullptr)
+        return;
+    try
+    {
+        switch (value)
+        {
+        case kSave:
+        {
+            ZeString path;
+            if (!choosePath || !choosePath(true, path))
+                break;
+            ZeXMLElement root{ZeString("Effects")};
+            ZeStoreContext save{ZeStoreContext::kSaving, &root};
+            m_pipeline->Store(save, false);
+            // Written beside the target and renamed over it: a failed save keeps the old file.
+            root.SaveToFile(path, true);
+            break;
+        }
+        case kLoad:
+        {
+            ZeString path;
+            if (!choosePath || !choosePath(false, path))
+                break;
+            ZeXMLElement root;
+            root.LoadFromFile(path);
+            LoadList(root, true);
+            break;
+        }
+        case kCopy:
+        {
+            ZeXMLElement root{ZeString("drumeffects")};
+            ZeStoreContext save{ZeStoreContext::kSaving, &root};
+            m_pipeline->Store(save, false);
+            ZeClipboard::SetXML(root, true);
+            break;
+        }
+        case kPaste:
+        case kPasteAdd:
+        {
+            ZeXMLElement root;
+            ZeClipboard::GetXML(root);
+            LoadList(root, value == kPaste);
+            break;
+        }
+        case kRandomize:
+        case kAddRandom:
+        case kRandomizeAll:
+        {
+            ZeStructuralEdit edit(*m_plugin, true);
+            if (value == kRandomize)
+                m_pipeline->Clear();
+            else if (value == kRandomizeAll)
+                m_pipeline->RemoveUnmarked();
+            m_pipeline->AddRandomEffects();
+            m_pipeline->OnEffectsChanged();
+            break;
+        }
+        default: break;
+        }
+    }
+    catch (const ZeException& failure)
+    {
+        ShowErrorBox(this, ZeContentPtr(failure.GetMessage(), 24), ZeString());
+    }
+    Refresh();
+}

@@ -1,0 +1,75 @@
+// ZeEffectPipelineEditor: the FX list that edits an effect pipeline: one row per effect and a last
+// plus row, with Delete and the menu's actions (save, load, copy, paste, randomise).
+#pragma once
+
+#include "controls/lists/ZeListControl.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class ZeAudioPlugin;
+class ZeButton;
+class ZeEffectPipeline;
+class ZeListBoxModel;
+class ZeProcessorBrowser;
+class ZeXMLElement;
+
+/// Edits one pipeline of a plug-in: the rows show the effects by name, the last row is the plus row
+/// that opens the effect browser. Every change is one undo step of the plug-in's root, made under
+/// the plug-in's locks. Does not own the plug-in or the pipeline; owns its browser. GUI thread.
+class ZeEffectPipelineEditor : public ZeListControl
+{
+public:
+    /// The values of the menu's items.
+    enum MenuItem : int32_t
+    {
+        kSave = 1,
+        kLoad = 2,
+        kCopy = 10,
+        kPaste = 11,
+        kPasteAdd = 12,
+        kRandomize = 20,
+        kAddRandom = 21,
+        kRandomizeAll = 22,
+    };
+
+    ZeEffectPipelineEditor(ZeAudioPlugin& plugin, ZeControl* parent, const ZeString& id);
+    ~ZeEffectPipelineEditor() override;
+
+    /// Binds the pipeline (null: none) and shows its effects.
+    void SetPipeline(ZeEffectPipeline* pipeline);
+    ZeEffectPipeline* GetPipeline() const noexcept { return m_pipeline; }
+    /// Rebuilds the rows: one per effect, then the plus row.
+    void Refresh();
+
+    /// Opens the browser over the effect registry at the pointer.
+    void ShowEffectBrowser();
+    /// The browser's choice: 10 + k creates registry entry k at the end; an effect that cannot be
+    /// created shows "An attempt to create the plugin failed. You can try to reinstall it.".
+    void OnEffectChosen(int64_t value);
+    /// Deletes the effect of the row (nothing for the plus row or no row).
+    void OnDeleteEffect(int32_t row);
+    /// One of the menu's actions; a failure is shown in an error box and changes nothing more.
+    void OnMenu(int32_t value);
+    ZeProcessorBrowser* GetBrowser() const noexcept { return m_browser.get(); }
+
+    /// Asks for the effects file to save to or load from (true: chosen). The framework's file
+    /// selector "effectsio" unless replaced.
+    std::function<bool(bool saving, ZeString& path)> choosePath;
+
+    /// Checks an effect list before it replaces or joins the pipeline: every "effect" element must
+    /// name an effect the registry creates. Throws "An attempt to create the plugin failed. You can
+    /// try to reinstall it." otherwise, before anything changed.
+    static void CheckEffectList(ZeXMLElement& list);
+
+private:
+    /// Replaces (clear) or extends the pipeline by a checked list, as one undo step.
+    void LoadList(ZeXMLElement& list, bool clear);
+
+    ZeAudioPlugin* m_plugin;
+    ZeEffectPipeline* m_pipeline = nullptr;
+    ZeListBoxModel* m_rows = nullptr;
+    ZeButton* m_delete = nullptr;
+    std::unique_ptr<ZeProcessorBrowser> m_browser;
+};

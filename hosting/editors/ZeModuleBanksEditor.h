@@ -1,0 +1,52 @@
+// ZeModuleBanksEditor: the "Banks" panel of a modular module: how many banks it keeps, their names,
+// and inserting, deleting, saving, loading and copying banks.
+#pragma once
+
+#include "controls/panels/ZePanel.h"
+#include "hosting/ZeAudioPluginModular.h"
+
+#include <cstdint>
+
+class ZeListBoxModel;
+class ZeListControl;
+
+/// Edits the banks of one module: the list "Banks" shows their names (one-based numbers), its
+/// selection is the current bank. Errors go to the error box and change nothing. Does not own the
+/// module. GUI thread.
+class ZeModuleBanksEditor : public ZePanel
+{
+public:
+    ZeModuleBanksEditor(ZeControl* parent, ZeAudioPluginModular::Module& module);
+    ~ZeModuleBanksEditor() override;
+
+    /// "Number of banks": 1 to 128; banks beyond a lowered count are kept for a later raise.
+    void SetBankCount(int32_t count);
+    /// The list's selection became bank n: saved and loaded on the way when saveLoadOnChange is on.
+    void SelectBank(int32_t n);
+    /// An empty bank before the current one, which it becomes; "There are too many banks." at 128.
+    void InsertBank();
+    /// Deletes the current bank and loads the one that takes its place; "There are no banks left
+    /// to delete." below 2 banks.
+    void DeleteBank();
+    void SaveBank();
+    void LoadBank();
+    void CopyBank();
+    void PasteBank();
+    /// The names of the banks in use on the clipboard, each followed by a line feed.
+    void CopyBankNames();
+    /// The clipboard's lines become the names of the first banks (trimmed); other banks keep theirs.
+    void PasteBankNames();
+    /// The rows and the name field from the module's banks.
+    void Refresh();
+
+    ZeListControl* GetList() const noexcept { return m_list; }
+    bool saveLoadOnChange = false;
+
+private:
+    /// The buttons in their row order: Insert, Delete, Save, Load, Copy and Paste bank names.
+    void RunButton(int32_t index);
+
+    ZeAudioPluginModular::Module* m_module;
+    ZeListControl* m_list = nullptr;
+    ZeListBoxModel* m_rows = nullptr;
+};

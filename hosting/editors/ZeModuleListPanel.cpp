@@ -1,0 +1,241 @@
+// ZeModuleListPanel: the rows of a list host's modules and the Add, Rename and Delete actions.
+#include "hosting/editors/ZeModuleListPanel.h"
+
+#include "controls/ZeButton.h"
+#include "controls/lists/ZeListControl.h"
+#include "controls/lists/ZeListModel.h"
+#include "core/ZeException.h"
+#include "dialogs/ZeEditDialog.h"
+#include "dialogs/ZeMessageDialog.h"
+#include "drawing/ZeContent.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeClipboard.h"
+#include "hosting/ZeAudioPluginOrder.h"
+#include "hosting/editors/ZeProcessorBrowser.h"
+#include "io/xml/ZeXMLElement.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+ZeString ListText(const char* text)
+{
+    return ZeString::FromUTF8(text);
+}
+
+void ShowListError(ZeControl* owner, const char* text)
+{
+    ShowErrorBox(owner, ZeContentPtr(ListText(text), 24), ZeString());
+}
+} // namespace
+
+void ZeAudioPluginListBase::RenameModule(Module& module, const ZeString& name)
+{
+    ZeStructuralEdit edit(*this, true);
+    OnBeforeChange.ExecuteImmediately(ZePluginEventArgs{this, 0});
+    ClearParameters();
+    module.Name = name.IsEmpty() ? MakeUniqueName(module.GetType().baseName) : name;
+    module.Renamed = true;
+    NotifyListChanged();
+    ShowSelectedEditor();
+}
+
+ZeModuleListPanel::ZeModuleListPanel(ZeControl* parent, ZeAudioPluginListBase& owner, ZeAudioPluginOrder* order)
+    : ZePanel(parent, ZeString(), false)
+    , m_owner(&owner)
+    , m_order(order)
+{
+    editName = [this](ZeString& text) { return EditDialog(this, ListText("Rename module"), text); };
+    confirmRename = [this]
+    {
+        return AskQuestion(this,
+                           ZeContentPtr(ListText("Are you sure you want to change the name?\n\nChanging name of a "
+                                                 "module may destroy connections to modulators, multiparameters "
+                                                 "and other subsystems."),
+                                        24),
+                           false, ZeString());
+    };
+}
+
+ZeModuleListPanel::~ZeModuleListPanel()
+{
+    m_browser.reset();
+}
+
+ZeModuleListPanel* ZeModuleListPanel::ZeModuleListPanel_Order(ZeControl* parent, ZeAudioPluginOrder& owner)
+{
+    auto* panel = new ZeModuleListPanel(parent, owner, &owner);
+    panel->Build(ListText("Order"));
+    return panel;
+}
+
+ZeModuleListPanel* ZeModuleListPanel::ZeModuleListPanel_Selector(ZeControl* parent, ZeAudioPluginSelector& owner)
+{
+    auto* panel = new ZeModuleListPanel(parent, owner, nullptr);
+    panel->Build(ListText("Selector"));
+    return panel;
+}
+
+void ZeModuleListPanel::Build(const ZeString& listId)
+{
+    m_list = new ZeListControl(this, listId);
+    m_model = new ZeListBoxModel(true);
+    m_list->SetModel(m_model, true);
+    SetOverlayControl(m_list);
+    ZeControl::ForwardChangeEvent(this, m_list);
+    m_list->SelectionChangedEvent.AddHandler(this,
+                                             [this](ZeControlEventArgs&)
+                                             {
+                                                 m_owner->SetSelected(m_list->GetSelection());
+                                                 FireChangeEvent();
+                                             });
+    if (!IsOrderForm())
+    {
+        m_list->minimalClientSize.width = 180;
+        m_list->SetFont(4);
+        m_list->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { Add(); });
+    }
+    auto* row = new ZeSideLayout(this, 2);
+    m_add = new ZeButton(this, ListText("Add"), ZeContentPtr(ListText("Add"), 0));
+    m_rename = new ZeButton(this, ListText("Rename"), ZeContentPtr(ListText("Rename"), 0));
+    m_delete = new ZeButton(this, ListText("Delete"), ZeContentPtr(ListText("Delete"), 0));
+    m_add->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Add(); });
+    m_rename->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Rename(); });
+    m_delete->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Delete(); });
+    row->AddControl(m_add);
+    row->AddControl(m_rename);
+    row->AddControl(m_delete);
+    Refresh();
+    m_list->SelectIndex(std::min(m_owner->GetSelected(), m_owner->GetModuleCount() - 1), false);
+}
+
+void ZeModuleListPanel::Refresh()
+{
+    const int32_t previous = m_list->GetSelection();
+    m_model->Clear();
+    const int32_t count = m_owner->GetModuleCount();
+    // The order form lists the modules in processing order, the selector form in module order.
+    for (int32_t position = 0; position < count; ++position)
+        m_model->Add(new ZeListBoxItem(m_owner->GetModule(m_owner->PositionToIndex(position)).Name));
+    m_list->SelectIndex(std::min(previous, count - 1), false);
+    Invalidate();
+}
+
+int32_t ZeModuleListPanel::SelectedPosition() const
+{
+    const int32_t count = m_owner->GetModuleCount();
+    if (count == 0)
+        return -1;
+    return std::clamp(m_list->GetSelection(), 0, count - 1);
+}
+
+void ZeModuleListPanel::Add()
+{
+    if (m_owner->GetModuleCount() >= GetLimit())
+    {
+        ShowListError(this, "Sorry, but you cannot add any more items.");
+        return;
+    }
+    ZeProcessorBrowser::Filter filter;
+    if (m_owner->GetInputBusCount() != 0)
+        filter = [](const ZeProcessorType& type) { return ZeAudioPluginProcessorHost::AcceptsEffectType(type); };
+    else
+        filter = [](const ZeProcessorType& type) { return ZeAudioPluginProcessorHost::AcceptsGeneratorType(type); };
+    m_browser.reset();
+    m_browser = std::make_unique<ZeProcessorPasteBrowser>(this, *m_owner, false, filter);
+    m_browser->ItemChosenEvent.AddHandler(this, [this](ZeControlEventArgs& args) { OnBrowserResult(args.code); });
+    m_browser->ShowAtCursor();
+}
+
+void ZeModuleListPanel::OnBrowserResult(int64_t value)
+{
+    const std::vector<const ZeProcessorType*>& types = m_owner->GetProcessorTypes();
+    const ZeProcessorType* type = nullptr;
+    ZeXMLElement settings{ZeString("Settings")};
+    bool paste = false;
+    try
+    {
+        if (value == ZeProcessorBrowser::kPasteChoice)
+        {
+            // Everything is read before anything changes: a text that names no type or whose
+            // settings do not parse adds nothing and is reported.
+            const ZeString text = ZeClipboard::GetText();
+            type = ZeProcessorClipboardText::FindType(*m_owner, text);
+            if (type == nullptr)
+                throw ZeException(ZeString("ZeModuleListPanel::OnBrowserResult"),
+                                  ZeString("The clipboard does not hold a processor."));
+            ZeProcessorClipboardText::ReadSettings(text, settings);
+            paste = true;
+        }
+        else if (value >= ZeProcessorBrowser::kFirstEntryChoice &&
+                 value - ZeProcessorBrowser::kFirstEntryChoice < static_cast<int64_t>(types.size()))
+        {
+            type = types[static_cast<size_t>(value - ZeProcessorBrowser::kFirstEntryChoice)];
+        }
+        if (type == nullptr)
+            return;
+        // A paste is one undo step: the add and the settings load together.
+        std::unique_ptr<ZeStructuralEdit> edit;
+        if (paste)
+            edit = std::make_unique<ZeStructuralEdit>(*m_owner, true);
+        ZeAudioPluginListBase::Module* module = nullptr;
+        if (m_order != nullptr)
+            module = m_order->AddModuleLast(*type);
+        else
+            module = static_cast<ZeAudioPluginSelector*>(m_owner)->AddSelectorModule(*type);
+        if (paste && module != nullptr)
+        {
+            ZeStoreContext load{0, &settings};
+            try
+            {
+                module->StoreModule(load);
+            }
+            catch (const ZeException&)
+            {
+                // Settings that fail half way take the new module with them (it is the last row).
+                m_owner->RemoveModule(m_owner->GetModuleCount() - 1, true);
+                throw;
+            }
+            m_owner->ShowSelectedEditor();
+        }
+    }
+    catch (const ZeException& failure)
+    {
+        ShowErrorBox(this, ZeContentPtr(failure.GetMessage(), 24), ZeString());
+    }
+    Refresh();
+}
+
+void ZeModuleListPanel::Delete()
+{
+    const int32_t position = SelectedPosition();
+    if (position < 0)
+    {
+        ShowListError(this, "There are no items to delete.");
+        return;
+    }
+    m_owner->RemoveModule(position, true);
+    Refresh();
+    ChangeEvent.Post(ZeControlEventArgs{0, this, {}});
+}
+
+void ZeModuleListPanel::Rename()
+{
+    const int32_t position = SelectedPosition();
+    if (position < 0)
+    {
+        ShowListError(this, "There are no items to rename.");
+        return;
+    }
+    ZeAudioPluginListBase::Module& module = m_owner->GetModule(m_owner->PositionToIndex(position));
+    ZeString text = module.Name;
+    if (!editName || !editName(text))
+        return;
+    if (!confirmRename || !confirmRename())
+        return;
+    m_owner->RenameModule(module, text);
+    Refresh();
+    ChangeEvent.Post(ZeControlEventArgs{0, this, {}});
+}

@@ -1,0 +1,203 @@
+// The FX list on the headless window system: effects chosen in the browser, deleted, copied and
+// pasted between two plug-ins, saved to and loaded from effects files; lists that do not parse or
+// name an unknown effect change nothing and are reported.
+#include "hosting/editors/ZeEffectPipelineEditor.h"
+
+#include "gui/ZeControlHelp.h"
+#include "gui/windowing/ZeClipboard.h"
+#include "hosting/ZeEffectPipeline.h"
+#include "hosting/editors/ZeProcessorBrowser.h"
+#include "plugin/core/ZeUndoHistory.h"
+#include "tests/hosting/ZeHostingTestPlugins.h"
+#include "tests/hosting/editors/ZeHostEditorScope.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fxeditortest
+{
+/// A plug-in with a pipeline and its FX list in the plug-in's editor.
+struct FxList
+{
+    FxList()
+        : test(new ZeCopyTestPlugin())
+        , pipeline(&test.plugin())
+    {
+        // The test family joins the effect registry once per process.
+        static const bool registered = (RegisterTestPlugins(ZeEffectPipeline::GetEffectRegistry()), true);
+        EXPECT_TRUE(registered);
+        test.plugin().ShowEditor();
+        editor =
+            std::make_unique<ZeEffectPipelineEditor>(test.plugin(), test.plugin().GetEditorContainer(), ZeString("FX"));
+        editor->SetPipeline(&pipeline);
+    }
+    ~FxList()
+    {
+        editor.reset();
+        test.plugin().DestroyPluginWindow();
+    }
+    /// The browser's choice of the registry entry of that name.
+    void Choose(const char* name)
+    {
+        const ZePluginFactoryRegistry& registry = ZeEffectPipeline::GetEffectRegistry();
+        for (int32_t i = 0; i < registry.GetCount(); ++i)
+            if (registry.GetName(i) == ZeString::FromUTF8(name))
+            {
+                // The first entry of the name (other tests may register the family again).
+                editor->OnEffectChosen(ZeProcessorBrowser::kFirstEntryChoice + i);
+                return;
+            }
+    }
+    std::string Names() const
+    {
+        std::string names;
+        for (int32_t i = 0; i < pipeline.GetEffectCount(); ++i)
+            names += (i > 0 ? "," : "") + pipeline.GetEffectName(i).ToUTF8();
+        return names;
+    }
+    int32_t Steps() { return test.plugin().GetUndoHistory().GetCount(); }
+
+    ZeTestHost test;
+    ZeEffectPipeline pipeline;
+    std::unique_ptr<ZeEffectPipelineEditor> editor;
+};
+
+struct FxErrors
+{
+    FxErrors()
+    {
+        previous = GetHelpHooks().showErrorBox;
+        GetHelpHooks().showErrorBox = [this](ZeControl*, const ZeContentPtr& message, const ZeString&)
+        { shown.push_back(message.GetText().ToUTF8()); };
+    }
+    ~FxErrors() { GetHelpHooks().showErrorBox = previous; }
+    std::vector<std::string> shown;
+    decltype(ZeHelpHooks::showErrorBox) previous;
+};
+
+constexpr const char* kFailed = "An attempt to create the plugin failed. You can try to reinstall it.";
+} // namespace fxeditortest
+
+using namespace fxeditortest;
+
+TEST(ZeEffectPipelineEditorTest, ChosenEffectsAreAddedAndDeletedWithUndoSteps)
+{
+    ZeHostEditorScope scope;
+    FxList fx;
+    EXPECT_EQ(fx.editor->GetModel()->GetCount(), 1) << "an empty pipeline shows the plus row alone";
+    fx.editor->ShowEffectBrowser();
+    ASSERT_NE(fx.editor->GetBrowser(), nullptr);
+    fx.Choose("GainTest");
+    fx.Choose("CopyTest");
+    EXPECT_EQ(fx.Names(), "GainTest,CopyTest");
+    EXPECT_EQ(fx.editor->GetModel()->GetCount(), 3);
+    EXPECT_EQ(fx.editor->GetSelection(), 1) << "the new effect is selected";
+    fx.editor->OnEffectChosen(5);
+    fx.editor->OnEffectChosen(ZeProcessorBrowser::kFirstEntryChoice + 999);
+    EXPECT_EQ(fx.pipeline.GetEffectCount(), 2) << "values below 10 or past the registry do nothing";
+
+    fx.pipeline.SetMarked(1, true);
+    fx.editor->OnDeleteEffect(2);
+    EXPECT_EQ(fx.pipeline.GetEffectCount(), 2) << "the plus row deletes nothing";
+    fx.editor->OnDeleteEffect(0);
+    EXPECT_EQ(fx.Names(), "CopyTest");
+    EXPECT_TRUE(fx.pipeline.IsMarked(0)) << "the other effects keep their marks";
+    EXPECT_EQ(fx.test.plugin().m_automationDepth.load(), 0) << "every change bracket closed";
+}
+
+TEST(ZeEffectPipelineEditorTest, EffectListsTravelOverTheClipboardBetweenTwoPlugins)
+{
+    ZeHostEditorScope scope;
+    FxErrors errors;
+    FxList source;
+    FxList target;
+    source.Choose("GainTest");
+    source.Choose("CopyTest");
+    static_cast<ZeGainTestPlugin&>(source.pipeline.GetEffect(0)).gain.SetValue(-9.0);
+    source.editor->OnMenu(ZeEffectPipelineEditor::kCopy);
+
+    target.Choose("CopyTest");
+    target.editor->OnMenu(ZeEffectPipelineEditor::kPasteAdd);
+    EXPECT_EQ(target.Names(), "CopyTest,GainTest,CopyTest");
+    target.editor->OnMenu(ZeEffectPipelineEditor::kPaste);
+    EXPECT_EQ(target.Names(), "GainTest,CopyTest");
+    EXPECT_NEAR(static_cast<ZeGainTestPlugin&>(target.pipeline.GetEffect(0)).gain.GetValue(), -9.0, 1e-9);
+    EXPECT_TRUE(errors.shown.empty());
+
+    // A list naming an unknown effect, and text that is no list, change nothing and are reported.
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"<drumeffects><effect pluginname=\"GainTest\"/><effect pluginname=\"NoSuchEffect\"/></drumeffects>", kFailed},
+        {"$%%%", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ZeClipboard::SetText(ZeString::FromUTF8(c.text));
+        const size_t before = errors.shown.size();
+        const int32_t steps = target.Steps();
+        target.editor->OnMenu(ZeEffectPipelineEditor::kPaste);
+        EXPECT_EQ(target.Names(), "GainTest,CopyTest") << "nothing created, nothing lost";
+        EXPECT_EQ(target.Steps(), steps);
+        ASSERT_EQ(errors.shown.size(), before + 1);
+        if (c.message != nullptr)
+            EXPECT_EQ(errors.shown.back(), c.message);
+    }
+
+    // An empty clipboard: Paste add changes nothing, Paste empties the pipeline.
+    ZeClipboard::SetText(ZeString());
+    target.editor->OnMenu(ZeEffectPipelineEditor::kPasteAdd);
+    EXPECT_EQ(target.pipeline.GetEffectCount(), 2);
+    target.editor->OnMenu(ZeEffectPipelineEditor::kPaste);
+    EXPECT_EQ(target.pipeline.GetEffectCount(), 0);
+}
+
+TEST(ZeEffectPipelineEditorTest, EffectsFilesAreSavedWholeAndLoadedOnlyWhenTheyParse)
+{
+    ZeHostEditorScope scope;
+    FxErrors errors;
+    FxList source;
+    FxList target;
+    const std::filesystem::path folder = std::filesystem::path(scope.home.Path()) / "effects";
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "chain.zefx").string();
+    ZeString chosen = ZeString::FromUTF8(file);
+    bool accept = true;
+    auto choose = [&](bool, ZeString& path)
+    {
+        path = chosen;
+        return accept;
+    };
+    source.editor->choosePath = choose;
+    target.editor->choosePath = choose;
+
+    // An older file is replaced whole; nothing else is left in the folder.
+    std::ofstream(file) << "old";
+    source.Choose("GainTest");
+    source.Choose("DelayTest");
+    source.editor->OnMenu(ZeEffectPipelineEditor::kSave);
+    int32_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1) << "no temporary file is left";
+    target.editor->OnMenu(ZeEffectPipelineEditor::kLoad);
+    EXPECT_EQ(target.Names(), "GainTest,DelayTest");
+
+    // A cancelled selector changes nothing; a damaged file is reported and loads nothing.
+    accept = false;
+    source.editor->OnMenu(ZeEffectPipelineEditor::kSave);
+    target.editor->OnMenu(ZeEffectPipelineEditor::kLoad);
+    EXPECT_TRUE(errors.shown.empty());
+    accept = true;
+    const std::string damaged = (folder / "damaged.zefx").string();
+    std::ofstream(damaged) << "<Effects><effect pluginname=";
+    chosen = ZeString::FromUTF8(damaged);
+    target.editor->OnMenu(ZeEffectPipelineEditor::kLoad);
+    EXPECT_EQ(target.Names(), "GainTest,DelayTest");
+    EXPECT_EQ(errors.shown.size(), 1u);
+}

@@ -1,0 +1,693 @@
+// The modular designer's grid and the processor browser on the headless window system: the cell
+// layout, hit testing and contrast rule, the mouse edits with their undo steps, the browser's tabs,
+// search and Paste button, clipboard round trips of a module between two plug-ins, and pictures of
+// the grid with three connected modules and of the browser.
+#include "hosting/editors/ZeModularGrid.h"
+
+#include "controls/ZeButton.h"
+#include "controls/edit/ZeEdit.h"
+#include "controls/lists/ZeListControl.h"
+#include "controls/lists/ZeListModel.h"
+#include "controls/panels/ZeTabSet.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/windowing/ZeClipboard.h"
+#include "hosting/editors/ZeModularPluginPanel.h"
+#include "hosting/editors/ZeModuleBanksEditor.h"
+#include "hosting/editors/ZeModuleListPanel.h"
+#include "hosting/editors/ZePluginPanel.h"
+#include "hosting/editors/ZeProcessorBrowser.h"
+#include "plugin/core/ZeUndoHistory.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/hosting/ZeHostingTestPlugins.h"
+#include "tests/hosting/editors/ZeHostEditorScope.h"
+
+#include <gtest/gtest.h>
+#include <type_traits>
+
+namespace modulargridtest
+{
+/// A modular test plug-in with its editor shown and a grid in its editor area, laid out by hand
+/// to the size given (client rectangle from (0, 0)).
+struct GridEditor
+{
+    explicit GridEditor(ZeSize size = ZeSize{406, 366})
+        : test(new ZeModularTestPlugin())
+        , modular(static_cast<ZeModularTestPlugin&>(test.plugin()))
+    {
+        modular.ShowEditor();
+        grid = std::make_unique<ZeModularGrid>(modular.GetEditorContainer(), modular);
+        Layout(size);
+    }
+    ~GridEditor()
+    {
+        grid.reset();
+        modular.DestroyPluginWindow();
+    }
+    void Layout(ZeSize size)
+    {
+        grid->size = size;
+        grid->clientRect = ZeRect{0, 0, size.width - 1, size.height - 1};
+        grid->clipRect = grid->clientRect;
+        grid->windowPosition = ZePoint{0, 0};
+        grid->ComputeSpans();
+    }
+    /// The centre of a cell in grid coordinates.
+    ZePoint Centre(int32_t lane, int32_t row) const
+    {
+        const ZeRect r = grid->CellRect(lane, row);
+        return ZePoint{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2};
+    }
+    void Press(int32_t code, int32_t lane, int32_t row, uint8_t modifiers = 0)
+    {
+        const ZePoint p = Centre(lane, row);
+        controlstest::Send(*grid, controlstest::Message(code, p.x, p.y, modifiers));
+    }
+    int32_t Steps() { return modular.GetUndoHistory().GetCount(); }
+
+    ZeTestHost test;
+    ZeModularTestPlugin& modular;
+    std::unique_ptr<ZeModularGrid> grid;
+};
+
+/// The error boxes shown while the scope lives.
+struct ErrorBoxes
+{
+    ErrorBoxes()
+    {
+        previous = GetHelpHooks().showErrorBox;
+        GetHelpHooks().showErrorBox = [this](ZeControl*, const ZeContentPtr& message, const ZeString&)
+        { shown.push_back(message.GetText().ToUTF8()); };
+    }
+    ~ErrorBoxes() { GetHelpHooks().showErrorBox = previous; }
+    std::vector<std::string> shown;
+    decltype(ZeHelpHooks::showErrorBox) previous;
+};
+
+/// A catalogue for the browser: two delays in one category split by a reverb, and a processor
+/// whose name begins with a lower-case letter.
+ZeProcessorType BrowserType(const char* category, const char* name)
+{
+    ZeProcessorType type = ZeGainTestType();
+    type.category = ZeString::FromUTF8(category);
+    type.displayName = type.typeName = type.baseName = ZeString::FromUTF8(name);
+    return type;
+}
+
+class BrowserHost : public ZeAudioPluginModular
+{
+public:
+    BrowserHost()
+    {
+        static const ZeProcessorType types[] = {BrowserType("Time", "Delay"), BrowserType("Space", "Reverb"),
+                                                BrowserType("Time", "Model 2 delay"), BrowserType("Filter", "vocoder")};
+        for (const ZeProcessorType& type : types)
+            AddProcessorType(&type);
+    }
+};
+
+/// The settings text of the module as the module settings window copies it.
+ZeString ClipboardTextOf(ZeAudioPluginModular::Module& module)
+{
+    ZeXMLElement settings{ZeString("Settings")};
+    ZeStoreContext save{ZeStoreContext::kSaving, &settings};
+    module.StoreModule(save);
+    ZeString text = module.GetType().typeName;
+    text.AppendChar(u';');
+    text.Append(settings.SaveToString());
+    return text;
+}
+
+/// Writes the picture to the test output and compares it with the stored one, pixel by pixel.
+void ExpectStoredPicture(ZeBitmap& bitmap, const std::string& name)
+{
+    bitmap.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath(name)));
+    ZeBitmap stored;
+    stored.LoadPNGFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/hosting/" + name));
+    ASSERT_EQ(stored.GetWidth(), bitmap.GetWidth()) << name;
+    ASSERT_EQ(stored.GetHeight(), bitmap.GetHeight()) << name;
+    int64_t differing = 0;
+    for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+        for (int32_t x = 0; x < bitmap.GetWidth(); ++x)
+            differing += stored.GetRow(y)[x] != bitmap.GetRow(y)[x] ? 1 : 0;
+    EXPECT_EQ(differing, 0) << name << ": pixels differ from the stored picture";
+}
+} // namespace modulargridtest
+
+using namespace modulargridtest;
+
+TEST(ZeModularGridTest, LanesAndRowsAreLaidOutWithSixPixelGaps)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    e.modular.LaneCount = 4;
+    e.grid = std::make_unique<ZeModularGrid>(e.modular.GetEditorContainer(), e.modular);
+    e.Layout(ZeSize{406, 366});
+    const auto& lanes = e.grid->GetLaneSpans();
+    ASSERT_EQ(lanes.size(), 4u);
+    const int32_t expected[4][2] = {{6, 100}, {106, 200}, {206, 300}, {306, 400}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(lanes[static_cast<size_t>(i)].first, expected[i][0]) << i;
+        EXPECT_EQ(lanes[static_cast<size_t>(i)].last, expected[i][1]) << i;
+    }
+    // Rows: the input row (the plug-in has inputs), 16 processing rows and the output row.
+    const auto& rows = e.grid->GetRowSpans();
+    ASSERT_EQ(rows.size(), 18u);
+    EXPECT_EQ(rows[0].first, 6);
+    EXPECT_EQ(rows[0].last, 361 / 18);
+    // Hits: a cell centre, the gap between two boxes, the output row and outside.
+    EXPECT_EQ(e.grid->CellFromPoint(e.Centre(2, 5)).lane, 2);
+    EXPECT_EQ(e.grid->CellFromPoint(e.Centre(2, 5)).row, 5);
+    EXPECT_EQ(e.grid->CellFromPoint(ZePoint{103, e.Centre(1, 5).y}).lane, -1) << "the gap hits nothing";
+    EXPECT_EQ(e.grid->CellFromPoint(e.Centre(3, 16)).row, 16) << "the output row";
+    EXPECT_EQ(e.grid->CellFromPoint(ZePoint{2, 2}).lane, -1);
+    EXPECT_EQ(e.grid->CellFromPoint(ZePoint{500, 30}).lane, -1);
+}
+
+TEST(ZeModularGridTest, TextOnAFillTakesTheContrastColour)
+{
+    struct Case
+    {
+        ZeColor fill;
+        uint8_t b, g, r;
+    };
+    auto bgr = [](uint8_t b, uint8_t g, uint8_t r) { return ZeColor::FromRGBA(r, g, b, 200); };
+    const Case cases[] = {
+        {bgr(100, 50, 0), 255, 127, 0}, {bgr(40, 20, 0), 255, 127, 0}, {bgr(10, 128, 0), 0, 0, 0},
+        {bgr(0, 0, 0), 255, 255, 255},  {bgr(0, 0, 1), 0, 0, 255},
+    };
+    for (const Case& c : cases)
+    {
+        const ZeColor text = ZeModularGrid::Contrast(c.fill);
+        EXPECT_EQ(text.b, c.b);
+        EXPECT_EQ(text.g, c.g);
+        EXPECT_EQ(text.r, c.r);
+        EXPECT_EQ(text.a, 200) << "the alpha is kept";
+    }
+}
+
+TEST(ZeModularGridTest, MouseEditsSelectMoveToggleAndDeleteWithUndoSteps)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    auto* gain = e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    e.modular.PlaceModule(1, 0, ZeCopyTestType(), true);
+    int32_t changes = 0;
+    ZeEventReceiver receiver;
+    e.grid->ChangeEvent.AddHandler(&receiver, [&](ZeControlEventArgs&) { ++changes; });
+
+    // A press on a module selects it and fires the change event at once.
+    e.Press(ZeControlMessage::LeftDown, 1, 0);
+    EXPECT_EQ(e.modular.SelectedLane, 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(e.grid->IsDragging());
+    controlstest::Send(*e.grid, controlstest::Message(ZeControlMessage::LeftUp));
+    EXPECT_FALSE(e.grid->IsDragging());
+
+    // Dragging: onto an occupied cell nothing, onto an empty one the module moves (one undo step),
+    // onto the output row nothing.
+    e.Press(ZeControlMessage::LeftDown, 0, 0);
+    e.grid->flags.leftPressed = true;
+    int32_t steps = e.Steps();
+    e.Press(ZeControlMessage::MouseMove, 1, 0);
+    EXPECT_EQ(e.modular.GetModuleAt(0, 0), gain) << "an occupied cell takes nothing";
+    e.Press(ZeControlMessage::MouseMove, 2, 3);
+    EXPECT_EQ(e.modular.GetModuleAt(2, 3), gain);
+    EXPECT_EQ(e.modular.GetModuleAt(0, 0), nullptr);
+    EXPECT_EQ(e.modular.SelectedLane, 2);
+    EXPECT_EQ(e.modular.SelectedRow, 3);
+    EXPECT_EQ(e.Steps(), steps + 1);
+    e.Press(ZeControlMessage::MouseMove, 2, 16);
+    EXPECT_EQ(e.modular.GetModuleAt(2, 3), gain) << "the output row takes no module";
+    e.Press(ZeControlMessage::LeftUp, 2, 3);
+
+    // The output row toggles its lane, and back.
+    ASSERT_GE(e.modular.LaneOutputEnabled.size(), 3u);
+    const uint8_t before = e.modular.LaneOutputEnabled[2];
+    e.Press(ZeControlMessage::LeftDown, 2, 16);
+    EXPECT_NE(e.modular.LaneOutputEnabled[2], before);
+    e.Press(ZeControlMessage::LeftUp, 2, 16);
+    e.Press(ZeControlMessage::LeftDown, 2, 16);
+    EXPECT_EQ(e.modular.LaneOutputEnabled[2], before);
+    e.Press(ZeControlMessage::LeftUp, 2, 16);
+
+    // A double-click flips "Enabled"; Ctrl flips the hosted plug-in's bypass.
+    EXPECT_TRUE(gain->Enabled.IsOn());
+    e.Press(ZeControlMessage::LeftDoubleClick, 2, 3);
+    EXPECT_FALSE(gain->Enabled.IsOn());
+    e.Press(ZeControlMessage::LeftUp, 2, 3);
+    e.Press(ZeControlMessage::LeftDown, 2, 3, 0x10);
+    EXPECT_TRUE(gain->GetPlugin().IsBypassed());
+    e.Press(ZeControlMessage::LeftUp, 2, 3);
+
+    // The middle button: an empty cell opens nothing, a module its editor window.
+    e.Press(ZeControlMessage::MiddleDown, 4, 4);
+    EXPECT_EQ(e.modular.GetExternalEditors().Count(), 0);
+    e.Press(ZeControlMessage::MiddleDown, 2, 16);
+    EXPECT_EQ(e.modular.GetExternalEditors().Count(), 0);
+    e.Press(ZeControlMessage::MiddleDown, 1, 0);
+    EXPECT_EQ(e.modular.GetExternalEditors().Count(), 1);
+
+    // Alt deletes the module with an undo step.
+    steps = e.Steps();
+    e.Press(ZeControlMessage::LeftDown, 1, 0, 0x20);
+    EXPECT_EQ(e.modular.GetModuleAt(1, 0), nullptr);
+    EXPECT_EQ(e.Steps(), steps + 1);
+    EXPECT_EQ(e.modular.GetExternalEditors().Count(), 0) << "its editor window went with it";
+    e.Press(ZeControlMessage::LeftUp, 1, 0);
+}
+
+TEST(ZeModularGridTest, AnEmptyCellOpensTheBrowserWhoseChoicePlacesAModule)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    ZeClipboard::SetText(ZeString());
+    e.Press(ZeControlMessage::LeftDown, 3, 2);
+    ZeProcessorPasteBrowser* browser = e.grid->GetBrowser();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->id.ToUTF8(), "SelectPlugin");
+    EXPECT_EQ(browser->GetPasteButton(), nullptr) << "an empty clipboard offers nothing";
+    const int32_t steps = e.Steps();
+    // The catalogue's third entry (CopyTest).
+    e.grid->OnBrowserChoice(ZeProcessorBrowser::kFirstEntryChoice + 2);
+    ASSERT_NE(e.modular.GetModuleAt(3, 2), nullptr);
+    EXPECT_EQ(e.modular.GetModuleAt(3, 2)->Id.ToUTF8(), "CopyTest");
+    EXPECT_EQ(e.Steps(), steps + 1);
+    e.grid->OnBrowserChoice(ZeProcessorBrowser::kFirstEntryChoice + 99);
+    EXPECT_EQ(e.modular.GetModuleCount(), 1) << "a choice beyond the catalogue places nothing";
+    e.Press(ZeControlMessage::LeftUp, 3, 2);
+}
+
+TEST(ZeModularGridTest, AModuleTravelsOverTheClipboardBetweenTwoPlugins)
+{
+    ZeHostEditorScope scope;
+    GridEditor source;
+    GridEditor target;
+    auto* gain = source.modular.PlaceModule(0, 1, ZeGainTestType(), true);
+    static_cast<ZeGainTestPlugin&>(gain->GetPlugin()).gain.SetValue(-6.0);
+    gain->Mute = true;
+    gain->FeedbackChannel = 2;
+    ZeClipboard::SetText(ClipboardTextOf(*gain));
+
+    target.Press(ZeControlMessage::LeftDown, 2, 4);
+    ZeProcessorPasteBrowser* browser = target.grid->GetBrowser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_NE(browser->GetPasteButton(), nullptr);
+    EXPECT_EQ(browser->GetPasteType(), &ZeGainTestType());
+    const int32_t steps = target.Steps();
+    target.grid->OnBrowserChoice(ZeProcessorBrowser::kPasteChoice);
+    ZeAudioPluginModular::Module* pasted = target.modular.GetModuleAt(2, 4);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(target.Steps(), steps + 1) << "one undo step";
+    EXPECT_TRUE(pasted->Mute);
+    EXPECT_NEAR(static_cast<ZeGainTestPlugin&>(pasted->GetPlugin()).gain.GetValue(), -6.0, 1e-9);
+    target.Press(ZeControlMessage::LeftUp, 2, 4);
+
+    // Pasted into the source as well: the copy takes a fresh name beside the original.
+    source.Press(ZeControlMessage::LeftDown, 1, 1);
+    source.grid->OnBrowserChoice(ZeProcessorBrowser::kPasteChoice);
+    ASSERT_NE(source.modular.GetModuleAt(1, 1), nullptr);
+    EXPECT_NE(source.modular.GetModuleAt(1, 1)->Name.ToUTF8(), gain->Name.ToUTF8());
+    source.Press(ZeControlMessage::LeftUp, 1, 1);
+}
+
+TEST(ZeModularGridTest, AClipboardTextThatDoesNotParseCreatesNothing)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    ErrorBoxes errors;
+    struct Case
+    {
+        const char* text;
+        bool pasteButton;
+    };
+    const Case cases[] = {
+        {"GainTest;$notbase64!!", true}, // a known type whose settings do not parse
+        {"GainTest;", true},             // a known type without settings
+        {"UnknownTest;$AAAA", false},    // a type the catalogue does not hold
+        {"Gain:Test;$AAAA", false},      // a character outside the allowed set
+        {";$AAAA", false},               // no name
+        {"GainTest", false},             // no ';'
+    };
+    // Settings whose values have the wrong form.
+    ZeXMLElement wrong{ZeString("Settings")};
+    wrong.SetAttribute(ZeHashedString("FeedbackChannel"), ZeVariant(ZeString("abc")));
+    wrong.SetAttribute(ZeHashedString("BankCount"), ZeVariant(ZeString("many")));
+    const std::string wrongText = "GainTest;" + wrong.SaveToString().ToUTF8();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ZeClipboard::SetText(ZeString::FromUTF8(c.text[0] == '*' ? wrongText.c_str() : c.text));
+        e.Press(ZeControlMessage::LeftDown, 0, 0);
+        ASSERT_NE(e.grid->GetBrowser(), nullptr);
+        EXPECT_EQ(e.grid->GetBrowser()->GetPasteButton() != nullptr, c.pasteButton);
+        const size_t shown = errors.shown.size();
+        const int32_t steps = e.Steps();
+        e.grid->OnBrowserChoice(ZeProcessorBrowser::kPasteChoice);
+        EXPECT_EQ(e.modular.GetModuleCount(), 0) << "no half-set module";
+        EXPECT_EQ(e.Steps(), steps) << "no undo step";
+        EXPECT_EQ(errors.shown.size(), shown + 1) << "the error is shown";
+        e.Press(ZeControlMessage::LeftUp, 0, 0);
+    }
+}
+
+TEST(ZeProcessorBrowserTest, TabsGroupsLettersAndSearch)
+{
+    ZeHostEditorScope scope;
+    ZeTestHost test(new BrowserHost());
+    auto& host = static_cast<BrowserHost&>(test.plugin());
+    host.ShowEditor();
+    {
+        ZeProcessorBrowser browser(host.GetEditorContainer(), host, 2147483647, false, {});
+        EXPECT_EQ(browser.GetCaption().ToUTF8(), "Select plugin");
+        // Both tabs list every entry: four buttons each.
+        ASSERT_EQ(browser.GetButtons().size(), 8u);
+        // Delay and Model 2 delay are split by Reverb: two "Time" groups.
+        ZeControl* byCategory = browser.FindControl(ZeString("ByCategory"));
+        ASSERT_NE(byCategory, nullptr);
+        int32_t timeGroups = 0;
+        for (ZeControl* child : byCategory->children)
+            timeGroups += child->id == ZeString("Time") ? 1 : 0;
+        EXPECT_EQ(timeGroups, 2);
+        // The lower-case initial goes under Z; the others under their letters.
+        EXPECT_EQ(browser.GetLetters(), (std::vector<char16_t>{u'D', u'M', u'R', u'Z'}));
+
+        browser.GetSearchField()->SetText(ZeString("DEL"));
+        browser.ApplySearch();
+        for (ZeButton* button : browser.GetButtons())
+        {
+            const bool match = button->id == ZeString("Delay") || button->id == ZeString("Model 2 delay");
+            EXPECT_EQ(button->flags.enabled, match) << button->id.ToUTF8();
+        }
+        ZeControl* clear = browser.FindControl(ZeString("Clear"));
+        ASSERT_NE(clear, nullptr);
+        static_cast<ZeButton*>(clear)->ClickEvent.ExecuteImmediately(ZeControlEventArgs{});
+        for (ZeButton* button : browser.GetButtons())
+            EXPECT_TRUE(button->flags.enabled) << "clearing enables every button";
+    }
+    {
+        // A filter leaves entries off the category tab only.
+        ZeProcessorBrowser browser(host.GetEditorContainer(), host, 1, false,
+                                   [](const ZeProcessorType& type) { return type.category != ZeString("Time"); });
+        EXPECT_EQ(browser.GetButtons().size(), 6u);
+    }
+    {
+        // An empty catalogue: two empty tabs and no letters.
+        ZeProcessorBrowser browser(host.GetEditorContainer(), std::vector<ZeProcessorBrowser::Entry>{}, 1, false);
+        EXPECT_TRUE(browser.GetButtons().empty());
+        EXPECT_TRUE(browser.GetLetters().empty());
+    }
+    host.DestroyPluginWindow();
+}
+
+TEST(ZeModularGridTest, PicturesOfTheGridAndTheBrowser)
+{
+    ZeHostEditorScope scope;
+    GridEditor e(ZeSize{480, 360});
+    e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    e.modular.PlaceModule(1, 1, ZeDelayTestType(), true);
+    auto* copy = e.modular.PlaceModule(0, 2, ZeCopyTestType(), true);
+    copy->FeedbackChannel = 0;
+    e.modular.SelectedLane = 1;
+    e.modular.SelectedRow = 1;
+    e.modular.RebuildLocked();
+    ASSERT_FALSE(e.modular.GetConnections().empty());
+    e.Layout(ZeSize{480, 360});
+    ZeBitmap grid = controlstest::PaintAlone(*e.grid, ZeSize{480, 360}, ZeColor::FromRGBA(40, 40, 40, 255));
+    ExpectStoredPicture(grid, "modular-grid.png");
+
+    ZeClipboard::SetText(ClipboardTextOf(*copy));
+    auto browser =
+        std::make_unique<ZeProcessorPasteBrowser>(e.grid.get(), e.modular, false, ZeProcessorBrowser::Filter());
+    browser->ShowAtCursor();
+    ASSERT_NE(browser->GetPasteButton(), nullptr);
+    ASSERT_NE(scope.system, nullptr);
+    browser->LayoutWindow();
+    scope.system->Frame(browser.get());
+    ZeBitmap* picture = scope.system->GetBackBuffer(browser.get());
+    ASSERT_NE(picture, nullptr);
+    ExpectStoredPicture(*picture, "processor-browser.png");
+}
+
+namespace modulargridtest
+{
+/// An order or selector test plug-in with its editor shown and its module list panel.
+template <class Plugin> struct ListEditor
+{
+    ListEditor()
+        : test(new Plugin())
+        , plugin(static_cast<Plugin&>(test.plugin()))
+    {
+        plugin.ShowEditor();
+        if constexpr (std::is_same_v<Plugin, ZeOrderTestPlugin>)
+            panel = ZeModuleListPanel::ZeModuleListPanel_Order(plugin.GetEditorContainer(), plugin);
+        else
+            panel = ZeModuleListPanel::ZeModuleListPanel_Selector(plugin.GetEditorContainer(), plugin);
+    }
+    ~ListEditor()
+    {
+        delete panel;
+        plugin.DestroyPluginWindow();
+    }
+    /// The browser's choice of catalogue entry k (0 GainTest, 1 SineTest, 2 CopyTest, 3 DelayTest).
+    void AddEntry(int32_t k) { panel->OnBrowserResult(ZeProcessorBrowser::kFirstEntryChoice + k); }
+    int32_t Steps() { return plugin.GetUndoHistory().GetCount(); }
+
+    ZeTestHost test;
+    Plugin& plugin;
+    ZeModuleListPanel* panel = nullptr;
+};
+} // namespace modulargridtest
+
+TEST(ZeModuleListPanelTest, AddRefusesBeyondTheLimitAndOffersOnlyEffectsToAHostWithInputs)
+{
+    ZeHostEditorScope scope;
+    ErrorBoxes errors;
+    {
+        ListEditor<ZeOrderTestPlugin> e;
+        ZeClipboard::SetText(ZeString());
+        e.panel->Add();
+        ASSERT_NE(e.panel->GetBrowser(), nullptr);
+        // SineTest (a generator) is left off the category tab; the name tab lists all four.
+        EXPECT_EQ(e.panel->GetBrowser()->GetButtons().size(), 7u);
+        const int32_t steps = e.Steps();
+        for (int32_t i = 0; i < 12; ++i)
+            e.AddEntry(0);
+        EXPECT_EQ(e.plugin.GetModuleCount(), 12);
+        EXPECT_EQ(e.Steps(), steps + 12) << "one undo step per module";
+        EXPECT_EQ(e.panel->GetList()->GetModel()->GetCount(), 12);
+        e.panel->Add();
+        ASSERT_EQ(errors.shown.size(), 1u);
+        EXPECT_EQ(errors.shown[0], "Sorry, but you cannot add any more items.");
+        EXPECT_EQ(e.plugin.GetModuleCount(), 12);
+    }
+    {
+        ListEditor<ZeSelectorTestPlugin> e;
+        for (int32_t i = 0; i < 64; ++i)
+            e.AddEntry(3);
+        EXPECT_EQ(e.plugin.GetModuleCount(), 64);
+        e.panel->Add();
+        ASSERT_EQ(errors.shown.size(), 2u);
+        EXPECT_EQ(errors.shown[1], "Sorry, but you cannot add any more items.");
+    }
+}
+
+TEST(ZeModuleListPanelTest, DeleteAndRenameWithTheirMessagesAndQuestion)
+{
+    ZeHostEditorScope scope;
+    ErrorBoxes errors;
+    ListEditor<ZeOrderTestPlugin> e;
+    e.panel->Delete();
+    e.panel->Rename();
+    ASSERT_EQ(errors.shown.size(), 2u);
+    EXPECT_EQ(errors.shown[0], "There are no items to delete.");
+    EXPECT_EQ(errors.shown[1], "There are no items to rename.");
+
+    e.AddEntry(0);
+    e.AddEntry(3);
+    e.AddEntry(2);
+    // Deleting the last row moves the selection to the new last row.
+    e.panel->GetList()->SelectIndex(2, false);
+    e.panel->Delete();
+    EXPECT_EQ(e.plugin.GetModuleCount(), 2);
+    EXPECT_EQ(e.panel->GetList()->GetSelection(), 1);
+
+    // Rename: a refused question changes nothing; an entered name is taken with one undo step; an
+    // empty name gives a fresh unique one.
+    std::string asked;
+    ZeString answer("Lead");
+    e.panel->editName = [&](ZeString& text)
+    {
+        asked = text.ToUTF8();
+        text = answer;
+        return true;
+    };
+    bool yes = false;
+    e.panel->confirmRename = [&] { return yes; };
+    ZeAudioPluginListBase::Module& second = e.plugin.GetModule(e.plugin.PositionToIndex(1));
+    const std::string before = second.Name.ToUTF8();
+    e.panel->Rename();
+    EXPECT_EQ(asked, before) << "the dialog shows the present name";
+    EXPECT_EQ(second.Name.ToUTF8(), before) << "No changes nothing";
+    yes = true;
+    const int32_t steps = e.Steps();
+    e.panel->Rename();
+    EXPECT_EQ(second.Name.ToUTF8(), "Lead");
+    EXPECT_TRUE(second.Renamed);
+    EXPECT_EQ(e.Steps(), steps + 1);
+    auto* row = static_cast<ZeListBoxItem*>(e.panel->GetList()->GetModel()->GetItem(1));
+    EXPECT_EQ(row->GetContent().GetText().ToUTF8(), "Lead") << "the row follows";
+    answer = ZeString();
+    e.panel->Rename();
+    EXPECT_FALSE(second.Name.IsEmpty());
+    EXPECT_NE(second.Name.ToUTF8(), "Lead");
+}
+
+TEST(ZeModuleListPanelTest, AModuleTravelsOverTheClipboardBetweenTwoListHosts)
+{
+    ZeHostEditorScope scope;
+    ErrorBoxes errors;
+    ListEditor<ZeSelectorTestPlugin> source;
+    ListEditor<ZeOrderTestPlugin> target;
+    source.AddEntry(0);
+    auto& module = source.plugin.GetModule(0);
+    static_cast<ZeGainTestPlugin&>(module.GetPlugin()).gain.SetValue(-12.0);
+    ZeXMLElement settings{ZeString("Settings")};
+    ZeStoreContext save{ZeStoreContext::kSaving, &settings};
+    module.StoreModule(save);
+    ZeString text("GainTest;");
+    text.Append(settings.SaveToString());
+    ZeClipboard::SetText(text);
+
+    target.panel->Add();
+    ASSERT_NE(target.panel->GetBrowser(), nullptr);
+    ASSERT_NE(target.panel->GetBrowser()->GetPasteButton(), nullptr);
+    const int32_t steps = target.Steps();
+    target.panel->OnBrowserResult(ZeProcessorBrowser::kPasteChoice);
+    ASSERT_EQ(target.plugin.GetModuleCount(), 1);
+    EXPECT_EQ(target.Steps(), steps + 1);
+    EXPECT_NEAR(static_cast<ZeGainTestPlugin&>(target.plugin.GetModule(0).GetPlugin()).gain.GetValue(), -12.0, 1e-9);
+
+    // Settings that do not parse add nothing and are reported.
+    ZeClipboard::SetText(ZeString("GainTest;$%%%"));
+    target.panel->OnBrowserResult(ZeProcessorBrowser::kPasteChoice);
+    EXPECT_EQ(target.plugin.GetModuleCount(), 1);
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(errors.shown[0], "Could not read the required data from stream.");
+}
+
+TEST(ZeModuleBanksEditorTest, CountInsertDeleteAndTheirMessages)
+{
+    ZeHostEditorScope scope;
+    ErrorBoxes errors;
+    GridEditor e;
+    auto* module = e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    ZeModuleBanksEditor banks(e.modular.GetEditorContainer(), *module);
+    EXPECT_EQ(banks.GetList()->GetModel()->GetCount(), 1);
+    banks.DeleteBank();
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(errors.shown[0], "There are no banks left to delete.");
+
+    // Lowering the count keeps the banks beyond it for a later raise.
+    banks.SetBankCount(4);
+    module->Banks[3]->name = ZeString("Fourth");
+    banks.SetBankCount(2);
+    EXPECT_EQ(banks.GetList()->GetModel()->GetCount(), 2);
+    banks.SetBankCount(4);
+    EXPECT_EQ(module->Banks[3]->name.ToUTF8(), "Fourth");
+
+    // Insert before the current bank 2: the empty bank is current, the old one moves to 3.
+    module->Banks[2]->name = ZeString("Third");
+    banks.SelectBank(2);
+    banks.InsertBank();
+    EXPECT_EQ(module->BankCount, 5);
+    EXPECT_EQ(module->CurrentBank, 2);
+    EXPECT_TRUE(module->Banks[2]->name.IsEmpty());
+    EXPECT_EQ(module->Banks[3]->name.ToUTF8(), "Third");
+    banks.DeleteBank();
+    EXPECT_EQ(module->BankCount, 4);
+    EXPECT_EQ(module->Banks[2]->name.ToUTF8(), "Third");
+
+    banks.SetBankCount(128);
+    banks.InsertBank();
+    EXPECT_EQ(errors.shown.back(), "There are too many banks.");
+    EXPECT_EQ(module->BankCount, 128);
+}
+
+TEST(ZeModuleBanksEditorTest, BankNamesTravelOverTheClipboardOnePerLine)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    auto* module = e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    ZeModuleBanksEditor banks(e.modular.GetEditorContainer(), *module);
+    banks.SetBankCount(3);
+    module->Banks[0]->name = ZeString("Soft");
+    module->Banks[2]->name = ZeString("Loud");
+    banks.CopyBankNames();
+    EXPECT_EQ(ZeClipboard::GetText().ToUTF8(), "Soft\n\nLoud\n");
+
+    struct Case
+    {
+        const char* text;
+        const char* names[3];
+    };
+    const Case cases[] = {
+        {"A\r\nB\r\n", {"A", "B", "Keep"}},
+        {"A\n\nB", {"A", "", "B"}},
+        {"A\nB\nC\nD\n", {"A", "B", "C"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        for (int32_t i = 0; i < 3; ++i)
+            module->Banks[static_cast<size_t>(i)]->name = ZeString("Keep");
+        ZeClipboard::SetText(ZeString::FromUTF8(c.text));
+        banks.PasteBankNames();
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(module->Banks[static_cast<size_t>(i)]->name.ToUTF8(), c.names[i]) << i;
+    }
+
+    // Saving a bank and selecting it again with save and load on change brings its settings back.
+    auto& gain = static_cast<ZeGainTestPlugin&>(module->GetPlugin());
+    banks.saveLoadOnChange = true;
+    banks.SelectBank(0);
+    gain.gain.SetValue(-3.0);
+    banks.SelectBank(1);
+    gain.gain.SetValue(-20.0);
+    banks.SelectBank(0);
+    EXPECT_NEAR(gain.gain.GetValue(), -3.0, 1e-9);
+    banks.SelectBank(1);
+    EXPECT_NEAR(gain.gain.GetValue(), -20.0, 1e-9);
+}
+
+TEST(ZeModularGridTest, TheDesignerShowsTheGridBesideTheSelectedModulesEditor)
+{
+    ZeHostEditorScope scope;
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    auto* gain = modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    modular.PlaceModule(1, 2, ZeCopyTestType(), true);
+    modular.SelectedLane = 0;
+    modular.SelectedRow = 0;
+    modular.ShowEditor();
+    ASSERT_NE(modular.DesignerGrid, nullptr);
+    ASSERT_NE(modular.PluginPanel, nullptr);
+    EXPECT_EQ(modular.DesignerGrid->id.ToUTF8(), "ModularGrid");
+    EXPECT_EQ(modular.PluginPanel->id.ToUTF8(), "ModularPlugin");
+    EXPECT_EQ(modular.PluginPanel->GetPlugin(), gain->GetPluginPointer());
+
+    // A press on the other module shows its editor in the panel.
+    ZeModularGrid& grid = *modular.DesignerGrid;
+    ASSERT_FALSE(grid.GetLaneSpans().empty()) << "the grid was laid out";
+    const ZeRect cell = grid.CellRect(1, 2);
+    controlstest::Send(grid, controlstest::Message(ZeControlMessage::LeftDown,
+                                                   grid.windowPosition.x + (cell.x1 + cell.x2) / 2,
+                                                   grid.windowPosition.y + (cell.y1 + cell.y2) / 2));
+    EXPECT_EQ(modular.SelectedLane, 1);
+    EXPECT_EQ(modular.PluginPanel->GetPlugin(), modular.GetModuleAt(1, 2)->GetPluginPointer());
+    controlstest::Send(grid, controlstest::Message(ZeControlMessage::LeftUp));
+
+    modular.DestroyPluginWindow();
+    EXPECT_EQ(modular.DesignerGrid, nullptr);
+    EXPECT_EQ(modular.PluginPanel, nullptr);
+}
