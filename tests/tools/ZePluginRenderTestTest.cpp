@@ -219,6 +219,17 @@ TEST(ZePluginRenderTest, RunsOverSettingsFilesAndOverEveryRegisteredPlugin)
         fxp.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
         fxp.Close();
     }
+    // A run of one plug-in's files puts its processing format back.
+    {
+        auto gain = MakeRendered<ZeGainTestPlugin>();
+        gain->SetName(ZeString("GainTest"));
+        gain->SetSampleRate(44100.0);
+        gain->SetHostChannelCount(2);
+        gain->Setup();
+        EXPECT_EQ(ZePluginRenderTest::RunRenderTests(*gain, false, nullptr, ZeString()).ToUTF8(), "");
+        EXPECT_DOUBLE_EQ(gain->GetSampleRate(), 44100.0) << "the render tests ran at 48 kHz";
+        EXPECT_TRUE(gain->m_showReplacementLog);
+    }
     const std::string first = ZePluginRenderTest::RunRenderTestsForAllPlugins(nullptr, registry, false).ToUTF8();
     EXPECT_FALSE(RenderFileExists(test.Path("GainTest/c old.fxp")));
     EXPECT_TRUE(RenderFileExists(test.Path("GainTest/c old.zesettings")));
