@@ -4,10 +4,12 @@
 #include "tools/render/ZePluginOfflineTools.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
 
@@ -225,4 +227,33 @@ TEST(ZePluginOfflineTools, TheBenchmarkTimesThirtySecondsAndShowsAFailureAsAnErr
     ZePluginOfflineTools::RunBenchmark(*plugin);
     GetHelpHooks().showErrorBox = nullptr;
     EXPECT_EQ(shown, "The set-up failed.");
+}
+
+TEST(ZePluginOfflineTools, TheAnalysisSettingsWindowAsksForTheRegion)
+{
+    controlstest::StyledScope scope;
+    auto plugin = MakeOffline<ZeGainTestPlugin>();
+    double start = 0.0;
+    double length = 3600.0;
+    std::string lengthText;
+    std::string caption;
+    ZePluginOfflineTools::s_analysisWindowShown = [&](ZeControl& window)
+    {
+        EXPECT_EQ(window.id.ToUTF8(), "WAVAnalysisSettings");
+        caption = window.GetCaption().ToUTF8();
+        auto* startKnob = dynamic_cast<ZeValueControl*>(window.FindControl(ZeString("Start")));
+        auto* lengthKnob = dynamic_cast<ZeValueControl*>(window.FindControl(ZeString("MaxLength")));
+        ASSERT_NE(startKnob, nullptr);
+        ASSERT_NE(lengthKnob, nullptr);
+        lengthText = lengthKnob->GetBinding(false)->GetValueText().ToUTF8();
+        // The user turns Start to 2 s and Max length to 5 s.
+        startKnob->GetBinding(false)->SetNormalized(2.0 / 3600.0);
+        lengthKnob->GetBinding(false)->SetNormalized(5.0 / 3600.0);
+    };
+    ZePluginOfflineTools::AskAnalysisSettings(*plugin, start, length);
+    ZePluginOfflineTools::s_analysisWindowShown = nullptr;
+    EXPECT_EQ(caption, "Analysis settings");
+    EXPECT_EQ(lengthText, "Off") << "no limit at the top of the range";
+    EXPECT_NEAR(start, 2.0, 1e-9);
+    EXPECT_NEAR(length, 5.0, 1e-9);
 }

@@ -2,18 +2,23 @@
 #include "tools/render/ZePluginOfflineTools.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "core/threads/ZeThread.h"
+#include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/ZeProcessingDialog.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "gui/layouts/ZeLayout.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/settings/ZePluginSettingsWindow.h"
 
 #include <algorithm>
 #include <chrono>
@@ -155,13 +160,51 @@ float OfflinePeak(const ZeSampleBuffer& buffer, int32_t from, int32_t to)
             peak = std::max(peak, std::fabs(buffer.GetChannel(c)[i]));
     return peak;
 }
+/// Seconds, "Off" at the range's top (no limit).
+class AnalysisLengthBinding : public ZeValueBindingDouble
+{
+public:
+    using ZeValueBindingDouble::ZeValueBindingDouble;
+
+protected:
+    ZeString FormatValue(double value) override
+    {
+        return value >= GetMaximum() - 1e-10 ? ZeString("Off") : ZeValueBindingDouble::FormatValue(value);
+    }
+};
 } // namespace
+
+std::function<void(ZeControl& window)> ZePluginOfflineTools::s_analysisWindowShown;
+
+void ZePluginOfflineTools::AskAnalysisSettings(ZeAudioPlugin& plugin, double& start, double& maximumLength)
+{
+    ZeControl* editor = plugin.GetEditorWindow();
+    auto window = std::make_unique<ZeControl>(ze::detail::DialogRootFor(editor), ZeString("WAVAnalysisSettings"));
+    ZeMakePluginWindow(*window, editor, ZeString("Analysis settings"));
+    auto* row = new ZeSideLayout(window.get(), 2);
+    auto* startKnob = new ZeKnob(window.get(), ZeString("Start"),
+                                 new ZeValueBindingDouble(ZeValueRef<double>(&start), 0.0, 3600.0, 0.0), true);
+    startKnob->SetCaptionContent(ZeContentPtr(ZeString("Start"), 0));
+    auto* lengthKnob =
+        new ZeKnob(window.get(), ZeString("MaxLength"),
+                   new AnalysisLengthBinding(ZeValueRef<double>(&maximumLength), 0.0, 3600.0, 3600.0), true);
+    lengthKnob->SetCaptionContent(ZeContentPtr(ZeString("Max length"), 0));
+    row->AddControl(startKnob);
+    row->AddControl(lengthKnob);
+    // Closing the window in any way goes on with the run.
+    if (s_analysisWindowShown)
+        s_analysisWindowShown(*window);
+    else
+        window->RunModal();
+}
 
 ZeString ZePluginOfflineTools::ProcessAudioFiles(ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write,
                                                  bool analyse, double start, double maximumLength)
 {
     if (plugin.IsBypassed())
         return ZeString("The bypass is enabled, disable it to make batch processing work.");
+    if (analyse && plugin.GetEditorWindow())
+        AskAnalysisSettings(plugin, start, maximumLength);
     std::unique_ptr<ZeProcessingDialog> dialog;
     if (ZeControl* editor = plugin.GetEditorWindow())
     {

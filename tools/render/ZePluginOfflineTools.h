@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class ZeAudioPlugin;
+class ZeControl;
 
 /// The plug-in's offline tools. They run on the GUI thread (the benchmark's measurement on a thread
 /// of its own) and hold the plug-in's processing and plug-in locks while they process, so the host's
@@ -34,6 +36,13 @@ public:
     /// successfully.\n{1}" with every failed file's path and message, or the bypass text.
     static ZeString ProcessAudioFiles(ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write, bool analyse,
                                       double start = 0.0, double maximumLength = 3600.0);
+    /// The "WAV+" question before an analysis run: the window "WAVAnalysisSettings" ("Analysis
+    /// settings") with the knobs "Start" and "Max length" (0 to 3600 seconds; "Off" at 3600), run
+    /// modally over the editor; start and maximumLength take what it shows when it closes.
+    static void AskAnalysisSettings(ZeAudioPlugin& plugin, double& start, double& maximumLength);
+    /// Tests and tools take the modal run of the analysis settings window here (null: it runs).
+    static std::function<void(ZeControl& window)> s_analysisWindowShown;
+
     /// The plug-in's response to a unit impulse on every channel at its current settings, cut where
     /// it falls silent, written to path (mono when both channels agree; 24-bit when its peak lies
     /// within -40..0 dBFS, else 32-bit float). Throws the bypass text, "The impulse response does
