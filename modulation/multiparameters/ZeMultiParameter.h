@@ -3,6 +3,7 @@
 // ZeMultiParameterLink, the form of link it keeps.
 #pragma once
 
+#include "modulation/ZeLearnRing.h"
 #include "modulation/ZeMappingHandOver.h"
 #include "modulation/ZeParameterLinkOwner.h"
 #include "plugin/parameters/ZeMultiParameterValueBinding.h"
@@ -216,13 +217,10 @@ public:
     /// The lines of the switch-time report ("MP {0} name {1} switch time {2}"), empty when no
     /// multiparameter has a switch time of at least 1e-5.
     static ZeString BuildSwitchTimeReport(ZeAudioPlugin& plugin);
-    /// A parameter moved while quick learning, handed to the GUI thread.
-    struct QuickLearnRequest
-    {
-        ZeMultiParameter* owner = nullptr;
-        int32_t parameterIndex = 0;
-    };
-    ZeEvent<QuickLearnRequest> OnQuickLearnRequest;
+    /// GUI thread (the plug-in's periodic update): the first parameter moved while quick learning
+    /// becomes the multiparameter's one link; the moves are handed over through a fixed ring from
+    /// whichever thread reported them.
+    void ProcessQuickLearnRequests();
 
     // ---- stored form (ZeMultiParameter_Store.cpp) ----
     /// The settings as attributes of the context's element (not the links).
@@ -317,6 +315,7 @@ private:
     double m_direction = 0.0;
     double m_previousTrigger = 0.0;
     bool m_quickLearning = false;
+    ZeLearnRing m_quickLearnRing;
     std::atomic<int32_t> m_applyGuard{0};
     std::atomic<bool> m_retry{false};
     std::atomic<int32_t> m_textGuard{0};

@@ -183,6 +183,7 @@ void ZeMultiParameterList::ProcessIdle()
     for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
     {
         multi->ProcessLearnRequests();
+        multi->ProcessQuickLearnRequests();
         multi->RefreshMappings();
     }
 }

@@ -243,27 +243,39 @@ void ZeMultiParameter::StartQuickLearn()
     if (ZeMultiParameter* other = GetQuickLearnTarget(m_owner))
         other->StopQuickLearn();
     m_quickLearning = true;
-    OnQuickLearnRequest.RemoveHandlersOf(this);
-    OnQuickLearnRequest.AddHandler(this,
-                                   [](QuickLearnRequest& args)
-                                   {
-                                       ZeMultiParameter* multi = args.owner;
-                                       if (!multi->m_quickLearning)
-                                           return;
-                                       multi->StopQuickLearn();
-                                       multi->QuickLearnAttach(args.parameterIndex, multi->Value.GetDefault());
-                                       RefreshEditor(multi->m_owner);
-                                   });
-    // A moved parameter (any thread but the audio thread) is handed to the GUI thread; the
-    // multiparameter's own value does not count as a move.
+    // A moved parameter is handed to the GUI thread through the ring (the report may come from the
+    // audio thread, which must not allocate); the multiparameter's own value does not count.
+    int32_t skipped = 0;
+    double unused = 0.0;
+    while (m_quickLearnRing.Pop(skipped, unused))
+    {
+    }
     m_owner->OnParameterChanged.AddHandler(this,
                                            [this](ZePluginEventArgs& args)
                                            {
                                                if (!m_quickLearning ||
                                                    args.value == m_owner->FindParameterObject(&Value))
                                                    return;
-                                               OnQuickLearnRequest.Post(QuickLearnRequest{this, args.value});
+                                               m_quickLearnRing.Push(args.value, 0.0);
                                            });
+}
+
+void ZeMultiParameter::ProcessQuickLearnRequests()
+{
+    int32_t parameterIndex = 0;
+    double unused = 0.0;
+    if (!m_quickLearnRing.Pop(parameterIndex, unused))
+        return;
+    // Only the first move counts; the rest came in before learning stopped.
+    int32_t later = 0;
+    while (m_quickLearnRing.Pop(later, unused))
+    {
+    }
+    if (!m_quickLearning)
+        return;
+    StopQuickLearn();
+    QuickLearnAttach(parameterIndex, Value.GetDefault());
+    RefreshEditor(m_owner);
 }
 
 void ZeMultiParameter::StopQuickLearn()

@@ -27,6 +27,7 @@
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -458,11 +459,18 @@ TEST(ZeMultiParameterManagerTest, QuickLearnAttachesTheNextMovedParameter)
 
     // Moving its own value does not count; moving a parameter attaches it over its full range.
     rig.plugin->ParameterChanged(rig.plugin->FindParameterObject(&rig.Multi(2).Value), 0.3);
+    rig.plugin->ProcessUpdate();
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(rig.Multi(2).GetLinkCount(), 0);
     rig.plugin->extras[1]->SetNormalizedValue(0.75);
     const int32_t undo = rig.UndoCount();
-    rig.plugin->ParameterChanged(rig.Target(1), 0.75);
+    // The move may be reported on the audio thread: it must not allocate there.
+    {
+        ZeAllocationCount count;
+        rig.plugin->ParameterChanged(rig.Target(1), 0.75);
+        EXPECT_EQ(count.Count(), 0);
+    }
+    rig.plugin->ProcessUpdate(); // the periodic update attaches it
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(ZeMultiParameter::GetQuickLearnTarget(rig.plugin), nullptr);
     ASSERT_EQ(rig.Multi(2).GetLinkCount(), 1);
