@@ -27,22 +27,6 @@ ZeColor WithAlpha(ZeColor c, int32_t factor) noexcept
     return c;
 }
 
-// A distance raised to the exponent, exactly for the usual exponents.
-double Power(double d, double e) noexcept
-{
-    if (e == 1.0)
-        return d;
-    if (e == 2.0)
-        return d * d;
-    if (e == 3.0)
-        return d * d * d;
-    if (e == 4.0)
-        return (d * d) * (d * d);
-    if (e == 0.5)
-        return std::sqrt(d);
-    return std::pow(d, e);
-}
-
 // Scales (2x - 1, 2y - 1) back onto the unit circle when it lies outside.
 void KeepInCircle(double& x, double& y) noexcept
 {
@@ -170,6 +154,21 @@ ZePoint ZeXYPad::GetHandlePixel()
     return PositionToPixel(x, y);
 }
 
+double ZeXYPad::DistancePower(double d, double e) noexcept
+{
+    if (e == 1.0)
+        return d;
+    if (e == 2.0)
+        return d * d;
+    if (e == 3.0)
+        return d * d * d;
+    if (e == 4.0)
+        return (d * d) * (d * d);
+    if (e == 0.5)
+        return std::sqrt(d);
+    return std::pow(d, e);
+}
+
 void ZeXYPad::GetPointLayout(int32_t n, double* out)
 {
     if (n == 4)
@@ -215,7 +214,7 @@ void ZeXYPad::ComputeWeights(int32_t n, double x, double y, double* weights, dou
     {
         const double dx = x - points[2 * i];
         const double dy = y - points[2 * i + 1];
-        double d = Power(std::sqrt(dx * dx + dy * dy), exponent);
+        double d = DistancePower(std::sqrt(dx * dx + dy * dy), exponent);
         if (!(d >= kTiny))
             d = kTiny;
         weights[i] = 1.0 / d;

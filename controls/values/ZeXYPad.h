@@ -68,6 +68,8 @@ public:
     static void GetPointLayout(int32_t n, double* out);
     /// The weights of n points at a position; the point positions too when points is not null.
     static void ComputeWeights(int32_t n, double x, double y, double* weights, double* points, double exponent);
+    /// A distance raised to the exponent, exactly for the usual exponents (1, 2, 3, 4 and 0.5).
+    static double DistancePower(double d, double e) noexcept;
 
     void ReleaseStyleResources() noexcept override;
     void PaintContents(ZeDrawer& drawer) override;

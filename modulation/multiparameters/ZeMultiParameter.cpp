@@ -2,6 +2,7 @@
 // links in every mode, the per-block update, banks and the XY pad, dependents and queries.
 #include "modulation/multiparameters/ZeMultiParameter.h"
 
+#include "controls/values/ZeXYPad.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/text/ZeStringList.h"
 #include "core/text/ZeValueText.h"
@@ -66,20 +67,6 @@ private:
     std::atomic<int32_t>& m_guard;
 };
 
-double PowerFast(double d, double e) noexcept
-{
-    if (e == 1.0)
-        return d;
-    if (e == 2.0)
-        return d * d;
-    if (e == 3.0)
-        return d * d * d;
-    if (e == 4.0)
-        return (d * d) * (d * d);
-    if (e == 0.5)
-        return std::sqrt(d);
-    return std::pow(d, e);
-}
 } // namespace
 
 // [SECTION] links -------------------------------------------------------------------------------------
@@ -793,7 +780,7 @@ void ZeMultiParameter::ComputeXYWeights(int32_t count, double x, double y, doubl
         const double a = a0 + k * s;
         const double dx = x - (1.0 + std::cos(a)) / 2.0;
         const double dy = y - (1.0 + std::sin(a)) / 2.0;
-        const double d = std::max(PowerFast(std::sqrt(dx * dx + dy * dy), exponent), 1e-10);
+        const double d = std::max(ZeXYPad::DistancePower(std::sqrt(dx * dx + dy * dy), exponent), 1e-10);
         w[k] = 1.0 / d;
         sum += w[k];
     }
