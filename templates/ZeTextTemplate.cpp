@@ -145,33 +145,3 @@ ZePoint ZeTextTemplate::GetScaledShift(double scaleX, double scaleY) const noexc
 {
     return ZePoint{RoundHalfEven(shift.x * scaleX), RoundHalfEven(shift.y * scaleY)};
 }
-
-ZeString ZeTextTemplate::TransformText(const ZeString& text) const
-{
-    ZeString result = text;
-    result.ReplaceAll(ZeString(" # "), ZeString(" "), true);
-    result.ReplaceCharacter(u'^', ZeString("\n"));
-    if (upperCase)
-    {
-        ZeString upper;
-        for (int32_t i = 0; i < result.Length(); ++i)
-        {
-            const char16_t c = result[i];
-            upper.AppendChar(c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
-        }
-        result = upper;
-    }
-    if (spaceIsNewLine)
-        for (int32_t i = 0; i < spaceChars.Length(); ++i)
-            result.ReplaceCharacter(spaceChars[i], ZeString("\n"));
-    if (removeUnits)
-        if (const int32_t space = result.FindChar(u' '); space >= 0)
-            result.Truncate(space);
-    if (removeDecimals)
-        if (const int32_t dot = result.FindChar(u'.'); dot >= 0)
-        {
-            const int32_t space = result.FindChar(u' ', dot);
-            result.Delete(dot, (space >= 0 ? space : result.Length()) - dot);
-        }
-    return result;
-}

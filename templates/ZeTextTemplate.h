@@ -6,6 +6,7 @@
 #include "core/ZeRect.h"
 #include "core/text/ZeString.h"
 #include "graphics/fonts/ZeFont.h"
+#include "templates/ZeTextTransform.h"
 
 #include <cstdint>
 
@@ -16,7 +17,7 @@ class ZeXMLElement;
 /// shifts are unscaled; PrepareFont applies the control's scale and recreates the font only when
 /// the scale changed. A value member of its control; GUI thread. Load throws only what the variant
 /// conversions throw; PrepareFont throws when neither the named font nor "Roboto" can be created.
-class ZeTextTemplate
+class ZeTextTemplate : public ZeTextTransform
 {
 public:
     /// Alignment codes of "fontlayout": "Left" 8, "Center" 9, "Right" 10 (vertically centred).
@@ -34,20 +35,8 @@ public:
     /// Makes the font match the scale (recreated only when the scale changed, with "Roboto" as the
     /// fallback face); spacing and shifts are applied every time.
     void PrepareFont(double scaleX, double scaleY);
-    /// The text with " # " made one space, "^" made a line break, then the transformations of the
-    /// flags: uppercase, spaceisnewline (each of spacechars a line break), removeunits (from the
-    /// first space), removedecimals (from the first "." up to the next space).
-    ZeString TransformText(const ZeString& text) const;
-
     /// The shift scaled and rounded (halves to even).
     ZePoint GetScaledShift(double scaleX, double scaleY) const noexcept;
-
-    // The transform part, read by TransformText.
-    bool spaceIsNewLine = false;
-    bool upperCase = false;
-    bool removeUnits = false;
-    bool removeDecimals = false;
-    ZeString spaceChars;
 
     ZeString fontName;
     double fontHeight = 20.0;

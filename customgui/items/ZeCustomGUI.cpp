@@ -1,6 +1,11 @@
 #include "customgui/items/ZeCustomGUI.h"
 
 #include "core/text/ZeFormatter.h"
+#include "customgui/design/ZeCustomGUIFont.h"
+#include "customgui/design/ZeCustomGUIItem.h"
+#include "customgui/design/ZeCustomGUINames.h"
+#include "io/ZeMemoryStream.h"
+#include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
@@ -48,4 +53,204 @@ void ZeCustomGUI::RemapTarget(ZeAudioPlugin& plugin, int32_t& index, ZeString& i
                           .AddString(id)
                           .AddString(currentName)
                           .GetText());
+}
+
+namespace
+{
+constexpr int32_t kFontElementNumbers[ZeCustomGUI::kFontCount] = {0, 1, 2, 3, 4, 5, 6, 10, 7, 8, 9};
+
+// Loads every "Item" sub-element into new items, failing before anything is kept.
+ZeArray<ZeCustomGUIItem*> LoadItems(ZeStoreContext& context)
+{
+    ZeArray<ZeCustomGUIItem*> loaded;
+    static const ZeString kItem("Item");
+    static const ZeHashedString kType("Type");
+    try
+    {
+        for (ZeXMLElement* sub = context.element->GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
+        {
+            if (!sub->GetName().EqualsNoCase(kItem))
+                continue;
+            const ZeString type = sub->GetRequiredAttribute(kType).ToString();
+            std::unique_ptr<ZeCustomGUIItem> item = ZeCustomGUIItem::Create(type);
+            ZeStoreContext itemContext = context.Sub(sub);
+            item->Store(itemContext, true, ZeCustomGUIGroup::kAll);
+            loaded.Add(item.release());
+        }
+    }
+    catch (...)
+    {
+        for (int32_t i = 0; i < loaded.Count(); ++i)
+            delete loaded[i];
+        throw;
+    }
+    return loaded;
+}
+
+// The background from a TGA file in the sub-element's buffer; an empty buffer is an empty image
+// (what a project without a background saves).
+void LoadBackground(ZeXMLElement& element, ZeBitmap& bitmap)
+{
+    ZeMemoryStream stream;
+    element.GetBufferToStream(stream, false);
+    bitmap.Clear();
+    if (stream.GetSize() == 0)
+        return;
+    bitmap.LoadTGA(stream, false);
+}
+} // namespace
+
+ZeCustomGUI::ZeCustomGUI()
+{
+    for (int32_t i = 0; i < kFontCount; ++i)
+    {
+        m_fonts[i] = std::make_unique<ZeCustomGUIFont>();
+        m_fonts[i]->owner = this;
+        m_fonts[i]->styleName = ZeCustomGUIIndexToName(ZeCustomGUIEnum::TextRole, i);
+    }
+}
+
+ZeCustomGUI::~ZeCustomGUI()
+{
+    ClearItems();
+}
+
+double ZeCustomGUI::GetSizeFactor(int32_t sizeIndex, int32_t sizeCount) noexcept
+{
+    static constexpr double kFactors[4][3] = {{1.0, 1.0, 1.0}, {0.5, 1.0, 1.0}, {0.75, 0.5, 1.0}, {0.75, 0.5, 0.25}};
+    if (sizeIndex <= 1 || sizeIndex > sizeCount || sizeCount > 4)
+        return 1.0;
+    return kFactors[sizeCount - 1][sizeIndex - 2];
+}
+
+int32_t ZeCustomGUI::GetFontRoleIndex(const ZeString& name)
+{
+    return ZeCustomGUINameToIndex(ZeCustomGUIEnum::TextRole, name);
+}
+
+ZeString ZeCustomGUI::GetFontElementName(int32_t styleIndex)
+{
+    ZeString name("Font");
+    name.Append(ZeString::FromInteger(kFontElementNumbers[styleIndex]));
+    return name;
+}
+
+ZeCustomGUIItem* ZeCustomGUI::AddItem(std::unique_ptr<ZeCustomGUIItem> item)
+{
+    item->owner = this;
+    return m_items.Add(item.release());
+}
+
+void ZeCustomGUI::ClearItems() noexcept
+{
+    for (int32_t i = 0; i < m_items.Count(); ++i)
+        delete m_items[i];
+    m_items.Clear();
+    selectedItem = -1;
+}
+
+void ZeCustomGUI::StoreFonts(ZeStoreContext& context)
+{
+    for (int32_t i = 0; i < kFontCount; ++i)
+    {
+        ZeStoreContext sub = context.Sub(context.element->FindOrAddSubItem(GetFontElementName(i)));
+        m_fonts[i]->Store(sub);
+    }
+}
+
+void ZeCustomGUI::StoreItems(ZeStoreContext& context, bool select)
+{
+    if (context.IsSaving())
+    {
+        for (int32_t i = 0; i < m_items.Count(); ++i)
+        {
+            ZeStoreContext sub = context.Sub(context.element->AddSubItem(ZeString("Item")));
+            m_items[i]->Store(sub, true, ZeCustomGUIGroup::kAll);
+        }
+        return;
+    }
+    ZeArray<ZeCustomGUIItem*> loaded = LoadItems(context);
+    for (int32_t i = 0; i < loaded.Count(); ++i)
+    {
+        loaded[i]->selected = select;
+        AddItem(std::unique_ptr<ZeCustomGUIItem>(loaded[i]));
+    }
+}
+
+void ZeCustomGUI::Store(ZeStoreContext& context)
+{
+    static const ZeString kBackground("Background");
+    if (context.IsSaving())
+    {
+        settings.Store(context);
+        StoreFonts(context);
+        ZeMemoryStream stream;
+        if (background.GetWidth() > 0 && background.GetHeight() > 0)
+            background.SaveTGA(stream);
+        stream.Seek(0, ZeSeekOrigin::Begin);
+        context.element->FindOrAddSubItem(kBackground)->SetBufferFromStream(stream, false);
+        StoreItems(context, false);
+        return;
+    }
+
+    // Everything that can fail is read into fresh records first, so that a project that does not
+    // load leaves the open one as it was.
+    ZeCustomGUISettings newSettings;
+    newSettings.Store(context);
+    ZeCustomGUIFont newFonts[kFontCount];
+    for (int32_t i = 0; i < kFontCount; ++i)
+    {
+        newFonts[i].includeGlobalFontsDefault = m_fonts[i]->includeGlobalFontsDefault;
+        newFonts[i].includeGlobalFonts = m_fonts[i]->includeGlobalFonts;
+        newFonts[i].face = m_fonts[i]->face;
+        ZeStoreContext sub = context.Sub(context.element->FindOrAddSubItem(GetFontElementName(i)));
+        newFonts[i].Store(sub);
+    }
+    ZeBitmap newBackground;
+    LoadBackground(*context.element->FindOrAddSubItem(kBackground), newBackground);
+    ZeArray<ZeCustomGUIItem*> loaded = LoadItems(context);
+
+    settings = newSettings;
+    for (int32_t i = 0; i < kFontCount; ++i)
+    {
+        m_fonts[i]->CopySettings(newFonts[i]);
+        m_fonts[i]->PrepareFonts(settings.subSizeCount, loadErrors);
+    }
+    ClearItems();
+    background.TakeOver(newBackground);
+    for (int32_t i = 0; i < loaded.Count(); ++i)
+        AddItem(std::unique_ptr<ZeCustomGUIItem>(loaded[i]));
+    RenderBackground(1);
+}
+
+void ZeCustomGUI::SaveToFile(const ZeString& path)
+{
+    filePath = path;
+    ZeXMLElement root;
+    root.SetName(ZeString("CustomGUI"));
+    ZeStoreContext context{ZeStoreContext::kSaving, &root};
+    Store(context);
+    root.SaveToFile(path, true);
+}
+
+void ZeCustomGUI::LoadFromFile(const ZeString& path)
+{
+    ZeXMLElement root;
+    root.LoadFromFile(path);
+    loadErrors = ZeString();
+    ZeStoreContext context{0, &root};
+    Store(context);
+    filePath = path;
+}
+
+void ZeCustomGUI::RenderBackground(int32_t sizeIndex)
+{
+    (void)sizeIndex;
+    workingBackground = background;
+}
+
+void ZeCustomGUI::InvertColors()
+{
+    for (int32_t i = 0; i < m_items.Count(); ++i)
+        m_items[i]->InvertColors();
 }

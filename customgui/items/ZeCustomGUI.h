@@ -1,23 +1,97 @@
-// ZeCustomGUI: the designer's custom GUI project; here its re-attaching of item targets by their
-// text IDs.
+// ZeCustomGUI: the designer's custom GUI project: settings, text styles, background and item list,
+// their storing in the project file, and the re-attaching of item targets by their text IDs.
 #pragma once
 
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
+#include "customgui/design/ZeCustomGUISettings.h"
+#include "graphics/ZeBitmap.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class ZeAudioPlugin;
+class ZeCustomGUIFont;
+class ZeCustomGUIItem;
 class ZeMultiParameter;
+class ZeXMLElement;
+struct ZeStoreContext;
 
-/// The designer's project and canvas. GUI thread.
+/// The designer's project and canvas: the settings record, eleven text styles (by role), the
+/// background image as the user loaded it and its working copy, and the ordered item list (owned;
+/// the first item is drawn on top). The plug-in whose multiparameters the items target is the
+/// caller's (not owned; may be null).
+///
+/// GUI thread. Loading is all or nothing: a project element that fails to load (a damaged
+/// background, an unknown item type, a missing "Type") throws, and the project keeps everything it
+/// had. Faces that cannot be created are collected in loadErrors instead.
 class ZeCustomGUI
 {
 public:
+    static constexpr int32_t kFontCount = 11;
+
+    ZeCustomGUI();
+    ~ZeCustomGUI();
+    ZeCustomGUI(const ZeCustomGUI&) = delete;
+    ZeCustomGUI& operator=(const ZeCustomGUI&) = delete;
+
     /// Moves an item's target index to the multiparameter whose full name equals the target ID
     /// (without regard to case), appending one line per change to report. An index below 0 is
     /// left alone; an index that no multiparameter has counts as a failed lookup. attached (may be
     /// empty) is the item's target-changed operation.
     static void RemapTarget(ZeAudioPlugin& plugin, int32_t& index, ZeString& id, const ZeString& itemName,
                             const std::function<void(ZeMultiParameter&)>& attached, ZeString& report);
+
+    /// The scale of a size variant among sizeCount variants: 1 for index 1 (and below); 0.5 of two;
+    /// 0.75 and 0.5 of three; 0.75, 0.5 and 0.25 of four. 1 for a variant that has no factor.
+    static double GetSizeFactor(int32_t sizeIndex, int32_t sizeCount) noexcept;
+    /// The text role named by the text (without regard to case); 2 ("Parameter 1") when unknown.
+    static int32_t GetFontRoleIndex(const ZeString& name);
+    /// The sub-element name of a text style ("Font0" ... "Font10"; style 7 is "Font10").
+    static ZeString GetFontElementName(int32_t styleIndex);
+
+    /// Loads or saves the whole project on the context's element: the settings, the text styles,
+    /// the "Background" (a TGA file in the sub-element's buffer) and the items.
+    void Store(ZeStoreContext& context);
+    /// Loads or saves the eleven text styles in their sub-elements.
+    void StoreFonts(ZeStoreContext& context);
+    /// Saves the items as "Item" sub-elements in list order, or loads them: each "Item" makes an
+    /// item of its required "Type" loaded with its identity; all are appended once every one loaded
+    /// (selected in the list when select is set).
+    void StoreItems(ZeStoreContext& context, bool select);
+
+    /// Makes path the project's file and writes the project there under the root "CustomGUI"
+    /// (compressed; the old file is replaced only by a complete new one).
+    void SaveToFile(const ZeString& path);
+    /// Reads a project file: clears loadErrors, then loads the root with Store. The project is
+    /// unchanged when the file cannot be read or does not load.
+    void LoadFromFile(const ZeString& path);
+
+    /// Makes the working background for a size variant from the background.
+    void RenderBackground(int32_t sizeIndex);
+
+    int32_t GetItemCount() const noexcept { return m_items.Count(); }
+    ZeCustomGUIItem* GetItem(int32_t index) const noexcept { return m_items[index]; }
+    /// Appends an item (taken over) and makes this project its owner; returns it.
+    ZeCustomGUIItem* AddItem(std::unique_ptr<ZeCustomGUIItem> item);
+    /// Deletes every item; no item is selected afterwards.
+    void ClearItems() noexcept;
+    ZeCustomGUIFont& GetFont(int32_t styleIndex) noexcept { return *m_fonts[styleIndex]; }
+
+    /// Inverts the colour settings of every item.
+    void InvertColors();
+
+    ZeAudioPlugin* plugin = nullptr;
+    ZeCustomGUISettings settings;
+    ZeBitmap background;
+    ZeBitmap workingBackground;
+    int32_t selectedItem = -1;
+    ZeString filePath;
+    /// Lines collected while a project loads ("Could not load font {0}.").
+    ZeString loadErrors;
+
+private:
+    ZeArray<ZeCustomGUIItem*> m_items;
+    std::unique_ptr<ZeCustomGUIFont> m_fonts[kFontCount];
 };

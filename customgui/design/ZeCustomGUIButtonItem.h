@@ -1,0 +1,124 @@
+// ZeCustomGUIButtonItem and ZeCustomGUISelectorItem: the two-state button item and the row of
+// buttons built on it, with their stored settings.
+#pragma once
+
+#include "customgui/design/ZeCustomGUIItem.h"
+#include "templates/ZeTextTransform.h"
+
+#include <cstdint>
+
+class ZeListBoxItem;
+
+/// The "Button" item: two states drawn from a button template or two images of its own, with an
+/// optional text and round rectangle. Groups: 2 colour adjustment, 4 text, 5 images, 9 rectangle.
+class ZeCustomGUIButtonItem : public ZeCustomGUIItem
+{
+public:
+    ZeCustomGUIButtonItem();
+    ~ZeCustomGUIButtonItem() override;
+
+    void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void Scale(double factor) override;
+    void InvertColors() override;
+    /// Compares the element's "Lock" (as an integer, 0 when missing) with the lock flag.
+    bool MatchesElement(ZeXMLElement& element) override;
+
+    /// Set for the Button, clear for the Selector: the button-only settings exist.
+    bool buttonOnly = true;
+
+    int32_t custom = 0;
+    int32_t corner = 0;
+    bool isStatic = false;
+    bool lock = false;
+    ZeString lockSet;
+    int32_t generateNote = -1;
+    double alpha0 = 1.0;
+    double alpha1 = 1.0;
+    double minClickAlpha = 0.0;
+    bool controlIfPossible = true;
+    bool modulationButton = false;
+    ZeTextTransform textTransform;
+    bool autoDefaultSize = false;
+
+    bool colorizeCollapsed = true;
+    ZeColorAdjustment colorAdjustment;
+
+    ZeCurrentPreset textPreset;
+    bool showText = true;
+    bool textCollapsed = false;
+    bool enableTextColorPressed = false;
+    bool enableTextPressed = false;
+    ZeString textPressed;
+    double textDepth = 1.0;
+    int32_t textFont = 2;
+    int32_t textShiftX = 0;
+    int32_t textShiftY = 0;
+    ZeColor textColor = ZeColor::FromRGBA(255, 255, 255, 255);
+    ZeColor textColorPressed = ZeColor::FromRGBA(255, 255, 255, 255);
+    int32_t textOp = 1;
+    int32_t textOpPressed = 1;
+
+    ZeCurrentPreset rectPreset;
+    bool rectEnable = false;
+    bool rectCollapsed = true;
+    ZeColor rectColor0 = ZeColor::FromRGBA(0, 0, 0, 255);
+    ZeColor rectColor1 = ZeColor::FromRGBA(128, 0, 0, 255);
+    double rectFilled0 = 1.0;
+    double rectFilled1 = 1.0;
+    int32_t rectRound = 0;
+
+    ZeBitmap images[2];
+    bool templateEnable = true;
+    ZeString templateName;
+    bool keepRatio = false;
+    double resize = 1.0;
+    double templateDepth = 1.0;
+    /// Position of the template in the button collection (0 when not found).
+    int32_t templateIndex = 0;
+
+protected:
+    ZeCustomGUIButtonItem(const char* type, int32_t defaultWidth, int32_t defaultHeight);
+};
+
+/// The "Selector" item: buttons in a row or column of which one is selected, with option texts and
+/// optional value images. Its own keys are stored with group 0 only; the value images with the
+/// identity as well.
+class ZeCustomGUISelectorItem : public ZeCustomGUIButtonItem
+{
+public:
+    ZeCustomGUISelectorItem();
+    ~ZeCustomGUISelectorItem() override;
+
+    void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void Scale(double factor) override;
+    void InvertColors() override;
+
+    ZeString itemsText;
+    int32_t spacing = 0;
+    int32_t contentBorder = 0;
+    bool vertical = false;
+    bool clickSwitch = false;
+    double nonSelectedAlpha = 1.0;
+    bool enableValueImages = false;
+    bool valueImagesCollapsed = true;
+    /// The value images and their names, one entry per image, in option order (owned).
+    ZeArray<ZeBitmap*> valueImages;
+    ZeArray<ZeListBoxItem*> valueImageNames;
+    bool valueImagesColorizeCollapsed = true;
+    ZeColorAdjustment valueImagesColorAdjustment;
+    double valueImagesResizeX = 1.0;
+    double valueImagesResizeY = 1.0;
+
+    /// Deletes the value images and their names.
+    void ClearValueImages() noexcept;
+};
+
+namespace ze::detail
+{
+/// Loads or saves the "valueimage" sub-elements of a Selector or Menu: loading empties both lists
+/// and, when enabled, reads each sub-element's required "name" and its picture (a picture that
+/// fails to decode is logged and skipped over); saving appends one new sub-element per image.
+void StoreValueImages(ZeStoreContext& context, bool enabled, ZeArray<ZeBitmap*>& images,
+                      ZeArray<ZeListBoxItem*>& names);
+void ClearValueImages(ZeArray<ZeBitmap*>& images, ZeArray<ZeListBoxItem*>& names) noexcept;
+} // namespace ze::detail

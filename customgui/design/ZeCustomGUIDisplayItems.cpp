@@ -1,0 +1,126 @@
+// The Store of the Analyzer, Image, Meter, Needle, Tuner and Order items.
+#include "customgui/design/ZeCustomGUIDisplayItems.h"
+
+#include "customgui/design/ZeCustomGUIKeys_Internal.h"
+
+using ze::detail::ZeCustomGUIKeys;
+
+ZeCustomGUIAnalyzerItem::ZeCustomGUIAnalyzerItem()
+    : ZeCustomGUIItem("Analyzer", 256, 256)
+{
+}
+
+void ZeCustomGUIAnalyzerItem::Store(ZeStoreContext& context, bool withIdentity, int32_t group)
+{
+    ZeCustomGUIItem::Store(context, withIdentity, group);
+    if (!withIdentity)
+        return;
+    ZeCustomGUIKeys keys(context);
+    keys.Int("Source", source, 1);
+    keys.TextAlways("AnalyzerSettings", analyzerSettings);
+}
+
+ZeCustomGUIImageItem::ZeCustomGUIImageItem()
+    : ZeCustomGUIItem("Image", 256, 256)
+{
+    shadowSupport = true;
+    selectableOption = true;
+}
+
+void ZeCustomGUIImageItem::Store(ZeStoreContext& context, bool withIdentity, int32_t group)
+{
+    ZeCustomGUIItem::Store(context, withIdentity, group);
+    ZeCustomGUIKeys keys(context);
+    if (group == ZeCustomGUIGroup::kAll)
+    {
+        keys.Bool("RenderToBackground", renderToBackground, true);
+        keys.Bool("ChangeSizeWhenLoading", changeSizeWhenLoading, true);
+        keys.Real("Depth", depth, 1.0);
+        keys.Name("Op", op, ZeCustomGUIEnum::PixelOperation);
+        keys.Image("Image", image);
+        ZeStoreContext maskContext = keys.Sub(ZeString("Mask"));
+        mask.Store(maskContext);
+    }
+    if (group == ZeCustomGUIGroup::kAll || group == ZeCustomGUIGroup::kColorize)
+    {
+        keys.Bool("ColorizeCollapsed", colorizeCollapsed, false);
+        colorAdjustment.Store(context);
+    }
+}
+
+void ZeCustomGUIImageItem::InvertColors()
+{
+    colorAdjustment.Invert();
+}
+
+ZeCustomGUIMeterItem::ZeCustomGUIMeterItem()
+    : ZeCustomGUIItem("Meter", 64, 256)
+{
+}
+
+void ZeCustomGUIMeterItem::Store(ZeStoreContext& context, bool withIdentity, int32_t group)
+{
+    ZeCustomGUIItem::Store(context, withIdentity, group);
+    ZeCustomGUIKeys keys(context);
+    keys.Color("Color1", color1, ZeColor::FromRGBA(128, 128, 128, 255));
+    keys.Color("Color2", color2, ZeColor::FromRGBA(255, 0, 0, 255));
+    keys.Int("LineSize", lineSize, 4);
+}
+
+ZeCustomGUINeedleItem::ZeCustomGUINeedleItem()
+    : ZeCustomGUIItem("Needle", 256, 256)
+{
+}
+
+void ZeCustomGUINeedleItem::Store(ZeStoreContext& context, bool withIdentity, int32_t group)
+{
+    ZeCustomGUIItem::Store(context, withIdentity, group);
+    ZeCustomGUIKeys keys(context);
+    keys.Color("Color", color, ZeColor::FromRGBA(0, 0, 0, 255));
+    keys.Int("LineSize", lineSize, 8);
+    // The three points are always written; a missing one stays as it is.
+    keys.RealPair("Center", centerX, centerY, 0.5, 1.1, true, true);
+    keys.RealPair("Min", minX, minY, 0.1, 0.25, true, true);
+    keys.RealPair("Max", maxX, maxY, 0.9, 0.25, true, true);
+}
+
+ZeCustomGUITunerItem::ZeCustomGUITunerItem()
+    : ZeCustomGUIItem("Tuner", 256, 256)
+{
+}
+
+void ZeCustomGUITunerItem::Store(ZeStoreContext& context, bool withIdentity, int32_t group)
+{
+    ZeCustomGUIItem::Store(context, withIdentity, group);
+    if (!withIdentity)
+        return;
+    ZeCustomGUIKeys keys(context);
+    keys.Int("Source", source, 1);
+    keys.Bool("Polytuner", polytuner, true);
+    keys.Text("Notes", notes, ZeString());
+}
+
+ZeCustomGUIOrderItem::ZeCustomGUIOrderItem()
+    : ZeCustomGUIItem("Order", 512, 64)
+{
+}
+
+void ZeCustomGUIOrderItem::Store(ZeStoreContext& context, bool withIdentity, int32_t group)
+{
+    ZeCustomGUIItem::Store(context, withIdentity, group);
+    ZeCustomGUIKeys keys(context);
+    keys.TextAlways("ItemsText", itemsText);
+    keys.TextAlways("ItemsColors", itemsColors);
+    keys.TextAlways("ItemsEnables", itemsEnables);
+    keys.Bool("Vertical", vertical, false);
+    keys.Bool("UpperCase", upperCase, false);
+    keys.Bool("SpaceIsNewline", spaceIsNewline, false);
+    keys.Int("Round", round, 0);
+    keys.Real("BgAlpha", bgAlpha, 0.6);
+    keys.Real("BgAlphaSelected", bgAlphaSelected, 0.6);
+    keys.Real("TextDepth", textDepth, 1.0);
+    keys.Name("TextFont", textFont, ZeCustomGUIEnum::TextRole);
+    keys.Pair("TextShift", textShiftX, textShiftY);
+    keys.Color("TextColor", textColor, ZeColor::FromRGBA(255, 255, 255, 255));
+    keys.Name("TextLayout", textLayout, ZeCustomGUIEnum::TextLayout);
+}

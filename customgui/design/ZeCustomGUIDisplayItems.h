@@ -1,0 +1,110 @@
+// The item kinds with few settings of their own: Analyzer, Image, Meter, Needle, Tuner and Order.
+#pragma once
+
+#include "customgui/design/ZeCustomGUIItem.h"
+#include "graphics/ZeAlphaMask.h"
+
+#include <cstdint>
+
+/// The "Analyzer" item: a spectrum display fed from one of the plug-in's feedback channels. Its keys
+/// go with the identity only (the project file), for every group.
+class ZeCustomGUIAnalyzerItem : public ZeCustomGUIItem
+{
+public:
+    ZeCustomGUIAnalyzerItem();
+    void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+
+    int32_t source = 1;
+    /// An analyzer device's settings, pasted as text.
+    ZeString analyzerSettings;
+};
+
+/// The "Image" item: a picture with an alpha mask and a colour adjustment, drawn into the background
+/// or exported as a control. Group 2 holds its colour adjustment.
+class ZeCustomGUIImageItem : public ZeCustomGUIItem
+{
+public:
+    ZeCustomGUIImageItem();
+    void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void InvertColors() override;
+
+    bool changeSizeWhenLoading = true;
+    /// The picture as last rendered, and its rectangle.
+    ZeBitmap rendered;
+    ZeRect renderedRect;
+    double depth = 1.0;
+    int32_t op = 1;
+    ZeBitmap image;
+    ZeAlphaMask mask;
+    bool colorizeCollapsed = false;
+    ZeColorAdjustment colorAdjustment;
+};
+
+/// The "Meter" item: a level meter. Its keys go with every group.
+class ZeCustomGUIMeterItem : public ZeCustomGUIItem
+{
+public:
+    ZeCustomGUIMeterItem();
+    void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+
+    ZeColor color1 = ZeColor::FromRGBA(128, 128, 128, 255);
+    ZeColor color2 = ZeColor::FromRGBA(255, 0, 0, 255);
+    int32_t lineSize = 4;
+};
+
+/// The "Needle" item: a needle display turning about a centre. Its keys go with every group.
+class ZeCustomGUINeedleItem : public ZeCustomGUIItem
+{
+public:
+    ZeCustomGUINeedleItem();
+    void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+
+    ZeColor color = ZeColor::FromRGBA(0, 0, 0, 255);
+    int32_t lineSize = 8;
+    /// Fractions of the item's width and height from its top-left corner.
+    double centerX = 0.5;
+    double centerY = 1.1;
+    double minX = 0.1;
+    double minY = 0.25;
+    double maxX = 0.9;
+    double maxY = 0.25;
+};
+
+/// The "Tuner" item: a tuner display fed from a feedback channel. Its keys go with the identity
+/// only, for every group.
+class ZeCustomGUITunerItem : public ZeCustomGUIItem
+{
+public:
+    ZeCustomGUITunerItem();
+    void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+
+    int32_t source = 1;
+    bool polytuner = true;
+    /// MIDI note numbers separated by ","; empty: the standard guitar strings.
+    ZeString notes;
+};
+
+/// The "Order" item: the entries of its target as a row (or column) of rounded boxes. Its keys go
+/// with every group.
+class ZeCustomGUIOrderItem : public ZeCustomGUIItem
+{
+public:
+    ZeCustomGUIOrderItem();
+    void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+
+    ZeString itemsText;
+    ZeString itemsColors;
+    ZeString itemsEnables;
+    bool vertical = false;
+    bool upperCase = false;
+    bool spaceIsNewline = false;
+    int32_t round = 0;
+    double bgAlpha = 0.6;
+    double bgAlphaSelected = 0.6;
+    double textDepth = 1.0;
+    int32_t textFont = 5;
+    int32_t textShiftX = 0;
+    int32_t textShiftY = 0;
+    ZeColor textColor = ZeColor::FromRGBA(255, 255, 255, 255);
+    int32_t textLayout = 1;
+};

@@ -1,0 +1,83 @@
+// ZeCustomGUIFont: storing a text style and preparing its faces.
+#include "customgui/design/ZeCustomGUIFont.h"
+
+#include "core/ZeException.h"
+#include "core/text/ZeFormatter.h"
+#include "customgui/design/ZeCustomGUIKeys_Internal.h"
+#include "customgui/items/ZeCustomGUI.h"
+
+using ze::detail::ZeCustomGUIKeys;
+
+ZeCustomGUIFont::~ZeCustomGUIFont() = default;
+
+void ZeCustomGUIFont::Store(ZeStoreContext& context)
+{
+    ZeCustomGUIKeys keys(context);
+    keys.TextAlways("Font", face);
+    keys.Bool("Bold", bold, false);
+    keys.Bool("Italic", italic, false);
+    keys.Real("Width", width, 0.0);
+    keys.Real("Height", height, 20.0);
+    keys.Real("SpaceBetweenChars", spaceBetweenChars, 0.0);
+    keys.Int("VerticalShift", verticalShift, 0);
+    keys.Int("VerticalSpace", verticalSpace, 0);
+    keys.Bool("IncludeGlobalFonts", includeGlobalFonts, includeGlobalFontsDefault);
+    keys.Preset("Preset", preset);
+    if (keys.IsSaving() || owner == nullptr)
+        return;
+    PrepareFonts(owner->settings.subSizeCount, owner->loadErrors);
+    ZeCustomGUIFontEventArgs args{this};
+    changedEvent.ExecuteImmediately(args);
+    owner->RenderBackground(1);
+}
+
+void ZeCustomGUIFont::CopySettings(const ZeCustomGUIFont& other)
+{
+    face = other.face;
+    bold = other.bold;
+    italic = other.italic;
+    width = other.width;
+    height = other.height;
+    spaceBetweenChars = other.spaceBetweenChars;
+    verticalShift = other.verticalShift;
+    verticalSpace = other.verticalSpace;
+    includeGlobalFonts = other.includeGlobalFonts;
+    includeGlobalFontsDefault = other.includeGlobalFontsDefault;
+    preset = other.preset;
+}
+
+void ZeCustomGUIFont::PrepareFonts(int32_t sizeCount, ZeString& errors)
+{
+    bool reported = false;
+    const int32_t count = sizeCount < 1 ? 1 : (sizeCount > 4 ? 4 : sizeCount);
+    for (int32_t sizeIndex = 1; sizeIndex <= count; ++sizeIndex)
+    {
+        const double factor = ZeCustomGUI::GetSizeFactor(sizeIndex, count);
+        ZeFontDescription description;
+        description.name = face;
+        description.bold = bold;
+        description.italic = italic;
+        description.fallback = false;
+        description.height = height * factor;
+        description.width = width * factor;
+        try
+        {
+            m_fonts[sizeIndex - 1].SetDescription(description);
+        }
+        catch (const ZeException&)
+        {
+            if (!reported)
+                errors.Append(ZeFormatter("Could not load font {0}.\n").AddString(face).GetText());
+            reported = true;
+            description.fallback = true;
+            try
+            {
+                m_fonts[sizeIndex - 1].SetDescription(description);
+            }
+            catch (const ZeException&)
+            {
+                // The variant stays without a face; painting then draws no text with it.
+            }
+        }
+    }
+}

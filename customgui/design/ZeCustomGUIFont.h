@@ -1,0 +1,71 @@
+// ZeCustomGUIFont: one of a custom GUI project's eleven text styles, with its faces for the size
+// variants.
+#pragma once
+
+#include "core/ZeEvent.h"
+#include "core/text/ZeString.h"
+#include "graphics/fonts/ZeFont.h"
+#include "presets/ZeCurrentPreset.h"
+#include "presets/ZePresetObject.h"
+
+#include <cstdint>
+
+class ZeCustomGUI;
+struct ZeStoreContext;
+
+/// The record of the text style events: the style that changed.
+struct ZeCustomGUIFontEventArgs
+{
+    class ZeCustomGUIFont* font = nullptr;
+};
+
+/// A text style of a project (one per text role: "Title", "Section", "Parameter 1" ...): face,
+/// styles, sizes in pixels at the full size, spacing and shifts, and the faces prepared for each
+/// size variant. Kept by value in its project (owner, not owned). GUI thread. Store throws what the
+/// variant conversions throw; a face that cannot be loaded is reported in the project's load
+/// errors instead.
+class ZeCustomGUIFont : public ZePresetObject
+{
+public:
+    ZeCustomGUIFont() = default;
+    ~ZeCustomGUIFont() override;
+    ZeCustomGUIFont(const ZeCustomGUIFont&) = delete;
+    ZeCustomGUIFont& operator=(const ZeCustomGUIFont&) = delete;
+
+    /// Loads or saves "Font" (always written; kept when missing), "Bold", "Italic", "Width",
+    /// "Height", "SpaceBetweenChars", "VerticalShift", "VerticalSpace", "IncludeGlobalFonts" (against
+    /// the record's own default) and the preset sub-element "Preset". After loading, the faces are
+    /// prepared and the owner's background rendered again.
+    void Store(ZeStoreContext& context);
+    /// Copies the stored settings (not the faces, owner or name) of another record.
+    void CopySettings(const ZeCustomGUIFont& other);
+    /// Prepares the faces of the size variants 1 to sizeCount (height and width times each variant's
+    /// factor); a face that cannot be created appends "Could not load font {0}.\n" to errors (once)
+    /// and the variant falls back to the framework's default face.
+    void PrepareFonts(int32_t sizeCount, ZeString& errors);
+    /// The face prepared for a size variant (1 to 4).
+    ZeFont& GetFont(int32_t sizeIndex) noexcept
+    {
+        return m_fonts[sizeIndex >= 1 && sizeIndex <= 4 ? sizeIndex - 1 : 0];
+    }
+
+    ZeCustomGUI* owner = nullptr;
+    /// The style's name, shown in the caption of its settings window.
+    ZeString styleName;
+    ZeString face = ZeString("Roboto");
+    bool bold = false;
+    bool italic = false;
+    double width = 0.0;
+    double height = 20.0;
+    double spaceBetweenChars = 0.0;
+    int32_t verticalShift = 0;
+    int32_t verticalSpace = 0;
+    bool includeGlobalFonts = true;
+    /// The default that "IncludeGlobalFonts" is written against.
+    bool includeGlobalFontsDefault = true;
+    ZeCurrentPreset preset;
+    ZeEvent<ZeCustomGUIFontEventArgs> changedEvent;
+
+private:
+    ZeFont m_fonts[4];
+};

@@ -1,0 +1,207 @@
+// ZeCustomGUIItem: the common model of the fifteen item kinds of a custom GUI project (stored fields,
+// settings groups, item presets, scaling, targets, list entry) and the border image record.
+#pragma once
+
+#include "controls/lists/ZeListModel.h"
+#include "core/ZeColor.h"
+#include "core/ZeEvent.h"
+#include "core/ZeRect.h"
+#include "core/text/ZeString.h"
+#include "graphics/ZeBitmap.h"
+#include "graphics/ZeColorAdjustment.h"
+#include "presets/ZeCurrentPreset.h"
+#include "presets/ZePresetObject.h"
+
+#include <cstdint>
+#include <memory>
+
+class ZeCustomGUI;
+class ZeCustomGUIItem;
+class ZeMultiParameter;
+class ZeXMLElement;
+struct ZeStoreContext;
+
+/// The record of the item events: the item that changed.
+struct ZeCustomGUIItemEventArgs
+{
+    ZeCustomGUIItem* item = nullptr;
+};
+
+/// The settings groups that the item stores know. A kind's own groups are listed with its class.
+namespace ZeCustomGUIGroup
+{
+inline constexpr int32_t kAll = 0;
+inline constexpr int32_t kShadow = 1;
+inline constexpr int32_t kColorize = 2;
+inline constexpr int32_t kColorizeBackground = 3;
+inline constexpr int32_t kText = 4;
+inline constexpr int32_t kImages = 5;
+inline constexpr int32_t kUnits = 6;
+inline constexpr int32_t kHighlight = 7;
+inline constexpr int32_t kUnitsInside = 8;
+inline constexpr int32_t kRectangle = 9;
+inline constexpr int32_t kMenuArrows = 10;
+inline constexpr int32_t kPanelBlur = 11;
+inline constexpr int32_t kPanelFill = 12;
+inline constexpr int32_t kPanelAdjustment = 13;
+inline constexpr int32_t kPanelBorder = 14;
+inline constexpr int32_t kBackground = 15;
+inline constexpr int32_t kOuterGlow = 16;
+inline constexpr int32_t kOutline = 17;
+inline constexpr int32_t kKnobBorder0 = 18;
+inline constexpr int32_t kKnobBorder1 = 19;
+} // namespace ZeCustomGUIGroup
+
+/// An image painted locked to a control (a knob's bevel), with its opacity, offset, relative size
+/// and colour adjustment. A value record of its item; GUI thread.
+struct ZeCustomGUIBorderImage
+{
+    bool show = false;
+    bool collapsed = true;
+    bool colorizeCollapsed = true;
+    double depth = 0.2;
+    ZeBitmap image;
+    ZeColorAdjustment colorAdjustment;
+    int32_t shiftX = 0;
+    int32_t shiftY = 0;
+    double size = 1.05;
+    ZeCurrentPreset preset;
+    ZeCurrentPreset colorizePreset;
+
+    /// Loads or saves the record on the context's element: "Show", "Collapsed", "ColorizeCollapsed",
+    /// "Depth", "Shift", "Size", the sub-element "Image", the colour adjustment, then the preset
+    /// sub-elements "Preset" and "PresetColorize".
+    void Store(ZeStoreContext& context);
+};
+
+/// One item of a custom GUI project: a Panel, Text, Knob ... kept in the project's item list, which
+/// owns it. It is a preset object (item presets hold its look without identity) and the entry of
+/// the designer's item list (check mark = "Enabled").
+///
+/// Fields are the settings the designer edits; a kind adds its own after these. Store both loads
+/// and saves (the context's flag bit 0), with or without the item's identity (name, image ID,
+/// colour, targets, position, size, the enabled and help flags) and for one settings group (0 all,
+/// 1 the shadow, others the kind's own). A missing key loads its default; a key is written only
+/// when it differs from it. GUI thread. Store throws what the element and the variant conversions
+/// throw; AttachTarget throws for a target outside the plug-in's multiparameters.
+class ZeCustomGUIItem : public ZePresetObject, public ZeListItem
+{
+public:
+    ~ZeCustomGUIItem() override;
+    ZeCustomGUIItem(const ZeCustomGUIItem&) = delete;
+    ZeCustomGUIItem& operator=(const ZeCustomGUIItem&) = delete;
+
+    /// A new item of the type named by the text (compared without regard to case, in the order
+    /// "Panel", "Text", "Image", "Knob", "Slider", "Button", "Selector", "Units", "Menu", "XYPad",
+    /// "Order", "Analyzer", "Tuner", "Meter", "Needle"), with its new-item values; throws
+    /// "Unknown item type: " + type for any other text.
+    static std::unique_ptr<ZeCustomGUIItem> Create(const ZeString& typeName);
+
+    // ---- the item interface ----
+    /// Always false: items draw no preview of their presets.
+    bool HasContentPreview() const override { return false; }
+    /// The base naming; when it succeeds, Store saving on the preset without identity for group 0.
+    bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                    const ZeString& proposedName) override;
+    /// Store loading from the preset without identity for group 0; true.
+    bool LoadPreset(ZeXMLElement& preset, ZeControl* window) override;
+    /// Multiplies the position and size (and the kind's pixel settings first) by the factor, each
+    /// rounded to the nearest integer (ties to even), then raises the change event.
+    virtual void Scale(double factor);
+    /// Called after a template reload: a kind that keeps its image's aspect adapts its size.
+    virtual void ApplyImageAspect() {}
+    /// Called with the multiparameter after a target was attached: raises the change event.
+    virtual bool OnTargetAttached(ZeMultiParameter& multiParameter);
+    /// Loads or saves the settings (see the class comment).
+    virtual void Store(ZeStoreContext& context, bool withIdentity, int32_t group);
+    /// Inverts the brightness of every colour setting (colours and colour adjustments); nothing in
+    /// the base.
+    virtual void InvertColors() {}
+    /// Whether a stored item element describes an item like this one (true in the base).
+    virtual bool MatchesElement(ZeXMLElement& element);
+
+    /// Attaches multiparameter n (0-based) of the project's plug-in as the first (or second) target:
+    /// the name, index and full name are taken from it. Throws "Attempting to attach target " + n
+    /// when there is no such multiparameter.
+    bool AttachTarget(int32_t n);
+    bool AttachTarget2(int32_t n);
+
+    /// The rectangle (inclusive) for a size variant: position and size as they are for index 1 (and
+    /// below), both times the variant's factor, rounded, for the others.
+    ZeRect GetRect(int32_t sizeIndex) const;
+
+    /// Saves the item's group (without identity) into a temporary element and loads it into every
+    /// other item of the project with the same type name (only the selected ones when more than one
+    /// item is selected), raising each receiver's change event.
+    void CopyGroupToSameType(int32_t group);
+
+    /// Clears the bitmap, then loads folder + "/" + name with ".zimg", ".png" or ".jpg" when the name
+    /// is not empty; a missing or undecodable file leaves it empty. Names that would leave the
+    /// folder are refused (empty).
+    static void LoadTemplateImage(ZeBitmap& bitmap, const ZeString& folder, const ZeString& name);
+
+    // ---- the list entry ----
+    bool HasCheckBox() const override { return true; }
+    int32_t GetCheck() const override { return enabled ? 1 : 0; }
+    void SetCheck(int32_t value) override { enabled = value != 0; }
+    bool IsSelected() const override { return selected; }
+    void SetSelected(bool value) override { selected = value; }
+    /// "{0} {1} ({2},{3}  {4}x{5})": type name, name, x, y, width, height, in the item's colour.
+    ZeContentPtr GetContent() const override;
+    ZeString GetListText() const;
+
+    // ---- stored fields ----
+    bool enabled = true;
+    bool selected = false;
+    ZeCustomGUI* owner = nullptr;
+    ZeString name;
+    ZeString imageId;
+    ZeColor itemColor = ZeColor::FromRGBA(127, 127, 127, 255);
+    ZeString typeName;
+    bool selectableOption = false;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool square = false;
+    bool selectable = true;
+    bool renderToBackground = true;
+    bool shadowFollowsKind = false;
+    bool showHelp = true;
+    int32_t target = -1;
+    int32_t target2 = -1;
+    ZeString targetId;
+    ZeString target2Id;
+    bool hasTarget2 = false;
+    bool shadowSupport = false;
+    bool showShadow = false;
+    bool shadowCollapsed = true;
+    bool renderShadowToBackground = true;
+    double shadowDepth = 0.5;
+    double shadowDistance = 0.25;
+    double shadowSize = 0.8;
+    double renderedShadowSize = 0.0;
+    double shadowDiffusion = 0.3;
+    double renderedShadowDiffusion = 0.0;
+    int32_t shadowDirection = 90;
+    ZeBitmap shadowImage;
+    /// Raised when the settings or geometry changed from outside the item's own panel (a copied
+    /// group, a scaling, an attached target).
+    ZeEvent<ZeCustomGUIItemEventArgs> changedEvent;
+    /// Raised by the designer's own edits of the item.
+    ZeEvent<ZeCustomGUIItemEventArgs> editedEvent;
+    /// The current presets of the whole item, of its colour adjustment and of its shadow group.
+    ZeCurrentPreset itemPreset;
+    ZeCurrentPreset colorizePreset;
+    ZeCurrentPreset shadowPreset;
+
+protected:
+    /// A kind's constructor: its type name and default size.
+    ZeCustomGUIItem(const char* type, int32_t defaultWidth, int32_t defaultHeight);
+
+    /// Raises the change event.
+    void NotifyChanged();
+
+private:
+    bool Attach(int32_t n, bool second);
+};

@@ -1,0 +1,72 @@
+// The key conventions of the custom GUI item stores: one call per key both loads and saves it.
+#pragma once
+
+#include "core/ZeColor.h"
+#include "core/text/ZeString.h"
+#include "customgui/design/ZeCustomGUINames.h"
+#include "io/xml/ZeXMLElement.h"
+
+#include <cstdint>
+
+class ZeBitmap;
+struct ZeCurrentPreset;
+
+namespace ze::detail
+{
+/// Loads or saves keys on one element by the item conventions: saving writes a key only when it
+/// differs from its default (reals by 1e-10 or more, texts ignoring case) unless it is always
+/// written; loading reads a present key and gives a missing one its default, or leaves the field
+/// as it is for the keys kept when missing. Sub-elements are found or added by name.
+class ZeCustomGUIKeys
+{
+public:
+    explicit ZeCustomGUIKeys(ZeStoreContext& context) noexcept
+        : m_context(context)
+        , m_element(*context.element)
+        , m_saving(context.IsSaving())
+    {
+    }
+
+    bool IsSaving() const noexcept { return m_saving; }
+    ZeXMLElement& GetElement() const noexcept { return m_element; }
+    ZeStoreContext& GetContext() const noexcept { return m_context; }
+
+    void Bool(const char* key, bool& value, bool defaultValue);
+    void Int(const char* key, int32_t& value, int32_t defaultValue);
+    void Real(const char* key, double& value, double defaultValue);
+    void Color(const char* key, ZeColor& value, ZeColor defaultValue);
+    /// Written when it differs from the default ignoring case.
+    void Text(const char* key, ZeString& value, const ZeString& defaultText);
+    /// Always written; kept when missing.
+    void TextAlways(const char* key, ZeString& value);
+    void ColorAlways(const char* key, ZeColor& value);
+    /// Always written; kept when missing ("x,y").
+    void PairAlways(const char* key, int32_t& x, int32_t& y);
+    /// Written when either number is not 0; 0,0 when missing.
+    void Pair(const char* key, int32_t& x, int32_t& y);
+    /// Six decimals each; written when either differs from its default (always when always is set);
+    /// missing: the defaults, or the pair as it is when keepWhenMissing.
+    void RealPair(const char* key, double& x, double& y, double defaultX, double defaultY, bool always,
+                  bool keepWhenMissing);
+    /// An enumeration by name: written when not the table's default.
+    void Name(const char* key, int32_t& index, ZeCustomGUIEnum table);
+    /// The current-preset sub-element (its own rules).
+    void Preset(const char* key, ZeCurrentPreset& preset);
+    /// An image sub-element (PNG in its buffer).
+    void Image(const char* key, ZeBitmap& bitmap);
+    /// A context on the sub-element of that name, found or added, with this context's mode bits.
+    ZeStoreContext Sub(const ZeString& name) const;
+
+    /// The two numbers of a pair text: "{0},{1}", and when that does not give two, "{0};{1}".
+    static void ReadRealPair(const ZeString& text, double& x, double& y);
+    static ZeString WriteRealPair(double x, double y);
+
+private:
+    bool Has(const char* key);
+
+    ZeStoreContext& m_context;
+    ZeXMLElement& m_element;
+    bool m_saving;
+    ZeHashedString m_name;
+};
+} // namespace ze::detail

@@ -1,0 +1,113 @@
+// ZeCustomGUIPanelItem and ZeCustomGUITextItem: the decorating panel and the text item, with their
+// stored settings.
+#pragma once
+
+#include "customgui/design/ZeCustomGUIItem.h"
+
+#include <cstdint>
+
+/// The "Panel" item: a rectangle of the background with round corners, a blurred copy of the
+/// background, a brightness and colour adjustment, a colour or gradient fill, a border and a display
+/// template image. Groups: 2 colour adjustment, 5 template, 11 blur, 12 fill, 13 adjustment,
+/// 14 border.
+class ZeCustomGUIPanelItem : public ZeCustomGUIItem
+{
+public:
+    ZeCustomGUIPanelItem();
+    ~ZeCustomGUIPanelItem() override;
+
+    void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void Scale(double factor) override;
+    void InvertColors() override;
+
+    int32_t round = 0;
+    int32_t shiftX = 0;
+    int32_t shiftY = 0;
+    int32_t compressX = 0;
+    int32_t compressY = 0;
+    bool enableBlur = true;
+    bool blurCollapsed = false;
+    double blurAmount = 1.0;
+    int32_t blurOp = 1;
+    bool enableAdjustment = true;
+    bool adjustmentCollapsed = false;
+    double brightness = -0.1;
+    double contrast = 0.9;
+    double hue = 0.0;
+    double saturation = 0.0;
+    bool enableFill = false;
+    bool enableGradient = false;
+    bool fillCollapsed = true;
+    double fillDepth = 0.2;
+    ZeColor fillColor1 = ZeColor::FromRGBA(255, 255, 255, 255);
+    ZeColor fillColor2 = ZeColor::FromRGBA(0, 0, 0, 255);
+    int32_t fillOp = 1;
+    int32_t gradientType = 2;
+    bool enableBorder = true;
+    bool borderCollapsed = false;
+    double borderDepth = 0.5;
+    ZeColor borderColor = ZeColor::FromRGBA(0, 0, 0, 255);
+    int32_t borderOp = 1;
+    int32_t borderWidth = 4;
+    bool enableTemplate = false;
+    bool templateCollapsed = false;
+    ZeString templateName;
+    int32_t templateIndex = 0;
+    double resize = 1.0;
+    double templateDepth = 1.0;
+    bool colorizeCollapsed = true;
+    ZeColorAdjustment colorAdjustment;
+    ZeCurrentPreset blurPreset;
+    ZeCurrentPreset adjustmentPreset;
+    ZeCurrentPreset fillPreset;
+    ZeCurrentPreset borderPreset;
+};
+
+/// The "Text" item: a text in one of the project's text roles with an optional box, outer glow and
+/// outline. Groups: 4 main, 15 background box, 16 outer glow, 17 outline.
+class ZeCustomGUITextItem : public ZeCustomGUIItem
+{
+public:
+    ZeCustomGUITextItem();
+    ~ZeCustomGUITextItem() override;
+
+    void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void Scale(double factor) override;
+    void InvertColors() override;
+    /// Compares the element's "Font" role (2 when missing) with the item's.
+    bool MatchesElement(ZeXMLElement& element) override;
+
+    bool spaceIsNewline = false;
+    bool upperCase = false;
+    bool textCollapsed = true;
+    ZeString text;
+    /// Edited in the settings panel and used by the export; not stored.
+    ZeString valueToSet;
+    int32_t layout = 1;
+    int32_t font = 2;
+    bool controlIfPossible = true;
+    bool backgroundEnabled = false;
+    bool backgroundCollapsed = true;
+    double backgroundDepth = 0.2;
+    ZeColor backgroundColor = ZeColor::FromRGBA(0, 0, 0, 255);
+    int32_t backgroundOp = 1;
+    double depth = 1.0;
+    ZeColor color = ZeColor::FromRGBA(255, 255, 255, 255);
+    int32_t op = 1;
+    bool glowEnabled = false;
+    bool glowCollapsed = true;
+    double glowDepth = 0.5;
+    int32_t glowSize = 16;
+    ZeColor glowColor = ZeColor::FromRGBA(255, 255, 255, 255);
+    int32_t glowOp = 1;
+    bool outlineEnabled = false;
+    bool outlineCollapsed = true;
+    double outlineDepth = 1.0;
+    int32_t outlineSize = 3;
+    ZeColor outlineColor = ZeColor::FromRGBA(0, 0, 0, 255);
+    int32_t outlineOp = 1;
+    ZeCurrentPreset backgroundPreset;
+    ZeCurrentPreset mainPreset;
+    ZeCurrentPreset outerGlowPreset;
+    ZeCurrentPreset outlinePreset;
+};

@@ -1,0 +1,225 @@
+// ZeCustomGUIValueItem, ZeCustomGUIKnobItem and ZeCustomGUISliderItem: the knob and slider items,
+// their shared units-inside settings, their stored settings and their template images.
+#pragma once
+
+#include "customgui/design/ZeCustomGUIItem.h"
+#include "customgui/design/ZeCustomGUINames.h"
+
+#include <cstdint>
+
+/// What Knob and Slider share: the value text shown inside the control (group 8). The two kinds
+/// differ only in the position names of "UnitsInsidePos".
+class ZeCustomGUIValueItem : public ZeCustomGUIItem
+{
+public:
+    ~ZeCustomGUIValueItem() override;
+
+    /// Loads or saves the units-inside group when the group is 0 or 8.
+    void StoreUnitsInside(ZeStoreContext& context, int32_t group);
+
+    ZeCurrentPreset unitsInsidePreset;
+    bool showUnitsInside = false;
+    bool unitsInsideWhenDragging = false;
+    double unitsInsideDepthWhenNotDragging = 1.0;
+    bool unitsInsideCollapsed = true;
+    bool unitsInsideSpaceIsNewline = false;
+    ZeString unitsInsideSpaceChars = ZeString(" ");
+    bool unitsInsideUpperCase = false;
+    int32_t unitsInsideFont = 7;
+    double unitsInsideDepth = 1.0;
+    double unitsInsideBgDepth = 0.8;
+    ZeColor unitsInsideColor = ZeColor::FromRGBA(255, 255, 255, 255);
+    ZeColor unitsInsideBgColor = ZeColor::FromRGBA(0, 0, 0, 0);
+    double unitsInsideBorderX = 0.0;
+    double unitsInsideBorderY = 0.0;
+    int32_t unitsInsideSizeX = 0;
+    int32_t unitsInsideSizeY = 0;
+    int32_t unitsInsidePos = 0;
+    double unitsInsideShiftX = 0.0;
+    double unitsInsideShiftY = 0.0;
+    /// Set when the next UpdateImages must rebuild the working images.
+    bool reloadImages = true;
+
+protected:
+    ZeCustomGUIValueItem(const char* type, int32_t defaultWidth, int32_t defaultHeight, ZeCustomGUIEnum positions);
+
+private:
+    ZeCustomGUIEnum m_positions;
+};
+
+/// The "Knob" item: a rotary control drawn from a knob template or its own images, with its name,
+/// unit marks and texts, units inside and two border images. Groups: 2 colour adjustment, 4 name,
+/// 5 knob image, 6 units, 8 units inside, 18 and 19 the border images.
+class ZeCustomGUIKnobItem : public ZeCustomGUIValueItem
+{
+public:
+    ZeCustomGUIKnobItem();
+    ~ZeCustomGUIKnobItem() override;
+
+    void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void Scale(double factor) override;
+    void InvertColors() override;
+
+    /// Brings the working images up to date with the template (or the own images), the item's
+    /// width and the colour adjustment; loads nothing when none of them changed. Throws
+    /// "Requested template does not exist." for a template index outside the knob collection.
+    void UpdateImages();
+    /// The height of one frame of the image strip: "OverrideHeight" when set, else the picked
+    /// image's height by "OverrideCount", else its width. Nothing in template mode.
+    void UpdateFrameSize();
+
+    int32_t custom = 0;
+    bool isStatic = false;
+    bool controlIfPossible = true;
+    double templateDepth = 1.0;
+    bool circular = false;
+
+    bool colorizeCollapsed = true;
+    ZeColorAdjustment colorAdjustment;
+
+    ZeCurrentPreset namePreset;
+    bool showName = true;
+    bool nameCollapsed = true;
+    bool nameAbove = true;
+    bool nameUpperCase = false;
+    double nameDepth = 1.0;
+    int32_t nameFont = 2;
+    int32_t nameShiftX = 0;
+    int32_t nameShiftY = 0;
+    ZeColor nameColor = ZeColor::FromRGBA(255, 255, 255, 255);
+    int32_t nameOp = 1;
+
+    ZeCurrentPreset unitsPreset;
+    bool showUnits = false;
+    bool unitsCollapsed = true;
+    bool showUnitDots = true;
+    bool showUnitText = true;
+    ZeString units = ZeString("Min;Max");
+    double unitDepth = 0.8;
+    int32_t unitsFont = 4;
+    int32_t unitDotSize = 5;
+    int32_t unitDotLength = 0;
+    int32_t unitDistance = 0;
+    int32_t unitCenterShift = 0;
+    int32_t unitDotDistance = 0;
+    double unitXStretch = 1.0;
+    ZeColor unitColor = ZeColor::FromRGBA(255, 255, 255, 255);
+    ZeColor unitDotColor = ZeColor::FromRGBA(255, 255, 255, 255);
+
+    ZeCustomGUIBorderImage borders[2];
+
+    int32_t overrideCount = 0;
+    int32_t overrideHeight = 0;
+    bool blend = false;
+    double baseAngle = 40.0;
+    /// The own images: frame strip, arc and rotated image.
+    ZeBitmap image;
+    ZeBitmap imageArc;
+    ZeBitmap imageRotated;
+    ZeString templateName;
+    int32_t templateIndex = 0;
+
+    /// The working images: frame strip, arc and rotated image.
+    ZeBitmap workingImage;
+    ZeBitmap workingArc;
+    ZeBitmap workingRotated;
+    /// Height of one frame of the strip (UpdateFrameSize).
+    int32_t frameSize = 0;
+
+private:
+    int32_t m_loadedIndex = -1;
+    int32_t m_loadedWidth = -1;
+    int32_t m_loadedHeight = -1;
+    ZeColorAdjustment m_appliedAdjustment;
+};
+
+/// The "Slider" item: a fader drawn from a thumb and a track template or four own images, with an
+/// optional colour fill, a scale of unit marks and units inside. Groups: 2 thumb colour adjustment,
+/// 3 track colour adjustment, 5 images, 6 units, 8 units inside, 15 colour fill.
+class ZeCustomGUISliderItem : public ZeCustomGUIValueItem
+{
+public:
+    ZeCustomGUISliderItem();
+    ~ZeCustomGUISliderItem() override;
+
+    void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void Scale(double factor) override;
+    void InvertColors() override;
+
+    /// Brings the orientation and the working images up to date (the flag is not used). Throws
+    /// "Requested template does not exist." for a template index outside its collection.
+    void UpdateImages(bool fromDesigner);
+
+    bool colorizeCollapsed = true;
+    ZeColorAdjustment colorAdjustment;
+    ZeColorAdjustment trackColorAdjustment;
+    int32_t custom = 0;
+    bool isStatic = false;
+    bool vertical = true;
+    double shadowAlpha = 0.5;
+    double highlightAlpha = 1.0;
+    int32_t draggingDirection = 0;
+    int32_t direction = 0;
+    bool showColors = false;
+    ZeColor color = ZeColor::FromRGBA(255, 0, 0, 255);
+    ZeColor colorBg = ZeColor::FromRGBA(0, 0, 0, 255);
+    ZeString templateName;
+    int32_t templateIndex = 0;
+    ZeString trackTemplateName;
+    int32_t trackTemplateIndex = 0;
+    double templateDepth = 1.0;
+    double trackTemplateDepth = 1.0;
+    /// The own images: thumb, thumb shadow, track, highlight.
+    ZeBitmap image;
+    ZeBitmap imageShadow;
+    ZeBitmap imageBg;
+    ZeBitmap imageHighlight;
+    int32_t cornerBgSizeX = 0;
+    int32_t cornerBgSizeY = 0;
+    int32_t bgSmallerX = 0;
+    int32_t bgSmallerY = 0;
+    int32_t bgShiftX = 0;
+    int32_t bgShiftY = 0;
+    int32_t border = 0;
+    bool autoBgSmaller = true;
+    bool showUnits = false;
+    bool unitsCollapsed = true;
+    bool showUnitText = true;
+    bool showUnitLines = true;
+    bool unitRightBottom = false;
+    bool unitBothSides = false;
+    ZeString units = ZeString("Silence;;;0dBFS");
+    int32_t unitsFont = 4;
+    int32_t unitDistance = 0;
+    int32_t unitTextDistance = 8;
+    int32_t unitBorder = 0;
+    int32_t unitWidth = 3;
+    int32_t unitLength = 20;
+    int32_t unitSmallWidth = 3;
+    int32_t unitSmallLength = 10;
+    int32_t unitSmallCount = 3;
+    ZeColor unitTextColor = ZeColor::FromRGBA(255, 255, 255, 255);
+    ZeColor unitLineColor = ZeColor::FromRGBA(255, 255, 255, 255);
+    double unitTextDepth = 0.5;
+    double unitLineDepth = 0.5;
+    double unitSmallDepth = 0.3;
+    int32_t unitOp = 1;
+    ZeCurrentPreset colorizeBgPreset;
+    ZeCurrentPreset colorizeFillPreset;
+    ZeCurrentPreset unitsPreset;
+
+    /// The working images: thumb, thumb shadow, track, highlight.
+    ZeBitmap workingThumb;
+    ZeBitmap workingThumbShadow;
+    ZeBitmap workingTrack;
+    ZeBitmap workingHighlight;
+    /// Start of the track highlight read from the track template (-1: none).
+    int32_t trackStart = -1;
+
+private:
+    int32_t m_loadedIndex = -1;
+    int32_t m_loadedTrackIndex = -1;
+    int m_loadedVertical = -1;
+    ZeColorAdjustment m_appliedAdjustment;
+    ZeColorAdjustment m_appliedTrackAdjustment;
+};
