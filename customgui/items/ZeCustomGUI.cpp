@@ -230,7 +230,8 @@ void ZeCustomGUI::SaveToFile(const ZeString& path)
     root.SetName(ZeString("CustomGUI"));
     ZeStoreContext context{ZeStoreContext::kSaving, &root};
     Store(context);
-    root.SaveToFile(path, true);
+    // Compressed binary form, or plain XML text while the binary form is disabled.
+    root.SaveToFile(path, !ZeXMLElement::GetDisableZBL());
 }
 
 void ZeCustomGUI::LoadFromFile(const ZeString& path)

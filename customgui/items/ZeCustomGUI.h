@@ -62,7 +62,8 @@ public:
     void StoreItems(ZeStoreContext& context, bool select);
 
     /// Makes path the project's file and writes the project there under the root "CustomGUI"
-    /// (compressed; the old file is replaced only by a complete new one).
+    /// (compressed binary form, or plain XML text while the binary form is disabled; the old file is
+    /// replaced only by a complete new one).
     void SaveToFile(const ZeString& path);
     /// Reads a project file: clears loadErrors, then loads the root with Store. The project is
     /// unchanged when the file cannot be read or does not load.

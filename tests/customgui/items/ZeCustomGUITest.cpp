@@ -1,10 +1,27 @@
-// Tests of re-attaching item targets by their text IDs.
+// Tests of the custom GUI project: its settings, text styles, background and item list stored on the
+// project element and in project files, and the re-attaching of item targets by their text IDs.
 #include "customgui/items/ZeCustomGUI.h"
 
+#include "core/ZeException.h"
+#include "customgui/design/ZeCustomGUIButtonItem.h"
+#include "customgui/design/ZeCustomGUIDisplayItems.h"
+#include "customgui/design/ZeCustomGUIFont.h"
+#include "customgui/design/ZeCustomGUIPanelItem.h"
+#include "customgui/design/ZeCustomGUIUnitsItem.h"
+#include "customgui/design/ZeCustomGUIValueItem.h"
+#include "customgui/design/ZeCustomGUIXYPadItem.h"
+#include "graphics/fonts/ZeFont.h"
+#include "io/ZeMemoryStream.h"
+#include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace
 {
@@ -74,4 +91,243 @@ TEST(ZeCustomGUITest, RemapTargetFollowsTheIDs)
     ZeString id("Width");
     rig.Remap(index, id);
     EXPECT_EQ(rig.attachedTo, 4);
+}
+
+namespace
+{
+const char* const kAllKinds[] = {"Analyzer", "Button",   "Image",  "Knob", "Menu",  "Meter", "Needle", "Order",
+                                 "Panel",    "Selector", "Slider", "Text", "Tuner", "Units", "XYPad"};
+
+// The font library for the text styles' faces.
+struct FontScope
+{
+    FontScope() { ZeFont::InitializeLibrary(); }
+    ~FontScope() { ZeFont::ReleaseLibrary(); }
+};
+
+std::unique_ptr<ZeXMLElement> SaveProject(ZeCustomGUI& project)
+{
+    auto root = std::make_unique<ZeXMLElement>();
+    root->SetName(ZeString("CustomGUI"));
+    ZeStoreContext context{ZeStoreContext::kSaving, root.get()};
+    project.Store(context);
+    return root;
+}
+
+void LoadProject(ZeCustomGUI& project, ZeXMLElement& root)
+{
+    ZeStoreContext context{0, &root};
+    project.Store(context);
+}
+
+std::string TreeBytes(const ZeXMLElement& root)
+{
+    ZeMemoryStream stream;
+    root.SaveToStream(stream, false);
+    std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    stream.Read(bytes.data(), static_cast<int64_t>(bytes.size()));
+    return bytes;
+}
+
+// A project with one item of each kind, settings off their defaults and a background.
+void FillProject(ZeCustomGUI& project)
+{
+    project.settings.snap = 5;
+    project.settings.output = ZeString("Devices/Amp.device");
+    project.settings.globalText = 0.75;
+    project.GetFont(7).face = ZeString("DejaVu Sans");
+    project.GetFont(7).height = 14.5;
+    project.background = ZeBitmap(4, 3);
+    project.background.GetPixels()[5] = ZeColor::FromRGBA(1, 2, 3, 4).ToUInt32();
+    int32_t n = 0;
+    for (const char* kind : kAllKinds)
+    {
+        ZeCustomGUIItem* item = project.AddItem(ZeCustomGUIItem::Create(ZeString::FromLatin1(kind)));
+        item->name = ZeString::FromLatin1(kind);
+        item->x = 10 * n;
+        item->y = 5 * n++;
+        item->itemColor = ZeColor::FromRGBA(200, 10, 20, 255);
+    }
+    static_cast<ZeCustomGUIKnobItem*>(project.GetItem(3))->units = ZeString("Off;On");
+    static_cast<ZeCustomGUIPanelItem*>(project.GetItem(8))->gradientType = 6;
+    static_cast<ZeCustomGUITextItem*>(project.GetItem(11))->text = ZeString("Title");
+    static_cast<ZeCustomGUIXYPadItem*>(project.GetItem(14))->target2 = 1;
+}
+} // namespace
+
+TEST(ZeCustomGUITest, AProjectWithEveryKindRoundTripsByteForByte)
+{
+    FontScope fonts;
+    ZeCustomGUI project;
+    FillProject(project);
+    std::unique_ptr<ZeXMLElement> saved = SaveProject(project);
+    ZeXMLElement& first = *saved;
+    EXPECT_EQ(first.CountSubItems(ZeString("Item")), 15);
+    const std::string bytes = TreeBytes(first);
+
+    // Through the stored form of the tree, as the project file holds it.
+    ZeXMLElement reread;
+    ZeMemoryStream stream;
+    first.SaveToStream(stream, true);
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    reread.LoadFromStream(stream);
+    ZeCustomGUI loaded;
+    LoadProject(loaded, reread);
+    ASSERT_EQ(loaded.GetItemCount(), 15);
+    for (int32_t i = 0; i < 15; ++i)
+    {
+        EXPECT_EQ(loaded.GetItem(i)->typeName.ToUTF8(), kAllKinds[i]);
+        EXPECT_EQ(loaded.GetItem(i)->owner, &loaded);
+    }
+    EXPECT_EQ(loaded.background.GetWidth(), 4);
+    EXPECT_EQ(loaded.background.GetPixels()[5], ZeColor::FromRGBA(1, 2, 3, 4).ToUInt32());
+    EXPECT_EQ(loaded.GetFont(7).face.ToUTF8(), "DejaVu Sans");
+    EXPECT_EQ(loaded.settings.output.ToUTF8(), "Devices/Amp.device");
+    EXPECT_TRUE(loaded.loadErrors.IsEmpty()) << loaded.loadErrors.ToUTF8();
+    EXPECT_EQ(TreeBytes(*SaveProject(loaded)), bytes);
+}
+
+TEST(ZeCustomGUITest, SettingsAreWrittenOnlyWhenOffTheirDefaults)
+{
+    FontScope fonts;
+    ZeCustomGUI project;
+    std::unique_ptr<ZeXMLElement> saved = SaveProject(project);
+    ZeXMLElement& root = *saved;
+    EXPECT_EQ(cguitest::Attributes(root), "");
+    EXPECT_EQ(cguitest::SubElements(root),
+              "Font0 Font1 Font2 Font3 Font4 Font5 Font6 Font10 Font7 Font8 Font9 Background");
+    EXPECT_EQ(cguitest::Attributes(*root.FindSubItem(ZeString("Font10"))), "Font=Roboto");
+    project.settings.settingsAdvancedCollapsed = false;
+    project.settings.bottomFill = false;
+    project.settings.allowCentering = true;
+    project.settings.creatorCollapsed = true;
+    project.settings.prefix = ZeString("  ");
+    project.settings.jpqQuality = 0.5;
+    saved = SaveProject(project);
+    EXPECT_EQ(cguitest::Attributes(*saved),
+              "CreatorCollapsed=1 SettingsAdvancedCollapsed=0 BottomFill=0 AllowCentering=1 JPQQuality=0.5 Prefix=  ");
+
+    // Missing keys give the defaults; a six-digit colour has alpha 255.
+    ZeXMLElement element;
+    element.SetName(ZeString("CustomGUI"));
+    element.SetAttribute(ZeHashedString("BottomColor"), ZeVariant(ZeString("102030")));
+    element.SetAttribute(ZeHashedString("SubSizeCount"), ZeVariant(ZeString("2")));
+    LoadProject(project, element);
+    EXPECT_EQ(project.settings.bottomColor, ZeColor::FromRGBA(0x10, 0x20, 0x30, 255));
+    EXPECT_TRUE(project.settings.bottomFill);
+    EXPECT_TRUE(project.settings.prefix.IsEmpty());
+    EXPECT_EQ(project.settings.subSizeCount, 2);
+    EXPECT_EQ(ZeCustomGUI::GetSizeFactor(2, 2), 0.5);
+    EXPECT_EQ(ZeCustomGUI::GetSizeFactor(3, 4), 0.5);
+    EXPECT_EQ(ZeCustomGUI::GetSizeFactor(4, 4), 0.25);
+    EXPECT_EQ(ZeCustomGUI::GetSizeFactor(2, 3), 0.75);
+}
+
+TEST(ZeCustomGUITest, TextStylesLiveUnderTheirFixedElementNames)
+{
+    FontScope fonts;
+    ZeXMLElement element;
+    element.SetName(ZeString("CustomGUI"));
+    element.AddSubItem(ZeString("Font10"))->SetAttribute(ZeHashedString("Height"), ZeVariant(12.0));
+    ZeXMLElement* style = element.AddSubItem(ZeString("Font0"));
+    style->SetAttribute(ZeHashedString("Font"), ZeVariant(ZeString("No Such Face Anywhere")));
+    style->SetAttribute(ZeHashedString("IncludeGlobalFonts"), ZeVariant(false));
+    ZeCustomGUI project;
+    project.GetFont(8).height = 33.0;
+    LoadProject(project, element);
+    EXPECT_DOUBLE_EQ(project.GetFont(7).height, 12.0);
+    EXPECT_DOUBLE_EQ(project.GetFont(8).height, 20.0);
+    EXPECT_NE(element.FindSubItem(ZeString("Font7")), nullptr);
+    EXPECT_FALSE(project.GetFont(0).includeGlobalFonts);
+    EXPECT_EQ(project.loadErrors.ToUTF8(), "Could not load font No Such Face Anywhere.\n");
+    EXPECT_EQ(project.GetFont(8).face.ToUTF8(), "Roboto");
+}
+
+// A project that does not load leaves the open one as it was: settings, text styles, background and
+// items.
+TEST(ZeCustomGUITest, AFailedLoadLeavesTheOpenProjectUntouched)
+{
+    FontScope fonts;
+    struct Case
+    {
+        const char* name;
+        void (*damage)(ZeXMLElement&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"short background",
+         [](ZeXMLElement& root) { root.FindSubItem(ZeString("Background"))->SetBuffer("TRUEVISION", 10, false); },
+         "Invalid file contents. No TGA header present."},
+        {"unknown type",
+         [](ZeXMLElement& root)
+         { root.AddSubItem(ZeString("Item"))->SetAttribute(ZeHashedString("Type"), ZeVariant(ZeString("Dial"))); },
+         "Unknown item type: Dial"},
+        {"no type", [](ZeXMLElement& root) { root.AddSubItem(ZeString("Item")); },
+         "Could not find required attribute (Type)."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeCustomGUI project;
+        FillProject(project);
+        const std::string before = TreeBytes(*SaveProject(project));
+        ZeCustomGUIItem* firstItem = project.GetItem(0);
+
+        ZeCustomGUI other;
+        other.settings.snap = 77;
+        other.GetFont(2).height = 40.0;
+        other.AddItem(ZeCustomGUIItem::Create(ZeString("Knob")));
+        std::unique_ptr<ZeXMLElement> damaged = SaveProject(other);
+        c.damage(*damaged);
+        try
+        {
+            LoadProject(project, *damaged);
+            ADD_FAILURE() << "loaded";
+        }
+        catch (const ZeException& error)
+        {
+            EXPECT_EQ(error.GetMessage().ToUTF8(), c.message);
+        }
+        EXPECT_EQ(project.GetItem(0), firstItem);
+        EXPECT_EQ(TreeBytes(*SaveProject(project)), before);
+    }
+    // A project saved without a background loads with none.
+    ZeCustomGUI empty;
+    std::unique_ptr<ZeXMLElement> root = SaveProject(empty);
+    ZeCustomGUI project;
+    FillProject(project);
+    LoadProject(project, *root);
+    EXPECT_EQ(project.background.GetWidth(), 0);
+    EXPECT_EQ(project.GetItemCount(), 0);
+}
+
+TEST(ZeCustomGUITest, ProjectFilesKeepTheProjectAcrossSaves)
+{
+    FontScope fonts;
+    ZeTestTempFolder folder;
+    const ZeString path = ZeString::FromUTF8(folder.Path() + "/Amp.gui");
+    ZeCustomGUI project;
+    FillProject(project);
+    const bool oldZBL = ZeXMLElement::GetDisableZBL();
+    ZeXMLElement::SetDisableZBL(true);
+    project.SaveToFile(path);
+    ZeXMLElement::SetDisableZBL(oldZBL);
+    EXPECT_EQ(project.filePath, path);
+    std::ifstream file(folder.Path() + "/Amp.gui", std::ios::binary);
+    const std::string head(std::istreambuf_iterator<char>(file), {});
+    EXPECT_NE(head.find("<CustomGUI"), std::string::npos);
+    ZeCustomGUI loaded;
+    loaded.LoadFromFile(path);
+    EXPECT_EQ(TreeBytes(*SaveProject(loaded)), TreeBytes(*SaveProject(project)));
+    // A file that is not a project changes nothing.
+    std::ofstream(folder.Path() + "/Bad.gui") << "not a tree";
+    EXPECT_THROW(loaded.LoadFromFile(ZeString::FromUTF8(folder.Path() + "/Bad.gui")), ZeException);
+    EXPECT_EQ(loaded.GetItemCount(), 15);
+    EXPECT_EQ(loaded.filePath, path);
+    // Colour inversion of the whole project touches colours only.
+    loaded.InvertColors();
+    EXPECT_EQ(loaded.GetItem(0)->itemColor, ZeColor::FromRGBA(200, 10, 20, 255));
+    EXPECT_EQ(static_cast<ZeCustomGUITextItem*>(loaded.GetItem(11))->color, ZeColor::FromRGBA(0, 0, 0, 255));
+    EXPECT_EQ(loaded.GetItem(11)->x, 110);
 }
