@@ -235,10 +235,19 @@ void ZeCustomGUIItem::LoadTemplateImage(ZeBitmap& bitmap, const ZeString& folder
     bitmap.Clear();
     if (name.IsEmpty())
         return;
-    // A template names a file of its own folder: a name that climbs out of it or names another
+    // A template names a file of its own folder: a name that is absolute or climbs out of the
     // folder is not loaded.
-    if (name.FindChar(u'/') >= 0 || name.FindChar(u'\\') >= 0 || name.Find(ZeString("..")) >= 0)
+    if (name[0] == u'/' || name[0] == u'\\')
         return;
+    for (int32_t start = 0; start <= name.Length();)
+    {
+        int32_t end = start;
+        while (end < name.Length() && name[end] != u'/' && name[end] != u'\\')
+            ++end;
+        if (end - start == 2 && name[start] == u'.' && name[start + 1] == u'.')
+            return;
+        start = end + 1;
+    }
     ZeString path = folder;
     path.Append(ZeString("/"));
     path.Append(name);
