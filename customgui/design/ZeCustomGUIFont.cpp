@@ -5,6 +5,7 @@
 #include "core/text/ZeFormatter.h"
 #include "customgui/design/ZeCustomGUIKeys_Internal.h"
 #include "customgui/items/ZeCustomGUI.h"
+#include "io/xml/ZeXMLElement.h"
 
 using ze::detail::ZeCustomGUIKeys;
 
@@ -80,4 +81,22 @@ void ZeCustomGUIFont::PrepareFonts(int32_t sizeCount, ZeString& errors)
             }
         }
     }
+}
+
+bool ZeCustomGUIFontsPreset::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                                        const ZeString& proposedName)
+{
+    if (!ZePresetObject::SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName))
+        return false;
+    ZeStoreContext context{ZeStoreContext::kSaving, &preset};
+    m_project.StoreFonts(context);
+    return true;
+}
+
+bool ZeCustomGUIFontsPreset::LoadPreset(ZeXMLElement& preset, ZeControl* window)
+{
+    (void)window;
+    ZeStoreContext context{0, &preset};
+    m_project.StoreFonts(context);
+    return true;
 }

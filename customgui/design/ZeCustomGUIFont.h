@@ -69,3 +69,23 @@ public:
 private:
     ZeFont m_fonts[4];
 };
+
+/// The designer's preset object of a project's eleven text styles, saved and loaded as one preset.
+/// The project is the caller's (not owned). GUI thread.
+class ZeCustomGUIFontsPreset : public ZePresetObject
+{
+public:
+    explicit ZeCustomGUIFontsPreset(ZeCustomGUI& project) noexcept
+        : m_project(project)
+    {
+    }
+
+    /// The base naming; when it succeeds, the text styles saved on the preset element.
+    bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                    const ZeString& proposedName) override;
+    /// The text styles loaded from the preset element; true.
+    bool LoadPreset(ZeXMLElement& preset, ZeControl* window) override;
+
+private:
+    ZeCustomGUI& m_project;
+};

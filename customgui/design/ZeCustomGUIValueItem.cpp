@@ -159,7 +159,10 @@ void ZeCustomGUIKnobItem::Store(ZeStoreContext& context, bool withIdentity, int3
             keys.Image("ImageArc", imageArc);
             keys.Image("ImageRotated", imageRotated);
             if (!keys.IsSaving())
+            {
                 reloadImages = true;
+                UpdateFrameSize();
+            }
         }
         else
         {

@@ -331,3 +331,29 @@ TEST(ZeCustomGUITest, ProjectFilesKeepTheProjectAcrossSaves)
     EXPECT_EQ(static_cast<ZeCustomGUITextItem*>(loaded.GetItem(11))->color, ZeColor::FromRGBA(0, 0, 0, 255));
     EXPECT_EQ(loaded.GetItem(11)->x, 110);
 }
+
+TEST(ZeCustomGUITest, TheTextStylesPresetHoldsAllElevenStyles)
+{
+    FontScope fonts;
+    const ZePresetNameDialog old = ZePresetObject::SetNameDialog(
+        [](ZeControl*, const ZeString&, ZeString& name, const ZeString&, ZeString&)
+        {
+            name = ZeString("Styles");
+            return true;
+        });
+    ZeCustomGUI source;
+    source.GetFont(10).bold = true;
+    source.GetFont(0).height = 31.0;
+    ZeCustomGUIFontsPreset sourcePreset(source);
+    ZeXMLElement preset;
+    preset.SetName(ZeString("preset"));
+    ASSERT_TRUE(sourcePreset.SavePreset(preset, 0, nullptr, false, ZeString()));
+    ZePresetObject::SetNameDialog(old);
+    EXPECT_EQ(preset.CountSubItems(ZeString("Font9")), 1);
+    ZeCustomGUI target;
+    ZeCustomGUIFontsPreset targetPreset(target);
+    ASSERT_TRUE(targetPreset.LoadPreset(preset, nullptr));
+    EXPECT_TRUE(target.GetFont(10).bold);
+    EXPECT_DOUBLE_EQ(target.GetFont(0).height, 31.0);
+    EXPECT_FALSE(target.GetFont(9).bold);
+}
