@@ -130,8 +130,8 @@ void ZeCustomGUITextItem::Store(ZeStoreContext& context, bool withIdentity, int3
         keys.Bool("ControlIfPossible", controlIfPossible, true);
         keys.Name("Layout", layout, ZeCustomGUIEnum::TextLayout);
         keys.Name("Font", font, ZeCustomGUIEnum::TextRole);
-        keys.Bool("SpaceIsNewline", spaceIsNewline, false);
-        keys.Bool("UpperCase", upperCase, false);
+        keys.Bool("SpaceIsNewline", textTransform.spaceIsNewLine, false);
+        keys.Bool("UpperCase", textTransform.upperCase, false);
     }
     if (group == kAll || group == kText)
     {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "customgui/design/ZeCustomGUIItem.h"
+#include "templates/ZeTextTransform.h"
 
 #include <cstdint>
 
@@ -77,8 +78,8 @@ public:
     /// Compares the element's "Font" role (2 when missing) with the item's.
     bool MatchesElement(ZeXMLElement& element) override;
 
-    bool spaceIsNewline = false;
-    bool upperCase = false;
+    /// Only its space-is-newline and upper-case flags are stored ("SpaceIsNewline", "UpperCase").
+    ZeTextTransform textTransform;
     bool textCollapsed = true;
     ZeString text;
     /// Edited in the settings panel and used by the export; not stored.

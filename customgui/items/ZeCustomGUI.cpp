@@ -250,6 +250,23 @@ void ZeCustomGUI::RenderBackground(int32_t sizeIndex)
     workingBackground = background;
 }
 
+int32_t ZeCustomGUI::HitTestItem(ZePoint point) const noexcept
+{
+    const auto hits = [&](const ZeCustomGUIItem& item)
+    {
+        const ZeRect r = item.GetRect(1);
+        return item.selectable && item.enabled && point.x >= r.x1 && point.x <= r.x2 && point.y >= r.y1 &&
+               point.y <= r.y2;
+    };
+    for (int32_t i = 0; i < m_items.Count(); ++i)
+        if (m_items[i]->selected && hits(*m_items[i]))
+            return i;
+    for (int32_t i = 0; i < m_items.Count(); ++i)
+        if (hits(*m_items[i]))
+            return i;
+    return -1;
+}
+
 void ZeCustomGUI::InvertColors()
 {
     for (int32_t i = 0; i < m_items.Count(); ++i)

@@ -2,6 +2,7 @@
 // their storing in the project file, and the re-attaching of item targets by their text IDs.
 #pragma once
 
+#include "core/ZeRect.h"
 #include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
 #include "customgui/design/ZeCustomGUISettings.h"
@@ -79,6 +80,11 @@ public:
     /// Deletes every item; no item is selected afterwards.
     void ClearItems() noexcept;
     ZeCustomGUIFont& GetFont(int32_t styleIndex) noexcept { return *m_fonts[styleIndex]; }
+
+    /// The first item in list order that is selectable, selected, enabled and contains the point (in
+    /// pixels of the full-size background); else the first selectable and enabled one that contains
+    /// it; else -1.
+    int32_t HitTestItem(ZePoint point) const noexcept;
 
     /// Inverts the colour settings of every item.
     void InvertColors();

@@ -25,6 +25,11 @@
 
 using namespace cguitest;
 
+class ZeCustomGUIItemTest : public ::testing::Test
+{
+    DataScope m_scope;
+};
+
 namespace
 {
 std::unique_ptr<ZeCustomGUIItem> Make(const char* kind)
@@ -58,7 +63,7 @@ bool CancelName(ZeControl*, const ZeString&, ZeString&, const ZeString&, ZeStrin
 
 // What each kind writes when new, with and without its identity, and for each settings group alone
 // (without identity, as the group copies store them).
-TEST(ZeCustomGUIItemTest, StoredFormOfEachKindAndGroup)
+TEST_F(ZeCustomGUIItemTest, StoredFormOfEachKindAndGroup)
 {
     struct Case
     {
@@ -232,7 +237,7 @@ TEST(ZeCustomGUIItemTest, StoredFormOfEachKindAndGroup)
 }
 
 // Every kind saved with changed settings and loaded into a new item writes the same element again.
-TEST(ZeCustomGUIItemTest, EveryKindRoundTripsItsSettings)
+TEST_F(ZeCustomGUIItemTest, EveryKindRoundTripsItsSettings)
 {
     for (const char* kind : {"Analyzer", "Button", "Image", "Knob", "Menu", "Meter", "Needle", "Order", "Panel",
                              "Selector", "Slider", "Text", "Tuner", "Units", "XYPad"})
@@ -259,7 +264,7 @@ TEST(ZeCustomGUIItemTest, EveryKindRoundTripsItsSettings)
     }
 }
 
-TEST(ZeCustomGUIItemTest, MissingKeysLoadTheStoreDefaultsNotTheNewItemValues)
+TEST_F(ZeCustomGUIItemTest, MissingKeysLoadTheStoreDefaultsNotTheNewItemValues)
 {
     ZeXMLElement empty;
     empty.SetName(ZeString("Item"));
@@ -302,7 +307,7 @@ TEST(ZeCustomGUIItemTest, MissingKeysLoadTheStoreDefaultsNotTheNewItemValues)
     EXPECT_EQ(order.textFont, 2);
 }
 
-TEST(ZeCustomGUIItemTest, ValueFormsAreReadLeniently)
+TEST_F(ZeCustomGUIItemTest, ValueFormsAreReadLeniently)
 {
     struct Case
     {
@@ -368,7 +373,7 @@ TEST(ZeCustomGUIItemTest, ValueFormsAreReadLeniently)
     EXPECT_EQ(units->highlightColor.a, 255);
 }
 
-TEST(ZeCustomGUIItemTest, EnumerationsByNameIgnoreCaseAndFallBackToTheirDefaults)
+TEST_F(ZeCustomGUIItemTest, EnumerationsByNameIgnoreCaseAndFallBackToTheirDefaults)
 {
     struct Case
     {
@@ -405,7 +410,7 @@ TEST(ZeCustomGUIItemTest, EnumerationsByNameIgnoreCaseAndFallBackToTheirDefaults
     EXPECT_EQ(ZeBlendModeFromName(ZeString("modulateSCREEN")), 5);
 }
 
-TEST(ZeCustomGUIItemTest, PresetsAndGroupCopiesKeepTheIdentityOfTheReceiver)
+TEST_F(ZeCustomGUIItemTest, PresetsAndGroupCopiesKeepTheIdentityOfTheReceiver)
 {
     const ZePresetNameDialog old = ZePresetObject::SetNameDialog(&AcceptName);
     ZeCustomGUIKnobItem source;
@@ -473,7 +478,7 @@ TEST(ZeCustomGUIItemTest, PresetsAndGroupCopiesKeepTheIdentityOfTheReceiver)
     EXPECT_FALSE(e.HasAttribute(ZeHashedString("Text")));
 }
 
-TEST(ZeCustomGUIItemTest, KindRulesOfTheStore)
+TEST_F(ZeCustomGUIItemTest, KindRulesOfTheStore)
 {
     ZeXMLElement e;
     // The knob's shadow follows its own render-to-background setting.
@@ -526,7 +531,7 @@ TEST(ZeCustomGUIItemTest, KindRulesOfTheStore)
     EXPECT_EQ(Attributes(e), "LineSize=2");
 }
 
-TEST(ZeCustomGUIItemTest, ValueImagesGoWithTheIdentityOnly)
+TEST_F(ZeCustomGUIItemTest, ValueImagesGoWithTheIdentityOnly)
 {
     ZeCustomGUISelectorItem selector;
     selector.enableValueImages = true;
@@ -574,7 +579,7 @@ TEST(ZeCustomGUIItemTest, ValueImagesGoWithTheIdentityOnly)
     EXPECT_EQ(menu.valueImages.Count(), 3);
 }
 
-TEST(ZeCustomGUIItemTest, ScalingRoundsHalvesToEven)
+TEST_F(ZeCustomGUIItemTest, ScalingRoundsHalvesToEven)
 {
     ZeCustomGUIMeterItem meter;
     meter.x = 3;
@@ -612,7 +617,7 @@ TEST(ZeCustomGUIItemTest, ScalingRoundsHalvesToEven)
     EXPECT_DOUBLE_EQ(selector.resize, 0.5);
 }
 
-TEST(ZeCustomGUIItemTest, TargetsListTextAndElementMatches)
+TEST_F(ZeCustomGUIItemTest, TargetsListTextAndElementMatches)
 {
     ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 6);
     ZeTestHost host{plugin};
@@ -677,7 +682,7 @@ TEST(ZeCustomGUIItemTest, TargetsListTextAndElementMatches)
     EXPECT_EQ(knob.frameSize, 64);
 }
 
-TEST(ZeCustomGUIItemTest, GroupCopiesReachItemsOfTheSameType)
+TEST_F(ZeCustomGUIItemTest, GroupCopiesReachItemsOfTheSameType)
 {
     ZeCustomGUI project;
     auto* a = static_cast<ZeCustomGUIPanelItem*>(project.AddItem(std::make_unique<ZeCustomGUIPanelItem>()));
@@ -702,7 +707,7 @@ TEST(ZeCustomGUIItemTest, GroupCopiesReachItemsOfTheSameType)
     EXPECT_EQ(c->x, 0);
 }
 
-TEST(ZeCustomGUIItemTest, ColourInversionChangesColoursOnly)
+TEST_F(ZeCustomGUIItemTest, ColourInversionChangesColoursOnly)
 {
     EXPECT_EQ(
         []
@@ -794,7 +799,7 @@ TEST(ZeCustomGUIItemTest, ColourInversionChangesColoursOnly)
     }
 }
 
-TEST(ZeCustomGUIItemTest, TextTransformKeysAndRewriting)
+TEST_F(ZeCustomGUIItemTest, TextTransformKeysAndRewriting)
 {
     ZeTextTransform transform;
     ZeXMLElement e;

@@ -1,13 +1,44 @@
 // Helpers of the custom GUI item tests: stored forms written as text.
 #pragma once
 
+#include "core/files/ZeFile_Internal.h"
 #include "customgui/design/ZeCustomGUIItem.h"
 #include "io/xml/ZeXMLElement.h"
+#include "templates/ZeTemplateCollection.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <string>
 
 namespace cguitest
 {
+/// A temporary home for the data folders (the stores look the templates up in the machine-wide
+/// one), with the template collections read afresh.
+struct DataScope
+{
+    ZeTestTempFolder home;
+    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
+    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+
+    DataScope()
+    {
+        ze::detail::ResetSpecialPathCache();
+        ClearCollections();
+    }
+    ~DataScope()
+    {
+        ClearCollections();
+        ze::detail::ResetSpecialPathCache();
+    }
+    static void ClearCollections()
+    {
+        for (ZeTemplateCollection* c : {ZeTemplateCollection::s_knobs, ZeTemplateCollection::s_buttons,
+                                        ZeTemplateCollection::s_displays, ZeTemplateCollection::s_sliders,
+                                        ZeTemplateCollection::s_sliderBackgrounds, ZeTemplateCollection::s_xyPads})
+            if (c != nullptr)
+                c->Clear();
+    }
+};
+
 /// The attributes of an element in their order, "Key=value" joined by blanks.
 inline std::string Attributes(const ZeXMLElement& element)
 {

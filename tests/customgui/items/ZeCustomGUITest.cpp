@@ -23,6 +23,11 @@
 #include <memory>
 #include <string>
 
+class ZeCustomGUITest : public ::testing::Test
+{
+    cguitest::DataScope m_scope;
+};
+
 namespace
 {
 struct RemapRig
@@ -48,7 +53,7 @@ struct RemapRig
 };
 } // namespace
 
-TEST(ZeCustomGUITest, RemapTargetFollowsTheIDs)
+TEST_F(ZeCustomGUITest, RemapTargetFollowsTheIDs)
 {
     struct Case
     {
@@ -156,7 +161,7 @@ void FillProject(ZeCustomGUI& project)
 }
 } // namespace
 
-TEST(ZeCustomGUITest, AProjectWithEveryKindRoundTripsByteForByte)
+TEST_F(ZeCustomGUITest, AProjectWithEveryKindRoundTripsByteForByte)
 {
     FontScope fonts;
     ZeCustomGUI project;
@@ -188,7 +193,7 @@ TEST(ZeCustomGUITest, AProjectWithEveryKindRoundTripsByteForByte)
     EXPECT_EQ(TreeBytes(*SaveProject(loaded)), bytes);
 }
 
-TEST(ZeCustomGUITest, SettingsAreWrittenOnlyWhenOffTheirDefaults)
+TEST_F(ZeCustomGUITest, SettingsAreWrittenOnlyWhenOffTheirDefaults)
 {
     FontScope fonts;
     ZeCustomGUI project;
@@ -224,7 +229,7 @@ TEST(ZeCustomGUITest, SettingsAreWrittenOnlyWhenOffTheirDefaults)
     EXPECT_EQ(ZeCustomGUI::GetSizeFactor(2, 3), 0.75);
 }
 
-TEST(ZeCustomGUITest, TextStylesLiveUnderTheirFixedElementNames)
+TEST_F(ZeCustomGUITest, TextStylesLiveUnderTheirFixedElementNames)
 {
     FontScope fonts;
     ZeXMLElement element;
@@ -246,7 +251,7 @@ TEST(ZeCustomGUITest, TextStylesLiveUnderTheirFixedElementNames)
 
 // A project that does not load leaves the open one as it was: settings, text styles, background and
 // items.
-TEST(ZeCustomGUITest, AFailedLoadLeavesTheOpenProjectUntouched)
+TEST_F(ZeCustomGUITest, AFailedLoadLeavesTheOpenProjectUntouched)
 {
     FontScope fonts;
     struct Case
@@ -302,7 +307,7 @@ TEST(ZeCustomGUITest, AFailedLoadLeavesTheOpenProjectUntouched)
     EXPECT_EQ(project.GetItemCount(), 0);
 }
 
-TEST(ZeCustomGUITest, ProjectFilesKeepTheProjectAcrossSaves)
+TEST_F(ZeCustomGUITest, ProjectFilesKeepTheProjectAcrossSaves)
 {
     FontScope fonts;
     ZeTestTempFolder folder;
@@ -332,7 +337,26 @@ TEST(ZeCustomGUITest, ProjectFilesKeepTheProjectAcrossSaves)
     EXPECT_EQ(loaded.GetItem(11)->x, 110);
 }
 
-TEST(ZeCustomGUITest, TheTextStylesPresetHoldsAllElevenStyles)
+TEST_F(ZeCustomGUITest, HitTestPrefersSelectedItems)
+{
+    ZeCustomGUI project;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        ZeCustomGUIItem* item = project.AddItem(std::make_unique<ZeCustomGUIPanelItem>());
+        item->x = 10 * i;
+        item->width = item->height = 40;
+    }
+    EXPECT_EQ(project.HitTestItem(ZePoint{25, 5}), 0);
+    project.GetItem(2)->selected = true;
+    EXPECT_EQ(project.HitTestItem(ZePoint{25, 5}), 2);
+    project.GetItem(2)->enabled = false;
+    project.GetItem(0)->selectable = false;
+    EXPECT_EQ(project.HitTestItem(ZePoint{25, 5}), 1);
+    EXPECT_EQ(project.HitTestItem(ZePoint{60, 5}), -1);
+    EXPECT_EQ(project.HitTestItem(ZePoint{49, 39}), 1);
+}
+
+TEST_F(ZeCustomGUITest, TheTextStylesPresetHoldsAllElevenStyles)
 {
     FontScope fonts;
     const ZePresetNameDialog old = ZePresetObject::SetNameDialog(
