@@ -8,17 +8,9 @@
 #include "templates/ZeTemplateCollection.h"
 
 #include <algorithm>
-#include <cmath>
 
+using ze::detail::ScaleRounded;
 using ze::detail::ZeCustomGUIKeys;
-
-namespace
-{
-int32_t Round(double value) noexcept
-{
-    return static_cast<int32_t>(std::nearbyint(value));
-}
-} // namespace
 
 ZeCustomGUIButtonItem::ZeCustomGUIButtonItem()
     : ZeCustomGUIButtonItem("Button", 256, 64)
@@ -114,10 +106,8 @@ void ZeCustomGUIButtonItem::Store(ZeStoreContext& context, bool withIdentity, in
 
 void ZeCustomGUIButtonItem::Scale(double factor)
 {
-    corner = Round(corner * factor);
-    rectRound = Round(rectRound * factor);
-    textShiftX = Round(textShiftX * factor);
-    textShiftY = Round(textShiftY * factor);
+    for (int32_t* value : {&corner, &rectRound, &textShiftX, &textShiftY})
+        ScaleRounded(*value, factor);
     resize *= factor;
     ZeCustomGUIItem::Scale(factor);
 }
@@ -179,8 +169,8 @@ void ZeCustomGUISelectorItem::Store(ZeStoreContext& context, bool withIdentity, 
 
 void ZeCustomGUISelectorItem::Scale(double factor)
 {
-    spacing = Round(spacing * factor);
-    contentBorder = Round(contentBorder * factor);
+    ScaleRounded(spacing, factor);
+    ScaleRounded(contentBorder, factor);
     valueImagesResizeX *= factor;
     valueImagesResizeY *= factor;
     ZeCustomGUIButtonItem::Scale(factor);

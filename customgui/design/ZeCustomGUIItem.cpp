@@ -98,10 +98,8 @@ bool ZeCustomGUIItem::LoadPreset(ZeXMLElement& preset, ZeControl* window)
 
 void ZeCustomGUIItem::Scale(double factor)
 {
-    x = static_cast<int32_t>(std::nearbyint(x * factor));
-    y = static_cast<int32_t>(std::nearbyint(y * factor));
-    width = static_cast<int32_t>(std::nearbyint(width * factor));
-    height = static_cast<int32_t>(std::nearbyint(height * factor));
+    for (int32_t* value : {&x, &y, &width, &height})
+        ze::detail::ScaleRounded(*value, factor);
     NotifyChanged();
 }
 

@@ -6,6 +6,7 @@
 #include "customgui/design/ZeCustomGUINames.h"
 #include "io/xml/ZeXMLElement.h"
 
+#include <cmath>
 #include <cstdint>
 
 class ZeBitmap;
@@ -13,6 +14,12 @@ struct ZeCurrentPreset;
 
 namespace ze::detail
 {
+/// A pixel setting times a scale factor, rounded to the nearest integer (ties to even).
+inline void ScaleRounded(int32_t& value, double factor) noexcept
+{
+    value = static_cast<int32_t>(std::nearbyint(value * factor));
+}
+
 /// Loads or saves keys on one element by the item conventions: saving writes a key only when it
 /// differs from its default (reals by 1e-10 or more, texts ignoring case) unless it is always
 /// written; loading reads a present key and gives a missing one its default, or leaves the field

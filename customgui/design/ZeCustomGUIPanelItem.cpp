@@ -5,17 +5,9 @@
 #include "templates/ZeTemplateCollection.h"
 
 #include <algorithm>
-#include <cmath>
 
+using ze::detail::ScaleRounded;
 using ze::detail::ZeCustomGUIKeys;
-
-namespace
-{
-void ScaleInt(int32_t& value, double factor) noexcept
-{
-    value = static_cast<int32_t>(std::nearbyint(value * factor));
-}
-} // namespace
 
 ZeCustomGUIPanelItem::ZeCustomGUIPanelItem()
     : ZeCustomGUIItem("Panel", 256, 256)
@@ -96,7 +88,7 @@ void ZeCustomGUIPanelItem::Store(ZeStoreContext& context, bool withIdentity, int
 void ZeCustomGUIPanelItem::Scale(double factor)
 {
     for (int32_t* value : {&round, &shiftX, &shiftY, &compressX, &compressY, &borderWidth})
-        ScaleInt(*value, factor);
+        ScaleRounded(*value, factor);
     resize *= factor;
     ZeCustomGUIItem::Scale(factor);
 }
@@ -173,8 +165,8 @@ void ZeCustomGUITextItem::Store(ZeStoreContext& context, bool withIdentity, int3
 
 void ZeCustomGUITextItem::Scale(double factor)
 {
-    ScaleInt(glowSize, factor);
-    ScaleInt(outlineSize, factor);
+    ScaleRounded(glowSize, factor);
+    ScaleRounded(outlineSize, factor);
     ZeCustomGUIItem::Scale(factor);
 }
 

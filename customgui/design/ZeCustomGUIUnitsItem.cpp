@@ -7,7 +7,6 @@
 #include "templates/ZeTemplateCollection.h"
 
 #include <algorithm>
-#include <cmath>
 
 using ze::detail::ZeCustomGUIKeys;
 
@@ -76,8 +75,8 @@ void ZeCustomGUIUnitsItem::Store(ZeStoreContext& context, bool withIdentity, int
 
 void ZeCustomGUIUnitsItem::Scale(double factor)
 {
-    textShiftX = static_cast<int32_t>(std::nearbyint(textShiftX * factor));
-    textShiftY = static_cast<int32_t>(std::nearbyint(textShiftY * factor));
+    ze::detail::ScaleRounded(textShiftX, factor);
+    ze::detail::ScaleRounded(textShiftY, factor);
     resize *= factor;
     ZeCustomGUIItem::Scale(factor);
 }

@@ -7,22 +7,9 @@
 #include "templates/ZeTemplateCollection.h"
 
 #include <algorithm>
-#include <cmath>
 
+using ze::detail::ScaleRounded;
 using ze::detail::ZeCustomGUIKeys;
-
-namespace
-{
-int32_t Round(double value) noexcept
-{
-    return static_cast<int32_t>(std::nearbyint(value));
-}
-
-void ScaleInt(int32_t& value, double factor) noexcept
-{
-    value = Round(value * factor);
-}
-} // namespace
 
 ZeCustomGUIValueItem::ZeCustomGUIValueItem(const char* type, int32_t defaultWidth, int32_t defaultHeight,
                                            ZeCustomGUIEnum positions)
@@ -176,12 +163,12 @@ void ZeCustomGUIKnobItem::Scale(double factor)
 {
     for (int32_t* value :
          {&nameShiftX, &nameShiftY, &unitDotSize, &unitDotLength, &unitDistance, &unitDotDistance, &unitCenterShift})
-        ScaleInt(*value, factor);
+        ScaleRounded(*value, factor);
     unitXStretch *= factor;
     for (ZeCustomGUIBorderImage& b : borders)
     {
-        ScaleInt(b.shiftX, factor);
-        ScaleInt(b.shiftY, factor);
+        ScaleRounded(b.shiftX, factor);
+        ScaleRounded(b.shiftY, factor);
     }
     ZeCustomGUIItem::Scale(factor);
 }
@@ -323,7 +310,7 @@ void ZeCustomGUISliderItem::Scale(double factor)
     for (int32_t* value :
          {&cornerBgSizeX, &cornerBgSizeY, &bgSmallerX, &bgSmallerY, &bgShiftX, &bgShiftY, &border, &unitDistance,
           &unitTextDistance, &unitBorder, &unitWidth, &unitLength, &unitSmallWidth, &unitSmallLength, &unitSmallCount})
-        ScaleInt(*value, factor);
+        ScaleRounded(*value, factor);
     ZeCustomGUIItem::Scale(factor);
 }
 

@@ -6,7 +6,6 @@
 #include "templates/ZeTemplateCollection.h"
 
 #include <algorithm>
-#include <cmath>
 
 using ze::detail::ZeCustomGUIKeys;
 
@@ -81,8 +80,8 @@ void ZeCustomGUIXYPadItem::Store(ZeStoreContext& context, bool withIdentity, int
 
 void ZeCustomGUIXYPadItem::Scale(double factor)
 {
-    borderX = static_cast<int32_t>(std::nearbyint(borderX * factor));
-    borderY = static_cast<int32_t>(std::nearbyint(borderY * factor));
+    ze::detail::ScaleRounded(borderX, factor);
+    ze::detail::ScaleRounded(borderY, factor);
     resize *= factor;
     resizeBg *= factor;
     ZeCustomGUIItem::Scale(factor);

@@ -373,6 +373,27 @@ TEST_F(ZeCustomGUIItemTest, ValueFormsAreReadLeniently)
     EXPECT_EQ(units->highlightColor.a, 255);
 }
 
+TEST_F(ZeCustomGUIItemTest, ItemsAreCreatedByTypeNameWithoutRegardToCase)
+{
+    EXPECT_EQ(Make("knob")->typeName.ToUTF8(), "Knob");
+    EXPECT_EQ(Make("XYPAD")->typeName.ToUTF8(), "XYPad");
+    EXPECT_NE(dynamic_cast<ZeCustomGUIMenuItem*>(Make("menu").get()), nullptr);
+    EXPECT_NE(dynamic_cast<ZeCustomGUIUnitsItem*>(Make("Menu").get()), nullptr);
+    EXPECT_NE(dynamic_cast<ZeCustomGUIButtonItem*>(Make("Selector").get()), nullptr);
+    for (const char* type : {"Dial", ""})
+    {
+        try
+        {
+            Make(type);
+            ADD_FAILURE() << type;
+        }
+        catch (const ZeException& error)
+        {
+            EXPECT_EQ(error.GetMessage().ToUTF8(), std::string("Unknown item type: ") + type);
+        }
+    }
+}
+
 TEST_F(ZeCustomGUIItemTest, EnumerationsByNameIgnoreCaseAndFallBackToTheirDefaults)
 {
     struct Case
