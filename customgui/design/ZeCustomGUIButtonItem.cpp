@@ -7,8 +7,6 @@
 #include "customgui/design/ZeCustomGUIKeys_Internal.h"
 #include "templates/ZeTemplateCollection.h"
 
-#include <algorithm>
-
 using ze::detail::ScaleRounded;
 using ze::detail::ZeCustomGUIKeys;
 
@@ -54,8 +52,7 @@ void ZeCustomGUIButtonItem::Store(ZeStoreContext& context, bool withIdentity, in
     }
     if (group == kAll || group == kColorize)
     {
-        keys.Bool("ColorizeCollapsed", colorizeCollapsed, false);
-        colorAdjustment.Store(context);
+        keys.ColorizeGroup(colorizeCollapsed, colorAdjustment);
     }
     if (group == kAll || group == kText)
     {
@@ -95,8 +92,7 @@ void ZeCustomGUIButtonItem::Store(ZeStoreContext& context, bool withIdentity, in
         else
         {
             keys.Bool("TemplateEnable", templateEnable, true);
-            keys.TextAlways("Template", templateName);
-            templateIndex = std::max(0, ZeTemplateCollection::GetButtons().FindByName(templateName));
+            keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetButtons());
             keys.Bool("KeepRatio", keepRatio, false);
             keys.Real("Resize", resize, 0.5);
             keys.Real("TemplateDepth", templateDepth, 1.0);

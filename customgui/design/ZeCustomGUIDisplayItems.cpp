@@ -43,8 +43,7 @@ void ZeCustomGUIImageItem::Store(ZeStoreContext& context, bool withIdentity, int
     }
     if (group == ZeCustomGUIGroup::kAll || group == ZeCustomGUIGroup::kColorize)
     {
-        keys.Bool("ColorizeCollapsed", colorizeCollapsed, false);
-        colorAdjustment.Store(context);
+        keys.ColorizeGroup(colorizeCollapsed, colorAdjustment);
     }
 }
 

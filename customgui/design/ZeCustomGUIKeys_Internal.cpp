@@ -4,8 +4,11 @@
 #include "core/text/ZeFormatScanner.h"
 #include "core/text/ZeFormatter.h"
 #include "graphics/ZeBitmap.h"
+#include "graphics/ZeColorAdjustment.h"
 #include "presets/ZeCurrentPreset.h"
+#include "templates/ZeTemplateCollection.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ze::detail
@@ -172,6 +175,18 @@ void ZeCustomGUIKeys::Name(const char* key, int32_t& index, ZeCustomGUIEnum tabl
     }
     else
         index = Has(key) ? ZeCustomGUINameToIndex(table, m_element.GetAttribute().ToString()) : defaultIndex;
+}
+
+void ZeCustomGUIKeys::ColorizeGroup(bool& collapsed, ZeColorAdjustment& adjustment)
+{
+    Bool("ColorizeCollapsed", collapsed, false);
+    adjustment.Store(m_context);
+}
+
+void ZeCustomGUIKeys::Template(const char* key, ZeString& name, int32_t& index, const ZeTemplateCollection& collection)
+{
+    TextAlways(key, name);
+    index = std::max(0, collection.FindByName(name));
 }
 
 ZeStoreContext ZeCustomGUIKeys::Sub(const ZeString& name) const

@@ -10,6 +10,8 @@
 #include <cstdint>
 
 class ZeBitmap;
+class ZeColorAdjustment;
+class ZeTemplateCollection;
 struct ZeCurrentPreset;
 
 namespace ze::detail
@@ -61,6 +63,12 @@ public:
     void Preset(const char* key, ZeCurrentPreset& preset);
     /// An image sub-element (PNG in its buffer).
     void Image(const char* key, ZeBitmap& bitmap);
+    /// The colour adjustment group of most kinds: "ColorizeCollapsed" (default false) and the
+    /// adjustment's attributes on this element.
+    void ColorizeGroup(bool& collapsed, ZeColorAdjustment& adjustment);
+    /// A template name (always written; kept when missing), then its index in the collection (0
+    /// when the name is not there).
+    void Template(const char* key, ZeString& name, int32_t& index, const ZeTemplateCollection& collection);
     /// A context on the sub-element of that name, found or added, with this context's mode bits.
     ZeStoreContext Sub(const ZeString& name) const;
 

@@ -4,8 +4,6 @@
 #include "customgui/design/ZeCustomGUIKeys_Internal.h"
 #include "templates/ZeTemplateCollection.h"
 
-#include <algorithm>
-
 using ze::detail::ScaleRounded;
 using ze::detail::ZeCustomGUIKeys;
 
@@ -75,13 +73,11 @@ void ZeCustomGUIPanelItem::Store(ZeStoreContext& context, bool withIdentity, int
         keys.Bool("TemplateCollapsed", templateCollapsed, false);
         keys.Real("Resize", resize, 1.0);
         keys.Real("TemplateDepth", templateDepth, 1.0);
-        keys.TextAlways("Template", templateName);
-        templateIndex = std::max(0, ZeTemplateCollection::GetDisplays().FindByName(templateName));
+        keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetDisplays());
     }
     if (group == kAll || group == kColorize)
     {
-        keys.Bool("ColorizeCollapsed", colorizeCollapsed, false);
-        colorAdjustment.Store(context);
+        keys.ColorizeGroup(colorizeCollapsed, colorAdjustment);
     }
 }
 

@@ -6,8 +6,6 @@
 #include "customgui/design/ZeCustomGUIKeys_Internal.h"
 #include "templates/ZeTemplateCollection.h"
 
-#include <algorithm>
-
 using ze::detail::ZeCustomGUIKeys;
 
 ZeCustomGUIUnitsItem::ZeCustomGUIUnitsItem()
@@ -63,13 +61,11 @@ void ZeCustomGUIUnitsItem::Store(ZeStoreContext& context, bool withIdentity, int
         }
         keys.Real("Resize", resize, templateSupport ? 1.0 : 0.5);
         keys.Real("TemplateDepth", templateDepth, 1.0);
-        keys.TextAlways("Template", templateName);
-        templateIndex = std::max(0, ZeTemplateCollection::GetDisplays().FindByName(templateName));
+        keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetDisplays());
     }
     if (group == kAll || group == kColorize)
     {
-        keys.Bool("ColorizeCollapsed", colorizeCollapsed, false);
-        colorAdjustment.Store(context);
+        keys.ColorizeGroup(colorizeCollapsed, colorAdjustment);
     }
 }
 

@@ -6,8 +6,6 @@
 #include "io/xml/ZeXMLElement.h"
 #include "templates/ZeTemplateCollection.h"
 
-#include <algorithm>
-
 using ze::detail::ScaleRounded;
 using ze::detail::ZeCustomGUIKeys;
 
@@ -88,8 +86,7 @@ void ZeCustomGUIKnobItem::Store(ZeStoreContext& context, bool withIdentity, int3
     }
     if (group == kAll || group == kColorize)
     {
-        keys.Bool("ColorizeCollapsed", colorizeCollapsed, false);
-        colorAdjustment.Store(context);
+        keys.ColorizeGroup(colorizeCollapsed, colorAdjustment);
     }
     if (group == kAll || group == kText)
     {
@@ -153,8 +150,7 @@ void ZeCustomGUIKnobItem::Store(ZeStoreContext& context, bool withIdentity, int3
         }
         else
         {
-            keys.TextAlways("Template", templateName);
-            templateIndex = std::max(0, ZeTemplateCollection::GetKnobs().FindByName(templateName));
+            keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetKnobs());
         }
     }
 }
@@ -239,8 +235,7 @@ void ZeCustomGUISliderItem::Store(ZeStoreContext& context, bool withIdentity, in
     }
     if (group == kAll || group == kColorize)
     {
-        keys.Bool("ColorizeCollapsed", colorizeCollapsed, false);
-        colorAdjustment.Store(context);
+        keys.ColorizeGroup(colorizeCollapsed, colorAdjustment);
     }
     if (group == kAll || group == kColorizeBackground)
     {
@@ -296,11 +291,9 @@ void ZeCustomGUISliderItem::Store(ZeStoreContext& context, bool withIdentity, in
         }
         else
         {
-            keys.TextAlways("Template", templateName);
-            keys.TextAlways("TemplateBg", trackTemplateName);
-            templateIndex = std::max(0, ZeTemplateCollection::GetSliders().FindByName(templateName));
-            trackTemplateIndex =
-                std::max(0, ZeTemplateCollection::GetSliderBackgrounds().FindByName(trackTemplateName));
+            keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetSliders());
+            keys.Template("TemplateBg", trackTemplateName, trackTemplateIndex,
+                          ZeTemplateCollection::GetSliderBackgrounds());
         }
     }
 }

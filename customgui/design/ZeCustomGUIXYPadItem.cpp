@@ -5,8 +5,6 @@
 #include "customgui/design/ZeCustomGUIKeys_Internal.h"
 #include "templates/ZeTemplateCollection.h"
 
-#include <algorithm>
-
 using ze::detail::ZeCustomGUIKeys;
 
 namespace
@@ -47,8 +45,7 @@ void ZeCustomGUIXYPadItem::Store(ZeStoreContext& context, bool withIdentity, int
     }
     if (group == kAll || group == kColorize)
     {
-        keys.Bool("ColorizeCollapsed", colorizeCollapsed, false);
-        colorAdjustment.Store(context);
+        keys.ColorizeGroup(colorizeCollapsed, colorAdjustment);
     }
     if (group == kAll || group == kColorizeBackground)
     {
@@ -69,11 +66,9 @@ void ZeCustomGUIXYPadItem::Store(ZeStoreContext& context, bool withIdentity, int
         }
         else
         {
-            keys.TextAlways("Template", templateName);
-            keys.TextAlways("TemplateBg", backgroundTemplateName);
-            templateIndex = std::max(0, ZeTemplateCollection::GetXYPads().FindByName(templateName));
-            backgroundTemplateIndex =
-                std::max(0, ZeTemplateCollection::GetDisplays().FindByName(backgroundTemplateName));
+            keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetXYPads());
+            keys.Template("TemplateBg", backgroundTemplateName, backgroundTemplateIndex,
+                          ZeTemplateCollection::GetDisplays());
         }
     }
 }
