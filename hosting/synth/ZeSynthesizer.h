@@ -4,7 +4,6 @@
 
 #include "audio/midi/ZeMIDIProcessorBase.h"
 #include "core/ZeGlobalDefaults.h"
-#include "core/threads/ZeReadWriteLock.h"
 #include "core/threads/ZeThreadPool.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "hosting/ZeAudioPluginWithFX.h"
@@ -426,8 +425,7 @@ private:
     void ResetControllers() noexcept;
     void RenderVoice(ZeSynthesizerVoice& voice, int32_t l, bool inTask) noexcept;
     void MixVoice(ZeSynthesizerVoice& voice, int32_t l) noexcept;
-    void DrainMix() noexcept;
-    /// Renders the voices it claims until none is left, each then mixed in turn.
+    /// A worker renders the voices it claims until none is left (the audio thread mixes them).
     void ClaimAndRender(bool inTask) noexcept;
     void RenderVoices(int32_t l) noexcept;
     void StoreTuning(ZeStoreContext& context);
@@ -467,11 +465,9 @@ private:
     /// The output stage's volume (-1: none yet) and panorama at the end of the last block.
     double m_lastVolume = -1.0;
     double m_lastPanorama = 0.0;
-    ZeReadWriteLock m_mixLock;
     ZeThreadPool* m_pool = nullptr;
     std::vector<std::unique_ptr<RenderTask>> m_tasks;
     std::vector<ZeSynthesizerVoice*> m_rendering;
-    std::atomic<int32_t> m_mixNext{0};
     std::atomic<int32_t> m_claimNext{0};
     /// Per voice of the sub-block: rendered (1) or not yet (0).
     std::unique_ptr<std::atomic<uint8_t>[]> m_rendered;

@@ -602,7 +602,6 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
         m_referenceVoice = m_rendering[0];
     for (ZeSynthesizerVoice* v : m_rendering)
         v->referenceVoice = v->reporting = v == m_referenceVoice;
-    m_mixNext.store(0);
     m_mixCount = count;
     m_renderLength = l;
     // One renderer per worker (at most one less than the voices: the audio thread renders too).
@@ -631,10 +630,25 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
             RenderVoice(v, l, false);
             MixVoice(v, l);
         }
-        m_mixNext.store(count);
         return;
     }
-    ClaimAndRender(false);
+    // The audio thread renders beside the workers and alone mixes, voice after voice in list
+    // order as each is ready: no lock is taken, and the sum is the single-threaded one bit for bit.
+    int32_t mixed = 0;
+    auto mixReady = [&]
+    {
+        while (mixed < count && m_rendered[mixed].load(std::memory_order_acquire) != 0)
+            MixVoice(*m_rendering[static_cast<size_t>(mixed++)], l);
+    };
+    for (;;)
+    {
+        mixReady();
+        const int32_t i = m_claimNext.fetch_add(1, std::memory_order_acq_rel);
+        if (i >= count)
+            break;
+        RenderVoice(*m_rendering[static_cast<size_t>(i)], l, false);
+        m_rendered[i].store(1, std::memory_order_release);
+    }
     // Every voice is claimed: a renderer no worker has taken yet has nothing left to do.
     for (int32_t i = 0; i < helpers; ++i)
     {
@@ -642,10 +656,17 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
         if (m_pool->TryTakeBack(&task))
             task.SetState(ZeTask::kIdle);
     }
+    // The workers' last voices are at most one render away.
+    while (mixed < count)
+    {
+        mixReady();
+#if defined(__x86_64__) || defined(__i386__)
+        if (mixed < count)
+            __builtin_ia32_pause();
+#endif
+    }
     for (int32_t i = 0; i < helpers; ++i)
         m_tasks[static_cast<size_t>(i)]->Wait(true);
-    // Every renderer is idle: the lock is free for the voices that were left to mix.
-    DrainMix();
 }
 
 void ZeSynthesizer::ClaimAndRender(bool inTask) noexcept
@@ -657,29 +678,6 @@ void ZeSynthesizer::ClaimAndRender(bool inTask) noexcept
             return;
         RenderVoice(*m_rendering[static_cast<size_t>(i)], m_renderLength, inTask);
         m_rendered[i].store(1, std::memory_order_release);
-        DrainMix();
-    }
-}
-
-void ZeSynthesizer::DrainMix() noexcept
-{
-    // Only tried, by the workers too: a renderer that finds the lock busy goes on rendering, and
-    // the holder (or the audio thread's drain after the last task) mixes its voice in turn.
-    while (true)
-    {
-        if (!m_mixLock.Lock(false, 1, false))
-            return;
-        int32_t i = m_mixNext.load(std::memory_order_relaxed);
-        while (i < m_mixCount && m_rendered[i].load(std::memory_order_acquire) != 0)
-        {
-            MixVoice(*m_rendering[static_cast<size_t>(i)], m_renderLength);
-            ++i;
-        }
-        m_mixNext.store(i, std::memory_order_release);
-        m_mixLock.Unlock(1);
-        // A task that finished while the lock was held may have found it busy: look again.
-        if (i >= m_mixCount || m_rendered[i].load(std::memory_order_acquire) == 0)
-            return;
     }
 }
 
