@@ -5,6 +5,7 @@
 #include "core/ZeGlobalDefaults.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZeModulatorDetectors.h"
+#include "modulation/editors/ZeLFOMeters.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
 
@@ -53,6 +54,8 @@ ZeAudioPlugin::ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
     Sync.UpdateFactor();
     SetupParameters();
     CreateLinkParameters();
+    m_meters[0] = std::make_unique<ZeLFOMeters>();
+    m_meters[1] = std::make_unique<ZeLFOMeters>();
     Enabled.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnEnabledChanged(); });
 }
 
@@ -313,8 +316,14 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
             Mode = 0;
         switch (static_cast<ZeModulatorKind>(Mode))
         {
-        case ZeModulatorKind::Envelope: out = ProcessFollower(inputs, n, channels, lfo); break;
-        case ZeModulatorKind::MIDIEnvelope: out = ProcessEnvelope(inputs, n, channels, lfo); break;
+        case ZeModulatorKind::Envelope:
+            out = ProcessFollower(inputs, n, channels, lfo);
+            m_meters[0]->Feed(m_owner->GetMeterLock(), m_followerRaw, out, inputs, n, channels);
+            break;
+        case ZeModulatorKind::MIDIEnvelope:
+            out = ProcessEnvelope(inputs, n, channels, lfo);
+            m_meters[1]->Feed(m_owner->GetMeterLock(), m_envelopeDetected, out, inputs, n, channels);
+            break;
         case ZeModulatorKind::Random:
         {
             const int32_t count = multi ? std::min(GetLinkCount(), kMaxTargetValues) : 1;
@@ -459,7 +468,7 @@ double ZeAudioPlugin::ZeLFO::ProcessEnvelope(float** inputs, int32_t n, int32_t 
     {
         ZeModulatorDetectors::Gate gate{DecibelsToGain(e.ThresholdOn.GetValue()),
                                         DecibelsToGain(e.ThresholdOff.GetValue()), e.gate != 0, false};
-        m_detectors->DetectLevel(inputs, n, channels, false, 0.0, &gate);
+        m_envelopeDetected = m_detectors->DetectLevel(inputs, n, channels, false, 0.0, &gate);
         m_lock.UnlockInline();
         if (gate.changed)
         {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+class ZeLFOMeters;
 class ZeModulatorDetectors;
 class ZePresetManager;
 class ZePresetObject;
@@ -220,6 +221,9 @@ public:
         bool AutoTuneEnable = false;
     } m_pitch;
 
+    /// The follower's (0) and the envelope's (1) meters, shown by their pages of the editor.
+    ZeLFOMeters& GetMeters(int32_t kind) noexcept { return *m_meters[kind == 1 ? 1 : 0]; }
+
 protected:
     ZeAudioPlugin* GetLinkPlugin() const noexcept override { return m_owner; }
 
@@ -259,6 +263,9 @@ private:
     double m_followerRaw = 0.0;
     double m_lastPitch = 0.0;
     std::unique_ptr<ZeModulatorDetectors> m_detectors;
+    std::unique_ptr<ZeLFOMeters> m_meters[2];
+    /// The audio trigger's last detected level (linear), for the envelope page's meters.
+    double m_envelopeDetected = 0.0;
     bool m_editingSuspended = false;
     bool m_enabledPrevious = false;
     bool m_midiResetPrevious = false;

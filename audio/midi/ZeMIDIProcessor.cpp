@@ -80,56 +80,13 @@ bool ZeMIDIProcessor::ProcessMIDIEvent(uint32_t offset, const ZeMIDIMessage& mes
 
 bool ZeMIDIProcessor::DecodeController(uint32_t offset, double time, uint8_t channel, uint8_t controller, uint8_t d)
 {
-    const bool rpnSelected = (m_rpnState & 3) == 3;
-    bool rpnByte = true;
-    if (controller == 101)
+    switch (m_rpn.Feed(controller, d))
     {
-        m_rpnNumber = static_cast<uint16_t>(m_rpnNumber | (d << 7));
-        m_rpnState |= 2;
-        m_rpnValue = 0;
+    case ZeRegisteredParameterDecoder::kComplete:
+        return ProcessMIDIRegisteredParameter(offset, channel, m_rpn.number, m_rpn.value);
+    case ZeRegisteredParameterDecoder::kPending: return true;
+    case ZeRegisteredParameterDecoder::kNotRegistered: break;
     }
-    else if (controller == 100)
-    {
-        m_rpnNumber = static_cast<uint16_t>(m_rpnNumber | d);
-        m_rpnState |= 1;
-        m_rpnValue = 0;
-    }
-    else if (controller == 6 && rpnSelected)
-    {
-        m_rpnValue = static_cast<uint16_t>(m_rpnValue | (d << 7));
-        m_rpnState |= 8;
-    }
-    else if (controller == 38 && rpnSelected)
-    {
-        m_rpnValue = static_cast<uint16_t>(m_rpnValue | d);
-        m_rpnState |= 4;
-    }
-    else
-        rpnByte = false;
-
-    if (rpnByte)
-    {
-        if (m_rpnState == 15 || (m_rpnState == 11 && m_rpnNumber == 6))
-        {
-            const uint16_t number = m_rpnNumber;
-            const uint16_t value = m_rpnValue;
-            m_rpnState = 0;
-            m_rpnNumber = 0;
-            m_rpnValue = 0;
-            return ProcessMIDIRegisteredParameter(offset, channel, number, value);
-        }
-        if (m_rpnState == 3 && m_rpnNumber == 16383)
-        {
-            m_rpnState = 0;
-            m_rpnNumber = 0;
-            m_rpnValue = 0;
-        }
-        return true;
-    }
-
-    m_rpnState = 0;
-    m_rpnNumber = 0;
-    m_rpnValue = 0;
     double value = 0.0;
     int32_t bankValue = d;
     if (controller >= 32 && controller <= 63 && controller == m_lastMSBController + 32)
@@ -248,4 +205,46 @@ ZeControl* ZeMIDIResetTrigger::CreateEditor(ZeControl* parent, bool usePluginRoo
     {
         return nullptr;
     }
+}
+
+ZeRegisteredParameterDecoder::Result ZeRegisteredParameterDecoder::Feed(uint8_t controller, uint8_t data) noexcept
+{
+    const bool selected = (state & 3) == 3;
+    if (controller == 101)
+    {
+        pendingNumber = static_cast<uint16_t>(pendingNumber | (data << 7));
+        state |= 2;
+        pendingValue = 0;
+    }
+    else if (controller == 100)
+    {
+        pendingNumber = static_cast<uint16_t>(pendingNumber | data);
+        state |= 1;
+        pendingValue = 0;
+    }
+    else if (controller == 6 && selected)
+    {
+        pendingValue = static_cast<uint16_t>(pendingValue | (data << 7));
+        state |= 8;
+    }
+    else if (controller == 38 && selected)
+    {
+        pendingValue = static_cast<uint16_t>(pendingValue | data);
+        state |= 4;
+    }
+    else
+    {
+        Clear();
+        return kNotRegistered;
+    }
+    if (state == 15 || (state == 11 && pendingNumber == 6))
+    {
+        number = pendingNumber;
+        value = pendingValue;
+        Clear();
+        return kComplete;
+    }
+    if (state == 3 && pendingNumber == 16383)
+        Clear();
+    return kPending;
 }

@@ -38,6 +38,30 @@ struct ZeMIDIMessage
     uint8_t extra = 0;
 };
 
+/// The registered-parameter bytes of a controller stream: CC 101 and 100 select a number, CC 6 and
+/// 38 carry the value's MSB and LSB. The number and value of a completed message stay readable
+/// until the next byte.
+struct ZeRegisteredParameterDecoder
+{
+    enum Result : uint8_t
+    {
+        kNotRegistered, ///< not one of the four controllers (the selection is dropped)
+        kPending,       ///< taken, the message is not complete yet
+        kComplete,      ///< number and value hold a complete message
+    };
+
+    /// Feeds one controller byte pair. A message completes with both value bytes, or with the MSB
+    /// alone for number 6 (the MPE configuration); 16383 (the null number) deselects.
+    Result Feed(uint8_t controller, uint8_t data) noexcept;
+    void Clear() noexcept { state = 0, pendingNumber = 0, pendingValue = 0; }
+
+    uint16_t number = 0;
+    uint16_t value = 0;
+    uint16_t pendingNumber = 0;
+    uint16_t pendingValue = 0;
+    uint8_t state = 0;
+};
+
 /// The filter of a listener: each test returns true to let one kind of event reach the listener that
 /// owns the filter. The default lets everything through.
 class ZeMIDIFilter
@@ -203,9 +227,7 @@ protected:
     // Controller decoding state of ZeMIDIProcessor.
     uint8_t m_lastMSBController = 255;
     uint8_t m_lastMSBValue = 0;
-    uint16_t m_rpnNumber = 0;
-    uint16_t m_rpnValue = 0;
-    uint8_t m_rpnState = 0;
+    ZeRegisteredParameterDecoder m_rpn;
     int32_t m_banks[16] = {};
 
 private:

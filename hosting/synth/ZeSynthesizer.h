@@ -4,8 +4,8 @@
 
 #include "audio/midi/ZeMIDIProcessorBase.h"
 #include "core/ZeGlobalDefaults.h"
-#include "core/threads/ZeReadWriteLock.h"
 #include "core/threads/ZeThreadPool.h"
+#include "dsp/filters/ZeBiquadCascade.h"
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "hosting/synth/ZeSynthesizerSources.h"
 #include "hosting/synth/ZeSynthesizerVoice.h"
@@ -83,6 +83,7 @@ public:
     void ProcessMIDIEvent(const uint8_t* message) override;
     void ClearMIDIState() override;
     bool MaySleep() override;
+    void ProcessUpdate() override;
     /// Publishes the pedal settings and the pitch factors before blocks (settings pending).
     void PrepareSettings();
     /// The "AnalogDrift" panel's switch, depth and speed into the modulator set's drift settings.
@@ -111,6 +112,15 @@ public:
     bool ProcessRegisteredParameter(int32_t channel, int32_t number, int32_t value);
     /// Clamps and sets "Pitch-bend range"; true.
     virtual bool SetPitchBendRange(double range);
+    /// With "Learn" on: the keys down, lowest first, set the harmony notes' offsets from the lowest
+    /// (handed to the periodic update; audio thread, no allocation).
+    void LearnHarmony();
+    /// Applies a harmony that learning found (GUI thread); true when something was applied.
+    bool ApplyLearnedHarmony();
+    /// The MIDI processor follows the plug-in's MPE settings (zones, configuration lock).
+    void SyncMPEZones() noexcept;
+    /// "Gain" times "Volume" as a ramp over the block, then "Panorama" per bus with two channels.
+    void ApplyOutputStage(float** outputs, int32_t n) noexcept;
 
     // ---- voice pool ----
     ZeSynthesizerVoice* AllocateVoice(const ZeMIDINoteEvent& event, double pitchOffset, bool glide);
@@ -341,8 +351,25 @@ public:
     /// channel (1) or sets all channels (0); kept by the MIDI settings.
     int32_t mainControllerNumbers[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     uint8_t mainControllerPerChannel[16] = {};
-    /// The master channel's pitch-bend range set by registered parameter 0 (MPE).
-    double mpeMasterPitchBendRange = 2.0;
+    /// What the synthesizer publishes for its generator before a block (PrepareSettings).
+    struct RenderSettings
+    {
+        int32_t voicingMode = 0;
+        int32_t restartMode = 0;
+        int32_t voiceToKill = 0;
+        double filterFollowMono = 0.0;
+        int32_t qualityIndex = 0;
+        bool qualityOn = false;
+        bool qualityAboveMedium = false;
+        int32_t oversampling = 1;
+        int32_t oversamplingLog2 = 0;
+        double oversamplingReciprocal = 1.0;
+        /// 128, 64, 32, 16, 8, 8, 4, 2, 1 for the quality indices 0 to 8.
+        int32_t qualityStep = 128;
+        /// The anti-alias low-pass at 20 kHz for the oversampled rate (no sections below "Highest").
+        ZeBiquadCascade antiAlias;
+    };
+    const RenderSettings& GetRenderSettings() const noexcept { return m_renderSettings; }
 
 private:
     struct PitchRecord
@@ -358,6 +385,16 @@ private:
         bool harmonyCopy = false;
     };
     class RenderTask;
+    /// The harmony a learning note found on the audio thread, applied to the parameters by the
+    /// periodic update (a parameter change notifies the editor and the host).
+    struct LearnedHarmony
+    {
+        /// Odd while the audio thread writes; the update applies an even value it has not seen.
+        std::atomic<uint32_t> sequence{0};
+        std::atomic<int32_t> count{0};
+        std::atomic<int32_t> offsets[kHarmonyNotes] = {};
+        uint32_t applied = 0;
+    };
     /// The note tables (pedals, held counts); note-offs that pedals and all-notes-off make are
     /// queued like played ones.
     class NoteTables : public ZeMIDIProcessorBase
@@ -388,8 +425,7 @@ private:
     void ResetControllers() noexcept;
     void RenderVoice(ZeSynthesizerVoice& voice, int32_t l, bool inTask) noexcept;
     void MixVoice(ZeSynthesizerVoice& voice, int32_t l) noexcept;
-    void DrainMix() noexcept;
-    /// Renders the voices it claims until none is left, each then mixed in turn.
+    /// A worker renders the voices it claims until none is left (the audio thread mixes them).
     void ClaimAndRender(bool inTask) noexcept;
     void RenderVoices(int32_t l) noexcept;
     void StoreTuning(ZeStoreContext& context);
@@ -423,11 +459,15 @@ private:
     std::vector<QueuedEvent> m_queue;
     ZeAudioPlugin* m_generatorPlugin = nullptr;
     ZeSynthesizerGenerator* m_generator = nullptr;
-    ZeReadWriteLock m_mixLock;
+    RenderSettings m_renderSettings;
+    ZeRegisteredParameterDecoder m_rpn;
+    LearnedHarmony m_learnedHarmony;
+    /// The output stage's volume (-1: none yet) and panorama at the end of the last block.
+    double m_lastVolume = -1.0;
+    double m_lastPanorama = 0.0;
     ZeThreadPool* m_pool = nullptr;
     std::vector<std::unique_ptr<RenderTask>> m_tasks;
     std::vector<ZeSynthesizerVoice*> m_rendering;
-    std::atomic<int32_t> m_mixNext{0};
     std::atomic<int32_t> m_claimNext{0};
     /// Per voice of the sub-block: rendered (1) or not yet (0).
     std::unique_ptr<std::atomic<uint8_t>[]> m_rendered;

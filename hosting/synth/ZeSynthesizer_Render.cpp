@@ -3,6 +3,7 @@
 #include "hosting/synth/ZeSynthesizer.h"
 
 #include "core/ZeException.h"
+#include "dsp/ZeGainRamps.h"
 #include "hosting/synth/ZeSynthesizer_Internal.h"
 #include "plugin/core/ZeVoiceState.h"
 
@@ -83,6 +84,8 @@ void ZeSynthesizer::ProcessMIDIEvent(const uint8_t* message)
         }
         else
             timbreInitial[channel] = 0.5;
+        if (harmonyLearn.IsOn())
+            LearnHarmony();
         break;
     case 0xA0:
     case 0xD0:
@@ -103,6 +106,15 @@ void ZeSynthesizer::ProcessMIDIEvent(const uint8_t* message)
         break;
     }
     case 0xB0:
+        // Registered-parameter bytes (CC 101, 100, 6, 38) are no controllers of their own.
+        switch (m_rpn.Feed(message[1] & 0x7F, message[2] & 0x7F))
+        {
+        case ZeRegisteredParameterDecoder::kComplete:
+            ProcessRegisteredParameter(channel, m_rpn.number, m_rpn.value);
+            return;
+        case ZeRegisteredParameterDecoder::kPending: return;
+        case ZeRegisteredParameterDecoder::kNotRegistered: break;
+        }
         if (message[1] == 64)
             m_notes.ProcessSustainPedal(0, e.time, channel, message[2] / 127.0 >= sustainMinimum.GetValue(),
                                         message[2] / 127.0);
@@ -176,8 +188,25 @@ void ZeSynthesizer::ProcessControllerValue(int32_t channel, int32_t d, double va
 
 bool ZeSynthesizer::ProcessRegisteredParameter(int32_t channel, int32_t number, int32_t value)
 {
+    if (number == 6)
+    {
+        // The MPE configuration: the note tables take the zone (unless the configuration is
+        // locked), and the plug-in's MPE settings follow their member counts.
+        m_notes.SetMPEConfigurationLocked(m_ignoreMPEConfigureMessage);
+        if (m_notes.ProcessMIDIRegisteredParameter(0, static_cast<uint8_t>(channel), 6, static_cast<uint16_t>(value)))
+        {
+            const int32_t lower = m_notes.GetLowerZoneMembers();
+            const int32_t upper = m_notes.GetUpperZoneMembers();
+            m_enableMPE = lower > 0 || upper > 0;
+            m_mpeZoneActive = lower <= 0 && upper > 0 ? 1 : 0;
+            m_mpeZoneChannels = lower > 0 ? lower : upper > 0 ? upper : 15;
+            UpdatePitchFactors(false);
+        }
+        return true;
+    }
     if (number != 0)
         return true;
+    // Pitch-bend sensitivity: the LSB counts cents, the MSB semitones.
     const double range = (value % 128) * 0.01 + value / 128;
     int32_t master = -1;
     if (m_notes.GetLowerZoneMembers() > 0)
@@ -186,11 +215,140 @@ bool ZeSynthesizer::ProcessRegisteredParameter(int32_t channel, int32_t number, 
         master = 15;
     if (channel == master)
     {
-        mpeMasterPitchBendRange = range;
-        UpdatePitchFactors(false);
+        if (!m_ignoreMasterPBRMessage)
+        {
+            m_mpeMasterPitchBendRange = range;
+            UpdatePitchFactors(false);
+        }
         return true;
     }
+    if (m_ignorePBRMessage)
+        return false;
     return SetPitchBendRange(range);
+}
+
+void ZeSynthesizer::SyncMPEZones() noexcept
+{
+    m_notes.SetMPEConfigurationLocked(m_ignoreMPEConfigureMessage);
+    const int32_t members = m_enableMPE ? std::clamp(m_mpeZoneChannels, 1, 15) : 0;
+    const int32_t lower = m_mpeZoneActive == 1 ? 0 : members;
+    const int32_t upper = m_mpeZoneActive == 1 ? members : 0;
+    if (lower != m_notes.GetLowerZoneMembers() || upper != m_notes.GetUpperZoneMembers())
+    {
+        m_notes.SetMPEZones(lower, upper);
+        UpdatePitchFactors(false);
+    }
+}
+
+void ZeSynthesizer::LearnHarmony()
+{
+    // The keys down, lowest first (the note tables count each key's instances over all channels).
+    int32_t notes[kHarmonyNotes + 1];
+    int32_t count = 0;
+    for (int32_t note = 0; note < 128 && count <= kHarmonyNotes; ++note)
+        if (m_notes.GetHeldSum(static_cast<uint8_t>(note)) > 0)
+            notes[count++] = note;
+    LearnedHarmony& learned = m_learnedHarmony;
+    const uint32_t sequence = learned.sequence.load(std::memory_order_relaxed);
+    learned.sequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    learned.count.store(count, std::memory_order_relaxed);
+    for (int32_t k = 0; k < kHarmonyNotes; ++k)
+        learned.offsets[k].store(k + 1 < count ? notes[k + 1] - notes[0] : 0, std::memory_order_relaxed);
+    learned.sequence.store(sequence + 2, std::memory_order_release);
+}
+
+bool ZeSynthesizer::ApplyLearnedHarmony()
+{
+    LearnedHarmony& learned = m_learnedHarmony;
+    const uint32_t before = learned.sequence.load(std::memory_order_acquire);
+    if ((before & 1) != 0 || before == learned.applied)
+        return false;
+    const int32_t count = learned.count.load(std::memory_order_relaxed);
+    int32_t offsets[kHarmonyNotes];
+    for (int32_t k = 0; k < kHarmonyNotes; ++k)
+        offsets[k] = learned.offsets[k].load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    // A note learned while these were read: the next update takes the newer harmony.
+    if (learned.sequence.load(std::memory_order_relaxed) != before)
+        return false;
+    learned.applied = before;
+    for (int32_t k = 0; k < kHarmonyNotes; ++k)
+    {
+        HarmonyNote& h = harmony[static_cast<size_t>(k)];
+        const bool on = k + 1 < count;
+        if (h.enabled.IsOn() != on)
+        {
+            h.enabled.SetOn(on);
+            h.enabled.NotifyChange(false, false, true);
+        }
+        if (on)
+        {
+            const int32_t offset = std::clamp(offsets[k], h.offset.GetMinimum(), h.offset.GetMaximum());
+            if (offset != h.offset.GetValue())
+            {
+                h.offset.SetValue(offset);
+                h.offset.NotifyChange(false, false, true);
+            }
+        }
+    }
+    OnParametersChanged.Post(ZePluginEventArgs{this, 0});
+    return true;
+}
+
+void ZeSynthesizer::ProcessUpdate()
+{
+    ZeAudioPluginWithFX::ProcessUpdate();
+    ApplyLearnedHarmony();
+}
+
+void ZeSynthesizer::ApplyOutputStage(float** outputs, int32_t n) noexcept
+{
+    const int32_t channels = std::min(GetActiveChannelCount(), GetStride());
+    const int32_t buses = GetOutputBusCount();
+    const int32_t stride = GetStride();
+    // "Gain" ramps by its own processing values; "Volume" (a plain value) from the last block's.
+    double gainStart = 1.0;
+    double gainStep = 0.0;
+    gainOut.GetRamp(n, gainStart, gainStep, 1.0);
+    const bool first = m_lastVolume < 0.0; // no ramps before the first block
+    const double volumeEnd = volume.GetProcessingValue();
+    const double volumeStart = first ? volumeEnd : m_lastVolume;
+    m_lastVolume = volumeEnd;
+    const double firstGain = gainStart * volumeStart;
+    const double lastGain = (gainStart + gainStep * n) * volumeEnd;
+    if (std::fabs(firstGain - 1.0) >= 1e-10 || std::fabs(lastGain - 1.0) >= 1e-10)
+        for (int32_t b = 0; b < buses; ++b)
+            for (int32_t c = 0; c < channels; ++c)
+                if (float* p = outputs[b * stride + c])
+                    ApplyLinearRamp(p, n, firstGain, lastGain);
+    const double pan = panorama.GetProcessingValue();
+    const double panStart = first ? pan : m_lastPanorama;
+    m_lastPanorama = pan;
+    if (GetActiveChannelCount() != 2 || (std::fabs(pan) < 1e-10 && std::fabs(panStart) < 1e-10))
+        return;
+    const double step = n > 0 ? (pan - panStart) / n : 0.0;
+    for (int32_t b = 0; b < buses; ++b)
+    {
+        float* left = outputs[b * stride];
+        float* right = outputs[b * stride + 1];
+        if (left == nullptr || right == nullptr)
+            continue;
+        double p = panStart;
+        if (std::fabs(step) < 1e-10)
+        {
+            const auto l = static_cast<float>(std::min(1.0, 1.0 - pan));
+            const auto r = static_cast<float>(std::min(1.0, 1.0 + pan));
+            for (int32_t k = 0; k < n; ++k)
+                left[k] *= l, right[k] *= r;
+            continue;
+        }
+        for (int32_t k = 0; k < n; ++k, p += step)
+        {
+            left[k] *= static_cast<float>(std::min(1.0, 1.0 - p));
+            right[k] *= static_cast<float>(std::min(1.0, 1.0 + p));
+        }
+    }
 }
 
 // ---- set-up and resets ------------------------------------------------------------------------------------
@@ -234,7 +392,40 @@ void ZeSynthesizer::PrepareSettings()
     m_notes.SetSustainEnabled(enableSustain.IsOn());
     m_notes.SetSostenutoEnabled(enableSostenuto.IsOn());
     m_notes.SetPedalThreshold(sustainMinimum.GetValue());
+    SyncMPEZones();
     UpdatePitchFactors(false);
+
+    // What the generator reads while it renders.
+    RenderSettings& r = m_renderSettings;
+    r.voicingMode = EffectiveVoicingMode();
+    r.restartMode = restartMode.GetIndex();
+    r.voiceToKill = voiceToKill.GetIndex();
+    r.filterFollowMono = filterFollowMono.GetValue();
+    int32_t index = quality.GetIndex();
+    if (IsOffline())
+        index = std::max(index, qualityRendering.GetIndex());
+    index = std::clamp(index, 0, 8);
+    r.qualityIndex = index;
+    r.qualityOn = index != 0;
+    r.qualityAboveMedium = index > 1;
+    static constexpr int32_t kQualitySteps[9] = {128, 64, 32, 16, 8, 8, 4, 2, 1};
+    r.qualityStep = kQualitySteps[index];
+    const double rate = GetProcessingSampleRate();
+    int32_t factor = 1;
+    if (index == 3)
+        factor = rate < 80000.0 ? 2 : 1;
+    else if (index >= 4)
+        factor = 4 << (index - 4);
+    r.oversampling = factor;
+    r.oversamplingLog2 = 0;
+    while ((1 << r.oversamplingLog2) < factor)
+        ++r.oversamplingLog2;
+    r.oversamplingReciprocal = 1.0 / factor;
+    // From "Highest" on, an order-11 low-pass at 20 kHz for the oversampled rate; none below.
+    if (index >= 3 && rate > 0.0)
+        r.antiAlias.SetupLowpass(20000.0, rate * factor, 11);
+    else
+        r.antiAlias.count = 0;
 }
 
 void ZeSynthesizer::ResetControllers() noexcept
@@ -332,6 +523,7 @@ void ZeSynthesizer::ProcessBasicPlugin(float** /*inputs*/, float** outputs, int3
         e.kind = m_lastTrigger ? ZeMIDINoteEvent::kNoteOn : ZeMIDINoteEvent::kNoteOff;
         DispatchNoteEvent(e, 0.0);
     }
+    SyncMPEZones();
     SmoothPitchFactors(n);
     const int32_t channels = GetActiveChannelCount();
     const int32_t buses = std::min(GetOutputBusCount(), ZeSynthesizerVoice::kMaxBuses);
@@ -391,9 +583,9 @@ void ZeSynthesizer::ProcessBasicPlugin(float** /*inputs*/, float** outputs, int3
         n -= l;
         done += l;
     }
-    (void)done;
     for (float*& p : m_mixOutputs)
         p = nullptr;
+    ApplyOutputStage(outputs, done);
 }
 
 void ZeSynthesizer::RenderVoices(int32_t l) noexcept
@@ -410,7 +602,6 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
         m_referenceVoice = m_rendering[0];
     for (ZeSynthesizerVoice* v : m_rendering)
         v->referenceVoice = v->reporting = v == m_referenceVoice;
-    m_mixNext.store(0);
     m_mixCount = count;
     m_renderLength = l;
     // One renderer per worker (at most one less than the voices: the audio thread renders too).
@@ -439,10 +630,25 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
             RenderVoice(v, l, false);
             MixVoice(v, l);
         }
-        m_mixNext.store(count);
         return;
     }
-    ClaimAndRender(false);
+    // The audio thread renders beside the workers and alone mixes, voice after voice in list
+    // order as each is ready: no lock is taken, and the sum is the single-threaded one bit for bit.
+    int32_t mixed = 0;
+    auto mixReady = [&]
+    {
+        while (mixed < count && m_rendered[mixed].load(std::memory_order_acquire) != 0)
+            MixVoice(*m_rendering[static_cast<size_t>(mixed++)], l);
+    };
+    for (;;)
+    {
+        mixReady();
+        const int32_t i = m_claimNext.fetch_add(1, std::memory_order_acq_rel);
+        if (i >= count)
+            break;
+        RenderVoice(*m_rendering[static_cast<size_t>(i)], l, false);
+        m_rendered[i].store(1, std::memory_order_release);
+    }
     // Every voice is claimed: a renderer no worker has taken yet has nothing left to do.
     for (int32_t i = 0; i < helpers; ++i)
     {
@@ -450,10 +656,17 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
         if (m_pool->TryTakeBack(&task))
             task.SetState(ZeTask::kIdle);
     }
+    // The workers' last voices are at most one render away.
+    while (mixed < count)
+    {
+        mixReady();
+#if defined(__x86_64__) || defined(__i386__)
+        if (mixed < count)
+            __builtin_ia32_pause();
+#endif
+    }
     for (int32_t i = 0; i < helpers; ++i)
         m_tasks[static_cast<size_t>(i)]->Wait(true);
-    // Every renderer is idle: the lock is free for the voices that were left to mix.
-    DrainMix();
 }
 
 void ZeSynthesizer::ClaimAndRender(bool inTask) noexcept
@@ -465,29 +678,6 @@ void ZeSynthesizer::ClaimAndRender(bool inTask) noexcept
             return;
         RenderVoice(*m_rendering[static_cast<size_t>(i)], m_renderLength, inTask);
         m_rendered[i].store(1, std::memory_order_release);
-        DrainMix();
-    }
-}
-
-void ZeSynthesizer::DrainMix() noexcept
-{
-    // Only tried, by the workers too: a renderer that finds the lock busy goes on rendering, and
-    // the holder (or the audio thread's drain after the last task) mixes its voice in turn.
-    while (true)
-    {
-        if (!m_mixLock.Lock(false, 1, false))
-            return;
-        int32_t i = m_mixNext.load(std::memory_order_relaxed);
-        while (i < m_mixCount && m_rendered[i].load(std::memory_order_acquire) != 0)
-        {
-            MixVoice(*m_rendering[static_cast<size_t>(i)], m_renderLength);
-            ++i;
-        }
-        m_mixNext.store(i, std::memory_order_release);
-        m_mixLock.Unlock(1);
-        // A task that finished while the lock was held may have found it busy: look again.
-        if (i >= m_mixCount || m_rendered[i].load(std::memory_order_acquire) == 0)
-            return;
     }
 }
 

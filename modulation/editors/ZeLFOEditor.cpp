@@ -22,7 +22,9 @@
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/windowing/ZeWindows.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/editors/ZeLFOMeters.h"
 #include "modulation/editors/ZeLearnActions.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeWindowMessages.h"
@@ -141,23 +143,37 @@ ZeLFOEditor::ZeLFOEditor(int32_t index, ZeAudioPlugin::ZeLFO& modulator, int32_t
     SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Modulator")));
     BuildCaptionButtons();
     AddCloseButton(ZeContentPtr());
-    // The mode panel and the parameters panel side by side.
-    BuildModePanel();
-    (new ZeSideLayout(this, 0))->AddControl(modePanel);
-    BuildParametersPanel();
-    (new ZeSideLayout(this, 0))->AddControl(parametersPanel);
+    try
+    {
+        // The mode panel and the parameters panel side by side.
+        BuildModePanel();
+        (new ZeSideLayout(this, 0))->AddControl(modePanel);
+        BuildParametersPanel();
+        (new ZeSideLayout(this, 0))->AddControl(parametersPanel);
+        modulator.OnChange.AddHandler(this, [this](ZeLinkOwnerEventArgs<ZeAudioPlugin::ZeLFO>&)
+                                      { UpdateParameterList(true); });
+        SelectModeTab();
+        if (target >= 0)
+            m_selected = target;
+        UpdateParameterList(true);
+        flags.minimalSizeValid = false;
+    }
+    catch (...)
+    {
+        // The meters' views lie in this window's controls, which go with the failed window.
+        modulator.GetMeters(0).Destroy();
+        modulator.GetMeters(1).Destroy();
+        throw;
+    }
+    // Listed last: a window whose building failed is never found as open.
     OpenEditors().emplace_back(&modulator, this);
-    modulator.OnChange.AddHandler(this,
-                                  [this](ZeLinkOwnerEventArgs<ZeAudioPlugin::ZeLFO>&) { UpdateParameterList(true); });
-    SelectModeTab();
-    if (target >= 0)
-        m_selected = target;
-    UpdateParameterList(true);
-    flags.minimalSizeValid = false;
 }
 
 ZeLFOEditor::~ZeLFOEditor()
 {
+    // The meters live in the modulator; their views go with this window's controls.
+    m_modulator.GetMeters(0).Destroy();
+    m_modulator.GetMeters(1).Destroy();
     auto& editors = OpenEditors();
     editors.erase(std::remove_if(editors.begin(), editors.end(), [this](const auto& e) { return e.second == this; }),
                   editors.end());
@@ -229,6 +245,21 @@ void ZeLFOEditor::BuildModePanel()
         auto* grid = new ZeLayoutGrid(page, 4);
         for (ZeValueParameter* parameter : PageParameters(m_modulator, m))
             parameter->CreateLabel(page, grid, true, false);
+        if (m == 1 || m == 2)
+            AddAdvancedDetectorSettings(page, grid, m == 2);
+        if (m == 1)
+            AddProjectionPanel(page, true, m_modulator.m_follower.Project, m_modulator.m_follower.Phase,
+                               m_modulator.m_follower.IntervalSize);
+        else if (m == 2)
+            AddProjectionPanel(page, true, m_modulator.m_envelope.Project, m_modulator.m_envelope.Phase,
+                               m_modulator.m_envelope.IntervalSize);
+        else if (m == 3)
+            AddProjectionPanel(page, false, m_modulator.m_random.Project, m_modulator.m_random.Phase,
+                               m_modulator.m_random.IntervalSize);
+        if (m == 1)
+            AddMeterPanel(page, 0);
+        else if (m == 2 && m_plugin->GetInputBusCount() > 0)
+            AddMeterPanel(page, 1);
         if (m == 0)
         {
             auto* set = new ZeButton(page, ZeString("SetFrequency"), ZeContentPtr(Latin("Set frequency"), 24));
@@ -240,6 +271,103 @@ void ZeLFOEditor::BuildModePanel()
         modePanel->SetOverlayControl(page);
         pages.push_back(page);
     }
+}
+
+void ZeLFOEditor::AddAdvancedDetectorSettings(ZeControl* page, ZeLayoutGrid* grid, bool envelope)
+{
+    m_modulator.PitchModulation.CreateLabel(page, grid, true, false);
+    m_modulator.TransientModulation.CreateLabel(page, grid, true, false);
+    static const char* const kTransientModes[] = {"Enhanced", "Basic", "Enhanced (attack only)", "Basic (attack only)"};
+    static const char* const kReleaseModes[] = {"Manual",   "Automatic", "Automatic fast",
+                                                "Linear 1", "Linear 2",  "Opto"};
+    // The two modes on rows of their own: their longest items need the width of the page.
+    auto* modes = new ZePanel(page, ZeString("DetectorModes"), false);
+    auto* rows = new ZeLayoutGrid(modes, 2);
+    (new ZeSideLayout(page, 2))->AddControl(modes);
+    auto labelled = [&](const char* id, const char* label, ZeValueBinding* binding, const ZeString& help)
+    {
+        auto* switcher = new ZeSwitcher(modes, Latin(id), binding, true, true);
+        switcher->SetHelp(help);
+        auto* caption = new ZeStatic(modes, ZeString(), ZeContentPtr(Latin(label), 24));
+        rows->AddControl(caption);
+        rows->AddControl(switcher);
+        return switcher;
+    };
+    labelled("TransientMode", "Transient mode",
+             new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_modulator.TransientMode), kTransientModes, 4),
+             Latin("<name>Transient mode</name> controls the way in which the transients are detected. "
+                   "<value>Enhanced</value> mode uses an advanced algorithm that detects the transients more "
+                   "precisely, <value>Basic</value> mode is faster and simpler, and the attack-only modes react "
+                   "only to the rising edge of each transient, ignoring its decay."));
+    int32_t& releaseMode = envelope ? m_modulator.m_envelope.ReleaseTimeMode : m_modulator.m_follower.ReleaseTimeMode;
+    auto* release = labelled("ReleaseTimeMode", "Release mode",
+                             new ZeValueBinding_NameList(ZeValueRef<int32_t>(&releaseMode), kReleaseModes, 6),
+                             ZeFrameworkGlobals::Get().GetText(ZeString("D_ReleaseMode")));
+    // The level detector takes the new mode (the modulator compares what its kind uses).
+    release->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_modulator.ConfigureDetectors(); });
+}
+
+ZePanel* ZeLFOEditor::AddProjectionPanel(ZeControl* page, bool full, bool& project, ZeDoubleParameter& phase,
+                                         ZeDoubleParameter& size)
+{
+    auto* panel = ZePanel::ZePanel_Caption(page, ZeString("Project"), ZeString("Projection"), 1);
+    panel->SetHelp(Latin("<name>Projection panel</name> contains parameters of projection onto the LFO oscillator "
+                         "shape, which takes the value generated by the modulator and puts it onto the LFO oscillator "
+                         "shape. Use the Phase and Interval size to select the part of the shape that is used."));
+    auto* grid = new ZeLayoutGrid(panel, full ? 2 : 4);
+    if (!full)
+        grid->SetRatioYOfAll(0);
+    panel->flags.collapsable = true;
+    panel->SetCollapsed(ZeBoolBinding::Value(true));
+    ZeContentPtr enable(ZeString("Enable"), 24);
+    enable.Edit().SetIcon(47);
+    auto* button = new ZeCaptionButton(ZeString("Enable"), enable, false, ZeBoolBinding::Outside(&project));
+    button->SetHelp(Latin("<name><img icon=enable> Enable</name> button enables or disables the projection onto the "
+                          "LFO oscillator shape."));
+    panel->AddCaptionButton(button);
+    phase.CreateLabel(panel, grid, true, false);
+    size.CreateLabel(panel, grid, true, false);
+    (new ZeSideLayout(page, 2))->AddControl(panel);
+    projectionPanels.push_back(panel);
+    return panel;
+}
+
+void ZeLFOEditor::AddMeterPanel(ZeControl* page, int32_t kind)
+{
+    const bool follower = kind == 0;
+    auto* panel = ZePanel::ZePanel_Caption(page, ZeString("Meters"), Latin(follower ? "Level" : "Analyzer"), 1);
+    panel->SetHelp(Latin(follower ? "<name>Level panel</name> contains the metering system showing the follower "
+                                    "level. The orange curve is the detected level, the grey one the value of the "
+                                    "modulator and the faint one the input waveform. Drag the Level Min and Level Max "
+                                    "lines to set the level range that the follower maps onto its output."
+                                  : "<name>Analyzer panel</name> contains the metering system showing the envelope "
+                                    "level. The orange curve is the detected level, the grey one the value of the "
+                                    "modulator and the faint one the input waveform. Drag the On and Off lines to set "
+                                    "the thresholds of the audio trigger."));
+    if (!follower)
+    {
+        panel->flags.collapsable = true;
+        panel->SetCollapsed(ZeBoolBinding::Value(true));
+    }
+    (new ZeSideLayout(page, 2))->AddControl(panel);
+    ZeLFOMeters& meters = m_modulator.GetMeters(kind);
+    if (follower)
+        meters.Build(panel, m_plugin->GetMeterLock(), m_plugin->GetSampleRate(), 250, m_modulator.m_follower.LevelMin,
+                     m_modulator.m_follower.LevelMax, "Level Min", "Level Max");
+    else
+        meters.Build(panel, m_plugin->GetMeterLock(), m_plugin->GetSampleRate(), 0, m_modulator.m_envelope.ThresholdOn,
+                     m_modulator.m_envelope.ThresholdOff, "On", "Off");
+    if (!m_ticking)
+        if (ZeWindows* windows = ZeWindows::Get())
+        {
+            m_ticking = true;
+            windows->TickEvent.AddHandler(this,
+                                          [this](ZeTimerEventArgs&)
+                                          {
+                                              m_modulator.GetMeters(0).UpdateDisplay();
+                                              m_modulator.GetMeters(1).UpdateDisplay();
+                                          });
+        }
 }
 
 void ZeLFOEditor::BuildParametersPanel()

@@ -14,6 +14,7 @@ class ZeButton;
 class ZeCheckBox;
 class ZeEdit;
 class ZeKnob;
+class ZeLayoutGrid;
 class ZeListBox;
 class ZePanel;
 class ZeSwitcher;
@@ -81,12 +82,23 @@ public:
     ZeCheckBox* useFirstRangeBox = nullptr;
     ZeButton* learnButton = nullptr;
     std::vector<ZePanel*> pages;
+    /// The "Project" panels of the follower, envelope and random pages, in page order.
+    std::vector<ZePanel*> projectionPanels;
 
 private:
     void BuildCaptionButtons();
     void BuildModePanel();
     void BuildParametersPanel();
     void BuildSettingsPanel();
+    /// The pitch and transient modulation, "TransientMode" and "ReleaseTimeMode" of the follower's
+    /// or the envelope's page.
+    void AddAdvancedDetectorSettings(ZeControl* page, ZeLayoutGrid* grid, bool envelope);
+    /// The collapsible "Project" panel with its "Enable" caption button on project; full pages
+    /// take two columns, the random page four.
+    ZePanel* AddProjectionPanel(ZeControl* page, bool full, bool& project, ZeDoubleParameter& phase,
+                                ZeDoubleParameter& size);
+    /// The "Meters" panel of the follower (kind 0, "Level") or the envelope (1, "Analyzer").
+    void AddMeterPanel(ZeControl* page, int32_t kind);
     /// One undo step of the plug-in around an action; a ZeException goes to the error box.
     void Run(const std::function<void()>& action);
 
@@ -100,6 +112,7 @@ private:
     double m_ownValues[3] = {0.5, 0.5, 0.5};
     std::unique_ptr<ZeXMLElement> m_snapshot;
     bool m_snapshotValid = false;
+    bool m_ticking = false;
 };
 
 /// Makes the plug-in editor's parameter menu open modulator windows ("ModulatorSettings": the

@@ -80,6 +80,9 @@ int32_t ZeAudioPluginBase::ChooseParameters(ZeControl* owner, std::vector<int64_
                 continue;
             window->AddItem(label, kSeparator, static_cast<uint64_t>(i));
         }
+    // The list shows the entries of the folder in view from the start, not only after the user
+    // picks a folder.
+    window->Actualise();
     // A current parameter that is not listed (reserved) leaves the selection as it is.
     if (chosen == nullptr && current >= 0 && current < GetRecordCount() && !HoldsReserved(GetSelectorLabel(current)))
         window->SetSelectedValue(static_cast<uint64_t>(current));

@@ -200,21 +200,47 @@ int32_t ZeEqBandHandles::BandAt(ZePoint point) const
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr)
         return -1;
-    const int32_t reach = m_owner.ScaleWidth(radius) + 2;
-    const auto hit = [&](int32_t i)
+    const int32_t tolerance = m_owner.ScaleWidth(radius) * 3 / 2;
+    const int32_t selected = m_owner.GetSelectedBand();
+    int32_t last = -1;
+    for (int32_t i = 0; i < eq->GetBandCount(); ++i)
     {
         const ZePoint c = HandleCentre(i);
-        const int64_t dx = point.x - c.x;
-        const int64_t dy = point.y - c.y;
-        return dx * dx + dy * dy <= static_cast<int64_t>(reach) * reach;
-    };
-    const int32_t selected = m_owner.GetSelectedBand();
-    if (selected >= 0 && hit(selected))
-        return selected;
-    for (int32_t i = eq->GetBandCount() - 1; i >= 0; --i)
-        if (hit(i))
+        if (std::abs(c.x - point.x) > tolerance || std::abs(c.y - point.y) > tolerance)
+            continue;
+        if (i == selected)
             return i;
-    return -1;
+        last = i;
+    }
+    return last;
+}
+
+int32_t ZeEqBandHandles::WidthMarkerInner() const
+{
+    return m_owner.ScaleWidth(radius + 10);
+}
+
+int32_t ZeEqBandHandles::WidthMarkerOuter() const
+{
+    return m_owner.ScaleWidth(radius + 50);
+}
+
+int32_t ZeEqBandHandles::WidthHandleAt(int32_t pointer, ZePoint point, bool sideRequest)
+{
+    const ZeEqualizer* eq = m_owner.GetEqualizer();
+    if (eq == nullptr || (options & kWidthMarkers) == 0)
+        return -1;
+    const int32_t r = m_owner.ScaleWidth(radius);
+    const int32_t reach = WidthMarkerOuter();
+    const int32_t selected = m_owner.GetSelectedBand();
+    if (selected < 0 || selected >= eq->GetBandCount() || !ZeEqualizer::TypeUsesWidth(eq->GetBand(selected).type))
+        return -1;
+    const ZePoint c = HandleCentre(selected);
+    if (std::abs(c.y - point.y) > r || std::abs(c.x - point.x) > reach)
+        return -1;
+    if (pointer >= 0 && pointer < 16)
+        pointerSides[pointer] = sideRequest && (options & kOneSideWidth) == 0 ? point.x < c.x : true;
+    return selected;
 }
 
 void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
@@ -241,7 +267,23 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         light.SetHSV(h, 200, 230);
         light.a = 255;
         if (i == selected)
+        {
             drawer.FillCircle(c, r + 3, WithAlpha(white, 200), kBlend);
+            // The width markers: two short upright bars whose distance from the handle shows the
+            // width, between the inner and the outer offset.
+            if ((options & kWidthMarkers) != 0 && ZeEqualizer::TypeUsesWidth(band.type))
+            {
+                const int32_t inner = WidthMarkerInner();
+                const int32_t d =
+                    static_cast<int32_t>(std::lround(std::clamp(band.q, 0.0, 1.0) * (WidthMarkerOuter() - inner))) +
+                    inner;
+                const int32_t half = ed.ScaleWidth(3) / 2 + 1;
+                const int32_t height = ed.ScaleHeight(6);
+                for (const int32_t x : {c.x - d, c.x + d})
+                    drawer.FillRectangle(ZeRect{x - half, c.y - height, x + half, c.y + height}, WithAlpha(color, 220),
+                                         kBlend);
+            }
+        }
         const ZeEqBandPointImage* image =
             static_cast<size_t>(i) < images.size() ? &images[static_cast<size_t>(i)] : nullptr;
         if (image != nullptr && image->loaded && !image->bitmap.IsEmpty())
@@ -286,6 +328,16 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
     {
     case ZeControlMessage::LeftDown:
     {
+        // The selected band's width markers lie beside its handle: they are tried first.
+        if (BandAt(at) != m_owner.GetSelectedBand() || BandAt(at) < 0)
+            if (const int32_t band = WidthHandleAt(0, at, true); band >= 0)
+            {
+                widthBand = band;
+                dragStart = at;
+                startWidth = eq->GetBand(band).q;
+                m_owner.SetFocus();
+                return 1;
+            }
         const int32_t band = BandAt(at);
         if (band < 0)
         {
@@ -304,6 +356,16 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
     }
     case ZeControlMessage::MouseMove:
     {
+        if (widthBand >= 0 && widthBand < eq->GetBandCount())
+        {
+            // Away from the handle widens; the left marker moves the other way.
+            const int32_t span = std::max(1, WidthMarkerOuter() - WidthMarkerInner());
+            const double dx = (at.x - dragStart.x) * (pointerSides[0] ? -1.0 : 1.0) / span;
+            eq->GetBand(widthBand).q = startWidth;
+            m_owner.StepWidth(widthBand, dx);
+            m_owner.BandsEdited(widthBand, false);
+            return 1;
+        }
         if (dragBand < 0 || dragBand >= eq->GetBandCount())
             return 0;
         // Ctrl moves a tenth as far; Shift keeps the gain.
@@ -321,6 +383,14 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
     case ZeControlMessage::LeftUp:
     case ZeControlMessage::CaptureLost:
     {
+        if (widthBand >= 0)
+        {
+            const int32_t band = widthBand;
+            widthBand = -1;
+            if (band < eq->GetBandCount())
+                m_owner.BandsEdited(band, true);
+            return 1;
+        }
         if (dragBand < 0)
             return 0;
         const int32_t band = dragBand;
@@ -378,8 +448,11 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
 
 int32_t ZeEqBandHandles::GetCursor(ZeGraphEditor&, ZePoint point)
 {
-    // The sizing-all cursor over a handle and while dragging one.
-    return dragBand >= 0 || BandAt(point) >= 0 ? 13 : -1;
+    // The sizing-all cursor over a handle and while dragging one; the horizontal sizing cursor over
+    // the selected band's width markers.
+    if (dragBand >= 0 || BandAt(point) >= 0)
+        return 13;
+    return widthBand >= 0 || WidthHandleAt(-1, point, false) >= 0 ? 12 : -1;
 }
 
 void ZeEqBandHandles::GetHelp(ZeXMLElement& element)

@@ -73,12 +73,31 @@ public:
 
     /// The centre of band i's handle (editor coordinates).
     ZePoint HandleCentre(int32_t index) const;
-    /// The band whose handle is under the point (the selected one first, then the last painted on
-    /// top), or -1.
+    /// The band whose handle is under the point, within half a radius beyond it on each axis: the
+    /// selected band first, else the last one under it (painted on top), or -1.
     int32_t BandAt(ZePoint point) const;
+    /// The selected band whose width marker row is under the point (within the radius of the
+    /// handle's row and the outer marker offset of its column), or -1; a band type without a width
+    /// has none. With a pointer record (0..15), its side becomes whether the point lies left of the
+    /// handle when sideRequest is set and the one-side option is off, else true.
+    int32_t WidthHandleAt(int32_t pointer, ZePoint point, bool sideRequest);
+    /// The inner and outer offsets of the width markers from the handle (scaled pixels).
+    int32_t WidthMarkerInner() const;
+    int32_t WidthMarkerOuter() const;
+
+    /// The width markers are painted (and dragged) with kWidthMarkers; kOneSideWidth keeps the
+    /// side a drag started on.
+    static constexpr uint8_t kWidthMarkers = 0x08;
+    static constexpr uint8_t kOneSideWidth = 0x80;
 
     ZeGraphMapping mapping;
     int32_t radius = 8;
+    uint8_t options = kWidthMarkers;
+    /// Per mouse button or touch: the side of the width marker it took (true: the left one).
+    bool pointerSides[16] = {};
+    /// The band whose width is being dragged (-1 none) and its width when the drag started.
+    int32_t widthBand = -1;
+    double startWidth = 0.0;
     /// The handle pictures by band (the equalizer loads them when its resources carry them); a
     /// band without one gets a numbered disc.
     std::vector<ZeEqBandPointImage> images;

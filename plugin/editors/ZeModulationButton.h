@@ -16,6 +16,30 @@ class ZeValueParameter;
 /// (enabled, with a slot in use or active drift), 1 otherwise and without a modulation.
 int32_t ZeModulationStateIndex(const ZeParameterModulation* modulation) noexcept;
 
+/// The depth bar docked inside a "Modulation" button: for the primary voice it shows the
+/// parameter's position (the bottom of the range), the reach of the modulation's rows scaled by
+/// Depth (a faint band, both ways for up-and-down rows and bipolar sources) and the current
+/// modulated value (a bright band in the middle half). Dragging it vertically changes Depth, as a
+/// knob does. With "circular" on, a band that leaves the bar continues from the other end. The
+/// modulation is not owned; its button owns the bar and clears it with the modulation. GUI thread.
+class ZeModulationDepthBar : public ZeDragValueControl
+{
+public:
+    ZeModulationDepthBar(ZeControl* parent, ZeParameterModulation* modulation, ZeValueParameter* parameter,
+                         bool compact);
+
+    void PaintContents(ZeDrawer& drawer) override;
+    void ForgetModulation() noexcept;
+
+    /// The reach of the rows' first sources above (positive) and below (negative) the value, before
+    /// Depth.
+    static void ComputeReach(const ZeParameterModulation& modulation, double& positive, double& negative) noexcept;
+
+private:
+    ZeParameterModulation* m_modulation;
+    ZeValueParameter* m_parameter;
+};
+
 /// The small "Modulation" button beside a modulatable parameter's control: id "Modulation", the
 /// standard icon 69 tinted by ZeModulationStateIndex, and the help that explains the per-voice
 /// modulation. Ctrl+click and a right click switch the modulation on and off (and refresh an open
@@ -45,15 +69,22 @@ public:
     bool IsCompact() const noexcept { return m_compact; }
     /// The editor this button opened (shown or hidden), or null.
     ZeModulationEditor* GetEditor() const noexcept { return m_editor.get(); }
+    /// The depth bar docked at the button's right side (owned as its child).
+    ZeModulationDepthBar* GetDepthBar() const noexcept { return m_depthBar; }
 
     /// The help text of both modulation buttons.
     static const char* const kHelp;
 
 private:
+    /// Every frame: the button pulses while something is dragged over the editor; otherwise an
+    /// active modulation repaints its depth bar.
+    void OnFrameTick();
+
     ZeParameterModulation* m_modulation;
     ZeValueParameter* m_parameter;
     bool m_compact;
     std::unique_ptr<ZeModulationEditor> m_editor;
+    ZeModulationDepthBar* m_depthBar = nullptr;
 };
 
 /// The large "Modulation" button: the same behaviour on a value display without binding. Its frame

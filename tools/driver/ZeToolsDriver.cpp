@@ -24,7 +24,7 @@ namespace
 {
 constexpr char kUsage[] =
     "usage: edit --plugin <name> [--load <settings file>] [--save <settings file>] [--peak <report file>]\n"
-    "            [--toolbar open|collapsed] [--meters standard]\n"
+    "            [--toolbar open|collapsed] [--meters standard] [--modulators <count>]\n"
     "       render-test --plugin <name> --reference <file> [--settings <file>] [--folder <test folder>]\n"
     "       render-tests [--folder <test folder>]\n"
     "       batch --plugin <name> [--settings <file>] [--analyse <from>:<length>] --file <audio file>...\n"
@@ -63,6 +63,8 @@ struct EditOptions
     std::string toolbar;
     /// "standard": the editor shows the level, stereo and loudness meters.
     std::string meters;
+    /// The plug-in gets this many modulators (1 to 16; 0: as the plug-in has them).
+    int32_t modulators = 0;
 
     bool Parse(const std::vector<std::string>& arguments)
     {
@@ -84,6 +86,10 @@ struct EditOptions
                 toolbar = value;
             else if (word == "--meters" && value == "standard")
                 meters = value;
+            else if (word == "--modulators" && !value.empty() &&
+                     value.find_first_not_of("0123456789") == std::string::npos && value.size() <= 2 &&
+                     std::stoi(value) >= 1 && std::stoi(value) <= 16)
+                modulators = std::stoi(value);
             else
                 return false;
         }
@@ -247,6 +253,12 @@ int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
     if (plugin->GetName().IsEmpty())
         plugin->SetName(name);
     plugin->SetHostChannelCount(kChannels);
+    // The modulators and their panel, in the editor's right panel.
+    if (options.modulators > 0)
+    {
+        plugin->CreateModulators(options.modulators);
+        plugin->m_hasRightPanel = true;
+    }
     // The standard meters, in the editor's right panel under its user controls.
     if (options.meters == "standard")
     {

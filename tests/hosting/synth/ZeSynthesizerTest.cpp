@@ -364,9 +364,162 @@ TEST(ZeSynthesizerTest, MidiInputFiltersHarmonyAndTransforms)
     s.ProcessControllerValue(5, 20, 0.75);
     EXPECT_DOUBLE_EQ(s.mainControllers[2][5], 0.75);
     EXPECT_DOUBLE_EQ(s.mainControllers[2][4], 0.0);
-    // RPN 0, MSB 12 LSB 50 on a member channel: 12.5 semitones.
+    // RPN 0, MSB 12 LSB 50 on a member channel: 12.5 semitones, unless such messages are ignored
+    // (the default).
+    const double before = s.pitchBendRange.GetValue();
+    EXPECT_FALSE(s.ProcessRegisteredParameter(3, 0, 12 * 128 + 50));
+    EXPECT_DOUBLE_EQ(s.pitchBendRange.GetValue(), before);
+    s.m_ignorePBRMessage = false;
     EXPECT_TRUE(s.ProcessRegisteredParameter(3, 0, 12 * 128 + 50));
     EXPECT_NEAR(s.pitchBendRange.GetValue(), 12.5, 1e-12);
+}
+
+TEST(ZeSynthesizerTest, RegisteredParameterBytesConfigureMPEAndBendRanges)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.m_ignorePBRMessage = false;
+    s.m_ignoreMasterPBRMessage = false;
+    auto rpn = [&](uint8_t channel, uint8_t number, uint8_t msb, int32_t lsb)
+    {
+        // Straight into the synthesizer's MIDI entry: a block would smooth "Pitch-bend range"
+        // toward the new value.
+        const auto status = static_cast<uint8_t>(0xB0 | channel);
+        auto cc = [&](uint8_t controller, uint8_t data)
+        {
+            const uint8_t m[4] = {status, controller, data, 0};
+            s.ProcessMIDIEvent(m);
+        };
+        cc(101, 0);
+        cc(100, number);
+        cc(6, msb);
+        if (lsb >= 0)
+            cc(38, static_cast<uint8_t>(lsb));
+    };
+    // Pitch-bend sensitivity from the raw bytes, on a channel without zones.
+    rpn(2, 0, 12, 50);
+    EXPECT_NEAR(s.pitchBendRange.GetValue(), 12.5, 1e-12);
+    // RPN 6 on channel 0 (MSB alone completes it): a lower zone of five members.
+    rpn(0, 6, 5, -1);
+    EXPECT_TRUE(s.m_enableMPE);
+    EXPECT_EQ(s.m_mpeZoneActive, 0);
+    EXPECT_EQ(s.m_mpeZoneChannels, 5);
+    // The master channel's range is the MPE master range; member channels keep "Pitch-bend range".
+    rpn(0, 0, 48, 0);
+    EXPECT_DOUBLE_EQ(s.m_mpeMasterPitchBendRange, 48.0);
+    EXPECT_NEAR(s.pitchBendRange.GetValue(), 12.5, 1e-12);
+    // With the master message ignored, the master range stays.
+    s.m_ignoreMasterPBRMessage = true;
+    rpn(0, 0, 24, 0);
+    EXPECT_DOUBLE_EQ(s.m_mpeMasterPitchBendRange, 48.0);
+    // The bytes are no controllers: CC 6 reached neither a main controller nor the plain path.
+    s.mainControllerNumbers[0] = 6;
+    rpn(3, 0, 7, 0);
+    EXPECT_DOUBLE_EQ(s.mainControllers[0][3], 0.0);
+    // Upper zone on channel 15, then a locked configuration ignores RPN 6.
+    rpn(15, 6, 3, -1);
+    EXPECT_EQ(s.m_mpeZoneActive, 1);
+    EXPECT_EQ(s.m_mpeZoneChannels, 3);
+    s.m_ignoreMPEConfigureMessage = true;
+    rpn(0, 6, 9, -1);
+    EXPECT_EQ(s.m_mpeZoneActive, 1);
+    EXPECT_EQ(s.m_mpeZoneChannels, 3);
+    // RPN 6 with no members ends MPE.
+    s.m_ignoreMPEConfigureMessage = false;
+    rpn(15, 6, 0, -1);
+    EXPECT_FALSE(s.m_enableMPE);
+    EXPECT_EQ(s.m_mpeZoneChannels, 15);
+}
+
+TEST(ZeSynthesizerTest, HarmonyLearningTakesTheChordOnTheNextUpdate)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.harmonyLearn.SetOn(true);
+    s.harmony[4].enabled.SetOn(true);
+    for (uint8_t note : {60, 64, 67, 72})
+        rig.Midi(0, 0x90, note, 100);
+    rig.host.Process(64);
+    // Nothing reaches the parameters before the periodic update.
+    EXPECT_FALSE(s.harmony[0].enabled.IsOn());
+    s.ProcessUpdate();
+    const int32_t offsets[] = {4, 7, 12};
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        EXPECT_TRUE(s.harmony[static_cast<size_t>(k)].enabled.IsOn()) << k;
+        EXPECT_EQ(s.harmony[static_cast<size_t>(k)].offset.GetValue(), offsets[k]) << k;
+    }
+    for (size_t k = 3; k < 6; ++k)
+        EXPECT_FALSE(s.harmony[k].enabled.IsOn()) << k;
+    // While learning, a note queues no harmony copies.
+    s.QueueNote(Note(50, true));
+    EXPECT_EQ(s.GetQueuedCount(), 1);
+}
+
+TEST(ZeSynthesizerTest, QualityPublishesOversamplingAndTheAntiAliasFilter)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    struct Case
+    {
+        int32_t quality;
+        int32_t rendering;
+        bool offline;
+        int32_t factor;
+        int32_t log2;
+        int32_t step;
+        bool filter;
+    };
+    const Case cases[] = {
+        {0, 0, false, 1, 0, 128, false}, {2, 8, false, 1, 0, 32, false}, // "Rendering quality" only offline
+        {2, 8, true, 64, 6, 1, true},    {3, 0, false, 2, 1, 16, true},  // "Highest" doubles below 80 kHz
+        {4, 0, false, 4, 2, 8, true},    {5, 0, false, 8, 3, 8, true},   {7, 0, false, 32, 5, 2, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.quality * 100 + c.rendering * 10 + (c.offline ? 1 : 0));
+        s.quality.SetIndex(c.quality);
+        s.qualityRendering.SetIndex(c.rendering);
+        s.SetOffline(c.offline);
+        s.PrepareSettings();
+        const ZeSynthesizer::RenderSettings& r = s.GetRenderSettings();
+        EXPECT_EQ(r.oversampling, c.factor);
+        EXPECT_EQ(r.oversamplingLog2, c.log2);
+        EXPECT_DOUBLE_EQ(r.oversamplingReciprocal, 1.0 / c.factor);
+        EXPECT_EQ(r.qualityStep, c.step);
+        EXPECT_EQ(r.qualityOn, std::max(c.quality, c.offline ? c.rendering : 0) != 0);
+        EXPECT_EQ(r.antiAlias.count > 0, c.filter);
+    }
+    s.SetOffline(false);
+}
+
+TEST(ZeSynthesizerTest, OutputStageRampsGainAndVolumeThenPans)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.globalADSRUse.SetIndex(0); // the voice at its volume, without the envelope's shape
+    rig.Midi(0, 0x90, 69, 127);
+    const std::vector<float> plainL = rig.Render(1, 256, 0);
+    Rig other;
+    ZeSynthesizer& t = other.synth();
+    t.globalADSRUse.SetIndex(0);
+    t.volume.SetValue(0.5);
+    t.gainOut.SetValue(20.0 * std::log10(0.5));
+    t.panorama.SetValue(0.5);
+    for (ZeDoubleParameter* p :
+         {static_cast<ZeDoubleParameter*>(&t.volume), static_cast<ZeDoubleParameter*>(&t.gainOut),
+          static_cast<ZeDoubleParameter*>(&t.panorama)})
+        p->Snapshot(); // the processing values, as a host's change gives them
+    other.Midi(0, 0x90, 69, 127);
+    const std::vector<float> left = other.Render(1, 256, 0);
+    const std::vector<float> right(other.host.outputs[1].begin(), other.host.outputs[1].end());
+    // 0.5 x 0.5 from the start (no ramp on the first block); the panorama leaves the right side
+    // whole and takes half of the left.
+    for (size_t i = 0; i < 256; i += 37)
+    {
+        EXPECT_NEAR(left[i], plainL[i] * 0.25f * 0.5f, 1e-6f) << i;
+        EXPECT_NEAR(right[i], plainL[i] * 0.25f, 1e-6f) << i;
+    }
 }
 
 TEST(ZeSynthesizerTest, SourceValueRules)
@@ -704,6 +857,17 @@ TEST(ZeSynthesizerTest, BlockRoadAllocatesNothing)
             rig.Midi(i * 7, 0x80, static_cast<uint8_t>(50 + i), 30);
         rig.Midi(20, 0x90, 70, 100);
         rig.Midi(30, 0xD0, 70, 0);
+        // Registered-parameter bytes, harmony learning and a moving output stage.
+        for (const uint8_t cc : {101, 100, 6, 38})
+            rig.Midi(40, 0xB2, cc, 0);
+        s.harmonyLearn.SetOn(true);
+        rig.Midi(50, 0x90, 72, 100);
+        s.gainOut.SetValue(-6.0);
+        s.volume.SetValue(0.7);
+        s.panorama.SetValue(-0.4);
+        s.gainOut.Snapshot();
+        s.volume.Snapshot();
+        s.panorama.Snapshot();
         const ZeAllocationCount count;
         rig.host.Process(1024);
         rig.host.Process(1024);

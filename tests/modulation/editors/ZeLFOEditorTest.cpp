@@ -15,11 +15,14 @@
 #include "gui/ZeCaptionButton.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/editors/ZeLFOMeters.h"
 #include "modulation/editors/ZeModulatorsPanel.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -271,4 +274,98 @@ TEST(ZeLFOEditorTest, SetFrequencyNeedsARunModulator)
     editor.SetFrequency();
     EXPECT_DOUBLE_EQ(rig.LFO(0).Frequency.GetValue(), rig.LFO(0).Frequency.GetMaximum());
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+}
+
+TEST(ZeLFOEditorTest, DetectorPagesHaveTheirSettingsProjectionAndMeters)
+{
+    LFORig rig;
+    ZeLFOEditor& editor = rig.Show(0);
+    ASSERT_EQ(editor.pages.size(), 5u);
+    // Follower (1) and envelope (2): the detector's modes; random (3): projection only.
+    for (int32_t page : {1, 2})
+        for (const char* id : {"TransientMode", "ReleaseTimeMode", "Project"})
+            EXPECT_NE(editor.pages[static_cast<size_t>(page)]->FindControl(ZeString::FromUTF8(id)), nullptr)
+                << page << " " << id;
+    EXPECT_EQ(editor.pages[3]->FindControl(ZeString("TransientMode")), nullptr);
+    ASSERT_EQ(editor.projectionPanels.size(), 3u);
+    for (ZePanel* panel : editor.projectionPanels)
+    {
+        EXPECT_TRUE(panel->IsCollapsed());
+        ASSERT_EQ(panel->captionButtons.Count(), 1);
+        EXPECT_EQ(panel->captionButtons[0]->id, ZeString("Enable"));
+    }
+    // The "Enable" caption button is the kind's projection switch.
+    ZeCaptionButton& enable = *editor.projectionPanels[0]->captionButtons[0];
+    EXPECT_FALSE(enable.IsSwitched());
+    rig.LFO(0).m_follower.Project = true;
+    EXPECT_TRUE(enable.IsSwitched());
+    // The gain plug-in has an input: the follower's "Level" and the envelope's "Analyzer" meters.
+    EXPECT_NE(editor.pages[1]->FindControl(ZeString("Meters")), nullptr);
+    EXPECT_NE(editor.pages[2]->FindControl(ZeString("Meters")), nullptr);
+    EXPECT_TRUE(rig.LFO(0).GetMeters(0).IsBuilt());
+    EXPECT_TRUE(rig.LFO(0).GetMeters(1).IsBuilt());
+    // The release mode reaches the detector of the page's kind.
+    auto* release = static_cast<ZeSwitcher*>(editor.pages[2]->FindControl(ZeString("ReleaseTimeMode")));
+    ASSERT_NE(release, nullptr);
+    release->GetBinding(false)->SetNormalized(1.0);
+    EXPECT_EQ(rig.LFO(0).m_envelope.ReleaseTimeMode, 5);
+    EXPECT_EQ(rig.LFO(0).m_follower.ReleaseTimeMode, 0);
+}
+
+TEST(ZeLFOEditorTest, LevelLinesEditTheirParametersAndTheMetersAreFedWithoutAllocating)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    lfo.Mode = 1; // the follower
+    lfo.Enabled.SetOn(true);
+    lfo.AddLink(rig.Gain());
+    ZeLFOEditor& editor = rig.Show(0);
+    editor.SelectModeTab();
+    ZeLFOMeters& meters = lfo.GetMeters(0);
+    ASSERT_TRUE(meters.IsBuilt());
+    EXPECT_EQ(meters.markers[0].name, ZeString("Level Min"));
+    EXPECT_EQ(meters.markers[1].name, ZeString("Level Max"));
+    // A drag writes the parameter's value and announces it as the parameter's change.
+    int32_t changes = 0;
+    ZeEventReceiver receiver;
+    lfo.m_follower.LevelMax.OnEdited.AddHandler(&receiver, [&changes](ZeParameterEventArgs&) { ++changes; });
+    *meters.markers[1].value = -12.0;
+    ZeValueGraph* sender = &meters.markers[1];
+    meters.markers[1].ChangedEvent.ExecuteImmediately(sender);
+    EXPECT_DOUBLE_EQ(lfo.m_follower.LevelMax.GetValue(), -12.0);
+    EXPECT_EQ(changes, 1);
+    // A tone through the plug-in feeds the meters on the audio thread, allocating nothing.
+    for (auto& channel : rig.host.inputs)
+    {
+        channel.assign(256, 0.0f);
+        for (size_t i = 0; i < channel.size(); ++i)
+            channel[i] = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+    }
+    rig.host.Process(256);
+    {
+        const ZeAllocationCount count;
+        for (int32_t block = 0; block < 8; ++block)
+            rig.host.Process(256);
+        EXPECT_EQ(count.Count(), 0);
+    }
+    meters.UpdateDisplay();
+    // Closing the window takes the panel down; the modulator keeps its meters object.
+    ZeLFOEditor::CloseAll(rig.plugin);
+    EXPECT_FALSE(meters.IsBuilt());
+    rig.host.Process(256);
+}
+
+TEST(ZeLFOEditorTest, FollowerPagePicture)
+{
+    LFORig rig;
+    rig.LFO(0).Mode = 1;
+    auto* editor = new ZeLFOEditor(0, rig.LFO(0), 0);
+    graphstest::ShowHeadless(rig.scope, *editor);
+    editor->SelectModeTab();
+    editor->Invalidate();
+    rig.scope.system.Frame(editor);
+    ZeBitmap shot = *rig.scope.system.GetBackBuffer(editor);
+    shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ModulatorEditorFollower.png")));
+    EXPECT_GT(shot.GetHeight(), 250);
+    delete editor;
 }

@@ -1004,6 +1004,7 @@ public:
         AddParameter(&cutoff, ZeString("Filter"));
         AddParameter(&reserved, ZeString("Filter"));
         AddParameter(&level, ZeString("Amp"));
+        AddParameter(&plain, ZeString());
     }
     void ProcessBasicPlugin(float**, float**, int32_t) override {}
 
@@ -1011,13 +1012,16 @@ public:
     ZeDoubleParameter cutoff{ZeDoubleLaw::Percent};
     ZeDoubleParameter reserved{ZeDoubleLaw::Percent};
     ZeDoubleParameter level{ZeDoubleLaw::Percent};
+    ZeDoubleParameter plain{ZeDoubleLaw::Percent};
 };
 
 std::vector<std::string> g_folders;
+int32_t g_listed = -1;
 int64_t g_pick = -1;
 int32_t AnswerSelector(ZeControl& control)
 {
     auto& window = static_cast<ZeParameterSelectorWindow&>(control);
+    g_listed = window.list->GetCount();
     g_folders.clear();
     for (ZeTreeControlItem* folder : window.tree->GetRoot()->children)
         g_folders.push_back(folder->GetText().ToUTF8());
@@ -1048,11 +1052,13 @@ TEST(ZeAudioPluginEditorTest, ChooseParametersFilesTheHostParametersByGroup)
     // Cancelled: -1.
     g_pick = -1;
     EXPECT_EQ(plugin.ChooseParameters(plugin.GetPluginWindow(), nullptr, cutoff), -1);
-    // Multiple choice appends the chosen ones and answers -1.
+    // Multiple choice appends the chosen ones and answers -1; the window shows the root folder's
+    // parameters (the ones without a group) as it opens.
     g_pick = cutoff;
     std::vector<int64_t> chosen;
     EXPECT_EQ(plugin.ChooseParameters(plugin.GetPluginWindow(), &chosen, -1), -1);
     EXPECT_EQ(chosen, (std::vector<int64_t>{cutoff}));
+    EXPECT_EQ(g_listed, 1);
     ZeAudioPluginBase::s_selectorShown = nullptr;
     // The label names the display name after the id when the two differ.
     EXPECT_EQ(plugin.GetSelectorLabel(cutoff).ToUTF8().rfind("Filter - Cutoff", 0), 0u);

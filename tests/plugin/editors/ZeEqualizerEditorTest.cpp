@@ -205,6 +205,59 @@ TEST(ZeEqualizerEditor, DragMovesTheBandAndItsParameters)
     EXPECT_EQ(w.editor->GetSelectedBand(), -1);
 }
 
+TEST(ZeEqualizerEditor, HitTestsOfHandlesAndWidthMarkers)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    ZeEqBandHandles& h = w.editor->handles;
+    // Two overlapping handles: the later one in the list answers, unless the other is selected.
+    w.Band(2).frequency = w.Band(3).frequency;
+    w.Band(2).gain = w.Band(3).gain;
+    w.Band(2).type = w.Band(3).type;
+    w.Paint();
+    const ZePoint at = w.Handle(3);
+    EXPECT_EQ(h.BandAt(at), 3);
+    w.editor->SelectBand(2);
+    EXPECT_EQ(h.BandAt(at), 2);
+    // The tolerance is half a radius beyond the handle on each axis, a square.
+    const int32_t t = w.editor->ScaleWidth(h.radius) * 3 / 2;
+    EXPECT_EQ(h.BandAt(ZePoint{at.x + t, at.y - t}), 2);
+    EXPECT_EQ(h.BandAt(ZePoint{at.x + t + 1, at.y}), -1);
+    // Width markers only for the selected band, within the outer offset on the handle's row.
+    w.editor->SelectBand(3);
+    const int32_t outer = h.WidthMarkerOuter();
+    EXPECT_EQ(h.WidthHandleAt(1, ZePoint{at.x - outer, at.y}, true), 3);
+    EXPECT_TRUE(h.pointerSides[1]) << "left of the handle";
+    EXPECT_EQ(h.WidthHandleAt(1, ZePoint{at.x + outer, at.y}, true), 3);
+    EXPECT_FALSE(h.pointerSides[1]);
+    EXPECT_EQ(h.WidthHandleAt(1, ZePoint{at.x + outer + 1, at.y}, true), -1);
+    EXPECT_EQ(h.WidthHandleAt(-1, ZePoint{at.x + outer, at.y + w.editor->ScaleWidth(h.radius) + 1}, false), -1);
+    w.editor->SelectBand(-1);
+    EXPECT_EQ(h.WidthHandleAt(-1, ZePoint{at.x + outer, at.y}, false), -1) << "an unselected band has none";
+    // Dragging the right marker outward widens the band, the left one the same way outward.
+    w.editor->SelectBand(3);
+    w.Band(3).q = 0.5;
+    w.Paint();
+    const ZePoint right{at.x + (h.WidthMarkerInner() + h.WidthMarkerOuter()) / 2, at.y};
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, right), 1);
+    w.Send(ZeControlMessage::MouseMove, ZePoint{right.x + 10, right.y});
+    w.Send(ZeControlMessage::LeftUp, ZePoint{right.x + 10, right.y});
+    EXPECT_GT(w.Band(3).q, 0.5);
+    const double widened = w.Band(3).q;
+    const ZePoint left{2 * at.x - right.x, at.y};
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, left), 1);
+    w.Send(ZeControlMessage::MouseMove, ZePoint{left.x - 10, left.y});
+    w.Send(ZeControlMessage::LeftUp, ZePoint{left.x - 10, left.y});
+    EXPECT_GT(w.Band(3).q, widened);
+    EXPECT_DOUBLE_EQ(w.eq.GetParameterSet(3).q.GetValue(), w.Band(3).q);
+    // An empty equalizer hits nothing.
+    EqWindow empty(scope);
+    empty.eq.SetWantedBandCount(0);
+    empty.eq.SetBandCount(true);
+    EXPECT_EQ(empty.editor->handles.BandAt(ZePoint{100, 100}), -1);
+    EXPECT_EQ(empty.editor->handles.WidthHandleAt(-1, ZePoint{100, 100}, false), -1);
+}
+
 TEST(ZeEqualizerEditor, WheelAndDoubleClicks)
 {
     StyledScope scope;

@@ -9,6 +9,7 @@
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZePopupWindow.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeUndoHistory.h"
@@ -320,6 +321,52 @@ TEST(ZeModulationEditorTest, ModulationButtonOpensAndClosesTheEditor)
     f.scope.system.modifiers = 0;
     EXPECT_FALSE(f.Modulation().enabled);
     EXPECT_EQ(button->GetEditor(), nullptr);
+    delete button;
+}
+
+TEST(ZeModulationEditorTest, TheDepthBarShowsTheReachAndItsDragSetsTheDepth)
+{
+    ModEditorFixture f;
+    ZeParameterModulation& m = f.Modulation();
+    auto* button = dynamic_cast<ZeModulationButton*>(f.parameter.CreateModulationButton(f.window.get()));
+    ASSERT_NE(button, nullptr);
+    ZeModulationDepthBar* bar = button->GetDepthBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->parent, button);
+    // A negative amount on a unipolar source reaches below the value only; on a bipolar source, or
+    // on an up-and-down row, both ways.
+    m.AddSlot(1, -0.5, 1.0);
+    double positive = 0.0, negative = 0.0;
+    ZeModulationDepthBar::ComputeReach(m, positive, negative);
+    EXPECT_DOUBLE_EQ(positive, 0.0);
+    EXPECT_DOUBLE_EQ(negative, -0.5);
+    f.lfo.SetFlags(static_cast<uint8_t>(f.lfo.GetFlags() | kModulationSourceBipolar));
+    ZeModulationDepthBar::ComputeReach(m, positive, negative);
+    EXPECT_DOUBLE_EQ(positive, 0.5);
+    EXPECT_DOUBLE_EQ(negative, -0.5);
+    f.lfo.SetFlags(static_cast<uint8_t>(f.lfo.GetFlags() & ~kModulationSourceBipolar));
+    m.AddSlot(0, 0.25, ZeParameterModulation::kKeepDepth);
+    m.SetUpAndDown(1, true);
+    ZeModulationDepthBar::ComputeReach(m, positive, negative);
+    EXPECT_DOUBLE_EQ(positive, 0.25);
+    EXPECT_DOUBLE_EQ(negative, -0.75);
+    // A vertical drag on the bar moves Depth, as a knob does.
+    button->minimalClientSize = ZeSize{48, 32};
+    (new ZeSideLayout(f.window.get(), 0))->AddControl(button);
+    f.window->flags.minimalSizeValid = false;
+    graphstest::ShowHeadless(f.scope, *f.window);
+    EXPECT_GT(bar->GetShownSize().height, 8);
+    EXPECT_EQ(bar->GetShownSize().width, 6);
+    m.GetDepth()->SetValue(0.5);
+    controlstest::Send(*bar, controlstest::Message(ZeControlMessage::LeftDown, 2, 6));
+    controlstest::Send(*bar, controlstest::Message(ZeControlMessage::MouseMove, 2, -14));
+    controlstest::Send(*bar, controlstest::Message(ZeControlMessage::LeftUp, 2, -14));
+    EXPECT_GT(m.GetDepth()->GetValue(), 0.5);
+    // The picture of the button with the bar of an active modulation.
+    f.window->Invalidate();
+    f.scope.system.Frame(f.window.get());
+    f.scope.system.GetBackBuffer(f.window.get())
+        ->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ModulationButtonDepthBar.png")));
     delete button;
 }
 

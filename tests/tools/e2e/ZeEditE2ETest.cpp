@@ -575,3 +575,81 @@ TEST(ZeEditE2E, MultiParameterRowsOpenTheMenuAndTheSettingsWindow)
     ASSERT_TRUE(std::filesystem::exists(saved));
     EXPECT_EQ(StoredGain(saved), "") << FileText(saved);
 }
+
+namespace
+{
+// The first modulator's button in the editor's utilities panel, the modulator window's "+", and in
+// the "Select parameter" window the first parameter of the open folder ("Gain") and "OK".
+constexpr int kModulatorButtonX = 225;
+constexpr int kModulatorButtonY = 72;
+constexpr int kAddTargetX = 582;
+constexpr int kAddTargetY = 70;
+constexpr int kFirstParameterX = 250;
+constexpr int kFirstParameterY = 44;
+constexpr int kSelectorOkX = 112;
+constexpr int kSelectorOkY = 261;
+
+/// The parameter name of the first modulator's first target in a saved settings file, or "".
+std::string FirstModulatorTarget(const std::string& path)
+{
+    ZeXMLElement tree;
+    tree.LoadFromFile(ZeString::FromUTF8(path));
+    const ZeXMLElement* lfos = tree.FindSubItem(ZeString("LFOs"));
+    const ZeXMLElement* first = lfos != nullptr ? lfos->FindSubItem(ZeString("LFO0")) : nullptr;
+    ZeXMLElement* target = first != nullptr ? first->FindSubItem(ZeString("Parameter")) : nullptr;
+    return target != nullptr
+               ? target->GetAttributeString(ZeHashedString(ZeString("ParameterName")), ZeString()).ToUTF8()
+               : std::string();
+}
+} // namespace
+
+// With two modulators the editor shows their panel; the first one's button opens its window, whose
+// "+" offers the plug-in's parameters: "Gain" becomes its target (the window's picture compared
+// with the stored one), and the settings saved at the close hold the link.
+TEST(ZeEditE2E, AModulatorTargetIsAddedFromItsWindow)
+{
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {"--modulators", "2", "--save", "{home}/modulated.zesettings"});
+    const std::string saved = run.Home() + "/modulated.zesettings";
+    const std::string window = run.WaitForWindow("GainTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect box;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    std::string error;
+    ASSERT_TRUE(
+        ZeTestInput("mousemove " + At(box, kModulatorButtonX, kModulatorButtonY) + " sleep 0.2 click 1", &error))
+        << error;
+    const std::string modulator = run.WaitForWindow("Modulator 1");
+    ASSERT_FALSE(modulator.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ZeRect modulatorBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(modulator, modulatorBox));
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(modulatorBox, kAddTargetX, kAddTargetY) + " sleep 0.2 click 1", &error))
+        << error;
+    const std::string selector = run.WaitForWindow("Select parameter");
+    ASSERT_FALSE(selector.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ZeRect selectorBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(selector, selectorBox));
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(selectorBox, kFirstParameterX, kFirstParameterY) +
+                                " sleep 0.2 click 1 sleep 0.3 mousemove " +
+                                At(selectorBox, kSelectorOkX, kSelectorOkY) + " sleep 0.2 click 1",
+                            &error))
+        << error;
+    ASSERT_TRUE(WaitUntilGone(selector)) << "the selector stayed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(ZeE2EWindowGeometry(modulator, modulatorBox));
+    EXPECT_EQ(ZeE2ECompareWithStored(Shot(modulatorBox), ZE_TEST_DATA_DIR "/tools/EditModulatorWindow.png",
+                                     "e2e-edit-modulator.png", kTolerance),
+              0)
+        << "see e2e-edit-modulator-diff.png";
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(modulator)));
+    ASSERT_TRUE(WaitUntilGone(modulator)) << "the modulator window stayed";
+    EXPECT_EQ(run.Close(window), 0);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(FirstModulatorTarget(saved), "Gain") << FileText(saved);
+}

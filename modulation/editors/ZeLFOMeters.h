@@ -1,0 +1,53 @@
+// ZeLFOMeters: the meters a modulator's follower or envelope page shows: the detector level, the
+// modulator's value and the input waveform over time, with two draggable level lines.
+#pragma once
+
+#include "core/ZeEvent.h"
+#include "graphs/ZeValueGraph.h"
+#include "plugin/editors/meters/ZeMeterSlot.h"
+
+#include <cstdint>
+#include <memory>
+
+class ZeControl;
+class ZeDoubleParameter;
+class ZeLock;
+class ZeMeters;
+
+/// One modulator kind's meters. The modulator owns this object for its lifetime; the page builds
+/// the panel into a control of the editor (Build) and the editor's close takes it down again
+/// (Destroy) before its controls go. The audio thread feeds it through Feed, which only tries the
+/// plug-in's meter lock; Build and Destroy hold that lock. The two level lines edit the values of
+/// the parameters they stand for (in dB) and announce each drag as that parameter's change.
+class ZeLFOMeters : public ZeEventReceiver
+{
+public:
+    ZeLFOMeters();
+    ~ZeLFOMeters() override;
+    ZeLFOMeters(const ZeLFOMeters&) = delete;
+    ZeLFOMeters& operator=(const ZeLFOMeters&) = delete;
+
+    /// The time graph with its three meters inside parent, fed at sampleRate; the lines stand for
+    /// first and second and carry the names given. GUI thread.
+    void Build(ZeControl* parent, ZeLock& lock, double sampleRate, int32_t minimumHeight, ZeDoubleParameter& first,
+               ZeDoubleParameter& second, const char* firstName, const char* secondName);
+    /// Takes the panel down (the controls it was built into are about to go). GUI thread.
+    void Destroy() noexcept;
+    bool IsBuilt() const noexcept { return m_meters != nullptr; }
+    /// The periodic update of the open page. GUI thread.
+    void UpdateDisplay();
+
+    /// A block: the detector level (linear), the modulator's value (-1..1) and the input samples.
+    /// Audio thread; a busy lock drops the block.
+    void Feed(ZeLock& lock, double level, double value, float* const* inputs, int32_t n, int32_t channels) noexcept;
+
+    ZeMeters* GetMeters() const noexcept { return m_meters.get(); }
+    ZeMeterSlot level{ZeMeterKind::LevelDetector, "Level detector"};
+    ZeMeterSlot value{ZeMeterKind::LevelDetector, "Value"};
+    ZeMeterSlot waveform{ZeMeterKind::Waveform, "Input waveform"};
+    ZeHorizontalMarkerGraph markers[2];
+
+private:
+    std::unique_ptr<ZeMeters> m_meters;
+    ZeLock* m_lock = nullptr;
+};
