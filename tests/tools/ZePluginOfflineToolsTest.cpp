@@ -4,6 +4,7 @@
 #include "tools/render/ZePluginOfflineTools.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "controls/edit/ZeEdit.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
@@ -263,7 +264,7 @@ TEST(ZePluginOfflineTools, TheAnalysisSettingsWindowAsksForTheRegion)
     EXPECT_NEAR(length, 5.0, 1e-9);
 }
 
-TEST(ZePluginOfflineTools, TheWAVButtonsToolProcessesEveryFileMarkedInTheWindow)
+TEST(ZePluginOfflineTools, TheWAVToolProcessesEveryMarkedFileAndTheIRToolWritesAWaveFile)
 {
     controlstest::StyledScope scope;
     ZeTestTempFolder folder;
@@ -298,11 +299,27 @@ TEST(ZePluginOfflineTools, TheWAVButtonsToolProcessesEveryFileMarkedInTheWindow)
             window->EndModal(2); // never left waiting for a user
     };
     ZeAudioPlugin::s_renderTool(*plugin, 0);
+
+    // "IR" asks for a WAVE file to write: a typed name gets the extension.
+    std::string filter;
+    ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+    {
+        filter = window->GetFilterCaption(0).ToUTF8();
+        window->selector->SetBasePath(ZeString::FromUTF8(folder.Path()), false);
+        window->selector->Refresh(ZeString());
+        window->fileNameEdit->SetText(ZeString("response"));
+        window->OnOkClicked();
+        if (window->modalResult == 0)
+            window->EndModal(2); // never left waiting for a user
+    };
+    ZeAudioPlugin::s_renderTool(*plugin, 2);
+    EXPECT_EQ(filter, "WAV files (wav)");
+    EXPECT_TRUE(ZeFile::FileExists(OfflinePath(folder, "response.wav"), false));
     ZeGetFileSelectorWindowHooks().windowShown = nullptr;
     ZeMessageBox::SetHook(nullptr);
     ZeAudioPlugin::s_renderTool = nullptr;
     ZeAudioPlugin::s_runBenchmark = nullptr;
     EXPECT_EQ(title, "Process audio files");
-    ASSERT_EQ(s_boxes.size(), 1u);
+    ASSERT_GE(s_boxes.size(), 1u);
     EXPECT_EQ(s_boxes[0], "2 files have been processed successfully.\n");
 }

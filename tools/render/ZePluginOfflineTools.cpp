@@ -465,8 +465,11 @@ void ZePluginOfflineTools::Install()
         ZeString path;
         if (tool == 2)
         {
-            if (ZeSelectFile(editor, ZeString("ImpulseResponse"), true, ZeString("Generate impulse response"), nullptr,
-                             ZeString(), path))
+            // One group of one extension: a typed "ir" is saved as "ir.wav".
+            ZeFileTypeFilterList waveFiles;
+            waveFiles.Add(ZeString("WAV files"), ZeString("wav"));
+            if (ZeSelectFile(editor, ZeString("ImpulseResponse"), true, ZeString("Generate impulse response"),
+                             &waveFiles, ZeString(), path))
                 GenerateImpulseResponse(plugin, path);
             return;
         }
