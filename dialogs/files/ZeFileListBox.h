@@ -17,10 +17,17 @@ class ZeFileListItem : public ZeListItem
 {
 public:
     static constexpr uint8_t kFolder = 1;
+    /// Marked in a list that lets several files be chosen.
+    static constexpr uint8_t kSelected = 2;
 
     ZeFileListItem(const ZeString& name, const ZeString& shown, bool folder, ZeBitmap* picture);
 
     bool IsFolder() const noexcept { return (itemFlags & kFolder) != 0; }
+    bool IsSelected() const override { return (itemFlags & kSelected) != 0; }
+    void SetSelected(bool value) override
+    {
+        itemFlags = static_cast<uint8_t>(value ? itemFlags | kSelected : itemFlags & ~kSelected);
+    }
     ZeContentPtr GetContent() const override;
     ZeString GetId() const override { return fileName; }
     /// Natural order of the file names (digit runs by value, accents folded, case ignored).

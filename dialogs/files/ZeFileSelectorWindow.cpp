@@ -335,10 +335,57 @@ ZeString ZeFileSelectorWindow::GetFullPath() const
     return ZeFile::CombinePath(folder, name);
 }
 
+void ZeFileSelectorWindow::AllowMultipleFiles()
+{
+    windowFlags |= kMultipleFiles;
+    selector->list->listFlags |= ZeListControl::kMultiSelect;
+}
+
+void ZeFileSelectorWindow::GetChosenFiles(ZeArray<ZeString>& out) const
+{
+    const bool saveMode = (windowFlags & kSaveMode) != 0;
+    if (!(windowFlags & kMultipleFiles))
+    {
+        const ZeString path = GetFullPath();
+        if (!path.IsEmpty() && !ZeFile::DirectoryExists(path, true) && (saveMode || ZeFile::Exists(path, true)))
+            out.Add(path);
+        return;
+    }
+    // The computer view lists no files, so nothing marked there names one.
+    if (selector->GetCurrentFolder().IsEmpty())
+        return;
+    ZeArray<ZeString> marked;
+    selector->GetSelectedFiles(marked);
+    const int32_t before = out.Count();
+    for (const ZeString& path : marked)
+        if (!ZeFile::DirectoryExists(path, true) && (saveMode || ZeFile::Exists(path, true)))
+            out.Add(path);
+    // Saving under a typed name that no listed file has yet.
+    if (saveMode && out.Count() == before)
+    {
+        const ZeString path = GetFullPath();
+        if (!path.IsEmpty() && !ZeFile::DirectoryExists(path, true))
+            out.Add(path);
+    }
+}
+
 // [SECTION] Accepting
 
 void ZeFileSelectorWindow::OnOkClicked()
 {
+    if (windowFlags & kMultipleFiles)
+    {
+        ZeArray<ZeString> chosen;
+        GetChosenFiles(chosen);
+        if (!chosen.IsEmpty())
+        {
+            FireChangeEvent();
+            ConfirmAndAccept(1);
+            return;
+        }
+        ShowInformationBox(this, ZeContentPtr(Text("You have to select a file."), 24), ZeString());
+        return;
+    }
     const ZeString path = GetFullPath();
     const bool saveMode = (windowFlags & kSaveMode) != 0;
     if (!path.IsEmpty() && (saveMode || ZeFile::Exists(path, true)) && !ZeFile::DirectoryExists(path, true))
@@ -354,7 +401,17 @@ void ZeFileSelectorWindow::ConfirmAndAccept(int32_t result)
 {
     if (result == 1 && (windowFlags & kSaveMode) && (windowFlags & kAskOverwrite))
     {
-        const ZeString path = GetFullPath();
+        ZeString path = GetFullPath();
+        if (windowFlags & kMultipleFiles)
+        {
+            // Several marked files: asked once when any of them would be rewritten.
+            ZeArray<ZeString> chosen;
+            GetChosenFiles(chosen);
+            path = ZeString();
+            for (const ZeString& file : chosen)
+                if (ZeFile::Exists(file, true))
+                    path = file;
+        }
         if (!path.IsEmpty() && ZeFile::Exists(path, true))
         {
             const ZeString text =
@@ -511,6 +568,19 @@ bool ZeSelectFile(ZeControl* owner, const ZeString& name, bool saveMode, const Z
         return false;
     path = window.GetFullPath();
     return !path.IsEmpty();
+}
+
+bool ZeSelectFiles(ZeControl* owner, const ZeString& name, bool saveMode, const ZeString& title,
+                   const ZeFileTypeFilterList* filters, const ZeString& startPath, ZeArray<ZeString>& paths)
+{
+    ZeNormalCursorGuard normalCursor;
+    ZeFileSelectorWindow window(owner, name, saveMode, title, filters, startPath, kLoadOptions);
+    window.AllowMultipleFiles();
+    paths.Clear();
+    if (window.RunDialog() != 1)
+        return false;
+    window.GetChosenFiles(paths);
+    return !paths.IsEmpty();
 }
 
 namespace

@@ -36,6 +36,8 @@ public:
     static constexpr uint8_t kSaveMode = 1;
     static constexpr uint8_t kAskOverwrite = 2;
     static constexpr uint8_t kKeepOpenOnChoice = 4;
+    /// The file list marks several files (Ctrl+click, Shift+click, Ctrl+A); see GetChosenFiles.
+    static constexpr uint8_t kMultipleFiles = 8;
 
     /// startPath empty: the selector browses the whole computer. selectorOptions: the file
     /// selector's option bits (0x40 also hides the path line).
@@ -62,6 +64,12 @@ public:
     ZeString GetFileName() const;
     /// The selector's current folder (or root) joined with GetFileName.
     ZeString GetFullPath() const;
+    /// Lets the file list mark several files at once (kMultipleFiles).
+    void AllowMultipleFiles();
+    /// The chosen files' full paths in list order, appended to out: with kMultipleFiles every
+    /// marked file (in open mode only those that exist), else the one of GetFullPath; in save mode
+    /// without a marked file the typed name. Folders are never chosen.
+    void GetChosenFiles(ZeArray<ZeString>& out) const;
     ZeString GetFilterCaption(int32_t index) const;
     int32_t GetFilterIndex() const noexcept { return filterIndex; }
     void SetFilterIndex(int32_t index);
@@ -119,6 +127,12 @@ ZeFileSelectorWindowHooks& ZeGetFileSelectorWindowHooks() noexcept;
 /// the window on that file (fixed for this use).
 bool ZeSelectFile(ZeControl* owner, const ZeString& name, bool saveMode, const ZeString& title,
                   const ZeFileTypeFilterList* filters, const ZeString& startPath, ZeString& path);
+
+/// The same for several files: the window lets the list mark several (Ctrl+click, Shift+click),
+/// and paths receives every chosen full path in list order (replacing what it held). Answers
+/// whether at least one was chosen.
+bool ZeSelectFiles(ZeControl* owner, const ZeString& name, bool saveMode, const ZeString& title,
+                   const ZeFileTypeFilterList* filters, const ZeString& startPath, ZeArray<ZeString>& paths);
 
 /// Picks an image file ("LoadImage", "Load image" by default) and loads it into the bitmap;
 /// a loading error is shown as "Error loading file \"{0}\"." and answers false.

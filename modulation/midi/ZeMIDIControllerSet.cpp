@@ -54,6 +54,7 @@ private:
 ZeMIDIControllerSet::ZeMIDIControllerSet(ZeAudioPlugin* plugin)
     : m_plugin(plugin)
     , m_decoder(std::make_unique<Decoder>(*this))
+    , m_reportSlots(std::make_unique<ReportSlot[]>(kReportSlots))
 {
 }
 
@@ -127,11 +128,29 @@ void ZeMIDIControllerSet::SetTarget(int32_t index, double value) noexcept
         return;
     }
     // The host and the undo history hear of it from the GUI thread.
+    if (index >= kReportSlots)
+    {
+        PushReport(Change{index, value, false});
+        return;
+    }
+    ReportSlot& slot = m_reportSlots[static_cast<size_t>(index)];
+    slot.value.store(value, std::memory_order_relaxed);
+    // A report that still waits takes the new value with it (the exchange publishes the value to
+    // the GUI thread's exchange); else a new one is queued.
+    if (slot.pending.exchange(true, std::memory_order_acq_rel))
+        return;
+    if (!PushReport(Change{index, 0.0, true}))
+        slot.pending.store(false, std::memory_order_relaxed);
+}
+
+bool ZeMIDIControllerSet::PushReport(const Change& change) noexcept
+{
     const uint32_t write = m_ringWrite.load(std::memory_order_relaxed);
     if (write - m_ringRead.load(std::memory_order_acquire) >= kRingSize)
-        return;
-    m_ring[write % kRingSize] = Change{index, value};
+        return false;
+    m_ring[write % kRingSize] = change;
     m_ringWrite.store(write + 1, std::memory_order_release);
+    return true;
 }
 
 void ZeMIDIControllerSet::ApplyMIDIController(ZeMIDIController& c, double x, int32_t channel, int32_t source) noexcept
@@ -401,7 +420,15 @@ void ZeMIDIControllerSet::ProcessIdle()
     {
         const Change change = m_ring[read % kRingSize];
         m_ringRead.store(read + 1, std::memory_order_release);
-        m_plugin->ChangeParameter(change.index, change.value);
+        double value = change.value;
+        if (change.fromSlot)
+        {
+            // Cleared before the value is read: a change made after this reading queues a new report.
+            ReportSlot& slot = m_reportSlots[static_cast<size_t>(change.index)];
+            slot.pending.exchange(false, std::memory_order_acq_rel);
+            value = slot.value.load(std::memory_order_acquire);
+        }
+        m_plugin->ChangeParameter(change.index, value);
     }
     if (const int64_t activity = m_activity.exchange(0, std::memory_order_acq_rel); activity != 0)
         OnMIDIActivity.Post(ZeMIDIActivityArgs{m_plugin, activity});

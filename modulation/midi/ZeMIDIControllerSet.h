@@ -134,14 +134,28 @@ private:
     double m_presetTriggerLast = 0.5;
 
     // The audio thread's reports: a ring with one writer (the audio thread) and one reader (the GUI
-    // thread). A full ring drops the oldest report's host notice, never the value itself.
+    // thread). A target of an index below kReportSlots has one report at a time: while it waits in
+    // the ring, later changes only replace the value in the target's slot, and the report hands the
+    // host the latest value. So a block that moves 128 targets five times queues 128 reports, not
+    // 640. A full ring drops a report's host notice, never the value itself.
     struct Change
     {
         int32_t index;
         double value;
+        /// The value is the slot's (read when the report is made).
+        bool fromSlot;
+    };
+    struct ReportSlot
+    {
+        std::atomic<double> value{0.0};
+        std::atomic<bool> pending{false};
     };
     static constexpr uint32_t kRingSize = 256;
+    static constexpr int32_t kReportSlots = 2048;
+    /// Queues a report; false when the ring is full.
+    bool PushReport(const Change& change) noexcept;
     Change m_ring[kRingSize] = {};
+    std::unique_ptr<ReportSlot[]> m_reportSlots;
     std::atomic<uint32_t> m_ringWrite{0};
     std::atomic<uint32_t> m_ringRead{0};
     std::atomic<int64_t> m_activity{0};

@@ -145,11 +145,41 @@ bool TakesValuesPlainly(const ZeParameter& parameter)
         record.hostLaw = TakesValuesPlainly(*record.parameter) ? Record::kLawPlain : Record::kLawOther;
     if (record.hostLaw != Record::kLawPlain)
         return nullptr;
-    // The binding is asked each time: one set later may take the former one's address.
-    ZeValueBindingDouble& binding = static_cast<ZeDoubleParameter*>(record.parameter)->GetDoubleBinding();
-    return ze::detail::HasPlainDoubleLaw(binding) ? &binding : nullptr;
+    // The binding is asked each time: one set later may take the former one's address. Whether its
+    // class has the plain law the parameter worked out when it took it.
+    auto* parameter = static_cast<ZeDoubleParameter*>(record.parameter);
+    return parameter->HasPlainLaw() ? &parameter->GetDoubleBinding() : nullptr;
 }
 
+} // namespace
+
+void ZeAudioPluginBase::SetParameterValue(int32_t index, double value)
+{
+    Parameter* record = GetRecord(index);
+    if (record == nullptr)
+        return;
+    ZeParameter* parameter = record->parameter;
+    // The common floating kinds take the steps of their SetNormalizedValue and ApplyNormalizedValue
+    // called directly: the MIDI controllers write hundreds of values a block on the audio thread.
+    if (ZeValueBindingDouble* plain = PlainHostBinding(*record))
+    {
+        const bool changed = plain->SetNormalizedPlain(value);
+        parameter->PostChangeEvent();
+        if (!changed)
+            return;
+        // ApplyNormalizedValue of the value's position: the value written again from the position
+        // (a round trip that may move it by a rounding step) and validated, then the base's apply.
+        const double position = plain->GetNormalizedPlain();
+        plain->SetValuePlain(plain->ZeValueBindingNumeric<double>::NormalizedToValue(position));
+        parameter->ApplyBaseNormalizedValue(position);
+        return;
+    }
+    if (parameter->SetNormalizedValue(value))
+        parameter->ApplyNormalizedValue(parameter->GetNormalisedValue());
+}
+
+namespace
+{
 /// The generation that host lanes are made of (HostLane::plan): the counts only move on, so their
 /// sum moves on with any of them.
 inline uint64_t HostPlanGeneration() noexcept

@@ -190,13 +190,3 @@ void ZeAudioPluginBase::ShareStateOf(ZeAudioPluginBase& parent) noexcept
 {
     m_sharedState = parent.m_sharedState;
 }
-
-void ZeAudioPluginBase::SetParameterValue(int32_t index, double value)
-{
-    Parameter* record = GetRecord(index);
-    if (record == nullptr)
-        return;
-    ZeParameter* parameter = record->parameter;
-    if (parameter->SetNormalizedValue(value))
-        parameter->ApplyNormalizedValue(parameter->GetNormalisedValue());
-}

@@ -66,6 +66,9 @@ ZeEdit* AddProductEdit(ZePanel* panel, const char* id, const char* label, const 
 {
     auto* edit = new ZeEdit(panel, ProductText(id), ZeString(), false);
     edit->help = ProductText(help);
+    // Folders and keywords are shown as typed, never in the style's capitals: a folder name is
+    // case-sensitive.
+    edit->flags.captionTextOption = false;
     ZeControl::AddWithLabel(panel, ZeContentPtr(ProductText(label), kProductTextFlags), edit);
     return edit;
 }
@@ -96,6 +99,8 @@ ZeCreateProductDialog::ZeCreateProductDialog(ZeControl* owner, const ZeString& d
         {
             auto* selector = new ZePathSelector(panel, ProductText("Folder"), i == 1 ? devicesFolder : sampleRoot);
             selector->help = ProductText(texts.folderHelp);
+            if (selector->edit)
+                selector->edit->flags.captionTextOption = false;
             AddWithLabel(panel, ZeContentPtr(ProductText("Folder"), kProductTextFlags), selector);
             folders[i] = selector;
         }
@@ -136,6 +141,8 @@ ZeListBox* ZeCreateProductResultsWindow::AddFileList(ZeControl* parent, const Ze
     auto* panel = ZePanel::ZePanel_Caption(parent, caption, caption, 2);
     (new ZeSideLayout(parent, 2))->AddControl(panel);
     auto* list = new ZeListBox(panel, ProductText("List"));
+    // File paths as they are on the disk, not in the style's capitals.
+    list->flags.captionTextOption = false;
     if (checkBoxes)
         list->itemOptions = static_cast<uint8_t>(list->itemOptions | ZeListControl::kItemChecks);
     for (int32_t i = 0; i < files.Count(); ++i)

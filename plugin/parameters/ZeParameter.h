@@ -567,6 +567,9 @@ public:
     double GetZeroPosition() const noexcept { return m_zeroPosition; }
     void SetZeroPosition(double position) noexcept;
     ZeValueBindingDouble& GetDoubleBinding() noexcept { return *m_binding; }
+    /// Whether the binding's class keeps the plain floating law (ze::detail::HasPlainDoubleLaw of
+    /// the binding, worked out whenever a binding is set).
+    bool HasPlainLaw() const noexcept { return m_linearPosition; }
     /// A knob, or (kind 0x01) a value button or (0x02) a tracker, captioned rows with 0x04; help with
     /// the range line when the parameter has help.
     ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint) override;

@@ -1370,6 +1370,37 @@ public:
 };
 } // namespace
 
+TEST(ZeAudioPluginTest, SetParameterValueOfEveryFloatingKindTakesTheStepsOfItsOwnSetAndApply)
+{
+    // The direct steps that the common kinds take must leave exactly what the parameter's own set
+    // and apply of the value's position leave: value, applied position and applied-event count.
+    FloatingKinds outside;
+    ZeDoubleParameter** twins = outside.kinds;
+    const char* names[6] = {"plain", "percent", "time", "decibels", "volume", "rounded span"};
+    auto* plugin = new KindsPlugin();
+    ZeTestHost host(plugin);
+    ZeEventReceiver listener;
+    int32_t applied[6] = {};
+    int32_t twinApplied[6] = {};
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        plugin->kinds[i]->OnValueApplied.AddHandler(&listener, [&applied, i](ZeParameterEventArgs&) { ++applied[i]; });
+        twins[i]->OnValueApplied.AddHandler(&listener, [&twinApplied, i](ZeParameterEventArgs&) { ++twinApplied[i]; });
+    }
+    for (const double position : {0.25, 0.25, 0.3, 0.7, 1.0 / 3.0, 1.5, -0.5, 0.5 + 5e-9, 0.0, std::nan("")})
+        for (int32_t i = 0; i < 6; ++i)
+        {
+            SCOPED_TRACE(std::string(names[i]) + " at " + std::to_string(position));
+            ZeDoubleParameter& twin = *twins[i];
+            if (twin.SetNormalizedValue(position))
+                twin.ApplyNormalizedValue(twin.GetNormalisedValue());
+            plugin->SetParameterValue(plugin->FindParameterObject(plugin->kinds[i]), position);
+            EXPECT_EQ(plugin->kinds[i]->GetValue(), twin.GetValue());
+            EXPECT_EQ(plugin->kinds[i]->GetAppliedValue(), twin.GetAppliedValue());
+            EXPECT_EQ(applied[i], twinApplied[i]);
+        }
+}
+
 TEST(ZeAudioPluginTest, HostValuesOfEveryFloatingKindTakeTheStepsOfTheirOwnSetAndApply)
 {
     // Twins outside any plug-in take each value through the parameter's own set and apply.

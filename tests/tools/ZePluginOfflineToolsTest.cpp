@@ -4,11 +4,17 @@
 #include "tools/render/ZePluginOfflineTools.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "controls/edit/ZeEdit.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
+#include "dialogs/files/ZeFileListBox.h"
+#include "dialogs/files/ZeFileSelector.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
+#include "platform/ZeMessageBox.h"
+#include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
@@ -256,4 +262,64 @@ TEST(ZePluginOfflineTools, TheAnalysisSettingsWindowAsksForTheRegion)
     EXPECT_EQ(lengthText, "Off") << "no limit at the top of the range";
     EXPECT_NEAR(start, 2.0, 1e-9);
     EXPECT_NEAR(length, 5.0, 1e-9);
+}
+
+TEST(ZePluginOfflineTools, TheWAVToolProcessesEveryMarkedFileAndTheIRToolWritesAWaveFile)
+{
+    controlstest::StyledScope scope;
+    ZeTestTempFolder folder;
+    auto plugin = MakeOffline<ZeGainTestPlugin>();
+    for (const char* name : {"one.wav", "two.wav", "three.wav"})
+        WriteRamp(OfflinePath(folder, name), 1000, 48000.0, 16);
+    ZePluginOfflineTools::Install();
+    static std::vector<std::string> s_boxes;
+    s_boxes.clear();
+    ZeMessageBox::SetHook([](const ZeMessageBoxRequest& request) { s_boxes.push_back(request.text); });
+    std::string title;
+    ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+    {
+        title = window->GetCaption().ToUTF8();
+        // The user takes the tree to the folder (as the drive and favourite menus do).
+        window->selector->SetBasePath(ZeString::FromUTF8(folder.Path()), false);
+        window->selector->Refresh(ZeString());
+        window->LayoutWindow();
+        window->LayoutWindow();
+        // "one" clicked, "two" added with Ctrl+click; "three" is left out.
+        ZeFileListBox& list = *window->selector->list;
+        for (const char* name : {"one.wav", "two.wav"})
+        {
+            const uint8_t modifiers = name[1] == 'w' ? kModifierControl : 0;
+            const ZeRect r = list.GetItemRect(list.FindByFileName(ZeString::FromUTF8(name)));
+            const ZePoint p{list.windowPosition.x + r.x1 + 20, list.windowPosition.y + r.y1 + 4};
+            controlstest::Send(list, controlstest::Message(ZeControlMessage::LeftDown, p.x, p.y, modifiers));
+            controlstest::Send(list, controlstest::Message(ZeControlMessage::LeftUp, p.x, p.y, modifiers));
+        }
+        window->OnOkClicked();
+        if (window->modalResult == 0)
+            window->EndModal(2); // never left waiting for a user
+    };
+    ZeAudioPlugin::s_renderTool(*plugin, 0);
+
+    // "IR" asks for a WAVE file to write: a typed name gets the extension.
+    std::string filter;
+    ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+    {
+        filter = window->GetFilterCaption(0).ToUTF8();
+        window->selector->SetBasePath(ZeString::FromUTF8(folder.Path()), false);
+        window->selector->Refresh(ZeString());
+        window->fileNameEdit->SetText(ZeString("response"));
+        window->OnOkClicked();
+        if (window->modalResult == 0)
+            window->EndModal(2); // never left waiting for a user
+    };
+    ZeAudioPlugin::s_renderTool(*plugin, 2);
+    EXPECT_EQ(filter, "WAV files (wav)");
+    EXPECT_TRUE(ZeFile::FileExists(OfflinePath(folder, "response.wav"), false));
+    ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+    ZeMessageBox::SetHook(nullptr);
+    ZeAudioPlugin::s_renderTool = nullptr;
+    ZeAudioPlugin::s_runBenchmark = nullptr;
+    EXPECT_EQ(title, "Process audio files");
+    ASSERT_GE(s_boxes.size(), 1u);
+    EXPECT_EQ(s_boxes[0], "2 files have been processed successfully.\n");
 }

@@ -465,17 +465,20 @@ void ZePluginOfflineTools::Install()
         ZeString path;
         if (tool == 2)
         {
-            if (ZeSelectFile(editor, ZeString("ImpulseResponse"), true, ZeString("Generate impulse response"), nullptr,
-                             ZeString(), path))
+            // One group of one extension: a typed "ir" is saved as "ir.wav".
+            ZeFileTypeFilterList waveFiles;
+            waveFiles.Add(ZeString("WAV files"), ZeString("wav"));
+            if (ZeSelectFile(editor, ZeString("ImpulseResponse"), true, ZeString("Generate impulse response"),
+                             &waveFiles, ZeString(), path))
                 GenerateImpulseResponse(plugin, path);
             return;
         }
-        if (!ZeSelectFile(editor, ZeString("BatchProcessing"), false,
-                          ZeString::FromUTF8(tool == 0 ? "Process audio files" : "Analyse and process audio files"),
-                          nullptr, ZeString(), path))
-            return;
+        // Every file marked in the window (Ctrl+click, Shift+click) goes through the batch in list order.
         ZeArray<ZeString> files;
-        files.Add(path);
+        if (!ZeSelectFiles(editor, ZeString("BatchProcessing"), false,
+                           ZeString::FromUTF8(tool == 0 ? "Process audio files" : "Analyse and process audio files"),
+                           &ZeFileTypeFilterList::AudioFiles(), ZeString(), files))
+            return;
         ShowInformationBox(editor,
                            ZeContentPtr(ProcessAudioFiles(plugin, files, plugin.m_writeProcessedFiles, tool == 1), 0),
                            ZeString());

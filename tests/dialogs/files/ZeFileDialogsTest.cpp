@@ -6,6 +6,7 @@
 #include "controls/edit/ZeEdit.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
+#include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/files/ZeDirectoryButtons.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
@@ -963,3 +964,96 @@ TEST(ZeFileDialogsTest, APathTypedIntoThePathFieldOpensItsFolder)
     }
 }
 } // namespace
+
+TEST(ZeFileDialogsTest, SeveralFilesAreMarkedWithCtrlAndShiftAndAllReachTheCaller)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    Boxes boxes;
+    ZeFileTypeFilterList wav;
+    wav.Add(FileDialogsZ("Audio files"), FileDialogsZ("wav"));
+    const auto chosen = [](const ZeFileSelectorWindow& w)
+    {
+        ZeArray<ZeString> files;
+        w.GetChosenFiles(files);
+        std::vector<std::string> names;
+        for (const ZeString& file : files)
+            names.push_back(fs::path(FileDialogsU(file)).filename().string());
+        return names;
+    };
+    const auto click = [](ZeFileSelectorWindow& w, int32_t index, uint8_t modifiers)
+    {
+        ZeFileListBox& list = *w.selector->list;
+        const ZeRect r = list.GetItemRect(index);
+        const ZePoint p{list.windowPosition.x + r.x1 + 20, list.windowPosition.y + r.y1 + 4};
+        controlstest::Send(list, controlstest::Message(ZeControlMessage::LeftDown, p.x, p.y, modifiers));
+        controlstest::Send(list, controlstest::Message(ZeControlMessage::LeftUp, p.x, p.y, modifiers));
+    };
+    using Names = std::vector<std::string>;
+    {
+        ZeFileSelectorWindow w(nullptr, FileDialogsZ("Batch"), false, FileDialogsZ("Batch"), &wav, tree.Path(), 62);
+        w.AllowMultipleFiles();
+        w.style = scope.style.get();
+        ze::detail::PlaceDialogWindow(w);
+        ASSERT_EQ(Shown(*w.selector->list), (Names{"a.b", "Kick 9", "Kick 10", "Snare"}));
+        click(w, 0, 0);
+        click(w, 2, kModifierControl);
+        EXPECT_EQ(chosen(w), (Names{"a.b.wav", "Kick 10.wav"}));
+        click(w, 3, kModifierShift);
+        EXPECT_EQ(chosen(w), (Names{"Kick 10.wav", "Snare.WAV"}));
+        click(w, 0, kModifierControl);
+        EXPECT_EQ(chosen(w), (Names{"a.b.wav", "Kick 10.wav", "Snare.WAV"})) << "list order, not click order";
+        w.Invalidate();
+        scope.system.Frame(&w);
+        if (ZeBitmap* shot = const_cast<ZeBitmap*>(scope.system.GetBackBuffer(&w)))
+            shot->SavePNGFile(FileDialogsZ(controlstest::OutputPath("FileSelectorSeveralFiles.png")));
+        // A marked file removed from the disk meanwhile is not handed on.
+        fs::remove(tree.root / "Kick 10.wav");
+        EXPECT_EQ(chosen(w), (Names{"a.b.wav", "Snare.WAV"}));
+        w.OnOkClicked();
+        EXPECT_EQ(w.modalResult, 1);
+        EXPECT_TRUE(boxes.seen.empty());
+    }
+    {
+        // Without the permission a Ctrl+click replaces the one chosen file.
+        ZeFileSelectorWindow w(nullptr, FileDialogsZ("One"), false, FileDialogsZ("One"), &wav, tree.Path(), 62);
+        ze::detail::PlaceDialogWindow(w);
+        click(w, 0, 0);
+        click(w, 1, kModifierControl);
+        EXPECT_EQ(chosen(w), (Names{"Kick 9.wav"}));
+    }
+
+    // The helper hands every marked file over; Cancel hands over none.
+    ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* w)
+    {
+        EXPECT_EQ(FileDialogsU(w->id), "File_Batch");
+        click(*w, 1, 0);
+        click(*w, 0, kModifierControl);
+        w->OnOkClicked();
+        if (w->modalResult == 0)
+            w->EndModal(2); // never left waiting for a user
+    };
+    ZeArray<ZeString> paths;
+    paths.Add(FileDialogsZ("stale"));
+    ASSERT_TRUE(ZeSelectFiles(nullptr, FileDialogsZ("Batch"), false, FileDialogsZ("Batch"), &wav, tree.Path(), paths));
+    ASSERT_EQ(paths.Count(), 2);
+    EXPECT_EQ(FileDialogsU(paths[0]), (tree.root / "a.b.wav").string());
+    EXPECT_EQ(FileDialogsU(paths[1]), (tree.root / "Kick 9.wav").string());
+    ZeGetFileSelectorWindowHooks().windowShown = [](ZeFileSelectorWindow* w) { w->EndModal(2); };
+    EXPECT_FALSE(ZeSelectFiles(nullptr, FileDialogsZ("Batch"), false, FileDialogsZ("Batch"), &wav, tree.Path(), paths));
+    EXPECT_TRUE(paths.IsEmpty());
+    ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+
+    // Saving over several marked files asks once, with the several-files text.
+    ZeFileSelectorWindow w(nullptr, FileDialogsZ("Over"), true, FileDialogsZ("Over"), &wav, tree.Path(), 62);
+    w.AllowMultipleFiles();
+    ze::detail::PlaceDialogWindow(w);
+    click(w, 0, 0);
+    click(w, 1, kModifierShift);
+    Boxes::answer = 1; // "No"
+    w.OnOkClicked();
+    EXPECT_EQ(w.modalResult, 0);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0], "Are you sure you want to rewrite selected files?");
+    Boxes::answer = 0;
+}

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -525,6 +526,60 @@ TEST(ZeMIDIControllerTest, TheFirst32ControllersBecomeHostParameters)
     EXPECT_GE(rig.plugin->FindParameterIndex(ZeString("MIDI controllers - 32 Enabled")), 0);
     EXPECT_LT(rig.plugin->FindParameterIndex(ZeString("MIDI controllers - 33 Enabled")), 0);
     EXPECT_GE(rig.plugin->FindParameterIndex(ZeString("MIDI note controllers - 32 Shift")), 0);
+}
+
+TEST(ZeMIDIControllerTest, EachTargetMovedInABlockIsReportedOnceWithItsLatestValue)
+{
+    // 300 controllers on 150 parameters, two on each: five control changes are 1500 moves in one
+    // block, far more than the report ring holds. The host hears of every target once, with the
+    // value it ended at.
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(150);
+    plugin->m_midiControllerCount = 300;
+    ZeTestHost host(plugin, 48000.0);
+    plugin->Setup();
+    ZeMIDIControllerSet& set = *plugin->GetMIDIControllerSet();
+    std::vector<int32_t> targets;
+    for (int32_t i = 0; i < 300; ++i)
+    {
+        ZeMIDIController& c = set.GetController(i);
+        c.Assign(1, ZeString::FromInteger(i / 2 + 1), 0.0, 1.0);
+        c.Interpolated = false;
+        if (i % 2 == 0)
+            targets.push_back(c.targetIndex);
+    }
+    set.RefreshMappings();
+    host.Process(kBlock);
+    plugin->ProcessUpdate();
+    for (const uint8_t value : {10, 80, 120, 30, 64})
+    {
+        const uint8_t message[4] = {0xB0, 1, value, 0};
+        plugin->ScheduleMIDIEvent(0, message);
+    }
+    const size_t before = host.adapter.log.size();
+    const size_t valuesBefore = host.adapter.values.size();
+    host.Process(kBlock);
+    plugin->ProcessUpdate();
+    std::map<int32_t, int32_t> notices;
+    for (size_t i = before; i < host.adapter.log.size(); ++i)
+        if (host.adapter.log[i].rfind("automate ", 0) == 0)
+            ++notices[std::stoi(host.adapter.log[i].substr(9))];
+    ASSERT_EQ(notices.size(), targets.size());
+    for (const int32_t target : targets)
+        EXPECT_EQ(notices[target], 1) << target;
+    // The last control change (raw 64) leaves every target at 0.5.
+    for (size_t i = valuesBefore; i < host.adapter.values.size(); ++i)
+        EXPECT_NEAR(host.adapter.values[i], 0.5, 1e-9);
+    for (int32_t k = 0; k < 150; ++k)
+        EXPECT_NEAR(plugin->extras[static_cast<size_t>(k)]->GetValue(), 0.5, 1e-9);
+
+    // A target moved again after its report gets a report of its own.
+    const uint8_t again[4] = {0xB0, 1, 127, 0};
+    plugin->ScheduleMIDIEvent(0, again);
+    const size_t valuesAgain = host.adapter.values.size();
+    host.Process(kBlock);
+    plugin->ProcessUpdate();
+    ASSERT_EQ(host.adapter.values.size(), valuesAgain + targets.size());
+    EXPECT_NEAR(host.adapter.values.back(), 1.0, 1e-9);
 }
 
 TEST(ZeMIDIControllerTest, BlocksWith128ControllersAllocateNothing)

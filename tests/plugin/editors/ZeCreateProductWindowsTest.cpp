@@ -6,13 +6,29 @@
 #include "controls/lists/ZeListModel.h"
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
+#include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
+#include "graphics/ZeBitmap.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 using controlstest::StyledScope;
+
+namespace
+{
+/// Lays the window out as its modal run would, paints it and writes its picture for a look.
+void WriteProductWindowPicture(StyledScope& scope, ZeControl& window, const char* name)
+{
+    window.style = scope.style.get();
+    ze::detail::PlaceDialogWindow(window);
+    window.Invalidate();
+    scope.system.Frame(&window);
+    if (ZeBitmap* shot = const_cast<ZeBitmap*>(scope.system.GetBackBuffer(&window)))
+        shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath(name).c_str()));
+}
+} // namespace
 
 TEST(ZeCreateProductWindows, TheDialogStartsWithDevicesAndSamplesAndHandsTextsOnUnchanged)
 {
@@ -33,7 +49,12 @@ TEST(ZeCreateProductWindows, TheDialogStartsWithDevicesAndSamplesAndHandsTextsOn
         EXPECT_NE(dialog.panels[i]->FindControl(ZeString("Folder")), nullptr);
         EXPECT_EQ(dialog.panels[i]->FindControl(ZeString("KeywordsInclude")), dialog.includes[i]);
         EXPECT_EQ(dialog.panels[i]->FindControl(ZeString("KeywordsExclude")), dialog.excludes[i]);
+        // Typed folders and keywords are shown as typed.
+        EXPECT_FALSE(dialog.includes[i]->flags.captionTextOption);
+        EXPECT_FALSE(dialog.excludes[i]->flags.captionTextOption);
     }
+    EXPECT_FALSE(dialog.folders[0]->flags.captionTextOption);
+    EXPECT_FALSE(static_cast<ZePathSelector*>(dialog.folders[1])->edit->flags.captionTextOption);
     dialog.includes[0]->SetText(ZeString("bass;lead"));
     dialog.excludes[2]->SetText(ZeString("old"));
     static_cast<ZeEdit*>(dialog.folders[0])->SetText(ZeString("Factory/Bass"));
@@ -45,6 +66,7 @@ TEST(ZeCreateProductWindows, TheDialogStartsWithDevicesAndSamplesAndHandsTextsOn
     EXPECT_EQ(dialog.choices.devices.folder.ToUTF8(), "Kits/Rock");
     EXPECT_EQ(dialog.choices.samples.keywordsExclude.ToUTF8(), "old");
     EXPECT_TRUE(dialog.choices.devices.keywordsInclude.IsEmpty());
+    WriteProductWindowPicture(scope, dialog, "CreateProductDialog.png");
 }
 
 TEST(ZeCreateProductWindows, ResultsListsAndUntickedFiles)
@@ -65,6 +87,7 @@ TEST(ZeCreateProductWindows, ResultsListsAndUntickedFiles)
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->ShowsCheckBoxes());
     EXPECT_EQ(list->minVisibleRows, 16);
+    EXPECT_FALSE(list->flags.captionTextOption) << "file names as they are on the disk";
     ASSERT_EQ(list->GetItems().GetCount(), 3);
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(list->GetItems().GetItem(i)->GetCheck(), 1);
@@ -79,4 +102,9 @@ TEST(ZeCreateProductWindows, ResultsListsAndUntickedFiles)
     ZeArray<ZeString> presets;
     presets.Add(ZeString("Factory/Bass 1"));
     EXPECT_FALSE(results.AddFileList(&results, ZeString("Presets"), false, presets)->ShowsCheckBoxes());
+    ZeArray<ZeString> samples;
+    samples.Add(ZeString("Drums/Kick 1.wav"));
+    samples.Add(ZeString("Drums/Snare 2.wav"));
+    results.AddFileList(&results, ZeString("Samples"), true, samples);
+    WriteProductWindowPicture(scope, results, "CreateProductResults.png");
 }
