@@ -1442,8 +1442,14 @@ public:
     /// The parameter menu's "Lock" (toggles the parameter's lock) and, with settings, "Parameter
     /// lock settings"; the lock feature overrides it.
     virtual void OnParameterLockMenu(const ZeString& /*id*/, bool /*settings*/) {}
-    /// The parameter matcher that the machine-learning button opens; nothing here.
-    virtual void OpenParameterMatcher() {}
+    /// The parameter matcher that the machine-learning button opens: s_openParameterMatcher (the
+    /// developer tools' window), nothing without one.
+    virtual void OpenParameterMatcher()
+    {
+        if (s_openParameterMatcher)
+            s_openParameterMatcher(*this);
+    }
+    static std::function<void(ZeAudioPlugin& plugin)> s_openParameterMatcher;
     /// The "Map" caption button of the panel: its click shows the owner's mapping report.
     ZeCaptionButton* CreateMapButton(ZeAudioPlugin& owner, ZeControl* panel);
     /// The mapping overview of the "Map" button; runs s_showMappings (nothing without one).

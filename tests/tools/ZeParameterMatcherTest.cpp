@@ -1,19 +1,28 @@
 // Tests of the parameter matcher: it finds a known gain of the gain plug-in within 0.1 dB in a
 // fixed number of steps, a seeded search repeats exactly, the comparison modes score equal and
 // silent signals as they should, a missing file starts nothing, and a threaded run writes its
-// files and log and joins every worker when stopped.
+// files and log and joins every worker when stopped; the machine-learning window starts, shows
+// progress (the first of equal bests in colour 3), applies a result and stops its search on close.
 #include "tools/matcher/ZeParameterMatcher.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "controls/ZeButton.h"
+#include "controls/edit/ZeEdit.h"
+#include "controls/lists/ZeListBox.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/files/ZeFile.h"
 #include "core/threads/ZeThread.h"
+#include "drawing/ZeContent.h"
+#include "graphics/ZeBitmap.h"
+#include "gui/ZeControlHelp.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tools/matcher/ZeMachineLearningWindow.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -269,4 +278,106 @@ TEST(ZeParameterMatcherTest, ThreadedRunHasOneRecordPerInstanceAndJoinsItsWorker
     for (const char* file : {"ml/ML_01_out.wav", "ml/ML_02_ideal.wav", "ml/ML_03_diff.wav"})
         EXPECT_TRUE(ZeFile::FileExists(PathIn(folder, file), false)) << file;
     EXPECT_NE(matcher.GetLog()->text.Find(ZeString("NEW RESULT FROM INSTANCE 3 OF LEVEL ")), -1);
+}
+
+TEST(ZeMachineLearningWindowTest, StartsShowsProgressAppliesAResultAndStopsOnClose)
+{
+    controlstest::StyledScope scope;
+    ZeTestTempFolder folder;
+    FolderScope output(folder);
+    ZePluginFactoryRegistry registry;
+    RegisterTestPlugins(registry);
+    GainRig rig;
+    rig.plugin->GetMultiParameter(0)->Group = ZeString("Out");
+    WriteFiles(folder, rig.GainAt(0.5));
+    rig.GainAt(0.1);
+    std::string error;
+    GetHelpHooks().showErrorBox = [&](ZeControl*, const ZeContentPtr& message, const ZeString&)
+    { error = message.Get()->text.ToUTF8(); };
+
+    auto* window = new ZeMachineLearningWindow(nullptr, *rig.plugin);
+    EXPECT_EQ(window->id, ZeString("MachineLearning"));
+    EXPECT_EQ(window->GetCaption(), ZeString("Machine learning settings"));
+    EXPECT_FALSE(window->stopButton->flags.enabled);
+    ASSERT_EQ(window->parameterList->GetItems().GetCount(), 1);
+    EXPECT_EQ(window->parameterList->GetItems().GetItem(0)->GetCheck(), 1);
+    ZeParameterMatcher& matcher = window->GetMatcher();
+    matcher.SetFactory(&registry);
+    ASSERT_GE(window->resultButtons.size(), 1u);
+    for (ZeButton* button : window->resultButtons)
+        EXPECT_FALSE(button->flags.visible);
+
+    // A missing ideal file: the error box, and the window as it was.
+    window->idealPath->SetText(PathIn(folder, "missing.wav"));
+    window->Start();
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(window->startButton->flags.enabled);
+    EXPECT_FALSE(matcher.IsRunning());
+
+    error.clear();
+    window->dryPath->SetText(PathIn(folder, "dry.wav"));
+    window->idealPath->SetText(PathIn(folder, "ideal.wav"));
+    matcher.settings.threads = 2;
+    matcher.settings.attemptsToConvergence = 20;
+    matcher.settings.ignoreBeginning = 0.0;
+    matcher.settings.levelCompensation = ZeMatcherSettings::kNoCompensation;
+    window->Start();
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_TRUE(matcher.IsRunning());
+    EXPECT_FALSE(window->startButton->flags.enabled);
+    EXPECT_TRUE(window->stopButton->flags.enabled);
+    for (int32_t wait = 0; wait < 500 && matcher.GetEvaluationCount() < 3; ++wait)
+        ZeThread::Sleep(10);
+    window->Stop();
+    EXPECT_FALSE(matcher.IsRunning());
+    EXPECT_TRUE(window->startButton->flags.enabled);
+    EXPECT_FALSE(window->stopButton->flags.enabled);
+    ASSERT_EQ(matcher.GetResultCount(), 2);
+    EXPECT_TRUE(window->resultButtons[0]->flags.visible);
+    EXPECT_TRUE(window->resultButtons[1]->flags.visible);
+
+    // Equal errors: the first is the best.
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        matcher.GetResult(i).bestDifference = 0.25;
+        matcher.GetResult(i).text = ZeString("best 0.25");
+        matcher.GetResult(i).iterations = 7 + i;
+    }
+    window->ShowProgress();
+    const ZeContent* first = window->resultButtons[0]->GetContentHandle()->Get();
+    const ZeContent* second = window->resultButtons[1]->GetContentHandle()->Get();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->text.ToUTF8(), "best 0.25\n7 iterations");
+    EXPECT_EQ(first->textColorIndex, 3);
+    EXPECT_EQ(second->text.ToUTF8(), "best 0.25\n8 iterations");
+    EXPECT_EQ(second->textColorIndex, 0);
+    // The window as painted, for looking at.
+    window->style = scope.style.get();
+    window->flags.autoSaveState = false;
+    scope.system.CreateNativeWindow(window);
+    window->LayoutWindow();
+    scope.system.Frame(window);
+    if (ZeBitmap* shot = scope.system.GetBackBuffer(window))
+        shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("MachineLearningWindow.png")));
+
+    // A result applies its values to the learned multiparameters only.
+    matcher.GetResult(1).values = {0.5};
+    window->ResultClicked(1);
+    EXPECT_NEAR(rig.Level().GetValue(), 0.5, 1e-9);
+    rig.Level().MachineLearningEnable = false;
+    matcher.GetResult(0).values = {0.9};
+    window->ResultClicked(0);
+    EXPECT_NEAR(rig.Level().GetValue(), 0.5, 1e-9);
+    rig.Level().MachineLearningEnable = true;
+
+    // Closing while learning stops the search and joins its workers before the window goes.
+    window->Start();
+    EXPECT_TRUE(matcher.IsRunning());
+    EXPECT_TRUE(window->QueryClose());
+    EXPECT_FALSE(matcher.IsRunning());
+    EXPECT_TRUE(matcher.GetCloneMatchers().empty());
+    window->Start();
+    delete window;
+    GetHelpHooks().showErrorBox = nullptr;
+    EXPECT_TRUE(ZeFile::FileExists(PathIn(folder, "ml/ML log.txt"), false));
 }
