@@ -1363,8 +1363,10 @@ public:
     /// the plug-in class sets it. Not owned.
     ZeParameter* m_outputGainParameter = nullptr;
     bool HasOutputGainParameter() const;
-    /// The AGC's Set button: ComputeOptimalOutputGain without force, through the part maker.
+    /// The AGC's Set button: s_autoGainSetTool when it takes the click (the developer tools' bulk
+    /// mode with Ctrl+Shift+Alt), else ComputeOptimalOutputGain without force, through the part maker.
     virtual void OnAutoGainSet();
+    static std::function<bool(ZeAudioPlugin& plugin)> s_autoGainSetTool;
     /// Runs the ABCD morphing pad on the editor window and places its result (ZeAudioPlugin_Morph.cpp).
     virtual void OnAHPresetMorph();
     /// The morph's outcome: result 1 keeps the morph (offering slot E while A to D is current),

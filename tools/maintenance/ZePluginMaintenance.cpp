@@ -10,6 +10,7 @@
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/ZeProcessingDialog.h"
 #include "drawing/ZeContent.h"
+#include "gui/ZeControl.h"
 #include "gui/ZeControlHelp.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
@@ -21,6 +22,8 @@
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZeCurrentPreset.h"
 #include "presets/ZePresetManager.h"
+#include "tools/ZeScreenshotGenerator.h"
+#include "tools/maintenance/ZeProcessingSettingsGuard.h"
 #include "tools/matcher/ZeMachineLearningWindow.h"
 #include "tools/matcher/ZeParameterMatcher.h"
 #include "tools/render/ZePluginRenderTest.h"
@@ -38,46 +41,6 @@ ZeString Text(const char* text)
 {
     return ZeString::FromUTF8(text);
 }
-
-/// The plug-in's rate, channel counts and pass-through of unprocessed channels (off for the run),
-/// put back with a set-up when the run left another rate or host channel count.
-class ZeProcessingSettingsGuard
-{
-public:
-    explicit ZeProcessingSettingsGuard(ZeAudioPlugin& plugin)
-        : m_plugin(plugin)
-        , m_rate(plugin.GetSampleRate())
-        , m_processed(plugin.GetProcessedChannelCount())
-        , m_host(plugin.GetHostChannelCount())
-        , m_passUnprocessed(plugin.m_passUnprocessedChannels)
-    {
-        plugin.m_passUnprocessedChannels = false;
-    }
-    ~ZeProcessingSettingsGuard()
-    {
-        if (std::fabs(m_plugin.GetSampleRate() - m_rate) < 1e-10 && m_processed == m_plugin.GetHostChannelCount())
-            return;
-        m_plugin.SetSampleRate(m_rate);
-        m_plugin.SetHostChannelCount(m_host);
-        m_plugin.m_passUnprocessedChannels = m_passUnprocessed;
-        try
-        {
-            m_plugin.Setup();
-        }
-        catch (const ZeException&)
-        {
-        }
-    }
-    ZeProcessingSettingsGuard(const ZeProcessingSettingsGuard&) = delete;
-    ZeProcessingSettingsGuard& operator=(const ZeProcessingSettingsGuard&) = delete;
-
-private:
-    ZeAudioPlugin& m_plugin;
-    double m_rate;
-    int32_t m_processed;
-    int32_t m_host;
-    bool m_passUnprocessed;
-};
 
 /// The processing dialog of a run over the editor window (none without one).
 std::unique_ptr<ZeProcessingDialog> OpenDialog(ZeAudioPlugin& plugin, const ZeString& text, int32_t count, bool cancel)
@@ -286,6 +249,22 @@ int32_t ZePluginMaintenance::AutoGainDevicePresets(ZeAudioPlugin& plugin)
                           [](ZeAudioPlugin& p, const ZeString&, int32_t, int32_t) { AutoGainStep(p); });
 }
 
+int32_t ZePluginMaintenance::AutoGainPresetsInBulk(ZeAudioPlugin& plugin)
+{
+    plugin.m_agc = true;
+    plugin.m_agcWindowSeconds = 3.0;
+    plugin.Setup();
+    const bool deviceView = plugin.m_hasDevices && plugin.GetDeviceCount() > 0 && !plugin.m_deviceEditMode;
+    const int32_t saved = deviceView ? AutoGainDevicePresets(plugin) : AutoGainPresets(plugin);
+    // An effect's forced measurements switch the option off themselves.
+    if (plugin.GetInputBusCount() == 0)
+    {
+        plugin.m_agc = false;
+        plugin.Setup();
+    }
+    return saved;
+}
+
 ZeString ZePluginMaintenance::AutoGainDevices(ZeAudioPlugin& plugin)
 {
     std::unique_ptr<ZeProcessingDialog> dialog =
@@ -420,6 +399,22 @@ void ZePluginMaintenance::Install(const ZePluginFactoryRegistry* registry)
 {
     ZeParameterMatcher::s_defaultFactory = registry;
     ZeAudioPlugin::s_openParameterMatcher = [](ZeAudioPlugin& plugin) { ZeMachineLearningWindow::Open(plugin); };
+    ZeAudioPlugin::s_autoGainSetTool = [](ZeAudioPlugin& plugin)
+    {
+        ZeControl* editor = plugin.GetEditorWindow();
+        constexpr uint8_t kCtrlShiftAlt = 0x10 | 0x20 | 0x40;
+        if (editor == nullptr || (editor->GetModifierKeys() & kCtrlShiftAlt) != kCtrlShiftAlt)
+            return false;
+        try
+        {
+            AutoGainPresetsInBulk(plugin);
+        }
+        catch (const ZeException& failure)
+        {
+            ShowErrorBox(editor, ZeContentPtr(failure.GetMessage(), 0), ZeString());
+        }
+        return true;
+    };
     auto previous = ZeAudioPlugin::s_developerTool;
     ZeAudioPlugin::s_developerTool = [registry, previous](ZeAudioPlugin& plugin, const ZeString& tool)
     {
@@ -448,6 +443,17 @@ void ZePluginMaintenance::Install(const ZePluginFactoryRegistry* registry)
                 CreateSettingsFilesForAllDevices(plugin);
             else if (is("Create zesettings for all devices all plugins") && registry)
                 show(Text("Creating zesettings for all plugin devices"), CreateSettingsFilesForAllPlugins(*registry));
+            else if (is("Screenshots") || is("Screenshots (no processing)") || is("Screenshots (small)"))
+                ZeScreenshotGenerator::GeneratePluginScreenshots(plugin, ZeString(), !is("Screenshots (small)"),
+                                                                 !is("Screenshots (small)"),
+                                                                 !is("Screenshots (no processing)"), nullptr);
+            else if ((is("Screenshots all plugins") || is("Screenshots all plugins (small)")) && registry)
+                ZeScreenshotGenerator::GenerateAllPluginScreenshots(plugin, *registry, is("Screenshots all plugins"),
+                                                                    is("Screenshots all plugins"));
+            else if (is("Documentation"))
+                ZeScreenshotGenerator::DocumentPlugin(plugin);
+            else if (is("Documentation all plugins") && registry)
+                ZeScreenshotGenerator::DocumentAllPlugins(plugin, *registry);
             else if (previous)
                 previous(plugin, tool);
         }

@@ -30,6 +30,10 @@ public:
     /// Answers one line per plug-in ("name: n presets").
     static ZeString ResavePresetsForAllPlugins(ZeAudioPlugin* current, const ZePluginFactoryRegistry& registry);
 
+    /// The AGC Set button with Ctrl+Shift+Alt: the "AGC" option on with a 3 s window, then the
+    /// presets of the current device (device view) or of the plug-in auto-gained and saved; an
+    /// instrument's option goes off again afterwards. Answers the number of presets saved.
+    static int32_t AutoGainPresetsInBulk(ZeAudioPlugin& plugin);
     /// The AGC Set button's bulk mode over the plug-in's presets: each preset loaded, its
     /// multiparameters refreshed, auto-gained (forced) and saved over itself. Answers the number saved.
     static int32_t AutoGainPresets(ZeAudioPlugin& plugin);
