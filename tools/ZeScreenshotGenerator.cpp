@@ -65,6 +65,13 @@ ZeArray<ZeString> SeriesStyles(ZeWindowsModule& module, bool all)
     ZeArray<ZeString> names;
     if (auto* style = dynamic_cast<ZeStyle*>(module.GetStyle()))
         style->ListStyles(names);
+    // A module that runs the built-in style without style files has that one (named or not: an
+    // empty "Style" keeps the built-in style).
+    if (names.Count() == 0 && module.GetStyle() != nullptr)
+    {
+        auto* vellumar = dynamic_cast<ZeVellumar*>(module.GetStyle());
+        names.Add(vellumar ? vellumar->GetStyleName() : ZeString());
+    }
     if (names.Count() == 0)
         throw ZeException(ZeString(), Text("No styles are available."));
     ZeXMLElement configuration;

@@ -29,6 +29,7 @@ constexpr char kUsage[] =
     "       render-tests [--folder <test folder>]\n"
     "       batch --plugin <name> [--settings <file>] [--analyse <from>:<length>] --file <audio file>...\n"
     "       ir --plugin <name> [--settings <file>] --output <file>\n"
+    "       screenshots --plugin <name> [--list <file>] [--name <output>] [--all-styles] [--double] [--document]\n"
     "       resave-presets --plugin <name> [--detach-devices] | resave-presets --all\n"
     "       fix-devices --plugin <name> [--export] | fix-devices --all [--export]\n"
     "       match --plugin <name> [--settings <file>] [--dry <wav>] --ideal <wav> [--steps <n> | --threads <n>\n"
@@ -206,6 +207,8 @@ int32_t ZeToolsDriver::Main()
         return RunFixDevices(arguments);
     if (!arguments.empty() && arguments[0] == "match")
         return RunMatch(arguments);
+    if (!arguments.empty() && arguments[0] == "screenshots")
+        return RunScreenshots(arguments);
     if (arguments.empty() || arguments[0] != "edit")
     {
         std::fputs(kUsage, stderr);

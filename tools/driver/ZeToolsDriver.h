@@ -49,6 +49,12 @@ class ZePluginFactoryRegistry;
 /// result is applied, printed and saved with --save.
 /// They print "OK" lines (exit 0) or "EXCEPTION: " and the message (exit 2).
 ///
+///     screenshots --plugin <name> [--list <screenshots.xml>] [--name <output>] [--all-styles] [--double]
+///                 [--document]
+///
+/// opens the plug-in's editor on the display and takes its screenshot series (or, with --document,
+/// writes its documentation page with its pictures), printing where they went.
+///
 /// Exit codes of "edit": 0 done, 2 a command line it does not understand (the usage goes to standard error),
 /// 3 an unknown plug-in, 1 any other failure (its message on standard error). Ownership: the
 /// registry is borrowed and must outlive the module; the adapters the factory makes are owned by
@@ -81,6 +87,7 @@ private:
     int32_t RunResavePresets(const std::vector<std::string>& arguments);
     int32_t RunFixDevices(const std::vector<std::string>& arguments);
     int32_t RunMatch(const std::vector<std::string>& arguments);
+    int32_t RunScreenshots(const std::vector<std::string>& arguments);
     /// A plug-in of the registry attached to a new host adapter (which owns it), with the settings
     /// file loaded when one is named.
     std::unique_ptr<ZeAudioPluginInterface> MakeToolPlugin(const std::string& name, const std::string& settings,

@@ -1,12 +1,18 @@
 // ZeToolsDriver: the "resave-presets", "fix-devices" and "match" commands, which need no display.
 #include "tools/driver/ZeToolsDriver.h"
 
+#include "controls/ZeStandardControls.h"
 #include "core/ZeException.h"
 #include "core/threads/ZeThread.h"
+#include "dialogs/ZeMessageDialog.h"
+#include "drawing/ZeContent.h"
+#include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "tools/ZeDocumentationGenerator.h"
+#include "tools/ZeScreenshotGenerator.h"
 #include "tools/maintenance/ZePluginMaintenance.h"
 #include "tools/matcher/ZeParameterMatcher.h"
 
@@ -228,4 +234,75 @@ int32_t ZeToolsDriver::RunMatch(const std::vector<std::string>& arguments)
     {
         return Failed(failure);
     }
+}
+
+int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
+{
+    std::map<std::string, std::string> options;
+    if (!ParseWords(arguments, {"--plugin", "--list", "--name"}, {"--all-styles", "--double", "--document"}, options) ||
+        options["--plugin"].empty())
+        return Usage();
+    SetName(ZeString("ZeToolsDriver"));
+    SetApplicationName(ZeString("ZeToolsDriver"));
+    ZeRegisterStandardControls();
+    ZeRegisterStandardDialogs();
+    int32_t result = 0;
+    try
+    {
+        ZeAudioPlugin* plugin = nullptr;
+        const std::unique_ptr<ZeAudioPluginInterface> host = MakeToolPlugin(options["--plugin"], std::string(), plugin);
+        plugin->SetHostChannelCount(kChannels);
+        host->SetSampleRate(kSampleRate);
+        host->SetChannelCounts(kChannels, kChannels);
+        host->ApplyChannelConfiguration(false);
+        InitializeGUI(nullptr, nullptr, nullptr);
+        ZeAudioPlugin::s_editorModule = this;
+        // Without a user at the display, the series' errors are the command's output.
+        ZeString errors;
+        GetHelpHooks().showErrorBox = [&errors](ZeControl*, const ZeContentPtr& message, const ZeString&)
+        { errors.Append(message.Get() ? message.Get()->text : ZeString()).Append(ZeString("\n")); };
+        if (!options["--list"].empty())
+            ZeScreenshotGenerator::s_listPath = ZeString::FromUTF8(options["--list"]);
+        ZeScreenshotGenerator::s_settleSteps = 25;
+        plugin->ShowEditor();
+        ZeString lines;
+        if (!options["--document"].empty())
+        {
+            ZeString page;
+            ZeScreenshotGenerator::s_documentEditor = [&page](ZeControl& editor)
+            { page = ZeDocumentationGenerator::WriteIndexPage(&editor); };
+            ZeScreenshotGenerator::DocumentPlugin(*plugin);
+            ZeScreenshotGenerator::s_documentEditor = nullptr;
+            if (!page.IsEmpty())
+                lines.Append(ZeString("OK ")).Append(page).Append(ZeString("\n"));
+        }
+        else
+        {
+            const int32_t saved = ZeScreenshotGenerator::GeneratePluginScreenshots(
+                *plugin, ZeString::FromUTF8(options["--name"]), !options["--all-styles"].empty(),
+                !options["--double"].empty(), false, nullptr);
+            if (errors.IsEmpty())
+                lines.Append(ZeString("OK "))
+                    .Append(ZeString::FromInteger(saved))
+                    .Append(ZeString(" pictures in "))
+                    .Append(ZeScreenshotGenerator::GetOutputFolder())
+                    .Append(ZeString("\n"));
+        }
+        GetHelpHooks().showErrorBox = nullptr;
+        if (!errors.IsEmpty())
+        {
+            lines.Append(ZeString("EXCEPTION: ")).Append(errors);
+            result = 2;
+        }
+        PrintLines(lines);
+        plugin->DestroyPluginWindow();
+    }
+    catch (const ZeException& failure)
+    {
+        GetHelpHooks().showErrorBox = nullptr;
+        result = Failed(failure);
+    }
+    ZeAudioPlugin::s_editorModule = nullptr;
+    CloseZeWindows();
+    return result;
 }

@@ -14,6 +14,7 @@
 #include "core/ZeFrameworkGlobals.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
+#include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
@@ -498,6 +499,9 @@ void ZeMachineLearningWindow::ShowProgress()
 
 void ZeMachineLearningWindow::ResultClicked(int32_t index)
 {
+    // The first instance's worker moves the same multiparameters between its iterations, each of
+    // which it runs under the processing lock.
+    ZeLockGuard processing(m_plugin.GetProcessLock(), true, 1);
     m_matcher->RestoreBest(index);
     for (int32_t i = 0; i < m_plugin.GetMultiParameterCount(); ++i)
         m_plugin.GetMultiParameter(i)->ApplyValue(true, false);
