@@ -256,3 +256,18 @@ TEST(ZePluginMaintenanceTest, DeviceRunsRewriteTheListKeepThePreviousAndExportEa
     const ZeString lines = ZePluginMaintenance::CreateSettingsFilesForAllPlugins(registry);
     EXPECT_EQ(lines.ToUTF8(), "DeviceTest: OK\n");
 }
+
+TEST(ZePluginMaintenanceTest, TheBulkAutoGainOfAnInstrumentSavesEveryPresetAndTurnsTheOptionOffAgain)
+{
+    HomeScope scope;
+    auto plugin = MakePlugin<ZeSineTestPlugin>("SineTest");
+    ZePluginMaintenance::ResavePresets(*plugin, false);
+    for (const char* name : {"One", "Two"})
+        plugin->GetPluginPresetManager().CreatePreset(nullptr, ZeString::FromUTF8(name), false, true);
+    const std::vector<std::string> before = StoredPresets(*plugin);
+    EXPECT_EQ(ZePluginMaintenance::AutoGainPresetsInBulk(*plugin), 2);
+    EXPECT_FALSE(plugin->m_agc);
+    EXPECT_EQ(plugin->m_agcWindowSeconds, 3.0);
+    // Without an output gain parameter nothing changes, and both presets are saved as they were.
+    EXPECT_EQ(StoredPresets(*plugin), before);
+}
