@@ -1363,8 +1363,10 @@ public:
     /// the plug-in class sets it. Not owned.
     ZeParameter* m_outputGainParameter = nullptr;
     bool HasOutputGainParameter() const;
-    /// The AGC's Set button: ComputeOptimalOutputGain without force, through the part maker.
+    /// The AGC's Set button: s_autoGainSetTool when it takes the click (the developer tools' bulk
+    /// mode with Ctrl+Shift+Alt), else ComputeOptimalOutputGain without force, through the part maker.
     virtual void OnAutoGainSet();
+    static std::function<bool(ZeAudioPlugin& plugin)> s_autoGainSetTool;
     /// Runs the ABCD morphing pad on the editor window and places its result (ZeAudioPlugin_Morph.cpp).
     virtual void OnAHPresetMorph();
     /// The morph's outcome: result 1 keeps the morph (offering slot E while A to D is current),
@@ -1442,8 +1444,14 @@ public:
     /// The parameter menu's "Lock" (toggles the parameter's lock) and, with settings, "Parameter
     /// lock settings"; the lock feature overrides it.
     virtual void OnParameterLockMenu(const ZeString& /*id*/, bool /*settings*/) {}
-    /// The parameter matcher that the machine-learning button opens; nothing here.
-    virtual void OpenParameterMatcher() {}
+    /// The parameter matcher that the machine-learning button opens: s_openParameterMatcher (the
+    /// developer tools' window), nothing without one.
+    virtual void OpenParameterMatcher()
+    {
+        if (s_openParameterMatcher)
+            s_openParameterMatcher(*this);
+    }
+    static std::function<void(ZeAudioPlugin& plugin)> s_openParameterMatcher;
     /// The "Map" caption button of the panel: its click shows the owner's mapping report.
     ZeCaptionButton* CreateMapButton(ZeAudioPlugin& owner, ZeControl* panel);
     /// The mapping overview of the "Map" button; runs s_showMappings (nothing without one).

@@ -22,6 +22,7 @@
 
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showMappings;
 std::function<void(ZeAudioPlugin& plugin, int32_t value)> ZeAudioPlugin::s_pluginMenuAction;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_openParameterMatcher;
 
 namespace
 {

@@ -28,7 +28,12 @@ constexpr char kUsage[] =
     "       render-test --plugin <name> --reference <file> [--settings <file>] [--folder <test folder>]\n"
     "       render-tests [--folder <test folder>]\n"
     "       batch --plugin <name> [--settings <file>] [--analyse <from>:<length>] --file <audio file>...\n"
-    "       ir --plugin <name> [--settings <file>] --output <file>\n";
+    "       ir --plugin <name> [--settings <file>] --output <file>\n"
+    "       screenshots --plugin <name> [--list <file>] [--name <output>] [--all-styles] [--double] [--document]\n"
+    "       resave-presets --plugin <name> [--detach-devices] | resave-presets --all\n"
+    "       fix-devices --plugin <name> [--export] | fix-devices --all [--export]\n"
+    "       match --plugin <name> [--settings <file>] [--dry <wav>] --ideal <wav> [--steps <n> | --threads <n>\n"
+    "             --seconds <s>] [--seed <n>] [--set <key>=<value>]... [--output <folder>] [--save <file>]\n";
 
 void ReportFailure(const std::string& message)
 {
@@ -202,6 +207,14 @@ int32_t ZeToolsDriver::Main()
         return RunBatch(arguments);
     if (!arguments.empty() && arguments[0] == "ir")
         return RunImpulseResponse(arguments);
+    if (!arguments.empty() && arguments[0] == "resave-presets")
+        return RunResavePresets(arguments);
+    if (!arguments.empty() && arguments[0] == "fix-devices")
+        return RunFixDevices(arguments);
+    if (!arguments.empty() && arguments[0] == "match")
+        return RunMatch(arguments);
+    if (!arguments.empty() && arguments[0] == "screenshots")
+        return RunScreenshots(arguments);
     if (arguments.empty() || arguments[0] != "edit")
     {
         std::fputs(kUsage, stderr);

@@ -35,6 +35,26 @@ class ZePluginFactoryRegistry;
 /// process audio files through the plug-in (written back as WAVE; with --analyse the plug-in first
 /// hears the region, in seconds) and write its impulse response at 48 kHz; both print the result.
 ///
+///     resave-presets --plugin <name> [--detach-devices] | resave-presets --all
+///     fix-devices --plugin <name> [--export] | fix-devices --all [--export]
+///     match --plugin <name> [--settings <file>] [--dry <wav>] --ideal <wav>
+///           [--steps <n> | --threads <n> --seconds <s>] [--seed <n>] [--set <key>=<value>]...
+///           [--output <folder>] [--save <file>]
+///
+/// run the maintenance runs without a display: every preset of the plug-in's list loaded and saved
+/// again (devices detached with --detach-devices; --all over every registered plug-in), the device
+/// list's assignments fixed or (--export) one settings file per device written to the render-test
+/// folder, and the parameter matcher: --steps iterations on one instance (repeatable with --seed),
+/// or --threads instances for --seconds, with the settings window's keys set by --set; the best
+/// result is applied, printed and saved with --save.
+/// They print "OK" lines (exit 0) or "EXCEPTION: " and the message (exit 2).
+///
+///     screenshots --plugin <name> [--list <screenshots.xml>] [--name <output>] [--all-styles] [--double]
+///                 [--document]
+///
+/// opens the plug-in's editor on the display and takes its screenshot series (or, with --document,
+/// writes its documentation page with its pictures), printing where they went.
+///
 /// Exit codes of "edit": 0 done, 2 a command line it does not understand (the usage goes to standard error),
 /// 3 an unknown plug-in, 1 any other failure (its message on standard error). Ownership: the
 /// registry is borrowed and must outlive the module; the adapters the factory makes are owned by
@@ -64,6 +84,10 @@ private:
     int32_t RunRenderTests(const std::vector<std::string>& arguments);
     int32_t RunBatch(const std::vector<std::string>& arguments);
     int32_t RunImpulseResponse(const std::vector<std::string>& arguments);
+    int32_t RunResavePresets(const std::vector<std::string>& arguments);
+    int32_t RunFixDevices(const std::vector<std::string>& arguments);
+    int32_t RunMatch(const std::vector<std::string>& arguments);
+    int32_t RunScreenshots(const std::vector<std::string>& arguments);
     /// A plug-in of the registry attached to a new host adapter (which owns it), with the settings
     /// file loaded when one is named.
     std::unique_ptr<ZeAudioPluginInterface> MakeToolPlugin(const std::string& name, const std::string& settings,

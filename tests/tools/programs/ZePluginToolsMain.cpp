@@ -8,6 +8,7 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tools/driver/ZeToolsDriver.h"
 #include "tools/driver/ZeToolsDriverMain.h"
+#include "tools/maintenance/ZePluginMaintenance.h"
 #include "tools/render/ZePluginOfflineTools.h"
 #include "tools/render/ZePluginRenderTest.h"
 
@@ -24,6 +25,8 @@ ZePluginFactoryRegistry& TestFamily()
         ZePluginRenderTest::InstallDeveloperTools(&registry);
         // The editor's "WAV", "WAV+" and "IR" buttons and the settings window's "CPU benchmark".
         ZePluginOfflineTools::Install();
+        // The maintenance runs of the "Test" window and the machine-learning window.
+        ZePluginMaintenance::Install(&registry);
     }
     return registry;
 }

@@ -1,0 +1,383 @@
+// Tests of the parameter matcher: it finds a known gain of the gain plug-in within 0.1 dB in a
+// fixed number of steps, a seeded search repeats exactly, the comparison modes score equal and
+// silent signals as they should, a missing file starts nothing, and a threaded run writes its
+// files and log and joins every worker when stopped; the machine-learning window starts, shows
+// progress (the first of equal bests in colour 3), applies a result and stops its search on close.
+#include "tools/matcher/ZeParameterMatcher.h"
+
+#include "audio/buffer/ZeSampleBuffer.h"
+#include "controls/ZeButton.h"
+#include "controls/edit/ZeEdit.h"
+#include "controls/lists/ZeListBox.h"
+#include "core/ZeException.h"
+#include "core/ZeGlobalDefaults.h"
+#include "core/files/ZeFile.h"
+#include "core/threads/ZeThread.h"
+#include "drawing/ZeContent.h"
+#include "graphics/ZeBitmap.h"
+#include "gui/ZeControlHelp.h"
+#include "modulation/ZeModulatorBank.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
+#include "plugin/core/ZePluginFactoryRegistry.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
+#include "tools/matcher/ZeMachineLearningWindow.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace matchertest
+{
+constexpr int32_t kRate = 48000;
+
+/// The gain plug-in with one multiparameter "Level" linked to its gain, at 48 kHz stereo.
+struct GainRig
+{
+    GainRig()
+    {
+        ZeInstallModulationParts();
+        plugin = std::make_unique<ZeGainTestPlugin>(0, 1);
+        plugin->SetName(ZeString("GainMPTest"));
+        plugin->SetSampleRate(kRate);
+        plugin->SetHostChannelCount(2);
+        plugin->InitializePlugin();
+        plugin->Setup();
+        Level().Name = ZeString("Level");
+        Level().AddLink(plugin->FindParameterObject(&plugin->gain));
+    }
+    ZeMultiParameter& Level() { return *plugin->GetMultiParameter(0); }
+    /// The gain in dB with the multiparameter at value.
+    double GainAt(double value)
+    {
+        Level().Value.SetValue(value);
+        Level().ApplyValue(false, true);
+        return plugin->gain.GetValue();
+    }
+
+    std::unique_ptr<ZeGainTestPlugin> plugin;
+};
+
+ZeString PathIn(const ZeTestTempFolder& folder, const char* name)
+{
+    return ZeString::FromUTF8(folder.Path() + "/" + name);
+}
+
+/// Half a second of seeded stereo noise at -12 dBFS.
+ZeSampleBuffer Noise()
+{
+    ZeSampleBuffer buffer;
+    buffer.SetFormat(2, kRate, kRate / 2, true);
+    uint64_t state = 12345;
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < buffer.GetLength(); ++i)
+        {
+            state = ZeRandom::Step(state);
+            buffer.GetChannel(c)[i] = static_cast<float>(((state >> 16) / 4294967296.0 - 0.5) * 0.5);
+        }
+    return buffer;
+}
+
+/// dry.wav (noise) and ideal.wav (the noise times the linear gain).
+void WriteFiles(const ZeTestTempFolder& folder, double gainDecibels)
+{
+    ZeSampleBuffer dry = Noise();
+    dry.SetFloat(true);
+    dry.SetBits(32);
+    dry.SaveWAVE(PathIn(folder, "dry.wav"), ZeString());
+    dry.Gain(static_cast<float>(std::pow(10.0, gainDecibels / 20.0)), 0, dry.GetLength());
+    dry.SaveWAVE(PathIn(folder, "ideal.wav"), ZeString());
+}
+
+void Configure(ZeParameterMatcher& matcher, const ZeTestTempFolder& folder, uint64_t seed)
+{
+    matcher.settings.pathDry = PathIn(folder, "dry.wav");
+    matcher.settings.pathIdeal = PathIn(folder, "ideal.wav");
+    matcher.settings.threads = 1;
+    matcher.settings.attemptsToConvergence = 40;
+    matcher.settings.ignoreBeginning = 0.0;
+    matcher.settings.levelCompensation = ZeMatcherSettings::kNoCompensation;
+    matcher.settings.seed = seed;
+}
+
+/// The pass-through plug-in at 48 kHz stereo: its output is the dry signal.
+std::unique_ptr<ZeCopyTestPlugin> MakeCopy()
+{
+    ZeInstallModulationParts();
+    auto plugin = std::make_unique<ZeCopyTestPlugin>();
+    plugin->SetSampleRate(kRate);
+    plugin->SetHostChannelCount(2);
+    plugin->InitializePlugin();
+    plugin->Setup();
+    return plugin;
+}
+
+struct FolderScope
+{
+    explicit FolderScope(const ZeTestTempFolder& folder) { ZeParameterMatcher::SetOutputFolder(PathIn(folder, "ml")); }
+    ~FolderScope() { ZeParameterMatcher::SetOutputFolder(ZeString()); }
+};
+} // namespace matchertest
+
+using namespace matchertest;
+
+TEST(ZeParameterMatcherTest, FindsAKnownGainWithinATenthOfADecibelInAFixedNumberOfSteps)
+{
+    ZeTestTempFolder folder;
+    FolderScope output(folder);
+    GainRig rig;
+    const double target = rig.GainAt(0.37);
+    rig.GainAt(0.8);
+    WriteFiles(folder, target);
+    ZeParameterMatcher matcher(*rig.plugin);
+    Configure(matcher, folder, 0x1234567);
+    matcher.Prepare();
+    for (int32_t i = 0; i < 400; ++i)
+        matcher.Step();
+    ASSERT_EQ(matcher.GetResultCount(), 1);
+    EXPECT_EQ(matcher.GetResult(0).iterations, 400);
+    matcher.RestoreBest(0);
+    EXPECT_NEAR(rig.plugin->gain.GetValue(), target, 0.1);
+    EXPECT_TRUE(ZeFile::FileExists(PathIn(folder, "ml/ML_01_out.wav"), false));
+    EXPECT_TRUE(ZeFile::FileExists(PathIn(folder, "ml/ML_01_diff.wav"), false));
+    EXPECT_NE(matcher.GetLog()->text.Find(ZeString("NEW RESULT FROM INSTANCE 1 OF LEVEL ")), -1);
+    EXPECT_NE(matcher.GetLog()->text.Find(ZeString("    Level = ")), -1);
+
+    // The same seed gives the same search, step for step.
+    const std::vector<double> best = matcher.GetResult(0).values;
+    const double score = matcher.GetResult(0).bestDifference;
+    rig.GainAt(0.8);
+    ZeParameterMatcher again(*rig.plugin);
+    Configure(again, folder, 0x1234567);
+    again.Prepare();
+    for (int32_t i = 0; i < 400; ++i)
+        again.Step();
+    EXPECT_EQ(again.GetResult(0).values, best);
+    EXPECT_EQ(again.GetResult(0).bestDifference, score);
+}
+
+TEST(ZeParameterMatcherTest, ScoresByModeNormAndGuards)
+{
+    ZeTestTempFolder folder;
+    FolderScope output(folder);
+    ZeSampleBuffer noise = Noise();
+    noise.SaveWAVE(PathIn(folder, "dry.wav"), ZeString());
+    noise.SaveWAVE(PathIn(folder, "ideal.wav"), ZeString());
+    ZeSampleBuffer silence;
+    silence.SetFormat(2, kRate, kRate / 2, true);
+    silence.SaveWAVE(PathIn(folder, "silence.wav"), ZeString());
+
+    struct Case
+    {
+        const char* name;
+        const char* dry;
+        int32_t mode;
+        double power;
+        double ignore;
+        double expected;
+    };
+    const double m = kRate / 2;
+    const Case cases[] = {
+        {"equal signals, difference", "dry.wav", ZeMatcherSettings::kPeakLevelDifference, 1.0, 0.0, 0.0},
+        {"equal signals, log difference", "dry.wav", ZeMatcherSettings::kPeakLevelLogDifference, 1.0, 0.0, 0.0},
+        {"equal signals, correlation", "dry.wav", ZeMatcherSettings::kCorrelation, 1.0, 0.0, std::sqrt(1.0 / m)},
+        {"silent output, correlation", "silence.wav", ZeMatcherSettings::kCorrelation, 1.0, 0.0, std::sqrt(1e10 / m)},
+        {"ignoring more than the signal compares the last sample", "dry.wav", ZeMatcherSettings::kPeakLevelDifference,
+         1.0, 5.0, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ZeCopyTestPlugin> plugin = MakeCopy();
+        ZeParameterMatcher matcher(*plugin);
+        Configure(matcher, folder, 1);
+        matcher.settings.pathDry = PathIn(folder, c.dry);
+        matcher.settings.comparisonMode = c.mode;
+        matcher.settings.power = c.power;
+        matcher.settings.ignoreBeginning = c.ignore;
+        matcher.Prepare();
+        ZeString description;
+        EXPECT_NEAR(matcher.Evaluate(description), c.expected, 1e-6 + c.expected * 1e-4);
+        EXPECT_EQ(description.Find(ZeString("best ")), 0);
+        EXPECT_NE(description.Find(ZeString("\nmax diff ")), -1);
+    }
+
+    // The silent output's difference is the ideal's root-mean-square level: norm 2, no compensation.
+    std::unique_ptr<ZeCopyTestPlugin> plugin = MakeCopy();
+    ZeParameterMatcher matcher(*plugin);
+    Configure(matcher, folder, 1);
+    matcher.settings.pathDry = PathIn(folder, "silence.wav");
+    matcher.Prepare();
+    double worst = 0.0;
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        double sum = 0.0;
+        for (int32_t i = 0; i < noise.GetLength(); ++i)
+            sum += double(noise.GetChannel(c)[i]) * noise.GetChannel(c)[i];
+        worst = std::max(worst, std::sqrt(sum / noise.GetLength()));
+    }
+    ZeString description;
+    EXPECT_NEAR(matcher.Evaluate(description), worst, 1e-6);
+}
+
+TEST(ZeParameterMatcherTest, AMissingFileStartsNothing)
+{
+    ZeTestTempFolder folder;
+    GainRig rig;
+    ZeParameterMatcher matcher(*rig.plugin);
+    matcher.settings.pathIdeal = PathIn(folder, "missing.wav");
+    matcher.settings.threads = 3;
+    EXPECT_THROW(matcher.Start(), ZeException);
+    EXPECT_FALSE(matcher.IsRunning());
+    EXPECT_TRUE(matcher.GetCloneMatchers().empty());
+}
+
+TEST(ZeParameterMatcherTest, ThreadedRunHasOneRecordPerInstanceAndJoinsItsWorkersWhenStopped)
+{
+    ZeTestTempFolder folder;
+    FolderScope output(folder);
+    ZePluginFactoryRegistry registry;
+    RegisterTestPlugins(registry);
+    GainRig rig;
+    WriteFiles(folder, rig.GainAt(0.5));
+    rig.GainAt(0.1);
+    ZeParameterMatcher matcher(*rig.plugin);
+    matcher.SetFactory(&registry);
+    Configure(matcher, folder, 99);
+    matcher.settings.threads = 3;
+    matcher.Start();
+    ASSERT_EQ(matcher.GetResultCount(), 3);
+    const std::vector<ZeParameterMatcher*> clones = matcher.GetCloneMatchers();
+    ASSERT_EQ(clones.size(), 2u);
+    EXPECT_EQ(clones[0]->GetInstanceNumber(), 2);
+    EXPECT_EQ(clones[1]->GetInstanceNumber(), 3);
+    // Each instance has a state of its own, derived from the seed alone.
+    EXPECT_NE(clones[0]->settings.seed, clones[1]->settings.seed);
+    EXPECT_NE(clones[0]->settings.seed, 99u);
+    EXPECT_TRUE(matcher.IsRunning());
+    for (int32_t wait = 0; wait < 500; ++wait)
+    {
+        matcher.GatherResults();
+        bool all = true;
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            ZeLockGuard guard(matcher.GetResult(i).lock, true, 1);
+            all = all && matcher.GetResult(i).iterations >= 3;
+        }
+        if (all)
+            break;
+        ZeThread::Sleep(10);
+    }
+    matcher.Stop();
+    EXPECT_FALSE(matcher.IsRunning());
+    EXPECT_TRUE(matcher.GetCloneMatchers().empty());
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_GE(matcher.GetResult(i).iterations, 3) << i;
+    for (const char* file : {"ml/ML_01_out.wav", "ml/ML_02_ideal.wav", "ml/ML_03_diff.wav"})
+        EXPECT_TRUE(ZeFile::FileExists(PathIn(folder, file), false)) << file;
+    EXPECT_NE(matcher.GetLog()->text.Find(ZeString("NEW RESULT FROM INSTANCE 3 OF LEVEL ")), -1);
+}
+
+TEST(ZeMachineLearningWindowTest, StartsShowsProgressAppliesAResultAndStopsOnClose)
+{
+    controlstest::StyledScope scope;
+    ZeTestTempFolder folder;
+    FolderScope output(folder);
+    ZePluginFactoryRegistry registry;
+    RegisterTestPlugins(registry);
+    GainRig rig;
+    rig.plugin->GetMultiParameter(0)->Group = ZeString("Out");
+    WriteFiles(folder, rig.GainAt(0.5));
+    rig.GainAt(0.1);
+    std::string error;
+    GetHelpHooks().showErrorBox = [&](ZeControl*, const ZeContentPtr& message, const ZeString&)
+    { error = message.Get()->text.ToUTF8(); };
+
+    auto* window = new ZeMachineLearningWindow(nullptr, *rig.plugin);
+    EXPECT_EQ(window->id, ZeString("MachineLearning"));
+    EXPECT_EQ(window->GetCaption(), ZeString("Machine learning settings"));
+    EXPECT_FALSE(window->stopButton->flags.enabled);
+    ASSERT_EQ(window->parameterList->GetItems().GetCount(), 1);
+    EXPECT_EQ(window->parameterList->GetItems().GetItem(0)->GetCheck(), 1);
+    ZeParameterMatcher& matcher = window->GetMatcher();
+    matcher.SetFactory(&registry);
+    ASSERT_GE(window->resultButtons.size(), 1u);
+    for (ZeButton* button : window->resultButtons)
+        EXPECT_FALSE(button->flags.visible);
+
+    // A missing ideal file: the error box, and the window as it was.
+    window->idealPath->SetText(PathIn(folder, "missing.wav"));
+    window->Start();
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(window->startButton->flags.enabled);
+    EXPECT_FALSE(matcher.IsRunning());
+
+    error.clear();
+    window->dryPath->SetText(PathIn(folder, "dry.wav"));
+    window->idealPath->SetText(PathIn(folder, "ideal.wav"));
+    matcher.settings.threads = 2;
+    matcher.settings.attemptsToConvergence = 20;
+    matcher.settings.ignoreBeginning = 0.0;
+    matcher.settings.levelCompensation = ZeMatcherSettings::kNoCompensation;
+    window->Start();
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_TRUE(matcher.IsRunning());
+    EXPECT_FALSE(window->startButton->flags.enabled);
+    EXPECT_TRUE(window->stopButton->flags.enabled);
+    for (int32_t wait = 0; wait < 500 && matcher.GetEvaluationCount() < 3; ++wait)
+        ZeThread::Sleep(10);
+    window->Stop();
+    EXPECT_FALSE(matcher.IsRunning());
+    EXPECT_TRUE(window->startButton->flags.enabled);
+    EXPECT_FALSE(window->stopButton->flags.enabled);
+    ASSERT_EQ(matcher.GetResultCount(), 2);
+    EXPECT_TRUE(window->resultButtons[0]->flags.visible);
+    EXPECT_TRUE(window->resultButtons[1]->flags.visible);
+
+    // Equal errors: the first is the best.
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        matcher.GetResult(i).bestDifference = 0.25;
+        matcher.GetResult(i).text = ZeString("best 0.25");
+        matcher.GetResult(i).iterations = 7 + i;
+    }
+    window->ShowProgress();
+    const ZeContent* first = window->resultButtons[0]->GetContentHandle()->Get();
+    const ZeContent* second = window->resultButtons[1]->GetContentHandle()->Get();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->text.ToUTF8(), "best 0.25\n7 iterations");
+    EXPECT_EQ(first->textColorIndex, 3);
+    EXPECT_EQ(second->text.ToUTF8(), "best 0.25\n8 iterations");
+    EXPECT_EQ(second->textColorIndex, 0);
+    // The window as painted, for looking at.
+    window->style = scope.style.get();
+    window->flags.autoSaveState = false;
+    scope.system.CreateNativeWindow(window);
+    window->LayoutWindow();
+    scope.system.Frame(window);
+    if (ZeBitmap* shot = scope.system.GetBackBuffer(window))
+        shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("MachineLearningWindow.png")));
+
+    // A result applies its values to the learned multiparameters only.
+    matcher.GetResult(1).values = {0.5};
+    window->ResultClicked(1);
+    EXPECT_NEAR(rig.Level().GetValue(), 0.5, 1e-9);
+    rig.Level().MachineLearningEnable = false;
+    matcher.GetResult(0).values = {0.9};
+    window->ResultClicked(0);
+    EXPECT_NEAR(rig.Level().GetValue(), 0.5, 1e-9);
+    rig.Level().MachineLearningEnable = true;
+
+    // Closing while learning stops the search and joins its workers before the window goes.
+    window->Start();
+    EXPECT_TRUE(matcher.IsRunning());
+    EXPECT_TRUE(window->QueryClose());
+    EXPECT_FALSE(matcher.IsRunning());
+    EXPECT_TRUE(matcher.GetCloneMatchers().empty());
+    window->Start();
+    delete window;
+    GetHelpHooks().showErrorBox = nullptr;
+    EXPECT_TRUE(ZeFile::FileExists(PathIn(folder, "ml/ML log.txt"), false));
+}

@@ -1,0 +1,273 @@
+// Tests of the maintenance runs: a resave leaves an authored preset list loadable and equal in
+// content; a run over presets with one damaged preset stops there, names it, keeps the presets
+// before it saved and the damaged one as stored; the device runs rewrite the device list (keeping
+// the previous one), append to the fix log and export one settings file per device.
+#include "tools/maintenance/ZePluginMaintenance.h"
+
+#include "core/ZeException.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFile_Internal.h"
+#include "io/ZeFileStream.h"
+#include "io/ZeMemoryStream.h"
+#include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeModulatorBank.h"
+#include "plugin/core/ZePluginFactoryRegistry.h"
+#include "presets/ZePresetManager.h"
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
+#include "tools/matcher/ZeParameterMatcher.h"
+#include "tools/render/ZePluginRenderTest.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace maintenancetest
+{
+/// A data folder of its own (HOME), with the matcher's temporary output there too.
+struct HomeScope
+{
+    ZeTestTempFolder home;
+    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
+    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+    HomeScope()
+    {
+        ze::detail::ResetSpecialPathCache();
+        ZeInstallModulationParts();
+        ZeParameterMatcher::SetOutputFolder(ZeString::FromUTF8(home.Path() + "/temp"));
+        ZePluginRenderTest::SetTestFolder(ZeString::FromUTF8(home.Path() + "/RenderTests"));
+    }
+    ~HomeScope()
+    {
+        ZeParameterMatcher::SetOutputFolder(ZeString());
+        ZePluginRenderTest::SetTestFolder(ZeString());
+        ze::detail::ResetSpecialPathCache();
+    }
+};
+
+template <typename Plugin> std::unique_ptr<Plugin> MakePlugin(const char* name)
+{
+    auto plugin = std::make_unique<Plugin>();
+    plugin->SetName(ZeString::FromUTF8(name));
+    plugin->SetSampleRate(48000.0);
+    plugin->SetHostChannelCount(2);
+    plugin->InitializePlugin();
+    plugin->Setup();
+    return plugin;
+}
+
+/// The element as text with its attributes in name order (a rewrite may order them differently).
+std::string Text(const ZeXMLElement& element)
+{
+    std::vector<std::string> attributes;
+    for (const ZeXMLAttribute* a = element.GetFirstAttribute(); a != nullptr; a = a->GetNext())
+        attributes.push_back(a->GetName().Text().ToUTF8() + "=" + a->GetValue().ToString().ToUTF8());
+    std::sort(attributes.begin(), attributes.end());
+    std::string text = "<" + element.GetName().ToUTF8();
+    for (const std::string& a : attributes)
+        text += " " + a;
+    text += ">" + element.GetValue().ToString().ToUTF8();
+    for (const ZeXMLElement* sub = element.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
+        text += Text(*sub);
+    return text + "</>";
+}
+
+/// Every preset of the plug-in's preset file, expanded, as text (without the file's own flags).
+std::vector<std::string> StoredPresets(ZeAudioPlugin& plugin)
+{
+    ZeXMLElement file;
+    file.LoadFromFile(plugin.GetPluginPresetManager().GetPresetFilePath(false));
+    ZeArray<ZeXMLElement*> list;
+    ZePresetManager::CollectPresets(file, list, false);
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < list.Count(); ++i)
+    {
+        try
+        {
+            ZeXMLElement expanded;
+            ZePresetManager::ExpandPreset(*list[i], expanded);
+            texts.push_back(Text(expanded));
+        }
+        catch (const ZeException&)
+        {
+            texts.push_back("damaged");
+        }
+    }
+    return texts;
+}
+
+/// Presets "A", "B", "C" of the gain plug-in at -3, 0 and 6 dB, saved to its preset file.
+void AuthorGainPresets(ZeGainTestPlugin& plugin)
+{
+    ZeString names[] = {ZeString("A"), ZeString("B"), ZeString("C")};
+    const double gains[] = {-3.0, 0.0, 6.0};
+    ZePluginMaintenance::ResavePresets(plugin, false); // attaches the manager to the empty list
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        plugin.gain.SetValue(gains[i]);
+        plugin.GetPluginPresetManager().CreatePreset(nullptr, names[i], false, true);
+    }
+}
+
+/// Damages preset index of the plug-in's preset file: compressed bytes that do not inflate.
+void DamagePreset(ZeAudioPlugin& plugin, int32_t index)
+{
+    const ZeString path = plugin.GetPluginPresetManager().GetPresetFilePath(false);
+    ZeXMLElement file;
+    file.LoadFromFile(path);
+    ZeArray<ZeXMLElement*> list;
+    ZePresetManager::CollectPresets(file, list, false);
+    ZeXMLElement& preset = *list[index];
+    preset.RemoveAllSubItems();
+    preset.SetAttribute(ZeString("compressed"), ZeVariant(1));
+    preset.SetValue(ZeVariant(ZeString("not a compressed tree")));
+    file.SaveXMLToFile(path, false);
+}
+} // namespace maintenancetest
+
+using namespace maintenancetest;
+
+TEST(ZePluginMaintenanceTest, ResaveLeavesAnAuthoredPresetListLoadableAndEqualInContent)
+{
+    HomeScope scope;
+    auto plugin = MakePlugin<ZeGainTestPlugin>("GainTest");
+    EXPECT_EQ(ZePluginMaintenance::ResavePresets(*plugin, false), 0) << "an empty list writes nothing";
+    AuthorGainPresets(*plugin);
+    const std::vector<std::string> before = StoredPresets(*plugin);
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_EQ(ZePluginMaintenance::ResavePresets(*plugin, false), 3);
+    EXPECT_EQ(StoredPresets(*plugin), before);
+
+    // A fresh instance loads every preset back.
+    auto other = MakePlugin<ZeGainTestPlugin>("GainTest");
+    ZePresetManager& presets = other->GetPluginPresetManager();
+    ZePluginMaintenance::ResavePresets(*other, false);
+    const double gains[] = {-3.0, 0.0, 6.0};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        presets.SelectPresetByIndex(nullptr, i);
+        EXPECT_NEAR(other->gain.GetValue(), gains[i], 1e-9) << i;
+    }
+}
+
+TEST(ZePluginMaintenanceTest, ARunOverPresetsStopsAtTheDamagedOneNamesItAndKeepsTheOthers)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t (*run)(ZeAudioPlugin& plugin);
+    };
+    const Case cases[] = {
+        {"resave", [](ZeAudioPlugin& p) { return ZePluginMaintenance::ResavePresets(p, false); }},
+        {"detach and resave", [](ZeAudioPlugin& p) { return ZePluginMaintenance::ResavePresets(p, true); }},
+        // Bypassed, so that the effect is not measured for four seconds of host signal: the presets
+        // are saved unchanged.
+        {"auto-gain",
+         [](ZeAudioPlugin& p)
+         {
+             p.SetBypass(true);
+             return ZePluginMaintenance::AutoGainPresets(p);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HomeScope scope;
+        auto plugin = MakePlugin<ZeGainTestPlugin>("GainTest");
+        AuthorGainPresets(*plugin);
+        DamagePreset(*plugin, 1);
+        const std::vector<std::string> before = StoredPresets(*plugin);
+        std::string message;
+        try
+        {
+            c.run(*plugin);
+        }
+        catch (const ZeException& failure)
+        {
+            message = failure.GetMessage().ToUTF8();
+        }
+        EXPECT_NE(message.find("The preset \"B\" could not be loaded."), std::string::npos) << message;
+        EXPECT_NE(message.find("Preset \"B\" (2 of 3) failed; the 1 presets before it have been saved."),
+                  std::string::npos)
+            << message;
+        // The damaged preset is kept as stored (not replaced by the settings loaded before it).
+        ZeXMLElement file;
+        file.LoadFromFile(plugin->GetPluginPresetManager().GetPresetFilePath(false));
+        ZeArray<ZeXMLElement*> list;
+        ZePresetManager::CollectPresets(file, list, false);
+        ASSERT_EQ(list.Count(), 3);
+        EXPECT_EQ(list[1]->GetValue().ToString().ToUTF8(), "not a compressed tree");
+        EXPECT_EQ(StoredPresets(*plugin)[2], before[2]);
+    }
+}
+
+TEST(ZePluginMaintenanceTest, DeviceRunsRewriteTheListKeepThePreviousAndExportEachDevice)
+{
+    HomeScope scope;
+    ZePluginFactoryRegistry registry;
+    RegisterTestPlugins(registry);
+    std::unique_ptr<ZeAudioPlugin> plugin = registry.CreatePluginForHost(ZeString("DeviceTest"), nullptr);
+    plugin->SetName(ZeString("DeviceTest"));
+    plugin->InitializePlugin();
+    plugin->Setup();
+    ASSERT_EQ(plugin->GetDeviceCount(), 3);
+    ZePluginMaintenance::FixAssignablesForAllDevices(*plugin);
+    ZePluginMaintenance::FixAssignablesForAllDevices(*plugin);
+    const ZeString list = plugin->GetDeviceListPath();
+    EXPECT_TRUE(ZeFile::FileExists(ZeString(list).Append(ZeString(".prev")), false));
+    ZeFileStream log(ZePluginMaintenance::GetFixLogPath(), ZeFileStream::kRead);
+    std::string text(static_cast<size_t>(log.GetSize()), '\0');
+    log.Read(text.data(), static_cast<int64_t>(text.size()));
+    size_t runs = 0;
+    for (size_t at = text.find(std::string(55, '-')); at != std::string::npos;
+         at = text.find(std::string(55, '-'), at + 55))
+        ++runs;
+    EXPECT_EQ(runs, 2u);
+    EXPECT_NE(text.find("DEVICE Warm\n"), std::string::npos);
+    EXPECT_NE(text.find("DEVICE Wide\n"), std::string::npos);
+
+    // The rewritten list still gives every device, with the same values.
+    std::unique_ptr<ZeAudioPlugin> again = registry.CreatePluginForHost(ZeString("DeviceTest"), nullptr);
+    ZeXMLElement rewritten;
+    rewritten.LoadFromFile(list);
+    EXPECT_TRUE(again->ReadDeviceList(rewritten));
+    EXPECT_EQ(again->GetDeviceCount(), 3);
+
+    EXPECT_EQ(ZePluginMaintenance::CreateSettingsFilesForAllDevices(*plugin), 6);
+    const ZeString folder = ZeFile::CombinePath(ZePluginRenderTest::GetTestFolder(), ZeString("DeviceTest"));
+    for (const char* file : {"Warm.zesettings", "Warm_rand.zesettings", "Bright.zesettings", "Wide_rand.zesettings"})
+        EXPECT_TRUE(ZeFile::FileExists(ZeFile::CombinePath(folder, ZeString::FromUTF8(file)), false)) << file;
+    EXPECT_EQ(ZePluginMaintenance::DeviceFileName(ZeString("Lead #2 (bright)")).ToUTF8(), "Lead 2 bright");
+
+    auto gain = MakePlugin<ZeGainTestPlugin>("GainTest");
+    for (auto run : {&ZePluginMaintenance::FixAssignablesForAllDevices})
+        EXPECT_THROW(run(*gain), ZeException);
+    try
+    {
+        ZePluginMaintenance::CreateSettingsFilesForAllDevices(*gain);
+        ADD_FAILURE() << "no devices, no run";
+    }
+    catch (const ZeException& failure)
+    {
+        EXPECT_EQ(failure.GetMessage().ToUTF8(), "This plugin doesn't have devices.");
+    }
+    const ZeString lines = ZePluginMaintenance::CreateSettingsFilesForAllPlugins(registry);
+    EXPECT_EQ(lines.ToUTF8(), "DeviceTest: OK\n");
+}
+
+TEST(ZePluginMaintenanceTest, TheBulkAutoGainOfAnInstrumentSavesEveryPresetAndTurnsTheOptionOffAgain)
+{
+    HomeScope scope;
+    auto plugin = MakePlugin<ZeSineTestPlugin>("SineTest");
+    ZePluginMaintenance::ResavePresets(*plugin, false);
+    for (const char* name : {"One", "Two"})
+        plugin->GetPluginPresetManager().CreatePreset(nullptr, ZeString::FromUTF8(name), false, true);
+    const std::vector<std::string> before = StoredPresets(*plugin);
+    EXPECT_EQ(ZePluginMaintenance::AutoGainPresetsInBulk(*plugin), 2);
+    EXPECT_FALSE(plugin->m_agc);
+    EXPECT_EQ(plugin->m_agcWindowSeconds, 3.0);
+    // Without an output gain parameter nothing changes, and both presets are saved as they were.
+    EXPECT_EQ(StoredPresets(*plugin), before);
+}

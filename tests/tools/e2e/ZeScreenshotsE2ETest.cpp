@@ -1,0 +1,95 @@
+// End-to-end tests of the tools driver's "screenshots" command on an X display (Xvfb when none is
+// set) with software drawing: the gain test plug-in's series in every installed style, the pictures
+// compared with the stored ones; and its documentation page, written with its pictures.
+#include "graphics/ZeBitmap.h"
+#include "tests/support/ZeE2ESupport.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+/// Runs the driver with the words in the home, with software drawing; answers its exit status and
+/// its standard output.
+int RunDriver(const ZeE2EHome& home, std::vector<std::string> words, std::string& output)
+{
+    std::filesystem::create_directories(home.DataRoot());
+    std::ofstream(home.DataRoot() + "/GPU.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GPU Enable=\"0\"/>\n";
+    words.insert(words.begin(), ZE_TOOLS_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int pipes[2];
+    if (pipe(pipes) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        dup2(pipes[1], 1);
+        close(pipes[0]);
+        execv(ZE_TOOLS_PROGRAM, argv.data());
+        _exit(127);
+    }
+    close(pipes[1]);
+    char buffer[512];
+    for (ssize_t n; (n = read(pipes[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<size_t>(n));
+    close(pipes[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
+TEST(ZeScreenshotsE2E, GainTestSeriesInEveryStyleMatchesTheStoredPictures)
+{
+    ZE_E2E_DISPLAY(x, "1024x768x24");
+    ZeE2EHome home;
+    const std::string list = home.Path() + "/screenshots.xml";
+    std::ofstream(list) << "<Screenshots><GainTest size=\"480,160\"/></Screenshots>\n";
+    std::string output;
+    ASSERT_EQ(RunDriver(home, {"screenshots", "--plugin", "GainTest", "--list", list, "--all-styles"}, output), 0)
+        << output;
+    ASSERT_EQ(output.rfind("OK ", 0), 0u) << output;
+    const std::string folder = home.DataRoot() + "/SCREENSHOTS";
+    int pictures = 0;
+    for (const char* name : {"GainTest00.png", "GainTest01.png"})
+    {
+        const std::string path = folder + "/" + name;
+        if (!std::filesystem::exists(path))
+            continue;
+        ++pictures;
+        ZeBitmap shot;
+        shot.LoadPNGFile(ZeString::FromUTF8(path));
+        EXPECT_EQ(shot.GetWidth(), 480) << name;
+        EXPECT_EQ(ZeE2ECompareWithStored(shot, std::string(ZE_TEST_DATA_DIR "/tools/Screenshots") + name,
+                                         std::string("e2e-screenshots-") + name),
+                  0)
+            << name;
+    }
+    EXPECT_GE(pictures, 1) << output;
+}
+
+TEST(ZeScreenshotsE2E, GainTestDocumentationWritesItsPageAndPictures)
+{
+    ZE_E2E_DISPLAY(x, "1024x768x24");
+    ZeE2EHome home;
+    std::string output;
+    ASSERT_EQ(RunDriver(home, {"screenshots", "--plugin", "GainTest", "--document"}, output), 0) << output;
+    ASSERT_EQ(output.rfind("OK ", 0), 0u) << output;
+    std::string page = output.substr(3);
+    while (!page.empty() && (page.back() == '\n' || page.back() == '\r'))
+        page.pop_back();
+    EXPECT_NE(page.find("index.htm"), std::string::npos) << page;
+    ASSERT_TRUE(std::filesystem::exists(page)) << page;
+    const std::filesystem::path images = std::filesystem::path(page).parent_path() / "images";
+    ASSERT_TRUE(std::filesystem::is_directory(images)) << images;
+    EXPECT_FALSE(std::filesystem::is_empty(images)) << images;
+}

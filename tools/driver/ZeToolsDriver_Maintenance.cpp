@@ -1,0 +1,308 @@
+// ZeToolsDriver: the "resave-presets", "fix-devices" and "match" commands, which need no display.
+#include "tools/driver/ZeToolsDriver.h"
+
+#include "controls/ZeStandardControls.h"
+#include "core/ZeException.h"
+#include "core/threads/ZeThread.h"
+#include "dialogs/ZeMessageDialog.h"
+#include "drawing/ZeContent.h"
+#include "gui/ZeControlHelp.h"
+#include "io/xml/ZeXMLElement.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZeAudioPluginInterface.h"
+#include "tools/ZeDocumentationGenerator.h"
+#include "tools/ZeScreenshotGenerator.h"
+#include "tools/maintenance/ZePluginMaintenance.h"
+#include "tools/matcher/ZeParameterMatcher.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace
+{
+/// The command's words: "--flag" alone for the flags named, "--key value" for the rest; false for
+/// a word it does not know or a key without its value.
+bool ParseWords(const std::vector<std::string>& arguments, std::initializer_list<const char*> keys,
+                std::initializer_list<const char*> flags, std::map<std::string, std::string>& options)
+{
+    for (size_t i = 1; i < arguments.size(); ++i)
+    {
+        const std::string& word = arguments[i];
+        bool known = false;
+        for (const char* flag : flags)
+            if (word == flag)
+            {
+                options[word] = "1";
+                known = true;
+            }
+        if (known)
+            continue;
+        for (const char* key : keys)
+            known = known || word == key;
+        if (!known || i + 1 >= arguments.size())
+            return false;
+        // "--set" may repeat: its values are kept in order, one per line.
+        if (word == "--set" && !options[word].empty())
+            options[word] += "\n";
+        else
+            options[word].clear();
+        options[word] += arguments[++i];
+    }
+    return true;
+}
+
+void PrintLines(const ZeString& text)
+{
+    std::fputs(text.ToUTF8().c_str(), stdout);
+    if (!text.IsEmpty() && text[text.Length() - 1] != u'\n')
+        std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+int32_t Usage()
+{
+    std::fputs(
+        "usage: resave-presets --plugin <name> [--detach-devices] | resave-presets --all\n"
+        "       fix-devices --plugin <name> [--export] | fix-devices --all [--export]\n"
+        "       match --plugin <name> [--settings <file>] [--dry <wav>] --ideal <wav> [--steps <n> | "
+        "--threads <n> --seconds <s>] [--seed <n>] [--set <key>=<value>]... [--output <folder>] [--save <settings "
+        "file>]\n",
+        stderr);
+    return 2;
+}
+
+int32_t Failed(const ZeException& failure)
+{
+    PrintLines(ZeString("EXCEPTION: ").Append(failure.GetMessage()));
+    return 2;
+}
+} // namespace
+
+int32_t ZeToolsDriver::RunResavePresets(const std::vector<std::string>& arguments)
+{
+    std::map<std::string, std::string> options;
+    if (!ParseWords(arguments, {"--plugin"}, {"--all", "--detach-devices"}, options) ||
+        options["--plugin"].empty() == options["--all"].empty())
+        return Usage();
+    try
+    {
+        if (!options["--all"].empty())
+        {
+            PrintLines(ZePluginMaintenance::ResavePresetsForAllPlugins(nullptr, m_registry));
+            return 0;
+        }
+        ZeAudioPlugin* plugin = nullptr;
+        const std::unique_ptr<ZeAudioPluginInterface> host = MakeToolPlugin(options["--plugin"], std::string(), plugin);
+        const int32_t saved = ZePluginMaintenance::ResavePresets(*plugin, !options["--detach-devices"].empty());
+        PrintLines(ZeString("OK ").Append(ZeString::FromInteger(saved)).Append(ZeString(" presets")));
+        return 0;
+    }
+    catch (const ZeException& failure)
+    {
+        return Failed(failure);
+    }
+}
+
+int32_t ZeToolsDriver::RunFixDevices(const std::vector<std::string>& arguments)
+{
+    std::map<std::string, std::string> options;
+    if (!ParseWords(arguments, {"--plugin"}, {"--all", "--export"}, options) ||
+        options["--plugin"].empty() == options["--all"].empty())
+        return Usage();
+    const bool exportFiles = !options["--export"].empty();
+    try
+    {
+        if (!options["--all"].empty())
+        {
+            const ZeString lines = exportFiles ? ZePluginMaintenance::CreateSettingsFilesForAllPlugins(m_registry)
+                                               : ZePluginMaintenance::FixAssignablesForAllPlugins(m_registry);
+            PrintLines(lines);
+            return lines.Find(ZeString("MAIN EXCEPTION: ")) < 0 ? 0 : 1;
+        }
+        ZeAudioPlugin* plugin = nullptr;
+        const std::unique_ptr<ZeAudioPluginInterface> host = MakeToolPlugin(options["--plugin"], std::string(), plugin);
+        if (exportFiles)
+            PrintLines(
+                ZeString("OK ")
+                    .Append(ZeString::FromInteger(ZePluginMaintenance::CreateSettingsFilesForAllDevices(*plugin)))
+                    .Append(ZeString(" files")));
+        else
+        {
+            ZePluginMaintenance::FixAssignablesForAllDevices(*plugin);
+            PrintLines(ZeString("OK ").Append(ZePluginMaintenance::GetFixLogPath()));
+        }
+        return 0;
+    }
+    catch (const ZeException& failure)
+    {
+        return Failed(failure);
+    }
+}
+
+int32_t ZeToolsDriver::RunMatch(const std::vector<std::string>& arguments)
+{
+    std::map<std::string, std::string> options;
+    if (!ParseWords(arguments,
+                    {"--plugin", "--settings", "--dry", "--ideal", "--steps", "--threads", "--seconds", "--seed",
+                     "--output", "--save", "--set"},
+                    {}, options) ||
+        options["--plugin"].empty() || options["--ideal"].empty())
+        return Usage();
+    const int32_t steps = std::atoi(options["--steps"].c_str());
+    const int32_t threads = std::max(1, std::atoi(options["--threads"].c_str()));
+    const double seconds = options["--seconds"].empty() ? 5.0 : std::atof(options["--seconds"].c_str());
+    try
+    {
+        ZeAudioPlugin* plugin = nullptr;
+        const std::unique_ptr<ZeAudioPluginInterface> host =
+            MakeToolPlugin(options["--plugin"], options["--settings"], plugin);
+        host->SetSampleRate(kSampleRate);
+        if (!options["--output"].empty())
+            ZeParameterMatcher::SetOutputFolder(ZeString::FromUTF8(options["--output"]));
+        ZeParameterMatcher matcher(*plugin);
+        matcher.SetFactory(&m_registry);
+        matcher.settings.pathDry = ZeString::FromUTF8(options["--dry"]);
+        matcher.settings.pathIdeal = ZeString::FromUTF8(options["--ideal"]);
+        matcher.settings.threads = steps > 0 ? 1 : threads;
+        matcher.settings.seed = std::strtoull(options["--seed"].c_str(), nullptr, 10);
+        if (!options["--set"].empty())
+        {
+            // The window's stored keys ("IgnoreBeginning=0", "LevelCompensation=None" ...), read as a
+            // preset of the window would be; the keys not named keep their values.
+            ZeXMLElement stored(ZeString("MachineLearningSettings"));
+            ZeStoreContext saving{ZeStoreContext::kSaving, &stored};
+            matcher.settings.Store(saving);
+            size_t start = 0;
+            const std::string& sets = options["--set"];
+            while (start <= sets.size())
+            {
+                const size_t end = std::min(sets.find('\n', start), sets.size());
+                const std::string pair = sets.substr(start, end - start);
+                const size_t equals = pair.find('=');
+                if (equals == std::string::npos)
+                    return Usage();
+                stored.SetAttribute(ZeHashedString(ZeString::FromUTF8(pair.substr(0, equals))),
+                                    ZeVariant(ZeString::FromUTF8(pair.substr(equals + 1))));
+                start = end + 1;
+            }
+            ZeStoreContext loading{0, &stored};
+            matcher.settings.Store(loading);
+        }
+        if (steps > 0)
+        {
+            matcher.Prepare();
+            for (int32_t i = 0; i < steps; ++i)
+                matcher.Step();
+        }
+        else
+        {
+            matcher.Start();
+            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+            while (std::chrono::steady_clock::now() < end)
+                ZeThread::Sleep(20);
+            matcher.Stop();
+        }
+        matcher.GatherResults();
+        int32_t best = 0;
+        for (int32_t i = 1; i < matcher.GetResultCount(); ++i)
+            if (matcher.GetResult(i).bestDifference < matcher.GetResult(best).bestDifference)
+                best = i;
+        if (matcher.GetResultCount() == 0)
+            throw ZeException(ZeString(), ZeString("No result."));
+        matcher.RestoreBest(best);
+        ZeMachineLearningResult& record = matcher.GetResult(best);
+        ZeString lines("OK instance ");
+        lines.Append(ZeString::FromInteger(best + 1)).Append(ZeString(", "));
+        lines.Append(ZeString::FromInteger(record.iterations)).Append(ZeString(" iterations\n"));
+        lines.Append(record.text).Append(ZeString("\n"));
+        for (ZeMultiParameter* multi : matcher.GetLearnList())
+            lines.Append(ZeString("    "))
+                .Append(multi->Name)
+                .Append(ZeString(" = "))
+                .Append(multi->Value.GetValueText())
+                .Append(ZeString("\n"));
+        PrintLines(lines);
+        if (!options["--save"].empty())
+            plugin->SaveSettingsFile(ZeString::FromUTF8(options["--save"]), false);
+        return 0;
+    }
+    catch (const ZeException& failure)
+    {
+        return Failed(failure);
+    }
+}
+
+int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
+{
+    std::map<std::string, std::string> options;
+    if (!ParseWords(arguments, {"--plugin", "--list", "--name"}, {"--all-styles", "--double", "--document"}, options) ||
+        options["--plugin"].empty())
+        return Usage();
+    SetName(ZeString("ZeToolsDriver"));
+    SetApplicationName(ZeString("ZeToolsDriver"));
+    ZeRegisterStandardControls();
+    ZeRegisterStandardDialogs();
+    int32_t result = 0;
+    try
+    {
+        ZeAudioPlugin* plugin = nullptr;
+        const std::unique_ptr<ZeAudioPluginInterface> host = MakeToolPlugin(options["--plugin"], std::string(), plugin);
+        plugin->SetHostChannelCount(kChannels);
+        host->SetSampleRate(kSampleRate);
+        host->SetChannelCounts(kChannels, kChannels);
+        host->ApplyChannelConfiguration(false);
+        InitializeGUI(nullptr, nullptr, nullptr);
+        ZeAudioPlugin::s_editorModule = this;
+        // Without a user at the display, the series' errors are the command's output.
+        ZeString errors;
+        GetHelpHooks().showErrorBox = [&errors](ZeControl*, const ZeContentPtr& message, const ZeString&)
+        { errors.Append(message.Get() ? message.Get()->text : ZeString()).Append(ZeString("\n")); };
+        if (!options["--list"].empty())
+            ZeScreenshotGenerator::s_listPath = ZeString::FromUTF8(options["--list"]);
+        ZeScreenshotGenerator::s_settleSteps = 25;
+        plugin->ShowEditor();
+        ZeString lines;
+        if (!options["--document"].empty())
+        {
+            ZeString page;
+            ZeScreenshotGenerator::s_documentEditor = [&page](ZeControl& editor)
+            { page = ZeDocumentationGenerator::WriteIndexPage(&editor); };
+            ZeScreenshotGenerator::DocumentPlugin(*plugin);
+            ZeScreenshotGenerator::s_documentEditor = nullptr;
+            if (!page.IsEmpty())
+                lines.Append(ZeString("OK ")).Append(page).Append(ZeString("\n"));
+        }
+        else
+        {
+            const int32_t saved = ZeScreenshotGenerator::GeneratePluginScreenshots(
+                *plugin, ZeString::FromUTF8(options["--name"]), !options["--all-styles"].empty(),
+                !options["--double"].empty(), false, nullptr);
+            if (errors.IsEmpty())
+                lines.Append(ZeString("OK "))
+                    .Append(ZeString::FromInteger(saved))
+                    .Append(ZeString(" pictures in "))
+                    .Append(ZeScreenshotGenerator::GetOutputFolder())
+                    .Append(ZeString("\n"));
+        }
+        GetHelpHooks().showErrorBox = nullptr;
+        if (!errors.IsEmpty())
+        {
+            lines.Append(ZeString("EXCEPTION: ")).Append(errors);
+            result = 2;
+        }
+        PrintLines(lines);
+        plugin->DestroyPluginWindow();
+    }
+    catch (const ZeException& failure)
+    {
+        GetHelpHooks().showErrorBox = nullptr;
+        result = Failed(failure);
+    }
+    ZeAudioPlugin::s_editorModule = nullptr;
+    CloseZeWindows();
+    return result;
+}

@@ -1,0 +1,465 @@
+// ZePluginMaintenance: preset resave and auto-gain runs, device maintenance runs, and the editor
+// tools that start them.
+#include "tools/maintenance/ZePluginMaintenance.h"
+
+#include "core/ZeException.h"
+#include "core/containers/ZeArray.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
+#include "core/threads/ZeLock.h"
+#include "dialogs/ZeMessageDialog.h"
+#include "dialogs/ZeProcessingDialog.h"
+#include "drawing/ZeContent.h"
+#include "gui/ZeControl.h"
+#include "gui/ZeControlHelp.h"
+#include "io/ZeFileStream.h"
+#include "io/ZeMemoryStream.h"
+#include "io/xml/ZeXMLElement.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZePluginFactoryRegistry.h"
+#include "plugin/editors/ZePluginPresetManager.h"
+#include "plugin/state/ZeDevices.h"
+#include "presets/ZeCurrentPreset.h"
+#include "presets/ZePresetManager.h"
+#include "tools/ZeScreenshotGenerator.h"
+#include "tools/maintenance/ZeProcessingSettingsGuard.h"
+#include "tools/matcher/ZeMachineLearningWindow.h"
+#include "tools/matcher/ZeParameterMatcher.h"
+#include "tools/render/ZePluginRenderTest.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+void (*ZePluginMaintenance::s_fixAssignables)(ZeAudioPlugin& plugin, ZeString& report) = nullptr;
+
+namespace
+{
+ZeString Text(const char* text)
+{
+    return ZeString::FromUTF8(text);
+}
+
+/// The processing dialog of a run over the editor window (none without one).
+std::unique_ptr<ZeProcessingDialog> OpenDialog(ZeAudioPlugin& plugin, const ZeString& text, int32_t count, bool cancel)
+{
+    ZeControl* editor = plugin.GetEditorWindow();
+    if (editor == nullptr)
+        return nullptr;
+    auto dialog = std::make_unique<ZeProcessingDialog>(editor, ZeContentPtr(text, 0), 0.0, double(count), 0.0, cancel,
+                                                       1, ZeString());
+    dialog->Show();
+    return dialog;
+}
+
+/// The plug-in's preset manager attached to the plug-in's presets (as the editor's preset bar does).
+ZePresetManager& PluginPresets(ZeAudioPlugin& plugin)
+{
+    auto& manager = static_cast<ZePluginPresetManager&>(plugin.GetPluginPresetManager());
+    if (!manager.IsAttached())
+        manager.Setup(&manager.GetPresetObject(), plugin.GetName(), plugin.GetEditorWindow(), ZeString());
+    return manager;
+}
+
+/// One step of a run over presets: after the preset is loaded, before it is saved.
+using PresetStep = std::function<void(ZeAudioPlugin& plugin, const ZeString& name, int32_t index, int32_t count)>;
+
+/// Loads every preset of the manager's list in turn, runs the step and saves the preset over
+/// itself. A preset that does not load stops the run before anything is written over it: saving
+/// the settings that happen to be loaded would replace it with another preset's content. A failure
+/// names the preset; the presets before it are saved already.
+int32_t RunOverPresets(ZeAudioPlugin& plugin, ZePresetManager& manager, ZeProcessingDialog* dialog,
+                       const PresetStep& step)
+{
+    ZeControl* window = plugin.GetEditorWindow();
+    manager.LoadXML();
+    if (!manager.GetLoadError().IsEmpty())
+        throw ZeException(ZeString(), manager.GetLoadError());
+    const int32_t count = manager.GetPresetCount();
+    int32_t saved = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (dialog)
+            dialog->CheckCancelled();
+        ZeString name;
+        try
+        {
+            ZeArray<ZeXMLElement*> list;
+            ZePresetManager::CollectPresets(manager.GetTree(), list, false);
+            if (i >= list.Count())
+                break;
+            ZeXMLElement& preset = *list[i];
+            name = ZePresetManager::GetPresetDisplayName(preset, list);
+            const ZeString id = ZePresetManager::GetPresetID(preset, list);
+            if (!manager.ApplyPreset(preset, window))
+                throw ZeException(ZeString(),
+                                  ZeFormatter(Text("The preset \"{0}\" could not be loaded.")).AddString(name));
+            manager.GetCurrentPreset().id = id;
+            manager.GetCurrentPreset().name = name;
+            if (step)
+                step(plugin, name, i, count);
+            if (!manager.ReplaceCurrentPreset(window, false))
+                throw ZeException(ZeString(), Text("No preset is selected."));
+            ++saved;
+        }
+        catch (const ZeException& failure)
+        {
+            throw ZeException(ZeString(), ZeFormatter(Text("{0}\n\nPreset \"{1}\" ({2} of {3}) failed; the {4} "
+                                                           "presets before it have been saved."))
+                                              .AddString(failure.GetMessage())
+                                              .AddString(name)
+                                              .AddInteger(i + 1)
+                                              .AddInteger(count)
+                                              .AddInteger(saved)
+                                              .GetText());
+        }
+        if (dialog)
+            dialog->AdvanceProgress(1.0, 0, false);
+    }
+    return saved;
+}
+
+void AutoGainStep(ZeAudioPlugin& plugin)
+{
+    for (int32_t m = 0; m < plugin.GetMultiParameterCount(); ++m)
+        if (ZeMultiParameter* multi = plugin.GetMultiParameter(m))
+            multi->Refresh();
+    plugin.ComputeOptimalOutputGain(true);
+}
+
+/// The plug-in's state as the text a device list keeps (XML text of its stored tree).
+ZeString StateText(ZeAudioPlugin& plugin)
+{
+    ZeXMLElement state(Text("state"));
+    ZeStoreContext saving{ZeStoreContext::kSaving, &state};
+    plugin.Store(saving);
+    ZeMemoryStream stream;
+    state.SaveXML(stream, false, true);
+    return ZeString::FromUTF8(
+        std::string_view(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize())));
+}
+
+void CollectDeviceElements(ZeXMLElement& element, std::vector<ZeXMLElement*>& found)
+{
+    for (ZeXMLElement* sub = element.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
+    {
+        if (sub->GetName().EqualsNoCase(Text("preset")))
+            found.push_back(sub);
+        CollectDeviceElements(*sub, found);
+    }
+}
+
+/// A registered plug-in made without a host for a run over all plug-ins.
+std::unique_ptr<ZeAudioPlugin> MakeRunPlugin(const ZePluginFactoryRegistry& registry, const ZeString& name)
+{
+    std::unique_ptr<ZeAudioPlugin> plugin = registry.CreatePluginForHost(name, nullptr);
+    if (!plugin)
+        throw ZeException(ZeString(), ZeFormatter(Text("Plugin '{0}' could not be created.")).AddString(name));
+    if (plugin->GetName().IsEmpty())
+        plugin->SetName(name);
+    plugin->InitializePlugin();
+    return plugin;
+}
+
+ZeString RunOverDevicePlugins(const ZePluginFactoryRegistry& registry, void (*run)(ZeAudioPlugin& plugin))
+{
+    ZeString lines;
+    for (int32_t i = 0; i < registry.GetCount(); ++i)
+    {
+        const ZeString name = registry.GetName(i);
+        try
+        {
+            std::unique_ptr<ZeAudioPlugin> plugin = MakeRunPlugin(registry, name);
+            if (!plugin->m_hasDevices || plugin->GetDeviceCount() == 0)
+                continue;
+            plugin->SetSampleRate(48000.0);
+            plugin->Setup();
+            run(*plugin);
+            lines.Append(name).Append(Text(": OK\n"));
+        }
+        catch (const ZeException& failure)
+        {
+            lines.Append(name).Append(Text("MAIN EXCEPTION: ")).Append(failure.GetMessage()).Append(Text("\n"));
+        }
+    }
+    return lines;
+}
+} // namespace
+
+// ---- Presets --------------------------------------------------------------------------------------
+
+int32_t ZePluginMaintenance::ResavePresets(ZeAudioPlugin& plugin, bool detachDevices)
+{
+    ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
+    ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
+    ZeProcessingSettingsGuard guard(plugin);
+    ZePresetManager& manager = PluginPresets(plugin);
+    ZeString title = Text(detachDevices ? "Detaching devices and resaving presets for " : "Resaving presets for ");
+    title.Append(plugin.GetName());
+    std::unique_ptr<ZeProcessingDialog> dialog = OpenDialog(plugin, title, manager.GetPresetCount(), false);
+    PresetStep step;
+    if (detachDevices)
+        step = [](ZeAudioPlugin& p, const ZeString&, int32_t, int32_t) { p.DetachDevice(); };
+    return RunOverPresets(plugin, manager, dialog.get(), step);
+}
+
+ZeString ZePluginMaintenance::ResavePresetsForAllPlugins(ZeAudioPlugin* current,
+                                                         const ZePluginFactoryRegistry& registry)
+{
+    ZeLockGuard processing(current ? &current->GetProcessLock() : nullptr, true, 1);
+    ZeLockGuard locked(current ? &current->GetPluginLock() : nullptr, true, 1);
+    std::unique_ptr<ZeProcessingSettingsGuard> guard;
+    if (current)
+        guard = std::make_unique<ZeProcessingSettingsGuard>(*current);
+    ZeString lines;
+    for (int32_t i = 0; i < registry.GetCount(); ++i)
+    {
+        const ZeString name = registry.GetName(i);
+        std::unique_ptr<ZeAudioPlugin> plugin = MakeRunPlugin(registry, name);
+        const int32_t saved = ResavePresets(*plugin, false);
+        lines.Append(ZeFormatter(Text("{0}: {1} presets\n")).AddString(name).AddInteger(saved).GetText());
+    }
+    return lines;
+}
+
+int32_t ZePluginMaintenance::AutoGainPresets(ZeAudioPlugin& plugin)
+{
+    ZePresetManager& manager = PluginPresets(plugin);
+    std::unique_ptr<ZeProcessingDialog> dialog =
+        OpenDialog(plugin, Text("Auto-gaining presets"), manager.GetPresetCount(), true);
+    ZeProcessingDialog* shown = dialog.get();
+    return RunOverPresets(plugin, manager, shown,
+                          [shown](ZeAudioPlugin& p, const ZeString& name, int32_t, int32_t)
+                          {
+                              if (shown)
+                                  shown->SetText(ZeContentPtr(Text("Auto-gaining preset : ").Append(name), 0), 0, true);
+                              AutoGainStep(p);
+                          });
+}
+
+int32_t ZePluginMaintenance::AutoGainDevicePresets(ZeAudioPlugin& plugin)
+{
+    ZePresetManager& manager = plugin.GetDevicePresetManager();
+    std::unique_ptr<ZeProcessingDialog> dialog = OpenDialog(
+        plugin, ZeFormatter(Text("Auto-gaining device presets of {0}")).AddString(plugin.GetDeviceTitle()).GetText(),
+        manager.GetPresetCount(), true);
+    return RunOverPresets(plugin, manager, dialog.get(),
+                          [](ZeAudioPlugin& p, const ZeString&, int32_t, int32_t) { AutoGainStep(p); });
+}
+
+int32_t ZePluginMaintenance::AutoGainPresetsInBulk(ZeAudioPlugin& plugin)
+{
+    plugin.m_agc = true;
+    plugin.m_agcWindowSeconds = 3.0;
+    plugin.Setup();
+    const bool deviceView = plugin.m_hasDevices && plugin.GetDeviceCount() > 0 && !plugin.m_deviceEditMode;
+    const int32_t saved = deviceView ? AutoGainDevicePresets(plugin) : AutoGainPresets(plugin);
+    // An effect's forced measurements switch the option off themselves.
+    if (plugin.GetInputBusCount() == 0)
+    {
+        plugin.m_agc = false;
+        plugin.Setup();
+    }
+    return saved;
+}
+
+ZeString ZePluginMaintenance::AutoGainDevices(ZeAudioPlugin& plugin)
+{
+    std::unique_ptr<ZeProcessingDialog> dialog =
+        OpenDialog(plugin, Text("Auto-gaining devices"), plugin.GetDeviceCount(), true);
+    ZeString failures;
+    for (int32_t i = 0; i < plugin.GetDeviceCount(); ++i)
+    {
+        if (dialog)
+        {
+            dialog->CheckCancelled();
+            dialog->SetProgress(i, 0, false);
+        }
+        const ZeString name = plugin.GetDeviceRecord(i)->name;
+        if (dialog)
+            dialog->SetText(ZeContentPtr(name, 0), 0, true);
+        // A device that cannot be made current ends the run; a failing preset only its device.
+        if (!plugin.SetCurrentDevice(name, true))
+            throw ZeException(ZeString(), ZeFormatter(Text("Device '{0}' has not been found.")).AddString(name));
+        try
+        {
+            AutoGainDevicePresets(plugin);
+        }
+        catch (const ZeException& failure)
+        {
+            failures.Append(name).Append(Text(": ")).Append(failure.GetMessage()).Append(Text("\n"));
+        }
+    }
+    return failures;
+}
+
+// ---- Devices --------------------------------------------------------------------------------------
+
+ZeString ZePluginMaintenance::GetFixLogPath()
+{
+    const ZeString folder = ZeParameterMatcher::GetOutputFolder();
+    ZeFile::CreatePath(folder);
+    return ZeFile::CombinePath(folder, Text("FixAssignableForAllDevices.txt"));
+}
+
+ZeString ZePluginMaintenance::DeviceFileName(const ZeString& device)
+{
+    ZeString name;
+    for (int32_t i = 0; i < device.Length(); ++i)
+    {
+        const char16_t c = device[i];
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u' ')
+            name.AppendChar(c);
+    }
+    return name;
+}
+
+void ZePluginMaintenance::FixAssignablesForAllDevices(ZeAudioPlugin& plugin)
+{
+    if (!plugin.m_hasDevices || plugin.GetDeviceCount() == 0)
+        throw ZeException(ZeString(), Text("This plugin doesn't have devices."));
+    const ZeString path = plugin.GetDeviceListPath();
+    // The whole list is read and every device fixed in memory before any file is touched.
+    ZeXMLElement list;
+    list.LoadFromFile(path);
+    ZeString log = Text("-------------------------------------------------------\n");
+    log.Append(plugin.GetName()).Append(Text("\n"));
+    std::vector<ZeXMLElement*> devices;
+    CollectDeviceElements(list, devices);
+    for (ZeXMLElement* device : devices)
+    {
+        // A list may hold the devices of other plug-ins too; they stay as they are.
+        if (device->HasAttribute(Text("plugin")) && device->GetAttribute().ToString() != plugin.m_pluginIdentifier)
+            continue;
+        const ZeString name = device->GetAttributeString(Text("Name"), ZeString());
+        log.Append(Text("DEVICE ")).Append(name).Append(Text("\n"));
+        if (!plugin.SetCurrentDevice(name, true))
+            throw ZeException(ZeString(), ZeFormatter(Text("Device '{0}' has not been found.")).AddString(name));
+        if (s_fixAssignables)
+            s_fixAssignables(plugin, log);
+        device->SetValue(ZeVariant(StateText(plugin)));
+    }
+    // The previous list survives one run as ".prev"; the new one is written through a temporary
+    // file and a rename, so the list is never missing or half written.
+    const ZeString previous = ZeString(path).Append(Text(".prev"));
+    if (ZeFile::FileExists(previous, false))
+        ZeFile::Delete(previous);
+    ZeFile::CopyFile(path, previous);
+    list.SaveXMLToFile(path, false);
+    ZeFileStream report;
+    report.OpenAppend(GetFixLogPath());
+    report.WriteText(log);
+    report.Close();
+}
+
+int32_t ZePluginMaintenance::CreateSettingsFilesForAllDevices(ZeAudioPlugin& plugin)
+{
+    if (!plugin.m_hasDevices || plugin.GetDeviceCount() == 0)
+        throw ZeException(ZeString(), Text("This plugin doesn't have devices."));
+    const ZeString folder = ZeFile::CombinePath(ZePluginRenderTest::GetTestFolder(), plugin.GetName());
+    ZeFile::CreatePath(folder);
+    int32_t written = 0;
+    for (int32_t i = 0; i < plugin.GetDeviceCount(); ++i)
+    {
+        const ZeString name = plugin.GetDeviceRecord(i)->name;
+        if (!plugin.SetCurrentDevice(name, true))
+            throw ZeException(ZeString(), ZeFormatter(Text("Device '{0}' has not been found.")).AddString(name));
+        const ZeString file = DeviceFileName(name);
+        plugin.SaveSettingsFile(ZeFile::CombinePath(folder, ZeString(file).Append(Text(".zesettings"))), false);
+        ++written;
+        if (plugin.m_deviceList)
+        {
+            plugin.GenerateRandomSettingsForMultiParameters(0.5);
+            plugin.SaveSettingsFile(ZeFile::CombinePath(folder, ZeString(file).Append(Text("_rand.zesettings"))),
+                                    false);
+            ++written;
+        }
+    }
+    return written;
+}
+
+ZeString ZePluginMaintenance::FixAssignablesForAllPlugins(const ZePluginFactoryRegistry& registry)
+{
+    const ZeString log = GetFixLogPath();
+    if (ZeFile::FileExists(log, false))
+        ZeFile::Delete(log);
+    return RunOverDevicePlugins(registry, [](ZeAudioPlugin& plugin) { FixAssignablesForAllDevices(plugin); });
+}
+
+ZeString ZePluginMaintenance::CreateSettingsFilesForAllPlugins(const ZePluginFactoryRegistry& registry)
+{
+    return RunOverDevicePlugins(registry, [](ZeAudioPlugin& plugin) { CreateSettingsFilesForAllDevices(plugin); });
+}
+
+// ---- The editor's tools ---------------------------------------------------------------------------
+
+void ZePluginMaintenance::Install(const ZePluginFactoryRegistry* registry)
+{
+    ZeParameterMatcher::s_defaultFactory = registry;
+    ZeAudioPlugin::s_openParameterMatcher = [](ZeAudioPlugin& plugin) { ZeMachineLearningWindow::Open(plugin); };
+    ZeAudioPlugin::s_autoGainSetTool = [](ZeAudioPlugin& plugin)
+    {
+        ZeControl* editor = plugin.GetEditorWindow();
+        constexpr uint8_t kCtrlShiftAlt = 0x10 | 0x20 | 0x40;
+        if (editor == nullptr || (editor->GetModifierKeys() & kCtrlShiftAlt) != kCtrlShiftAlt)
+            return false;
+        try
+        {
+            AutoGainPresetsInBulk(plugin);
+        }
+        catch (const ZeException& failure)
+        {
+            ShowErrorBox(editor, ZeContentPtr(failure.GetMessage(), 0), ZeString());
+        }
+        return true;
+    };
+    auto previous = ZeAudioPlugin::s_developerTool;
+    ZeAudioPlugin::s_developerTool = [registry, previous](ZeAudioPlugin& plugin, const ZeString& tool)
+    {
+        const auto is = [&tool](const char* name) { return tool == ZeString::FromUTF8(name); };
+        ZeControl* editor = plugin.GetEditorWindow();
+        const auto show = [editor](const ZeString& title, const ZeString& text)
+        {
+            if (!text.IsEmpty())
+                ShowInformationBox(editor, ZeContentPtr(text, 0), title);
+        };
+        try
+        {
+            if (is("Resave presets"))
+                ResavePresets(plugin, false);
+            else if (is("Detach devices and resave presets"))
+                ResavePresets(plugin, true);
+            else if (is("Resave presets all plugins") && registry)
+                ResavePresetsForAllPlugins(&plugin, *registry);
+            else if (is("Autogain all device presets"))
+                show(ZeString(), AutoGainDevices(plugin));
+            else if (is("Fix assignables for all devices"))
+                FixAssignablesForAllDevices(plugin);
+            else if (is("Fix assignables for all devices all plugins") && registry)
+                show(Text("Fixing assignables for all plugins"), FixAssignablesForAllPlugins(*registry));
+            else if (is("Create zesettings for all devices"))
+                CreateSettingsFilesForAllDevices(plugin);
+            else if (is("Create zesettings for all devices all plugins") && registry)
+                show(Text("Creating zesettings for all plugin devices"), CreateSettingsFilesForAllPlugins(*registry));
+            else if (is("Screenshots") || is("Screenshots (no processing)") || is("Screenshots (small)"))
+                ZeScreenshotGenerator::GeneratePluginScreenshots(plugin, ZeString(), !is("Screenshots (small)"),
+                                                                 !is("Screenshots (small)"),
+                                                                 !is("Screenshots (no processing)"), nullptr);
+            else if ((is("Screenshots all plugins") || is("Screenshots all plugins (small)")) && registry)
+                ZeScreenshotGenerator::GenerateAllPluginScreenshots(plugin, *registry, is("Screenshots all plugins"),
+                                                                    is("Screenshots all plugins"));
+            else if (is("Documentation"))
+                ZeScreenshotGenerator::DocumentPlugin(plugin);
+            else if (is("Documentation all plugins") && registry)
+                ZeScreenshotGenerator::DocumentAllPlugins(plugin, *registry);
+            else if (previous)
+                previous(plugin, tool);
+        }
+        catch (const ZeException& failure)
+        {
+            ShowErrorBox(editor, ZeContentPtr(failure.GetMessage(), 0), ZeString());
+        }
+    };
+}

@@ -1,0 +1,73 @@
+// ZePluginMaintenance: the developer runs that rewrite a plug-in's stored data: preset resave runs,
+// auto-gain runs over presets, device presets and devices, and the device maintenance runs.
+#pragma once
+
+#include "core/text/ZeString.h"
+
+#include <cstdint>
+
+class ZeAudioPlugin;
+class ZePluginFactoryRegistry;
+class ZePresetManager;
+
+/// The maintenance runs. Every run works on the GUI thread (or a program's main thread), shows a
+/// processing dialog when the plug-in has an editor window, and writes each file through a
+/// temporary file and a rename, so an interrupted run leaves every preset and device either as it
+/// was or fully rewritten. The runs throw ZeException; the editor's tools (Install) show the message
+/// in an error box. A run that stops at a preset names the preset (and its position) in the
+/// message; the presets before it stay saved.
+class ZePluginMaintenance
+{
+public:
+    /// "Resave presets" (detach false) and "Detach devices and resave presets": every preset of the
+    /// plug-in's preset list loaded and saved over itself, the device detached first with detach.
+    /// Holds the plug-in's processing and plug-in locks. A preset that cannot be loaded stops the
+    /// run ("The preset \"{0}\" could not be loaded.") and is left as stored. Answers the number of
+    /// presets written.
+    static int32_t ResavePresets(ZeAudioPlugin& plugin, bool detachDevices);
+    /// "Resave presets all plugins": ResavePresets on a new instance of every registered plug-in;
+    /// the first failure stops the run. current (may be null) keeps its locks for the run.
+    /// Answers one line per plug-in ("name: n presets").
+    static ZeString ResavePresetsForAllPlugins(ZeAudioPlugin* current, const ZePluginFactoryRegistry& registry);
+
+    /// The AGC Set button with Ctrl+Shift+Alt: the "AGC" option on with a 3 s window, then the
+    /// presets of the current device (device view) or of the plug-in auto-gained and saved; an
+    /// instrument's option goes off again afterwards. Answers the number of presets saved.
+    static int32_t AutoGainPresetsInBulk(ZeAudioPlugin& plugin);
+    /// The AGC Set button's bulk mode over the plug-in's presets: each preset loaded, its
+    /// multiparameters refreshed, auto-gained (forced) and saved over itself. Answers the number saved.
+    static int32_t AutoGainPresets(ZeAudioPlugin& plugin);
+    /// The same over the presets of the current device.
+    static int32_t AutoGainDevicePresets(ZeAudioPlugin& plugin);
+    /// "Autogain all device presets": every device made current in turn and its presets auto-gained;
+    /// a failure inside one device's presets is collected and the run goes on with the next device.
+    /// Answers the collected failures (empty when all went well).
+    static ZeString AutoGainDevices(ZeAudioPlugin& plugin);
+
+    /// "Fix assignables for all devices": every device of the device list loaded, its assignments
+    /// repaired (s_fixAssignables when installed) and written back into the device list file, the
+    /// previous file kept as ".prev"; every run appends to "FixAssignableForAllDevices.txt" in the
+    /// temporary folder. Throws "This plugin doesn't have devices." without devices.
+    static void FixAssignablesForAllDevices(ZeAudioPlugin& plugin);
+    /// "Create zesettings for all devices": each device's settings as <device>.zesettings (and with a
+    /// device list a randomised <device>_rand.zesettings) in the render-test folder's folder of the
+    /// plug-in. Answers the number of files written.
+    static int32_t CreateSettingsFilesForAllDevices(ZeAudioPlugin& plugin);
+    /// The two runs over every registered plug-in with devices; one line per plug-in (": OK" or
+    /// "MAIN EXCEPTION: " and the message), the fix log emptied first by the fix run.
+    static ZeString FixAssignablesForAllPlugins(const ZePluginFactoryRegistry& registry);
+    static ZeString CreateSettingsFilesForAllPlugins(const ZePluginFactoryRegistry& registry);
+    /// The fix log's path.
+    static ZeString GetFixLogPath();
+    /// The device name as a file name: ASCII letters, digits and blanks only.
+    static ZeString DeviceFileName(const ZeString& device);
+
+    /// The repair of one loaded device's assignments (report lines go to the text); none installed
+    /// leaves the device's settings as loaded, so the run rewrites them in the current format.
+    static void (*s_fixAssignables)(ZeAudioPlugin& plugin, ZeString& report);
+
+    /// Makes the editor's developer tools run these runs and the machine-learning button open the
+    /// matcher's window (the registry is borrowed and must outlive every editor). The tools it does
+    /// not know go to the handler installed before.
+    static void Install(const ZePluginFactoryRegistry* registry);
+};

@@ -1,0 +1,48 @@
+// ZeProcessingSettingsGuard: keeps a plug-in's processing format for the length of a developer run.
+#pragma once
+
+#include "core/ZeException.h"
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include <cmath>
+
+/// The plug-in's rate, channel counts and pass-through of unprocessed channels (off for the run),
+/// put back with a set-up when the run left another rate or host channel count. The plug-in must
+/// outlive the guard; GUI thread.
+class ZeProcessingSettingsGuard
+{
+public:
+    explicit ZeProcessingSettingsGuard(ZeAudioPlugin& plugin)
+        : m_plugin(plugin)
+        , m_rate(plugin.GetSampleRate())
+        , m_processed(plugin.GetProcessedChannelCount())
+        , m_host(plugin.GetHostChannelCount())
+        , m_passUnprocessed(plugin.m_passUnprocessedChannels)
+    {
+        plugin.m_passUnprocessedChannels = false;
+    }
+    ~ZeProcessingSettingsGuard()
+    {
+        if (std::fabs(m_plugin.GetSampleRate() - m_rate) < 1e-10 && m_processed == m_plugin.GetHostChannelCount())
+            return;
+        m_plugin.SetSampleRate(m_rate);
+        m_plugin.SetHostChannelCount(m_host);
+        m_plugin.m_passUnprocessedChannels = m_passUnprocessed;
+        try
+        {
+            m_plugin.Setup();
+        }
+        catch (const ZeException&)
+        {
+        }
+    }
+    ZeProcessingSettingsGuard(const ZeProcessingSettingsGuard&) = delete;
+    ZeProcessingSettingsGuard& operator=(const ZeProcessingSettingsGuard&) = delete;
+
+private:
+    ZeAudioPlugin& m_plugin;
+    double m_rate;
+    int32_t m_processed;
+    int32_t m_host;
+    bool m_passUnprocessed;
+};

@@ -1,0 +1,992 @@
+// ZeParameterMatcher: signal preparation, the instances and their threads, the search (mutate,
+// evaluate, accept) and the reports written for every new best result.
+//
+// [SECTION] Settings and records
+// [SECTION] Instances, threads and signals
+// [SECTION] The search
+// [SECTION] Scoring
+// [SECTION] Reports
+#include "tools/matcher/ZeParameterMatcher.h"
+
+#include "core/ZeException.h"
+#include "core/ZeGlobalDefaults.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
+#include "core/threads/ZeThread.h"
+#include "dsp/spectral/ZeFFT.h"
+#include "io/xml/ZeXMLElement.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZePluginFactoryRegistry.h"
+#include "plugin/parameters/ZeParameter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <thread>
+
+namespace
+{
+constexpr int32_t kProcessBlock = 1024;
+constexpr double kUniformRange = 4294967295.0;
+
+ZeString g_outputFolder;
+
+ZeString Text(const char* text)
+{
+    return ZeString::FromUTF8(text);
+}
+
+bool Near(double a, double b) noexcept
+{
+    return std::fabs(a - b) < 1e-10;
+}
+
+/// |x|^p with the common norms as plain products.
+double PowerOf(double x, double p) noexcept
+{
+    x = std::fabs(x);
+    if (Near(p, 2.0))
+        return x * x;
+    if (Near(p, 1.0))
+        return x;
+    if (Near(p, 3.0))
+        return x * x * x;
+    if (Near(p, 4.0))
+    {
+        const double s = x * x;
+        return s * s;
+    }
+    return std::pow(x, p);
+}
+
+/// The running maximum of |x| over the window ending at each sample, in place (a monotone queue:
+/// each sample enters and leaves it once).
+void RunningMaximum(float* x, int32_t n, int32_t window)
+{
+    std::deque<std::pair<int32_t, float>> queue;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const float v = std::fabs(x[i]);
+        while (!queue.empty() && queue.back().second <= v)
+            queue.pop_back();
+        queue.emplace_back(i, v);
+        if (queue.front().first <= i - window)
+            queue.pop_front();
+        x[i] = queue.front().second;
+    }
+}
+
+/// The sum of the log differences of one channel: with power 1 the plain log ratio of the levels
+/// above the threshold, else the difference of both levels' powers on a 0..1 scale from the
+/// threshold to full scale.
+float LogDifferenceSum(const float* o, const float* d, int32_t n, double theta, double p, double q)
+{
+    double sum = 0.0;
+    if (Near(q, 1.0))
+    {
+        for (int32_t i = 0; i < n; ++i)
+            sum += PowerOf(
+                std::log(std::max(theta, double(std::fabs(o[i]))) / std::max(theta, double(std::fabs(d[i])))), p);
+        return static_cast<float>(sum);
+    }
+    const double c = std::log(theta);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const double a = std::clamp((std::log(std::max(theta, double(std::fabs(o[i])))) - c) / -c, 0.0, 1.0);
+        const double b = std::clamp((std::log(std::max(theta, double(std::fabs(d[i])))) - c) / -c, 0.0, 1.0);
+        sum += PowerOf(std::pow(a, q) - std::pow(b, q), p);
+    }
+    return static_cast<float>(sum);
+}
+
+/// The peak of the normalised cross-correlation of two signals over every lag, through one FFT
+/// of each (zero-padded to twice the length, so the products do not wrap).
+double PeakCorrelation(const float* o, const float* d, int32_t n)
+{
+    double eo = 0.0, ed = 0.0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        eo += double(o[i]) * o[i];
+        ed += double(d[i]) * d[i];
+    }
+    if (eo <= 0.0 || ed <= 0.0)
+        return 0.0;
+    int32_t size = 2;
+    while (size < 2 * n)
+        size *= 2;
+    std::vector<float> a(static_cast<size_t>(size), 0.0f), b(static_cast<size_t>(size), 0.0f);
+    std::copy(o, o + n, a.begin());
+    std::copy(d, d + n, b.begin());
+    ZeFFT fft;
+    fft.SetSize(size);
+    fft.ForwardInPlace(a.data());
+    fft.ForwardInPlace(b.data());
+    // Perm order: R0, R(N/2), then (Re, Im) pairs; a x conj(b).
+    a[0] *= b[0];
+    a[1] *= b[1];
+    for (int32_t k = 2; k < size; k += 2)
+    {
+        const float re = a[k] * b[k] + a[k + 1] * b[k + 1];
+        const float im = a[k + 1] * b[k] - a[k] * b[k + 1];
+        a[k] = re;
+        a[k + 1] = im;
+    }
+    fft.InverseInPlace(a.data());
+    float peak = 0.0f;
+    for (float v : a)
+        peak = std::max(peak, std::fabs(v));
+    const double scale = fft.GetDivideInverse() ? 1.0 : 1.0 / size;
+    return peak * scale / std::sqrt(eo * ed);
+}
+
+/// Our spectrum comparison: Hann-windowed frames of the FFT size (hop of half a frame) of both
+/// signals, magnitudes normalised to their frame's peak (not below the floor), optionally in dB
+/// above the threshold, optionally mapped onto a logarithmic frequency axis from 20 Hz to 20 kHz,
+/// smoothed with a Gaussian of the given width in bins, and compared bin by bin from the lowest bin
+/// with the norm. Returns the sum of the differences, their count and the peak difference.
+struct SpectrumResult
+{
+    double total = 0.0;
+    double count = 0.0;
+    double peak = 0.0;
+};
+
+void Spectrum(ZeFFT& fft, const float* x, int32_t n, std::vector<float>& frame, std::vector<double>& magnitudes)
+{
+    const int32_t size = fft.GetSize();
+    for (int32_t i = 0; i < size; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * 3.141592653589793 * i / size);
+        frame[static_cast<size_t>(i)] = i < n ? static_cast<float>(x[i] * w) : 0.0f;
+    }
+    fft.ForwardInPlace(frame.data());
+    const int32_t half = size / 2;
+    magnitudes.assign(static_cast<size_t>(half), 0.0);
+    magnitudes[0] = std::fabs(frame[0]);
+    for (int32_t k = 1; k < half; ++k)
+        magnitudes[static_cast<size_t>(k)] = std::hypot(frame[2 * k], frame[2 * k + 1]);
+}
+
+void ShapeSpectrum(std::vector<double>& m, const ZeMatcherSettings& s, double theta, double rate,
+                   const std::vector<double>& kernel, std::vector<double>& work)
+{
+    const int32_t half = static_cast<int32_t>(m.size());
+    double peak = 0.0;
+    for (double v : m)
+        peak = std::max(peak, v);
+    const double floor = std::pow(10.0, s.fftNormalizeMin / 20.0);
+    const double divisor = std::max(peak, floor);
+    for (double& v : m)
+    {
+        v /= divisor;
+        if (s.logDifference)
+            v = std::clamp(std::log(std::max(theta, v) / theta) / -std::log(theta), 0.0, 1.0);
+    }
+    if (s.logScaleSpectrum && rate >= 1.0)
+    {
+        work.assign(m.begin(), m.end());
+        const double binHz = rate / (2.0 * half);
+        for (int32_t k = 0; k < half; ++k)
+        {
+            const double f = 20.0 * std::pow(1000.0, double(k) / std::max(1, half - 1));
+            const double bin = std::min(f / binHz, double(half - 1));
+            const int32_t i = static_cast<int32_t>(bin);
+            const double t = bin - i;
+            m[static_cast<size_t>(k)] =
+                work[static_cast<size_t>(i)] * (1.0 - t) + work[static_cast<size_t>(std::min(i + 1, half - 1))] * t;
+        }
+    }
+    if (kernel.size() > 1)
+    {
+        work.assign(m.begin(), m.end());
+        const int32_t r = static_cast<int32_t>(kernel.size()) - 1;
+        for (int32_t k = 0; k < half; ++k)
+        {
+            double sum = 0.0, weight = 0.0;
+            for (int32_t j = -r; j <= r; ++j)
+            {
+                const int32_t i = k + j;
+                if (i < 0 || i >= half)
+                    continue;
+                const double w = kernel[static_cast<size_t>(std::abs(j))];
+                sum += work[static_cast<size_t>(i)] * w;
+                weight += w;
+            }
+            m[static_cast<size_t>(k)] = weight > 0.0 ? sum / weight : 0.0;
+        }
+    }
+}
+
+SpectrumResult CompareSpectra(const ZeSampleBuffer& output, const ZeSampleBuffer& ideal, int32_t from, int32_t m,
+                              const ZeMatcherSettings& s, double theta, double rate)
+{
+    SpectrumResult result;
+    const int32_t size = 1 << std::clamp(s.fftSize, 1, 16);
+    const int32_t half = size / 2;
+    ZeFFT fft;
+    fft.SetSize(size);
+    int32_t lowBin = 0;
+    if (rate >= 1.0)
+        lowBin = std::clamp(static_cast<int32_t>(std::lround(size * s.fftMinFrequency / rate)), 0, half - 1);
+    std::vector<double> kernel;
+    const double width = size * s.fftSmoothing;
+    if (width >= 1.0)
+    {
+        // The width covers about four standard deviations.
+        const double sigma = width / 4.0;
+        const int32_t r = std::min(half, static_cast<int32_t>(std::ceil(width / 2.0)));
+        for (int32_t j = 0; j <= r; ++j)
+            kernel.push_back(std::exp(-0.5 * (j / sigma) * (j / sigma)));
+    }
+    std::vector<float> frame(static_cast<size_t>(size));
+    std::vector<double> a, b, work;
+    const int32_t hop = std::max(1, half);
+    const int32_t channels = std::min(output.GetChannelCount(), ideal.GetChannelCount());
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        const float* o = output.GetChannel(c) + from;
+        const float* d = ideal.GetChannel(c) + from;
+        for (int32_t start = 0; start == 0 || start + size <= m; start += hop)
+        {
+            const int32_t n = std::min(size, m - start);
+            Spectrum(fft, o + start, n, frame, a);
+            ShapeSpectrum(a, s, theta, rate, kernel, work);
+            Spectrum(fft, d + start, n, frame, b);
+            ShapeSpectrum(b, s, theta, rate, kernel, work);
+            for (int32_t k = lowBin; k < half; ++k)
+            {
+                const double difference = std::fabs(a[static_cast<size_t>(k)] - b[static_cast<size_t>(k)]);
+                result.total += PowerOf(difference, s.norm);
+                result.count += 1.0;
+                result.peak = std::max(result.peak, difference);
+            }
+            if (size > m)
+                break;
+        }
+    }
+    return result;
+}
+
+/// A buffer converted to the rate (resampled when it differs) and set to the channel count.
+void ConformBuffer(ZeSampleBuffer& buffer, double rate, int32_t channels)
+{
+    buffer.SetChannelCount(channels);
+    if (buffer.GetSampleRate() > 0.0 && std::fabs(buffer.GetSampleRate() - rate) >= 1e-10)
+    {
+        const double length = std::rint(buffer.GetLength() * rate / buffer.GetSampleRate());
+        buffer.Resample(static_cast<int32_t>(length), true, false);
+    }
+    buffer.SetSampleRate(rate);
+}
+} // namespace
+
+// ---- [SECTION] Settings and records ---------------------------------------------------------------
+
+const char* const ZeMatcherSettings::kLevelCompensationNames[4] = {"None", "Peak level", "Average level",
+                                                                   "Powered peak level"};
+const char* const ZeMatcherSettings::kComparisonModeNames[4] = {"Peak-level difference", "Peak-level log difference",
+                                                                "Spectrum difference", "Correlation"};
+
+ZeMatcherSettings::ZeMatcherSettings()
+{
+    const int32_t hardware = static_cast<int32_t>(std::thread::hardware_concurrency());
+    threads = std::max(1, hardware - 1);
+}
+
+namespace
+{
+void StoreChoice(ZeStoreContext& c, const char* key, int32_t& value, const char* const* names, int32_t fallback)
+{
+    const ZeString name = Text(key);
+    if (c.IsSaving())
+    {
+        c.element->SetAttribute(ZeHashedString(name), ZeVariant(Text(names[std::clamp(value, 0, 3)])));
+        return;
+    }
+    value = fallback;
+    if (!c.element->HasAttribute(ZeHashedString(name)))
+        return;
+    const ZeString text = c.element->GetAttribute().ToString();
+    for (int32_t i = 0; i < 4; ++i)
+        if (text.EqualsNoCase(Text(names[i])))
+            value = i;
+}
+
+void StoreText(ZeStoreContext& c, const char* key, ZeString& value)
+{
+    const ZeHashedString name(Text(key));
+    if (c.IsSaving())
+        c.element->SetAttribute(name, ZeVariant(value));
+    else
+        value = c.element->HasAttribute(name) ? c.element->GetAttribute().ToString() : ZeString();
+}
+
+void StoreDouble(ZeStoreContext& c, const char* key, double& value, double fallback, double low, double high)
+{
+    ZeValueParameter::StoreAttribute_Double(c, Text(key), value, fallback, low, high);
+}
+
+void StoreInt(ZeStoreContext& c, const char* key, int32_t& value, int32_t fallback, int32_t low, int32_t high)
+{
+    ZeValueParameter::StoreAttribute_Int(c, Text(key), value, fallback);
+    value = std::clamp(value, low, high);
+}
+} // namespace
+
+void ZeMatcherSettings::Store(ZeStoreContext& c)
+{
+    const int32_t hardware = static_cast<int32_t>(std::thread::hardware_concurrency());
+    StoreText(c, "PathDry", pathDry);
+    StoreText(c, "PathIdeal", pathIdeal);
+    StoreInt(c, "Threads", threads, std::max(1, hardware - 1), 1, std::max(1, hardware - 1));
+    StoreInt(c, "AttemptsToConvergence", attemptsToConvergence, 10000, 0, 1000000);
+    StoreDouble(c, "RemoveBeginning", removeBeginning, 0.0, 0.0, 60.0);
+    StoreDouble(c, "MaxLength", maxLength, 60.0, 0.0, 300.0);
+    StoreDouble(c, "IgnoreBeginning", ignoreBeginning, 1.0, 0.0, 60.0);
+    StoreDouble(c, "Maximize", maximize, 0.0, 0.0, 1.0);
+    StoreChoice(c, "LevelCompensation", levelCompensation, kLevelCompensationNames, kPoweredPeakLevel);
+    StoreChoice(c, "ComparisonMode", comparisonMode, kComparisonModeNames, kPeakLevelDifference);
+    ZeValueParameter::StoreAttribute_Bool(c, Text("LogScaleSpectrum"), logScaleSpectrum, true);
+    ZeValueParameter::StoreAttribute_Bool(c, Text("LogDifference"), logDifference, false);
+    StoreDouble(c, "Norm", norm, 2.0, 1.0, 20.0);
+    StoreDouble(c, "Threshold", threshold, -80.0, -120.0, 0.0);
+    StoreDouble(c, "Power", power, 1.0, 0.1, 10.0);
+    StoreDouble(c, "AverageVsMaximum", averageVsMaximum, 0.0, 0.0, 1.0);
+    StoreDouble(c, "FFTNormalizeMin", fftNormalizeMin, -100.0, -200.0, 0.0);
+    StoreDouble(c, "FFTSmoothing", fftSmoothing, 0.1, 0.0, 1.0);
+    StoreDouble(c, "FFTMinFrequency", fftMinFrequency, 20.0, 20.0, 20000.0);
+    StoreInt(c, "FFTSize", fftSize, 12, 1, 16);
+}
+
+ZeMachineLearningResult::ZeMachineLearningResult(int32_t valueCount)
+    : values(static_cast<size_t>(std::max(0, valueCount)), 0.0)
+{
+}
+
+// ---- [SECTION] Instances, threads and signals ------------------------------------------------------
+
+const ZePluginFactoryRegistry* ZeParameterMatcher::s_defaultFactory = nullptr;
+
+/// One extra instance: the plug-in made through the factory and the matcher that drives it. The
+/// matcher goes first (its thread joined), then the plug-in.
+struct ZeParameterMatcher::Clone
+{
+    std::unique_ptr<ZeAudioPlugin> plugin;
+    std::unique_ptr<ZeParameterMatcher> matcher;
+    ~Clone()
+    {
+        if (matcher)
+            matcher->Stop();
+        matcher.reset();
+        plugin.reset();
+    }
+};
+
+ZeParameterMatcher::ZeParameterMatcher(ZeAudioPlugin& plugin)
+    : m_plugin(plugin)
+    , m_factory(s_defaultFactory)
+    , m_log(std::make_shared<ZeMatcherLog>())
+{
+    // Subscribed first, so it runs before the window's handler: the next iteration may post again.
+    ProgressEvent.AddHandler(this, [this](ZeParameterMatcher*&) { m_progressPending.store(false); });
+    CollectParameters();
+}
+
+ZeParameterMatcher::~ZeParameterMatcher()
+{
+    Stop();
+}
+
+ZeString ZeParameterMatcher::GetOutputFolder()
+{
+    if (!g_outputFolder.IsEmpty())
+        return g_outputFolder;
+    return ZeFile::GetSpecialPath(ZeSpecialPath::UserTemp);
+}
+
+void ZeParameterMatcher::SetOutputFolder(const ZeString& folder)
+{
+    g_outputFolder = folder;
+}
+
+std::vector<ZeParameterMatcher*> ZeParameterMatcher::GetCloneMatchers() const
+{
+    std::vector<ZeParameterMatcher*> matchers;
+    for (const std::unique_ptr<Clone>& clone : m_clones)
+        matchers.push_back(clone->matcher.get());
+    return matchers;
+}
+
+void ZeParameterMatcher::CollectParameters()
+{
+    m_chosen = -1;
+    m_step = 0.0;
+    m_shrinking = m_success = false;
+    m_evaluations = 0;
+    m_learn.clear();
+    for (int32_t i = 0; i < m_plugin.GetMultiParameterCount(); ++i)
+    {
+        ZeMultiParameter* multi = m_plugin.GetMultiParameter(i);
+        if (multi && !multi->Name.IsEmpty() && multi->GUIRandomizable)
+            m_learn.push_back(multi);
+    }
+}
+
+bool ZeParameterMatcher::IsLearned(const ZeMultiParameter& multi) const noexcept
+{
+    return multi.MachineLearningEnable;
+}
+
+bool ZeParameterMatcher::IsSwitch(const ZeMultiParameter& multi) noexcept
+{
+    return multi.Mode == ZeMultiParameter::kSwitch || multi.Mode == ZeMultiParameter::kTrigger;
+}
+
+void ZeParameterMatcher::PrepareSignals()
+{
+    const double rate = m_plugin.GetSampleRate();
+    const int32_t channels = std::max(1, m_plugin.GetHostChannelCount());
+    // Both files are read before anything of the matcher changes.
+    ZeSampleBuffer ideal, dry;
+    ideal.LoadFile(settings.pathIdeal);
+    ideal.SetChannelCount(channels);
+    if (settings.pathDry.IsEmpty())
+    {
+        dry.SetFormat(ideal.GetChannelCount(), ideal.GetSampleRate(), ideal.GetLength(), true);
+        if (ideal.GetLength() > 0)
+            for (int32_t c = 0; c < dry.GetChannelCount(); ++c)
+                dry.GetChannel(c)[0] = 1.0f;
+    }
+    else
+        dry.LoadFile(settings.pathDry);
+    ConformBuffer(ideal, rate, channels);
+    ConformBuffer(dry, rate, channels);
+    const int32_t common = std::min(ideal.GetLength(), dry.GetLength());
+    ideal.SetLength(common, true, false);
+    dry.SetLength(common, true, false);
+    const int32_t removed = std::min(common, static_cast<int32_t>(rate * settings.removeBeginning));
+    if (removed > 0)
+    {
+        ideal.RemoveFromStart(removed);
+        dry.RemoveFromStart(removed);
+    }
+    const int32_t longer = std::max(ideal.GetLength(), dry.GetLength());
+    const double limit = std::floor(rate * settings.maxLength);
+    const int32_t m = static_cast<int32_t>(std::min<double>(limit, longer));
+    ideal.SetLength(m, true, false);
+    dry.SetLength(m, true, false);
+    m_output.CopyFrom(dry);
+    m_maximizeWindow = static_cast<int32_t>(std::lround(rate * settings.maximize));
+    if (m_maximizeWindow > 1)
+        for (int32_t c = 0; c < ideal.GetChannelCount(); ++c)
+            RunningMaximum(ideal.GetChannel(c), ideal.GetLength(), m_maximizeWindow);
+    m_dry.Swap(dry);
+    m_ideal.Swap(ideal);
+}
+
+void ZeParameterMatcher::Prepare()
+{
+    CollectParameters();
+    PrepareSignals();
+    m_results.clear();
+    m_results.push_back(std::make_unique<ZeMachineLearningResult>(static_cast<int32_t>(m_learn.size())));
+    if (settings.seed != 0)
+        m_random = settings.seed & ZeRandom::kMask;
+    else
+    {
+        ZeRandom::Next();
+        m_random = ZeRandom::GetState();
+    }
+}
+
+void ZeParameterMatcher::Start()
+{
+    Stop();
+    Prepare();
+    if (settings.threads > 1)
+    {
+        if (!m_factory)
+            throw ZeException(ZeString(), Text("No plugin factory to create other instances."));
+        ZeXMLElement state(Text("Settings"));
+        ZeStoreContext saving{ZeStoreContext::kSaving, &state};
+        m_plugin.Store(saving);
+        const uint64_t base = m_random;
+        for (int32_t i = 1; i < settings.threads; ++i)
+        {
+            auto clone = std::make_unique<Clone>();
+            clone->plugin = m_factory->CreatePluginForHost(m_plugin.GetName(), nullptr);
+            if (!clone->plugin)
+                throw ZeException(
+                    ZeString(), ZeFormatter(Text("Plugin '{0}' could not be created.")).AddString(m_plugin.GetName()));
+            ZeAudioPlugin& other = *clone->plugin;
+            other.SetName(m_plugin.GetName());
+            other.InitializePlugin();
+            other.SetSampleRate(m_plugin.GetSampleRate());
+            other.SetHostChannelCount(m_plugin.GetHostChannelCount());
+            ZeStoreContext loading{0, &state};
+            other.Store(loading);
+            other.Setup();
+            m_results.push_back(std::make_unique<ZeMachineLearningResult>(static_cast<int32_t>(m_learn.size())));
+            clone->matcher = std::make_unique<ZeParameterMatcher>(other);
+            ZeParameterMatcher& matcher = *clone->matcher;
+            matcher.settings = settings;
+            matcher.settings.threads = 1;
+            // Every instance has a state of its own, derived from the first one's.
+            uint64_t seed = ZeRandom::Step(base ^ (static_cast<uint64_t>(i) * 0x9E3779B97F4Bull)) & ZeRandom::kMask;
+            matcher.settings.seed = seed != 0 ? seed : 1;
+            matcher.m_log = m_log;
+            matcher.m_instance = i + 1;
+            matcher.m_factory = m_factory;
+            m_clones.push_back(std::move(clone));
+            matcher.Start();
+        }
+    }
+    m_thread = std::make_unique<ZeThread>();
+    m_thread->SetBody([this] { return RunLoop(); });
+    m_thread->SetPriority(4);
+    m_thread->Start();
+}
+
+void ZeParameterMatcher::Stop()
+{
+    for (std::unique_ptr<Clone>& clone : m_clones)
+        clone.reset();
+    m_clones.clear();
+    if (m_thread)
+    {
+        m_thread->RequestStop();
+        m_thread->Stop(ZeThread::kInfinite);
+        m_thread.reset();
+    }
+}
+
+bool ZeParameterMatcher::IsRunning() const noexcept
+{
+    return m_thread && m_thread->GetState() == ZeThread::kStarted;
+}
+
+int32_t ZeParameterMatcher::RunLoop()
+{
+    try
+    {
+        while (!m_thread->IsStopRequested())
+        {
+            std::this_thread::yield();
+            Step();
+        }
+    }
+    catch (const ZeException& failure)
+    {
+        // The worker ends; its last words go to the log that the window shows.
+        ZeLockGuard guard(m_log->lock, true, 1);
+        const ZeString line = ZeFormatter(Text("INSTANCE {0} STOPPED: {1}\n"))
+                                  .AddInteger(m_instance)
+                                  .AddString(failure.GetMessage())
+                                  .GetText();
+        m_log->text.Append(line);
+        if (m_log->changed)
+            m_log->changed(line);
+        return -1;
+    }
+    return 0;
+}
+
+void ZeParameterMatcher::Step()
+{
+    ZeLockGuard processing(m_plugin.GetProcessLock(), true, 1);
+    Mutate();
+    ZeString description;
+    const double score = Evaluate(description);
+    Accept(score, description);
+    if (!m_progressPending.exchange(true))
+        if (!ProgressEvent.Post(this))
+            m_progressPending.store(false);
+}
+
+// ---- [SECTION] The search --------------------------------------------------------------------------
+
+uint32_t ZeParameterMatcher::NextDraw() noexcept
+{
+    m_random = ZeRandom::Step(m_random);
+    return static_cast<uint32_t>(m_random >> 16);
+}
+
+double ZeParameterMatcher::UniformDraw() noexcept
+{
+    return (NextDraw() % 4294967295u) / kUniformRange;
+}
+
+void ZeParameterMatcher::SetLearnedValue(ZeMultiParameter& multi, double value)
+{
+    // The whole signal is one run, so the value applies at once (no smoothing towards it).
+    multi.Value.SetValue(std::clamp(value, multi.Value.GetMinimum(), multi.Value.GetMaximum()));
+    multi.ApplyValue(false, true);
+}
+
+void ZeParameterMatcher::RandomizeAll()
+{
+    for (ZeMultiParameter* multi : m_learn)
+        if (IsLearned(*multi))
+            SetLearnedValue(*multi,
+                            std::max(std::min(UniformDraw(), multi->Value.GetMaximum()), multi->Value.GetMinimum()));
+}
+
+void ZeParameterMatcher::RestoreBest(int32_t index)
+{
+    if (index < 0 || index >= GetResultCount())
+        return;
+    ZeMachineLearningResult& record = GetResult(index);
+    std::vector<double> values;
+    {
+        ZeLockGuard guard(record.lock, true, 1);
+        values = record.values;
+    }
+    for (size_t i = 0; i < m_learn.size() && i < values.size(); ++i)
+        if (IsLearned(*m_learn[i]))
+            SetLearnedValue(*m_learn[i], values[i]);
+}
+
+void ZeParameterMatcher::Mutate()
+{
+    if (m_evaluations == 0 || m_learn.empty())
+        return;
+    if (m_evaluations < settings.attemptsToConvergence)
+    {
+        RandomizeAll();
+        return;
+    }
+    const std::vector<double>& best = GetResult(0).values;
+    if (m_chosen >= 0)
+    {
+        m_step *= m_shrinking ? 0.8 : 1.2;
+        ZeMultiParameter& multi = *m_learn[static_cast<size_t>(m_chosen)];
+        SetLearnedValue(multi, std::clamp(multi.GetValue() + m_step, 0.0, 1.0));
+        return;
+    }
+    const uint32_t x1 = NextDraw();
+    const int32_t count = static_cast<int32_t>(m_learn.size());
+    if ((x1 & 0xF) != 0)
+    {
+        int32_t chosen = static_cast<int32_t>(NextDraw() % static_cast<uint32_t>(count));
+        int32_t looked = 0;
+        while (looked < count && !IsLearned(*m_learn[static_cast<size_t>(chosen)]))
+        {
+            chosen = (chosen + 1) % count;
+            ++looked;
+        }
+        if (looked == count)
+            return;
+        m_shrinking = m_success = false;
+        m_step = 0.002 * UniformDraw() - 0.001;
+        ZeMultiParameter& multi = *m_learn[static_cast<size_t>(chosen)];
+        if (IsSwitch(multi))
+        {
+            SetLearnedValue(multi, UniformDraw());
+            m_chosen = -1;
+            return;
+        }
+        m_chosen = chosen;
+        RestoreBest(0);
+        SetLearnedValue(multi, std::clamp(best[static_cast<size_t>(chosen)] + m_step, 0.0, 1.0));
+        return;
+    }
+    const double amplitude = 0.002 * UniformDraw() - 0.001;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZeMultiParameter& multi = *m_learn[static_cast<size_t>(i)];
+        if (!IsLearned(multi))
+            continue;
+        const uint32_t w = NextDraw();
+        if (IsSwitch(multi))
+        {
+            if ((w & 3) == 0)
+                SetLearnedValue(multi, UniformDraw());
+            continue;
+        }
+        const double unit = (w % 4294967295u) / kUniformRange;
+        SetLearnedValue(multi, std::clamp(best[static_cast<size_t>(i)] + amplitude * (2.0 * unit - 1.0), 0.0, 1.0));
+    }
+}
+
+bool ZeParameterMatcher::Accept(double score, const ZeString& description)
+{
+    ++m_evaluations;
+    ZeMachineLearningResult& record = GetResult(0);
+    {
+        ZeLockGuard guard(record.lock, true, 1);
+        ++record.iterations;
+    }
+    if (!(score < record.bestDifference))
+    {
+        if (m_shrinking)
+        {
+            if (std::fabs(m_step) < 0.0001)
+            {
+                m_step = 0.0;
+                m_chosen = -1;
+            }
+        }
+        else if (m_success)
+            m_shrinking = true;
+        else
+        {
+            m_step = 0.0;
+            m_chosen = -1;
+        }
+        return false;
+    }
+    {
+        ZeLockGuard guard(record.lock, true, 1);
+        for (size_t i = 0; i < m_learn.size(); ++i)
+            record.values[i] = m_learn[i]->GetValue();
+        record.bestDifference = score;
+        record.text = description;
+    }
+    m_success = true;
+    WriteResultFiles();
+    WriteLog(score, description);
+    return true;
+}
+
+void ZeParameterMatcher::GatherResults()
+{
+    for (size_t k = 0; k < m_clones.size(); ++k)
+    {
+        ZeParameterMatcher* matcher = m_clones[k]->matcher.get();
+        if (!matcher || matcher->GetResultCount() == 0 || k + 1 >= m_results.size())
+            continue;
+        ZeMachineLearningResult& own = matcher->GetResult(0);
+        ZeMachineLearningResult& mirror = *m_results[k + 1];
+        ZeLockGuard guard(own.lock, true, 1);
+        ZeLockGuard mirrorGuard(mirror.lock, true, 1);
+        mirror.values = own.values;
+        mirror.bestDifference = own.bestDifference;
+        mirror.text = own.text;
+        mirror.iterations = own.iterations;
+    }
+}
+
+// ---- [SECTION] Scoring -----------------------------------------------------------------------------
+
+void ZeParameterMatcher::ProcessDry()
+{
+    const int32_t length = m_output.GetLength();
+    const int32_t channels = m_output.GetChannelCount();
+    const int32_t stride = std::max(1, m_plugin.GetStride());
+    const int32_t inSlots = stride * std::max(1, m_plugin.GetInputBusCount());
+    const int32_t outSlots = stride * std::max(1, m_plugin.GetOutputBusCount());
+    m_scratchIn.assign(kProcessBlock, 0.0f);
+    m_scratchOut.resize(kProcessBlock);
+    std::vector<float*> inputs(static_cast<size_t>(inSlots)), outputs(static_cast<size_t>(outSlots));
+    ZeAudioTimeInfo time;
+    for (int32_t done = 0; done < length; done += kProcessBlock)
+    {
+        const int32_t n = std::min(kProcessBlock, length - done);
+        // Every bus reads the dry channel of its index (the last one beyond them); outputs past the
+        // buffer's channels go to scratch.
+        for (int32_t s = 0; s < inSlots; ++s)
+        {
+            const int32_t c = s % stride;
+            inputs[static_cast<size_t>(s)] = m_dry.GetChannel(std::min(c, channels - 1)) + done;
+        }
+        for (int32_t s = 0; s < outSlots; ++s)
+            outputs[static_cast<size_t>(s)] = s < channels ? m_output.GetChannel(s) + done : m_scratchOut.data();
+        m_plugin.ProcessBlock(inputs.data(), outputs.data(), n, time);
+    }
+}
+
+double ZeParameterMatcher::Evaluate(ZeString& description)
+{
+    int32_t length = std::max(m_dry.GetLength(), m_ideal.GetLength());
+    const bool spectrum = settings.comparisonMode == ZeMatcherSettings::kSpectrumDifference;
+    if (spectrum)
+        length = std::max(length, 1 << std::clamp(settings.fftSize, 1, 16));
+    for (ZeSampleBuffer* buffer : {&m_dry, &m_ideal, &m_output})
+        if (buffer->GetLength() < length)
+            buffer->SetLength(length, true, false);
+    const int32_t channels = std::min(m_output.GetChannelCount(), m_ideal.GetChannelCount());
+    if (length <= 0 || channels <= 0)
+    {
+        description = Text("best 0\nmax diff 0\npeak diff 0");
+        return 0.0;
+    }
+    m_plugin.Setup();
+    m_plugin.UpdateLatency();
+    ProcessDry();
+    if (m_maximizeWindow > 1)
+        for (int32_t c = 0; c < m_output.GetChannelCount(); ++c)
+            RunningMaximum(m_output.GetChannel(c), length, m_maximizeWindow);
+
+    const double rate = m_plugin.GetSampleRate();
+    const int32_t from = std::clamp(static_cast<int32_t>(rate * settings.ignoreBeginning), 0, length - 1);
+    const int32_t m = length - from;
+    const float* o0 = m_output.GetChannel(0) + from;
+    const float* d0 = m_ideal.GetChannel(0) + from;
+
+    // Level compensation, measured on the first channel.
+    double gain = 1.0;
+    switch (settings.levelCompensation)
+    {
+    case ZeMatcherSettings::kPeakLevel:
+    {
+        float po = 0.0f, pd = 0.0f;
+        for (int32_t i = 0; i < m; ++i)
+        {
+            po = std::max(po, std::fabs(o0[i]));
+            pd = std::max(pd, std::fabs(d0[i]));
+        }
+        gain = pd / std::max(0.00001, double(po));
+        break;
+    }
+    case ZeMatcherSettings::kAverageLevel:
+    {
+        double so = 0.0, sd = 0.0;
+        for (int32_t i = 0; i < m; ++i)
+        {
+            so += std::fabs(o0[i]);
+            sd += std::fabs(d0[i]);
+        }
+        gain = sd / std::max(0.00001, so);
+        break;
+    }
+    case ZeMatcherSettings::kPoweredPeakLevel:
+    {
+        double product = 0.0, square = 0.0, so = 0.0, sd = 0.0;
+        for (int32_t i = 0; i < m; ++i)
+        {
+            product += std::fabs(double(d0[i]) * o0[i]);
+            square += double(o0[i]) * o0[i];
+            so += std::fabs(o0[i]);
+            sd += std::fabs(d0[i]);
+        }
+        const double g1 = product / std::max(1e-10, square);
+        const double g2 = std::max(0.00001, sd) / std::max(0.00001, so);
+        gain = std::fabs(std::log(g2)) < std::fabs(std::log(g1)) ? g2 : g1;
+        break;
+    }
+    default: break;
+    }
+    if (settings.levelCompensation != ZeMatcherSettings::kNoCompensation)
+        for (int32_t c = 0; c < m_output.GetChannelCount(); ++c)
+        {
+            float* o = m_output.GetChannel(c) + from;
+            const float g = static_cast<float>(gain);
+            for (int32_t i = 0; i < m; ++i)
+                o[i] *= g;
+        }
+
+    const double p = settings.norm;
+    double plain = 0.0;
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        const float* o = m_output.GetChannel(c) + from;
+        const float* d = m_ideal.GetChannel(c) + from;
+        double sum = 0.0;
+        for (int32_t i = 0; i < m; ++i)
+            sum += PowerOf(double(o[i]) - d[i], p);
+        plain = std::max(plain, sum);
+    }
+    const double theta = std::pow(10.0, settings.threshold / 20.0);
+    double mode = plain;
+    double maximum = 0.0;
+    bool maximumSet = false;
+    switch (settings.comparisonMode)
+    {
+    case ZeMatcherSettings::kPeakLevelLogDifference:
+        mode = 0.0;
+        for (int32_t c = 0; c < channels; ++c)
+            mode = std::max(mode, double(LogDifferenceSum(m_output.GetChannel(c) + from, m_ideal.GetChannel(c) + from,
+                                                          m, theta, p, settings.power)));
+        break;
+    case ZeMatcherSettings::kSpectrumDifference:
+    {
+        const SpectrumResult r = CompareSpectra(m_output, m_ideal, from, m, settings, theta, rate);
+        mode = r.count < 1.0 ? 0.0 : r.total / r.count;
+        maximum = r.peak;
+        maximumSet = true;
+        break;
+    }
+    case ZeMatcherSettings::kCorrelation:
+    {
+        double k = 0.0;
+        for (int32_t c = 0; c < channels; ++c)
+            k = std::max(k, PeakCorrelation(m_output.GetChannel(c) + from, m_ideal.GetChannel(c) + from, m));
+        mode = 1.0 / std::max(1e-10, k);
+        break;
+    }
+    default: break;
+    }
+    const double average = std::pow(mode / m, 1.0 / p);
+    const double worst = std::pow(plain / m, 1.0 / p);
+    if (!maximumSet)
+    {
+        const bool logMode = settings.comparisonMode == ZeMatcherSettings::kPeakLevelLogDifference;
+        for (int32_t i = 0; i < m; ++i)
+        {
+            const double difference = logMode ? std::fabs(std::log(std::max(theta, double(std::fabs(o0[i]))) /
+                                                                   std::max(theta, double(std::fabs(d0[i])))))
+                                              : std::fabs(double(o0[i]) - d0[i]);
+            maximum = std::max(maximum, difference);
+        }
+    }
+    const double weight = settings.averageVsMaximum;
+    const double score = (1.0 - weight) * average + weight * maximum;
+    description = ZeFormatter(Text("best {0}\nmax diff {1}\npeak diff {2}"))
+                      .AddDouble(score)
+                      .AddDouble(maximum)
+                      .AddDouble(worst)
+                      .GetText();
+    return score;
+}
+
+// ---- [SECTION] Reports -----------------------------------------------------------------------------
+
+void ZeParameterMatcher::WriteResultFiles()
+{
+    try
+    {
+        const ZeString folder = GetOutputFolder();
+        ZeFile::CreatePath(folder);
+        const auto path = [&](const char* pattern)
+        { return ZeFile::CombinePath(folder, ZeFormatter(Text(pattern)).AddInteger(m_instance).GetText()); };
+        m_output.SaveWAVE(path("ML_{0;02}_out.wav"), ZeString());
+        m_ideal.SaveWAVE(path("ML_{0;02}_ideal.wav"), ZeString());
+        for (int32_t c = 0; c < std::min(m_output.GetChannelCount(), m_ideal.GetChannelCount()); ++c)
+        {
+            float* o = m_output.GetChannel(c);
+            const float* d = m_ideal.GetChannel(c);
+            const int32_t n = std::min(m_output.GetLength(), m_ideal.GetLength());
+            for (int32_t i = 0; i < n; ++i)
+                o[i] -= d[i];
+        }
+        m_output.SaveWAVE(path("ML_{0;02}_diff.wav"), ZeString());
+    }
+    catch (const ZeException&)
+    {
+        // The files are for looking at; a full disk never stops the search.
+    }
+}
+
+void ZeParameterMatcher::WriteLog(double score, const ZeString& description)
+{
+    ZeString lines = Text("------------------------------------");
+    lines.Append(Text("\n"));
+    lines.Append(ZeFormatter(Text("NEW RESULT FROM INSTANCE {0} OF LEVEL {1.10}"))
+                     .AddInteger(m_instance)
+                     .AddDouble(score)
+                     .GetText());
+    lines.Append(Text("\n")).Append(description).Append(Text("\n"));
+    for (ZeMultiParameter* multi : m_learn)
+        if (IsLearned(*multi))
+            lines.Append(ZeFormatter(Text("    {0} = {1} ({2})\n"))
+                             .AddString(multi->Name)
+                             .AddDouble(multi->GetValue())
+                             .AddString(multi->Value.GetValueText())
+                             .GetText());
+    ZeLockGuard guard(m_log->lock, true, 1);
+    m_log->text.Append(lines);
+    if (m_log->changed)
+        m_log->changed(lines);
+}
