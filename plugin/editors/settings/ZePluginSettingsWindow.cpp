@@ -491,11 +491,7 @@ void ZePluginSettingsWindow::BuildPluginPanel()
                                      [this](ZeControlEventArgs&)
                                      {
                                          // The option flips in its file, whatever the box shows.
-                                         ZeXMLElement stored;
-                                         m_plugin->LoadGlobalConfiguration(stored, false);
-                                         const bool on = ZeReadSettingBool(stored, "DeviceCustomGUI", true);
-                                         stored.SetAttribute(ZeHashedString("DeviceCustomGUI"), ZeVariant(!on));
-                                         m_plugin->SaveGlobalConfiguration(stored);
+                                         m_plugin->ToggleDeviceCustomGUI();
                                          m_plugin->RequestEditorUpdate(ZeAudioPlugin::kUpdateRelayout);
                                      });
     }

@@ -1,0 +1,192 @@
+#include "customgui/runtime/ZeCustomEditorWindow.h"
+
+#include "controls/menus/ZeMenu.h"
+#include "core/ZeException.h"
+#include "core/files/ZeFile.h"
+#include "customgui/runtime/ZeCustomEditor.h"
+#include "customgui/runtime/ZeCustomEditorSettingsMenu.h"
+#include "customgui/runtime/ZeCustomPlugin.h"
+#include "dialogs/files/ZeDirectorySelectorWindow.h"
+#include "gui/ZeControlHelp.h"
+#include "io/xml/ZeXMLElement.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include <memory>
+
+namespace
+{
+void ShowError(ZeControl* over, const ZeException& error)
+{
+    ShowErrorBox(over, ZeContentPtr(error.GetMessage(), 24), ZeString());
+}
+
+// A folder named by a definition: one name inside the device folder, never a way out of it.
+bool IsPlainFolderName(const ZeString& name)
+{
+    if (name.IsEmpty() || name.FindChar(u'/') >= 0 || name.FindChar(u'\\') >= 0)
+        return false;
+    return !(name.Length() == 2 && name[0] == u'.' && name[1] == u'.');
+}
+
+// The chosen settings menu entry of an editor (one menu open at a time).
+struct OpenMenu
+{
+    ZeCustomEditor* editor = nullptr;
+    ZeArray<int32_t> switchParameters;
+    ZeCustomEditorMenuContext context;
+};
+OpenMenu g_openMenu;
+
+void OnSettingsMenuChosen(int32_t id)
+{
+    ZeCustomEditor* editor = g_openMenu.editor;
+    if (editor == nullptr || editor->GetPlugin() == nullptr)
+        return;
+    ZeAudioPlugin& plugin = *editor->GetPlugin();
+    ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
+    try
+    {
+        if (id >= 0 && id <= 4)
+        {
+            const ZeSize design = editor->GetDesignSize();
+            int32_t width = 0;
+            int32_t height = 0;
+            ZeCustomEditorSettingsMenu::GetWindowSize(id, design.width, design.height, 1.0, width, height);
+            editor->SetSize(ZeSize{width, height});
+            editor->RequestLayout();
+            return;
+        }
+        if (id >= 1000 && id < 1000 + g_openMenu.switchParameters.Count())
+        {
+            if (ZeMultiParameter* mp = plugin.GetMultiParameter(g_openMenu.switchParameters[id - 1000]))
+            {
+                mp->SetValue(mp->GetValue() >= 0.5 ? 0.0 : 1.0);
+                mp->ApplyValue(true, true);
+            }
+            editor->Invalidate();
+            return;
+        }
+        if (ZeCustomEditorSettingsMenu::Perform(id, custom, g_openMenu.context))
+        {
+            if (id >= 2000)
+                custom.ApplyOversampling(plugin, true);
+            return;
+        }
+    }
+    catch (const ZeException& error)
+    {
+        ShowError(editor, error);
+    }
+}
+} // namespace
+
+void ZeCustomEditorWindow::Install()
+{
+    ZeAudioPlugin::s_selectCustomDataPath = [](ZeAudioPlugin& plugin) { AskAndOpen(plugin); };
+    ZeAudioPlugin::s_buildDeviceCustomGUI = [](ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)
+    { return BuildDeviceGUI(plugin, panel, gui); };
+}
+
+void ZeCustomEditorWindow::AskAndOpen(ZeAudioPlugin& plugin)
+{
+    // The window shown goes first, so a cancelled choice leaves it closed.
+    ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
+    custom.ClearDisplays();
+    if (custom.editorWindow != nullptr)
+        custom.editorWindow->CloseWindow();
+    custom.editorWindow.reset();
+    try
+    {
+        ZeDirectorySelectorWindow selector(nullptr, ZeString("ShowCustomEditor"),
+                                           ZeString("Select custom plugin data path"), ZeString(), true);
+        if (selector.RunDialog() != 1)
+            return;
+        Open(plugin, selector.GetSelectedPath());
+    }
+    catch (const ZeException& error)
+    {
+        ShowError(nullptr, error);
+    }
+}
+
+ZeCustomEditor* ZeCustomEditorWindow::Open(ZeAudioPlugin& plugin, const ZeString& folder)
+{
+    ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
+    custom.ClearDisplays();
+    if (custom.editorWindow != nullptr)
+        custom.editorWindow->CloseWindow();
+    custom.editorWindow.reset();
+    custom.LoadDefinition(folder);
+    custom.ApplyLimits(plugin);
+    custom.LoadFolderImages(folder, true);
+    auto window = std::make_unique<ZeCustomEditor>(nullptr, ZeString("CustomEditor"), &plugin, false);
+    window->LoadGUIDefinition(nullptr);
+    window->InitializeAsWindow(nullptr, ZeString());
+    const ZeSize design = window->GetDesignSize();
+    if (window->size.width <= 0 || window->size.height <= 0)
+        window->SetSize(design);
+    window->ShowWindow();
+    custom.editorWindow = std::move(window);
+    return custom.editorWindow.get();
+}
+
+bool ZeCustomEditorWindow::BuildDeviceGUI(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)
+{
+    try
+    {
+        const ZeString title = plugin.GetDeviceTitle();
+        const ZeString deviceFolder = plugin.GetDeviceFolder();
+        if (deviceFolder.IsEmpty())
+            return false;
+        ZeString dataFolder = gui.GetAttributeString(ZeHashedString("datafolder"), ZeString(".").Append(title));
+        if (!IsPlainFolderName(dataFolder))
+            throw ZeException(ZeString(), ZeString("Invalid custom GUI data folder."), 0);
+        const ZeHashedString kCache("cache");
+        const bool cache = !gui.HasAttribute(kCache) || gui.GetAttribute().ToInt() != 0;
+        ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
+        custom.LoadFolderImages(ZeFile::CombinePath(deviceFolder, dataFolder), !cache);
+        ZeXMLElement* definition = &gui;
+        for (ZeXMLElement* sub = gui.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
+            if (sub->GetName().EqualsNoCase(ZeString("tab")))
+            {
+                definition = sub;
+                break;
+            }
+        auto editor = std::make_unique<ZeCustomEditor>(&panel, ZeString("CustomGUI"), &plugin, true);
+        editor->outerFrame = &panel;
+        editor->LoadGUIDefinition(definition);
+        panel.SetOverlayControl(editor.release());
+        return true;
+    }
+    catch (const ZeException& error)
+    {
+        ShowError(&panel, error);
+        return false;
+    }
+}
+
+void ZeCustomEditorWindow::ShowSettingsMenu(ZeCustomEditor& editor)
+{
+    if (editor.GetPlugin() == nullptr)
+        return;
+    ZeAudioPlugin& plugin = *editor.GetPlugin();
+    ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
+    g_openMenu.editor = &editor;
+    g_openMenu.context.sleepOnSilence = plugin.m_sleepOnSilence;
+    ZeArray<ZeCustomEditorMenuItem> items;
+    ZeCustomEditorSettingsMenu::BuildItems(custom, plugin, g_openMenu.context, items, g_openMenu.switchParameters);
+    auto menu = std::make_unique<ZeMenu>(&editor, ZeString("Menu"));
+    for (const ZeCustomEditorMenuItem& item : items)
+    {
+        if (item.id < 0)
+            menu->AddSeparator();
+        else
+            menu->AddItem(new ZeMenuItem(item.text, item.icon, item.id, false));
+    }
+    menu->ChosenEvent.AddHandler(&editor, [](ZeControlEventArgs& args)
+                                 { OnSettingsMenuChosen(static_cast<int32_t>(args.code)); });
+    ZeMenu* shown = menu.get();
+    ZeMenuOwnerSlot::Hold(&editor, menu.release());
+    shown->ShowAtCursor();
+}
