@@ -487,8 +487,14 @@ void ZeCustomEditor::UpdateClipRect()
     const ZeCustomGUIPlacement placement = ComputePlacement(size, available);
     if (m_embedded)
         scaleX = scaleY = placement.scale;
-    if (placement.fixedSize.width > 0 && !(placement.fixedSize == size))
+    // Fixing the size refreshes the geometry again, and a layout may keep the size it gives: the
+    // nested refresh only places.
+    if (placement.fixedSize.width > 0 && !(placement.fixedSize == size) && !m_fitting)
+    {
+        m_fitting = true;
         SetFixedSize(placement.fixedSize);
+        m_fitting = false;
+    }
     ZeControl::UpdateClipRect();
     PlaceControls(ComputePlacement(size, available));
 }

@@ -135,5 +135,7 @@ private:
     bool m_embedded = false;
     /// The element of the last load (null: the custom plug-in's root), which NextGUI builds again.
     ZeXMLElement* m_definition = nullptr;
+    /// Set while the fitting fixes the editor's size.
+    bool m_fitting = false;
     ZeArray<ZeCustomGUILayoutRecord> m_records;
 };

@@ -5,15 +5,18 @@
 
 #include "core/files/ZeFile_Internal.h"
 #include "core/threads/ZeLock.h"
+#include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "customgui/runtime/ZeCustomGUIControls.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "gui/ZeControlMessage.h"
 #include "io/ZeMemoryStream.h"
+#include "io/resources/ZeResourceLibrary.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "templates/ZeTemplateButton.h"
 #include "templates/ZeTemplateKnob.h"
 #include "templates/ZeTemplateSlider.h"
 #include "templates/ZeTemplateText.h"
+#include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeTestSupport.h"
@@ -22,6 +25,9 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -581,4 +587,49 @@ TEST(ZeCustomEditorTest, DeviceCustomGUISwitch)
         EXPECT_FALSE(rig.plugin->IsDeviceCustomGUIEnabled());
     }
     ze::detail::ResetSpecialPathCache();
+}
+
+// A device with a GUI definition beside it shows it on the Easy screen of the plug-in editor: an
+// embedded editor over the device's images, framed by the Easy screen's panel.
+TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
+{
+    stylescopetest::ModuleScope scope;
+    ZeAudioPlugin::s_editorModule = &scope.module;
+    ZeCustomEditorWindow::Install();
+    ZeInstallDeviceTestData();
+    const std::string devices = scope.home.Path() + "/.local/share/KorvantaProduction/Common/DeviceTestDevices";
+    std::filesystem::create_directories(devices + "/.Warm");
+    std::ofstream(devices + "/Warm.xml") << "<device><GUI Background=\"panel\">"
+                                            "<control target=\"1\" pos=\"60,60\" image=\"knob\" count=\"2\"/>"
+                                            "</GUI></device>";
+    ZeBitmap panel(400, 240);
+    panel.Fill(ZeColor::FromRGBA(40, 60, 90));
+    panel.SavePNGFile(ZeString::FromUTF8(devices + "/.Warm/panel.png"));
+    ZeBitmap knob(40, 80);
+    knob.Fill(ZeColor::FromRGBA(220, 130, 40));
+    knob.SavePNGFile(ZeString::FromUTF8(devices + "/.Warm/knob.png"));
+    {
+        auto* plugin = new ZeDeviceTestPlugin();
+        ZeTestHost host(plugin);
+        plugin->SelectDevice(false, false);
+        plugin->ShowEditor();
+        ZeControl* found = nullptr;
+        std::function<void(ZeControl*)> find = [&](ZeControl* c)
+        {
+            if (auto* e = dynamic_cast<ZeCustomEditor*>(c))
+                found = e;
+            for (ZeControl* child : c->children)
+                find(child);
+        };
+        find(plugin->m_deviceEditors);
+        auto* editor = dynamic_cast<ZeCustomEditor*>(found);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->IsEmbedded());
+        ASSERT_EQ(editor->children.Count(), 1);
+        EXPECT_EQ(editor->GetDesignSize(), (ZeSize{400, 240}));
+        plugin->DestroyPluginWindow();
+    }
+    ZeAudioPlugin::s_selectCustomDataPath = nullptr;
+    ZeAudioPlugin::s_buildDeviceCustomGUI = nullptr;
+    ZeAudioPlugin::s_editorModule = nullptr;
 }

@@ -4,6 +4,7 @@
 //
 //     ze_plugin_tools edit --plugin GainTest
 #include "core/ZeModule.h"
+#include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tools/driver/ZeToolsDriver.h"
@@ -24,6 +25,8 @@ ZePluginFactoryRegistry& TestFamily()
         ZePluginRenderTest::InstallDeveloperTools(&registry);
         // The editor's "WAV", "WAV+" and "IR" buttons and the settings window's "CPU benchmark".
         ZePluginOfflineTools::Install();
+        // Devices with a custom GUI show it, and the custom data path opens a custom plug-in window.
+        ZeCustomEditorWindow::Install();
     }
     return registry;
 }
