@@ -11,10 +11,15 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "templates/ZeNeedle.h"
 #include "templates/ZeTemplateButton.h"
+#include "templates/ZeTemplateImage.h"
 #include "templates/ZeTemplateKnob.h"
+#include "templates/ZeTemplateMenu.h"
 #include "templates/ZeTemplateSlider.h"
 #include "templates/ZeTemplateText.h"
+#include "templates/ZeTemplateXYPad.h"
+#include "templates/ZeUnitsDisplay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -348,8 +353,44 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
         if (m - 1 < 0 || m - 1 >= count)
             throw MultiParameterRangeError(
                 "XY pad attached to multiparameter {0} by specifying '{2}' (mp count is {1}).", m - 1, count, target2);
-        state.previous = nullptr;
-        return;
+        ZeMultiParameter* y = m_plugin->GetMultiParameter(m - 1);
+        auto* pad = new ZeTemplateXYPad(this, target, &mp->Value.GetDoubleBinding(), &y->Value.GetDoubleBinding());
+        control = pad;
+        pad->LoadTemplate(element, &custom.images);
+        scale = &pad->scaleX;
+        break;
+    }
+    case ZeGUIControlKind::Menu:
+    {
+        auto* menu = new ZeTemplateMenu(this, &mp->Value.GetDoubleBinding(), target);
+        control = menu;
+        menu->LoadTemplate(element, &custom.images);
+        scale = &menu->scaleX;
+        break;
+    }
+    case ZeGUIControlKind::Image:
+    {
+        auto* image = new ZeTemplateImage(this, target);
+        control = image;
+        image->LoadTemplate(element, &custom.images);
+        showHelp = false;
+        break;
+    }
+    case ZeGUIControlKind::Needle:
+    {
+        auto* needle = new ZeNeedle(this, target, &mp->Value.GetDoubleBinding());
+        control = needle;
+        needle->LoadProperties(element);
+        scale = &needle->scaleX;
+        break;
+    }
+    case ZeGUIControlKind::Units:
+    {
+        auto* units = new ZeUnitsDisplay(this, &mp->Value.GetDoubleBinding(), target);
+        control = units;
+        units->LoadTemplate(element, &custom.images);
+        scale = &units->scaleX;
+        break;
     }
     case ZeGUIControlKind::Meter:
         element.GetRequiredAttribute(ZeHashedString("size"));

@@ -93,7 +93,14 @@ struct EditorRig
     void LoadFixture(const char* name, ZeXMLElement& document)
     {
         document.LoadFromFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/customgui/" + name));
-        editor->LoadGUIDefinition(document.FindSubItem(ZeString("GUI")));
+        try
+        {
+            editor->LoadGUIDefinition(document.FindSubItem(ZeString("GUI")));
+        }
+        catch (const ZeException& error)
+        {
+            ADD_FAILURE() << name << ": " << error.GetMessage().ToUTF8();
+        }
     }
 
     /// The message of the load of the text as the "GUI" element (empty when it loads).
@@ -167,6 +174,11 @@ TEST(ZeCustomEditorTest, EachKindOfControlComesFromItsDefinition)
         {"slider.xml", 1, ZeRect{300, 20, 319, 119}},
         {"switch.xml", 1, ZeRect{20, 150, 49, 169}},
         {"text.xml", 2, ZeRect{10, 10, 129, 29}},
+        {"menu.xml", 1, ZeRect{20, 20, 99, 39}},
+        {"xypad.xml", 1, ZeRect{200, 20, 319, 139}},
+        {"image.xml", 1, ZeRect{5, 150, 34, 189}},
+        {"needle.xml", 1, ZeRect{150, 100, 209, 159}},
+        {"units.xml", 1, ZeRect{100, 150, 159, 165}},
         // The analyzer, the tuner, the lock and the note button; the action is skipped in a device
         // panel and the knob-typed numeric target is skipped.
         {"displays.xml", 4, ZeRect{0, 0, 99, 49}},
