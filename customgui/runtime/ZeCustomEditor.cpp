@@ -16,6 +16,7 @@
 #include "templates/ZeTemplateImage.h"
 #include "templates/ZeTemplateKnob.h"
 #include "templates/ZeTemplateMenu.h"
+#include "templates/ZeTemplateOrder.h"
 #include "templates/ZeTemplateSlider.h"
 #include "templates/ZeTemplateText.h"
 #include "templates/ZeTemplateXYPad.h"
@@ -219,6 +220,7 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
     if (state.displays > 0)
     {
         custom.UpdateDisplayRates(m_plugin->GetSampleRate());
+        ZeLockGuard guard(custom.displayLock, true, 1);
         custom.displaysPresent = 1;
     }
     RequestLayout();
@@ -360,6 +362,15 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
         scale = &pad->scaleX;
         break;
     }
+    case ZeGUIControlKind::Order:
+    {
+        auto* order = new ZeTemplateOrder(this, target, &mp->Value.GetDoubleBinding());
+        control = order;
+        order->LoadItems(element, &custom.images);
+        scale = &order->scaleX;
+        CheckOrderEnableParameters(element, *order);
+        break;
+    }
     case ZeGUIControlKind::Menu:
     {
         auto* menu = new ZeTemplateMenu(this, &mp->Value.GetDoubleBinding(), target);
@@ -410,6 +421,29 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     built.natural = control->size;
     FinishControl(element, built, pos, true);
     state.previous = followable;
+}
+
+void ZeCustomEditor::CheckOrderEnableParameters(ZeXMLElement& element, ZeTemplateOrder& order)
+{
+    ZeString list = AttributeText(element, ZeHashedString("enableparams"));
+    if (list.IsEmpty())
+        return;
+    list.ReplaceCharacter(u',', ZeString(";"));
+    ZeArray<ZeString> parts;
+    list.SplitByChar(u';', parts);
+    if (parts.Count() != order.GetItemCount())
+        throw CustomGUIError(ZeString("Order has incorrect number of enableparams."));
+    const int32_t count = m_plugin->GetMultiParameterCount();
+    for (ZeString& part : parts)
+    {
+        part.Trim();
+        const int32_t p = part.IsEmpty() ? 0 : ZeVariant(part).ToInt();
+        if (p - 1 >= count)
+            throw CustomGUIError(ZeFormatter(ZeString("Control attached to multiparameter {0} (mp count is {1})."))
+                                     .AddInteger(p - 1)
+                                     .AddInteger(count)
+                                     .GetText());
+    }
 }
 
 void ZeCustomEditor::FinishControl(ZeXMLElement& element, const BuiltControl& built, ZePoint pos, bool switches)

@@ -16,6 +16,7 @@ class ZeCustomPlugin;
 class ZeXMLElement;
 class ZeException;
 class ZeCustomGUIActionButton;
+class ZeTemplateOrder;
 
 /// Where one created control goes: its design rectangle (inclusive, pixels of the base background
 /// image) and the scale pair inside the control that follows the display scale (null: none).
@@ -114,6 +115,10 @@ private:
         double* scale = nullptr;
         ZeSize natural;
     };
+    /// "enableparams" of an order: one multiparameter number per item (0: none), each one the
+    /// plug-in has; throws "Order has incorrect number of enableparams." and "Control attached to
+    /// multiparameter {0} (mp count is {1}).".
+    void CheckOrderEnableParameters(ZeXMLElement& element, ZeTemplateOrder& order);
     /// The common tail: "sortindex" (with switches), "size", and the layout record.
     void FinishControl(ZeXMLElement& element, const BuiltControl& built, ZePoint pos, bool switches);
     // The branches of the display, note, lock and action controls (ZeCustomEditor_Controls.cpp).
@@ -126,6 +131,10 @@ private:
     bool LoadActionControl(ZeXMLElement& element, ZeCustomPlugin& custom, BuiltControl& built, const ZeString& target);
     /// Runs the action of an action button (its click, or its change for the switches).
     void RunAction(ZeCustomGUIActionButton& button);
+    /// "copyab": a plain click copies the current A/B slot to the other; with Ctrl the custom
+    /// plug-in's settings are saved to a ".settings" file, with Alt loaded from one (a file
+    /// selection window asks for it). Throws the file and lock errors.
+    void OnCopyABClick();
     /// An action's failure shown in the error box over the editor.
     void ShowLoaderError(const ZeException& error);
     void LoadControls(ZeXMLElement& gui, ZeCustomPlugin& custom, LoadState& state);

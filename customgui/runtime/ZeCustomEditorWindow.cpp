@@ -67,6 +67,18 @@ void OnSettingsMenuChosen(int32_t id)
             editor->Invalidate();
             return;
         }
+        if (id == 301)
+        {
+            plugin.m_sleepOnSilence = !plugin.m_sleepOnSilence;
+            plugin.UpdateSleepOnSilence();
+            return;
+        }
+        if (id == 203)
+        {
+            // The global preset ID's folder, made when missing.
+            ZeFile::ExecuteWWW(ZeString("file://").Append(custom.GetPresetFolder(plugin, *custom.presetIDs[0])));
+            return;
+        }
         if (ZeCustomEditorSettingsMenu::Perform(id, custom, g_openMenu.context))
         {
             if (id >= 2000)

@@ -8,6 +8,7 @@
 #include "core/text/ZeFormatter.h"
 #include "customgui/runtime/ZeCustomGUIControls.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
 #include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -18,6 +19,7 @@
 namespace
 {
 constexpr uint8_t kModifierControl = 0x10;
+constexpr uint8_t kModifierAlt = 0x20;
 
 ZeException CustomGUIError(const ZeString& message)
 {
@@ -269,7 +271,7 @@ void ZeCustomEditor::RunAction(ZeCustomGUIActionButton& button)
             // The button toggled its indicator; the switch sets both as the slot it makes current.
             custom.SwitchAB(plugin);
             break;
-        case ZeCustomGUIAction::CopyAB: custom.CopyAToB(plugin); break;
+        case ZeCustomGUIAction::CopyAB: OnCopyABClick(); break;
         case ZeCustomGUIAction::Undo: plugin.Undo(); break;
         case ZeCustomGUIAction::Redo: plugin.Redo(); break;
         case ZeCustomGUIAction::Link: ZeFile::ExecuteWWW(button.address); break;
@@ -306,4 +308,28 @@ void ZeCustomEditor::RunAction(ZeCustomGUIActionButton& button)
 void ZeCustomEditor::ShowLoaderError(const ZeException& error)
 {
     ShowErrorBox(this, ZeContentPtr(error.GetMessage(), 24), ZeString());
+}
+
+void ZeCustomEditor::OnCopyABClick()
+{
+    ZeAudioPlugin& plugin = *m_plugin;
+    ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
+    const uint8_t modifiers = GetModifierKeys();
+    // Ctrl before Alt: with both held the settings are saved.
+    if ((modifiers & (kModifierControl | kModifierAlt)) == 0)
+    {
+        custom.CopyAToB(plugin);
+        return;
+    }
+    const bool save = (modifiers & kModifierControl) != 0;
+    ZeFileTypeFilterList filters;
+    filters.Add(ZeString("Settings files"), ZeString("settings"));
+    ZeString path;
+    if (!ZeSelectFile(this, ZeString("SaveSettings"), save,
+                      ZeString::FromLatin1(save ? "Save settings" : "Load settings"), &filters, ZeString(), path))
+        return;
+    if (save)
+        custom.SaveSettingsFile(plugin, path);
+    else
+        custom.LoadSettingsFile(plugin, path);
 }

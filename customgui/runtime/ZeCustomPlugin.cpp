@@ -346,11 +346,17 @@ void ZeCustomPlugin::UpdateDisplayRates(double sampleRate)
 
 void ZeCustomPlugin::ProcessOutputBlock(float* const* outputs, int32_t channels, int32_t n) noexcept
 {
-    if (displaysPresent == 0 || outputs == nullptr || n <= 0 || channels <= 0)
+    if (outputs == nullptr || n <= 0 || channels <= 0)
         return;
     // The audio thread never waits: a block that meets a rebuild of the displays is passed over.
+    // The flag is read under the lock that its writers hold.
     if (!displayLock.TryLockInline())
         return;
+    if (displaysPresent == 0)
+    {
+        displayLock.UnlockInline();
+        return;
+    }
     for (int32_t i = 0; i < kDisplaySlots; ++i)
     {
         if (ZeCustomGUIAnalyzer* analyzer = analyzerSlots[i].get())

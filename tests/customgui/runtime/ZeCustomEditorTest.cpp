@@ -179,6 +179,7 @@ TEST(ZeCustomEditorTest, EachKindOfControlComesFromItsDefinition)
         {"image.xml", 1, ZeRect{5, 150, 34, 189}},
         {"needle.xml", 1, ZeRect{150, 100, 209, 159}},
         {"units.xml", 1, ZeRect{100, 150, 159, 165}},
+        {"order.xml", 1, ZeRect{10, 170, 189, 189}},
         // The analyzer, the tuner, the lock and the note button; the action is skipped in a device
         // panel and the knob-typed numeric target is skipped.
         {"displays.xml", 4, ZeRect{0, 0, 99, 49}},
@@ -246,6 +247,12 @@ TEST(ZeCustomEditorTest, DamagedDefinitionsGiveTheLoaderMessages)
         {"<GUI Background=\"panel\"><control type=\"xypad\" target=\"1\" target2=\"12\"/></GUI>",
          "Error loading control 1 of type xypad.\n\nError: XY pad attached to multiparameter 11 by specifying '12' "
          "(mp count is 8)."},
+        {"<GUI Background=\"panel\"><control type=\"order\" target=\"1\" size=\"90,20\" items=\"A;B;C\" "
+         "enableparams=\"1,2\"/></GUI>",
+         "Error loading control 1 of type order.\n\nError: Order has incorrect number of enableparams."},
+        {"<GUI Background=\"panel\"><control type=\"order\" target=\"1\" size=\"90,20\" items=\"A;B\" "
+         "enableparams=\"1;12\"/></GUI>",
+         "Error loading control 1 of type order.\n\nError: Control attached to multiparameter 11 (mp count is 8)."},
         {"<GUI Background=\"panel\"><control type=\"text\" target=\"1\" pos=\"0,0\"/></GUI>",
          "Error loading control 1 of type text.\n\nError: Could not find required attribute (size)."},
     };
