@@ -371,6 +371,14 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
         CheckOrderEnableParameters(element, *order);
         break;
     }
+    case ZeGUIControlKind::Set:
+    {
+        auto* set = new ZeCustomGUISetControl(this, target, &mp->Value.GetDoubleBinding());
+        control = set;
+        set->LoadProperties(element);
+        showHelp = false;
+        break;
+    }
     case ZeGUIControlKind::Menu:
     {
         auto* menu = new ZeTemplateMenu(this, &mp->Value.GetDoubleBinding(), target);

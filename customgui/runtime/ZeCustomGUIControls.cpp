@@ -129,6 +129,15 @@ int32_t ZeCustomGUINoteButton::OnMessage(ZeControlMessage& message)
     return ZeTemplateButton::OnMessage(message);
 }
 
+// [SECTION] set control ------------------------------------------------------------------------------
+
+ZeCustomGUISetControl::ZeCustomGUISetControl(ZeControl* parent, const ZeString& id, ZeValueBinding* binding)
+    : ZeValueSetButton(parent, id, nullptr)
+    , m_target(binding)
+{
+    target = &m_target;
+}
+
 // [SECTION] action button ---------------------------------------------------------------------------
 
 ZeCustomGUIActionButton::ZeCustomGUIActionButton(ZeControl* parent, ZeValueBinding* binding, const ZeString& id,

@@ -9,6 +9,7 @@
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "templates/ZeTemplateButton.h"
+#include "templates/ZeTemplateText.h"
 
 #include <cstdint>
 #include <memory>
@@ -73,6 +74,17 @@ public:
 private:
     ZeAudioPlugin* m_plugin;
     int8_t m_note;
+};
+
+/// The "set" control: a press sets its multiparameter to the element's "value" (or "ratio"), through
+/// a value-set target of its own on the multiparameter's binding (not owned). GUI thread.
+class ZeCustomGUISetControl : public ZeValueSetButton
+{
+public:
+    ZeCustomGUISetControl(ZeControl* parent, const ZeString& id, ZeValueBinding* binding);
+
+private:
+    ZeValueSetBindingTarget m_target;
 };
 
 /// What an action button of the custom plug-in window does (its target names it).

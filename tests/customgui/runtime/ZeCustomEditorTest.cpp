@@ -123,6 +123,17 @@ struct EditorRig
     }
 };
 
+/// The message a control receives for a press (or release) at a point of its own.
+ZeControlMessage PointerAt(ZeControl& control, int32_t code, ZePoint point)
+{
+    ZeControlMessage message;
+    message.target = &control;
+    message.code = code;
+    message.x = control.windowPosition.x + point.x;
+    message.y = control.windowPosition.y + point.y;
+    return message;
+}
+
 ZeRect PlacedRect(const ZeControl& control)
 {
     return ZeRect{control.position.x, control.position.y, control.position.x + control.size.width - 1,
@@ -180,6 +191,7 @@ TEST(ZeCustomEditorTest, EachKindOfControlComesFromItsDefinition)
         {"needle.xml", 1, ZeRect{150, 100, 209, 159}},
         {"units.xml", 1, ZeRect{100, 150, 159, 165}},
         {"order.xml", 1, ZeRect{10, 170, 189, 189}},
+        {"set.xml", 1, ZeRect{40, 10, 69, 21}},
         // The analyzer, the tuner, the lock and the note button; the action is skipped in a device
         // panel and the knob-typed numeric target is skipped.
         {"displays.xml", 4, ZeRect{0, 0, 99, 49}},
@@ -201,6 +213,16 @@ TEST(ZeCustomEditorTest, EachKindOfControlComesFromItsDefinition)
     auto* slider = dynamic_cast<ZeTemplateSlider*>(rig.editor->children[0]);
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(slider->GetBinding(false), &rig.plugin->GetMultiParameter(2)->Value.GetDoubleBinding());
+
+    // A press on the set control gives its multiparameter the element's value.
+    EditorRig setRig;
+    ZeXMLElement setDocument;
+    setRig.LoadFixture("set.xml", setDocument);
+    ASSERT_EQ(setRig.editor->children.Count(), 1);
+    ZeControl& set = *setRig.editor->children[0];
+    ZeControlMessage press = PointerAt(set, ZeControlMessage::LeftDown, ZePoint{1, 1});
+    set.OnMessage(press);
+    EXPECT_DOUBLE_EQ(setRig.plugin->GetMultiParameter(1)->GetValue(), 0.75);
 }
 
 TEST(ZeCustomEditorTest, TextWithoutAValidTargetHasNoMultiParameterAndSwitchHelpFollowsShowHelp)
@@ -368,20 +390,6 @@ TEST(ZeCustomEditorTest, PlacingRoundsHalfToEven)
     ASSERT_EQ(rig.editor->children.Count(), 1);
     EXPECT_EQ(PlacedRect(*rig.editor->children[0]), (ZeRect{0, 2, 1, 5}));
 }
-
-namespace
-{
-/// The message a control receives for a press (or release) at a point of its own.
-ZeControlMessage PointerAt(ZeControl& control, int32_t code, ZePoint point)
-{
-    ZeControlMessage message;
-    message.target = &control;
-    message.code = code;
-    message.x = control.windowPosition.x + point.x;
-    message.y = control.windowPosition.y + point.y;
-    return message;
-}
-} // namespace
 
 // The displays take slots of the custom plug-in (a second analyzer of a source replaces the first
 // there), the tuner keeps six notes, and the processed blocks feed them without allocating; a block
