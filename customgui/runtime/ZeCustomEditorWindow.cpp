@@ -1,6 +1,8 @@
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 
 #include "controls/menus/ZeMenu.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeTabSet.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "customgui/runtime/ZeCustomEditor.h"
@@ -8,6 +10,7 @@
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -158,17 +161,35 @@ bool ZeCustomEditorWindow::BuildDeviceGUI(ZeAudioPlugin& plugin, ZeControl& pane
         const bool cache = !gui.HasAttribute(kCache) || gui.GetAttribute().ToInt() != 0;
         ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
         custom.LoadFolderImages(ZeFile::CombinePath(deviceFolder, dataFolder), !cache);
-        ZeXMLElement* definition = &gui;
+        ZeArray<ZeXMLElement*> tabs;
         for (ZeXMLElement* sub = gui.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
             if (sub->GetName().EqualsNoCase(ZeString("tab")))
-            {
-                definition = sub;
-                break;
-            }
-        auto editor = std::make_unique<ZeCustomEditor>(&panel, ZeString("CustomGUI"), &plugin, true);
-        editor->outerFrame = &panel;
-        editor->LoadGUIDefinition(definition);
-        panel.SetOverlayControl(editor.release());
+                tabs.Add(sub);
+        if (tabs.Count() < 2)
+        {
+            auto editor = std::make_unique<ZeCustomEditor>(&panel, ZeString("CustomGUI"), &plugin, true);
+            editor->outerFrame = &panel;
+            editor->LoadGUIDefinition(tabs.IsEmpty() ? &gui : tabs[0]);
+            panel.SetOverlayControl(editor.release());
+            return true;
+        }
+        // One editor per tab, on the pages of a tab set named by the tabs' "name".
+        auto tabPanel = std::make_unique<ZePanel>(&panel, ZeString("CustomGUITabs"), false);
+        auto* tabSet = new ZeTabSet(tabPanel.get(), ZeString("CustomGUITabset"), true);
+        tabSet->layoutRatio = ZePoint{100, 0};
+        ZeSideLayout::ZeSideLayout_Top(tabPanel.get())->AddControl(tabSet);
+        auto* pages = new ZePanel(tabPanel.get(), ZeString("CustomGUIPages"), false);
+        tabPanel->SetOverlayControl(pages);
+        new ZeOverlayLayout(pages);
+        for (ZeXMLElement* tab : tabs)
+        {
+            auto* editor = new ZeCustomEditor(pages, ZeString("CustomGUI"), &plugin, true);
+            editor->outerFrame = pages;
+            editor->LoadGUIDefinition(tab);
+            tabSet->AddTab(ZeContentPtr(tab->GetAttributeString(ZeHashedString("name"), ZeString()), 24), editor, 0);
+            pages->layouts[pages->layouts.Count() - 1]->AddControl(editor);
+        }
+        panel.SetOverlayControl(tabPanel.release());
         return true;
     }
     catch (const ZeException& error)

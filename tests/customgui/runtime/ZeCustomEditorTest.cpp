@@ -3,6 +3,7 @@
 // copies, the fitting and placing arithmetic and the keeping of the GUI shown when a load fails.
 #include "customgui/runtime/ZeCustomEditor.h"
 
+#include "controls/panels/ZeTabSet.h"
 #include "core/files/ZeFile_Internal.h"
 #include "core/threads/ZeLock.h"
 #include "customgui/runtime/ZeCustomEditorWindow.h"
@@ -654,6 +655,31 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
         EXPECT_TRUE(editor->IsEmbedded());
         ASSERT_EQ(editor->children.Count(), 1);
         EXPECT_EQ(editor->GetDesignSize(), (ZeSize{400, 240}));
+        plugin->DestroyPluginWindow();
+    }
+    // With two "tab" elements, one editor per tab on the pages of a tab set.
+    std::ofstream(devices + "/Warm.xml") << "<device><GUI><tab name=\"One\" Background=\"panel\">"
+                                            "<control target=\"1\" pos=\"60,60\" image=\"knob\" count=\"2\"/></tab>"
+                                            "<tab name=\"Two\" Background=\"panel\"/></GUI></device>";
+    {
+        auto* plugin = new ZeDeviceTestPlugin();
+        ZeTestHost host(plugin);
+        plugin->SelectDevice(false, false);
+        plugin->ShowEditor();
+        int32_t editors = 0;
+        ZeTabSet* tabs = nullptr;
+        std::function<void(ZeControl*)> find = [&](ZeControl* c)
+        {
+            editors += dynamic_cast<ZeCustomEditor*>(c) != nullptr ? 1 : 0;
+            if (auto* t = dynamic_cast<ZeTabSet*>(c))
+                tabs = t;
+            for (ZeControl* child : c->children)
+                find(child);
+        };
+        find(plugin->m_deviceEditors);
+        EXPECT_EQ(editors, 2);
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(tabs->GetTabCount(), 2);
         plugin->DestroyPluginWindow();
     }
     ZeAudioPlugin::s_selectCustomDataPath = nullptr;
