@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace
@@ -108,6 +109,7 @@ void ZeCustomEditor::NextGUI()
         configuration.SetAttribute(ZeHashedString("GUI"), ZeVariant(int32_t{custom.guiVariant}));
         m_plugin->SaveGlobalConfiguration(configuration);
         custom.ClearDisplays();
+        ReleaseLocks();
         DeleteChildren(0);
         m_records.Clear();
         LoadGUIDefinition(m_definition);
@@ -120,7 +122,31 @@ void ZeCustomEditor::NextGUI()
     Invalidate();
 }
 
-ZeCustomEditor::~ZeCustomEditor() = default;
+ZeCustomEditor::~ZeCustomEditor()
+{
+    // A device panel's GUI goes with the plug-in editor, while the plug-in lives on: its lock
+    // buttons' locks go with it. (The custom plug-in window is closed with the custom plug-in,
+    // when the multiparameters may be gone already.)
+    if (m_embedded)
+        ReleaseLocks();
+}
+
+void ZeCustomEditor::ReleaseLocks()
+{
+    ZeCustomPlugin* custom = m_plugin != nullptr ? m_plugin->GetCustomPlugin() : nullptr;
+    if (custom == nullptr || custom->lockFlags == nullptr)
+        return;
+    const bool* first = custom->lockFlags.get();
+    const bool* end = first + custom->lockFlagCount;
+    for (int32_t i = 0; i < m_plugin->GetMultiParameterCount(); ++i)
+        if (ZeMultiParameter* mp = m_plugin->GetMultiParameter(i))
+            if (!std::less<const bool*>{}(mp->m_lockIndicator, first) &&
+                std::less<const bool*>{}(mp->m_lockIndicator, end))
+            {
+                custom->lockFlags[static_cast<size_t>(mp->m_lockIndicator - first)] = false;
+                mp->m_lockIndicator = nullptr;
+            }
+}
 
 ZeSize ZeCustomEditor::GetDesignSize() const
 {

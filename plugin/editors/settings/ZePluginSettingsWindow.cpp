@@ -481,7 +481,7 @@ void ZePluginSettingsWindow::BuildPluginPanel()
         AddCheckRow(panel, "", "Latency reporting", Byte(p.m_enableLatencyReporting), "Latency reporting")
             ->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&)
                                      { m_plugin->RequestLatencyCheck(m_plugin->m_enableLatencyReporting); });
-    if (p.m_hasDevices && p.DeviceHasCustomGUI())
+    if (p.m_hasDevices && (p.DeviceHasCustomGUI() || p.DeviceHasGUI()))
     {
         ZeXMLElement configuration;
         p.LoadGlobalConfiguration(configuration, false);

@@ -506,6 +506,10 @@ TEST(ZeCustomEditorTest, LockButtonsShareTheFirstMultiParametersLock)
         ASSERT_NE(button, nullptr);
         button->GetBinding(false)->SetNormalized(1.0);
         EXPECT_TRUE(*lock);
+        // The device panel's GUI goes: the multiparameters are unlocked.
+        rig.editor.reset();
+        EXPECT_EQ(rig.plugin->GetMultiParameter(3)->m_lockIndicator, nullptr);
+        EXPECT_FALSE(*lock);
     }
     {
         EditorRig rig;
