@@ -110,7 +110,7 @@ void ZeCustomEditor::NextGUI()
         m_plugin->SaveGlobalConfiguration(configuration);
         custom.ClearDisplays();
         ReleaseLocks();
-        DeleteChildren(0);
+        DeleteRecordedControls(m_records);
         m_records.Clear();
         LoadGUIDefinition(m_definition);
     }
@@ -129,6 +129,17 @@ ZeCustomEditor::~ZeCustomEditor()
     // when the multiparameters may be gone already.)
     if (m_embedded)
         ReleaseLocks();
+}
+
+void ZeCustomEditor::DeleteRecordedControls(const ZeArray<ZeCustomGUILayoutRecord>& records)
+{
+    for (const ZeCustomGUILayoutRecord& record : records)
+        for (int32_t i = 0; i < children.Count(); ++i)
+            if (children[i] == record.control)
+            {
+                delete children[i];
+                break;
+            }
 }
 
 void ZeCustomEditor::ReleaseLocks()
@@ -226,9 +237,8 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
         }
         throw;
     }
-    // Success: the controls of the GUI shown before go.
-    for (int32_t i = 0; i < oldChildren; ++i)
-        delete children[0];
+    // Success: the controls of the GUI shown before go (a window's own controls stay).
+    DeleteRecordedControls(oldRecords);
 
     background.~ZeImageVariants();
     new (&background) ZeImageVariants();

@@ -135,6 +135,8 @@ private:
     /// plug-in's settings are saved to a ".settings" file, with Alt loaded from one (a file
     /// selection window asks for it). Throws the file and lock errors.
     void OnCopyABClick();
+    /// Deletes the records' controls that are still children of the editor.
+    void DeleteRecordedControls(const ZeArray<ZeCustomGUILayoutRecord>& records);
     /// Unlocks the multiparameters that the lock buttons locked and detaches them from the locks.
     void ReleaseLocks();
     /// An action's failure shown in the error box over the editor.

@@ -4,12 +4,14 @@
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "core/ZeException.h"
+#include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
 #include "customgui/runtime/ZeCustomEditor.h"
 #include "customgui/runtime/ZeCustomEditorSettingsMenu.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/ZeGuiModule.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -135,7 +137,13 @@ ZeCustomEditor* ZeCustomEditorWindow::Open(ZeAudioPlugin& plugin, const ZeString
     custom.LoadDefinition(folder);
     custom.ApplyLimits(plugin);
     custom.LoadFolderImages(folder, true);
-    auto window = std::make_unique<ZeCustomEditor>(nullptr, ZeString("CustomEditor"), &plugin, false);
+    // A top-level window of the program's window module, as the plug-in editor is.
+    ZeWindowsModule* module = ZeAudioPlugin::s_editorModule != nullptr
+                                  ? ZeAudioPlugin::s_editorModule
+                                  : dynamic_cast<ZeWindowsModule*>(ZeModuleFind(ZeString()));
+    if (module == nullptr || module->GetRootWindow() == nullptr)
+        throw ZeException(ZeString(), ZeString("No window system."), 0);
+    auto window = std::make_unique<ZeCustomEditor>(module->GetRootWindow(), ZeString("CustomEditor"), &plugin, false);
     window->LoadGUIDefinition(nullptr);
     window->InitializeAsWindow(nullptr, ZeString());
     const ZeSize design = window->GetDesignSize();

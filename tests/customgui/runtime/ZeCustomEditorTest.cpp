@@ -690,3 +690,62 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
     ZeAudioPlugin::s_buildDeviceCustomGUI = nullptr;
     ZeAudioPlugin::s_editorModule = nullptr;
 }
+
+// The custom plug-in window opens on a data folder: "plugin.xml" with its limits, the folder's
+// images and the GUI built from the root, a top-level window "CustomEditor" of the custom plug-in;
+// its preset control shows the global preset ID's current preset.
+TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
+{
+    stylescopetest::ModuleScope scope;
+    ZeTestTempFolder folder;
+    std::filesystem::copy_file(std::string(ZE_TEST_DATA_DIR) + "/customgui/TestCustomPlugin/plugin.xml",
+                               folder.Path() + "/plugin.xml");
+    ZeBitmap panel(400, 200);
+    panel.Fill(ZeColor::FromRGBA(40, 60, 90));
+    panel.SavePNGFile(ZeString::FromUTF8(folder.Path() + "/panel.png"));
+    ZeBitmap strip(40, 80);
+    strip.Fill(ZeColor::FromRGBA(220, 130, 40));
+    strip.SavePNGFile(ZeString::FromUTF8(folder.Path() + "/knob.png"));
+    ZeBitmap thumb(20, 10);
+    thumb.Fill(ZeColor::FromRGBA(230, 230, 230));
+    thumb.SavePNGFile(ZeString::FromUTF8(folder.Path() + "/thumb.png"));
+    {
+        auto* plugin = new NoteRecordingPlugin();
+        ZeTestHost host(plugin);
+        plugin->Setup();
+        ZeAudioPlugin::s_editorModule = &scope.module;
+        ZeCustomEditor* window = ZeCustomEditorWindow::Open(*plugin, ZeString::FromUTF8(folder.Path()));
+        ASSERT_NE(window, nullptr);
+        ZeCustomPlugin& custom = ZeCustomPlugin::Of(*plugin);
+        EXPECT_EQ(custom.editorWindow.get(), window);
+        EXPECT_EQ(window->id, ZeString("CustomEditor"));
+        EXPECT_FALSE(window->IsEmbedded());
+        EXPECT_FALSE(custom.resizable);
+        EXPECT_EQ(custom.oversamplingMaximum, 2);
+        EXPECT_EQ(window->GetLayoutRecords().Count(), 2);
+        EXPECT_EQ(window->GetDesignSize(), (ZeSize{400, 200}));
+        // The window's own controls, which a rebuild of the GUI keeps.
+        const int32_t own = window->children.Count() - window->GetLayoutRecords().Count();
+        // The definition's preset IDs were read by the load.
+        EXPECT_EQ(custom.FindPresetID(ZeString("Tone")), 1);
+
+        // A preset control of the window shows "INIT" until a preset is loaded.
+        ZeXMLElement document;
+        const std::string text = "<plugin Background=\"panel\"><control target=\"presets\" image=\"knob\" "
+                                 "count=\"2\"/></plugin>";
+        ZeMemoryStream stream;
+        stream.Write(text.data(), static_cast<int64_t>(text.size()));
+        stream.Seek(0, ZeSeekOrigin::Begin);
+        document.LoadXML(stream);
+        window->LoadGUIDefinition(&document);
+        ASSERT_EQ(window->GetLayoutRecords().Count(), 1);
+        EXPECT_EQ(window->children.Count(), own + 1);
+        auto* presets = dynamic_cast<ZeCustomPluginPresetControl*>(window->GetLayoutRecords()[0].control);
+        ASSERT_NE(presets, nullptr);
+        EXPECT_EQ(presets->GetPresetText(), ZeString("INIT"));
+        custom.presetIDs[0]->folders[0] = ZeString("Bass");
+        custom.presetIDs[0]->presetNames[0] = ZeString("Deep");
+        EXPECT_EQ(presets->GetPresetText(), ZeString("Bass / Deep"));
+    }
+    ZeAudioPlugin::s_editorModule = nullptr;
+}
