@@ -10,9 +10,13 @@
 #include "customgui/runtime/ZeCustomEditorSettingsMenu.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
+#include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeClipboard.h"
+#include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -42,6 +46,66 @@ struct OpenMenu
     ZeCustomEditorMenuContext context;
 };
 OpenMenu g_openMenu;
+
+// The items that move settings through files and the clipboard, and the screenshot; false for the
+// other ids.
+bool PerformFileItem(int32_t id, ZeCustomEditor& editor, ZeAudioPlugin& plugin, ZeCustomPlugin& custom)
+{
+    switch (id)
+    {
+    case 202:
+        ZeFile::ExecuteMail(custom.root.GetAttributeString(ZeHashedString("email"), ZeString()),
+                            g_openMenu.context.identifier);
+        return true;
+    case 210:
+    {
+        ZeBitmap shot;
+        ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+        if (system == nullptr || !system->CaptureWindow(&editor, shot))
+            return true;
+        ZeFileTypeFilterList filters;
+        filters.Add(ZeString("PNG files"), ZeString("png"));
+        ZeString path;
+        ShowSystemFileDialog(path, &editor, true, ZeString("Save screenshot"), &filters);
+        if (path.IsEmpty())
+            return true;
+        if (ZeFile::GetFileExtension(path).IsEmpty())
+            path.Append(ZeString(".png"));
+        shot.SavePNGFile(path);
+        return true;
+    }
+    case 220:
+    {
+        ZeXMLElement settings(ZeString("settings"));
+        custom.StoreSettings(plugin, settings);
+        ZeClipboard::SetXML(settings, true);
+        return true;
+    }
+    case 221:
+    {
+        ZeXMLElement settings;
+        ZeClipboard::GetXML(settings);
+        custom.LoadSettings(plugin, settings);
+        return true;
+    }
+    case 222:
+    {
+        ZeXMLElement root(ZeString("Settings"));
+        ZeStoreContext context{ZeStoreContext::kSaving, &root};
+        plugin.Store(context);
+        root.SaveXMLToFile(plugin.GetDefaultSettingsPath(), false);
+        return true;
+    }
+    case 223:
+    {
+        const ZeString path = plugin.GetDefaultSettingsPath();
+        if (ZeFile::FileExists(path, false))
+            ZeFile::Delete(path);
+        return true;
+    }
+    default: return false;
+    }
+}
 
 void OnSettingsMenuChosen(int32_t id)
 {
@@ -78,6 +142,8 @@ void OnSettingsMenuChosen(int32_t id)
             plugin.UpdateSleepOnSilence();
             return;
         }
+        if (PerformFileItem(id, *editor, plugin, custom))
+            return;
         if (id == 203)
         {
             // The global preset ID's folder, made when missing.
@@ -215,6 +281,7 @@ void ZeCustomEditorWindow::ShowSettingsMenu(ZeCustomEditor& editor)
     ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
     g_openMenu.editor = &editor;
     g_openMenu.context.sleepOnSilence = plugin.m_sleepOnSilence;
+    g_openMenu.context.defaultSettingsExist = ZeFile::FileExists(plugin.GetDefaultSettingsPath(), false);
     ZeArray<ZeCustomEditorMenuItem> items;
     ZeCustomEditorSettingsMenu::BuildItems(custom, plugin, g_openMenu.context, items, g_openMenu.switchParameters);
     auto menu = std::make_unique<ZeMenu>(&editor, ZeString("Menu"));

@@ -3,6 +3,7 @@
 // copies, the fitting and placing arithmetic and the keeping of the GUI shown when a load fails.
 #include "customgui/runtime/ZeCustomEditor.h"
 
+#include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZeTabSet.h"
 #include "core/files/ZeFile_Internal.h"
 #include "core/threads/ZeLock.h"
@@ -10,6 +11,7 @@
 #include "customgui/runtime/ZeCustomGUIControls.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/windowing/ZeClipboard.h"
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -746,6 +748,22 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
         custom.presetIDs[0]->folders[0] = ZeString("Bass");
         custom.presetIDs[0]->presetNames[0] = ZeString("Deep");
         EXPECT_EQ(presets->GetPresetText(), ZeString("Bass / Deep"));
+
+        // The settings menu: "Copy settings" puts the public values on the clipboard, "Paste
+        // settings" brings them back.
+        plugin->GetMultiParameter(0)->SetValue(0.25);
+        ZeCustomEditorWindow::ShowSettingsMenu(*window);
+        auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(window));
+        ASSERT_NE(menu, nullptr);
+        ZeControlEventArgs copy;
+        copy.code = 220;
+        menu->ChosenEvent.ExecuteImmediately(copy);
+        EXPECT_EQ(ZeClipboard::GetText().Mid(0, 1), ZeString("$"));
+        plugin->GetMultiParameter(0)->SetValue(0.75);
+        ZeControlEventArgs paste;
+        paste.code = 221;
+        menu->ChosenEvent.ExecuteImmediately(paste);
+        EXPECT_DOUBLE_EQ(plugin->GetMultiParameter(0)->GetValue(), 0.25);
     }
     ZeAudioPlugin::s_editorModule = nullptr;
 }
