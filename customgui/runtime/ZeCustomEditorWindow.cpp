@@ -16,7 +16,9 @@
 #include "gui/ZeGuiModule.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -136,10 +138,21 @@ void OnSettingsMenuChosen(int32_t id)
             editor->Invalidate();
             return;
         }
-        if (id == 301)
+        if (id == 300 || id == 301 || id == 303)
         {
-            plugin.m_sleepOnSilence = !plugin.m_sleepOnSilence;
-            plugin.UpdateSleepOnSilence();
+            // The process-wide switches of "GPU.xml", saved at once.
+            ZeGlobalSettings& settings = ZeGetGlobalSettings();
+            if (id == 300)
+                settings.enable = settings.enable != 0 ? 0 : 2;
+            else if (id == 301)
+            {
+                settings.pluginSleepOnSilence = !settings.pluginSleepOnSilence;
+                ZeAudioPlugin::s_pluginSleepOnSilence = settings.pluginSleepOnSilence;
+            }
+            else
+                settings.tabletMode = !settings.tabletMode;
+            if (ZeWindows* windows = ZeWindows::Get())
+                windows->SaveSettings();
             return;
         }
         if (PerformFileItem(id, *editor, plugin, custom))
@@ -280,7 +293,11 @@ void ZeCustomEditorWindow::ShowSettingsMenu(ZeCustomEditor& editor)
     ZeAudioPlugin& plugin = *editor.GetPlugin();
     ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
     g_openMenu.editor = &editor;
-    g_openMenu.context.sleepOnSilence = plugin.m_sleepOnSilence;
+    const ZeGlobalSettings& settings = ZeGetGlobalSettings();
+    g_openMenu.context.gpuEnable = settings.enable;
+    g_openMenu.context.sleepOnSilence = settings.pluginSleepOnSilence;
+    g_openMenu.context.sleeping = plugin.IsSleepingFlag();
+    g_openMenu.context.tabletMode = settings.tabletMode;
     g_openMenu.context.defaultSettingsExist = ZeFile::FileExists(plugin.GetDefaultSettingsPath(), false);
     ZeArray<ZeCustomEditorMenuItem> items;
     ZeCustomEditorSettingsMenu::BuildItems(custom, plugin, g_openMenu.context, items, g_openMenu.switchParameters);

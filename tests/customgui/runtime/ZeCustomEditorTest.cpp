@@ -12,6 +12,7 @@
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -764,6 +765,15 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
         paste.code = 221;
         menu->ChosenEvent.ExecuteImmediately(paste);
         EXPECT_DOUBLE_EQ(plugin->GetMultiParameter(0)->GetValue(), 0.25);
+        // "GPU acceleration" switches "Enable" between 0 and 2, saved in "GPU.xml".
+        const int32_t enable = ZeGetGlobalSettings().enable;
+        ZeControlEventArgs gpu;
+        gpu.code = 300;
+        menu->ChosenEvent.ExecuteImmediately(gpu);
+        EXPECT_EQ(ZeGetGlobalSettings().enable, enable != 0 ? 0 : 2);
+        menu->ChosenEvent.ExecuteImmediately(gpu);
+        EXPECT_EQ(ZeGetGlobalSettings().enable, enable != 0 ? 2 : 0);
+        ZeGetGlobalSettings().enable = enable;
     }
     ZeAudioPlugin::s_editorModule = nullptr;
 }
