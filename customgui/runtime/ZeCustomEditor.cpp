@@ -2,6 +2,8 @@
 
 #include "core/ZeException.h"
 #include "core/text/ZeFormatter.h"
+#include "customgui/runtime/ZeCustomEditorWindow.h"
+#include "customgui/runtime/ZeCustomGUIControls.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "customgui/runtime/ZeGUIDefinition.h"
 #include "drawing/ZeDrawer.h"
@@ -9,13 +11,20 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "templates/ZeNeedle.h"
 #include "templates/ZeTemplateButton.h"
+#include "templates/ZeTemplateImage.h"
 #include "templates/ZeTemplateKnob.h"
+#include "templates/ZeTemplateMenu.h"
+#include "templates/ZeTemplateOrder.h"
 #include "templates/ZeTemplateSlider.h"
 #include "templates/ZeTemplateText.h"
+#include "templates/ZeTemplateXYPad.h"
+#include "templates/ZeUnitsDisplay.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace
@@ -78,9 +87,77 @@ ZeCustomEditor::ZeCustomEditor(ZeControl* parent, const ZeString& id, ZeAudioPlu
     , m_plugin(plugin)
     , m_embedded(embedded)
 {
+    if (embedded)
+        return;
+    // The custom plug-in window: a right click anywhere opens the settings menu, and the "gui"
+    // action switches to the next variant.
+    showSettingsMenu = [this] { ZeCustomEditorWindow::ShowSettingsMenu(*this); };
+    RightClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowSettingsMenu(); });
+    NextGUIEvent.AddHandler(this, [this](ZeControlEventArgs&) { NextGUI(); });
 }
 
-ZeCustomEditor::~ZeCustomEditor() = default;
+void ZeCustomEditor::NextGUI()
+{
+    if (m_plugin == nullptr)
+        return;
+    ZeCustomPlugin& custom = ZeCustomPlugin::Of(*m_plugin);
+    ++custom.guiVariant;
+    try
+    {
+        ZeXMLElement configuration;
+        m_plugin->LoadGlobalConfiguration(configuration, false);
+        configuration.SetAttribute(ZeHashedString("GUI"), ZeVariant(int32_t{custom.guiVariant}));
+        m_plugin->SaveGlobalConfiguration(configuration);
+        custom.ClearDisplays();
+        ReleaseLocks();
+        DeleteRecordedControls(m_records);
+        m_records.Clear();
+        LoadGUIDefinition(m_definition);
+    }
+    catch (const ZeException& error)
+    {
+        ShowLoaderError(error);
+    }
+    RequestLayout();
+    Invalidate();
+}
+
+ZeCustomEditor::~ZeCustomEditor()
+{
+    // A device panel's GUI goes with the plug-in editor, while the plug-in lives on: its lock
+    // buttons' locks go with it. (The custom plug-in window is closed with the custom plug-in,
+    // when the multiparameters may be gone already.)
+    if (m_embedded)
+        ReleaseLocks();
+}
+
+void ZeCustomEditor::DeleteRecordedControls(const ZeArray<ZeCustomGUILayoutRecord>& records)
+{
+    for (const ZeCustomGUILayoutRecord& record : records)
+        for (int32_t i = 0; i < children.Count(); ++i)
+            if (children[i] == record.control)
+            {
+                delete children[i];
+                break;
+            }
+}
+
+void ZeCustomEditor::ReleaseLocks()
+{
+    ZeCustomPlugin* custom = m_plugin != nullptr ? m_plugin->GetCustomPlugin() : nullptr;
+    if (custom == nullptr || custom->lockFlags == nullptr)
+        return;
+    const bool* first = custom->lockFlags.get();
+    const bool* end = first + custom->lockFlagCount;
+    for (int32_t i = 0; i < m_plugin->GetMultiParameterCount(); ++i)
+        if (ZeMultiParameter* mp = m_plugin->GetMultiParameter(i))
+            if (!std::less<const bool*>{}(mp->m_lockIndicator, first) &&
+                std::less<const bool*>{}(mp->m_lockIndicator, end))
+            {
+                custom->lockFlags[static_cast<size_t>(mp->m_lockIndicator - first)] = false;
+                mp->m_lockIndicator = nullptr;
+            }
+}
 
 ZeSize ZeCustomEditor::GetDesignSize() const
 {
@@ -109,6 +186,7 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
         // An unreadable configuration reads as one without a variant choice.
     }
     const int32_t globalIndex = AttributeInteger(configuration, ZeHashedString("GUI"), 0);
+    m_definition = element;
     ZeXMLElement& e = element != nullptr ? *element : custom.root;
     int32_t variantIndex = 0;
     ZeXMLElement& w = ZeGUIDefinition::SelectVariant(e, globalIndex, variantIndex);
@@ -121,6 +199,18 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
         throw CustomGUIError(ZeString("Main image is not available."));
 
     custom.guiVariant = variantIndex;
+    // The displays of the GUI shown come back when the new one fails to load.
+    std::shared_ptr<ZeCustomGUIAnalyzer> oldAnalyzers[ZeCustomPlugin::kDisplaySlots];
+    std::shared_ptr<ZeCustomGUITuner> oldTuners[ZeCustomPlugin::kDisplaySlots];
+    const uint8_t oldDisplaysPresent = custom.displaysPresent;
+    {
+        ZeLockGuard guard(custom.displayLock, true, 1);
+        for (int32_t i = 0; i < ZeCustomPlugin::kDisplaySlots; ++i)
+        {
+            oldAnalyzers[i] = custom.analyzerSlots[i];
+            oldTuners[i] = custom.tunerSlots[i];
+        }
+    }
     custom.ClearDisplays();
     custom.LoadPresetIDs(*m_plugin);
 
@@ -136,11 +226,19 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
     {
         DeleteChildren(oldChildren);
         m_records = std::move(oldRecords);
+        {
+            ZeLockGuard guard(custom.displayLock, true, 1);
+            for (int32_t i = 0; i < ZeCustomPlugin::kDisplaySlots; ++i)
+            {
+                custom.analyzerSlots[i] = std::move(oldAnalyzers[i]);
+                custom.tunerSlots[i] = std::move(oldTuners[i]);
+            }
+            custom.displaysPresent = oldDisplaysPresent;
+        }
         throw;
     }
-    // Success: the controls of the GUI shown before go.
-    for (int32_t i = 0; i < oldChildren; ++i)
-        delete children[0];
+    // Success: the controls of the GUI shown before go (a window's own controls stay).
+    DeleteRecordedControls(oldRecords);
 
     background.~ZeImageVariants();
     new (&background) ZeImageVariants();
@@ -156,7 +254,11 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
         scaleX = scaleY = 1.0;
     SortChildren();
     if (state.displays > 0)
+    {
+        custom.UpdateDisplayRates(m_plugin->GetSampleRate());
+        ZeLockGuard guard(custom.displayLock, true, 1);
         custom.displaysPresent = 1;
+    }
     RequestLayout();
 }
 
@@ -192,56 +294,41 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     ZeControl* control = nullptr;
     double* scale = nullptr;
     ZeMultiParameter* mp = nullptr;
-    ZeSize natural;
     bool showHelp = ZeGUIDefinition::ReadSwitch(element, ZeHashedString("ShowHelp"), true);
     ZeDragValueControl* followable = nullptr;
 
-    switch (kind)
+    // The displays and the note button take any target; they end at the tail without the switches.
+    if (kind == ZeGUIControlKind::Analyzer || kind == ZeGUIControlKind::Tuner || kind == ZeGUIControlKind::GenerateNote)
     {
-    case ZeGUIControlKind::Analyzer:
-    case ZeGUIControlKind::Tuner:
-    {
-        const int32_t source = AttributeInteger(element, ZeHashedString("source"), 0);
-        if (source < 1 || source > ZeCustomPlugin::kDisplaySlots)
-            throw CustomGUIError(ZeString::FromLatin1(
-                kind == ZeGUIControlKind::Analyzer ? "Analyzer has invalid source." : "Tuner has invalid source."));
-        ++state.displays;
+        BuiltControl built;
+        if (kind == ZeGUIControlKind::Analyzer)
+            LoadAnalyzer(element, custom, built);
+        else if (kind == ZeGUIControlKind::Tuner)
+            LoadTuner(element, custom, built);
+        else
+            LoadNoteButton(element, custom, built, target);
+        if (kind != ZeGUIControlKind::GenerateNote)
+            ++state.displays;
+        FinishControl(element, built, pos, false);
         state.previous = nullptr;
         return;
-    }
-    case ZeGUIControlKind::GenerateNote:
-        element.GetRequiredAttribute(ZeHashedString("note"));
-        state.previous = nullptr;
-        return;
-    default: break;
     }
     if (target.IsEmpty() && kind != ZeGUIControlKind::Text)
         throw CustomGUIError(
             ZeFormatter(ZeString("Control at position {0} has no target."))
                 .AddString(ZeFormatter(ZeString("{0.6},{1.6}")).AddInteger(pos.x).AddInteger(pos.y).GetText())
                 .GetText());
-    if (kind == ZeGUIControlKind::Lock)
+    if (kind == ZeGUIControlKind::Lock || kind == ZeGUIControlKind::Action)
     {
-        ZeArray<ZeString> parts;
-        target.SplitByChar(u',', parts);
-        int32_t targets = 0;
-        for (ZeString& part : parts)
-        {
-            part.Trim();
-            if (part.IsEmpty())
-                continue;
-            const int32_t n = ZeVariant(part).ToInt() - 1;
-            if (n < 0 || n >= count)
-                throw CustomGUIError(
-                    ZeFormatter(ZeString("Invalid lock multiparameter number {0}.")).AddInteger(n).GetText());
-            ++targets;
-        }
-        if (targets == 0)
-            throw CustomGUIError(ZeString("Lock doesn't have any targets."));
+        BuiltControl built;
+        const bool made = kind == ZeGUIControlKind::Lock ? LoadLockButton(element, custom, built, target)
+                                                         : LoadActionControl(element, custom, built, target);
+        if (made)
+            FinishControl(element, built, pos, true);
         state.previous = nullptr;
         return;
     }
-    if (kind == ZeGUIControlKind::Action || kind == ZeGUIControlKind::Skip)
+    if (kind == ZeGUIControlKind::Skip)
     {
         state.previous = nullptr;
         return;
@@ -304,8 +391,61 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
         if (m - 1 < 0 || m - 1 >= count)
             throw MultiParameterRangeError(
                 "XY pad attached to multiparameter {0} by specifying '{2}' (mp count is {1}).", m - 1, count, target2);
-        state.previous = nullptr;
-        return;
+        ZeMultiParameter* y = m_plugin->GetMultiParameter(m - 1);
+        auto* pad = new ZeTemplateXYPad(this, target, &mp->Value.GetDoubleBinding(), &y->Value.GetDoubleBinding());
+        control = pad;
+        pad->LoadTemplate(element, &custom.images);
+        scale = &pad->scaleX;
+        break;
+    }
+    case ZeGUIControlKind::Order:
+    {
+        auto* order = new ZeTemplateOrder(this, target, &mp->Value.GetDoubleBinding());
+        control = order;
+        order->LoadItems(element, &custom.images);
+        scale = &order->scaleX;
+        CheckOrderEnableParameters(element, *order);
+        break;
+    }
+    case ZeGUIControlKind::Set:
+    {
+        auto* set = new ZeCustomGUISetControl(this, target, &mp->Value.GetDoubleBinding());
+        control = set;
+        set->LoadProperties(element);
+        showHelp = false;
+        break;
+    }
+    case ZeGUIControlKind::Menu:
+    {
+        auto* menu = new ZeTemplateMenu(this, &mp->Value.GetDoubleBinding(), target);
+        control = menu;
+        menu->LoadTemplate(element, &custom.images);
+        scale = &menu->scaleX;
+        break;
+    }
+    case ZeGUIControlKind::Image:
+    {
+        auto* image = new ZeTemplateImage(this, target);
+        control = image;
+        image->LoadTemplate(element, &custom.images);
+        showHelp = false;
+        break;
+    }
+    case ZeGUIControlKind::Needle:
+    {
+        auto* needle = new ZeNeedle(this, target, &mp->Value.GetDoubleBinding());
+        control = needle;
+        needle->LoadProperties(element);
+        scale = &needle->scaleX;
+        break;
+    }
+    case ZeGUIControlKind::Units:
+    {
+        auto* units = new ZeUnitsDisplay(this, &mp->Value.GetDoubleBinding(), target);
+        control = units;
+        units->LoadTemplate(element, &custom.images);
+        scale = &units->scaleX;
+        break;
     }
     case ZeGUIControlKind::Meter:
         element.GetRequiredAttribute(ZeHashedString("size"));
@@ -317,23 +457,57 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
         return;
     }
 
-    natural = control->size;
     if (mp != nullptr && showHelp)
         control->SetHelp(mp->Info);
-    if (element.HasAttribute(ZeHashedString("sortindex")))
+    BuiltControl built;
+    built.control = control;
+    built.scale = scale;
+    built.natural = control->size;
+    FinishControl(element, built, pos, true);
+    state.previous = followable;
+}
+
+void ZeCustomEditor::CheckOrderEnableParameters(ZeXMLElement& element, ZeTemplateOrder& order)
+{
+    ZeString list = AttributeText(element, ZeHashedString("enableparams"));
+    if (list.IsEmpty())
+        return;
+    list.ReplaceCharacter(u',', ZeString(";"));
+    ZeArray<ZeString> parts;
+    list.SplitByChar(u';', parts);
+    if (parts.Count() != order.GetItemCount())
+        throw CustomGUIError(ZeString("Order has incorrect number of enableparams."));
+    const int32_t count = m_plugin->GetMultiParameterCount();
+    for (ZeString& part : parts)
+    {
+        part.Trim();
+        const int32_t p = part.IsEmpty() ? 0 : ZeVariant(part).ToInt();
+        if (p - 1 >= count)
+            throw CustomGUIError(ZeFormatter(ZeString("Control attached to multiparameter {0} (mp count is {1})."))
+                                     .AddInteger(p - 1)
+                                     .AddInteger(count)
+                                     .GetText());
+    }
+}
+
+void ZeCustomEditor::FinishControl(ZeXMLElement& element, const BuiltControl& built, ZePoint pos, bool switches)
+{
+    ZeSize natural = built.natural;
+    ZeControl* control = built.control;
+    if (control != nullptr && switches && element.HasAttribute(ZeHashedString("sortindex")))
         control->layer = static_cast<int8_t>(element.GetAttribute().ToInt() & 255);
     if (element.HasAttribute(ZeHashedString("size")))
     {
         const ZePoint size = ZeGUIDefinition::ReadPair(element.GetAttribute().ToString());
         natural = {size.x, size.y};
     }
-    control->flags.atPosition = true;
+    if (control != nullptr)
+        control->flags.atPosition = true;
     ZeCustomGUILayoutRecord record;
     record.control = control;
-    record.scale = scale;
+    record.scale = built.scale;
     record.design = ZeRect{pos.x, pos.y, pos.x + natural.width - 1, pos.y + natural.height - 1};
     m_records.Add(record);
-    state.previous = followable;
 }
 
 ZeCustomGUIPlacement ZeCustomEditor::ComputePlacement(ZeSize current, ZeSize available) const
@@ -432,22 +606,58 @@ void ZeCustomEditor::UpdateClipRect()
     const ZeCustomGUIPlacement placement = ComputePlacement(size, available);
     if (m_embedded)
         scaleX = scaleY = placement.scale;
-    if (placement.fixedSize.width > 0 && !(placement.fixedSize == size))
+    // Fixing the size refreshes the geometry again, and a layout may keep the size it gives: the
+    // nested refresh only places.
+    if (placement.fixedSize.width > 0 && !(placement.fixedSize == size) && !m_fitting)
+    {
+        m_fitting = true;
         SetFixedSize(placement.fixedSize);
+        m_fitting = false;
+    }
     ZeControl::UpdateClipRect();
     PlaceControls(ComputePlacement(size, available));
 }
 
 bool ZeCustomEditor::PaintStandardLook(ZeDrawer& drawer)
 {
-    if (bottomColor.a != 0)
-        drawer.FillRectangle(ZeRect::FromSize(size.width, size.height), bottomColor, BlendMode::AlphaBlend);
-    if (!background.IsEmpty() && contentRect.x2 >= contentRect.x1)
+    const int32_t w = size.width;
+    const int32_t h = size.height;
+    if (background.IsEmpty())
     {
-        ZeBitmap& image = background.GetForSize(contentRect.x2 - contentRect.x1 + 1, false);
-        drawer.StretchBlt(contentRect, image, ZeRect::FromSize(image.GetWidth(), image.GetHeight()), 255,
-                          BlendMode::AlphaBlend);
+        drawer.FillRectangle(ZeRect{0, 0, w - 1, h - 1}, ZeColor::FromRGBA(0, 0, 0, 255), BlendMode::AlphaBlend);
+        return true;
     }
+    if (contentRect.x2 < contentRect.x1 || contentRect.y2 < contentRect.y1)
+        return true;
+    const int32_t cw = contentRect.x2 - contentRect.x1 + 1;
+    const int32_t ch = contentRect.y2 - contentRect.y1 + 1;
+    bool filled = false;
+    if (bottomColor.a != 0 && bottomStretch == 0 && (cw < w || ch < h))
+    {
+        drawer.FillRectangle(ZeRect{0, 0, w - 1, h - 1}, bottomColor, BlendMode::AlphaBlend);
+        filled = true;
+    }
+    ZeBitmap& image = background.GetForSize(cw, false);
+    const int32_t iw = image.GetWidth();
+    const int32_t ih = image.GetHeight();
+    if (iw <= 0 || ih <= 0)
+        return true;
+    const ZeSize design = GetDesignSize();
+    // The bottom strip's rows in this image, at least one when the definition asks for a strip.
+    const int32_t strip =
+        bottomStretch == 0 || design.height <= 0 ? 0 : std::max(1, ih * bottomStretch / design.height);
+    const int32_t below = h - 1 - contentRect.y2;
+    if (filled || strip == 0 || below <= 0)
+    {
+        drawer.StretchBlt(contentRect, image, ZeRect{0, 0, iw - 1, ih - 1}, 255, BlendMode::AlphaBlend);
+        if (!filled && bottomColor.a != 0 && below > 0)
+            drawer.FillRectangle(ZeRect{0, contentRect.y2 + 1, w - 1, h - 1}, bottomColor, BlendMode::AlphaBlend);
+        return true;
+    }
+    // The image over the content rectangle, then its bottom strip stretched down to the edge.
+    drawer.StretchBlt(contentRect, image, ZeRect{0, 0, iw - 1, ih - 1}, 255, BlendMode::AlphaBlend);
+    drawer.StretchBlt(ZeRect{contentRect.x1, contentRect.y2 + 1, contentRect.x2, h - 1}, image,
+                      ZeRect{0, ih - strip, iw - 1, ih - 1}, 255, BlendMode::AlphaBlend);
     return true;
 }
 

@@ -9,10 +9,14 @@
 #include "gui/ZeControl.h"
 
 #include <cstdint>
+#include <functional>
 
 class ZeAudioPlugin;
 class ZeCustomPlugin;
 class ZeXMLElement;
+class ZeException;
+class ZeCustomGUIActionButton;
+class ZeTemplateOrder;
 
 /// Where one created control goes: its design rectangle (inclusive, pixels of the base background
 /// image) and the scale pair inside the control that follows the display scale (null: none).
@@ -88,12 +92,63 @@ public:
     double displayScaleY = 1.0;
     ZeRect contentRect;
 
+    /// The next GUI variant: its index stored as "GUI" of the global configuration, the GUI
+    /// emptied and built again from the same definition (errors shown in the error box).
+    void NextGUI();
+    /// The next-GUI event, posted by the "gui" action (the window switches to the next variant).
+    ZeControlEvent NextGUIEvent;
+    /// Opens the plug-in settings menu at the pointer (the "menu" action and a right click of the
+    /// custom plug-in window); the window installs it, nothing without one.
+    std::function<void()> showSettingsMenu;
+    void ShowSettingsMenu()
+    {
+        if (showSettingsMenu)
+            showSettingsMenu();
+    }
+
 private:
     struct LoadState;
+    /// What one branch of the loader made: the control (null: none), its scale pair and size.
+    struct BuiltControl
+    {
+        ZeControl* control = nullptr;
+        double* scale = nullptr;
+        ZeSize natural;
+    };
+    /// "enableparams" of an order: one multiparameter number per item (0: none), each one the
+    /// plug-in has; throws "Order has incorrect number of enableparams." and "Control attached to
+    /// multiparameter {0} (mp count is {1}).".
+    void CheckOrderEnableParameters(ZeXMLElement& element, ZeTemplateOrder& order);
+    /// The common tail: "sortindex" (with switches), "size", and the layout record.
+    void FinishControl(ZeXMLElement& element, const BuiltControl& built, ZePoint pos, bool switches);
+    // The branches of the display, note, lock and action controls (ZeCustomEditor_Controls.cpp).
+    void LoadAnalyzer(ZeXMLElement& element, ZeCustomPlugin& custom, BuiltControl& built);
+    void LoadTuner(ZeXMLElement& element, ZeCustomPlugin& custom, BuiltControl& built);
+    void LoadNoteButton(ZeXMLElement& element, ZeCustomPlugin& custom, BuiltControl& built, const ZeString& target);
+    /// False when the lock is skipped (no parameter lock, or a multiparameter that may not lock).
+    bool LoadLockButton(ZeXMLElement& element, ZeCustomPlugin& custom, BuiltControl& built, const ZeString& target);
+    /// False in an embedded editor: actions belong to the custom plug-in window.
+    bool LoadActionControl(ZeXMLElement& element, ZeCustomPlugin& custom, BuiltControl& built, const ZeString& target);
+    /// Runs the action of an action button (its click, or its change for the switches).
+    void RunAction(ZeCustomGUIActionButton& button);
+    /// "copyab": a plain click copies the current A/B slot to the other; with Ctrl the custom
+    /// plug-in's settings are saved to a ".settings" file, with Alt loaded from one (a file
+    /// selection window asks for it). Throws the file and lock errors.
+    void OnCopyABClick();
+    /// Deletes the records' controls that are still children of the editor.
+    void DeleteRecordedControls(const ZeArray<ZeCustomGUILayoutRecord>& records);
+    /// Unlocks the multiparameters that the lock buttons locked and detaches them from the locks.
+    void ReleaseLocks();
+    /// An action's failure shown in the error box over the editor.
+    void ShowLoaderError(const ZeException& error);
     void LoadControls(ZeXMLElement& gui, ZeCustomPlugin& custom, LoadState& state);
     void LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custom, LoadState& state);
 
     ZeAudioPlugin* m_plugin = nullptr;
     bool m_embedded = false;
+    /// The element of the last load (null: the custom plug-in's root), which NextGUI builds again.
+    ZeXMLElement* m_definition = nullptr;
+    /// Set while the fitting fixes the editor's size.
+    bool m_fitting = false;
     ZeArray<ZeCustomGUILayoutRecord> m_records;
 };

@@ -4,6 +4,8 @@
 #include "core/ZeObject.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
+#include "customgui/runtime/ZeCustomEditor.h"
+#include "customgui/runtime/ZeCustomGUIControls.h"
 #include "io/ZeFileStream.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -53,6 +55,9 @@ ZeCustomPlugin::ZeCustomPlugin()
 
 ZeCustomPlugin::~ZeCustomPlugin()
 {
+    if (editorWindow != nullptr)
+        editorWindow->CloseWindow();
+    editorWindow.reset();
     ClearDisplays();
 }
 
@@ -155,9 +160,15 @@ void ZeCustomPlugin::LoadDefinition(const ZeString& folder)
     dataFolder = folder;
 }
 
-void ZeCustomPlugin::LoadFolderImages(const ZeString& folder)
+void ZeCustomPlugin::LoadFolderImages(const ZeString& folder, bool force)
 {
+    // The images stay as they are while the folder is the one they came from.
+    if (!force && !imagesFolder.IsEmpty() && folder.EqualsNoCase(imagesFolder))
+        return;
+    images.Clear();
+    imagesFolder = folder;
     std::error_code error;
+    std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder.ToUTF8(), error))
     {
         if (!entry.is_regular_file(error))
@@ -165,11 +176,18 @@ void ZeCustomPlugin::LoadFolderImages(const ZeString& folder)
         std::string extension = entry.path().extension().string();
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (extension != ".zimg" && extension != ".png" && extension != ".jpg")
+        if (extension == ".zimg" || extension == ".png" || extension == ".jpg")
+            files.push_back(entry.path());
+    }
+    // In sorted order, the first of two files of one name (differing in the extension) is kept.
+    std::sort(files.begin(), files.end());
+    for (const std::filesystem::path& file : files)
+    {
+        const ZeString name = ZeString::FromUTF8(file.stem().string());
+        if (images.Contains(name))
             continue;
-        const ZeString name = ZeString::FromUTF8(entry.path().stem().string());
         auto image = std::make_unique<ZeDeferredImage>();
-        image->SetFile(ZeString::FromUTF8(entry.path().string()), ZeColorAdjustment(), false);
+        image->SetFile(ZeString::FromUTF8(file.string()), ZeColorAdjustment(), false);
         images.Insert(name, std::move(image));
     }
 }
@@ -204,8 +222,8 @@ void ZeCustomPlugin::RecallABSlot(ZeAudioPlugin& plugin, bool notify)
 
 void ZeCustomPlugin::UpdateABIndicators() noexcept
 {
-    aIndicator = currentSlot == 0;
-    bIndicator = currentSlot == 1;
+    aIndicator = currentSlot == 0 ? 1 : 0;
+    bIndicator = currentSlot == 1 ? 1 : 0;
     ++aIndicatorChanges;
 }
 
@@ -237,6 +255,17 @@ int32_t ZeCustomPlugin::OversamplingIndexFor(int32_t value) noexcept
         if (kOversamplingFactors[i] >= factor)
             return i;
     return 0;
+}
+
+void ZeCustomPlugin::ApplyOversampling(ZeAudioPlugin& plugin, bool updateLatency)
+{
+    ZeChoiceParameter& setting = plugin.m_oversamplingNormal;
+    const int32_t index = OversamplingIndexFor(oversampling);
+    const int32_t count = std::max(1, setting.GetCount());
+    // Applied also when the index stays: the setting's listeners run either way.
+    setting.ApplyNormalizedValue((std::min(index, count - 1) + 0.5) / count);
+    if (updateLatency)
+        plugin.UpdateLatency();
 }
 
 void ZeCustomPlugin::StoreSettings(ZeAudioPlugin& plugin, ZeXMLElement& settings)
@@ -301,4 +330,54 @@ void ZeCustomPlugin::ClearDisplays()
         analyzerSlots[i].reset();
         tunerSlots[i].reset();
     }
+}
+
+void ZeCustomPlugin::UpdateDisplayRates(double sampleRate)
+{
+    ZeLockGuard guard(displayLock, true, 1);
+    for (int32_t i = 0; i < kDisplaySlots; ++i)
+    {
+        if (analyzerSlots[i] != nullptr)
+            analyzerSlots[i]->engine.Setup(sampleRate);
+        if (tunerSlots[i] != nullptr)
+            tunerSlots[i]->SetSampleRate(sampleRate);
+    }
+}
+
+void ZeCustomPlugin::ProcessOutputBlock(float* const* outputs, int32_t channels, int32_t n) noexcept
+{
+    if (outputs == nullptr || n <= 0 || channels <= 0)
+        return;
+    // The audio thread never waits: a block that meets a rebuild of the displays is passed over.
+    // The flag is read under the lock that its writers hold.
+    if (!displayLock.TryLockInline())
+        return;
+    if (displaysPresent == 0)
+    {
+        displayLock.UnlockInline();
+        return;
+    }
+    for (int32_t i = 0; i < kDisplaySlots; ++i)
+    {
+        if (ZeCustomGUIAnalyzer* analyzer = analyzerSlots[i].get())
+            analyzer->engine.AnalyzeBlock(nullptr, nullptr, outputs, n, channels);
+        if (ZeCustomGUITuner* tuner = tunerSlots[i].get(); tuner != nullptr && outputs[0] != nullptr)
+            tuner->Feed(outputs[0], n);
+    }
+    displayLock.UnlockInline();
+}
+
+bool* ZeCustomPlugin::GetLockFlag(int32_t index, int32_t count)
+{
+    if (lockFlags == nullptr || lockFlagCount < count)
+    {
+        // Grown only: multiparameters keep pointers into the flags they were given.
+        auto grown = std::make_unique<bool[]>(static_cast<size_t>(std::max(count, 1)));
+        for (int32_t i = 0; i < lockFlagCount; ++i)
+            grown[static_cast<size_t>(i)] = lockFlags[static_cast<size_t>(i)];
+        retiredLockFlags.push_back(std::move(lockFlags));
+        lockFlags = std::move(grown);
+        lockFlagCount = std::max(count, 1);
+    }
+    return index >= 0 && index < lockFlagCount ? &lockFlags[static_cast<size_t>(index)] : nullptr;
 }

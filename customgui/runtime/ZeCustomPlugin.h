@@ -16,6 +16,9 @@
 
 class ZeAudioPlugin;
 class ZeObject;
+struct ZeCustomGUIAnalyzer;
+class ZeCustomEditor;
+struct ZeCustomGUITuner;
 
 /// A module whose state a preset ID stores under the module's id (the object is not owned).
 struct ZeCustomPluginModuleRef
@@ -74,8 +77,10 @@ public:
     /// Loads "plugin.xml" of the folder into the root. A file that fails to load leaves the root
     /// (and so the custom GUI built from it) as it was; the error is thrown.
     void LoadDefinition(const ZeString& folder);
-    /// Registers the folder's "zimg", "png" and "jpg" files by base name in the image cache.
-    void LoadFolderImages(const ZeString& folder);
+    /// Registers the folder's "zimg", "png" and "jpg" files by base name in the image cache (in
+    /// sorted order; of two files of one name the first is kept). Nothing when the images came
+    /// from that folder already, unless force.
+    void LoadFolderImages(const ZeString& folder, bool force = false);
 
     // ---- A/B slots ----
     void StoreABSlot(ZeAudioPlugin& plugin);
@@ -85,6 +90,9 @@ public:
     void CopyAToB(ZeAudioPlugin& plugin);
     /// The factor table index for the oversampling choice (2^v; the first entry >= it, else 0).
     static int32_t OversamplingIndexFor(int32_t value) noexcept;
+    /// The oversampling choice into the plug-in's oversampling setting (applied, so the processing
+    /// follows), then with updateLatency the latency is reported again.
+    void ApplyOversampling(ZeAudioPlugin& plugin, bool updateLatency);
 
     // ---- settings files (one "$" Base64 line, extension "settings") ----
     /// The public multiparameters' values into the element "settings".
@@ -95,16 +103,69 @@ public:
     /// Reads any stored tree form; a damaged file throws and changes nothing.
     void LoadSettingsFile(ZeAudioPlugin& plugin, const ZeString& path);
 
+    // ---- presets (ZeCustomPlugin_Presets.cpp); each preset ID's current slot entry is used ----
+    /// The preset ID's folder, made when missing: the application-data folder / "PRESETS" / "name"
+    /// (the partner company's documents layout when "company" names it), then "@" + id for a preset
+    /// ID with an id. A failed copy of a legacy folder is shown in an error box and passed over.
+    ZeString GetPresetFolder(ZeAudioPlugin& plugin, const ZeCustomPluginPresetID& presetID, bool legacy = false);
+    /// The preset file of folder and name inside the preset ID's folder ("name.preset"); a folder
+    /// or name that would leave the preset ID's folder throws "Invalid preset name.".
+    ZeString GetPresetPath(ZeAudioPlugin& plugin, const ZeString& folder, const ZeString& name,
+                           const ZeCustomPluginPresetID& presetID);
+    /// The preset ID's state into a "preset" element: its stored multiparameters as "offset + n",
+    /// its modules, and for the global preset ID the "Presets" table of the other preset IDs.
+    void FillPreset(ZeAudioPlugin& plugin, ZeXMLElement& element, ZeCustomPluginPresetID& presetID);
+    /// Writes the preset file (through a temporary file renamed over the old one); folder and
+    /// name become the preset ID's current ones.
+    void SavePreset(ZeAudioPlugin& plugin, const ZeString& folder, const ZeString& name,
+                    ZeCustomPluginPresetID& presetID);
+    /// Loads a preset tree: one undo step, the modules, then the multiparameters (missing ones to
+    /// their defaults; public ones also into the current A/B snapshot); the host is told every value.
+    void ApplyPreset(ZeAudioPlugin& plugin, ZeXMLElement& element, ZeCustomPluginPresetID& presetID);
+    /// Reads the current preset file whole, then applies it; the global preset ID then takes the
+    /// other preset IDs' current folders and names from its "Presets" table. A missing or damaged
+    /// file throws and changes nothing.
+    void LoadPreset(ZeAudioPlugin& plugin, ZeCustomPluginPresetID& presetID);
+    /// The ".preset" files of the preset ID's folder and its sub-folders, relative, with '/', in
+    /// preset order (files before sub-folders, natural order); the global preset ID's list leaves
+    /// out the "@" folders of the others.
+    ZeArray<ZeString> ListPresets(ZeAudioPlugin& plugin, const ZeCustomPluginPresetID& presetID);
+    /// Moves step presets on in the list (wrapping; from a preset not in the list to the first)
+    /// and loads it; nothing without presets.
+    void StepPreset(ZeAudioPlugin& plugin, int32_t step, ZeCustomPluginPresetID& presetID);
+    /// Makes the relative path (as ListPresets gives it) current and loads it.
+    void SelectPreset(ZeAudioPlugin& plugin, const ZeString& relativePath, ZeCustomPluginPresetID& presetID);
+    /// One undo step, then every multiparameter of the preset ID takes a random value (smart: a
+    /// small step from the current one).
+    void RandomizePresetID(ZeAudioPlugin& plugin, ZeCustomPluginPresetID& presetID, bool smart);
+    /// What the preset control shows: "folder / name" for the global preset ID with
+    /// "presetfoldersshow" and a folder, else the name.
+    ZeString GetPresetText(const ZeCustomPluginPresetID& presetID);
+    /// The partner company whose preset folder layout differs, and the legacy folder name of
+    /// older releases; both empty (no partner, no legacy folder) unless a product sets them.
+    static ZeString s_partnerCompany;
+    static ZeString s_legacyFolderName;
+
     // ---- display slots (fed under the display lock) ----
     /// Empties both tables under the display lock (occupants destroyed).
     void ClearDisplays();
+    /// Prepares every occupied slot for the rate (GUI thread, under the display lock).
+    void UpdateDisplayRates(double sampleRate);
+    /// Feeds the processed block to every occupied slot (audio thread): only tries the display
+    /// lock, and a block that meets it busy is not analysed. Allocates nothing.
+    void ProcessOutputBlock(float* const* outputs, int32_t channels, int32_t n) noexcept override;
+
+    // ---- locks of the lock buttons ----
+    /// The lock flag of multiparameter index (the flags are made for count multiparameters on the
+    /// first call and kept: multiparameters keep pointers to them).
+    bool* GetLockFlag(int32_t index, int32_t count);
 
     ZeXMLElement root;
     uint8_t currentSlot = 0;
     uint8_t slotsFilled = 0;
     std::vector<double> snapshots[2];
-    bool aIndicator = true;
-    bool bIndicator = false;
+    uint8_t aIndicator = 1;
+    uint8_t bIndicator = 0;
     int32_t aIndicatorChanges = 0;
     /// The oversampling choice as a power of two, and its highest value.
     int32_t oversampling = 0;
@@ -118,10 +179,20 @@ public:
     ZeArray<std::unique_ptr<ZeCustomPluginPresetID>> presetIDs;
     uint8_t displaysPresent = 0;
     ZeCriticalSectionLock displayLock;
-    std::unique_ptr<ZeObject> analyzerSlots[kDisplaySlots];
-    std::unique_ptr<ZeObject> tunerSlots[kDisplaySlots];
-    /// The custom GUI's images by name (the loader and the controls look them up here).
+    /// Shared with the display controls, so that a display outlives a slot that is emptied.
+    std::shared_ptr<ZeCustomGUIAnalyzer> analyzerSlots[kDisplaySlots];
+    std::shared_ptr<ZeCustomGUITuner> tunerSlots[kDisplaySlots];
+    /// One lock flag per multiparameter (see GetLockFlag).
+    std::unique_ptr<bool[]> lockFlags;
+    int32_t lockFlagCount = 0;
+    /// Flags replaced by a larger set, kept while multiparameters may still point into them.
+    std::vector<std::unique_ptr<bool[]>> retiredLockFlags;
+    /// The custom GUI's images by name (the loader and the controls look them up here), and the
+    /// folder they were loaded from.
     ZeDeferredImageMap images;
+    ZeString imagesFolder;
+    /// The custom plug-in window, while it is open.
+    std::unique_ptr<ZeCustomEditor> editorWindow;
     /// The loader's re-entry guard.
     std::atomic<int32_t> loading{0};
 };

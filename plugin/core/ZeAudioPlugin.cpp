@@ -1157,6 +1157,9 @@ bool ZeAudioPlugin::ToggleBypass()
             if (sleepEnabled)
                 KeepSleepBookkeeping(inputs, outputs, n, IsSoundingAtStart(outputs, n));
         }
+        // The custom GUI's displays take the processed block.
+        if (m_customPluginPart != nullptr) [[unlikely]]
+            m_customPluginPart->ProcessOutputBlock(outputs, m_hostChannels, n);
     }
     catch (...)
     {

@@ -632,6 +632,25 @@ public:
     int32_t CountAutomatableParameters() const;
     /// The current device has a custom GUI; none here.
     virtual bool DeviceHasCustomGUI() { return false; }
+    // ---- device custom GUIs (plugin/editors/ZeAudioPlugin_DevicePanel.cpp) ----
+    /// "DeviceCustomGUI" of the global configuration (shared form) as a truth value of its low
+    /// byte; a missing attribute or an unreadable file reads as on.
+    bool IsDeviceCustomGUIEnabled() const;
+    /// Writes "DeviceCustomGUI" (1 or 0) into the global configuration.
+    void SetDeviceCustomGUIEnabled(bool on) const;
+    /// Writes 1 when "DeviceCustomGUI" is 0, else 0 (a missing attribute counts as 1).
+    void ToggleDeviceCustomGUI() const;
+    /// Builds the device's custom GUI from its "GUI" element into the Easy screen's panel; false
+    /// when nothing was built (the standard Easy screen follows). Installed by the custom GUI
+    /// run-time (ZeInstallCustomGUI); without it devices show the standard Easy screen.
+    static std::function<bool(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)> s_buildDeviceCustomGUI;
+    // ---- notes played from the editor (plugin/core/ZeAudioPlugin_Voices.cpp) ----
+    /// Under the plug-in lock: wakes the plug-in and every plug-in it is nested in, then queues a
+    /// note on or off with the velocity (0..1) for the next block. GUI thread; throws "Could not
+    /// acquire lock." when the lock cannot be taken (nothing is sent then).
+    void PlayEditorNote(int32_t note, bool on, double velocity);
+    /// The test note: note 48 on or off at velocity 1, with the same wake-up.
+    void PlayTestNote(bool on) { PlayEditorNote(48, on, 1.0); }
     /// The CPU benchmark of the settings window, handed in by the program that links the developer
     /// tools (none: the button does nothing).
     static std::function<void(ZeAudioPlugin& plugin)> s_runBenchmark;

@@ -34,6 +34,9 @@ public:
     /// inputs may be null.
     virtual void ProcessBlock(float** /*inputs*/, int32_t /*n*/) {}
     virtual void ProcessMIDIMessage(const uint8_t* /*message*/) noexcept {}
+    /// The block's processed output channels, after the plug-in processed them (audio thread,
+    /// under the processing lock; the custom plug-in's displays). Nothing here.
+    virtual void ProcessOutputBlock(float* const* /*outputs*/, int32_t /*channels*/, int32_t /*n*/) noexcept {}
     /// The part's stored form inside the context's element, which the base chose.
     virtual void Store(ZeStoreContext& context) = 0;
     /// How many items the part holds (the modulators of a bank, the multiparameters of a list).

@@ -18,6 +18,7 @@
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/ZeTextHelpers.h"
+#include "plugin/settings/ZePluginSettingsFiles.h"
 #include "plugin/state/ZeDevices.h"
 
 #include <memory>
@@ -48,6 +49,35 @@ ZeContentPtr DevicePanelStml(const ZeString& text)
     return ZeContentPtr(std::move(document));
 }
 } // namespace
+
+std::function<bool(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)> ZeAudioPlugin::s_buildDeviceCustomGUI;
+
+bool ZeAudioPlugin::IsDeviceCustomGUIEnabled() const
+{
+    // The switch is read from the file SetDeviceCustomGUIEnabled writes, so a change is seen at once.
+    ZeXMLElement configuration;
+    LoadGlobalConfiguration(configuration, false);
+    const ZeXMLAttribute* attribute = configuration.FindAttribute(ZeHashedString(ZeString("DeviceCustomGUI")));
+    return attribute == nullptr || (attribute->GetValue().ToInt() & 255) != 0;
+}
+
+void ZeAudioPlugin::SetDeviceCustomGUIEnabled(bool on) const
+{
+    ZeXMLElement configuration;
+    LoadGlobalConfiguration(configuration, false);
+    configuration.SetAttribute(ZeHashedString(ZeString("DeviceCustomGUI")), ZeVariant(static_cast<int8_t>(on ? 1 : 0)));
+    SaveGlobalConfiguration(configuration);
+}
+
+void ZeAudioPlugin::ToggleDeviceCustomGUI() const
+{
+    ZeXMLElement configuration;
+    LoadGlobalConfiguration(configuration, false);
+    const ZeXMLAttribute* attribute = configuration.FindAttribute(ZeHashedString(ZeString("DeviceCustomGUI")));
+    const int32_t was = attribute != nullptr ? attribute->GetValue().ToInt() : 1;
+    configuration.SetAttribute(ZeHashedString(ZeString("DeviceCustomGUI")), ZeVariant(int32_t{was == 0 ? 1 : 0}));
+    SaveGlobalConfiguration(configuration);
+}
 
 void ZeAudioPlugin::ForgetMultiParameterControls()
 {
@@ -175,8 +205,13 @@ void ZeAudioPlugin::BuildEasyScreen(bool /*keepImages*/)
         panel->SetOverlayControl(background);
         target = background;
     }
+    // A device with a custom GUI shows it instead of the standard Easy screen, while the switch is on.
+    ZeXMLElement* gui = m_deviceSideSettings.FindSubItem(ZeString("GUI"));
+    bool built = false;
+    if (gui != nullptr && s_buildDeviceCustomGUI && IsDeviceCustomGUIEnabled())
+        built = s_buildDeviceCustomGUI(*this, *target, *gui);
     const ZePluginPartMaker* maker = GetPartMaker();
-    if (maker == nullptr || !maker->BuildEasyScreen(*this, *target))
+    if (!built && (maker == nullptr || !maker->BuildEasyScreen(*this, *target)))
     {
         auto* empty = new ZeStatic(
             target, ZeString("NoEditor"),

@@ -481,7 +481,7 @@ void ZePluginSettingsWindow::BuildPluginPanel()
         AddCheckRow(panel, "", "Latency reporting", Byte(p.m_enableLatencyReporting), "Latency reporting")
             ->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&)
                                      { m_plugin->RequestLatencyCheck(m_plugin->m_enableLatencyReporting); });
-    if (p.m_hasDevices && p.DeviceHasCustomGUI())
+    if (p.m_hasDevices && (p.DeviceHasCustomGUI() || p.DeviceHasGUI()))
     {
         ZeXMLElement configuration;
         p.LoadGlobalConfiguration(configuration, false);
@@ -491,11 +491,7 @@ void ZePluginSettingsWindow::BuildPluginPanel()
                                      [this](ZeControlEventArgs&)
                                      {
                                          // The option flips in its file, whatever the box shows.
-                                         ZeXMLElement stored;
-                                         m_plugin->LoadGlobalConfiguration(stored, false);
-                                         const bool on = ZeReadSettingBool(stored, "DeviceCustomGUI", true);
-                                         stored.SetAttribute(ZeHashedString("DeviceCustomGUI"), ZeVariant(!on));
-                                         m_plugin->SaveGlobalConfiguration(stored);
+                                         m_plugin->ToggleDeviceCustomGUI();
                                          m_plugin->RequestEditorUpdate(ZeAudioPlugin::kUpdateRelayout);
                                      });
     }

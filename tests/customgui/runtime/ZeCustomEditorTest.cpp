@@ -3,35 +3,70 @@
 // copies, the fitting and placing arithmetic and the keeping of the GUI shown when a load fails.
 #include "customgui/runtime/ZeCustomEditor.h"
 
+#include "controls/menus/ZeMenu.h"
+#include "controls/panels/ZeTabSet.h"
+#include "core/files/ZeFile_Internal.h"
+#include "core/threads/ZeLock.h"
+#include "customgui/runtime/ZeCustomEditorWindow.h"
+#include "customgui/runtime/ZeCustomGUIControls.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/windowing/ZeClipboard.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "io/ZeMemoryStream.h"
+#include "io/resources/ZeResourceLibrary.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "templates/ZeTemplateButton.h"
 #include "templates/ZeTemplateKnob.h"
 #include "templates/ZeTemplateSlider.h"
 #include "templates/ZeTemplateText.h"
+#include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeTestSupport.h"
 #include "tests/templates/ZeTemplateTestSupport.h"
 
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
+#include <vector>
+
+ZE_TEST_COUNTING_OPERATOR_NEW()
 
 namespace
 {
+/// The gain test plug-in that keeps every MIDI message its blocks perform.
+struct NoteRecordingPlugin : ZeGainTestPlugin
+{
+    NoteRecordingPlugin()
+        : ZeGainTestPlugin(3, 8)
+    {
+    }
+    void ProcessMIDIEvent(const uint8_t* message) override { messages.push_back({message[0], message[1], message[2]}); }
+    std::vector<std::array<uint8_t, 3>> messages;
+};
+
 // A plug-in with eight multiparameters, a custom GUI image folder drawn here (a 400 by 200
 // background "panel", a two-frame knob strip, a slider thumb and a two-frame button strip) and a
 // device-panel editor over them.
 struct EditorRig
 {
     templatetest::TemplateScope scope;
-    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 8);
+    NoteRecordingPlugin* plugin = new NoteRecordingPlugin();
     ZeTestHost host{plugin};
     ZeTestTempFolder images;
     std::unique_ptr<ZeCustomEditor> editor;
 
-    EditorRig()
+    explicit EditorRig(bool embedded = true)
     {
         plugin->Setup();
+        plugin->CreateParamLock();
         SaveImage("panel.png", 400, 200, ZeColor::FromRGBA(40, 60, 90));
         // Knob frames: orange for the low half of the range, light blue for the high half, each
         // with a dark pointer dot (drawn with Copy: the strip starts transparent).
@@ -47,7 +82,7 @@ struct EditorRig
         SaveImage("thumb.png", 20, 10, ZeColor::FromRGBA(230, 230, 230));
         SaveImage("button.png", 30, 40, ZeColor::FromRGBA(90, 200, 90));
         ZeCustomPlugin::Of(*plugin).LoadFolderImages(ZeString::FromUTF8(images.Path()));
-        editor = std::make_unique<ZeCustomEditor>(scope.window.get(), ZeString("CustomGUI"), plugin, true);
+        editor = std::make_unique<ZeCustomEditor>(scope.window.get(), ZeString("CustomGUI"), plugin, embedded);
     }
     ~EditorRig() { editor.reset(); }
 
@@ -62,7 +97,14 @@ struct EditorRig
     void LoadFixture(const char* name, ZeXMLElement& document)
     {
         document.LoadFromFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/customgui/" + name));
-        editor->LoadGUIDefinition(document.FindSubItem(ZeString("GUI")));
+        try
+        {
+            editor->LoadGUIDefinition(document.FindSubItem(ZeString("GUI")));
+        }
+        catch (const ZeException& error)
+        {
+            ADD_FAILURE() << name << ": " << error.GetMessage().ToUTF8();
+        }
     }
 
     /// The message of the load of the text as the "GUI" element (empty when it loads).
@@ -84,6 +126,17 @@ struct EditorRig
         return std::string();
     }
 };
+
+/// The message a control receives for a press (or release) at a point of its own.
+ZeControlMessage PointerAt(ZeControl& control, int32_t code, ZePoint point)
+{
+    ZeControlMessage message;
+    message.target = &control;
+    message.code = code;
+    message.x = control.windowPosition.x + point.x;
+    message.y = control.windowPosition.y + point.y;
+    return message;
+}
 
 ZeRect PlacedRect(const ZeControl& control)
 {
@@ -136,9 +189,16 @@ TEST(ZeCustomEditorTest, EachKindOfControlComesFromItsDefinition)
         {"slider.xml", 1, ZeRect{300, 20, 319, 119}},
         {"switch.xml", 1, ZeRect{20, 150, 49, 169}},
         {"text.xml", 2, ZeRect{10, 10, 129, 29}},
-        // Displays, the lock, the note and the action are checked and skipped; the knob-typed
-        // numeric target is skipped: nothing is created.
-        {"displays.xml", 0, ZeRect{}},
+        {"menu.xml", 1, ZeRect{20, 20, 99, 39}},
+        {"xypad.xml", 1, ZeRect{200, 20, 319, 139}},
+        {"image.xml", 1, ZeRect{5, 150, 34, 189}},
+        {"needle.xml", 1, ZeRect{150, 100, 209, 159}},
+        {"units.xml", 1, ZeRect{100, 150, 159, 165}},
+        {"order.xml", 1, ZeRect{10, 170, 189, 189}},
+        {"set.xml", 1, ZeRect{40, 10, 69, 21}},
+        // The analyzer, the tuner, the lock and the note button; the action is skipped in a device
+        // panel and the knob-typed numeric target is skipped.
+        {"displays.xml", 4, ZeRect{0, 0, 99, 49}},
     };
     for (const Case& c : cases)
     {
@@ -147,7 +207,9 @@ TEST(ZeCustomEditorTest, EachKindOfControlComesFromItsDefinition)
         rig.LoadFixture(c.fixture, document);
         EXPECT_EQ(rig.editor->children.Count(), c.children) << c.fixture;
         if (c.children > 0)
+        {
             EXPECT_EQ(rig.editor->GetLayoutRecords()[0].design, c.design) << c.fixture;
+        }
     }
     EditorRig rig;
     ZeXMLElement document;
@@ -155,6 +217,16 @@ TEST(ZeCustomEditorTest, EachKindOfControlComesFromItsDefinition)
     auto* slider = dynamic_cast<ZeTemplateSlider*>(rig.editor->children[0]);
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(slider->GetBinding(false), &rig.plugin->GetMultiParameter(2)->Value.GetDoubleBinding());
+
+    // A press on the set control gives its multiparameter the element's value.
+    EditorRig setRig;
+    ZeXMLElement setDocument;
+    setRig.LoadFixture("set.xml", setDocument);
+    ASSERT_EQ(setRig.editor->children.Count(), 1);
+    ZeControl& set = *setRig.editor->children[0];
+    ZeControlMessage press = PointerAt(set, ZeControlMessage::LeftDown, ZePoint{1, 1});
+    set.OnMessage(press);
+    EXPECT_DOUBLE_EQ(setRig.plugin->GetMultiParameter(1)->GetValue(), 0.75);
 }
 
 TEST(ZeCustomEditorTest, TextWithoutAValidTargetHasNoMultiParameterAndSwitchHelpFollowsShowHelp)
@@ -189,14 +261,24 @@ TEST(ZeCustomEditorTest, DamagedDefinitionsGiveTheLoaderMessages)
         {"<GUI Background=\"panel\"><control type=\"analyzer\" source=\"17\"/></GUI>",
          "Error loading control  of type analyzer.\n\nError: Analyzer has invalid source."},
         {"<GUI Background=\"panel\"><control type=\"tuner\"/></GUI>",
+         "Error loading control  of type tuner.\n\nError: Could not find required attribute (source)."},
+        {"<GUI Background=\"panel\"><control type=\"tuner\" source=\"0\"/></GUI>",
          "Error loading control  of type tuner.\n\nError: Tuner has invalid source."},
+        {"<GUI Background=\"panel\"><control type=\"generatenote\" target=\"n\" image=\"button\"/></GUI>",
+         "Error loading control n of type generatenote.\n\nError: Could not find required attribute (note)."},
         {"<GUI Background=\"panel\"><control type=\"lock\" target=\" , \"/></GUI>",
          "Error loading control  ,  of type lock.\n\nError: Lock doesn't have any targets."},
         {"<GUI Background=\"panel\"><control type=\"lock\" target=\"1,9\"/></GUI>",
-         "Error loading control 1,9 of type lock.\n\nError: Invalid lock multiparameter number 8."},
+         "Error loading control 1,9 of type lock.\n\nError: Invalid lock multiparameter number 9."},
         {"<GUI Background=\"panel\"><control type=\"xypad\" target=\"1\" target2=\"12\"/></GUI>",
          "Error loading control 1 of type xypad.\n\nError: XY pad attached to multiparameter 11 by specifying '12' "
          "(mp count is 8)."},
+        {"<GUI Background=\"panel\"><control type=\"order\" target=\"1\" size=\"90,20\" items=\"A;B;C\" "
+         "enableparams=\"1,2\"/></GUI>",
+         "Error loading control 1 of type order.\n\nError: Order has incorrect number of enableparams."},
+        {"<GUI Background=\"panel\"><control type=\"order\" target=\"1\" size=\"90,20\" items=\"A;B\" "
+         "enableparams=\"1;12\"/></GUI>",
+         "Error loading control 1 of type order.\n\nError: Control attached to multiparameter 11 (mp count is 8)."},
         {"<GUI Background=\"panel\"><control type=\"text\" target=\"1\" pos=\"0,0\"/></GUI>",
          "Error loading control 1 of type text.\n\nError: Could not find required attribute (size)."},
     };
@@ -311,4 +393,387 @@ TEST(ZeCustomEditorTest, PlacingRoundsHalfToEven)
     rig.editor->PlaceControls(p);
     ASSERT_EQ(rig.editor->children.Count(), 1);
     EXPECT_EQ(PlacedRect(*rig.editor->children[0]), (ZeRect{0, 2, 1, 5}));
+}
+
+// The displays take slots of the custom plug-in (a second analyzer of a source replaces the first
+// there), the tuner keeps six notes, and the processed blocks feed them without allocating; a block
+// that meets the display lock held is passed over.
+TEST(ZeCustomEditorTest, DisplaysTakeTheirSourceSlotsAndAreFedWithoutAllocating)
+{
+    EditorRig rig;
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\">"
+                              "<control type=\"analyzer\" source=\"3\" size=\"100,50\"/>"
+                              "<control type=\"analyzer\" source=\"3\" size=\"100,50\" pos=\"0,50\"/>"
+                              "<control type=\"tuner\" source=\"16\" size=\"100,50\" pos=\"100,0\" "
+                              "notes=\"40,45,50,55,59,64,67,72\"/></GUI>"),
+              "");
+    ZeCustomPlugin& custom = ZeCustomPlugin::Of(*rig.plugin);
+    ASSERT_EQ(rig.editor->children.Count(), 3);
+    auto* first = dynamic_cast<ZeCustomGUIAnalyzerDisplay*>(rig.editor->children[0]);
+    auto* second = dynamic_cast<ZeCustomGUIAnalyzerDisplay*>(rig.editor->children[1]);
+    auto* tuner = dynamic_cast<ZeCustomGUITunerDisplay*>(rig.editor->children[2]);
+    ASSERT_TRUE(first != nullptr && second != nullptr && tuner != nullptr);
+    EXPECT_EQ(custom.analyzerSlots[2], second->GetAnalyzer());
+    EXPECT_NE(custom.analyzerSlots[2], first->GetAnalyzer());
+    EXPECT_EQ(custom.tunerSlots[15], tuner->GetTuner());
+    EXPECT_EQ(custom.displaysPresent, 1);
+    const int32_t expectedNotes[] = {40, 45, 50, 55, 59, 64, -1};
+    for (int32_t i = 0; i < 7; ++i)
+        EXPECT_EQ(tuner->GetTuner()->settings.notes[i], expectedNotes[i]) << i;
+
+    // A full-scale signal through the plug-in feeds the analyzer of source 3.
+    const auto blocks = [&]
+    {
+        for (int32_t b = 0; b < 16; ++b)
+        {
+            for (auto& channel : rig.host.inputs)
+                for (size_t i = 0; i < channel.size(); ++i)
+                    channel[i] = static_cast<float>(std::sin(0.05 * static_cast<double>(i + 512 * b)));
+            rig.host.Process(512);
+        }
+    };
+    rig.host.Process(512);
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(blocks);
+    // As in the meters' feed, the tuner's pitch detector sizes its transforms in its first frames;
+    // from then on no block allocates.
+    EXPECT_EQ(counts.later, 0);
+    const int64_t frames = custom.analyzerSlots[2]->engine.GetFrameCount(0);
+    EXPECT_GT(frames, 0);
+    {
+        // Held by another thread (the GUI thread rebuilding the displays), the lock is only tried.
+        std::atomic<int32_t> step{0};
+        std::thread holder(
+            [&]
+            {
+                ZeLockGuard held(custom.displayLock, true, 1);
+                step = 1;
+                while (step.load() != 2)
+                    std::this_thread::yield();
+            });
+        while (step.load() != 1)
+            std::this_thread::yield();
+        rig.host.Process(8192);
+        step = 2;
+        holder.join();
+    }
+    EXPECT_EQ(custom.analyzerSlots[2]->engine.GetFrameCount(0), frames);
+    // A rebuild empties the slots first; the old displays keep their own analysis.
+    custom.ClearDisplays();
+    EXPECT_EQ(custom.analyzerSlots[2], nullptr);
+    EXPECT_NE(first->GetAnalyzer(), nullptr);
+}
+
+// Held down, a note button sounds its note with the velocity of the press's height, and the
+// release ends it; the press wakes a sleeping plug-in first.
+TEST(ZeCustomEditorTest, NoteButtonsWakeTheSleepingPluginAndPlayTheirNote)
+{
+    EditorRig rig;
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control type=\"generatenote\" target=\"play\" note=\"60\" "
+                              "image=\"button\" pos=\"10,10\"/></GUI>"),
+              "");
+    auto* button = dynamic_cast<ZeCustomGUINoteButton*>(rig.editor->children[0]);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetNote(), 60);
+    rig.plugin->EnterSleep();
+    ASSERT_TRUE(rig.plugin->IsSleepingFlag());
+    const int32_t h = button->size.height;
+    ZeControlMessage down = PointerAt(*button, ZeControlMessage::LeftDown, ZePoint{2, 0});
+    button->OnMessage(down);
+    EXPECT_FALSE(rig.plugin->IsSleepingFlag());
+    EXPECT_GE(button->GetBinding(false)->GetNormalized(), 0.5);
+    rig.host.Process(64);
+    ZeControlMessage up = PointerAt(*button, ZeControlMessage::LeftUp, ZePoint{2, h});
+    button->OnMessage(up);
+    EXPECT_LT(button->GetBinding(false)->GetNormalized(), 0.5);
+    rig.host.Process(64);
+    ASSERT_EQ(rig.plugin->messages.size(), 2u);
+    EXPECT_EQ(rig.plugin->messages[0], (std::array<uint8_t, 3>{0x90, 60, 127}));
+    EXPECT_EQ(rig.plugin->messages[1], (std::array<uint8_t, 3>{0x80, 60, 0}));
+}
+
+// A lock button gives every multiparameter it lists the lock of the first; a number past the
+// count stops the load after the ones before it got the lock; a plug-in without a parameter lock,
+// or a first multiparameter that may not lock, has no lock button.
+TEST(ZeCustomEditorTest, LockButtonsShareTheFirstMultiParametersLock)
+{
+    {
+        EditorRig rig;
+        ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control type=\"lock\" target=\"3, 4\" "
+                                  "image=\"button\"/></GUI>"),
+                  "");
+        ASSERT_EQ(rig.editor->children.Count(), 1);
+        const bool* lock = rig.plugin->GetMultiParameter(2)->m_lockIndicator;
+        ASSERT_NE(lock, nullptr);
+        EXPECT_EQ(rig.plugin->GetMultiParameter(3)->m_lockIndicator, lock);
+        auto* button = dynamic_cast<ZeTemplateButton*>(rig.editor->children[0]);
+        ASSERT_NE(button, nullptr);
+        button->GetBinding(false)->SetNormalized(1.0);
+        EXPECT_TRUE(*lock);
+        // The device panel's GUI goes: the multiparameters are unlocked.
+        rig.editor.reset();
+        EXPECT_EQ(rig.plugin->GetMultiParameter(3)->m_lockIndicator, nullptr);
+        EXPECT_FALSE(*lock);
+    }
+    {
+        EditorRig rig;
+        EXPECT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control type=\"lock\" target=\"3,4,9\" "
+                                  "image=\"button\"/></GUI>"),
+                  "Error loading control 3,4,9 of type lock.\n\nError: Invalid lock multiparameter number 9.");
+        EXPECT_NE(rig.plugin->GetMultiParameter(3)->m_lockIndicator, nullptr);
+    }
+    {
+        EditorRig rig;
+        rig.plugin->GetMultiParameter(5)->GUILockable = true;
+        EXPECT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control type=\"lock\" target=\"3\" image=\"button\"/>"
+                                  "<control type=\"lock\" target=\"6\" image=\"button\"/></GUI>"),
+                  "");
+        ASSERT_EQ(rig.editor->children.Count(), 1);
+        EXPECT_EQ(rig.plugin->GetMultiParameter(2)->m_lockIndicator, nullptr);
+    }
+}
+
+// Action targets make buttons in the custom plug-in window whatever their type, and nothing in a
+// device panel; "a" and "b" switch the A/B slots, "presetnext" names a preset ID that must exist.
+TEST(ZeCustomEditorTest, ActionControlsBelongToTheCustomPluginWindow)
+{
+    const char* gui = "<GUI Background=\"panel\"><control target=\"undo\" type=\"knob\" image=\"button\"/>"
+                      "<control target=\"a\" image=\"button\" count=\"2\" pos=\"40,0\"/>"
+                      "<control target=\"b\" image=\"button\" count=\"2\" pos=\"80,0\"/></GUI>";
+    {
+        EditorRig rig(true);
+        EXPECT_EQ(rig.LoadFailure(gui), "");
+        EXPECT_EQ(rig.editor->children.Count(), 0);
+    }
+    EditorRig rig(false);
+    EXPECT_EQ(rig.LoadFailure(gui), "");
+    ASSERT_EQ(rig.editor->children.Count(), 3);
+    auto* undo = dynamic_cast<ZeCustomGUIActionButton*>(rig.editor->children[0]);
+    auto* b = dynamic_cast<ZeCustomGUIActionButton*>(rig.editor->children[2]);
+    ASSERT_TRUE(undo != nullptr && b != nullptr);
+    EXPECT_EQ(undo->action, ZeCustomGUIAction::Undo);
+    ZeCustomPlugin& custom = ZeCustomPlugin::Of(*rig.plugin);
+    custom.ApplyLimits(*rig.plugin);
+    EXPECT_EQ(custom.currentSlot, 0);
+    // The press toggles B's indicator; the switch makes B current and sets both indicators.
+    ZeControlMessage press = PointerAt(*b, ZeControlMessage::LeftDown, ZePoint{1, 1});
+    b->OnMessage(press);
+    EXPECT_EQ(custom.currentSlot, 1);
+    EXPECT_EQ(custom.aIndicator, 0);
+    EXPECT_EQ(custom.bIndicator, 1);
+
+    EditorRig unknown(false);
+    EXPECT_EQ(unknown.LoadFailure("<GUI Background=\"panel\"><control target=\"presetnext\" presetid=\"Bass\" "
+                                  "image=\"button\"/></GUI>"),
+              "Error loading control presetnext of type .\n\nError: Unknown preset ID.");
+}
+
+// The next GUI variant is stored as "GUI" of the global configuration and built from its own
+// element; with two variants the third switch comes back to the first.
+TEST(ZeCustomEditorTest, NextGUIBuildsTheNextVariant)
+{
+    ZeTestTempFolder home;
+    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
+    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+    ze::detail::ResetSpecialPathCache();
+    EditorRig rig(false);
+    ZeXMLElement document;
+    const std::string text = "<GUI Background=\"panel\" GUICount=\"2\">"
+                             "<GUI0 Background=\"panel\"><control type=\"text\" pos=\"1,1\" size=\"5,5\"/></GUI0>"
+                             "<GUI1 Background=\"panel\"><control type=\"text\" pos=\"2,2\" size=\"5,5\"/>"
+                             "<control type=\"text\" pos=\"3,3\" size=\"5,5\"/></GUI1></GUI>";
+    ZeMemoryStream stream;
+    stream.Write(text.data(), static_cast<int64_t>(text.size()));
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    document.LoadXML(stream);
+    rig.editor->LoadGUIDefinition(&document);
+    EXPECT_EQ(rig.editor->children.Count(), 1);
+    rig.editor->NextGUI();
+    EXPECT_EQ(rig.editor->children.Count(), 2);
+    EXPECT_EQ(rig.editor->GetLayoutRecords().Count(), 2);
+    ZeXMLElement configuration;
+    rig.plugin->LoadGlobalConfiguration(configuration, false);
+    EXPECT_EQ(configuration.GetAttributeString(ZeHashedString("GUI"), ZeString()), ZeString("1"));
+    rig.editor->NextGUI();
+    EXPECT_EQ(rig.editor->children.Count(), 1);
+    ze::detail::ResetSpecialPathCache();
+}
+
+// "DeviceCustomGUI": missing reads as on; set and toggled through the global configuration.
+TEST(ZeCustomEditorTest, DeviceCustomGUISwitch)
+{
+    ZeTestTempFolder home;
+    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
+    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+    ze::detail::ResetSpecialPathCache();
+    {
+        EditorRig rig;
+        EXPECT_TRUE(rig.plugin->IsDeviceCustomGUIEnabled());
+        rig.plugin->ToggleDeviceCustomGUI();
+        EXPECT_FALSE(rig.plugin->IsDeviceCustomGUIEnabled());
+        rig.plugin->ToggleDeviceCustomGUI();
+        EXPECT_TRUE(rig.plugin->IsDeviceCustomGUIEnabled());
+        rig.plugin->SetDeviceCustomGUIEnabled(false);
+        EXPECT_FALSE(rig.plugin->IsDeviceCustomGUIEnabled());
+        ZeXMLElement configuration;
+        rig.plugin->LoadGlobalConfiguration(configuration, false);
+        configuration.SetAttribute(ZeHashedString("DeviceCustomGUI"), ZeVariant(ZeString("256")));
+        rig.plugin->SaveGlobalConfiguration(configuration);
+        // Only the low byte counts.
+        EXPECT_FALSE(rig.plugin->IsDeviceCustomGUIEnabled());
+    }
+    ze::detail::ResetSpecialPathCache();
+}
+
+// A device with a GUI definition beside it shows it on the Easy screen of the plug-in editor: an
+// embedded editor over the device's images, framed by the Easy screen's panel.
+TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
+{
+    stylescopetest::ModuleScope scope;
+    ZeAudioPlugin::s_editorModule = &scope.module;
+    ZeCustomEditorWindow::Install();
+    ZeInstallDeviceTestData();
+    const std::string devices = scope.home.Path() + "/.local/share/KorvantaProduction/Common/DeviceTestDevices";
+    std::filesystem::create_directories(devices + "/.Warm");
+    std::ofstream(devices + "/Warm.xml") << "<device><GUI Background=\"panel\">"
+                                            "<control target=\"1\" pos=\"60,60\" image=\"knob\" count=\"2\"/>"
+                                            "</GUI></device>";
+    ZeBitmap panel(400, 240);
+    panel.Fill(ZeColor::FromRGBA(40, 60, 90));
+    panel.SavePNGFile(ZeString::FromUTF8(devices + "/.Warm/panel.png"));
+    ZeBitmap knob(40, 80);
+    knob.Fill(ZeColor::FromRGBA(220, 130, 40));
+    knob.SavePNGFile(ZeString::FromUTF8(devices + "/.Warm/knob.png"));
+    {
+        auto* plugin = new ZeDeviceTestPlugin();
+        ZeTestHost host(plugin);
+        plugin->SelectDevice(false, false);
+        plugin->ShowEditor();
+        ZeControl* found = nullptr;
+        std::function<void(ZeControl*)> find = [&](ZeControl* c)
+        {
+            if (auto* e = dynamic_cast<ZeCustomEditor*>(c))
+                found = e;
+            for (ZeControl* child : c->children)
+                find(child);
+        };
+        find(plugin->m_deviceEditors);
+        auto* editor = dynamic_cast<ZeCustomEditor*>(found);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->IsEmbedded());
+        ASSERT_EQ(editor->children.Count(), 1);
+        EXPECT_EQ(editor->GetDesignSize(), (ZeSize{400, 240}));
+        plugin->DestroyPluginWindow();
+    }
+    // With two "tab" elements, one editor per tab on the pages of a tab set.
+    std::ofstream(devices + "/Warm.xml") << "<device><GUI><tab name=\"One\" Background=\"panel\">"
+                                            "<control target=\"1\" pos=\"60,60\" image=\"knob\" count=\"2\"/></tab>"
+                                            "<tab name=\"Two\" Background=\"panel\"/></GUI></device>";
+    {
+        auto* plugin = new ZeDeviceTestPlugin();
+        ZeTestHost host(plugin);
+        plugin->SelectDevice(false, false);
+        plugin->ShowEditor();
+        int32_t editors = 0;
+        ZeTabSet* tabs = nullptr;
+        std::function<void(ZeControl*)> find = [&](ZeControl* c)
+        {
+            editors += dynamic_cast<ZeCustomEditor*>(c) != nullptr ? 1 : 0;
+            if (auto* t = dynamic_cast<ZeTabSet*>(c))
+                tabs = t;
+            for (ZeControl* child : c->children)
+                find(child);
+        };
+        find(plugin->m_deviceEditors);
+        EXPECT_EQ(editors, 2);
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(tabs->GetTabCount(), 2);
+        plugin->DestroyPluginWindow();
+    }
+    ZeAudioPlugin::s_selectCustomDataPath = nullptr;
+    ZeAudioPlugin::s_buildDeviceCustomGUI = nullptr;
+    ZeAudioPlugin::s_editorModule = nullptr;
+}
+
+// The custom plug-in window opens on a data folder: "plugin.xml" with its limits, the folder's
+// images and the GUI built from the root, a top-level window "CustomEditor" of the custom plug-in;
+// its preset control shows the global preset ID's current preset.
+TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
+{
+    stylescopetest::ModuleScope scope;
+    ZeTestTempFolder folder;
+    std::filesystem::copy_file(std::string(ZE_TEST_DATA_DIR) + "/customgui/TestCustomPlugin/plugin.xml",
+                               folder.Path() + "/plugin.xml");
+    ZeBitmap panel(400, 200);
+    panel.Fill(ZeColor::FromRGBA(40, 60, 90));
+    panel.SavePNGFile(ZeString::FromUTF8(folder.Path() + "/panel.png"));
+    ZeBitmap strip(40, 80);
+    strip.Fill(ZeColor::FromRGBA(220, 130, 40));
+    strip.SavePNGFile(ZeString::FromUTF8(folder.Path() + "/knob.png"));
+    ZeBitmap thumb(20, 10);
+    thumb.Fill(ZeColor::FromRGBA(230, 230, 230));
+    thumb.SavePNGFile(ZeString::FromUTF8(folder.Path() + "/thumb.png"));
+    {
+        auto* plugin = new NoteRecordingPlugin();
+        ZeTestHost host(plugin);
+        plugin->Setup();
+        ZeAudioPlugin::s_editorModule = &scope.module;
+        ZeCustomEditor* window = ZeCustomEditorWindow::Open(*plugin, ZeString::FromUTF8(folder.Path()));
+        ASSERT_NE(window, nullptr);
+        ZeCustomPlugin& custom = ZeCustomPlugin::Of(*plugin);
+        EXPECT_EQ(custom.editorWindow.get(), window);
+        EXPECT_EQ(window->id, ZeString("CustomEditor"));
+        EXPECT_FALSE(window->IsEmbedded());
+        EXPECT_FALSE(custom.resizable);
+        EXPECT_EQ(custom.oversamplingMaximum, 2);
+        EXPECT_EQ(window->GetLayoutRecords().Count(), 2);
+        EXPECT_EQ(window->GetDesignSize(), (ZeSize{400, 200}));
+        // The window's own controls, which a rebuild of the GUI keeps.
+        const int32_t own = window->children.Count() - window->GetLayoutRecords().Count();
+        // The definition's preset IDs were read by the load.
+        EXPECT_EQ(custom.FindPresetID(ZeString("Tone")), 1);
+
+        // A preset control of the window shows "INIT" until a preset is loaded.
+        ZeXMLElement document;
+        const std::string text = "<plugin Background=\"panel\"><control target=\"presets\" image=\"knob\" "
+                                 "count=\"2\"/></plugin>";
+        ZeMemoryStream stream;
+        stream.Write(text.data(), static_cast<int64_t>(text.size()));
+        stream.Seek(0, ZeSeekOrigin::Begin);
+        document.LoadXML(stream);
+        window->LoadGUIDefinition(&document);
+        ASSERT_EQ(window->GetLayoutRecords().Count(), 1);
+        EXPECT_EQ(window->children.Count(), own + 1);
+        auto* presets = dynamic_cast<ZeCustomPluginPresetControl*>(window->GetLayoutRecords()[0].control);
+        ASSERT_NE(presets, nullptr);
+        EXPECT_EQ(presets->GetPresetText(), ZeString("INIT"));
+        custom.presetIDs[0]->folders[0] = ZeString("Bass");
+        custom.presetIDs[0]->presetNames[0] = ZeString("Deep");
+        EXPECT_EQ(presets->GetPresetText(), ZeString("Bass / Deep"));
+
+        // The settings menu: "Copy settings" puts the public values on the clipboard, "Paste
+        // settings" brings them back.
+        plugin->GetMultiParameter(0)->SetValue(0.25);
+        ZeCustomEditorWindow::ShowSettingsMenu(*window);
+        auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(window));
+        ASSERT_NE(menu, nullptr);
+        ZeControlEventArgs copy;
+        copy.code = 220;
+        menu->ChosenEvent.ExecuteImmediately(copy);
+        EXPECT_EQ(ZeClipboard::GetText().Mid(0, 1), ZeString("$"));
+        plugin->GetMultiParameter(0)->SetValue(0.75);
+        ZeControlEventArgs paste;
+        paste.code = 221;
+        menu->ChosenEvent.ExecuteImmediately(paste);
+        EXPECT_DOUBLE_EQ(plugin->GetMultiParameter(0)->GetValue(), 0.25);
+        // "GPU acceleration" switches "Enable" between 0 and 2, saved in "GPU.xml".
+        const int32_t enable = ZeGetGlobalSettings().enable;
+        ZeControlEventArgs gpu;
+        gpu.code = 300;
+        menu->ChosenEvent.ExecuteImmediately(gpu);
+        EXPECT_EQ(ZeGetGlobalSettings().enable, enable != 0 ? 0 : 2);
+        menu->ChosenEvent.ExecuteImmediately(gpu);
+        EXPECT_EQ(ZeGetGlobalSettings().enable, enable != 0 ? 2 : 0);
+        ZeGetGlobalSettings().enable = enable;
+    }
+    ZeAudioPlugin::s_editorModule = nullptr;
 }

@@ -3,6 +3,7 @@
 #include "customgui/runtime/ZeCustomPlugin.h"
 
 #include "core/ZeException.h"
+#include "core/files/ZeFile_Internal.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
 #include <string>
 
 namespace
@@ -198,4 +201,138 @@ TEST(ZeCustomPluginTest, SettingsFilesAreOneDollarLineAndDamagedOnesChangeNothin
     EXPECT_THROW(rig.custom->LoadSettingsFile(*rig.plugin, ZeString::FromUTF8(damaged)), ZeException);
     EXPECT_DOUBLE_EQ(rig.ValueOf(0), 1.0);
     EXPECT_DOUBLE_EQ(rig.ValueOf(2), third);
+}
+
+namespace
+{
+/// HOME in a fresh folder (the presets go below it), with the custom test plug-in's definition read.
+struct PresetRig
+{
+    ZeTestTempFolder home;
+    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
+    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+    std::unique_ptr<CustomRig> rig;
+    ZeCustomPluginPresetID* global = nullptr;
+    ZeCustomPluginPresetID* tone = nullptr;
+
+    PresetRig()
+    {
+        ze::detail::ResetSpecialPathCache();
+        rig = std::make_unique<CustomRig>();
+        rig->custom->LoadDefinition(ZeString::FromUTF8(CustomPluginFolder()));
+        rig->custom->ApplyLimits(*rig->plugin);
+        rig->custom->LoadPresetIDs(*rig->plugin);
+        global = rig->custom->presetIDs[0].get();
+        tone = &rig->custom->GetPresetID(ZeString("Tone"));
+    }
+    ~PresetRig()
+    {
+        rig.reset();
+        ze::detail::ResetSpecialPathCache();
+    }
+    std::string Folder(ZeCustomPluginPresetID& presetID)
+    {
+        return rig->custom->GetPresetFolder(*rig->plugin, presetID).ToUTF8();
+    }
+    /// The hand-made presets of the fixture into the global preset ID's folder.
+    void InstallPresets()
+    {
+        std::filesystem::copy(CustomPluginFolder() + "/presets", Folder(*global),
+                              std::filesystem::copy_options::recursive);
+    }
+};
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+// The preset folders: the name's folder under "PRESETS", an "@" folder per preset ID with an id;
+// stepping lists the files before the sub-folders and wraps, and the global preset ID never steps
+// into the others' folders; a global preset gives the other preset IDs their current presets.
+TEST(ZeCustomPluginTest, PresetsStepThroughTheirFolderAndCarryTheOtherPresetIDs)
+{
+    PresetRig p;
+    const std::string base = p.home.Path() + "/.local/share/KorvantaProduction/PRESETS/TestCustom";
+    EXPECT_EQ(p.Folder(*p.global), base);
+    EXPECT_EQ(p.Folder(*p.tone), base + "/@tone");
+    p.InstallPresets();
+    std::ofstream(base + "/@tone/Warm.preset") << "<preset 101=\"0.5\"/>";
+    const ZeArray<ZeString> list = p.rig->custom->ListPresets(*p.rig->plugin, *p.global);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list[0], ZeString("Soft.preset"));
+    EXPECT_EQ(list[1], ZeString("Bass/Deep.preset"));
+
+    ZeCustomPlugin& custom = *p.rig->custom;
+    // From "INIT", which is no file, either direction steps to the first.
+    custom.StepPreset(*p.rig->plugin, -1, *p.global);
+    EXPECT_EQ(p.global->presetNames[0], ZeString("Soft"));
+    EXPECT_DOUBLE_EQ(p.rig->ValueOf(0), 0.25);
+    EXPECT_DOUBLE_EQ(p.rig->ValueOf(3), 1.0);
+    // The loaded public values go into the current A/B snapshot.
+    EXPECT_DOUBLE_EQ(custom.snapshots[0][2], 0.75);
+    EXPECT_EQ(p.tone->presetNames[0], ZeString("Warm"));
+    // A name or folder that would leave the preset folder is not taken.
+    ZeCustomPluginPresetID& empty = custom.GetPresetID(ZeString("Empty"));
+    EXPECT_EQ(empty.presetNames[0], ZeString("INIT"));
+    EXPECT_EQ(empty.folders[0], ZeString());
+
+    custom.StepPreset(*p.rig->plugin, 1, *p.global);
+    EXPECT_EQ(p.global->folders[0], ZeString("Bass"));
+    EXPECT_EQ(p.global->presetNames[0], ZeString("Deep"));
+    EXPECT_DOUBLE_EQ(p.rig->ValueOf(2), 0.375);
+    EXPECT_DOUBLE_EQ(p.rig->ValueOf(1), p.rig->plugin->GetMultiParameter(1)->Value.GetDefault());
+    EXPECT_EQ(p.tone->folders[0], ZeString("Shades"));
+    EXPECT_EQ(p.tone->presetNames[0], ZeString("Dark"));
+    // "presetfoldersshow": the global preset shows its folder, the others their name alone.
+    EXPECT_EQ(custom.GetPresetText(*p.global), ZeString("Bass / Deep"));
+    EXPECT_EQ(custom.GetPresetText(*p.tone), ZeString("Dark"));
+    custom.StepPreset(*p.rig->plugin, 1, *p.global);
+    EXPECT_EQ(p.global->presetNames[0], ZeString("Soft"));
+
+    // The tone preset ID steps only inside its own folder.
+    custom.StepPreset(*p.rig->plugin, 1, *p.tone);
+    EXPECT_EQ(p.tone->presetNames[0], ZeString("Warm"));
+    EXPECT_EQ(p.tone->folders[0], ZeString());
+}
+
+// Saving writes "offset + number" attributes of the preset ID's multiparameters (the global one
+// also its table); a damaged file and a name leaving the folder change nothing.
+TEST(ZeCustomPluginTest, PresetsSaveTheirMultiParametersAndRefuseDamagedFiles)
+{
+    PresetRig p;
+    ZeCustomPlugin& custom = *p.rig->custom;
+    p.rig->SetValues({0.1, 0.2, 0.3, 0.4, 0.5});
+    custom.SavePreset(*p.rig->plugin, ZeString(), ZeString("Mine"), *p.tone);
+    EXPECT_EQ(p.tone->presetNames[0], ZeString("Mine"));
+    ZeXMLElement saved;
+    saved.LoadFromFile(ZeString::FromUTF8(p.Folder(*p.tone) + "/Mine.preset"));
+    EXPECT_EQ(saved.GetName(), ZeString("preset"));
+    EXPECT_EQ(saved.GetAttributeString(ZeHashedString("101"), ZeString()), ZeString("0.1"));
+    EXPECT_EQ(saved.GetAttributeString(ZeHashedString("103"), ZeString()), ZeString("0.3"));
+    EXPECT_EQ(saved.GetAttributeString(ZeHashedString("105"), ZeString()), ZeString("0.5"));
+    EXPECT_FALSE(saved.HasAttribute(ZeHashedString("102")));
+
+    custom.SavePreset(*p.rig->plugin, ZeString("Keys"), ZeString("All"), *p.global);
+    const std::string text = FileText(p.Folder(*p.global) + "/Keys/All.preset");
+    EXPECT_NE(text.find("<Tone name=\"Mine\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"5\""), std::string::npos) << "only the four public multiparameters: " << text;
+
+    std::ofstream(p.Folder(*p.global) + "/Broken.preset") << "<preset 1=\"0.9\"";
+    p.rig->SetValues({0.6});
+    EXPECT_THROW(custom.SelectPreset(*p.rig->plugin, ZeString("Broken.preset"), *p.global), ZeException);
+    EXPECT_DOUBLE_EQ(p.rig->ValueOf(0), 0.6);
+    EXPECT_EQ(p.global->presetNames[0], ZeString("All"));
+    try
+    {
+        custom.SavePreset(*p.rig->plugin, ZeString(".."), ZeString("Away"), *p.global);
+        ADD_FAILURE() << "a folder leaving the preset folder was taken";
+    }
+    catch (const ZeException& error)
+    {
+        EXPECT_EQ(error.GetMessage(), ZeString("Invalid preset name."));
+    }
+    EXPECT_FALSE(std::filesystem::exists(p.home.Path() + "/.local/share/KorvantaProduction/PRESETS/Away.preset"));
 }

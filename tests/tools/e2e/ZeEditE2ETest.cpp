@@ -11,11 +11,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -39,11 +41,15 @@ struct EditRun
     bool done = false;
     std::string why;
 
-    EditRun(int gpuEnable, std::vector<std::string> options)
+    /// prepare (may be empty) runs with the data root before the program starts.
+    EditRun(int gpuEnable, std::vector<std::string> options,
+            const std::function<void(const std::string& dataRoot)>& prepare = {})
     {
         std::filesystem::create_directories(dataRoot);
         std::ofstream(dataRoot + "/GPU.xml")
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GPU Enable=\"" << gpuEnable << "\"/>\n";
+        if (prepare)
+            prepare(dataRoot);
         std::vector<std::string> words{ZE_TOOLS_PROGRAM, "edit", "--plugin", "GainTest"};
         for (std::string& option : options)
         {
@@ -652,4 +658,104 @@ TEST(ZeEditE2E, AModulatorTargetIsAddedFromItsWindow)
     EXPECT_EQ(run.Close(window), 0);
     ASSERT_TRUE(std::filesystem::exists(saved));
     EXPECT_EQ(FirstModulatorTarget(saved), "Gain") << FileText(saved);
+}
+
+namespace
+{
+// The first device's custom GUI: its knob (Drive) and the window size the second picture is taken at.
+constexpr int kCustomKnobX = 177;
+constexpr int kCustomKnobY = 96;
+constexpr int kResizedWidth = 1000;
+constexpr int kResizedHeight = 700;
+
+/// Writes the first device's GUI definition ("Warm.xml" beside the device list's devices) and its
+/// images in the hidden folder ".Warm": a 400 by 240 panel, a knob strip of 32 frames whose pointer
+/// turns from -135 to 135 degrees, and a slider thumb.
+void InstallWarmCustomGUI(const std::string& dataRoot)
+{
+    const std::string devices = dataRoot + "/Common/DeviceTestDevices";
+    std::filesystem::create_directories(devices + "/.Warm");
+    std::ofstream(devices + "/Warm.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                            "<device>\n  <GUI Background=\"panel\" AllowEnlarging=\"0\">\n"
+                                            "    <control target=\"1\" pos=\"60,60\" image=\"knob\" count=\"32\"/>\n"
+                                            "    <control type=\"slider\" target=\"3\" pos=\"300,40\" image=\"thumb\" "
+                                            "height=\"160\"/>\n  </GUI>\n</device>\n";
+    ZeBitmap panel(400, 240);
+    for (int32_t y = 0; y < 240; ++y)
+        for (int32_t x = 0; x < 400; ++x)
+        {
+            const bool border = x < 3 || y < 3 || x >= 397 || y >= 237;
+            const bool track = x >= 308 && x <= 315 && y >= 40 && y < 200;
+            panel.GetRow(y)[x] = border  ? ZeColor::FromRGBA(200, 170, 90).ToUInt32()
+                                 : track ? ZeColor::FromRGBA(20, 25, 35).ToUInt32()
+                                         : ZeColor::FromRGBA(30 + y / 6, 50 + y / 5, 80 + y / 4).ToUInt32();
+        }
+    panel.SavePNGFile(ZeString::FromUTF8(devices + "/.Warm/panel.png"));
+    constexpr int32_t kFrames = 32;
+    constexpr int32_t kSide = 48;
+    ZeBitmap knob(kSide, kSide * kFrames);
+    for (int32_t f = 0; f < kFrames; ++f)
+    {
+        const double angle = (-135.0 + 270.0 * f / (kFrames - 1)) * 3.141592653589793 / 180.0;
+        const double px = 24.0 + 15.0 * std::sin(angle);
+        const double py = 24.0 - 15.0 * std::cos(angle);
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x)
+            {
+                const double dx = x + 0.5 - 24.0;
+                const double dy = y + 0.5 - 24.0;
+                const double pointer = (x + 0.5 - px) * (x + 0.5 - px) + (y + 0.5 - py) * (y + 0.5 - py);
+                ZeColor c = ZeColor::FromRGBA(0, 0, 0, 0);
+                if (dx * dx + dy * dy <= 22.0 * 22.0)
+                    c = pointer <= 16.0 ? ZeColor::FromRGBA(250, 250, 250) : ZeColor::FromRGBA(220, 130, 40);
+                knob.GetRow(f * kSide + y)[x] = c.ToUInt32();
+            }
+    }
+    knob.SavePNGFile(ZeString::FromUTF8(devices + "/.Warm/knob.png"));
+    ZeBitmap thumb(24, 12);
+    thumb.Fill(ZeColor::FromRGBA(230, 230, 230));
+    thumb.SavePNGFile(ZeString::FromUTF8(devices + "/.Warm/thumb.png"));
+}
+} // namespace
+
+// The device test plug-in's first device has a custom GUI: the Easy screen shows it (compared with
+// the stored picture); a drag up on its knob raises the Drive multiparameter (read back from the
+// settings saved on close); a larger window shows the GUI at a larger scale (the second picture).
+TEST(ZeEditE2E, DeviceTestShowsTheFirstDevicesCustomGUI)
+{
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {"--plugin", "DeviceTest", "--save", "{home}/custom.zesettings"}, InstallWarmCustomGUI);
+    const std::string window = run.WaitForWindow("DeviceTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect box;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    EXPECT_EQ(ZeE2ECompareWithStored(Shot(box), ZE_TEST_DATA_DIR "/tools/EditDeviceTestCustomGUI.png",
+                                     "e2e-edit-devicetest-customgui.png", kTolerance),
+              0)
+        << "see e2e-edit-devicetest-customgui-diff.png";
+    std::string error;
+    const std::string knob = std::to_string(box.x1 + kCustomKnobX) + " " + std::to_string(box.y1 + kCustomKnobY);
+    ASSERT_TRUE(ZeTestInput("mousemove " + knob +
+                                " sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 0 -10 sleep 0.1 "
+                                "mousemove_relative 0 -10 sleep 0.1 mousemove_relative 0 -10 sleep 0.1 mouseup 1 "
+                                "sleep 0.3",
+                            &error))
+        << error;
+    Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-devicetest-customgui-dragged.png")));
+    ZeE2EShell("xdotool windowsize " + window + " " + std::to_string(kResizedWidth) + " " +
+               std::to_string(kResizedHeight));
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    EXPECT_EQ(ZeE2ECompareWithStored(Shot(box), ZE_TEST_DATA_DIR "/tools/EditDeviceTestCustomGUIResized.png",
+                                     "e2e-edit-devicetest-customgui-resized.png", kTolerance),
+              0)
+        << "see e2e-edit-devicetest-customgui-resized-diff.png";
+    EXPECT_EQ(run.Close(window), 0);
+    const std::string saved = run.Home() + "/custom.zesettings";
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_GT(StoredFirstMultiParameter(saved), 0.3 + 1e-6) << "the drag raised Drive:\n" << FileText(saved);
 }

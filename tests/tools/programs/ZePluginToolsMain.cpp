@@ -4,6 +4,7 @@
 //
 //     ze_plugin_tools edit --plugin GainTest
 #include "core/ZeModule.h"
+#include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tools/driver/ZeToolsDriver.h"
@@ -27,6 +28,8 @@ ZePluginFactoryRegistry& TestFamily()
         ZePluginOfflineTools::Install();
         // The maintenance runs of the "Test" window and the machine-learning window.
         ZePluginMaintenance::Install(&registry);
+        // Devices with a custom GUI show it, and the custom data path opens a custom plug-in window.
+        ZeCustomEditorWindow::Install();
     }
     return registry;
 }

@@ -1,0 +1,317 @@
+#include "customgui/runtime/ZeCustomEditorWindow.h"
+
+#include "controls/menus/ZeMenu.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeTabSet.h"
+#include "core/ZeException.h"
+#include "core/ZeModuleRegistry.h"
+#include "core/files/ZeFile.h"
+#include "customgui/runtime/ZeCustomEditor.h"
+#include "customgui/runtime/ZeCustomEditorSettingsMenu.h"
+#include "customgui/runtime/ZeCustomPlugin.h"
+#include "dialogs/files/ZeDirectorySelectorWindow.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
+#include "graphics/ZeBitmap.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/ZeGuiModule.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeClipboard.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
+#include "io/xml/ZeXMLElement.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include <memory>
+
+namespace
+{
+void ShowError(ZeControl* over, const ZeException& error)
+{
+    ShowErrorBox(over, ZeContentPtr(error.GetMessage(), 24), ZeString());
+}
+
+// A folder named by a definition: one name inside the device folder, never a way out of it.
+bool IsPlainFolderName(const ZeString& name)
+{
+    if (name.IsEmpty() || name.FindChar(u'/') >= 0 || name.FindChar(u'\\') >= 0)
+        return false;
+    return !(name.Length() == 2 && name[0] == u'.' && name[1] == u'.');
+}
+
+// The chosen settings menu entry of an editor (one menu open at a time).
+struct OpenMenu
+{
+    ZeCustomEditor* editor = nullptr;
+    ZeArray<int32_t> switchParameters;
+    ZeCustomEditorMenuContext context;
+};
+OpenMenu g_openMenu;
+
+// The items that move settings through files and the clipboard, and the screenshot; false for the
+// other ids.
+bool PerformFileItem(int32_t id, ZeCustomEditor& editor, ZeAudioPlugin& plugin, ZeCustomPlugin& custom)
+{
+    switch (id)
+    {
+    case 202:
+        ZeFile::ExecuteMail(custom.root.GetAttributeString(ZeHashedString("email"), ZeString()),
+                            g_openMenu.context.identifier);
+        return true;
+    case 210:
+    {
+        ZeBitmap shot;
+        ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+        if (system == nullptr || !system->CaptureWindow(&editor, shot))
+            return true;
+        ZeFileTypeFilterList filters;
+        filters.Add(ZeString("PNG files"), ZeString("png"));
+        ZeString path;
+        ShowSystemFileDialog(path, &editor, true, ZeString("Save screenshot"), &filters);
+        if (path.IsEmpty())
+            return true;
+        if (ZeFile::GetFileExtension(path).IsEmpty())
+            path.Append(ZeString(".png"));
+        shot.SavePNGFile(path);
+        return true;
+    }
+    case 220:
+    {
+        ZeXMLElement settings(ZeString("settings"));
+        custom.StoreSettings(plugin, settings);
+        ZeClipboard::SetXML(settings, true);
+        return true;
+    }
+    case 221:
+    {
+        ZeXMLElement settings;
+        ZeClipboard::GetXML(settings);
+        custom.LoadSettings(plugin, settings);
+        return true;
+    }
+    case 222:
+    {
+        ZeXMLElement root(ZeString("Settings"));
+        ZeStoreContext context{ZeStoreContext::kSaving, &root};
+        plugin.Store(context);
+        root.SaveXMLToFile(plugin.GetDefaultSettingsPath(), false);
+        return true;
+    }
+    case 223:
+    {
+        const ZeString path = plugin.GetDefaultSettingsPath();
+        if (ZeFile::FileExists(path, false))
+            ZeFile::Delete(path);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void OnSettingsMenuChosen(int32_t id)
+{
+    ZeCustomEditor* editor = g_openMenu.editor;
+    if (editor == nullptr || editor->GetPlugin() == nullptr)
+        return;
+    ZeAudioPlugin& plugin = *editor->GetPlugin();
+    ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
+    try
+    {
+        if (id >= 0 && id <= 4)
+        {
+            const ZeSize design = editor->GetDesignSize();
+            int32_t width = 0;
+            int32_t height = 0;
+            ZeCustomEditorSettingsMenu::GetWindowSize(id, design.width, design.height, 1.0, width, height);
+            editor->SetSize(ZeSize{width, height});
+            editor->RequestLayout();
+            return;
+        }
+        if (id >= 1000 && id < 1000 + g_openMenu.switchParameters.Count())
+        {
+            if (ZeMultiParameter* mp = plugin.GetMultiParameter(g_openMenu.switchParameters[id - 1000]))
+            {
+                mp->SetValue(mp->GetValue() >= 0.5 ? 0.0 : 1.0);
+                mp->ApplyValue(true, true);
+            }
+            editor->Invalidate();
+            return;
+        }
+        if (id == 300 || id == 301 || id == 303)
+        {
+            // The process-wide switches of "GPU.xml", saved at once.
+            ZeGlobalSettings& settings = ZeGetGlobalSettings();
+            if (id == 300)
+                settings.enable = settings.enable != 0 ? 0 : 2;
+            else if (id == 301)
+            {
+                settings.pluginSleepOnSilence = !settings.pluginSleepOnSilence;
+                ZeAudioPlugin::s_pluginSleepOnSilence = settings.pluginSleepOnSilence;
+            }
+            else
+                settings.tabletMode = !settings.tabletMode;
+            if (ZeWindows* windows = ZeWindows::Get())
+                windows->SaveSettings();
+            return;
+        }
+        if (PerformFileItem(id, *editor, plugin, custom))
+            return;
+        if (id == 203)
+        {
+            // The global preset ID's folder, made when missing.
+            ZeFile::ExecuteWWW(ZeString("file://").Append(custom.GetPresetFolder(plugin, *custom.presetIDs[0])));
+            return;
+        }
+        if (ZeCustomEditorSettingsMenu::Perform(id, custom, g_openMenu.context))
+        {
+            if (id >= 2000)
+                custom.ApplyOversampling(plugin, true);
+            return;
+        }
+    }
+    catch (const ZeException& error)
+    {
+        ShowError(editor, error);
+    }
+}
+} // namespace
+
+void ZeCustomEditorWindow::Install()
+{
+    ZeAudioPlugin::s_selectCustomDataPath = [](ZeAudioPlugin& plugin) { AskAndOpen(plugin); };
+    ZeAudioPlugin::s_buildDeviceCustomGUI = [](ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)
+    { return BuildDeviceGUI(plugin, panel, gui); };
+}
+
+void ZeCustomEditorWindow::AskAndOpen(ZeAudioPlugin& plugin)
+{
+    // The window shown goes first, so a cancelled choice leaves it closed.
+    ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
+    custom.ClearDisplays();
+    if (custom.editorWindow != nullptr)
+        custom.editorWindow->CloseWindow();
+    custom.editorWindow.reset();
+    try
+    {
+        ZeDirectorySelectorWindow selector(nullptr, ZeString("ShowCustomEditor"),
+                                           ZeString("Select custom plugin data path"), ZeString(), true);
+        if (selector.RunDialog() != 1)
+            return;
+        Open(plugin, selector.GetSelectedPath());
+    }
+    catch (const ZeException& error)
+    {
+        ShowError(nullptr, error);
+    }
+}
+
+ZeCustomEditor* ZeCustomEditorWindow::Open(ZeAudioPlugin& plugin, const ZeString& folder)
+{
+    ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
+    custom.ClearDisplays();
+    if (custom.editorWindow != nullptr)
+        custom.editorWindow->CloseWindow();
+    custom.editorWindow.reset();
+    custom.LoadDefinition(folder);
+    custom.ApplyLimits(plugin);
+    custom.LoadFolderImages(folder, true);
+    // A top-level window of the program's window module, as the plug-in editor is.
+    ZeWindowsModule* module = ZeAudioPlugin::s_editorModule != nullptr
+                                  ? ZeAudioPlugin::s_editorModule
+                                  : dynamic_cast<ZeWindowsModule*>(ZeModuleFind(ZeString()));
+    if (module == nullptr || module->GetRootWindow() == nullptr)
+        throw ZeException(ZeString(), ZeString("No window system."), 0);
+    auto window = std::make_unique<ZeCustomEditor>(module->GetRootWindow(), ZeString("CustomEditor"), &plugin, false);
+    window->LoadGUIDefinition(nullptr);
+    window->InitializeAsWindow(nullptr, ZeString());
+    const ZeSize design = window->GetDesignSize();
+    if (window->size.width <= 0 || window->size.height <= 0)
+        window->SetSize(design);
+    window->ShowWindow();
+    custom.editorWindow = std::move(window);
+    return custom.editorWindow.get();
+}
+
+bool ZeCustomEditorWindow::BuildDeviceGUI(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)
+{
+    try
+    {
+        const ZeString title = plugin.GetDeviceTitle();
+        const ZeString deviceFolder = plugin.GetDeviceFolder();
+        if (deviceFolder.IsEmpty())
+            return false;
+        ZeString dataFolder = gui.GetAttributeString(ZeHashedString("datafolder"), ZeString(".").Append(title));
+        if (!IsPlainFolderName(dataFolder))
+            throw ZeException(ZeString(), ZeString("Invalid custom GUI data folder."), 0);
+        const ZeHashedString kCache("cache");
+        const bool cache = !gui.HasAttribute(kCache) || gui.GetAttribute().ToInt() != 0;
+        ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
+        custom.LoadFolderImages(ZeFile::CombinePath(deviceFolder, dataFolder), !cache);
+        ZeArray<ZeXMLElement*> tabs;
+        for (ZeXMLElement* sub = gui.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
+            if (sub->GetName().EqualsNoCase(ZeString("tab")))
+                tabs.Add(sub);
+        if (tabs.Count() < 2)
+        {
+            auto editor = std::make_unique<ZeCustomEditor>(&panel, ZeString("CustomGUI"), &plugin, true);
+            editor->outerFrame = &panel;
+            editor->LoadGUIDefinition(tabs.IsEmpty() ? &gui : tabs[0]);
+            panel.SetOverlayControl(editor.release());
+            return true;
+        }
+        // One editor per tab, on the pages of a tab set named by the tabs' "name".
+        auto tabPanel = std::make_unique<ZePanel>(&panel, ZeString("CustomGUITabs"), false);
+        auto* tabSet = new ZeTabSet(tabPanel.get(), ZeString("CustomGUITabset"), true);
+        tabSet->layoutRatio = ZePoint{100, 0};
+        ZeSideLayout::ZeSideLayout_Top(tabPanel.get())->AddControl(tabSet);
+        auto* pages = new ZePanel(tabPanel.get(), ZeString("CustomGUIPages"), false);
+        tabPanel->SetOverlayControl(pages);
+        new ZeOverlayLayout(pages);
+        for (ZeXMLElement* tab : tabs)
+        {
+            auto* editor = new ZeCustomEditor(pages, ZeString("CustomGUI"), &plugin, true);
+            editor->outerFrame = pages;
+            editor->LoadGUIDefinition(tab);
+            tabSet->AddTab(ZeContentPtr(tab->GetAttributeString(ZeHashedString("name"), ZeString()), 24), editor, 0);
+            pages->layouts[pages->layouts.Count() - 1]->AddControl(editor);
+        }
+        panel.SetOverlayControl(tabPanel.release());
+        return true;
+    }
+    catch (const ZeException& error)
+    {
+        ShowError(&panel, error);
+        return false;
+    }
+}
+
+void ZeCustomEditorWindow::ShowSettingsMenu(ZeCustomEditor& editor)
+{
+    if (editor.GetPlugin() == nullptr)
+        return;
+    ZeAudioPlugin& plugin = *editor.GetPlugin();
+    ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
+    g_openMenu.editor = &editor;
+    const ZeGlobalSettings& settings = ZeGetGlobalSettings();
+    g_openMenu.context.gpuEnable = settings.enable;
+    g_openMenu.context.sleepOnSilence = settings.pluginSleepOnSilence;
+    g_openMenu.context.sleeping = plugin.IsSleepingFlag();
+    g_openMenu.context.tabletMode = settings.tabletMode;
+    g_openMenu.context.defaultSettingsExist = ZeFile::FileExists(plugin.GetDefaultSettingsPath(), false);
+    ZeArray<ZeCustomEditorMenuItem> items;
+    ZeCustomEditorSettingsMenu::BuildItems(custom, plugin, g_openMenu.context, items, g_openMenu.switchParameters);
+    auto menu = std::make_unique<ZeMenu>(&editor, ZeString("Menu"));
+    for (const ZeCustomEditorMenuItem& item : items)
+    {
+        if (item.id < 0)
+            menu->AddSeparator();
+        else
+            menu->AddItem(new ZeMenuItem(item.text, item.icon, item.id, false));
+    }
+    menu->ChosenEvent.AddHandler(&editor, [](ZeControlEventArgs& args)
+                                 { OnSettingsMenuChosen(static_cast<int32_t>(args.code)); });
+    ZeMenu* shown = menu.get();
+    ZeMenuOwnerSlot::Hold(&editor, menu.release());
+    shown->ShowAtCursor();
+}

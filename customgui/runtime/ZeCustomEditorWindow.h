@@ -1,0 +1,36 @@
+// ZeCustomEditorWindow: the custom plug-in window (a ZeCustomEditor shown as a top-level window) and
+// the device custom GUIs of the plug-in editor's Easy screen, with the hooks that put them into
+// the plug-in base.
+#pragma once
+
+#include "core/ZeForward.h"
+
+class ZeAudioPlugin;
+class ZeControl;
+class ZeCustomEditor;
+class ZeXMLElement;
+
+/// Opening a custom plug-in's window on its data folder, and building device custom GUIs. GUI
+/// thread. The operations that name no failure show a ZeException in the error box.
+class ZeCustomEditorWindow
+{
+public:
+    /// Installs the custom GUI run-time into the plug-in base: the custom data path action (the
+    /// bypass button with Ctrl, Alt and Shift) opens the custom plug-in window, and devices with a
+    /// "GUI" element show their custom GUI. Once per process, before editors are built.
+    static void Install();
+    /// Closes the custom plug-in window, asks for a data folder ("Select custom plugin data path")
+    /// and opens the window on it.
+    static void AskAndOpen(ZeAudioPlugin& plugin);
+    /// Opens the custom plug-in window "CustomEditor" on the folder: its "plugin.xml" (a file that
+    /// fails to load keeps the definition in use), the limits, the folder's images, the GUI built
+    /// and shown. The window is the custom plug-in's; throws the loader's and the file's errors.
+    static ZeCustomEditor* Open(ZeAudioPlugin& plugin, const ZeString& folder);
+    /// The device's custom GUI into the Easy screen's panel: the images of the device's hidden
+    /// folder ("datafolder", default "." + the device name; "cache" 0 reloads them), then one
+    /// embedded editor built from the "GUI" element (or its first "tab"). False when nothing was
+    /// built (the error is shown).
+    static bool BuildDeviceGUI(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui);
+    /// Opens the settings menu of the custom plug-in window at the pointer.
+    static void ShowSettingsMenu(ZeCustomEditor& editor);
+};

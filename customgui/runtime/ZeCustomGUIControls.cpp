@@ -1,0 +1,278 @@
+#include "customgui/runtime/ZeCustomGUIControls.h"
+
+#include "controls/menus/ZeMenu.h"
+#include "core/ZeException.h"
+#include "core/files/ZeFile.h"
+#include "customgui/runtime/ZeCustomPlugin.h"
+#include "drawing/ZeDrawer.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/ZeControlMessage.h"
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int32_t kDisplayRefreshMs = 40;
+constexpr uint8_t kModifierControl = 0x10;
+constexpr uint8_t kModifierAlt = 0x20;
+} // namespace
+
+// [SECTION] display sources --------------------------------------------------------------------------
+
+ZeCustomGUITuner::ZeCustomGUITuner()
+{
+    single.AssignSettings(&settings);
+    poly.AssignSettings(&settings);
+}
+
+void ZeCustomGUITuner::SetSampleRate(double rate)
+{
+    if (rate < 1.0)
+        return;
+    single.SetSampleRate(rate);
+    poly.UpdateNoteFrequencies();
+    poly.SetSampleRate(rate);
+}
+
+void ZeCustomGUITuner::Feed(const float* samples, int32_t n) noexcept
+{
+    if (settings.tunerEnabled)
+        single.Process(samples, n);
+    if (settings.polyTunerEnabled)
+        poly.Process(samples, n);
+}
+
+// [SECTION] flag binding -----------------------------------------------------------------------------
+
+ZeCustomGUIFlagBinding::ZeCustomGUIFlagBinding(bool* flag)
+    : ZeValueBinding_Bool(false)
+    , m_flag(flag)
+{
+    SetValue(*flag);
+}
+
+bool ZeCustomGUIFlagBinding::SetNormalized(double position)
+{
+    const bool changed = ZeValueBinding_Bool::SetNormalized(position);
+    *m_flag = GetValue();
+    return changed;
+}
+
+void ZeCustomGUIFlagBinding::SetValueString(const ZeString& text)
+{
+    ZeValueBinding_Bool::SetValueString(text);
+    *m_flag = GetValue();
+}
+
+bool ZeCustomGUIFlagBinding::SetText(const ZeString& text)
+{
+    const bool changed = ZeValueBinding_Bool::SetText(text);
+    *m_flag = GetValue();
+    return changed;
+}
+
+bool ZeCustomGUIFlagBinding::ResetToDefault()
+{
+    const bool changed = ZeValueBinding_Bool::ResetToDefault();
+    *m_flag = GetValue();
+    return changed;
+}
+
+// [SECTION] note button ------------------------------------------------------------------------------
+
+ZeCustomGUINoteButton::ZeCustomGUINoteButton(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin, int8_t note)
+    : ZeTemplateButton(parent, new ZeValueBindingInt(ZeValueRef<int32_t>(0), 0, 1), id, true)
+    , m_plugin(plugin)
+    , m_note(note)
+{
+    toggleOnPress = true;
+    toggleBackOnRelease = true;
+}
+
+void ZeCustomGUINoteButton::PlayAt(bool on, ZePoint point)
+{
+    if (m_plugin == nullptr)
+        return;
+    // The upper edge plays loudest.
+    const int32_t h = size.height;
+    const double velocity = std::clamp(static_cast<double>(h - point.y) / std::max(h, 1), 0.0, 1.0);
+    m_plugin->PlayEditorNote(m_note, on, velocity);
+}
+
+int32_t ZeCustomGUINoteButton::OnMessage(ZeControlMessage& message)
+{
+    // Held down the value is 1 and the note sounds; the release ends it, wherever the pointer is.
+    if (message.code == ZeControlMessage::LeftDown || message.code == ZeControlMessage::LeftUp)
+    {
+        const bool down = message.code == ZeControlMessage::LeftDown;
+        const ZePoint point = ToControl(message);
+        if (binding->SetNormalized(down ? 1.0 : 0.0))
+        {
+            FireChangeEvent();
+            Invalidate();
+            try
+            {
+                PlayAt(down, point);
+            }
+            catch (const ZeException& error)
+            {
+                ShowErrorBox(this, ZeContentPtr(error.GetMessage(), 24), ZeString());
+            }
+        }
+        if (down)
+            FireClick(point);
+        return 1;
+    }
+    return ZeTemplateButton::OnMessage(message);
+}
+
+// [SECTION] set control ------------------------------------------------------------------------------
+
+ZeCustomGUISetControl::ZeCustomGUISetControl(ZeControl* parent, const ZeString& id, ZeValueBinding* binding)
+    : ZeValueSetButton(parent, id, nullptr)
+    , m_target(binding)
+{
+    target = &m_target;
+}
+
+// [SECTION] action button ---------------------------------------------------------------------------
+
+ZeCustomGUIActionButton::ZeCustomGUIActionButton(ZeControl* parent, ZeValueBinding* binding, const ZeString& id,
+                                                 bool ownsBinding, ZeCustomGUIAction action)
+    : ZeTemplateButton(parent, binding, id, ownsBinding)
+    , action(action)
+{
+}
+
+// [SECTION] preset control ---------------------------------------------------------------------------
+
+ZeCustomPluginPresetControl::ZeCustomPluginPresetControl(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin)
+    : ZeTemplateTextButton(parent, nullptr, id)
+    , m_plugin(plugin)
+{
+}
+
+void ZeCustomPluginPresetControl::LoadTemplate(ZeXMLElement& element, ZeDeferredImageMap* imageMap)
+{
+    ZeTemplateTextButton::LoadTemplate(element, imageMap);
+    const ZeString name = element.GetAttributeString(ZeHashedString("presetid"), ZeString());
+    m_presetIndex = ZeCustomPlugin::Of(*m_plugin).FindPresetID(name);
+    text = GetPresetText();
+}
+
+ZeString ZeCustomPluginPresetControl::GetPresetText() const
+{
+    ZeCustomPlugin& custom = ZeCustomPlugin::Of(*m_plugin);
+    if (m_presetIndex < 0 || m_presetIndex >= custom.presetIDs.Count())
+        return ZeString();
+    return custom.GetPresetText(*custom.presetIDs[m_presetIndex]);
+}
+
+bool ZeCustomPluginPresetControl::PaintStandardLook(ZeDrawer& drawer)
+{
+    // The text follows the current preset, which loads, steps and A/B switches change.
+    text = GetPresetText();
+    return ZeTemplateTextButton::PaintStandardLook(drawer);
+}
+
+void ZeCustomPluginPresetControl::Click(ZePoint point)
+{
+    ZeTemplateTextButton::Click(point);
+    ZeCustomPlugin& custom = ZeCustomPlugin::Of(*m_plugin);
+    if (m_presetIndex < 0 || m_presetIndex >= custom.presetIDs.Count())
+        return;
+    ZeCustomPluginPresetID& presetID = *custom.presetIDs[m_presetIndex];
+    const uint8_t modifiers = GetModifierKeys();
+    try
+    {
+        if ((modifiers & kModifierAlt) != 0)
+        {
+            custom.RandomizePresetID(*m_plugin, presetID, (modifiers & kModifierControl) != 0);
+            return;
+        }
+        // The preset window: the preset ID's presets as a menu; the chosen one loads.
+        m_menuPresets = custom.ListPresets(*m_plugin, presetID);
+        auto menu = std::make_unique<ZeMenu>(this, ZeString("Presets"));
+        if (m_menuPresets.IsEmpty())
+            menu->AddItem(new ZeMenuItem(ZeString("No presets"), 0, -1, false));
+        for (int32_t i = 0; i < m_menuPresets.Count(); ++i)
+            menu->AddItem(new ZeMenuItem(ZeFile::ChangeExtension(m_menuPresets[i], ZeString()), 0, i, false));
+        menu->ChosenEvent.AddHandler(this,
+                                     [this](ZeControlEventArgs& args)
+                                     {
+                                         if (args.code < 0 || args.code >= m_menuPresets.Count())
+                                             return;
+                                         ZeCustomPlugin& owner = ZeCustomPlugin::Of(*m_plugin);
+                                         try
+                                         {
+                                             owner.SelectPreset(*m_plugin,
+                                                                m_menuPresets[static_cast<int32_t>(args.code)],
+                                                                *owner.presetIDs[m_presetIndex]);
+                                         }
+                                         catch (const ZeException& error)
+                                         {
+                                             ShowErrorBox(this, ZeContentPtr(error.GetMessage(), 24), ZeString());
+                                         }
+                                         Invalidate();
+                                     });
+        ZeMenu* shown = menu.get();
+        ZeMenuOwnerSlot::Hold(this, menu.release());
+        shown->ShowAtCursor();
+    }
+    catch (const ZeException& error)
+    {
+        ShowErrorBox(this, ZeContentPtr(error.GetMessage(), 24), ZeString());
+    }
+}
+
+// [SECTION] analyzer and tuner displays ---------------------------------------------------------------
+
+ZeCustomGUIAnalyzerDisplay::ZeCustomGUIAnalyzerDisplay(ZeControl* parent, const ZeString& id,
+                                                       std::shared_ptr<ZeCustomGUIAnalyzer> analyzer)
+    : ZeControl(parent, id)
+    , m_analyzer(std::move(analyzer))
+{
+    controlType = 1;
+    minimalClientSize = ZeSize{100, 50};
+    Start(kDisplayRefreshMs);
+}
+
+void ZeCustomGUIAnalyzerDisplay::PaintContents(ZeDrawer& drawer)
+{
+    const int32_t w = size.width;
+    const int32_t h = size.height;
+    if (w <= 1 || h <= 1 || m_analyzer == nullptr)
+        return;
+    float spectrum[ZeSpectrumAnalyzer::kPoints];
+    if (!m_analyzer->engine.GetDisplaySpectrum(0, spectrum, 0))
+        return;
+    ZeColor fill = color;
+    fill.a = static_cast<uint8_t>(std::clamp(std::lround(m_analyzer->alpha * 255.0), 0L, 255L));
+    // One column per pixel: the loudest display point under it, -90 dB at the bottom, 0 dB at the top.
+    for (int32_t x = 0; x < w; ++x)
+    {
+        const int32_t from = x * ZeSpectrumAnalyzer::kPoints / w;
+        const int32_t to = std::max(from + 1, (x + 1) * ZeSpectrumAnalyzer::kPoints / w);
+        float peak = 0.0f;
+        for (int32_t i = from; i < to; ++i)
+            peak = std::max(peak, spectrum[i]);
+        const double db = peak > 1e-9f ? 20.0 * std::log10(peak) : -200.0;
+        const int32_t top =
+            static_cast<int32_t>(std::lround((1.0 - (std::clamp(db, -90.0, 0.0) + 90.0) / 90.0) * (h - 1)));
+        if (top < h - 1)
+            drawer.FillRectangle(ZeRect{x, top, x, h - 1}, fill, BlendMode::AlphaBlend);
+    }
+}
+
+ZeCustomGUITunerDisplay::ZeCustomGUITunerDisplay(ZeControl* parent, const ZeString& id,
+                                                 std::shared_ptr<ZeCustomGUITuner> tuner)
+    : ZeTuningDisplay(parent, id, &tuner->poly, &tuner->single)
+    , m_tuner(std::move(tuner))
+{
+    controlType = 1;
+    SetSettings(&m_tuner->settings);
+    Start(kDisplayRefreshMs);
+}

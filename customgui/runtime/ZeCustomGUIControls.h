@@ -1,0 +1,175 @@
+// ZeCustomGUIControls: the run-time controls of a custom GUI beyond the template controls (the note
+// button, the preset control, the analyzer and tuner displays), the analysis objects behind the
+// display sources, and the value binding of a flag that lock and switch buttons use.
+#pragma once
+
+#include "graphs/tuner/ZePolyTuningDetector.h"
+#include "graphs/tuner/ZeTuningDisplay.h"
+#include "gui/bindings/ZeValueBinding_Bool.h"
+#include "hosting/multiband/ZeSpectralAnalyzer.h"
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
+#include "templates/ZeTemplateButton.h"
+#include "templates/ZeTemplateText.h"
+
+#include <cstdint>
+#include <memory>
+
+class ZeAudioPlugin;
+class ZeCustomPlugin;
+
+/// The analysis of one analyzer display source: the spectrum engine the plug-in's processed output
+/// feeds and the analyzer settings a definition stores with the control. Shared by the display
+/// source slot (fed under the display lock) and the display control that shows it.
+struct ZeCustomGUIAnalyzer
+{
+    ZeSpectrumAnalyzer engine;
+    ZeSpectralAnalyzer settings;
+    /// "Alpha": the opacity of the drawn spectrum (0..1).
+    double alpha = 0.75;
+};
+
+/// The detectors of one tuner display source (single note and strings) with their settings.
+struct ZeCustomGUITuner
+{
+    ZeCustomGUITuner();
+    ZeTuningSettings settings;
+    ZeTuningPitchDetector single;
+    ZePolyTuningDetector poly;
+    /// Prepares both detectors for the rate (GUI thread, under the display lock).
+    void SetSampleRate(double rate);
+    /// One block of the first channel (audio thread): the detectors that are switched on.
+    void Feed(const float* samples, int32_t n) noexcept;
+};
+
+/// A switch value over a bool that belongs to someone else (a lock flag, the limiter): named
+/// "value", two positions; every change is written through to the flag. The flag must outlive the
+/// binding. GUI thread.
+class ZeCustomGUIFlagBinding : public ZeValueBinding_Bool
+{
+public:
+    explicit ZeCustomGUIFlagBinding(bool* flag);
+    bool SetNormalized(double position) override;
+    void SetValueString(const ZeString& text) override;
+    bool SetText(const ZeString& text) override;
+    bool ResetToDefault() override;
+
+private:
+    bool* m_flag;
+};
+
+/// The "generatenote" button: value 1 while it is held. A press plays the note into the plug-in and
+/// a release ends it (PlayEditorNote, which wakes a sleeping plug-in), with the velocity of the
+/// pointer's height in the button (1 at the top edge, 0 at the bottom). A note that the plug-in
+/// reports as played lights the button for 100 ms. Borrows the plug-in; GUI thread. A refused
+/// plug-in lock throws "Could not acquire lock." out of the message handler's note.
+class ZeCustomGUINoteButton : public ZeTemplateButton
+{
+public:
+    ZeCustomGUINoteButton(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin, int8_t note);
+    int32_t OnMessage(ZeControlMessage& message) override;
+    /// Plays the note on or off with the velocity of the point's height (control coordinates).
+    void PlayAt(bool on, ZePoint point);
+    int8_t GetNote() const noexcept { return m_note; }
+
+private:
+    ZeAudioPlugin* m_plugin;
+    int8_t m_note;
+};
+
+/// The "set" control: a press sets its multiparameter to the element's "value" (or "ratio"), through
+/// a value-set target of its own on the multiparameter's binding (not owned). GUI thread.
+class ZeCustomGUISetControl : public ZeValueSetButton
+{
+public:
+    ZeCustomGUISetControl(ZeControl* parent, const ZeString& id, ZeValueBinding* binding);
+
+private:
+    ZeValueSetBindingTarget m_target;
+};
+
+/// What an action button of the custom plug-in window does (its target names it).
+enum class ZeCustomGUIAction : uint8_t
+{
+    None,
+    SlotA,
+    SlotB,
+    CopyAB,
+    Undo,
+    Redo,
+    Link,
+    Mail,
+    Random,
+    PresetStep,
+    Panic,
+    Menu,
+    Bypass,
+    Limiter,
+    Oversampling,
+    NextGUI,
+};
+
+/// A button of an action target: the action, and what it needs (the address of a link or mail
+/// action, the preset ID and step of a preset step). The editor runs the action on its click or,
+/// for the switches, on its change. GUI thread.
+class ZeCustomGUIActionButton : public ZeTemplateButton
+{
+public:
+    ZeCustomGUIActionButton(ZeControl* parent, ZeValueBinding* binding, const ZeString& id, bool ownsBinding,
+                            ZeCustomGUIAction action);
+    ZeCustomGUIAction action;
+    ZeString address;
+    int32_t presetIndex = 0;
+    int32_t step = 0;
+};
+
+/// The preset control of a custom plug-in: shows the current preset of its preset ID (with the
+/// folder in front for the global preset ID when the definition asks for "presetfoldersshow") on a
+/// text button. A click opens the preset menu of the preset ID's folder; with Alt it randomises the
+/// preset ID (smart with Ctrl). LoadTemplate also binds the preset ID named by "presetid" and
+/// throws "Unknown preset ID." for an unknown name. Borrows the plug-in; GUI thread.
+class ZeCustomPluginPresetControl : public ZeTemplateTextButton
+{
+public:
+    ZeCustomPluginPresetControl(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin);
+    void LoadTemplate(ZeXMLElement& element, ZeDeferredImageMap* imageMap) override;
+    void Click(ZePoint point) override;
+    bool PaintStandardLook(ZeDrawer& drawer) override;
+    /// The text the control shows now.
+    ZeString GetPresetText() const;
+    int32_t GetPresetIndex() const noexcept { return m_presetIndex; }
+
+private:
+    ZeAudioPlugin* m_plugin;
+    int32_t m_presetIndex = 0;
+    /// The presets the open menu lists, in its order.
+    ZeArray<ZeString> m_menuPresets;
+};
+
+/// The analyzer display: the spectrum of its analysis as a filled curve from 20 Hz to 20 kHz over
+/// -90..0 dB, repainted 25 times a second. Static, without background. Shares the analysis with
+/// its display source slot; GUI thread.
+class ZeCustomGUIAnalyzerDisplay : public ZeControl, public ZeTimer
+{
+public:
+    ZeCustomGUIAnalyzerDisplay(ZeControl* parent, const ZeString& id, std::shared_ptr<ZeCustomGUIAnalyzer> analyzer);
+    void PaintContents(ZeDrawer& drawer) override;
+    void OnTimer() override { Invalidate(); }
+    const std::shared_ptr<ZeCustomGUIAnalyzer>& GetAnalyzer() const noexcept { return m_analyzer; }
+    ZeColor color = ZeColor::FromRGBA(120, 200, 255, 255);
+
+private:
+    std::shared_ptr<ZeCustomGUIAnalyzer> m_analyzer;
+};
+
+/// The tuner display over the detectors of its display source, which it shares with the slot so
+/// that they outlive it; repainted 25 times a second. GUI thread.
+class ZeCustomGUITunerDisplay : public ZeTuningDisplay, public ZeTimer
+{
+public:
+    ZeCustomGUITunerDisplay(ZeControl* parent, const ZeString& id, std::shared_ptr<ZeCustomGUITuner> tuner);
+    void OnTimer() override { Actualise(); }
+    const std::shared_ptr<ZeCustomGUITuner>& GetTuner() const noexcept { return m_tuner; }
+
+private:
+    std::shared_ptr<ZeCustomGUITuner> m_tuner;
+};
