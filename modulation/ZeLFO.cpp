@@ -311,10 +311,12 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
         m_displayPhase = h;
         if (!HasAudioInput() && (Mode == 1 || Mode == 4))
             Mode = 0;
+        float* feedback[2] = {nullptr, nullptr};
+        const int32_t analysed = RouteFeedbackInput(inputs, n, channels, feedback);
         switch (static_cast<ZeModulatorKind>(Mode))
         {
-        case ZeModulatorKind::Envelope: out = ProcessFollower(inputs, n, channels, lfo); break;
-        case ZeModulatorKind::MIDIEnvelope: out = ProcessEnvelope(inputs, n, channels, lfo); break;
+        case ZeModulatorKind::Envelope: out = ProcessFollower(inputs, analysed, channels, lfo); break;
+        case ZeModulatorKind::MIDIEnvelope: out = ProcessEnvelope(inputs, n, analysed, channels, lfo); break;
         case ZeModulatorKind::Random:
         {
             const int32_t count = multi ? std::min(GetLinkCount(), kMaxTargetValues) : 1;
@@ -325,7 +327,7 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
         case ZeModulatorKind::Pitch:
         {
             // The detected pitch blended with the oscillator.
-            const double v = DetectPitch(inputs, n);
+            const double v = DetectPitch(inputs, analysed);
             out = v + (lfo - v) * m_pitch.LFOModulation.GetValue();
             break;
         }
@@ -449,17 +451,35 @@ double ZeAudioPlugin::ZeLFO::DetectPitch(float** inputs, int32_t n)
     return m_lastPitch;
 }
 
-double ZeAudioPlugin::ZeLFO::ProcessEnvelope(float** inputs, int32_t n, int32_t channels, double lfo)
+int32_t ZeAudioPlugin::ZeLFO::RouteFeedbackInput(float**& inputs, int32_t n, int32_t& channels,
+                                                 float** feedback) noexcept
+{
+    const bool signalKind = Mode == 1 || Mode == 2 || Mode == 4;
+    if (FeedbackChannel < 1 || !signalKind || !HasAudioInput() || !m_owner->HasFeedbackChannels())
+        return n;
+    // The channel is consumed whether or not it held samples; an empty one runs no detector.
+    const float* taken[2] = {nullptr, nullptr};
+    int32_t count = 0;
+    const int32_t length = m_owner->TakeFeedbackChannel(FeedbackChannel - 1, taken, count);
+    // The detectors only read their input; the pointer table is non-const for the audio inputs.
+    feedback[0] = const_cast<float*>(taken[0]);
+    feedback[1] = const_cast<float*>(taken[1]);
+    inputs = length > 0 ? feedback : nullptr;
+    channels = length > 0 ? count : 0;
+    return length;
+}
+
+double ZeAudioPlugin::ZeLFO::ProcessEnvelope(float** inputs, int32_t n, int32_t analysed, int32_t channels, double lfo)
 {
     Envelope& e = m_envelope;
     // The audio trigger: the detected level opens the gate above "Threshold on" and closes it below
     // "Threshold off" (the first change of the block counts).
-    if (n > 0 && e.AudioTrigger == 1 && HasAudioInput() && inputs != nullptr && m_detectors != nullptr &&
+    if (analysed > 0 && e.AudioTrigger == 1 && HasAudioInput() && inputs != nullptr && m_detectors != nullptr &&
         m_lock.TryLockInline())
     {
         ZeModulatorDetectors::Gate gate{DecibelsToGain(e.ThresholdOn.GetValue()),
                                         DecibelsToGain(e.ThresholdOff.GetValue()), e.gate != 0, false};
-        m_detectors->DetectLevel(inputs, n, channels, false, 0.0, &gate);
+        m_detectors->DetectLevel(inputs, analysed, channels, false, 0.0, &gate);
         m_lock.UnlockInline();
         if (gate.changed)
         {

@@ -229,7 +229,11 @@ private:
     double Project(double v, bool project, const ZeDoubleParameter& phase,
                    const ZeDoubleParameter& size) const noexcept;
     double ProcessFollower(float** inputs, int32_t n, int32_t channels, double lfo);
-    double ProcessEnvelope(float** inputs, int32_t n, int32_t channels, double lfo);
+    /// n drives the envelope's time; analysed samples of the inputs feed its audio trigger.
+    double ProcessEnvelope(float** inputs, int32_t n, int32_t analysed, int32_t channels, double lfo);
+    /// Replaces the block's input by the chosen feedback channel when the plug-in reaches one;
+    /// returns the number of samples to analyse (n without a feedback channel).
+    int32_t RouteFeedbackInput(float**& inputs, int32_t n, int32_t& channels, float** feedback) noexcept;
     /// The detected pitch of the first channel in -1..1 over the pitch range (the last result while
     /// nothing is detected).
     double DetectPitch(float** inputs, int32_t n);

@@ -7,6 +7,35 @@
 
 #include <cstdint>
 
+/// The running range of a modulator's followed value: the bounds found so far (open at first),
+/// the factor that maps the range, and the running sum with the last value. Reset starts a new
+/// round in the direction the last value points to. Audio thread; a plain value.
+struct ZeRangeTracker
+{
+    static constexpr double kOpenBound = 1e50;
+
+    /// belowHalf := (last value < 0.5); the three other flags off; the bounds open (-1e50, 1e50);
+    /// factor 1; the sum and the last value 0.
+    void Reset() noexcept
+    {
+        belowHalf = last < 0.5;
+        flags[0] = flags[1] = flags[2] = false;
+        lower = -kOpenBound;
+        upper = kOpenBound;
+        factor = 1.0;
+        sum = 0.0;
+        last = 0.0;
+    }
+
+    bool belowHalf = false;
+    bool flags[3] = {false, false, false};
+    double lower = -kOpenBound;
+    double upper = kOpenBound;
+    double factor = 1.0;
+    double sum = 0.0;
+    double last = 0.0;
+};
+
 /// Set up on the GUI or set-up thread (Configure*, which allocate), run on the audio thread
 /// (Detect*, which never allocate); the owner serialises the two (the modulator's lock, which the
 /// audio thread only tries).

@@ -8,6 +8,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLearnRing.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/ZeModulatorDetectors.h"
 #include "modulation/editors/ZeLearnMenu.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "presets/ZePresetObject.h"
@@ -922,5 +923,36 @@ TEST(ZeLFOTest, TheDetectorKindsAllocateNothingPerBlock)
             allocations = count.Count();
         }
         EXPECT_EQ(allocations, 0) << static_cast<int32_t>(kind);
+    }
+}
+
+TEST(ZeLFOTest, ARangeTrackerResetOpensItsBoundsAndKeepsTheDirection)
+{
+    ZeRangeTracker tracker;
+    struct Case
+    {
+        const char* name;
+        double last;
+        bool belowHalf;
+    };
+    const Case cases[] = {
+        {"last value 0.2", 0.2, true}, {"last value 0.5", 0.5, false}, {"last value 0.9", 0.9, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tracker.last = c.last;
+        tracker.lower = 0.1;
+        tracker.upper = 0.8;
+        tracker.factor = 3.0;
+        tracker.sum = 7.0;
+        tracker.flags[0] = tracker.flags[1] = tracker.flags[2] = true;
+        tracker.Reset();
+        EXPECT_EQ(tracker.belowHalf, c.belowHalf);
+        EXPECT_FALSE(tracker.flags[0] || tracker.flags[1] || tracker.flags[2]);
+        EXPECT_EQ(tracker.lower, -1e50);
+        EXPECT_EQ(tracker.upper, 1e50);
+        EXPECT_EQ(tracker.factor, 1.0);
+        EXPECT_EQ(tracker.sum, 0.0);
+        EXPECT_EQ(tracker.last, 0.0);
     }
 }
