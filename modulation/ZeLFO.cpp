@@ -240,18 +240,41 @@ void ZeAudioPlugin::ZeLFO::ConfigureDetectors()
     pitchSettings.mode = p.DetectionMode.GetIndex();
     pitchSettings.stabilisation = p.Stabilization.GetValue();
     pitchSettings.smoothing = p.Speed.GetValue();
+    // The follower hears its band only; the triggered envelope the whole signal.
+    const double bandMinimum = envelope ? 20.0 : f.BandpassMin.GetValue();
+    const double bandMaximum = envelope ? 20000.0 : f.BandpassMax.GetValue();
+    const double bandQ = f.BandpassQ.GetValue();
     // Compared first without the lock (only this thread writes the settings in use), so that an
     // unchanged modulator never makes the audio thread's try fail.
     if (m_detectors != nullptr && (!level || m_detectors->IsLevelConfigured(levelSettings)) &&
+        (!level || m_detectors->IsBandpassConfigured(rate, bandMinimum, bandMaximum, bandQ)) &&
         (!pitch || m_detectors->IsPitchConfigured(pitchSettings)))
         return;
+    auto made = m_detectors == nullptr ? std::make_unique<ZeModulatorDetectors>() : nullptr;
     ZeLockGuard guard(m_lock, true, 1);
-    if (m_detectors == nullptr)
-        m_detectors = std::make_unique<ZeModulatorDetectors>();
+    if (made != nullptr)
+        m_detectors = std::move(made);
     if (level)
+    {
         m_detectors->ConfigureLevel(levelSettings);
+        m_detectors->ConfigureBandpass(rate, bandMinimum, bandMaximum, bandQ);
+    }
     if (pitch)
         m_detectors->ConfigurePitch(pitchSettings);
+}
+
+ZeModulatorDetectors& ZeAudioPlugin::ZeLFO::EnsureLevelDetector()
+{
+    if (m_detectors != nullptr)
+        return *m_detectors;
+    {
+        // Made outside the lock, so that the audio thread's try never waits on an allocation.
+        auto made = std::make_unique<ZeModulatorDetectors>();
+        ZeLockGuard guard(m_lock, true, 1);
+        m_detectors = std::move(made);
+    }
+    ConfigureDetectors();
+    return *m_detectors;
 }
 
 float ZeAudioPlugin::ZeLFO::Lookup(double p) const noexcept

@@ -50,6 +50,13 @@ public:
     /// follower's, or the envelope's detector rows) and the pitch detector with the pitch rows,
     /// when they changed and the plug-in has audio input. Waits for the modulator's lock.
     void ConfigureDetectors();
+    /// The modulator's level detector (with its band-pass and the pitch detector beside it): made
+    /// when the modulator has none yet and set up for the current settings when the plug-in runs at
+    /// a sample rate; an existing one is kept as it is. GUI or set-up thread; waits for the
+    /// modulator's lock ("Could not acquire lock." when it cannot be taken).
+    ZeModulatorDetectors& EnsureLevelDetector();
+    /// The detectors made so far, or null.
+    ZeModulatorDetectors* GetDetectors() const noexcept { return m_detectors.get(); }
     /// One block of n samples (inputs may be null): computes the value and moves the targets.
     void ProcessBlock(float** inputs, int32_t n, int32_t channels);
     /// A note of the plug-in's MIDI dispatch (audio thread).

@@ -4,6 +4,7 @@
 
 #include "dsp/ZePitchDetector.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
+#include "dsp/dynamics/ZeSideChainFilter.h"
 
 #include <cstdint>
 
@@ -77,6 +78,13 @@ public:
     void ConfigureLevel(const ZeLevelDetectorSettings& settings);
     /// The same for the pitch detector.
     void ConfigurePitch(const PitchSettings& settings);
+    /// The band-pass in front of the level detector: a high-pass at minimum and a low-pass at
+    /// maximum (Hz) with the Q; a limit left at its end (20 Hz, 20 kHz) filters nothing. A change
+    /// clears the filter's channel states; the same settings change nothing.
+    void ConfigureBandpass(double sampleRate, double minimum, double maximum, double q);
+    bool IsBandpassConfigured(double sampleRate, double minimum, double maximum, double q) const noexcept;
+    /// Whether the band-pass filters the detector's input now.
+    bool IsBandpassActive() const noexcept { return m_filter.IsActive(); }
     /// Whether the detector runs with these settings already (then Configure* would do nothing).
     bool IsLevelConfigured(const ZeLevelDetectorSettings& settings) const noexcept;
     bool IsPitchConfigured(const PitchSettings& settings) const noexcept
@@ -86,8 +94,9 @@ public:
     bool HasLevel() const noexcept { return m_levelReady; }
     bool HasPitch() const noexcept { return m_pitchReady; }
 
-    /// Audio thread. The mean power of the channels' samples per sample (with maximize: 1 where it
-    /// reaches threshold, else 0) through the level detector; returns the last level. With a gate,
+    /// Audio thread. The mean power of the channels' samples per sample (each channel through the
+    /// band-pass first, when it filters; with maximize: 1 where it reaches threshold, else 0) through
+    /// the level detector; returns the last level. With a gate,
     /// the levels are scanned from the first for the gate's first change.
     double DetectLevel(float* const* inputs, int32_t n, int32_t channels, bool maximize, double threshold,
                        Gate* gate) noexcept;
@@ -102,6 +111,11 @@ private:
     ZeLevelDetectorChannel m_channel;
     ZeLevelDetectorSettings m_levelSettings;
     bool m_levelReady = false;
+    static constexpr int32_t kFilteredChannels = 8;
+    ZeSideChainFilter m_filter;
+    ZeSideChainChannel m_filterChannels[kFilteredChannels];
+    double m_bandpass[4] = {-1.0, 0.0, 0.0, 0.0};
+    float m_filtered[kChunk] = {};
     ZePitchDetectorProcessor m_pitch;
     PitchSettings m_pitchSettings;
     bool m_pitchReady = false;

@@ -956,3 +956,39 @@ TEST(ZeLFOTest, ARangeTrackerResetOpensItsBoundsAndKeepsTheDirection)
         EXPECT_EQ(tracker.last, 0.0);
     }
 }
+
+TEST(ZeLFOTest, TheFollowerHearsOnlyItsBandThroughTheDetectorItMakesOnce)
+{
+    const auto low = [](int64_t i)
+    { return static_cast<float>(0.5 * std::sin(2.0 * 3.141592653589793 * 100.0 * i / kRate)); };
+    double positions[2] = {0.0, 0.0};
+    for (int32_t banded = 0; banded < 2; ++banded)
+    {
+        SCOPED_TRACE(banded ? "band from 4 kHz" : "whole band");
+        ModulatedGain rig;
+        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        lfo.Mode = static_cast<int32_t>(ZeModulatorKind::Envelope);
+        if (banded)
+            lfo.m_follower.BandpassMin.SetValue(4000.0);
+        ZeModulatorDetectors& detectors = lfo.EnsureLevelDetector();
+        EXPECT_EQ(&lfo.EnsureLevelDetector(), &detectors) << "an existing detector is kept";
+        EXPECT_EQ(detectors.IsBandpassActive(), banded == 1);
+        int64_t position = 0;
+        for (int32_t block = 0; block < 40; ++block)
+            ModulatorBlock(rig, position, low);
+        positions[banded] = GainPosition(rig);
+        if (banded)
+        {
+            std::vector<float> in(kBlock, 0.25f), out0(kBlock), out1(kBlock);
+            float* inputs[4] = {in.data(), in.data(), in.data(), in.data()};
+            float* outputs[2] = {out0.data(), out1.data()};
+            const ZeAllocationCount count;
+            for (int32_t block = 0; block < 8; ++block)
+                rig.plugin->ProcessBlock(inputs, outputs, kBlock, ZeAudioTimeInfo());
+            EXPECT_EQ(count.Count(), 0) << "the band-pass allocates nothing per block";
+        }
+    }
+    // 100 Hz is 5 octaves below a 4 kHz high-pass of 12 dB per octave: about 60 dB down.
+    EXPECT_GT(positions[0], 0.7);
+    EXPECT_LT(positions[1], positions[0] - 0.5);
+}
