@@ -417,7 +417,12 @@ void ZeModularGrid::OpenSettings(Cell cell)
     if (module == nullptr)
         return;
     m_settings = std::make_unique<ZeModularProcessorSettings>(*m_owner, *module);
-    m_settings->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { Invalidate(); });
+    m_settings->ChangeEvent.AddHandler(this,
+                                       [this](ZeControlEventArgs&)
+                                       {
+                                           m_owner->RebuildLocked();
+                                           Invalidate();
+                                       });
     m_settings->ItemChosenEvent.AddHandler(this, [this, cell](ZeControlEventArgs& args)
                                            { OnSettingsResult(cell, args.code); });
     m_settings->ShowAtCursor();
@@ -429,12 +434,17 @@ void ZeModularGrid::OnSettingsResult(Cell cell, int64_t result)
     if (m_settings == nullptr || m_owner->GetModuleAt(cell.lane, cell.row) != &m_settings->GetModule())
         return;
     if (result == ZeModularProcessorSettings::kShowInPopup)
+    {
         m_owner->ExternalEditor(cell.lane, cell.row);
+        m_owner->RebuildLocked();
+    }
     else if (result == ZeModularProcessorSettings::kDelete)
     {
         m_owner->DeleteModule(cell.lane, cell.row, true);
         FireChangeEvent();
     }
+    if (result == ZeModularProcessorSettings::kShowInPopup || result == ZeModularProcessorSettings::kDelete)
+        m_owner->OnLatencyChangedEvent.ExecuteImmediately(ZePluginEventArgs{m_owner, 0});
     Invalidate();
 }
 

@@ -4,6 +4,7 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
@@ -115,6 +116,8 @@ ZeModularProcessorSettings::ZeModularProcessorSettings(ZeAudioPluginModular& own
     // A settings window stays while the rename dialog or another window takes the focus; only its
     // buttons end it with a result that acts on the module.
     flags.closeOnDeactivate = false;
+    // A window with its caption (the module's name and the "Enabled" button), not a bare pop-up.
+    controlType = 2;
     ZeString caption = SettingsText("Plugin settings - ");
     caption.Append(module.Name);
     SetCaption(caption, 2);
@@ -299,11 +302,13 @@ void ZeModularProcessorSettings::BuildFeedback()
     for (int32_t channel = 1; channel <= ZeAudioPluginModular::kFeedbackChannels; ++channel)
         items.push_back(ZeString::FromInteger(channel));
     m_feedbackSelection = std::clamp(m.FeedbackChannel, -1, ZeAudioPluginModular::kFeedbackChannels - 1) + 1;
+    // Seventeen cells: the selector takes a row of its own below its label.
+    ZeAddRow(panel, nullptr, new ZeStatic(panel, ZeString(), ZeContentPtr(SettingsText("Channel"), 0)));
     ZeSelector* channel =
-        AddSelector(panel, "Channel", "Channel", items, m_feedbackSelection,
+        AddSelector(panel, "Channel", nullptr, items, m_feedbackSelection,
                     "<name>Channel</name> controls the feedback channel. There must be at most one processor "
                     "generating a signal on the same feedback channel to make the feedback engine work properly.",
-                    IconText("none", kZeIconCancel));
+                    IconText("", kZeIconCancel));
     channel->ChangeEvent.AddHandler(this,
                                     [this, channel](ZeControlEventArgs&)
                                     {
