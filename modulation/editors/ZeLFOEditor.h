@@ -85,6 +85,8 @@ public:
 private:
     void BuildCaptionButtons();
     void BuildModePanel();
+    /// The "Input from feedback" switcher of a signal page (Off, channels 1 to 16).
+    void AddFeedbackChannel(ZeControl* page);
     void BuildParametersPanel();
     void BuildSettingsPanel();
     /// One undo step of the plug-in around an action; a ZeException goes to the error box.
