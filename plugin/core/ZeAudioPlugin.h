@@ -1236,6 +1236,10 @@ public:
     /// The editor window, else the embedding parent, else the GUI module's root window.
     ZeControl* GetEditorContainer() const;
     ZePluginEditorPanel* GetParameterEditor() const noexcept { return m_parameterEditor; }
+    /// A button in parent (id name, text caption) that shows the parameter editor's advanced window
+    /// when it is hidden and hides it when it is shown; null while the plug-in has no parameter
+    /// editor. The button belongs to parent.
+    ZeButton* CreateAdvancedSettingsButton(ZeControl* parent, const ZeString& name, const ZeString& caption);
     bool IsBuildingEditor() const noexcept { return m_buildingEditor; }
     /// The re-entrant lock of every editor build, rebuild and teardown.
     ZeLock& GetEditorLock() noexcept { return m_editorLock; }
