@@ -55,6 +55,8 @@ void ZePluginPanel::SetPlugin(ZeAudioPlugin* plugin, bool* enable, bool showMaxi
             plugin->BuildEmbeddedEditor(this);
             if (m_captionMode)
             {
+                // The hosted plug-in's own caption buttons (Random, Bypass ...) come first.
+                plugin->AddStandardCaptionButtons(this);
                 if (showMaximize)
                 {
                     ZeContentPtr content(ZeString("Maximize"), 0);

@@ -192,7 +192,12 @@ TEST(ZePluginPanelTest, SwitchingPluginsTearsTheEditorDownAndTheCaptionModeAddsI
         ZeControl* first = panel->children[0];
         panel->SetPlugin(e.gain->GetPluginPointer(), &enabled, true, false);
         EXPECT_EQ(panel->children[0], first) << "the same plug-in again builds nothing";
-        EXPECT_EQ(panel->captionButtons.Count(), captionMode ? 2 : 0) << "Maximize and Enable only in caption mode";
+        const int32_t buttons = panel->captionButtons.Count();
+        bool maximize = false;
+        for (int32_t i = 0; i < buttons; ++i)
+            maximize = maximize || panel->captionButtons[i]->id == ZeString("Maximize");
+        EXPECT_EQ(maximize, captionMode) << "the plug-in's buttons, Maximize and Enable only in caption mode";
+        EXPECT_EQ(buttons > 0, captionMode);
         EXPECT_EQ(panel->GetEnableButton() != nullptr, captionMode);
         int32_t maximized = 0;
         ZeEventReceiver receiver;
@@ -208,7 +213,7 @@ TEST(ZePluginPanelTest, SwitchingPluginsTearsTheEditorDownAndTheCaptionModeAddsI
         panel->SetPlugin(e.copy->GetPluginPointer(), nullptr, false, false);
         panel->SetPlugin(e.gain->GetPluginPointer(), &enabled, true, false);
         EXPECT_EQ(panel->children.Count(), children);
-        EXPECT_EQ(panel->captionButtons.Count(), captionMode ? 2 : 0);
+        EXPECT_EQ(panel->captionButtons.Count(), buttons);
         panel->SetPlugin(nullptr, nullptr, false, false);
         EXPECT_EQ(panel->children.Count(), captionMode ? 1 : 0) << "only the panel's own caption bar stays";
         EXPECT_TRUE(panel->captionButtons.IsEmpty());
