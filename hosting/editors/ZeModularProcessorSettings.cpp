@@ -6,6 +6,7 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSelector.h"
@@ -344,11 +345,14 @@ void ZeModularProcessorSettings::BuildMIDIInput()
                                new ZeValueBindingInt(ZeValueRef<int32_t>(&m.NoteMax), 0, 127, 127), true))
         ->SetHelp(SettingsText((std::string("<name>Note max</name>") + noteHelp).c_str()));
 
-    auto* triggering = new ZePanel(panel, SettingsText("Triggering"), true);
-    triggering->SetCaption(SettingsText("Note-on triggering"), 2);
-    triggering->SetHelp(SettingsText("<name>Note-on triggering panel</name> controls which events will trigger a "
-                                     "note-on MIDI event."));
-    (new ZeSideLayout(panel, 2))->AddControl(triggering);
+    // Folded at first where the notes mostly come from the audio (the root plug-in has inputs).
+    auto* collapse = new ZeCollapsiblePanel(panel, SettingsText("Triggering"), SettingsText("Note-on triggering"), 2, 2,
+                                            nullptr, nullptr, true, false);
+    collapse->BindCollapsed(ZeBoolBinding::Value(m_owner->GetRoot().GetInputBusCount() != 0));
+    collapse->SetHelp(SettingsText("<name>Note-on triggering panel</name> controls which events will trigger a "
+                                   "note-on MIDI event."));
+    (new ZeSideLayout(panel, 2))->AddControl(collapse);
+    ZePanel* triggering = collapse->container;
     struct Trigger
     {
         const char* id;

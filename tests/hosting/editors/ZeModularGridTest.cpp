@@ -5,9 +5,11 @@
 #include "hosting/editors/ZeModularGrid.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListControl.h"
 #include "controls/lists/ZeListModel.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/windowing/ZeClipboard.h"
@@ -778,6 +780,35 @@ TEST(ZeModularProcessorSettingsTest, PanelsFollowTheProcessorsPortsTheLanesAndTh
             window.Finish(ZeModularProcessorSettings::kClose);
         }
     }
+}
+
+TEST(ZeModularProcessorSettingsTest, AProcessorThatTakesMIDIShowsItsInputWithTheTriggeringFolded)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    auto* module = e.modular.PlaceModule(0, 0, GainWithPorts(1, 1), true);
+    module->EnableMIDIInput = true;
+    module->TNoteOff = false;
+    ZeModularProcessorSettings window(e.modular, *module);
+    ZeControl* midi = window.FindControl(ZeString("MIDI"));
+    ASSERT_NE(midi, nullptr);
+    EXPECT_EQ(midi->caption.ToUTF8(), "MIDI input");
+    auto* triggering = dynamic_cast<ZeCollapsiblePanel*>(window.FindControl(ZeString("Triggering")));
+    ASSERT_NE(triggering, nullptr);
+    EXPECT_TRUE(triggering->IsPanelCollapsed()) << "the modular test plug-in has audio inputs";
+    // The check boxes write the module's switches.
+    auto* noteOff = dynamic_cast<ZeCheckBox*>(window.FindControl(ZeString("NoteOff")));
+    ASSERT_NE(noteOff, nullptr);
+    noteOff->Toggle();
+    EXPECT_TRUE(module->TNoteOff);
+    // The picture, for the eye.
+    window.ShowAtCursor();
+    window.LayoutWindow();
+    scope.system->Frame(&window);
+    ZeBitmap* picture = scope.system->GetBackBuffer(&window);
+    ASSERT_NE(picture, nullptr);
+    picture->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("module-settings-midi.png")));
+    window.Finish(ZeModularProcessorSettings::kClose);
 }
 
 TEST(ZeModularProcessorSettingsTest, SelectionsWriteTheModuleAndFireTheChange)
