@@ -244,11 +244,13 @@ void ZeAudioPlugin::ZeLFO::ConfigureDetectors()
     const double bandMinimum = envelope ? 20.0 : f.BandpassMin.GetValue();
     const double bandMaximum = envelope ? 20000.0 : f.BandpassMax.GetValue();
     const double bandQ = f.BandpassQ.GetValue();
+    // The follower's level comes "Delay" seconds late; the triggered envelope's at once.
+    const int32_t delay = envelope ? 0 : static_cast<int32_t>(std::lround(rate * f.Delay.GetValue()));
     // Compared first without the lock (only this thread writes the settings in use), so that an
     // unchanged modulator never makes the audio thread's try fail.
     if (m_detectors != nullptr && (!level || m_detectors->IsLevelConfigured(levelSettings)) &&
         (!level || m_detectors->IsBandpassConfigured(rate, bandMinimum, bandMaximum, bandQ)) &&
-        (!pitch || m_detectors->IsPitchConfigured(pitchSettings)))
+        (!level || m_detectors->GetDelay() == delay) && (!pitch || m_detectors->IsPitchConfigured(pitchSettings)))
         return;
     auto made = m_detectors == nullptr ? std::make_unique<ZeModulatorDetectors>() : nullptr;
     ZeLockGuard guard(m_lock, true, 1);
@@ -258,6 +260,7 @@ void ZeAudioPlugin::ZeLFO::ConfigureDetectors()
     {
         m_detectors->ConfigureLevel(levelSettings);
         m_detectors->ConfigureBandpass(rate, bandMinimum, bandMaximum, bandQ);
+        m_detectors->ConfigureDelay(delay);
     }
     if (pitch)
         m_detectors->ConfigurePitch(pitchSettings);

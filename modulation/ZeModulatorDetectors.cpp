@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -65,6 +66,16 @@ void ZeModulatorDetectors::ConfigureBandpass(double sampleRate, double minimum, 
     m_bandpass[1] = minimum;
     m_bandpass[2] = maximum;
     m_bandpass[3] = q;
+}
+
+void ZeModulatorDetectors::ConfigureDelay(int32_t samples)
+{
+    samples = std::max(samples, 0);
+    if (samples == GetDelay())
+        return;
+    std::vector<float> line(static_cast<size_t>(samples), 0.0f);
+    m_delayLine.swap(line);
+    m_delayPosition = 0;
 }
 
 void ZeModulatorDetectors::ConfigurePitch(const PitchSettings& settings)
@@ -129,6 +140,17 @@ double ZeModulatorDetectors::DetectLevel(float* const* inputs, int32_t n, int32_
             m_block[i] = maximize ? (power < threshold ? 0.0f : 1.0f) : power;
         }
         m_level.ProcessBlock(m_channel, m_block, k);
+        if (!m_delayLine.empty())
+        {
+            // The detected level comes out of the line as many samples later as the line is long.
+            const size_t length = m_delayLine.size();
+            for (int32_t i = 0; i < k; ++i)
+            {
+                std::swap(m_block[i], m_delayLine[m_delayPosition]);
+                if (++m_delayPosition == length)
+                    m_delayPosition = 0;
+            }
+        }
         level = m_block[k - 1];
         for (int32_t i = 0; scanning && i < k; ++i)
         {

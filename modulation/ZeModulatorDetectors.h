@@ -7,6 +7,7 @@
 #include "dsp/dynamics/ZeSideChainFilter.h"
 
 #include <cstdint>
+#include <vector>
 
 /// The running range of a modulator's followed value: the bounds found so far (open at first),
 /// the factor that maps the range, and the running sum with the last value. Reset starts a new
@@ -85,6 +86,10 @@ public:
     bool IsBandpassConfigured(double sampleRate, double minimum, double maximum, double q) const noexcept;
     /// Whether the band-pass filters the detector's input now.
     bool IsBandpassActive() const noexcept { return m_filter.IsActive(); }
+    /// The delay line after the level detector (the follower's "Delay"), in samples: 0 takes it
+    /// out. A change clears the line. May throw std::bad_alloc.
+    void ConfigureDelay(int32_t samples);
+    int32_t GetDelay() const noexcept { return static_cast<int32_t>(m_delayLine.size()); }
     /// Whether the detector runs with these settings already (then Configure* would do nothing).
     bool IsLevelConfigured(const ZeLevelDetectorSettings& settings) const noexcept;
     bool IsPitchConfigured(const PitchSettings& settings) const noexcept
@@ -116,6 +121,8 @@ private:
     ZeSideChainChannel m_filterChannels[kFilteredChannels];
     double m_bandpass[4] = {-1.0, 0.0, 0.0, 0.0};
     float m_filtered[kChunk] = {};
+    std::vector<float> m_delayLine;
+    size_t m_delayPosition = 0;
     ZePitchDetectorProcessor m_pitch;
     PitchSettings m_pitchSettings;
     bool m_pitchReady = false;

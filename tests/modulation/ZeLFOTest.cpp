@@ -992,3 +992,40 @@ TEST(ZeLFOTest, TheFollowerHearsOnlyItsBandThroughTheDetectorItMakesOnce)
     EXPECT_GT(positions[0], 0.7);
     EXPECT_LT(positions[1], positions[0] - 0.5);
 }
+
+TEST(ZeLFOTest, TheFollowersDelayHandsTheDetectedLevelOnThatManySamplesLater)
+{
+    ZeLevelDetectorSettings settings;
+    settings.sampleRate = kRate;
+    settings.attack = 0.002;
+    settings.release = 0.05;
+    ZeModulatorDetectors plain;
+    ZeModulatorDetectors delayed;
+    plain.ConfigureLevel(settings);
+    delayed.ConfigureLevel(settings);
+    delayed.ConfigureDelay(100);
+    EXPECT_EQ(delayed.GetDelay(), 100);
+    // Blocks of 64: silence, then a tone; the delayed level at the end of each block is the plain
+    // level 100 samples earlier.
+    std::vector<double> plainLevels;
+    std::vector<float> samples(64);
+    float* channels[1] = {samples.data()};
+    for (int32_t block = 0; block < 12; ++block)
+    {
+        for (int32_t i = 0; i < 64; ++i)
+            samples[static_cast<size_t>(i)] = block < 2 ? 0.0f : 0.5f;
+        // One sample at a time for the plain detector, so that every level is seen.
+        for (int32_t i = 0; i < 64; ++i)
+        {
+            float* one[1] = {samples.data() + i};
+            plainLevels.push_back(plain.DetectLevel(one, 1, 1, false, 0.0, nullptr));
+        }
+        const double level = delayed.DetectLevel(channels, 64, 1, false, 0.0, nullptr);
+        const int32_t end = (block + 1) * 64 - 1;
+        const double expected = end >= 100 ? plainLevels[static_cast<size_t>(end - 100)] : 0.0;
+        EXPECT_NEAR(level, expected, 1e-6) << block;
+    }
+    EXPECT_GT(plainLevels.back(), 0.01);
+    delayed.ConfigureDelay(0);
+    EXPECT_EQ(delayed.GetDelay(), 0);
+}
