@@ -11,6 +11,7 @@
 #include "controls/lists/ZeListModel.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZeTabSet.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/editors/ZeModularPluginPanel.h"
@@ -872,6 +873,21 @@ TEST(ZeModularProcessorSettingsTest, RenameCopyAndTheButtonsThatEndTheWindow)
 
         window.Copy();
         EXPECT_EQ(ZeClipboard::GetText(), ClipboardTextOf(*module));
+
+        // The caption's "Enabled" switches the module and rebuilds the plan without it.
+        ZeCaptionButton* enabled = nullptr;
+        for (ZeCaptionButton* button : window.captionButtons)
+            if (button->id == ZeString("Enabled"))
+                enabled = button;
+        ASSERT_NE(enabled, nullptr);
+        EXPECT_TRUE(enabled->IsSwitched());
+        const int32_t planned = e.modular.GetPlanStepCount();
+        EXPECT_TRUE(enabled->SetSwitched(false));
+        EXPECT_FALSE(module->Enabled.IsOn());
+        EXPECT_EQ(e.modular.GetPlanStepCount(), planned - 1);
+        enabled->SetSwitched(true);
+        EXPECT_TRUE(module->Enabled.IsOn());
+        EXPECT_EQ(e.modular.GetPlanStepCount(), planned);
     }
 
     // From the grid: a right press opens the window; "Show in popup" opens the editor window and
