@@ -357,6 +357,25 @@ void ZeAudioPluginModular::ProcessMIDIEvent(const uint8_t* message)
 
 // [SECTION] the plug-in -----------------------------------------------------------------------------------------
 
+int32_t ZeAudioPluginModular::TakeFeedbackChannel(int32_t index, const float** channels, int32_t& channelCount) noexcept
+{
+    channelCount = 0;
+    if (index < 0 || index >= kFeedbackChannels)
+        return 0;
+    // A channel is read once: taking it empties it, whether or not it held samples.
+    FeedbackRecord& record = m_feedback[index];
+    const int32_t length = record.length;
+    const int32_t count = std::clamp(record.channels, 0, 2);
+    record.length = 0;
+    record.channels = 0;
+    if (length < 1 || count < 1)
+        return 0;
+    for (int32_t c = 0; c < count; ++c)
+        channels[c] = record.samples[c].Items();
+    channelCount = count;
+    return length;
+}
+
 ZeAudioPluginModular::ZeAudioPluginModular()
     : m_externalEditors(std::make_unique<ZeExternalEditors>())
 {

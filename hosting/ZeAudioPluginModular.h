@@ -240,6 +240,9 @@ public:
     int32_t GetNetworkLatency() const noexcept { return m_networkLatency; }
     uint64_t GetLiveLanes(int32_t row) const noexcept { return m_liveLanes[row]; }
     const FeedbackRecord& GetFeedback(int32_t channel) const noexcept { return m_feedback[channel]; }
+    /// The modules' plug-ins read the feedback sends through these (their modulators' input).
+    bool HasFeedbackChannels() const noexcept override { return true; }
+    int32_t TakeFeedbackChannel(int32_t index, const float** channels, int32_t& channelCount) noexcept override;
     /// The trigger filter's own 48-bit random state (seeded from the framework's generator).
     uint64_t GetTriggerRandomState() const noexcept { return m_triggerRandom; }
     void SetTriggerRandomState(uint64_t state) noexcept { m_triggerRandom = state; }

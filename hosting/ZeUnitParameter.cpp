@@ -33,3 +33,9 @@ bool ZeUnitParameter::GetRamp(int32_t n, double& start, double& step, double gai
     step = 0.0;
     return false;
 }
+
+void ZeUnitParameter::ResetRamp()
+{
+    ZeDoubleParameter::ResetRamp();
+    m_lastRamp = GetValue();
+}

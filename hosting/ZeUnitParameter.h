@@ -17,6 +17,8 @@ public:
     /// From the value at the last ramp to the current one, scaled by gain: true when they differ
     /// by 1e-10 or more (the memory then takes the current value), else the constant and step 0.
     bool GetRamp(int32_t n, double& start, double& step, double gain) override;
+    /// The ramp memory takes the current value: the next ramp starts there.
+    void ResetRamp() override;
 
 private:
     double m_lastRamp = 1.0;

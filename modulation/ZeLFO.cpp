@@ -243,18 +243,44 @@ void ZeAudioPlugin::ZeLFO::ConfigureDetectors()
     pitchSettings.mode = p.DetectionMode.GetIndex();
     pitchSettings.stabilisation = p.Stabilization.GetValue();
     pitchSettings.smoothing = p.Speed.GetValue();
+    // The follower hears its band only; the triggered envelope the whole signal.
+    const double bandMinimum = envelope ? 20.0 : f.BandpassMin.GetValue();
+    const double bandMaximum = envelope ? 20000.0 : f.BandpassMax.GetValue();
+    const double bandQ = f.BandpassQ.GetValue();
+    // The follower's level comes "Delay" seconds late; the triggered envelope's at once.
+    const int32_t delay = envelope ? 0 : static_cast<int32_t>(std::lround(rate * f.Delay.GetValue()));
     // Compared first without the lock (only this thread writes the settings in use), so that an
     // unchanged modulator never makes the audio thread's try fail.
     if (m_detectors != nullptr && (!level || m_detectors->IsLevelConfigured(levelSettings)) &&
-        (!pitch || m_detectors->IsPitchConfigured(pitchSettings)))
+        (!level || m_detectors->IsBandpassConfigured(rate, bandMinimum, bandMaximum, bandQ)) &&
+        (!level || m_detectors->GetDelay() == delay) && (!pitch || m_detectors->IsPitchConfigured(pitchSettings)))
         return;
+    auto made = m_detectors == nullptr ? std::make_unique<ZeModulatorDetectors>() : nullptr;
     ZeLockGuard guard(m_lock, true, 1);
-    if (m_detectors == nullptr)
-        m_detectors = std::make_unique<ZeModulatorDetectors>();
+    if (made != nullptr)
+        m_detectors = std::move(made);
     if (level)
+    {
         m_detectors->ConfigureLevel(levelSettings);
+        m_detectors->ConfigureBandpass(rate, bandMinimum, bandMaximum, bandQ);
+        m_detectors->ConfigureDelay(delay);
+    }
     if (pitch)
         m_detectors->ConfigurePitch(pitchSettings);
+}
+
+ZeModulatorDetectors& ZeAudioPlugin::ZeLFO::EnsureLevelDetector()
+{
+    if (m_detectors != nullptr)
+        return *m_detectors;
+    {
+        // Made outside the lock, so that the audio thread's try never waits on an allocation.
+        auto made = std::make_unique<ZeModulatorDetectors>();
+        ZeLockGuard guard(m_lock, true, 1);
+        m_detectors = std::move(made);
+    }
+    ConfigureDetectors();
+    return *m_detectors;
 }
 
 float ZeAudioPlugin::ZeLFO::Lookup(double p) const noexcept
@@ -314,15 +340,17 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
         m_displayPhase = h;
         if (!HasAudioInput() && (Mode == 1 || Mode == 4))
             Mode = 0;
+        float* feedback[2] = {nullptr, nullptr};
+        const int32_t analysed = RouteFeedbackInput(inputs, n, channels, feedback);
         switch (static_cast<ZeModulatorKind>(Mode))
         {
         case ZeModulatorKind::Envelope:
-            out = ProcessFollower(inputs, n, channels, lfo);
-            m_meters[0]->Feed(m_owner->GetMeterLock(), m_followerRaw, out, inputs, n, channels);
+            out = ProcessFollower(inputs, analysed, channels, lfo);
+            m_meters[0]->Feed(m_owner->GetMeterLock(), m_followerRaw, out, inputs, analysed, channels);
             break;
         case ZeModulatorKind::MIDIEnvelope:
-            out = ProcessEnvelope(inputs, n, channels, lfo);
-            m_meters[1]->Feed(m_owner->GetMeterLock(), m_envelopeDetected, out, inputs, n, channels);
+            out = ProcessEnvelope(inputs, n, analysed, channels, lfo);
+            m_meters[1]->Feed(m_owner->GetMeterLock(), m_envelopeDetected, out, inputs, analysed, channels);
             break;
         case ZeModulatorKind::Random:
         {
@@ -334,7 +362,7 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
         case ZeModulatorKind::Pitch:
         {
             // The detected pitch blended with the oscillator.
-            const double v = DetectPitch(inputs, n);
+            const double v = DetectPitch(inputs, analysed);
             out = v + (lfo - v) * m_pitch.LFOModulation.GetValue();
             break;
         }
@@ -458,17 +486,35 @@ double ZeAudioPlugin::ZeLFO::DetectPitch(float** inputs, int32_t n)
     return m_lastPitch;
 }
 
-double ZeAudioPlugin::ZeLFO::ProcessEnvelope(float** inputs, int32_t n, int32_t channels, double lfo)
+int32_t ZeAudioPlugin::ZeLFO::RouteFeedbackInput(float**& inputs, int32_t n, int32_t& channels,
+                                                 float** feedback) noexcept
+{
+    const bool signalKind = Mode == 1 || Mode == 2 || Mode == 4;
+    if (FeedbackChannel < 1 || !signalKind || !HasAudioInput() || !m_owner->HasFeedbackChannels())
+        return n;
+    // The channel is consumed whether or not it held samples; an empty one runs no detector.
+    const float* taken[2] = {nullptr, nullptr};
+    int32_t count = 0;
+    const int32_t length = m_owner->TakeFeedbackChannel(FeedbackChannel - 1, taken, count);
+    // The detectors only read their input; the pointer table is non-const for the audio inputs.
+    feedback[0] = const_cast<float*>(taken[0]);
+    feedback[1] = const_cast<float*>(taken[1]);
+    inputs = length > 0 ? feedback : nullptr;
+    channels = length > 0 ? count : 0;
+    return length;
+}
+
+double ZeAudioPlugin::ZeLFO::ProcessEnvelope(float** inputs, int32_t n, int32_t analysed, int32_t channels, double lfo)
 {
     Envelope& e = m_envelope;
     // The audio trigger: the detected level opens the gate above "Threshold on" and closes it below
     // "Threshold off" (the first change of the block counts).
-    if (n > 0 && e.AudioTrigger == 1 && HasAudioInput() && inputs != nullptr && m_detectors != nullptr &&
+    if (analysed > 0 && e.AudioTrigger == 1 && HasAudioInput() && inputs != nullptr && m_detectors != nullptr &&
         m_lock.TryLockInline())
     {
         ZeModulatorDetectors::Gate gate{DecibelsToGain(e.ThresholdOn.GetValue()),
                                         DecibelsToGain(e.ThresholdOff.GetValue()), e.gate != 0, false};
-        m_envelopeDetected = m_detectors->DetectLevel(inputs, n, channels, false, 0.0, &gate);
+        m_envelopeDetected = m_detectors->DetectLevel(inputs, analysed, channels, false, 0.0, &gate);
         m_lock.UnlockInline();
         if (gate.changed)
         {

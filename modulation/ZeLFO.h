@@ -51,6 +51,13 @@ public:
     /// follower's, or the envelope's detector rows) and the pitch detector with the pitch rows,
     /// when they changed and the plug-in has audio input. Waits for the modulator's lock.
     void ConfigureDetectors();
+    /// The modulator's level detector (with its band-pass and the pitch detector beside it): made
+    /// when the modulator has none yet and set up for the current settings when the plug-in runs at
+    /// a sample rate; an existing one is kept as it is. GUI or set-up thread; waits for the
+    /// modulator's lock ("Could not acquire lock." when it cannot be taken).
+    ZeModulatorDetectors& EnsureLevelDetector();
+    /// The detectors made so far, or null.
+    ZeModulatorDetectors* GetDetectors() const noexcept { return m_detectors.get(); }
     /// One block of n samples (inputs may be null): computes the value and moves the targets.
     void ProcessBlock(float** inputs, int32_t n, int32_t channels);
     /// A note of the plug-in's MIDI dispatch (audio thread).
@@ -233,7 +240,11 @@ private:
     double Project(double v, bool project, const ZeDoubleParameter& phase,
                    const ZeDoubleParameter& size) const noexcept;
     double ProcessFollower(float** inputs, int32_t n, int32_t channels, double lfo);
-    double ProcessEnvelope(float** inputs, int32_t n, int32_t channels, double lfo);
+    /// n drives the envelope's time; analysed samples of the inputs feed its audio trigger.
+    double ProcessEnvelope(float** inputs, int32_t n, int32_t analysed, int32_t channels, double lfo);
+    /// Replaces the block's input by the chosen feedback channel when the plug-in reaches one;
+    /// returns the number of samples to analyse (n without a feedback channel).
+    int32_t RouteFeedbackInput(float**& inputs, int32_t n, int32_t& channels, float** feedback) noexcept;
     /// The detected pitch of the first channel in -1..1 over the pitch range (the last result while
     /// nothing is detected).
     double DetectPitch(float** inputs, int32_t n);

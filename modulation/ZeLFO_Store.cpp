@@ -184,7 +184,9 @@ void ZeAudioPlugin::ZeLFO::StoreFollower(ZeStoreContext& context)
     {
         ResetFollower();
     }
-    // The plug-ins of this framework have no feedback channels: "FeedbackChannel" is not stored.
+    // Any kind keeps its feedback channel, in a plug-in that reaches feedback channels.
+    if (m_owner->HasFeedbackChannels())
+        StoreInt(context, "FeedbackChannel", FeedbackChannel, 0, 0, ZeAudioPlugin::kFeedbackChannelCount);
 }
 
 void ZeAudioPlugin::ZeLFO::StoreEnvelope(ZeStoreContext& context)

@@ -7,6 +7,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "kernels/ZeOscillatorKernels.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
+#include "plugin/parameters/ZeParameterModulation.h"
 #include "synthesis/ZeShapeBlock.h"
 #include "synthesis/ZeSignalGenerator.h"
 
@@ -49,6 +50,50 @@ inline void ApplyLevel(float* out, int32_t n, double level) noexcept
     const float l = static_cast<float>(level);
     for (int32_t i = 0; i < n; ++i)
         out[i] *= l;
+}
+
+// Whether a source parameter is read once per sample rather than once per block: it has an active
+// modulation and either its value moved since the last block or some source of its modulation
+// changes within a voice. Longer blocks than the stack temporaries take one value per block.
+bool ReadsPerSample(ZeDoubleParameter& parameter, int32_t samples)
+{
+    if (samples < 2 || samples > kSourceChunk)
+        return false;
+    ZeParameterModulation* modulation = parameter.GetModulation();
+    if (modulation == nullptr || !modulation->IsActive())
+        return false;
+    if (std::fabs(parameter.GetProcessingValue() - parameter.GetRampStart()) >= 1e-10 || !modulation->IsConstant())
+        return true;
+    const int32_t direct = std::min(modulation->directCount, static_cast<int32_t>(modulation->directSlots.size()));
+    for (int32_t i = 0; i < direct; ++i)
+    {
+        const ZeModulationSource* source = modulation->directSlots[static_cast<size_t>(i)].source;
+        if (source != nullptr && !source->HasFlag(kModulationSourceConstantOutput) && source->IsEnabled())
+            return true;
+    }
+    return false;
+}
+
+// The voice's values of a source parameter, one per sample of the block.
+inline void VoiceBuffer(ZeDoubleParameter& parameter, ZeVoiceModulationState* voice, float* out, int32_t samples)
+{
+    parameter.RenderModulatedBuffer(voice != nullptr ? &voice->context : nullptr, samples, out);
+}
+
+// Multiplies n values by Level: per sample when it is read so (samples is the block's length, n <=
+// samples the part written), else by its one value.
+void ApplySourceLevel(ZeDoubleParameter& level, ZeVoiceModulationState* voice, float* out, int32_t n, int32_t samples)
+{
+    if (!ReadsPerSample(level, samples))
+    {
+        ApplyLevel(out, n, VoiceValue(level, voice, samples));
+        return;
+    }
+    float levels[kSourceChunk];
+    VoiceBuffer(level, voice, levels, samples);
+    const float* from = levels + (samples - n);
+    for (int32_t i = 0; i < n; ++i)
+        out[i] *= from[i];
 }
 
 const char kLevelHelp[] =
@@ -298,10 +343,21 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
     else
     {
         // Time t makes the envelope 2^t times as long.
-        const double speed = std::exp2(-VoiceValue(time, voice, samples));
-        adsr.ProcessBlock(s->adsr, buffer, samples, speed);
+        if (ReadsPerSample(time, samples))
+        {
+            float speed[kSourceChunk];
+            VoiceBuffer(time, voice, speed, samples);
+            for (int32_t i = 0; i < samples; ++i)
+                speed[i] = static_cast<float>(std::exp(-speed[i] * 0.6931472));
+            adsr.ProcessBlockWithSteps(s->adsr, buffer, samples, speed);
+        }
+        else
+        {
+            const double speed = std::exp2(-VoiceValue(time, voice, samples));
+            adsr.ProcessBlock(s->adsr, buffer, samples, speed);
+        }
     }
-    ApplyLevel(buffer, samples, VoiceValue(level, voice, samples));
+    ApplySourceLevel(level, voice, buffer, samples, samples);
     ApplyLevel(buffer, samples, s->levelOnTrigger);
     StoreLastValue(voice, target, buffer[samples - 1]);
 }
@@ -987,25 +1043,40 @@ void ZeAttackSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceStat
     const double rate = GetSampleRate();
     // The phase step per sample: one over the length in samples. A synchronised length of zero
     // samples (the host's tempo unknown) ends the curve at once instead of stepping by infinity.
-    double step;
+    double step = 0.0;
+    const bool perSample = m_syncedLength < 0 && ReadsPerSample(time, samples);
     if (m_syncedLength >= 0)
         step = m_syncedLength > 0 ? 1.0 / m_syncedLength : 0.0;
-    else
+    else if (!perSample)
         step = 1.0 / (std::max(VoiceValue(time, voice, samples), 1e-9) * rate);
     if (m_syncedLength == 0)
         s->phase = std::max(s->phase, 1.0);
     double x = s->phase;
-    const bool moving = step >= 1e-10;
-    for (int32_t i = 0; i < samples; ++i)
+    if (perSample)
     {
-        // Past its end the curve holds its last value.
-        buffer[i] = static_cast<float>(std::min(x, 1.0));
-        if (moving)
-            x += step;
+        // A modulated Time: each sample advances by one over its own length.
+        float lengths[kSourceChunk];
+        VoiceBuffer(time, voice, lengths, samples);
+        for (int32_t i = 0; i < samples; ++i)
+        {
+            buffer[i] = static_cast<float>(std::min(x, 1.0));
+            x += 1.0 / (std::max(static_cast<double>(lengths[i]), 1e-9) * rate);
+        }
+    }
+    else
+    {
+        const bool moving = step >= 1e-10;
+        for (int32_t i = 0; i < samples; ++i)
+        {
+            // Past its end the curve holds its last value.
+            buffer[i] = static_cast<float>(std::min(x, 1.0));
+            if (moving)
+                x += step;
+        }
     }
     s->phase = x;
     curve.EvaluateBuffer(buffer, buffer, samples);
-    ApplyLevel(buffer, samples, VoiceValue(level, voice, samples));
+    ApplySourceLevel(level, voice, buffer, samples, samples);
     StoreLastValue(voice, target, buffer[samples - 1]);
 }
 
@@ -1069,6 +1140,7 @@ ZeOscillatorSource::ZeOscillatorSource()
 {
     SetDescription(ZeString("<name>LFO</name> modulation source is a low frequency oscillator of its own for each "
                             "voice."));
+    sync.SetSyncedValue(&m_syncIncrement);
 }
 
 ZeOscillatorSource::~ZeOscillatorSource() = default;
@@ -1209,7 +1281,8 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
         if (shape == 1 && std::fabs(amount - 0.5) < 1e-10)
             shape = 0;
         amount = std::clamp(amount, 0.0, 1.0);
-        double increment;
+        double increment = 0.0;
+        bool perSampleRate = false;
         if (followNote.IsOn() && voice != nullptr)
         {
             const double pitch = voice->note - 69 + 12.0 * octaves.GetValue() + VoiceValue(semitones, voice, samples) +
@@ -1222,11 +1295,35 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
             if (m_syncPhase >= 0.0 && !freeRunning.IsOn())
                 phase = m_syncPhase;
         }
+        else if (ReadsPerSample(rate, samples))
+            perSampleRate = true;
         else
             increment = VoiceValue(rate, voice, samples) / GetSampleRate();
         const WavetableOwner table{m_generator->GetTable()};
         const int32_t limit = cycles.GetValue();
-        if (limit >= 64)
+        if (perSampleRate)
+        {
+            // A modulated Rate: the phase moves by each sample's own rate. The shape is rendered a
+            // sample at a time from these phases; a limited oscillator goes silent once the phase
+            // reaches its cycle count, as the block form does.
+            float rates[kSourceChunk];
+            VoiceBuffer(rate, voice, rates, samples);
+            const float* r = rates + (samples - n);
+            const double period = 1.0 / GetSampleRate();
+            const bool limited = limit < 64;
+            int32_t k = 0;
+            for (; k < n && !(limited && phase >= limit); ++k)
+            {
+                RenderShapeBlock(&table, shape, out + k, limited ? phase - std::floor(phase) : phase, 0.0, amount, 0.0,
+                                 1, false);
+                phase += r[k] * period;
+                if (!limited)
+                    phase -= std::floor(phase);
+            }
+            rendered = k;
+            std::fill(out + rendered, out + n, 0.0f);
+        }
+        else if (limit >= 64)
         {
             phase = RenderShapeBlock(&table, shape, out, phase, increment, amount, 0.0, n, false);
         }
@@ -1246,7 +1343,7 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
     // The shape's -1 .. 1 becomes 0 .. 1, or stays -1 .. 1 when bipolar.
     for (int32_t i = 0; i < rendered; ++i)
         out[i] = bipolar ? out[i] : 0.5f * out[i] + 0.5f;
-    ApplyLevel(out, n, VoiceValue(level, voice, samples));
+    ApplySourceLevel(level, voice, out, n, samples);
     if (s->fadeCountdown > 0)
     {
         double gain = s->fadeGain;

@@ -366,7 +366,8 @@ public:
     ZeDoubleParameter cents{ZeDoubleLaw::Plain};
     ZeChoiceParameter mode;
     ZeDoubleParameter depth{ZeDoubleLaw::Plain};
-    ZeHostSync sync;
+    /// Its synced value is the block's synchronised increment (cycles per sample).
+    ZeTempoSyncRate sync;
     bool bipolar = false;
 
 private:

@@ -2,7 +2,9 @@
 #include "modulation/ZeModulatorDetectors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -32,6 +34,48 @@ void ZeModulatorDetectors::ConfigureLevel(const ZeLevelDetectorSettings& setting
     m_level.ResetChannel(m_channel);
     m_levelSettings = settings;
     m_levelReady = settings.sampleRate >= 1.0;
+}
+
+bool ZeModulatorDetectors::IsBandpassConfigured(double sampleRate, double minimum, double maximum,
+                                                double q) const noexcept
+{
+    const double wanted[4] = {sampleRate, minimum, maximum, q};
+    for (int32_t i = 0; i < 4; ++i)
+        if (std::fabs(wanted[i] - m_bandpass[i]) >= 1e-10)
+            return false;
+    return true;
+}
+
+void ZeModulatorDetectors::ConfigureBandpass(double sampleRate, double minimum, double maximum, double q)
+{
+    if (IsBandpassConfigured(sampleRate, minimum, maximum, q))
+        return;
+    m_filter.enabled = true;
+    m_filter.minimumFrequency = minimum;
+    m_filter.maximumFrequency = maximum;
+    m_filter.resonance = q;
+    m_filter.maximumQ = q;
+    if (sampleRate >= 1.0)
+        m_filter.SetupBandLimits(sampleRate);
+    for (int32_t c = 0; c < kFilteredChannels; ++c)
+    {
+        m_filter.ResetChannel(m_filterChannels[c]);
+        m_filterChannels[c].channelIndex = c;
+    }
+    m_bandpass[0] = sampleRate;
+    m_bandpass[1] = minimum;
+    m_bandpass[2] = maximum;
+    m_bandpass[3] = q;
+}
+
+void ZeModulatorDetectors::ConfigureDelay(int32_t samples)
+{
+    samples = std::max(samples, 0);
+    if (samples == GetDelay())
+        return;
+    std::vector<float> line(static_cast<size_t>(samples), 0.0f);
+    m_delayLine.swap(line);
+    m_delayPosition = 0;
 }
 
 void ZeModulatorDetectors::ConfigurePitch(const PitchSettings& settings)
@@ -75,16 +119,38 @@ double ZeModulatorDetectors::DetectLevel(float* const* inputs, int32_t n, int32_
     {
         const int32_t k = std::min(kChunk, n - start);
         std::memset(m_block, 0, sizeof(float) * static_cast<size_t>(k));
+        const bool filter = m_filter.IsActive();
         for (int32_t c = 0; c < channels; ++c)
-            if (const float* in = inputs[c])
-                for (int32_t i = 0; i < k; ++i)
-                    m_block[i] += in[start + i] * in[start + i];
+        {
+            const float* in = inputs[c] != nullptr ? inputs[c] + start : nullptr;
+            if (in == nullptr)
+                continue;
+            if (filter && c < kFilteredChannels)
+            {
+                // Band limits only: the filter's equalizer stays off, so it allocates nothing.
+                m_filter.Process(m_filterChannels[c], in, m_filtered, k, false);
+                in = m_filtered;
+            }
+            for (int32_t i = 0; i < k; ++i)
+                m_block[i] += in[i] * in[i];
+        }
         for (int32_t i = 0; i < k; ++i)
         {
             const float power = m_block[i] * scale;
             m_block[i] = maximize ? (power < threshold ? 0.0f : 1.0f) : power;
         }
         m_level.ProcessBlock(m_channel, m_block, k);
+        if (!m_delayLine.empty())
+        {
+            // The detected level comes out of the line as many samples later as the line is long.
+            const size_t length = m_delayLine.size();
+            for (int32_t i = 0; i < k; ++i)
+            {
+                std::swap(m_block[i], m_delayLine[m_delayPosition]);
+                if (++m_delayPosition == length)
+                    m_delayPosition = 0;
+            }
+        }
         level = m_block[k - 1];
         for (int32_t i = 0; scanning && i < k; ++i)
         {

@@ -4,8 +4,39 @@
 
 #include "dsp/ZePitchDetector.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
+#include "dsp/dynamics/ZeSideChainFilter.h"
 
 #include <cstdint>
+#include <vector>
+
+/// The running range of a modulator's followed value: the bounds found so far (open at first),
+/// the factor that maps the range, and the running sum with the last value. Reset starts a new
+/// round in the direction the last value points to. Audio thread; a plain value.
+struct ZeRangeTracker
+{
+    static constexpr double kOpenBound = 1e50;
+
+    /// belowHalf := (last value < 0.5); the three other flags off; the bounds open (-1e50, 1e50);
+    /// factor 1; the sum and the last value 0.
+    void Reset() noexcept
+    {
+        belowHalf = last < 0.5;
+        flags[0] = flags[1] = flags[2] = false;
+        lower = -kOpenBound;
+        upper = kOpenBound;
+        factor = 1.0;
+        sum = 0.0;
+        last = 0.0;
+    }
+
+    bool belowHalf = false;
+    bool flags[3] = {false, false, false};
+    double lower = -kOpenBound;
+    double upper = kOpenBound;
+    double factor = 1.0;
+    double sum = 0.0;
+    double last = 0.0;
+};
 
 /// Set up on the GUI or set-up thread (Configure*, which allocate), run on the audio thread
 /// (Detect*, which never allocate); the owner serialises the two (the modulator's lock, which the
@@ -48,6 +79,17 @@ public:
     void ConfigureLevel(const ZeLevelDetectorSettings& settings);
     /// The same for the pitch detector.
     void ConfigurePitch(const PitchSettings& settings);
+    /// The band-pass in front of the level detector: a high-pass at minimum and a low-pass at
+    /// maximum (Hz) with the Q; a limit left at its end (20 Hz, 20 kHz) filters nothing. A change
+    /// clears the filter's channel states; the same settings change nothing.
+    void ConfigureBandpass(double sampleRate, double minimum, double maximum, double q);
+    bool IsBandpassConfigured(double sampleRate, double minimum, double maximum, double q) const noexcept;
+    /// Whether the band-pass filters the detector's input now.
+    bool IsBandpassActive() const noexcept { return m_filter.IsActive(); }
+    /// The delay line after the level detector (the follower's "Delay"), in samples: 0 takes it
+    /// out. A change clears the line. May throw std::bad_alloc.
+    void ConfigureDelay(int32_t samples);
+    int32_t GetDelay() const noexcept { return static_cast<int32_t>(m_delayLine.size()); }
     /// Whether the detector runs with these settings already (then Configure* would do nothing).
     bool IsLevelConfigured(const ZeLevelDetectorSettings& settings) const noexcept;
     bool IsPitchConfigured(const PitchSettings& settings) const noexcept
@@ -57,8 +99,9 @@ public:
     bool HasLevel() const noexcept { return m_levelReady; }
     bool HasPitch() const noexcept { return m_pitchReady; }
 
-    /// Audio thread. The mean power of the channels' samples per sample (with maximize: 1 where it
-    /// reaches threshold, else 0) through the level detector; returns the last level. With a gate,
+    /// Audio thread. The mean power of the channels' samples per sample (each channel through the
+    /// band-pass first, when it filters; with maximize: 1 where it reaches threshold, else 0) through
+    /// the level detector; returns the last level. With a gate,
     /// the levels are scanned from the first for the gate's first change.
     double DetectLevel(float* const* inputs, int32_t n, int32_t channels, bool maximize, double threshold,
                        Gate* gate) noexcept;
@@ -73,6 +116,13 @@ private:
     ZeLevelDetectorChannel m_channel;
     ZeLevelDetectorSettings m_levelSettings;
     bool m_levelReady = false;
+    static constexpr int32_t kFilteredChannels = 8;
+    ZeSideChainFilter m_filter;
+    ZeSideChainChannel m_filterChannels[kFilteredChannels];
+    double m_bandpass[4] = {-1.0, 0.0, 0.0, 0.0};
+    float m_filtered[kChunk] = {};
+    std::vector<float> m_delayLine;
+    size_t m_delayPosition = 0;
     ZePitchDetectorProcessor m_pitch;
     PitchSettings m_pitchSettings;
     bool m_pitchReady = false;

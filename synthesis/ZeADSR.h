@@ -179,6 +179,9 @@ public:
     void ProcessBlock(ZeADSRVoice& voice, float* out, int32_t count, double step);
     /// ProcessBlock one sample at a time through NextValueNoSeek.
     void ProcessBlockPerSample(ZeADSRVoice& voice, float* out, int32_t count, double step);
+    /// count levels with a step of its own per sample (a modulated speed); a voice not started yet
+    /// gives zeros, and with tremolo negative levels become 0.
+    void ProcessBlockWithSteps(ZeADSRVoice& voice, float* out, int32_t count, const float* steps);
     /// Refreshes the tremolo rate, depth and fade-in of a voice with its own values from the
     /// parameter block (when there is one) for a block of count samples, then the voice's tremolo
     /// increments for the host tempo.

@@ -402,6 +402,17 @@ void ZeADSR::ProcessBlockPerSample(ZeADSRVoice& voice, float* out, int32_t count
     ClampBelowZero(out, count);
 }
 
+void ZeADSR::ProcessBlockWithSteps(ZeADSRVoice& voice, float* out, int32_t count, const float* steps)
+{
+    if (!BeginBlock(*this, voice, out, count))
+        return;
+    Seek(voice.function, std::max(voice.position, 0.0));
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = static_cast<float>(NextValueNoSeek(voice, steps[i]));
+    if (voice.tremoloActive)
+        ClampBelowZero(out, count);
+}
+
 void ZeADSR::UpdateVoiceTremolo(ZeADSRVoice& voice, double hostTempo, ZeVoiceContext* context, int32_t count)
 {
     // A voice on the template keeps the template's tremolo.

@@ -11,6 +11,7 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/ZeAudioPluginModular.h"
+#include "hosting/editors/ZeModularProcessorSettings.h"
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "io/xml/ZeXMLElement.h"
 
@@ -367,13 +368,14 @@ int32_t ZeModularGrid::OnMessage(ZeControlMessage& message)
         {
             if (HandleModifiedClick(cell, message.modifiers))
                 return 1;
-            // A left press also starts a drag. The right press's module settings window is not
-            // part of this grid: it selects the module.
+            // A left press also starts a drag; a right press opens the module's settings.
             m_owner->SelectedLane = cell.lane;
             m_owner->SelectedRow = cell.row;
             FireChangeEvent();
             Invalidate();
             m_drag = code == ZeControlMessage::LeftDown;
+            if (code == ZeControlMessage::RightDown)
+                OpenSettings(cell);
         }
         else
             OpenBrowser(cell);
@@ -406,6 +408,44 @@ int32_t ZeModularGrid::GetHitTestCode(ZePoint point, ZeObject** cursor)
     if (cell.lane < 0)
         return ZeControl::GetHitTestCode(point, cursor);
     return 4;
+}
+
+void ZeModularGrid::OpenSettings(Cell cell)
+{
+    ZeAudioPluginModular::Module* module = m_owner->GetModuleAt(cell.lane, cell.row);
+    m_settings.reset();
+    if (module == nullptr)
+        return;
+    m_settings = std::make_unique<ZeModularProcessorSettings>(*m_owner, *module);
+    m_settings->ChangeEvent.AddHandler(this,
+                                       [this](ZeControlEventArgs&)
+                                       {
+                                           m_owner->RebuildLocked();
+                                           Invalidate();
+                                       });
+    m_settings->ItemChosenEvent.AddHandler(this, [this, cell](ZeControlEventArgs& args)
+                                           { OnSettingsResult(cell, args.code); });
+    m_settings->ShowAtCursor();
+}
+
+void ZeModularGrid::OnSettingsResult(Cell cell, int64_t result)
+{
+    // The window is closed by now; the module may have moved or gone while it was open.
+    if (m_settings == nullptr || m_owner->GetModuleAt(cell.lane, cell.row) != &m_settings->GetModule())
+        return;
+    if (result == ZeModularProcessorSettings::kShowInPopup)
+    {
+        m_owner->ExternalEditor(cell.lane, cell.row);
+        m_owner->RebuildLocked();
+    }
+    else if (result == ZeModularProcessorSettings::kDelete)
+    {
+        m_owner->DeleteModule(cell.lane, cell.row, true);
+        FireChangeEvent();
+    }
+    if (result == ZeModularProcessorSettings::kShowInPopup || result == ZeModularProcessorSettings::kDelete)
+        m_owner->OnLatencyChangedEvent.ExecuteImmediately(ZePluginEventArgs{m_owner, 0});
+    Invalidate();
 }
 
 void ZeModularGrid::OpenBrowser(Cell cell)

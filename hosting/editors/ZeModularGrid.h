@@ -9,14 +9,16 @@
 #include <vector>
 
 class ZeAudioPluginModular;
+class ZeModularProcessorSettings;
 class ZeProcessorPasteBrowser;
 
 /// The grid control "ModularGrid" of a modular plug-in. A left press on a module selects it (and
 /// starts a drag that moves it to an empty cell), on an empty cell opens the processor browser for
-/// that cell; a double-click flips the module's "Enabled" switch; a middle press opens the module's
-/// editor in a window of its own (an empty cell opens nothing); presses on the output row toggle
-/// the lane's output. Ctrl flips the hosted plug-in's bypass, Alt deletes the module, Shift opens its
-/// editor window. Does not own the plug-in; owns the browser it opened. GUI thread.
+/// that cell; a right press on a module selects it and opens its settings window ("Show in popup"
+/// there opens its editor window, "Delete" deletes it); a double-click flips the module's "Enabled" switch; a middle
+/// press opens the module's editor in a window of its own (an empty cell opens nothing); presses on the output row
+/// toggle the lane's output. Ctrl flips the hosted plug-in's bypass, Alt deletes the module, Shift opens its editor
+/// window. Does not own the plug-in; owns the browser it opened. GUI thread.
 class ZeModularGrid : public ZeControl
 {
 public:
@@ -53,6 +55,11 @@ public:
     /// settings, 10 + k catalogue entry k.
     void OnBrowserChoice(int64_t value);
     ZeProcessorPasteBrowser* GetBrowser() const noexcept { return m_browser.get(); }
+    /// Opens the settings window of the cell's module (the one open before is deleted).
+    void OpenSettings(Cell cell);
+    /// Answers the settings window's result for its module's cell.
+    void OnSettingsResult(Cell cell, int64_t result);
+    ZeModularProcessorSettings* GetSettings() const noexcept { return m_settings.get(); }
 
     /// The text colour on a fill: black on a bright fill, the fill's hue at full brightness on a
     /// dark one, white on black; the fill's alpha kept.
@@ -75,4 +82,5 @@ private:
     bool m_drag = false;
     std::unique_ptr<ZeProcessorPasteBrowser> m_browser;
     Cell m_browserCell;
+    std::unique_ptr<ZeModularProcessorSettings> m_settings;
 };

@@ -12,6 +12,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/ZeAudioPluginOrder.h"
+#include "hosting/ZeHosting_Internal.h"
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "io/xml/ZeXMLElement.h"
 
@@ -42,21 +43,23 @@ void ZeAudioPluginListBase::RenameModule(Module& module, const ZeString& name)
     ShowSelectedEditor();
 }
 
+bool ze::detail::ConfirmModuleRename(ZeControl* owner)
+{
+    return AskQuestion(owner,
+                       ZeContentPtr(ListText("Are you sure you want to change the name?\n\nChanging name of a module "
+                                             "may destroy connections to modulators, multiparameters and other "
+                                             "subsystems."),
+                                    24),
+                       false, ZeString());
+}
+
 ZeModuleListPanel::ZeModuleListPanel(ZeControl* parent, ZeAudioPluginListBase& owner, ZeAudioPluginOrder* order)
     : ZePanel(parent, ZeString(), false)
     , m_owner(&owner)
     , m_order(order)
 {
     editName = [this](ZeString& text) { return EditDialog(this, ListText("Rename module"), text); };
-    confirmRename = [this]
-    {
-        return AskQuestion(this,
-                           ZeContentPtr(ListText("Are you sure you want to change the name?\n\nChanging name of a "
-                                                 "module may destroy connections to modulators, multiparameters "
-                                                 "and other subsystems."),
-                                        24),
-                           false, ZeString());
-    };
+    confirmRename = [this] { return ze::detail::ConfirmModuleRename(this); };
 }
 
 ZeModuleListPanel::~ZeModuleListPanel()

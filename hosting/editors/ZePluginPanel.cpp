@@ -1,30 +1,85 @@
 // The hosted plug-in panel and the external editor windows.
 #include "hosting/editors/ZePluginPanel.h"
 
+#include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeGuiModule.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include <algorithm>
 
-ZePluginPanel::ZePluginPanel(ZeControl* parent, const ZeString& id)
+ZePluginPanel::ZePluginPanel(ZeControl* parent, const ZeString& id, bool captionMode)
     : ZePanel(parent, id, true)
+    , m_captionMode(captionMode)
 {
 }
 
 ZePluginPanel::~ZePluginPanel()
 {
-    ShowPlugin(nullptr, false);
+    if (m_plugin != nullptr)
+        Empty();
 }
 
-void ZePluginPanel::ShowPlugin(ZeAudioPlugin* plugin, bool relayout)
+void ZePluginPanel::Empty()
 {
-    if (m_plugin != plugin)
+    if (m_plugin != nullptr)
+        m_plugin->RemoveEmbeddedEditor();
+    // Everything the editor built goes with it: controls, layouts, caption buttons and help. The
+    // style's caption bar of the panel itself (its first child while the panel has a caption) stays.
+    const bool captionBar = !children.IsEmpty() && children[0]->id == ZeString("CaptionPanel");
+    DeleteChildren(captionBar ? 1 : 0);
+    while (!captionButtons.IsEmpty())
+        captionButtons[captionButtons.Count() - 1]->Remove();
+    SetHelp(ZeString());
+    m_plugin = nullptr;
+    m_enableButton = nullptr;
+}
+
+void ZePluginPanel::SetPlugin(ZeAudioPlugin* plugin, bool* enable, bool showMaximize, bool relayout)
+{
+    if (plugin != m_plugin)
     {
-        if (m_plugin != nullptr)
-            m_plugin->RemoveEmbeddedEditor();
+        Empty();
         m_plugin = plugin;
-        if (plugin != nullptr)
+        if (plugin == nullptr)
+        {
+            SetEnabled(false);
+            SetCaption(GetCaption(), 0);
+        }
+        else
+        {
+            SetEnabled(true);
+            if (m_captionMode)
+                SetCaption(GetCaption(), 2);
             plugin->BuildEmbeddedEditor(this);
+            if (m_captionMode)
+            {
+                // The hosted plug-in's own caption buttons (Random, Bypass ...) come first.
+                plugin->AddStandardCaptionButtons(this);
+                if (showMaximize)
+                {
+                    ZeContentPtr content(ZeString("Maximize"), 0);
+                    content.Edit().SetIcon(kZeIconMaximize);
+                    auto* maximize = new ZeCaptionButton(ZeString("Maximize"), content, false, {});
+                    maximize->SetHelp(ZeString(
+                        "<name><img icon=maximize> Show window</name> button displays the plugin in a dedicated pop-up "
+                        "window. You can do the same thing by Shift + click on the processor item in the modular "
+                        "grid."));
+                    maximize->ClickEvent.AddHandler(this, [this](ZeControlEventArgs& args)
+                                                    { MaximizeEvent.ExecuteImmediately(args); });
+                    AddCaptionButton(maximize);
+                }
+                if (enable != nullptr)
+                {
+                    ZeContentPtr content(ZeString("Enable"), 0);
+                    content.Edit().SetIcon(kZeIconEnable);
+                    m_enableButton =
+                        ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(enable), this, false, content);
+                    AddCaptionButton(m_enableButton);
+                }
+            }
+        }
     }
     if (relayout)
     {

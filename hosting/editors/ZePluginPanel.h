@@ -9,26 +9,47 @@
 #include <vector>
 
 class ZeAudioPlugin;
+class ZeCaptionButton;
 
 /// Shows the editor of one plug-in, embedded in the panel, or nothing. The plug-in is borrowed:
-/// its host empties the panel before it deletes the plug-in. GUI thread.
+/// its host empties the panel before it deletes the plug-in. In caption mode (chosen at
+/// construction) the panel carries a caption with the plug-in's caption buttons, a "Maximize"
+/// button (MaximizeEvent) and an "Enable" button when asked. GUI thread.
 class ZePluginPanel : public ZePanel
 {
 public:
-    ZePluginPanel(ZeControl* parent, const ZeString& id);
+    ZePluginPanel(ZeControl* parent, const ZeString& id, bool captionMode = false);
     ~ZePluginPanel() override;
 
-    /// Shows the plug-in's editor (null: nothing), removing the one shown before; with relayout the
-    /// panel is measured again and repainted.
-    void ShowPlugin(ZeAudioPlugin* plugin, bool relayout);
+    /// Shows the plug-in's editor (null: nothing): the same plug-in again changes nothing;
+    /// otherwise the editor shown before is taken down with every control, caption button and
+    /// help text of the panel, and the new one is built into it. Without a plug-in the panel is
+    /// disabled and has no caption. In caption mode: the plug-in's caption buttons, with
+    /// showMaximize the "Maximize" button, with an enable flag (not owned) the "Enable" button
+    /// that switches the flag and the panel. With relayout the window lays the panel out again.
+    void SetPlugin(ZeAudioPlugin* plugin, bool* enable, bool showMaximize, bool relayout);
+    /// SetPlugin without the caption's buttons.
+    void ShowPlugin(ZeAudioPlugin* plugin, bool relayout) { SetPlugin(plugin, nullptr, false, relayout); }
     /// The plug-in shown; null when the panel is empty.
     ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
 
     /// The root under which top-level windows of the host's editor are made; null without a GUI.
     static ZeControl* WindowRootOf(const ZeAudioPlugin& host);
 
+    bool IsCaptionMode() const noexcept { return m_captionMode; }
+    /// The "Enable" caption button of the plug-in shown, or null.
+    ZeCaptionButton* GetEnableButton() const noexcept { return m_enableButton; }
+
+    /// Fired by the "Maximize" caption button; the hosting plug-in handles it.
+    ZeControlEvent MaximizeEvent;
+
 private:
+    /// Takes the editor shown down and empties the panel.
+    void Empty();
+
     ZeAudioPlugin* m_plugin = nullptr;
+    ZeCaptionButton* m_enableButton = nullptr;
+    bool m_captionMode = false;
 };
 
 /// The external editor windows of a host's modules: top-level panels owned by the host's editor

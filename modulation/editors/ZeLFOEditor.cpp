@@ -245,6 +245,8 @@ void ZeLFOEditor::BuildModePanel()
         auto* grid = new ZeLayoutGrid(page, 4);
         for (ZeValueParameter* parameter : PageParameters(m_modulator, m))
             parameter->CreateLabel(page, grid, true, false);
+        if (m == 1 || m == 2 || m == 4)
+            AddFeedbackChannel(page);
         if (m == 1 || m == 2)
             AddAdvancedDetectorSettings(page, grid, m == 2);
         if (m == 1)
@@ -368,6 +370,20 @@ void ZeLFOEditor::AddMeterPanel(ZeControl* page, int32_t kind)
                                               m_modulator.GetMeters(1).UpdateDisplay();
                                           });
         }
+}
+
+void ZeLFOEditor::AddFeedbackChannel(ZeControl* page)
+{
+    // Only a plug-in with audio input that reaches feedback channels (a modular plug-in's module).
+    if (m_plugin->GetInputBusCount() < 1 || !m_plugin->HasFeedbackChannels())
+        return;
+    static const char* const kChannels[17] = {"Off", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
+                                              "9",   "10", "11", "12", "13", "14", "15", "16"};
+    m_modulator.FeedbackChannel = std::clamp(m_modulator.FeedbackChannel, 0, 16);
+    auto* channel = new ZeSwitcher(
+        page, ZeString("FeedbackChannel"),
+        new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_modulator.FeedbackChannel), kChannels, 17), true, true);
+    ZeControl::AddWithLabel(page, ZeContentPtr(Latin("Input from feedback"), 0), channel);
 }
 
 void ZeLFOEditor::BuildParametersPanel()

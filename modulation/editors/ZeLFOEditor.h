@@ -88,6 +88,8 @@ public:
 private:
     void BuildCaptionButtons();
     void BuildModePanel();
+    /// The "Input from feedback" switcher of a signal page (Off, channels 1 to 16).
+    void AddFeedbackChannel(ZeControl* page);
     void BuildParametersPanel();
     void BuildSettingsPanel();
     /// The pitch and transient modulation, "TransientMode" and "ReleaseTimeMode" of the follower's

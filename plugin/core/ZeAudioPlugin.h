@@ -718,6 +718,21 @@ public:
     bool IsInChainNamed(const ZeString& name) const;
     ZeString GetChainName() const;
     ZeAudioPlugin* GetParent() const noexcept { return m_parent; }
+
+    // ---- feedback send channels (kept by a hosting plug-in for the plug-ins it hosts) ----
+    static constexpr int32_t kFeedbackChannelCount = 16;
+    /// Whether the plug-in reaches a table of feedback channels: its own, or its host's up the chain
+    /// (the modulators may then take their input from one). None here.
+    virtual bool HasFeedbackChannels() const noexcept { return m_parent != nullptr && m_parent->HasFeedbackChannels(); }
+    /// Audio thread. Takes what feedback channel index (0 .. 15) holds: its sample arrays into
+    /// channels (at most two) and their count into channelCount; the channel is then empty (its
+    /// count and length 0). Returns the length in samples, 0 when it holds none or there is no
+    /// table. Never allocates.
+    virtual int32_t TakeFeedbackChannel(int32_t index, const float** channels, int32_t& channelCount) noexcept
+    {
+        channelCount = 0;
+        return m_parent != nullptr ? m_parent->TakeFeedbackChannel(index, channels, channelCount) : 0;
+    }
     /// The handlers of "Oversampling (normal)" and "HQ oversampling" (while not rendering offline) and
     /// of "Oversampling (offline)" (while rendering offline): the latency is updated and reported,
     /// for a sub-plug-in also by its root.
@@ -1240,6 +1255,10 @@ public:
     /// The editor window, else the embedding parent, else the GUI module's root window.
     ZeControl* GetEditorContainer() const;
     ZePluginEditorPanel* GetParameterEditor() const noexcept { return m_parameterEditor; }
+    /// A button in parent (id name, text caption) that shows the parameter editor's advanced window
+    /// when it is hidden and hides it when it is shown; null while the plug-in has no parameter
+    /// editor. The button belongs to parent.
+    ZeButton* CreateAdvancedSettingsButton(ZeControl* parent, const ZeString& name, const ZeString& caption);
     bool IsBuildingEditor() const noexcept { return m_buildingEditor; }
     /// The re-entrant lock of every editor build, rebuild and teardown.
     ZeLock& GetEditorLock() noexcept { return m_editorLock; }

@@ -2,6 +2,7 @@
 // lock, the remembered editor size, the contents builder, the caption buttons and dropped files.
 #include "plugin/core/ZeAudioPlugin.h"
 
+#include "controls/ZeButton.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
@@ -337,6 +338,16 @@ void ZeAudioPlugin::CloseEditorPopups()
 {
     // The parameter menu is the window's one pop-up; it goes with the window's pop-up slot.
     m_menuParameter = -1;
+}
+
+ZeButton* ZeAudioPlugin::CreateAdvancedSettingsButton(ZeControl* parent, const ZeString& name, const ZeString& caption)
+{
+    ZePluginEditorPanel* editor = m_parameterEditor;
+    if (editor == nullptr)
+        return nullptr;
+    auto* button = new ZeButton(parent, name, ZeContentPtr(caption, 0));
+    button->ClickEvent.AddHandler(editor, [editor](ZeControlEventArgs&) { editor->OnAdvancedButton(); });
+    return button;
 }
 
 void ZeAudioPlugin::BuildEmbeddedEditor(ZeControl* parent)

@@ -105,6 +105,29 @@ public:
     uint8_t Options = 0;
 };
 
+/// A sync block that stands for a value computed from it elsewhere (a rate or a delay time): the
+/// value is read through a pointer that the owner sets (not owned).
+class ZeTempoSyncValue : public ZeHostSync
+{
+public:
+    /// The value pointed at while the "Sync" switch is on, else 0 (also without a pointer).
+    double GetSyncedValue() const noexcept { return IsOn() && m_synced != nullptr ? *m_synced : 0.0; }
+    void SetSyncedValue(const double* value) noexcept { m_synced = value; }
+
+private:
+    const double* m_synced = nullptr;
+};
+
+/// The sync of a rate that follows the host's tempo (cycles per sample).
+class ZeTempoSyncRate final : public ZeTempoSyncValue
+{
+};
+
+/// The sync of a delay time that follows the host's tempo.
+class ZeTempoSyncDelay final : public ZeTempoSyncValue
+{
+};
+
 /// One combined list of 60 lengths ("128", "128 tuplets", "128 dotted", "128 triplets", ...), with
 /// optional Phase and Count.
 class ZeHostSyncCombined : public ZeHostSyncBase

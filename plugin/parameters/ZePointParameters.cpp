@@ -75,6 +75,11 @@ double ZePointParameter::GetNormalisedValue()
     return m_group.GetValue(m_index);
 }
 
+void ZePointParameter::Snapshot()
+{
+    m_group.JumpToValue(m_index);
+}
+
 void ZePointParameter::Refresh()
 {
     m_group.UpdateCache();

@@ -27,6 +27,8 @@ public:
     bool SetNormalizedValue(double position) override;
     double GetNormalisedProcessingValue() override;
     double GetNormalisedValue() override;
+    /// The processing value's jump to the current one: the group's, for this parameter's index.
+    void Snapshot() override;
     void Refresh() override;
     ZeString GetName(bool preferShort) const override;
     ZeString GetValueText() override;
@@ -68,6 +70,10 @@ public:
     virtual void SetCachedValue(int32_t n, double position);
     /// Editor path; the live point changes. True when the point exists.
     bool SetValue(int32_t n, double position);
+    /// The jump of parameter n's processing value to its current one. The processing reads the
+    /// point cache, which the host path writes at once, so nothing glides here; a derived group whose
+    /// processing value follows the points with a delay overrides it.
+    virtual void JumpToValue(int32_t /*n*/) {}
     double GetCachedValue(int32_t n) const;
     double GetValue(int32_t n);
     void UpdateCache();

@@ -4,6 +4,8 @@
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeLFO.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
@@ -146,6 +148,54 @@ TEST(ZeAudioPluginModularTest, FeedbackSendWritesItsChannel)
     EXPECT_EQ(record.channels, 2);
     EXPECT_FLOAT_EQ(record.samples[0][10], 0.25f);
     EXPECT_FLOAT_EQ(record.samples[1][10], 0.125f);
+}
+
+TEST(ZeAudioPluginModularTest, AModulatorFollowsAFeedbackChannelAndEmptiesIt)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    ZeAudioPluginModular::Module* sender = modular.PlaceModule(0, 0, ZeDelayTestType(), true);
+    sender->FeedbackChannel = 3;
+    static_cast<ZeDelayTestPlugin&>(sender->GetPlugin()).delay = 0;
+    // Below the sender on its lane: a gain whose two followers listen to feedback channels 4 (the
+    // sender's, counted from 1) and 6 (silent).
+    ZeGainTestPlugin& reader =
+        static_cast<ZeGainTestPlugin&>(modular.PlaceModule(0, 1, ZeGainTestType(), true)->GetPlugin());
+    EXPECT_TRUE(reader.HasFeedbackChannels()) << "through the modular plug-in";
+    reader.CreateModulators(2);
+    const int32_t gainIndex = reader.FindParameterObject(&reader.gain);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ZeAudioPlugin::ZeLFO& follower = *reader.GetModulator(i);
+        follower.AddLink(gainIndex);
+        follower.Mode = static_cast<int32_t>(ZeModulatorKind::Envelope);
+        follower.FeedbackChannel = i == 0 ? 4 : 6;
+        follower.Enabled.SetOn(true);
+    }
+    modular.RebuildLocked();
+    RunConstantBlocks(test, 4, 64, 0.5f, 0.5f);
+    EXPECT_EQ(modular.GetFeedback(3).length, 0) << "taken by the follower";
+    EXPECT_EQ(modular.GetFeedback(3).channels, 0);
+    const double heard = reader.GetModulator(0)->GetOutput();
+    const double silent = reader.GetModulator(1)->GetOutput();
+    EXPECT_GT(heard, silent + 0.1) << "the sent signal raised the first follower only";
+
+    // The channel is kept in the modulator's state while the plug-in reaches feedback channels.
+    ZeXMLElement root(ZeString("LFO"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &root};
+    reader.GetModulator(0)->Store(save);
+    reader.GetModulator(1)->FeedbackChannel = 0;
+    ZeStoreContext load{0, &root};
+    reader.GetModulator(1)->Store(load);
+    EXPECT_EQ(reader.GetModulator(1)->FeedbackChannel, 4);
+    EXPECT_EQ(CountBlockAllocations(test, 64), 0);
+
+    ZeGainTestPlugin alone;
+    EXPECT_FALSE(alone.HasFeedbackChannels());
+    const float* channels[2] = {nullptr, nullptr};
+    int32_t count = -1;
+    EXPECT_EQ(alone.TakeFeedbackChannel(3, channels, count), 0);
+    EXPECT_EQ(count, 0);
 }
 
 TEST(ZeAudioPluginModularTest, StructuralEditsTakeOneUndoStepAndFireTheEvents)

@@ -30,3 +30,15 @@ TEST(ZeUnitParameterTest, RampsFromTheLastBlocksValue)
     EXPECT_DOUBLE_EQ(start, 1.2);
     EXPECT_DOUBLE_EQ(step, 0.0);
 }
+
+TEST(ZeUnitParameterTest, ResetRampRemembersTheCurrentValue)
+{
+    ZeUnitParameter unit;
+    unit.SetValue(0.3);
+    unit.ResetRamp();
+    double start = 0.0;
+    double step = 0.0;
+    EXPECT_FALSE(unit.GetRamp(8, start, step, 1.0)) << "no ramp from the value before the reset";
+    EXPECT_DOUBLE_EQ(start, 0.3);
+    EXPECT_DOUBLE_EQ(step, 0.0);
+}

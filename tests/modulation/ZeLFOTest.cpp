@@ -8,6 +8,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLearnRing.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/ZeModulatorDetectors.h"
 #include "modulation/editors/ZeLearnMenu.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "presets/ZePresetObject.h"
@@ -923,4 +924,108 @@ TEST(ZeLFOTest, TheDetectorKindsAllocateNothingPerBlock)
         }
         EXPECT_EQ(allocations, 0) << static_cast<int32_t>(kind);
     }
+}
+
+TEST(ZeLFOTest, ARangeTrackerResetOpensItsBoundsAndKeepsTheDirection)
+{
+    ZeRangeTracker tracker;
+    struct Case
+    {
+        const char* name;
+        double last;
+        bool belowHalf;
+    };
+    const Case cases[] = {
+        {"last value 0.2", 0.2, true}, {"last value 0.5", 0.5, false}, {"last value 0.9", 0.9, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tracker.last = c.last;
+        tracker.lower = 0.1;
+        tracker.upper = 0.8;
+        tracker.factor = 3.0;
+        tracker.sum = 7.0;
+        tracker.flags[0] = tracker.flags[1] = tracker.flags[2] = true;
+        tracker.Reset();
+        EXPECT_EQ(tracker.belowHalf, c.belowHalf);
+        EXPECT_FALSE(tracker.flags[0] || tracker.flags[1] || tracker.flags[2]);
+        EXPECT_EQ(tracker.lower, -1e50);
+        EXPECT_EQ(tracker.upper, 1e50);
+        EXPECT_EQ(tracker.factor, 1.0);
+        EXPECT_EQ(tracker.sum, 0.0);
+        EXPECT_EQ(tracker.last, 0.0);
+    }
+}
+
+TEST(ZeLFOTest, TheFollowerHearsOnlyItsBandThroughTheDetectorItMakesOnce)
+{
+    const auto low = [](int64_t i)
+    { return static_cast<float>(0.5 * std::sin(2.0 * 3.141592653589793 * 100.0 * i / kRate)); };
+    double positions[2] = {0.0, 0.0};
+    for (int32_t banded = 0; banded < 2; ++banded)
+    {
+        SCOPED_TRACE(banded ? "band from 4 kHz" : "whole band");
+        ModulatedGain rig;
+        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        lfo.Mode = static_cast<int32_t>(ZeModulatorKind::Envelope);
+        if (banded)
+            lfo.m_follower.BandpassMin.SetValue(4000.0);
+        ZeModulatorDetectors& detectors = lfo.EnsureLevelDetector();
+        EXPECT_EQ(&lfo.EnsureLevelDetector(), &detectors) << "an existing detector is kept";
+        EXPECT_EQ(detectors.IsBandpassActive(), banded == 1);
+        int64_t position = 0;
+        for (int32_t block = 0; block < 40; ++block)
+            ModulatorBlock(rig, position, low);
+        positions[banded] = GainPosition(rig);
+        if (banded)
+        {
+            std::vector<float> in(kBlock, 0.25f), out0(kBlock), out1(kBlock);
+            float* inputs[4] = {in.data(), in.data(), in.data(), in.data()};
+            float* outputs[2] = {out0.data(), out1.data()};
+            const ZeAllocationCount count;
+            for (int32_t block = 0; block < 8; ++block)
+                rig.plugin->ProcessBlock(inputs, outputs, kBlock, ZeAudioTimeInfo());
+            EXPECT_EQ(count.Count(), 0) << "the band-pass allocates nothing per block";
+        }
+    }
+    // 100 Hz is 5 octaves below a 4 kHz high-pass of 12 dB per octave: about 60 dB down.
+    EXPECT_GT(positions[0], 0.7);
+    EXPECT_LT(positions[1], positions[0] - 0.5);
+}
+
+TEST(ZeLFOTest, TheFollowersDelayHandsTheDetectedLevelOnThatManySamplesLater)
+{
+    ZeLevelDetectorSettings settings;
+    settings.sampleRate = kRate;
+    settings.attack = 0.002;
+    settings.release = 0.05;
+    ZeModulatorDetectors plain;
+    ZeModulatorDetectors delayed;
+    plain.ConfigureLevel(settings);
+    delayed.ConfigureLevel(settings);
+    delayed.ConfigureDelay(100);
+    EXPECT_EQ(delayed.GetDelay(), 100);
+    // Blocks of 64: silence, then a tone; the delayed level at the end of each block is the plain
+    // level 100 samples earlier.
+    std::vector<double> plainLevels;
+    std::vector<float> samples(64);
+    float* channels[1] = {samples.data()};
+    for (int32_t block = 0; block < 12; ++block)
+    {
+        for (int32_t i = 0; i < 64; ++i)
+            samples[static_cast<size_t>(i)] = block < 2 ? 0.0f : 0.5f;
+        // One sample at a time for the plain detector, so that every level is seen.
+        for (int32_t i = 0; i < 64; ++i)
+        {
+            float* one[1] = {samples.data() + i};
+            plainLevels.push_back(plain.DetectLevel(one, 1, 1, false, 0.0, nullptr));
+        }
+        const double level = delayed.DetectLevel(channels, 64, 1, false, 0.0, nullptr);
+        const int32_t end = (block + 1) * 64 - 1;
+        const double expected = end >= 100 ? plainLevels[static_cast<size_t>(end - 100)] : 0.0;
+        EXPECT_NEAR(level, expected, 1e-6) << block;
+    }
+    EXPECT_GT(plainLevels.back(), 0.01);
+    delayed.ConfigureDelay(0);
+    EXPECT_EQ(delayed.GetDelay(), 0);
 }

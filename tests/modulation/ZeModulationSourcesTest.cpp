@@ -862,3 +862,133 @@ TEST(ZeModulationSourcesTest, TheOscillatorStoresItsSettingsAndRendersWithoutAll
     }
     EXPECT_EQ(count.Count(), 0);
 }
+
+namespace
+{
+/// A source that moves within a block: 0.1 x sin(0.05 i) at sample i of every block.
+class WaveSource : public ZeModulationSource
+{
+public:
+    void Render(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, float* out, int32_t n) noexcept override
+    {
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = static_cast<float>(0.1 * std::sin(0.05 * i));
+    }
+};
+
+/// Gives a source parameter a modulation by the wave (in the normalised linear domain).
+void ModulateByWave(ZeDoubleParameter& parameter, WaveSource& wave, float amount = 1.0f)
+{
+    auto modulation = std::make_unique<ZeParameterModulation>();
+    modulation->enabled = true;
+    modulation->directSlots.push_back({&wave, amount});
+    modulation->directCount = 1;
+    parameter.SetModulation(std::move(modulation));
+}
+
+/// The parameter's value at sample i while the wave moves it: its normalised position plus the wave.
+double WaveValue(const ZeDoubleParameter& parameter, int32_t i, double amount = 1.0)
+{
+    const double lo = parameter.GetMinimum();
+    const double span = parameter.GetMaximum() - lo;
+    const double x = std::clamp((parameter.GetValue() - lo) / span + amount * 0.1 * std::sin(0.05 * i), 0.0, 1.0);
+    return lo + x * span;
+}
+} // namespace
+
+TEST(ZeModulationSourcesTest, ModulatedLevelTimeAndRateAreReadPerSample)
+{
+    constexpr int32_t kBlock = 256;
+    WaveSource wave;
+    {
+        SCOPED_TRACE("attack: Level and Time per sample");
+        ZeAttackSource attack;
+        SourceRig rig(attack);
+        SetValue(attack.time, 0.01);
+        SetValue(attack.level, 1.0);
+        ModulateByWave(attack.level, wave);
+        ModulateByWave(attack.time, wave, 1e-4f); // 0.01 s +- 0.6 ms
+        rig.set.GetTimeInfo().sampleRate = 48000.0;
+        rig.set.StartVoice(rig.voice);
+        const std::vector<float> out = rig.Render(kBlock);
+        double x = 0.0;
+        for (int32_t i = 0; i < kBlock; i += 17)
+        {
+            // The line from 1 to 0 read at the phase that each sample's own length advanced to.
+            double phase = 0.0;
+            for (int32_t k = 0; k < i; ++k)
+                phase += 1.0 / (static_cast<float>(WaveValue(attack.time, k, 1e-4)) * 48000.0);
+            x = std::min(phase, 1.0);
+            EXPECT_NEAR(out[static_cast<size_t>(i)], (1.0 - x) * WaveValue(attack.level, i), 2e-4) << i;
+        }
+        EXPECT_LT(x, 1.0) << "the samples checked lie on the curve";
+    }
+    {
+        SCOPED_TRACE("envelope: Level per sample on the sustained level");
+        ZeEnvelopeSource envelope;
+        SourceRig rig(envelope);
+        rig.set.GetTimeInfo().sampleRate = 48000.0;
+        rig.set.StartVoice(rig.voice);
+        for (int32_t b = 0; b < 400; ++b)
+            rig.Render(kBlock); // past the attack and the decay: the sustain holds still
+        const float sustain = rig.Render(kBlock)[kBlock - 1];
+        ASSERT_GT(sustain, 0.01f);
+        SetValue(envelope.level, 1.0);
+        ModulateByWave(envelope.level, wave);
+        const std::vector<float> out = rig.Render(kBlock);
+        for (int32_t i = 0; i < kBlock; i += 13)
+            EXPECT_NEAR(out[static_cast<size_t>(i)], sustain * WaveValue(envelope.level, i), 1e-4) << i;
+    }
+    {
+        SCOPED_TRACE("oscillator: Rate per sample");
+        OscillatorRig o;
+        SetValue(o.source.rate, 2000.0);
+        ModulateByWave(o.source.rate, wave);
+        o.Start();
+        const std::vector<float> out = o.rig.Render(kBlock);
+        double phase = 0.0;
+        for (int32_t i = 0; i < kBlock; ++i)
+        {
+            EXPECT_NEAR(out[static_cast<size_t>(i)], o.Expected(phase, 0.0, 0), 2e-3) << i;
+            phase += static_cast<float>(WaveValue(o.source.rate, i)) / 48000.0;
+            phase -= std::floor(phase);
+        }
+    }
+    {
+        SCOPED_TRACE("the per-sample blocks allocate nothing");
+        ZeAttackSource attack;
+        SourceRig rig(attack);
+        ModulateByWave(attack.level, wave);
+        ModulateByWave(attack.time, wave);
+        rig.set.GetTimeInfo().sampleRate = 48000.0;
+        rig.set.StartVoice(rig.voice);
+        rig.Render(kBlock);
+        const ZeAllocationCount count;
+        for (int32_t block = 0; block < 8; ++block)
+        {
+            rig.set.ProcessGlobal(kBlock);
+            rig.set.ProcessVoice(rig.voice, kBlock);
+            rig.set.GetBuffer(&rig.voice, nullptr, 0, kBlock);
+        }
+        EXPECT_EQ(count.Count(), 0);
+    }
+}
+
+TEST(ZeModulationSourcesTest, TheOscillatorsSyncStandsForItsSyncedIncrement)
+{
+    OscillatorRig o;
+    o.rig.set.GetTimeInfo().tempo = 120.0;
+    o.rig.set.ProcessGlobal(64);
+    EXPECT_EQ(o.source.sync.GetSyncedValue(), 0.0) << "sync off";
+    o.source.sync.Header.SetNormalizedValue(1.0);
+    o.rig.set.ProcessGlobal(64);
+    // The default quarter note at 120 bpm: two cycles a second.
+    EXPECT_NEAR(o.source.sync.GetSyncedValue(), 2.0 / 48000.0, 1e-12);
+
+    ZeTempoSyncDelay delay;
+    const double seconds = 0.25;
+    delay.SetSyncedValue(&seconds);
+    EXPECT_EQ(delay.GetSyncedValue(), 0.0);
+    delay.Header.SetNormalizedValue(1.0);
+    EXPECT_EQ(delay.GetSyncedValue(), 0.25);
+}

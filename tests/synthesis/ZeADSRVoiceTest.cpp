@@ -260,3 +260,36 @@ TEST(ZeADSRVoiceTest, VoicesOfTheirOwnValuesSoundAsOnAFreshEnvelopeNoteAfterNote
         EXPECT_EQ(RenderVoice(shared, a, 3000), RenderVoice(fresh, b, 3000));
     }
 }
+
+TEST(ZeADSRVoiceTest, AStepPerSampleMovesTheVoiceAsSingleSamplesWithThoseStepsDo)
+{
+    ZeADSR adsr;
+    Prepare(adsr);
+    ZeADSRVoice never;
+    std::vector<float> steps(64, 1.0f);
+    std::vector<float> silent(64, -7.0f);
+    adsr.ProcessBlockWithSteps(never, silent.data(), 64, steps.data());
+    for (float v : silent)
+        EXPECT_EQ(v, 0.0f) << "a voice not started gives zeros";
+
+    // Through the attack, the decay and into the sustain with a speed that swings between 0.5 and 1.5.
+    constexpr int32_t n = 1200;
+    steps.resize(n);
+    for (int32_t i = 0; i < n; ++i)
+        steps[static_cast<size_t>(i)] = static_cast<float>(1.0 + 0.5 * std::sin(0.01 * i));
+    ZeADSRVoice voice;
+    ZeADSRVoice reference;
+    adsr.StartVoice(voice, 0.0, nullptr);
+    adsr.StartVoice(reference, 0.0, nullptr);
+    std::vector<float> out(n, -7.0f);
+    adsr.ProcessBlockWithSteps(voice, out.data(), n, steps.data());
+    for (int32_t i = 0; i < n; ++i)
+    {
+        float expected = -7.0f;
+        adsr.ProcessBlockPerSample(reference, &expected, 1, steps[static_cast<size_t>(i)]);
+        ASSERT_NEAR(out[static_cast<size_t>(i)], expected, 1e-6) << i;
+    }
+    EXPECT_NEAR(voice.position, reference.position, 1e-9);
+    EXPECT_GT(out[200], out[100]) << "rising in the attack";
+    EXPECT_NEAR(out[n - 1], 0.5f, 1e-3) << "the sustain level";
+}

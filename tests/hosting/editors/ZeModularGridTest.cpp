@@ -5,13 +5,17 @@
 #include "hosting/editors/ZeModularGrid.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListControl.h"
 #include "controls/lists/ZeListModel.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZeTabSet.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/editors/ZeModularPluginPanel.h"
+#include "hosting/editors/ZeModularProcessorSettings.h"
 #include "hosting/editors/ZeModuleBanksEditor.h"
 #include "hosting/editors/ZeModuleListPanel.h"
 #include "hosting/editors/ZePluginPanel.h"
@@ -690,4 +694,215 @@ TEST(ZeModularGridTest, TheDesignerShowsTheGridBesideTheSelectedModulesEditor)
     modular.DestroyPluginWindow();
     EXPECT_EQ(modular.DesignerGrid, nullptr);
     EXPECT_EQ(modular.PluginPanel, nullptr);
+}
+
+namespace modulargridtest
+{
+/// The gain processor with another input and output count (kept for the modules that use it).
+const ZeProcessorType& GainWithPorts(int32_t inputs, int32_t outputs)
+{
+    static std::vector<std::unique_ptr<ZeProcessorType>> types;
+    auto type = std::make_unique<ZeProcessorType>(ZeGainTestType());
+    type->inputCount = inputs;
+    type->outputCount = outputs;
+    types.push_back(std::move(type));
+    return *types.back();
+}
+
+int32_t CountControls(ZeControl& root, const char* id)
+{
+    int32_t count = root.id.ToUTF8() == id ? 1 : 0;
+    for (int32_t i = 0; i < root.children.Count(); ++i)
+        count += CountControls(*root.children[i], id);
+    return count;
+}
+} // namespace modulargridtest
+
+TEST(ZeModularProcessorSettingsTest, PanelsFollowTheProcessorsPortsTheLanesAndTheVoicedMode)
+{
+    ZeHostEditorScope scope;
+    struct Case
+    {
+        const char* name;
+        int32_t inputs;
+        int32_t outputs;
+        int32_t lanes;
+        bool voiced;
+        int32_t inputPanels; // "Input", "Side-chain", "Side-chain 2"
+        int32_t laneBoxes;   // check boxes of a multi-input module
+        bool outputPanel;    // the "Outputs" panel
+        int32_t columns;
+    };
+    const Case cases[] = {
+        {"one input, 6 lanes", 1, 1, 6, false, 1, 0, false, 2},
+        {"three inputs, 8 lanes", 3, 1, 8, false, 3, 0, false, 1},
+        {"any inputs and outputs, 4 lanes", -1, -1, 4, false, 0, 8, true, 2},
+        {"no input, voiced", 0, 1, 6, true, 0, 0, false, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GridEditor e;
+        e.modular.m_inactiveInstance = c.voiced;
+        auto* module = e.modular.PlaceModule(0, 0, GainWithPorts(c.inputs, c.outputs), true);
+        // The lane count the window reads (the grid itself keeps its six lanes).
+        e.modular.LaneCount = c.lanes;
+        ZeModularProcessorSettings window(e.modular, *module);
+        e.modular.LaneCount = 6;
+        EXPECT_EQ(window.id.ToUTF8(), "PluginSettings");
+        EXPECT_EQ(window.caption.ToUTF8(), "Plugin settings - " + module->Name.ToUTF8());
+        EXPECT_EQ(window.GetColumnCount(), c.columns);
+        EXPECT_EQ(CountControls(window, "Side-chain") + CountControls(window, "Side-chain 2") +
+                      (window.FindControl(ZeString("StealInput")) != nullptr ? 1 : 0),
+                  c.inputPanels);
+        EXPECT_EQ(window.FindControl(ZeString("Inputs")) != nullptr ? CountControls(window, "1") : 0,
+                  c.laneBoxes > 0 ? 2 : 0);
+        EXPECT_EQ(window.FindControl(ZeString("Outputs")) != nullptr, c.outputPanel);
+        EXPECT_EQ(window.FindControl(ZeString("Generate feedback")) != nullptr, !c.voiced);
+        EXPECT_EQ(window.FindControl(ZeString("SmartBypass")) != nullptr, !c.voiced);
+        ZeControl* midi = window.FindControl(ZeString("MIDI"));
+        if (c.voiced)
+        {
+            ASSERT_NE(midi, nullptr);
+            EXPECT_EQ(midi->caption.ToUTF8(), "MIDI filter");
+        }
+        EXPECT_FALSE(window.flags.closeOnDeactivate) << "a lost focus never ends the window";
+        if (c.inputs == 1)
+        {
+            // The picture of the usual window, for the eye (written to the test output).
+            window.ShowAtCursor();
+            window.LayoutWindow();
+            ASSERT_NE(scope.system, nullptr);
+            scope.system->Frame(&window);
+            ZeBitmap* picture = scope.system->GetBackBuffer(&window);
+            ASSERT_NE(picture, nullptr);
+            EXPECT_GT(picture->GetWidth(), 300);
+            picture->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("module-settings.png")));
+            window.Finish(ZeModularProcessorSettings::kClose);
+        }
+    }
+}
+
+TEST(ZeModularProcessorSettingsTest, AProcessorThatTakesMIDIShowsItsInputWithTheTriggeringFolded)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    auto* module = e.modular.PlaceModule(0, 0, GainWithPorts(1, 1), true);
+    module->EnableMIDIInput = true;
+    module->TNoteOff = false;
+    ZeModularProcessorSettings window(e.modular, *module);
+    ZeControl* midi = window.FindControl(ZeString("MIDI"));
+    ASSERT_NE(midi, nullptr);
+    EXPECT_EQ(midi->caption.ToUTF8(), "MIDI input");
+    auto* triggering = dynamic_cast<ZeCollapsiblePanel*>(window.FindControl(ZeString("Triggering")));
+    ASSERT_NE(triggering, nullptr);
+    EXPECT_TRUE(triggering->IsPanelCollapsed()) << "the modular test plug-in has audio inputs";
+    // The check boxes write the module's switches.
+    auto* noteOff = dynamic_cast<ZeCheckBox*>(window.FindControl(ZeString("NoteOff")));
+    ASSERT_NE(noteOff, nullptr);
+    noteOff->Toggle();
+    EXPECT_TRUE(module->TNoteOff);
+    // The picture, for the eye.
+    window.ShowAtCursor();
+    window.LayoutWindow();
+    scope.system->Frame(&window);
+    ZeBitmap* picture = scope.system->GetBackBuffer(&window);
+    ASSERT_NE(picture, nullptr);
+    picture->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("module-settings-midi.png")));
+    window.Finish(ZeModularProcessorSettings::kClose);
+}
+
+TEST(ZeModularProcessorSettingsTest, SelectionsWriteTheModuleAndFireTheChange)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    auto* module = e.modular.PlaceModule(1, 0, GainWithPorts(2, -1), true);
+    ZeModularProcessorSettings window(e.modular, *module);
+    int32_t changes = 0;
+    ZeEventReceiver receiver;
+    window.ChangeEvent.AddHandler(&receiver, [&](ZeControlEventArgs&) { ++changes; });
+    window.SetInput(0, 0);
+    EXPECT_EQ(module->InputIndex[0], -1) << "Auto";
+    window.SetInput(1, 3);
+    EXPECT_EQ(module->InputIndex[1], 2);
+    window.SetOutputCount(2);
+    EXPECT_EQ(module->OutputCount, 3);
+    EXPECT_EQ(changes, 3);
+}
+
+TEST(ZeModularProcessorSettingsTest, RenameCopyAndTheButtonsThatEndTheWindow)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    auto* module = e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    const ZeString before = module->Name;
+    {
+        ZeModularProcessorSettings window(e.modular, *module);
+        // A cancelled name or a "No" changes nothing.
+        window.editName = [](ZeString&) { return false; };
+        window.confirmRename = [] { return true; };
+        const int32_t steps = e.Steps();
+        window.Rename();
+        window.editName = [](ZeString& text)
+        {
+            text = ZeString("Drive");
+            return true;
+        };
+        window.confirmRename = [] { return false; };
+        window.Rename();
+        EXPECT_EQ(module->Name, before);
+        EXPECT_FALSE(module->Renamed);
+        EXPECT_EQ(e.Steps(), steps);
+        // Yes: one undo step, and the window's caption follows.
+        window.confirmRename = [] { return true; };
+        window.Rename();
+        EXPECT_EQ(module->Name.ToUTF8(), "Drive");
+        EXPECT_TRUE(module->Renamed);
+        EXPECT_EQ(e.Steps(), steps + 1);
+        EXPECT_EQ(window.caption.ToUTF8(), "Plugin settings - Drive");
+        // An empty name takes a fresh one from the type's base name.
+        window.editName = [](ZeString& text)
+        {
+            text = ZeString();
+            return true;
+        };
+        const ZeString fresh = e.modular.MakeUniqueName(module->GetType().baseName);
+        window.Rename();
+        EXPECT_EQ(module->Name.ToUTF8(), fresh.ToUTF8());
+        EXPECT_FALSE(module->Name.IsEmpty());
+
+        window.Copy();
+        EXPECT_EQ(ZeClipboard::GetText(), ClipboardTextOf(*module));
+
+        // The caption's "Enabled" switches the module and rebuilds the plan without it.
+        ZeCaptionButton* enabled = nullptr;
+        for (ZeCaptionButton* button : window.captionButtons)
+            if (button->id == ZeString("Enabled"))
+                enabled = button;
+        ASSERT_NE(enabled, nullptr);
+        EXPECT_TRUE(enabled->IsSwitched());
+        const int32_t planned = e.modular.GetPlanStepCount();
+        EXPECT_TRUE(enabled->SetSwitched(false));
+        EXPECT_FALSE(module->Enabled.IsOn());
+        EXPECT_EQ(e.modular.GetPlanStepCount(), planned - 1);
+        enabled->SetSwitched(true);
+        EXPECT_TRUE(module->Enabled.IsOn());
+        EXPECT_EQ(e.modular.GetPlanStepCount(), planned);
+    }
+
+    // From the grid: a right press opens the window; "Show in popup" opens the editor window and
+    // "Delete" deletes the module in one undo step.
+    e.Press(ZeControlMessage::RightDown, 0, 0);
+    ASSERT_NE(e.grid->GetSettings(), nullptr);
+    e.grid->OnSettingsResult(ZeModularGrid::Cell{0, 0}, ZeModularProcessorSettings::kShowInPopup);
+    EXPECT_NE(e.modular.FindExternalEditor(*module), nullptr);
+    e.modular.ExternalEditor(0, 0); // closes it again
+    const int32_t steps = e.Steps();
+    e.grid->OnSettingsResult(ZeModularGrid::Cell{0, 0}, ZeModularProcessorSettings::kClose);
+    EXPECT_NE(e.modular.GetModuleAt(0, 0), nullptr);
+    e.grid->OnSettingsResult(ZeModularGrid::Cell{0, 0}, ZeModularProcessorSettings::kDelete);
+    EXPECT_EQ(e.modular.GetModuleAt(0, 0), nullptr);
+    EXPECT_EQ(e.Steps(), steps + 1);
+    e.grid->OnSettingsResult(ZeModularGrid::Cell{0, 0}, ZeModularProcessorSettings::kDelete);
+    EXPECT_EQ(e.modular.GetModuleCount(), 0) << "a gone module is not deleted twice";
 }

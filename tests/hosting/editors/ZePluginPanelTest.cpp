@@ -176,3 +176,49 @@ TEST(ZePluginPanelTest, ALoadEmptiesTheEditorsOfTheOldList)
     panel.reset();
     selector.DestroyPluginWindow();
 }
+
+TEST(ZePluginPanelTest, SwitchingPluginsTearsTheEditorDownAndTheCaptionModeAddsItsButtons)
+{
+    EditorScope scope;
+    ModularEditor e;
+    for (const bool captionMode : {false, true})
+    {
+        SCOPED_TRACE(captionMode ? "caption mode" : "plain");
+        auto panel = std::make_unique<ZePluginPanel>(e.modular.GetEditorContainer(), ZeString("Hosted"), captionMode);
+        bool enabled = true;
+        panel->SetPlugin(e.gain->GetPluginPointer(), &enabled, true, false);
+        ASSERT_TRUE(HasChildren(*panel));
+        const int32_t children = panel->children.Count();
+        ZeControl* first = panel->children[0];
+        panel->SetPlugin(e.gain->GetPluginPointer(), &enabled, true, false);
+        EXPECT_EQ(panel->children[0], first) << "the same plug-in again builds nothing";
+        const int32_t buttons = panel->captionButtons.Count();
+        bool maximize = false;
+        for (int32_t i = 0; i < buttons; ++i)
+            maximize = maximize || panel->captionButtons[i]->id == ZeString("Maximize");
+        EXPECT_EQ(maximize, captionMode) << "the plug-in's buttons, Maximize and Enable only in caption mode";
+        EXPECT_EQ(buttons > 0, captionMode);
+        EXPECT_EQ(panel->GetEnableButton() != nullptr, captionMode);
+        int32_t maximized = 0;
+        ZeEventReceiver receiver;
+        panel->MaximizeEvent.AddHandler(&receiver, [&](ZeControlEventArgs&) { ++maximized; });
+        for (int32_t i = 0; i < panel->captionButtons.Count(); ++i)
+            if (panel->captionButtons[i]->id == ZeString("Maximize"))
+            {
+                ZeControlEventArgs args;
+                panel->captionButtons[i]->ClickEvent.ExecuteImmediately(args);
+            }
+        EXPECT_EQ(maximized, captionMode ? 1 : 0);
+        // Back and forth: the editor shown before goes whole, nothing piles up.
+        panel->SetPlugin(e.copy->GetPluginPointer(), nullptr, false, false);
+        panel->SetPlugin(e.gain->GetPluginPointer(), &enabled, true, false);
+        EXPECT_EQ(panel->children.Count(), children);
+        EXPECT_EQ(panel->captionButtons.Count(), buttons);
+        panel->SetPlugin(nullptr, nullptr, false, false);
+        EXPECT_EQ(panel->children.Count(), captionMode ? 1 : 0) << "only the panel's own caption bar stays";
+        EXPECT_TRUE(panel->captionButtons.IsEmpty());
+        EXPECT_FALSE(panel->IsEnabledUpToRoot());
+        EXPECT_EQ(panel->captionType, 0);
+        EXPECT_EQ(panel->GetPlugin(), nullptr);
+    }
+}

@@ -369,3 +369,46 @@ TEST(ZeLFOEditorTest, FollowerPagePicture)
     EXPECT_GT(shot.GetHeight(), 250);
     delete editor;
 }
+
+TEST(ZeLFOEditorTest, TheSignalPagesOfferTheFeedbackInputOnlyWhereThereIsOne)
+{
+    // A gain that reaches feedback channels, as a modular plug-in's module does.
+    class FeedbackGain final : public ZeGainTestPlugin
+    {
+    public:
+        bool HasFeedbackChannels() const noexcept override { return true; }
+    };
+    for (const bool reaches : {false, true})
+    {
+        SCOPED_TRACE(reaches ? "with feedback channels" : "without");
+        controlstest::StyledScope scope;
+        ZeGainTestPlugin* plugin = reaches ? new FeedbackGain() : new ZeGainTestPlugin();
+        ZeTestHost host{plugin, 48000.0};
+        plugin->CreateModulators(1);
+        plugin->Setup();
+        plugin->GetModulator(0)->FeedbackChannel = 3;
+        ZeLFOEditor* editor = ZeLFOEditor::Open(*plugin->GetModulator(0), -1);
+        graphstest::ShowHeadless(scope, *editor);
+        ASSERT_EQ(editor->pages.size(), 5u);
+        for (int32_t m = 0; m < 5; ++m)
+        {
+            auto* channel = dynamic_cast<ZeSwitcher*>(
+                editor->pages[static_cast<size_t>(m)]->FindControl(ZeString("FeedbackChannel")));
+            const bool signalPage = m == 1 || m == 2 || m == 4;
+            EXPECT_EQ(channel != nullptr, reaches && signalPage) << m;
+            if (channel != nullptr)
+                EXPECT_EQ(channel->GetBinding(false)->GetValueText().ToUTF8(), "3");
+        }
+        if (reaches)
+        {
+            // The follower's page with the switcher, for the eye.
+            plugin->GetModulator(0)->Mode = 1;
+            editor->OnModeChanged();
+            editor->Invalidate();
+            scope.system.Frame(editor);
+            scope.system.GetBackBuffer(editor)->SavePNGFile(
+                ZeString::FromUTF8(controlstest::OutputPath("ModulatorEditorFeedback.png")));
+        }
+        ZeLFOEditor::CloseAll(plugin);
+    }
+}

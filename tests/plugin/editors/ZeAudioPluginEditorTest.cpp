@@ -2,6 +2,7 @@
 // lock, the generic parameter editor's tree and layout hints, the range help, the caption buttons
 // per feature set, the parameter context menu, dropped settings files, and a rebuild and a teardown
 // while blocks run on another thread.
+#include "controls/ZeButton.h"
 #include "controls/lists/ZeTreeControl.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZeCaptionPanel.h"
@@ -316,11 +317,22 @@ TEST(ZeAudioPluginEditorTest, MoveByMovesOnceAndAnAdvancedParameterGetsTheWindow
     EXPECT_TRUE(panel->GetAdvancedWindow()->IsNativeWindowVisible());
     panel->OnAdvancedButton();
     EXPECT_FALSE(panel->GetAdvancedWindow()->IsNativeWindowVisible());
+    // A button made elsewhere toggles it the same way.
+    ZeButton* other = plugin.CreateAdvancedSettingsButton(panel, ZeString("MoreSettings"), ZeString("More"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->parent, panel);
+    other->ClickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_TRUE(panel->GetAdvancedWindow()->IsNativeWindowVisible());
+    other->ClickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_FALSE(panel->GetAdvancedWindow()->IsNativeWindowVisible());
     // Without any advanced parameter there is neither.
     plugin.extras[2]->editorHints.showInAdvancedWindow = false;
     plugin.ReCreatePluginWindow(false);
     EXPECT_EQ(plugin.GetParameterEditor()->GetAdvancedWindow(), nullptr);
     EXPECT_EQ(AudioPluginEditorFind(plugin.GetParameterEditor(), "AdvancedButton"), nullptr);
+    plugin.DestroyPluginWindow();
+    EXPECT_EQ(plugin.CreateAdvancedSettingsButton(nullptr, ZeString("MoreSettings"), ZeString("More")), nullptr)
+        << "no parameter editor, no button";
 }
 
 TEST(ZeAudioPluginEditorTest, FillingWithTheSamePluginDoesNotRebuildAndNullEmpties)

@@ -8,6 +8,7 @@
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -152,4 +153,33 @@ TEST(ZePointParametersTest, TheAssignableOptionStaysOnlyWhileAPointIsTargeted)
     EXPECT_FALSE(e.envelope.assignable);
     plugin.target = e.group.GetParameter(6);
     EXPECT_FALSE(e.group.IsAnyTargeted(plugin)) << "an envelope without the option answers false";
+}
+
+TEST(ZePointParametersTest, EachParameterForwardsItsOperationsWithItsIndex)
+{
+    // A group that records which index its per-item jump was asked for.
+    struct RecordingGroup final : ZePointParameters
+    {
+        void JumpToValue(int32_t n) override { jumped.push_back(n); }
+        std::vector<int32_t> jumped;
+    };
+    ZeEnvelope envelope;
+    envelope.AddPoint(ZeEnvelopePoint(0.0, 0.25, 0.0));
+    envelope.AddPoint(ZeEnvelopePoint(1.0, 0.75, 0.0));
+    envelope.UpdatePointCache();
+    RecordingGroup group;
+    group.MaximumPoints = 2;
+    group.Automatable = true;
+    group.Attach(nullptr, &envelope, ZeString());
+    ASSERT_EQ(group.GetParameterCount(), 8);
+    ZePointParameter& fifth = *group.GetParameter(5); // point 2 Y
+    fifth.Snapshot();
+    group.GetParameter(0)->Snapshot();
+    EXPECT_EQ(group.jumped, (std::vector<int32_t>{5, 0}));
+    EXPECT_EQ(fifth.GetName(false), "Point 2 Y");
+    EXPECT_EQ(fifth.GetKind(), group.GetKind(5));
+    EXPECT_DOUBLE_EQ(fifth.GetNormalisedValue(), group.GetValue(5));
+    EXPECT_DOUBLE_EQ(fifth.GetNormalisedProcessingValue(), group.GetCachedValue(5));
+    EXPECT_EQ(fifth.GetValueText(), group.GetValueText(5));
+    EXPECT_EQ(fifth.GetValueTextAt(0.5), group.FormatValue(5, 0.5));
 }

@@ -759,3 +759,62 @@ TEST(ZeEditE2E, DeviceTestShowsTheFirstDevicesCustomGUI)
     ASSERT_TRUE(std::filesystem::exists(saved));
     EXPECT_GT(StoredFirstMultiParameter(saved), 0.3 + 1e-6) << "the drag raised Drive:\n" << FileText(saved);
 }
+
+// The modular test plug-in: a press on an empty cell opens the processor browser, "gain" typed in
+// its search leaves the gain, whose button places a module in that cell; a right press on the
+// module opens its settings window, where the input "1" connects it to the first lane's module. The
+// editor then matches the stored picture, and the settings saved at the close hold the new module
+// with its input.
+TEST(ZeEditE2E, ModularTestPlacesAGainFromTheBrowserAndConnectsIt)
+{
+    ZE_E2E_DISPLAY(x, "1024x768x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {"--plugin", "ModularTest", "--save", "{home}/modular.zesettings"});
+    const std::string saved = run.Home() + "/modular.zesettings";
+    const std::string window = run.WaitForWindow("ModularTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect box;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    const auto at = [&box](int x, int y) { return std::to_string(box.x1 + x) + " " + std::to_string(box.y1 + y); };
+    std::string error;
+    // The second lane's first cell, then the browser's search field (the browser opens at the press).
+    ASSERT_TRUE(ZeTestInput("mousemove " + at(110, 72) + " sleep 0.2 click 1 sleep 0.8", &error)) << error;
+    const std::string browser = run.WaitForWindow("Select plugin");
+    ASSERT_FALSE(browser.empty()) << "the press opened no browser: " << run.why;
+    ZeRect browserBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(browser, browserBox));
+    const std::string search = std::to_string(browserBox.x1 + 290) + " " + std::to_string(browserBox.y1 + 11);
+    ASSERT_TRUE(ZeTestInput("mousemove " + search + " sleep 0.2 click 1 sleep 0.3 type gain sleep 0.5", &error))
+        << error;
+    Shot(browserBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-modular-browser.png")));
+    // The first catalogue button: the gain.
+    const std::string gain = std::to_string(browserBox.x1 + 57) + " " + std::to_string(browserBox.y1 + 127);
+    ASSERT_TRUE(ZeTestInput("mousemove " + gain + " sleep 0.2 click 1 sleep 0.8", &error)) << error;
+
+    // The module's settings: input "1", then Close.
+    ASSERT_TRUE(ZeTestInput("mousemove " + at(110, 72) + " sleep 0.2 click 3 sleep 0.8", &error)) << error;
+    const std::string settings = run.WaitForWindow("Plugin settings - GainTest 2");
+    ASSERT_FALSE(settings.empty()) << "the right press opened no settings window: " << run.why;
+    ZeRect settingsBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(settings, settingsBox));
+    Shot(settingsBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-module-settings.png")));
+    const auto in = [&settingsBox](int x, int y)
+    { return std::to_string(settingsBox.x1 + x) + " " + std::to_string(settingsBox.y1 + y); };
+    ASSERT_TRUE(ZeTestInput("mousemove " + in(312, 170) + " sleep 0.2 click 1 sleep 0.4 mousemove " + in(130, 375) +
+                                " sleep 0.2 click 1 sleep 0.8",
+                            &error))
+        << error;
+
+    EXPECT_EQ(ZeE2ECompareWithStored(Shot(box), ZE_TEST_DATA_DIR "/tools/EditModularTest.png",
+                                     "e2e-edit-modulartest.png", kTolerance),
+              0)
+        << "see e2e-edit-modulartest-diff.png";
+    EXPECT_EQ(run.Close(window), 0);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    const std::string text = FileText(saved);
+    EXPECT_NE(text.find("GainTest 2"), std::string::npos) << "the placed module is saved:\n" << text;
+    EXPECT_NE(text.find("InputIndex0=\"0\""), std::string::npos) << "with its input from the first lane:\n" << text;
+}
