@@ -118,8 +118,19 @@ void complexFFTPassesDouble(double* re, double* im, int32_t m, const double* cos
         PlainPasses(re, im, m, cos, sin);
         return;
     }
-    FirstTwoPasses(re, im, m, cos, sin);
+    // The passes whose groups fit a block of 1024 values (16 KB of real and imaginary parts) run
+    // block after block while the block stays in the first-level cache; the later passes sweep the
+    // whole arrays. The passes pair up as without blocks and every butterfly is the same, so the
+    // bits are the same: only independent butterflies change their order.
+    constexpr int32_t kBlock = 1024;
+    const int32_t block = m < kBlock ? m : kBlock;
     int32_t h = 4;
+    for (int32_t b = 0; b < m; b += block)
+    {
+        FirstTwoPasses(re + b, im + b, block, cos, sin);
+        for (h = 4; 4 * h <= block; h *= 4)
+            TwoPasses(re + b, im + b, block, h, cos, sin);
+    }
     for (; 4 * h <= m; h *= 4)
         TwoPasses(re, im, m, h, cos, sin);
     if (h < m)

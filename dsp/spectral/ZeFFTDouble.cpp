@@ -99,14 +99,29 @@ void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
     const int32_t m = 1 << (m_order - 1);
     double* re = m_work.data();
     double* im = re + m;
-    // The even and odd samples gathered in bit-reversed order.
+    // The even and odd samples gathered in bit-reversed order. Index i = a + j·m/4 (j its top two
+    // bits) reverses to reverse[a] + (j reversed in two bits): the four values of one a lie in one
+    // run of four sample pairs (one cache line), read once instead of four times far apart.
     const int32_t* reverse = m_reverse.data();
-    for (int32_t i = 0; i < m; ++i)
+    if (m >= 4)
     {
-        const double* pair = src + 2 * static_cast<int64_t>(reverse[i]);
-        re[i] = pair[0];
-        im[i] = pair[1];
+        const int32_t q = m / 4;
+        for (int32_t a = 0; a < q; ++a)
+        {
+            const double* p = src + 2 * static_cast<int64_t>(reverse[a]);
+            re[a] = p[0], im[a] = p[1];
+            re[a + q] = p[4], im[a + q] = p[5];
+            re[a + 2 * q] = p[2], im[a + 2 * q] = p[3];
+            re[a + 3 * q] = p[6], im[a + 3 * q] = p[7];
+        }
     }
+    else
+        for (int32_t i = 0; i < m; ++i)
+        {
+            const double* pair = src + 2 * static_cast<int64_t>(reverse[i]);
+            re[i] = pair[0];
+            im[i] = pair[1];
+        }
     Complex(re, im, -1);
     // X[k] = E[k] + w^k O[k], w = exp(-2πi/N), with E = (Z[k] + conj Z[M-k]) / 2 and
     // O = (Z[k] - conj Z[M-k]) / 2i.
@@ -134,12 +149,30 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
     double* inIm = im;
     re = m_work.data();
     im = re + m;
+    // As in Forward, by runs: index a + j·m/8 reverses to reverse[a] + (j reversed in three bits),
+    // so the eight values of one a come from one cache line of each array.
     const int32_t* reverse = m_reverse.data();
-    for (int32_t i = 0; i < m; ++i)
+    if (m >= 8)
     {
-        re[i] = inRe[reverse[i]];
-        im[i] = inIm[reverse[i]];
+        static constexpr int32_t kReversed3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+        const int32_t e = m / 8;
+        for (int32_t a = 0; a < e; ++a)
+        {
+            const double* r = inRe + reverse[a];
+            const double* q = inIm + reverse[a];
+            for (int32_t j = 0; j < 8; ++j)
+            {
+                re[a + j * e] = r[kReversed3[j]];
+                im[a + j * e] = q[kReversed3[j]];
+            }
+        }
     }
+    else
+        for (int32_t i = 0; i < m; ++i)
+        {
+            re[i] = inRe[reverse[i]];
+            im[i] = inIm[reverse[i]];
+        }
     Complex(re, im, +1);
     const double scale = m_builtDividing ? 1.0 / static_cast<double>(int64_t(1) << m_order) : 1.0;
     int32_t i = 0;
