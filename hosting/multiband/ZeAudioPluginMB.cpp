@@ -10,8 +10,11 @@
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "hosting/ZeHosting_Internal.h"
 #include "hosting/multiband/ZeAudioPluginMB_Internal.h"
+#include "hosting/multiband/editors/ZeBandGraph.h"
+#include "hosting/multiband/editors/ZeBandMenu.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,9 +114,11 @@ double ZeLogFrequencyParameter::NormalizedFromText(const ZeString& text)
 // [SECTION] life cycle and parameters ---------------------------------------------------------------------------
 
 ZeAudioPluginMB::ZeAudioPluginMB()
+    : CrossoverAnalysis(std::make_unique<ZeSpectrumAnalyzer>())
 {
     // Host values of one band's parameters reach the other bands with Link on.
     m_linkHostValues = true;
+    ConnectBandGraph();
 }
 
 ZeAudioPluginMB::~ZeAudioPluginMB()
@@ -185,6 +190,9 @@ void ZeAudioPluginMB::SetUpParameters()
                                     {
                                         ReInitializeCrossover(false, false);
                                         UpdateLatency();
+                                        ConfigureBandGraph();
+                                        if (m_bandMenu)
+                                            m_bandMenu->UpdateCrossoverControls();
                                     });
     }
     CrossoverLevelSlope.SetupRange(this, ZeString("Level crossover slope"), ZeString("CrossoverLevelSlope"), none, 0.0,
@@ -330,6 +338,7 @@ void ZeAudioPluginMB::Setup_Locked()
     ReInitializeCrossover(false, true);
     ClearDelayLines();
     CrossoverAnalyzer.Lock = &GetProcessLock();
+    SetupCrossoverAnalysis();
     ClearCrossoverState();
     // The bands were set up after the base sized the block: size it again with theirs.
     UpdateModulationBlockSize();
@@ -485,6 +494,7 @@ double ZeAudioPluginMB::GetOutputGainFactor() const
 void ZeAudioPluginMB::ProcessUpdate()
 {
     ZeAudioPlugin::ProcessUpdate();
+    RefreshBandGraphView();
     if (FixedBands || BandCount < 1)
         return;
     if (UpdateAllBandPlugins)
@@ -639,6 +649,8 @@ void ZeAudioPluginMB::SelectBand(int32_t band)
     if (!HasEditorWindow())
         return;
     SelectedBand = band;
+    BandGraph->SelectedBand = band;
+    ShowSelectedBandPanel();
     RepaintEditor();
 }
 
@@ -674,9 +686,8 @@ void ZeAudioPluginMB::InsertBand(int32_t g, double limit, bool newBandFirst)
         return;
     // One undo step for the whole edit, before the plug-in's locks.
     ZeStructuralEdit edit(*this, true);
-    LockBoth();
-    try
     {
+        BothLocks locks(*this);
         for (int32_t i = BandCount - 2; i >= g; --i)
             BandLimits[i + 1]->SetValue(BandLimits[i]->GetValue());
         BandLimits[g]->SetValue(limit);
@@ -693,12 +704,6 @@ void ZeAudioPluginMB::InsertBand(int32_t g, double limit, bool newBandFirst)
         ReInitializeCrossover(true, true);
         CopyProcessingConfiguration(*BandPlugins[n], true);
     }
-    catch (...)
-    {
-        UnlockBoth();
-        throw;
-    }
-    UnlockBoth();
     UpdateLatency();
 }
 
@@ -707,9 +712,8 @@ void ZeAudioPluginMB::DeleteBand(int32_t g)
     if (BandCount < 2 || g < 0 || g >= BandCount)
         return;
     ZeStructuralEdit edit(*this, true);
-    LockBoth();
-    try
     {
+        BothLocks locks(*this);
         for (int32_t j = g; j <= BandCount - 3; ++j)
             BandLimits[j]->SetValue(BandLimits[j + 1]->GetValue());
         for (int32_t i = g; i <= BandCount - 2; ++i)
@@ -717,12 +721,6 @@ void ZeAudioPluginMB::DeleteBand(int32_t g)
         --BandCount;
         ReInitializeCrossover(true, true);
     }
-    catch (...)
-    {
-        UnlockBoth();
-        throw;
-    }
-    UnlockBoth();
     UpdateLatency();
 }
 

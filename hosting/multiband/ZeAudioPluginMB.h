@@ -16,6 +16,14 @@
 #include <memory>
 #include <vector>
 
+class ZeAnalyzerView;
+class ZeBandGraph;
+class ZeBandMenu;
+class ZeCollapsiblePanel;
+class ZePanel;
+class ZeSpectrumAnalyzer;
+struct ZeBandGraphEventArgs;
+
 /// A band limit: the base-10 logarithm of a frequency from 20 Hz to 20 kHz (initially 440 Hz).
 /// Crossovers that do not split by frequency read it as a position (value - log10 20) / 3 and show
 /// it through a display mode of their own.
@@ -173,6 +181,11 @@ public:
     /// One spectral splitter per input bus (Spectrum and Tonal/Transient).
     std::vector<std::unique_ptr<ZeSpectralBandSplitter>> SpectralSplitters;
     ZeSpectralAnalyzer CrossoverAnalyzer;
+    /// The analysis engine behind CrossoverAnalyzer: fed with the output on the audio thread, read
+    /// by the band graph view and by the automatic limits.
+    std::unique_ptr<ZeSpectrumAnalyzer> CrossoverAnalysis;
+    /// The band layout the editor shows and edits (owned for the plug-in's whole life).
+    std::unique_ptr<ZeBandGraph> BandGraph;
     /// One band's delay lines, one per active channel and input bus (index bus x channels + channel).
     using DelayLines = std::vector<std::unique_ptr<ZeSampleDelay>>;
     std::vector<DelayLines> BandDelayLines;
@@ -268,8 +281,74 @@ public:
     static const char* GetBandModulationCaption(int32_t variant) noexcept;
     static const char* GetBandModulationDescription(int32_t variant) noexcept;
 
+    // ---- editor (hosting/multiband/editors) ----
+    /// The band graph, the band panels with each band plug-in's editor, the master panel and the
+    /// global controls (nothing in the device-only mode; no graph and no band panels with
+    /// FixedBands).
+    void BuildPluginEditor(ZeControl* client) override;
+    /// Forgets every editor pointer (and closes an open band menu) under the editor lock.
+    void DestroyEditorContents() override;
+    /// Rebuilds the band graph's handles, bands and switches from the band layout.
+    void InitBandGraph();
+    /// The band graph view's x range, x texts and graphs for the crossover type.
+    void ConfigureBandGraph();
+    /// The band menu for the band under the point (editor coordinates of the view); none there:
+    /// nothing, an open menu stays.
+    void OnBandGraphMenu(ZePoint point);
+    /// A band graph switch: 0 mute, 1 solo, 2 bypass.
+    void OnBandSwitchClicked(int32_t band, int32_t kind);
+    void SelectPreviousBand();
+    void SelectNextBand();
+    /// Loads DefaultBandState into the band's plug-in (after the confirmation when it is on).
+    void ResetBandSettings(int32_t band);
+    /// At most one of the pair on: the clicked one stays, the other goes off.
+    void OnDryWetCompareClicked(bool hundred);
+    void OnDryCompareClicked(bool hundred);
+    /// Pulls the analyzer's newest spectrum into the band graph view (GUI thread).
+    void RefreshBandGraphView();
+    /// Hands CrossoverAnalyzer's settings to the engine and prepares it for the plug-in's rate.
+    void SetupCrossoverAnalysis();
+
+    // ---- band menu actions (hosting/multiband/editors/ZeBandMenu.cpp) ----
+    void ToggleExpandBand(int32_t band);
+    /// "Bands" with the band count, limits, gains and panoramas as text (compact "$" form when asked).
+    ZeString CopyBandsText(bool compact);
+    /// Loads band settings from a "Bands" text; a text that does not parse, is no "Bands" element or
+    /// holds more bands than the plug-in has changes nothing and raises the error.
+    void PasteBandsText(const ZeString& text);
+    /// The band's gain (or panorama) to 0 dB (centre); all: every band slot.
+    void ResetBandValue(int32_t band, bool panorama, bool all);
+    /// count default bands under both set-up locks (after the confirmation when it is on).
+    void CreateDefaultBands(int32_t count);
+    /// Limits that give each band about the same share of the analyzer's spectrum; "Analysis is not
+    /// enabled." without a running analysis.
+    void AutoSetLimitsByAnalyzer();
+    /// The limits from a 1024-bin spectrum on the analyzer's log axis (20 Hz to 20 kHz).
+    void SetLimitsFromSpectrum(const float* bins);
+    /// The split value of a new band at an x pixel of the band graph view.
+    double LimitAtPixel(int32_t x) const;
+
+    ZeAnalyzerView* GetBandGraphView() const noexcept { return m_bandGraphView; }
+    ZeBandMenu* GetBandMenu() const noexcept { return m_bandMenu.get(); }
+    const std::vector<ZePanel*>& GetBandPanels() const noexcept { return m_bandPanels; }
+    ZePanel* GetMasterPanel() const noexcept { return m_masterPanel; }
+    ZeControl* GetGlobalParametersPanel() const noexcept { return m_globalPanel; }
+
 private:
     struct BlockContext;
+    void ConnectBandGraph();
+    void OnBandGraphEvent(int32_t what, const ZeBandGraphEventArgs& args);
+    /// Shows the selected band's panel, hides the others.
+    void ShowSelectedBandPanel();
+    void BuildGlobalControls(ZeControl* panel);
+
+    ZeAnalyzerView* m_bandGraphView = nullptr;
+    ZeCollapsiblePanel* m_crossoverPanel = nullptr;
+    std::vector<ZePanel*> m_bandPanels;
+    ZeControl* m_bandContainer = nullptr;
+    ZePanel* m_masterPanel = nullptr;
+    ZeControl* m_globalPanel = nullptr;
+    std::unique_ptr<ZeBandMenu> m_bandMenu;
     void SetUpParameters();
     /// The host parameters whose id is that of index ("Band N...") under another band in use.
     int32_t CollectBandPeers(int32_t index, int32_t* linked, int32_t capacity) const noexcept;
@@ -287,6 +366,19 @@ private:
     void MoveBand(int32_t from, int32_t to);
     void LockBoth();
     void UnlockBoth() noexcept;
+    /// Holds both set-up locks for its scope ("Could not acquire lock." when one cannot be taken).
+    struct BothLocks
+    {
+        explicit BothLocks(ZeAudioPluginMB& owner)
+            : plugin(owner)
+        {
+            plugin.LockBoth();
+        }
+        ~BothLocks() { plugin.UnlockBoth(); }
+        BothLocks(const BothLocks&) = delete;
+        BothLocks& operator=(const BothLocks&) = delete;
+        ZeAudioPluginMB& plugin;
+    };
 
     ZeFFT m_firFFT;
     ZeAlignedArray<float> m_scratch;

@@ -1,0 +1,488 @@
+// The multiband plug-in's editor on the headless window system: the band graph (layout, drags with
+// their modifier keys, switches, resets, the menu request), the band menu's actions (insertion,
+// default bands, resets, the band clipboard with its refusals, limits from the analyzer), the band
+// panels with Prev and Next, the global comparison switches, and pictures of the band graph and of
+// the analyzer curve behind it.
+#include "controls/ZeButton.h"
+#include "controls/panels/ZePanel.h"
+#include "core/ZeException.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/windowing/ZeClipboard.h"
+#include "hosting/multiband/editors/ZeAnalyzerView.h"
+#include "hosting/multiband/editors/ZeBandGraph.h"
+#include "hosting/multiband/editors/ZeBandMenu.h"
+#include "platform/ZeMessageBox.h"
+#include "platform/ZeWindowMessages.h"
+#include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/hosting/multiband/ZeMBTestPlugin.h"
+// The plug-in classes come before the editor scope that names them.
+#include "tests/hosting/editors/ZeHostEditorScope.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace modulargridtest
+{
+// Shared with the modular grid's pictures (ZeModularGridTest.cpp): tests/data/hosting/name.
+void ExpectStoredPicture(ZeBitmap& bitmap, const std::string& name);
+} // namespace modulargridtest
+
+namespace
+{
+constexpr double kLog20 = 1.3010299956639813;
+
+/// A multiband test plug-in with its editor open on the headless window system, confirmations
+/// off and every message box recorded.
+struct MBEditor
+{
+    static std::vector<std::string>& Boxes()
+    {
+        static std::vector<std::string> boxes;
+        return boxes;
+    }
+    static void Record(const ZeMessageBoxRequest& request) { Boxes().push_back(request.text); }
+
+    ZeHostEditorScope scope;
+    ZeTestHost host;
+    ZeMBTestPlugin& mb;
+    bool confirmations = ZeAudioPlugin::s_confirmationEnabled;
+    ZeMessageBoxHook previous = ZeMessageBox::SetHook(&Record);
+
+    explicit MBEditor(int32_t bands = 4, int32_t used = 4, bool fixed = false)
+        : host(new ZeMBTestPlugin(bands, true))
+        , mb(static_cast<ZeMBTestPlugin&>(host.plugin()))
+    {
+        Boxes().clear();
+        ZeAudioPlugin::s_confirmationEnabled = false;
+        mb.FixedBands = fixed;
+        mb.SetBandCount(used, false);
+        mb.ReInitializeCrossover(true, true);
+        mb.ShowEditor();
+        if (ZeAnalyzerView* view = mb.GetBandGraphView())
+            view->window->LayoutWindow();
+    }
+    ~MBEditor()
+    {
+        mb.DestroyPluginWindow();
+        ZeMessageBox::SetHook(previous);
+        ZeAudioPlugin::s_confirmationEnabled = confirmations;
+    }
+    ZeAnalyzerView& View() { return *mb.GetBandGraphView(); }
+    ZeBandGraph& Graph() { return *mb.BandGraph; }
+    /// A message at a point of the view (editor coordinates).
+    int32_t Send(int32_t code, ZePoint at, uint8_t modifiers = 0, int32_t wheel = 0)
+    {
+        ZeControlMessage m;
+        m.code = code;
+        m.x = at.x + View().windowPosition.x;
+        m.y = at.y + View().windowPosition.y;
+        m.modifiers = modifiers;
+        m.wheelDelta = wheel;
+        return View().OnMessage(m);
+    }
+    void Drag(ZePoint a, ZePoint b, uint8_t modifiers)
+    {
+        Send(ZeControlMessage::LeftDown, a, modifiers);
+        Send(ZeControlMessage::MouseMove, b, modifiers);
+        Send(ZeControlMessage::LeftUp, b, modifiers);
+    }
+    ZePoint LimitPoint(int32_t limit) { return ZePoint{Graph().LimitPixel(limit), (Plot().y1 + Plot().y2) / 2}; }
+    const ZeRect& Plot() { return View().plotRect; }
+    double Position(int32_t limit) { return ZeBandGraph::LimitPosition(mb.BandLimits[limit]->GetValue()); }
+};
+
+using hosteditortest::CaptionButton;
+using hosteditortest::Find;
+
+void Click(ZeControl* control)
+{
+    ASSERT_NE(control, nullptr);
+    ZeControlEventArgs args;
+    args.control = control;
+    control->ClickEvent.ExecuteImmediately(args);
+}
+
+/// The view's part of the editor window's picture.
+ZeBitmap ViewPicture(MBEditor& e)
+{
+    ZeControl* window = e.View().window;
+    window->LayoutWindow();
+    e.scope.system->Frame(window);
+    ZeBitmap* shot = e.scope.system->GetBackBuffer(window);
+    const ZeSize size = e.View().GetShownSize();
+    const ZePoint at = e.View().windowPosition;
+    ZeBitmap part(size.width, size.height);
+    for (int32_t y = 0; y < size.height; ++y)
+        for (int32_t x = 0; x < size.width; ++x)
+            part.GetPixels()[y * size.width + x] = shot->GetPixels()[(at.y + y) * shot->GetWidth() + at.x + x];
+    return part;
+}
+} // namespace
+
+TEST(ZeMultibandEditorTest, TheBandGraphFollowsTheBandLayout)
+{
+    MBEditor e(4, 3);
+    e.mb.BandMutes[1]->SetOn(true);
+    e.mb.InitBandGraph();
+    ZeBandGraph& g = e.Graph();
+    ASSERT_EQ(g.limits.size(), 2u);
+    ASSERT_EQ(g.bands.size(), 3u);
+    EXPECT_NE(g.bands[0].gain, nullptr);
+    EXPECT_EQ(g.bands[1].gain, nullptr) << "a muted band has no gain and panorama handle";
+    EXPECT_EQ(g.bands[1].panorama, nullptr);
+    EXPECT_NE(g.bands[2].gain, nullptr);
+    EXPECT_EQ(g.switches.size(), 9u);
+    EXPECT_EQ(g.bands[2].color.ToUInt32(), ZeColor::FromIndex(2, 255, 96).ToUInt32());
+    EXPECT_EQ(e.View().id.ToUTF8(), "Graph");
+}
+
+TEST(ZeMultibandEditorTest, DragsOfLimitsAndBandHandlesWithTheirModifierKeys)
+{
+    struct Case
+    {
+        const char* name;
+        bool limit;
+        int32_t dx, dy;
+        uint8_t modifiers;
+        bool gainMoves, panoramaMoves;
+        double scale;
+    };
+    const Case cases[] = {
+        {"limit", true, 30, 0, 0, false, false, 1.0},
+        {"limit, Ctrl ten times finer", true, 30, 0, kModifierControl, false, false, 0.1},
+        {"band handle", false, 10, -20, 0, true, true, 1.0},
+        {"band handle, Ctrl", false, 10, -20, kModifierControl, true, true, 0.1},
+        {"band handle, Shift keeps the panorama", false, 10, -20, kModifierShift, true, false, 1.0},
+        {"band handle, Alt keeps the gain", false, 10, -20, kModifierAlt, false, true, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MBEditor e(4, 4);
+        const double width = e.Plot().x2 - e.Plot().x1;
+        const double height = e.Plot().y2 - e.Plot().y1;
+        if (c.limit)
+        {
+            const double before = e.Position(1);
+            e.Drag(e.LimitPoint(1), ZePoint{e.LimitPoint(1).x + c.dx, e.LimitPoint(1).y}, c.modifiers);
+            EXPECT_NEAR(e.Position(1) - before, c.dx * c.scale / width, 1e-9);
+            continue;
+        }
+        const ZePoint handle = e.Graph().BandHandlePixel(1);
+        int32_t left = 0, right = 0;
+        e.Graph().BandSpan(1, left, right);
+        e.Drag(handle, ZePoint{handle.x + c.dx, handle.y + c.dy}, c.modifiers);
+        EXPECT_EQ(e.mb.SelectedBand, 1) << "the dragged band is selected";
+        const double gain = e.mb.BandGains[1]->GetValue();
+        const double pan = e.mb.BandPanoramas[1]->GetValue();
+        if (c.gainMoves)
+            EXPECT_NEAR(gain, -c.dy * c.scale * 48.0 / height, 1e-9);
+        else
+            EXPECT_DOUBLE_EQ(gain, 0.0);
+        if (c.panoramaMoves)
+            EXPECT_NEAR(pan, c.dx * c.scale / ((right - left) * 0.5 - 10), 1e-9);
+        else
+            EXPECT_DOUBLE_EQ(pan, 0.0);
+    }
+}
+
+TEST(ZeMultibandEditorTest, LimitsStayBetweenTheirNeighbours)
+{
+    MBEditor e(4, 4);
+    e.Drag(e.LimitPoint(1), ZePoint{e.Plot().x2 - 2, e.LimitPoint(1).y}, 0);
+    EXPECT_NEAR(e.Position(1), e.Position(2), 1e-12);
+    e.Drag(e.LimitPoint(0), ZePoint{e.Plot().x1 + 1, e.LimitPoint(0).y}, 0);
+    EXPECT_GE(e.Position(0), 0.0);
+    EXPECT_LE(e.mb.BandLimits[0]->GetValue(), e.mb.BandLimits[1]->GetValue());
+}
+
+TEST(ZeMultibandEditorTest, SwitchesResetsAndTheMenuRequest)
+{
+    MBEditor e(4, 4);
+    const auto click = [&](int32_t band, int32_t kind)
+    {
+        const ZeRect r = e.Graph().SwitchRect(band, kind);
+        e.Send(ZeControlMessage::LeftDown, ZePoint{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2});
+        e.Send(ZeControlMessage::LeftUp, ZePoint{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2});
+    };
+    click(2, 1);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(e.mb.BandMutes[i]->IsOn(), i != 2) << i;
+    EXPECT_TRUE(e.mb.BandSolos[2]);
+    EXPECT_EQ(e.mb.SelectedBand, 2);
+    click(2, 1);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_FALSE(e.mb.BandMutes[i]->IsOn()) << i;
+    click(0, 2);
+    EXPECT_TRUE(e.mb.BandBypasses[0]->IsOn());
+    click(3, 0);
+    EXPECT_TRUE(e.mb.BandMutes[3]->IsOn());
+    EXPECT_EQ(e.Graph().bands[3].gain, nullptr);
+
+    // A double-click on a band handle puts the gain back to 0 dB, with Shift the panorama.
+    e.mb.BandGains[1]->SetValue(6.0);
+    e.mb.BandPanoramas[1]->SetValue(0.5);
+    e.Send(ZeControlMessage::LeftDoubleClick, e.Graph().BandHandlePixel(1));
+    EXPECT_DOUBLE_EQ(e.mb.BandGains[1]->GetValue(), 0.0);
+    EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[1]->GetValue(), 0.5);
+    e.Send(ZeControlMessage::LeftDoubleClick, e.Graph().BandHandlePixel(1), kModifierShift);
+    EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[1]->GetValue(), 0.0);
+
+    // The wheel over a band changes its gain.
+    e.Send(ZeControlMessage::Wheel, e.Graph().BandHandlePixel(1), 0, 240);
+    EXPECT_DOUBLE_EQ(e.mb.BandGains[1]->GetValue(), 1.0);
+
+    // The right button opens the band's menu; outside the plot nothing opens.
+    e.Send(ZeControlMessage::RightUp, ZePoint{e.Plot().x1 - 3, e.Plot().y1 + 5});
+    EXPECT_EQ(e.mb.GetBandMenu(), nullptr);
+    e.Send(ZeControlMessage::RightUp, e.Graph().BandHandlePixel(1));
+    ASSERT_NE(e.mb.GetBandMenu(), nullptr);
+    EXPECT_EQ(e.mb.GetBandMenu()->GetBand(), 1);
+    EXPECT_EQ(e.mb.GetBandMenu()->id.ToUTF8(), "BandMenu");
+    EXPECT_EQ(e.mb.GetBandMenu()->GetCaption().ToUTF8(), "Band 2 configuration");
+}
+
+TEST(ZeMultibandEditorTest, BandMenuInsertsBetweenTheTwoLimitsAndKeepsThemOrdered)
+{
+    MBEditor e(6, 3);
+    const double low = e.mb.BandLimits[0]->GetValue();
+    const double high = e.mb.BandLimits[1]->GetValue();
+    int32_t left = 0, right = 0;
+    e.Graph().BandSpan(1, left, right);
+    const ZePoint at{(left + 2 * right) / 3, e.Plot().y1 + 20};
+    e.Send(ZeControlMessage::RightUp, at);
+    ASSERT_NE(e.mb.GetBandMenu(), nullptr);
+    const double split = e.mb.LimitAtPixel(at.x);
+    ASSERT_GT(split, low);
+    ASSERT_LT(split, high);
+    Click(e.mb.GetBandMenu()->FindControl("InsertAfter"));
+    ASSERT_EQ(e.mb.BandCount, 4);
+    EXPECT_DOUBLE_EQ(e.mb.BandLimits[0]->GetValue(), low);
+    EXPECT_DOUBLE_EQ(e.mb.BandLimits[1]->GetValue(), split);
+    EXPECT_DOUBLE_EQ(e.mb.BandLimits[2]->GetValue(), high);
+    EXPECT_EQ(e.mb.SelectedBand, 2) << "the new band on the right";
+    EXPECT_EQ(e.Graph().limits.size(), 3u) << "the graph follows";
+
+    // Buttons that cannot act are disabled at build time.
+    e.mb.SetBandCount(6, false);
+    e.mb.OnBandGraphMenu(at);
+    EXPECT_FALSE(e.mb.GetBandMenu()->FindControl("InsertBefore")->flags.enabled);
+    EXPECT_FALSE(e.mb.GetBandMenu()->FindControl("InsertAfter")->flags.enabled);
+    e.mb.SetBandCount(1, false);
+    e.mb.InitBandGraph();
+    e.mb.OnBandGraphMenu(at);
+    for (const char* id : {"Delete", "Expand", "Autoset"})
+        EXPECT_FALSE(e.mb.GetBandMenu()->FindControl(id)->flags.enabled) << id;
+    EXPECT_TRUE(e.mb.GetBandMenu()->FindControl("InsertAfter")->flags.enabled);
+}
+
+TEST(ZeMultibandEditorTest, ExpandDefaultBandsAndResets)
+{
+    MBEditor e(6, 4);
+    e.mb.ToggleExpandBand(1);
+    EXPECT_EQ(e.mb.ExpandedBand, 1);
+    EXPECT_TRUE(e.mb.BandSolos[1]);
+    e.mb.ToggleExpandBand(1);
+    EXPECT_EQ(e.mb.ExpandedBand, -1);
+    EXPECT_FALSE(e.mb.BandMutes[0]->IsOn());
+
+    for (int32_t i = 0; i < 6; ++i)
+        e.mb.BandPanoramas[i]->SetValue(0.25);
+    e.mb.ResetBandValue(1, true, false);
+    EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[1]->GetValue(), 0.0);
+    EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[2]->GetValue(), 0.25);
+    e.mb.ResetBandValue(1, true, true);
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[i]->GetValue(), 0.0) << "every slot, beyond the bands in use too";
+
+    e.mb.BandGains[0]->SetValue(5.0);
+    e.mb.band(0).gain.SetValue(-6.0);
+    e.mb.OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    Click(e.mb.GetBandMenu()->FindControl("3"));
+    EXPECT_EQ(e.mb.BandCount, 3);
+    EXPECT_DOUBLE_EQ(e.mb.BandGains[0]->GetValue(), 0.0);
+    EXPECT_NEAR(e.mb.band(0).gain.GetValue(), 0.0, 1e-12) << "the band plug-ins are reset";
+    EXPECT_EQ(e.Graph().bands.size(), 3u);
+}
+
+TEST(ZeMultibandEditorTest, LimitsFromTheAnalyzerSpectrum)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t bands;
+        float level;
+        std::vector<int32_t> bins;
+    };
+    const Case cases[] = {
+        {"equal energy, four bands", 4, 1.0f, {256, 512, 768}},
+        {"equal energy, three bands", 3, 1.0f, {342, 684}},
+        {"silence", 4, 0.0f, {1, 2, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MBEditor e(6, c.bands);
+        std::vector<float> spectrum(1024, c.level);
+        e.mb.SetLimitsFromSpectrum(spectrum.data());
+        for (size_t k = 0; k < c.bins.size(); ++k)
+            EXPECT_NEAR(e.mb.BandLimits[k]->GetValue(), kLog20 + c.bins[k] * 3.0 / 1024, 1e-12) << k;
+    }
+    MBEditor e(6, 4);
+    const double before = e.mb.BandLimits[0]->GetValue();
+    e.mb.CrossoverAnalyzer.Enabled = false;
+    try
+    {
+        e.mb.AutoSetLimitsByAnalyzer();
+        FAIL() << "no analysis";
+    }
+    catch (const ZeException& error)
+    {
+        EXPECT_EQ(error.GetMessage().ToUTF8(), "Analysis is not enabled.");
+    }
+    EXPECT_DOUBLE_EQ(e.mb.BandLimits[0]->GetValue(), before);
+}
+
+TEST(ZeMultibandEditorTest, BandSettingsThroughTheClipboard)
+{
+    MBEditor e(6, 4);
+    e.mb.BandGains[2]->SetValue(-3.5);
+    e.mb.BandPanoramas[1]->SetValue(-0.5);
+    e.mb.BandLimits[0]->SetValue(2.0);
+    const ZeString text = e.mb.CopyBandsText(false);
+    EXPECT_EQ(text.ToUTF8().substr(0, 1), "<") << "plain XML text";
+    EXPECT_NE(text.ToUTF8().find("<Bands"), std::string::npos);
+    EXPECT_EQ(e.mb.CopyBandsText(true).ToUTF8().substr(0, 1), "$") << "the compact form";
+
+    e.mb.CreateDefaultBands(2);
+    e.mb.PasteBandsText(text);
+    EXPECT_EQ(e.mb.BandCount, 4);
+    EXPECT_DOUBLE_EQ(e.mb.BandGains[2]->GetValue(), -3.5);
+    EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[1]->GetValue(), -0.5);
+    EXPECT_DOUBLE_EQ(e.mb.BandLimits[0]->GetValue(), 2.0);
+    EXPECT_EQ(e.Graph().bands.size(), 4u);
+
+    // Texts that cannot be pasted change nothing and raise the error; the menu shows it.
+    const char* const bad[] = {"not an element <<", "<Other BandCount=\"2\"/>", "<Bands BandCount=\"7\"/>",
+                               "<Bands BandCount=\"0\"/>"};
+    for (const char* b : bad)
+    {
+        SCOPED_TRACE(b);
+        EXPECT_THROW(e.mb.PasteBandsText(ZeString::FromUTF8(b)), ZeException);
+        EXPECT_EQ(e.mb.CopyBandsText(false).ToUTF8(), text.ToUTF8());
+    }
+    e.mb.OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    ZeClipboard::SetText(ZeString::FromUTF8("<Bands BandCount=\"9\"/>"));
+    MBEditor::Boxes().clear();
+    Click(e.mb.GetBandMenu()->FindControl("Paste bands"));
+    ASSERT_EQ(MBEditor::Boxes().size(), 1u);
+    EXPECT_NE(MBEditor::Boxes()[0].find("more bands"), std::string::npos) << MBEditor::Boxes()[0];
+    EXPECT_EQ(e.mb.BandCount, 4);
+    ZeClipboard::SetText(text);
+    e.mb.CreateDefaultBands(2);
+    Click(e.mb.GetBandMenu()->FindControl("Paste bands"));
+    EXPECT_EQ(e.mb.BandCount, 4);
+}
+
+TEST(ZeMultibandEditorTest, PreviousAndNextBand)
+{
+    struct Case
+    {
+        int32_t count;
+        int32_t selected;
+        int32_t next;
+        int32_t previous;
+    };
+    const Case cases[] = {{4, -1, 0, 2}, {4, 0, 1, 3}, {4, 3, 0, 2}, {1, 0, 0, 0}, {3, 5, 0, 1}};
+    MBEditor e(6, 4);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.count * 100 + c.selected);
+        e.mb.BandCount = c.count;
+        e.mb.SelectedBand = c.selected;
+        e.mb.SelectNextBand();
+        EXPECT_EQ(e.mb.SelectedBand, c.next);
+        e.mb.SelectedBand = c.selected;
+        e.mb.SelectPreviousBand();
+        EXPECT_EQ(e.mb.SelectedBand, c.previous);
+    }
+}
+
+TEST(ZeMultibandEditorTest, BandPanelsMasterPanelAndComparisonButtons)
+{
+    {
+        MBEditor e(4, 2);
+        ASSERT_EQ(e.mb.GetBandPanels().size(), 4u) << "a panel for every band plug-in";
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            ZePanel* panel = e.mb.GetBandPanels()[static_cast<size_t>(i)];
+            EXPECT_EQ(panel->id.ToUTF8(), "Band" + std::to_string(i + 1));
+            EXPECT_EQ(panel->GetCaption().ToUTF8(), "Band " + std::to_string(i + 1));
+            EXPECT_EQ(panel->flags.visible.Get(), i == 0) << "band 0 selected";
+            for (const char* id : {"Reset", "Link", "Prev", "Next"})
+                EXPECT_NE(CaptionButton(panel, id), nullptr) << id;
+            EXPECT_FALSE(panel->children.IsEmpty()) << "the band plug-in's editor";
+        }
+        ZeCaptionButton* next = CaptionButton(e.mb.GetBandPanels()[0], "Next");
+        ZeControlEventArgs args;
+        next->ClickEvent.ExecuteImmediately(args);
+        EXPECT_EQ(e.mb.SelectedBand, 1);
+        EXPECT_TRUE(e.mb.GetBandPanels()[1]->flags.visible.Get());
+        EXPECT_FALSE(e.mb.GetBandPanels()[0]->flags.visible.Get());
+        next->ClickEvent.ExecuteImmediately(args);
+        EXPECT_EQ(e.mb.SelectedBand, 0) << "two bands in use: wraps";
+
+        ASSERT_NE(e.mb.GetMasterPanel(), nullptr);
+        EXPECT_NE(CaptionButton(e.mb.GetMasterPanel(), "Enable"), nullptr);
+
+        auto* zero = static_cast<ZeButton*>(Find(e.mb.GetGlobalParametersPanel(), "drywetb0"));
+        auto* full = static_cast<ZeButton*>(Find(e.mb.GetGlobalParametersPanel(), "drywetb100"));
+        ASSERT_NE(zero, nullptr);
+        ASSERT_NE(full, nullptr);
+        e.mb.DryWet0 = true;
+        e.mb.DryWet100 = true;
+        Click(full);
+        EXPECT_FALSE(e.mb.DryWet0) << "at most one of the pair";
+        EXPECT_TRUE(e.mb.DryWet100);
+    }
+    {
+        MBEditor e(4, 2, true);
+        EXPECT_EQ(e.mb.GetBandGraphView(), nullptr) << "FixedBands: no band graph";
+        EXPECT_TRUE(e.mb.GetBandPanels().empty());
+        EXPECT_NE(e.mb.GetMasterPanel(), nullptr);
+        EXPECT_NE(e.mb.GetGlobalParametersPanel(), nullptr);
+    }
+}
+
+TEST(ZeMultibandEditorTest, PicturesOfTheBandGraphAndTheAnalyzer)
+{
+    MBEditor e(6, 4);
+    e.mb.BandGains[0]->SetValue(6.0);
+    e.mb.BandGains[2]->SetValue(-9.0);
+    e.mb.BandPanoramas[2]->SetValue(0.6);
+    e.mb.BandMutes[3]->SetOn(true);
+    e.mb.UpdateSolos();
+    e.mb.InitBandGraph();
+    ZeBitmap bands = ViewPicture(e);
+
+    // Two tones through the plug-in, then the analyzer's curve behind the bands.
+    e.mb.BandMutes[3]->SetOn(false);
+    e.mb.CrossoverAnalyzer.Alpha = 1.0f;
+    e.mb.ConfigureBandGraph();
+    e.mb.InitBandGraph();
+    // Two tones over a quiet noise floor, so that the curve runs across the whole graph.
+    std::vector<float> tones = Noise(48000, 7);
+    for (size_t k = 0; k < tones.size(); ++k)
+        tones[k] = static_cast<float>(0.5 * tones[k] + 0.5 * std::sin(2 * 3.141592653589793 * 200.0 * k / 48000.0) +
+                                      0.25 * std::sin(2 * 3.141592653589793 * 3000.0 * k / 48000.0));
+    RunSignal(e.host, tones, 512);
+    ASSERT_TRUE(e.View().Refresh());
+    ZeBitmap analyzer = ViewPicture(e);
+    modulargridtest::ExpectStoredPicture(bands, "mb-band-graph.png");
+    modulargridtest::ExpectStoredPicture(analyzer, "mb-analyzer-view.png");
+}
