@@ -327,6 +327,13 @@ public:
     void SetLimitsFromSpectrum(const float* bins);
     /// The split value of a new band at an x pixel of the band graph view.
     double LimitAtPixel(int32_t x) const;
+    /// The crossover analyzer's current 1024-point curve; false when there is none yet.
+    bool GetCrossoverCurve(float* curve);
+    /// "Copy analysis": the curve onto the clipboard, or with Ctrl held saved as CSV.
+    void CopyCrossoverAnalysis(ZeControl* clicked);
+    /// Asks for a file ("Save analysis as CSV") and writes the curve there; a cancelled dialog
+    /// writes nothing. Nothing without a curve.
+    void SaveCrossoverAnalysisAsCSV(ZeControl* owner);
 
     ZeAnalyzerView* GetBandGraphView() const noexcept { return m_bandGraphView; }
     ZeBandMenu* GetBandMenu() const noexcept { return m_bandMenu.get(); }

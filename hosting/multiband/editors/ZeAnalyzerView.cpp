@@ -12,12 +12,16 @@ ZeAnalyzerView::ZeAnalyzerView(ZeControl* parent, ZeSpectralAnalyzer* settings, 
     , m_settings(settings)
     , m_engine(engine)
     , m_curve(std::make_unique<ZeSpectrumCurveGraph>())
+    , m_comparison(std::make_unique<ZeSpectrumCurveGraph>())
     , m_sonogram(std::make_unique<Sonogram>())
 {
     minimalClientSize.height = 200;
     SetHelp(ZeString("<name>Analyzer view</name> contains the different forms of analysis that you can display at "
                      "once. This mainly consists of a powerful spectrum analyzer and sonogram."));
     m_curve->flags &= static_cast<uint8_t>(~ZeGraph::kInteractive);
+    m_comparison->flags &= static_cast<uint8_t>(~ZeGraph::kInteractive);
+    m_comparison->name = ZeString("Comparison");
+    m_comparison->peakLabels = false;
     m_sonogram->flags &= static_cast<uint8_t>(~ZeGraph::kInteractive);
     m_curve->name = ZeString("Spectrum");
     m_sonogram->name = ZeString("Sonogram");
@@ -36,6 +40,7 @@ ZeAnalyzerView::~ZeAnalyzerView()
 void ZeAnalyzerView::AddAnalyzerGraphs()
 {
     RemoveGraph(m_curve.get(), false);
+    RemoveGraph(m_comparison.get(), false);
     RemoveGraph(m_sonogram.get(), false);
     if (m_settings == nullptr)
         return;
@@ -49,6 +54,17 @@ void ZeAnalyzerView::AddAnalyzerGraphs()
     m_curve->customColor = ZeColor::FromUInt32((style.Color0 >> 24) != 0 ? style.Color0 : 0xFFE8F0FFu);
     if (m_settings->Enabled)
         AddGraph(m_curve.get(), false);
+    if (m_settings->ComparisonEnable)
+    {
+        const ZeAnalyzerGraphStyle& look = m_settings->GraphStyles[5];
+        std::copy(std::begin(m_settings->ComparisonCurve), std::end(m_settings->ComparisonCurve),
+                  std::begin(m_comparison->curve));
+        m_comparison->minimumLevel = m_curve->minimumLevel;
+        m_comparison->opacity = m_settings->Alpha;
+        m_comparison->fillOpacity = 0.0f;
+        m_comparison->customColor = ZeColor::FromUInt32((look.Color0 >> 24) != 0 ? look.Color0 : 0xFFFFC040u);
+        AddGraph(m_comparison.get(), false);
+    }
     m_sonogram->minimumLevel = m_curve->minimumLevel;
     std::copy(std::begin(m_settings->SonogramPalette), std::end(m_settings->SonogramPalette),
               std::begin(m_sonogram->levelColors));

@@ -24,16 +24,19 @@ public:
     /// Copies the engine's newest display spectrum into the curve (and a sonogram row); true when
     /// there was one, and the view then repaints.
     bool Refresh();
-    /// Puts the curve (first) and the sonogram into the graph list after the caller's graphs, as
-    /// the settings ask.
+    /// Puts the curve (first), the comparison curve and the sonogram into the graph list after the
+    /// caller's graphs, as the settings ask.
     void AddAnalyzerGraphs();
 
     ZeSpectrumCurveGraph& GetCurve() noexcept { return *m_curve; }
+    ZeSpectrumCurveGraph& GetComparison() noexcept { return *m_comparison; }
     Sonogram& GetSonogram() noexcept { return *m_sonogram; }
 
 private:
     ZeSpectralAnalyzer* m_settings;
     ZeSpectrumAnalyzer* m_engine;
     std::unique_ptr<ZeSpectrumCurveGraph> m_curve;
+    /// The pasted comparison curve, shown while the settings switch it on.
+    std::unique_ptr<ZeSpectrumCurveGraph> m_comparison;
     std::unique_ptr<Sonogram> m_sonogram;
 };

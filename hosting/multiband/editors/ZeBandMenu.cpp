@@ -6,9 +6,11 @@
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
+#include "core/files/ZeFileTypeFilterList.h"
 #include "core/text/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
@@ -18,6 +20,7 @@
 #include "hosting/multiband/editors/ZeBandGraph.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include <algorithm>
@@ -245,6 +248,44 @@ double ZeAudioPluginMB::LimitAtPixel(int32_t x) const
     return kLog20 + 3.0 * BandGraph->mapping.DataX(x);
 }
 
+bool ZeAudioPluginMB::GetCrossoverCurve(float* curve)
+{
+    std::fill(curve, curve + ZeSpectrumAnalyzer::kPoints, 0.0f);
+    return CrossoverAnalyzer.Enabled && CrossoverAnalysis && CrossoverAnalysis->GetDisplaySpectrum(0, curve, 0);
+}
+
+void ZeAudioPluginMB::CopyCrossoverAnalysis(ZeControl* clicked)
+{
+    if (clicked != nullptr && (clicked->GetModifierKeys() & kModifierControl) != 0)
+    {
+        SaveCrossoverAnalysisAsCSV(clicked);
+        return;
+    }
+    float curve[ZeSpectrumAnalyzer::kPoints];
+    if (GetCrossoverCurve(curve))
+        ZeSpectralAnalyzer::CopySpectrum(curve);
+}
+
+void ZeAudioPluginMB::SaveCrossoverAnalysisAsCSV(ZeControl* owner)
+{
+    float curve[ZeSpectrumAnalyzer::kPoints];
+    if (!GetCrossoverCurve(curve))
+        return;
+    ZeFileTypeFilterList filters;
+    filters.Add(Text("CSV files"), Text("csv"));
+    ZeString path;
+    if (!ZeSelectFile(owner, Text("SaveAnalysisAsCSV"), true, Text("Save analysis as CSV"), &filters, ZeString(), path))
+        return;
+    try
+    {
+        ZeSpectralAnalyzer::WriteAnalysisCSV(path, curve);
+    }
+    catch (const ZeException& e)
+    {
+        ShowErrorBox(owner, ZeContentPtr(e.GetMessage(), 0), ZeString());
+    }
+}
+
 // [SECTION] the window -------------------------------------------------------------------------------------------
 
 template <class F> void ZeBandMenu::Guarded(F action)
@@ -279,6 +320,7 @@ ZeBandMenu::ZeBandMenu(ZeControl* parent, ZeAudioPluginMB* plugin, int32_t band,
     BuildClipboardPanel(this);
     BuildResetPanel(this);
     BuildCrossoverPanel(this);
+    BuildAnalyzerPanel(this);
     UpdateCrossoverControls();
 }
 
@@ -480,6 +522,53 @@ void ZeBandMenu::BuildCrossoverPanel(ZeControl* window)
         "not. This may be handy e.g. in a multiband dynamics processor, which should react to the entire signal, but "
         "process each bands individually."));
     CurrentLayout(window)->AddControl(sideChain);
+}
+
+void ZeBandMenu::BuildAnalyzerPanel(ZeControl* window)
+{
+    ZeAudioPluginMB& mb = *m_plugin;
+    ZeSpectralAnalyzer& analyzer = mb.CrossoverAnalyzer;
+    ZePanel* panel = CaptionedPanel(window, CurrentLayout(window), "Analyzer", "Analyzer",
+                                    Text("<name>Analyzer panel</name> lets you configure the fully featured integrated "
+                                         "analyzer and sonogram."));
+    ZeLineLayout* line = ZeLineLayout::ZeLineLayout_Horizontal(panel);
+    const auto text = [](const char* key) { return ZeFrameworkGlobals::Get().GetText(Text(key)); };
+    // A switch bound to an analyzer flag; a change hands the settings to the analysis again.
+    const auto flag = [&](const char* caption, int32_t icon, bool* bound, const ZeString& help)
+    {
+        auto* button = new ZeButton(panel, Text(caption), Caption(caption, icon));
+        button->switchable = true;
+        button->BindSwitched(bound);
+        button->SetHelp(help);
+        button->ClickEvent.AddHandler(this,
+                                      [this](ZeControlEventArgs&)
+                                      {
+                                          m_plugin->SetupCrossoverAnalysis();
+                                          m_plugin->ConfigureBandGraph();
+                                      });
+        line->AddControl(button);
+    };
+    flag("Analyzer", kZeIconEnable, &analyzer.Enabled, text("F_Analyzer"));
+    if (analyzer.CapabilityFlags & 1)
+        flag("Sonogram", kZeIconEnable, &analyzer.SonogramEnabled, text("F_Sonogram"));
+    flag("Pause", 67, &analyzer.Freeze,
+         Text("<name><img icon=pause> Pause</name> button stops the analyzer temporarily."));
+    flag("Normalize", 120, &analyzer.Normalize, text("F_AnalyzerNormalize"));
+    auto* copy = new ZeButton(panel, Text("Copy analysis"), Caption("Copy analysis", kZeIconClipboardCopy));
+    copy->SetHelp(Text("<name><img icon=ClipboardCopy> Copy analysis</name> button copies the current analysis into "
+                       "the system clipboard. Hold <control>Ctrl</control> to save it as a CSV file instead."));
+    copy->ClickEvent.AddHandler(this, [this, copy](ZeControlEventArgs&) { m_plugin->CopyCrossoverAnalysis(copy); });
+    line->AddControl(copy);
+    auto* paste = new ZeButton(panel, Text("Paste analysis"), Caption("Paste analysis", kZeIconClipboardPaste));
+    paste->SetHelp(Text("<name><img icon=ClipboardPaste> Paste analysis</name> button shows the analysis from the "
+                        "system clipboard as a comparison."));
+    paste->ClickEvent.AddHandler(this,
+                                 [this](ZeControlEventArgs&)
+                                 {
+                                     m_plugin->CrossoverAnalyzer.PasteSpectrum();
+                                     m_plugin->ConfigureBandGraph();
+                                 });
+    line->AddControl(paste);
 }
 
 void ZeBandMenu::UpdateCrossoverControls()

@@ -36,6 +36,7 @@ private:
     void BuildClipboardPanel(ZeControl* side);
     void BuildResetPanel(ZeControl* side);
     void BuildCrossoverPanel(ZeControl* side);
+    void BuildAnalyzerPanel(ZeControl* side);
     /// Runs an action, showing a ZeException it raises in the error box.
     template <class F> void Guarded(F action);
 

@@ -6,6 +6,7 @@
 #include "controls/ZeButton.h"
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeClipboard.h"
@@ -22,6 +23,8 @@
 #include "tests/hosting/editors/ZeHostEditorScope.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -485,4 +488,48 @@ TEST(ZeMultibandEditorTest, PicturesOfTheBandGraphAndTheAnalyzer)
     ZeBitmap analyzer = ViewPicture(e);
     modulargridtest::ExpectStoredPicture(bands, "mb-band-graph.png");
     modulargridtest::ExpectStoredPicture(analyzer, "mb-analyzer-view.png");
+}
+
+TEST(ZeMultibandEditorTest, TheAnalysisGoesToTheClipboardOrToACSVFile)
+{
+    // The file window runs on its own here, answered by the test before it shows.
+    controlstest::StyledScope scope;
+    ZeTestHost host(new ZeMBTestPlugin(4, false));
+    auto& mb = static_cast<ZeMBTestPlugin&>(host.plugin());
+    ++mb.CrossoverAnalysis->openViews;
+    std::vector<float> tone(32768);
+    for (size_t k = 0; k < tone.size(); ++k)
+        tone[k] = static_cast<float>(0.5 * std::sin(2 * 3.141592653589793 * 1000.0 * k / 48000.0));
+    RunSignal(host, tone, 512);
+    float curve[1024];
+    ASSERT_TRUE(mb.GetCrossoverCurve(curve));
+
+    mb.CopyCrossoverAnalysis(nullptr);
+    EXPECT_EQ(ZeClipboard::GetText().ToUTF8().substr(0, 1), "$");
+
+    const std::string path = scope.home.Path() + "/crossover.csv";
+    for (const bool accept : {false, true})
+    {
+        SCOPED_TRACE(accept ? "saved" : "cancelled");
+        std::string id;
+        std::string title;
+        ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+        {
+            id = window->id.ToUTF8();
+            title = window->GetCaption().ToUTF8();
+            window->SetFullFilePath(ZeString::FromUTF8(path), false);
+            window->ConfirmAndAccept(accept ? 1 : 2);
+        };
+        mb.SaveCrossoverAnalysisAsCSV(nullptr);
+        ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+        EXPECT_EQ(id, "File_SaveAnalysisAsCSV");
+        EXPECT_EQ(title, "Save analysis as CSV");
+        EXPECT_EQ(std::filesystem::exists(path), accept) << "a cancelled dialog writes nothing";
+    }
+    std::ifstream in(path, std::ios::binary);
+    int32_t lines = 0;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    EXPECT_EQ(lines, 1024);
+    --mb.CrossoverAnalysis->openViews;
 }
