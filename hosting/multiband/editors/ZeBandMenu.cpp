@@ -18,6 +18,7 @@
 #include "hosting/multiband/ZeAudioPluginMB.h"
 #include "hosting/multiband/editors/ZeAnalyzerView.h"
 #include "hosting/multiband/editors/ZeBandGraph.h"
+#include "hosting/multiband/editors/ZeValueToColor.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
@@ -569,6 +570,14 @@ void ZeBandMenu::BuildAnalyzerPanel(ZeControl* window)
                                      m_plugin->ConfigureBandGraph();
                                  });
     line->AddControl(paste);
+    // The sonogram's colours, as the analyzer settings' sonogram page edits them.
+    auto* colors = new ZeValueToColor(panel, Text("Colors"), analyzer.SonogramPalette);
+    colors->SetHelp(Text("<name>Sonogram panel</name> contains visual settings of the sonogram, mainly the sonogram "
+                         "colors. A sonogram uses a set of colors. When the particular frequency's level is at the "
+                         "minimum, the first color is used. When it is at the maximum, the last color is used. "
+                         "Otherwise it interpolates the colors in-between."));
+    colors->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_plugin->ConfigureBandGraph(); });
+    line->AddControl(colors);
 }
 
 void ZeBandMenu::UpdateCrossoverControls()

@@ -4,6 +4,7 @@
 // panels with Prev and Next, the global comparison switches, and pictures of the band graph and of
 // the analyzer curve behind it.
 #include "controls/ZeButton.h"
+#include "controls/ZeColorSelectButton.h"
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
@@ -13,6 +14,8 @@
 #include "hosting/multiband/editors/ZeAnalyzerView.h"
 #include "hosting/multiband/editors/ZeBandGraph.h"
 #include "hosting/multiband/editors/ZeBandMenu.h"
+#include "hosting/multiband/editors/ZeValueToColor.h"
+#include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
@@ -306,7 +309,13 @@ TEST(ZeMultibandEditorTest, ExpandDefaultBandsAndResets)
     e.mb.BandGains[0]->SetValue(5.0);
     e.mb.band(0).gain.SetValue(-6.0);
     e.mb.OnBandGraphMenu(e.Graph().BandHandlePixel(0));
-    Click(e.mb.GetBandMenu()->FindControl("3"));
+    // The "3" of the panel of default bands (the colour map's buttons are numbered too).
+    ZeControl* defaults = nullptr;
+    for (ZeControl* child : e.mb.GetBandMenu()->children)
+        if (child->GetCaption().ToUTF8() == "Create default bands")
+            defaults = child;
+    ASSERT_NE(defaults, nullptr);
+    Click(Find(defaults, "3"));
     EXPECT_EQ(e.mb.BandCount, 3);
     EXPECT_DOUBLE_EQ(e.mb.BandGains[0]->GetValue(), 0.0);
     EXPECT_NEAR(e.mb.band(0).gain.GetValue(), 0.0, 1e-12) << "the band plug-ins are reset";
@@ -532,4 +541,61 @@ TEST(ZeMultibandEditorTest, TheAnalysisGoesToTheClipboardOrToACSVFile)
         ++lines;
     EXPECT_EQ(lines, 1024);
     --mb.CrossoverAnalysis->openViews;
+}
+
+TEST(ZeMultibandEditorTest, ColourMapGradientPreviewsAndButtons)
+{
+    // The default sonogram map over a 200-pixel bar: transparent black blending towards the second
+    // colour from the start, and the last fifth white.
+    const uint32_t* map = ZeValueToColor::kDefaultMap;
+    EXPECT_EQ(ZeValueToColor::ColumnColor(map, 0, 0, 199), 0x00000000u);
+    const uint32_t l = 26; // the nearest byte to 5 x 4 / 200 x 255
+    uint32_t expected = 0;
+    for (int32_t shift = 0; shift < 32; shift += 8)
+        expected |= ((((map[1] >> shift) & 0xFF) * l) >> 8) << shift;
+    EXPECT_EQ(ZeValueToColor::ColumnColor(map, 4, 0, 199), expected);
+    EXPECT_EQ(ZeValueToColor::ColumnColor(map, 80, 0, 199), map[2]) << "two fifths in: colour 2 alone";
+    for (int32_t x : {160, 180, 199})
+        EXPECT_EQ(ZeValueToColor::ColumnColor(map, x, 0, 199), 0xFFFFFFFFu) << x;
+
+    controlstest::StyledScope scope;
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Colors"));
+    window->minimalClientSize = ZeSize{300, 150};
+    uint32_t palette[5];
+    std::copy(std::begin(ZeValueToColor::kDefaultMap), std::end(ZeValueToColor::kDefaultMap), palette);
+    auto* colors = new ZeValueToColor(window.get(), ZeString("Colors"), palette);
+    window->SetOverlayControl(colors);
+    scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    scope.system.Frame(window.get());
+    ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
+    ASSERT_NE(shot, nullptr);
+    modulargridtest::ExpectStoredPicture(*shot, "mb-colour-map.png");
+
+    // A preset holding only "Color2" previews with the default map's other four colours.
+    ZeXMLElement preset(ZeString("Preset"));
+    preset.SetAttribute(ZeString("Color2"), ZeVariant(ZeString("00FF00FF")));
+    std::unique_ptr<ZeBitmap> preview(colors->MakePresetPreview(preset));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(preview->GetWidth(), 200);
+    ASSERT_EQ(preview->GetHeight(), 24);
+    EXPECT_EQ(preview->GetPixels()[80], 0xFF00FF00u) << "colour 2 from the preset";
+    EXPECT_EQ(preview->GetPixels()[199], 0xFFFFFFFFu) << "colour 4 of the default map";
+    preview->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("mb-colour-preview.png")));
+
+    // A colour changed through its button reaches the map and fires the change event once.
+    int32_t changes = 0;
+    colors->ChangeEvent.AddHandler(window.get(), [&](ZeControlEventArgs&) { ++changes; });
+    auto* button = static_cast<ZeColorSelectButton*>(hosteditortest::Find(colors, "3"));
+    ASSERT_NE(button, nullptr);
+    button->SetColor(ZeColor::FromUInt32(0xFF102030u), false);
+    ZeControlEventArgs args;
+    args.control = button;
+    button->ChangeEvent.ExecuteImmediately(args);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(palette[3], 0xFF102030u);
+
+    // Without a map the control paints nothing of its own and its presets neither save nor load.
+    ZeValueToColor unbound(window.get(), ZeString("Unbound"), nullptr);
+    EXPECT_EQ(unbound.GetMap(), nullptr);
 }
