@@ -14,6 +14,7 @@
 #include "hosting/multiband/editors/ZeBandMenu.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
+#include "plugin/editors/meters/ZeMeterSlot.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include <algorithm>

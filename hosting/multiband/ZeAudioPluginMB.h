@@ -20,6 +20,7 @@ class ZeAnalyzerView;
 class ZeBandGraph;
 class ZeBandMenu;
 class ZeCollapsiblePanel;
+class ZeMeterSlot;
 class ZePanel;
 class ZeSpectrumAnalyzer;
 struct ZeBandGraphEventArgs;
@@ -304,6 +305,14 @@ public:
     /// At most one of the pair on: the clicked one stays, the other goes off.
     void OnDryWetCompareClicked(bool hundred);
     void OnDryCompareClicked(bool hundred);
+    /// The numbered band meters: a peak meter of each band's input in the group "Bands" of the
+    /// meters panel (one per band plug-in; those of bands not in use hidden).
+    void AddCustomMeters() override;
+    ZeString GetMetersHelp() override;
+    /// Shows the meters of the bands in use and hides the others.
+    void ShowBandMeters();
+    /// The band's peak meter (null without meters panel or before it was built).
+    ZeMeterSlot* GetBandMeter(int32_t band) const noexcept;
     /// Pulls the analyzer's newest spectrum into the band graph view (GUI thread).
     void RefreshBandGraphView();
     /// Hands CrossoverAnalyzer's settings to the engine and prepares it for the plug-in's rate.
@@ -356,6 +365,11 @@ private:
     ZePanel* m_masterPanel = nullptr;
     ZeControl* m_globalPanel = nullptr;
     std::unique_ptr<ZeBandMenu> m_bandMenu;
+    /// One peak meter per band plug-in, for the plug-in's whole life; the audio thread feeds the
+    /// created ones under the meter lock, which it only tries.
+    std::unique_ptr<ZeMeterSlot> m_bandMeters[kMaxBands];
+    void FeedBandMeter(int32_t band, float* const* inputs, int32_t channels, int32_t n) noexcept;
+    void ForgetBandMeters() noexcept;
     void SetUpParameters();
     /// The host parameters whose id is that of index ("Band N...") under another band in use.
     int32_t CollectBandPeers(int32_t index, int32_t* linked, int32_t capacity) const noexcept;

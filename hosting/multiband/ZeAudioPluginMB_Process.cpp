@@ -516,6 +516,7 @@ void ZeAudioPluginMB::ProcessBand(const BlockContext& ctx, int32_t i, float** ba
 {
     const int32_t c = ctx.channels;
     const int32_t s = ctx.stride;
+    FeedBandMeter(i, bandIn, c, n);
     const bool bypassed = BandBypasses[i]->IsOn();
     const bool muted = BandMutes[i]->IsOn();
     if (!bypassed)

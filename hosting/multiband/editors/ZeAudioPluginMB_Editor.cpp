@@ -161,6 +161,7 @@ void ZeAudioPluginMB::InitBandGraph()
         g.switches.push_back(ZeBandGraph::Switch{i, 2, BandBypasses[i].get(), nullptr});
     }
     SelectBand(std::max(-1, std::min(BandCount - 1, SelectedBand)));
+    ShowBandMeters();
     if (m_bandGraphView != nullptr)
         m_bandGraphView->Invalidate();
 }
@@ -547,6 +548,11 @@ void ZeAudioPluginMB::BuildGlobalControls(ZeControl* panel)
 void ZeAudioPluginMB::DestroyEditorContents()
 {
     ZeLockGuard lock(GetEditorLock(), true, 1);
+    {
+        // The band meters forget the panel before it goes, under the lock the audio thread tries.
+        ZeLockGuard meters(GetMeterLock(), true, 1);
+        ForgetBandMeters();
+    }
     if (m_bandMenu != nullptr)
     {
         m_bandMenu->HideWindow();

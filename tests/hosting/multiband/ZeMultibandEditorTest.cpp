@@ -18,6 +18,8 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/editors/meters/ZeMeterSlot.h"
+#include "plugin/editors/meters/ZePluginMeterSource.h"
 #include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "tests/controls/ZeControlsTestSupport.h"
@@ -59,13 +61,15 @@ struct MBEditor
     bool confirmations = ZeAudioPlugin::s_confirmationEnabled;
     ZeMessageBoxHook previous = ZeMessageBox::SetHook(&Record);
 
-    explicit MBEditor(int32_t bands = 4, int32_t used = 4, bool fixed = false)
+    explicit MBEditor(int32_t bands = 4, int32_t used = 4, bool fixed = false, bool meters = false)
         : host(new ZeMBTestPlugin(bands, true))
         , mb(static_cast<ZeMBTestPlugin&>(host.plugin()))
     {
         Boxes().clear();
         ZeAudioPlugin::s_confirmationEnabled = false;
         mb.FixedBands = fixed;
+        mb.m_metersInRightPanel = meters;
+        mb.m_hasRightPanel = mb.m_hasRightPanel || meters;
         mb.SetBandCount(used, false);
         mb.ReInitializeCrossover(true, true);
         mb.ShowEditor();
@@ -598,4 +602,36 @@ TEST(ZeMultibandEditorTest, ColourMapGradientPreviewsAndButtons)
     // Without a map the control paints nothing of its own and its presets neither save nor load.
     ZeValueToColor unbound(window.get(), ZeString("Unbound"), nullptr);
     EXPECT_EQ(unbound.GetMap(), nullptr);
+}
+
+TEST(ZeMultibandEditorTest, NumberedBandMetersShowTheBandsInUse)
+{
+    MBEditor e(4, 2, false, true);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        ZeMeterSlot* meter = e.mb.GetBandMeter(i);
+        ASSERT_NE(meter, nullptr) << "a meter for every band plug-in";
+        EXPECT_EQ(meter->name.ToUTF8(), "Peak " + std::to_string(i + 1));
+        ASSERT_NE(meter->display, nullptr);
+        EXPECT_EQ(meter->display->shown, i < 2) << i;
+    }
+    // A third band shows the third band's existing meter.
+    ZeMeterSlot* third = e.mb.GetBandMeter(2);
+    e.mb.SetBandCount(3, false);
+    e.mb.ReInitializeCrossover(true, true);
+    EXPECT_EQ(e.mb.GetBandMeter(2), third);
+    EXPECT_TRUE(third->display->shown);
+    EXPECT_NE(e.mb.GetMetersHelp().ToUTF8().find("Numbered band meters"), std::string::npos);
+    ZeControl* window = e.View().window;
+    window->LayoutWindow();
+    e.scope.system->Frame(window);
+    e.scope.system->GetBackBuffer(window)->SavePNGFile(
+        ZeString::FromUTF8(controlstest::OutputPath("mb-band-meters.png")));
+
+    // Blocks feed the meters without allocating; the teardown leaves nothing to feed.
+    RunConstantBlocks(e.host, 8, 256, 0.5f, 0.5f);
+    EXPECT_EQ(CountBlockAllocations(e.host, 256), 0);
+    e.mb.DestroyPluginWindow();
+    EXPECT_EQ(e.mb.GetBandMeter(0), nullptr);
+    RunConstantBlocks(e.host, 2, 256, 0.5f, 0.5f);
 }
