@@ -146,6 +146,7 @@ void ZeAudioPluginMB::InitializePlugin()
 {
     SetUpParameters();
     ZeAudioPlugin::InitializePlugin();
+    m_announcedBandCount = BandCount;
 }
 
 void ZeAudioPluginMB::SetUpParameters()
@@ -510,6 +511,7 @@ void ZeAudioPluginMB::ProcessUpdate()
 void ZeAudioPluginMB::AfterLoadSetup(bool lock)
 {
     ZeAudioPlugin::AfterLoadSetup(lock);
+    AnnounceActiveBands();
     for (int32_t i = 0; i < BandCount && i < MaxBands; ++i)
         BandPlugins[i]->AfterLoadSetup(lock);
     if (Master)
@@ -627,6 +629,16 @@ void ZeAudioPluginMB::SetBandCount(int32_t count, bool resetPlugins)
     BandCount = count;
 }
 
+void ZeAudioPluginMB::AnnounceActiveBands()
+{
+    if (m_announcedBandCount == BandCount)
+        return;
+    // The first count is the one the host met the parameters with; only changes are news.
+    if (m_announcedBandCount >= 0)
+        ActualiseParameterNames(true);
+    m_announcedBandCount = BandCount;
+}
+
 void ZeAudioPluginMB::UpdateSolos()
 {
     for (int32_t i = 0; i < BandCount && i < MaxBands; ++i)
@@ -706,6 +718,7 @@ void ZeAudioPluginMB::InsertBand(int32_t g, double limit, bool newBandFirst)
         CopyProcessingConfiguration(*BandPlugins[n], true);
     }
     UpdateLatency();
+    AnnounceActiveBands();
 }
 
 void ZeAudioPluginMB::DeleteBand(int32_t g)
@@ -723,6 +736,7 @@ void ZeAudioPluginMB::DeleteBand(int32_t g)
         ReInitializeCrossover(true, true);
     }
     UpdateLatency();
+    AnnounceActiveBands();
 }
 
 // [SECTION] latency ---------------------------------------------------------------------------------------------

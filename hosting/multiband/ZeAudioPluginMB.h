@@ -245,6 +245,9 @@ public:
 
     // ---- band operations (GUI thread) ----
     void SetBandCount(int32_t count, bool resetPlugins);
+    /// Tells the host that the set of active host parameters changed when the band count did since
+    /// the last announcement (the parameters of the bands beyond the count are inactive).
+    void AnnounceActiveBands();
     /// Splits band at the limit value; the new band comes first with newBandFirst. Under both
     /// set-up locks.
     void InsertBand(int32_t band, double limit, bool newBandFirst);
@@ -368,6 +371,8 @@ private:
     /// One peak meter per band plug-in, for the plug-in's whole life; the audio thread feeds the
     /// created ones under the meter lock, which it only tries.
     std::unique_ptr<ZeMeterSlot> m_bandMeters[kMaxBands];
+    /// The band count the host last heard of (-1: none yet).
+    int32_t m_announcedBandCount = -1;
     void FeedBandMeter(int32_t band, float* const* inputs, int32_t channels, int32_t n) noexcept;
     void ForgetBandMeters() noexcept;
     void SetUpParameters();

@@ -161,6 +161,7 @@ void ZeAudioPluginMB::PasteBandsText(const ZeString& text)
     }
     InitBandGraph();
     UpdateLatency();
+    AnnounceActiveBands();
 }
 
 void ZeAudioPluginMB::ResetBandValue(int32_t band, bool panorama, bool all)
@@ -195,6 +196,7 @@ void ZeAudioPluginMB::CreateDefaultBands(int32_t count)
         ReInitializeCrossover(true, true);
     }
     UpdateLatency();
+    AnnounceActiveBands();
     InitBandGraph();
 }
 

@@ -543,6 +543,19 @@ TEST(ZeAudioPluginMBTest, BlocksFeedingAnOpenAnalyzerAllocateNothing)
     --mb.CrossoverAnalysis->openViews;
 }
 
+TEST(ZeAudioPluginMBTest, TheHostHearsWhenTheSetOfActiveBandsChanges)
+{
+    ZeTestHost host(new ZeMBTestPlugin(6, false));
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
+    const int32_t before = host.adapter.namesChanged;
+    mb.InsertBand(0, 2.0, false);
+    EXPECT_EQ(host.adapter.namesChanged, before + 1) << "a band more";
+    mb.DeleteBand(1);
+    EXPECT_EQ(host.adapter.namesChanged, before + 2) << "a band less";
+    mb.AnnounceActiveBands();
+    EXPECT_EQ(host.adapter.namesChanged, before + 2) << "no change, no news";
+}
+
 TEST(ZeAudioPluginMBTest, BandInsertionWhileBlocksRun)
 {
     ZeTestHost host(new ZeMBTestPlugin(6, false));
