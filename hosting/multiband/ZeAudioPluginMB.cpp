@@ -7,6 +7,7 @@
 #include "core/ZeGlobalDefaults.h"
 #include "core/ZeNumericHelpers.h"
 #include "core/text/ZeValueText.h"
+#include "gui/ZeControl.h"
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "hosting/ZeHosting_Internal.h"
 #include "hosting/multiband/ZeAudioPluginMB_Internal.h"
@@ -14,6 +15,7 @@
 #include "hosting/multiband/editors/ZeBandMenu.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/editors/meters/ZeMeterSlot.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
@@ -607,6 +609,17 @@ void ZeAudioPluginMB::LinkBandParameter(int32_t index, double value, bool force)
         }
     }
     m_linkGuard.store(0);
+}
+
+void ZeAudioPluginMB::ParameterChanged(int32_t index, double value)
+{
+    ZeAudioPlugin::ParameterChanged(index, value);
+    bool alt = false;
+    if (IsEditorShown())
+        if (ZeControl* window = GetEditorWindow())
+            alt = (window->GetModifierKeys() & kModifierAlt) != 0;
+    if (Link || alt)
+        LinkBandParameter(index, value, alt);
 }
 
 // [SECTION] band operations -------------------------------------------------------------------------------------

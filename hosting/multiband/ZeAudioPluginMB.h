@@ -242,6 +242,9 @@ public:
     /// force), the parameter of the same id under every other band in use ("Band 1" to "Band 9")
     /// takes it too and announces it. A change the linking itself makes is not linked again.
     void LinkBandParameter(int32_t index, double value, bool force);
+    /// An edit made in the editor: announced as the base does, then linked to the other bands in
+    /// use with Link on, or while the editor is shown and Alt is held.
+    void ParameterChanged(int32_t index, double value) override;
 
     // ---- band operations (GUI thread) ----
     void SetBandCount(int32_t count, bool resetPlugins);

@@ -635,3 +635,23 @@ TEST(ZeMultibandEditorTest, NumberedBandMetersShowTheBandsInUse)
     EXPECT_EQ(e.mb.GetBandMeter(0), nullptr);
     RunConstantBlocks(e.host, 2, 256, 0.5f, 0.5f);
 }
+
+TEST(ZeMultibandEditorTest, AltLinksAnEditToTheOtherBands)
+{
+    MBEditor e(4, 3);
+    const int32_t first = e.mb.FindParameterByID(ZeString("Band 1 - Gain"));
+    ASSERT_GE(first, 0);
+    const auto edit = [&](double position)
+    {
+        e.mb.GetRecord(first)->parameter->SetNormalizedValue(position);
+        e.mb.ReportParameterChange(first, position);
+    };
+    edit(0.25);
+    EXPECT_NE(e.mb.band(1).gain.GetValue(), e.mb.band(0).gain.GetValue()) << "no Link, no Alt: band 1 alone";
+    e.scope.system->modifiers = kModifierAlt;
+    edit(0.75);
+    e.scope.system->modifiers = 0;
+    EXPECT_EQ(e.mb.band(1).gain.GetValue(), e.mb.band(0).gain.GetValue());
+    EXPECT_EQ(e.mb.band(2).gain.GetValue(), e.mb.band(0).gain.GetValue());
+    EXPECT_NE(e.mb.band(3).gain.GetValue(), e.mb.band(0).gain.GetValue()) << "only the bands in use";
+}
