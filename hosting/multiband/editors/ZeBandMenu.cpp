@@ -316,8 +316,8 @@ ZeBandMenu::ZeBandMenu(ZeControl* parent, ZeAudioPluginMB* plugin, int32_t band,
     const ZeString help = ZeFrameworkGlobals::Get().GetText(Text("F_BandMenu"));
     if (!help.IsEmpty())
         SetHelp(help);
-    ZeSideLayout* side = ZeSideLayout::ZeSideLayout_Top(this);
-    (void)side;
+    // The panels one below the other, each with its buttons in a row.
+    ZeLineLayout::ZeLineLayout_Vertical(this);
     BuildBandPanel(this);
     BuildDefaultBandsPanel(this);
     BuildClipboardPanel(this);

@@ -29,6 +29,13 @@ public:
     int32_t GetBand() const noexcept { return m_band; }
     /// The control of the id among the menu's controls, or null.
     ZeControl* FindControl(const char* id) const;
+    /// The slope selector's row and the rows of the seven crossover parameters (level value, level
+    /// slope, transient release, transient resolution, smoothing, tone, spectral resolution).
+    ZeControl* GetSlopeControl() const noexcept { return m_slope; }
+    ZeControl* GetCrossoverControl(int32_t i) const noexcept
+    {
+        return i >= 0 && i < 7 ? m_crossoverControls[i] : nullptr;
+    }
 
 private:
     void BuildBandPanel(ZeControl* side);

@@ -655,3 +655,40 @@ TEST(ZeMultibandEditorTest, AltLinksAnEditToTheOtherBands)
     EXPECT_EQ(e.mb.band(2).gain.GetValue(), e.mb.band(0).gain.GetValue());
     EXPECT_NE(e.mb.band(3).gain.GetValue(), e.mb.band(0).gain.GetValue()) << "only the bands in use";
 }
+
+TEST(ZeMultibandEditorTest, TheCrossoverControlsFollowTheType)
+{
+    struct Case
+    {
+        int32_t type;
+        bool slope;
+        bool enabled[7];
+    };
+    using MB = ZeAudioPluginMB;
+    const Case cases[] = {
+        {MB::Analog, true, {false, false, false, false, false, false, false}},
+        {MB::Level, false, {true, true, false, false, false, false, false}},
+        {MB::Spectrum, false, {false, true, false, false, true, true, true}},
+        {MB::TonalTransient, false, {false, true, true, true, true, true, true}},
+    };
+    MBEditor e(4, 3);
+    e.mb.OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    ZeBandMenu& menu = *e.mb.GetBandMenu();
+    menu.LayoutWindow();
+    e.scope.system->Frame(&menu);
+    if (ZeBitmap* shot = e.scope.system->GetBackBuffer(&menu))
+        shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("mb-band-menu.png")));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        e.mb.SetType(c.type);
+        menu.UpdateCrossoverControls();
+        ASSERT_NE(menu.GetSlopeControl(), nullptr);
+        EXPECT_EQ(menu.GetSlopeControl()->flags.enabled, c.slope);
+        for (int32_t i = 0; i < 7; ++i)
+        {
+            ASSERT_NE(menu.GetCrossoverControl(i), nullptr) << i;
+            EXPECT_EQ(menu.GetCrossoverControl(i)->flags.enabled, c.enabled[i]) << i;
+        }
+    }
+}
