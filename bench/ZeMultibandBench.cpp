@@ -1,7 +1,12 @@
 // The multiband plug-in's linear-phase split against a plain FFTW overlap-add of the same band
 // kernels: 48 kHz stereo in 256-sample blocks, 4 and 6 bands, band plug-ins at unity. The
 // plug-in's whole block (split, band plug-ins, sum) should cost at most 1.5 times the plain
-// overlap-add per band.
+// overlap-add per band. Also one editor frame of the band graph over the live crossover analyzer.
+#include "bench/ZeStyledBenchSupport.h"
+#include "graphics/ZeBitmap.h"
+#include "hosting/multiband/editors/ZeAnalyzerView.h"
+#include "hosting/multiband/editors/ZeBandGraph.h"
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 
 #include <benchmark/benchmark.h>
@@ -144,4 +149,50 @@ void BM_FFTWOverlapAdd(benchmark::State& state)
     fftwf_free(back);
 }
 BENCHMARK(BM_FFTWOverlapAdd)->Arg(4)->Arg(6);
+} // namespace
+
+// ---- the band graph over the live crossover analyzer ----------------------------------------------
+// One editor frame of the multiband band graph: the analyzer's newest spectrum pulled into the
+// curve and a sonogram row, then the whole 800 x 240 view repainted (six bands, their handles and
+// switches, the curve with its peak labels and the sonogram behind). The budget is one 25 ms frame.
+
+namespace
+{
+void BM_MultibandBandGraphFrame(benchmark::State& state)
+{
+    // The plug-in outlives the window, whose view reads its analysis.
+    ZeTestHost host(new ZeMBTestPlugin(6, false));
+    zebench::StyledWorld world;
+    world.window->minimalClientSize = ZeSize{800, 240};
+    auto& mb = static_cast<ZeMBTestPlugin&>(host.plugin());
+    mb.SetBandCount(6, false);
+    mb.SetType(ZeAudioPluginMB::LinearPhase);
+    mb.CrossoverAnalyzer.SonogramEnabled = true;
+    mb.CrossoverAnalyzer.Alpha = 1.0f;
+    auto* view = new ZeAnalyzerView(world.window.get(), &mb.CrossoverAnalyzer, mb.CrossoverAnalysis.get());
+    world.window->SetOverlayControl(view);
+    world.window->LayoutWindow();
+    view->AddGraph(mb.BandGraph.get(), false);
+    view->AddAnalyzerGraphs();
+    mb.InitBandGraph();
+    // Noise with two tones, played long enough for the analysis to settle.
+    std::vector<float> signal = Noise(48000, 3);
+    for (size_t k = 0; k < signal.size(); ++k)
+        signal[k] =
+            static_cast<float>(0.3 * signal[k] + 0.4 * std::sin(0.026 * double(k)) + 0.2 * std::sin(0.39 * double(k)));
+    RunSignal(host, signal, kBlock);
+    ZeBitmap bitmap(view->size.width, view->size.height);
+    for (auto _ : state)
+    {
+        view->Refresh();
+        bitmap.Fill(ZeColor::FromRGBA(40, 42, 46, 255));
+        ZeStyledControlDrawer drawer(view, view->GetPaintState());
+        drawer.SetTarget(&bitmap);
+        drawer.SetClipRect(ZeRect::FromSize(bitmap.GetWidth(), bitmap.GetHeight()));
+        view->Paint(drawer);
+        benchmark::DoNotOptimize(bitmap.GetPixels());
+    }
+    view->RemoveAllGraphs(true, false);
+}
+BENCHMARK(BM_MultibandBandGraphFrame)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -7,11 +7,17 @@
 #include "core/ZeGlobalDefaults.h"
 #include "core/ZeNumericHelpers.h"
 #include "core/text/ZeValueText.h"
+#include "gui/ZeControl.h"
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "hosting/ZeHosting_Internal.h"
 #include "hosting/multiband/ZeAudioPluginMB_Internal.h"
+#include "hosting/multiband/editors/ZeBandGraph.h"
+#include "hosting/multiband/editors/ZeBandMenu.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
+#include "platform/ZeWindowMessages.h"
+#include "plugin/editors/meters/ZeMeterSlot.h"
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,9 +117,11 @@ double ZeLogFrequencyParameter::NormalizedFromText(const ZeString& text)
 // [SECTION] life cycle and parameters ---------------------------------------------------------------------------
 
 ZeAudioPluginMB::ZeAudioPluginMB()
+    : CrossoverAnalysis(std::make_unique<ZeSpectrumAnalyzer>())
 {
     // Host values of one band's parameters reach the other bands with Link on.
     m_linkHostValues = true;
+    ConnectBandGraph();
 }
 
 ZeAudioPluginMB::~ZeAudioPluginMB()
@@ -140,6 +148,7 @@ void ZeAudioPluginMB::InitializePlugin()
 {
     SetUpParameters();
     ZeAudioPlugin::InitializePlugin();
+    m_announcedBandCount = BandCount;
 }
 
 void ZeAudioPluginMB::SetUpParameters()
@@ -185,6 +194,9 @@ void ZeAudioPluginMB::SetUpParameters()
                                     {
                                         ReInitializeCrossover(false, false);
                                         UpdateLatency();
+                                        ConfigureBandGraph();
+                                        if (m_bandMenu)
+                                            m_bandMenu->UpdateCrossoverControls();
                                     });
     }
     CrossoverLevelSlope.SetupRange(this, ZeString("Level crossover slope"), ZeString("CrossoverLevelSlope"), none, 0.0,
@@ -330,6 +342,7 @@ void ZeAudioPluginMB::Setup_Locked()
     ReInitializeCrossover(false, true);
     ClearDelayLines();
     CrossoverAnalyzer.Lock = &GetProcessLock();
+    SetupCrossoverAnalysis();
     ClearCrossoverState();
     // The bands were set up after the base sized the block: size it again with theirs.
     UpdateModulationBlockSize();
@@ -485,6 +498,7 @@ double ZeAudioPluginMB::GetOutputGainFactor() const
 void ZeAudioPluginMB::ProcessUpdate()
 {
     ZeAudioPlugin::ProcessUpdate();
+    RefreshBandGraphView();
     if (FixedBands || BandCount < 1)
         return;
     if (UpdateAllBandPlugins)
@@ -499,6 +513,7 @@ void ZeAudioPluginMB::ProcessUpdate()
 void ZeAudioPluginMB::AfterLoadSetup(bool lock)
 {
     ZeAudioPlugin::AfterLoadSetup(lock);
+    AnnounceActiveBands();
     for (int32_t i = 0; i < BandCount && i < MaxBands; ++i)
         BandPlugins[i]->AfterLoadSetup(lock);
     if (Master)
@@ -596,6 +611,17 @@ void ZeAudioPluginMB::LinkBandParameter(int32_t index, double value, bool force)
     m_linkGuard.store(0);
 }
 
+void ZeAudioPluginMB::ParameterChanged(int32_t index, double value)
+{
+    ZeAudioPlugin::ParameterChanged(index, value);
+    bool alt = false;
+    if (IsEditorShown())
+        if (ZeControl* window = GetEditorWindow())
+            alt = (window->GetModifierKeys() & kModifierAlt) != 0;
+    if (Link || alt)
+        LinkBandParameter(index, value, alt);
+}
+
 // [SECTION] band operations -------------------------------------------------------------------------------------
 
 void ZeAudioPluginMB::SetBandCount(int32_t count, bool resetPlugins)
@@ -614,6 +640,16 @@ void ZeAudioPluginMB::SetBandCount(int32_t count, bool resetPlugins)
     }
     SelectedBand = count / 2;
     BandCount = count;
+}
+
+void ZeAudioPluginMB::AnnounceActiveBands()
+{
+    if (m_announcedBandCount == BandCount)
+        return;
+    // The first count is the one the host met the parameters with; only changes are news.
+    if (m_announcedBandCount >= 0)
+        ActualiseParameterNames(true);
+    m_announcedBandCount = BandCount;
 }
 
 void ZeAudioPluginMB::UpdateSolos()
@@ -639,6 +675,8 @@ void ZeAudioPluginMB::SelectBand(int32_t band)
     if (!HasEditorWindow())
         return;
     SelectedBand = band;
+    BandGraph->SelectedBand = band;
+    ShowSelectedBandPanel();
     RepaintEditor();
 }
 
@@ -674,9 +712,8 @@ void ZeAudioPluginMB::InsertBand(int32_t g, double limit, bool newBandFirst)
         return;
     // One undo step for the whole edit, before the plug-in's locks.
     ZeStructuralEdit edit(*this, true);
-    LockBoth();
-    try
     {
+        BothLocks locks(*this);
         for (int32_t i = BandCount - 2; i >= g; --i)
             BandLimits[i + 1]->SetValue(BandLimits[i]->GetValue());
         BandLimits[g]->SetValue(limit);
@@ -693,13 +730,8 @@ void ZeAudioPluginMB::InsertBand(int32_t g, double limit, bool newBandFirst)
         ReInitializeCrossover(true, true);
         CopyProcessingConfiguration(*BandPlugins[n], true);
     }
-    catch (...)
-    {
-        UnlockBoth();
-        throw;
-    }
-    UnlockBoth();
     UpdateLatency();
+    AnnounceActiveBands();
 }
 
 void ZeAudioPluginMB::DeleteBand(int32_t g)
@@ -707,9 +739,8 @@ void ZeAudioPluginMB::DeleteBand(int32_t g)
     if (BandCount < 2 || g < 0 || g >= BandCount)
         return;
     ZeStructuralEdit edit(*this, true);
-    LockBoth();
-    try
     {
+        BothLocks locks(*this);
         for (int32_t j = g; j <= BandCount - 3; ++j)
             BandLimits[j]->SetValue(BandLimits[j + 1]->GetValue());
         for (int32_t i = g; i <= BandCount - 2; ++i)
@@ -717,13 +748,8 @@ void ZeAudioPluginMB::DeleteBand(int32_t g)
         --BandCount;
         ReInitializeCrossover(true, true);
     }
-    catch (...)
-    {
-        UnlockBoth();
-        throw;
-    }
-    UnlockBoth();
     UpdateLatency();
+    AnnounceActiveBands();
 }
 
 // [SECTION] latency ---------------------------------------------------------------------------------------------

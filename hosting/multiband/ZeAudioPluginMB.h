@@ -16,6 +16,15 @@
 #include <memory>
 #include <vector>
 
+class ZeAnalyzerView;
+class ZeBandGraph;
+class ZeBandMenu;
+class ZeCollapsiblePanel;
+class ZeMeterSlot;
+class ZePanel;
+class ZeSpectrumAnalyzer;
+struct ZeBandGraphEventArgs;
+
 /// A band limit: the base-10 logarithm of a frequency from 20 Hz to 20 kHz (initially 440 Hz).
 /// Crossovers that do not split by frequency read it as a position (value - log10 20) / 3 and show
 /// it through a display mode of their own.
@@ -173,6 +182,11 @@ public:
     /// One spectral splitter per input bus (Spectrum and Tonal/Transient).
     std::vector<std::unique_ptr<ZeSpectralBandSplitter>> SpectralSplitters;
     ZeSpectralAnalyzer CrossoverAnalyzer;
+    /// The analysis engine behind CrossoverAnalyzer: fed with the output on the audio thread, read
+    /// by the band graph view and by the automatic limits.
+    std::unique_ptr<ZeSpectrumAnalyzer> CrossoverAnalysis;
+    /// The band layout the editor shows and edits (owned for the plug-in's whole life).
+    std::unique_ptr<ZeBandGraph> BandGraph;
     /// One band's delay lines, one per active channel and input bus (index bus x channels + channel).
     using DelayLines = std::vector<std::unique_ptr<ZeSampleDelay>>;
     std::vector<DelayLines> BandDelayLines;
@@ -228,9 +242,15 @@ public:
     /// force), the parameter of the same id under every other band in use ("Band 1" to "Band 9")
     /// takes it too and announces it. A change the linking itself makes is not linked again.
     void LinkBandParameter(int32_t index, double value, bool force);
+    /// An edit made in the editor: announced as the base does, then linked to the other bands in
+    /// use with Link on, or while the editor is shown and Alt is held.
+    void ParameterChanged(int32_t index, double value) override;
 
     // ---- band operations (GUI thread) ----
     void SetBandCount(int32_t count, bool resetPlugins);
+    /// Tells the host that the set of active host parameters changed when the band count did since
+    /// the last announcement (the parameters of the bands beyond the count are inactive).
+    void AnnounceActiveBands();
     /// Splits band at the limit value; the new band comes first with newBandFirst. Under both
     /// set-up locks.
     void InsertBand(int32_t band, double limit, bool newBandFirst);
@@ -268,8 +288,96 @@ public:
     static const char* GetBandModulationCaption(int32_t variant) noexcept;
     static const char* GetBandModulationDescription(int32_t variant) noexcept;
 
+    // ---- editor (hosting/multiband/editors) ----
+    /// The band graph, the band panels with each band plug-in's editor, the master panel and the
+    /// global controls (nothing in the device-only mode; no graph and no band panels with
+    /// FixedBands).
+    void BuildPluginEditor(ZeControl* client) override;
+    /// Forgets every editor pointer (and closes an open band menu) under the editor lock.
+    void DestroyEditorContents() override;
+    /// Rebuilds the band graph's handles, bands and switches from the band layout.
+    void InitBandGraph();
+    /// The band graph view's x range, x texts and graphs for the crossover type.
+    void ConfigureBandGraph();
+    /// The band menu for the band under the point (editor coordinates of the view); none there:
+    /// nothing, an open menu stays.
+    void OnBandGraphMenu(ZePoint point);
+    /// A band graph switch: 0 mute, 1 solo, 2 bypass.
+    void OnBandSwitchClicked(int32_t band, int32_t kind);
+    void SelectPreviousBand();
+    void SelectNextBand();
+    /// Loads DefaultBandState into the band's plug-in (after the confirmation when it is on).
+    void ResetBandSettings(int32_t band);
+    /// At most one of the pair on: the clicked one stays, the other goes off.
+    void OnDryWetCompareClicked(bool hundred);
+    void OnDryCompareClicked(bool hundred);
+    /// The numbered band meters: a peak meter of each band's input in the group "Bands" of the
+    /// meters panel (one per band plug-in; those of bands not in use hidden).
+    void AddCustomMeters() override;
+    ZeString GetMetersHelp() override;
+    /// Shows the meters of the bands in use and hides the others.
+    void ShowBandMeters();
+    /// The band's peak meter (null without meters panel or before it was built).
+    ZeMeterSlot* GetBandMeter(int32_t band) const noexcept;
+    /// Pulls the analyzer's newest spectrum into the band graph view (GUI thread).
+    void RefreshBandGraphView();
+    /// Hands CrossoverAnalyzer's settings to the engine and prepares it for the plug-in's rate.
+    void SetupCrossoverAnalysis();
+
+    // ---- band menu actions (hosting/multiband/editors/ZeBandMenu.cpp) ----
+    void ToggleExpandBand(int32_t band);
+    /// "Bands" with the band count, limits, gains and panoramas as text (compact "$" form when asked).
+    ZeString CopyBandsText(bool compact);
+    /// Loads band settings from a "Bands" text; a text that does not parse, is no "Bands" element or
+    /// holds more bands than the plug-in has changes nothing and raises the error.
+    void PasteBandsText(const ZeString& text);
+    /// The band's gain (or panorama) to 0 dB (centre); all: every band slot.
+    void ResetBandValue(int32_t band, bool panorama, bool all);
+    /// count default bands under both set-up locks (after the confirmation when it is on).
+    void CreateDefaultBands(int32_t count);
+    /// Limits that give each band about the same share of the analyzer's spectrum; "Analysis is not
+    /// enabled." without a running analysis.
+    void AutoSetLimitsByAnalyzer();
+    /// The limits from a 1024-bin spectrum on the analyzer's log axis (20 Hz to 20 kHz).
+    void SetLimitsFromSpectrum(const float* bins);
+    /// The split value of a new band at an x pixel of the band graph view.
+    double LimitAtPixel(int32_t x) const;
+    /// The crossover analyzer's current 1024-point curve; false when there is none yet.
+    bool GetCrossoverCurve(float* curve);
+    /// "Copy analysis": the curve onto the clipboard, or with Ctrl held saved as CSV.
+    void CopyCrossoverAnalysis(ZeControl* clicked);
+    /// Asks for a file ("Save analysis as CSV") and writes the curve there; a cancelled dialog
+    /// writes nothing. Nothing without a curve.
+    void SaveCrossoverAnalysisAsCSV(ZeControl* owner);
+
+    ZeAnalyzerView* GetBandGraphView() const noexcept { return m_bandGraphView; }
+    ZeBandMenu* GetBandMenu() const noexcept { return m_bandMenu.get(); }
+    const std::vector<ZePanel*>& GetBandPanels() const noexcept { return m_bandPanels; }
+    ZePanel* GetMasterPanel() const noexcept { return m_masterPanel; }
+    ZeControl* GetGlobalParametersPanel() const noexcept { return m_globalPanel; }
+
 private:
     struct BlockContext;
+    void ConnectBandGraph();
+    void OnBandGraphEvent(int32_t what, const ZeBandGraphEventArgs& args);
+    /// Shows the selected band's panel, hides the others.
+    void ShowSelectedBandPanel();
+    void BuildGlobalControls(ZeControl* panel);
+
+    ZeAnalyzerView* m_bandGraphView = nullptr;
+    ZeCollapsiblePanel* m_crossoverPanel = nullptr;
+    std::vector<ZePanel*> m_bandPanels;
+    ZeControl* m_bandContainer = nullptr;
+    ZePanel* m_masterPanel = nullptr;
+    ZeControl* m_globalPanel = nullptr;
+    std::unique_ptr<ZeBandMenu> m_bandMenu;
+    /// One peak meter per band plug-in, for the plug-in's whole life; the audio thread feeds the
+    /// created ones under the meter lock, which it only tries.
+    std::unique_ptr<ZeMeterSlot> m_bandMeters[kMaxBands];
+    /// The band count the host last heard of (-1: none yet).
+    int32_t m_announcedBandCount = -1;
+    void FeedBandMeter(int32_t band, float* const* inputs, int32_t channels, int32_t n) noexcept;
+    void ForgetBandMeters() noexcept;
     void SetUpParameters();
     /// The host parameters whose id is that of index ("Band N...") under another band in use.
     int32_t CollectBandPeers(int32_t index, int32_t* linked, int32_t capacity) const noexcept;
@@ -287,6 +395,19 @@ private:
     void MoveBand(int32_t from, int32_t to);
     void LockBoth();
     void UnlockBoth() noexcept;
+    /// Holds both set-up locks for its scope ("Could not acquire lock." when one cannot be taken).
+    struct BothLocks
+    {
+        explicit BothLocks(ZeAudioPluginMB& owner)
+            : plugin(owner)
+        {
+            plugin.LockBoth();
+        }
+        ~BothLocks() { plugin.UnlockBoth(); }
+        BothLocks(const BothLocks&) = delete;
+        BothLocks& operator=(const BothLocks&) = delete;
+        ZeAudioPluginMB& plugin;
+    };
 
     ZeFFT m_firFFT;
     ZeAlignedArray<float> m_scratch;

@@ -18,12 +18,13 @@ using namespace ze::detail::multiband;
 
 void ZeAudioPluginMB::ReInitializeCrossover(bool rebuildGraph, bool reset)
 {
-    (void)rebuildGraph;
     ZeLockGuard guard(GetProcessLock(), true, 1);
     CrossoverRebuildPending.store(false);
     if (!FixedBands)
         UpdateSolos();
     BuildCrossover(std::min(CrossoverTypeChoice.GetIndex(), 10), reset);
+    if (rebuildGraph)
+        InitBandGraph();
 }
 
 void ZeAudioPluginMB::BuildCrossover(int32_t type, bool reset)

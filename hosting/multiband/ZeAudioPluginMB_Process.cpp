@@ -6,6 +6,7 @@
 #include "hosting/ZeHosting_Internal.h"
 #include "hosting/multiband/ZeAudioPluginMB_Internal.h"
 #include "kernels/ZePairKernels.h"
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,9 +80,11 @@ void ZeAudioPluginMB::ProcessBasicPlugin(float** inputs, float** outputs, int32_
     {
         ze::detail::ProcessInPieces(inputs, in * s, outputs, out * s, n, std::max(m_scratchLength, 1),
                                     [this](float** i, float** o, int32_t length) { ProcessPiece(i, o, length); });
-        return;
     }
-    ProcessPiece(inputs, outputs, n);
+    else
+        ProcessPiece(inputs, outputs, n);
+    // The crossover analyzer sees the block after it was processed; it only tries its lock.
+    CrossoverAnalysis->AnalyzeBlock(inputs, nullptr, outputs, n, std::min(s, 2));
 }
 
 void ZeAudioPluginMB::ProcessPiece(float** inputs, float** outputs, int32_t n)
@@ -513,6 +516,7 @@ void ZeAudioPluginMB::ProcessBand(const BlockContext& ctx, int32_t i, float** ba
 {
     const int32_t c = ctx.channels;
     const int32_t s = ctx.stride;
+    FeedBandMeter(i, bandIn, c, n);
     const bool bypassed = BandBypasses[i]->IsOn();
     const bool muted = BandMutes[i]->IsOn();
     if (!bypassed)

@@ -47,6 +47,24 @@ public:
     /// The number of sources offered by CapabilityFlags (bits 1 and 2); 0 when neither.
     int32_t GetOfferedSourceCount() const noexcept;
 
+    // ---- analysis curves (ZeSpectralAnalyzer_Curves.cpp) ----
+    /// Saves a 1024-point curve as the element's raw bytes (4096), or loads one: 4096 bytes as
+    /// they are, another length as its whole floats stretched or shrunk to 1024 points by linear
+    /// interpolation; fewer than 4 bytes leave the curve as it was.
+    static void StoreSpectrumCurve(float* curve, ZeStoreContext& context);
+    /// Puts a 1024-point curve on the clipboard as a "ZeAnalyzerSpectrum" element (compact form).
+    static void CopySpectrum(const float* values);
+    /// Reads the clipboard into the comparison curve and switches the comparison on (a clipboard
+    /// without a curve keeps the previous one).
+    void PasteSpectrum();
+    /// The 1024 lines of an analysis export: the frequency of each point (20 Hz to 20 kHz), ",",
+    /// the level in dB relative to the curve's largest point (floor -200 dB), both with four
+    /// decimals and "." whatever the locale, each line ended by CR LF.
+    static ZeString AnalysisCSVText(const float* curve);
+    /// Writes AnalysisCSVText to the file through a temporary file renamed over it, so that a
+    /// failed write leaves an existing file as it was. Failures throw the stream's ZeException.
+    static void WriteAnalysisCSV(const ZeString& path, const float* curve);
+
     double PeakDetection = 0.0;
     double PeakDetectionThreshold = -40.0;
     uint32_t SonogramPalette[5] = {0x00000000u, 0xFF143C78u, 0xFFBE6E00u, 0xFFFFBE00u, 0xFFFFFFFFu};

@@ -10,25 +10,8 @@
 
 namespace
 {
-ZeControl* Find(ZeControl* control, const std::string& id)
-{
-    if (control == nullptr)
-        return nullptr;
-    if (control->id.ToUTF8() == id)
-        return control;
-    for (ZeControl* child : control->children)
-        if (ZeControl* found = Find(child, id))
-            return found;
-    return nullptr;
-}
-
-ZeCaptionButton* CaptionButton(ZeControl* control, const std::string& id)
-{
-    for (ZeCaptionButton* button : control->captionButtons)
-        if (button->id.ToUTF8() == id)
-            return button;
-    return nullptr;
-}
+using hosteditortest::CaptionButton;
+using hosteditortest::Find;
 } // namespace
 
 TEST(ZeAudioPluginMultiEditorTest, TabsAndPagesFollowTheModules)

@@ -1,6 +1,7 @@
 // The multiband plug-in's processing: the crossovers' sums and band responses, latency and its
 // compensation, the gains, the rebuild requests, bypass and the block road's allocations.
 #include "dsp/filters/ZeCrossoverFilterBank.h"
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -528,6 +529,31 @@ TEST(ZeAudioPluginMBTest, BlocksAllocateNothing)
         mb.SetType(type);
         EXPECT_EQ(CountBlockAllocations(host, 256), 0);
     }
+}
+
+TEST(ZeAudioPluginMBTest, BlocksFeedingAnOpenAnalyzerAllocateNothing)
+{
+    ZeTestHost host(new ZeMBTestPlugin(4, false));
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
+    // An open view makes every block go through the crossover analyzer.
+    ++mb.CrossoverAnalysis->openViews;
+    // Long blocks, so that the counted ones complete analysis frames.
+    EXPECT_EQ(CountBlockAllocations(host, 2048), 0);
+    EXPECT_GT(mb.CrossoverAnalysis->GetFrameCount(0), 0);
+    --mb.CrossoverAnalysis->openViews;
+}
+
+TEST(ZeAudioPluginMBTest, TheHostHearsWhenTheSetOfActiveBandsChanges)
+{
+    ZeTestHost host(new ZeMBTestPlugin(6, false));
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
+    const int32_t before = host.adapter.namesChanged;
+    mb.InsertBand(0, 2.0, false);
+    EXPECT_EQ(host.adapter.namesChanged, before + 1) << "a band more";
+    mb.DeleteBand(1);
+    EXPECT_EQ(host.adapter.namesChanged, before + 2) << "a band less";
+    mb.AnnounceActiveBands();
+    EXPECT_EQ(host.adapter.namesChanged, before + 2) << "no change, no news";
 }
 
 TEST(ZeAudioPluginMBTest, BandInsertionWhileBlocksRun)

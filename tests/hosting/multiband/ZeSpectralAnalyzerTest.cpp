@@ -1,10 +1,21 @@
 // The spectrum analyzer's settings store: absent-key defaults, older keys, names, and the clamps
-// that keep a damaged state from sizing or indexing the analysis.
+// that keep a damaged state from sizing or indexing the analysis; analysis curves on the
+// clipboard and in CSV files.
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
 
+#include "core/ZeException.h"
+#include "gui/windowing/ZeClipboard.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
+#include "tests/support/ZeTestSupport.h"
 
+#include <clocale>
+#include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -12,6 +23,28 @@ void SpectralAnalyzerLoad(ZeSpectralAnalyzer& analyzer, ZeXMLElement& element)
 {
     ZeStoreContext load{0, &element};
     analyzer.Store(load);
+}
+
+/// The lines of a CSV text, each checked for its CR LF end.
+std::vector<std::string> CSVLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        const size_t end = text.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
+        if (end == std::string::npos)
+            break;
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+double Level(const std::string& line)
+{
+    return std::stod(line.substr(line.find(',') + 1));
 }
 
 ZeSpectralAnalyzer Offering()
@@ -134,4 +167,121 @@ TEST(ZeSpectralAnalyzerTest, ComparisonAndFreshSave)
     SpectralAnalyzerLoad(off, stored);
     EXPECT_FALSE(off.ComparisonEnable);
     EXPECT_EQ(off.ComparisonCurve[1023], 0.0f) << "the element is then not read";
+}
+
+TEST(ZeSpectralAnalyzerTest, AnalysisCSVOfTwoTonesHasThePeaksAtTheirLines)
+{
+    // Two tones through the analysis engine, then the export of its display curve.
+    ZeSpectrumAnalyzer engine;
+    engine.openViews = 1;
+    engine.source = 0;
+    engine.Setup(48000.0);
+    std::vector<float> x(4096);
+    int64_t t = 0;
+    for (int32_t block = 0; block < 24; ++block)
+    {
+        for (float& v : x)
+        {
+            v = static_cast<float>(0.5 * std::sin(2 * 3.141592653589793 * 1000.0 * t / 48000.0) +
+                                   0.125 * std::sin(2 * 3.141592653589793 * 5000.0 * t / 48000.0));
+            ++t;
+        }
+        const float* channels[2] = {x.data(), x.data()};
+        engine.AnalyzeBlock(channels, nullptr, channels, 4096, 2);
+    }
+    float curve[1024];
+    ASSERT_TRUE(engine.GetDisplaySpectrum(0, curve, 0));
+    ZeTestTempFolder folder;
+    const std::string path = folder.Path() + "/analysis.csv";
+    {
+        // Another locale's decimal comma changes nothing.
+        const std::string previous = std::setlocale(LC_ALL, nullptr);
+        std::setlocale(LC_ALL, "de_DE.UTF-8");
+        ZeSpectralAnalyzer::WriteAnalysisCSV(ZeString::FromUTF8(path), curve);
+        std::setlocale(LC_ALL, previous.c_str());
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::vector<std::string> lines = CSVLines(text.str());
+    ASSERT_EQ(lines.size(), 1024u);
+    EXPECT_EQ(lines[0].substr(0, 8), "20.0000,");
+    EXPECT_EQ(lines[1023].substr(0, 11), "20000.0000,");
+    EXPECT_EQ(lines[341].substr(0, 9), "200.0000,") << "20 x 1000^(341/1023)";
+    // The line of 1 kHz (1023 log10(50) / 3 = 579) holds the loudest point; the one of 5 kHz (818)
+    // a peak about 12 dB lower.
+    int32_t loudest = 0;
+    for (int32_t i = 0; i < 1024; ++i)
+        if (Level(lines[size_t(i)]) > Level(lines[size_t(loudest)]))
+            loudest = i;
+    EXPECT_NEAR(loudest, 579, 2);
+    EXPECT_EQ(lines[size_t(loudest)].substr(lines[size_t(loudest)].find(',')), ",0.0000");
+    int32_t second = 760;
+    for (int32_t i = 760; i < 880; ++i)
+        if (Level(lines[size_t(i)]) > Level(lines[size_t(second)]))
+            second = i;
+    EXPECT_NEAR(second, 818, 2);
+    EXPECT_NEAR(Level(lines[size_t(second)]), -12.04, 1.5);
+    EXPECT_EQ(text.str().find(';'), std::string::npos);
+}
+
+TEST(ZeSpectralAnalyzerTest, AnalysisCSVLevels)
+{
+    std::vector<float> zeros(1024, 0.0f);
+    for (const std::string& line : CSVLines(ZeSpectralAnalyzer::AnalysisCSVText(zeros.data()).ToUTF8()))
+        EXPECT_NEAR(Level(line), -200.0, 1e-3) << "not normalized, the floor on every line";
+    std::vector<float> one(1024, 0.25f);
+    one[100] = 0.5f;
+    const std::vector<std::string> lines = CSVLines(ZeSpectralAnalyzer::AnalysisCSVText(one.data()).ToUTF8());
+    EXPECT_EQ(lines[100].substr(lines[100].find(',')), ",0.0000");
+    EXPECT_NEAR(Level(lines[0]), -6.0206, 1e-4);
+
+    // A file that cannot be written raises the stream's error; an existing file is replaced whole.
+    ZeTestTempFolder folder;
+    EXPECT_THROW(ZeSpectralAnalyzer::WriteAnalysisCSV(ZeString::FromUTF8(folder.Path() + "/missing/a.csv"), one.data()),
+                 ZeException);
+    const std::string path = folder.Path() + "/a.csv";
+    std::ofstream(path) << "old contents that are longer than nothing";
+    ZeSpectralAnalyzer::WriteAnalysisCSV(ZeString::FromUTF8(path), zeros.data());
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(CSVLines(text.str()).size(), 1024u);
+}
+
+TEST(ZeSpectralAnalyzerTest, SpectrumCurvesThroughTheClipboard)
+{
+    // 512 stored floats are stretched to 1024 points; fewer than four bytes change nothing.
+    std::vector<float> half(512);
+    for (size_t i = 0; i < half.size(); ++i)
+        half[i] = static_cast<float>(i);
+    ZeXMLElement element(ZeString("ZeAnalyzerSpectrum"));
+    element.SetBuffer(half.data(), 512 * 4, false);
+    float curve[1024] = {};
+    ZeStoreContext load{0, &element};
+    ZeSpectralAnalyzer::StoreSpectrumCurve(curve, load);
+    EXPECT_FLOAT_EQ(curve[0], 0.0f);
+    EXPECT_FLOAT_EQ(curve[1023], 511.0f);
+    EXPECT_NEAR(curve[512], 511.0 * 512 / 1023, 1e-3);
+    const char tiny[3] = {1, 2, 3};
+    element.SetBuffer(tiny, 3, false);
+    curve[5] = 7.0f;
+    ZeSpectralAnalyzer::StoreSpectrumCurve(curve, load);
+    EXPECT_FLOAT_EQ(curve[5], 7.0f);
+
+    // Copy and paste: the comparison takes the curve; a clipboard without one keeps it.
+    std::vector<float> values(1024);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = 0.001f * static_cast<float>(i);
+    ZeSpectralAnalyzer::CopySpectrum(values.data());
+    EXPECT_EQ(ZeClipboard::GetText().ToUTF8().substr(0, 1), "$") << "the compact form";
+    ZeSpectralAnalyzer analyzer;
+    analyzer.PasteSpectrum();
+    EXPECT_TRUE(analyzer.ComparisonEnable);
+    EXPECT_FLOAT_EQ(analyzer.ComparisonCurve[700], values[700]);
+    ZeClipboard::SetText(ZeString("no curve here"));
+    analyzer.ComparisonEnable = false;
+    analyzer.PasteSpectrum();
+    EXPECT_TRUE(analyzer.ComparisonEnable);
+    EXPECT_FLOAT_EQ(analyzer.ComparisonCurve[700], values[700]);
 }

@@ -818,3 +818,105 @@ TEST(ZeEditE2E, ModularTestPlacesAGainFromTheBrowserAndConnectsIt)
     EXPECT_NE(text.find("GainTest 2"), std::string::npos) << "the placed module is saved:\n" << text;
     EXPECT_NE(text.find("InputIndex0=\"0\""), std::string::npos) << "with its input from the first lane:\n" << text;
 }
+
+namespace
+{
+/// The first column from the left holding a run of at least minRun light pixels (a band
+/// limit line of the multiband editor): its x, and the run's first and last rows; false without.
+bool FindLimitLine(const ZeBitmap& shot, int32_t minRun, int32_t& x, int32_t& top, int32_t& bottom)
+{
+    for (int32_t c = 0; c < shot.GetWidth(); ++c)
+    {
+        int32_t run = 0;
+        for (int32_t y = 0; y < shot.GetHeight(); ++y)
+        {
+            const ZeColor p = ZeColor::FromUInt32(shot.GetPixels()[y * shot.GetWidth() + c]);
+            run = p.r > 180 && p.g > 180 && p.b > 180 ? run + 1 : 0;
+            if (run >= minRun)
+            {
+                int32_t end = y;
+                while (end + 1 < shot.GetHeight())
+                {
+                    const ZeColor q = ZeColor::FromUInt32(shot.GetPixels()[(end + 1) * shot.GetWidth() + c]);
+                    if (!(q.r > 180 && q.g > 180 && q.b > 180))
+                        break;
+                    ++end;
+                }
+                x = c;
+                top = end - run;
+                bottom = end;
+                while (top > 0)
+                {
+                    const ZeColor q = ZeColor::FromUInt32(shot.GetPixels()[(top - 1) * shot.GetWidth() + c]);
+                    if (!(q.r > 180 && q.g > 180 && q.b > 180))
+                        break;
+                    --top;
+                }
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+/// The number the settings file holds in the attribute of the plug-in's element, or NaN.
+double StoredNumber(const std::string& path, const char* key)
+{
+    ZeXMLElement tree;
+    tree.LoadFromFile(ZeString::FromUTF8(path));
+    const ZeString text = tree.GetAttributeString(ZeHashedString(ZeString::FromUTF8(key)), ZeString());
+    return text.IsEmpty() ? std::nan("") : text.ToDouble();
+}
+} // namespace
+
+// The multiband test plug-in plays the test signal; its band editor shows the band graph over the
+// crossover analyzer. A drag of the first band limit to the right by xdotool moves the limit (read
+// back from the settings saved when the window closes); the editor's static part, below the live
+// analyzer, matches the stored picture.
+TEST(ZeEditE2E, MultibandEditorDragsTheFirstLimit)
+{
+    ZE_E2E_DISPLAY(x, "1600x900x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {"--plugin", "MBTest", "--save", "{home}/mb.zesettings"});
+    const std::string saved = run.Home() + "/mb.zesettings";
+    const std::string window = run.WaitForWindow("MBTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ZeRect box;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    ZeBitmap before = Shot(box);
+    before.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-mbtest.png")));
+    int32_t lineX = 0, lineTop = 0, lineBottom = 0;
+    ASSERT_TRUE(FindLimitLine(before, 60, lineX, lineTop, lineBottom)) << "no limit line; see e2e-edit-mbtest.png";
+
+    std::string error;
+    const int grabY = (lineTop + lineBottom) / 2;
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, lineX, grabY) +
+                                " sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 20 0 sleep 0.1 "
+                                "mousemove_relative 20 0 sleep 0.1 mouseup 1 sleep 0.7",
+                            &error))
+        << error;
+    ZeBitmap after = Shot(box);
+    after.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-mbtest-dragged.png")));
+    int32_t movedX = 0, movedTop = 0, movedBottom = 0;
+    ASSERT_TRUE(FindLimitLine(after, 60, movedX, movedTop, movedBottom));
+    EXPECT_NEAR(movedX, lineX + 40, 3) << "the line followed the pointer; see e2e-edit-mbtest-dragged.png";
+
+    // Below the band graph and its axis labels nothing moves with the signal.
+    const int32_t staticTop = std::min(lineBottom + 40, after.GetHeight() - 1);
+    ZeBitmap still(after.GetWidth(), after.GetHeight() - staticTop);
+    for (int32_t y = staticTop; y < after.GetHeight(); ++y)
+        std::copy(after.GetRow(y), after.GetRow(y) + after.GetWidth(), still.GetRow(y - staticTop));
+    EXPECT_EQ(ZeE2ECompareWithStored(still, ZE_TEST_DATA_DIR "/tools/EditMBTest.png", "e2e-edit-mbtest-static.png",
+                                     kTolerance),
+              0)
+        << "see e2e-edit-mbtest-static-diff.png";
+
+    EXPECT_EQ(run.Close(window), 0);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    const double limit = StoredNumber(saved, "Limit0");
+    EXPECT_GT(limit, std::log10(200.0) + 0.05) << FileText(saved);
+    EXPECT_LT(limit, std::log10(2000.0)) << FileText(saved);
+}

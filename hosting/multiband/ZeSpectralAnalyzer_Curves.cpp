@@ -1,0 +1,121 @@
+// ZeSpectralAnalyzer: analysis curves on the clipboard and in CSV files.
+#include "hosting/multiband/ZeSpectralAnalyzer.h"
+
+#include "gui/windowing/ZeClipboard.h"
+#include "io/ZeFileStream.h"
+#include "io/ZeMemoryStream.h"
+#include "io/xml/ZeXMLElement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kPoints = 1024;
+constexpr double kLn20 = 2.995732273553991;
+constexpr double kLnStep = 0.0067524489530617175; // ln(1000) / 1023
+
+/// Four decimals; a number below 10^-6 in magnitude is 0.0000 (no "-0.0000").
+ZeString Fixed4(double value)
+{
+    return ZeString::FromDouble(std::fabs(value) < 1e-6 ? 0.0 : value, 4);
+}
+} // namespace
+
+void ZeSpectralAnalyzer::StoreSpectrumCurve(float* curve, ZeStoreContext& context)
+{
+    ZeXMLElement& element = *context.element;
+    if (context.IsSaving())
+    {
+        element.SetBuffer(curve, int64_t(kPoints) * 4, false);
+        return;
+    }
+    ZeMemoryStream stream;
+    element.GetBufferToStream(stream, false);
+    const int64_t bytes = stream.GetSize();
+    const int64_t n = bytes / 4;
+    if (n < 1)
+        return;
+    std::vector<float> values(static_cast<size_t>(n));
+    std::memcpy(values.data(), stream.GetData(), static_cast<size_t>(n) * 4);
+    if (n == kPoints)
+    {
+        std::copy(values.begin(), values.end(), curve);
+        return;
+    }
+    // Stretched or shrunk along the same axis: point i sits at i / 1023 of the stored curve.
+    for (int32_t i = 0; i < kPoints; ++i)
+    {
+        const double at = n == 1 ? 0.0 : double(i) * double(n - 1) / (kPoints - 1);
+        const auto k = std::min(static_cast<int64_t>(at), n - 1);
+        const double f = at - double(k);
+        const double next = k + 1 < n ? values[static_cast<size_t>(k + 1)] : values[static_cast<size_t>(k)];
+        curve[i] = static_cast<float>(values[static_cast<size_t>(k)] * (1.0 - f) + next * f);
+    }
+}
+
+void ZeSpectralAnalyzer::CopySpectrum(const float* values)
+{
+    ZeXMLElement root(ZeString("ZeAnalyzerSpectrum"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &root};
+    std::vector<float> copy(values, values + kPoints);
+    StoreSpectrumCurve(copy.data(), save);
+    ZeClipboard::SetXML(root, true);
+}
+
+void ZeSpectralAnalyzer::PasteSpectrum()
+{
+    ZeXMLElement root;
+    try
+    {
+        ZeClipboard::GetXML(root);
+    }
+    catch (...)
+    {
+        // A clipboard that holds no element leaves the comparison curve as it was.
+        root.Clear();
+    }
+    ZeStoreContext load{0, &root};
+    StoreSpectrumCurve(ComparisonCurve, load);
+    ComparisonEnable = true;
+}
+
+ZeString ZeSpectralAnalyzer::AnalysisCSVText(const float* curve)
+{
+    float largest = 0.0f;
+    for (int32_t i = 0; i < kPoints; ++i)
+        largest = i == 0 || curve[i] > largest ? curve[i] : largest;
+    const double scale = std::fabs(largest) >= 1e-10 ? 1.0 / largest : 1.0;
+    ZeString text;
+    for (int32_t i = 0; i < kPoints; ++i)
+    {
+        const double frequency = std::exp(kLn20 + i * kLnStep);
+        const double level = 8.685889 * std::log(std::max(double(static_cast<float>(curve[i] * scale)), 1e-10));
+        text.Append(Fixed4(frequency));
+        text.AppendChar(u',');
+        text.Append(Fixed4(level));
+        text.AppendChar(u'\r');
+        text.AppendChar(u'\n');
+    }
+    return text;
+}
+
+void ZeSpectralAnalyzer::WriteAnalysisCSV(const ZeString& path, const float* curve)
+{
+    const std::string utf8 = AnalysisCSVText(curve).ToUTF8();
+    // Flags 6 replace through a temporary file in the same folder, renamed over the old one at
+    // Close; a failure on the way leaves the old file untouched.
+    ZeFileStream file(path, ZeFileStream::kWrite | ZeFileStream::kCreate);
+    try
+    {
+        file.Write(utf8.data(), static_cast<int64_t>(utf8.size()));
+        file.Close();
+    }
+    catch (...)
+    {
+        file.Abandon();
+        throw;
+    }
+}

@@ -1,0 +1,42 @@
+// ZeAnalyzerView: the graph editor in which a spectral analyzer shows its spectrum and sonogram.
+#pragma once
+
+#include "graphs/ZeGraphEditor.h"
+
+#include <memory>
+
+class Sonogram;
+class ZeSpectralAnalyzer;
+class ZeSpectrumAnalyzer;
+class ZeSpectrumCurveGraph;
+
+/// A graph editor named "Graph" that shows the display spectrum of an analysis engine as a curve
+/// and, while the settings ask for it, its sonogram behind. The settings and the engine are
+/// borrowed from the owner (a plug-in) and must outlive the view; the curve and the sonogram are
+/// the view's own. Refresh pulls the newest spectrum (GUI thread, from the periodic update); while
+/// the view exists the engine counts it as an open view, so that it analyses.
+class ZeAnalyzerView : public ZeGraphEditor
+{
+public:
+    ZeAnalyzerView(ZeControl* parent, ZeSpectralAnalyzer* settings, ZeSpectrumAnalyzer* engine);
+    ~ZeAnalyzerView() override;
+
+    /// Copies the engine's newest display spectrum into the curve (and a sonogram row); true when
+    /// there was one, and the view then repaints.
+    bool Refresh();
+    /// Puts the curve (first), the comparison curve and the sonogram into the graph list after the
+    /// caller's graphs, as the settings ask.
+    void AddAnalyzerGraphs();
+
+    ZeSpectrumCurveGraph& GetCurve() noexcept { return *m_curve; }
+    ZeSpectrumCurveGraph& GetComparison() noexcept { return *m_comparison; }
+    Sonogram& GetSonogram() noexcept { return *m_sonogram; }
+
+private:
+    ZeSpectralAnalyzer* m_settings;
+    ZeSpectrumAnalyzer* m_engine;
+    std::unique_ptr<ZeSpectrumCurveGraph> m_curve;
+    /// The pasted comparison curve, shown while the settings switch it on.
+    std::unique_ptr<ZeSpectrumCurveGraph> m_comparison;
+    std::unique_ptr<Sonogram> m_sonogram;
+};

@@ -1,0 +1,572 @@
+// The multiband plug-in's editor: the band graph view, the band panels, the master panel, the
+// global controls, and the band graph's events.
+#include "hosting/multiband/ZeAudioPluginMB.h"
+
+#include "controls/ZeButton.h"
+#include "controls/panels/ZePanel.h"
+#include "core/ZeFrameworkGlobals.h"
+#include "core/text/ZeFormatter.h"
+#include "core/text/ZeValueText.h"
+#include "dialogs/ZeMessageDialog.h"
+#include "drawing/ZeStandardIconNames.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/layouts/ZeLayout.h"
+#include "hosting/multiband/editors/ZeAnalyzerView.h"
+#include "hosting/multiband/editors/ZeBandGraph.h"
+#include "hosting/multiband/editors/ZeBandMenu.h"
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kLog20 = 1.3010299956639813;
+constexpr double kLog20000 = 4.301029995663981;
+
+ZeString Text(const char* text)
+{
+    return ZeString::FromUTF8(text);
+}
+
+/// The parts one after the other.
+template <class... T> ZeString Cat(const T&... parts)
+{
+    ZeString s;
+    (s.Append(parts), ...);
+    return s;
+}
+
+ZeString Numbered(const char* prefix, int32_t n)
+{
+    return Cat(Text(prefix), ZeString::FromInteger(n));
+}
+
+void FrequencyText(ZeString& text, ZeGraphEditor*, double value)
+{
+    text = FormatFrequency(std::pow(10.0, value));
+}
+
+void SquaredDecibelText(ZeString& text, ZeGraphEditor*, double value)
+{
+    text = FormatDecibels(value * value);
+}
+
+void PercentText(ZeString& text, ZeGraphEditor*, double value)
+{
+    text = Cat(ZeString::FromDouble(value * 100.0, 0), Text("%"));
+}
+
+void GainText(ZeString& text, ZeGraphEditor*, double value)
+{
+    ZeFormatter format(Text("{+0.2} dB"));
+    format.AddDouble(value);
+    text = format.GetText();
+}
+
+ZeContentPtr IconCaption(const char* caption, int32_t icon)
+{
+    ZeContentPtr content(Text(caption), 24);
+    if (icon > 0)
+        content.Edit().SetIcon(icon);
+    return content;
+}
+
+/// A push caption button whose click runs the action.
+template <class F>
+ZeCaptionButton* PushButton(ZeControl* owner, const char* id, ZeContentPtr content, const char* help,
+                            ZeEventReceiver* receiver, F action)
+{
+    auto* button = new ZeCaptionButton(Text(id), content, false, ZeBoolBinding::Own());
+    button->SetHelp(Text(help));
+    button->ClickEvent.AddHandler(receiver, [action](ZeControlEventArgs&) { action(); });
+    owner->AddCaptionButton(button);
+    return button;
+}
+} // namespace
+
+// [SECTION] band graph -------------------------------------------------------------------------------------------
+
+void ZeAudioPluginMB::ConnectBandGraph()
+{
+    BandGraph = std::make_unique<ZeBandGraph>();
+    ZeBandGraph& g = *BandGraph;
+    const auto on = [this](ZeEvent<ZeBandGraphEventArgs>& event, int32_t what)
+    { event.AddHandler(this, [this, what](ZeBandGraphEventArgs& args) { OnBandGraphEvent(what, args); }); };
+    on(g.LimitMoved, 0);
+    on(g.BandMoved, 1);
+    on(g.BandMoved2, 1);
+    on(g.GainReset, 2);
+    on(g.PanoramaReset, 3);
+    on(g.SelectionChanged, 4);
+    on(g.MenuRequest, 5);
+    on(g.SwitchClicked, 6);
+}
+
+void ZeAudioPluginMB::OnBandGraphEvent(int32_t what, const ZeBandGraphEventArgs& args)
+{
+    const int32_t i = args.index;
+    const bool band = i >= 0 && i < BandCount && i < MaxBands;
+    switch (what)
+    {
+    case 0:
+        if (i >= 0 && i + 1 < BandCount)
+            BandLimits[i]->NotifyChange(true, false, true);
+        break;
+    case 1:
+        if (band)
+        {
+            BandGains[i]->NotifyChange(true, false, true);
+            BandPanoramas[i]->NotifyChange(true, false, true);
+        }
+        break;
+    case 2:
+    case 3:
+        if (band)
+        {
+            ZeDoubleParameter& p = what == 2 ? *BandGains[i] : *BandPanoramas[i];
+            p.SetValue(std::clamp(0.0, p.GetMinimum(), p.GetMaximum()));
+            p.NotifyChange(true, false, true);
+        }
+        break;
+    case 4: SelectBand(std::max(-1, std::min(BandCount - 1, i))); break;
+    case 5: OnBandGraphMenu(args.point); break;
+    case 6:
+        if (band)
+            OnBandSwitchClicked(i, args.kind);
+        break;
+    default: break;
+    }
+}
+
+void ZeAudioPluginMB::InitBandGraph()
+{
+    ZeBandGraph& g = *BandGraph;
+    g.limits.clear();
+    g.bands.clear();
+    g.switches.clear();
+    const int32_t count = std::min(BandCount, MaxBands);
+    for (int32_t i = 0; i + 1 < count; ++i)
+        g.limits.push_back(BandLimits[i].get());
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const bool muted = BandMutes[i]->IsOn();
+        ZeBandGraph::Band record;
+        record.gain = muted ? nullptr : BandGains[i].get();
+        record.panorama = muted ? nullptr : BandPanoramas[i].get();
+        record.color = ZeBandGraph::BandColor(i);
+        g.bands.push_back(record);
+        g.switches.push_back(ZeBandGraph::Switch{i, 0, BandMutes[i].get(), nullptr});
+        g.switches.push_back(ZeBandGraph::Switch{i, 1, nullptr, &BandSolos[i]});
+        g.switches.push_back(ZeBandGraph::Switch{i, 2, BandBypasses[i].get(), nullptr});
+    }
+    SelectBand(std::max(-1, std::min(BandCount - 1, SelectedBand)));
+    ShowBandMeters();
+    if (m_bandGraphView != nullptr)
+        m_bandGraphView->Invalidate();
+}
+
+void ZeAudioPluginMB::ConfigureBandGraph()
+{
+    ZeAnalyzerView* view = m_bandGraphView;
+    if (view == nullptr)
+        return;
+    view->RemoveAllGraphs(false, false);
+    view->AddGraph(BandGraph.get(), false);
+    view->SetYValueFormatter(&GainText);
+    switch (std::min(CrossoverTypeChoice.GetIndex(), 10))
+    {
+    case Analog:
+    case AnalogLP:
+    case LinearPhase:
+    case Hybrid:
+        view->SetValueRanges(kLog20, kLog20000, -24.0, 24.0);
+        view->SetXValueFormatter(&FrequencyText);
+        view->AddAnalyzerGraphs();
+        break;
+    case Level:
+    case Spectrum:
+        view->SetValueRanges(0.0, 1.0, -24.0, 24.0);
+        view->SetXValueFormatter(&SquaredDecibelText);
+        break;
+    case Panorama:
+        view->SetValueRanges(-1.0, 1.0, -24.0, 24.0);
+        view->SetXValueFormatter(&PercentText);
+        break;
+    default:
+        view->SetValueRanges(0.0, 1.0, -24.0, 24.0);
+        view->SetXValueFormatter(&PercentText);
+        break;
+    }
+    view->UpdatePlotArea();
+    view->Invalidate();
+}
+
+void ZeAudioPluginMB::OnBandGraphMenu(ZePoint point)
+{
+    if (m_bandGraphView == nullptr)
+        return;
+    const int32_t band = BandGraph->BandAt(point);
+    if (band < 0)
+        return;
+    if (m_bandMenu != nullptr)
+    {
+        m_bandMenu->HideWindow();
+        m_bandMenu.reset();
+    }
+    m_bandMenu = std::make_unique<ZeBandMenu>(m_bandGraphView, this, band, point);
+    m_bandMenu->ShowAtMouse();
+}
+
+void ZeAudioPluginMB::OnBandSwitchClicked(int32_t band, int32_t kind)
+{
+    switch (kind)
+    {
+    case 0:
+        BandMutes[band]->SetOn(!BandMutes[band]->IsOn());
+        BandMutes[band]->NotifyChange(true, false, true);
+        UpdateSolos();
+        InitBandGraph();
+        break;
+    case 1:
+    {
+        SetSolo(band, !BandSolos[band]);
+        InitBandGraph();
+        if (BandSolos[band])
+            SelectBand(band);
+        break;
+    }
+    case 2:
+        BandBypasses[band]->SetOn(!BandBypasses[band]->IsOn());
+        BandBypasses[band]->NotifyChange(true, false, true);
+        break;
+    default: break;
+    }
+    if (m_bandGraphView != nullptr)
+        m_bandGraphView->Invalidate();
+}
+
+void ZeAudioPluginMB::SelectPreviousBand()
+{
+    if (BandCount < 1)
+        return;
+    int32_t s = std::min(SelectedBand, BandCount - 1);
+    if (s < -1)
+        s = -1;
+    SelectBand((s + BandCount - 1) % BandCount);
+}
+
+void ZeAudioPluginMB::SelectNextBand()
+{
+    if (BandCount < 1)
+        return;
+    int32_t s = std::min(SelectedBand, BandCount - 1);
+    if (s < -1)
+        s = -1;
+    SelectBand((s + 1) % BandCount);
+}
+
+void ZeAudioPluginMB::ShowSelectedBandPanel()
+{
+    for (size_t i = 0; i < m_bandPanels.size(); ++i)
+        m_bandPanels[i]->SetVisible(static_cast<int32_t>(i) == SelectedBand);
+    if (m_bandContainer != nullptr)
+        m_bandContainer->RequestLayout();
+}
+
+// [SECTION] band panel actions -----------------------------------------------------------------------------------
+
+void ZeAudioPluginMB::ResetBandSettings(int32_t band)
+{
+    if (band < 0 || band >= MaxBands)
+        return;
+    if (s_confirmationEnabled)
+    {
+        bool never = false;
+        if (!AskQuestionNeverAgain(m_bandGraphView,
+                                   ZeContentPtr(Text("Are you sure you want to reset the band settings?"), 0), never,
+                                   true, ZeString()))
+            return;
+        if (never)
+        {
+            s_confirmationEnabled = false;
+            SavePluginConfiguration();
+        }
+    }
+    ZeStoreContext load{0, &DefaultBandState};
+    BandPlugins[band]->Store(load);
+    BandPlugins[band]->RefreshAfterLoad();
+}
+
+void ZeAudioPluginMB::OnDryWetCompareClicked(bool hundred)
+{
+    if (hundred)
+    {
+        if (DryWet100)
+            DryWet0 = false;
+    }
+    else if (DryWet0)
+        DryWet100 = false;
+    if (m_globalPanel != nullptr)
+        m_globalPanel->RequestRepaint();
+}
+
+void ZeAudioPluginMB::OnDryCompareClicked(bool hundred)
+{
+    if (hundred)
+    {
+        if (DryWet2100)
+            DryWet20 = false;
+    }
+    else if (DryWet20)
+        DryWet2100 = false;
+    if (m_globalPanel != nullptr)
+        m_globalPanel->RequestRepaint();
+}
+
+// [SECTION] analysis ---------------------------------------------------------------------------------------------
+
+void ZeAudioPluginMB::SetupCrossoverAnalysis()
+{
+    ZeSpectrumAnalyzer& engine = *CrossoverAnalysis;
+    engine.spectrumActive = CrossoverAnalyzer.Enabled;
+    engine.freeze = CrossoverAnalyzer.Freeze;
+    engine.enableWhenHidden = CrossoverAnalyzer.EnableWhenHidden;
+    engine.source = CrossoverAnalyzer.Source;
+    engine.fftOrder = std::clamp(CrossoverAnalyzer.FFTSizePow, 9, 15);
+    engine.averagingTime = std::max(0.01, CrossoverAnalyzer.AverageLength);
+    engine.logAveraging = CrossoverAnalyzer.LogAveraging;
+    engine.superResolution = CrossoverAnalyzer.SuperResolution;
+    if (GetSampleRate() >= 1.0)
+        engine.Setup(GetSampleRate());
+}
+
+void ZeAudioPluginMB::RefreshBandGraphView()
+{
+    if (m_bandGraphView != nullptr)
+        m_bandGraphView->Refresh();
+}
+
+// [SECTION] layout -----------------------------------------------------------------------------------------------
+
+void ZeAudioPluginMB::BuildPluginEditor(ZeControl* client)
+{
+    ZeSideLayout* rows = ZeSideLayout::ZeSideLayout_Top(client);
+    if (!FixedBands)
+    {
+        CrossoverAnalyzer.CapabilityFlags &= static_cast<uint8_t>(~0x40);
+        auto* view = new ZeAnalyzerView(client, &CrossoverAnalyzer, CrossoverAnalysis.get());
+        const ZeString help = ZeFrameworkGlobals::Get().GetText(Text("F_BandEditor"));
+        if (!help.IsEmpty())
+            view->SetHelp(help);
+        view->flagsA &= static_cast<uint8_t>(~(ZeGraphEditor::kA_ZoomX | ZeGraphEditor::kA_ZoomY |
+                                               ZeGraphEditor::kA_ZoomerXShown | ZeGraphEditor::kA_ZoomerYShown));
+        view->minimalClientSize.height = 120;
+        view->UpdatePlotArea();
+        rows->AddControl(view);
+        // The view repaints on every change of a band value, whoever makes it.
+        const auto repaint = [view](ZeParameter& parameter)
+        { parameter.OnChange.AddHandler(view, [view](auto&) { view->Invalidate(); }); };
+        for (int32_t i = 0; i < MaxBands; ++i)
+        {
+            repaint(*BandGains[i]);
+            repaint(*BandPanoramas[i]);
+            repaint(*BandBypasses[i]);
+            repaint(*BandMutes[i]);
+        }
+        for (auto& limit : BandLimits)
+            repaint(*limit);
+        m_bandGraphView = view;
+        ConfigureBandGraph();
+    }
+
+    auto* parameters = new ZePanel(client, Text("PluginParametersContainer"), false);
+    parameters->SetCaptionVisible(false);
+    parameters->flags.transparent = true;
+    client->SetOverlayControl(parameters);
+    ZeSideLayout* parts = ZeSideLayout::ZeSideLayout_Top(parameters);
+
+    m_globalPanel = nullptr;
+    auto* globals = new ZePanel(parameters, Text("GlobalParameters"), false);
+    globals->SetCaptionVisible(false);
+    BuildGlobalControls(globals);
+    parts->AddControl(globals);
+
+    if (Master)
+    {
+        const ZeString title = MasterPrefix.IsEmpty() ? Text("Master") : MasterPrefix;
+        auto* master = new ZePanel(parameters, Text("Master"), true);
+        master->SetCaption(title, 2);
+        master->SetHelp(Cat(Text("<name>"), title,
+                            Text(" panel</name> contains parameters of the master effect that is processed after the "
+                                 "individual bands are processed and the signal is mixed back together.")));
+        Master->BuildEmbeddedEditor(master);
+        if (MasterCanBeDisabled)
+        {
+            ZeContentPtr icon(Text("Enable"), 24);
+            icon.Edit().SetIcon(kZeIconEnable);
+            auto* enable =
+                ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&MasterEnabled), master, false, icon);
+            enable->SetHelp(Text("<name><img icon=enable> Enable</name> button enables or disables the effect."));
+            master->InsertCaptionButton(0, enable);
+        }
+        parts->AddControl(master);
+        m_masterPanel = master;
+    }
+
+    m_bandPanels.clear();
+    m_bandContainer = nullptr;
+    if (!FixedBands)
+    {
+        auto* container = new ZePanel(parameters, Text("BandContainer"), false);
+        container->SetCaptionVisible(false);
+        container->flags.transparent = true;
+        auto* overlay = new ZeOverlayLayout(container);
+        parameters->SetOverlayControl(container);
+        m_bandContainer = container;
+        for (int32_t i = 0; i < MaxBands; ++i)
+        {
+            const int32_t n = i + 1;
+            auto* panel = new ZePanel(container, Numbered("Band", n), true);
+            const ZeString caption = Numbered("Band ", n);
+            panel->SetCaption(caption, 2);
+            ZeContentPtr row;
+            row.Edit().SetSTMLText(Cat(Text("<tr><td width=16 valign=center><rectangle color="),
+                                       ZeBandGraph::BandColor(i).ToHexString(), Text(" width=12 height=12 /></td><td>"),
+                                       caption, Text("</td>")));
+            panel->SetCaptionContent(row);
+            ZeString help = Text("<name>Band panel</name> contains parameters of a particular band. You can select a "
+                                 "band using the band editor above, just click on the band in the graph.");
+            if (Master)
+                help.Append(Text(" Processing is performed on separate bands first and the master (the combined audio "
+                                 "from each band) is processed afterwards."));
+            panel->SetHelp(help);
+            m_bandPanels.push_back(panel);
+            BandPlugins[i]->BuildEmbeddedEditor(panel);
+            overlay->AddControl(panel);
+            panel->SetVisible(false);
+
+            PushButton(panel, "Reset", ZeContentPtr(Text("Reset"), 24),
+                       "<name>Reset</name> button loads the default settings.", this,
+                       [this, i] { ResetBandSettings(i); });
+            auto* link =
+                new ZeCaptionButton(Text("Link"), ZeContentPtr(Text("Link"), 24), false, ZeBoolBinding::Outside(&Link));
+            link->switchable = true;
+            link->SetHelp(Text(
+                "<name>Link</name> button enables parameter linking between bands. Every parameter change performed "
+                "with this enabled changes that parameter in all bands. Please note that some more rare parameters, "
+                "which are not available for assignment and automation, may not be changed. But "
+                "<reference>Pasting</reference> settings from the system clipboard does not change the other bands."));
+            panel->AddCaptionButton(link);
+            PushButton(panel, "Prev", IconCaption("Prev", kZeIconLeft),
+                       "<name><img icon=left> Left</name> button selects the previous band. If this is the first band, "
+                       "it selects the last one instead. This way you can easily cycle between the bands if selecting "
+                       "them in the band editor is hard because they are modulated for example.",
+                       this, [this] { SelectPreviousBand(); });
+            PushButton(panel, "Next", IconCaption("Next", kZeIconRight),
+                       "<name><img icon=right> Right</name> button selects the next band. If this is the last band, it "
+                       "selects the first one instead. This way you can easily cycle between the bands if selecting "
+                       "them in the band editor is hard because they are modulated for example.",
+                       this, [this] { SelectNextBand(); });
+        }
+    }
+
+    SelectedBand = 0;
+    BandGraph->SelectedBand = 0;
+    BandGraph->SelectedBandChanged = true;
+    if (!FixedBands)
+        InitBandGraph();
+    ShowSelectedBandPanel();
+}
+
+void ZeAudioPluginMB::BuildGlobalControls(ZeControl* panel)
+{
+    m_globalPanel = panel;
+    panel->SetHelp(Text("<name>Global parameters panel</name> contains global controls, which are usually relevant to "
+                        "global processing performed either before the signal reaches the crossover and gets split "
+                        "into bands, or after the signals are processed and summed back to the master signal."));
+    ZeLineLayout* line = ZeLineLayout::ZeLineLayout_Horizontal(panel);
+    const auto value = [&](ZeDoubleParameter& parameter, const char* help)
+    {
+        parameter.SetControlKind(0x01);
+        ZeControl* made = parameter.CreateLabel(panel, line, true, false);
+        if (made != nullptr && help != nullptr)
+            made->SetHelp(Text(help));
+    };
+    const auto compare =
+        [&](const char* caption, const char* id, bool* flag, const ZeString& help, bool hundred, bool second)
+    {
+        auto* button = new ZeButton(panel, Text(id), ZeContentPtr(Text(caption), 24));
+        button->switchable = true;
+        button->BindSwitched(flag);
+        button->SetHelp(help);
+        button->ClickEvent.AddHandler(this,
+                                      [this, hundred, second](ZeControlEventArgs&)
+                                      {
+                                          if (second)
+                                              OnDryCompareClicked(hundred);
+                                          else
+                                              OnDryWetCompareClicked(hundred);
+                                      });
+        line->AddControl(button);
+    };
+    if (HasDryWet)
+    {
+        value(DryWet, HasDryWet2 ? "<name>Wet</name> defines the amount of processed signal passed to the output."
+                                 : "<name>Dry/Wet</name> defines the ratio between dry and wet signals. 100% means "
+                                   "fully processed, 0% means no processing at all.");
+        const ZeString name = DryWet.GetName(false);
+        compare("  0%  ", "drywetb0", &DryWet0,
+                Cat(Text("<name>0%</name> button makes the <reference>"), name,
+                    Text("</reference> virtually 0%. You can use it for comparison.")),
+                false, false);
+        compare(" 100% ", "drywetb100", &DryWet100,
+                Cat(Text("<name>100%</name> button makes the <reference>"), name,
+                    Text("</reference> virtually 100%. You can use it for comparison.")),
+                true, false);
+    }
+    if (HasDryWet2)
+    {
+        value(DryWet2, "<name>Dry</name> defines the amount of dry signal passed to the output.");
+        compare("  0%  ", "drywetb20", &DryWet20,
+                Text("<name>0%</name> button makes the <reference>Dry</reference> virtually 0%. You can use it for "
+                     "comparison."),
+                false, true);
+        compare(" 100% ", "drywetb2100", &DryWet2100,
+                Text("<name>100%</name> button makes the <reference>Dry</reference> virtually 100%. You can use it "
+                     "for comparison."),
+                true, true);
+    }
+    if (HasInputGain)
+        value(InputGain, nullptr);
+    if (HasOutputGain)
+        value(OutputGain, nullptr);
+    if (HasTempGain)
+        value(TempGain, nullptr);
+}
+
+void ZeAudioPluginMB::DestroyEditorContents()
+{
+    ZeLockGuard lock(GetEditorLock(), true, 1);
+    {
+        // The band meters forget the panel before it goes, under the lock the audio thread tries.
+        ZeLockGuard meters(GetMeterLock(), true, 1);
+        ForgetBandMeters();
+    }
+    if (m_bandMenu != nullptr)
+    {
+        m_bandMenu->HideWindow();
+        m_bandMenu.reset();
+    }
+    ZeAudioPlugin::DestroyEditorContents();
+    m_bandGraphView = nullptr;
+    m_crossoverPanel = nullptr;
+    m_bandPanels.clear();
+    m_bandContainer = nullptr;
+    m_masterPanel = nullptr;
+    m_globalPanel = nullptr;
+    for (auto& band : BandPlugins)
+        band->RemoveEmbeddedEditor();
+    if (Master)
+        Master->RemoveEmbeddedEditor();
+}

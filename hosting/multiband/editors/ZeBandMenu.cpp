@@ -1,0 +1,599 @@
+// ZeBandMenu and the band menu's actions of ZeAudioPluginMB: expand, copy and paste of the band
+// settings, resets, default bands and the limits set from the analyzer.
+#include "hosting/multiband/editors/ZeBandMenu.h"
+
+#include "controls/ZeButton.h"
+#include "controls/panels/ZePanel.h"
+#include "core/ZeException.h"
+#include "core/ZeFrameworkGlobals.h"
+#include "core/files/ZeFileTypeFilterList.h"
+#include "core/text/ZeFormatter.h"
+#include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/ZeMessageDialog.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
+#include "drawing/ZeStandardIconNames.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeClipboard.h"
+#include "hosting/multiband/ZeAudioPluginMB.h"
+#include "hosting/multiband/editors/ZeAnalyzerView.h"
+#include "hosting/multiband/editors/ZeBandGraph.h"
+#include "hosting/multiband/editors/ZeValueToColor.h"
+#include "io/ZeMemoryStream.h"
+#include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+namespace
+{
+constexpr double kLog20 = 1.3010299956639813;
+
+ZeString Text(const char* text)
+{
+    return ZeString::FromUTF8(text);
+}
+
+ZeContentPtr Caption(const char* text, int32_t icon = -1)
+{
+    ZeContentPtr content(Text(text), 24);
+    if (icon >= 0)
+        content.Edit().SetIcon(icon);
+    return content;
+}
+
+/// Asks the question while confirmations are on; a ticked "Never show this window again." with
+/// Yes turns them off and saves the configuration. True to go on.
+bool Confirm(ZeAudioPluginMB& plugin, ZeControl* owner, const ZeString& question)
+{
+    if (!ZeAudioPlugin::s_confirmationEnabled)
+        return true;
+    bool never = false;
+    if (!AskQuestionNeverAgain(owner, ZeContentPtr(question, 0), never, true, ZeString()))
+        return false;
+    if (never)
+    {
+        ZeAudioPlugin::s_confirmationEnabled = false;
+        plugin.SavePluginConfiguration();
+    }
+    return true;
+}
+
+ZeException InvalidBands(const char* why)
+{
+    return ZeException(Text("ZeAudioPluginMB"), Text("Invalid file contents. ").Append(Text(why)),
+                       ZeErrorCode::InvalidContent);
+}
+
+/// The layout that the window's controls go into (its last one).
+ZeLayout* CurrentLayout(ZeControl* window)
+{
+    return window->layouts[window->layouts.Count() - 1];
+}
+
+bool IsBandsElement(const ZeString& name)
+{
+    std::string n = name.ToUTF8();
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return n == "bands";
+}
+
+ZePanel* CaptionedPanel(ZeControl* parent, ZeLayout* layout, const char* id, const char* caption, const ZeString& help)
+{
+    auto* panel = new ZePanel(parent, Text(id), true);
+    panel->SetCaption(Text(caption), 2);
+    panel->SetHelp(help);
+    layout->AddControl(panel);
+    return panel;
+}
+} // namespace
+
+// [SECTION] actions of the plug-in -------------------------------------------------------------------------------
+
+void ZeAudioPluginMB::ToggleExpandBand(int32_t band)
+{
+    if (band < 0 || band >= BandCount)
+        return;
+    if (ExpandedBand == band)
+    {
+        ExpandedBand = -1;
+        SetSolo(band, false);
+    }
+    else
+    {
+        ExpandedBand = band;
+        SetSolo(band, true);
+    }
+    InitBandGraph();
+}
+
+ZeString ZeAudioPluginMB::CopyBandsText(bool compact)
+{
+    ZeXMLElement bands(Text("Bands"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &bands};
+    StoreBands(save);
+    if (compact)
+        return bands.SaveToString();
+    ZeMemoryStream stream;
+    bands.SaveXML(stream, false, false);
+    return ZeString::FromUTF8(
+        std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize())));
+}
+
+void ZeAudioPluginMB::PasteBandsText(const ZeString& text)
+{
+    // Everything is checked before anything changes, so that a bad text leaves the bands alone.
+    ZeXMLElement bands;
+    const std::string utf8 = text.ToUTF8();
+    ZeMemoryStream stream;
+    stream.Write(utf8.data(), static_cast<int64_t>(utf8.size()));
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    bands.LoadFromStream(stream);
+    if (!IsBandsElement(bands.GetName()))
+        throw InvalidBands("The clipboard holds no band settings.");
+    int32_t count = 1;
+    if (ZeXMLAttribute* a = bands.FindAttribute(Text("BandCount")))
+        count = a->GetValue().ToInt();
+    if (count < 1 || count > MaxBands)
+        throw InvalidBands("The band settings hold more bands than the plug-in has.");
+
+    ZeXMLElement before(Text("Bands"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &before};
+    StoreBands(save);
+    {
+        BothLocks locks(*this);
+        try
+        {
+            ZeStoreContext load{0, &bands};
+            StoreBands(load);
+            ReInitializeCrossover(true, true);
+        }
+        catch (...)
+        {
+            ZeStoreContext restore{0, &before};
+            StoreBands(restore);
+            throw;
+        }
+    }
+    InitBandGraph();
+    UpdateLatency();
+    AnnounceActiveBands();
+}
+
+void ZeAudioPluginMB::ResetBandValue(int32_t band, bool panorama, bool all)
+{
+    if (all && !Confirm(*this, m_bandGraphView,
+                        Text(panorama ? "Are you sure you want to reset the panorama of all bands?"
+                                      : "Are you sure you want to reset the input gain of all bands?")))
+        return;
+    for (int32_t i = 0; i < MaxBands; ++i)
+    {
+        if (!all && i != band)
+            continue;
+        ZeDoubleParameter& p = panorama ? *BandPanoramas[i] : *BandGains[i];
+        p.SetValue(std::clamp(0.0, p.GetMinimum(), p.GetMaximum()));
+        p.NotifyChange(true, false, true);
+    }
+    ReInitializeCrossover(true, true);
+    InitBandGraph();
+}
+
+void ZeAudioPluginMB::CreateDefaultBands(int32_t count)
+{
+    if (!Confirm(*this, m_bandGraphView,
+                 ZeFormatter(Text("Are you sure you want to clear the current band settings and create {0} default "
+                                  "bands?"))
+                     .AddInteger(count)
+                     .GetText()))
+        return;
+    {
+        BothLocks locks(*this);
+        SetBandCount(count, true);
+        ReInitializeCrossover(true, true);
+    }
+    UpdateLatency();
+    AnnounceActiveBands();
+    InitBandGraph();
+}
+
+void ZeAudioPluginMB::AutoSetLimitsByAnalyzer()
+{
+    if (!CrossoverAnalyzer.Enabled || !CrossoverAnalysis)
+        throw ZeException(Text("ZeAudioPluginMB"), Text("Analysis is not enabled."));
+    float bins[ZeSpectrumAnalyzer::kPoints] = {};
+    if (!CrossoverAnalysis->GetDisplaySpectrum(0, bins, 0))
+        std::fill(std::begin(bins), std::end(bins), 0.0f);
+    SetLimitsFromSpectrum(bins);
+}
+
+void ZeAudioPluginMB::SetLimitsFromSpectrum(const float* spectrum)
+{
+    constexpr int32_t kBins = ZeSpectrumAnalyzer::kPoints;
+    float bins[kBins];
+    std::copy(spectrum, spectrum + kBins, bins);
+    const float largest = *std::max_element(bins, bins + kBins);
+    if (largest >= 1e-10f)
+        for (float& b : bins)
+            b /= largest;
+    float sum = 0.0f;
+    for (const float b : bins)
+        sum += b;
+    const float share = sum / static_cast<float>(std::max(BandCount, 1));
+    {
+        BothLocks locks(*this);
+        // One running bin count across the bands: each limit takes at least one bin while bins
+        // remain, then bins until its share is reached.
+        int32_t d = 0;
+        for (int32_t k = 0; k + 1 < BandCount; ++k)
+        {
+            float part = 0.0f;
+            do
+            {
+                if (d >= kBins)
+                    break;
+                part += bins[d++];
+            } while (part < share);
+            ZeDoubleParameter& limit = *BandLimits[k];
+            limit.SetValue(std::clamp(kLog20 + d * 3.0 / kBins, limit.GetMinimum(), limit.GetMaximum()));
+        }
+        ReInitializeCrossover(true, true);
+    }
+    InitBandGraph();
+    UpdateLatency();
+}
+
+double ZeAudioPluginMB::LimitAtPixel(int32_t x) const
+{
+    return kLog20 + 3.0 * BandGraph->mapping.DataX(x);
+}
+
+bool ZeAudioPluginMB::GetCrossoverCurve(float* curve)
+{
+    std::fill(curve, curve + ZeSpectrumAnalyzer::kPoints, 0.0f);
+    return CrossoverAnalyzer.Enabled && CrossoverAnalysis && CrossoverAnalysis->GetDisplaySpectrum(0, curve, 0);
+}
+
+void ZeAudioPluginMB::CopyCrossoverAnalysis(ZeControl* clicked)
+{
+    if (clicked != nullptr && (clicked->GetModifierKeys() & kModifierControl) != 0)
+    {
+        SaveCrossoverAnalysisAsCSV(clicked);
+        return;
+    }
+    float curve[ZeSpectrumAnalyzer::kPoints];
+    if (GetCrossoverCurve(curve))
+        ZeSpectralAnalyzer::CopySpectrum(curve);
+}
+
+void ZeAudioPluginMB::SaveCrossoverAnalysisAsCSV(ZeControl* owner)
+{
+    float curve[ZeSpectrumAnalyzer::kPoints];
+    if (!GetCrossoverCurve(curve))
+        return;
+    ZeFileTypeFilterList filters;
+    filters.Add(Text("CSV files"), Text("csv"));
+    ZeString path;
+    if (!ZeSelectFile(owner, Text("SaveAnalysisAsCSV"), true, Text("Save analysis as CSV"), &filters, ZeString(), path))
+        return;
+    try
+    {
+        ZeSpectralAnalyzer::WriteAnalysisCSV(path, curve);
+    }
+    catch (const ZeException& e)
+    {
+        ShowErrorBox(owner, ZeContentPtr(e.GetMessage(), 0), ZeString());
+    }
+}
+
+// [SECTION] the window -------------------------------------------------------------------------------------------
+
+template <class F> void ZeBandMenu::Guarded(F action)
+{
+    try
+    {
+        action();
+    }
+    catch (const ZeException& e)
+    {
+        ShowErrorBox(this, ZeContentPtr(e.GetMessage(), 0), ZeString());
+    }
+}
+
+ZeBandMenu::ZeBandMenu(ZeControl* parent, ZeAudioPluginMB* plugin, int32_t band, ZePoint click)
+    : ZeControl(ze::detail::DialogRootFor(parent), Text("BandMenu"))
+    , m_plugin(plugin)
+    , m_band(band)
+    , m_click(click)
+{
+    if (parent != nullptr)
+        module = parent->module;
+    controlType = 2;
+    InitializeAsWindow(parent, ZeFormatter(Text("Band {0} configuration")).AddInteger(band + 1).GetText());
+    const ZeString help = ZeFrameworkGlobals::Get().GetText(Text("F_BandMenu"));
+    if (!help.IsEmpty())
+        SetHelp(help);
+    // The panels one below the other, each with its buttons in a row.
+    ZeLineLayout::ZeLineLayout_Vertical(this);
+    BuildBandPanel(this);
+    BuildDefaultBandsPanel(this);
+    BuildClipboardPanel(this);
+    BuildResetPanel(this);
+    BuildCrossoverPanel(this);
+    BuildAnalyzerPanel(this);
+    UpdateCrossoverControls();
+}
+
+ZeBandMenu::~ZeBandMenu() = default;
+
+void ZeBandMenu::ShowAtMouse()
+{
+    if (!flags.hasNativeWindow)
+        return;
+    ShowWindow();
+}
+
+ZeControl* ZeBandMenu::FindControl(const char* id) const
+{
+    const ZeString wanted = Text(id);
+    std::vector<const ZeControl*> stack{this};
+    while (!stack.empty())
+    {
+        const ZeControl* c = stack.back();
+        stack.pop_back();
+        if (c != this && c->id == wanted)
+            return const_cast<ZeControl*>(c);
+        for (const ZeControl* child : c->children)
+            stack.push_back(child);
+    }
+    return nullptr;
+}
+
+void ZeBandMenu::BuildBandPanel(ZeControl* window)
+{
+    ZeAudioPluginMB& mb = *m_plugin;
+    const int32_t n = mb.BandCount;
+    const int32_t m = mb.MaxBands;
+    ZePanel* panel = CaptionedPanel(window, CurrentLayout(window), "Bands", "Band management",
+                                    Text("<name>Band management panel</name> contains basic features to create, "
+                                         "delete and manipulate bands."));
+    ZeLineLayout* line = ZeLineLayout::ZeLineLayout_Horizontal(panel);
+    const auto add = [&](ZeButton* button, bool enabled, const char* helpText)
+    {
+        button->SetHelp(Text(helpText));
+        button->SetEnabled(enabled);
+        line->AddControl(button);
+        return button;
+    };
+    const int32_t b = m_band;
+    const auto insert = [this, b](bool first)
+    {
+        return [this, b, first](ZeControlEventArgs&)
+        {
+            Guarded(
+                [&]
+                {
+                    ZeAudioPluginMB& p = *m_plugin;
+                    // The split lies inside the band, so the limits stay in order.
+                    double v = p.LimitAtPixel(m_click.x);
+                    if (b > 0)
+                        v = std::max(v, p.BandLimits[b - 1]->GetValue());
+                    if (b + 1 < p.BandCount)
+                        v = std::min(v, p.BandLimits[b]->GetValue());
+                    p.InsertBand(b, v, first);
+                });
+        };
+    };
+    add(new ZeButton(panel, Text("InsertBefore"), Caption("Insert", kZeIconLeft)), n < m,
+        "<name><img icon=left> Insert left</name> button inserts a new band to the left of the currently-selected "
+        "band (the last one that you clicked on).")
+        ->ClickEvent.AddHandler(this, insert(true));
+    add(new ZeButton(panel, Text("InsertAfter"), Caption("Insert", kZeIconRight)), n < m,
+        "<name><img icon=right> Insert right</name> button inserts a new band to the right of the currently-selected "
+        "band (the last one that you clicked on).")
+        ->ClickEvent.AddHandler(this, insert(false));
+    add(new ZeButton(panel, Text("Delete"), Caption("Delete band", kZeIconDelete)), n > 1,
+        "<name><img icon=delete> Delete</name> button deletes the currently-selected band (the last one that you "
+        "clicked on).")
+        ->ClickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { Guarded([&] { m_plugin->DeleteBand(b); }); });
+    auto* expand = add(new ZeButton(panel, Text("Expand"), Caption("Expand band")), n > 1,
+                       "<name>Expand band</name> button soloes (or unsoloes) the band that you clicked on and disables "
+                       "the crossover temporarily, so that you can audition what the settings of this band would do "
+                       "to the entire signal, without any of the other bands having any affect.");
+    expand->switchable = true;
+    expand->SetSwitched(mb.ExpandedBand == b);
+    expand->ClickEvent.AddHandler(this,
+                                  [this, b](ZeControlEventArgs&) { Guarded([&] { m_plugin->ToggleExpandBand(b); }); });
+    add(new ZeButton(panel, Text("Autoset"), Caption("Auto-set limits by analyzer")), n > 1,
+        "<name>Auto-set limits by analyzer</name> button adjusts the band limits using the current analyzer state, "
+        "so that there's approximately the same signal level in each band. It is often useful to increase the "
+        "averaging in the analyzer settings, so that the analysis doesn't 'jump' that quickly.")
+        ->ClickEvent.AddHandler(this,
+                                [this](ZeControlEventArgs&) { Guarded([&] { m_plugin->AutoSetLimitsByAnalyzer(); }); });
+}
+
+void ZeBandMenu::BuildDefaultBandsPanel(ZeControl* window)
+{
+    ZePanel* panel = CaptionedPanel(window, CurrentLayout(window), "Bands", "Create default bands",
+                                    Text("<name>Create default bands panel</name> lets you easily create a predefined "
+                                         "set of bands. This is the easiest way to say create default plugin settings "
+                                         "with 4 bands."));
+    ZeLineLayout* line = ZeLineLayout::ZeLineLayout_Horizontal(panel);
+    for (int32_t k = 1; k <= m_plugin->MaxBands; ++k)
+    {
+        const ZeString number = ZeString::FromInteger(k);
+        auto* button = new ZeButton(panel, number, ZeContentPtr(number, 24));
+        button->ClickEvent.AddHandler(this, [this, k](ZeControlEventArgs&)
+                                      { Guarded([&] { m_plugin->CreateDefaultBands(k); }); });
+        line->AddControl(button);
+    }
+}
+
+void ZeBandMenu::BuildClipboardPanel(ZeControl* window)
+{
+    ZePanel* panel = CaptionedPanel(window, CurrentLayout(window), "Clipboard", "Clipboard",
+                                    Text("<name>Clipboard panel</name> contains features to transfer band settings via "
+                                         "the system clipboard. Note that as always you can paste the settings as "
+                                         "text into an email or forum post for example."));
+    ZeLineLayout* line = ZeLineLayout::ZeLineLayout_Horizontal(panel);
+    auto* copy = new ZeButton(panel, Text("Copy bands"), Caption("Copy", kZeIconClipboardCopy));
+    copy->SetHelp(Text("<name><img icon=ClipboardCopy> Copy</name> button copies the band settings into the system "
+                       "clipboard. Note that the plugin band parameter settings are not copied; only the band limits, "
+                       "gains and panoramas."));
+    copy->ClickEvent.AddHandler(this,
+                                [this, copy](ZeControlEventArgs&)
+                                {
+                                    // Any modifier key or mouse button held copies the compact form.
+                                    const bool compact = copy->GetModifierKeys() != 0;
+                                    Guarded([&] { ZeClipboard::SetText(m_plugin->CopyBandsText(compact)); });
+                                });
+    line->AddControl(copy);
+    auto* paste = new ZeButton(panel, Text("Paste bands"), Caption("Paste", kZeIconClipboardPaste));
+    paste->SetHelp(Text("<name><img icon=ClipboardPaste> Paste</name> button loads the band settings from the system "
+                        "clipboard. Note that the plugin band parameter settings are not pasted; only band limits, "
+                        "gains and panoramas."));
+    paste->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                 { Guarded([&] { m_plugin->PasteBandsText(ZeClipboard::GetText()); }); });
+    line->AddControl(paste);
+}
+
+void ZeBandMenu::BuildResetPanel(ZeControl* window)
+{
+    ZePanel* panel = CaptionedPanel(window, CurrentLayout(window), "Reset", "Reset",
+                                    Text("<name>Reset panel</name> lets you reset some band parameters."));
+    ZeLineLayout* line = ZeLineLayout::ZeLineLayout_Horizontal(panel);
+    struct Entry
+    {
+        const char* caption;
+        const char* id;
+        const char* help;
+        bool panorama;
+        bool all;
+    };
+    static const Entry kEntries[] = {
+        {"Gain", "Input gain",
+         "<name>Gain</name> button resets the input gain of the currently-selected band (the last one that you clicked "
+         "on) to 0dB.",
+         false, false},
+        {"Gain (all bands)", "Input gain of all bands",
+         "<name>Gain (all bands)</name> button resets the input gain of all bands to 0dB.", false, true},
+        {"Panorama", "Input panorama",
+         "<name>Panorama</name> button resets the input panorama of the currently-selected band (the last one that "
+         "you clicked on) to center.",
+         true, false},
+        {"Panorama (all bands)", "Input panorama of all bands",
+         "<name>Panorama (all bands)</name> button resets the input panorama of all bands to center.", true, true},
+    };
+    for (const Entry& e : kEntries)
+    {
+        auto* button = new ZeButton(panel, Text(e.id), Caption(e.caption));
+        button->SetHelp(Text(e.help));
+        const bool panorama = e.panorama;
+        const bool all = e.all;
+        button->ClickEvent.AddHandler(this, [this, panorama, all](ZeControlEventArgs&)
+                                      { Guarded([&] { m_plugin->ResetBandValue(m_band, panorama, all); }); });
+        line->AddControl(button);
+    }
+}
+
+void ZeBandMenu::BuildCrossoverPanel(ZeControl* window)
+{
+    ZeAudioPluginMB& mb = *m_plugin;
+    const ZeString help = ZeFrameworkGlobals::Get().GetText(Text("F_BandMenuCrossover"));
+    ZePanel* panel = CaptionedPanel(window, CurrentLayout(window), "Crossover", "Crossover", help);
+    ZeLineLayout* rows = ZeLineLayout::ZeLineLayout_Vertical(panel);
+    mb.CrossoverTypeChoice.CreateLabel(panel, rows, true, false);
+    auto* params = new ZePanel(panel, Text("Params"), false);
+    params->SetCaptionVisible(false);
+    rows->AddControl(params);
+    ZeLineLayout* grid = ZeLineLayout::ZeLineLayout_Horizontal(params);
+    m_slope = mb.CrossoverModeChoice.CreateLabel(params, grid, true, false);
+    ZeValueParameter* const crossover[7] = {&mb.CrossoverLevelValue,   &mb.CrossoverLevelSlope, &mb.CSTransientRelease,
+                                            &mb.CSTransientResolution, &mb.CSSmoothing,         &mb.CSSlope,
+                                            &mb.CSSpectralResolution};
+    for (int32_t i = 0; i < 7; ++i)
+        m_crossoverControls[i] = crossover[i]->CreateLabel(params, grid, true, false);
+    auto* sideChain = new ZeButton(window, Text("FilterSideChain"), Caption("Process side-chain"));
+    sideChain->switchable = true;
+    sideChain->BindSwitched(&mb.FilterSideChain);
+    sideChain->SetHelp(Text(
+        "<name>Process side-chain</name> option makes sure the side-chain is processed by the crossover as well as "
+        "the main input. If you disable this option, main input will be processed of course, but side-chain will "
+        "not. This may be handy e.g. in a multiband dynamics processor, which should react to the entire signal, but "
+        "process each bands individually."));
+    CurrentLayout(window)->AddControl(sideChain);
+}
+
+void ZeBandMenu::BuildAnalyzerPanel(ZeControl* window)
+{
+    ZeAudioPluginMB& mb = *m_plugin;
+    ZeSpectralAnalyzer& analyzer = mb.CrossoverAnalyzer;
+    ZePanel* panel = CaptionedPanel(window, CurrentLayout(window), "Analyzer", "Analyzer",
+                                    Text("<name>Analyzer panel</name> lets you configure the fully featured integrated "
+                                         "analyzer and sonogram."));
+    ZeLineLayout* line = ZeLineLayout::ZeLineLayout_Horizontal(panel);
+    const auto text = [](const char* key) { return ZeFrameworkGlobals::Get().GetText(Text(key)); };
+    // A switch bound to an analyzer flag; a change hands the settings to the analysis again.
+    const auto flag = [&](const char* caption, int32_t icon, bool* bound, const ZeString& help)
+    {
+        auto* button = new ZeButton(panel, Text(caption), Caption(caption, icon));
+        button->switchable = true;
+        button->BindSwitched(bound);
+        button->SetHelp(help);
+        button->ClickEvent.AddHandler(this,
+                                      [this](ZeControlEventArgs&)
+                                      {
+                                          m_plugin->SetupCrossoverAnalysis();
+                                          m_plugin->ConfigureBandGraph();
+                                      });
+        line->AddControl(button);
+    };
+    flag("Analyzer", kZeIconEnable, &analyzer.Enabled, text("F_Analyzer"));
+    if (analyzer.CapabilityFlags & 1)
+        flag("Sonogram", kZeIconEnable, &analyzer.SonogramEnabled, text("F_Sonogram"));
+    flag("Pause", 67, &analyzer.Freeze,
+         Text("<name><img icon=pause> Pause</name> button stops the analyzer temporarily."));
+    flag("Normalize", 120, &analyzer.Normalize, text("F_AnalyzerNormalize"));
+    auto* copy = new ZeButton(panel, Text("Copy analysis"), Caption("Copy analysis", kZeIconClipboardCopy));
+    copy->SetHelp(Text("<name><img icon=ClipboardCopy> Copy analysis</name> button copies the current analysis into "
+                       "the system clipboard. Hold <control>Ctrl</control> to save it as a CSV file instead."));
+    copy->ClickEvent.AddHandler(this, [this, copy](ZeControlEventArgs&) { m_plugin->CopyCrossoverAnalysis(copy); });
+    line->AddControl(copy);
+    auto* paste = new ZeButton(panel, Text("Paste analysis"), Caption("Paste analysis", kZeIconClipboardPaste));
+    paste->SetHelp(Text("<name><img icon=ClipboardPaste> Paste analysis</name> button shows the analysis from the "
+                        "system clipboard as a comparison."));
+    paste->ClickEvent.AddHandler(this,
+                                 [this](ZeControlEventArgs&)
+                                 {
+                                     m_plugin->CrossoverAnalyzer.PasteSpectrum();
+                                     m_plugin->ConfigureBandGraph();
+                                 });
+    line->AddControl(paste);
+    // The sonogram's colours, as the analyzer settings' sonogram page edits them.
+    auto* colors = new ZeValueToColor(panel, Text("Colors"), analyzer.SonogramPalette);
+    colors->SetHelp(Text("<name>Sonogram panel</name> contains visual settings of the sonogram, mainly the sonogram "
+                         "colors. A sonogram uses a set of colors. When the particular frequency's level is at the "
+                         "minimum, the first color is used. When it is at the maximum, the last color is used. "
+                         "Otherwise it interpolates the colors in-between."));
+    colors->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_plugin->ConfigureBandGraph(); });
+    line->AddControl(colors);
+}
+
+void ZeBandMenu::UpdateCrossoverControls()
+{
+    const int32_t t = m_plugin->CrossoverTypeChoice.GetIndex();
+    using MB = ZeAudioPluginMB;
+    const bool analog = t == MB::Analog || t == MB::AnalogLP;
+    const bool level = t == MB::Level;
+    const bool spectral = t == MB::Spectrum || t == MB::TonalTransient;
+    const bool transient = t == MB::TonalTransient;
+    const bool enabled[7] = {level, level || spectral, transient, transient, spectral, spectral, spectral};
+    if (m_slope != nullptr)
+        m_slope->SetEnabled(analog);
+    for (int32_t i = 0; i < 7; ++i)
+        if (m_crossoverControls[i] != nullptr)
+            m_crossoverControls[i]->SetEnabled(enabled[i]);
+}

@@ -1,0 +1,165 @@
+// ZeValueToColor: the gradient bar, the colour buttons and the presets of a five-colour map.
+#include "hosting/multiband/editors/ZeValueToColor.h"
+
+#include "controls/ZeColorSelectButton.h"
+#include "drawing/ZeDrawer.h"
+#include "gui/layouts/ZeLayout.h"
+#include "hosting/multiband/ZeSpectralAnalyzer.h"
+#include "io/xml/ZeXMLElement.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
+#include "presets/ZePresetPictureSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+/// The control's presets: the bound map through StoreColorMap, and a picture of each stored map.
+class ZeValueToColor::PresetObject : public ZeStoredPresetObject, public ZePresetPictureSource
+{
+public:
+    explicit PresetObject(ZeValueToColor& owner)
+        : m_owner(owner)
+    {
+    }
+    bool HasContentPreview() const override { return true; }
+    void Store(ZeStoreContext& context) override
+    {
+        if (m_owner.m_map == nullptr)
+            return;
+        uint32_t map[kColors];
+        std::copy(m_owner.m_map, m_owner.m_map + kColors, map);
+        StoreColorMap(map, context);
+        std::copy(std::begin(map), std::end(map), m_owner.m_map);
+    }
+    bool SavePreset(ZeXMLElement& preset, int32_t index, ZeControl* parent, bool named,
+                    const ZeString& proposed) override
+    {
+        return m_owner.m_map != nullptr && ZeStoredPresetObject::SavePreset(preset, index, parent, named, proposed);
+    }
+    bool LoadPreset(ZeXMLElement& preset, ZeControl* window) override
+    {
+        if (m_owner.m_map == nullptr)
+            return false;
+        ZeStoredPresetObject::LoadPreset(preset, window);
+        m_owner.RefreshButtons();
+        m_owner.Invalidate();
+        m_owner.FireChangeEvent();
+        return true;
+    }
+    ZeImage* CreatePresetPicture(ZeXMLElement& preset, ZeControl*) override
+    {
+        return m_owner.MakePresetPreview(preset);
+    }
+
+private:
+    ZeValueToColor& m_owner;
+};
+
+ZeValueToColor::ZeValueToColor(ZeControl* parent, const ZeString& id, uint32_t* colors)
+    : ZeControl(parent, id)
+    , m_map(colors)
+    , m_presetObject(std::make_unique<PresetObject>(*this))
+    , m_presets(std::make_unique<ZePresetManager>())
+{
+    layoutRatio.x = 100;
+    layoutRatio.y = 100;
+    m_presets->Setup(m_presetObject.get(), ZeString("ZeValueToColor5"), this, ZeString());
+    ZeSideLayout* side = ZeSideLayout::ZeSideLayout_Top(this);
+    for (int32_t i = 0; i < kColors; ++i)
+    {
+        // Without a map the buttons keep colours of their own, so that they never write elsewhere.
+        m_buttonColors[i] = ZeColor::FromUInt32(m_map != nullptr ? m_map[i] : kDefaultMap[i]);
+        auto* button = new ZeColorSelectButton(this, ZeString::FromInteger(i), ZeString(),
+                                               ZeValueRef<ZeColor>(&m_buttonColors[i]));
+        button->ChangeEvent.AddHandler(this, [this, i](ZeControlEventArgs&) { OnButtonChanged(i); });
+        side->AddControl(button);
+    }
+    m_pattern.SetSize(2, 2);
+    m_pattern.Fill(ZeColor::FromUInt32(0));
+}
+
+ZeValueToColor::~ZeValueToColor() = default;
+
+void ZeValueToColor::OnButtonChanged(int32_t index)
+{
+    if (m_map != nullptr)
+        m_map[index] = m_buttonColors[index].ToUInt32();
+    Invalidate();
+    FireChangeEvent();
+}
+
+void ZeValueToColor::RefreshButtons()
+{
+    if (m_map == nullptr)
+        return;
+    for (int32_t i = 0; i < kColors; ++i)
+        m_buttonColors[i] = ZeColor::FromUInt32(m_map[i]);
+    for (ZeControl* child : children)
+        child->Invalidate();
+}
+
+ZeSize ZeValueToColor::GetContentMinimalSize(ZeSize)
+{
+    return ZeSize{ScaleWidth(96), ScaleHeight(24)};
+}
+
+uint32_t ZeValueToColor::ColumnColor(const uint32_t* colors, int32_t x, int32_t x1, int32_t x2) noexcept
+{
+    const int32_t w = x2 - x1 + 1;
+    // The bar is divided by five: the blends fill the first four fifths, the last fifth is the
+    // last colour alone.
+    double g = std::min(5.0 * (x - x1) / std::max(w, 1), 4.0);
+    int32_t h = 0;
+    if (g < 0.0)
+        g = 0.0;
+    else
+        h = std::min(static_cast<int32_t>(g), 3);
+    const auto l = static_cast<uint32_t>(static_cast<uint8_t>(std::lround((g - h) * 255.0)));
+    const uint32_t c0 = colors[h];
+    const uint32_t c1 = colors[h + 1];
+    if (l == 255)
+        return c1;
+    if (l == 0)
+        return c0;
+    uint32_t result = 0;
+    for (int32_t shift = 0; shift < 32; shift += 8)
+    {
+        const uint32_t a = (c0 >> shift) & 0xFF;
+        const uint32_t b = (c1 >> shift) & 0xFF;
+        result |= (((a * (255 - l) + b * l) >> 8) & 0xFF) << shift;
+    }
+    return result;
+}
+
+void ZeValueToColor::PaintGradient(ZeBitmap& bitmap, const uint32_t* colors, const ZeRect& rect, int32_t x1, int32_t x2)
+{
+    for (int32_t x = std::max(rect.x1, 0); x <= std::min(rect.x2, bitmap.GetWidth() - 1); ++x)
+    {
+        const ZeColor c = ZeColor::FromUInt32(ColumnColor(colors, x, x1, x2));
+        for (int32_t y = std::max(rect.y1, 0); y <= std::min(rect.y2, bitmap.GetHeight() - 1); ++y)
+            bitmap.GetPixels()[y * bitmap.GetWidth() + x] = c.ToUInt32();
+    }
+}
+
+void ZeValueToColor::PaintContents(ZeDrawer& drawer)
+{
+    const ZeRect& c = clientRect;
+    const ZeRect inset{c.x1 + 4, c.y1 + 4, c.x2 - 4, c.y2 - 4};
+    if (inset.x2 < inset.x1 || inset.y2 < inset.y1 || m_map == nullptr)
+        return;
+    for (int32_t x = inset.x1; x <= inset.x2; ++x)
+        drawer.FillRectangle(ZeRect{x, inset.y1, x, inset.y2}, ZeColor::FromUInt32(ColumnColor(m_map, x, c.x1, c.x2)),
+                             BlendMode::AlphaBlend);
+}
+
+ZeBitmap* ZeValueToColor::MakePresetPreview(ZeXMLElement& preset)
+{
+    uint32_t map[kColors];
+    std::copy(std::begin(kDefaultMap), std::end(kDefaultMap), map);
+    ZeStoreContext load{0, &preset};
+    StoreColorMap(map, load);
+    auto bitmap = std::make_unique<ZeBitmap>(std::max(1, ScaleWidth(200)), std::max(1, ScaleHeight(24)));
+    const ZeRect whole{0, 0, bitmap->GetWidth() - 1, bitmap->GetHeight() - 1};
+    PaintGradient(*bitmap, map, whole, whole.x1, whole.x2);
+    return bitmap.release();
+}

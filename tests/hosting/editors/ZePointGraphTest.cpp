@@ -1,0 +1,298 @@
+// The point graph inside a headless graph editor: point drags with their modifier keys, the width
+// and second handles, selection by click, Shift-click and rubber band, double-clicks, the wheel and
+// the change events collected until release.
+#include "hosting/editors/ZePointGraph.h"
+
+#include "graphs/ZeGraphEditor.h"
+#include "gui/ZeControlMessage.h"
+#include "platform/ZeWindowMessages.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+using controlstest::StyledScope;
+
+/// A window whose client is a graph editor showing one point graph over 0..1 both ways.
+struct PointWindow
+{
+    std::unique_ptr<ZeControl> window;
+    ZeGraphEditor* editor = nullptr;
+    ZePointGraph graph;
+    std::vector<ZePointGraphPoint> points;
+    std::vector<int32_t> changed;
+
+    PointWindow(StyledScope& scope, std::vector<ZePointGraphPoint> list)
+        : window(scope.MakeWindow("Points"))
+        , points(std::move(list))
+    {
+        window->minimalClientSize = ZeSize{420, 320};
+        editor = new ZeGraphEditor(window.get(), ZeString("Editor"));
+        // Alt drags belong to the points here, not to the editor's zoom gestures.
+        editor->flagsA &= static_cast<uint8_t>(~(ZeGraphEditor::kA_ZoomX | ZeGraphEditor::kA_ZoomY));
+        window->SetOverlayControl(editor);
+        scope.system.CreateNativeWindow(window.get());
+        window->LayoutWindow();
+        for (ZePointGraphPoint& p : points)
+            graph.Points.Add(&p);
+        editor->AddGraph(&graph, false);
+        graph.UpdateTransform(*editor);
+        graph.PointChanged.AddHandler(&graph, [this](ZePointGraphEventArgs& a) { changed.push_back(a.point); });
+    }
+    ~PointWindow() { editor->RemoveGraph(&graph, false); }
+
+    int32_t Send(int32_t code, ZePoint at, uint8_t modifiers = 0, int32_t wheel = 0)
+    {
+        ZeControlMessage m;
+        m.code = code;
+        m.x = at.x + editor->windowPosition.x;
+        m.y = at.y + editor->windowPosition.y;
+        m.modifiers = modifiers;
+        m.wheelDelta = wheel;
+        return editor->OnMessage(m);
+    }
+    /// Press at a, move to b, release there.
+    void Drag(ZePoint a, ZePoint b, uint8_t modifiers = 0)
+    {
+        Send(ZeControlMessage::LeftDown, a, modifiers);
+        Send(ZeControlMessage::MouseMove, b, modifiers);
+        Send(ZeControlMessage::LeftUp, b, modifiers);
+    }
+    ZePoint At(int32_t i) const { return graph.PointPixel(points[static_cast<size_t>(i)]); }
+    ZePoint Plus(ZePoint p, int32_t dx, int32_t dy) const { return ZePoint{p.x + dx, p.y + dy}; }
+};
+
+ZePointGraphPoint Point(double x, double y, bool enabled = true)
+{
+    ZePointGraphPoint p;
+    p.X = x;
+    p.Y = y;
+    p.enabled = enabled;
+    return p;
+}
+} // namespace
+
+TEST(ZePointGraphTest, PointDragsFollowTheModifierKeys)
+{
+    StyledScope scope;
+    struct Case
+    {
+        const char* name;
+        uint8_t modifiers;
+        bool xMoves;
+        bool yMoves;
+        bool fine;
+    };
+    const Case cases[] = {
+        {"plain", 0, true, true, false},
+        {"Shift keeps X", kModifierShift, false, true, false},
+        {"Alt keeps Y", kModifierAlt, true, false, false},
+        {"Ctrl moves finely", kModifierControl, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PointWindow w(scope, {Point(0.5, 0.5)});
+        const ZePointD before = w.graph.ValueAt(w.At(0));
+        const ZePoint start = w.At(0);
+        w.Drag(start, w.Plus(start, 40, -30), c.modifiers);
+        const ZePointD expectedPlain = w.graph.ValueAt(w.Plus(start, 40, -30));
+        const double dx = w.points[0].X - 0.5;
+        const double dy = w.points[0].Y - 0.5;
+        if (!c.xMoves)
+            EXPECT_DOUBLE_EQ(dx, 0.0);
+        else if (c.fine)
+            EXPECT_NEAR(dx, 40 * 0.0005, 1e-12) << "visible span x pixels x 0.0005";
+        else
+            EXPECT_NEAR(dx, expectedPlain.x - before.x, 1e-12);
+        if (!c.yMoves)
+            EXPECT_DOUBLE_EQ(dy, 0.0);
+        else if (c.fine)
+            EXPECT_NEAR(dy, 30 * 0.0005, 1e-12);
+        else
+            EXPECT_NEAR(dy, expectedPlain.y - before.y, 1e-12);
+    }
+}
+
+TEST(ZePointGraphTest, AltShiftDragMovesXAndTheWidth)
+{
+    StyledScope scope;
+    PointWindow w(scope, {Point(0.5, 0.5)});
+    w.points[0].width = 0.5;
+    bool widthDrag = false;
+    w.graph.widthDragging = &widthDrag;
+    const ZePoint start = w.At(0);
+    w.Send(ZeControlMessage::LeftDown, start, kModifierAlt | kModifierShift);
+    w.Send(ZeControlMessage::MouseMove, w.Plus(start, 20, -10), kModifierAlt | kModifierShift);
+    EXPECT_TRUE(widthDrag);
+    EXPECT_NEAR(w.points[0].width, 0.5 + 10 * 0.005, 1e-12);
+    EXPECT_NEAR(w.points[0].X, w.graph.ValueAt(w.Plus(start, 20, -10)).x, 1e-12);
+    EXPECT_DOUBLE_EQ(w.points[0].Y, 0.5);
+    w.Send(ZeControlMessage::LeftUp, w.Plus(start, 20, -10));
+    EXPECT_FALSE(widthDrag);
+}
+
+TEST(ZePointGraphTest, HandlesStayInTheirRanges)
+{
+    StyledScope scope;
+    struct Case
+    {
+        const char* name;
+        bool secondHandle;
+        int32_t pixels;
+        uint8_t modifiers;
+        double start;
+        double expected;
+    };
+    const Case cases[] = {
+        {"width: 0.005 per pixel", false, 10, 0, 0.5, 0.55},
+        {"width: 0.0005 per pixel with Ctrl", false, 10, kModifierControl, 0.5, 0.505},
+        {"width stops at 1", false, 400, 0, 0.5, 1.0},
+        {"width stops at 0", false, -400, 0, 0.5, 0.0},
+        {"dynamic gain: 0.005 of 48 dB per pixel", true, 10, 0, 0.0, 2.4},
+        {"dynamic gain stops at 24 dB", true, 400, 0, 0.0, 24.0},
+        {"dynamic gain stops at -24 dB", true, -400, 0, 0.0, -24.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PointWindow w(scope, {Point(0.3, 0.5)});
+        if (c.secondHandle)
+            w.points[0].dynamicGain = c.start;
+        else
+            w.points[0].width = c.start;
+        const ZePoint handle =
+            c.secondHandle ? w.graph.SecondHandlePixel(w.points[0]) : w.graph.WidthHandlePixel(w.points[0]);
+        ASSERT_EQ(
+            c.secondHandle ? w.graph.HitSecondHandle(*w.editor, handle) : w.graph.HitWidthHandle(*w.editor, handle), 0);
+        // The width follows horizontal movement, the second handle vertical movement upwards.
+        const ZePoint to = c.secondHandle ? w.Plus(handle, 0, -c.pixels) : w.Plus(handle, c.pixels, 0);
+        w.Drag(handle, to, c.modifiers);
+        EXPECT_NEAR(c.secondHandle ? w.points[0].dynamicGain : w.points[0].width, c.expected, 1e-9);
+    }
+}
+
+TEST(ZePointGraphTest, SelectionByClickShiftClickAndRubberBand)
+{
+    StyledScope scope;
+    PointWindow w(scope, {Point(0.2, 0.2), Point(0.4, 0.4), Point(0.8, 0.8, false)});
+    w.Send(ZeControlMessage::LeftDown, w.At(0));
+    w.Send(ZeControlMessage::LeftUp, w.At(0));
+    EXPECT_TRUE(w.points[0].selected);
+    w.Send(ZeControlMessage::LeftDown, w.At(1), kModifierShift);
+    w.Send(ZeControlMessage::LeftUp, w.At(1), kModifierShift);
+    EXPECT_TRUE(w.points[0].selected && w.points[1].selected) << "Shift adds to the selection";
+    w.Send(ZeControlMessage::LeftDown, w.At(0));
+    w.Send(ZeControlMessage::LeftUp, w.At(0));
+    EXPECT_TRUE(w.points[0].selected && w.points[1].selected) << "a plain click on a selected point keeps it";
+    w.Send(ZeControlMessage::LeftDown, w.At(1), kModifierShift);
+    w.Send(ZeControlMessage::LeftUp, w.At(1), kModifierShift);
+    EXPECT_FALSE(w.points[1].selected) << "Shift-click on a selected point removes it";
+
+    // A rubber band around the disabled point alone selects nothing.
+    const ZePoint p = w.At(2);
+    w.Drag(w.Plus(p, -15, -15), w.Plus(p, 15, 15));
+    for (const ZePointGraphPoint& point : w.points)
+        EXPECT_FALSE(point.selected);
+    // One around the two enabled points selects both.
+    w.Drag(w.Plus(w.At(0), -10, 10), w.Plus(w.At(1), 10, -10));
+    EXPECT_TRUE(w.points[0].selected && w.points[1].selected);
+    EXPECT_FALSE(w.points[2].selected);
+}
+
+TEST(ZePointGraphTest, SelectedPointsMoveTogetherUntilEachMeetsItsRange)
+{
+    StyledScope scope;
+    PointWindow w(scope, {Point(0.9, 0.5), Point(0.5, 0.5)});
+    w.points[0].selected = w.points[1].selected = true;
+    const ZePoint start = w.At(1);
+    // Far to the right: the first point stops at 1, the second keeps moving with the pointer.
+    w.Drag(start, w.Plus(start, 150, 0));
+    EXPECT_DOUBLE_EQ(w.points[0].X, 1.0);
+    EXPECT_GT(w.points[1].X, 0.8);
+    w.Drag(w.At(1), w.Plus(w.At(1), 600, 0));
+    EXPECT_DOUBLE_EQ(w.points[1].X, 1.0) << "the dragged point stops at the range limit";
+}
+
+TEST(ZePointGraphTest, ChangesAreCollectedUntilReleaseUnlessLive)
+{
+    StyledScope scope;
+    for (const bool live : {false, true})
+    {
+        SCOPED_TRACE(live ? "live" : "collected");
+        PointWindow w(scope, {Point(0.3, 0.3), Point(0.6, 0.6)});
+        if (live)
+            w.graph.options |= ZePointGraph::kLiveChangeEvents;
+        w.points[0].selected = w.points[1].selected = true;
+        const ZePoint start = w.At(0);
+        w.Send(ZeControlMessage::LeftDown, start);
+        w.changed.clear();
+        w.Send(ZeControlMessage::MouseMove, w.Plus(start, 5, 0));
+        w.Send(ZeControlMessage::MouseMove, w.Plus(start, 10, 0));
+        if (live)
+            EXPECT_EQ(w.changed, (std::vector<int32_t>{0, 1, 0, 1})) << "dragged point first";
+        else
+            EXPECT_TRUE(w.changed.empty());
+        w.changed.clear();
+        w.Send(ZeControlMessage::LeftUp, w.Plus(start, 10, 0));
+        if (!live)
+        {
+            EXPECT_EQ(w.changed, (std::vector<int32_t>{0, 1}));
+        }
+    }
+}
+
+TEST(ZePointGraphTest, DoubleClicksAndTheWheel)
+{
+    StyledScope scope;
+    PointWindow w(scope, {Point(0.3, 0.3), Point(0.7, 0.7)});
+    int32_t enabledChanges = 0;
+    w.graph.PointEnabledChanged.AddHandler(&w.graph, [&](ZePointGraphEventArgs&) { ++enabledChanges; });
+
+    // Every point enabled: a double-click on an empty spot does nothing.
+    const ZePoint empty = w.graph.PointPixel(Point(0.5, 0.9));
+    EXPECT_EQ(w.Send(ZeControlMessage::LeftDoubleClick, empty), 0);
+    EXPECT_EQ(enabledChanges, 0);
+
+    w.Send(ZeControlMessage::LeftDoubleClick, w.At(1));
+    EXPECT_FALSE(w.points[1].enabled);
+    // Now the disabled point comes back where the pointer is.
+    w.points[1].width = 0.2;
+    EXPECT_EQ(w.Send(ZeControlMessage::LeftDoubleClick, empty), 1);
+    EXPECT_TRUE(w.points[1].enabled);
+    EXPECT_NEAR(w.points[1].X, w.graph.ValueAt(empty).x, 1e-12);
+    EXPECT_DOUBLE_EQ(w.points[1].width, ZePointGraphPoint::kDefaultWidth);
+    EXPECT_EQ(enabledChanges, 2);
+    w.Send(ZeControlMessage::LeftUp, empty);
+
+    // The wheel changes the width by one step of 1/40 at full scale, 0.0005 with Ctrl; never past 1.
+    w.points[0].width = 0.5;
+    w.Send(ZeControlMessage::Wheel, w.At(0), 0, 120);
+    EXPECT_NEAR(w.points[0].width, 0.525, 1e-9);
+    w.Send(ZeControlMessage::Wheel, w.At(0), kModifierControl, -120);
+    EXPECT_NEAR(w.points[0].width, 0.5245, 1e-9);
+    w.Send(ZeControlMessage::Wheel, w.At(0), kModifierAlt, 120);
+    EXPECT_NEAR(w.points[0].width, 0.5245, 1e-9) << "Alt leaves the width alone";
+    w.points[0].type = 6;
+    w.Send(ZeControlMessage::Wheel, w.At(0), 0, 120);
+    EXPECT_NEAR(w.points[0].width, 0.5245, 1e-9) << "a type without width";
+}
+
+TEST(ZePointGraphTest, RightClickOnAHandleResetsItForTheSelection)
+{
+    StyledScope scope;
+    PointWindow w(scope, {Point(0.2, 0.3), Point(0.6, 0.3)});
+    for (ZePointGraphPoint& p : w.points)
+    {
+        p.selected = true;
+        p.width = 0.1;
+    }
+    const ZePoint h = w.graph.WidthHandlePixel(w.points[0]);
+    EXPECT_EQ(w.Send(ZeControlMessage::RightDown, h), 1);
+    EXPECT_EQ(w.Send(ZeControlMessage::RightUp, h), 1);
+    for (const ZePointGraphPoint& p : w.points)
+        EXPECT_DOUBLE_EQ(p.width, ZePointGraphPoint::kDefaultWidth);
+    EXPECT_EQ(w.Send(ZeControlMessage::RightDown, w.graph.PointPixel(Point(0.4, 0.9))), 0) << "nothing there";
+}

@@ -1,0 +1,694 @@
+// The multiband plug-in's editor on the headless window system: the band graph (layout, drags with
+// their modifier keys, switches, resets, the menu request), the band menu's actions (insertion,
+// default bands, resets, the band clipboard with its refusals, limits from the analyzer), the band
+// panels with Prev and Next, the global comparison switches, and pictures of the band graph and of
+// the analyzer curve behind it.
+#include "controls/ZeButton.h"
+#include "controls/ZeColorSelectButton.h"
+#include "controls/panels/ZePanel.h"
+#include "core/ZeException.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/windowing/ZeClipboard.h"
+#include "hosting/multiband/editors/ZeAnalyzerView.h"
+#include "hosting/multiband/editors/ZeBandGraph.h"
+#include "hosting/multiband/editors/ZeBandMenu.h"
+#include "hosting/multiband/editors/ZeValueToColor.h"
+#include "io/xml/ZeXMLElement.h"
+#include "platform/ZeMessageBox.h"
+#include "platform/ZeWindowMessages.h"
+#include "plugin/editors/meters/ZeMeterSlot.h"
+#include "plugin/editors/meters/ZePluginMeterSource.h"
+#include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/hosting/multiband/ZeMBTestPlugin.h"
+// The plug-in classes come before the editor scope that names them.
+#include "tests/hosting/editors/ZeHostEditorScope.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace modulargridtest
+{
+// Shared with the modular grid's pictures (ZeModularGridTest.cpp): tests/data/hosting/name.
+void ExpectStoredPicture(ZeBitmap& bitmap, const std::string& name);
+} // namespace modulargridtest
+
+namespace
+{
+constexpr double kLog20 = 1.3010299956639813;
+
+/// A multiband test plug-in with its editor open on the headless window system, confirmations
+/// off and every message box recorded.
+struct MBEditor
+{
+    static std::vector<std::string>& Boxes()
+    {
+        static std::vector<std::string> boxes;
+        return boxes;
+    }
+    static void Record(const ZeMessageBoxRequest& request) { Boxes().push_back(request.text); }
+
+    ZeHostEditorScope scope;
+    ZeTestHost host;
+    ZeMBTestPlugin& mb;
+    bool confirmations = ZeAudioPlugin::s_confirmationEnabled;
+    ZeMessageBoxHook previous = ZeMessageBox::SetHook(&Record);
+
+    explicit MBEditor(int32_t bands = 4, int32_t used = 4, bool fixed = false, bool meters = false)
+        : host(new ZeMBTestPlugin(bands, true))
+        , mb(static_cast<ZeMBTestPlugin&>(host.plugin()))
+    {
+        Boxes().clear();
+        ZeAudioPlugin::s_confirmationEnabled = false;
+        mb.FixedBands = fixed;
+        mb.m_metersInRightPanel = meters;
+        mb.m_hasRightPanel = mb.m_hasRightPanel || meters;
+        mb.SetBandCount(used, false);
+        mb.ReInitializeCrossover(true, true);
+        mb.ShowEditor();
+        if (ZeAnalyzerView* view = mb.GetBandGraphView())
+            view->window->LayoutWindow();
+    }
+    ~MBEditor()
+    {
+        mb.DestroyPluginWindow();
+        ZeMessageBox::SetHook(previous);
+        ZeAudioPlugin::s_confirmationEnabled = confirmations;
+    }
+    ZeAnalyzerView& View() { return *mb.GetBandGraphView(); }
+    ZeBandGraph& Graph() { return *mb.BandGraph; }
+    /// A message at a point of the view (editor coordinates).
+    int32_t Send(int32_t code, ZePoint at, uint8_t modifiers = 0, int32_t wheel = 0)
+    {
+        ZeControlMessage m;
+        m.code = code;
+        m.x = at.x + View().windowPosition.x;
+        m.y = at.y + View().windowPosition.y;
+        m.modifiers = modifiers;
+        m.wheelDelta = wheel;
+        return View().OnMessage(m);
+    }
+    void Drag(ZePoint a, ZePoint b, uint8_t modifiers)
+    {
+        Send(ZeControlMessage::LeftDown, a, modifiers);
+        Send(ZeControlMessage::MouseMove, b, modifiers);
+        Send(ZeControlMessage::LeftUp, b, modifiers);
+    }
+    ZePoint LimitPoint(int32_t limit) { return ZePoint{Graph().LimitPixel(limit), (Plot().y1 + Plot().y2) / 2}; }
+    const ZeRect& Plot() { return View().plotRect; }
+    double Position(int32_t limit) { return ZeBandGraph::LimitPosition(mb.BandLimits[limit]->GetValue()); }
+};
+
+using hosteditortest::CaptionButton;
+using hosteditortest::Find;
+
+void Click(ZeControl* control)
+{
+    ASSERT_NE(control, nullptr);
+    ZeControlEventArgs args;
+    args.control = control;
+    control->ClickEvent.ExecuteImmediately(args);
+}
+
+/// The view's part of the editor window's picture.
+ZeBitmap ViewPicture(MBEditor& e)
+{
+    ZeControl* window = e.View().window;
+    window->LayoutWindow();
+    e.scope.system->Frame(window);
+    ZeBitmap* shot = e.scope.system->GetBackBuffer(window);
+    const ZeSize size = e.View().GetShownSize();
+    const ZePoint at = e.View().windowPosition;
+    ZeBitmap part(size.width, size.height);
+    for (int32_t y = 0; y < size.height; ++y)
+        for (int32_t x = 0; x < size.width; ++x)
+            part.GetPixels()[y * size.width + x] = shot->GetPixels()[(at.y + y) * shot->GetWidth() + at.x + x];
+    return part;
+}
+} // namespace
+
+TEST(ZeMultibandEditorTest, TheBandGraphFollowsTheBandLayout)
+{
+    MBEditor e(4, 3);
+    e.mb.BandMutes[1]->SetOn(true);
+    e.mb.InitBandGraph();
+    ZeBandGraph& g = e.Graph();
+    ASSERT_EQ(g.limits.size(), 2u);
+    ASSERT_EQ(g.bands.size(), 3u);
+    EXPECT_NE(g.bands[0].gain, nullptr);
+    EXPECT_EQ(g.bands[1].gain, nullptr) << "a muted band has no gain and panorama handle";
+    EXPECT_EQ(g.bands[1].panorama, nullptr);
+    EXPECT_NE(g.bands[2].gain, nullptr);
+    EXPECT_EQ(g.switches.size(), 9u);
+    EXPECT_EQ(g.bands[2].color.ToUInt32(), ZeColor::FromIndex(2, 255, 96).ToUInt32());
+    EXPECT_EQ(e.View().id.ToUTF8(), "Graph");
+}
+
+TEST(ZeMultibandEditorTest, DragsOfLimitsAndBandHandlesWithTheirModifierKeys)
+{
+    struct Case
+    {
+        const char* name;
+        bool limit;
+        int32_t dx, dy;
+        uint8_t modifiers;
+        bool gainMoves, panoramaMoves;
+        double scale;
+    };
+    const Case cases[] = {
+        {"limit", true, 30, 0, 0, false, false, 1.0},
+        {"limit, Ctrl ten times finer", true, 30, 0, kModifierControl, false, false, 0.1},
+        {"band handle", false, 10, -20, 0, true, true, 1.0},
+        {"band handle, Ctrl", false, 10, -20, kModifierControl, true, true, 0.1},
+        {"band handle, Shift keeps the panorama", false, 10, -20, kModifierShift, true, false, 1.0},
+        {"band handle, Alt keeps the gain", false, 10, -20, kModifierAlt, false, true, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MBEditor e(4, 4);
+        const double width = e.Plot().x2 - e.Plot().x1;
+        const double height = e.Plot().y2 - e.Plot().y1;
+        if (c.limit)
+        {
+            const double before = e.Position(1);
+            e.Drag(e.LimitPoint(1), ZePoint{e.LimitPoint(1).x + c.dx, e.LimitPoint(1).y}, c.modifiers);
+            EXPECT_NEAR(e.Position(1) - before, c.dx * c.scale / width, 1e-9);
+            continue;
+        }
+        const ZePoint handle = e.Graph().BandHandlePixel(1);
+        int32_t left = 0, right = 0;
+        e.Graph().BandSpan(1, left, right);
+        e.Drag(handle, ZePoint{handle.x + c.dx, handle.y + c.dy}, c.modifiers);
+        EXPECT_EQ(e.mb.SelectedBand, 1) << "the dragged band is selected";
+        const double gain = e.mb.BandGains[1]->GetValue();
+        const double pan = e.mb.BandPanoramas[1]->GetValue();
+        if (c.gainMoves)
+            EXPECT_NEAR(gain, -c.dy * c.scale * 48.0 / height, 1e-9);
+        else
+            EXPECT_DOUBLE_EQ(gain, 0.0);
+        if (c.panoramaMoves)
+            EXPECT_NEAR(pan, c.dx * c.scale / ((right - left) * 0.5 - 10), 1e-9);
+        else
+            EXPECT_DOUBLE_EQ(pan, 0.0);
+    }
+}
+
+TEST(ZeMultibandEditorTest, LimitsStayBetweenTheirNeighbours)
+{
+    MBEditor e(4, 4);
+    e.Drag(e.LimitPoint(1), ZePoint{e.Plot().x2 - 2, e.LimitPoint(1).y}, 0);
+    EXPECT_NEAR(e.Position(1), e.Position(2), 1e-12);
+    e.Drag(e.LimitPoint(0), ZePoint{e.Plot().x1 + 1, e.LimitPoint(0).y}, 0);
+    EXPECT_GE(e.Position(0), 0.0);
+    EXPECT_LE(e.mb.BandLimits[0]->GetValue(), e.mb.BandLimits[1]->GetValue());
+}
+
+TEST(ZeMultibandEditorTest, SwitchesResetsAndTheMenuRequest)
+{
+    MBEditor e(4, 4);
+    const auto click = [&](int32_t band, int32_t kind)
+    {
+        const ZeRect r = e.Graph().SwitchRect(band, kind);
+        e.Send(ZeControlMessage::LeftDown, ZePoint{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2});
+        e.Send(ZeControlMessage::LeftUp, ZePoint{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2});
+    };
+    click(2, 1);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(e.mb.BandMutes[i]->IsOn(), i != 2) << i;
+    EXPECT_TRUE(e.mb.BandSolos[2]);
+    EXPECT_EQ(e.mb.SelectedBand, 2);
+    click(2, 1);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_FALSE(e.mb.BandMutes[i]->IsOn()) << i;
+    click(0, 2);
+    EXPECT_TRUE(e.mb.BandBypasses[0]->IsOn());
+    click(3, 0);
+    EXPECT_TRUE(e.mb.BandMutes[3]->IsOn());
+    EXPECT_EQ(e.Graph().bands[3].gain, nullptr);
+
+    // A double-click on a band handle puts the gain back to 0 dB, with Shift the panorama.
+    e.mb.BandGains[1]->SetValue(6.0);
+    e.mb.BandPanoramas[1]->SetValue(0.5);
+    e.Send(ZeControlMessage::LeftDoubleClick, e.Graph().BandHandlePixel(1));
+    EXPECT_DOUBLE_EQ(e.mb.BandGains[1]->GetValue(), 0.0);
+    EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[1]->GetValue(), 0.5);
+    e.Send(ZeControlMessage::LeftDoubleClick, e.Graph().BandHandlePixel(1), kModifierShift);
+    EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[1]->GetValue(), 0.0);
+
+    // The wheel over a band changes its gain.
+    e.Send(ZeControlMessage::Wheel, e.Graph().BandHandlePixel(1), 0, 240);
+    EXPECT_DOUBLE_EQ(e.mb.BandGains[1]->GetValue(), 1.0);
+
+    // The right button opens the band's menu; outside the plot nothing opens.
+    e.Send(ZeControlMessage::RightUp, ZePoint{e.Plot().x1 - 3, e.Plot().y1 + 5});
+    EXPECT_EQ(e.mb.GetBandMenu(), nullptr);
+    e.Send(ZeControlMessage::RightUp, e.Graph().BandHandlePixel(1));
+    ASSERT_NE(e.mb.GetBandMenu(), nullptr);
+    EXPECT_EQ(e.mb.GetBandMenu()->GetBand(), 1);
+    EXPECT_EQ(e.mb.GetBandMenu()->id.ToUTF8(), "BandMenu");
+    EXPECT_EQ(e.mb.GetBandMenu()->GetCaption().ToUTF8(), "Band 2 configuration");
+}
+
+TEST(ZeMultibandEditorTest, BandMenuInsertsBetweenTheTwoLimitsAndKeepsThemOrdered)
+{
+    MBEditor e(6, 3);
+    const double low = e.mb.BandLimits[0]->GetValue();
+    const double high = e.mb.BandLimits[1]->GetValue();
+    int32_t left = 0, right = 0;
+    e.Graph().BandSpan(1, left, right);
+    const ZePoint at{(left + 2 * right) / 3, e.Plot().y1 + 20};
+    e.Send(ZeControlMessage::RightUp, at);
+    ASSERT_NE(e.mb.GetBandMenu(), nullptr);
+    const double split = e.mb.LimitAtPixel(at.x);
+    ASSERT_GT(split, low);
+    ASSERT_LT(split, high);
+    Click(e.mb.GetBandMenu()->FindControl("InsertAfter"));
+    ASSERT_EQ(e.mb.BandCount, 4);
+    EXPECT_DOUBLE_EQ(e.mb.BandLimits[0]->GetValue(), low);
+    EXPECT_DOUBLE_EQ(e.mb.BandLimits[1]->GetValue(), split);
+    EXPECT_DOUBLE_EQ(e.mb.BandLimits[2]->GetValue(), high);
+    EXPECT_EQ(e.mb.SelectedBand, 2) << "the new band on the right";
+    EXPECT_EQ(e.Graph().limits.size(), 3u) << "the graph follows";
+
+    // Buttons that cannot act are disabled at build time.
+    e.mb.SetBandCount(6, false);
+    e.mb.OnBandGraphMenu(at);
+    EXPECT_FALSE(e.mb.GetBandMenu()->FindControl("InsertBefore")->flags.enabled);
+    EXPECT_FALSE(e.mb.GetBandMenu()->FindControl("InsertAfter")->flags.enabled);
+    e.mb.SetBandCount(1, false);
+    e.mb.InitBandGraph();
+    e.mb.OnBandGraphMenu(at);
+    for (const char* id : {"Delete", "Expand", "Autoset"})
+        EXPECT_FALSE(e.mb.GetBandMenu()->FindControl(id)->flags.enabled) << id;
+    EXPECT_TRUE(e.mb.GetBandMenu()->FindControl("InsertAfter")->flags.enabled);
+}
+
+TEST(ZeMultibandEditorTest, ExpandDefaultBandsAndResets)
+{
+    MBEditor e(6, 4);
+    e.mb.ToggleExpandBand(1);
+    EXPECT_EQ(e.mb.ExpandedBand, 1);
+    EXPECT_TRUE(e.mb.BandSolos[1]);
+    e.mb.ToggleExpandBand(1);
+    EXPECT_EQ(e.mb.ExpandedBand, -1);
+    EXPECT_FALSE(e.mb.BandMutes[0]->IsOn());
+
+    for (int32_t i = 0; i < 6; ++i)
+        e.mb.BandPanoramas[i]->SetValue(0.25);
+    e.mb.ResetBandValue(1, true, false);
+    EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[1]->GetValue(), 0.0);
+    EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[2]->GetValue(), 0.25);
+    e.mb.ResetBandValue(1, true, true);
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[i]->GetValue(), 0.0) << "every slot, beyond the bands in use too";
+
+    e.mb.BandGains[0]->SetValue(5.0);
+    e.mb.band(0).gain.SetValue(-6.0);
+    e.mb.OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    // The "3" of the panel of default bands (the colour map's buttons are numbered too).
+    ZeControl* defaults = nullptr;
+    for (ZeControl* child : e.mb.GetBandMenu()->children)
+        if (child->GetCaption().ToUTF8() == "Create default bands")
+            defaults = child;
+    ASSERT_NE(defaults, nullptr);
+    Click(Find(defaults, "3"));
+    EXPECT_EQ(e.mb.BandCount, 3);
+    EXPECT_DOUBLE_EQ(e.mb.BandGains[0]->GetValue(), 0.0);
+    EXPECT_NEAR(e.mb.band(0).gain.GetValue(), 0.0, 1e-12) << "the band plug-ins are reset";
+    EXPECT_EQ(e.Graph().bands.size(), 3u);
+}
+
+TEST(ZeMultibandEditorTest, LimitsFromTheAnalyzerSpectrum)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t bands;
+        float level;
+        std::vector<int32_t> bins;
+    };
+    const Case cases[] = {
+        {"equal energy, four bands", 4, 1.0f, {256, 512, 768}},
+        {"equal energy, three bands", 3, 1.0f, {342, 684}},
+        {"silence", 4, 0.0f, {1, 2, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MBEditor e(6, c.bands);
+        std::vector<float> spectrum(1024, c.level);
+        e.mb.SetLimitsFromSpectrum(spectrum.data());
+        for (size_t k = 0; k < c.bins.size(); ++k)
+            EXPECT_NEAR(e.mb.BandLimits[k]->GetValue(), kLog20 + c.bins[k] * 3.0 / 1024, 1e-12) << k;
+    }
+    MBEditor e(6, 4);
+    const double before = e.mb.BandLimits[0]->GetValue();
+    e.mb.CrossoverAnalyzer.Enabled = false;
+    try
+    {
+        e.mb.AutoSetLimitsByAnalyzer();
+        FAIL() << "no analysis";
+    }
+    catch (const ZeException& error)
+    {
+        EXPECT_EQ(error.GetMessage().ToUTF8(), "Analysis is not enabled.");
+    }
+    EXPECT_DOUBLE_EQ(e.mb.BandLimits[0]->GetValue(), before);
+}
+
+TEST(ZeMultibandEditorTest, BandSettingsThroughTheClipboard)
+{
+    MBEditor e(6, 4);
+    e.mb.BandGains[2]->SetValue(-3.5);
+    e.mb.BandPanoramas[1]->SetValue(-0.5);
+    e.mb.BandLimits[0]->SetValue(2.0);
+    const ZeString text = e.mb.CopyBandsText(false);
+    EXPECT_EQ(text.ToUTF8().substr(0, 1), "<") << "plain XML text";
+    EXPECT_NE(text.ToUTF8().find("<Bands"), std::string::npos);
+    EXPECT_EQ(e.mb.CopyBandsText(true).ToUTF8().substr(0, 1), "$") << "the compact form";
+
+    e.mb.CreateDefaultBands(2);
+    e.mb.PasteBandsText(text);
+    EXPECT_EQ(e.mb.BandCount, 4);
+    EXPECT_DOUBLE_EQ(e.mb.BandGains[2]->GetValue(), -3.5);
+    EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[1]->GetValue(), -0.5);
+    EXPECT_DOUBLE_EQ(e.mb.BandLimits[0]->GetValue(), 2.0);
+    EXPECT_EQ(e.Graph().bands.size(), 4u);
+
+    // Texts that cannot be pasted change nothing and raise the error; the menu shows it.
+    const char* const bad[] = {"not an element <<", "<Other BandCount=\"2\"/>", "<Bands BandCount=\"7\"/>",
+                               "<Bands BandCount=\"0\"/>"};
+    for (const char* b : bad)
+    {
+        SCOPED_TRACE(b);
+        EXPECT_THROW(e.mb.PasteBandsText(ZeString::FromUTF8(b)), ZeException);
+        EXPECT_EQ(e.mb.CopyBandsText(false).ToUTF8(), text.ToUTF8());
+    }
+    e.mb.OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    ZeClipboard::SetText(ZeString::FromUTF8("<Bands BandCount=\"9\"/>"));
+    MBEditor::Boxes().clear();
+    Click(e.mb.GetBandMenu()->FindControl("Paste bands"));
+    ASSERT_EQ(MBEditor::Boxes().size(), 1u);
+    EXPECT_NE(MBEditor::Boxes()[0].find("more bands"), std::string::npos) << MBEditor::Boxes()[0];
+    EXPECT_EQ(e.mb.BandCount, 4);
+    ZeClipboard::SetText(text);
+    e.mb.CreateDefaultBands(2);
+    Click(e.mb.GetBandMenu()->FindControl("Paste bands"));
+    EXPECT_EQ(e.mb.BandCount, 4);
+}
+
+TEST(ZeMultibandEditorTest, PreviousAndNextBand)
+{
+    struct Case
+    {
+        int32_t count;
+        int32_t selected;
+        int32_t next;
+        int32_t previous;
+    };
+    const Case cases[] = {{4, -1, 0, 2}, {4, 0, 1, 3}, {4, 3, 0, 2}, {1, 0, 0, 0}, {3, 5, 0, 1}};
+    MBEditor e(6, 4);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.count * 100 + c.selected);
+        e.mb.BandCount = c.count;
+        e.mb.SelectedBand = c.selected;
+        e.mb.SelectNextBand();
+        EXPECT_EQ(e.mb.SelectedBand, c.next);
+        e.mb.SelectedBand = c.selected;
+        e.mb.SelectPreviousBand();
+        EXPECT_EQ(e.mb.SelectedBand, c.previous);
+    }
+}
+
+TEST(ZeMultibandEditorTest, BandPanelsMasterPanelAndComparisonButtons)
+{
+    {
+        MBEditor e(4, 2);
+        ASSERT_EQ(e.mb.GetBandPanels().size(), 4u) << "a panel for every band plug-in";
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            ZePanel* panel = e.mb.GetBandPanels()[static_cast<size_t>(i)];
+            EXPECT_EQ(panel->id.ToUTF8(), "Band" + std::to_string(i + 1));
+            EXPECT_EQ(panel->GetCaption().ToUTF8(), "Band " + std::to_string(i + 1));
+            EXPECT_EQ(panel->flags.visible.Get(), i == 0) << "band 0 selected";
+            for (const char* id : {"Reset", "Link", "Prev", "Next"})
+                EXPECT_NE(CaptionButton(panel, id), nullptr) << id;
+            EXPECT_FALSE(panel->children.IsEmpty()) << "the band plug-in's editor";
+        }
+        ZeCaptionButton* next = CaptionButton(e.mb.GetBandPanels()[0], "Next");
+        ZeControlEventArgs args;
+        next->ClickEvent.ExecuteImmediately(args);
+        EXPECT_EQ(e.mb.SelectedBand, 1);
+        EXPECT_TRUE(e.mb.GetBandPanels()[1]->flags.visible.Get());
+        EXPECT_FALSE(e.mb.GetBandPanels()[0]->flags.visible.Get());
+        next->ClickEvent.ExecuteImmediately(args);
+        EXPECT_EQ(e.mb.SelectedBand, 0) << "two bands in use: wraps";
+
+        ASSERT_NE(e.mb.GetMasterPanel(), nullptr);
+        EXPECT_NE(CaptionButton(e.mb.GetMasterPanel(), "Enable"), nullptr);
+
+        auto* zero = static_cast<ZeButton*>(Find(e.mb.GetGlobalParametersPanel(), "drywetb0"));
+        auto* full = static_cast<ZeButton*>(Find(e.mb.GetGlobalParametersPanel(), "drywetb100"));
+        ASSERT_NE(zero, nullptr);
+        ASSERT_NE(full, nullptr);
+        e.mb.DryWet0 = true;
+        e.mb.DryWet100 = true;
+        Click(full);
+        EXPECT_FALSE(e.mb.DryWet0) << "at most one of the pair";
+        EXPECT_TRUE(e.mb.DryWet100);
+    }
+    {
+        MBEditor e(4, 2, true);
+        EXPECT_EQ(e.mb.GetBandGraphView(), nullptr) << "FixedBands: no band graph";
+        EXPECT_TRUE(e.mb.GetBandPanels().empty());
+        EXPECT_NE(e.mb.GetMasterPanel(), nullptr);
+        EXPECT_NE(e.mb.GetGlobalParametersPanel(), nullptr);
+    }
+}
+
+TEST(ZeMultibandEditorTest, PicturesOfTheBandGraphAndTheAnalyzer)
+{
+    MBEditor e(6, 4);
+    e.mb.BandGains[0]->SetValue(6.0);
+    e.mb.BandGains[2]->SetValue(-9.0);
+    e.mb.BandPanoramas[2]->SetValue(0.6);
+    e.mb.BandMutes[3]->SetOn(true);
+    e.mb.UpdateSolos();
+    e.mb.InitBandGraph();
+    ZeBitmap bands = ViewPicture(e);
+
+    // Two tones through the plug-in, then the analyzer's curve behind the bands.
+    e.mb.BandMutes[3]->SetOn(false);
+    e.mb.CrossoverAnalyzer.Alpha = 1.0f;
+    e.mb.ConfigureBandGraph();
+    e.mb.InitBandGraph();
+    // Two tones over a quiet noise floor, so that the curve runs across the whole graph.
+    std::vector<float> tones = Noise(48000, 7);
+    for (size_t k = 0; k < tones.size(); ++k)
+        tones[k] = static_cast<float>(0.5 * tones[k] + 0.5 * std::sin(2 * 3.141592653589793 * 200.0 * k / 48000.0) +
+                                      0.25 * std::sin(2 * 3.141592653589793 * 3000.0 * k / 48000.0));
+    RunSignal(e.host, tones, 512);
+    ASSERT_TRUE(e.View().Refresh());
+    ZeBitmap analyzer = ViewPicture(e);
+    modulargridtest::ExpectStoredPicture(bands, "mb-band-graph.png");
+    modulargridtest::ExpectStoredPicture(analyzer, "mb-analyzer-view.png");
+}
+
+TEST(ZeMultibandEditorTest, TheAnalysisGoesToTheClipboardOrToACSVFile)
+{
+    // The file window runs on its own here, answered by the test before it shows.
+    controlstest::StyledScope scope;
+    ZeTestHost host(new ZeMBTestPlugin(4, false));
+    auto& mb = static_cast<ZeMBTestPlugin&>(host.plugin());
+    ++mb.CrossoverAnalysis->openViews;
+    std::vector<float> tone(32768);
+    for (size_t k = 0; k < tone.size(); ++k)
+        tone[k] = static_cast<float>(0.5 * std::sin(2 * 3.141592653589793 * 1000.0 * k / 48000.0));
+    RunSignal(host, tone, 512);
+    float curve[1024];
+    ASSERT_TRUE(mb.GetCrossoverCurve(curve));
+
+    mb.CopyCrossoverAnalysis(nullptr);
+    EXPECT_EQ(ZeClipboard::GetText().ToUTF8().substr(0, 1), "$");
+
+    const std::string path = scope.home.Path() + "/crossover.csv";
+    for (const bool accept : {false, true})
+    {
+        SCOPED_TRACE(accept ? "saved" : "cancelled");
+        std::string id;
+        std::string title;
+        ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+        {
+            id = window->id.ToUTF8();
+            title = window->GetCaption().ToUTF8();
+            window->SetFullFilePath(ZeString::FromUTF8(path), false);
+            window->ConfirmAndAccept(accept ? 1 : 2);
+        };
+        mb.SaveCrossoverAnalysisAsCSV(nullptr);
+        ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+        EXPECT_EQ(id, "File_SaveAnalysisAsCSV");
+        EXPECT_EQ(title, "Save analysis as CSV");
+        EXPECT_EQ(std::filesystem::exists(path), accept) << "a cancelled dialog writes nothing";
+    }
+    std::ifstream in(path, std::ios::binary);
+    int32_t lines = 0;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    EXPECT_EQ(lines, 1024);
+    --mb.CrossoverAnalysis->openViews;
+}
+
+TEST(ZeMultibandEditorTest, ColourMapGradientPreviewsAndButtons)
+{
+    // The default sonogram map over a 200-pixel bar: transparent black blending towards the second
+    // colour from the start, and the last fifth white.
+    const uint32_t* map = ZeValueToColor::kDefaultMap;
+    EXPECT_EQ(ZeValueToColor::ColumnColor(map, 0, 0, 199), 0x00000000u);
+    const uint32_t l = 26; // the nearest byte to 5 x 4 / 200 x 255
+    uint32_t expected = 0;
+    for (int32_t shift = 0; shift < 32; shift += 8)
+        expected |= ((((map[1] >> shift) & 0xFF) * l) >> 8) << shift;
+    EXPECT_EQ(ZeValueToColor::ColumnColor(map, 4, 0, 199), expected);
+    EXPECT_EQ(ZeValueToColor::ColumnColor(map, 80, 0, 199), map[2]) << "two fifths in: colour 2 alone";
+    for (int32_t x : {160, 180, 199})
+        EXPECT_EQ(ZeValueToColor::ColumnColor(map, x, 0, 199), 0xFFFFFFFFu) << x;
+
+    controlstest::StyledScope scope;
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Colors"));
+    window->minimalClientSize = ZeSize{300, 150};
+    uint32_t palette[5];
+    std::copy(std::begin(ZeValueToColor::kDefaultMap), std::end(ZeValueToColor::kDefaultMap), palette);
+    auto* colors = new ZeValueToColor(window.get(), ZeString("Colors"), palette);
+    window->SetOverlayControl(colors);
+    scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    scope.system.Frame(window.get());
+    ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
+    ASSERT_NE(shot, nullptr);
+    modulargridtest::ExpectStoredPicture(*shot, "mb-colour-map.png");
+
+    // A preset holding only "Color2" previews with the default map's other four colours.
+    ZeXMLElement preset(ZeString("Preset"));
+    preset.SetAttribute(ZeString("Color2"), ZeVariant(ZeString("00FF00FF")));
+    std::unique_ptr<ZeBitmap> preview(colors->MakePresetPreview(preset));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(preview->GetWidth(), 200);
+    ASSERT_EQ(preview->GetHeight(), 24);
+    EXPECT_EQ(preview->GetPixels()[80], 0xFF00FF00u) << "colour 2 from the preset";
+    EXPECT_EQ(preview->GetPixels()[199], 0xFFFFFFFFu) << "colour 4 of the default map";
+    preview->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("mb-colour-preview.png")));
+
+    // A colour changed through its button reaches the map and fires the change event once.
+    int32_t changes = 0;
+    colors->ChangeEvent.AddHandler(window.get(), [&](ZeControlEventArgs&) { ++changes; });
+    auto* button = static_cast<ZeColorSelectButton*>(hosteditortest::Find(colors, "3"));
+    ASSERT_NE(button, nullptr);
+    button->SetColor(ZeColor::FromUInt32(0xFF102030u), false);
+    ZeControlEventArgs args;
+    args.control = button;
+    button->ChangeEvent.ExecuteImmediately(args);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(palette[3], 0xFF102030u);
+
+    // Without a map the control paints nothing of its own and its presets neither save nor load.
+    ZeValueToColor unbound(window.get(), ZeString("Unbound"), nullptr);
+    EXPECT_EQ(unbound.GetMap(), nullptr);
+}
+
+TEST(ZeMultibandEditorTest, NumberedBandMetersShowTheBandsInUse)
+{
+    MBEditor e(4, 2, false, true);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        ZeMeterSlot* meter = e.mb.GetBandMeter(i);
+        ASSERT_NE(meter, nullptr) << "a meter for every band plug-in";
+        EXPECT_EQ(meter->name.ToUTF8(), "Peak " + std::to_string(i + 1));
+        ASSERT_NE(meter->display, nullptr);
+        EXPECT_EQ(meter->display->shown, i < 2) << i;
+    }
+    // A third band shows the third band's existing meter.
+    ZeMeterSlot* third = e.mb.GetBandMeter(2);
+    e.mb.SetBandCount(3, false);
+    e.mb.ReInitializeCrossover(true, true);
+    EXPECT_EQ(e.mb.GetBandMeter(2), third);
+    EXPECT_TRUE(third->display->shown);
+    EXPECT_NE(e.mb.GetMetersHelp().ToUTF8().find("Numbered band meters"), std::string::npos);
+    ZeControl* window = e.View().window;
+    window->LayoutWindow();
+    e.scope.system->Frame(window);
+    e.scope.system->GetBackBuffer(window)->SavePNGFile(
+        ZeString::FromUTF8(controlstest::OutputPath("mb-band-meters.png")));
+
+    // Blocks feed the meters without allocating; the teardown leaves nothing to feed.
+    RunConstantBlocks(e.host, 8, 256, 0.5f, 0.5f);
+    EXPECT_EQ(CountBlockAllocations(e.host, 256), 0);
+    e.mb.DestroyPluginWindow();
+    EXPECT_EQ(e.mb.GetBandMeter(0), nullptr);
+    RunConstantBlocks(e.host, 2, 256, 0.5f, 0.5f);
+}
+
+TEST(ZeMultibandEditorTest, AltLinksAnEditToTheOtherBands)
+{
+    MBEditor e(4, 3);
+    const int32_t first = e.mb.FindParameterByID(ZeString("Band 1 - Gain"));
+    ASSERT_GE(first, 0);
+    const auto edit = [&](double position)
+    {
+        e.mb.GetRecord(first)->parameter->SetNormalizedValue(position);
+        e.mb.ReportParameterChange(first, position);
+    };
+    edit(0.25);
+    EXPECT_NE(e.mb.band(1).gain.GetValue(), e.mb.band(0).gain.GetValue()) << "no Link, no Alt: band 1 alone";
+    e.scope.system->modifiers = kModifierAlt;
+    edit(0.75);
+    e.scope.system->modifiers = 0;
+    EXPECT_EQ(e.mb.band(1).gain.GetValue(), e.mb.band(0).gain.GetValue());
+    EXPECT_EQ(e.mb.band(2).gain.GetValue(), e.mb.band(0).gain.GetValue());
+    EXPECT_NE(e.mb.band(3).gain.GetValue(), e.mb.band(0).gain.GetValue()) << "only the bands in use";
+}
+
+TEST(ZeMultibandEditorTest, TheCrossoverControlsFollowTheType)
+{
+    struct Case
+    {
+        int32_t type;
+        bool slope;
+        bool enabled[7];
+    };
+    using MB = ZeAudioPluginMB;
+    const Case cases[] = {
+        {MB::Analog, true, {false, false, false, false, false, false, false}},
+        {MB::Level, false, {true, true, false, false, false, false, false}},
+        {MB::Spectrum, false, {false, true, false, false, true, true, true}},
+        {MB::TonalTransient, false, {false, true, true, true, true, true, true}},
+    };
+    MBEditor e(4, 3);
+    e.mb.OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    ZeBandMenu& menu = *e.mb.GetBandMenu();
+    menu.LayoutWindow();
+    e.scope.system->Frame(&menu);
+    if (ZeBitmap* shot = e.scope.system->GetBackBuffer(&menu))
+        shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("mb-band-menu.png")));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        e.mb.SetType(c.type);
+        menu.UpdateCrossoverControls();
+        ASSERT_NE(menu.GetSlopeControl(), nullptr);
+        EXPECT_EQ(menu.GetSlopeControl()->flags.enabled, c.slope);
+        for (int32_t i = 0; i < 7; ++i)
+        {
+            ASSERT_NE(menu.GetCrossoverControl(i), nullptr) << i;
+            EXPECT_EQ(menu.GetCrossoverControl(i)->flags.enabled, c.enabled[i]) << i;
+        }
+    }
+}
