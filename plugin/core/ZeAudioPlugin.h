@@ -1375,6 +1375,10 @@ public:
     /// runs s_createArpButton (null without one).
     virtual ZeControl* CreateArpButton(ZeControl* parent);
     static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> s_createArpButton;
+    /// The parameter lock's "Lock" button for the toolbar's tool row (null without a lock); the base
+    /// runs s_createParamLockButton (null without one).
+    virtual ZeControl* CreateParamLockButton(ZeControl* parent);
+    static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> s_createParamLockButton;
     virtual int32_t QueryBatchAnalysis() { return -1; }
     /// The seconds of audio the plug-in wants to hear before a batch run processes a file (0: no
     /// analysis pass), and the switch around that pass.
