@@ -117,6 +117,14 @@ public:
     /// The plug-in's one report window with the text (captioned caption); shown again while it
     /// shows, it closes instead.
     void ShowReportDialog(ZeControl* parent, const ZeString& caption, const ZeString& text);
+    /// Every enabled per-voice modulation of the plug-in's parameters, one line each
+    /// ("<source>   >>>   <parameter's display name>"), sorted and joined with "\n"; empty without any.
+    ZeString BuildPerVoiceMappingReport();
+    /// The per-voice report in the report window, captioned "All current per-voice mappings".
+    void ShowPerVoiceMappings(ZeControl* parent);
+    /// The "Map" caption button of a modulation panel (added to the panel's caption), which shows
+    /// the per-voice mappings.
+    ZeCaptionButton* CreatePerVoiceMapButton(ZeControl* panel);
     std::unique_ptr<ZeControl> m_reportWindow;
     ZeString m_reportText;
     /// The parameter-list check (with "CompatibilityCheck" on) against the list in
