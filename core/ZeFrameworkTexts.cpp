@@ -24,6 +24,14 @@ const ZeBuiltInText kFrameworkTexts[] = {
      "<value>todb</value>, <value>fromdb</value> (decibels) and <value>f01</value>, <value>ffrom01</value> "
      "(frequencies from 20 Hz to 20 kHz on a 0 to 1 scale).<p>"
      "Constants: <value>pi</value>, <value>e</value>, <value>ln2</value>, <value>sqrt2</value>."},
+    {"F_ParamLockButton",
+     "<name>Lock</name> button keeps the locked parameters as they are while you load presets. Click it to open "
+     "the list of locked parameters, use the check box to switch the lock on and off, and right-click it (or "
+     "click its menu button) to learn the parameters to lock by moving them."},
+    {"F_ParamLock",
+     "<name>Parameter lock</name> window lists the parameters that keep their values when a preset is loaded "
+     "while the lock is on. Add, delete or learn them here; a parameter whose box is unchecked stays in the list "
+     "but is not locked."},
     {nullptr, nullptr},
 };
 } // namespace ze::detail

@@ -3,13 +3,16 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "dialogs/ZeEditDialog.h"
+#include "gui/ZeCaptionButton.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/parameters/ZeNamedChoices.h"
+#include "plugin/parameters/ZeParameterModulation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -262,4 +265,45 @@ void ZeAudioPlugin::ShowReportDialog(ZeControl* parent, const ZeString& caption,
     dialog->SetCaption(caption, dialog->captionType);
     dialog->ShowWindow();
     m_reportWindow = std::move(dialog);
+}
+
+// [SECTION] per-voice mappings ------------------------------------------------------------------------
+
+ZeString ZeAudioPlugin::BuildPerVoiceMappingReport()
+{
+    std::vector<ZeString> lines;
+    for (int32_t i = 0; i < GetRecordCount(); ++i)
+    {
+        const Parameter* record = GetRecord(i);
+        if (record == nullptr || record->parameter == nullptr)
+            continue;
+        if (const ZeParameterModulation* modulation = record->parameter->GetModulation())
+            modulation->ListMappings(lines, GetParameterName(i, true));
+    }
+    std::sort(lines.begin(), lines.end(), [](const ZeString& a, const ZeString& b) { return a.ToUTF8() < b.ToUTF8(); });
+    ZeString text;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        if (i > 0)
+            text.Append(ZeString("\n"));
+        text.Append(lines[i]);
+    }
+    return text;
+}
+
+void ZeAudioPlugin::ShowPerVoiceMappings(ZeControl* parent)
+{
+    ShowReportDialog(parent != nullptr ? parent : GetEditorWindow(), ZeString("All current per-voice mappings"),
+                     BuildPerVoiceMappingReport());
+}
+
+ZeCaptionButton* ZeAudioPlugin::CreatePerVoiceMapButton(ZeControl* panel)
+{
+    auto* button = new ZeCaptionButton(ZeString("Map"), ZeContentPtr(ZeString("Map"), 0), false, ZeBoolBinding());
+    button->help = ZeString("<name>Map</name> button displays all current mappings of per-voice modulation.");
+    panel->AddCaptionButton(button);
+    ZeGlobalEventLock lock;
+    button->ClickEvent.AddHandler(this, [this, panel](ZeControlEventArgs&)
+                                  { ShowPerVoiceMappings(panel->window != nullptr ? panel->window : panel); });
+    return button;
 }

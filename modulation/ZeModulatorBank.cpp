@@ -8,6 +8,7 @@
 #include "modulation/editors/ZeLFOEditor.h"
 #include "modulation/editors/ZeMIDISettingsWindow.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
+#include "modulation/editors/ZeParamLockEditor.h"
 #include "modulation/midi/ZeArp.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/midi/ZeParamLock.h"
@@ -224,6 +225,7 @@ void ZeInstallModulationParts() noexcept
     ZeInstallMultiParameterMenuActions();
     ZeInstallMIDISettingsWindow();
     ZeInstallArpEditor();
+    ZeInstallParamLockButton();
 }
 
 ZeAudioPlugin::ZeLFO* ZeAudioPlugin::GetModulator(int32_t index) noexcept

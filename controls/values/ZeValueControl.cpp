@@ -6,6 +6,15 @@
 // [SECTION] Looks, size and painting
 // [SECTION] State
 // [SECTION] Keys and geometry
+void ZeValueControl::AnnounceGesture(bool open)
+{
+    if (m_gestureOpen == open)
+        return;
+    m_gestureOpen = open;
+    ZeControlEventArgs args{open ? 0 : 3, this, {}};
+    NotifyEvent.ExecuteImmediately(args);
+}
+
 // [SECTION] Drag value control
 #include "controls/values/ZeValueControl.h"
 
@@ -670,6 +679,7 @@ void ZeDragValueControl::StartDrag(ZePoint point)
     pressPoint = lastPoint = point;
     dragRemainder = 0;
     dragStartValue = binding ? binding->GetNormalized() : 0.0;
+    AnnounceGesture(true);
 }
 
 bool ZeDragValueControl::ShowsChoiceMenu()
@@ -716,6 +726,7 @@ int32_t ZeDragValueControl::OnMessage(ZeControlMessage& message)
     {
     case ZeControlMessage::LeftDown:
         dragging = false;
+        AnnounceGesture(false);
         if (alt)
         {
             if (binding)
@@ -730,6 +741,7 @@ int32_t ZeDragValueControl::OnMessage(ZeControlMessage& message)
         return 1;
     case ZeControlMessage::LeftDoubleClick:
         EndDrag();
+        AnnounceGesture(false);
         if (alt)
         {
             if (binding)
@@ -747,7 +759,10 @@ int32_t ZeDragValueControl::OnMessage(ZeControlMessage& message)
         if (!flags.leftPressed)
             return ZeControl::OnMessage(message);
         if (dragging)
+        {
             EndDrag();
+            AnnounceGesture(false);
+        }
         else if (alt)
             ApplyTap(binding);
         else if (clickStepsChoices && !ctrl)
@@ -763,6 +778,7 @@ int32_t ZeDragValueControl::OnMessage(ZeControlMessage& message)
     case ZeControlMessage::RightDown:
     case ZeControlMessage::RightDoubleClick:
         EndDrag();
+        AnnounceGesture(false);
         if (ctrl && !alt && !shift && clickStepsChoices)
         {
             StepChoice(-1);
@@ -785,10 +801,17 @@ int32_t ZeDragValueControl::OnMessage(ZeControlMessage& message)
         dragging = true;
         m_middleDrag = true;
         lastPoint = point;
+        AnnounceGesture(true);
         return 1;
-    case ZeControlMessage::MiddleUp: EndDrag(); return 1;
+    case ZeControlMessage::MiddleUp:
+        EndDrag();
+        AnnounceGesture(false);
+        return 1;
     case ZeControlMessage::CaptureLost:
-    case ZeControlMessage::FocusLost: EndDrag(); return ZeControl::OnMessage(message);
+    case ZeControlMessage::FocusLost:
+        EndDrag();
+        AnnounceGesture(false);
+        return ZeControl::OnMessage(message);
     case ZeControlMessage::MouseMove:
         if (!dragging)
             return ZeControl::OnMessage(message);

@@ -167,6 +167,11 @@ protected:
     ZeRect GetTrackerTextRect(bool vertical);
     /// Paints the value content into the rectangle (the whole control when it is empty).
     void PaintValueTextIn(ZeDrawer& drawer, ZeRect textRect);
+    /// The edit gesture: opening runs `NotifyEvent` at once with code 0 (press), closing with code 3
+    /// (release), each only when the gesture is not in that state already, so an owner sees one
+    /// press and one release around the changes of a drag (a plug-in turns them into the host's
+    /// begin-edit and end-edit).
+    void AnnounceGesture(bool open);
 
 private:
     void ReplaceBinding(ZeValueBinding*& slot, ZeValueBinding* next, bool owns, bool ownedBit);
@@ -174,12 +179,14 @@ private:
     void CloseEditDialog() noexcept;
 
     ZeControl* m_editDialog = nullptr;
+    bool m_gestureOpen = false;
     static ZeValueTextDialogFactory s_textDialogFactory;
 };
 
 /// The drag, wheel, key and tap model shared by knobs, value buttons and vertical sliders: a
 /// vertical drag (or horizontal with `horizontalDrag`) steps the binding by units, 4 per pixel at
-/// scale 1; continuous bindings move 4 times as fast without Ctrl or the middle button.
+/// scale 1; continuous bindings move 4 times as fast without Ctrl or the middle button. A drag is
+/// an edit gesture (AnnounceGesture): press when it starts, release when it ends in any way.
 class ZeDragValueControl : public ZeValueControl
 {
 public:

@@ -4,12 +4,14 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeCheckGrid.h"
 #include "controls/ZeStatic.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
+#include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/text/ZeValueText.h"
@@ -441,24 +443,105 @@ void ZeMIDISettingsWindow::BuildPresetSwitchPage()
 void ZeMIDISettingsWindow::BuildChannelsPage()
 {
     m_channelsPage = AddPage("Channels", "Channels");
-    for (int32_t c = 0; c < 16; ++c)
+    ZePanel* page = m_channelsPage;
+    const auto maskGrid = [](ZeControl* parent, const char* id, int32_t* mask)
     {
-        auto* box =
-            ZeAddRow(m_channelsPage, nullptr,
-                     new ZeCheckBox(m_channelsPage, ZeString::FromInteger(c + 1),
-                                    ZeContentPtr(ZeString::FromUTF8(("Channel " + std::to_string(c + 1)).c_str()), 0),
-                                    ZeCheckStateReference::Value((m_plugin->m_channelMask & (1 << c)) != 0 ? 1 : 0)));
-        int32_t* mask = &m_plugin->m_channelMask;
-        box->ChangeEvent.AddHandler(this,
-                                    [mask, box](ZeControlEventArgs&)
-                                    {
-                                        int32_t bit = 0;
-                                        for (int32_t k = 0; k < 16; ++k)
-                                            if (box->id == ZeString::FromInteger(k + 1))
-                                                bit = 1 << k;
-                                        *mask = box->IsChecked() ? (*mask | bit) : (*mask & ~bit);
-                                    });
-    }
+        // Signed and unsigned forms of one int may alias: the grid edits the mask's bits in place.
+        ZeCheckGrid* grid =
+            ZeCheckGrid::ZeCheckGrid_Mask(parent, MIDILatin(id), reinterpret_cast<uint32_t*>(mask), 16, false);
+        grid->hasColumnLabels = true;
+        for (int32_t c = 0; c < 16; ++c)
+            grid->columnLabels.push_back(ZeString::FromInteger(c + 1));
+        grid->options |= ZeCheckGrid::kToggle; // clicks only: a held drag paints nothing across cells
+        grid->minimalClientSize.width = 400;
+        return grid;
+    };
+    ZePanel* channels = ZeAddSidePanel(page, "ChannelPanel", "Channels", 2);
+    channels->layoutRatio.y = 0;
+    ZeAddRow(channels, nullptr,
+             new ZeStatic(channels, ZeString("ChannelMaskLabel"), ZeContentPtr(MIDILatin("Channel mask"), 0)));
+    ZeAddRow(channels, nullptr, maskGrid(channels, "ChannelMask", &m_plugin->m_channelMask));
+    ZeAddRow(channels, nullptr,
+             new ZeStatic(channels, ZeString("MPEChannelMaskLabel"), ZeContentPtr(MIDILatin("MPE Channel mask"), 0)));
+    m_mpeMask = ZeAddRow(channels, nullptr, maskGrid(channels, "MPEChannelMask", &m_plugin->m_mpeChannelMask));
+    m_mpeMask->SetEnabled(false);
+
+    ZePanel* mpe = ZeAddSidePanel(page, "MPE", "MPE", 2);
+    mpe->SetHelp(MIDILatin("<name>MPE panel</name> allows configuration of MPE zones."));
+    mpe->SetVisible(m_plugin->GetName().EqualsNoCase(MIDILatin("ZeQuillon")));
+    auto* enable = ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&m_plugin->m_enableMPE), mpe, false,
+                                                           ZeContentPtr(MIDILatin("Enable"), 0));
+    mpe->AddCaptionButton(enable);
+    enable->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMPEChange(); });
+    static const char* const kZones[] = {"Lower", "Upper"};
+    auto* zone =
+        ZeAddRow(mpe, "MPE zone",
+                 new ZeSelector(mpe, ZeString("MPEzone"),
+                                new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_plugin->m_mpeZoneActive), kZones, 2),
+                                true, false));
+    zone->SetHelp(
+        MIDILatin("<name>MPE Zone</name> selects the MPE zone to which the current plugin instance responds."));
+    zone->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMPEChange(); });
+    // A switcher steps the count: the selector over a plain integer range lays itself out without end.
+    auto* members = ZeAddRow(
+        mpe, "Member channels",
+        new ZeSwitcher(mpe, ZeString("MPEChannelCount"),
+                       new ZeValueBindingInt(ZeValueRef<int32_t>(&m_plugin->m_mpeZoneChannels), 1, 15), true, true));
+    members->SetHelp(MIDILatin("<name>Member channels</name> selects the number of channels assigned to the "
+                               "selected<reference>MPE zone</reference>."));
+    members->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMPEChange(); });
+    auto* range = ZeAddRow(
+        mpe, nullptr,
+        new ZeKnob(mpe, ZeString("MasterPitchBendRange"),
+                   new ZeValueBindingDouble(ZeValueRef<double>(&m_plugin->m_mpeMasterPitchBendRange), 0.0, 48.0),
+                   true));
+    range->SetCaptionContent(ZeContentPtr(MIDILatin("Master pitch-bend range"), 0));
+    range->SetHelp(MIDILatin("<name>Master pitch-range</name> controls the MPE Master channel pitch-bend range.Member "
+                             "channel pitch-bend range is controlled by the same global <reference>Pitch-bend "
+                             "range</reference>control used for the non-MPE mode."));
+    AddFlagBox(mpe, "IgnoreMasterPBRMessage", "Ignore Master channel pitch-bend range message",
+               &m_plugin->m_ignoreMasterPBRMessage,
+               "<name>Ignore Master channel pitch-bend range message</name> allows one to ignore the MIDI Registered "
+               "Parameter message communicating the MPE Master channel pitch-bend range and to keepthe value set by "
+               "the <reference>Master pitch-range</reference> control.");
+    AddFlagBox(page, "IgnorePBRMessage", "Ignore pitch-bend range message", &m_plugin->m_ignorePBRMessage,
+               "<name>Ignore pitch-bend range message</name> allows one to ignore the MIDI Registered Parameter "
+               "message communicating the pitch-bend range and to keepthe value set by the <reference>Pitch-bend "
+               "range</reference> control.");
+    AddFlagBox(page, "IgnoreMPEConfigureMessage", "Ignore MPE Configure message",
+               &m_plugin->m_ignoreMPEConfigureMessage,
+               "<name>Ignore MPE Configure message</name> toggles whether the plugin should respond to the "
+               "MPEConfigure message, or should just rely on the configuration provided in the "
+               "<reference>MPE</reference> panel.");
+}
+
+void ZeMIDISettingsWindow::AddFlagBox(ZeControl* parent, const char* id, const char* caption, bool* flag,
+                                      const char* help)
+{
+    auto* box = ZeAddRow(parent, nullptr,
+                         new ZeCheckBox(parent, MIDILatin(id), ZeContentPtr(MIDILatin(caption), 0),
+                                        ZeCheckStateReference::Value(*flag ? 1 : 0)));
+    box->SetHelp(MIDILatin(help));
+    box->ChangeEvent.AddHandler(this, [flag, box](ZeControlEventArgs&) { *flag = box->IsChecked(); });
+}
+
+int32_t ZeMIDISettingsWindow::MPEChannelMask(bool on, int32_t zone, int32_t members) noexcept
+{
+    if (!on)
+        return -1;
+    const int32_t n = std::clamp(members, 1, 15);
+    // The zone's master channel (1 for the lower zone, 16 for the upper) and its member channels.
+    const int32_t bits = (1 << (n + 1)) - 1;
+    return zone == 1 ? bits << (15 - n) : bits;
+}
+
+void ZeMIDISettingsWindow::OnMPEChange()
+{
+    m_plugin->ApplyMPEZones();
+    m_plugin->m_mpeChannelMask =
+        MPEChannelMask(m_plugin->m_enableMPE, m_plugin->m_mpeZoneActive, m_plugin->m_mpeZoneChannels);
+    if (m_channelsPage != nullptr)
+        m_channelsPage->Invalidate();
 }
 
 // [SECTION] detail panels -----------------------------------------------------------------------------

@@ -88,12 +88,21 @@ public:
     bool triggerLearn = false;
     bool simulationLearn = false;
 
+    /// The MPE settings changed (Enable, zone, member channels): the plug-in's MIDI handling takes
+    /// the zones, the MPE channel mask shows the channels they accept, the page repaints.
+    void OnMPEChange();
+    /// The channels the MPE zone accepts as a mask (bit n: MIDI channel n + 1): all while MPE is off,
+    /// else the zone's master channel (1 lower, 16 upper) and its member channels next to it.
+    static int32_t MPEChannelMask(bool on, int32_t zone, int32_t members) noexcept;
+
 private:
     void BuildControllersPage();
     void BuildMainControllersPage();
     void BuildNotesPage();
     void BuildPresetSwitchPage();
     void BuildChannelsPage();
+    /// A check box over a flag of the plug-in, on a row of its own.
+    void AddFlagBox(ZeControl* parent, const char* id, const char* caption, bool* flag, const char* help);
     ZePanel* AddPage(const char* id, const char* caption);
     /// Empties the list's detail panel and adds the target button and the "MIDI" panel with Learn.
     ZePanel* BuildTargetAndLearn(int32_t list, const ZeString& name, int32_t target);
@@ -113,6 +122,7 @@ private:
     ZePanel* m_noteDetails = nullptr;
     ZePanel* m_triggerPanel = nullptr;
     ZePanel* m_channelsPage = nullptr;
+    ZeControl* m_mpeMask = nullptr;
     int32_t m_notesTab = -1;
 };
 

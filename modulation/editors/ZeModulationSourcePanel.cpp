@@ -6,6 +6,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "modulation/ZeModulationSources.h"
+#include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/parameters/ZeParameter.h"
 
 ZeModulationSourcePanel::ZeModulationSourcePanel(ZeControl* parent, ZeModulationSource& source, const char* presetType,
@@ -21,6 +22,8 @@ ZeModulationSourcePanel::ZeModulationSourcePanel(ZeControl* parent, ZeModulation
         SetCaption(ZeString(), 1);
         presets.Setup(&m_presetObject, ZeString::FromUTF8(presetType), this, ZeString());
         presets.CreateControls(this, 1, false);
+        if (auto* plugin = dynamic_cast<ZeAudioPlugin*>(source.GetOwner()))
+            plugin->CreatePerVoiceMapButton(this);
     }
     auto* grid = new ZeLayoutGrid(this, 4);
     for (ZeValueParameter* parameter : parameters)

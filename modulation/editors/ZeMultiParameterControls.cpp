@@ -138,6 +138,9 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
         valuePanel->minimalClientSize.width = 70;
         (new ZeSideLayout(number, 1))->AddControl(valuePanel);
         auto* value = new ZeValueButton(valuePanel, ZeString("Value"), multi->Value.GetBinding(), false);
+        // Attached to the value parameter: a drag applies the multiparameter and is its host edit;
+        // the parameter refreshes the button.
+        multi->Value.ConnectEditControl(value);
         auto* toggle = new ZeButton(valuePanel, ZeString("Switch"), ZeContentPtr(ZeString::FromLatin1("On"), 24));
         toggle->switchable = true;
         toggle->flags.visible = false;

@@ -6,11 +6,14 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "modulation/ZeParameterLink.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
@@ -232,9 +235,29 @@ void ZeParamLock::CloseEditor(bool destroy)
 void ZeActualiseParamLockButton(ZeAudioPlugin& plugin, ZeButton& button)
 {
     ZeParamLock* lock = plugin.GetParamLock();
-    if (lock != nullptr)
-        button.SetContent(ZeContentPtr(ZeString::FromLatin1(lock->IsLearning() ? "REC" : "Lock"), 24));
+    if (lock == nullptr)
+        return;
+    const bool learning = lock->IsLearning();
+    // While learning the button shows its own state, else whether the lock is on.
+    if (learning)
+        button.switched = ZeBoolBinding::Value(*button.switched.flag);
+    else
+        button.BindSwitched(&lock->Enabled);
+    button.fontIndex = learning ? 1 : 0;
+    button.SetContent(ZeContentPtr(ZeString::FromLatin1(learning ? "REC" : "Lock"), 24));
 }
+
+namespace
+{
+/// The lock button's menu: the learn menu (or the end of learning), then the button and the
+/// multiparameter controls follow the lock's state.
+void OnLockButtonMenu(ZeParamLock& lock, ZeButton& button, ZeControl* at)
+{
+    lock.ShowLearnMenu(at, false);
+    ZeActualiseParamLockButton(*lock.GetPlugin(), button);
+    ZeActualiseMultiParameterControls(*lock.GetPlugin(), false);
+}
+} // namespace
 
 ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent)
 {
@@ -242,17 +265,47 @@ ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent)
     if (lock == nullptr)
         return nullptr;
     auto* button = new ZeButton(parent, ZeString("ParamLock"), ZeContentPtr(ZeString("Lock"), 24));
+    button->colorize = ZeColor::FromRGBA(127, 0, 0, 255);
+    button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_ParamLockButton")));
+    button->switchable = true;
+    button->BindSwitched(&lock->Enabled);
     button->clickEvent.AddHandler(button,
                                   [lock, button](ZeControlEventArgs&)
                                   {
                                       lock->OpenEditor(true);
                                       ZeActualiseParamLockButton(*lock->GetPlugin(), *button);
                                   });
+    button->RightClickEvent.AddHandler(button, [lock, button](ZeControlEventArgs&)
+                                       { OnLockButtonMenu(*lock, *button, button); });
+
+    auto* menu = new ZeButton(button, ZeString("Menu"), ZeContentPtr());
+    ZeContentPtr icon;
+    icon.Edit().SetIcon(kZeIconMenu);
+    menu->SetContent(icon);
+    menu->minimalClientSize.width = 24;
+    // The sender is the menu button: the menu opens at it.
+    const auto onMenu = [lock, button](ZeControlEventArgs& a)
+    { OnLockButtonMenu(*lock, *button, a.control != nullptr ? a.control : button); };
+    menu->clickEvent.AddHandler(button, onMenu);
+    menu->RightClickEvent.AddHandler(button, onMenu);
+    (new ZeSideLayout(button, 1))->AddControl(menu);
+
     auto* enable = new ZeCheckBox(button, ZeString("Enable"), ZeContentPtr(ZeString(), 0),
                                   ZeCheckStateReference::Value(lock->Enabled ? 1 : 0));
     enable->ChangeEvent.AddHandler(button,
-                                   [lock, enable](ZeControlEventArgs&) { lock->Enabled = enable->IsChecked(); });
+                                   [lock, enable](ZeControlEventArgs&)
+                                   {
+                                       lock->Enabled = enable->IsChecked();
+                                       enable->parent->Invalidate();
+                                   });
     enable->layoutRatio = ZePoint{0, 100};
     (new ZeSideLayout(button, 0))->AddControl(enable);
+    ZeActualiseMultiParameterControls(plugin, false);
     return button;
+}
+
+void ZeInstallParamLockButton()
+{
+    ZeAudioPlugin::s_createParamLockButton = [](ZeAudioPlugin& plugin, ZeControl* parent) -> ZeControl*
+    { return ZeCreateParamLockButton(plugin, parent); };
 }

@@ -47,8 +47,13 @@ private:
     int32_t m_selected = -1;
 };
 
-/// The "ParamLock" button ("Lock", or "REC" while learning) with the "Menu" button and the "Enable"
-/// box inside it; null when the plug-in has no lock. A click opens or closes the editor.
+/// The "ParamLock" button ("Lock", or "REC" while learning; dark red, pressed while the lock is on)
+/// with the "Menu" button at its right and the "Enable" box at its left; null when the plug-in has
+/// no lock. A click opens or closes the editor (or ends learning); a right click and the menu
+/// button open the learn menu.
 ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent);
-/// The button's caption for the lock's state.
+/// The button's caption and switched state for the lock's state: "REC" (font 1) and the button's
+/// own state while learning, else "Lock" and the lock's Enabled.
 void ZeActualiseParamLockButton(ZeAudioPlugin& plugin, ZeButton& button);
+/// Makes the plug-in editor's toolbar build the lock button (ZeAudioPlugin::s_createParamLockButton).
+void ZeInstallParamLockButton();

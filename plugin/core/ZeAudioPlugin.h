@@ -117,6 +117,14 @@ public:
     /// The plug-in's one report window with the text (captioned caption); shown again while it
     /// shows, it closes instead.
     void ShowReportDialog(ZeControl* parent, const ZeString& caption, const ZeString& text);
+    /// Every enabled per-voice modulation of the plug-in's parameters, one line each
+    /// ("<source>   >>>   <parameter's display name>"), sorted and joined with "\n"; empty without any.
+    ZeString BuildPerVoiceMappingReport();
+    /// The per-voice report in the report window, captioned "All current per-voice mappings".
+    void ShowPerVoiceMappings(ZeControl* parent);
+    /// The "Map" caption button of a modulation panel (added to the panel's caption), which shows
+    /// the per-voice mappings.
+    ZeCaptionButton* CreatePerVoiceMapButton(ZeControl* panel);
     std::unique_ptr<ZeControl> m_reportWindow;
     ZeString m_reportText;
     /// The parameter-list check (with "CompatibilityCheck" on) against the list in
@@ -1415,6 +1423,10 @@ public:
     /// runs s_createArpButton (null without one).
     virtual ZeControl* CreateArpButton(ZeControl* parent);
     static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> s_createArpButton;
+    /// The parameter lock's "Lock" button for the toolbar's tool row (null without a lock); the base
+    /// runs s_createParamLockButton (null without one).
+    virtual ZeControl* CreateParamLockButton(ZeControl* parent);
+    static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> s_createParamLockButton;
     virtual int32_t QueryBatchAnalysis() { return -1; }
     /// The seconds of audio the plug-in wants to hear before a batch run processes a file (0: no
     /// analysis pass), and the switch around that pass.

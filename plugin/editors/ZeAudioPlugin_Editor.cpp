@@ -44,9 +44,16 @@ std::function<void(ZeAudioPlugin& plugin, int32_t controller)> ZeAudioPlugin::s_
 std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn)> ZeAudioPlugin::s_showMIDISettings;
 std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPlugin::s_createArpButton;
 
+std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPlugin::s_createParamLockButton;
+
 ZeControl* ZeAudioPlugin::CreateArpButton(ZeControl* parent)
 {
     return s_createArpButton ? s_createArpButton(*this, parent) : nullptr;
+}
+
+ZeControl* ZeAudioPlugin::CreateParamLockButton(ZeControl* parent)
+{
+    return s_createParamLockButton ? s_createParamLockButton(*this, parent) : nullptr;
 }
 std::function<void(ZeAudioPlugin& plugin, int32_t tool)> ZeAudioPlugin::s_renderTool;
 

@@ -328,6 +328,12 @@ void ZeAudioPlugin::CreateToolbar()
             arp->layoutRatio.y = 0;
         }
     }
+    if (ZeControl* lock = CreateParamLockButton(current))
+    {
+        toolRow = ZeSideLayout::ZeSideLayout_Top(current);
+        toolRow->AddControl(lock);
+        lock->layoutRatio.y = 0;
+    }
     const bool tools = !m_isSubPlugin && m_inputBusCount > 0;
     if (tools && m_showBatchProcessing)
     {

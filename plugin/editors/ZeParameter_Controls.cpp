@@ -20,6 +20,24 @@ namespace
 constexpr uint8_t kCaptionOption = 24;
 } // namespace
 
+void ZeParameter::ConnectEditControl(ZeControl* control)
+{
+    if (control == nullptr)
+        return;
+    // Written only when missing: a flag write moves the setup generation on.
+    if (!HasFlag(ZeParameterFlag::NotifyOnControlChange))
+        SetFlag(ZeParameterFlag::NotifyOnControlChange, true);
+    ConnectControl(control);
+    if (dynamic_cast<ZeValueControl*>(control) == nullptr)
+        return;
+    control->NotifyEvent.AddHandlerUnique(this,
+                                          [this](ZeControlEventArgs& a)
+                                          {
+                                              if (a.code == 0 || a.code == 3)
+                                                  ForwardToSixthEvent(a);
+                                          });
+}
+
 ZeControl* ZeValueParameter::CreateControl(ZeControl*, ZeControl*& control, int32_t*)
 {
     control = nullptr;

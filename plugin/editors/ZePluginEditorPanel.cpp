@@ -535,7 +535,7 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
                 if (h.colour.a != 0)
                     main->colorize = h.colour;
                 p->SetMainControl(main);
-                p->ConnectControl(main);
+                p->ConnectEditControl(main);
                 ConnectMenu(main, p);
                 p->UpdateControlStates();
             }

@@ -239,6 +239,12 @@ public:
     /// refreshes on OnChange; its "PARA" property points at the parameter. Each subscription is made
     /// once, however often the control is connected.
     void ConnectControl(ZeControl* control);
+    /// ConnectControl for a control the user edits the parameter with: sets NotifyOnControlChange
+    /// first, so that each change of the control is the parameter's edit (its route to processing,
+    /// the report to the host, undo and learning), and makes a value control's edit gesture (its
+    /// press and release, NotifyEvent codes 0 and 3) the parameter's touch, which opens and closes
+    /// the host's edit gesture. Each subscription once. GUI thread.
+    void ConnectEditControl(ZeControl* control);
     /// Makes the plug-in the owner (when given) and adds the parameter to its host list.
     void RegisterAs(ZeAudioPluginBase* plugin, const ZeString& groupText);
     void RegisterIn(ZeAudioPluginBase* plugin, const ZeString& groupText);

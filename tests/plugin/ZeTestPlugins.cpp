@@ -279,6 +279,17 @@ void RegisterTestPlugins(ZePluginFactoryRegistry& registry)
                       });
     registry.Register(ZeString("SineTest"),
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeSineTestPlugin(); });
+    // The instrument with a gain knob, four MIDI controllers and the "MIDI" button in its caption.
+    registry.Register(ZeString("SineMIDITest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+                      {
+                          auto* plugin = new ZeSineTestPlugin();
+                          plugin->m_midiControllerCount = 4;
+                          plugin->m_midiButtonInCaption = true;
+                          plugin->gain.SetupRange(plugin, ZeString("Gain"), ZeString("Gain"), ZeString(), 0.0, 1.0,
+                                                  1.0);
+                          return plugin;
+                      });
     registry.Register(ZeString("CopyTest"),
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeCopyTestPlugin(); });
     registry.Register(ZeString("DelayTest"),

@@ -149,7 +149,8 @@ bool FirstSnapshotIsAPlainSave(ZeAudioPlugin& plugin);
 /// The same for the snapshot at index.
 bool SnapshotIsAPlainSave(ZeAudioPlugin& plugin, int32_t index);
 
-/// Registers the test family under "GainTest", "SineTest", "CopyTest", "DelayTest" and "DeviceTest".
+/// Registers the test family under "GainTest", "SineTest", "CopyTest", "DelayTest" and "DeviceTest" (and
+/// variants such as "GainMPTest" with multiparameters and "SineMIDITest" with MIDI controllers).
 void RegisterTestPlugins(ZePluginFactoryRegistry& registry);
 
 /// A plug-in attached to a null host and set up for a rate, channels and block size.

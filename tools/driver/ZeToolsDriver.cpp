@@ -1,9 +1,11 @@
-// ZeToolsDriver: the command line, and the "edit" command's editor window and real-time audio feed.
+// ZeToolsDriver: the command line, and the "edit" command's editor window, real-time audio feed and MIDI inbox.
 #include "tools/driver/ZeToolsDriver.h"
 
 #include "controls/ZeStandardControls.h"
 #include "core/ZeException.h"
+#include "core/files/ZeFile.h"
 #include "dialogs/ZeMessageDialog.h"
+#include "drawing/ZeTimer.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/ZeFileStream.h"
 #include "platform/ZeMessageQueue.h"
@@ -13,6 +15,7 @@
 #include "plugin/editors/ZeAudioPluginWindow.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -24,7 +27,7 @@ namespace
 {
 constexpr char kUsage[] =
     "usage: edit --plugin <name> [--load <settings file>] [--save <settings file>] [--peak <report file>]\n"
-    "            [--toolbar open|collapsed] [--meters standard] [--modulators <count>]\n"
+    "            [--toolbar open|collapsed] [--meters standard] [--modulators <count>] [--midi <inbox file>]\n"
     "       render-test --plugin <name> --reference <file> [--settings <file>] [--folder <test folder>]\n"
     "       render-tests [--folder <test folder>]\n"
     "       batch --plugin <name> [--settings <file>] [--analyse <from>:<length>] --file <audio file>...\n"
@@ -70,6 +73,8 @@ struct EditOptions
     std::string meters;
     /// The plug-in gets this many modulators (1 to 16; 0: as the plug-in has them).
     int32_t modulators = 0;
+    /// The file through which another program hands the plug-in MIDI messages.
+    std::string midi;
 
     bool Parse(const std::vector<std::string>& arguments)
     {
@@ -95,6 +100,8 @@ struct EditOptions
                      value.find_first_not_of("0123456789") == std::string::npos && value.size() <= 2 &&
                      std::stoi(value) >= 1 && std::stoi(value) <= 16)
                 modulators = std::stoi(value);
+            else if (word == "--midi")
+                midi = value;
             else
                 return false;
         }
@@ -171,7 +178,120 @@ private:
     std::atomic<float> m_peak{0.0f};
     std::thread m_thread;
 };
+/// Polls the MIDI inbox file on the GUI thread: a file that is there is read whole, deleted and
+/// its messages played through the plug-in's editor MIDI queue (the one writer of that queue, as
+/// the editor's keyboard runs on this thread too).
+class MIDIInbox : public ZeTimer
+{
+public:
+    static constexpr int64_t kMaxBytes = 65536;
+
+    MIDIInbox(ZeAudioPlugin& plugin, const std::string& path)
+        : m_plugin(plugin)
+        , m_path(ZeString::FromUTF8(path))
+    {
+        Start(20);
+    }
+
+    void OnTimer() override
+    {
+        if (!ZeFile::FileExists(m_path, false))
+            return;
+        std::string text;
+        try
+        {
+            ZeFileStream::CheckUserFile(m_path, kMaxBytes);
+            ZeFileStream in(m_path, ZeFileStream::kRead);
+            text.resize(static_cast<size_t>(std::clamp<int64_t>(in.GetSize(), 0, kMaxBytes)));
+            text.resize(
+                static_cast<size_t>(std::max<int64_t>(in.Read(text.data(), static_cast<int64_t>(text.size())), 0)));
+            in.Close();
+            ZeFile::Delete(m_path);
+        }
+        catch (const ZeException& failure)
+        {
+            ReportFailure("MIDI inbox: " + failure.GetMessage().ToUTF8());
+            Stop();
+            return;
+        }
+        std::vector<std::array<uint8_t, 4>> messages;
+        std::string error;
+        if (!ZeToolsDriver::ParseMIDIText(text, messages, error))
+            ReportFailure("MIDI inbox: " + error + " is not a MIDI channel message");
+        for (const std::array<uint8_t, 4>& message : messages)
+            if (!m_plugin.SendEditorMIDI(message.data()))
+                ReportFailure("MIDI inbox: the plug-in's MIDI queue is full");
+    }
+
+private:
+    ZeAudioPlugin& m_plugin;
+    ZeString m_path;
+};
 } // namespace
+
+bool ZeToolsDriver::ParseMIDIText(const std::string& text, std::vector<std::array<uint8_t, 4>>& messages,
+                                  std::string& error)
+{
+    const auto hex = [](char c) -> int
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    bool good = true;
+    size_t start = 0;
+    for (int32_t line = 1; start <= text.size(); ++line)
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string row = text.substr(start, end - start);
+        start = end + 1;
+        std::array<uint8_t, 4> message{};
+        int32_t count = 0;
+        bool valid = true;
+        size_t i = 0;
+        while (valid && i < row.size())
+        {
+            const char c = row[i];
+            if (c == ' ' || c == '\t' || c == '\r')
+            {
+                ++i;
+                continue;
+            }
+            if (c == '#' && count == 0)
+                break;
+            const int high = hex(c);
+            const int low = i + 1 < row.size() ? hex(row[i + 1]) : -1;
+            const bool separated = i + 2 >= row.size() || row[i + 2] == ' ' || row[i + 2] == '\t' || row[i + 2] == '\r';
+            if (high < 0 || low < 0 || !separated || count >= 3)
+                valid = false;
+            else
+                message[static_cast<size_t>(count++)] = static_cast<uint8_t>(high * 16 + low);
+            i += 2;
+        }
+        if (valid && count == 0)
+            continue;
+        const uint8_t status = message[0];
+        const int32_t length = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 2 : 3;
+        valid = valid && status >= 0x80 && status <= 0xEF && count == length && message[1] < 0x80 &&
+                (length == 2 || message[2] < 0x80);
+        if (valid)
+        {
+            messages.push_back(message);
+        }
+        else if (good)
+        {
+            good = false;
+            error = "line " + std::to_string(line);
+        }
+    }
+    return good;
+}
 
 ZeToolsDriver::ZeToolsDriver(const ZePluginFactoryRegistry& registry, HostFactory hostFactory)
     : m_registry(registry)
@@ -302,6 +422,8 @@ int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
     float peak = 0.0f;
     {
         AudioFeed feed(*host);
+        std::unique_ptr<MIDIInbox> inbox =
+            options.midi.empty() ? nullptr : std::make_unique<MIDIInbox>(*plugin, options.midi);
         plugin->ShowEditor();
         // The modal run ends when the user (or the window manager) closes the window.
         plugin->GetPluginWindow()->RunModal();

@@ -3,6 +3,8 @@
 
 #include "gui/ZeGuiModule.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,7 +21,11 @@ class ZePluginFactoryRegistry;
 ///
 /// starts the GUI, opens the plug-in's editor as a top-level window and feeds the plug-in a looped
 /// test signal in real time on an audio thread of its own, until the window is closed; then the
-/// plug-in's settings are saved when asked and the program ends with 0.
+/// plug-in's settings are saved when asked and the program ends with 0. With --midi <inbox file>
+/// the program plays MIDI that another program hands it: whenever a file of that name is there
+/// (written whole, for example under another name and then renamed), it is read and deleted, and
+/// its messages (ParseMIDIText) reach the plug-in at the start of the next block, as the editor's
+/// own keyboard plays them. Lines that are not MIDI messages are reported on standard error.
 ///
 ///     render-test --plugin <name> --reference <file> [--settings <file>] [--folder <test folder>]
 ///     render-tests [--folder <test folder>]
@@ -77,6 +83,14 @@ public:
     /// The looped test signal: a 220 Hz sine at -12 dBFS whose level steps down by 6 dB every half
     /// second over two seconds, so that meters move (sample i of the loop, channel-independent).
     static float TestSignal(int64_t sample) noexcept;
+
+    /// The messages of a MIDI inbox text: one a line, each byte as two hexadecimal digits, the
+    /// bytes separated by blanks ("B0 4A 40"); empty lines and lines starting with "#" are skipped.
+    /// Only channel messages (status 0x80 to 0xEF) with as many data bytes (below 0x80) as their
+    /// status takes are messages. Appends every message; false when a line is none, with "line N"
+    /// of the first such line in error.
+    static bool ParseMIDIText(const std::string& text, std::vector<std::array<uint8_t, 4>>& messages,
+                              std::string& error);
 
 private:
     int32_t RunEdit(const std::vector<std::string>& arguments);

@@ -6,6 +6,7 @@
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
+#include "core/ZeEvent.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -194,6 +196,48 @@ TEST(ZeValueControl, EscapeDuringADragRestoresTheStartAndTheDragGoesOn)
     Send(*button, Message(ZeControlMessage::LeftUp, 5, 25));
     Send(*button, ValueControlKey(27));
     EXPECT_EQ(i, 3);
+}
+
+// A drag is one edit gesture: its press (code 0) before the first change and its release (code 3)
+// after the last, however the drag ends; presses that start no drag announce nothing.
+TEST(ZeValueControl, ADragAnnouncesOnePressAndOneRelease)
+{
+    StyledScope scope;
+    HookScope hooks;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    double d = 0.5;
+    auto* knob =
+        new ZeKnob(window.get(), ZeString("k"), new ZeValueBindingDouble(ZeValueRef<double>(&d), 0.0, 1.0), true);
+    std::string seen;
+    ZeEventReceiver listener;
+    knob->NotifyEvent.AddHandler(&listener, [&seen](ZeControlEventArgs& a) { seen += std::to_string(a.code); });
+    knob->ChangeEvent.AddHandler(&listener, [&seen](ZeControlEventArgs&) { seen += "c"; });
+    struct Case
+    {
+        const char* name;
+        int32_t start;
+        int32_t end;
+        uint8_t modifiers;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"left drag", ZeControlMessage::LeftDown, ZeControlMessage::LeftUp, 0, "0cc3"},
+        {"middle drag", ZeControlMessage::MiddleDown, ZeControlMessage::MiddleUp, 0, "0cc3"},
+        {"capture lost", ZeControlMessage::LeftDown, ZeControlMessage::CaptureLost, 0, "0cc3"},
+        {"shift click (text entry)", ZeControlMessage::LeftDown, ZeControlMessage::LeftUp, kModifierShift, ""},
+    };
+    ZeGetValueControlHooks().enterText = [](ZeControl&, const ZeString&, const ZeString&, ZeString&) { return false; };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        Send(*knob, Message(c.start, 5, 100, c.modifiers));
+        Send(*knob, Message(ZeControlMessage::MouseMove, 5, 90, c.modifiers));
+        Send(*knob, Message(ZeControlMessage::MouseMove, 5, 80, c.modifiers));
+        Send(*knob, Message(c.end, 5, 80, c.modifiers));
+        Send(*knob, Message(ZeControlMessage::FocusLost));
+        EXPECT_EQ(seen, c.expected);
+    }
 }
 
 TEST(ZeValueControl, RightClicksOpenTheMenuOrResetByTheSetting)

@@ -1,15 +1,17 @@
 // Tests of the MIDI settings window: its pages per plug-in, the initial selection, learning from
 // MIDI that reaches the plug-in through the null host (while shown, not while hidden), main
-// controller mapping, note learning, the range-mode enabling, moving and resetting rows, and the
-// Controllers page's picture.
+// controller mapping, note learning, the range-mode enabling, moving and resetting rows, the
+// Controllers page's picture and the Channels page with its MPE zone.
 #include "modulation/editors/ZeMIDISettingsWindow.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeCheckGrid.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSwitcher.h"
 #include "core/ZeEvent.h"
 #include "drawing/ZeContent.h"
+#include "graphics/ZeBitmap.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
@@ -282,4 +284,55 @@ TEST(ZeMIDISettingsWindowTest, ATouchedParameterBecomesTheLearningTarget)
     EXPECT_EQ(rig.set->GetController(1).targetIndex, second) << "ignored while hidden";
     delete window;
     rig.plugin->ParameterChanged(second, 0.5);
+}
+
+// The Channels page: the channel mask grid toggles one channel per click; the MPE panel shows only
+// for "ZeQuillon"; switching MPE on with zone "Upper" and 4 member channels gives the processor the
+// zone counts 0 and 4, and the MPE channel mask shows the zone's channels at once.
+TEST(ZeMIDISettingsWindowTest, TheChannelsPageEditsTheMaskAndTheMPEZone)
+{
+    controlstest::StyledScope scope;
+    Rig rig(1);
+    rig.plugin->SetName(ZeString("ZeQuillon"));
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, -1, false);
+    graphstest::ShowHeadless(scope, *window);
+    ZeControl* mpe = Detail(*window, "MPE");
+    ASSERT_NE(mpe, nullptr);
+    EXPECT_TRUE(mpe->flags.visible);
+    ASSERT_NE(Detail(*window, "IgnorePBRMessage"), nullptr);
+    ASSERT_NE(Detail(*window, "IgnoreMPEConfigureMessage"), nullptr);
+    auto* mask = dynamic_cast<ZeCheckGrid*>(Detail(*window, "ChannelMask"));
+    ASSERT_NE(mask, nullptr);
+    mask->ApplyMouse(ZeGridCell{2, 0}, true);
+    EXPECT_EQ(rig.plugin->m_channelMask, ~(1 << 2)) << "a click toggles channel 3 off";
+    EXPECT_FALSE(Detail(*window, "MPEChannelMask")->flags.enabled) << "the MPE mask only shows";
+
+    rig.plugin->m_enableMPE = true;
+    rig.plugin->m_mpeZoneActive = 1;
+    rig.plugin->m_mpeZoneChannels = 4;
+    window->OnMPEChange();
+    EXPECT_EQ(rig.set->GetMPEZoneMembers(false), 0);
+    EXPECT_EQ(rig.set->GetMPEZoneMembers(true), 4);
+    EXPECT_EQ(rig.plugin->m_mpeChannelMask, 0xF800) << "channels 12 to 15 and the master channel 16";
+    rig.plugin->m_mpeZoneActive = 0;
+    window->OnMPEChange();
+    EXPECT_EQ(rig.set->GetMPEZoneMembers(false), 4);
+    EXPECT_EQ(rig.plugin->m_mpeChannelMask, 0x1F) << "the master channel 1 and channels 2 to 5";
+    rig.plugin->m_enableMPE = false;
+    window->OnMPEChange();
+    EXPECT_EQ(rig.set->GetMPEZoneMembers(false), 0);
+    EXPECT_EQ(rig.plugin->m_mpeChannelMask, -1);
+    ZeTabSet* tabs = window->GetTabSet();
+    tabs->SetSelection(tabs->GetTabCount() - 1, false);
+    window->Invalidate();
+    scope.system.Frame(window);
+    scope.system.GetBackBuffer(window)->SavePNGFile(
+        ZeString::FromUTF8(controlstest::OutputPath("midi-settings-channels.png")));
+    delete window;
+
+    Rig other(1);
+    auto* plain = new ZeMIDISettingsWindow(other.plugin, -1, false);
+    ASSERT_NE(Detail(*plain, "MPE"), nullptr);
+    EXPECT_FALSE(Detail(*plain, "MPE")->flags.visible) << "only ZeQuillon shows the MPE panel";
+    delete plain;
 }

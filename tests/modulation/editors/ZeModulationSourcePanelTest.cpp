@@ -1,5 +1,5 @@
 // Tests of the modulation sources' settings panels: which sources make one, their preset types and
-// controls, and the modulation editor's settings pop-up that shows them.
+// controls, the modulation editor's settings pop-up that shows them and the per-voice "Map" report.
 #include "modulation/editors/ZeModulationSourcePanel.h"
 
 #include "controls/ZeButton.h"
@@ -10,6 +10,7 @@
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -101,4 +102,37 @@ TEST(ZeModulationSourcePanelTest, EditorPopupShowsAndHidesTheSettings)
     // A slot without settings opens nothing.
     editor.ToggleSourceSettings(1, 0);
     EXPECT_EQ(editor.GetSourceSettingsWindow(), nullptr);
+}
+
+// The per-voice mapping report lists each enabled modulation of a parameter, sorted; a source
+// panel with presets carries the "Map" caption button that shows it; a plug-in without per-voice
+// modulation reports nothing.
+TEST(ZeModulationSourcePanelTest, TheMapButtonShowsThePerVoiceMappings)
+{
+    controlstest::StyledScope scope;
+    auto window = scope.MakeWindow("Panels");
+    auto* sine = new ZeSineTestPlugin();
+    ZeTestHost host(sine);
+    sine->SetupGainModulation(1);
+    // The host list taken again with the gain registered after it was first made.
+    sine->ClearParameters();
+    sine->InitializeParameters(false);
+    EXPECT_EQ(sine->BuildPerVoiceMappingReport().ToUTF8(), "Env 1   >>>   Gain\nRandom   >>>   Gain");
+
+    std::unique_ptr<ZeControl> panel(sine->envelope.CreateSettingsPanel(window.get()));
+    ASSERT_NE(panel, nullptr);
+    ZeCaptionButton* map = nullptr;
+    for (int32_t i = 0; i < panel->captionButtons.Count(); ++i)
+        if (panel->captionButtons[i]->id == ZeString("Map"))
+            map = panel->captionButtons[i];
+    ASSERT_NE(map, nullptr);
+    ZeControlEventArgs click{0, panel.get(), {}};
+    map->ClickEvent.ExecuteImmediately(click);
+    ASSERT_NE(sine->m_reportWindow, nullptr);
+    EXPECT_EQ(sine->m_reportWindow->caption.ToUTF8(), "All current per-voice mappings");
+    sine->m_reportWindow.reset();
+
+    auto* plain = new ZeSineTestPlugin();
+    ZeTestHost other(plain);
+    EXPECT_TRUE(plain->BuildPerVoiceMappingReport().IsEmpty());
 }

@@ -1,15 +1,20 @@
 // Tests of the parameter lock editor and button: toggling, ending learning by the button, inserting
 // after the selected row in the order picked, deleting with an empty list, retargeting, and an
-// unchecked row that stays listed but no longer locks.
+// unchecked row that stays listed but no longer locks; the button's state, menu button and place in the
+// editor's toolbar.
 #include "modulation/editors/ZeParamLockEditor.h"
 
 #include "controls/ZeButton.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
 #include "drawing/ZeContent.h"
+#include "graphics/ZeBitmap.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/midi/ZeParamLock.h"
+#include "plugin/editors/ZeAudioPluginWindow.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +73,53 @@ TEST(ZeParamLockEditorTest, ButtonTogglesTheEditorAndEndsLearning)
 
     ZeGainTestPlugin plain;
     EXPECT_EQ(ZeCreateParamLockButton(plain, window.get()), nullptr);
+}
+
+// The button is pressed while the lock is on and shows its own state while learning; its menu
+// button (and a right click) opens the learn menu or, while learning, ends learning; the plug-in
+// editor's toolbar carries it.
+TEST(ZeParamLockEditorTest, TheButtonFollowsTheLockAndSitsInTheToolbar)
+{
+    stylescopetest::ModuleScope scope;
+    ZeAudioPlugin::s_editorModule = &scope.module;
+    {
+        Rig rig;
+        auto window = scope.MakeWindow("Editor");
+        ZeButton* button = ZeCreateParamLockButton(*rig.plugin, window.get());
+        ASSERT_NE(button, nullptr);
+        auto* menu = dynamic_cast<ZeButton*>(button->FindControl(ZeString("Menu")));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(button->colorize, ZeColor::FromRGBA(127, 0, 0, 255));
+        rig.lock->Enabled = true;
+        EXPECT_TRUE(*button->switched.flag) << "pressed while the lock is on";
+        rig.lock->Enabled = false;
+        EXPECT_FALSE(*button->switched.flag);
+
+        rig.lock->StartLearn(false);
+        ZeActualiseParamLockButton(*rig.plugin, *button);
+        EXPECT_EQ(button->fontIndex, 1);
+        rig.lock->Enabled = true;
+        EXPECT_FALSE(*button->switched.flag) << "its own state while learning";
+        ZeControlEventArgs click{0, menu, {}};
+        menu->clickEvent.ExecuteImmediately(click);
+        EXPECT_FALSE(rig.lock->IsLearning()) << "the menu button ends learning";
+        EXPECT_EQ(button->GetContentHandle()->GetText().ToUTF8(), "Lock");
+        EXPECT_TRUE(*button->switched.flag);
+
+        rig.plugin->m_showToolbar = true;
+        rig.plugin->m_pluginToolbarCollapsed = false;
+        rig.plugin->ShowEditor();
+        ZeControl* shown = rig.plugin->GetPluginWindow();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_NE(shown->FindControl(ZeString("ParamLock")), nullptr);
+        shown->LayoutWindow();
+        shown->Invalidate();
+        scope.system->Frame(shown);
+        if (ZeBitmap* painted = scope.system->GetBackBuffer(shown))
+            painted->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("param-lock-toolbar.png")));
+        rig.plugin->DestroyPluginWindow();
+    }
+    ZeAudioPlugin::s_editorModule = nullptr;
 }
 
 TEST(ZeParamLockEditorTest, AddDeleteRetargetAndSwitchRows)

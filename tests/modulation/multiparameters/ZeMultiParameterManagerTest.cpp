@@ -1,11 +1,13 @@
 // Tests of the multiparameter manager and the multiparameter menu: rows, copy and paste (between
 // two plug-ins and the refused sets), insert, delete, reorder by drag with one undo step that
-// restores the stored state exactly, the menu's items and commands, quick learn and the picture.
+// restores the stored state exactly, the menu's items and commands, quick learn, an editor drag as
+// one host edit and the picture.
 #include "modulation/editors/ZeMultiParameterManager.h"
 
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListControl.h"
+#include "controls/values/ZeValueControl.h"
 #include "core/ZeEvent.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeContent.h"
@@ -656,4 +658,81 @@ TEST(ZeMultiParameterManagerTest, LearningFollowsEveryEditOfAMovedParameter)
     rig.Multi(0).StopLearn();
     ASSERT_EQ(rig.Multi(0).GetLinkCount(), 1);
     EXPECT_EQ(rig.Multi(0).GetLinks()[0]->GetTargetIndex(), gain);
+}
+
+// A drag on a knob of the plug-in's own editor is one edit of its parameter: the host sees one
+// begin, one value per change and one end; a drag on past the end of the range reports nothing
+// more; quick learn and learning see the move through their rings (emptied by the periodic
+// update); and the next block, which takes the ramp of the edit, allocates nothing.
+TEST(ZeMultiParameterManagerTest, AnEditorDragOnAKnobIsOneHostEditThatLearningSees)
+{
+    stylescopetest::ModuleScope scope;
+    ZeAudioPlugin::s_editorModule = &scope.module;
+    {
+        Rig rig(2);
+        rig.plugin->m_showToolbar = false;
+        rig.plugin->m_hasRightPanel = true;
+        ASSERT_TRUE(rig.plugin->CreateEditor());
+        rig.host.Process(64);
+        ZeControl* knob = rig.plugin->GetEditorWindow()->FindControl(rig.plugin->gain.GetId());
+        ASSERT_NE(dynamic_cast<ZeDragValueControl*>(knob), nullptr);
+        const int32_t gain = rig.plugin->FindParameterObject(&rig.plugin->gain);
+        rig.Multi(1).OnMenuCommand(12, false); // quick learn
+        rig.Multi(0).StartLearn(false);
+        rig.host.adapter.log.clear();
+        const double before = rig.plugin->gain.GetNormalisedValue();
+
+        const ZePoint at{knob->windowPosition.x + 5, knob->windowPosition.y + 40};
+        using controlstest::Message;
+        controlstest::Send(*knob, Message(ZeControlMessage::LeftDown, at.x, at.y));
+        for (int32_t y = 1; y <= 3; ++y)
+            controlstest::Send(*knob, Message(ZeControlMessage::MouseMove, at.x, at.y - 2 * y));
+        const double moved = rig.plugin->gain.GetNormalisedValue();
+        EXPECT_GT(moved, before);
+        const size_t reported = rig.host.adapter.values.size();
+        for (int32_t y = 1; y <= 40; ++y)
+            controlstest::Send(*knob, Message(ZeControlMessage::MouseMove, at.x, at.y - 100 * y));
+        EXPECT_EQ(rig.plugin->gain.GetNormalisedValue(), 1.0);
+        const size_t atEnd = rig.host.adapter.values.size();
+        for (int32_t y = 1; y <= 5; ++y)
+            controlstest::Send(*knob, Message(ZeControlMessage::MouseMove, at.x, at.y - 5000 * y));
+        EXPECT_EQ(rig.host.adapter.values.size(), atEnd) << "a drag past the end reports nothing";
+        controlstest::Send(*knob, Message(ZeControlMessage::LeftUp, at.x, at.y - 5000));
+
+        const std::vector<std::string>& log = rig.host.adapter.log;
+        ASSERT_GE(log.size(), 3u);
+        EXPECT_EQ(log.front(), "begin " + std::to_string(gain));
+        EXPECT_EQ(log.back(), "end " + std::to_string(gain));
+        EXPECT_EQ(std::count(log.begin(), log.end(), "begin " + std::to_string(gain)), 1);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "end " + std::to_string(gain)), 1);
+        EXPECT_EQ(static_cast<size_t>(std::count(log.begin(), log.end(), "automate " + std::to_string(gain))),
+                  rig.host.adapter.values.size());
+        EXPECT_GE(reported, 1u);
+        EXPECT_EQ(rig.host.adapter.values.back(), 1.0);
+        for (size_t i = 1; i < rig.host.adapter.values.size(); ++i)
+            EXPECT_GT(rig.host.adapter.values[i], rig.host.adapter.values[i - 1]) << "one report per change";
+
+        rig.plugin->ProcessUpdate();
+        ZeGlobalEventQueue().Run();
+        ASSERT_EQ(rig.Multi(1).GetLinkCount(), 1) << "quick learn took the dragged knob";
+        EXPECT_EQ(rig.Multi(1).GetLink(0)->GetTargetIndex(), gain);
+        rig.Multi(0).StopLearn();
+        ASSERT_EQ(rig.Multi(0).GetLinkCount(), 1) << "learning followed the drag";
+        EXPECT_EQ(rig.Multi(0).GetLink(0)->GetTargetIndex(), gain);
+
+        // The quick-learned multiparameter's row now drives the gain.
+        ZeControl* value = ZeGetMultiParameterRow(*rig.plugin, 1).value;
+        ASSERT_NE(value, nullptr);
+        controlstest::Send(*value, Message(ZeControlMessage::LeftDown, at.x, at.y));
+        controlstest::Send(*value, Message(ZeControlMessage::MouseMove, at.x, at.y + 20));
+        controlstest::Send(*value, Message(ZeControlMessage::LeftUp, at.x, at.y + 20));
+        ZeGlobalEventQueue().Run();
+        EXPECT_NEAR(rig.plugin->gain.GetNormalisedValue(), rig.Multi(1).Value.GetValue(), 1e-9);
+        EXPECT_LT(rig.plugin->gain.GetNormalisedValue(), 0.99);
+
+        ZeAllocationCount count;
+        rig.host.Process(64);
+        EXPECT_EQ(count.Count(), 0);
+    }
+    ZeAudioPlugin::s_editorModule = nullptr;
 }

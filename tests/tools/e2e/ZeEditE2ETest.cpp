@@ -530,7 +530,9 @@ bool WaitUntilGone(const std::string& window)
 
 // The editor of a plug-in with multiparameters shows their rows; the first one's menu button opens
 // its menu, its number button its settings window (the picture compared with the stored one),
-// which closes as a window manager closes it; the editor then still ends with 0.
+// which closes as a window manager closes it. Quick learn from the menu takes the gain when its
+// knob is dragged (down), and a drag up on the multiparameter's value then raises the gain, which
+// the saved settings show; the editor ends with 0.
 TEST(ZeEditE2E, MultiParameterRowsOpenTheMenuAndTheSettingsWindow)
 {
     ZE_E2E_DISPLAY(x, "800x600x24");
@@ -570,7 +572,23 @@ TEST(ZeEditE2E, MultiParameterRowsOpenTheMenuAndTheSettingsWindow)
     ASSERT_TRUE(ZeAskWindowToClose(std::stoul(settings)));
     ASSERT_TRUE(WaitUntilGone(settings)) << "the settings window stayed";
 
-    // A drag up on the multiparameter's value (it has no link yet) leaves the gain alone.
+    // Quick learn (the menu's third button in the top row), then a drag down on the gain's knob:
+    // the multiparameter learns the gain.
+    ASSERT_TRUE(
+        ZeTestInput("mousemove " + At(box, kMultiMenuX, kMultiNumberY) + " sleep 0.2 click 1 sleep 0.7", &error))
+        << error;
+    ASSERT_TRUE(FindPopup(window, menuBox)) << "the menu button opened no menu";
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(menuBox, menuBox.GetWidth() * 5 / 6, 46) + " sleep 0.2 click 1 sleep 0.5",
+                            &error))
+        << error;
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, kKnobX, kKnobY) +
+                                " sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 0 10 sleep 0.1 "
+                                "mousemove_relative 0 10 sleep 0.1 mouseup 1 sleep 0.5",
+                            &error))
+        << error;
+    Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-multi-learned.png")));
+
+    // A drag up on the multiparameter's value now moves the gain up with it.
     ASSERT_TRUE(ZeTestInput("mousemove " + At(box, kMultiValueX, kMultiNumberY) +
                                 " sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 0 -10 sleep 0.1 "
                                 "mousemove_relative 0 -10 sleep 0.1 mouseup 1 sleep 0.5",
@@ -579,7 +597,76 @@ TEST(ZeEditE2E, MultiParameterRowsOpenTheMenuAndTheSettingsWindow)
     Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-multi-moved.png")));
     EXPECT_EQ(run.Close(window), 0);
     ASSERT_TRUE(std::filesystem::exists(saved));
-    EXPECT_EQ(StoredGain(saved), "") << FileText(saved);
+    const std::string gain = StoredGain(saved);
+    ASSERT_FALSE(gain.empty()) << FileText(saved);
+    EXPECT_GT(std::atof(gain.c_str()), 0.0) << "the multiparameter raised the learned gain\n" << FileText(saved);
+}
+
+// The "MIDI" caption button of the test instrument with controllers.
+constexpr int kMIDIButtonX = 408;
+constexpr int kMIDIButtonY = 15;
+// In the MIDI settings window: the first row of the controller list and the selected controller's
+// Learn box.
+constexpr int kMIDIFirstRowX = 100;
+constexpr int kMIDIFirstRowY = 100;
+constexpr int kMIDILearnX = 483;
+constexpr int kMIDILearnY = 121;
+
+// MIDI from another program reaches the plug-in through the edit command's MIDI inbox: with the
+// MIDI settings window open and Learn on for the first controller, a control change 74 becomes
+// that controller's source and a drag on the gain knob its target, which the saved settings keep.
+TEST(ZeEditE2E, TheMIDISettingsWindowLearnsAControlChangeFromTheInbox)
+{
+    ZE_E2E_DISPLAY(x, "800x800x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {"--plugin", "SineMIDITest", "--midi", "{home}/midi.txt", "--save", "{home}/midi.zesettings"});
+    const std::string saved = run.Home() + "/midi.zesettings";
+    const std::string window = run.WaitForWindow("SineMIDITest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect box;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-midi-editor.png")));
+    std::string error;
+    ASSERT_TRUE(
+        ZeTestInput("mousemove " + At(box, kMIDIButtonX, kMIDIButtonY) + " sleep 0.2 click 1 sleep 0.5", &error))
+        << error;
+    const std::string settings = run.WaitForWindow("MIDI settings");
+    ASSERT_FALSE(settings.empty()) << run.why;
+    // Moved down off the editor's gain knob.
+    ZeE2EShell("xdotool windowmove " + settings + " 0 200");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect settingsBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(settings, settingsBox));
+    // The first controller, then its Learn box.
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(settingsBox, kMIDIFirstRowX, kMIDIFirstRowY) +
+                                " sleep 0.2 click 1 sleep 0.5 mousemove " + At(settingsBox, kMIDILearnX, kMIDILearnY) +
+                                " sleep 0.2 click 1 sleep 0.5",
+                            &error))
+        << error;
+    // A control change 74 on channel 1, handed over whole (written aside, then renamed).
+    const std::string inbox = run.Home() + "/midi.txt";
+    std::ofstream(inbox + ".part") << "# cut-off\nB0 4A 40\n";
+    std::filesystem::rename(inbox + ".part", inbox);
+    for (int waited = 0; waited < 3000 && std::filesystem::exists(inbox); waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(std::filesystem::exists(inbox)) << "the inbox was not taken";
+    // A drag down on the gain knob makes the gain the learning controller's target.
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, kKnobX, kKnobY) +
+                                " sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 0 10 sleep 0.1 mouseup 1",
+                            &error))
+        << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Shot(settingsBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-midi-settings.png")));
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(settings)));
+    ASSERT_TRUE(WaitUntilGone(settings)) << "the settings window stayed";
+    EXPECT_EQ(run.Close(window), 0);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    const std::string text = FileText(saved);
+    EXPECT_NE(text.find("ParameterName=\"Gain\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Controller=\"74\""), std::string::npos) << text;
 }
 
 namespace
