@@ -1,4 +1,5 @@
-// ZeProcessingSettingsGuard: keeps a plug-in's processing format for the length of a developer run.
+// ZeProcessingSettingsGuard: keeps a plug-in's processing format for the length of a developer run
+// (the render tests and the maintenance runs).
 #pragma once
 
 #include "core/ZeException.h"

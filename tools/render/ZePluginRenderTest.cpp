@@ -24,6 +24,7 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
+#include "tools/maintenance/ZeProcessingSettingsGuard.h"
 
 #include <algorithm>
 #include <array>
@@ -315,47 +316,6 @@ ZeString Compare(const ZeSampleBuffer& reference, const ZeString& path, int32_t 
         .GetText();
 }
 
-/// The processing format of a plug-in for a developer run: its rate, processed and host channel
-/// counts and the pass-through of unprocessed channels (off for the run). Put back, with a set-up,
-/// when the run left another rate or the host count differs from the processed count kept.
-class RenderSettingsGuard
-{
-public:
-    explicit RenderSettingsGuard(ZeAudioPlugin& plugin)
-        : m_plugin(plugin)
-        , m_rate(plugin.GetSampleRate())
-        , m_processed(plugin.GetProcessedChannelCount())
-        , m_host(plugin.GetHostChannelCount())
-        , m_passUnprocessed(plugin.m_passUnprocessedChannels)
-    {
-        plugin.m_passUnprocessedChannels = false;
-    }
-    ~RenderSettingsGuard()
-    {
-        if (std::fabs(m_plugin.GetSampleRate() - m_rate) < 1e-10 && m_processed == m_plugin.GetHostChannelCount())
-            return;
-        m_plugin.SetSampleRate(m_rate);
-        m_plugin.SetHostChannelCount(m_host);
-        m_plugin.m_passUnprocessedChannels = m_passUnprocessed;
-        try
-        {
-            m_plugin.Setup();
-        }
-        catch (const ZeException&)
-        {
-        }
-    }
-    RenderSettingsGuard(const RenderSettingsGuard&) = delete;
-    RenderSettingsGuard& operator=(const RenderSettingsGuard&) = delete;
-
-private:
-    ZeAudioPlugin& m_plugin;
-    double m_rate;
-    int32_t m_processed;
-    int32_t m_host;
-    bool m_passUnprocessed;
-};
-
 /// The millisecond clock of the timing table.
 uint32_t Milliseconds()
 {
@@ -492,7 +452,7 @@ void ZePluginRenderTest::SaveRenderTest(ZeAudioPlugin& plugin)
     {
         ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
         ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
-        RenderSettingsGuard format(plugin);
+        ZeProcessingSettingsGuard format(plugin);
         const ZeString reference =
             ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::Temp), ZeString("testout.wav"));
         if (ZeFile::FileExists(reference, false))
@@ -522,7 +482,7 @@ ZeString ZePluginRenderTest::RunRenderTests(ZeAudioPlugin& plugin, bool show, Ze
     } logSwitch{plugin, showLog};
     ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
-    RenderSettingsGuard format(plugin);
+    ZeProcessingSettingsGuard format(plugin);
     const ZeString folder = ZeFile::CombinePath(GetTestFolder(), plugin.GetName());
     if (!ZeFile::DirectoryExists(folder, false))
         return ZeString();
@@ -591,9 +551,9 @@ ZeString ZePluginRenderTest::RunRenderTestsForAllPlugins(ZeAudioPlugin* current,
 {
     ZeLockGuard processing(current ? &current->GetProcessLock() : nullptr, true, 1);
     ZeLockGuard locked(current ? &current->GetPluginLock() : nullptr, true, 1);
-    std::unique_ptr<RenderSettingsGuard> format;
+    std::unique_ptr<ZeProcessingSettingsGuard> format;
     if (current)
-        format = std::make_unique<RenderSettingsGuard>(*current);
+        format = std::make_unique<ZeProcessingSettingsGuard>(*current);
     const ZeString folder = GetTestFolder();
     for (int32_t i = 0; i < registry.GetCount(); ++i)
     {
