@@ -27,6 +27,9 @@ public:
     ZeCustomGUIImageItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void InvertColors() override;
+    /// Builds the working image (the picture stretched to the variant's rectangle at Depth, masked
+    /// and colour-adjusted) and copies it into the background when RenderToBackground is on.
+    void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
 
     bool changeSizeWhenLoading = true;
     /// The picture as last rendered, and its rectangle.
@@ -38,6 +41,10 @@ public:
     ZeAlphaMask mask;
     bool colorizeCollapsed = false;
     ZeColorAdjustment colorAdjustment;
+
+protected:
+    /// The picture's shape in black.
+    void PaintSilhouette(ZeBitmap& target, const ZeRect& rect) override;
 };
 
 /// The "Meter" item: a level meter. Its keys go with every group.

@@ -119,6 +119,16 @@ public:
     virtual void InvertColors() {}
     /// Whether a stored item element describes an item like this one (true in the base).
     virtual bool MatchesElement(ZeXMLElement& element);
+    /// Draws what the item gives the background of a size variant (0 and 1 the full size) into
+    /// target and builds the kind's working images. The base draws the drop shadow when it goes into
+    /// the background. Throws "Requested template does not exist." for a template index outside
+    /// its collection.
+    virtual void RenderToBackground(ZeBitmap& target, int32_t sizeIndex);
+    /// Brings shadowImage and shadowRect (background pixels of the variant) up to date for a size
+    /// variant; nothing while ShowShadow is off or nothing changed since the last call.
+    void UpdateShadow(int32_t sizeIndex);
+    /// Whether the drop shadow goes into the background rather than onto the canvas.
+    virtual bool ShadowInBackground() const { return renderShadowToBackground; }
 
     /// Attaches multiparameter n (0-based) of the project's plug-in as the first (or second) target:
     /// the name, index and full name are taken from it. Throws "Attempting to attach target " + n
@@ -185,6 +195,8 @@ public:
     double renderedShadowDiffusion = 0.0;
     int32_t shadowDirection = 90;
     ZeBitmap shadowImage;
+    /// Where shadowImage lies, in background pixels of the size it was made for.
+    ZeRect shadowRect;
     /// Raised when the settings or geometry changed from outside the item's own panel (a copied
     /// group, a scaling, an attached target).
     ZeEvent<ZeCustomGUIItemEventArgs> changedEvent;
@@ -201,7 +213,19 @@ protected:
 
     /// Raises the change event.
     void NotifyChanged();
+    /// Draws the item's shape in opaque black, centred in rect, for the drop shadow: a filled
+    /// rectangle in the base.
+    virtual void PaintSilhouette(ZeBitmap& target, const ZeRect& rect);
+    /// The size factor of a size variant for this item's project (1 without a project).
+    double GetSizeFactor(int32_t sizeIndex) const noexcept;
 
 private:
     bool Attach(int32_t n, bool second);
+
+    int32_t m_shadowWidth = -1;
+    int32_t m_shadowHeight = -1;
+    int32_t m_shadowX = 0;
+    int32_t m_shadowY = 0;
+    double m_shadowDistance = -1.0;
+    int32_t m_shadowDirection = 0;
 };

@@ -70,8 +70,17 @@ public:
     /// unchanged when the file cannot be read or does not load.
     void LoadFromFile(const ZeString& path);
 
-    /// Makes the working background for a size variant from the background.
-    void RenderBackground(int32_t sizeIndex);
+    /// Rebuilds the working background for a size variant (1-based; 1 the full size): the
+    /// background scaled to the variant, every enabled item drawn into it from the last in the list
+    /// to the first (so earlier items lie on top), then made opaque; updates sizeText and, with
+    /// requestRepaint, raises repaintRequested. Throws what an item's rendering throws (a missing
+    /// template), leaving the working background as far as it got.
+    void RenderBackground(int32_t sizeIndex, bool requestRepaint = true);
+    /// The background blurred by the project's blur radius, scaled to a size variant; rebuilt when
+    /// the radius changed or the variant has none yet. Empty without a background.
+    const ZeBitmap& GetBlurredBackground(int32_t sizeIndex);
+    /// Forgets the blurred backgrounds (after a new background was loaded).
+    void DropBlurredBackgrounds() noexcept;
 
     int32_t GetItemCount() const noexcept { return m_items.Count(); }
     ZeCustomGUIItem* GetItem(int32_t index) const noexcept { return m_items[index]; }
@@ -93,12 +102,21 @@ public:
     ZeCustomGUISettings settings;
     ZeBitmap background;
     ZeBitmap workingBackground;
+    /// "Size: {0} x {1}" with the background's size, as the designer's size label shows it.
+    ZeString sizeText;
+    /// Called when a render asks for the canvas to be repainted (may be empty).
+    std::function<void()> repaintRequested;
     int32_t selectedItem = -1;
     ZeString filePath;
     /// Lines collected while a project loads ("Could not load font {0}.").
     ZeString loadErrors;
+    /// The message of the background render that ended a load, when it failed (a template that is
+    /// not installed); empty otherwise.
+    ZeString renderError;
 
 private:
     ZeArray<ZeCustomGUIItem*> m_items;
     std::unique_ptr<ZeCustomGUIFont> m_fonts[kFontCount];
+    ZeBitmap m_blurred[4];
+    int32_t m_blurredRadius = -1;
 };
