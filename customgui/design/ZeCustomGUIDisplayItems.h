@@ -13,6 +13,8 @@ class ZeCustomGUIAnalyzerItem : public ZeCustomGUIItem
 public:
     ZeCustomGUIAnalyzerItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     int32_t source = 1;
     /// An analyzer device's settings, pasted as text.
@@ -26,6 +28,8 @@ class ZeCustomGUIImageItem : public ZeCustomGUIItem
 public:
     ZeCustomGUIImageItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
     void InvertColors() override;
     /// Builds the working image (the picture stretched to the variant's rectangle at Depth, masked
     /// and colour-adjusted) and copies it into the background when RenderToBackground is on.
@@ -53,6 +57,8 @@ class ZeCustomGUIMeterItem : public ZeCustomGUIItem
 public:
     ZeCustomGUIMeterItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     ZeColor color1 = ZeColor::FromRGBA(128, 128, 128, 255);
     ZeColor color2 = ZeColor::FromRGBA(255, 0, 0, 255);
@@ -65,6 +71,8 @@ class ZeCustomGUINeedleItem : public ZeCustomGUIItem
 public:
     ZeCustomGUINeedleItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     ZeColor color = ZeColor::FromRGBA(0, 0, 0, 255);
     int32_t lineSize = 8;
@@ -84,6 +92,8 @@ class ZeCustomGUITunerItem : public ZeCustomGUIItem
 public:
     ZeCustomGUITunerItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     int32_t source = 1;
     bool polytuner = true;
@@ -98,6 +108,8 @@ class ZeCustomGUIOrderItem : public ZeCustomGUIItem
 public:
     ZeCustomGUIOrderItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     ZeString itemsText;
     ZeString itemsColors;

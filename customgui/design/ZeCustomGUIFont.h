@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class ZeCustomGUI;
+class ZeXMLElement;
 struct ZeStoreContext;
 
 /// The record of the text style events: the style that changed.
@@ -37,6 +38,10 @@ public:
     /// the record's own default) and the preset sub-element "Preset". After loading, the faces are
     /// prepared and the owner's background rendered again.
     void Store(ZeStoreContext& context);
+    /// Writes "font", "fontbold", "fontitalic", "fontheight", "fontwidth", "fontspacebetweenchars",
+    /// "fontverticalshift" and "fontverticalspace" on a control element (the optional ones only
+    /// when set).
+    void ExportAttributes(ZeXMLElement& control) const;
     /// Copies the stored settings (not the faces, owner or name) of another record.
     void CopySettings(const ZeCustomGUIFont& other);
     /// Prepares the faces of the size variants 1 to sizeCount (height and width times each variant's

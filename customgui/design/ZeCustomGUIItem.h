@@ -124,6 +124,24 @@ public:
     /// the background. Throws "Requested template does not exist." for a template index outside
     /// its collection.
     virtual void RenderToBackground(ZeBitmap& target, int32_t sizeIndex);
+    /// Writes the item's part of a GUI definition for a size variant: control elements appended to
+    /// parent (size index 1 only) and image files saved in imageFolder (every size); background is
+    /// the variant's working background, already rendered. Returns the control element written (the
+    /// caller may go on with it) or null. The base writes the drop shadow alone. Throws ZeException
+    /// (code 0) naming the item when a setting the control needs is missing, and what the file
+    /// layer throws.
+    virtual ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                                 const ZeString& imageFolder);
+    /// The drop shadow as an image control of its own with its image, when the shadow is shown and
+    /// does not go into the background (size index 1 only); returns null.
+    ZeXMLElement* ExportShadow(int32_t sizeIndex, ZeXMLElement& parent, const ZeString& imageFolder);
+    /// "pos" and, when ShowHelp is off, "showhelp" 0.
+    void ExportPosAndHelp(ZeXMLElement& control) const;
+    /// The position as "x,y".
+    ZeString GetPosText() const;
+    /// Saves an image as folder/name + the size number (none for index 1) + ".zimg".
+    static void SaveExportImage(ZeBitmap& image, const ZeString& folder, const ZeString& name, int32_t sizeIndex);
+
     /// Brings shadowImage and shadowRect (background pixels of the variant) up to date for a size
     /// variant; nothing while ShowShadow is off or nothing changed since the last call.
     void UpdateShadow(int32_t sizeIndex);

@@ -84,6 +84,10 @@ public:
     void InvertColors() override;
     /// Compares the element's "Font" role (2 when missing) with the item's.
     bool MatchesElement(ZeXMLElement& element) override;
+    /// A live text control, or the rendered text as an image control, and a "set" control when
+    /// the item has a value to set.
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
     /// Decides whether the text stays live (drawn by the exported control); otherwise draws its box,
     /// glow, outline and text into the background or into the text layer.
     void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;

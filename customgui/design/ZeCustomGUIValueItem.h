@@ -72,6 +72,10 @@ public:
     void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
     /// The knob's shadow follows RenderTextToBackground.
     bool ShadowInBackground() const override { return renderToBackground; }
+    /// The knob background picture, the live name, the shadow, the knob control and the units
+    /// inside control.
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     int32_t custom = 0;
     bool isStatic = false;

@@ -76,6 +76,17 @@ public:
     /// requestRepaint, raises repaintRequested. Throws what an item's rendering throws (a missing
     /// template), leaving the working background as far as it got.
     void RenderBackground(int32_t sizeIndex, bool requestRepaint = true);
+    /// Exports the project to its output device (settings.output in deviceFolder): the GUI
+    /// definition beside the device file ("device" root, the "GUI" element or a "tab" of it, other
+    /// tabs kept) and every size variant's background and item images in the hidden data folder
+    /// "." + the device's base name. Everything is written into a working copy of that folder first;
+    /// the folder and the definition are replaced only when every item has been written, so a
+    /// failing item leaves the device's GUI as it was. Asks before exporting to a device other than
+    /// the loaded plug-in's (returns on "No"). Throws ZeException: "Output path has not been defined
+    /// yet.", "The output device doesn't exist." (nothing touched), an item's own message, or the
+    /// file layer's.
+    void Export();
+
     /// The background blurred by the project's blur radius, scaled to a size variant; rebuilt when
     /// the radius changed or the variant has none yet. Empty without a background.
     const ZeBitmap& GetBlurredBackground(int32_t sizeIndex);
@@ -108,6 +119,8 @@ public:
     std::function<void()> repaintRequested;
     int32_t selectedItem = -1;
     ZeString filePath;
+    /// The folder of the devices that "Output" names (the designer's device folder).
+    ZeString deviceFolder;
     /// Lines collected while a project loads ("Could not load font {0}.").
     ZeString loadErrors;
     /// The message of the background render that ended a load, when it failed (a template that is
