@@ -6,6 +6,7 @@
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
+#include "customgui/design/ZeCustomGUIButtonItem.h"
 #include "customgui/design/ZeCustomGUIDisplayItems.h"
 #include "customgui/design/ZeCustomGUIFont.h"
 #include "customgui/design/ZeCustomGUINames.h"
@@ -14,10 +15,13 @@
 #include "customgui/design/ZeCustomGUIValueItem.h"
 #include "customgui/design/ZeCustomGUIXYPadItem.h"
 #include "customgui/items/ZeCustomGUI.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeAudioPlugin.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -149,6 +153,59 @@ void SetTextLook(ZeXMLElement& control, ZeColor color, int32_t shiftX, int32_t s
     SetColor(control, ZeHashedString("color"), color);
     SetPair(control, ZeHashedString("fontshift"), shiftX, shiftY);
     SetText(control, ZeHashedString("fontlayout"), LayoutName(layout));
+}
+
+// "{kind} {name} doesn't have ..." messages of one item.
+ZeString NameMessage(const char* pattern, const ZeCustomGUIItem& item)
+{
+    return ZeFormatter(ZeString::FromLatin1(pattern)).AddString(item.name).GetText();
+}
+
+// The target and template checks of the pads and sliders: the kind's name starts each message.
+void CheckTargetAndTemplates(const ZeCustomGUIItem& item, const char* kind, bool custom, const ZeString& front,
+                             const ZeString& back)
+{
+    const std::string k(kind);
+    if (item.target < 0)
+        ThrowExport(ItemMessage((k + " {0} at pos {1} doesn't have a target selected.").c_str(), item));
+    if (!custom && front.IsEmpty())
+        ThrowExport(NameMessage((k + " {0} doesn't have a template selected.").c_str(), item));
+    if (!custom && back.IsEmpty())
+        ThrowExport(NameMessage((k + " {0} doesn't have a background template selected.").c_str(), item));
+}
+
+// Saves a picture of the item (when it has one) as its image ID + suffix for size index 1 and
+// names it in the control's attribute.
+void SaveNamedPicture(ZeBitmap& picture, const ZeString& folder, const ZeString& imageId, const char* suffix,
+                      ZeXMLElement& control, const char* key)
+{
+    if (picture.GetWidth() == 0 || picture.GetHeight() == 0)
+        return;
+    ZeString pictureName = imageId;
+    pictureName.Append(ZeString::FromLatin1(suffix));
+    ZeCustomGUIItem::SaveExportImage(picture, folder, pictureName, 1);
+    SetText(control, ZeHashedString(ZeString::FromLatin1(key)), pictureName);
+}
+
+// The attributes of a value text shown inside a knob or slider ("unitsinside" ... and its font).
+void WriteUnitsInside(ZeXMLElement& control, ZeCustomGUIValueItem& item, bool withSpaceChars)
+{
+    const int32_t depthByte = ClampedDepthByte(item.unitsInsideDepthWhenNotDragging);
+    SetByte(control, ZeHashedString("unitsinside"), 1);
+    SetSwitch(control, ZeHashedString("unitsinsidewhendragging"), item.unitsInsideWhenDragging);
+    if (depthByte != 255)
+        SetByte(control, ZeHashedString("unitsinsidedepthwhennotdragging"), depthByte);
+    const ZeColor text = TextColor(item.unitsInsideColor, item.unitsInsideDepth);
+    if (text.ToUInt32() != 0xFFFFFFFFu)
+        SetColor(control, ZeHashedString("unitsinsidecolor"), text);
+    const ZeColor back = TextColor(item.unitsInsideBgColor, item.unitsInsideBgDepth);
+    if (back.ToUInt32() != 0)
+        SetColor(control, ZeHashedString("unitsinsidebgcolor"), back);
+    SetSwitch(control, ZeHashedString("spaceisnewline"), item.unitsInsideSpaceIsNewline);
+    if (withSpaceChars && !item.unitsInsideSpaceChars.EqualsNoCase(ZeString(" ")))
+        SetText(control, ZeHashedString("spacechars"), item.unitsInsideSpaceChars);
+    SetSwitch(control, ZeHashedString("uppercase"), item.unitsInsideUpperCase);
+    ExportFont(item.owner, item.unitsInsideFont, control);
 }
 } // namespace
 
@@ -467,15 +524,9 @@ ZeXMLElement* ZeCustomGUIXYPadItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
     ExportShadow(sizeIndex, parent, imageFolder);
     if (sizeIndex != 1)
         return nullptr;
-    if (target < 0)
-        ThrowExport(ItemMessage("XYPad {0} at pos {1} doesn't have a target selected.", *this));
-    if (target2 < 0)
+    if (target >= 0 && target2 < 0)
         ThrowExport(ItemMessage("XYPad {0} at pos {1} doesn't have a target 2 selected.", *this));
-    if (custom == 0 && templateName.IsEmpty())
-        ThrowExport(ZeFormatter(ZeString("XYPad {0} doesn't have a template selected.")).AddString(name).GetText());
-    if (custom == 0 && backgroundTemplateName.IsEmpty())
-        ThrowExport(
-            ZeFormatter(ZeString("XYPad {0} doesn't have a background template selected.")).AddString(name).GetText());
+    CheckTargetAndTemplates(*this, "XYPad", custom != 0, templateName, backgroundTemplateName);
     ZeXMLElement& control = AddControl(parent);
     SetText(control, ZeHashedString("type"), ZeString("xypad"));
     SetInt(control, ZeHashedString("target"), target + 1);
@@ -506,15 +557,8 @@ ZeXMLElement* ZeCustomGUIXYPadItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
             ThrowExport(ZeFormatter(ZeString("XYPad {0} doesn't have image.")).AddString(name).GetText());
         if (imageId.IsEmpty())
             ThrowExport(ZeFormatter(ZeString("XYPad {0} doesn't have Image ID specified.")).AddString(name).GetText());
-        SaveExportImage(image, imageFolder, imageId, 1);
-        SetText(control, ZeHashedString("image"), imageId);
-        if (imageBg.GetWidth() > 0 && imageBg.GetHeight() > 0)
-        {
-            ZeString backgroundName = imageId;
-            backgroundName.Append(ZeString("_bg"));
-            SaveExportImage(imageBg, imageFolder, backgroundName, 1);
-            SetText(control, ZeHashedString("imagebg"), backgroundName);
-        }
+        SaveNamedPicture(image, imageFolder, imageId, "", control, "image");
+        SaveNamedPicture(imageBg, imageFolder, imageId, "_bg", control, "imagebg");
     }
     else
     {
@@ -587,22 +631,7 @@ ZeXMLElement* ZeCustomGUIKnobItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
         if (showUnitsInside)
         {
             // The value text lies inside the knob's box: its attributes go to the knob element.
-            const int32_t depthByte = ClampedDepthByte(unitsInsideDepthWhenNotDragging);
-            SetByte(control, ZeHashedString("unitsinside"), 1);
-            SetSwitch(control, ZeHashedString("unitsinsidewhendragging"), unitsInsideWhenDragging);
-            if (depthByte != 255)
-                SetByte(control, ZeHashedString("unitsinsidedepthwhennotdragging"), depthByte);
-            const ZeColor text = TextColor(unitsInsideColor, unitsInsideDepth);
-            if (text.ToUInt32() != 0xFFFFFFFFu)
-                SetColor(control, ZeHashedString("unitsinsidecolor"), text);
-            const ZeColor back = TextColor(unitsInsideBgColor, unitsInsideBgDepth);
-            if (back.ToUInt32() != 0)
-                SetColor(control, ZeHashedString("unitsinsidebgcolor"), back);
-            SetSwitch(control, ZeHashedString("spaceisnewline"), unitsInsideSpaceIsNewline);
-            if (!unitsInsideSpaceChars.EqualsNoCase(ZeString(" ")))
-                SetText(control, ZeHashedString("spacechars"), unitsInsideSpaceChars);
-            SetSwitch(control, ZeHashedString("uppercase"), unitsInsideUpperCase);
-            ExportFont(owner, unitsInsideFont, control);
+            WriteUnitsInside(control, *this, true);
         }
         if (custom != 0)
         {
@@ -620,18 +649,9 @@ ZeXMLElement* ZeCustomGUIKnobItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
             if (std::fabs(baseAngle - 40.0) >= kEpsilon)
                 control.SetAttribute(ZeHashedString("baseangle"), ZeVariant(baseAngle));
             SetPair(control, ZeHashedString("size"), width, height);
-            const auto save = [&](ZeBitmap& picture, const char* suffix, const char* key)
-            {
-                if (empty(picture))
-                    return;
-                ZeString pictureName = imageId;
-                pictureName.Append(ZeString::FromLatin1(suffix));
-                SaveExportImage(picture, imageFolder, pictureName, 1);
-                SetText(control, ZeHashedString(ZeString::FromLatin1(key)), pictureName);
-            };
-            save(image, "", "image");
-            save(imageArc, "_arc", "imagearc");
-            save(imageRotated, "_rot", "imagerotated");
+            SaveNamedPicture(image, imageFolder, imageId, "", control, "image");
+            SaveNamedPicture(imageArc, imageFolder, imageId, "_arc", control, "imagearc");
+            SaveNamedPicture(imageRotated, imageFolder, imageId, "_rot", control, "imagerotated");
         }
         else
         {
@@ -655,4 +675,305 @@ ZeXMLElement* ZeCustomGUIKnobItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
         }
     }
     return knob;
+}
+
+// ---- Slider ----
+
+ZeXMLElement* ZeCustomGUISliderItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                                            const ZeString& imageFolder)
+{
+    (void)background;
+    ExportShadow(sizeIndex, parent, imageFolder);
+    if (sizeIndex != 1)
+        return nullptr;
+    CheckTargetAndTemplates(*this, "Slider", custom != 0, templateName, trackTemplateName);
+    ZeXMLElement& control = AddTargetControl(parent, *this, "slider");
+    if (bgSmallerX != 0 || bgSmallerY != 0)
+        SetPair(control, ZeHashedString("bgsmaller"), bgSmallerX, bgSmallerY);
+    if (border != 0)
+        SetInt(control, ZeHashedString("border"), border);
+    if (bgShiftX != 0 || bgShiftY != 0)
+        SetPair(control, ZeHashedString("bgshift"), bgShiftX, bgShiftY);
+    if (cornerBgSizeX != 0 || cornerBgSizeY != 0)
+        SetPair(control, ZeHashedString("bgcorner"), cornerBgSizeX, cornerBgSizeY);
+    if (std::fabs(templateDepth - 1.0) >= kEpsilon)
+        SetByte(control, ZeHashedString("bitmapalpha"), DepthByte(templateDepth));
+    if (std::fabs(trackTemplateDepth - 1.0) >= kEpsilon)
+        SetByte(control, ZeHashedString("bitmapalphabg"), DepthByte(trackTemplateDepth));
+    StoreOnto(colorAdjustment, *control.FindOrAddSubItem(ZeString("colorize")));
+    StoreOnto(trackColorAdjustment, *control.FindOrAddSubItem(ZeString("colorizebg")));
+    SetSwitch(control, ZeHashedString("static"), isStatic);
+    SetByte(control, ZeHashedString("vertical"), vertical ? 1 : 0);
+    if (draggingDirection == 1 || (draggingDirection == 0 && !vertical))
+        SetByte(control, ZeHashedString("verticaldragging"), 0);
+    if (const int32_t shadow = DepthByte(shadowAlpha); shadow != 128)
+        SetInt(control, ZeHashedString("shadowalpha"), shadow);
+    if (const int32_t highlight = DepthByte(highlightAlpha); highlight != 255)
+        SetInt(control, ZeHashedString("highlightalpha"), highlight);
+    if (showColors && color.a != 0)
+        SetColor(control, ZeHashedString("color"), color);
+    if (showColors && colorBg.a != 0)
+        SetColor(control, ZeHashedString("colorbg"), colorBg);
+    if (custom != 0)
+    {
+        if (image.GetWidth() == 0 || image.GetHeight() == 0)
+            ThrowExport(ZeFormatter(ZeString("Slider {0} doesn't have image.")).AddString(name).GetText());
+        if (imageId.IsEmpty())
+            ThrowExport(ZeFormatter(ZeString("Slider {0} doesn't have Image ID specified.")).AddString(name).GetText());
+        SaveNamedPicture(image, imageFolder, imageId, "", control, "image");
+        SaveNamedPicture(imageShadow, imageFolder, imageId, "_sh", control, "imageshadow");
+        SaveNamedPicture(imageBg, imageFolder, imageId, "_bg", control, "imagebg");
+        SaveNamedPicture(imageHighlight, imageFolder, imageId, "_hl", control, "imagehighlight");
+    }
+    else
+    {
+        SetText(control, ZeHashedString("template"), templateName);
+        SetText(control, ZeHashedString("templatebg"), trackTemplateName);
+    }
+    if (showUnitsInside)
+    {
+        // The value text covers the slider's own rectangle.
+        const ZeRect r = GetRect(1);
+        ZeXMLElement& inside = AddControl(parent);
+        SetInt(inside, ZeHashedString("target"), target + 1);
+        SetPair(inside, ZeHashedString("pos"), r.x1, r.y1);
+        SetPair(inside, ZeHashedString("size"), r.GetWidth(), r.GetHeight());
+        SetText(inside, ZeHashedString("sortindex"), ZeString("5"));
+        const bool follow = unitsInsideWhenDragging || ClampedDepthByte(unitsInsideDepthWhenNotDragging) != 255;
+        SetSwitch(inside, ZeHashedString("followprevctrl"), follow);
+        SetSwitch(inside, ZeHashedString("static"), unitsInsideWhenDragging);
+        WriteUnitsInside(inside, *this, unitsInsideSpaceIsNewline);
+    }
+    return &control;
+}
+
+// ---- Button and Selector ----
+
+bool ZeCustomGUIButtonItem::IsDrawn() const
+{
+    const bool globalFonts = owner != nullptr && textFont >= 0 && textFont < ZeCustomGUI::kFontCount &&
+                             owner->GetFont(textFont).includeGlobalFonts;
+    return controlIfPossible && custom == 0 && !globalFonts && !(templateEnable && templateName.IsEmpty()) &&
+           textOp == 1;
+}
+
+void ZeCustomGUIButtonItem::BuildPicture(int32_t sizeIndex)
+{
+    const ZeRect r = GetRect(sizeIndex);
+    const int32_t w = r.GetWidth();
+    const int32_t h = r.GetHeight();
+    if (w <= 0 || h <= 0 || images[0].GetWidth() == 0 || images[0].GetHeight() == 0)
+    {
+        picture.Clear();
+        return;
+    }
+    picture.SetSize(w, 2 * h);
+    picture.Fill(ZeColor());
+    ZeDrawerToZeBitmap drawer(&picture);
+    for (int32_t state = 0; state < 2; ++state)
+    {
+        const ZeBitmap& face = images[state].GetWidth() > 0 ? images[state] : images[0];
+        drawer.StretchBlt(ZeRect{0, state * h, w - 1, state * h + h - 1}, face,
+                          ZeRect::FromSize(face.GetWidth(), face.GetHeight()), 255, BlendMode::Copy);
+    }
+}
+
+ZeXMLElement* ZeCustomGUIButtonItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                                            const ZeString& imageFolder)
+{
+    (void)background;
+    ExportShadow(sizeIndex, parent, imageFolder);
+    const bool drawn = IsDrawn();
+    ZeXMLElement* result = nullptr;
+    if (sizeIndex == 1)
+    {
+        if (target < 0 && generateNote < 0)
+            ThrowExport(KindMessage("{0} {1} at pos {2} doesn't have a target selected.", *this));
+        if (custom == 0 && templateName.IsEmpty())
+            ThrowExport(ZeFormatter(ZeString("{0} {1} doesn't have a template selected."))
+                            .AddString(typeName)
+                            .AddString(name)
+                            .GetText());
+        ZeXMLElement& control = AddControl(parent);
+        result = &control;
+        if (target >= 0)
+            SetInt(control, ZeHashedString("target"), target + 1);
+        ExportPosAndHelp(control);
+        if (buttonOnly)
+        {
+            if (drawn && std::fabs(alpha0 - 1.0) >= kEpsilon)
+                SetByte(control, ZeHashedString("alpha0"), ClampedDepthByte(alpha0));
+            if (drawn && std::fabs(alpha1 - 1.0) >= kEpsilon)
+                SetByte(control, ZeHashedString("alpha1"), ClampedDepthByte(alpha1));
+            if (minClickAlpha > kEpsilon)
+                SetByte(control, ZeHashedString("minclickalpha"), ClampedDepthByte(minClickAlpha));
+        }
+        if (lock)
+        {
+            SetText(control, ZeHashedString("type"), ZeString("lock"));
+            if (!lockSet.IsEmpty())
+                SetText(control, ZeHashedString("target"), lockSet);
+        }
+        else if (generateNote < 0)
+        {
+            SetText(control, ZeHashedString("type"),
+                    ZeString::FromLatin1(modulationButton ? "modulationbutton" : "switch"));
+            SetByte(control, ZeHashedString("clickswitch"), 1);
+            SetText(control, ZeHashedString("count"), ZeString("2"));
+        }
+        else
+        {
+            SetText(control, ZeHashedString("type"), ZeString("generatenote"));
+            SetByte(control, ZeHashedString("note"), generateNote);
+        }
+        SetSwitch(control, ZeHashedString("static"), isStatic);
+        if (drawn)
+        {
+            SetPair(control, ZeHashedString("size"), width, height);
+            if (templateEnable)
+            {
+                SetText(control, ZeHashedString("template"), templateName);
+                control.SetAttribute(ZeHashedString("resize"), ZeVariant(resize));
+                if (std::fabs(templateDepth - 1.0) >= kEpsilon)
+                    SetByte(control, ZeHashedString("bitmapalpha"), DepthByte(templateDepth));
+            }
+            if (showText)
+            {
+                SetPair(control, ZeHashedString("fontshift"), textShiftX, textShiftY);
+                const double factor = GlobalText(owner) * textDepth;
+                SetColor(control, ZeHashedString("color"), TextColor(textColor, factor));
+                if (enableTextColorPressed)
+                    SetColor(control, ZeHashedString("colorpressed"), TextColor(textColorPressed, factor));
+                StoreOnto(textTransform, control);
+                SetText(control, ZeHashedString("text"), name);
+                if (enableTextPressed)
+                    SetText(control, ZeHashedString("textpressed"), textPressed);
+                ExportFont(owner, textFont, control);
+            }
+            if (rectEnable)
+            {
+                SetByte(control, ZeHashedString("rectenable"), 1);
+                SetColor(control, ZeHashedString("rectcolor0"), rectColor0);
+                SetColor(control, ZeHashedString("rectcolor1"), rectColor1);
+                if (std::fabs(rectFilled0 - 1.0) >= kEpsilon)
+                    SetInt(control, ZeHashedString("rectfilled0"), DepthByte(rectFilled0));
+                if (std::fabs(rectFilled1 - 1.0) >= kEpsilon)
+                    SetInt(control, ZeHashedString("rectfilled1"), DepthByte(rectFilled1));
+                if (rectRound != 0)
+                    SetInt(control, ZeHashedString("rectround"), rectRound);
+            }
+            StoreOnto(colorAdjustment, control);
+            return result;
+        }
+        BuildPicture(1);
+        if (picture.GetWidth() == 0)
+            ThrowExport(
+                ZeFormatter(ZeString("{0} {1} doesn't have any image.")).AddString(typeName).AddString(name).GetText());
+        if (imageId.IsEmpty())
+            ThrowExport(ZeFormatter(ZeString("{0} {1} doesn't have Image ID specified."))
+                            .AddString(typeName)
+                            .AddString(name)
+                            .GetText());
+        SetText(control, ZeHashedString("image"), imageId);
+    }
+    if (!drawn)
+    {
+        BuildPicture(sizeIndex);
+        if (picture.GetWidth() > 0)
+            SaveExportImage(picture, imageFolder, imageId, sizeIndex);
+    }
+    return result;
+}
+
+ZeXMLElement* ZeCustomGUISelectorItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                                              const ZeString& imageFolder)
+{
+    const int32_t count = owner != nullptr && owner->plugin != nullptr ? owner->plugin->GetMultiParameterCount() : 0;
+    if (owner != nullptr && owner->plugin != nullptr)
+        target = std::max(-1, std::min(target, count - 1));
+    if (itemsText.IsEmpty() && !enableValueImages)
+        ThrowExport(ZeFormatter(ZeString("Selector {0} target doesn't have a multiparameter in banks mode as target."))
+                        .AddString(name)
+                        .GetText());
+    ZeXMLElement* control = ZeCustomGUIButtonItem::Export(sizeIndex, background, parent, imageFolder);
+    if (sizeIndex == 1 && control != nullptr)
+    {
+        ZeArray<ZeString> options;
+        itemsText.SplitByChar(u';', options);
+        const int32_t optionCount = !itemsText.IsEmpty() ? options.Count() : valueImages.Count();
+        SetInt(*control, ZeHashedString("count"), optionCount);
+        SetByte(*control, ZeHashedString("clickswitch"), clickSwitch ? 1 : 0);
+        if (IsDrawn() && spacing != 0)
+            SetInt(*control, ZeHashedString("spacing"), spacing);
+        SetSwitch(*control, ZeHashedString("vertical"), vertical);
+    }
+    return control;
+}
+
+// ---- Menu ----
+
+ZeXMLElement* ZeCustomGUIMenuItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                                          const ZeString& imageFolder)
+{
+    const bool pictureMenu = enableValueImages || custom != 0;
+    ZeXMLElement* control = nullptr;
+    if (sizeIndex == 1)
+    {
+        if (custom == 0 && templateName.IsEmpty())
+            ThrowExport(ZeFormatter(ZeString("Menu {0} doesn't have a template selected.")).AddString(name).GetText());
+        control = ZeCustomGUIUnitsItem::Export(1, background, parent, imageFolder);
+        SetText(*control, ZeHashedString("type"), ZeString("menu"));
+        SetSwitch(*control, ZeHashedString("clickswitch"), clickSwitch);
+        SetSwitch(*control, ZeHashedString("hidecategory"), hideCategory);
+        if (enableValueImages)
+        {
+            SetText(*control, ZeHashedString("type"), ZeString("switch"));
+            SetInt(*control, ZeHashedString("count"), valueImages.Count());
+            SetByte(*control, ZeHashedString("arrows"), 1);
+        }
+        if (pictureMenu)
+        {
+            if (image.GetWidth() == 0 || image.GetHeight() == 0)
+                ThrowExport(ZeFormatter(ZeString("Menu {0} doesn't have any image.")).AddString(name).GetText());
+            if (imageId.IsEmpty())
+                ThrowExport(
+                    ZeFormatter(ZeString("Menu {0} doesn't have Image ID specified.")).AddString(name).GetText());
+            if (arrowWidth > 0)
+                SetInt(*control, ZeHashedString("arrowwidth"), arrowWidth);
+            SetText(*control, ZeHashedString("image"), imageId);
+        }
+        else
+        {
+            SetText(*control, ZeHashedString("template"), templateName);
+            if (std::fabs(resize - 1.0) >= kEpsilon)
+                control->SetAttribute(ZeHashedString("resize"), ZeVariant(resize));
+            if (std::fabs(templateDepth - 1.0) >= kEpsilon)
+                SetByte(*control, ZeHashedString("bitmapalpha"), DepthByte(templateDepth));
+            if (colorAdjustment.IsActive())
+                StoreOnto(colorAdjustment, *control);
+            if (showArrows)
+            {
+                SetByte(*control, ZeHashedString("showarrows"), 1);
+                ZeColor line = arrowColor;
+                ZeColor fill = arrowFillColor;
+                if (invertArrowColors)
+                {
+                    line.InvertBrightness();
+                    fill.InvertBrightness();
+                }
+                if (line.a != 0)
+                    SetColor(*control, ZeHashedString("arrowcolor"), line);
+                if (fill.a != 0)
+                    SetColor(*control, ZeHashedString("arrowfillcolor"), fill);
+            }
+        }
+    }
+    if (pictureMenu && image.GetWidth() > 0 && !imageId.IsEmpty())
+    {
+        const ZeRect r = GetRect(sizeIndex);
+        ZeBitmap scaled;
+        ZeBitmap::ResampleSmooth(scaled, image, r.GetWidth(), r.GetHeight(), ZeBitmap::kQualityBilinear);
+        SaveExportImage(scaled, imageFolder, imageId, sizeIndex);
+    }
+    return control;
 }

@@ -64,6 +64,9 @@ public:
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void InvertColors() override;
+    /// The Units control turned into a "menu" (or a value-image "switch").
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     bool clickSwitch = false;
     int32_t custom = 0;

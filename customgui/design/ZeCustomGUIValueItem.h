@@ -169,6 +169,9 @@ public:
     void InvertColors() override;
     /// Draws the unit scale (main and small lines, label texts) beside the slider, then its shadow.
     void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
+    /// The "slider" control with its templates or own images, and its units inside control.
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     /// Brings the orientation and the working images up to date (the flag is not used). Throws
     /// "Requested template does not exist." for a template index outside its collection.
