@@ -13,6 +13,7 @@ class ZeCustomGUIAnalyzerItem : public ZeCustomGUIItem
 public:
     ZeCustomGUIAnalyzerItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
 
@@ -28,6 +29,7 @@ class ZeCustomGUIImageItem : public ZeCustomGUIItem
 public:
     ZeCustomGUIImageItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
     void InvertColors() override;
@@ -71,6 +73,7 @@ class ZeCustomGUINeedleItem : public ZeCustomGUIItem
 public:
     ZeCustomGUINeedleItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
 
@@ -92,6 +95,7 @@ class ZeCustomGUITunerItem : public ZeCustomGUIItem
 public:
     ZeCustomGUITunerItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
 

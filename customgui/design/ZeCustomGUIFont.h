@@ -38,6 +38,10 @@ public:
     /// the record's own default) and the preset sub-element "Preset". After loading, the faces are
     /// prepared and the owner's background rendered again.
     void Store(ZeStoreContext& context);
+    /// Makes the canvas font: the face at the height and width times the canvas scale (nothing
+    /// changes when that is the font it has); a face that cannot be made keeps the previous one.
+    void PrepareCanvasFont(double scale);
+    ZeFont& GetCanvasFont() noexcept { return m_canvasFont; }
     /// Writes "font", "fontbold", "fontitalic", "fontheight", "fontwidth", "fontspacebetweenchars",
     /// "fontverticalshift" and "fontverticalspace" on a control element (the optional ones only
     /// when set).
@@ -72,7 +76,11 @@ public:
     ZeEvent<ZeCustomGUIFontEventArgs> changedEvent;
 
 private:
+    /// The face, styles and sizes times the factor.
+    ZeFontDescription Describe(double factor) const;
+
     ZeFont m_fonts[4];
+    ZeFont m_canvasFont;
 };
 
 /// The designer's preset object of a project's eleven text styles, saved and loaded as one preset.

@@ -17,6 +17,7 @@
 
 class ZeCustomGUI;
 class ZeCustomGUIItem;
+class ZeDrawer;
 class ZeMultiParameter;
 class ZeXMLElement;
 struct ZeStoreContext;
@@ -141,6 +142,13 @@ public:
     ZeString GetPosText() const;
     /// Saves an image as folder/name + the size number (none for index 1) + ".zimg".
     static void SaveExportImage(ZeBitmap& image, const ZeString& folder, const ZeString& name, int32_t sizeIndex);
+
+    /// Paints the item's live parts on the designer canvas: guiRect is where the background lies on
+    /// the canvas (its top-left the origin of background pixels), scale the canvas pixels per
+    /// background pixel. The base paints the drop shadow when it stays off the background.
+    virtual void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale);
+    /// The item's rectangle on the canvas for that origin and scale.
+    ZeRect GetCanvasRect(const ZeRect& guiRect, double scale) const;
 
     /// Brings shadowImage and shadowRect (background pixels of the variant) up to date for a size
     /// variant; nothing while ShowShadow is off or nothing changed since the last call.

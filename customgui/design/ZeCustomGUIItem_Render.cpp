@@ -1,5 +1,6 @@
-// Rendering of custom GUI items into the working background: the drop shadow every kind shares and
-// the contributions of the Image, Text, Panel, Slider and Knob kinds.
+// Rendering of custom GUI items into the working background (the drop shadow every kind shares and
+// the contributions of the Image, Text, Panel, Slider and Knob kinds) and the designer canvas paint
+// of the kinds that need no template.
 #include "customgui/design/ZeCustomGUIItem.h"
 
 #include "core/ZeException.h"
@@ -12,6 +13,7 @@
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/fonts/ZeFont.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeAudioPlugin.h"
 #include "templates/ZeTemplateCollection.h"
 
 #include <algorithm>
@@ -810,4 +812,101 @@ void ZeCustomGUIKnobItem::RenderToBackground(ZeBitmap& target, int32_t sizeIndex
                                textLayerRect.x1 + offset.x + textLayer.GetWidth() - 1,
                                textLayerRect.y1 + offset.y + textLayer.GetHeight() - 1};
     }
+}
+
+// ---- canvas paint of the kinds that need no template ----
+
+ZeRect ZeCustomGUIItem::GetCanvasRect(const ZeRect& guiRect, double scale) const
+{
+    const auto scaled = [scale](int32_t v) { return static_cast<int32_t>(std::nearbyint(v * scale)); };
+    const int32_t left = guiRect.x1 + scaled(x);
+    const int32_t top = guiRect.y1 + scaled(y);
+    return ZeRect{left, top, left + scaled(width) - 1, top + scaled(height) - 1};
+}
+
+void ZeCustomGUIItem::Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale)
+{
+    if (!shadowSupport || !showShadow || ShadowInBackground())
+        return;
+    UpdateShadow(0);
+    if (shadowImage.GetWidth() == 0 || shadowImage.GetHeight() == 0)
+        return;
+    const auto scaled = [scale](int32_t v) { return static_cast<int32_t>(std::nearbyint(v * scale)); };
+    const int32_t left = guiRect.x1 + scaled(shadowRect.x1);
+    const int32_t top = guiRect.y1 + scaled(shadowRect.y1);
+    const ZeRect destination{left, top, left + scaled(shadowRect.GetWidth()) - 1,
+                             top + scaled(shadowRect.GetHeight()) - 1};
+    const double global = owner != nullptr ? owner->settings.globalShadows : 1.0;
+    drawer.StretchBlt(destination, shadowImage, ZeRect::FromSize(shadowImage.GetWidth(), shadowImage.GetHeight()),
+                      Alpha255(global * shadowDepth), BlendMode::AlphaBlend);
+}
+
+void ZeCustomGUIAnalyzerItem::Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale)
+{
+    ZeCustomGUIItem::Paint(drawer, guiRect, scale);
+    drawer.FillRectangle(GetCanvasRect(guiRect, scale), ZeColor::FromUInt32(0x640000FFu), BlendMode::AlphaBlend);
+}
+
+void ZeCustomGUITunerItem::Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale)
+{
+    ZeCustomGUIItem::Paint(drawer, guiRect, scale);
+    drawer.FillRectangle(GetCanvasRect(guiRect, scale), ZeColor::FromUInt32(0x640000FFu), BlendMode::AlphaBlend);
+}
+
+void ZeCustomGUIImageItem::Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale)
+{
+    ZeCustomGUIItem::Paint(drawer, guiRect, scale);
+    if (renderToBackground || rendered.GetWidth() == 0 || rendered.GetHeight() == 0)
+        return;
+    drawer.StretchBlt(GetCanvasRect(guiRect, scale), rendered,
+                      ZeRect::FromSize(rendered.GetWidth(), rendered.GetHeight()), 255, Mode(op));
+}
+
+void ZeCustomGUITextItem::Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale)
+{
+    ZeCustomGUIItem::Paint(drawer, guiRect, scale);
+    const ZeRect r = GetCanvasRect(guiRect, scale);
+    if (live)
+    {
+        if (owner == nullptr || font < 0 || font >= ZeCustomGUI::kFontCount)
+            return;
+        ZeCustomGUIFont& style = owner->GetFont(font);
+        style.PrepareCanvasFont(scale);
+        drawer.AlignedTextOut(style.GetCanvasFont(), r, GetShownText(),
+                              static_cast<uint8_t>(8 + std::clamp(layout, 0, 2)),
+                              WithAlpha(color, GlobalText(owner) * depth), BlendMode::AlphaBlend);
+    }
+    else if (textLayer.GetWidth() > 0 && textLayer.GetHeight() > 0)
+        drawer.StretchBlt(r, textLayer, ZeRect::FromSize(textLayer.GetWidth(), textLayer.GetHeight()), 255,
+                          BlendMode::AlphaBlend);
+}
+
+void ZeCustomGUINeedleItem::Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale)
+{
+    ZeCustomGUIItem::Paint(drawer, guiRect, scale);
+    const int32_t count = owner != nullptr && owner->plugin != nullptr ? owner->plugin->GetMultiParameterCount() : 0;
+    target = std::max(-1, std::min(target, count - 1));
+    if (target < 0)
+        return;
+    const ZeRect r = GetCanvasRect(guiRect, scale);
+    const ZeDrawerStateGuard clip(drawer, r);
+    if (clip.IsEmpty())
+        return;
+    const double w = std::nearbyint(width * scale);
+    const double h = std::nearbyint(height * scale);
+    const auto at = [&](double fx, double fy) {
+        return ZePointD{std::nearbyint(w * fx + r.x1), std::nearbyint(h * fy + r.y1)};
+    };
+    const ZePointD centre = at(centerX, centerY);
+    const ZePointD minimum = at(minX, minY);
+    const ZePointD maximum = at(maxX, maxY);
+    const double v = std::clamp(owner->previewValue, 0.0, 1.0);
+    const double dx = (1 - v) * (minimum.x - centre.x) + v * (maximum.x - centre.x);
+    const double dy = (1 - v) * (minimum.y - centre.y) + v * (maximum.y - centre.y);
+    const double length = std::hypot(minimum.x - centre.x, minimum.y - centre.y);
+    const double norm = std::max(1e-10, std::hypot(dx, dy));
+    const ZePointD end{centre.x + dx / norm * length, centre.y + dy / norm * length};
+    drawer.Line(
+        centre, end,
+        ZePen{color, std::max(1, static_cast<int32_t>(std::nearbyint(lineSize * scale))), BlendMode::AlphaBlend});
 }

@@ -91,6 +91,8 @@ public:
     /// Decides whether the text stays live (drawn by the exported control); otherwise draws its box,
     /// glow, outline and text into the background or into the text layer.
     void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
+    /// The live text in its style, or the rendered text layer.
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     /// The text as shown: Text, or Name when it is empty, through the text transform.
     ZeString GetShownText() const;
 

@@ -13,6 +13,8 @@
 #include <memory>
 
 class ZeAudioPlugin;
+class ZeDrawer;
+struct ZeControlMessage;
 class ZeCustomGUIFont;
 class ZeCustomGUIItem;
 class ZeMultiParameter;
@@ -106,6 +108,20 @@ public:
     /// it; else -1.
     int32_t HitTestItem(ZePoint point) const noexcept;
 
+    // ---- the designer canvas ----
+    /// Paints the canvas into control (a rectangle of the drawer): the working background fitted
+    /// into it (ratio kept, centred), the grid, every enabled item's live parts in list order, the
+    /// boxes and guide lines of the items and the override height line. Stores imageRect and
+    /// canvasScale for the mouse handling.
+    void Paint(ZeDrawer& drawer, const ZeRect& control);
+    /// The canvas input: selecting, moving and resizing items with the left button on the grid,
+    /// the settings window with the right button, nudging with the arrow keys (Ctrl one pixel,
+    /// Alt resizes). Positions are those of the last Paint's drawer. True when handled.
+    bool HandleCanvasMessage(const ZeControlMessage& message);
+    /// Moves (or resizes, at least Snap each way) every selected and enabled item by the delta;
+    /// re-renders the background when anything changed.
+    void NudgeSelectedItems(int32_t dx, int32_t dy, bool resize);
+
     /// Inverts the colour settings of every item.
     void InvertColors();
 
@@ -117,6 +133,18 @@ public:
     ZeString sizeText;
     /// Called when a render asks for the canvas to be repainted (may be empty).
     std::function<void()> repaintRequested;
+    /// Opens the settings window of an item (its index; -1 when none is under the pointer).
+    std::function<void(int32_t)> openItemSettings;
+    /// Where the last paint put the background on the canvas, and canvas pixels per background pixel.
+    ZeRect imageRect;
+    double canvasScale = 1.0;
+    /// The designer's "Show boxes" check box, and the drag state of the canvas input.
+    bool showBoxes = false;
+    bool moving = false;
+    bool resizing = false;
+    /// The value every item shows in the designer, and the second (Y) value of the XY pads.
+    double previewValue = 0.5;
+    double previewValue2 = 0.5;
     int32_t selectedItem = -1;
     ZeString filePath;
     /// The folder of the devices that "Output" names (the designer's device folder).
@@ -130,6 +158,15 @@ public:
 private:
     ZeArray<ZeCustomGUIItem*> m_items;
     std::unique_ptr<ZeCustomGUIFont> m_fonts[kFontCount];
+    void Repaint() const;
+    ZePoint ToGUIPixels(int32_t x, int32_t y) const noexcept;
+    int32_t SelectedCount() const noexcept;
+
     ZeBitmap m_blurred[4];
+    int32_t m_grabbed = -1;
+    int32_t m_grabEdges = 0;
+    int32_t m_startWidth = 0;
+    int32_t m_startHeight = 0;
+    ZePoint m_grabOffset;
     int32_t m_blurredRadius = -1;
 };

@@ -6,7 +6,9 @@
 #include "customgui/design/ZeCustomGUIPanelItem.h"
 #include "customgui/design/ZeCustomGUIValueItem.h"
 #include "customgui/items/ZeCustomGUI.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/fonts/ZeFont.h"
+#include "gui/ZeControlMessage.h"
 #include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
 
 #include <cstdlib>
@@ -241,5 +243,167 @@ TEST(ZeCustomGUIRenderTest, AMissingTemplateStopsTheRenderButNotTheLoad)
     loaded.Store(loading);
     EXPECT_EQ(loaded.GetItemCount(), 1);
     EXPECT_EQ(loaded.renderError.ToUTF8(), "Requested template does not exist.");
+}
+} // namespace cguirender
+
+namespace cguirender
+{
+namespace
+{
+ZeControlMessage Pointer(int32_t code, int32_t x, int32_t y, uint8_t modifiers = 0)
+{
+    ZeControlMessage message;
+    message.code = code;
+    message.x = x;
+    message.y = y;
+    message.modifiers = modifiers;
+    return message;
+}
+
+ZeControlMessage Key(int32_t key, uint8_t modifiers)
+{
+    ZeControlMessage message;
+    message.code = ZeControlMessage::KeyDown;
+    message.key = key;
+    message.modifiers = modifiers;
+    return message;
+}
+
+// A 200 x 100 project shown 1:1 on a canvas of its size, with two items.
+struct CanvasWorld
+{
+    ZeCustomGUI project;
+    ZeBitmap canvas{200, 100};
+    ZeCustomGUIItem* first = nullptr;
+    ZeCustomGUIItem* second = nullptr;
+
+    CanvasWorld()
+    {
+        project.background.SetSize(200, 100);
+        project.background.Fill(ZeColor::FromRGBA(20, 20, 20, 255));
+        first = &AddImage(project, kRed, 10, 10);
+        first->width = 40;
+        first->height = 30;
+        second = &AddImage(project, kBlue, 30, 20);
+        second->width = 40;
+        second->height = 30;
+        project.RenderBackground(1);
+        ZeDrawerToZeBitmap drawer(&canvas);
+        project.Paint(drawer, ZeRect::FromSize(200, 100));
+    }
+    bool Send(const ZeControlMessage& message) { return project.HandleCanvasMessage(message); }
+};
+} // namespace
+
+TEST(ZeCustomGUIRenderTest, CanvasFitsTheBackgroundKeepingItsRatio)
+{
+    struct Case
+    {
+        int32_t cw;
+        int32_t ch;
+        ZeRect image;
+        double scale;
+    };
+    // A 400 x 300 background.
+    const Case cases[] = {{1000, 1000, ZeRect{0, 125, 999, 874}, 2.5}, {200, 1000, ZeRect{0, 425, 199, 574}, 0.5}};
+    for (const Case& c : cases)
+    {
+        ZeCustomGUI project;
+        project.background.SetSize(400, 300);
+        project.RenderBackground(1);
+        ZeBitmap canvas(c.cw, c.ch);
+        ZeDrawerToZeBitmap drawer(&canvas);
+        project.Paint(drawer, ZeRect::FromSize(c.cw, c.ch));
+        EXPECT_EQ(project.imageRect, c.image) << c.cw;
+        EXPECT_DOUBLE_EQ(project.canvasScale, c.scale) << c.cw;
+    }
+}
+
+TEST(ZeCustomGUIRenderTest, CanvasMovesAndResizesOnTheGrid)
+{
+    CanvasWorld world;
+    // A click selects; a second press on the selected item grabs it; the drag snaps to the grid.
+    EXPECT_TRUE(world.Send(Pointer(ZeControlMessage::LeftDown, 15, 15)));
+    EXPECT_TRUE(world.first->selected);
+    EXPECT_TRUE(world.Send(Pointer(ZeControlMessage::LeftDown, 15, 15)));
+    EXPECT_TRUE(world.project.moving);
+    world.Send(Pointer(ZeControlMessage::MouseMove, 28, 52));
+    EXPECT_EQ(ZePoint(world.first->x, world.first->y), (ZePoint{20, 50}));
+    EXPECT_TRUE(world.Send(Pointer(ZeControlMessage::LeftUp, 28, 52)));
+    EXPECT_FALSE(world.project.moving);
+
+    // The bottom-right band resizes; with Alt the ratio at the start holds.
+    EXPECT_TRUE(world.Send(Pointer(ZeControlMessage::LeftDown, 58, 78)));
+    EXPECT_TRUE(world.project.resizing);
+    world.Send(Pointer(ZeControlMessage::MouseMove, 78, 78, 0x20));
+    EXPECT_EQ(world.first->width, 60);
+    EXPECT_EQ(world.first->height, 45);
+    world.Send(Pointer(ZeControlMessage::MouseMove, -50, -50));
+    EXPECT_EQ(world.first->width, 10);
+    EXPECT_EQ(world.first->height, 10);
+    world.Send(Pointer(ZeControlMessage::LeftUp, 0, 0));
+
+    // Arrow keys: Ctrl moves one pixel, Alt resizes by Snap.
+    world.Send(Key(39, 0x10));
+    EXPECT_EQ(world.first->x, 21);
+    world.Send(Key(39, 0x20));
+    EXPECT_EQ(world.first->width, 20);
+    world.Send(Key(37, 0x20));
+    world.Send(Key(37, 0x20));
+    EXPECT_EQ(world.first->width, 10);
+
+    // An empty spot: Ctrl keeps the selection, a plain click clears it.
+    EXPECT_FALSE(world.Send(Pointer(ZeControlMessage::LeftDown, 190, 5, 0x10)));
+    EXPECT_TRUE(world.first->selected);
+    EXPECT_FALSE(world.Send(Pointer(ZeControlMessage::LeftDown, 190, 5)));
+    EXPECT_FALSE(world.first->selected);
+}
+
+TEST(ZeCustomGUIRenderTest, ASelectedItemWinsTheOverlap)
+{
+    CanvasWorld world;
+    world.second->selected = true;
+    int32_t opened = -2;
+    world.project.openItemSettings = [&](int32_t index) { opened = index; };
+    EXPECT_TRUE(world.Send(Pointer(ZeControlMessage::LeftDown, 35, 25)));
+    EXPECT_TRUE(world.project.moving);
+    world.Send(Pointer(ZeControlMessage::LeftUp, 35, 25));
+    EXPECT_TRUE(world.Send(Pointer(ZeControlMessage::RightUp, 190, 90)));
+    EXPECT_EQ(opened, -1);
+    world.Send(Pointer(ZeControlMessage::RightUp, 35, 25));
+    EXPECT_EQ(opened, 1);
+}
+
+TEST(ZeCustomGUIRenderTest, CanvasPaintsAsStored)
+{
+    FontScope fonts;
+    ZeCustomGUI project;
+    project.background = Gradient(200, 120);
+    project.settings.gridAlpha = 0.3;
+    project.settings.snap = 20;
+    project.settings.overrideHeight = 100;
+    PrepareFonts(project);
+    for (int32_t i = 0; i < ZeCustomGUI::kFontCount; ++i)
+        project.GetFont(i).includeGlobalFonts = false;
+    auto& text = Add<ZeCustomGUITextItem>(project, 10, 10, 120, 30);
+    text.text = ZeString("Live text");
+    text.selected = true;
+    auto& image = AddImage(project, ZeColor::FromRGBA(250, 200, 40, 255), 140, 20);
+    image.width = 40;
+    image.height = 40;
+    image.renderToBackground = false;
+    image.showShadow = true;
+    image.renderShadowToBackground = false;
+    Add<ZeCustomGUIAnalyzerItem>(project, 20, 60, 100, 30);
+    project.RenderBackground(1);
+    for (int32_t half = 0; half < 2; ++half)
+    {
+        ZeBitmap canvas(half != 0 ? 100 : 200, half != 0 ? 60 : 120);
+        canvas.Fill(ZeColor::FromRGBA(0, 0, 0, 255));
+        ZeDrawerToZeBitmap drawer(&canvas);
+        project.showBoxes = half != 0;
+        project.Paint(drawer, ZeRect::FromSize(canvas.GetWidth(), canvas.GetHeight()));
+        cguitest::ExpectStoredPicture(canvas, half != 0 ? "canvas-half.png" : "canvas-full.png");
+    }
 }
 } // namespace cguirender
