@@ -274,12 +274,26 @@ void ZeCustomGUIImageItem::RenderToBackground(ZeBitmap& target, int32_t sizeInde
     }
     const int32_t w = r.GetWidth();
     const int32_t h = r.GetHeight();
-    rendered.SetSize(w, h);
-    rendered.Fill(ZeColor());
+    const uint8_t alpha = Alpha255(depth);
+    const bool unchanged = alpha == 255 && image.GetWidth() == w && image.GetHeight() == h && !image.IsPaletteMode() &&
+                           mask.GetWidth() == 0 && !colorAdjustment.IsActive();
+    if (unchanged && renderToBackground)
     {
+        // The working image would be the picture itself, and only the canvas and the export of a
+        // picture kept out of the background read it: the picture goes straight into the target.
+        rendered.Clear();
+        ZeDrawerToZeBitmap(&target).BitBlt(r, image, ZePoint{0, 0}, 255, Mode(op));
+        return;
+    }
+    if (unchanged)
+        rendered = image; // the stretch at full opacity would copy it unchanged
+    else
+    {
+        rendered.SetSize(w, h);
+        rendered.Fill(ZeColor());
         ZeDrawerToZeBitmap drawer(&rendered);
-        drawer.StretchBlt(ZeRect::FromSize(w, h), image, ZeRect::FromSize(image.GetWidth(), image.GetHeight()),
-                          Alpha255(depth), BlendMode::Copy);
+        drawer.StretchBlt(ZeRect::FromSize(w, h), image, ZeRect::FromSize(image.GetWidth(), image.GetHeight()), alpha,
+                          BlendMode::Copy);
     }
     if (mask.GetWidth() > 0 && mask.GetHeight() > 0)
     {

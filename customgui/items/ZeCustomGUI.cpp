@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 void ZeCustomGUI::RemapTarget(ZeAudioPlugin& plugin, int32_t& index, ZeString& id, const ZeString& itemName,
                               const std::function<void(ZeMultiParameter&)>& attached, ZeString& report)
@@ -259,6 +260,40 @@ void ZeCustomGUI::LoadFromFile(const ZeString& path)
     filePath = path;
 }
 
+namespace
+{
+// Every pixel's alpha becomes 255. Rows that are opaque already (the usual case: an opaque
+// background under items blended onto it) are only read, which halves the memory traffic.
+void MakeOpaque(ZeBitmap& bitmap) noexcept
+{
+    if (bitmap.IsPaletteMode())
+    {
+        bitmap.SetAlpha(255);
+        return;
+    }
+    const int32_t width = bitmap.GetWidth();
+    for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+    {
+        uint32_t* row = bitmap.GetRow(y);
+        // Two pixels a step: the alpha bytes are the top bytes of each half of a 64-bit word.
+        uint64_t all = ~uint64_t{0};
+        int32_t x = 0;
+        for (; x + 1 < width; x += 2)
+        {
+            uint64_t pair;
+            std::memcpy(&pair, row + x, sizeof(pair));
+            all &= pair;
+        }
+        for (; x < width; ++x)
+            all &= 0xFFFFFFFF00000000ull | row[x];
+        if ((all & 0xFF000000FF000000ull) == 0xFF000000FF000000ull)
+            continue;
+        for (int32_t x = 0; x < width; ++x)
+            row[x] |= 0xFF000000u;
+    }
+}
+} // namespace
+
 void ZeCustomGUI::RenderBackground(int32_t sizeIndex, bool requestRepaint)
 {
     if (sizeIndex <= 1)
@@ -277,7 +312,7 @@ void ZeCustomGUI::RenderBackground(int32_t sizeIndex, bool requestRepaint)
         if (item.GetCheck() != 0)
             item.RenderToBackground(workingBackground, sizeIndex);
     }
-    workingBackground.SetAlpha(255);
+    MakeOpaque(workingBackground);
     sizeText = ZeFormatter(ZeString("Size: {0} x {1}"))
                    .AddInteger(background.GetWidth())
                    .AddInteger(background.GetHeight())

@@ -89,6 +89,7 @@ TEST(ZeCustomGUIRenderTest, VariantsScaleTheBackgroundRoundingTiesToEven)
         EXPECT_EQ(project.workingBackground.GetWidth(), c.width) << c.count << "/" << c.index;
         EXPECT_EQ(project.workingBackground.GetHeight(), c.height) << c.count << "/" << c.index;
         EXPECT_EQ(project.workingBackground.GetPixel(0, 0).a, 255);
+        EXPECT_EQ(project.workingBackground.GetPixel(c.width - 1, c.height - 1).a, 255);
         EXPECT_EQ(project.sizeText.ToUTF8(), "Size: 10 x 6");
         EXPECT_EQ(repaints, 1);
         project.RenderBackground(c.index, false);
