@@ -17,7 +17,9 @@
 
 class ZeCustomGUI;
 class ZeCustomGUIItem;
+class ZeControl;
 class ZeDrawer;
+class ZeListBox;
 class ZeMultiParameter;
 class ZeXMLElement;
 struct ZeStoreContext;
@@ -175,6 +177,19 @@ public:
     /// is not empty; a missing or undecodable file leaves it empty. Names that would leave the
     /// folder are refused (empty).
     static void LoadTemplateImage(ZeBitmap& bitmap, const ZeString& folder, const ZeString& name);
+
+    // ---- the template lists of the item editors ----
+    /// A list box on parent, named and captioned name, of every template of one collection (not
+    /// loaded here) by its id, its value the template's index, coloured by category when the first
+    /// template has one; the entry at selected is selected without notice. Selecting an entry
+    /// raises the item's change event. The parent owns the list.
+    ZeListBox* CreateButtonTemplateList(ZeControl* parent, const ZeString& name, int32_t selected);
+    ZeListBox* CreateDisplayTemplateList(ZeControl* parent, const ZeString& name, int32_t selected);
+    ZeListBox* CreateKnobTemplateList(ZeControl* parent, const ZeString& name, int32_t selected);
+    /// The slider lists read the category from the template's "V" sub-element.
+    ZeListBox* CreateSliderBackgroundTemplateList(ZeControl* parent, const ZeString& name, int32_t selected);
+    ZeListBox* CreateSliderTemplateList(ZeControl* parent, const ZeString& name, int32_t selected);
+    ZeListBox* CreateXYPadTemplateList(ZeControl* parent, const ZeString& name, int32_t selected);
 
     // ---- the list entry ----
     bool HasCheckBox() const override { return true; }

@@ -117,7 +117,8 @@ void SubtractMask(ZeAlphaMask& mask, const ZeAlphaMask& other) noexcept
         bytes[i] = bytes[i] > minus[i] ? static_cast<uint8_t>(bytes[i] - minus[i]) : 0;
 }
 
-// Each pixel's alpha times the mask byte / 255 (rounded); the mask has the bitmap's size.
+// Each pixel's alpha becomes (m x (alpha + 1)) >> 8 for its mask byte m (the full-opacity form of
+// the framework's alpha-by-mask product); the mask has the bitmap's size.
 void MultiplyAlphaByMask(ZeBitmap& bitmap, const ZeAlphaMask& mask) noexcept
 {
     for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
@@ -126,7 +127,7 @@ void MultiplyAlphaByMask(ZeBitmap& bitmap, const ZeAlphaMask& mask) noexcept
         const uint8_t* m = mask.GetRow(y);
         for (int32_t x = 0; x < bitmap.GetWidth(); ++x)
         {
-            const uint32_t alpha = ((row[x] >> 24) * m[x] + 127) / 255;
+            const uint32_t alpha = (m[x] * ((row[x] >> 24) + 1)) >> 8;
             row[x] = (row[x] & 0x00FFFFFFu) | (alpha << 24);
         }
     }

@@ -1,6 +1,8 @@
 // The working background of a custom GUI project: sizes of the variants, the order in which items
 // draw, the kinds' contributions, and stored pictures of a project with every kind.
+#include "controls/lists/ZeListBox.h"
 #include "core/ZeException.h"
+#include "customgui/design/ZeCustomGUIButtonItem.h"
 #include "customgui/design/ZeCustomGUIDisplayItems.h"
 #include "customgui/design/ZeCustomGUIFont.h"
 #include "customgui/design/ZeCustomGUIPanelItem.h"
@@ -10,6 +12,7 @@
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
 #include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
+#include "tests/templates/ZeTemplateTestSupport.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -406,5 +409,45 @@ TEST(ZeCustomGUIRenderTest, CanvasPaintsAsStored)
         project.Paint(drawer, ZeRect::FromSize(canvas.GetWidth(), canvas.GetHeight()));
         cguitest::ExpectStoredPicture(canvas, half != 0 ? "canvas-half.png" : "canvas-full.png");
     }
+}
+} // namespace cguirender
+
+namespace cguirender
+{
+TEST(ZeCustomGUIRenderTest, TemplateListsColourTheirCategories)
+{
+    templatetest::TemplateScope scope;
+    scope.WriteFile("BUTTONS.xml", "<b><button id=\"A1\" category=\"A\"/><button id=\"A2\" category=\"a\"/>"
+                                   "<button id=\"B1\" category=\"B\"/><button id=\"None\"/>"
+                                   "<button id=\"C1\" category=\"C\"/></b>");
+    scope.WriteFile("SLIDERS.xml", "<s><slider id=\"Plain\"/><slider id=\"Late\"><V category=\"X\"/></slider></s>");
+    ZeTemplateCollection::GetButtons();
+    ZeTemplateCollection::GetSliders();
+    ZeCustomGUIButtonItem button;
+    ZeListBox* list = button.CreateButtonTemplateList(scope.window.get(), ZeString("Templates"), 2);
+    ASSERT_EQ(list->GetCount(), 5);
+    EXPECT_EQ(list->GetSelection(), 2);
+    const auto hueOf = [&](int32_t index)
+    {
+        ZeColor expected = ZeColor::FromRGBA(0, 0, 0, 255);
+        expected.SetHSV(static_cast<uint8_t>(index), 80, 255);
+        return expected;
+    };
+    const int32_t hues[] = {0, 0, 40, 40, 80};
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        const auto& row = static_cast<const ZeContentItem&>(*list->GetItem(i));
+        EXPECT_EQ(row.itemValue, i);
+        EXPECT_EQ(row.content.Get()->textColor, hueOf(hues[i])) << i;
+        EXPECT_EQ(row.content.Get()->textColorIndex, -1);
+    }
+
+    // The first slider has no category in its "V": no entry is coloured.
+    ZeCustomGUISliderItem slider;
+    ZeListBox* sliders = slider.CreateSliderTemplateList(scope.window.get(), ZeString("Templates"), 9);
+    ASSERT_EQ(sliders->GetCount(), 2);
+    EXPECT_EQ(static_cast<const ZeContentItem&>(*sliders->GetItem(1)).content.Get()->textColorIndex, 0);
+    // An index outside the list is ignored: the list keeps its own selection.
+    EXPECT_EQ(sliders->GetSelection(), 0);
 }
 } // namespace cguirender
