@@ -22,6 +22,16 @@ public:
     void InvertColors() override;
     /// Compares the element's "Lock" (as an integer, 0 when missing) with the lock flag.
     bool MatchesElement(ZeXMLElement& element) override;
+    /// A switch, modulation, lock or note button control, drawn by the run time or from the
+    /// button's picture (both states stacked, saved for every size).
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
+    /// Whether the run time draws the button itself (no picture is exported).
+    bool IsDrawn() const;
+    /// Both state images stretched to the item's size for a size variant, stacked vertically.
+    void BuildPicture(int32_t sizeIndex);
+    /// The picture as last built.
+    ZeBitmap picture;
 
     /// Set for the Button, clear for the Selector: the button-only settings exist.
     bool buttonOnly = true;
@@ -92,6 +102,9 @@ public:
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void Scale(double factor) override;
     void InvertColors() override;
+    /// The Button's control with the selector's count, click switch, spacing and direction.
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     ZeString itemsText;
     int32_t spacing = 0;

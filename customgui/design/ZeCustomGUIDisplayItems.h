@@ -13,6 +13,9 @@ class ZeCustomGUIAnalyzerItem : public ZeCustomGUIItem
 public:
     ZeCustomGUIAnalyzerItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     int32_t source = 1;
     /// An analyzer device's settings, pasted as text.
@@ -26,7 +29,13 @@ class ZeCustomGUIImageItem : public ZeCustomGUIItem
 public:
     ZeCustomGUIImageItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
     void InvertColors() override;
+    /// Builds the working image (the picture stretched to the variant's rectangle at Depth, masked
+    /// and colour-adjusted) and copies it into the background when RenderToBackground is on.
+    void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
 
     bool changeSizeWhenLoading = true;
     /// The picture as last rendered, and its rectangle.
@@ -38,6 +47,10 @@ public:
     ZeAlphaMask mask;
     bool colorizeCollapsed = false;
     ZeColorAdjustment colorAdjustment;
+
+protected:
+    /// The picture's shape in black.
+    void PaintSilhouette(ZeBitmap& target, const ZeRect& rect) override;
 };
 
 /// The "Meter" item: a level meter. Its keys go with every group.
@@ -46,6 +59,8 @@ class ZeCustomGUIMeterItem : public ZeCustomGUIItem
 public:
     ZeCustomGUIMeterItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     ZeColor color1 = ZeColor::FromRGBA(128, 128, 128, 255);
     ZeColor color2 = ZeColor::FromRGBA(255, 0, 0, 255);
@@ -58,6 +73,9 @@ class ZeCustomGUINeedleItem : public ZeCustomGUIItem
 public:
     ZeCustomGUINeedleItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     ZeColor color = ZeColor::FromRGBA(0, 0, 0, 255);
     int32_t lineSize = 8;
@@ -77,6 +95,9 @@ class ZeCustomGUITunerItem : public ZeCustomGUIItem
 public:
     ZeCustomGUITunerItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     int32_t source = 1;
     bool polytuner = true;
@@ -91,6 +112,8 @@ class ZeCustomGUIOrderItem : public ZeCustomGUIItem
 public:
     ZeCustomGUIOrderItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     ZeString itemsText;
     ZeString itemsColors;

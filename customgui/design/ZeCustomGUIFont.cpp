@@ -47,20 +47,25 @@ void ZeCustomGUIFont::CopySettings(const ZeCustomGUIFont& other)
     preset = other.preset;
 }
 
+ZeFontDescription ZeCustomGUIFont::Describe(double factor) const
+{
+    ZeFontDescription description;
+    description.name = face;
+    description.bold = bold;
+    description.italic = italic;
+    description.height = height * factor;
+    description.width = width * factor;
+    return description;
+}
+
 void ZeCustomGUIFont::PrepareFonts(int32_t sizeCount, ZeString& errors)
 {
     bool reported = false;
     const int32_t count = sizeCount < 1 ? 1 : (sizeCount > 4 ? 4 : sizeCount);
     for (int32_t sizeIndex = 1; sizeIndex <= count; ++sizeIndex)
     {
-        const double factor = ZeCustomGUI::GetSizeFactor(sizeIndex, count);
-        ZeFontDescription description;
-        description.name = face;
-        description.bold = bold;
-        description.italic = italic;
+        ZeFontDescription description = Describe(ZeCustomGUI::GetSizeFactor(sizeIndex, count));
         description.fallback = false;
-        description.height = height * factor;
-        description.width = width * factor;
         try
         {
             m_fonts[sizeIndex - 1].SetDescription(description);
@@ -80,6 +85,21 @@ void ZeCustomGUIFont::PrepareFonts(int32_t sizeCount, ZeString& errors)
                 // The variant stays without a face; painting then draws no text with it.
             }
         }
+    }
+}
+
+void ZeCustomGUIFont::PrepareCanvasFont(double scale)
+{
+    ZeFontDescription description = Describe(scale);
+    description.fallback = true;
+    try
+    {
+        // SetDescription itself does nothing when the description is the one the font has.
+        m_canvasFont.SetDescription(description);
+    }
+    catch (const ZeException&)
+    {
+        // The previous canvas font stays.
     }
 }
 

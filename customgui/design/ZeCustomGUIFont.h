@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class ZeCustomGUI;
+class ZeXMLElement;
 struct ZeStoreContext;
 
 /// The record of the text style events: the style that changed.
@@ -37,6 +38,14 @@ public:
     /// the record's own default) and the preset sub-element "Preset". After loading, the faces are
     /// prepared and the owner's background rendered again.
     void Store(ZeStoreContext& context);
+    /// Makes the canvas font: the face at the height and width times the canvas scale (nothing
+    /// changes when that is the font it has); a face that cannot be made keeps the previous one.
+    void PrepareCanvasFont(double scale);
+    ZeFont& GetCanvasFont() noexcept { return m_canvasFont; }
+    /// Writes "font", "fontbold", "fontitalic", "fontheight", "fontwidth", "fontspacebetweenchars",
+    /// "fontverticalshift" and "fontverticalspace" on a control element (the optional ones only
+    /// when set).
+    void ExportAttributes(ZeXMLElement& control) const;
     /// Copies the stored settings (not the faces, owner or name) of another record.
     void CopySettings(const ZeCustomGUIFont& other);
     /// Prepares the faces of the size variants 1 to sizeCount (height and width times each variant's
@@ -67,7 +76,11 @@ public:
     ZeEvent<ZeCustomGUIFontEventArgs> changedEvent;
 
 private:
+    /// The face, styles and sizes times the factor.
+    ZeFontDescription Describe(double factor) const;
+
     ZeFont m_fonts[4];
+    ZeFont m_canvasFont;
 };
 
 /// The designer's preset object of a project's eleven text styles, saved and loaded as one preset.

@@ -17,6 +17,9 @@
 
 class ZeCustomGUI;
 class ZeCustomGUIItem;
+class ZeControl;
+class ZeDrawer;
+class ZeListBox;
 class ZeMultiParameter;
 class ZeXMLElement;
 struct ZeStoreContext;
@@ -119,6 +122,41 @@ public:
     virtual void InvertColors() {}
     /// Whether a stored item element describes an item like this one (true in the base).
     virtual bool MatchesElement(ZeXMLElement& element);
+    /// Draws what the item gives the background of a size variant (0 and 1 the full size) into
+    /// target and builds the kind's working images. The base draws the drop shadow when it goes into
+    /// the background. Throws "Requested template does not exist." for a template index outside
+    /// its collection.
+    virtual void RenderToBackground(ZeBitmap& target, int32_t sizeIndex);
+    /// Writes the item's part of a GUI definition for a size variant: control elements appended to
+    /// parent (size index 1 only) and image files saved in imageFolder (every size); background is
+    /// the variant's working background, already rendered. Returns the control element written (the
+    /// caller may go on with it) or null. The base writes the drop shadow alone. Throws ZeException
+    /// (code 0) naming the item when a setting the control needs is missing, and what the file
+    /// layer throws.
+    virtual ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                                 const ZeString& imageFolder);
+    /// The drop shadow as an image control of its own with its image, when the shadow is shown and
+    /// does not go into the background (size index 1 only); returns null.
+    ZeXMLElement* ExportShadow(int32_t sizeIndex, ZeXMLElement& parent, const ZeString& imageFolder);
+    /// "pos" and, when ShowHelp is off, "showhelp" 0.
+    void ExportPosAndHelp(ZeXMLElement& control) const;
+    /// The position as "x,y".
+    ZeString GetPosText() const;
+    /// Saves an image as folder/name + the size number (none for index 1) + ".zimg".
+    static void SaveExportImage(ZeBitmap& image, const ZeString& folder, const ZeString& name, int32_t sizeIndex);
+
+    /// Paints the item's live parts on the designer canvas: guiRect is where the background lies on
+    /// the canvas (its top-left the origin of background pixels), scale the canvas pixels per
+    /// background pixel. The base paints the drop shadow when it stays off the background.
+    virtual void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale);
+    /// The item's rectangle on the canvas for that origin and scale.
+    ZeRect GetCanvasRect(const ZeRect& guiRect, double scale) const;
+
+    /// Brings shadowImage and shadowRect (background pixels of the variant) up to date for a size
+    /// variant; nothing while ShowShadow is off or nothing changed since the last call.
+    void UpdateShadow(int32_t sizeIndex);
+    /// Whether the drop shadow goes into the background rather than onto the canvas.
+    virtual bool ShadowInBackground() const { return renderShadowToBackground; }
 
     /// Attaches multiparameter n (0-based) of the project's plug-in as the first (or second) target:
     /// the name, index and full name are taken from it. Throws "Attempting to attach target " + n
@@ -139,6 +177,19 @@ public:
     /// is not empty; a missing or undecodable file leaves it empty. Names that would leave the
     /// folder are refused (empty).
     static void LoadTemplateImage(ZeBitmap& bitmap, const ZeString& folder, const ZeString& name);
+
+    // ---- the template lists of the item editors ----
+    /// A list box on parent, named and captioned name, of every template of one collection (not
+    /// loaded here) by its id, its value the template's index, coloured by category when the first
+    /// template has one; the entry at selected is selected without notice. Selecting an entry
+    /// raises the item's change event. The parent owns the list.
+    ZeListBox* CreateButtonTemplateList(ZeControl* parent, const ZeString& name, int32_t selected);
+    ZeListBox* CreateDisplayTemplateList(ZeControl* parent, const ZeString& name, int32_t selected);
+    ZeListBox* CreateKnobTemplateList(ZeControl* parent, const ZeString& name, int32_t selected);
+    /// The slider lists read the category from the template's "V" sub-element.
+    ZeListBox* CreateSliderBackgroundTemplateList(ZeControl* parent, const ZeString& name, int32_t selected);
+    ZeListBox* CreateSliderTemplateList(ZeControl* parent, const ZeString& name, int32_t selected);
+    ZeListBox* CreateXYPadTemplateList(ZeControl* parent, const ZeString& name, int32_t selected);
 
     // ---- the list entry ----
     bool HasCheckBox() const override { return true; }
@@ -185,6 +236,8 @@ public:
     double renderedShadowDiffusion = 0.0;
     int32_t shadowDirection = 90;
     ZeBitmap shadowImage;
+    /// Where shadowImage lies, in background pixels of the size it was made for.
+    ZeRect shadowRect;
     /// Raised when the settings or geometry changed from outside the item's own panel (a copied
     /// group, a scaling, an attached target).
     ZeEvent<ZeCustomGUIItemEventArgs> changedEvent;
@@ -201,7 +254,19 @@ protected:
 
     /// Raises the change event.
     void NotifyChanged();
+    /// Draws the item's shape in opaque black, centred in rect, for the drop shadow: a filled
+    /// rectangle in the base.
+    virtual void PaintSilhouette(ZeBitmap& target, const ZeRect& rect);
+    /// The size factor of a size variant for this item's project (1 without a project).
+    double GetSizeFactor(int32_t sizeIndex) const noexcept;
 
 private:
     bool Attach(int32_t n, bool second);
+
+    int32_t m_shadowWidth = -1;
+    int32_t m_shadowHeight = -1;
+    int32_t m_shadowX = 0;
+    int32_t m_shadowY = 0;
+    double m_shadowDistance = -1.0;
+    int32_t m_shadowDirection = 0;
 };

@@ -20,6 +20,9 @@ public:
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void Scale(double factor) override;
     void InvertColors() override;
+    /// Composes the panel over the background: template image, blurred background, adjustment,
+    /// fill, rounded corners and border.
+    void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
 
     int32_t round = 0;
     int32_t shiftX = 0;
@@ -62,6 +65,10 @@ public:
     ZeCurrentPreset adjustmentPreset;
     ZeCurrentPreset fillPreset;
     ZeCurrentPreset borderPreset;
+    /// The display template as last read: its index (-1 none yet), corner and image.
+    int32_t loadedTemplateIndex = -1;
+    ZePoint templateCorner;
+    ZeBitmap templateImage;
 };
 
 /// The "Text" item: a text in one of the project's text roles with an optional box, outer glow and
@@ -77,6 +84,17 @@ public:
     void InvertColors() override;
     /// Compares the element's "Font" role (2 when missing) with the item's.
     bool MatchesElement(ZeXMLElement& element) override;
+    /// A live text control, or the rendered text as an image control, and a "set" control when
+    /// the item has a value to set.
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
+    /// Decides whether the text stays live (drawn by the exported control); otherwise draws its box,
+    /// glow, outline and text into the background or into the text layer.
+    void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
+    /// The live text in its style, or the rendered text layer.
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
+    /// The text as shown: Text, or Name when it is empty, through the text transform.
+    ZeString GetShownText() const;
 
     /// Only its space-is-newline and upper-case flags are stored ("SpaceIsNewline", "UpperCase").
     ZeTextTransform textTransform;
@@ -111,4 +129,9 @@ public:
     ZeCurrentPreset mainPreset;
     ZeCurrentPreset outerGlowPreset;
     ZeCurrentPreset outlinePreset;
+    /// Set by the last render when the text is left to the exported control.
+    bool live = false;
+    /// The rendered text when it does not go into the background, and its rectangle.
+    ZeBitmap textLayer;
+    ZeRect textLayerRect;
 };

@@ -20,6 +20,9 @@ public:
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void Scale(double factor) override;
     void InvertColors() override;
+    /// The "units" control (the Menu writer goes on with it); size index 1 only.
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     ZeTextTransform textTransform;
     /// Set for Units, clear for Menu: the display template keys exist.
@@ -61,6 +64,9 @@ public:
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void InvertColors() override;
+    /// The Units control turned into a "menu" (or a value-image "switch").
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     bool clickSwitch = false;
     int32_t custom = 0;

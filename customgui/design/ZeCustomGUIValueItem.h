@@ -67,6 +67,15 @@ public:
     /// The height of one frame of the image strip: "OverrideHeight" when set, else the picked
     /// image's height by "OverrideCount", else its width. Nothing in template mode.
     void UpdateFrameSize();
+    /// Lays out the name, the unit scale and the border images in the text layer, which goes into
+    /// the background with RenderTextToBackground and stays with the item otherwise.
+    void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
+    /// The knob's shadow follows RenderTextToBackground.
+    bool ShadowInBackground() const override { return renderToBackground; }
+    /// The knob background picture, the live name, the shadow, the knob control and the units
+    /// inside control.
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     int32_t custom = 0;
     bool isStatic = false;
@@ -125,6 +134,19 @@ public:
     ZeBitmap workingRotated;
     /// Height of one frame of the strip (UpdateFrameSize).
     int32_t frameSize = 0;
+    /// The name, unit scale and border images as last laid out, its rectangle (background pixels),
+    /// the rectangle of the design size, the name's rectangle and whether the name is left live.
+    ZeBitmap textLayer;
+    ZeRect textLayerRect;
+    ZeRect designLayerRect;
+    ZeRect nameRect;
+    bool nameLive = false;
+    /// Where each border image lies (background pixels).
+    ZeRect borderRects[2];
+
+protected:
+    /// A filled circle.
+    void PaintSilhouette(ZeBitmap& target, const ZeRect& rect) override;
 
 private:
     int32_t m_loadedIndex = -1;
@@ -145,6 +167,11 @@ public:
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void Scale(double factor) override;
     void InvertColors() override;
+    /// Draws the unit scale (main and small lines, label texts) beside the slider, then its shadow.
+    void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
+    /// The "slider" control with its templates or own images, and its units inside control.
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     /// Brings the orientation and the working images up to date (the flag is not used). Throws
     /// "Requested template does not exist." for a template index outside its collection.

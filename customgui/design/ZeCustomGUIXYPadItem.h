@@ -17,6 +17,9 @@ public:
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void Scale(double factor) override;
     void InvertColors() override;
+    /// The "xypad" control with its templates or its own images (saved for size index 1).
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override;
 
     /// Brings the locator and background images up to date with the templates (or own images) and
     /// the colour adjustments; loads nothing when none changed. Throws "Requested template does not

@@ -1,5 +1,6 @@
 #include "customgui/items/ZeCustomGUI.h"
 
+#include "core/ZeException.h"
 #include "core/text/ZeFormatter.h"
 #include "customgui/design/ZeCustomGUIFont.h"
 #include "customgui/design/ZeCustomGUIItem.h"
@@ -8,6 +9,10 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 void ZeCustomGUI::RemapTarget(ZeAudioPlugin& plugin, int32_t& index, ZeString& id, const ZeString& itemName,
                               const std::function<void(ZeMultiParameter&)>& attached, ZeString& report)
@@ -218,9 +223,20 @@ void ZeCustomGUI::Store(ZeStoreContext& context)
     }
     ClearItems();
     background.TakeOver(newBackground);
+    DropBlurredBackgrounds();
     for (int32_t i = 0; i < loaded.Count(); ++i)
         AddItem(std::unique_ptr<ZeCustomGUIItem>(loaded[i]));
-    RenderBackground(1);
+    // The project has loaded whole at this point: an item that cannot be drawn (a template that is
+    // not installed) is kept in renderError rather than failing a load that took place.
+    try
+    {
+        renderError = ZeString();
+        RenderBackground(1);
+    }
+    catch (const ZeException& error)
+    {
+        renderError = error.GetMessage();
+    }
 }
 
 void ZeCustomGUI::SaveToFile(const ZeString& path)
@@ -244,10 +260,93 @@ void ZeCustomGUI::LoadFromFile(const ZeString& path)
     filePath = path;
 }
 
-void ZeCustomGUI::RenderBackground(int32_t sizeIndex)
+namespace
 {
-    (void)sizeIndex;
-    workingBackground = background;
+// Every pixel's alpha becomes 255. Rows that are opaque already (the usual case: an opaque
+// background under items blended onto it) are only read, which halves the memory traffic.
+void MakeOpaque(ZeBitmap& bitmap) noexcept
+{
+    if (bitmap.IsPaletteMode())
+    {
+        bitmap.SetAlpha(255);
+        return;
+    }
+    const int32_t width = bitmap.GetWidth();
+    for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+    {
+        uint32_t* row = bitmap.GetRow(y);
+        // Two pixels a step: the alpha bytes are the top bytes of each half of a 64-bit word.
+        uint64_t all = ~uint64_t{0};
+        int32_t x = 0;
+        for (; x + 1 < width; x += 2)
+        {
+            uint64_t pair;
+            std::memcpy(&pair, row + x, sizeof(pair));
+            all &= pair;
+        }
+        for (; x < width; ++x)
+            all &= 0xFFFFFFFF00000000ull | row[x];
+        if ((all & 0xFF000000FF000000ull) == 0xFF000000FF000000ull)
+            continue;
+        for (int32_t x = 0; x < width; ++x)
+            row[x] |= 0xFF000000u;
+    }
+}
+} // namespace
+
+void ZeCustomGUI::RenderBackground(int32_t sizeIndex, bool requestRepaint)
+{
+    if (sizeIndex <= 1)
+        workingBackground = background;
+    else
+    {
+        const double factor = GetSizeFactor(sizeIndex, settings.subSizeCount);
+        const auto scaled = [factor](int32_t v) { return static_cast<int32_t>(std::nearbyint(v * factor)); };
+        ZeBitmap::ResampleSmooth(workingBackground, background, scaled(background.GetWidth()),
+                                 scaled(background.GetHeight()), ZeBitmap::kQualityBilinear);
+    }
+    for (int32_t i = m_items.Count() - 1; i >= 0; --i)
+    {
+        ZeCustomGUIItem& item = *m_items[i];
+        item.owner = this;
+        if (item.GetCheck() != 0)
+            item.RenderToBackground(workingBackground, sizeIndex);
+    }
+    MakeOpaque(workingBackground);
+    sizeText = ZeFormatter(ZeString("Size: {0} x {1}"))
+                   .AddInteger(background.GetWidth())
+                   .AddInteger(background.GetHeight())
+                   .GetText();
+    if (requestRepaint && repaintRequested)
+        repaintRequested();
+}
+
+const ZeBitmap& ZeCustomGUI::GetBlurredBackground(int32_t sizeIndex)
+{
+    const int32_t index = std::clamp(sizeIndex, 1, 4) - 1;
+    if (m_blurred[0].GetWidth() == 0 || m_blurredRadius != settings.blurRadius)
+    {
+        DropBlurredBackgrounds();
+        m_blurredRadius = settings.blurRadius;
+        m_blurred[0] = background;
+        if (m_blurred[0].GetWidth() > 0 && settings.blurRadius > 0)
+            m_blurred[0].Blur(settings.blurRadius);
+    }
+    if (index > 0 && m_blurred[index].GetWidth() == 0 && m_blurred[0].GetWidth() > 0)
+    {
+        const double factor = GetSizeFactor(index + 1, settings.subSizeCount);
+        const auto scaled = [factor](int32_t v) { return static_cast<int32_t>(std::nearbyint(v * factor)); };
+        ZeBitmap::ResampleSmooth(m_blurred[index], m_blurred[0], scaled(m_blurred[0].GetWidth()),
+                                 scaled(m_blurred[0].GetHeight()), ZeBitmap::kQualityBilinear);
+    }
+    return m_blurred[index];
+}
+
+void ZeCustomGUI::DropBlurredBackgrounds() noexcept
+{
+    for (ZeBitmap& blurred : m_blurred)
+        blurred.Clear();
+    m_blurredRadius = -1;
 }
 
 int32_t ZeCustomGUI::HitTestItem(ZePoint point) const noexcept

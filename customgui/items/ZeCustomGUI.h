@@ -13,6 +13,8 @@
 #include <memory>
 
 class ZeAudioPlugin;
+class ZeDrawer;
+struct ZeControlMessage;
 class ZeCustomGUIFont;
 class ZeCustomGUIItem;
 class ZeMultiParameter;
@@ -70,8 +72,28 @@ public:
     /// unchanged when the file cannot be read or does not load.
     void LoadFromFile(const ZeString& path);
 
-    /// Makes the working background for a size variant from the background.
-    void RenderBackground(int32_t sizeIndex);
+    /// Rebuilds the working background for a size variant (1-based; 1 the full size): the
+    /// background scaled to the variant, every enabled item drawn into it from the last in the list
+    /// to the first (so earlier items lie on top), then made opaque; updates sizeText and, with
+    /// requestRepaint, raises repaintRequested. Throws what an item's rendering throws (a missing
+    /// template), leaving the working background as far as it got.
+    void RenderBackground(int32_t sizeIndex, bool requestRepaint = true);
+    /// Exports the project to its output device (settings.output in deviceFolder): the GUI
+    /// definition beside the device file ("device" root, the "GUI" element or a "tab" of it, other
+    /// tabs kept) and every size variant's background and item images in the hidden data folder
+    /// "." + the device's base name. Everything is written into a working copy of that folder first;
+    /// the folder and the definition are replaced only when every item has been written, so a
+    /// failing item leaves the device's GUI as it was. Asks before exporting to a device other than
+    /// the loaded plug-in's (returns on "No"). Throws ZeException: "Output path has not been defined
+    /// yet.", "The output device doesn't exist." (nothing touched), an item's own message, or the
+    /// file layer's.
+    void Export();
+
+    /// The background blurred by the project's blur radius, scaled to a size variant; rebuilt when
+    /// the radius changed or the variant has none yet. Empty without a background.
+    const ZeBitmap& GetBlurredBackground(int32_t sizeIndex);
+    /// Forgets the blurred backgrounds (after a new background was loaded).
+    void DropBlurredBackgrounds() noexcept;
 
     int32_t GetItemCount() const noexcept { return m_items.Count(); }
     ZeCustomGUIItem* GetItem(int32_t index) const noexcept { return m_items[index]; }
@@ -86,6 +108,20 @@ public:
     /// it; else -1.
     int32_t HitTestItem(ZePoint point) const noexcept;
 
+    // ---- the designer canvas ----
+    /// Paints the canvas into control (a rectangle of the drawer): the working background fitted
+    /// into it (ratio kept, centred), the grid, every enabled item's live parts in list order, the
+    /// boxes and guide lines of the items and the override height line. Stores imageRect and
+    /// canvasScale for the mouse handling.
+    void Paint(ZeDrawer& drawer, const ZeRect& control);
+    /// The canvas input: selecting, moving and resizing items with the left button on the grid,
+    /// the settings window with the right button, nudging with the arrow keys (Ctrl one pixel,
+    /// Alt resizes). Positions are those of the last Paint's drawer. True when handled.
+    bool HandleCanvasMessage(const ZeControlMessage& message);
+    /// Moves (or resizes, at least Snap each way) every selected and enabled item by the delta;
+    /// re-renders the background when anything changed.
+    void NudgeSelectedItems(int32_t dx, int32_t dy, bool resize);
+
     /// Inverts the colour settings of every item.
     void InvertColors();
 
@@ -93,12 +129,44 @@ public:
     ZeCustomGUISettings settings;
     ZeBitmap background;
     ZeBitmap workingBackground;
+    /// "Size: {0} x {1}" with the background's size, as the designer's size label shows it.
+    ZeString sizeText;
+    /// Called when a render asks for the canvas to be repainted (may be empty).
+    std::function<void()> repaintRequested;
+    /// Opens the settings window of an item (its index; -1 when none is under the pointer).
+    std::function<void(int32_t)> openItemSettings;
+    /// Where the last paint put the background on the canvas, and canvas pixels per background pixel.
+    ZeRect imageRect;
+    double canvasScale = 1.0;
+    /// The designer's "Show boxes" check box, and the drag state of the canvas input.
+    bool showBoxes = false;
+    bool moving = false;
+    bool resizing = false;
+    /// The value every item shows in the designer, and the second (Y) value of the XY pads.
+    double previewValue = 0.5;
+    double previewValue2 = 0.5;
     int32_t selectedItem = -1;
     ZeString filePath;
+    /// The folder of the devices that "Output" names (the designer's device folder).
+    ZeString deviceFolder;
     /// Lines collected while a project loads ("Could not load font {0}.").
     ZeString loadErrors;
+    /// The message of the background render that ended a load, when it failed (a template that is
+    /// not installed); empty otherwise.
+    ZeString renderError;
 
 private:
     ZeArray<ZeCustomGUIItem*> m_items;
     std::unique_ptr<ZeCustomGUIFont> m_fonts[kFontCount];
+    void Repaint() const;
+    ZePoint ToGUIPixels(int32_t x, int32_t y) const noexcept;
+    int32_t SelectedCount() const noexcept;
+
+    ZeBitmap m_blurred[4];
+    int32_t m_grabbed = -1;
+    int32_t m_grabEdges = 0;
+    int32_t m_startWidth = 0;
+    int32_t m_startHeight = 0;
+    ZePoint m_grabOffset;
+    int32_t m_blurredRadius = -1;
 };

@@ -7,6 +7,8 @@
 #include "templates/ZeTemplateCollection.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace cguitest
@@ -38,6 +40,25 @@ struct DataScope
                 c->Clear();
     }
 };
+
+/// Saves the shot under test-output and expects it to equal the stored picture of that name in the
+/// custom GUI test data, pixel for pixel.
+inline void ExpectStoredPicture(ZeBitmap& shot, const std::string& name)
+{
+    std::filesystem::create_directories("test-output");
+    const std::string actual = "test-output/" + name;
+    shot.SavePNGFile(ZeString::FromUTF8(actual));
+    ZeBitmap expected;
+    expected.LoadPNGFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/customgui/" + name));
+    ASSERT_EQ(expected.GetWidth(), shot.GetWidth());
+    ASSERT_EQ(expected.GetHeight(), shot.GetHeight());
+    int32_t differing = 0;
+    for (int32_t y = 0; y < shot.GetHeight(); ++y)
+        for (int32_t x = 0; x < shot.GetWidth(); ++x)
+            if (shot.GetPixel(x, y) != expected.GetPixel(x, y) && differing++ == 0)
+                ADD_FAILURE() << "first difference at " << x << "," << y << "; see " << actual;
+    EXPECT_EQ(differing, 0);
+}
 
 /// The attributes of an element in their order, "Key=value" joined by blanks.
 inline std::string Attributes(const ZeXMLElement& element)

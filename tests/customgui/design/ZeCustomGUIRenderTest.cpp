@@ -1,0 +1,453 @@
+// The working background of a custom GUI project: sizes of the variants, the order in which items
+// draw, the kinds' contributions, and stored pictures of a project with every kind.
+#include "controls/lists/ZeListBox.h"
+#include "core/ZeException.h"
+#include "customgui/design/ZeCustomGUIButtonItem.h"
+#include "customgui/design/ZeCustomGUIDisplayItems.h"
+#include "customgui/design/ZeCustomGUIFont.h"
+#include "customgui/design/ZeCustomGUIPanelItem.h"
+#include "customgui/design/ZeCustomGUIValueItem.h"
+#include "customgui/items/ZeCustomGUI.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
+#include "graphics/fonts/ZeFont.h"
+#include "gui/ZeControlMessage.h"
+#include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
+#include "tests/templates/ZeTemplateTestSupport.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace cguirender
+{
+namespace
+{
+constexpr ZeColor kRed = ZeColor::FromRGBA(255, 0, 0, 255);
+constexpr ZeColor kBlue = ZeColor::FromRGBA(0, 0, 255, 255);
+
+struct FontScope
+{
+    FontScope() { ZeFont::InitializeLibrary(); }
+    ~FontScope() { ZeFont::ReleaseLibrary(); }
+};
+
+void PrepareFonts(ZeCustomGUI& project)
+{
+    ZeString errors;
+    for (int32_t i = 0; i < ZeCustomGUI::kFontCount; ++i)
+        project.GetFont(i).PrepareFonts(project.settings.subSizeCount, errors);
+}
+
+ZeBitmap Gradient(int32_t width, int32_t height)
+{
+    ZeBitmap bitmap(width, height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            bitmap.GetRow(y)[x] = ZeColor::FromRGBA(static_cast<uint8_t>(40 + x * 120 / width),
+                                                    static_cast<uint8_t>(60 + y * 100 / height), 110, 255)
+                                      .ToUInt32();
+    return bitmap;
+}
+
+template <class T> T& Add(ZeCustomGUI& project, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    auto item = std::make_unique<T>();
+    item->x = x;
+    item->y = y;
+    item->width = width;
+    item->height = height;
+    return static_cast<T&>(*project.AddItem(std::move(item)));
+}
+
+ZeCustomGUIImageItem& AddImage(ZeCustomGUI& project, ZeColor color, int32_t x, int32_t y)
+{
+    auto& image = Add<ZeCustomGUIImageItem>(project, x, y, 10, 10);
+    image.image.SetSize(4, 4);
+    image.image.Fill(color);
+    return image;
+}
+
+} // namespace
+
+TEST(ZeCustomGUIRenderTest, VariantsScaleTheBackgroundRoundingTiesToEven)
+{
+    struct Case
+    {
+        int32_t count;
+        int32_t index;
+        int32_t width;
+        int32_t height;
+    };
+    // A 10 x 6 background: 7.5 -> 8 and 4.5 -> 4 at 0.75; 2.5 -> 2 and 1.5 -> 2 at 0.25.
+    const Case cases[] = {{1, 1, 10, 6}, {2, 2, 5, 3}, {3, 2, 8, 4}, {3, 3, 5, 3}, {4, 4, 2, 2}};
+    for (const Case& c : cases)
+    {
+        ZeCustomGUI project;
+        project.settings.subSizeCount = c.count;
+        project.background.SetSize(10, 6);
+        project.background.Fill(ZeColor::FromRGBA(10, 20, 30, 0));
+        int32_t repaints = 0;
+        project.repaintRequested = [&] { ++repaints; };
+        project.RenderBackground(c.index);
+        EXPECT_EQ(project.workingBackground.GetWidth(), c.width) << c.count << "/" << c.index;
+        EXPECT_EQ(project.workingBackground.GetHeight(), c.height) << c.count << "/" << c.index;
+        EXPECT_EQ(project.workingBackground.GetPixel(0, 0).a, 255);
+        EXPECT_EQ(project.workingBackground.GetPixel(c.width - 1, c.height - 1).a, 255);
+        EXPECT_EQ(project.sizeText.ToUTF8(), "Size: 10 x 6");
+        EXPECT_EQ(repaints, 1);
+        project.RenderBackground(c.index, false);
+        EXPECT_EQ(repaints, 1);
+    }
+}
+
+TEST(ZeCustomGUIRenderTest, EarlierItemsLieOnTopAndDisabledOnesDrawNothing)
+{
+    ZeCustomGUI project;
+    project.background.SetSize(40, 40);
+    project.background.Fill(ZeColor::FromRGBA(0, 0, 0, 255));
+    AddImage(project, kRed, 0, 0);
+    AddImage(project, kBlue, 5, 5);
+    ZeCustomGUIImageItem& hidden = AddImage(project, ZeColor::FromRGBA(0, 255, 0, 255), 20, 20);
+    hidden.enabled = false;
+    hidden.owner = nullptr;
+    project.RenderBackground(1);
+    // The pictures are stretched bilinearly from 4 x 4, so their colours come out nearly whole.
+    const auto near = [](ZeColor actual, ZeColor wanted) {
+        return std::abs(actual.r - wanted.r) < 8 && std::abs(actual.g - wanted.g) < 8 &&
+               std::abs(actual.b - wanted.b) < 8;
+    };
+    EXPECT_TRUE(near(project.workingBackground.GetPixel(7, 7), kRed));
+    EXPECT_TRUE(near(project.workingBackground.GetPixel(12, 12), kBlue));
+    EXPECT_EQ(project.workingBackground.GetPixel(25, 25), ZeColor::FromRGBA(0, 0, 0, 255));
+    EXPECT_EQ(hidden.owner, &project);
+
+    // An image kept out of the background still gets its working image for the canvas.
+    project.GetItem(0)->renderToBackground = false;
+    project.RenderBackground(1);
+    EXPECT_EQ(project.workingBackground.GetPixel(2, 2), ZeColor::FromRGBA(0, 0, 0, 255));
+    const auto& first = static_cast<const ZeCustomGUIImageItem&>(*project.GetItem(0));
+    EXPECT_EQ(first.rendered.GetWidth(), 10);
+    EXPECT_TRUE(near(first.rendered.GetPixel(3, 3), kRed));
+}
+
+TEST(ZeCustomGUIRenderTest, SliderScaleLinesFallOnIntegerThirds)
+{
+    ZeCustomGUI project;
+    project.background.SetSize(260, 80);
+    project.background.Fill(ZeColor::FromRGBA(0, 0, 0, 255));
+    auto& slider = Add<ZeCustomGUISliderItem>(project, 20, 40, 201, 20);
+    slider.showUnits = true;
+    slider.showUnitText = false;
+    slider.unitSmallCount = 0;
+    slider.unitWidth = 1;
+    slider.unitLineDepth = 1.0;
+    project.RenderBackground(1);
+    // Lines above the slider (y 20 to 39), at x1 + (201 x j) / 3.
+    for (int32_t x = 10; x < 240; ++x)
+    {
+        const bool line = x == 20 || x == 87 || x == 154 || x == 221;
+        EXPECT_EQ(project.workingBackground.GetPixel(x, 30).r == 255, line) << x;
+    }
+
+    // One label draws nothing.
+    slider.units = ZeString("Only");
+    project.RenderBackground(1);
+    EXPECT_EQ(project.workingBackground.GetPixel(20, 30), ZeColor::FromRGBA(0, 0, 0, 255));
+}
+
+TEST(ZeCustomGUIRenderTest, TextIsLiveOnlyWithoutDecorations)
+{
+    FontScope fonts;
+    ZeCustomGUI project;
+    project.background.SetSize(100, 40);
+    PrepareFonts(project);
+    project.GetFont(2).includeGlobalFonts = false;
+    auto& text = Add<ZeCustomGUITextItem>(project, 0, 0, 100, 40);
+    project.RenderBackground(1);
+    EXPECT_TRUE(text.live);
+    text.outlineEnabled = true;
+    text.renderToBackground = false;
+    project.RenderBackground(1);
+    EXPECT_FALSE(text.live);
+    EXPECT_EQ(text.textLayer.GetWidth(), 100);
+}
+
+TEST(ZeCustomGUIRenderTest, AProjectWithEveryKindRendersAsStored)
+{
+    FontScope fonts;
+    cguitest::DataScope data;
+    ZeCustomGUI project;
+    project.settings.subSizeCount = 2;
+    project.background = Gradient(320, 200);
+    PrepareFonts(project);
+
+    auto& text = Add<ZeCustomGUITextItem>(project, 10, 8, 180, 30);
+    text.text = ZeString("Custom GUI");
+    text.outlineEnabled = true;
+    text.outlineSize = 1;
+    text.glowEnabled = true;
+    text.glowColor = ZeColor::FromRGBA(255, 220, 120, 255);
+    auto& knob = Add<ZeCustomGUIKnobItem>(project, 40, 80, 48, 48);
+    knob.custom = 1;
+    knob.name = ZeString("Drive");
+    knob.showUnits = true;
+    knob.units = ZeString("0;5;10");
+    knob.controlIfPossible = false;
+    knob.showShadow = true;
+    auto& slider = Add<ZeCustomGUISliderItem>(project, 130, 150, 160, 16);
+    slider.showUnits = true;
+    slider.showShadow = true;
+    auto& image = AddImage(project, ZeColor::FromRGBA(250, 200, 40, 255), 230, 60);
+    image.width = 40;
+    image.height = 40;
+    image.depth = 0.8;
+    image.showShadow = true;
+    for (const char* kind :
+         {"Button", "Selector", "Units", "Menu", "XYPad", "Order", "Analyzer", "Tuner", "Meter", "Needle"})
+    {
+        std::unique_ptr<ZeCustomGUIItem> item = ZeCustomGUIItem::Create(ZeString::FromLatin1(kind));
+        item->showShadow = false;
+        project.AddItem(std::move(item));
+    }
+    auto& panel = Add<ZeCustomGUIPanelItem>(project, 120, 40, 180, 100);
+    panel.round = 12;
+    panel.enableFill = true;
+    panel.enableGradient = true;
+
+    try
+    {
+        project.RenderBackground(1);
+    }
+    catch (const ZeException& e)
+    {
+        FAIL() << e.GetMessage().ToUTF8();
+    }
+    cguitest::ExpectStoredPicture(project.workingBackground, "render-size1.png");
+    project.RenderBackground(2);
+    cguitest::ExpectStoredPicture(project.workingBackground, "render-size2.png");
+}
+} // namespace cguirender
+
+namespace cguirender
+{
+TEST(ZeCustomGUIRenderTest, AMissingTemplateStopsTheRenderButNotTheLoad)
+{
+    FontScope fonts;
+    cguitest::DataScope data;
+    ZeCustomGUI source;
+    source.background.SetSize(20, 20);
+    source.AddItem(ZeCustomGUIItem::Create(ZeString("Knob")));
+    EXPECT_THROW(source.RenderBackground(1), ZeException);
+
+    ZeXMLElement root;
+    ZeStoreContext saving{ZeStoreContext::kSaving, &root};
+    source.Store(saving);
+    ZeCustomGUI loaded;
+    ZeStoreContext loading{0, &root};
+    loaded.Store(loading);
+    EXPECT_EQ(loaded.GetItemCount(), 1);
+    EXPECT_EQ(loaded.renderError.ToUTF8(), "Requested template does not exist.");
+}
+} // namespace cguirender
+
+namespace cguirender
+{
+namespace
+{
+ZeControlMessage Pointer(int32_t code, int32_t x, int32_t y, uint8_t modifiers = 0)
+{
+    ZeControlMessage message;
+    message.code = code;
+    message.x = x;
+    message.y = y;
+    message.modifiers = modifiers;
+    return message;
+}
+
+ZeControlMessage Key(int32_t key, uint8_t modifiers)
+{
+    ZeControlMessage message;
+    message.code = ZeControlMessage::KeyDown;
+    message.key = key;
+    message.modifiers = modifiers;
+    return message;
+}
+
+// A 200 x 100 project shown 1:1 on a canvas of its size, with two items.
+struct CanvasWorld
+{
+    ZeCustomGUI project;
+    ZeBitmap canvas{200, 100};
+    ZeCustomGUIItem* first = nullptr;
+    ZeCustomGUIItem* second = nullptr;
+
+    CanvasWorld()
+    {
+        project.background.SetSize(200, 100);
+        project.background.Fill(ZeColor::FromRGBA(20, 20, 20, 255));
+        first = &AddImage(project, kRed, 10, 10);
+        first->width = 40;
+        first->height = 30;
+        second = &AddImage(project, kBlue, 30, 20);
+        second->width = 40;
+        second->height = 30;
+        project.RenderBackground(1);
+        ZeDrawerToZeBitmap drawer(&canvas);
+        project.Paint(drawer, ZeRect::FromSize(200, 100));
+    }
+    bool Send(const ZeControlMessage& message) { return project.HandleCanvasMessage(message); }
+};
+} // namespace
+
+TEST(ZeCustomGUIRenderTest, CanvasFitsTheBackgroundKeepingItsRatio)
+{
+    struct Case
+    {
+        int32_t cw;
+        int32_t ch;
+        ZeRect image;
+        double scale;
+    };
+    // A 400 x 300 background.
+    const Case cases[] = {{1000, 1000, ZeRect{0, 125, 999, 874}, 2.5}, {200, 1000, ZeRect{0, 425, 199, 574}, 0.5}};
+    for (const Case& c : cases)
+    {
+        ZeCustomGUI project;
+        project.background.SetSize(400, 300);
+        project.RenderBackground(1);
+        ZeBitmap canvas(c.cw, c.ch);
+        ZeDrawerToZeBitmap drawer(&canvas);
+        project.Paint(drawer, ZeRect::FromSize(c.cw, c.ch));
+        EXPECT_EQ(project.imageRect, c.image) << c.cw;
+        EXPECT_DOUBLE_EQ(project.canvasScale, c.scale) << c.cw;
+    }
+}
+
+TEST(ZeCustomGUIRenderTest, CanvasMovesAndResizesOnTheGrid)
+{
+    CanvasWorld world;
+    // A click selects; a second press on the selected item grabs it; the drag snaps to the grid.
+    EXPECT_TRUE(world.Send(Pointer(ZeControlMessage::LeftDown, 15, 15)));
+    EXPECT_TRUE(world.first->selected);
+    EXPECT_TRUE(world.Send(Pointer(ZeControlMessage::LeftDown, 15, 15)));
+    EXPECT_TRUE(world.project.moving);
+    world.Send(Pointer(ZeControlMessage::MouseMove, 28, 52));
+    EXPECT_EQ(ZePoint(world.first->x, world.first->y), (ZePoint{20, 50}));
+    EXPECT_TRUE(world.Send(Pointer(ZeControlMessage::LeftUp, 28, 52)));
+    EXPECT_FALSE(world.project.moving);
+
+    // The bottom-right band resizes; with Alt the ratio at the start holds.
+    EXPECT_TRUE(world.Send(Pointer(ZeControlMessage::LeftDown, 58, 78)));
+    EXPECT_TRUE(world.project.resizing);
+    world.Send(Pointer(ZeControlMessage::MouseMove, 78, 78, 0x20));
+    EXPECT_EQ(world.first->width, 60);
+    EXPECT_EQ(world.first->height, 45);
+    world.Send(Pointer(ZeControlMessage::MouseMove, -50, -50));
+    EXPECT_EQ(world.first->width, 10);
+    EXPECT_EQ(world.first->height, 10);
+    world.Send(Pointer(ZeControlMessage::LeftUp, 0, 0));
+
+    // Arrow keys: Ctrl moves one pixel, Alt resizes by Snap.
+    world.Send(Key(39, 0x10));
+    EXPECT_EQ(world.first->x, 21);
+    world.Send(Key(39, 0x20));
+    EXPECT_EQ(world.first->width, 20);
+    world.Send(Key(37, 0x20));
+    world.Send(Key(37, 0x20));
+    EXPECT_EQ(world.first->width, 10);
+
+    // An empty spot: Ctrl keeps the selection, a plain click clears it.
+    EXPECT_FALSE(world.Send(Pointer(ZeControlMessage::LeftDown, 190, 5, 0x10)));
+    EXPECT_TRUE(world.first->selected);
+    EXPECT_FALSE(world.Send(Pointer(ZeControlMessage::LeftDown, 190, 5)));
+    EXPECT_FALSE(world.first->selected);
+}
+
+TEST(ZeCustomGUIRenderTest, ASelectedItemWinsTheOverlap)
+{
+    CanvasWorld world;
+    world.second->selected = true;
+    int32_t opened = -2;
+    world.project.openItemSettings = [&](int32_t index) { opened = index; };
+    EXPECT_TRUE(world.Send(Pointer(ZeControlMessage::LeftDown, 35, 25)));
+    EXPECT_TRUE(world.project.moving);
+    world.Send(Pointer(ZeControlMessage::LeftUp, 35, 25));
+    EXPECT_TRUE(world.Send(Pointer(ZeControlMessage::RightUp, 190, 90)));
+    EXPECT_EQ(opened, -1);
+    world.Send(Pointer(ZeControlMessage::RightUp, 35, 25));
+    EXPECT_EQ(opened, 1);
+}
+
+TEST(ZeCustomGUIRenderTest, CanvasPaintsAsStored)
+{
+    FontScope fonts;
+    ZeCustomGUI project;
+    project.background = Gradient(200, 120);
+    project.settings.gridAlpha = 0.3;
+    project.settings.snap = 20;
+    project.settings.overrideHeight = 100;
+    PrepareFonts(project);
+    for (int32_t i = 0; i < ZeCustomGUI::kFontCount; ++i)
+        project.GetFont(i).includeGlobalFonts = false;
+    auto& text = Add<ZeCustomGUITextItem>(project, 10, 10, 120, 30);
+    text.text = ZeString("Live text");
+    text.selected = true;
+    auto& image = AddImage(project, ZeColor::FromRGBA(250, 200, 40, 255), 140, 20);
+    image.width = 40;
+    image.height = 40;
+    image.renderToBackground = false;
+    image.showShadow = true;
+    image.renderShadowToBackground = false;
+    Add<ZeCustomGUIAnalyzerItem>(project, 20, 60, 100, 30);
+    project.RenderBackground(1);
+    for (int32_t half = 0; half < 2; ++half)
+    {
+        ZeBitmap canvas(half != 0 ? 100 : 200, half != 0 ? 60 : 120);
+        canvas.Fill(ZeColor::FromRGBA(0, 0, 0, 255));
+        ZeDrawerToZeBitmap drawer(&canvas);
+        project.showBoxes = half != 0;
+        project.Paint(drawer, ZeRect::FromSize(canvas.GetWidth(), canvas.GetHeight()));
+        cguitest::ExpectStoredPicture(canvas, half != 0 ? "canvas-half.png" : "canvas-full.png");
+    }
+}
+} // namespace cguirender
+
+namespace cguirender
+{
+TEST(ZeCustomGUIRenderTest, TemplateListsColourTheirCategories)
+{
+    templatetest::TemplateScope scope;
+    scope.WriteFile("BUTTONS.xml", "<b><button id=\"A1\" category=\"A\"/><button id=\"A2\" category=\"a\"/>"
+                                   "<button id=\"B1\" category=\"B\"/><button id=\"None\"/>"
+                                   "<button id=\"C1\" category=\"C\"/></b>");
+    scope.WriteFile("SLIDERS.xml", "<s><slider id=\"Plain\"/><slider id=\"Late\"><V category=\"X\"/></slider></s>");
+    ZeTemplateCollection::GetButtons();
+    ZeTemplateCollection::GetSliders();
+    ZeCustomGUIButtonItem button;
+    ZeListBox* list = button.CreateButtonTemplateList(scope.window.get(), ZeString("Templates"), 2);
+    ASSERT_EQ(list->GetCount(), 5);
+    EXPECT_EQ(list->GetSelection(), 2);
+    const auto hueOf = [&](int32_t index)
+    {
+        ZeColor expected = ZeColor::FromRGBA(0, 0, 0, 255);
+        expected.SetHSV(static_cast<uint8_t>(index), 80, 255);
+        return expected;
+    };
+    const int32_t hues[] = {0, 0, 40, 40, 80};
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        const auto& row = static_cast<const ZeContentItem&>(*list->GetItem(i));
+        EXPECT_EQ(row.itemValue, i);
+        EXPECT_EQ(row.content.Get()->textColor, hueOf(hues[i])) << i;
+        EXPECT_EQ(row.content.Get()->textColorIndex, -1);
+    }
+
+    // The first slider has no category in its "V": no entry is coloured.
+    ZeCustomGUISliderItem slider;
+    ZeListBox* sliders = slider.CreateSliderTemplateList(scope.window.get(), ZeString("Templates"), 9);
+    ASSERT_EQ(sliders->GetCount(), 2);
+    EXPECT_EQ(static_cast<const ZeContentItem&>(*sliders->GetItem(1)).content.Get()->textColorIndex, 0);
+    // An index outside the list is ignored: the list keeps its own selection.
+    EXPECT_EQ(sliders->GetSelection(), 0);
+}
+} // namespace cguirender

@@ -1,0 +1,409 @@
+// The export of a custom GUI project to a device: the checks before anything is written, the files
+// and the definition text of a small project, and a failing item leaving the device's GUI intact.
+#include "core/ZeException.h"
+#include "customgui/design/ZeCustomGUIButtonItem.h"
+#include "customgui/design/ZeCustomGUIDisplayItems.h"
+#include "customgui/design/ZeCustomGUIFont.h"
+#include "customgui/design/ZeCustomGUIPanelItem.h"
+#include "customgui/design/ZeCustomGUIValueItem.h"
+#include "customgui/items/ZeCustomGUI.h"
+#include "customgui/runtime/ZeCustomEditor.h"
+#include "customgui/runtime/ZeCustomPlugin.h"
+#include "graphics/fonts/ZeFont.h"
+#include "io/ZeMemoryStream.h"
+#include "io/xml/ZeXMLElement.h"
+#include "templates/ZeTemplateButton.h"
+#include "templates/ZeTemplateKnob.h"
+#include "templates/ZeTemplateSlider.h"
+#include "templates/ZeTemplateText.h"
+#include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
+#include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
+#include "tests/templates/ZeTemplateTestSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace cguiexport
+{
+namespace
+{
+struct FontScope
+{
+    FontScope() { ZeFont::InitializeLibrary(); }
+    ~FontScope() { ZeFont::ReleaseLibrary(); }
+};
+
+/// A device file "Synth.dev" in a temporary folder and a small project that exports to it: a
+/// picture kept out of the background, a meter, a tuner and a live text, in three sizes.
+struct ExportWorld
+{
+    FontScope fonts;
+    ZeTestTempFolder folder;
+    ZeCustomGUI project;
+    ZeCustomGUIMeterItem* meter = nullptr;
+
+    ExportWorld()
+    {
+        std::ofstream(folder.Path() + "/Synth.dev") << "device";
+        project.deviceFolder = ZeString::FromUTF8(folder.Path());
+        project.settings.output = ZeString("Synth.dev");
+        project.settings.subSizeCount = 3;
+        project.background.SetSize(80, 40);
+        project.background.Fill(ZeColor::FromRGBA(30, 60, 90, 255));
+        ZeString errors;
+        for (int32_t i = 0; i < ZeCustomGUI::kFontCount; ++i)
+        {
+            project.GetFont(i).includeGlobalFonts = false;
+            project.GetFont(i).PrepareFonts(3, errors);
+        }
+
+        auto image = std::make_unique<ZeCustomGUIImageItem>();
+        image->name = ZeString("Logo");
+        image->imageId = ZeString("Logo");
+        image->target = 0;
+        image->renderToBackground = false;
+        image->x = 4;
+        image->y = 4;
+        image->width = 16;
+        image->height = 8;
+        image->image.SetSize(4, 2);
+        image->image.Fill(ZeColor::FromRGBA(250, 200, 40, 255));
+        project.AddItem(std::move(image));
+
+        auto level = std::make_unique<ZeCustomGUIMeterItem>();
+        level->name = ZeString("Level");
+        level->target = 1;
+        level->x = 30;
+        level->y = 2;
+        level->width = 8;
+        level->height = 30;
+        meter = static_cast<ZeCustomGUIMeterItem*>(project.AddItem(std::move(level)));
+
+        auto tuner = std::make_unique<ZeCustomGUITunerItem>();
+        tuner->x = 40;
+        tuner->width = 30;
+        tuner->height = 10;
+        project.AddItem(std::move(tuner));
+
+        auto text = std::make_unique<ZeCustomGUITextItem>();
+        text->text = ZeString("Hi there");
+        text->x = 40;
+        text->y = 20;
+        text->width = 36;
+        text->height = 12;
+        project.AddItem(std::move(text));
+    }
+
+    std::string Path(const std::string& name) const { return folder.Path() + "/" + name; }
+
+    std::vector<std::string> Files(const std::string& name) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Path(name)))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string DefinitionText() const
+    {
+        ZeXMLElement root;
+        root.LoadFromFile(ZeString::FromUTF8(Path("Synth.xml")));
+        ZeMemoryStream stream;
+        root.SaveXML(stream, false, false);
+        return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+    }
+};
+
+std::string Message(ZeCustomGUI& project)
+{
+    try
+    {
+        project.Export();
+    }
+    catch (const ZeException& error)
+    {
+        return error.GetMessage().ToUTF8();
+    }
+    return std::string();
+}
+} // namespace
+
+TEST(ZeCustomGUIExportTest, NothingIsTouchedWithoutAnOutputDevice)
+{
+    ExportWorld world;
+    world.project.settings.output = ZeString();
+    EXPECT_EQ(Message(world.project), "Output path has not been defined yet.");
+    for (const char* output : {"Missing.dev", "../Synth.dev"})
+    {
+        world.project.settings.output = ZeString::FromLatin1(output);
+        EXPECT_EQ(Message(world.project), "The output device doesn't exist.") << output;
+    }
+    EXPECT_EQ(world.Files(""), std::vector<std::string>{"Synth.dev"});
+}
+
+TEST(ZeCustomGUIExportTest, ASmallProjectWritesItsImagesAndDefinition)
+{
+    ExportWorld world;
+    EXPECT_EQ(Message(world.project), "");
+    const std::vector<std::string> images = {"Logo_bg.zimg", "Logo_bg2.zimg", "Logo_bg3.zimg",
+                                             "Synth.zimg",   "Synth2.zimg",   "Synth3.zimg"};
+    EXPECT_EQ(world.Files(".Synth"), images);
+    EXPECT_EQ(world.Files(""), (std::vector<std::string>{".Synth", "Synth.dev", "Synth.xml"}));
+
+    ZeBitmap half;
+    half.Load(ZeString::FromUTF8(world.Path(".Synth/Synth2.zimg")));
+    EXPECT_EQ(half.GetWidth(), 60);
+    EXPECT_EQ(half.GetHeight(), 30);
+
+    std::ifstream expectedFile(std::string(ZE_TEST_DATA_DIR) + "/customgui/export-definition.xml");
+    std::stringstream expected;
+    expected << expectedFile.rdbuf();
+    const std::string actual = world.DefinitionText();
+    std::ofstream(std::filesystem::path("test-output") / "export-definition.xml") << actual;
+    EXPECT_EQ(actual, expected.str());
+    // The project is left rendered at the full size.
+    EXPECT_EQ(world.project.workingBackground.GetWidth(), 80);
+}
+
+TEST(ZeCustomGUIExportTest, AFailingItemLeavesTheDevicesGUIAsItWas)
+{
+    ExportWorld world;
+    ASSERT_EQ(Message(world.project), "");
+    const std::string definition = world.DefinitionText();
+    ZeBitmap before;
+    before.Load(ZeString::FromUTF8(world.Path(".Synth/Logo_bg.zimg")));
+
+    // The picture's images of the new export are written before the meter fails.
+    auto& logo = static_cast<ZeCustomGUIImageItem&>(*world.project.GetItem(0));
+    logo.image.Fill(ZeColor::FromRGBA(0, 0, 255, 255));
+    world.meter->target = -1;
+    EXPECT_EQ(Message(world.project), "Meter Level at pos 30,2 doesn't have a target selected.");
+
+    EXPECT_EQ(world.DefinitionText(), definition);
+    EXPECT_EQ(world.Files(""), (std::vector<std::string>{".Synth", "Synth.dev", "Synth.xml"}));
+    ZeBitmap after;
+    after.Load(ZeString::FromUTF8(world.Path(".Synth/Logo_bg.zimg")));
+    ASSERT_EQ(after.GetWidth(), before.GetWidth());
+    EXPECT_EQ(after.GetPixel(2, 2), before.GetPixel(2, 2));
+}
+
+TEST(ZeCustomGUIExportTest, TabsOfOtherProjectsAreKept)
+{
+    ExportWorld world;
+    world.project.settings.tabName = ZeString("Main");
+    ASSERT_EQ(Message(world.project), "");
+    world.project.settings.tabName = ZeString("Extra");
+    ASSERT_EQ(Message(world.project), "");
+    ZeXMLElement root;
+    root.LoadFromFile(ZeString::FromUTF8(world.Path("Synth.xml")));
+    ZeXMLElement* gui = root.FindSubItem(ZeString("GUI"));
+    ASSERT_NE(gui, nullptr);
+    int32_t tabs = 0;
+    for (ZeXMLElement* sub = gui->GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
+        ++tabs;
+    EXPECT_EQ(tabs, 2);
+    // Both tabs' backgrounds stay in the shared data folder.
+    const std::vector<std::string> files = world.Files(".Synth");
+    EXPECT_NE(std::find(files.begin(), files.end(), "Synth_Main.zimg"), files.end());
+    EXPECT_NE(std::find(files.begin(), files.end(), "Synth_Extra.zimg"), files.end());
+}
+} // namespace cguiexport
+
+namespace cguiexport
+{
+TEST(ZeCustomGUIExportTest, TheRunTimeBuildsTheExportedControlsBackAtEverySize)
+{
+    templatetest::TemplateScope scope;
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 8);
+    ZeTestHost host{plugin};
+    plugin->Setup();
+    ExportWorld world;
+    ZeCustomGUI& project = world.project;
+    project.settings.subSizeCount = 2;
+    project.ClearItems();
+
+    auto knob = std::make_unique<ZeCustomGUIKnobItem>();
+    knob->custom = 1;
+    knob->imageId = ZeString("Knob");
+    knob->target = 0;
+    knob->x = 10;
+    knob->y = 6;
+    knob->width = 20;
+    knob->height = 20;
+    knob->overrideCount = 2;
+    knob->showName = false;
+    knob->image.SetSize(20, 40);
+    knob->image.Fill(ZeColor::FromRGBA(220, 130, 40, 255));
+    project.AddItem(std::move(knob));
+
+    auto slider = std::make_unique<ZeCustomGUISliderItem>();
+    slider->custom = 1;
+    slider->imageId = ZeString("Thumb");
+    slider->target = 2;
+    slider->x = 60;
+    slider->y = 2;
+    slider->width = 10;
+    slider->height = 36;
+    slider->image.SetSize(10, 6);
+    slider->image.Fill(ZeColor::FromRGBA(230, 230, 230, 255));
+    project.AddItem(std::move(slider));
+
+    auto button = std::make_unique<ZeCustomGUIButtonItem>();
+    button->custom = 1;
+    button->imageId = ZeString("Switch");
+    button->target = 3;
+    button->x = 36;
+    button->y = 24;
+    button->width = 16;
+    button->height = 12;
+    for (ZeBitmap& state : button->images)
+    {
+        state.SetSize(8, 6);
+        state.Fill(ZeColor::FromRGBA(90, 200, 90, 255));
+    }
+    project.AddItem(std::move(button));
+
+    auto text = std::make_unique<ZeCustomGUITextItem>();
+    text->text = ZeString("Hi");
+    text->target = -1;
+    text->x = 40;
+    text->y = 4;
+    text->width = 16;
+    text->height = 10;
+    project.AddItem(std::move(text));
+
+    ASSERT_EQ(Message(project), "");
+    const std::vector<std::string> files = world.Files(".Synth");
+    for (const char* name : {"Knob.zimg", "Thumb.zimg", "Switch.zimg", "Switch2.zimg", "Synth.zimg", "Synth2.zimg"})
+        EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
+
+    ZeCustomPlugin::Of(*plugin).LoadFolderImages(ZeString::FromUTF8(world.Path(".Synth")));
+    ZeCustomEditor editor(scope.window.get(), ZeString("CustomGUI"), plugin, true);
+    ZeXMLElement root;
+    root.LoadFromFile(ZeString::FromUTF8(world.Path("Synth.xml")));
+    try
+    {
+        editor.LoadGUIDefinition(root.FindSubItem(ZeString("GUI")));
+    }
+    catch (const ZeException& error)
+    {
+        FAIL() << error.GetMessage().ToUTF8();
+    }
+    ASSERT_EQ(editor.children.Count(), 4);
+    const ZeArray<ZeCustomGUILayoutRecord>& records = editor.GetLayoutRecords();
+    ASSERT_EQ(records.Count(), 4);
+    EXPECT_NE(dynamic_cast<ZeTemplateKnob*>(editor.children[0]), nullptr);
+    EXPECT_EQ(records[0].design, (ZeRect{10, 6, 29, 25}));
+    EXPECT_NE(dynamic_cast<ZeTemplateSlider*>(editor.children[1]), nullptr);
+    EXPECT_EQ(records[1].design.x1, 60);
+    EXPECT_NE(dynamic_cast<ZeTemplateButton*>(editor.children[2]), nullptr);
+    EXPECT_EQ(records[2].design, (ZeRect{36, 24, 51, 35}));
+    EXPECT_NE(dynamic_cast<ZeTemplateText*>(editor.children[3]), nullptr);
+    EXPECT_EQ(records[3].design, (ZeRect{40, 4, 55, 13}));
+    EXPECT_EQ(editor.GetDesignSize(), (ZeSize{80, 40}));
+    // At half size every control is placed at half its design rectangle.
+    const ZeCustomGUIPlacement placement = editor.ComputePlacement(ZeSize{40, 20}, ZeSize{40, 20});
+    EXPECT_DOUBLE_EQ(placement.displayScale, 0.5);
+    editor.PlaceControls(placement);
+    EXPECT_EQ(editor.children[2]->position.x, 18);
+    EXPECT_EQ(editor.children[2]->position.y, 12);
+    EXPECT_EQ(editor.children[2]->size.width, 8);
+}
+} // namespace cguiexport
+
+namespace cguiexport
+{
+namespace
+{
+// The attributes of every control one item writes at size index 1, one line per control.
+std::string Written(ZeCustomGUI& project, ZeCustomGUIItem& item, const std::string& folder)
+{
+    ZeXMLElement parent;
+    ZeBitmap background(8, 8);
+    item.owner = &project;
+    try
+    {
+        item.RenderToBackground(background, 1);
+        item.Export(1, background, parent, ZeString::FromUTF8(folder));
+    }
+    catch (const ZeException& error)
+    {
+        return "error: " + error.GetMessage().ToUTF8();
+    }
+    std::string lines;
+    for (ZeXMLElement* sub = parent.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
+        lines += cguitest::Attributes(*sub) + "\n";
+    return lines;
+}
+} // namespace
+
+TEST(ZeCustomGUIExportTest, WritersGiveTheirAttributes)
+{
+    FontScope fonts;
+    ZeTestTempFolder folder;
+    ZeCustomGUI project;
+
+    ZeCustomGUINeedleItem needle;
+    needle.target = 0;
+    needle.x = 100;
+    needle.y = 100;
+    needle.width = 256;
+    needle.height = 256;
+    EXPECT_EQ(Written(project, needle, folder.Path()),
+              "type=needle target=1 pos=100,100 size=256,256 color=000000FF linewidth=8 center=228,382 min=126,164 "
+              "max=330,164\n");
+
+    ZeCustomGUIOrderItem order;
+    order.target = 1;
+    order.bgAlpha = 0.8;
+    order.round = -3;
+    project.settings.globalText = 0.8;
+    EXPECT_EQ(Written(project, order, folder.Path())
+                  .rfind("type=order target=2 pos=0,0 size=512,64 bgalpha=-52 color=FFFFFFCC ", 0),
+              0u);
+    project.settings.globalText = 1.0;
+
+    // A knob's shadow kept off the background becomes an image control of its own.
+    ZeCustomGUIKnobItem knob;
+    knob.custom = 1;
+    knob.target = 0;
+    knob.imageId = ZeString("K");
+    knob.image.SetSize(4, 4);
+    knob.width = 256;
+    knob.height = 256;
+    knob.showName = false;
+    knob.showShadow = true;
+    knob.renderToBackground = false;
+    knob.shadowDepth = 0.9;
+    const std::string knobLines = Written(project, knob, folder.Path());
+    EXPECT_NE(knobLines.find("type=image image=SH_Knob_sz205,205_dif300 alpha=-26\n"), std::string::npos) << knobLines;
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/SH_Knob_sz205,205_dif300.zimg"));
+
+    // Buttons the run time draws: their text style leaves the global fonts out.
+    project.GetFont(2).includeGlobalFonts = false;
+    ZeCustomGUIButtonItem note;
+    note.generateNote = 60;
+    note.templateName = ZeString("Round");
+    note.showText = false;
+    EXPECT_EQ(Written(project, note, folder.Path()).rfind("pos=0,0 type=generatenote note=60 size=", 0), 0u)
+        << Written(project, note, folder.Path());
+
+    ZeCustomGUIButtonItem toggle;
+    toggle.target = 4;
+    toggle.templateName = ZeString("Round");
+    toggle.showText = false;
+    EXPECT_EQ(Written(project, toggle, folder.Path()).rfind("target=5 pos=0,0 type=switch clickswitch=1 count=2 ", 0),
+              0u)
+        << Written(project, toggle, folder.Path());
+
+    ZeCustomGUIMeterItem meter;
+    EXPECT_EQ(Written(project, meter, folder.Path()), "error: Meter  at pos 0,0 doesn't have a target selected.");
+}
+} // namespace cguiexport
