@@ -87,6 +87,7 @@ function(ze_shared_pch name headers options)
     set(source "${CMAKE_BINARY_DIR}/placeholder/${name}.cpp")
     ze_write_if_changed("${source}" "// The precompiled header ${name} is made for this file.\n")
     add_library(${name} OBJECT "${source}")
+    target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
     target_compile_options(${name} PRIVATE ${options})
     target_link_libraries(${name} PRIVATE ${ARGN})
     target_precompile_headers(${name} PRIVATE ${headers})
@@ -104,6 +105,9 @@ set(ZE_PYTHON "${Python3_EXECUTABLE}" -S)
 # using-directive into what follows is compiled alone. The batches are chosen again at each
 # configure: a clash that an edit brings into an existing batch shows as a redefinition, and
 # running cmake again moves the files apart. BATCH sets the files per batch (ZE_UNITY_BATCH without it).
+# The batches are chosen at the end of the folder's CMakeLists.txt, so that the files a later
+# target_sources adds share them too (a file outside every batch is compiled alone, paying for all
+# its headers itself). Generated files stay outside: they need not exist yet.
 function(ze_unity_build target)
     cmake_parse_arguments(ARG "" "BATCH" "" ${ARGN})
     if(NOT ZE_UNITY_BUILD)
@@ -113,11 +117,18 @@ function(ze_unity_build target)
     if(ARG_BATCH)
         set(batch_size ${ARG_BATCH})
     endif()
+    # A deferred call expands its arguments when it runs: the values are written into it now.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL ze_unity_batches [[${target}]] [[${batch_size}]])")
+endfunction()
+
+# ze_unity_batches(<target> <batch size>): the deferred part of ze_unity_build.
+function(ze_unity_batches target batch_size)
     get_target_property(all_sources ${target} SOURCES)
     set(sources "")
     foreach(source IN LISTS all_sources)
         get_source_file_property(skip "${source}" SKIP_UNITY_BUILD_INCLUSION)
-        if(source MATCHES "\\.cpp$" AND NOT skip)
+        get_source_file_property(generated "${source}" GENERATED)
+        if(source MATCHES "\\.cpp$" AND NOT skip AND NOT generated)
             if(NOT IS_ABSOLUTE "${source}")
                 set(source "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
             endif()
@@ -125,8 +136,13 @@ function(ze_unity_build target)
         endif()
     endforeach()
     set(plan "${CMAKE_BINARY_DIR}/unity/${target}.txt")
+    set(kind "")
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        set(kind --program)
+    endif()
     execute_process(COMMAND ${ZE_PYTHON} "${CMAKE_SOURCE_DIR}/scripts/unity_batches.py"
-                            --batch ${batch_size} --root "${CMAKE_SOURCE_DIR}"
+                            --batch ${batch_size} ${kind} --root "${CMAKE_SOURCE_DIR}"
                             --cache "${CMAKE_BINARY_DIR}/unity/headers.json" --output "${plan}" ${sources}
                     RESULT_VARIABLE failed)
     if(failed)
@@ -242,14 +258,20 @@ function(ze_add_library name)
     endif()
 endfunction()
 
-# The precompiled tiers of the header checks, the largest first: each holds only standard headers,
-# chosen by how many of the project's headers reach all of them.
+# The precompiled tiers of the header checks, the largest first, each a list of headers: a name with
+# a "/" is a project header (with everything it includes), any other a standard header. A check takes
+# the first tier whose headers it reaches by itself (see scripts/header_check_tiers.py). The standard
+# tiers are chosen by how many of the project's headers reach all of them; the project tiers hold
+# the most included of the heavy headers, whose parsing took most of the time of the checks that
+# reach them (the plug-in, its parameters and the control tree).
+set(ZE_HEADER_CHECK_TIER_plugin plugin/core/ZeAudioPlugin.h)
+set(ZE_HEADER_CHECK_TIER_control gui/ZeControl.h)
+set(ZE_HEADER_CHECK_TIER_parameter plugin/parameters/ZeParameter.h)
 set(ZE_HEADER_CHECK_TIER_0 string memory functional vector atomic mutex)
 set(ZE_HEADER_CHECK_TIER_1 string memory functional vector)
 set(ZE_HEADER_CHECK_TIER_2 string memory)
 set(ZE_HEADER_CHECK_TIER_3 string)
-set(ZE_HEADER_CHECK_TIERS ze_header_check_tier_0 ze_header_check_tier_1 ze_header_check_tier_2
-    ze_header_check_tier_3)
+set(ZE_HEADER_CHECK_TIERS plugin control parameter 0 1 2 3)
 
 # ze_header_check_tiers(<out-var>): makes the tiers once and sets <out-var> to the file that lists
 # them for the launcher (empty without precompiled headers: every header is then compiled alone).
@@ -263,14 +285,18 @@ function(ze_header_check_tiers out_var)
     set_property(GLOBAL PROPERTY ze_header_check_tiers_made TRUE)
     set(lines "")
     if(ZE_PRECOMPILED_HEADERS)
-        foreach(index RANGE 3)
+        foreach(tier IN LISTS ZE_HEADER_CHECK_TIERS)
             set(headers "")
-            foreach(header IN LISTS ZE_HEADER_CHECK_TIER_${index})
-                list(APPEND headers "<${header}>")
+            foreach(header IN LISTS ZE_HEADER_CHECK_TIER_${tier})
+                if(header MATCHES "/")
+                    list(APPEND headers "${CMAKE_SOURCE_DIR}/${header}")
+                else()
+                    list(APPEND headers "<${header}>")
+                endif()
             endforeach()
-            ze_shared_pch(ze_header_check_tier_${index} "${headers}" "")
-            list(JOIN ZE_HEADER_CHECK_TIER_${index} " " names)
-            string(APPEND lines "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/ze_header_check_tier_${index}.dir/cmake_pch.hxx ${names}\n")
+            ze_shared_pch(ze_header_check_tier_${tier} "${headers}" "")
+            list(JOIN ZE_HEADER_CHECK_TIER_${tier} " " names)
+            string(APPEND lines "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/ze_header_check_tier_${tier}.dir/cmake_pch.hxx ${names}\n")
         endforeach()
     endif()
     ze_write_if_changed("${list_file}" "${lines}")

@@ -6,9 +6,9 @@
 #include "plugin/core/ZePluginPart.h"
 
 #include <memory>
+#include <vector>
 
 class ZeModulatorsPanel;
-#include <vector>
 
 /// One phase group's record of the current round: the leader (the first member to call in with a
 /// rate that differs from the group's) gives the rate and the start phase, the later members take

@@ -3,7 +3,9 @@
 
 Run it after a cold build (an empty build folder, the compiler cache off) to see where the compile
 time goes: summed seconds per library and per kind of step (sources, tests, header checks, kernel
-tier copies, precompiled headers, generators, links), and the slowest translation units.
+tier copies, precompiled headers, generators, links), the slowest translation units, and the
+summed milliseconds per line of the tree's C++ (its .cpp, .h and .inl files), a figure that stays
+comparable as the code grows.
 
     scripts/build_cost.py [build-folder] [--top N]
 
@@ -65,6 +67,32 @@ def classify(output):
     return kind, target
 
 
+def source_folder(build):
+    """The source folder the build folder was configured from, or None."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8", errors="replace") as cache:
+            for line in cache:
+                if line.startswith("CMAKE_HOME_DIRECTORY:"):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return None
+
+
+def cpp_lines(root):
+    """Lines of the C++ files (.cpp, .h, .inl) below the folder, outside build folders and the
+    repository's own files."""
+    lines = 0
+    for folder, subfolders, files in os.walk(root):
+        subfolders[:] = [name for name in subfolders
+                         if not name.startswith(".") and not os.path.exists(os.path.join(folder, name, "CMakeCache.txt"))]
+        for name in files:
+            if name.endswith((".cpp", ".h", ".inl")):
+                with open(os.path.join(folder, name), "rb") as source:
+                    lines += source.read().count(b"\n")
+    return lines
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build", nargs="?", default="build", help="the build folder (default: build)")
@@ -90,6 +118,10 @@ def main():
     span = (max(e for _, e in steps.values()) - min(s for s, _ in steps.values())) / 1000.0
 
     print(f"{len(steps)} steps, {total:.0f} s summed, {span:.0f} s from the first step to the last")
+    root = source_folder(args.build)
+    lines = cpp_lines(root) if root and os.path.isdir(root) else 0
+    if lines:
+        print(f"{lines} lines of C++, {1000 * total / lines:.2f} ms summed per line")
     print("\nby kind:")
     for kind, seconds in sorted(by_kind.items(), key=lambda item: -item[1]):
         print(f"  {kind:22} {seconds:8.1f} s  {100 * seconds / total:5.1f} %  {count_kind[kind]:5} steps")

@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
-"""Chooses, for each header check, the precompiled tier of standard headers it may start from.
+"""Chooses, for each header check, the precompiled tier of headers it may start from.
 
-Each header must compile alone. Most of a header check's time is parsing standard headers, so the
-checks start from a precompiled header that holds only standard headers (a tier) when that gives
-the same result as compiling the header alone: when the header reaches every standard header of
-the tier by itself, and every project file it reaches keeps its #include lines above its first
-declaration (so that no file uses a name before including what declares it). A header whose
-includes this script cannot follow for certain (an include it cannot find, an include by macro,
-an include under a condition) is compiled alone.
+Each header must compile alone. Most of a header check's time is parsing the headers it includes,
+so the checks start from a precompiled header (a tier) when that gives the same result as
+compiling the header alone: when the header reaches every header of the tier by itself, none of
+the tier's project headers reaches the header, and every project file it reaches keeps its
+#include lines above its first declaration (so that no file uses a name before including what
+declares it). Then everything the tier holds is parsed in the check alone too, and the header
+itself still comes after it, on its own; a file of its reach that used a name without including
+what declares it would fail its own check, which starts from no more than that file reaches. A
+header whose includes this script cannot follow for certain (an include it cannot find, an
+include by macro, an include under a condition) is compiled alone.
 
     header_check_tiers.py --root DIR --tiers FILE --cache FILE --output FILE header... -- compiler flags...
 
---tiers lists one tier a line, "<precompiled header> <standard header names...>", the largest
-first. --output receives one line per header, "<header>;<precompiled header>" or "<header>;-" for
-one compiled alone; it is written only when its content changes. The compiler and flags after
+--tiers lists one tier a line, "<precompiled header> <header names...>", the largest first; a
+name with a "/" is a project header (relative to --root), any other a standard header. --output
+receives one line per header, "<header>;<precompiled header>" or "<header>;-" for one compiled
+alone; it is written only when its content changes. The compiler and flags after
 "--" list what each standard header reaches (-M), once per header and flags (kept in --cache).
 The choice is made at each configure, as the unity batches are: an edit that removes an include
 from a header is judged again at the next configure.
@@ -176,6 +180,16 @@ def main():
     if wanted:
         store_json(args.cache, {key: cache})
 
+    # A tier's project headers and every project file they reach (None when one cannot be followed).
+    holds = []
+    for pch, names in tiers:
+        project = [os.path.realpath(os.path.join(args.root, name)) for name in names if "/" in name]
+        try:
+            reached = set().union(*(project_reach(path, [args.root])[0] for path in project))
+        except (Unknown, OSError):
+            reached = None
+        holds.append((pch, [name for name in names if "/" not in name], set(project), reached))
+
     lines = []
     for header in args.headers:
         choice = "-"
@@ -183,8 +197,10 @@ def main():
         if reach is not None and all(cache.get(name) is not None for name in reach[1]):
             files = {path for name in reach[1] for path in cache[name]}
             standard = {m.group(1) for m in map(STANDARD_HEADER.search, files) if m}
-            for pch, names in tiers:
-                if standard.issuperset(names):
+            own = os.path.realpath(header)
+            for pch, names, project, reached in holds:
+                if (standard.issuperset(names) and reached is not None and project.issubset(reach[0])
+                        and own not in reached):
                     choice = pch
                     break
         lines.append(f"{header};{choice}")

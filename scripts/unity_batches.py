@@ -5,14 +5,19 @@ A unity build compiles several source files as one translation unit, so names th
 to itself (in an unnamed namespace, or declared static) meet: the same name twice is a redefinition,
 and two overloads of one name can silently change which one a call picks. This script reads every
 file, gathers the names it keeps to itself, and puts files that share such a name into different
-batches. A file that leaks a macro into the files after it (one it does not undefine) is compiled
-alone. A using-directive at file scope leaks too: such a file shares a batch only with files that
-have the same using-directives, so that the files after it see no name they would not see alone
-(only from their first line on rather than from their own directive).
+batches. A file that leaks a macro into the files after it (one it does not undefine) comes last
+in its batch: no file joins the batch after it; one that defines a macro before an include is
+compiled alone. A using-directive at file scope leaks too: a file
+joins a batch only when it has every using-directive of the files before it, so that it sees no
+name it would not see alone (only from its first line on rather than from its own directive), and
+one with a using-directive that the batch's files lack comes last. Files of a static library
+share a batch only when they use the same outside libraries (see libraries_of); a program links
+all its files anyway.
 
-    unity_batches.py --batch N --output FILE source...
+    unity_batches.py --batch N [--program] --output FILE source...
 
-FILE receives one line per source, "<path>;<batch number>", or "<path>;-" for a file compiled alone.
+--program says that the sources are a program's, not a static library's. FILE receives one line
+per source, "<path>;<batch number>", or "<path>;-" for a file compiled alone.
 It is written only when its content changes. Files keep their order: each goes into the first batch
 that has room and no clash.
 """
@@ -206,8 +211,9 @@ def libraries_of(raw):
 
 def analyse(path, root=None):
     """The names a source declares itself, the names the project headers it includes declare, the
-    outside libraries it uses, whether it leaks a macro into the files after it, and the namespaces
-    its file-scope using-directives name."""
+    outside libraries it uses, whether it leaks a macro into the files after it ("alone" when it
+    defines one before an include: the headers it includes may already have been read without it),
+    and the namespaces its file-scope using-directives name."""
     with open(path, encoding="utf-8", errors="replace") as source:
         raw = source.read()
     directives, code = preprocessor_lines(strip(raw))
@@ -217,17 +223,20 @@ def analyse(path, root=None):
     # A name the included headers declare is theirs: the file defines or overloads it openly.
     own = local_names(code) - seen_names
     defined, undefined = set(), set()
+    configures = False
     for directive in directives:
         m = re.match(r"#\s*(define|undef)\s+(\w+)", directive)
         if m:
             (defined if m.group(1) == "define" else undefined).add(m.group(2))
-    usings = file_scope_usings(code)
-    return own, seen_names, libraries_of(raw), bool(defined - undefined) or "?" in usings, usings
+        elif re.match(r"#\s*include\b", directive) and defined:
+            configures = True
+    leaks = "alone" if configures else bool(defined - undefined)
+    return own, seen_names, libraries_of(raw), leaks, file_scope_usings(code)
 
 
 def file_scope_usings(code):
     """The namespaces named by using-directives outside every function and class body ("?" for a
-    directive whose name this cannot read: its file is compiled alone)."""
+    directive whose name this cannot read: it matches no other file's)."""
     if not re.search(r"\busing\s+namespace\b", code):
         return frozenset()
     depth_kinds = []
@@ -250,6 +259,7 @@ def file_scope_usings(code):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--batch", type=int, required=True)
+    parser.add_argument("--program", action="store_true", help="the sources are a program's")
     parser.add_argument("--output", required=True)
     parser.add_argument("--root", help="the folder project includes are relative to")
     parser.add_argument("--cache", help="a file that keeps what the headers declare between runs")
@@ -264,27 +274,59 @@ def main():
             pass
 
     # A batch: the names its files declare, the names their headers declare, its file count, the
-    # outside libraries its files use and their file-scope using-directives. Two files clash when one declares a name the other
-    # declares or sees in a header; a header both include declares its names once, so seeing the
-    # same header is no clash.
+    # outside libraries its files use, their file-scope using-directives, whether it is closed (its
+    # last file leaks into whatever would follow) and the position of its last file. Two files clash
+    # when one declares a name the other declares or sees in a header; a header both include
+    # declares its names once, so seeing the same header is no clash.
+    def clash(batch, own, seen):
+        return bool(batch[0] & (own | seen)) or bool(batch[1] & own)
+
     batches = []
-    lines = []
-    for path in args.sources:
+    choice = {}  # position of a file: its batch, or None for a file compiled alone
+    files = []
+    for position, path in enumerate(args.sources):
         own, seen, libraries, leaks, usings = analyse(path, args.root)
-        if leaks:
-            lines.append(f"{path};-")
+        files.append((path, own, seen, libraries, leaks, usings))
+        if leaks == "alone":
+            choice[position] = None
             continue
-        for index, batch in enumerate(batches):
-            if batch[2] < args.batch and batch[3] == libraries and batch[4] == usings and \
-                    not (batch[0] & (own | seen)) and not (batch[1] & own):
+        for batch in batches:
+            if not batch[5] and batch[2] < args.batch and (args.program or batch[3] == libraries) and \
+                    batch[4] == usings and "?" not in usings and not clash(batch, own, seen):
                 batch[0] |= own
                 batch[1] |= seen
                 batch[2] += 1
-                lines.append(f"{path};{index}")
+                batch[6] = position
                 break
         else:
-            batches.append([set(own), set(seen), 1, libraries, usings])
-            lines.append(f"{path};{len(batches) - 1}")
+            batch = [set(own), set(seen), 1, libraries, usings, leaks, position]
+            batches.append(batch)
+        choice[position] = batch
+
+    # A file left alone in its batch by its using-directives or its macros may still come last in
+    # another batch: one whose files all come before it, whose using-directives it has too, and
+    # which it then closes. It takes the fullest such batch.
+    for position, (path, own, seen, libraries, leaks, usings) in enumerate(files):
+        single = choice[position]
+        if single is None or single[2] != 1 or not (leaks or usings):
+            continue
+        fits = [batch for batch in batches
+                if batch is not single and not batch[5] and batch[2] < args.batch and batch[6] < position and
+                (args.program or batch[3] == libraries) and batch[4] <= usings and "?" not in batch[4] and
+                not clash(batch, own, seen)]
+        if fits:
+            batch = max(fits, key=lambda batch: batch[2])
+            batch[0] |= own
+            batch[1] |= seen
+            batch[2] += 1
+            batch[5] = True
+            batch[6] = position
+            batches.remove(single)
+            choice[position] = batch
+
+    numbers = {id(batch): number for number, batch in enumerate(batches)}
+    lines = [f"{path};{'-' if choice[position] is None else numbers[id(choice[position])]}"
+             for position, (path, *_) in enumerate(files)]
 
     if args.cache and CHANGED:
         store_json(args.cache, HEADER_CACHE)
