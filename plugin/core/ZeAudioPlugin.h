@@ -1380,9 +1380,9 @@ public:
     /// True while the plug-in sleeps on silence (shown by the sleep indicator).
     bool m_sleepingShown = false;
 
-    /// The render tools behind the editor's file-drop tool buttons: "WAV" (0) renders the plug-in
-    /// to a file, "WAV+" (1) with its tail, "IR" (2) measures its impulse response. Handed in by
-    /// the program that links the developer tools; without one the buttons are not made.
+    /// The compact editor's caption tools: each asks for files, then runs OnProcessAudioFiles ("WAV",
+    /// 0), OnAnalyseAndProcessAudioFiles ("WAV+", 1) or OnGenerateImpulseResponse ("IR", 2). Handed
+    /// in by the program that links the developer tools; without one those buttons are not made.
     static std::function<void(ZeAudioPlugin& plugin, int32_t tool)> s_renderTool;
     /// The "WAV", "WAV+" and "IR" caption buttons of the window, each running the render tool.
     void CreateRenderToolButtons(ZeControl* window);

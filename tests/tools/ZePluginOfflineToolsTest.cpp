@@ -7,6 +7,7 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/values/ZeValueControl.h"
+#include "core/ZeEvent.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "dialogs/files/ZeFileListBox.h"
@@ -97,6 +98,28 @@ public:
     }
     bool fail = false;
 };
+
+/// The user takes the window's tree to the folder (as the drive and favourite menus do), clicks
+/// "one.wav", adds "two.wav" with Ctrl+click and presses Ok.
+void MarkOneAndTwo(ZeFileSelectorWindow& window, const ZeTestTempFolder& folder)
+{
+    window.selector->SetBasePath(ZeString::FromUTF8(folder.Path()), false);
+    window.selector->Refresh(ZeString());
+    window.LayoutWindow();
+    window.LayoutWindow();
+    ZeFileListBox& list = *window.selector->list;
+    for (const char* name : {"one.wav", "two.wav"})
+    {
+        const uint8_t modifiers = name[1] == 'w' ? kModifierControl : 0;
+        const ZeRect r = list.GetItemRect(list.FindByFileName(ZeString::FromUTF8(name)));
+        const ZePoint p{list.windowPosition.x + r.x1 + 20, list.windowPosition.y + r.y1 + 4};
+        controlstest::Send(list, controlstest::Message(ZeControlMessage::LeftDown, p.x, p.y, modifiers));
+        controlstest::Send(list, controlstest::Message(ZeControlMessage::LeftUp, p.x, p.y, modifiers));
+    }
+    window.OnOkClicked();
+    if (window.modalResult == 0)
+        window.EndModal(2); // never left waiting for a user
+}
 } // namespace
 
 TEST(ZePluginOfflineTools, ImpulseResponsesOfPassThroughDelayAndGain)
@@ -287,24 +310,7 @@ TEST(ZePluginOfflineTools, TheWAVToolProcessesEveryMarkedFileAndTheIRToolWritesA
     ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
     {
         title = window->GetCaption().ToUTF8();
-        // The user takes the tree to the folder (as the drive and favourite menus do).
-        window->selector->SetBasePath(ZeString::FromUTF8(folder.Path()), false);
-        window->selector->Refresh(ZeString());
-        window->LayoutWindow();
-        window->LayoutWindow();
-        // "one" clicked, "two" added with Ctrl+click; "three" is left out.
-        ZeFileListBox& list = *window->selector->list;
-        for (const char* name : {"one.wav", "two.wav"})
-        {
-            const uint8_t modifiers = name[1] == 'w' ? kModifierControl : 0;
-            const ZeRect r = list.GetItemRect(list.FindByFileName(ZeString::FromUTF8(name)));
-            const ZePoint p{list.windowPosition.x + r.x1 + 20, list.windowPosition.y + r.y1 + 4};
-            controlstest::Send(list, controlstest::Message(ZeControlMessage::LeftDown, p.x, p.y, modifiers));
-            controlstest::Send(list, controlstest::Message(ZeControlMessage::LeftUp, p.x, p.y, modifiers));
-        }
-        window->OnOkClicked();
-        if (window->modalResult == 0)
-            window->EndModal(2); // never left waiting for a user
+        MarkOneAndTwo(*window, folder);
     };
     ZeAudioPlugin::s_renderTool(*plugin, 0);
 
@@ -453,6 +459,24 @@ TEST(ZePluginOfflineTools, TwoFilesDroppedOnTheWAVButtonAreBothProcessed)
     // A drop of nothing the button takes reaches no tool.
     scope.Drop(wav, {notes});
     EXPECT_EQ(g_boxes.size(), 1u);
+
+    // Two files marked in the window that a click opens go through the batch once more, after the
+    // click's event is delivered.
+    WriteRamp(OfflinePath(scope.folder, "three.wav"), 300, 48000.0, 32);
+    ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+    { MarkOneAndTwo(*window, scope.folder); };
+    wav->Click();
+    ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+    ASSERT_EQ(wav->GetFiles().Count(), 2);
+    EXPECT_EQ(wav->GetFiles()[0].ToUTF8(), one.ToUTF8());
+    EXPECT_EQ(wav->GetFiles()[1].ToUTF8(), two.ToUTF8());
+    scope.system->ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes[1], "2 files have been processed successfully.\n");
+    ZeSampleBuffer twice;
+    twice.LoadWAVE(two);
+    EXPECT_NEAR(twice.GetChannel(0)[99], 99 / 800.0f, 1e-6);
 }
 
 TEST(ZePluginOfflineTools, TheBatchSaveModeAsksBeforeDroppedFilesAreRewritten)
