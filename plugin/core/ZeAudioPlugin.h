@@ -1388,9 +1388,9 @@ public:
     /// True while the plug-in sleeps on silence (shown by the sleep indicator).
     bool m_sleepingShown = false;
 
-    /// The render tools behind the editor's file-drop tool buttons: "WAV" (0) renders the plug-in
-    /// to a file, "WAV+" (1) with its tail, "IR" (2) measures its impulse response. Handed in by
-    /// the program that links the developer tools; without one the buttons are not made.
+    /// The compact editor's caption tools: each asks for files, then runs OnProcessAudioFiles ("WAV",
+    /// 0), OnAnalyseAndProcessAudioFiles ("WAV+", 1) or OnGenerateImpulseResponse ("IR", 2). Handed
+    /// in by the program that links the developer tools; without one those buttons are not made.
     static std::function<void(ZeAudioPlugin& plugin, int32_t tool)> s_renderTool;
     /// The "WAV", "WAV+" and "IR" caption buttons of the window, each running the render tool.
     void CreateRenderToolButtons(ZeControl* window);
@@ -1450,10 +1450,23 @@ public:
     double GetLiveAGCFactor() const noexcept;
     /// The live AGC's measuring window in seconds.
     double m_agcWindowSeconds = 0.4;
-    /// The toolbar's file tools ("WAV", "WAV+", "IR"), each running the render tool on click.
+    /// The toolbar's file tools: file buttons ("WAV", "WAV+" and "IR") whose chosen or dropped files
+    /// go to OnProcessAudioFiles, OnAnalyseAndProcessAudioFiles and OnGenerateImpulseResponse.
     ZeControl* CreateBatchProcessingButton(ZeControl* parent);
     ZeControl* CreateBatchAnalysisButton(ZeControl* parent);
     ZeControl* CreateImpulseResponseButton(ZeControl* parent);
+    /// Batch processing of the files (with m_writeProcessedFiles; analysis off or on), its result
+    /// text shown in an information box; the lock failure of the run is raised.
+    void OnProcessAudioFiles(const ZeArray<ZeString>& files);
+    void OnAnalyseAndProcessAudioFiles(const ZeArray<ZeString>& files);
+    /// The impulse response written to the first file.
+    void OnGenerateImpulseResponse(const ZeArray<ZeString>& files);
+    /// The batch processor (files, write, analyse; answers the result text) and the impulse-response
+    /// generator (the file to write) behind the file tools, handed in by the program that links the
+    /// developer tools; without them the tools do nothing.
+    static std::function<ZeString(ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write, bool analyse)>
+        s_processAudioFiles;
+    static std::function<void(ZeAudioPlugin& plugin, const ZeString& path)> s_generateImpulseResponse;
     ZeControl* GetToolbarContainer() const noexcept { return m_toolbarContainer; }
     ZeLayout* GetToolbarLeftLayout() const noexcept { return m_toolbarLeftLayout; }
     ZeSelector* GetAHSelector() const noexcept { return m_ahSelector; }
@@ -1473,6 +1486,9 @@ public:
     bool m_showBatchProcessing = true;
     bool m_showImpulseResponse = false;
     bool m_twoButtonsPerRow = false;
+    /// The "WAV" and "WAV+" buttons ask for files to write, and ask before files dropped on them
+    /// are rewritten.
+    bool m_batchSaveMode = false;
 
     // ---- side panels, preset bar and menus (plugin/editors/ZeAudioPlugin_Panels.cpp) ----
     /// The left and right panels (plain, collapsible, or in the "LeftRightSplitter"), the

@@ -9,10 +9,12 @@
 #include "controls/values/ZeSelector.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
+#include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeGlobalSettings.h"
+#include "plugin/editors/ZeFileButton.h"
 #include "plugin/editors/ZeToggleButton.h"
 #include "plugin/parameters/ZeParameter.h"
 
@@ -59,7 +61,54 @@ void MoveLastLayoutTo(ZeControl* control, int32_t position)
     control->layouts.RemoveAt(last, true, false);
     control->layouts.Insert(position, layout);
 }
+
+/// The toolbar's file tools, in the order of their actions in RunFileTool.
+enum class FileTool : int32_t
+{
+    Process,
+    AnalyseAndProcess,
+    ImpulseResponse
+};
+
+void RunFileTool(ZeAudioPlugin& plugin, FileTool tool, const ZeArray<ZeString>& files)
+{
+    switch (tool)
+    {
+    case FileTool::Process: plugin.OnProcessAudioFiles(files); break;
+    case FileTool::AnalyseAndProcess: plugin.OnAnalyseAndProcessAudioFiles(files); break;
+    case FileTool::ImpulseResponse: plugin.OnGenerateImpulseResponse(files); break;
+    }
+}
+
+/// A file tool of the toolbar: a file button in the small font without button look, taking audio
+/// files, whose chosen or dropped files go to the tool's action (an error shown in the error box).
+ZeFileButton* CreateFileTool(ZeAudioPlugin& plugin, ZeControl* parent, const char* name, const char* title,
+                             bool saveMode, bool multipleFiles, FileTool tool)
+{
+    auto* button = new ZeFileButton(parent, ZeString::FromLatin1(name), Text(name), ZeString::FromLatin1(title),
+                                    saveMode, multipleFiles);
+    button->fontIndex = kSmallFont;
+    button->SetButtonLook(false);
+    const ZeFileTypeFilterList& audio = ZeFileTypeFilterList::AudioFiles();
+    for (int32_t i = 0; i < audio.GetGroupCount(); ++i)
+        button->filters.Add(audio.GetGroup(i).name, audio.GetGroup(i).extensions.Join(ZeString(";")));
+    ZeAudioPlugin* const receiver = &plugin;
+    button->FilesChosenEvent.AddHandler(receiver,
+                                        [receiver, tool](ZeControlEventArgs& args)
+                                        {
+                                            auto* chosenBy = static_cast<ZeFileButton*>(args.GetControl());
+                                            ZeArray<ZeString> files;
+                                            files = chosenBy->GetFiles();
+                                            receiver->RunEditorAction([receiver, tool, &files]
+                                                                      { RunFileTool(*receiver, tool, files); });
+                                        });
+    return button;
+}
 } // namespace
+
+std::function<ZeString(ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write, bool analyse)>
+    ZeAudioPlugin::s_processAudioFiles;
+std::function<void(ZeAudioPlugin& plugin, const ZeString& path)> ZeAudioPlugin::s_generateImpulseResponse;
 
 ZeLayout* ZeAudioPlugin::AddToolbarButton(ZeControl* panel, ZeControl* button, ZeLayout* row, bool small)
 {
@@ -80,41 +129,27 @@ bool ZeAudioPlugin::HasOutputGainParameter() const
 
 ZeControl* ZeAudioPlugin::CreateBatchProcessingButton(ZeControl* parent)
 {
-    auto* button = new ZeButton(parent, ZeString("WAV"), Text("WAV"));
+    ZeFileButton* button =
+        CreateFileTool(*this, parent, "WAV", "Process audio files", m_batchSaveMode, true, FileTool::Process);
     SetHelpKey(button, "F_BatchProcessing");
-    button->ClickEvent.AddHandler(this,
-                                  [this](ZeControlEventArgs&)
-                                  {
-                                      RunEditorAction(
-                                          [this]
-                                          {
-                                              if (s_renderTool)
-                                                  s_renderTool(*this, 0);
-                                          });
-                                  });
     return button;
 }
 
 ZeControl* ZeAudioPlugin::CreateBatchAnalysisButton(ZeControl* parent)
 {
-    auto* button = new ZeButton(parent, ZeString("WAV+"), Text("WAV+"));
+    ZeFileButton* button = CreateFileTool(*this, parent, "WAV+", "Analyse and process audio files", m_batchSaveMode,
+                                          true, FileTool::AnalyseAndProcess);
     SetHelpKey(button, "F_BatchProcessingAnalyse");
-    button->ClickEvent.AddHandler(this,
-                                  [this](ZeControlEventArgs&)
-                                  {
-                                      RunEditorAction(
-                                          [this]
-                                          {
-                                              if (s_renderTool)
-                                                  s_renderTool(*this, 1);
-                                          });
-                                  });
     return button;
 }
 
 ZeControl* ZeAudioPlugin::CreateImpulseResponseButton(ZeControl* parent)
 {
-    auto* button = new ZeButton(parent, ZeString("IR"), Text("IR"));
+    ZeFileButton* button =
+        CreateFileTool(*this, parent, "IR", "Generate impulse response", true, false, FileTool::ImpulseResponse);
+    button->filters.Clear();
+    // One group of one extension: a typed "ir" is saved as "ir.wav".
+    button->filters.Add(ZeString("WAV files"), ZeString("wav"));
     button->SetHelp(ZeString(
         "<name>IR</name> button lets you generate impulse response file, which approximates what the plugin does. "
         "You can use that in various IR players, including some hardware. Please note that any "
@@ -122,17 +157,28 @@ ZeControl* ZeAudioPlugin::CreateImpulseResponseButton(ZeControl* parent)
         "IR will be generated as 24-bit WAV file ONLY if it is actually possible - if the output exceeds 0dBFS (or "
         "goes below -40dBFS), this cannot be accurately produced, so a 32-bit floating point WAV file will be "
         "generated. Some HW devices are known to have problems importing such files."));
-    button->ClickEvent.AddHandler(this,
-                                  [this](ZeControlEventArgs&)
-                                  {
-                                      RunEditorAction(
-                                          [this]
-                                          {
-                                              if (s_renderTool)
-                                                  s_renderTool(*this, 2);
-                                          });
-                                  });
     return button;
+}
+
+void ZeAudioPlugin::OnProcessAudioFiles(const ZeArray<ZeString>& files)
+{
+    if (s_processAudioFiles)
+        ShowInformationBox(GetEditorWindow(),
+                           ZeContentPtr(s_processAudioFiles(*this, files, m_writeProcessedFiles, false), 0),
+                           ZeString());
+}
+
+void ZeAudioPlugin::OnAnalyseAndProcessAudioFiles(const ZeArray<ZeString>& files)
+{
+    if (s_processAudioFiles)
+        ShowInformationBox(GetEditorWindow(),
+                           ZeContentPtr(s_processAudioFiles(*this, files, m_writeProcessedFiles, true), 0), ZeString());
+}
+
+void ZeAudioPlugin::OnGenerateImpulseResponse(const ZeArray<ZeString>& files)
+{
+    if (s_generateImpulseResponse && !files.IsEmpty())
+        s_generateImpulseResponse(*this, files[0]);
 }
 
 void ZeAudioPlugin::CreateToolbar()

@@ -1,27 +1,36 @@
 // Tests of the offline tools: impulse responses (length, latency, mono, sample format, bypass),
 // batch processing (latency alignment, formats, failures, analysis region, the write switch) and the
-// CPU benchmark (block count, result text, a failure shown as an error).
+// CPU benchmark (block count, result text, a failure shown as an error); files dropped on the
+// editor's file buttons ("WAV", "WAV+", "IR") reaching the tools, with and without the save mode.
 #include "tools/render/ZePluginOfflineTools.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/values/ZeValueControl.h"
+#include "core/ZeEvent.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "dialogs/files/ZeFileListBox.h"
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
+#include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/editors/ZeFileButton.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace
@@ -89,6 +98,28 @@ public:
     }
     bool fail = false;
 };
+
+/// The user takes the window's tree to the folder (as the drive and favourite menus do), clicks
+/// "one.wav", adds "two.wav" with Ctrl+click and presses Ok.
+void MarkOneAndTwo(ZeFileSelectorWindow& window, const ZeTestTempFolder& folder)
+{
+    window.selector->SetBasePath(ZeString::FromUTF8(folder.Path()), false);
+    window.selector->Refresh(ZeString());
+    window.LayoutWindow();
+    window.LayoutWindow();
+    ZeFileListBox& list = *window.selector->list;
+    for (const char* name : {"one.wav", "two.wav"})
+    {
+        const uint8_t modifiers = name[1] == 'w' ? kModifierControl : 0;
+        const ZeRect r = list.GetItemRect(list.FindByFileName(ZeString::FromUTF8(name)));
+        const ZePoint p{list.windowPosition.x + r.x1 + 20, list.windowPosition.y + r.y1 + 4};
+        controlstest::Send(list, controlstest::Message(ZeControlMessage::LeftDown, p.x, p.y, modifiers));
+        controlstest::Send(list, controlstest::Message(ZeControlMessage::LeftUp, p.x, p.y, modifiers));
+    }
+    window.OnOkClicked();
+    if (window.modalResult == 0)
+        window.EndModal(2); // never left waiting for a user
+}
 } // namespace
 
 TEST(ZePluginOfflineTools, ImpulseResponsesOfPassThroughDelayAndGain)
@@ -279,24 +310,7 @@ TEST(ZePluginOfflineTools, TheWAVToolProcessesEveryMarkedFileAndTheIRToolWritesA
     ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
     {
         title = window->GetCaption().ToUTF8();
-        // The user takes the tree to the folder (as the drive and favourite menus do).
-        window->selector->SetBasePath(ZeString::FromUTF8(folder.Path()), false);
-        window->selector->Refresh(ZeString());
-        window->LayoutWindow();
-        window->LayoutWindow();
-        // "one" clicked, "two" added with Ctrl+click; "three" is left out.
-        ZeFileListBox& list = *window->selector->list;
-        for (const char* name : {"one.wav", "two.wav"})
-        {
-            const uint8_t modifiers = name[1] == 'w' ? kModifierControl : 0;
-            const ZeRect r = list.GetItemRect(list.FindByFileName(ZeString::FromUTF8(name)));
-            const ZePoint p{list.windowPosition.x + r.x1 + 20, list.windowPosition.y + r.y1 + 4};
-            controlstest::Send(list, controlstest::Message(ZeControlMessage::LeftDown, p.x, p.y, modifiers));
-            controlstest::Send(list, controlstest::Message(ZeControlMessage::LeftUp, p.x, p.y, modifiers));
-        }
-        window->OnOkClicked();
-        if (window->modalResult == 0)
-            window->EndModal(2); // never left waiting for a user
+        MarkOneAndTwo(*window, folder);
     };
     ZeAudioPlugin::s_renderTool(*plugin, 0);
 
@@ -322,4 +336,224 @@ TEST(ZePluginOfflineTools, TheWAVToolProcessesEveryMarkedFileAndTheIRToolWritesA
     EXPECT_EQ(title, "Process audio files");
     ASSERT_GE(s_boxes.size(), 1u);
     EXPECT_EQ(s_boxes[0], "2 files have been processed successfully.\n");
+}
+
+namespace filetooltest
+{
+std::vector<std::string> g_boxes;
+std::vector<std::string> g_questions;
+int32_t g_answer = 0; // 0 "Yes", 1 "No"
+
+void RecordBox(const ZeMessageBoxRequest& request)
+{
+    g_boxes.push_back(request.text);
+}
+
+int32_t AnswerQuestion(const ZeMessageBoxRequest& request)
+{
+    g_questions.push_back(request.text);
+    return g_answer;
+}
+
+/// The editor of a gain plug-in with its toolbar open ("WAV", "WAV+" and "IR" in it) on the headless
+/// window system, the tools installed and every box recorded.
+struct FileToolScope : stylescopetest::ModuleScope
+{
+    class Plugin : public ZeGainTestPlugin
+    {
+    public:
+        Plugin()
+        {
+            m_showToolbar = true;
+            m_pluginToolbarCollapsed = false;
+            m_showImpulseResponse = true;
+        }
+        int32_t QueryBatchAnalysis() override { return 1; }
+    };
+
+    explicit FileToolScope(bool batchSaveMode)
+    {
+        ZeAudioPlugin::s_editorModule = &module;
+        ZePluginOfflineTools::Install();
+        ZeMessageBox::SetHook(&RecordBox);
+        ZeMessageBox::SetQuestionHook(&AnswerQuestion);
+        g_boxes.clear();
+        g_questions.clear();
+        plugin->m_batchSaveMode = batchSaveMode;
+        plugin->gain.SetValue(-20.0 * std::log10(2.0)); // halves every sample
+        plugin->ShowEditor();
+        window = plugin->GetPluginWindow();
+        window->LayoutWindow();
+    }
+    ~FileToolScope()
+    {
+        plugin->DestroyPluginWindow();
+        ZeMessageBox::SetQuestionHook(nullptr);
+        ZeMessageBox::SetHook(nullptr);
+        ZeAudioPlugin::s_renderTool = nullptr;
+        ZeAudioPlugin::s_runBenchmark = nullptr;
+        ZeAudioPlugin::s_processAudioFiles = nullptr;
+        ZeAudioPlugin::s_generateImpulseResponse = nullptr;
+        ZeAudioPlugin::s_editorModule = nullptr;
+    }
+    ZeFileButton* Button(const char* id) const
+    {
+        return dynamic_cast<ZeFileButton*>(window->FindControl(ZeString::FromUTF8(id)));
+    }
+    /// Drops the files over the middle of the button, as the window system hands a drop over.
+    void Drop(ZeControl* button, const std::vector<ZeString>& paths)
+    {
+        ZeArray<ZeString> list;
+        for (const ZeString& path : paths)
+            list.Add(path);
+        system->SetNativeCursorPosition(window, ZePoint{button->windowPosition.x + button->size.width / 2,
+                                                        button->windowPosition.y + button->size.height / 2});
+        system->PostDroppedFiles(window, list);
+        system->ProcessMessages();
+    }
+
+    ZeTestTempFolder folder;
+    Plugin* plugin = new Plugin();
+    ZeTestHost host{plugin};
+    ZeControl* window = nullptr;
+};
+
+std::string FileBytes(const ZeString& path)
+{
+    std::ifstream in(path.ToUTF8(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+} // namespace filetooltest
+
+using namespace filetooltest;
+
+TEST(ZePluginOfflineTools, TwoFilesDroppedOnTheWAVButtonAreBothProcessed)
+{
+    FileToolScope scope(false);
+    ZeFileButton* wav = scope.Button("WAV");
+    ASSERT_NE(wav, nullptr);
+    EXPECT_FALSE(wav->IsSaveMode());
+    EXPECT_EQ(wav->fontIndex, 3);
+    const ZeString one = OfflinePath(scope.folder, "one.wav");
+    const ZeString two = OfflinePath(scope.folder, "two.wav");
+    const ZeString notes = OfflinePath(scope.folder, "notes.txt");
+    WriteRamp(one, 1000, 48000.0, 32);
+    WriteRamp(two, 700, 44100.0, 32);
+    std::ofstream(notes.ToUTF8()) << "not audio";
+    scope.Drop(wav, {one, notes, two});
+
+    // One run over the two audio files; the text file is no file of the button's group.
+    EXPECT_TRUE(g_questions.empty()) << "no question without the save mode";
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "2 files have been processed successfully.\n");
+    ASSERT_EQ(wav->GetFiles().Count(), 2);
+    for (const ZeString& path : {one, two})
+    {
+        ZeSampleBuffer processed;
+        processed.LoadWAVE(path);
+        EXPECT_NEAR(processed.GetChannel(0)[99], 99 / 400.0f, 1e-6) << path.ToUTF8();
+    }
+    EXPECT_EQ(FileBytes(notes), "not audio");
+    // A drop of nothing the button takes reaches no tool.
+    scope.Drop(wav, {notes});
+    EXPECT_EQ(g_boxes.size(), 1u);
+
+    // Two files marked in the window that a click opens go through the batch once more, after the
+    // click's event is delivered.
+    WriteRamp(OfflinePath(scope.folder, "three.wav"), 300, 48000.0, 32);
+    ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+    { MarkOneAndTwo(*window, scope.folder); };
+    wav->Click();
+    ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+    ASSERT_EQ(wav->GetFiles().Count(), 2);
+    EXPECT_EQ(wav->GetFiles()[0].ToUTF8(), one.ToUTF8());
+    EXPECT_EQ(wav->GetFiles()[1].ToUTF8(), two.ToUTF8());
+    scope.system->ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes[1], "2 files have been processed successfully.\n");
+    ZeSampleBuffer twice;
+    twice.LoadWAVE(two);
+    EXPECT_NEAR(twice.GetChannel(0)[99], 99 / 800.0f, 1e-6);
+}
+
+TEST(ZePluginOfflineTools, TheBatchSaveModeAsksBeforeDroppedFilesAreRewritten)
+{
+    struct Case
+    {
+        const char* name;
+        const char* button;
+        bool batchSaveMode;
+        int32_t answer;
+        bool asked;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"WAV without the save mode: at once", "WAV", false, 1, false, true},
+        {"WAV in save mode, Yes", "WAV", true, 0, true, true},
+        {"WAV in save mode, No", "WAV", true, 1, true, false},
+        {"WAV+ in save mode, No", "WAV+", true, 1, true, false},
+        {"IR always asks, Yes", "IR", false, 0, true, true},
+        {"IR always asks, No: nothing generated", "IR", false, 1, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FileToolScope scope(c.batchSaveMode);
+        ZePluginOfflineTools::s_analysisWindowShown = [](ZeControl&) {};
+        ZeFileButton* button = scope.Button(c.button);
+        ASSERT_NE(button, nullptr);
+        const bool impulse = std::string(c.button) == "IR";
+        EXPECT_EQ(button->IsSaveMode(), impulse || c.batchSaveMode);
+        const ZeString path = OfflinePath(scope.folder, "take.wav");
+        WriteRamp(path, 500, 48000.0, 32);
+        const std::string before = FileBytes(path);
+        g_answer = c.answer;
+        scope.Drop(button, {path});
+        ZePluginOfflineTools::s_analysisWindowShown = nullptr;
+        ASSERT_EQ(g_questions.size(), c.asked ? 1u : 0u);
+        if (c.asked)
+            EXPECT_EQ(g_questions[0], "Are you sure you want to rewrite the file(s)?");
+        EXPECT_EQ(FileBytes(path) != before, c.rewritten);
+        EXPECT_EQ(button->GetFiles().Count(), c.rewritten ? 1 : 0) << "a refused drop keeps the old list";
+
+        // A click opens the file selection window in the same mode, with the button's title.
+        uint8_t flags = 0;
+        std::string title;
+        ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+        {
+            flags = window->windowFlags;
+            title = window->GetCaption().ToUTF8();
+            window->EndModal(2);
+        };
+        button->Click();
+        ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+        EXPECT_EQ((flags & ZeFileSelectorWindow::kSaveMode) != 0, button->IsSaveMode());
+        EXPECT_EQ((flags & ZeFileSelectorWindow::kMultipleFiles) != 0, !impulse);
+        EXPECT_EQ(title, impulse ? "Generate impulse response"
+                                 : (std::string(c.button) == "WAV" ? "Process audio files"
+                                                                   : "Analyse and process audio files"));
+        EXPECT_EQ(button->GetFiles().Count(), c.rewritten ? 1 : 0) << "a cancelled window keeps the old list";
+    }
+}
+
+TEST(ZePluginOfflineTools, TheFileButtonsInTheToolbar)
+{
+    FileToolScope scope(false);
+    ZeControl* wav = scope.Button("WAV");
+    ASSERT_NE(wav, nullptr);
+    scope.window->Invalidate();
+    scope.system->Frame(scope.window);
+    ZeBitmap* back = scope.system->GetBackBuffer(scope.window);
+    ASSERT_NE(back, nullptr);
+    back->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("plugin-editor-file-tools.png")));
+    for (const char* id : {"WAV", "WAV+", "IR"})
+    {
+        ZeControl* button = scope.Button(id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_GT(button->size.width, 0) << id;
+        EXPECT_EQ(button->controlType, 1) << id << " is drawn without button look";
+    }
 }

@@ -459,28 +459,38 @@ void ZePluginOfflineTools::RunBenchmark(ZeAudioPlugin& plugin)
 void ZePluginOfflineTools::Install()
 {
     ZeAudioPlugin::s_runBenchmark = [](ZeAudioPlugin& plugin) { RunBenchmark(plugin); };
+    ZeAudioPlugin::s_processAudioFiles = [](ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write,
+                                            bool analyse) { return ProcessAudioFiles(plugin, files, write, analyse); };
+    ZeAudioPlugin::s_generateImpulseResponse = [](ZeAudioPlugin& plugin, const ZeString& path)
+    { GenerateImpulseResponse(plugin, path); };
+    // The caption buttons of the compact editor ask for their files themselves, then run the same
+    // actions as the toolbar's file buttons.
     ZeAudioPlugin::s_renderTool = [](ZeAudioPlugin& plugin, int32_t tool)
     {
         ZeControl* editor = plugin.GetEditorWindow();
-        ZeString path;
+        ZeArray<ZeString> files;
         if (tool == 2)
         {
             // One group of one extension: a typed "ir" is saved as "ir.wav".
             ZeFileTypeFilterList waveFiles;
             waveFiles.Add(ZeString("WAV files"), ZeString("wav"));
+            ZeString path;
             if (ZeSelectFile(editor, ZeString("ImpulseResponse"), true, ZeString("Generate impulse response"),
                              &waveFiles, ZeString(), path))
-                GenerateImpulseResponse(plugin, path);
+            {
+                files.Add(path);
+                plugin.OnGenerateImpulseResponse(files);
+            }
             return;
         }
         // Every file marked in the window (Ctrl+click, Shift+click) goes through the batch in list order.
-        ZeArray<ZeString> files;
-        if (!ZeSelectFiles(editor, ZeString("BatchProcessing"), false,
+        if (!ZeSelectFiles(editor, ZeString("BatchProcessing"), plugin.m_batchSaveMode,
                            ZeString::FromUTF8(tool == 0 ? "Process audio files" : "Analyse and process audio files"),
                            &ZeFileTypeFilterList::AudioFiles(), ZeString(), files))
             return;
-        ShowInformationBox(editor,
-                           ZeContentPtr(ProcessAudioFiles(plugin, files, plugin.m_writeProcessedFiles, tool == 1), 0),
-                           ZeString());
+        if (tool == 0)
+            plugin.OnProcessAudioFiles(files);
+        else
+            plugin.OnAnalyseAndProcessAudioFiles(files);
     };
 }
