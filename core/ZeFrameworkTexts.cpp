@@ -24,6 +24,16 @@ const ZeBuiltInText kFrameworkTexts[] = {
      "<value>todb</value>, <value>fromdb</value> (decibels) and <value>f01</value>, <value>ffrom01</value> "
      "(frequencies from 20 Hz to 20 kHz on a 0 to 1 scale).<p>"
      "Constants: <value>pi</value>, <value>e</value>, <value>ln2</value>, <value>sqrt2</value>."},
+    {"DEV_Export",
+     "Do you want to export the current settings as a new device? The multiparameters are set to their default "
+     "values first, so the device starts from them when it is loaded."},
+    {"DEV_ExportEditable",
+     "Do you want to export the current settings as a new device? The multiparameters are set to their default "
+     "values first. Mark the device <value>Editable</value> in the next window if its users may open it in edit "
+     "mode."},
+    {"DEV_Noneditable",
+     "The device is not marked <value>Editable</value>, so its users will not be able to edit it. Do you want to "
+     "export it anyway?"},
     {nullptr, nullptr},
 };
 } // namespace ze::detail
