@@ -310,6 +310,7 @@ void ZeDeviceFolderTestPlugin::StorePresetContent(ZeStoreContext& context)
 
 void ZeInstallDeviceFolderTestData()
 {
+    ZeInstallDeviceTestData();
     ZeXMLElement list;
     list.LoadFromFile(ZeString::FromUTF8(ZE_TEST_DATA_DIR "/plugin/devices/DeviceTest.devices"));
     ZeCategorizer categorizer;
@@ -334,9 +335,12 @@ void ZeInstallDeviceFolderTestData()
         ZeDeviceInfo info;
         info.Author = ZeString("Test");
         info.Info = preset->GetAttributeString(ZeString("Info"), ZeString());
-        ZeString name = preset->GetAttributeString(ZeString("Name"), ZeString());
-        name.Append(ZeString(".device"));
-        categorizer.StoreItem(name, state, info, content);
+        const ZeString title = preset->GetAttributeString(ZeString("Name"), ZeString());
+        categorizer.StoreItem(ZeString(title).Append(ZeString(".device")), state, info, content);
+        // The device's two presets sit beside it.
+        ZeFile::CopyFile(ZeModule::GetRootDataPath_File_User(
+                             ZeString("DeviceTest_").Append(title).Append(ZeString(".presets")), false),
+                         ZeFile::CombinePath(folder, ZeString(title).Append(ZeString(".presets"))));
     }
 }
 

@@ -147,7 +147,8 @@ void ZeInstallDeviceTestData();
 /// "DeviceFolderTestDevices" in the machine-wide data root, browsed through the categorizer
 /// (extension "device", one category "Type" with the flags "Pad", "Lead" and "Editable").
 /// ZeInstallDeviceFolderTestData writes the three devices of the device list there first, as
-/// "Warm.device", "Bright.device" and "Wide.device".
+/// "Warm.device", "Bright.device" and "Wide.device", each with its two presets beside it (the
+/// device test data is installed first).
 class ZeDeviceFolderTestPlugin : public ZeGainTestPlugin
 {
 public:

@@ -623,14 +623,23 @@ TEST(ZeDevicePanelTest, TheDeviceBrowserListsTheFolderAndLoadsTheChosenDevice)
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
     const std::string thumbnail =
         ZeModule::GetRootDataPath_File_Global(ZeString("DeviceFolderTestDevices/Bright.device.jpg")).ToUTF8();
-    EXPECT_TRUE(std::filesystem::exists(thumbnail)) << thumbnail;
+    ASSERT_TRUE(std::filesystem::exists(thumbnail)) << thumbnail;
+    std::filesystem::copy_file(thumbnail, controlstest::OutputPath("device-folder-preview.jpg"),
+                               std::filesystem::copy_options::overwrite_existing);
+
+    // Randomize loads a device, then one of its two presets.
+    plugin.m_deviceBrowser->OnRandomizeClick();
+    EXPECT_FALSE(plugin.m_currentDeviceName.IsEmpty());
+    EXPECT_EQ(plugin.GetDevicePresetManager().GetPresetCount(), 2) << plugin.m_currentDeviceName.ToUTF8();
+    EXPECT_FALSE(plugin.GetDevicePresetManager().GetCurrentPreset().name.IsEmpty());
 
     // "Reset device info" forgets the device, so the menu's "Store device image" has nothing to store.
     std::filesystem::remove(thumbnail);
+    const double drive = plugin.GetMultiParameter(0)->GetValue();
     plugin.OnPluginMenu(1003);
     EXPECT_TRUE(plugin.m_currentDeviceName.IsEmpty());
     EXPECT_EQ(plugin.m_deviceBrowser->GetSelectedItem(), nullptr);
-    EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.55, 1e-12) << "the settings stay";
+    EXPECT_EQ(plugin.GetMultiParameter(0)->GetValue(), drive) << "the settings stay";
     plugin.OnPluginMenu(1008);
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
     EXPECT_FALSE(std::filesystem::exists(thumbnail));
