@@ -7,6 +7,7 @@
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeValueButton.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "core/ZeModule.h"
 #include "dialogs/presets/ZeCategorizerItemSelector.h"
 #include "dialogs/presets/ZeDeviceSaveDialog.h"
@@ -706,7 +707,16 @@ TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
     rig.AnswerDialog("Mine", 1);
     plugin.m_deviceEditMode = true;
     plugin.OnPluginMenu(1001);
-    EXPECT_EQ(ZeTestMessageBoxes::Take().size(), 2u) << "both questions, no error";
+    const std::vector<ZeMessageBoxRequest> questions = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(questions.size(), 2u) << "both questions, no error";
+    // The folder has an "Editable" flag: the first question says so; the second warns, "No" recommended.
+    const auto text = [](const char* key)
+    { return ZeFrameworkGlobals::Get().GetText(ZeString::FromLatin1(key)).ToUTF8(); };
+    EXPECT_EQ(questions[0].text, text("DEV_ExportEditable"));
+    EXPECT_EQ(questions[0].defaultButton, 0);
+    EXPECT_EQ(questions[1].text, text("DEV_Noneditable"));
+    EXPECT_EQ(questions[1].defaultButton, 1);
+    EXPECT_FALSE(text("DEV_Export").empty());
     EXPECT_EQ(files(), 4);
     EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Mine.device");
     ASSERT_NE(rig.categorizer.FindItem(ZeString("Mine.device")), nullptr);
