@@ -32,6 +32,16 @@ const ZeBuiltInText kFrameworkTexts[] = {
      "<name>Parameter lock</name> window lists the parameters that keep their values when a preset is loaded "
      "while the lock is on. Add, delete or learn them here; a parameter whose box is unchecked stays in the list "
      "but is not locked."},
+    {"DEV_Export",
+     "Do you want to export the current settings as a new device? The multiparameters are set to their default "
+     "values first, so the device starts from them when it is loaded."},
+    {"DEV_ExportEditable",
+     "Do you want to export the current settings as a new device? The multiparameters are set to their default "
+     "values first. Mark the device <value>Editable</value> in the next window if its users may open it in edit "
+     "mode."},
+    {"DEV_Noneditable",
+     "The device is not marked <value>Editable</value>, so its users will not be able to edit it. Do you want to "
+     "export it anyway?"},
     {nullptr, nullptr},
 };
 } // namespace ze::detail

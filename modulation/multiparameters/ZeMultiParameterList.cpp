@@ -521,6 +521,20 @@ void ZeMultiParameterList::RestoreItemValues(const std::vector<double>& values, 
     }
 }
 
+void ZeMultiParameterList::ResetItemsToDefaults()
+{
+    for (const auto& item : m_items)
+    {
+        ZeMultiParameter& m = *item;
+        if (m.Name.IsEmpty() || (m.Mode == ZeMultiParameter::kTrigger && m.Randomizer))
+            continue;
+        m.Value.SetValue(m.Value.GetDefault());
+        m.ResetTransition();
+        if (!m.ControlsMPs)
+            m.ApplyValue(false, true);
+    }
+}
+
 bool ZeMultiParameterList::HasNamedItem() const
 {
     for (const auto& m : m_items)

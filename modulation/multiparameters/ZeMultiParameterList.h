@@ -66,6 +66,7 @@ public:
     void KeepItemValues(std::vector<double>& values) const override;
     void RestoreItemValues(const std::vector<double>& values, bool advanced) override;
     void SetItemLockable(int32_t item) override { m_items[static_cast<size_t>(item)]->GUILockable = true; }
+    void ResetItemsToDefaults() override;
     bool HasNamedItem() const override;
     void UpdateItemSteps(bool continuous) override;
     /// The editor's rows, one per multiparameter (modulation/editors/ZeMultiParameterControls.cpp).

@@ -49,6 +49,8 @@ class ZeWindowsModule;
 struct ZeDeviceRecord;
 struct ZeDeviceDirectory;
 class ZeDevicePresetManagerBase;
+struct ZeDeviceBrowserState;
+class ZeCategorizerItemSelector;
 struct ZeFileReplacement;
 struct ZeOversamplerState;
 
@@ -940,8 +942,26 @@ public:
     /// damaged file or a name that leaves the folder shows its error in the error box and changes
     /// nothing (false).
     bool LoadDevice(const ZeString& name, bool withUndo);
-    /// Forgets the current device's name and information (for making a new device); the settings stay.
+    /// Forgets the current device's name, information and category record (for making a new
+    /// device), rescans the device folder; the settings stay.
     void ResetDeviceInfo();
+    /// Device-folder mode: the device browser's categorizer, the current device's information and
+    /// category record and the browser's view, made on first use.
+    ZeDeviceBrowserState& GetDeviceBrowserState();
+    /// Device-folder mode, from the plug-in's set-up: points the categorizer at the device folder
+    /// (m_deviceBrowserFolder, by default the data-folder name + "Devices" in the machine-wide data
+    /// folder) and scans it.
+    void SetupDeviceBrowser();
+    /// The device browser's selection: loads the chosen device with an undo step and recounts its
+    /// presets (plug-in editor).
+    void OnDeviceItemSelected();
+    /// Saves the current settings as a new device file through the save dialog; noQuestions uses
+    /// the proposals as they are. Failures show in the error box; nothing is written on a refusal.
+    void ExportDevice(bool noQuestions);
+    /// Stores a screenshot of the Easy screen as the selected device's preview image.
+    void StoreDeviceImage();
+    /// The device browser refreshes itself and selects the current device (plug-in editor).
+    void ActualiseDeviceBrowser(bool rebuild);
     /// The device selector's change: bypass off, the device parameter follows, SelectDevice(true, true).
     void OnDeviceSelectorChanged(int32_t value);
     /// Sets "GUILockable" on the multiparameters listed in "AutoLock" (1-based; others skipped).
@@ -970,6 +990,11 @@ public:
     bool DeviceHasGUI() const;
     /// The device state ("ActivePreset"); with apply a changed current device is applied.
     void StoreDevices(ZeStoreContext& context, bool apply);
+    /// Device-folder mode's part of StoreDevices: the view switches, "CategoryItemInfo", the
+    /// browser's view, "Current" with "Name" and the device's category record, "APPreset".
+    void StoreDeviceFolderState(ZeStoreContext& context, ZeXMLElement* active);
+    /// "APPreset" of "ActivePreset": the device preset manager's current preset.
+    void StoreDevicePresetRecord(ZeStoreContext& context, ZeXMLElement& active);
     /// Refreshes the device view after a load (with an editor window only).
     void ActualiseDevicesAfterLoading();
     /// Attaches the device preset manager to the current device; reset clears its current preset.
@@ -989,6 +1014,11 @@ public:
     void ForgetMultiParameterControls();
     void ActualiseDevicePanel(bool imagesKept);
     void CreateDevicePanel(ZeControl* parent);
+    /// Device-folder mode: the browser (and an instrument's addon button) in the "Devices" panel.
+    void CreateDeviceBrowser(ZeControl* panel);
+    /// The scroller "Scroller" of the device editors panel, with the image button in device-folder
+    /// mode; answers its container.
+    ZeControl* CreateDeviceScroller(ZeControl* parent);
     void BuildEasyScreen(bool keepImages);
     void OnEditButton();
     void OnContinuousChanged();
@@ -1030,6 +1060,20 @@ public:
     uint8_t m_deviceBackgroundOpacity = 255;
     /// Device-folder mode: the folder of device files (the device browser's folder).
     ZeString m_deviceBrowserFolder;
+    /// Device-folder mode: the extensions of device files ("device" unless the configuration sets
+    /// others) and the cipher key text of the device files (the plug-in identifier unless set; a
+    /// secret, never logged or shown).
+    ZeString m_deviceExtensions;
+    ZeString m_deviceKeyText;
+    std::unique_ptr<ZeDeviceBrowserState> m_deviceBrowserState;
+    /// The device panel's browser (owned by the editor's tree; forgotten with it).
+    ZeCategorizerItemSelector* m_deviceBrowser = nullptr;
+    /// Plug-in options of the device-folder panel: the browser's randomize button gets its help
+    /// text; the browser's panel sits on the left.
+    bool m_deviceRandomizeHelp = false;
+    bool m_deviceBrowserAtLeft = false;
+    /// Tests answer the device save dialog here instead of its modal run (0: run it).
+    static std::function<int32_t(ZeControl& dialog)> s_deviceSaveDialogShown;
     std::unique_ptr<ZeDevicePresetManagerBase> m_devicePresetObject;
     std::unique_ptr<ZePresetManager> m_devicePresetManager;
     /// The device panel's controls (owned by the editor's tree; forgotten with it).
@@ -1822,7 +1866,6 @@ protected:
     ZeKeptElement m_keptParameterLock{"ParamLock"};
     ZeKeptElement m_keptControllers{"Controllers"};
     ZeKeptElement m_keptNoteControllers{"NoteControllers"};
-    ZeKeptElement m_keptDevices{"ActivePreset"};
     ZeXMLElement m_ahSlots[8];
     ZeXMLElement m_ahInitial;
     ZeXMLElement m_defSettings{ZeString("DefSettings")};

@@ -86,6 +86,9 @@ public:
     virtual void RestoreItemValues(const std::vector<double>& /*values*/, bool /*advanced*/) {}
     /// Makes item lockable on the Easy screen ("AutoLock").
     virtual void SetItemLockable(int32_t /*item*/) {}
+    /// Every item in use that is not a randomizer trigger gets its default value at once; those
+    /// that do not drive other items are pushed to their targets (a device being exported).
+    virtual void ResetItemsToDefaults() {}
     /// Whether any item is named (a device view then has something to show).
     virtual bool HasNamedItem() const { return false; }
     /// The Easy screen's switches changed ("Continuous", "Advanced"): recompute the items' steps.

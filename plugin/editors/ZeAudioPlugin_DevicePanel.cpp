@@ -119,7 +119,7 @@ void ZeAudioPlugin::CreateDevicePanel(ZeControl* parent)
     }
     auto* selectorPanel =
         new ZeCollapsiblePanel(parent, ZeString("Selector"), ZeString("Devices"), 2, 0, nullptr, nullptr, false, false);
-    if (m_deviceList)
+    if (m_deviceList || m_deviceBrowserAtLeft)
         ZeSideLayout::ZeSideLayout_Left(parent)->AddControl(selectorPanel);
     else
         ZeSideLayout::ZeSideLayout_Top(parent)->AddControl(selectorPanel);
@@ -151,15 +151,29 @@ void ZeAudioPlugin::CreateDevicePanel(ZeControl* parent)
                                          { OnDeviceSelectorChanged(selector->GetSelection()); });
         line->AddControl(selector);
     }
-    auto* editors = new ZePanel(parent, ZeString("DeviceEditors"), false);
+    else
+        CreateDeviceBrowser(selectorClient);
+    // Device-folder mode (or a plug-in asking for it) scrolls the device editors panel.
+    const bool scrolled = m_scrollerLayout || !m_deviceList;
+    ZeControl* editorsParent = scrolled ? CreateDeviceScroller(parent) : parent;
+    auto* editors = new ZePanel(editorsParent, ZeString("DeviceEditors"), false);
     m_deviceEditors = editors;
+    if (scrolled)
+    {
+        editorsParent->SetOverlayControl(editors);
+        if (m_devicePresets)
+        {
+            SetupDevicePresets(false);
+            GetDevicePresetManager().CreatePresetButtons(m_deviceScroller, 1, false, true, true);
+        }
+    }
     auto* meters =
         new ZeCollapsiblePanel(parent, ZeString("Meters"), ZeString("Meters"), 1, 0, nullptr, nullptr, false, false);
     m_deviceMetersPanel = meters;
     meters->BindCollapsed(ZeBoolBinding::Outside(&m_deviceMetersCollapsed));
     meters->layoutRatio = ZePoint{0, 100};
     ZeLayout* axis = ZeLineLayout::ZeLineLayout_Horizontal(parent);
-    axis->AddControl(editors);
+    axis->AddControl(scrolled ? m_deviceScroller : editors);
     axis->AddControl(meters);
     SetupDevicePresets(false);
     try

@@ -334,6 +334,7 @@ void ZeAudioPlugin::DestroyEditorContents()
     m_deviceMetersPanel = nullptr;
     m_deviceSelector = nullptr;
     m_deviceSelectorPanel = nullptr;
+    m_deviceBrowser = nullptr;
     m_editButton = nullptr;
     m_easyScreen = nullptr;
     for (ZeParameter* p : m_parameters)

@@ -57,8 +57,51 @@ ZeString DevicesPresetWord(const ZeString& text)
     return word;
 }
 
-/// Whether a device name taken from a list or a stored state stays inside its folder when it is
-/// joined to it: not absolute and without a ".." part.
+/// The confinement error of a device name or a side file's image name that would leave its folder.
+[[noreturn]] void DevicesThrowOutside(const ZeString& name)
+{
+    throw ZeException(ZeString(),
+                      ZeFormatter(ZeString("Invalid file contents. The device path \"{0}\" leaves its folder."))
+                          .AddString(name)
+                          .GetText(),
+                      ZeErrorCode::InvalidContent);
+}
+
+/// The selector keeps the browser's layout fields in its category record; the stored view state
+/// has them as its own fields.
+void DevicesViewFromSelector(ZeBrowserViewState& view)
+{
+    const ZeCategoryState& shown = view.categories;
+    view.CollapseTree = shown.CollapseTree != 0;
+    view.SelectedTree = shown.SelectedTree;
+    view.CollapseCategories = shown.CollapseCategories != 0;
+    view.ShowFavourites = shown.ShowFavourites != 0;
+    view.ShowImages = shown.ShowImages != 0;
+    view.ImageColumns = shown.ImageColumns;
+}
+
+void DevicesSelectorFromView(ZeBrowserViewState& view)
+{
+    ZeCategoryState& shown = view.categories;
+    shown.CollapseTree = view.CollapseTree ? 1 : 0;
+    shown.SelectedTree = view.SelectedTree;
+    shown.CollapseCategories = view.CollapseCategories ? 1 : 0;
+    shown.ShowFavourites = view.ShowFavourites ? 1 : 0;
+    shown.ShowImages = view.ShowImages ? 1 : 0;
+    shown.ImageColumns = view.ImageColumns;
+}
+
+bool DevicesIsNumber(const ZeString& text)
+{
+    if (text.IsEmpty())
+        return false;
+    for (int32_t i = 0; i < text.Length(); ++i)
+        if (!((text[i] >= u'0' && text[i] <= u'9') || text[i] == u'-'))
+            return false;
+    return true;
+}
+} // namespace
+
 bool DevicesNameStaysInside(const ZeString& name)
 {
     if (name.IsEmpty())
@@ -75,27 +118,6 @@ bool DevicesNameStaysInside(const ZeString& name)
         }
     return true;
 }
-
-/// The confinement error of a device name or a side file's image name that would leave its folder.
-[[noreturn]] void DevicesThrowOutside(const ZeString& name)
-{
-    throw ZeException(ZeString(),
-                      ZeFormatter(ZeString("Invalid file contents. The device path \"{0}\" leaves its folder."))
-                          .AddString(name)
-                          .GetText(),
-                      ZeErrorCode::InvalidContent);
-}
-
-bool DevicesIsNumber(const ZeString& text)
-{
-    if (text.IsEmpty())
-        return false;
-    for (int32_t i = 0; i < text.Length(); ++i)
-        if (!((text[i] >= u'0' && text[i] <= u'9') || text[i] == u'-'))
-            return false;
-    return true;
-}
-} // namespace
 
 std::vector<int32_t> ZeParseDeviceNumberList(const ZeString& text)
 {
@@ -166,7 +188,10 @@ void ZeAudioPlugin::LoadDeviceList()
     }
     ForgetMultiParameterControls();
     if (!m_deviceList)
+    {
+        SetupDeviceBrowser();
         return;
+    }
     const ZeString path = GetDeviceListPath();
     ZeXMLElement* list = LoadDeviceListFile();
     if (list == nullptr)
@@ -449,19 +474,52 @@ void ZeAudioPlugin::DetachDevice()
     ActualiseDevicePanel(false);
 }
 
+ZeDeviceBrowserState& ZeAudioPlugin::GetDeviceBrowserState()
+{
+    if (m_deviceBrowserState == nullptr)
+        m_deviceBrowserState = std::make_unique<ZeDeviceBrowserState>();
+    return *m_deviceBrowserState;
+}
+
+void ZeAudioPlugin::SetupDeviceBrowser()
+{
+    if (m_deviceBrowserFolder.IsEmpty() && !m_dataFolderName.IsEmpty())
+        m_deviceBrowserFolder =
+            ZeModule::GetRootDataPath_File_Global(ZeString(m_dataFolderName).Append(ZeString("Devices")));
+    ZeCategorizer& categorizer = GetDeviceBrowserState().categorizer;
+    categorizer.SetFolder(m_deviceBrowserFolder);
+    categorizer.SetDefaultExtensions(m_deviceExtensions.IsEmpty() ? ZeString("device") : m_deviceExtensions);
+    categorizer.SetKeyText(m_deviceKeyText.IsEmpty() ? m_pluginIdentifier : m_deviceKeyText);
+    categorizer.SetVersion(ZeString("1"));
+    if (m_deviceBrowserFolder.IsEmpty())
+        return;
+    try
+    {
+        ZeFile::CreatePath(m_deviceBrowserFolder);
+    }
+    catch (const ZeException&)
+    {
+        // A folder that cannot be made lists no device; exporting one then reports why.
+    }
+    categorizer.LoadCache();
+    categorizer.LoadFavourites();
+}
+
 bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
 {
     const ZeString path = ZeFile::CombinePath(m_deviceBrowserFolder, name);
-    if (name.IsEmpty() || !ZeFile::FileExists(path, false))
+    if (name.IsEmpty() || m_deviceBrowserFolder.IsEmpty() || !ZeFile::FileExists(path, false))
         return false;
+    ZeDeviceBrowserState& browser = GetDeviceBrowserState();
+    ZeCategorizer& categorizer = browser.categorizer;
     ZeXMLElement tree;
     try
     {
         // The name comes from the browser or a stored state: it must stay inside the folder. The
-        // file is read and checked before anything changes.
+        // file is read and checked before anything changes, so a damaged one loses nothing.
         if (!DevicesNameStaysInside(name))
             DevicesThrowOutside(name);
-        tree.LoadFromFile(path);
+        categorizer.LoadItemFile(name, tree);
         CheckMultiParameterBlock(tree);
     }
     catch (const ZeException& e)
@@ -469,7 +527,13 @@ bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
         ShowErrorBox(GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
         return false;
     }
+    categorizer.MarkUsed(name);
     tree.SetFlags(static_cast<uint8_t>(tree.GetFlags() | ZeXMLElement::kRootFlag));
+    const auto readRecords = [&]
+    {
+        LoadCategoryItemInfo(browser.info, tree);
+        categorizer.LoadCategoryState(browser.device.categories, tree);
+    };
     if (m_editorWindow != nullptr)
         RememberEditorSize();
     ClearEasyScreen();
@@ -478,6 +542,7 @@ bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
     const bool holdUndo = !withUndo;
     if (holdUndo)
         root.m_undoSuspension.fetch_add(1);
+    bool loaded = true;
     {
         struct LoadEnd
         {
@@ -491,14 +556,26 @@ bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
                     root.m_undoSuspension.fetch_sub(1);
             }
         } end{root, m_deviceLoadRunning, holdUndo};
-        m_currentDeviceName = name;
-        ZeStoreContext context{0, &tree};
-        StoreSettings(context, false, true);
-        m_currentDeviceName = name;
-        ZeLockGuard pluginLock(root.GetPluginLock(), true, 1);
-        ZeLockGuard processLock(root.GetProcessLock(), true, 1);
-        ApplyAutoLocks();
+        try
+        {
+            readRecords();
+            m_currentDeviceName = name;
+            ZeStoreContext context{0, &tree};
+            StoreSettings(context, false, true);
+            m_currentDeviceName = name;
+            ZeLockGuard pluginLock(root.GetPluginLock(), true, 1);
+            ZeLockGuard processLock(root.GetProcessLock(), true, 1);
+            ApplyAutoLocks();
+            // The settings load may have replaced the records: the device file's own win.
+            readRecords();
+        }
+        catch (const ZeException& e)
+        {
+            ShowErrorBox(GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
+            loaded = false;
+        }
     }
+    ActualiseDeviceBrowser(false);
     if (m_presetManager != nullptr)
         m_presetManager->GetCurrentPreset() = ZeCurrentPreset();
     SetupDevicePresets(true);
@@ -512,12 +589,20 @@ bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
     }
     ActualiseDevicePanel(false);
     ZeAudioPluginInterface::SendAllAutomation(*this, false);
-    return true;
+    return loaded;
 }
 
 void ZeAudioPlugin::ResetDeviceInfo()
 {
     m_currentDeviceName = ZeString();
+    ZeDeviceBrowserState& browser = GetDeviceBrowserState();
+    browser.info.Clear();
+    // Every field of both records back to its default, as loading them from an empty element gives.
+    browser.view = ZeBrowserViewState();
+    browser.device = ZeBrowserViewState();
+    if (!m_deviceBrowserFolder.IsEmpty())
+        browser.categorizer.LoadCache();
+    ActualiseDeviceBrowser(true);
     SetupDevicePresets(true);
     try
     {
@@ -726,49 +811,9 @@ void ZeAudioPlugin::StoreDevices(ZeStoreContext& context, bool apply)
             }
         }
     }
-    else if (saving || active != nullptr)
+    else
     {
-        // Device-folder mode: the view switches and the current device's name are the plug-in's;
-        // the browser's view and category records are kept as read.
-        active = context.element->FindOrAddSubItem(activeName);
-        ZeStoreContext sub = context.Sub(active);
-        const ZeHashedString& edit = Key<"Edit">();
-        if (saving || !DevicesIsPartialTree(context))
-        {
-            if (saving)
-                active->SetAttribute(edit, ZeVariant(m_deviceEditMode));
-            else if (active->HasAttribute(edit))
-                m_deviceEditMode = active->GetAttribute().ToBool();
-            DevicesStoreBool(sub, Key<"DeviceMetersCollapsed">(), m_deviceMetersCollapsed, false);
-            DevicesStoreBool(sub, Key<"DeviceSelectorCollapsed">(), m_deviceSelectorCollapsed, false);
-        }
-        const ZeString currentKey("Current");
-        const ZeString nameKey("Name");
-        if (saving)
-        {
-            if (const ZeXMLElement* kept = m_keptDevices.Get())
-                active->Merge(*kept);
-            ZeXMLElement* current = active->FindOrAddSubItem(currentKey);
-            if (!m_currentDeviceName.IsEmpty())
-                current->SetAttribute(nameKey, ZeVariant(m_currentDeviceName));
-            if (!m_devicePresets)
-                active->RemoveSubItems(presetsName);
-        }
-        else
-        {
-            if (ZeXMLElement* current = active->FindSubItem(currentKey);
-                current != nullptr && current->HasAttribute(nameKey))
-                m_currentDeviceName = current->GetAttribute().ToString();
-            m_keptDevices.Store(context);
-            ZeXMLElement* kept = m_keptDevices.Get();
-            for (const ZeHashedString* view :
-                 {&edit, &Key<"DeviceMetersCollapsed">(), &Key<"DeviceSelectorCollapsed">()})
-                kept->RemoveAttribute(*view);
-            if (ZeXMLElement* current = kept->FindSubItem(currentKey))
-                current->RemoveAttribute(nameKey);
-            if (!m_devicePresets)
-                kept->RemoveSubItems(presetsName);
-        }
+        StoreDeviceFolderState(context, active);
     }
     if (!saving)
     {
@@ -789,23 +834,94 @@ void ZeAudioPlugin::StoreDevices(ZeStoreContext& context, bool apply)
         SelectDevice(false, false);
     if (m_deviceList && m_devicePresets && (saving || active != nullptr))
     {
-        active = context.element->FindOrAddSubItem(activeName);
-        ZeCurrentPreset& current = GetDevicePresetManager().GetCurrentPreset();
-        if (saving)
-        {
-            ZeXMLElement* presets = active->FindOrAddSubItem(presetsName);
-            ZeStoreContext sub = context.Sub(presets);
-            current.Store(sub);
-            if (!current.name.IsEmpty())
-                presets->SetAttribute(ZeString("CurrentPresetName"), ZeVariant(current.name));
-        }
-        else if (ZeXMLElement* presets = active->FindSubItem(presetsName))
-        {
-            ZeStoreContext sub = context.Sub(presets);
-            current.Store(sub);
-        }
+        StoreDevicePresetRecord(context, *context.element->FindOrAddSubItem(activeName));
         SetupDevicePresets(false);
     }
+}
+
+void ZeAudioPlugin::StoreDevicePresetRecord(ZeStoreContext& context, ZeXMLElement& active)
+{
+    const ZeString presetsName("APPreset");
+    ZeCurrentPreset& current = GetDevicePresetManager().GetCurrentPreset();
+    if (context.IsSaving())
+    {
+        ZeXMLElement* presets = active.FindOrAddSubItem(presetsName);
+        ZeStoreContext sub = context.Sub(presets);
+        current.Store(sub);
+        if (!current.name.IsEmpty())
+            presets->SetAttribute(ZeString("CurrentPresetName"), ZeVariant(current.name));
+    }
+    else if (ZeXMLElement* presets = active.FindSubItem(presetsName))
+    {
+        ZeStoreContext sub = context.Sub(presets);
+        current.Store(sub);
+    }
+}
+
+void ZeAudioPlugin::StoreDeviceFolderState(ZeStoreContext& context, ZeXMLElement* active)
+{
+    const bool saving = context.IsSaving();
+    ZeDeviceBrowserState& browser = GetDeviceBrowserState();
+    ZeCategorizer& categorizer = browser.categorizer;
+    if (saving || active != nullptr)
+    {
+        active = context.element->FindOrAddSubItem(ZeString("ActivePreset"));
+        ZeStoreContext sub = context.Sub(active);
+        const ZeHashedString& edit = Key<"Edit">();
+        if (saving || !DevicesIsPartialTree(context))
+        {
+            if (saving)
+                active->SetAttribute(edit, ZeVariant(m_deviceEditMode));
+            else if (active->HasAttribute(edit))
+                m_deviceEditMode = active->GetAttribute().ToBool();
+            DevicesStoreBool(sub, Key<"DeviceMetersCollapsed">(), m_deviceMetersCollapsed, false);
+            DevicesStoreBool(sub, Key<"DeviceSelectorCollapsed">(), m_deviceSelectorCollapsed, false);
+        }
+        const ZeString infoName("CategoryItemInfo");
+        if (saving)
+            SaveCategoryItemInfo(browser.info, *active);
+        else if (active->FindSubItem(infoName) != nullptr)
+            LoadCategoryItemInfo(browser.info, *active);
+        else
+            browser.info.Clear();
+        // The browser's own fields follow the selector's copy in its category record.
+        DevicesViewFromSelector(browser.view);
+        categorizer.StoreViewState(browser.view, sub);
+        if (!saving)
+            DevicesSelectorFromView(browser.view);
+        ZeXMLElement* current =
+            saving ? active->FindOrAddSubItem(ZeString("Current")) : active->FindSubItem(ZeString("Current"));
+        const ZeString nameKey("Name");
+        if (current != nullptr)
+        {
+            if (saving && !m_currentDeviceName.IsEmpty())
+                current->SetAttribute(nameKey, ZeVariant(m_currentDeviceName));
+            else if (!saving && current->HasAttribute(nameKey))
+                m_currentDeviceName = current->GetAttribute().ToString();
+            ZeStoreContext currentContext = context.Sub(current);
+            categorizer.StoreViewState(browser.device, currentContext);
+        }
+        // A device that moved to another sub-folder is found again by its file name.
+        if (!m_currentDeviceName.IsEmpty())
+            categorizer.ResolveItemName(m_currentDeviceName);
+        if (m_devicePresets)
+            StoreDevicePresetRecord(context, *active);
+    }
+    if (saving)
+        return;
+    if (ZeCategorizerItem* item = categorizer.FindItem(m_currentDeviceName))
+    {
+        try
+        {
+            categorizer.EnsureItemInfo(*item);
+        }
+        catch (const ZeException&)
+        {
+            // A device file that cannot be read any more still leaves the stored state loaded;
+            // loading the device itself reports it.
+        }
+    }
+    SetupDevicePresets(false);
 }
 
 void ZeAudioPlugin::ActualiseDevicesAfterLoading()
@@ -813,6 +929,8 @@ void ZeAudioPlugin::ActualiseDevicesAfterLoading()
     if (!m_hasDevices || m_deviceLoadRunning || m_editorWindow == nullptr)
         return;
     ActualiseDevicePanel(false);
+    if (!m_deviceList)
+        ActualiseDeviceBrowser(false);
 }
 
 // [SECTION] device presets -------------------------------------------------------------------------------

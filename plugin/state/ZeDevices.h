@@ -3,6 +3,9 @@
 #pragma once
 
 #include "core/text/ZeString.h"
+#include "presets/ZeBrowserViewState.h"
+#include "presets/ZeCategorizer.h"
+#include "presets/ZeDeviceInfo.h"
 #include "presets/ZePresetObject.h"
 
 #include <cstdint>
@@ -31,6 +34,18 @@ struct ZeDeviceDirectory
     int32_t firstDevice = 0;
 };
 
+/// Device-folder mode: the device browser's categorizer over the device folder, the current
+/// device's information ("CategoryItemInfo") and category record (the flags of "Current"), and the
+/// browser's view. Owned by the plug-in; the browser control points at the categorizer and both
+/// category states, so they live as long as the plug-in. GUI thread.
+struct ZeDeviceBrowserState
+{
+    ZeCategorizer categorizer;
+    ZeDeviceInfo info;
+    ZeBrowserViewState view;
+    ZeBrowserViewState device;
+};
+
 /// The preset object of the device presets: a device preset is "name", "info", the multiparameter
 /// preset without the device part and, with an arpeggiator, "Arp". The owner plug-in is set by
 /// ZeAudioPlugin::SetupDevicePresets and outlives the object (it is a member of the plug-in).
@@ -45,6 +60,10 @@ public:
 
     ZeAudioPlugin* m_owner = nullptr;
 };
+
+/// Whether a device name taken from a list, a stored state or a dialog stays inside its folder
+/// when it is joined to it: not absolute and without a ".." part.
+bool DevicesNameStaysInside(const ZeString& name);
 
 /// The comma-separated integers of an "AutoLock" or "AlwaysShowLock" text: a decimal integer
 /// (optional "-") at the start, then the same after every ",".

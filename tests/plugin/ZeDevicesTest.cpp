@@ -11,6 +11,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "presets/ZeCategorizer.h"
 #include "presets/ZePresetManager.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
@@ -447,10 +448,14 @@ TEST(ZeDevicesTest, DeviceFilesLoadWithOrWithoutAnUndoStepAndRefuseDamage)
     const std::string folder = scope.home.Path() + "/devices";
     std::filesystem::create_directories(folder + "/Pads");
     plugin->m_deviceBrowserFolder = ZeString::FromUTF8(folder.c_str());
+    plugin->SetupDeviceBrowser();
     {
-        std::ofstream device(folder + "/Pads/Warm.device");
-        device << "<ActivePreset><MultiParameters><MultiParameter0 Name=\"Drive\" Value=\"0.7\"/>"
-                  "</MultiParameters></ActivePreset>";
+        // Device files are the categorizer's items (enciphered, compressed trees).
+        std::unique_ptr<ZeXMLElement> device =
+            DevicesParse("<ActivePreset><MultiParameters><MultiParameter0 Name=\"Drive\" Value=\"0.7\"/>"
+                         "</MultiParameters></ActivePreset>");
+        plugin->GetDeviceBrowserState().categorizer.StoreItem(ZeString("Pads/Warm.device"), ZeCategoryState(),
+                                                              ZeDeviceInfo(), *device);
         std::ofstream damaged(folder + "/Pads/Broken.device");
         damaged << "<ActivePreset><MultiParameters>";
     }
@@ -472,7 +477,8 @@ TEST(ZeDevicesTest, DeviceFilesLoadWithOrWithoutAnUndoStepAndRefuseDamage)
         EXPECT_FALSE(plugin->LoadDevice(ZeString::FromUTF8(name), true));
         const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].text.find("Invalid file contents"), std::string::npos) << boxes[0].text;
+        // The system's invalid-content errors: "Invalid file contents..." or "... has invalid content."
+        EXPECT_NE(boxes[0].text.find("nvalid"), std::string::npos) << boxes[0].text;
         EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Pads/Warm.device");
         EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.2, 1e-12);
         EXPECT_EQ(plugin->GetUndoHistory().GetCount(), undoCount + 1);
@@ -500,4 +506,71 @@ TEST(ZeDevicesTest, EachDeviceHasItsOwnPresets)
     plugin.DetachDevice();
     plugin.SetupDevicePresets(false);
     EXPECT_FALSE(presets.IsAttached());
+}
+
+// Device-folder mode's device state: the device's information and category record, the browser's
+// view and the current device travel with the plug-in's state; a device that moved to another
+// sub-folder is found again by its file name; a preset (a partial tree) leaves the view alone.
+TEST(ZeDevicesTest, TheDeviceFolderStateRoundTripsAndFindsAMovedDevice)
+{
+    DevicesScope scope;
+    ZeInstallDeviceFolderTestData();
+    auto* plugin = new ZeDeviceFolderTestPlugin();
+    ZeTestHost host(plugin);
+    ZeDeviceBrowserState& browser = plugin->GetDeviceBrowserState();
+    ASSERT_EQ(browser.categorizer.GetItemCount(), 3);
+    ASSERT_TRUE(plugin->LoadDevice(ZeString("Bright.device"), false));
+    EXPECT_EQ(browser.info.Author.ToUTF8(), "Test");
+    EXPECT_EQ(browser.device.categories.include[0], 2u) << "Bright is a lead";
+    browser.view.categories.ShowImages = 0;
+    browser.view.categories.include[0] = 1;
+    plugin->m_deviceMetersCollapsed = true;
+
+    ZeXMLElement state(ZeString("state"));
+    {
+        ZeStoreContext saving{1, &state};
+        plugin->StoreDevices(saving, false);
+    }
+    ZeXMLElement* active = state.FindSubItem(ZeString("ActivePreset"));
+    ASSERT_NE(active, nullptr);
+    ASSERT_NE(active->FindSubItem(ZeString("CategoryItemInfo")), nullptr);
+    EXPECT_EQ(
+        active->FindSubItem(ZeString("CategoryItemInfo"))->GetAttributeString(ZeString("Author"), ZeString()).ToUTF8(),
+        "Test");
+    ZeXMLElement* current = active->FindSubItem(ZeString("Current"));
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->GetAttributeString(ZeString("Name"), ZeString()).ToUTF8(), "Bright.device");
+    EXPECT_EQ(active->GetAttributeString(ZeString("ShowImages"), ZeString()).ToUTF8(), "0");
+
+    // Everything forgotten, then read back; the device has moved into a sub-folder meanwhile.
+    const std::string root = ZeModule::GetRootDataPath_File_Global(ZeString("DeviceFolderTestDevices")).ToUTF8();
+    std::filesystem::create_directories(root + "/Leads");
+    std::filesystem::rename(root + "/Bright.device", root + "/Leads/Bright.device");
+    browser.categorizer.LoadCache();
+    plugin->ResetDeviceInfo();
+    plugin->m_deviceMetersCollapsed = false;
+    EXPECT_TRUE(plugin->m_currentDeviceName.IsEmpty());
+    EXPECT_TRUE(browser.info.Author.IsEmpty());
+    EXPECT_EQ(browser.view.categories.ShowImages, 1);
+    {
+        ZeStoreContext loading{0, &state};
+        plugin->StoreDevices(loading, false);
+    }
+    EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Leads/Bright.device");
+    EXPECT_EQ(browser.info.Author.ToUTF8(), "Test");
+    EXPECT_EQ(browser.device.categories.include[0], 2u);
+    EXPECT_EQ(browser.view.categories.ShowImages, 0);
+    EXPECT_EQ(browser.view.categories.include[0], 1u);
+    EXPECT_TRUE(plugin->m_deviceMetersCollapsed);
+
+    // A partial tree (a preset) takes the category selection but not the view switches.
+    plugin->m_deviceMetersCollapsed = false;
+    browser.view.categories.ShowImages = 1;
+    state.SetFlags(static_cast<uint8_t>(state.GetFlags() | ZeXMLElement::kRootFlag));
+    {
+        ZeStoreContext loading{0, &state};
+        plugin->StoreDevices(loading, false);
+    }
+    EXPECT_FALSE(plugin->m_deviceMetersCollapsed);
+    EXPECT_EQ(browser.view.categories.ShowImages, 1);
 }

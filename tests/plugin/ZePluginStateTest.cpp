@@ -1263,10 +1263,12 @@ TEST_F(StateFixture, DevicePartOfEitherModeAndOfAStateWithoutIt)
         const char* written;
     };
     const Case cases[] = {
+        // Without a device folder the device presets are detached: their record is empty.
         {"device folder", false, true,
-         "<ActivePreset Edit=\"0\" DeviceMetersCollapsed=\"1\" CollapseTree=\"1\"><CategoryItemInfo Author=\"Me\"/>"
+         "<ActivePreset Edit=\"0\" DeviceMetersCollapsed=\"1\" ShowImages=\"0\"><CategoryItemInfo Author=\"Me\"/>"
          "<Current Name=\"Pads/Warm.device\"/><APPreset CurrentPresetName=\"Soft\"/></ActivePreset>",
-         nullptr},
+         "<ActivePreset Edit=\"0\" DeviceMetersCollapsed=\"1\" ShowImages=\"0\"><CategoryItemInfo Author=\"Me\"/>"
+         "<Current Name=\"Pads/Warm.device\"/><APPreset/></ActivePreset>"},
         {"device list without device presets", true, false,
          "<ActivePreset Continuous=\"1\" CurrentActivePresetName=\"Bass\"><APPreset CurrentPresetName=\"Warm\"/>"
          "</ActivePreset>",
@@ -1277,10 +1279,12 @@ TEST_F(StateFixture, DevicePartOfEitherModeAndOfAStateWithoutIt)
          "<ActivePreset ShowLocks=\"1\" CurrentActivePresetName=\"Bass\"/>",
          "<ActivePreset CurrentActivePresetName=\"Bass\"><APPreset/></ActivePreset>"},
     };
-    // A device folder that never loaded writes its edit mode and an empty current device.
+    // A device folder that never loaded writes its edit mode, empty device information and an empty
+    // current device.
     plugin.m_hasDevices = true;
     plugin.m_deviceList = false;
-    EXPECT_EQ(PartText(*SavedState(plugin), "ActivePreset"), "<ActivePreset Edit=\"1\"><Current/></ActivePreset>");
+    EXPECT_EQ(PartText(*SavedState(plugin), "ActivePreset"),
+              "<ActivePreset Edit=\"1\"><CategoryItemInfo/><Current/></ActivePreset>");
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);

@@ -2,9 +2,12 @@
 
 #include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
+#include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/state/ZeDevices.h"
+#include "presets/ZeCategorizer.h"
 
 #include <cstring>
 
@@ -264,6 +267,83 @@ void ZeInstallDeviceTestData()
     }
 }
 
+namespace
+{
+void DeviceFolderTestCategories(ZeCategorizer& categorizer)
+{
+    static const char* const kType[] = {"Pad", "Lead", "Editable", nullptr};
+    if (categorizer.GetCategoryCount() == 0)
+        categorizer.AddCategory(ZeString("Type"), kType);
+}
+
+void DeviceFolderTestSetup(ZeCategorizer& categorizer, const ZeString& folder)
+{
+    categorizer.SetFolder(folder);
+    categorizer.SetDefaultExtensions(ZeString("device"));
+    categorizer.SetKeyText(ZeString("DeviceFolderTest"));
+    categorizer.SetVersion(ZeString("1"));
+    DeviceFolderTestCategories(categorizer);
+}
+} // namespace
+
+ZeDeviceFolderTestPlugin::ZeDeviceFolderTestPlugin()
+    : ZeGainTestPlugin(4, 8)
+{
+    m_hasDevices = true;
+    m_deviceList = false;
+    m_devicePresets = true;
+    m_pluginIdentifier = ZeString("DeviceFolderTest");
+    m_dataFolderName = ZeString("DeviceFolderTest");
+    m_presetPrefix = ZeString("DeviceFolderTest");
+}
+
+void ZeDeviceFolderTestPlugin::InitializePlugin()
+{
+    DeviceFolderTestCategories(GetDeviceBrowserState().categorizer);
+    ZeGainTestPlugin::InitializePlugin();
+}
+
+void ZeDeviceFolderTestPlugin::StorePresetContent(ZeStoreContext& context)
+{
+    StoreMultiParameterValues(context, true);
+}
+
+void ZeInstallDeviceFolderTestData()
+{
+    ZeInstallDeviceTestData();
+    ZeXMLElement list;
+    list.LoadFromFile(ZeString::FromUTF8(ZE_TEST_DATA_DIR "/plugin/devices/DeviceTest.devices"));
+    ZeCategorizer categorizer;
+    const ZeString folder = ZeModule::GetRootDataPath_File_Global(ZeString("DeviceFolderTestDevices"));
+    ZeFile::CreatePath(folder);
+    DeviceFolderTestSetup(categorizer, folder);
+    categorizer.LoadCache();
+    int32_t index = 0;
+    for (ZeXMLElement* preset = list.GetFirstSubItem(); preset != nullptr; preset = preset->GetNext())
+    {
+        if (!preset->GetName().EqualsNoCase(ZeString("preset")) || preset->HasAttribute(ZeString("plugin")))
+            continue;
+        const std::string text = preset->GetValue().ToString().ToUTF8();
+        ZeMemoryStream stream;
+        stream.Write(text.data(), static_cast<int64_t>(text.size()));
+        stream.Seek(0, ZeSeekOrigin::Begin);
+        ZeXMLElement content;
+        content.LoadFromStream(stream);
+        content.SetName(ZeString("ActivePreset"));
+        ZeCategoryState state;
+        state.include[0] = uint64_t(1) << (index++ % 2);
+        ZeDeviceInfo info;
+        info.Author = ZeString("Test");
+        info.Info = preset->GetAttributeString(ZeString("Info"), ZeString());
+        const ZeString title = preset->GetAttributeString(ZeString("Name"), ZeString());
+        categorizer.StoreItem(ZeString(title).Append(ZeString(".device")), state, info, content);
+        // The device's two presets sit beside it.
+        ZeFile::CopyFile(ZeModule::GetRootDataPath_File_User(
+                             ZeString("DeviceTest_").Append(title).Append(ZeString(".presets")), false),
+                         ZeFile::CombinePath(folder, ZeString(title).Append(ZeString(".presets"))));
+    }
+}
+
 void RegisterTestPlugins(ZePluginFactoryRegistry& registry)
 {
     ZeInstallModulationParts();
@@ -294,6 +374,12 @@ void RegisterTestPlugins(ZePluginFactoryRegistry& registry)
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeCopyTestPlugin(); });
     registry.Register(ZeString("DelayTest"),
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeDelayTestPlugin(); });
+    registry.Register(ZeString("DeviceFolderTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+                      {
+                          ZeInstallDeviceFolderTestData();
+                          return new ZeDeviceFolderTestPlugin();
+                      });
     registry.Register(ZeString("DeviceTest"),
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin*
                       {

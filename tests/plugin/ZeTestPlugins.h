@@ -143,14 +143,30 @@ public:
 /// presets (two per device) into the per-user one (both under the current HOME or XDG_DATA_HOME).
 void ZeInstallDeviceTestData();
 
+/// The device test plug-in in device-folder mode: its devices are the files of the device folder
+/// "DeviceFolderTestDevices" in the machine-wide data root, browsed through the categorizer
+/// (extension "device", one category "Type" with the flags "Pad", "Lead" and "Editable").
+/// ZeInstallDeviceFolderTestData writes the three devices of the device list there first, as
+/// "Warm.device", "Bright.device" and "Wide.device", each with its two presets beside it (the
+/// device test data is installed first).
+class ZeDeviceFolderTestPlugin : public ZeGainTestPlugin
+{
+public:
+    ZeDeviceFolderTestPlugin();
+    void InitializePlugin() override;
+    void StorePresetContent(ZeStoreContext& context) override;
+};
+void ZeInstallDeviceFolderTestData();
+
 /// True when the whole tree of the plug-in's first undo snapshot is the tree a plain save makes
 /// now (equal, with as many attributes).
 bool FirstSnapshotIsAPlainSave(ZeAudioPlugin& plugin);
 /// The same for the snapshot at index.
 bool SnapshotIsAPlainSave(ZeAudioPlugin& plugin, int32_t index);
 
-/// Registers the test family under "GainTest", "SineTest", "CopyTest", "DelayTest" and "DeviceTest" (and
-/// variants such as "GainMPTest" with multiparameters and "SineMIDITest" with MIDI controllers).
+/// Registers the test family under "GainTest", "SineTest", "CopyTest", "DelayTest", "DeviceTest" and
+/// "DeviceFolderTest" (and variants such as "GainMPTest" with multiparameters and "SineMIDITest" with MIDI
+/// controllers).
 void RegisterTestPlugins(ZePluginFactoryRegistry& registry);
 
 /// A plug-in attached to a null host and set up for a rate, channels and block size.

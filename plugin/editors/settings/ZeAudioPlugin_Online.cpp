@@ -578,6 +578,7 @@ void ZeAudioPlugin::OnPluginMenu(int32_t value)
         // The companion installer when one is set up, else the maker's downloads page.
         ZeRunCompanionProgram(GetEditorWindow(), ZeString());
         break;
+    case 1001: ExportDevice(false); break;
     case 1002:
         if (const ZeString folder = GetDeviceFolder(); !folder.IsEmpty())
             ZeFile::Execute(folder, nullptr, ZeString(), false, true);
@@ -586,6 +587,7 @@ void ZeAudioPlugin::OnPluginMenu(int32_t value)
     case 1004: CreateProduct(); break;
     case 1005: InstallProduct(); break;
     case 1007: DetachDevice(); break;
+    case 1008: StoreDeviceImage(); break;
     default: break;
     }
 }

@@ -7,6 +7,10 @@
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeValueButton.h"
+#include "core/ZeFrameworkGlobals.h"
+#include "core/ZeModule.h"
+#include "dialogs/presets/ZeCategorizerItemSelector.h"
+#include "dialogs/presets/ZeDeviceSaveDialog.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
@@ -14,12 +18,16 @@
 #include "modulation/editors/ZeEasyScreen.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/state/ZeDevices.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -525,4 +533,218 @@ TEST(ZeDevicePanelTest, ContinuousTurnsCheckBoxesIntoAValueButton)
     rig.plugin->m_deviceContinuous = true;
     rig.Build();
     EXPECT_NE(dynamic_cast<ZeValueButton*>(DevicePanelFind(rig.panel, "M0")), nullptr);
+}
+
+namespace
+{
+/// The device-folder test plug-in with its editor shown, message boxes recorded.
+struct FolderRig
+{
+    DevicePanelScope scope;
+    ZeDeviceFolderTestPlugin* plugin;
+    ZeTestHost host;
+    ZeCategorizer& categorizer;
+    static ZeDeviceFolderTestPlugin* Make()
+    {
+        ZeTestMessageBoxes::Install();
+        ZeTestMessageBoxes::Clear();
+        ZeInstallDeviceFolderTestData();
+        return new ZeDeviceFolderTestPlugin();
+    }
+    FolderRig()
+        : plugin(Make())
+        , host(plugin)
+        , categorizer(plugin->GetDeviceBrowserState().categorizer)
+    {
+        plugin->ShowEditor();
+    }
+    ~FolderRig()
+    {
+        ZeAudioPlugin::s_deviceSaveDialogShown = nullptr;
+        ZeTestMessageBoxes::SetAnswer(-1);
+        ZeTestMessageBoxes::Clear();
+        plugin->DestroyPluginWindow();
+    }
+    /// Answers the save dialog with result, typing name first.
+    void AnswerDialog(const char* name, int32_t result)
+    {
+        ZeAudioPlugin::s_deviceSaveDialogShown = [name, result](ZeControl& dialog)
+        {
+            static_cast<ZeDeviceSaveDialog&>(dialog).SetFileName(ZeString::FromUTF8(name), true);
+            return result;
+        };
+    }
+};
+} // namespace
+
+// Device-folder mode: the "Devices" panel holds the browser over the device folder; choosing an entry
+// loads that device with one undo step; the scroller carries the image button.
+TEST(ZeDevicePanelTest, TheDeviceBrowserListsTheFolderAndLoadsTheChosenDevice)
+{
+    FolderRig rig;
+    ZeAudioPlugin& plugin = *rig.plugin;
+    ASSERT_NE(plugin.m_deviceBrowser, nullptr);
+    EXPECT_EQ(plugin.m_deviceBrowser->id.ToUTF8(), "Selector");
+    EXPECT_EQ(plugin.m_deviceBrowser->controlType, 4);
+    EXPECT_EQ(plugin.m_deviceBrowser->GetNames().Count(), 3);
+    ASSERT_NE(plugin.m_deviceScroller, nullptr);
+    EXPECT_EQ(plugin.m_deviceScroller->id.ToUTF8(), "Scroller");
+    EXPECT_EQ(DevicePanelFind(plugin.GetPluginWindow(), "Install"), nullptr) << "an effect offers no addons";
+    bool image = false;
+    for (ZeCaptionButton* button : plugin.m_deviceScroller->captionButtons)
+        image = image || button->id.ToUTF8() == "Image";
+    EXPECT_TRUE(image);
+
+    const int32_t undoCount = plugin.GetUndoHistory().GetCount();
+    int32_t bright = -1;
+    for (int32_t i = 0; i < plugin.m_deviceBrowser->GetNames().Count(); ++i)
+        if (plugin.m_deviceBrowser->GetNames()[i].ToUTF8() == "Bright")
+            bright = i;
+    ASSERT_GE(bright, 0);
+    plugin.m_deviceBrowser->OnEntryClicked(bright);
+    EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Bright.device");
+    EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.55, 1e-12);
+    EXPECT_EQ(plugin.GetUndoHistory().GetCount(), undoCount + 1);
+    EXPECT_EQ(plugin.m_deviceBrowser->GetSelectedItemName().ToUTF8(), "Bright.device");
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+
+    // The Easy screen: the browser above the device's controls.
+    plugin.m_deviceEditMode = false;
+    plugin.ActualiseDevicePanel(false);
+    ZeControl* window = plugin.GetPluginWindow();
+    window->SetWindowRect(ZeRect{0, 0, 900, 700});
+    window->Invalidate();
+    rig.scope.system->Frame(window);
+    ZeBitmap* shot = rig.scope.system->GetBackBuffer(window);
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("device-folder-panel.png").c_str()));
+
+    // The image button stores the Easy screen as the device's preview.
+    plugin.StoreDeviceImage();
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+    const std::string thumbnail =
+        ZeModule::GetRootDataPath_File_Global(ZeString("DeviceFolderTestDevices/Bright.device.jpg")).ToUTF8();
+    ASSERT_TRUE(std::filesystem::exists(thumbnail)) << thumbnail;
+    std::filesystem::copy_file(thumbnail, controlstest::OutputPath("device-folder-preview.jpg"),
+                               std::filesystem::copy_options::overwrite_existing);
+
+    // Randomize loads a device, then one of its two presets.
+    plugin.m_deviceBrowser->OnRandomizeClick();
+    EXPECT_FALSE(plugin.m_currentDeviceName.IsEmpty());
+    EXPECT_EQ(plugin.GetDevicePresetManager().GetPresetCount(), 2) << plugin.m_currentDeviceName.ToUTF8();
+    EXPECT_FALSE(plugin.GetDevicePresetManager().GetCurrentPreset().name.IsEmpty());
+
+    // "Reset device info" forgets the device, so the menu's "Store device image" has nothing to store.
+    std::filesystem::remove(thumbnail);
+    const double drive = plugin.GetMultiParameter(0)->GetValue();
+    plugin.OnPluginMenu(1003);
+    EXPECT_TRUE(plugin.m_currentDeviceName.IsEmpty());
+    EXPECT_EQ(plugin.m_deviceBrowser->GetSelectedItem(), nullptr);
+    EXPECT_EQ(plugin.GetMultiParameter(0)->GetValue(), drive) << "the settings stay";
+    plugin.OnPluginMenu(1008);
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+    EXPECT_FALSE(std::filesystem::exists(thumbnail));
+}
+
+// Export writes the current settings, without the plug-in's own device state, as a new device of the
+// folder; loading it gives them back. A cancelled dialog, a "No" and a name that leaves the folder
+// write nothing; a damaged device file shows the system's error and keeps the current device.
+TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
+{
+    FolderRig rig;
+    ZeAudioPlugin& plugin = *rig.plugin;
+    ASSERT_TRUE(plugin.LoadDevice(ZeString("Warm.device"), false));
+    const std::string folder = ZeModule::GetRootDataPath_File_Global(ZeString("DeviceFolderTestDevices")).ToUTF8();
+    const auto files = [&]
+    {
+        int32_t count = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            count += entry.path().extension() == ".device" ? 1 : 0;
+        return count;
+    };
+    plugin.GetMultiParameter(0)->SetValue(0.9);
+
+    struct Refusal
+    {
+        const char* name;
+        int32_t answer;   // to the first question
+        int32_t dialog;   // the dialog's result
+        const char* file; // the name typed
+        size_t boxes;     // boxes and questions shown
+    };
+    const Refusal refusals[] = {
+        {"No to the question", 1, 1, "Mine", 1},
+        {"cancelled dialog", 0, 2, "Mine", 1},
+        {"a name leaving the folder", 0, 1, "../Evil", 2},
+    };
+    for (const Refusal& r : refusals)
+    {
+        SCOPED_TRACE(r.name);
+        ZeTestMessageBoxes::SetAnswer(r.answer);
+        rig.AnswerDialog(r.file, r.dialog);
+        plugin.ExportDevice(false);
+        EXPECT_EQ(ZeTestMessageBoxes::Take().size(), r.boxes);
+        EXPECT_EQ(files(), 3);
+        EXPECT_FALSE(std::filesystem::exists(folder + "/../Evil.device"));
+        EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.9, 1e-12) << "nothing was reset";
+        EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Warm.device");
+    }
+
+    // Not marked "Editable": the second question says so, and "No" stops there.
+    ZeTestMessageBoxes::SetAnswer(0);
+    ZeAudioPlugin::s_deviceSaveDialogShown = [](ZeControl& dialog)
+    {
+        static_cast<ZeDeviceSaveDialog&>(dialog).SetFileName(ZeString("Mine"), true);
+        ZeTestMessageBoxes::SetAnswer(1);
+        return 1;
+    };
+    plugin.ExportDevice(false);
+    EXPECT_EQ(ZeTestMessageBoxes::Take().size(), 2u);
+    EXPECT_EQ(files(), 3);
+
+    // Exported: the multiparameters start from their defaults, the device is current and listed.
+    ZeTestMessageBoxes::SetAnswer(0);
+    rig.AnswerDialog("Mine", 1);
+    plugin.m_deviceEditMode = true;
+    plugin.OnPluginMenu(1001);
+    const std::vector<ZeMessageBoxRequest> questions = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(questions.size(), 2u) << "both questions, no error";
+    // The folder has an "Editable" flag: the first question says so; the second warns, "No" recommended.
+    const auto text = [](const char* key)
+    { return ZeFrameworkGlobals::Get().GetText(ZeString::FromLatin1(key)).ToUTF8(); };
+    EXPECT_EQ(questions[0].text, text("DEV_ExportEditable"));
+    EXPECT_EQ(questions[0].defaultButton, 0);
+    EXPECT_EQ(questions[1].text, text("DEV_Noneditable"));
+    EXPECT_EQ(questions[1].defaultButton, 1);
+    EXPECT_FALSE(text("DEV_Export").empty());
+    EXPECT_EQ(files(), 4);
+    EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Mine.device");
+    ASSERT_NE(rig.categorizer.FindItem(ZeString("Mine.device")), nullptr);
+    EXPECT_EQ(plugin.m_deviceBrowser->GetSelectedItemName().ToUTF8(), "Mine.device");
+    EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.3, 1e-12) << "Drive's default";
+    ZeXMLElement stored;
+    rig.categorizer.LoadItemFile(ZeString("Mine.device"), stored);
+    EXPECT_EQ(stored.GetName().ToUTF8(), "ActivePreset");
+    EXPECT_EQ(stored.FindSubItem(ZeString("ActivePreset")), nullptr) << "the plug-in's device state is left out";
+    EXPECT_NE(stored.FindSubItem(ZeString("CategoryItemInfo")), nullptr);
+
+    // Loading it back brings the settings back and leaves the view as it is.
+    plugin.GetMultiParameter(0)->SetValue(0.1);
+    plugin.m_deviceEditMode = false;
+    ASSERT_TRUE(plugin.LoadDevice(ZeString("Mine.device"), true));
+    EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.3, 1e-12);
+    EXPECT_EQ(plugin.GetMultiParameter(0)->Name.ToUTF8(), "Drive");
+
+    // A damaged device file: the system's error; the current device and its values stay.
+    {
+        std::ofstream damaged(folder + "/Broken.device", std::ios::binary);
+        damaged << "not a device";
+    }
+    plugin.GetMultiParameter(0)->SetValue(0.45);
+    EXPECT_FALSE(plugin.LoadDevice(ZeString("Broken.device"), true));
+    const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("has invalid content"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Mine.device");
+    EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.45, 1e-12);
 }
