@@ -24,6 +24,7 @@
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/parameters/ZeFeatureParameters.h"
 
 #include <algorithm>
 #include <utility>
@@ -42,8 +43,6 @@ std::vector<std::pair<const ZeAudioPlugin*, ZeMIDISettingsWindow*>>& OpenMIDIWin
     return windows;
 }
 
-const char* const kMIDIChannelNames[17] = {"All", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
-                                           "9",   "10", "11", "12", "13", "14", "15", "16"};
 const char* const kMIDIRangeModeNames[5] = {"Up and down", "Full range", "Up only", "Down only", "Interval"};
 const char* const kMIDINoteModeNames[11] = {"Key",      "Key (in octave)",      "Linear",        "Logarithmic",
                                             "On/Off",   "On/Off (all octaves)", "Switch",        "Switch (all octaves)",
@@ -429,8 +428,7 @@ void ZeMIDISettingsWindow::BuildPresetSwitchPage()
     learn->ChangeEvent.AddHandler(this, [this, learn](ZeControlEventArgs&) { triggerLearn = learn->IsChecked(); });
     ZeAddRow(m_triggerPanel, "Channel",
              new ZeSwitcher(m_triggerPanel, ZeString("Channel"),
-                            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&trigger.channel), kMIDIChannelNames, 17),
-                            true, true));
+                            new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&trigger.channel)), true, true));
     ZeAddRow(m_triggerPanel, "Controller",
              new ZeSwitcher(m_triggerPanel, ZeString("Controller"),
                             new ZeValueBinding_NameList(ZeValueRef<int32_t>(&trigger.controller),
@@ -497,9 +495,8 @@ void ZeMIDISettingsWindow::BuildControllerDetails()
     ZePanel* midi = BuildTargetAndLearn(0, c->ParameterName, c->targetIndex);
     c->Channel = std::clamp(c->Channel, 0, 16);
     ZeAddRow(midi, "Channel",
-             new ZeSwitcher(midi, ZeString("Channel"),
-                            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&c->Channel), kMIDIChannelNames, 17), true,
-                            true));
+             new ZeSwitcher(midi, ZeString("Channel"), new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&c->Channel)),
+                            true, true));
     auto* source = ZeAddRow(midi, "Controller",
                             new ZeSwitcher(midi, ZeString("Controller"), c->Controller.GetBinding(), false, true));
     source->ChangeEvent.AddHandler(this,
@@ -573,9 +570,8 @@ void ZeMIDISettingsWindow::BuildNoteDetails()
     c->Mode = std::clamp(c->Mode, 0, ZeMIDINoteController::kModeCount - 1);
     const bool single = c->Mode >= 4 && c->Mode <= 7;
     ZeAddRow(midi, "Channel",
-             new ZeSwitcher(midi, ZeString("Channel"),
-                            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&c->Channel), kMIDIChannelNames, 17), true,
-                            true));
+             new ZeSwitcher(midi, ZeString("Channel"), new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&c->Channel)),
+                            true, true));
     struct NoteSpec
     {
         const char* id;
