@@ -74,6 +74,13 @@ int32_t MIDIClampIndex(int32_t selection, int32_t count)
     return selection >= 0 && selection < count ? selection : -1;
 }
 
+void SwapValues(ZeDoubleParameter& a, ZeDoubleParameter& b)
+{
+    const double value = a.GetValue();
+    a.SetValue(b.GetValue());
+    b.SetValue(value);
+}
+
 void SwapControllers(ZeMIDIController& a, ZeMIDIController& b)
 {
     const bool enabled = a.Enabled.IsOn();
@@ -82,12 +89,9 @@ void SwapControllers(ZeMIDIController& a, ZeMIDIController& b)
     const bool invert = a.Invert.IsOn();
     a.Invert.SetOn(b.Invert.IsOn());
     b.Invert.SetOn(invert);
-    for (auto member : {&ZeMIDIController::Value, &ZeMIDIController::MaxValue, &ZeMIDIController::Range})
-    {
-        const double value = (a.*member).GetValue();
-        (a.*member).SetValue((b.*member).GetValue());
-        (b.*member).SetValue(value);
-    }
+    SwapValues(a.Value, b.Value);
+    SwapValues(a.MaxValue, b.MaxValue);
+    SwapValues(a.Range, b.Range);
     std::swap(a.targetIndex, b.targetIndex);
     std::swap(a.ParameterName, b.ParameterName);
     std::swap(a.FullRange, b.FullRange);
@@ -105,12 +109,8 @@ void SwapNoteControllers(ZeMIDINoteController& a, ZeMIDINoteController& b)
     const bool enabled = a.Enabled.IsOn();
     a.Enabled.SetOn(b.Enabled.IsOn());
     b.Enabled.SetOn(enabled);
-    for (auto member : {&ZeMIDINoteController::Value, &ZeMIDINoteController::MaxValue})
-    {
-        const double value = (a.*member).GetValue();
-        (a.*member).SetValue((b.*member).GetValue());
-        (b.*member).SetValue(value);
-    }
+    SwapValues(a.Value, b.Value);
+    SwapValues(a.MaxValue, b.MaxValue);
     const int32_t shift = a.Shift.GetValue();
     a.Shift.SetValue(b.Shift.GetValue());
     b.Shift.SetValue(shift);

@@ -13,8 +13,6 @@
 
 namespace
 {
-constexpr double kTiny = 1e-10;
-
 /// 0..1 on the fourth-root curve: a control gives the bottom of the range most of its travel.
 class ZeValueBinding_Quartic final : public ZeValueBindingDouble
 {
@@ -41,33 +39,6 @@ private:
     static double Fourth(double x) noexcept { return (x * x) * (x * x); }
 };
 
-/// A logarithmic frequency whose inactive end reads "Off".
-class ZeValueBinding_FilterFrequency final : public ZeValueBindingFrequencyLog
-{
-public:
-    ZeValueBinding_FilterFrequency(const ZeValueRef<double>& ref, ZeFilterFrequencyForm form)
-        : ZeValueBindingFrequencyLog(ref, 20.0, 20000.0)
-        , m_form(form)
-    {
-    }
-    ZeString NormalizedToText(double position) override
-    {
-        const bool off = m_form == ZeFilterFrequencyForm::LowPass ? position >= 1.0 - kTiny : position <= kTiny;
-        return off ? m_off : ZeValueBindingFrequencyLog::NormalizedToText(position);
-    }
-
-protected:
-    ZeString FormatValue(double value) override
-    {
-        const bool off =
-            m_form == ZeFilterFrequencyForm::LowPass ? value >= m_maximum - kTiny : value <= m_minimum + kTiny;
-        return off ? m_off : ZeValueBindingFrequencyLog::FormatValue(value);
-    }
-
-private:
-    ZeFilterFrequencyForm m_form;
-    ZeString m_off = ZeString("Off");
-};
 } // namespace
 
 /// The link value's binding: its texts and typed values go through the parameter (and so through
@@ -128,33 +99,6 @@ ZeValueParameter_PlusMinus12::ZeValueParameter_PlusMinus12()
     SetBinding(std::make_unique<ZeValueBindingPitch>(ZeValueRef<double>(&m_value), -12.0, 12.0));
 }
 
-ZeValueParameter_FilterFrequency::ZeValueParameter_FilterFrequency(ZeFilterFrequencyForm form)
-    : m_form(form)
-{
-    m_value = 20.0;
-    m_processingValue = m_value;
-    m_rampStart = m_value;
-    SetBinding(std::make_unique<ZeValueBinding_FilterFrequency>(ZeValueRef<double>(&m_value), form));
-    GetDoubleBinding().SetDefault(m_value);
-}
-
-double ZeValueParameter_FilterFrequency::ToModulationDomain(double value) const noexcept
-{
-    return std::log10(value);
-}
-
-double ZeValueParameter_FilterFrequency::FromModulationDomain(double x) const noexcept
-{
-    const double minimum = GetMinimum();
-    const double maximum = GetMaximum();
-    const double value = std::pow(10.0, x);
-    if (!(value > minimum + 1e-4))
-        return minimum;
-    if (!(value < maximum - 1e-4))
-        return maximum;
-    return value;
-}
-
 ZeValueParameter_LinkValue::ZeValueParameter_LinkValue()
 {
     SetBinding(std::make_unique<ZeValueBinding_LinkValue>(ZeValueRef<double>(&m_value), *this));
@@ -166,9 +110,8 @@ ZeParameter* ZeValueParameter_LinkValue::GetLinkedParameter() const noexcept
 {
     if (m_plugin == nullptr || m_linkIndex == nullptr)
         return nullptr;
-    const int32_t index = *m_linkIndex;
-    const auto& list = m_plugin->GetParameterList();
-    return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : nullptr;
+    const ZeAudioPluginBase::Parameter* record = m_plugin->GetRecord(*m_linkIndex);
+    return record != nullptr ? record->parameter : nullptr;
 }
 
 ZeString ZeValueParameter_LinkValue::TextAt(double position)

@@ -1,6 +1,7 @@
 // The value parameters that the feature objects embed (multiparameters, links, MIDI controllers,
-// the arpeggiator, modulators, voice sources): quartic, square-law time, panning, +/-12, filter
-// frequency, link value and integer-with-"Off" kinds, and the MIDI channel binding.
+// the arpeggiator, modulators, voice sources): quartic, square-law time, panning, +/-12, link value
+// and integer-with-"Off" kinds, and the MIDI channel binding. The filter frequencies are
+// ZeFrequencyParameter's.
 #pragma once
 
 #include "gui/bindings/ZeValueBindingEnum.h"
@@ -41,31 +42,8 @@ public:
     ZeValueParameter_PlusMinus12();
 };
 
-/// Which end of a filter frequency's range reads "Off".
-enum class ZeFilterFrequencyForm : uint8_t
-{
-    LowPass,  ///< the maximum (a position within 1e-10 of 1)
-    HighPass, ///< the minimum (a position of 1e-10 or less)
-};
-
-/// 20..20000 Hz on a logarithmic position scale, shown as a frequency, with the note panel; the end
-/// of the range where the filter does nothing reads "Off".
-class ZeValueParameter_FilterFrequency : public ZeDoubleParameter
-{
-public:
-    explicit ZeValueParameter_FilterFrequency(ZeFilterFrequencyForm form);
-    ZeFilterFrequencyForm GetForm() const noexcept { return m_form; }
-    /// The value in the modulation domain: its base-10 logarithm.
-    double ToModulationDomain(double value) const noexcept;
-    /// 10^x clamped to the range; a result within 1e-4 of an end gives that end.
-    double FromModulationDomain(double x) const noexcept;
-
-private:
-    ZeFilterFrequencyForm m_form;
-};
-
-/// 0..1 whose texts are those of a linked parameter of a plug-in (the parameter at an index the
-/// owner keeps), else percent. Plug-in, index and lock are the owner's and must outlive the
+/// 0..1 whose texts are those of a linked parameter of a plug-in (the host parameter at an index
+/// the owner keeps), else percent. Plug-in, index and lock are the owner's and must outlive the
 /// parameter (null: none). The texts run under the lock when one is given; a lock that cannot be
 /// taken throws "Could not acquire lock.". A link to the parameter itself uses its own texts.
 class ZeValueParameter_LinkValue : public ZeDoubleParameter
@@ -80,8 +58,8 @@ public:
         m_linkIndex = index;
     }
     void SetLock(ZeLock* lock) noexcept { m_lock = lock; }
-    /// The plug-in's parameter at the index when plug-in and index are set and the index is in its
-    /// list, else null.
+    /// The plug-in's host parameter at the index when plug-in and index are set and the index is in
+    /// its list, else null.
     ZeParameter* GetLinkedParameter() const noexcept;
     ZeString GetValueText() override;
     ZeString GetValueTextAt(double position) override;

@@ -12,6 +12,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "plugin/parameters/ZeFeatureParameters.h"
+#include "plugin/parameters/ZeFrequencyParameter.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
@@ -165,7 +166,7 @@ TEST(ZeParameterControlsTest, AddControlConnectsAndLaysOut)
     guitest::HeadlessScope scope;
     ZeControl panel(&scope.root, ZeString("panel"));
     auto* grid = new ZeLayoutGrid(&panel, 2);
-    ZeValueParameter_FilterFrequency lowPass(ZeFilterFrequencyForm::LowPass);
+    ZeFrequencyParameter lowPass(ZeOffEnd::Maximum);
     lowPass.SetupRange(nullptr, ZeString("Low-pass"), ZeString("LP"), ZeString("Cut."), 20.0, 20000.0, 20000.0);
     ZeControl* control = lowPass.AddControl(&panel, nullptr);
     ASSERT_NE(control, nullptr);

@@ -65,40 +65,6 @@ TEST(ZeFeatureParametersTest, FloatingKindsReadAndTypeAsTheirUnits)
     EXPECT_DOUBLE_EQ(pan.GetDoubleBinding().GetCenterNormalized(), 0.5);
 }
 
-TEST(ZeFeatureParametersTest, FilterFrequenciesReadOffAtTheirInactiveEnd)
-{
-    ZeValueParameter_FilterFrequency lowPass(ZeFilterFrequencyForm::LowPass);
-    ZeValueParameter_FilterFrequency highPass(ZeFilterFrequencyForm::HighPass);
-    EXPECT_DOUBLE_EQ(lowPass.GetMinimum(), 20.0);
-    EXPECT_DOUBLE_EQ(lowPass.GetMaximum(), 20000.0);
-    EXPECT_DOUBLE_EQ(lowPass.GetDoubleBinding().GetFineStep(), 4.995);
-    EXPECT_DOUBLE_EQ(lowPass.GetDoubleBinding().GetCoarseStep(), 49.95);
-
-    lowPass.SetValue(20000.0);
-    EXPECT_EQ(Utf8(lowPass.GetValueText()), "Off");
-    EXPECT_EQ(Utf8(lowPass.GetValueTextAt(1.0)), "Off");
-    lowPass.SetValue(19999.0);
-    EXPECT_EQ(lowPass.GetValueText(), FormatFrequency(19999.0));
-    EXPECT_EQ(lowPass.GetValueTextAt(0.0), FormatFrequency(20.0));
-
-    highPass.SetValue(20.0);
-    EXPECT_EQ(Utf8(highPass.GetValueText()), "Off");
-    EXPECT_EQ(Utf8(highPass.GetValueTextAt(0.0)), "Off");
-    EXPECT_EQ(highPass.GetValueTextAt(1.0), FormatFrequency(20000.0));
-
-    // The logarithmic scale: the geometric middle sits at position 0.5.
-    lowPass.SetValue(std::sqrt(20.0 * 20000.0));
-    EXPECT_NEAR(lowPass.GetNormalisedValue(), 0.5, 1e-12);
-    EXPECT_TRUE(lowPass.GetBinding()->SetText(ZeString("1 kHz")));
-    EXPECT_NEAR(lowPass.GetValue(), 1000.0, 1e-9);
-
-    EXPECT_DOUBLE_EQ(lowPass.ToModulationDomain(1000.0), 3.0);
-    EXPECT_DOUBLE_EQ(lowPass.FromModulationDomain(3.0), 1000.0);
-    EXPECT_DOUBLE_EQ(lowPass.FromModulationDomain(std::log10(20.00005)), 20.0) << "near the minimum: the minimum";
-    EXPECT_DOUBLE_EQ(lowPass.FromModulationDomain(5.0), 20000.0) << "clamped";
-    EXPECT_DOUBLE_EQ(lowPass.FromModulationDomain(0.0), 20.0);
-}
-
 TEST(ZeFeatureParametersTest, IntegerFormsReadOffSignsAndNotes)
 {
     ZeValueParameter_IntOff steps;
@@ -140,10 +106,10 @@ TEST(ZeFeatureParametersTest, LinkValuesReadThroughTheLinkedParameter)
 {
     ZeAudioPluginBase plugin;
     ZeValueParameter_PlusMinus12 target;
-    target.SetupRange(&plugin, ZeString("Pitch"), ZeString(), ZeString(), -12.0, 12.0, 0.0);
-    const auto& list = plugin.GetParameterList();
-    ASSERT_FALSE(list.empty());
-    int32_t index = static_cast<int32_t>(list.size()) - 1;
+    target.SetupRange(nullptr, ZeString("Pitch"), ZeString(), ZeString(), -12.0, 12.0, 0.0);
+    target.RegisterAs(&plugin, ZeString());
+    int32_t index = plugin.FindParameterObject(&target);
+    ASSERT_GE(index, 0);
 
     ZeValueParameter_LinkValue link;
     link.SetValue(0.25);
@@ -164,9 +130,12 @@ TEST(ZeFeatureParametersTest, LinkValuesReadThroughTheLinkedParameter)
 
     // A link to itself does not recurse.
     ZeValueParameter_LinkValue self;
-    self.SetupRange(&plugin, ZeString("Self"), ZeString(), ZeString(), 0.0, 1.0, 0.0);
-    int32_t selfIndex = static_cast<int32_t>(list.size()) - 1;
-    self.SetLink(&plugin, &selfIndex);
+    self.SetupRange(nullptr, ZeString("Self"), ZeString(), ZeString(), 0.0, 1.0, 0.0);
+    ZeAudioPluginBase selfPlugin;
+    self.RegisterAs(&selfPlugin, ZeString());
+    int32_t selfIndex = selfPlugin.FindParameterObject(&self);
+    ASSERT_GE(selfIndex, 0);
+    self.SetLink(&selfPlugin, &selfIndex);
     EXPECT_EQ(self.GetValueTextAt(0.5), FormatRatioAsPercent(0.5));
 
     BusyLock busy;
