@@ -171,11 +171,12 @@ void ZeAudioPlugin::ZeLFO::ResetRandom()
 
 void ZeAudioPlugin::ZeLFO::ResetPitch()
 {
-    Pitch& p = m_pitch;
+    ZePitchDetectorParameters& p = m_pitch;
     Range(p.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0);
     p.ShiftOctaves.SetupRange_Int(nullptr, Text("Shift octaves"), ZeString("~"), ZeString(), -10, 10, 0);
     p.ShiftSemitones.SetupRange_Int(nullptr, Text("Shift semitones"), ZeString("~"), ZeString(), -24, 24, 0);
     Range(p.ShiftCents, "Shift cents", -100.0, 100.0, 0.0);
+    p.ShiftCents.SetFormat(ZeString("{+0.1}"));
     Range(p.MinFrequency, "Min frequency", 1.3010299956639813, 4.301029995663981, 1.3010299956639813);
     Range(p.MaxFrequency, "Max frequency", 1.3010299956639813, 4.301029995663981, 4.301029995663981);
     Range(p.MinRecognized, "Min recognized frequency", 1.3010299956639813, 4.301029995663981, 1.6989700043360187);
@@ -208,7 +209,7 @@ void ZeAudioPlugin::ZeLFO::Prepare()
     for (uint32_t& value : m_random.window)
         value = first;
     m_random.noteValue = ZeRandom::Next() / 4294967296.0;
-    m_lastPitch = 0.0;
+    m_pitch.LastValue = 0.0;
     ConfigureDetectors();
 }
 
@@ -231,7 +232,7 @@ void ZeAudioPlugin::ZeLFO::ConfigureDetectors()
     levelSettings.peakHold = (envelope ? e.DetectorHold : f.Hold).GetValue();
     levelSettings.rmsLength = (envelope ? e.RMSLength : f.RMSLength).GetValue();
     levelSettings.releaseTimeMode = envelope ? e.ReleaseTimeMode : f.ReleaseTimeMode;
-    const Pitch& p = m_pitch;
+    const ZePitchDetectorParameters& p = m_pitch;
     ZeModulatorDetectors::PitchSettings pitchSettings;
     pitchSettings.sampleRate = rate;
     pitchSettings.blockSizeAt48k = 1 << std::clamp(p.FFTSize.GetValue(), 8, 14);
@@ -468,12 +469,12 @@ void ZeAudioPlugin::ZeLFO::GateEnvelope(bool on)
 double ZeAudioPlugin::ZeLFO::DetectPitch(float** inputs, int32_t n)
 {
     if (m_detectors == nullptr || inputs == nullptr || inputs[0] == nullptr || n <= 0 || !m_lock.TryLockInline())
-        return m_lastPitch;
+        return m_pitch.LastValue;
     double u = m_detectors->DetectFrequency(inputs[0], n);
     m_lock.UnlockInline();
     if (u < 20.0)
-        return m_lastPitch;
-    const Pitch& p = m_pitch;
+        return m_pitch.LastValue;
+    const ZePitchDetectorParameters& p = m_pitch;
     u *= std::exp2(p.ShiftOctaves.GetValue() + p.ShiftSemitones.GetValue() / 12.0 + p.ShiftCents.GetValue() / 1200.0);
     double low = p.MinFrequency.GetValue();
     double high = p.MaxFrequency.GetValue();
@@ -482,8 +483,8 @@ double ZeAudioPlugin::ZeLFO::DetectPitch(float** inputs, int32_t n)
         low = 1.3010299956639813;
         high = 4.301029995663981;
     }
-    m_lastPitch = std::clamp((std::log10(u) - low) / (high - low), 0.0, 1.0) * 2.0 - 1.0;
-    return m_lastPitch;
+    m_pitch.LastValue = std::clamp((std::log10(u) - low) / (high - low), 0.0, 1.0) * 2.0 - 1.0;
+    return m_pitch.LastValue;
 }
 
 int32_t ZeAudioPlugin::ZeLFO::RouteFeedbackInput(float**& inputs, int32_t n, int32_t& channels,

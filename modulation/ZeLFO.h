@@ -4,6 +4,7 @@
 #pragma once
 
 #include "modulation/ZeParameterLinkOwner.h"
+#include "modulation/ZePitchDetectorParameters.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/parameters/ZeHostSync.h"
 #include "plugin/parameters/ZeParameter.h"
@@ -207,26 +208,7 @@ public:
     } m_random;
 
     /// Kind 4: the pitch detector's settings.
-    struct Pitch
-    {
-        ZeDoubleParameter LFOModulation{ZeDoubleLaw::Percent};
-        ZeValueParameter_Int ShiftOctaves;
-        ZeValueParameter_Int ShiftSemitones;
-        ZeDoubleParameter ShiftCents{ZeDoubleLaw::Plain};
-        ZeDoubleParameter MinFrequency{ZeDoubleLaw::Plain};
-        ZeDoubleParameter MaxFrequency{ZeDoubleLaw::Plain};
-        ZeDoubleParameter MinRecognized{ZeDoubleLaw::Plain};
-        ZeDoubleParameter MaxRecognized{ZeDoubleLaw::Plain};
-        ZeChoiceParameter DetectionMode;
-        ZeDoubleParameter Stabilization{ZeDoubleLaw::LinearTime};
-        ZeDoubleParameter Speed{ZeDoubleLaw::Percent};
-        ZeDoubleParameter Threshold{ZeDoubleLaw::Plain};
-        ZeDoubleParameter Accuracy{ZeDoubleLaw::Percent};
-        ZeValueParameter_Int FFTSize;
-        ZeDoubleParameter AutoTuneSpeed{ZeDoubleLaw::Percent};
-        ZeDoubleParameter AutoTuneDepth{ZeDoubleLaw::Percent};
-        bool AutoTuneEnable = false;
-    } m_pitch;
+    ZePitchDetectorParameters m_pitch;
 
     /// The follower's (0) and the envelope's (1) meters, shown by their pages of the editor.
     ZeLFOMeters& GetMeters(int32_t kind) noexcept { return *m_meters[kind == 1 ? 1 : 0]; }
@@ -272,7 +254,6 @@ private:
     double m_followerLevel = 0.0;
     double m_envelopeLevel = 0.0;
     double m_followerRaw = 0.0;
-    double m_lastPitch = 0.0;
     std::unique_ptr<ZeModulatorDetectors> m_detectors;
     std::unique_ptr<ZeLFOMeters> m_meters[2];
     /// The audio trigger's last detected level (linear), for the envelope page's meters.

@@ -253,7 +253,7 @@ void ZeAudioPlugin::ZeLFO::StoreRandom(ZeStoreContext& context)
 
 void ZeAudioPlugin::ZeLFO::StorePitch(ZeStoreContext& context)
 {
-    Pitch& p = m_pitch;
+    ZePitchDetectorParameters& p = m_pitch;
     if (Mode != 4)
     {
         if (!context.IsSaving())

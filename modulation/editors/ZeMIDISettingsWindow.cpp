@@ -26,6 +26,7 @@
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/parameters/ZeFeatureParameters.h"
 
 #include <algorithm>
 #include <utility>
@@ -44,8 +45,6 @@ std::vector<std::pair<const ZeAudioPlugin*, ZeMIDISettingsWindow*>>& OpenMIDIWin
     return windows;
 }
 
-const char* const kMIDIChannelNames[17] = {"All", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
-                                           "9",   "10", "11", "12", "13", "14", "15", "16"};
 const char* const kMIDIRangeModeNames[5] = {"Up and down", "Full range", "Up only", "Down only", "Interval"};
 const char* const kMIDINoteModeNames[11] = {"Key",      "Key (in octave)",      "Linear",        "Logarithmic",
                                             "On/Off",   "On/Off (all octaves)", "Switch",        "Switch (all octaves)",
@@ -77,6 +76,13 @@ int32_t MIDIClampIndex(int32_t selection, int32_t count)
     return selection >= 0 && selection < count ? selection : -1;
 }
 
+void SwapValues(ZeDoubleParameter& a, ZeDoubleParameter& b)
+{
+    const double value = a.GetValue();
+    a.SetValue(b.GetValue());
+    b.SetValue(value);
+}
+
 void SwapControllers(ZeMIDIController& a, ZeMIDIController& b)
 {
     const bool enabled = a.Enabled.IsOn();
@@ -85,12 +91,9 @@ void SwapControllers(ZeMIDIController& a, ZeMIDIController& b)
     const bool invert = a.Invert.IsOn();
     a.Invert.SetOn(b.Invert.IsOn());
     b.Invert.SetOn(invert);
-    for (auto member : {&ZeMIDIController::Value, &ZeMIDIController::MaxValue, &ZeMIDIController::Range})
-    {
-        const double value = (a.*member).GetValue();
-        (a.*member).SetValue((b.*member).GetValue());
-        (b.*member).SetValue(value);
-    }
+    SwapValues(a.Value, b.Value);
+    SwapValues(a.MaxValue, b.MaxValue);
+    SwapValues(a.Range, b.Range);
     std::swap(a.targetIndex, b.targetIndex);
     std::swap(a.ParameterName, b.ParameterName);
     std::swap(a.FullRange, b.FullRange);
@@ -108,12 +111,8 @@ void SwapNoteControllers(ZeMIDINoteController& a, ZeMIDINoteController& b)
     const bool enabled = a.Enabled.IsOn();
     a.Enabled.SetOn(b.Enabled.IsOn());
     b.Enabled.SetOn(enabled);
-    for (auto member : {&ZeMIDINoteController::Value, &ZeMIDINoteController::MaxValue})
-    {
-        const double value = (a.*member).GetValue();
-        (a.*member).SetValue((b.*member).GetValue());
-        (b.*member).SetValue(value);
-    }
+    SwapValues(a.Value, b.Value);
+    SwapValues(a.MaxValue, b.MaxValue);
     const int32_t shift = a.Shift.GetValue();
     a.Shift.SetValue(b.Shift.GetValue());
     b.Shift.SetValue(shift);
@@ -431,8 +430,7 @@ void ZeMIDISettingsWindow::BuildPresetSwitchPage()
     learn->ChangeEvent.AddHandler(this, [this, learn](ZeControlEventArgs&) { triggerLearn = learn->IsChecked(); });
     ZeAddRow(m_triggerPanel, "Channel",
              new ZeSwitcher(m_triggerPanel, ZeString("Channel"),
-                            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&trigger.channel), kMIDIChannelNames, 17),
-                            true, true));
+                            new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&trigger.channel)), true, true));
     ZeAddRow(m_triggerPanel, "Controller",
              new ZeSwitcher(m_triggerPanel, ZeString("Controller"),
                             new ZeValueBinding_NameList(ZeValueRef<int32_t>(&trigger.controller),
@@ -580,9 +578,8 @@ void ZeMIDISettingsWindow::BuildControllerDetails()
     ZePanel* midi = BuildTargetAndLearn(0, c->ParameterName, c->targetIndex);
     c->Channel = std::clamp(c->Channel, 0, 16);
     ZeAddRow(midi, "Channel",
-             new ZeSwitcher(midi, ZeString("Channel"),
-                            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&c->Channel), kMIDIChannelNames, 17), true,
-                            true));
+             new ZeSwitcher(midi, ZeString("Channel"), new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&c->Channel)),
+                            true, true));
     auto* source = ZeAddRow(midi, "Controller",
                             new ZeSwitcher(midi, ZeString("Controller"), c->Controller.GetBinding(), false, true));
     source->ChangeEvent.AddHandler(this,
@@ -656,9 +653,8 @@ void ZeMIDISettingsWindow::BuildNoteDetails()
     c->Mode = std::clamp(c->Mode, 0, ZeMIDINoteController::kModeCount - 1);
     const bool single = c->Mode >= 4 && c->Mode <= 7;
     ZeAddRow(midi, "Channel",
-             new ZeSwitcher(midi, ZeString("Channel"),
-                            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&c->Channel), kMIDIChannelNames, 17), true,
-                            true));
+             new ZeSwitcher(midi, ZeString("Channel"), new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&c->Channel)),
+                            true, true));
     struct NoteSpec
     {
         const char* id;

@@ -207,6 +207,8 @@ ZeMIDIController::ZeMIDIController(ZeAudioPlugin* plugin, int32_t index)
     Invert.SetupSwitch(nullptr, Numbered(index, " Invert"), noText, noText, false);
     Value.SetupRange(nullptr, Numbered(index, " Value"), noText, noText, 0.0, 1.0, 0.0);
     MaxValue.SetupRange(nullptr, Numbered(index, " MaxValue"), noText, noText, 0.0, 1.0, 1.0);
+    Value.SetLink(plugin, &targetIndex);
+    MaxValue.SetLink(plugin, &targetIndex);
     Range.SetupRange(nullptr, Numbered(index, " Range"), noText, noText, 0.0, 1.0, 1.0);
     Controller.SetupChoice(nullptr, Numbered(index, " Controller"), noText, noText, ZeMIDISource::GetNames(),
                            ZeMIDISource::kCount, 1);
@@ -332,6 +334,8 @@ ZeMIDINoteController::ZeMIDINoteController(ZeAudioPlugin* plugin, int32_t index)
     Enabled.SetupSwitch(nullptr, Numbered(index, " Enabled"), noText, noText, false);
     Value.SetupRange(nullptr, Numbered(index, " Value"), noText, noText, 0.0, 1.0, 0.0);
     MaxValue.SetupRange(nullptr, Numbered(index, " MaxValue"), noText, noText, 0.0, 1.0, 1.0);
+    Value.SetLink(plugin, &targetIndex);
+    MaxValue.SetLink(plugin, &targetIndex);
     Shift.SetupRange_Int(nullptr, Numbered(index, " Shift"), noText, noText, -48, 48, 0);
 }
 

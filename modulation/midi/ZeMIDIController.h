@@ -3,6 +3,7 @@
 #pragma once
 
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/parameters/ZeFeatureParameters.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <cstdint>
@@ -63,8 +64,9 @@ public:
 
     ZeSwitchParameter Enabled;
     ZeSwitchParameter Invert;
-    ZeDoubleParameter Value{ZeDoubleLaw::Percent};
-    ZeDoubleParameter MaxValue{ZeDoubleLaw::Percent};
+    /// The range ends, shown in the texts of the target parameter.
+    ZeValueParameter_LinkValue Value;
+    ZeValueParameter_LinkValue MaxValue;
     ZeDoubleParameter Range{ZeDoubleLaw::Percent};
     int32_t targetIndex = -1;
     ZeString ParameterName;
@@ -143,8 +145,9 @@ public:
     void ResetItem() override { Reset(); }
 
     ZeSwitchParameter Enabled;
-    ZeDoubleParameter Value{ZeDoubleLaw::Percent};
-    ZeDoubleParameter MaxValue{ZeDoubleLaw::Percent};
+    /// The range ends, shown in the texts of the target parameter.
+    ZeValueParameter_LinkValue Value;
+    ZeValueParameter_LinkValue MaxValue;
     ZeValueParameter_Int Shift;
     int32_t targetIndex = -1;
     ZeString ParameterName;

@@ -6,6 +6,7 @@
 #include "modulation/ZeLearnRing.h"
 #include "modulation/ZeMappingHandOver.h"
 #include "modulation/ZeParameterLinkOwner.h"
+#include "plugin/parameters/ZeFeatureParameters.h"
 #include "plugin/parameters/ZeMultiParameterValueBinding.h"
 #include "plugin/parameters/ZeParameter.h"
 
@@ -242,7 +243,7 @@ public:
     ZeMultiParameterValue Value{*this};
     ZeDoubleParameter Speed{ZeDoubleLaw::Plain};
     ZeDoubleParameter SwitchTime{ZeDoubleLaw::Plain};
-    ZeValueParameter_Int StepCount;
+    ZeValueParameter_IntOff StepCount;
     ZeString Name;
     ZeString Group;
     ZeString Info;

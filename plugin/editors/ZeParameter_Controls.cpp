@@ -2,6 +2,7 @@
 // captions, help texts and labels.
 #include "plugin/parameters/ZeParameter.h"
 
+#include "controls/ZeButton.h"
 #include "controls/ZeStatic.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSelector.h"
@@ -18,6 +19,8 @@
 namespace
 {
 constexpr uint8_t kCaptionOption = 24;
+/// The standard icon of the integer parameters' random button.
+constexpr int32_t kRandomButtonIcon = 112;
 } // namespace
 
 void ZeParameter::ConnectEditControl(ZeControl* control)
@@ -46,23 +49,90 @@ ZeControl* ZeValueParameter::CreateControl(ZeControl*, ZeControl*& control, int3
 
 ZeControl* ZeDoubleParameter::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)
 {
-    if (hint != nullptr)
-        *hint = (m_controlFlags & 0x04) != 0 ? 2 : 0;
+    return CreateControlWithRange(parent, control, hint, m_binding.get(), m_controlKind, false, GetNormalisedDefault());
+}
+
+ZeControl* ZeValueParameter_Int::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)
+{
+    SyncBinding();
+    return CreateControlWithRange(parent, control, hint, m_binding.get(), m_style, true, GetNormalisedDefault());
+}
+
+namespace
+{
+/// The integer form's controls: the bare or captioned tracker, switcher, selector or value button
+/// of the kind, or null when the kind asks for none of them.
+ZeControl* MakeIntegerControl(ZeControl* parent, const ZeString& id, const ZeContentPtr& caption,
+                              ZeValueBinding* binding, uint8_t kind, ZeControl*& item)
+{
+    const bool captioned = (kind & 0x40) != 0;
+    ZeControl* panel = nullptr;
+    ZeControl* control = nullptr;
+    if ((kind & 0x08) != 0)
+        control = captioned ? parent->AddCaptionedTracker(caption, id, binding, false, &panel)
+                            : new ZeTracker(parent, id, binding, false);
+    else if ((kind & 0x02) != 0)
+    {
+        ZeSwitcher* switcher = captioned ? parent->AddCaptionedSwitcher(caption, id, binding, false, &panel)
+                                         : new ZeSwitcher(parent, id, binding, false, true);
+        switcher->ShowArrows((kind & 0x20) != 0);
+        control = switcher;
+    }
+    else if ((kind & 0x04) != 0)
+    {
+        ZeSelector* selector = captioned ? parent->AddCaptionedSelector(caption, id, binding, false, &panel)
+                                         : new ZeSelector(parent, id, binding, false, false);
+        selector->minimalClientSize.height = 24;
+        control = selector;
+    }
+    else if ((kind & 0x01) != 0)
+    {
+        auto* button = captioned ? parent->AddCaptionedValueButton(caption, id, binding, false, &panel)
+                                 : new ZeValueButton(parent, id, binding, false);
+        // No value menu: a double click types the value instead.
+        button->valueFlags.choiceMenu = false;
+        control = button;
+    }
+    item = captioned ? panel : control;
+    return control;
+}
+} // namespace
+
+ZeControl* ZeValueParameter::CreateControlWithRange(ZeControl* parent, ZeControl*& control, int32_t* span,
+                                                    ZeValueBinding* binding, uint8_t kind, bool integerForm,
+                                                    double defaultPosition)
+{
+    if (span != nullptr)
+        *span = (m_controlFlags & 0x04) != 0 ? 2 : 0;
     const ZeContentPtr caption(GetCaption(), kCaptionOption);
-    ZeValueBinding* binding = m_binding.get();
     ZeControl* result = nullptr;
-    bool keepHint = false;
-    if ((m_controlFlags & 0x20) != 0)
+    bool keepSpan = false;
+    control = nullptr;
+    if (integerForm && (kind & 0x10) != 0)
+    {
+        ZeContentPtr content(GetCaption(), kCaptionOption);
+        content.Edit().SetIcon(kRandomButtonIcon);
+        auto* button = new ZeButton(parent, m_id, content);
+        auto* self = static_cast<ZeValueParameter_Int*>(this);
+        button->clickEvent.AddHandler(this, [self](ZeControlEventArgs&) { self->OnDiceButton(); });
+        result = control = button;
+    }
+    else if (integerForm && (kind & 0x0F) != 0)
+    {
+        control = MakeIntegerControl(parent, m_id, caption, binding, kind, result);
+        keepSpan = (kind & 0x40) == 0;
+    }
+    else if (!integerForm && (m_controlFlags & 0x20) != 0)
     {
         ZeKnob* knob = ZeKnob::ZeKnob_Rotator(parent, m_id, binding, false);
         knob->SetCaptionContent(caption);
         result = control = knob;
     }
-    else if ((m_controlKind & 0x03) != 0)
+    else if (!integerForm && (kind & 0x03) != 0)
     {
         // A tracker (0x02) or a value button (0x01): alone, or in a captioned row (0x04).
-        const bool isTracker = (m_controlKind & 0x02) != 0;
-        if ((m_controlKind & 0x04) != 0)
+        const bool isTracker = (kind & 0x02) != 0;
+        if ((kind & 0x04) != 0)
         {
             ZeControl* panel = nullptr;
             if (isTracker)
@@ -78,28 +148,49 @@ ZeControl* ZeDoubleParameter::CreateControl(ZeControl* parent, ZeControl*& contr
             else
                 control = new ZeValueButton(parent, m_id, binding, false);
             result = control;
-            keepHint = true;
+            keepSpan = true;
         }
     }
     else
     {
         auto* knob = new ZeKnob(parent, m_id, binding, false);
         knob->SetCaptionContent(caption);
+        if (integerForm)
+            knob->valueFlags.choiceMenu = false;
         result = control = knob;
     }
-    if (hint != nullptr && !keepHint)
-        *hint = 0;
-    if (!m_help.IsEmpty())
+    if (span != nullptr && !keepSpan)
+        *span = 0;
+    if (control != nullptr && !m_help.IsEmpty())
     {
         ZeString help = m_help;
         help.Append(ZeFormatter(ZeString("<p><range>Range: {0} to {1}, default {2}</range>"))
                         .AddString(binding->NormalizedToText(0.0))
                         .AddString(binding->NormalizedToText(1.0))
-                        .AddString(binding->NormalizedToText(GetNormalisedDefault()))
+                        .AddString(binding->NormalizedToText(defaultPosition))
                         .GetText());
         control->SetHelp(help);
     }
     return result;
+}
+
+ZeControl* ZeValueParameter::AddControl(ZeControl* parent, ZeLayout* layout)
+{
+    ZeControl* item = nullptr;
+    ZeControl* control = nullptr;
+    item = CreateControl(parent, control, nullptr);
+    if (control == nullptr)
+        return nullptr;
+    ConnectControl(control);
+    UpdateControlStates();
+    if (item != nullptr)
+    {
+        if (layout == nullptr && parent->layouts.Count() > 0)
+            layout = parent->layouts[parent->layouts.Count() - 1];
+        if (layout != nullptr)
+            layout->AddControl(item);
+    }
+    return control;
 }
 
 ZeControl* ZeChoiceParameter::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)

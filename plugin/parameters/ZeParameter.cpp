@@ -17,6 +17,7 @@
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/parameters/ZeIntegerBindings.h"
 #include "plugin/parameters/ZeParameterBindings.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
@@ -1147,9 +1148,54 @@ void ZeSwitchParameter::Pulse()
 
 // [SECTION] ZeValueParameter_Int
 
-ZeValueParameter_Int::ZeValueParameter_Int()
+ZeValueParameter_Int::ZeValueParameter_Int(ZeIntForm form)
 {
     SetFlag(ZeParameterFlag::Stepped, true);
+    const ZeValueRef<int32_t> ref(&m_value);
+    switch (form)
+    {
+    case ZeIntForm::Range: m_binding = std::make_unique<ZeValueBindingInt>(ref, 0, 1, 0); break;
+    case ZeIntForm::Toggle:
+        m_binding = std::make_unique<ZeValueBindingInt>(ref, 0, 1, 0);
+        m_binding->SetFormat(ZeString("{+0}"));
+        m_bindingTexts = true;
+        break;
+    case ZeIntForm::Note:
+        m_maximum = 127;
+        m_default = m_value = 48;
+        m_binding = std::make_unique<ZeValueBinding_Note>(ref, 0, 127, 48);
+        m_bindingTexts = true;
+        break;
+    }
+    m_binding->SetId(ZeStringT<4>("value"));
+    SyncBinding();
+}
+
+void ZeValueParameter_Int::SetIntBinding(std::unique_ptr<ZeValueBindingInt> binding, bool bindingTexts)
+{
+    binding->SetId(ZeStringT<4>("value"));
+    m_binding = std::move(binding);
+    m_bindingTexts = bindingTexts;
+    SyncBinding();
+}
+
+void ZeValueParameter_Int::SyncBinding()
+{
+    const int32_t low = std::min(m_minimum, m_maximum);
+    const int32_t high = std::max(m_minimum, m_maximum);
+    m_binding->BindTarget(&m_value);
+    m_binding->SetRange(low, high);
+    m_binding->SetDefault(Clamp(m_default));
+    const int64_t span = static_cast<int64_t>(high) - low;
+    const auto fine =
+        static_cast<int32_t>(std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(span) * 0.00025)));
+    m_binding->SetSteps(fine, 10 * fine);
+    m_binding->SetDiscrete(span < 33);
+}
+
+ZeValueBinding* ZeValueParameter_Int::GetBinding()
+{
+    return m_binding.get();
 }
 
 ZeValueParameter_Int::~ZeValueParameter_Int() = default;
@@ -1172,6 +1218,7 @@ void ZeValueParameter_Int::SetupRange_Int(ZeAudioPluginBase* owner, const ZeStri
     m_default = defaultValue;
     m_value = Clamp(defaultValue);
     m_appliedValue = GetNormalisedValue();
+    SyncBinding();
 }
 
 bool ZeValueParameter_Int::Randomize() noexcept
@@ -1229,11 +1276,15 @@ double ZeValueParameter_Int::GetNormalisedDefault()
 
 ZeString ZeValueParameter_Int::GetValueText()
 {
+    if (m_bindingTexts)
+        return m_binding->GetValueText();
     return ZeString::FromInteger(m_value);
 }
 
 ZeString ZeValueParameter_Int::GetValueTextAt(double position)
 {
+    if (m_bindingTexts)
+        return m_binding->NormalizedToText(position);
     const double v = m_minimum + position * (m_maximum - m_minimum);
     return ZeString::FromInteger(Clamp(static_cast<int32_t>(std::nearbyint(v))));
 }

@@ -436,6 +436,10 @@ public:
     /// control alone spans two columns); with connect the control follows OnChange (remember: it
     /// becomes the main control). Null, the layout untouched, when no control is made.
     ZeControl* CreateLabel(ZeControl* parent, ZeLayout* layout, bool connect, bool remember);
+    /// CreateControl, then the control connected to the parameter (ConnectControl), its enabled and
+    /// visible state brought up to date, and the made item added to the layout (null: the parent's
+    /// last layout, when it has one). The value control, or null (nothing added) when none is made.
+    ZeControl* AddControl(ZeControl* parent, ZeLayout* layout);
     /// The small modulation button beside the control (owned by the parent), or null for a kind
     /// without modulation buttons (the base).
     virtual ZeControl* CreateModulationButton(ZeControl* parent);
@@ -464,6 +468,13 @@ public:
 
 protected:
     friend class ZeParameter;
+    /// The value control of a floating (integerForm false) or integer parameter by its control kind
+    /// (see the kinds' CreateControl) on the binding, owned by the parent: span (when given) 2 for
+    /// the separate-label flag 0x04, reset to 0 for knobs, rotators, random buttons and captioned
+    /// rows. With help, the control's help is the help followed by the range line of the binding's
+    /// texts at 0, 1 and the default.
+    ZeControl* CreateControlWithRange(ZeControl* parent, ZeControl*& control, int32_t* span, ZeValueBinding* binding,
+                                      uint8_t kind, bool integerForm, double defaultPosition);
     /// Written through SetNames only, which renews the list-name stamp.
     ZeString m_name;
     ZeString m_shortName;
@@ -807,12 +818,21 @@ private:
     uint8_t m_default = 0;
 };
 
+/// The forms of ZeValueParameter_Int's construction.
+enum class ZeIntForm : uint8_t
+{
+    Range,  ///< 0..1, the plain integer text
+    Toggle, ///< 0..1, a forced sign ("{+0}")
+    Note,   ///< a MIDI note 0..127, default 48, read "48 (C3)"; its items are the notes
+};
+
 /// An integer parameter over a range in the order given: positions map to the nearest integer (ties
 /// to even) of minimum + position x (maximum - minimum), clamped. Stored as an integer attribute.
+/// Its binding (named "value", over the parameter's own value) serves its controls.
 class ZeValueParameter_Int : public ZeValueParameter
 {
 public:
-    ZeValueParameter_Int();
+    explicit ZeValueParameter_Int(ZeIntForm form = ZeIntForm::Range);
     ~ZeValueParameter_Int() override;
 
     int32_t GetKind() const override { return 1; }
@@ -844,8 +864,28 @@ public:
     int32_t GetDefault() const noexcept { return m_default; }
     uint8_t GetStyleCode() const noexcept { return static_cast<uint8_t>(m_style & 0x07); }
 
+    /// The binding over the value and the range (the smaller end first).
+    ZeValueBinding* GetBinding() override;
+    /// The control by the control kind (tested in this order): 0x10 a random button, 0x08 a
+    /// tracker, 0x02 a switcher (arrows with 0x20), 0x04 a selector, 0x01 a value button, else a
+    /// knob; 0x40 makes the tracker, switcher, selector or value button a captioned row. Help with
+    /// the range line when the parameter has help.
+    ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint) override;
+    /// The control-kind byte (the set-ups write 0x20, with 0x02 for a range of fewer than 20 steps).
+    uint8_t GetControlKind() const noexcept { return m_style; }
+    void SetControlKind(uint8_t kind) noexcept { m_style = kind; }
+
+protected:
+    /// Replaces the binding (over the parameter's own value, its range and default taken over);
+    /// with bindingTexts the parameter's texts are the binding's.
+    void SetIntBinding(std::unique_ptr<ZeValueBindingInt> binding, bool bindingTexts);
+
 private:
     int32_t Clamp(int32_t value) const noexcept;
+    /// Gives the binding the parameter's range, default and steps.
+    void SyncBinding();
+    std::unique_ptr<ZeValueBindingInt> m_binding;
+    bool m_bindingTexts = false;
 
     int32_t m_value = 0;
     int32_t m_minimum = 0;

@@ -4,6 +4,7 @@
 
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeGlobalDefaults.h"
+#include "core/text/ZeValueText.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLearnRing.h"
@@ -877,6 +878,28 @@ TEST(ZeLFOTest, ThePitchKindFollowsTheDetectedPitchOfTheInput)
     for (int32_t block = 0; block < 4; ++block)
         ModulatorBlock(rig, position, sine);
     EXPECT_NEAR(GainPosition(rig), (std::log10(110.0) - 1.3010299956639813) / 3.0, 0.002);
+}
+
+TEST(ZeLFOTest, ThePitchBlockReadsFrequenciesAndSignedShifts)
+{
+    ZePitchDetectorParameters fresh;
+    EXPECT_NEAR(fresh.MinFrequency.GetValue(), std::log10(440.0), 1e-12) << "log10 of 440 Hz at first";
+    EXPECT_EQ(fresh.MinFrequency.GetValueText(), FormatFrequency(440.0));
+    fresh.ShiftOctaves.SetValue(1);
+    EXPECT_EQ(fresh.ShiftOctaves.GetValueText().ToUTF8(), "+1") << "a forced sign";
+    EXPECT_DOUBLE_EQ(fresh.LastValue, 0.0);
+
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZePitchDetectorParameters& p = lfo.m_pitch;
+    EXPECT_EQ(p.MaxFrequency.GetValueText(), FormatFrequency(20000.0));
+    EXPECT_EQ(p.ShiftSemitones.GetMinimum(), -24);
+    p.ShiftSemitones.SetValue(7);
+    EXPECT_EQ(p.ShiftSemitones.GetValueText().ToUTF8(), "+7");
+    EXPECT_EQ(p.ShiftCents.GetValueText().ToUTF8(), "0");
+    p.ShiftCents.SetValue(-25.0);
+    EXPECT_EQ(p.ShiftCents.GetValueText().ToUTF8(), "-25.0");
+    EXPECT_DOUBLE_EQ(p.ShiftCents.GetMaximum(), 100.0);
 }
 
 TEST(ZeLFOTest, TheAudioTriggerGatesTheEnvelopeOnTheDetectedLevel)

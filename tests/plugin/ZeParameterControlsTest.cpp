@@ -1,11 +1,18 @@
 // The parameters' editor controls: the control kinds, captions, help texts with their range line and
 // labels in a layout.
+#include "controls/ZeButton.h"
 #include "controls/ZeStatic.h"
 #include "controls/values/ZeKnob.h"
+#include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
+#include "core/ZeEvent.h"
+#include "core/text/ZeValueText.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
+#include "plugin/parameters/ZeFeatureParameters.h"
+#include "plugin/parameters/ZeFrequencyParameter.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
@@ -77,4 +84,97 @@ TEST(ZeParameterControlsTest, LabelsAndConnection)
     EXPECT_NE(base.CreateControl(&panel, control, nullptr), nullptr);
     ZeSwitchParameter on;
     EXPECT_EQ(on.CreateLabel(&panel, nullptr, true, true), nullptr) << "a kind without a control";
+}
+
+TEST(ZeParameterControlsTest, IntegerKindsHelpAndTheRandomButton)
+{
+    guitest::HeadlessScope scope;
+    ZeControl panel(&scope.root, ZeString("panel"));
+    ZeValueParameter_IntOff steps;
+    steps.SetupRange_Int(nullptr, ZeString("Step count"), ZeString("Steps"), ZeString("How many."), 1, 1000, 1);
+    steps.SetControlKind(0);
+    ZeControl* control = nullptr;
+    int32_t span = -1;
+    ZeControl* made = steps.CreateControl(&panel, control, &span);
+    auto* knob = dynamic_cast<ZeKnob*>(control);
+    ASSERT_NE(knob, nullptr) << "no kind bits: a knob";
+    EXPECT_EQ(made, control);
+    EXPECT_EQ(span, 0);
+    EXPECT_FALSE(knob->valueFlags.choiceMenu) << "the integer knob has no value menu";
+    EXPECT_EQ(control->help.ToUTF8(), "How many.<p><range>Range: Off to 1000, default Off</range>");
+
+    struct Case
+    {
+        const char* name;
+        uint8_t kind;
+        bool captioned;
+    };
+    for (const Case& c : {Case{"tracker", 0x08, false}, Case{"switcher", 0x22, false}, Case{"selector", 0x04, false},
+                          Case{"value button", 0x01, false}, Case{"captioned switcher", 0x62, true},
+                          Case{"captioned value button", 0x41, true}})
+    {
+        SCOPED_TRACE(c.name);
+        steps.SetControlKind(c.kind);
+        control = nullptr;
+        made = steps.CreateControl(&panel, control, &span);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(made != control, c.captioned) << "captioned rows hand out their panel";
+        if ((c.kind & 0x08) != 0)
+        {
+            EXPECT_NE(dynamic_cast<ZeTracker*>(control), nullptr);
+        }
+        if ((c.kind & 0x02) != 0)
+        {
+            EXPECT_NE(dynamic_cast<ZeSwitcher*>(control), nullptr);
+        }
+        if ((c.kind & 0x04) != 0)
+        {
+            EXPECT_NE(dynamic_cast<ZeSelector*>(control), nullptr);
+        }
+        if ((c.kind & 0x01) != 0)
+        {
+            auto* button = dynamic_cast<ZeValueButton*>(control);
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(button->valueFlags.choiceMenu);
+        }
+    }
+
+    // The random button: every click draws a value of the range and announces it.
+    ZeValueParameter_Int dice;
+    dice.SetupRange_Int(nullptr, ZeString("Dice"), ZeString(), ZeString(), 1, 3, 2);
+    dice.SetControlKind(0x10);
+    int32_t changes = 0;
+    dice.OnChange.AddHandler(&dice, [&changes](ZeParameterEventArgs&) { ++changes; });
+    made = dice.CreateControl(&panel, control, nullptr);
+    auto* button = dynamic_cast<ZeButton*>(control);
+    ASSERT_NE(button, nullptr);
+    bool seen[4] = {false, false, false, false};
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        button->Click();
+        ZeGlobalEventQueue().Run();
+        ASSERT_GE(dice.GetValue(), 1);
+        ASSERT_LE(dice.GetValue(), 3);
+        seen[dice.GetValue()] = true;
+    }
+    EXPECT_TRUE(seen[1] && seen[3]) << "both ends can come up";
+    EXPECT_GT(changes, 0);
+}
+
+TEST(ZeParameterControlsTest, AddControlConnectsAndLaysOut)
+{
+    guitest::HeadlessScope scope;
+    ZeControl panel(&scope.root, ZeString("panel"));
+    auto* grid = new ZeLayoutGrid(&panel, 2);
+    ZeFrequencyParameter lowPass(ZeOffEnd::Maximum);
+    lowPass.SetupRange(nullptr, ZeString("Low-pass"), ZeString("LP"), ZeString("Cut."), 20.0, 20000.0, 20000.0);
+    ZeControl* control = lowPass.AddControl(&panel, nullptr);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->help.ToUTF8(),
+              "Cut.<p><range>Range: " + FormatFrequency(20.0).ToUTF8() + " to Off, default Off</range>");
+    EXPECT_EQ(control->ownerLayout, grid) << "added to the parent's last layout";
+    EXPECT_GT(lowPass.OnChange.GetHandlerCount(), 0) << "the control follows the parameter";
+
+    ZeSwitchParameter none;
+    EXPECT_EQ(none.AddControl(&panel, grid), nullptr) << "a kind without a control adds nothing";
 }

@@ -4,6 +4,7 @@
 #include "modulation/midi/ZeMIDIController.h"
 
 #include "core/ZeException.h"
+#include "core/text/ZeValueText.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
@@ -285,6 +286,23 @@ TEST(ZeMIDIControllerTest, AGoneTargetStaysUnresolvedAndSetsNothing)
     rig.Run();
     EXPECT_DOUBLE_EQ(rig.First(), 0.25);
     EXPECT_DOUBLE_EQ(rig.Second(), 0.25);
+}
+
+TEST(ZeMIDIControllerTest, RangeEndsReadInTheTargetsTexts)
+{
+    ControllerRig rig;
+    ZeMIDIController& c = rig.Controller(0);
+    c.Value.SetValue(0.25);
+    EXPECT_EQ(c.Value.GetValueText(), FormatRatioAsPercent(0.25)) << "without a target: percent";
+    c.Assign(1, ZeString("Gain"), 0.25, 0.75);
+    ASSERT_NE(rig.plugin->GetRecord(c.targetIndex), nullptr);
+    ZeParameter* target = rig.plugin->GetRecord(c.targetIndex)->parameter;
+    ASSERT_EQ(target, &rig.plugin->gain);
+    EXPECT_NE(target->GetValueTextAt(0.25), FormatRatioAsPercent(0.25)) << "the target reads in decibels";
+    EXPECT_EQ(c.Value.GetValueText(), target->GetValueTextAt(0.25));
+    EXPECT_EQ(c.MaxValue.GetBinding()->NormalizedToText(0.75), target->GetValueTextAt(0.75));
+    c.Assign(1, ZeString("No such parameter"), 0.25, 0.75);
+    EXPECT_EQ(c.Value.GetValueText(), FormatRatioAsPercent(0.25)) << "a gone target: percent again";
 }
 
 TEST(ZeMIDIControllerTest, ChangesReachTheHostFromTheGuiThreadUpdate)

@@ -312,8 +312,8 @@ TEST(ZeHostSyncTest, ThePanelHoldsTheControlsOfItsParametersInOrder)
     EXPECT_EQ(grid->GetColumns(), 6) << "two cells for each of the header's three columns";
 
     int32_t previous = -1;
-    for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{&block.sync.Length, &block.sync.Type,
-                                                                                &block.sync.Phase, &block.sync.Modify})
+    for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{
+             &block.sync.Length, &block.sync.Type, &block.sync.Phase, &block.sync.Count, &block.sync.Modify})
     {
         SCOPED_TRACE(parameter->GetNameText().ToUTF8());
         ZeControl* control = parameter->GetMainControl();
@@ -324,7 +324,8 @@ TEST(ZeHostSyncTest, ThePanelHoldsTheControlsOfItsParametersInOrder)
         EXPECT_GT(at, previous) << "made in panel order";
         previous = at;
     }
-    EXPECT_EQ(block.sync.Count.GetMainControl(), nullptr) << "the integer kind makes no control of its own";
+    EXPECT_NE(block.sync.Count.GetMainControl()->help.ToUTF8().find("Range: 1 to 64, default 1"), std::string::npos)
+        << "the count's control carries the range line";
 
     // Without Phase and Modify only the two lists are made.
     ZeControl small(&scope.root, ZeString("Small"));

@@ -1,0 +1,94 @@
+// The value parameters that the feature objects embed (multiparameters, links, MIDI controllers,
+// the arpeggiator, modulators, voice sources): quartic, square-law time, panning, +/-12, link value
+// and integer-with-"Off" kinds, and the MIDI channel binding. The filter frequencies are
+// ZeFrequencyParameter's.
+#pragma once
+
+#include "gui/bindings/ZeValueBindingEnum.h"
+#include "plugin/parameters/ZeParameter.h"
+
+#include <cstdint>
+
+class ZeAudioPluginBase;
+class ZeLock;
+
+/// 0..1 on a fourth-root position curve (position p = n^(1/4)), shown through "{0.4}".
+class ZeValueParameter_Quartic : public ZeDoubleParameter
+{
+public:
+    ZeValueParameter_Quartic();
+};
+
+/// Seconds 0..1 on a square-root position curve, shown and typed in milliseconds, with the time
+/// bindings' edit panel.
+class ZeValueParameter_SquareTime : public ZeDoubleParameter
+{
+public:
+    ZeValueParameter_SquareTime();
+};
+
+/// -1 (left) .. 1 (right), typed in percent; the knob's arc starts in the middle.
+class ZeValueParameter_Panning : public ZeDoubleParameter
+{
+public:
+    ZeValueParameter_Panning();
+};
+
+/// -12..12 with a forced sign and two decimals ("{0;+.02}"); magnitudes below 1e-10 read "0". The
+/// knob's arc starts in the middle.
+class ZeValueParameter_PlusMinus12 : public ZeDoubleParameter
+{
+public:
+    ZeValueParameter_PlusMinus12();
+};
+
+/// 0..1 whose texts are those of a linked parameter of a plug-in (the host parameter at an index
+/// the owner keeps), else percent. Plug-in, index and lock are the owner's and must outlive the
+/// parameter (null: none). The texts run under the lock when one is given; a lock that cannot be
+/// taken throws "Could not acquire lock.". A link to the parameter itself uses its own texts.
+class ZeValueParameter_LinkValue : public ZeDoubleParameter
+{
+public:
+    ZeValueParameter_LinkValue();
+    ~ZeValueParameter_LinkValue() override;
+
+    void SetLink(ZeAudioPluginBase* plugin, const int32_t* index) noexcept
+    {
+        m_plugin = plugin;
+        m_linkIndex = index;
+    }
+    void SetLock(ZeLock* lock) noexcept { m_lock = lock; }
+    /// The plug-in's host parameter at the index when plug-in and index are set and the index is in
+    /// its list, else null.
+    ZeParameter* GetLinkedParameter() const noexcept;
+    ZeString GetValueText() override;
+    ZeString GetValueTextAt(double position) override;
+    /// Control kinds as ZeDoubleParameter::SetControlKind.
+    uint8_t GetControlKind() const noexcept { return m_controlKind; }
+
+private:
+    friend class ZeValueBinding_LinkValue;
+    /// The linked parameter's text of a position, or the own binding's when there is none (or it is
+    /// this parameter); under the lock when one is set.
+    ZeString TextAt(double position);
+
+    ZeLock* m_lock = nullptr;
+    ZeAudioPluginBase* m_plugin = nullptr;
+    const int32_t* m_linkIndex = nullptr;
+};
+
+/// An integer range whose minimum reads "Off" (0..1 at first, default 0).
+class ZeValueParameter_IntOff : public ZeValueParameter_Int
+{
+public:
+    ZeValueParameter_IntOff();
+};
+
+/// The MIDI channel choice: 17 entries "All", "1" .. "16" over an outside index (0 all, else the
+/// channel + 1). The index belongs to the caller and must outlive the binding.
+class ZeValueBinding_MIDIChannel : public ZeValueBinding_NameList
+{
+public:
+    explicit ZeValueBinding_MIDIChannel(const ZeValueRef<int32_t>& ref);
+    static const char* const kChannelNames[17];
+};
