@@ -114,9 +114,27 @@ void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
     const int32_t m = 1 << (m_order - 1);
     double* re = m_work.data();
     double* im = re + m;
-    // The even and odd samples gathered in bit-reversed order as the transform's first sweep reads
-    // them.
-    complexFFTFromPairsDouble(re, im, src, m_reverse.data(), m, m_passCos.data(), m_passSinForward.data(), -1);
+    // The even and odd samples gathered in bit-reversed order. Up to 4,096 pairs (64 KB, within the
+    // second-level cache) the transform's first sweep gathers them as it reads; beyond, its reads
+    // 1/16 of the data apart fall into the same first-level cache sets, so the gather runs first:
+    // index i = a + j·m/4 (j its top two bits) reverses to reverse[a] + (j reversed in two bits), and
+    // the four values of one a lie in one run of four sample pairs (one cache line).
+    const int32_t* reverse = m_reverse.data();
+    if (m <= 4096)
+        complexFFTFromPairsDouble(re, im, src, reverse, m, m_passCos.data(), m_passSinForward.data(), -1);
+    else
+    {
+        const int32_t q = m / 4;
+        for (int32_t a = 0; a < q; ++a)
+        {
+            const double* p = src + 2 * static_cast<int64_t>(reverse[a]);
+            re[a] = p[0], im[a] = p[1];
+            re[a + q] = p[4], im[a + q] = p[5];
+            re[a + 2 * q] = p[2], im[a + 2 * q] = p[3];
+            re[a + 3 * q] = p[6], im[a + 3 * q] = p[7];
+        }
+        Complex(re, im, -1);
+    }
     // X[k] = E[k] + w^k O[k], w = exp(-2πi/N), with E = (Z[k] + conj Z[M-k]) / 2 and
     // O = (Z[k] - conj Z[M-k]) / 2i.
     joinRealSpectrumDouble(dst, re, im, m, m_cos.data(), m_sin.data());
