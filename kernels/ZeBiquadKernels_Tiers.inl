@@ -561,8 +561,16 @@ void CascadeDriver(Sections sections, States states, int32_t stageCount, const T
             const int32_t chunk = bulk - done < kChunk ? bulk - done : kChunk;
             double* current = bufferA + 2;
             double* other = bufferB + 2;
-            for (int32_t k = 0; k < chunk; ++k)
-                current[k] = static_cast<double>(src[k]);
+            // Double samples in sections alone go straight from src through the first pass and from
+            // the last pass into dst, when those passes are wavefronts (which read each group before
+            // writing it, so src may be dst).
+            bool direct = false;
+            if constexpr (sizeof(T) == sizeof(double))
+                direct = paired == 0 && stageCount >= 2;
+            if (!direct)
+                for (int32_t k = 0; k < chunk; ++k)
+                    current[k] = static_cast<double>(src[k]);
+            bool written = false;
             int32_t stage = 0;
             if (paired != 0)
             {
@@ -600,21 +608,28 @@ void CascadeDriver(Sections sections, States states, int32_t stageCount, const T
             {
                 const int32_t left = stageCount - stage;
                 const int32_t take = left >= 4 ? 4 : left;
+                const double* in = direct && stage == 0 ? reinterpret_cast<const double*>(src) : current;
+                double* out = other;
+                if (direct && take >= 2 && stage + take == stageCount)
+                {
+                    out = reinterpret_cast<double*>(dst);
+                    written = true;
+                }
                 if (take == 4)
-                    SectionPass<4>(sections, states, stage, current, other, chunk);
+                    SectionPass<4>(sections, states, stage, in, out, chunk);
                 else if (take == 3)
-                    SectionPass<3>(sections, states, stage, current, other, chunk);
+                    SectionPass<3>(sections, states, stage, in, out, chunk);
                 else if (take == 2)
-                    SectionPass<2>(sections, states, stage, current, other, chunk);
+                    SectionPass<2>(sections, states, stage, in, out, chunk);
                 else
                     filterBiquadBlockDouble(SectionAt(sections, stage), StateAt(states, stage), current, other, chunk);
                 stage += take;
-                double* t = current;
-                current = other;
-                other = t;
+                other = current;
+                current = out;
             }
-            for (int32_t k = 0; k < chunk; ++k)
-                dst[k] = static_cast<T>(current[k]);
+            if (!written)
+                for (int32_t k = 0; k < chunk; ++k)
+                    dst[k] = static_cast<T>(current[k]);
             src += chunk;
             dst += chunk;
             done += chunk;

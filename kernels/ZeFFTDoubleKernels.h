@@ -8,19 +8,33 @@
 // The double real FFT of N = 2m points runs the complex transform of m points on the even samples
 // (real parts) and the odd ones (imaginary parts); the spectra are separated and joined around it.
 //
-// The passes of an iterative radix-2 transform of m points (a power of two) on split real and
-// imaginary arrays already in bit-reversed order, in place: the pass of h butterflies per group
-// (h = 1, 2, 4, ... m/2) pairs p and p + h within each group of 2h with the twiddle
-// (cos[h - 1 + j], sin[h - 1 + j]), j = p mod 2h, and computes
-//     t = b·w (tr = br·wr - bi·wi, ti = br·wi + bi·wr); b = a - t; a = a + t.
-// Two passes run in one sweep over the data (the groups of 4h are independent of each other), four
-// butterflies a vector, every one with the operations above, so every tier gives the plain passes'
-// bits. m <= 1 does nothing.
+// The stages of a radix-4 transform of m points (a power of two) on split real and imaginary arrays
+// already in bit-reversed order, in place, unnormalised, W = exp(sign·2πi / 4h) for the stage of h:
+// radix-4 stages h = 1, 4, 16, ... while 4h <= m, then one radix-2 stage h = m / 2 when m is an odd
+// power of two. A radix-4 stage takes, within each group of 4h, the points a0..a3 at p, p + h,
+// p + 2h, p + 3h (p = start + j, j < h) with the twiddles w1 = W^(2j), w2 = W^j, w3 = W^(3j), each
+// product b·w computed as (br·wr - bi·wi, br·wi + bi·wr):
+//     c1 = a1·w1, c2 = a2·w2, c3 = a3·w3 (for j = 0, where every twiddle is 1, c = a),
+//     s = a0 + c1, d = a0 - c1, t = c2 + c3, v = c2 - c3, u = sign·i·v (exact: a swap and a sign),
+//     a0 = s + t, a2 = s - t, a1 = d + u, a3 = d - u;
+// the radix-2 stage pairs p and p + h with w = W^(2j): t = b·w, b = a - t, a = a + t. The twiddles of
+// the stage of h start at index h - 1 of cos and sin (the imaginary parts, with the sign applied):
+// w1, w2, w3 one after another, h values each (the radix-2 stage: w, h values); m - 1 in all. The
+// first two radix-4 stages run in one sweep of 16 points, then each stage is one sweep (the early
+// ones block by block in the first-level cache), four points a vector; every tier computes the same
+// operations in the same order, so every tier gives the same bits. m <= 1 does nothing.
 
-/// All the passes over re and im (m values each); cos and sin hold the m - 1 twiddles of every pass
-/// in pass order.
+/// All the stages over re and im (m values each); sign is -1 (forward) or +1 (inverse) and must be
+/// the sign the twiddles were made for.
 ZE_KERNEL(void, complexFFTPassesDouble,
-          (double* re, double* im, int32_t m, const double* cos, const double* sin));
+          (double* re, double* im, int32_t m, const double* cos, const double* sin, int32_t sign));
+
+/// The same stages on the m complex values given as (re, im) pairs in natural order, first gathered
+/// into re and im in bit-reversed order (reverse holds the m-point bit reversal): the same bits as
+/// that gather followed by complexFFTPassesDouble. pairs must not overlap re or im.
+ZE_KERNEL(void, complexFFTFromPairsDouble,
+          (double* re, double* im, const double* pairs, const int32_t* reverse, int32_t m, const double* cos,
+           const double* sin, int32_t sign));
 
 /// The forward transform's spectrum from the complex transform Z of the m even and odd samples
 /// (m >= 1), in the real FFT's packed order: dst[0] = re[0] + im[0], dst[1] = re[0] - im[0], then for

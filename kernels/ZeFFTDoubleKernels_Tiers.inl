@@ -8,11 +8,43 @@ namespace
 {
 using V = Vec<double>;
 
-/// One butterfly (lanes or single values alike, the same operations in the same order).
-template <class T> ZE_LANE_INLINE void Butterfly(T& ar, T& ai, T& br, T& bi, T wr, T wi) noexcept
+/// b·w (lanes or single values alike, the same operations in the same order).
+template <class T> ZE_LANE_INLINE void Times(T& br, T& bi, T wr, T wi) noexcept
 {
     const T tr = br * wr - bi * wi;
     const T ti = br * wi + bi * wr;
+    br = tr;
+    bi = ti;
+}
+
+/// The radix-4 butterfly on a0..a3 whose products c1..c3 are already made (c1 in a1, c2 in a2, c3 in
+/// a3); u = sign·i·v is folded into the last sums as a swap of parts.
+template <bool Inverse, class T>
+ZE_LANE_INLINE void Radix4(T& r0, T& i0, T& r1, T& i1, T& r2, T& i2, T& r3, T& i3) noexcept
+{
+    const T sr = r0 + r1, si = i0 + i1, dr = r0 - r1, di = i0 - i1;
+    const T tr = r2 + r3, ti = i2 + i3, vr = r2 - r3, vi = i2 - i3;
+    r0 = sr + tr, i0 = si + ti;
+    r2 = sr - tr, i2 = si - ti;
+    if (Inverse)
+    {
+        // u = i·v = (-vi, vr)
+        r1 = dr - vi, i1 = di + vr;
+        r3 = dr + vi, i3 = di - vr;
+    }
+    else
+    {
+        // u = -i·v = (vi, -vr)
+        r1 = dr + vi, i1 = di - vr;
+        r3 = dr - vi, i3 = di + vr;
+    }
+}
+
+/// The radix-2 butterfly: t = b·w; b = a - t; a = a + t.
+template <class T> ZE_LANE_INLINE void Radix2(T& ar, T& ai, T& br, T& bi, T wr, T wi) noexcept
+{
+    Times(br, bi, wr, wi);
+    const T tr = br, ti = bi;
     br = ar - tr;
     bi = ai - ti;
     ar = ar + tr;
@@ -32,47 +64,79 @@ ZE_LANE_INLINE void Transpose(V& a, V& b, V& c, V& d) noexcept
     d = __builtin_shufflevector(abHigh, cdHigh, 2, 3, 6, 7);
 }
 
-/// Every pass one after another, one butterfly at a time: the small transforms.
-void PlainPasses(double* re, double* im, int32_t m, const double* cos, const double* sin) noexcept
+/// Every stage one point at a time: the small transforms.
+template <bool Inverse>
+void PlainStages(double* re, double* im, int32_t m, const double* cos, const double* sin) noexcept
 {
-    for (int32_t h = 1; h < m; h *= 2)
-        for (int32_t start = 0; start < m; start += 2 * h)
+    int32_t h = 1;
+    for (; 4 * h <= m; h *= 4)
+    {
+        const double* c = cos + h - 1;
+        const double* s = sin + h - 1;
+        for (int32_t start = 0; start < m; start += 4 * h)
             for (int32_t j = 0; j < h; ++j)
-                Butterfly(re[start + j], im[start + j], re[start + j + h], im[start + j + h], cos[h - 1 + j],
-                          sin[h - 1 + j]);
+            {
+                double* r = re + start + j;
+                double* i = im + start + j;
+                double r1 = r[h], i1 = i[h], r2 = r[2 * h], i2 = i[2 * h], r3 = r[3 * h], i3 = i[3 * h];
+                if (j != 0)
+                {
+                    Times(r1, i1, c[j], s[j]);
+                    Times(r2, i2, c[h + j], s[h + j]);
+                    Times(r3, i3, c[2 * h + j], s[2 * h + j]);
+                }
+                Radix4<Inverse>(r[0], i[0], r1, i1, r2, i2, r3, i3);
+                r[h] = r1, i[h] = i1, r[2 * h] = r2, i[2 * h] = i2, r[3 * h] = r3, i[3 * h] = i3;
+            }
+    }
+    if (h < m)
+        for (int32_t j = 0; j < h; ++j)
+        {
+            double wr = cos[h - 1 + j], wi = sin[h - 1 + j];
+            if (j == 0)
+            {
+                const double br = re[h], bi = im[h];
+                re[h] = re[0] - br, im[h] = im[0] - bi;
+                re[0] = re[0] + br, im[0] = im[0] + bi;
+            }
+            else
+                Radix2(re[j], im[j], re[j + h], im[j + h], wr, wi);
+        }
 }
 
-/// The passes of 1 and 2 butterflies per group in one sweep, four groups of four a step: the
-/// groups transposed into lanes, each lane the butterflies of its group.
-void FirstTwoPasses(double* re, double* im, int32_t m, const double* cos, const double* sin) noexcept
+/// The stages of h = 1 and h = 4 in one sweep, 16 points a step: transposed, each lane runs the
+/// twiddle-free stage of h = 1 on its four points; transposed back, the lanes are the j of the
+/// stage of h = 4.
+template <bool Inverse>
+void FirstSweep(double* re, double* im, int32_t m, const double* cos, const double* sin) noexcept
 {
-    const V w1r = Splat(cos[0]), w1i = Splat(sin[0]);
-    const V w20r = Splat(cos[1]), w20i = Splat(sin[1]);
-    const V w21r = Splat(cos[2]), w21i = Splat(sin[2]);
+    const V w1r = Load(cos + 3), w1i = Load(sin + 3);
+    const V w2r = Load(cos + 7), w2i = Load(sin + 7);
+    const V w3r = Load(cos + 11), w3i = Load(sin + 11);
     for (int32_t s = 0; s < m; s += 16)
     {
         V r0 = Load(re + s), r1 = Load(re + s + 4), r2 = Load(re + s + 8), r3 = Load(re + s + 12);
         V i0 = Load(im + s), i1 = Load(im + s + 4), i2 = Load(im + s + 8), i3 = Load(im + s + 12);
         Transpose(r0, r1, r2, r3);
         Transpose(i0, i1, i2, i3);
-        Butterfly(r0, i0, r1, i1, w1r, w1i);
-        Butterfly(r2, i2, r3, i3, w1r, w1i);
-        Butterfly(r0, i0, r2, i2, w20r, w20i);
-        Butterfly(r1, i1, r3, i3, w21r, w21i);
+        Radix4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
         Transpose(r0, r1, r2, r3);
         Transpose(i0, i1, i2, i3);
+        Times(r1, i1, w1r, w1i);
+        Times(r2, i2, w2r, w2i);
+        Times(r3, i3, w3r, w3i);
+        Radix4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
         Store(re + s, r0), Store(re + s + 4, r1), Store(re + s + 8, r2), Store(re + s + 12, r3);
         Store(im + s, i0), Store(im + s + 4, i1), Store(im + s + 8, i2), Store(im + s + 12, i3);
     }
 }
 
-/// The passes of h and 2h butterflies per group (h >= 4) in one sweep, four butterflies a step.
-void TwoPasses(double* re, double* im, int32_t m, int32_t h, const double* cos, const double* sin) noexcept
+/// The radix-4 stage of h (h >= 16) over m points, four points a step.
+template <bool Inverse>
+void Radix4Stage(double* re, double* im, int32_t m, int32_t h, const double* cos, const double* sin) noexcept
 {
-    const double* c1 = cos + h - 1;
-    const double* s1 = sin + h - 1;
-    const double* c2 = cos + 2 * h - 1;
-    const double* s2 = sin + 2 * h - 1;
+    const double* c = cos + h - 1;
+    const double* s = sin + h - 1;
     for (int32_t start = 0; start < m; start += 4 * h)
     {
         double* r = re + start;
@@ -81,60 +145,146 @@ void TwoPasses(double* re, double* im, int32_t m, int32_t h, const double* cos, 
         {
             V r0 = Load(r + j), r1 = Load(r + j + h), r2 = Load(r + j + 2 * h), r3 = Load(r + j + 3 * h);
             V i0 = Load(i + j), i1 = Load(i + j + h), i2 = Load(i + j + 2 * h), i3 = Load(i + j + 3 * h);
-            const V w1r = Load(c1 + j), w1i = Load(s1 + j);
-            Butterfly(r0, i0, r1, i1, w1r, w1i);
-            Butterfly(r2, i2, r3, i3, w1r, w1i);
-            Butterfly(r0, i0, r2, i2, Load(c2 + j), Load(s2 + j));
-            Butterfly(r1, i1, r3, i3, Load(c2 + h + j), Load(s2 + h + j));
+            Times(r1, i1, Load(c + j), Load(s + j));
+            Times(r2, i2, Load(c + h + j), Load(s + h + j));
+            Times(r3, i3, Load(c + 2 * h + j), Load(s + 2 * h + j));
+            Radix4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
             Store(r + j, r0), Store(r + j + h, r1), Store(r + j + 2 * h, r2), Store(r + j + 3 * h, r3);
             Store(i + j, i0), Store(i + j + h, i1), Store(i + j + 2 * h, i2), Store(i + j + 3 * h, i3);
         }
     }
 }
 
-/// The pass of h butterflies per group (h >= 4) alone, four butterflies a step.
-void OnePass(double* re, double* im, int32_t m, int32_t h, const double* cos, const double* sin) noexcept
+/// The last radix-2 stage, h = m / 2 (h >= 8), four butterflies a step.
+void Radix2Stage(double* re, double* im, int32_t h, const double* cos, const double* sin) noexcept
 {
     const double* c = cos + h - 1;
     const double* s = sin + h - 1;
-    for (int32_t start = 0; start < m; start += 2 * h)
+    for (int32_t j = 0; j < h; j += 4)
     {
-        double* r = re + start;
-        double* i = im + start;
-        for (int32_t j = 0; j < h; j += 4)
+        V ar = Load(re + j), br = Load(re + j + h), ai = Load(im + j), bi = Load(im + j + h);
+        Radix2(ar, ai, br, bi, Load(c + j), Load(s + j));
+        Store(re + j, ar), Store(re + j + h, br), Store(im + j, ai), Store(im + j + h, bi);
+    }
+}
+
+/// FirstSweep on the values of pairs in bit-reversed order (m >= 64), gathering as it reads: with
+/// m = 16q, the 16 points of the group at 16u are the pairs t·q + U (t = 0..15 bit-reversed, U the
+/// reversal of u), so four groups whose U are consecutive take each of their 16 points from one run
+/// of four pairs. Their lanes hold the four groups, as FirstSweep's transposed lanes do; the stage of
+/// h = 4 then takes its twiddle j as a broadcast, and the results are transposed to their groups.
+template <bool Inverse>
+void FirstSweepFromPairs(double* re, double* im, const double* pairs, const int32_t* reverse, int32_t m,
+                         const double* cos, const double* sin) noexcept
+{
+    static constexpr int32_t kReversed4[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+    const int32_t q = m / 16;
+    alignas(32) double vr[16][4], vi[16][4];
+    for (int32_t u = 0; u < q; u += 4)
+    {
+        for (int32_t t = 0; t < 16; ++t)
         {
-            V ar = Load(r + j), br = Load(r + j + h), ai = Load(i + j), bi = Load(i + j + h);
-            Butterfly(ar, ai, br, bi, Load(c + j), Load(s + j));
-            Store(r + j, ar), Store(r + j + h, br), Store(i + j, ai), Store(i + j + h, bi);
+            const double* p = pairs + 2 * (static_cast<int64_t>(kReversed4[t]) * q + u);
+            const V p0 = Load(p), p1 = Load(p + 4);
+            Store(vr[t], __builtin_shufflevector(p0, p1, 0, 2, 4, 6));
+            Store(vi[t], __builtin_shufflevector(p0, p1, 1, 3, 5, 7));
+        }
+        for (int32_t g = 0; g < 16; g += 4)
+        {
+            V r0 = Load(vr[g]), r1 = Load(vr[g + 1]), r2 = Load(vr[g + 2]), r3 = Load(vr[g + 3]);
+            V i0 = Load(vi[g]), i1 = Load(vi[g + 1]), i2 = Load(vi[g + 2]), i3 = Load(vi[g + 3]);
+            Radix4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
+            Store(vr[g], r0), Store(vr[g + 1], r1), Store(vr[g + 2], r2), Store(vr[g + 3], r3);
+            Store(vi[g], i0), Store(vi[g + 1], i1), Store(vi[g + 2], i2), Store(vi[g + 3], i3);
+        }
+        for (int32_t j = 0; j < 4; ++j)
+        {
+            V r0 = Load(vr[j]), r1 = Load(vr[j + 4]), r2 = Load(vr[j + 8]), r3 = Load(vr[j + 12]);
+            V i0 = Load(vi[j]), i1 = Load(vi[j + 4]), i2 = Load(vi[j + 8]), i3 = Load(vi[j + 12]);
+            Times(r1, i1, Splat(cos[3 + j]), Splat(sin[3 + j]));
+            Times(r2, i2, Splat(cos[7 + j]), Splat(sin[7 + j]));
+            Times(r3, i3, Splat(cos[11 + j]), Splat(sin[11 + j]));
+            Radix4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
+            Store(vr[j], r0), Store(vr[j + 4], r1), Store(vr[j + 8], r2), Store(vr[j + 12], r3);
+            Store(vi[j], i0), Store(vi[j + 4], i1), Store(vi[j + 8], i2), Store(vi[j + 12], i3);
+        }
+        double* rg[4];
+        double* ig[4];
+        for (int32_t d = 0; d < 4; ++d)
+            rg[d] = re + reverse[u + d], ig[d] = im + reverse[u + d];
+        for (int32_t c = 0; c < 16; c += 4)
+        {
+            V r0 = Load(vr[c]), r1 = Load(vr[c + 1]), r2 = Load(vr[c + 2]), r3 = Load(vr[c + 3]);
+            V i0 = Load(vi[c]), i1 = Load(vi[c + 1]), i2 = Load(vi[c + 2]), i3 = Load(vi[c + 3]);
+            Transpose(r0, r1, r2, r3);
+            Transpose(i0, i1, i2, i3);
+            Store(rg[0] + c, r0), Store(rg[1] + c, r1), Store(rg[2] + c, r2), Store(rg[3] + c, r3);
+            Store(ig[0] + c, i0), Store(ig[1] + c, i1), Store(ig[2] + c, i2), Store(ig[3] + c, i3);
         }
     }
 }
-} // namespace
 
-void complexFFTPassesDouble(double* re, double* im, int32_t m, const double* cos, const double* sin) noexcept
+/// The stages after the first sweep: those whose groups fit a block of 1024 points (16 KB of real
+/// and imaginary parts) block after block while the block stays in the first-level cache (with the
+/// first sweep too when firstSweep is set), then the later stages over the whole arrays. Only
+/// independent butterflies change their order, so the bits stay the same.
+template <bool Inverse>
+void LaterStages(double* re, double* im, int32_t m, const double* cos, const double* sin, bool firstSweep) noexcept
 {
-    if (m < 16)
-    {
-        PlainPasses(re, im, m, cos, sin);
-        return;
-    }
-    // The passes whose groups fit a block of 1024 values (16 KB of real and imaginary parts) run
-    // block after block while the block stays in the first-level cache; the later passes sweep the
-    // whole arrays. The passes pair up as without blocks and every butterfly is the same, so the
-    // bits are the same: only independent butterflies change their order.
     constexpr int32_t kBlock = 1024;
     const int32_t block = m < kBlock ? m : kBlock;
-    int32_t h = 4;
+    int32_t h = 16;
     for (int32_t b = 0; b < m; b += block)
     {
-        FirstTwoPasses(re + b, im + b, block, cos, sin);
-        for (h = 4; 4 * h <= block; h *= 4)
-            TwoPasses(re + b, im + b, block, h, cos, sin);
+        if (firstSweep)
+            FirstSweep<Inverse>(re + b, im + b, block, cos, sin);
+        for (h = 16; 4 * h <= block; h *= 4)
+            Radix4Stage<Inverse>(re + b, im + b, block, h, cos, sin);
     }
     for (; 4 * h <= m; h *= 4)
-        TwoPasses(re, im, m, h, cos, sin);
+        Radix4Stage<Inverse>(re, im, m, h, cos, sin);
     if (h < m)
-        OnePass(re, im, m, h, cos, sin);
+        Radix2Stage(re, im, h, cos, sin);
+}
+
+template <bool Inverse> void Stages(double* re, double* im, int32_t m, const double* cos, const double* sin) noexcept
+{
+    if (m < 16)
+        return PlainStages<Inverse>(re, im, m, cos, sin);
+    LaterStages<Inverse>(re, im, m, cos, sin, true);
+}
+
+template <bool Inverse>
+void StagesFromPairs(double* re, double* im, const double* pairs, const int32_t* reverse, int32_t m, const double* cos,
+                     const double* sin) noexcept
+{
+    if (m < 64)
+    {
+        for (int32_t i = 0; i < m; ++i)
+            re[i] = pairs[2 * reverse[i]], im[i] = pairs[2 * reverse[i] + 1];
+        return Stages<Inverse>(re, im, m, cos, sin);
+    }
+    FirstSweepFromPairs<Inverse>(re, im, pairs, reverse, m, cos, sin);
+    LaterStages<Inverse>(re, im, m, cos, sin, false);
+}
+} // namespace
+
+void complexFFTPassesDouble(double* re, double* im, int32_t m, const double* cos, const double* sin,
+                            int32_t sign) noexcept
+{
+    if (sign > 0)
+        Stages<true>(re, im, m, cos, sin);
+    else
+        Stages<false>(re, im, m, cos, sin);
+}
+
+void complexFFTFromPairsDouble(double* re, double* im, const double* pairs, const int32_t* reverse, int32_t m,
+                               const double* cos, const double* sin, int32_t sign) noexcept
+{
+    if (sign > 0)
+        StagesFromPairs<true>(re, im, pairs, reverse, m, cos, sin);
+    else
+        StagesFromPairs<false>(re, im, pairs, reverse, m, cos, sin);
 }
 
 void joinRealSpectrumDouble(double* dst, const double* re, const double* im, int32_t m, const double* cos,

@@ -11,9 +11,9 @@
 
 // The real transform of N = 2M points runs one complex transform of M points on the even samples
 // (real parts) and the odd samples (imaginary parts) and then separates the two spectra. The complex
-// transform is an iterative radix-2 one (its passes a vector kernel, two passes a sweep); the twiddles
+// transform is an iterative radix-4 one (its stages a vector kernel); the twiddles
 // come from the N-point tables (the M-point root w_M^k is w_N^(2k)), all computed once in double
-// precision and laid out pass by pass.
+// precision and laid out stage by stage.
 
 void ZeFFTDouble::SetSize(int32_t size)
 {
@@ -45,21 +45,36 @@ void ZeFFTDouble::SetSize(int32_t size)
                 m_cos[k] = std::cos(kTwoPi * k / n);
                 m_sin[k] = std::sin(kTwoPi * k / n);
             }
-            // The twiddles of every pass of the half-size complex transform one after another
-            // (the pass of h butterflies per group starts at h - 1), read in order by the pass.
-            m_passCos.clear();
-            m_passSinForward.clear();
-            m_passSinInverse.clear();
-            for (int32_t h = 1; h < half; h *= 2)
+            // The twiddles of every stage of the half-size complex transform, laid out as its kernel
+            // reads them (the stage of h from index h - 1): w_M^k = w_N^(2k), M = half, the N-point
+            // roots past N/2 taken from the first half with both parts negated.
+            m_passCos.assign(static_cast<size_t>(half), 0.0);
+            m_passSinForward.assign(static_cast<size_t>(half), 0.0);
+            m_passSinInverse.assign(static_cast<size_t>(half), 0.0);
+            const auto put = [&](int32_t at, int32_t k)
             {
-                const int32_t step = half / h; // w_M^j = w_N^(2j), M = half: every (N / 2h)-th entry
+                const bool second = k >= half;
+                const size_t index = static_cast<size_t>(second ? k - half : k);
+                const double c = second ? -m_cos[index] : m_cos[index];
+                const double s = second ? -m_sin[index] : m_sin[index];
+                m_passCos[static_cast<size_t>(at)] = c;
+                m_passSinForward[static_cast<size_t>(at)] = -1 * s;
+                m_passSinInverse[static_cast<size_t>(at)] = s;
+            };
+            int32_t h = 1;
+            for (; 4 * h <= half; h *= 4)
+            {
+                const int32_t step = n / (4 * h); // w_4h^j = w_N^(j·N/4h)
                 for (int32_t j = 0; j < h; ++j)
                 {
-                    m_passCos.push_back(m_cos[static_cast<size_t>(j * step)]);
-                    m_passSinForward.push_back(-1 * m_sin[static_cast<size_t>(j * step)]);
-                    m_passSinInverse.push_back(m_sin[static_cast<size_t>(j * step)]);
+                    put(h - 1 + j, 2 * j * step);
+                    put(2 * h - 1 + j, j * step);
+                    put(3 * h - 1 + j, 3 * j * step);
                 }
             }
+            if (h < half)
+                for (int32_t j = 0; j < h; ++j)
+                    put(h - 1 + j, j * (n / (2 * h)));
             m_reverse.resize(half);
             for (int32_t i = 0, bits = order - 1; i < half; ++i)
             {
@@ -84,7 +99,7 @@ void ZeFFTDouble::Complex(double* re, double* im, int32_t sign) const noexcept
 {
     const int32_t m = 1 << (m_order - 1);
     const double* passSin = sign < 0 ? m_passSinForward.data() : m_passSinInverse.data();
-    complexFFTPassesDouble(re, im, m, m_passCos.data(), passSin);
+    complexFFTPassesDouble(re, im, m, m_passCos.data(), passSin, sign);
 }
 
 void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
@@ -99,11 +114,15 @@ void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
     const int32_t m = 1 << (m_order - 1);
     double* re = m_work.data();
     double* im = re + m;
-    // The even and odd samples gathered in bit-reversed order. Index i = a + j·m/4 (j its top two
-    // bits) reverses to reverse[a] + (j reversed in two bits): the four values of one a lie in one
-    // run of four sample pairs (one cache line), read once instead of four times far apart.
+    // The even and odd samples gathered in bit-reversed order. Up to 4,096 pairs (64 KB, within the
+    // second-level cache) the transform's first sweep gathers them as it reads; beyond, its reads
+    // 1/16 of the data apart fall into the same first-level cache sets, so the gather runs first:
+    // index i = a + j·m/4 (j its top two bits) reverses to reverse[a] + (j reversed in two bits), and
+    // the four values of one a lie in one run of four sample pairs (one cache line).
     const int32_t* reverse = m_reverse.data();
-    if (m >= 4)
+    if (m <= 4096)
+        complexFFTFromPairsDouble(re, im, src, reverse, m, m_passCos.data(), m_passSinForward.data(), -1);
+    else
     {
         const int32_t q = m / 4;
         for (int32_t a = 0; a < q; ++a)
@@ -114,15 +133,8 @@ void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
             re[a + 2 * q] = p[2], im[a + 2 * q] = p[3];
             re[a + 3 * q] = p[6], im[a + 3 * q] = p[7];
         }
+        Complex(re, im, -1);
     }
-    else
-        for (int32_t i = 0; i < m; ++i)
-        {
-            const double* pair = src + 2 * static_cast<int64_t>(reverse[i]);
-            re[i] = pair[0];
-            im[i] = pair[1];
-        }
-    Complex(re, im, -1);
     // X[k] = E[k] + w^k O[k], w = exp(-2πi/N), with E = (Z[k] + conj Z[M-k]) / 2 and
     // O = (Z[k] - conj Z[M-k]) / 2i.
     joinRealSpectrumDouble(dst, re, im, m, m_cos.data(), m_sin.data());

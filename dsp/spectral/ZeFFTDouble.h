@@ -45,7 +45,7 @@ private:
     double m_inverseScale = 1.0;
     std::vector<double> m_cos; // cos(2πk/N), k < N/2
     std::vector<double> m_sin; // sin(2πk/N), k < N/2
-    // Per pass of the complex transform, in pass order: cos, -sin (forward) and sin (inverse).
+    // Per stage of the complex transform, as its kernel reads them: cos, -sin (forward) and sin (inverse).
     std::vector<double> m_passCos;
     std::vector<double> m_passSinForward;
     std::vector<double> m_passSinInverse;

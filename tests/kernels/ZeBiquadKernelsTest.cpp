@@ -426,6 +426,37 @@ TEST(ZeBiquadKernelsTest, CascadesEqualTheirStagesInSeries)
             }
 }
 
+// A double cascade of sections alone, in place or not, gives bit for bit what its stages give one
+// after another (counts of whole groups of four, so no stage has a sample-by-sample tail).
+TEST(ZeBiquadKernelsTest, DoubleCascadeInPlaceOrNotHasTheBitsOfItsStagesInSeries)
+{
+    for (int32_t stages : {2, 3, 4, 5, 16})
+        for (int32_t count : {8, 64, 512})
+        {
+            SCOPED_TRACE(testing::Message() << stages << " stages, count " << count);
+            Cascade series(stages), apart(stages), inPlace(stages);
+            std::vector<double> x = Step(count);
+            x[3] = -2.5;
+            std::vector<double> expected = x;
+            for (int32_t i = 0; i < stages; ++i)
+                filterBiquadCascadeDouble(&series.sections[i], &series.states[i], 1, expected.data(), expected.data(),
+                                          count, 0);
+            std::vector<double> out(static_cast<size_t>(count));
+            filterBiquadCascadeDouble(apart.sections.get(), apart.states.data(), stages, x.data(), out.data(), count,
+                                      0);
+            std::vector<double> same = x;
+            filterBiquadCascadeDouble(inPlace.sections.get(), inPlace.states.data(), stages, same.data(), same.data(),
+                                      count, 0);
+            EXPECT_EQ(std::memcmp(out.data(), expected.data(), sizeof(double) * out.size()), 0);
+            EXPECT_EQ(std::memcmp(same.data(), expected.data(), sizeof(double) * same.size()), 0);
+            for (int32_t i = 0; i < stages; ++i)
+            {
+                EXPECT_EQ(std::memcmp(&apart.states[i], &series.states[i], sizeof(ZeBiquadSectionState)), 0) << i;
+                EXPECT_EQ(std::memcmp(&inPlace.states[i], &series.states[i], sizeof(ZeBiquadSectionState)), 0) << i;
+            }
+        }
+}
+
 TEST(ZeBiquadKernelsTest, CascadesSplitIntoBlocksKeepTheirHistories)
 {
     for (uint8_t pair : {0, 1})

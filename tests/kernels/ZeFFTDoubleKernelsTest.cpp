@@ -1,9 +1,11 @@
-// Tests of the double FFT kernels: the butterfly passes (at every size from 1 to 8,192 points) and the
+// Tests of the double FFT kernels: the radix-4 stages (at every size from 1 to 8,192 points) and the
 // join and split of the real spectra, every tier bit for bit against the plain loops.
 #include "kernels/ZeFFTDoubleKernels.h"
 
 #include "tests/support/ZeKernelTiers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -11,60 +13,155 @@
 
 namespace
 {
-/// The passes as the plain radix-2 transform runs them, one after another.
-void PlainPasses(double* re, double* im, int32_t m, const double* cos, const double* sin)
+/// The twiddles of the m-point stages for one sign, laid out as the kernel reads them.
+void StageTwiddles(int32_t m, int32_t sign, std::vector<double>& cos, std::vector<double>& sin)
 {
-    for (int32_t h = 1; h < m; h *= 2)
-        for (int32_t start = 0; start < m; start += 2 * h)
+    cos.assign(static_cast<size_t>(m), 0.0);
+    sin.assign(static_cast<size_t>(m), 0.0);
+    const auto put = [&](int32_t at, int32_t k, int32_t of)
+    {
+        const double a = 6.283185307179586476925286766559 * k / of;
+        cos[static_cast<size_t>(at)] = std::cos(a);
+        sin[static_cast<size_t>(at)] = sign * std::sin(a);
+    };
+    int32_t h = 1;
+    for (; 4 * h <= m; h *= 4)
+        for (int32_t j = 0; j < h; ++j)
+        {
+            put(h - 1 + j, 2 * j, 4 * h);
+            put(2 * h - 1 + j, j, 4 * h);
+            put(3 * h - 1 + j, 3 * j, 4 * h);
+        }
+    if (h < m)
+        for (int32_t j = 0; j < h; ++j)
+            put(h - 1 + j, j, 2 * h);
+}
+
+/// The stages as the kernel's contract states them, one point at a time.
+void PlainStages(double* re, double* im, int32_t m, const double* cos, const double* sin, int32_t sign)
+{
+    const auto times = [](double& br, double& bi, double wr, double wi)
+    {
+        const double tr = br * wr - bi * wi, ti = br * wi + bi * wr;
+        br = tr, bi = ti;
+    };
+    int32_t h = 1;
+    for (; 4 * h <= m; h *= 4)
+        for (int32_t start = 0; start < m; start += 4 * h)
             for (int32_t j = 0; j < h; ++j)
             {
-                double& ar = re[start + j];
-                double& ai = im[start + j];
-                double& br = re[start + j + h];
-                double& bi = im[start + j + h];
-                const double wr = cos[h - 1 + j], wi = sin[h - 1 + j];
-                const double tr = br * wr - bi * wi;
-                const double ti = br * wi + bi * wr;
-                br = ar - tr;
-                bi = ai - ti;
-                ar = ar + tr;
-                ai = ai + ti;
+                double* r = re + start + j;
+                double* i = im + start + j;
+                double r1 = r[h], i1 = i[h], r2 = r[2 * h], i2 = i[2 * h], r3 = r[3 * h], i3 = i[3 * h];
+                if (j != 0)
+                {
+                    times(r1, i1, cos[h - 1 + j], sin[h - 1 + j]);
+                    times(r2, i2, cos[2 * h - 1 + j], sin[2 * h - 1 + j]);
+                    times(r3, i3, cos[3 * h - 1 + j], sin[3 * h - 1 + j]);
+                }
+                const double sr = r[0] + r1, si = i[0] + i1, dr = r[0] - r1, di = i[0] - i1;
+                const double tr = r2 + r3, ti = i2 + i3, vr = r2 - r3, vi = i2 - i3;
+                const double ur = -sign * vi, ui = sign * vr; // sign·i·v
+                r[0] = sr + tr, i[0] = si + ti;
+                r[2 * h] = sr - tr, i[2 * h] = si - ti;
+                r[h] = dr + ur, i[h] = di + ui;
+                r[3 * h] = dr - ur, i[3 * h] = di - ui;
             }
+    if (h < m)
+        for (int32_t j = 0; j < h; ++j)
+        {
+            double br = re[j + h], bi = im[j + h];
+            if (j != 0)
+                times(br, bi, cos[h - 1 + j], sin[h - 1 + j]);
+            re[j + h] = re[j] - br, im[j + h] = im[j] - bi;
+            re[j] = re[j] + br, im[j] = im[j] + bi;
+        }
+}
+
+int32_t Reversed(int32_t i, int32_t m)
+{
+    int32_t r = 0;
+    for (int32_t b = 1; b < m; b *= 2, i >>= 1)
+        r = (r << 1) | (i & 1);
+    return r;
 }
 } // namespace
 
-TEST(ZeFFTDoubleKernelsTest, PassesMatchThePlainButterfliesOnEveryTier)
+// Every tier bit for bit the stages written one point at a time, at every size from 1 to 8,192
+// points and both signs, gathering from pairs in natural order or not, and those the discrete
+// Fourier transform of the values in natural order.
+TEST(ZeFFTDoubleKernelsTest, StagesMatchThePlainStagesOnEveryTierAndTheDirectTransform)
 {
     std::mt19937 rng(0xFF7Du);
     std::uniform_real_distribution<double> any(-1.0, 1.0);
     for (int32_t m = 1; m <= 8192; m *= 2)
-    {
-        SCOPED_TRACE(testing::Message() << m << " points");
-        std::vector<double> re(static_cast<size_t>(m)), im(static_cast<size_t>(m));
-        std::vector<double> cos(static_cast<size_t>(m)), sin(static_cast<size_t>(m));
-        for (auto* v : {&re, &im, &cos, &sin})
-            for (double& x : *v)
-                x = any(rng);
-        std::vector<double> expectedRe = re, expectedIm = im;
-        PlainPasses(expectedRe.data(), expectedIm.data(), m, cos.data(), sin.data());
-        for (KernelTier tier : {KernelTier::Base, KernelTier::AVX2, KernelTier::AVX512})
+        for (int32_t sign : {-1, 1})
         {
-            if (!ZeTierRuns(tier))
-                continue;
-            std::vector<double> r = re, i = im;
-            r.push_back(7.0);
-            i.push_back(7.0);
-            complexFFTPassesDouble.TierEntry(tier)(r.data(), i.data(), m, cos.data(), sin.data());
-            EXPECT_EQ(r.back(), 7.0);
-            EXPECT_EQ(i.back(), 7.0);
-            r.pop_back();
-            i.pop_back();
-            EXPECT_EQ(std::memcmp(r.data(), expectedRe.data(), sizeof(double) * r.size()), 0)
-                << "tier " << static_cast<int>(tier);
-            EXPECT_EQ(std::memcmp(i.data(), expectedIm.data(), sizeof(double) * i.size()), 0)
-                << "tier " << static_cast<int>(tier);
+            SCOPED_TRACE(testing::Message() << m << " points, sign " << sign);
+            std::vector<double> re(static_cast<size_t>(m)), im(static_cast<size_t>(m)), cos, sin;
+            for (auto* v : {&re, &im})
+                for (double& x : *v)
+                    x = any(rng);
+            StageTwiddles(m, sign, cos, sin);
+            std::vector<double> expectedRe = re, expectedIm = im;
+            PlainStages(expectedRe.data(), expectedIm.data(), m, cos.data(), sin.data(), sign);
+            if (m <= 512)
+            {
+                // re and im hold the input in bit-reversed order.
+                double error = 0.0, norm = 0.0;
+                for (int32_t k = 0; k < m; ++k)
+                {
+                    long double sr = 0, si = 0;
+                    for (int32_t t = 0; t < m; ++t)
+                    {
+                        const int32_t at = Reversed(t, m);
+                        const long double a = 6.283185307179586476925286766559L * ((int64_t(k) * t) % m) / m;
+                        const long double c = std::cos(a), s = sign * std::sin(a);
+                        sr += re[at] * c - im[at] * s;
+                        si += re[at] * s + im[at] * c;
+                    }
+                    error += std::pow(static_cast<double>(sr) - expectedRe[k], 2) +
+                             std::pow(static_cast<double>(si) - expectedIm[k], 2);
+                    norm += static_cast<double>(sr * sr + si * si);
+                }
+                EXPECT_LT(std::sqrt(error / std::max(norm, 1e-300)), 1e-15);
+            }
+            // The same values as pairs in natural order, for the stages that gather as they read.
+            std::vector<double> pairs(2 * static_cast<size_t>(m));
+            std::vector<int32_t> reverse(static_cast<size_t>(m));
+            for (int32_t t = 0; t < m; ++t)
+            {
+                reverse[static_cast<size_t>(t)] = Reversed(t, m);
+                pairs[2 * static_cast<size_t>(reverse[t])] = re[static_cast<size_t>(t)];
+                pairs[2 * static_cast<size_t>(reverse[t]) + 1] = im[static_cast<size_t>(t)];
+            }
+            for (KernelTier tier : {KernelTier::Base, KernelTier::AVX2, KernelTier::AVX512})
+            {
+                if (!ZeTierRuns(tier))
+                    continue;
+                std::vector<double> gr(static_cast<size_t>(m) + 1, 7.0), gi(static_cast<size_t>(m) + 1, 7.0);
+                complexFFTFromPairsDouble.TierEntry(tier)(gr.data(), gi.data(), pairs.data(), reverse.data(), m,
+                                                          cos.data(), sin.data(), sign);
+                EXPECT_EQ(gr.back(), 7.0);
+                EXPECT_EQ(gi.back(), 7.0);
+                EXPECT_EQ(std::memcmp(gr.data(), expectedRe.data(), sizeof(double) * expectedRe.size()), 0)
+                    << "gathering, tier " << static_cast<int>(tier);
+                EXPECT_EQ(std::memcmp(gi.data(), expectedIm.data(), sizeof(double) * expectedIm.size()), 0)
+                    << "gathering, tier " << static_cast<int>(tier);
+                std::vector<double> r = re, i = im;
+                r.push_back(7.0);
+                i.push_back(7.0);
+                complexFFTPassesDouble.TierEntry(tier)(r.data(), i.data(), m, cos.data(), sin.data(), sign);
+                EXPECT_EQ(r.back(), 7.0);
+                EXPECT_EQ(i.back(), 7.0);
+                r.pop_back();
+                i.pop_back();
+                EXPECT_EQ(std::memcmp(r.data(), expectedRe.data(), sizeof(double) * r.size()), 0)
+                    << "tier " << static_cast<int>(tier);
+                EXPECT_EQ(std::memcmp(i.data(), expectedIm.data(), sizeof(double) * i.size()), 0)
+                    << "tier " << static_cast<int>(tier);
+            }
         }
-    }
 }
 
 // The real transform's join (forward) and split (inverse) of the spectra on every tier, bit for bit

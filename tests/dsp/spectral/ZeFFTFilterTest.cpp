@@ -108,10 +108,10 @@ TEST(ZeFFTDoubleTest, TransformsKeepTheirBitsAtEverySize)
         uint64_t inverse;
     } cases[] = {
         {2, 0x9f137ef376afa628ull, 0xf10c380bd6ca46bbull},    {4, 0x68130fb0f152758cull, 0x66923816a7788293ull},
-        {8, 0xb43c60706b30732eull, 0x657b7c548df24043ull},    {16, 0x11bd8544b8d644bbull, 0x84ec53300458760bull},
-        {64, 0xad28aacab88788eeull, 0xf239ba885f2129f6ull},   {256, 0x383c3e0615dda005ull, 0xb1f00cc06b3fdd31ull},
-        {1024, 0x5c428d597f9ff3feull, 0x432dcd7a24589a7eull}, {2048, 0x1a7af78ab47ed78aull, 0x23d98b6d53b04785ull},
-        {8192, 0x8c1f4664a3d95cffull, 0xeaa2cef1c648e2e0ull},
+        {8, 0xb43c60706b30732eull, 0x657b7c548df24043ull},    {16, 0x20ea6030522cce4dull, 0x7adca5fd054338eeull},
+        {64, 0xf43a6705f0b48fffull, 0x944c7d5def1ae8dcull},   {256, 0x1454898e87845f3eull, 0x930e19d97d074722ull},
+        {1024, 0xf8cb2659913acc8full, 0xcc105f85892c739eull}, {2048, 0x8d397aa742a456c4ull, 0x4707df37a193ed98ull},
+        {8192, 0x481a3c2c3a00ac59ull, 0x0fe7216488fecf2dull},
     };
     for (const auto& c : cases)
     {
