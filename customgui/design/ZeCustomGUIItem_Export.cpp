@@ -161,6 +161,12 @@ ZeString NameMessage(const char* pattern, const ZeCustomGUIItem& item)
     return ZeFormatter(ZeString::FromLatin1(pattern)).AddString(item.name).GetText();
 }
 
+// "{kind} {name} doesn't have ..." for the kinds that share a writer.
+ZeString KindNameMessage(const char* pattern, const ZeCustomGUIItem& item)
+{
+    return ZeFormatter(ZeString::FromLatin1(pattern)).AddString(item.typeName).AddString(item.name).GetText();
+}
+
 // The target and template checks of the pads and sliders: the kind's name starts each message.
 void CheckTargetAndTemplates(const ZeCustomGUIItem& item, const char* kind, bool custom, const ZeString& front,
                              const ZeString& back)
@@ -316,7 +322,7 @@ ZeXMLElement* ZeCustomGUIImageItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
         if (rendered.GetWidth() == 0 || rendered.GetHeight() == 0)
             ThrowExport(ItemMessage("Image {0} at pos {1} hasn't been rendered yet.", *this));
         if (imageId.IsEmpty())
-            ThrowExport(ZeFormatter(ZeString("Image {0} doesn't have Image ID specified.")).AddString(name).GetText());
+            ThrowExport(NameMessage("Image {0} doesn't have Image ID specified.", *this));
         control = &AddControl(parent);
         SetInt(*control, ZeHashedString("target"), target + 1);
         const ZeRect r = GetRect(1);
@@ -487,8 +493,7 @@ ZeXMLElement* ZeCustomGUITextItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
             if (textLayer.GetWidth() == 0 || textLayer.GetHeight() == 0)
                 ThrowExport(ItemMessage("Text {0} at pos {1} hasn't been rendered yet.", *this));
             if (imageId.IsEmpty())
-                ThrowExport(
-                    ZeFormatter(ZeString("Text {0} doesn't have Image ID specified.")).AddString(name).GetText());
+                ThrowExport(NameMessage("Text {0} doesn't have Image ID specified.", *this));
             ZeXMLElement& control = AddControl(parent);
             SetInt(control, ZeHashedString("target"), target + 1);
             SetPair(control, ZeHashedString("pos"), textLayerRect.x1, textLayerRect.y1);
@@ -554,9 +559,9 @@ ZeXMLElement* ZeCustomGUIXYPadItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
     if (custom != 0)
     {
         if (image.GetWidth() == 0 || image.GetHeight() == 0)
-            ThrowExport(ZeFormatter(ZeString("XYPad {0} doesn't have image.")).AddString(name).GetText());
+            ThrowExport(NameMessage("XYPad {0} doesn't have image.", *this));
         if (imageId.IsEmpty())
-            ThrowExport(ZeFormatter(ZeString("XYPad {0} doesn't have Image ID specified.")).AddString(name).GetText());
+            ThrowExport(NameMessage("XYPad {0} doesn't have Image ID specified.", *this));
         SaveNamedPicture(image, imageFolder, imageId, "", control, "image");
         SaveNamedPicture(imageBg, imageFolder, imageId, "_bg", control, "imagebg");
     }
@@ -587,12 +592,11 @@ ZeXMLElement* ZeCustomGUIKnobItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
         if (target < 0)
             ThrowExport(ItemMessage("Knob {0} at pos {1} doesn't have a target selected.", *this));
         if (custom == 0 && templateName.IsEmpty())
-            ThrowExport(ZeFormatter(ZeString("Knob {0} doesn't have a template selected.")).AddString(name).GetText());
+            ThrowExport(NameMessage("Knob {0} doesn't have a template selected.", *this));
         if (hasBackground)
         {
             if (imageId.IsEmpty())
-                ThrowExport(
-                    ZeFormatter(ZeString("Knob {0} doesn't have Image ID specified.")).AddString(name).GetText());
+                ThrowExport(NameMessage("Knob {0} doesn't have Image ID specified.", *this));
             ZeXMLElement& control = AddControl(parent);
             SetInt(control, ZeHashedString("target"), target + 1);
             SetPair(control, ZeHashedString("pos"), textLayerRect.x1, textLayerRect.y1);
@@ -637,10 +641,9 @@ ZeXMLElement* ZeCustomGUIKnobItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
         {
             const auto empty = [](const ZeBitmap& b) { return b.GetWidth() == 0 || b.GetHeight() == 0; };
             if (empty(image) && empty(imageArc) && empty(imageRotated))
-                ThrowExport(ZeFormatter(ZeString("Knob {0} doesn't have any image.")).AddString(name).GetText());
+                ThrowExport(NameMessage("Knob {0} doesn't have any image.", *this));
             if (imageId.IsEmpty())
-                ThrowExport(
-                    ZeFormatter(ZeString("Knob {0} doesn't have Image ID specified.")).AddString(name).GetText());
+                ThrowExport(NameMessage("Knob {0} doesn't have Image ID specified.", *this));
             if (overrideHeight != 0)
                 SetInt(control, ZeHashedString("height"), overrideHeight);
             else if (overrideCount != 0)
@@ -717,9 +720,9 @@ ZeXMLElement* ZeCustomGUISliderItem::Export(int32_t sizeIndex, ZeBitmap& backgro
     if (custom != 0)
     {
         if (image.GetWidth() == 0 || image.GetHeight() == 0)
-            ThrowExport(ZeFormatter(ZeString("Slider {0} doesn't have image.")).AddString(name).GetText());
+            ThrowExport(NameMessage("Slider {0} doesn't have image.", *this));
         if (imageId.IsEmpty())
-            ThrowExport(ZeFormatter(ZeString("Slider {0} doesn't have Image ID specified.")).AddString(name).GetText());
+            ThrowExport(NameMessage("Slider {0} doesn't have Image ID specified.", *this));
         SaveNamedPicture(image, imageFolder, imageId, "", control, "image");
         SaveNamedPicture(imageShadow, imageFolder, imageId, "_sh", control, "imageshadow");
         SaveNamedPicture(imageBg, imageFolder, imageId, "_bg", control, "imagebg");
@@ -790,10 +793,7 @@ ZeXMLElement* ZeCustomGUIButtonItem::Export(int32_t sizeIndex, ZeBitmap& backgro
         if (target < 0 && generateNote < 0)
             ThrowExport(KindMessage("{0} {1} at pos {2} doesn't have a target selected.", *this));
         if (custom == 0 && templateName.IsEmpty())
-            ThrowExport(ZeFormatter(ZeString("{0} {1} doesn't have a template selected."))
-                            .AddString(typeName)
-                            .AddString(name)
-                            .GetText());
+            ThrowExport(KindNameMessage("{0} {1} doesn't have a template selected.", *this));
         ZeXMLElement& control = AddControl(parent);
         result = &control;
         if (target >= 0)
@@ -867,13 +867,9 @@ ZeXMLElement* ZeCustomGUIButtonItem::Export(int32_t sizeIndex, ZeBitmap& backgro
         }
         BuildPicture(1);
         if (picture.GetWidth() == 0)
-            ThrowExport(
-                ZeFormatter(ZeString("{0} {1} doesn't have any image.")).AddString(typeName).AddString(name).GetText());
+            ThrowExport(KindNameMessage("{0} {1} doesn't have any image.", *this));
         if (imageId.IsEmpty())
-            ThrowExport(ZeFormatter(ZeString("{0} {1} doesn't have Image ID specified."))
-                            .AddString(typeName)
-                            .AddString(name)
-                            .GetText());
+            ThrowExport(KindNameMessage("{0} {1} doesn't have Image ID specified.", *this));
         SetText(control, ZeHashedString("image"), imageId);
     }
     if (!drawn)
@@ -892,9 +888,7 @@ ZeXMLElement* ZeCustomGUISelectorItem::Export(int32_t sizeIndex, ZeBitmap& backg
     if (owner != nullptr && owner->plugin != nullptr)
         target = std::max(-1, std::min(target, count - 1));
     if (itemsText.IsEmpty() && !enableValueImages)
-        ThrowExport(ZeFormatter(ZeString("Selector {0} target doesn't have a multiparameter in banks mode as target."))
-                        .AddString(name)
-                        .GetText());
+        ThrowExport(NameMessage("Selector {0} target doesn't have a multiparameter in banks mode as target.", *this));
     ZeXMLElement* control = ZeCustomGUIButtonItem::Export(sizeIndex, background, parent, imageFolder);
     if (sizeIndex == 1 && control != nullptr)
     {
@@ -920,7 +914,7 @@ ZeXMLElement* ZeCustomGUIMenuItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
     if (sizeIndex == 1)
     {
         if (custom == 0 && templateName.IsEmpty())
-            ThrowExport(ZeFormatter(ZeString("Menu {0} doesn't have a template selected.")).AddString(name).GetText());
+            ThrowExport(NameMessage("Menu {0} doesn't have a template selected.", *this));
         control = ZeCustomGUIUnitsItem::Export(1, background, parent, imageFolder);
         SetText(*control, ZeHashedString("type"), ZeString("menu"));
         SetSwitch(*control, ZeHashedString("clickswitch"), clickSwitch);
@@ -934,10 +928,9 @@ ZeXMLElement* ZeCustomGUIMenuItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
         if (pictureMenu)
         {
             if (image.GetWidth() == 0 || image.GetHeight() == 0)
-                ThrowExport(ZeFormatter(ZeString("Menu {0} doesn't have any image.")).AddString(name).GetText());
+                ThrowExport(NameMessage("Menu {0} doesn't have any image.", *this));
             if (imageId.IsEmpty())
-                ThrowExport(
-                    ZeFormatter(ZeString("Menu {0} doesn't have Image ID specified.")).AddString(name).GetText());
+                ThrowExport(NameMessage("Menu {0} doesn't have Image ID specified.", *this));
             if (arrowWidth > 0)
                 SetInt(*control, ZeHashedString("arrowwidth"), arrowWidth);
             SetText(*control, ZeHashedString("image"), imageId);
