@@ -574,8 +574,9 @@ TEST(ZeMultiParameterTest, TheBlockWalkAndTheGUIThreadsHandOverMeetSafely)
                 g.Block(64);
             done.store(true);
         });
+    // At least one edit and hand-over, also when the audio thread is through before this one starts.
     int32_t updates = 0;
-    while (!done.load())
+    do
     {
         {
             ZeLockGuard guard(m.GetLock(), true, 1);
@@ -584,7 +585,7 @@ TEST(ZeMultiParameterTest, TheBlockWalkAndTheGUIThreadsHandOverMeetSafely)
         g.plugin->ProcessUpdate();
         ++updates;
         std::this_thread::yield();
-    }
+    } while (!done.load());
     audio.join();
     EXPECT_GT(updates, 0);
     EXPECT_GT(m.GetCurrentValue(), 0.0);
