@@ -17,6 +17,7 @@
 
 class ZeAudioPlugin;
 struct ZeCustomGUIAnalyzer;
+class ZeControl;
 class ZeCustomEditor;
 struct ZeCustomGUITuner;
 
@@ -200,6 +201,8 @@ public:
     ZeString imagesFolder;
     /// The custom plug-in window, while it is open.
     std::unique_ptr<ZeCustomEditor> editorWindow;
+    /// The custom GUI designer window, once made (see ZeCustomEditorWindow::ToggleDesigner).
+    std::unique_ptr<ZeControl> designerWindow;
     /// The loader's re-entry guard.
     std::atomic<int32_t> loading{0};
 };
