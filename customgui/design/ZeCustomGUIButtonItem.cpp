@@ -100,6 +100,15 @@ void ZeCustomGUIButtonItem::Store(ZeStoreContext& context, bool withIdentity, in
     }
 }
 
+void ZeCustomGUIButtonItem::ApplyImageAspect()
+{
+    const int32_t w = images[0].GetWidth();
+    const int32_t h = images[0].GetHeight();
+    if (!keepRatio || w <= 0 || h <= 0)
+        return;
+    height = static_cast<int32_t>(static_cast<int64_t>(h) * width / w);
+}
+
 void ZeCustomGUIButtonItem::Scale(double factor)
 {
     for (int32_t* value : {&corner, &rectRound, &textShiftX, &textShiftY})

@@ -19,6 +19,9 @@ public:
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void Scale(double factor) override;
+    /// With KeepRatio and a state-0 image of non-zero size: the height becomes image height x width /
+    /// image width (integer division); otherwise nothing changes.
+    void ApplyImageAspect() override;
     void InvertColors() override;
     /// Compares the element's "Lock" (as an integer, 0 when missing) with the lock flag.
     bool MatchesElement(ZeXMLElement& element) override;

@@ -1,7 +1,11 @@
 // The Store of the Analyzer, Image, Meter, Needle, Tuner and Order items.
 #include "customgui/design/ZeCustomGUIDisplayItems.h"
 
+#include "core/containers/ZeArray.h"
 #include "customgui/design/ZeCustomGUIKeys_Internal.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
+
+#include <algorithm>
 
 using ze::detail::ZeCustomGUIKeys;
 
@@ -102,6 +106,43 @@ void ZeCustomGUITunerItem::Store(ZeStoreContext& context, bool withIdentity, int
 ZeCustomGUIOrderItem::ZeCustomGUIOrderItem()
     : ZeCustomGUIItem("Order", 512, 64)
 {
+}
+
+bool ZeCustomGUIOrderItem::OnTargetAttached(ZeMultiParameter& multiParameter)
+{
+    itemsText = GetEntryTexts(multiParameter);
+    return ZeCustomGUIItem::OnTargetAttached(multiParameter);
+}
+
+ZeString ZeCustomGUIOrderItem::GetEntryTexts(const ZeMultiParameter& multiParameter)
+{
+    // The order control reads its entries from the part of the info text before the help: each
+    // entry may carry a colour after "#" and an enable parameter after "*", neither of which is
+    // part of the text it shows.
+    const ZeString& info = multiParameter.Info;
+    const int32_t help = info.FindChar(u'<');
+    const ZeString entries = help < 0 ? info : info.Mid(0, help);
+    if (entries.IsEmpty())
+        return ZeString();
+    ZeArray<ZeString> parts;
+    entries.SplitByChar(u';', parts);
+    ZeString texts;
+    for (int32_t i = 0; i < parts.Count(); ++i)
+    {
+        ZeString part = parts[i];
+        const int32_t colour = part.FindChar(u'#');
+        const int32_t enable = part.FindChar(u'*');
+        int32_t end = part.Length();
+        if (colour >= 0)
+            end = std::min(end, colour);
+        if (enable >= 0)
+            end = std::min(end, enable);
+        part.Truncate(end);
+        if (i > 0)
+            texts.AppendChar(u';');
+        texts.Append(part);
+    }
+    return texts;
 }
 
 void ZeCustomGUIOrderItem::Store(ZeStoreContext& context, bool withIdentity, int32_t group)

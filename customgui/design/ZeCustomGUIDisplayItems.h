@@ -112,6 +112,12 @@ class ZeCustomGUIOrderItem : public ZeCustomGUIItem
 public:
     ZeCustomGUIOrderItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    /// "ItemsText" becomes the target's entry texts (GetEntryTexts), then the base notice.
+    bool OnTargetAttached(ZeMultiParameter& multiParameter) override;
+    /// The entries an order control of the multiparameter shows: its "Info" up to the first "<",
+    /// split at ";", each part without what follows its "#" (colour) and its "*" (enable
+    /// parameter), joined again by ";". Empty for an empty "Info".
+    static ZeString GetEntryTexts(const ZeMultiParameter& multiParameter);
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
 

@@ -7,6 +7,8 @@
 #include "customgui/items/ZeCustomGUI.h"
 #include "io/xml/ZeXMLElement.h"
 
+#include <cmath>
+
 using ze::detail::ZeCustomGUIKeys;
 
 ZeCustomGUIFont::~ZeCustomGUIFont() = default;
@@ -60,11 +62,11 @@ ZeFontDescription ZeCustomGUIFont::Describe(double factor) const
 
 void ZeCustomGUIFont::PrepareFonts(int32_t sizeCount, ZeString& errors)
 {
-    bool reported = false;
     const int32_t count = sizeCount < 1 ? 1 : (sizeCount > 4 ? 4 : sizeCount);
     for (int32_t sizeIndex = 1; sizeIndex <= count; ++sizeIndex)
     {
-        ZeFontDescription description = Describe(ZeCustomGUI::GetSizeFactor(sizeIndex, count));
+        const double factor = ZeCustomGUI::GetSizeFactor(sizeIndex, count);
+        ZeFontDescription description = Describe(factor);
         description.fallback = false;
         try
         {
@@ -72,19 +74,15 @@ void ZeCustomGUIFont::PrepareFonts(int32_t sizeCount, ZeString& errors)
         }
         catch (const ZeException&)
         {
-            if (!reported)
-                errors.Append(ZeFormatter("Could not load font {0}.\n").AddString(face).GetText());
-            reported = true;
-            description.fallback = true;
-            try
-            {
-                m_fonts[sizeIndex - 1].SetDescription(description);
-            }
-            catch (const ZeException&)
-            {
-                // The variant stays without a face; painting then draws no text with it.
-            }
+            // One line per style and load: the sizes after a face that cannot be made are not built.
+            errors.Append(ZeFormatter("Could not load font {0}.\n").AddString(face).GetText());
+            return;
         }
+        const size_t i = static_cast<size_t>(sizeIndex - 1);
+        m_spacing[i] = static_cast<int32_t>(
+            std::nearbyint(static_cast<float>(spaceBetweenChars) * static_cast<float>(factor) * 64.0f));
+        m_shift[i] = static_cast<int32_t>(std::nearbyint(verticalShift * factor));
+        m_space[i] = static_cast<int32_t>(std::nearbyint(verticalSpace * factor));
     }
 }
 

@@ -49,14 +49,16 @@ public:
     /// Copies the stored settings (not the faces, owner or name) of another record.
     void CopySettings(const ZeCustomGUIFont& other);
     /// Prepares the faces of the size variants 1 to sizeCount (height and width times each variant's
-    /// factor); a face that cannot be created appends "Could not load font {0}.\n" to errors (once)
-    /// and the variant falls back to the framework's default face.
+    /// factor) with their spacing in 1/64 pixel, vertical shift and vertical space, each scaled and
+    /// rounded. A face that cannot be created appends "Could not load font {0}.\n" to errors and
+    /// ends the preparation: that variant and the ones after it keep what they had.
     void PrepareFonts(int32_t sizeCount, ZeString& errors);
+    /// The prepared spacing (1/64 pixel), vertical shift and vertical space of a size variant.
+    int32_t GetSpacing64(int32_t sizeIndex) const noexcept { return m_spacing[Slot(sizeIndex)]; }
+    int32_t GetVerticalShift(int32_t sizeIndex) const noexcept { return m_shift[Slot(sizeIndex)]; }
+    int32_t GetVerticalSpace(int32_t sizeIndex) const noexcept { return m_space[Slot(sizeIndex)]; }
     /// The face prepared for a size variant (1 to 4).
-    ZeFont& GetFont(int32_t sizeIndex) noexcept
-    {
-        return m_fonts[sizeIndex >= 1 && sizeIndex <= 4 ? sizeIndex - 1 : 0];
-    }
+    ZeFont& GetFont(int32_t sizeIndex) noexcept { return m_fonts[Slot(sizeIndex)]; }
 
     ZeCustomGUI* owner = nullptr;
     /// The style's name, shown in the caption of its settings window.
@@ -79,7 +81,12 @@ private:
     /// The face, styles and sizes times the factor.
     ZeFontDescription Describe(double factor) const;
 
+    static int32_t Slot(int32_t sizeIndex) noexcept { return sizeIndex >= 1 && sizeIndex <= 4 ? sizeIndex - 1 : 0; }
+
     ZeFont m_fonts[4];
+    int32_t m_spacing[4] = {};
+    int32_t m_shift[4] = {};
+    int32_t m_space[4] = {};
     ZeFont m_canvasFont;
 };
 

@@ -6,6 +6,8 @@
 #include "io/xml/ZeXMLElement.h"
 #include "templates/ZeTemplateCollection.h"
 
+#include <algorithm>
+
 using ze::detail::ScaleRounded;
 using ze::detail::ZeCustomGUIKeys;
 
@@ -153,6 +155,11 @@ void ZeCustomGUIKnobItem::Store(ZeStoreContext& context, bool withIdentity, int3
             keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetKnobs());
         }
     }
+}
+
+void ZeCustomGUIKnobItem::ApplyImageAspect()
+{
+    width = height = std::min(width, height);
 }
 
 void ZeCustomGUIKnobItem::Scale(double factor)

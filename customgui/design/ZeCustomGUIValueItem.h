@@ -58,6 +58,8 @@ public:
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void Scale(double factor) override;
+    /// A knob is square: both sides become the smaller one.
+    void ApplyImageAspect() override;
     void InvertColors() override;
 
     /// Brings the working images up to date with the template (or the own images), the item's

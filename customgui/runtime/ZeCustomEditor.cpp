@@ -2,6 +2,7 @@
 
 #include "core/ZeException.h"
 #include "core/text/ZeFormatter.h"
+#include "core/threads/ZeLock.h"
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "customgui/runtime/ZeCustomGUIControls.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
@@ -131,6 +132,17 @@ ZeCustomEditor::~ZeCustomEditor()
         ReleaseLocks();
 }
 
+void ZeCustomEditor::ApplyBypassVisibility()
+{
+    const bool shown = m_plugin == nullptr || !m_plugin->IsBypassed();
+    bool changed = false;
+    for (const ZeCustomGUILayoutRecord& record : m_records)
+        if (record.hideOnBypass && record.control != nullptr)
+            changed = record.control->SetVisible(shown) || changed;
+    if (changed)
+        Invalidate();
+}
+
 void ZeCustomEditor::DeleteRecordedControls(const ZeArray<ZeCustomGUILayoutRecord>& records)
 {
     for (const ZeCustomGUILayoutRecord& record : records)
@@ -253,6 +265,7 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
     if (scaleX == 0.0)
         scaleX = scaleY = 1.0;
     SortChildren();
+    ApplyBypassVisibility();
     if (state.displays > 0)
     {
         custom.UpdateDisplayRates(m_plugin->GetSampleRate());
@@ -464,6 +477,17 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     built.scale = scale;
     built.natural = control->size;
     FinishControl(element, built, pos, true);
+    if (mp != nullptr && element.HasAttribute(ZeHashedString("hideonbypass")) && element.GetAttribute().ToInt() != 0)
+    {
+        m_records[m_records.Count() - 1].hideOnBypass = true;
+        if (!m_followsBypass)
+        {
+            ZeGlobalEventLock lock;
+            m_plugin->GetBypassParameter().OnChange.AddHandler(this, [this](ZeParameterEventArgs&)
+                                                               { ApplyBypassVisibility(); });
+            m_followsBypass = true;
+        }
+    }
     state.previous = followable;
 }
 

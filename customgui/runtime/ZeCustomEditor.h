@@ -25,6 +25,8 @@ struct ZeCustomGUILayoutRecord
     ZeControl* control = nullptr;
     double* scale = nullptr;
     ZeRect design;
+    /// "hideonbypass": the control is hidden while the plug-in is bypassed.
+    bool hideOnBypass = false;
 };
 
 /// What one fitting and placing pass gives, for an editor of the given state (pure arithmetic).
@@ -139,6 +141,9 @@ private:
     void DeleteRecordedControls(const ZeArray<ZeCustomGUILayoutRecord>& records);
     /// Unlocks the multiparameters that the lock buttons locked and detaches them from the locks.
     void ReleaseLocks();
+    /// Shows the controls recorded with "hideonbypass" unless the plug-in is bypassed, then hides
+    /// them; repaints when one changed.
+    void ApplyBypassVisibility();
     /// An action's failure shown in the error box over the editor.
     void ShowLoaderError(const ZeException& error);
     void LoadControls(ZeXMLElement& gui, ZeCustomPlugin& custom, LoadState& state);
@@ -150,5 +155,7 @@ private:
     ZeXMLElement* m_definition = nullptr;
     /// Set while the fitting fixes the editor's size.
     bool m_fitting = false;
+    /// Set once the editor follows the plug-in's bypass event.
+    bool m_followsBypass = false;
     ZeArray<ZeCustomGUILayoutRecord> m_records;
 };

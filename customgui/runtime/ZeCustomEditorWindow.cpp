@@ -177,8 +177,12 @@ void OnSettingsMenuChosen(int32_t id)
 }
 } // namespace
 
+std::function<std::unique_ptr<ZeControl>(ZeAudioPlugin& plugin, ZeControl* owner)>
+    ZeCustomEditorWindow::s_createDesigner;
+
 void ZeCustomEditorWindow::Install()
 {
+    ZeAudioPlugin::s_toggleCustomGUIDesigner = [](ZeAudioPlugin& plugin) { ToggleDesigner(plugin); };
     ZeAudioPlugin::s_selectCustomDataPath = [](ZeAudioPlugin& plugin) { AskAndOpen(plugin); };
     ZeAudioPlugin::s_buildDeviceCustomGUI = [](ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)
     { return BuildDeviceGUI(plugin, panel, gui); };
@@ -314,4 +318,27 @@ void ZeCustomEditorWindow::ShowSettingsMenu(ZeCustomEditor& editor)
     ZeMenu* shown = menu.get();
     ZeMenuOwnerSlot::Hold(&editor, menu.release());
     shown->ShowAtCursor();
+}
+
+void ZeCustomEditorWindow::ToggleDesigner(ZeAudioPlugin& plugin)
+{
+    ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
+    if (ZeControl* shown = custom.designerWindow.get())
+    {
+        const ZeSize size = shown->GetShownSize();
+        if (size.width > 0 && size.height > 0 && shown->IsNativeWindowVisible())
+        {
+            shown->HideWindow();
+            return;
+        }
+    }
+    else
+    {
+        if (!s_createDesigner)
+            return;
+        custom.designerWindow = s_createDesigner(plugin, plugin.GetEditorWindow());
+        if (custom.designerWindow == nullptr)
+            return;
+    }
+    custom.designerWindow->ShowWindow();
 }

@@ -5,6 +5,9 @@
 
 #include "core/ZeForward.h"
 
+#include <functional>
+#include <memory>
+
 class ZeAudioPlugin;
 class ZeControl;
 class ZeCustomEditor;
@@ -33,4 +36,11 @@ public:
     static bool BuildDeviceGUI(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui);
     /// Opens the settings menu of the custom plug-in window at the pointer.
     static void ShowSettingsMenu(ZeCustomEditor& editor);
+    /// The plug-in's custom GUI designer window: hidden when it is shown (a positive size and
+    /// visible); otherwise made by s_createDesigner when there is none yet (owned by the custom
+    /// plug-in) and shown. Nothing without a designer to make.
+    static void ToggleDesigner(ZeAudioPlugin& plugin);
+    /// Makes the designer window for a plug-in, its owner window the plug-in's editor (may be null);
+    /// installed by the designer.
+    static std::function<std::unique_ptr<ZeControl>(ZeAudioPlugin& plugin, ZeControl* owner)> s_createDesigner;
 };

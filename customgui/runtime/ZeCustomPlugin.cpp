@@ -1,11 +1,11 @@
 #include "customgui/runtime/ZeCustomPlugin.h"
 
 #include "core/ZeException.h"
-#include "core/ZeObject.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
 #include "customgui/runtime/ZeCustomEditor.h"
 #include "customgui/runtime/ZeCustomGUIControls.h"
+#include "hosting/ZeAudioPluginWithFX.h"
 #include "io/ZeFileStream.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -84,6 +84,19 @@ int32_t ZeCustomPlugin::FindPresetID(const ZeString& name) const
     throw ZeException(ZeString(), ZeString("Unknown preset ID."), 0);
 }
 
+namespace
+{
+ZeAudioPluginWithFX::SubPlugin& FindModuleByID(ZeAudioPlugin& plugin, const ZeString& id)
+{
+    // The modules of a plug-in are the sub-plug-ins it hosts, each under its own id.
+    if (auto* host = dynamic_cast<ZeAudioPluginWithFX*>(&plugin))
+        for (int32_t i = 0; i < host->GetSubPluginCount(); ++i)
+            if (host->GetSubPlugin(i).Id.CompareNoCase(0, id, 0, 2147483647) == 0)
+                return host->GetSubPlugin(i);
+    throw ZeException(ZeString(), ZeFormatter(ZeString("Module with id {0} has not been found.")).AddString(id), 0);
+}
+} // namespace
+
 void ZeCustomPlugin::LoadPresetIDs(ZeAudioPlugin& plugin)
 {
     const int32_t count = plugin.GetMultiParameterCount();
@@ -113,14 +126,10 @@ void ZeCustomPlugin::LoadPresetIDs(ZeAudioPlugin& plugin)
             module.Trim();
             if (module.IsEmpty())
                 continue;
-            // The plug-in base keeps no list of modules with ids yet: every id is unknown.
-            ZeObject* object = nullptr;
-            if (object == nullptr)
-                throw ZeException(ZeString(),
-                                  ZeFormatter(ZeString("Module with id {0} has not been found.")).AddString(module), 0);
+            ZeAudioPluginWithFX::SubPlugin& found = FindModuleByID(plugin, module);
             auto ref = std::make_unique<ZeCustomPluginModuleRef>();
             ref->id = module;
-            ref->object = object;
+            ref->store = [&found](ZeStoreContext& context) { found.Store(context); };
             presetID.modules.Add(std::move(ref));
         }
     }

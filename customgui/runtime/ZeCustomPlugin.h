@@ -11,12 +11,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class ZeAudioPlugin;
-class ZeObject;
 struct ZeCustomGUIAnalyzer;
+class ZeControl;
 class ZeCustomEditor;
 struct ZeCustomGUITuner;
 
@@ -24,7 +25,9 @@ struct ZeCustomGUITuner;
 struct ZeCustomPluginModuleRef
 {
     ZeString id;
-    ZeObject* object = nullptr;
+    /// Loads or saves the module's state on a store context (the hosted module's own Store); the
+    /// module belongs to the plug-in.
+    std::function<void(ZeStoreContext& context)> store;
     bool stored = true;
 };
 
@@ -67,8 +70,13 @@ public:
     ZeCustomPluginPresetID& GetPresetID(const ZeString& name) { return *presetIDs[FindPresetID(name)]; }
     /// One preset ID per "presetid" of the root, appended: its text lists 1-based multiparameter
     /// numbers; numbers outside 1..multiParameterCount are skipped. "Modules" names modules of
-    /// the plug-in ("Module with id {0} has not been found.").
+    /// the plug-in by id, case ignored: the sub-plug-ins it hosts ("Module with id {0} has not been
+    /// found.").
     void LoadPresetIDs(ZeAudioPlugin& plugin);
+    /// Loads (flags 0) or saves (kSaving) the module states of a preset element: one sub-element
+    /// per module reference of the preset ID (of the global list for the global preset ID), named
+    /// by the module's id and added when missing.
+    void StoreModules(ZeCustomPluginPresetID& presetID, bool global, ZeXMLElement& element, uint32_t flags);
     /// "publicmulti", "maxoversampling" and "resizable" applied: snapshots sized and zeroed, the
     /// oversampling range 0..k, the plug-in's editor-resizable flag.
     void ApplyLimits(ZeAudioPlugin& plugin);
@@ -193,6 +201,8 @@ public:
     ZeString imagesFolder;
     /// The custom plug-in window, while it is open.
     std::unique_ptr<ZeCustomEditor> editorWindow;
+    /// The custom GUI designer window, once made (see ZeCustomEditorWindow::ToggleDesigner).
+    std::unique_ptr<ZeControl> designerWindow;
     /// The loader's re-entry guard.
     std::atomic<int32_t> loading{0};
 };

@@ -99,6 +99,23 @@ void ForEachTableEntry(ZeArray<std::unique_ptr<ZeCustomPluginPresetID>>& presetI
 }
 } // namespace
 
+void ZeCustomPlugin::StoreModules(ZeCustomPluginPresetID& presetID, bool global, ZeXMLElement& element, uint32_t flags)
+{
+    const auto store = [&element, flags](const ZeCustomPluginModuleRef& ref)
+    {
+        if (!ref.stored || !ref.store)
+            return;
+        ZeStoreContext context{flags, element.FindOrAddSubItem(ref.id)};
+        ref.store(context);
+    };
+    if (global)
+        for (const ZeCustomPluginModuleRef& ref : globalModuleRefs)
+            store(ref);
+    else
+        for (const std::unique_ptr<ZeCustomPluginModuleRef>& ref : presetID.modules)
+            store(*ref);
+}
+
 ZeString ZeCustomPlugin::GetPresetFolder(ZeAudioPlugin& plugin, const ZeCustomPluginPresetID& presetID, bool legacy)
 {
     const ZeString company =
@@ -161,9 +178,8 @@ void ZeCustomPlugin::FillPreset(ZeAudioPlugin& plugin, ZeXMLElement& element, Ze
     const int32_t offset = presetID.parameters.IsEmpty() ? 0 : presetID.offset;
     ForEachStored(plugin, presetID, GetPublicMultiParameterCount(),
                   [&](ZeMultiParameter& mp, int32_t) { mp.SaveValueToElement(element, true, offset); });
-    // No module of a plug-in carries an id yet ("Modules" entries are refused when the preset IDs
-    // are read), so a preset holds no module states.
     const bool global = presetID.parameters.IsEmpty() && presetID.id.IsEmpty();
+    StoreModules(presetID, global, element, ZeStoreContext::kSaving);
     if (!global)
         return;
     ForEachTableEntry(presetIDs, presetID, element,
@@ -192,6 +208,8 @@ void ZeCustomPlugin::SavePreset(ZeAudioPlugin& plugin, const ZeString& folder, c
 void ZeCustomPlugin::ApplyPreset(ZeAudioPlugin& plugin, ZeXMLElement& element, ZeCustomPluginPresetID& presetID)
 {
     plugin.UndoStoreSettings(false);
+    // The modules first: a module's state may change what the multiparameters drive.
+    StoreModules(presetID, presetID.parameters.IsEmpty() && presetID.id.IsEmpty(), element, 0);
     const int32_t offset = presetID.parameters.IsEmpty() ? 0 : presetID.offset;
     std::vector<double>& snapshot = snapshots[currentSlot & 1];
     ForEachStored(plugin, presetID, GetPublicMultiParameterCount(),

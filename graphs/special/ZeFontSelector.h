@@ -74,6 +74,9 @@ public:
     void GetFont(ZeFont& font);
     /// Shows the font's settings; posts nothing.
     void SetFont(ZeFont& font);
+    /// Selects the first family of the list whose name the text is (the items' own comparison),
+    /// without a selection notice; nothing changes when none is.
+    void SelectByName(const ZeString& name) { fontList->SelectByText(name, false); }
     using ZeControl::GetFont;
     using ZeControl::SetFont;
 

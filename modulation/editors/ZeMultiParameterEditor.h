@@ -75,6 +75,13 @@ public:
     /// New values of the bank from the window's own random state: Ctrl small moves (within 0.05),
     /// otherwise uniform values.
     void OnRandomizeBank(int32_t bank, uint8_t modifiers);
+    /// The bank menu's "Auto-gain": one undo step; with the plug-in's "AGC" option on (put back
+    /// afterwards), every bank selected in turn, measured (an effect's live AGC after four seconds
+    /// behind a processing dialog) and its links' target values stored into it; then the value
+    /// applied and the controls refreshed. The measurement's ZeException passes on.
+    void AutoGainBanks();
+    /// The pause between the 40 progress steps of an effect's measurement, in milliseconds.
+    static int32_t s_autoGainSettleMilliseconds;
     /// The window's random state (48 bits, the framework's step), so that a seeded run repeats.
     void SeedRandom(uint64_t state) noexcept { m_randomState = state; }
 

@@ -1052,7 +1052,11 @@ void ZeAudioPlugin::RequestParameterUpdate()
 
 void ZeAudioPlugin::SetBypass(bool bypass)
 {
+    // The change event tells the controls that follow the bypass (posted only when some listen).
+    const bool was = m_bypass.IsOn();
     m_bypass.SetNormalizedValue(bypass ? 1.0 : 0.0);
+    if (m_bypass.IsOn() != was)
+        m_bypass.PostChangeEvent();
 }
 
 void ZeAudioPlugin::NotifyHostBypass()

@@ -350,6 +350,9 @@ public:
     /// The bypass toggle of the host-facing interface: inverts "Bypass"; true.
     bool ToggleBypass();
     bool IsBypassed() const noexcept { return m_bypass.IsOn(); }
+    /// The "Bypass" parameter: its change event is the plug-in's bypass event (SetBypass posts it
+    /// when the value changes).
+    ZeSwitchParameter& GetBypassParameter() noexcept { return m_bypass; }
 
     // ---- whole-state store (plugin/state/ZeAudioPlugin_Store.cpp) ----
     /// Loads or saves the whole state: parameters, "Version", the global record (not in partial
@@ -1360,6 +1363,14 @@ public:
     /// The custom plug-in data folder dialog; runs s_selectCustomDataPath (nothing without one).
     virtual void SelectCustomDataPath();
     static std::function<void(ZeAudioPlugin& plugin)> s_selectCustomDataPath;
+    /// Shows the custom GUI designer window, or hides it while it is shown: s_toggleCustomGUIDesigner
+    /// (installed by the custom GUI library), nothing without one. Nothing in the framework calls it.
+    void ToggleCustomGUIDesigner()
+    {
+        if (s_toggleCustomGUIDesigner)
+            s_toggleCustomGUIDesigner(*this);
+    }
+    static std::function<void(ZeAudioPlugin& plugin)> s_toggleCustomGUIDesigner;
     /// Runs an editor action; a ZeException is shown in the error box over the editor.
     void RunEditorAction(const std::function<void()>& action);
     /// Opens a pop-up menu of the entries (value -1: a separator) at the pointer over the editor;

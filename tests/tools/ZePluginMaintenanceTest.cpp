@@ -11,7 +11,9 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
+#include "plugin/core/ZePluginSharedState.h"
 #include "presets/ZePresetManager.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
@@ -255,6 +257,28 @@ TEST(ZePluginMaintenanceTest, DeviceRunsRewriteTheListKeepThePreviousAndExportEa
     }
     const ZeString lines = ZePluginMaintenance::CreateSettingsFilesForAllPlugins(registry);
     EXPECT_EQ(lines.ToUTF8(), "DeviceTest: OK\n");
+}
+
+TEST(ZePluginMaintenanceTest, FixAssignablesAppendsWhatItFoundAndRefreshesTheMultiparameters)
+{
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 2);
+    ZeTestHost host{plugin};
+    plugin->Setup();
+    ZeMultiParameter& unnamed = *plugin->GetMultiParameter(0);
+    unnamed.AddLink(plugin->FindParameterObject(plugin->extras[0]));
+    ZeMultiParameter& named = *plugin->GetMultiParameter(1);
+    named.Name = ZeString("Tone");
+    named.AddLink(plugin->FindParameterObject(plugin->extras[1]))->m_enabled = false;
+    const int32_t suspension = plugin->m_undoSuspension.load();
+    ZeString report(ZeString("before\n"));
+    ZePluginMaintenance::FixAssignables(*plugin, &report);
+    EXPECT_EQ(report.ToUTF8(), "before\nUnnamed MultiParameters with mappings have been found!\nMP 1\n\n\n\n");
+    EXPECT_EQ(named.GetLinkCount(), 0) << "the link that is off is gone";
+    EXPECT_EQ(unnamed.GetLinkCount(), 1);
+    EXPECT_EQ(plugin->m_undoSuspension.load(), suspension);
+    // Without a report the texts go to the replacement log's window (none without an editor).
+    ZePluginMaintenance::FixAssignables(*plugin, nullptr);
+    EXPECT_TRUE(plugin->GetSharedState().replacementLog.IsEmpty());
 }
 
 TEST(ZePluginMaintenanceTest, TheBulkAutoGainOfAnInstrumentSavesEveryPresetAndTurnsTheOptionOffAgain)

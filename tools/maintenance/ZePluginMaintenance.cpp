@@ -15,9 +15,12 @@
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeLFO.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
+#include "plugin/core/ZePluginSharedState.h"
 #include "plugin/editors/ZePluginPresetManager.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZeCurrentPreset.h"
@@ -33,7 +36,8 @@
 #include <memory>
 #include <string_view>
 
-void (*ZePluginMaintenance::s_fixAssignables)(ZeAudioPlugin& plugin, ZeString& report) = nullptr;
+void (*ZePluginMaintenance::s_fixAssignables)(ZeAudioPlugin& plugin, ZeString& report) =
+    [](ZeAudioPlugin& plugin, ZeString& report) { FixAssignables(plugin, &report); };
 
 namespace
 {
@@ -316,6 +320,51 @@ ZeString ZePluginMaintenance::DeviceFileName(const ZeString& device)
     return name;
 }
 
+void ZePluginMaintenance::FixAssignables(ZeAudioPlugin& plugin, ZeString* report)
+{
+    ZeAudioPlugin& root = plugin.GetRoot();
+    // One undo step of the root: a repair inside another undoable action adds none of its own.
+    const bool store = root.m_undoSuspension.load() <= 0 && ZeAudioPluginBase::s_globalUndoSuspension.load() <= 0;
+    if (store)
+    {
+        root.UndoStoreSettings(false);
+        root.m_undoSuspension.fetch_add(1);
+    }
+    struct Release
+    {
+        ZeAudioPlugin& root;
+        bool store;
+        ~Release()
+        {
+            if (store)
+                root.m_undoSuspension.fetch_sub(1);
+        }
+    } release{root, store};
+
+    ZeString listing;
+    ZeString duplicities;
+    ZeString problems;
+    plugin.BuildMappingReport(listing, duplicities, problems);
+    const ZeString text = ZeString(problems).Append(duplicities);
+    plugin.GetSharedState().replacementLog = ZeString();
+    for (int32_t m = 0; m < root.GetMultiParameterCount(); ++m)
+        if (ZeMultiParameter* multi = root.GetMultiParameter(m))
+            multi->Refresh();
+    for (int32_t m = 0; m < root.GetModulatorCount(); ++m)
+        if (ZeAudioPlugin::ZeLFO* modulator = root.GetModulator(m))
+            modulator->RemoveDisabledLinks();
+    ZeActualiseMultiParameterControls(root, true);
+    ZeAudioPlugin::Reset(root, false);
+    if (report == nullptr)
+    {
+        plugin.FlushParameterReplacementLog(true, text);
+        return;
+    }
+    report->Append(text).Append(Text("\n"));
+    report->Append(plugin.GetSharedState().replacementLog).Append(Text("\n"));
+    plugin.GetSharedState().replacementLog = ZeString();
+}
+
 void ZePluginMaintenance::FixAssignablesForAllDevices(ZeAudioPlugin& plugin)
 {
     if (!plugin.m_hasDevices || plugin.GetDeviceCount() == 0)
@@ -435,6 +484,8 @@ void ZePluginMaintenance::Install(const ZePluginFactoryRegistry* registry)
                 ResavePresetsForAllPlugins(&plugin, *registry);
             else if (is("Autogain all device presets"))
                 show(ZeString(), AutoGainDevices(plugin));
+            else if (is("Fix assignables"))
+                FixAssignables(plugin, nullptr);
             else if (is("Fix assignables for all devices"))
                 FixAssignablesForAllDevices(plugin);
             else if (is("Fix assignables for all devices all plugins") && registry)

@@ -62,8 +62,14 @@ public:
     /// The device name as a file name: ASCII letters, digits and blanks only.
     static ZeString DeviceFileName(const ZeString& device);
 
-    /// The repair of one loaded device's assignments (report lines go to the text); none installed
-    /// leaves the device's settings as loaded, so the run rewrites them in the current format.
+    /// "Fix assignables": the plug-in's mappings checked and repaired (the mapping report's fixes),
+    /// the replacement log emptied, the root's multiparameters and modulators refreshed and the root
+    /// reset, all as one undo step of the root (unless undo is suspended). With a report the
+    /// problems and duplicities found, then the replacement log, are appended as two lines;
+    /// without one they are shown in the replacement log's window.
+    static void FixAssignables(ZeAudioPlugin& plugin, ZeString* report);
+    /// The repair of one loaded device's assignments (report lines go to the text): FixAssignables
+    /// unless replaced.
     static void (*s_fixAssignables)(ZeAudioPlugin& plugin, ZeString& report);
 
     /// Makes the editor's developer tools run these runs and the machine-learning button open the

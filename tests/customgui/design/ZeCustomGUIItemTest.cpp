@@ -703,6 +703,60 @@ TEST_F(ZeCustomGUIItemTest, TargetsListTextAndElementMatches)
     EXPECT_EQ(knob.frameSize, 64);
 }
 
+TEST_F(ZeCustomGUIItemTest, OrderTargetsGiveTheEntryTextsAndImagesGiveTheAspect)
+{
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 6);
+    ZeTestHost host{plugin};
+    plugin->Setup();
+    ZeCustomGUI project;
+    project.plugin = plugin;
+    auto* order = static_cast<ZeCustomGUIOrderItem*>(project.AddItem(std::make_unique<ZeCustomGUIOrderItem>()));
+    struct Case
+    {
+        const char* info;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Filter#Red*2;Drive*-1;Delay#00FF00<p>Moves the effects", "Filter;Drive;Delay"},
+        {"Comp*3#blue;;EQ", "Comp;;EQ"},
+        {"<p>Only help", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.info);
+        order->itemsText = ZeString("kept?");
+        plugin->GetMultiParameter(1)->Info = ZeString::FromUTF8(c.info);
+        EXPECT_TRUE(order->AttachTarget(1));
+        EXPECT_EQ(order->itemsText.ToUTF8(), c.expected);
+    }
+
+    ZeCustomGUIButtonItem button;
+    button.width = 90;
+    button.height = 64;
+    button.ApplyImageAspect();
+    EXPECT_EQ(button.height, 64) << "no ratio asked";
+    button.keepRatio = true;
+    button.ApplyImageAspect();
+    EXPECT_EQ(button.height, 64) << "no image";
+    button.images[0] = ZeBitmap(40, 30);
+    button.images[1] = ZeBitmap(10, 90);
+    button.ApplyImageAspect();
+    EXPECT_EQ(button.height, 67) << "30 x 90 / 40, truncated, from the state-0 image";
+    ZeCustomGUISelectorItem selector;
+    selector.keepRatio = true;
+    selector.width = 100;
+    selector.images[0] = ZeBitmap(300, 20);
+    selector.ApplyImageAspect();
+    EXPECT_EQ(selector.height, 6);
+    ZeCustomGUIKnobItem knob;
+    knob.width = 40;
+    knob.height = 60;
+    knob.ApplyImageAspect();
+    EXPECT_EQ(knob.width, 40);
+    EXPECT_EQ(knob.height, 40);
+}
+
 TEST_F(ZeCustomGUIItemTest, GroupCopiesReachItemsOfTheSameType)
 {
     ZeCustomGUI project;

@@ -20,6 +20,7 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -250,6 +251,39 @@ TEST_F(ZeCustomGUITest, TextStylesLiveUnderTheirFixedElementNames)
     EXPECT_FALSE(project.GetFont(0).includeGlobalFonts);
     EXPECT_EQ(project.loadErrors.ToUTF8(), "Could not load font No Such Face Anywhere.\n");
     EXPECT_EQ(project.GetFont(8).face.ToUTF8(), "Roboto");
+}
+
+TEST_F(ZeCustomGUITest, TextStyleFacesFollowTheSizeVariantsAndStopAtAFaceThatFails)
+{
+    FontScope fonts;
+    ZeCustomGUIFont style;
+    style.face = ZeString("DejaVu Sans");
+    style.height = 20.0;
+    style.spaceBetweenChars = 0.5;
+    style.verticalShift = 3;
+    style.verticalSpace = -2;
+    ZeString errors;
+    style.PrepareFonts(3, errors);
+    EXPECT_TRUE(errors.IsEmpty());
+    const double heights[] = {20.0, 15.0, 10.0};
+    const int32_t spacing[] = {32, 24, 16};
+    const int32_t shifts[] = {3, 2, 2};
+    for (int32_t size = 1; size <= 3; ++size)
+    {
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(style.GetFont(size).HasFace());
+        EXPECT_DOUBLE_EQ(std::fabs(style.GetFont(size).GetDescription().height), heights[size - 1]);
+        EXPECT_EQ(style.GetSpacing64(size), spacing[size - 1]);
+        EXPECT_EQ(style.GetVerticalShift(size), shifts[size - 1]);
+    }
+    EXPECT_EQ(style.GetVerticalSpace(3), -1);
+
+    ZeCustomGUIFont missing;
+    missing.face = ZeString("No Such Face Anywhere");
+    missing.PrepareFonts(3, errors);
+    EXPECT_EQ(errors.ToUTF8(), "Could not load font No Such Face Anywhere.\n");
+    for (int32_t size = 1; size <= 3; ++size)
+        EXPECT_FALSE(missing.GetFont(size).HasFace()) << size;
 }
 
 // A project that does not load leaves the open one as it was: settings, text styles, background and

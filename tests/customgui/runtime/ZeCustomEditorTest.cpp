@@ -697,6 +697,72 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
 // The custom plug-in window opens on a data folder: "plugin.xml" with its limits, the folder's
 // images and the GUI built from the root, a top-level window "CustomEditor" of the custom plug-in;
 // its preset control shows the global preset ID's current preset.
+TEST(ZeCustomEditorTest, ControlsMarkedHideOnBypassFollowThePluginsBypass)
+{
+    EditorRig rig;
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control target=\"1\" pos=\"10,10\" image=\"knob\" "
+                              "count=\"2\" hideonbypass=\"1\"/><control target=\"2\" pos=\"60,10\" "
+                              "image=\"knob\" count=\"2\" hideonbypass=\"0\"/></GUI>"),
+              "");
+    const ZeArray<ZeCustomGUILayoutRecord>& records = rig.editor->GetLayoutRecords();
+    ASSERT_EQ(records.Count(), 2);
+    EXPECT_TRUE(records[0].hideOnBypass);
+    EXPECT_FALSE(records[1].hideOnBypass);
+    const auto pump = []
+    {
+        for (int i = 0; i < 3; ++i)
+            ZeGlobalEventQueue().Run();
+    };
+    rig.plugin->SetBypass(true);
+    pump();
+    EXPECT_FALSE(records[0].control->flags.visible);
+    EXPECT_TRUE(records[1].control->flags.visible);
+    rig.plugin->SetBypass(false);
+    pump();
+    EXPECT_TRUE(records[0].control->flags.visible);
+
+    // A GUI built while the plug-in is bypassed starts with those controls hidden.
+    rig.plugin->SetBypass(true);
+    pump();
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control target=\"1\" pos=\"10,10\" image=\"knob\" "
+                              "count=\"2\" hideonbypass=\"1\"/></GUI>"),
+              "");
+    EXPECT_FALSE(rig.editor->GetLayoutRecords()[0].control->flags.visible);
+}
+
+TEST(ZeCustomEditorTest, TheDesignerToggleShowsAndHidesTheDesignerWindow)
+{
+    stylescopetest::ModuleScope scope;
+    auto* plugin = new NoteRecordingPlugin();
+    ZeTestHost host(plugin);
+    plugin->Setup();
+    ZeCustomEditorWindow::Install();
+    plugin->ToggleCustomGUIDesigner();
+    EXPECT_EQ(ZeCustomPlugin::Of(*plugin).designerWindow, nullptr) << "no designer to make: nothing";
+    int32_t made = 0;
+    ZeAudioPlugin::s_editorModule = &scope.module;
+    ZeCustomEditorWindow::s_createDesigner = [&made, &scope](ZeAudioPlugin&, ZeControl* owner)
+    {
+        ++made;
+        auto window = std::make_unique<ZeControl>(scope.module.GetRootWindow(), ZeString("CustomGUIDesigner"));
+        window->InitializeAsWindow(owner, ZeString("Custom GUI designer"));
+        window->SetSize(ZeSize{700, 500});
+        return window;
+    };
+    plugin->ToggleCustomGUIDesigner();
+    ZeControl* designer = ZeCustomPlugin::Of(*plugin).designerWindow.get();
+    ASSERT_NE(designer, nullptr);
+    EXPECT_TRUE(designer->IsNativeWindowVisible());
+    plugin->ToggleCustomGUIDesigner();
+    EXPECT_FALSE(designer->IsNativeWindowVisible());
+    plugin->ToggleCustomGUIDesigner();
+    EXPECT_TRUE(designer->IsNativeWindowVisible());
+    EXPECT_EQ(ZeCustomPlugin::Of(*plugin).designerWindow.get(), designer);
+    EXPECT_EQ(made, 1);
+    ZeCustomEditorWindow::s_createDesigner = nullptr;
+    ZeCustomPlugin::Of(*plugin).designerWindow.reset();
+}
+
 TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
 {
     stylescopetest::ModuleScope scope;

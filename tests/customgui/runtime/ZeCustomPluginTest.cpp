@@ -4,6 +4,7 @@
 
 #include "core/ZeException.h"
 #include "core/files/ZeFile_Internal.h"
+#include "hosting/ZeAudioPluginWithFX.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
@@ -335,4 +336,51 @@ TEST(ZeCustomPluginTest, PresetsSaveTheirMultiParametersAndRefuseDamagedFiles)
         EXPECT_EQ(error.GetMessage(), ZeString("Invalid preset name."));
     }
     EXPECT_FALSE(std::filesystem::exists(p.home.Path() + "/.local/share/KorvantaProduction/PRESETS/Away.preset"));
+}
+
+namespace
+{
+/// A host of one gain module with the id "reverb".
+class ModuleHost : public ZeAudioPluginWithFX
+{
+public:
+    ModuleHost()
+    {
+        SetBusCounts(1, 1);
+        module = new SubPlugin(
+            *this, ZeString("Reverb"), ZeString("Reverb"), ZeString("reverb"),
+            [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeGainTestPlugin(); }, true);
+    }
+    ~ModuleHost() override
+    {
+        ClearParameters();
+        DeleteSubPlugins();
+    }
+    SubPlugin* module = nullptr;
+};
+} // namespace
+
+TEST(ZeCustomPluginTest, ModulesOfAPresetIDAreFoundByIdAndTheirStatesTravelWithThePreset)
+{
+    ModuleHost* host = new ModuleHost();
+    ZeTestHost testHost{host};
+    host->Setup();
+    ZeCustomPlugin& custom = ZeCustomPlugin::Of(*host);
+    ZeXMLElement* e = custom.root.AddSubItem(ZeString("presetid"));
+    e->SetAttribute(ZeHashedString("name"), ZeVariant(ZeString("FX")));
+    e->SetAttribute(ZeHashedString("Modules"), ZeVariant(ZeString(" REVERB ")));
+    custom.LoadPresetIDs(*host);
+    ZeCustomPluginPresetID& fx = custom.GetPresetID(ZeString("FX"));
+    ASSERT_EQ(fx.modules.Count(), 1);
+    EXPECT_EQ(fx.modules[0]->id.ToUTF8(), "REVERB");
+
+    host->module->Renamed = true;
+    ZeXMLElement preset(ZeString("preset"));
+    custom.FillPreset(*host, preset, fx);
+    ZeXMLElement* state = preset.FindSubItem(ZeString("REVERB"));
+    ASSERT_NE(state, nullptr) << "one sub-element named by the id";
+    EXPECT_NE(state->FindSubItem(ZeString("PluginSettings")), nullptr);
+    host->module->Renamed = false;
+    custom.ApplyPreset(*host, preset, fx);
+    EXPECT_TRUE(host->module->Renamed) << "the module's state loaded back";
 }

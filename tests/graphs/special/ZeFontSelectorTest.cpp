@@ -104,6 +104,19 @@ TEST(ZeFontSelector, TheFontTakesTheSettingsAndShowsThemBack)
     EXPECT_EQ(w.changes, 0);
 }
 
+TEST(ZeFontSelector, SelectByNameTakesAListedFamilyQuietlyAndIgnoresAnUnknownOne)
+{
+    StyledScope scope;
+    ChooserWindow w(scope);
+    ZeFontSelector& c = *w.chooser;
+    c.SelectByName(ZeString("Roboto"));
+    EXPECT_EQ(c.fontList->GetSelectedName().ToUTF8(), "Roboto");
+    c.SelectByName(ZeString("No Such Family"));
+    EXPECT_EQ(c.fontList->GetSelectedName().ToUTF8(), "Roboto");
+    FontSelectorPump();
+    EXPECT_EQ(w.changes, 0);
+}
+
 TEST(ZeFontSelector, StateRoundTripsAndLeavesOutZeroWidthAndSpace)
 {
     StyledScope scope;

@@ -53,6 +53,17 @@ struct Rig
         Multi(m).StoreLocked(saving, true);
         return element;
     }
+    /// Multiparameter 0 linked to the first two extras, its window shown in "Banks" mode with count
+    /// banks.
+    ZeMultiParameterEditor& ShowBanks(StyledScope& scope, int32_t count)
+    {
+        Multi(0).AddLink(Target(0));
+        Multi(0).AddLink(Target(1));
+        ZeMultiParameterEditor& editor = Show(scope, 0);
+        editor.OnModeChanged(ZeMultiParameter::kBanks);
+        editor.OnBankCountChanged(count);
+        return editor;
+    }
     /// The settings window of multiparameter m shown headless.
     ZeMultiParameterEditor& Show(StyledScope& scope, int32_t m, int32_t link = -1)
     {
@@ -225,11 +236,7 @@ TEST(ZeMultiParameterEditorTest, BankPanelLoadsSavesAndRandomisesFromItsOwnState
     StyledScope scope;
     Rig rig;
     ZeMultiParameter& multi = rig.Multi(0);
-    multi.AddLink(rig.Target(0));
-    multi.AddLink(rig.Target(1));
-    ZeMultiParameterEditor& editor = rig.Show(scope, 0);
-    editor.OnModeChanged(ZeMultiParameter::kBanks);
-    editor.OnBankCountChanged(5);
+    ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 5);
     EXPECT_EQ(multi.BankCount, 5);
     ASSERT_NE(editor.bankPanel, nullptr);
     EXPECT_NE(editor.bankPanel->FindControl(ZeString("5")), nullptr) << "one row per bank";
@@ -268,6 +275,37 @@ TEST(ZeMultiParameterEditorTest, BankPanelLoadsSavesAndRandomisesFromItsOwnState
         EXPECT_GE(multi.GetBankLink(0)->m_bankValues[3], 0.0);
         EXPECT_LE(std::abs(multi.GetBankLink(1)->m_bankValues[3] - before), 0.05 + 1e-12);
     }
+}
+
+TEST(ZeMultiParameterEditorTest, AutoGainStoresEachBanksMeasuredTargetsAsOneUndoStep)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameter& multi = rig.Multi(0);
+    ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 3);
+    // The first link's target stands for the output gain; the second link loses its target.
+    rig.plugin->m_outputGainParameter = rig.plugin->extras[0];
+    const double gains[3] = {0.2, 0.5, 0.8};
+    for (int32_t bank = 0; bank < 3; ++bank)
+    {
+        multi.GetBankLink(0)->m_bankValues[bank] = gains[bank];
+        multi.GetBankLink(1)->m_bankValues[bank] = 0.7;
+    }
+    multi.GetBankLink(1)->SetTarget(-1);
+    const int32_t undo = rig.UndoCount();
+    ZeMultiParameterEditor::s_autoGainSettleMilliseconds = 0;
+    editor.AutoGainBanks();
+    ZeMultiParameterEditor::s_autoGainSettleMilliseconds = 100;
+    for (int32_t bank = 0; bank < 3; ++bank)
+    {
+        SCOPED_TRACE(bank);
+        // Nothing measured yet: the live factor is 1 and each bank keeps its gain.
+        EXPECT_NEAR(multi.GetBankLink(0)->m_bankValues[bank], gains[bank], 1e-12);
+        EXPECT_EQ(multi.GetBankLink(1)->m_bankValues[bank], 0.0) << "a link without a target stores 0";
+    }
+    EXPECT_FALSE(rig.plugin->m_agc) << "the option is put back";
+    EXPECT_EQ(rig.UndoCount(), undo + 1);
+    EXPECT_DOUBLE_EQ(multi.GetValue(), 1.0) << "left at the last bank";
 }
 
 TEST(ZeMultiParameterEditorTest, TheXYPadInterpolatesBetweenTheBanks)

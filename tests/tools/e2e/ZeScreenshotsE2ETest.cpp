@@ -77,6 +77,37 @@ TEST(ZeScreenshotsE2E, GainTestSeriesInEveryStyleMatchesTheStoredPictures)
     EXPECT_GE(pictures, 1) << output;
 }
 
+TEST(ZeScreenshotsE2E, GainTestSeriesInTwoInstalledStylesGivesOnePictureEachAsStored)
+{
+    ZE_E2E_DISPLAY(x, "1024x768x24");
+    ZeE2EHome home;
+    const std::string styles = home.DataRoot() + "/ZeVellumars";
+    std::filesystem::create_directories(styles);
+    std::filesystem::copy_file(ZE_BUILT_STYLES_FOLDER "/Charcoal.zestyle", styles + "/Charcoal.zestyle");
+    std::filesystem::copy_file(ZE_TEST_STYLES_FOLDER "/Ember.zestyle", styles + "/Ember.zestyle");
+    const std::string list = home.Path() + "/screenshots.xml";
+    std::ofstream(list) << "<Screenshots><GainTest size=\"480,160\"/></Screenshots>\n";
+    std::string output;
+    ASSERT_EQ(RunDriver(home, {"screenshots", "--plugin", "GainTest", "--list", list, "--all-styles"}, output), 0)
+        << output;
+    ASSERT_EQ(output.rfind("OK 2 pictures", 0), 0u) << output;
+    // Charcoal first (the styles in name order), then Ember. The driver's resource file holds the
+    // built-in style, and a module that has one paints with it whatever the configuration names, so
+    // both pictures show the built-in look; Ember's own faces would show where styles come from files.
+    const char* const stored[] = {"ScreenshotsGainTest00.png", "ScreenshotsGainTestEmber01.png"};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const std::string name = "GainTest0" + std::to_string(i) + ".png";
+        ZeBitmap shot;
+        shot.LoadPNGFile(ZeString::FromUTF8(home.DataRoot() + "/SCREENSHOTS/" + name));
+        EXPECT_EQ(shot.GetWidth(), 480) << name;
+        EXPECT_EQ(ZeE2ECompareWithStored(shot, std::string(ZE_TEST_DATA_DIR "/tools/") + stored[i],
+                                         std::string("e2e-two-styles-") + name),
+                  0)
+            << name;
+    }
+}
+
 TEST(ZeScreenshotsE2E, GainTestDocumentationWritesItsPageAndPictures)
 {
     ZE_E2E_DISPLAY(x, "1024x768x24");
