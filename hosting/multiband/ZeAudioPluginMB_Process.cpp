@@ -459,7 +459,7 @@ void ZeAudioPluginMB::PrepareBand(const BlockContext& ctx, int32_t i, float** in
     }
 
     // Band delay: every band reaches the sum as late as the slowest one.
-    if (LatencyCompensation && type != Serial && static_cast<size_t>(i) < BandDelayLines.size())
+    if (LatencyCompensation && type != Serial && i < m_bandLinesInUse)
     {
         DelayLines& lines = BandDelayLines[static_cast<size_t>(i)];
         for (int32_t b = 0; b < buses; ++b)
@@ -524,7 +524,7 @@ void ZeAudioPluginMB::ProcessBand(const BlockContext& ctx, int32_t i, float** ba
         BandPlugins[i]->ProcessBlock(bandIn, bandOut, n, GetTimeInfo());
         if (HasDryWet)
         {
-            const bool lines = LatencyCompensation && !ctx.serial && static_cast<size_t>(i) < DryDelayLines.size();
+            const bool lines = LatencyCompensation && !ctx.serial && i < m_dryLinesInUse;
             const int32_t buses = std::min(ctx.inputBuses, ctx.outputBuses);
             for (int32_t b = 0; b < buses; ++b)
                 for (int32_t ch = 0; ch < c; ++ch)

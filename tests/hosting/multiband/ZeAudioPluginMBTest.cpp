@@ -6,6 +6,7 @@
 #include "tests/support/ZeAllocationCount.h"
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -273,10 +274,10 @@ TEST(ZeAudioPluginMBTest, BandLatenciesAreCompensated)
     const std::vector<float> out = RunSignal(host, in, 128);
     for (size_t k = 64; k < out.size(); ++k)
         ASSERT_NEAR(out[k], 2.0f * in[k - 64], 1e-6f) << k;
-    ASSERT_EQ(mb.BandDelayLines.size(), 2u);
+    ASSERT_EQ(mb.GetBandLinesInUse(), 2);
     EXPECT_EQ(mb.BandDelayLines[0][0]->GetLength(), 64);
     EXPECT_EQ(mb.BandDelayLines[1][0]->GetLength(), 1);
-    ASSERT_EQ(mb.DryDelayLines.size(), 2u);
+    ASSERT_EQ(mb.GetDryLinesInUse(), 2);
     EXPECT_EQ(mb.DryDelayLines[0][0]->GetLength(), 1);
     EXPECT_EQ(mb.DryDelayLines[1][0]->GetLength(), 64);
 
@@ -291,8 +292,8 @@ TEST(ZeAudioPluginMBTest, BandLatenciesAreCompensated)
     // A bypassed band counts as no latency: no lines at all.
     mb.BandBypasses[1]->SetOn(true);
     host.Process(128);
-    EXPECT_TRUE(mb.BandDelayLines.empty());
-    EXPECT_TRUE(mb.DryDelayLines.empty());
+    EXPECT_EQ(mb.GetBandLinesInUse(), 0);
+    EXPECT_EQ(mb.GetDryLinesInUse(), 0);
 }
 
 TEST(ZeAudioPluginMBTest, OneBandWithoutLatencyKeepsNoLinesAndWithoutCompensationNothingChanges)
@@ -303,8 +304,8 @@ TEST(ZeAudioPluginMBTest, OneBandWithoutLatencyKeepsNoLinesAndWithoutCompensatio
     mb.SetBandCount(1, false);
     mb.SetType(ZeAudioPluginMB::Analog);
     host.Process(64);
-    EXPECT_TRUE(mb.BandDelayLines.empty());
-    ASSERT_EQ(mb.DryDelayLines.size(), 1u);
+    EXPECT_EQ(mb.GetBandLinesInUse(), 0);
+    ASSERT_EQ(mb.GetDryLinesInUse(), 1);
     EXPECT_EQ(mb.DryDelayLines[0][0]->GetLength(), 32);
     ZeTestHost other(new ZeMBTestPlugin(2, false, {0, 64}));
     AudioPluginMBMB(other).SetBandCount(2, false);
@@ -529,6 +530,74 @@ TEST(ZeAudioPluginMBTest, BlocksAllocateNothing)
         mb.SetType(type);
         EXPECT_EQ(CountBlockAllocations(host, 256), 0);
     }
+}
+
+TEST(ZeAudioPluginMBTest, LatencyChangesBetweenBlocksAllocateNothing)
+{
+    // Bands of 0, 64 and 16 samples; every change below comes between blocks, and the blocks after
+    // it must line the bands up again without taking memory on the audio thread.
+    ZeTestHost host(new ZeMBTestPlugin(3, false, {0, 64, 16}));
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
+    mb.LatencyCompensation = true;
+    mb.SetType(ZeAudioPluginMB::Parallel);
+    mb.SetBandCount(3, false);
+    mb.delayBand(1).room = 512;
+    mb.UpdateLatency();
+    host.Process(128);
+    auto blocks = [&host]
+    {
+        ZeAudioPlugin& plugin = host.plugin();
+        for (auto& in : host.inputs)
+            in.assign(128, 0.25f);
+        const ZeAllocationCount count;
+        for (int32_t b = 0; b < 3; ++b)
+            plugin.ProcessBlock(host.inputPointers.data(), host.outputPointers.data(), 128, plugin.GetTimeInfo());
+        return count.Count();
+    };
+    // Band 0's line while band lines are in use, else -1.
+    auto band0Delay = [&mb] { return mb.GetBandLinesInUse() > 0 ? mb.BandDelayLines[0][0]->GetLength() : -1; };
+    EXPECT_EQ(blocks(), 0);
+    EXPECT_EQ(band0Delay(), 64);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        int32_t bandLists;
+        int32_t band0;
+    };
+    const Case cases[] = {
+        {"bypass the slowest band", [&] { mb.BandBypasses[1]->SetOn(true); }, 3, 16},
+        {"bypass every late band", [&] { mb.BandBypasses[2]->SetOn(true); }, 0, -1},
+        {"bypasses off again", [&] { mb.BandBypasses[1]->SetOn(false), mb.BandBypasses[2]->SetOn(false); }, 3, 64},
+        {"one band fewer", [&] { mb.SetBandCount(2, false); }, 2, 64},
+        {"the band back", [&] { mb.SetBandCount(3, false); }, 3, 64},
+        {"latency grows through a set-up", [&] { mb.delayBand(1).delay = 128, mb.UpdateLatency(); }, 3, 128},
+        {"latency shrinks", [&] { mb.delayBand(1).delay = 32; }, 3, 32},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(blocks(), 0);
+        EXPECT_EQ(mb.GetBandLinesInUse(), c.bandLists);
+        EXPECT_EQ(band0Delay(), c.band0);
+        EXPECT_FALSE(mb.LatencyLinesNeedRoom());
+    }
+
+    // Growing past every line's room without a set-up: the blocks keep the old delays and ask for
+    // room, which the periodic update makes off the audio thread.
+    mb.delayBand(1).delay = 300;
+    EXPECT_EQ(blocks(), 0);
+    EXPECT_EQ(band0Delay(), 32);
+    EXPECT_TRUE(mb.LatencyLinesNeedRoom());
+    mb.ProcessUpdate();
+    EXPECT_FALSE(mb.LatencyLinesNeedRoom());
+    EXPECT_EQ(blocks(), 0);
+    EXPECT_EQ(band0Delay(), 300);
+    const std::vector<float> in = Noise(2048, 5);
+    const std::vector<float> out = RunSignal(host, in, 128);
+    for (size_t k = 1024; k < out.size(); ++k)
+        ASSERT_NEAR(out[k], 3.0f * in[k - 300], 1e-5f) << k;
 }
 
 TEST(ZeAudioPluginMBTest, BlocksFeedingAnOpenAnalyzerAllocateNothing)
