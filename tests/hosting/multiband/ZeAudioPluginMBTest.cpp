@@ -248,6 +248,97 @@ TEST(ZeAudioPluginMBTest, EachBandTakesItsMIDIChannelAndTheChannelsAboveTheBands
     }
 }
 
+// A gain band that notes the MIDI status bytes it performs and the sample each arrives at.
+class MIDIRecorderPlugin : public ZeGainTestPlugin
+{
+public:
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        ZeGainTestPlugin::ProcessBasicPlugin(inputs, outputs, n);
+        samples += n;
+    }
+    void ProcessMIDIEvent(const uint8_t* message) override
+    {
+        if (count < 16)
+            status[count] = message[0], sample[count++] = samples;
+    }
+    uint8_t status[16] = {};
+    int64_t sample[16] = {};
+    int32_t count = 0;
+    int64_t samples = 0;
+};
+
+// Four recorder bands and a recorder master.
+class MIDIBandsPlugin : public ZeMBTestPlugin
+{
+public:
+    MIDIBandsPlugin()
+        : ZeMBTestPlugin(0, false)
+    {
+        for (int32_t i = 0; i < 4; ++i)
+            AddBandPlugin(new MIDIRecorderPlugin());
+        SetMaster(new MIDIRecorderPlugin());
+        MasterEnabled = false;
+    }
+    MIDIRecorderPlugin& recorder(int32_t i) { return static_cast<MIDIRecorderPlugin&>(*BandPlugins[size_t(i)]); }
+    MIDIRecorderPlugin& master() { return static_cast<MIDIRecorderPlugin&>(*Master); }
+};
+
+TEST(ZeAudioPluginMBTest, MIDIReachesTheBandsTheirChannelMasksAccept)
+{
+    ZeTestHost host(new MIDIBandsPlugin());
+    auto& mb = static_cast<MIDIBandsPlugin&>(host.plugin());
+    mb.SetBandCount(3, false);
+    mb.SetType(ZeAudioPluginMB::Analog);
+    for (auto& in : host.inputs)
+        in.assign(64, 0.25f);
+    host.Process(64);
+    // Channels 1 to 3 (status 0x90 to 0x92) each reach their band; channel 4 belongs to band 3,
+    // which is not in use; channel 5 lies above the four bands and reaches all three; a system
+    // message reaches every band. The note on channel 2 comes at sample 37 of the block.
+    const uint8_t messages[][4] = {{0x90, 60, 100, 0}, {0x91, 61, 100, 0}, {0x92, 62, 100, 0},
+                                   {0x93, 63, 100, 0}, {0x94, 64, 100, 0}, {0xF8, 0, 0, 0}};
+    const int32_t positions[] = {0, 37, 0, 0, 50, 0};
+    for (size_t i = 0; i < std::size(messages); ++i)
+        mb.ScheduleMIDIEvent(positions[i], messages[i]);
+    {
+        const ZeAllocationCount count;
+        mb.ProcessBlock(host.inputPointers.data(), host.outputPointers.data(), 64, mb.GetTimeInfo());
+        EXPECT_EQ(count.Count(), 0);
+    }
+    struct Expect
+    {
+        int32_t band;
+        std::vector<uint8_t> status;
+    };
+    const Expect expects[] = {{0, {0x90, 0xF8, 0x94}}, {1, {0xF8, 0x91, 0x94}}, {2, {0x92, 0xF8, 0x94}}, {3, {}}};
+    for (const Expect& e : expects)
+    {
+        SCOPED_TRACE(e.band);
+        const MIDIRecorderPlugin& r = mb.recorder(e.band);
+        EXPECT_EQ(std::vector<uint8_t>(r.status, r.status + r.count), e.status);
+        for (int32_t k = 0; k < r.count; ++k)
+            EXPECT_EQ(r.sample[k], 64 + (r.status[k] == 0x91 ? 37 : r.status[k] == 0x94 ? 50 : 0)) << k;
+    }
+    EXPECT_EQ(mb.master().count, 0) << "the master is switched off";
+
+    // One band in use takes every channel; the running master takes what its own mask accepts.
+    mb.SetBandCount(1, false);
+    mb.SetType(ZeAudioPluginMB::Analog);
+    mb.MasterEnabled = true;
+    mb.Master->m_channelMask = 1 << 9;
+    mb.recorder(0).count = 0;
+    for (const uint8_t status : {0x93, 0x99, 0x9F})
+    {
+        const uint8_t message[4] = {status, 60, 100, 0};
+        mb.ScheduleMIDIEvent(0, message);
+    }
+    host.Process(64);
+    EXPECT_EQ(mb.recorder(0).count, 3);
+    ASSERT_EQ(mb.master().count, 1);
+    EXPECT_EQ(mb.master().status[0], 0x99);
+}
+
 TEST(ZeAudioPluginMBTest, ShutdownReachesTheMasterAndEveryBand)
 {
     ZeTestHost host(new ZeMBTestPlugin(4, true));
