@@ -32,7 +32,10 @@ ZeAnalyzerView::ZeAnalyzerView(ZeControl* parent, ZeSpectralAnalyzer* settings, 
 ZeAnalyzerView::~ZeAnalyzerView()
 {
     if (m_engine != nullptr)
+    {
+        m_engine->RemoveFrameListener(m_sonogram.get());
         --m_engine->openViews;
+    }
     // The graphs go before the editor part of the view does.
     RemoveAllGraphs(true, false);
 }
@@ -69,8 +72,15 @@ void ZeAnalyzerView::AddAnalyzerGraphs()
     std::copy(std::begin(m_settings->SonogramPalette), std::end(m_settings->SonogramPalette),
               std::begin(m_sonogram->levelColors));
     m_sonogram->opacity = m_settings->SonogramAlpha;
+    // The sonogram takes a row from every frame the engine analyses, not from the view's refresh.
     if (m_settings->SonogramEnabled)
+    {
         AddGraph(m_sonogram.get(), false);
+        if (m_engine != nullptr)
+            m_engine->AddFrameListener(m_sonogram.get());
+    }
+    else if (m_engine != nullptr)
+        m_engine->RemoveFrameListener(m_sonogram.get());
 }
 
 bool ZeAnalyzerView::Refresh()
@@ -81,8 +91,6 @@ bool ZeAnalyzerView::Refresh()
     if (!m_engine->GetDisplaySpectrum(0, spectrum, 0))
         return false;
     std::copy(std::begin(spectrum), std::end(spectrum), std::begin(m_curve->curve));
-    if (m_settings->SonogramEnabled)
-        m_sonogram->AddSpectrum(spectrum);
     Invalidate();
     return true;
 }
