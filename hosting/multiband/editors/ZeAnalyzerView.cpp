@@ -31,11 +31,9 @@ ZeAnalyzerView::ZeAnalyzerView(ZeControl* parent, ZeSpectralAnalyzer* settings, 
 
 ZeAnalyzerView::~ZeAnalyzerView()
 {
+    FollowEngineFrames(false);
     if (m_engine != nullptr)
-    {
-        m_engine->RemoveFrameListener(m_sonogram.get());
         --m_engine->openViews;
-    }
     // The graphs go before the editor part of the view does.
     RemoveAllGraphs(true, false);
 }
@@ -72,14 +70,19 @@ void ZeAnalyzerView::AddAnalyzerGraphs()
     std::copy(std::begin(m_settings->SonogramPalette), std::end(m_settings->SonogramPalette),
               std::begin(m_sonogram->levelColors));
     m_sonogram->opacity = m_settings->SonogramAlpha;
-    // The sonogram takes a row from every frame the engine analyses, not from the view's refresh.
     if (m_settings->SonogramEnabled)
-    {
         AddGraph(m_sonogram.get(), false);
-        if (m_engine != nullptr)
-            m_engine->AddFrameListener(m_sonogram.get());
-    }
-    else if (m_engine != nullptr)
+    FollowEngineFrames(m_settings->SonogramEnabled);
+}
+
+void ZeAnalyzerView::FollowEngineFrames(bool on)
+{
+    // The sonogram takes a row from every frame the engine analyses, not from the view's refresh.
+    if (m_engine == nullptr)
+        return;
+    if (on)
+        m_engine->AddFrameListener(m_sonogram.get());
+    else
         m_engine->RemoveFrameListener(m_sonogram.get());
 }
 

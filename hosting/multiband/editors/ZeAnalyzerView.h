@@ -27,6 +27,9 @@ public:
     /// Puts the curve (first), the comparison curve and the sonogram into the graph list after the
     /// caller's graphs, as the settings ask.
     void AddAnalyzerGraphs();
+    /// Lets the sonogram take the engine's frames (AddAnalyzerGraphs does it while the settings
+    /// show the sonogram), or stops it.
+    void FollowEngineFrames(bool on);
 
     ZeSpectrumCurveGraph& GetCurve() noexcept { return *m_curve; }
     ZeSpectrumCurveGraph& GetComparison() noexcept { return *m_comparison; }

@@ -523,6 +523,13 @@ TEST(ZeMultibandEditorTest, TheShownSonogramFollowsTheAnalyzersFrames)
     EXPECT_EQ(e.View().GetSonogram().GetPendingCount(), 0);
     RunSignal(e.host, Noise(24000, 4), 512);
     EXPECT_EQ(e.View().GetSonogram().GetPendingCount(), 0);
+    // Shown again, but over a crossover without a frequency axis: no sonogram, no rows either.
+    e.mb.CrossoverAnalyzer.SonogramEnabled = true;
+    e.mb.SetType(ZeAudioPluginMB::Level);
+    e.mb.ConfigureBandGraph();
+    RunSignal(e.host, Noise(24000, 6), 512);
+    EXPECT_EQ(e.View().GetSonogram().GetPendingCount(), 0);
+    e.mb.SetType(ZeAudioPluginMB::Analog);
     // A closed editor leaves the engine no listener to call.
     e.mb.CrossoverAnalyzer.SonogramEnabled = true;
     e.mb.ConfigureBandGraph();
