@@ -58,6 +58,26 @@ ZeSampleDelay::ZeSampleDelay()
 
 bool ZeSampleDelay::SetDelay(int32_t n)
 {
+    if (!SetDelayInPlace(n))
+        return false;
+    // The plain form keeps no more storage than the line holds (a very long line gives back the
+    // surplus at once).
+    if (m_length < m_data.Count())
+    {
+        m_data.Truncate(m_length, true);
+        if (m_length > kLargeLine)
+            m_data.ShrinkToFit();
+    }
+    return true;
+}
+
+void ZeSampleDelay::Reserve(int32_t n)
+{
+    m_data.Reserve(std::max(n, 1));
+}
+
+bool ZeSampleDelay::SetDelayInPlace(int32_t n)
+{
     m_requested = n;
     const int32_t length = std::max(n, 1);
     if (length == m_length)
@@ -68,18 +88,10 @@ bool ZeSampleDelay::SetDelay(int32_t n)
         std::rotate(m_data.Items(), m_data.Items() + m_position, m_data.Items() + m_length);
         m_position = 0;
     }
-    if (length > m_length)
-    {
+    // Samples beyond the length are left over from a longer line: the stretch overwrites them.
+    if (length > m_data.Count())
         ResizeZeroed(m_data, length);
-        ResampleLinearInPlace(m_data.Items(), m_length, length);
-    }
-    else
-    {
-        ResampleLinearInPlace(m_data.Items(), m_length, length);
-        m_data.Truncate(length, true);
-        if (length > kLargeLine)
-            m_data.ShrinkToFit();
-    }
+    ResampleLinearInPlace(m_data.Items(), m_length, length);
     m_length = length;
     return true;
 }

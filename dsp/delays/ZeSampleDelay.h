@@ -19,6 +19,11 @@ public:
     /// Sets the length to max(n, 1) and stretches (or squeezes) the content to it by linear
     /// interpolation, oldest sample first. False when the length stays.
     bool SetDelay(int32_t n);
+    /// SetDelay that never gives storage back: after Reserve(m), any n <= m allocates nothing, so
+    /// the audio thread may change the delay within the room made for it beforehand.
+    bool SetDelayInPlace(int32_t n);
+    /// Makes room for delays of up to n samples (never shrinks; the content stays).
+    void Reserve(int32_t n);
     /// Keeps the latest samples of the block: returns how often the position passed the end (0 when
     /// count >= length, which leaves the block's last samples from index 0 and the position at 0).
     int32_t Write(const float* block, int32_t count) noexcept;

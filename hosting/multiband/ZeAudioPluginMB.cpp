@@ -340,6 +340,7 @@ void ZeAudioPluginMB::Setup_Locked()
         CopyProcessingConfiguration(*Master, true);
     ReserveScratch();
     ReInitializeCrossover(false, true);
+    PrepareLatencyLines();
     ClearDelayLines();
     CrossoverAnalyzer.Lock = &GetProcessLock();
     SetupCrossoverAnalysis();
@@ -499,6 +500,19 @@ void ZeAudioPluginMB::ProcessUpdate()
 {
     ZeAudioPlugin::ProcessUpdate();
     RefreshBandGraphView();
+    if (m_latencyLinesShort.load())
+    {
+        // A band's latency outgrew its lines between set-ups: make the room here, off the audio
+        // thread; when the locks are busy the next update tries again.
+        try
+        {
+            BothLocks locks(*this);
+            PrepareLatencyLines();
+        }
+        catch (const ZeException&)
+        {
+        }
+    }
     if (FixedBands || BandCount < 1)
         return;
     if (UpdateAllBandPlugins)
@@ -754,68 +768,89 @@ void ZeAudioPluginMB::DeleteBand(int32_t g)
 
 // [SECTION] latency ---------------------------------------------------------------------------------------------
 
+void ZeAudioPluginMB::PrepareLatencyLines()
+{
+    m_latencyLinesShort.store(false);
+    if (!LatencyCompensation)
+        return;
+    // Every band plug-in's latency, in use or not, bounds what a block may ask of a line: the
+    // largest band delay is the slowest band's latency, a dry delay its band's own. A bypass, a
+    // band count change or a smaller latency then needs no new storage on the audio thread.
+    int32_t room = 1;
+    const int32_t plugins = std::min(MaxBands, static_cast<int32_t>(BandPlugins.size()));
+    for (int32_t i = 0; i < plugins; ++i)
+        room = std::max(room, BandPlugins[i]->GetLatency());
+    const size_t lines = static_cast<size_t>(GetActiveChannelCount() * std::max(GetInputBusCount(), 1));
+    auto shape = [lines, room](std::vector<DelayLines>& list, int32_t count)
+    {
+        // Existing lines keep their content; missing ones start empty.
+        list.resize(static_cast<size_t>(count));
+        for (auto& band : list)
+        {
+            band.resize(std::min(band.size(), lines));
+            while (band.size() < lines)
+                band.push_back(std::make_unique<ZeSampleDelay>());
+            for (auto& line : band)
+                line->Reserve(room);
+        }
+    };
+    shape(BandDelayLines, MaxBands);
+    shape(DryDelayLines, HasDryWet ? MaxBands : 0);
+    m_latencyLineRoom = room;
+    m_latencyLineCount = static_cast<int32_t>(lines);
+    InitMultiBandLatencyCompensation();
+}
+
 void ZeAudioPluginMB::InitMultiBandLatencyCompensation()
 {
     if (!LatencyCompensation)
         return;
     const int32_t bands = std::min(BandCount, MaxBands);
+    if (bands < 1)
+        return;
     int32_t latency[kMaxBands] = {};
     for (int32_t i = 0; i < bands; ++i)
         latency[i] = BandBypasses[i]->IsOn() ? 0 : BandPlugins[i]->GetLatency();
-    const size_t lines = static_cast<size_t>(GetActiveChannelCount() * std::max(GetInputBusCount(), 1));
-    auto shape = [lines](std::vector<DelayLines>& list, int32_t count)
-    {
-        if (list.size() != static_cast<size_t>(count))
-            list.resize(static_cast<size_t>(count));
-        for (auto& band : list)
-        {
-            // Existing lines keep their content; missing ones start empty.
-            if (band.size() > lines)
-                band.resize(lines);
-            while (band.size() < lines)
-                band.push_back(std::make_unique<ZeSampleDelay>());
-        }
-    };
-    if (bands <= 1)
-    {
-        BandDelayLines.clear();
-        if (HasDryWet && latency[0] != 0)
-        {
-            shape(DryDelayLines, 1);
-            for (auto& line : DryDelayLines[0])
-                if (line->GetRequestedDelay() != latency[0])
-                    line->SetDelay(latency[0]);
-        }
-        else
-            DryDelayLines.clear();
-        return;
-    }
     const int32_t most = *std::max_element(latency, latency + bands);
     const int32_t least = *std::min_element(latency, latency + bands);
-    if (most == least)
-        BandDelayLines.clear();
-    else
-        shape(BandDelayLines, bands);
-    if (HasDryWet && (most != 0 || least != 0))
-        shape(DryDelayLines, bands);
-    else
-        DryDelayLines.clear();
-    if (most == least && DryDelayLines.empty())
+    // One band needs no band lines; it and more bands need dry lines while any band is late.
+    const int32_t bandLists = bands > 1 && most != least ? bands : 0;
+    const int32_t dryLists = HasDryWet && (bands > 1 ? most != 0 || least != 0 : latency[0] != 0) ? bands : 0;
+    const int32_t lines = GetActiveChannelCount() * std::max(GetInputBusCount(), 1);
+    // The lines were made on the control thread; one that would have to grow waits, keeping its
+    // delay, until the next set-up or periodic update makes room.
+    if ((bandLists > 0 || dryLists > 0) &&
+        (most > m_latencyLineRoom || lines > m_latencyLineCount ||
+         static_cast<int32_t>(BandDelayLines.size()) < bands || static_cast<int32_t>(DryDelayLines.size()) < dryLists))
+    {
+        m_latencyLinesShort.store(true);
         return;
+    }
+    // A list taken out of use counts as released: when it comes back it starts empty.
+    auto bringIntoUse = [lines](std::vector<DelayLines>& list, int32_t from, int32_t to)
+    {
+        for (int32_t i = from; i < to; ++i)
+            for (int32_t k = 0; k < lines; ++k)
+                list[static_cast<size_t>(i)][static_cast<size_t>(k)]->Clear();
+    };
+    bringIntoUse(BandDelayLines, m_bandLinesInUse, bandLists);
+    bringIntoUse(DryDelayLines, m_dryLinesInUse, dryLists);
+    m_bandLinesInUse = bandLists;
+    m_dryLinesInUse = dryLists;
     for (int32_t i = 0; i < bands; ++i)
-        for (size_t k = 0; k < lines; ++k)
+        for (int32_t k = 0; k < lines; ++k)
         {
-            if (most != least)
+            if (i < bandLists)
             {
-                ZeSampleDelay& line = *BandDelayLines[i][k];
+                ZeSampleDelay& line = *BandDelayLines[static_cast<size_t>(i)][static_cast<size_t>(k)];
                 if (line.GetRequestedDelay() != most - latency[i])
-                    line.SetDelay(most - latency[i]);
+                    line.SetDelayInPlace(most - latency[i]);
             }
-            if (!DryDelayLines.empty())
+            if (i < dryLists)
             {
-                ZeSampleDelay& line = *DryDelayLines[i][k];
+                ZeSampleDelay& line = *DryDelayLines[static_cast<size_t>(i)][static_cast<size_t>(k)];
                 if (line.GetRequestedDelay() != latency[i])
-                    line.SetDelay(latency[i]);
+                    line.SetDelayInPlace(latency[i]);
             }
         }
 }

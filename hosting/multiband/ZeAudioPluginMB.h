@@ -230,6 +230,10 @@ public:
     bool ApplyOutputGainFactor(double factor);
     /// The master stage: copies the inputs through while the master is switched off.
     void ProcessMaster(float** inputs, float** outputs, int32_t n);
+    /// A queued MIDI message, handed to each band plug-in in use whose "ChannelMask" has the
+    /// message's channel (MIDI channel i + 1 to band i alone while the bands are split) and to the
+    /// master while it runs, by its own mask; system messages to all of them.
+    void ProcessMIDIEvent(const uint8_t* message) override;
 
     // ---- host parameters ----
     /// Whether the host parameter at index belongs to a band in use: an id "Band N..." (case
@@ -272,8 +276,17 @@ public:
     /// hybrid limits each prototype's taps by its split frequency.
     static void DesignLinearPhase(ZeFFTFilterList& filters, int32_t n, const double* frequencies, double rate,
                                   int32_t length, bool hybrid);
-    /// Sizes the band and dry delay lines to the band latencies (audio thread, block start).
+    /// Brings the band and dry delay lines in use to the band latencies (audio thread, block start).
+    /// Never allocates: it works within the lines PrepareLatencyLines made.
     void InitMultiBandLatencyCompensation();
+    /// Control thread, under both set-up locks (every set-up): one list of lines per band plug-in,
+    /// each line with room for the largest band plug-in latency, then the delays of the block start.
+    void PrepareLatencyLines();
+    /// The band (dry) lists the blocks run: one per band in use while compensation needs them, else 0.
+    int32_t GetBandLinesInUse() const noexcept { return m_bandLinesInUse; }
+    int32_t GetDryLinesInUse() const noexcept { return m_dryLinesInUse; }
+    /// Set by a block whose latencies need more room than the lines have.
+    bool LatencyLinesNeedRoom() const noexcept { return m_latencyLinesShort.load(); }
 
     // ---- randomisation ----
     /// Random values for every band limit in use (blended with the current ones by amount), kept
@@ -426,4 +439,9 @@ private:
     /// The lines a block passes through while its crossover cannot be rebuilt, kept at the
     /// latency of the last build.
     DelayLines m_failLines;
+    int32_t m_latencyLineRoom = 0;
+    int32_t m_latencyLineCount = 0;
+    int32_t m_bandLinesInUse = 0;
+    int32_t m_dryLinesInUse = 0;
+    std::atomic<bool> m_latencyLinesShort{false};
 };

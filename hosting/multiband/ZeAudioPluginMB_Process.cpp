@@ -459,7 +459,7 @@ void ZeAudioPluginMB::PrepareBand(const BlockContext& ctx, int32_t i, float** in
     }
 
     // Band delay: every band reaches the sum as late as the slowest one.
-    if (LatencyCompensation && type != Serial && static_cast<size_t>(i) < BandDelayLines.size())
+    if (LatencyCompensation && type != Serial && i < m_bandLinesInUse)
     {
         DelayLines& lines = BandDelayLines[static_cast<size_t>(i)];
         for (int32_t b = 0; b < buses; ++b)
@@ -524,7 +524,7 @@ void ZeAudioPluginMB::ProcessBand(const BlockContext& ctx, int32_t i, float** ba
         BandPlugins[i]->ProcessBlock(bandIn, bandOut, n, GetTimeInfo());
         if (HasDryWet)
         {
-            const bool lines = LatencyCompensation && !ctx.serial && static_cast<size_t>(i) < DryDelayLines.size();
+            const bool lines = LatencyCompensation && !ctx.serial && i < m_dryLinesInUse;
             const int32_t buses = std::min(ctx.inputBuses, ctx.outputBuses);
             for (int32_t b = 0; b < buses; ++b)
                 for (int32_t ch = 0; ch < c; ++ch)
@@ -664,6 +664,26 @@ void ZeAudioPluginMB::ProcessMaster(float** inputs, float** outputs, int32_t n)
         return;
     }
     Master->ProcessBlock(inputs, outputs, n, GetTimeInfo());
+}
+
+void ZeAudioPluginMB::ProcessMIDIEvent(const uint8_t* message)
+{
+    // Performed between sub-blocks, so position 0 of the sub-plug-ins' next block is the event's
+    // sample. Channel messages go where the channel masks the crossover gave the bands let them;
+    // system messages carry no channel and reach every plug-in that runs.
+    const bool system = (message[0] & 0xF0) == 0xF0;
+    const int32_t bit = 1 << (message[0] & 0x0F);
+    const uint8_t copy[4] = {message[0], message[1], message[2], message[3]};
+    auto deliver = [&](ZeAudioPlugin& plugin)
+    {
+        if (system || (plugin.m_channelMask & bit) != 0)
+            plugin.ScheduleMIDIEvent(0, copy);
+    };
+    const int32_t bands = std::min({BandCount, MaxBands, static_cast<int32_t>(BandPlugins.size())});
+    for (int32_t i = 0; i < bands; ++i)
+        deliver(*BandPlugins[i]);
+    if (Master && (MasterEnabled || !MasterCanBeDisabled))
+        deliver(*Master);
 }
 
 void ZeAudioPluginMB::ProcessBypassedChannel(float* channel, int32_t n, int32_t stateIndex) noexcept

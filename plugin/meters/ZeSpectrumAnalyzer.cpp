@@ -11,20 +11,6 @@ constexpr int32_t kChunk = 1024;
 constexpr double kLowest = 20.0;
 constexpr double kHighest = 20000.0;
 constexpr float kLn1e4 = -9.210340372f;
-
-// The finest resolution level whose band holds a display point.
-int32_t LevelOfPoint(int32_t point) noexcept
-{
-    if (point <= 203)
-        return 4;
-    if (point <= 408)
-        return 3;
-    if (point <= 613)
-        return 2;
-    if (point <= 818)
-        return 1;
-    return 0;
-}
 } // namespace
 
 // [SECTION] averagers -------------------------------------------------------------------------------
@@ -213,6 +199,7 @@ void ZeSpectrumAnalyzer::Setup(double rate)
     m_fftBuffer.assign(size_t(m_size), 0.0f);
     m_scratch.assign(size_t(m_size), 0.0f);
     m_bins.assign(size_t(m_size / 2), 0.0f);
+    m_frameBins.assign(size_t(kLevels) * size_t(m_size / 2), 0.0f);
     const int32_t keep = static_cast<int32_t>(m_size * overlap) & ~3;
     for (Channel& channel : m_channels)
     {
@@ -240,6 +227,9 @@ void ZeSpectrumAnalyzer::Setup(double rate)
                 averager->SetSize(frames < 2 ? 1 : frames, m_size / 2, framesPerSecond);
         }
     }
+    // What the listeners kept of the old set-up (a sonogram's rows) no longer matches it.
+    for (int32_t i = 0; i < m_listenerCount; ++i)
+        m_listeners[i]->OnSpectrumSetup();
 }
 
 int64_t ZeSpectrumAnalyzer::GetFrameCount(int32_t channel) const noexcept
@@ -383,6 +373,10 @@ void ZeSpectrumAnalyzer::ProcessFrame(Channel& channel, int32_t l) noexcept
             m_fftBuffer[size_t(i)] = level.frame[size_t(i)] * m_window[size_t(i)];
         m_fft.Forward(m_fftBuffer.data(), m_fftBuffer.data());
         ProcessSpectrum(channel, m_fftBuffer.data(), l);
+        // The listeners see every first-level frame while the channel's results stay still.
+        if (l == 0)
+            for (int32_t i = 0; i < m_listenerCount; ++i)
+                m_listeners[i]->OnSpectrumFrame(*this, static_cast<int32_t>(&channel - m_channels));
         channel.lock.Unlock(1);
     }
     std::copy(level.frame.begin() + (m_size - keep), level.frame.end(), level.frame.begin());
@@ -424,52 +418,127 @@ void ZeSpectrumAnalyzer::ProcessSpectrum(Channel& channel, float* fft, int32_t l
 
 // [SECTION] display ---------------------------------------------------------------------------------
 
+double ZeSpectrumAnalyzer::BandWeight(int32_t band, int32_t point) noexcept
+{
+    // Each band fades in over its overlap with the coarser band above it and out over its overlap
+    // with the finer band below, the ends included, in steps of one over the overlap's length.
+    static constexpr int32_t kFadeIn[kLevels][2] = {{613, 818}, {408, 613}, {203, 408}, {0, 203}, {-1, -1}};
+    static constexpr int32_t kFadeOut[kLevels][2] = {{-1, -1}, {613, 818}, {408, 613}, {203, 408}, {0, 203}};
+    if (band < 0 || band >= kLevels || point < kBandStart[band] || point > kBandEnd[band])
+        return 0.0;
+    double w = 1.0;
+    const int32_t* in = kFadeIn[band];
+    if (point >= in[0] && point <= in[1])
+        w *= double(point - in[0]) / (in[1] - in[0] + 1);
+    const int32_t* out = kFadeOut[band];
+    if (point >= out[0] && point <= out[1])
+        w *= 1.0 - double(point - out[0]) / (out[1] - out[0] + 1);
+    return w;
+}
+
+bool ZeSpectrumAnalyzer::CopyResults(const Channel& channel, float* bins, int32_t kind) const noexcept
+{
+    const int32_t half = m_size / 2;
+    const int32_t levels = superResolution ? kLevels : 1;
+    for (int32_t l = 0; l < levels; ++l)
+    {
+        if (!channel.levels[l].averagers[kind])
+            return false;
+        channel.levels[l].averagers[kind]->GetResult(bins + size_t(l) * size_t(half), half);
+    }
+    return true;
+}
+
+float ZeSpectrumAnalyzer::PointValue(const float* b, int32_t l, int32_t j) const noexcept
+{
+    const int32_t half = m_size / 2;
+    const double binWidth = effectiveRate / std::pow(2.0, l) / m_size;
+    const double lo = PointFrequency(j - 0.5) / binWidth;
+    const double hi = PointFrequency(j + 0.5) / binWidth;
+    if (hi - lo >= 1.0)
+    {
+        // Several bins in the point: the largest.
+        const auto first = static_cast<int32_t>(std::ceil(lo));
+        const auto last = std::min(half - 1, static_cast<int32_t>(std::floor(hi)));
+        float v = ZeSpectrumAverager::kSilence;
+        for (int32_t k = first; k <= last; ++k)
+            v = std::max(v, b[k]);
+        return v;
+    }
+    const double at = PointFrequency(j) / binWidth;
+    const auto k = static_cast<int32_t>(at);
+    if (k + 1 >= half)
+        return ZeSpectrumAverager::kSilence;
+    return float(b[k] + (at - k) * (b[k + 1] - b[k]));
+}
+
+void ZeSpectrumAnalyzer::MapDisplay(const float* bins, float* out) const noexcept
+{
+    if (!superResolution)
+    {
+        for (int32_t j = 0; j < kPoints; ++j)
+        {
+            const float v = PointValue(bins, 0, j);
+            out[j] = logAveraging ? std::exp(v) : std::max(v, 0.0f);
+        }
+        return;
+    }
+    // Five resolution bands, each from its own level: their logarithms are summed with the band
+    // weights, so that neighbouring bands blend across their overlaps instead of meeting in a step.
+    std::fill(out, out + kPoints, 0.0f);
+    const size_t half = size_t(m_size / 2);
+    for (int32_t i = 0; i < kLevels; ++i)
+        for (int32_t j = kBandStart[i]; j <= kBandEnd[i]; ++j)
+        {
+            const float v = PointValue(bins + size_t(i) * half, i, j);
+            const double linear = logAveraging ? std::exp(double(v)) : double(v);
+            const double level = std::log(std::max(linear, 1e-10)) + i * kBandOffset;
+            out[j] += float(BandWeight(i, j) * level);
+        }
+    for (int32_t j = 0; j < kPoints; ++j)
+        out[j] = std::exp(out[j]);
+}
+
 bool ZeSpectrumAnalyzer::GetDisplaySpectrum(int32_t c, float* out, int32_t kind)
 {
     if (c < 0 || c > 1 || kind < 0 || kind >= kKinds || m_size == 0)
         return false;
     Channel& channel = m_channels[c];
-    const int32_t half = m_size / 2;
-    std::vector<float> bins[kLevels];
+    std::vector<float> bins(size_t(kLevels) * size_t(m_size / 2));
     {
         ZeLockGuard guard(channel.lock, true, 1);
-        for (int32_t l = 0; l < kLevels; ++l)
-        {
-            if (!channel.levels[l].averagers[kind])
-                return false;
-            bins[l].resize(size_t(half));
-            channel.levels[l].averagers[kind]->GetResult(bins[l].data(), half);
-        }
+        if (!CopyResults(channel, bins.data(), kind))
+            return false;
     }
-    for (int32_t j = 0; j < kPoints; ++j)
-    {
-        const int32_t l = superResolution ? LevelOfPoint(j) : 0;
-        const double binWidth = effectiveRate / std::pow(2.0, l) / m_size;
-        const double lo = PointFrequency(j - 0.5) / binWidth;
-        const double hi = PointFrequency(j + 0.5) / binWidth;
-        const float* b = bins[l].data();
-        float v;
-        if (hi - lo >= 1.0)
-        {
-            // Several bins in the point: the largest.
-            const auto first = static_cast<int32_t>(std::ceil(lo));
-            const auto last = std::min(half - 1, static_cast<int32_t>(std::floor(hi)));
-            v = ZeSpectrumAverager::kSilence;
-            for (int32_t k = first; k <= last; ++k)
-                v = std::max(v, b[k]);
-        }
-        else
-        {
-            const double at = PointFrequency(j) / binWidth;
-            const auto k = static_cast<int32_t>(at);
-            if (k + 1 >= half)
-                v = ZeSpectrumAverager::kSilence;
-            else
-                v = float(b[k] + (at - k) * (b[k + 1] - b[k]));
-        }
-        out[j] = logAveraging ? std::exp(v) : std::max(v, 0.0f);
-    }
+    MapDisplay(bins.data(), out);
     return true;
+}
+
+bool ZeSpectrumAnalyzer::GetFrameDisplaySpectrum(int32_t c, float* out, int32_t kind) noexcept
+{
+    if (c < 0 || c > 1 || kind < 0 || kind >= kKinds || m_size == 0 ||
+        m_frameBins.size() < size_t(kLevels) * size_t(m_size / 2) ||
+        !CopyResults(m_channels[c], m_frameBins.data(), kind))
+        return false;
+    MapDisplay(m_frameBins.data(), out);
+    return true;
+}
+
+void ZeSpectrumAnalyzer::AddFrameListener(ZeSpectrumFrameListener* listener)
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    if (listener == nullptr || m_listenerCount == kMaxListeners ||
+        std::find(m_listeners, m_listeners + m_listenerCount, listener) != m_listeners + m_listenerCount)
+        return;
+    m_listeners[m_listenerCount++] = listener;
+}
+
+void ZeSpectrumAnalyzer::RemoveFrameListener(ZeSpectrumFrameListener* listener)
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    ZeSpectrumFrameListener** end = std::remove(m_listeners, m_listeners + m_listenerCount, listener);
+    m_listenerCount = static_cast<int32_t>(end - m_listeners);
+    std::fill(end, m_listeners + kMaxListeners, nullptr);
 }
 
 void ZeSpectrumAnalyzer::ShapeDisplayCurve(float* p, const ZeDisplayShaping& shaping) noexcept

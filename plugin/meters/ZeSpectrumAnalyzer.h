@@ -5,6 +5,7 @@
 #include "core/threads/ZeLock.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "dsp/spectral/ZeFFT.h"
+#include "plugin/meters/ZeSpectrumFrameListener.h"
 
 #include <cstdint>
 #include <memory>
@@ -141,6 +142,20 @@ public:
     /// The display spectrum (linear magnitudes) of an analyzer channel and averaging kind; false when
     /// the channel's lock was busy or the kind has nothing yet.
     bool GetDisplaySpectrum(int32_t channel, float* out, int32_t kind);
+    /// The display spectrum of the frame a listener is being told of (from OnSpectrumFrame only:
+    /// the channel's lock is held already, and the analyzer's own scratch is used).
+    bool GetFrameDisplaySpectrum(int32_t channel, float* out, int32_t kind) noexcept;
+    /// Registers a listener (at most kMaxListeners; GUI thread, waits for the analyzer's lock). A
+    /// listener registered twice is told once.
+    void AddFrameListener(ZeSpectrumFrameListener* listener);
+    void RemoveFrameListener(ZeSpectrumFrameListener* listener);
+    static constexpr int32_t kMaxListeners = 4;
+    /// The weight of resolution band `band` at display point `point` in the multi-resolution
+    /// display: 1 inside the band, linear ramps where it overlaps a neighbour (the weights of the
+    /// bands at a point add up to 1), 0 outside.
+    static double BandWeight(int32_t band, int32_t point) noexcept;
+    /// What each further resolution band adds to the logarithm of its points (band i: i times this).
+    static constexpr double kBandOffset = 0.3162277638912201;
     /// Slope, gain, maximised smoothing and band maxima of a 1024-point curve.
     static void ShapeDisplayCurve(float* curve, const ZeDisplayShaping& shaping) noexcept;
     /// Frames processed at level 0 by a channel.
@@ -188,6 +203,12 @@ private:
         int64_t frames = 0;
     };
     void ProcessFrame(Channel& channel, int32_t level) noexcept;
+    /// Each level's result of the kind into bins (kLevels x half); under the channel's lock.
+    bool CopyResults(const Channel& channel, float* bins, int32_t kind) const noexcept;
+    /// The 1024 display points from CopyResults' bins.
+    void MapDisplay(const float* bins, float* out) const noexcept;
+    /// The value of display point j in one level's bins (the averagers' domain).
+    float PointValue(const float* bins, int32_t level, int32_t j) const noexcept;
     void ProcessSpectrum(Channel& channel, float* spectrum, int32_t level) noexcept;
 
     ZeCriticalSectionLock m_lock;
@@ -202,4 +223,8 @@ private:
     ZeBiquadState m_antiAliasStates[2];
     ZeBiquadCascade m_halfBand;
     Channel m_channels[2];
+    /// The listeners' display spectra are built here (audio thread only).
+    std::vector<float> m_frameBins;
+    ZeSpectrumFrameListener* m_listeners[kMaxListeners] = {};
+    int32_t m_listenerCount = 0;
 };

@@ -9,6 +9,7 @@
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZeCategorizer.h"
 
+#include <algorithm>
 #include <cstring>
 
 void ZeCopyTestPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
@@ -92,7 +93,7 @@ void ZeDelayTestPlugin::Setup_Locked()
 {
     ZeAudioPlugin::Setup_Locked();
     lines.assign(static_cast<size_t>(std::max(1, GetMaximalChannelCount())),
-                 std::vector<float>(static_cast<size_t>(std::max(1, delay)), 0.0f));
+                 std::vector<float>(static_cast<size_t>(std::max({1, delay, room})), 0.0f));
     position = 0;
 }
 

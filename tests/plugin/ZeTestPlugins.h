@@ -90,6 +90,8 @@ public:
     int32_t GetProcessingTail() override { return tail; }
 
     int32_t delay;
+    /// The longest delay its lines take without a new set-up (at least delay).
+    int32_t room = 0;
     /// The tail it reports (-1: endless, the base's answer).
     int32_t tail = -1;
     std::vector<std::vector<float>> lines;

@@ -31,6 +31,7 @@ ZeAnalyzerView::ZeAnalyzerView(ZeControl* parent, ZeSpectralAnalyzer* settings, 
 
 ZeAnalyzerView::~ZeAnalyzerView()
 {
+    FollowEngineFrames(false);
     if (m_engine != nullptr)
         --m_engine->openViews;
     // The graphs go before the editor part of the view does.
@@ -71,6 +72,18 @@ void ZeAnalyzerView::AddAnalyzerGraphs()
     m_sonogram->opacity = m_settings->SonogramAlpha;
     if (m_settings->SonogramEnabled)
         AddGraph(m_sonogram.get(), false);
+    FollowEngineFrames(m_settings->SonogramEnabled);
+}
+
+void ZeAnalyzerView::FollowEngineFrames(bool on)
+{
+    // The sonogram takes a row from every frame the engine analyses, not from the view's refresh.
+    if (m_engine == nullptr)
+        return;
+    if (on)
+        m_engine->AddFrameListener(m_sonogram.get());
+    else
+        m_engine->RemoveFrameListener(m_sonogram.get());
 }
 
 bool ZeAnalyzerView::Refresh()
@@ -81,8 +94,6 @@ bool ZeAnalyzerView::Refresh()
     if (!m_engine->GetDisplaySpectrum(0, spectrum, 0))
         return false;
     std::copy(std::begin(spectrum), std::end(spectrum), std::begin(m_curve->curve));
-    if (m_settings->SonogramEnabled)
-        m_sonogram->AddSpectrum(spectrum);
     Invalidate();
     return true;
 }

@@ -21,12 +21,15 @@ public:
     ZeAnalyzerView(ZeControl* parent, ZeSpectralAnalyzer* settings, ZeSpectrumAnalyzer* engine);
     ~ZeAnalyzerView() override;
 
-    /// Copies the engine's newest display spectrum into the curve (and a sonogram row); true when
-    /// there was one, and the view then repaints.
+    /// Copies the engine's newest display spectrum into the curve; true when there was one, and the
+    /// view then repaints. The sonogram takes its rows from the engine's frames while it is shown.
     bool Refresh();
     /// Puts the curve (first), the comparison curve and the sonogram into the graph list after the
     /// caller's graphs, as the settings ask.
     void AddAnalyzerGraphs();
+    /// Lets the sonogram take the engine's frames (AddAnalyzerGraphs does it while the settings
+    /// show the sonogram), or stops it.
+    void FollowEngineFrames(bool on);
 
     ZeSpectrumCurveGraph& GetCurve() noexcept { return *m_curve; }
     ZeSpectrumCurveGraph& GetComparison() noexcept { return *m_comparison; }

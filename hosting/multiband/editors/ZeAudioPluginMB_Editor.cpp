@@ -172,6 +172,8 @@ void ZeAudioPluginMB::ConfigureBandGraph()
     if (view == nullptr)
         return;
     view->RemoveAllGraphs(false, false);
+    // The analyzer's graphs come back below only for the frequency crossovers.
+    view->FollowEngineFrames(false);
     view->AddGraph(BandGraph.get(), false);
     view->SetYValueFormatter(&GainText);
     switch (std::min(CrossoverTypeChoice.GetIndex(), 10))

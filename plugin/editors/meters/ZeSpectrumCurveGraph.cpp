@@ -5,6 +5,7 @@
 #include "core/text/ZeValueText.h"
 #include "drawing/ZeDrawer.h"
 #include "graphs/ZeGraphEditor.h"
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,6 +204,12 @@ void Sonogram::AddSpectrum(const float* spectrum) noexcept
     std::copy(spectrum, spectrum + kPoints, m_pending.data() + size_t(slot) * kPoints);
     ++m_pendingCount;
     m_lock.Unlock(1);
+}
+
+void Sonogram::OnSpectrumFrame(ZeSpectrumAnalyzer& analyzer, int32_t channel) noexcept
+{
+    if (channel == 0 && analyzer.GetFrameDisplaySpectrum(0, m_frame, 0))
+        AddSpectrum(m_frame);
 }
 
 void Sonogram::Clear()

@@ -6,6 +6,7 @@
 #include "core/threads/ZeLock.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraph.h"
+#include "plugin/meters/ZeSpectrumFrameListener.h"
 
 #include <cstdint>
 #include <vector>
@@ -59,7 +60,7 @@ private:
 /// side (or the owner) adds spectra to a fixed pending ring under the sonogram's lock; painting moves
 /// them into the rows and draws the rows in time order. Levels from the minimum to 0 dB run through
 /// the five level colours.
-class Sonogram : public ZeGraph
+class Sonogram : public ZeGraph, public ZeSpectrumFrameListener
 {
 public:
     static constexpr int32_t kPoints = 1024;
@@ -72,7 +73,14 @@ public:
     void AddSpectrum(const float* spectrum) noexcept;
     /// Forgets every row.
     void Clear();
+    /// Attached to an analyzer: one row per first-level frame of its channel 0, the display
+    /// spectrum of the moving average (audio thread, through AddSpectrum).
+    void OnSpectrumFrame(ZeSpectrumAnalyzer& analyzer, int32_t channel) noexcept override;
+    /// The analyzer was set up again: the rows of the old set-up go.
+    void OnSpectrumSetup() override { Clear(); }
     int32_t GetRowCount() const noexcept { return m_rows; }
+    /// Spectra queued since the last paint.
+    int32_t GetPendingCount() const noexcept { return m_pendingCount; }
     int32_t GetRenderCount() const noexcept { return m_renders; }
 
     double minimumLevel = -100.0;
@@ -83,6 +91,8 @@ private:
     void RenderRow(int32_t row, int32_t width) noexcept;
 
     ZeCriticalSectionLock m_lock;
+    /// The frame being built for AddSpectrum (audio thread).
+    float m_frame[kPoints] = {};
     std::vector<float> m_pending;
     int32_t m_pendingCount = 0;
     int32_t m_pendingStart = 0;

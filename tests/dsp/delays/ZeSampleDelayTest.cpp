@@ -147,6 +147,33 @@ TEST(ZeSampleDelayTest, NewLengthStretchesTheContent)
     EXPECT_EQ(second.GetReadOffset(), 0);
 }
 
+TEST(ZeSampleDelayTest, InPlaceChangesWithinTheRoomStretchLikeSetDelayAndKeepTheStorage)
+{
+    // The same changes through both forms: equal content, and the in-place line never moves its
+    // samples to new storage (so it allocates nothing) while it stays within its room.
+    ZeSampleDelay plain;
+    ZeSampleDelay inPlace;
+    inPlace.Reserve(64);
+    const float* storage = inPlace.GetData();
+    const float content[6] = {0, 1, 2, 3, 4, 5};
+    for (ZeSampleDelay* d : {&plain, &inPlace})
+        d->SetDelay(4), d->Write(content, 6);
+    for (const int32_t n : {3, 9, 64, 2, 1, 5})
+    {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(plain.SetDelay(n));
+        EXPECT_TRUE(inPlace.SetDelayInPlace(n));
+        EXPECT_EQ(inPlace.GetLength(), plain.GetLength());
+        EXPECT_EQ(inPlace.GetRequestedDelay(), n);
+        std::vector<float> a(static_cast<size_t>(plain.GetLength())), b(a.size());
+        plain.Read(a.data(), plain.GetLength());
+        inPlace.Read(b.data(), inPlace.GetLength());
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(inPlace.GetData(), storage);
+    }
+    EXPECT_FALSE(inPlace.SetDelayInPlace(5));
+}
+
 TEST(ZeSampleDelayTest, FeedbackLineSizes)
 {
     struct Case

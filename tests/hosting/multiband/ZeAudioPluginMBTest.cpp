@@ -6,6 +6,7 @@
 #include "tests/support/ZeAllocationCount.h"
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -247,6 +248,97 @@ TEST(ZeAudioPluginMBTest, EachBandTakesItsMIDIChannelAndTheChannelsAboveTheBands
     }
 }
 
+// A gain band that notes the MIDI status bytes it performs and the sample each arrives at.
+class MIDIRecorderPlugin : public ZeGainTestPlugin
+{
+public:
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        ZeGainTestPlugin::ProcessBasicPlugin(inputs, outputs, n);
+        samples += n;
+    }
+    void ProcessMIDIEvent(const uint8_t* message) override
+    {
+        if (count < 16)
+            status[count] = message[0], sample[count++] = samples;
+    }
+    uint8_t status[16] = {};
+    int64_t sample[16] = {};
+    int32_t count = 0;
+    int64_t samples = 0;
+};
+
+// Four recorder bands and a recorder master.
+class MIDIBandsPlugin : public ZeMBTestPlugin
+{
+public:
+    MIDIBandsPlugin()
+        : ZeMBTestPlugin(0, false)
+    {
+        for (int32_t i = 0; i < 4; ++i)
+            AddBandPlugin(new MIDIRecorderPlugin());
+        SetMaster(new MIDIRecorderPlugin());
+        MasterEnabled = false;
+    }
+    MIDIRecorderPlugin& recorder(int32_t i) { return static_cast<MIDIRecorderPlugin&>(*BandPlugins[size_t(i)]); }
+    MIDIRecorderPlugin& master() { return static_cast<MIDIRecorderPlugin&>(*Master); }
+};
+
+TEST(ZeAudioPluginMBTest, MIDIReachesTheBandsTheirChannelMasksAccept)
+{
+    ZeTestHost host(new MIDIBandsPlugin());
+    auto& mb = static_cast<MIDIBandsPlugin&>(host.plugin());
+    mb.SetBandCount(3, false);
+    mb.SetType(ZeAudioPluginMB::Analog);
+    for (auto& in : host.inputs)
+        in.assign(64, 0.25f);
+    host.Process(64);
+    // Channels 1 to 3 (status 0x90 to 0x92) each reach their band; channel 4 belongs to band 3,
+    // which is not in use; channel 5 lies above the four bands and reaches all three; a system
+    // message reaches every band. The note on channel 2 comes at sample 37 of the block.
+    const uint8_t messages[][4] = {{0x90, 60, 100, 0}, {0x91, 61, 100, 0}, {0x92, 62, 100, 0},
+                                   {0x93, 63, 100, 0}, {0x94, 64, 100, 0}, {0xF8, 0, 0, 0}};
+    const int32_t positions[] = {0, 37, 0, 0, 50, 0};
+    for (size_t i = 0; i < std::size(messages); ++i)
+        mb.ScheduleMIDIEvent(positions[i], messages[i]);
+    {
+        const ZeAllocationCount count;
+        mb.ProcessBlock(host.inputPointers.data(), host.outputPointers.data(), 64, mb.GetTimeInfo());
+        EXPECT_EQ(count.Count(), 0);
+    }
+    struct Expect
+    {
+        int32_t band;
+        std::vector<uint8_t> status;
+    };
+    const Expect expects[] = {{0, {0x90, 0xF8, 0x94}}, {1, {0xF8, 0x91, 0x94}}, {2, {0x92, 0xF8, 0x94}}, {3, {}}};
+    for (const Expect& e : expects)
+    {
+        SCOPED_TRACE(e.band);
+        const MIDIRecorderPlugin& r = mb.recorder(e.band);
+        EXPECT_EQ(std::vector<uint8_t>(r.status, r.status + r.count), e.status);
+        for (int32_t k = 0; k < r.count; ++k)
+            EXPECT_EQ(r.sample[k], 64 + (r.status[k] == 0x91 ? 37 : r.status[k] == 0x94 ? 50 : 0)) << k;
+    }
+    EXPECT_EQ(mb.master().count, 0) << "the master is switched off";
+
+    // One band in use takes every channel; the running master takes what its own mask accepts.
+    mb.SetBandCount(1, false);
+    mb.SetType(ZeAudioPluginMB::Analog);
+    mb.MasterEnabled = true;
+    mb.Master->m_channelMask = 1 << 9;
+    mb.recorder(0).count = 0;
+    for (const uint8_t status : {0x93, 0x99, 0x9F})
+    {
+        const uint8_t message[4] = {status, 60, 100, 0};
+        mb.ScheduleMIDIEvent(0, message);
+    }
+    host.Process(64);
+    EXPECT_EQ(mb.recorder(0).count, 3);
+    ASSERT_EQ(mb.master().count, 1);
+    EXPECT_EQ(mb.master().status[0], 0x99);
+}
+
 TEST(ZeAudioPluginMBTest, ShutdownReachesTheMasterAndEveryBand)
 {
     ZeTestHost host(new ZeMBTestPlugin(4, true));
@@ -273,10 +365,10 @@ TEST(ZeAudioPluginMBTest, BandLatenciesAreCompensated)
     const std::vector<float> out = RunSignal(host, in, 128);
     for (size_t k = 64; k < out.size(); ++k)
         ASSERT_NEAR(out[k], 2.0f * in[k - 64], 1e-6f) << k;
-    ASSERT_EQ(mb.BandDelayLines.size(), 2u);
+    ASSERT_EQ(mb.GetBandLinesInUse(), 2);
     EXPECT_EQ(mb.BandDelayLines[0][0]->GetLength(), 64);
     EXPECT_EQ(mb.BandDelayLines[1][0]->GetLength(), 1);
-    ASSERT_EQ(mb.DryDelayLines.size(), 2u);
+    ASSERT_EQ(mb.GetDryLinesInUse(), 2);
     EXPECT_EQ(mb.DryDelayLines[0][0]->GetLength(), 1);
     EXPECT_EQ(mb.DryDelayLines[1][0]->GetLength(), 64);
 
@@ -291,8 +383,8 @@ TEST(ZeAudioPluginMBTest, BandLatenciesAreCompensated)
     // A bypassed band counts as no latency: no lines at all.
     mb.BandBypasses[1]->SetOn(true);
     host.Process(128);
-    EXPECT_TRUE(mb.BandDelayLines.empty());
-    EXPECT_TRUE(mb.DryDelayLines.empty());
+    EXPECT_EQ(mb.GetBandLinesInUse(), 0);
+    EXPECT_EQ(mb.GetDryLinesInUse(), 0);
 }
 
 TEST(ZeAudioPluginMBTest, OneBandWithoutLatencyKeepsNoLinesAndWithoutCompensationNothingChanges)
@@ -303,8 +395,8 @@ TEST(ZeAudioPluginMBTest, OneBandWithoutLatencyKeepsNoLinesAndWithoutCompensatio
     mb.SetBandCount(1, false);
     mb.SetType(ZeAudioPluginMB::Analog);
     host.Process(64);
-    EXPECT_TRUE(mb.BandDelayLines.empty());
-    ASSERT_EQ(mb.DryDelayLines.size(), 1u);
+    EXPECT_EQ(mb.GetBandLinesInUse(), 0);
+    ASSERT_EQ(mb.GetDryLinesInUse(), 1);
     EXPECT_EQ(mb.DryDelayLines[0][0]->GetLength(), 32);
     ZeTestHost other(new ZeMBTestPlugin(2, false, {0, 64}));
     AudioPluginMBMB(other).SetBandCount(2, false);
@@ -529,6 +621,74 @@ TEST(ZeAudioPluginMBTest, BlocksAllocateNothing)
         mb.SetType(type);
         EXPECT_EQ(CountBlockAllocations(host, 256), 0);
     }
+}
+
+TEST(ZeAudioPluginMBTest, LatencyChangesBetweenBlocksAllocateNothing)
+{
+    // Bands of 0, 64 and 16 samples; every change below comes between blocks, and the blocks after
+    // it must line the bands up again without taking memory on the audio thread.
+    ZeTestHost host(new ZeMBTestPlugin(3, false, {0, 64, 16}));
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
+    mb.LatencyCompensation = true;
+    mb.SetType(ZeAudioPluginMB::Parallel);
+    mb.SetBandCount(3, false);
+    mb.delayBand(1).room = 512;
+    mb.UpdateLatency();
+    host.Process(128);
+    auto blocks = [&host]
+    {
+        ZeAudioPlugin& plugin = host.plugin();
+        for (auto& in : host.inputs)
+            in.assign(128, 0.25f);
+        const ZeAllocationCount count;
+        for (int32_t b = 0; b < 3; ++b)
+            plugin.ProcessBlock(host.inputPointers.data(), host.outputPointers.data(), 128, plugin.GetTimeInfo());
+        return count.Count();
+    };
+    // Band 0's line while band lines are in use, else -1.
+    auto band0Delay = [&mb] { return mb.GetBandLinesInUse() > 0 ? mb.BandDelayLines[0][0]->GetLength() : -1; };
+    EXPECT_EQ(blocks(), 0);
+    EXPECT_EQ(band0Delay(), 64);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        int32_t bandLists;
+        int32_t band0;
+    };
+    const Case cases[] = {
+        {"bypass the slowest band", [&] { mb.BandBypasses[1]->SetOn(true); }, 3, 16},
+        {"bypass every late band", [&] { mb.BandBypasses[2]->SetOn(true); }, 0, -1},
+        {"bypasses off again", [&] { mb.BandBypasses[1]->SetOn(false), mb.BandBypasses[2]->SetOn(false); }, 3, 64},
+        {"one band fewer", [&] { mb.SetBandCount(2, false); }, 2, 64},
+        {"the band back", [&] { mb.SetBandCount(3, false); }, 3, 64},
+        {"latency grows through a set-up", [&] { mb.delayBand(1).delay = 128, mb.UpdateLatency(); }, 3, 128},
+        {"latency shrinks", [&] { mb.delayBand(1).delay = 32; }, 3, 32},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(blocks(), 0);
+        EXPECT_EQ(mb.GetBandLinesInUse(), c.bandLists);
+        EXPECT_EQ(band0Delay(), c.band0);
+        EXPECT_FALSE(mb.LatencyLinesNeedRoom());
+    }
+
+    // Growing past every line's room without a set-up: the blocks keep the old delays and ask for
+    // room, which the periodic update makes off the audio thread.
+    mb.delayBand(1).delay = 300;
+    EXPECT_EQ(blocks(), 0);
+    EXPECT_EQ(band0Delay(), 32);
+    EXPECT_TRUE(mb.LatencyLinesNeedRoom());
+    mb.ProcessUpdate();
+    EXPECT_FALSE(mb.LatencyLinesNeedRoom());
+    EXPECT_EQ(blocks(), 0);
+    EXPECT_EQ(band0Delay(), 300);
+    const std::vector<float> in = Noise(2048, 5);
+    const std::vector<float> out = RunSignal(host, in, 128);
+    for (size_t k = 1024; k < out.size(); ++k)
+        ASSERT_NEAR(out[k], 3.0f * in[k - 300], 1e-5f) << k;
 }
 
 TEST(ZeAudioPluginMBTest, BlocksFeedingAnOpenAnalyzerAllocateNothing)

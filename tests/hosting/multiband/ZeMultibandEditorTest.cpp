@@ -503,6 +503,42 @@ TEST(ZeMultibandEditorTest, PicturesOfTheBandGraphAndTheAnalyzer)
     modulargridtest::ExpectStoredPicture(analyzer, "mb-analyzer-view.png");
 }
 
+TEST(ZeMultibandEditorTest, TheShownSonogramFollowsTheAnalyzersFrames)
+{
+    MBEditor e;
+    e.mb.CrossoverAnalyzer.CapabilityFlags |= 1;
+    e.mb.CrossoverAnalyzer.SonogramEnabled = true;
+    e.mb.SetupCrossoverAnalysis();
+    e.mb.ConfigureBandGraph();
+    // Rows come from the frames the blocks complete, without the view's refresh.
+    const int64_t before = e.mb.CrossoverAnalysis->GetFrameCount(0);
+    RunSignal(e.host, Noise(24000, 3), 512);
+    const int64_t frames = e.mb.CrossoverAnalysis->GetFrameCount(0) - before;
+    ASSERT_GT(frames, 0);
+    EXPECT_EQ(e.View().GetSonogram().GetPendingCount(), std::min<int64_t>(frames, Sonogram::kPending));
+    // Switched off, it takes no more; the analysis set up again clears what it held.
+    e.mb.CrossoverAnalyzer.SonogramEnabled = false;
+    e.mb.SetupCrossoverAnalysis();
+    e.mb.ConfigureBandGraph();
+    EXPECT_EQ(e.View().GetSonogram().GetPendingCount(), 0);
+    RunSignal(e.host, Noise(24000, 4), 512);
+    EXPECT_EQ(e.View().GetSonogram().GetPendingCount(), 0);
+    // Shown again, but over a crossover without a frequency axis: no sonogram, no rows either.
+    e.mb.CrossoverAnalyzer.SonogramEnabled = true;
+    e.mb.SetType(ZeAudioPluginMB::Level);
+    e.mb.ConfigureBandGraph();
+    RunSignal(e.host, Noise(24000, 6), 512);
+    EXPECT_EQ(e.View().GetSonogram().GetPendingCount(), 0);
+    e.mb.SetType(ZeAudioPluginMB::Analog);
+    // A closed editor leaves the engine no listener to call.
+    e.mb.CrossoverAnalyzer.SonogramEnabled = true;
+    e.mb.ConfigureBandGraph();
+    e.mb.DestroyPluginWindow();
+    ++e.mb.CrossoverAnalysis->openViews;
+    RunSignal(e.host, Noise(24000, 5), 512);
+    --e.mb.CrossoverAnalysis->openViews;
+}
+
 TEST(ZeMultibandEditorTest, TheAnalysisGoesToTheClipboardOrToACSVFile)
 {
     // The file window runs on its own here, answered by the test before it shows.

@@ -209,7 +209,8 @@ TEST(ZeSpectralAnalyzerTest, AnalysisCSVOfTwoTonesHasThePeaksAtTheirLines)
     EXPECT_EQ(lines[1023].substr(0, 11), "20000.0000,");
     EXPECT_EQ(lines[341].substr(0, 9), "200.0000,") << "20 x 1000^(341/1023)";
     // The line of 1 kHz (1023 log10(50) / 3 = 579) holds the loudest point; the one of 5 kHz (818)
-    // a peak about 12 dB lower.
+    // a peak about 12 dB lower, less what the finer resolution bands lift the 1 kHz line by
+    // (band i adds i x 0.31622776 to the logarithm of its share of a point).
     int32_t loudest = 0;
     for (int32_t i = 0; i < 1024; ++i)
         if (Level(lines[size_t(i)]) > Level(lines[size_t(loudest)]))
@@ -221,7 +222,14 @@ TEST(ZeSpectralAnalyzerTest, AnalysisCSVOfTwoTonesHasThePeaksAtTheirLines)
         if (Level(lines[size_t(i)]) > Level(lines[size_t(second)]))
             second = i;
     EXPECT_NEAR(second, 818, 2);
-    EXPECT_NEAR(Level(lines[size_t(second)]), -12.04, 1.5);
+    auto lift = [](int32_t point)
+    {
+        double l = 0.0;
+        for (int32_t band = 1; band < ZeSpectrumAnalyzer::kLevels; ++band)
+            l += ZeSpectrumAnalyzer::BandWeight(band, point) * band * 0.3162277638912201;
+        return l * 20.0 / std::log(10.0);
+    };
+    EXPECT_NEAR(Level(lines[size_t(second)]), -12.04 - (lift(579) - lift(818)), 1.5);
     EXPECT_EQ(text.str().find(';'), std::string::npos);
 }
 
