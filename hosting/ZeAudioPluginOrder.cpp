@@ -308,13 +308,17 @@ void ZeAudioPluginOrder::ProcessBasicPlugin(float** inputs, float** outputs, int
         if (index < 0 || index >= GetModuleCount())
             continue;
         Module& module = GetModule(index);
-        if (!module.Enabled.IsOn())
+        const bool on = module.Enabled.IsOn();
+        if (module.Fade.IsOut(on))
             continue;
         ZeAudioPlugin& plugin = module.GetPlugin();
         const bool bypassed = plugin.IsBypassed();
         if (!bypassed)
             module.MeterInput(in, n, c);
         plugin.ProcessBlock(in, out, n, GetTimeInfo());
+        // A module switched on or off in the running chain fades between its input and output.
+        if (module.Fade.IsFading(on))
+            module.Fade.Apply(in, out, c, n, on, GetProcessingSampleRate());
         if (!bypassed)
             module.MeterOutput(out, n, c);
         lastWritten = out;

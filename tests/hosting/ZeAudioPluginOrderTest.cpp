@@ -5,7 +5,9 @@
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -387,4 +389,38 @@ TEST(ZeAudioPluginSelectorTest, ActiveEffectsAndProcessors)
     EXPECT_EQ(&selector.GetProcessor(2), &selector.GetModule(2).GetPlugin());
     selector.m_selector.SetValue(7.0);
     EXPECT_EQ(selector.GetSelected(), 2);
+}
+
+TEST(ZeAudioPluginOrderTest, SwitchingAModuleInTheRunningChainFadesOverTenMilliseconds)
+{
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    order.AddModuleLast(ZeGainTestType());
+    GainOf(order, 0).gain.SetValue(kAudioPluginOrderTwiceDB);
+    EXPECT_NEAR(RunConstantBlocks(test, 2, 256, 0.5f, 0.5f).left, 1.0f, 1e-5) << "set up on, it plays";
+    // Off, then on again: 480 samples at 48 kHz move between the output (1.0) and the input (0.5),
+    // linearly; two blocks of 256 hold each fade and end on its far side.
+    for (const bool on : {false, true})
+    {
+        SCOPED_TRACE(on ? "on" : "off");
+        order.GetModule(0).Enabled.SetOn(on);
+        std::vector<float> out;
+        for (int32_t block = 0; block < 2; ++block)
+        {
+            RunConstantBlocks(test, 1, 256, 0.5f, 0.5f);
+            out.insert(out.end(), test.outputs[0].begin(), test.outputs[0].end());
+        }
+        int32_t wrong = 0;
+        for (int32_t i = 0; i < 512; ++i)
+        {
+            const double g = std::min((i + 1) / 480.0, 1.0);
+            const double expected = 0.5 + 0.5 * (on ? g : 1.0 - g);
+            if (std::fabs(out[static_cast<size_t>(i)] - expected) > 1e-5 && wrong++ == 0)
+                ADD_FAILURE() << "sample " << i << ": " << out[static_cast<size_t>(i)] << " for " << expected;
+        }
+        EXPECT_EQ(wrong, 0);
+        const ZeConstantBlockResult settled = RunConstantBlocks(test, 1, 256, 0.5f, 0.5f);
+        EXPECT_NEAR(settled.left, on ? 1.0f : 0.5f, 1e-6);
+        EXPECT_TRUE(settled.flat);
+    }
 }
