@@ -211,6 +211,12 @@ void ZeAudioPlugin::ZeLFO::Prepare()
     m_random.noteValue = ZeRandom::Next() / 4294967296.0;
     m_pitch.LastValue = 0.0;
     ConfigureDetectors();
+    // Settings that did not change keep the detectors; their pitch frames and note start over.
+    if (m_detectors != nullptr)
+    {
+        ZeLockGuard guard(m_lock, true, 1);
+        m_detectors->ClearPitch();
+    }
 }
 
 void ZeAudioPlugin::ZeLFO::ConfigureDetectors()

@@ -114,6 +114,19 @@ void ZeModulatorDetectors::ConfigurePitch(const PitchSettings& settings)
     m_pitchReady = settings.sampleRate >= 1.0;
 }
 
+void ZeModulatorDetectors::ClearPitch()
+{
+    if (!m_pitchReady)
+        return;
+    ZePitchDetector& d = m_pitch.m_detector;
+    d.Setup(m_pitch.m_overlap.m_overlapRatio, m_pitchSettings.sampleRate, m_pitch.GetBlockSize());
+    m_pitch.Reset();
+    const double timeScale = m_autoTune.m_timeScale;
+    m_autoTune = ZePitchQuantizer();
+    m_autoTune.m_timeScale = timeScale;
+    m_autoTune.UpdateCoefficients();
+}
+
 double ZeModulatorDetectors::DetectLevel(float* const* inputs, int32_t n, int32_t channels, bool maximize,
                                          double threshold, Gate* gate, const ZeInputModulation* modulation) noexcept
 {

@@ -95,6 +95,9 @@ public:
     void ConfigureLevel(const ZeLevelDetectorSettings& settings);
     /// The same for the pitch detector.
     void ConfigurePitch(const PitchSettings& settings);
+    /// Clears the pitch detector's frames and results and the auto-tune corrector's note, keeping
+    /// the settings in use (a modulator's Prepare). GUI or set-up thread, under the owner's lock.
+    void ClearPitch();
     /// The band-pass in front of the level detector: a high-pass at minimum and a low-pass at
     /// maximum (Hz) with the Q; a limit left at its end (20 Hz, 20 kHz) filters nothing. A change
     /// clears the filter's channel states; the same settings change nothing.
