@@ -1231,3 +1231,22 @@ TEST(ZeLFOTest, AutoTunePullsTheDetectedPitchOntoTheNearestNote)
     EXPECT_NEAR(position(false), expected(226.0), 0.002);
     EXPECT_NEAR(position(true), expected(220.0), 0.0005);
 }
+
+TEST(ZeLFOTest, PreparingAgainStartsThePitchDetectionOver)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Mode = static_cast<int32_t>(ZeModulatorKind::Pitch);
+    rig.plugin->ProcessUpdate();
+    int64_t position = 0;
+    const auto sine = [](int64_t i)
+    { return static_cast<float>(0.5 * std::sin(2.0 * 3.141592653589793 * 220.0 * i / kRate)); };
+    for (int32_t block = 0; block < 200; ++block)
+        ModulatorBlock(rig, position, sine);
+    EXPECT_GT(std::fabs(GainPosition(rig) - 0.5), 0.1) << "a pitch is followed";
+    // The same settings: the detector is kept, but its last frequency is gone with its frames, so
+    // a silent block gives the cleared output 0 (the middle of the link's interval).
+    rig.plugin->Setup();
+    ModulatorBlock(rig, position, [](int64_t) { return 0.0f; });
+    EXPECT_NEAR(GainPosition(rig), 0.5, 1e-9);
+}
