@@ -11,7 +11,7 @@
 class ZeModuleFade
 {
 public:
-    static constexpr double kFadeSeconds = 0.01;
+    static constexpr double kFadeSeconds = 0.005;
 
     /// True when the module need not run this block: switched off and faded out.
     bool IsOut(bool on) noexcept;
@@ -22,6 +22,8 @@ public:
     void Apply(const float* const* dry, float* const* wet, int32_t channels, int32_t n, bool on,
                double sampleRate) noexcept;
 
+    /// Starts the fade from the switch's side: fully on or fully off.
+    void Reset(bool on) noexcept { m_gain = on ? 1.0 : 0.0; }
     double GetGain() const noexcept { return m_gain; }
 
 private:

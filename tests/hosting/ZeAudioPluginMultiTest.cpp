@@ -185,9 +185,9 @@ TEST(ZeAudioPluginMultiTest, SwitchingAModuleOffFadesToItsInput)
     EXPECT_NEAR(RunConstantBlocks(test, 2, 256, 0.5f, 0.25f).left, 1.0f, 1e-5);
     multi.SetModuleEnabled(0, false);
     RunConstantBlocks(test, 1, 256, 0.5f, 0.25f);
-    // Half-way through the 10 ms fade (sample 239 of 480), the output lies half-way.
-    EXPECT_NEAR(test.outputs[0][239], 0.75f, 1e-5);
-    EXPECT_NEAR(test.outputs[1][239], 0.375f, 1e-5);
+    // Half-way through the 5 ms fade (sample 119 of 240), the output lies half-way.
+    EXPECT_NEAR(test.outputs[0][119], 0.75f, 1e-5);
+    EXPECT_NEAR(test.outputs[1][119], 0.375f, 1e-5);
     const ZeConstantBlockResult settled = RunConstantBlocks(test, 2, 256, 0.5f, 0.25f);
     EXPECT_NEAR(settled.left, 0.5f, 1e-6);
     EXPECT_TRUE(settled.flat);
