@@ -29,7 +29,8 @@ public:
         void StoreModule(ZeStoreContext& context);
         const ZeProcessorType& GetType() const noexcept { return *m_type; }
 
-        /// The crossfade of Enabled in a running chain (the order plug-in's).
+        /// The crossfade of Enabled in a running chain (the order plug-in's); a module the user
+        /// inserts starts it faded out, so it fades in.
         ZeModuleFade Fade;
 
     private:

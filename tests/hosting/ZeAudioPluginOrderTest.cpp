@@ -466,3 +466,24 @@ TEST(ZeAudioPluginSelectorTest, AChangeOfSelectionCrossfadesFromTheModuleThatPla
             ASSERT_NEAR(out[i], target, 1e-6) << i;
     }
 }
+
+TEST(ZeAudioPluginOrderTest, AModuleInsertedIntoTheRunningChainFadesIn)
+{
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    order.AddModuleLast(ZeGainTestType());
+    GainOf(order, 0).gain.SetValue(kAudioPluginOrderTwiceDB);
+    EXPECT_NEAR(RunConstantBlocks(test, 3, 256, 0.5f, 0.5f).left, 1.0f, 1e-5);
+    order.AddModuleLast(ZeGainTestType());
+    GainOf(order, 1).gain.SetValue(kAudioPluginOrderTwiceDB);
+    RunConstantBlocks(test, 1, 256, 0.5f, 0.5f);
+    // The new module's own gain ramps over its first block from 1 to 2 (1 + i / 256), and its
+    // output fades in from its input (1.0) over 240 samples.
+    for (const int32_t i : {0, 119, 239, 255})
+    {
+        const double wet = 1.0 + i / 256.0;
+        const double g = std::min((i + 1) / 240.0, 1.0);
+        EXPECT_NEAR(test.outputs[0][static_cast<size_t>(i)], 1.0 + (wet - 1.0) * g, 1e-5) << i;
+    }
+    EXPECT_NEAR(RunConstantBlocks(test, 1, 256, 0.5f, 0.5f).left, 2.0f, 1e-5);
+}
