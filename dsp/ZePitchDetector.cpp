@@ -170,6 +170,11 @@ void ZePitchDetector::Setup(double overlap, double sampleRate, int32_t blockSize
     m_phaseScratch.assign(half, 0.0);
     m_peakBins.assign(half, 0);
     m_regionBounds.assign(half + 1, 0);
+    // The time-domain pre-check transforms blocks of N samples: its transform and scratch are made
+    // here, so that the first frames on the audio thread allocate nothing.
+    const int32_t autocorrelationLength = n > 0 ? EstimatePeriodLength(n) : 0;
+    m_autocorrelation.assign(static_cast<size_t>(autocorrelationLength), 0.0f);
+    m_autocorrelationFFT.SetSize(autocorrelationLength);
     m_peakCount = 0;
     m_maximumMagnitude = 0.0f;
 
@@ -300,7 +305,9 @@ void ZePitchDetector::Detect() noexcept
 int32_t ZePitchDetector::PreCheckBlock(int32_t count, const float* samples)
 {
     int32_t periods = -1;
-    EstimatePeriod(count, samples, &periods, m_autocorrelationFFT);
+    // A block longer than the set-up's gets no estimate rather than a transform made here.
+    if (EstimatePeriodLength(count) <= static_cast<int32_t>(m_autocorrelation.size()))
+        EstimatePeriod(count, samples, &periods, m_autocorrelationFFT, m_autocorrelation.data());
     // Over a block of N samples, N / period is the bin of the estimated fundamental.
     m_lastPeak = periods;
     if (m_lastPeak >= 1 && m_lastPeak * m_binWidth >= 500.0)

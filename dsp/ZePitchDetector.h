@@ -154,6 +154,7 @@ private:
                    SynthesisState& state);
 
     ZeFFT m_autocorrelationFFT;
+    std::vector<float> m_autocorrelation;
 };
 
 /// Feeds a ZePitchDetector from a stream: each block goes through the time-domain pre-check (when

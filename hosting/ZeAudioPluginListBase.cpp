@@ -62,6 +62,10 @@ ZeAudioPluginListBase::Module* ZeAudioPluginListBase::AddModule(const ZeProcesso
     // The host's records point at the modules' parameters: the list is made again afterwards.
     ClearParameters();
     auto* module = new Module(*this, type, MakeUniqueName(type.baseName));
+    // Inserted by the user into a running chain, the module fades in from its input; one added
+    // before the plug-in is set up plays from its first block.
+    if (notify && IsInitialized())
+        module->Fade.Reset(false);
     SetSelected(GetModuleCount() - 1);
     if (notify)
         NotifyListChanged();

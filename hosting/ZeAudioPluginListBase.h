@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hosting/ZeAudioPluginProcessorHost.h"
+#include "hosting/ZeModuleFade.h"
 
 #include <memory>
 
@@ -27,6 +28,10 @@ public:
         /// "Name" (the type), "FullName" (the unique name), "Enabled", then the record's keys.
         void StoreModule(ZeStoreContext& context);
         const ZeProcessorType& GetType() const noexcept { return *m_type; }
+
+        /// The crossfade of Enabled in a running chain (the order plug-in's); a module the user
+        /// inserts starts it faded out, so it fades in.
+        ZeModuleFade Fade;
 
     private:
         const ZeProcessorType* m_type;

@@ -233,10 +233,14 @@ void ZeAudioPluginMulti::ProcessBasicPlugin(float** inputs, float** outputs, int
         if (index < 0 || index >= GetSubPluginCount())
             continue;
         Module& module = GetModule(index);
-        if (!module.PluginEnabled)
+        const bool on = module.PluginEnabled;
+        if (module.Fade.IsOut(on))
             continue;
         module.MeterInput(current, n, c);
         module.GetPlugin().ProcessBlock(current, other, n, GetTimeInfo());
+        // A module switched on or off in the running chain fades between its input and output.
+        if (module.Fade.IsFading(on))
+            module.Fade.Apply(current, other, c, n, on, GetProcessingSampleRate());
         module.MeterOutput(other, n, c);
         std::swap(current, other);
     }

@@ -5,6 +5,7 @@
 
 #include "core/containers/ZeArray.h"
 #include "hosting/ZeAudioPluginWithFX.h"
+#include "hosting/ZeModuleFade.h"
 
 #include <atomic>
 #include <vector>
@@ -31,6 +32,8 @@ public:
         int32_t Index = 0;
         bool PluginEnabled = true;
         bool PreviousEnabled = true;
+        /// The crossfade of PluginEnabled in the running chain.
+        ZeModuleFade Fade;
     };
 
     ZeAudioPluginMulti();

@@ -308,13 +308,17 @@ void ZeAudioPluginOrder::ProcessBasicPlugin(float** inputs, float** outputs, int
         if (index < 0 || index >= GetModuleCount())
             continue;
         Module& module = GetModule(index);
-        if (!module.Enabled.IsOn())
+        const bool on = module.Enabled.IsOn();
+        if (module.Fade.IsOut(on))
             continue;
         ZeAudioPlugin& plugin = module.GetPlugin();
         const bool bypassed = plugin.IsBypassed();
         if (!bypassed)
             module.MeterInput(in, n, c);
         plugin.ProcessBlock(in, out, n, GetTimeInfo());
+        // A module switched on or off in the running chain fades between its input and output.
+        if (module.Fade.IsFading(on))
+            module.Fade.Apply(in, out, c, n, on, GetProcessingSampleRate());
         if (!bypassed)
             module.MeterOutput(out, n, c);
         lastWritten = out;
@@ -380,20 +384,59 @@ int32_t ZeAudioPluginSelector::GetProcessingLatency()
     return module != nullptr ? module->GetPlugin().GetLatency() : 0;
 }
 
+void ZeAudioPluginSelector::Setup_Locked()
+{
+    ZeAudioPluginListBase::Setup_Locked();
+    ze::detail::EnsureScratch(m_fadeScratch, std::max(1, GetStride()) * kScratchLength);
+}
+
 void ZeAudioPluginSelector::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
     Module* module = GetSelectedModule();
     const int32_t c = GetActiveChannelCount();
-    if (module == nullptr || !module->Enabled.IsOn())
+    const int32_t selected = module != nullptr ? GetSelected() : -1;
+    if (m_playing >= 0 && selected != m_playing)
     {
+        m_fadeFrom = m_playing;
+        m_selectionFade.Reset(false);
+    }
+    m_playing = selected;
+    if (module == nullptr || !module->Enabled.IsOn())
         CopyChannelsOf(inputs, outputs, c, n);
+    else
+    {
+        ZeAudioPlugin& plugin = module->GetPlugin();
+        const bool bypassed = plugin.IsBypassed();
+        if (!bypassed)
+            module->MeterInput(inputs, n, c);
+        plugin.ProcessBlock(inputs, outputs, n, GetTimeInfo());
+        if (!bypassed)
+            module->MeterOutput(outputs, n, c);
+    }
+    if (m_fadeFrom >= 0)
+        FadeFromPrevious(inputs, outputs, n);
+}
+
+void ZeAudioPluginSelector::FadeFromPrevious(float** inputs, float** outputs, int32_t n)
+{
+    const int32_t c = GetActiveChannelCount();
+    const int32_t s = std::max(1, GetStride());
+    // A module removed meanwhile, or a block longer than the scratch, switches at once.
+    if (m_fadeFrom >= GetModuleCount() || n > kScratchLength || s > kMaxPointers ||
+        m_fadeScratch.Count() < s * kScratchLength)
+    {
+        m_fadeFrom = -1;
         return;
     }
-    ZeAudioPlugin& plugin = module->GetPlugin();
-    const bool bypassed = plugin.IsBypassed();
-    if (!bypassed)
-        module->MeterInput(inputs, n, c);
-    plugin.ProcessBlock(inputs, outputs, n, GetTimeInfo());
-    if (!bypassed)
-        module->MeterOutput(outputs, n, c);
+    float* previous[kMaxPointers] = {};
+    for (int32_t i = 0; i < s; ++i)
+        previous[i] = m_fadeScratch.Items() + static_cast<size_t>(i) * kScratchLength;
+    Module& module = GetModule(m_fadeFrom);
+    if (module.Enabled.IsOn())
+        module.GetPlugin().ProcessBlock(inputs, previous, n, GetTimeInfo());
+    else
+        CopyChannelsOf(inputs, previous, c, n);
+    m_selectionFade.Apply(previous, outputs, c, n, true, GetProcessingSampleRate());
+    if (!m_selectionFade.IsFading(true))
+        m_fadeFrom = -1;
 }

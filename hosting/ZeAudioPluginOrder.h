@@ -4,6 +4,7 @@
 
 #include "core/containers/ZeArray.h"
 #include "hosting/ZeAudioPluginListBase.h"
+#include "hosting/ZeModuleFade.h"
 
 /// A permutation of up to 12 positions kept as one integer code in a mixed radix: position k
 /// takes digit dk, the index of its item among the items not yet placed; the code is
@@ -118,4 +119,17 @@ public:
     Module* AddSelectorModule(const ZeProcessorType& type);
 
     ZeDoubleParameter m_selector{ZeDoubleLaw::Plain};
+
+protected:
+    void Setup_Locked() override;
+
+private:
+    /// A change of selection in the running chain crossfades from the module that played to the
+    /// new one over ZeModuleFade::kFadeSeconds (the old one still runs, into the scratch).
+    void FadeFromPrevious(float** inputs, float** outputs, int32_t n);
+
+    int32_t m_playing = -1;
+    int32_t m_fadeFrom = -1;
+    ZeModuleFade m_selectionFade;
+    ZeAlignedArray<float> m_fadeScratch;
 };

@@ -211,6 +211,12 @@ void ZeAudioPlugin::ZeLFO::Prepare()
     m_random.noteValue = ZeRandom::Next() / 4294967296.0;
     m_pitch.LastValue = 0.0;
     ConfigureDetectors();
+    // Settings that did not change keep the detectors; their pitch frames and note start over.
+    if (m_detectors != nullptr)
+    {
+        ZeLockGuard guard(m_lock, true, 1);
+        m_detectors->ClearPitch();
+    }
 }
 
 void ZeAudioPlugin::ZeLFO::ConfigureDetectors()
@@ -218,7 +224,8 @@ void ZeAudioPlugin::ZeLFO::ConfigureDetectors()
     const double rate = m_owner != nullptr ? m_owner->GetSampleRate() : 0.0;
     const bool level = Mode == static_cast<int32_t>(ZeModulatorKind::Envelope) ||
                        Mode == static_cast<int32_t>(ZeModulatorKind::MIDIEnvelope);
-    const bool pitch = Mode == static_cast<int32_t>(ZeModulatorKind::Pitch);
+    // The level kinds keep the pitch detector ready too, for their "Pitch modulation".
+    const bool pitch = Mode == static_cast<int32_t>(ZeModulatorKind::Pitch) || level;
     if (!HasAudioInput() || rate < 1.0 || !(level || pitch))
         return;
     ZeLevelDetectorSettings levelSettings;
@@ -417,10 +424,11 @@ double ZeAudioPlugin::ZeLFO::ProcessFollower(float** inputs, int32_t n, int32_t 
                 }
         level = (lowest + highest) * 0.5;
     }
-    else if (m_detectors != nullptr && m_lock.TryLockInline())
+    else if (const ZeInputModulation modulation = ReadInputModulation(inputs, n);
+             m_detectors != nullptr && m_lock.TryLockInline())
     {
         // The detector is set up by the GUI thread under the lock; a busy lock keeps the level.
-        level = m_detectors->DetectLevel(inputs, n, channels, f.Maximize, f.Threshold.GetValue(), nullptr);
+        level = m_detectors->DetectLevel(inputs, n, channels, f.Maximize, f.Threshold.GetValue(), nullptr, &modulation);
         m_lock.UnlockInline();
     }
     m_followerRaw = level;
@@ -466,15 +474,34 @@ void ZeAudioPlugin::ZeLFO::GateEnvelope(bool on)
     RunAction(on ? m_envelope.ActionOn : m_envelope.ActionOff);
 }
 
-double ZeAudioPlugin::ZeLFO::DetectPitch(float** inputs, int32_t n)
+ZeInputModulation ZeAudioPlugin::ZeLFO::ReadInputModulation(float** inputs, int32_t n)
+{
+    ZeInputModulation modulation;
+    modulation.pitchAmount = PitchModulation.GetValue();
+    if (std::fabs(modulation.pitchAmount) >= 1e-10)
+        modulation.pitch = DetectPitch(inputs, n, PitchScale::Linear);
+    modulation.transientAmount = TransientModulation.GetValue();
+    modulation.transientMode = TransientMode;
+    return modulation;
+}
+
+double ZeAudioPlugin::ZeLFO::DetectPitch(float** inputs, int32_t n, PitchScale scale)
 {
     if (m_detectors == nullptr || inputs == nullptr || inputs[0] == nullptr || n <= 0 || !m_lock.TryLockInline())
         return m_pitch.LastValue;
+    const ZePitchDetectorParameters& p = m_pitch;
     double u = m_detectors->DetectFrequency(inputs[0], n);
+    if (u >= 20.0 && p.AutoTuneEnable)
+    {
+        // Corrected as a note number (12 / ln 2 semitones per natural-log unit above A4).
+        const double note = 69.0 + 17.31234049066756 * std::log(u / 440.0);
+        const double corrected =
+            m_detectors->CorrectNote(note, n, p.AutoTuneSpeed.GetValue(), p.AutoTuneDepth.GetValue());
+        u = 440.0 * std::exp2((corrected - 69.0) / 12.0);
+    }
     m_lock.UnlockInline();
     if (u < 20.0)
         return m_pitch.LastValue;
-    const ZePitchDetectorParameters& p = m_pitch;
     u *= std::exp2(p.ShiftOctaves.GetValue() + p.ShiftSemitones.GetValue() / 12.0 + p.ShiftCents.GetValue() / 1200.0);
     double low = p.MinFrequency.GetValue();
     double high = p.MaxFrequency.GetValue();
@@ -483,7 +510,14 @@ double ZeAudioPlugin::ZeLFO::DetectPitch(float** inputs, int32_t n)
         low = 1.3010299956639813;
         high = 4.301029995663981;
     }
-    m_pitch.LastValue = std::clamp((std::log10(u) - low) / (high - low), 0.0, 1.0) * 2.0 - 1.0;
+    if (scale == PitchScale::Linear)
+    {
+        const double bottom = std::pow(10.0, low);
+        const double top = std::max(std::pow(10.0, high), bottom + 1e-5);
+        m_pitch.LastValue = std::clamp((u - bottom) * 0.9999 / (top - bottom) + 0.0001, 0.0, 1.0);
+    }
+    else
+        m_pitch.LastValue = std::clamp((std::log10(u) - low) / (high - low), 0.0, 1.0) * 2.0 - 1.0;
     return m_pitch.LastValue;
 }
 
@@ -510,13 +544,16 @@ double ZeAudioPlugin::ZeLFO::ProcessEnvelope(float** inputs, int32_t n, int32_t 
     Envelope& e = m_envelope;
     // The audio trigger: the detected level opens the gate above "Threshold on" and closes it below
     // "Threshold off" (the first change of the block counts).
-    if (analysed > 0 && e.AudioTrigger == 1 && HasAudioInput() && inputs != nullptr && m_detectors != nullptr &&
-        m_lock.TryLockInline())
+    if (analysed > 0 && e.AudioTrigger == 1 && HasAudioInput() && inputs != nullptr && m_detectors != nullptr)
     {
+        const ZeInputModulation modulation = ReadInputModulation(inputs, analysed);
         ZeModulatorDetectors::Gate gate{DecibelsToGain(e.ThresholdOn.GetValue()),
                                         DecibelsToGain(e.ThresholdOff.GetValue()), e.gate != 0, false};
-        m_envelopeDetected = m_detectors->DetectLevel(inputs, analysed, channels, false, 0.0, &gate);
-        m_lock.UnlockInline();
+        if (m_lock.TryLockInline())
+        {
+            m_envelopeDetected = m_detectors->DetectLevel(inputs, analysed, channels, false, 0.0, &gate, &modulation);
+            m_lock.UnlockInline();
+        }
         if (gate.changed)
         {
             e.gate = gate.open ? 1 : 0;

@@ -15,6 +15,7 @@
 
 class ZeLFOMeters;
 class ZeModulatorDetectors;
+struct ZeInputModulation;
 class ZePresetManager;
 class ZePresetObject;
 
@@ -227,9 +228,19 @@ private:
     /// Replaces the block's input by the chosen feedback channel when the plug-in reaches one;
     /// returns the number of samples to analyse (n without a feedback channel).
     int32_t RouteFeedbackInput(float**& inputs, int32_t n, int32_t& channels, float** feedback) noexcept;
-    /// The detected pitch of the first channel in -1..1 over the pitch range (the last result while
-    /// nothing is detected).
-    double DetectPitch(float** inputs, int32_t n);
+    /// How DetectPitch reads the pitch range: a logarithmic position in -1..1 (the pitch kind's
+    /// value), or a linear one in 0..1 (the level kinds' "Pitch modulation").
+    enum class PitchScale
+    {
+        Logarithmic,
+        Linear,
+    };
+    /// The detected pitch of the first channel over the pitch range, auto-tuned when the pitch rows
+    /// ask for it (the last result while nothing is detected).
+    double DetectPitch(float** inputs, int32_t n, PitchScale scale = PitchScale::Logarithmic);
+    /// The pitch and transient measures the level kinds blend into their detector's block: the
+    /// linear pitch of the first channel when "Pitch modulation" is on, the amounts and the mode.
+    ZeInputModulation ReadInputModulation(float** inputs, int32_t n);
     void ProcessRandom(int32_t n, double lfo, double* values, int32_t count);
     void GateEnvelope(bool on);
     void RunAction(int32_t action);

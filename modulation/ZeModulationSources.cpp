@@ -114,9 +114,36 @@ ZeModulationShape::ZeModulationShape(double startY, double endY)
     m_envelope->assignable = false;
     m_envelope->Reset(startY, endY);
     Rebuild();
+    // The point parameters announce a moved point on the envelope: the editor path by a posted
+    // event (events[0]), the host path at once (events[1], under the shape's recursive lock).
+    for (int32_t e : {0, 1})
+        m_envelope->events[e].AddHandler(&m_receiver, [this](ZeEnvelope*&) { Rebuild(); });
 }
 
 ZeModulationShape::~ZeModulationShape() = default;
+
+void ZeModulationShape::AttachPoints(ZeAudioPluginBase* owner, const ZeString& groupText)
+{
+    m_points.Attach(owner, m_envelope.get(), groupText);
+    // A shape that offers no points keeps building from its live points alone.
+    if (m_points.GetParameterCount() > 0)
+        m_points.RegisterParameters(owner);
+}
+
+bool ZeModulationShape::UpdatePoints()
+{
+    const bool result = m_points.UpdateParameters();
+    // Made now, the parameters mark the points published (the function then reads the point
+    // cache that the host path writes); the owner adds them to its list as it rebuilds it.
+    if (m_points.GetParameterCount() > 0)
+        m_points.RegisterParameters(nullptr);
+    return result;
+}
+
+void ZeModulationShape::ActualisePoints(ZeAudioPlugin& root)
+{
+    m_points.UpdateAssignable(root);
+}
 
 void ZeModulationShape::Rebuild()
 {
@@ -441,6 +468,17 @@ void ZeRandomSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
                                       "parameters will be modulated the same way."),
                              true);
     randomTarget.SetFlag(ZeParameterFlag::Stored, false);
+    transformation.AttachPoints(owner, GetGroupName());
+}
+
+bool ZeRandomSource::UpdateParameterSet()
+{
+    return transformation.UpdatePoints();
+}
+
+void ZeRandomSource::Actualise(ZeAudioPlugin& root)
+{
+    transformation.ActualisePoints(root);
 }
 
 int32_t ZeRandomSource::InitVoiceState(void* memory)
@@ -612,6 +650,22 @@ struct ZeNoteSource::VoiceState : ZeModulationVoiceState
 ZeNoteSource::ZeNoteSource() = default;
 ZeNoteSource::~ZeNoteSource() = default;
 
+void ZeNoteSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
+{
+    ZeModulationSource::Setup(owner, groupText);
+    transformation.AttachPoints(owner, GetGroupName());
+}
+
+bool ZeNoteSource::UpdateParameterSet()
+{
+    return transformation.UpdatePoints();
+}
+
+void ZeNoteSource::Actualise(ZeAudioPlugin& root)
+{
+    transformation.ActualisePoints(root);
+}
+
 int32_t ZeNoteSource::InitVoiceState(void* memory)
 {
     if (memory != nullptr)
@@ -741,6 +795,17 @@ void ZeProcessSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
                          "<name>Release</name> controls how quickly can the input value decrease.", 0.0, 60.0, 0.0);
     SetupSourceParameter(rms, owner, group, "RMS", "RMS", "<name>RMS</name> smoothens the value in all directions.",
                          0.0, 60.0, 0.0);
+    transformation.AttachPoints(owner, GetGroupName());
+}
+
+bool ZeProcessSource::UpdateParameterSet()
+{
+    return transformation.UpdatePoints();
+}
+
+void ZeProcessSource::Actualise(ZeAudioPlugin& root)
+{
+    transformation.ActualisePoints(root);
 }
 
 int32_t ZeProcessSource::InitVoiceState(void* memory)
@@ -1001,6 +1066,17 @@ void ZeAttackSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
     sync.Setup(owner);
     sync.SetParameterOptions(true, false, false, group);
     sync.UpdateFactor();
+    curve.AttachPoints(owner, GetGroupName());
+}
+
+bool ZeAttackSource::UpdateParameterSet()
+{
+    return curve.UpdatePoints();
+}
+
+void ZeAttackSource::Actualise(ZeAudioPlugin& root)
+{
+    curve.ActualisePoints(root);
 }
 
 int32_t ZeAttackSource::InitVoiceState(void* memory)

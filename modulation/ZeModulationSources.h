@@ -5,6 +5,7 @@
 #include "plugin/parameters/ZeHostSync.h"
 #include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/ZePointParameters.h"
 #include "synthesis/ZeADSR.h"
 
 #include <memory>
@@ -34,10 +35,24 @@ public:
     /// the identity line again.
     void Store(ZeStoreContext& context, const ZeString& name);
 
+    /// The shape's points as host parameters (4 per point for the first 32 points), bound to the
+    /// owner under the group text and registered with it while they exist. A point moved through
+    /// them (host or editor path) rebuilds the function. GUI thread.
+    void AttachPoints(ZeAudioPluginBase* owner, const ZeString& groupText);
+    /// Makes the 128 point parameters while the shape is assignable, else drops them; true when
+    /// they exist or were dropped (the owner then rebuilds its parameter list from the groups).
+    bool UpdatePoints();
+    /// Keeps the shape assignable only while the root plug-in targets one of its point parameters.
+    void ActualisePoints(ZeAudioPlugin& root);
+    ZePointParameters& GetPoints() noexcept { return m_points; }
+
 private:
     ZeCriticalSectionLock m_lock;
     std::unique_ptr<ZeEnvelope> m_envelope;
     std::unique_ptr<ZeEnvelopeFunction> m_function;
+    ZePointParameters m_points;
+    /// Owns the point-change handlers on the envelope's events; it goes before the envelope does.
+    ZeEventReceiver m_receiver;
     double m_startY;
     double m_endY;
 };
@@ -106,6 +121,9 @@ public:
     ~ZeRandomSource() override;
 
     void Setup(ZeAudioPluginBase* owner, const ZeString& groupText) override;
+    /// The shape's 128 point parameters, made or dropped as its assignable option asks.
+    bool UpdateParameterSet() override;
+    void Actualise(ZeAudioPlugin& root) override;
     int32_t InitVoiceState(void* memory) override;
     void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
     void ProcessGlobal(int32_t samples) override;
@@ -151,6 +169,11 @@ class ZeNoteSource : public ZeModulationSource
 public:
     ZeNoteSource();
     ~ZeNoteSource() override;
+    /// The source's shape offers its points to the owner under the source's group name.
+    void Setup(ZeAudioPluginBase* owner, const ZeString& groupText) override;
+    /// The shape's 128 point parameters, made or dropped as its assignable option asks.
+    bool UpdateParameterSet() override;
+    void Actualise(ZeAudioPlugin& root) override;
 
     int32_t InitVoiceState(void* memory) override;
     void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
@@ -212,6 +235,9 @@ public:
     ~ZeProcessSource() override;
 
     void Setup(ZeAudioPluginBase* owner, const ZeString& groupText) override;
+    /// The shape's 128 point parameters, made or dropped as its assignable option asks.
+    bool UpdateParameterSet() override;
+    void Actualise(ZeAudioPlugin& root) override;
     int32_t InitVoiceState(void* memory) override;
     void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
     void ProcessGlobal(int32_t samples) override;
@@ -298,6 +324,9 @@ public:
     ~ZeAttackSource() override;
 
     void Setup(ZeAudioPluginBase* owner, const ZeString& groupText) override;
+    /// The shape's 128 point parameters, made or dropped as its assignable option asks.
+    bool UpdateParameterSet() override;
+    void Actualise(ZeAudioPlugin& root) override;
     int32_t InitVoiceState(void* memory) override;
     void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
     void VoiceRetrigger(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;

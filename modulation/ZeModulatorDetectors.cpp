@@ -1,6 +1,8 @@
 // ZeModulatorDetectors: set-up and block processing of a modulator's level and pitch detectors.
 #include "modulation/ZeModulatorDetectors.h"
 
+#include "networks/algorithms/ZeAlgorithmPitch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,7 +17,10 @@ bool SameLevelSettings(const ZeLevelDetectorSettings& a, const ZeLevelDetectorSe
 }
 } // namespace
 
-ZeModulatorDetectors::ZeModulatorDetectors() = default;
+ZeModulatorDetectors::ZeModulatorDetectors()
+    : m_transient(std::make_unique<ZeTransientDetector>())
+{
+}
 
 ZeModulatorDetectors::~ZeModulatorDetectors() = default;
 
@@ -33,6 +38,11 @@ void ZeModulatorDetectors::ConfigureLevel(const ZeLevelDetectorSettings& setting
     m_channel.Clear();
     m_level.ResetChannel(m_channel);
     m_levelSettings = settings;
+    // The transient measure keeps the onset detector's own windows (0.01 s) and its sensitivity
+    // and boost cap for the rate; its windows start empty with the level detector's.
+    *m_transient = ZeTransientDetector();
+    if (settings.sampleRate >= 1.0)
+        m_transient->Setup(settings.sampleRate);
     m_levelReady = settings.sampleRate >= 1.0;
 }
 
@@ -93,20 +103,32 @@ void ZeModulatorDetectors::ConfigurePitch(const PitchSettings& settings)
     m_pitch.m_overlap.m_overlapRatio = settings.overlap;
     if (settings.sampleRate >= 1.0)
     {
+        // Sets the detector up with every array and transform its frames use.
         m_pitch.SetSampleRate(settings.sampleRate, settings.blockSizeAt48k);
-        d.Setup(settings.overlap, settings.sampleRate, m_pitch.GetBlockSize());
-        // One silent frame here makes the detector size its transforms and take its pooled buffer,
-        // so that the audio thread's frames allocate nothing.
-        m_pitch.ProcessSilence(m_pitch.GetBlockSize());
-        m_pitch.Reset();
-        d.Setup(settings.overlap, settings.sampleRate, m_pitch.GetBlockSize());
     }
+    // The auto-tune corrector counts its glide and smoothing times in samples.
+    m_autoTune = ZePitchQuantizer();
+    m_autoTune.m_timeScale = std::max(settings.sampleRate, 0.0);
+    m_autoTune.UpdateCoefficients();
     m_pitchSettings = settings;
     m_pitchReady = settings.sampleRate >= 1.0;
 }
 
+void ZeModulatorDetectors::ClearPitch()
+{
+    if (!m_pitchReady)
+        return;
+    ZePitchDetector& d = m_pitch.m_detector;
+    d.Setup(m_pitch.m_overlap.m_overlapRatio, m_pitchSettings.sampleRate, m_pitch.GetBlockSize());
+    m_pitch.Reset();
+    const double timeScale = m_autoTune.m_timeScale;
+    m_autoTune = ZePitchQuantizer();
+    m_autoTune.m_timeScale = timeScale;
+    m_autoTune.UpdateCoefficients();
+}
+
 double ZeModulatorDetectors::DetectLevel(float* const* inputs, int32_t n, int32_t channels, bool maximize,
-                                         double threshold, Gate* gate) noexcept
+                                         double threshold, Gate* gate, const ZeInputModulation* modulation) noexcept
 {
     double level = m_channel.level;
     if (!m_levelReady || inputs == nullptr || channels <= 0)
@@ -139,6 +161,7 @@ double ZeModulatorDetectors::DetectLevel(float* const* inputs, int32_t n, int32_
             const float power = m_block[i] * scale;
             m_block[i] = maximize ? (power < threshold ? 0.0f : 1.0f) : power;
         }
+        const bool transient = modulation != nullptr && ApplyInputModulation(m_block, k, *modulation);
         m_level.ProcessBlock(m_channel, m_block, k);
         if (!m_delayLine.empty())
         {
@@ -151,6 +174,10 @@ double ZeModulatorDetectors::DetectLevel(float* const* inputs, int32_t n, int32_
                     m_delayPosition = 0;
             }
         }
+        // The transient measure is a level of levels: squared, it reads on the scale of the power.
+        if (transient)
+            for (int32_t i = 0; i < k; ++i)
+                m_block[i] *= m_block[i];
         level = m_block[k - 1];
         for (int32_t i = 0; scanning && i < k; ++i)
         {
@@ -179,4 +206,72 @@ double ZeModulatorDetectors::DetectFrequency(const float* samples, int32_t n) no
         // Set up before use, the processor allocates nothing here; a failure keeps the last result.
     }
     return m_pitch.m_detector.GetDetectedFrequency();
+}
+
+bool ZeModulatorDetectors::ApplyInputModulation(float* block, int32_t n, const ZeInputModulation& modulation) noexcept
+{
+    constexpr double kFloor = 1e-4;
+    const double b = modulation.pitchAmount;
+    if (std::fabs(b) >= 1e-10)
+    {
+        double d = modulation.pitch;
+        if (d >= 0.0)
+            d *= d;
+        if (std::fabs(b - 1.0) < 1e-10)
+            std::fill(block, block + n, static_cast<float>(d));
+        else
+        {
+            // A weighted geometric mean of the level and the pitch value.
+            const double pitchTerm = b * std::log(std::max(d, kFloor));
+            for (int32_t i = 0; i < n; ++i)
+                block[i] = static_cast<float>(
+                    std::exp((1.0 - b) * std::log(std::max(static_cast<double>(block[i]), kFloor)) + pitchTerm));
+        }
+    }
+    const double t = modulation.transientAmount;
+    const int32_t mode = modulation.transientMode;
+    if (t == 0.0 || mode < 0 || mode > 3)
+        return false;
+    // Modes 0 and 2 weigh the measure by the input; modes 2 and 3 hear rising levels only.
+    const bool weighted = mode == 0 || mode == 2;
+    const bool risingOnly = mode >= 2;
+    ZeTransientDetector& detector = *m_transient;
+    const double sensitivity = detector.sensitivity;
+    const double cap = detector.maximumBoost > 0.0 ? detector.maximumBoost : 1.0;
+    const bool full = std::fabs(t - 1.0) < 1e-10;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const double x = block[i];
+        // A short mean of the block, its root into a long mean: their step ratio measures change.
+        const double before = detector.second.Mean();
+        const double shortMean = detector.first.Push(static_cast<float>(x));
+        const double after = detector.second.Push(static_cast<float>(std::sqrt(shortMean)));
+        const double ratio = std::max(after, 1e-8) / std::max(before, 1e-8);
+        double r = 0.0;
+        if (!risingOnly)
+            r = (std::max(ratio, 1.0 / ratio) - 1.0) * sensitivity;
+        else if (ratio > 1.0)
+            r = (ratio - 1.0) * sensitivity;
+        r = std::min(r, cap) / cap;
+        if (weighted)
+            r *= x;
+        block[i] = static_cast<float>(
+            full ? std::max(r, kFloor)
+                 : std::exp((1.0 - t) * std::log(std::max(x, kFloor)) + t * std::log(std::max(r, kFloor))));
+    }
+    return true;
+}
+
+double ZeModulatorDetectors::CorrectNote(double note, int32_t n, double speed, double depth) noexcept
+{
+    // Depth is the corrector's smoothness: at 1 the deviation is taken whole and the note lands
+    // exactly on the scale; lower depths smooth it, so the output keeps more of the input's drift.
+    if (speed != m_autoTune.m_speed || depth != m_autoTune.m_smoothness)
+    {
+        m_autoTune.m_speed = speed;
+        m_autoTune.m_smoothness = depth;
+        m_autoTune.UpdateCoefficients();
+    }
+    m_autoTune.Process(note, std::max(n, 1));
+    return m_autoTune.m_output;
 }

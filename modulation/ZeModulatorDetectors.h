@@ -3,11 +3,15 @@
 #pragma once
 
 #include "dsp/ZePitchDetector.h"
+#include "dsp/ZePitchQuantizer.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+struct ZeTransientDetector;
 
 /// The running range of a modulator's followed value: the bounds found so far (open at first),
 /// the factor that maps the range, and the running sum with the last value. Reset starts a new
@@ -36,6 +40,18 @@ struct ZeRangeTracker
     double factor = 1.0;
     double sum = 0.0;
     double last = 0.0;
+};
+
+/// What the modulator blends into the level block before the envelope stage: the linear
+/// pitch value (0..1, below 0 for none) by the pitch amount, and the transient measure of the
+/// transient mode (0 "Enhanced", 1 "Basic", 2 "Enhanced (attack only)", 3 "Basic (attack only)")
+/// by the transient amount. Amounts of 0 leave the block alone.
+struct ZeInputModulation
+{
+    double pitchAmount = 0.0;
+    double pitch = -1.0;
+    double transientAmount = 0.0;
+    int32_t transientMode = 0;
 };
 
 /// Set up on the GUI or set-up thread (Configure*, which allocate), run on the audio thread
@@ -79,6 +95,9 @@ public:
     void ConfigureLevel(const ZeLevelDetectorSettings& settings);
     /// The same for the pitch detector.
     void ConfigurePitch(const PitchSettings& settings);
+    /// Clears the pitch detector's frames and results and the auto-tune corrector's note, keeping
+    /// the settings in use (a modulator's Prepare). GUI or set-up thread, under the owner's lock.
+    void ClearPitch();
     /// The band-pass in front of the level detector: a high-pass at minimum and a low-pass at
     /// maximum (Hz) with the Q; a limit left at its end (20 Hz, 20 kHz) filters nothing. A change
     /// clears the filter's channel states; the same settings change nothing.
@@ -103,8 +122,17 @@ public:
     /// band-pass first, when it filters; with maximize: 1 where it reaches threshold, else 0) through
     /// the level detector; returns the last level. With a gate,
     /// the levels are scanned from the first for the gate's first change.
-    double DetectLevel(float* const* inputs, int32_t n, int32_t channels, bool maximize, double threshold,
-                       Gate* gate) noexcept;
+    /// With input modulation, it is blended into the power block before the envelope stage, and a
+    /// block that took a transient measure is squared after it.
+    double DetectLevel(float* const* inputs, int32_t n, int32_t channels, bool maximize, double threshold, Gate* gate,
+                       const ZeInputModulation* modulation = nullptr) noexcept;
+    /// Audio thread. Blends the pitch and transient measures into n values of a power block (see
+    /// ZeInputModulation); true when a transient measure was blended in.
+    bool ApplyInputModulation(float* block, int32_t n, const ZeInputModulation& modulation) noexcept;
+    /// Audio thread. The auto-tuned note of a detected note (MIDI note number as a double) over n
+    /// samples: pulled toward the nearest note at speed, held on it by depth (both 0..1; a change
+    /// re-derives the corrector's times). Set up by ConfigurePitch (the sample rate).
+    double CorrectNote(double note, int32_t n, double speed, double depth) noexcept;
     /// Audio thread. Feeds n samples to the pitch detector; the detected frequency in Hz, or -1
     /// while none is detected.
     double DetectFrequency(const float* samples, int32_t n) noexcept;
@@ -123,6 +151,8 @@ private:
     float m_filtered[kChunk] = {};
     std::vector<float> m_delayLine;
     size_t m_delayPosition = 0;
+    std::unique_ptr<ZeTransientDetector> m_transient;
+    ZePitchQuantizer m_autoTune;
     ZePitchDetectorProcessor m_pitch;
     PitchSettings m_pitchSettings;
     bool m_pitchReady = false;

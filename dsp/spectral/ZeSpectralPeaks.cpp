@@ -155,13 +155,9 @@ void FirstExtremes(const float* values, int32_t begin, int32_t end, int32_t* min
 }
 } // namespace
 
-int32_t EstimatePeriod(int32_t count, const float* samples, int32_t* periods, ZeFFT& fft)
+int32_t EstimatePeriodLength(int32_t count) noexcept
 {
-    const int32_t n = count;
-    *periods = -1;
-    if (n < 1)
-        return -1;
-    int32_t size = 2 * n;
+    int32_t size = 2 * std::max(count, 0);
     if (size > 2)
     {
         int32_t p = 1;
@@ -169,9 +165,38 @@ int32_t EstimatePeriod(int32_t count, const float* samples, int32_t* periods, Ze
             p <<= 1;
         size = p;
     }
+    return size;
+}
+
+int32_t EstimatePeriod(int32_t count, const float* samples, int32_t* periods, ZeFFT& fft)
+{
+    *periods = -1;
+    if (count < 1)
+        return -1;
     ZeBufferPool& pool = ZeBufferPool::Shared();
-    ZePooledBuffer* buffer = pool.Allocate(static_cast<int32_t>(sizeof(float)) * size);
-    float* r = static_cast<float*>(buffer->GetData());
+    ZePooledBuffer* buffer = pool.Allocate(static_cast<int32_t>(sizeof(float)) * EstimatePeriodLength(count));
+    int32_t period = -1;
+    try
+    {
+        period = EstimatePeriod(count, samples, periods, fft, static_cast<float*>(buffer->GetData()));
+    }
+    catch (...)
+    {
+        pool.Release(buffer);
+        throw;
+    }
+    pool.Release(buffer);
+    return period;
+}
+
+int32_t EstimatePeriod(int32_t count, const float* samples, int32_t* periods, ZeFFT& fft, float* scratch)
+{
+    const int32_t n = count;
+    *periods = -1;
+    if (n < 1)
+        return -1;
+    const int32_t size = EstimatePeriodLength(n);
+    float* r = scratch;
     std::memcpy(r, samples, sizeof(float) * static_cast<size_t>(n));
     std::memset(r + n, 0, sizeof(float) * static_cast<size_t>(size - n));
 
@@ -207,7 +232,6 @@ int32_t EstimatePeriod(int32_t count, const float* samples, int32_t* periods, Ze
         }
         *periods = n / period;
     }
-    pool.Release(buffer);
     return period;
 }
 

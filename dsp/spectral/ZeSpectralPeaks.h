@@ -25,6 +25,11 @@ void SmoothSpectralEnvelope(const float* src, float* dst, int32_t count, double 
 /// needed; the caller's, one thread at a time): the strongest extreme after the first positive and
 /// negative lobes. *periods = count / period. Both are -1 for a signal with too little energy.
 int32_t EstimatePeriod(int32_t count, const float* samples, int32_t* periods, ZeFFT& fft);
+/// The length EstimatePeriod transforms for count samples: 2 × count rounded up to a power of two.
+int32_t EstimatePeriodLength(int32_t count) noexcept;
+/// EstimatePeriod with the caller's scratch of at least EstimatePeriodLength(count) floats; with fft
+/// already of that length it allocates nothing (the audio thread's form).
+int32_t EstimatePeriod(int32_t count, const float* samples, int32_t* periods, ZeFFT& fft, float* scratch);
 
 /// Writes, or with accumulate adds to, the complex bins 1 .. n - 1 of spectrum (interleaved float
 /// pairs re, im) the polar values magnitudes[k]·(cos phases[k], sin phases[k]), computed in double

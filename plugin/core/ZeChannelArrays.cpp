@@ -120,3 +120,16 @@ void EmphasizeHarmonics(float* p, int32_t n, double strength)
             p[k] *= scale;
     }
 }
+
+ZeSpectrumCurveSource::~ZeSpectrumCurveSource() = default;
+
+bool ZeSpectrumCurveSource::Update()
+{
+    return false;
+}
+
+void ZeSpectrumCurveSource::CopyCurve(float* out) const
+{
+    if ((displayOptions[0] || displayOptions[1]) && curveValid && out != nullptr)
+        std::copy(curve, curve + kCurvePoints, out);
+}

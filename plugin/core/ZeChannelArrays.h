@@ -1,5 +1,5 @@
-// ZeChannelBlock and ZeChannelValues: per-channel state arrays of the plug-in's processing, and the
-// harmonic emphasis of a magnitude spectrum.
+// ZeChannelBlock and ZeChannelValues: per-channel state arrays of the plug-in's processing, the
+// harmonic emphasis of a magnitude spectrum and the spectrum curve source that uses it.
 #pragma once
 
 #include <cstdint>
@@ -72,3 +72,24 @@ private:
 /// window reaches keep only that floor. The largest value is restored afterwards. Strength 0 or a
 /// spectrum whose peak is at most 1e-5 leaves it as it is. Any thread; allocates above 1024 bins.
 void EmphasizeHarmonics(float* spectrum, int32_t n, double strength);
+
+/// The curve source of a parameter pop-up's spectrum curve: a display curve of 1024 points, whether
+/// it holds a computed curve, and the pop-up's two display options. Update computes the curve (a
+/// derived source, emphasising each magnitude spectrum with EmphasizeHarmonics first); the pop-up
+/// copies it out with CopyCurve. GUI thread.
+class ZeSpectrumCurveSource
+{
+public:
+    static constexpr int32_t kCurvePoints = 1024;
+
+    virtual ~ZeSpectrumCurveSource();
+    /// Brings the curve up to date; true when it changed. The base computes nothing.
+    virtual bool Update();
+    /// When either display option is on and the curve is valid, copies the 1024 points into out;
+    /// otherwise out is left as it is.
+    virtual void CopyCurve(float* out) const;
+
+    float curve[kCurvePoints] = {};
+    bool curveValid = false;
+    bool displayOptions[2] = {false, false};
+};

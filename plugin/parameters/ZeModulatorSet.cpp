@@ -164,6 +164,15 @@ bool ZeModulationSource::HasEditor()
     return false;
 }
 
+bool ZeModulationSource::UpdateParameterSet()
+{
+    return false;
+}
+
+void ZeModulationSource::Actualise(ZeAudioPlugin&)
+{
+}
+
 ZeControl* ZeModulationSource::CreateSettingsPanel(ZeControl*)
 {
     return nullptr;
@@ -433,6 +442,21 @@ void ZeModulatorSet::RefreshAll()
 {
     for (ZeModulationSource* source : m_sources)
         source->Refresh();
+}
+
+bool ZeModulatorSet::UpdateParameterSet()
+{
+    // Every source runs, whatever the others answered.
+    bool changed = false;
+    for (ZeModulationSource* source : m_sources)
+        changed = source->UpdateParameterSet() || changed;
+    return changed;
+}
+
+void ZeModulatorSet::Actualise(ZeAudioPlugin& root)
+{
+    for (ZeModulationSource* source : m_sources)
+        source->Actualise(root);
 }
 
 // ---- ZeModulatorSet: per voice -------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+class ZeAudioPlugin;
 class ZeAudioPluginBase;
 class ZeControl;
 class ZeModulatorSet;
@@ -119,6 +120,13 @@ public:
     /// The source's settings panel under the parent (owned by the parent), shown by the modulation
     /// editor's settings pop-up; null (the base) when the source has none. GUI thread.
     virtual ZeControl* CreateSettingsPanel(ZeControl* parent);
+    /// The owner rebuilds its parameter list: the source makes or drops the parameters that
+    /// depend on its settings (its shape's point parameters); true when its set changed or exists.
+    /// GUI thread. The base has none.
+    virtual bool UpdateParameterSet();
+    /// The owner's refresh after a change, with the root plug-in (a shape stays assignable only
+    /// while the root targets one of its point parameters). GUI thread. Nothing in the base.
+    virtual void Actualise(ZeAudioPlugin& root);
 
     // ---- non-virtual members ----
     /// True without an "Enable" switch, else its value.
@@ -326,6 +334,10 @@ public:
     bool QueryFlag();
     void SetChainEnd();
     void RefreshAll();
+    /// Every source's UpdateParameterSet, ORed.
+    bool UpdateParameterSet();
+    /// Every source's Actualise with the root plug-in.
+    void Actualise(ZeAudioPlugin& root);
 
     int32_t GetCount() const noexcept { return static_cast<int32_t>(m_sources.size()); }
     ZeModulationSource* GetSource(int32_t index) const noexcept

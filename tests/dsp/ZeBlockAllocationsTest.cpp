@@ -4,6 +4,7 @@
 #include "dsp/ZeOversampledSaturator.h"
 #include "dsp/ZeOversampler.h"
 #include "dsp/ZePinkNoise.h"
+#include "dsp/ZePitchDetector.h"
 #include "dsp/ZeSaturator.h"
 #include "dsp/ZeStereoWideners.h"
 #include "dsp/delays/ZeCrossfadeDelay.h"
@@ -155,6 +156,24 @@ BlockRun Dynamics(ZeDynamicsShaperSettings settings, bool analysis)
         processor->Process(s.inputs, s.outputs, nullptr, n, 2, states, false);
         if (analysis)
             processor->Process(s.inputs, s.outputs, nullptr, n, 2, states, true);
+    };
+}
+
+/// A pitch detector set up for one of its modes and fed eight times each block, so that its
+/// first frames (the time-domain pre-check of the robust mode included) fall in the first pass.
+BlockRun PitchDetector(int32_t mode, int32_t harmonics)
+{
+    auto processor = std::make_shared<ZePitchDetectorProcessor>();
+    ZePitchDetector& d = processor->m_detector;
+    d.m_mode = mode;
+    d.m_harmonics = harmonics;
+    d.m_minimumLevel = 0.001;
+    d.m_maximumFrequency = 1000.0;
+    processor->SetSampleRate(kBlockRate, 4096);
+    return [processor](BlockSignals& s, int32_t n)
+    {
+        for (int32_t i = 0; i < 8; ++i)
+            processor->Process(s.inputs[0], n);
     };
 }
 
@@ -459,6 +478,9 @@ const BlockCase kBlockCases[] = {
              }
          };
      }},
+    {"pitch detector, robust", []() { return PitchDetector(ZePitchDetector::Robust, 0); }},
+    {"pitch detector, spectrum", []() { return PitchDetector(ZePitchDetector::Spectrum, 8); }},
+    {"pitch detector, loudest frequency", []() { return PitchDetector(ZePitchDetector::LoudestFrequency, 0); }},
 };
 
 ZeBlockPassCounts CountBlocks(const BlockRun& run, BlockSignals& signals)

@@ -174,3 +174,21 @@ TEST(ZeAudioPluginMultiTest, TheGlobalsPanelParameterLeadsTheGlobalParameters)
     EXPECT_EQ(multi.m_globals.GetHelpText().ToUTF8(),
               "<name>Globals panel</name> contains global parameters such as output volume or panorama.");
 }
+
+TEST(ZeAudioPluginMultiTest, SwitchingAModuleOffFadesToItsInput)
+{
+    ZeTestHost test(new ZeMultiTestPlugin());
+    auto& multi = static_cast<ZeMultiTestPlugin&>(test.plugin());
+    multi.gain().gain.SetValue(kAudioPluginMultiTwiceDB);
+    for (int32_t i = 1; i < 3; ++i)
+        multi.SetModuleEnabled(i, false);
+    EXPECT_NEAR(RunConstantBlocks(test, 2, 256, 0.5f, 0.25f).left, 1.0f, 1e-5);
+    multi.SetModuleEnabled(0, false);
+    RunConstantBlocks(test, 1, 256, 0.5f, 0.25f);
+    // Half-way through the 5 ms fade (sample 119 of 240), the output lies half-way.
+    EXPECT_NEAR(test.outputs[0][119], 0.75f, 1e-5);
+    EXPECT_NEAR(test.outputs[1][119], 0.375f, 1e-5);
+    const ZeConstantBlockResult settled = RunConstantBlocks(test, 2, 256, 0.5f, 0.25f);
+    EXPECT_NEAR(settled.left, 0.5f, 1e-6);
+    EXPECT_TRUE(settled.flat);
+}

@@ -5,7 +5,9 @@
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -387,4 +389,101 @@ TEST(ZeAudioPluginSelectorTest, ActiveEffectsAndProcessors)
     EXPECT_EQ(&selector.GetProcessor(2), &selector.GetModule(2).GetPlugin());
     selector.m_selector.SetValue(7.0);
     EXPECT_EQ(selector.GetSelected(), 2);
+}
+
+TEST(ZeAudioPluginOrderTest, SwitchingAModuleInTheRunningChainFadesOverFiveMilliseconds)
+{
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    order.AddModuleLast(ZeGainTestType());
+    GainOf(order, 0).gain.SetValue(kAudioPluginOrderTwiceDB);
+    EXPECT_NEAR(RunConstantBlocks(test, 2, 256, 0.5f, 0.5f).left, 1.0f, 1e-5) << "set up on, it plays";
+    // Off, then on again: 240 samples at 48 kHz move between the output (1.0) and the input (0.5),
+    // linearly; the first block of 256 holds each fade and ends on its far side.
+    for (const bool on : {false, true})
+    {
+        SCOPED_TRACE(on ? "on" : "off");
+        order.GetModule(0).Enabled.SetOn(on);
+        std::vector<float> out;
+        for (int32_t block = 0; block < 2; ++block)
+        {
+            RunConstantBlocks(test, 1, 256, 0.5f, 0.5f);
+            out.insert(out.end(), test.outputs[0].begin(), test.outputs[0].end());
+        }
+        int32_t wrong = 0;
+        for (int32_t i = 0; i < 512; ++i)
+        {
+            const double g = std::min((i + 1) / 240.0, 1.0);
+            const double expected = 0.5 + 0.5 * (on ? g : 1.0 - g);
+            if (std::fabs(out[static_cast<size_t>(i)] - expected) > 1e-5 && wrong++ == 0)
+                ADD_FAILURE() << "sample " << i << ": " << out[static_cast<size_t>(i)] << " for " << expected;
+        }
+        EXPECT_EQ(wrong, 0);
+        const ZeConstantBlockResult settled = RunConstantBlocks(test, 1, 256, 0.5f, 0.5f);
+        EXPECT_NEAR(settled.left, on ? 1.0f : 0.5f, 1e-6);
+        EXPECT_TRUE(settled.flat);
+    }
+}
+
+TEST(ZeAudioPluginSelectorTest, AChangeOfSelectionCrossfadesFromTheModuleThatPlayed)
+{
+    ZeTestHost test(new ZeSelectorTestPlugin());
+    auto& selector = static_cast<ZeSelectorTestPlugin&>(test.plugin());
+    for (double gain : {kAudioPluginOrderTwiceDB, 2.0 * kAudioPluginOrderTwiceDB})
+    {
+        selector.AddSelectorModule(ZeGainTestType());
+        GainOf(selector, selector.GetModuleCount() - 1).gain.SetValue(gain);
+    }
+    // Each module once through its first blocks, so that its own gain ramp has settled.
+    for (const int32_t warm : {1, 0})
+    {
+        selector.SetSelected(warm);
+        RunConstantBlocks(test, 4, 256, 0.5f, 0.5f);
+    }
+    EXPECT_NEAR(RunConstantBlocks(test, 1, 256, 0.5f, 0.5f).left, 1.0f, 1e-5);
+    // From the first module (1.0) to the second (2.0) over 240 samples from the block the new
+    // selection reaches, then the second alone; back to the first the same way.
+    for (const int32_t to : {1, 0})
+    {
+        SCOPED_TRACE(to);
+        selector.SetSelected(to);
+        std::vector<float> out;
+        for (int32_t block = 0; block < 4; ++block)
+        {
+            RunConstantBlocks(test, 1, 256, 0.5f, 0.5f);
+            out.insert(out.end(), test.outputs[0].begin(), test.outputs[0].end());
+        }
+        const float from = to == 1 ? 1.0f : 2.0f;
+        const float target = to == 1 ? 2.0f : 1.0f;
+        size_t k = 0;
+        while (k < out.size() && std::fabs(out[k] - from) < 1e-6f)
+            ++k;
+        ASSERT_LT(k + 240, out.size()) << "the selection takes effect";
+        EXPECT_EQ(k % 256, 0u) << "at a block's start";
+        EXPECT_NEAR(out[k], from + (target - from) / 240.0f, 1e-5);
+        EXPECT_NEAR(out[k + 119], (from + target) * 0.5f, 1e-5);
+        for (size_t i = k + 239; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], target, 1e-6) << i;
+    }
+}
+
+TEST(ZeAudioPluginOrderTest, AModuleInsertedIntoTheRunningChainFadesIn)
+{
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    order.AddModuleLast(ZeGainTestType());
+    GainOf(order, 0).gain.SetValue(kAudioPluginOrderTwiceDB);
+    EXPECT_NEAR(RunConstantBlocks(test, 3, 256, 0.5f, 0.5f).left, 1.0f, 1e-5);
+    order.AddModuleLast(ZeGainTestType());
+    GainOf(order, 1).gain.SetValue(kAudioPluginOrderTwiceDB);
+    RunConstantBlocks(test, 1, 256, 0.5f, 0.5f);
+    // The new module's own gain ramps over its first block from 1 to 2 (1 + i / 256), and its
+    // output fades in from its input (1.0) over 240 samples.
+    for (const int32_t i : {0, 119, 239, 255})
+    {
+        const double wet = 1.0 + i / 256.0;
+        const double g = std::min((i + 1) / 240.0, 1.0);
+        EXPECT_NEAR(test.outputs[0][static_cast<size_t>(i)], 1.0 + (wet - 1.0) * g, 1e-5) << i;
+    }
+    EXPECT_NEAR(RunConstantBlocks(test, 1, 256, 0.5f, 0.5f).left, 2.0f, 1e-5);
 }

@@ -949,6 +949,55 @@ TEST(ZeLFOTest, TheDetectorKindsAllocateNothingPerBlock)
     }
 }
 
+TEST(ZeLFOTest, ThePitchKindsFirstFramesAfterSetUpAllocateNothing)
+{
+    // Counted from the very first block after set-up: the first frames of the pitch detector (the
+    // robust mode's time-domain pre-check among them), the auto-tune corrector and the level
+    // kinds' pitch and transient modulation find everything made.
+    struct Case
+    {
+        const char* name;
+        ZeModulatorKind kind;
+        int32_t detectionMode;
+        bool autoTune;
+    };
+    const Case cases[] = {
+        {"Robust", ZeModulatorKind::Pitch, 0, false},
+        {"Spectrum", ZeModulatorKind::Pitch, 1, false},
+        {"Loudest frequency", ZeModulatorKind::Pitch, 2, false},
+        {"auto-tuned", ZeModulatorKind::Pitch, 0, true},
+        {"follower", ZeModulatorKind::Envelope, 0, false},
+        {"triggered envelope", ZeModulatorKind::MIDIEnvelope, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ModulatedGain rig;
+        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        lfo.Mode = static_cast<int32_t>(c.kind);
+        lfo.m_pitch.DetectionMode.SetIndex(c.detectionMode);
+        lfo.m_pitch.AutoTuneEnable = c.autoTune;
+        lfo.m_envelope.AudioTrigger = 1;
+        lfo.PitchModulation.SetValue(0.5);
+        lfo.TransientModulation.SetValue(0.5);
+        rig.plugin->ProcessUpdate();
+        std::vector<float> in(kBlock), out0(kBlock), out1(kBlock);
+        for (int32_t k = 0; k < kBlock; ++k)
+            in[static_cast<size_t>(k)] = static_cast<float>(0.5 * std::sin(0.03 * k));
+        float* inputs[4] = {in.data(), in.data(), in.data(), in.data()};
+        float* outputs[2] = {out0.data(), out1.data()};
+        int32_t allocations = 0;
+        {
+            const ZeAllocationCount count;
+            // 40 blocks of 256 samples: more than two frames of 4096.
+            for (int32_t block = 0; block < 40; ++block)
+                rig.plugin->ProcessBlock(inputs, outputs, kBlock, ZeAudioTimeInfo());
+            allocations = count.Count();
+        }
+        EXPECT_EQ(allocations, 0);
+    }
+}
+
 TEST(ZeLFOTest, ARangeTrackerResetOpensItsBoundsAndKeepsTheDirection)
 {
     ZeRangeTracker tracker;
@@ -1051,4 +1100,153 @@ TEST(ZeLFOTest, TheFollowersDelayHandsTheDetectedLevelOnThatManySamplesLater)
     EXPECT_GT(plainLevels.back(), 0.01);
     delayed.ConfigureDelay(0);
     EXPECT_EQ(delayed.GetDelay(), 0);
+}
+
+TEST(ZeLFOTest, InputModulationBlendsThePitchAndTransientMeasuresIntoTheLevelBlock)
+{
+    ZeLevelDetectorSettings settings;
+    settings.sampleRate = kRate;
+    ZeModulatorDetectors detectors;
+    detectors.ConfigureLevel(settings);
+    struct Case
+    {
+        const char* name;
+        double pitchAmount;
+        double pitch;
+        float level;
+        bool transient;
+        float expected;
+    };
+    // The pitch value is squared first; amounts between 0 and 1 take a weighted geometric mean.
+    const Case cases[] = {
+        {"off", 0.0, 0.5, 0.01f, false, 0.01f},
+        {"pitch whole", 1.0, 0.5, 0.01f, false, 0.25f},
+        {"pitch half", 0.5, 0.5, 0.01f, false, 0.05f},
+        {"pitch floor", 0.5, 0.0, 0.01f, false, 0.001f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeInputModulation modulation;
+        modulation.pitchAmount = c.pitchAmount;
+        modulation.pitch = c.pitch;
+        float block[3] = {c.level, c.level, c.level};
+        EXPECT_EQ(detectors.ApplyInputModulation(block, 3, modulation), c.transient);
+        for (const float v : block)
+            EXPECT_NEAR(v, c.expected, 1e-6);
+    }
+
+    // Transients: an onset out of silence measures 1 (the cap), weighted by the input in the
+    // "Enhanced" modes; a steady level measures nothing once the windows hold it; a fall counts
+    // for the symmetric modes only.
+    const auto run = [&](int32_t mode, float from, float to)
+    {
+        ZeModulatorDetectors fresh;
+        fresh.ConfigureLevel(settings);
+        ZeInputModulation modulation;
+        modulation.transientAmount = 1.0;
+        modulation.transientMode = mode;
+        std::vector<float> block(4000, from);
+        EXPECT_TRUE(fresh.ApplyInputModulation(block.data(), static_cast<int32_t>(block.size()), modulation));
+        const float steady = block.back();
+        float step = to;
+        fresh.ApplyInputModulation(&step, 1, modulation);
+        return std::pair<float, float>(steady, step);
+    };
+    EXPECT_FLOAT_EQ(run(1, 0.0f, 0.25f).second, 1.0f) << "Basic: an onset";
+    EXPECT_FLOAT_EQ(run(0, 0.0f, 0.25f).second, 0.25f) << "Enhanced: weighted by the input";
+    EXPECT_FLOAT_EQ(run(1, 0.25f, 0.25f).first, 1e-4f) << "a steady level rests on the floor";
+    EXPECT_GT(run(1, 0.25f, 0.0f).second, 1e-4f) << "Basic hears a fall";
+    EXPECT_FLOAT_EQ(run(3, 0.25f, 0.0f).second, 1e-4f) << "attack only does not";
+    EXPECT_FLOAT_EQ(run(2, 0.0f, 0.25f).second, 0.25f) << "Enhanced (attack only): an onset";
+
+    // Through the level detector, which reads its block as power and gives a root: the whole pitch
+    // amount makes the level the pitch value itself, and a transient block is squared after the
+    // envelope stage, so that it comes out on the scale it went in.
+    std::vector<float> samples(2048, 0.1f);
+    float* channels[1] = {samples.data()};
+    ZeInputModulation pitch;
+    pitch.pitchAmount = 1.0;
+    pitch.pitch = 0.5;
+    EXPECT_NEAR(detectors.DetectLevel(channels, 2048, 1, false, 0.0, nullptr, &pitch), 0.5, 1e-4);
+    // Half the transient measure of a steady power of 0.01: sqrt(0.01 x 1e-4) once the onset has
+    // passed.
+    ZeModulatorDetectors transient;
+    transient.ConfigureLevel(settings);
+    ZeInputModulation steady;
+    steady.transientAmount = 0.5;
+    steady.transientMode = 1;
+    double level = 0.0;
+    for (int32_t block = 0; block < 10; ++block)
+        level = transient.DetectLevel(channels, 2048, 1, false, 0.0, nullptr, &steady);
+    EXPECT_NEAR(level, 1e-3, 1e-5);
+}
+
+TEST(ZeLFOTest, TheLevelKindsFollowThePitchOfTheInputThroughPitchModulation)
+{
+    // The follower with the whole "Pitch modulation" hears the linear pitch position (here
+    // 20 Hz .. 20 kHz) instead of the level, so a higher tone gives a higher level.
+    const auto followed = [](double frequency)
+    {
+        ModulatedGain rig;
+        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        lfo.Mode = static_cast<int32_t>(ZeModulatorKind::Envelope);
+        lfo.PitchModulation.SetValue(1.0);
+        lfo.m_follower.LevelMin.SetValue(-60.0);
+        lfo.m_follower.LevelMax.SetValue(0.0);
+        rig.plugin->ProcessUpdate();
+        int64_t position = 0;
+        const auto sine = [frequency](int64_t i)
+        { return static_cast<float>(0.5 * std::sin(2.0 * 3.141592653589793 * frequency * i / kRate)); };
+        for (int32_t block = 0; block < 200; ++block)
+            ModulatorBlock(rig, position, sine);
+        return lfo.m_pitch.LastValue;
+    };
+    const double expected = (440.0 - 20.0) * 0.9999 / (20000.0 - 20.0) + 0.0001;
+    EXPECT_NEAR(followed(440.0), expected, 2e-4) << "the linear pitch position";
+    EXPECT_GT(followed(880.0), followed(440.0));
+}
+
+TEST(ZeLFOTest, AutoTunePullsTheDetectedPitchOntoTheNearestNote)
+{
+    // 226 Hz lies a little under half a semitone above A3 (220 Hz): at full speed and depth the
+    // pitch kind reports 220 Hz once the note has held; without auto-tune it reports 226 Hz.
+    const auto position = [](bool autoTune)
+    {
+        ModulatedGain rig;
+        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        lfo.Mode = static_cast<int32_t>(ZeModulatorKind::Pitch);
+        lfo.m_pitch.AutoTuneEnable = autoTune;
+        lfo.m_pitch.AutoTuneSpeed.SetValue(1.0);
+        lfo.m_pitch.AutoTuneDepth.SetValue(1.0);
+        rig.plugin->ProcessUpdate();
+        int64_t at = 0;
+        const auto sine = [](int64_t i)
+        { return static_cast<float>(0.5 * std::sin(2.0 * 3.141592653589793 * 226.0 * i / kRate)); };
+        for (int32_t block = 0; block < 200; ++block)
+            ModulatorBlock(rig, at, sine);
+        return GainPosition(rig);
+    };
+    const auto expected = [](double hz) { return (std::log10(hz) - 1.3010299956639813) / 3.0; };
+    EXPECT_NEAR(position(false), expected(226.0), 0.002);
+    EXPECT_NEAR(position(true), expected(220.0), 0.0005);
+}
+
+TEST(ZeLFOTest, PreparingAgainStartsThePitchDetectionOver)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Mode = static_cast<int32_t>(ZeModulatorKind::Pitch);
+    rig.plugin->ProcessUpdate();
+    int64_t position = 0;
+    const auto sine = [](int64_t i)
+    { return static_cast<float>(0.5 * std::sin(2.0 * 3.141592653589793 * 220.0 * i / kRate)); };
+    for (int32_t block = 0; block < 200; ++block)
+        ModulatorBlock(rig, position, sine);
+    EXPECT_GT(std::fabs(GainPosition(rig) - 0.5), 0.1) << "a pitch is followed";
+    // The same settings: the detector is kept, but its last frequency is gone with its frames, so
+    // a silent block gives the cleared output 0 (the middle of the link's interval).
+    rig.plugin->Setup();
+    ModulatorBlock(rig, position, [](int64_t) { return 0.0f; });
+    EXPECT_NEAR(GainPosition(rig), 0.5, 1e-9);
 }

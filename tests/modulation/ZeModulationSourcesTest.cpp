@@ -992,3 +992,53 @@ TEST(ZeModulationSourcesTest, TheOscillatorsSyncStandsForItsSyncedIncrement)
     delay.Header.SetNormalizedValue(1.0);
     EXPECT_EQ(delay.GetSyncedValue(), 0.25);
 }
+
+TEST(ZeModulationSourcesTest, AShapedSourceOffersItsPointsWhileItsShapeIsAssignable)
+{
+    // The sources outlive the plug-in that their parameters are registered with.
+    ZeRandomSource random;
+    ZeKeyScaleSource key;
+    ZeProcessSource process;
+    ZeAttackSource attack;
+    ZeModulatorSet set;
+    ZeSineTestPlugin* sine = new ZeSineTestPlugin();
+    ZeTestHost host(sine);
+    struct Shaped
+    {
+        ZeModulationSource* source;
+        ZeModulationShape* shape;
+    };
+    const Shaped shaped[] = {{&random, &random.transformation},
+                             {&key, &key.transformation},
+                             {&process, &process.transformation},
+                             {&attack, &attack.curve}};
+    for (const Shaped& s : shaped)
+    {
+        s.source->Setup(sine, ZeString("Mods"));
+        set.Add(s.source, ZeString("Source"), ZeString());
+    }
+    EXPECT_FALSE(set.UpdateParameterSet()) << "no shape is assignable at first: no point parameters";
+    for (const Shaped& s : shaped)
+        EXPECT_EQ(s.shape->GetPoints().GetParameterCount(), 0);
+
+    key.transformation.GetEnvelope().assignable = true;
+    EXPECT_TRUE(set.UpdateParameterSet());
+    ZePointParameters& points = key.transformation.GetPoints();
+    ASSERT_EQ(points.GetParameterCount(), 128) << "4 per point, 32 points";
+    EXPECT_EQ(points.GetParameter(0)->GetName(false).ToUTF8(), "Point 1 X");
+    EXPECT_EQ(points.GetParameter(127)->GetName(false).ToUTF8(), "Point 32 smoothness");
+    EXPECT_EQ(random.transformation.GetPoints().GetParameterCount(), 0) << "the others stay without";
+
+    // The host moves the first point's Y: the shape's function follows at once.
+    EXPECT_NEAR(key.transformation.Evaluate(0.0), 0.0, 1e-9);
+    points.GetParameter(1)->ApplyNormalizedValue(0.25);
+    EXPECT_NEAR(key.transformation.Evaluate(0.0), 0.25, 1e-9);
+    EXPECT_NEAR(key.transformation.Evaluate(1.0), 1.0, 1e-9);
+
+    // Nothing of the root targets the points: the shape stops being assignable and drops them.
+    set.Actualise(*sine);
+    EXPECT_FALSE(key.transformation.GetEnvelope().assignable);
+    EXPECT_TRUE(set.UpdateParameterSet()) << "the drop changes the set";
+    EXPECT_EQ(points.GetParameterCount(), 0);
+    EXPECT_FALSE(set.UpdateParameterSet());
+}

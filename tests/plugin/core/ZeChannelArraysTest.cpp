@@ -69,3 +69,35 @@ TEST(ZeChannelArraysTest, HarmonicEmphasisWeightsBinsByTheirHarmonicsAndKeepsThe
     EXPECT_NEAR(spectrum[5] / spectrum[6], j5 / j6, 1e-5);
 }
 } // namespace
+
+TEST(ZeChannelArraysTest, TheSpectrumCurveIsCopiedOutOnlyWhenValidAndShown)
+{
+    struct Case
+    {
+        const char* name;
+        bool first;
+        bool second;
+        bool valid;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"both options off", false, false, true, false}, {"shown but not valid", true, false, false, false},
+        {"the first option", true, false, true, true},   {"the second option", false, true, true, true},
+        {"both options", true, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSpectrumCurveSource source;
+        for (int32_t i = 0; i < ZeSpectrumCurveSource::kCurvePoints; ++i)
+            source.curve[i] = static_cast<float>(i) / 1024.0f;
+        source.displayOptions[0] = c.first;
+        source.displayOptions[1] = c.second;
+        source.curveValid = c.valid;
+        std::vector<float> out(ZeSpectrumCurveSource::kCurvePoints, -1.0f);
+        source.CopyCurve(out.data());
+        EXPECT_FLOAT_EQ(out[0], c.copied ? 0.0f : -1.0f);
+        EXPECT_FLOAT_EQ(out[1023], c.copied ? 1023.0f / 1024.0f : -1.0f);
+        EXPECT_FALSE(source.Update()) << "the base computes nothing";
+    }
+}
