@@ -62,6 +62,10 @@ public:
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
 
+    /// With a target: a bar of the shown value in Color1, in Color2 past the colour change (from
+    /// the value up to full for the "Meter down" editor modes).
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
+
     ZeColor color1 = ZeColor::FromRGBA(128, 128, 128, 255);
     ZeColor color2 = ZeColor::FromRGBA(255, 0, 0, 255);
     int32_t lineSize = 4;
@@ -114,6 +118,9 @@ public:
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
+    /// Two to twelve rounded boxes of the entry texts on their colours, the shown value's entry
+    /// with the selected opacity.
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
 
     ZeString itemsText;
     ZeString itemsColors;

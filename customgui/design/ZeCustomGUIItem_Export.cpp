@@ -17,6 +17,7 @@
 #include "customgui/items/ZeCustomGUI.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include <algorithm>
@@ -887,14 +888,20 @@ ZeXMLElement* ZeCustomGUISelectorItem::Export(int32_t sizeIndex, ZeBitmap& backg
     const int32_t count = owner != nullptr && owner->plugin != nullptr ? owner->plugin->GetMultiParameterCount() : 0;
     if (owner != nullptr && owner->plugin != nullptr)
         target = std::max(-1, std::min(target, count - 1));
-    if (itemsText.IsEmpty() && !enableValueImages)
+    // A selector without texts of its own takes its options from the banks of its target.
+    const ZeMultiParameter* targetParameter =
+        target >= 0 && target < count ? owner->plugin->GetMultiParameter(target) : nullptr;
+    const bool banksTarget = targetParameter != nullptr && targetParameter->Mode == ZeMultiParameter::kBanks;
+    if (itemsText.IsEmpty() && !enableValueImages && !banksTarget)
         ThrowExport(NameMessage("Selector {0} target doesn't have a multiparameter in banks mode as target.", *this));
     ZeXMLElement* control = ZeCustomGUIButtonItem::Export(sizeIndex, background, parent, imageFolder);
     if (sizeIndex == 1 && control != nullptr)
     {
         ZeArray<ZeString> options;
         itemsText.SplitByChar(u';', options);
-        const int32_t optionCount = !itemsText.IsEmpty() ? options.Count() : valueImages.Count();
+        const int32_t optionCount = !itemsText.IsEmpty() ? options.Count()
+                                    : banksTarget        ? targetParameter->BankCount
+                                                         : valueImages.Count();
         SetInt(*control, ZeHashedString("count"), optionCount);
         SetByte(*control, ZeHashedString("clickswitch"), clickSwitch ? 1 : 0);
         if (IsDrawn() && spacing != 0)
