@@ -282,6 +282,36 @@ ZeXMLElement* ZeCustomGUIItem::ExportShadow(int32_t sizeIndex, ZeXMLElement& par
     return nullptr;
 }
 
+namespace
+{
+// Where a writer checks that its item has a target: not at all, before anything is written (at every
+// size index), or only for the control of size index 1.
+enum class TargetCheck
+{
+    None,
+    First,
+    AtSizeOne
+};
+
+// The opening the writers share: the target check where the kind makes it (message from pattern by
+// format), the drop shadow, and whether this size index writes the control (index 1 only).
+bool BeginWriter(ZeCustomGUIItem& item, int32_t sizeIndex, ZeXMLElement& parent, const ZeString& imageFolder,
+                 TargetCheck check = TargetCheck::None, const char* pattern = nullptr,
+                 ZeString (*format)(const char*, const ZeCustomGUIItem&) = nullptr)
+{
+    if (check == TargetCheck::First && item.target < 0)
+        ThrowExport(format(pattern, item));
+    item.ExportShadow(sizeIndex, parent, imageFolder);
+    if (sizeIndex != 1)
+        return false;
+    if (check == TargetCheck::AtSizeOne && item.target < 0)
+        ThrowExport(format(pattern, item));
+    return true;
+}
+
+constexpr const char* kKindTarget = "{0} {1} at pos {2} doesn't have a target selected.";
+} // namespace
+
 ZeXMLElement* ZeCustomGUIItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                       const ZeString& imageFolder)
 {
@@ -295,8 +325,7 @@ ZeXMLElement* ZeCustomGUIAnalyzerItem::Export(int32_t sizeIndex, ZeBitmap& backg
                                               const ZeString& imageFolder)
 {
     (void)background;
-    ExportShadow(sizeIndex, parent, imageFolder);
-    if (sizeIndex != 1)
+    if (!BeginWriter(*this, sizeIndex, parent, imageFolder))
         return nullptr;
     ZeXMLElement& control = AddControl(parent);
     SetText(control, ZeHashedString("type"), ZeString("analyzer"));
@@ -341,10 +370,7 @@ ZeXMLElement* ZeCustomGUIMeterItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
                                            const ZeString& imageFolder)
 {
     (void)background;
-    if (target < 0)
-        ThrowExport(KindMessage("{0} {1} at pos {2} doesn't have a target selected.", *this));
-    ExportShadow(sizeIndex, parent, imageFolder);
-    if (sizeIndex != 1)
+    if (!BeginWriter(*this, sizeIndex, parent, imageFolder, TargetCheck::First, kKindTarget, KindMessage))
         return nullptr;
     ZeXMLElement& control = AddTargetControl(parent, *this, "meter");
     SetColor(control, ZeHashedString("color1"), color1);
@@ -357,10 +383,7 @@ ZeXMLElement* ZeCustomGUINeedleItem::Export(int32_t sizeIndex, ZeBitmap& backgro
                                             const ZeString& imageFolder)
 {
     (void)background;
-    if (target < 0)
-        ThrowExport(KindMessage("{0} {1} at pos {2} doesn't have a target selected.", *this));
-    ExportShadow(sizeIndex, parent, imageFolder);
-    if (sizeIndex != 1)
+    if (!BeginWriter(*this, sizeIndex, parent, imageFolder, TargetCheck::First, kKindTarget, KindMessage))
         return nullptr;
     ZeXMLElement& control = AddTargetControl(parent, *this, "needle");
     SetColor(control, ZeHashedString("color"), color);
@@ -381,8 +404,7 @@ ZeXMLElement* ZeCustomGUITunerItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
                                            const ZeString& imageFolder)
 {
     (void)background;
-    ExportShadow(sizeIndex, parent, imageFolder);
-    if (sizeIndex != 1)
+    if (!BeginWriter(*this, sizeIndex, parent, imageFolder))
         return nullptr;
     ZeXMLElement& control = AddControl(parent);
     SetText(control, ZeHashedString("type"), ZeString("tuner"));
@@ -399,11 +421,8 @@ ZeXMLElement* ZeCustomGUIOrderItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
                                            const ZeString& imageFolder)
 {
     (void)background;
-    ExportShadow(sizeIndex, parent, imageFolder);
-    if (sizeIndex != 1)
+    if (!BeginWriter(*this, sizeIndex, parent, imageFolder, TargetCheck::AtSizeOne, kKindTarget, KindMessage))
         return nullptr;
-    if (target < 0)
-        ThrowExport(KindMessage("{0} {1} at pos {2} doesn't have a target selected.", *this));
     ZeXMLElement& control = AddTargetControl(parent, *this, "order");
     if (round > 0)
         SetInt(control, ZeHashedString("round"), round);
@@ -425,11 +444,9 @@ ZeXMLElement* ZeCustomGUIUnitsItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
                                            const ZeString& imageFolder)
 {
     (void)background;
-    ExportShadow(sizeIndex, parent, imageFolder);
-    if (sizeIndex != 1)
+    if (!BeginWriter(*this, sizeIndex, parent, imageFolder, TargetCheck::AtSizeOne,
+                     "Units {0} at pos {1} doesn't have a target selected.", ItemMessage))
         return nullptr;
-    if (target < 0)
-        ThrowExport(ItemMessage("Units {0} at pos {1} doesn't have a target selected.", *this));
     ZeXMLElement& control = AddTargetControl(parent, *this, "units");
     SetTextLook(control, TextColor(textColor, GlobalText(owner) * textDepth), textShiftX, textShiftY, textLayout);
     StoreOnto(textTransform, control);
@@ -527,8 +544,7 @@ ZeXMLElement* ZeCustomGUIXYPadItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
                                            const ZeString& imageFolder)
 {
     (void)background;
-    ExportShadow(sizeIndex, parent, imageFolder);
-    if (sizeIndex != 1)
+    if (!BeginWriter(*this, sizeIndex, parent, imageFolder))
         return nullptr;
     if (target >= 0 && target2 < 0)
         ThrowExport(ItemMessage("XYPad {0} at pos {1} doesn't have a target 2 selected.", *this));
@@ -687,8 +703,7 @@ ZeXMLElement* ZeCustomGUISliderItem::Export(int32_t sizeIndex, ZeBitmap& backgro
                                             const ZeString& imageFolder)
 {
     (void)background;
-    ExportShadow(sizeIndex, parent, imageFolder);
-    if (sizeIndex != 1)
+    if (!BeginWriter(*this, sizeIndex, parent, imageFolder))
         return nullptr;
     CheckTargetAndTemplates(*this, "Slider", custom != 0, templateName, trackTemplateName);
     ZeXMLElement& control = AddTargetControl(parent, *this, "slider");
