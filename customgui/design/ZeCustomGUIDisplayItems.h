@@ -36,6 +36,14 @@ public:
     /// Builds the working image (the picture stretched to the variant's rectangle at Depth, masked
     /// and colour-adjusted) and copies it into the background when RenderToBackground is on.
     void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
+    /// Runs a modal file selection ("Load stock image" in the stock images folder, or "Load
+    /// image") on the open item settings window or else the project, loading each file passed over
+    /// at once and the chosen one on OK.
+    void AskImageFile(bool stock);
+    /// Loads the file into the image; with ChangeSizeWhenLoading the item takes its size (at most
+    /// the project's background size). A file that does not load shows "Error loading file
+    /// \"{0}\"." and leaves the image as the load left it. Raises the change event either way.
+    void LoadImageFile(const ZeString& path);
 
     bool changeSizeWhenLoading = true;
     /// The picture as last rendered, and its rectangle.

@@ -5,6 +5,7 @@
 #include "core/text/ZeFormatter.h"
 #include "customgui/design/ZeCustomGUIKeys_Internal.h"
 #include "customgui/items/ZeCustomGUI.h"
+#include "gui/ZeControl.h"
 #include "io/xml/ZeXMLElement.h"
 
 using ze::detail::ZeCustomGUIKeys;

@@ -194,8 +194,11 @@ void SaveNamedPicture(ZeBitmap& picture, const ZeString& folder, const ZeString&
     SetText(control, ZeHashedString(ZeString::FromLatin1(key)), pictureName);
 }
 
-// The attributes of a value text shown inside a knob or slider ("unitsinside" ... and its font).
-void WriteUnitsInside(ZeXMLElement& control, ZeCustomGUIValueItem& item, bool withSpaceChars)
+// The attributes of a value text shown inside a knob or slider ("unitsinside" ... and its font). On
+// the knob's own element (onKnob: the units-inside rectangle) they also say where the text lies in
+// the knob's box.
+void WriteUnitsInside(ZeXMLElement& control, ZeCustomGUIValueItem& item, bool withSpaceChars,
+                      const ZeRect* onKnob = nullptr)
 {
     const int32_t depthByte = ClampedDepthByte(item.unitsInsideDepthWhenNotDragging);
     SetByte(control, ZeHashedString("unitsinside"), 1);
@@ -208,11 +211,36 @@ void WriteUnitsInside(ZeXMLElement& control, ZeCustomGUIValueItem& item, bool wi
     const ZeColor back = TextColor(item.unitsInsideBgColor, item.unitsInsideBgDepth);
     if (back.ToUInt32() != 0)
         SetColor(control, ZeHashedString("unitsinsidebgcolor"), back);
+    if (onKnob != nullptr)
+    {
+        const ZeRect& r = *onKnob;
+        if (r.GetWidth() != item.width || r.GetHeight() != item.height)
+            SetPair(control, ZeHashedString("unitsinsideborder"), (item.width - r.GetWidth()) / 2,
+                    (item.height - r.GetHeight()) / 2);
+        if (std::fabs(item.unitsInsideShiftX) >= kEpsilon || std::fabs(item.unitsInsideShiftY) >= kEpsilon)
+            SetPair(control, ZeHashedString("fontshift"), item.x + item.width / 2 - (r.x1 + r.x2) / 2,
+                    (r.y1 + r.y2) / 2 - item.y - item.height / 2);
+    }
     SetSwitch(control, ZeHashedString("spaceisnewline"), item.unitsInsideSpaceIsNewline);
     if (withSpaceChars && !item.unitsInsideSpaceChars.EqualsNoCase(ZeString(" ")))
         SetText(control, ZeHashedString("spacechars"), item.unitsInsideSpaceChars);
     SetSwitch(control, ZeHashedString("uppercase"), item.unitsInsideUpperCase);
     ExportFont(item.owner, item.unitsInsideFont, control);
+}
+
+// The value text as a control of its own over the units-inside rectangle r, after the knob's or
+// slider's element.
+void WriteUnitsInsideControl(ZeXMLElement& parent, ZeCustomGUIValueItem& item, const ZeRect& r, bool withSpaceChars)
+{
+    ZeXMLElement& inside = AddControl(parent);
+    SetInt(inside, ZeHashedString("target"), item.target + 1);
+    SetPair(inside, ZeHashedString("pos"), r.x1, r.y1);
+    SetPair(inside, ZeHashedString("size"), r.GetWidth(), r.GetHeight());
+    SetText(inside, ZeHashedString("sortindex"), ZeString("5"));
+    const bool follow = item.unitsInsideWhenDragging || ClampedDepthByte(item.unitsInsideDepthWhenNotDragging) != 255;
+    SetSwitch(inside, ZeHashedString("followprevctrl"), follow);
+    SetSwitch(inside, ZeHashedString("static"), item.unitsInsideWhenDragging);
+    WriteUnitsInside(inside, item, withSpaceChars);
 }
 } // namespace
 
@@ -651,8 +679,13 @@ ZeXMLElement* ZeCustomGUIKnobItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
             SetByte(control, ZeHashedString("bitmapalpha"), DepthByte(templateDepth));
         if (showUnitsInside)
         {
-            // The value text lies inside the knob's box: its attributes go to the knob element.
-            WriteUnitsInside(control, *this, true);
+            // A value text inside the knob's box is the knob's own; one reaching out of it is a
+            // control of its own.
+            const ZeRect r = GetUnitsInsideRect();
+            if (r.x1 < x || r.y1 < y || r.x2 >= x + width || r.y2 >= y + height)
+                WriteUnitsInsideControl(parent, *this, r, true);
+            else
+                WriteUnitsInside(control, *this, true, &r);
         }
         if (custom != 0)
         {
@@ -750,19 +783,7 @@ ZeXMLElement* ZeCustomGUISliderItem::Export(int32_t sizeIndex, ZeBitmap& backgro
         SetText(control, ZeHashedString("templatebg"), trackTemplateName);
     }
     if (showUnitsInside)
-    {
-        // The value text covers the slider's own rectangle.
-        const ZeRect r = GetRect(1);
-        ZeXMLElement& inside = AddControl(parent);
-        SetInt(inside, ZeHashedString("target"), target + 1);
-        SetPair(inside, ZeHashedString("pos"), r.x1, r.y1);
-        SetPair(inside, ZeHashedString("size"), r.GetWidth(), r.GetHeight());
-        SetText(inside, ZeHashedString("sortindex"), ZeString("5"));
-        const bool follow = unitsInsideWhenDragging || ClampedDepthByte(unitsInsideDepthWhenNotDragging) != 255;
-        SetSwitch(inside, ZeHashedString("followprevctrl"), follow);
-        SetSwitch(inside, ZeHashedString("static"), unitsInsideWhenDragging);
-        WriteUnitsInside(inside, *this, unitsInsideSpaceIsNewline);
-    }
+        WriteUnitsInsideControl(parent, *this, GetUnitsInsideRect(), unitsInsideSpaceIsNewline);
     return &control;
 }
 

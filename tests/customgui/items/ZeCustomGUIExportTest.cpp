@@ -439,4 +439,31 @@ TEST(ZeCustomGUIExportTest, ASelectorTakesItsOptionsFromABanksModeTarget)
     EXPECT_EQ(lines.rfind("target=2 ", 0), 0u) << lines;
     EXPECT_NE(lines.find(" count=5 "), std::string::npos) << lines;
 }
+
+// A knob's value text inside its box goes on the knob's element with its border; one placed below
+// the knob becomes a control of its own.
+TEST(ZeCustomGUIExportTest, AKnobsUnitsInsideFollowTheirRectangle)
+{
+    FontScope fonts;
+    ZeTestTempFolder folder;
+    ZeCustomGUI project;
+    ZeCustomGUIKnobItem knob;
+    knob.custom = 1;
+    knob.target = 0;
+    knob.imageId = ZeString("K");
+    knob.image.SetSize(4, 4);
+    knob.width = 100;
+    knob.height = 100;
+    knob.showName = false;
+    knob.showUnitsInside = true;
+    knob.unitsInsideSizeX = 60;
+    knob.unitsInsideSizeY = 20;
+    std::string lines = Written(project, knob, folder.Path());
+    EXPECT_NE(lines.find(" unitsinside=1 unitsinsideborder=20,40 "), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("sortindex"), std::string::npos) << lines;
+
+    knob.unitsInsidePos = 7;
+    lines = Written(project, knob, folder.Path());
+    EXPECT_NE(lines.find("target=1 pos=20,100 size=60,20 sortindex=5 unitsinside=1"), std::string::npos) << lines;
+}
 } // namespace cguiexport
