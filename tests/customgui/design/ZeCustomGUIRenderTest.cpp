@@ -756,4 +756,76 @@ TEST(ZeCustomGUIRenderTest, CanvasPaintsEveryImageKindAsStored)
         cguitest::ExpectStoredPicture(canvas, half != 0 ? "canvas-kinds-half.png" : "canvas-kinds-full.png");
     }
 }
+
+// A template button reads its corner, ratio and state images from the button collection, stays live
+// (the run time draws it) and shows the state of the preview value on the canvas.
+TEST(ZeCustomGUIRenderTest, ATemplateButtonReadsItsTemplateAndStaysLive)
+{
+    templatetest::TemplateScope scope;
+    ZeBitmap off = templatetest::Solid(8, 8, kBlue);
+    ZeBitmap on = templatetest::Solid(8, 8, kRed);
+    scope.SaveImage("b0.png", off);
+    scope.SaveImage("b1.png", on);
+    scope.WriteFile("BUTTONS.xml",
+                    "<b><button id=\"Plain\"/><button id=\"Round\" corner=\"2\" keepratio=\"1\" image0=\"b0\" "
+                    "image1=\"b1\"/></b>");
+    ZeCustomGUI project;
+    project.background = Gradient(60, 40);
+    project.GetFont(2).includeGlobalFonts = false;
+    auto& button = Add<ZeCustomGUIButtonItem>(project, 10, 10, 40, 20);
+    button.templateIndex = 1;
+    button.showText = false;
+    project.RenderBackground(1);
+    EXPECT_EQ(button.templateName, ZeString("Round"));
+    EXPECT_EQ(button.corner, 2);
+    EXPECT_TRUE(button.keepRatio);
+    EXPECT_TRUE(button.live);
+    for (const double value : {0.0, 1.0})
+    {
+        project.previewValue = value;
+        const ZeBitmap canvas = PaintAlone(project, button, 60, 40);
+        EXPECT_EQ(At(canvas, 30, 20), (value > 0.5 ? kRed : kBlue).ToUInt32()) << value;
+    }
+
+    button.templateIndex = 5;
+    try
+    {
+        project.RenderBackground(1);
+        ADD_FAILURE() << "a template outside the collection renders";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage(), ZeString("Requested template does not exist."));
+    }
+    EXPECT_TRUE(button.templateName.IsEmpty());
+}
+
+// A Units item reads its display template when the index changes; an index outside the collection
+// raises out of the paint.
+TEST(ZeCustomGUIRenderTest, UnitsReadTheirDisplayTemplateWhenPainted)
+{
+    FontScope fonts;
+    templatetest::TemplateScope scope;
+    ZeBitmap face = templatetest::Solid(12, 12, kBlue);
+    scope.SaveImage("d.png", face);
+    scope.WriteFile("DISPLAYS.xml", "<d><display id=\"Box\" corner=\"4,4\" hlcorner=\"2,3\" hlround=\"3\" "
+                                    "image=\"d\"/></d>");
+    ZeCustomGUI project;
+    project.previewValue = 0.0;
+    ZeCustomGUIUnitsItem units;
+    units.width = 100;
+    units.height = 20;
+    const ZeBitmap canvas = PaintAlone(project, units, 110, 30);
+    EXPECT_EQ(units.templateName, ZeString("Box"));
+    EXPECT_EQ(units.displayCorner, (ZePoint{4, 4}));
+    EXPECT_EQ(units.highlightCorner, (ZePoint{2, 3}));
+    EXPECT_EQ(units.highlightOffset, (ZePoint{0, 0}));
+    EXPECT_EQ(units.highlightRound, 3);
+    EXPECT_EQ(At(canvas, 1, 10), kBlue.ToUInt32());
+    EXPECT_EQ(At(canvas, 105, 10), kBlack);
+
+    units.templateIndex = 4;
+    EXPECT_THROW(PaintAlone(project, units, 110, 30), ZeException);
+    EXPECT_TRUE(units.templateName.IsEmpty());
+}
 } // namespace cguirender
