@@ -19,6 +19,7 @@
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "presets/ZePresetManager.h"
 
 #include <algorithm>
 
@@ -76,6 +77,10 @@ void ZeCustomGUIFont::ShowSettingsWindow(ZeControl* asking)
         caption.Append(styleName);
         window->InitializeAsWindow(ownerWindow, caption);
         ZeControl* w = window.get();
+        // The preset bar: Random, the preset selector, and Copy and Paste.
+        m_presets = std::make_unique<ZePresetManager>();
+        m_presets->Setup(this, ZeString("CustomGUIDesigner_Font"), w, ZeString());
+        m_presets->CreateControls(w, 0, false);
 
         new ZeLayoutGrid(w, 2);
         ZeControl* heightKnob =

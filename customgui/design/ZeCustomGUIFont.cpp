@@ -7,6 +7,7 @@
 #include "customgui/items/ZeCustomGUI.h"
 #include "gui/ZeControl.h"
 #include "io/xml/ZeXMLElement.h"
+#include "presets/ZePresetManager.h"
 
 using ze::detail::ZeCustomGUIKeys;
 

@@ -14,6 +14,7 @@
 class ZeControl;
 class ZeCustomGUI;
 class ZeFontListBox;
+class ZePresetManager;
 class ZeXMLElement;
 struct ZeStoreContext;
 
@@ -90,6 +91,9 @@ public:
 private:
     void RaiseChanged();
     void OnGlobalFontsToggled();
+    /// The style's presets ("CustomGUIDesigner_Font"), made with the settings window; declared
+    /// first so that the window, which shows its controls, goes before it.
+    std::unique_ptr<ZePresetManager> m_presets;
     std::unique_ptr<ZeControl> m_settingsWindow;
     ZeFontListBox* m_fontList = nullptr;
     /// The face, styles and sizes times the factor.

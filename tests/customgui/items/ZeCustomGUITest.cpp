@@ -616,6 +616,7 @@ TEST(ZeCustomGUIWindowsTest, ATextStyleKeepsOneSettingsWindowBoundToItsSettings)
     EXPECT_FALSE(list->includeAll);
     EXPECT_EQ(changes, 1);
     EXPECT_NE(window->FindControl(ZeString("Height")), nullptr);
+    EXPECT_FALSE(window->captionButtons.IsEmpty());
     EXPECT_NE(window->FindControl(ZeString("Vertical space")), nullptr);
 }
 
