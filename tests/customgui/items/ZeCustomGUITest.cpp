@@ -14,6 +14,7 @@
 #include "customgui/design/ZeCustomGUIValueItem.h"
 #include "customgui/design/ZeCustomGUIXYPadItem.h"
 #include "customgui/items/ZeItemRowPlacer.h"
+#include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/special/ZeFontSelector.h"
@@ -717,4 +718,17 @@ TEST(ZeCustomGUIWindowsTest, TheStockImageSelectionLoadsTheChosenFileOnOk)
     }
     EXPECT_EQ(image->width, 30);
     EXPECT_EQ(image->height, 20);
+
+    // A file passed over is shown at once and stays when the selection is cancelled.
+    image->image.Clear();
+    ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+    {
+        window->SelectFile(ZeString("logo.png"), false);
+        ZeControlEventArgs args;
+        window->selector->FileClicked.ExecuteImmediately(args);
+        window->ConfirmAndAccept(2);
+    };
+    image->AskImageFile(true);
+    ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+    EXPECT_EQ(image->image.GetWidth(), 30);
 }
