@@ -1,6 +1,7 @@
 // ZeStatic and its flat variants: content handling, sizing from the content and painting.
 #include "controls/ZeStatic.h"
 
+#include "controls/ZeStandardControls_Internal.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
@@ -229,13 +230,9 @@ ZeLabel::ZeLabel(ZeControl* parent)
 {
 }
 
-ZeLabel* ZeControl::AddWithLabel(ZeControl* parent, const ZeContentPtr& caption, ZeControl* control)
+void ze::detail::PlaceLabelled(ZeControl* parent, ZeControl* label, ZeControl* control)
 {
     ZeLayout* layout = ZeLayout::LastOrNewGrid(parent, 2);
-    ZeString id = control->id;
-    id.AppendAscii("Label", 5);
-    auto* label = new ZeLabel(parent, id, caption, false);
-    label->layoutRatio = {0, 0};
     control->layoutRatio.x = 100;
     if (control->label && control->label->labelled == control)
         control->label->labelled = nullptr;
@@ -243,6 +240,15 @@ ZeLabel* ZeControl::AddWithLabel(ZeControl* parent, const ZeContentPtr& caption,
     label->labelled = control;
     layout->AddControl(label);
     layout->AddControl(control);
+}
+
+ZeLabel* ZeControl::AddWithLabel(ZeControl* parent, const ZeContentPtr& caption, ZeControl* control)
+{
+    ZeString id = control->id;
+    id.AppendAscii("Label", 5);
+    auto* label = new ZeLabel(parent, id, caption, false);
+    label->layoutRatio = {0, 0};
+    ze::detail::PlaceLabelled(parent, label, control);
     return label;
 }
 

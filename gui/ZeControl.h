@@ -15,6 +15,7 @@
 #include <memory>
 
 class ZeButton;
+class ZeCheckBox;
 class ZeKnob;
 class ZeCaptionButton;
 class ZeContentPtr;
@@ -504,6 +505,11 @@ public:
     /// horizontal layout ratio becomes 100); the control's `label` names the label. Answers the
     /// label, a child of the parent. Built by the standard controls.
     static ZeLabel* AddWithLabel(ZeControl* parent, const ZeContentPtr& caption, ZeControl* control);
+    /// AddWithLabel with a `ZeCheckBox` (the id "<control's id>Label", the caption) in front of the
+    /// control instead of a label, bound to the truth value (not owned; it must outlive the box) or
+    /// to the box's own state when value is null. The box becomes the control's `label`. Answers the
+    /// box, a child of the parent. Built by the standard controls.
+    static ZeCheckBox* AddWithCheckBox(ZeControl* parent, const ZeContentPtr& caption, ZeControl* control, bool* value);
 
     // Standard button rows (built with the standard controls; each answers the new button).
     /// A modal button child with the content, 24 high, added to the last layout (which must exist).

@@ -35,6 +35,29 @@ public:
     void BuildPicture(int32_t sizeIndex);
     /// The picture as last built.
     ZeBitmap picture;
+    /// State image s (0 or 1): the template's in template mode, the item's own otherwise.
+    const ZeBitmap& GetStateImage(int32_t state) const noexcept;
+
+    /// Reads the button template when its index or the colour adjustment changed (throws
+    /// "Requested template does not exist." for an index outside the collection), takes the size
+    /// from the image when marked to, then finishes the rendering.
+    void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
+    /// The last render step: decides whether the item stays live (drawn by the run time from its
+    /// parts) and, when not, builds the rendered strip of one frame per state or entry.
+    void FinishRendering(int32_t sizeIndex);
+    /// The rendered strip's frame for the shown value, or the live look: state image, rectangle
+    /// and text.
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
+    /// The frames of the rendered strip (2 for the Button, one per entry for the Selector), the
+    /// strip itself (frames stacked, of the item's size for the rendered variant) and the live flag.
+    int32_t frameCount = 2;
+    ZeBitmap strip;
+    bool live = false;
+    /// Marked when a new template or image was chosen: the next render takes the size from state
+    /// image 0.
+    bool sizeFromImage = false;
+    /// The template's state images, as read for the template index and adjustment below.
+    ZeBitmap templateImages[2];
 
     /// Set for the Button, clear for the Selector: the button-only settings exist.
     bool buttonOnly = true;
@@ -91,6 +114,14 @@ public:
 
 protected:
     ZeCustomGUIButtonItem(const char* type, int32_t defaultWidth, int32_t defaultHeight);
+    /// The face at state (or selected entry) k painted into r at the scale.
+    virtual void PaintFace(ZeDrawer& drawer, const ZeRect& r, double scale, int32_t k);
+    /// The frames of the rendered strip: the two states.
+    virtual int32_t CountFrames() { return 2; }
+
+private:
+    int32_t m_loadedIndex = -1;
+    ZeColorAdjustment m_appliedAdjustment;
 };
 
 /// The "Selector" item: buttons in a row or column of which one is selected, with option texts and
@@ -127,6 +158,16 @@ public:
 
     /// Deletes the value images and their names.
     void ClearValueImages() noexcept;
+
+    /// The entry texts: "ItemsText" split at ';', else one number per bank of a banks-mode target.
+    ZeArray<ZeString> GetEntries();
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
+
+protected:
+    /// The row of entries with entry k selected.
+    void PaintFace(ZeDrawer& drawer, const ZeRect& r, double scale, int32_t k) override;
+    /// One frame per entry.
+    int32_t CountFrames() override;
 };
 
 namespace ze::detail

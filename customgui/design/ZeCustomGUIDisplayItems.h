@@ -36,6 +36,14 @@ public:
     /// Builds the working image (the picture stretched to the variant's rectangle at Depth, masked
     /// and colour-adjusted) and copies it into the background when RenderToBackground is on.
     void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
+    /// Runs a modal file selection ("Load stock image" in the stock images folder, or "Load
+    /// image") on the open item settings window or else the project, loading each file passed over
+    /// at once and the chosen one on OK.
+    void AskImageFile(bool stock);
+    /// Loads the file into the image; with ChangeSizeWhenLoading the item takes its size (at most
+    /// the project's background size). A file that does not load shows "Error loading file
+    /// \"{0}\"." and leaves the image as the load left it. Raises the change event either way.
+    void LoadImageFile(const ZeString& path);
 
     bool changeSizeWhenLoading = true;
     /// The picture as last rendered, and its rectangle.
@@ -61,6 +69,10 @@ public:
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
+
+    /// With a target: a bar of the shown value in Color1, in Color2 past the colour change (from
+    /// the value up to full for the "Meter down" editor modes).
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
 
     ZeColor color1 = ZeColor::FromRGBA(128, 128, 128, 255);
     ZeColor color2 = ZeColor::FromRGBA(255, 0, 0, 255);
@@ -120,6 +132,9 @@ public:
     static ZeString GetEntryTexts(const ZeMultiParameter& multiParameter);
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
+    /// Two to twelve rounded boxes of the entry texts on their colours, the shown value's entry
+    /// with the selected opacity.
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
 
     ZeString itemsText;
     ZeString itemsColors;

@@ -5,7 +5,9 @@
 #include "core/text/ZeFormatter.h"
 #include "customgui/design/ZeCustomGUIKeys_Internal.h"
 #include "customgui/items/ZeCustomGUI.h"
+#include "gui/ZeControl.h"
 #include "io/xml/ZeXMLElement.h"
+#include "presets/ZePresetManager.h"
 
 #include <cmath>
 

@@ -9,8 +9,12 @@
 #include "presets/ZePresetObject.h"
 
 #include <cstdint>
+#include <memory>
 
+class ZeControl;
 class ZeCustomGUI;
+class ZeFontListBox;
+class ZePresetManager;
 class ZeXMLElement;
 struct ZeStoreContext;
 
@@ -77,7 +81,23 @@ public:
     ZeCurrentPreset preset;
     ZeEvent<ZeCustomGUIFontEventArgs> changedEvent;
 
+    /// Shows and activates the style's settings window ("CustomGUIDesigner_Font", "Font " + the
+    /// style's name): height, width, spacing, shifts, bold, italic, global fonts and the font list.
+    /// Made on first use and kept by the style; its owner is the asking control's window (none when
+    /// the asking control is a window itself). Every change raises changedEvent.
+    void ShowSettingsWindow(ZeControl* asking);
+    /// The settings window and its font list; null until first shown.
+    ZeControl* GetSettingsWindow() const noexcept { return m_settingsWindow.get(); }
+    ZeFontListBox* GetFontList() const noexcept { return m_fontList; }
+
 private:
+    void RaiseChanged();
+    void OnGlobalFontsToggled();
+    /// The style's presets ("CustomGUIDesigner_Font"), made with the settings window; declared
+    /// first so that the window, which shows its controls, goes before it.
+    std::unique_ptr<ZePresetManager> m_presets;
+    std::unique_ptr<ZeControl> m_settingsWindow;
+    ZeFontListBox* m_fontList = nullptr;
     /// The face, styles and sizes times the factor.
     ZeFontDescription Describe(double factor) const;
 

@@ -151,6 +151,15 @@ public:
     virtual void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale);
     /// The item's rectangle on the canvas for that origin and scale.
     ZeRect GetCanvasRect(const ZeRect& guiRect, double scale) const;
+    /// A rectangle of background pixels (inclusive) mapped onto the canvas like the item's own.
+    static ZeRect MapToCanvas(const ZeRect& rect, const ZeRect& guiRect, double scale) noexcept;
+    /// The project's preview value (or its second one) clamped to 0..1; 0.5 without a project.
+    double GetShownValue(bool second = false) const noexcept;
+    /// Limits Target to the plug-in's multiparameters (-1 below -1, stored back) and returns the
+    /// target multiparameter, or null when there is none.
+    ZeMultiParameter* GetClampedTarget();
+    /// The target's default as a position in 0..1 (where arcs and value bars start); 0 without one.
+    double GetTargetStartValue();
 
     /// Brings shadowImage and shadowRect (background pixels of the variant) up to date for a size
     /// variant; nothing while ShowShadow is off or nothing changed since the last call.

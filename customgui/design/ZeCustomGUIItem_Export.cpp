@@ -17,6 +17,7 @@
 #include "customgui/items/ZeCustomGUI.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include <algorithm>
@@ -193,8 +194,11 @@ void SaveNamedPicture(ZeBitmap& picture, const ZeString& folder, const ZeString&
     SetText(control, ZeHashedString(ZeString::FromLatin1(key)), pictureName);
 }
 
-// The attributes of a value text shown inside a knob or slider ("unitsinside" ... and its font).
-void WriteUnitsInside(ZeXMLElement& control, ZeCustomGUIValueItem& item, bool withSpaceChars)
+// The attributes of a value text shown inside a knob or slider ("unitsinside" ... and its font). On
+// the knob's own element (onKnob: the units-inside rectangle) they also say where the text lies in
+// the knob's box.
+void WriteUnitsInside(ZeXMLElement& control, ZeCustomGUIValueItem& item, bool withSpaceChars,
+                      const ZeRect* onKnob = nullptr)
 {
     const int32_t depthByte = ClampedDepthByte(item.unitsInsideDepthWhenNotDragging);
     SetByte(control, ZeHashedString("unitsinside"), 1);
@@ -207,11 +211,36 @@ void WriteUnitsInside(ZeXMLElement& control, ZeCustomGUIValueItem& item, bool wi
     const ZeColor back = TextColor(item.unitsInsideBgColor, item.unitsInsideBgDepth);
     if (back.ToUInt32() != 0)
         SetColor(control, ZeHashedString("unitsinsidebgcolor"), back);
+    if (onKnob != nullptr)
+    {
+        const ZeRect& r = *onKnob;
+        if (r.GetWidth() != item.width || r.GetHeight() != item.height)
+            SetPair(control, ZeHashedString("unitsinsideborder"), (item.width - r.GetWidth()) / 2,
+                    (item.height - r.GetHeight()) / 2);
+        if (std::fabs(item.unitsInsideShiftX) >= kEpsilon || std::fabs(item.unitsInsideShiftY) >= kEpsilon)
+            SetPair(control, ZeHashedString("fontshift"), item.x + item.width / 2 - (r.x1 + r.x2) / 2,
+                    (r.y1 + r.y2) / 2 - item.y - item.height / 2);
+    }
     SetSwitch(control, ZeHashedString("spaceisnewline"), item.unitsInsideSpaceIsNewline);
     if (withSpaceChars && !item.unitsInsideSpaceChars.EqualsNoCase(ZeString(" ")))
         SetText(control, ZeHashedString("spacechars"), item.unitsInsideSpaceChars);
     SetSwitch(control, ZeHashedString("uppercase"), item.unitsInsideUpperCase);
     ExportFont(item.owner, item.unitsInsideFont, control);
+}
+
+// The value text as a control of its own over the units-inside rectangle r, after the knob's or
+// slider's element.
+void WriteUnitsInsideControl(ZeXMLElement& parent, ZeCustomGUIValueItem& item, const ZeRect& r, bool withSpaceChars)
+{
+    ZeXMLElement& inside = AddControl(parent);
+    SetInt(inside, ZeHashedString("target"), item.target + 1);
+    SetPair(inside, ZeHashedString("pos"), r.x1, r.y1);
+    SetPair(inside, ZeHashedString("size"), r.GetWidth(), r.GetHeight());
+    SetText(inside, ZeHashedString("sortindex"), ZeString("5"));
+    const bool follow = item.unitsInsideWhenDragging || ClampedDepthByte(item.unitsInsideDepthWhenNotDragging) != 255;
+    SetSwitch(inside, ZeHashedString("followprevctrl"), follow);
+    SetSwitch(inside, ZeHashedString("static"), item.unitsInsideWhenDragging);
+    WriteUnitsInside(inside, item, withSpaceChars);
 }
 } // namespace
 
@@ -281,6 +310,36 @@ ZeXMLElement* ZeCustomGUIItem::ExportShadow(int32_t sizeIndex, ZeXMLElement& par
     return nullptr;
 }
 
+namespace
+{
+// Where a writer checks that its item has a target: not at all, before anything is written (at every
+// size index), or only for the control of size index 1.
+enum class TargetCheck
+{
+    None,
+    First,
+    AtSizeOne
+};
+
+// The opening the writers share: the target check where the kind makes it (message from pattern by
+// format), the drop shadow, and whether this size index writes the control (index 1 only).
+bool BeginWriter(ZeCustomGUIItem& item, int32_t sizeIndex, ZeXMLElement& parent, const ZeString& imageFolder,
+                 TargetCheck check = TargetCheck::None, const char* pattern = nullptr,
+                 ZeString (*format)(const char*, const ZeCustomGUIItem&) = nullptr)
+{
+    if (check == TargetCheck::First && item.target < 0)
+        ThrowExport(format(pattern, item));
+    item.ExportShadow(sizeIndex, parent, imageFolder);
+    if (sizeIndex != 1)
+        return false;
+    if (check == TargetCheck::AtSizeOne && item.target < 0)
+        ThrowExport(format(pattern, item));
+    return true;
+}
+
+constexpr const char* kKindTarget = "{0} {1} at pos {2} doesn't have a target selected.";
+} // namespace
+
 ZeXMLElement* ZeCustomGUIItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                       const ZeString& imageFolder)
 {
@@ -294,8 +353,7 @@ ZeXMLElement* ZeCustomGUIAnalyzerItem::Export(int32_t sizeIndex, ZeBitmap& backg
                                               const ZeString& imageFolder)
 {
     (void)background;
-    ExportShadow(sizeIndex, parent, imageFolder);
-    if (sizeIndex != 1)
+    if (!BeginWriter(*this, sizeIndex, parent, imageFolder))
         return nullptr;
     ZeXMLElement& control = AddControl(parent);
     SetText(control, ZeHashedString("type"), ZeString("analyzer"));
@@ -340,10 +398,7 @@ ZeXMLElement* ZeCustomGUIMeterItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
                                            const ZeString& imageFolder)
 {
     (void)background;
-    if (target < 0)
-        ThrowExport(KindMessage("{0} {1} at pos {2} doesn't have a target selected.", *this));
-    ExportShadow(sizeIndex, parent, imageFolder);
-    if (sizeIndex != 1)
+    if (!BeginWriter(*this, sizeIndex, parent, imageFolder, TargetCheck::First, kKindTarget, KindMessage))
         return nullptr;
     ZeXMLElement& control = AddTargetControl(parent, *this, "meter");
     SetColor(control, ZeHashedString("color1"), color1);
@@ -356,10 +411,7 @@ ZeXMLElement* ZeCustomGUINeedleItem::Export(int32_t sizeIndex, ZeBitmap& backgro
                                             const ZeString& imageFolder)
 {
     (void)background;
-    if (target < 0)
-        ThrowExport(KindMessage("{0} {1} at pos {2} doesn't have a target selected.", *this));
-    ExportShadow(sizeIndex, parent, imageFolder);
-    if (sizeIndex != 1)
+    if (!BeginWriter(*this, sizeIndex, parent, imageFolder, TargetCheck::First, kKindTarget, KindMessage))
         return nullptr;
     ZeXMLElement& control = AddTargetControl(parent, *this, "needle");
     SetColor(control, ZeHashedString("color"), color);
@@ -380,8 +432,7 @@ ZeXMLElement* ZeCustomGUITunerItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
                                            const ZeString& imageFolder)
 {
     (void)background;
-    ExportShadow(sizeIndex, parent, imageFolder);
-    if (sizeIndex != 1)
+    if (!BeginWriter(*this, sizeIndex, parent, imageFolder))
         return nullptr;
     ZeXMLElement& control = AddControl(parent);
     SetText(control, ZeHashedString("type"), ZeString("tuner"));
@@ -398,11 +449,8 @@ ZeXMLElement* ZeCustomGUIOrderItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
                                            const ZeString& imageFolder)
 {
     (void)background;
-    ExportShadow(sizeIndex, parent, imageFolder);
-    if (sizeIndex != 1)
+    if (!BeginWriter(*this, sizeIndex, parent, imageFolder, TargetCheck::AtSizeOne, kKindTarget, KindMessage))
         return nullptr;
-    if (target < 0)
-        ThrowExport(KindMessage("{0} {1} at pos {2} doesn't have a target selected.", *this));
     ZeXMLElement& control = AddTargetControl(parent, *this, "order");
     if (round > 0)
         SetInt(control, ZeHashedString("round"), round);
@@ -424,11 +472,9 @@ ZeXMLElement* ZeCustomGUIUnitsItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
                                            const ZeString& imageFolder)
 {
     (void)background;
-    ExportShadow(sizeIndex, parent, imageFolder);
-    if (sizeIndex != 1)
+    if (!BeginWriter(*this, sizeIndex, parent, imageFolder, TargetCheck::AtSizeOne,
+                     "Units {0} at pos {1} doesn't have a target selected.", ItemMessage))
         return nullptr;
-    if (target < 0)
-        ThrowExport(ItemMessage("Units {0} at pos {1} doesn't have a target selected.", *this));
     ZeXMLElement& control = AddTargetControl(parent, *this, "units");
     SetTextLook(control, TextColor(textColor, GlobalText(owner) * textDepth), textShiftX, textShiftY, textLayout);
     StoreOnto(textTransform, control);
@@ -526,8 +572,7 @@ ZeXMLElement* ZeCustomGUIXYPadItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
                                            const ZeString& imageFolder)
 {
     (void)background;
-    ExportShadow(sizeIndex, parent, imageFolder);
-    if (sizeIndex != 1)
+    if (!BeginWriter(*this, sizeIndex, parent, imageFolder))
         return nullptr;
     if (target >= 0 && target2 < 0)
         ThrowExport(ItemMessage("XYPad {0} at pos {1} doesn't have a target 2 selected.", *this));
@@ -634,8 +679,13 @@ ZeXMLElement* ZeCustomGUIKnobItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
             SetByte(control, ZeHashedString("bitmapalpha"), DepthByte(templateDepth));
         if (showUnitsInside)
         {
-            // The value text lies inside the knob's box: its attributes go to the knob element.
-            WriteUnitsInside(control, *this, true);
+            // A value text inside the knob's box is the knob's own; one reaching out of it is a
+            // control of its own.
+            const ZeRect r = GetUnitsInsideRect();
+            if (r.x1 < x || r.y1 < y || r.x2 >= x + width || r.y2 >= y + height)
+                WriteUnitsInsideControl(parent, *this, r, true);
+            else
+                WriteUnitsInside(control, *this, true, &r);
         }
         if (custom != 0)
         {
@@ -686,8 +736,7 @@ ZeXMLElement* ZeCustomGUISliderItem::Export(int32_t sizeIndex, ZeBitmap& backgro
                                             const ZeString& imageFolder)
 {
     (void)background;
-    ExportShadow(sizeIndex, parent, imageFolder);
-    if (sizeIndex != 1)
+    if (!BeginWriter(*this, sizeIndex, parent, imageFolder))
         return nullptr;
     CheckTargetAndTemplates(*this, "Slider", custom != 0, templateName, trackTemplateName);
     ZeXMLElement& control = AddTargetControl(parent, *this, "slider");
@@ -734,19 +783,7 @@ ZeXMLElement* ZeCustomGUISliderItem::Export(int32_t sizeIndex, ZeBitmap& backgro
         SetText(control, ZeHashedString("templatebg"), trackTemplateName);
     }
     if (showUnitsInside)
-    {
-        // The value text covers the slider's own rectangle.
-        const ZeRect r = GetRect(1);
-        ZeXMLElement& inside = AddControl(parent);
-        SetInt(inside, ZeHashedString("target"), target + 1);
-        SetPair(inside, ZeHashedString("pos"), r.x1, r.y1);
-        SetPair(inside, ZeHashedString("size"), r.GetWidth(), r.GetHeight());
-        SetText(inside, ZeHashedString("sortindex"), ZeString("5"));
-        const bool follow = unitsInsideWhenDragging || ClampedDepthByte(unitsInsideDepthWhenNotDragging) != 255;
-        SetSwitch(inside, ZeHashedString("followprevctrl"), follow);
-        SetSwitch(inside, ZeHashedString("static"), unitsInsideWhenDragging);
-        WriteUnitsInside(inside, *this, unitsInsideSpaceIsNewline);
-    }
+        WriteUnitsInsideControl(parent, *this, GetUnitsInsideRect(), unitsInsideSpaceIsNewline);
     return &control;
 }
 
@@ -887,14 +924,20 @@ ZeXMLElement* ZeCustomGUISelectorItem::Export(int32_t sizeIndex, ZeBitmap& backg
     const int32_t count = owner != nullptr && owner->plugin != nullptr ? owner->plugin->GetMultiParameterCount() : 0;
     if (owner != nullptr && owner->plugin != nullptr)
         target = std::max(-1, std::min(target, count - 1));
-    if (itemsText.IsEmpty() && !enableValueImages)
+    // A selector without texts of its own takes its options from the banks of its target.
+    const ZeMultiParameter* targetParameter =
+        target >= 0 && target < count ? owner->plugin->GetMultiParameter(target) : nullptr;
+    const bool banksTarget = targetParameter != nullptr && targetParameter->Mode == ZeMultiParameter::kBanks;
+    if (itemsText.IsEmpty() && !enableValueImages && !banksTarget)
         ThrowExport(NameMessage("Selector {0} target doesn't have a multiparameter in banks mode as target.", *this));
     ZeXMLElement* control = ZeCustomGUIButtonItem::Export(sizeIndex, background, parent, imageFolder);
     if (sizeIndex == 1 && control != nullptr)
     {
         ZeArray<ZeString> options;
         itemsText.SplitByChar(u';', options);
-        const int32_t optionCount = !itemsText.IsEmpty() ? options.Count() : valueImages.Count();
+        const int32_t optionCount = !itemsText.IsEmpty() ? options.Count()
+                                    : banksTarget        ? targetParameter->BankCount
+                                                         : valueImages.Count();
         SetInt(*control, ZeHashedString("count"), optionCount);
         SetByte(*control, ZeHashedString("clickswitch"), clickSwitch ? 1 : 0);
         if (IsDrawn() && spacing != 0)

@@ -6,6 +6,7 @@
 #include "core/ZeException.h"
 #include "customgui/design/ZeCustomGUIDisplayItems.h"
 #include "customgui/design/ZeCustomGUIFont.h"
+#include "customgui/design/ZeCustomGUIItem_Internal.h"
 #include "customgui/design/ZeCustomGUIPanelItem.h"
 #include "customgui/design/ZeCustomGUIValueItem.h"
 #include "customgui/items/ZeCustomGUI.h"
@@ -54,18 +55,6 @@ BlendMode Mode(int32_t op) noexcept
 [[noreturn]] void ThrowNoDisplayTemplate()
 {
     throw ZeException(ZeString(), ZeString("Requested template does not exist."), 0);
-}
-
-// a-z turned into A-Z, other characters kept.
-ZeString AsciiUpper(const ZeString& text)
-{
-    ZeString upper;
-    for (int32_t i = 0; i < text.Length(); ++i)
-    {
-        const char16_t c = text[i];
-        upper.AppendChar(c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
-    }
-    return upper;
 }
 
 // Labels of a ';'-separated list, empty ones kept.
@@ -644,7 +633,7 @@ void ZeCustomGUIKnobItem::RenderToBackground(ZeBitmap& target, int32_t sizeIndex
     const ZeColor dotColour = WithAlpha(unitDotColor, global * unitDepth);
 
     ZeRect box{INT_MAX, INT_MAX, 0, 0};
-    const ZeString shownName = nameUpperCase ? AsciiUpper(name) : name;
+    const ZeString shownName = nameUpperCase ? ze::detail::AsciiUpper(name) : name;
     nameRect = ZeRect{};
     if (showName)
     {

@@ -23,6 +23,11 @@ public:
     /// The "units" control (the Menu writer goes on with it); size index 1 only.
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
+    /// The display template (read again when its index changed; throws "Requested template does
+    /// not exist." for an index outside the collection), the value highlight and the value text.
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
+    /// The target's value text (or "Select target") in the text style, colour and layout.
+    void PaintValueText(ZeDrawer& drawer, const ZeRect& guiRect, double scale);
 
     ZeTextTransform textTransform;
     /// Set for Units, clear for Menu: the display template keys exist.
@@ -49,6 +54,16 @@ public:
     bool colorizeCollapsed = true;
     ZeColorAdjustment colorAdjustment;
     ZeCurrentPreset fontPreset;
+
+    /// Read from the display template: corners of the image and of the highlight, the highlight's
+    /// offset and roundness, and the template image.
+    ZePoint displayCorner;
+    ZePoint highlightCorner;
+    ZePoint highlightOffset;
+    int32_t highlightRound = 0;
+    ZeBitmap displayImage;
+    /// The template index the values above were read for (-1: none yet).
+    int32_t displayLoadedIndex = -1;
 
 protected:
     ZeCustomGUIUnitsItem(const char* type, bool withTemplate);
@@ -90,4 +105,29 @@ public:
     /// The value images and their names, in option order (owned).
     ZeArray<ZeBitmap*> valueImages;
     ZeArray<ZeListBoxItem*> valueImageNames;
+
+    /// Reads the display template in template mode when its index changed (throws "Requested
+    /// template does not exist." for an index outside the installed collection), then finishes.
+    void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
+    /// The last render step: the value strip (one frame of the item's size per value image) and
+    /// the arrows' colours and geometry, whose total width becomes "ArrowWidth".
+    void FinishRendering(int32_t sizeIndex);
+    /// The value strip's frame for the shown value, then the value text unless value images show.
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
+    ZeBitmap valueStrip;
+    /// The arrows as the render step leaves them (GUI pixels of the design size).
+    ZeColor effectiveArrowColor;
+    ZeColor effectiveArrowFillColor;
+    int32_t arrowX = 0;
+    int32_t arrowPixelWidth = 0;
+    int32_t arrowPixelHeight = 0;
+    /// The width the arrows take (arrow x + arrow width + 4); the stored "ArrowWidth" is left as
+    /// the user set it, so that rendering never changes the saved project.
+    int32_t arrowsWidth = 0;
+    /// Read from the display template: the corner of the content inside the image, and the image.
+    ZePoint contentCorner;
+    ZeBitmap templateImage;
+
+private:
+    int32_t m_loadedIndex = -1;
 };

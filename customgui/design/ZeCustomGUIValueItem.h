@@ -16,6 +16,14 @@ public:
 
     /// Loads or saves the units-inside group when the group is 0 or 8.
     void StoreUnitsInside(ZeStoreContext& context, int32_t group);
+    /// Where the value text is shown (background pixels of the design size, inclusive): a box of
+    /// "UnitsInsideSize" (or the item's size less the borders) placed by "UnitsInsidePos" and moved
+    /// by "UnitsInsideShift".
+    virtual ZeRect GetUnitsInsideRect() const = 0;
+    /// The canvas look of the value text: the target's value text (or "Select target") over its
+    /// background colour, in the units-inside rectangle; hidden below 0.5 while it shows only when
+    /// dragging.
+    void PaintUnitsInside(ZeDrawer& drawer, const ZeRect& guiRect, double scale);
 
     ZeCurrentPreset unitsInsidePreset;
     bool showUnitsInside = false;
@@ -74,6 +82,13 @@ public:
     void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
     /// The knob's shadow follows RenderTextToBackground.
     bool ShadowInBackground() const override { return renderToBackground; }
+    /// The text layer, the shadow, the live name, the frame for the shown value (blended with the
+    /// next one with Blend), the arc, the rotated image and the units inside.
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
+    /// "Center" the knob's box; "On name" the name's box; the name positions above or below the
+    /// name's box; "Opposite side" on the other side of the knob than the name; "Above knob" and
+    /// "Below knob" beside the knob.
+    ZeRect GetUnitsInsideRect() const override;
     /// The knob background picture, the live name, the shadow, the knob control and the units
     /// inside control.
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
@@ -178,6 +193,10 @@ public:
     /// Brings the orientation and the working images up to date (the flag is not used). Throws
     /// "Requested template does not exist." for a template index outside its collection.
     void UpdateImages(bool fromDesigner);
+    /// The colour fill, the track, the highlight between the start value and the shown value, the
+    /// thumb with its shadow and the units inside, clipped to the item.
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
+    ZeRect GetUnitsInsideRect() const override;
 
     bool colorizeCollapsed = true;
     ZeColorAdjustment colorAdjustment;

@@ -25,6 +25,8 @@ public:
     /// the colour adjustments; loads nothing when none changed. Throws "Requested template does not
     /// exist." for a template index outside its collection.
     void UpdateImages();
+    /// The background colour and image, and the handle at the two preview values (Y up).
+    void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
 
     /// The working locator and background images.
     ZeBitmap workingImage;

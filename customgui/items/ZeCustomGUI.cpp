@@ -5,6 +5,7 @@
 #include "customgui/design/ZeCustomGUIFont.h"
 #include "customgui/design/ZeCustomGUIItem.h"
 #include "customgui/design/ZeCustomGUINames.h"
+#include "gui/ZeControl.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -148,6 +149,8 @@ ZeCustomGUIItem* ZeCustomGUI::AddItem(std::unique_ptr<ZeCustomGUIItem> item)
 
 void ZeCustomGUI::ClearItems() noexcept
 {
+    // An open settings window edits one of the items.
+    itemSettingsWindow.reset();
     for (int32_t i = 0; i < m_items.Count(); ++i)
         delete m_items[i];
     m_items.Clear();

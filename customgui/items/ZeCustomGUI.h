@@ -13,6 +13,7 @@
 #include <memory>
 
 class ZeAudioPlugin;
+class ZeControl;
 class ZeDrawer;
 struct ZeControlMessage;
 class ZeCustomGUIFont;
@@ -133,8 +134,19 @@ public:
     ZeString sizeText;
     /// Called when a render asks for the canvas to be repainted (may be empty).
     std::function<void()> repaintRequested;
-    /// Opens the settings window of an item (its index; -1 when none is under the pointer).
+    /// Opens the settings window of an item (its index; -1 when none is under the pointer); when
+    /// empty the canvas calls OpenSettingsOfItem.
     std::function<void(int32_t)> openItemSettings;
+    /// Replaces the open item settings window by a new one for the item at the index (nothing for a
+    /// negative index), made by createItemSettingsWindow, and shows it.
+    void OpenSettingsOfItem(int32_t index);
+    /// Makes the designer's settings window of an item (a top-level control, handed over).
+    std::function<std::unique_ptr<ZeControl>(ZeCustomGUIItem&)> createItemSettingsWindow;
+    /// The open item settings window (owned); null when none.
+    std::unique_ptr<ZeControl> itemSettingsWindow;
+    /// The root control the designer's top-level windows are made under (not owned); null: the
+    /// window module's.
+    ZeControl* windowRoot = nullptr;
     /// Where the last paint put the background on the canvas, and canvas pixels per background pixel.
     ZeRect imageRect;
     double canvasScale = 1.0;

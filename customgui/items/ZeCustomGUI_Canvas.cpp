@@ -4,6 +4,7 @@
 
 #include "customgui/design/ZeCustomGUIItem.h"
 #include "drawing/ZeDrawer.h"
+#include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
 
 #include <algorithm>
@@ -247,6 +248,8 @@ bool ZeCustomGUI::HandleCanvasMessage(const ZeControlMessage& message)
     case ZeControlMessage::RightUp:
         if (openItemSettings)
             openItemSettings(HitTestItem(p));
+        else
+            OpenSettingsOfItem(HitTestItem(p));
         return true;
     case ZeControlMessage::KeyDown:
     case ZeControlMessage::KeyUp:
@@ -307,4 +310,21 @@ void ZeCustomGUI::NudgeSelectedItems(int32_t dx, int32_t dy, bool resize)
     Repaint();
     if (changed)
         RenderBackground(1, true);
+}
+
+void ZeCustomGUI::OpenSettingsOfItem(int32_t index)
+{
+    if (index < 0)
+        return;
+    if (itemSettingsWindow)
+    {
+        itemSettingsWindow->HideWindow();
+        itemSettingsWindow->ReleaseStyleResources();
+        itemSettingsWindow.reset();
+    }
+    if (index >= m_items.Count() || !createItemSettingsWindow)
+        return;
+    itemSettingsWindow = createItemSettingsWindow(*m_items[index]);
+    if (itemSettingsWindow)
+        itemSettingsWindow->ShowWindow();
 }

@@ -313,3 +313,32 @@ TEST(ZeCheckBoxTest, DescribedBoxShowsABoldTitleAndItsDescription)
     box->Toggle();
     EXPECT_EQ(flag, 0);
 }
+
+// A control added with a check box in front: the box takes the label's place ("<id>Label", the
+// control's label) and is bound to the caller's truth value, or to its own state without one.
+TEST(ZeCheckBoxTest, AddWithCheckBoxPutsABoundBoxBeforeTheControl)
+{
+    StyledScope scope;
+    auto window = scope.MakeWindow("W");
+    bool pressedColor = true;
+    auto* color = new ZeCheckBox(window.get(), ZeString("Color"), Caption("x"));
+    ZeCheckBox* box = ZeControl::AddWithCheckBox(window.get(), Caption("Color pressed"), color, &pressedColor);
+    EXPECT_EQ(box->id, ZeString("ColorLabel"));
+    EXPECT_EQ(box->parent, window.get());
+    EXPECT_EQ(color->label, box);
+    EXPECT_EQ(color->layoutRatio.x, 100);
+    EXPECT_TRUE(box->IsChecked());
+    box->Toggle();
+    EXPECT_FALSE(pressedColor);
+    ASSERT_EQ(window->layouts.Count(), 1);
+    ASSERT_EQ(window->layouts[0]->controls.Count(), 2);
+    EXPECT_EQ(window->layouts[0]->controls[0], box);
+    EXPECT_EQ(window->layouts[0]->controls[1], color);
+
+    auto* other = new ZeCheckBox(window.get(), ZeString("Other"), Caption("y"));
+    ZeCheckBox* own = ZeControl::AddWithCheckBox(window.get(), Caption("Other"), other, nullptr);
+    EXPECT_TRUE(own->HasOwnState());
+    EXPECT_EQ(window->layouts.Count(), 1);
+    delete box;
+    EXPECT_EQ(color->label, nullptr);
+}

@@ -6,12 +6,16 @@
 #include "customgui/design/ZeCustomGUIDisplayItems.h"
 #include "customgui/design/ZeCustomGUIFont.h"
 #include "customgui/design/ZeCustomGUIPanelItem.h"
+#include "customgui/design/ZeCustomGUIUnitsItem.h"
 #include "customgui/design/ZeCustomGUIValueItem.h"
+#include "customgui/design/ZeCustomGUIXYPadItem.h"
 #include "customgui/items/ZeCustomGUI.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
 #include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
+#include "tests/plugin/ZeTestPlugins.h"
 #include "tests/templates/ZeTemplateTestSupport.h"
 
 #include <cstdlib>
@@ -449,5 +453,379 @@ TEST(ZeCustomGUIRenderTest, TemplateListsColourTheirCategories)
     EXPECT_EQ(static_cast<const ZeContentItem&>(*sliders->GetItem(1)).content.Get()->textColorIndex, 0);
     // An index outside the list is ignored: the list keeps its own selection.
     EXPECT_EQ(sliders->GetSelection(), 0);
+}
+} // namespace cguirender
+
+// ---- canvas paint of the kinds drawn from templates or their own images ----
+
+namespace cguirender
+{
+namespace
+{
+// The item painted alone onto a black canvas whose top-left is the background's origin.
+ZeBitmap PaintAlone(ZeCustomGUI& project, ZeCustomGUIItem& item, int32_t width, int32_t height, double scale = 1.0)
+{
+    ZeBitmap canvas(width, height);
+    canvas.Fill(ZeColor::FromRGBA(0, 0, 0, 255));
+    ZeDrawerToZeBitmap drawer(&canvas);
+    item.owner = &project;
+    item.Paint(drawer, ZeRect::FromSize(width, height), scale);
+    return canvas;
+}
+
+uint32_t At(const ZeBitmap& bitmap, int32_t x, int32_t y)
+{
+    return templatetest::PixelAt(bitmap, x, y).ToUInt32();
+}
+
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+} // namespace
+
+TEST(ZeCustomGUIRenderTest, SelectorEntriesShareTheWidthLessTheSpacing)
+{
+    ZeCustomGUI project;
+    project.previewValue = 0.0;
+    ZeCustomGUISelectorItem selector;
+    selector.custom = 1;
+    selector.live = true;
+    selector.templateEnable = false;
+    selector.showText = false;
+    selector.rectEnable = true;
+    selector.rectColor0 = kBlue;
+    selector.rectColor1 = kRed;
+    selector.itemsText = ZeString("a;b;c");
+    selector.spacing = 6;
+    selector.width = 300;
+    selector.height = 20;
+    const ZeBitmap canvas = PaintAlone(project, selector, 320, 30);
+    const struct
+    {
+        int32_t x;
+        uint32_t expected;
+    } cases[] = {{0, kRed.ToUInt32()}, {95, kRed.ToUInt32()},   {96, kBlack},
+                 {101, kBlack},        {102, kBlue.ToUInt32()}, {197, kBlue.ToUInt32()},
+                 {198, kBlack},        {204, kBlue.ToUInt32()}, {299, kBlue.ToUInt32()},
+                 {300, kBlack}};
+    for (const auto& c : cases)
+        EXPECT_EQ(At(canvas, c.x, 10), c.expected) << c.x;
+}
+
+TEST(ZeCustomGUIRenderTest, KnobShowsTheFrameOfTheValueAndBlendsTheNext)
+{
+    ZeCustomGUI project;
+    project.previewValue = 0.5;
+    ZeCustomGUIKnobItem knob;
+    knob.custom = 1;
+    knob.showName = false;
+    knob.width = 64;
+    knob.height = 64;
+    knob.image = templatetest::GreyStrip(64, 64, 10, 20);
+    const uint8_t grey4 = templatetest::PixelAt(knob.image, 32, 4 * 64 + 32).r;
+    const uint8_t grey5 = templatetest::PixelAt(knob.image, 32, 5 * 64 + 32).r;
+    EXPECT_EQ(templatetest::PixelAt(PaintAlone(project, knob, 64, 64), 32, 32).r, grey4);
+    knob.blend = true;
+    const int32_t mixed = templatetest::PixelAt(PaintAlone(project, knob, 64, 64), 32, 32).r;
+    EXPECT_NEAR(mixed, (grey4 + grey5) / 2, 1);
+
+    // A strip no higher than the item is one frame, drawn whole.
+    knob.image = templatetest::Solid(64, 64, kRed);
+    knob.reloadImages = true;
+    EXPECT_EQ(At(PaintAlone(project, knob, 64, 64), 32, 32), kRed.ToUInt32());
+}
+
+TEST(ZeCustomGUIRenderTest, SliderThumbRunsFromTheBottomToTheTop)
+{
+    ZeCustomGUI project;
+    ZeCustomGUISliderItem slider;
+    slider.custom = 1;
+    slider.width = 10;
+    slider.height = 100;
+    slider.image = templatetest::Solid(10, 6, ZeColor::FromRGBA(255, 255, 255, 255));
+    project.previewValue = 0.0;
+    ZeBitmap low = PaintAlone(project, slider, 20, 110);
+    EXPECT_EQ(At(low, 5, 94), kWhite);
+    EXPECT_EQ(At(low, 5, 99), kWhite);
+    EXPECT_EQ(At(low, 5, 93), kBlack);
+    project.previewValue = 1.0;
+    ZeBitmap high = PaintAlone(project, slider, 20, 110);
+    EXPECT_EQ(At(high, 5, 0), kWhite);
+    EXPECT_EQ(At(high, 5, 5), kWhite);
+    EXPECT_EQ(At(high, 5, 6), kBlack);
+}
+
+TEST(ZeCustomGUIRenderTest, XYPadHandleSitsAtTheLeftBottomInsideTheBorder)
+{
+    ZeCustomGUI project;
+    project.previewValue = 0.0;
+    project.previewValue2 = 0.0;
+    ZeCustomGUIXYPadItem pad;
+    pad.custom = 1;
+    pad.width = 100;
+    pad.height = 100;
+    pad.borderX = 5;
+    pad.borderY = 5;
+    pad.resize = 1.0;
+    pad.image = templatetest::Solid(10, 10, ZeColor::FromRGBA(255, 255, 255, 255));
+    const ZeBitmap canvas = PaintAlone(project, pad, 110, 110);
+    EXPECT_EQ(At(canvas, 5, 85), kWhite);
+    EXPECT_EQ(At(canvas, 14, 94), kWhite);
+    EXPECT_EQ(At(canvas, 4, 85), kBlack);
+    EXPECT_EQ(At(canvas, 15, 94), kBlack);
+    EXPECT_EQ(At(canvas, 5, 95), kBlack);
+}
+
+TEST(ZeCustomGUIRenderTest, OrderPaintsTwoToTwelveEntries)
+{
+    FontScope fonts;
+    ZeCustomGUI project;
+    ZeCustomGUIOrderItem order;
+    order.width = 120;
+    order.height = 20;
+    order.bgAlpha = 1.0;
+    order.bgAlphaSelected = 1.0;
+    order.itemsColors = ZeString("FF0000;00FF00");
+    for (const char* text : {"One", "1;2;3;4;5;6;7;8;9;10;11;12;13"})
+    {
+        order.itemsText = ZeString::FromLatin1(text);
+        EXPECT_EQ(At(PaintAlone(project, order, 130, 30), 10, 10), kBlack) << text;
+    }
+    order.itemsText = ZeString("A;B");
+    const ZeBitmap two = PaintAlone(project, order, 130, 30);
+    EXPECT_EQ(At(two, 2, 2), 0xFFFF0000u);
+    EXPECT_EQ(At(two, 117, 17), 0xFF00FF00u);
+    // A colour named after '#' (cut at '*') wins over the list.
+    order.itemsText = ZeString("A#0000FF*x;B");
+    EXPECT_EQ(At(PaintAlone(project, order, 130, 30), 2, 2), 0xFF0000FFu);
+}
+
+TEST(ZeCustomGUIRenderTest, UnitsHighlightFallsBackToTheTextColour)
+{
+    FontScope fonts;
+    ZeCustomGUI project;
+    project.previewValue = 0.75;
+    ZeCustomGUIUnitsItem units;
+    units.enableTemplate = false;
+    units.highlightDepth = 0.5;
+    units.highlightColor = ZeColor::FromRGBA(255, 0, 0, 0);
+    units.textColor = ZeColor::FromRGBA(0, 255, 0, 255);
+    units.width = 100;
+    units.height = 40;
+    const ZeBitmap canvas = PaintAlone(project, units, 110, 50);
+    // Without a target the bar starts at 0 and reaches 0.75 of the width, green at half opacity.
+    EXPECT_NEAR(templatetest::PixelAt(canvas, 2, 2).g, 127, 1);
+    EXPECT_NEAR(templatetest::PixelAt(canvas, 74, 2).g, 127, 1);
+    EXPECT_EQ(At(canvas, 77, 2), kBlack);
+}
+
+TEST(ZeCustomGUIRenderTest, MeterTakesTheLastTargetAndFillsToTheValue)
+{
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(0, 3);
+    ZeTestHost host{plugin};
+    plugin->Setup();
+    ZeCustomGUI project;
+    project.plugin = plugin;
+    project.previewValue = 0.5;
+    ZeCustomGUIMeterItem meter;
+    meter.target = 7;
+    meter.width = 10;
+    meter.height = 90;
+    ZeBitmap canvas = PaintAlone(project, meter, 20, 100);
+    EXPECT_EQ(meter.target, 2);
+    EXPECT_EQ(At(canvas, 5, 89), meter.color1.ToUInt32());
+    EXPECT_EQ(At(canvas, 5, 45), meter.color1.ToUInt32());
+    EXPECT_EQ(At(canvas, 5, 44), kBlack);
+    // "Meter down": from the value up to full, the colour changing at the middle.
+    plugin->GetMultiParameter(2)->GUIEditorMode = 3;
+    project.previewValue = 0.25;
+    canvas = PaintAlone(project, meter, 20, 100);
+    EXPECT_EQ(At(canvas, 5, 88), kBlack);
+    EXPECT_EQ(At(canvas, 5, 60), meter.color1.ToUInt32());
+    EXPECT_EQ(At(canvas, 5, 10), meter.color2.ToUInt32());
+}
+
+TEST(ZeCustomGUIRenderTest, SliderUnitsInsideRectFollowsItsPosition)
+{
+    ZeCustomGUISliderItem slider;
+    slider.x = 100;
+    slider.y = 50;
+    slider.width = 20;
+    slider.height = 200;
+    slider.unitsInsideSizeX = 40;
+    slider.unitsInsideSizeY = 16;
+    const struct
+    {
+        int32_t pos;
+        double shiftX;
+        ZeRect expected;
+    } cases[] = {{0, 0.0, {90, 34, 130, 49}},
+                 {1, 0.0, {90, 250, 130, 265}},
+                 {3, 0.0, {80, 142, 99, 158}},
+                 {7, 0.0, {120, 234, 140, 249}},
+                 {1, 0.5, {100, 250, 140, 265}}};
+    for (const auto& c : cases)
+    {
+        slider.unitsInsidePos = c.pos;
+        slider.unitsInsideShiftX = c.shiftX;
+        EXPECT_EQ(slider.GetUnitsInsideRect(), c.expected) << c.pos << " " << c.shiftX;
+    }
+    // Without a size of its own the box is the slider's less the borders.
+    slider.unitsInsideSizeX = 0;
+    slider.unitsInsideSizeY = 0;
+    slider.unitsInsideBorderX = 0.25;
+    slider.unitsInsideBorderY = 0.25;
+    slider.unitsInsidePos = 1;
+    slider.unitsInsideShiftX = 0.0;
+    EXPECT_EQ(slider.GetUnitsInsideRect(), (ZeRect{105, 250, 115, 349}));
+}
+
+// One item of each kind drawn from its own images, painted at full and half size.
+TEST(ZeCustomGUIRenderTest, CanvasPaintsEveryImageKindAsStored)
+{
+    FontScope fonts;
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(0, 3);
+    ZeTestHost host{plugin};
+    plugin->Setup();
+    ZeCustomGUI project;
+    project.plugin = plugin;
+    project.background = Gradient(240, 160);
+    project.previewValue = 0.7;
+    project.previewValue2 = 0.3;
+    PrepareFonts(project);
+    for (int32_t i = 0; i < ZeCustomGUI::kFontCount; ++i)
+        project.GetFont(i).includeGlobalFonts = false;
+
+    auto& button = Add<ZeCustomGUIButtonItem>(project, 8, 8, 60, 24);
+    button.custom = 1;
+    button.name = ZeString("Power");
+    button.images[0] = templatetest::Solid(6, 6, ZeColor::FromRGBA(60, 60, 60, 255));
+    button.images[1] = templatetest::Solid(6, 6, ZeColor::FromRGBA(200, 120, 30, 255));
+    button.rectEnable = true;
+    button.rectFilled1 = 0.0;
+    button.rectRound = 6;
+    auto& selector = Add<ZeCustomGUISelectorItem>(project, 80, 8, 150, 24);
+    selector.custom = 1;
+    selector.itemsText = ZeString("Lo;Mid;Hi");
+    selector.spacing = 4;
+    selector.images[0] = templatetest::Solid(6, 6, ZeColor::FromRGBA(40, 40, 90, 255));
+    selector.images[1] = templatetest::Solid(6, 6, ZeColor::FromRGBA(90, 160, 250, 255));
+    auto& units = Add<ZeCustomGUIUnitsItem>(project, 8, 40, 70, 20);
+    units.enableTemplate = false;
+    units.target = 0;
+    auto& menu = Add<ZeCustomGUIMenuItem>(project, 84, 40, 60, 20);
+    menu.custom = 1;
+    menu.enableValueImages = true;
+    for (ZeColor c : {ZeColor::FromRGBA(200, 40, 40, 255), ZeColor::FromRGBA(40, 200, 40, 255)})
+        menu.valueImages.Add(new ZeBitmap(templatetest::Solid(4, 4, c)));
+    auto& order = Add<ZeCustomGUIOrderItem>(project, 150, 40, 84, 20);
+    order.itemsText = ZeString("A;B;C");
+    order.round = 4;
+    auto& knob = Add<ZeCustomGUIKnobItem>(project, 8, 70, 48, 48);
+    knob.custom = 1;
+    knob.showName = false;
+    knob.image = templatetest::KnobStrip(48, 16);
+    knob.showUnitsInside = true;
+    knob.target = 1;
+    auto& slider = Add<ZeCustomGUISliderItem>(project, 70, 66, 16, 90);
+    slider.custom = 1;
+    slider.showColors = true;
+    slider.colorBg = ZeColor::FromRGBA(30, 30, 30, 255);
+    slider.image = templatetest::Solid(16, 8, ZeColor::FromRGBA(230, 230, 230, 255));
+    auto& pad = Add<ZeCustomGUIXYPadItem>(project, 100, 70, 70, 70);
+    pad.custom = 1;
+    pad.colorBg = ZeColor::FromRGBA(20, 40, 60, 200);
+    pad.image = templatetest::Ring(20, ZeColor::FromRGBA(250, 250, 120, 255));
+    pad.resize = 1.0;
+    auto& meter = Add<ZeCustomGUIMeterItem>(project, 190, 70, 12, 80);
+    meter.target = 2;
+
+    for (int32_t half = 0; half < 2; ++half)
+    {
+        ZeBitmap canvas(half != 0 ? 120 : 240, half != 0 ? 80 : 160);
+        canvas.Fill(ZeColor::FromRGBA(0, 0, 0, 255));
+        ZeDrawerToZeBitmap drawer(&canvas);
+        try
+        {
+            project.RenderBackground(1);
+            project.Paint(drawer, ZeRect::FromSize(canvas.GetWidth(), canvas.GetHeight()));
+        }
+        catch (const ZeException& e)
+        {
+            FAIL() << e.GetMessage().ToUTF8();
+        }
+        cguitest::ExpectStoredPicture(canvas, half != 0 ? "canvas-kinds-half.png" : "canvas-kinds-full.png");
+    }
+}
+
+// A template button reads its corner, ratio and state images from the button collection, stays live
+// (the run time draws it) and shows the state of the preview value on the canvas.
+TEST(ZeCustomGUIRenderTest, ATemplateButtonReadsItsTemplateAndStaysLive)
+{
+    templatetest::TemplateScope scope;
+    ZeBitmap off = templatetest::Solid(8, 8, kBlue);
+    ZeBitmap on = templatetest::Solid(8, 8, kRed);
+    scope.SaveImage("b0.png", off);
+    scope.SaveImage("b1.png", on);
+    scope.WriteFile("BUTTONS.xml",
+                    "<b><button id=\"Plain\"/><button id=\"Round\" corner=\"2\" keepratio=\"1\" image0=\"b0\" "
+                    "image1=\"b1\"/></b>");
+    ZeCustomGUI project;
+    project.background = Gradient(60, 40);
+    project.GetFont(2).includeGlobalFonts = false;
+    auto& button = Add<ZeCustomGUIButtonItem>(project, 10, 10, 40, 20);
+    button.templateIndex = 1;
+    button.showText = false;
+    project.RenderBackground(1);
+    EXPECT_EQ(button.templateName, ZeString("Round"));
+    EXPECT_EQ(button.corner, 2);
+    EXPECT_TRUE(button.keepRatio);
+    EXPECT_TRUE(button.live);
+    for (const double value : {0.0, 1.0})
+    {
+        project.previewValue = value;
+        const ZeBitmap canvas = PaintAlone(project, button, 60, 40);
+        EXPECT_EQ(At(canvas, 30, 20), (value > 0.5 ? kRed : kBlue).ToUInt32()) << value;
+    }
+
+    button.templateIndex = 5;
+    try
+    {
+        project.RenderBackground(1);
+        ADD_FAILURE() << "a template outside the collection renders";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage(), ZeString("Requested template does not exist."));
+    }
+    EXPECT_TRUE(button.templateName.IsEmpty());
+}
+
+// A Units item reads its display template when the index changes; an index outside the collection
+// raises out of the paint.
+TEST(ZeCustomGUIRenderTest, UnitsReadTheirDisplayTemplateWhenPainted)
+{
+    FontScope fonts;
+    templatetest::TemplateScope scope;
+    ZeBitmap face = templatetest::Solid(12, 12, kBlue);
+    scope.SaveImage("d.png", face);
+    scope.WriteFile("DISPLAYS.xml", "<d><display id=\"Box\" corner=\"4,4\" hlcorner=\"2,3\" hlround=\"3\" "
+                                    "image=\"d\"/></d>");
+    ZeCustomGUI project;
+    project.previewValue = 0.0;
+    ZeCustomGUIUnitsItem units;
+    units.width = 100;
+    units.height = 20;
+    const ZeBitmap canvas = PaintAlone(project, units, 110, 30);
+    EXPECT_EQ(units.templateName, ZeString("Box"));
+    EXPECT_EQ(units.displayCorner, (ZePoint{4, 4}));
+    EXPECT_EQ(units.highlightCorner, (ZePoint{2, 3}));
+    EXPECT_EQ(units.highlightOffset, (ZePoint{0, 0}));
+    EXPECT_EQ(units.highlightRound, 3);
+    EXPECT_EQ(At(canvas, 1, 10), kBlue.ToUInt32());
+    EXPECT_EQ(At(canvas, 105, 10), kBlack);
+
+    units.templateIndex = 4;
+    EXPECT_THROW(PaintAlone(project, units, 110, 30), ZeException);
+    EXPECT_TRUE(units.templateName.IsEmpty());
 }
 } // namespace cguirender

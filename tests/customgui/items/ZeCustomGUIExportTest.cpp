@@ -12,6 +12,7 @@
 #include "graphics/fonts/ZeFont.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
 #include "templates/ZeTemplateButton.h"
 #include "templates/ZeTemplateKnob.h"
 #include "templates/ZeTemplateSlider.h"
@@ -405,5 +406,64 @@ TEST(ZeCustomGUIExportTest, WritersGiveTheirAttributes)
 
     ZeCustomGUIMeterItem meter;
     EXPECT_EQ(Written(project, meter, folder.Path()), "error: Meter  at pos 0,0 doesn't have a target selected.");
+}
+
+// A selector without texts or value images of its own exports only on a multiparameter in banks
+// mode, whose banks are its options.
+TEST(ZeCustomGUIExportTest, ASelectorTakesItsOptionsFromABanksModeTarget)
+{
+    FontScope fonts;
+    ZeTestTempFolder folder;
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(0, 3);
+    ZeTestHost host{plugin};
+    plugin->Setup();
+    ZeCustomGUI project;
+    project.plugin = plugin;
+    project.GetFont(2).includeGlobalFonts = false;
+    ZeMultiParameter& banks = *plugin->GetMultiParameter(1);
+    banks.Mode = ZeMultiParameter::kBanks;
+    banks.BankCount = 5;
+
+    ZeCustomGUISelectorItem selector;
+    selector.name = ZeString("Bank");
+    selector.templateName = ZeString("Round");
+    selector.showText = false;
+    selector.target = 7;
+    plugin->GetMultiParameter(2)->Mode = ZeMultiParameter::kNormal;
+    EXPECT_EQ(Written(project, selector, folder.Path()),
+              "error: Selector Bank target doesn't have a multiparameter in banks mode as target.");
+    EXPECT_EQ(selector.target, 2);
+
+    selector.target = 1;
+    const std::string lines = Written(project, selector, folder.Path());
+    EXPECT_EQ(lines.rfind("target=2 ", 0), 0u) << lines;
+    EXPECT_NE(lines.find(" count=5 "), std::string::npos) << lines;
+}
+
+// A knob's value text inside its box goes on the knob's element with its border; one placed below
+// the knob becomes a control of its own.
+TEST(ZeCustomGUIExportTest, AKnobsUnitsInsideFollowTheirRectangle)
+{
+    FontScope fonts;
+    ZeTestTempFolder folder;
+    ZeCustomGUI project;
+    ZeCustomGUIKnobItem knob;
+    knob.custom = 1;
+    knob.target = 0;
+    knob.imageId = ZeString("K");
+    knob.image.SetSize(4, 4);
+    knob.width = 100;
+    knob.height = 100;
+    knob.showName = false;
+    knob.showUnitsInside = true;
+    knob.unitsInsideSizeX = 60;
+    knob.unitsInsideSizeY = 20;
+    std::string lines = Written(project, knob, folder.Path());
+    EXPECT_NE(lines.find(" unitsinside=1 unitsinsideborder=20,40 "), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("sortindex"), std::string::npos) << lines;
+
+    knob.unitsInsidePos = 7;
+    lines = Written(project, knob, folder.Path());
+    EXPECT_NE(lines.find("target=1 pos=20,100 size=60,20 sortindex=5 unitsinside=1"), std::string::npos) << lines;
 }
 } // namespace cguiexport

@@ -3,7 +3,9 @@
 // row placer of generated items.
 #include "customgui/items/ZeCustomGUI.h"
 
+#include "controls/ZeCheckBox.h"
 #include "core/ZeException.h"
+#include "core/files/ZeFile.h"
 #include "customgui/design/ZeCustomGUIButtonItem.h"
 #include "customgui/design/ZeCustomGUIDisplayItems.h"
 #include "customgui/design/ZeCustomGUIFont.h"
@@ -12,15 +14,22 @@
 #include "customgui/design/ZeCustomGUIValueItem.h"
 #include "customgui/design/ZeCustomGUIXYPadItem.h"
 #include "customgui/items/ZeItemRowPlacer.h"
+#include "dialogs/files/ZeFileSelector.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
 #include "graphics/fonts/ZeFont.h"
+#include "graphs/special/ZeFontSelector.h"
+#include "gui/ZeControl.h"
+#include "gui/ZeControlHelp.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tests/templates/ZeTemplateTestSupport.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -600,4 +609,160 @@ TEST(ZeItemRowPlacerTest, ItemAndLabelTakeTheTargetThePaletteColourAndTheFlags)
     EXPECT_EQ(canvas.labels[2]->target, 7);
     EXPECT_EQ(state.createdCount, 3);
     EXPECT_EQ(canvas.order.size(), 6u);
+}
+
+// ---- the designer windows of single objects ----
+
+TEST(ZeCustomGUIWindowsTest, ATextStyleKeepsOneSettingsWindowBoundToItsSettings)
+{
+    templatetest::TemplateScope scope;
+    ZeCustomGUI project;
+    project.windowRoot = &scope.root;
+    ZeCustomGUIFont& style = project.GetFont(2);
+    ZeEventReceiver receiver;
+    int32_t changes = 0;
+    style.changedEvent.AddHandler(&receiver,
+                                  [&](ZeCustomGUIFontEventArgs& args)
+                                  {
+                                      EXPECT_EQ(args.font, &style);
+                                      ++changes;
+                                  });
+    style.ShowSettingsWindow(scope.window.get());
+    ZeControl* window = style.GetSettingsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->id, ZeString("CustomGUIDesigner_Font"));
+    style.ShowSettingsWindow(scope.window.get());
+    EXPECT_EQ(style.GetSettingsWindow(), window);
+
+    auto* bold = dynamic_cast<ZeCheckBox*>(window->FindControl(ZeString("Bold")));
+    ASSERT_NE(bold, nullptr);
+    bold->Toggle();
+    EXPECT_TRUE(style.bold);
+    EXPECT_EQ(changes, 1);
+
+    // "Enable global fonts" only refills the list; the style's face stays selected.
+    ZeFontListBox* list = style.GetFontList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->includeAll);
+    auto* global = dynamic_cast<ZeCheckBox*>(window->FindControl(ZeString("EnableGlobalFonts")));
+    ASSERT_NE(global, nullptr);
+    global->Toggle();
+    EXPECT_FALSE(style.includeGlobalFonts);
+    EXPECT_FALSE(list->includeAll);
+    EXPECT_EQ(changes, 1);
+    EXPECT_NE(window->FindControl(ZeString("Height")), nullptr);
+    EXPECT_FALSE(window->captionButtons.IsEmpty());
+    EXPECT_NE(window->FindControl(ZeString("Vertical space")), nullptr);
+}
+
+TEST(ZeCustomGUIWindowsTest, ALoadedPictureSizesTheImageWithinTheBackground)
+{
+    templatetest::TemplateScope scope;
+    ZeTestTempFolder folder;
+    ZeCustomGUI project;
+    project.background.SetSize(1000, 600);
+    auto* image = static_cast<ZeCustomGUIImageItem*>(project.AddItem(std::make_unique<ZeCustomGUIImageItem>()));
+    ZeEventReceiver receiver;
+    int32_t changes = 0;
+    image->changedEvent.AddHandler(&receiver, [&](ZeCustomGUIItemEventArgs&) { ++changes; });
+    ZeBitmap wide = templatetest::Solid(2000, 300, ZeColor::FromRGBA(10, 20, 30, 255));
+    const std::string path = folder.Path() + "/wide.png";
+    wide.SavePNGFile(ZeString::FromUTF8(path));
+    image->LoadImageFile(ZeString::FromUTF8(path));
+    EXPECT_EQ(image->width, 1000);
+    EXPECT_EQ(image->height, 300);
+    EXPECT_EQ(image->image.GetWidth(), 2000);
+    EXPECT_EQ(changes, 1);
+
+    std::string shown;
+    ZeHelpHooks& hooks = GetHelpHooks();
+    const auto kept = hooks.showErrorBox;
+    hooks.showErrorBox = [&](ZeControl*, const ZeContentPtr& message, const ZeString&)
+    { shown = message.Get()->text.ToUTF8(); };
+    const std::string damaged = folder.Path() + "/damaged.png";
+    std::ofstream(damaged) << "not a picture";
+    image->LoadImageFile(ZeString::FromUTF8(damaged));
+    hooks.showErrorBox = kept;
+    EXPECT_EQ(shown, "Error loading file \"" + damaged + "\".");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(image->width, 1000);
+}
+
+TEST(ZeCustomGUIWindowsTest, OpeningAnItemsSettingsReplacesTheOpenWindow)
+{
+    templatetest::TemplateScope scope;
+    ZeCustomGUI project;
+    project.AddItem(std::make_unique<ZeCustomGUIMeterItem>());
+    project.AddItem(std::make_unique<ZeCustomGUINeedleItem>());
+    std::vector<std::string> made;
+    ZeEventReceiver receiver;
+    int32_t destroyed = 0;
+    project.createItemSettingsWindow = [&](ZeCustomGUIItem& item)
+    {
+        made.push_back(item.typeName.ToUTF8());
+        auto window = std::make_unique<ZeControl>(&scope.root, item.typeName);
+        window->InitializeAsWindow(nullptr, item.typeName);
+        window->DestroyEvent.AddHandler(&receiver, [&](ZeControlEventArgs&) { ++destroyed; });
+        return window;
+    };
+    project.OpenSettingsOfItem(-1);
+    EXPECT_EQ(project.itemSettingsWindow, nullptr);
+    project.OpenSettingsOfItem(0);
+    ASSERT_NE(project.itemSettingsWindow, nullptr);
+    project.OpenSettingsOfItem(1);
+    EXPECT_EQ(made, (std::vector<std::string>{"Meter", "Needle"}));
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(project.itemSettingsWindow->id, ZeString("Needle"));
+    // The window edits an item: clearing the items closes it.
+    project.ClearItems();
+    EXPECT_EQ(project.itemSettingsWindow, nullptr);
+    EXPECT_EQ(destroyed, 2);
+}
+
+namespace
+{
+constexpr ZeColor kOrange = ZeColor::FromRGBA(250, 150, 20, 255);
+} // namespace
+
+TEST(ZeCustomGUIWindowsTest, TheStockImageSelectionLoadsTheChosenFileOnOk)
+{
+    cguitest::DataScope data;
+    templatetest::TemplateScope scope;
+    ZeCustomGUI project;
+    project.background.SetSize(400, 300);
+    auto* image = static_cast<ZeCustomGUIImageItem*>(project.AddItem(std::make_unique<ZeCustomGUIImageItem>()));
+    image->imageId = ZeString("Logo");
+    const std::string stock = ZeFile::GetSpecialPath(ZeSpecialPath::CommonData).ToUTF8() + "/Data/Images";
+    std::filesystem::create_directories(stock);
+    ZeBitmap picture = templatetest::Solid(30, 20, kOrange);
+    picture.SavePNGFile(ZeString::FromUTF8(stock + "/logo.png"));
+    for (const int32_t result : {2, 1})
+    {
+        std::string id;
+        ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+        {
+            id = window->id.ToUTF8();
+            window->SelectFile(ZeString("logo.png"), false);
+            window->ConfirmAndAccept(result);
+        };
+        image->AskImageFile(true);
+        ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+        EXPECT_EQ(id, "File_CustomGUIDesigner_LoadStockImageLogo");
+        EXPECT_EQ(image->image.GetWidth(), result == 1 ? 30 : 0) << result;
+    }
+    EXPECT_EQ(image->width, 30);
+    EXPECT_EQ(image->height, 20);
+
+    // A file passed over is shown at once and stays when the selection is cancelled.
+    image->image.Clear();
+    ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+    {
+        window->SelectFile(ZeString("logo.png"), false);
+        ZeControlEventArgs args;
+        window->selector->FileClicked.ExecuteImmediately(args);
+        window->ConfirmAndAccept(2);
+    };
+    image->AskImageFile(true);
+    ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+    EXPECT_EQ(image->image.GetWidth(), 30);
 }
