@@ -689,8 +689,7 @@ TEST(ZeEditE2E, TheArpButtonOpensTheArpeggiatorWindow)
     ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
     Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-arp-editor.png")));
     std::string error;
-    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, kArpButtonX, kArpButtonY) + " sleep 0.2 click 1", &error))
-        << error;
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, kArpButtonX, kArpButtonY) + " sleep 0.2 click 1", &error)) << error;
     const std::string arp = run.WaitForWindow("Arpeggiator");
     ASSERT_FALSE(arp.empty()) << run.why;
     ZeE2EShell("xdotool windowmove " + arp + " 0 0");
