@@ -63,6 +63,20 @@ TEST(ZeFeatureParametersTest, FloatingKindsReadAndTypeAsTheirUnits)
     EXPECT_TRUE(pan.GetBinding()->SetText(ZeString("25")));
     EXPECT_NEAR(pan.GetValue(), 0.25, 1e-12) << "typed numbers are percent";
     EXPECT_DOUBLE_EQ(pan.GetDoubleBinding().GetCenterNormalized(), 0.5);
+
+    // The level decibels read and type as the decibel parameter; only their arc starts at the left.
+    ZeValueParameter_Decibel2 level;
+    ZeDecibelParameter decibel;
+    EXPECT_DOUBLE_EQ(level.GetMinimum(), -24.0);
+    EXPECT_DOUBLE_EQ(level.GetMaximum(), 24.0);
+    level.SetValue(-6.0);
+    decibel.SetValue(-6.0);
+    EXPECT_EQ(Utf8(level.GetValueText()), "-6.00 dB");
+    EXPECT_EQ(level.GetValueText(), decibel.GetValueText());
+    EXPECT_TRUE(level.GetBinding()->SetText(ZeString("3 dB")));
+    EXPECT_NEAR(level.GetValue(), 3.0, 1e-12);
+    EXPECT_DOUBLE_EQ(level.GetDoubleBinding().GetCenterNormalized(), 0.0) << "the arc starts at the left";
+    EXPECT_DOUBLE_EQ(decibel.GetDoubleBinding().GetCenterNormalized(), 0.5);
 }
 
 TEST(ZeFeatureParametersTest, IntegerFormsReadOffSignsAndNotes)
