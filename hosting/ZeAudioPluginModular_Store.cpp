@@ -130,6 +130,11 @@ void ZeAudioPluginModular::Module::StoreModule(ZeStoreContext& context)
     StoreInt(context, ZeString("MIDIChannel"), MIDIChannel, 0);
     StoreInt(context, ZeString("NoteMin"), NoteMin, 0);
     StoreInt(context, ZeString("NoteMax"), NoteMax, 127);
+    if (ZeAudioPlugin* hosted = GetPluginPointer())
+    {
+        StoreInt(context, ZeString("SynchronizePhaseIndex"), hosted->SynchronizePhaseIndex, -1);
+        hosted->SynchronizePhaseIndex = std::clamp(hosted->SynchronizePhaseIndex, -1, 3);
+    }
     StoreText(context, ZeString("Notes"), Notes);
     if (m_modular->m_inactiveInstance)
     {

@@ -146,8 +146,8 @@ public:
         ZeDoubleParameter Delay{ZeDoubleLaw::LinearTime};
         ZeDoubleParameter Phase{ZeDoubleLaw::Plain};
         ZeDoubleParameter IntervalSize{ZeDoubleLaw::Plain};
-        ZeDoubleParameter LevelMin{ZeDoubleLaw::Plain};
-        ZeDoubleParameter LevelMax{ZeDoubleLaw::Plain};
+        ZeValueParameter_Decibel2 LevelMin;
+        ZeValueParameter_Decibel2 LevelMax;
         ZeDoubleParameter Threshold{ZeDoubleLaw::Plain};
         ZeDoubleParameter BandpassMin{ZeDoubleLaw::Plain};
         ZeDoubleParameter BandpassMax{ZeDoubleLaw::Plain};

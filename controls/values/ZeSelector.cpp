@@ -196,10 +196,13 @@ void ZeSelector::Actualise()
     ZeValueControl::Actualise();
     if (!binding)
         return;
+    // Compared after clamping: without cells every index clamps to 0, and an unclamped comparison
+    // would ask for a repaint (and so another layout pass that lands here) without end.
     const int32_t index = IndexOfBinding(*binding);
-    if (index == *m_selection.target)
+    const int32_t clamped = ClampSelection(index);
+    if (clamped == *m_selection.target)
         return;
-    *m_selection.target = ClampSelection(index);
+    *m_selection.target = clamped;
     SelectInBinding(index);
     RequestRepaint();
 }

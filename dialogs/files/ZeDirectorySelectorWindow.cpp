@@ -33,6 +33,8 @@ ZeEdit* MakePathEdit(ZePanel* panel, bool readOnly)
 {
     auto* edit = new ZeEdit(panel, ZeString::Borrow("path"), ZeString(), true);
     edit->flags.useParentHelp = true;
+    // File names are case-sensitive: the path shows as it is spelled, whatever the style's capitals.
+    edit->flags.captionTextOption = false;
     if (readOnly)
         edit->SetReadOnly(true);
     panel->SetOverlayControl(edit);

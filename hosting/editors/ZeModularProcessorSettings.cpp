@@ -140,6 +140,8 @@ ZeModularProcessorSettings::ZeModularProcessorSettings(ZeAudioPluginModular& own
         BuildMIDIFilter();
     else
     {
+        if (module.GetPlugin().m_supportsPhaseSynchronisation)
+            BuildPhaseSynchronisation();
         BuildFeedback();
         if (type.midiInputDefault || module.EnableMIDIInput)
             BuildMIDIInput();
@@ -290,6 +292,29 @@ void ZeModularProcessorSettings::BuildMIDIFilter()
              "<name>Sustain-on</name> allows the note to be played if when the sustain pedal is pressed.");
     AddCheck(panel, "TriggerByNoteOff", "Trigger by Note-off", m.TNoteOff,
              "<name>Trigger by Note-off</name> triggers the generator by key releases instead of key presses.");
+}
+
+void ZeModularProcessorSettings::BuildPhaseSynchronisation()
+{
+    ZeAudioPlugin& hosted = m_module->GetPlugin();
+    ZePanel* panel = AddPanel("Synchronize phases", "Synchronize rate & phase",
+                              "<name>Synchronize rate & phase panel</name> lets you synchronize phase between "
+                              "multiple processors that support it.");
+    std::vector<ZeString> items;
+    for (int32_t group = 1; group <= kPhaseGroups; ++group)
+        items.push_back(SettingsText("Group ").Append(ZeString::FromInteger(group)));
+    m_syncGroupSelection = std::clamp(hosted.SynchronizePhaseIndex, -1, kPhaseGroups - 1) + 1;
+    ZeSelector* group = AddSelector(panel, "Group", "Group ", items, m_syncGroupSelection,
+                                    "<name>Group</name> controls the synchronization group for this processor. All "
+                                    "processors with the same synchronization group will be in sync with each other.",
+                                    IconText("", kZeIconCancel));
+    group->ChangeEvent.AddHandler(this, [this, group](ZeControlEventArgs&) { SetSyncGroup(group->GetSelection()); });
+}
+
+void ZeModularProcessorSettings::SetSyncGroup(int32_t selection)
+{
+    m_module->GetPlugin().SynchronizePhaseIndex = std::clamp(selection, 0, kPhaseGroups) - 1;
+    FireChange();
 }
 
 void ZeModularProcessorSettings::BuildFeedback()

@@ -39,6 +39,9 @@ public:
     void SetInputMasks();
     /// OutputCount := selection + 1.
     void SetOutputCount(int32_t selection);
+    /// The "Group" selector of a hosted plug-in that synchronises its phase: the plug-in's
+    /// SynchronizePhaseIndex := selection - 1 (the first item is none, -1).
+    void SetSyncGroup(int32_t selection);
     /// The Rename button: asks the name, then the question; on yes renames the module (one undo
     /// step; an empty name becomes a fresh one from the type's base name).
     void Rename();
@@ -65,6 +68,7 @@ private:
     void BuildInputs(int32_t inputs, int32_t lanes);
     void BuildOutputs(int32_t lanes);
     void BuildMIDIFilter();
+    void BuildPhaseSynchronisation();
     void BuildFeedback();
     void BuildMIDIInput();
     void BuildMiscellaneous();
@@ -80,6 +84,9 @@ private:
     int32_t m_inputSelection[3] = {0, 0, 0};
     int32_t m_outputSelection = 0;
     int32_t m_feedbackSelection = 0;
+    int32_t m_syncGroupSelection = 0;
+    /// Groups a hosted processor can join ("Group 1" .. "Group 4").
+    static constexpr int32_t kPhaseGroups = 4;
     std::vector<uint8_t> m_inputFlags;
     std::vector<uint8_t> m_stealFlags;
     bool m_enabled = true;

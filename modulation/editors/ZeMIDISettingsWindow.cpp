@@ -305,7 +305,10 @@ void ZeMIDISettingsWindow::BuildControllersPage()
                             ZeBoolBinding::Outside(&m_plugin->m_singleChannel));
     page->AddCaptionButton(single);
 
-    auto* left = ZeAddSidePanel(page, "ControllerRows", nullptr, 0);
+    // The rows fill what the details leave: on a narrow screen the list gives up width, so that
+    // the details never lie over it.
+    auto* left = new ZePanel(page, ZeString("ControllerRows"), false);
+    page->SetOverlayControl(left);
     auto* buttons = new ZeSideLayout(left, 2);
     MIDIAddListButton(left, buttons, "Reset", ZeContentPtr(MIDILatin("Reset"), 24), kResetHelp)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ResetSelected(0); });
@@ -354,7 +357,8 @@ void ZeMIDISettingsWindow::BuildNotesPage()
     page->AddCaptionButton(
         ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&m_plugin->m_noteControllersEnabled), page,
                                                 false, ZeContentPtr(MIDILatin("Enable"), 0)));
-    auto* left = ZeAddSidePanel(page, "NoteRows", nullptr, 0);
+    auto* left = new ZePanel(page, ZeString("NoteRows"), false);
+    page->SetOverlayControl(left);
     auto* buttons = new ZeSideLayout(left, 2);
     MIDIAddListButton(left, buttons, "Reset", ZeContentPtr(MIDILatin("Reset"), 24), kResetHelp)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ResetSelected(1); });
@@ -476,14 +480,13 @@ void ZeMIDISettingsWindow::BuildChannelsPage()
         ZeAddRow(mpe, "MPE zone",
                  new ZeSelector(mpe, ZeString("MPEzone"),
                                 new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_plugin->m_mpeZoneActive), kZones, 2),
-                                true, false));
+                                true, true));
     zone->SetHelp(
         MIDILatin("<name>MPE Zone</name> selects the MPE zone to which the current plugin instance responds."));
     zone->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMPEChange(); });
-    // A switcher steps the count: the selector over a plain integer range lays itself out without end.
     auto* members = ZeAddRow(
         mpe, "Member channels",
-        new ZeSwitcher(mpe, ZeString("MPEChannelCount"),
+        new ZeSelector(mpe, ZeString("MPEChannelCount"),
                        new ZeValueBindingInt(ZeValueRef<int32_t>(&m_plugin->m_mpeZoneChannels), 1, 15), true, true));
     members->SetHelp(MIDILatin("<name>Member channels</name> selects the number of channels assigned to the "
                                "selected<reference>MPE zone</reference>."));

@@ -5,6 +5,7 @@
 #include "core/ZeEvent.h"
 #include "modulation/midi/ZeArpMatrixSet.h"
 #include "plugin/core/ZePluginPart.h"
+#include "plugin/parameters/ZeFeatureParameters.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "presets/ZeCurrentPreset.h"
 
@@ -100,7 +101,8 @@ public:
     ZeDoubleParameter NoteLength{ZeDoubleLaw::Plain};
     ZeDoubleParameter Shuffle{ZeDoubleLaw::Plain};
     ZeValueParameter_Int SequenceLength;
-    ZeValueParameter_Int Channel;
+    /// 0 ("Off": the played notes pass through) or the channel 1..16 the arpeggiator plays on.
+    ZeValueParameter_IntOff Channel;
     ZeValueParameter_Int Bank;
     ZeDoubleParameter Tempo{ZeDoubleLaw::Plain};
     ZeSwitchParameter Hold;

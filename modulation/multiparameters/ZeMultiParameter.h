@@ -241,8 +241,8 @@ public:
     ZeSwitchParameter Enabled;
     ZeSwitchParameter Visible;
     ZeMultiParameterValue Value{*this};
-    ZeDoubleParameter Speed{ZeDoubleLaw::Plain};
-    ZeDoubleParameter SwitchTime{ZeDoubleLaw::Plain};
+    ZeValueParameter_SquareTime Speed;
+    ZeValueParameter_SquareTime SwitchTime;
     ZeValueParameter_IntOff StepCount;
     ZeString Name;
     ZeString Group;

@@ -1442,6 +1442,10 @@ public:
     bool m_takesMIDI = false;
     /// True while the plug-in sleeps on silence (shown by the sleep indicator).
     bool m_sleepingShown = false;
+    /// The plug-in can run its rate and phase in step with other processors of a host's group.
+    bool m_supportsPhaseSynchronisation = false;
+    /// The synchronisation group a hosting plug-in put this one in (0..3), or -1 for none.
+    int32_t SynchronizePhaseIndex = -1;
 
     /// The compact editor's caption tools: each asks for files, then runs OnProcessAudioFiles ("WAV",
     /// 0), OnAnalyseAndProcessAudioFiles ("WAV+", 1) or OnGenerateImpulseResponse ("IR", 2). Handed

@@ -151,6 +151,10 @@ bool TakesValuesPlainly(const ZeParameter& parameter)
     return parameter->HasPlainLaw() ? &parameter->GetDoubleBinding() : nullptr;
 }
 
+/// SetParameterValue's steps for a parameter of the plain floating law, in the copy of the
+/// processor's tier (defined with the tiers below).
+void SetPlainValueNow(ZeParameter& parameter, ZeValueBindingDouble& plain, double value);
+
 } // namespace
 
 void ZeAudioPluginBase::SetParameterValue(int32_t index, double value)
@@ -163,15 +167,7 @@ void ZeAudioPluginBase::SetParameterValue(int32_t index, double value)
     // called directly: the MIDI controllers write hundreds of values a block on the audio thread.
     if (ZeValueBindingDouble* plain = PlainHostBinding(*record))
     {
-        const bool changed = plain->SetNormalizedPlain(value);
-        parameter->PostChangeEvent();
-        if (!changed)
-            return;
-        // ApplyNormalizedValue of the value's position: the value written again from the position
-        // (a round trip that may move it by a rounding step) and validated, then the base's apply.
-        const double position = plain->GetNormalizedPlain();
-        plain->SetValuePlain(plain->ZeValueBindingNumeric<double>::NormalizedToValue(position));
-        parameter->ApplyBaseNormalizedValue(position);
+        SetPlainValueNow(*parameter, *plain, value);
         return;
     }
     if (parameter->SetNormalizedValue(value))
@@ -358,6 +354,41 @@ namespace
 inline bool WideTier() noexcept
 {
     return ze::detail::ActiveKernelTier() >= KernelTier::AVX2;
+}
+
+/// SetNormalizedValue and ApplyNormalizedValue of a plain floating parameter, called directly.
+[[gnu::always_inline]] inline void SetPlainValueSteps(ZeParameter& parameter, ZeValueBindingDouble& plain, double value)
+{
+    const bool changed = plain.SetNormalizedPlain(value);
+    parameter.PostChangeEvent();
+    if (!changed)
+        return;
+    // ApplyNormalizedValue of the value's position: the value written again from the position
+    // (a round trip that may move it by a rounding step) and validated, then the base's apply.
+    const double position = plain.GetNormalizedPlain();
+    plain.SetValuePlain(plain.ZeValueBindingNumeric<double>::NormalizedToValue(position));
+    parameter.ApplyBaseNormalizedValue(position);
+}
+
+// The MIDI controllers write hundreds of values a block: the fused multiply-adds of the steps
+// inline at the AVX2 tier instead of calls to std::fma (the same bits either way).
+[[gnu::target("fma"), gnu::noinline]] void SetPlainValueFused(ZeParameter& parameter, ZeValueBindingDouble& plain,
+                                                              double value)
+{
+    SetPlainValueSteps(parameter, plain, value);
+}
+
+[[gnu::noinline]] void SetPlainValueBase(ZeParameter& parameter, ZeValueBindingDouble& plain, double value)
+{
+    SetPlainValueSteps(parameter, plain, value);
+}
+
+void SetPlainValueNow(ZeParameter& parameter, ZeValueBindingDouble& plain, double value)
+{
+    if (WideTier())
+        SetPlainValueFused(parameter, plain, value);
+    else
+        SetPlainValueBase(parameter, plain, value);
 }
 
 /// The bits of 1.0: a double whose bits, read as an unsigned number, are at most these is a

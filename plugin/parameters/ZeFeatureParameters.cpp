@@ -147,6 +147,11 @@ ZeString ZeValueParameter_LinkValue::GetValueTextAt(double position)
     return TextAt(position);
 }
 
+ZeValueParameter_Decibel2::ZeValueParameter_Decibel2()
+{
+    SetReferencePosition(0.0);
+}
+
 ZeValueParameter_IntOff::ZeValueParameter_IntOff()
 {
     SetIntBinding(

@@ -1,6 +1,6 @@
 // The value parameters that the feature objects embed (multiparameters, links, MIDI controllers,
-// the arpeggiator, modulators, voice sources): quartic, square-law time, panning, +/-12, link value
-// and integer-with-"Off" kinds, and the MIDI channel binding. The filter frequencies are
+// the arpeggiator, modulators, voice sources): quartic, square-law time, panning, +/-12, decibel
+// levels, link value and integer-with-"Off" kinds, and the MIDI channel binding. The filter frequencies are
 // ZeFrequencyParameter's.
 #pragma once
 
@@ -40,6 +40,14 @@ class ZeValueParameter_PlusMinus12 : public ZeDoubleParameter
 {
 public:
     ZeValueParameter_PlusMinus12();
+};
+
+/// The decibel parameter (-24..24 dB, "{+0.2} dB", the decibel gain ramp) whose knob draws its arc
+/// from the left end: for level ranges such as a follower's minimum and maximum.
+class ZeValueParameter_Decibel2 : public ZeDecibelParameter
+{
+public:
+    ZeValueParameter_Decibel2();
 };
 
 /// 0..1 whose texts are those of a linked parameter of a plug-in (the host parameter at an index

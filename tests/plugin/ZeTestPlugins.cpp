@@ -371,6 +371,15 @@ void RegisterTestPlugins(ZePluginFactoryRegistry& registry)
                                                   1.0);
                           return plugin;
                       });
+    // The instrument with an arpeggiator and its "Arp" button in the toolbar.
+    registry.Register(ZeString("SineArpTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+                      {
+                          auto* plugin = new ZeSineTestPlugin();
+                          plugin->m_hasArpeggiator = true;
+                          plugin->m_showArpButton = true;
+                          return plugin;
+                      });
     registry.Register(ZeString("CopyTest"),
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeCopyTestPlugin(); });
     registry.Register(ZeString("DelayTest"),

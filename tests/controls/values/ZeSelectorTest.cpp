@@ -77,6 +77,22 @@ TEST(ZeSelector, ABindingOfThreeChoicesShowsThemAndAClickSelectsTheFirst)
     EXPECT_EQ(w.changes, 1);
 }
 
+// A selector over an integer range without cells (nothing filled from the binding) keeps its
+// selection at 0 and lays itself out once: the binding's own index is no reason to do it again.
+TEST(ZeSelector, AnIntegerRangeWithoutCellsLaysItselfOutOnce)
+{
+    StyledScope scope;
+    int32_t value = 4;
+    SelectorWindow w(scope, new ZeValueBindingInt(ZeValueRef<int32_t>(&value), 1, 15), true, false);
+    ASSERT_EQ(w.selector->GetItemCount(), 0);
+    (new ZeSideLayout(w.window.get(), 2))->AddControl(w.selector);
+    w.window->LayoutWindow();
+    ASSERT_TRUE(w.window->flags.layoutLive);
+    w.selector->RequestRepaint();
+    EXPECT_EQ(w.selector->GetSelection(), 0);
+    EXPECT_EQ(value, 4) << "the binding keeps its value";
+}
+
 TEST(ZeSelector, TheSelectionIsClampedUnlessFreeValuesAreAllowed)
 {
     StyledScope scope;

@@ -16,6 +16,7 @@
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "graphics/ZeBitmap.h"
+#include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
@@ -765,6 +766,37 @@ TEST(ZeFileDialogsTest, FilePathSelectorStepsWrapInTheFolder)
     selector->baseFolder = tree.Path();
     selector->ApplyChosenPath(FileDialogsZ((tree.root / "a10" / "k.wav").string()));
     EXPECT_EQ(FileDialogsU(selector->GetPath()), "a10/k.wav");
+}
+
+// Paths are case-sensitive: the path line shows them as they are spelled, never in the style's
+// capitals, so "/tmp/abc" and "/TMP/ABC" look different (the pictures go to the test output).
+TEST(ZeFileDialogsTest, ThePathLineShowsAPathAsItIsSpelled)
+{
+    StyledScope scope;
+    auto window = scope.MakeWindow("w");
+    window->style = scope.style.get();
+    scope.system.CreateNativeWindow(window.get());
+    auto* paths = new ZePathSelector(window.get(), FileDialogsZ("folder"), ZeString());
+    paths->minimalClientSize.width = 300;
+    (new ZeSideLayout(window.get(), 2))->AddControl(paths);
+    window->LayoutWindow();
+    const auto shot = [&](const char* path, const char* name)
+    {
+        paths->SetPath(FileDialogsZ(path));
+        window->Invalidate();
+        scope.system.Frame(window.get());
+        const ZeBitmap* back = scope.system.GetBackBuffer(window.get());
+        EXPECT_NE(back, nullptr);
+        if (back == nullptr)
+            return std::vector<uint32_t>();
+        const_cast<ZeBitmap*>(back)->SavePNGFile(FileDialogsZ(controlstest::OutputPath(name)));
+        const uint32_t* first = const_cast<ZeBitmap*>(back)->GetPixels();
+        return std::vector<uint32_t>(first, first + back->GetWidth() * back->GetHeight());
+    };
+    const std::vector<uint32_t> lower = shot("/tmp/abc", "PathSelectorLower.png");
+    const std::vector<uint32_t> upper = shot("/TMP/ABC", "PathSelectorUpper.png");
+    ASSERT_FALSE(lower.empty());
+    EXPECT_NE(lower, upper);
 }
 
 TEST(ZeFileDialogsTest, PathSelectorAndFileNameFieldKeepWhatWasChosen)

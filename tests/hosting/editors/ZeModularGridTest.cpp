@@ -11,6 +11,7 @@
 #include "controls/lists/ZeListModel.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZeTabSet.h"
+#include "controls/values/ZeSelector.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/windowing/ZeClipboard.h"
@@ -828,6 +829,72 @@ TEST(ZeModularProcessorSettingsTest, SelectionsWriteTheModuleAndFireTheChange)
     window.SetOutputCount(2);
     EXPECT_EQ(module->OutputCount, 3);
     EXPECT_EQ(changes, 3);
+}
+
+// A hosted plug-in that synchronises its phase gets the "Group" panel (never in the voiced mode):
+// the selector shows its group + 1, a choice sets the group, and the module's settings keep it.
+TEST(ZeModularProcessorSettingsTest, TheSyncGroupOfAHostedPluginThatSynchronisesItsPhase)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    auto* module = e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    {
+        ZeModularProcessorSettings window(e.modular, *module);
+        EXPECT_EQ(window.FindControl(ZeString("Synchronize phases")), nullptr) << "the gain has no phase";
+    }
+    ZeAudioPlugin& hosted = module->GetPlugin();
+    hosted.m_supportsPhaseSynchronisation = true;
+    hosted.SynchronizePhaseIndex = 1;
+    e.modular.m_inactiveInstance = true;
+    {
+        ZeModularProcessorSettings window(e.modular, *module);
+        EXPECT_EQ(window.FindControl(ZeString("Synchronize phases")), nullptr) << "voiced mode";
+    }
+    e.modular.m_inactiveInstance = false;
+    ZeModularProcessorSettings window(e.modular, *module);
+    ZeControl* panel = window.FindControl(ZeString("Synchronize phases"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->caption.ToUTF8(), "Synchronize rate & phase");
+    auto* group = dynamic_cast<ZeSelector*>(panel->FindControl(ZeString("Group")));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetItemCount(), 5) << "none, then Group 1 to Group 4";
+    EXPECT_EQ(group->GetSelection(), 2);
+    // The picture, for the eye.
+    window.ShowAtCursor();
+    window.LayoutWindow();
+    scope.system->Frame(&window);
+    ZeBitmap* picture = scope.system->GetBackBuffer(&window);
+    ASSERT_NE(picture, nullptr);
+    picture->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("module-settings-sync.png")));
+    int32_t changes = 0;
+    ZeEventReceiver receiver;
+    window.ChangeEvent.AddHandler(&receiver, [&](ZeControlEventArgs&) { ++changes; });
+    window.SetSyncGroup(4);
+    EXPECT_EQ(hosted.SynchronizePhaseIndex, 3);
+    window.SetSyncGroup(0);
+    EXPECT_EQ(hosted.SynchronizePhaseIndex, -1) << "none";
+    EXPECT_EQ(changes, 2);
+    const auto stored = [&]
+    {
+        ZeXMLElement element;
+        ZeStoreContext context;
+        context.flags = ZeStoreContext::kSaving;
+        context.element = &element;
+        module->StoreModule(context);
+        return element.GetAttributeString(ZeHashedString(ZeString("SynchronizePhaseIndex")), ZeString()).ToUTF8();
+    };
+    EXPECT_EQ(stored(), "") << "none is not written";
+    window.SetSyncGroup(3);
+    EXPECT_EQ(stored(), "2");
+    GridEditor target;
+    ZeClipboard::SetText(ClipboardTextOf(*module));
+    target.Press(ZeControlMessage::LeftDown, 2, 4);
+    target.grid->OnBrowserChoice(ZeProcessorBrowser::kPasteChoice);
+    target.Press(ZeControlMessage::LeftUp, 2, 4);
+    ZeAudioPluginModular::Module* pasted = target.modular.GetModuleAt(2, 4);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->GetPlugin().SynchronizePhaseIndex, 2);
+    window.Finish(ZeModularProcessorSettings::kClose);
 }
 
 TEST(ZeModularProcessorSettingsTest, RenameCopyAndTheButtonsThatEndTheWindow)

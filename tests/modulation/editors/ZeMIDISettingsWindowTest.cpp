@@ -8,6 +8,7 @@
 #include "controls/ZeCheckGrid.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZeTabSet.h"
+#include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
 #include "core/ZeEvent.h"
 #include "drawing/ZeContent.h"
@@ -244,6 +245,33 @@ TEST(ZeMIDISettingsWindowTest, ControllersPagePicture)
     delete window;
 }
 
+// At a narrow width (792 pixels) the selected controller's details stand beside the list, never
+// over it (the picture goes to the test output).
+TEST(ZeMIDISettingsWindowTest, TheDetailsStayBesideTheListAtANarrowWidth)
+{
+    controlstest::StyledScope scope;
+    Rig rig(4);
+    // A screen of 800 pixels leaves the window 792.
+    scope.system.workArea = ZeRect{0, 0, 791, 799};
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, false);
+    graphstest::ShowHeadless(scope, *window);
+    ASSERT_EQ(window->GetWindowRect().GetWidth(), 792);
+    window->Invalidate();
+    scope.system.Frame(window);
+    scope.system.GetBackBuffer(window)->SavePNGFile(
+        ZeString::FromUTF8(controlstest::OutputPath("midi-settings-792.png")));
+    ZeControl* rows = Detail(*window, "ControllerRows");
+    ZeControl* details = Detail(*window, "ControllerDetails");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_NE(details, nullptr);
+    const ZeRect list = rows->GetWindowRect();
+    const ZeRect detail = details->GetWindowRect();
+    EXPECT_LT(list.x2, detail.x1) << "list " << list.x1 << ".." << list.x2 << ", details " << detail.x1 << ".."
+                                  << detail.x2;
+    EXPECT_LE(detail.x2, window->GetWindowRect().x2);
+    delete window;
+}
+
 TEST(ZeMIDISettingsWindowTest, ControllerPresetsStoreTheControllersAndLoadAsOneUndoStep)
 {
     controlstest::StyledScope scope;
@@ -306,6 +334,14 @@ TEST(ZeMIDISettingsWindowTest, TheChannelsPageEditsTheMaskAndTheMPEZone)
     mask->ApplyMouse(ZeGridCell{2, 0}, true);
     EXPECT_EQ(rig.plugin->m_channelMask, ~(1 << 2)) << "a click toggles channel 3 off";
     EXPECT_FALSE(Detail(*window, "MPEChannelMask")->flags.enabled) << "the MPE mask only shows";
+    // The zone's two cells and the fifteen member counts.
+    auto* zone = dynamic_cast<ZeSelector*>(Detail(*window, "MPEzone"));
+    ASSERT_NE(zone, nullptr);
+    ASSERT_EQ(zone->GetItemCount(), 2);
+    EXPECT_EQ(zone->GetItemContent(1).GetText().ToUTF8(), "Upper");
+    auto* members = dynamic_cast<ZeSelector*>(Detail(*window, "MPEChannelCount"));
+    ASSERT_NE(members, nullptr);
+    EXPECT_EQ(members->GetItemCount(), 15);
 
     rig.plugin->m_enableMPE = true;
     rig.plugin->m_mpeZoneActive = 1;

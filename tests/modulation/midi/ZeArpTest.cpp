@@ -465,6 +465,13 @@ TEST(ZeArpTest, HoldTogglesKeysOnNoteOnsOnly)
 
 TEST(ZeArpTest, WithChannelOffPlayedNotesReachOnlyTheArpeggiator)
 {
+    {
+        ArpRig rig;
+        rig.arp->Channel.SetValue(0);
+        EXPECT_EQ(rig.arp->Channel.GetValueText().ToUTF8(), "Off") << "the minimum reads Off";
+        rig.arp->Channel.SetValue(3);
+        EXPECT_EQ(rig.arp->Channel.GetValueText().ToUTF8(), "3");
+    }
     for (const int32_t channel : {0, 3})
     {
         SCOPED_TRACE(channel);

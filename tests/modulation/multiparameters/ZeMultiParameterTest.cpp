@@ -4,6 +4,7 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 
 #include "core/ZeGlobalDefaults.h"
+#include "core/text/ZeValueText.h"
 #include "drawing/ZeContent.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
@@ -106,6 +107,20 @@ TEST(ZeMultiParameterTest, SpeedMovesTheCurrentValueBlockByBlock)
         EXPECT_NEAR(m.GetCurrentValue(), 0.005 * block, 1e-9) << block;
         EXPECT_NEAR(g.Target(0), 0.005 * block, 1e-9) << block;
     }
+}
+
+// Speed (0..10 s) and switch time (0..60 s) are square-law times shown in milliseconds.
+TEST(ZeMultiParameterTest, SpeedAndSwitchTimeAreSquareLawTimes)
+{
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    EXPECT_DOUBLE_EQ(m.Speed.GetMaximum(), 10.0);
+    EXPECT_DOUBLE_EQ(m.SwitchTime.GetMaximum(), 60.0);
+    m.Speed.SetValue(2.5);
+    EXPECT_DOUBLE_EQ(m.Speed.GetNormalisedValue(), 0.5);
+    EXPECT_EQ(m.Speed.GetValueText(), FormatMilliseconds(2.5));
+    m.SwitchTime.SetValue(15.0);
+    EXPECT_DOUBLE_EQ(m.SwitchTime.GetNormalisedValue(), 0.5);
 }
 
 TEST(ZeMultiParameterTest, StepCountsRoundHalvesToEven)

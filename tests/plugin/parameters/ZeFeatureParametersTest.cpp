@@ -6,6 +6,7 @@
 #include "core/text/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/parameters/ZeTabParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,38 @@ TEST(ZeFeatureParametersTest, FloatingKindsReadAndTypeAsTheirUnits)
     EXPECT_TRUE(pan.GetBinding()->SetText(ZeString("25")));
     EXPECT_NEAR(pan.GetValue(), 0.25, 1e-12) << "typed numbers are percent";
     EXPECT_DOUBLE_EQ(pan.GetDoubleBinding().GetCenterNormalized(), 0.5);
+
+    // The level decibels read and type as the decibel parameter; only their arc starts at the left.
+    ZeValueParameter_Decibel2 level;
+    ZeDecibelParameter decibel;
+    EXPECT_DOUBLE_EQ(level.GetMinimum(), -24.0);
+    EXPECT_DOUBLE_EQ(level.GetMaximum(), 24.0);
+    level.SetValue(-6.0);
+    decibel.SetValue(-6.0);
+    EXPECT_EQ(Utf8(level.GetValueText()), "-6.00 dB");
+    EXPECT_EQ(level.GetValueText(), decibel.GetValueText());
+    EXPECT_TRUE(level.GetBinding()->SetText(ZeString("3 dB")));
+    EXPECT_NEAR(level.GetValue(), 3.0, 1e-12);
+    EXPECT_DOUBLE_EQ(level.GetDoubleBinding().GetCenterNormalized(), 0.0) << "the arc starts at the left";
+    EXPECT_DOUBLE_EQ(decibel.GetDoubleBinding().GetCenterNormalized(), 0.5);
+}
+
+// The on/off, group and tab parameters the voice sources embed start off, without a preset
+// manager, on the first tab.
+TEST(ZeFeatureParametersTest, SwitchGroupAndTabParametersStartEmpty)
+{
+    ZeSwitchParameter on;
+    EXPECT_EQ(on.GetKind(), 4);
+    EXPECT_FALSE(on.IsOn());
+    EXPECT_DOUBLE_EQ(on.GetNormalisedValue(), 0.0);
+    ZeGroupParameter group;
+    EXPECT_EQ(group.GetKind(), 7);
+    EXPECT_FALSE(group.IsOn());
+    EXPECT_EQ(group.GetPresetManager(), nullptr);
+    ZeTabParameter tab;
+    EXPECT_EQ(tab.GetKind(), 8);
+    EXPECT_EQ(tab.SelectedTab, 0);
+    EXPECT_EQ(tab.TabSet, nullptr);
 }
 
 TEST(ZeFeatureParametersTest, IntegerFormsReadOffSignsAndNotes)

@@ -669,6 +669,42 @@ TEST(ZeEditE2E, TheMIDISettingsWindowLearnsAControlChangeFromTheInbox)
     EXPECT_NE(text.find("Controller=\"74\""), std::string::npos) << text;
 }
 
+// The "Arp" button in the toolbar of the test instrument with an arpeggiator.
+constexpr int kArpButtonX = 1192;
+constexpr int kArpButtonY = 350;
+
+// The toolbar's "Arp" button opens the arpeggiator window: its picture is compared with the
+// stored one.
+TEST(ZeEditE2E, TheArpButtonOpensTheArpeggiatorWindow)
+{
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {"--plugin", "SineArpTest", "--toolbar", "open"});
+    const std::string window = run.WaitForWindow("SineArpTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect box;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-arp-editor.png")));
+    std::string error;
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, kArpButtonX, kArpButtonY) + " sleep 0.2 click 1", &error)) << error;
+    const std::string arp = run.WaitForWindow("Arpeggiator");
+    ASSERT_FALSE(arp.empty()) << run.why;
+    ZeE2EShell("xdotool windowmove " + arp + " 0 0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect arpBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(arp, arpBox));
+    EXPECT_EQ(ZeE2ECompareWithStored(Shot(arpBox), ZE_TEST_DATA_DIR "/tools/EditArpeggiator.png",
+                                     "e2e-edit-arpeggiator.png", kTolerance),
+              0)
+        << "see e2e-edit-arpeggiator-diff.png";
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(arp)));
+    ASSERT_TRUE(WaitUntilGone(arp)) << "the arpeggiator window stayed";
+    EXPECT_EQ(run.Close(window), 0);
+}
+
 namespace
 {
 // The first modulator's button in the editor's utilities panel, the modulator window's "+", and in
