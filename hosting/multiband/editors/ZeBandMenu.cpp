@@ -6,7 +6,6 @@
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
-#include "core/files/ZeFileTypeFilterList.h"
 #include "core/text/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
@@ -16,6 +15,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/multiband/ZeAudioPluginMB.h"
+#include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
 #include "hosting/multiband/editors/ZeAnalyzerView.h"
 #include "hosting/multiband/editors/ZeBandGraph.h"
 #include "hosting/multiband/editors/ZeValueToColor.h"
@@ -272,21 +272,8 @@ void ZeAudioPluginMB::CopyCrossoverAnalysis(ZeControl* clicked)
 void ZeAudioPluginMB::SaveCrossoverAnalysisAsCSV(ZeControl* owner)
 {
     float curve[ZeSpectrumAnalyzer::kPoints];
-    if (!GetCrossoverCurve(curve))
-        return;
-    ZeFileTypeFilterList filters;
-    filters.Add(Text("CSV files"), Text("csv"));
-    ZeString path;
-    if (!ZeSelectFile(owner, Text("SaveAnalysisAsCSV"), true, Text("Save analysis as CSV"), &filters, ZeString(), path))
-        return;
-    try
-    {
-        ZeSpectralAnalyzer::WriteAnalysisCSV(path, curve);
-    }
-    catch (const ZeException& e)
-    {
-        ShowErrorBox(owner, ZeContentPtr(e.GetMessage(), 0), ZeString());
-    }
+    if (GetCrossoverCurve(curve))
+        ZeSaveAnalysisAsCSV(owner, curve);
 }
 
 // [SECTION] the window -------------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 // The plug-in classes come before the editor scope that names them.
 #include "tests/hosting/editors/ZeHostEditorScope.h"
