@@ -317,6 +317,9 @@ public:
     ZeString GetMetersHelp() override;
     /// Shows the meters of the bands in use and hides the others.
     void ShowBandMeters();
+    /// The settings window with the multiband panel "Dry/Wet affects..."
+    /// (hosting/multiband/editors/ZeMultibandSettingsPanel.cpp).
+    ZeControl* CreateSettingsPanel(ZeControl* parent) override;
     /// The band's peak meter (null without meters panel or before it was built).
     ZeMeterSlot* GetBandMeter(int32_t band) const noexcept;
     /// Pulls the analyzer's newest spectrum into the band graph view (GUI thread).

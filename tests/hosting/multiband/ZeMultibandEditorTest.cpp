@@ -4,6 +4,7 @@
 // panels with Prev and Next, the global comparison switches, and pictures of the band graph and of
 // the analyzer curve behind it.
 #include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
@@ -14,6 +15,7 @@
 #include "hosting/multiband/editors/ZeAnalyzerView.h"
 #include "hosting/multiband/editors/ZeBandGraph.h"
 #include "hosting/multiband/editors/ZeBandMenu.h"
+#include "hosting/multiband/editors/ZeMultibandSettingsPanel.h"
 #include "hosting/multiband/editors/ZeValueToColor.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
@@ -692,4 +694,68 @@ TEST(ZeMultibandEditorTest, TheCrossoverControlsFollowTheType)
             EXPECT_EQ(menu.GetCrossoverControl(i)->flags.enabled, c.enabled[i]) << i;
         }
     }
+}
+
+namespace
+{
+bool HasAttributeAnywhere(const ZeXMLElement& element, const char* name)
+{
+    if (const_cast<ZeXMLElement&>(element).HasAttribute(ZeHashedString(ZeString::FromUTF8(name))))
+        return true;
+    for (const ZeXMLElement* sub = element.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
+        if (HasAttributeAnywhere(*sub, name))
+            return true;
+    return false;
+}
+} // namespace
+
+TEST(ZeMultibandEditorTest, TheSettingsWindowChoosesWhatDryWetBlends)
+{
+    MBEditor e;
+    e.mb.OpenPluginSettingsWindow();
+    auto* window = dynamic_cast<ZeMultibandSettingsPanel*>(e.mb.GetPluginSettingsWindow());
+    ASSERT_NE(window, nullptr) << "the multiband plug-in's own settings window";
+    ZePanel* panel = window->GetDryWetPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetCaption().ToUTF8(), "Dry/Wet affects...");
+    if (e.scope.system->GetBackBuffer(window) == nullptr)
+        e.scope.system->CreateNativeWindow(window);
+    window->LayoutWindow();
+    e.scope.system->Frame(window);
+    ASSERT_NE(e.scope.system->GetBackBuffer(window), nullptr);
+    e.scope.system->GetBackBuffer(window)->SavePNGFile(
+        ZeString::FromUTF8(controlstest::OutputPath("mb-settings-window.png")));
+    struct Case
+    {
+        const char* caption;
+        bool ZeAudioPluginMB::*flag;
+        uint8_t shown;
+    };
+    const Case cases[] = {{"Band gain", &ZeAudioPluginMB::DryWetAffectsInputGain, 1},
+                          {"Band panorama", &ZeAudioPluginMB::DryWetAffectsInputPan, 1},
+                          {"Global input gain", &ZeAudioPluginMB::MBDryWetAffectsInputGain, 0},
+                          {"Global output gain", &ZeAudioPluginMB::MBDryWetAffectsOutputGain, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.caption);
+        auto* box = dynamic_cast<ZeCheckBox*>(Find(panel, c.caption));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetState(), c.shown) << "the defaults of a new plug-in";
+        EXPECT_FALSE(box->help.IsEmpty());
+        box->Toggle();
+        EXPECT_EQ(e.mb.*c.flag, c.shown == 0) << "the box writes its switch";
+    }
+
+    // The global input gain is stored only while it differs from the class default.
+    const auto saved = [&]
+    {
+        ZeXMLElement root(ZeString("state"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &root};
+        e.mb.StoreSettingsFull(save);
+        return HasAttributeAnywhere(root, "MBDryWetAffectsInputGain");
+    };
+    EXPECT_TRUE(saved());
+    dynamic_cast<ZeCheckBox*>(Find(panel, "Global input gain"))->Toggle();
+    EXPECT_FALSE(saved());
+    e.mb.DeleteSettingsWindow();
 }
