@@ -326,6 +326,9 @@ public:
     void RefreshBandGraphView();
     /// Hands CrossoverAnalyzer's settings to the engine and prepares it for the plug-in's rate.
     void SetupCrossoverAnalysis();
+    /// Opens the crossover analyzer's settings window over the owner's window (closing an open one;
+    /// the editor's teardown closes it).
+    void OpenCrossoverAnalyzerSettings(ZeControl* owner);
 
     // ---- band menu actions (hosting/multiband/editors/ZeBandMenu.cpp) ----
     void ToggleExpandBand(int32_t band);

@@ -153,6 +153,12 @@ ZeAnalyzerSettingsWindow* ZeAnalyzerSettingsWindow::Open(ZeControl* owner, ZeSpe
     return window;
 }
 
+void ZeAnalyzerSettingsWindow::AdoptTarget(std::unique_ptr<ZeAnalyzerSettingsTarget> target)
+{
+    m_ownedTarget = std::move(target);
+    m_target = m_ownedTarget.get();
+}
+
 ZeAnalyzerSettingsWindow::~ZeAnalyzerSettingsWindow()
 {
     if (m_prefilterEditor != nullptr)
@@ -725,17 +731,17 @@ void ZeAnalyzerSettingsWindow::BuildPrefilteringPage()
 
 // [SECTION] reactions -------------------------------------------------------------------------------
 
-void ZeAnalyzerSettingsWindow::RunSetup(bool rebuild)
+void ZeAnalyzerSettingsWindow::RunSetup(ZeAnalyzerSetup kind)
 {
     if (m_target != nullptr)
-        m_target->SetupAnalysis(rebuild);
+        m_target->SetupAnalysis(kind);
 }
 
 void ZeAnalyzerSettingsWindow::OnAnalyzerEnableChanged()
 {
     if (m_target != nullptr)
         m_target->ApplyGraphSettings();
-    RunSetup(true);
+    RunSetup(ZeAnalyzerSetup::Apply);
     Invalidate();
 }
 
@@ -754,22 +760,22 @@ void ZeAnalyzerSettingsWindow::OnAnalyzerViewRangeChanged()
 
 void ZeAnalyzerSettingsWindow::OnAnalyzerSetupChanged()
 {
-    RunSetup(true);
+    RunSetup(ZeAnalyzerSetup::Apply);
 }
 
 void ZeAnalyzerSettingsWindow::OnAnalyzerTuningChanged()
 {
-    RunSetup(false);
+    RunSetup(ZeAnalyzerSetup::Tuning);
 }
 
 void ZeAnalyzerSettingsWindow::OnAnalyzerFFTChanged()
 {
-    RunSetup(true);
+    RunSetup(ZeAnalyzerSetup::NewFFTSize);
 }
 
 void ZeAnalyzerSettingsWindow::OnAnalyzerPrefilterChanged()
 {
-    RunSetup(false);
+    RunSetup(ZeAnalyzerSetup::Prefilter);
 }
 
 void ZeAnalyzerSettingsWindow::OnAnalyzerSmoothnessChanged()
@@ -823,7 +829,7 @@ void ZeAnalyzerSettingsWindow::OnCopyAnalysis(int32_t graph, bool ctrl)
 void ZeAnalyzerSettingsWindow::OnPasteAnalysis()
 {
     m_analyzer->PasteSpectrum();
-    RunSetup(false);
+    RunSetup(ZeAnalyzerSetup::Tuning);
     if (m_target != nullptr)
         m_target->ApplyGraphSettings();
     Invalidate();
@@ -876,10 +882,10 @@ void ZeAnalyzerSettingsWindow::AfterLoad(bool settings)
             m_colorMap->RefreshButtons();
         if (m_target != nullptr)
             m_target->ApplyGraphSettings();
-        RunSetup(true);
+        RunSetup(ZeAnalyzerSetup::Apply);
     }
     else
-        RunSetup(false);
+        RunSetup(ZeAnalyzerSetup::Prefilter);
     Invalidate();
     ZeControlEventArgs args;
     args.control = this;

@@ -18,6 +18,20 @@ class ZeSpectralAnalyzer;
 class ZeValueToColor;
 struct ZeAnalyzerGraphStyle;
 
+/// The forms of analysis set-up that the settings ask for after a change.
+enum class ZeAnalyzerSetup : uint8_t
+{
+    /// Set up again at the current FFT size without pushing the processing settings (averaging,
+    /// decay, channel mode...) to the channel states: a re-tuning.
+    Tuning,
+    /// Set up again at the current FFT size with the processing settings applied.
+    Apply,
+    /// Set up at the FFT size of the settings (also when the analysis keeps a fixed size), applied.
+    NewFFTSize,
+    /// Set up at the FFT size of the settings without applying: the prefiltering changed.
+    Prefilter,
+};
+
 /// What the settings window asks of whoever runs the analysis behind the settings (the plug-in
 /// that owns the analyzer and its views). All calls come on the GUI thread.
 class ZeAnalyzerSettingsTarget
@@ -27,9 +41,9 @@ public:
     /// The views take the graph settings (looks, opacities, the level range) and repaint.
     virtual void ApplyGraphSettings() = 0;
     virtual void RepaintViews() = 0;
-    /// Runs the analysis set-up at the current sample rate (nothing below 1 Hz); rebuild false keeps
-    /// the graph analysers and only re-tunes them. The target takes the analyzer's lock itself.
-    virtual void SetupAnalysis(bool rebuild) = 0;
+    /// Runs the analysis set-up of that form at the current sample rate (nothing below 1 Hz). The
+    /// target takes the analyzer's lock itself.
+    virtual void SetupAnalysis(ZeAnalyzerSetup kind) = 0;
     /// Hands TimeResolution to the analysis; called under the analyzer's lock.
     virtual void ApplyTimeResolution() = 0;
     /// Clears averages, maxima and graph states; called under the analyzer's lock.
@@ -79,7 +93,10 @@ public:
     /// The clipboard's analysis becomes the comparison curve.
     void OnPasteAnalysis();
 
+    /// Hands the window a target it owns from now on (for owners that make one per window).
+    void AdoptTarget(std::unique_ptr<ZeAnalyzerSettingsTarget> target);
     ZeSpectralAnalyzer* GetAnalyzer() const noexcept { return m_analyzer; }
+    ZeAnalyzerSettingsTarget* GetTarget() const noexcept { return m_target; }
     ZeControl* GetTabSet() const noexcept { return m_tabs; }
     ZeControl* GetSourceSelector() const noexcept { return m_sourceSelector; }
     ZePanel* GetGraphPanel(int32_t i) const noexcept { return i >= 0 && i < 5 ? m_graphPanels[i] : nullptr; }
@@ -133,10 +150,11 @@ private:
     /// After a preset load: colour buttons and map editor take the analyzer's colours again, the
     /// looks go to the views, the set-up runs, the window repaints and posts its change event.
     void AfterLoad(bool settings);
-    void RunSetup(bool rebuild);
+    void RunSetup(ZeAnalyzerSetup kind);
 
     ZeSpectralAnalyzer* m_analyzer;
     ZeAnalyzerSettingsTarget* m_target;
+    std::unique_ptr<ZeAnalyzerSettingsTarget> m_ownedTarget;
     bool m_fullSettings;
     ZeControl* m_tabs = nullptr;
     ZePanel* m_pages = nullptr;

@@ -35,13 +35,24 @@ struct CountingTarget final : ZeAnalyzerSettingsTarget
 {
     int32_t graphSettings = 0;
     int32_t repaints = 0;
-    int32_t setups = 0;
-    int32_t tunings = 0;
+    int32_t setups = 0;    // applied set-ups at the current FFT size
+    int32_t tunings = 0;   // set-ups without applying
+    int32_t fftSetups = 0; // set-ups at the settings' FFT size
+    int32_t prefilters = 0;
     int32_t timeResolutions = 0;
     int32_t resets = 0;
     void ApplyGraphSettings() override { ++graphSettings; }
     void RepaintViews() override { ++repaints; }
-    void SetupAnalysis(bool rebuild) override { ++(rebuild ? setups : tunings); }
+    void SetupAnalysis(ZeAnalyzerSetup kind) override
+    {
+        switch (kind)
+        {
+        case ZeAnalyzerSetup::Tuning: ++tunings; break;
+        case ZeAnalyzerSetup::Apply: ++setups; break;
+        case ZeAnalyzerSetup::NewFFTSize: ++fftSetups; break;
+        case ZeAnalyzerSetup::Prefilter: ++prefilters; break;
+        }
+    }
     void ApplyTimeResolution() override { ++timeResolutions; }
     void ResetAnalysis() override { ++resets; }
     bool GetGraphCurve(int32_t graph, float* curve) override
@@ -188,7 +199,7 @@ TEST(ZeAnalyzerSettingsWindowTest, EachControlRunsItsReaction)
 
     s.Change("FFTSize", 1.0);
     EXPECT_EQ(s.analyzer.FFTSizePow, 18) << "the switcher steps powers of two";
-    EXPECT_EQ(t.setups, 1);
+    EXPECT_EQ(t.fftSetups, 1) << "a new FFT size sets up at the settings' size";
     s.Change("Slope", 0.0);
     EXPECT_DOUBLE_EQ(s.analyzer.Slope, -9.0);
     EXPECT_EQ(t.tunings, 1) << "a tuning keeps the graph analysers";
@@ -202,7 +213,10 @@ TEST(ZeAnalyzerSettingsWindowTest, EachControlRunsItsReaction)
     EXPECT_EQ(t.tunings, 2);
     s.Change("ChannelMode", 1.0);
     EXPECT_EQ(s.analyzer.AnalyzerChannelMode, 3);
-    EXPECT_EQ(t.setups, 2);
+    EXPECT_EQ(t.setups, 1) << "the channel mode goes to the channel states";
+    s.Change("Depth", 0.5);
+    EXPECT_DOUBLE_EQ(s.analyzer.PrefilterDepth, 0.5);
+    EXPECT_EQ(t.prefilters, 1);
 
     s.analyzer.Smoothness = 0.1;
     s.Change("Smoothness", 0.5);
@@ -225,7 +239,7 @@ TEST(ZeAnalyzerSettingsWindowTest, EachControlRunsItsReaction)
     ZeControlEventArgs change;
     enable->ChangeEvent.ExecuteImmediately(change);
     EXPECT_FALSE(maximum->IsCollapsed());
-    EXPECT_EQ(t.setups, 3);
+    EXPECT_EQ(t.setups, 2);
 }
 
 TEST(ZeAnalyzerSettingsWindowTest, AnalysesGoToTheClipboardOrACSVFileAndComeBackAsComparison)
@@ -303,7 +317,7 @@ TEST(ZeAnalyzerSettingsWindowTest, PresetsOfTheSettingsAndOfThePrefilteringCurve
     EXPECT_GE(s.target.graphSettings, 1) << "and hands the looks to the views";
     ASSERT_TRUE(s.window->prefilterPresets.ApplyPreset(prefilter, s.window.get()));
     EXPECT_EQ(s.analyzer.PrefilterEnvelope.GetPointCount(), points) << "the curve comes back";
-    EXPECT_EQ(s.target.tunings, 1);
+    EXPECT_EQ(s.target.prefilters, 1);
     for (int32_t i = 0; i < 4; ++i)
         ZeGlobalEventQueue().Run();
     EXPECT_EQ(changes, 2) << "each load posts the window's change event";

@@ -7,11 +7,13 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
 #include "hosting/multiband/editors/ZeAnalyzerView.h"
 #include "hosting/multiband/editors/ZeBandGraph.h"
 #include "hosting/multiband/editors/ZeBandMenu.h"
@@ -758,4 +760,32 @@ TEST(ZeMultibandEditorTest, TheSettingsWindowChoosesWhatDryWetBlends)
     dynamic_cast<ZeCheckBox*>(Find(panel, "Global input gain"))->Toggle();
     EXPECT_FALSE(saved());
     e.mb.DeleteSettingsWindow();
+}
+
+TEST(ZeMultibandEditorTest, TheBandMenuOpensTheAnalyzerSettingsWhichGoWithTheEditor)
+{
+    MBEditor e;
+    const ZePoint limit = e.LimitPoint(0);
+    e.Send(ZeControlMessage::RightUp, ZePoint{limit.x + 10, limit.y});
+    ASSERT_NE(e.mb.GetBandMenu(), nullptr);
+    Click(e.mb.GetBandMenu()->FindControl("Settings"));
+    ZeAnalyzerSettingsWindow* window = ZeAnalyzerSettingsWindow::Find(&e.mb.CrossoverAnalyzer);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetTarget(), nullptr);
+
+    // A changed FFT size reaches the crossover analysis through the window's set-up.
+    auto* fft = static_cast<ZeValueControl*>(window->FindControl("FFTSize"));
+    ASSERT_NE(fft, nullptr);
+    fft->GetBinding(false)->SetNormalized(0.0);
+    ZeControlEventArgs args;
+    args.control = fft;
+    fft->ChangeEvent.ExecuteImmediately(args);
+    EXPECT_EQ(e.mb.CrossoverAnalyzer.FFTSizePow, 10);
+    EXPECT_EQ(e.mb.CrossoverAnalysis->fftOrder, 10);
+
+    // A second opening replaces the first window; the editor's teardown closes the window.
+    e.mb.OpenCrossoverAnalyzerSettings(e.View().window);
+    EXPECT_NE(ZeAnalyzerSettingsWindow::Find(&e.mb.CrossoverAnalyzer), nullptr);
+    e.mb.DestroyPluginWindow();
+    EXPECT_EQ(ZeAnalyzerSettingsWindow::Find(&e.mb.CrossoverAnalyzer), nullptr);
 }
