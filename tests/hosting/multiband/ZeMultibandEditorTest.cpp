@@ -789,3 +789,46 @@ TEST(ZeMultibandEditorTest, TheBandMenuOpensTheAnalyzerSettingsWhichGoWithTheEdi
     e.mb.DestroyPluginWindow();
     EXPECT_EQ(ZeAnalyzerSettingsWindow::Find(&e.mb.CrossoverAnalyzer), nullptr);
 }
+
+TEST(ZeMultibandEditorTest, InputAndOutputBandMetersAndBandWaveforms)
+{
+    MBEditor e(4, 2, false, true);
+    EXPECT_EQ(e.mb.GetBandOutputMeter(0), nullptr) << "the plain kind has no output meters";
+    ASSERT_NE(e.mb.GetBandWaveformMeter(0), nullptr) << "every kind has the band waveforms";
+    e.mb.BandMetersInputOutput = true;
+    e.mb.CollapsedMultiBandMeters = false;
+    e.mb.DestroyPluginWindow();
+    e.mb.ShowEditor();
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::string n = std::to_string(i + 1);
+        ZeMeterSlot* input = e.mb.GetBandMeter(i);
+        ZeMeterSlot* output = e.mb.GetBandOutputMeter(i);
+        ZeMeterSlot* waveform = e.mb.GetBandWaveformMeter(i);
+        ASSERT_NE(input, nullptr);
+        ASSERT_NE(output, nullptr);
+        ASSERT_NE(waveform, nullptr);
+        EXPECT_EQ(input->name.ToUTF8(), "Input " + n);
+        EXPECT_EQ(output->name.ToUTF8(), "Output " + n);
+        EXPECT_EQ(waveform->name.ToUTF8(), "Waveform " + n);
+        ASSERT_NE(output->display, nullptr);
+        EXPECT_EQ(output->display->shown, i < 2) << "only the bands in use";
+    }
+    EXPECT_NE(e.mb.GetMetersHelp().ToUTF8().find("input and output levels"), std::string::npos);
+    ZeControl* window = e.View().window;
+    window->LayoutWindow();
+    e.scope.system->Frame(window);
+    e.scope.system->GetBackBuffer(window)->SavePNGFile(
+        ZeString::FromUTF8(controlstest::OutputPath("mb-band-meters-io.png")));
+
+    // The band outputs are fed on the audio thread without allocating.
+    RunConstantBlocks(e.host, 8, 256, 0.5f, 0.5f);
+    EXPECT_EQ(CountBlockAllocations(e.host, 256), 0);
+    for (const int32_t bypass : {0, 1})
+    {
+        e.mb.BandBypasses[0]->SetNormalizedValue(bypass);
+        RunConstantBlocks(e.host, 2, 256, 0.5f, 0.5f);
+        EXPECT_EQ(CountBlockAllocations(e.host, 256), 0) << bypass;
+    }
+}
