@@ -3,15 +3,20 @@
 // CSV export and paste of an analysis, the two preset kinds, and pictures of the five pages.
 #include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
 
+#include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeEvent.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "drawing/ZeContent.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
+#include "hosting/multiband/editors/ZeAnalyzerButtons.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
@@ -98,6 +103,18 @@ void AddPrefilterPoint(ZeSpectralAnalyzer& analyzer, double hz, double db)
     point.x = std::log10(hz);
     point.y = db;
     analyzer.PrefilterEnvelope.AddPoint(point);
+}
+
+const ZeContentPtr& ContentOf(ZeButton& button)
+{
+    return *button.GetContentHandle();
+}
+
+/// The standard icon of a button's content, -1 without one.
+int32_t IconOf(ZeButton& button)
+{
+    const ZeContent* content = ContentOf(button).Get();
+    return content != nullptr && content->pictureKind == 2 ? content->pictureIndex : -1;
 }
 
 ZeCaptionButton* FindCaptionButton(ZeControl* control, const char* id)
@@ -348,4 +365,82 @@ TEST(ZeAnalyzerSettingsWindowTest, PicturesOfTheFivePages)
     s.window->LayoutWindow();
     s.scope.system.Frame(s.window.get());
     modulargridtest::ExpectStoredPicture(*s.scope.system.GetBackBuffer(s.window.get()), "analyzer-settings-main.png");
+}
+
+TEST(ZeAnalyzerSettingsWindowTest, TheAnalyzerButtonsByStyleAndTheirHandlers)
+{
+    SettingsWindow s;
+    std::unique_ptr<ZeControl> row(s.scope.MakeWindow("Row"));
+    new ZeLineLayout(row.get(), 0);
+    ZeSpectralAnalyzer& a = s.analyzer;
+
+    // Style 1: icon and caption; 2: a check box without help; others: the icon alone, 24 wide.
+    auto* withIcon = dynamic_cast<ZeButton*>(ZeAnalyzerButton_Normalize(row.get(), a, 1));
+    ASSERT_NE(withIcon, nullptr);
+    EXPECT_EQ(ContentOf(*withIcon).GetText().ToUTF8(), "Normalize");
+    EXPECT_EQ(IconOf(*withIcon), 120);
+    auto* box = dynamic_cast<ZeCheckBox*>(ZeAnalyzerButton_Normalize(row.get(), a, 2));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->help.IsEmpty());
+    auto* iconOnly = dynamic_cast<ZeButton*>(ZeAnalyzerButton_Pause(row.get(), a, 0));
+    ASSERT_NE(iconOnly, nullptr);
+    EXPECT_TRUE(ContentOf(*iconOnly).GetText().IsEmpty());
+    EXPECT_EQ(IconOf(*iconOnly), 67);
+    EXPECT_EQ(iconOnly->minimalClientSize.width, 24);
+    EXPECT_TRUE(iconOnly->switchable);
+
+    // Without a sonogram there is neither "Fill" nor "Sonogram".
+    a.CapabilityFlags = 0xD8;
+    EXPECT_EQ(ZeAnalyzerButton_Fill(row.get(), a, &s.target, 1), nullptr);
+    EXPECT_EQ(ZeAnalyzerButton_Sonogram(row.get(), a, &s.target, 1), nullptr);
+    a.CapabilityFlags = 0xD9;
+
+    // "Fill" switched on also switches the analyzer on; switched off it leaves the analyzer.
+    ZeControl* fill = ZeAnalyzerButton_Fill(row.get(), a, &s.target, 1);
+    ASSERT_NE(fill, nullptr);
+    ZeControlEventArgs args;
+    args.control = fill;
+    a.Enabled = false;
+    a.GraphStyles[0].ShowColorValuesFill = true;
+    fill->ClickEvent.ExecuteImmediately(args);
+    EXPECT_TRUE(a.Enabled);
+    EXPECT_EQ(s.target.setups, 1);
+    a.GraphStyles[0].ShowColorValuesFill = false;
+    fill->ClickEvent.ExecuteImmediately(args);
+    EXPECT_TRUE(a.Enabled);
+    EXPECT_EQ(s.target.setups, 2);
+
+    ZeControl* analyzer = ZeAnalyzerButton_Analyzer(row.get(), a, &s.target, 2);
+    args.control = analyzer;
+    analyzer->ChangeEvent.ExecuteImmediately(args);
+    EXPECT_EQ(s.target.setups, 3) << "the check box's change sets the analysis up again";
+
+    // "Settings" opens the analyzer's window, and a second click replaces it.
+    ZeControl* settings = ZeAnalyzerButton_Settings(row.get(), a, &s.target, false, true);
+    args.control = settings;
+    settings->ClickEvent.ExecuteImmediately(args);
+    ZeAnalyzerSettingsWindow* first = ZeAnalyzerSettingsWindow::Find(&a);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->FindControl("Smoothness"), nullptr) << "the button's reduced settings";
+    settings->ClickEvent.ExecuteImmediately(args);
+    EXPECT_NE(ZeAnalyzerSettingsWindow::Find(&a), nullptr);
+    ZeAnalyzerSettingsWindow::Close(&a);
+    EXPECT_EQ(ZeAnalyzerSettingsWindow::Find(&a), nullptr);
+
+    // A row as an editor shows it, for the eye.
+    std::unique_ptr<ZeControl> bar(s.scope.MakeWindow("Bar"));
+    bar->minimalClientSize = ZeSize{640, 32};
+    new ZeLineLayout(bar.get(), 0);
+    ZeAnalyzerButton_Analyzer(bar.get(), a, &s.target, 1);
+    ZeAnalyzerButton_Fill(bar.get(), a, &s.target, 1);
+    ZeAnalyzerButton_Normalize(bar.get(), a, 0);
+    ZeAnalyzerButton_Pause(bar.get(), a, 0);
+    ZeAnalyzerButton_Settings(bar.get(), a, &s.target, true, true);
+    ZeAnalyzerButton_Sonogram(bar.get(), a, &s.target, 2);
+    s.scope.system.CreateNativeWindow(bar.get());
+    bar->LayoutWindow();
+    s.scope.system.Frame(bar.get());
+    ASSERT_NE(s.scope.system.GetBackBuffer(bar.get()), nullptr);
+    s.scope.system.GetBackBuffer(bar.get())->SavePNGFile(
+        ZeString::FromUTF8(controlstest::OutputPath("analyzer-buttons.png")));
 }
