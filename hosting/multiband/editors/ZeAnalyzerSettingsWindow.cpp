@@ -161,6 +161,7 @@ void ZeAnalyzerSettingsWindow::AdoptTarget(std::unique_ptr<ZeAnalyzerSettingsTar
 
 ZeAnalyzerSettingsWindow::~ZeAnalyzerSettingsWindow()
 {
+    m_analyzer->PrefilterEnvelope.events[0].RemoveHandlersOf(this);
     if (m_prefilterEditor != nullptr)
     {
         m_prefilterEditor->RemoveAllGraphs(false, false);
@@ -721,7 +722,8 @@ void ZeAnalyzerSettingsWindow::BuildPrefilteringPage()
     editor->SetValueRanges(std::log10(20.0), std::log10(20000.0), -80.0, 20.0);
     editor->SetViewX(std::log10(20.0), std::log10(20000.0));
     editor->SetViewY(-80.0, 20.0);
-    React<&ZeAnalyzerSettingsWindow::OnAnalyzerPrefilterChanged>(this, editor);
+    // The curve's edits announce themselves on the envelope, not on the editor.
+    a.PrefilterEnvelope.events[0].AddHandler(this, [this](ZeEnvelope*&) { OnAnalyzerPrefilterChanged(); });
     m_prefilterEditor = editor;
 
     prefilterPresets.Setup(&prefilterPresetObject, Text("ZeSpectralAnalyzerPrefilter"), this, ZeString());

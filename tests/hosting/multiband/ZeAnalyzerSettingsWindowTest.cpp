@@ -234,6 +234,9 @@ TEST(ZeAnalyzerSettingsWindowTest, EachControlRunsItsReaction)
     s.Change("Depth", 0.5);
     EXPECT_DOUBLE_EQ(s.analyzer.PrefilterDepth, 0.5);
     EXPECT_EQ(t.prefilters, 1);
+    ZeEnvelope* edited = &s.analyzer.PrefilterEnvelope;
+    s.analyzer.PrefilterEnvelope.events[0].ExecuteImmediately(edited);
+    EXPECT_EQ(t.prefilters, 2) << "an edit of the prefilter curve";
 
     s.analyzer.Smoothness = 0.1;
     s.Change("Smoothness", 0.5);
