@@ -330,6 +330,7 @@ public:
     /// The band's output peak meter (BandMetersInputOutput) and waveform meter; null as above.
     ZeMeterSlot* GetBandOutputMeter(int32_t band) const noexcept;
     ZeMeterSlot* GetBandWaveformMeter(int32_t band) const noexcept;
+    ZeMeterSlot* GetBandLoudnessMeter(int32_t band) const noexcept;
     /// Pulls the analyzer's newest spectrum into the band graph view (GUI thread).
     void RefreshBandGraphView();
     /// Hands CrossoverAnalyzer's settings to the engine and prepares it for the plug-in's rate.
@@ -391,6 +392,8 @@ private:
     /// The bands' output peak meters (BandMetersInputOutput) and waveform meters, kept likewise.
     std::unique_ptr<ZeMeterSlot> m_bandOutputMeters[kMaxBands];
     std::unique_ptr<ZeMeterSlot> m_bandWaveformMeters[kMaxBands];
+    /// The bands' loudness meters, while the plug-in meters loudness.
+    std::unique_ptr<ZeMeterSlot> m_bandLoudnessMeters[kMaxBands];
     /// The band count the host last heard of (-1: none yet).
     int32_t m_announcedBandCount = -1;
     void FeedBandMeter(int32_t band, float* const* inputs, int32_t channels, int32_t n) noexcept;

@@ -14,7 +14,7 @@
 
 void ZeAudioPluginMB::ForgetBandMeters() noexcept
 {
-    for (auto* list : {&m_bandMeters, &m_bandOutputMeters, &m_bandWaveformMeters})
+    for (auto* list : {&m_bandMeters, &m_bandOutputMeters, &m_bandWaveformMeters, &m_bandLoudnessMeters})
         for (auto& slot : *list)
             if (slot)
                 slot->Forget();
@@ -37,9 +37,10 @@ void CreateBandSlot(std::unique_ptr<ZeMeterSlot>& slot, ZeMeters& meters, ZeMete
     settings.hasColor = true;
     settings.color = ZeBandGraph::BandColor(band);
     const bool waveform = kind == ZeMeterKind::Waveform;
-    settings.trace[0] = waveform ? 0.35f : 0.5f;
-    settings.trace[1] = waveform ? 0.35f : 0.5f;
-    settings.traceMode = 1;
+    const bool loudness = kind == ZeMeterKind::Loudness;
+    settings.trace[0] = waveform ? 0.35f : loudness ? 0.0f : 0.5f;
+    settings.trace[1] = waveform ? 0.35f : loudness ? 1.0f : 0.5f;
+    settings.traceMode = loudness ? 2 : 1;
     settings.groups = ZeString::FromUTF8(groups);
     slot->Create(meters, settings);
 }
@@ -74,6 +75,10 @@ void ZeAudioPluginMB::AddCustomMeters()
             CreateBandSlot(m_bandMeters[i], meters, ZeMeterKind::Peak, i, "Peak ", "Band peak,Peak meter");
         CreateBandSlot(m_bandWaveformMeters[i], meters, ZeMeterKind::Waveform, i, "Waveform ",
                        "Band waveform,Waveform");
+        if ((m_meterKinds & kMeterLoudness) != 0)
+            CreateBandSlot(m_bandLoudnessMeters[i], meters, ZeMeterKind::Loudness, i, "Loudness ", "Band loudness");
+        else
+            m_bandLoudnessMeters[i].reset();
     }
     ShowBandMeters();
 }
@@ -101,7 +106,7 @@ ZeString ZeAudioPluginMB::GetMetersHelp()
 void ZeAudioPluginMB::ShowBandMeters()
 {
     bool changed = false;
-    for (auto* list : {&m_bandMeters, &m_bandOutputMeters, &m_bandWaveformMeters})
+    for (auto* list : {&m_bandMeters, &m_bandOutputMeters, &m_bandWaveformMeters, &m_bandLoudnessMeters})
         for (int32_t i = 0; i < MaxBands; ++i)
         {
             ZeMeterSlot* slot = (*list)[i].get();
@@ -145,6 +150,11 @@ ZeMeterSlot* ZeAudioPluginMB::GetBandWaveformMeter(int32_t band) const noexcept
     return CreatedSlot(m_bandWaveformMeters, band, kMaxBands);
 }
 
+ZeMeterSlot* ZeAudioPluginMB::GetBandLoudnessMeter(int32_t band) const noexcept
+{
+    return CreatedSlot(m_bandLoudnessMeters, band, kMaxBands);
+}
+
 void ZeAudioPluginMB::FeedBandMeter(int32_t band, float* const* inputs, int32_t channels, int32_t n) noexcept
 {
     if (!m_metersOn.load(std::memory_order_relaxed) || band < 0 || band >= kMaxBands)
@@ -153,7 +163,7 @@ void ZeAudioPluginMB::FeedBandMeter(int32_t band, float* const* inputs, int32_t 
     // under the lock only, since a rebuilt panel may replace them.
     if (!GetMeterLock().Lock(false, 1, false))
         return;
-    for (auto* list : {&m_bandMeters, &m_bandWaveformMeters})
+    for (auto* list : {&m_bandMeters, &m_bandWaveformMeters, &m_bandLoudnessMeters})
         if (ZeMeterSlot* slot = (*list)[band].get(); slot != nullptr && slot->created)
             slot->FeedBlock(inputs, n, channels);
     GetMeterLock().Unlock(1);

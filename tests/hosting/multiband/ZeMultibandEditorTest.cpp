@@ -790,13 +790,15 @@ TEST(ZeMultibandEditorTest, TheBandMenuOpensTheAnalyzerSettingsWhichGoWithTheEdi
     EXPECT_EQ(ZeAnalyzerSettingsWindow::Find(&e.mb.CrossoverAnalyzer), nullptr);
 }
 
-TEST(ZeMultibandEditorTest, InputAndOutputBandMetersAndBandWaveforms)
+TEST(ZeMultibandEditorTest, InputAndOutputBandMetersBandWaveformsAndLoudness)
 {
     MBEditor e(4, 2, false, true);
     EXPECT_EQ(e.mb.GetBandOutputMeter(0), nullptr) << "the plain kind has no output meters";
     ASSERT_NE(e.mb.GetBandWaveformMeter(0), nullptr) << "every kind has the band waveforms";
+    EXPECT_EQ(e.mb.GetBandLoudnessMeter(0), nullptr) << "no loudness metering, no band loudness";
     e.mb.BandMetersInputOutput = true;
     e.mb.CollapsedMultiBandMeters = false;
+    e.mb.m_meterKinds |= ZeAudioPlugin::kMeterLoudness;
     e.mb.DestroyPluginWindow();
     e.mb.ShowEditor();
     for (int32_t i = 0; i < 4; ++i)
@@ -812,6 +814,8 @@ TEST(ZeMultibandEditorTest, InputAndOutputBandMetersAndBandWaveforms)
         EXPECT_EQ(input->name.ToUTF8(), "Input " + n);
         EXPECT_EQ(output->name.ToUTF8(), "Output " + n);
         EXPECT_EQ(waveform->name.ToUTF8(), "Waveform " + n);
+        ASSERT_NE(e.mb.GetBandLoudnessMeter(i), nullptr);
+        EXPECT_EQ(e.mb.GetBandLoudnessMeter(i)->name.ToUTF8(), "Loudness " + n);
         ASSERT_NE(output->display, nullptr);
         EXPECT_EQ(output->display->shown, i < 2) << "only the bands in use";
     }
