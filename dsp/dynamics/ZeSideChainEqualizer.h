@@ -90,4 +90,18 @@ public:
     bool updatePending = false;
     std::vector<ZeBiquadState> highPassState;
     std::vector<ZeBiquadState> lowPassState;
+
+    // ---- the probe that the user drags through the equalizer's graph (GUI thread) ----
+    /// A probe drag is under way.
+    bool probeDragging = false;
+    /// The graph's probe mode: a plain press starts a probe drag.
+    bool probeSwitch = false;
+    /// Where the probe is: its frequency in Hz and its level (0 to 1).
+    double probeFrequency = 1000.0;
+    double probeLevel = 0.5;
+    /// Set at every probe move; the owner clears it when it took the new place.
+    bool probeMoved = false;
+    /// The probe drag ended (after probeDragging was cleared). Nothing in the base; an owner that
+    /// plays the probe stops it here.
+    virtual void OnProbeEnded() {}
 };

@@ -90,6 +90,11 @@ public:
     // ---- configuration (the concrete class's constructor) ----
     int32_t DefaultBandCount = 3;
     bool FixedBands = false;
+    /// Each band shows an input and an output peak meter instead of the input's alone.
+    bool BandMetersInputOutput = false;
+    /// Each band's meters would show its gain change and level detector; until the band plug-ins
+    /// report those, the band keeps the input peak meter (the help text says so already).
+    bool BandMetersGainReduction = false;
     bool HasDryWet = true;
     bool HasDryWet2 = false;
     bool HasInputGain = true;
@@ -330,12 +335,22 @@ public:
     ZeString GetMetersHelp() override;
     /// Shows the meters of the bands in use and hides the others.
     void ShowBandMeters();
+    /// The settings window with the multiband panel "Dry/Wet affects..."
+    /// (hosting/multiband/editors/ZeMultibandSettingsPanel.cpp).
+    ZeControl* CreateSettingsPanel(ZeControl* parent) override;
     /// The band's peak meter (null without meters panel or before it was built).
     ZeMeterSlot* GetBandMeter(int32_t band) const noexcept;
+    /// The band's output peak meter (BandMetersInputOutput) and waveform meter; null as above.
+    ZeMeterSlot* GetBandOutputMeter(int32_t band) const noexcept;
+    ZeMeterSlot* GetBandWaveformMeter(int32_t band) const noexcept;
+    ZeMeterSlot* GetBandLoudnessMeter(int32_t band) const noexcept;
     /// Pulls the analyzer's newest spectrum into the band graph view (GUI thread).
     void RefreshBandGraphView();
     /// Hands CrossoverAnalyzer's settings to the engine and prepares it for the plug-in's rate.
     void SetupCrossoverAnalysis();
+    /// Opens the crossover analyzer's settings window over the owner's window (closing an open one;
+    /// the editor's teardown closes it).
+    void OpenCrossoverAnalyzerSettings(ZeControl* owner);
 
     // ---- band menu actions (hosting/multiband/editors/ZeBandMenu.cpp) ----
     void ToggleExpandBand(int32_t band);
@@ -387,9 +402,16 @@ private:
     /// One peak meter per band plug-in, for the plug-in's whole life; the audio thread feeds the
     /// created ones under the meter lock, which it only tries.
     std::unique_ptr<ZeMeterSlot> m_bandMeters[kMaxBands];
+    /// The bands' output peak meters (BandMetersInputOutput) and waveform meters, kept likewise.
+    std::unique_ptr<ZeMeterSlot> m_bandOutputMeters[kMaxBands];
+    std::unique_ptr<ZeMeterSlot> m_bandWaveformMeters[kMaxBands];
+    /// The bands' loudness meters, while the plug-in meters loudness.
+    std::unique_ptr<ZeMeterSlot> m_bandLoudnessMeters[kMaxBands];
     /// The band count the host last heard of (-1: none yet).
     int32_t m_announcedBandCount = -1;
     void FeedBandMeter(int32_t band, float* const* inputs, int32_t channels, int32_t n) noexcept;
+    /// The band plug-in's output (its input while the band is bypassed) to the band's output meter.
+    void FeedBandOutputMeter(int32_t band, float* const* outputs, int32_t channels, int32_t n) noexcept;
     void ForgetBandMeters() noexcept;
     void SetUpParameters();
     /// The host parameters whose id is that of index ("Band N...") under another band in use.

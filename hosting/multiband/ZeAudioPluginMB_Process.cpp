@@ -522,6 +522,7 @@ void ZeAudioPluginMB::ProcessBand(const BlockContext& ctx, int32_t i, float** ba
     if (!bypassed)
     {
         BandPlugins[i]->ProcessBlock(bandIn, bandOut, n, GetTimeInfo());
+        FeedBandOutputMeter(i, bandOut, c, n);
         if (HasDryWet)
         {
             const bool lines = LatencyCompensation && !ctx.serial && i < m_dryLinesInUse;
@@ -577,7 +578,9 @@ void ZeAudioPluginMB::ProcessBand(const BlockContext& ctx, int32_t i, float** ba
                 }
         }
     }
-    else if (ctx.serial)
+    else
+        FeedBandOutputMeter(i, bandIn, c, n);
+    if (bypassed && ctx.serial)
         for (int32_t b = 0; b < std::min(ctx.inputBuses, ctx.outputBuses); ++b)
             for (int32_t ch = 0; ch < c; ++ch)
                 Copy(bandIn[b * s + ch], bandOut[b * s + ch], n);

@@ -210,6 +210,11 @@ ZeSpectralAnalyzer::ZeSpectralAnalyzer()
     comparison.Fill = 0.3f;
     comparison.LineWidth = 2;
     comparison.Color0 = comparison.Color1 = comparison.DefaultColor0 = comparison.DefaultColor1 = 0xFFBF0000u;
+    // The prefiltering curve runs over log10 of 20 Hz to 20 kHz, in dB from -80 to +20.
+    PrefilterEnvelope.minX = std::log10(20.0);
+    PrefilterEnvelope.maxX = std::log10(20000.0);
+    PrefilterEnvelope.minY = -80.0;
+    PrefilterEnvelope.maxY = 20.0;
     PrefilterEnvelope.Reset(0.0, 0.0);
     SmoothnessEnvelope.Reset(1.0, 0.0);
 }

@@ -118,8 +118,14 @@ public:
     /// The widest and narrowest smoothing the analysis was last given (after a load).
     double SmoothingWidth = 0.0;
     double SmoothingMinWidth = 0.0;
+    /// Set by an owner whose analysis has no smoothing: the settings window then shows no
+    /// Smoothness knob.
+    bool HideSmoothness = false;
+
+    /// Gives the analysis its smoothing widths from Smoothness, under Lock taken exclusively
+    /// ("Could not acquire lock." when it cannot be taken).
+    void SetupSmoothing();
 
 private:
     void Clamp() noexcept;
-    void SetupSmoothing();
 };

@@ -682,6 +682,9 @@ public:
     static std::function<void(ZeAudioPlugin& plugin, ZeControl& window)> s_developerTestWindow;
     /// The settings window, replacing an earlier one (not modal); result 3 rebuilds the editor.
     void OpenPluginSettingsWindow();
+    /// Builds the settings window over parent, owned by the caller: the framework's plug-in
+    /// behaviour panels; a plug-in adds panels of its own in an override that builds these first.
+    virtual ZeControl* CreateSettingsPanel(ZeControl* parent);
     /// The open settings window (owned by the window set; null when none).
     ZeControl* GetPluginSettingsWindow() const noexcept { return m_settingsWindow; }
     void OnPluginSettingsClosed(int32_t modalResult);

@@ -193,6 +193,14 @@ ZeValueBinding_IntChoice5::ZeValueBinding_IntChoice5(const ZeValueRef<int32_t>& 
     m_ref.assigned = true;
 }
 
+ZeValueBinding_IntChoice7::ZeValueBinding_IntChoice7(const ZeValueRef<int32_t>& ref, int32_t defaultIndex)
+    : ZeNamedChoiceBinding(ref, kMIDIActionTable)
+{
+    SetId(ZeStringT<4>("value"));
+    m_default = std::clamp(defaultIndex, 0, 6);
+    m_ref.assigned = true;
+}
+
 ZeValueBinding_ChoiceList::ZeValueBinding_ChoiceList(const ZeValueRef<int32_t>& ref, std::vector<ZeContentPtr> items)
     : ZeValueBindingIndex(ref, static_cast<int32_t>(items.size()))
     , m_items(std::move(items))

@@ -150,6 +150,14 @@ public:
     explicit ZeValueBinding_IntChoice5(const ZeValueRef<int32_t>& ref);
 };
 
+/// The note-action binding ("Start single" ... "Ignore"): id "value"; the default is the creator's,
+/// an unknown name gives 0 "Start single".
+class ZeValueBinding_IntChoice7 final : public ZeNamedChoiceBinding
+{
+public:
+    ZeValueBinding_IntChoice7(const ZeValueRef<int32_t>& ref, int32_t defaultIndex);
+};
+
 /// An index over a list of content items, shown by the item's text (the multiparameter editor's
 /// lists). The items are shared (reference counted) with whoever built the list.
 class ZeValueBinding_ChoiceList : public ZeValueBindingIndex

@@ -264,3 +264,51 @@ bool ZeValueBinding_Log2::SetText(const ZeString& text)
 {
     return SetNormalized(TextToNormalized(text));
 }
+
+ZeValueBinding_DoubleLog::ZeValueBinding_DoubleLog(const ZeValueRef<double>& ref, double minimum, double maximum,
+                                                   double defaultValue)
+    : ZeValueBindingDouble(ref, minimum, maximum, defaultValue)
+{
+    UpdateStepsOnly();
+    UpdateLogs();
+}
+
+void ZeValueBinding_DoubleLog::UpdateLogs() noexcept
+{
+    m_logMinimum = std::log(m_minimum);
+    m_logMaximum = std::log(m_maximum);
+}
+
+double ZeValueBinding_DoubleLog::ValueToNormalized(double value)
+{
+    return (std::log(std::max(value, m_minimum)) - m_logMinimum) / (m_logMaximum - m_logMinimum);
+}
+
+double ZeValueBinding_DoubleLog::NormalizedToValue(double position)
+{
+    return std::exp(m_logMinimum + position * (m_logMaximum - m_logMinimum));
+}
+
+void ZeValueBinding_DoubleLog::NormalizedToValues(double* positions, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        positions[i] = NormalizedToValue(positions[i]);
+}
+
+void ZeValueBinding_DoubleLog::NormalizedToValues(float* positions, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        positions[i] = static_cast<float>(NormalizedToValue(positions[i]));
+}
+
+bool ZeValueBinding_DoubleLog::StepBy(int32_t delta, int32_t /*accelerationShift*/)
+{
+    const double position = m_minimum == m_maximum ? 0.0 : ValueToNormalized(*m_ref.target);
+    return SetValue(NormalizedToValue(std::clamp(position + delta * 0.00025, 0.0, 1.0)));
+}
+
+void ZeValueBinding_DoubleLog::UpdateSteps()
+{
+    ZeValueBindingDouble::UpdateSteps();
+    UpdateLogs();
+}

@@ -110,6 +110,28 @@ public:
     bool SetText(const ZeString& text) override;
 };
 
+/// A floating value on a logarithmic scale: position (ln v - ln minimum) / (ln maximum - ln minimum),
+/// values below the minimum at position 0. The range must be positive. GUI thread.
+class ZeValueBinding_DoubleLog : public ZeValueBindingDouble
+{
+public:
+    ZeValueBinding_DoubleLog(const ZeValueRef<double>& ref, double minimum, double maximum, double defaultValue);
+
+    double ValueToNormalized(double value) override;
+    double NormalizedToValue(double position) override;
+    void NormalizedToValues(double* positions, int32_t count) override;
+    void NormalizedToValues(float* positions, int32_t count) override;
+    /// Moves the position (0 for an empty range) by delta fine steps of 0.00025, kept inside 0..1.
+    bool StepBy(int32_t delta, int32_t accelerationShift) override;
+    void UpdateSteps() override;
+
+private:
+    void UpdateLogs() noexcept;
+
+    double m_logMinimum = 0.0;
+    double m_logMaximum = 0.0;
+};
+
 /// A value that is the base-2 logarithm of what the user reads and types; typed numbers below
 /// 1e-10 (zero and negatives) count as 1e-10.
 class ZeValueBinding_Log2 : public ZeValueBindingDouble

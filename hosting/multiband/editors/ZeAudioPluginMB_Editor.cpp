@@ -11,6 +11,7 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
+#include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
 #include "hosting/multiband/editors/ZeAnalyzerView.h"
 #include "hosting/multiband/editors/ZeBandGraph.h"
 #include "hosting/multiband/editors/ZeBandMenu.h"
@@ -216,6 +217,8 @@ void ZeAudioPluginMB::OnBandGraphMenu(ZePoint point)
         m_bandMenu->HideWindow();
         m_bandMenu.reset();
     }
+    // The analyzer settings window acts on the editor's view: it goes with it.
+    ZeAnalyzerSettingsWindow::Close(&CrossoverAnalyzer);
     m_bandMenu = std::make_unique<ZeBandMenu>(m_bandGraphView, this, band, point);
     m_bandMenu->ShowAtMouse();
 }
@@ -560,6 +563,8 @@ void ZeAudioPluginMB::DestroyEditorContents()
         m_bandMenu->HideWindow();
         m_bandMenu.reset();
     }
+    // The analyzer settings window acts on the editor's view: it goes with it.
+    ZeAnalyzerSettingsWindow::Close(&CrossoverAnalyzer);
     ZeAudioPlugin::DestroyEditorContents();
     m_bandGraphView = nullptr;
     m_crossoverPanel = nullptr;

@@ -3,6 +3,7 @@
 #include "hosting/multiband/ZeAudioPluginMB.h"
 
 #include "controls/panels/ZeCollapsiblePanel.h"
+#include "graphs/meters/ZeMeters.h"
 #include "hosting/multiband/editors/ZeBandGraph.h"
 #include "plugin/editors/meters/ZeAxisPanel.h"
 #include "plugin/editors/meters/ZeMeterSlot.h"
@@ -13,10 +14,37 @@
 
 void ZeAudioPluginMB::ForgetBandMeters() noexcept
 {
-    for (auto& slot : m_bandMeters)
-        if (slot)
-            slot->Forget();
+    for (auto* list : {&m_bandMeters, &m_bandOutputMeters, &m_bandWaveformMeters, &m_bandLoudnessMeters})
+        for (auto& slot : *list)
+            if (slot)
+                slot->Forget();
 }
+
+namespace
+{
+/// Makes the band's slot (once; a slot lives as long as the plug-in) and puts its meter into the
+/// panel with the band's colour and the display values of its kind.
+void CreateBandSlot(std::unique_ptr<ZeMeterSlot>& slot, ZeMeters& meters, ZeMeterKind kind, int32_t band,
+                    const char* name, const char* groups)
+{
+    const std::string number = std::to_string(band + 1);
+    // A slot of another name stems from another meter kind of the plug-in: it is made anew (the
+    // caller holds the meter lock, so the audio thread is not feeding it).
+    const std::string fullName = name + number;
+    if (!slot || slot->name.ToUTF8() != fullName)
+        slot = std::make_unique<ZeMeterSlot>(kind, number.c_str(), fullName.c_str());
+    ZeMeterSlotSettings settings;
+    settings.hasColor = true;
+    settings.color = ZeBandGraph::BandColor(band);
+    const bool waveform = kind == ZeMeterKind::Waveform;
+    const bool loudness = kind == ZeMeterKind::Loudness;
+    settings.trace[0] = waveform ? 0.35f : loudness ? 0.0f : 0.5f;
+    settings.trace[1] = waveform ? 0.35f : loudness ? 1.0f : 0.5f;
+    settings.traceMode = loudness ? 2 : 1;
+    settings.groups = ZeString::FromUTF8(groups);
+    slot->Create(meters, settings);
+}
+} // namespace
 
 void ZeAudioPluginMB::AddCustomMeters()
 {
@@ -30,20 +58,27 @@ void ZeAudioPluginMB::AddCustomMeters()
     if (ZeCollapsiblePanel* group = meters.BeginGroup(ZeString("Bands")))
         group->BindCollapsed(ZeBoolBinding::Outside(&CollapsedMultiBandMeters));
     meters.AddMeterControl(new ZeAxisRangePanel(meters.GetContainer(), -40.0, 0.0, 10, ZeString()));
+    // The gain-reduction kind keeps the input peak meter: the band plug-ins do not report their gain
+    // changes and level detectors to the plug-in yet.
+    const bool inputOutput = BandMetersInputOutput && !BandMetersGainReduction;
+    if (!inputOutput)
+        for (auto& slot : m_bandOutputMeters)
+            slot.reset();
     for (int32_t i = 0; i < MaxBands; ++i)
     {
-        const std::string number = std::to_string(i + 1);
-        if (!m_bandMeters[i])
-            m_bandMeters[i] =
-                std::make_unique<ZeMeterSlot>(ZeMeterKind::Peak, number.c_str(), ("Peak " + number).c_str());
-        ZeMeterSlotSettings settings;
-        settings.hasColor = true;
-        settings.color = ZeBandGraph::BandColor(i);
-        settings.trace[0] = 0.5f;
-        settings.trace[1] = 0.5f;
-        settings.traceMode = 1;
-        settings.groups = ZeString("Band peak,Peak meter");
-        m_bandMeters[i]->Create(meters, settings);
+        if (inputOutput)
+        {
+            CreateBandSlot(m_bandMeters[i], meters, ZeMeterKind::Peak, i, "Input ", "Band input,Peak meter");
+            CreateBandSlot(m_bandOutputMeters[i], meters, ZeMeterKind::Peak, i, "Output ", "Band output,Peak meter");
+        }
+        else
+            CreateBandSlot(m_bandMeters[i], meters, ZeMeterKind::Peak, i, "Peak ", "Band peak,Peak meter");
+        CreateBandSlot(m_bandWaveformMeters[i], meters, ZeMeterKind::Waveform, i, "Waveform ",
+                       "Band waveform,Waveform");
+        if ((m_meterKinds & kMeterLoudness) != 0)
+            CreateBandSlot(m_bandLoudnessMeters[i], meters, ZeMeterKind::Loudness, i, "Loudness ", "Band loudness");
+        else
+            m_bandLoudnessMeters[i].reset();
     }
     ShowBandMeters();
 }
@@ -51,7 +86,18 @@ void ZeAudioPluginMB::AddCustomMeters()
 ZeString ZeAudioPluginMB::GetMetersHelp()
 {
     ZeString help = ZeAudioPlugin::GetMetersHelp();
-    if (!FixedBands)
+    if (FixedBands)
+        return help;
+    if (BandMetersInputOutput)
+        help.Append(ZeString::FromUTF8("<p><p><value>Numbered band meters</value> display the input and output levels "
+                                       "from each band. The red part on the top of the meter shows the difference "
+                                       "between input and output."));
+    else if (BandMetersGainReduction)
+        help.Append(ZeString::FromUTF8(
+            "<p><p><value>Numbered band meters</value> display the input levels for each band, but also indicate the "
+            "gain reduction by the colored top part. If the top part is red, it is indicating a gain reduction. If it "
+            "is green, the band is actually increasing the gain, which usually means expansion."));
+    else
         help.Append(
             ZeString::FromUTF8("<p><p><value>Numbered band meters</value> display the input levels for each band."));
     return help;
@@ -59,27 +105,77 @@ ZeString ZeAudioPluginMB::GetMetersHelp()
 
 void ZeAudioPluginMB::ShowBandMeters()
 {
-    for (int32_t i = 0; i < MaxBands; ++i)
-        if (m_bandMeters[i] && m_bandMeters[i]->created)
-            m_bandMeters[i]->SetVisible(i < BandCount);
+    bool changed = false;
+    for (auto* list : {&m_bandMeters, &m_bandOutputMeters, &m_bandWaveformMeters, &m_bandLoudnessMeters})
+        for (int32_t i = 0; i < MaxBands; ++i)
+        {
+            ZeMeterSlot* slot = (*list)[i].get();
+            if (slot == nullptr || !slot->created)
+                continue;
+            const bool show = i < BandCount;
+            const ZeMeterSettings* view =
+                slot->display != nullptr ? static_cast<const ZeMeterSettings*>(slot->display) : slot->graphView;
+            changed = changed || (view != nullptr && (view->shown != show || view->available != show));
+            // Shown for the graph views, available for the bars: a band out of use leaves both.
+            slot->SetVisible(show);
+            slot->SetAvailable(show);
+        }
+    // The panel lays its meters out again so that the hidden bands leave no gaps.
+    if (ZePluginMeterSet* set = GetMeterSet(); changed && set != nullptr && set->meters)
+        set->meters->Relayout();
 }
+
+namespace
+{
+ZeMeterSlot* CreatedSlot(const std::unique_ptr<ZeMeterSlot>* list, int32_t band, int32_t count) noexcept
+{
+    if (band < 0 || band >= count || !list[band] || !list[band]->created)
+        return nullptr;
+    return list[band].get();
+}
+} // namespace
 
 ZeMeterSlot* ZeAudioPluginMB::GetBandMeter(int32_t band) const noexcept
 {
-    if (band < 0 || band >= kMaxBands || !m_bandMeters[band] || !m_bandMeters[band]->created)
-        return nullptr;
-    return m_bandMeters[band].get();
+    return CreatedSlot(m_bandMeters, band, kMaxBands);
+}
+
+ZeMeterSlot* ZeAudioPluginMB::GetBandOutputMeter(int32_t band) const noexcept
+{
+    return CreatedSlot(m_bandOutputMeters, band, kMaxBands);
+}
+
+ZeMeterSlot* ZeAudioPluginMB::GetBandWaveformMeter(int32_t band) const noexcept
+{
+    return CreatedSlot(m_bandWaveformMeters, band, kMaxBands);
+}
+
+ZeMeterSlot* ZeAudioPluginMB::GetBandLoudnessMeter(int32_t band) const noexcept
+{
+    return CreatedSlot(m_bandLoudnessMeters, band, kMaxBands);
 }
 
 void ZeAudioPluginMB::FeedBandMeter(int32_t band, float* const* inputs, int32_t channels, int32_t n) noexcept
 {
-    if (!m_metersOn.load(std::memory_order_relaxed) || band < 0 || band >= kMaxBands || !m_bandMeters[band])
+    if (!m_metersOn.load(std::memory_order_relaxed) || band < 0 || band >= kMaxBands)
         return;
-    // Only tried: a panel being built or torn down drops the block's band levels.
+    // Only tried: a panel being built or torn down drops the block's band levels. The slots are read
+    // under the lock only, since a rebuilt panel may replace them.
     if (!GetMeterLock().Lock(false, 1, false))
         return;
-    ZeMeterSlot& slot = *m_bandMeters[band];
-    if (slot.created)
-        slot.FeedBlock(inputs, n, channels);
+    for (auto* list : {&m_bandMeters, &m_bandWaveformMeters, &m_bandLoudnessMeters})
+        if (ZeMeterSlot* slot = (*list)[band].get(); slot != nullptr && slot->created)
+            slot->FeedBlock(inputs, n, channels);
+    GetMeterLock().Unlock(1);
+}
+
+void ZeAudioPluginMB::FeedBandOutputMeter(int32_t band, float* const* outputs, int32_t channels, int32_t n) noexcept
+{
+    if (!m_metersOn.load(std::memory_order_relaxed) || band < 0 || band >= kMaxBands)
+        return;
+    if (!GetMeterLock().Lock(false, 1, false))
+        return;
+    if (ZeMeterSlot* slot = m_bandOutputMeters[band].get(); slot != nullptr && slot->created)
+        slot->FeedBlock(outputs, n, channels);
     GetMeterLock().Unlock(1);
 }

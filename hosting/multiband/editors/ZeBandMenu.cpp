@@ -6,7 +6,6 @@
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
-#include "core/files/ZeFileTypeFilterList.h"
 #include "core/text/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
@@ -16,6 +15,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/multiband/ZeAudioPluginMB.h"
+#include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
 #include "hosting/multiband/editors/ZeAnalyzerView.h"
 #include "hosting/multiband/editors/ZeBandGraph.h"
 #include "hosting/multiband/editors/ZeValueToColor.h"
@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace
@@ -272,21 +273,46 @@ void ZeAudioPluginMB::CopyCrossoverAnalysis(ZeControl* clicked)
 void ZeAudioPluginMB::SaveCrossoverAnalysisAsCSV(ZeControl* owner)
 {
     float curve[ZeSpectrumAnalyzer::kPoints];
-    if (!GetCrossoverCurve(curve))
-        return;
-    ZeFileTypeFilterList filters;
-    filters.Add(Text("CSV files"), Text("csv"));
-    ZeString path;
-    if (!ZeSelectFile(owner, Text("SaveAnalysisAsCSV"), true, Text("Save analysis as CSV"), &filters, ZeString(), path))
-        return;
-    try
+    if (GetCrossoverCurve(curve))
+        ZeSaveAnalysisAsCSV(owner, curve);
+}
+
+namespace
+{
+/// The crossover analyzer's settings window acts on the plug-in's analysis and band graph view.
+class CrossoverAnalyzerTarget final : public ZeAnalyzerSettingsTarget
+{
+public:
+    explicit CrossoverAnalyzerTarget(ZeAudioPluginMB& plugin)
+        : m_plugin(plugin)
     {
-        ZeSpectralAnalyzer::WriteAnalysisCSV(path, curve);
     }
-    catch (const ZeException& e)
+    void ApplyGraphSettings() override { m_plugin.ConfigureBandGraph(); }
+    void RepaintViews() override
     {
-        ShowErrorBox(owner, ZeContentPtr(e.GetMessage(), 0), ZeString());
+        if (ZeAnalyzerView* view = m_plugin.GetBandGraphView())
+            view->Invalidate();
     }
+    // The crossover analysis takes all its settings at every set-up, whichever form is asked for.
+    void SetupAnalysis(ZeAnalyzerSetup) override
+    {
+        m_plugin.SetupCrossoverAnalysis();
+        m_plugin.ConfigureBandGraph();
+    }
+    // The crossover analysis has no time resolution of its own: its frames keep their length.
+    void ApplyTimeResolution() override {}
+    void ResetAnalysis() override { m_plugin.SetupCrossoverAnalysis(); }
+    bool GetGraphCurve(int32_t graph, float* curve) override { return graph == 0 && m_plugin.GetCrossoverCurve(curve); }
+
+private:
+    ZeAudioPluginMB& m_plugin;
+};
+} // namespace
+
+void ZeAudioPluginMB::OpenCrossoverAnalyzerSettings(ZeControl* owner)
+{
+    ZeAnalyzerSettingsWindow* window = ZeAnalyzerSettingsWindow::Open(owner, &CrossoverAnalyzer, true, nullptr);
+    window->AdoptTarget(std::make_unique<CrossoverAnalyzerTarget>(*this));
 }
 
 // [SECTION] the window -------------------------------------------------------------------------------------------
@@ -572,6 +598,12 @@ void ZeBandMenu::BuildAnalyzerPanel(ZeControl* window)
                                      m_plugin->ConfigureBandGraph();
                                  });
     line->AddControl(paste);
+    auto* settings = new ZeButton(panel, Text("Settings"), Caption("Settings", kZeIconSettings));
+    settings->SetHelp(Text("<name><img icon=settings> Settings</name> button shows the settings of the spectrum "
+                           "analyzer and the spectrum sonogram."));
+    settings->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                    { Guarded([&] { m_plugin->OpenCrossoverAnalyzerSettings(this); }); });
+    line->AddControl(settings);
     // The sonogram's colours, as the analyzer settings' sonogram page edits them.
     auto* colors = new ZeValueToColor(panel, Text("Colors"), analyzer.SonogramPalette);
     colors->SetHelp(Text("<name>Sonogram panel</name> contains visual settings of the sonogram, mainly the sonogram "

@@ -178,6 +178,11 @@ int32_t ZeAudioPlugin::CountAutomatableParameters() const
 
 // ---- the settings window ------------------------------------------------------------------------
 
+ZeControl* ZeAudioPlugin::CreateSettingsPanel(ZeControl* parent)
+{
+    return new ZePluginSettingsWindow(parent, this);
+}
+
 void ZeAudioPlugin::OpenPluginSettingsWindow()
 {
     ZeControl* parent = GetEditorWindow();
@@ -189,7 +194,7 @@ void ZeAudioPlugin::OpenPluginSettingsWindow()
         RunDeveloperTestWindow();
         return;
     }
-    auto window = std::make_unique<ZePluginSettingsWindow>(parent, this);
+    std::unique_ptr<ZeControl> window(CreateSettingsPanel(parent));
     DeleteSettingsWindow();
     m_settingsWindow = window.release();
     ZeControl* shown = m_settingsWindow;

@@ -4,16 +4,20 @@
 // panels with Prev and Next, the global comparison switches, and pictures of the band graph and of
 // the analyzer curve behind it.
 #include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
 #include "hosting/multiband/editors/ZeAnalyzerView.h"
 #include "hosting/multiband/editors/ZeBandGraph.h"
 #include "hosting/multiband/editors/ZeBandMenu.h"
+#include "hosting/multiband/editors/ZeMultibandSettingsPanel.h"
 #include "hosting/multiband/editors/ZeValueToColor.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
@@ -23,6 +27,7 @@
 #include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 // The plug-in classes come before the editor scope that names them.
 #include "tests/hosting/editors/ZeHostEditorScope.h"
@@ -726,5 +731,144 @@ TEST(ZeMultibandEditorTest, TheCrossoverControlsFollowTheType)
             ASSERT_NE(menu.GetCrossoverControl(i), nullptr) << i;
             EXPECT_EQ(menu.GetCrossoverControl(i)->flags.enabled, c.enabled[i]) << i;
         }
+    }
+}
+
+namespace
+{
+bool HasAttributeAnywhere(const ZeXMLElement& element, const char* name)
+{
+    if (const_cast<ZeXMLElement&>(element).HasAttribute(ZeHashedString(ZeString::FromUTF8(name))))
+        return true;
+    for (const ZeXMLElement* sub = element.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
+        if (HasAttributeAnywhere(*sub, name))
+            return true;
+    return false;
+}
+} // namespace
+
+TEST(ZeMultibandEditorTest, TheSettingsWindowChoosesWhatDryWetBlends)
+{
+    MBEditor e;
+    e.mb.OpenPluginSettingsWindow();
+    auto* window = dynamic_cast<ZeMultibandSettingsPanel*>(e.mb.GetPluginSettingsWindow());
+    ASSERT_NE(window, nullptr) << "the multiband plug-in's own settings window";
+    ZePanel* panel = window->GetDryWetPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetCaption().ToUTF8(), "Dry/Wet affects...");
+    if (e.scope.system->GetBackBuffer(window) == nullptr)
+        e.scope.system->CreateNativeWindow(window);
+    window->LayoutWindow();
+    e.scope.system->Frame(window);
+    ASSERT_NE(e.scope.system->GetBackBuffer(window), nullptr);
+    e.scope.system->GetBackBuffer(window)->SavePNGFile(
+        ZeString::FromUTF8(controlstest::OutputPath("mb-settings-window.png")));
+    struct Case
+    {
+        const char* caption;
+        bool ZeAudioPluginMB::*flag;
+        uint8_t shown;
+    };
+    const Case cases[] = {{"Band gain", &ZeAudioPluginMB::DryWetAffectsInputGain, 1},
+                          {"Band panorama", &ZeAudioPluginMB::DryWetAffectsInputPan, 1},
+                          {"Global input gain", &ZeAudioPluginMB::MBDryWetAffectsInputGain, 0},
+                          {"Global output gain", &ZeAudioPluginMB::MBDryWetAffectsOutputGain, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.caption);
+        auto* box = dynamic_cast<ZeCheckBox*>(Find(panel, c.caption));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetState(), c.shown) << "the defaults of a new plug-in";
+        EXPECT_FALSE(box->help.IsEmpty());
+        box->Toggle();
+        EXPECT_EQ(e.mb.*c.flag, c.shown == 0) << "the box writes its switch";
+    }
+
+    // The global input gain is stored only while it differs from the class default.
+    const auto saved = [&]
+    {
+        ZeXMLElement root(ZeString("state"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &root};
+        e.mb.StoreSettingsFull(save);
+        return HasAttributeAnywhere(root, "MBDryWetAffectsInputGain");
+    };
+    EXPECT_TRUE(saved());
+    dynamic_cast<ZeCheckBox*>(Find(panel, "Global input gain"))->Toggle();
+    EXPECT_FALSE(saved());
+    e.mb.DeleteSettingsWindow();
+}
+
+TEST(ZeMultibandEditorTest, TheBandMenuOpensTheAnalyzerSettingsWhichGoWithTheEditor)
+{
+    MBEditor e;
+    const ZePoint limit = e.LimitPoint(0);
+    e.Send(ZeControlMessage::RightUp, ZePoint{limit.x + 10, limit.y});
+    ASSERT_NE(e.mb.GetBandMenu(), nullptr);
+    Click(e.mb.GetBandMenu()->FindControl("Settings"));
+    ZeAnalyzerSettingsWindow* window = ZeAnalyzerSettingsWindow::Find(&e.mb.CrossoverAnalyzer);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetTarget(), nullptr);
+
+    // A changed FFT size reaches the crossover analysis through the window's set-up.
+    auto* fft = static_cast<ZeValueControl*>(window->FindControl("FFTSize"));
+    ASSERT_NE(fft, nullptr);
+    fft->GetBinding(false)->SetNormalized(0.0);
+    ZeControlEventArgs args;
+    args.control = fft;
+    fft->ChangeEvent.ExecuteImmediately(args);
+    EXPECT_EQ(e.mb.CrossoverAnalyzer.FFTSizePow, 10);
+    EXPECT_EQ(e.mb.CrossoverAnalysis->fftOrder, 10);
+
+    // A second opening replaces the first window; the editor's teardown closes the window.
+    e.mb.OpenCrossoverAnalyzerSettings(e.View().window);
+    EXPECT_NE(ZeAnalyzerSettingsWindow::Find(&e.mb.CrossoverAnalyzer), nullptr);
+    e.mb.DestroyPluginWindow();
+    EXPECT_EQ(ZeAnalyzerSettingsWindow::Find(&e.mb.CrossoverAnalyzer), nullptr);
+}
+
+TEST(ZeMultibandEditorTest, InputAndOutputBandMetersBandWaveformsAndLoudness)
+{
+    MBEditor e(4, 2, false, true);
+    EXPECT_EQ(e.mb.GetBandOutputMeter(0), nullptr) << "the plain kind has no output meters";
+    ASSERT_NE(e.mb.GetBandWaveformMeter(0), nullptr) << "every kind has the band waveforms";
+    EXPECT_EQ(e.mb.GetBandLoudnessMeter(0), nullptr) << "no loudness metering, no band loudness";
+    e.mb.BandMetersInputOutput = true;
+    e.mb.CollapsedMultiBandMeters = false;
+    e.mb.m_meterKinds |= ZeAudioPlugin::kMeterLoudness;
+    e.mb.DestroyPluginWindow();
+    e.mb.ShowEditor();
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::string n = std::to_string(i + 1);
+        ZeMeterSlot* input = e.mb.GetBandMeter(i);
+        ZeMeterSlot* output = e.mb.GetBandOutputMeter(i);
+        ZeMeterSlot* waveform = e.mb.GetBandWaveformMeter(i);
+        ASSERT_NE(input, nullptr);
+        ASSERT_NE(output, nullptr);
+        ASSERT_NE(waveform, nullptr);
+        EXPECT_EQ(input->name.ToUTF8(), "Input " + n);
+        EXPECT_EQ(output->name.ToUTF8(), "Output " + n);
+        EXPECT_EQ(waveform->name.ToUTF8(), "Waveform " + n);
+        ASSERT_NE(e.mb.GetBandLoudnessMeter(i), nullptr);
+        EXPECT_EQ(e.mb.GetBandLoudnessMeter(i)->name.ToUTF8(), "Loudness " + n);
+        ASSERT_NE(output->display, nullptr);
+        EXPECT_EQ(output->display->shown, i < 2) << "only the bands in use";
+    }
+    EXPECT_NE(e.mb.GetMetersHelp().ToUTF8().find("input and output levels"), std::string::npos);
+    ZeControl* window = e.View().window;
+    window->LayoutWindow();
+    e.scope.system->Frame(window);
+    e.scope.system->GetBackBuffer(window)->SavePNGFile(
+        ZeString::FromUTF8(controlstest::OutputPath("mb-band-meters-io.png")));
+
+    // The band outputs are fed on the audio thread without allocating.
+    RunConstantBlocks(e.host, 8, 256, 0.5f, 0.5f);
+    EXPECT_EQ(CountBlockAllocations(e.host, 256), 0);
+    for (const int32_t bypass : {0, 1})
+    {
+        e.mb.BandBypasses[0]->SetNormalizedValue(bypass);
+        RunConstantBlocks(e.host, 2, 256, 0.5f, 0.5f);
+        EXPECT_EQ(CountBlockAllocations(e.host, 256), 0) << bypass;
     }
 }

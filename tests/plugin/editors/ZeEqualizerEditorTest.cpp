@@ -4,12 +4,14 @@
 
 #include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
+#include "dsp/dynamics/ZeSideChainEqualizer.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/editors/ZeCursorReadout.h"
 #include "plugin/parameters/ZeEqualizer.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/io/ZeIoTestSupport.h"
@@ -565,4 +567,87 @@ TEST(ZeEqualizerEditor, AHandleWithAPictureIsPaintedWithIt)
     const ZePoint zero = w.Handle(0);
     EXPECT_EQ(shot->GetPixel(origin.x + one.x, origin.y + one.y + 4), green);
     EXPECT_NE(shot->GetPixel(origin.x + zero.x, origin.y + zero.y + 4), green);
+}
+
+namespace
+{
+/// Counts the probe drags that ended.
+struct ProbeEqualizer final : ZeSideChainEqualizer
+{
+    int32_t ended = 0;
+    void OnProbeEnded() override { ++ended; }
+};
+} // namespace
+
+TEST(ZeEqualizerEditor, TheProbeIsDraggedThroughTheCursorReadout)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Probe"));
+    ProbeEqualizer eq;
+    ZeCursorReadout readout(&eq);
+    auto* editor = new ZeGraphEditor(window.get(), ZeString("Graph"));
+    editor->minimalClientSize = ZeSize{480, 300};
+    window->SetOverlayControl(editor);
+    editor->AddGraph(&readout, false);
+    scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    scope.system.Frame(window.get());
+    const ZeRect plot = editor->plotRect;
+    ASSERT_GT(plot.x2 - plot.x1, 100);
+    const auto send = [&](int32_t code, int32_t x, int32_t y, uint8_t modifiers = 0)
+    {
+        ZeControlMessage m =
+            controlstest::Message(code, x + editor->windowPosition.x, y + editor->windowPosition.y, modifiers);
+        editor->OnMessage(m);
+    };
+    const int32_t middle = (plot.y1 + plot.y2) / 2;
+
+    send(ZeControlMessage::LeftDown, plot.x1 + 10, middle);
+    EXPECT_FALSE(eq.probeDragging) << "a plain press without the probe switch is the editor's";
+    send(ZeControlMessage::LeftUp, plot.x1 + 10, middle);
+
+    send(ZeControlMessage::LeftDown, plot.x1, middle, kModifierShift);
+    EXPECT_TRUE(eq.probeDragging) << "Shift starts a probe drag";
+    EXPECT_TRUE(eq.probeMoved);
+    EXPECT_NEAR(eq.probeFrequency, 20.0, 1e-9);
+    EXPECT_NEAR(eq.probeLevel, 0.5, 0.01);
+    struct Case
+    {
+        const char* name;
+        int32_t x, y;
+        double frequency, level;
+    };
+    const Case cases[] = {
+        {"above the top", plot.x2, plot.y1 - 40, 20000.0, 1.0},
+        {"below the bottom", plot.x2 + 40, plot.y2 + 40, 20000.0, 0.0},
+        {"left of the plot", plot.x1 - 40, plot.y2, 20.0, 0.0},
+        {"the middle", (plot.x1 + plot.x2 + 1) / 2, plot.y1, 20.0 * std::sqrt(1000.0), 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        eq.probeMoved = false;
+        send(ZeControlMessage::MouseMove, c.x, c.y);
+        EXPECT_TRUE(eq.probeMoved);
+        EXPECT_NEAR(eq.probeFrequency, c.frequency, c.frequency * 0.02);
+        EXPECT_DOUBLE_EQ(eq.probeLevel, c.level);
+    }
+    send(ZeControlMessage::LeftUp, plot.x1, middle);
+    EXPECT_FALSE(eq.probeDragging);
+    EXPECT_EQ(eq.ended, 1);
+    eq.probeMoved = false;
+    send(ZeControlMessage::MouseMove, plot.x2, middle);
+    EXPECT_FALSE(eq.probeMoved) << "moves after the release leave the probe";
+
+    // With the probe switch on a plain press inside the plot drags; one outside does not.
+    eq.probeSwitch = true;
+    send(ZeControlMessage::LeftDown, plot.x2 + 30, middle);
+    EXPECT_FALSE(eq.probeDragging);
+    send(ZeControlMessage::LeftUp, plot.x2 + 30, middle);
+    send(ZeControlMessage::LeftDown, plot.x2, middle);
+    EXPECT_TRUE(eq.probeDragging);
+    EXPECT_NEAR(eq.probeFrequency, 20000.0, 1e-6);
+    send(ZeControlMessage::LeftUp, plot.x2, middle);
+    EXPECT_EQ(eq.ended, 2);
+    editor->RemoveAllGraphs(false, false);
 }

@@ -378,3 +378,24 @@ TEST(ZeNamedChoicesTest, BankItemsFromNames)
     EXPECT_NE(rich.Get()->GetSTML(), nullptr);
     EXPECT_EQ(bank, 2) << "building the items leaves the selection";
 }
+
+TEST(ZeNamedChoicesTest, NoteActionBindingTakesTheCreatorsDefaultAndFallsBackToTheFirstAction)
+{
+    int32_t action = 11;
+    ZeValueBinding_IntChoice7 actions{ZeValueRef<int32_t>(&action), 5};
+    EXPECT_EQ(actions.GetId(), ZeStringT<4>("value"));
+    EXPECT_EQ(action, 6) << "a value past the list is clamped to the last action";
+    EXPECT_EQ(actions.GetDefault(), 5);
+    EXPECT_EQ(actions.GetValueText(), "Ignore");
+    EXPECT_DOUBLE_EQ(actions.GetNormalized(), 1.0);
+    EXPECT_TRUE(actions.SetText(NamedChoicesText("start LEGATO")));
+    EXPECT_EQ(action, 3);
+    actions.SetText(NamedChoicesText("Bogus"));
+    EXPECT_EQ(action, 0) << "an unknown name gives the first action";
+    EXPECT_EQ(actions.GetItemContent(2).GetText(), "Start forced");
+
+    int32_t below = -3;
+    ZeValueBinding_IntChoice7 clamped{ZeValueRef<int32_t>(&below), 99};
+    EXPECT_EQ(below, 0);
+    EXPECT_EQ(clamped.GetDefault(), 6) << "a default outside the list is kept inside it";
+}

@@ -121,3 +121,35 @@ TEST(ZeSmallBindingsTest, CharBindingStepsAndTexts)
     EXPECT_EQ(single.GetNormalized(), 0.0);
     EXPECT_EQ(single.GetCount(), 1);
 }
+
+TEST(ZeSmallBindingsTest, LogarithmicBindingPlacesValuesOnALogScale)
+{
+    double frequency = 1000.0;
+    ZeValueBinding_DoubleLog binding{ZeValueRef<double>(&frequency), 20.0, 20000.0, 1000.0};
+    EXPECT_NEAR(binding.ValueToNormalized(std::sqrt(20.0 * 20000.0)), 0.5, 1e-12) << "the geometric mean";
+    EXPECT_NEAR(binding.NormalizedToValue(0.5), 632.4555, 1e-4);
+    EXPECT_DOUBLE_EQ(binding.ValueToNormalized(5.0), 0.0) << "below the minimum: position 0";
+    EXPECT_NEAR(binding.NormalizedToValue(1.0), 20000.0, 1e-9);
+    EXPECT_DOUBLE_EQ(binding.GetFineStep(), (20000.0 - 20.0) * 0.00025);
+
+    float positions[3] = {0.0f, 0.5f, 1.0f};
+    binding.NormalizedToValues(positions, 3);
+    EXPECT_NEAR(positions[0], 20.0f, 1e-3);
+    EXPECT_NEAR(positions[1], 632.4555f, 1e-2);
+    EXPECT_NEAR(positions[2], 20000.0f, 1e-1);
+
+    frequency = 20000.0;
+    binding.StepBy(4, 0);
+    EXPECT_NEAR(frequency, 20000.0, 1e-6) << "a step past the top stays at the maximum";
+    frequency = 632.4555532;
+    EXPECT_TRUE(binding.StepBy(-2000, 0));
+    EXPECT_NEAR(frequency, 20.0, 1e-5) << "half the range down: the minimum";
+    EXPECT_TRUE(binding.StepBy(4000, 0));
+    EXPECT_NEAR(frequency, 20000.0, 1e-6);
+
+    ZeXMLElement layout(ZeString("Knob"));
+    layout.SetAttribute(ZeHashedString(ZeString("min")), ZeVariant(ZeString("100")));
+    layout.SetAttribute(ZeHashedString(ZeString("max")), ZeVariant(ZeString("10000")));
+    binding.Load(layout);
+    EXPECT_NEAR(binding.ValueToNormalized(1000.0), 0.5, 1e-12) << "a loaded range takes new logarithms";
+}
