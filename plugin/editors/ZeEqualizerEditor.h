@@ -123,6 +123,15 @@ private:
     ZeEqualizerEditor& m_owner;
 };
 
+/// A frequency line of the equalizer's graphs: its value is a frequency in Hz, its position
+/// clamp((log10 f - log10 20) / 3, 0, 1), 20 Hz at 0 and 20 kHz at 1. GUI thread.
+class ZeFrequencyMarkerGraph final : public ZeVerticalMarkerGraph
+{
+public:
+    double ValueToPosition(double hz) override;
+    double PositionToValue(double position) override;
+};
+
 /// The equalizer's areas (ZeEqualizer::areas) as labelled bars behind the curve: each enabled area
 /// spans its frequency range over its rows (row height 20 unscaled pixels, from the bottom unless
 /// the list draws from the top), filled in its colour at the list's alpha and outlined in black or

@@ -29,6 +29,21 @@ uint8_t Scaled(uint8_t alpha, double factor) noexcept
 }
 } // namespace
 
+// ---- Frequency lines -------------------------------------------------------------------------------
+
+double ZeFrequencyMarkerGraph::ValueToPosition(double hz)
+{
+    // log10 of nothing positive is no frequency: such a value sits at the low end.
+    if (!(hz > 0.0))
+        return 0.0;
+    return std::clamp((std::log10(hz) - std::log10(20.0)) / 3.0, 0.0, 1.0);
+}
+
+double ZeFrequencyMarkerGraph::PositionToValue(double position)
+{
+    return 20.0 * std::pow(10.0, 3.0 * std::clamp(position, 0.0, 1.0));
+}
+
 // ---- Area bars -------------------------------------------------------------------------------------
 
 ZeEqAreaGraph::ZeEqAreaGraph(ZeEqualizerEditor& owner)

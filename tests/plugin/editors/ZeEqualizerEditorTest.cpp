@@ -700,3 +700,14 @@ TEST(ZeEqualizerEditor, AreaBarsAndTheCursorReadout)
     EXPECT_EQ(w.editor->hintText.ToUTF8(), expected.ToUTF8());
     EXPECT_NEAR(hz, 1000.0, 20.0);
 }
+
+// A frequency line places a frequency on the graph by its logarithm over 20 Hz .. 20 kHz, clamped.
+TEST(ZeEqualizerEditor, FrequencyLinePositions)
+{
+    ZeFrequencyMarkerGraph line;
+    const double cases[][2] = {{20.0, 0.0}, {632.4555320336759, 0.5}, {20000.0, 1.0}, {10.0, 0.0}, {40000.0, 1.0}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(line.ValueToPosition(c[0]), c[1], 1e-9) << c[0];
+    EXPECT_NEAR(line.PositionToValue(0.5), 632.4555320336759, 1e-9);
+    EXPECT_EQ(line.ValueToPosition(0.0), 0.0);
+}
