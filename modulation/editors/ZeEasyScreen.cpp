@@ -14,11 +14,15 @@
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
+#include "controls/values/ZeOrderControl.h"
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
+#include "controls/values/ZeXYPad.h"
 #include "drawing/ZeSTMLDocument.h"
+#include "graphs/meters/ZeLevelBar.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "io/ZeTextHelpers.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -46,6 +50,8 @@ enum EasyMode : int32_t
     kModeCheckBoxesBelow = 11,
     kModeTitleButton = 16,
     kModeTitleEnable = 17,
+    kModeXYFirst = 18,
+    kModeXYLast = 21,
     kModeSpacer = 22,
     kModeDelimiter = 23,
     kModeMeterFirst = 24,
@@ -53,6 +59,8 @@ enum EasyMode : int32_t
     kModeBarsStart = 28,
     kModeBarsHorizontal = 29,
     kModeBarsEnd = 30,
+    kModeOrder = 31,
+    kModeOrderBig = 32,
 };
 constexpr int32_t kPanelColor = 16;
 constexpr int32_t kPanelRectangle = 17;
@@ -76,6 +84,12 @@ bool EasyIsRandomName(const ZeString& name)
     return name.EqualsNoCase(ZeString("random")) || name.EqualsNoCase(ZeString("randomize"));
 }
 
+/// Bank i's name as set (empty when it has none).
+ZeString EasyBankName(const ZeMultiParameter& m, int32_t i)
+{
+    return i >= 0 && i < static_cast<int32_t>(m.BankName.size()) ? m.BankName[static_cast<size_t>(i)] : ZeString();
+}
+
 /// The working state of one build.
 struct EasyBuild
 {
@@ -96,7 +110,23 @@ struct EasyBuild
     int32_t rowControls = 0;
     int32_t rowUnits = 0;
     int32_t widestRow = 0;
+    /// The "Meters" panel of the group's horizontal meters and its grid (made by the first one).
+    ZeControl* meterGroup = nullptr;
+    ZeControl* meterPanel = nullptr;
+    ZeLayoutGrid* meterGrid = nullptr;
 };
+
+/// The panel's last layout becomes its first, so that it claims its space first.
+void EasyMoveLastLayoutFirst(ZeControl& control)
+{
+    const int32_t last = control.layouts.Count() - 1;
+    if (last > 0)
+    {
+        ZeLayout* layout = control.layouts[last];
+        control.layouts.RemoveAt(last, true, false);
+        control.layouts.Insert(0, layout);
+    }
+}
 
 void EasySettleWidestRow(EasyBuild& b)
 {
@@ -324,7 +354,7 @@ ZeControl* EasyCheckBoxBank(EasyBuild& b, ZeMultiParameter& m)
     const int32_t count = std::max(m.BankCount, 1);
     for (int32_t i = 0; i < count; ++i)
     {
-        ZeString name = i < static_cast<int32_t>(m.BankName.size()) ? m.BankName[static_cast<size_t>(i)] : ZeString();
+        ZeString name = EasyBankName(m, i);
         const bool stml = !name.IsEmpty() && name[0] == u'~';
         ZeContentPtr content;
         if (stml)
@@ -381,6 +411,150 @@ size_t EasyBars(EasyBuild& b, size_t index)
     editor->SetHelp(help);
     EasyWire(editor, first, true);
     return last;
+}
+
+/// An XY pad (editor modes "XY-pad 1" to "XY-pad 4") on the multiparameter at index (X) and the next
+/// shown one (Y), which it consumes; returns the index of Y.
+size_t EasyXYPad(EasyBuild& b, size_t index)
+{
+    ZeMultiParameter& x = *b.shown[index];
+    ZeMultiParameter& y = *b.shown[index + 1];
+    const int32_t size = x.GUIEditorMode - kModeXYFirst;
+    static constexpr int32_t kSizes[4] = {100, 180, 256, 350};
+    auto* pad = new ZeXYPad(b.groupPanel, x.Name, x.GUIShowName ? x.Name : ZeString(), &x.Value.GetDoubleBinding(),
+                            y.GUIShowName ? y.Name : ZeString(), &y.Value.GetDoubleBinding(), false, false, 4);
+    pad->minimalClientSize = ZeSize{kSizes[size], kSizes[size]};
+    if (x.Mode == ZeMultiParameter::kBanks && x.BankCount > 2 && x.XYPad4Banks)
+    {
+        // A morph pad: one corner per bank, mixed with the multiparameter's ratio power.
+        pad->SetupMorphPad(x.BankCount);
+        pad->BindExponent(ZeDoubleReference::Outside(&x.XYRatioPower));
+        for (int32_t i = 0; i < x.BankCount; ++i)
+        {
+            ZeString label = EasyBankName(x, i);
+            if (label.IsEmpty())
+                label = ZeString::FromUTF16(std::u16string(1, static_cast<char16_t>(u'A' + i)));
+            pad->pointContents[static_cast<size_t>(i)] = ZeContentPtr(label, 24);
+        }
+    }
+    else if (size == 0)
+    {
+        // The small pad keeps its square for the handle: no value text.
+        pad->options &= static_cast<uint8_t>(~ZeXYPad::kShowValueText);
+    }
+    else
+    {
+        pad->options |= ZeXYPad::kAxisNamesOutside;
+    }
+    pad->referenceX = x.Value.GetDoubleBinding().GetDefault();
+    pad->referenceY = y.Value.GetDoubleBinding().GetDefault();
+    b.controlRow->AddControl(pad);
+    ++b.rowControls;
+    ++b.rowUnits;
+    EasyWire(pad, x, false);
+    ZeString help = x.Info;
+    if (!x.Info.IsEmpty() && !y.Info.IsEmpty())
+        help.Append(ZeString("<p>")).Append(y.Info);
+    pad->SetHelp(help);
+    return index + 1;
+}
+
+/// A level bar on a multiparameter's value: from 0 up to it ("up" meters) or from it up to 1
+/// ("down" meters, as a reduction reads). The zone is the bar's own; it reads the value at every
+/// paint, and a change of the value repaints it.
+class EasyMeterBar final : public ZeLevelBar
+{
+public:
+    EasyMeterBar(ZeControl* parent, ZeMultiParameter& m, bool down)
+        : ZeLevelBar(parent, m.Name, false, true, 3, 40, 16)
+    {
+        double* value = m.Value.GetDoubleBinding().GetTarget();
+        // Each paint takes both ends from their bindings: the fixed end keeps its own value.
+        zone.boundStart = down ? ZeValueRef<double>(value) : ZeValueRef<double>(0.0);
+        zone.boundEnd = down ? ZeValueRef<double>(1.0) : ZeValueRef<double>(value);
+        const ZeColor color = ZeColor::FromUInt32(m.GUIColor);
+        if (color.a >= 128)
+            zone.colorA.color = color;
+        zones.Add(&zone);
+        m.Value.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Invalidate(); });
+    }
+
+    SolidZone zone;
+};
+
+/// A meter (editor modes "Meter up horizontal", "Meter down horizontal", "Meter up", "Meter down"):
+/// horizontal ones share the group's "Meters" panel below the controls, vertical ones each get a
+/// "Meters" panel on the right of the group panel.
+void EasyMeter(EasyBuild& b, ZeMultiParameter& m)
+{
+    const int32_t mode = m.GUIEditorMode;
+    const bool horizontal = mode == kModeMeterFirst || mode == kModeMeterFirst + 1;
+    const bool down = mode == kModeMeterFirst + 1 || mode == kModeMeterLast;
+    ZeControl& group = *b.groupPanel;
+    ZeControl* holder = nullptr;
+    ZeLayout* into = nullptr;
+    if (horizontal)
+    {
+        if (b.meterGroup != &group || b.meterGrid == nullptr)
+        {
+            new ZeOccupyBorderLayout(&group, 0, 0, 0, 5);
+            EasyMoveLastLayoutFirst(group);
+            auto* meters = new ZePanel(&group, ZeString("Meters"), false);
+            ZeSideLayout::ZeSideLayout_Bottom(&group)->AddControl(meters);
+            EasyMoveLastLayoutFirst(group);
+            b.meterGroup = &group;
+            b.meterPanel = meters;
+            b.meterGrid = new ZeLayoutGrid(meters, 2);
+        }
+        holder = b.meterPanel;
+        into = b.meterGrid;
+    }
+    else
+    {
+        new ZeOccupyBorderLayout(&group, 0, 0, 5, 0);
+        EasyMoveLastLayoutFirst(group);
+        auto* meters = new ZePanel(&group, ZeString("Meters"), false);
+        ZeSideLayout::ZeSideLayout_Right(&group)->AddControl(meters);
+        EasyMoveLastLayoutFirst(group);
+        holder = meters;
+        into = ZeSideLayout::ZeSideLayout_Right(meters);
+    }
+    if (m.GUIShowName)
+    {
+        auto* caption = ZeStatic::ZeStatic_Caption(holder, m.Name, ZeContentPtr(m.Name, 24), false);
+        if (!horizontal)
+            caption->layoutRatio.x = 100;
+        into->AddControl(caption);
+    }
+    auto* meter = new EasyMeterBar(holder, m, down);
+    meter->orientation = horizontal ? 1 : 2;
+    into->AddControl(meter);
+    EasyWire(meter, m, false);
+}
+
+/// An order control (editor modes "Order" and "Order big") on the multiparameter's value, one item
+/// per bank name; with the name shown, its caption stands in the row and the control below it.
+void EasyOrder(EasyBuild& b, ZeMultiParameter& m)
+{
+    auto* order = ZeOrderControl::ZeOrderControl_Bound(b.groupPanel, m.Name, &m.Value.GetDoubleBinding());
+    const int32_t count = std::clamp(m.BankCount, 0, ZeOrderPermutation::kMaxCount);
+    for (int32_t i = 0; i < count; ++i)
+        order->AddItem(ZeContentPtr(EasyBankName(m, i), 24), ZeColor::FromUInt32(m.GUIColor));
+    // The value holds the order's rank among the orders of the banks.
+    order->GetPermutation().Reset(count);
+    order->SyncFromBinding();
+    if (m.GUIEditorMode == kModeOrderBig)
+        order->SetFont(4);
+    order->layoutRatio.x = 100;
+    if (m.GUIShowName)
+    {
+        b.controlRow->AddControl(ZeStatic::ZeStatic_Caption(b.groupPanel, m.Name, ZeContentPtr(m.Name, 24), false));
+        // The control below its caption; the rest of the row follows it there.
+        b.controlRow = ZeSideLayout::ZeSideLayout_Top(b.groupPanel);
+    }
+    b.controlRow->AddControl(order);
+    ++b.rowUnits;
+    EasyWire(order, m, false);
 }
 
 void EasyControl(EasyBuild& b, ZeMultiParameter& m)
@@ -444,6 +618,11 @@ void EasyControl(EasyBuild& b, ZeMultiParameter& m)
     {
         made = EasyHolder(b, m);
         ++b.rowUnits;
+    }
+    else if (mode == kModeOrder || mode == kModeOrderBig)
+    {
+        EasyOrder(b, m);
+        return;
     }
     else if (mode == kModeNormal || mode == kModeBig)
     {
@@ -545,13 +724,7 @@ void EasyBottomSwitches(EasyBuild& b)
         lock->ClickEvent.AddHandler(&plugin, [&plugin](ZeControlEventArgs&) { plugin.ActualiseDevicePanel(false); });
     }
     // The bottom layout claims its space first.
-    const int32_t last = b.panel.layouts.Count() - 1;
-    if (last > 0)
-    {
-        ZeLayout* layout = b.panel.layouts[last];
-        b.panel.layouts.RemoveAt(last, true, false);
-        b.panel.layouts.Insert(0, layout);
-    }
+    EasyMoveLastLayoutFirst(b.panel);
 }
 } // namespace
 
@@ -620,7 +793,16 @@ bool ZeBuildEasyScreenControls(ZeAudioPlugin& plugin, ZeControl& panel)
             continue;
         }
         if (mode >= kModeMeterFirst && mode <= kModeMeterLast)
+        {
+            EasyMeter(b, m);
             continue;
+        }
+        if (mode >= kModeXYFirst && mode <= kModeXYLast && i + 1 < b.shown.size())
+        {
+            EasyPrepareRow(b, m);
+            i = EasyXYPad(b, i);
+            continue;
+        }
         if (mode == kModeBarsStart || mode == kModeBarsHorizontal)
         {
             EasyPrepareRow(b, m);

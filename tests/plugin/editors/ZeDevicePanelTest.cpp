@@ -5,14 +5,17 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
+#include "controls/values/ZeOrderControl.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeValueButton.h"
+#include "controls/values/ZeXYPad.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeModule.h"
 #include "dialogs/presets/ZeCategorizerItemSelector.h"
 #include "dialogs/presets/ZeDeviceSaveDialog.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
+#include "graphs/meters/ZeLevelBar.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "modulation/editors/ZeEasyScreen.h"
@@ -747,4 +750,90 @@ TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
     EXPECT_NE(boxes[0].text.find("has invalid content"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Mine.device");
     EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.45, 1e-12);
+}
+
+// XY pads take two multiparameters (the last one shown gets a value button), meters show the
+// value as a bar beside the controls, order controls list the banks; the screen is painted.
+TEST(ZeDevicePanelTest, PadsMetersAndOrderControls)
+{
+    EasyRig rig({"Pads", "Pads", "Pads", "Pads", "Meters", "Meters", "Meters", "Order", "Order"});
+    const auto mode = [&](int32_t i, int32_t editorMode) -> ZeMultiParameter&
+    {
+        ZeMultiParameter& m = *rig.plugin->GetMultiParameter(i);
+        m.GUIEditorMode = editorMode;
+        return m;
+    };
+    mode(0, 19).Info = ZeString("Cutoff");   // "XY-pad 2" on M0 and M1
+    mode(1, 0).Info = ZeString("Resonance"); // Y: consumed, no control of its own
+    ZeMultiParameter& morph = mode(2, 18);   // "XY-pad 1" as a four-bank morph pad on M2 and M3
+    morph.Mode = ZeMultiParameter::kBanks;
+    morph.BankCount = 4;
+    morph.XYPad4Banks = true;
+    morph.BankName = {ZeString("Soft"), ZeString(), ZeString("Hard"), ZeString("Wide")};
+    mode(3, 0);
+    mode(4, 24).SetValue(0.75); // "Meter up horizontal"
+    mode(5, 25).SetValue(0.25); // "Meter down horizontal": the same "Meters" panel
+    mode(6, 26);                // "Meter up": a panel of its own on the right
+    ZeMultiParameter& order = mode(7, 31);
+    order.BankCount = 3;
+    order.BankName = {ZeString("Drive"), ZeString("Delay"), ZeString("Reverb")};
+    mode(8, 20); // "XY-pad 3" as the last shown multiparameter: a value button
+    rig.Build();
+
+    auto* pad = dynamic_cast<ZeXYPad*>(DevicePanelFind(rig.panel, "M0"));
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->minimalClientSize.width, 180);
+    EXPECT_EQ(pad->GetPointCount(), 4);
+    EXPECT_EQ(pad->help.ToUTF8(), "Cutoff<p>Resonance");
+    EXPECT_EQ(DevicePanelFind(rig.panel, "M1"), nullptr);
+    auto* morphPad = dynamic_cast<ZeXYPad*>(DevicePanelFind(rig.panel, "M2"));
+    ASSERT_NE(morphPad, nullptr);
+    EXPECT_EQ(morphPad->minimalClientSize.width, 100);
+    ASSERT_EQ(morphPad->GetPointCount(), 4);
+    EXPECT_EQ(morphPad->pointContents[1].GetText().ToUTF8(), "B") << "an unnamed corner takes its letter";
+    EXPECT_EQ(morphPad->pointContents[3].GetText().ToUTF8(), "Wide");
+
+    // The meter stands after its caption, which has the same name.
+    const auto meter = [&](const char* id)
+    {
+        ZeControl* caption = DevicePanelFind(rig.panel, id);
+        if (caption == nullptr || caption->parent == nullptr)
+            return static_cast<ZeLevelBar*>(nullptr);
+        for (ZeControl* sibling : caption->parent->children)
+            if (auto* bar = dynamic_cast<ZeLevelBar*>(sibling); bar != nullptr && bar->id == caption->id)
+                return bar;
+        return static_cast<ZeLevelBar*>(nullptr);
+    };
+    ZeLevelBar* up = meter("M4");
+    ZeLevelBar* down = meter("M5");
+    ZeLevelBar* vertical = meter("M6");
+    ASSERT_TRUE(up != nullptr && down != nullptr && vertical != nullptr);
+    EXPECT_EQ(up->parent, down->parent) << "horizontal meters share their group's panel";
+    EXPECT_NE(vertical->parent, up->parent);
+    EXPECT_EQ(up->parent->id, ZeString("Meters"));
+    EXPECT_EQ(vertical->parent->id, ZeString("Meters"));
+    EXPECT_EQ(up->orientation, 1);
+    EXPECT_NE(vertical->orientation, 1);
+    // "Up" fills from 0 to the value, "down" from the value to 1.
+    for (ZeLevelBar* bar : {up, down})
+        bar->zones[0]->Update();
+    EXPECT_DOUBLE_EQ(up->zones[0]->start, 0.0);
+    EXPECT_DOUBLE_EQ(up->zones[0]->end, 0.75);
+    EXPECT_DOUBLE_EQ(down->zones[0]->start, 0.25);
+    EXPECT_DOUBLE_EQ(down->zones[0]->end, 1.0);
+
+    auto* orderControl = dynamic_cast<ZeOrderControl*>(DevicePanelFind(rig.panel, "M7"));
+    ASSERT_NE(orderControl, nullptr);
+    EXPECT_EQ(orderControl->GetItemCount(), 3);
+    EXPECT_NE(dynamic_cast<ZeValueButton*>(DevicePanelFind(rig.panel, "M8")), nullptr);
+
+    rig.window->minimalClientSize = ZeSize{640, 480};
+    rig.window->SetOverlayControl(rig.panel);
+    rig.scope.system->CreateNativeWindow(rig.window.get());
+    rig.window->LayoutWindow();
+    rig.window->Invalidate();
+    rig.scope.system->Frame(rig.window.get());
+    ZeBitmap* shot = rig.scope.system->GetBackBuffer(rig.window.get());
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("easy-screen-pads-meters-order.png").c_str()));
 }
