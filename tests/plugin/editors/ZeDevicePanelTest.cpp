@@ -21,6 +21,7 @@
 #include "modulation/editors/ZeEasyScreen.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/state/ZeDevices.h"
@@ -836,4 +837,70 @@ TEST(ZeDevicePanelTest, PadsMetersAndOrderControls)
     ZeBitmap* shot = rig.scope.system->GetBackBuffer(rig.window.get());
     ASSERT_NE(shot, nullptr);
     shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("easy-screen-pads-meters-order.png").c_str()));
+}
+
+// Ctrl with the edit button shows the edit view and the Easy screen in a window of its own, titled
+// with the device; a plain click puts it back, and the editor takes a detached one down with it.
+TEST(ZeDevicePanelTest, CtrlAndTheEditButtonDetachTheEasyScreen)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ZeControl* panel = plugin->m_deviceEditors;
+    ASSERT_NE(panel, nullptr);
+    ZeControl* home = panel->parent;
+    // The button's binding sets edit mode before its click.
+    const auto ctrlClick = [&](bool ctrl, bool editMode)
+    {
+        scope.system->modifiers = ctrl ? kModifierControl : 0;
+        plugin->m_deviceEditMode = editMode;
+        plugin->OnEditButton();
+        scope.system->modifiers = 0;
+    };
+    EXPECT_EQ(plugin->GetDevicePresetManager().GetWindowTitle().ToUTF8(), "Device presets") << "an effect's devices";
+    ctrlClick(true, true);
+    EXPECT_TRUE(plugin->m_editViewShown);
+    EXPECT_TRUE(plugin->m_deviceDetachRequest);
+    ASSERT_EQ(plugin->GetDetachedEasyScreen(), panel);
+    EXPECT_EQ(panel->GetCaption().ToUTF8(), plugin->GetDeviceTitle().ToUTF8());
+    EXPECT_FALSE(plugin->GetDeviceTitle().IsEmpty());
+    EXPECT_NE(DevicePanelFind(panel, "Drive"), nullptr) << "the Easy screen is built in its window";
+    scope.system->Frame(panel);
+    if (ZeBitmap* shot = scope.system->GetBackBuffer(panel))
+        shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("easy-screen-detached.png").c_str()));
+    // A device switch rebuilds the detached Easy screen in its window.
+    plugin->OnDeviceSelectorChanged(1);
+    EXPECT_EQ(plugin->GetDetachedEasyScreen(), panel);
+    EXPECT_NE(DevicePanelFind(panel, "Drive"), nullptr);
+
+    ctrlClick(false, false);
+    EXPECT_EQ(plugin->GetDetachedEasyScreen(), nullptr);
+    EXPECT_FALSE(plugin->m_deviceDetachRequest);
+    EXPECT_EQ(panel->parent, home);
+    EXPECT_TRUE(plugin->m_easyScreen->flags.visible);
+
+    ctrlClick(true, false);
+    EXPECT_TRUE(plugin->m_editViewShown) << "Ctrl shows the edit view in the editor";
+    ASSERT_NE(plugin->GetDetachedEasyScreen(), nullptr);
+    plugin->DestroyPluginWindow();
+    EXPECT_EQ(plugin->GetDetachedEasyScreen(), nullptr);
+}
+
+// An instrument's devices are instruments: its device preset window says so.
+TEST(ZeDevicePanelTest, AnInstrumentHasInstrumentPresets)
+{
+    DevicePanelScope scope;
+    struct Instrument final : ZeDeviceTestPlugin
+    {
+        Instrument() { m_inputBusCount = 0; }
+    };
+    auto* plugin = new Instrument();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ASSERT_EQ(plugin->GetInputBusCount(), 0);
+    EXPECT_EQ(plugin->GetDevicePresetManager().GetWindowTitle().ToUTF8(), "Instrument presets");
+    plugin->DestroyPluginWindow();
 }
