@@ -15,12 +15,15 @@
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeOrderControl.h"
+#include "controls/values/ZeSelector.h"
+#include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
 #include "controls/values/ZeXYPad.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "graphs/meters/ZeLevelBar.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/ZeTextHelpers.h"
@@ -44,10 +47,18 @@ enum EasyMode : int32_t
     kModeNormal = 0,
     kModeBig = 1,
     kModeButton = 2,
+    kModeButtonLabelNext = 3,
+    kModeButtonLabelAligned = 4,
     kModeSlider = 5,
+    kModeSliderLabelNext = 6,
+    kModeSliderLabelAligned = 7,
     kModeCheckBox = 8,
     kModeCheckBoxes = 9,
     kModeCheckBoxesBelow = 11,
+    kModeSwitcher = 12,
+    kModeSwitcherNoArrows = 13,
+    kModeSelector = 14,
+    kModeSelectorBig = 15,
     kModeTitleButton = 16,
     kModeTitleEnable = 17,
     kModeXYFirst = 18,
@@ -107,6 +118,8 @@ struct EasyBuild
     ZeControl* firstOfRow = nullptr;
     ZeControl* groupPanel = nullptr;
     ZeLayout* controlRow = nullptr;
+    /// The panel of name-aligned controls of the row (a two-column grid), or null.
+    ZeControl* labelGrid = nullptr;
     int32_t rowControls = 0;
     int32_t rowUnits = 0;
     int32_t widestRow = 0;
@@ -194,6 +207,7 @@ void EasyStartGroupPanel(EasyBuild& b, ZeMultiParameter& m)
     b.groupPanel = group;
     b.anyGroup = true;
     b.controlRow = nullptr;
+    b.labelGrid = nullptr;
     b.rowControls = 0;
     b.rowUnits = 0;
     b.widestRow = 0;
@@ -264,6 +278,7 @@ void EasyPrepareRow(EasyBuild& b, ZeMultiParameter& m)
         return;
     }
     EasySettleWidestRow(b);
+    b.labelGrid = nullptr;
     b.rowControls = 0;
     b.rowUnits = 0;
     if (!b.groupPanel->children.IsEmpty())
@@ -557,6 +572,109 @@ void EasyOrder(EasyBuild& b, ZeMultiParameter& m)
     EasyWire(order, m, false);
 }
 
+/// The choices of a multiparameter's switcher or selector: one per bank, named by the bank (its
+/// letter when it has no name). The binding keeps its own index and its own copy of the names.
+class EasyChoiceBinding final : public ZeValueBindingIndex
+{
+public:
+    EasyChoiceBinding(std::vector<ZeString> names, int32_t index)
+        : ZeValueBindingIndex(ZeValueRef<int32_t>(index), static_cast<int32_t>(names.size()))
+        , m_names(std::move(names))
+    {
+    }
+
+    ZeString GetValueString() override { return NameAt(GetValue()); }
+    ZeString GetValueText() override { return NameAt(GetValue()); }
+    ZeString NormalizedToText(double position) override { return NameAt(PositionToIndex(position)); }
+    ZeContentPtr GetItemContent(int32_t index) override { return ZeContentPtr(NameAt(index), 24); }
+    /// A typed name chooses its bank (case-insensitive); another text keeps the choice.
+    bool SetText(const ZeString& text) override
+    {
+        const int32_t found = Find(text);
+        return found >= 0 && SetIndex(found);
+    }
+    double TextToNormalized(const ZeString& text) override
+    {
+        const int32_t found = Find(text);
+        return found < 0 || m_count < 2 ? 0.0 : static_cast<double>(found) / (m_count - 1);
+    }
+
+private:
+    int32_t Find(const ZeString& text) const
+    {
+        for (size_t i = 0; i < m_names.size(); ++i)
+            if (m_names[i].EqualsNoCase(text))
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+    ZeString NameAt(int32_t index) const
+    {
+        return index >= 0 && index < static_cast<int32_t>(m_names.size()) ? m_names[static_cast<size_t>(index)]
+                                                                          : ZeString();
+    }
+
+    std::vector<ZeString> m_names;
+};
+
+/// A switcher or selector (editor modes "Switcher", "Switcher (no arrows)", "Selector", "Selector
+/// (big)") over the banks: a choice picks the bank ("Banks"), or sets the value to index / (count - 1).
+ZeControl* EasyChoice(EasyBuild& b, ZeMultiParameter& m, int32_t mode)
+{
+    const int32_t count = std::max(m.BankCount, 1);
+    std::vector<ZeString> names;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZeString name = EasyBankName(m, i);
+        if (name.IsEmpty())
+            name = ZeString::FromUTF16(std::u16string(1, static_cast<char16_t>(u'A' + i % 26)));
+        names.push_back(name);
+    }
+    const int32_t index = ZeEasyScreenBankIndex(count, m.GetValue(), false);
+    auto* binding = new EasyChoiceBinding(std::move(names), index);
+    const bool switcher = mode == kModeSwitcher || mode == kModeSwitcherNoArrows;
+    ZeValueControl* control = nullptr;
+    ZeControl* placed = nullptr;
+    if (m.GUIShowName)
+    {
+        ZeControl* row = nullptr;
+        if (switcher)
+            control = b.groupPanel->AddCaptionedSwitcher(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row);
+        else
+            control = b.groupPanel->AddCaptionedSelector(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row);
+        control->valueFlags.ownsBinding = true;
+        placed = row;
+    }
+    else
+    {
+        if (switcher)
+            control = new ZeSwitcher(b.groupPanel, m.Name, binding, true, true);
+        else
+            control = new ZeSelector(b.groupPanel, m.Name, binding, true, true);
+        placed = control;
+    }
+    if (mode == kModeSwitcherNoArrows)
+        static_cast<ZeSwitcher*>(control)->ShowArrows(false);
+    if (mode == kModeSelectorBig)
+        control->SetFont(4);
+    placed->layoutRatio.x = 100;
+    b.controlRow->AddControl(placed);
+    ++b.rowUnits;
+    ZeMultiParameter* target = &m;
+    control->ChangeEvent.AddHandler(control,
+                                    [target, binding](ZeControlEventArgs&)
+                                    {
+                                        const int32_t chosen = binding->GetValue();
+                                        const int32_t count = binding->GetCount();
+                                        if (target->Mode == ZeMultiParameter::kBanks)
+                                            target->SelectBank(chosen);
+                                        else
+                                            target->SetValue(count > 1 ? static_cast<double>(chosen) / (count - 1)
+                                                                       : 0.0);
+                                    });
+    EasyWire(control, m, false);
+    return placed;
+}
+
 void EasyControl(EasyBuild& b, ZeMultiParameter& m)
 {
     int32_t mode = m.GUIEditorMode;
@@ -577,8 +695,13 @@ void EasyControl(EasyBuild& b, ZeMultiParameter& m)
         b.rowUnits = 0;
         return;
     }
-    EasyPrepareRow(b, m);
-    ++b.rowControls;
+    const bool aligned = (mode == kModeButtonLabelAligned || mode == kModeSliderLabelAligned) && m.GUIShowName;
+    // A name-aligned control continues the row's label grid where there is one.
+    if (!aligned || b.labelGrid == nullptr)
+    {
+        EasyPrepareRow(b, m);
+        ++b.rowControls;
+    }
     ZeControl* made = nullptr;
     if (m.Mode == ZeMultiParameter::kSwitch || m.Mode == ZeMultiParameter::kTrigger)
     {
@@ -619,6 +742,11 @@ void EasyControl(EasyBuild& b, ZeMultiParameter& m)
         made = EasyHolder(b, m);
         ++b.rowUnits;
     }
+    else if (mode >= kModeSwitcher && mode <= kModeSelectorBig)
+    {
+        EasyChoice(b, m, mode);
+        return;
+    }
     else if (mode == kModeOrder || mode == kModeOrderBig)
     {
         EasyOrder(b, m);
@@ -635,6 +763,42 @@ void EasyControl(EasyBuild& b, ZeMultiParameter& m)
         b.rowUnits += mode == kModeBig ? 2 : 1;
         made = holder;
     }
+    else if (aligned)
+    {
+        if (b.labelGrid == nullptr)
+        {
+            b.labelGrid = new ZePanel(b.groupPanel, m.Name, false);
+            new ZeLayoutGrid(b.labelGrid, 2);
+            b.controlRow->AddControl(b.labelGrid);
+        }
+        ZeValueControl* control = nullptr;
+        if (mode == kModeSliderLabelAligned)
+            control = new ZeTracker(b.labelGrid, m.Name, binding, false);
+        else
+            control = new ZeValueButton(b.labelGrid, m.Name, binding, false);
+        control->layoutRatio.x = 100;
+        ZeControl::AddWithLabel(b.labelGrid, ZeContentPtr(m.Name, 24), control);
+        b.rowUnits = 1;
+        made = control;
+    }
+    else if (mode == kModeButtonLabelNext || mode == kModeSliderLabelNext)
+    {
+        // The name on the left of the control, in the holder.
+        ZePanel* holder = EasyHolder(b, m);
+        if (m.GUIShowName)
+            ZeSideLayout::ZeSideLayout_Left(holder)->AddControl(
+                ZeStatic::ZeStatic_Caption(holder, m.Name, ZeContentPtr(m.Name, 24), false));
+        ZeValueControl* control = nullptr;
+        if (mode == kModeSliderLabelNext)
+            control = new ZeTracker(holder, m.Name, binding, false);
+        else
+            control = new ZeValueButton(holder, m.Name, binding, false);
+        holder->SetOverlayControl(control);
+        holder->layoutRatio.x = 100;
+        EasyWire(control, m, false);
+        ++b.rowUnits;
+        made = holder;
+    }
     else if ((mode == kModeButton || mode == kModeSlider) && m.GUIShowName)
     {
         // A captioned row: the name above the tracker or value button.
@@ -648,7 +812,7 @@ void EasyControl(EasyBuild& b, ZeMultiParameter& m)
         ++b.rowUnits;
         made = row;
     }
-    else if (mode == kModeSlider || mode == 6 || mode == 7)
+    else if (mode == kModeSlider || mode == kModeSliderLabelAligned)
     {
         auto* tracker = new ZeTracker(b.groupPanel, m.Name, binding, false);
         tracker->layoutRatio.x = 100;

@@ -7,6 +7,8 @@
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeOrderControl.h"
 #include "controls/values/ZeSelector.h"
+#include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
 #include "controls/values/ZeXYPad.h"
 #include "core/ZeFrameworkGlobals.h"
@@ -64,6 +66,19 @@ ZeControl* DevicePanelFind(ZeControl* control, const std::string& id)
 
 /// The ids of the panel's captioned group panels, the tab sets and their pages, in tree order, as
 /// one text: "Main Filter" or "[FX: Delay Reverb] ...".
+/// The first control of the class with the id, depth first.
+template <typename T> T* DevicePanelFindAs(ZeControl* control, const std::string& id)
+{
+    if (control == nullptr)
+        return nullptr;
+    if (auto* found = dynamic_cast<T*>(control); found != nullptr && control->id.ToUTF8() == id)
+        return found;
+    for (ZeControl* child : control->children)
+        if (T* found = DevicePanelFindAs<T>(child, id))
+            return found;
+    return nullptr;
+}
+
 void DevicePanelOutline(ZeControl* control, std::string& text)
 {
     for (ZeControl* child : control->children)
@@ -116,6 +131,19 @@ struct EasyRig
             m.Group = ZeString::FromUTF8(groups[i]);
         }
         panel = new ZePanel(window.get(), ZeString("DeviceEditors"), false);
+    }
+    /// Shows the built panel in a 640 x 480 window and writes its picture to the test output.
+    void SavePicture(const char* name)
+    {
+        window->minimalClientSize = ZeSize{640, 480};
+        window->SetOverlayControl(panel);
+        scope.system->CreateNativeWindow(window.get());
+        window->LayoutWindow();
+        window->Invalidate();
+        scope.system->Frame(window.get());
+        ZeBitmap* shot = scope.system->GetBackBuffer(window.get());
+        ASSERT_NE(shot, nullptr);
+        shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath(name).c_str()));
     }
     std::string Build()
     {
@@ -794,20 +822,10 @@ TEST(ZeDevicePanelTest, PadsMetersAndOrderControls)
     EXPECT_EQ(morphPad->pointContents[1].GetText().ToUTF8(), "B") << "an unnamed corner takes its letter";
     EXPECT_EQ(morphPad->pointContents[3].GetText().ToUTF8(), "Wide");
 
-    // The meter stands after its caption, which has the same name.
-    const auto meter = [&](const char* id)
-    {
-        ZeControl* caption = DevicePanelFind(rig.panel, id);
-        if (caption == nullptr || caption->parent == nullptr)
-            return static_cast<ZeLevelBar*>(nullptr);
-        for (ZeControl* sibling : caption->parent->children)
-            if (auto* bar = dynamic_cast<ZeLevelBar*>(sibling); bar != nullptr && bar->id == caption->id)
-                return bar;
-        return static_cast<ZeLevelBar*>(nullptr);
-    };
-    ZeLevelBar* up = meter("M4");
-    ZeLevelBar* down = meter("M5");
-    ZeLevelBar* vertical = meter("M6");
+    // Each meter stands beside its caption, which has the same name.
+    auto* up = DevicePanelFindAs<ZeLevelBar>(rig.panel, "M4");
+    auto* down = DevicePanelFindAs<ZeLevelBar>(rig.panel, "M5");
+    auto* vertical = DevicePanelFindAs<ZeLevelBar>(rig.panel, "M6");
     ASSERT_TRUE(up != nullptr && down != nullptr && vertical != nullptr);
     EXPECT_EQ(up->parent, down->parent) << "horizontal meters share their group's panel";
     EXPECT_NE(vertical->parent, up->parent);
@@ -828,15 +846,7 @@ TEST(ZeDevicePanelTest, PadsMetersAndOrderControls)
     EXPECT_EQ(orderControl->GetItemCount(), 3);
     EXPECT_NE(dynamic_cast<ZeValueButton*>(DevicePanelFind(rig.panel, "M8")), nullptr);
 
-    rig.window->minimalClientSize = ZeSize{640, 480};
-    rig.window->SetOverlayControl(rig.panel);
-    rig.scope.system->CreateNativeWindow(rig.window.get());
-    rig.window->LayoutWindow();
-    rig.window->Invalidate();
-    rig.scope.system->Frame(rig.window.get());
-    ZeBitmap* shot = rig.scope.system->GetBackBuffer(rig.window.get());
-    ASSERT_NE(shot, nullptr);
-    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("easy-screen-pads-meters-order.png").c_str()));
+    rig.SavePicture("easy-screen-pads-meters-order.png");
 }
 
 // Ctrl with the edit button shows the edit view and the Easy screen in a window of its own, titled
@@ -903,4 +913,54 @@ TEST(ZeDevicePanelTest, AnInstrumentHasInstrumentPresets)
     ASSERT_EQ(plugin->GetInputBusCount(), 0);
     EXPECT_EQ(plugin->GetDevicePresetManager().GetWindowTitle().ToUTF8(), "Instrument presets");
     plugin->DestroyPluginWindow();
+}
+
+// Switchers and selectors choose among the banks; name-aligned controls share one label grid per
+// row; "label next to it" puts the name on the left of the control.
+TEST(ZeDevicePanelTest, ChoicesAndLabelledControls)
+{
+    EasyRig rig({"Main", "Main", "Main", "Main", "Main", "Main"});
+    const auto mode = [&](int32_t i, int32_t editorMode, bool sameRow) -> ZeMultiParameter&
+    {
+        ZeMultiParameter& m = *rig.plugin->GetMultiParameter(i);
+        m.GUIEditorMode = editorMode;
+        m.GUISameRow = sameRow;
+        return m;
+    };
+    ZeMultiParameter& banks = mode(0, 12, false); // "Switcher" on a "Banks" multiparameter
+    banks.Mode = ZeMultiParameter::kBanks;
+    banks.BankCount = 3;
+    banks.BankName = {ZeString("Low"), ZeString(), ZeString("High")};
+    banks.GUIShowName = false;
+    ZeMultiParameter& value = mode(1, 15, false); // "Selector (big)" on the value
+    value.BankCount = 5;
+    mode(2, 4, false); // "Button (label aligned)": opens the row's label grid
+    mode(3, 7, true);  // "Slider (label aligned)": joins it
+    mode(4, 6, false); // "Slider (label next to it)"
+    rig.Build();
+
+    auto* switcher = dynamic_cast<ZeSwitcher*>(DevicePanelFind(rig.panel, "M0"));
+    ASSERT_NE(switcher, nullptr);
+    ZeValueBinding* choices = switcher->GetBinding(false);
+    ASSERT_EQ(choices->GetCount(), 3);
+    EXPECT_EQ(choices->GetItemContent(1).GetText().ToUTF8(), "B") << "an unnamed bank shows its letter";
+    choices->SetIndex(2);
+    switcher->FireChangeEvent();
+    EXPECT_DOUBLE_EQ(banks.GetValue(), 1.0) << "the third of three banks";
+
+    // The captioned selector sits in the host panel of a row of the same name.
+    auto* selector = DevicePanelFindAs<ZeSelector>(rig.panel, "M1");
+    ASSERT_NE(selector, nullptr);
+    selector->GetBinding(false)->SetIndex(2);
+    selector->FireChangeEvent();
+    EXPECT_DOUBLE_EQ(value.GetValue(), 0.5) << "the third of five choices";
+
+    ZeControl* grid = DevicePanelFind(rig.panel, "M2");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_NE(DevicePanelFindAs<ZeValueButton>(grid, "M2"), nullptr);
+    EXPECT_NE(DevicePanelFindAs<ZeTracker>(grid, "M3"), nullptr) << "one grid for the row";
+    ZeControl* holder = DevicePanelFind(rig.panel, "M4");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_NE(dynamic_cast<ZeTracker*>(holder->overlayControl), nullptr);
+    rig.SavePicture("easy-screen-choices.png");
 }
