@@ -20,6 +20,7 @@
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
 #include "controls/values/ZeXYPad.h"
+#include "core/threads/ZeLock.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "graphs/meters/ZeLevelBar.h"
 #include "gui/ZeCaptionButton.h"
@@ -28,6 +29,7 @@
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/ZeTextHelpers.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
+#include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/state/ZeDevices.h"
@@ -549,7 +551,7 @@ void EasyMeter(EasyBuild& b, ZeMultiParameter& m)
 
 /// An order control (editor modes "Order" and "Order big") on the multiparameter's value, one item
 /// per bank name; with the name shown, its caption stands in the row and the control below it.
-void EasyOrder(EasyBuild& b, ZeMultiParameter& m)
+ZeControl* EasyOrder(EasyBuild& b, ZeMultiParameter& m)
 {
     auto* order = ZeOrderControl::ZeOrderControl_Bound(b.groupPanel, m.Name, &m.Value.GetDoubleBinding());
     const int32_t count = std::clamp(m.BankCount, 0, ZeOrderPermutation::kMaxCount);
@@ -570,6 +572,7 @@ void EasyOrder(EasyBuild& b, ZeMultiParameter& m)
     b.controlRow->AddControl(order);
     ++b.rowUnits;
     EasyWire(order, m, false);
+    return order;
 }
 
 /// The choices of a multiparameter's switcher or selector: one per bank, named by the bank (its
@@ -675,7 +678,76 @@ ZeControl* EasyChoice(EasyBuild& b, ZeMultiParameter& m, int32_t mode)
     return placed;
 }
 
-void EasyControl(EasyBuild& b, ZeMultiParameter& m)
+const char* const kLockHelp =
+    "<name>Lock</name> switch makes the parameter locked or unlocked, so that it isn't changed when browsing "
+    "devices or using randomization. <p><p>Please note that the actual value of the Easy screen parameter is kept "
+    "(think of it as a percentage value), NOT the displayed textual value, so it may not work as first expected if "
+    "the parameters in the devices do not have the same ranges. For example, if the parameter is a gain in with the "
+    "range -10dB to +10dB and you set the value to +6dB, lock it, then switch to a different preset, which has the "
+    "gain range -20dB to +20dB, the new value will be +12dB. This feature is based on the assumption that the "
+    "presets should be somewhat compatible, meaning that if the lock is enabled for a certain parameter, the "
+    "presets work in a similar way even if the units are actually different. In this case you will see the numeric "
+    "displayed value (and parameter name) change but the parameter graphic (knob, slider etc.) will not "
+    "move.<p><p>Please note that the locked values are stored in the selected device in memory and in the host "
+    "project file, but are not stored in the plugin's devices file. Some devices do not have lock switches for all "
+    "the parameters; the actual lock state for such parameters will be whatever it was before that preset was "
+    "loaded. For example, it if were locked in the previous device then it will be locked in the current one, even "
+    "though no lock switch is displayed. You can unlock this parameter in the Global Lock feature, in Edit "
+    "mode.<p><p>For more information please check the Global Lock feature, which is available from the Edit "
+    "screen.";
+
+/// Whether the multiparameter at position (0-based among the shown ones) shows a lock: it is
+/// lockable, the plug-in has a parameter lock, and the locks are shown or its position is one of
+/// the device list's always-shown locks (counted from 1).
+bool EasyShowsLock(const EasyBuild& b, const ZeMultiParameter& m, size_t position)
+{
+    if (!m.GUILockable || b.plugin.GetParamLock() == nullptr)
+        return false;
+    const auto& always = b.plugin.m_alwaysShowLocks;
+    return b.plugin.m_deviceShowLocks ||
+           std::find(always.begin(), always.end(), static_cast<int32_t>(position) + 1) != always.end();
+}
+
+/// Locks or unlocks the multiparameter's value in the plug-in's parameter lock.
+void EasyToggleLock(ZeAudioPlugin& plugin, ZeMultiParameter& m)
+{
+    ZeParamLock* lock = plugin.GetParamLock();
+    const int32_t index = plugin.FindParameterObject(&m.Value);
+    if (lock == nullptr || index < 0)
+        return;
+    if (!lock->HasLinkTo(index))
+    {
+        lock->Lock(index);
+        return;
+    }
+    ZeLockGuard guard(lock->GetLock(), true, 1);
+    std::erase_if(lock->GetLinks(), [index](const auto& link) { return link->GetTargetIndex() == index; });
+}
+
+/// The "Lock" button of a control: switched while the value is locked, in a new left side layout
+/// of the control that claims its space first.
+void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
+{
+    ZeContentPtr unlocked;
+    unlocked.Edit().SetIcon(62);
+    ZeContentPtr locked;
+    locked.Edit().SetIcon(61);
+    auto* button = new ZeButton(&control, ZeString("Lock"), unlocked);
+    button->SetSwitchedContent(locked);
+    button->switchable = true;
+    const int32_t index = b.plugin.FindParameterObject(&m.Value);
+    button->SetSwitched(index >= 0 && b.plugin.GetParamLock()->HasLinkTo(index));
+    button->layoutRatio = ZePoint{0, 0};
+    button->SetHelp(ZeString::FromLatin1(kLockHelp));
+    ZeAudioPlugin* plugin = &b.plugin;
+    ZeMultiParameter* target = &m;
+    button->ClickEvent.AddHandler(button, [plugin, target](ZeControlEventArgs&) { EasyToggleLock(*plugin, *target); });
+    ZeSideLayout::ZeSideLayout_Left(&control)->AddControl(button);
+    EasyMoveLastLayoutFirst(control);
+}
+
+/// The control of every other editor mode; answers it (null for a delimiter).
+ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
 {
     int32_t mode = m.GUIEditorMode;
     // In continuous mode the check boxes of a stepped multiparameter give way to a value button.
@@ -693,7 +765,7 @@ void EasyControl(EasyBuild& b, ZeMultiParameter& m)
         ZeSideLayout::ZeSideLayout_Top(b.groupPanel)->AddControl(line);
         b.controlRow = nullptr;
         b.rowUnits = 0;
-        return;
+        return nullptr;
     }
     const bool aligned = (mode == kModeButtonLabelAligned || mode == kModeSliderLabelAligned) && m.GUIShowName;
     // A name-aligned control continues the row's label grid where there is one.
@@ -744,13 +816,11 @@ void EasyControl(EasyBuild& b, ZeMultiParameter& m)
     }
     else if (mode >= kModeSwitcher && mode <= kModeSelectorBig)
     {
-        EasyChoice(b, m, mode);
-        return;
+        return EasyChoice(b, m, mode);
     }
     else if (mode == kModeOrder || mode == kModeOrderBig)
     {
-        EasyOrder(b, m);
-        return;
+        return EasyOrder(b, m);
     }
     else if (mode == kModeNormal || mode == kModeBig)
     {
@@ -830,6 +900,7 @@ void EasyControl(EasyBuild& b, ZeMultiParameter& m)
         made = button;
     }
     EasyWire(made, m, false);
+    return made;
 }
 
 /// The bottom switches (step 9), moved to the first layout position so that they claim their
@@ -973,7 +1044,8 @@ bool ZeBuildEasyScreenControls(ZeAudioPlugin& plugin, ZeControl& panel)
             i = EasyBars(b, i);
             continue;
         }
-        EasyControl(b, m);
+        if (ZeControl* made = EasyControl(b, m); made != nullptr && EasyShowsLock(b, m, i))
+            EasyLockButton(b, *made, m);
     }
     EasySettleWidestRow(b);
     EasyBottomSwitches(b);

@@ -22,6 +22,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "modulation/editors/ZeEasyScreen.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
+#include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
@@ -963,4 +964,40 @@ TEST(ZeDevicePanelTest, ChoicesAndLabelledControls)
     ASSERT_NE(holder, nullptr);
     EXPECT_NE(dynamic_cast<ZeTracker*>(holder->overlayControl), nullptr);
     rig.SavePicture("easy-screen-choices.png");
+}
+
+// A lockable multiparameter shows its lock while the locks are shown, or always at a position the
+// device list names; a click locks its value in the parameter lock and a second one unlocks it.
+TEST(ZeDevicePanelTest, LocksFollowTheSwitchAndLockTheValue)
+{
+    EasyRig rig({"Main", "Main", "Main"});
+    rig.plugin->CreateParamLock();
+    ASSERT_NE(rig.plugin->GetParamLock(), nullptr);
+    for (int32_t i = 0; i < 3; ++i)
+        rig.plugin->GetMultiParameter(i)->GUILockable = i != 2;
+    rig.plugin->m_alwaysShowLocks = {2};
+    rig.plugin->m_deviceShowLocks = false;
+    rig.Build();
+    const auto lockOf = [&](const char* id)
+    { return DevicePanelFindAs<ZeButton>(DevicePanelFind(rig.panel, id), "Lock"); };
+    EXPECT_EQ(lockOf("M0"), nullptr) << "locks hidden";
+    ZeButton* lock = lockOf("M1");
+    ASSERT_NE(lock, nullptr) << "the second position always shows its lock";
+    EXPECT_FALSE(lock->IsSwitched());
+    ZeParamLock& params = *rig.plugin->GetParamLock();
+    const int32_t value = rig.plugin->FindParameterObject(&rig.plugin->GetMultiParameter(1)->Value);
+    ZeControlEventArgs click;
+    lock->ClickEvent.ExecuteImmediately(click);
+    EXPECT_TRUE(params.HasLinkTo(value));
+    lock->ClickEvent.ExecuteImmediately(click);
+    EXPECT_FALSE(params.HasLinkTo(value));
+
+    // With the locks shown every lockable one has its lock, the others none.
+    rig.plugin->m_deviceShowLocks = true;
+    rig.panel = new ZePanel(rig.window.get(), ZeString("DeviceEditors"), false);
+    rig.Build();
+    EXPECT_NE(lockOf("M0"), nullptr);
+    EXPECT_NE(lockOf("M1"), nullptr);
+    EXPECT_EQ(lockOf("M2"), nullptr);
+    rig.SavePicture("easy-screen-locks.png");
 }
