@@ -746,6 +746,24 @@ void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
     EasyMoveLastLayoutFirst(control);
 }
 
+/// The lock of a title or title enable button: a caption button of the group panel, named after
+/// the multiparameter with "Lock", before its title button.
+void EasyLockCaptionButton(EasyBuild& b, ZeControl& group, ZeMultiParameter& m)
+{
+    ZeContentPtr unlocked;
+    unlocked.Edit().SetIcon(62);
+    const int32_t index = b.plugin.FindParameterObject(&m.Value);
+    auto* button = new ZeCaptionButton(ZeString(m.Name).Append(ZeString("Lock")), unlocked, false,
+                                       ZeBoolBinding::Value(index >= 0 && b.plugin.GetParamLock()->HasLinkTo(index)));
+    button->switchedContent.Edit().SetIcon(61);
+    button->switchable = true;
+    button->SetHelp(ZeString::FromLatin1(kLockHelp));
+    ZeAudioPlugin* plugin = &b.plugin;
+    ZeMultiParameter* target = &m;
+    button->ClickEvent.AddHandler(&group, [plugin, target](ZeControlEventArgs&) { EasyToggleLock(*plugin, *target); });
+    group.AddCaptionButton(button);
+}
+
 /// The control of every other editor mode; answers it (null for a delimiter).
 ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
 {
@@ -1024,6 +1042,8 @@ bool ZeBuildEasyScreenControls(ZeAudioPlugin& plugin, ZeControl& panel)
         const int32_t mode = m.GUIEditorMode;
         if (mode == kModeTitleButton || mode == kModeTitleEnable)
         {
+            if (EasyShowsLock(b, m, i))
+                EasyLockCaptionButton(b, *b.groupPanel, m);
             EasyTitleButton(*b.groupPanel, m, mode == kModeTitleEnable);
             continue;
         }

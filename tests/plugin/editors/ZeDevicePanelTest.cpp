@@ -1000,4 +1000,15 @@ TEST(ZeDevicePanelTest, LocksFollowTheSwitchAndLockTheValue)
     EXPECT_NE(lockOf("M1"), nullptr);
     EXPECT_EQ(lockOf("M2"), nullptr);
     rig.SavePicture("easy-screen-locks.png");
+
+    // A title button's lock is a caption button of its group panel, before the title button.
+    ZeMultiParameter& title = *rig.plugin->GetMultiParameter(0);
+    title.GUIEditorMode = 16;
+    rig.panel = new ZePanel(rig.window.get(), ZeString("DeviceEditors"), false);
+    rig.Build();
+    ZeControl* group = DevicePanelFind(rig.panel, "Main");
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->captionButtons.Count(), 2);
+    EXPECT_EQ(group->captionButtons[0]->id.ToUTF8(), "M0Lock");
+    EXPECT_EQ(group->captionButtons[1]->id.ToUTF8(), "M0");
 }
