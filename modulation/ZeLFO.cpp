@@ -228,7 +228,9 @@ void ZeAudioPlugin::ZeLFO::ConfigureDetectors()
     const bool pitch = Mode == static_cast<int32_t>(ZeModulatorKind::Pitch) || level;
     if (!HasAudioInput() || rate < 1.0 || !(level || pitch))
         return;
-    ZeLevelDetectorSettings levelSettings;
+    // The advanced window's settings first; the modulator's parameters give the rest.
+    ZeLevelDetectorSettings levelSettings =
+        m_detectors != nullptr ? m_detectors->GetAdvancedSettings() : ZeLevelDetectorSettings{};
     levelSettings.sampleRate = rate;
     // The envelope's detector rows for the triggered envelope, the follower's otherwise.
     const bool envelope = Mode == static_cast<int32_t>(ZeModulatorKind::MIDIEnvelope);
@@ -264,6 +266,8 @@ void ZeAudioPlugin::ZeLFO::ConfigureDetectors()
         (!level || m_detectors->GetDelay() == delay) && (!pitch || m_detectors->IsPitchConfigured(pitchSettings)))
         return;
     auto made = m_detectors == nullptr ? std::make_unique<ZeModulatorDetectors>() : nullptr;
+    if (made != nullptr)
+        made->SetLock(&m_lock);
     ZeLockGuard guard(m_lock, true, 1);
     if (made != nullptr)
         m_detectors = std::move(made);
@@ -284,6 +288,7 @@ ZeModulatorDetectors& ZeAudioPlugin::ZeLFO::EnsureLevelDetector()
     {
         // Made outside the lock, so that the audio thread's try never waits on an allocation.
         auto made = std::make_unique<ZeModulatorDetectors>();
+        made->SetLock(&m_lock);
         ZeLockGuard guard(m_lock, true, 1);
         m_detectors = std::move(made);
     }

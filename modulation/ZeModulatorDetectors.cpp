@@ -13,13 +13,33 @@ namespace
 bool SameLevelSettings(const ZeLevelDetectorSettings& a, const ZeLevelDetectorSettings& b) noexcept
 {
     return a.sampleRate == b.sampleRate && a.attack == b.attack && a.release == b.release &&
-           a.rmsLength == b.rmsLength && a.peakHold == b.peakHold && a.releaseTimeMode == b.releaseTimeMode;
+           a.rmsLength == b.rmsLength && a.peakHold == b.peakHold && a.releaseTimeMode == b.releaseTimeMode &&
+           a.minimumLevel == b.minimumLevel && a.releaseMin == b.releaseMin &&
+           a.autoReleaseSpeed == b.autoReleaseSpeed && a.threshold == b.threshold && a.trueRMS == b.trueRMS &&
+           a.trueHold == b.trueHold && a.limitLevel == b.limitLevel && a.attackMode == b.attackMode &&
+           a.releaseMode == b.releaseMode;
 }
 } // namespace
 
 ZeModulatorDetectors::ZeModulatorDetectors()
     : m_transient(std::make_unique<ZeTransientDetector>())
 {
+    // The filter's equalizer content (where the plug-in layer installs one) and every channel's
+    // equalizer state exist from the start, so that switching the equalizer on in the "Advanced
+    // settings" window never makes the audio thread allocate.
+    m_filter.Initialize(this);
+    for (int32_t c = 0; c < kFilteredChannels; ++c)
+    {
+        m_filterChannels[c].equalizer = std::make_unique<ZeSideChainSectionsState>();
+        m_filterChannels[c].equalizer->sections.reserve(kEqualizerStates);
+        m_filterChannels[c].channelIndex = c;
+    }
+}
+
+void ZeModulatorDetectors::SetLock(ZeLock* lock) noexcept
+{
+    m_level.lock = lock;
+    m_filter.equalizer.lock = lock;
 }
 
 ZeModulatorDetectors::~ZeModulatorDetectors() = default;
@@ -65,7 +85,10 @@ void ZeModulatorDetectors::ConfigureBandpass(double sampleRate, double minimum, 
     m_filter.maximumFrequency = maximum;
     m_filter.resonance = q;
     m_filter.maximumQ = q;
-    if (sampleRate >= 1.0)
+    // A new rate sets the preprocessing filters and the equalizer's sections up as well.
+    if (sampleRate >= 1.0 && sampleRate != m_filter.sampleRate)
+        m_filter.SetSampleRate(sampleRate);
+    else if (sampleRate >= 1.0)
         m_filter.SetupBandLimits(sampleRate);
     for (int32_t c = 0; c < kFilteredChannels; ++c)
     {
@@ -149,7 +172,7 @@ double ZeModulatorDetectors::DetectLevel(float* const* inputs, int32_t n, int32_
                 continue;
             if (filter && c < kFilteredChannels)
             {
-                // Band limits only: the filter's equalizer stays off, so it allocates nothing.
+                // The channels' equalizer states exist from construction, so nothing allocates here.
                 m_filter.Process(m_filterChannels[c], in, m_filtered, k, false);
                 in = m_filtered;
             }

@@ -116,6 +116,20 @@ public:
         return m_pitchReady && settings == m_pitchSettings;
     }
     bool HasLevel() const noexcept { return m_levelReady; }
+    /// The detector's own settings that no parameter of the modulator gives (preprocessing flags,
+    /// attack and release shapes, the release law's values): the "Advanced settings" window edits
+    /// them in place, and the modulator starts each configuration from them.
+    ZeLevelDetectorSettings& GetAdvancedSettings() noexcept { return m_advanced; }
+    /// The level detector (its custom shapes) and the side-chain filter in front of it (band-pass,
+    /// preprocessing and equalizer), which the "Advanced settings" window edits in place.
+    ZeLevelDetector& GetLevelDetector() noexcept { return m_level; }
+    ZeSideChainFilter& GetFilter() noexcept { return m_filter; }
+    /// The owner's lock (not owned), under which the window edits the custom shapes and the
+    /// equalizer's sections; the audio thread's block holds it already and only re-enters it.
+    void SetLock(ZeLock* lock) noexcept;
+    /// The next ConfigureLevel sets the detector up again although its settings are the same (its
+    /// custom shapes changed). Under the owner's lock.
+    void InvalidateLevel() noexcept { m_levelReady = false; }
     bool HasPitch() const noexcept { return m_pitchReady; }
 
     /// Audio thread. The mean power of the channels' samples per sample (each channel through the
@@ -143,8 +157,12 @@ private:
     ZeLevelDetector m_level;
     ZeLevelDetectorChannel m_channel;
     ZeLevelDetectorSettings m_levelSettings;
+    ZeLevelDetectorSettings m_advanced;
     bool m_levelReady = false;
     static constexpr int32_t kFilteredChannels = 8;
+    /// The band states each channel's equalizer has room for before its first block (the side
+    /// chain's equalizer has six bands; a user adds a few more at most).
+    static constexpr size_t kEqualizerStates = 32;
     ZeSideChainFilter m_filter;
     ZeSideChainChannel m_filterChannels[kFilteredChannels];
     double m_bandpass[4] = {-1.0, 0.0, 0.0, 0.0};

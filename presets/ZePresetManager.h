@@ -280,6 +280,9 @@ public:
     const ZeString& GetSaveDialogTitle() const noexcept { return m_saveTitle; }
     const ZeString& GetDefaultCaption() const noexcept { return m_defaultCaption; }
     void SetDefaultCaption(const ZeString& caption) { m_defaultCaption = caption; }
+    /// The preset window's title; empty (the default) titles it with the default caption.
+    const ZeString& GetWindowTitle() const noexcept { return m_windowTitle; }
+    void SetWindowTitle(const ZeString& title) { m_windowTitle = title; }
     bool GetBarUpdatesEnabled() const noexcept { return m_barUpdatesEnabled; }
     void SetBarUpdatesEnabled(bool enabled) noexcept { m_barUpdatesEnabled = enabled; }
     /// Refreshes the preset bar's buttons; the bar fills them in (nothing while updates are off).
@@ -440,5 +443,6 @@ private:
     std::shared_ptr<PresetList> m_list = std::make_shared<PresetList>();
     ZeString m_filePath;
     ZeString m_defaultCaption;
+    ZeString m_windowTitle;
     ZeControl* m_menuWindow = nullptr;
 };

@@ -186,7 +186,8 @@ ZePresetBrowser::ZePresetBrowser(ZePresetManager* manager, ZeControl* parent)
     , m_manager(manager)
 {
     controlType = kWindowType;
-    const ZeString& caption = manager->GetDefaultCaption();
+    const ZeString& caption =
+        manager->GetWindowTitle().IsEmpty() ? manager->GetDefaultCaption() : manager->GetWindowTitle();
     InitializeAsWindow(parent, caption.IsEmpty() ? ZeString("Presets") : caption);
     flags.saveSubControlState = true;
     m_manager->LoadXML();

@@ -14,13 +14,22 @@
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
+#include "controls/values/ZeOrderControl.h"
+#include "controls/values/ZeSelector.h"
+#include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
+#include "controls/values/ZeXYPad.h"
+#include "core/threads/ZeLock.h"
 #include "drawing/ZeSTMLDocument.h"
+#include "graphs/meters/ZeLevelBar.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "io/ZeTextHelpers.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
+#include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/state/ZeDevices.h"
@@ -40,12 +49,22 @@ enum EasyMode : int32_t
     kModeNormal = 0,
     kModeBig = 1,
     kModeButton = 2,
+    kModeButtonLabelNext = 3,
+    kModeButtonLabelAligned = 4,
     kModeSlider = 5,
+    kModeSliderLabelNext = 6,
+    kModeSliderLabelAligned = 7,
     kModeCheckBox = 8,
     kModeCheckBoxes = 9,
     kModeCheckBoxesBelow = 11,
+    kModeSwitcher = 12,
+    kModeSwitcherNoArrows = 13,
+    kModeSelector = 14,
+    kModeSelectorBig = 15,
     kModeTitleButton = 16,
     kModeTitleEnable = 17,
+    kModeXYFirst = 18,
+    kModeXYLast = 21,
     kModeSpacer = 22,
     kModeDelimiter = 23,
     kModeMeterFirst = 24,
@@ -53,6 +72,8 @@ enum EasyMode : int32_t
     kModeBarsStart = 28,
     kModeBarsHorizontal = 29,
     kModeBarsEnd = 30,
+    kModeOrder = 31,
+    kModeOrderBig = 32,
 };
 constexpr int32_t kPanelColor = 16;
 constexpr int32_t kPanelRectangle = 17;
@@ -76,6 +97,12 @@ bool EasyIsRandomName(const ZeString& name)
     return name.EqualsNoCase(ZeString("random")) || name.EqualsNoCase(ZeString("randomize"));
 }
 
+/// Bank i's name as set (empty when it has none).
+ZeString EasyBankName(const ZeMultiParameter& m, int32_t i)
+{
+    return i >= 0 && i < static_cast<int32_t>(m.BankName.size()) ? m.BankName[static_cast<size_t>(i)] : ZeString();
+}
+
 /// The working state of one build.
 struct EasyBuild
 {
@@ -93,10 +120,28 @@ struct EasyBuild
     ZeControl* firstOfRow = nullptr;
     ZeControl* groupPanel = nullptr;
     ZeLayout* controlRow = nullptr;
+    /// The panel of name-aligned controls of the row (a two-column grid), or null.
+    ZeControl* labelGrid = nullptr;
     int32_t rowControls = 0;
     int32_t rowUnits = 0;
     int32_t widestRow = 0;
+    /// The "Meters" panel of the group's horizontal meters and its grid (made by the first one).
+    ZeControl* meterGroup = nullptr;
+    ZeControl* meterPanel = nullptr;
+    ZeLayoutGrid* meterGrid = nullptr;
 };
+
+/// The panel's last layout becomes its first, so that it claims its space first.
+void EasyMoveLastLayoutFirst(ZeControl& control)
+{
+    const int32_t last = control.layouts.Count() - 1;
+    if (last > 0)
+    {
+        ZeLayout* layout = control.layouts[last];
+        control.layouts.RemoveAt(last, true, false);
+        control.layouts.Insert(0, layout);
+    }
+}
 
 void EasySettleWidestRow(EasyBuild& b)
 {
@@ -164,6 +209,7 @@ void EasyStartGroupPanel(EasyBuild& b, ZeMultiParameter& m)
     b.groupPanel = group;
     b.anyGroup = true;
     b.controlRow = nullptr;
+    b.labelGrid = nullptr;
     b.rowControls = 0;
     b.rowUnits = 0;
     b.widestRow = 0;
@@ -234,6 +280,7 @@ void EasyPrepareRow(EasyBuild& b, ZeMultiParameter& m)
         return;
     }
     EasySettleWidestRow(b);
+    b.labelGrid = nullptr;
     b.rowControls = 0;
     b.rowUnits = 0;
     if (!b.groupPanel->children.IsEmpty())
@@ -324,7 +371,7 @@ ZeControl* EasyCheckBoxBank(EasyBuild& b, ZeMultiParameter& m)
     const int32_t count = std::max(m.BankCount, 1);
     for (int32_t i = 0; i < count; ++i)
     {
-        ZeString name = i < static_cast<int32_t>(m.BankName.size()) ? m.BankName[static_cast<size_t>(i)] : ZeString();
+        ZeString name = EasyBankName(m, i);
         const bool stml = !name.IsEmpty() && name[0] == u'~';
         ZeContentPtr content;
         if (stml)
@@ -383,7 +430,342 @@ size_t EasyBars(EasyBuild& b, size_t index)
     return last;
 }
 
-void EasyControl(EasyBuild& b, ZeMultiParameter& m)
+/// An XY pad (editor modes "XY-pad 1" to "XY-pad 4") on the multiparameter at index (X) and the next
+/// shown one (Y), which it consumes; returns the index of Y.
+size_t EasyXYPad(EasyBuild& b, size_t index)
+{
+    ZeMultiParameter& x = *b.shown[index];
+    ZeMultiParameter& y = *b.shown[index + 1];
+    const int32_t size = x.GUIEditorMode - kModeXYFirst;
+    static constexpr int32_t kSizes[4] = {100, 180, 256, 350};
+    auto* pad = new ZeXYPad(b.groupPanel, x.Name, x.GUIShowName ? x.Name : ZeString(), &x.Value.GetDoubleBinding(),
+                            y.GUIShowName ? y.Name : ZeString(), &y.Value.GetDoubleBinding(), false, false, 4);
+    pad->minimalClientSize = ZeSize{kSizes[size], kSizes[size]};
+    if (x.Mode == ZeMultiParameter::kBanks && x.BankCount > 2 && x.XYPad4Banks)
+    {
+        // A morph pad: one corner per bank, mixed with the multiparameter's ratio power.
+        pad->SetupMorphPad(x.BankCount);
+        pad->BindExponent(ZeDoubleReference::Outside(&x.XYRatioPower));
+        for (int32_t i = 0; i < x.BankCount; ++i)
+        {
+            ZeString label = EasyBankName(x, i);
+            if (label.IsEmpty())
+                label = ZeString::FromUTF16(std::u16string(1, static_cast<char16_t>(u'A' + i)));
+            pad->pointContents[static_cast<size_t>(i)] = ZeContentPtr(label, 24);
+        }
+    }
+    else if (size == 0)
+    {
+        // The small pad keeps its square for the handle: no value text.
+        pad->options &= static_cast<uint8_t>(~ZeXYPad::kShowValueText);
+    }
+    else
+    {
+        pad->options |= ZeXYPad::kAxisNamesOutside;
+    }
+    pad->referenceX = x.Value.GetDoubleBinding().GetDefault();
+    pad->referenceY = y.Value.GetDoubleBinding().GetDefault();
+    b.controlRow->AddControl(pad);
+    ++b.rowControls;
+    ++b.rowUnits;
+    EasyWire(pad, x, false);
+    ZeString help = x.Info;
+    if (!x.Info.IsEmpty() && !y.Info.IsEmpty())
+        help.Append(ZeString("<p>")).Append(y.Info);
+    pad->SetHelp(help);
+    return index + 1;
+}
+
+/// A level bar on a multiparameter's value: from 0 up to it ("up" meters) or from it up to 1
+/// ("down" meters, as a reduction reads). The zone is the bar's own; it reads the value at every
+/// paint, and a change of the value repaints it.
+class EasyMeterBar final : public ZeLevelBar
+{
+public:
+    EasyMeterBar(ZeControl* parent, ZeMultiParameter& m, bool down)
+        : ZeLevelBar(parent, m.Name, false, true, 3, 40, 16)
+    {
+        double* value = m.Value.GetDoubleBinding().GetTarget();
+        // Each paint takes both ends from their bindings: the fixed end keeps its own value.
+        zone.boundStart = down ? ZeValueRef<double>(value) : ZeValueRef<double>(0.0);
+        zone.boundEnd = down ? ZeValueRef<double>(1.0) : ZeValueRef<double>(value);
+        const ZeColor color = ZeColor::FromUInt32(m.GUIColor);
+        if (color.a >= 128)
+            zone.colorA.color = color;
+        zones.Add(&zone);
+        m.Value.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Invalidate(); });
+    }
+
+    SolidZone zone;
+};
+
+/// A meter (editor modes "Meter up horizontal", "Meter down horizontal", "Meter up", "Meter down"):
+/// horizontal ones share the group's "Meters" panel below the controls, vertical ones each get a
+/// "Meters" panel on the right of the group panel.
+void EasyMeter(EasyBuild& b, ZeMultiParameter& m)
+{
+    const int32_t mode = m.GUIEditorMode;
+    const bool horizontal = mode == kModeMeterFirst || mode == kModeMeterFirst + 1;
+    const bool down = mode == kModeMeterFirst + 1 || mode == kModeMeterLast;
+    ZeControl& group = *b.groupPanel;
+    ZeControl* holder = nullptr;
+    ZeLayout* into = nullptr;
+    if (horizontal)
+    {
+        if (b.meterGroup != &group || b.meterGrid == nullptr)
+        {
+            new ZeOccupyBorderLayout(&group, 0, 0, 0, 5);
+            EasyMoveLastLayoutFirst(group);
+            auto* meters = new ZePanel(&group, ZeString("Meters"), false);
+            ZeSideLayout::ZeSideLayout_Bottom(&group)->AddControl(meters);
+            EasyMoveLastLayoutFirst(group);
+            b.meterGroup = &group;
+            b.meterPanel = meters;
+            b.meterGrid = new ZeLayoutGrid(meters, 2);
+        }
+        holder = b.meterPanel;
+        into = b.meterGrid;
+    }
+    else
+    {
+        new ZeOccupyBorderLayout(&group, 0, 0, 5, 0);
+        EasyMoveLastLayoutFirst(group);
+        auto* meters = new ZePanel(&group, ZeString("Meters"), false);
+        ZeSideLayout::ZeSideLayout_Right(&group)->AddControl(meters);
+        EasyMoveLastLayoutFirst(group);
+        holder = meters;
+        into = ZeSideLayout::ZeSideLayout_Right(meters);
+    }
+    if (m.GUIShowName)
+    {
+        auto* caption = ZeStatic::ZeStatic_Caption(holder, m.Name, ZeContentPtr(m.Name, 24), false);
+        if (!horizontal)
+            caption->layoutRatio.x = 100;
+        into->AddControl(caption);
+    }
+    auto* meter = new EasyMeterBar(holder, m, down);
+    meter->orientation = horizontal ? 1 : 2;
+    into->AddControl(meter);
+    EasyWire(meter, m, false);
+}
+
+/// An order control (editor modes "Order" and "Order big") on the multiparameter's value, one item
+/// per bank name; with the name shown, its caption stands in the row and the control below it.
+ZeControl* EasyOrder(EasyBuild& b, ZeMultiParameter& m)
+{
+    auto* order = ZeOrderControl::ZeOrderControl_Bound(b.groupPanel, m.Name, &m.Value.GetDoubleBinding());
+    const int32_t count = std::clamp(m.BankCount, 0, ZeOrderPermutation::kMaxCount);
+    for (int32_t i = 0; i < count; ++i)
+        order->AddItem(ZeContentPtr(EasyBankName(m, i), 24), ZeColor::FromUInt32(m.GUIColor));
+    // The value holds the order's rank among the orders of the banks.
+    order->GetPermutation().Reset(count);
+    order->SyncFromBinding();
+    if (m.GUIEditorMode == kModeOrderBig)
+        order->SetFont(4);
+    order->layoutRatio.x = 100;
+    if (m.GUIShowName)
+    {
+        b.controlRow->AddControl(ZeStatic::ZeStatic_Caption(b.groupPanel, m.Name, ZeContentPtr(m.Name, 24), false));
+        // The control below its caption; the rest of the row follows it there.
+        b.controlRow = ZeSideLayout::ZeSideLayout_Top(b.groupPanel);
+    }
+    b.controlRow->AddControl(order);
+    ++b.rowUnits;
+    EasyWire(order, m, false);
+    return order;
+}
+
+/// The choices of a multiparameter's switcher or selector: one per bank, named by the bank (its
+/// letter when it has no name). The binding keeps its own index and its own copy of the names.
+class EasyChoiceBinding final : public ZeValueBindingIndex
+{
+public:
+    EasyChoiceBinding(std::vector<ZeString> names, int32_t index)
+        : ZeValueBindingIndex(ZeValueRef<int32_t>(index), static_cast<int32_t>(names.size()))
+        , m_names(std::move(names))
+    {
+    }
+
+    ZeString GetValueString() override { return NameAt(GetValue()); }
+    ZeString GetValueText() override { return NameAt(GetValue()); }
+    ZeString NormalizedToText(double position) override { return NameAt(PositionToIndex(position)); }
+    ZeContentPtr GetItemContent(int32_t index) override { return ZeContentPtr(NameAt(index), 24); }
+    /// A typed name chooses its bank (case-insensitive); another text keeps the choice.
+    bool SetText(const ZeString& text) override
+    {
+        const int32_t found = Find(text);
+        return found >= 0 && SetIndex(found);
+    }
+    double TextToNormalized(const ZeString& text) override
+    {
+        const int32_t found = Find(text);
+        return found < 0 || m_count < 2 ? 0.0 : static_cast<double>(found) / (m_count - 1);
+    }
+
+private:
+    int32_t Find(const ZeString& text) const
+    {
+        for (size_t i = 0; i < m_names.size(); ++i)
+            if (m_names[i].EqualsNoCase(text))
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+    ZeString NameAt(int32_t index) const
+    {
+        return index >= 0 && index < static_cast<int32_t>(m_names.size()) ? m_names[static_cast<size_t>(index)]
+                                                                          : ZeString();
+    }
+
+    std::vector<ZeString> m_names;
+};
+
+/// A switcher or selector (editor modes "Switcher", "Switcher (no arrows)", "Selector", "Selector
+/// (big)") over the banks: a choice picks the bank ("Banks"), or sets the value to index / (count - 1).
+ZeControl* EasyChoice(EasyBuild& b, ZeMultiParameter& m, int32_t mode)
+{
+    const int32_t count = std::max(m.BankCount, 1);
+    std::vector<ZeString> names;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZeString name = EasyBankName(m, i);
+        if (name.IsEmpty())
+            name = ZeString::FromUTF16(std::u16string(1, static_cast<char16_t>(u'A' + i % 26)));
+        names.push_back(name);
+    }
+    const int32_t index = ZeEasyScreenBankIndex(count, m.GetValue(), false);
+    auto* binding = new EasyChoiceBinding(std::move(names), index);
+    const bool switcher = mode == kModeSwitcher || mode == kModeSwitcherNoArrows;
+    ZeValueControl* control = nullptr;
+    ZeControl* placed = nullptr;
+    if (m.GUIShowName)
+    {
+        ZeControl* row = nullptr;
+        if (switcher)
+            control = b.groupPanel->AddCaptionedSwitcher(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row);
+        else
+            control = b.groupPanel->AddCaptionedSelector(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row);
+        control->valueFlags.ownsBinding = true;
+        placed = row;
+    }
+    else
+    {
+        if (switcher)
+            control = new ZeSwitcher(b.groupPanel, m.Name, binding, true, true);
+        else
+            control = new ZeSelector(b.groupPanel, m.Name, binding, true, true);
+        placed = control;
+    }
+    if (mode == kModeSwitcherNoArrows)
+        static_cast<ZeSwitcher*>(control)->ShowArrows(false);
+    if (mode == kModeSelectorBig)
+        control->SetFont(4);
+    placed->layoutRatio.x = 100;
+    b.controlRow->AddControl(placed);
+    ++b.rowUnits;
+    ZeMultiParameter* target = &m;
+    control->ChangeEvent.AddHandler(control,
+                                    [target, binding](ZeControlEventArgs&)
+                                    {
+                                        const int32_t chosen = binding->GetValue();
+                                        const int32_t count = binding->GetCount();
+                                        if (target->Mode == ZeMultiParameter::kBanks)
+                                            target->SelectBank(chosen);
+                                        else
+                                            target->SetValue(count > 1 ? static_cast<double>(chosen) / (count - 1)
+                                                                       : 0.0);
+                                    });
+    EasyWire(control, m, false);
+    return placed;
+}
+
+const char* const kLockHelp =
+    "<name>Lock</name> switch makes the parameter locked or unlocked, so that it isn't changed when browsing "
+    "devices or using randomization. <p><p>Please note that the actual value of the Easy screen parameter is kept "
+    "(think of it as a percentage value), NOT the displayed textual value, so it may not work as first expected if "
+    "the parameters in the devices do not have the same ranges. For example, if the parameter is a gain in with the "
+    "range -10dB to +10dB and you set the value to +6dB, lock it, then switch to a different preset, which has the "
+    "gain range -20dB to +20dB, the new value will be +12dB. This feature is based on the assumption that the "
+    "presets should be somewhat compatible, meaning that if the lock is enabled for a certain parameter, the "
+    "presets work in a similar way even if the units are actually different. In this case you will see the numeric "
+    "displayed value (and parameter name) change but the parameter graphic (knob, slider etc.) will not "
+    "move.<p><p>Please note that the locked values are stored in the selected device in memory and in the host "
+    "project file, but are not stored in the plugin's devices file. Some devices do not have lock switches for all "
+    "the parameters; the actual lock state for such parameters will be whatever it was before that preset was "
+    "loaded. For example, it if were locked in the previous device then it will be locked in the current one, even "
+    "though no lock switch is displayed. You can unlock this parameter in the Global Lock feature, in Edit "
+    "mode.<p><p>For more information please check the Global Lock feature, which is available from the Edit "
+    "screen.";
+
+/// Whether the multiparameter at position (0-based among the shown ones) shows a lock: it is
+/// lockable, the plug-in has a parameter lock, and the locks are shown or its position is one of
+/// the device list's always-shown locks (counted from 1).
+bool EasyShowsLock(const EasyBuild& b, const ZeMultiParameter& m, size_t position)
+{
+    if (!m.GUILockable || b.plugin.GetParamLock() == nullptr)
+        return false;
+    const auto& always = b.plugin.m_alwaysShowLocks;
+    return b.plugin.m_deviceShowLocks ||
+           std::find(always.begin(), always.end(), static_cast<int32_t>(position) + 1) != always.end();
+}
+
+/// Locks or unlocks the multiparameter's value in the plug-in's parameter lock.
+void EasyToggleLock(ZeAudioPlugin& plugin, ZeMultiParameter& m)
+{
+    ZeParamLock* lock = plugin.GetParamLock();
+    const int32_t index = plugin.FindParameterObject(&m.Value);
+    if (lock == nullptr || index < 0)
+        return;
+    if (!lock->HasLinkTo(index))
+    {
+        lock->Lock(index);
+        return;
+    }
+    ZeLockGuard guard(lock->GetLock(), true, 1);
+    std::erase_if(lock->GetLinks(), [index](const auto& link) { return link->GetTargetIndex() == index; });
+}
+
+/// The "Lock" button of a control: switched while the value is locked, in a new left side layout
+/// of the control that claims its space first.
+void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
+{
+    ZeContentPtr unlocked;
+    unlocked.Edit().SetIcon(62);
+    ZeContentPtr locked;
+    locked.Edit().SetIcon(61);
+    auto* button = new ZeButton(&control, ZeString("Lock"), unlocked);
+    button->SetSwitchedContent(locked);
+    button->switchable = true;
+    const int32_t index = b.plugin.FindParameterObject(&m.Value);
+    button->SetSwitched(index >= 0 && b.plugin.GetParamLock()->HasLinkTo(index));
+    button->layoutRatio = ZePoint{0, 0};
+    button->SetHelp(ZeString::FromLatin1(kLockHelp));
+    ZeAudioPlugin* plugin = &b.plugin;
+    ZeMultiParameter* target = &m;
+    button->ClickEvent.AddHandler(button, [plugin, target](ZeControlEventArgs&) { EasyToggleLock(*plugin, *target); });
+    ZeSideLayout::ZeSideLayout_Left(&control)->AddControl(button);
+    EasyMoveLastLayoutFirst(control);
+}
+
+/// The lock of a title or title enable button: a caption button of the group panel, named after
+/// the multiparameter with "Lock", before its title button.
+void EasyLockCaptionButton(EasyBuild& b, ZeControl& group, ZeMultiParameter& m)
+{
+    ZeContentPtr unlocked;
+    unlocked.Edit().SetIcon(62);
+    const int32_t index = b.plugin.FindParameterObject(&m.Value);
+    auto* button = new ZeCaptionButton(ZeString(m.Name).Append(ZeString("Lock")), unlocked, false,
+                                       ZeBoolBinding::Value(index >= 0 && b.plugin.GetParamLock()->HasLinkTo(index)));
+    button->switchedContent.Edit().SetIcon(61);
+    button->switchable = true;
+    button->SetHelp(ZeString::FromLatin1(kLockHelp));
+    ZeAudioPlugin* plugin = &b.plugin;
+    ZeMultiParameter* target = &m;
+    button->ClickEvent.AddHandler(&group, [plugin, target](ZeControlEventArgs&) { EasyToggleLock(*plugin, *target); });
+    group.AddCaptionButton(button);
+}
+
+/// The control of every other editor mode; answers it (null for a delimiter).
+ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
 {
     int32_t mode = m.GUIEditorMode;
     // In continuous mode the check boxes of a stepped multiparameter give way to a value button.
@@ -401,10 +783,15 @@ void EasyControl(EasyBuild& b, ZeMultiParameter& m)
         ZeSideLayout::ZeSideLayout_Top(b.groupPanel)->AddControl(line);
         b.controlRow = nullptr;
         b.rowUnits = 0;
-        return;
+        return nullptr;
     }
-    EasyPrepareRow(b, m);
-    ++b.rowControls;
+    const bool aligned = (mode == kModeButtonLabelAligned || mode == kModeSliderLabelAligned) && m.GUIShowName;
+    // A name-aligned control continues the row's label grid where there is one.
+    if (!aligned || b.labelGrid == nullptr)
+    {
+        EasyPrepareRow(b, m);
+        ++b.rowControls;
+    }
     ZeControl* made = nullptr;
     if (m.Mode == ZeMultiParameter::kSwitch || m.Mode == ZeMultiParameter::kTrigger)
     {
@@ -445,6 +832,14 @@ void EasyControl(EasyBuild& b, ZeMultiParameter& m)
         made = EasyHolder(b, m);
         ++b.rowUnits;
     }
+    else if (mode >= kModeSwitcher && mode <= kModeSelectorBig)
+    {
+        return EasyChoice(b, m, mode);
+    }
+    else if (mode == kModeOrder || mode == kModeOrderBig)
+    {
+        return EasyOrder(b, m);
+    }
     else if (mode == kModeNormal || mode == kModeBig)
     {
         ZePanel* holder = EasyHolder(b, m);
@@ -454,6 +849,42 @@ void EasyControl(EasyBuild& b, ZeMultiParameter& m)
         holder->SetOverlayControl(knob);
         EasyWire(knob, m, false);
         b.rowUnits += mode == kModeBig ? 2 : 1;
+        made = holder;
+    }
+    else if (aligned)
+    {
+        if (b.labelGrid == nullptr)
+        {
+            b.labelGrid = new ZePanel(b.groupPanel, m.Name, false);
+            new ZeLayoutGrid(b.labelGrid, 2);
+            b.controlRow->AddControl(b.labelGrid);
+        }
+        ZeValueControl* control = nullptr;
+        if (mode == kModeSliderLabelAligned)
+            control = new ZeTracker(b.labelGrid, m.Name, binding, false);
+        else
+            control = new ZeValueButton(b.labelGrid, m.Name, binding, false);
+        control->layoutRatio.x = 100;
+        ZeControl::AddWithLabel(b.labelGrid, ZeContentPtr(m.Name, 24), control);
+        b.rowUnits = 1;
+        made = control;
+    }
+    else if (mode == kModeButtonLabelNext || mode == kModeSliderLabelNext)
+    {
+        // The name on the left of the control, in the holder.
+        ZePanel* holder = EasyHolder(b, m);
+        if (m.GUIShowName)
+            ZeSideLayout::ZeSideLayout_Left(holder)->AddControl(
+                ZeStatic::ZeStatic_Caption(holder, m.Name, ZeContentPtr(m.Name, 24), false));
+        ZeValueControl* control = nullptr;
+        if (mode == kModeSliderLabelNext)
+            control = new ZeTracker(holder, m.Name, binding, false);
+        else
+            control = new ZeValueButton(holder, m.Name, binding, false);
+        holder->SetOverlayControl(control);
+        holder->layoutRatio.x = 100;
+        EasyWire(control, m, false);
+        ++b.rowUnits;
         made = holder;
     }
     else if ((mode == kModeButton || mode == kModeSlider) && m.GUIShowName)
@@ -469,7 +900,7 @@ void EasyControl(EasyBuild& b, ZeMultiParameter& m)
         ++b.rowUnits;
         made = row;
     }
-    else if (mode == kModeSlider || mode == 6 || mode == 7)
+    else if (mode == kModeSlider || mode == kModeSliderLabelAligned)
     {
         auto* tracker = new ZeTracker(b.groupPanel, m.Name, binding, false);
         tracker->layoutRatio.x = 100;
@@ -487,6 +918,7 @@ void EasyControl(EasyBuild& b, ZeMultiParameter& m)
         made = button;
     }
     EasyWire(made, m, false);
+    return made;
 }
 
 /// The bottom switches (step 9), moved to the first layout position so that they claim their
@@ -545,13 +977,7 @@ void EasyBottomSwitches(EasyBuild& b)
         lock->ClickEvent.AddHandler(&plugin, [&plugin](ZeControlEventArgs&) { plugin.ActualiseDevicePanel(false); });
     }
     // The bottom layout claims its space first.
-    const int32_t last = b.panel.layouts.Count() - 1;
-    if (last > 0)
-    {
-        ZeLayout* layout = b.panel.layouts[last];
-        b.panel.layouts.RemoveAt(last, true, false);
-        b.panel.layouts.Insert(0, layout);
-    }
+    EasyMoveLastLayoutFirst(b.panel);
 }
 } // namespace
 
@@ -616,18 +1042,30 @@ bool ZeBuildEasyScreenControls(ZeAudioPlugin& plugin, ZeControl& panel)
         const int32_t mode = m.GUIEditorMode;
         if (mode == kModeTitleButton || mode == kModeTitleEnable)
         {
+            if (EasyShowsLock(b, m, i))
+                EasyLockCaptionButton(b, *b.groupPanel, m);
             EasyTitleButton(*b.groupPanel, m, mode == kModeTitleEnable);
             continue;
         }
         if (mode >= kModeMeterFirst && mode <= kModeMeterLast)
+        {
+            EasyMeter(b, m);
             continue;
+        }
+        if (mode >= kModeXYFirst && mode <= kModeXYLast && i + 1 < b.shown.size())
+        {
+            EasyPrepareRow(b, m);
+            i = EasyXYPad(b, i);
+            continue;
+        }
         if (mode == kModeBarsStart || mode == kModeBarsHorizontal)
         {
             EasyPrepareRow(b, m);
             i = EasyBars(b, i);
             continue;
         }
-        EasyControl(b, m);
+        if (ZeControl* made = EasyControl(b, m); made != nullptr && EasyShowsLock(b, m, i))
+            EasyLockButton(b, *made, m);
     }
     EasySettleWidestRow(b);
     EasyBottomSwitches(b);

@@ -16,6 +16,7 @@
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "graphs/panels/ZeLevelDetectorPanel.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/bindings/ZeValueBinding.h"
@@ -23,7 +24,9 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeWindows.h"
+#include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/ZeModulatorDetectors.h"
 #include "modulation/editors/ZeLFOMeters.h"
 #include "modulation/editors/ZeLearnActions.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
@@ -171,6 +174,7 @@ ZeLFOEditor::ZeLFOEditor(int32_t index, ZeAudioPlugin::ZeLFO& modulator, int32_t
 
 ZeLFOEditor::~ZeLFOEditor()
 {
+    m_advancedWindow.reset();
     // The meters live in the modulator; their views go with this window's controls.
     m_modulator.GetMeters(0).Destroy();
     m_modulator.GetMeters(1).Destroy();
@@ -307,6 +311,38 @@ void ZeLFOEditor::AddAdvancedDetectorSettings(ZeControl* page, ZeLayoutGrid* gri
                              ZeFrameworkGlobals::Get().GetText(ZeString("D_ReleaseMode")));
     // The level detector takes the new mode (the modulator compares what its kind uses).
     release->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_modulator.ConfigureDetectors(); });
+    auto* advanced = new ZeButton(page, ZeString("Advanced"), ZeContentPtr(Latin("Advanced detector settings"), 24));
+    (new ZeSideLayout(page, 2))->AddControl(advanced);
+    advanced->clickEvent.AddHandler(this,
+                                    [this](ZeControlEventArgs&) { Run([this] { OnAdvancedDetectorSettings(); }); });
+    advancedButtons[envelope ? 1 : 0] = advanced;
+}
+
+void ZeLFOEditor::OnAdvancedDetectorSettings()
+{
+    ZeModulatorDetectors& detectors = m_modulator.EnsureLevelDetector();
+    // The earlier window goes first: its equalizer editor must be released before a new one takes
+    // the same equalizer over.
+    ZeControl* anchor = advancedButtons[m_modulator.Mode == 2 ? 1 : 0];
+    m_advancedWindow.reset();
+    m_advancedWindow = std::make_unique<ZeLevelDetectorPanel>(this, ZeString("AdvancedDetectorSettings"),
+                                                              &detectors.GetLevelDetector(),
+                                                              &detectors.GetAdvancedSettings(), &detectors.GetFilter());
+    m_advancedWindow->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDetectorSettingsChanged(); });
+    if (anchor != nullptr)
+        m_advancedWindow->PlaceBelow(anchor);
+    m_advancedWindow->ShowWindow();
+}
+
+void ZeLFOEditor::OnDetectorSettingsChanged()
+{
+    // A custom shape may have changed without any setting: the detector is set up again in any case.
+    if (ZeModulatorDetectors* detectors = m_modulator.GetDetectors())
+    {
+        ZeLockGuard guard(m_modulator.GetLock(), true, 1);
+        detectors->InvalidateLevel();
+    }
+    m_modulator.ConfigureDetectors();
 }
 
 ZePanel* ZeLFOEditor::AddProjectionPanel(ZeControl* page, bool full, bool& project, ZeDoubleParameter& phase,

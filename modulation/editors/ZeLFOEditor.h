@@ -15,6 +15,7 @@ class ZeCheckBox;
 class ZeEdit;
 class ZeKnob;
 class ZeLayoutGrid;
+class ZeLevelDetectorPanel;
 class ZeListBox;
 class ZePanel;
 class ZeSwitcher;
@@ -69,6 +70,12 @@ public:
     /// "Set frequency": the frequency becomes the speed the modulator last ran at (clamped to its
     /// range); before the modulator has run, the error box says "Please run the modulator first.".
     void SetFrequency();
+    /// "Advanced": makes sure the modulator's level detector exists and opens its "Advanced
+    /// settings" window ("AdvancedDetectorSettings") below the button, non-modally, in place of the
+    /// one opened before (which is deleted); every change in it sets the detector up again.
+    void OnAdvancedDetectorSettings();
+    /// The open "AdvancedDetectorSettings" window (owned), or null.
+    ZeLevelDetectorPanel* GetAdvancedWindow() const noexcept { return m_advancedWindow.get(); }
 
     ZePanel* modePanel = nullptr;
     ZePanel* parametersPanel = nullptr;
@@ -81,6 +88,8 @@ public:
     ZeCheckBox* invertBox = nullptr;
     ZeCheckBox* useFirstRangeBox = nullptr;
     ZeButton* learnButton = nullptr;
+    /// The "Advanced" buttons of the follower's and the envelope's pages.
+    ZeButton* advancedButtons[2] = {nullptr, nullptr};
     std::vector<ZePanel*> pages;
     /// The "Project" panels of the follower, envelope and random pages, in page order.
     std::vector<ZePanel*> projectionPanels;
@@ -101,6 +110,8 @@ private:
                                 ZeDoubleParameter& size);
     /// The "Meters" panel of the follower (kind 0, "Level") or the envelope (1, "Analyzer").
     void AddMeterPanel(ZeControl* page, int32_t kind);
+    /// A change in the "Advanced settings" window: the level detector is set up again.
+    void OnDetectorSettingsChanged();
     /// One undo step of the plug-in around an action; a ZeException goes to the error box.
     void Run(const std::function<void()>& action);
 
@@ -115,6 +126,7 @@ private:
     std::unique_ptr<ZeXMLElement> m_snapshot;
     bool m_snapshotValid = false;
     bool m_ticking = false;
+    std::unique_ptr<ZeLevelDetectorPanel> m_advancedWindow;
 };
 
 /// Makes the plug-in editor's parameter menu open modulator windows ("ModulatorSettings": the

@@ -75,11 +75,11 @@ void ZeLFOMeters::Build(ZeControl* parent, ZeLock& lock, double sampleRate, int3
     const char* names[2] = {firstName, secondName};
     for (int32_t i = 0; i < 2; ++i)
     {
-        ZeHorizontalMarkerGraph& marker = markers[i];
+        ZeLevelMarkerGraph& marker = markers[i];
         marker.name = ZeString::FromLatin1(names[i]);
-        // In dB on the level axis (the first one: -80 to 0 dB).
-        marker.mapping.minY = meters.levelFloor;
-        marker.mapping.maxY = 0.0;
+        // Positions 0..1 over the level axis (the first one: -80 to 0 dB).
+        marker.mapping.minY = 0.0;
+        marker.mapping.maxY = 1.0;
         marker.value = static_cast<ZeValueBindingDouble*>(parameters[i]->GetBinding())->GetTarget();
         marker.ChangedEvent.RemoveHandlersOf(this);
         ZeDoubleParameter* parameter = parameters[i];

@@ -14,6 +14,16 @@ class ZeDoubleParameter;
 class ZeLock;
 class ZeMeters;
 
+/// A level line of the modulator's meter graph: its value is a level in dB, its position on the
+/// graph (level + 80) x 0.0125 (-80 dB at 0, 0 dB at 1, unclamped), so that the fine Ctrl drag
+/// steps positions as on every other line. GUI thread.
+class ZeLevelMarkerGraph final : public ZeHorizontalMarkerGraph
+{
+public:
+    double ValueToPosition(double level) override { return (level + 80.0) * 0.0125; }
+    double PositionToValue(double position) override { return position / 0.0125 - 80.0; }
+};
+
 /// One modulator kind's meters. The modulator owns this object for its lifetime; the page builds
 /// the panel into a control of the editor (Build) and the editor's close takes it down again
 /// (Destroy) before its controls go. The audio thread feeds it through Feed, which only tries the
@@ -45,7 +55,7 @@ public:
     ZeMeterSlot level{ZeMeterKind::LevelDetector, "Level detector"};
     ZeMeterSlot value{ZeMeterKind::LevelDetector, "Value"};
     ZeMeterSlot waveform{ZeMeterKind::Waveform, "Input waveform"};
-    ZeHorizontalMarkerGraph markers[2];
+    ZeLevelMarkerGraph markers[2];
 
 private:
     std::unique_ptr<ZeMeters> m_meters;

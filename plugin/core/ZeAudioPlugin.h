@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class ZeDetachedControlGuard;
 class ZeABCDMorphingEditor;
 class ZeAudioPluginWindow;
 class ZeBitmap;
@@ -1026,8 +1027,21 @@ public:
     /// mode; answers its container.
     ZeControl* CreateDeviceScroller(ZeControl* parent);
     void BuildEasyScreen(bool keepImages);
+    /// The edit button's click (its binding has toggled edit mode): a detached Easy screen goes back
+    /// into the editor; with Ctrl held the editor shows the edit view and the Easy screen detaches
+    /// into a window of its own, titled with the device title ("Easy screen" without a device).
     void OnEditButton();
     void OnContinuousChanged();
+    /// Closes the Easy screen's own window, putting the device editors panel back in its place.
+    void CloseDetachedEasyScreen() noexcept;
+    /// The window the Easy screen is detached into (the device editors panel), or null.
+    ZeControl* GetDetachedEasyScreen() const noexcept;
+    struct DetachmentDeleter
+    {
+        void operator()(ZeDetachedControlGuard* guard) const noexcept;
+    };
+    /// Present while the Easy screen is shown in a window of its own.
+    std::unique_ptr<ZeDetachedControlGuard, DetachmentDeleter> m_easyScreenDetachment;
 
     /// Identifier (the "plugin" attribute of a device), device-list name, data-folder name and the
     /// prefix of preset names.

@@ -16,8 +16,10 @@
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/ZeDetachedControlGuard.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/ZeTextHelpers.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/settings/ZePluginSettingsFiles.h"
 #include "plugin/state/ZeDevices.h"
 
@@ -167,6 +169,12 @@ void ZeAudioPlugin::CreateDevicePanel(ZeControl* parent)
             GetDevicePresetManager().CreatePresetButtons(m_deviceScroller, 1, false, true, true);
         }
     }
+    if (m_devicePresets)
+    {
+        // An effect's devices are devices, an instrument's instruments.
+        GetDevicePresetManager().SetWindowTitle(
+            ZeString::FromLatin1(GetInputBusCount() > 0 ? "Device presets" : "Instrument presets"));
+    }
     auto* meters =
         new ZeCollapsiblePanel(parent, ZeString("Meters"), ZeString("Meters"), 1, 0, nullptr, nullptr, false, false);
     m_deviceMetersPanel = meters;
@@ -262,7 +270,9 @@ void ZeAudioPlugin::ActualiseDevicePanel(bool imagesKept)
     ForgetMultiParameterControls();
     if (m_editViewShown)
         EnsurePluginEditor();
-    if (!m_editViewShown)
+    // A detached Easy screen lives in its own window: it is rebuilt beside the edit view.
+    const bool detached = m_easyScreenDetachment != nullptr;
+    if (!m_editViewShown || (detached && m_deviceDetachRequest))
         BuildEasyScreen(imagesKept);
     if (m_deviceSelector != nullptr)
         m_deviceSelector->SetSelection(ZeValueRef<int32_t>(&m_currentDevice), false);
@@ -272,13 +282,51 @@ void ZeAudioPlugin::ActualiseDevicePanel(bool imagesKept)
         container->RequestLayout();
         container->Invalidate();
     }
+    if (ZeControl* window = GetDetachedEasyScreen())
+    {
+        window->RequestLayout();
+        window->Invalidate();
+    }
 }
 
 void ZeAudioPlugin::OnEditButton()
 {
     // The button's binding has toggled edit mode already.
-    m_deviceDetachRequest = false;
+    CloseDetachedEasyScreen();
+    // The keys held in the button's window.
+    const ZeControl* window = m_deviceEditors != nullptr ? m_deviceEditors : GetEditorContainer();
+    const bool control = window != nullptr && (window->GetModifierKeys() & kModifierControl) != 0;
+    if (control && !m_devicesOnly && m_deviceEditors != nullptr)
+    {
+        // The edit view in the editor and the Easy screen beside it, in a window of its own.
+        m_deviceEditMode = true;
+        m_deviceDetachRequest = true;
+        const ZeString title = m_currentDeviceName.IsEmpty() ? ZeString("Easy screen") : GetDeviceTitle();
+        m_easyScreenDetachment.reset(new ZeDetachedControlGuard(m_deviceEditors, GetEditorContainer(), title));
+    }
+    else
+    {
+        m_deviceDetachRequest = false;
+    }
     ActualiseDevicePanel(false);
+    if (m_easyScreenDetachment != nullptr)
+        m_easyScreenDetachment->ShowDetached();
+}
+
+void ZeAudioPlugin::CloseDetachedEasyScreen() noexcept
+{
+    // The guard puts the device editors panel back where it was.
+    m_easyScreenDetachment.reset();
+}
+
+ZeControl* ZeAudioPlugin::GetDetachedEasyScreen() const noexcept
+{
+    return m_easyScreenDetachment != nullptr ? m_easyScreenDetachment->GetControl() : nullptr;
+}
+
+void ZeAudioPlugin::DetachmentDeleter::operator()(ZeDetachedControlGuard* guard) const noexcept
+{
+    delete guard;
 }
 
 void ZeAudioPlugin::OnContinuousChanged()

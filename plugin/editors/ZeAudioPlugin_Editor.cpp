@@ -296,6 +296,8 @@ void ZeAudioPlugin::DestroyPluginWindow()
 void ZeAudioPlugin::DestroyEditorContents()
 {
     ZeLockGuard lock(m_editorLock, true, 1);
+    // A detached Easy screen goes back into the editor first, to go with it.
+    CloseDetachedEasyScreen();
     RememberEditorSize();
     CloseEditorPopups();
     DeleteSettingsWindow();

@@ -243,6 +243,30 @@ int32_t ZeEqBandHandles::WidthHandleAt(int32_t pointer, ZePoint point, bool side
     return selected;
 }
 
+int32_t ZeEqBandHandles::GainHandleAt(int32_t pointer, ZePoint point, bool sideRequest)
+{
+    const ZeEqualizer* eq = m_owner.GetEqualizer();
+    if (eq == nullptr || (options & kGainHandles) == 0)
+        return -1;
+    const int32_t selected = m_owner.GetSelectedBand();
+    if (selected < 0 || selected >= eq->GetBandCount())
+        return -1;
+    const ZeEqualizerBand& band = eq->GetBand(selected);
+    if (!ZeEqualizer::TypeHasGain(band.type) || !band.dynamicGainEnabled)
+        return -1;
+    const int32_t r = m_owner.ScaleWidth(radius);
+    const int32_t reach = WidthMarkerOuter();
+    const ZePoint c = HandleCentre(selected);
+    const int32_t above = c.y - point.y;
+    const bool onUpper = (options & kGainAbove) != 0 && above >= 0 && above <= reach;
+    const bool onLower = (options & kGainBelow) != 0 && -above >= 0 && -above <= reach;
+    if (std::abs(c.x - point.x) > r || !(onUpper || onLower))
+        return -1;
+    if (pointer >= 0 && pointer < 16)
+        pointerSides[pointer] = !sideRequest || (options & kOneSideGain) != 0 || point.y < c.y;
+    return selected;
+}
+
 void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
 {
     ZeEqualizer* eq = m_owner.GetEqualizer();
@@ -282,6 +306,22 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
                 for (const int32_t x : {c.x - d, c.x + d})
                     drawer.FillRectangle(ZeRect{x - half, c.y - height, x + half, c.y + height}, WithAlpha(color, 220),
                                          kBlend);
+            }
+            // The gain handles: two short flat bars above and below whose distance shows the
+            // dynamic gain (-24 dB at the inner offset, +24 dB at the outer one).
+            if ((options & kGainHandles) != 0 && ZeEqualizer::TypeHasGain(band.type) && band.dynamicGainEnabled)
+            {
+                const int32_t inner = WidthMarkerInner();
+                const double position = std::clamp((band.dynamicGain + 24.0) / 48.0, 0.0, 1.0);
+                const int32_t e = static_cast<int32_t>(std::lround(position * (WidthMarkerOuter() - inner))) + inner;
+                const int32_t half = ed.ScaleHeight(3) / 2 + 1;
+                const int32_t width = ed.ScaleWidth(6);
+                if ((options & kGainAbove) != 0)
+                    drawer.FillRectangle(ZeRect{c.x - width, c.y - e - half, c.x + width, c.y - e + half},
+                                         WithAlpha(color, 220), kBlend);
+                if ((options & kGainBelow) != 0)
+                    drawer.FillRectangle(ZeRect{c.x - width, c.y + e - half, c.x + width, c.y + e + half},
+                                         WithAlpha(color, 220), kBlend);
             }
         }
         const ZeEqBandPointImage* image =
@@ -478,6 +518,8 @@ ZeEqualizerEditor::ZeEqualizerEditor(ZeControl* parent, ZeEqualizer* equalizer)
     , curve(equalizer, -1)
     , bandCurve(equalizer, -1)
     , handles(*this)
+    , areaGraph(*this)
+    , readout(*this)
     , m_equalizer(equalizer)
 {
     m_frequencyAxis = ZeGraphAxis::ZeGraphAxis_Frequency(20, 20000);
@@ -494,9 +536,14 @@ ZeEqualizerEditor::ZeEqualizerEditor(ZeControl* parent, ZeEqualizer* equalizer)
     bandCurve.fillOpacity = 0.15f;
     bandCurve.lineWidth = 1;
     handles.name = ZeString("Bands");
+    areaGraph.name = ZeString("Areas");
+    readout.name = ZeString("Readout");
+    // Painted from the last to the first: the areas behind the curves, the readout after the handles.
+    AddGraph(&readout, false);
     AddGraph(&handles, false);
     AddGraph(&bandCurve, false);
     AddGraph(&curve, false);
+    AddGraph(&areaGraph, false);
 }
 
 ZeEqualizerEditor::~ZeEqualizerEditor()
@@ -506,7 +553,8 @@ ZeEqualizerEditor::~ZeEqualizerEditor()
     m_bandWindow.reset();
     m_retiredBandWindow.reset();
     for (ZeGraph* graph :
-         {static_cast<ZeGraph*>(&handles), static_cast<ZeGraph*>(&bandCurve), static_cast<ZeGraph*>(&curve)})
+         {static_cast<ZeGraph*>(&readout), static_cast<ZeGraph*>(&handles), static_cast<ZeGraph*>(&bandCurve),
+          static_cast<ZeGraph*>(&curve), static_cast<ZeGraph*>(&areaGraph)})
         ForgetGraph(graph);
     xAxis = nullptr;
     firstAxis = nullptr;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class ZeEqArea;
 class ZeEqBandSettingsWindow;
 class ZeEqualizer;
 class ZeEqualizerEditor;
@@ -81,19 +82,30 @@ public:
     /// has none. With a pointer record (0..15), its side becomes whether the point lies left of the
     /// handle when sideRequest is set and the one-side option is off, else true.
     int32_t WidthHandleAt(int32_t pointer, ZePoint point, bool sideRequest);
+    /// The selected band whose gain handle is under the point, or -1: with kGainHandles on, a band
+    /// type with a gain and the band's dynamic gain on, within the radius of the handle's column and
+    /// up to the outer marker offset above it (kGainAbove) or below it (kGainBelow). With a pointer
+    /// record (0..15), its side becomes true when sideRequest is clear, kOneSideGain is on or the
+    /// point lies above the handle, else false.
+    int32_t GainHandleAt(int32_t pointer, ZePoint point, bool sideRequest);
     /// The inner and outer offsets of the width markers from the handle (scaled pixels).
     int32_t WidthMarkerInner() const;
     int32_t WidthMarkerOuter() const;
 
     /// The width markers are painted (and dragged) with kWidthMarkers; kOneSideWidth keeps the
     /// side a drag started on.
+    static constexpr uint8_t kGainHandles = 0x01;
+    static constexpr uint8_t kGainAbove = 0x02;
+    static constexpr uint8_t kGainBelow = 0x04;
     static constexpr uint8_t kWidthMarkers = 0x08;
+    static constexpr uint8_t kOneSideGain = 0x40;
     static constexpr uint8_t kOneSideWidth = 0x80;
 
     ZeGraphMapping mapping;
     int32_t radius = 8;
     uint8_t options = kWidthMarkers;
-    /// Per mouse button or touch: the side of the width marker it took (true: the left one).
+    /// Per mouse button or touch: the side of the width marker it took (true: the left one), or of
+    /// the gain handle (true: the upper one).
     bool pointerSides[16] = {};
     /// The band whose width is being dragged (-1 none) and its width when the drag started.
     int32_t widthBand = -1;
@@ -106,6 +118,53 @@ public:
     /// The dragged band's frequency and gain when the drag started.
     double startFrequency = 0.0;
     double startGain = 0.0;
+
+private:
+    ZeEqualizerEditor& m_owner;
+};
+
+/// A frequency line of the equalizer's graphs: its value is a frequency in Hz, its position
+/// clamp((log10 f - log10 20) / 3, 0, 1), 20 Hz at 0 and 20 kHz at 1. GUI thread.
+class ZeFrequencyMarkerGraph final : public ZeVerticalMarkerGraph
+{
+public:
+    double ValueToPosition(double hz) override;
+    double PositionToValue(double position) override;
+};
+
+/// The equalizer's areas (ZeEqualizer::areas) as labelled bars behind the curve: each enabled area
+/// spans its frequency range over its rows (row height 20 unscaled pixels, from the bottom unless
+/// the list draws from the top), filled in its colour at the list's alpha and outlined in black or
+/// white by its luminance (the style's shape colour for a translucent colour), its name centred in
+/// it, word by word on lines of their own where the first word does not fit. The list's two
+/// fitting flags mirror the used rows or stretch them over the graph's height. GUI thread; paints
+/// under the list's lock ("Could not acquire lock.").
+class ZeEqAreaGraph : public ZeGraph
+{
+public:
+    explicit ZeEqAreaGraph(ZeEqualizerEditor& owner);
+
+    void UpdateTransform(ZeGraphEditor& editor) override;
+    void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
+    /// Where an area lies (editor coordinates), from its drawing row and row count, the row height
+    /// and the list's origin; fills the rows the fitting flags give.
+    ZeRect AreaRect(const ZeEqArea& area, int32_t row, int32_t rowHeight, bool fromTop) const;
+
+    ZeGraphMapping mapping;
+
+private:
+    ZeEqualizerEditor& m_owner;
+};
+
+/// While the pointer is over the plot and no band handle is under it, the editor's hint is the
+/// frequency under the pointer and its nearest note ("1000 Hz", line feed, "B5 (+14 cents)").
+/// Shown where the editor's cursorReadout is set (side-chain equalizers). GUI thread.
+class ZeEqCursorReadout : public ZeGraph
+{
+public:
+    explicit ZeEqCursorReadout(ZeEqualizerEditor& owner);
+
+    void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
 
 private:
     ZeEqualizerEditor& m_owner;
@@ -175,6 +234,10 @@ public:
     ZeEqCurveGraph curve;
     ZeEqCurveGraph bandCurve;
     ZeEqBandHandles handles;
+    ZeEqAreaGraph areaGraph;
+    ZeEqCursorReadout readout;
+    /// Whether the readout shows the frequency under the pointer (side-chain equalizers).
+    bool cursorReadout = false;
 
 private:
     /// The key commands on the selected band; non-zero when handled.

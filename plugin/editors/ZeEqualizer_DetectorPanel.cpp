@@ -51,5 +51,8 @@ ZeEqualizerEditor* ZeEqualizer::CreateSideChainEditor(ZeControl* parent, ZeSideC
     m_loading = true;
     UpdateFilters(false);
     m_loading = false;
-    return CreateEditor(parent);
+    ZeEqualizerEditor* editor = CreateEditor(parent);
+    // A side chain's editor reads out the frequency under the pointer, as a detector's user tunes it.
+    editor->cursorReadout = true;
+    return editor;
 }

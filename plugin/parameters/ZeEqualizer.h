@@ -83,6 +83,10 @@ public:
     uint8_t firstChannel = 1;
     uint8_t secondChannel = 1;
     bool muted = false;
+    /// The band's dynamic gain (dB) and whether it acts: the graph's gain handles above and below
+    /// the band's handle edit it. Not stored.
+    bool dynamicGainEnabled = false;
+    double dynamicGain = 0.0;
     /// The values the graph last showed, taken whenever the bands are snapshotted or loaded.
     double previousFrequency = 0.0;
     double previousGain = 0.0;

@@ -849,3 +849,12 @@ TEST_F(ZePresetBrowserTest, FoldersFlattenedBySavingAreBuiltAgain)
     }
     EXPECT_EQ(FolderNode("ONLINE EXCHANGE")->children.Count(), 0);
 }
+
+// The window takes the manager's title where it has one, else its default caption.
+TEST_F(ZePresetBrowserTest, TheWindowIsTitledByItsManager)
+{
+    EXPECT_EQ(PresetBrowserU(Open(Folders(1)).GetCaption()), "Presets");
+    m_browser.reset();
+    manager.SetWindowTitle(ZeString("Device presets"));
+    EXPECT_EQ(PresetBrowserU(Open(Folders(1)).GetCaption()), "Device presets");
+}

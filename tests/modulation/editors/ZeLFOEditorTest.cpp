@@ -12,9 +12,11 @@
 #include "controls/values/ZeSwitcher.h"
 #include "core/ZeEvent.h"
 #include "drawing/ZeContent.h"
+#include "graphs/panels/ZeLevelDetectorPanel.h"
 #include "gui/ZeCaptionButton.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/ZeModulatorDetectors.h"
 #include "modulation/editors/ZeLFOMeters.h"
 #include "modulation/editors/ZeModulatorsPanel.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
@@ -410,5 +412,92 @@ TEST(ZeLFOEditorTest, TheSignalPagesOfferTheFeedbackInputOnlyWhereThereIsOne)
                 ZeString::FromUTF8(controlstest::OutputPath("ModulatorEditorFeedback.png")));
         }
         ZeLFOEditor::CloseAll(plugin);
+    }
+}
+
+// "Advanced" on a detector page opens the level detector's "Advanced settings" window in place of
+// the earlier one; a click in it sets the detector up again, and the equalizer it switches on runs
+// on the audio thread without allocating.
+TEST(ZeLFOEditorTest, AdvancedOpensTheDetectorWindowWhoseChangesReachTheDetector)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    lfo.Mode = 1; // the follower
+    lfo.Enabled.SetOn(true);
+    lfo.AddLink(rig.Gain());
+    ZeLFOEditor& editor = rig.Show(0);
+    editor.SelectModeTab();
+    for (int32_t page : {1, 2})
+    {
+        auto* button =
+            dynamic_cast<ZeButton*>(editor.pages[static_cast<size_t>(page)]->FindControl(ZeString("Advanced")));
+        ASSERT_NE(button, nullptr) << page;
+        EXPECT_EQ(button->GetContentHandle()->GetText(), ZeString("Advanced detector settings"));
+    }
+    EXPECT_EQ(editor.pages[3]->FindControl(ZeString("Advanced")), nullptr);
+    lfo.Mode = 0; // a kind without a level detector: the window still makes one
+    ZeLFOEditor::Open(lfo, -1);
+    ZeLFOEditor& reopened = *ZeLFOEditor::Find(&lfo);
+    graphstest::ShowHeadless(rig.scope, reopened);
+    EXPECT_EQ(lfo.GetDetectors(), nullptr);
+    reopened.OnAdvancedDetectorSettings();
+    ASSERT_NE(lfo.GetDetectors(), nullptr);
+    ZeLevelDetectorPanel* first = reopened.GetAdvancedWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->id, ZeString("AdvancedDetectorSettings"));
+    EXPECT_EQ(first->GetCaption(), ZeString("Advanced settings"));
+    EXPECT_EQ(first->settings, &lfo.GetDetectors()->GetAdvancedSettings());
+    EXPECT_EQ(first->sideChain, &lfo.GetDetectors()->GetFilter());
+
+    // Back on the follower: a second window replaces the first, and its check box reaches the detector.
+    lfo.Mode = 1;
+    lfo.Prepare();
+    reopened.OnAdvancedDetectorSettings();
+    ZeLevelDetectorPanel* window = reopened.GetAdvancedWindow();
+    ASSERT_NE(window, nullptr);
+    window->ShowWindow();
+    EXPECT_TRUE(lfo.GetDetectors()->GetLevelDetector().trueRMS);
+    auto* box = window->FindControl(ZeString("TrueRMS"));
+    ASSERT_NE(box, nullptr);
+    rig.scope.system.PostClick(window, graphstest::Centre(*box));
+    rig.scope.system.ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    EXPECT_FALSE(lfo.GetDetectors()->GetAdvancedSettings().trueRMS);
+    EXPECT_FALSE(lfo.GetDetectors()->GetLevelDetector().trueRMS);
+    EXPECT_TRUE(lfo.GetDetectors()->HasLevel());
+    rig.scope.system.Frame(window);
+    rig.scope.system.GetBackBuffer(window)->SavePNGFile(
+        ZeString::FromUTF8(controlstest::OutputPath("ModulatorAdvancedDetectorSettings.png")));
+
+    // The side chain's equalizer and the psycho-acoustic weighting on: the blocks allocate nothing.
+    lfo.GetDetectors()->GetFilter().equalizerEnabled = true;
+    lfo.GetDetectors()->GetFilter().psychoAcoustic = true;
+    for (auto& channel : rig.host.inputs)
+    {
+        channel.assign(256, 0.0f);
+        for (size_t i = 0; i < channel.size(); ++i)
+            channel[i] = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+    }
+    rig.host.Process(256);
+    {
+        const ZeAllocationCount count;
+        for (int32_t block = 0; block < 8; ++block)
+            rig.host.Process(256);
+        EXPECT_EQ(count.Count(), 0);
+    }
+    // Closing the editor deletes its window.
+    ZeLFOEditor::CloseAll(rig.plugin);
+    EXPECT_EQ(ZeLFOEditor::Find(&lfo), nullptr);
+}
+
+// The level lines place a level in dB on the graph as (level + 80) x 0.0125, unclamped.
+TEST(ZeLFOEditorTest, LevelLinePositions)
+{
+    ZeLevelMarkerGraph line;
+    const double cases[][2] = {{-80.0, 0.0}, {-40.0, 0.5}, {0.0, 1.0}, {6.0, 1.075}};
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR(line.ValueToPosition(c[0]), c[1], 1e-12) << c[0];
+        EXPECT_NEAR(line.PositionToValue(c[1]), c[0], 1e-9) << c[1];
     }
 }

@@ -5,19 +5,26 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
+#include "controls/values/ZeOrderControl.h"
 #include "controls/values/ZeSelector.h"
+#include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
+#include "controls/values/ZeXYPad.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeModule.h"
 #include "dialogs/presets/ZeCategorizerItemSelector.h"
 #include "dialogs/presets/ZeDeviceSaveDialog.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
+#include "graphs/meters/ZeLevelBar.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "modulation/editors/ZeEasyScreen.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
+#include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/state/ZeDevices.h"
@@ -60,6 +67,19 @@ ZeControl* DevicePanelFind(ZeControl* control, const std::string& id)
 
 /// The ids of the panel's captioned group panels, the tab sets and their pages, in tree order, as
 /// one text: "Main Filter" or "[FX: Delay Reverb] ...".
+/// The first control of the class with the id, depth first.
+template <typename T> T* DevicePanelFindAs(ZeControl* control, const std::string& id)
+{
+    if (control == nullptr)
+        return nullptr;
+    if (auto* found = dynamic_cast<T*>(control); found != nullptr && control->id.ToUTF8() == id)
+        return found;
+    for (ZeControl* child : control->children)
+        if (T* found = DevicePanelFindAs<T>(child, id))
+            return found;
+    return nullptr;
+}
+
 void DevicePanelOutline(ZeControl* control, std::string& text)
 {
     for (ZeControl* child : control->children)
@@ -112,6 +132,19 @@ struct EasyRig
             m.Group = ZeString::FromUTF8(groups[i]);
         }
         panel = new ZePanel(window.get(), ZeString("DeviceEditors"), false);
+    }
+    /// Shows the built panel in a 640 x 480 window and writes its picture to the test output.
+    void SavePicture(const char* name)
+    {
+        window->minimalClientSize = ZeSize{640, 480};
+        window->SetOverlayControl(panel);
+        scope.system->CreateNativeWindow(window.get());
+        window->LayoutWindow();
+        window->Invalidate();
+        scope.system->Frame(window.get());
+        ZeBitmap* shot = scope.system->GetBackBuffer(window.get());
+        ASSERT_NE(shot, nullptr);
+        shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath(name).c_str()));
     }
     std::string Build()
     {
@@ -747,4 +780,235 @@ TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
     EXPECT_NE(boxes[0].text.find("has invalid content"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Mine.device");
     EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.45, 1e-12);
+}
+
+// XY pads take two multiparameters (the last one shown gets a value button), meters show the
+// value as a bar beside the controls, order controls list the banks; the screen is painted.
+TEST(ZeDevicePanelTest, PadsMetersAndOrderControls)
+{
+    EasyRig rig({"Pads", "Pads", "Pads", "Pads", "Meters", "Meters", "Meters", "Order", "Order"});
+    const auto mode = [&](int32_t i, int32_t editorMode) -> ZeMultiParameter&
+    {
+        ZeMultiParameter& m = *rig.plugin->GetMultiParameter(i);
+        m.GUIEditorMode = editorMode;
+        return m;
+    };
+    mode(0, 19).Info = ZeString("Cutoff");   // "XY-pad 2" on M0 and M1
+    mode(1, 0).Info = ZeString("Resonance"); // Y: consumed, no control of its own
+    ZeMultiParameter& morph = mode(2, 18);   // "XY-pad 1" as a four-bank morph pad on M2 and M3
+    morph.Mode = ZeMultiParameter::kBanks;
+    morph.BankCount = 4;
+    morph.XYPad4Banks = true;
+    morph.BankName = {ZeString("Soft"), ZeString(), ZeString("Hard"), ZeString("Wide")};
+    mode(3, 0);
+    mode(4, 24).SetValue(0.75); // "Meter up horizontal"
+    mode(5, 25).SetValue(0.25); // "Meter down horizontal": the same "Meters" panel
+    mode(6, 26);                // "Meter up": a panel of its own on the right
+    ZeMultiParameter& order = mode(7, 31);
+    order.BankCount = 3;
+    order.BankName = {ZeString("Drive"), ZeString("Delay"), ZeString("Reverb")};
+    mode(8, 20); // "XY-pad 3" as the last shown multiparameter: a value button
+    rig.Build();
+
+    auto* pad = dynamic_cast<ZeXYPad*>(DevicePanelFind(rig.panel, "M0"));
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->minimalClientSize.width, 180);
+    EXPECT_EQ(pad->GetPointCount(), 4);
+    EXPECT_EQ(pad->help.ToUTF8(), "Cutoff<p>Resonance");
+    EXPECT_EQ(DevicePanelFind(rig.panel, "M1"), nullptr);
+    auto* morphPad = dynamic_cast<ZeXYPad*>(DevicePanelFind(rig.panel, "M2"));
+    ASSERT_NE(morphPad, nullptr);
+    EXPECT_EQ(morphPad->minimalClientSize.width, 100);
+    ASSERT_EQ(morphPad->GetPointCount(), 4);
+    EXPECT_EQ(morphPad->pointContents[1].GetText().ToUTF8(), "B") << "an unnamed corner takes its letter";
+    EXPECT_EQ(morphPad->pointContents[3].GetText().ToUTF8(), "Wide");
+
+    // Each meter stands beside its caption, which has the same name.
+    auto* up = DevicePanelFindAs<ZeLevelBar>(rig.panel, "M4");
+    auto* down = DevicePanelFindAs<ZeLevelBar>(rig.panel, "M5");
+    auto* vertical = DevicePanelFindAs<ZeLevelBar>(rig.panel, "M6");
+    ASSERT_TRUE(up != nullptr && down != nullptr && vertical != nullptr);
+    EXPECT_EQ(up->parent, down->parent) << "horizontal meters share their group's panel";
+    EXPECT_NE(vertical->parent, up->parent);
+    EXPECT_EQ(up->parent->id, ZeString("Meters"));
+    EXPECT_EQ(vertical->parent->id, ZeString("Meters"));
+    EXPECT_EQ(up->orientation, 1);
+    EXPECT_NE(vertical->orientation, 1);
+    // "Up" fills from 0 to the value, "down" from the value to 1.
+    for (ZeLevelBar* bar : {up, down})
+        bar->zones[0]->Update();
+    EXPECT_DOUBLE_EQ(up->zones[0]->start, 0.0);
+    EXPECT_DOUBLE_EQ(up->zones[0]->end, 0.75);
+    EXPECT_DOUBLE_EQ(down->zones[0]->start, 0.25);
+    EXPECT_DOUBLE_EQ(down->zones[0]->end, 1.0);
+
+    auto* orderControl = dynamic_cast<ZeOrderControl*>(DevicePanelFind(rig.panel, "M7"));
+    ASSERT_NE(orderControl, nullptr);
+    EXPECT_EQ(orderControl->GetItemCount(), 3);
+    EXPECT_NE(dynamic_cast<ZeValueButton*>(DevicePanelFind(rig.panel, "M8")), nullptr);
+
+    rig.SavePicture("easy-screen-pads-meters-order.png");
+}
+
+// Ctrl with the edit button shows the edit view and the Easy screen in a window of its own, titled
+// with the device; a plain click puts it back, and the editor takes a detached one down with it.
+TEST(ZeDevicePanelTest, CtrlAndTheEditButtonDetachTheEasyScreen)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ZeControl* panel = plugin->m_deviceEditors;
+    ASSERT_NE(panel, nullptr);
+    ZeControl* home = panel->parent;
+    // The button's binding sets edit mode before its click.
+    const auto ctrlClick = [&](bool ctrl, bool editMode)
+    {
+        scope.system->modifiers = ctrl ? kModifierControl : 0;
+        plugin->m_deviceEditMode = editMode;
+        plugin->OnEditButton();
+        scope.system->modifiers = 0;
+    };
+    EXPECT_EQ(plugin->GetDevicePresetManager().GetWindowTitle().ToUTF8(), "Device presets") << "an effect's devices";
+    ctrlClick(true, true);
+    EXPECT_TRUE(plugin->m_editViewShown);
+    EXPECT_TRUE(plugin->m_deviceDetachRequest);
+    ASSERT_EQ(plugin->GetDetachedEasyScreen(), panel);
+    EXPECT_EQ(panel->GetCaption().ToUTF8(), plugin->GetDeviceTitle().ToUTF8());
+    EXPECT_FALSE(plugin->GetDeviceTitle().IsEmpty());
+    EXPECT_NE(DevicePanelFind(panel, "Drive"), nullptr) << "the Easy screen is built in its window";
+    scope.system->Frame(panel);
+    if (ZeBitmap* shot = scope.system->GetBackBuffer(panel))
+        shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("easy-screen-detached.png").c_str()));
+    // A device switch rebuilds the detached Easy screen in its window.
+    plugin->OnDeviceSelectorChanged(1);
+    EXPECT_EQ(plugin->GetDetachedEasyScreen(), panel);
+    EXPECT_NE(DevicePanelFind(panel, "Drive"), nullptr);
+
+    ctrlClick(false, false);
+    EXPECT_EQ(plugin->GetDetachedEasyScreen(), nullptr);
+    EXPECT_FALSE(plugin->m_deviceDetachRequest);
+    EXPECT_EQ(panel->parent, home);
+    EXPECT_TRUE(plugin->m_easyScreen->flags.visible);
+
+    ctrlClick(true, false);
+    EXPECT_TRUE(plugin->m_editViewShown) << "Ctrl shows the edit view in the editor";
+    ASSERT_NE(plugin->GetDetachedEasyScreen(), nullptr);
+    plugin->DestroyPluginWindow();
+    EXPECT_EQ(plugin->GetDetachedEasyScreen(), nullptr);
+}
+
+// An instrument's devices are instruments: its device preset window says so.
+TEST(ZeDevicePanelTest, AnInstrumentHasInstrumentPresets)
+{
+    DevicePanelScope scope;
+    struct Instrument final : ZeDeviceTestPlugin
+    {
+        Instrument() { m_inputBusCount = 0; }
+    };
+    auto* plugin = new Instrument();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ASSERT_EQ(plugin->GetInputBusCount(), 0);
+    EXPECT_EQ(plugin->GetDevicePresetManager().GetWindowTitle().ToUTF8(), "Instrument presets");
+    plugin->DestroyPluginWindow();
+}
+
+// Switchers and selectors choose among the banks; name-aligned controls share one label grid per
+// row; "label next to it" puts the name on the left of the control.
+TEST(ZeDevicePanelTest, ChoicesAndLabelledControls)
+{
+    EasyRig rig({"Main", "Main", "Main", "Main", "Main", "Main"});
+    const auto mode = [&](int32_t i, int32_t editorMode, bool sameRow) -> ZeMultiParameter&
+    {
+        ZeMultiParameter& m = *rig.plugin->GetMultiParameter(i);
+        m.GUIEditorMode = editorMode;
+        m.GUISameRow = sameRow;
+        return m;
+    };
+    ZeMultiParameter& banks = mode(0, 12, false); // "Switcher" on a "Banks" multiparameter
+    banks.Mode = ZeMultiParameter::kBanks;
+    banks.BankCount = 3;
+    banks.BankName = {ZeString("Low"), ZeString(), ZeString("High")};
+    banks.GUIShowName = false;
+    ZeMultiParameter& value = mode(1, 15, false); // "Selector (big)" on the value
+    value.BankCount = 5;
+    mode(2, 4, false); // "Button (label aligned)": opens the row's label grid
+    mode(3, 7, true);  // "Slider (label aligned)": joins it
+    mode(4, 6, false); // "Slider (label next to it)"
+    rig.Build();
+
+    auto* switcher = dynamic_cast<ZeSwitcher*>(DevicePanelFind(rig.panel, "M0"));
+    ASSERT_NE(switcher, nullptr);
+    ZeValueBinding* choices = switcher->GetBinding(false);
+    ASSERT_EQ(choices->GetCount(), 3);
+    EXPECT_EQ(choices->GetItemContent(1).GetText().ToUTF8(), "B") << "an unnamed bank shows its letter";
+    choices->SetIndex(2);
+    switcher->FireChangeEvent();
+    EXPECT_DOUBLE_EQ(banks.GetValue(), 1.0) << "the third of three banks";
+
+    // The captioned selector sits in the host panel of a row of the same name.
+    auto* selector = DevicePanelFindAs<ZeSelector>(rig.panel, "M1");
+    ASSERT_NE(selector, nullptr);
+    selector->GetBinding(false)->SetIndex(2);
+    selector->FireChangeEvent();
+    EXPECT_DOUBLE_EQ(value.GetValue(), 0.5) << "the third of five choices";
+
+    ZeControl* grid = DevicePanelFind(rig.panel, "M2");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_NE(DevicePanelFindAs<ZeValueButton>(grid, "M2"), nullptr);
+    EXPECT_NE(DevicePanelFindAs<ZeTracker>(grid, "M3"), nullptr) << "one grid for the row";
+    ZeControl* holder = DevicePanelFind(rig.panel, "M4");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_NE(dynamic_cast<ZeTracker*>(holder->overlayControl), nullptr);
+    rig.SavePicture("easy-screen-choices.png");
+}
+
+// A lockable multiparameter shows its lock while the locks are shown, or always at a position the
+// device list names; a click locks its value in the parameter lock and a second one unlocks it.
+TEST(ZeDevicePanelTest, LocksFollowTheSwitchAndLockTheValue)
+{
+    EasyRig rig({"Main", "Main", "Main"});
+    rig.plugin->CreateParamLock();
+    ASSERT_NE(rig.plugin->GetParamLock(), nullptr);
+    for (int32_t i = 0; i < 3; ++i)
+        rig.plugin->GetMultiParameter(i)->GUILockable = i != 2;
+    rig.plugin->m_alwaysShowLocks = {2};
+    rig.plugin->m_deviceShowLocks = false;
+    rig.Build();
+    const auto lockOf = [&](const char* id)
+    { return DevicePanelFindAs<ZeButton>(DevicePanelFind(rig.panel, id), "Lock"); };
+    EXPECT_EQ(lockOf("M0"), nullptr) << "locks hidden";
+    ZeButton* lock = lockOf("M1");
+    ASSERT_NE(lock, nullptr) << "the second position always shows its lock";
+    EXPECT_FALSE(lock->IsSwitched());
+    ZeParamLock& params = *rig.plugin->GetParamLock();
+    const int32_t value = rig.plugin->FindParameterObject(&rig.plugin->GetMultiParameter(1)->Value);
+    ZeControlEventArgs click;
+    lock->ClickEvent.ExecuteImmediately(click);
+    EXPECT_TRUE(params.HasLinkTo(value));
+    lock->ClickEvent.ExecuteImmediately(click);
+    EXPECT_FALSE(params.HasLinkTo(value));
+
+    // With the locks shown every lockable one has its lock, the others none.
+    rig.plugin->m_deviceShowLocks = true;
+    rig.panel = new ZePanel(rig.window.get(), ZeString("DeviceEditors"), false);
+    rig.Build();
+    EXPECT_NE(lockOf("M0"), nullptr);
+    EXPECT_NE(lockOf("M1"), nullptr);
+    EXPECT_EQ(lockOf("M2"), nullptr);
+    rig.SavePicture("easy-screen-locks.png");
+
+    // A title button's lock is a caption button of its group panel, before the title button.
+    ZeMultiParameter& title = *rig.plugin->GetMultiParameter(0);
+    title.GUIEditorMode = 16;
+    rig.panel = new ZePanel(rig.window.get(), ZeString("DeviceEditors"), false);
+    rig.Build();
+    ZeControl* group = DevicePanelFind(rig.panel, "Main");
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->captionButtons.Count(), 2);
+    EXPECT_EQ(group->captionButtons[0]->id.ToUTF8(), "M0Lock");
+    EXPECT_EQ(group->captionButtons[1]->id.ToUTF8(), "M0");
 }

@@ -4,6 +4,7 @@
 
 #include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
+#include "core/text/ZeValueText.h"
 #include "dsp/dynamics/ZeSideChainEqualizer.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
@@ -15,9 +16,11 @@
 #include "plugin/parameters/ZeEqualizer.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/io/ZeIoTestSupport.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace
@@ -650,4 +653,146 @@ TEST(ZeEqualizerEditor, TheProbeIsDraggedThroughTheCursorReadout)
     send(ZeControlMessage::LeftUp, plot.x2, middle);
     EXPECT_EQ(eq.ended, 2);
     editor->RemoveAllGraphs(false, false);
+}
+
+// The gain handles above and below the selected band's handle, by the options' bits.
+TEST(ZeEqualizerEditor, HitTestsOfGainHandles)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    ZeEqBandHandles& h = w.editor->handles;
+    int32_t gainType = 0;
+    while (!ZeEqualizer::TypeHasGain(gainType))
+        ++gainType;
+    w.Band(3).type = gainType;
+    w.Band(3).dynamicGainEnabled = true;
+    w.Band(3).dynamicGain = 6.0;
+    w.Paint();
+    w.editor->SelectBand(3);
+    const ZePoint at = w.Handle(3);
+    const int32_t d = h.WidthMarkerOuter();
+    const int32_t r = w.editor->ScaleWidth(h.radius);
+    using H = ZeEqBandHandles;
+    struct Case
+    {
+        const char* name;
+        uint8_t options;
+        ZePoint point;
+        int32_t expected;
+    };
+    const uint8_t both = H::kGainHandles | H::kGainAbove | H::kGainBelow;
+    const Case cases[] = {
+        {"gain handles off", H::kGainAbove | H::kGainBelow, ZePoint{at.x, at.y - d}, -1},
+        {"d above", both, ZePoint{at.x, at.y - d}, 3},
+        {"d + 1 above", both, ZePoint{at.x, at.y - d - 1}, -1},
+        {"d below", both, ZePoint{at.x, at.y + d}, 3},
+        {"below without the lower handle", H::kGainHandles | H::kGainAbove, ZePoint{at.x, at.y + 1}, -1},
+        {"above without the upper handle", H::kGainHandles | H::kGainBelow, ZePoint{at.x, at.y - 1}, -1},
+        {"r beside the column", both, ZePoint{at.x + r, at.y - 5}, 3},
+        {"r + 1 beside the column", both, ZePoint{at.x + r + 1, at.y - 5}, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        h.options = c.options;
+        EXPECT_EQ(h.GainHandleAt(-1, c.point, true), c.expected);
+    }
+    // The side: above (true) or below (false) on request; always true with the one-side option.
+    h.options = both;
+    EXPECT_EQ(h.GainHandleAt(2, ZePoint{at.x, at.y + 4}, true), 3);
+    EXPECT_FALSE(h.pointerSides[2]);
+    EXPECT_EQ(h.GainHandleAt(2, ZePoint{at.x, at.y - 4}, true), 3);
+    EXPECT_TRUE(h.pointerSides[2]);
+    h.pointerSides[2] = false;
+    EXPECT_EQ(h.GainHandleAt(2, ZePoint{at.x, at.y + 4}, false), 3);
+    EXPECT_TRUE(h.pointerSides[2]) << "no side asked for";
+    h.options = both | H::kOneSideGain;
+    h.pointerSides[2] = false;
+    EXPECT_EQ(h.GainHandleAt(2, ZePoint{at.x, at.y + 4}, true), 3);
+    EXPECT_TRUE(h.pointerSides[2]);
+    // Without a dynamic gain, or unselected: no gain handle.
+    w.Band(3).dynamicGainEnabled = false;
+    EXPECT_EQ(h.GainHandleAt(-1, ZePoint{at.x, at.y - 4}, true), -1);
+    w.Band(3).dynamicGainEnabled = true;
+    w.editor->SelectBand(-1);
+    EXPECT_EQ(h.GainHandleAt(-1, ZePoint{at.x, at.y - 4}, true), -1);
+}
+
+// The areas stand behind the curve as labelled bars, outlined by their colour's luminance; a
+// side chain's editor reads out the frequency under the pointer where no handle is.
+TEST(ZeEqualizerEditor, AreaBarsAndTheCursorReadout)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    const auto area = [&](const char* name, double fromHz, double toHz, ZeColor color, int32_t row)
+    {
+        auto item = std::make_unique<ZeEqArea>();
+        item->name = ZeString::FromUTF8(name);
+        item->minimum = std::log10(fromHz);
+        item->maximum = std::log10(toHz);
+        item->color = color;
+        item->row = row;
+        w.eq.areas.items.push_back(std::move(item));
+        return w.eq.areas.items.back().get();
+    };
+    ZeEqArea* white = area("Low band", 30.0, 33.0, ZeColor::FromRGBA(255, 255, 255, 200), 3);
+    ZeEqArea* blue = area("Low band", 500.0, 5000.0, ZeColor::FromRGBA(0, 0, 255, 200), 1);
+    area("Off", 100.0, 200.0, ZeColor::FromRGBA(0, 255, 0, 200), 2)->checkState = 0;
+    w.Band(2).enabled = true;
+    w.Band(2).gain = 9.0;
+    w.eq.UpdateFilters(false);
+    ZeBitmap* shot = w.Paint();
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("equalizer-areas.png")));
+    const int32_t h = w.editor->ScaleHeight(w.eq.areas.rowHeight);
+    const auto pixel = [&](int32_t x, int32_t y)
+    {
+        const ZePoint at{x + w.editor->windowPosition.x, y + w.editor->windowPosition.y};
+        return shot->GetPixels()[at.y * shot->GetWidth() + at.x] & 0xFFFFFFu;
+    };
+    struct Case
+    {
+        const char* name;
+        ZeEqArea* area;
+        int32_t row;
+        uint32_t outline;
+    };
+    const Case cases[] = {{"white gets a black outline", white, 3, 0x000000u},
+                          {"blue gets a white outline", blue, 1, 0xFFFFFFu}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ZeRect rect = w.editor->areaGraph.AreaRect(*c.area, c.row, h, false);
+        EXPECT_EQ(rect.GetHeight(), h);
+        EXPECT_EQ(rect.y2, w.editor->plotRect.y2 - c.row * h);
+        EXPECT_EQ(pixel(rect.x1, (rect.y1 + rect.y2) / 2), c.outline);
+    }
+
+    // The readout: off in a plain editor, the frequency and its note in a side chain's.
+    const ZePoint at{static_cast<int32_t>(std::lround(w.editor->handles.mapping.PixelX(3.0))),
+                     w.editor->plotRect.y1 + 3};
+    ASSERT_LT(w.editor->handles.BandAt(at), 0);
+    w.editor->mousePosition = at;
+    w.editor->hintText = ZeString();
+    w.Paint();
+    EXPECT_EQ(w.editor->hintText, ZeString());
+    w.editor->cursorReadout = true;
+    w.Paint();
+    const double hz = std::pow(10.0, w.editor->handles.mapping.DataX(at.x));
+    ZeString expected = FormatFrequency(hz);
+    expected.Append(ZeString("\n"));
+    expected.Append(FormatFrequencyAsNote(hz));
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), expected.ToUTF8());
+    EXPECT_NEAR(hz, 1000.0, 20.0);
+}
+
+// A frequency line places a frequency on the graph by its logarithm over 20 Hz .. 20 kHz, clamped.
+TEST(ZeEqualizerEditor, FrequencyLinePositions)
+{
+    ZeFrequencyMarkerGraph line;
+    const double cases[][2] = {{20.0, 0.0}, {632.4555320336759, 0.5}, {20000.0, 1.0}, {10.0, 0.0}, {40000.0, 1.0}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(line.ValueToPosition(c[0]), c[1], 1e-9) << c[0];
+    EXPECT_NEAR(line.PositionToValue(0.5), 632.4555320336759, 1e-9);
+    EXPECT_EQ(line.ValueToPosition(0.0), 0.0);
 }
