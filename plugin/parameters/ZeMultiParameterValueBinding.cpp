@@ -31,3 +31,9 @@ double ZeMultiParameterValueBinding::TextToNormalized(const ZeString& text)
 {
     return ValueToNormalized(TextToValue(text));
 }
+
+void ZeMultiParameterValueBinding::PrepareEditDialog(ZeControl& dialog)
+{
+    if (m_owner != nullptr)
+        m_owner->AddValueEntryHelper(dialog);
+}
