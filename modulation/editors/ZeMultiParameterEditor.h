@@ -2,14 +2,23 @@
 // parameter links and the bank panel).
 #pragma once
 
+#include "core/ZeColor.h"
 #include "gui/ZeControl.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ZeAudioPlugin;
 class ZeButton;
+class ZeCaptionButton;
+class ZeCheckBox;
+class ZeColorSelectButton;
 class ZeEdit;
+class ZeMultiParameterValueBinding;
+class ZeSwitchParameter;
+class ZeValueButton;
 class ZeListBox;
 class ZeMultiParameter;
 class ZePanel;
@@ -75,6 +84,24 @@ public:
     /// New values of the bank from the window's own random state: Ctrl small moves (within 0.05),
     /// otherwise uniform values.
     void OnRandomizeBank(int32_t bank, uint8_t modifiers);
+    // ---- behaviour and appearance ----
+    /// A preset of the multiparameter was loaded: every control shows it again.
+    void OnPresetLoaded();
+    /// "Default" or "Origin" was edited: the default value is the multiparameter's again.
+    void OnDefaultChanged();
+    void OnSetDefaultFromCurrent();
+    void OnSetOriginFromCurrent();
+    /// The origin becomes exactly 0.5.
+    void OnSetOriginCenter();
+    void OnColorChanged();
+    /// "Set": every multiparameter of this one's group run (tab prefixes removed, case ignored)
+    /// takes this one's group colour as colour and group colour, and its panel type.
+    void OnSetGroupColors();
+    void OnFineControlChanged();
+    /// "Info": the information text (else "<name>" + name + "</name>") in a non-modal edit dialog.
+    void OnEditInfo();
+    void OnInfoEdited(const ZeString& text);
+
     /// The window's random state (48 bits, the framework's step), so that a seeded run repeats.
     void SeedRandom(uint64_t state) noexcept { m_randomState = state; }
 
@@ -89,8 +116,37 @@ public:
     ZeEdit* expressionToValueEdit = nullptr;
     ZeStatic* expressionMessage = nullptr;
     ZeButton* learnButton = nullptr;
+    ZeCaptionButton* randomizerButton = nullptr;
+    ZeCaptionButton* actLikeRandomizerButton = nullptr;
+    ZeCaptionButton* xyPadButton = nullptr;
+    ZeValueButton* defaultButton = nullptr;
+    ZeValueButton* originButton = nullptr;
+    ZeColorSelectButton* colorButton = nullptr;
+    ZeColorSelectButton* groupColorButton = nullptr;
 
 private:
+    /// What a flag box runs after it wrote its flag.
+    enum class FlagAction
+    {
+        None,
+        Actualise,
+        FineControl,
+    };
+    /// A check box's state and what it writes.
+    struct FlagBox
+    {
+        uint8_t state = 0;
+        bool* flag = nullptr;
+        ZeSwitchParameter* parameter = nullptr;
+        FlagAction action = FlagAction::None;
+    };
+    void OnFlagBoxChanged(const FlagBox& record);
+    /// A check box on a flag of the multiparameter, or on its switch parameter (parameter set).
+    ZeCheckBox* AddFlagBox(ZeControl* parent, const char* id, const char* caption, bool* flag,
+                           ZeSwitchParameter* parameter, FlagAction action);
+    void BuildDisplayFlags(ZePanel* appearance);
+    /// The multiparameters' controls refreshed and the plug-in's settings marked changed.
+    void ActualiseAfterChange();
     void BuildBehaviour(ZePanel* global);
     void BuildAppearance(ZePanel* global);
     void BuildParameters();
@@ -105,4 +161,11 @@ private:
     int32_t m_modeChoice = 0;
     uint8_t m_learnState = 0;
     uint64_t m_randomState;
+    std::array<FlagBox, 24> m_flagBoxes{};
+    size_t m_flagCount = 0;
+    double m_defaultValue = 0.5;
+    std::unique_ptr<ZeMultiParameterValueBinding> m_defaultBinding;
+    std::unique_ptr<ZeMultiParameterValueBinding> m_originBinding;
+    ZeColor m_color;
+    ZeColor m_groupColor;
 };

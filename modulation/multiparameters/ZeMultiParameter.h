@@ -157,6 +157,7 @@ public:
     /// tempo panel for "ms" (a text of 4 characters or more), the note panel of 20 to 20000 Hz for
     /// "kHz" and for "Hz" from a leading integer of 20 on; nothing otherwise.
     void AddValueEntryHelper(ZeControl& dialog) override;
+    ZeString ValueToText(double value) override { return GetValueText(value); }
     bool IsContinuous() const noexcept;
     /// The items of a stepped control, made once into slot (an existing binding is returned as it
     /// is): in "Banks" one item per bank (its check name when set, else its name; "1" to the bank

@@ -3,6 +3,7 @@
 // expression messages, the bank panel with its own random state, and the links section's picture.
 #include "modulation/editors/ZeMultiParameterEditor.h"
 
+#include "controls/ZeCheckBox.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
@@ -11,6 +12,7 @@
 #include "core/ZeGlobalDefaults.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeGraphEditor.h"
+#include "gui/ZeCaptionButton.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
@@ -329,6 +331,106 @@ TEST(ZeMultiParameterEditorTest, LinksSectionPicture)
                 shot->GetPixels()[(section->windowPosition.y + y) * stride + section->windowPosition.x + x];
     ASSERT_GT(size.width * size.height, 0);
     graphstest::ExpectStoredPicture(part, "multiparameter-editor-links.png");
+}
+
+namespace
+{
+ZeCaptionButton* CaptionButton(ZeControl& window, const char* id)
+{
+    for (int32_t i = 0; i < window.captionButtons.Count(); ++i)
+        if (window.captionButtons[i]->id == ZeString::FromUTF8(id))
+            return window.captionButtons[i];
+    return nullptr;
+}
+} // namespace
+
+TEST(ZeMultiParameterEditorTest, CaptionButtonsAppearanceAndTheirHandlers)
+{
+    StyledScope scope;
+    Rig rig(6);
+    for (const char* id : {"Presets", "Previous", "Next", "Random", "Copy", "Paste", "Map"})
+        EXPECT_NE(CaptionButton(rig.Show(scope, 0), id), nullptr) << id;
+    ZeMultiParameterEditor& editor = *ZeMultiParameterEditor::Find(&rig.Multi(0));
+    EXPECT_EQ(editor.FindControl(ZeString("Lockable")), nullptr) << "no parameter lock, no box";
+    EXPECT_NE(editor.FindControl(ZeString("GenerateDoc")), nullptr);
+
+    // The caption buttons of "Behaviour" follow the mode.
+    struct Case
+    {
+        int32_t mode;
+        int32_t banks;
+        bool randomizer, xyPad;
+    } cases[] = {{ZeMultiParameter::kTrigger, 4, true, false},
+                 {ZeMultiParameter::kBanks, 2, false, false},
+                 {ZeMultiParameter::kBanks, 3, false, true},
+                 {ZeMultiParameter::kNormal, 4, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode * 10 + c.banks);
+        rig.Multi(0).BankCount = c.banks;
+        editor.OnModeChanged(c.mode);
+        EXPECT_EQ(editor.randomizerButton->enabled, c.randomizer);
+        EXPECT_EQ(editor.actLikeRandomizerButton->enabled, c.randomizer);
+        EXPECT_EQ(editor.xyPadButton->enabled, c.xyPad);
+    }
+
+    // Default and origin.
+    ZeMultiParameter& m = rig.Multi(0);
+    m.SetValue(0.3);
+    editor.OnSetDefaultFromCurrent();
+    EXPECT_EQ(m.Value.GetDefault(), 0.3);
+    editor.OnSetOriginCenter();
+    EXPECT_EQ(m.Origin, 0.5);
+    editor.OnSetOriginFromCurrent();
+    EXPECT_EQ(m.Origin, 0.3);
+
+    // A flag box writes its flag.
+    auto* fine = dynamic_cast<ZeCheckBox*>(editor.FindControl(ZeString("FineControl")));
+    ASSERT_NE(fine, nullptr);
+    editor.Invalidate();
+    scope.system.Frame(&editor);
+    scope.system.PostClick(&editor, graphstest::Centre(*fine));
+    scope.system.ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(m.GUIFineControl);
+
+    // "Set": the run of the group Filters (tab prefixes dropped, case ignored).
+    const char* groups[6][2] = {{"A", "Other"}, {"Lo", "Filters#Low"}, {"Hi", "Other#low"},
+                                {"", ""},       {"Q", "Other"},        {"Z", "low"}};
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        rig.Multi(i).Name = ZeString::FromUTF8(groups[i][0]);
+        rig.Multi(i).Group = ZeString::FromUTF8(groups[i][1]);
+        rig.Multi(i).GUIColor = rig.Multi(i).GUIGroupColor = 0x101010;
+    }
+    rig.Multi(1).GUIGroupColor = 0xFF8000;
+    rig.Multi(1).GUIPanelType = 5;
+    ZeMultiParameterEditor* second = ZeMultiParameterEditor::Open(rig.Multi(1), -1);
+    second->OnSetGroupColors();
+    const uint32_t expected[6] = {0x101010, 0xFF8000, 0xFF8000, 0x101010, 0x101010, 0x101010};
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(rig.Multi(i).GUIColor, expected[i]) << i;
+    EXPECT_EQ(rig.Multi(2).GUIPanelType, 5);
+
+    // "Info" keeps what the user confirms.
+    second->OnInfoEdited(ZeString("Loudness"));
+    EXPECT_EQ(rig.Multi(1).Info, ZeString("Loudness"));
+}
+
+TEST(ZeMultiParameterEditorTest, TheWholeWindowPicture)
+{
+    StyledScope scope;
+    Rig rig;
+    rig.Multi(1).Name = ZeString("Tone");
+    rig.Multi(1).Group = ZeString("Filters");
+    for (int32_t i : {0, 1})
+        rig.Multi(1).AddLink(rig.Target(i));
+    ZeMultiParameterEditor& editor = rig.Show(scope, 1, 0);
+    editor.Invalidate();
+    scope.system.Frame(&editor);
+    ZeBitmap* shot = scope.system.GetBackBuffer(&editor);
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("multiparameter-editor-window.png")));
 }
 
 // [SECTION] the bar graph
