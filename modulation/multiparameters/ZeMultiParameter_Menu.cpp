@@ -6,6 +6,7 @@
 #include "core/ZeColor.h"
 #include "core/ZeException.h"
 #include "core/text/ZeFormatter.h"
+#include "dialogs/ZeListSelectDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
@@ -379,4 +380,15 @@ void ZeInstallMultiParameterMenuActions()
         return;
     PreviousMenuAction() = ZeAudioPlugin::s_modulationMenuAction;
     ZeAudioPlugin::s_modulationMenuAction = &RunMultiParameterMenuAction;
+}
+
+int32_t ZeAudioPlugin::SelectMultiParameter(ZeControl* parent, const ZeString& title, int32_t preselected)
+{
+    ZeArray<ZeString> labels;
+    for (int32_t i = 0; i < GetMultiParameterCount(); ++i)
+        labels.Add(GetMultiParameter(i)->GetLabel(false, true));
+    ZeListSelectDialog dialog(ZeString("SelectMultiparameter"), parent, title, labels);
+    if (preselected >= 0)
+        dialog.Select(preselected);
+    return dialog.Run() == 1 ? dialog.GetSelectedIndex() : -1;
 }

@@ -149,6 +149,9 @@ public:
     void ReorderMultiParameters(const std::vector<int32_t>& permutation);
     /// Every randomisable, enabled, named (not "*") multiparameter takes a random step of amount.
     void GenerateRandomSettingsForMultiParameters(double amount);
+    /// The modal choice of one multiparameter by its label (window "SelectMultiparameter", with a
+    /// search field), preselected unless negative; its position, or -1 when cancelled.
+    int32_t SelectMultiParameter(ZeControl* parent, const ZeString& title, int32_t preselected);
 
     // ---- random settings (plugin/state/ZeAudioPlugin_Randomize.cpp), GUI thread ----
     /// The random step of one position with amount: one draw of the shared generator; from 0.5 on
