@@ -20,6 +20,9 @@
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
@@ -578,6 +581,25 @@ void ZeMultiParameterEditor::BuildLinkSettings()
         target->SetHelp(Latin("<name>Parameter</name> defines the target parameter which is being modulated."));
         auto* name = AddRow(settings, "Name", new ZeEdit(settings, ZeString("Name"), link->GetName(), false));
         name->ChangeEvent.AddHandler(this, [this, name](ZeControlEventArgs&) { OnLinkNameChanged(name->GetText()); });
+        auto* shapeRow = new ZeSideLayout(settings, 3);
+        auto* shape =
+            new ZeButton(settings, ZeString("TransformationShape"), ZeContentPtr(Latin("Transformation shape"), 24));
+        shape->minimalClientSize.height = 20;
+        shape->SetHelp(Latin("<name>Transformation shape</name> button displays the graph editor, which lets you "
+                             "tweak the shape of the curve used to control the selected parameter. The X axis shows "
+                             "the original values, the Y axis defines the results. Please note that this takes some "
+                             "CPU, therefore you have to enable it using the enable button in the title bar."));
+        shape->SetEnabled(m_multi.Mode != ZeMultiParameter::kMeter);
+        shape->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditTransformationShape(); });
+        ZeContentPtr enableContent(ZeString("Enable"), 24);
+        enableContent.Edit().SetIcon(kZeIconEnable);
+        auto* enable = new ZeButton(settings, ZeString("ShapeEnabled"), enableContent);
+        enable->switchable = true;
+        enable->SetSwitched(link->m_shapeEnabled);
+        enable->SetEnabled(m_multi.Mode != ZeMultiParameter::kMeter);
+        enable->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnShapeEnabled(); });
+        shapeRow->AddControl(enable);
+        shapeRow->AddControl(shape);
     }
     if (!banks)
     {
@@ -642,19 +664,137 @@ void ZeMultiParameterEditor::BuildLinkSettings()
             if (spec.flag == &link->m_useFirstRange)
                 box->SetEnabled(m_selected > 0);
         }
-        auto* expression =
-            AddRow(normalPanel, "Parameter expression",
-                   new ZeEdit(normalPanel, ZeString("ParameterExpression"), link->m_expression.GetText(), false));
-        expression->ChangeEvent.AddHandler(this, [this, expression](ZeControlEventArgs&)
-                                           { OnLinkExpressionChanged(expression->GetText()); });
-        AddRow(normalPanel, nullptr,
-               new ZeStatic(normalPanel, ZeString("ParameterExpressionMessage"),
-                            ZeContentPtr(link->m_expression.GetError(), 0)));
+        BuildExpressionPanel(*link);
         return;
     }
     bankPanel = new ZePanel(settings, ZeString("Bank"), false);
     settings->SetOverlayControl(bankPanel);
     BuildBankRows();
+}
+
+void ZeMultiParameterEditor::BuildExpressionPanel(ZeParameterLink& link)
+{
+    auto* panel = new ZePanel(normalPanel, ZeString("ParameterExpressionPanel"), true);
+    panel->SetCaption(Latin("Parameter expression"), 2);
+    panel->flags.collapsable = true;
+    panel->SetHelp(Latin("<name>Parameter expression</name> panel lets you provide an algebraic expression for "
+                         "computing the final parameter value."));
+    (new ZeSideLayout(normalPanel, 3))->AddControl(panel);
+    // Collapsed at first; the user's choice holds while the window shows other links.
+    panel->SetCollapsed(ZeBoolBinding::Outside(&m_expressionCollapsed));
+    m_expressionEnabled = link.m_expression.IsEnabled();
+    m_expressionPost = link.m_expression.IsPostProcess();
+    ZeContentPtr enableContent(ZeString("Enable"), 24);
+    enableContent.Edit().SetIcon(kZeIconEnable);
+    auto* enable =
+        new ZeCaptionButton(ZeString("Enable"), enableContent, false, ZeBoolBinding::Outside(&m_expressionEnabled));
+    enable->SetHelp(Latin("<name>Enable</name> button switches the parameter expression on or off."));
+    panel->AddCaptionButton(enable);
+    auto* post = new ZeCaptionButton(ZeString("Post"), ZeContentPtr(Latin("Post"), 24), false,
+                                     ZeBoolBinding::Outside(&m_expressionPost));
+    post->SetHelp(Latin("<name>Post</name> button toggles whether the transform and min/max range are applied to the "
+                        "value x before evaluating the expression (Postprocessing mode, button on), or to the result "
+                        "of evaluating the expression (Preprocessing mode, button off, default)."));
+    panel->AddCaptionButton(post);
+    auto* expression =
+        ZeEdit::ZeEdit_MultiLine(panel, ZeString("ParameterExpression"), link.m_expression.GetText(), false);
+    expression->SetHelp(Latin("<name>Parameter expression</name> computes the parameter's value from x, the value "
+                              "the link gives it, and may read the other multiparameters as mp1, mp2 ..."));
+    expression->SetEnabled(m_expressionEnabled);
+    panel->SetOverlayControl(expression);
+    expression->ChangeEvent.AddHandler(this, [this, expression](ZeControlEventArgs&)
+                                       { OnLinkExpressionChanged(expression->GetText()); });
+    for (ZeCaptionButton* button : {enable, post})
+        button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnExpressionSwitchesChanged(); });
+    (new ZeSideLayout(panel, 3))
+        ->AddControl(
+            new ZeStatic(panel, ZeString("ParameterExpressionMessage"), ZeContentPtr(link.m_expression.GetError(), 0)));
+}
+
+void ZeMultiParameterEditor::OnExpressionSwitchesChanged()
+{
+    ZeParameterLink* link = m_multi.GetLink(m_selected);
+    if (link == nullptr)
+        return;
+    {
+        ZeLockGuard own(m_multi.GetLock(), true, 1);
+        link->m_expression.SetEnabled(m_expressionEnabled);
+        link->m_expression.SetPostProcess(m_expressionPost);
+    }
+    if (ZeControl* edit = FindControl(ZeString("ParameterExpression")))
+        edit->SetEnabled(m_expressionEnabled);
+    OnLinkExpressionChanged(link->m_expression.GetText());
+}
+
+std::function<void(ZeControl& window)>& ZeMultiParameterEditor::ShapeEditorShownHook() noexcept
+{
+    static std::function<void(ZeControl & window)> hook;
+    return hook;
+}
+
+void ZeMultiParameterEditor::OnEditTransformationShape()
+{
+    ZeParameterLink* link = m_multi.GetLink(m_selected);
+    if (link == nullptr)
+        return;
+    ZeEnvelopeEditorWindow window(this, ZeString("MultiParameter_TransformationShape"), Latin("Transformation shape"),
+                                  &link->m_shape);
+    ZeContentPtr enableContent(ZeString("Enable"), 1);
+    enableContent.Edit().SetIcon(kZeIconEnable);
+    window.AddEnableButton(&link->m_shapeEnabled, enableContent)
+        ->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnShapeChanged(); });
+    link->m_shape.events[0].AddHandler(this, [this](ZeEnvelope*&) { OnShapeChanged(); });
+    if (const auto& shown = ShapeEditorShownHook())
+    {
+        window.LayoutWindow();
+        shown(window);
+    }
+    window.RunModal();
+    link->m_shape.events[0].RemoveHandlersOf(this);
+    OnShapeChanged();
+    UpdateLinkControls();
+}
+
+void ZeMultiParameterEditor::OnShapeChanged()
+{
+    if (ZeParameterLink* link = m_multi.GetLink(m_selected))
+    {
+        {
+            ZeLockGuard own(m_multi.GetLock(), true, 1);
+            link->m_shapeFunction.Build(link->m_shape, false, true);
+        }
+        m_multi.ApplyValue(true, true);
+    }
+}
+
+void ZeMultiParameterEditor::OnShapeEnabled()
+{
+    if (ZeParameterLink* link = m_multi.GetLink(m_selected))
+    {
+        {
+            ZeLockGuard own(m_multi.GetLock(), true, 1);
+            link->m_shapeEnabled = !link->m_shapeEnabled;
+        }
+        OnShapeChanged();
+        UpdateLinkControls();
+    }
+}
+
+void ZeMultiParameterEditor::OnRenameBank(int32_t bank, bool check)
+{
+    std::vector<ZeString>& names = check ? m_multi.BankNameCheck : m_multi.BankName;
+    if (bank < 0 || bank >= m_multi.BankCount)
+        return;
+    if (static_cast<int32_t>(names.size()) <= bank)
+        names.resize(static_cast<size_t>(bank) + 1);
+    ZeString text = names[static_cast<size_t>(bank)];
+    if (!EditDialog(this, check ? Latin("Rename bank for checkboxes") : Latin("Rename bank"), text))
+        return;
+    names[static_cast<size_t>(bank)] = text;
+    bankPanel = nullptr;
+    UpdateModeControls();
+    Relayout();
+    ActualiseAfterChange();
 }
 
 void ZeMultiParameterEditor::BuildBankRows()
@@ -717,6 +857,22 @@ void ZeMultiParameterEditor::BuildBankRows()
                   "<name>Random</name> button gives the bank random values of all associated parameters; with Ctrl "
                   "held the values only move a little.")
             ->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnRandomizeBank(b, GetModifierKeys()); });
+        const ZeString name = b < static_cast<int32_t>(m_multi.BankName.size()) ? m_multi.BankName[b] : ZeString();
+        const ZeString check =
+            b < static_cast<int32_t>(m_multi.BankNameCheck.size()) ? m_multi.BankNameCheck[b] : ZeString();
+        auto* nameButton =
+            new ZeButton(row, ZeString("Name"), ZeContentPtr(name.IsEmpty() ? ZeString("Name") : name, 24));
+        nameButton->minimalClientSize.width = 24;
+        nameButton->SetHelp(Latin("<name>Name</name> button lets you rename the bank."));
+        nameButton->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnRenameBank(b, false); });
+        line->AddControl(nameButton);
+        auto* checkButton =
+            new ZeButton(row, ZeString("NameCheck"), ZeContentPtr(check.IsEmpty() ? ZeString(" ") : check, 24));
+        checkButton->minimalClientSize.width = 24;
+        checkButton->SetHelp(Latin("<name>Name check</name> button lets you rename the bank. This is a secondary name "
+                                   "used for controls such as checkboxes and selectors if defined."));
+        checkButton->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnRenameBank(b, true); });
+        line->AddControl(checkButton);
         if (link != nullptr)
         {
             auto* bankLink = static_cast<ZeMultiParameterLink*>(link);

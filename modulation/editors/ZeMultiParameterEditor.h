@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@ class ZeCheckBox;
 class ZeColorSelectButton;
 class ZeEdit;
 class ZeMultiParameterValueBinding;
+class ZeParameterLink;
 class ZeSwitchParameter;
 class ZeValueButton;
 class ZeListBox;
@@ -101,6 +103,19 @@ public:
     /// "Info": the information text (else "<name>" + name + "</name>") in a non-modal edit dialog.
     void OnEditInfo();
     void OnInfoEdited(const ZeString& text);
+    /// The selected link's transformation shape in the modal envelope editor
+    /// "MultiParameter_TransformationShape"; each change of the shape reaches the link at once.
+    void OnEditTransformationShape();
+    /// The selected link's shape function built again from its shape, then the value applied.
+    void OnShapeChanged();
+    /// The "Enable" switch of the transformation shape flipped.
+    void OnShapeEnabled();
+    /// The parameter expression's "Enable" and "Post" switches reach the selected link.
+    void OnExpressionSwitchesChanged();
+    /// "Rename bank" (check: "Rename bank for checkboxes") in the modal edit dialog.
+    void OnRenameBank(int32_t bank, bool check);
+    /// Runs with the shape editor before its modal loop starts; tests close it here.
+    static std::function<void(ZeControl& window)>& ShapeEditorShownHook() noexcept;
 
     /// The window's random state (48 bits, the framework's step), so that a seeded run repeats.
     void SeedRandom(uint64_t state) noexcept { m_randomState = state; }
@@ -145,6 +160,7 @@ private:
     ZeCheckBox* AddFlagBox(ZeControl* parent, const char* id, const char* caption, bool* flag,
                            ZeSwitchParameter* parameter, FlagAction action);
     void BuildDisplayFlags(ZePanel* appearance);
+    void BuildExpressionPanel(ZeParameterLink& link);
     /// The multiparameters' controls refreshed and the plug-in's settings marked changed.
     void ActualiseAfterChange();
     void BuildBehaviour(ZePanel* global);
@@ -168,4 +184,7 @@ private:
     std::unique_ptr<ZeMultiParameterValueBinding> m_originBinding;
     ZeColor m_color;
     ZeColor m_groupColor;
+    bool m_expressionEnabled = false;
+    bool m_expressionPost = false;
+    bool m_expressionCollapsed = true;
 };

@@ -3,6 +3,7 @@
 // expression messages, the bank panel with its own random state, and the links section's picture.
 #include "modulation/editors/ZeMultiParameterEditor.h"
 
+#include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
@@ -10,13 +11,18 @@
 #include "controls/panels/ZePanel.h"
 #include "core/ZeEvent.h"
 #include "core/ZeGlobalDefaults.h"
+#include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeContent.h"
+#include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeParameterLink.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
@@ -415,6 +421,67 @@ TEST(ZeMultiParameterEditorTest, CaptionButtonsAppearanceAndTheirHandlers)
     // "Info" keeps what the user confirms.
     second->OnInfoEdited(ZeString("Loudness"));
     EXPECT_EQ(rig.Multi(1).Info, ZeString("Loudness"));
+}
+
+TEST(ZeMultiParameterEditorTest, ShapeExpressionSwitchesAndBankNames)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameter& m = rig.Multi(0);
+    m.AddLink(rig.Target(0));
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0, 0);
+    ZeParameterLink& link = *m.GetLink(0);
+
+    // The transformation shape: a flat shape at 0.25 drives the target wherever the value is.
+    std::string shownId;
+    ZeMultiParameterEditor::ShapeEditorShownHook() = [&](ZeControl& window)
+    {
+        shownId = window.id.ToUTF8();
+        link.m_shape.Reset(0.25, 0.25);
+        link.m_shapeEnabled = true;
+        link.m_shape.AdvanceChangeCounter();
+        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(&window), WM_CLOSE);
+    };
+    editor.OnEditTransformationShape();
+    ZeMultiParameterEditor::ShapeEditorShownHook() = nullptr;
+    EXPECT_EQ(shownId, "MultiParameter_TransformationShape");
+    m.SetValue(0.9);
+    EXPECT_NEAR(rig.plugin->extras[0]->GetNormalisedValue(), 0.25, 1e-6);
+    editor.OnShapeEnabled();
+    EXPECT_FALSE(link.m_shapeEnabled);
+
+    // The expression's Enable and Post switches reach the link.
+    auto* panel = editor.FindControl(ZeString("ParameterExpressionPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsCollapsed()) << "collapsed at first";
+    for (int32_t i = 0; i < panel->captionButtons.Count(); ++i)
+        panel->captionButtons[i]->SetSwitched(true);
+    EXPECT_TRUE(link.m_expression.IsEnabled());
+    EXPECT_TRUE(link.m_expression.IsPostProcess());
+
+    // Bank names through the rename dialog; an empty name shows "Name".
+    editor.OnModeChanged(ZeMultiParameter::kBanks);
+    ZeGetEditDialogHooks().dialogShown = [&scope](ZeEditDialog* d)
+    {
+        d->editor->SetText(ZeString("Soft"));
+        scope.system.PostKey(d, VK_RETURN);
+        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(d), WM_CLOSE);
+    };
+    editor.OnRenameBank(1, false);
+    editor.OnRenameBank(2, true);
+    ZeGetEditDialogHooks().dialogShown = nullptr;
+    ASSERT_GE(m.BankName.size(), 2u);
+    EXPECT_EQ(m.BankName[1], ZeString("Soft"));
+    ASSERT_GE(m.BankNameCheck.size(), 3u);
+    EXPECT_EQ(m.BankNameCheck[2], ZeString("Soft"));
+    ZeControl* row = editor.bankPanel->FindControl(ZeString("2"));
+    ASSERT_NE(row, nullptr);
+    auto* name = dynamic_cast<ZeButton*>(row->FindControl(ZeString("Name")));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetContentHandle()->GetText(), ZeString("Soft"));
+    auto* first = dynamic_cast<ZeButton*>(editor.bankPanel->FindControl(ZeString("1"))->FindControl(ZeString("Name")));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetContentHandle()->GetText(), ZeString("Name"));
 }
 
 TEST(ZeMultiParameterEditorTest, TheWholeWindowPicture)
