@@ -71,6 +71,14 @@ template <class Control> Control* AddRow(ZeControl* parent, const char* label, C
     return control;
 }
 
+// A labelled control appended to a row that holds two of them.
+template <class Control> Control* AddToRow(ZeLayout* row, ZeControl* parent, const char* label, Control* control)
+{
+    row->AddControl(new ZeStatic(parent, ZeString(), ZeContentPtr(Latin(label), 0)));
+    row->AddControl(control);
+    return control;
+}
+
 ZeButton* AddButton(ZeControl* parent, ZeLayout* row, const char* id, const char* help)
 {
     auto* button = new ZeButton(parent, Latin(id), ZeContentPtr(Latin(id), 24));
@@ -346,14 +354,15 @@ void ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
                         "controls show as their help."));
     info->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditInfo(); });
     (new ZeSideLayout(appearance, 2))->AddControl(info);
-    nameEdit = AddRow(appearance, "Name", new ZeEdit(appearance, ZeString("Name"), m_multi.Name, false));
+    ZeLayout* names = new ZeSideLayout(appearance, 2);
+    nameEdit = AddToRow(names, appearance, "Name", new ZeEdit(appearance, ZeString("Name"), m_multi.Name, false));
     nameEdit->SetHelp(Latin(
         "<name>Name</name> specifies the name of the multiparameter, which is shown on the multiparameter button. The "
         "name is also used for devices - the multiparameter serves as a parameter for the device (on the Easy "
         "screen). If no name is specified or if the first character is an *, then the parameter is hidden. This is "
         "useful if you need some internal multiparameters which you don't want to show on the Easy screen for some "
         "reason."));
-    groupEdit = AddRow(appearance, "Group", new ZeEdit(appearance, ZeString("Group"), m_multi.Group, false));
+    groupEdit = AddToRow(names, appearance, "Group", new ZeEdit(appearance, ZeString("Group"), m_multi.Group, false));
     groupEdit->SetHelp(Latin(
         "<name>Group</name> can be used to put some multiparameters into the same group, which results in them being "
         "placed in the same panel on the Easy screen (the device editor). Additionally you can actually place the "
@@ -364,15 +373,16 @@ void ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
         edit->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnNameChanged(); });
     m_multi.GUIEditorMode = std::clamp(m_multi.GUIEditorMode, 0, 32);
     m_multi.GUIPanelType = std::clamp(m_multi.GUIPanelType, 0, 18);
-    auto* editorMode = AddRow(
-        appearance, "Editor mode",
+    ZeLayout* modes = new ZeSideLayout(appearance, 2);
+    auto* editorMode = AddToRow(
+        modes, appearance, "Editor mode",
         new ZeSwitcher(appearance, ZeString("EditorMode"),
                        new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_multi.GUIEditorMode), kControlStyleNames, 33),
                        true, true));
     editorMode->SetHelp(Latin("<name>Editor mode</name> chooses the control that shows the multiparameter on the "
                               "Easy screen."));
-    auto* panelType = AddRow(
-        appearance, "Panel type",
+    auto* panelType = AddToRow(
+        modes, appearance, "Panel type",
         new ZeSwitcher(appearance, ZeString("PanelType"),
                        new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_multi.GUIPanelType), kPanelTypeNames, 19),
                        true, true));
@@ -382,11 +392,11 @@ void ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
         control->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseAfterChange(); });
     m_color = ZeColor::FromUInt32(m_multi.GUIColor);
     m_groupColor = ZeColor::FromUInt32(m_multi.GUIGroupColor);
-    colorButton = AddRow(appearance, "Color",
-                         new ZeColorSelectButton(appearance, ZeString("Color"), ZeValueRef<ZeColor>(&m_color)));
+    ZeLayout* groupRow = new ZeSideLayout(appearance, 2);
+    colorButton = AddToRow(groupRow, appearance, "Color",
+                           new ZeColorSelectButton(appearance, ZeString("Color"), ZeValueRef<ZeColor>(&m_color)));
     colorButton->SetHelp(Latin("<name>Color</name> defines colorization for the element on the Easy screen (if the "
                                "plugin has one). The feature is disabled if the Alpha value of the color is 0."));
-    auto* groupRow = new ZeSideLayout(appearance, 2);
     groupRow->AddControl(new ZeStatic(appearance, ZeString(), ZeContentPtr(Latin("Group color"), 0)));
     groupColorButton = new ZeColorSelectButton(appearance, ZeString("GroupColor"), ZeValueRef<ZeColor>(&m_groupColor));
     groupColorButton->SetHelp(Latin("<name>Group color</name> defines colorization for the group panel on the Easy "
