@@ -270,10 +270,30 @@ void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
     {
         const char* id;
         ZeParameter* parameter;
-    } specs[] = {{"Speed", &m_multi.Speed}, {"SwitchTime", &m_multi.SwitchTime}, {"Steps", &m_multi.StepCount}};
+        const char* help;
+    } specs[] = {
+        {"Speed", &m_multi.Speed,
+         "<name>Speed</name> controls the interpolation time. When it is zero and you change the multiparameter value, "
+         "the associated parameters are adjusted immediately. If this is non-zero however, the actual parameters won't "
+         "change immediately but will interpolate over time. The speed value is actually the time needed to go from "
+         "minimum to maximum or vice versa. So if this is 1 second and the current value is say 0% and you click "
+         "100%, it will take 1 second for the multiparameter to get there.<p>This feature is provided mainly because "
+         "changing some parameter via MIDI or mouse may cause unnecessary zipper noise or inaccuracies due to low MIDI "
+         "precision. Using the interpolation you can somewhat slow everything down, so that the artifacts become "
+         "negligible. It can also be used creatively. The default value has been experimentally tested to avoid all "
+         "artifacts for most parameters."},
+        {"SwitchTime", &m_multi.SwitchTime,
+         "<name>Switch time</name> defines the time needed to switch from the minimum value to the maximum one, or "
+         "conversely. It is used only in <value>switch</value> and <value>trigger</value> modes."},
+        {"Steps", &m_multi.StepCount,
+         "<name>Steps</name> lets you create an arbitrary number of equi-distant steps for the multiparameter values. "
+         "While this technically limits the possibilities of the multiparameter by limiting the number of accessible "
+         "values, it is sometimes easier to choose from a predefined number of options than from the full range. If "
+         "you want to use different ranges between the steps, use the Banks mode with Interpolate values disabled."}};
     for (const KnobSpec& spec : specs)
     {
         auto* knob = new ZeKnob(behaviour, Latin(spec.id), spec.parameter->GetBinding(), false);
+        knob->SetHelp(Latin(spec.help));
         knob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_multi.UpdateSteps(); });
         knobs->AddControl(knob);
     }
@@ -334,10 +354,10 @@ void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
               "for knobs.")
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSetOriginCenter(); });
     expressionEdit =
-        AddRow(behaviour, "Expression", new ZeEdit(behaviour, ZeString("VMExpression"), m_multi.VMExpression, false));
+        AddRow(behaviour, "Value to text", new ZeEdit(behaviour, ZeString("Expression"), m_multi.VMExpression, false));
     expressionToValueEdit =
-        AddRow(behaviour, "Expression to value",
-               new ZeEdit(behaviour, ZeString("VMExpressionToValue"), m_multi.VMExpressionToValue, false));
+        AddRow(behaviour, "Text to value",
+               new ZeEdit(behaviour, ZeString("ExpressionToValue"), m_multi.VMExpressionToValue, false));
     for (ZeEdit* edit : {expressionEdit, expressionToValueEdit})
         edit->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnValueExpressionsChanged(); });
     expressionMessage =
@@ -348,8 +368,8 @@ void ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
 {
     auto* appearance = AddPanel(global, "Info", "Appearance", 2);
     appearance->flags.collapsable = true;
-    auto* info = new ZeButton(appearance, ZeString("Info"),
-                              ZeContentPtr(Latin("Edit information about the multiparameter"), 24));
+    auto* info = infoButton = new ZeButton(appearance, ZeString("Info"),
+                                           ZeContentPtr(Latin("Edit information about the multiparameter"), 24));
     info->SetHelp(Latin("<name>Info</name> button edits the information text of the multiparameter, which its "
                         "controls show as their help."));
     info->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditInfo(); });
@@ -395,13 +415,34 @@ void ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
     ZeLayout* groupRow = new ZeSideLayout(appearance, 2);
     colorButton = AddToRow(groupRow, appearance, "Color",
                            new ZeColorSelectButton(appearance, ZeString("Color"), ZeValueRef<ZeColor>(&m_color)));
-    colorButton->SetHelp(Latin("<name>Color</name> defines colorization for the element on the Easy screen (if the "
-                               "plugin has one). The feature is disabled if the Alpha value of the color is 0."));
+    colorButton->SetHelp(Latin(
+        "<name>Color</name> defines colorization for the element on the Easy screen (if the plugin has one). The "
+        "feature is disabled if the Alpha value of the color is 0. Using this feature often increases memory "
+        "consumption of the plugin, so make sure you use it only if necessary and try to use as low a number of "
+        "different colors as possible. It is recommended to use only the snapshot colors to make sure the same colors "
+        "are used in most cases, reducing the memory consumption. It is also highly recommended to use colors with a "
+        "value (lightness) of 128 (the middle value), which makes sure that the lightness of the elements won't be "
+        "changed. This works best for most styles. Please note that the style may be configured to simply ignore this "
+        "color, so there may be no change at all. If you use this feature, make sure that you test it with all "
+        "styles.<p><p>For the sake of workflow the colors have predefined meanings. It's highly recommended to follow "
+        "this standard:<p>Orange - dynamics<p>Green - equalization, filtering<p>Brown/yellow - reverb, delay<p>Blue - "
+        "modulation<p>Red - limiting, saturation, distortion<p>Cyan/yellow - stereo<p>Purple/pink - time, pitch, "
+        "unison...<p>Grey - utilities, tools"));
     groupRow->AddControl(new ZeStatic(appearance, ZeString(), ZeContentPtr(Latin("Group color"), 0)));
     groupColorButton = new ZeColorSelectButton(appearance, ZeString("GroupColor"), ZeValueRef<ZeColor>(&m_groupColor));
-    groupColorButton->SetHelp(Latin("<name>Group color</name> defines colorization for the group panel on the Easy "
-                                    "screen (if the plugin has one) and is ignored for all multiparameters except "
-                                    "for the first one in a group."));
+    groupColorButton->SetHelp(Latin(
+        "<name>Group color</name> defines colorization for the group panel on the Easy screen (if the plugin has one) "
+        "and is ignored for all multiparameters except for the first one in a group. Using this feature often "
+        "increases memory consumption of the plugin, so make sure you use it only if necessary and try to use as low "
+        "number of different colors as possible. It is recommended to use only the snapshot colors to make sure the "
+        "same colors are used in most cases, reducing the memory consumption. It is also highly recommended to use "
+        "colors with a value (lightness) of 128 (the middle value), which makes sure that the lightness of the "
+        "elements won't be changed. This works best for most styles. Please note that the style may be configured to "
+        "simply ignore this color, so there may be no change at all. If you use this feature, make sure that you test "
+        "it with all styles.<p><p>For the sake of workflow the colors have predefined meanings. It's highly "
+        "recommended to follow this standard:<p>Orange - dynamics<p>Green - equalization, filtering<p>Brown/yellow - "
+        "reverb, delay<p>Blue - modulation<p>Red - limiting, saturation, distortion<p>Cyan/yellow - stereo<p>"
+        "Purple/pink - time, pitch, unison...<p>Grey - utilities, tools"));
     groupRow->AddControl(groupColorButton);
     AddButton(appearance, groupRow, "Set",
               "<name>Set</name> button sets the color and group color for all multiparameters in the same group. It is "
@@ -1131,7 +1172,7 @@ void ZeMultiParameterEditor::OnEditInfo()
         text.Append(m_multi.Name);
         text.Append(ZeString("</name>"));
     }
-    ZeControl* owner = FindControl(ZeString("Info"));
+    ZeControl* owner = infoButton;
     ZeEditDialog* dialog = ZeEditDialog::OpenNonBlocking(
         owner != nullptr ? owner : this, ZeString("MultiParameterInfo"), Latin("Specify multiparameter information"),
         text, true, nullptr, false, ZeEditDialog::MultiLine);

@@ -138,6 +138,7 @@ public:
     ZeValueButton* originButton = nullptr;
     ZeColorSelectButton* colorButton = nullptr;
     ZeColorSelectButton* groupColorButton = nullptr;
+    ZeButton* infoButton = nullptr;
 
 private:
     /// What a flag box runs after it wrote its flag.

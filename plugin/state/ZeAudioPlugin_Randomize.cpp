@@ -37,7 +37,7 @@ void ZeAudioPlugin::GenerateRandomSettings(double amount)
     {
         Parameter* record = GetRecord(index);
         if (record == nullptr || record->parameter == nullptr ||
-            !record->parameter->HasFlag(ZeParameterFlag::Randomizable))
+            !record->parameter->HasFlag(ZeParameterFlag::Randomizable) || !CanRandomizeParameter(index))
             continue;
         ZeParameter* parameter = record->parameter;
         const double value = RandomStep(parameter->GetNormalisedValue(), amount);

@@ -418,7 +418,13 @@ TEST(ZeMultiParameterEditorTest, CaptionButtonsAppearanceAndTheirHandlers)
         EXPECT_EQ(rig.Multi(i).GUIColor, expected[i]) << i;
     EXPECT_EQ(rig.Multi(2).GUIPanelType, 5);
 
-    // "Info" keeps what the user confirms.
+    // "Info" offers the name while there is no text, and keeps what the user confirms.
+    rig.Multi(1).Name = ZeString("Gain");
+    ZeString offered;
+    ZeGetEditDialogHooks().dialogShown = [&offered](ZeEditDialog* d) { offered = d->editor->GetText(); };
+    second->OnEditInfo();
+    ZeGetEditDialogHooks().dialogShown = nullptr;
+    EXPECT_EQ(offered, ZeString("<name>Gain</name>"));
     second->OnInfoEdited(ZeString("Loudness"));
     EXPECT_EQ(rig.Multi(1).Info, ZeString("Loudness"));
 }

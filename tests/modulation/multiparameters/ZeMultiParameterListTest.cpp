@@ -605,3 +605,24 @@ TEST(ZeMultiParameterListTest, HostOrderValuesAndTheRegistrationFlagFollowThePlu
             EXPECT_FALSE(c.acm) << "the V10 mode keeps the links' host faces";
     }
 }
+
+TEST(ZeMultiParameterListTest, ARandomLeavesTheParametersThePluginExcludes)
+{
+    struct Excluding : ZeGainTestPlugin
+    {
+        Excluding()
+            : ZeGainTestPlugin(2, 1)
+        {
+        }
+        bool CanRandomizeParameter(int32_t index) override { return index != FindParameterObject(extras[0]); }
+    };
+    auto* plugin = new Excluding();
+    ZeTestHost host(plugin);
+    plugin->Setup();
+    plugin->extras[0]->SetValue(0.4);
+    plugin->extras[1]->SetValue(0.4);
+    ZeRandom::SetState(11);
+    plugin->GenerateRandomSettings(0.7);
+    EXPECT_EQ(plugin->extras[0]->GetValue(), 0.4);
+    EXPECT_NE(plugin->extras[1]->GetValue(), 0.4);
+}
