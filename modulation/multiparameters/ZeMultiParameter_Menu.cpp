@@ -35,8 +35,7 @@ void ShowMenuError(ZeAudioPlugin* plugin, const ZeString& message)
 // A menu button of the learn popup that ends it with its code.
 ZeButton* AddMenuButton(ZeLearnMenu& menu, ZeLayout* row, const char* caption, int32_t code, const char* help)
 {
-    auto* button = new ZeButton(&menu, Latin(caption), ZeContentPtr(Latin(caption), 24));
-    button->SetClickTarget(&menu, code);
+    auto* button = ZeButton::ZeButton_MenuItem(&menu, Latin(caption), ZeContentPtr(Latin(caption), 24), code);
     if (help != nullptr)
         button->SetHelp(Latin(help));
     row->AddControl(button);
