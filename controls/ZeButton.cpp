@@ -110,6 +110,20 @@ ZeButton* ZeButton::ZeButton_Standard(ZeControl* parent, const ZeString& id, int
     return button;
 }
 
+ZeButton* ZeButton::ZeButton_MenuItem(ZeControl* owner, const ZeString& id, const ZeContentPtr& content, int64_t value)
+{
+    auto* button = new ZeButton(owner, id, content);
+    button->SetButtonLook(false);
+    ZeContentPtr own = content;
+    ZeContent& edited = own.Edit();
+    edited.arrangement = 3;
+    edited.SetBorder(ZePoint{20, 20});
+    button->SetContentNoRepaint(own);
+    button->minimalClientSize.height = std::max(button->minimalClientSize.height, 64);
+    button->SetClickTarget(owner, value);
+    return button;
+}
+
 void ZeButton::InitDefaults() noexcept
 {
     groupValue = nullptr;

@@ -53,6 +53,11 @@ public:
     explicit ZeButton(ZeControl* parent);
     /// A standard dialog button: 0 "Ok", 1 "Cancel", 2 "Close", 3 "Yes", 4 "No", 5 "Process".
     static ZeButton* ZeButton_Standard(ZeControl* parent, const ZeString& id, int32_t kind);
+    /// An entry of a popup menu panel: drawn without a background, its content arranged in mode 3
+    /// with a border of 20 each way, at least 64 high; a click calls the owner's menu-entry handler
+    /// with value (SetClickTarget). The owner owns the button.
+    static ZeButton* ZeButton_MenuItem(ZeControl* owner, const ZeString& id, const ZeContentPtr& content,
+                                       int64_t value);
 
     /// Puts the button's own settings back to those of construction.
     void InitDefaults() noexcept;

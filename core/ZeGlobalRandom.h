@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-/// The random state shared by every random choice of the framework: 48 bits, advanced as
+/// The random state shared by every random choice of the framework (the same state as ZeRandom): 48 bits, advanced as
 /// s = (s x 25214903917 + 11) mod 2^48; a draw is the 32-bit value s >> 16 of the new state.
 /// The state is seeded once, on first use, from the millisecond timer. It takes no lock: steps
 /// from two threads at once may repeat a value, never corrupt the state (it is an atomic word).

@@ -503,6 +503,7 @@ void ZeAudioPluginWithFX::ReportLevelDetector(const ZeAudioPlugin& child, float*
 
 void ZeAudioPluginWithFX::GenerateRandomSettings(double amount)
 {
+    ZeAudioPlugin::GenerateRandomSettings(amount);
     for (int32_t i = 0; i < m_subPlugins.Count(); ++i)
         if (auto* host = dynamic_cast<ZeAudioPluginWithFX*>(m_subPlugins[i]->GetPluginPointer()))
             host->GenerateRandomSettings(amount);
@@ -510,6 +511,7 @@ void ZeAudioPluginWithFX::GenerateRandomSettings(double amount)
 
 void ZeAudioPluginWithFX::GenerateRandomSettingsSmart()
 {
+    ZeAudioPlugin::GenerateRandomSettingsSmart();
     for (int32_t i = 0; i < m_subPlugins.Count(); ++i)
         if (auto* host = dynamic_cast<ZeAudioPluginWithFX*>(m_subPlugins[i]->GetPluginPointer()))
             host->GenerateRandomSettingsSmart();

@@ -10,33 +10,11 @@
 
 #include <cmath>
 
-namespace
-{
-/// The modulator as the owner of its "ZeModulator" presets.
-class ZeModulatorPresetObject final : public ZePresetObject
-{
-public:
-    explicit ZeModulatorPresetObject(ZeAudioPlugin::ZeLFO& modulator)
-        : m_modulator(modulator)
-    {
-    }
-    bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
-                    const ZeString& proposedName) override
-    {
-        return m_modulator.SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName);
-    }
-    bool LoadPreset(ZeXMLElement& preset, ZeControl* window) override { return m_modulator.LoadPreset(preset, window); }
-
-private:
-    ZeAudioPlugin::ZeLFO& m_modulator;
-};
-} // namespace
-
 ZePresetManager& ZeAudioPlugin::ZeLFO::GetPresets()
 {
     if (!m_presets)
     {
-        m_presetObject = std::make_unique<ZeModulatorPresetObject>(*this);
+        m_presetObject = std::make_unique<ZeForwardingPresetObject<ZeAudioPlugin::ZeLFO>>(*this);
         m_presets = std::make_unique<ZePresetManager>();
         m_presets->Setup(m_presetObject.get(), ZeString("ZeModulator"), nullptr, ZeString());
     }

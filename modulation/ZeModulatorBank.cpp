@@ -207,6 +207,32 @@ public:
     {
         plugin.StoreMultiParameterValues(context, storeDevices);
     }
+    void RandomizeModulators(ZeAudioPlugin& plugin, int32_t variant) const override
+    {
+        if (ZeModulatorBank* bank = plugin.GetModulatorBank())
+        {
+            if (variant == 0)
+                bank->RandomizeModulators();
+            else
+                bank->RandomizeEnabledModulators();
+        }
+    }
+    void ResetMultiParameters(ZeAudioPlugin& plugin) const override
+    {
+        if (ZeMultiParameterList* list = plugin.GetMultiParameters())
+            list->ResetAll();
+    }
+    void RandomizeMultiParameters(ZeAudioPlugin& plugin, double amount) const override
+    {
+        plugin.GenerateRandomSettingsForMultiParameters(amount);
+    }
+    void CompensateOutputLevel(ZeAudioPlugin& plugin) const override
+    {
+        if (plugin.GetInputBusCount() == 0)
+            plugin.MeasureInstrumentGain();
+        else
+            plugin.MeasureEffectGain();
+    }
     bool BuildEasyScreen(ZeAudioPlugin& plugin, ZeControl& panel) const override
     {
         return ZeBuildEasyScreenControls(plugin, panel);

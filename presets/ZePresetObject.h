@@ -50,6 +50,26 @@ public:
     static ZePresetNameDialog SetNameDialog(ZePresetNameDialog dialog) noexcept;
 };
 
+/// The preset object of an owner that saves and loads its presets itself: both calls go to the
+/// owner's SavePreset and LoadPreset of the same arguments. The owner outlives the object.
+template <class Owner> class ZeForwardingPresetObject final : public ZePresetObject
+{
+public:
+    explicit ZeForwardingPresetObject(Owner& owner) noexcept
+        : m_owner(owner)
+    {
+    }
+    bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                    const ZeString& proposedName) override
+    {
+        return m_owner.SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName);
+    }
+    bool LoadPreset(ZeXMLElement& preset, ZeControl* window) override { return m_owner.LoadPreset(preset, window); }
+
+private:
+    Owner& m_owner;
+};
+
 /// A preset object whose whole preset goes through one Store routine that both loads and saves
 /// (envelope generators, colour settings, preset managers of plug-ins, designer panels): saving
 /// names the preset first (ZePresetObject::SavePreset) and then stores into the element; loading

@@ -15,8 +15,8 @@ namespace
 ZeButton* AddCommand(ZeLearnMenu& menu, ZeLayout* row, const char* text, int32_t code, const char* help, bool large,
                      const ZeColor* color)
 {
-    auto* button = new ZeButton(&menu, ZeString::FromUTF8(text), ZeContentPtr(ZeString::FromUTF8(text), 24));
-    button->SetClickTarget(&menu, code);
+    auto* button =
+        ZeButton::ZeButton_MenuItem(&menu, ZeString::FromUTF8(text), ZeContentPtr(ZeString::FromUTF8(text), 24), code);
     button->SetHelp(ZeString::FromUTF8(help));
     if (large)
     {

@@ -4,6 +4,7 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeColorSelectButton.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
@@ -17,15 +18,23 @@
 #include "core/ZeGlobalDefaults.h"
 #include "core/text/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "graphs/envelope/ZeEnvelopeGraph.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "modulation/ZeParameterExpression.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/parameters/ZeMultiParameterValueBinding.h"
 #include "plugin/parameters/ZeNamedChoices.h"
+#include "presets/ZePresetManager.h"
 
 #include <algorithm>
 #include <utility>
@@ -58,6 +67,14 @@ template <class Control> Control* AddRow(ZeControl* parent, const char* label, C
     auto* row = new ZeSideLayout(parent, 2);
     if (label != nullptr)
         row->AddControl(new ZeStatic(parent, ZeString(), ZeContentPtr(Latin(label), 0)));
+    row->AddControl(control);
+    return control;
+}
+
+// A labelled control appended to a row that holds two of them.
+template <class Control> Control* AddToRow(ZeLayout* row, ZeControl* parent, const char* label, Control* control)
+{
+    row->AddControl(new ZeStatic(parent, ZeString(), ZeContentPtr(Latin(label), 0)));
     row->AddControl(control);
     return control;
 }
@@ -162,6 +179,12 @@ ZeMultiParameterEditor::ZeMultiParameterEditor(ZeMultiParameter& multi, int32_t 
     SetHelp(Latin("<name>Multiparameter settings</name> window edits the behaviour, the look and the parameters of "
                   "one multiparameter. Every change applies at once."));
     AddCloseButton(ZeContentPtr());
+    // The multiparameter's own presets, its clipboard and the plug-in's mapping report.
+    ZePresetManager& presets = multi.GetPresets();
+    presets.CreatePresetButtons(this, 0, false, true, true);
+    presets.AddClipboardButtons(this);
+    presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnPresetLoaded(); });
+    m_plugin->CreateMapButton(*m_plugin, this);
     auto* global = AddPanel(this, "global", nullptr, 2);
     BuildBehaviour(global);
     BuildAppearance(global);
@@ -194,6 +217,47 @@ ZeMultiParameterEditor::~ZeMultiParameterEditor()
 void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
 {
     auto* behaviour = AddPanel(global, "Behaviour", "Behaviour", 2);
+    behaviour->flags.collapsable = true;
+    struct Flag
+    {
+        const char* id;
+        const char* caption;
+        bool* flag;
+        const char* help;
+    };
+    const Flag flags_[] = {
+        {"Randomizer", "Randomizer", &m_multi.Randomizer,
+         "<name>Randomizer</name> switch is available only for <reference>Trigger</reference> mode and it makes the "
+         "multiparameter produce random values for each associated parameters. This is useful to implement some sort "
+         "of randomization feature, which covers a set of parameters. You usually want to set the <reference>Switch "
+         "time</reference> to 0, so that the randomization is instant, but longer values may be useful for some "
+         "creative effects."},
+        {"ActLikeRandomizer", "Act like randomizer", &m_multi.ActLikeRandomizer,
+         "<name>Act like randomizer</name> switch is similar to <reference>Randomizer</reference> switch in the way "
+         "it works, but it does not generate random values itself. It only makes sure it is triggered instantly and "
+         "stores proper undo point."},
+        {"", "XY-pad between banks", &m_multi.XYPad4Banks,
+         "<name>XY-pad between banks</name> switch is available only for Banks mode and it lets you create XY pads, "
+         "that would interpolate between 3 or more banks that you specify. With 4 banks the engine creates a classic "
+         "XY pad, where the 1st bank belongs to the left top corner, 2nd to the right top, 3rd to left bottom and 4th "
+         "to the right bottom. With more banks the engine creates a circular pad with vertices associated to "
+         "individual banks. <p>Please note that in order for this to work, the multiparameter actual needs 2 "
+         "multiparameters (X and Y values), hence must NOT be the last one and it occupies the next multiparameter as "
+         "well. It is recommended to name the next multiparameter and associate it to some parameters, ideally the "
+         "same ones, just to make sure the engine won't remove it. But in fact only the first multiparameter will "
+         "actually be working."},
+    };
+    ZeCaptionButton** buttons[] = {&randomizerButton, &actLikeRandomizerButton, &xyPadButton};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const Flag& f = flags_[i];
+        auto* button =
+            new ZeCaptionButton(Latin(f.id), ZeContentPtr(Latin(f.caption), 24), false, ZeBoolBinding::Outside(f.flag));
+        button->SetHelp(Latin(f.help));
+        behaviour->AddCaptionButton(button);
+        *buttons[i] = button;
+    }
+    xyPadButton->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnXYPadChanged(m_multi.XYPad4Banks); });
     m_modeChoice = std::clamp(m_multi.Mode, 0, 4);
     auto* mode = AddRow(
         behaviour, "Mode",
@@ -206,10 +270,30 @@ void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
     {
         const char* id;
         ZeParameter* parameter;
-    } specs[] = {{"Speed", &m_multi.Speed}, {"SwitchTime", &m_multi.SwitchTime}, {"Steps", &m_multi.StepCount}};
+        const char* help;
+    } specs[] = {
+        {"Speed", &m_multi.Speed,
+         "<name>Speed</name> controls the interpolation time. When it is zero and you change the multiparameter value, "
+         "the associated parameters are adjusted immediately. If this is non-zero however, the actual parameters won't "
+         "change immediately but will interpolate over time. The speed value is actually the time needed to go from "
+         "minimum to maximum or vice versa. So if this is 1 second and the current value is say 0% and you click "
+         "100%, it will take 1 second for the multiparameter to get there.<p>This feature is provided mainly because "
+         "changing some parameter via MIDI or mouse may cause unnecessary zipper noise or inaccuracies due to low MIDI "
+         "precision. Using the interpolation you can somewhat slow everything down, so that the artifacts become "
+         "negligible. It can also be used creatively. The default value has been experimentally tested to avoid all "
+         "artifacts for most parameters."},
+        {"SwitchTime", &m_multi.SwitchTime,
+         "<name>Switch time</name> defines the time needed to switch from the minimum value to the maximum one, or "
+         "conversely. It is used only in <value>switch</value> and <value>trigger</value> modes."},
+        {"Steps", &m_multi.StepCount,
+         "<name>Steps</name> lets you create an arbitrary number of equi-distant steps for the multiparameter values. "
+         "While this technically limits the possibilities of the multiparameter by limiting the number of accessible "
+         "values, it is sometimes easier to choose from a predefined number of options than from the full range. If "
+         "you want to use different ranges between the steps, use the Banks mode with Interpolate values disabled."}};
     for (const KnobSpec& spec : specs)
     {
         auto* knob = new ZeKnob(behaviour, Latin(spec.id), spec.parameter->GetBinding(), false);
+        knob->SetHelp(Latin(spec.help));
         knob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_multi.UpdateSteps(); });
         knobs->AddControl(knob);
     }
@@ -220,11 +304,60 @@ void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
                               new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_multi.ValueMode), kValueModeNames, 10),
                               true, true));
     valueMode->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { UpdateModeControls(); });
+    // "Off : " Min, Max and Origin beside the value mode.
+    auto* off = new ZeSideLayout(behaviour, 2);
+    off->AddControl(new ZeStatic(behaviour, ZeString("Off"), ZeContentPtr(Latin("Off : "), 0)));
+    const std::pair<const char*, bool*> offFlags[] = {
+        {"MinIsOff", &m_multi.MinIsOff}, {"MaxIsOff", &m_multi.MaxIsOff}, {"OriginIsOff", &m_multi.OriginIsOff}};
+    const char* const offCaptions[] = {"Min", "Max", "Origin"};
+    for (size_t i = 0; i < 3; ++i)
+        off->AddControl(
+            AddFlagBox(behaviour, offFlags[i].first, offCaptions[i], offFlags[i].second, nullptr, FlagAction::None));
+    // "Default" and "Origin" in the multiparameter's own value text.
+    m_defaultBinding =
+        std::make_unique<ZeMultiParameterValueBinding>(ZeValueRef<double>(&m_defaultValue), 0.0, 1.0, 0.5, &m_multi);
+    m_originBinding =
+        std::make_unique<ZeMultiParameterValueBinding>(ZeValueRef<double>(&m_multi.Origin), 0.0, 1.0, 0.0, &m_multi);
+    m_defaultValue = m_multi.Value.GetDefault();
+    auto* defaultRow = new ZeSideLayout(behaviour, 2);
+    defaultRow->AddControl(new ZeStatic(behaviour, ZeString(), ZeContentPtr(Latin("Default"), 0)));
+    defaultButton = new ZeValueButton(behaviour, ZeString("Default"), m_defaultBinding.get(), false);
+    defaultButton->SetHelp(Latin(
+        "<name>Default</name> controls the default value of the multiparameter. You can edit it directly or just set "
+        "the MP into its reasonable default and click the <reference>Set current value</reference>.Most GUI "
+        "components created for the multiparameter respond to right-click by setting the default value in the same "
+        "way that other parameters do. It is essential for user experience when building your own devices."));
+    defaultButton->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDefaultChanged(); });
+    defaultRow->AddControl(defaultButton);
+    AddButton(behaviour, defaultRow, "Set current value",
+              "<name>Set current value</name> stores the current value as the default one for the multiparameter.")
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSetDefaultFromCurrent(); });
+    auto* originRow = new ZeSideLayout(behaviour, 2);
+    originRow->AddControl(new ZeStatic(behaviour, ZeString(), ZeContentPtr(Latin("Origin"), 0)));
+    originButton = new ZeValueButton(behaviour, ZeString("Origin"), m_originBinding.get(), false);
+    originButton->SetHelp(Latin(
+        "<name>Origin</name> informs the GUI engine of the origin of the value. For instance, a default value for "
+        "panorama is in the center and it is logical that visual elements controlling panorama should somehow "
+        "highlight the center position. If, for example, you are using a value button to edit the panorama, by "
+        "default it displays the current value using a bar starting from the left side (being the origin defined as "
+        "minimum) towards the actual value, but here it is better to display the bar from the center towards the "
+        "current value, whether it is on the left or right of the center. Therefore the center should be the "
+        "origin."));
+    originButton->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDefaultChanged(); });
+    originRow->AddControl(originButton);
+    AddButton(behaviour, originRow, "Set current value",
+              "<name>Set current value</name> stores the current value as the origin for the multiparameter.")
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSetOriginFromCurrent(); });
+    AddButton(behaviour, originRow, "Set center",
+              "<name>Set center</name> sets the center (50%) as the origin for the multiparameter. This is often the "
+              "case for parameters such as gain and panorama, so it deserves a dedicated button. It is supported only "
+              "for knobs.")
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSetOriginCenter(); });
     expressionEdit =
-        AddRow(behaviour, "Expression", new ZeEdit(behaviour, ZeString("VMExpression"), m_multi.VMExpression, false));
+        AddRow(behaviour, "Value to text", new ZeEdit(behaviour, ZeString("Expression"), m_multi.VMExpression, false));
     expressionToValueEdit =
-        AddRow(behaviour, "Expression to value",
-               new ZeEdit(behaviour, ZeString("VMExpressionToValue"), m_multi.VMExpressionToValue, false));
+        AddRow(behaviour, "Text to value",
+               new ZeEdit(behaviour, ZeString("ExpressionToValue"), m_multi.VMExpressionToValue, false));
     for (ZeEdit* edit : {expressionEdit, expressionToValueEdit})
         edit->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnValueExpressionsChanged(); });
     expressionMessage =
@@ -233,11 +366,197 @@ void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
 
 void ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
 {
-    auto* appearance = AddPanel(global, "Appearance", "Appearance", 2);
-    nameEdit = AddRow(appearance, "Name", new ZeEdit(appearance, ZeString("Name"), m_multi.Name, false));
-    groupEdit = AddRow(appearance, "Group", new ZeEdit(appearance, ZeString("Group"), m_multi.Group, false));
+    auto* appearance = AddPanel(global, "Info", "Appearance", 2);
+    appearance->flags.collapsable = true;
+    auto* info = infoButton = new ZeButton(appearance, ZeString("Info"),
+                                           ZeContentPtr(Latin("Edit information about the multiparameter"), 24));
+    info->SetHelp(Latin("<name>Info</name> button edits the information text of the multiparameter, which its "
+                        "controls show as their help."));
+    info->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditInfo(); });
+    (new ZeSideLayout(appearance, 2))->AddControl(info);
+    ZeLayout* names = new ZeSideLayout(appearance, 2);
+    nameEdit = AddToRow(names, appearance, "Name", new ZeEdit(appearance, ZeString("Name"), m_multi.Name, false));
+    nameEdit->SetHelp(Latin(
+        "<name>Name</name> specifies the name of the multiparameter, which is shown on the multiparameter button. The "
+        "name is also used for devices - the multiparameter serves as a parameter for the device (on the Easy "
+        "screen). If no name is specified or if the first character is an *, then the parameter is hidden. This is "
+        "useful if you need some internal multiparameters which you don't want to show on the Easy screen for some "
+        "reason."));
+    groupEdit = AddToRow(names, appearance, "Group", new ZeEdit(appearance, ZeString("Group"), m_multi.Group, false));
+    groupEdit->SetHelp(Latin(
+        "<name>Group</name> can be used to put some multiparameters into the same group, which results in them being "
+        "placed in the same panel on the Easy screen (the device editor). Additionally you can actually place the "
+        "groups into tabs by setting group to \"tabname#groupname\". The name of the tab needs to be there only for "
+        "the first parameter of the new group. This makes it possible to build a complex devices with dozens of "
+        "parameters."));
     for (ZeEdit* edit : {nameEdit, groupEdit})
         edit->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnNameChanged(); });
+    m_multi.GUIEditorMode = std::clamp(m_multi.GUIEditorMode, 0, 32);
+    m_multi.GUIPanelType = std::clamp(m_multi.GUIPanelType, 0, 18);
+    ZeLayout* modes = new ZeSideLayout(appearance, 2);
+    auto* editorMode = AddToRow(
+        modes, appearance, "Editor mode",
+        new ZeSwitcher(appearance, ZeString("EditorMode"),
+                       new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_multi.GUIEditorMode), kControlStyleNames, 33),
+                       true, true));
+    editorMode->SetHelp(Latin("<name>Editor mode</name> chooses the control that shows the multiparameter on the "
+                              "Easy screen."));
+    auto* panelType = AddToRow(
+        modes, appearance, "Panel type",
+        new ZeSwitcher(appearance, ZeString("PanelType"),
+                       new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_multi.GUIPanelType), kPanelTypeNames, 19),
+                       true, true));
+    panelType->SetHelp(Latin("<name>Panel type</name> defines the type of panel in which multiple controls of the "
+                             "same group are placed. These differ only in their graphics display."));
+    for (ZeControl* control : {static_cast<ZeControl*>(editorMode), static_cast<ZeControl*>(panelType)})
+        control->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseAfterChange(); });
+    m_color = ZeColor::FromUInt32(m_multi.GUIColor);
+    m_groupColor = ZeColor::FromUInt32(m_multi.GUIGroupColor);
+    ZeLayout* groupRow = new ZeSideLayout(appearance, 2);
+    colorButton = AddToRow(groupRow, appearance, "Color",
+                           new ZeColorSelectButton(appearance, ZeString("Color"), ZeValueRef<ZeColor>(&m_color)));
+    colorButton->SetHelp(Latin(
+        "<name>Color</name> defines colorization for the element on the Easy screen (if the plugin has one). The "
+        "feature is disabled if the Alpha value of the color is 0. Using this feature often increases memory "
+        "consumption of the plugin, so make sure you use it only if necessary and try to use as low a number of "
+        "different colors as possible. It is recommended to use only the snapshot colors to make sure the same colors "
+        "are used in most cases, reducing the memory consumption. It is also highly recommended to use colors with a "
+        "value (lightness) of 128 (the middle value), which makes sure that the lightness of the elements won't be "
+        "changed. This works best for most styles. Please note that the style may be configured to simply ignore this "
+        "color, so there may be no change at all. If you use this feature, make sure that you test it with all "
+        "styles.<p><p>For the sake of workflow the colors have predefined meanings. It's highly recommended to follow "
+        "this standard:<p>Orange - dynamics<p>Green - equalization, filtering<p>Brown/yellow - reverb, delay<p>Blue - "
+        "modulation<p>Red - limiting, saturation, distortion<p>Cyan/yellow - stereo<p>Purple/pink - time, pitch, "
+        "unison...<p>Grey - utilities, tools"));
+    groupRow->AddControl(new ZeStatic(appearance, ZeString(), ZeContentPtr(Latin("Group color"), 0)));
+    groupColorButton = new ZeColorSelectButton(appearance, ZeString("GroupColor"), ZeValueRef<ZeColor>(&m_groupColor));
+    groupColorButton->SetHelp(Latin(
+        "<name>Group color</name> defines colorization for the group panel on the Easy screen (if the plugin has one) "
+        "and is ignored for all multiparameters except for the first one in a group. Using this feature often "
+        "increases memory consumption of the plugin, so make sure you use it only if necessary and try to use as low "
+        "number of different colors as possible. It is recommended to use only the snapshot colors to make sure the "
+        "same colors are used in most cases, reducing the memory consumption. It is also highly recommended to use "
+        "colors with a value (lightness) of 128 (the middle value), which makes sure that the lightness of the "
+        "elements won't be changed. This works best for most styles. Please note that the style may be configured to "
+        "simply ignore this color, so there may be no change at all. If you use this feature, make sure that you test "
+        "it with all styles.<p><p>For the sake of workflow the colors have predefined meanings. It's highly "
+        "recommended to follow this standard:<p>Orange - dynamics<p>Green - equalization, filtering<p>Brown/yellow - "
+        "reverb, delay<p>Blue - modulation<p>Red - limiting, saturation, distortion<p>Cyan/yellow - stereo<p>"
+        "Purple/pink - time, pitch, unison...<p>Grey - utilities, tools"));
+    groupRow->AddControl(groupColorButton);
+    AddButton(appearance, groupRow, "Set",
+              "<name>Set</name> button sets the color and group color for all multiparameters in the same group. It is "
+              "pretty sensible to do that as all controls should look similar within each group. This can also be "
+              "done by editing each parameter, but this way is easier.")
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSetGroupColors(); });
+    for (ZeColorSelectButton* button : {colorButton, groupColorButton})
+        button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnColorChanged(); });
+    BuildDisplayFlags(appearance);
+}
+
+void ZeMultiParameterEditor::BuildDisplayFlags(ZePanel* appearance)
+{
+    struct Box
+    {
+        const char* id;
+        const char* caption;
+        bool* flag;
+        ZeSwitchParameter* parameter;
+        FlagAction action;
+        const char* help;
+    };
+    const Box boxes[] = {
+        {"Visible", "Visible", nullptr, &m_multi.Visible, FlagAction::Actualise,
+         "<name>Visible</name> checkbox controls if the parameter is visible on the Easy screen (if the plugin has "
+         "one). Its effect is similar to the '*' prefix in the parameter name, but the multiparameter's name is also "
+         "available to the plugin host. This is useful when you wish to automate that multiparameter from the host but "
+         "not show it on the Easy screen. This parameter can also be attached to another multiparameter for example "
+         "in order to change the GUI somehow."},
+        {"Enabled", "Enabled", nullptr, &m_multi.Enabled, FlagAction::Actualise,
+         "<name>Enabled</name> switch enables/disables the multiparameter. If disabled, it is grayed on the easy "
+         "screen."},
+        {"SameRow", "Same row", &m_multi.GUISameRow, nullptr, FlagAction::Actualise,
+         "<name>Same row</name> checkbox defines if the parameter should be displayed next to the previous one on the "
+         "Easy screen. Otherwise it will be placed on the next row. This setting serves as a hint and the plugin may "
+         "ignore it, if it is impossible to do."},
+        {"Resizable", "Resizable X", &m_multi.GUIResizable, nullptr, FlagAction::Actualise,
+         "<name>Resizable X</name> switch lets you specify if the panel could be resized. It is on by default to make "
+         "sure everything gets resized, however when using multiple panels next to each other, it may be "
+         "advantageous to disable resizing of some of them to save space. Otherwise each panel's size is "
+         "proportional to number of controls it contains, which could make some of the panels larger than actually "
+         "necessary."},
+        {"ResizableY", "Resizable Y", &m_multi.GUIResizableY, nullptr, FlagAction::Actualise,
+         "<name>Resizable Y</name> switch lets you specify if the panel could be resized vertically. It is off by "
+         "default to make sure everything has the minimum size it requires, but for aesthetic reasons you may want to "
+         "make all groups on the same row the same size even if the controls inside them are not."},
+        {"Randomizable", "Randomizable", &m_multi.GUIRandomizable, nullptr, FlagAction::Actualise,
+         "<name>Randomizable</name> option defines if the multiparameter can be randomized on the easy screen. You may "
+         "want to disable this for input/output gain for example."},
+        {"ShowName", "Show name", &m_multi.GUIShowName, nullptr, FlagAction::Actualise,
+         "<name>Show name</name> option lets you show or hide the name of the multiparameter for some editor modes. "
+         "The option has no effect for several editor modes."},
+        {"AllowSteppedContinous", "Stepped / Continuous", &m_multi.GUIAllowSteppedContinous, nullptr,
+         FlagAction::Actualise,
+         "<name>Stepped / Continuous</name> option tells the engine that the multiparameter can be in 2 modes, stepped "
+         "or continuous. If so, it is assumed that you either used <reference>Banks mode</reference> or "
+         "<reference>Steps</reference> to produce some sort of predefined set of values for the stepped mode. By "
+         "enabling this option you allow the engine to convert the multiparameter to continous mode by either "
+         "ignoring the steps or interpolating the bank values. It can be used when designing devices."},
+        {"Lockable", "Lockable", &m_multi.GUILockable, nullptr, FlagAction::Actualise,
+         "<name>Lockable</name> option creates a lock button next to the parameter on the Easy screen, allowing the "
+         "user to browse through presets without this parameter changing. Please note that this feature is available "
+         "only for some editor modes.<p>When the parameter is first locked on the Easy screen it is added to the set "
+         "of lockable parameters (which are listed in the Global Lock window)."},
+        {"SeparateCollapse", "Separate collapse", &m_multi.GUISeparateCollapse, nullptr, FlagAction::Actualise,
+         "<name>Separate collapse</name> checkbox makes the panel collapsable separately on the Easy screen. By "
+         "default it is disabled and that makes the engine find all panels on the same row and collapse all of then "
+         "or none of them."},
+        {"FuncDisabled", "Functional when disabled", &m_multi.GUIFuncDisabled, nullptr, FlagAction::Actualise,
+         "<name>Functional when disabled</name> switch makes the multiparameter work even when disabled. This may be "
+         "useful in some complex scenarios, where you need to make the MP control the target parameters and only use "
+         "the <reference>Enabled</reference> flag to grey out the controls on the easy screen."},
+        {"FineControl", "Fine control", &m_multi.GUIFineControl, nullptr, FlagAction::FineControl,
+         "<name>Fine control</name> switch makes the multiparameter editor steps extra small, which is useful, when "
+         "you need very high precision. This is often handy when using banks mode with many banks interpolating."},
+        {"Advanced", "Advanced", &m_multi.GUIAdvanced, nullptr, FlagAction::Actualise,
+         "<name>Advanced</name> switch makes the multiparameter 'advanced', disabled by default. If such an "
+         "multiparameter exists, the engine also creates a button to show/hide all advanced multiparameters. In "
+         "effect this lets you create a simple GUI with optional advanced controls."},
+        {"Storable", "Store", &m_multi.Storable, nullptr, FlagAction::None,
+         "<name>Store</name> makes the multiparameter stored. Relevant when creating devices. In some rare cases you "
+         "may want to disable this, e.g. if the value is a meter or somehow it just doesn't need to be save at all."},
+        {"StorableInPresets", "Store in presets", &m_multi.StorableInPresets, nullptr, FlagAction::None,
+         "<name>Store in presets</name> makes the multiparameter stored in presets. Relevant when creating devices. In "
+         "some cases you may want to store the value, but ignore it when browsing presets. For instance, input gain "
+         "may be ignored if the user is supposed to set the gain to some predefined value and then browse the "
+         "presets without changing that gain."},
+        {"ControlsMPs", "Controls MPs", &m_multi.ControlsMPs, nullptr, FlagAction::None,
+         "<name>Controls MPs</name> informs the engine that this MP is controlling other multiparameters. As such it "
+         "shouldn't be 'invoked' unless it is explicitly touched by the user. This is relevant for example when it is "
+         "used in a device with a device presets - loading a device preset invokes all relevant MPs, so that the "
+         "state of the device is remembered properly, but invoking this one would actually make things incorrect."},
+        {"GenerateDoc", "Include in doc", &m_multi.GenerateDoc, nullptr, FlagAction::None,
+         "<name>Include in doc</name> makes the multiparameter's help included in the documentation / panel help. You "
+         "may want to disable this if there are multiple 'identical' controls with the exact same help info, for all "
+         "of them except for one."},
+    };
+    ZeSideLayout* row = nullptr;
+    int32_t inRow = 0;
+    for (const Box& box : boxes)
+    {
+        // "Lockable" only where the plug-in has a parameter lock.
+        if (box.flag == &m_multi.GUILockable && m_plugin->GetParamLock() == nullptr)
+            continue;
+        if (row == nullptr || inRow == 3)
+        {
+            row = new ZeSideLayout(appearance, 2);
+            inRow = 0;
+        }
+        ZeCheckBox* control = AddFlagBox(appearance, box.id, box.caption, box.flag, box.parameter, box.action);
+        control->SetHelp(Latin(box.help));
+        row->AddControl(control);
+        ++inRow;
+    }
 }
 
 void ZeMultiParameterEditor::BuildParameters()
@@ -313,6 +632,25 @@ void ZeMultiParameterEditor::BuildLinkSettings()
         target->SetHelp(Latin("<name>Parameter</name> defines the target parameter which is being modulated."));
         auto* name = AddRow(settings, "Name", new ZeEdit(settings, ZeString("Name"), link->GetName(), false));
         name->ChangeEvent.AddHandler(this, [this, name](ZeControlEventArgs&) { OnLinkNameChanged(name->GetText()); });
+        auto* shapeRow = new ZeSideLayout(settings, 3);
+        auto* shape =
+            new ZeButton(settings, ZeString("TransformationShape"), ZeContentPtr(Latin("Transformation shape"), 24));
+        shape->minimalClientSize.height = 20;
+        shape->SetHelp(Latin("<name>Transformation shape</name> button displays the graph editor, which lets you "
+                             "tweak the shape of the curve used to control the selected parameter. The X axis shows "
+                             "the original values, the Y axis defines the results. Please note that this takes some "
+                             "CPU, therefore you have to enable it using the enable button in the title bar."));
+        shape->SetEnabled(m_multi.Mode != ZeMultiParameter::kMeter);
+        shape->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditTransformationShape(); });
+        ZeContentPtr enableContent(ZeString("Enable"), 24);
+        enableContent.Edit().SetIcon(kZeIconEnable);
+        auto* enable = new ZeButton(settings, ZeString("ShapeEnabled"), enableContent);
+        enable->switchable = true;
+        enable->SetSwitched(link->m_shapeEnabled);
+        enable->SetEnabled(m_multi.Mode != ZeMultiParameter::kMeter);
+        enable->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnShapeEnabled(); });
+        shapeRow->AddControl(enable);
+        shapeRow->AddControl(shape);
     }
     if (!banks)
     {
@@ -377,19 +715,137 @@ void ZeMultiParameterEditor::BuildLinkSettings()
             if (spec.flag == &link->m_useFirstRange)
                 box->SetEnabled(m_selected > 0);
         }
-        auto* expression =
-            AddRow(normalPanel, "Parameter expression",
-                   new ZeEdit(normalPanel, ZeString("ParameterExpression"), link->m_expression.GetText(), false));
-        expression->ChangeEvent.AddHandler(this, [this, expression](ZeControlEventArgs&)
-                                           { OnLinkExpressionChanged(expression->GetText()); });
-        AddRow(normalPanel, nullptr,
-               new ZeStatic(normalPanel, ZeString("ParameterExpressionMessage"),
-                            ZeContentPtr(link->m_expression.GetError(), 0)));
+        BuildExpressionPanel(*link);
         return;
     }
     bankPanel = new ZePanel(settings, ZeString("Bank"), false);
     settings->SetOverlayControl(bankPanel);
     BuildBankRows();
+}
+
+void ZeMultiParameterEditor::BuildExpressionPanel(ZeParameterLink& link)
+{
+    auto* panel = new ZePanel(normalPanel, ZeString("ParameterExpressionPanel"), true);
+    panel->SetCaption(Latin("Parameter expression"), 2);
+    panel->flags.collapsable = true;
+    panel->SetHelp(Latin("<name>Parameter expression</name> panel lets you provide an algebraic expression for "
+                         "computing the final parameter value."));
+    (new ZeSideLayout(normalPanel, 3))->AddControl(panel);
+    // Collapsed at first; the user's choice holds while the window shows other links.
+    panel->SetCollapsed(ZeBoolBinding::Outside(&m_expressionCollapsed));
+    m_expressionEnabled = link.m_expression.IsEnabled();
+    m_expressionPost = link.m_expression.IsPostProcess();
+    ZeContentPtr enableContent(ZeString("Enable"), 24);
+    enableContent.Edit().SetIcon(kZeIconEnable);
+    auto* enable =
+        new ZeCaptionButton(ZeString("Enable"), enableContent, false, ZeBoolBinding::Outside(&m_expressionEnabled));
+    enable->SetHelp(Latin("<name>Enable</name> button switches the parameter expression on or off."));
+    panel->AddCaptionButton(enable);
+    auto* post = new ZeCaptionButton(ZeString("Post"), ZeContentPtr(Latin("Post"), 24), false,
+                                     ZeBoolBinding::Outside(&m_expressionPost));
+    post->SetHelp(Latin("<name>Post</name> button toggles whether the transform and min/max range are applied to the "
+                        "value x before evaluating the expression (Postprocessing mode, button on), or to the result "
+                        "of evaluating the expression (Preprocessing mode, button off, default)."));
+    panel->AddCaptionButton(post);
+    auto* expression =
+        ZeEdit::ZeEdit_MultiLine(panel, ZeString("ParameterExpression"), link.m_expression.GetText(), false);
+    expression->SetHelp(Latin("<name>Parameter expression</name> computes the parameter's value from x, the value "
+                              "the link gives it, and may read the other multiparameters as mp1, mp2 ..."));
+    expression->SetEnabled(m_expressionEnabled);
+    panel->SetOverlayControl(expression);
+    expression->ChangeEvent.AddHandler(this, [this, expression](ZeControlEventArgs&)
+                                       { OnLinkExpressionChanged(expression->GetText()); });
+    for (ZeCaptionButton* button : {enable, post})
+        button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnExpressionSwitchesChanged(); });
+    (new ZeSideLayout(panel, 3))
+        ->AddControl(
+            new ZeStatic(panel, ZeString("ParameterExpressionMessage"), ZeContentPtr(link.m_expression.GetError(), 0)));
+}
+
+void ZeMultiParameterEditor::OnExpressionSwitchesChanged()
+{
+    ZeParameterLink* link = m_multi.GetLink(m_selected);
+    if (link == nullptr)
+        return;
+    {
+        ZeLockGuard own(m_multi.GetLock(), true, 1);
+        link->m_expression.SetEnabled(m_expressionEnabled);
+        link->m_expression.SetPostProcess(m_expressionPost);
+    }
+    if (ZeControl* edit = FindControl(ZeString("ParameterExpression")))
+        edit->SetEnabled(m_expressionEnabled);
+    OnLinkExpressionChanged(link->m_expression.GetText());
+}
+
+std::function<void(ZeControl& window)>& ZeMultiParameterEditor::ShapeEditorShownHook() noexcept
+{
+    static std::function<void(ZeControl & window)> hook;
+    return hook;
+}
+
+void ZeMultiParameterEditor::OnEditTransformationShape()
+{
+    ZeParameterLink* link = m_multi.GetLink(m_selected);
+    if (link == nullptr)
+        return;
+    ZeEnvelopeEditorWindow window(this, ZeString("MultiParameter_TransformationShape"), Latin("Transformation shape"),
+                                  &link->m_shape);
+    ZeContentPtr enableContent(ZeString("Enable"), 1);
+    enableContent.Edit().SetIcon(kZeIconEnable);
+    window.AddEnableButton(&link->m_shapeEnabled, enableContent)
+        ->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnShapeChanged(); });
+    link->m_shape.events[0].AddHandler(this, [this](ZeEnvelope*&) { OnShapeChanged(); });
+    if (const auto& shown = ShapeEditorShownHook())
+    {
+        window.LayoutWindow();
+        shown(window);
+    }
+    window.RunModal();
+    link->m_shape.events[0].RemoveHandlersOf(this);
+    OnShapeChanged();
+    UpdateLinkControls();
+}
+
+void ZeMultiParameterEditor::OnShapeChanged()
+{
+    if (ZeParameterLink* link = m_multi.GetLink(m_selected))
+    {
+        {
+            ZeLockGuard own(m_multi.GetLock(), true, 1);
+            link->m_shapeFunction.Build(link->m_shape, false, true);
+        }
+        m_multi.ApplyValue(true, true);
+    }
+}
+
+void ZeMultiParameterEditor::OnShapeEnabled()
+{
+    if (ZeParameterLink* link = m_multi.GetLink(m_selected))
+    {
+        {
+            ZeLockGuard own(m_multi.GetLock(), true, 1);
+            link->m_shapeEnabled = !link->m_shapeEnabled;
+        }
+        OnShapeChanged();
+        UpdateLinkControls();
+    }
+}
+
+void ZeMultiParameterEditor::OnRenameBank(int32_t bank, bool check)
+{
+    std::vector<ZeString>& names = check ? m_multi.BankNameCheck : m_multi.BankName;
+    if (bank < 0 || bank >= m_multi.BankCount)
+        return;
+    if (static_cast<int32_t>(names.size()) <= bank)
+        names.resize(static_cast<size_t>(bank) + 1);
+    ZeString text = names[static_cast<size_t>(bank)];
+    if (!EditDialog(this, check ? Latin("Rename bank for checkboxes") : Latin("Rename bank"), text))
+        return;
+    names[static_cast<size_t>(bank)] = text;
+    bankPanel = nullptr;
+    UpdateModeControls();
+    Relayout();
+    ActualiseAfterChange();
 }
 
 void ZeMultiParameterEditor::BuildBankRows()
@@ -452,6 +908,22 @@ void ZeMultiParameterEditor::BuildBankRows()
                   "<name>Random</name> button gives the bank random values of all associated parameters; with Ctrl "
                   "held the values only move a little.")
             ->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnRandomizeBank(b, GetModifierKeys()); });
+        const ZeString name = b < static_cast<int32_t>(m_multi.BankName.size()) ? m_multi.BankName[b] : ZeString();
+        const ZeString check =
+            b < static_cast<int32_t>(m_multi.BankNameCheck.size()) ? m_multi.BankNameCheck[b] : ZeString();
+        auto* nameButton =
+            new ZeButton(row, ZeString("Name"), ZeContentPtr(name.IsEmpty() ? ZeString("Name") : name, 24));
+        nameButton->minimalClientSize.width = 24;
+        nameButton->SetHelp(Latin("<name>Name</name> button lets you rename the bank."));
+        nameButton->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnRenameBank(b, false); });
+        line->AddControl(nameButton);
+        auto* checkButton =
+            new ZeButton(row, ZeString("NameCheck"), ZeContentPtr(check.IsEmpty() ? ZeString(" ") : check, 24));
+        checkButton->minimalClientSize.width = 24;
+        checkButton->SetHelp(Latin("<name>Name check</name> button lets you rename the bank. This is a secondary name "
+                                   "used for controls such as checkboxes and selectors if defined."));
+        checkButton->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnRenameBank(b, true); });
+        line->AddControl(checkButton);
         if (link != nullptr)
         {
             auto* bankLink = static_cast<ZeMultiParameterLink*>(link);
@@ -484,6 +956,9 @@ void ZeMultiParameterEditor::UpdateModeControls()
         control->SetEnabled(mode == ZeMultiParameter::kSwitch || mode == ZeMultiParameter::kTrigger);
     if (ZeControl* control = FindControl(ZeString("Speed")))
         control->SetEnabled(mode == ZeMultiParameter::kNormal || mode == ZeMultiParameter::kBanks);
+    randomizerButton->SetEnabled(mode == ZeMultiParameter::kTrigger);
+    actLikeRandomizerButton->SetEnabled(mode == ZeMultiParameter::kTrigger);
+    xyPadButton->SetEnabled(mode == ZeMultiParameter::kBanks && m_multi.BankCount >= 3);
     const bool expression = m_multi.ValueMode == ZeMultiParameter::kExpressionValueMode;
     expressionEdit->SetEnabled(expression);
     expressionToValueEdit->SetEnabled(expression);
@@ -554,6 +1029,161 @@ void ZeMultiParameterEditor::OnNameChanged()
         m_multi.Group = groupEdit->GetText();
     }
     UpdateCaption();
+}
+
+ZeCheckBox* ZeMultiParameterEditor::AddFlagBox(ZeControl* parent, const char* id, const char* caption, bool* flag,
+                                               ZeSwitchParameter* parameter, FlagAction action)
+{
+    ZE_ASSERT(m_flagCount < m_flagBoxes.size() && "more flag boxes than records");
+    FlagBox* record = &m_flagBoxes[m_flagCount++];
+    *record =
+        FlagBox{static_cast<uint8_t>((flag != nullptr ? *flag : parameter->IsOn()) ? 1 : 0), flag, parameter, action};
+    auto* box = new ZeCheckBox(parent, Latin(id), ZeContentPtr(Latin(caption), 0),
+                               ZeCheckStateReference::Outside(&record->state));
+    box->ChangeEvent.AddHandler(this, [this, record](ZeControlEventArgs&) { OnFlagBoxChanged(*record); });
+    return box;
+}
+
+void ZeMultiParameterEditor::OnFlagBoxChanged(const FlagBox& record)
+{
+    if (record.flag != nullptr)
+        *record.flag = record.state != 0;
+    else if (record.parameter->SetOn(record.state != 0))
+        record.parameter->NotifyChange(true, false, true);
+    if (record.action == FlagAction::FineControl)
+        OnFineControlChanged();
+    else if (record.action == FlagAction::Actualise)
+        ActualiseAfterChange();
+}
+
+void ZeMultiParameterEditor::ActualiseAfterChange()
+{
+    ZeActualiseMultiParameterControls(*m_plugin, false);
+    m_plugin->SetParametersChanged(true);
+}
+
+void ZeMultiParameterEditor::OnPresetLoaded()
+{
+    UpdateLinkControls();
+    nameEdit->SetText(m_multi.Name);
+    groupEdit->SetText(m_multi.Group);
+    m_defaultValue = m_multi.Value.GetDefault();
+    UpdateModeControls();
+    Relayout();
+    ActualiseAfterChange();
+}
+
+void ZeMultiParameterEditor::OnDefaultChanged()
+{
+    m_multi.Value.SetDefault(m_defaultValue);
+    ActualiseAfterChange();
+}
+
+void ZeMultiParameterEditor::OnSetDefaultFromCurrent()
+{
+    m_defaultValue = m_multi.GetValue();
+    OnDefaultChanged();
+    Invalidate();
+}
+
+void ZeMultiParameterEditor::OnSetOriginFromCurrent()
+{
+    m_multi.Origin = m_multi.GetValue();
+    OnDefaultChanged();
+    Invalidate();
+}
+
+void ZeMultiParameterEditor::OnSetOriginCenter()
+{
+    m_multi.Origin = 0.5;
+    OnDefaultChanged();
+    Invalidate();
+}
+
+void ZeMultiParameterEditor::OnColorChanged()
+{
+    m_multi.GUIColor = m_color.ToUInt32();
+    m_multi.GUIGroupColor = m_groupColor.ToUInt32();
+    ActualiseAfterChange();
+}
+
+namespace
+{
+// A group text without its tab prefix (everything up to and including the first "#").
+ZeString GroupWithoutTab(const ZeString& group)
+{
+    const int32_t hash = group.FindChar(u'#', 0);
+    return hash < 0 ? group : group.Mid(hash + 1, group.Length() - hash - 1);
+}
+} // namespace
+
+void ZeMultiParameterEditor::OnSetGroupColors()
+{
+    ZeMultiParameterList& list = *m_plugin->GetMultiParameters();
+    const ZeString group = GroupWithoutTab(m_multi.Group);
+    const uint32_t color = m_multi.GUIGroupColor;
+    const int32_t panelType = m_multi.GUIPanelType;
+    // The run starts after the last named multiparameter of another group before this one.
+    int32_t start = 0;
+    for (int32_t i = m_multi.GetIndex() - 1; i >= 0; --i)
+    {
+        const ZeMultiParameter& other = list.Get(i);
+        if (other.Name.IsEmpty())
+            continue;
+        if (!GroupWithoutTab(other.Group).EqualsNoCase(group))
+        {
+            start = i + 1;
+            break;
+        }
+    }
+    for (int32_t i = start; i < list.GetCount(); ++i)
+    {
+        ZeMultiParameter& other = list.Get(i);
+        const ZeString h = GroupWithoutTab(other.Group);
+        if (!h.EqualsNoCase(group))
+        {
+            if (h.IsEmpty() && other.Name.IsEmpty())
+                continue;
+            break;
+        }
+        if (other.Name.IsEmpty() && h.IsEmpty())
+            continue;
+        other.GUIColor = color;
+        other.GUIGroupColor = color;
+        other.GUIPanelType = panelType;
+        if (ZeMultiParameterEditor* editor = Find(&other))
+            editor->Invalidate();
+    }
+    m_color = ZeColor::FromUInt32(m_multi.GUIColor);
+    ActualiseAfterChange();
+}
+
+void ZeMultiParameterEditor::OnFineControlChanged()
+{
+    m_multi.UpdateSteps();
+}
+
+void ZeMultiParameterEditor::OnEditInfo()
+{
+    ZeString text = m_multi.Info;
+    if (text.IsEmpty())
+    {
+        text = ZeString("<name>");
+        text.Append(m_multi.Name);
+        text.Append(ZeString("</name>"));
+    }
+    ZeControl* owner = infoButton;
+    ZeEditDialog* dialog = ZeEditDialog::OpenNonBlocking(
+        owner != nullptr ? owner : this, ZeString("MultiParameterInfo"), Latin("Specify multiparameter information"),
+        text, true, nullptr, false, ZeEditDialog::MultiLine);
+    dialog->accepted.AddHandler(this, [this](ZeTextEventArgs& args) { OnInfoEdited(args.text); });
+    dialog->ShowNonBlocking();
+}
+
+void ZeMultiParameterEditor::OnInfoEdited(const ZeString& text)
+{
+    m_multi.Info = text;
+    ActualiseAfterChange();
 }
 
 void ZeMultiParameterEditor::OnValueExpressionsChanged()

@@ -2,14 +2,25 @@
 // parameter links and the bank panel).
 #pragma once
 
+#include "core/ZeColor.h"
 #include "gui/ZeControl.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class ZeAudioPlugin;
 class ZeButton;
+class ZeCaptionButton;
+class ZeCheckBox;
+class ZeColorSelectButton;
 class ZeEdit;
+class ZeMultiParameterValueBinding;
+class ZeParameterLink;
+class ZeSwitchParameter;
+class ZeValueButton;
 class ZeListBox;
 class ZeMultiParameter;
 class ZePanel;
@@ -82,6 +93,37 @@ public:
     void AutoGainBanks();
     /// The pause between the 40 progress steps of an effect's measurement, in milliseconds.
     static int32_t s_autoGainSettleMilliseconds;
+    // ---- behaviour and appearance ----
+    /// A preset of the multiparameter was loaded: every control shows it again.
+    void OnPresetLoaded();
+    /// "Default" or "Origin" was edited: the default value is the multiparameter's again.
+    void OnDefaultChanged();
+    void OnSetDefaultFromCurrent();
+    void OnSetOriginFromCurrent();
+    /// The origin becomes exactly 0.5.
+    void OnSetOriginCenter();
+    void OnColorChanged();
+    /// "Set": every multiparameter of this one's group run (tab prefixes removed, case ignored)
+    /// takes this one's group colour as colour and group colour, and its panel type.
+    void OnSetGroupColors();
+    void OnFineControlChanged();
+    /// "Info": the information text (else "<name>" + name + "</name>") in a non-modal edit dialog.
+    void OnEditInfo();
+    void OnInfoEdited(const ZeString& text);
+    /// The selected link's transformation shape in the modal envelope editor
+    /// "MultiParameter_TransformationShape"; each change of the shape reaches the link at once.
+    void OnEditTransformationShape();
+    /// The selected link's shape function built again from its shape, then the value applied.
+    void OnShapeChanged();
+    /// The "Enable" switch of the transformation shape flipped.
+    void OnShapeEnabled();
+    /// The parameter expression's "Enable" and "Post" switches reach the selected link.
+    void OnExpressionSwitchesChanged();
+    /// "Rename bank" (check: "Rename bank for checkboxes") in the modal edit dialog.
+    void OnRenameBank(int32_t bank, bool check);
+    /// Runs with the shape editor before its modal loop starts; tests close it here.
+    static std::function<void(ZeControl& window)>& ShapeEditorShownHook() noexcept;
+
     /// The window's random state (48 bits, the framework's step), so that a seeded run repeats.
     void SeedRandom(uint64_t state) noexcept { m_randomState = state; }
 
@@ -96,8 +138,39 @@ public:
     ZeEdit* expressionToValueEdit = nullptr;
     ZeStatic* expressionMessage = nullptr;
     ZeButton* learnButton = nullptr;
+    ZeCaptionButton* randomizerButton = nullptr;
+    ZeCaptionButton* actLikeRandomizerButton = nullptr;
+    ZeCaptionButton* xyPadButton = nullptr;
+    ZeValueButton* defaultButton = nullptr;
+    ZeValueButton* originButton = nullptr;
+    ZeColorSelectButton* colorButton = nullptr;
+    ZeColorSelectButton* groupColorButton = nullptr;
+    ZeButton* infoButton = nullptr;
 
 private:
+    /// What a flag box runs after it wrote its flag.
+    enum class FlagAction
+    {
+        None,
+        Actualise,
+        FineControl,
+    };
+    /// A check box's state and what it writes.
+    struct FlagBox
+    {
+        uint8_t state = 0;
+        bool* flag = nullptr;
+        ZeSwitchParameter* parameter = nullptr;
+        FlagAction action = FlagAction::None;
+    };
+    void OnFlagBoxChanged(const FlagBox& record);
+    /// A check box on a flag of the multiparameter, or on its switch parameter (parameter set).
+    ZeCheckBox* AddFlagBox(ZeControl* parent, const char* id, const char* caption, bool* flag,
+                           ZeSwitchParameter* parameter, FlagAction action);
+    void BuildDisplayFlags(ZePanel* appearance);
+    void BuildExpressionPanel(ZeParameterLink& link);
+    /// The multiparameters' controls refreshed and the plug-in's settings marked changed.
+    void ActualiseAfterChange();
     void BuildBehaviour(ZePanel* global);
     void BuildAppearance(ZePanel* global);
     void BuildParameters();
@@ -112,4 +185,14 @@ private:
     int32_t m_modeChoice = 0;
     uint8_t m_learnState = 0;
     uint64_t m_randomState;
+    std::array<FlagBox, 24> m_flagBoxes{};
+    size_t m_flagCount = 0;
+    double m_defaultValue = 0.5;
+    std::unique_ptr<ZeMultiParameterValueBinding> m_defaultBinding;
+    std::unique_ptr<ZeMultiParameterValueBinding> m_originBinding;
+    ZeColor m_color;
+    ZeColor m_groupColor;
+    bool m_expressionEnabled = false;
+    bool m_expressionPost = false;
+    bool m_expressionCollapsed = true;
 };

@@ -6,8 +6,11 @@
 #include "core/ZeGlobalDefaults.h"
 #include "core/text/ZeStringList.h"
 #include "core/text/ZeValueText.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/parameters/ZeNamedChoices.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -254,7 +257,7 @@ void ZeMultiParameter::SetupParameters()
     GUIColor = GUIGroupColor = kDefaultColor;
     GUISelectedTab = 0;
     ParameterRangesEnabled = false;
-    CurrentPresetID = CurrentPresetName = ZeString();
+    CurrentPreset = ZeCurrentPreset();
 }
 
 void ZeMultiParameter::RegisterHostParameters()
@@ -263,33 +266,65 @@ void ZeMultiParameter::RegisterHostParameters()
     ZeAudioPlugin* plugin = m_owner;
     if (plugin == nullptr)
         return;
+    const int32_t base =
+        m_index >= plugin->m_multiParameterOrderFirst ? std::max(plugin->m_multiParameterOrderBase, 0) : 0;
+    const bool longOrder = plugin->m_multiParameterLongOrder;
+    // Older automation layouts mark the first multiparameters' own parameters for the host.
+    const int32_t flag = m_index < plugin->m_multiParameterFlaggedCount && plugin->m_automationCompatibilityV10 &&
+                                 plugin->m_parameterLayoutVersion < 120000
+                             ? 1
+                             : 0;
     // Fixed slots: the values sort before the plug-in's own parameters, in slot order.
-    Value.SetOrderValue(plugin->GetParent() != nullptr ? -1 : -2);
+    if (m_index < plugin->m_multiParameterFixedSlots)
+        Value.SetOrderValue(plugin->GetParent() != nullptr ? -1 : -2);
+    else
+        Value.SetOrderValue(std::max(base, longOrder ? 30 : 0));
     plugin->AddParameter(&Value, Text("MultiParameters"));
     ZeString group("MultiParameters - ");
     group.Append(Value.GetShortName());
-    Enabled.SetOrderValue(100500);
-    plugin->AddParameter(&Enabled, group);
-    Visible.SetOrderValue(0);
-    plugin->AddParameter(&Visible, group);
-    if (plugin->m_exposeMultiParameterSettings)
+    const int32_t low = std::max(base, longOrder ? 30 : 3);
+    plugin->RegisterParameter(&Enabled, group, std::max(low, 100500), flag, false);
+    plugin->RegisterParameter(&Visible, group, 0, -1, false);
+    if (!plugin->m_exposeMultiParameterSettings)
+        return;
+    LinkParameterBlock* block = GetLinkParameters();
+    const auto registerSet = [&](int32_t set, int32_t order, int32_t setFlag)
     {
-        SwitchTime.SetOrderValue(3);
-        plugin->AddParameter(&SwitchTime, group);
-        Speed.SetOrderValue(80501);
-        plugin->AddParameter(&Speed, group);
-        StepCount.SetOrderValue(100400);
-        plugin->AddParameter(&StepCount, group);
-    }
-    // The host faces of the first eight links, while they exist: set 0 beside the value, the
-    // others later in the list.
-    if (LinkParameterBlock* block = GetLinkParameters())
-        for (int32_t set = 0; set < kLinkParameterSets; ++set)
+        if (block != nullptr)
             for (ZeLinkParameter& parameter : (*block)[static_cast<size_t>(set)].parameters)
-            {
-                parameter.SetOrderValue(set == 0 ? 3 : 71);
-                plugin->AddParameter(&parameter, group);
-            }
+                plugin->RegisterParameter(&parameter, group, order, setFlag, false);
+    };
+    registerSet(0, low, flag);
+    plugin->RegisterParameter(&SwitchTime, group, low, flag, false);
+    plugin->RegisterParameter(&Speed, group, std::max(base, 80501), flag, false);
+    plugin->RegisterParameter(&StepCount, group, std::max(base, 100400), flag, false);
+    for (int32_t set = 1; set < kLinkParameterSets; ++set)
+        registerSet(set, std::max(base, 71), set <= 3 ? flag : 0);
+}
+
+void ZeMultiParameter::AddValueEntryHelper(ZeControl& dialog)
+{
+    const ZeString text = GetValueText(GetValue());
+    const int32_t space = text.ReverseFindChar(u' ', text.Length() - 1);
+    if (space < 0)
+        return;
+    const std::string word = text.Mid(space + 1, text.Length() - space - 1).ToUTF8();
+    const std::string whole = text.ToUTF8();
+    if (text.Length() >= 4 && word.size() == 2 && (word[0] == 'm' || word[0] == 'M') &&
+        (word[1] == 's' || word[1] == 'S'))
+    {
+        if (ZeValueBindingTime::s_tempoPanelFactory)
+            ZeValueBindingTime::s_tempoPanelFactory(dialog);
+        return;
+    }
+    // The leading integer: an optional "-" and the digits that follow.
+    size_t i = whole.empty() || whole[0] != '-' ? 0 : 1;
+    const bool negative = i == 1;
+    int64_t leading = 0;
+    for (; i < whole.size() && whole[i] >= '0' && whole[i] <= '9' && leading < 1000000; ++i)
+        leading = leading * 10 + (whole[i] - '0');
+    if (word == "kHz" || (word == "Hz" && !negative && leading >= 20))
+        ZeValueBindingFrequency::AddNotePanel(dialog, 20.0, 20000.0);
 }
 
 // [SECTION] queries ---------------------------------------------------------------------------------------

@@ -9,14 +9,18 @@
 #include "plugin/parameters/ZeFeatureParameters.h"
 #include "plugin/parameters/ZeMultiParameterValueBinding.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "presets/ZeCurrentPreset.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <shared_mutex>
 #include <vector>
 
 class ZeControl;
 class ZeLearnMenu;
+class ZePresetManager;
+class ZePresetObject;
 class ZeMultiParameter;
 class ZeValueBinding_ChoiceList;
 
@@ -149,6 +153,11 @@ public:
     ZeString GetValueText(double x);
     double GetValueFromText(const ZeString& text);
     double TextToValue(const ZeString& text) override { return GetValueFromText(text); }
+    /// The unit helper of the value's entry dialog, chosen by the last word of the value text: the
+    /// tempo panel for "ms" (a text of 4 characters or more), the note panel of 20 to 20000 Hz for
+    /// "kHz" and for "Hz" from a leading integer of 20 on; nothing otherwise.
+    void AddValueEntryHelper(ZeControl& dialog) override;
+    ZeString ValueToText(double value) override { return GetValueText(value); }
     bool IsContinuous() const noexcept;
     /// The items of a stepped control, made once into slot (an existing binding is returned as it
     /// is): in "Banks" one item per bank (its check name when set, else its name; "1" to the bank
@@ -230,9 +239,17 @@ public:
     void StoreLocked(ZeStoreContext& context, bool withLinks);
     /// The links as "Parameter" sub-elements; after a load the transition ends.
     void StoreLinkPass(ZeStoreContext& context);
-    /// The preset form: "name" and "info" on the element, the whole multiparameter in "Data".
-    bool SavePreset(ZeXMLElement& preset);
-    bool LoadPreset(ZeXMLElement& preset);
+    /// The preset form: the name dialog ("name" and "info", proposing the multiparameter's name
+    /// and info; false when cancelled), then the whole multiparameter in "Data".
+    bool SavePreset(ZeXMLElement& preset, int32_t presetIndex = 0, ZeControl* parent = nullptr,
+                    bool alreadyNamed = false, const ZeString& proposedName = ZeString());
+    /// Loads the whole multiparameter from "Data" in one undo step under the plug-in lock, then
+    /// refreshes the controls and shows the parameter replacement log. A preset without "Data"
+    /// throws "Value doesn't have correct format." and changes nothing.
+    bool LoadPreset(ZeXMLElement& preset, ZeControl* window = nullptr);
+    /// The multiparameter's own presets (the plug-in's name + "MultiParameter"), made on first use;
+    /// its current preset is CurrentPreset.
+    ZePresetManager& GetPresets();
     /// Custom plug-in data: the value under the attribute (offset + index + 1).
     void SaveValueToElement(ZeXMLElement& element, bool inPreset, int32_t offset);
     void LoadValueFromElement(ZeXMLElement& element, double* values, bool inPreset, int32_t offset);
@@ -290,8 +307,7 @@ public:
     /// Shared flag of the parameter lock: a locked multiparameter ignores values from custom data.
     const bool* m_lockIndicator = nullptr;
     /// The preset manager's current preset ("CurrentPresetID", "CurrentPresetName").
-    ZeString CurrentPresetID;
-    ZeString CurrentPresetName;
+    ZeCurrentPreset CurrentPreset;
 
 protected:
     ZeAudioPlugin* GetLinkPlugin() const noexcept override { return m_owner; }
@@ -329,4 +345,6 @@ private:
     ZeMappingHandOver<ZeLinkMapping> m_mappings;
     std::vector<ZeLinkMapping> m_mappingScratch;
     std::atomic<bool> m_mappingsStale{false};
+    std::unique_ptr<ZePresetObject> m_presetObject;
+    std::unique_ptr<ZePresetManager> m_presets;
 };

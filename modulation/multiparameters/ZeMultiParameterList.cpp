@@ -46,14 +46,6 @@ private:
     std::atomic<int32_t>& m_count;
 };
 
-// The random step of one value with amount x: uniform from 0.5 on, else a move within x.
-double RandomStep(double current, double amount) noexcept
-{
-    const uint32_t r = ZeRandom::Next() % 4294967295u;
-    if (amount >= 0.5)
-        return r * 2.3283064370807974e-10;
-    return std::clamp(current + amount * (r * 4.656612874161595e-10 - 1.0), 0.0, 1.0);
-}
 // Rewrites every "mp" + number of an expression text (numbers from 1) to the position its
 // multiparameter moved to; true when the text changed.
 bool RenumberMultiParameterReferences(ZeString& text, const std::vector<int32_t>& newPositionOf)
@@ -596,6 +588,8 @@ void ZeAudioPlugin::StoreMultiParameterValues(ZeStoreContext& context, bool stor
         for (int32_t i = 0; i < count; ++i)
             block[static_cast<size_t>(i)] = GetMultiParameter(i)->GetCurrentValue();
         mp->SetBuffer(block.data(), static_cast<int64_t>(sizeof(double)) * count, true);
+        if (m_mainGainParameter != nullptr)
+            m_mainGainParameter->Store(context, false);
         return;
     }
     const auto takesPart = [&](ZeMultiParameter& m)
@@ -623,6 +617,8 @@ void ZeAudioPlugin::StoreMultiParameterValues(ZeStoreContext& context, bool stor
                 m.Value.NotifyChange(true, true, true);
             m.ApplyValue(false, true);
         }
+    if (m_mainGainParameter != nullptr)
+        m_mainGainParameter->Store(context, false);
     m_applyEventsAtOnce.store(true);
     Setup();
 }
@@ -634,28 +630,10 @@ void ZeAudioPlugin::GenerateRandomSettingsForMultiParameters(double amount)
         ZeMultiParameter& m = *GetMultiParameter(i);
         if (!m.GUIRandomizable || m.Name.IsEmpty() || m.Name[0] == u'*' || !m.Enabled.IsOn())
             continue;
-        m.Value.SetValue(RandomStep(m.Value.GetNormalisedValue(), amount));
+        m.Value.SetValue(ZeAudioPlugin::RandomStep(m.Value.GetNormalisedValue(), amount));
         m.Value.NotifyChange(true, true, true);
         m.ApplyValue(false, false);
     }
-}
-
-void ZeAudioPlugin::GenerateRandomSettings(double amount)
-{
-    for (int32_t index = 0; index < GetRecordCount(); ++index)
-    {
-        Parameter* record = GetRecord(index);
-        if (record == nullptr || record->parameter == nullptr ||
-            !record->parameter->HasFlag(ZeParameterFlag::Randomizable))
-            continue;
-        ZeParameter* parameter = record->parameter;
-        const double value = RandomStep(parameter->GetNormalisedValue(), amount);
-        if (parameter->SetNormalizedValue(value))
-            parameter->ApplyNormalizedValue(parameter->GetNormalisedValue());
-    }
-    // A full random starts the multiparameters afresh.
-    if (std::fabs(amount - 1.0) < 1e-10 && m_multiParameters != nullptr)
-        m_multiParameters->ResetAll();
 }
 
 bool ZeAudioPlugin::HasOutputGain()

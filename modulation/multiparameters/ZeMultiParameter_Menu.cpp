@@ -6,6 +6,7 @@
 #include "core/ZeColor.h"
 #include "core/ZeException.h"
 #include "core/text/ZeFormatter.h"
+#include "dialogs/ZeListSelectDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
@@ -34,8 +35,7 @@ void ShowMenuError(ZeAudioPlugin* plugin, const ZeString& message)
 // A menu button of the learn popup that ends it with its code.
 ZeButton* AddMenuButton(ZeLearnMenu& menu, ZeLayout* row, const char* caption, int32_t code, const char* help)
 {
-    auto* button = new ZeButton(&menu, Latin(caption), ZeContentPtr(Latin(caption), 24));
-    button->SetClickTarget(&menu, code);
+    auto* button = ZeButton::ZeButton_MenuItem(&menu, Latin(caption), ZeContentPtr(Latin(caption), 24), code);
     if (help != nullptr)
         button->SetHelp(Latin(help));
     row->AddControl(button);
@@ -379,4 +379,15 @@ void ZeInstallMultiParameterMenuActions()
         return;
     PreviousMenuAction() = ZeAudioPlugin::s_modulationMenuAction;
     ZeAudioPlugin::s_modulationMenuAction = &RunMultiParameterMenuAction;
+}
+
+int32_t ZeAudioPlugin::SelectMultiParameter(ZeControl* parent, const ZeString& title, int32_t preselected)
+{
+    ZeArray<ZeString> labels;
+    for (int32_t i = 0; i < GetMultiParameterCount(); ++i)
+        labels.Add(GetMultiParameter(i)->GetLabel(false, true));
+    ZeListSelectDialog dialog(ZeString("SelectMultiparameter"), parent, title, labels);
+    if (preselected >= 0)
+        dialog.Select(preselected);
+    return dialog.Run() == 1 ? dialog.GetSelectedIndex() : -1;
 }

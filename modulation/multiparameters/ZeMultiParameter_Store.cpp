@@ -5,7 +5,10 @@
 #include "core/ZeColor.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "plugin/core/ZePluginSharedState.h"
 #include "plugin/parameters/ZeNamedChoices.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -248,8 +251,7 @@ void ZeMultiParameter::Store(ZeStoreContext& c)
     if (!saving || hash > 0)
         Int(c, "GUISelectedTab", GUISelectedTab, 0);
     Enum(c, "GUIPanelType", GUIPanelType, kPanelTypeNames, 19, ParsePanelType, false);
-    Text(c, "CurrentPresetID", CurrentPresetID);
-    Text(c, "CurrentPresetName", CurrentPresetName);
+    CurrentPreset.Store(c);
     if (Mode == kBanks || Mode == kMeter)
     {
         Int(c, "BankCount", BankCount, 4);
@@ -326,24 +328,52 @@ void ZeMultiParameter::StoreLocked(ZeStoreContext& context, bool withLinks)
         StoreLinkPass(context);
 }
 
-bool ZeMultiParameter::SavePreset(ZeXMLElement& preset)
+ZePresetManager& ZeMultiParameter::GetPresets()
 {
-    preset.SetAttribute(Key("name"), ZeVariant(Name));
-    preset.SetAttribute(Key("info"), ZeVariant(Info));
+    if (!m_presets)
+    {
+        m_presetObject = std::make_unique<ZeForwardingPresetObject<ZeMultiParameter>>(*this);
+        m_presets = std::make_unique<ZePresetManager>();
+        ZeString word = m_owner != nullptr ? m_owner->GetName() : ZeString();
+        word.Append(ZeString("MultiParameter"));
+        m_presets->Setup(m_presetObject.get(), word, nullptr, ZeString());
+        m_presets->SetCurrentPresetRecord(&CurrentPreset);
+    }
+    return *m_presets;
+}
+
+bool ZeMultiParameter::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                                  const ZeString& proposedName)
+{
+    // The name dialog proposes the multiparameter's own name and info.
+    if (!preset.HasAttribute(Key("info")))
+        preset.SetAttribute(Key("info"), ZeVariant(Info));
+    ZePresetObject header;
+    if (!header.SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName.IsEmpty() ? Name : proposedName))
+        return false;
     ZeStoreContext context{ZeStoreContext::kSaving, preset.FindOrAddSubItem(ZeString("Data"))};
     StoreLocked(context, true);
     return true;
 }
 
-bool ZeMultiParameter::LoadPreset(ZeXMLElement& preset)
+bool ZeMultiParameter::LoadPreset(ZeXMLElement& preset, ZeControl*)
 {
+    // A preset without its data is damaged: loading it would wipe the multiparameter.
     ZeXMLElement* data = preset.FindSubItem(ZeString("Data"));
     if (data == nullptr)
         throw ZeException("", "Value doesn't have correct format.", ZeErrorCode::General);
-    ZeUndoStoreGuard undo(m_owner);
-    ZeStoreContext context{0, data};
-    StoreLocked(context, true);
-    ApplyValue(true, true);
+    {
+        ZeUndoStoreGuard undo(m_owner);
+        m_owner->GetSharedState().replacementLog = ZeString();
+        {
+            ZeLockGuard plugin(m_owner->GetPluginLock(), true, 1);
+            ZeStoreContext context{0, data};
+            StoreLocked(context, true);
+            ApplyValue(true, true);
+        }
+        PostChange();
+        m_owner->FlushParameterReplacementLog(false, ZeString());
+    }
     return true;
 }
 

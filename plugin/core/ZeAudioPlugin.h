@@ -150,9 +150,42 @@ public:
     void ReorderMultiParameters(const std::vector<int32_t>& permutation);
     /// Every randomisable, enabled, named (not "*") multiparameter takes a random step of amount.
     void GenerateRandomSettingsForMultiParameters(double amount);
+    /// The modal choice of one multiparameter by its label (window "SelectMultiparameter", with a
+    /// search field), preselected unless negative; its position, or -1 when cancelled.
+    int32_t SelectMultiParameter(ZeControl* parent, const ZeString& title, int32_t preselected);
+
+    // ---- random settings (plugin/state/ZeAudioPlugin_Randomize.cpp), GUI thread ----
+    /// The random step of one position with amount: one draw of the shared generator; from 0.5 on
+    /// a uniform position, else the current one moved by amount x [-1, 1), clamped to 0..1.
+    static double RandomStep(double current, double amount) noexcept;
+    /// One draw picks the modulator bank's randomisation of every modulator (odd) or of the
+    /// enabled ones (even), through the part maker.
+    virtual void GenerateRandomLFOSettings();
+    /// The output level compensated (a top-level plug-in with "RandomizerCompensation"), the
+    /// limiter switched on (m_limiterAfterRandom), then the after-load set-up and refresh.
+    virtual void AfterRandomize();
     /// Every randomisable host parameter takes a random step of amount; a full random (amount 1)
-    /// then resets every multiparameter.
-    void GenerateRandomSettings(double amount);
+    /// then runs FinishRandomize.
+    virtual void GenerateRandomSettings(double amount);
+    /// The plug-in presets' randomizer; when it found none (or one draw in n) a full random first;
+    /// then the smart groups' own preset randomizers and FinishRandomize.
+    virtual void GenerateRandomSettingsSmart();
+    /// The tail of a full random: the modulators of an effect randomised, every multiparameter
+    /// reset to its empty default.
+    void FinishRandomize();
+    /// GenerateRandomSettingsForMultiParameters through the part maker (nothing without one).
+    void RandomizeMultiParameters(double amount);
+    /// The choice of the "Random" action by the modifier keys (Ctrl: a variation of 0.1, Alt: a
+    /// full random, none or both: smart; only the multiparameters on the device-only view).
+    void RandomizeByModifiers(uint8_t modifiers);
+    /// The "Random" action: one undo step, the root's plug-in and process locks, the locked
+    /// parameters kept, RandomizeByModifiers and AfterRandomize; then the editor repaints. A lock
+    /// that cannot be taken throws "Could not acquire lock.".
+    void OnRandomize(uint8_t modifiers);
+    /// Capability flags read by the random settings: the limiter goes on after a random, and the
+    /// default device comes from the configuration.
+    bool m_limiterAfterRandom = false;
+    bool m_defaultDeviceFromConfiguration = true;
     /// Whether some host parameter carries OutputGain.
     bool HasOutputGain();
     /// Multiplies the output gain by factor and brings the multiparameter that drives it in line;
@@ -167,8 +200,21 @@ public:
     /// looks at multiparameters first.
     int32_t m_multiParameterCount = 0;
     bool m_searchMultiParameterGain = false;
+    /// The main gain of an instrument (set by its product set-up; not owned): the multiparameter
+    /// value presets store it beside the values.
+    ZeParameter* m_mainGainParameter = nullptr;
     /// The multiparameters' "Switch time", "Speed" and "Step count" are host parameters too.
     bool m_exposeMultiParameterSettings = false;
+    /// Host ordering of the multiparameters' parameters: from index m_multiParameterOrderFirst on
+    /// their order values are at least m_multiParameterOrderBase (when positive); the long order
+    /// raises the floors to 30; a "Value" below m_multiParameterFixedSlots sorts before every other
+    /// parameter; below m_multiParameterFlaggedCount the parameters are registered automatable in
+    /// the V10 compatibility mode of layouts before 120000 (otherwise that flag is cleared).
+    int32_t m_multiParameterOrderBase = 0;
+    int32_t m_multiParameterOrderFirst = 0;
+    int32_t m_multiParameterFlaggedCount = 0;
+    int32_t m_multiParameterFixedSlots = 0x7FFFFFFF;
+    bool m_multiParameterLongOrder = false;
     // ---- MIDI parts (their classes live in modulation/midi/) ----
     /// Append count MIDI controllers or note controllers through the part maker (while the plug-in
     /// is set up); "Controllers" and "NoteControllers" are then the set's own store. Without a maker
@@ -1370,7 +1416,7 @@ public:
     /// The missing-files button's click: FindMissingFiles, then the installer check with what is
     /// still missing.
     void OnMissingFilesButton();
-    /// Every host parameter that may be randomised takes a random value, announced as an edit.
+    /// The "Random" button: OnRandomize with the modifier keys held over the editor.
     virtual void RandomizeFromEditor();
     /// All notes off on every channel, played through the editor's MIDI queue.
     virtual void Panic();

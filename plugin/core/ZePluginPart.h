@@ -129,6 +129,14 @@ public:
                                            bool /*storeDevices*/) const
     {
     }
+    /// The random settings' steps in the modulation parts: the modulator bank's randomisation of
+    /// every modulator (variant 0) or of the enabled ones (1); every multiparameter reset to its
+    /// empty default; the multiparameters' random step of amount; the output level compensated by
+    /// the auto-gain measurement (instrument or effect form). Nothing here.
+    virtual void RandomizeModulators(ZeAudioPlugin& /*plugin*/, int32_t /*variant*/) const {}
+    virtual void ResetMultiParameters(ZeAudioPlugin& /*plugin*/) const {}
+    virtual void RandomizeMultiParameters(ZeAudioPlugin& /*plugin*/, double /*amount*/) const {}
+    virtual void CompensateOutputLevel(ZeAudioPlugin& /*plugin*/) const {}
     /// Builds the standard Easy screen of the plug-in's multiparameters into panel (GUI thread);
     /// false when no multiparameter is shown. Nothing here: the Easy screen shows its empty text.
     virtual bool BuildEasyScreen(ZeAudioPlugin& /*plugin*/, ZeControl& /*panel*/) const { return false; }

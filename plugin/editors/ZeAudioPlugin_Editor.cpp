@@ -7,7 +7,6 @@
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
-#include "core/ZeGlobalRandom.h"
 #include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
 #include "drawing/ZeContent.h"
@@ -656,20 +655,9 @@ ZeCaptionButton* ZeAudioPlugin::CreateRandomButton(ZeControl* window)
 
 void ZeAudioPlugin::RandomizeFromEditor()
 {
-    // Each host parameter that may be drawn takes a random position and is announced as an edit,
-    // so that the host and the undo history see it as they see a turn of its knob.
-    const int32_t count = GetRecordCount();
-    for (int32_t index = 0; index < count; ++index)
-    {
-        Parameter* record = GetRecord(index);
-        if (record == nullptr || record->parameter == nullptr ||
-            !record->parameter->HasFlag(ZeParameterFlag::Randomizable) || !CanRandomizeParameter(index))
-            continue;
-        const double position = ZeGlobalRandom::Next() / 4294967296.0;
-        if (record->parameter->SetNormalizedValue(position))
-            record->parameter->NotifyChange(true, false, false);
-    }
-    RepaintEditor();
+    ZeControl* editor = GetEditorWindow();
+    ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+    OnRandomize(editor != nullptr ? editor->GetModifierKeys() : system != nullptr ? system->GetModifierKeys() : 0);
 }
 
 ZeCaptionButton* ZeAudioPlugin::CreatePanicButton(ZeControl* window)

@@ -31,3 +31,15 @@ double ZeMultiParameterValueBinding::TextToNormalized(const ZeString& text)
 {
     return ValueToNormalized(TextToValue(text));
 }
+
+void ZeMultiParameterValueBinding::PrepareEditDialog(ZeControl& dialog)
+{
+    if (m_owner != nullptr)
+        m_owner->AddValueEntryHelper(dialog);
+}
+
+ZeString ZeMultiParameterValueBinding::FormatValue(double value)
+{
+    ZeString text = m_owner != nullptr ? m_owner->ValueToText(value) : ZeString();
+    return text.IsEmpty() ? ZeValueBindingDouble::FormatValue(value) : text;
+}

@@ -18,6 +18,10 @@ public:
         virtual ~Owner() = default;
         /// The value a typed text stands for in the multiparameter's value mode.
         virtual double TextToValue(const ZeString& text) = 0;
+        /// The text of a value in the multiparameter's value mode; empty: the plain number.
+        virtual ZeString ValueToText(double /*value*/) { return ZeString(); }
+        /// Adds the unit's helper panel to the value's entry dialog (the dialog owns it); nothing here.
+        virtual void AddValueEntryHelper(ZeControl& /*dialog*/) {}
     };
 
     ZeMultiParameterValueBinding(const ZeValueRef<double>& ref, double minimum, double maximum, double defaultValue,
@@ -30,6 +34,10 @@ public:
     /// stored.
     bool SetText(const ZeString& text) override;
     double TextToNormalized(const ZeString& text) override;
+    /// The owner's text of the value (the plain number when it has none).
+    ZeString FormatValue(double value) override;
+    /// The owner's helper panel for the unit of its value text.
+    void PrepareEditDialog(ZeControl& dialog) override;
 
     Owner* GetOwner() const noexcept { return m_owner; }
 

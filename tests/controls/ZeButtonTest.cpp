@@ -336,3 +336,27 @@ TEST(ZeButton, KeysAndRightClicksReachButtonsAsOtherControls)
     EXPECT_EQ(g_helpMenuFor, dialog.ok);
     g_helpMenuFor = nullptr;
 }
+
+TEST(ZeButton, AMenuItemIsAPlainTallEntryThatReportsItsValueToItsOwner)
+{
+    controlstest::StyledScope scope;
+    struct Menu : ZeControl
+    {
+        using ZeControl::ZeControl;
+        void OnItemChosen(int64_t value) override { chosen = value; }
+        int64_t chosen = -1;
+    };
+    Menu menu(&scope.root, ZeString("Menu"));
+    const ZeContentPtr caption(ZeString("Learn"), 24);
+    ZeButton* item = ZeButton::ZeButton_MenuItem(&menu, ZeString("Learn"), caption, 10);
+    EXPECT_EQ(item->controlType, 1) << "no button background";
+    const ZeContent& content = *item->GetContentHandle()->Get();
+    EXPECT_EQ(content.arrangement, 3);
+    EXPECT_EQ(content.borderX, 20);
+    EXPECT_EQ(content.borderY, 20);
+    EXPECT_EQ(caption.Get()->borderX, 0) << "the caller's content is not changed";
+    EXPECT_GE(item->minimalClientSize.height, 64);
+    item->Click();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(menu.chosen, 10);
+}

@@ -3,18 +3,26 @@
 // expression messages, the bank panel with its own random state, and the links section's picture.
 #include "modulation/editors/ZeMultiParameterEditor.h"
 
+#include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZePanel.h"
 #include "core/ZeEvent.h"
 #include "core/ZeGlobalDefaults.h"
+#include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeContent.h"
+#include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/ZeGraphEditor.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeParameterLink.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
@@ -367,6 +375,173 @@ TEST(ZeMultiParameterEditorTest, LinksSectionPicture)
                 shot->GetPixels()[(section->windowPosition.y + y) * stride + section->windowPosition.x + x];
     ASSERT_GT(size.width * size.height, 0);
     graphstest::ExpectStoredPicture(part, "multiparameter-editor-links.png");
+}
+
+namespace
+{
+ZeCaptionButton* CaptionButton(ZeControl& window, const char* id)
+{
+    for (int32_t i = 0; i < window.captionButtons.Count(); ++i)
+        if (window.captionButtons[i]->id == ZeString::FromUTF8(id))
+            return window.captionButtons[i];
+    return nullptr;
+}
+} // namespace
+
+TEST(ZeMultiParameterEditorTest, CaptionButtonsAppearanceAndTheirHandlers)
+{
+    StyledScope scope;
+    Rig rig(6);
+    for (const char* id : {"Presets", "Previous", "Next", "Random", "Copy", "Paste", "Map"})
+        EXPECT_NE(CaptionButton(rig.Show(scope, 0), id), nullptr) << id;
+    ZeMultiParameterEditor& editor = *ZeMultiParameterEditor::Find(&rig.Multi(0));
+    EXPECT_EQ(editor.FindControl(ZeString("Lockable")), nullptr) << "no parameter lock, no box";
+    EXPECT_NE(editor.FindControl(ZeString("GenerateDoc")), nullptr);
+
+    // The caption buttons of "Behaviour" follow the mode.
+    struct Case
+    {
+        int32_t mode;
+        int32_t banks;
+        bool randomizer, xyPad;
+    } cases[] = {{ZeMultiParameter::kTrigger, 4, true, false},
+                 {ZeMultiParameter::kBanks, 2, false, false},
+                 {ZeMultiParameter::kBanks, 3, false, true},
+                 {ZeMultiParameter::kNormal, 4, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode * 10 + c.banks);
+        rig.Multi(0).BankCount = c.banks;
+        editor.OnModeChanged(c.mode);
+        EXPECT_EQ(editor.randomizerButton->enabled, c.randomizer);
+        EXPECT_EQ(editor.actLikeRandomizerButton->enabled, c.randomizer);
+        EXPECT_EQ(editor.xyPadButton->enabled, c.xyPad);
+    }
+
+    // Default and origin.
+    ZeMultiParameter& m = rig.Multi(0);
+    m.SetValue(0.3);
+    editor.OnSetDefaultFromCurrent();
+    EXPECT_EQ(m.Value.GetDefault(), 0.3);
+    editor.OnSetOriginCenter();
+    EXPECT_EQ(m.Origin, 0.5);
+    editor.OnSetOriginFromCurrent();
+    EXPECT_EQ(m.Origin, 0.3);
+
+    // A flag box writes its flag.
+    auto* fine = dynamic_cast<ZeCheckBox*>(editor.FindControl(ZeString("FineControl")));
+    ASSERT_NE(fine, nullptr);
+    editor.Invalidate();
+    scope.system.Frame(&editor);
+    scope.system.PostClick(&editor, graphstest::Centre(*fine));
+    scope.system.ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(m.GUIFineControl);
+
+    // "Set": the run of the group Filters (tab prefixes dropped, case ignored).
+    const char* groups[6][2] = {{"A", "Other"}, {"Lo", "Filters#Low"}, {"Hi", "Other#low"},
+                                {"", ""},       {"Q", "Other"},        {"Z", "low"}};
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        rig.Multi(i).Name = ZeString::FromUTF8(groups[i][0]);
+        rig.Multi(i).Group = ZeString::FromUTF8(groups[i][1]);
+        rig.Multi(i).GUIColor = rig.Multi(i).GUIGroupColor = 0x101010;
+    }
+    rig.Multi(1).GUIGroupColor = 0xFF8000;
+    rig.Multi(1).GUIPanelType = 5;
+    ZeMultiParameterEditor* second = ZeMultiParameterEditor::Open(rig.Multi(1), -1);
+    second->OnSetGroupColors();
+    const uint32_t expected[6] = {0x101010, 0xFF8000, 0xFF8000, 0x101010, 0x101010, 0x101010};
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(rig.Multi(i).GUIColor, expected[i]) << i;
+    EXPECT_EQ(rig.Multi(2).GUIPanelType, 5);
+
+    // "Info" offers the name while there is no text, and keeps what the user confirms.
+    rig.Multi(1).Name = ZeString("Gain");
+    ZeString offered;
+    ZeGetEditDialogHooks().dialogShown = [&offered](ZeEditDialog* d) { offered = d->editor->GetText(); };
+    second->OnEditInfo();
+    ZeGetEditDialogHooks().dialogShown = nullptr;
+    EXPECT_EQ(offered, ZeString("<name>Gain</name>"));
+    second->OnInfoEdited(ZeString("Loudness"));
+    EXPECT_EQ(rig.Multi(1).Info, ZeString("Loudness"));
+}
+
+TEST(ZeMultiParameterEditorTest, ShapeExpressionSwitchesAndBankNames)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameter& m = rig.Multi(0);
+    m.AddLink(rig.Target(0));
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0, 0);
+    ZeParameterLink& link = *m.GetLink(0);
+
+    // The transformation shape: a flat shape at 0.25 drives the target wherever the value is.
+    std::string shownId;
+    ZeMultiParameterEditor::ShapeEditorShownHook() = [&](ZeControl& window)
+    {
+        shownId = window.id.ToUTF8();
+        link.m_shape.Reset(0.25, 0.25);
+        link.m_shapeEnabled = true;
+        link.m_shape.AdvanceChangeCounter();
+        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(&window), WM_CLOSE);
+    };
+    editor.OnEditTransformationShape();
+    ZeMultiParameterEditor::ShapeEditorShownHook() = nullptr;
+    EXPECT_EQ(shownId, "MultiParameter_TransformationShape");
+    m.SetValue(0.9);
+    EXPECT_NEAR(rig.plugin->extras[0]->GetNormalisedValue(), 0.25, 1e-6);
+    editor.OnShapeEnabled();
+    EXPECT_FALSE(link.m_shapeEnabled);
+
+    // The expression's Enable and Post switches reach the link.
+    auto* panel = editor.FindControl(ZeString("ParameterExpressionPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsCollapsed()) << "collapsed at first";
+    for (int32_t i = 0; i < panel->captionButtons.Count(); ++i)
+        panel->captionButtons[i]->SetSwitched(true);
+    EXPECT_TRUE(link.m_expression.IsEnabled());
+    EXPECT_TRUE(link.m_expression.IsPostProcess());
+
+    // Bank names through the rename dialog; an empty name shows "Name".
+    editor.OnModeChanged(ZeMultiParameter::kBanks);
+    ZeGetEditDialogHooks().dialogShown = [&scope](ZeEditDialog* d)
+    {
+        d->editor->SetText(ZeString("Soft"));
+        scope.system.PostKey(d, VK_RETURN);
+        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(d), WM_CLOSE);
+    };
+    editor.OnRenameBank(1, false);
+    editor.OnRenameBank(2, true);
+    ZeGetEditDialogHooks().dialogShown = nullptr;
+    ASSERT_GE(m.BankName.size(), 2u);
+    EXPECT_EQ(m.BankName[1], ZeString("Soft"));
+    ASSERT_GE(m.BankNameCheck.size(), 3u);
+    EXPECT_EQ(m.BankNameCheck[2], ZeString("Soft"));
+    ZeControl* row = editor.bankPanel->FindControl(ZeString("2"));
+    ASSERT_NE(row, nullptr);
+    auto* name = dynamic_cast<ZeButton*>(row->FindControl(ZeString("Name")));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetContentHandle()->GetText(), ZeString("Soft"));
+    auto* first = dynamic_cast<ZeButton*>(editor.bankPanel->FindControl(ZeString("1"))->FindControl(ZeString("Name")));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetContentHandle()->GetText(), ZeString("Name"));
+}
+
+TEST(ZeMultiParameterEditorTest, TheWholeWindowPicture)
+{
+    StyledScope scope;
+    Rig rig;
+    rig.Multi(1).Name = ZeString("Tone");
+    rig.Multi(1).Group = ZeString("Filters");
+    for (int32_t i : {0, 1})
+        rig.Multi(1).AddLink(rig.Target(i));
+    ZeMultiParameterEditor& editor = rig.Show(scope, 1, 0);
+    editor.Invalidate();
+    scope.system.Frame(&editor);
+    ZeBitmap* shot = scope.system.GetBackBuffer(&editor);
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("multiparameter-editor-window.png")));
 }
 
 // [SECTION] the bar graph

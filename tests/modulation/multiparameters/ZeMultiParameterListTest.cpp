@@ -1,15 +1,18 @@
 // Tests of the multiparameter list: reorder and move with one undo step each and references that
 // follow, the manager's reset and default actions, seeded random settings, the output gain
-// correction, templates (and their failures) and the bank editing.
+// correction, templates (and their failures) and the bank editing; the "Random" action by its
+// modifier keys and the host ordering of the multiparameters' parameters.
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 
 #include "core/ZeGlobalDefaults.h"
+#include "core/ZeGlobalRandom.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/midi/ZeParamLock.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -475,4 +478,151 @@ TEST(ZeMultiParameterListTest, MIDIControllersAndTheParameterLockFollowAMovedMul
     EXPECT_EQ(controller.ParameterName, plugin->GetParameterID(moved));
     EXPECT_EQ(controller.targetIndex, moved);
     EXPECT_EQ(plugin->GetParamLock()->GetLink(0)->GetTargetIndex(), moved);
+}
+
+TEST(ZeMultiParameterListTest, TheRandomActionChoosesByModifiersInOneUndoStepAndRepeatsWithItsSeed)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t modifiers;
+        bool resetsMultiParameters;
+    };
+    const Case cases[] = {
+        {"Ctrl: a variation of 0.1", kModifierControl, false},
+        {"Alt: a full random", kModifierAlt, true},
+        {"none: smart, without presets a full random first", 0, true},
+        {"Ctrl and Alt: smart", kModifierControl | kModifierAlt, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto run = [&](std::vector<double>& values, int32_t& undoSteps)
+        {
+            Rig rig;
+            rig.plugin->m_randomizerCompensation = false;
+            rig.Multi(0).Name = ZeString("kept");
+            rig.Multi(0).AddLink(rig.Target(0));
+            rig.plugin->extras[1]->SetValue(0.95);
+            const int32_t before = rig.UndoCount();
+            ZeRandom::SetState(77);
+            rig.plugin->OnRandomize(c.modifiers);
+            undoSteps = rig.UndoCount() - before;
+            EXPECT_EQ(rig.Multi(0).Name.IsEmpty(), c.resetsMultiParameters);
+            if (c.modifiers == kModifierControl)
+            {
+                EXPECT_GE(rig.plugin->extras[1]->GetValue(), 0.85);
+                EXPECT_LE(rig.plugin->extras[1]->GetValue(), 1.0);
+            }
+            for (ZeDoubleParameter* p : rig.plugin->extras)
+                values.push_back(p->GetValue());
+            EXPECT_EQ(rig.plugin->m_automationDepth.load(), 0);
+        };
+        std::vector<double> first, second;
+        int32_t firstSteps = 0, secondSteps = 0;
+        run(first, firstSteps);
+        run(second, secondSteps);
+        EXPECT_EQ(first, second) << "a seeded run repeats";
+        EXPECT_EQ(firstSteps, 1);
+    }
+}
+
+TEST(ZeMultiParameterListTest, TheDeviceOnlyViewRandomisesOnlyTheMultiParameters)
+{
+    Rig rig;
+    rig.plugin->m_randomizerCompensation = false;
+    rig.plugin->m_hasDeviceOnlyView = true;
+    rig.plugin->m_deviceEditMode = false;
+    rig.plugin->m_defaultDeviceFromConfiguration = false;
+    rig.Multi(0).Name = ZeString("Tone");
+    rig.Multi(0).AddLink(rig.Target(2));
+    rig.plugin->extras[1]->SetValue(0.4);
+    const double before = rig.Multi(0).GetValue();
+    ZeRandom::SetState(1234);
+    rig.plugin->OnRandomize(kModifierAlt);
+    EXPECT_EQ(rig.Multi(0).Name, ZeString("Tone")) << "no full random";
+    EXPECT_NE(rig.Multi(0).GetValue(), before);
+    EXPECT_EQ(rig.plugin->extras[1]->GetValue(), 0.4) << "the other parameters stay";
+}
+
+TEST(ZeMultiParameterListTest, BothRandomNamesStepTheOneSharedState)
+{
+    ZeRandom::SetState(42);
+    const uint32_t a = ZeRandom::Next();
+    ZeGlobalRandom::SetState(42);
+    EXPECT_EQ(ZeGlobalRandom::Next(), a);
+    EXPECT_EQ(ZeRandom::GetState(), ZeGlobalRandom::GetState());
+}
+
+TEST(ZeMultiParameterListTest, HostOrderValuesAndTheRegistrationFlagFollowThePluginsOrdering)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t base, first, flagged, fixedSlots;
+        bool longOrder, acm;
+        int32_t layout;
+        int32_t index;
+        int32_t value, enabled, speed, set5;
+        bool flag;
+    };
+    const Case cases[] = {
+        {"defaults: fixed slots", 0, 0, 0, 0x7FFFFFFF, false, false, 120000, 1, -2, 100500, 80501, 71, false},
+        {"a base from index 1", 200000, 1, 0, 0, false, false, 120000, 1, 200000, 200000, 200000, 200000, false},
+        {"below the first index no base", 200000, 2, 0, 0, false, false, 120000, 1, 0, 100500, 80501, 71, false},
+        {"long order", 0, 0, 0, 0, true, false, 120000, 0, 30, 100500, 80501, 71, false},
+        {"flagged in the V10 mode", 0, 0, 2, 0, false, true, 119999, 1, 0, 100500, 80501, 71, true},
+        {"not flagged beyond the count", 0, 0, 1, 0, false, true, 119999, 1, 0, 100500, 80501, 71, false},
+        {"not flagged from layout 120000", 0, 0, 2, 0, false, true, 120000, 1, 0, 100500, 80501, 71, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeGainTestPlugin(0, 2);
+        plugin->m_multiParameterOrderBase = c.base;
+        plugin->m_multiParameterOrderFirst = c.first;
+        plugin->m_multiParameterFlaggedCount = c.flagged;
+        plugin->m_multiParameterFixedSlots = c.fixedSlots;
+        plugin->m_multiParameterLongOrder = c.longOrder;
+        plugin->m_automationCompatibilityV10 = c.acm;
+        plugin->m_parameterLayoutVersion = c.layout;
+        plugin->m_exposeMultiParameterSettings = true;
+        ZeTestHost host(plugin);
+        ZeMultiParameter& m = *plugin->GetMultiParameter(c.index);
+        EXPECT_EQ(m.Value.GetOrderValue(), c.value);
+        EXPECT_EQ(m.Enabled.GetOrderValue(), c.enabled);
+        EXPECT_EQ(m.Speed.GetOrderValue(), c.speed);
+        EXPECT_EQ(m.Enabled.HasFlag(ZeParameterFlag::Automatable), c.flag);
+        EXPECT_EQ(m.SwitchTime.HasFlag(ZeParameterFlag::Automatable), c.flag);
+        EXPECT_TRUE(m.Value.HasFlag(ZeParameterFlag::Automatable)) << "the value stays automatable";
+        if (auto* block = m.GetLinkParameters())
+        {
+            EXPECT_EQ((*block)[5].parameters[0].GetOrderValue(), c.set5);
+            EXPECT_FALSE((*block)[5].parameters[0].HasFlag(ZeParameterFlag::Automatable));
+            EXPECT_EQ((*block)[1].parameters[0].HasFlag(ZeParameterFlag::Automatable), c.flag);
+        }
+        else
+            EXPECT_FALSE(c.acm) << "the V10 mode keeps the links' host faces";
+    }
+}
+
+TEST(ZeMultiParameterListTest, ARandomLeavesTheParametersThePluginExcludes)
+{
+    struct Excluding : ZeGainTestPlugin
+    {
+        Excluding()
+            : ZeGainTestPlugin(2, 1)
+        {
+        }
+        bool CanRandomizeParameter(int32_t index) override { return index != FindParameterObject(extras[0]); }
+    };
+    auto* plugin = new Excluding();
+    ZeTestHost host(plugin);
+    plugin->Setup();
+    plugin->extras[0]->SetValue(0.4);
+    plugin->extras[1]->SetValue(0.4);
+    ZeRandom::SetState(11);
+    plugin->GenerateRandomSettings(0.7);
+    EXPECT_EQ(plugin->extras[0]->GetValue(), 0.4);
+    EXPECT_NE(plugin->extras[1]->GetValue(), 0.4);
 }

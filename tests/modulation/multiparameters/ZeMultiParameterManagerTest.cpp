@@ -6,10 +6,12 @@
 
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
+#include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListControl.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeEvent.h"
 #include "dialogs/ZeEditDialog.h"
+#include "dialogs/ZeListSelectDialog.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
@@ -735,4 +737,30 @@ TEST(ZeMultiParameterManagerTest, AnEditorDragOnAKnobIsOneHostEditThatLearningSe
         EXPECT_EQ(count.Count(), 0);
     }
     ZeAudioPlugin::s_editorModule = nullptr;
+}
+
+TEST(ZeMultiParameterManagerTest, SelectMultiParameterAnswersThePickedPositionOrMinusOne)
+{
+    StyledScope scope;
+    Rig rig(3);
+    rig.plugin->GetMultiParameter(1)->Name = ZeString("Drive");
+    for (const bool confirm : {true, false})
+    {
+        SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+        std::vector<std::string> labels;
+        ZeListSelectDialog::ShownHook() = [&](ZeControl& window)
+        {
+            EXPECT_EQ(window.id, ZeString("SelectMultiparameter"));
+            auto& search = static_cast<ZeSearchListWindow&>(window);
+            for (int32_t i = 0; i < search.list->GetItems().GetCount(); ++i)
+                labels.push_back(search.list->GetItem(i)->GetContent().GetText().ToUTF8());
+            search.SelectIndex(1);
+            scope.system.PostKey(&window, confirm ? VK_RETURN : VK_ESCAPE);
+            scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(&window), WM_CLOSE);
+        };
+        EXPECT_EQ(rig.plugin->SelectMultiParameter(nullptr, ZeString("Pick"), 2), confirm ? 1 : -1);
+        ASSERT_EQ(labels.size(), 3u);
+        EXPECT_EQ(labels[1], rig.plugin->GetMultiParameter(1)->GetLabel(false, true).ToUTF8());
+    }
+    ZeListSelectDialog::ShownHook() = nullptr;
 }

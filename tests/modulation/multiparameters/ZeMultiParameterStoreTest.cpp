@@ -4,6 +4,8 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <cmath>
@@ -355,8 +357,13 @@ TEST(ZeMultiParameterStoreTest, APresetHoldsTheWholeMultiParameterInData)
     m.AddLink(rig.Target(1));
     m.Value.SetValue(0.3);
     ZeXMLElement preset(ZeString("Preset"));
+    // The name dialog takes the proposed name and note.
+    const ZePresetNameDialog previous = ZePresetObject::SetNameDialog(
+        [](ZeControl*, const ZeString&, ZeString&, const ZeString&, ZeString&) { return true; });
     ASSERT_TRUE(m.SavePreset(preset));
+    ZePresetObject::SetNameDialog(previous);
     EXPECT_EQ(preset.GetAttributeString(ZeHashedString(ZeString("name")), ZeString()), ZeString("Wide"));
+    EXPECT_EQ(preset.GetAttributeString(ZeHashedString(ZeString("info")), ZeString()), ZeString("Stereo width"));
     ASSERT_NE(preset.FindSubItem(ZeString("Data")), nullptr);
     ZeMultiParameter& n = rig.Multi(2);
     ASSERT_TRUE(n.LoadPreset(preset));
@@ -366,6 +373,35 @@ TEST(ZeMultiParameterStoreTest, APresetHoldsTheWholeMultiParameterInData)
     ZeXMLElement empty(ZeString("Preset"));
     EXPECT_THROW(n.LoadPreset(empty), ZeException);
     EXPECT_EQ(n.Name, ZeString("Wide")) << "a preset without data changes nothing";
+}
+
+TEST(ZeMultiParameterStoreTest, TheMultiParameterPresetsAreItsOwnAndACancelledNameStoresNothing)
+{
+    Rig rig;
+    ZeMultiParameter& m = rig.Multi(0);
+    m.Name = ZeString("Wide");
+    ZePresetManager& presets = m.GetPresets();
+    EXPECT_EQ(&presets, &m.GetPresets()) << "made once";
+    ZeString word = rig.plugin->GetName();
+    word.Append(ZeString("MultiParameter"));
+    EXPECT_EQ(presets.GetPresetName(), word);
+    EXPECT_EQ(&presets.GetCurrentPreset(), &m.CurrentPreset);
+    const ZePresetNameDialog previous = ZePresetObject::SetNameDialog(
+        [](ZeControl*, const ZeString&, ZeString&, const ZeString&, ZeString&) { return false; });
+    ZeXMLElement preset(ZeString("Preset"));
+    EXPECT_FALSE(m.SavePreset(preset));
+    ZePresetObject::SetNameDialog(previous);
+    EXPECT_EQ(preset.FindSubItem(ZeString("Data")), nullptr);
+    // The current preset is kept with the multiparameter.
+    m.CurrentPreset.id = ZeString("Pads~Wide");
+    ZeXMLElement element(ZeString("MultiParameter0"));
+    ZeStoreContext saving{ZeStoreContext::kSaving, &element};
+    m.Store(saving);
+    ZeMultiParameter& n = rig.Multi(1);
+    ZeStoreContext loading{0, &element};
+    n.Store(loading);
+    EXPECT_EQ(n.CurrentPreset.id, ZeString("Pads~Wide"));
+    EXPECT_EQ(n.CurrentPreset.name, ZeString("Wide"));
 }
 
 namespace
@@ -417,6 +453,25 @@ TEST(ZeMultiParameterStoreTest, TheValueBlockRoundTripsAndClampsItsValues)
     plugin->StorePresetContent(loading);
     EXPECT_EQ(plugin->GetMultiParameter(0)->GetValue(), 1.0);
     EXPECT_EQ(plugin->GetMultiParameter(1)->GetValue(), 0.1);
+}
+
+TEST(ZeMultiParameterStoreTest, TheValuePresetCarriesAnInstrumentsMainGain)
+{
+    for (bool withMainGain : {false, true})
+    {
+        SCOPED_TRACE(withMainGain ? "main gain" : "no main gain");
+        auto* plugin = new ValuePresetPlugin();
+        ZeTestHost host(plugin);
+        plugin->Setup();
+        if (withMainGain)
+            plugin->m_mainGainParameter = &plugin->gain;
+        plugin->gain.SetValue(-6.0);
+        std::unique_ptr<ZeXMLElement> preset = SavePreset(*plugin);
+        plugin->gain.SetValue(-1.0);
+        ZeStoreContext loading{0, preset.get()};
+        plugin->StorePresetContent(loading);
+        EXPECT_NEAR(plugin->gain.GetValue(), withMainGain ? -6.0 : -1.0, 1e-9);
+    }
 }
 
 TEST(ZeMultiParameterStoreTest, AShortValueBlockIsRefusedBeforeAnythingLoads)

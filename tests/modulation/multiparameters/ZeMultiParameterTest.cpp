@@ -6,6 +6,8 @@
 #include "core/ZeGlobalDefaults.h"
 #include "core/text/ZeValueText.h"
 #include "drawing/ZeContent.h"
+#include "gui/ZeControl.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/parameters/ZeNamedChoices.h"
@@ -757,4 +759,57 @@ TEST(ZeMultiParameterTest, ExposedSettingsAreHostParametersOfTheirGroup)
         EXPECT_GE(plugin->FindParameterByID(ZeString::FromUTF8(id)), 0) << id;
     MultiGain plain;
     EXPECT_LT(plain.plugin->FindParameterByID(ZeString("MultiParameters - Param 1 - Speed")), 0);
+}
+
+namespace
+{
+int g_tempoPanels = 0;
+int g_notePanels = 0;
+} // namespace
+
+TEST(ZeMultiParameterTest, TheValueEntryHelperFollowsTheUnitOfTheValueText)
+{
+    const auto tempoFactory = ZeValueBindingTime::s_tempoPanelFactory;
+    const auto noteFactory = ZeValueBindingFrequency::s_notePanelFactory;
+    ZeValueBindingTime::s_tempoPanelFactory = [](ZeControl&) -> ZeControl*
+    {
+        ++g_tempoPanels;
+        return nullptr;
+    };
+    ZeValueBindingFrequency::s_notePanelFactory = [](ZeControl&, double minimum, double maximum) -> ZeControl*
+    {
+        EXPECT_EQ(minimum, 20.0);
+        EXPECT_EQ(maximum, 20000.0);
+        ++g_notePanels;
+        return nullptr;
+    };
+    struct Case
+    {
+        const char* text;
+        int tempo;
+        int notes;
+    };
+    const Case cases[] = {
+        {"250 ms", 1, 0}, {"1 MS", 1, 0},   {" ms", 0, 0},     {"440 Hz", 0, 1}, {"20 Hz", 0, 1},
+        {"19 Hz", 0, 0},  {"-30 Hz", 0, 0}, {"1.5 kHz", 0, 1}, {"2 khz", 0, 0},  {"Off", 0, 0},
+    };
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    m.Mode = ZeMultiParameter::kBanks;
+    m.ValueMode = 3;
+    ZeControl root{ZeControl::RootTag::Root, nullptr};
+    ZeControl dialog(&root, ZeString("ValueByText"));
+    double value = 0.5;
+    ZeMultiParameterValueBinding binding(ZeValueRef<double>(&value), 0.0, 1.0, 0.5, &m);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        m.BankName.assign(static_cast<size_t>(m.BankCount), ZeString::FromUTF8(c.text));
+        g_tempoPanels = g_notePanels = 0;
+        binding.PrepareEditDialog(dialog);
+        EXPECT_EQ(g_tempoPanels, c.tempo);
+        EXPECT_EQ(g_notePanels, c.notes);
+    }
+    ZeValueBindingTime::s_tempoPanelFactory = tempoFactory;
+    ZeValueBindingFrequency::s_notePanelFactory = noteFactory;
 }

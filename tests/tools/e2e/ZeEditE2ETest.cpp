@@ -535,7 +535,7 @@ bool WaitUntilGone(const std::string& window)
 // the saved settings show; the editor ends with 0.
 TEST(ZeEditE2E, MultiParameterRowsOpenTheMenuAndTheSettingsWindow)
 {
-    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
     ZE_E2E_REQUIRE_XDOTOOL();
     ZE_E2E_REQUIRE_TEST_INPUT();
 

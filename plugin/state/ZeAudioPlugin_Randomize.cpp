@@ -1,0 +1,149 @@
+// ZeAudioPlugin: random settings (full, variation, smart from the presets, multiparameters only) and
+// the toolbar's "Random" action that chooses among them by the modifier keys.
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include "core/ZeGlobalDefaults.h"
+#include "core/threads/ZeLock.h"
+#include "platform/ZeWindowMessages.h"
+#include "plugin/core/ZePluginPart.h"
+#include "presets/ZePresetManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+/// One draw of the shared generator: u mod 4294967295 (so that u = 4294967295 gives 0).
+uint32_t Draw() noexcept
+{
+    return ZeRandom::Next() % 4294967295u;
+}
+
+/// The group parameter kind of the plug-in's parameter set.
+constexpr int32_t kGroupKind = 7;
+} // namespace
+
+double ZeAudioPlugin::RandomStep(double current, double amount) noexcept
+{
+    const uint32_t r = Draw();
+    if (amount >= 0.5)
+        return r * 2.3283064370807974e-10;
+    return std::clamp(current + amount * (r * 4.656612874161595e-10 - 1.0), 0.0, 1.0);
+}
+
+void ZeAudioPlugin::GenerateRandomSettings(double amount)
+{
+    for (int32_t index = 0; index < GetRecordCount(); ++index)
+    {
+        Parameter* record = GetRecord(index);
+        if (record == nullptr || record->parameter == nullptr ||
+            !record->parameter->HasFlag(ZeParameterFlag::Randomizable) || !CanRandomizeParameter(index))
+            continue;
+        ZeParameter* parameter = record->parameter;
+        const double value = RandomStep(parameter->GetNormalisedValue(), amount);
+        if (parameter->SetNormalizedValue(value))
+            parameter->ApplyNormalizedValue(parameter->GetNormalisedValue());
+    }
+    if (std::fabs(amount - 1.0) < 1e-10)
+        FinishRandomize();
+}
+
+void ZeAudioPlugin::FinishRandomize()
+{
+    if (GetInputBusCount() > 0)
+        GenerateRandomLFOSettings();
+    // A full random starts the multiparameters afresh.
+    if (const ZePluginPartMaker* maker = GetPartMaker())
+        maker->ResetMultiParameters(*this);
+}
+
+void ZeAudioPlugin::GenerateRandomLFOSettings()
+{
+    const uint32_t u = ZeRandom::Next();
+    if (const ZePluginPartMaker* maker = GetPartMaker())
+        maker->RandomizeModulators(*this, (u & 1u) != 0 ? 0 : 1);
+}
+
+void ZeAudioPlugin::GenerateRandomSettingsSmart()
+{
+    const int32_t n = GetPluginPresetManager().RunRandomizer();
+    if (n == 0 || ZeRandom::Next() % static_cast<uint32_t>(n) == 0)
+        GenerateRandomSettings(1.0);
+    for (ZeParameter* parameter : GetParameterList())
+        if (parameter != nullptr && parameter->GetKind() == kGroupKind &&
+            parameter->HasFlag(ZeParameterFlag::SmartRandomGroup))
+            static_cast<ZeGroupParameter*>(parameter)->Randomize();
+    FinishRandomize();
+}
+
+void ZeAudioPlugin::RandomizeMultiParameters(double amount)
+{
+    if (const ZePluginPartMaker* maker = GetPartMaker())
+        maker->RandomizeMultiParameters(*this, amount);
+}
+
+void ZeAudioPlugin::AfterRandomize()
+{
+    if (m_parent == nullptr && m_randomizerCompensation)
+        if (const ZePluginPartMaker* maker = GetPartMaker())
+            maker->CompensateOutputLevel(*this);
+    if (m_limiterAfterRandom)
+        m_limiter = true;
+    AfterLoadSetup(false);
+    RefreshAfterLoad();
+}
+
+void ZeAudioPlugin::RandomizeByModifiers(uint8_t modifiers)
+{
+    const bool ctrl = (modifiers & kModifierControl) != 0;
+    const bool alt = (modifiers & kModifierAlt) != 0;
+    if (m_hasDeviceOnlyView && !m_deviceEditMode && (!m_defaultDeviceFromConfiguration || GetDeviceCount() > 0))
+    {
+        RandomizeMultiParameters(ctrl ? 0.1 : 1.0);
+        return;
+    }
+    if (ctrl == alt)
+        GenerateRandomSettingsSmart();
+    else
+        GenerateRandomSettings(ctrl ? 0.1 : 1.0);
+}
+
+void ZeAudioPlugin::OnRandomize(uint8_t modifiers)
+{
+    ZeAudioPlugin& root = GetRoot();
+    bool counted = false;
+    if (root.m_undoSuspension.load() <= 0 && s_globalUndoSuspension.load() <= 0)
+    {
+        root.UndoStoreSettings(false);
+        root.m_undoSuspension.fetch_add(1);
+        counted = true;
+    }
+    // The counts go back down however the randomisation ends.
+    struct Restore
+    {
+        ZeAudioPlugin& root;
+        bool counted;
+        ~Restore()
+        {
+            if (root.m_automationDepth.fetch_sub(1) <= 0)
+                root.m_automationDepth.store(0);
+            if (counted)
+                root.m_undoSuspension.fetch_sub(1);
+        }
+    };
+    root.m_automationDepth.fetch_add(1);
+    Restore restore{root, counted};
+    {
+        ZeLockGuard plugin(root.GetPluginLock(), true, 1);
+        ZeLockGuard process(root.GetProcessLock(), true, 1);
+        root.ParamLockSaveValues();
+        struct LockedValues
+        {
+            ZeAudioPlugin& root;
+            ~LockedValues() { root.ParamLockRestoreValues(); }
+        } lockedValues{root};
+        RandomizeByModifiers(modifiers);
+        AfterRandomize();
+    }
+    RepaintEditor();
+}
