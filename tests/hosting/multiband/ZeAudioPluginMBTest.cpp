@@ -19,6 +19,37 @@ ZeMBTestPlugin& AudioPluginMBMB(ZeTestHost& host)
     return static_cast<ZeMBTestPlugin&>(host.plugin());
 }
 
+/// Holds a limit's display lock on a thread of its own until Release (or destruction).
+class DisplayLockHeldElsewhere
+{
+public:
+    explicit DisplayLockHeldElsewhere(ZeLogFrequencyParameter& limit)
+        : m_thread(
+              [this, &limit]
+              {
+                  limit.GetDisplayLock().Lock(true, 1, false);
+                  m_step.store(1);
+                  while (m_step.load() != 2)
+                      std::this_thread::yield();
+                  limit.GetDisplayLock().Unlock(1);
+              })
+    {
+        while (m_step.load() != 1)
+            std::this_thread::yield();
+    }
+    ~DisplayLockHeldElsewhere() { Release(); }
+    void Release()
+    {
+        m_step.store(2);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<int32_t> m_step{0};
+    std::thread m_thread;
+};
+
 std::vector<float> Sine(double frequency, size_t length)
 {
     std::vector<float> v(length);
@@ -484,25 +515,13 @@ TEST(ZeAudioPluginMBTest, AFailedRebuildPassesTheBlockThroughInsteadOfLeavingItU
     host.outputFill = -9.0f;
     // Another thread holds a limit's display lock while the next block must rebuild (the Level
     // type shows the limits as levels): the rebuild fails.
-    std::atomic<int32_t> step{0};
-    std::thread holder(
-        [&]
-        {
-            mb.BandLimits[0]->GetDisplayLock().Lock(true, 1, false);
-            step.store(1);
-            while (step.load() != 2)
-                std::this_thread::yield();
-            mb.BandLimits[0]->GetDisplayLock().Unlock(1);
-        });
-    while (step.load() != 1)
-        std::this_thread::yield();
+    DisplayLockHeldElsewhere held(*mb.BandLimits[0]);
     mb.CrossoverTypeChoice.SetIndex(ZeAudioPluginMB::Level);
     mb.RequestCrossoverRebuild();
     host.inputs[0].assign(64, 0.25f);
     host.inputs[1].assign(64, 0.5f);
     host.Process(64);
-    step.store(2);
-    holder.join();
+    held.Release();
     for (int32_t k = 0; k < 64; ++k)
     {
         ASSERT_EQ(host.outputs[0][static_cast<size_t>(k)], 0.25f) << k;
@@ -512,6 +531,28 @@ TEST(ZeAudioPluginMBTest, AFailedRebuildPassesTheBlockThroughInsteadOfLeavingItU
     host.Process(64);
     EXPECT_FALSE(mb.CrossoverRebuildPending.load());
     EXPECT_EQ(mb.BandLimits[0]->GetDisplay(), ZeLogFrequencyParameter::Display::Decibel);
+}
+
+TEST(ZeAudioPluginMBTest, ALevelBlockWhoseLimitDisplayIsBusyIsStillProcessed)
+{
+    // The Level crossover refreshes its split every block; a new band's limit still shows a
+    // frequency and its display lock is busy: the block is split all the same and the next one
+    // shows the limit as a level.
+    ZeTestHost host(new ZeMBTestPlugin(3, false));
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
+    mb.SetBandCount(2, false);
+    mb.SetType(ZeAudioPluginMB::Level);
+    mb.BandLimits[1]->SetDisplay(ZeLogFrequencyParameter::Display::Frequency);
+    host.outputFill = -9.0f;
+    DisplayLockHeldElsewhere held(*mb.BandLimits[1]);
+    mb.SetBandCount(3, false);
+    const ZeConstantBlockResult busy = RunConstantBlocks(host, 1, 64, 0.5f, 0.5f);
+    EXPECT_NE(busy.left, -9.0f) << "written";
+    EXPECT_TRUE(mb.CrossoverRebuildPending.load());
+    held.Release();
+    RunConstantBlocks(host, 1, 64, 0.5f, 0.5f);
+    EXPECT_FALSE(mb.CrossoverRebuildPending.load());
+    EXPECT_EQ(mb.BandLimits[1]->GetDisplay(), ZeLogFrequencyParameter::Display::Decibel);
 }
 
 TEST(ZeAudioPluginMBTest, GainsAndDryWet)
