@@ -63,10 +63,17 @@ double ZeLogFrequencyParameter::GetPosition() const noexcept
 
 void ZeLogFrequencyParameter::SetDisplay(Display display)
 {
-    if (!m_lock.Lock(false, 1, false))
+    if (!TrySetDisplay(display))
         throw ZeException(ZeString("ZeLogFrequencyParameter"), ZeString("Could not acquire lock."));
+}
+
+bool ZeLogFrequencyParameter::TrySetDisplay(Display display) noexcept
+{
+    if (!m_lock.Lock(false, 1, false))
+        return false;
     m_display = display;
     m_lock.Unlock(1);
+    return true;
 }
 
 ZeString ZeLogFrequencyParameter::GetValueText()
@@ -227,7 +234,7 @@ void ZeAudioPluginMB::SetUpParameters()
                                             [this](ZeParameterEventArgs&)
                                             {
                                                 if (BuiltCrossoverType != Level)
-                                                    CrossoverRebuildPending.store(true);
+                                                    RequestCrossoverRebuild();
                                             });
 
     BandLimits.resize(static_cast<size_t>(std::max(MaxBands - 1, 0)));
@@ -308,7 +315,7 @@ void ZeAudioPluginMB::SetUpParameters()
 
 void ZeAudioPluginMB::OnLimitOrToneChanged()
 {
-    CrossoverRebuildPending.store(true);
+    RequestCrossoverRebuild();
 }
 
 void ZeAudioPluginMB::CreateParameters()
@@ -375,7 +382,12 @@ void ZeAudioPluginMB::ReserveScratch()
 
 int32_t ZeAudioPluginMB::GetProcessingLatency()
 {
-    const bool serial = BuiltCrossoverType == Serial;
+    return LatencyFor(BuiltCrossoverType, CrossoverLatency);
+}
+
+int32_t ZeAudioPluginMB::LatencyFor(int32_t type, int32_t crossoverLatency)
+{
+    const bool serial = type == Serial;
     int32_t bands = 0;
     for (int32_t i = 0; i < BandCount && i < MaxBands; ++i)
     {
@@ -384,7 +396,7 @@ int32_t ZeAudioPluginMB::GetProcessingLatency()
     }
     if (Master && MasterEnabled)
         bands += Master->GetLatency();
-    return bands + CrossoverLatency;
+    return bands + crossoverLatency;
 }
 
 int32_t ZeAudioPluginMB::GetProcessingTail()

@@ -44,6 +44,8 @@ public:
     double NormalizedFromText(const ZeString& text) override;
     /// Under the parameter's own lock ("Could not acquire lock." when it cannot be taken).
     void SetDisplay(Display display);
+    /// SetDisplay that only tries the lock: false, with nothing changed, while another thread holds it.
+    bool TrySetDisplay(Display display) noexcept;
     Display GetDisplay() const noexcept { return m_display; }
     ZeLock& GetDisplayLock() noexcept { return m_lock; }
     double GetPosition() const noexcept;
@@ -271,7 +273,11 @@ public:
     // ---- crossover ----
     /// Under the second set-up lock: the solos, then the crossover of the current type.
     void ReInitializeCrossover(bool rebuildGraph, bool reset);
+    /// Control thread, under the second set-up lock: prepares the crossover and puts it in at once.
     void BuildCrossover(int32_t type, bool reset);
+    /// Control thread (the change handlers): prepares the crossover of the current type and values
+    /// (without reset) off the audio thread and asks the next block to take it in.
+    void RequestCrossoverRebuild();
     void UpdateLimitDisplay();
     /// The analog design made linear-phase: n FFT filters of the kernel length (a power of two at
     /// or above length) holding each band's impulse response with linear phase.
@@ -426,7 +432,48 @@ private:
     void ProcessPiece(float** inputs, float** outputs, int32_t n);
     /// The block's band signals of one channel through the FIR crossover (into channel.block).
     void RunFIRChannel(FIRChannel& channel, const float* input, int32_t n) noexcept;
-    void PrepareFIRChannel(FIRChannel& channel, bool reset);
+    /// Sizes the channel for the filters and clears it.
+    void PrepareFIRChannel(FIRChannel& channel, const ZeFFTFilterList& filters);
+    /// A crossover built on the control thread for a block to take in: every part of a build that
+    /// takes memory. Written under m_preparedLock; the block that takes it in swaps the parts with
+    /// its own, so the old ones wait here until the next preparation reuses or frees them.
+    struct PreparedCrossover
+    {
+        bool ready = false;
+        bool reset = false;
+        bool analogBuilt = false;
+        bool firBuilt = false;
+        int32_t type = Analog;
+        int32_t bands = 0;
+        int32_t latency = 0;
+        /// The plug-in latency the fail lines were set to.
+        int32_t failLatency = 0;
+        ZeCrossoverFilter analog;
+        std::vector<ZeCrossoverState> analogStates;
+        ZeFFTFilterList fir;
+        std::unique_ptr<ZeFFT> firFFT;
+        std::vector<FIRChannel> firStates;
+        std::vector<std::unique_ptr<ZeSpectralBandSplitter>> spectral;
+        std::vector<ZeCrossoverState> bypassStates;
+        DelayLines failLines;
+        double positions[kMaxBands] = {};
+        double levels[kMaxBands] = {};
+        double levelSlope = 0.0;
+    };
+    /// Builds the crossover of type into m_prepared (m_preparedLock held).
+    void PrepareCrossover(int32_t type, bool reset);
+    /// Puts a ready m_prepared in use (the process lock and m_preparedLock held); never allocates.
+    void InstallPreparedCrossover() noexcept;
+    /// Audio thread, block start, after a rebuild request: takes in what the control thread
+    /// prepared, then the limits' display; false when a limit's display lock was busy.
+    bool InstallPendingCrossover() noexcept;
+    /// Audio thread, every block of the Level crossover: the level split from the current limits
+    /// and slope; false when a limit's display lock was busy.
+    bool RefreshLevelCrossover() noexcept;
+    void SetBandChannelMasks(int32_t bands) noexcept;
+    bool TryUpdateLimitDisplay() noexcept;
+    /// The plug-in's latency with the crossover of type and latency.
+    int32_t LatencyFor(int32_t type, int32_t crossoverLatency);
     void MoveBand(int32_t from, int32_t to);
     void LockBoth();
     void UnlockBoth() noexcept;
@@ -444,7 +491,9 @@ private:
         ZeAudioPluginMB& plugin;
     };
 
-    ZeFFT m_firFFT;
+    std::unique_ptr<ZeFFT> m_firFFT = std::make_unique<ZeFFT>();
+    PreparedCrossover m_prepared;
+    ZeCriticalSectionLock m_preparedLock;
     ZeAlignedArray<float> m_scratch;
     int32_t m_scratchLength = 0;
     std::vector<float> m_levels;

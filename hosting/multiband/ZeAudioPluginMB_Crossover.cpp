@@ -29,154 +29,281 @@ void ZeAudioPluginMB::ReInitializeCrossover(bool rebuildGraph, bool reset)
 
 void ZeAudioPluginMB::BuildCrossover(int32_t type, bool reset)
 {
+    // The build goes in at once; a crossover prepared earlier for a block is superseded.
+    {
+        ZeLockGuard prepared(m_preparedLock, true, 1);
+        PrepareCrossover(type, reset);
+        InstallPreparedCrossover();
+    }
+    UpdateLimitDisplay();
+}
+
+void ZeAudioPluginMB::RequestCrossoverRebuild()
+{
+    {
+        ZeLockGuard prepared(m_preparedLock, true, 1);
+        PrepareCrossover(std::min(CrossoverTypeChoice.GetIndex(), 10), false);
+    }
+    CrossoverRebuildPending.store(true);
+}
+
+namespace
+{
+/// Whether two lists of analog states have the same count and band counts.
+bool SameAnalogShape(const std::vector<ZeCrossoverState>& a, const std::vector<ZeCrossoverState>& b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].bandCount != b[i].bandCount)
+            return false;
+    return true;
+}
+
+/// count cleared states of bands bands, each with room for blocks of longestBlock samples.
+void PrepareAnalogStates(std::vector<ZeCrossoverState>& list, int32_t count, int32_t bands, int32_t longestBlock)
+{
+    list.resize(static_cast<size_t>(count));
+    for (auto& state : list)
+    {
+        state.SetBandCount(bands);
+        state.Clear();
+        state.ReserveBlock(longestBlock);
+    }
+}
+
+bool SameFIRShape(const std::vector<ZeAudioPluginMB::FIRChannel>& a,
+                  const std::vector<ZeAudioPluginMB::FIRChannel>& b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].pending.size() != b[i].pending.size() || a[i].spectrum.size() != b[i].spectrum.size() ||
+            a[i].product.size() != b[i].product.size() || a[i].overlap.size() != b[i].overlap.size() ||
+            a[i].ready.size() != b[i].ready.size() || a[i].block.size() != b[i].block.size())
+            return false;
+    return true;
+}
+} // namespace
+
+void ZeAudioPluginMB::PrepareCrossover(int32_t type, bool reset)
+{
+    PreparedCrossover& p = m_prepared;
+    p.ready = false;
+    p.reset = reset;
+    p.analogBuilt = false;
+    p.firBuilt = false;
+    p.latency = 0;
     const int32_t bands = std::min(BandCount, MaxBands);
+    p.bands = bands;
     const double rate = GetProcessingSampleRate() > 0.0 ? GetProcessingSampleRate() : 48000.0;
     const int32_t states = std::max(GetStride(), 1) * std::max(GetInputBusCount(), 1);
     double limits[kMaxBands] = {};
     for (int32_t i = 0; i + 1 < bands; ++i)
         limits[i] = BandLimits[i]->GetValue();
+    // States come cleared; the block that takes them in keeps its own while their shape stays.
+    p.analogStates.clear();
+    p.firStates.clear();
+    if (bands > 1 && type <= Hybrid)
+    {
+        p.spectral.clear();
+        double frequencies[kMaxBands] = {};
+        for (int32_t i = 0; i + 1 < bands; ++i)
+            frequencies[i] = std::clamp(std::exp(2.302585092994046 * limits[i]), 20.0, 20000.0);
+        const int32_t s = CrossoverModeChoice.GetIndex();
+        if (type == AnalogLP && s <= 1)
+            type = Analog;
+        if (type == Analog || type == AnalogLP)
+        {
+            p.analog.Setup(bands, frequencies, rate, s);
+            p.analogBuilt = true;
+        }
+        if (type == Analog)
+        {
+            PrepareAnalogStates(p.analogStates, states, bands, m_scratchLength);
+        }
+        else
+        {
+            if (type == AnalogLP)
+                BuildLinearPhaseBands(p.fir, bands, p.analog,
+                                      ScaleBlockSizeToSampleRate(std::max(s - 3, 1) * 2048, rate));
+            else
+                DesignLinearPhase(p.fir, bands, frequencies, rate, ScaleBlockSizeToSampleRate(2048, rate),
+                                  type == Hybrid);
+            p.firBuilt = true;
+            const ZeFFTFilter& first = p.fir[0];
+            p.latency = (static_cast<int32_t>(first.Kernel().size()) + first.GetFFTLength()) / 2;
+            if (!p.firFFT)
+                p.firFFT = std::make_unique<ZeFFT>();
+            p.firFFT->SetSize(first.GetFFTLength());
+            p.firStates.resize(static_cast<size_t>(states));
+            for (auto& channel : p.firStates)
+                PrepareFIRChannel(channel, p.fir);
+        }
+    }
+    else if (bands > 1)
+    {
+        for (int32_t i = 0; i + 1 < bands; ++i)
+            p.positions[i] = PositionOf(limits[i]);
+        const double c = CrossoverLevelSlope.GetValue();
+        p.levelSlope = 10.0 * c * c * c + 0.1;
+        if (type == Spectrum || type == TonalTransient)
+        {
+            const double spectral = CSSpectralResolution.GetValue();
+            ZeSpectralBandSplitterSettings settings;
+            settings.mode = type - Spectrum;
+            settings.channels = GetActiveChannelCount();
+            settings.channelStride = std::max(GetStride(), 1);
+            settings.fftSize =
+                ScaleBlockSizeToSampleRate(1 << (static_cast<int32_t>(std::nearbyint(4.0 * spectral)) + 9), rate);
+            settings.bands = bands;
+            settings.sampleRate = rate;
+            settings.overlap = 0.6 + 0.3 * spectral;
+            for (int32_t i = 0; i + 1 < bands; ++i)
+                settings.crossoverLevels.push_back(LevelOf(p.positions[i]));
+            settings.steepness = p.levelSlope;
+            settings.tilt = CSSlope.GetValue();
+            const double m = CSSmoothing.GetValue();
+            settings.smoothingBins = static_cast<int32_t>(std::nearbyint(m * m * settings.fftSize * 0.25));
+            settings.transientTime = CSTransientResolution.GetValue();
+            settings.releaseTime = CSTransientRelease.GetValue();
+            settings.maximumBlock = std::max(m_scratchLength, 1);
+            p.spectral.resize(static_cast<size_t>(std::max(GetInputBusCount(), 1)));
+            for (auto& splitter : p.spectral)
+            {
+                if (!splitter)
+                    splitter = std::make_unique<ZeSpectralBandSplitter>();
+                ZeSpectralBandSplitterSettings own = settings;
+                splitter->Setup(own);
+            }
+            p.latency = p.spectral[0]->GetSettings().fftSize;
+        }
+        else
+            p.spectral.clear();
+        for (int32_t i = 0; i + 1 < bands; ++i)
+            p.levels[i] = LevelOf(p.positions[i]);
+    }
+    else
+        p.spectral.clear();
+    p.type = type;
+    if (type == Analog)
+    {
+        PrepareAnalogStates(p.bypassStates, states, bands, m_scratchLength);
+    }
+    if (type != Level)
+    {
+        const size_t lines = static_cast<size_t>(std::max(GetStride(), 1) * std::max(GetOutputBusCount(), 1));
+        p.failLatency = LatencyFor(type, p.latency);
+        p.failLines.resize(std::min(p.failLines.size(), lines));
+        while (p.failLines.size() < lines)
+            p.failLines.push_back(std::make_unique<ZeSampleDelay>());
+        for (auto& line : p.failLines)
+        {
+            if (line->GetRequestedDelay() != p.failLatency)
+                line->SetDelay(p.failLatency);
+            line->Clear();
+        }
+    }
+    p.ready = true;
+}
+
+void ZeAudioPluginMB::InstallPreparedCrossover() noexcept
+{
+    PreparedCrossover& p = m_prepared;
+    if (!p.ready)
+        return;
+    p.ready = false;
+    const int32_t bands = p.bands;
+    SetBandChannelMasks(bands);
+    // A rebuild without reset keeps the filter states while their shape stays, so that a moved
+    // limit does not click; otherwise the prepared, cleared ones come in. Every exchange below
+    // swaps storage, so the parts taken out wait in m_prepared.
+    if (p.reset || !SameAnalogShape(AnalogStates, p.analogStates))
+        AnalogStates.swap(p.analogStates);
+    if (p.reset || !SameFIRShape(FIRStates, p.firStates))
+        FIRStates.swap(p.firStates);
+    if (p.analogBuilt)
+        std::swap(AnalogCrossover, p.analog);
+    if (p.firBuilt)
+    {
+        std::swap(FIRCrossover, p.fir);
+        m_firFFT.swap(p.firFFT);
+    }
+    SpectralSplitters.swap(p.spectral);
+    if (bands > 1 && p.type == Level)
+        LevelSplitter.Setup(bands, p.levels, p.levelSlope);
+    else if (bands > 1 && (p.type == Panorama || p.type == MidSide))
+    {
+        if (p.reset)
+            StereoSplit.Forget();
+        StereoSplit.SetPositions(bands, p.positions, p.type == MidSide);
+    }
+    CrossoverLatency = p.latency;
+    BuiltCrossoverType = p.type;
+    if (p.type == Analog && !SameAnalogShape(m_bypassStates, p.bypassStates))
+        m_bypassStates.swap(p.bypassStates);
+    if (p.type != Level)
+    {
+        bool same = m_failLines.size() == p.failLines.size();
+        for (size_t i = 0; same && i < m_failLines.size(); ++i)
+            same = m_failLines[i]->GetRequestedDelay() == p.failLatency;
+        if (!same)
+            m_failLines.swap(p.failLines);
+    }
+}
+
+bool ZeAudioPluginMB::InstallPendingCrossover() noexcept
+{
+    // While the control thread prepares a newer crossover this block keeps the one in use and the
+    // next block looks again.
+    if (!m_preparedLock.Lock(false, 1, false))
+    {
+        CrossoverRebuildPending.store(true);
+        return true;
+    }
+    if (!FixedBands)
+        UpdateSolos();
+    InstallPreparedCrossover();
+    m_preparedLock.Unlock(1);
+    return TryUpdateLimitDisplay();
+}
+
+bool ZeAudioPluginMB::RefreshLevelCrossover() noexcept
+{
+    const int32_t bands = std::min(BandCount, MaxBands);
+    SetBandChannelMasks(bands);
+    if (bands > 1)
+    {
+        double levels[kMaxBands] = {};
+        for (int32_t i = 0; i + 1 < bands; ++i)
+            levels[i] = LevelOf(PositionOf(BandLimits[i]->GetValue()));
+        const double c = CrossoverLevelSlope.GetValue();
+        LevelSplitter.Setup(bands, levels, 10.0 * c * c * c + 0.1);
+    }
+    CrossoverLatency = 0;
+    return TryUpdateLimitDisplay();
+}
+
+void ZeAudioPluginMB::SetBandChannelMasks(int32_t bands) noexcept
+{
     if (bands > 1)
     {
         // MIDI channel i + 1 reaches band i alone; the channels above the bands reach every band.
         const int32_t shared = static_cast<int32_t>(~0u << static_cast<uint32_t>(std::clamp(MaxBands, 0, 31)));
         for (int32_t i = 0; i < bands; ++i)
             BandPlugins[i]->m_channelMask = shared | (1 << i);
-        if (type <= Hybrid)
-        {
-            SpectralSplitters.clear();
-            double frequencies[kMaxBands] = {};
-            for (int32_t i = 0; i + 1 < bands; ++i)
-                frequencies[i] = std::clamp(std::exp(2.302585092994046 * limits[i]), 20.0, 20000.0);
-            const int32_t s = CrossoverModeChoice.GetIndex();
-            if (type == AnalogLP && s <= 1)
-                type = Analog;
-            if (type == Analog)
-            {
-                CrossoverLatency = 0;
-                AnalogCrossover.Setup(bands, frequencies, rate, s);
-                AnalogStates.resize(static_cast<size_t>(states));
-                for (auto& state : AnalogStates)
-                {
-                    if (reset || state.bandCount != bands)
-                    {
-                        state.SetBandCount(bands);
-                        state.Clear();
-                    }
-                    state.ReserveBlock(m_scratchLength);
-                }
-                FIRStates.clear();
-            }
-            else
-            {
-                if (type == AnalogLP)
-                {
-                    AnalogCrossover.Setup(bands, frequencies, rate, s);
-                    BuildLinearPhaseBands(FIRCrossover, bands, AnalogCrossover,
-                                          ScaleBlockSizeToSampleRate(std::max(s - 3, 1) * 2048, rate));
-                }
-                else
-                    DesignLinearPhase(FIRCrossover, bands, frequencies, rate, ScaleBlockSizeToSampleRate(2048, rate),
-                                      type == Hybrid);
-                const ZeFFTFilter& first = FIRCrossover[0];
-                CrossoverLatency = (static_cast<int32_t>(first.Kernel().size()) + first.GetFFTLength()) / 2;
-                m_firFFT.SetSize(first.GetFFTLength());
-                FIRStates.resize(static_cast<size_t>(states));
-                for (auto& channel : FIRStates)
-                    PrepareFIRChannel(channel, reset);
-                AnalogStates.clear();
-            }
-        }
-        else
-        {
-            AnalogStates.clear();
-            FIRStates.clear();
-            CrossoverLatency = 0;
-            double positions[kMaxBands] = {};
-            for (int32_t i = 0; i + 1 < bands; ++i)
-                positions[i] = PositionOf(limits[i]);
-            if (type <= Parallel)
-                SpectralSplitters.clear();
-            if (type == Spectrum || type == TonalTransient)
-            {
-                const double spectral = CSSpectralResolution.GetValue();
-                ZeSpectralBandSplitterSettings settings;
-                settings.mode = type - Spectrum;
-                settings.channels = GetActiveChannelCount();
-                settings.channelStride = std::max(GetStride(), 1);
-                settings.fftSize =
-                    ScaleBlockSizeToSampleRate(1 << (static_cast<int32_t>(std::nearbyint(4.0 * spectral)) + 9), rate);
-                settings.bands = bands;
-                settings.sampleRate = rate;
-                settings.overlap = 0.6 + 0.3 * spectral;
-                for (int32_t i = 0; i + 1 < bands; ++i)
-                    settings.crossoverLevels.push_back(LevelOf(positions[i]));
-                const double c = CrossoverLevelSlope.GetValue();
-                settings.steepness = 10.0 * c * c * c + 0.1;
-                settings.tilt = CSSlope.GetValue();
-                const double m = CSSmoothing.GetValue();
-                settings.smoothingBins = static_cast<int32_t>(std::nearbyint(m * m * settings.fftSize * 0.25));
-                settings.transientTime = CSTransientResolution.GetValue();
-                settings.releaseTime = CSTransientRelease.GetValue();
-                settings.maximumBlock = std::max(m_scratchLength, 1);
-                const size_t count = static_cast<size_t>(std::max(GetInputBusCount(), 1));
-                SpectralSplitters.resize(count);
-                for (auto& splitter : SpectralSplitters)
-                {
-                    if (!splitter)
-                        splitter = std::make_unique<ZeSpectralBandSplitter>();
-                    ZeSpectralBandSplitterSettings own = settings;
-                    splitter->Setup(own);
-                }
-                CrossoverLatency = SpectralSplitters[0]->GetSettings().fftSize;
-            }
-            if (type == Level)
-            {
-                double levels[kMaxBands] = {};
-                for (int32_t i = 0; i + 1 < bands; ++i)
-                    levels[i] = LevelOf(positions[i]);
-                const double c = CrossoverLevelSlope.GetValue();
-                LevelSplitter.Setup(bands, levels, 10.0 * c * c * c + 0.1);
-            }
-            else if (type == Panorama || type == MidSide)
-            {
-                if (reset)
-                    StereoSplit.Forget();
-                StereoSplit.SetPositions(bands, positions, type == MidSide);
-            }
-        }
     }
-    else
-    {
-        if (!BandPlugins.empty())
-            BandPlugins[0]->m_channelMask = -1;
-        AnalogStates.clear();
-        FIRStates.clear();
-        SpectralSplitters.clear();
-        CrossoverLatency = 0;
-    }
-    BuiltCrossoverType = type;
-    if (type == Analog)
-        for (auto& state : m_bypassStates)
-            if (state.bandCount != bands)
-            {
-                state.SetBandCount(bands);
-                state.Clear();
-            }
-    if (type != Level)
-    {
-        const size_t lines = static_cast<size_t>(std::max(GetStride(), 1) * std::max(GetOutputBusCount(), 1));
-        m_failLines.resize(std::min(m_failLines.size(), lines));
-        while (m_failLines.size() < lines)
-            m_failLines.push_back(std::make_unique<ZeSampleDelay>());
-        const int32_t latency = GetProcessingLatency();
-        for (auto& line : m_failLines)
-            if (line->GetRequestedDelay() != latency)
-                line->SetDelay(latency);
-    }
-    UpdateLimitDisplay();
+    else if (!BandPlugins.empty())
+        BandPlugins[0]->m_channelMask = -1;
 }
 
 void ZeAudioPluginMB::UpdateLimitDisplay()
+{
+    if (!TryUpdateLimitDisplay())
+        throw ZeException(ZeString("ZeLogFrequencyParameter"), ZeString("Could not acquire lock."));
+}
+
+bool ZeAudioPluginMB::TryUpdateLimitDisplay() noexcept
 {
     using Display = ZeLogFrequencyParameter::Display;
     Display display = Display::Frequency;
@@ -191,9 +318,11 @@ void ZeAudioPluginMB::UpdateLimitDisplay()
     case Serial: display = Display::Percent; break;
     default: break;
     }
+    bool done = true;
     for (int32_t i = 0; i + 1 < BandCount && i < MaxBands - 1; ++i)
-        if (BandLimits[i]->GetDisplay() != display)
-            BandLimits[i]->SetDisplay(display);
+        if (BandLimits[i]->GetDisplay() != display && !BandLimits[i]->TrySetDisplay(display))
+            done = false;
+    return done;
 }
 
 void ZeAudioPluginMB::FIRChannel::Reset() noexcept
@@ -203,24 +332,18 @@ void ZeAudioPluginMB::FIRChannel::Reset() noexcept
     filled = 0;
 }
 
-void ZeAudioPluginMB::PrepareFIRChannel(FIRChannel& channel, bool reset)
+void ZeAudioPluginMB::PrepareFIRChannel(FIRChannel& channel, const ZeFFTFilterList& filters)
 {
-    // A rebuild without reset keeps what the channel holds when its shape stays, so that a moved
-    // limit does not click.
-    const int32_t n = FIRCrossover[0].GetFFTLength();
+    const int32_t n = filters[0].GetFFTLength();
     const int32_t hop = n / 2;
-    const int32_t bands = FIRCrossover.bandCount;
-    const bool same = static_cast<int32_t>(channel.spectrum.size()) == n &&
-                      static_cast<int32_t>(channel.overlap.size()) == bands * hop &&
-                      static_cast<int32_t>(channel.block.size()) == bands * m_scratchLength;
+    const int32_t bands = filters.bandCount;
     channel.pending.resize(static_cast<size_t>(hop));
     channel.spectrum.resize(static_cast<size_t>(n));
     channel.product.resize(static_cast<size_t>(n));
     channel.overlap.resize(static_cast<size_t>(bands * hop));
     channel.ready.resize(static_cast<size_t>(bands * hop));
     channel.block.resize(static_cast<size_t>(bands * m_scratchLength));
-    if (reset || !same)
-        channel.Reset();
+    channel.Reset();
 }
 
 void ZeAudioPluginMB::ClearCrossoverState()

@@ -100,15 +100,12 @@ void ZeAudioPluginMB::ProcessPiece(float** inputs, float** outputs, int32_t n)
         return;
     if (CrossoverRebuildPending.exchange(false))
     {
-        try
+        // The control thread prepared the new crossover; this block only takes it in.
+        if (!InstallPendingCrossover())
         {
-            ReInitializeCrossover(false, false);
-        }
-        catch (const ZeException&)
-        {
-            // The crossover could not be rebuilt: this block passes through delayed by the
-            // latency the plug-in reports, rather than leaving the outputs unwritten, and the
-            // rebuild is asked for again at the next block.
+            // The rebuild could not be finished (a limit's display was busy): this block passes
+            // through delayed by the latency the plug-in reports, rather than leaving the outputs
+            // unwritten, and the next block tries again.
             CrossoverRebuildPending.store(true);
             const int32_t latency = GetProcessingLatency();
             for (int32_t b = 0; b < ctx.outputBuses; ++b)
@@ -238,7 +235,9 @@ void ZeAudioPluginMB::ProcessPiece(float** inputs, float** outputs, int32_t n)
 
     if (BuiltCrossoverType == Level)
     {
-        BuildCrossover(Level, true);
+        // A busy display lock leaves the block as it is; the next block shows the limits again.
+        if (!RefreshLevelCrossover())
+            CrossoverRebuildPending.store(true);
         const double v1 = CrossoverLevelValue.GetValue();
         const double v0 = m_lastLevelValue;
         m_lastLevelValue = v1;
@@ -635,14 +634,14 @@ void ZeAudioPluginMB::RunFIRChannel(FIRChannel& channel, const float* input, int
         float* spectrum = channel.spectrum.data();
         std::memcpy(spectrum, channel.pending.data(), sizeof(float) * static_cast<size_t>(hop));
         std::memset(spectrum + hop, 0, sizeof(float) * static_cast<size_t>(length - hop));
-        m_firFFT.ForwardInPlace(spectrum);
+        m_firFFT->ForwardInPlace(spectrum);
         for (int32_t b = 0; b < bands; ++b)
         {
             const float* a[1] = {spectrum};
             const float* h[1] = {FIRCrossover[b].Spectrum().data()};
             float* product = channel.product.data();
             multiplyAddPackedSpectraFloat(product, a, h, 1, hop);
-            m_firFFT.InverseInPlace(product);
+            m_firFFT->InverseInPlace(product);
             float* ready = channel.ready.data() + static_cast<size_t>(b) * hop;
             float* overlap = channel.overlap.data() + static_cast<size_t>(b) * hop;
             for (int32_t j = 0; j < hop; ++j)

@@ -182,7 +182,7 @@ void ZeAudioPluginMB::GenerateRandomSettings(double amount)
         BandGains[i]->SetValue(0.0);
         BandPanoramas[i]->SetValue(0.0);
     }
-    CrossoverRebuildPending.store(true);
+    RequestCrossoverRebuild();
 }
 
 namespace

@@ -6,7 +6,7 @@
 
 namespace
 {
-template <class T> void ResizeTo(ZeArray<T>& array, int32_t n)
+template <class T, int K> void ResizeTo(ZeSmallArray<T, K>& array, int32_t n)
 {
     if (array.Count() > n)
         array.Truncate(n, false);

@@ -9,8 +9,8 @@
 /// Splits a stereo pair into bands by weights instead of filters: per band a first and a second
 /// weight that add up to 1 over the bands (1/2 each in mid/side mode), so that the bands sum to
 /// the input. A changed set of weights with the same band count ramps over the next block.
-/// SetPositions on the thread that builds the crossover (may allocate); Process on the audio
-/// thread, allocation-free.
+/// SetPositions up to eight bands and Process never allocate (more bands take storage in
+/// SetPositions).
 class ZeStereoBandSplit
 {
 public:
@@ -33,11 +33,11 @@ public:
 private:
     int32_t m_bandCount = 0;
     bool m_midSide = false;
-    ZeArray<uint8_t> m_ramp;
-    ZeArray<double> m_first;
-    ZeArray<double> m_second;
-    ZeArray<double> m_previousFirst;
-    ZeArray<double> m_previousSecond;
+    ZeSmallArray<uint8_t, 8> m_ramp;
+    ZeSmallArray<double, 8> m_first;
+    ZeSmallArray<double, 8> m_second;
+    ZeSmallArray<double, 8> m_previousFirst;
+    ZeSmallArray<double, 8> m_previousSecond;
 };
 
 /// The level split: per threshold T an upper edge T + 6 / s and a lower edge T - 6 / s, s being

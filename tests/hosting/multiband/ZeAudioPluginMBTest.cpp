@@ -19,6 +19,37 @@ ZeMBTestPlugin& AudioPluginMBMB(ZeTestHost& host)
     return static_cast<ZeMBTestPlugin&>(host.plugin());
 }
 
+/// Holds a limit's display lock on a thread of its own until Release (or destruction).
+class DisplayLockHeldElsewhere
+{
+public:
+    explicit DisplayLockHeldElsewhere(ZeLogFrequencyParameter& limit)
+        : m_thread(
+              [this, &limit]
+              {
+                  limit.GetDisplayLock().Lock(true, 1, false);
+                  m_step.store(1);
+                  while (m_step.load() != 2)
+                      std::this_thread::yield();
+                  limit.GetDisplayLock().Unlock(1);
+              })
+    {
+        while (m_step.load() != 1)
+            std::this_thread::yield();
+    }
+    ~DisplayLockHeldElsewhere() { Release(); }
+    void Release()
+    {
+        m_step.store(2);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<int32_t> m_step{0};
+    std::thread m_thread;
+};
+
 std::vector<float> Sine(double frequency, size_t length)
 {
     std::vector<float> v(length);
@@ -484,25 +515,13 @@ TEST(ZeAudioPluginMBTest, AFailedRebuildPassesTheBlockThroughInsteadOfLeavingItU
     host.outputFill = -9.0f;
     // Another thread holds a limit's display lock while the next block must rebuild (the Level
     // type shows the limits as levels): the rebuild fails.
-    std::atomic<int32_t> step{0};
-    std::thread holder(
-        [&]
-        {
-            mb.BandLimits[0]->GetDisplayLock().Lock(true, 1, false);
-            step.store(1);
-            while (step.load() != 2)
-                std::this_thread::yield();
-            mb.BandLimits[0]->GetDisplayLock().Unlock(1);
-        });
-    while (step.load() != 1)
-        std::this_thread::yield();
+    DisplayLockHeldElsewhere held(*mb.BandLimits[0]);
     mb.CrossoverTypeChoice.SetIndex(ZeAudioPluginMB::Level);
-    mb.CrossoverRebuildPending.store(true);
+    mb.RequestCrossoverRebuild();
     host.inputs[0].assign(64, 0.25f);
     host.inputs[1].assign(64, 0.5f);
     host.Process(64);
-    step.store(2);
-    holder.join();
+    held.Release();
     for (int32_t k = 0; k < 64; ++k)
     {
         ASSERT_EQ(host.outputs[0][static_cast<size_t>(k)], 0.25f) << k;
@@ -512,6 +531,28 @@ TEST(ZeAudioPluginMBTest, AFailedRebuildPassesTheBlockThroughInsteadOfLeavingItU
     host.Process(64);
     EXPECT_FALSE(mb.CrossoverRebuildPending.load());
     EXPECT_EQ(mb.BandLimits[0]->GetDisplay(), ZeLogFrequencyParameter::Display::Decibel);
+}
+
+TEST(ZeAudioPluginMBTest, ALevelBlockWhoseLimitDisplayIsBusyIsStillProcessed)
+{
+    // The Level crossover refreshes its split every block; a new band's limit still shows a
+    // frequency and its display lock is busy: the block is split all the same and the next one
+    // shows the limit as a level.
+    ZeTestHost host(new ZeMBTestPlugin(3, false));
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
+    mb.SetBandCount(2, false);
+    mb.SetType(ZeAudioPluginMB::Level);
+    mb.BandLimits[1]->SetDisplay(ZeLogFrequencyParameter::Display::Frequency);
+    host.outputFill = -9.0f;
+    DisplayLockHeldElsewhere held(*mb.BandLimits[1]);
+    mb.SetBandCount(3, false);
+    const ZeConstantBlockResult busy = RunConstantBlocks(host, 1, 64, 0.5f, 0.5f);
+    EXPECT_NE(busy.left, -9.0f) << "written";
+    EXPECT_TRUE(mb.CrossoverRebuildPending.load());
+    held.Release();
+    RunConstantBlocks(host, 1, 64, 0.5f, 0.5f);
+    EXPECT_FALSE(mb.CrossoverRebuildPending.load());
+    EXPECT_EQ(mb.BandLimits[1]->GetDisplay(), ZeLogFrequencyParameter::Display::Decibel);
 }
 
 TEST(ZeAudioPluginMBTest, GainsAndDryWet)
@@ -691,6 +732,68 @@ TEST(ZeAudioPluginMBTest, LatencyChangesBetweenBlocksAllocateNothing)
         ASSERT_NEAR(out[k], 3.0f * in[k - 300], 1e-5f) << k;
 }
 
+TEST(ZeAudioPluginMBTest, CrossoverRebuildsBetweenBlocksAllocateNothing)
+{
+    // Each change asks for a rebuild as its change handler does; the block after it takes the new
+    // crossover in without taking memory on the audio thread.
+    for (int32_t type : {ZeAudioPluginMB::Analog, ZeAudioPluginMB::AnalogLP, ZeAudioPluginMB::LinearPhase,
+                         ZeAudioPluginMB::Hybrid, ZeAudioPluginMB::Level, ZeAudioPluginMB::Panorama,
+                         ZeAudioPluginMB::MidSide, ZeAudioPluginMB::Spectrum, ZeAudioPluginMB::TonalTransient})
+    {
+        SCOPED_TRACE(type);
+        ZeTestHost host(new ZeMBTestPlugin(4, false));
+        ZeMBTestPlugin& mb = AudioPluginMBMB(host);
+        mb.SetBandCount(3, false);
+        mb.CrossoverModeChoice.SetIndex(5);
+        mb.SetType(type);
+        host.Process(256);
+        ZeParameterEventArgs args;
+        auto blocks = [&host]
+        {
+            ZeAudioPlugin& plugin = host.plugin();
+            for (auto& in : host.inputs)
+                in.assign(256, 0.25f);
+            const ZeAllocationCount count;
+            for (int32_t b = 0; b < 3; ++b)
+                plugin.ProcessBlock(host.inputPointers.data(), host.outputPointers.data(), 256, plugin.GetTimeInfo());
+            return count.Count();
+        };
+        auto set = [&args](ZeParameter& parameter, double value)
+        {
+            parameter.SetNormalizedValue(value);
+            parameter.OnChange.ExecuteImmediately(args);
+        };
+        struct Case
+        {
+            const char* name;
+            std::function<void()> change;
+            int32_t bands;
+        };
+        const Case cases[] = {
+            {"a limit", [&] { set(*mb.BandLimits[0], 0.3); }, 3},
+            {"tone, smoothing and level slope",
+             [&] { set(mb.CSSlope, 0.7), set(mb.CSSmoothing, 0.4), set(mb.CrossoverLevelSlope, 0.8); }, 3},
+            {"the spectral resolution", [&] { set(mb.CSSpectralResolution, 0.8); }, 3},
+            {"one band more", [&] { mb.SetBandCount(4, false), set(*mb.BandLimits[2], 0.9); }, 4},
+            {"two bands fewer", [&] { mb.SetBandCount(2, false), set(*mb.BandLimits[0], 0.5); }, 2},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            c.change();
+            ASSERT_TRUE(mb.CrossoverRebuildPending.load());
+            EXPECT_EQ(blocks(), 0);
+            EXPECT_FALSE(mb.CrossoverRebuildPending.load()) << "taken in";
+            if (type == ZeAudioPluginMB::Analog)
+                EXPECT_EQ(mb.AnalogCrossover.bandCount, c.bands);
+            else if (type <= ZeAudioPluginMB::Hybrid)
+                EXPECT_EQ(mb.FIRCrossover.bandCount, c.bands);
+            else if (type == ZeAudioPluginMB::Panorama || type == ZeAudioPluginMB::MidSide)
+                EXPECT_EQ(mb.StereoSplit.GetBandCount(), c.bands);
+        }
+    }
+}
+
 TEST(ZeAudioPluginMBTest, BlocksFeedingAnOpenAnalyzerAllocateNothing)
 {
     ZeTestHost host(new ZeMBTestPlugin(4, false));
@@ -751,10 +854,18 @@ TEST(ZeAudioPluginMBTest, BandInsertionWhileBlocksRun)
         mb.InsertBand(0, std::log10(100.0), false);
     }
     mb.DeleteBand(1);
-    while (blocks.load() < 20)
-        std::this_thread::yield();
+    // Limit changes: each crossover is prepared here while blocks run and taken in by one of them.
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        mb.BandLimits[0]->SetValue(std::log10(150.0 + 50.0 * k));
+        mb.RequestCrossoverRebuild();
+        const int32_t seen = blocks.load();
+        while (blocks.load() < seen + 2)
+            std::this_thread::yield();
+    }
     stop.store(true);
     audio.join();
     EXPECT_EQ(unwritten.load(), 0);
     EXPECT_EQ(mb.BandCount, 5);
+    EXPECT_FALSE(mb.CrossoverRebuildPending.load());
 }
