@@ -87,8 +87,7 @@ void ZeSpectralPitchShifter::SetupAnalysis(ZePitchDetector& detector, double ove
 {
     detector.Setup(overlap, sampleRate, blockSize);
     const size_t bins = static_cast<size_t>(std::max(blockSize / 2, 0));
-    m_synthesis = ZePitchDetector::SynthesisState();
-    m_synthesis.phases.assign(bins, 0.0);
+    detector.PrepareState(m_synthesis);
     // The dry copy of a spectrum: kept at its size so that a mix below 1 does not allocate per block.
     m_output.reserve(2 * bins);
 }
