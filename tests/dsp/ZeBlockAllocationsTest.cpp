@@ -369,8 +369,7 @@ const BlockCase kBlockCases[] = {
              detector->ProcessChannels(s.inputs, s.outputs, n, 2, states, 0.5);
              detector->ProcessBlock((*channels)[0], s.outputs[0], n);
          };
-     },
-     "the scratch pool makes its first block"},
+     }},
     {"compressor with side-chain filter", [] { return Dynamics(Compressing(0.1, 4), true); }},
     {"limiter",
      []
