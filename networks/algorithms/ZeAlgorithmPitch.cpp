@@ -209,14 +209,20 @@ bool ZeAlgorithmPitch::ProcessBlock(float** in, float** out, int32_t samples, in
 
 // [SECTION] Spectral decay
 
+void ZeSpectralDecayProcessor::UpdateBlockSize()
+{
+    ZeSpectralProcessor::UpdateBlockSize();
+    m_work.assign(static_cast<size_t>(std::max(m_overlap.m_blockSize / 2, 0)), 0.0f);
+}
+
 void ZeSpectralDecayProcessor::OnSpectrum(int32_t size, float* spectrum)
 {
     const int32_t bins = size / 2;
     const std::vector<ZeAlgorithmSpectral::BinRecord>& table = m_node.GetBinTable();
     std::vector<double>& states = *m_states;
-    if (static_cast<int32_t>(table.size()) < bins || static_cast<int32_t>(states.size()) < 2 * bins)
+    if (static_cast<int32_t>(table.size()) < bins || static_cast<int32_t>(states.size()) < 2 * bins ||
+        static_cast<int32_t>(m_work.size()) < bins)
         return;
-    m_work.resize(static_cast<size_t>(bins));
     for (int32_t k = 0; k < bins; ++k)
     {
         const float re = spectrum[k == 0 ? 0 : 2 * k];

@@ -103,6 +103,9 @@ public:
     {
     }
 
+    /// The base's window and arrays, and the magnitudes of one spectrum (made here, not per block).
+    void UpdateBlockSize() override;
+
     /// The channel's bin states: two doubles (held power, smoothed magnitude) per bin.
     std::vector<double>* m_states = nullptr;
 

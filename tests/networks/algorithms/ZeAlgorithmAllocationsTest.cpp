@@ -27,6 +27,8 @@ TEST(ZeAlgorithmAllocationsTest, ReverbNetworksRunTheirBlocksWithoutAllocating)
         {"rpd[allpass;allpass;allpass;allpass]", 1},
         {"cc[lc(1);lc(1)]", 1},
         {"ca[lc(1);lc(1)]", 1},
+        {"pitch(1024;7;0;0.5)", 2},
+        {"spectral(1024;0;0)", 1},
     };
     constexpr int32_t kLongest = 1024;
     std::vector<float> left(kLongest), right(kLongest);
