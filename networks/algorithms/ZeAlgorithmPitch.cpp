@@ -104,6 +104,9 @@ void ZeSpectralPitchShifter::FreeOutput()
 {
     m_output.clear();
     m_output.shrink_to_fit();
+    // Without phases the shifter counts as not set up, so the next SetBlockSize makes both again
+    // rather than leaving the dry copy to grow on the audio thread.
+    m_synthesis = ZePitchDetector::SynthesisState();
 }
 
 void ZeSpectralPitchShifter::OnSpectrum(int32_t size, float* spectrum)
