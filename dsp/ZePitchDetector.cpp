@@ -168,8 +168,10 @@ void ZePitchDetector::Setup(double overlap, double sampleRate, int32_t blockSize
     m_envelope.assign(half, 0.0f);
     m_outputMagnitudes.assign(half, 0.0);
     m_phaseScratch.assign(half, 0.0);
-    m_peakBins.assign(half, 0);
-    m_regionBounds.assign(half + 1, 0);
+    // The peak search and the shifter work within these sizes: none of them grows on the audio
+    // thread (the peak search writes one bound even when there are no bins).
+    m_peakBins.assign(std::max<size_t>(half, 1), 0);
+    m_regionBounds.assign(std::max<size_t>(half, 1) + 1, 0);
     // The time-domain pre-check transforms blocks of N samples: its transform and scratch are made
     // here, so that the first frames on the audio thread allocate nothing.
     const int32_t autocorrelationLength = n > 0 ? EstimatePeriodLength(n) : 0;
@@ -495,34 +497,42 @@ void ZePitchDetector::FinalizeFrequency(int32_t a) noexcept
     m_detectedFrequency = b;
 }
 
-void ZePitchDetector::FindPeaks(int32_t maxPeaks)
+void ZePitchDetector::FindPeaks(int32_t maxPeaks) noexcept
 {
-    const int32_t n = m_blockSize / 2;
-    const int32_t limit = std::max(1, std::min(maxPeaks, n));
-    if (static_cast<int32_t>(m_peakBins.size()) < limit)
-        m_peakBins.resize(static_cast<size_t>(limit));
-    if (static_cast<int32_t>(m_regionBounds.size()) < limit + 1)
-        m_regionBounds.resize(static_cast<size_t>(limit) + 1);
+    // Setup sized the peaks and bounds to N / 2 (at least one) and the bounds one more.
+    m_peakCount = 0;
+    if (m_regionBounds.empty())
+        return;
+    const int32_t n = std::min(m_blockSize / 2, static_cast<int32_t>(m_magnitudes.size()));
+    const int32_t room =
+        std::min(static_cast<int32_t>(m_peakBins.size()), static_cast<int32_t>(m_regionBounds.size()) - 1);
+    const int32_t limit = std::min(std::max(1, std::min(maxPeaks, n)), room);
     m_peakCount = FindSpectralPeaks(m_magnitudes.data(), n, m_peakBins.data(), m_regionBounds.data(), limit);
 }
 
-void ZePitchDetector::ComputeEnvelope(double width)
+void ZePitchDetector::ComputeEnvelope(double width) noexcept
 {
-    const int32_t n = m_blockSize / 2;
-    m_envelope.resize(static_cast<size_t>(std::max(n, 0)));
+    const int32_t n = std::min(m_blockSize / 2, static_cast<int32_t>(m_envelope.size()));
     SmoothSpectralEnvelope(m_magnitudes.data(), m_envelope.data(), n, width);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Peak shifting
 
-void ZePitchDetector::BeginShift(SynthesisState& state, bool ratioBelowOne)
+void ZePitchDetector::PrepareState(SynthesisState& state) const
 {
-    const size_t half = static_cast<size_t>(m_blockSize / 2);
-    m_outputMagnitudes.assign(half, 0.0);
-    m_phaseScratch.resize(half);
-    if (state.phases.size() != half)
-        state.phases.assign(half, 0.0);
+    state.phases.assign(static_cast<size_t>(std::max(m_blockSize / 2, 0)), 0.0);
+    state.resetPending = false;
+    state.useScratch = false;
+}
+
+bool ZePitchDetector::BeginShift(SynthesisState& state, bool ratioBelowOne) noexcept
+{
+    const size_t half = static_cast<size_t>(std::max(m_blockSize / 2, 0));
+    // Setup sized the detector's arrays and PrepareState the channel's phases: nothing grows here.
+    if (state.phases.size() != half || m_outputMagnitudes.size() != half || m_phaseScratch.size() != half)
+        return false;
+    std::fill(m_outputMagnitudes.begin(), m_outputMagnitudes.end(), 0.0);
     state.useScratch = ratioBelowOne;
     if (ratioBelowOne)
         std::copy(state.phases.begin(), state.phases.end(), m_phaseScratch.begin());
@@ -533,6 +543,14 @@ void ZePitchDetector::BeginShift(SynthesisState& state, bool ratioBelowOne)
         state.resetPending = false;
         std::fill(state.phases.begin(), state.phases.end(), 0.0);
     }
+    return true;
+}
+
+void ZePitchDetector::ClearSpectrum(float* output, bool accumulate) const noexcept
+{
+    // A state that was not prepared for this size gets no shift: a replaced spectrum is silence.
+    if (!accumulate && m_blockSize > 0)
+        std::fill(output, output + m_blockSize, 0.0f);
 }
 
 void ZePitchDetector::SynthesizeShift(SynthesisState& state, float* output, bool accumulate) noexcept
@@ -640,7 +658,11 @@ void ZePitchDetector::ShiftPass(double ratio, double gain, const double* envelop
 
 void ZePitchDetector::ShiftPeaks(double ratio, double gain, SynthesisState& state, float* output, bool accumulate)
 {
-    BeginShift(state, ratio < 1.0);
+    if (!BeginShift(state, ratio < 1.0))
+    {
+        ClearSpectrum(output, accumulate);
+        return;
+    }
     ShiftPass(ratio, gain, nullptr, 1.0, state);
     SynthesizeShift(state, output, accumulate);
 }
@@ -648,7 +670,11 @@ void ZePitchDetector::ShiftPeaks(double ratio, double gain, SynthesisState& stat
 void ZePitchDetector::ShiftPeaksEnvelope(double ratio, double gain, double envelopeFollow, double envelopeScale,
                                          SynthesisState& state, float* output, bool accumulate)
 {
-    BeginShift(state, ratio < 1.0);
+    if (!BeginShift(state, ratio < 1.0))
+    {
+        ClearSpectrum(output, accumulate);
+        return;
+    }
     ShiftPass(ratio, gain, &envelopeFollow, envelopeScale, state);
     SynthesizeShift(state, output, accumulate);
 }

@@ -18,7 +18,7 @@
 /// The same object is the analysis side of a phase-vocoder pitch shifter: after AnalyseSpectrum
 /// and the peak search (FindPeaks), ShiftPeaks moves every peak region by a ratio with continuous
 /// phases. Owners change settings by writing the public fields and calling the matching Update.
-/// One thread at a time; throws std::bad_alloc only (from Setup).
+/// One thread at a time; throws std::bad_alloc only (from Setup and PrepareState).
 class ZePitchDetector
 {
 public:
@@ -69,7 +69,7 @@ public:
     void FinalizeFrequency(int32_t a) noexcept;
 
     /// The peaks of the magnitude spectrum and their regions (for the shifter), at most maxPeaks.
-    void FindPeaks(int32_t maxPeaks);
+    void FindPeaks(int32_t maxPeaks) noexcept;
 
     // Results of the last analysed frame, for analysers.
     /// N / 2 magnitudes and bin frequencies in Hz of the last AnalyseSpectrum.
@@ -82,8 +82,12 @@ public:
     double GetDetectedFrequency() const noexcept { return m_detectedFrequency; }
     int32_t GetDetectedBin() const noexcept { return m_detectedBin; }
     /// The spectral envelope of the magnitudes (for ShiftPeaksEnvelope), smoothed over width.
-    void ComputeEnvelope(double width);
+    void ComputeEnvelope(double width) noexcept;
 
+    /// Sizes a channel's output phases to the set-up's N / 2 bins and zeroes them (on the control
+    /// thread, after Setup): the shift of a state that was not prepared so gives nothing (a
+    /// replaced output becomes silence), so that the audio thread never grows it.
+    void PrepareState(SynthesisState& state) const;
     /// Moves every peak region by ratio (× gain) with continuous phases into output (N / 2 complex
     /// bins), replacing it or adding to it.
     void ShiftPeaks(double ratio, double gain, SynthesisState& state, float* output, bool accumulate);
@@ -94,7 +98,9 @@ public:
     /// ShiftPeaks, or ShiftPeaksEnvelope when envelopeFollow is not 0 or envelopeScale not 1.
     void PitchShift(double ratio, double gain, double envelopeFollow, double envelopeScale, SynthesisState& state,
                     float* output, bool accumulate);
-    void BeginShift(SynthesisState& state, bool ratioBelowOne);
+    /// Starts a shift of a prepared state; false (and nothing changed) when the state or the
+    /// detector's arrays do not have the set-up's size.
+    bool BeginShift(SynthesisState& state, bool ratioBelowOne) noexcept;
     void SynthesizeShift(SynthesisState& state, float* output, bool accumulate) noexcept;
 
     // Settings and derived values.
@@ -150,6 +156,7 @@ public:
     std::vector<double> m_phaseScratch;
 
 private:
+    void ClearSpectrum(float* output, bool accumulate) const noexcept;
     void ShiftPass(double ratio, double gain, const double* envelopeFollow, double envelopeScale,
                    SynthesisState& state);
 

@@ -24,8 +24,7 @@ void ZeSpectralBlockProcessor::Reset()
     if (m_overlap.m_blockSize == 0)
         return;
     m_detector.Setup(m_overlap.m_overlapRatio, m_sampleRate, m_overlap.m_blockSize);
-    m_synthesis = ZePitchDetector::SynthesisState();
-    m_synthesis.phases.assign(static_cast<size_t>(m_overlap.m_blockSize / 2), 0.0);
+    m_detector.PrepareState(m_synthesis);
 }
 
 void ZeSpectralBlockProcessor::OnSpectrum(int32_t size, float* spectrum)

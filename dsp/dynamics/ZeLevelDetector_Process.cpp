@@ -208,27 +208,34 @@ void ZeLevelDetector::ProcessChannels(const float* const* inputs, float* const* 
         const float w = static_cast<float>(1.0 / channels);
         const float own = static_cast<float>(1.0 - link + w * link);
         const float other = static_cast<float>(w * link);
-        ZeScratchBlock mix(n * channels);
-        for (int32_t c = 0; c < channels; ++c)
+        // The sums go through the stack scratch a stretch of samples at a time (each sample's sums
+        // read only that sample of every input), so that no block length reaches the pool.
+        const int32_t stretch = std::max(1, std::min(n, ZeScratchBlock::kStackFloats / channels));
+        ZeScratchBlock mix(stretch * channels);
+        for (int32_t start = 0; start < n; start += stretch)
         {
-            float* m = mix.Data() + static_cast<size_t>(c) * n;
-            const float* in = inputs[c];
-            for (int32_t i = 0; i < n; ++i)
-                m[i] = own * (in[i] * in[i]);
-            for (int32_t j = 0; j < channels; ++j)
+            const int32_t length = std::min(stretch, n - start);
+            for (int32_t c = 0; c < channels; ++c)
             {
-                if (j == c)
-                    continue;
-                const float* o = inputs[j];
-                for (int32_t i = 0; i < n; ++i)
-                    m[i] += other * (o[i] * o[i]);
+                float* m = mix.Data() + static_cast<size_t>(c) * length;
+                const float* in = inputs[c] + start;
+                for (int32_t i = 0; i < length; ++i)
+                    m[i] = own * (in[i] * in[i]);
+                for (int32_t j = 0; j < channels; ++j)
+                {
+                    if (j == c)
+                        continue;
+                    const float* o = inputs[j] + start;
+                    for (int32_t i = 0; i < length; ++i)
+                        m[i] += other * (o[i] * o[i]);
+                }
             }
+            for (int32_t c = 0; c < channels; ++c)
+                std::memcpy(outputs[c] + start, mix.Data() + static_cast<size_t>(c) * length,
+                            sizeof(float) * static_cast<size_t>(length));
         }
         for (int32_t c = 0; c < channels; ++c)
-        {
-            std::memcpy(outputs[c], mix.Data() + static_cast<size_t>(c) * n, sizeof(float) * static_cast<size_t>(n));
             ProcessBlock(*states[c], outputs[c], n);
-        }
         return;
     }
     for (int32_t c = 0; c < channels; ++c)

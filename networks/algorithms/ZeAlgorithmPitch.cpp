@@ -87,8 +87,7 @@ void ZeSpectralPitchShifter::SetupAnalysis(ZePitchDetector& detector, double ove
 {
     detector.Setup(overlap, sampleRate, blockSize);
     const size_t bins = static_cast<size_t>(std::max(blockSize / 2, 0));
-    m_synthesis = ZePitchDetector::SynthesisState();
-    m_synthesis.phases.assign(bins, 0.0);
+    detector.PrepareState(m_synthesis);
     // The dry copy of a spectrum: kept at its size so that a mix below 1 does not allocate per block.
     m_output.reserve(2 * bins);
 }
@@ -105,6 +104,9 @@ void ZeSpectralPitchShifter::FreeOutput()
 {
     m_output.clear();
     m_output.shrink_to_fit();
+    // Without phases the shifter counts as not set up, so the next SetBlockSize makes both again
+    // rather than leaving the dry copy to grow on the audio thread.
+    m_synthesis = ZePitchDetector::SynthesisState();
 }
 
 void ZeSpectralPitchShifter::OnSpectrum(int32_t size, float* spectrum)
@@ -210,14 +212,20 @@ bool ZeAlgorithmPitch::ProcessBlock(float** in, float** out, int32_t samples, in
 
 // [SECTION] Spectral decay
 
+void ZeSpectralDecayProcessor::UpdateBlockSize()
+{
+    ZeSpectralProcessor::UpdateBlockSize();
+    m_work.assign(static_cast<size_t>(std::max(m_overlap.m_blockSize / 2, 0)), 0.0f);
+}
+
 void ZeSpectralDecayProcessor::OnSpectrum(int32_t size, float* spectrum)
 {
     const int32_t bins = size / 2;
     const std::vector<ZeAlgorithmSpectral::BinRecord>& table = m_node.GetBinTable();
     std::vector<double>& states = *m_states;
-    if (static_cast<int32_t>(table.size()) < bins || static_cast<int32_t>(states.size()) < 2 * bins)
+    if (static_cast<int32_t>(table.size()) < bins || static_cast<int32_t>(states.size()) < 2 * bins ||
+        static_cast<int32_t>(m_work.size()) < bins)
         return;
-    m_work.resize(static_cast<size_t>(bins));
     for (int32_t k = 0; k < bins; ++k)
     {
         const float re = spectrum[k == 0 ? 0 : 2 * k];

@@ -29,7 +29,8 @@ public:
     /// rate, and sizes the shifter's per-bin arrays to blockSize / 2 bins (output phases zeroed).
     void SetupAnalysis(ZePitchDetector& detector, double overlap, double sampleRate, int32_t blockSize);
     void Reset() override;
-    /// Frees the output spectrum (the next block grows it again).
+    /// Frees the output spectrum and the output phases; the next SetBlockSize makes them again, at
+    /// any size and rate, before blocks run.
     void FreeOutput();
 
     double m_pitchRatio = 1.0;
@@ -102,6 +103,9 @@ public:
         : m_node(node)
     {
     }
+
+    /// The base's window and arrays, and the magnitudes of one spectrum (made here, not per block).
+    void UpdateBlockSize() override;
 
     /// The channel's bin states: two doubles (held power, smoothed magnitude) per bin.
     std::vector<double>* m_states = nullptr;

@@ -23,6 +23,7 @@
 #include "dsp/loudness/ZeLevelDistribution.h"
 #include "dsp/loudness/ZeShortTermLoudness.h"
 #include "dsp/spectral/ZeConvolution.h"
+#include "dsp/spectral/ZeFFTBlockProcessor.h"
 #include "dsp/spectral/ZeFFTFilter.h"
 #include "dsp/spectral/ZeFFTFilterBank.h"
 #include "dsp/spectral/ZeIRConvolver.h"
@@ -177,6 +178,48 @@ BlockRun PitchDetector(int32_t mode, int32_t harmonics)
     };
 }
 
+/// A stream resynthesised through the pitch detector's peak shifter, as a plug-in's shifter runs
+/// it: the peaks and the envelope of each spectrum, then the shift (upwards, downwards through the
+/// phase scratch, or with the formants moved).
+class PeakShifter : public ZeSpectralProcessor
+{
+public:
+    PeakShifter(double ratio, double formantRatio)
+        : m_ratio(ratio)
+        , m_formantRatio(formantRatio)
+    {
+        m_overlap.m_blockSize = 1024;
+        m_overlap.m_overlapRatio = 0.75;
+        UpdateBlockSize();
+        m_detector.Setup(0.75, kBlockRate, 1024);
+        m_detector.PrepareState(m_state);
+    }
+
+    ZePitchDetector m_detector;
+    ZePitchDetector::SynthesisState m_state;
+
+protected:
+    void OnSpectrum(int32_t size, float* spectrum) override
+    {
+        const int32_t h = size / 2;
+        m_detector.AnalyseSpectrum(spectrum, 0, h);
+        m_detector.FindPeaks(h);
+        m_detector.ComputeEnvelope(kBlockRate / h * 0.021333333333333333);
+        const bool formants = m_formantRatio != 1.0;
+        m_detector.PitchShift(m_ratio, 1.0, formants ? 1.0 : 0.0, m_formantRatio, m_state, spectrum, false);
+    }
+
+private:
+    double m_ratio;
+    double m_formantRatio;
+};
+
+BlockRun PitchShifter(double ratio, double formantRatio)
+{
+    auto shifter = std::make_shared<PeakShifter>(ratio, formantRatio);
+    return [shifter](BlockSignals& s, int32_t n) { shifter->Process(s.inputs[0], s.outputs[0], n); };
+}
+
 const BlockCase kBlockCases[] = {
     {"Butterworth cascade",
      []() -> BlockRun
@@ -326,8 +369,7 @@ const BlockCase kBlockCases[] = {
              detector->ProcessChannels(s.inputs, s.outputs, n, 2, states, 0.5);
              detector->ProcessBlock((*channels)[0], s.outputs[0], n);
          };
-     },
-     "the scratch pool makes its first block"},
+     }},
     {"compressor with side-chain filter", [] { return Dynamics(Compressing(0.1, 4), true); }},
     {"limiter",
      []
@@ -481,6 +523,9 @@ const BlockCase kBlockCases[] = {
     {"pitch detector, robust", []() { return PitchDetector(ZePitchDetector::Robust, 0); }},
     {"pitch detector, spectrum", []() { return PitchDetector(ZePitchDetector::Spectrum, 8); }},
     {"pitch detector, loudest frequency", []() { return PitchDetector(ZePitchDetector::LoudestFrequency, 0); }},
+    {"pitch shifter, upwards", []() { return PitchShifter(1.5, 1.0); }},
+    {"pitch shifter, downwards", []() { return PitchShifter(0.75, 1.0); }},
+    {"pitch shifter, formants moved", []() { return PitchShifter(1.25, 0.8); }},
 };
 
 ZeBlockPassCounts CountBlocks(const BlockRun& run, BlockSignals& signals)

@@ -5,6 +5,7 @@
 #include "dsp/spectral/ZeFFT.h"
 #include "dsp/spectral/ZeFFTBlockProcessor.h"
 #include "dsp/spectral/ZeSpectralPeaks.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <algorithm>
 #include <cmath>
@@ -465,6 +466,7 @@ public:
         m_overlap.m_overlapRatio = 0.75;
         UpdateBlockSize();
         m_detector.Setup(0.75, rate, size);
+        m_detector.PrepareState(m_state);
     }
 
     double m_ratio;
@@ -548,6 +550,7 @@ TEST(ZePitchDetectorTest, PeakShiftRegionsAndPhases)
     d.FindPeaks(n);
     ASSERT_EQ(d.m_peakCount, 2);
     ZePitchDetector::SynthesisState state;
+    d.PrepareState(state);
     std::vector<float> out(64, 0.0f);
     d.ShiftPeaks(1.0, 2.0, state, out.data(), false);
     for (int32_t k = 1; k < n; ++k)
@@ -555,6 +558,7 @@ TEST(ZePitchDetectorTest, PeakShiftRegionsAndPhases)
             << k;
 
     ZePitchDetector::SynthesisState doubled;
+    d.PrepareState(doubled);
     d.ShiftPeaks(2.0, 1.0, doubled, out.data(), false);
     // The first region [1, 6) lands on [5, 10); the second reaches N / 2 and would pass it, which
     // ends the pass.
@@ -569,9 +573,24 @@ TEST(ZePitchDetectorTest, PeakShiftRegionsAndPhases)
     d.ComputeEnvelope(48000.0);
     std::vector<double> plain = d.m_outputMagnitudes;
     ZePitchDetector::SynthesisState other;
+    d.PrepareState(other);
     d.ShiftPeaksEnvelope(2.0, 1.0, 0.0, 1.0, other, out.data(), false);
     for (int32_t k = 0; k < n; ++k)
         EXPECT_NEAR(d.m_outputMagnitudes[static_cast<size_t>(k)], plain[static_cast<size_t>(k)], 1e-6);
+
+    // A state prepared for another size is not grown on the audio thread: the shift gives silence
+    // when it replaces the output and leaves an accumulated output as it was.
+    ZePitchDetector::SynthesisState stale;
+    stale.phases.assign(8, 0.0);
+    std::vector<float> kept(64, 0.5f);
+    {
+        const ZeAllocationCount count;
+        d.PitchShift(1.5, 1.0, 1.0, 0.8, stale, kept.data(), true);
+        d.ShiftPeaks(1.5, 1.0, stale, out.data(), false);
+        EXPECT_EQ(count.Count(), 0);
+    }
+    EXPECT_EQ(kept, std::vector<float>(64, 0.5f));
+    EXPECT_EQ(out, std::vector<float>(64, 0.0f));
 }
 
 TEST(ZePitchDetectorTest, PhasesAndMagnitudesOfEveryBin)

@@ -2,6 +2,7 @@
 // nested loops, feedback delay networks, the plain and pitch-shifting reverbs, rings, pitch and
 // level nodes) run blocks of changing lengths under the allocation counter once built.
 #include "networks/algorithms/ZeAlgorithmNetwork.h"
+#include "networks/algorithms/ZeAlgorithmPitch.h"
 #include "tests/support/ZeAllocationCount.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@ TEST(ZeAlgorithmAllocationsTest, ReverbNetworksRunTheirBlocksWithoutAllocating)
         {"rpd[allpass;allpass;allpass;allpass]", 1},
         {"cc[lc(1);lc(1)]", 1},
         {"ca[lc(1);lc(1)]", 1},
+        {"pitch(1024;7;0;0.5)", 2},
+        {"spectral(1024;0;0)", 1},
     };
     constexpr int32_t kLongest = 1024;
     std::vector<float> left(kLongest), right(kLongest);
@@ -56,4 +59,27 @@ TEST(ZeAlgorithmAllocationsTest, ReverbNetworksRunTheirBlocksWithoutAllocating)
         EXPECT_EQ(counts.first, 0);
         EXPECT_EQ(counts.later, 0);
     }
+}
+
+TEST(ZeAlgorithmAllocationsTest, APitchShifterSetUpAgainAfterItsReleaseRunsWithoutAllocating)
+{
+    // A node's release frees the shifter's output (a bypassed branch releases its children); the
+    // set-up that follows, at the same size and rate, makes it again before the blocks run.
+    ZeSpectralPitchShifter shifter;
+    shifter.m_pitchRatio = 1.5;
+    shifter.m_mix = 0.5;
+    shifter.SetBlockSize(1024, 48000.0);
+    shifter.FreeOutput();
+    shifter.SetBlockSize(1024, 48000.0);
+    std::vector<float> in(1024), out(1024);
+    for (size_t k = 0; k < in.size(); ++k)
+        in[k] = (k % 100 == 0) ? 1.0f : 0.0f;
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(
+        [&]
+        {
+            for (int32_t n : {1024, 64, 17, 512, 1000, 128})
+                shifter.Process(in.data(), out.data(), n);
+        });
+    EXPECT_EQ(counts.first, 0);
+    EXPECT_EQ(counts.later, 0);
 }
