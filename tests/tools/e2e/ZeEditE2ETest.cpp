@@ -460,12 +460,26 @@ double StoredFirstMultiParameter(const std::string& path)
     mp->GetBuffer(values, sizeof(values), true, 0);
     return values[0];
 }
+
+/// The eight values the settings file holds for the multiparameters ("MP"); empty without them.
+std::vector<double> StoredMultiParameters(const std::string& path)
+{
+    ZeXMLElement tree;
+    tree.LoadFromFile(ZeString::FromUTF8(path));
+    const ZeXMLElement* mp = tree.FindSubItem(ZeString("MP"));
+    if (mp == nullptr)
+        return {};
+    std::vector<double> values(8, -1.0);
+    mp->GetBuffer(values.data(), values.size() * sizeof(double), true, 0);
+    return values;
+}
 } // namespace
 
 // The device test plug-in opens on its first device's Easy screen; a click on the second device in
 // the selector shows that device's Easy screen (compared with the stored picture); the first
 // device's Drive, raised by a drag before the switch, is back at the raised value after switching
-// back (read from the settings saved on close).
+// back, and its other values are its own rather than the second device's (read from the settings
+// saved on close).
 TEST(ZeEditE2E, DeviceTestSwitchesDevicesAndKeepsTheFirstDevicesValues)
 {
     ZE_E2E_DISPLAY(x, "800x600x24");
@@ -498,6 +512,13 @@ TEST(ZeEditE2E, DeviceTestSwitchesDevicesAndKeepsTheFirstDevicesValues)
     ASSERT_TRUE(std::filesystem::exists(saved));
     const double drive = StoredFirstMultiParameter(saved);
     EXPECT_GT(drive, 0.3 + 1e-6) << "the raised Drive of the first device was kept:\n" << FileText(saved);
+    EXPECT_LT(drive, 0.55 - 1e-6) << "not the second device's Drive:\n" << FileText(saved);
+    // The first device's other seven values are its own, each unlike the second device's.
+    const std::vector<double> values = StoredMultiParameters(saved);
+    ASSERT_EQ(values.size(), 8u) << FileText(saved);
+    const double warm[8] = {0.3, 0.6, 0.4, 0.75, 0.2, 0.5, 0.8, 0.35};
+    for (size_t i = 1; i < 8; ++i)
+        EXPECT_NEAR(values[i], warm[i], 1e-6) << "multiparameter " << i << ":\n" << FileText(saved);
 }
 
 namespace
