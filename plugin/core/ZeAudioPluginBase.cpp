@@ -184,7 +184,7 @@ ZeAudioPluginBase::ZeAudioPluginBase()
     m_sharedState = m_ownSharedState.get();
     m_undoHistory = std::make_unique<ZeUndoHistory>();
     m_lastProcessTime.store(Milliseconds());
-    m_midiQueue.reserve(16);
+    m_midiQueue.reserve(ze::detail::kMIDIQueueLimit + 1);
     m_time.MarkNotSupplied();
     OnClearParametersRequest.AddHandler(this,
                                         [this](ZePluginEventArgs&)

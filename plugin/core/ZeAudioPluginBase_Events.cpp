@@ -1,6 +1,7 @@
 // ZeAudioPluginBase timed events: parameter changes at sample positions, ramped between breakpoints
 // over a block's sub-blocks, and the MIDI queue.
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/ZeAudioPluginBase_Internal.h"
 
 #include "core/ZeException.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
@@ -320,7 +321,7 @@ void ZeAudioPluginBase::ScheduleMIDIEvent(int32_t position, const uint8_t messag
         ZeMIDIQueueEntry entry;
         entry.position = position * m_positionScale + m_positionOffset;
         std::memcpy(entry.bytes, message, 4);
-        if (m_midiQueue.size() > 1024)
+        if (m_midiQueue.size() > ze::detail::kMIDIQueueLimit)
             m_midiQueue.clear();
         m_midiQueue.push_back(entry);
     }

@@ -11,6 +11,10 @@
 
 namespace ze::detail
 {
+/// The most MIDI events a plug-in's block queue holds: a queue past it is emptied before the next
+/// event goes in. Room for one more is made when the plug-in is made, so the audio thread that
+/// schedules the events never grows the queue.
+constexpr size_t kMIDIQueueLimit = 1024;
 /// Host-parameter ids are 8-bit texts: the Latin-1 bytes of a text, and the text of such bytes.
 std::string Narrow(const ZeString& text);
 /// True when the names match as an element matches attribute names (hash, then the text without

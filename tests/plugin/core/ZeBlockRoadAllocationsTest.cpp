@@ -205,6 +205,23 @@ const RoadCase kRoadCases[] = {
              road->host.Process(n);
          };
      }},
+    {"an instrument playing every key at once, far more events than a block usually brings",
+     []() -> RoadBlock
+     {
+         auto* plugin = new ZeSineTestPlugin();
+         auto road = std::make_shared<RoadHost>(plugin);
+         return [road, plugin](int32_t n)
+         {
+             for (uint8_t key = 0; key < 128; ++key)
+             {
+                 const uint8_t on[4] = {0x90, key, 100, 0};
+                 const uint8_t off[4] = {0x80, key, 0, 0};
+                 plugin->ScheduleMIDIEvent(key % n, on);
+                 plugin->ScheduleMIDIEvent(n - 1, off);
+             }
+             road->host.Process(n);
+         };
+     }},
     {"an instrument with modulated gain",
      []() -> RoadBlock
      {
