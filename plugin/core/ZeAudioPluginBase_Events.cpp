@@ -1,9 +1,9 @@
 // ZeAudioPluginBase timed events: parameter changes at sample positions, ramped between breakpoints
 // over a block's sub-blocks, and the MIDI queue.
 #include "plugin/core/ZeAudioPluginBase.h"
-#include "plugin/core/ZeAudioPluginBase_Internal.h"
 
 #include "core/ZeException.h"
+#include "plugin/core/ZeAudioPluginBase_Internal.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 
 #include <algorithm>
