@@ -249,7 +249,8 @@ void ZeCustomGUIDesigner::BuildToolbar(ZeControl* toolbar)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSaveAs(); });
     AddButton(row, line, "Export", "<name>Export</name> writes the GUI into the output device.", 32)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnExport(); });
-    AddButton(row, line, "Clear", "<name>Clear</name> deletes the exported GUI of the output device.", 32);
+    AddButton(row, line, "Clear", "<name>Clear</name> deletes the exported GUI of the output device.", 32)
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Guarded([this] { ClearExport(); }); });
 }
 
 void ZeCustomGUIDesigner::BuildCreator(ZeControl* toolbar)
@@ -332,6 +333,20 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
                                                 m_canvas->Invalidate();
                                         });
     column->AddControl(m_itemsList);
+    const auto captionButton = [this](const char* text, const char* help)
+    {
+        auto* button = new ZeCaptionButton(ZeString::FromUTF8(text), ZeContentPtr(ZeString::FromUTF8(text), 0), false,
+                                           ZeBoolBinding::Own());
+        button->SetHelp(ZeString::FromUTF8(help));
+        m_itemsList->AddCaptionButton(button);
+        return button;
+    };
+    captionButton("Show all targets", "<name>Show all targets</name> lists the targets of all controls and the unused "
+                                      "ones.")
+        ->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowAllTargets(); });
+    captionButton("Fix all targets", "<name>Fix all targets</name> remaps the targets whose IDs point to other "
+                                     "multiparameters.")
+        ->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { FixAllTargets(); });
 
     auto* commands = new ZePanel(toolbar, ZeString("ItemCommands"), false);
     column->AddControl(commands);

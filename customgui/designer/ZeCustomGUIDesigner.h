@@ -87,6 +87,23 @@ public:
     /// generator; shows "There are no custom GUI projects in '{0}'." when there is none.
     void LoadStyleRandomly(const ZeString& folder);
 
+    // ---- targets and the export ----
+    /// The "Show all targets" text: "CONTROLS & TARGETS:" and one line per used multiparameter
+    /// (label, "{n}x" when several items use it, the names of items named otherwise and ID
+    /// mismatches), then "UNUSED TARGETS:" and the named multiparameters no item uses.
+    ZeString BuildTargetsReport() const;
+    /// Moves every target index whose stored ID names another multiparameter there, fills in
+    /// missing IDs, and answers one line per change or failure.
+    ZeString FixTargets();
+    /// The caption buttons "Show all targets" and "Fix all targets" ("Nothing to fix.").
+    void ShowAllTargets();
+    void FixAllTargets();
+    /// Deletes the exported GUI of the output device: its "xml" definition and its image folder "."
+    /// + the device's base name, after asking when the output is not the loaded device ("No"
+    /// recommended). Throws "Output path has not been defined yet.", "The output device doesn't
+    /// exist." (also for an output that would leave the device folder) and the file layer's errors.
+    void ClearExport();
+
     /// Rebuilds the rendered background at full size, refreshes the Items list and the size label
     /// and repaints; a render failure is shown in the error box.
     void Rerender();

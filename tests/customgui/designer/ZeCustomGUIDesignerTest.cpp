@@ -16,6 +16,7 @@
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeMessageBox.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
@@ -450,4 +451,108 @@ TEST_F(ZeCustomGUIDesignerTest, ThePluginsDesignerCommandOpensTheOneDesignerWind
     ZeCustomEditorWindow::s_createDesigner = nullptr;
     ZeAudioPlugin::s_editorModule = nullptr;
     ZeCustomPlugin::Of(*plugin).designerWindow.reset();
+}
+
+namespace
+{
+// A designer on a plug-in with the multiparameters "Gain", "Drive", "*Hidden" and "Mix".
+struct TargetsRig
+{
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(0, 4);
+    ZeTestHost host{plugin};
+    std::unique_ptr<ZeCustomGUIDesigner> designer;
+
+    explicit TargetsRig(ZeControl* root)
+    {
+        plugin->Setup();
+        const char* names[] = {"Gain", "Drive", "*Hidden", "Mix"};
+        for (int32_t i = 0; i < 4; ++i)
+            plugin->GetMultiParameter(i)->Name = ZeString::FromLatin1(names[i]);
+        designer = std::make_unique<ZeCustomGUIDesigner>(root, plugin);
+    }
+    ZeCustomGUIItem* Add(const char* type, const char* name, int32_t target, const char* id, bool enabled = true)
+    {
+        ZeCustomGUIItem* item = designer->GetProject().AddItem(ZeCustomGUIItem::Create(ZeString::FromUTF8(type)));
+        item->name = ZeString::FromUTF8(name);
+        item->target = target;
+        item->targetId = ZeString::FromUTF8(id);
+        item->enabled = enabled;
+        return item;
+    }
+};
+} // namespace
+
+TEST_F(ZeCustomGUIDesignerTest, TheTargetsReportCountsUsesAndListsTheUnusedTargets)
+{
+    TargetsRig rig(scope.module.GetRootWindow());
+    EXPECT_EQ(rig.designer->BuildTargetsReport().ToUTF8(),
+              "CONTROLS & TARGETS:\n\n\nUNUSED TARGETS:\n\n1 : Gain\n2 : Drive\n4 : Mix");
+    rig.Add("Knob", "Gain", 0, "Gain");
+    rig.Add("Knob", "Other", 0, "gain");
+    rig.Add("Panel", "Back", 1, "Drive", false);
+    rig.Add("Knob", "Off", 3, "Wrong", false);
+    EXPECT_EQ(rig.designer->BuildTargetsReport().ToUTF8(),
+              "CONTROLS & TARGETS:\n\n1 : Gain   2x     (Other)\n4 : Mix     (Off, "
+              "ID mismatch (should be Wrong) !!!)\n\nUNUSED TARGETS:\n\n2 : Drive");
+
+    // Fixing: the mismatched ID moves its item, an older item gets its ID, matching ones stay.
+    ZeCustomGUIItem* old = rig.Add("Slider", "Old", 1, "");
+    rig.designer->GetProject().GetItem(3)->targetId = ZeString("drive");
+    EXPECT_EQ(rig.designer->FixTargets().ToUTF8(), "Control Off with ID drive remapped from 3 to 1\n"
+                                                   "Control Old had no text ID (older version), set to Drive\n");
+    EXPECT_EQ(rig.designer->GetProject().GetItem(3)->target, 1);
+    EXPECT_EQ(old->targetId.ToUTF8(), "Drive");
+    EXPECT_EQ(rig.designer->FixTargets().ToUTF8(), "");
+    rig.designer->FixAllTargets();
+    ASSERT_FALSE(g_boxes.empty());
+    EXPECT_EQ(g_boxes.back(), "Nothing to fix.");
+}
+
+TEST_F(ZeCustomGUIDesignerTest, ClearDeletesTheExportedDefinitionAndImagesOnly)
+{
+    TargetsRig rig(scope.module.GetRootWindow());
+    ZeCustomGUI& project = rig.designer->GetProject();
+    ZeTestTempFolder folder;
+    project.deviceFolder = ZeString::FromUTF8(folder.Path());
+    const auto fails = [&](const char* message)
+    {
+        try
+        {
+            rig.designer->ClearExport();
+            ADD_FAILURE() << "cleared";
+        }
+        catch (const ZeException& error)
+        {
+            EXPECT_EQ(error.GetMessage().ToUTF8(), message);
+        }
+    };
+    fails("Output path has not been defined yet.");
+    const std::string base = folder.Path();
+    std::filesystem::create_directories(base + "/.Amp");
+    std::ofstream(base + "/.Amp/knob.zimg") << "x";
+    std::ofstream(base + "/Amp.xml") << "<device/>";
+    std::ofstream(base + "/Amp.zedevice") << "device";
+    std::ofstream(base + "/Other.xml") << "<device/>";
+    // An output outside the device folder is no device of it.
+    g_answer = 0;
+    for (const char* outside : {"../Amp.zedevice", "/etc/passwd", "Missing.zedevice"})
+    {
+        SCOPED_TRACE(outside);
+        project.settings.output = ZeString::FromUTF8(outside);
+        fails("The output device doesn't exist.");
+    }
+    // Another device than the loaded one: "No" keeps everything.
+    project.settings.output = ZeString("Amp.zedevice");
+    g_answer = 1;
+    g_boxes.clear();
+    rig.designer->ClearExport();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("isn't the same as loaded device"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(base + "/Amp.xml"));
+    g_answer = 0;
+    rig.designer->ClearExport();
+    EXPECT_FALSE(std::filesystem::exists(base + "/Amp.xml"));
+    EXPECT_FALSE(std::filesystem::exists(base + "/.Amp"));
+    EXPECT_TRUE(std::filesystem::exists(base + "/Amp.zedevice"));
+    EXPECT_TRUE(std::filesystem::exists(base + "/Other.xml"));
 }
