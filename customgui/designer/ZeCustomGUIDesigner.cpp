@@ -267,7 +267,8 @@ void ZeCustomGUIDesigner::BuildCreator(ZeControl* toolbar)
     AddButton(creator, line, "Resize background",
               "<name>Resize background</name> resizes the background with all items.", 32);
     AddButton(creator, line, "Create items from device",
-              "<name>Create controls from device</name> creates one item per control of the device.", 32);
+              "<name>Create controls from device</name> creates one item per control of the device.", 32)
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCreateItemsFromDevice(); });
     AddButton(creator, line, "Load style", "<name>Load style</name> takes the look of another GUI project.", 32);
     AddButton(creator, line, "Random style",
               "<name>Random style</name> takes the look of a random GUI project of a folder.", 32);

@@ -87,6 +87,25 @@ public:
     /// generator; shows "There are no custom GUI projects in '{0}'." when there is none.
     void LoadStyleRandomly(const ZeString& folder);
 
+    // ---- items from the device ----
+    /// The choices of "Create items from device".
+    struct DeviceItemsOptions
+    {
+        /// The 3D look: shadows, upper-case labels, unit texts outside knobs; flat otherwise.
+        bool threeD = true;
+        /// A group text "tab#section" is split into its tab and its section.
+        bool useTabs = true;
+        int32_t unitsPerKnob = 2;
+        int32_t unitsPerSlider = 4;
+    };
+    /// Replaces every item with one item per named multiparameter of the device (chosen by its
+    /// editor mode, in rows through the item row placer, labels above, targets attached, marker
+    /// colours by group), a title and section headers; the rows are then spread over the
+    /// background's height.
+    void CreateItemsFromDevice(const DeviceItemsOptions& options);
+    /// "Create items from device": the options window, then the creation on OK.
+    void OnCreateItemsFromDevice();
+
     // ---- targets and the export ----
     /// The "Show all targets" text: "CONTROLS & TARGETS:" and one line per used multiparameter
     /// (label, "{n}x" when several items use it, the names of items named otherwise and ID

@@ -23,6 +23,7 @@
 #include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -555,4 +556,123 @@ TEST_F(ZeCustomGUIDesignerTest, ClearDeletesTheExportedDefinitionAndImagesOnly)
     EXPECT_FALSE(std::filesystem::exists(base + "/.Amp"));
     EXPECT_TRUE(std::filesystem::exists(base + "/Amp.zedevice"));
     EXPECT_TRUE(std::filesystem::exists(base + "/Other.xml"));
+}
+
+namespace
+{
+// The items as "Type:name:target" (target2 after "/" for pads), in list order.
+std::string Layout(ZeCustomGUI& project)
+{
+    std::string text;
+    for (int32_t i = 0; i < project.GetItemCount(); ++i)
+    {
+        const ZeCustomGUIItem& item = *project.GetItem(i);
+        text += (i ? " " : "") + item.typeName.ToUTF8() + ":" + item.name.ToUTF8() + ":" + std::to_string(item.target);
+        if (item.hasTarget2)
+            text += "/" + std::to_string(item.target2);
+    }
+    return text;
+}
+} // namespace
+
+TEST_F(ZeCustomGUIDesignerTest, CreateItemsFromDeviceLaysOutOneItemPerNamedMultiparameter)
+{
+    struct Parameter
+    {
+        const char* name;
+        const char* group;
+        int32_t editorMode;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Parameter> parameters;
+        bool useTabs;
+        const char* tabName;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"hidden only", {{"*A", "", 0}, {"*B", "", 0}}, true, "", ""},
+        {"tabs",
+         {{"Cut", "Main#Filter", 0}, {"Res", "Main#Filter", 5}, {"Rate", "Main#LFO", 12}, {"Other", "Side#X", 0}},
+         true,
+         "Main",
+         "Text:Amp:-1 Text:Filter:-1 Knob:Cut:0 Text:Res:1 Slider:Res:1 Text:LFO:-1 Text:Rate:2 Menu:Rate:2"},
+        {"tabs, another tab name", {{"Cut", "Main#Filter", 0}}, true, "", ""},
+        {"no tabs", {{"Cut", "Main#Filter", 0}}, false, "", "Text:Amp:-1 Text:Main#Filter:-1 Knob:Cut:0"},
+        {"pad takes the next one",
+         {{"X", "", 18}, {"Y", "", 0}, {"Z", "", 0}},
+         true,
+         "",
+         "Text:Amp:-1 Text:X:0 XYPad:Y:0/1 Knob:Z:2"},
+        {"bars run",
+         {{"B1", "", 28}, {"B2", "", 0}, {"B3", "", 30}, {"K", "", 1}},
+         true,
+         "",
+         "Text:Amp:-1 Text:B1:0 Units:B1:0 Text:B2:1 Units:B2:1 Text:B3:2 Units:B3:2 Knob:K:3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeGainTestPlugin(0, static_cast<int32_t>(c.parameters.size()));
+        ZeTestHost host(plugin);
+        plugin->Setup();
+        for (size_t i = 0; i < c.parameters.size(); ++i)
+        {
+            ZeMultiParameter* mp = plugin->GetMultiParameter(static_cast<int32_t>(i));
+            mp->Name = ZeString::FromUTF8(c.parameters[i].name);
+            mp->Group = ZeString::FromUTF8(c.parameters[i].group);
+            mp->GUIEditorMode = c.parameters[i].editorMode;
+        }
+        ZeCustomGUIDesigner designer(scope.module.GetRootWindow(), plugin);
+        designer.GetProject().settings.output = ZeString("Amp.zedevice");
+        designer.GetProject().settings.tabName = ZeString::FromUTF8(c.tabName);
+        designer.GetProject().AddItem(ZeCustomGUIItem::Create(ZeString("Panel")));
+        ZeCustomGUIDesigner::DeviceItemsOptions options;
+        options.useTabs = c.useTabs;
+        options.unitsPerKnob = 3;
+        designer.CreateItemsFromDevice(options);
+        EXPECT_EQ(Layout(designer.GetProject()), c.expected);
+        EXPECT_EQ(designer.GetProject().settings.globalText, 0.8);
+        for (int32_t i = 0; i < designer.GetProject().GetItemCount(); ++i)
+        {
+            ZeCustomGUIItem& item = *designer.GetProject().GetItem(i);
+            EXPECT_EQ(item.owner, &designer.GetProject());
+            if (item.typeName == ZeString("Knob"))
+            {
+                const std::string units = static_cast<ZeCustomGUIKnobItem&>(item).units.ToUTF8();
+                EXPECT_EQ(std::count(units.begin(), units.end(), ';'), 2) << units;
+            }
+        }
+    }
+}
+
+TEST_F(ZeCustomGUIDesignerTest, CreatedRowsWrapBeforeTheItemThatWouldPassTheWidth)
+{
+    auto* plugin = new ZeGainTestPlugin(0, 20);
+    ZeTestHost host(plugin);
+    plugin->Setup();
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        plugin->GetMultiParameter(i)->Name = ZeString::FromInteger(i);
+        plugin->GetMultiParameter(i)->GUIEditorMode = 1; // big knobs, 160 wide
+    }
+    ZeCustomGUIDesigner designer(scope.module.GetRootWindow(), plugin);
+    ZeCustomGUIDesigner::DeviceItemsOptions options;
+    options.threeD = false;
+    designer.CreateItemsFromDevice(options);
+    ZeCustomGUI& project = designer.GetProject();
+    ASSERT_EQ(project.GetItemCount(), 21);
+    // 1400 pixels hold eight knobs of 160: the ninth starts the next row.
+    EXPECT_EQ(project.GetItem(8)->x, 1120);
+    EXPECT_EQ(project.GetItem(9)->x, 0);
+    EXPECT_GT(project.GetItem(9)->y, project.GetItem(8)->y);
+    EXPECT_EQ(project.settings.globalText, 1.0);
+    EXPECT_TRUE(static_cast<ZeCustomGUIKnobItem*>(project.GetItem(1))->showUnitsInside);
+    EXPECT_FALSE(project.GetItem(1)->showShadow);
+    // The rows spread down to the background's bottom.
+    const ZeCustomGUIItem& last = *project.GetItem(20);
+    EXPECT_NEAR(last.y + last.height, 1000, 200);
+    EXPECT_TRUE(project.GetItem(0)->selected);
+    EXPECT_FALSE(project.GetItem(1)->selected);
 }
