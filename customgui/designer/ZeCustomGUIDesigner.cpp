@@ -18,6 +18,7 @@
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
+#include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeTimer.h"
@@ -269,9 +270,11 @@ void ZeCustomGUIDesigner::BuildCreator(ZeControl* toolbar)
     AddButton(creator, line, "Create items from device",
               "<name>Create controls from device</name> creates one item per control of the device.", 32)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCreateItemsFromDevice(); });
-    AddButton(creator, line, "Load style", "<name>Load style</name> takes the look of another GUI project.", 32);
+    AddButton(creator, line, "Load style", "<name>Load style</name> takes the look of another GUI project.", 32)
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnLoadStyle(); });
     AddButton(creator, line, "Random style",
-              "<name>Random style</name> takes the look of a random GUI project of a folder.", 32);
+              "<name>Random style</name> takes the look of a random GUI project of a folder.", 32)
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnStyleRandomly(); });
     AddButton(creator, line, "Invert colors", "<name>Invert colors</name> inverts the colors of all items.", 32)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnInvertColors(); });
 }
@@ -698,6 +701,42 @@ void ZeCustomGUIDesigner::OnInvertColors()
 {
     m_project->InvertColors();
     Rerender();
+}
+
+void ZeCustomGUIDesigner::OnLoadStyle()
+{
+    Guarded(
+        [this]
+        {
+            ZeFileSelectorWindow selector(this, ZeString("CustomGUIDesigner_LoadStyle"), false,
+                                          ZeString("Load style from GUI project"), &projectFilter, ZeString(), 0);
+            if (selector.RunDialog() != 1)
+                return;
+            ImportStyle(selector.GetFullPath());
+            Rerender();
+        });
+}
+
+void ZeCustomGUIDesigner::OnStyleRandomly()
+{
+    Guarded(
+        [this]
+        {
+            ZeDirectorySelectorWindow window(this, ZeString("CustomGUIDesigner_LoadRandomStyle"),
+                                             ZeString("Load style from a random GUI project"), ZeString(), false);
+            window.AddCloseButton(ZeContentPtr());
+            auto* load =
+                new ZeButton(&window, ZeString("LoadRandomStyle"), ZeContentPtr(ZeString("Load random style"), 0));
+            load->SetFont(4);
+            load->minimalClientSize.height = 48;
+            load->SetHelp(ZeString("<name>Load random style</name> takes the look of a random GUI project below the "
+                                   "selected folder."));
+            (new ZeSideLayout(&window, 2))->AddControl(load);
+            ZeDirectorySelectorWindow* shown = &window;
+            load->clickEvent.AddHandler(this, [this, shown](ZeControlEventArgs&)
+                                        { LoadStyleRandomly(shown->GetSelectedPath()); });
+            window.RunDialog();
+        });
 }
 
 void ZeCustomGUIDesigner::LoadStyleRandomly(const ZeString& folder)

@@ -83,6 +83,11 @@ public:
     void SelectByColorMarker(int32_t index, bool toggle);
     /// Inverts the colours of every item (not of the background) and re-renders.
     void OnInvertColors();
+    /// "Load style": a project chosen in the "Load style from GUI project" selector lends its style.
+    void OnLoadStyle();
+    /// "Random style": a folder window whose "Load random style" button imports the style of a
+    /// random project below the chosen folder, as often as pressed.
+    void OnStyleRandomly();
     /// Imports the style of one project below folder, chosen by one draw of the framework's random
     /// generator; shows "There are no custom GUI projects in '{0}'." when there is none.
     void LoadStyleRandomly(const ZeString& folder);
