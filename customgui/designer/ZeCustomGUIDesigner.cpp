@@ -15,6 +15,7 @@
 #include "customgui/design/ZeCustomGUIFont.h"
 #include "customgui/design/ZeCustomGUIItem.h"
 #include "customgui/items/ZeCustomGUI.h"
+#include "customgui/items/ZeCustomGUIArrangement.h"
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
@@ -368,6 +369,16 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCopyItems(); });
     AddButton(editRow, edit, "Paste", "<name>Paste</name> pastes items from the clipboard.", 24)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Guarded([this] { OnPasteItems(); }); });
+    AddButton(editRow, edit, "Auto X", "<name>Auto X</name> spaces the selected items evenly; with Ctrl by Snap.", 24)
+        ->clickEvent.AddHandler(this,
+                                [this](ZeControlEventArgs&) { AutoSpace(false, (GetModifierKeys() & kCtrl) != 0); });
+    AddButton(editRow, edit, "Auto Y", "<name>Auto Y</name> spaces the selected items evenly; with Ctrl by Snap.", 24)
+        ->clickEvent.AddHandler(this,
+                                [this](ZeControlEventArgs&) { AutoSpace(true, (GetModifierKeys() & kCtrl) != 0); });
+    AddButton(editRow, edit, "Center X", "<name>Center X</name> centers the selected items horizontally.", 24)
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { CenterSelection(false); });
+    AddButton(editRow, edit, "Center Y", "<name>Center Y</name> centers the selected items vertically.", 24)
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { CenterSelection(true); });
 
     for (const TypeGroup& group : kTypeGroups)
     {
@@ -656,6 +667,47 @@ void ZeCustomGUIDesigner::OnPasteItems()
     ZeStoreContext context{0, &element};
     m_project->StoreItems(context, true);
     Rerender();
+}
+
+namespace
+{
+// Runs an arrangement over the items' places and writes the moved places back; true when any moved.
+template <class F> bool Arrange(ZeCustomGUI& project, F&& arrange)
+{
+    ZeArray<ZeCustomGUIItemPlace> places;
+    for (int32_t i = 0; i < project.GetItemCount(); ++i)
+    {
+        const ZeCustomGUIItem& item = *project.GetItem(i);
+        places.Add(ZeCustomGUIItemPlace{item.x, item.y, item.width, item.height, item.selected});
+    }
+    arrange(places);
+    bool moved = false;
+    for (int32_t i = 0; i < project.GetItemCount(); ++i)
+    {
+        ZeCustomGUIItem& item = *project.GetItem(i);
+        moved |= item.x != places[i].x || item.y != places[i].y;
+        item.x = places[i].x;
+        item.y = places[i].y;
+    }
+    return moved;
+}
+} // namespace
+
+void ZeCustomGUIDesigner::AutoSpace(bool vertical, bool snapToGrid)
+{
+    const int32_t snap = m_project->settings.snap;
+    if (Arrange(*m_project, [&](ZeArray<ZeCustomGUIItemPlace>& places)
+                { ZeCustomGUIArrangement::AutoSpace(places, vertical, snapToGrid, snap); }))
+        Rerender();
+}
+
+void ZeCustomGUIDesigner::CenterSelection(bool vertical)
+{
+    const ZeBitmap& background = m_project->background;
+    const int32_t area = vertical ? background.GetHeight() : background.GetWidth();
+    if (Arrange(*m_project, [&](ZeArray<ZeCustomGUIItemPlace>& places)
+                { ZeCustomGUIArrangement::CenterSelection(places, vertical, area); }))
+        Rerender();
 }
 
 void ZeCustomGUIDesigner::OnColorMarker(int32_t index)

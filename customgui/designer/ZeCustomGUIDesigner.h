@@ -76,6 +76,11 @@ public:
     /// Appends the clipboard's items as the only selected rows; throws "Unknown item type: "...,
     /// keeping the items pasted before it.
     void OnPasteItems();
+    /// "Auto X" / "Auto Y" (vertical): equal gaps between three or more selected items, the gap a
+    /// multiple of Snap with snapToGrid (Ctrl); "Center X" / "Center Y": the selection centred on
+    /// the background. Re-render when anything moved.
+    void AutoSpace(bool vertical, bool snapToGrid);
+    void CenterSelection(bool vertical);
     /// Gives every selected item marker colour i.
     void OnColorMarker(int32_t index);
     /// Selects exactly the rows of marker colour i, or with toggle flips them all by the state of

@@ -297,6 +297,26 @@ TEST_F(ZeCustomGUIDesignerTest, ColorMarkersColourAndSelectTheirItems)
     EXPECT_EQ(Names(), "0 1 2 3");
 }
 
+TEST_F(ZeCustomGUIDesignerTest, AutoAndCenterArrangeTheSelectedItems)
+{
+    Fill({"Panel", "Panel", "Panel", "Panel"});
+    const int32_t xs[] = {0, 100, 500, 900};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        Project().GetItem(i)->x = xs[i];
+        Project().GetItem(i)->width = 50;
+        Project().GetItem(i)->selected = i != 3;
+    }
+    designer->AutoSpace(false, false);
+    EXPECT_EQ(Project().GetItem(0)->x, 0);
+    EXPECT_EQ(Project().GetItem(1)->x, 250);
+    EXPECT_EQ(Project().GetItem(2)->x, 500);
+    EXPECT_EQ(Project().GetItem(3)->x, 900) << "not selected";
+    designer->CenterSelection(false);
+    EXPECT_EQ(Project().GetItem(0)->x, (1400 - 550) / 2);
+    EXPECT_EQ(Project().GetItem(2)->x - Project().GetItem(0)->x, 500);
+}
+
 TEST_F(ZeCustomGUIDesignerTest, InvertColorsTwiceRestoresTheItemsAndKeepsTheBackground)
 {
     Fill({"Text", "Panel"});
