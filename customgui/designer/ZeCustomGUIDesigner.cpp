@@ -31,6 +31,7 @@
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include <algorithm>
@@ -817,6 +818,16 @@ void ZeCustomGUIDesigner::LoadStyleRandomly(const ZeString& folder)
             ImportStyle(ZeFile::CombinePath(folder, projects[static_cast<int32_t>(draw % projects.Count())]));
             Rerender();
         });
+}
+
+int32_t ZeCustomGUIDesigner::OnMessage(ZeControlMessage& message)
+{
+    if (message.code == ZeControlMessage::KeyDown && message.key == VK_DELETE)
+    {
+        OnDeleteItems();
+        return 1;
+    }
+    return ZeControl::OnMessage(message);
 }
 
 void ZeCustomGUIDesigner::OnAnimationTimer()

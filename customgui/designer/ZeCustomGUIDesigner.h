@@ -136,6 +136,8 @@ public:
     /// Rebuilds the rendered background at full size, refreshes the Items list and the size label
     /// and repaints; a render failure is shown in the error box.
     void Rerender();
+    /// The Delete key deletes the selected items (as "Delete"); other messages go to the base.
+    int32_t OnMessage(ZeControlMessage& message) override;
     /// One tick of the animation timer: advances the two preview phases by the animation speed.
     void OnAnimationTimer();
 

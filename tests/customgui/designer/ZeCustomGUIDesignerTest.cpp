@@ -14,6 +14,7 @@
 #include "customgui/items/ZeCustomGUI.h"
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
+#include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -221,6 +222,13 @@ TEST_F(ZeCustomGUIDesignerTest, DeleteAsksAndRemovesExactlyTheSelectedRows)
     designer->OnDeleteItems();
     EXPECT_EQ(Names(), "0 3");
     EXPECT_EQ(designer->GetItemsList()->GetCount(), 2);
+    // The Delete key does the same.
+    Project().GetItem(0)->selected = true;
+    ZeControlMessage key;
+    key.code = ZeControlMessage::KeyDown;
+    key.key = 0x2E;
+    EXPECT_EQ(designer->OnMessage(key), 1);
+    EXPECT_EQ(Names(), "3");
 }
 
 TEST_F(ZeCustomGUIDesignerTest, CopyAndPasteCarryItemsThroughTheClipboard)
