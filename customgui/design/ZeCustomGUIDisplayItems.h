@@ -12,6 +12,7 @@ class ZeCustomGUIAnalyzerItem : public ZeCustomGUIItem
 {
 public:
     ZeCustomGUIAnalyzerItem();
+    bool HasTarget() const override { return false; }
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
@@ -28,6 +29,9 @@ class ZeCustomGUIImageItem : public ZeCustomGUIItem
 {
 public:
     ZeCustomGUIImageItem();
+    /// A picture drawn into the background has nothing to control.
+    bool HasTarget() const override { return !renderToBackground; }
+    bool TakesStyle() const override { return false; }
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
@@ -106,6 +110,7 @@ class ZeCustomGUITunerItem : public ZeCustomGUIItem
 {
 public:
     ZeCustomGUITunerItem();
+    bool HasTarget() const override { return false; }
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,

@@ -101,6 +101,16 @@ public:
     static std::unique_ptr<ZeCustomGUIItem> Create(const ZeString& typeName);
 
     // ---- the item interface ----
+    /// A new item of this item's type with its new-item values (the item store's Create); the
+    /// caller owns it.
+    std::unique_ptr<ZeCustomGUIItem> CreateNew() const { return Create(typeName); }
+    /// Whether the item controls or shows a target even while it is disabled: the targets report
+    /// and target fixing visit the items that are enabled or answer true here.
+    virtual bool HasTarget() const { return true; }
+    /// Whether "Load style" applies the look of a style project's items to this item.
+    virtual bool TakesStyle() const { return true; }
+    /// Called after the item's name was edited in its settings window; nothing in the base.
+    virtual void AfterEdit() {}
     /// Always false: items draw no preview of their presets.
     bool HasContentPreview() const override { return false; }
     /// The base naming; when it succeeds, Store saving on the preset without identity for group 0.

@@ -16,6 +16,7 @@ class ZeCustomGUIPanelItem : public ZeCustomGUIItem
 public:
     ZeCustomGUIPanelItem();
     ~ZeCustomGUIPanelItem() override;
+    bool HasTarget() const override { return false; }
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void Scale(double factor) override;
@@ -78,6 +79,14 @@ class ZeCustomGUITextItem : public ZeCustomGUIItem
 public:
     ZeCustomGUITextItem();
     ~ZeCustomGUITextItem() override;
+    /// A text that stays live (not in the background, or controlling where it can) has a target.
+    bool HasTarget() const override { return !renderToBackground || controlIfPossible; }
+    /// An empty text shows the target's name, which the edited name may have changed.
+    void AfterEdit() override
+    {
+        if (text.IsEmpty())
+            NotifyChanged();
+    }
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void Scale(double factor) override;

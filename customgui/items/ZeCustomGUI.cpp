@@ -147,6 +147,23 @@ ZeCustomGUIItem* ZeCustomGUI::AddItem(std::unique_ptr<ZeCustomGUIItem> item)
     return m_items.Add(item.release());
 }
 
+ZeCustomGUIItem* ZeCustomGUI::InsertItem(int32_t index, std::unique_ptr<ZeCustomGUIItem> item)
+{
+    item->owner = this;
+    index = std::clamp(index, 0, m_items.Count());
+    m_items.Insert(index, item.get());
+    return item.release();
+}
+
+void ZeCustomGUI::DeleteItem(int32_t index)
+{
+    // The array forgets the slot first, so a throwing destructor could not leave a dangling entry.
+    std::unique_ptr<ZeCustomGUIItem> item(m_items[index]);
+    m_items.RemoveAt(index, true, false);
+    if (selectedItem >= m_items.Count())
+        selectedItem = -1;
+}
+
 void ZeCustomGUI::ClearItems() noexcept
 {
     // An open settings window edits one of the items.

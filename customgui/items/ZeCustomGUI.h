@@ -100,6 +100,11 @@ public:
     ZeCustomGUIItem* GetItem(int32_t index) const noexcept { return m_items[index]; }
     /// Appends an item (taken over) and makes this project its owner; returns it.
     ZeCustomGUIItem* AddItem(std::unique_ptr<ZeCustomGUIItem> item);
+    /// Inserts an item (taken over) at index (0 the top row; clamped to the list) and makes this
+    /// project its owner; returns it.
+    ZeCustomGUIItem* InsertItem(int32_t index, std::unique_ptr<ZeCustomGUIItem> item);
+    /// Deletes the item at index; the later items move up.
+    void DeleteItem(int32_t index);
     /// Deletes every item; no item is selected afterwards.
     void ClearItems() noexcept;
     ZeCustomGUIFont& GetFont(int32_t styleIndex) noexcept { return *m_fonts[styleIndex]; }

@@ -1,0 +1,168 @@
+// ZeCustomGUIDesigner: the custom GUI designer window of one plug-in: its toolbar, the Creator,
+// Settings and Items panels, the canvas, and the commands on the project's items and styles.
+#pragma once
+
+#include "core/ZeColor.h"
+#include "core/containers/ZeArray.h"
+#include "core/files/ZeFileTypeFilterList.h"
+#include "gui/ZeControl.h"
+
+#include <cstdint>
+#include <memory>
+
+class ZeAudioPlugin;
+class ZeCustomGUI;
+class ZeCustomGUIItem;
+class ZeListBox;
+class ZeStatic;
+class ZeTimer;
+
+/// The top-level window "CustomGUIDesigner" ("Custom GUI designer") in which a user builds the
+/// custom GUI of one device: the toolbar ("Load", "Load device", "Save", "Save as", "Export",
+/// "Clear"), the Creator and Settings panels, the Items list with its commands and item type
+/// buttons, and the canvas on which the project (a `ZeCustomGUI`, owned) is drawn and edited.
+///
+/// The device is the caller's and must outlive the window (it may be null for a designer without a
+/// device). Not modal; GUI thread. The commands named On... show a ZeException in the error box;
+/// the others throw it. Work done before a failure stays done.
+class ZeCustomGUIDesigner : public ZeControl
+{
+public:
+    static constexpr int32_t kColorMarkerCount = 9;
+
+    ZeCustomGUIDesigner(ZeControl* owner, ZeAudioPlugin* device);
+    ~ZeCustomGUIDesigner() override;
+
+    /// Makes the designer the window that the plug-in editor's designer command opens. Once per
+    /// process, after the custom GUI run-time was installed.
+    static void Install();
+
+    ZeCustomGUI& GetProject() const noexcept { return *m_project; }
+    ZeListBox* GetItemsList() const noexcept { return m_itemsList; }
+
+    // ---- the project file ----
+    /// Reads a project file into the designer and re-renders. A file that cannot be read or does
+    /// not load leaves the open project and its path as they were (so the next "Save" does not
+    /// write the old project over the file that failed); throws its error. Faces that could not be
+    /// made are listed afterwards in one error box.
+    void LoadProject(const ZeString& path);
+    /// Writes the project to path (through a temporary file) and makes path the project's file.
+    void SaveProject(const ZeString& path);
+    /// Takes the look of another project: text styles 1 to 10, the blur radius, bottom fill,
+    /// enlarging, centring, bottom colour and disabled opacity, and for every item that takes a
+    /// style the look of the matching item of the same type whose width is closest (the first on
+    /// a tie); names, positions, sizes and targets stay. Throws the file's errors.
+    void ImportStyle(const ZeString& path);
+    /// The toolbar: "Load", "Save" ("Save as" while the project has no file), "Save as", "Export".
+    void OnLoad();
+    void OnSave();
+    void OnSaveAs();
+    void OnExport();
+
+    // ---- the items ----
+    /// Inserts the item (taken over) as the top row, the only selected one, re-renders and opens its
+    /// settings window.
+    void AddItem(std::unique_ptr<ZeCustomGUIItem> item);
+    /// The selected items in list order; throws "There are no selected items." when there are none.
+    ZeArray<ZeCustomGUIItem*> GetSelectedItems() const;
+    /// Copies every selected item to the top rows (in selection order), all moved down by the
+    /// first one's height (at most to the background's height - 32); only the copies stay selected.
+    void DuplicateItems();
+    void OnDuplicateItems();
+    /// Asks first ("Yes" recommended), then deletes the selected items.
+    void OnDeleteItems();
+    /// The selected items as an "Items" element on the clipboard in the "$" tree-text form.
+    void OnCopyItems();
+    /// Appends the clipboard's items as the only selected rows; throws "Unknown item type: "...,
+    /// keeping the items pasted before it.
+    void OnPasteItems();
+    /// "Auto X" / "Auto Y" (vertical): equal gaps between three or more selected items, the gap a
+    /// multiple of Snap with snapToGrid (Ctrl); "Center X" / "Center Y": the selection centred on
+    /// the background. Re-render when anything moved.
+    void AutoSpace(bool vertical, bool snapToGrid);
+    void CenterSelection(bool vertical);
+    /// Gives every selected item marker colour i.
+    void OnColorMarker(int32_t index);
+    /// Selects exactly the rows of marker colour i, or with toggle flips them all by the state of
+    /// the first such row.
+    void SelectByColorMarker(int32_t index, bool toggle);
+    /// Inverts the colours of every item (not of the background) and re-renders.
+    void OnInvertColors();
+    /// "Load style": a project chosen in the "Load style from GUI project" selector lends its style.
+    void OnLoadStyle();
+    /// "Random style": a folder window whose "Load random style" button imports the style of a
+    /// random project below the chosen folder, as often as pressed.
+    void OnStyleRandomly();
+    /// Imports the style of one project below folder, chosen by one draw of the framework's random
+    /// generator; shows "There are no custom GUI projects in '{0}'." when there is none.
+    void LoadStyleRandomly(const ZeString& folder);
+
+    // ---- items from the device ----
+    /// The choices of "Create items from device".
+    struct DeviceItemsOptions
+    {
+        /// The 3D look: shadows, upper-case labels, unit texts outside knobs; flat otherwise.
+        bool threeD = true;
+        /// A group text "tab#section" is split into its tab and its section.
+        bool useTabs = true;
+        int32_t unitsPerKnob = 2;
+        int32_t unitsPerSlider = 4;
+    };
+    /// Replaces every item with one item per named multiparameter of the device (chosen by its
+    /// editor mode, in rows through the item row placer, labels above, targets attached, marker
+    /// colours by group), a title and section headers; the rows are then spread over the
+    /// background's height.
+    void CreateItemsFromDevice(const DeviceItemsOptions& options);
+    /// "Create items from device": the options window, then the creation on OK.
+    void OnCreateItemsFromDevice();
+
+    // ---- targets and the export ----
+    /// The "Show all targets" text: "CONTROLS & TARGETS:" and one line per used multiparameter
+    /// (label, "{n}x" when several items use it, the names of items named otherwise and ID
+    /// mismatches), then "UNUSED TARGETS:" and the named multiparameters no item uses.
+    ZeString BuildTargetsReport() const;
+    /// Moves every target index whose stored ID names another multiparameter there, fills in
+    /// missing IDs, and answers one line per change or failure.
+    ZeString FixTargets();
+    /// The caption buttons "Show all targets" and "Fix all targets" ("Nothing to fix.").
+    void ShowAllTargets();
+    void FixAllTargets();
+    /// Deletes the exported GUI of the output device: its "xml" definition and its image folder "."
+    /// + the device's base name, after asking when the output is not the loaded device ("No"
+    /// recommended). Throws "Output path has not been defined yet.", "The output device doesn't
+    /// exist." (also for an output that would leave the device folder) and the file layer's errors.
+    void ClearExport();
+
+    /// Rebuilds the rendered background at full size, refreshes the Items list and the size label
+    /// and repaints; a render failure is shown in the error box.
+    void Rerender();
+    /// The Delete key deletes the selected items (as "Delete"); other messages go to the base.
+    int32_t OnMessage(ZeControlMessage& message) override;
+    /// One tick of the animation timer: advances the two preview phases by the animation speed.
+    void OnAnimationTimer();
+
+    /// The nine marker colours under the Items list.
+    ZeColor colorMarkers[kColorMarkerCount];
+    double animationPhase[2] = {0.0, 0.0};
+    /// The filter of the project file selectors: the one extension "zecustomgui".
+    ZeFileTypeFilterList projectFilter;
+
+private:
+    class Canvas;
+    class ItemsModel;
+
+    void BuildToolbar(ZeControl* toolbar);
+    void BuildCreator(ZeControl* toolbar);
+    void BuildSettings(ZeControl* toolbar);
+    void BuildItems(ZeControl* toolbar);
+    /// Runs a command and shows a ZeException in the error box.
+    template <class F> void Guarded(F&& command);
+    void ShowMessage(const ZeString& text, bool error);
+
+    std::unique_ptr<ZeCustomGUI> m_project;
+    ZeAudioPlugin* m_device = nullptr;
+    ZeListBox* m_itemsList = nullptr;
+    ZeStatic* m_sizeLabel = nullptr;
+    Canvas* m_canvas = nullptr;
+    std::unique_ptr<ZeTimer> m_animationTimer;
+};

@@ -1,0 +1,706 @@
+// Tests of the custom GUI designer window: the item interface it relies on, the item list
+// commands, the project file and style import, and the window opened from the plug-in.
+#include "customgui/designer/ZeCustomGUIDesigner.h"
+
+#include "controls/lists/ZeListBox.h"
+#include "core/ZeException.h"
+#include "core/ZeGlobalRandom.h"
+#include "customgui/design/ZeCustomGUIButtonItem.h"
+#include "customgui/design/ZeCustomGUIDisplayItems.h"
+#include "customgui/design/ZeCustomGUIFont.h"
+#include "customgui/design/ZeCustomGUIPanelItem.h"
+#include "customgui/design/ZeCustomGUIValueItem.h"
+#include "customgui/design/ZeCustomGUIXYPadItem.h"
+#include "customgui/items/ZeCustomGUI.h"
+#include "customgui/runtime/ZeCustomEditorWindow.h"
+#include "customgui/runtime/ZeCustomPlugin.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/windowing/ZeClipboard.h"
+#include "io/xml/ZeXMLElement.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
+#include "platform/ZeMessageBox.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/controls/ZeStyleModuleScope.h"
+#include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Every box is recorded; questions get the answer set here.
+std::vector<std::string> g_boxes;
+int32_t g_answer = 0;
+void RecordBox(const ZeMessageBoxRequest& request)
+{
+    g_boxes.push_back(request.text);
+}
+int32_t AnswerQuestion(const ZeMessageBoxRequest& request)
+{
+    g_boxes.push_back(request.text);
+    return g_answer;
+}
+
+class ZeCustomGUIDesignerTest : public ::testing::Test
+{
+protected:
+    ZeCustomGUIDesignerTest()
+    {
+        g_boxes.clear();
+        m_box = ZeMessageBox::SetHook(&RecordBox);
+        m_question = ZeMessageBox::SetQuestionHook(&AnswerQuestion);
+        designer = std::make_unique<ZeCustomGUIDesigner>(scope.module.GetRootWindow(), nullptr);
+    }
+    ~ZeCustomGUIDesignerTest() override
+    {
+        designer.reset();
+        ZeMessageBox::SetHook(m_box);
+        ZeMessageBox::SetQuestionHook(m_question);
+    }
+    ZeCustomGUI& Project() { return designer->GetProject(); }
+    // Items of the given types appended in order, each height 10 * (row + 1), named by their row.
+    void Fill(std::initializer_list<const char*> types)
+    {
+        for (const char* type : types)
+        {
+            ZeCustomGUIItem* item = Project().AddItem(ZeCustomGUIItem::Create(ZeString::FromUTF8(type)));
+            const int32_t row = Project().GetItemCount() - 1;
+            item->name = ZeString::FromInteger(row);
+            item->height = 10 * (row + 1);
+            item->y = 100;
+        }
+    }
+    std::string Names()
+    {
+        std::string text;
+        for (int32_t i = 0; i < Project().GetItemCount(); ++i)
+            text += (i ? " " : "") + Project().GetItem(i)->name.ToUTF8() + (Project().GetItem(i)->selected ? "*" : "");
+        return text;
+    }
+
+    stylescopetest::ModuleScope scope;
+    cguitest::DataScope data;
+    std::unique_ptr<ZeCustomGUIDesigner> designer;
+
+private:
+    ZeMessageBoxHook m_box = nullptr;
+    ZeQuestionBoxHook m_question = nullptr;
+};
+} // namespace
+
+// What the designer asks of each item type: whether it has a target, takes a style, and makes a
+// new item of its own type.
+TEST(ZeCustomGUIDesignerItemTest, TypesAnswerTheDesignersQuestions)
+{
+    struct Case
+    {
+        const char* type;
+        bool hasTarget;
+        bool takesStyle;
+    };
+    const Case cases[] = {
+        {"Analyzer", false, true}, {"Tuner", false, true}, {"Panel", false, true}, {"Image", false, false},
+        {"Text", true, true},      {"Knob", true, true},   {"Button", true, true}, {"Selector", true, true},
+        {"Menu", true, true},      {"Units", true, true},  {"Slider", true, true}, {"XYPad", true, true},
+        {"Order", true, true},     {"Meter", true, true},  {"Needle", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        ZeString lower = ZeString::FromUTF8(c.type);
+        lower.MakeLower();
+        std::unique_ptr<ZeCustomGUIItem> item = ZeCustomGUIItem::Create(lower);
+        EXPECT_EQ(item->typeName.ToUTF8(), std::string(c.type));
+        EXPECT_EQ(item->HasTarget(), c.hasTarget);
+        EXPECT_EQ(item->TakesStyle(), c.takesStyle);
+        item->width = 7;
+        std::unique_ptr<ZeCustomGUIItem> fresh = item->CreateNew();
+        EXPECT_EQ(fresh->typeName, item->typeName);
+        EXPECT_NE(fresh->width, 7);
+    }
+    // An image that stays off the background is a control; a text that renders into the background
+    // and does not control is none.
+    auto image = ZeCustomGUIItem::Create(ZeString("Image"));
+    image->renderToBackground = false;
+    EXPECT_TRUE(image->HasTarget());
+    auto text = ZeCustomGUIItem::Create(ZeString("Text"));
+    static_cast<ZeCustomGUITextItem*>(text.get())->controlIfPossible = false;
+    EXPECT_FALSE(text->HasTarget());
+
+    // A text without its own text follows an edited name; with one it does not.
+    int32_t changes = 0;
+    ZeEventReceiver receiver;
+    text->changedEvent.AddHandler(&receiver, [&changes](ZeCustomGUIItemEventArgs&) { ++changes; });
+    text->AfterEdit();
+    EXPECT_EQ(changes, 1);
+    static_cast<ZeCustomGUITextItem*>(text.get())->text = ZeString("Gain");
+    text->AfterEdit();
+    EXPECT_EQ(changes, 1);
+
+    // Type defaults the designer's users see first.
+    auto knob = ZeCustomGUIItem::Create(ZeString("Knob"));
+    auto slider = ZeCustomGUIItem::Create(ZeString("Slider"));
+    EXPECT_EQ(static_cast<ZeCustomGUIKnobItem*>(knob.get())->units.ToUTF8(), "Min;Max");
+    EXPECT_EQ(static_cast<ZeCustomGUISliderItem*>(slider.get())->units.ToUTF8(), "Silence;;;0dBFS");
+    auto selector = ZeCustomGUIItem::Create(ZeString("Selector"));
+    EXPECT_EQ(selector->width, 256);
+    EXPECT_EQ(selector->height, 64);
+    EXPECT_EQ(ZeCustomGUIItem::Create(ZeString("Menu"))->GetListText().ToUTF8(), "Menu  (0,0  256x64)");
+}
+
+TEST_F(ZeCustomGUIDesignerTest, ANewDesignerShowsABlackBackgroundAndNoItems)
+{
+    EXPECT_EQ(Project().background.GetWidth(), 1400);
+    EXPECT_EQ(Project().background.GetHeight(), 1000);
+    EXPECT_EQ(Project().background.GetPixel(700, 500), ZeColor::FromRGBA(0, 0, 0, 255));
+    EXPECT_EQ(Project().sizeText.ToUTF8(), "Size: 1400 x 1000");
+    EXPECT_EQ(Project().GetItemCount(), 0);
+    EXPECT_EQ(Project().settings.snap, 8);
+    EXPECT_EQ(Project().settings.subSizeCount, 2);
+    EXPECT_EQ(designer->colorMarkers[8], ZeColor::FromRGBA(0x80, 0x80, 0x80, 255));
+    EXPECT_EQ(designer->colorMarkers[0].a, 255);
+    EXPECT_EQ(designer->GetItemsList()->GetCount(), 0);
+}
+
+TEST_F(ZeCustomGUIDesignerTest, NewItemsGoOnTopAndAloneSelected)
+{
+    Fill({"Knob", "Text"});
+    Project().GetItem(1)->selected = true;
+    int32_t opened = -2;
+    Project().openItemSettings = [&opened](int32_t index) { opened = index; };
+    designer->AddItem(ZeCustomGUIItem::Create(ZeString("Slider")));
+    EXPECT_EQ(Project().GetItem(0)->typeName.ToUTF8(), "Slider");
+    EXPECT_EQ(Names(), "* 0 1");
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(designer->GetItemsList()->GetCount(), 3);
+}
+
+TEST_F(ZeCustomGUIDesignerTest, DuplicateCopiesTheSelectionToTheTopShiftedByTheFirstHeight)
+{
+    Fill({"Knob", "Text", "Panel", "Knob", "Knob", "Button", "Knob", "Knob", "Knob", "Image"});
+    // Nothing selected: the error box, nothing changes.
+    designer->OnDuplicateItems();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "There are no selected items.");
+    EXPECT_EQ(Project().GetItemCount(), 10);
+
+    Project().GetItem(5)->selected = true;
+    Project().GetItem(9)->selected = true;
+    Project().GetItem(9)->y = 990;
+    Project().GetItem(5)->targetId = ZeString("Gain");
+    designer->DuplicateItems();
+    EXPECT_EQ(Names(), "5* 9* 0 1 2 3 4 5 6 7 8 9");
+    EXPECT_EQ(Project().GetItem(0)->y, 100 + 60) << "the first copy's own height";
+    EXPECT_EQ(Project().GetItem(1)->y, 1000 - 32) << "kept on the background";
+    EXPECT_EQ(Project().GetItem(1)->height, 100);
+    EXPECT_EQ(Project().GetItem(0)->targetId.ToUTF8(), "Gain");
+    EXPECT_NE(Project().GetItem(0), Project().GetItem(7));
+    EXPECT_EQ(Project().GetItem(0)->owner, &Project());
+}
+
+TEST_F(ZeCustomGUIDesignerTest, DeleteAsksAndRemovesExactlyTheSelectedRows)
+{
+    Fill({"Knob", "Text", "Panel", "Knob"});
+    designer->OnDeleteItems();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "There are no selected items.");
+
+    Project().GetItem(1)->selected = true;
+    Project().GetItem(2)->selected = true;
+    g_answer = 1; // "No"
+    designer->OnDeleteItems();
+    EXPECT_EQ(g_boxes.back(), "Are you sure you want to delete the item(s)?");
+    EXPECT_EQ(Project().GetItemCount(), 4);
+    Project().GetItem(3)->selected = true;
+    Project().GetItem(3)->selected = false;
+    g_answer = 0; // "Yes"
+    designer->OnDeleteItems();
+    EXPECT_EQ(Names(), "0 3");
+    EXPECT_EQ(designer->GetItemsList()->GetCount(), 2);
+    // The Delete key does the same.
+    Project().GetItem(0)->selected = true;
+    ZeControlMessage key;
+    key.code = ZeControlMessage::KeyDown;
+    key.key = 0x2E;
+    EXPECT_EQ(designer->OnMessage(key), 1);
+    EXPECT_EQ(Names(), "3");
+}
+
+TEST_F(ZeCustomGUIDesignerTest, CopyAndPasteCarryItemsThroughTheClipboard)
+{
+    Fill({"Knob", "Text", "Slider"});
+    designer->OnCopyItems();
+    EXPECT_EQ(g_boxes.size(), 1u) << "nothing selected";
+    Project().GetItem(0)->selected = true;
+    Project().GetItem(2)->selected = true;
+    Project().GetItem(2)->target = 3;
+    Project().GetItem(2)->x = 44;
+    designer->OnCopyItems();
+    const ZeString text = ZeClipboard::GetText();
+    ASSERT_FALSE(text.IsEmpty());
+    EXPECT_EQ(text[0], u'$');
+
+    ZeCustomGUIDesigner other(scope.module.GetRootWindow(), nullptr);
+    other.OnPasteItems();
+    other.OnPasteItems();
+    ASSERT_EQ(other.GetProject().GetItemCount(), 4);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(other.GetProject().GetItem(i)->selected, i >= 2) << "only the rows pasted last";
+    ZeCustomGUIItem* pasted = other.GetProject().GetItem(3);
+    EXPECT_EQ(pasted->typeName.ToUTF8(), "Slider");
+    EXPECT_EQ(pasted->name.ToUTF8(), "2");
+    EXPECT_EQ(pasted->target, 3);
+    EXPECT_EQ(pasted->x, 44);
+    EXPECT_EQ(pasted->height, 30);
+    EXPECT_NE(other.GetProject().GetItem(1), pasted);
+
+    // A clipboard with an unknown type fails with the store's message.
+    ZeClipboard::SetText(ZeString("<Items><Item Type=\"Dial\"/></Items>"));
+    try
+    {
+        other.OnPasteItems();
+        ADD_FAILURE() << "pasted";
+    }
+    catch (const ZeException& error)
+    {
+        EXPECT_EQ(error.GetMessage().ToUTF8(), "Unknown item type: Dial");
+    }
+    // An empty clipboard deselects and adds nothing.
+    ZeClipboard::SetText(ZeString());
+    other.OnPasteItems();
+    EXPECT_EQ(other.GetProject().GetItemCount(), 4);
+    EXPECT_FALSE(other.GetProject().GetItem(0)->selected);
+}
+
+TEST_F(ZeCustomGUIDesignerTest, ColorMarkersColourAndSelectTheirItems)
+{
+    Fill({"Knob", "Text", "Slider", "Panel"});
+    designer->OnColorMarker(2);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "There are no selected items.");
+    Project().GetItem(1)->selected = true;
+    Project().GetItem(3)->selected = true;
+    designer->OnColorMarker(2);
+    EXPECT_EQ(Project().GetItem(1)->itemColor, designer->colorMarkers[2]);
+    EXPECT_EQ(Project().GetItem(3)->itemColor, designer->colorMarkers[2]);
+    EXPECT_NE(Project().GetItem(0)->itemColor, designer->colorMarkers[2]);
+
+    Project().GetItem(0)->selected = true;
+    Project().GetItem(3)->selected = false;
+    designer->SelectByColorMarker(2, false);
+    EXPECT_EQ(Names(), "0 1* 2 3*");
+    // With Ctrl the first row of that colour decides for all of them.
+    Project().GetItem(3)->selected = false;
+    Project().GetItem(0)->selected = true;
+    designer->SelectByColorMarker(2, true);
+    EXPECT_EQ(Names(), "0* 1 2 3");
+    designer->SelectByColorMarker(2, true);
+    EXPECT_EQ(Names(), "0* 1* 2 3*");
+    designer->SelectByColorMarker(5, false);
+    EXPECT_EQ(Names(), "0 1 2 3");
+}
+
+TEST_F(ZeCustomGUIDesignerTest, AutoAndCenterArrangeTheSelectedItems)
+{
+    Fill({"Panel", "Panel", "Panel", "Panel"});
+    const int32_t xs[] = {0, 100, 500, 900};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        Project().GetItem(i)->x = xs[i];
+        Project().GetItem(i)->width = 50;
+        Project().GetItem(i)->selected = i != 3;
+    }
+    designer->AutoSpace(false, false);
+    EXPECT_EQ(Project().GetItem(0)->x, 0);
+    EXPECT_EQ(Project().GetItem(1)->x, 250);
+    EXPECT_EQ(Project().GetItem(2)->x, 500);
+    EXPECT_EQ(Project().GetItem(3)->x, 900) << "not selected";
+    designer->CenterSelection(false);
+    EXPECT_EQ(Project().GetItem(0)->x, (1400 - 550) / 2);
+    EXPECT_EQ(Project().GetItem(2)->x - Project().GetItem(0)->x, 500);
+}
+
+TEST_F(ZeCustomGUIDesignerTest, InvertColorsTwiceRestoresTheItemsAndKeepsTheBackground)
+{
+    Fill({"Text", "Panel"});
+    auto* text = static_cast<ZeCustomGUITextItem*>(Project().GetItem(0));
+    text->color = ZeColor::FromRGBA(200, 10, 20, 255);
+    designer->OnInvertColors();
+    EXPECT_NE(text->color, ZeColor::FromRGBA(200, 10, 20, 255));
+    designer->OnInvertColors();
+    // Back up to the rounding of the hue-keeping inversion.
+    EXPECT_NEAR(text->color.r, 200, 3);
+    EXPECT_NEAR(text->color.g, 10, 3);
+    EXPECT_NEAR(text->color.b, 20, 3);
+    EXPECT_EQ(Project().background.GetPixel(3, 3), ZeColor::FromRGBA(0, 0, 0, 255));
+}
+
+TEST_F(ZeCustomGUIDesignerTest, AProjectThatFailsToLoadKeepsTheOpenProjectAndItsFile)
+{
+    ZeTestTempFolder folder;
+    const ZeString path = ZeString::FromUTF8(folder.Path() + "/Amp.zecustomgui");
+    Fill({"Knob", "Text"});
+    designer->SaveProject(path);
+    EXPECT_EQ(Project().filePath, path);
+    const auto size = std::filesystem::file_size(folder.Path() + "/Amp.zecustomgui");
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"not a tree", "not a tree"},
+        {"unknown type", "<CustomGUI><Item Type=\"Dial\"/></CustomGUI>"},
+        {"empty", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string bad = folder.Path() + "/Bad.zecustomgui";
+        std::ofstream(bad, std::ios::binary) << c.bytes;
+        EXPECT_THROW(designer->LoadProject(ZeString::FromUTF8(bad)), ZeException);
+        EXPECT_EQ(Project().filePath, path) << "the next Save must not write over the damaged file";
+        EXPECT_EQ(Names(), "0 1");
+    }
+    // The project loads back with its items in order and none selected; saving again replaces the
+    // file whole.
+    Project().GetItem(1)->selected = true;
+    designer->LoadProject(path);
+    EXPECT_EQ(Names(), "0 1");
+    designer->SaveProject(path);
+    EXPECT_EQ(std::filesystem::file_size(folder.Path() + "/Amp.zecustomgui"), size);
+    int32_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        files += entry.path().filename().string().rfind("Amp", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(files, 1) << "no temporary file left beside the project";
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(ZeCustomGUIDesignerTest, ImportStyleTakesLooksAndKeepsPlacesAndTheTitleFont)
+{
+    ZeTestTempFolder folder;
+    const ZeString path = ZeString::FromUTF8(folder.Path() + "/Style.zecustomgui");
+    {
+        ZeCustomGUIDesigner style(scope.module.GetRootWindow(), nullptr);
+        ZeCustomGUI& project = style.GetProject();
+        project.settings.blurRadius = 40;
+        project.GetFont(0).height = 50.0;
+        project.GetFont(3).height = 33.0;
+        const int32_t widths[] = {100, 300, 300};
+        const uint8_t reds[] = {1, 2, 3};
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            auto* text = static_cast<ZeCustomGUITextItem*>(project.AddItem(ZeCustomGUIItem::Create(ZeString("Text"))));
+            text->width = widths[i];
+            text->color = ZeColor::FromRGBA(reds[i], 0, 0, 255);
+        }
+        // Another text role does not style a text.
+        auto* other = static_cast<ZeCustomGUITextItem*>(project.AddItem(ZeCustomGUIItem::Create(ZeString("Text"))));
+        other->width = 260;
+        other->font = 4;
+        auto* image = static_cast<ZeCustomGUIImageItem*>(project.AddItem(ZeCustomGUIItem::Create(ZeString("Image"))));
+        image->depth = 0.25;
+        style.SaveProject(path);
+    }
+    // (No knob: the text styles re-render the project, and the test has no knob templates.)
+    Fill({"Text", "Image", "Panel"});
+    auto* text = static_cast<ZeCustomGUITextItem*>(Project().GetItem(0));
+    text->width = 250;
+    text->x = 17;
+    text->target = 2;
+    const double title = Project().GetFont(0).height;
+    designer->ImportStyle(path);
+    EXPECT_EQ(text->color, ZeColor::FromRGBA(2, 0, 0, 255)) << "the first of the two closest widths";
+    EXPECT_EQ(text->width, 250);
+    EXPECT_EQ(text->x, 17);
+    EXPECT_EQ(text->target, 2);
+    EXPECT_EQ(text->name.ToUTF8(), "0");
+    EXPECT_EQ(static_cast<ZeCustomGUIImageItem*>(Project().GetItem(1))->depth, 1.0) << "images take no style";
+    EXPECT_EQ(Project().settings.blurRadius, 40);
+    EXPECT_EQ(Project().GetFont(0).height, title);
+    EXPECT_EQ(Project().GetFont(3).height, 33.0);
+    EXPECT_EQ(Project().GetItemCount(), 3);
+
+    // The random style draws among the projects below a folder.
+    const ZeString empty = ZeString::FromUTF8(folder.Path() + "/none");
+    std::filesystem::create_directories(folder.Path() + "/none");
+    designer->LoadStyleRandomly(empty);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "There are no custom GUI projects in '" + empty.ToUTF8() + "'.");
+    text->color = ZeColor::FromRGBA(9, 9, 9, 255);
+    ZeGlobalRandom::SetState(12345);
+    designer->LoadStyleRandomly(ZeString::FromUTF8(folder.Path()));
+    EXPECT_EQ(text->color, ZeColor::FromRGBA(2, 0, 0, 255));
+    EXPECT_EQ(ZeGlobalRandom::GetState(), ZeGlobalRandom::Advance(12345));
+}
+
+// The plug-in's designer command opens the designer window, one per plug-in, and a painted frame
+// shows the panels and the canvas.
+TEST_F(ZeCustomGUIDesignerTest, ThePluginsDesignerCommandOpensTheOneDesignerWindow)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->Setup();
+    ZeCustomEditorWindow::Install();
+    ZeCustomGUIDesigner::Install();
+    ZeAudioPlugin::s_editorModule = &scope.module;
+    plugin->ToggleCustomGUIDesigner();
+    auto* window = dynamic_cast<ZeCustomGUIDesigner*>(ZeCustomPlugin::Of(*plugin).designerWindow.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsNativeWindowVisible());
+    EXPECT_EQ(window->GetProject().plugin, plugin);
+    plugin->ToggleCustomGUIDesigner();
+    EXPECT_FALSE(window->IsNativeWindowVisible());
+    plugin->ToggleCustomGUIDesigner();
+    EXPECT_EQ(ZeCustomPlugin::Of(*plugin).designerWindow.get(), window);
+
+    ZeCustomGUIItem* knob = window->GetProject().AddItem(ZeCustomGUIItem::Create(ZeString("Panel")));
+    knob->x = 100;
+    knob->y = 100;
+    knob->width = 400;
+    knob->height = 300;
+    window->GetProject().background.Fill(ZeColor::FromRGBA(60, 90, 120, 255));
+    window->Rerender();
+    window->SetSize(ZeSize{1200, 900});
+    window->LayoutWindow();
+    window->Invalidate();
+    scope.system->Frame(window);
+    ZeBitmap* shot = scope.system->GetBackBuffer(window);
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("custom-gui-designer.png")));
+    EXPECT_GT(window->GetProject().canvasScale, 0.0);
+    EXPECT_GT(window->GetProject().imageRect.x2, window->GetProject().imageRect.x1);
+
+    ZeCustomEditorWindow::s_createDesigner = nullptr;
+    ZeAudioPlugin::s_editorModule = nullptr;
+    ZeCustomPlugin::Of(*plugin).designerWindow.reset();
+}
+
+namespace
+{
+// A designer on a plug-in with the multiparameters "Gain", "Drive", "*Hidden" and "Mix".
+struct TargetsRig
+{
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(0, 4);
+    ZeTestHost host{plugin};
+    std::unique_ptr<ZeCustomGUIDesigner> designer;
+
+    explicit TargetsRig(ZeControl* root)
+    {
+        plugin->Setup();
+        const char* names[] = {"Gain", "Drive", "*Hidden", "Mix"};
+        for (int32_t i = 0; i < 4; ++i)
+            plugin->GetMultiParameter(i)->Name = ZeString::FromLatin1(names[i]);
+        designer = std::make_unique<ZeCustomGUIDesigner>(root, plugin);
+    }
+    ZeCustomGUIItem* Add(const char* type, const char* name, int32_t target, const char* id, bool enabled = true)
+    {
+        ZeCustomGUIItem* item = designer->GetProject().AddItem(ZeCustomGUIItem::Create(ZeString::FromUTF8(type)));
+        item->name = ZeString::FromUTF8(name);
+        item->target = target;
+        item->targetId = ZeString::FromUTF8(id);
+        item->enabled = enabled;
+        return item;
+    }
+};
+} // namespace
+
+TEST_F(ZeCustomGUIDesignerTest, TheTargetsReportCountsUsesAndListsTheUnusedTargets)
+{
+    TargetsRig rig(scope.module.GetRootWindow());
+    EXPECT_EQ(rig.designer->BuildTargetsReport().ToUTF8(),
+              "CONTROLS & TARGETS:\n\n\nUNUSED TARGETS:\n\n1 : Gain\n2 : Drive\n4 : Mix");
+    rig.Add("Knob", "Gain", 0, "Gain");
+    rig.Add("Knob", "Other", 0, "gain");
+    rig.Add("Panel", "Back", 1, "Drive", false);
+    rig.Add("Knob", "Off", 3, "Wrong", false);
+    EXPECT_EQ(rig.designer->BuildTargetsReport().ToUTF8(),
+              "CONTROLS & TARGETS:\n\n1 : Gain   2x     (Other)\n4 : Mix     (Off, "
+              "ID mismatch (should be Wrong) !!!)\n\nUNUSED TARGETS:\n\n2 : Drive");
+
+    // Fixing: the mismatched ID moves its item, an older item gets its ID, matching ones stay.
+    ZeCustomGUIItem* old = rig.Add("Slider", "Old", 1, "");
+    rig.designer->GetProject().GetItem(3)->targetId = ZeString("drive");
+    EXPECT_EQ(rig.designer->FixTargets().ToUTF8(), "Control Off with ID drive remapped from 3 to 1\n"
+                                                   "Control Old had no text ID (older version), set to Drive\n");
+    EXPECT_EQ(rig.designer->GetProject().GetItem(3)->target, 1);
+    EXPECT_EQ(old->targetId.ToUTF8(), "Drive");
+    EXPECT_EQ(rig.designer->FixTargets().ToUTF8(), "");
+    rig.designer->FixAllTargets();
+    ASSERT_FALSE(g_boxes.empty());
+    EXPECT_EQ(g_boxes.back(), "Nothing to fix.");
+}
+
+TEST_F(ZeCustomGUIDesignerTest, ClearDeletesTheExportedDefinitionAndImagesOnly)
+{
+    TargetsRig rig(scope.module.GetRootWindow());
+    ZeCustomGUI& project = rig.designer->GetProject();
+    ZeTestTempFolder folder;
+    project.deviceFolder = ZeString::FromUTF8(folder.Path());
+    const auto fails = [&](const char* message)
+    {
+        try
+        {
+            rig.designer->ClearExport();
+            ADD_FAILURE() << "cleared";
+        }
+        catch (const ZeException& error)
+        {
+            EXPECT_EQ(error.GetMessage().ToUTF8(), message);
+        }
+    };
+    fails("Output path has not been defined yet.");
+    const std::string base = folder.Path();
+    std::filesystem::create_directories(base + "/.Amp");
+    std::ofstream(base + "/.Amp/knob.zimg") << "x";
+    std::ofstream(base + "/Amp.xml") << "<device/>";
+    std::ofstream(base + "/Amp.zedevice") << "device";
+    std::ofstream(base + "/Other.xml") << "<device/>";
+    // An output outside the device folder is no device of it.
+    g_answer = 0;
+    for (const char* outside : {"../Amp.zedevice", "/etc/passwd", "Missing.zedevice"})
+    {
+        SCOPED_TRACE(outside);
+        project.settings.output = ZeString::FromUTF8(outside);
+        fails("The output device doesn't exist.");
+    }
+    // Another device than the loaded one: "No" keeps everything.
+    project.settings.output = ZeString("Amp.zedevice");
+    g_answer = 1;
+    g_boxes.clear();
+    rig.designer->ClearExport();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("isn't the same as loaded device"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(base + "/Amp.xml"));
+    g_answer = 0;
+    rig.designer->ClearExport();
+    EXPECT_FALSE(std::filesystem::exists(base + "/Amp.xml"));
+    EXPECT_FALSE(std::filesystem::exists(base + "/.Amp"));
+    EXPECT_TRUE(std::filesystem::exists(base + "/Amp.zedevice"));
+    EXPECT_TRUE(std::filesystem::exists(base + "/Other.xml"));
+}
+
+namespace
+{
+// The items as "Type:name:target" (target2 after "/" for pads), in list order.
+std::string Layout(ZeCustomGUI& project)
+{
+    std::string text;
+    for (int32_t i = 0; i < project.GetItemCount(); ++i)
+    {
+        const ZeCustomGUIItem& item = *project.GetItem(i);
+        text += (i ? " " : "") + item.typeName.ToUTF8() + ":" + item.name.ToUTF8() + ":" + std::to_string(item.target);
+        if (item.hasTarget2)
+            text += "/" + std::to_string(item.target2);
+    }
+    return text;
+}
+} // namespace
+
+TEST_F(ZeCustomGUIDesignerTest, CreateItemsFromDeviceLaysOutOneItemPerNamedMultiparameter)
+{
+    struct Parameter
+    {
+        const char* name;
+        const char* group;
+        int32_t editorMode;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Parameter> parameters;
+        bool useTabs;
+        const char* tabName;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"hidden only", {{"*A", "", 0}, {"*B", "", 0}}, true, "", ""},
+        {"tabs",
+         {{"Cut", "Main#Filter", 0}, {"Res", "Main#Filter", 5}, {"Rate", "Main#LFO", 12}, {"Other", "Side#X", 0}},
+         true,
+         "Main",
+         "Text:Amp:-1 Text:Filter:-1 Knob:Cut:0 Text:Res:1 Slider:Res:1 Text:LFO:-1 Text:Rate:2 Menu:Rate:2"},
+        {"tabs, another tab name", {{"Cut", "Main#Filter", 0}}, true, "", ""},
+        {"no tabs", {{"Cut", "Main#Filter", 0}}, false, "", "Text:Amp:-1 Text:Main#Filter:-1 Knob:Cut:0"},
+        {"pad takes the next one",
+         {{"X", "", 18}, {"Y", "", 0}, {"Z", "", 0}},
+         true,
+         "",
+         "Text:Amp:-1 Text:X:0 XYPad:Y:0/1 Knob:Z:2"},
+        {"bars run",
+         {{"B1", "", 28}, {"B2", "", 0}, {"B3", "", 30}, {"K", "", 1}},
+         true,
+         "",
+         "Text:Amp:-1 Text:B1:0 Units:B1:0 Text:B2:1 Units:B2:1 Text:B3:2 Units:B3:2 Knob:K:3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeGainTestPlugin(0, static_cast<int32_t>(c.parameters.size()));
+        ZeTestHost host(plugin);
+        plugin->Setup();
+        for (size_t i = 0; i < c.parameters.size(); ++i)
+        {
+            ZeMultiParameter* mp = plugin->GetMultiParameter(static_cast<int32_t>(i));
+            mp->Name = ZeString::FromUTF8(c.parameters[i].name);
+            mp->Group = ZeString::FromUTF8(c.parameters[i].group);
+            mp->GUIEditorMode = c.parameters[i].editorMode;
+        }
+        ZeCustomGUIDesigner designer(scope.module.GetRootWindow(), plugin);
+        designer.GetProject().settings.output = ZeString("Amp.zedevice");
+        designer.GetProject().settings.tabName = ZeString::FromUTF8(c.tabName);
+        designer.GetProject().AddItem(ZeCustomGUIItem::Create(ZeString("Panel")));
+        ZeCustomGUIDesigner::DeviceItemsOptions options;
+        options.useTabs = c.useTabs;
+        options.unitsPerKnob = 3;
+        designer.CreateItemsFromDevice(options);
+        EXPECT_EQ(Layout(designer.GetProject()), c.expected);
+        EXPECT_EQ(designer.GetProject().settings.globalText, 0.8);
+        for (int32_t i = 0; i < designer.GetProject().GetItemCount(); ++i)
+        {
+            ZeCustomGUIItem& item = *designer.GetProject().GetItem(i);
+            EXPECT_EQ(item.owner, &designer.GetProject());
+            if (item.typeName == ZeString("Knob"))
+            {
+                const std::string units = static_cast<ZeCustomGUIKnobItem&>(item).units.ToUTF8();
+                EXPECT_EQ(std::count(units.begin(), units.end(), ';'), 2) << units;
+            }
+        }
+    }
+}
+
+TEST_F(ZeCustomGUIDesignerTest, CreatedRowsWrapBeforeTheItemThatWouldPassTheWidth)
+{
+    auto* plugin = new ZeGainTestPlugin(0, 20);
+    ZeTestHost host(plugin);
+    plugin->Setup();
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        plugin->GetMultiParameter(i)->Name = ZeString::FromInteger(i);
+        plugin->GetMultiParameter(i)->GUIEditorMode = 1; // big knobs, 160 wide
+    }
+    ZeCustomGUIDesigner designer(scope.module.GetRootWindow(), plugin);
+    ZeCustomGUIDesigner::DeviceItemsOptions options;
+    options.threeD = false;
+    designer.CreateItemsFromDevice(options);
+    ZeCustomGUI& project = designer.GetProject();
+    ASSERT_EQ(project.GetItemCount(), 21);
+    // 1400 pixels hold eight knobs of 160: the ninth starts the next row.
+    EXPECT_EQ(project.GetItem(8)->x, 1120);
+    EXPECT_EQ(project.GetItem(9)->x, 0);
+    EXPECT_GT(project.GetItem(9)->y, project.GetItem(8)->y);
+    EXPECT_EQ(project.settings.globalText, 1.0);
+    EXPECT_TRUE(static_cast<ZeCustomGUIKnobItem*>(project.GetItem(1))->showUnitsInside);
+    EXPECT_FALSE(project.GetItem(1)->showShadow);
+    // The rows spread down to the background's bottom.
+    const ZeCustomGUIItem& last = *project.GetItem(20);
+    EXPECT_NEAR(last.y + last.height, 1000, 200);
+    EXPECT_TRUE(project.GetItem(0)->selected);
+    EXPECT_FALSE(project.GetItem(1)->selected);
+}
