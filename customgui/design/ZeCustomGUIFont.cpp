@@ -13,6 +13,7 @@
 
 using ze::detail::ZeCustomGUIKeys;
 
+ZeCustomGUIFont::ZeCustomGUIFont() = default;
 ZeCustomGUIFont::~ZeCustomGUIFont() = default;
 
 void ZeCustomGUIFont::Store(ZeStoreContext& context)

@@ -32,7 +32,7 @@ struct ZeCustomGUIFontEventArgs
 class ZeCustomGUIFont : public ZePresetObject
 {
 public:
-    ZeCustomGUIFont() = default;
+    ZeCustomGUIFont();
     ~ZeCustomGUIFont() override;
     ZeCustomGUIFont(const ZeCustomGUIFont&) = delete;
     ZeCustomGUIFont& operator=(const ZeCustomGUIFont&) = delete;

@@ -114,7 +114,7 @@ private:
     ZeCustomGUI& m_project;
 };
 
-template <class F> void ZeCustomGUIDesigner::Guarded(F&& command)
+void ZeCustomGUIDesigner::Guarded(const std::function<void()>& command)
 {
     try
     {

@@ -8,6 +8,7 @@
 #include "gui/ZeControl.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class ZeAudioPlugin;
@@ -156,7 +157,7 @@ private:
     void BuildSettings(ZeControl* toolbar);
     void BuildItems(ZeControl* toolbar);
     /// Runs a command and shows a ZeException in the error box.
-    template <class F> void Guarded(F&& command);
+    void Guarded(const std::function<void()>& command);
     void ShowMessage(const ZeString& text, bool error);
 
     std::unique_ptr<ZeCustomGUI> m_project;

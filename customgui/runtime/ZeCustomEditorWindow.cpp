@@ -182,7 +182,7 @@ std::function<std::unique_ptr<ZeControl>(ZeAudioPlugin& plugin, ZeControl* owner
 
 void ZeCustomEditorWindow::Install()
 {
-    ZeAudioPlugin::s_toggleCustomGUIDesigner = [](ZeAudioPlugin& plugin) { ToggleDesigner(plugin); };
+    ZeAudioPlugin::s_customGUIDesigner = [](ZeAudioPlugin& plugin, bool toggle) { ShowDesigner(plugin, toggle); };
     ZeAudioPlugin::s_selectCustomDataPath = [](ZeAudioPlugin& plugin) { AskAndOpen(plugin); };
     ZeAudioPlugin::s_buildDeviceCustomGUI = [](ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)
     { return BuildDeviceGUI(plugin, panel, gui); };
@@ -320,13 +320,13 @@ void ZeCustomEditorWindow::ShowSettingsMenu(ZeCustomEditor& editor)
     shown->ShowAtCursor();
 }
 
-void ZeCustomEditorWindow::ToggleDesigner(ZeAudioPlugin& plugin)
+void ZeCustomEditorWindow::ShowDesigner(ZeAudioPlugin& plugin, bool toggle)
 {
     ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
     if (ZeControl* shown = custom.designerWindow.get())
     {
         const ZeSize size = shown->GetShownSize();
-        if (size.width > 0 && size.height > 0 && shown->IsNativeWindowVisible())
+        if (toggle && size.width > 0 && size.height > 0 && shown->IsNativeWindowVisible())
         {
             shown->HideWindow();
             return;

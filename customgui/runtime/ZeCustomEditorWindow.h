@@ -36,10 +36,10 @@ public:
     static bool BuildDeviceGUI(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui);
     /// Opens the settings menu of the custom plug-in window at the pointer.
     static void ShowSettingsMenu(ZeCustomEditor& editor);
-    /// The plug-in's custom GUI designer window: hidden when it is shown (a positive size and
-    /// visible); otherwise made by s_createDesigner when there is none yet (owned by the custom
-    /// plug-in) and shown. Nothing without a designer to make.
-    static void ToggleDesigner(ZeAudioPlugin& plugin);
+    /// The plug-in's custom GUI designer window: with toggle, hidden when it is shown (a positive
+    /// size and visible); otherwise made by s_createDesigner when there is none yet (owned by the
+    /// custom plug-in) and shown, which brings a shown one forward. Nothing without a designer to make.
+    static void ShowDesigner(ZeAudioPlugin& plugin, bool toggle);
     /// Makes the designer window for a plug-in, its owner window the plug-in's editor (may be null);
     /// installed by the designer.
     static std::function<std::unique_ptr<ZeControl>(ZeAudioPlugin& plugin, ZeControl* owner)> s_createDesigner;

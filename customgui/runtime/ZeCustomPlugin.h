@@ -201,7 +201,7 @@ public:
     ZeString imagesFolder;
     /// The custom plug-in window, while it is open.
     std::unique_ptr<ZeCustomEditor> editorWindow;
-    /// The custom GUI designer window, once made (see ZeCustomEditorWindow::ToggleDesigner).
+    /// The custom GUI designer window, once made (see ZeCustomEditorWindow::ShowDesigner).
     std::unique_ptr<ZeControl> designerWindow;
     /// The loader's re-entry guard.
     std::atomic<int32_t> loading{0};

@@ -1426,14 +1426,17 @@ public:
     /// The custom plug-in data folder dialog; runs s_selectCustomDataPath (nothing without one).
     virtual void SelectCustomDataPath();
     static std::function<void(ZeAudioPlugin& plugin)> s_selectCustomDataPath;
-    /// Shows the custom GUI designer window, or hides it while it is shown: s_toggleCustomGUIDesigner
-    /// (installed by the custom GUI library), nothing without one. Nothing in the framework calls it.
-    void ToggleCustomGUIDesigner()
+    /// Shows the custom GUI designer window, or hides it while it is shown.
+    void ToggleCustomGUIDesigner() { ShowCustomGUIDesigner(true); }
+    /// Shows the custom GUI designer window (made on first use with the editor window as parent, and
+    /// brought forward when already shown), or with toggle hides it while it is shown:
+    /// s_customGUIDesigner (installed by the custom GUI library), nothing without one.
+    void ShowCustomGUIDesigner(bool toggle = false)
     {
-        if (s_toggleCustomGUIDesigner)
-            s_toggleCustomGUIDesigner(*this);
+        if (s_customGUIDesigner)
+            s_customGUIDesigner(*this, toggle);
     }
-    static std::function<void(ZeAudioPlugin& plugin)> s_toggleCustomGUIDesigner;
+    static std::function<void(ZeAudioPlugin& plugin, bool toggle)> s_customGUIDesigner;
     /// Runs an editor action; a ZeException is shown in the error box over the editor.
     void RunEditorAction(const std::function<void()>& action);
     /// Opens a pop-up menu of the entries (value -1: a separator) at the pointer over the editor;

@@ -38,7 +38,7 @@
 
 ZeWindowsModule* ZeAudioPlugin::s_editorModule = nullptr;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_selectCustomDataPath;
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_toggleCustomGUIDesigner;
+std::function<void(ZeAudioPlugin& plugin, bool toggle)> ZeAudioPlugin::s_customGUIDesigner;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showPluginSettings;
 std::function<void(ZeAudioPlugin& plugin, int32_t controller)> ZeAudioPlugin::s_showMIDIEditor;
 std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn)> ZeAudioPlugin::s_showMIDISettings;

@@ -591,6 +591,7 @@ void ZeAudioPlugin::OnPluginMenu(int32_t value)
     case 1003: ResetDeviceInfo(); break;
     case 1004: CreateProduct(); break;
     case 1005: InstallProduct(); break;
+    case 1006: ShowCustomGUIDesigner(); break;
     case 1007: DetachDevice(); break;
     case 1008: StoreDeviceImage(); break;
     default: break;

@@ -459,6 +459,14 @@ TEST_F(ZeCustomGUIDesignerTest, ThePluginsDesignerCommandOpensTheOneDesignerWind
     EXPECT_FALSE(window->IsNativeWindowVisible());
     plugin->ToggleCustomGUIDesigner();
     EXPECT_EQ(ZeCustomPlugin::Of(*plugin).designerWindow.get(), window);
+    // The editor menu's "Custom GUI designer" shows the same window and never hides it.
+    plugin->ToggleCustomGUIDesigner();
+    ASSERT_FALSE(window->IsNativeWindowVisible());
+    plugin->OnPluginMenu(1006);
+    EXPECT_TRUE(window->IsNativeWindowVisible());
+    plugin->OnPluginMenu(1006);
+    EXPECT_TRUE(window->IsNativeWindowVisible());
+    EXPECT_EQ(ZeCustomPlugin::Of(*plugin).designerWindow.get(), window);
 
     ZeCustomGUIItem* knob = window->GetProject().AddItem(ZeCustomGUIItem::Create(ZeString("Panel")));
     knob->x = 100;
