@@ -6,6 +6,7 @@
 #include "core/containers/ZeArray.h"
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "hosting/ZeModuleFade.h"
+#include "plugin/parameters/ZeFeatureParameters.h"
 
 #include <atomic>
 #include <vector>
@@ -72,7 +73,7 @@ public:
     ZeGroupParameter m_globals;
     ZeDoubleParameter m_volume{ZeDoubleLaw::Percent};
     ZeDecibelParameter m_output;
-    ZeDoubleParameter m_panorama{ZeDoubleLaw::Plain};
+    ZeValueParameter_Panning m_panorama;
     ZeDoubleParameter m_dryWet{ZeDoubleLaw::Percent};
     ZeSwitchParameter m_mid;
     ZeSwitchParameter m_side;

@@ -3,6 +3,8 @@
 #include "hosting/ZeAudioPluginPercussion.h"
 
 #include "hosting/ZeHosting_Internal.h"
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeParameterListReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +41,23 @@ ZeAudioPluginPercussion::~ZeAudioPluginPercussion()
 {
     ResetPlaybackState();
     ClearParameters();
+}
+
+void ZeCenterNoteParameter::Store(ZeStoreContext& context, bool force)
+{
+    ZeValueParameter_Int::Store(context, force);
+    if (context.IsSaving() || !HasFlag(ZeParameterFlag::Stored) || context.element == nullptr)
+        return;
+    // A preset tree (root flag) does not carry the value unless the parameter is always stored.
+    if (context.element->GetRootFlag() != 0 && !HasFlag(ZeParameterFlag::AlwaysStored))
+        return;
+    // The integer read truncates "59.7"; the note played from it was the rounded one.
+    if (const ZeVariant* stored = ZeParameterListReader::Find(context, *this, context.HasCompactNames()))
+    {
+        const double value = stored->ToDouble();
+        if (std::isfinite(value) && value != std::floor(value))
+            SetValue(static_cast<int32_t>(std::clamp(std::lrint(value), 0L, 127L)));
+    }
 }
 
 void ZeAudioPluginPercussion::SetupProduct()

@@ -4,6 +4,7 @@
 
 #include "core/containers/ZeArray.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/parameters/ZeFeatureParameters.h"
 
 #include <atomic>
 #include <memory>
@@ -28,6 +29,19 @@ struct ZePercussionVoice
     double levels[3] = {0.0, 0.0, 1.0};
     double work[4] = {};
     std::unique_ptr<ZePercussionVoiceState> state;
+};
+
+/// The center note: a MIDI note 0..127 (default 48) read with its name, "48 (C3)". Earlier saves
+/// held it as a floating value; a stored fraction loads as the nearest note, the note the pitch was
+/// computed from.
+class ZeCenterNoteParameter final : public ZeValueParameter_Int
+{
+public:
+    ZeCenterNoteParameter()
+        : ZeValueParameter_Int(ZeIntForm::Note)
+    {
+    }
+    void Store(ZeStoreContext& context, bool force) override;
 };
 
 /// Every note-on (MIDI, or a rising edge of "Trigger") starts a voice; every voice renders until it
@@ -73,9 +87,9 @@ public:
     ZeSwitchParameter m_trigger;
     ZeSwitchParameter m_autoRestart;
     ZeDoubleParameter m_triggerVelocity{ZeDoubleLaw::Percent};
-    ZeDoubleParameter m_centerNote{ZeDoubleLaw::Plain};
-    ZeDoubleParameter m_pitchShift{ZeDoubleLaw::Plain};
-    ZeDoubleParameter m_pitchShiftPerSemitone{ZeDoubleLaw::Plain};
+    ZeCenterNoteParameter m_centerNote;
+    ZeValueParameter_PlusMinus12 m_pitchShift;
+    ZeValueParameter_PlusMinus12 m_pitchShiftPerSemitone;
 
 protected:
     /// A new state for a voice; the base gives a state without sound.

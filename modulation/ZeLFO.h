@@ -6,6 +6,8 @@
 #include "modulation/ZeParameterLinkOwner.h"
 #include "modulation/ZePitchDetectorParameters.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/parameters/ZeFeatureParameters.h"
+#include "plugin/parameters/ZeFrequencyParameter.h"
 #include "plugin/parameters/ZeHostSync.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "synthesis/ZeSignalGenerator.h"
@@ -149,9 +151,10 @@ public:
         ZeValueParameter_Decibel2 LevelMin;
         ZeValueParameter_Decibel2 LevelMax;
         ZeDoubleParameter Threshold{ZeDoubleLaw::Plain};
-        ZeDoubleParameter BandpassMin{ZeDoubleLaw::Plain};
-        ZeDoubleParameter BandpassMax{ZeDoubleLaw::Plain};
-        ZeDoubleParameter BandpassQ{ZeDoubleLaw::Plain};
+        /// The band-pass's high-pass end ("Off" at 20 Hz) and low-pass end ("Off" at 20 kHz).
+        ZeFrequencyParameter BandpassMin{ZeOffEnd::Minimum};
+        ZeFrequencyParameter BandpassMax{ZeOffEnd::Maximum};
+        ZeValueParameter_Quartic BandpassQ;
         int32_t ReleaseTimeMode = 0;
         int32_t FollowerMode = 2;
         bool Project = false;

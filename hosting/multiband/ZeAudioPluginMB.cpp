@@ -220,8 +220,9 @@ void ZeAudioPluginMB::SetUpParameters()
                                     none, 0.0, 1.0, 0.5);
     CrossoverLevelSlope.SetOrderValue(92000);
     CrossoverLevelValue.SetOrderValue(92000);
-    for (ZeDoubleParameter* p : {static_cast<ZeDoubleParameter*>(&CSSlope), &CSSmoothing, &CSTransientRelease,
-                                 &CSTransientResolution, &CSSpectralResolution})
+    for (ZeDoubleParameter* p :
+         {static_cast<ZeDoubleParameter*>(&CSSlope), &CSSmoothing, static_cast<ZeDoubleParameter*>(&CSTransientRelease),
+          &CSTransientResolution, &CSSpectralResolution})
     {
         p->SetOrderValue(110000);
         p->OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnLimitOrToneChanged(); });

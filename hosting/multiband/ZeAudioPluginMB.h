@@ -10,6 +10,7 @@
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
 #include "hosting/multiband/ZeStereoBandSplit.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/parameters/ZeFeatureParameters.h"
 
 #include <atomic>
 #include <cstdint>
@@ -156,7 +157,7 @@ public:
     ZeDoubleParameter CrossoverLevelValue{ZeDoubleLaw::Plain};
     ZeDecibelParameter CSSlope;
     ZeDoubleParameter CSSmoothing{ZeDoubleLaw::Percent};
-    ZeDoubleParameter CSTransientRelease{ZeDoubleLaw::Plain};
+    ZeValueParameter_SquareTime CSTransientRelease;
     ZeDoubleParameter CSTransientResolution{ZeDoubleLaw::Plain};
     ZeDoubleParameter CSSpectralResolution{ZeDoubleLaw::Percent};
     /// "CSSpectralResolution" x 0.25, rounded to even.

@@ -90,7 +90,7 @@ void ZeAudioPluginMB::Store(ZeStoreContext& context)
     StoreSwitch(context, ZeString("CollapsedMultiBandMeters"), CollapsedMultiBandMeters, true);
     for (ZeDoubleParameter* p :
          {&CrossoverLevelSlope, &CrossoverLevelValue, &CSSpectralResolution, static_cast<ZeDoubleParameter*>(&CSSlope),
-          &CSSmoothing, &CSTransientResolution, &CSTransientRelease})
+          &CSSmoothing, &CSTransientResolution, static_cast<ZeDoubleParameter*>(&CSTransientRelease)})
         p->StoreValue(context, p->GetShortName(), p->GetDefault());
     if (ZeXMLElement* analyzer = saving ? element.FindOrAddSubItem(ZeString("CrossoverAnalyzer2"))
                                         : element.FindSubItem(ZeString("CrossoverAnalyzer2")))

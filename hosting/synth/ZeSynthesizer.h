@@ -10,6 +10,7 @@
 #include "hosting/synth/ZeSynthesizerSources.h"
 #include "hosting/synth/ZeSynthesizerVoice.h"
 #include "modulation/ZeEnvelopeParameterBlock.h"
+#include "plugin/parameters/ZeFeatureParameters.h"
 #include "plugin/parameters/ZeTabParameter.h"
 
 #include <array>
@@ -210,16 +211,16 @@ public:
     ZeGroupParameter panelGlobals;
     ZeDecibelParameter gainOut;
     ZeDoubleParameter volume{ZeDoubleLaw::Plain};
-    ZeDoubleParameter panorama{ZeDoubleLaw::Plain};
-    ZeDoubleParameter notePanorama{ZeDoubleLaw::Plain};
+    ZeValueParameter_Panning panorama;
+    ZeValueParameter_Panning notePanorama;
     ZeChoiceParameter voicingMode;
     ZeChoiceParameter quality;
     ZeChoiceParameter qualityRendering;
     ZeSwitchParameter randomNotePanorama;
     ZeSwitchParameter processNotes;
     ZeGroupParameter panelGlobalPitch;
-    ZeValueParameter_Int globalOctaves;
-    ZeDoubleParameter globalSemitones{ZeDoubleLaw::Plain};
+    ZeValueParameter_Int globalOctaves{ZeIntForm::Toggle};
+    ZeValueParameter_PlusMinus12 globalSemitones;
     ZeDoubleParameter tuning{ZeDoubleLaw::Plain};
     ZeDoubleParameter pitchBendRange{ZeDoubleLaw::Plain};
     ZeSwitchParameter lockMicrotuning;
@@ -234,8 +235,8 @@ public:
     ZeValueParameter_Int maxVoicesPerNote;
     ZeDoubleParameter filterFollowMono{ZeDoubleLaw::Time};
     ZeOffDoubleParameter stopWhenSilent;
-    ZeValueParameter_Int noteMin;
-    ZeValueParameter_Int noteMax;
+    ZeValueParameter_Int noteMin{ZeIntForm::Note};
+    ZeValueParameter_Int noteMax{ZeIntForm::Note};
     ZeChoiceParameter globalADSRUse;
     ZeDoubleParameter sustainMinimum{ZeDoubleLaw::Plain};
     ZeSwitchParameter monoToggle;
@@ -257,7 +258,7 @@ public:
     ZeGroupParameter panelVolume;
     ZeGroupParameter columnLeft;
     ZeDecibelParameter velocityRange;
-    ZeDoubleParameter volumeFadeTime{ZeDoubleLaw::Time};
+    ZeValueParameter_SquareTime volumeFadeTime;
     ZeGroupParameter columnRight;
     ZeSwitchParameter volumeByVelocityMaster;
     ZeSwitchParameter velocityInterpolation;
@@ -280,8 +281,8 @@ public:
     struct HarmonyNote
     {
         ZeGroupParameter enabled;
-        ZeValueParameter_Int offset;
-        ZeDoubleParameter detune{ZeDoubleLaw::Plain};
+        ZeValueParameter_Int offset{ZeIntForm::Toggle};
+        ZeValueParameter_PlusMinus12 detune;
         ZeDoubleParameter velocity{ZeDoubleLaw::Plain};
         ZeDoubleParameter delay{ZeDoubleLaw::Plain};
     };

@@ -1,5 +1,6 @@
 // The multi-effect host: the chain with its globals (volume, output gain, panorama, dry/wet, mid
 // and side audition), the stored order and modules, and its latency.
+#include "core/text/ZeValueText.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,8 @@ TEST(ZeAudioPluginMultiTest, StoreRoundTripAndDisabledModules)
         auto& multi = static_cast<ZeMultiTestPlugin&>(test.plugin());
         multi.gain().gain.SetValue(-2.0);
         multi.m_output.SetValue(3.0);
+        multi.m_panorama.SetValue(-0.5);
+        EXPECT_EQ(multi.m_panorama.GetValueText(), FormatPanning(-0.5));
         multi.TabOrder[0] = 2;
         multi.TabOrder[1] = 0;
         multi.TabOrder[2] = 1;
@@ -131,6 +134,10 @@ TEST(ZeAudioPluginMultiTest, StoreRoundTripAndDisabledModules)
     multi.Store(load);
     EXPECT_DOUBLE_EQ(multi.gain().gain.GetValue(), -2.0);
     EXPECT_DOUBLE_EQ(multi.m_output.GetValue(), 3.0);
+    EXPECT_DOUBLE_EQ(multi.m_panorama.GetValue(), -0.5) << "the panorama is stored as its value";
+    EXPECT_DOUBLE_EQ(multi.m_panorama.GetNormalisedValue(), 0.25);
+    EXPECT_DOUBLE_EQ(multi.m_panorama.GetDoubleBinding().GetCenterNormalized(), 0.5)
+        << "the knob's arc starts in the middle";
     EXPECT_EQ(Order(multi.ProcessingOrder), (std::vector<int32_t>{2, 0, 1}));
     EXPECT_EQ(multi.SelectedPlugin, 2);
     EXPECT_FALSE(multi.GetModule(1).PluginEnabled);

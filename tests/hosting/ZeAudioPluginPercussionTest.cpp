@@ -2,6 +2,7 @@
 // voices that end, and blocks without allocation.
 #include "hosting/ZeAudioPluginPercussion.h"
 
+#include "io/xml/ZeXMLElement.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -92,6 +93,53 @@ TEST(ZeAudioPluginPercussionTest, PitchOfANote)
     plugin.m_pitchShiftPerSemitone.SetValue(0.0);
     plugin.m_pitchShift.SetValue(-12.0);
     EXPECT_NEAR(plugin.PitchRatio(90), 0.5, 1e-12);
+}
+
+// The center note reads as a note and the pitch shifts with a forced sign; a center note saved
+// earlier as a floating value loads as the note it played.
+TEST(ZeAudioPluginPercussionTest, PitchParametersReadAsNotesAndSignedShifts)
+{
+    ZeTestHost test(new ZeClickTestPlugin());
+    auto& plugin = static_cast<ZeClickTestPlugin&>(test.plugin());
+    EXPECT_EQ(plugin.m_centerNote.GetValueText(), ZeString("48 (C3)"));
+    plugin.m_pitchShift.SetValue(-3.0);
+    EXPECT_EQ(plugin.m_pitchShift.GetValueText(), ZeString("-3.00"));
+    plugin.m_pitchShiftPerSemitone.SetValue(0.0);
+    EXPECT_EQ(plugin.m_pitchShiftPerSemitone.GetValueText(), ZeString("0"));
+    EXPECT_DOUBLE_EQ(plugin.m_pitchShift.GetDoubleBinding().GetCenterNormalized(), 0.5);
+
+    plugin.m_centerNote.SetValue(50);
+    ZeXMLElement tree(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+    plugin.Store(save);
+    ZeXMLAttribute* stored = nullptr;
+    for (const bool longForm : {false, true})
+        if (stored == nullptr)
+            stored = tree.FindAttribute(plugin.m_centerNote.GetReferenceKey(longForm));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetValue().ToInt64(), 50);
+    struct Case
+    {
+        const char* name;
+        ZeVariant old;
+        int32_t note;
+    } cases[] = {
+        {"a whole number", ZeVariant(60.0), 60},
+        {"a fraction rounds", ZeVariant(59.7), 60},
+        {"a fraction as text", ZeVariant(ZeString("61.4")), 61},
+        {"an integer", ZeVariant(int32_t{62}), 62},
+        {"beyond the range", ZeVariant(300.5), 127},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        stored->GetValue() = c.old;
+        ZeTestHost other(new ZeClickTestPlugin());
+        auto& loaded = static_cast<ZeClickTestPlugin&>(other.plugin());
+        ZeStoreContext load{0, &tree};
+        loaded.Store(load);
+        EXPECT_EQ(loaded.m_centerNote.GetValue(), c.note);
+    }
 }
 
 TEST(ZeAudioPluginPercussionTest, TriggerEdgesStartOneVoice)

@@ -286,6 +286,63 @@ TEST(ZeLFOTest, DamagedValuesAreBroughtIntoRange)
     EXPECT_DOUBLE_EQ(lfo.Frequency.GetValue(), 0.001);
 }
 
+// The follower's band ends read "Off" at their open ends on a logarithmic travel, its Q sits on the
+// fourth-root curve; a record saved before keeps its values (the band ends as log10 of the hertz).
+TEST(ZeLFOTest, TheFollowersBandParametersKeepTheirStoredValues)
+{
+    using Follower = ZeAudioPlugin::ZeLFO::Follower;
+    struct Case
+    {
+        const char* key;
+        ZeDoubleParameter& (*get)(Follower&);
+        double stored; ///< NaN: not in the record
+        double value;
+        const char* text; ///< null: FormatFrequency of the value
+    } cases[] = {
+        {"BandPassMin", [](Follower& f) -> ZeDoubleParameter& { return f.BandpassMin; }, std::log10(4000.0), 4000.0,
+         nullptr},
+        {"BandPassMin", [](Follower& f) -> ZeDoubleParameter& { return f.BandpassMin; }, NAN, 20.0, "Off"},
+        {"BandPassMax", [](Follower& f) -> ZeDoubleParameter& { return f.BandpassMax; }, std::log10(20000.0), 20000.0,
+         "Off"},
+        {"BandPassMax", [](Follower& f) -> ZeDoubleParameter& { return f.BandpassMax; }, std::log10(19999.0), 19999.0,
+         nullptr},
+        {"BandPassQ", [](Follower& f) -> ZeDoubleParameter& { return f.BandpassQ; }, 2.5, 2.5, "2.5000"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        ModulatedGain rig;
+        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        ZeXMLElement element(ZeString("LFO0"));
+        element.SetAttribute(ZeHashedString("Mode"), ZeVariant(ZeString("Envelope")));
+        ZeXMLElement* follower = element.AddSubItem(ZeString("Envelope"));
+        if (!std::isnan(c.stored))
+            follower->SetAttribute(ZeHashedString(ZeString::FromUTF8(c.key)), ZeVariant(c.stored));
+        ZeStoreContext load{0, &element};
+        lfo.Store(load);
+        ZeDoubleParameter& p = c.get(lfo.m_follower);
+        EXPECT_NEAR(p.GetValue(), c.value, 1e-9);
+        EXPECT_EQ(p.GetValueText(), c.text != nullptr ? ZeString::FromUTF8(c.text) : FormatFrequency(c.value));
+
+        ZeXMLElement saved(ZeString("LFO0"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+        lfo.Store(save);
+        ZeXMLElement* again = saved.FindSubItem(ZeString("Envelope"));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->HasAttribute(ZeHashedString(ZeString::FromUTF8(c.key))),
+                  !std::isnan(c.stored) && c.value != p.GetDefault());
+        if (again->HasAttribute(ZeHashedString(ZeString::FromUTF8(c.key))))
+            EXPECT_NEAR(again->GetAttribute().ToDouble(), c.stored, 1e-12) << "saved as it was";
+    }
+    ZeAudioPlugin::ZeLFO::Follower f;
+    f.BandpassQ.SetRange(0.05, 10.0);
+    f.BandpassQ.SetValue(0.7071067811865476);
+    EXPECT_NEAR(f.BandpassQ.GetNormalisedValue(), std::pow((0.7071067811865476 - 0.05) / 9.95, 0.25), 1e-12)
+        << "the default sits near the middle of the travel";
+    f.BandpassMin.SetValue(std::sqrt(20.0 * 20000.0));
+    EXPECT_NEAR(f.BandpassMin.GetNormalisedValue(), 0.5, 1e-12) << "logarithmic travel";
+}
+
 TEST(ZeLFOTest, ThePitchModeRoundTripsByItsText)
 {
     ModulatedGain rig;

@@ -2,6 +2,7 @@
 // output-gain services.
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
+#include "core/text/ZeValueText.h"
 #include "modulation/ZeLFO.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
@@ -136,6 +137,7 @@ TEST(ZeAudioPluginMBStoreTest, RoundTripWithSubPluginStates)
     mb.BandBypasses[2]->SetOn(true);
     mb.OutputGain.SetValue(2.0);
     mb.CSSlope.SetValue(3.0);
+    mb.CSTransientRelease.SetValue(0.25);
     mb.FilterSideChain = false;
     mb.MasterEnabled = true;
     mb.band(3).gain.SetValue(-7.0);
@@ -155,6 +157,12 @@ TEST(ZeAudioPluginMBStoreTest, RoundTripWithSubPluginStates)
     EXPECT_TRUE(copy.BandBypasses[2]->IsOn());
     EXPECT_EQ(copy.OutputGain.GetValue(), 2.0);
     EXPECT_EQ(copy.CSSlope.GetValue(), 3.0);
+    // The transient release is a square-law time read in milliseconds, stored as its seconds.
+    ASSERT_NE(state->FindAttribute(ZeString("CSTransientRelease")), nullptr);
+    EXPECT_EQ(state->FindAttribute(ZeString("CSTransientRelease"))->GetValue().ToDouble(), 0.25);
+    EXPECT_EQ(copy.CSTransientRelease.GetValue(), 0.25);
+    EXPECT_DOUBLE_EQ(copy.CSTransientRelease.GetNormalisedValue(), 0.5);
+    EXPECT_EQ(copy.CSTransientRelease.GetValueText(), FormatMilliseconds(0.25));
     EXPECT_FALSE(copy.FilterSideChain);
     EXPECT_TRUE(copy.MasterEnabled);
     EXPECT_EQ(copy.band(3).gain.GetValue(), -7.0);

@@ -2,6 +2,7 @@
 // block rendering (single-threaded and on the worker pool).
 #include "hosting/synth/ZeSynthesizer.h"
 
+#include "core/text/ZeValueText.h"
 #include "core/threads/ZeThreadPool.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "io/xml/ZeXMLElement.h"
@@ -150,6 +151,68 @@ TEST(ZeSynthesizerTest, GlobalsComeInTheirOrderWithTheirDefaults)
     EXPECT_FALSE(s.lockMicrotuning.HasFlag(ZeParameterFlag::Stored));
     EXPECT_GE(s.GetGlobalEnvelopeIndex(), 0);
     EXPECT_TRUE(s.GetVoice(255).HasState());
+}
+
+// The globals read through their parameter classes (panning, signed octaves and semitones, notes,
+// square-law fade time) and are stored as their values, so that earlier states load as they were.
+TEST(ZeSynthesizerTest, GlobalsReadAsTheirClassesAndStoreTheirValues)
+{
+    struct Case
+    {
+        const char* name;
+        ZeValueParameter& (*get)(ZeSynthesizer&);
+        double value;
+        ZeString text;
+    } cases[] = {
+        {"Panorama", [](ZeSynthesizer& s) -> ZeValueParameter& { return s.panorama; }, -0.5, FormatPanning(-0.5)},
+        {"NotePanorama", [](ZeSynthesizer& s) -> ZeValueParameter& { return s.notePanorama; }, 0.25,
+         FormatPanning(0.25)},
+        {"GlobalOctaves", [](ZeSynthesizer& s) -> ZeValueParameter& { return s.globalOctaves; }, 3.0, ZeString("+3")},
+        {"GlobalSemitones", [](ZeSynthesizer& s) -> ZeValueParameter& { return s.globalSemitones; }, 0.5,
+         ZeString("+0.50")},
+        {"NoteMin", [](ZeSynthesizer& s) -> ZeValueParameter& { return s.noteMin; }, 60.0, ZeString("60 (C4)")},
+        {"NoteMax", [](ZeSynthesizer& s) -> ZeValueParameter& { return s.noteMax; }, 72.0, ZeString("72 (C5)")},
+        {"VolumeFadeTime", [](ZeSynthesizer& s) -> ZeValueParameter& { return s.volumeFadeTime; }, 0.25,
+         FormatMilliseconds(0.25)},
+        {"Offset1", [](ZeSynthesizer& s) -> ZeValueParameter& { return s.harmony[0].offset; }, -5.0, ZeString("-5")},
+        {"Detune1", [](ZeSynthesizer& s) -> ZeValueParameter& { return s.harmony[0].detune; }, -3.0, ZeString("-3.00")},
+    };
+    const auto set = [](ZeValueParameter& p, double value)
+    {
+        if (auto* d = dynamic_cast<ZeDoubleParameter*>(&p))
+            d->SetValue(value);
+        else
+            static_cast<ZeValueParameter_Int&>(p).SetValue(static_cast<int32_t>(value));
+    };
+    ZeXMLElement tree(ZeString("state"));
+    {
+        Rig rig;
+        for (const Case& c : cases)
+            set(c.get(rig.synth()), c.value);
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        rig.synth().Store(save);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            ZeValueParameter& p = c.get(rig.synth());
+            EXPECT_EQ(p.GetValueText(), c.text);
+            EXPECT_EQ(p.GetShortName(), ZeString::FromUTF8(c.name));
+            ZeXMLAttribute* stored = tree.FindAttribute(p.GetReferenceKey(false));
+            if (stored == nullptr)
+                stored = tree.FindAttribute(p.GetReferenceKey(true));
+            ASSERT_NE(stored, nullptr);
+            EXPECT_DOUBLE_EQ(stored->GetValue().ToDouble(), c.value) << "stored as the value, not the position";
+        }
+    }
+    Rig other;
+    ZeStoreContext load{0, &tree};
+    other.synth().Store(load);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.get(other.synth()).GetValueText(), c.text);
+    }
+    EXPECT_NEAR(other.synth().volumeFadeTime.GetNormalisedValue(), std::sqrt(0.025), 1e-12) << "square-law travel";
 }
 
 TEST(ZeSynthesizerTest, FullPoolStealsTheOldestAndReusesTheLastStopped)
