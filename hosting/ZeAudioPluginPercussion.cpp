@@ -97,14 +97,16 @@ void ZeAudioPluginPercussion::SetupProduct()
     m_pitchShift.SetupRange(this, ZeString("Pitch shift"), ZeString("PercPitchShift"),
                             ZeString("<name>Pitch shift</name> controls the global pitch shift for this generator."),
                             -48.0, 48.0, 0.0);
+    // Stored as "PercPitchShiftPerS" like its neighbours; "Per semitone" is only its short name.
     m_pitchShiftPerSemitone.SetupRange(
-        this, ZeString("Pitch shift per semitone"), ZeString("Per semitone"),
+        this, ZeString("Pitch shift per semitone"), ZeString("PercPitchShiftPerS"),
         ZeString("<name>Pitch shift per semitone</name> controls the pitch shift dependent on the note being played. "
                  "The <reference>Center note</reference> isn't shifted at all. Then for ever semitone the pitch shift "
                  "is increased by this value. If this value is 0, then it won't matter which note will be played, "
                  "no pitch shift will be performed. For example, if the center note is C3, D3 is played and this "
                  "value is -0.5, then the sound is shifted 1 semitone down."),
         -2.0, 2.0, 0.0);
+    m_pitchShiftPerSemitone.SetNames(ZeString("Pitch shift per semitone"), ZeString("Per semitone"));
 }
 
 std::unique_ptr<ZePercussionVoiceState> ZeAudioPluginPercussion::NewVoiceState()

@@ -106,6 +106,8 @@ TEST(ZeAudioPluginPercussionTest, PitchParametersReadAsNotesAndSignedShifts)
     EXPECT_EQ(plugin.m_pitchShift.GetValueText(), ZeString("-3.00"));
     plugin.m_pitchShiftPerSemitone.SetValue(0.0);
     EXPECT_EQ(plugin.m_pitchShiftPerSemitone.GetValueText(), ZeString("0"));
+    EXPECT_EQ(plugin.m_pitchShiftPerSemitone.GetId(), ZeString("PercPitchShiftPerS"));
+    EXPECT_EQ(plugin.m_pitchShiftPerSemitone.GetShortName(), ZeString("Per semitone"));
     EXPECT_DOUBLE_EQ(plugin.m_pitchShift.GetDoubleBinding().GetCenterNormalized(), 0.5);
 
     plugin.m_centerNote.SetValue(50);
