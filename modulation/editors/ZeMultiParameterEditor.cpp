@@ -869,6 +869,12 @@ void ZeMultiParameterEditor::BuildBankRows()
                                                     selected->m_interpolate = interpolate->IsChecked();
                                                 m_multi.ApplyValue(true, true);
                                             });
+        auto* setToAll = AddRow(bankPanel, nullptr,
+                                new ZeButton(bankPanel, ZeString("SetToAll"),
+                                             ZeContentPtr(Latin("Set interpolate to all parameters"), 24)));
+        setToAll->SetHelp(Latin("<name>Set interpolate to all parameters</name> gives every parameter of the "
+                                "multiparameter the selected one's interpolation."));
+        setToAll->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSetInterpolateToAll(); });
     }
     auto* xyPad =
         AddRow(bankPanel, nullptr,
@@ -883,12 +889,21 @@ void ZeMultiParameterEditor::BuildBankRows()
                new ZeValueButton(bankPanel, ZeString("Banks"),
                                  new ZeValueBindingInt(ZeValueRef<int32_t>(&m_multi.BankCount), 2, 128), true));
     count->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnBankCountChanged(m_multi.BankCount); });
+    auto* valuePower = AddRow(
+        bankPanel, "Value power",
+        new ZeValueButton(bankPanel, ZeString("ValuePower"),
+                          new ZeValueBindingDouble(ZeValueRef<double>(&m_multi.BankValuePower), 0.1, 10.0, 1.0), true));
+    valuePower->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnBankPowerChange(); });
     auto* xyPower = AddRow(
         bankPanel, "XY power",
         new ZeValueButton(bankPanel, ZeString("XYPower"),
                           new ZeValueBindingDouble(ZeValueRef<double>(&m_multi.XYRatioPower), 0.1, 10.0, 1.0), true));
     xyPower->SetEnabled(m_multi.XYPad4Banks && m_multi.BankCount >= 3);
-    xyPower->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_multi.ApplyValue(true, true); });
+    xyPower->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnBankPowerChange(); });
+    AddButton(bankPanel, new ZeSideLayout(bankPanel, 2), "Menu",
+              "<name>Menu</name> button sorts, reverses and resamples the banks, sets their values and names, "
+              "and copies or pastes the bank names.")
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowBankMenu(); });
     for (int32_t b = 0; b < m_multi.BankCount; ++b)
     {
         auto* row = new ZePanel(bankPanel, ZeString::FromInteger(b + 1), false);
@@ -908,6 +923,10 @@ void ZeMultiParameterEditor::BuildBankRows()
                   "<name>Random</name> button gives the bank random values of all associated parameters; with Ctrl "
                   "held the values only move a little.")
             ->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnRandomizeBank(b, GetModifierKeys()); });
+        auto* menuButton = new ZeButton(row, ZeString("Menu"), ZeContentPtr(ZeString("..."), 24));
+        menuButton->SetHelp(Latin("<name>Menu</name> button moves the bank to another position."));
+        menuButton->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { ShowBankRowMenu(b); });
+        line->AddControl(menuButton);
         const ZeString name = b < static_cast<int32_t>(m_multi.BankName.size()) ? m_multi.BankName[b] : ZeString();
         const ZeString check =
             b < static_cast<int32_t>(m_multi.BankNameCheck.size()) ? m_multi.BankNameCheck[b] : ZeString();
@@ -1357,6 +1376,8 @@ void ZeMultiParameterEditor::OnBankCountChanged(int32_t count)
     bankPanel = nullptr;
     UpdateModeControls();
     Relayout();
+    Invalidate();
+    ActualiseAfterChange();
 }
 
 void ZeMultiParameterEditor::OnXYPadChanged(bool on)
@@ -1375,6 +1396,23 @@ void ZeMultiParameterEditor::OnXYPadChanged(bool on)
 void ZeMultiParameterEditor::OnLoadBank(int32_t bank)
 {
     m_multi.SelectBank(bank);
+    ZeActualiseMultiParameterControls(*m_plugin, false);
+}
+
+void ZeMultiParameterEditor::OnBankPowerChange()
+{
+    m_multi.ApplyValue(true, true);
+}
+
+void ZeMultiParameterEditor::OnSetInterpolateToAll()
+{
+    const ZeMultiParameterLink* selected = m_multi.GetBankLink(m_selected);
+    if (selected == nullptr)
+        return;
+    const bool interpolate = selected->m_interpolate;
+    for (int32_t k = 0; k < m_multi.GetLinkCount(); ++k)
+        m_multi.GetBankLink(k)->m_interpolate = interpolate;
+    m_multi.ApplyValue(true, true);
 }
 
 void ZeMultiParameterEditor::OnSaveBank(int32_t bank)

@@ -81,6 +81,10 @@ public:
     void OnXYPadChanged(bool on);
     /// The multiparameter goes to bank's position and is applied.
     void OnLoadBank(int32_t bank);
+    /// "Value power" or "XY power" changed: the value applied again.
+    void OnBankPowerChange();
+    /// "Set interpolate to all parameters": every link takes the selected link's interpolation.
+    void OnSetInterpolateToAll();
     /// Every link's value in the bank becomes its target's current value.
     void OnSaveBank(int32_t bank);
     /// New values of the bank from the window's own random state: Ctrl small moves (within 0.05),
@@ -93,6 +97,20 @@ public:
     void AutoGainBanks();
     /// The pause between the 40 progress steps of an effect's measurement, in milliseconds.
     static int32_t s_autoGainSettleMilliseconds;
+    /// The panel's "Menu": sorting, reversing, resampling, the value operations and the bank names
+    /// on the clipboard (OnBankMenuItem).
+    void ShowBankMenu();
+    /// A bank menu item (1 to 21; others ignored); each ends with the value applied and the bank
+    /// panel rebuilt. Value changes store one undo step.
+    void OnBankMenuItem(int32_t value);
+    /// Resamples every link's banks to count banks (2 to 128) through its bank values (with
+    /// interpolation, cyclic wrap, value power and shape); the names are kept, cut or extended.
+    void OnInterpolateBankCount(int32_t count);
+    /// The row menu of a bank: "Move to bank " with every other bank (OnMoveBank).
+    void ShowBankRowMenu(int32_t bank);
+    /// The row menu's bank moved to position to (the banks between shift by one), with its names;
+    /// then it is selected.
+    void OnMoveBank(int32_t to);
     // ---- behaviour and appearance ----
     /// A preset of the multiparameter was loaded: every control shows it again.
     void OnPresetLoaded();
@@ -177,11 +195,14 @@ private:
     void BuildLinkSettings();
     void BuildBankRows();
     uint32_t NextRandom() noexcept;
+    /// The value applied, the bank panel rebuilt and repainted, the controls refreshed.
+    void RefreshAfterBankChange();
     void Relayout();
 
     ZeMultiParameter& m_multi;
     ZeAudioPlugin* m_plugin;
     int32_t m_selected = 0;
+    int32_t m_menuBank = 0;
     int32_t m_modeChoice = 0;
     uint8_t m_learnState = 0;
     uint64_t m_randomState;

@@ -364,14 +364,32 @@ void ZeMultiParameterBanks::Sort(ZeMultiParameter& multi, int32_t how, int32_t s
         if (how <= 2)
             r.key =
                 how == 1 ? r.values[static_cast<size_t>(selectedLink)] : -r.values[static_cast<size_t>(selectedLink)];
-    std::stable_sort(records.begin(), records.end(),
-                     [how](const BankRecord& a, const BankRecord& b)
-                     {
-                         if (how <= 2)
-                             return a.key - b.key < -1e-10;
-                         const int32_t order = CompareBankNames(a.name, b.name);
-                         return how == 3 ? order < 0 : order > 0;
-                     });
+    // A bottom-up merge in which the right-hand record goes first only when it must: keys within
+    // 1e-10 and equal names keep their order. (A tolerance is no strict weak order, so the
+    // standard sorts may not be given it.)
+    const auto rightFirst = [how](const BankRecord& left, const BankRecord& right)
+    {
+        if (how <= 2)
+            return left.key - right.key > 1e-10;
+        const int32_t order = CompareBankNames(left.name, right.name);
+        return how == 3 ? order > 0 : order < 0;
+    };
+    const size_t n = records.size();
+    std::vector<BankRecord> work(n);
+    for (size_t width = 1; width < n; width *= 2)
+    {
+        for (size_t left = 0; left < n; left += 2 * width)
+        {
+            const size_t middle = std::min(left + width, n);
+            const size_t end = std::min(left + 2 * width, n);
+            size_t i = left;
+            size_t j = middle;
+            for (size_t k = left; k < end; ++k)
+                work[k] =
+                    std::move(records[i < middle && (j >= end || !rightFirst(records[i], records[j])) ? i++ : j++]);
+        }
+        records.swap(work);
+    }
     PutBanks(multi, records);
 }
 

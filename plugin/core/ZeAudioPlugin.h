@@ -188,6 +188,8 @@ public:
     bool m_defaultDeviceFromConfiguration = true;
     /// Whether some host parameter carries OutputGain.
     bool HasOutputGain();
+    /// Whether the bank menu offers "Auto-gain": here, when a host parameter is the output gain.
+    virtual bool HasAutoGainParameter() { return HasOutputGain(); }
     /// Multiplies the output gain by factor and brings the multiparameter that drives it in line;
     /// false (nothing changed) for a factor below 1e-10 or without an output gain.
     bool ApplyOutputGain(double factor);

@@ -8,6 +8,7 @@
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
+#include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
 #include "core/ZeEvent.h"
 #include "core/ZeGlobalDefaults.h"
@@ -16,6 +17,7 @@
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/windowing/ZeClipboard.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeParameterLink.h"
@@ -31,6 +33,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace mpeditortest
 {
@@ -642,4 +646,231 @@ TEST(ZeMultiParameterEditorTest, BarGraphPointerEditing)
     EXPECT_EQ(b.Send(ZeControlMessage::RightUp, b.At(0.1, 0.5)), 1);
     // Pointer numbers past 15 are not ours.
     EXPECT_EQ(b.Send(ZeControlMessage::LeftDown, b.At(0.1, 0.5), 0, 16), 0);
+}
+
+namespace mpeditortest
+{
+std::string Utf8(const ZeString& text)
+{
+    return text.ToUTF8();
+}
+
+// The values of banks 0 .. count - 1 of link k.
+std::vector<double> BankValues(ZeMultiParameter& multi, int32_t k, int32_t count)
+{
+    const double* values = multi.GetBankLink(k)->m_bankValues;
+    return std::vector<double>(values, values + count);
+}
+
+std::vector<std::string> BankNames(ZeMultiParameter& multi)
+{
+    std::vector<std::string> names;
+    for (const ZeString& name : multi.BankName)
+        names.push_back(Utf8(name));
+    return names;
+}
+
+// The values of the open menu's items, each with "+" when enabled and "-" when not.
+std::string MenuRow(ZeMultiParameterEditor& editor)
+{
+    auto* menu = static_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(&editor));
+    std::string row;
+    for (int32_t i = 0; menu != nullptr && i < menu->GetCount(); ++i)
+        if (ZeMenuItem* item = menu->GetMenuItem(i); item->GetValue() != 0)
+            row += std::to_string(item->GetValue()) + (item->IsEnabled() ? "+" : "-") + " ";
+    return row;
+}
+} // namespace mpeditortest
+
+TEST(ZeMultiParameterEditorTest, BankMenuOffersItsItemsAsTheLinksAndTheGainAllow)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 3);
+    editor.ShowBankMenu();
+    EXPECT_EQ(MenuRow(editor), "1+ 2+ 3+ 4+ 5+ 10+ 12+ 13- 14+ 15+ 16+ 20+ 21+ ");
+    // With an output gain the menu offers "Auto-gain"; with as many links as banks the one
+    // parameter per bank.
+    rig.plugin->extras[3]->SetFlag(ZeParameterFlag::OutputGain, true);
+    editor.OnBankCountChanged(2);
+    editor.ShowBankMenu();
+    EXPECT_EQ(MenuRow(editor), "1+ 2+ 3+ 4+ 5+ 10+ 11+ 12+ 13+ 14+ 15+ 16+ 20+ 21+ ");
+    // "Interpolate" opens the bank counts 2 .. 128 with the current one disabled.
+    editor.OnBankMenuItem(10);
+    auto* counts = static_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(&editor));
+    ASSERT_NE(counts, nullptr);
+    ASSERT_EQ(counts->GetCount(), 127);
+    EXPECT_FALSE(counts->GetMenuItem(0)->IsEnabled());
+    EXPECT_TRUE(counts->GetMenuItem(1)->IsEnabled());
+    EXPECT_EQ(counts->GetMenuItem(126)->GetValue(), 128);
+    // A row menu moves to every other bank.
+    editor.ShowBankRowMenu(1);
+    EXPECT_EQ(MenuRow(editor), "1- ");
+    // "Set interpolate to all parameters" copies the selected link's flag.
+    ZeMultiParameter& multi = rig.Multi(0);
+    multi.GetBankLink(0)->m_interpolate = false;
+    multi.GetBankLink(1)->m_interpolate = true;
+    editor.OnSetInterpolateToAll();
+    EXPECT_FALSE(multi.GetBankLink(1)->m_interpolate);
+}
+
+TEST(ZeMultiParameterEditorTest, BankMenuItemsSortReverseAndSetValuesAsOneUndoStepEach)
+{
+    constexpr double kClose = 0.5 + 5e-11; // within the sort's tolerance of 0.5
+    struct Case
+    {
+        int32_t item;
+        std::vector<double> first;
+        std::vector<double> second;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {1, {0.2, kClose, 0.5}, {0.2, 0.1, 0.3}, {"take 2", "Take 10", "Take 1"}},
+        {2, {kClose, 0.5, 0.2}, {0.1, 0.3, 0.2}, {"Take 10", "Take 1", "take 2"}},
+        {3, {0.5, 0.2, kClose}, {0.3, 0.2, 0.1}, {"Take 1", "take 2", "Take 10"}},
+        {4, {kClose, 0.2, 0.5}, {0.1, 0.2, 0.3}, {"Take 10", "take 2", "Take 1"}},
+        {5, {0.5, 0.2, kClose}, {0.3, 0.2, 0.1}, {"Take 1", "take 2", "Take 10"}},
+        {13, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {"Take 10", "take 2", "Take 1"}},
+        {14, {kClose, 0.2, 0.5}, {kClose, 0.2, 0.5}, {"Take 10", "take 2", "Take 1"}},
+        {15, {0.0, 0.5, 1.0}, {0.0, 0.5, 1.0}, {"Take 10", "take 2", "Take 1"}},
+        {16, {1.0 - kClose, 0.8, 0.5}, {0.9, 0.8, 0.7}, {"Take 10", "take 2", "Take 1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.item);
+        StyledScope scope;
+        Rig rig;
+        ZeMultiParameter& multi = rig.Multi(0);
+        ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 3);
+        const double first[4] = {kClose, 0.2, 0.5, 0.42};
+        const double second[4] = {0.1, 0.2, 0.3, 0.42};
+        std::copy_n(first, 4, multi.GetBankLink(0)->m_bankValues);
+        std::copy_n(second, 4, multi.GetBankLink(1)->m_bankValues);
+        multi.BankName = {ZeString("Take 10"), ZeString("take 2"), ZeString("Take 1")};
+        const int32_t undo = rig.UndoCount();
+        editor.OnBankMenuItem(c.item);
+        for (size_t b = 0; b < 3; ++b)
+        {
+            EXPECT_NEAR(BankValues(multi, 0, 3)[b], c.first[b], 1e-15) << b;
+            EXPECT_NEAR(BankValues(multi, 1, 3)[b], c.second[b], 1e-15) << b;
+        }
+        EXPECT_EQ(BankNames(multi), c.names);
+        EXPECT_EQ(multi.GetBankLink(0)->m_bankValues[3], 0.42) << "banks beyond the count keep their values";
+        EXPECT_EQ(rig.UndoCount(), undo + 1);
+    }
+}
+
+TEST(ZeMultiParameterEditorTest, BankNamesBySelectedValuesAndThroughTheClipboard)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameter& multi = rig.Multi(0);
+    ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 3);
+    const double values[3] = {0.0, 0.25, 1.0};
+    std::copy_n(values, 3, multi.GetBankLink(0)->m_bankValues);
+    editor.OnBankMenuItem(12);
+    for (int32_t b = 0; b < 3; ++b)
+        EXPECT_EQ(multi.BankName[static_cast<size_t>(b)], rig.plugin->extras[0]->GetValueTextAt(values[b]));
+
+    multi.BankName = {ZeString("A"), ZeString(), ZeString("C")};
+    editor.OnBankMenuItem(20);
+    EXPECT_EQ(Utf8(ZeClipboard::GetText()), "A\n\nC\n");
+    struct Case
+    {
+        const char* text;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {" x \r\ny\n", {"x", "y", "C"}},
+        {"1\n2\n3\n4\n5\n", {"1", "2", "3"}},
+        {"", {"A", "", "C"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        multi.BankName = {ZeString("A"), ZeString(), ZeString("C")};
+        ZeClipboard::SetText(ZeString::FromUTF8(c.text));
+        editor.OnBankMenuItem(21);
+        EXPECT_EQ(BankNames(multi), c.names);
+    }
+}
+
+TEST(ZeMultiParameterEditorTest, InterpolatingResamplesEveryLinkToTheNewBankCount)
+{
+    struct Case
+    {
+        bool cyclic;
+        int32_t count;
+        std::vector<double> first;  // interpolating
+        std::vector<double> second; // nearest bank
+    };
+    const Case cases[] = {
+        {false, 5, {0.0, 0.5, 1.0, 0.5, 0.0}, {0.1, 0.1, 0.2, 0.3, 0.3}},
+        {false, 2, {0.0, 0.0}, {0.1, 0.3}},
+        {true, 4, {0.0, 1.0, 0.0, 0.0}, {0.1, 0.2, 0.3, 0.1}},
+        {false, 1, {0.0, 1.0, 0.0}, {0.1, 0.2, 0.3}},
+        {false, 129, {0.0, 1.0, 0.0}, {0.1, 0.2, 0.3}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        StyledScope scope;
+        Rig rig;
+        ZeMultiParameter& multi = rig.Multi(0);
+        ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 3);
+        multi.CyclicMode = c.cyclic;
+        const double first[3] = {0.0, 1.0, 0.0};
+        const double second[3] = {0.1, 0.2, 0.3};
+        std::copy_n(first, 3, multi.GetBankLink(0)->m_bankValues);
+        std::copy_n(second, 3, multi.GetBankLink(1)->m_bankValues);
+        multi.GetBankLink(1)->m_interpolate = false;
+        multi.BankName = {ZeString("A"), ZeString("B"), ZeString("C")};
+        editor.OnInterpolateBankCount(c.count);
+        const auto n = static_cast<int32_t>(c.first.size());
+        EXPECT_EQ(multi.BankCount, n);
+        for (size_t b = 0; b < c.first.size(); ++b)
+        {
+            EXPECT_NEAR(BankValues(multi, 0, n)[b], c.first[b], 1e-12) << b;
+            EXPECT_NEAR(BankValues(multi, 1, n)[b], c.second[b], 1e-12) << b;
+        }
+        ASSERT_EQ(static_cast<int32_t>(multi.BankName.size()), n);
+        EXPECT_EQ(Utf8(multi.BankName[0]), "A") << "the names are kept, not resampled";
+    }
+}
+
+TEST(ZeMultiParameterEditorTest, MovingABankShiftsTheOthersAndSelectsIt)
+{
+    struct Case
+    {
+        int32_t from;
+        int32_t to;
+        std::vector<double> values;
+        std::vector<std::string> names;
+        double position;
+    };
+    const Case cases[] = {
+        {0, 2, {0.2, 0.3, 0.1}, {"B", "C", "A"}, 1.0},
+        {2, 0, {0.3, 0.1, 0.2}, {"C", "A", "B"}, 0.0},
+        {1, 1, {0.1, 0.2, 0.3}, {"A", "B", "C"}, 0.5},
+        {0, 3, {0.1, 0.2, 0.3}, {"A", "B", "C"}, -1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.to);
+        StyledScope scope;
+        Rig rig;
+        ZeMultiParameter& multi = rig.Multi(0);
+        ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 3);
+        const double values[4] = {0.1, 0.2, 0.3, 0.42};
+        std::copy_n(values, 4, multi.GetBankLink(0)->m_bankValues);
+        multi.BankName = {ZeString("A"), ZeString("B"), ZeString("C")};
+        multi.SetValue(0.25);
+        editor.ShowBankRowMenu(c.from);
+        editor.OnMoveBank(c.to);
+        for (size_t b = 0; b < 3; ++b)
+            EXPECT_DOUBLE_EQ(BankValues(multi, 0, 3)[b], c.values[b]) << b;
+        EXPECT_EQ(multi.GetBankLink(0)->m_bankValues[3], 0.42);
+        EXPECT_EQ(BankNames(multi), c.names);
+        EXPECT_DOUBLE_EQ(multi.GetValue(), c.position < 0 ? 0.25 : c.position);
+    }
 }
