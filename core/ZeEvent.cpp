@@ -285,6 +285,9 @@ void ZeEventQueue::Post(ZeEventBase* event)
 
 void ZeEventQueue::Run()
 {
+    // The posts that blocks handed over come first, so that the records they post run now too.
+    if (this == &ZeGlobalEventQueue())
+        ZeDeferredPost::RunListed();
     int32_t n = 0;
     {
         ZeGlobalEventLock lock;
@@ -333,4 +336,81 @@ ZeEventQueue& ZeGlobalEventQueue() noexcept
 {
     static ZeEventQueue s_queue;
     return s_queue;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ZeDeferredPost
+
+std::atomic<ZeDeferredPost*> ZeDeferredPost::s_incoming{nullptr};
+ZeDeferredPost* ZeDeferredPost::s_readyHead = nullptr;
+ZeDeferredPost* ZeDeferredPost::s_readyTail = nullptr;
+
+ZeDeferredPost::~ZeDeferredPost()
+{
+    // Most posts are never listed: their destruction takes no lock.
+    if (!IsListed())
+        return;
+    ZeGlobalEventLock lock;
+    CollectIncoming();
+    ZeDeferredPost* previous = nullptr;
+    for (ZeDeferredPost* p = s_readyHead; p != nullptr; previous = p, p = p->m_next)
+    {
+        if (p != this)
+            continue;
+        (previous != nullptr ? previous->m_next : s_readyHead) = m_next;
+        if (s_readyTail == this)
+            s_readyTail = previous;
+        break;
+    }
+    m_listed.store(false, std::memory_order_release);
+}
+
+void ZeDeferredPost::CollectIncoming() noexcept
+{
+    ZeDeferredPost* p = s_incoming.exchange(nullptr, std::memory_order_acquire);
+    // Newest first as pushed: reversed, they go onto the tail oldest first.
+    ZeDeferredPost* oldest = nullptr;
+    ZeDeferredPost* newest = p;
+    while (p != nullptr)
+    {
+        ZeDeferredPost* next = p->m_next;
+        p->m_next = oldest;
+        oldest = p;
+        p = next;
+    }
+    if (oldest == nullptr)
+        return;
+    if (s_readyTail != nullptr)
+        s_readyTail->m_next = oldest;
+    else
+        s_readyHead = oldest;
+    s_readyTail = newest;
+}
+
+void ZeDeferredPost::RunListed() noexcept
+{
+    ZeGlobalEventLock lock;
+    CollectIncoming();
+    // Posts that other threads defer meanwhile wait for the next run.
+    while (s_readyHead != nullptr)
+    {
+        ZeDeferredPost* post = s_readyHead;
+        s_readyHead = post->m_next;
+        if (s_readyHead == nullptr)
+            s_readyTail = nullptr;
+        post->m_next = nullptr;
+        // Cleared before the call: a change deferred from now on is posted again by a later run.
+        post->m_listed.store(false, std::memory_order_release);
+        post->m_call(post->m_context);
+    }
+}
+
+int32_t ZeDeferredPost::CountListed() noexcept
+{
+    ZeGlobalEventLock lock;
+    CollectIncoming();
+    int32_t n = 0;
+    for (const ZeDeferredPost* p = s_readyHead; p != nullptr; p = p->m_next)
+        ++n;
+    return n;
 }

@@ -200,6 +200,64 @@ private:
     ZeSmallArray<ZeEventBase*, 32> m_events;
 };
 
+/// A post that a thread inside a plug-in block (ZeAudioThreadScope) hands to the GUI side without a
+/// lock or an allocation: the owner embeds one and calls Defer; the next run of the global event
+/// queue calls the function with the owner's context, under the global event lock, before the
+/// queue's own entries. However often it is deferred before that run, it is called once; deferred
+/// again after its call has started, it is called again at a later run. Nothing is lost: the list
+/// has no capacity limit, since each post is its own list node.
+/// Defer: any thread, lock-free. Destruction (on the side that runs the global queue) takes the
+/// post out of the list when it is still listed, so that its context is never called afterwards.
+class ZeDeferredPost
+{
+public:
+    /// Called under the global event lock; it must not throw.
+    using Call = void (*)(void* context) noexcept;
+
+    ZeDeferredPost(Call call, void* context) noexcept
+        : m_call(call)
+        , m_context(context)
+    {
+    }
+    ~ZeDeferredPost();
+    ZeDeferredPost(const ZeDeferredPost&) = delete;
+    ZeDeferredPost& operator=(const ZeDeferredPost&) = delete;
+
+    /// Lists the post unless it is listed already. Lock-free, no allocation, no waiting call.
+    void Defer() noexcept
+    {
+        if (m_listed.exchange(true, std::memory_order_acq_rel))
+            return;
+        ZeDeferredPost* head = s_incoming.load(std::memory_order_relaxed);
+        do
+            m_next = head;
+        while (!s_incoming.compare_exchange_weak(head, this, std::memory_order_release, std::memory_order_relaxed));
+    }
+    /// Whether the post waits for its call.
+    bool IsListed() const noexcept { return m_listed.load(std::memory_order_acquire); }
+
+    /// Calls every listed post, oldest first (ZeEventQueue::Run of the global queue does it first).
+    static void RunListed() noexcept;
+    /// Number of posts waiting for their call.
+    static int32_t CountListed() noexcept;
+
+private:
+    /// Moves the posts deferred since the last call onto the tail of the ready list, oldest first.
+    /// Under the global event lock.
+    static void CollectIncoming() noexcept;
+
+    Call m_call;
+    void* m_context;
+    ZeDeferredPost* m_next = nullptr;
+    std::atomic<bool> m_listed{false};
+
+    /// The posts deferred since the last collection, newest first (pushed lock-free).
+    static std::atomic<ZeDeferredPost*> s_incoming;
+    /// The collected posts, oldest first; under the global event lock.
+    static ZeDeferredPost* s_readyHead;
+    static ZeDeferredPost* s_readyTail;
+};
+
 /// The process-wide queue that the frame tick runs on the GUI thread. Threads post their finished
 /// events and controls their notifications to it.
 ZeEventQueue& ZeGlobalEventQueue() noexcept;

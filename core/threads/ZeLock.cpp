@@ -160,8 +160,20 @@ bool ZeIsFrameworkLive() noexcept
     return s_frameworkLive.load();
 }
 
+namespace
+{
+std::atomic<uint64_t> s_audioThreadEntries{0};
+} // namespace
+
+uint64_t ZeGlobalEventLock::GetAudioThreadEntryCount() noexcept
+{
+    return s_audioThreadEntries.load(std::memory_order_relaxed);
+}
+
 ZeGlobalEventLock::ZeGlobalEventLock() noexcept
 {
+    if (ZeAudioThreadScope::IsActive()) [[unlikely]]
+        s_audioThreadEntries.fetch_add(1, std::memory_order_relaxed);
     if (ZeIsFrameworkLive())
     {
         ZeGlobalEventSection().Lock(true, 1, false);

@@ -287,6 +287,24 @@ ZeCriticalSectionLock& ZeGlobalEventSection() noexcept;
 void ZeSetFrameworkLive(bool live) noexcept;
 bool ZeIsFrameworkLive() noexcept;
 
+/// Marks the calling thread as running a plug-in's audio block for the scope's life (nestable).
+/// Code that may run on either side asks IsActive to choose the way that neither blocks on a lock
+/// nor allocates (a change event is then handed to the GUI side instead of being posted).
+class ZeAudioThreadScope
+{
+public:
+    ZeAudioThreadScope() noexcept { ++t_depth; }
+    ~ZeAudioThreadScope() { --t_depth; }
+    ZeAudioThreadScope(const ZeAudioThreadScope&) = delete;
+    ZeAudioThreadScope& operator=(const ZeAudioThreadScope&) = delete;
+
+    /// Whether the calling thread is inside a block.
+    static bool IsActive() noexcept { return t_depth > 0; }
+
+private:
+    static inline thread_local int32_t t_depth = 0;
+};
+
 /// Scope that enters the global event section when the framework is live, and leaves it on
 /// destruction exactly when it entered. A no-op before set-up has finished and after tear-down has
 /// started (only the main thread runs then). Recursive. Any thread.
@@ -297,6 +315,10 @@ public:
     ~ZeGlobalEventLock();
     ZeGlobalEventLock(const ZeGlobalEventLock&) = delete;
     ZeGlobalEventLock& operator=(const ZeGlobalEventLock&) = delete;
+
+    /// Number of scopes opened in the process by threads inside a block (ZeAudioThreadScope): the
+    /// audio thread must never wait for this lock, so it stays 0 in a sound program.
+    static uint64_t GetAudioThreadEntryCount() noexcept;
 
 private:
     bool m_entered = false;

@@ -1221,6 +1221,9 @@ void ZeAudioPlugin::ProcessHostBlock(float** inputs, float** outputs, int32_t n,
                                                                      const ZeAudioTimeInfo& time,
                                                                      const ZeHostParameterValue* values, int32_t count)
 {
+    // Every host's block comes in here: what it changes is announced without a lock or an
+    // allocation (change events go to the GUI side through deferred posts).
+    const ZeAudioThreadScope audioThread;
     if (m_editorMIDI.HasMessages()) [[unlikely]]
         TakeEditorMIDI();
     // The block's host values go in under the plug-in lock, which everything that changes the

@@ -248,6 +248,18 @@ void ZeParameter::PostChangeEventLocked()
         OnChange.Post(ZeParameterEventArgs{this});
 }
 
+void ZeParameter::PostDeferredChange(void* parameter) noexcept
+{
+    try
+    {
+        static_cast<ZeParameter*>(parameter)->PostChangeEventLocked();
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeParameter::PostDeferredChange");
+    }
+}
+
 void ZeParameter::Initialize(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
                              const ZeString& help)
 {

@@ -111,7 +111,8 @@ struct ZeEditorHints
 /// owned) and six change events. Values that pass through the base operations are normalised
 /// positions 0..1. The owner that embeds or allocates a parameter owns it.
 /// Threads: values are written without a lock (GUI thread, audio thread for automation); posting
-/// OnChange takes the global event lock, so its handlers run at the next frame tick.
+/// OnChange takes the global event lock (inside a block it is handed over without one), so its
+/// handlers run at the next frame tick.
 class ZeParameter : public ZeEventReceiver
 {
 public:
@@ -215,14 +216,24 @@ public:
     /// Announces a change made in code: the change request or ApplyNormalizedValue, OnEdited when
     /// edited, OnChange posted when post.
     void NotifyChange(bool edited, bool force, bool post);
-    /// Posts OnChange (when it has handlers and notification is not suspended); true.
+    /// Posts OnChange (when it has handlers and notification is not suspended); true. Inside a
+    /// plug-in block (ZeAudioThreadScope) the post is handed to the GUI side without a lock or an
+    /// allocation and made at the next run of the global event queue, once however many changes
+    /// came before it.
     bool PostChangeEvent()
     {
         // Nobody listening: nothing to post, and no global lock taken on the audio thread.
         if (OnChange.HasHandlers())
-            PostChangeEventLocked();
+        {
+            if (ZeAudioThreadScope::IsActive())
+                m_deferredChange.Defer();
+            else
+                PostChangeEventLocked();
+        }
         return true;
     }
+    /// Whether a change made inside a block waits for its post.
+    bool IsChangePostDeferred() const noexcept { return m_deferredChange.IsListed(); }
     /// Names the parameter and appends it to the owner's parameter list. A short name "~" keeps the
     /// parameter out of the generic stores.
     void Initialize(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help);
@@ -321,6 +332,8 @@ protected:
     void FireValueApplied();
     /// PostChangeEvent once OnChange has handlers: the post under the global event lock.
     void PostChangeEventLocked();
+    /// The deferred post's call, on the side that runs the global event queue.
+    static void PostDeferredChange(void* parameter) noexcept;
 
     static constexpr uint32_t kDefaultFlags =
         static_cast<uint32_t>(ZeParameterFlag::Automatable) | static_cast<uint32_t>(ZeParameterFlag::MarksOwner) |
@@ -348,6 +361,8 @@ protected:
     mutable ZeHashedString m_referenceKey;
     mutable int8_t m_referenceKeyForm = -1;
     mutable std::string m_referenceKeyBytes;
+    /// OnChange handed over by a block; taken out of the list when the parameter goes.
+    ZeDeferredPost m_deferredChange{&PostDeferredChange, this};
 
     static std::atomic<uint64_t> s_setupGeneration;
 };

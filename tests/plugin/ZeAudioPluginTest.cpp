@@ -1529,7 +1529,7 @@ struct WatchingPlugin : ZeGainTestPlugin
         ZeDoubleParameter& watched = *extras[0];
         log.push_back("process " + std::to_string(watched.GetValue()) + " " +
                       std::to_string(watched.GetAppliedValue()) + " posts " +
-                      std::to_string(watched.OnChange.GetPendingCount()));
+                      std::to_string(watched.OnChange.GetPendingCount() + (watched.IsChangePostDeferred() ? 1 : 0)));
         ZeGainTestPlugin::ProcessBasicPlugin(inputs, outputs, n);
     }
     std::vector<std::string> log;
@@ -1598,7 +1598,11 @@ TEST(ZeAudioPluginTest, BlockValuesReachTheirListenersBeforeTheBlockAndInOrder)
                     plugin->SetParameterFromHost(v.position, v.index, v.value);
                 host.Process(64);
             }
-            EXPECT_EQ(plugin->log, c.log);
+            // Inside the block the changes are handed to the GUI side as one deferred post.
+            std::vector<std::string> expected = c.log;
+            if (withBlock && c.changeListener)
+                expected.back() = "process 0.500000 0.500000 posts 1";
+            EXPECT_EQ(plugin->log, expected);
             watched.OnChange.ClearPending();
         }
     }
@@ -1699,6 +1703,8 @@ TEST(ZeAudioPluginTest, ListenersAddedOrRemovedBetweenBlocksAreSeenByTheNextBloc
             values.insert(values.begin(), {0, otherIndex, otherValue});
             otherValue -= 0.25;
         }
+        // The earlier block's deferred post becomes a record, which goes with the others.
+        ZeGlobalEventQueue().Run();
         watched.OnChange.ClearPending();
         plugin->log.clear();
         host.Process(64, values);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -165,4 +166,57 @@ TEST(ZeAudioPluginBaseHostValuesTest, OneValueTakesTheSameStepsWithItsLocksTaken
                 ++at;
             EXPECT_EQ(at, together.size()) << "first differing word " << at << " of " << together.size();
         });
+}
+
+TEST(ZeAudioPluginBaseHostValuesTest, ChangePostsInsideABlockWaitForTheGlobalQueueAndEndWithTheirParameter)
+{
+    // Three parameters with change handlers post inside a block; the one named by `destroyed` (or
+    // none, -1) goes before the queue runs. Outside a block every post is made at once.
+    for (int32_t destroyed : {-1, 0, 1, 2})
+    {
+        SCOPED_TRACE(destroyed);
+        ZeGlobalEventQueue().Run();
+        ZeEventReceiver listener;
+        std::unique_ptr<ZeDoubleParameter> parameters[3];
+        int32_t calls[3] = {};
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            parameters[i] = std::make_unique<ZeDoubleParameter>(ZeDoubleLaw::Percent);
+            int32_t* counter = &calls[i];
+            parameters[i]->OnChange.AddHandler(&listener, [counter](ZeParameterEventArgs&) { ++*counter; });
+        }
+
+        // Outside a block: posted at once, as ever.
+        parameters[0]->PostChangeEvent();
+        EXPECT_EQ(parameters[0]->OnChange.GetPendingCount(), 1);
+        EXPECT_FALSE(parameters[0]->IsChangePostDeferred());
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(calls[0], 1);
+        calls[0] = 0;
+
+        const uint64_t entries = ZeGlobalEventLock::GetAudioThreadEntryCount();
+        {
+            const ZeAudioThreadScope block;
+            for (int32_t repeat = 0; repeat < 3; ++repeat)
+                for (auto& parameter : parameters)
+                    parameter->PostChangeEvent();
+        }
+        EXPECT_EQ(ZeGlobalEventLock::GetAudioThreadEntryCount(), entries);
+        EXPECT_EQ(ZeDeferredPost::CountListed(), 3);
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            EXPECT_TRUE(parameters[i]->IsChangePostDeferred());
+            EXPECT_EQ(parameters[i]->OnChange.GetPendingCount(), 0);
+        }
+        if (destroyed >= 0)
+            parameters[destroyed].reset();
+        EXPECT_EQ(ZeDeferredPost::CountListed(), destroyed >= 0 ? 2 : 3);
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(ZeDeferredPost::CountListed(), 0);
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(calls[i], i == destroyed ? 0 : 1) << i;
+            EXPECT_TRUE(parameters[i] == nullptr || !parameters[i]->IsChangePostDeferred()) << i;
+        }
+    }
 }

@@ -255,3 +255,65 @@ TEST(ZeBlockRoadAllocationsTest, EveryRoadOfTheBlockRunsWithoutAllocating)
         }
     }
 }
+
+TEST(ZeBlockRoadAllocationsTest, AutomatedParametersWithChangeHandlersPostWithoutLockOrAllocation)
+{
+    // The gain and two extras listen to their changes, a third extra does not; the host automates
+    // the gain several times a block and the first extra once a block, the second extra never.
+    auto* plugin = new ZeGainTestPlugin(3);
+    auto road = std::make_unique<RoadHost>(plugin);
+    ZeDoubleParameter* const listened[3] = {&plugin->gain, plugin->extras[0], plugin->extras[1]};
+    ZeEventReceiver listener;
+    int32_t calls[3] = {};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        int32_t* counter = &calls[i];
+        listened[i]->OnChange.AddHandler(&listener, [counter](ZeParameterEventArgs&) { ++*counter; });
+    }
+    const int32_t gain = plugin->gain.GetHostIndex();
+    const int32_t first = plugin->FindParameterObject(plugin->extras[0]);
+    const int32_t unheard = plugin->FindParameterObject(plugin->extras[2]);
+    road->values.reserve(8);
+    road->host.Process(64);
+    ZeGlobalEventQueue().Run();
+
+    for (int32_t pass = 0; pass < 3; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        const uint64_t entries = ZeGlobalEventLock::GetAudioThreadEntryCount();
+        int32_t allocations = 0;
+        {
+            const ZeAllocationCount count;
+            for (int32_t block = 0; block < 4; ++block)
+            {
+                const double step = 0.05 * (pass * 4 + block + 1);
+                road->values.clear();
+                road->values.push_back({0, gain, step});
+                road->values.push_back({8, first, 1.0 - step});
+                road->values.push_back({16, gain, step + 0.01});
+                road->values.push_back({24, unheard, step});
+                road->values.push_back({32, gain, step + 0.02});
+                road->host.Process(64, road->values);
+            }
+            allocations = count.Count();
+        }
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(ZeGlobalEventLock::GetAudioThreadEntryCount(), entries);
+        EXPECT_EQ(calls[0] + calls[1] + calls[2], 0) << "the handlers wait for the global queue";
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(calls[0], 1);
+        EXPECT_EQ(calls[1], 1);
+        EXPECT_EQ(calls[2], 0);
+        calls[0] = calls[1] = calls[2] = 0;
+    }
+
+    // The plug-in goes with its changes still waiting: the queue's run does not touch them.
+    road->values.clear();
+    road->values.push_back({0, gain, 0.9});
+    road->host.Process(64, road->values);
+    EXPECT_TRUE(plugin->gain.IsChangePostDeferred());
+    road.reset();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(calls[0], 0);
+    EXPECT_EQ(ZeDeferredPost::CountListed(), 0);
+}
