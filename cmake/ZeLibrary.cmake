@@ -306,11 +306,11 @@ endfunction()
 function(ze_test_program target)
     target_link_libraries(${target} PRIVATE GTest::gtest ze_test_main)
     # Most of a test file's compile time is GoogleTest's header, the debug information of its
-    # templates and optimising its generated test bodies: parse the header once per program, keep
-    # line tables only (enough for backtraces and for stepping through a failing test) and optimise
-    # test code only as far as debugging allows (-Og costs less than half of -O1's optimising time
-    # on assertion-heavy code). The code under test is built with the libraries' own flags.
-    set(options $<$<CONFIG:RelWithDebInfo>:-g1> $<$<CONFIG:RelWithDebInfo>:-Og>)
+    # templates and generating its test bodies: parse the header once per program, keep line tables
+    # only (enough for backtraces and for stepping through a failing test) and leave test code
+    # unoptimised (-O0 compiles a batch of assertion-heavy test files in a sixth less time than -Og,
+    # and less than half of -O1's). The code under test is built with the libraries' own flags.
+    set(options $<$<CONFIG:RelWithDebInfo>:-g1> $<$<CONFIG:RelWithDebInfo>:-O0>)
     # With the header precompiled, GCC 12 no longer treats the standard library's inlined
     # std::string copies as system-header code and reports its known false positives there.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
