@@ -40,6 +40,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
+#include "hosting/multiband/editors/ZeEditorTexts_Internal.h"
 #include "hosting/multiband/editors/ZeValueToColor.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
@@ -63,18 +64,8 @@ namespace
 {
 constexpr int32_t kMaxColors = 16;
 
-ZeString Text(const char* text)
-{
-    return ZeString::FromUTF8(text);
-}
-
-ZeContentPtr Caption(const char* text, int32_t icon = -1)
-{
-    ZeContentPtr content(Text(text), 24);
-    if (icon >= 0)
-        content.Edit().SetIcon(icon);
-    return content;
-}
+using ze::detail::multiband::Caption;
+using ze::detail::multiband::Text;
 
 ZeString FrameworkText(const char* key)
 {

@@ -18,6 +18,7 @@
 #include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
 #include "hosting/multiband/editors/ZeAnalyzerView.h"
 #include "hosting/multiband/editors/ZeBandGraph.h"
+#include "hosting/multiband/editors/ZeEditorTexts_Internal.h"
 #include "hosting/multiband/editors/ZeValueToColor.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
@@ -34,18 +35,8 @@ namespace
 {
 constexpr double kLog20 = 1.3010299956639813;
 
-ZeString Text(const char* text)
-{
-    return ZeString::FromUTF8(text);
-}
-
-ZeContentPtr Caption(const char* text, int32_t icon = -1)
-{
-    ZeContentPtr content(Text(text), 24);
-    if (icon >= 0)
-        content.Edit().SetIcon(icon);
-    return content;
-}
+using ze::detail::multiband::Caption;
+using ze::detail::multiband::Text;
 
 /// Asks the question while confirmations are on; a ticked "Never show this window again." with
 /// Yes turns them off and saves the configuration. True to go on.
