@@ -12,6 +12,8 @@
 #include "customgui/design/ZeCustomGUIValueItem.h"
 #include "customgui/design/ZeCustomGUIXYPadItem.h"
 #include "customgui/items/ZeCustomGUI.h"
+#include "gui/ZeControl.h"
+#include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -94,6 +96,24 @@ bool ZeCustomGUIItem::LoadPreset(ZeXMLElement& preset, ZeControl* window)
     ZeStoreContext context{0, &preset};
     Store(context, false, ZeCustomGUIGroup::kAll);
     return true;
+}
+
+void ZeCustomGUIItem::CreateSettingsPanel(ZeControl&)
+{
+}
+
+void ZeCustomGUIItem::CreateFlagSwitches(ZeControl&)
+{
+}
+
+void ZeCustomGUIItem::CreateEditor(ZeControl& window)
+{
+    // A row of its own holding an empty 8 x 8 control, which every kind's editor starts with.
+    auto* spacer = new ZeControl(&window, ZeString());
+    spacer->controlType = 0;
+    spacer->minimalClientSize = ZeSize(8, 8);
+    spacer->layoutRatio = ZePoint(0, 0);
+    (new ZeSideLayout(&window, 2))->AddControl(spacer);
 }
 
 void ZeCustomGUIItem::Scale(double factor)

@@ -130,6 +130,19 @@ public:
     /// Inverts the brightness of every colour setting (colours and colour adjustments); nothing in
     /// the base.
     virtual void InvertColors() {}
+
+    // ---- the item settings window ----
+    /// The builders the item settings window runs, in this order, on its content control: the
+    /// settings panel (position, name, targets and the kind's own settings), the flag switches and
+    /// the kind's editor. Each appends layouts and controls to the window; a kind's builder runs its
+    /// base kind's first. The base settings panel and flag switches add nothing; the base editor is
+    /// the 8 x 8 spacer alone.
+    virtual void CreateSettingsPanel(ZeControl& window);
+    virtual void CreateFlagSwitches(ZeControl& window);
+    virtual void CreateEditor(ZeControl& window);
+    /// Forgets every pointer the item keeps to controls of its settings window; called when the
+    /// window is destroyed.
+    virtual void ReleaseSettingsControls() {}
     /// Whether a stored item element describes an item like this one (true in the base).
     virtual bool MatchesElement(ZeXMLElement& element);
     /// Draws what the item gives the background of a size variant (0 and 1 the full size) into
