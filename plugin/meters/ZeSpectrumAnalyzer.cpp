@@ -2,6 +2,8 @@
 // magnitudes with peak detection, the averagers, the display spectrum and its shaping.
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
+#include "dsp/spectral/ZeSignalWindow.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +13,15 @@ constexpr int32_t kChunk = 1024;
 constexpr double kLowest = 20.0;
 constexpr double kHighest = 20000.0;
 constexpr float kLn1e4 = -9.210340372f;
+
+/// The window length for a time resolution: from the whole frame (0) down to 20 ms of samples (1).
+int32_t TimeResolutionLength(int32_t frame, double rate, double t) noexcept
+{
+    const int32_t shortest = std::clamp(static_cast<int32_t>(0.02 * rate), 1, frame);
+    const double r = 1.0 - std::clamp(t, 0.0, 1.0);
+    const int32_t length = shortest + static_cast<int32_t>(r * r * (frame - shortest));
+    return std::clamp(length, shortest, frame);
+}
 } // namespace
 
 // [SECTION] averagers -------------------------------------------------------------------------------
@@ -187,15 +198,8 @@ void ZeSpectrumAnalyzer::Setup(double rate)
     m_halfBand.SetupButterworth(4, 1.0, 4.0, 4);
     m_size = 1 << std::clamp(fftOrder, 6, 16);
     m_fft.SetSize(m_size);
-    m_window.resize(size_t(m_size));
-    double sum = 0.0;
-    for (int32_t i = 0; i < m_size; ++i)
-    {
-        m_window[size_t(i)] = float(0.5 - 0.5 * std::cos(2.0 * M_PI * i / m_size));
-        sum += m_window[size_t(i)];
-    }
-    // A full-scale sine reads 1 in its bin.
-    m_scale = float(2.0 / sum);
+    m_window.assign(size_t(m_size), 0.0f);
+    BuildWindow(TimeResolutionLength(m_size, effectiveRate, timeResolution));
     m_fftBuffer.assign(size_t(m_size), 0.0f);
     m_scratch.assign(size_t(m_size), 0.0f);
     m_bins.assign(size_t(m_size / 2), 0.0f);
@@ -230,6 +234,56 @@ void ZeSpectrumAnalyzer::Setup(double rate)
     // What the listeners kept of the old set-up (a sonogram's rows) no longer matches it.
     for (int32_t i = 0; i < m_listenerCount; ++i)
         m_listeners[i]->OnSpectrumSetup();
+}
+
+void ZeSpectrumAnalyzer::SetupWithFFTSize(double rate, int32_t n)
+{
+    int32_t order = 6;
+    while (order < 16 && (int64_t(1) << (order + 1)) <= int64_t(n))
+        ++order;
+    fftOrder = order;
+    Setup(rate);
+}
+
+void ZeSpectrumAnalyzer::SetTimeResolution(double t)
+{
+    timeResolution = std::clamp(t, 0.0, 1.0);
+    if (m_size == 0)
+        return;
+    ZeLockGuard guard(m_lock, true, 1);
+    const int32_t length = TimeResolutionLength(m_size, effectiveRate, timeResolution);
+    if (length == m_windowLength)
+        return;
+    // The channels' frames are windowed under their own locks: change the table under them too.
+    ZeLockGuard first(m_channels[0].lock, true, 1);
+    ZeLockGuard second(m_channels[1].lock, true, 1);
+    BuildWindow(length);
+}
+
+void ZeSpectrumAnalyzer::BuildWindow(int32_t length)
+{
+    std::fill(m_window.begin(), m_window.end(), 0.0f);
+    float* w = m_window.data() + (m_size - length);
+    double sum = 0.0;
+    if (windowType >= 0 && windowType <= 8 && windowType != 2)
+    {
+        ZeSignalWindow window;
+        window.Build(length, windowType, false);
+        std::copy(window.GetTable(), window.GetTable() + length, w);
+        sum = window.GetSum();
+    }
+    else
+    {
+        // The periodic Hann window, which the analysis has always used.
+        for (int32_t i = 0; i < length; ++i)
+        {
+            w[i] = float(0.5 - 0.5 * std::cos(2.0 * M_PI * i / length));
+            sum += w[i];
+        }
+    }
+    m_windowLength = length;
+    // A full-scale sine reads 1 in its bin, whatever the window's type and length.
+    m_scale = float(sum > 0.0 ? 2.0 / sum : 0.0);
 }
 
 int64_t ZeSpectrumAnalyzer::GetFrameCount(int32_t channel) const noexcept

@@ -124,6 +124,18 @@ public:
 
     /// Prepares for a rate (nothing below 1 Hz): decimation, FFT size, window, channels, averagers.
     void Setup(double sampleRate);
+    /// Setup with the FFT size n (a power of two from 64 to 65536; others are rounded down to one
+    /// and clamped) in place of the one fftOrder gives; fftOrder then holds n's order.
+    void SetupWithFFTSize(double sampleRate, int32_t n);
+    /// Shortens the analysis window for a quicker response: t = 0 windows the whole frame, t = 1 only
+    /// its newest 20 ms (at most the frame); between, the length is c + int((1 - t)^2 (N - c)) for
+    /// frame size N and c the 20 ms. The window keeps its type and covers the newest samples of the
+    /// frame, the older ones are left out. Takes the analyzer's lock ("Could not acquire lock." when
+    /// it cannot); nothing before a set-up. GUI thread.
+    void SetTimeResolution(double t);
+    /// The samples of a frame the window covers (the frame size unless the time resolution shortens
+    /// it); 0 before a set-up.
+    int32_t GetWindowLength() const noexcept { return m_windowLength; }
     /// The internal source code for the "Source" setting and the plug-in's available signals.
     static int32_t SourceCode(int32_t source, bool inputAvailable, bool sideChainAvailable) noexcept;
     /// 1 up to 100 kHz; above, floor(rate) / 50000 raised to a power of two and halved while the
@@ -177,6 +189,11 @@ public:
     bool logAveraging = true;
     /// FFT size 2^fftOrder.
     int32_t fftOrder = 13;
+    /// The analysis window: 0 rectangular, 1 Hamming, 2 Hann, 3 Blackman, 4 sine, 5 sinc,
+    /// 6 Bartlett, 7 Gaussian, 8 Kaiser (others read as Hann).
+    int32_t windowType = 2;
+    /// 0 .. 1, see SetTimeResolution; Setup applies it.
+    double timeResolution = 0.0;
     double overlap = 0.5;
     /// Seconds of the moving averages.
     double averagingTime = 1.0;
@@ -214,7 +231,11 @@ private:
     ZeCriticalSectionLock m_lock;
     ZeFFT m_fft;
     int32_t m_size = 0;
+    /// Builds the window of the current type over the newest `length` samples of a frame.
+    void BuildWindow(int32_t length);
+
     std::vector<float> m_window;
+    int32_t m_windowLength = 0;
     float m_scale = 1.0f;
     std::vector<float> m_fftBuffer;
     std::vector<float> m_scratch;

@@ -342,6 +342,8 @@ void ZeAudioPluginMB::SetupCrossoverAnalysis()
     engine.averagingTime = std::max(0.01, CrossoverAnalyzer.AverageLength);
     engine.logAveraging = CrossoverAnalyzer.LogAveraging;
     engine.superResolution = CrossoverAnalyzer.SuperResolution;
+    engine.windowType = CrossoverAnalyzer.WindowType;
+    engine.timeResolution = CrossoverAnalyzer.TimeResolution;
     if (GetSampleRate() >= 1.0)
         engine.Setup(GetSampleRate());
 }

@@ -290,8 +290,10 @@ public:
         m_plugin.SetupCrossoverAnalysis();
         m_plugin.ConfigureBandGraph();
     }
-    // The crossover analysis has no time resolution of its own: its frames keep their length.
-    void ApplyTimeResolution() override {}
+    void ApplyTimeResolution() override
+    {
+        m_plugin.CrossoverAnalysis->SetTimeResolution(m_plugin.CrossoverAnalyzer.TimeResolution);
+    }
     void ResetAnalysis() override { m_plugin.SetupCrossoverAnalysis(); }
     bool GetGraphCurve(int32_t graph, float* curve) override { return graph == 0 && m_plugin.GetCrossoverCurve(curve); }
 

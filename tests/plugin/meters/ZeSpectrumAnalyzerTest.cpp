@@ -298,6 +298,63 @@ TEST(ZeSpectrumAnalyzerTest, PeakLabelsOfASharpPeak)
     EXPECT_EQ(ZeSpectrumCurveGraph::LabelText(1000.0).ToUTF8().substr(0, 8), "1000 Hz\n");
 }
 
+TEST(ZeSpectrumAnalyzerTest, TimeResolutionShortensTheWindowAndKeepsTheLevel)
+{
+    ZeSpectrumAnalyzer analyzer;
+    analyzer.SetTimeResolution(0.5);
+    EXPECT_EQ(analyzer.GetWindowLength(), 0) << "nothing before a set-up";
+    Prepared(analyzer, 48000.0);
+    struct Case
+    {
+        double t;
+        int32_t length;
+    } cases[] = {{0.0, 8192}, {1.0, 960}, {0.5, 960 + int32_t(0.25 * (8192 - 960))}, {-1.0, 8192}, {2.0, 960}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.t);
+        analyzer.SetTimeResolution(c.t);
+        EXPECT_EQ(analyzer.GetWindowLength(), c.length);
+    }
+    analyzer.SetupWithFFTSize(48000.0, 4096);
+    EXPECT_EQ(analyzer.fftOrder, 12);
+    EXPECT_EQ(analyzer.GetWindowLength(), 960) << "a set-up keeps the time resolution";
+    analyzer.SetTimeResolution(0.5);
+    EXPECT_EQ(analyzer.GetWindowLength(), 1744);
+    // The shorter window still reads a tone at its level.
+    FeedMono(analyzer, TwoTones(48000, 48000.0));
+    float display[ZeSpectrumAnalyzer::kPoints];
+    ASSERT_TRUE(analyzer.GetDisplaySpectrum(0, display, 3));
+    float peak = 0;
+    for (int32_t p = PointOf(5000.0) - 6; p <= PointOf(5000.0) + 6; ++p)
+        peak = std::max(peak, display[p]);
+    EXPECT_NEAR(Db(peak) - BandLiftDb(5000.0), Db(0.25), 1.5);
+}
+
+TEST(ZeSpectrumAnalyzerTest, TheWindowTypeSetsTheLeakage)
+{
+    // Far from a tone the rectangular window leaks the most and Blackman the least; every type
+    // reads the tone itself near its level.
+    auto far = [](int32_t type, float* near)
+    {
+        ZeSpectrumAnalyzer analyzer;
+        analyzer.windowType = type;
+        Prepared(analyzer, 48000.0);
+        FeedMono(analyzer, TwoTones(48000, 48000.0));
+        float display[ZeSpectrumAnalyzer::kPoints];
+        EXPECT_TRUE(analyzer.GetDisplaySpectrum(0, display, 3));
+        *near = 0;
+        for (int32_t p = PointOf(1000.0) - 3; p <= PointOf(1000.0) + 3; ++p)
+            *near = std::max(*near, display[p]);
+        return Db(display[PointOf(2500.0)]);
+    };
+    float rectangular = 0, hann = 0, blackman = 0;
+    const double r = far(0, &rectangular), h = far(2, &hann), b = far(3, &blackman);
+    EXPECT_GT(r, h + 20.0);
+    EXPECT_GT(h, b);
+    for (float level : {rectangular, hann, blackman})
+        EXPECT_NEAR(Db(level) - BandLiftDb(1000.0), Db(0.5), 4.0);
+}
+
 TEST(ZeSpectrumAnalyzerTest, FeedingAllocatesNothing)
 {
     ZeSpectrumAnalyzer analyzer;
