@@ -74,8 +74,6 @@ ZeValueToColor::ZeValueToColor(ZeControl* parent, const ZeString& id, uint32_t* 
         button->ChangeEvent.AddHandler(this, [this, i](ZeControlEventArgs&) { OnButtonChanged(i); });
         side->AddControl(button);
     }
-    m_pattern.SetSize(2, 2);
-    m_pattern.Fill(ZeColor::FromUInt32(0));
 }
 
 ZeValueToColor::~ZeValueToColor() = default;
@@ -145,11 +143,29 @@ void ZeValueToColor::PaintContents(ZeDrawer& drawer)
 {
     const ZeRect& c = clientRect;
     const ZeRect inset{c.x1 + 4, c.y1 + 4, c.x2 - 4, c.y2 - 4};
-    if (inset.x2 < inset.x1 || inset.y2 < inset.y1 || m_map == nullptr)
+    if (inset.x2 < inset.x1 || inset.y2 < inset.y1)
+        return;
+    // The checker under the bar shows how transparent each colour is; it follows the style's shape
+    // colour and is rebuilt only when that colour changes.
+    const ZeColor shape = drawer.GetStyleColor(1);
+    if (shape.ToUInt32() != m_patternColor.ToUInt32() || m_pattern.GetWidth() == 0)
+    {
+        m_patternColor = shape;
+        const uint32_t light = shape.ToUInt32() | 0xFF000000u;
+        const uint32_t dark = ((light >> 1) & 0x007F7F7Fu) | 0xFF000000u;
+        m_pattern.SetSize(kPatternSquare * 2, kPatternSquare * 2);
+        for (int32_t y = 0; y < kPatternSquare * 2; ++y)
+            for (int32_t x = 0; x < kPatternSquare * 2; ++x)
+                m_pattern.GetPixels()[y * kPatternSquare * 2 + x] =
+                    ((x / kPatternSquare) ^ (y / kPatternSquare)) != 0 ? dark : light;
+    }
+    drawer.TileBitBlt(inset, m_pattern, ZeRect{0, 0, m_pattern.GetWidth() - 1, m_pattern.GetHeight() - 1}, 255,
+                      BlendMode::Copy);
+    if (m_map == nullptr)
         return;
     for (int32_t x = inset.x1; x <= inset.x2; ++x)
-        drawer.FillRectangle(ZeRect{x, inset.y1, x, inset.y2}, ZeColor::FromUInt32(ColumnColor(m_map, x, c.x1, c.x2)),
-                             BlendMode::AlphaBlend);
+        drawer.FillRectangle(ZeRect{x, inset.y1, x, inset.y2},
+                             ZeColor::FromUInt32(ColumnColor(m_map, x, inset.x1, inset.x2)), BlendMode::AlphaBlend);
 }
 
 ZeBitmap* ZeValueToColor::MakePresetPreview(ZeXMLElement& preset)

@@ -46,8 +46,11 @@ private:
     class PresetObject;
     void OnButtonChanged(int32_t index);
 
+    static constexpr int32_t kPatternSquare = 4;
+
     uint32_t* m_map;
     ZeBitmap m_pattern;
+    ZeColor m_patternColor;
     /// The buttons' colours, mirrored into the map at every change.
     ZeColor m_buttonColors[kColors];
     std::unique_ptr<PresetObject> m_presetObject;
