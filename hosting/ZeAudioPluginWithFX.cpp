@@ -10,7 +10,7 @@
 namespace
 {
 /// The largest absolute sample over the channels (0 for a length that is not positive).
-double PeakOf(float* const* buffers, int32_t n, int32_t channels) noexcept
+double PeakOf(const float* const* buffers, int32_t n, int32_t channels) noexcept
 {
     double peak = 0.0;
     if (n <= 0)
@@ -474,8 +474,8 @@ void ZeAudioPluginWithFX::ResetSettings()
     ZeAudioPlugin::Reset(*this, true);
 }
 
-void ZeAudioPluginWithFX::ReportGainReduction(const ZeAudioPlugin& child, float* const* gains, int32_t n,
-                                              int32_t channels)
+void ZeAudioPluginWithFX::ReportGainReduction(ZeAudioPlugin& child, const float* const* gains, int32_t n,
+                                              int32_t channels) noexcept
 {
     if (m_subPlugins.IsEmpty())
         return;
@@ -490,8 +490,8 @@ void ZeAudioPluginWithFX::ReportGainReduction(const ZeAudioPlugin& child, float*
         m_subPlugins[index]->GetPlugin().UpdateMeterReduction(m_subPlugins[index]->MeterGainReduction, g, n);
 }
 
-void ZeAudioPluginWithFX::ReportLevelDetector(const ZeAudioPlugin& child, float* const* levels, int32_t n,
-                                              int32_t channels)
+void ZeAudioPluginWithFX::ReportLevelDetector(ZeAudioPlugin& child, const float* const* levels, int32_t n,
+                                              int32_t channels) noexcept
 {
     if (m_subPlugins.IsEmpty())
         return;

@@ -149,8 +149,10 @@ public:
     /// Whether every active, switched-on, unbypassed sub-plug-in may sleep.
     virtual bool IsReadyToSleep();
     virtual void ResetSettings();
-    virtual void ReportGainReduction(const ZeAudioPlugin& child, float* const* gains, int32_t n, int32_t channels);
-    virtual void ReportLevelDetector(const ZeAudioPlugin& child, float* const* levels, int32_t n, int32_t channels);
+    void ReportGainReduction(ZeAudioPlugin& child, const float* const* gains, int32_t n,
+                             int32_t channels) noexcept override;
+    void ReportLevelDetector(ZeAudioPlugin& child, const float* const* levels, int32_t n,
+                             int32_t channels) noexcept override;
     virtual void GenerateRandomSettings(double amount);
     virtual void GenerateRandomSettingsSmart();
     virtual void OnSubPluginsSetUp() {}

@@ -351,6 +351,17 @@ public:
     ZeMeterSlot* GetBandOutputMeter(int32_t band) const noexcept;
     ZeMeterSlot* GetBandWaveformMeter(int32_t band) const noexcept;
     ZeMeterSlot* GetBandLoudnessMeter(int32_t band) const noexcept;
+    /// The band's gain-reduction and level-detector meters (BandMetersGainReduction); null as above.
+    ZeMeterSlot* GetBandGainMeter(int32_t band) const noexcept;
+    ZeMeterSlot* GetBandLevelDetectorMeter(int32_t band) const noexcept;
+    /// A band plug-in's gain curves of a block: to the band's gain-reduction meter, and merged into
+    /// the plug-in's own gains (the strongest reduction of the bands at each sample). A bypassed
+    /// band reports unity gain; bands out of use and other plug-ins are ignored.
+    void ReportGainReduction(ZeAudioPlugin& child, const float* const* gains, int32_t count,
+                             int32_t channels) noexcept override;
+    /// A band plug-in's level detector signal to the band's level-detector meter.
+    void ReportLevelDetector(ZeAudioPlugin& child, const float* const* levels, int32_t count,
+                             int32_t channels) noexcept override;
     /// Pulls the analyzer's newest spectrum into the band graph view (GUI thread).
     void RefreshBandGraphView();
     /// Hands CrossoverAnalyzer's settings to the engine and prepares it for the plug-in's rate.
@@ -414,6 +425,11 @@ private:
     std::unique_ptr<ZeMeterSlot> m_bandWaveformMeters[kMaxBands];
     /// The bands' loudness meters, while the plug-in meters loudness.
     std::unique_ptr<ZeMeterSlot> m_bandLoudnessMeters[kMaxBands];
+    /// The bands' gain-reduction and level-detector meters (BandMetersGainReduction).
+    std::unique_ptr<ZeMeterSlot> m_bandGainMeters[kMaxBands];
+    std::unique_ptr<ZeMeterSlot> m_bandLevelDetectorMeters[kMaxBands];
+    /// The band of a band plug-in in use; -1 for any other plug-in.
+    int32_t BandInUseOf(const ZeAudioPlugin& plugin) const noexcept;
     /// The band count the host last heard of (-1: none yet).
     int32_t m_announcedBandCount = -1;
     void FeedBandMeter(int32_t band, float* const* inputs, int32_t channels, int32_t n) noexcept;

@@ -1274,6 +1274,14 @@ public:
     /// Passes detector levels to the level detector meter, then to the parent's.
     void FeedLevelDetectorMeter(ZeAudioPlugin* sender, const float* const* levels, int32_t count,
                                 int32_t channels) noexcept;
+    /// Where a child plug-in (a band, a hosted module) hands up its gain curves of a block (none:
+    /// unity gain) through SetMeterGain. The base takes them as its own gains (SetMeterGain).
+    /// Audio thread; only tries locks.
+    virtual void ReportGainReduction(ZeAudioPlugin& child, const float* const* gains, int32_t count,
+                                     int32_t channels) noexcept;
+    /// The same for a child's level detector signal; the base feeds its own detector meter.
+    virtual void ReportLevelDetector(ZeAudioPlugin& child, const float* const* levels, int32_t count,
+                                     int32_t channels) noexcept;
     /// Text added to the meters' help; empty here.
     virtual ZeString GetMetersHelp();
     /// Adds a plug-in's own meters after the standard ones; nothing here.

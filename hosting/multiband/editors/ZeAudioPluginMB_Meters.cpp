@@ -14,7 +14,8 @@
 
 void ZeAudioPluginMB::ForgetBandMeters() noexcept
 {
-    for (auto* list : {&m_bandMeters, &m_bandOutputMeters, &m_bandWaveformMeters, &m_bandLoudnessMeters})
+    for (auto* list : {&m_bandMeters, &m_bandOutputMeters, &m_bandWaveformMeters, &m_bandLoudnessMeters,
+                       &m_bandGainMeters, &m_bandLevelDetectorMeters})
         for (auto& slot : *list)
             if (slot)
                 slot->Forget();
@@ -36,11 +37,25 @@ void CreateBandSlot(std::unique_ptr<ZeMeterSlot>& slot, ZeMeters& meters, ZeMete
     ZeMeterSlotSettings settings;
     settings.hasColor = true;
     settings.color = ZeBandGraph::BandColor(band);
-    const bool waveform = kind == ZeMeterKind::Waveform;
-    const bool loudness = kind == ZeMeterKind::Loudness;
-    settings.trace[0] = waveform ? 0.35f : loudness ? 0.0f : 0.5f;
-    settings.trace[1] = waveform ? 0.35f : loudness ? 1.0f : 0.5f;
-    settings.traceMode = loudness ? 2 : 1;
+    switch (kind)
+    {
+    case ZeMeterKind::Waveform: settings.trace[0] = settings.trace[1] = 0.35f; break;
+    case ZeMeterKind::Loudness:
+        settings.trace[0] = 0.0f;
+        settings.trace[1] = 1.0f;
+        settings.traceMode = 2;
+        break;
+    case ZeMeterKind::GainReduction:
+        settings.trace[0] = 0.1f;
+        settings.trace[1] = 1.0f;
+        settings.traceMode = 2;
+        break;
+    case ZeMeterKind::LevelDetector:
+        settings.trace[0] = 0.2f;
+        settings.trace[1] = 1.0f;
+        break;
+    default: settings.trace[0] = settings.trace[1] = 0.5f; break;
+    }
     settings.groups = ZeString::FromUTF8(groups);
     slot->Create(meters, settings);
 }
@@ -58,12 +73,16 @@ void ZeAudioPluginMB::AddCustomMeters()
     if (ZeCollapsiblePanel* group = meters.BeginGroup(ZeString("Bands")))
         group->BindCollapsed(ZeBoolBinding::Outside(&CollapsedMultiBandMeters));
     meters.AddMeterControl(new ZeAxisRangePanel(meters.GetContainer(), -40.0, 0.0, 10, ZeString()));
-    // The gain-reduction kind keeps the input peak meter: the band plug-ins do not report their gain
-    // changes and level detectors to the plug-in yet.
+    // The gain-reduction kind shows each band's input peak with the band's gain change beside it,
+    // and its level detector.
     const bool inputOutput = BandMetersInputOutput && !BandMetersGainReduction;
     if (!inputOutput)
         for (auto& slot : m_bandOutputMeters)
             slot.reset();
+    if (!BandMetersGainReduction)
+        for (auto* list : {&m_bandGainMeters, &m_bandLevelDetectorMeters})
+            for (auto& slot : *list)
+                slot.reset();
     for (int32_t i = 0; i < MaxBands; ++i)
     {
         if (inputOutput)
@@ -73,6 +92,13 @@ void ZeAudioPluginMB::AddCustomMeters()
         }
         else
             CreateBandSlot(m_bandMeters[i], meters, ZeMeterKind::Peak, i, "Peak ", "Band peak,Peak meter");
+        if (BandMetersGainReduction)
+        {
+            CreateBandSlot(m_bandGainMeters[i], meters, ZeMeterKind::GainReduction, i, "Gain reduction ",
+                           "Gain reduction");
+            CreateBandSlot(m_bandLevelDetectorMeters[i], meters, ZeMeterKind::LevelDetector, i, "Level detector ",
+                           "Level detector");
+        }
         CreateBandSlot(m_bandWaveformMeters[i], meters, ZeMeterKind::Waveform, i, "Waveform ",
                        "Band waveform,Waveform");
         if ((m_meterKinds & kMeterLoudness) != 0)
@@ -106,7 +132,8 @@ ZeString ZeAudioPluginMB::GetMetersHelp()
 void ZeAudioPluginMB::ShowBandMeters()
 {
     bool changed = false;
-    for (auto* list : {&m_bandMeters, &m_bandOutputMeters, &m_bandWaveformMeters, &m_bandLoudnessMeters})
+    for (auto* list : {&m_bandMeters, &m_bandOutputMeters, &m_bandWaveformMeters, &m_bandLoudnessMeters,
+                       &m_bandGainMeters, &m_bandLevelDetectorMeters})
         for (int32_t i = 0; i < MaxBands; ++i)
         {
             ZeMeterSlot* slot = (*list)[i].get();
@@ -153,6 +180,96 @@ ZeMeterSlot* ZeAudioPluginMB::GetBandWaveformMeter(int32_t band) const noexcept
 ZeMeterSlot* ZeAudioPluginMB::GetBandLoudnessMeter(int32_t band) const noexcept
 {
     return CreatedSlot(m_bandLoudnessMeters, band, kMaxBands);
+}
+
+ZeMeterSlot* ZeAudioPluginMB::GetBandGainMeter(int32_t band) const noexcept
+{
+    return CreatedSlot(m_bandGainMeters, band, kMaxBands);
+}
+
+ZeMeterSlot* ZeAudioPluginMB::GetBandLevelDetectorMeter(int32_t band) const noexcept
+{
+    return CreatedSlot(m_bandLevelDetectorMeters, band, kMaxBands);
+}
+
+int32_t ZeAudioPluginMB::BandInUseOf(const ZeAudioPlugin& plugin) const noexcept
+{
+    const int32_t count = std::min<int32_t>(BandCount, static_cast<int32_t>(BandPlugins.size()));
+    for (int32_t i = 0; i < count; ++i)
+        if (BandPlugins[size_t(i)].get() == &plugin)
+            return i;
+    return -1;
+}
+
+namespace
+{
+/// Feeds a slot with the curves of a block, or with `none` on every channel when there are none.
+void FeedCurves(ZeMeterSlot& slot, const float* const* curves, int32_t count, int32_t channels, float none) noexcept
+{
+    if (curves != nullptr)
+        slot.FeedBlock(curves, count, channels);
+    else
+        for (int32_t c = 0; c < channels; ++c)
+            slot.FeedConstant(c, none, count);
+}
+} // namespace
+
+void ZeAudioPluginMB::ReportGainReduction(ZeAudioPlugin& child, const float* const* gains, int32_t count,
+                                          int32_t channels) noexcept
+{
+    const int32_t band = BandInUseOf(child);
+    if (band < 0 || count <= 0)
+        return;
+    const int32_t n = std::min({channels, GetProcessedChannelCount(), 8});
+    if (BandBypasses[band]->IsOn())
+        gains = nullptr;
+    // Only tried: a panel being built or torn down drops the block's gains.
+    if (!GetMeterLock().Lock(false, 1, false))
+        return;
+    if (!FixedBands && BandMetersGainReduction)
+        if (ZeMeterSlot* slot = CreatedSlot(m_bandGainMeters, band, kMaxBands))
+            FeedCurves(*slot, gains, count, n, 1.0f);
+    // The plug-in's own gain meters show the strongest reduction of the bands at each sample.
+    ZePluginMeterSet* set = GetMeterSet();
+    if ((m_meterKinds & (kMeterGainReduction | kMeterGain)) != 0 && set != nullptr &&
+        static_cast<int32_t>(set->gainBuffers.size()) >= n)
+    {
+        const bool none = gains == nullptr || child.IsBypassed();
+        for (int32_t c = 0; c < n; ++c)
+        {
+            std::vector<float>& own = set->gainBuffers[size_t(c)];
+            if (static_cast<int32_t>(own.size()) < count)
+                break;
+            const float* g = none ? nullptr : gains[c];
+            if (band == 0)
+            {
+                if (g != nullptr)
+                    std::copy(g, g + count, own.data());
+                else
+                    std::fill(own.data(), own.data() + count, 1.0f);
+            }
+            else if (g != nullptr)
+                for (int32_t k = 0; k < count; ++k)
+                    own[size_t(k)] = std::min(own[size_t(k)], g[k]);
+        }
+    }
+    GetMeterLock().Unlock(1);
+}
+
+void ZeAudioPluginMB::ReportLevelDetector(ZeAudioPlugin& child, const float* const* levels, int32_t count,
+                                          int32_t channels) noexcept
+{
+    const int32_t band = BandInUseOf(child);
+    if (band < 0 || count <= 0 || FixedBands || !BandMetersGainReduction)
+        return;
+    const int32_t n = std::min({channels, GetProcessedChannelCount(), 8});
+    if (BandBypasses[band]->IsOn())
+        levels = nullptr;
+    if (!GetMeterLock().Lock(false, 1, false))
+        return;
+    if (ZeMeterSlot* slot = CreatedSlot(m_bandLevelDetectorMeters, band, kMaxBands))
+        FeedCurves(*slot, levels, count, n, 0.0f);
+    GetMeterLock().Unlock(1);
 }
 
 void ZeAudioPluginMB::FeedBandMeter(int32_t band, float* const* inputs, int32_t channels, int32_t n) noexcept

@@ -435,6 +435,7 @@ void ZeAudioPlugin::FeedGainMeters(int32_t channels, int32_t count) noexcept
 void ZeAudioPlugin::SetMeterGain(ZeAudioPlugin* sender, const float* const* gains, int32_t count, int32_t tag) noexcept
 {
     (void)sender;
+    (void)tag;
     {
         // The buffers are made and freed with the panel on the GUI thread; the lock, tried, keeps
         // this write away from that.
@@ -457,24 +458,32 @@ void ZeAudioPlugin::SetMeterGain(ZeAudioPlugin* sender, const float* const* gain
         }
     }
     if (m_parent)
-        m_parent->SetMeterGain(this, gains, count, tag);
+        m_parent->ReportGainReduction(*this, gains, count, m_processedChannels);
+}
+
+void ZeAudioPlugin::ReportGainReduction(ZeAudioPlugin& child, const float* const* gains, int32_t count,
+                                        int32_t) noexcept
+{
+    SetMeterGain(&child, gains, count, 0);
+}
+
+void ZeAudioPlugin::ReportLevelDetector(ZeAudioPlugin& child, const float* const* levels, int32_t count,
+                                        int32_t channels) noexcept
+{
+    FeedLevelDetectorMeter(&child, levels, count, channels);
 }
 
 void ZeAudioPlugin::FeedLevelDetectorMeter(ZeAudioPlugin* sender, const float* const* levels, int32_t count,
                                            int32_t channels) noexcept
 {
     (void)sender;
-    ZePluginMeterSet* set = m_meterSet.get();
-    if (set && set->levelDetector.created)
     {
+        // The meter set is made and freed with the panel on the GUI thread: read it under the lock.
         TryLock lock(GetMeterLock());
-        if (lock.IsHeld() && set->levelDetector.created)
+        ZePluginMeterSet* set = m_meterSet.get();
+        if (lock.IsHeld() && set && set->levelDetector.created)
             set->levelDetector.FeedBlock(levels, count, channels);
     }
     if (m_parent)
-    {
-        TryLock lock(GetMeterLock());
-        if (lock.IsHeld())
-            m_parent->FeedLevelDetectorMeter(this, levels, count, channels);
-    }
+        m_parent->ReportLevelDetector(*this, levels, count, channels);
 }

@@ -23,12 +23,14 @@
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/meters/ZeMeterSlot.h"
+#include "plugin/editors/meters/ZePluginMeterSet.h"
 #include "plugin/editors/meters/ZePluginMeterSource.h"
 #include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
+#include "tests/support/ZeAllocationCount.h"
 // The plug-in classes come before the editor scope that names them.
 #include "tests/hosting/editors/ZeHostEditorScope.h"
 
@@ -66,13 +68,16 @@ struct MBEditor
     bool confirmations = ZeAudioPlugin::s_confirmationEnabled;
     ZeMessageBoxHook previous = ZeMessageBox::SetHook(&Record);
 
-    explicit MBEditor(int32_t bands = 4, int32_t used = 4, bool fixed = false, bool meters = false)
+    explicit MBEditor(int32_t bands = 4, int32_t used = 4, bool fixed = false, bool meters = false,
+                      void (*configure)(ZeMBTestPlugin&) = nullptr)
         : host(new ZeMBTestPlugin(bands, true))
         , mb(static_cast<ZeMBTestPlugin&>(host.plugin()))
     {
         Boxes().clear();
         ZeAudioPlugin::s_confirmationEnabled = false;
         mb.FixedBands = fixed;
+        if (configure != nullptr)
+            configure(mb);
         mb.m_metersInRightPanel = meters;
         mb.m_hasRightPanel = mb.m_hasRightPanel || meters;
         mb.SetBandCount(used, false);
@@ -643,6 +648,85 @@ TEST(ZeMultibandEditorTest, ColourMapGradientPreviewsAndButtons)
     // Without a map the control paints nothing of its own and its presets neither save nor load.
     ZeValueToColor unbound(window.get(), ZeString("Unbound"), nullptr);
     EXPECT_EQ(unbound.GetMap(), nullptr);
+}
+
+TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
+{
+    const auto gainKind = [](ZeMBTestPlugin& mb)
+    {
+        mb.BandMetersGainReduction = true;
+        mb.m_meterKinds |= ZeAudioPlugin::kMeterGainReduction;
+    };
+    MBEditor e(4, 3, false, true, gainKind);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        ZeMeterSlot* gain = e.mb.GetBandGainMeter(i);
+        ASSERT_NE(gain, nullptr) << i;
+        EXPECT_EQ(gain->name.ToUTF8(), "Gain reduction " + std::to_string(i + 1));
+        ASSERT_NE(e.mb.GetBandLevelDetectorMeter(i), nullptr) << i;
+        ASSERT_NE(gain->display, nullptr);
+        EXPECT_EQ(gain->display->shown, i < 3) << i;
+    }
+    std::vector<float> half(64, 0.5f), most(64, 0.8f), level(64, 0.25f);
+    const float* halves[2] = {half.data(), half.data()};
+    const float* mosts[2] = {most.data(), most.data()};
+    const float* levels[2] = {level.data(), level.data()};
+    ZeAudioPlugin& band0 = *e.mb.BandPlugins[0];
+    ZeAudioPlugin& band1 = *e.mb.BandPlugins[1];
+    ZePluginMeterSet* own = e.mb.GetMeterSet();
+    ASSERT_NE(own, nullptr);
+    e.scope.system->Frame(e.View().window);
+    e.mb.ProcessUpdate(); // the panel learns that it is on screen
+
+    // The meters take whole display pixels of samples: each report is sent for a while.
+    const auto report = [](ZeAudioPlugin& band, const float* const* curves)
+    {
+        for (int32_t k = 0; k < 64; ++k)
+            band.SetMeterGain(&band, curves, 64, 0);
+    };
+    // A band plug-in's gains travel up to its band's meter; the plug-in's own gains keep the
+    // strongest reduction of the bands at each sample.
+    report(band0, halves);
+    report(band1, mosts);
+    EXPECT_NEAR(e.mb.GetBandGainMeter(0)->source->GetLevel(), 0.5, 1e-6);
+    EXPECT_NEAR(e.mb.GetBandGainMeter(1)->source->GetLevel(), 0.8, 1e-6);
+    EXPECT_EQ(own->gainBuffers[0][10], 0.5f);
+    EXPECT_EQ(own->gainBuffers[1][63], 0.5f);
+    // Band 0 bypassed by its own switch: the plug-in's gains are band 1's.
+    band0.GetBypassParameter().SetNormalizedValue(1.0);
+    report(band0, halves);
+    report(band1, mosts);
+    EXPECT_EQ(own->gainBuffers[0][10], 0.8f);
+    band0.GetBypassParameter().SetNormalizedValue(0.0);
+    // A band bypassed in the multiband plug-in shows no gain change on its meter.
+    e.mb.BandBypasses[1]->SetNormalizedValue(1.0);
+    report(band1, mosts);
+    EXPECT_NEAR(e.mb.GetBandGainMeter(1)->source->GetLevel(), 1.0, 1e-6);
+    e.mb.BandBypasses[1]->SetNormalizedValue(0.0);
+    // The level detector signal reaches the band's detector meter; a band out of use is ignored.
+    // (The detector is a graph meter: fed while graphs are, hidden ones too here.)
+    own->meters->processHiddenGraphs = true;
+    for (int32_t k = 0; k < 64; ++k)
+        band1.FeedLevelDetectorMeter(&band1, levels, 64, 2);
+    EXPECT_NEAR(e.mb.GetBandLevelDetectorMeter(1)->source->GetLevel(), 0.25, 1e-6);
+    ZeAudioPlugin& band3 = *e.mb.BandPlugins[3];
+    report(band3, halves);
+    EXPECT_NEAR(e.mb.GetBandGainMeter(3)->source->GetLevel(), 1.0, 1e-6);
+
+    // Reporting on the audio thread allocates nothing.
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(
+        [&]
+        {
+            for (int32_t k = 0; k < 20; ++k)
+            {
+                band0.SetMeterGain(&band0, halves, 64, 0);
+                band1.FeedLevelDetectorMeter(&band1, levels, 64, 2);
+            }
+        });
+    EXPECT_EQ(counts.first + counts.later, 0);
+    e.scope.system->Frame(e.View().window);
+    e.scope.system->GetBackBuffer(e.View().window)
+        ->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("mb-band-gain-meters.png")));
 }
 
 TEST(ZeMultibandEditorTest, NumberedBandMetersShowTheBandsInUse)
