@@ -355,8 +355,9 @@ public:
     ZeMeterSlot* GetBandGainMeter(int32_t band) const noexcept;
     ZeMeterSlot* GetBandLevelDetectorMeter(int32_t band) const noexcept;
     /// A band plug-in's gain curves of a block: to the band's gain-reduction meter, and merged into
-    /// the plug-in's own gains (the strongest reduction of the bands at each sample). A bypassed
-    /// band reports unity gain; bands out of use and other plug-ins are ignored.
+    /// the plug-in's own gains (the strongest reduction of the bands at each sample, scaled by the
+    /// dry/wet mix). A bypassed band reports unity gain; bands out of use and other plug-ins are
+    /// ignored.
     void ReportGainReduction(ZeAudioPlugin& child, const float* const* gains, int32_t count,
                              int32_t channels) noexcept override;
     /// A band plug-in's level detector signal to the band's level-detector meter.

@@ -235,22 +235,28 @@ void ZeAudioPluginMB::ReportGainReduction(ZeAudioPlugin& child, const float* con
         static_cast<int32_t>(set->gainBuffers.size()) >= n)
     {
         const bool none = gains == nullptr || child.IsBypassed();
+        // The meters show the gain change the mix really applies: w g + (1 - w) for the wet amount
+        // w. The mapping keeps the order of gains, so it may be applied before the bands merge.
+        float wet = 1.0f;
+        if (HasDryWet && !DryWet100)
+            wet = DryWet0 ? 0.0f : static_cast<float>(DryWet.GetValue());
         for (int32_t c = 0; c < n; ++c)
         {
             std::vector<float>& own = set->gainBuffers[size_t(c)];
             if (static_cast<int32_t>(own.size()) < count)
                 break;
             const float* g = none ? nullptr : gains[c];
-            if (band == 0)
+            if (g == nullptr)
             {
-                if (g != nullptr)
-                    std::copy(g, g + count, own.data());
-                else
+                if (band == 0)
                     std::fill(own.data(), own.data() + count, 1.0f);
+                continue;
             }
-            else if (g != nullptr)
-                for (int32_t k = 0; k < count; ++k)
-                    own[size_t(k)] = std::min(own[size_t(k)], g[k]);
+            for (int32_t k = 0; k < count; ++k)
+            {
+                const float mixed = wet * g[k] + (1.0f - wet);
+                own[size_t(k)] = band == 0 ? mixed : std::min(own[size_t(k)], mixed);
+            }
         }
     }
     GetMeterLock().Unlock(1);

@@ -698,6 +698,15 @@ TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
     report(band1, mosts);
     EXPECT_EQ(own->gainBuffers[0][10], 0.8f);
     band0.GetBypassParameter().SetNormalizedValue(0.0);
+    // With the mix fully dry the plug-in's gains show no change; half wet shows half of it.
+    e.mb.DryWet0 = true;
+    report(band0, halves);
+    EXPECT_EQ(own->gainBuffers[0][10], 1.0f);
+    e.mb.DryWet0 = false;
+    e.mb.DryWet.SetValue(0.5);
+    report(band0, halves);
+    EXPECT_EQ(own->gainBuffers[0][10], 0.75f);
+    e.mb.DryWet.SetValue(1.0);
     // A band bypassed in the multiband plug-in shows no gain change on its meter.
     e.mb.BandBypasses[1]->SetNormalizedValue(1.0);
     report(band1, mosts);
