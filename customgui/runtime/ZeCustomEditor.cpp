@@ -10,6 +10,7 @@
 #include "drawing/ZeDrawer.h"
 #include "graphics/ZeBitmap.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "templates/ZeNeedle.h"
@@ -30,6 +31,10 @@
 
 namespace
 {
+/// The multiparameter editor modes "Meter down horizontal" and "Meter down".
+constexpr int32_t kEditorModeMeterDownHorizontal = 25;
+constexpr int32_t kEditorModeMeterDown = 27;
+
 // Nearest integer, ties to even (the current rounding mode of the process).
 int32_t RoundHalfEven(double value)
 {
@@ -461,9 +466,23 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
         break;
     }
     case ZeGUIControlKind::Meter:
+    {
         element.GetRequiredAttribute(ZeHashedString("size"));
-        state.previous = nullptr;
-        return;
+        // The multiparameter's editor modes "Meter down horizontal" and "Meter down" show the part
+        // of the range above the value, the others the part below it.
+        const bool down =
+            mp->GUIEditorMode == kEditorModeMeterDownHorizontal || mp->GUIEditorMode == kEditorModeMeterDown;
+        auto* meter = new ZeMultiParameterMeter(this, target, *mp, down);
+        const auto color = [&](const ZeHashedString& name)
+        {
+            const ZeString text = AttributeText(element, name);
+            return ZeGUIDefinition::ReadColor(text.IsEmpty() ? ZeString("000000FF") : text);
+        };
+        meter->SetColors(color(ZeHashedString("color1")), color(ZeHashedString("color2")));
+        meter->step = element.HasAttribute(ZeHashedString("linesize")) ? element.GetAttribute().ToInt() : 0;
+        control = meter;
+        break;
+    }
     default:
         // Kinds whose run-time controls this GUI does not build yet are skipped.
         state.previous = nullptr;

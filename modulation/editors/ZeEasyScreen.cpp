@@ -22,13 +22,13 @@
 #include "controls/values/ZeXYPad.h"
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeSTMLDocument.h"
-#include "graphs/meters/ZeLevelBar.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/ZeTextHelpers.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
+#include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -476,29 +476,6 @@ size_t EasyXYPad(EasyBuild& b, size_t index)
     return index + 1;
 }
 
-/// A level bar on a multiparameter's value: from 0 up to it ("up" meters) or from it up to 1
-/// ("down" meters, as a reduction reads). The zone is the bar's own; it reads the value at every
-/// paint, and a change of the value repaints it.
-class EasyMeterBar final : public ZeLevelBar
-{
-public:
-    EasyMeterBar(ZeControl* parent, ZeMultiParameter& m, bool down)
-        : ZeLevelBar(parent, m.Name, false, true, 3, 40, 16)
-    {
-        double* value = m.Value.GetDoubleBinding().GetTarget();
-        // Each paint takes both ends from their bindings: the fixed end keeps its own value.
-        zone.boundStart = down ? ZeValueRef<double>(value) : ZeValueRef<double>(0.0);
-        zone.boundEnd = down ? ZeValueRef<double>(1.0) : ZeValueRef<double>(value);
-        const ZeColor color = ZeColor::FromUInt32(m.GUIColor);
-        if (color.a >= 128)
-            zone.colorA.color = color;
-        zones.Add(&zone);
-        m.Value.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Invalidate(); });
-    }
-
-    SolidZone zone;
-};
-
 /// A meter (editor modes "Meter up horizontal", "Meter down horizontal", "Meter up", "Meter down"):
 /// horizontal ones share the group's "Meters" panel below the controls, vertical ones each get a
 /// "Meters" panel on the right of the group panel.
@@ -543,7 +520,7 @@ void EasyMeter(EasyBuild& b, ZeMultiParameter& m)
             caption->layoutRatio.x = 100;
         into->AddControl(caption);
     }
-    auto* meter = new EasyMeterBar(holder, m, down);
+    auto* meter = new ZeMultiParameterMeter(holder, m.Name, m, down);
     meter->orientation = horizontal ? 1 : 2;
     into->AddControl(meter);
     EasyWire(meter, m, false);

@@ -15,6 +15,7 @@
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeResourceLibrary.h"
+#include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "templates/ZeTemplateButton.h"
 #include "templates/ZeTemplateKnob.h"
@@ -379,6 +380,42 @@ TEST(ZeCustomEditorTest, PaintsTheBackgroundAndTheKnobsAtTheDisplayScale)
     EXPECT_EQ(pixel(108, 34), ZeColor::FromRGBA(120, 190, 240));
     EXPECT_EQ(PlacedRect(*rig.editor->children[1]), (ZeRect{50, 50, 69, 69}));
     EXPECT_EQ(PlacedRect(*rig.editor->children[0]), (ZeRect{100, 20, 119, 39}));
+}
+
+TEST(ZeCustomEditorTest, MetersShowTheirMultiParametersValueUpOrDown)
+{
+    EditorRig rig;
+    // The second multiparameter is shown as a "Meter down" (editor mode 27).
+    rig.plugin->GetMultiParameter(1)->GUIEditorMode = 27;
+    rig.plugin->GetMultiParameter(0)->SetValue(0.25);
+    rig.plugin->GetMultiParameter(1)->SetValue(0.25);
+    ZeXMLElement document;
+    rig.LoadFixture("meter.xml", document);
+    ASSERT_EQ(rig.editor->children.Count(), 2);
+    auto* up = dynamic_cast<ZeMultiParameterMeter*>(rig.editor->children[0]);
+    auto* down = dynamic_cast<ZeMultiParameterMeter*>(rig.editor->children[1]);
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    EXPECT_FALSE(up->IsDown());
+    EXPECT_TRUE(down->IsDown());
+    EXPECT_EQ(down->step, 1);
+    EXPECT_EQ(rig.editor->GetLayoutRecords()[0].design, (ZeRect{10, 10, 29, 109}));
+    // The bar shades its colours a little.
+    const auto red = [](ZeColor c) { return c.r > 150 && c.g < 80 && c.b < 80; };
+    const auto green = [](ZeColor c) { return c.g > 150 && c.r < 80 && c.b < 80; };
+    const ZeColor black = ZeColor::FromRGBA(0, 0, 0);
+    // Vertical bars of 20 x 100 fill from the bottom: the up meter its lowest quarter (in the
+    // lower colour), the down meter from a quarter up to the top (lower colour to half, then the
+    // upper colour).
+    for (ZeMultiParameterMeter* meter : {up, down})
+    {
+        ZeBitmap painted = controlstest::PaintAlone(*meter, ZeSize{20, 100}, black);
+        const auto at = [&](int32_t y) { return ZeColor::FromUInt32(painted.GetPixels()[y * 20 + 10]); };
+        SCOPED_TRACE(meter->IsDown() ? "down" : "up");
+        EXPECT_EQ(red(at(90)), !meter->IsDown());
+        EXPECT_EQ(red(at(60)), meter->IsDown());
+        EXPECT_EQ(green(at(20)), meter->IsDown());
+    }
 }
 
 TEST(ZeCustomEditorTest, PlacingRoundsHalfToEven)
