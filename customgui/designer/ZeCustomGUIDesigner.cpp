@@ -153,6 +153,8 @@ ZeCustomGUIDesigner::ZeCustomGUIDesigner(ZeControl* owner, ZeAudioPlugin* device
     // A new designer: a black 1400 x 1000 background, Snap 8, no bottom stretch, two export sizes.
     ZeCustomGUI& project = *m_project;
     project.plugin = device;
+    // The item and text style windows are made under the same root as the designer.
+    project.windowRoot = DesignerRoot(owner);
     if (device != nullptr)
         project.deviceFolder = device->GetDeviceFolder();
     project.background.SetSize(1400, 1000);

@@ -15,6 +15,7 @@
 #include "customgui/design/ZeCustomGUIFont.h"
 #include "customgui/design/ZeCustomGUIItem.h"
 #include "customgui/items/ZeCustomGUI.h"
+#include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
@@ -246,7 +247,7 @@ class GeneratorWindow final : public ZeControl
 {
 public:
     explicit GeneratorWindow(ZeCustomGUIDesigner& designer)
-        : ZeControl(designer.parent, ZeString("CustomGUIDesigner_GenerateBackground"))
+        : ZeControl(ze::detail::DialogRootFor(&designer), ZeString("CustomGUIDesigner_GenerateBackground"))
     {
         module = designer.module;
         InitializeAsWindow(&designer, ZeString("Generate background image"));
@@ -346,7 +347,7 @@ void ZeCustomGUIDesigner::OnResizeBackground()
     double ratio = 1.0;
     int32_t width = 0;
     int32_t height = 0;
-    ZeControl window(this, ZeString("CustomGUIDesigner_ResizeBackground"));
+    ZeControl window(ze::detail::DialogRootFor(this), ZeString("CustomGUIDesigner_ResizeBackground"));
     window.InitializeAsWindow(this, ZeString("Resize background"));
     window.AddOkCancelButtons(0, nullptr, ZeContentPtr(), ZeContentPtr());
     auto* sizes = new ZePanel(&window, ZeString("Sizes"), false);

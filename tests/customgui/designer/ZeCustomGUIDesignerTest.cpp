@@ -7,6 +7,7 @@
 #include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZeScroller.h"
 #include "controls/values/ZeValueButton.h"
+#include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/ZeGlobalRandom.h"
@@ -20,6 +21,9 @@
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
+#include "dialogs/files/ZeFileSelector.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
+#include "graphs/special/ZeFontSelector.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeClipboard.h"
@@ -813,11 +817,19 @@ TEST_F(ZeCustomGUIDesignerTest, FontSetPresetsRoundTripInsideThePresetsFolder)
     Project().GetFont(2).height = 41.0;
     Project().GetFont(2).bold = true;
     Project().GetFont(9).face = ZeString("DejaVu Sans");
+    Project().GetFont(9).includeGlobalFonts = true;
     presets.CreatePreset(designer.get(), ZeString("Clean"), false, true);
     Project().GetFont(2).height = 12.0;
     Project().GetFont(2).bold = false;
     Project().GetFont(9).face = ZeString("Roboto");
+    Project().GetFont(9).includeGlobalFonts = false;
+    // An open settings window follows what the preset loads.
+    Project().GetFont(9).ShowSettingsWindow(designer->GetFontButton(9));
+    ASSERT_NE(Project().GetFont(9).GetFontList(), nullptr);
+    EXPECT_FALSE(Project().GetFont(9).GetFontList()->includeAll);
     ASSERT_TRUE(presets.SelectPresetByIndex(designer.get(), 0));
+    EXPECT_TRUE(Project().GetFont(9).includeGlobalFonts);
+    EXPECT_TRUE(Project().GetFont(9).GetFontList()->includeAll);
     EXPECT_EQ(Project().GetFont(2).height, 41.0);
     EXPECT_TRUE(Project().GetFont(2).bold);
     EXPECT_EQ(Project().GetFont(9).face.ToUTF8(), "DejaVu Sans");
@@ -889,6 +901,47 @@ TEST_F(ZeCustomGUIDesignerTest, LoadBackgroundSizesFillsAndAdjustsThePicture)
     }
     EXPECT_EQ(designer->backgroundLoad.fillColor.a, 0xFF) << "the fill colour used is made opaque";
     EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(ZeCustomGUIDesignerTest, TheLoadBackgroundWindowPreviewsEveryHighlightedPicture)
+{
+    // The window browses the computer, whose drives are "/" and the home folder.
+    const std::string pictures = data.home.Path() + "/Pictures";
+    std::filesystem::create_directories(pictures);
+    const std::string wide = pictures + "/wide.png";
+    WritePicture(wide, 2800, 1000);
+    const std::string small = pictures + "/small.png";
+    WritePicture(small, 100, 80);
+    for (const bool accept : {true, false})
+    {
+        SCOPED_TRACE(accept ? "Ok" : "Cancel");
+        designer = std::make_unique<ZeCustomGUIDesigner>(scope.module.GetRootWindow(), nullptr);
+        std::string seen;
+        ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+        {
+            seen = window->id.ToUTF8() + " " + window->GetCaption().ToUTF8();
+            EXPECT_NE(window->FindControl(ZeString("BgColor")), nullptr);
+            for (const char* id : {"Width", "Height", "Brightness", "Contrast", "Hue", "Saturation"})
+                EXPECT_NE(dynamic_cast<ZeValueButton*>(window->FindControl(ZeString::FromUTF8(id))), nullptr) << id;
+            // Highlighting a picture loads it at once with the settings of the window (which it
+            // remembers from the last "Ok", so they are set here).
+            designer->backgroundLoad.width = 1400;
+            window->SelectFileInRoot(ZeString::FromUTF8(wide), false);
+            window->selector->FileClicked.ExecuteImmediately(ZeControlEventArgs{});
+            EXPECT_EQ(Project().background.GetWidth(), 1400);
+            EXPECT_EQ(Project().background.GetHeight(), 500);
+            designer->backgroundLoad.width = 700;
+            window->SelectFileInRoot(ZeString::FromUTF8(small), false);
+            window->ConfirmAndAccept(accept ? 1 : 2);
+        };
+        designer->OnLoadBackground();
+        ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+        EXPECT_EQ(seen, "File_CustomGUIDesigner_LoadBackgroundImage Load background image");
+        // "Ok" loads the chosen picture a last time; "Cancel" keeps what the last highlight made.
+        EXPECT_EQ(Project().background.GetWidth(), accept ? 700 : 1400);
+        EXPECT_EQ(Project().background.GetHeight(), accept ? 560 : 500);
+    }
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
 }
 
 TEST_F(ZeCustomGUIDesignerTest, ABackgroundThatCannotBeReadKeepsTheOldOne)
@@ -963,6 +1016,24 @@ TEST_F(ZeCustomGUIDesignerTest, TheGeneratorDrawsTheSamePictureFromTheSameSeed)
     EXPECT_EQ(Project().background.GetWidth(), 1400);
     EXPECT_EQ(Project().background.GetHeight(), 512);
     EXPECT_EQ(Project().sizeText.ToUTF8(), "Size: 1400 x 512");
+
+    // "Generate background" shows its one tool window and hides it again; a change of any of its
+    // controls draws afresh.
+    designer->OnGenerateBackground();
+    ZeControl* window = designer->GetGeneratorWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->id.ToUTF8(), "CustomGUIDesigner_GenerateBackground");
+    EXPECT_EQ(window->GetCaption().ToUTF8(), "Generate background image");
+    EXPECT_TRUE(window->IsNativeWindowVisible());
+    for (const char* id : {"Height", "Color", "Blur", "HVar", "SVar", "VVar", "Complexity", "Generate"})
+        EXPECT_NE(window->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    designer->backgroundGenerator.height = 300;
+    window->FindControl(ZeString("Complexity"))->ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_EQ(Project().background.GetHeight(), 300);
+    designer->OnGenerateBackground();
+    EXPECT_FALSE(window->IsNativeWindowVisible());
+    designer->OnGenerateBackground();
+    EXPECT_EQ(designer->GetGeneratorWindow(), window) << "made once and kept";
 }
 
 TEST_F(ZeCustomGUIDesignerTest, ResizeScalesTheBackgroundWithEveryItemAndStyle)
@@ -1013,6 +1084,54 @@ TEST_F(ZeCustomGUIDesignerTest, ResizeScalesTheBackgroundWithEveryItemAndStyle)
         EXPECT_EQ(Project().settings.overrideHeight, scaled(800));
         EXPECT_EQ(Project().workingBackground.GetWidth(), c.expectedWidth) << "re-rendered";
     }
+}
+
+TEST_F(ZeCustomGUIDesignerTest, TheResizeWindowStartsAtRatioOneAndAppliesItsSizesOnOk)
+{
+    std::string seen;
+    const auto previous = scope.system->routeMessage;
+    scope.system->routeMessage = [&](ZeControl* window, ZeControlMessage& message) -> int32_t
+    {
+        if (window->id.ToUTF8() == "CustomGUIDesigner_ResizeBackground" && window->modalResult == 0)
+        {
+            auto* ratio = dynamic_cast<ZeValueControl*>(window->FindControl(ZeString("Ratio")));
+            auto* width = dynamic_cast<ZeValueButton*>(window->FindControl(ZeString("Width")));
+            auto* height = dynamic_cast<ZeValueButton*>(window->FindControl(ZeString("Height")));
+            if (ratio != nullptr && width != nullptr && height != nullptr)
+                seen = window->GetCaption().ToUTF8() + " " + ratio->GetBinding(false)->GetText().ToUTF8() + " " +
+                       width->GetBinding(false)->GetText().ToUTF8() + " " +
+                       height->GetBinding(false)->GetText().ToUTF8();
+            if (width != nullptr)
+                width->GetBinding(false)->SetText(ZeString("350"));
+            window->EndModal(1);
+            return 1;
+        }
+        return previous ? previous(window, message) : 0;
+    };
+    designer->OnResizeBackground();
+    scope.system->routeMessage = previous;
+    EXPECT_EQ(seen, "Resize background 100.0% Off Off");
+    EXPECT_EQ(Project().background.GetWidth(), 350);
+    EXPECT_EQ(Project().background.GetHeight(), 250);
+
+    // The options window of "Create items from device" is a window of its own as well; "Cancel"
+    // leaves the items.
+    Fill({"Text"});
+    seen.clear();
+    scope.system->routeMessage = [&](ZeControl* window, ZeControlMessage& message) -> int32_t
+    {
+        if (window->id.ToUTF8() == "CustomGUIDesigner_CreateItemsFromDevice" && window->modalResult == 0)
+        {
+            seen = window->GetCaption().ToUTF8();
+            window->EndModal(2);
+            return 1;
+        }
+        return previous ? previous(window, message) : 0;
+    };
+    designer->OnCreateItemsFromDevice();
+    scope.system->routeMessage = previous;
+    EXPECT_EQ(seen, "Create items from device");
+    EXPECT_EQ(Names(), "0");
 }
 
 TEST_F(ZeCustomGUIDesignerTest, LoadDeviceLoadsTheOutputDeviceOrSaysItIsMissing)
