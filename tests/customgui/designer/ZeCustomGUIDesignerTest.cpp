@@ -903,6 +903,22 @@ TEST_F(ZeCustomGUIDesignerTest, LoadBackgroundSizesFillsAndAdjustsThePicture)
     EXPECT_TRUE(g_boxes.empty());
 }
 
+TEST_F(ZeCustomGUIDesignerTest, AnItemPresetLoadsTheLookAndRepaintsTheCanvas)
+{
+    Fill({"Knob", "Knob"});
+    ZeCustomGUIItem& source = *Project().GetItem(0);
+    ZeCustomGUIItem& target = *Project().GetItem(1);
+    source.itemColor = ZeColor::FromRGBA(10, 20, 30, 255);
+    ZeXMLElement preset;
+    ZeStoreContext saving{ZeStoreContext::kSaving, &preset};
+    source.Store(saving, false, ZeCustomGUIGroup::kAll);
+    int32_t repaints = 0;
+    Project().repaintRequested = [&repaints] { ++repaints; };
+    EXPECT_TRUE(target.LoadPreset(preset, nullptr));
+    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(target.name.ToUTF8(), "1") << "a preset carries the look, not the identity";
+}
+
 TEST_F(ZeCustomGUIDesignerTest, TheLoadBackgroundWindowPreviewsEveryHighlightedPicture)
 {
     // The window browses the computer, whose drives are "/" and the home folder.
