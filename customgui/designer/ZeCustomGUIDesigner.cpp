@@ -182,12 +182,9 @@ ZeCustomGUIDesigner::ZeCustomGUIDesigner(ZeControl* owner, ZeAudioPlugin* device
     // The panels scroll as one column, so that a window lower than their sum still reaches all
     // of them.
     auto* scroller = new ZeScroller(toolbar, ZeString("Column"), ZeScroller::kVertical, 0);
-    scroller->options |= ZeScroller::kPlainWheel | ZeScroller::kRecomputeAfterWidth;
+    scroller->options |= ZeScroller::kPlainWheel;
     (new ZeLineLayout(toolbar, 1))->AddControl(scroller);
     ZeControl* column = scroller->container;
-    // Texts wrap at the width they are measured at: measured as wide as the toolbar's row of
-    // buttons, the panels need no room for wrapped lines they never show.
-    column->minimalClientSize.width = 640;
     BuildCreator(column);
     BuildSettings(column);
     BuildFonts(column);

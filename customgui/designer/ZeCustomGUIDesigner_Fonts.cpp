@@ -37,7 +37,7 @@ void ZeCustomGUIDesigner::BuildFonts(ZeControl* toolbar)
     panel->flags.collapsable = true;
     panel->SetCollapsed(ZeBoolBinding::Outside(&project.settings.fontsCollapsed));
     panel->colorize = ZeColor::FromRGBA(0, 0x7F, 0x1B, 255);
-    panel->SetHelp(ZeString("<name>Fonts</name>There is a predefined set of fonts to be used. Few fonts look clean, "
+    panel->SetHelp(ZeString("<name>Fonts</name> There is a predefined set of fonts to be used. Few fonts look clean, "
                             "and a fixed set makes it easy to tweak all texts of one kind at once: every text of an "
                             "item names its role instead of a font of its own."));
     column->AddControl(panel);
