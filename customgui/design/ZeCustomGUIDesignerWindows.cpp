@@ -67,6 +67,16 @@ void ZeCustomGUIFont::OnGlobalFontsToggled()
     m_fontList->SelectByText(face, false);
 }
 
+void ZeCustomGUIFont::RefreshSettingsWindow()
+{
+    if (!m_settingsWindow)
+        return;
+    OnGlobalFontsToggled();
+    if (m_fontList != nullptr)
+        m_fontList->SelectByText(face, false);
+    m_settingsWindow->Invalidate();
+}
+
 void ZeCustomGUIFont::ShowSettingsWindow(ZeControl* asking)
 {
     if (!m_settingsWindow)

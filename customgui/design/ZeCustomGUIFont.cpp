@@ -32,6 +32,7 @@ void ZeCustomGUIFont::Store(ZeStoreContext& context)
     if (keys.IsSaving() || owner == nullptr)
         return;
     PrepareFonts(owner->settings.subSizeCount, owner->loadErrors);
+    RefreshSettingsWindow();
     ZeCustomGUIFontEventArgs args{this};
     changedEvent.ExecuteImmediately(args);
     owner->RenderBackground(1);

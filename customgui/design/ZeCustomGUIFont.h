@@ -93,6 +93,9 @@ public:
 private:
     void RaiseChanged();
     void OnGlobalFontsToggled();
+    /// Shows loaded settings in an open settings window: its font list follows the global fonts
+    /// switch and selects the face, and the window repaints.
+    void RefreshSettingsWindow();
     /// The style's presets ("CustomGUIDesigner_Font"), made with the settings window; declared
     /// first so that the window, which shows its controls, goes before it.
     std::unique_ptr<ZePresetManager> m_presets;

@@ -95,6 +95,9 @@ bool ZeCustomGUIItem::LoadPreset(ZeXMLElement& preset, ZeControl* window)
     (void)window;
     ZeStoreContext context{0, &preset};
     Store(context, false, ZeCustomGUIGroup::kAll);
+    // The canvas shows the item's new look.
+    if (owner != nullptr && owner->repaintRequested)
+        owner->repaintRequested();
     return true;
 }
 

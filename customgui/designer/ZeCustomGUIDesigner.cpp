@@ -7,6 +7,7 @@
 #include "controls/ZeStatic.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeScroller.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
 #include "core/ZeModuleRegistry.h"
@@ -147,10 +148,13 @@ ZeCustomGUIDesigner::ZeCustomGUIDesigner(ZeControl* owner, ZeAudioPlugin* device
     InitializeAsWindow(owner, ZeString("Custom GUI designer"));
     minimalClientSize = ZeSize{700, 500};
     projectFilter.Add(ZeString(), ZeString("zecustomgui"));
+    outputFilter.Add(ZeString(), device != nullptr ? device->GetDeviceExtensions() : ZeString("device"));
 
     // A new designer: a black 1400 x 1000 background, Snap 8, no bottom stretch, two export sizes.
     ZeCustomGUI& project = *m_project;
     project.plugin = device;
+    // The item and text style windows are made under the same root as the designer.
+    project.windowRoot = DesignerRoot(owner);
     if (device != nullptr)
         project.deviceFolder = device->GetDeviceFolder();
     project.background.SetSize(1400, 1000);
@@ -175,11 +179,16 @@ ZeCustomGUIDesigner::ZeCustomGUIDesigner(ZeControl* owner, ZeAudioPlugin* device
     toolbar->SetCaption(ZeString("Toolbar"), 2);
     (new ZeSideLayout(this, 0))->AddControl(toolbar);
     BuildToolbar(toolbar);
-    auto* column = new ZeLineLayout(toolbar, 1);
-    (void)column;
-    BuildCreator(toolbar);
-    BuildSettings(toolbar);
-    BuildItems(toolbar);
+    // The panels scroll as one column, so that a window lower than their sum still reaches all
+    // of them.
+    auto* scroller = new ZeScroller(toolbar, ZeString("Column"), ZeScroller::kVertical, 0);
+    scroller->options |= ZeScroller::kPlainWheel;
+    (new ZeLineLayout(toolbar, 1))->AddControl(scroller);
+    ZeControl* column = scroller->container;
+    BuildCreator(column);
+    BuildSettings(column);
+    BuildFonts(column);
+    BuildItems(column);
 
     m_canvas = new Canvas(this, project);
     (new ZeLineLayout(this, 0))->AddControl(m_canvas);
@@ -240,12 +249,7 @@ void ZeCustomGUIDesigner::BuildToolbar(ZeControl* toolbar)
               "<name>Load device</name> loads the output device into the plugin. This is usually essential for "
               "successful compilation.",
               32)
-        ->clickEvent.AddHandler(this,
-                                [this](ZeControlEventArgs&)
-                                {
-                                    if (!m_project->settings.output.IsEmpty())
-                                        Guarded([this] { Rerender(); });
-                                });
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ReloadFromOutputDevice(); });
     AddButton(row, line, "Save", "<name>Save</name> saves the GUI project.", 32)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSave(); });
     AddButton(row, line, "Save as", "<name>Save as</name> saves the GUI project into a new file.", 32)
@@ -258,17 +262,22 @@ void ZeCustomGUIDesigner::BuildToolbar(ZeControl* toolbar)
 
 void ZeCustomGUIDesigner::BuildCreator(ZeControl* toolbar)
 {
-    ZeLayout* column = toolbar->layouts.Count() > 0 ? toolbar->layouts[toolbar->layouts.Count() - 1] : nullptr;
+    // Each panel of the column is a top strip of its own height.
+    auto* column = new ZeSideLayout(toolbar, 2);
     ZePanel* creator =
         AddPanel(toolbar, column, "Creator", &m_project->settings.creatorCollapsed, ZeColor::FromRGBA(0x7F, 0, 0, 255));
-    auto* line = new ZeLineLayout(creator, 1);
+    // Two buttons a row keep the column short.
+    auto* line = new ZeLayoutGrid(creator, 2);
     AddButton(creator, line, "Load background",
               "<name>Load background</name> loads the background image. Recommended width is 1400 pixels, the "
               "designer resizes the image if needed; the height is arbitrary.",
-              32);
-    AddButton(creator, line, "Generate background", "<name>Generate background</name> generates a background.", 32);
+              32)
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnLoadBackground(); });
+    AddButton(creator, line, "Generate background", "<name>Generate background</name> generates a background.", 32)
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnGenerateBackground(); });
     AddButton(creator, line, "Resize background",
-              "<name>Resize background</name> resizes the background with all items.", 32);
+              "<name>Resize background</name> resizes the background with all items.", 32)
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnResizeBackground(); });
     AddButton(creator, line, "Create items from device",
               "<name>Create controls from device</name> creates one item per control of the device.", 32)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCreateItemsFromDevice(); });
@@ -284,10 +293,12 @@ void ZeCustomGUIDesigner::BuildCreator(ZeControl* toolbar)
 void ZeCustomGUIDesigner::BuildSettings(ZeControl* toolbar)
 {
     ZeCustomGUISettings& settings = m_project->settings;
-    ZeLayout* column = toolbar->layouts[toolbar->layouts.Count() - 1];
+    auto* column = new ZeSideLayout(toolbar, 2);
     ZePanel* panel =
         AddPanel(toolbar, column, "Settings", &settings.settingsCollapsed, ZeColor::FromRGBA(0x7F, 0, 0, 255));
-    auto* line = new ZeLineLayout(panel, 1);
+    BuildPathSettings(panel);
+    // One top strip per control, each as high as it needs.
+    const auto line = [panel](ZeControl* control) { (new ZeSideLayout(panel, 2))->AddControl(control); };
     struct Check
     {
         const char* caption;
@@ -306,29 +317,33 @@ void ZeCustomGUIDesigner::BuildSettings(ZeControl* toolbar)
         auto* box = new ZeCheckBox(panel, ZeString::FromUTF8(c.caption), ZeContentPtr(ZeString::FromUTF8(c.caption), 0),
                                    ZeCheckStateReference::Outside(Byte(*c.flag)));
         box->SetHelp(ZeString::FromUTF8(c.help));
-        line->AddControl(box);
+        line(box);
     }
     m_sizeLabel = new ZeStatic(panel, ZeString("Size"), ZeContentPtr(ZeString(), 0));
-    line->AddControl(m_sizeLabel);
+    line(m_sizeLabel);
     auto* boxes = new ZeCaptionButton(ZeString("ShowBoxes"), ZeContentPtr(ZeString("Show boxes"), 0), false,
                                       ZeBoolBinding::Outside(&m_project->showBoxes));
     boxes->SetHelp(ZeString("<name>Show boxes</name> shows positions and sizes of all items at all times."));
     panel->AddCaptionButton(boxes);
-    boxes->ChangeEvent.AddHandler(this,
-                                  [this](ZeControlEventArgs&)
-                                  {
-                                      if (m_canvas != nullptr)
-                                          m_canvas->Invalidate();
-                                  });
+    boxes->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { RepaintCanvas(); });
+    BuildAdvancedSettings(panel);
+}
+
+void ZeCustomGUIDesigner::RepaintCanvas()
+{
+    if (m_canvas != nullptr)
+        m_canvas->Invalidate();
 }
 
 void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
 {
-    ZeLayout* column = toolbar->layouts[toolbar->layouts.Count() - 1];
+    // The commands sit at the bottom and the list takes the height left between.
+    auto* bottom = new ZeSideLayout(toolbar, 3);
+    auto* column = new ZeLineLayout(toolbar, 1);
     m_itemsList = new ZeListBox(toolbar, ZeString("List"));
     m_itemsList->SetCaption(ZeString("Items"), 2);
     m_itemsList->listFlags |= ZeListControl::kMultiSelect;
-    m_itemsList->minimalClientSize.width = 200;
+    m_itemsList->minimalClientSize = ZeSize{200, 160};
     m_itemsList->SetModel(new ItemsModel(*m_project), true);
     m_itemsList->SetHelp(ZeString("<name>Items</name> list contains all controls of the project. It allows multiple "
                                   "selection, reordering, moving and sizing. The drawing order goes from the bottom."));
@@ -355,7 +370,7 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
         ->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { FixAllTargets(); });
 
     auto* commands = new ZePanel(toolbar, ZeString("ItemCommands"), false);
-    column->AddControl(commands);
+    bottom->AddControl(commands);
     // One top strip per row, so that the rows stack.
     const auto row = [commands](ZeControl* control) { (new ZeSideLayout(commands, 2))->AddControl(control); };
     auto* editRow = new ZePanel(commands, ZeString("Edit"), false);
@@ -381,11 +396,20 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
     AddButton(editRow, edit, "Center Y", "<name>Center Y</name> centers the selected items vertically.", 24)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { CenterSelection(true); });
 
+    // The groups flow two to a row.
+    ZeControl* pair = nullptr;
+    ZeLineLayout* pairLine = nullptr;
     for (const TypeGroup& group : kTypeGroups)
     {
-        auto* groupPanel = new ZePanel(commands, ZeString::FromUTF8(group.caption), true);
+        if (pairLine == nullptr || pairLine->controls.Count() == 2)
+        {
+            pair = new ZePanel(commands, ZeString("Types"), false);
+            row(pair);
+            pairLine = new ZeLineLayout(pair, 0);
+        }
+        auto* groupPanel = new ZePanel(pair, ZeString::FromUTF8(group.caption), true);
         groupPanel->SetCaption(ZeString::FromUTF8(group.caption), 2);
-        row(groupPanel);
+        pairLine->AddControl(groupPanel);
         auto* line = new ZeLineLayout(groupPanel, 0);
         for (const char* type : group.types)
         {
@@ -437,6 +461,7 @@ void ZeCustomGUIDesigner::LoadProject(const ZeString& path)
     // The project keeps its file until the new one loaded: a failed load must not leave the old
     // project under the new path, where the next "Save" would overwrite the file that failed.
     m_project->LoadFromFile(path);
+    ShowTextSettings();
     if (m_itemsList != nullptr)
         m_itemsList->SelectAll(false, false);
     if (!m_project->loadErrors.IsEmpty())

@@ -12,15 +12,21 @@
 #include <memory>
 
 class ZeAudioPlugin;
+class ZeBitmap;
+class ZeButton;
 class ZeCustomGUI;
+class ZeCustomGUIFontsPreset;
 class ZeCustomGUIItem;
+class ZeEdit;
+class ZeFilePathSelector;
 class ZeListBox;
+class ZePresetManager;
 class ZeStatic;
 class ZeTimer;
 
 /// The top-level window "CustomGUIDesigner" ("Custom GUI designer") in which a user builds the
 /// custom GUI of one device: the toolbar ("Load", "Load device", "Save", "Save as", "Export",
-/// "Clear"), the Creator and Settings panels, the Items list with its commands and item type
+/// "Clear"), the Creator, Settings and Fonts panels, the Items list with its commands and item type
 /// buttons, and the canvas on which the project (a `ZeCustomGUI`, owned) is drawn and edited.
 ///
 /// The device is the caller's and must outlive the window (it may be null for a designer without a
@@ -98,6 +104,73 @@ public:
     /// generator; shows "There are no custom GUI projects in '{0}'." when there is none.
     void LoadStyleRandomly(const ZeString& folder);
 
+    // ---- the text styles (ZeCustomGUIDesigner_Fonts.cpp) ----
+    /// The presets "CustomGUIDesigner_Fonts" of the whole set of eleven text styles.
+    ZePresetManager& GetFontPresets() const noexcept { return *m_fontPresets; }
+    /// The button of a text style in the Fonts panel (it opens the style's settings window).
+    ZeButton* GetFontButton(int32_t styleIndex) const noexcept { return m_fontButtons[styleIndex]; }
+
+    // ---- backgrounds (ZeCustomGUIDesigner_Background.cpp) ----
+    /// How "Load background" turns a picture into the background; kept for the designer's life,
+    /// not stored in the project.
+    struct BackgroundLoadSettings
+    {
+        /// Target width and height; 0 is "Off" (the picture's proportions decide).
+        int32_t width = 1400;
+        int32_t height = 0;
+        /// Fills the pixels that are not fully opaque (made opaque when used).
+        ZeColor fillColor = ZeColor::FromRGBA(0, 0, 0, 255);
+        double brightness = 0.0;
+        double contrast = 1.0;
+        double hue = 0.0;
+        double saturation = 0.0;
+    };
+    /// The settings of the "Generate background image" window, kept for the designer's life.
+    struct BackgroundGeneratorSettings
+    {
+        int32_t height = 1000;
+        int32_t complexity = 10;
+        double blur = 0.5;
+        double hueVariability = 0.4;
+        double saturationVariability = 0.4;
+        double visibilityVariability = 0.4;
+        ZeColor color = ZeColor::FromRGBA(0x12, 0x1D, 0x2B, 0xFF);
+    };
+    BackgroundLoadSettings backgroundLoad;
+    BackgroundGeneratorSettings backgroundGenerator;
+
+    /// Turns the picture file into the background with backgroundLoad (size, fill colour behind
+    /// transparent pixels, contrast, brightness, hue and saturation) and re-renders. A picture that
+    /// cannot be read shows "Error loading file \"{0}\"." and keeps the background; false then.
+    bool LoadBackground(const ZeString& path);
+    /// "Load background": the "Load background image" file window with the load settings; every
+    /// highlighted file is loaded at once, "Ok" loads the chosen one a last time.
+    void OnLoadBackground();
+    /// The disc radius bound of the generator: 1400 / (2 x trunc(sqrt(complexity))), at least 100.
+    static int32_t GetGeneratorRadiusBound(int32_t complexity) noexcept;
+    /// Paints a generated background into target (1400 x height): soft discs of colours around
+    /// the settings' colour, six draws of the shared random generator (ZeRandom) per disc, then
+    /// blurred. The same generator state gives the same picture.
+    static void PaintGeneratedBackground(ZeBitmap& target, const BackgroundGeneratorSettings& settings);
+    /// Makes a new background with backgroundGenerator and re-renders.
+    void GenerateBackground();
+    /// "Generate background": shows the generator window (made on first use and kept), or hides it
+    /// while it is shown.
+    void OnGenerateBackground();
+    ZeControl* GetGeneratorWindow() const noexcept { return m_generatorWindow.get(); }
+    /// Scales the background and everything laid out on it by ratio, or to width (factor width / w)
+    /// or height (factor height / h, winning over width); both above 0 give exactly width x height.
+    /// Items, text style sizes, blur radius, bottom stretch size and override height scale with
+    /// the factor. Nothing happens when the size would stay.
+    void ResizeBackground(double ratio, int32_t width, int32_t height);
+    /// "Resize background": the modal "Resize background" window (Ratio, Width, Height), then
+    /// ResizeBackground on "Ok".
+    void OnResizeBackground();
+    /// "Load device": loads the Output device into the plug-in (re-applies the current device in
+    /// device-list mode) and re-renders; nothing with an empty Output. Failures show in the error
+    /// box; the project keeps its state.
+    void ReloadFromOutputDevice();
+
     // ---- items from the device ----
     /// The choices of "Create items from device".
     struct DeviceItemsOptions
@@ -147,6 +220,8 @@ public:
     double animationPhase[2] = {0.0, 0.0};
     /// The filter of the project file selectors: the one extension "zecustomgui".
     ZeFileTypeFilterList projectFilter;
+    /// The filter of the Output selector: the device's file extensions.
+    ZeFileTypeFilterList outputFilter;
 
 private:
     class Canvas;
@@ -155,7 +230,14 @@ private:
     void BuildToolbar(ZeControl* toolbar);
     void BuildCreator(ZeControl* toolbar);
     void BuildSettings(ZeControl* toolbar);
+    /// The Settings panel's "Advanced" group (ZeCustomGUIDesigner_Settings.cpp).
+    void BuildPathSettings(ZeControl* settingsPanel);
+    void BuildAdvancedSettings(ZeControl* settingsPanel);
+    void RepaintCanvas();
+    void BuildFonts(ZeControl* toolbar);
     void BuildItems(ZeControl* toolbar);
+    /// Shows the project's Output and Tab name in their edit lines (after a load).
+    void ShowTextSettings();
     /// Runs a command and shows a ZeException in the error box.
     void Guarded(const std::function<void()>& command);
     void ShowMessage(const ZeString& text, bool error);
@@ -166,4 +248,11 @@ private:
     ZeStatic* m_sizeLabel = nullptr;
     Canvas* m_canvas = nullptr;
     std::unique_ptr<ZeTimer> m_animationTimer;
+    ZeFilePathSelector* m_outputSelector = nullptr;
+    ZeEdit* m_tabNameEdit = nullptr;
+    ZeEdit* m_prefixEdit = nullptr;
+    std::unique_ptr<ZeCustomGUIFontsPreset> m_fontSet;
+    std::unique_ptr<ZePresetManager> m_fontPresets;
+    ZeButton* m_fontButtons[11] = {};
+    std::unique_ptr<ZeControl> m_generatorWindow;
 };

@@ -1032,6 +1032,13 @@ public:
     ZeXMLElement* LoadDeviceListFile() const;
     void AddDeviceSelectorParameter();
     bool HasDevices() const noexcept;
+    /// True in device-list mode (devices from the device list), false in device-folder mode.
+    bool IsDeviceListMode() const noexcept { return m_deviceList; }
+    /// The extensions of the device files (";"-separated), "device" when the plug-in names none.
+    ZeString GetDeviceExtensions() const
+    {
+        return m_deviceExtensions.IsEmpty() ? ZeString("device") : m_deviceExtensions;
+    }
     /// The device folder: device-list mode the data-folder name + "Devices" in the machine-wide data
     /// folder when it exists; device-folder mode the device browser's folder.
     ZeString GetDeviceFolder() const;

@@ -2,8 +2,14 @@
 // commands, the project file and style import, and the window opened from the plug-in.
 #include "customgui/designer/ZeCustomGUIDesigner.h"
 
+#include "controls/ZeButton.h"
+#include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
+#include "controls/panels/ZeScroller.h"
+#include "controls/values/ZeValueButton.h"
+#include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
+#include "core/ZeGlobalDefaults.h"
 #include "core/ZeGlobalRandom.h"
 #include "customgui/design/ZeCustomGUIButtonItem.h"
 #include "customgui/design/ZeCustomGUIDisplayItems.h"
@@ -14,17 +20,29 @@
 #include "customgui/items/ZeCustomGUI.h"
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
+#include "dialogs/files/ZeDirectorySelectorWindow.h"
+#include "dialogs/files/ZeFileSelector.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
+#include "graphs/special/ZeFontSelector.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeMessageBox.h"
+#include "plugin/state/ZeDevices.h"
+#include "presets/ZeCategorizer.h"
+#include "presets/ZeDeviceInfo.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -63,6 +81,18 @@ protected:
         ZeMessageBox::SetQuestionHook(m_question);
     }
     ZeCustomGUI& Project() { return designer->GetProject(); }
+    // The designer laid out at 1200 x 900 and painted; the picture is written under test-output.
+    ZeBitmap* Shoot(const char* name)
+    {
+        designer->LayoutWindow();
+        designer->SetWindowRect(ZeRect{0, 0, 1199, 899});
+        designer->LayoutWindow();
+        scope.system->Frame(designer.get());
+        ZeBitmap* shot = scope.system->GetBackBuffer(designer.get());
+        if (shot != nullptr)
+            shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath(name)));
+        return shot;
+    }
     // Items of the given types appended in order, each height 10 * (row + 1), named by their row.
     void Fill(std::initializer_list<const char*> types)
     {
@@ -711,4 +741,518 @@ TEST_F(ZeCustomGUIDesignerTest, CreatedRowsWrapBeforeTheItemThatWouldPassTheWidt
     EXPECT_NEAR(last.y + last.height, 1000, 200);
     EXPECT_TRUE(project.GetItem(0)->selected);
     EXPECT_FALSE(project.GetItem(1)->selected);
+}
+
+// ---- text styles, backgrounds, reload and the window's layout ----
+
+namespace
+{
+bool NamePresetEscaping(ZeControl*, const ZeString&, ZeString& name, const ZeString&, ZeString&)
+{
+    name = ZeString("../../Escape");
+    return true;
+}
+
+// A w x h picture whose top half is red and bottom half blue, opaque unless alpha says otherwise.
+void WritePicture(const std::string& path, int32_t w, int32_t h, uint8_t alpha = 255)
+{
+    ZeBitmap picture;
+    picture.SetSize(w, h);
+    picture.Fill(ZeColor::FromRGBA(255, 0, 0, alpha));
+    picture.FillRect(ZeRect{0, h / 2, w - 1, h - 1}, ZeColor::FromRGBA(0, 0, 255, alpha));
+    picture.SavePNGFile(ZeString::FromUTF8(path));
+}
+} // namespace
+
+TEST_F(ZeCustomGUIDesignerTest, TheElevenTextStylesStartByRoleAndSitInThreeRows)
+{
+    const char* roles[] = {"Title",   "Section", "Parameter 1",    "Parameter 2", "Background units",
+                           "Units 1", "Units 2", "Units in knobs", "Misc 1",      "Misc 2",
+                           "Misc 3"};
+    const double heights[] = {96, 48, 32, 24, 20, 20, 24, 20, 20, 20, 20};
+    for (int32_t i = 0; i < ZeCustomGUI::kFontCount; ++i)
+    {
+        SCOPED_TRACE(roles[i]);
+        const ZeCustomGUIFont& font = Project().GetFont(i);
+        EXPECT_EQ(font.styleName.ToUTF8(), roles[i]);
+        EXPECT_EQ(font.face.ToUTF8(), "Roboto");
+        EXPECT_EQ(font.height, heights[i]);
+        EXPECT_EQ(font.includeGlobalFonts, i == 0);
+        EXPECT_EQ(designer->GetFontButton(i)->id.ToUTF8(), roles[i]);
+    }
+    // Saved against their file defaults: "Height" where it is not 20, and the global fonts flag
+    // written false for the roles 1 to 4, whose default is on.
+    ZeXMLElement root;
+    ZeStoreContext saving{ZeStoreContext::kSaving, &root};
+    Project().StoreFonts(saving);
+    for (int32_t i = 0; i < ZeCustomGUI::kFontCount; ++i)
+    {
+        SCOPED_TRACE(roles[i]);
+        ZeXMLElement* element = root.FindSubItem(ZeCustomGUI::GetFontElementName(i));
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->HasAttribute(ZeHashedString("Height")), heights[i] != 20);
+        EXPECT_EQ(element->GetAttributeString(ZeHashedString("IncludeGlobalFonts"), ZeString("-")).ToUTF8(),
+                  i >= 1 && i <= 4 ? "0" : "-");
+    }
+
+    // Rows of four, four and three buttons, in role order.
+    Shoot("designer-fonts.png");
+    const auto top = [this](int32_t i) { return designer->GetFontButton(i)->windowPosition.y; };
+    const auto left = [this](int32_t i) { return designer->GetFontButton(i)->windowPosition.x; };
+    for (int32_t i = 0; i < ZeCustomGUI::kFontCount; ++i)
+    {
+        SCOPED_TRACE(roles[i]);
+        const int32_t first = i / 4 * 4;
+        EXPECT_EQ(top(i), top(first));
+        if (i != first)
+            EXPECT_GT(left(i), left(i - 1));
+    }
+    EXPECT_GT(top(4), top(0));
+    EXPECT_GT(top(8), top(4));
+}
+
+TEST_F(ZeCustomGUIDesignerTest, FontSetPresetsRoundTripInsideThePresetsFolder)
+{
+    ZePresetManager& presets = designer->GetFontPresets();
+    Project().GetFont(2).height = 41.0;
+    Project().GetFont(2).bold = true;
+    Project().GetFont(9).face = ZeString("DejaVu Sans");
+    Project().GetFont(9).includeGlobalFonts = true;
+    presets.CreatePreset(designer.get(), ZeString("Clean"), false, true);
+    Project().GetFont(2).height = 12.0;
+    Project().GetFont(2).bold = false;
+    Project().GetFont(9).face = ZeString("Roboto");
+    Project().GetFont(9).includeGlobalFonts = false;
+    // An open settings window follows what the preset loads.
+    Project().GetFont(9).ShowSettingsWindow(designer->GetFontButton(9));
+    ASSERT_NE(Project().GetFont(9).GetFontList(), nullptr);
+    EXPECT_FALSE(Project().GetFont(9).GetFontList()->includeAll);
+    ASSERT_TRUE(presets.SelectPresetByIndex(designer.get(), 0));
+    EXPECT_TRUE(Project().GetFont(9).includeGlobalFonts);
+    EXPECT_TRUE(Project().GetFont(9).GetFontList()->includeAll);
+    EXPECT_EQ(Project().GetFont(2).height, 41.0);
+    EXPECT_TRUE(Project().GetFont(2).bold);
+    EXPECT_EQ(Project().GetFont(9).face.ToUTF8(), "DejaVu Sans");
+    EXPECT_EQ(Project().GetFont(0).height, 96.0) << "untouched styles load back as they were";
+
+    // A typed name is a preset's name inside the one presets file, never a path: a name that
+    // climbs out of the folder writes nothing outside it.
+    const ZePresetNameDialog old = ZePresetObject::SetNameDialog(&NamePresetEscaping);
+    presets.AddPreset(designer.get(), ZeString());
+    ZePresetObject::SetNameDialog(old);
+    const std::string file = presets.GetPresetFilePath(false).ToUTF8();
+    EXPECT_EQ(std::filesystem::path(file).filename().string(), "CustomGUIDesigner_Fonts.presets");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(presets.GetPresetCount(), 2);
+    int32_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data.home.Path()))
+        files += entry.path().filename().string().find("Escape") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(files, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << "no temporary file left";
+}
+
+TEST_F(ZeCustomGUIDesignerTest, LoadBackgroundSizesFillsAndAdjustsThePicture)
+{
+    ZeTestTempFolder folder;
+    const std::string wide = folder.Path() + "/wide.png";
+    WritePicture(wide, 3000, 1000);
+    const std::string clear = folder.Path() + "/clear.png";
+    WritePicture(clear, 700, 350, 0);
+    struct Case
+    {
+        const char* name;
+        const std::string* path;
+        int32_t width;
+        int32_t height;
+        double contrast;
+        int32_t expectedWidth;
+        int32_t expectedHeight;
+        ZeColor topLeft;
+    };
+    const ZeColor red = ZeColor::FromRGBA(255, 0, 0, 255);
+    const Case cases[] = {
+        {"width only keeps the proportions", &wide, 1400, 0, 1.0, 1400, 466, red},
+        {"both take the centred part", &wide, 1000, 500, 1.0, 1000, 500, red},
+        {"height only", &wide, 0, 200, 1.0, 600, 200, red},
+        {"neither keeps the picture", &wide, 0, 0, 1.0, 3000, 1000, red},
+        {"transparent pixels get the fill colour", &clear, 1400, 0, 1.0, 1400, 700, ZeColor::FromRGBA(0, 128, 0, 255)},
+        {"contrast 0 greys every channel", &wide, 1400, 0, 0.0, 1400, 466, ZeColor::FromRGBA(127, 127, 127, 255)},
+    };
+    designer->backgroundLoad.fillColor = ZeColor::FromRGBA(0, 128, 0, 0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        designer->backgroundLoad.width = c.width;
+        designer->backgroundLoad.height = c.height;
+        designer->backgroundLoad.contrast = c.contrast;
+        EXPECT_TRUE(designer->LoadBackground(ZeString::FromUTF8(*c.path)));
+        EXPECT_EQ(Project().background.GetWidth(), c.expectedWidth);
+        EXPECT_EQ(Project().background.GetHeight(), c.expectedHeight);
+        // The canvas shows the picture made opaque (the filtered scaling may round a channel down
+        // by a step or two).
+        const ZeColor shown = Project().workingBackground.GetPixel(2, 2);
+        EXPECT_EQ(shown.a, 255);
+        EXPECT_NEAR(shown.r, c.topLeft.r, 2);
+        EXPECT_NEAR(shown.g, c.topLeft.g, 2);
+        EXPECT_NEAR(shown.b, c.topLeft.b, 2);
+        EXPECT_EQ(Project().sizeText.ToUTF8(),
+                  "Size: " + std::to_string(c.expectedWidth) + " x " + std::to_string(c.expectedHeight));
+    }
+    EXPECT_EQ(designer->backgroundLoad.fillColor.a, 0xFF) << "the fill colour used is made opaque";
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(ZeCustomGUIDesignerTest, AnItemPresetLoadsTheLookAndRepaintsTheCanvas)
+{
+    Fill({"Knob", "Knob"});
+    ZeCustomGUIItem& source = *Project().GetItem(0);
+    ZeCustomGUIItem& target = *Project().GetItem(1);
+    source.itemColor = ZeColor::FromRGBA(10, 20, 30, 255);
+    ZeXMLElement preset;
+    ZeStoreContext saving{ZeStoreContext::kSaving, &preset};
+    source.Store(saving, false, ZeCustomGUIGroup::kAll);
+    int32_t repaints = 0;
+    Project().repaintRequested = [&repaints] { ++repaints; };
+    EXPECT_TRUE(target.LoadPreset(preset, nullptr));
+    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(target.name.ToUTF8(), "1") << "a preset carries the look, not the identity";
+}
+
+TEST_F(ZeCustomGUIDesignerTest, TheLoadBackgroundWindowPreviewsEveryHighlightedPicture)
+{
+    // The window browses the computer, whose drives are "/" and the home folder.
+    const std::string pictures = data.home.Path() + "/Pictures";
+    std::filesystem::create_directories(pictures);
+    const std::string wide = pictures + "/wide.png";
+    WritePicture(wide, 2800, 1000);
+    const std::string small = pictures + "/small.png";
+    WritePicture(small, 100, 80);
+    for (const bool accept : {true, false})
+    {
+        SCOPED_TRACE(accept ? "Ok" : "Cancel");
+        designer = std::make_unique<ZeCustomGUIDesigner>(scope.module.GetRootWindow(), nullptr);
+        std::string seen;
+        ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+        {
+            seen = window->id.ToUTF8() + " " + window->GetCaption().ToUTF8();
+            EXPECT_NE(window->FindControl(ZeString("BgColor")), nullptr);
+            for (const char* id : {"Width", "Height", "Brightness", "Contrast", "Hue", "Saturation"})
+                EXPECT_NE(dynamic_cast<ZeValueButton*>(window->FindControl(ZeString::FromUTF8(id))), nullptr) << id;
+            // Highlighting a picture loads it at once with the settings of the window (which it
+            // remembers from the last "Ok", so they are set here).
+            designer->backgroundLoad.width = 1400;
+            window->SelectFileInRoot(ZeString::FromUTF8(wide), false);
+            window->selector->FileClicked.ExecuteImmediately(ZeControlEventArgs{});
+            EXPECT_EQ(Project().background.GetWidth(), 1400);
+            EXPECT_EQ(Project().background.GetHeight(), 500);
+            designer->backgroundLoad.width = 700;
+            window->SelectFileInRoot(ZeString::FromUTF8(small), false);
+            window->ConfirmAndAccept(accept ? 1 : 2);
+        };
+        designer->OnLoadBackground();
+        ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+        EXPECT_EQ(seen, "File_CustomGUIDesigner_LoadBackgroundImage Load background image");
+        // "Ok" loads the chosen picture a last time; "Cancel" keeps what the last highlight made.
+        EXPECT_EQ(Project().background.GetWidth(), accept ? 700 : 1400);
+        EXPECT_EQ(Project().background.GetHeight(), accept ? 560 : 500);
+    }
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
+}
+
+TEST_F(ZeCustomGUIDesignerTest, ABackgroundThatCannotBeReadKeepsTheOldOne)
+{
+    ZeTestTempFolder folder;
+    const std::string damaged = folder.Path() + "/damaged.png";
+    WritePicture(damaged, 64, 64);
+    std::filesystem::resize_file(damaged, 60);
+    const std::string text = folder.Path() + "/notes.png";
+    std::ofstream(text) << "not a picture at all";
+    const std::string unknown = folder.Path() + "/picture.xyz";
+    std::ofstream(unknown) << "GIF89a";
+    Project().background.FillRect(ZeRect{5, 5, 5, 5}, ZeColor::FromRGBA(1, 2, 3, 255));
+    for (const std::string& path : {damaged, text, unknown, folder.Path() + "/missing.png"})
+    {
+        SCOPED_TRACE(path);
+        g_boxes.clear();
+        EXPECT_FALSE(designer->LoadBackground(ZeString::FromUTF8(path)));
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0], "Error loading file \"" + path + "\".");
+        EXPECT_EQ(Project().background.GetWidth(), 1400);
+        EXPECT_EQ(Project().background.GetHeight(), 1000);
+        EXPECT_EQ(Project().background.GetPixel(5, 5), ZeColor::FromRGBA(1, 2, 3, 255));
+    }
+}
+
+TEST_F(ZeCustomGUIDesignerTest, TheGeneratorDrawsTheSamePictureFromTheSameSeed)
+{
+    struct Bound
+    {
+        int32_t complexity;
+        int32_t radius;
+    };
+    for (const Bound& b : {Bound{1, 700}, Bound{3, 700}, Bound{4, 350}, Bound{8, 350}, Bound{9, 233}, Bound{100, 100}})
+        EXPECT_EQ(ZeCustomGUIDesigner::GetGeneratorRadiusBound(b.complexity), b.radius) << b.complexity;
+
+    ZeCustomGUIDesigner::BackgroundGeneratorSettings settings;
+    settings.height = 600;
+    settings.complexity = 12;
+    settings.blur = 0.02;
+    const uint64_t seed = 0x123456789ABCull;
+    ZeBitmap first;
+    ZeBitmap second;
+    ZeRandom::SetState(seed);
+    ZeCustomGUIDesigner::PaintGeneratedBackground(first, settings);
+    // Six draws per disc and nothing else.
+    uint64_t expected = seed;
+    for (int32_t i = 0; i < 6 * settings.complexity; ++i)
+        expected = ZeRandom::Step(expected);
+    EXPECT_EQ(ZeRandom::GetState(), expected);
+    ZeRandom::SetState(seed);
+    ZeCustomGUIDesigner::PaintGeneratedBackground(second, settings);
+    ASSERT_EQ(first.GetWidth(), 1400);
+    ASSERT_EQ(first.GetHeight(), 600);
+    int32_t differing = 0;
+    for (int32_t y = 0; y < 600; y += 3)
+        for (int32_t x = 0; x < 1400; x += 3)
+            differing += first.GetPixel(x, y) != second.GetPixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    ZeRandom::SetState(seed + 1);
+    ZeCustomGUIDesigner::PaintGeneratedBackground(second, settings);
+    for (int32_t y = 0; y < 600; y += 3)
+        for (int32_t x = 0; x < 1400; x += 3)
+            differing += first.GetPixel(x, y) != second.GetPixel(x, y) ? 1 : 0;
+    EXPECT_GT(differing, 0);
+    first.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("designer-generated-background.png")));
+
+    // The designer's own command: 1400 wide whatever the background was, the chosen height.
+    designer->ResizeBackground(0.5, 0, 0);
+    designer->backgroundGenerator.height = 512;
+    designer->GenerateBackground();
+    EXPECT_EQ(Project().background.GetWidth(), 1400);
+    EXPECT_EQ(Project().background.GetHeight(), 512);
+    EXPECT_EQ(Project().sizeText.ToUTF8(), "Size: 1400 x 512");
+
+    // "Generate background" shows its one tool window and hides it again; a change of any of its
+    // controls draws afresh.
+    designer->OnGenerateBackground();
+    ZeControl* window = designer->GetGeneratorWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->id.ToUTF8(), "CustomGUIDesigner_GenerateBackground");
+    EXPECT_EQ(window->GetCaption().ToUTF8(), "Generate background image");
+    EXPECT_TRUE(window->IsNativeWindowVisible());
+    for (const char* id : {"Height", "Color", "Blur", "HVar", "SVar", "VVar", "Complexity", "Generate"})
+        EXPECT_NE(window->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    designer->backgroundGenerator.height = 300;
+    window->FindControl(ZeString("Complexity"))->ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_EQ(Project().background.GetHeight(), 300);
+    designer->OnGenerateBackground();
+    EXPECT_FALSE(window->IsNativeWindowVisible());
+    designer->OnGenerateBackground();
+    EXPECT_EQ(designer->GetGeneratorWindow(), window) << "made once and kept";
+}
+
+TEST_F(ZeCustomGUIDesignerTest, ResizeScalesTheBackgroundWithEveryItemAndStyle)
+{
+    struct Case
+    {
+        const char* name;
+        double ratio;
+        int32_t width;
+        int32_t height;
+        int32_t expectedWidth;
+        int32_t expectedHeight;
+        double factor;
+    };
+    const Case cases[] = {
+        {"width", 1.0, 700, 0, 700, 500, 0.5},
+        {"both sizes, the factor of the height", 1.0, 700, 700, 700, 700, 0.7},
+        {"ratio", 1.5, 0, 0, 2100, 1500, 1.5},
+        {"nothing to do", 1.0, 0, 0, 1400, 1000, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        designer = std::make_unique<ZeCustomGUIDesigner>(scope.module.GetRootWindow(), nullptr);
+        Fill({"Knob", "Text"});
+        ZeCustomGUIItem& knob = *Project().GetItem(0);
+        knob.x = 200;
+        knob.y = 100;
+        knob.width = 100;
+        knob.height = 100;
+        Project().GetFont(3).spaceBetweenChars = 2.0;
+        Project().GetFont(3).verticalShift = 10;
+        Project().settings.blurRadius = 20;
+        Project().settings.bottomStretchSize = 40;
+        Project().settings.overrideHeight = 800;
+        designer->ResizeBackground(c.ratio, c.width, c.height);
+        EXPECT_EQ(Project().background.GetWidth(), c.expectedWidth);
+        EXPECT_EQ(Project().background.GetHeight(), c.expectedHeight);
+        const auto scaled = [&c](int32_t v) { return static_cast<int32_t>(std::lround(v * c.factor)); };
+        EXPECT_EQ(knob.x, scaled(200));
+        EXPECT_EQ(knob.y, scaled(100));
+        EXPECT_EQ(knob.width, scaled(100));
+        EXPECT_NEAR(Project().GetFont(3).height, 24 * c.factor, 1e-9);
+        EXPECT_NEAR(Project().GetFont(3).spaceBetweenChars, 2 * c.factor, 1e-9);
+        EXPECT_EQ(Project().GetFont(3).verticalShift, scaled(10));
+        EXPECT_EQ(Project().settings.blurRadius, scaled(20));
+        EXPECT_EQ(Project().settings.bottomStretchSize, scaled(40));
+        EXPECT_EQ(Project().settings.overrideHeight, scaled(800));
+        EXPECT_EQ(Project().workingBackground.GetWidth(), c.expectedWidth) << "re-rendered";
+    }
+}
+
+TEST_F(ZeCustomGUIDesignerTest, TheResizeWindowStartsAtRatioOneAndAppliesItsSizesOnOk)
+{
+    std::string seen;
+    const auto previous = scope.system->routeMessage;
+    scope.system->routeMessage = [&](ZeControl* window, ZeControlMessage& message) -> int32_t
+    {
+        if (window->id.ToUTF8() == "CustomGUIDesigner_ResizeBackground" && window->modalResult == 0)
+        {
+            auto* ratio = dynamic_cast<ZeValueControl*>(window->FindControl(ZeString("Ratio")));
+            auto* width = dynamic_cast<ZeValueButton*>(window->FindControl(ZeString("Width")));
+            auto* height = dynamic_cast<ZeValueButton*>(window->FindControl(ZeString("Height")));
+            if (ratio != nullptr && width != nullptr && height != nullptr)
+                seen = window->GetCaption().ToUTF8() + " " + ratio->GetBinding(false)->GetText().ToUTF8() + " " +
+                       width->GetBinding(false)->GetText().ToUTF8() + " " +
+                       height->GetBinding(false)->GetText().ToUTF8();
+            if (width != nullptr)
+                width->GetBinding(false)->SetText(ZeString("350"));
+            window->EndModal(1);
+            return 1;
+        }
+        return previous ? previous(window, message) : 0;
+    };
+    designer->OnResizeBackground();
+    scope.system->routeMessage = previous;
+    EXPECT_EQ(seen, "Resize background 100.0% Off Off");
+    EXPECT_EQ(Project().background.GetWidth(), 350);
+    EXPECT_EQ(Project().background.GetHeight(), 250);
+
+    // The options window of "Create items from device" is a window of its own as well; "Cancel"
+    // leaves the items.
+    Fill({"Text"});
+    seen.clear();
+    scope.system->routeMessage = [&](ZeControl* window, ZeControlMessage& message) -> int32_t
+    {
+        if (window->id.ToUTF8() == "CustomGUIDesigner_CreateItemsFromDevice" && window->modalResult == 0)
+        {
+            seen = window->GetCaption().ToUTF8();
+            window->EndModal(2);
+            return 1;
+        }
+        return previous ? previous(window, message) : 0;
+    };
+    designer->OnCreateItemsFromDevice();
+    scope.system->routeMessage = previous;
+    EXPECT_EQ(seen, "Create items from device");
+    EXPECT_EQ(Names(), "0");
+}
+
+TEST_F(ZeCustomGUIDesignerTest, LoadDeviceLoadsTheOutputDeviceOrSaysItIsMissing)
+{
+    auto* plugin = new ZeGainTestPlugin(4, 8);
+    plugin->m_hasDevices = true;
+    plugin->m_deviceList = false;
+    ZeTestHost host(plugin);
+    ZeTestTempFolder devices;
+    plugin->m_deviceBrowserFolder = ZeString::FromUTF8(devices.Path().c_str());
+    plugin->SetupDeviceBrowser();
+    const std::string text = "<ActivePreset><MultiParameters><MultiParameter0 Name=\"Drive\" Value=\"0.7\"/>"
+                             "</MultiParameters></ActivePreset>";
+    ZeMemoryStream stream;
+    stream.Write(text.data(), static_cast<int64_t>(text.size()));
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    ZeXMLElement device;
+    device.LoadFromStream(stream);
+    plugin->GetDeviceBrowserState().categorizer.StoreItem(ZeString("Amp.device"), ZeCategoryState(), ZeDeviceInfo(),
+                                                          device);
+    designer = std::make_unique<ZeCustomGUIDesigner>(scope.module.GetRootWindow(), plugin);
+    Fill({"Text"});
+
+    designer->ReloadFromOutputDevice();
+    EXPECT_TRUE(g_boxes.empty()) << "an empty Output does nothing";
+    Project().settings.output = ZeString("Missing.device");
+    designer->ReloadFromOutputDevice();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "The output device doesn't exist.");
+    EXPECT_EQ(Names(), "0");
+    g_boxes.clear();
+    Project().settings.output = ZeString("Amp.device");
+    designer->ReloadFromOutputDevice();
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_EQ(plugin->GetMultiParameter(0)->Name.ToUTF8(), "Drive");
+    EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.7, 1e-12);
+    EXPECT_EQ(Names(), "0") << "the project keeps its items";
+    designer.reset();
+}
+
+TEST_F(ZeCustomGUIDesignerTest, TheSettingsPanelEditsOutputTabNameAndTheAdvancedGroup)
+{
+    ZeControl* advanced = designer->FindControl(ZeString("Advanced"));
+    ASSERT_NE(advanced, nullptr);
+    EXPECT_TRUE(Project().settings.settingsAdvancedCollapsed);
+    const auto valueText = [this](const char* id)
+    {
+        auto* button = dynamic_cast<ZeValueButton*>(designer->FindControl(ZeString::FromUTF8(id)));
+        return button != nullptr ? button->GetBinding(false)->GetText().ToUTF8() : std::string("(none)");
+    };
+    EXPECT_EQ(valueText("Export quality"), "85.0%");
+    EXPECT_EQ(valueText("Disabled control opacity"), "12.0%");
+    EXPECT_EQ(valueText("Override height"), "Off");
+    EXPECT_EQ(valueText("Bottom stretch size"), "Off");
+    EXPECT_EQ(valueText("Snap"), "8");
+    EXPECT_EQ(valueText("Export sizes"), "2");
+    // Opened, the group shows its three captioned grids.
+    Project().settings.settingsAdvancedCollapsed = false;
+    Project().settings.creatorCollapsed = true;
+    ASSERT_NE(Shoot("designer-advanced-settings.png"), nullptr);
+    EXPECT_GT(designer->FindControl(ZeString("Export quality"))->size.height, 0);
+
+    // Typed texts reach the project, and a loaded project's texts show in the lines.
+    auto* tab = dynamic_cast<ZeEdit*>(designer->FindControl(ZeString("TabName")));
+    ASSERT_NE(tab, nullptr);
+    tab->SetText(ZeString("Main"));
+    tab->ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_EQ(Project().settings.tabName.ToUTF8(), "Main");
+    ZeTestTempFolder folder;
+    const ZeString path = ZeString::FromUTF8(folder.Path() + "/Tabs.zecustomgui");
+    Project().settings.output = ZeString("Amp.device");
+    designer->SaveProject(path);
+    tab->SetText(ZeString("Other"));
+    tab->ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});
+    designer->LoadProject(path);
+    EXPECT_EQ(tab->GetText().ToUTF8(), "Main");
+    auto* output = dynamic_cast<ZeFilePathSelector*>(designer->FindControl(ZeString("Output device")));
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->GetPath().ToUTF8(), "Amp.device");
+}
+
+TEST_F(ZeCustomGUIDesignerTest, TheLeftColumnFitsA1200By900Window)
+{
+    ZeBitmap* shot = Shoot("designer-1200x900.png");
+    ASSERT_NE(shot, nullptr);
+    // The window keeps its size, the toolbar column ends inside it and the canvas has the rest.
+    EXPECT_EQ(shot->GetWidth(), 1200);
+    EXPECT_EQ(shot->GetHeight(), 900);
+    ZeControl* toolbar = designer->FindControl(ZeString("Toolbar"));
+    ZeControl* canvas = designer->FindControl(ZeString("Canvas"));
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_LE(toolbar->windowPosition.y + toolbar->size.height, 900);
+    EXPECT_GT(canvas->size.width, 300);
+    // The column scrolls: its last control, the marker buttons, can be brought into view.
+    auto* column = dynamic_cast<ZeScroller*>(designer->FindControl(ZeString("Column")));
+    ASSERT_NE(column, nullptr);
+    ZeControl* markers = designer->FindControl(ZeString("ItemCommands"));
+    ASSERT_NE(markers, nullptr);
+    column->EnsureVisible(markers);
+    designer->LayoutWindow();
+    EXPECT_LE(markers->windowPosition.y + markers->size.height, column->windowPosition.y + column->size.height);
+    EXPECT_GE(markers->windowPosition.y, column->windowPosition.y);
+    scope.system->Frame(designer.get());
+    shot = scope.system->GetBackBuffer(designer.get());
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("designer-1200x900-scrolled.png")));
 }
