@@ -8,6 +8,7 @@
 #include "core/ZeException.h"
 #include "core/ZeKernelTier.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
+#include "plugin/core/ZeAudioPluginBase_Internal.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <cstring>
 #include <immintrin.h>
+#include <optional>
 #include <typeinfo>
 
 // [SECTION] values kept for the next block and one value from the host ---------------------------------
@@ -66,6 +68,11 @@ void ZeAudioPluginBase::TakePendingHostValues()
 
 void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, double value)
 {
+    // On a thread that runs blocks (the host's audio thread setting values before its block) the
+    // value takes the ways of the block's own: no change post there takes the global event lock.
+    std::optional<ZeAudioThreadScope> audioThread;
+    if (ze::detail::t_runsPluginBlocks)
+        audioThread.emplace();
     // Both locks are only tried, each with its inline try and release (the same locks as their
     // virtual Lock and Unlock, without the calls).
     if (!m_hostParameterLock.TryLockInline())
