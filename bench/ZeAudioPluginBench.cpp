@@ -6,14 +6,19 @@
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
 {
-/// The gain loop both sides run: out = in x gain, ramped from the last gain over the block.
-void GainLoop(float* const* in, float* const* out, int32_t channels, int32_t n, double& last, double target)
+/// The gain loop both sides run: out = in x gain, ramped from the last gain over the block. Not
+/// inlined, so that both sides run the very same instructions (inlined into one caller the
+/// compiler may schedule it differently there than in the plug-in).
+[[gnu::noinline]] void GainLoop(float* const* in, float* const* out, int32_t channels, int32_t n, double& last,
+                                double target)
 {
     double start = target;
     double step = 0.0;
@@ -49,6 +54,32 @@ public:
 };
 
 using zebench::NullHost;
+
+/// The block's stereo input and output, laid out the same way for both sides: one 64-byte aligned
+/// allocation, channels in the order input 0, output 0, input 1, output 1, each a padded stride
+/// apart, so that no output lies a multiple of 4 KiB from the input read with it (a load that
+/// seems to hit an earlier store there waits for it) and the two sides meet the same memory.
+struct BlockBuffers
+{
+    explicit BlockBuffers(int32_t n)
+        : stride(static_cast<size_t>(n) + 32)
+        , storage(4 * stride + 16)
+    {
+        const auto address = reinterpret_cast<uintptr_t>(storage.data());
+        float* base = storage.data() + ((64 - address % 64) % 64) / sizeof(float);
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            inputs[c] = base + (2 * c) * stride;
+            outputs[c] = base + (2 * c + 1) * stride;
+            std::fill(inputs[c], inputs[c] + n, c == 0 ? 0.25f : -0.25f);
+        }
+    }
+
+    size_t stride;
+    std::vector<float> storage;
+    float* inputs[2] = {};
+    float* outputs[2] = {};
+};
 
 /// The gain plug-in attached to the null host (stereo, 48 kHz; oversampled by factor when above 1)
 /// and the host's values for the three kinds of block, made before any loop: making them is the
@@ -88,8 +119,7 @@ void BM_PluginGainThroughProcessBlock(benchmark::State& state)
     const bool withBlock = state.range(3) != 0;
     GainRig rig(static_cast<int32_t>(state.range(1)));
     BenchGain* plugin = rig.plugin;
-    std::vector<float> in0(static_cast<size_t>(n), 0.25f), in1(static_cast<size_t>(n), -0.25f);
-    std::vector<float> out0(static_cast<size_t>(n)), out1(static_cast<size_t>(n));
+    BlockBuffers buffers(n);
     int64_t block = 0;
     for (auto _ : state)
     {
@@ -97,10 +127,8 @@ void BM_PluginGainThroughProcessBlock(benchmark::State& state)
         if (!withBlock)
             for (int32_t i = 0; i < automated; ++i)
                 plugin->SetParameterFromHost(values[i].position, values[i].index, values[i].value);
-        float* inputs[2] = {in0.data(), in1.data()};
-        float* outputs[2] = {out0.data(), out1.data()};
-        rig.host.ProcessAudio(inputs, outputs, n, values, withBlock ? automated : 0);
-        benchmark::DoNotOptimize(out0.data());
+        rig.host.ProcessAudio(buffers.inputs, buffers.outputs, n, values, withBlock ? automated : 0);
+        benchmark::DoNotOptimize(buffers.outputs[0]);
         ++block;
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -132,17 +160,14 @@ void BM_PluginHostValuesAlone(benchmark::State& state)
 void BM_PluginGainLoopDirect(benchmark::State& state)
 {
     const int32_t n = static_cast<int32_t>(state.range(0));
-    std::vector<float> in0(static_cast<size_t>(n), 0.25f), in1(static_cast<size_t>(n), -0.25f);
-    std::vector<float> out0(static_cast<size_t>(n)), out1(static_cast<size_t>(n));
+    BlockBuffers buffers(n);
     double last = 1.0;
     int64_t block = 0;
     for (auto _ : state)
     {
-        float* inputs[2] = {in0.data(), in1.data()};
-        float* outputs[2] = {out0.data(), out1.data()};
         const double db = -24.0 + 48.0 * (0.4 + 0.1 * static_cast<double>(block % 3));
-        GainLoop(inputs, outputs, 2, n, last, std::exp(db * 0.11512925464970228));
-        benchmark::DoNotOptimize(out0.data());
+        GainLoop(buffers.inputs, buffers.outputs, 2, n, last, std::exp(db * 0.11512925464970228));
+        benchmark::DoNotOptimize(buffers.outputs[0]);
         ++block;
     }
     state.SetItemsProcessed(state.iterations() * n);

@@ -109,7 +109,7 @@ ZeSynthesizer::ZeSynthesizer()
     m_expectedNoteOffs.assign(16, std::array<int16_t, 128>{});
     m_rendering.reserve(kVoiceCount);
     m_tasks.reserve(kVoiceCount);
-    m_rendered = std::make_unique<std::atomic<uint8_t>[]>(kVoiceCount);
+    m_rendered = std::make_unique<RenderCounter[]>(kVoiceCount);
     for (auto& voice : m_voices)
         LinkVoice(*voice, false, false);
     // The shared worker pool runs with its default workers.

@@ -428,6 +428,8 @@ private:
     void MixVoice(ZeSynthesizerVoice& voice, int32_t l) noexcept;
     /// A worker renders the voices it claims until none is left (the audio thread mixes them).
     void ClaimAndRender(bool inTask) noexcept;
+    /// Claims the next batch of the sub-block's voices and renders it; false when none is left.
+    bool RenderBatch(bool inTask) noexcept;
     void RenderVoices(int32_t l) noexcept;
     void StoreTuning(ZeStoreContext& context);
 
@@ -469,9 +471,19 @@ private:
     ZeThreadPool* m_pool = nullptr;
     std::vector<std::unique_ptr<RenderTask>> m_tasks;
     std::vector<ZeSynthesizerVoice*> m_rendering;
-    std::atomic<int32_t> m_claimNext{0};
-    /// Per voice of the sub-block: rendered (1) or not yet (0).
-    std::unique_ptr<std::atomic<uint8_t>[]> m_rendered;
+    /// A flag or counter that one thread writes while others read it, alone in its cache line: the
+    /// members beside it (read by every renderer) are not taken from their caches by each write.
+    struct alignas(64) RenderCounter
+    {
+        std::atomic<int32_t> value{0};
+    };
+    /// The next batch of voices to render (the voices are claimed a batch at a time, m_batchSize
+    /// voices in list order).
+    RenderCounter m_claimNext;
+    /// Per batch of the sub-block: rendered (1) or not yet (0).
+    std::unique_ptr<RenderCounter[]> m_rendered;
+    int32_t m_batchSize = 1;
+    int32_t m_batchCount = 0;
     int32_t m_renderLength = 0;
     int32_t m_poolWorkers = 0;
     int32_t m_mixCount = 0;

@@ -5,8 +5,8 @@
 
 #include <atomic>
 
-/// A renderer of the pool: it claims the voices of the sub-block one at a time (the audio thread
-/// claims with it), renders each and mixes what is rendered in voice order.
+/// A renderer of the pool: it claims the voices of the sub-block a batch at a time (the audio
+/// thread claims with it) and renders them; the audio thread mixes them in voice order.
 class ZeSynthesizer::RenderTask final : public ZeTask
 {
 public:

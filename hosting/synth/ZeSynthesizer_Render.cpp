@@ -609,9 +609,15 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
     bool threaded = m_multiThreaded && count > 1 && m_pool != nullptr && helpers > 0;
     if (threaded)
     {
-        for (int32_t i = 0; i < count; ++i)
-            m_rendered[i].store(0, std::memory_order_relaxed);
-        m_claimNext.store(0, std::memory_order_release);
+        // The voices go out in batches, about four per renderer: one claim and one ready flag per
+        // batch rather than per voice, and neighbouring voices (whose records may share cache
+        // lines) mostly on one thread.
+        const int32_t batches = std::min(count, 4 * (helpers + 1));
+        m_batchSize = (count + batches - 1) / batches;
+        m_batchCount = (count + m_batchSize - 1) / m_batchSize;
+        for (int32_t b = 0; b < m_batchCount; ++b)
+            m_rendered[b].value.store(0, std::memory_order_relaxed);
+        m_claimNext.value.store(0, std::memory_order_release);
         ZeTask* tasks[kVoiceCount];
         for (int32_t i = 0; i < helpers; ++i)
             tasks[i] = m_tasks[static_cast<size_t>(i)].get();
@@ -633,21 +639,24 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
         return;
     }
     // The audio thread renders beside the workers and alone mixes, voice after voice in list
-    // order as each is ready: no lock is taken, and the sum is the single-threaded one bit for bit.
+    // order as each batch is ready: no lock is taken, and the sum is the single-threaded one bit
+    // for bit.
     int32_t mixed = 0;
     auto mixReady = [&]
     {
-        while (mixed < count && m_rendered[mixed].load(std::memory_order_acquire) != 0)
-            MixVoice(*m_rendering[static_cast<size_t>(mixed++)], l);
+        while (mixed < m_batchCount && m_rendered[mixed].value.load(std::memory_order_acquire) != 0)
+        {
+            const int32_t end = std::min(count, (mixed + 1) * m_batchSize);
+            for (int32_t i = mixed * m_batchSize; i < end; ++i)
+                MixVoice(*m_rendering[static_cast<size_t>(i)], l);
+            ++mixed;
+        }
     };
     for (;;)
     {
         mixReady();
-        const int32_t i = m_claimNext.fetch_add(1, std::memory_order_acq_rel);
-        if (i >= count)
+        if (!RenderBatch(false))
             break;
-        RenderVoice(*m_rendering[static_cast<size_t>(i)], l, false);
-        m_rendered[i].store(1, std::memory_order_release);
     }
     // Every voice is claimed: a renderer no worker has taken yet has nothing left to do.
     for (int32_t i = 0; i < helpers; ++i)
@@ -656,12 +665,12 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
         if (m_pool->TryTakeBack(&task))
             task.SetState(ZeTask::kIdle);
     }
-    // The workers' last voices are at most one render away.
-    while (mixed < count)
+    // The workers' last batches are at most one batch away.
+    while (mixed < m_batchCount)
     {
         mixReady();
 #if defined(__x86_64__) || defined(__i386__)
-        if (mixed < count)
+        if (mixed < m_batchCount)
             __builtin_ia32_pause();
 #endif
     }
@@ -669,15 +678,22 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
         m_tasks[static_cast<size_t>(i)]->Wait(true);
 }
 
+bool ZeSynthesizer::RenderBatch(bool inTask) noexcept
+{
+    const int32_t b = m_claimNext.value.fetch_add(1, std::memory_order_acq_rel);
+    if (b >= m_batchCount)
+        return false;
+    const int32_t end = std::min(m_mixCount, (b + 1) * m_batchSize);
+    for (int32_t i = b * m_batchSize; i < end; ++i)
+        RenderVoice(*m_rendering[static_cast<size_t>(i)], m_renderLength, inTask);
+    m_rendered[b].value.store(1, std::memory_order_release);
+    return true;
+}
+
 void ZeSynthesizer::ClaimAndRender(bool inTask) noexcept
 {
-    for (;;)
+    while (RenderBatch(inTask))
     {
-        const int32_t i = m_claimNext.fetch_add(1, std::memory_order_acq_rel);
-        if (i >= m_mixCount)
-            return;
-        RenderVoice(*m_rendering[static_cast<size_t>(i)], m_renderLength, inTask);
-        m_rendered[i].store(1, std::memory_order_release);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "gui/windowing/ZeGlobalSettings.h"
+#include "plugin/core/ZeAudioPluginBase_Internal.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeChannelModes.h"
 #include "plugin/core/ZeLiveAGC.h"
@@ -1224,6 +1225,7 @@ void ZeAudioPlugin::ProcessHostBlock(float** inputs, float** outputs, int32_t n,
     // Every host's block comes in here: what it changes is announced without a lock or an
     // allocation (change events go to the GUI side through deferred posts).
     const ZeAudioThreadScope audioThread;
+    ze::detail::t_runsPluginBlocks = true;
     if (m_editorMIDI.HasMessages()) [[unlikely]]
         TakeEditorMIDI();
     // The block's host values go in under the plug-in lock, which everything that changes the

@@ -8,6 +8,7 @@
 #include "core/ZeException.h"
 #include "core/ZeKernelTier.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
+#include "plugin/core/ZeAudioPluginBase_Internal.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <cstring>
 #include <immintrin.h>
+#include <optional>
 #include <typeinfo>
 
 // [SECTION] values kept for the next block and one value from the host ---------------------------------
@@ -66,6 +68,33 @@ void ZeAudioPluginBase::TakePendingHostValues()
 
 void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, double value)
 {
+    // On a thread that runs blocks (the host's audio thread setting values before its block) the
+    // value takes the ways of the block's own: no change post there takes the global event lock.
+    std::optional<ZeAudioThreadScope> audioThread;
+    if (ze::detail::t_runsPluginBlocks)
+        audioThread.emplace();
+    // A value that the lean way takes goes in as the block's own values do: the host-parameter
+    // lock looked at, not taken (everything that changes the host-parameter list, the lanes with
+    // it, holds the plug-in lock besides it), and the plug-in and process locks taken together,
+    // one atomic operation each way; the lane is looked at only under them. Locks held by another
+    // thread, or by this one already, send the value the usual way below, as does a value that
+    // the lean way leaves.
+    if (!m_hostParameterLock.IsHeldByAnotherThread() && m_lockPair->TryLockBoth())
+    {
+        bool taken = false;
+        try
+        {
+            taken = IsLeanHostValueLikely(position, index) && SetLeanValueBothLocked(position, index, value);
+        }
+        catch (...)
+        {
+            m_lockPair->UnlockBoth();
+            throw;
+        }
+        m_lockPair->UnlockBoth();
+        if (taken)
+            return;
+    }
     // Both locks are only tried, each with its inline try and release (the same locks as their
     // virtual Lock and Unlock, without the calls).
     if (!m_hostParameterLock.TryLockInline())
@@ -73,34 +102,7 @@ void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, do
         KeepPendingHostValue(index, value);
         return;
     }
-    // A value that the lean way takes (a lean lane by a look before the locks, asked again under
-    // them) takes the plug-in and process locks together: one atomic operation each way instead
-    // of two each, the process lock held from the start rather than from the apply. Locks that
-    // are busy, or held by this thread already, take the usual way below.
-    if (IsLeanHostValueLikely(position, index) && m_lockPair->TryLockBoth())
-    {
-        bool taken = false;
-        try
-        {
-            taken = SetLeanValueBothLocked(position, index, value);
-        }
-        catch (...)
-        {
-            m_lockPair->UnlockBoth();
-            m_hostParameterLock.UnlockInline();
-            throw;
-        }
-        if (taken)
-        {
-            m_lockPair->UnlockBoth();
-            m_hostParameterLock.UnlockInline();
-            return;
-        }
-        // Nothing done: the process lock goes back, and the value takes the usual way under the
-        // plug-in lock alone, as if only that had been taken.
-        m_processLock->UnlockInline();
-    }
-    else if (!m_pluginLock->TryLockInline())
+    if (!m_pluginLock->TryLockInline())
     {
         m_hostParameterLock.UnlockInline();
         KeepPendingHostValue(index, value);

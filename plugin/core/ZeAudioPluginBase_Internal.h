@@ -11,6 +11,10 @@
 
 namespace ze::detail
 {
+/// Set on a thread once it has run a plug-in's block: an audio thread. A host value it sets with a
+/// call of its own between blocks then takes the ways of a value inside a block (a change post
+/// waits for the global queue instead of taking the global event lock).
+inline thread_local bool t_runsPluginBlocks = false;
 /// The most MIDI events a plug-in's block queue holds: a queue past it is emptied before the next
 /// event goes in. Room for one more is made when the plug-in is made, so the audio thread that
 /// schedules the events never grows the queue.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -144,6 +145,20 @@ void ZeParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int32_t n
 
 namespace
 {
+// The ramp start a modulated block leaves for the next. Every voice renders through here, with a
+// worker pool on several threads at once: the start is written only when it moves (bit for bit),
+// so that the voices of a steady block do not take its cache line from each other to store the
+// same value each time.
+inline void KeepRampStart(double& start, double end) noexcept
+{
+    uint64_t now = 0;
+    uint64_t next = 0;
+    std::memcpy(&now, &start, sizeof now);
+    std::memcpy(&next, &end, sizeof next);
+    if (now != next)
+        start = end;
+}
+
 // What the one-pass block below adds to each value: the summed modulation as it was computed
 // (Sources 0: first[i]), or the sum of one or two sources made here with the steps of
 // ComputeModulationBuffer (first[i] x amount, then + amount x second[i]).
@@ -276,7 +291,7 @@ void ZeDoubleParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int
                                       span, minimum);
         else
             RenderLinearClamped<false>(buffer, terms, sources, n, static_cast<float>(start), 0.0f, span, minimum);
-        m_rampStart = GetProcessingValue();
+        KeepRampStart(m_rampStart, GetProcessingValue());
         return;
     }
     if (std::fabs(slope) >= 1e-10 && (!modulated || m_rampWhileModulated))
@@ -305,7 +320,7 @@ void ZeDoubleParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int
         m_binding->NormalizedToValues(buffer, n);
     }
     // The next block ramps from where this one ended.
-    m_rampStart = GetProcessingValue();
+    KeepRampStart(m_rampStart, GetProcessingValue());
 }
 
 double ZeParameter::GetModulatedValueNow(const ZeVoiceContext* context)

@@ -1598,9 +1598,10 @@ TEST(ZeAudioPluginTest, BlockValuesReachTheirListenersBeforeTheBlockAndInOrder)
                     plugin->SetParameterFromHost(v.position, v.index, v.value);
                 host.Process(64);
             }
-            // Inside the block the changes are handed to the GUI side as one deferred post.
+            // Inside the block, and from the thread that runs the blocks between them, the changes
+            // are handed to the GUI side as one deferred post.
             std::vector<std::string> expected = c.log;
-            if (withBlock && c.changeListener)
+            if (c.changeListener)
                 expected.back() = "process 0.500000 0.500000 posts 1";
             EXPECT_EQ(plugin->log, expected);
             watched.OnChange.ClearPending();

@@ -817,7 +817,7 @@ TEST(ZeSynthesizerTest, VoicesEndBySilenceTimeKillRampAndEnvelope)
     }
 }
 
-std::vector<float> ChordRender(bool threaded, ZeThreadPool* pool)
+std::vector<float> ChordRender(bool threaded, ZeThreadPool* pool, int32_t notes = 24)
 {
     Rig rig;
     ZeSynthesizer& s = rig.synth();
@@ -825,11 +825,11 @@ std::vector<float> ChordRender(bool threaded, ZeThreadPool* pool)
     s.m_multiThreaded = threaded;
     if (pool != nullptr)
         s.SetWorkerPool(pool);
-    for (int32_t i = 0; i < 24; ++i)
+    for (int32_t i = 0; i < notes; ++i)
         rig.Midi(i * 3, 0x90, static_cast<uint8_t>(40 + i * 2), static_cast<uint8_t>(40 + i * 3));
     std::vector<float> out = rig.Render(8, 256);
     rig.Midi(0, 0xE0, 0, 80);
-    for (int32_t i = 0; i < 24; i += 2)
+    for (int32_t i = 0; i < notes; i += 2)
         rig.Midi(i, 0x80, static_cast<uint8_t>(40 + i * 2), 0);
     const std::vector<float> tail = rig.Render(8, 256);
     out.insert(out.end(), tail.begin(), tail.end());
@@ -857,16 +857,22 @@ TEST(ZeSynthesizerTest, PoolRenderingGivesTheSameSamplesAsTheAudioThread)
 {
     ZeThreadPool pool;
     pool.SetWorkerCount(false, 3);
-    const std::vector<float> single = ChordRender(false, nullptr);
-    const std::vector<float> threaded = ChordRender(true, &pool);
-    ASSERT_EQ(single.size(), threaded.size());
-    float peak = 0.0f;
-    for (size_t i = 0; i < single.size(); ++i)
+    // The voices go to the renderers in batches: counts that fill every batch, that leave the last
+    // one short, and fewer voices than batches.
+    for (const int32_t notes : {24, 21, 3})
     {
-        ASSERT_EQ(single[i], threaded[i]) << "sample " << i;
-        peak = std::max(peak, std::fabs(single[i]));
+        SCOPED_TRACE(notes);
+        const std::vector<float> single = ChordRender(false, nullptr, notes);
+        const std::vector<float> threaded = ChordRender(true, &pool, notes);
+        ASSERT_EQ(single.size(), threaded.size());
+        float peak = 0.0f;
+        for (size_t i = 0; i < single.size(); ++i)
+        {
+            ASSERT_EQ(single[i], threaded[i]) << "sample " << i;
+            peak = std::max(peak, std::fabs(single[i]));
+        }
+        EXPECT_GT(peak, 0.1f);
     }
-    EXPECT_GT(peak, 0.1f);
 }
 
 TEST(ZeSynthesizerTest, BusyPoolLockRendersTheBlockOnTheAudioThread)

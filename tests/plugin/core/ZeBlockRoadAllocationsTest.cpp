@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -316,4 +317,40 @@ TEST(ZeBlockRoadAllocationsTest, AutomatedParametersWithChangeHandlersPostWithou
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(calls[0], 0);
     EXPECT_EQ(ZeDeferredPost::CountListed(), 0);
+}
+
+TEST(ZeBlockRoadAllocationsTest, HostValueBetweenBlocksOnTheBlocksThreadPostsWithoutLockOrAllocation)
+{
+    // A host that sets a value with a call of its own on its audio thread, between two blocks: the
+    // change post waits for the global queue as one made inside a block does. A thread that runs no
+    // block (the GUI side) posts at once.
+    auto* plugin = new ZeGainTestPlugin(1);
+    auto road = std::make_unique<RoadHost>(plugin);
+    ZeEventReceiver listener;
+    int32_t calls = 0;
+    plugin->gain.OnChange.AddHandler(&listener, [&calls](ZeParameterEventArgs&) { ++calls; });
+    const int32_t gain = plugin->gain.GetHostIndex();
+    road->host.Process(64);
+    ZeGlobalEventQueue().Run();
+
+    std::thread([&] { plugin->SetParameterFromHost(0, gain, 0.3); }).join();
+    EXPECT_FALSE(plugin->gain.IsChangePostDeferred());
+    EXPECT_EQ(plugin->gain.OnChange.GetPendingCount(), 1);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(calls, 1);
+
+    int32_t allocations = 0;
+    {
+        const ZeAllocationCount count;
+        plugin->SetParameterFromHost(0, gain, 0.6);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_TRUE(plugin->gain.IsChangePostDeferred());
+    EXPECT_EQ(plugin->gain.OnChange.GetPendingCount(), 0);
+    road->host.Process(64);
+    EXPECT_EQ(calls, 1) << "the handler waits for the global queue";
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(calls, 2);
+    EXPECT_DOUBLE_EQ(plugin->gain.GetNormalisedValue(), 0.6);
 }
