@@ -54,6 +54,33 @@ bool SamePixels(const ZeBitmap& a, const ZeBitmap& b)
     return true;
 }
 
+// Two templates in each collection the editors list, each a plain picture of its own size.
+struct Collections : templatetest::TemplateScope
+{
+    Collections()
+    {
+        const auto save = [this](const char* name, int32_t w, int32_t h, ZeColor colour)
+        {
+            ZeBitmap bitmap(w, h);
+            bitmap.Fill(colour);
+            SaveImage(std::string(name) + ".png", bitmap);
+        };
+        save("CapA", 20, 10, ZeColor::FromRGBA(200, 200, 200, 255));
+        save("CapB", 24, 12, ZeColor::FromRGBA(90, 200, 90, 255));
+        save("GrooveA", 8, 60, ZeColor::FromRGBA(40, 40, 40, 255));
+        save("GrooveB", 12, 70, ZeColor::FromRGBA(40, 40, 140, 255));
+        save("Dot", 14, 14, ZeColor::FromRGBA(60, 120, 255, 255));
+        save("Field", 48, 48, ZeColor::FromRGBA(30, 34, 44, 255));
+        WriteFile("SLIDERS.xml", "<s><slider id=\"CapA\"><V image=\"CapA\"/></slider>"
+                                 "<slider id=\"CapB\"><V image=\"CapB\"/></slider></s>");
+        WriteFile("SlidersBg.xml", "<s><slider id=\"GrooveA\"><V imagebg=\"GrooveA\"/></slider>"
+                                   "<slider id=\"GrooveB\"><V imagebg=\"GrooveB\"/></slider></s>");
+        WriteFile("XYPADS.xml", "<x><xypad id=\"Dot\" image=\"Dot\"/><xypad id=\"Dot2\" image=\"Dot\"/></x>");
+        WriteFile("DISPLAYS.xml", "<d><display id=\"Field\" image=\"Field\" corner=\"6,6\"/>"
+                                  "<display id=\"Field2\" image=\"Field\" corner=\"4,4\"/></d>");
+    }
+};
+
 ZeControlEventArgs PickOf(ZeListBox& list, int32_t row)
 {
     list.SelectIndex(row, false);
@@ -211,4 +238,63 @@ TEST(ZeCustomGUIShapeEditorsTest, LoadMaskGoesThroughTheFileWindowAndACancelKeep
     ASSERT_EQ(item.mask.GetWidth(), 9);
     EXPECT_EQ(item.mask.GetRow(4)[3], picture.GetPixel(3, 4).a);
     EXPECT_EQ(changes.count, 1);
+}
+
+// ---- Template picks ----
+
+TEST(ZeCustomGUIShapeEditorsTest, TemplatePicksStoreTheIndexAndDoWhatEachKindNeeds)
+{
+    Collections scope;
+    ZeControl& host = *scope.window;
+
+    // A slider rebuilds its working images at once, before any repaint.
+    ZeCustomGUISliderItem slider;
+    slider.width = 30;
+    slider.height = 200;
+    slider.UpdateImages(true);
+    EXPECT_EQ(slider.workingTrack.GetWidth(), 8);
+    ZeListBox* tracks = slider.CreateSliderBackgroundTemplateList(&host, ZeString("Background templates"), 0);
+    ZeControlEventArgs pick = PickOf(*tracks, 1);
+    slider.OnSliderBackgroundTemplatePicked(pick);
+    EXPECT_EQ(slider.trackTemplateIndex, 1);
+    EXPECT_EQ(slider.workingTrack.GetWidth(), 12);
+    ZeListBox* thumbs = slider.CreateSliderTemplateList(&host, ZeString("Templates"), 0);
+    pick = PickOf(*thumbs, 1);
+    slider.OnSliderTemplatePicked(pick);
+    EXPECT_EQ(slider.templateIndex, 1);
+    EXPECT_EQ(slider.workingThumb.GetWidth(), 24);
+
+    // The editors read these collections before they list them.
+    ZeTemplateCollection::GetDisplays();
+    ZeTemplateCollection::GetXYPads();
+    // A pad's background pick gives the template its own corner whatever the border was.
+    ZeCustomGUIXYPadItem pad;
+    ChangeCounter padChanges(pad);
+    for (int32_t before : {7, 0, -1})
+    {
+        pad.borderX = before;
+        pad.borderY = 5;
+        ZeListBox* displays = pad.CreateDisplayTemplateList(&host, ZeString("Background templates"), 0);
+        pick = PickOf(*displays, 1);
+        pad.OnBackgroundTemplatePicked(pick);
+        EXPECT_EQ(pad.borderX, -1) << before;
+        EXPECT_EQ(pad.borderY, 5);
+        EXPECT_EQ(pad.backgroundTemplateIndex, 1);
+    }
+    ZeListBox* locators = pad.CreateXYPadTemplateList(&host, ZeString("Templates"), 0);
+    pick = PickOf(*locators, 1);
+    pad.OnLocatorTemplatePicked(pick);
+    EXPECT_EQ(pad.templateIndex, 1);
+    EXPECT_EQ(padChanges.count, 0) << "the lists raise the change event themselves";
+
+    // A panel raises the change event again so that the rendered background shows the new template.
+    ZeCustomGUIPanelItem panel;
+    ChangeCounter panelChanges(panel);
+    ZeListBox* list = panel.CreateDisplayTemplateList(&host, ZeString("Templates"), 0);
+    pick = PickOf(*list, 1);
+    panel.OnTemplatePicked(pick);
+    EXPECT_EQ(panel.templateIndex, 1);
+    EXPECT_EQ(panelChanges.count, 1);
+    panel.OnTemplatePicked(pick);
+    EXPECT_EQ(panelChanges.count, 1);
 }
