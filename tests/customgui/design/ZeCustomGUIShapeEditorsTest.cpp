@@ -1,7 +1,16 @@
 // Tests of the item editors of the Slider, Panel, Text, Image, XYPad and Order items and of the
 // spacer-only editors: the trees they build, the fields their controls write, and the button and
 // list handlers behind them.
+#include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
+#include "controls/ZeColorSelectButton.h"
+#include "controls/ZeStatic.h"
+#include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeSelector.h"
+#include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeValueButton.h"
 #include "customgui/design/ZeCustomGUIDisplayItems.h"
 #include "customgui/design/ZeCustomGUIPanelItem.h"
 #include "customgui/design/ZeCustomGUIValueItem.h"
@@ -9,11 +18,14 @@
 #include "dialogs/files/ZeFileListBox.h"
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "tests/templates/ZeTemplateTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -78,6 +90,126 @@ struct Collections : templatetest::TemplateScope
         WriteFile("XYPADS.xml", "<x><xypad id=\"Dot\" image=\"Dot\"/><xypad id=\"Dot2\" image=\"Dot\"/></x>");
         WriteFile("DISPLAYS.xml", "<d><display id=\"Field\" image=\"Field\" corner=\"6,6\"/>"
                                   "<display id=\"Field2\" image=\"Field\" corner=\"4,4\"/></d>");
+    }
+};
+
+// The kind of a control in a tree description.
+std::string KindOf(ZeControl& c)
+{
+    if (dynamic_cast<ZeListBox*>(&c))
+        return "List";
+    if (dynamic_cast<ZeValueButton*>(&c))
+        return "Value";
+    if (dynamic_cast<ZeSwitcher*>(&c))
+        return "Switcher";
+    if (dynamic_cast<ZeSelector*>(&c))
+        return "Selector";
+    if (dynamic_cast<ZeColorSelectButton*>(&c))
+        return "Color";
+    if (dynamic_cast<ZeCheckBox*>(&c))
+        return "Check";
+    if (dynamic_cast<ZeButton*>(&c))
+        return "Button";
+    if (dynamic_cast<ZeEdit*>(&c))
+        return "Edit";
+    if (dynamic_cast<ZePanel*>(&c))
+        return "Panel";
+    return "Control";
+}
+
+std::string TextOf(ZeControl* c)
+{
+    if (auto* content = dynamic_cast<ZeStatic*>(c))
+        if (const ZeContent* shown = content->GetContentHandle()->Get())
+            return shown->text.ToUTF8();
+    return std::string();
+}
+
+// The text of the control's label; for a check box, its own caption.
+std::string LabelOf(ZeControl& c)
+{
+    return dynamic_cast<ZeCheckBox*>(&c) != nullptr && c.label == nullptr ? TextOf(&c) : TextOf(c.label);
+}
+
+// The tree under a control, one entry per child in order: labels are folded into the control they
+// label ("Depth=Value"), panels and lists show their caption and contents in brackets, buttons their
+// text, caption buttons after a '+'.
+std::string Describe(ZeControl& parent)
+{
+    std::string text;
+    for (int32_t i = 0; i < parent.children.Count(); ++i)
+    {
+        ZeControl& c = *parent.children[i];
+        if (c.labelled != nullptr)
+            continue;
+        std::string entry = KindOf(c);
+        const std::string label = TextOf(c.label);
+        if (!label.empty())
+            entry = label + "=" + entry;
+        else if (dynamic_cast<ZeButton*>(&c) != nullptr || dynamic_cast<ZeCheckBox*>(&c) != nullptr)
+            entry += ":" + TextOf(&c);
+        else if (!c.caption.IsEmpty())
+            entry += ":" + c.caption.ToUTF8();
+        for (int32_t b = 0; b < c.captionButtons.Count(); ++b)
+            entry += "+" + c.captionButtons[b]->id.ToUTF8();
+        if ((KindOf(c) == "Panel" || KindOf(c) == "List") && !c.children.IsEmpty())
+            entry += "[" + Describe(c) + "]";
+        text += (text.empty() ? "" : " ") + entry;
+    }
+    return text;
+}
+
+// The first control under parent whose label (or caption, for panels) is the text, depth first.
+ZeControl* Find(ZeControl& parent, const std::string& name)
+{
+    for (int32_t i = 0; i < parent.children.Count(); ++i)
+    {
+        ZeControl& c = *parent.children[i];
+        const bool ownText = dynamic_cast<ZeButton*>(&c) != nullptr && c.label == nullptr;
+        if (LabelOf(c) == name || (ownText && TextOf(&c) == name) ||
+            (c.caption.ToUTF8() == name && c.labelled == nullptr))
+            return &c;
+    }
+    for (int32_t i = 0; i < parent.children.Count(); ++i)
+        if (ZeControl* found = Find(*parent.children[i], name))
+            return found;
+    return nullptr;
+}
+
+template <class C> C& Control(ZeControl& parent, const std::string& path)
+{
+    ZeControl* at = &parent;
+    size_t start = 0;
+    while (at != nullptr)
+    {
+        const size_t slash = path.find('/', start);
+        at = Find(*at, path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    auto* control = dynamic_cast<C*>(at);
+    if (control == nullptr)
+        throw std::runtime_error("no control " + path);
+    return *control;
+}
+
+// An item settings window stand-in: a window of the styled scope that the editor fills.
+struct EditorWindow
+{
+    Collections scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("CustomGUIDesigner_ItemSettings");
+
+    std::string Build(ZeCustomGUIItem& item)
+    {
+        item.CreateEditor(*window);
+        return Describe(*window);
+    }
+    // Types the text into the value control as the user would and runs the posted events.
+    void Type(ZeValueControl& control, const char* text)
+    {
+        control.AcceptValueText(false, ZeString::FromUTF8(text));
+        ZeGlobalEventQueue().Run();
     }
 };
 
@@ -297,4 +429,196 @@ TEST(ZeCustomGUIShapeEditorsTest, TemplatePicksStoreTheIndexAndDoWhatEachKindNee
     EXPECT_EQ(panelChanges.count, 1);
     panel.OnTemplatePicked(pick);
     EXPECT_EQ(panelChanges.count, 1);
+}
+
+// ---- Editor trees and field writes ----
+
+TEST(ZeCustomGUIShapeEditorsTest, KindsWithoutEditorGetTheSpacerAlone)
+{
+    EditorWindow w;
+    for (const char* kind : {"Analyzer", "Meter", "Needle", "Tuner"})
+    {
+        std::unique_ptr<ZeControl> window = w.scope.MakeWindow(kind);
+        std::unique_ptr<ZeCustomGUIItem> item = ZeCustomGUIItem::Create(ZeString::FromLatin1(kind));
+        item->CreateEditor(*window);
+        ASSERT_EQ(window->children.Count(), 1) << kind;
+        ZeControl& spacer = *window->children[0];
+        EXPECT_EQ(spacer.controlType, 0);
+        EXPECT_EQ(spacer.minimalClientSize, ZeSize(8, 8));
+        EXPECT_EQ(spacer.layoutRatio, ZePoint(0, 0));
+        EXPECT_EQ(window->layouts.Count(), 1);
+    }
+}
+
+TEST(ZeCustomGUIShapeEditorsTest, TextEditorHasFourLayersAndTheTextEdit)
+{
+    EditorWindow w;
+    ZeCustomGUITextItem item;
+    EXPECT_EQ(w.Build(item), "Control "
+                             "Panel:Background+Enable[Depth=Value Color=Color Op=Switcher] "
+                             "Panel:Main[Depth=Value Color=Color Op=Switcher] "
+                             "Panel:Outer glow+Enable[Depth=Value Size=Value Color=Color Op=Switcher] "
+                             "Panel:Outline+Enable[Depth=Value Size=Value Color=Color Op=Switcher] "
+                             "Edit:Text");
+    // A new item: the three optional layers folded and off, "Main" open, the text edit folded.
+    for (const char* layer : {"Background", "Outer glow", "Outline"})
+    {
+        ZeControl& panel = Control<ZePanel>(*w.window, layer);
+        EXPECT_TRUE(panel.flags.collapsable) << layer;
+        EXPECT_TRUE(*panel.collapsed) << layer;
+        EXPECT_FALSE(panel.captionButtons[0]->IsSwitched()) << layer;
+    }
+    EXPECT_FALSE(Control<ZePanel>(*w.window, "Main").flags.collapsable);
+    ZeEdit& edit = Control<ZeEdit>(*w.window, "Text");
+    EXPECT_TRUE(*edit.collapsed);
+    EXPECT_EQ(w.window->overlayControl, &edit);
+}
+
+TEST(ZeCustomGUIShapeEditorsTest, TextEditorControlsWriteTheirFieldsAndRaiseTheChange)
+{
+    EditorWindow w;
+    ZeCustomGUITextItem item;
+    item.outlineSize = 5;
+    item.glowOp = 40;
+    w.Build(item);
+    EXPECT_EQ(item.glowOp, 26) << "a stored blend mode is clamped when the editor opens";
+    ChangeCounter changes(item);
+
+    w.Type(Control<ZeValueButton>(*w.window, "Outer glow/Depth"), "50");
+    EXPECT_DOUBLE_EQ(item.glowDepth, 0.5);
+    EXPECT_EQ(Control<ZeValueButton>(*w.window, "Outer glow/Depth").GetBinding(false)->GetValueText().ToUTF8(),
+              "50.0%");
+    w.Type(Control<ZeValueButton>(*w.window, "Background/Depth"), "0.5");
+    EXPECT_DOUBLE_EQ(item.backgroundDepth, 0.005);
+    EXPECT_EQ(Control<ZeValueButton>(*w.window, "Background/Depth").GetBinding(false)->GetValueText().ToUTF8(),
+              "0.50%");
+    w.Type(Control<ZeSwitcher>(*w.window, "Main/Op"), "Screen");
+    EXPECT_EQ(item.op, 4);
+    EXPECT_EQ(changes.count, 3);
+
+    // Reset values: the glow's size goes back to 16, the outline's to the value it had on opening.
+    ZeValueBinding* glowSize = Control<ZeValueButton>(*w.window, "Outer glow/Size").GetBinding(false);
+    ZeValueBinding* outlineSize = Control<ZeValueButton>(*w.window, "Outline/Size").GetBinding(false);
+    item.glowSize = 40;
+    item.outlineSize = 9;
+    glowSize->ResetToDefault();
+    outlineSize->ResetToDefault();
+    EXPECT_EQ(item.glowSize, 16);
+    EXPECT_EQ(item.outlineSize, 5);
+
+    // The edit is multi-line and writes into the item's text.
+    ZeEdit& edit = Control<ZeEdit>(*w.window, "Text");
+    edit.SetText(ZeString::FromUTF8("two\nlines"));
+    EXPECT_EQ(item.text.ToUTF8(), "two\nlines");
+}
+
+TEST(ZeCustomGUIShapeEditorsTest, OrderEditorHoldsTheFontPanelWithClampedChoices)
+{
+    EditorWindow w;
+    ZeCustomGUIOrderItem item;
+    item.textFont = 14;
+    item.textLayout = -3;
+    EXPECT_EQ(w.Build(item), "Control Panel:Font[Check:Space is newline Check:Uppercase Depth=Value Font=Switcher "
+                             "Color=Color Layout=Selector Shift X=Value Shift Y=Value]");
+    EXPECT_EQ(item.textFont, 10);
+    EXPECT_EQ(item.textLayout, 0);
+    ZePanel& panel = Control<ZePanel>(*w.window, "Font");
+    EXPECT_TRUE(panel.flags.collapsable);
+    EXPECT_TRUE(panel.captionButtons.IsEmpty()) << "no Enable and no To all";
+
+    // Resets: role 2, "Center" and no shift, whatever the item held.
+    for (const char* name : {"Font", "Layout"})
+        Control<ZeValueControl>(panel, name).GetBinding(false)->ResetToDefault();
+    item.textShiftX = 30;
+    Control<ZeValueControl>(panel, "Shift X").GetBinding(false)->ResetToDefault();
+    EXPECT_EQ(item.textFont, 2);
+    EXPECT_EQ(item.textLayout, 1);
+    EXPECT_EQ(item.textShiftX, 0);
+
+    ChangeCounter changes(item);
+    ZeCheckBox& upper = Control<ZeCheckBox>(panel, "Uppercase");
+    upper.Toggle();
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(item.upperCase);
+    EXPECT_EQ(changes.count, 1);
+}
+
+TEST(ZeCustomGUIShapeEditorsTest, PanelEditorHasALayerSectionEachAndTheTemplateList)
+{
+    EditorWindow w;
+    ZeCustomGUIPanelItem item;
+    EXPECT_EQ(w.Build(item),
+              "Control "
+              "Panel:Blur overlay+Enable[Depth=Value Op=Switcher] "
+              "Panel:Adjustment+Enable[Brightness=Value Contrast=Value Hue=Value Saturation=Value] "
+              "Panel:Color overlay+Enable[Check:Enable gradient Depth=Value Color 1=Color Color 2=Color Op=Switcher "
+              "Gradient=Switcher] "
+              "Panel:Border+Enable[Depth=Value Width=Value Color=Color Op=Switcher] "
+              "List:Templates+Enable[Control Depth=Value Resize=Value]");
+    EXPECT_EQ(item.templateList, &Control<ZeListBox>(*w.window, "Templates"));
+    EXPECT_EQ(item.templateList->GetCount(), 2) << "the display templates are read for the list";
+    item.ReleaseSettingsControls();
+    EXPECT_EQ(item.templateList, nullptr);
+}
+
+TEST(ZeCustomGUIShapeEditorsTest, PanelEditorResetsClampsAndLeavesValuesOfASwitchedOffSection)
+{
+    EditorWindow w;
+    ZeCustomGUIPanelItem item;
+    item.gradientType = 11;
+    item.fillOp = -4;
+    item.brightness = 0.25;
+    item.borderDepth = 0.7;
+    w.Build(item);
+    EXPECT_EQ(item.gradientType, 7);
+    EXPECT_EQ(item.fillOp, 0);
+    EXPECT_EQ(Control<ZeSwitcher>(*w.window, "Color overlay/Gradient").GetBinding(false)->GetValueText().ToUTF8(),
+              "Horizontal double inverted");
+
+    // "Width" resets to 1, the adjustment and the border depth to their values on opening.
+    item.borderWidth = 12;
+    item.brightness = -0.5;
+    item.borderDepth = 0.1;
+    for (const char* name : {"Border/Width", "Adjustment/Brightness", "Border/Depth", "Color overlay/Gradient"})
+        Control<ZeValueControl>(*w.window, name).GetBinding(false)->ResetToDefault();
+    EXPECT_EQ(item.borderWidth, 1);
+    EXPECT_DOUBLE_EQ(item.brightness, 0.25);
+    EXPECT_DOUBLE_EQ(item.borderDepth, 0.7);
+    EXPECT_EQ(item.gradientType, 2);
+
+    ChangeCounter changes(item);
+    ZeCaptionButton& enable = *Control<ZePanel>(*w.window, "Border").captionButtons[0];
+    EXPECT_TRUE(enable.IsSwitched());
+    enable.SetSwitched(false);
+    EXPECT_FALSE(item.enableBorder);
+    EXPECT_FALSE(Control<ZeValueButton>(*w.window, "Border/Width").IsEnabledUpToRoot());
+    EXPECT_EQ(changes.count, 1);
+    enable.SetSwitched(true);
+    EXPECT_EQ(item.borderWidth, 1);
+    EXPECT_DOUBLE_EQ(item.borderDepth, 0.7);
+    EXPECT_TRUE(Control<ZeValueButton>(*w.window, "Border/Width").IsEnabledUpToRoot());
+}
+
+TEST(ZeCustomGUIShapeEditorsTest, ImageEditorHasTheImageAndMaskButtons)
+{
+    EditorWindow w;
+    ZeCustomGUIImageItem item;
+    EXPECT_EQ(w.Build(item), "Control "
+                             "Panel:Main[Button:Load stock image Button:Load image Button: Button: Button:Mirror H "
+                             "Button:Mirror V Button:HQ resize Depth=Value Op=Switcher] "
+                             "Panel:Mask[Button:Load mask Button:Clear mask Button:Invert]");
+    ZePanel& main = Control<ZePanel>(*w.window, "Main");
+    EXPECT_FALSE(main.flags.collapsable);
+    EXPECT_EQ(main.layoutRatio.y, 0);
+    ChangeCounter changes(item);
+    // The buttons run the item's operations: "Clear mask" raises the change even on an empty mask.
+    Control<ZeButton>(*w.window, "Mask/Clear mask").ClickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_EQ(changes.count, 1);
+    item.image = Numbered(30, 10);
+    ZeControl& turnLeft = *main.children[2];
+    turnLeft.ClickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_EQ(item.width, 10);
+    EXPECT_EQ(item.height, 30);
+    for (int32_t i = 0; i < 7; ++i)
+        EXPECT_EQ(main.children[i]->minimalClientSize.height, 32) << i;
 }
