@@ -185,4 +185,6 @@ public:
     int32_t textShiftY = 0;
     ZeColor textColor = ZeColor::FromRGBA(255, 255, 255, 255);
     int32_t textLayout = 1;
+    /// The current preset of the editor's "Font" panel (shared with the Units item's); not stored.
+    ZeCurrentPreset fontPreset;
 };

@@ -2,223 +2,79 @@
 // adds to the item settings window below the settings panel and the flag switches, every one bound
 // to a field of the item and forwarding its changes to the item's change event.
 #include "controls/ZeButton.h"
-#include "controls/ZeCheckBox.h"
-#include "controls/ZeColorSelectButton.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
 #include "customgui/design/ZeCustomGUIDisplayItems.h"
+#include "customgui/design/ZeCustomGUIItemPanels.h"
 #include "customgui/design/ZeCustomGUIPanelItem.h"
 #include "customgui/design/ZeCustomGUIValueItem.h"
 #include "customgui/design/ZeCustomGUIXYPadItem.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "io/xml/ZeXMLKeywords.h"
+#include "plugin/editors/ZePluginEditorPanel.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 #include "templates/ZeTemplateCollection.h"
 
-#include <algorithm>
-
 namespace
 {
-ZeContentPtr Text(const char* text)
-{
-    return ZeContentPtr(ZeString::FromLatin1(text), 24);
-}
+using Builder = ZeCustomGUIPanelBuilder;
 
-ZeString Latin(const char* text)
-{
-    return ZeString::FromLatin1(text);
-}
+constexpr int32_t kImageButtonHeight = 32;
 
-// A standard icon with an optional text.
-ZeContentPtr IconContent(int32_t icon, const char* text)
-{
-    ZeContentPtr content(Latin(text), 24);
-    content.Edit().SetIcon(icon);
-    return content;
-}
-
-// ---- the gradient types as a choice ----
-
-int32_t FindGradientType(const ZeString& text)
-{
-    for (int32_t i = 0; i < 8; ++i)
-        if (text.EqualsNoCase(ZeString::FromLatin1(kZeGradientTypeNames[i])))
-            return i;
-    return -1;
-}
-
-const ZeNameTable kGradientTypeTable = {nullptr, kZeGradientTypeNames, 8, 8, 2, 2, &FindGradientType};
-
-// ---- building blocks ----
-
-// Makes every change of the control raise the item's change event, in the same run as the
-// control's own change.
-void Forward(ZeCustomGUIItem& item, ZeControl* control)
-{
-    ZeCustomGUIItem* target = &item;
-    control->ChangeEvent.AddHandler(control,
-                                    [target](ZeControlEventArgs&)
-                                    {
-                                        ZeCustomGUIItemEventArgs args{target};
-                                        target->changedEvent.ExecuteImmediately(args);
-                                    });
-}
-
-ZeString Join(const char* a, const char* b, const char* c)
-{
-    ZeString text = ZeString::FromUTF8(a);
-    text.Append(ZeString::FromUTF8(b));
-    text.Append(ZeString::FromUTF8(c));
-    return text;
-}
-
-void AddToLastLayout(ZeControl* parent, ZeControl* control)
-{
-    if (!parent->layouts.IsEmpty())
-        parent->layouts[parent->layouts.Count() - 1]->AddControl(control);
-}
-
-// One labelled control of a table: its label, id (may be empty), the binding and its help.
-struct Field
-{
-    const char* label;
-    const char* id;
-    const char* help;
-};
-
-// The builder of one editor: it adds labelled controls to a parent's last layout and forwards their
-// changes to the item.
-class EditorBuilder
-{
-public:
-    explicit EditorBuilder(ZeCustomGUIItem& item)
-        : m_item(item)
-    {
-    }
-
-    template <class C> C* Add(ZeControl* parent, const Field& field, C* control)
-    {
-        control->SetHelp(Help(field));
-        ZeControl::AddWithLabel(parent, Text(field.label), control);
-        Forward(m_item, control);
-        return control;
-    }
-    ZeValueButton* Value(ZeControl* parent, const Field& field, ZeValueBinding* binding)
-    {
-        return Add(parent, field, new ZeValueButton(parent, Latin(field.id), binding, true));
-    }
-    // A ratio of 0 .. 1 shown and typed in percent; the default is the value when the editor opens.
-    ZeValueButton* Percent(ZeControl* parent, const Field& field, double& value)
-    {
-        return Value(parent, field, new ZeValueBindingPercent(ZeValueRef<double>(&value), 0.0, 1.0));
-    }
-    ZeValueButton* Percent(ZeControl* parent, const Field& field, double& value, double reset)
-    {
-        return Value(parent, field, new ZeValueBindingPercent(ZeValueRef<double>(&value), 0.0, 1.0, reset));
-    }
-    ZeValueButton* Int(ZeControl* parent, const Field& field, int32_t& value, int32_t low, int32_t high, int32_t reset)
-    {
-        return Value(parent, field, new ZeValueBindingInt(ZeValueRef<int32_t>(&value), low, high, reset));
-    }
-    ZeSwitcher* Choice(ZeControl* parent, const Field& field, ZeValueBinding* binding)
-    {
-        return Add(parent, field, new ZeSwitcher(parent, Latin(field.id), binding, true, true));
-    }
-    ZeSwitcher* BlendMode(ZeControl* parent, const Field& field, int32_t& value)
-    {
-        return Choice(parent, field, new ZeValueBinding_BlendMode(ZeValueRef<int32_t>(&value)));
-    }
-    ZeColorSelectButton* Color(ZeControl* parent, const Field& field, ZeColor& value)
-    {
-        return Add(parent, field, new ZeColorSelectButton(parent, Latin(field.id), ZeValueRef<ZeColor>(&value)));
-    }
-    // A check box of its own (no label), added to the parent's last layout.
-    ZeCheckBox* Check(ZeControl* parent, const Field& field, bool& value)
-    {
-        auto* box = new ZeCheckBox(parent, Latin(field.id), Text(field.label),
-                                   ZeCheckStateReference::Outside(reinterpret_cast<uint8_t*>(&value)));
-        if (field.help != nullptr)
-            box->SetHelp(Help(field));
-        AddToLastLayout(parent, box);
-        Forward(m_item, box);
-        return box;
-    }
-
-    // A captioned section panel in the column (or a top strip of the window when column is null),
-    // with vertical layout ratio 0; collapsed binds its collapsed state when given.
-    ZePanel* Section(ZeControl& window, ZeLayout* column, const char* caption, int32_t captionType, bool* collapsed,
-                     const char* help)
-    {
-        auto* panel = new ZePanel(&window, Latin(caption), true);
-        panel->SetCaption(Latin(caption), captionType);
-        panel->layoutRatio.y = 0;
-        if (collapsed != nullptr)
-        {
-            panel->flags.collapsable = true;
-            panel->SetCollapsed(ZeBoolBinding::Outside(collapsed));
-        }
-        if (help != nullptr)
-            panel->SetHelp(ZeString::FromUTF8(help));
-        (column != nullptr ? column : ZeSideLayout::ZeSideLayout_Top(&window))->AddControl(panel);
-        return panel;
-    }
-    // The "Enable" caption button of a section, bound to its show flag: it switches the section's
-    // contents on and off and raises the item's change event.
-    void Enable(ZeControl* panel, bool& flag)
-    {
-        ZeCaptionButton* button = ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&flag), panel, false,
-                                                                          IconContent(kZeIconEnable, "Enable"));
-        panel->AddCaptionButton(button);
-        ZeCustomGUIItem* target = &m_item;
-        button->ChangeEvent.AddHandler(button,
-                                       [target](ZeControlEventArgs&)
-                                       {
-                                           ZeCustomGUIItemEventArgs args{target};
-                                           target->changedEvent.ExecuteImmediately(args);
-                                       });
-    }
-
-    // A text button in the parent's last layout whose click runs the action on the item.
-    template <class Action> ZeButton* Button(ZeControl* parent, const char* text, Action action)
-    {
-        return Button(parent, Text(text), action);
-    }
-    template <class Action> ZeButton* Button(ZeControl* parent, const ZeContentPtr& content, Action action)
-    {
-        auto* button = new ZeButton(parent, ZeString(), content);
-        AddToLastLayout(parent, button);
-        button->ClickEvent.AddHandler(button, [action](ZeControlEventArgs&) { action(); });
-        return button;
-    }
-
-private:
-    static ZeString Help(const Field& field)
-    {
-        ZeString help = Latin("<name>");
-        help.Append(ZeString::FromUTF8(field.label));
-        help.Append(Latin("</name> "));
-        help.Append(ZeString::FromUTF8(field.help));
-        return help;
-    }
-
-    ZeCustomGUIItem& m_item;
-};
-
-// The default editor's spacer, then the vertical column that the blocks stack in.
+// The default editor's spacer at the top, then the vertical column the blocks stack in.
 ZeLayout* SpacerAndColumn(ZeCustomGUIItem& item, ZeControl& window)
 {
     item.ZeCustomGUIItem::CreateEditor(window);
     return ZeLineLayout::ZeLineLayout_Vertical(&window);
+}
+
+// A section that is never folded: the blocks make sections collapsable by default.
+ZePanel* FixedSection(ZeCustomGUIItem& item, ZeControl& parent, ZeLayout* column, const ZeCustomGUISection& section)
+{
+    ZePanel* panel = Builder::AddSection(item, parent, column, section);
+    panel->flags.collapsable = false;
+    return panel;
+}
+
+// A button showing a standard icon, in the target's last layout.
+ZeButton* AddIconButton(Builder& build, int32_t icon, const char* help, std::function<void()> onClick)
+{
+    ZeButton* button = build.AddButton("", "", help, std::move(onClick), kImageButtonHeight);
+    ZeContentPtr content(ZeString(), 24);
+    content.Edit().SetIcon(icon);
+    button->SetContent(content);
+    return button;
+}
+
+// A template list page's list with a top strip for its labelled controls: the list is built by
+// make on the page, kept by the item through keep and runs picked on its change.
+template <class Make, class Picked>
+ZeListBox* AddTemplateList(ZeControl& page, ZeLayout& row, ZeListBox*& keep, Make make, Picked picked)
+{
+    ZeListBox* list = make();
+    keep = list;
+    list->SelectionChangedEvent.AddHandler(list, picked);
+    row.AddControl(list);
+    ZeSideLayout::ZeSideLayout_Top(list);
+    (void)page;
+    return list;
+}
+
+// One load button and its clear button side by side in a new top strip of the page.
+void AddImageRow(Builder& build, const char* load, const char* clear, ZeBitmap& image,
+                 bool (ZeCustomGUIItem::*loader)(ZeBitmap&))
+{
+    ZeSideLayout::ZeSideLayout_Top(&build.GetTarget());
+    build.AddLoadImageButton("", load, image, loader, nullptr);
+    build.AddClearImageButton("", clear, image, nullptr);
 }
 } // namespace
 
@@ -227,59 +83,84 @@ ZeLayout* SpacerAndColumn(ZeCustomGUIItem& item, ZeControl& window)
 void ZeCustomGUITextItem::CreateEditor(ZeControl& window)
 {
     ZeCustomGUIItem::CreateEditor(window);
-    EditorBuilder build(*this);
-
     struct Layer
     {
-        const char* caption;
-        const char* presetKey;
-        int32_t section;
-        bool* enabled;
-        bool* collapsed;
+        ZeCustomGUISection section;
         double* depth;
         int32_t* size;
         ZeColor* color;
         int32_t* op;
-        const char* what;
+        const char* depthHelp;
+        const char* sizeHelp;
+        const char* colorHelp;
+        const char* opHelp;
     };
     const Layer layers[] = {
-        {"Background", "TextBackground", ZeCustomGUIGroup::kBackground, &backgroundEnabled, &backgroundCollapsed,
-         &backgroundDepth, nullptr, &backgroundColor, &backgroundOp, "background"},
-        {"Main", "TextMain", ZeCustomGUIGroup::kText, nullptr, nullptr, &depth, nullptr, &color, &op, "text"},
-        {"Outer glow", "TextOuterGlow", ZeCustomGUIGroup::kOuterGlow, &glowEnabled, &glowCollapsed, &glowDepth,
-         &glowSize, &glowColor, &glowOp, "outer glow"},
-        {"Outline", "TextOutline", ZeCustomGUIGroup::kOutline, &outlineEnabled, &outlineCollapsed, &outlineDepth,
-         &outlineSize, &outlineColor, &outlineOp, "outline"},
+        {{"Background", "Background", "", &backgroundCollapsed, &backgroundEnabled, "TextBackground", &backgroundPreset,
+          ZeCustomGUIGroup::kBackground},
+         &backgroundDepth,
+         nullptr,
+         &backgroundColor,
+         &backgroundOp,
+         "<name>Depth</name> sets the opacity of the background.",
+         nullptr,
+         "<name>Color</name> sets the background colour.",
+         "<name>Op</name> sets the pixel operation used to paint the background."},
+        {{"Main", "Main", "", nullptr, nullptr, "TextMain", &mainPreset, ZeCustomGUIGroup::kText},
+         &depth,
+         nullptr,
+         &color,
+         &op,
+         "<name>Depth</name> sets the opacity of the text.",
+         nullptr,
+         "<name>Color</name> sets the text colour.",
+         "<name>Op</name> sets the pixel operation used to paint the text."},
+        {{"OuterGlow", "Outer glow", "", &glowCollapsed, &glowEnabled, "TextOuterGlow", &outerGlowPreset,
+          ZeCustomGUIGroup::kOuterGlow},
+         &glowDepth,
+         &glowSize,
+         &glowColor,
+         &glowOp,
+         "<name>Depth</name> sets the opacity of the outer glow.",
+         "<name>Size</name> sets the distance that the glow reaches from the text.",
+         "<name>Color</name> sets the glow colour.",
+         "<name>Op</name> sets the pixel operation used to paint the glow."},
+        {{"Outline", "Outline", "", &outlineCollapsed, &outlineEnabled, "TextOutline", &outlinePreset,
+          ZeCustomGUIGroup::kOutline},
+         &outlineDepth,
+         &outlineSize,
+         &outlineColor,
+         &outlineOp,
+         "<name>Depth</name> sets the opacity of the outline.",
+         "<name>Size</name> sets the distance that the outline reaches from the glyphs.",
+         "<name>Color</name> sets the outline colour.",
+         "<name>Op</name> sets the pixel operation used to paint the outline."},
     };
     for (const Layer& layer : layers)
     {
-        ZePanel* panel = build.Section(window, nullptr, layer.caption, 1, layer.collapsed, nullptr);
-        if (layer.enabled != nullptr)
-            build.Enable(panel, *layer.enabled);
+        // Each layer in a top strip of its own, so that they stack from the top.
+        ZePanel* panel = Builder::AddSection(*this, window, nullptr, layer.section);
+        panel->flags.collapsable = layer.section.collapsed != nullptr;
         new ZeLayoutGrid(panel, 2);
-        build.Percent(panel, {"Depth", "Depth", ""}, *layer.depth)
-            ->SetHelp(Join("<name>Depth</name> sets the opacity of the ", layer.what, "."));
-        if (layer.size == &glowSize)
-            build.Int(panel, {"Size", "Size", "sets the distance that the glow reaches from the text."}, glowSize, 1,
-                      64, 16);
-        else if (layer.size != nullptr)
-            build.Int(panel, {"Size", "Size", "sets the distance that the outline reaches from the glyphs."},
-                      outlineSize, 1, 64, outlineSize);
-        build.Color(panel, {"Color", "Color", ""}, *layer.color)
-            ->SetHelp(Join("<name>Color</name> sets the colour of the ", layer.what, "."));
-        build.BlendMode(panel, {"Op", "Op", ""}, *layer.op)
-            ->SetHelp(Join("<name>Op</name> sets the pixel operation used to paint the ", layer.what, "."));
+        Builder build(*this, *panel);
+        build.AddPercent("Depth", "Depth", *layer.depth, 0.0, 1.0, *layer.depth, layer.depthHelp);
+        if (layer.size != nullptr)
+            build.AddInt("Size", "Size", *layer.size, 1, 64, layer.size == &glowSize ? 16 : *layer.size,
+                         layer.sizeHelp);
+        build.AddColor("Color", "Color", *layer.color, layer.colorHelp);
+        build.AddChoice("Op", "Op", *layer.op, ZeCustomGUIEnum::PixelOperation, layer.opHelp);
     }
 
+    // The text fills what the panels leave below them.
     auto* edit = ZeEdit::ZeEdit_MultiLine(&window, ZeString(), text, false);
     edit->text = &text;
     edit->layoutRatio.y = 100;
     edit->flags.collapsable = true;
     edit->SetCollapsed(ZeBoolBinding::Outside(&textCollapsed));
-    edit->SetCaption(Latin("Text"), 2);
-    edit->SetHelp(Latin("<name>Text</name> contains the text to be rendered. If not specified, the "
-                        "<reference>Name</reference> is used instead."));
-    Forward(*this, edit);
+    edit->SetCaption(ZeString("Text"), 2);
+    edit->SetHelp(ZeString("<name>Text</name> contains the text to be rendered. If not specified, the "
+                           "<reference>Name</reference> is used instead."));
+    Builder::Forward(*this, *edit);
     window.SetOverlayControl(edit);
 }
 
@@ -288,26 +169,32 @@ void ZeCustomGUITextItem::CreateEditor(ZeControl& window)
 void ZeCustomGUIOrderItem::CreateEditor(ZeControl& window)
 {
     ZeCustomGUIItem::CreateEditor(window);
-    EditorBuilder build(*this);
-    ZePanel* panel =
-        build.Section(window, nullptr, "Font", 1, nullptr, "<name>Font</name> controls the text rendering properties.");
-    panel->flags.collapsable = true;
-    ZeSideLayout::ZeSideLayout_Top(panel);
-    build.Check(panel, {"Space is newline", "SpaceIsNewline", nullptr}, spaceIsNewline);
-    build.Check(panel, {"Uppercase", "UpperCase", nullptr}, upperCase);
+    ZeCustomGUISection section;
+    section.id = "Font";
+    section.caption = "Font";
+    section.help = "<name>Font</name> controls the text rendering properties.";
+    ZePanel* panel = Builder::AddSection(*this, window, nullptr, section);
+    // Units and Order items share one set of font presets.
+    SetupPanelPresets(*panel, ZeString("UnitsFont"), fontPreset);
 
+    Builder build(*this, *panel);
+    build.AddCheck("SpaceIsNewline", "Space is newline", spaceIsNewline, nullptr, true);
+    build.AddCheck("UpperCase", "Uppercase", upperCase, nullptr, false);
     auto* grid = new ZeLayoutGrid(panel, 4);
-    ZeValueButton* depth = build.Percent(panel, {"Depth", "Depth", "sets the opacity of the text."}, textDepth);
-    grid->SetColumnSpan(depth, 3, true);
-    ZeSwitcher* font = build.Choice(panel, {"Font", "Font", "sets the font used for the text."},
-                                    new ZeValueBinding_FontRole(ZeValueRef<int32_t>(&textFont)));
-    grid->SetColumnSpan(font, 3, true);
-    build.Color(panel, {"Color", "Color", "sets the text colour."}, textColor);
-    build.Add(panel, {"Layout", "Layout", "sets the alignment of the text."},
-              new ZeSelector(panel, Latin("Layout"), new ZeValueBinding_Alignment(ZeValueRef<int32_t>(&textLayout)),
-                             true, true));
-    build.Int(panel, {"Shift X", "ShiftX", "moves the text horizontally."}, textShiftX, -256, 256, 0);
-    build.Int(panel, {"Shift Y", "ShiftY", "moves the text vertically."}, textShiftY, -256, 256, 0);
+    grid->SetColumnSpan(build.AddPercent("Depth", "Depth", textDepth, 0.0, 1.0, textDepth,
+                                         "<name>Depth</name> sets the opacity of the text."),
+                        3, true);
+    grid->SetColumnSpan(build.AddChoice("Font", "Font", textFont, ZeCustomGUIEnum::TextRole,
+                                        "<name>Font</name> sets the font used for the text."),
+                        3, true);
+    build.AddColor("Color", "Color", textColor, "<name>Color</name> sets the text colour.");
+    auto* layout = new ZeSelector(panel, ZeString("Layout"),
+                                  new ZeValueBinding_Alignment(ZeValueRef<int32_t>(&textLayout)), true, true);
+    layout->SetHelp(ZeString("<name>Layout</name> sets the alignment of the text."));
+    ZeControl::AddWithLabel(panel, ZeContentPtr(ZeString("Layout"), 24), layout);
+    Builder::Forward(*this, *layout);
+    build.AddInt("ShiftX", "Shift X", textShiftX, -256, 256, 0, "<name>Shift X</name> moves the text horizontally.");
+    build.AddInt("ShiftY", "Shift Y", textShiftY, -256, 256, 0, "<name>Shift Y</name> moves the text vertically.");
 }
 
 // ---- Panel ----
@@ -315,68 +202,93 @@ void ZeCustomGUIOrderItem::CreateEditor(ZeControl& window)
 void ZeCustomGUIPanelItem::CreateEditor(ZeControl& window)
 {
     ZeLayout* column = SpacerAndColumn(*this, window);
-    EditorBuilder build(*this);
+    const auto section = [&](const char* id, const char* caption, const char* help, bool& collapsed, bool& enabled,
+                             const char* presetWord, ZeCurrentPreset& preset, int32_t group)
+    {
+        ZeCustomGUISection s{id, caption, help, &collapsed, &enabled, presetWord, &preset, group, 2};
+        ZePanel* panel = Builder::AddSection(*this, window, column, s);
+        return panel;
+    };
 
-    ZePanel* blur = build.Section(window, column, "Blur overlay", 2, &blurCollapsed,
-                                  "<name>Blur overlay</name> fills the panel with the blurred version of the "
-                                  "background.");
-    build.Enable(blur, enableBlur);
+    ZePanel* blur = section("Blur", "Blur overlay",
+                            "<name>Blur overlay</name> fills the panel with the blurred version of the "
+                            "background.",
+                            blurCollapsed, enableBlur, "Panel_Blur", blurPreset, ZeCustomGUIGroup::kPanelBlur);
     new ZeLayoutGrid(blur, 2);
-    build.Percent(blur, {"Depth", "Depth", "sets the opacity of the blurred background."}, blurAmount, 1.0);
-    build.BlendMode(blur, {"Op", "Op", "sets the pixel operation used to paint the blurred background."}, blurOp);
+    Builder build(*this, *blur);
+    build.AddPercent("Depth", "Depth", blurAmount, 0.0, 1.0, 1.0,
+                     "<name>Depth</name> sets the opacity of the blurred background.");
+    build.AddChoice("Op", "Op", blurOp, ZeCustomGUIEnum::PixelOperation,
+                    "<name>Op</name> sets the pixel operation used to paint the blurred background.");
 
-    ZePanel* adjustment = build.Section(window, column, "Adjustment", 2, &adjustmentCollapsed,
-                                        "<name>Adjustment</name> alters the background image.");
-    build.Enable(adjustment, enableAdjustment);
+    ZePanel* adjustment =
+        section("Adjustment", "Adjustment", "<name>Adjustment</name> alters the background image.", adjustmentCollapsed,
+                enableAdjustment, "Panel_Adjustment", adjustmentPreset, ZeCustomGUIGroup::kPanelAdjustment);
     new ZeLayoutGrid(adjustment, 2);
-    const auto ratio = [](double& value, double low, double high)
-    { return new ZeValueBindingPercent(ZeValueRef<double>(&value), low, high); };
-    build.Value(adjustment, {"Brightness", "Brightness", "changes the brightness of the background."},
-                ratio(brightness, -1.0, 1.0));
-    build.Value(adjustment, {"Contrast", "Contrast", "changes the contrast of the background."},
-                ratio(contrast, 0.0, 2.0));
-    build.Value(adjustment, {"Hue", "Hue", "turns the hue of the background."}, ratio(hue, -1.0, 1.0));
-    build.Value(adjustment, {"Saturation", "Saturation", "changes the saturation of the background."},
-                ratio(saturation, -1.0, 1.0));
+    build.SetTarget(*adjustment);
+    build.AddPercent("Brightness", "Brightness", brightness, -1.0, 1.0, brightness,
+                     "<name>Brightness</name> changes the brightness of the background.");
+    build.AddPercent("Contrast", "Contrast", contrast, 0.0, 2.0, contrast,
+                     "<name>Contrast</name> changes the contrast of the background.");
+    build.AddPercent("Hue", "Hue", hue, -1.0, 1.0, hue, "<name>Hue</name> turns the hue of the background.");
+    build.AddPercent("Saturation", "Saturation", saturation, -1.0, 1.0, saturation,
+                     "<name>Saturation</name> changes the saturation of the background.");
 
-    ZePanel* fill = build.Section(window, column, "Color overlay", 2, &fillCollapsed,
-                                  "<name>Color overlay</name> fills the panel with a colour or gradient.");
-    build.Enable(fill, enableFill);
-    ZeSideLayout::ZeSideLayout_Top(fill);
-    build.Check(fill, {"Enable gradient", "", "fills the panel with a gradient of the two colours."}, enableGradient);
+    ZePanel* fill = section("Fill", "Color overlay",
+                            "<name>Color overlay</name> fills the panel with a colour or "
+                            "gradient.",
+                            fillCollapsed, enableFill, "Panel_Fill", fillPreset, ZeCustomGUIGroup::kPanelFill);
+    build.SetTarget(*fill);
+    build.AddCheck("", "Enable gradient", enableGradient,
+                   "<name>Enable gradient</name> fills the panel with a gradient of the two colours instead of the "
+                   "first colour.",
+                   true);
     new ZeLayoutGrid(fill, 2);
-    build.Percent(fill, {"Depth", "Depth", "sets the opacity of the fill."}, fillDepth, 0.2);
-    build.Color(fill, {"Color 1", "Color1", "sets the fill colour, or the first colour of the gradient."}, fillColor1);
-    build.Color(fill, {"Color 2", "Color2", "sets the second colour of the gradient."}, fillColor2);
-    build.BlendMode(fill, {"Op", "Op", "sets the pixel operation used to paint the fill."}, fillOp);
-    build.Choice(fill, {"Gradient", "Gradient", "sets the direction and shape of the gradient."},
-                 new ZeNamedChoiceBinding(ZeValueRef<int32_t>(&gradientType), kGradientTypeTable));
+    build.AddPercent("Depth", "Depth", fillDepth, 0.0, 1.0, 0.2, "<name>Depth</name> sets the opacity of the fill.");
+    build.AddColor("Color1", "Color 1", fillColor1,
+                   "<name>Color 1</name> sets the fill colour, or the first colour of the gradient.");
+    build.AddColor("Color2", "Color 2", fillColor2, "<name>Color 2</name> sets the second colour of the gradient.");
+    build.AddChoice("Op", "Op", fillOp, ZeCustomGUIEnum::PixelOperation,
+                    "<name>Op</name> sets the pixel operation used to paint the fill.");
+    build.AddChoice("Gradient", "Gradient", gradientType, ZeCustomGUIEnum::GradientType,
+                    "<name>Gradient</name> sets the direction and shape of the gradient.");
 
-    ZePanel* border = build.Section(window, column, "Border", 2, &borderCollapsed,
-                                    "<name>Border</name> paints a coloured outline around the panel.");
-    build.Enable(border, enableBorder);
+    ZePanel* border =
+        section("Border", "Border", "<name>Border</name> paints a coloured outline around the panel.", borderCollapsed,
+                enableBorder, "Panel_Border", borderPreset, ZeCustomGUIGroup::kPanelBorder);
     new ZeLayoutGrid(border, 2);
-    build.Percent(border, {"Depth", "Depth", "sets the opacity of the outline."}, borderDepth);
-    build.Int(border, {"Width", "Width", "sets the width of the outline in pixels."}, borderWidth, 1, 64, 1);
-    build.Color(border, {"Color", "Color", "sets the colour of the outline."}, borderColor);
-    build.BlendMode(border, {"Op", "Op", "sets the pixel operation used to paint the outline."}, borderOp);
+    build.SetTarget(*border);
+    build.AddPercent("Depth", "Depth", borderDepth, 0.0, 1.0, borderDepth,
+                     "<name>Depth</name> sets the opacity of the outline.");
+    build.AddInt("Width", "Width", borderWidth, 1, 64, 1,
+                 "<name>Width</name> sets the width of the outline in pixels.");
+    build.AddColor("Color", "Color", borderColor, "<name>Color</name> sets the colour of the outline.");
+    build.AddChoice("Op", "Op", borderOp, ZeCustomGUIEnum::PixelOperation,
+                    "<name>Op</name> sets the pixel operation used to paint the outline.");
 
-    // The template section is the list of display templates itself.
+    // The template section is the list of display templates itself; the collection is read here so
+    // that the list is never empty merely because nothing has asked for a display template yet.
     ZeTemplateCollection::GetDisplays();
-    templateList = CreateDisplayTemplateList(&window, Latin("Templates"), templateIndex);
+    templateList = CreateDisplayTemplateList(&window, ZeString("Templates"), templateIndex);
     templateList->SelectionChangedEvent.AddHandler(templateList,
                                                    [this](ZeControlEventArgs& args) { OnTemplatePicked(args); });
     templateList->layoutRatio.y = 0;
     templateList->flags.collapsable = true;
     templateList->SetCollapsed(ZeBoolBinding::Outside(&templateCollapsed));
     column->AddControl(templateList);
-    build.Enable(templateList, enableTemplate);
+    AddToAllButton(*templateList, ZeCustomGUIGroup::kImages);
+    Builder::AddEnableButton(*this, *templateList, enableTemplate);
     ZeSideLayout::ZeSideLayout_Top(templateList);
-    build.Percent(templateList, {"Depth", "", "sets the opacity of the template image."}, templateDepth, 1.0);
-    build.Value(
-        templateList,
-        {"Resize", "", "resizes the control corners: it does not change the control size, only its visual appearance."},
-        new ZeValueBindingDouble(ZeValueRef<double>(&resize), 0.1, 2.0, 1.0));
+    build.SetTarget(*templateList);
+    build.AddPercent("", "Depth", templateDepth, 0.0, 1.0, 1.0,
+                     "<name>Depth</name> sets the opacity of the template image.");
+    build.AddDouble("", "Resize", resize, 0.1, 2.0, 1.0,
+                    "<name>Resize</name> resizes the control corners: it does not change the control size, only its "
+                    "visual appearance.");
+    CreateColorizePanel(*templateList, ZeSideLayout::ZeSideLayout_Bottom(templateList), colorAdjustment,
+                        &colorizeCollapsed, ZeString("Colorize"), nullptr, ZeCustomGUIGroup::kColorize);
+
+    CreateShadowPanel(window, column);
 }
 
 // ---- Image ----
@@ -384,43 +296,50 @@ void ZeCustomGUIPanelItem::CreateEditor(ZeControl& window)
 void ZeCustomGUIImageItem::CreateEditor(ZeControl& window)
 {
     ZeLayout* column = SpacerAndColumn(*this, window);
-    EditorBuilder build(*this);
-
-    ZePanel* main = build.Section(window, column, "Main", 1, nullptr, nullptr);
+    ZePanel* main = FixedSection(*this, window, column, {"Main", "Main"});
+    Builder build(*this, *main);
     ZeSideLayout::ZeSideLayout_Top(main);
-    ZeButton* buttons[] = {
-        build.Button(main, "Load stock image", [this] { AskImageFile(true); }),
-        build.Button(main, "Load image", [this] { AskImageFile(false); }),
-        build.Button(main, IconContent(kZeIconRotateLeft, ""), [this] { RotateImageLeft(); }),
-        build.Button(main, IconContent(kZeIconRotateRight, ""), [this] { RotateImageRight(); }),
-        build.Button(main, "Mirror H", [this] { MirrorImageHorizontally(); }),
-        build.Button(main, "Mirror V", [this] { MirrorImageVertically(); }),
-        build.Button(main, "HQ resize", [this] { ResampleImageToItemSize(); }),
+    build.AddButton(
+        "", "Load stock image", nullptr, [this] { AskImageFile(true); }, kImageButtonHeight);
+    build.AddButton(
+        "", "Load image", nullptr, [this] { AskImageFile(false); }, kImageButtonHeight);
+    ZeButton* narrow[] = {
+        AddIconButton(build, kZeIconRotateLeft, "<name>Rotate left</name> turns the image counter-clockwise.",
+                      [this] { RotateImageLeft(); }),
+        AddIconButton(build, kZeIconRotateRight, "<name>Rotate right</name> turns the image clockwise.",
+                      [this] { RotateImageRight(); }),
+        build.AddButton(
+            "", "Mirror H", nullptr, [this] { MirrorImageHorizontally(); }, kImageButtonHeight),
+        build.AddButton(
+            "", "Mirror V", nullptr, [this] { MirrorImageVertically(); }, kImageButtonHeight),
+        build.AddButton(
+            "", "HQ resize",
+            "<name>HQ resize</name> makes the image itself take its current on-screen proportions, which "
+            "gives a better look when the image's own size was very different.",
+            [this] { ResampleImageToItemSize(); }, kImageButtonHeight),
     };
-    buttons[6]->SetHelp(Latin("<name>HQ resize</name> makes the image itself take its current on-screen "
-                              "proportions, which gives a better look when the image's own size was very "
-                              "different."));
-    for (int32_t i = 0; i < 7; ++i)
-    {
-        buttons[i]->minimalClientSize.height = 32;
-        if (i >= 2)
-            buttons[i]->layoutRatio.x = 0;
-    }
+    for (ZeButton* button : narrow)
+        button->layoutRatio.x = 0;
     new ZeLayoutGrid(main, 2);
-    build.Percent(main, {"Depth", "Depth", "sets the opacity of the image."}, depth, 1.0);
-    build.BlendMode(main, {"Op", "Op", "sets the pixel operation used to paint the image."}, op);
-    ZeSideLayout::ZeSideLayout_Bottom(main);
+    build.AddPercent("Depth", "Depth", depth, 0.0, 1.0, 1.0, "<name>Depth</name> sets the opacity of the image.");
+    build.AddChoice("Op", "Op", op, ZeCustomGUIEnum::PixelOperation,
+                    "<name>Op</name> sets the pixel operation used to paint the image.");
+    CreateColorizePanel(*main, ZeSideLayout::ZeSideLayout_Bottom(main), colorAdjustment, &colorizeCollapsed,
+                        ZeString("Colorize"), nullptr, ZeCustomGUIGroup::kColorize);
 
-    ZePanel* maskPanel = build.Section(window, column, "Mask", 1, nullptr, nullptr);
+    ZePanel* maskPanel = FixedSection(*this, window, column, {"Mask", "Mask"});
+    build.SetTarget(*maskPanel);
     ZeSideLayout::ZeSideLayout_Top(maskPanel);
-    ZeButton* maskButtons[] = {
-        build.Button(maskPanel, "Load mask", [this] { AskMaskFile(); }),
-        build.Button(maskPanel, "Clear mask", [this] { ClearMask(); }),
-        build.Button(maskPanel, "Invert", [this] { InvertMask(); }),
-    };
-    for (ZeButton* button : maskButtons)
-        button->minimalClientSize.height = 32;
-    maskButtons[2]->layoutRatio.x = 0;
+    build.AddButton(
+        "", "Load mask", nullptr, [this] { AskMaskFile(); }, kImageButtonHeight);
+    build.AddButton(
+        "", "Clear mask", nullptr, [this] { ClearMask(); }, kImageButtonHeight);
+    build
+        .AddButton(
+            "", "Invert", nullptr, [this] { InvertMask(); }, kImageButtonHeight)
+        ->layoutRatio.x = 0;
+
+    CreateShadowPanel(window, column);
 }
 
 // ---- Slider ----
@@ -428,19 +347,114 @@ void ZeCustomGUIImageItem::CreateEditor(ZeControl& window)
 void ZeCustomGUISliderItem::CreateEditor(ZeControl& window)
 {
     ZeCustomGUIItem::CreateEditor(window);
-    EditorBuilder build(*this);
-
-    ZePanel* fill = build.Section(window, nullptr, "Color fill", 1, nullptr,
-                                  "<name>Color fill</name> paints the slider with a colour, for a slider without "
-                                  "any images.");
-    build.Enable(fill, showColors);
+    ZePanel* fill =
+        FixedSection(*this, window, nullptr,
+                     {"ColorFill", "Color fill",
+                      "<name>Color fill</name> paints the slider with a colour, for a slider without any "
+                      "images.",
+                      nullptr, &showColors, "SliderColorFill", &colorizeFillPreset, ZeCustomGUIGroup::kBackground});
     new ZeLayoutGrid(fill, 4);
-    build.Color(fill, {"Color", "", "sets the colour of the highlight bar that shows the slider's position."}, color);
-    build.Color(fill, {"Color bg", "", "sets the colour of the background that always covers the whole slider."},
-                colorBg);
+    Builder build(*this, *fill);
+    build.AddColor("", "Color", color,
+                   "<name>Color</name> sets the colour of the highlight bar that shows the slider's position.");
+    build.AddColor("", "Color bg", colorBg,
+                   "<name>Color bg</name> sets the colour of the background that always covers the whole slider.");
 
     ZeLayout* column = ZeLineLayout::ZeLineLayout_Vertical(&window);
-    (void)column;
+    ZeTabSetHolder* tabs = Builder::AddTabHolder(*this, window, column, ZeString("Images"));
+    tabs->tabSet->ChangeEvent.AddHandler(tabs, [this](ZeControlEventArgs&) { reloadImages = true; });
+
+    ZePanel* templates = Builder::AddTabPage(*tabs, ZeString("Templates"));
+    templates->SetCaption(ZeString("Template"), 2);
+    AddToAllButton(*templates, ZeCustomGUIGroup::kImages);
+    ZeLayout* lists = ZeLineLayout::ZeLineLayout_Horizontal(templates);
+    ZeListBox* thumbs = AddTemplateList(
+        *templates, *lists, templateList,
+        [&] { return CreateSliderTemplateList(templates, ZeString("Templates"), templateIndex); },
+        [this](ZeControlEventArgs& args) { OnSliderTemplatePicked(args); });
+    build.SetTarget(*thumbs);
+    build.AddPercent("", "Depth", templateDepth, 0.0, 1.0, 1.0, "<name>Depth</name> sets the opacity of the image.");
+    ZeListBox* tracks = AddTemplateList(
+        *templates, *lists, trackTemplateList,
+        [&]
+        { return CreateSliderBackgroundTemplateList(templates, ZeString("Background templates"), trackTemplateIndex); },
+        [this](ZeControlEventArgs& args) { OnSliderBackgroundTemplatePicked(args); });
+    build.SetTarget(*tracks);
+    build.AddPercent("", "Depth", trackTemplateDepth, 0.0, 1.0, 1.0,
+                     "<name>Depth</name> sets the opacity of the image.");
+
+    ZePanel* own = Builder::AddTabPage(*tabs, ZeString("Custom"));
+    build.SetTarget(*own);
+    new ZeLayoutGrid(own, 2);
+    build.AddInt("", "Corner bg X", cornerBgSizeX, 0, 256, cornerBgSizeX,
+                 "<name>Corner bg X</name> sets the size of the background image's corner that is not stretched, so "
+                 "the background can be resized with minimal loss of quality.");
+    build.AddInt("", "Corner bg Y", cornerBgSizeY, 0, 256, cornerBgSizeY,
+                 "<name>Corner bg Y</name> sets the same vertically.");
+    AddImageRow(build, "Load image", "Clear image", image, &ZeCustomGUIItem::LoadSliderImage);
+    AddImageRow(build, "Load image shadow", "Clear imageshadow ", imageShadow, &ZeCustomGUIItem::LoadSliderImage);
+    AddImageRow(build, "Load image background", "Clear image background", imageBg, &ZeCustomGUIItem::LoadSliderImage);
+    AddImageRow(build, "Load image hightlight", "Clear image hightlight", imageHighlight,
+                &ZeCustomGUIItem::LoadSliderImage);
+    Builder::BindTabSelection(*tabs, custom);
+
+    // Both colorize panels fold together: they share one flag.
+    CreateColorizePanel(window, column, colorAdjustment, &colorizeCollapsed, ZeString("Colorize"), nullptr,
+                        ZeCustomGUIGroup::kColorize);
+    CreateColorizePanel(window, column, trackColorAdjustment, &colorizeCollapsed, ZeString("Colorize background"),
+                        &colorizeBgPreset, ZeCustomGUIGroup::kColorizeBackground);
+
+    ZePanel* unitsPanel =
+        Builder::AddSection(*this, window, column,
+                            {"Units", "Units",
+                             "<name>Units</name> paints units for the slider onto the "
+                             "background.",
+                             &unitsCollapsed, &showUnits, "SliderUnits", &unitsPreset, ZeCustomGUIGroup::kUnits});
+    build.SetTarget(*unitsPanel);
+    build.AddCheck("ShowUnitText", "Show text", showUnitText, "<name>Show text</name> paints the text of each unit.",
+                   true);
+    build.AddCheck("ShowUnitLines", "Show lines", showUnitLines, "<name>Show lines</name> paints a line for each unit.",
+                   false);
+    build.AddCheck("RightBottom", "Right/Bottom", unitRightBottom,
+                   "<name>Right/Bottom</name> puts the units on the right or bottom side of the slider instead of "
+                   "the left or top.",
+                   false);
+    build.AddCheck("BothSides", "Both sides lines", unitBothSides,
+                   "<name>Both sides lines</name> paints the lines on both sides of the slider.", false);
+    auto* grid = new ZeLayoutGrid(unitsPanel, 4);
+    grid->SetColumnSpan(build.AddEdit("Units", "Units", units,
+                                      "<name>Units</name> sets the set of units, separated by ';' (for example "
+                                      "\"-24dB;-12dB;0dB;+12dB;+24db\" paints five dB units)."),
+                        3, true);
+    build.AddChoice("Font", "Font", unitsFont, ZeCustomGUIEnum::TextRole,
+                    "<name>Font</name> sets which of the custom GUI's text styles paints the unit texts.");
+    build.AddPercent("TextDepth", "Text depth", unitTextDepth, 0.0, 1.0, 0.5,
+                     "<name>Text depth</name> sets the opacity of the text.");
+    build.AddPercent("LineDepth", "Line depth", unitLineDepth, 0.0, 1.0, 0.5,
+                     "<name>Line depth</name> sets the opacity of the unit lines.");
+    build.AddPercent("SmallLineDepth", "Small depth", unitSmallDepth, 0.0, 1.0, 0.3,
+                     "<name>Small depth</name> sets the opacity of the small lines between the big ones.");
+    build.AddColor("TextColor", "Text color", unitTextColor, "<name>Text color</name> sets the text colour.");
+    build.AddColor("LineColor", "Line color", unitLineColor, "<name>Line color</name> sets the colour of the lines.");
+    build.AddChoice("Op", "Op", unitOp, ZeCustomGUIEnum::PixelOperation,
+                    "<name>Op</name> sets the pixel operation used to paint the text.");
+    build.AddInt("UnitDistance", "Distance", unitDistance, -256, 256, 0,
+                 "<name>Distance</name> sets how far the units are from the slider.");
+    build.AddInt("UnitTextDistance", "Text distance", unitTextDistance, -256, 256, 0,
+                 "<name>Text distance</name> sets the distance between the unit lines and the text.");
+    build.AddInt("UnitBorder", "Border", unitBorder, -256, 256, 0,
+                 "<name>Border</name> sets where the units start and end along the track.");
+    build.AddInt("UnitWidth", "Width", unitWidth, 1, 32, 3, "<name>Width</name> sets the line width.");
+    build.AddInt("UnitLength", "Length", unitLength, 1, 256, 20, "<name>Length</name> sets the line length.");
+    build.AddInt("UnitSmallWidth", "Width small", unitSmallWidth, 1, 32, 3,
+                 "<name>Width small</name> sets the width of the small lines.");
+    build.AddInt("UnitSmallLength", "Length small", unitSmallLength, 1, 256, 10,
+                 "<name>Length small</name> sets the length of the small lines.");
+    build.AddInt("UnitSmallCount", "Small count", unitSmallCount, 0, 64, 0,
+                 "<name>Small count</name> sets the number of small lines between two normal lines.");
+
+    CreateUnitsInsidePanel(window, column);
+    CreateShadowPanel(window, column);
 }
 
 // ---- XYPad ----
@@ -448,5 +462,40 @@ void ZeCustomGUISliderItem::CreateEditor(ZeControl& window)
 void ZeCustomGUIXYPadItem::CreateEditor(ZeControl& window)
 {
     ZeLayout* column = SpacerAndColumn(*this, window);
-    (void)column;
+    ZeTabSetHolder* tabs = Builder::AddTabHolder(*this, window, column, ZeString("Images"));
+    tabs->tabSet->ChangeEvent.AddHandler(tabs, [this](ZeControlEventArgs&) { reloadImages = true; });
+
+    ZePanel* templates = Builder::AddTabPage(*tabs, ZeString("Templates"));
+    templates->SetCaption(ZeString("Template"), 2);
+    AddToAllButton(*templates, ZeCustomGUIGroup::kImages);
+    ZeLayout* lists = ZeLineLayout::ZeLineLayout_Horizontal(templates);
+    ZeTemplateCollection::GetXYPads();
+    ZeTemplateCollection::GetDisplays();
+    ZeListBox* locators = AddTemplateList(
+        *templates, *lists, templateList,
+        [&] { return CreateXYPadTemplateList(templates, ZeString("Templates"), templateIndex); },
+        [this](ZeControlEventArgs& args) { OnLocatorTemplatePicked(args); });
+    Builder build(*this, *locators);
+    build.AddDouble("", "Resize", resize, 0.1, 2.0, 0.3, "<name>Resize</name> sets the size of the locator image.");
+    build.AddPercent("", "Depth", templateDepth, 0.0, 1.0, 1.0, "<name>Depth</name> sets the opacity of the image.");
+    ZeListBox* backgrounds = AddTemplateList(
+        *templates, *lists, backgroundTemplateList,
+        [&] { return CreateDisplayTemplateList(templates, ZeString("Background templates"), backgroundTemplateIndex); },
+        [this](ZeControlEventArgs& args) { OnBackgroundTemplatePicked(args); });
+    build.SetTarget(*backgrounds);
+    build.AddDouble("", "Resize", resizeBg, 0.1, 2.0, 1.0,
+                    "<name>Resize</name> sets the size of the background image.");
+    build.AddPercent("", "Depth", templateDepthBg, 0.0, 1.0, 1.0, "<name>Depth</name> sets the opacity of the image.");
+
+    ZePanel* own = Builder::AddTabPage(*tabs, ZeString("Custom"));
+    build.SetTarget(*own);
+    AddImageRow(build, "Load image", "Clear image", image, &ZeCustomGUIItem::LoadXYPadImage);
+    AddImageRow(build, "Load image background", "Clear image background", imageBg, &ZeCustomGUIItem::LoadXYPadImage);
+    Builder::BindTabSelection(*tabs, custom);
+
+    CreateColorizePanel(window, column, colorAdjustment, &colorizeCollapsed, ZeString("Colorize"), nullptr,
+                        ZeCustomGUIGroup::kColorize);
+    CreateColorizePanel(window, column, backgroundColorAdjustment, &colorizeBgCollapsed,
+                        ZeString("Colorize background"), &colorizeBgPreset, ZeCustomGUIGroup::kColorizeBackground);
+    CreateShadowPanel(window, column);
 }

@@ -150,8 +150,13 @@ std::string Describe(ZeControl& parent)
             entry += ":" + TextOf(&c);
         else if (!c.caption.IsEmpty())
             entry += ":" + c.caption.ToUTF8();
+        // The preset bar shows as "+Presets" alone.
         for (int32_t b = 0; b < c.captionButtons.Count(); ++b)
-            entry += "+" + c.captionButtons[b]->id.ToUTF8();
+        {
+            const std::string id = c.captionButtons[b]->id.ToUTF8();
+            if (id != "Previous" && id != "Next" && id != "Random" && id != "Create" && id != "Copy" && id != "Paste")
+                entry += "+" + id;
+        }
         if ((KindOf(c) == "Panel" || KindOf(c) == "List") && !c.children.IsEmpty())
             entry += "[" + Describe(c) + "]";
         text += (text.empty() ? "" : " ") + entry;
@@ -173,6 +178,15 @@ ZeControl* Find(ZeControl& parent, const std::string& name)
     for (int32_t i = 0; i < parent.children.Count(); ++i)
         if (ZeControl* found = Find(*parent.children[i], name))
             return found;
+    return nullptr;
+}
+
+// The caption button of the control with that id, or null.
+ZeCaptionButton* CaptionButton(ZeControl& control, const char* id)
+{
+    for (int32_t b = 0; b < control.captionButtons.Count(); ++b)
+        if (control.captionButtons[b]->id.ToUTF8() == id)
+            return control.captionButtons[b];
     return nullptr;
 }
 
@@ -455,10 +469,10 @@ TEST(ZeCustomGUIShapeEditorsTest, TextEditorHasFourLayersAndTheTextEdit)
     EditorWindow w;
     ZeCustomGUITextItem item;
     EXPECT_EQ(w.Build(item), "Control "
-                             "Panel:Background+Enable[Depth=Value Color=Color Op=Switcher] "
-                             "Panel:Main[Depth=Value Color=Color Op=Switcher] "
-                             "Panel:Outer glow+Enable[Depth=Value Size=Value Color=Color Op=Switcher] "
-                             "Panel:Outline+Enable[Depth=Value Size=Value Color=Color Op=Switcher] "
+                             "Panel:Background+Presets+ToAll+Enable[Depth=Value Color=Color Op=Switcher] "
+                             "Panel:Main+Presets+ToAll[Depth=Value Color=Color Op=Switcher] "
+                             "Panel:Outer glow+Presets+ToAll+Enable[Depth=Value Size=Value Color=Color Op=Switcher] "
+                             "Panel:Outline+Presets+ToAll+Enable[Depth=Value Size=Value Color=Color Op=Switcher] "
                              "Edit:Text");
     // A new item: the three optional layers folded and off, "Main" open, the text edit folded.
     for (const char* layer : {"Background", "Outer glow", "Outline"})
@@ -466,7 +480,7 @@ TEST(ZeCustomGUIShapeEditorsTest, TextEditorHasFourLayersAndTheTextEdit)
         ZeControl& panel = Control<ZePanel>(*w.window, layer);
         EXPECT_TRUE(panel.flags.collapsable) << layer;
         EXPECT_TRUE(*panel.collapsed) << layer;
-        EXPECT_FALSE(panel.captionButtons[0]->IsSwitched()) << layer;
+        EXPECT_FALSE(CaptionButton(panel, "Enable")->IsSwitched()) << layer;
     }
     EXPECT_FALSE(Control<ZePanel>(*w.window, "Main").flags.collapsable);
     ZeEdit& edit = Control<ZeEdit>(*w.window, "Text");
@@ -518,13 +532,14 @@ TEST(ZeCustomGUIShapeEditorsTest, OrderEditorHoldsTheFontPanelWithClampedChoices
     ZeCustomGUIOrderItem item;
     item.textFont = 14;
     item.textLayout = -3;
-    EXPECT_EQ(w.Build(item), "Control Panel:Font[Check:Space is newline Check:Uppercase Depth=Value Font=Switcher "
-                             "Color=Color Layout=Selector Shift X=Value Shift Y=Value]");
+    EXPECT_EQ(w.Build(item), "Control Panel:Font+Presets[Check:Space is newline Check:Uppercase Depth=Value "
+                             "Font=Switcher Color=Color Layout=Selector Shift X=Value Shift Y=Value]");
     EXPECT_EQ(item.textFont, 10);
     EXPECT_EQ(item.textLayout, 0);
     ZePanel& panel = Control<ZePanel>(*w.window, "Font");
     EXPECT_TRUE(panel.flags.collapsable);
-    EXPECT_TRUE(panel.captionButtons.IsEmpty()) << "no Enable and no To all";
+    EXPECT_EQ(CaptionButton(panel, "Enable"), nullptr);
+    EXPECT_EQ(CaptionButton(panel, "ToAll"), nullptr);
 
     // Resets: role 2, "Center" and no shift, whatever the item held.
     for (const char* name : {"Font", "Layout"})
@@ -549,12 +564,13 @@ TEST(ZeCustomGUIShapeEditorsTest, PanelEditorHasALayerSectionEachAndTheTemplateL
     ZeCustomGUIPanelItem item;
     EXPECT_EQ(w.Build(item),
               "Control "
-              "Panel:Blur overlay+Enable[Depth=Value Op=Switcher] "
-              "Panel:Adjustment+Enable[Brightness=Value Contrast=Value Hue=Value Saturation=Value] "
-              "Panel:Color overlay+Enable[Check:Enable gradient Depth=Value Color 1=Color Color 2=Color Op=Switcher "
-              "Gradient=Switcher] "
-              "Panel:Border+Enable[Depth=Value Width=Value Color=Color Op=Switcher] "
-              "List:Templates+Enable[Control Depth=Value Resize=Value]");
+              "Panel:Blur overlay+Presets+ToAll+Enable[Depth=Value Op=Switcher] "
+              "Panel:Adjustment+Presets+ToAll+Enable[Brightness=Value Contrast=Value Hue=Value Saturation=Value] "
+              "Panel:Color overlay+Presets+ToAll+Enable[Check:Enable gradient Depth=Value Color 1=Color "
+              "Color 2=Color Op=Switcher Gradient=Switcher] "
+              "Panel:Border+Presets+ToAll+Enable[Depth=Value Width=Value Color=Color Op=Switcher] "
+              "List:Templates+ToAll+Enable[Control Depth=Value Resize=Value Panel:Colorize+Presets+ToAll] "
+              "Panel:Shadow+Presets+ToAll");
     EXPECT_EQ(item.templateList, &Control<ZeListBox>(*w.window, "Templates"));
     EXPECT_EQ(item.templateList->GetCount(), 2) << "the display templates are read for the list";
     item.ReleaseSettingsControls();
@@ -587,7 +603,7 @@ TEST(ZeCustomGUIShapeEditorsTest, PanelEditorResetsClampsAndLeavesValuesOfASwitc
     EXPECT_EQ(item.gradientType, 2);
 
     ChangeCounter changes(item);
-    ZeCaptionButton& enable = *Control<ZePanel>(*w.window, "Border").captionButtons[0];
+    ZeCaptionButton& enable = *CaptionButton(Control<ZePanel>(*w.window, "Border"), "Enable");
     EXPECT_TRUE(enable.IsSwitched());
     enable.SetSwitched(false);
     EXPECT_FALSE(item.enableBorder);
@@ -605,18 +621,19 @@ TEST(ZeCustomGUIShapeEditorsTest, ImageEditorHasTheImageAndMaskButtons)
     ZeCustomGUIImageItem item;
     EXPECT_EQ(w.Build(item), "Control "
                              "Panel:Main[Button:Load stock image Button:Load image Button: Button: Button:Mirror H "
-                             "Button:Mirror V Button:HQ resize Depth=Value Op=Switcher] "
-                             "Panel:Mask[Button:Load mask Button:Clear mask Button:Invert]");
+                             "Button:Mirror V Button:HQ resize Depth=Value Op=Switcher Panel:Colorize+Presets+ToAll] "
+                             "Panel:Mask[Button:Load mask Button:Clear mask Button:Invert] "
+                             "Panel:Shadow+Presets+ToAll");
     ZePanel& main = Control<ZePanel>(*w.window, "Main");
     EXPECT_FALSE(main.flags.collapsable);
     EXPECT_EQ(main.layoutRatio.y, 0);
     ChangeCounter changes(item);
     // The buttons run the item's operations: "Clear mask" raises the change even on an empty mask.
-    Control<ZeButton>(*w.window, "Mask/Clear mask").ClickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    Control<ZeButton>(*w.window, "Mask/Clear mask").clickEvent.ExecuteImmediately(ZeControlEventArgs{});
     EXPECT_EQ(changes.count, 1);
     item.image = Numbered(30, 10);
-    ZeControl& turnLeft = *main.children[2];
-    turnLeft.ClickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    auto& turnLeft = dynamic_cast<ZeButton&>(*main.children[2]);
+    turnLeft.clickEvent.ExecuteImmediately(ZeControlEventArgs{});
     EXPECT_EQ(item.width, 10);
     EXPECT_EQ(item.height, 30);
     for (int32_t i = 0; i < 7; ++i)
