@@ -8,6 +8,7 @@
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
@@ -140,7 +141,8 @@ std::string Describe(ZeControl& parent)
     for (int32_t i = 0; i < parent.children.Count(); ++i)
     {
         ZeControl& c = *parent.children[i];
-        if (c.labelled != nullptr)
+        // Labels show with their control; the caption strips are the style's.
+        if (c.labelled != nullptr || c.flags.decoration)
             continue;
         std::string entry = KindOf(c);
         const std::string label = TextOf(c.label);
@@ -170,6 +172,8 @@ ZeControl* Find(ZeControl& parent, const std::string& name)
     for (int32_t i = 0; i < parent.children.Count(); ++i)
     {
         ZeControl& c = *parent.children[i];
+        if (c.id.ToUTF8() == name && !name.empty())
+            return &c;
         const bool ownText = dynamic_cast<ZeButton*>(&c) != nullptr && c.label == nullptr;
         if (LabelOf(c) == name || (ownText && TextOf(&c) == name) ||
             (c.caption.ToUTF8() == name && c.labelled == nullptr))
@@ -638,4 +642,118 @@ TEST(ZeCustomGUIShapeEditorsTest, ImageEditorHasTheImageAndMaskButtons)
     EXPECT_EQ(item.height, 30);
     for (int32_t i = 0; i < 7; ++i)
         EXPECT_EQ(main.children[i]->minimalClientSize.height, 32) << i;
+}
+
+TEST(ZeCustomGUIShapeEditorsTest, SliderEditorTreeAndItsTabsSwitchBetweenTemplatesAndOwnImages)
+{
+    EditorWindow w;
+    ZeCustomGUISliderItem item;
+    EXPECT_EQ(w.Build(item),
+              "Control "
+              "Panel:Color fill+Presets+ToAll+Enable[Color=Color Color bg=Color] "
+              "Control "
+              "Panel:Colorize+Presets+ToAll Panel:Colorize background+Presets+ToAll "
+              "Panel:Units+Presets+ToAll+Enable[Check:Show text Check:Show lines Check:Right/Bottom "
+              "Check:Both sides lines Units=Edit Font=Switcher Text depth=Value Line depth=Value Small depth=Value "
+              "Text color=Color Line color=Color Op=Switcher Distance=Value Text distance=Value Border=Value "
+              "Width=Value Length=Value Width small=Value Length small=Value Small count=Value] "
+              "Panel:Units inside+Presets+ToAll+Enable Panel:Shadow+Presets+ToAll");
+    auto& templates = Control<ZePanel>(*w.window, "Template");
+    EXPECT_EQ(Describe(templates),
+              "List:Templates[Control Depth=Value] List:Background templates[Control Depth=Value]");
+    EXPECT_NE(CaptionButton(templates, "ToAll"), nullptr);
+    EXPECT_EQ(item.templateList, &Control<ZeListBox>(templates, "Templates"));
+    EXPECT_EQ(item.trackTemplateList, &Control<ZeListBox>(templates, "Background templates"));
+    EXPECT_EQ(Describe(Control<ZePanel>(*w.window, "Custom")),
+              "Corner bg X=Value Corner bg Y=Value Button:Load image Button:Clear image Button:Load image shadow "
+              "Button:Clear imageshadow  Button:Load image background Button:Clear image background "
+              "Button:Load image hightlight Button:Clear image hightlight");
+
+    // The "Units" edit spans the three columns after its label.
+    ZeEdit& units = Control<ZeEdit>(*w.window, "Units/Units");
+    EXPECT_EQ(units.layoutCell & 0xFFFF, 3);
+    // Units off: the panel's controls are disabled but keep their values.
+    EXPECT_FALSE(units.IsEnabledUpToRoot());
+    EXPECT_EQ(units.GetText().ToUTF8(), "Silence;;;0dBFS");
+
+    ZeTabSet& tabs = Control<ZeTabSet>(*w.window, "TabSet");
+    ChangeCounter changes(item);
+    item.image = Numbered(10, 30);
+    item.reloadImages = false;
+    tabs.SetSelection(1, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(item.custom, 1);
+    EXPECT_TRUE(item.reloadImages);
+    EXPECT_GE(changes.count, 1);
+    tabs.SetSelection(0, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(item.custom, 0);
+    EXPECT_EQ(item.image.GetWidth(), 10) << "the own images stay";
+
+    // Clearing an image the slider does not have changes nothing.
+    const int32_t before = changes.count;
+    Control<ZeButton>(*w.window, "Custom/Clear imageshadow ").clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_EQ(changes.count, before);
+    Control<ZeButton>(*w.window, "Custom/Clear image").clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_EQ(item.image.GetWidth(), 0);
+    EXPECT_EQ(changes.count, before + 1);
+
+    // Both colorize panels are bound to one flag.
+    EXPECT_EQ(Control<ZePanel>(*w.window, "Colorize").collapsed, &item.colorizeCollapsed);
+    EXPECT_EQ(Control<ZePanel>(*w.window, "Colorize background").collapsed, &item.colorizeCollapsed);
+    item.ReleaseSettingsControls();
+    EXPECT_EQ(item.templateList, nullptr);
+    EXPECT_EQ(item.trackTemplateList, nullptr);
+}
+
+TEST(ZeCustomGUIShapeEditorsTest, XYPadEditorTreeFoldsItsColorizePanelsApartAndLoadsWithoutResizing)
+{
+    EditorWindow w;
+    ZeCustomGUIXYPadItem item;
+    item.custom = 1;
+    EXPECT_EQ(w.Build(item), "Control Control "
+                             "Panel:Colorize+Presets+ToAll Panel:Colorize background+Presets+ToAll "
+                             "Panel:Shadow+Presets+ToAll");
+    EXPECT_EQ(Describe(Control<ZePanel>(*w.window, "Template")),
+              "List:Templates[Control Resize=Value Depth=Value] "
+              "List:Background templates[Control Resize=Value Depth=Value]");
+    EXPECT_EQ(Describe(Control<ZePanel>(*w.window, "Custom")),
+              "Button:Load image Button:Clear image Button:Load image background Button:Clear image background");
+    EXPECT_EQ(Control<ZeTabSet>(*w.window, "TabSet").GetSelection(), 1) << "opens on the item's mode";
+    EXPECT_EQ(item.templateList->GetCount(), 2);
+    EXPECT_EQ(item.backgroundTemplateList->GetCount(), 2);
+    EXPECT_EQ(Control<ZePanel>(*w.window, "Colorize").collapsed, &item.colorizeCollapsed);
+    EXPECT_EQ(Control<ZePanel>(*w.window, "Colorize background").collapsed, &item.colorizeBgCollapsed);
+
+    ChangeCounter changes(item);
+    Control<ZeButton>(*w.window, "Custom/Clear image background").clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_EQ(changes.count, 0);
+
+    // "Load image" picks through the item's loader ("Load image", "CustomGUIDesigner_LoadImage") and
+    // leaves the pad's size as it is; a cancelled pick changes nothing.
+    static std::vector<std::string> asked;
+    static bool pick = false;
+    asked.clear();
+    ZeCustomGUIItem::s_selectAndLoadImage =
+        [](ZeControl*, ZeBitmap& image, const ZeString& title, const ZeString& id, const ZeString&)
+    {
+        asked.push_back(title.ToUTF8() + "|" + id.ToUTF8());
+        if (pick)
+            image = Numbered(300, 40);
+        return pick;
+    };
+    item.width = 120;
+    item.height = 90;
+    auto& load = Control<ZeButton>(*w.window, "Custom/Load image");
+    load.clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_EQ(changes.count, 0);
+    pick = true;
+    load.clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    ZeCustomGUIItem::s_selectAndLoadImage = nullptr;
+    EXPECT_EQ(item.image.GetWidth(), 300);
+    EXPECT_EQ(item.width, 120);
+    EXPECT_EQ(item.height, 90);
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Load image|CustomGUIDesigner_LoadImage",
+                                               "Load image|CustomGUIDesigner_LoadImage"}));
 }
