@@ -16,12 +16,16 @@
 #include "customgui/design/ZeCustomGUIPanelItem.h"
 #include "customgui/design/ZeCustomGUIValueItem.h"
 #include "customgui/design/ZeCustomGUIXYPadItem.h"
+#include "customgui/designer/ZeCustomGUIDesigner.h"
+#include "customgui/items/ZeCustomGUI.h"
 #include "dialogs/files/ZeFileListBox.h"
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "tests/controls/ZeStyleModuleScope.h"
+#include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
 #include "tests/templates/ZeTemplateTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -756,4 +760,33 @@ TEST(ZeCustomGUIShapeEditorsTest, XYPadEditorTreeFoldsItsColorizePanelsApartAndL
     EXPECT_EQ(changes.count, 1);
     EXPECT_EQ(asked, (std::vector<std::string>{"Load image|CustomGUIDesigner_LoadImage",
                                                "Load image|CustomGUIDesigner_LoadImage"}));
+}
+
+// ---- The item settings window of a Text item, as painted ----
+
+TEST(ZeCustomGUIShapeEditorsTest, TextItemSettingsWindowLooksAsStored)
+{
+    stylescopetest::ModuleScope scope;
+    cguitest::DataScope data;
+    auto designer = std::make_unique<ZeCustomGUIDesigner>(scope.module.GetRootWindow(), nullptr);
+    ZeCustomGUI& project = designer->GetProject();
+    ZeCustomGUIItem* item = project.AddItem(ZeCustomGUIItem::Create(ZeString("Text")));
+    auto& text = dynamic_cast<ZeCustomGUITextItem&>(*item);
+    text.name = ZeString("Title");
+    text.text = ZeString("Vellumar");
+    text.glowCollapsed = false;
+    text.glowEnabled = true;
+    text.textCollapsed = false;
+    project.OpenSettingsOfItem(0);
+    ZeControl* window = project.itemSettingsWindow.get();
+    ASSERT_NE(window, nullptr);
+    window->SetSize(ZeSize{520, 760});
+    window->LayoutWindow();
+    window->Invalidate();
+    scope.system->Frame(window);
+    ZeBitmap* shot = scope.system->GetBackBuffer(window);
+    ASSERT_NE(shot, nullptr);
+    cguitest::ExpectStoredPicture(*shot, "text-item-settings.png");
+    project.itemSettingsWindow.reset();
+    designer.reset();
 }
