@@ -18,6 +18,7 @@
 #include "customgui/design/ZeCustomGUIXYPadItem.h"
 #include "customgui/designer/ZeCustomGUIDesigner.h"
 #include "customgui/items/ZeCustomGUI.h"
+#include "dialogs/files/ZeDirectoryTree.h"
 #include "dialogs/files/ZeFileListBox.h"
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
@@ -787,6 +788,58 @@ TEST(ZeCustomGUIShapeEditorsTest, TextItemSettingsWindowLooksAsStored)
     ZeBitmap* shot = scope.system->GetBackBuffer(window);
     ASSERT_NE(shot, nullptr);
     cguitest::ExpectStoredPicture(*shot, "text-item-settings.png");
+    project.itemSettingsWindow.reset();
+    designer.reset();
+}
+
+// "Load stock image" starts in "Images" of the custom GUI data folder; "Load image" browses the
+// computer. Each window keeps its state under its own id (the file windows prefix "File_"),
+// followed by the item's image ID.
+TEST(ZeCustomGUIShapeEditorsTest, ImageChoosersStartInTheStockFolderOrBrowseTheComputer)
+{
+    controlstest::StyledScope scope;
+    ZeCustomGUIImageItem item;
+    item.imageId = ZeString("7");
+    std::vector<std::string> seen;
+    ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* w)
+    {
+        seen.push_back(w->id.ToUTF8() + "|" + w->selector->tree->GetRootPath().ToUTF8());
+        w->EndModal(2);
+    };
+    item.AskImageFile(true);
+    item.AskImageFile(false);
+    ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "File_CustomGUIDesigner_LoadStockImage7|" + ZeCustomGUIItem::GetStockImageFolder().ToUTF8());
+    EXPECT_NE(seen[0].find("/Data/GUI/Images"), std::string::npos) << seen[0];
+    EXPECT_EQ(seen[1].substr(0, seen[1].find('|')), "File_CustomGUIDesigner_LoadImage7");
+}
+
+// "To all" on a Text item's "Outer glow" panel copies the glow and leaves the other texts alone.
+TEST(ZeCustomGUIShapeEditorsTest, ToAllOnTheOuterGlowCopiesTheGlowButNotTheText)
+{
+    stylescopetest::ModuleScope scope;
+    cguitest::DataScope data;
+    auto designer = std::make_unique<ZeCustomGUIDesigner>(scope.module.GetRootWindow(), nullptr);
+    ZeCustomGUI& project = designer->GetProject();
+    auto& other = dynamic_cast<ZeCustomGUITextItem&>(*project.AddItem(ZeCustomGUIItem::Create(ZeString("Text"))));
+    auto& source = dynamic_cast<ZeCustomGUITextItem&>(*project.AddItem(ZeCustomGUIItem::Create(ZeString("Text"))));
+    other.text = ZeString("Other");
+    source.text = ZeString("Source");
+    source.glowEnabled = true;
+    source.glowSize = 30;
+    source.glowColor = ZeColor::FromRGBA(10, 200, 30, 255);
+    source.outlineEnabled = true;
+    project.OpenSettingsOfItem(1);
+    ZeControl& glow = Control<ZePanel>(*project.itemSettingsWindow, "Outer glow");
+    ZeCaptionButton* toAll = CaptionButton(glow, "ToAll");
+    ASSERT_NE(toAll, nullptr);
+    toAll->ClickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_TRUE(other.glowEnabled);
+    EXPECT_EQ(other.glowSize, 30);
+    EXPECT_EQ(other.glowColor, source.glowColor);
+    EXPECT_FALSE(other.outlineEnabled) << "only the glow's group";
+    EXPECT_EQ(other.text.ToUTF8(), "Other");
     project.itemSettingsWindow.reset();
     designer.reset();
 }
