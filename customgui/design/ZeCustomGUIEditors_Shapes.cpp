@@ -54,17 +54,16 @@ ZeButton* AddIconButton(Builder& build, int32_t icon, const char* help, std::fun
     return button;
 }
 
-// A template list page's list with a top strip for its labelled controls: the list is built by
-// make on the page, kept by the item through keep and runs picked on its change.
+// A template list in the row with a top strip for its labelled controls: the list is built by make,
+// kept by the item through keep and runs picked on its change.
 template <class Make, class Picked>
-ZeListBox* AddTemplateList(ZeControl& page, ZeLayout& row, ZeListBox*& keep, Make make, Picked picked)
+ZeListBox* AddTemplateList(ZeLayout& row, ZeListBox*& keep, Make make, Picked picked)
 {
     ZeListBox* list = make();
     keep = list;
     list->SelectionChangedEvent.AddHandler(list, picked);
     row.AddControl(list);
     ZeSideLayout::ZeSideLayout_Top(list);
-    (void)page;
     return list;
 }
 
@@ -368,14 +367,16 @@ void ZeCustomGUISliderItem::CreateEditor(ZeControl& window)
     templates->SetCaption(ZeString("Template"), 2);
     AddToAllButton(*templates, ZeCustomGUIGroup::kImages);
     ZeLayout* lists = ZeLineLayout::ZeLineLayout_Horizontal(templates);
+    // The lists show what the collections hold once read; nothing may have read them yet.
+    ZeTemplateCollection::GetSliders();
+    ZeTemplateCollection::GetSliderBackgrounds();
     ZeListBox* thumbs = AddTemplateList(
-        *templates, *lists, templateList,
-        [&] { return CreateSliderTemplateList(templates, ZeString("Templates"), templateIndex); },
+        *lists, templateList, [&] { return CreateSliderTemplateList(templates, ZeString("Templates"), templateIndex); },
         [this](ZeControlEventArgs& args) { OnSliderTemplatePicked(args); });
     build.SetTarget(*thumbs);
     build.AddPercent("", "Depth", templateDepth, 0.0, 1.0, 1.0, "<name>Depth</name> sets the opacity of the image.");
     ZeListBox* tracks = AddTemplateList(
-        *templates, *lists, trackTemplateList,
+        *lists, trackTemplateList,
         [&]
         { return CreateSliderBackgroundTemplateList(templates, ZeString("Background templates"), trackTemplateIndex); },
         [this](ZeControlEventArgs& args) { OnSliderBackgroundTemplatePicked(args); });
@@ -469,17 +470,17 @@ void ZeCustomGUIXYPadItem::CreateEditor(ZeControl& window)
     templates->SetCaption(ZeString("Template"), 2);
     AddToAllButton(*templates, ZeCustomGUIGroup::kImages);
     ZeLayout* lists = ZeLineLayout::ZeLineLayout_Horizontal(templates);
+    // Read the collections first, so that the lists show them.
     ZeTemplateCollection::GetXYPads();
     ZeTemplateCollection::GetDisplays();
     ZeListBox* locators = AddTemplateList(
-        *templates, *lists, templateList,
-        [&] { return CreateXYPadTemplateList(templates, ZeString("Templates"), templateIndex); },
+        *lists, templateList, [&] { return CreateXYPadTemplateList(templates, ZeString("Templates"), templateIndex); },
         [this](ZeControlEventArgs& args) { OnLocatorTemplatePicked(args); });
     Builder build(*this, *locators);
     build.AddDouble("", "Resize", resize, 0.1, 2.0, 0.3, "<name>Resize</name> sets the size of the locator image.");
     build.AddPercent("", "Depth", templateDepth, 0.0, 1.0, 1.0, "<name>Depth</name> sets the opacity of the image.");
     ZeListBox* backgrounds = AddTemplateList(
-        *templates, *lists, backgroundTemplateList,
+        *lists, backgroundTemplateList,
         [&] { return CreateDisplayTemplateList(templates, ZeString("Background templates"), backgroundTemplateIndex); },
         [this](ZeControlEventArgs& args) { OnBackgroundTemplatePicked(args); });
     build.SetTarget(*backgrounds);

@@ -669,6 +669,8 @@ TEST(ZeCustomGUIShapeEditorsTest, SliderEditorTreeAndItsTabsSwitchBetweenTemplat
     EXPECT_NE(CaptionButton(templates, "ToAll"), nullptr);
     EXPECT_EQ(item.templateList, &Control<ZeListBox>(templates, "Templates"));
     EXPECT_EQ(item.trackTemplateList, &Control<ZeListBox>(templates, "Background templates"));
+    EXPECT_EQ(item.templateList->GetCount(), 2);
+    EXPECT_EQ(item.trackTemplateList->GetCount(), 2);
     EXPECT_EQ(Describe(Control<ZePanel>(*w.window, "Custom")),
               "Corner bg X=Value Corner bg Y=Value Button:Load image Button:Clear image Button:Load image shadow "
               "Button:Clear imageshadow  Button:Load image background Button:Clear image background "
