@@ -14,6 +14,7 @@ public:
     ZeCustomGUIAnalyzerItem();
     bool HasTarget() const override { return false; }
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
@@ -57,6 +58,7 @@ public:
     void ClearMask();
     /// Every mask byte v becomes 255 - v (an empty mask stays empty); raises the change event.
     void InvertMask();
+    void CreateFlagSwitches(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
@@ -97,6 +99,7 @@ class ZeCustomGUIMeterItem : public ZeCustomGUIItem
 public:
     ZeCustomGUIMeterItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
 
@@ -115,6 +118,7 @@ class ZeCustomGUINeedleItem : public ZeCustomGUIItem
 public:
     ZeCustomGUINeedleItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
@@ -138,6 +142,8 @@ public:
     ZeCustomGUITunerItem();
     bool HasTarget() const override { return false; }
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
@@ -158,6 +164,8 @@ public:
     /// The "Font" panel: line and case switches, opacity, text role, colour, alignment and shift of
     /// the entry texts. The text role and alignment are clamped into their ranges first.
     void CreateEditor(ZeControl& window) override;
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     /// "ItemsText" becomes the target's entry texts (GetEntryTexts), then the base notice.
     bool OnTargetAttached(ZeMultiParameter& multiParameter) override;
     /// The entries an order control of the multiparameter shows: its "Info" up to the first "<",

@@ -28,6 +28,7 @@ public:
     /// The template list's change handler: the list's selected index becomes the template index,
     /// then the change event is raised when it moved.
     void OnTemplatePicked(ZeControlEventArgs& args);
+    void CreateSettingsPanel(ZeControl& window) override;
     void Scale(double factor) override;
     void InvertColors() override;
     /// Composes the panel over the background: template image, blurred background, adjustment,
@@ -100,6 +101,8 @@ public:
     }
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void Scale(double factor) override;
     void InvertColors() override;
     /// Compares the element's "Font" role (2 when missing) with the item's.

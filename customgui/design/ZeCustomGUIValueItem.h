@@ -72,6 +72,7 @@ public:
     ~ZeCustomGUIKnobItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void Scale(double factor) override;
     /// A knob is square: both sides become the smaller one.
     void ApplyImageAspect() override;
@@ -202,6 +203,8 @@ public:
     /// not exist." as UpdateImages does.
     void OnSliderTemplatePicked(ZeControlEventArgs& args);
     void OnSliderBackgroundTemplatePicked(ZeControlEventArgs& args);
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void Scale(double factor) override;
     void InvertColors() override;
     /// Draws the unit scale (main and small lines, label texts) beside the slider, then its shadow.

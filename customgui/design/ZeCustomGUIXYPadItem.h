@@ -31,6 +31,8 @@ public:
     /// The background template list's change handler: the first border value becomes -1 (the
     /// template's own corner), then the selected index becomes the background template index.
     void OnBackgroundTemplatePicked(ZeControlEventArgs& args);
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void Scale(double factor) override;
     void InvertColors() override;
     /// The "xypad" control with its templates or its own images (saved for size index 1).

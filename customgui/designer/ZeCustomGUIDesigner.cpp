@@ -164,6 +164,7 @@ ZeCustomGUIDesigner::ZeCustomGUIDesigner(ZeControl* owner, ZeAudioPlugin* device
         if (m_canvas != nullptr)
             m_canvas->Invalidate();
     };
+    project.designerWindow = this;
     project.relayoutRequested = [this] { Rerender(); };
     project.createItemSettingsWindow = [this](ZeCustomGUIItem& item) -> std::unique_ptr<ZeControl>
     { return std::make_unique<ZeCustomGUIItemWindow>(*m_project, item, this); };

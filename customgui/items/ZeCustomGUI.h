@@ -110,7 +110,7 @@ public:
     /// Inserts an item (taken over) at index (0 the top row; clamped to the list) and makes this
     /// project its owner; returns it.
     ZeCustomGUIItem* InsertItem(int32_t index, std::unique_ptr<ZeCustomGUIItem> item);
-    /// Deletes the item at index; the later items move up.
+    /// Deletes the item at index (closing the open item settings window first); the later items move up.
     void DeleteItem(int32_t index);
     /// Deletes every item; no item is selected afterwards.
     void ClearItems() noexcept;
@@ -156,6 +156,9 @@ public:
     std::function<std::unique_ptr<ZeControl>(ZeCustomGUIItem&)> createItemSettingsWindow;
     /// The open item settings window (owned); null when none.
     std::unique_ptr<ZeControl> itemSettingsWindow;
+    /// The designer's window (not owned), the owner of the dialogs of items without an open settings
+    /// window; null without a designer.
+    ZeControl* designerWindow = nullptr;
     /// The root control the designer's top-level windows are made under (not owned); null: the
     /// window module's.
     ZeControl* windowRoot = nullptr;
