@@ -25,6 +25,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "io/resources/ZeResourceLibrary.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
 #include "tests/templates/ZeTemplateTestSupport.h"
@@ -139,7 +140,7 @@ std::string LabelOf(ZeControl& c)
 
 // The tree under a control, one entry per child in order: labels are folded into the control they
 // label ("Depth=Value"), panels and lists show their caption and contents in brackets, buttons their
-// text, caption buttons after a '+'.
+// text, caption buttons after a '+'; the shared blocks show as "Block:" and their caption.
 std::string Describe(ZeControl& parent)
 {
     std::string text;
@@ -149,6 +150,14 @@ std::string Describe(ZeControl& parent)
         // Labels show with their control; the caption strips are the style's.
         if (c.labelled != nullptr || c.flags.decoration)
             continue;
+        // The shared colorize, shadow and units inside panels are named only: their contents are
+        // their own.
+        const std::string id = c.id.ToUTF8();
+        if (id == "Colorize" || id == "Shadow" || id == "UnitsInside")
+        {
+            text += (text.empty() ? "" : " ") + ("Block:" + c.caption.ToUTF8());
+            continue;
+        }
         std::string entry = KindOf(c);
         const std::string label = TextOf(c.label);
         if (!label.empty())
@@ -578,8 +587,8 @@ TEST(ZeCustomGUIShapeEditorsTest, PanelEditorHasALayerSectionEachAndTheTemplateL
               "Panel:Color overlay+Presets+ToAll+Enable[Check:Enable gradient Depth=Value Color 1=Color "
               "Color 2=Color Op=Switcher Gradient=Switcher] "
               "Panel:Border+Presets+ToAll+Enable[Depth=Value Width=Value Color=Color Op=Switcher] "
-              "List:Templates+ToAll+Enable[Control Depth=Value Resize=Value Panel:Colorize+Presets+ToAll] "
-              "Panel:Shadow+Presets+ToAll");
+              "List:Templates+ToAll+Enable[Control Depth=Value Resize=Value Block:Colorize] "
+              "Block:Shadow");
     EXPECT_EQ(item.templateList, &Control<ZeListBox>(*w.window, "Templates"));
     EXPECT_EQ(item.templateList->GetCount(), 2) << "the display templates are read for the list";
     item.ReleaseSettingsControls();
@@ -630,9 +639,9 @@ TEST(ZeCustomGUIShapeEditorsTest, ImageEditorHasTheImageAndMaskButtons)
     ZeCustomGUIImageItem item;
     EXPECT_EQ(w.Build(item), "Control "
                              "Panel:Main[Button:Load stock image Button:Load image Button: Button: Button:Mirror H "
-                             "Button:Mirror V Button:HQ resize Depth=Value Op=Switcher Panel:Colorize+Presets+ToAll] "
+                             "Button:Mirror V Button:HQ resize Depth=Value Op=Switcher Block:Colorize] "
                              "Panel:Mask[Button:Load mask Button:Clear mask Button:Invert] "
-                             "Panel:Shadow+Presets+ToAll");
+                             "Block:Shadow");
     ZePanel& main = Control<ZePanel>(*w.window, "Main");
     EXPECT_FALSE(main.flags.collapsable);
     EXPECT_EQ(main.layoutRatio.y, 0);
@@ -657,12 +666,12 @@ TEST(ZeCustomGUIShapeEditorsTest, SliderEditorTreeAndItsTabsSwitchBetweenTemplat
               "Control "
               "Panel:Color fill+Presets+ToAll+Enable[Color=Color Color bg=Color] "
               "Control "
-              "Panel:Colorize+Presets+ToAll Panel:Colorize background+Presets+ToAll "
+              "Block:Colorize Block:Colorize background "
               "Panel:Units+Presets+ToAll+Enable[Check:Show text Check:Show lines Check:Right/Bottom "
               "Check:Both sides lines Units=Edit Font=Switcher Text depth=Value Line depth=Value Small depth=Value "
               "Text color=Color Line color=Color Op=Switcher Distance=Value Text distance=Value Border=Value "
               "Width=Value Length=Value Width small=Value Length small=Value Small count=Value] "
-              "Panel:Units inside+Presets+ToAll+Enable Panel:Shadow+Presets+ToAll");
+              "Block:Units inside Block:Shadow");
     auto& templates = Control<ZePanel>(*w.window, "Template");
     EXPECT_EQ(Describe(templates),
               "List:Templates[Control Depth=Value] List:Background templates[Control Depth=Value]");
@@ -719,8 +728,8 @@ TEST(ZeCustomGUIShapeEditorsTest, XYPadEditorTreeFoldsItsColorizePanelsApartAndL
     ZeCustomGUIXYPadItem item;
     item.custom = 1;
     EXPECT_EQ(w.Build(item), "Control Control "
-                             "Panel:Colorize+Presets+ToAll Panel:Colorize background+Presets+ToAll "
-                             "Panel:Shadow+Presets+ToAll");
+                             "Block:Colorize Block:Colorize background "
+                             "Block:Shadow");
     EXPECT_EQ(Describe(Control<ZePanel>(*w.window, "Template")),
               "List:Templates[Control Resize=Value Depth=Value] "
               "List:Background templates[Control Resize=Value Depth=Value]");
