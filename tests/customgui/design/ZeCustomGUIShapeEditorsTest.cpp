@@ -854,3 +854,56 @@ TEST(ZeCustomGUIShapeEditorsTest, ToAllOnTheOuterGlowCopiesTheGlowButNotTheText)
     project.itemSettingsWindow.reset();
     designer.reset();
 }
+
+// The slider's load buttons size the item from the picked image: a tall handle makes the width its
+// width and the height at least twice that, a wide one the other way round.
+TEST(ZeCustomGUIShapeEditorsTest, SliderLoadButtonsSizeTheItemFromTheImage)
+{
+    EditorWindow w;
+    ZeCustomGUISliderItem item;
+    w.Build(item);
+    static ZeSize s_picked;
+    ZeCustomGUIItem::s_selectAndLoadImage =
+        [](ZeControl*, ZeBitmap& image, const ZeString&, const ZeString&, const ZeString&)
+    {
+        image = Numbered(s_picked.width, s_picked.height);
+        return true;
+    };
+    struct Case
+    {
+        ZeSize item;
+        ZeSize picked;
+        const char* button;
+        ZeSize expected;
+    };
+    const Case cases[] = {
+        {{256, 50}, {40, 300}, "Custom/Load image", {40, 80}},
+        {{50, 256}, {300, 40}, "Custom/Load image", {80, 40}},
+        {{30, 400}, {20, 20}, "Custom/Load image background", {20, 400}},
+    };
+    for (const Case& c : cases)
+    {
+        item.width = c.item.width;
+        item.height = c.item.height;
+        item.reloadImages = false;
+        s_picked = c.picked;
+        Control<ZeButton>(*w.window, c.button).clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+        EXPECT_EQ(ZeSize(item.width, item.height), c.expected) << c.button;
+        EXPECT_TRUE(item.reloadImages);
+    }
+    ZeCustomGUIItem::s_selectAndLoadImage = nullptr;
+    EXPECT_EQ(item.imageBg.GetWidth(), 20);
+}
+
+TEST(ZeCustomGUIShapeEditorsTest, APanelWithoutDisplayTemplatesStillGetsEverySection)
+{
+    EditorWindow w;
+    std::filesystem::remove(w.scope.folder + "/DISPLAYS.xml");
+    cguitest::DataScope::ClearCollections();
+    ZeCustomGUIPanelItem item;
+    const std::string tree = w.Build(item);
+    for (const char* section : {"Panel:Blur overlay", "Panel:Adjustment", "Panel:Color overlay", "Panel:Border",
+                                "List:Templates", "Block:Shadow"})
+        EXPECT_NE(tree.find(section), std::string::npos) << section;
+    EXPECT_EQ(item.templateList->GetCount(), 0);
+}
