@@ -733,7 +733,8 @@ TEST(ZeCustomGUIWindowsTest, TheStockImageSelectionLoadsTheChosenFileOnOk)
     project.background.SetSize(400, 300);
     auto* image = static_cast<ZeCustomGUIImageItem*>(project.AddItem(std::make_unique<ZeCustomGUIImageItem>()));
     image->imageId = ZeString("Logo");
-    const std::string stock = ZeFile::GetSpecialPath(ZeSpecialPath::CommonData).ToUTF8() + "/Data/Images";
+    // The stock images are "Images" in the custom GUI data folder, "GUI" in "Data".
+    const std::string stock = ZeFile::GetSpecialPath(ZeSpecialPath::CommonData).ToUTF8() + "/Data/GUI/Images";
     std::filesystem::create_directories(stock);
     ZeBitmap picture = templatetest::Solid(30, 20, kOrange);
     picture.SavePNGFile(ZeString::FromUTF8(stock + "/logo.png"));
