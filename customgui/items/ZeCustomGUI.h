@@ -79,6 +79,13 @@ public:
     /// requestRepaint, raises repaintRequested. Throws what an item's rendering throws (a missing
     /// template), leaving the working background as far as it got.
     void RenderBackground(int32_t sizeIndex, bool requestRepaint = true);
+    /// The built-in default look of the value texts inside knobs and sliders: the font of role 7
+    /// ("Units in knobs") always, then the units-inside settings of every Knob (with knobs) and
+    /// Slider (with sliders) item, of all of them when forced, else only of those that show their
+    /// units inside while dragging. A failure is shown in the error box; the items loaded before it
+    /// keep their settings. Ends with a repaint and SetSize(1).
+    void ApplyDefaultUnitsInside(bool forced, bool knobs, bool sliders);
+    static constexpr int32_t kUnitsInKnobsFont = 7;
     /// Re-lays out the project for a size variant after a change of its look: the designer's
     /// re-render when one is installed (relayoutRequested, which shows its own errors), else
     /// RenderBackground with a repaint request, a render failure left in renderError.

@@ -30,6 +30,7 @@
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -105,6 +106,17 @@ int32_t CountControls(const ZeControl& control, const char* id)
     return count;
 }
 
+// Every control of the subtree that carries a help text, with its text.
+void CollectHelps(const ZeControl& control, std::vector<std::pair<std::string, std::string>>& helps)
+{
+    for (const ZeControl* child : control.children)
+    {
+        if (!child->help.IsEmpty() && !child->id.IsEmpty())
+            helps.emplace_back(child->id.ToUTF8(), child->help.ToUTF8());
+        CollectHelps(*child, helps);
+    }
+}
+
 // Types into an edit the way a key press does: the text changes, then its change is posted.
 void TypeInto(ZeEdit& edit, const char* text)
 {
@@ -176,6 +188,8 @@ protected:
     ZeCustomGUI project;
     std::unique_ptr<ZeControl> window;
     int32_t relayouts = 0;
+    // Records edited by panels of the test's windows (they outlive the windows).
+    std::deque<ZeColorAdjustment> adjustments;
 
 private:
     ZeMessageBoxHook m_box = nullptr;
@@ -733,5 +747,22 @@ TEST_F(ZeCustomGUIItemPanelsTest, TheUnitsInsideAndShadowPanelsPaint)
     shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("custom-gui-units-inside-and-shadow.png")));
     EXPECT_GT(shot->GetWidth(), 0);
     EXPECT_GT(colorize->size.height, 100);
+}
+TEST_F(ZeCustomGUIItemPanelsTest, EveryHelpTextBeginsWithItsLabelInANameTag)
+{
+    for (const char* type : {"Knob", "Slider", "Button", "Selector", "XYPad", "Text", "Panel", "Image", "Needle"})
+    {
+        SCOPED_TRACE(type);
+        ZeCustomGUIItem& item = Add(type);
+        ZeControl& w = Build(item, &ZeCustomGUIItem::CreateSettingsPanel);
+        item.CreateFlagSwitches(w);
+        item.CreateShadowPanel(w, nullptr);
+        item.CreateColorizePanel(w, nullptr, adjustments.emplace_back(), nullptr, ZeString("Colorize"), nullptr, 0);
+        std::vector<std::pair<std::string, std::string>> helps;
+        CollectHelps(w, helps);
+        EXPECT_GT(helps.size(), 10u);
+        for (const auto& [id, help] : helps)
+            EXPECT_EQ(help.rfind("<name>", 0), 0u) << id << ": " << help;
+    }
 }
 } // namespace itempanelstest

@@ -179,6 +179,16 @@ TEST_F(ZeCustomGUIItemWindowTest, ALoadedPresetChangesTheLookButNotNamePlaceSize
     EXPECT_GE(relayouts, 1);
 }
 
+TEST_F(ZeCustomGUIItemWindowTest, DeletingAnItemClosesTheSettingsWindowBoundToIt)
+{
+    Add("Knob");
+    Add("Slider");
+    Open(1);
+    Project().DeleteItem(1);
+    EXPECT_EQ(Project().itemSettingsWindow, nullptr);
+    EXPECT_EQ(Project().GetItemCount(), 1);
+}
+
 TEST_F(ZeCustomGUIItemWindowTest, TheItemForgetsTheWindowsControlsWhenItCloses)
 {
     // A kind that records its release, standing for the kinds that keep control pointers.
