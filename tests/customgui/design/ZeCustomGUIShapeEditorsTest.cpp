@@ -542,6 +542,11 @@ TEST(ZeCustomGUIShapeEditorsTest, TextEditorControlsWriteTheirFieldsAndRaiseTheC
     ZeEdit& edit = Control<ZeEdit>(*w.window, "Text");
     edit.SetText(ZeString::FromUTF8("two\nlines"));
     EXPECT_EQ(item.text.ToUTF8(), "two\nlines");
+    // An emptied text shows the item's name.
+    item.name = ZeString("Caption");
+    edit.SetText(ZeString());
+    EXPECT_TRUE(item.text.IsEmpty());
+    EXPECT_EQ(item.GetShownText().ToUTF8(), "Caption");
 }
 
 TEST(ZeCustomGUIShapeEditorsTest, OrderEditorHoldsTheFontPanelWithClampedChoices)
