@@ -18,6 +18,8 @@ public:
     ~ZeCustomGUIButtonItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void Scale(double factor) override;
     /// With KeepRatio and a state-0 image of non-zero size: the height becomes image height x width /
     /// image width (integer division); otherwise nothing changes.
@@ -134,6 +136,8 @@ public:
     ~ZeCustomGUISelectorItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void Scale(double factor) override;
     void InvertColors() override;
     /// The Button's control with the selector's count, click switch, spacing and direction.

@@ -14,6 +14,7 @@ public:
     ZeCustomGUIAnalyzerItem();
     bool HasTarget() const override { return false; }
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
@@ -33,6 +34,31 @@ public:
     bool HasTarget() const override { return !renderToBackground; }
     bool TakesStyle() const override { return false; }
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    /// The "Main" panel (image buttons, opacity, blend mode, colour adjustment), the "Mask" panel
+    /// and the drop shadow panel.
+    void CreateEditor(ZeControl& window) override;
+    /// Turns the image a quarter counter-clockwise (new (x, y) = old (width - 1 - y, x)) or
+    /// clockwise; the item takes the turned image's size. Raises the change event; an empty image is
+    /// left alone and nothing is raised.
+    void RotateImageLeft();
+    void RotateImageRight();
+    /// Mirrors the image left to right, or top to bottom; raises the change event (nothing for an
+    /// empty image).
+    void MirrorImageHorizontally();
+    void MirrorImageVertically();
+    /// Resamples the image (quality 2) to the item's width and height; raises the change event.
+    /// Nothing for an empty image or item.
+    void ResampleImageToItemSize();
+    /// Lets the user pick an image ("Load mask") and makes the mask its alpha channel; a cancelled
+    /// or failed pick leaves the mask as it was and raises nothing.
+    void AskMaskFile();
+    /// The mask becomes the image's size and its alpha bytes; raises the change event.
+    void SetMaskFromAlpha(const ZeBitmap& source);
+    /// Frees the mask and raises the change event, also when it was empty.
+    void ClearMask();
+    /// Every mask byte v becomes 255 - v (an empty mask stays empty); raises the change event.
+    void InvertMask();
+    void CreateFlagSwitches(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
@@ -61,6 +87,8 @@ public:
     ZeColorAdjustment colorAdjustment;
 
 protected:
+    /// The item takes the picture's size; raises the change event.
+    void TakeImageSize();
     /// The picture's shape in black.
     void PaintSilhouette(ZeBitmap& target, const ZeRect& rect) override;
 };
@@ -71,6 +99,7 @@ class ZeCustomGUIMeterItem : public ZeCustomGUIItem
 public:
     ZeCustomGUIMeterItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
 
@@ -89,6 +118,7 @@ class ZeCustomGUINeedleItem : public ZeCustomGUIItem
 public:
     ZeCustomGUINeedleItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
@@ -112,6 +142,8 @@ public:
     ZeCustomGUITunerItem();
     bool HasTarget() const override { return false; }
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
@@ -129,6 +161,11 @@ class ZeCustomGUIOrderItem : public ZeCustomGUIItem
 public:
     ZeCustomGUIOrderItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    /// The "Font" panel: line and case switches, opacity, text role, colour, alignment and shift of
+    /// the entry texts. The text role and alignment are clamped into their ranges first.
+    void CreateEditor(ZeControl& window) override;
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     /// "ItemsText" becomes the target's entry texts (GetEntryTexts), then the base notice.
     bool OnTargetAttached(ZeMultiParameter& multiParameter) override;
     /// The entries an order control of the multiparameter shows: its "Info" up to the first "<",
@@ -156,4 +193,6 @@ public:
     int32_t textShiftY = 0;
     ZeColor textColor = ZeColor::FromRGBA(255, 255, 255, 255);
     int32_t textLayout = 1;
+    /// The current preset of the editor's "Font" panel (shared with the Units item's); not stored.
+    ZeCurrentPreset fontPreset;
 };

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct ZeControlEventArgs;
+
 /// The "Panel" item: a rectangle of the background with round corners, a blurred copy of the
 /// background, a brightness and colour adjustment, a colour or gradient fill, a border and a display
 /// template image. Groups: 2 colour adjustment, 5 template, 11 blur, 12 fill, 13 adjustment,
@@ -19,6 +21,14 @@ public:
     bool HasTarget() const override { return false; }
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    /// One collapsible section per layer (blur, adjustment, colour overlay, border, template with
+    /// its colour adjustment), then the drop shadow panel.
+    void CreateEditor(ZeControl& window) override;
+    void ReleaseSettingsControls() override { templateList = nullptr; }
+    /// The template list's change handler: the list's selected index becomes the template index,
+    /// then the change event is raised when it moved.
+    void OnTemplatePicked(ZeControlEventArgs& args);
+    void CreateSettingsPanel(ZeControl& window) override;
     void Scale(double factor) override;
     void InvertColors() override;
     /// Composes the panel over the background: template image, blurred background, adjustment,
@@ -70,6 +80,8 @@ public:
     int32_t loadedTemplateIndex = -1;
     ZePoint templateCorner;
     ZeBitmap templateImage;
+    /// The template list of the open item settings window (owned by that window), or null.
+    ZeListBox* templateList = nullptr;
 };
 
 /// The "Text" item: a text in one of the project's text roles with an optional box, outer glow and
@@ -89,10 +101,15 @@ public:
     }
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void Scale(double factor) override;
     void InvertColors() override;
     /// Compares the element's "Font" role (2 when missing) with the item's.
     bool MatchesElement(ZeXMLElement& element) override;
+    /// The four layer panels ("Background", "Main", "Outer glow", "Outline") and the multi-line
+    /// edit of the text, which fills the rest of the window. The blend modes are clamped first.
+    void CreateEditor(ZeControl& window) override;
     /// A live text control, or the rendered text as an image control, and a "set" control when
     /// the item has a value to set.
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,

@@ -18,6 +18,7 @@ public:
     ~ZeCustomGUIUnitsItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void Scale(double factor) override;
     void InvertColors() override;
     /// The "units" control (the Menu writer goes on with it); size index 1 only.
@@ -78,6 +79,7 @@ public:
     ~ZeCustomGUIMenuItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void InvertColors() override;
     /// The Units control turned into a "menu" (or a value-image "switch").
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct ZeControlEventArgs;
+
 /// What Knob and Slider share: the value text shown inside the control (group 8). The two kinds
 /// differ only in the position names of "UnitsInsidePos".
 class ZeCustomGUIValueItem : public ZeCustomGUIItem
@@ -24,6 +26,11 @@ public:
     /// background colour, in the units-inside rectangle; hidden below 0.5 while it shows only when
     /// dragging.
     void PaintUnitsInside(ZeDrawer& drawer, const ZeRect& guiRect, double scale);
+
+    /// The collapsible "Units inside" panel on the group 8 fields, added to column (a new top row of
+    /// parent when null): panel presets "KnobUnitsInside" (Knob and Slider share them), "To all" with
+    /// group 8, "Enable" and the value text's controls. Answers the panel (a child of parent).
+    ZePanel* CreateUnitsInsidePanel(ZeControl& parent, ZeLayout* column);
 
     ZeCurrentPreset unitsInsidePreset;
     bool showUnitsInside = false;
@@ -65,6 +72,7 @@ public:
     ~ZeCustomGUIKnobItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void Scale(double factor) override;
     /// A knob is square: both sides become the smaller one.
     void ApplyImageAspect() override;
@@ -182,6 +190,21 @@ public:
     ~ZeCustomGUISliderItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    /// The "Color fill" panel, the template and own-image pages, the two colour adjustment panels,
+    /// the "Units" panel, the units inside and the drop shadow panel.
+    void CreateEditor(ZeControl& window) override;
+    void ReleaseSettingsControls() override
+    {
+        templateList = nullptr;
+        trackTemplateList = nullptr;
+    }
+    /// The template lists' change handlers: the list's selected index becomes the thumb (or track)
+    /// template index and the working images are rebuilt at once. Throws "Requested template does
+    /// not exist." as UpdateImages does.
+    void OnSliderTemplatePicked(ZeControlEventArgs& args);
+    void OnSliderBackgroundTemplatePicked(ZeControlEventArgs& args);
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void Scale(double factor) override;
     void InvertColors() override;
     /// Draws the unit scale (main and small lines, label texts) beside the slider, then its shadow.
@@ -263,6 +286,10 @@ public:
     ZeBitmap workingHighlight;
     /// Start of the track highlight read from the track template (-1: none).
     int32_t trackStart = -1;
+    /// The thumb and track template lists of the open item settings window (owned by that
+    /// window), or null.
+    ZeListBox* templateList = nullptr;
+    ZeListBox* trackTemplateList = nullptr;
 
 private:
     int32_t m_loadedIndex = -1;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct ZeControlEventArgs;
+
 /// The "XYPad" item: a locator that drives two targets (X the first, Y the second), drawn from an
 /// XY pad template and a display template or two own images. Groups: 2 locator colour adjustment,
 /// 3 background colour adjustment, 5 images and templates.
@@ -15,6 +17,22 @@ public:
     ~ZeCustomGUIXYPadItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    /// The template and own-image pages, the locator's and the background's colour adjustment
+    /// panels and the drop shadow panel.
+    void CreateEditor(ZeControl& window) override;
+    void ReleaseSettingsControls() override
+    {
+        templateList = nullptr;
+        backgroundTemplateList = nullptr;
+    }
+    /// The locator template list's change handler: its selected index becomes the locator template
+    /// index (the list raises the change event itself).
+    void OnLocatorTemplatePicked(ZeControlEventArgs& args);
+    /// The background template list's change handler: the first border value becomes -1 (the
+    /// template's own corner), then the selected index becomes the background template index.
+    void OnBackgroundTemplatePicked(ZeControlEventArgs& args);
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void Scale(double factor) override;
     void InvertColors() override;
     /// The "xypad" control with its templates or its own images (saved for size index 1).
@@ -58,6 +76,9 @@ public:
     ZeBitmap imageBg;
     ZeCurrentPreset colorizeBgPreset;
     bool reloadImages = true;
+    /// The two template lists of the open item settings window (owned by that window), or null.
+    ZeListBox* templateList = nullptr;
+    ZeListBox* backgroundTemplateList = nullptr;
 
 private:
     int32_t m_loadedIndex = -1;
