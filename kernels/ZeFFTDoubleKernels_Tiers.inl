@@ -224,27 +224,41 @@ void FirstSweepFromPairs(double* re, double* im, const double* pairs, const int3
     }
 }
 
-/// The stages after the first sweep: those whose groups fit a block of 1024 points (16 KB of real
-/// and imaginary parts) block after block while the block stays in the first-level cache (with the
-/// first sweep too when firstSweep is set), then the later stages over the whole arrays. Only
-/// independent butterflies change their order, so the bits stay the same.
+/// The stages of one group of g points (a power of four) up to the stage of h = g / 4: groups of
+/// up to 1,024 points (16 KB of real and imaginary parts, within the first-level cache) stage after
+/// stage (with the first sweep when firstSweep is set); larger groups make their four quarters first,
+/// each while it stays in cache, then run their own stage. Only independent butterflies change their
+/// order, so the bits stay the same.
+template <bool Inverse>
+void GroupStages(double* re, double* im, int32_t g, const double* cos, const double* sin, bool firstSweep) noexcept
+{
+    constexpr int32_t kBlock = 1024;
+    if (g <= kBlock)
+    {
+        if (firstSweep)
+            FirstSweep<Inverse>(re, im, g, cos, sin);
+        for (int32_t h = 16; 4 * h <= g; h *= 4)
+            Radix4Stage<Inverse>(re, im, g, h, cos, sin);
+        return;
+    }
+    const int32_t h = g / 4;
+    for (int32_t q = 0; q < 4; ++q)
+        GroupStages<Inverse>(re + q * h, im + q * h, h, cos, sin, firstSweep);
+    Radix4Stage<Inverse>(re, im, g, h, cos, sin);
+}
+
+/// The stages after the first sweep (m >= 16): the radix-4 stages group by group, then the last
+/// radix-2 stage when m is an odd power of two.
 template <bool Inverse>
 void LaterStages(double* re, double* im, int32_t m, const double* cos, const double* sin, bool firstSweep) noexcept
 {
-    constexpr int32_t kBlock = 1024;
-    const int32_t block = m < kBlock ? m : kBlock;
-    int32_t h = 16;
-    for (int32_t b = 0; b < m; b += block)
-    {
-        if (firstSweep)
-            FirstSweep<Inverse>(re + b, im + b, block, cos, sin);
-        for (h = 16; 4 * h <= block; h *= 4)
-            Radix4Stage<Inverse>(re + b, im + b, block, h, cos, sin);
-    }
-    for (; 4 * h <= m; h *= 4)
-        Radix4Stage<Inverse>(re, im, m, h, cos, sin);
-    if (h < m)
-        Radix2Stage(re, im, h, cos, sin);
+    int32_t g = 1;
+    while (4 * g <= m)
+        g *= 4;
+    for (int32_t b = 0; b < m; b += g)
+        GroupStages<Inverse>(re + b, im + b, g, cos, sin, firstSweep);
+    if (g < m)
+        Radix2Stage(re, im, g, cos, sin);
 }
 
 template <bool Inverse> void Stages(double* re, double* im, int32_t m, const double* cos, const double* sin) noexcept
@@ -321,11 +335,10 @@ void joinRealSpectrumDouble(double* dst, const double* re, const double* im, int
     }
 }
 
-void splitRealSpectrumDouble(double* re, double* im, const double* src, int32_t m, const double* cos,
-                             const double* sin) noexcept
+void splitRealSpectrumDouble(double* pairs, const double* src, int32_t m, const double* cos, const double* sin) noexcept
 {
-    re[0] = src[0] + src[1];
-    im[0] = src[0] - src[1];
+    pairs[0] = src[0] - src[1];
+    pairs[1] = src[0] + src[1];
     int32_t k = 1;
     for (; k + 4 <= m; k += 4)
     {
@@ -339,8 +352,9 @@ void splitRealSpectrumDouble(double* re, double* im, const double* src, int32_t 
         const V dr = xr - cr, di = xi - ci;
         const V wr = Load(cos + k), wi = Load(sin + k);
         const V orr = dr * wr - di * wi, oi = dr * wi + di * wr;
-        Store(re + k, er - oi);
-        Store(im + k, ei + orr);
+        const V zr = er - oi, zi = ei + orr;
+        Store(pairs + 2 * k, __builtin_shufflevector(zi, zr, 0, 4, 1, 5));
+        Store(pairs + 2 * k + 4, __builtin_shufflevector(zi, zr, 2, 6, 3, 7));
     }
     for (; k < m; ++k)
     {
@@ -350,8 +364,12 @@ void splitRealSpectrumDouble(double* re, double* im, const double* src, int32_t 
         const double dr = xr - cr, di = xi - ci;
         const double wr = cos[k], wi = sin[k];
         const double orr = dr * wr - di * wi, oi = dr * wi + di * wr;
-        re[k] = er - oi;
-        im[k] = ei + orr;
+        double zi = ei + orr, zr = er - oi;
+        // Made apart before the two neighbouring stores: joined into one vector, the sum and the
+        // difference would become one fused multiply-add-subtract on the AVX2 tier, other bits.
+        asm("" : "+x"(zi), "+x"(zr));
+        pairs[2 * k] = zi;
+        pairs[2 * k + 1] = zr;
     }
 }
 } // namespace ze::tier::ZE_TIER
