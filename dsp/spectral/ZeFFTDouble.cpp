@@ -91,31 +91,13 @@ void ZeFFTDouble::SetSize(int32_t size)
 }
 
 // The forward complex transform of the M = N/2 pairs (re, im) at pairs into re and im (M values
-// each, not overlapping pairs), natural order in, natural order out, unnormalised. The pairs are
-// gathered in bit-reversed order as the stages need them: up to 4,096 pairs (64 KB, within the
-// second-level cache) the transform's first sweep gathers them as it reads; beyond, its reads 1/16
-// of the data apart fall into the same first-level cache sets, so the gather runs first: index
-// i = a + j·m/4 (j its top two bits) reverses to reverse[a] + (j reversed in two bits), and the four
-// values of one a lie in one run of four pairs (one cache line).
+// each, not overlapping pairs), natural order in, natural order out, unnormalised: the transform's
+// first sweep gathers the pairs in bit-reversed order as it reads them, a cache line of four pairs
+// at a time.
 void ZeFFTDouble::ForwardComplex(const double* pairs, double* re, double* im) const noexcept
 {
     const int32_t m = 1 << (m_order - 1);
-    const int32_t* reverse = m_reverse.data();
-    if (m <= 4096)
-    {
-        complexFFTFromPairsDouble(re, im, pairs, reverse, m, m_passCos.data(), m_passSin.data(), -1);
-        return;
-    }
-    const int32_t q = m / 4;
-    for (int32_t a = 0; a < q; ++a)
-    {
-        const double* p = pairs + 2 * static_cast<int64_t>(reverse[a]);
-        re[a] = p[0], im[a] = p[1];
-        re[a + q] = p[4], im[a + q] = p[5];
-        re[a + 2 * q] = p[2], im[a + 2 * q] = p[3];
-        re[a + 3 * q] = p[6], im[a + 3 * q] = p[7];
-    }
-    complexFFTPassesDouble(re, im, m, m_passCos.data(), m_passSin.data(), -1);
+    complexFFTFromPairsDouble(re, im, pairs, m_reverse.data(), m, m_passCos.data(), m_passSin.data(), -1);
 }
 
 void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
