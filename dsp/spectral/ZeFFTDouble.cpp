@@ -131,9 +131,11 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
     const int32_t m = 1 << (m_order - 1);
     // X[0] and X[M] are real: E[0] = (X0 + XM) / 2, O[0] = (X0 - XM) / 2. Here E and O are doubled
     // so that the unnormalised M-point inverse yields N times the samples; Z = E + iO. Z is made as
-    // pairs with swapped parts in the second half of the work buffer: the forward transform of those
-    // is the inverse transform of Z with its parts swapped, so it reads back swapped.
-    double* pairs = m_work.data() + 2 * static_cast<size_t>(m);
+    // pairs with swapped parts: the forward transform of those is the inverse transform of Z with its
+    // parts swapped, so it reads back swapped. The pairs go into dst (read whole by the transform's
+    // first sweep before the samples are written there), or into the second half of the work buffer
+    // when the inverse runs in place.
+    double* pairs = src != dst ? dst : m_work.data() + 2 * static_cast<size_t>(m);
     splitRealSpectrumDouble(pairs, src, m, m_cos.data(), m_sin.data());
     double* re = m_work.data();
     double* im = re + m;
