@@ -19,14 +19,8 @@ int32_t WriteQuestion(const ZeMessageBoxRequest& request)
 }
 } // namespace
 
-// The start-up benchmark's child processes (ZeStartupBench.cpp): -1 when argv[1] is none.
-int ZeRunStartChild(const char* argument);
-
 int main(int argc, char** argv)
 {
-    if (argc > 1)
-        if (const int code = ZeRunStartChild(argv[1]); code >= 0)
-            return code;
     ZeMessageBox::SetHook(&WriteBox);
     ZeMessageBox::SetQuestionHook(&WriteQuestion);
     benchmark::Initialize(&argc, argv);

@@ -1,8 +1,11 @@
-// The double-precision real FFT beside FFTW's double r2c (FFTW_MEASURE) at 4,096 and 65,536 points,
-// and the FFT filter streaming a 2,047-tap kernel over one second at 48 kHz.
+// The double-precision real FFT beside FFTW's double r2c and c2r (FFTW_MEASURE) from 256 to 65,536
+// points, and the FFT filter streaming a 2,047-tap kernel over one second at 48 kHz. FFTW's inverse
+// overwrites its input, so both inverses run on a copy of the spectrum made outside the timing.
 #include "dsp/spectral/ZeFFTFilter.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstring>
 #include <fftw3.h>
 #include <vector>
 
@@ -10,7 +13,7 @@ namespace
 {
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    for (int64_t n : {4096, 65536})
+    for (int64_t n : {256, 1024, 4096, 16384, 65536})
         b->Arg(n);
 }
 
@@ -54,6 +57,90 @@ void FFTWRealFFTDouble(benchmark::State& state)
     fftw_free(in);
 }
 
+// The inverses run on a batch of copies of the spectrum (enough for some 8,192 values), restored
+// before each timed batch; items are points per transform.
+int32_t DoubleInverseBatch(int32_t n)
+{
+    return n >= 8192 ? 1 : 8192 / n;
+}
+
+template <class Restore, class Run>
+void TimeDoubleInverses(benchmark::State& state, int32_t n, int32_t batch, Restore restore, Run run)
+{
+    for (auto _ : state)
+    {
+        for (int32_t b = 0; b < batch; ++b)
+            restore(b);
+        const auto begin = std::chrono::steady_clock::now();
+        for (int32_t b = 0; b < batch; ++b)
+            run(b);
+        benchmark::ClobberMemory();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    state.SetItemsProcessed(state.iterations() * batch * n);
+    state.counters["batch"] = batch;
+}
+
+void ZeRealFFTDoubleInverse(benchmark::State& state)
+{
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    const int32_t batch = DoubleInverseBatch(n);
+    double* kept = fftw_alloc_real(n);
+    double* data = fftw_alloc_real(n);
+    for (int32_t i = 0; i < n; ++i)
+        data[i] = static_cast<double>((i * 7919) % 1000) * 0.001 - 0.5;
+    ZeFFTDouble fft;
+    fft.SetSize(n);
+    fft.Forward(data, kept);
+    std::vector<double*> spectra(static_cast<size_t>(batch));
+    for (double*& s : spectra)
+        s = fftw_alloc_real(n);
+    TimeDoubleInverses(
+        state, n, batch,
+        [&](int32_t b) { std::memcpy(spectra[static_cast<size_t>(b)], kept, sizeof(double) * static_cast<size_t>(n)); },
+        [&](int32_t b)
+        {
+            fft.Inverse(spectra[static_cast<size_t>(b)], data);
+            benchmark::DoNotOptimize(data);
+        });
+    for (double* s : spectra)
+        fftw_free(s);
+    fftw_free(data);
+    fftw_free(kept);
+}
+
+void FFTWRealFFTDoubleInverse(benchmark::State& state)
+{
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    const int32_t batch = DoubleInverseBatch(n);
+    const int32_t bins = n / 2 + 1;
+    double* signal = fftw_alloc_real(n + 2);
+    fftw_complex* kept = fftw_alloc_complex(bins);
+    std::vector<fftw_complex*> spectra(static_cast<size_t>(batch));
+    for (fftw_complex*& s : spectra)
+        s = fftw_alloc_complex(bins);
+    fftw_plan plan = fftw_plan_dft_c2r_1d(n, spectra[0], signal, FFTW_MEASURE);
+    for (int32_t i = 0; i < n; ++i)
+        signal[i] = static_cast<double>((i * 7919) % 1000) * 0.001 - 0.5;
+    fftw_plan forward = fftw_plan_dft_r2c_1d(n, signal, kept, FFTW_ESTIMATE);
+    fftw_execute(forward);
+    fftw_destroy_plan(forward);
+    TimeDoubleInverses(
+        state, n, batch,
+        [&](int32_t b)
+        { std::memcpy(spectra[static_cast<size_t>(b)], kept, sizeof(fftw_complex) * static_cast<size_t>(bins)); },
+        [&](int32_t b)
+        {
+            fftw_execute_dft_c2r(plan, spectra[static_cast<size_t>(b)], signal);
+            benchmark::DoNotOptimize(signal);
+        });
+    fftw_destroy_plan(plan);
+    for (fftw_complex* s : spectra)
+        fftw_free(s);
+    fftw_free(kept);
+    fftw_free(signal);
+}
+
 void ZeFFTFilterStream(benchmark::State& state)
 {
     ZeFFTFilter filter;
@@ -73,4 +160,6 @@ void ZeFFTFilterStream(benchmark::State& state)
 
 BENCHMARK(ZeRealFFTDouble)->Apply(Sizes);
 BENCHMARK(FFTWRealFFTDouble)->Apply(Sizes);
+BENCHMARK(ZeRealFFTDoubleInverse)->Apply(Sizes)->UseManualTime();
+BENCHMARK(FFTWRealFFTDoubleInverse)->Apply(Sizes)->UseManualTime();
 BENCHMARK(ZeFFTFilterStream);

@@ -29,6 +29,7 @@
 #include <cairo.h>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -176,86 +177,19 @@ BENCHMARK(ZeEditorStartToFirstFrameHeadless)->Unit(benchmark::kMillisecond)->Ite
 
 // [SECTION] Starts of a new process
 //
-// A start as a user meets it: a new process (this program again, started with kStartChildFlag) in a
-// fresh home, with everything the program registers, timed from the fork to its first painted frame,
-// then its close; the child reports its resident memory after the first frame. Beside it a new
-// process that opens a bare SDL2 window and shows one software frame. Run with repetitions and
+// A start as a user meets it: a new process in a fresh home, timed from the fork to its first painted
+// frame, then its close; the child reports its resident memory after the first frame. The editor's
+// child is ze_start_probe, a program linked as the editor program is that starts the editor with
+// everything the program registers; beside it ze_sdl_start_probe, linked with SDL2 alone, opens a bare
+// SDL2 window and shows one software frame. Both lie beside this program. Run with repetitions and
 // --benchmark_enable_random_interleaving=true to interleave the peers.
 
-constexpr char kStartChildFlag[] = "--ze-start-child=";
-
-// What a child tells its parent, one line each: "S <resident kB>" after the first frame, "C" after
-// the close.
-void TellParent(int fd, const std::string& line)
+// The folder of this program, where the probes lie.
+std::string ProgramFolder()
 {
-    const std::string text = line + "\n";
-    (void)!write(fd, text.data(), text.size());
-}
-
-long ChildResidentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
-}
-
-int RunEditorChild(int fd, bool realWindow)
-{
-    ZeFont::InitializeLibrary();
-    ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
-    // Software drawing, as the bare SDL2 window paints.
-    ZeGetGlobalSettings().enable = 0;
-    auto app = std::make_unique<Application>();
-    app->SetApplicationName(ZeString("ZeVellumarEditor"));
-    Application::RegisterProgramServices();
-    std::unique_ptr<ZeWindowSystem> system;
-    if (realWindow)
-        system = std::make_unique<ZeSdlWindowSystem>();
-    else
-        system = std::make_unique<ZeHeadlessWindowSystem>();
-    app->InitializeGUI(nullptr, nullptr, std::move(system));
-    auto window = std::make_unique<StyleEditorWindow>(app->GetRootWindow());
-    window->LayoutWindow();
-    ZeWindowSystem* current = ZeWindowSystem::GetCurrent();
-    if (realWindow)
-    {
-        current->ShowNativeWindow(window.get());
-        window->RepaintNow();
-    }
-    else
-    {
-        static_cast<ZeHeadlessWindowSystem*>(current)->Frame(window.get());
-    }
-    TellParent(fd, "S " + std::to_string(ChildResidentKilobytes()));
-    current->DestroyNativeWindow(window.get());
-    window.reset();
-    app->CloseZeWindows();
-    app.reset();
-    TellParent(fd, "C");
-    return 0;
-}
-
-int RunSdlChild(int fd)
-{
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    // A plain software surface, as the framework's windows show theirs: SDL's default would put an
-    // OpenGL renderer behind the window surface.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        return 1;
-    SDL_Window* window =
-        SDL_CreateWindow("SDL2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600, SDL_WINDOW_SHOWN);
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 43, 45, 49));
-    SDL_UpdateWindowSurface(window);
-    TellParent(fd, "S " + std::to_string(ChildResidentKilobytes()));
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    TellParent(fd, "C");
-    return 0;
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(".") : self.parent_path().string();
 }
 
 struct ChildTimes
@@ -293,7 +227,9 @@ bool RunStartChild(const char* mode, ChildTimes& times, std::string& why)
         why = "no pipe";
         return false;
     }
-    const std::string flag = std::string(kStartChildFlag) + mode + ":" + std::to_string(fds[1]);
+    const std::string fd = std::to_string(fds[1]);
+    const bool sdl = std::strcmp(mode, "sdl") == 0;
+    const std::string program = ProgramFolder() + (sdl ? "/ze_sdl_start_probe" : "/ze_start_probe");
     const auto begin = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0)
@@ -301,7 +237,10 @@ bool RunStartChild(const char* mode, ChildTimes& times, std::string& why)
         close(fds[0]);
         setenv("HOME", home, 1);
         unsetenv("XDG_DATA_HOME");
-        execl("/proc/self/exe", "ze_bench", flag.c_str(), static_cast<char*>(nullptr));
+        if (sdl)
+            execl(program.c_str(), "ze_sdl_start_probe", fd.c_str(), static_cast<char*>(nullptr));
+        else
+            execl(program.c_str(), "ze_start_probe", mode, fd.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -538,29 +477,3 @@ void CairoWindowFullRepaint(benchmark::State& state)
 }
 BENCHMARK(CairoWindowFullRepaint)->Unit(benchmark::kMicrosecond);
 } // namespace
-
-// The child half of the process starts above: "--ze-start-child=<mode>:<fd>"; answers the exit code,
-// or -1 when the argument is not such a request.
-int ZeRunStartChild(const char* argument)
-{
-    const std::string text(argument);
-    if (text.rfind(kStartChildFlag, 0) != 0)
-        return -1;
-    const std::string rest = text.substr(sizeof(kStartChildFlag) - 1);
-    const size_t colon = rest.rfind(':');
-    if (colon == std::string::npos)
-        return 2;
-    const std::string mode = rest.substr(0, colon);
-    const int fd = std::atoi(rest.c_str() + colon + 1);
-    try
-    {
-        if (mode == "sdl")
-            return RunSdlChild(fd);
-        return RunEditorChild(fd, mode == "editor");
-    }
-    catch (const ZeException& failure)
-    {
-        TellParent(fd, "E " + failure.GetMessage().ToUTF8());
-        return 1;
-    }
-}

@@ -104,7 +104,11 @@ CaptionSection::CaptionSection(const ZeString& entryKey, const ZeContentPtr& lab
     bindings.Add(m_backgroundUnderCaptionBinding.get());
     bindings.Add(m_paintHighCaptionBinding.get());
     bindings.Add(m_centerTextBinding.get());
+}
 
+void CaptionSection::BuildPage(ZeControl* editorWindow)
+{
+    ControlPainterSection::BuildPage(editorWindow);
     TreeItemEditor* editorPage = page;
     // The caption's rows scroll, so that the page fits the editor and keeps room for the preview.
     ZeControl* rows = AddScrollingRows(editorPage, "captionsettings", kCaptionRowsHeight);

@@ -69,6 +69,10 @@ public:
     /// The window's "Image" control painter, painted below the caption in the preview.
     ControlPainterSection* windowImage;
 
+protected:
+    /// The control painter's page with the caption's rows below it.
+    void BuildPage(ZeControl* editorWindow) override;
+
 private:
     std::unique_ptr<ZeValueBinding_Bool> m_textColorBinding;
     std::unique_ptr<ZeValueBinding_StdFont> m_fontBinding;

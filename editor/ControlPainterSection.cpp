@@ -133,6 +133,12 @@ ControlPainterSection::ControlPainterSection(const ZeString& entryKey, const ZeC
         m_geometryBindings[i] = std::make_unique<ZeValueBindingInt>(ZeValueRef<int32_t>(&geometry[i]), row.minimum,
                                                                     row.maximum, row.defaultValue);
         m_geometryBindings[i]->SetSteps(1, 10);
+        // Shown geometry is written with the painter's values, page or not.
+        if (showGeometry)
+        {
+            m_geometryBindings[i]->SetId(ZeString::FromUTF8(row.key));
+            bindings.Add(m_geometryBindings[i].get());
+        }
     }
 
     for (int32_t i = 0; i < kStateCount; ++i)
@@ -145,12 +151,30 @@ ControlPainterSection::ControlPainterSection(const ZeString& entryKey, const ZeC
     statePages[0]->SetCheckState(1);
     flags = static_cast<uint8_t>(flags & ~kOpen);
 
+    // The page is made when it is first shown: an editor holds dozens of control painters, and
+    // their pages (knobs, preset bars) were much of its start and memory. The preset lists are set
+    // up at once, with the editor window as theirs until the page takes them over.
+    SetupPresets(editorWindow);
+    DeferPage(editorWindow);
+}
+
+void ControlPainterSection::SetupPresets(ZeControl* window)
+{
+    presets->SetupWithFiles(this, ZeString("ZeVellumar_ZeControlPainter"), window, ZeString("Control painter preset"),
+                            ZeString("zecontrolpainter"), ZeString("Load the control painter"),
+                            ZeString("Save the control painter"), ZeString());
+    alphaPresets->SetupWithFiles(m_alphaPresetObject.get(), ZeString("ZeVellumar_Alpha"), window,
+                                 ZeString("Alpha painter values preset"), ZeString("zepainteralphavalues"),
+                                 ZeString("Load the alpha painter values"), ZeString("Save the alpha painter values"),
+                                 ZeString());
+}
+
+void ControlPainterSection::BuildPage(ZeControl* editorWindow)
+{
     TreeItemEditor* editorPage = CreateEditor(editorWindow);
     editorPage->controlType = 3;
     editorPage->SetCaption(ZeString("Control painter"), 2);
-    presets->SetupWithFiles(this, ZeString("ZeVellumar_ZeControlPainter"), editorPage,
-                            ZeString("Control painter preset"), ZeString("zecontrolpainter"),
-                            ZeString("Load the control painter"), ZeString("Save the control painter"), ZeString());
+    SetupPresets(editorPage);
     AddSectionPresetButtons(*presets, editorPage);
 
     auto* distribute = new ZeCaptionButton(ZeString("distributenormal"), ControlPainterLabel("Distribute normal"),
@@ -166,8 +190,6 @@ ControlPainterSection::ControlPainterSection(const ZeString& entryKey, const ZeC
         for (int32_t i = 0; i < kGeometryCount; ++i)
         {
             const ZeString id = ZeString::FromUTF8(kGeometry[i].key);
-            m_geometryBindings[i]->SetId(id);
-            bindings.Add(m_geometryBindings[i].get());
             RepaintControlPainterPage(editorPage->AddKnobToGrid(ControlPainterLabel(kGeometry[i].label), id,
                                                                 m_geometryBindings[i].get(), false),
                                       editorPage);
@@ -182,10 +204,6 @@ ControlPainterSection::ControlPainterSection(const ZeString& entryKey, const ZeC
     alphaPanel = ZePanel::ZePanel_Caption(editorPage, ZeString("alphavalues"), ZeString("Alpha values"), 2);
     (new ZeSideLayout(editorPage, 2))->AddControl(alphaPanel);
     new ZeLayoutGrid(alphaPanel, 4);
-    alphaPresets->SetupWithFiles(m_alphaPresetObject.get(), ZeString("ZeVellumar_Alpha"), editorPage,
-                                 ZeString("Alpha painter values preset"), ZeString("zepainteralphavalues"),
-                                 ZeString("Load the alpha painter values"), ZeString("Save the alpha painter values"),
-                                 ZeString());
     AddSectionPresetButtons(*alphaPresets, alphaPanel);
 
     ZeContentPtr icon;

@@ -113,7 +113,13 @@ public:
     std::unique_ptr<ZePresetManager> alphaPresets;
     ZePanel* alphaPanel = nullptr;
 
+protected:
+    /// The page: the preset bar, "Distribute normal", the geometry knobs and the alpha values.
+    void BuildPage(ZeControl* editorWindow) override;
+
 private:
+    /// Both preset lists with their files, their dialogs over window.
+    void SetupPresets(ZeControl* window);
     class AlphaPresetObject;
 
     ZeControl* m_editorWindow;

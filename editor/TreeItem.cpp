@@ -107,8 +107,20 @@ TreeItemEditor* TreeItem::EnsurePage()
         const ZeSize now = m_deferredPage->size;
         if (now.width < kept.width || now.height < kept.height)
             m_deferredPage->SetSize(ZeSize{std::max(kept.width, now.width), std::max(kept.height, now.height)});
+        // A layout while the page was half made found its captioned panels without the controls
+        // whose help they show and took their Help buttons away; the whole page has them again.
+        if (page)
+            RestoreHelpButtons(*page);
     }
     return page;
+}
+
+void TreeItem::RestoreHelpButtons(ZeControl& control)
+{
+    if (control.captionType != 0 && !control.flags.useParentHelp)
+        control.UpdateHelpButton();
+    for (int32_t i = 0; i < control.children.Count(); ++i)
+        RestoreHelpButtons(*control.children[i]);
 }
 
 bool TreeItem::HasPageState(ZeXMLElement& element) const

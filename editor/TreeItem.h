@@ -110,6 +110,8 @@ private:
     /// True when the element carries state of the entry's own page: an attribute other than the
     /// tree's own ("selected", "checked"), or a sub-element that is not a child entry's.
     bool HasPageState(ZeXMLElement& element) const;
+    /// Gives the control and its captioned descendants the Help button when they have help.
+    static void RestoreHelpButtons(ZeControl& control);
 
     ZeControl* m_deferredPage = nullptr;
 };

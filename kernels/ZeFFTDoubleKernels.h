@@ -44,8 +44,10 @@ ZE_KERNEL(void, complexFFTFromPairsDouble,
 ZE_KERNEL(void, joinRealSpectrumDouble,
           (double* dst, const double* re, const double* im, int32_t m, const double* cos, const double* sin));
 /// The inverse's start: from the packed spectrum src (2m values) the doubled spectra of the even and
-/// odd samples joined as one complex spectrum: re[0] = src[0] + src[1], im[0] = src[0] - src[1], then
-/// for k = 1 .. m - 1, with x = src bin k, c = conj of bin m - k, e = x + c, d = x - c and
-/// w = (cos[k], sin[k]): o = (dr·wr - di·wi, dr·wi + di·wr), re[k] = er - oi, im[k] = ei + or.
-ZE_KERNEL(void, splitRealSpectrumDouble,
-          (double* re, double* im, const double* src, int32_t m, const double* cos, const double* sin));
+/// odd samples joined as one complex spectrum Z, for k = 0: zr = src[0] + src[1], zi = src[0] - src[1],
+/// then for k = 1 .. m - 1, with x = src bin k, c = conj of bin m - k, e = x + c, d = x - c and
+/// w = (cos[k], sin[k]): o = (dr·wr - di·wi, dr·wi + di·wr), zr = er - oi, zi = ei + or. Written as
+/// pairs with the parts swapped, pairs[2k] = zi and pairs[2k + 1] = zr: the inverse transform of Z is
+/// the forward transform of those pairs with its parts swapped back (the same products and sums, so
+/// the same bits as the inverse stages).
+ZE_KERNEL(void, splitRealSpectrumDouble, (double* pairs, const double* src, int32_t m, const double* cos, const double* sin));

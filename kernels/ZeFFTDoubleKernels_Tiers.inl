@@ -64,6 +64,34 @@ ZE_LANE_INLINE void Transpose(V& a, V& b, V& c, V& d) noexcept
     d = __builtin_shufflevector(abHigh, cdHigh, 2, 3, 6, 7);
 }
 
+/// Two vectors as pairs: out0 = (a0, b0, a1, b1), out1 = (a2, b2, a3, b3); the in-lane unpacks
+/// first, then one exchange of 128-bit halves each (cheaper than a lane-crossing permute of each).
+ZE_LANE_INLINE void Interleave(V a, V b, V& out0, V& out1) noexcept
+{
+    const V low = __builtin_shufflevector(a, b, 0, 4, 2, 6);
+    const V high = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+    out0 = __builtin_shufflevector(low, high, 0, 1, 4, 5);
+    out1 = __builtin_shufflevector(low, high, 2, 3, 6, 7);
+}
+
+/// The pairs p0 = (a0, b0, a1, b1), p1 = (a2, b2, a3, b3) apart: a = (a0 .. a3), b = (b0 .. b3).
+ZE_LANE_INLINE void Deinterleave(V p0, V p1, V& a, V& b) noexcept
+{
+    const V x = __builtin_shufflevector(p0, p1, 0, 1, 4, 5);
+    const V y = __builtin_shufflevector(p0, p1, 2, 3, 6, 7);
+    a = __builtin_shufflevector(x, y, 0, 4, 2, 6);
+    b = __builtin_shufflevector(x, y, 1, 5, 3, 7);
+}
+
+/// The same pairs apart in reversed order: a = (a3 .. a0), b = (b3 .. b0).
+ZE_LANE_INLINE void DeinterleaveReversed(V p0, V p1, V& a, V& b) noexcept
+{
+    const V x = __builtin_shufflevector(p1, p0, 2, 3, 6, 7);
+    const V y = __builtin_shufflevector(p1, p0, 0, 1, 4, 5);
+    a = __builtin_shufflevector(x, y, 0, 4, 2, 6);
+    b = __builtin_shufflevector(x, y, 1, 5, 3, 7);
+}
+
 /// Every stage one point at a time: the small transforms.
 template <bool Inverse>
 void PlainStages(double* re, double* im, int32_t m, const double* cos, const double* sin) noexcept
@@ -185,9 +213,10 @@ void FirstSweepFromPairs(double* re, double* im, const double* pairs, const int3
         for (int32_t t = 0; t < 16; ++t)
         {
             const double* p = pairs + 2 * (static_cast<int64_t>(kReversed4[t]) * q + u);
-            const V p0 = Load(p), p1 = Load(p + 4);
-            Store(vr[t], __builtin_shufflevector(p0, p1, 0, 2, 4, 6));
-            Store(vi[t], __builtin_shufflevector(p0, p1, 1, 3, 5, 7));
+            V r, i;
+            Deinterleave(Load(p), Load(p + 4), r, i);
+            Store(vr[t], r);
+            Store(vi[t], i);
         }
         for (int32_t g = 0; g < 16; g += 4)
         {
@@ -224,27 +253,41 @@ void FirstSweepFromPairs(double* re, double* im, const double* pairs, const int3
     }
 }
 
-/// The stages after the first sweep: those whose groups fit a block of 1024 points (16 KB of real
-/// and imaginary parts) block after block while the block stays in the first-level cache (with the
-/// first sweep too when firstSweep is set), then the later stages over the whole arrays. Only
-/// independent butterflies change their order, so the bits stay the same.
+/// The stages of one group of g points (a power of four) up to the stage of h = g / 4: groups of
+/// up to 1,024 points (16 KB of real and imaginary parts, within the first-level cache) stage after
+/// stage (with the first sweep when firstSweep is set); larger groups make their four quarters first,
+/// each while it stays in cache, then run their own stage. Only independent butterflies change their
+/// order, so the bits stay the same.
+template <bool Inverse>
+void GroupStages(double* re, double* im, int32_t g, const double* cos, const double* sin, bool firstSweep) noexcept
+{
+    constexpr int32_t kBlock = 1024;
+    if (g <= kBlock)
+    {
+        if (firstSweep)
+            FirstSweep<Inverse>(re, im, g, cos, sin);
+        for (int32_t h = 16; 4 * h <= g; h *= 4)
+            Radix4Stage<Inverse>(re, im, g, h, cos, sin);
+        return;
+    }
+    const int32_t h = g / 4;
+    for (int32_t q = 0; q < 4; ++q)
+        GroupStages<Inverse>(re + q * h, im + q * h, h, cos, sin, firstSweep);
+    Radix4Stage<Inverse>(re, im, g, h, cos, sin);
+}
+
+/// The stages after the first sweep (m >= 16): the radix-4 stages group by group, then the last
+/// radix-2 stage when m is an odd power of two.
 template <bool Inverse>
 void LaterStages(double* re, double* im, int32_t m, const double* cos, const double* sin, bool firstSweep) noexcept
 {
-    constexpr int32_t kBlock = 1024;
-    const int32_t block = m < kBlock ? m : kBlock;
-    int32_t h = 16;
-    for (int32_t b = 0; b < m; b += block)
-    {
-        if (firstSweep)
-            FirstSweep<Inverse>(re + b, im + b, block, cos, sin);
-        for (h = 16; 4 * h <= block; h *= 4)
-            Radix4Stage<Inverse>(re + b, im + b, block, h, cos, sin);
-    }
-    for (; 4 * h <= m; h *= 4)
-        Radix4Stage<Inverse>(re, im, m, h, cos, sin);
-    if (h < m)
-        Radix2Stage(re, im, h, cos, sin);
+    int32_t g = 1;
+    while (4 * g <= m)
+        g *= 4;
+    for (int32_t b = 0; b < m; b += g)
+        GroupStages<Inverse>(re + b, im + b, g, cos, sin, firstSweep);
+    if (g < m)
+        Radix2Stage(re, im, g, cos, sin);
 }
 
 template <bool Inverse> void Stages(double* re, double* im, int32_t m, const double* cos, const double* sin) noexcept
@@ -306,8 +349,10 @@ void joinRealSpectrumDouble(double* dst, const double* re, const double* im, int
         const V wr = Load(cos + k), wi = -Load(sin + k);
         const V xr = er + wr * orr - wi * oi;
         const V xi = ei + wr * oi + wi * orr;
-        Store(dst + 2 * k, __builtin_shufflevector(xr, xi, 0, 4, 1, 5));
-        Store(dst + 2 * k + 4, __builtin_shufflevector(xr, xi, 2, 6, 3, 7));
+        V out0, out1;
+        Interleave(xr, xi, out0, out1);
+        Store(dst + 2 * k, out0);
+        Store(dst + 2 * k + 4, out1);
     }
     for (; k < m; ++k)
     {
@@ -321,26 +366,28 @@ void joinRealSpectrumDouble(double* dst, const double* re, const double* im, int
     }
 }
 
-void splitRealSpectrumDouble(double* re, double* im, const double* src, int32_t m, const double* cos,
-                             const double* sin) noexcept
+void splitRealSpectrumDouble(double* pairs, const double* src, int32_t m, const double* cos, const double* sin) noexcept
 {
-    re[0] = src[0] + src[1];
-    im[0] = src[0] - src[1];
+    pairs[0] = src[0] - src[1];
+    pairs[1] = src[0] + src[1];
     int32_t k = 1;
     for (; k + 4 <= m; k += 4)
     {
-        const V p0 = Load(src + 2 * k), p1 = Load(src + 2 * k + 4);
-        const V xr = __builtin_shufflevector(p0, p1, 0, 2, 4, 6), xi = __builtin_shufflevector(p0, p1, 1, 3, 5, 7);
+        V xr, xi;
+        Deinterleave(Load(src + 2 * k), Load(src + 2 * k + 4), xr, xi);
         // Bins m - k .. m - k - 3: the pairs from m - k - 3 on, reversed.
-        const V q0 = Load(src + 2 * (m - k - 3)), q1 = Load(src + 2 * (m - k - 1));
-        const V cr = __builtin_shufflevector(q0, q1, 6, 4, 2, 0);
-        const V ci = -__builtin_shufflevector(q0, q1, 7, 5, 3, 1);
+        V cr, mi;
+        DeinterleaveReversed(Load(src + 2 * (m - k - 3)), Load(src + 2 * (m - k - 1)), cr, mi);
+        const V ci = -mi;
         const V er = xr + cr, ei = xi + ci;
         const V dr = xr - cr, di = xi - ci;
         const V wr = Load(cos + k), wi = Load(sin + k);
         const V orr = dr * wr - di * wi, oi = dr * wi + di * wr;
-        Store(re + k, er - oi);
-        Store(im + k, ei + orr);
+        const V zr = er - oi, zi = ei + orr;
+        V out0, out1;
+        Interleave(zi, zr, out0, out1);
+        Store(pairs + 2 * k, out0);
+        Store(pairs + 2 * k + 4, out1);
     }
     for (; k < m; ++k)
     {
@@ -350,8 +397,12 @@ void splitRealSpectrumDouble(double* re, double* im, const double* src, int32_t 
         const double dr = xr - cr, di = xi - ci;
         const double wr = cos[k], wi = sin[k];
         const double orr = dr * wr - di * wi, oi = dr * wi + di * wr;
-        re[k] = er - oi;
-        im[k] = ei + orr;
+        double zi = ei + orr, zr = er - oi;
+        // Made apart before the two neighbouring stores: joined into one vector, the sum and the
+        // difference would become one fused multiply-add-subtract on the AVX2 tier, other bits.
+        asm("" : "+x"(zi), "+x"(zr));
+        pairs[2 * k] = zi;
+        pairs[2 * k + 1] = zr;
     }
 }
 } // namespace ze::tier::ZE_TIER

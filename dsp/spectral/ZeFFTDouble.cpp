@@ -10,8 +10,10 @@
 #endif
 
 // The real transform of N = 2M points runs one complex transform of M points on the even samples
-// (real parts) and the odd samples (imaginary parts) and then separates the two spectra. The complex
-// transform is an iterative radix-4 one (its stages a vector kernel); the twiddles
+// (real parts) and the odd samples (imaginary parts) and then separates the two spectra; the inverse
+// joins the two spectra into one and runs the same forward complex transform with real and
+// imaginary parts swapped. The complex transform is an iterative radix-4 one (its stages a vector
+// kernel); the twiddles
 // come from the N-point tables (the M-point root w_M^k is w_N^(2k)), all computed once in double
 // precision and laid out stage by stage.
 
@@ -22,8 +24,7 @@ void ZeFFTDouble::SetSize(int32_t size)
     m_cos.clear();
     m_sin.clear();
     m_passCos.clear();
-    m_passSinForward.clear();
-    m_passSinInverse.clear();
+    m_passSin.clear();
     m_reverse.clear();
     m_work.clear();
     m_size = 0;
@@ -49,8 +50,7 @@ void ZeFFTDouble::SetSize(int32_t size)
             // reads them (the stage of h from index h - 1): w_M^k = w_N^(2k), M = half, the N-point
             // roots past N/2 taken from the first half with both parts negated.
             m_passCos.assign(static_cast<size_t>(half), 0.0);
-            m_passSinForward.assign(static_cast<size_t>(half), 0.0);
-            m_passSinInverse.assign(static_cast<size_t>(half), 0.0);
+            m_passSin.assign(static_cast<size_t>(half), 0.0);
             const auto put = [&](int32_t at, int32_t k)
             {
                 const bool second = k >= half;
@@ -58,8 +58,7 @@ void ZeFFTDouble::SetSize(int32_t size)
                 const double c = second ? -m_cos[index] : m_cos[index];
                 const double s = second ? -m_sin[index] : m_sin[index];
                 m_passCos[static_cast<size_t>(at)] = c;
-                m_passSinForward[static_cast<size_t>(at)] = -1 * s;
-                m_passSinInverse[static_cast<size_t>(at)] = s;
+                m_passSin[static_cast<size_t>(at)] = -1 * s;
             };
             int32_t h = 1;
             for (; 4 * h <= half; h *= 4)
@@ -91,15 +90,14 @@ void ZeFFTDouble::SetSize(int32_t size)
     m_size = size;
 }
 
-// In-place complex transform of M = N/2 points on split real and imaginary arrays already in
-// bit-reversed order, exponent sign -1 (forward) or +1 (inverse), unnormalised. The callers put the
-// values in that order as they gather them (branch-free reads in place of in-place swaps, whose
-// test of each pair the processor cannot foresee).
-void ZeFFTDouble::Complex(double* re, double* im, int32_t sign) const noexcept
+// The forward complex transform of the M = N/2 pairs (re, im) at pairs into re and im (M values
+// each, not overlapping pairs), natural order in, natural order out, unnormalised: the transform's
+// first sweep gathers the pairs in bit-reversed order as it reads them, a cache line of four pairs
+// at a time.
+void ZeFFTDouble::ForwardComplex(const double* pairs, double* re, double* im) const noexcept
 {
     const int32_t m = 1 << (m_order - 1);
-    const double* passSin = sign < 0 ? m_passSinForward.data() : m_passSinInverse.data();
-    complexFFTPassesDouble(re, im, m, m_passCos.data(), passSin, sign);
+    complexFFTFromPairsDouble(re, im, pairs, m_reverse.data(), m, m_passCos.data(), m_passSin.data(), -1);
 }
 
 void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
@@ -114,27 +112,8 @@ void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
     const int32_t m = 1 << (m_order - 1);
     double* re = m_work.data();
     double* im = re + m;
-    // The even and odd samples gathered in bit-reversed order. Up to 4,096 pairs (64 KB, within the
-    // second-level cache) the transform's first sweep gathers them as it reads; beyond, its reads
-    // 1/16 of the data apart fall into the same first-level cache sets, so the gather runs first:
-    // index i = a + j·m/4 (j its top two bits) reverses to reverse[a] + (j reversed in two bits), and
-    // the four values of one a lie in one run of four sample pairs (one cache line).
-    const int32_t* reverse = m_reverse.data();
-    if (m <= 4096)
-        complexFFTFromPairsDouble(re, im, src, reverse, m, m_passCos.data(), m_passSinForward.data(), -1);
-    else
-    {
-        const int32_t q = m / 4;
-        for (int32_t a = 0; a < q; ++a)
-        {
-            const double* p = src + 2 * static_cast<int64_t>(reverse[a]);
-            re[a] = p[0], im[a] = p[1];
-            re[a + q] = p[4], im[a + q] = p[5];
-            re[a + 2 * q] = p[2], im[a + 2 * q] = p[3];
-            re[a + 3 * q] = p[6], im[a + 3 * q] = p[7];
-        }
-        Complex(re, im, -1);
-    }
+    // The even and odd samples are the pairs of the complex transform.
+    ForwardComplex(src, re, im);
     // X[k] = E[k] + w^k O[k], w = exp(-2πi/N), with E = (Z[k] + conj Z[M-k]) / 2 and
     // O = (Z[k] - conj Z[M-k]) / 2i.
     joinRealSpectrumDouble(dst, re, im, m, m_cos.data(), m_sin.data());
@@ -150,58 +129,33 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
         return;
     }
     const int32_t m = 1 << (m_order - 1);
-    // The spectra of the even and odd samples are made in the second half of the work buffer, then
-    // gathered into the first in bit-reversed order.
-    double* re = m_work.data() + 2 * static_cast<size_t>(m);
-    double* im = re + m;
     // X[0] and X[M] are real: E[0] = (X0 + XM) / 2, O[0] = (X0 - XM) / 2. Here E and O are doubled
-    // so that the unnormalised M-point inverse yields N times the samples; Z = E + iO.
-    splitRealSpectrumDouble(re, im, src, m, m_cos.data(), m_sin.data());
-    double* inRe = re;
-    double* inIm = im;
-    re = m_work.data();
-    im = re + m;
-    // As in Forward, by runs: index a + j·m/8 reverses to reverse[a] + (j reversed in three bits),
-    // so the eight values of one a come from one cache line of each array.
-    const int32_t* reverse = m_reverse.data();
-    if (m >= 8)
-    {
-        static constexpr int32_t kReversed3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-        const int32_t e = m / 8;
-        for (int32_t a = 0; a < e; ++a)
-        {
-            const double* r = inRe + reverse[a];
-            const double* q = inIm + reverse[a];
-            for (int32_t j = 0; j < 8; ++j)
-            {
-                re[a + j * e] = r[kReversed3[j]];
-                im[a + j * e] = q[kReversed3[j]];
-            }
-        }
-    }
-    else
-        for (int32_t i = 0; i < m; ++i)
-        {
-            re[i] = inRe[reverse[i]];
-            im[i] = inIm[reverse[i]];
-        }
-    Complex(re, im, +1);
+    // so that the unnormalised M-point inverse yields N times the samples; Z = E + iO. Z is made as
+    // pairs with swapped parts: the forward transform of those is the inverse transform of Z with its
+    // parts swapped, so it reads back swapped. The pairs go into dst (read whole by the transform's
+    // first sweep before the samples are written there), or into the second half of the work buffer
+    // when the inverse runs in place.
+    double* pairs = src != dst ? dst : m_work.data() + 2 * static_cast<size_t>(m);
+    splitRealSpectrumDouble(pairs, src, m, m_cos.data(), m_sin.data());
+    double* re = m_work.data();
+    double* im = re + m;
+    ForwardComplex(pairs, re, im);
     const double scale = m_builtDividing ? 1.0 / static_cast<double>(int64_t(1) << m_order) : 1.0;
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128d scales = _mm_set1_pd(scale);
     for (; i + 2 <= m; i += 2)
     {
-        const __m128d r = _mm_mul_pd(_mm_loadu_pd(re + i), scales);
-        const __m128d q = _mm_mul_pd(_mm_loadu_pd(im + i), scales);
+        const __m128d r = _mm_mul_pd(_mm_loadu_pd(im + i), scales);
+        const __m128d q = _mm_mul_pd(_mm_loadu_pd(re + i), scales);
         _mm_storeu_pd(dst + 2 * i, _mm_unpacklo_pd(r, q));
         _mm_storeu_pd(dst + 2 * i + 2, _mm_unpackhi_pd(r, q));
     }
 #endif
     for (; i < m; ++i)
     {
-        dst[2 * i] = re[i] * scale;
-        dst[2 * i + 1] = im[i] * scale;
+        dst[2 * i] = im[i] * scale;
+        dst[2 * i + 1] = re[i] * scale;
     }
 }
 

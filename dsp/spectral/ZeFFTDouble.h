@@ -36,7 +36,7 @@ public:
     void MakeLinearPhase(const double* source, int32_t sourceCount, double* destination, int32_t count);
 
 private:
-    void Complex(double* re, double* im, int32_t sign) const noexcept;
+    void ForwardComplex(const double* pairs, double* re, double* im) const noexcept;
 
     int32_t m_size = 0;
     int32_t m_order = 0;
@@ -45,10 +45,9 @@ private:
     double m_inverseScale = 1.0;
     std::vector<double> m_cos; // cos(2πk/N), k < N/2
     std::vector<double> m_sin; // sin(2πk/N), k < N/2
-    // Per stage of the complex transform, as its kernel reads them: cos, -sin (forward) and sin (inverse).
+    // Per stage of the forward complex transform, as its kernel reads them: cos and -sin.
     std::vector<double> m_passCos;
-    std::vector<double> m_passSinForward;
-    std::vector<double> m_passSinInverse;
+    std::vector<double> m_passSin;
     std::vector<int32_t> m_reverse;     // bit reversal of the half-size complex transform
-    mutable std::vector<double> m_work; // the complex transform's values, then (inverse) their gathering
+    std::vector<double> m_work;         // the complex transform's values, then (inverse) the joined spectrum's pairs
 };

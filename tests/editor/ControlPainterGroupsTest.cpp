@@ -279,7 +279,7 @@ TEST(ControlPainterTree, EveryControlPainterEntryOfTheEditor)
         SCOPED_TRACE(row.key);
         TreeItem* entry = editor.FindEntry(row.key, row.parent ? editor.FindEntry(row.parent) : nullptr);
         ASSERT_NE(entry, nullptr);
-        EXPECT_NE(entry->page, nullptr);
+        EXPECT_NE(entry->EnsurePage(), nullptr);
         EXPECT_FALSE(entry->HasCheckBox());
         // Without the caption pages a window-type element has only its image (and the menu its two
         // painters); every control painter holds the seven states.

@@ -89,6 +89,9 @@ TEST(ControlPainterSection, ANewControlPainterAndItsPage)
     EXPECT_EQ(section.GetGeometry(ControlPainterSection::BorderY), 2);
     EXPECT_EQ(section.GetGeometry(ControlPainterSection::DefLayoutBorderY), 0);
 
+    // The page is made on first use, with the current values.
+    EXPECT_TRUE(section.IsPageDeferred());
+    ASSERT_NE(section.EnsurePage(), nullptr);
     EXPECT_EQ(section.page->GetCaption().ToUTF8(), "Control painter");
     EXPECT_TRUE(HasCaptionButton(*section.page, "distributenormal"));
     EXPECT_EQ(section.presets->GetPresetFileName().ToUTF8(), "ZeVellumar_ZeControlPainter.presets");
@@ -102,6 +105,7 @@ TEST(ControlPainterSection, ANewControlPainterAndItsPage)
         EXPECT_NE(section.page->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
 
     ControlPainterSection& plain = MakeControlPainter(world, false, "selector");
+    ASSERT_NE(plain.EnsurePage(), nullptr);
     for (const char* id : {"borderx", "contentoffsety", "deflayoutbordery", "invertclicked"})
         EXPECT_EQ(plain.page->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
     EXPECT_NE(plain.page->FindControl(ZeString("disabledalpha")), nullptr);

@@ -230,6 +230,8 @@ TEST(CaptionSection, StoredFormCases)
 
     auto& caption = static_cast<CaptionSection&>(make());
     EXPECT_FALSE(caption.showGeometry);
+    // The page, made on first use, holds the control painter's rows with the caption's below.
+    ASSERT_NE(caption.EnsurePage(), nullptr);
     EXPECT_EQ(caption.page->caption.ToUTF8(), "Control painter");
     EXPECT_EQ(ElementSectionsFindChild(caption.page, "borderx"), nullptr);
     EXPECT_EQ(ElementSectionsFindChild(caption.page, "invertclicked"), nullptr);

@@ -64,7 +64,7 @@ template <class Section> Section& Shown(World& world, Section* section)
 {
     world.items.emplace_back(section);
     section->Relink();
-    section->page->SetVisible(true);
+    section->EnsurePage()->SetVisible(true);
     return *section;
 }
 

@@ -1,4 +1,4 @@
-// Tests of the double FFT kernels: the radix-4 stages (at every size from 1 to 8,192 points) and the
+// Tests of the double FFT kernels: the radix-4 stages (at every size from 1 to 32,768 points) and the
 // join and split of the real spectra, every tier bit for bit against the plain loops.
 #include "kernels/ZeFFTDoubleKernels.h"
 
@@ -87,14 +87,14 @@ int32_t Reversed(int32_t i, int32_t m)
 }
 } // namespace
 
-// Every tier bit for bit the stages written one point at a time, at every size from 1 to 8,192
-// points and both signs, gathering from pairs in natural order or not, and those the discrete
-// Fourier transform of the values in natural order.
+// Every tier bit for bit the stages written one point at a time, at every size from 1 to 32,768
+// points (the groups larger than the first-level cache blocks among them) and both signs, gathering from pairs in
+// natural order or not, and those the discrete Fourier transform of the values in natural order.
 TEST(ZeFFTDoubleKernelsTest, StagesMatchThePlainStagesOnEveryTierAndTheDirectTransform)
 {
     std::mt19937 rng(0xFF7Du);
     std::uniform_real_distribution<double> any(-1.0, 1.0);
-    for (int32_t m = 1; m <= 8192; m *= 2)
+    for (int32_t m = 1; m <= 32768; m *= 2)
         for (int32_t sign : {-1, 1})
         {
             SCOPED_TRACE(testing::Message() << m << " points, sign " << sign);
@@ -201,18 +201,21 @@ TEST(ZeFFTDoubleKernelsTest, SpectrumJoinAndSplitMatchThePlainLoopsOnEveryTier)
         {
             if (!ZeTierRuns(tier))
                 continue;
-            std::vector<double> out(2 * n + 1, 7.0), outRe(n + 1, 7.0), outIm(n + 1, 7.0);
+            std::vector<double> out(2 * n + 1, 7.0), outPairs(2 * n + 1, 7.0);
             joinRealSpectrumDouble.TierEntry(tier)(out.data(), re.data(), im.data(), m, cos.data(), sin.data());
-            splitRealSpectrumDouble.TierEntry(tier)(outRe.data(), outIm.data(), src.data(), m, cos.data(), sin.data());
+            splitRealSpectrumDouble.TierEntry(tier)(outPairs.data(), src.data(), m, cos.data(), sin.data());
             EXPECT_EQ(out.back(), 7.0);
-            EXPECT_EQ(outRe.back(), 7.0);
-            EXPECT_EQ(outIm.back(), 7.0);
+            EXPECT_EQ(outPairs.back(), 7.0);
             EXPECT_EQ(std::memcmp(out.data(), joined.data(), sizeof(double) * joined.size()), 0)
                 << "tier " << static_cast<int>(tier);
-            EXPECT_EQ(std::memcmp(outRe.data(), splitRe.data(), sizeof(double) * n), 0)
-                << "tier " << static_cast<int>(tier);
-            EXPECT_EQ(std::memcmp(outIm.data(), splitIm.data(), sizeof(double) * n), 0)
-                << "tier " << static_cast<int>(tier);
+            // The split spectrum as pairs with swapped parts.
+            for (size_t k = 0; k < n; ++k)
+            {
+                EXPECT_EQ(std::memcmp(&outPairs[2 * k], &splitIm[k], sizeof(double)), 0)
+                    << "bin " << k << ", tier " << static_cast<int>(tier);
+                EXPECT_EQ(std::memcmp(&outPairs[2 * k + 1], &splitRe[k], sizeof(double)), 0)
+                    << "bin " << k << ", tier " << static_cast<int>(tier);
+            }
         }
     }
 }

@@ -1,0 +1,75 @@
+// The child of the start benchmarks (ZeStartupBench.cpp): a program linked as the editor program is,
+// which starts the editor as the program does (its module's services, the GUI module and built-in
+// style, the style editor window), paints its first frame, tells the parent, closes it and tells it
+// again. Usage: ze_start_probe <editor | editor-headless> <fd>. Lines on fd: "S <resident kB>" after
+// the first frame, "C" after the close, "E <message>" on a failure.
+#include "app/Application.h"
+#include "bench/probes/ZeStartProbeReport.h"
+#include "core/ZeException.h"
+#include "editor/StyleEditorWindow.h"
+#include "graphics/fonts/ZeFont.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
+#include "gui/windowing/ZeSdlWindowSystem.h"
+#include "io/resources/ZeResourceLibrary.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+int RunEditor(int fd, bool realWindow)
+{
+    ZeFont::InitializeLibrary();
+    ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
+    // Software drawing, as the bare SDL2 window paints.
+    ZeGetGlobalSettings().enable = 0;
+    auto app = std::make_unique<Application>();
+    app->SetApplicationName(ZeString("ZeVellumarEditor"));
+    Application::RegisterProgramServices();
+    std::unique_ptr<ZeWindowSystem> system;
+    if (realWindow)
+        system = std::make_unique<ZeSdlWindowSystem>();
+    else
+        system = std::make_unique<ZeHeadlessWindowSystem>();
+    app->InitializeGUI(nullptr, nullptr, std::move(system));
+    auto window = std::make_unique<StyleEditorWindow>(app->GetRootWindow());
+    window->LayoutWindow();
+    ZeWindowSystem* current = ZeWindowSystem::GetCurrent();
+    if (realWindow)
+    {
+        current->ShowNativeWindow(window.get());
+        window->RepaintNow();
+    }
+    else
+    {
+        static_cast<ZeHeadlessWindowSystem*>(current)->Frame(window.get());
+    }
+    ZeTellStartParent(fd, "S " + std::to_string(ZeStartProbeResidentKilobytes()));
+    current->DestroyNativeWindow(window.get());
+    window.reset();
+    app->CloseZeWindows();
+    app.reset();
+    ZeResourceLibrary::BuiltIn().Clear();
+    ZeFont::ReleaseLibrary();
+    ZeTellStartParent(fd, "C");
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
+    const int fd = std::atoi(argv[2]);
+    try
+    {
+        return RunEditor(fd, std::strcmp(argv[1], "editor") == 0);
+    }
+    catch (const ZeException& failure)
+    {
+        ZeTellStartParent(fd, "E " + failure.GetMessage().ToUTF8());
+        return 1;
+    }
+}
