@@ -30,7 +30,7 @@ public:
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
     /// Whether the run time draws the button itself (no picture is exported).
-    bool IsDrawn() const;
+    virtual bool IsDrawn() const;
     /// Both state images stretched to the item's size for a size variant, stacked vertically.
     void BuildPicture(int32_t sizeIndex);
     /// The picture as last built.
@@ -42,9 +42,11 @@ public:
     /// "Requested template does not exist." for an index outside the collection), takes the size
     /// from the image when marked to, then finishes the rendering.
     void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
-    /// The last render step: decides whether the item stays live (drawn by the run time from its
-    /// parts) and, when not, builds the rendered strip of one frame per state or entry.
-    void FinishRendering(int32_t sizeIndex);
+    /// The last render step for a size variant (1 the full size): decides whether the item stays
+    /// live (exported as a control the run time draws from its parts) and, when not, builds the
+    /// rendered strip, one frame per state (Button) or per selected entry (Selector), of the
+    /// item's size for the variant.
+    virtual void RenderImages(int32_t sizeIndex);
     /// The rendered strip's frame for the shown value, or the live look: state image, rectangle
     /// and text.
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
@@ -116,8 +118,6 @@ protected:
     ZeCustomGUIButtonItem(const char* type, int32_t defaultWidth, int32_t defaultHeight);
     /// The face at state (or selected entry) k painted into r at the scale.
     virtual void PaintFace(ZeDrawer& drawer, const ZeRect& r, double scale, int32_t k);
-    /// The frames of the rendered strip: the two states.
-    virtual int32_t CountFrames() { return 2; }
 
 private:
     int32_t m_loadedIndex = -1;
@@ -161,13 +161,17 @@ public:
 
     /// The entry texts: "ItemsText" split at ';', else one number per bank of a banks-mode target.
     ZeArray<ZeString> GetEntries();
+    /// The texts of the states, transformed: one empty text per value image (at least one) when
+    /// they are on, else the entries, else "1" and "2".
+    ZeArray<ZeString> GetStateTexts();
+    /// Value images always need the rendered strip.
+    bool IsDrawn() const override;
+    void RenderImages(int32_t sizeIndex) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
 
 protected:
     /// The row of entries with entry k selected.
     void PaintFace(ZeDrawer& drawer, const ZeRect& r, double scale, int32_t k) override;
-    /// One frame per entry.
-    int32_t CountFrames() override;
 };
 
 namespace ze::detail

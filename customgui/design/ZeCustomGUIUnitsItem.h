@@ -109,9 +109,10 @@ public:
     /// Reads the display template in template mode when its index changed (throws "Requested
     /// template does not exist." for an index outside the installed collection), then finishes.
     void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
-    /// The last render step: the value strip (one frame of the item's size per value image) and
-    /// the arrows' colours and geometry, whose total width becomes "ArrowWidth".
-    void FinishRendering(int32_t sizeIndex);
+    /// The last render step for a size variant: the value strip, one frame of the item's size for
+    /// the variant per value image (one without any), each with the face, its value image and the
+    /// arrows; keeps the arrows' colours and geometry of the first frame.
+    void RenderImages(int32_t sizeIndex);
     /// The value strip's frame for the shown value, then the value text unless value images show.
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeBitmap valueStrip;
