@@ -15,9 +15,12 @@
 #include <cstdint>
 #include <memory>
 
+class ZeCaptionButton;
 class ZeCustomGUI;
 class ZeCustomGUIItem;
 class ZeControl;
+class ZeLayout;
+class ZePanel;
 class ZeDrawer;
 class ZeListBox;
 class ZeMultiParameter;
@@ -143,6 +146,63 @@ public:
     /// Forgets every pointer the item keeps to controls of its settings window; called when the
     /// window is destroyed.
     virtual void ReleaseSettingsControls() {}
+
+    // ---- the common blocks of the item editors (ZeCustomGUIItemPanels.cpp) ----
+    /// Gives a panel its own presets: the preset list "CustomGUIDesigner_" + word (shared by every
+    /// item and project), kept by a preset manager that the panel owns, whose current preset is the
+    /// item's record current (it must outlive the panel). Adds the preset caption buttons with
+    /// previous, next and random, then "Copy" and "Paste"; a loaded preset raises the change event.
+    void SetupPanelPresets(ZeControl& panel, const ZeString& word, ZeCurrentPreset& current);
+    /// Adds the "To all" caption button for the settings group (section) to the panel.
+    ZeCaptionButton* AddToAllButton(ZeControl& panel, int32_t section);
+    /// The "To all" click: without Alt the group goes to every other item of this type
+    /// (CopyGroupToSameType) and the project re-renders; with Alt the group is put on the clipboard
+    /// as a "Settings" element in the "$" text form and nothing else changes.
+    void OnToAllClicked(ZeCaptionButton& button);
+    /// The group as a "Settings" element (saved without identity).
+    void SaveGroupToElement(ZeXMLElement& settings, int32_t section);
+    /// The collapsible panel "Colorize" (or another caption) on the colour adjustment record, added
+    /// to column (a new top row of parent when null): panel presets "Colorize" on preset (the
+    /// item's colorizePreset when null), "To all" with section when it is above 0, "Enable" and the
+    /// colorize, contrast, brightness, saturation, hue and algorithm controls. collapsed keeps the
+    /// panel's collapsed state (null: the panel's own). Answers the panel (a child of parent).
+    ZePanel* CreateColorizePanel(ZeControl& parent, ZeLayout* column, ZeColorAdjustment& adjustment, bool* collapsed,
+                                 const ZeString& caption, ZeCurrentPreset* preset, int32_t section);
+    /// The collapsible "Shadow" panel on the shadow fields (group 1), added to column (a new top row
+    /// of parent when null). Answers the panel.
+    ZePanel* CreateShadowPanel(ZeControl& parent, ZeLayout* column);
+
+    // ---- image loading of the item editors ----
+    /// Loads a picked image file into a custom image of the item through the file selection window
+    /// "CustomGUIDesigner_LoadImage" ("Load image"), owned by the item settings window (else the
+    /// designer); a cancelled or failed selection changes nothing and raises nothing. The Button
+    /// (and Selector) form raises the change event; the Knob, Slider and XY pad forms adapt the
+    /// item as their kinds need before they raise it. Each answers whether an image was loaded.
+    bool LoadCustomImage(ZeBitmap& image);
+    /// Knob: the width becomes the image's, the working images are rebuilt and the frame height
+    /// follows the frame rule.
+    bool LoadKnobImage(ZeBitmap& image);
+    /// Slider: a wide image (w > h) gives height h and width at least 2h, a tall one width w and
+    /// height at least 2w; the working images are rebuilt.
+    bool LoadSliderImage(ZeBitmap& image);
+    /// XY pad: the working images are rebuilt; the size stays.
+    bool LoadXYPadImage(ZeBitmap& image);
+    /// A Clear button: frees a non-empty image and raises the change event; an empty image is left
+    /// alone and nothing is raised. Answers whether it cleared.
+    bool ClearCustomImage(ZeBitmap& image);
+    /// The stock images' folder: "Images" in the custom GUI data folder ("GUI" in "Data" of the
+    /// machine-wide data folder).
+    static ZeString GetStockImageFolder();
+    /// Loads the stock image named by name (a plain file name of the stock folder; a name that
+    /// would leave it is refused) into the image; answers whether it loaded.
+    static bool LoadStockImage(ZeBitmap& image, const ZeString& name);
+    /// What the loaders use to pick and load an image file (owner, image, title, window id, start
+    /// folder); SelectAndLoadImage when null. Tests put their own here.
+    static bool (*s_selectAndLoadImage)(ZeControl* owner, ZeBitmap& image, const ZeString& title, const ZeString& id,
+                                        const ZeString& startPath);
+    /// The window the item's dialogs are owned by: the open item settings window, else null.
+    ZeControl* GetDialogOwner() const noexcept;
+
     /// Whether a stored item element describes an item like this one (true in the base).
     virtual bool MatchesElement(ZeXMLElement& element);
     /// Draws what the item gives the background of a size variant (0 and 1 the full size) into
@@ -280,12 +340,13 @@ public:
     ZeCurrentPreset colorizePreset;
     ZeCurrentPreset shadowPreset;
 
+    /// Raises the change event (at once).
+    void NotifyChanged();
+
 protected:
     /// A kind's constructor: its type name and default size.
     ZeCustomGUIItem(const char* type, int32_t defaultWidth, int32_t defaultHeight);
 
-    /// Raises the change event.
-    void NotifyChanged();
     /// Draws the item's shape in opaque black, centred in rect, for the drop shadow: a filled
     /// rectangle in the base.
     virtual void PaintSilhouette(ZeBitmap& target, const ZeRect& rect);

@@ -63,6 +63,13 @@ ZeString ZeCustomGUIIndexToName(ZeCustomGUIEnum table, int32_t index)
     return ZeString::FromLatin1(t.names[index >= 0 && index < t.count ? index : t.defaultIndex]);
 }
 
+const char* const* ZeCustomGUINames(ZeCustomGUIEnum table, int32_t& count) noexcept
+{
+    const Table t = GetTable(table);
+    count = t.count;
+    return t.names;
+}
+
 int32_t ZeCustomGUIDefaultIndex(ZeCustomGUIEnum table) noexcept
 {
     return GetTable(table).defaultIndex;

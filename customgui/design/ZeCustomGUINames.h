@@ -34,6 +34,8 @@ inline constexpr int32_t kZeCustomGUIDefaultFontRole = 2;
 int32_t ZeCustomGUINameToIndex(ZeCustomGUIEnum table, const ZeString& name);
 /// The name at the index; the default's name for an index outside the table.
 ZeString ZeCustomGUIIndexToName(ZeCustomGUIEnum table, int32_t index);
+/// The names of the table (static texts) and their count.
+const char* const* ZeCustomGUINames(ZeCustomGUIEnum table, int32_t& count) noexcept;
 /// The table's default index.
 int32_t ZeCustomGUIDefaultIndex(ZeCustomGUIEnum table) noexcept;
 

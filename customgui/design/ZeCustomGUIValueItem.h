@@ -25,6 +25,11 @@ public:
     /// dragging.
     void PaintUnitsInside(ZeDrawer& drawer, const ZeRect& guiRect, double scale);
 
+    /// The collapsible "Units inside" panel on the group 8 fields, added to column (a new top row of
+    /// parent when null): panel presets "KnobUnitsInside" (Knob and Slider share them), "To all" with
+    /// group 8, "Enable" and the value text's controls. Answers the panel (a child of parent).
+    ZePanel* CreateUnitsInsidePanel(ZeControl& parent, ZeLayout* column);
+
     ZeCurrentPreset unitsInsidePreset;
     bool showUnitsInside = false;
     bool unitsInsideWhenDragging = false;

@@ -14,6 +14,7 @@
 #include "core/text/ZeFormatter.h"
 #include "customgui/design/ZeCustomGUIFont.h"
 #include "customgui/design/ZeCustomGUIItem.h"
+#include "customgui/designer/ZeCustomGUIItemWindow.h"
 #include "customgui/items/ZeCustomGUI.h"
 #include "customgui/items/ZeCustomGUIArrangement.h"
 #include "customgui/runtime/ZeCustomEditorWindow.h"
@@ -163,6 +164,9 @@ ZeCustomGUIDesigner::ZeCustomGUIDesigner(ZeControl* owner, ZeAudioPlugin* device
         if (m_canvas != nullptr)
             m_canvas->Invalidate();
     };
+    project.relayoutRequested = [this] { Rerender(); };
+    project.createItemSettingsWindow = [this](ZeCustomGUIItem& item) -> std::unique_ptr<ZeControl>
+    { return std::make_unique<ZeCustomGUIItemWindow>(*m_project, item, this); };
     for (int32_t i = 0; i < 8; ++i)
     {
         static constexpr uint8_t kHues[8] = {0, 28, 56, 85, 113, 141, 170, 198};

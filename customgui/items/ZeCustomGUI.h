@@ -79,6 +79,13 @@ public:
     /// requestRepaint, raises repaintRequested. Throws what an item's rendering throws (a missing
     /// template), leaving the working background as far as it got.
     void RenderBackground(int32_t sizeIndex, bool requestRepaint = true);
+    /// Re-lays out the project for a size variant after a change of its look: the designer's
+    /// re-render when one is installed (relayoutRequested, which shows its own errors), else
+    /// RenderBackground with a repaint request, a render failure left in renderError.
+    void SetSize(int32_t sizeIndex);
+    /// The designer's re-render of the full size (rendered background, Items list, size label and
+    /// canvas); may be empty.
+    std::function<void()> relayoutRequested;
     /// Exports the project to its output device (settings.output in deviceFolder): the GUI
     /// definition beside the device file ("device" root, the "GUI" element or a "tab" of it, other
     /// tabs kept) and every size variant's background and item images in the hidden data folder

@@ -2,6 +2,7 @@
 // and the mouse and keyboard editing of the items on it.
 #include "customgui/items/ZeCustomGUI.h"
 
+#include "core/ZeException.h"
 #include "customgui/design/ZeCustomGUIItem.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControl.h"
@@ -327,4 +328,22 @@ void ZeCustomGUI::OpenSettingsOfItem(int32_t index)
     itemSettingsWindow = createItemSettingsWindow(*m_items[index]);
     if (itemSettingsWindow)
         itemSettingsWindow->ShowWindow();
+}
+
+void ZeCustomGUI::SetSize(int32_t sizeIndex)
+{
+    if (sizeIndex <= 1 && relayoutRequested)
+    {
+        relayoutRequested();
+        return;
+    }
+    try
+    {
+        renderError.Clear();
+        RenderBackground(sizeIndex, true);
+    }
+    catch (const ZeException& error)
+    {
+        renderError = error.GetMessage();
+    }
 }

@@ -1,0 +1,184 @@
+// Tests of the item settings window: what it builds for an item, its title and presets, the
+// caption commands and the re-layout of the designer after a change.
+#include "customgui/designer/ZeCustomGUIItemWindow.h"
+
+#include "core/ZeEvent.h"
+#include "customgui/design/ZeCustomGUIItem.h"
+#include "customgui/design/ZeCustomGUIValueItem.h"
+#include "customgui/designer/ZeCustomGUIDesigner.h"
+#include "customgui/items/ZeCustomGUI.h"
+#include "gui/ZeCaptionButton.h"
+#include "platform/ZeMessageBox.h"
+#include "presets/ZePresetManager.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/controls/ZeStyleModuleScope.h"
+#include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> g_boxes;
+void RecordBox(const ZeMessageBoxRequest& request)
+{
+    g_boxes.push_back(request.text);
+}
+
+ZeCaptionButton* FindCaptionButton(const ZeControl& control, const char* id)
+{
+    for (ZeCaptionButton* button : control.captionButtons)
+        if (button->id.ToUTF8() == id)
+            return button;
+    return nullptr;
+}
+
+class ZeCustomGUIItemWindowTest : public ::testing::Test
+{
+protected:
+    ZeCustomGUIItemWindowTest()
+    {
+        g_boxes.clear();
+        m_box = ZeMessageBox::SetHook(&RecordBox);
+        designer = std::make_unique<ZeCustomGUIDesigner>(scope.module.GetRootWindow(), nullptr);
+    }
+    ~ZeCustomGUIItemWindowTest() override
+    {
+        designer.reset();
+        ZeMessageBox::SetHook(m_box);
+    }
+    ZeCustomGUI& Project() { return designer->GetProject(); }
+    ZeCustomGUIItem& Add(const char* type)
+    {
+        return *Project().AddItem(ZeCustomGUIItem::Create(ZeString::FromUTF8(type)));
+    }
+    // Opens the settings of the item at the index the way a right click does.
+    ZeCustomGUIItemWindow& Open(int32_t index)
+    {
+        Project().OpenSettingsOfItem(index);
+        auto* window = dynamic_cast<ZeCustomGUIItemWindow*>(Project().itemSettingsWindow.get());
+        EXPECT_NE(window, nullptr);
+        return *window;
+    }
+
+    stylescopetest::ModuleScope scope;
+    cguitest::DataScope data;
+    std::unique_ptr<ZeCustomGUIDesigner> designer;
+
+private:
+    ZeMessageBoxHook m_box = nullptr;
+};
+} // namespace
+
+TEST_F(ZeCustomGUIItemWindowTest, AKnobsWindowIsTitledByItsTypeAndSharesTheKnobPresets)
+{
+    Add("Knob");
+    Add("Knob");
+    ZeCustomGUIItemWindow& first = Open(0);
+    EXPECT_EQ(first.id.ToUTF8(), "CustomGUIDesigner_ItemSettings");
+    EXPECT_EQ(first.GetCaption().ToUTF8(), "Knob");
+    EXPECT_EQ(first.GetPresets().GetPresetName().ToUTF8(), "CustomGUIDesigner_Knob");
+    EXPECT_EQ(&first.GetPresets().GetCurrentPreset(), &Project().GetItem(0)->itemPreset);
+    for (const char* id : {"ToAll", "Invert", "Copy", "Paste"})
+        EXPECT_NE(FindCaptionButton(first, id), nullptr) << id;
+
+    // The other knob's window replaces the first and offers the same preset file.
+    const ZeString firstFile = first.GetPresets().GetPresetFileName();
+    ZeCustomGUIItemWindow& second = Open(1);
+    EXPECT_EQ(Project().itemSettingsWindow.get(), &second);
+    EXPECT_EQ(second.GetPresets().GetPresetFileName(), firstFile);
+    EXPECT_EQ(&second.GetPresets().GetCurrentPreset(), &Project().GetItem(1)->itemPreset);
+}
+
+TEST_F(ZeCustomGUIItemWindowTest, TheBuildersRunInOrderAndTheDisplayEditorsAreTheSpacerAlone)
+{
+    for (const char* type : {"Analyzer", "Meter", "Needle", "Tuner"})
+    {
+        SCOPED_TRACE(type);
+        Project().ClearItems();
+        Add(type);
+        ZeCustomGUIItemWindow& window = Open(0);
+        // Besides the caption strip the style adds, the content is the spacer alone.
+        std::vector<ZeControl*> content;
+        for (ZeControl* child : window.children)
+            if (child->id.ToUTF8() != "CaptionPanel")
+                content.push_back(child);
+        ASSERT_EQ(content.size(), 1u);
+        ZeControl* spacer = content[0];
+        EXPECT_EQ(spacer->controlType, 0);
+        EXPECT_EQ(spacer->minimalClientSize, ZeSize(8, 8));
+        EXPECT_EQ(spacer->layoutRatio, ZePoint(0, 0));
+    }
+}
+
+TEST_F(ZeCustomGUIItemWindowTest, InvertTwiceRestoresTheColoursAndEachClickRelaysOut)
+{
+    auto& knob = static_cast<ZeCustomGUIKnobItem&>(Add("Knob"));
+    knob.nameColor = ZeColor::FromRGBA(100, 100, 100, 255);
+    ZeCustomGUIItemWindow& window = Open(0);
+    int32_t relayouts = 0;
+    Project().relayoutRequested = [&relayouts] { ++relayouts; };
+    ZeCaptionButton* invert = FindCaptionButton(window, "Invert");
+    ASSERT_NE(invert, nullptr);
+    ZeControlEventArgs args;
+    invert->ClickEvent.ExecuteImmediately(args);
+    EXPECT_NE(knob.nameColor, ZeColor::FromRGBA(100, 100, 100, 255));
+    EXPECT_EQ(relayouts, 1);
+    invert->ClickEvent.ExecuteImmediately(args);
+    EXPECT_EQ(knob.nameColor, ZeColor::FromRGBA(100, 100, 100, 255));
+    EXPECT_EQ(relayouts, 2);
+}
+
+TEST_F(ZeCustomGUIItemWindowTest, ALoadedPresetChangesTheLookButNotNamePlaceSizeOrTargets)
+{
+    auto& knob = static_cast<ZeCustomGUIKnobItem&>(Add("Knob"));
+    knob.name = ZeString("Gain");
+    knob.x = 12;
+    knob.y = 34;
+    knob.width = 56;
+    knob.height = 78;
+    knob.target = 3;
+    knob.targetId = ZeString("gain");
+    // A preset saved from another knob with another look and another place.
+    auto other = ZeCustomGUIItem::Create(ZeString("Knob"));
+    auto& source = static_cast<ZeCustomGUIKnobItem&>(*other);
+    source.nameDepth = 0.3;
+    source.x = 500;
+    source.name = ZeString("Other");
+    ZeXMLElement preset;
+    preset.SetName(ZeString("preset"));
+    ASSERT_TRUE(source.SavePreset(preset, 0, nullptr, true, ZeString()));
+
+    ZeCustomGUIItemWindow& window = Open(0);
+    int32_t relayouts = 0;
+    Project().relayoutRequested = [&relayouts] { ++relayouts; };
+    ASSERT_TRUE(window.GetPresets().ApplyPreset(preset, &window));
+    EXPECT_EQ(knob.nameDepth, 0.3);
+    EXPECT_EQ(knob.name.ToUTF8(), "Gain");
+    EXPECT_EQ(std::vector<int32_t>({knob.x, knob.y, knob.width, knob.height}), std::vector<int32_t>({12, 34, 56, 78}));
+    EXPECT_EQ(knob.target, 3);
+    EXPECT_EQ(knob.targetId.ToUTF8(), "gain");
+    EXPECT_GE(relayouts, 1);
+}
+
+TEST_F(ZeCustomGUIItemWindowTest, TheItemForgetsTheWindowsControlsWhenItCloses)
+{
+    // A kind that records its release, standing for the kinds that keep control pointers.
+    struct Recording : ZeCustomGUIItem
+    {
+        Recording()
+            : ZeCustomGUIItem("Panel", 10, 10)
+        {
+        }
+        void ReleaseSettingsControls() override { ++released; }
+        int32_t released = 0;
+    };
+    Recording item;
+    item.owner = &Project();
+    {
+        ZeCustomGUIItemWindow window(Project(), item, designer.get());
+        EXPECT_EQ(item.released, 0);
+    }
+    EXPECT_EQ(item.released, 1);
+}
