@@ -7,7 +7,13 @@
 
 #include <cstdint>
 
+class ZeLayout;
 class ZeListBoxItem;
+
+namespace ze::detail
+{
+struct ZeValueImageList;
+}
 
 /// The "Button" item: two states drawn from a button template or two images of its own, with an
 /// optional text and round rectangle. Groups: 2 colour adjustment, 4 text, 5 images, 9 rectangle.
@@ -18,6 +24,10 @@ public:
     ~ZeCustomGUIButtonItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    /// The Button editor: the "Templates" and "Custom" tabs, the colour adjustment, "Text",
+    /// "Rectangle" and shadow panels (the Selector's without the button-only controls).
+    void CreateEditor(ZeControl& window) override;
+    void ReleaseSettingsControls() override;
     void Scale(double factor) override;
     /// With KeepRatio and a state-0 image of non-zero size: the height becomes image height x width /
     /// image width (integer division); otherwise nothing changes.
@@ -113,6 +123,8 @@ public:
     double templateDepth = 1.0;
     /// Position of the template in the button collection (0 when not found).
     int32_t templateIndex = 0;
+    /// The template list of the open item settings window (a control of that window), or null.
+    ZeListBox* templateList = nullptr;
 
 protected:
     ZeCustomGUIButtonItem(const char* type, int32_t defaultWidth, int32_t defaultHeight);
@@ -120,6 +132,10 @@ protected:
     virtual void PaintFace(ZeDrawer& drawer, const ZeRect& r, double scale, int32_t k);
 
 private:
+    void PickTemplate(int32_t index);
+    void CreateTextPanel(ZeControl& window, ZeLayout& column);
+    void CreateRectanglePanel(ZeControl& window, ZeLayout& column);
+
     int32_t m_loadedIndex = -1;
     ZeColorAdjustment m_appliedAdjustment;
 };
@@ -134,6 +150,9 @@ public:
     ~ZeCustomGUISelectorItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    /// The Button editor, then the "Value images" panel.
+    void CreateEditor(ZeControl& window) override;
+    void ReleaseSettingsControls() override;
     void Scale(double factor) override;
     void InvertColors() override;
     /// The Button's control with the selector's count, click switch, spacing and direction.
@@ -155,6 +174,8 @@ public:
     ZeColorAdjustment valueImagesColorAdjustment;
     double valueImagesResizeX = 1.0;
     double valueImagesResizeY = 1.0;
+    /// The value images' list of the open item settings window, or null.
+    ZeListBox* valueImageList = nullptr;
 
     /// Deletes the value images and their names.
     void ClearValueImages() noexcept;
@@ -172,10 +193,39 @@ public:
 protected:
     /// The row of entries with entry k selected.
     void PaintFace(ZeDrawer& drawer, const ZeRect& r, double scale, int32_t k) override;
+
+private:
+    ze::detail::ZeValueImageList GetValueImageList() noexcept;
 };
 
 namespace ze::detail
 {
+/// The value images of a Selector or Menu as their editor works on them: the images and their name
+/// rows (both owned by the item, of equal length) and the item's pointer to the open list control.
+struct ZeValueImageList
+{
+    ZeArray<ZeBitmap*>& images;
+    ZeArray<ZeListBoxItem*>& names;
+    ZeListBox*& control;
+};
+/// The handlers of the value images' "Add", "Delete" and "Replace" buttons. Add appends an image
+/// picked by the user ("Load value image"), named after its file without folder and extension;
+/// Delete removes the selected entry; Replace puts a picked image and its name at the selected
+/// entry. Each raises the item's change event at once and refreshes the list when it changed
+/// something; nothing happens without a selection (Delete, Replace) or when the pick is cancelled.
+void AddValueImage(ZeCustomGUIItem& item, ZeValueImageList list);
+void DeleteValueImage(ZeCustomGUIItem& item, ZeValueImageList list);
+void ReplaceValueImage(ZeCustomGUIItem& item, ZeValueImageList list);
+/// What the value image handlers use to pick and load an image file (owner, image, chosen path out);
+/// SelectAndLoadImage when null. Tests put their own here.
+extern bool (*g_pickValueImage)(ZeControl* owner, ZeBitmap& image, ZeString& path);
+/// The "Value images" list panel on the item's rows, added to column, with its "Enable" caption
+/// button; the window owns it.
+ZeListBox* CreateValueImagesPanel(ZeCustomGUIItem& item, ZeControl& window, ZeLayout& column, ZeValueImageList list,
+                                  bool& enabled, bool& collapsed, const char* help);
+/// "Add", "Delete" and "Replace" in the strip's last layout.
+void AddValueImageButtons(ZeCustomGUIItem& item, ZeControl& strip, ZeValueImageList list);
+
 /// Loads or saves the "valueimage" sub-elements of a Selector or Menu: loading empties both lists
 /// and, when enabled, reads each sub-element's required "name" and its picture (a picture that
 /// fails to decode is logged and skipped over); saving appends one new sub-element per image.

@@ -9,6 +9,11 @@
 
 class ZeListBoxItem;
 
+namespace ze::detail
+{
+struct ZeValueImageList;
+}
+
 /// The "Units" item: the target's value as text, with a highlight and a display template behind it.
 /// Groups: 2 colour adjustment, 4 font, 5 template, 7 highlight; "PresetFont" goes with every group.
 class ZeCustomGUIUnitsItem : public ZeCustomGUIItem
@@ -18,6 +23,10 @@ public:
     ~ZeCustomGUIUnitsItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    /// The Units editor: the "Font" and "Highlight" panels, the template list (with template support
+    /// only) and the shadow panel, each in a top row of its own.
+    void CreateEditor(ZeControl& window) override;
+    void ReleaseSettingsControls() override;
     void Scale(double factor) override;
     void InvertColors() override;
     /// The "units" control (the Menu writer goes on with it); size index 1 only.
@@ -54,6 +63,10 @@ public:
     bool colorizeCollapsed = true;
     ZeColorAdjustment colorAdjustment;
     ZeCurrentPreset fontPreset;
+    /// The current preset of the highlight panel (not stored).
+    ZeCurrentPreset highlightPreset;
+    /// The display template list of the open item settings window, or null.
+    ZeListBox* templateList = nullptr;
 
     /// Read from the display template: corners of the image and of the highlight, the highlight's
     /// offset and roundness, and the template image.
@@ -67,6 +80,12 @@ public:
 
 protected:
     ZeCustomGUIUnitsItem(const char* type, bool withTemplate);
+    /// The display template list captioned "Template" on parent, with "To all" (group 5) and its
+    /// "Depth" and "Resize" strip; picking a template stores its index.
+    ZeListBox* CreateTemplatePanel(ZeControl& parent);
+
+private:
+    void PickTemplate(int32_t index);
 };
 
 /// The "Menu" item: the current option as text, a popup or click switching, arrows and value
@@ -78,6 +97,10 @@ public:
     ~ZeCustomGUIMenuItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    /// The Units editor without its template list, then the face tabs, the colour adjustment, the
+    /// "Arrows" panel and the "Value images" panel.
+    void CreateEditor(ZeControl& window) override;
+    void ReleaseSettingsControls() override;
     void InvertColors() override;
     /// The Units control turned into a "menu" (or a value-image "switch").
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
@@ -105,6 +128,8 @@ public:
     /// The value images and their names, in option order (owned).
     ZeArray<ZeBitmap*> valueImages;
     ZeArray<ZeListBoxItem*> valueImageNames;
+    /// The value images' list of the open item settings window, or null.
+    ZeListBox* valueImageList = nullptr;
 
     /// Reads the display template in template mode when its index changed (throws "Requested
     /// template does not exist." for an index outside the installed collection), then finishes.
@@ -130,5 +155,7 @@ public:
     ZeBitmap templateImage;
 
 private:
+    ze::detail::ZeValueImageList GetValueImageList() noexcept;
+
     int32_t m_loadedIndex = -1;
 };

@@ -1,14 +1,29 @@
 // The Button, Selector and Menu items' rendered strips for every size variant, and the editors of
 // the Knob, Button, Selector, Units and Menu items.
+#include "controls/ZeButton.h"
+#include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
+#include "controls/panels/ZeTabSet.h"
+#include "controls/values/ZeValueButton.h"
 #include "customgui/design/ZeCustomGUIButtonItem.h"
 #include "customgui/design/ZeCustomGUIFont.h"
 #include "customgui/design/ZeCustomGUIUnitsItem.h"
+#include "customgui/design/ZeCustomGUIValueItem.h"
+#include "customgui/designer/ZeCustomGUIDesigner.h"
+#include "customgui/designer/ZeCustomGUIItemWindow.h"
 #include "customgui/items/ZeCustomGUI.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/bindings/ZeValueBinding.h"
+#include "gui/layouts/ZeLayout.h"
+#include "plugin/editors/ZePluginEditorPanel.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
 #include "tests/templates/ZeTemplateTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace cguicontrols
 {
@@ -223,5 +238,368 @@ TEST(ZeCustomGUIControlImagesTest, ButtonFramesOrControl)
             EXPECT_EQ(Pixel(button.strip, 0, 5).a, 255) << "the outline of state 0";
         }
     }
+}
+} // namespace cguicontrols
+
+// ---- the editors ----
+
+namespace cguicontrols
+{
+namespace
+{
+ZeControlEventArgs g_args;
+
+// The designer with one item of a kind and that item's settings window.
+class ZeCustomGUIControlEditorsTest : public ::testing::Test
+{
+protected:
+    ZeCustomGUIControlEditorsTest()
+    {
+        designer = std::make_unique<ZeCustomGUIDesigner>(scope.module.GetRootWindow(), nullptr);
+    }
+    ~ZeCustomGUIControlEditorsTest() override
+    {
+        ze::detail::g_pickValueImage = nullptr;
+        designer.reset();
+    }
+    ZeCustomGUI& Project() { return designer->GetProject(); }
+    template <class T> T& Add(const char* type)
+    {
+        auto& item = static_cast<T&>(*Project().AddItem(ZeCustomGUIItem::Create(ZeString::FromUTF8(type))));
+        item.changedEvent.AddHandler(&receiver, [this](ZeCustomGUIItemEventArgs&) { ++changes; });
+        return item;
+    }
+    ZeControl& Open()
+    {
+        Project().OpenSettingsOfItem(0);
+        EXPECT_NE(Project().itemSettingsWindow, nullptr);
+        return *Project().itemSettingsWindow;
+    }
+    // The control id inside the control panel of the window (both found by id).
+    template <class T = ZeControl> T* Find(ZeControl& window, const char* panel, const char* id)
+    {
+        ZeControl* p = window.FindControl(ZeString::FromUTF8(panel));
+        ZeControl* c = p != nullptr ? p->FindControl(ZeString::FromUTF8(id)) : nullptr;
+        EXPECT_NE(c, nullptr) << panel << "/" << id;
+        return dynamic_cast<T*>(c);
+    }
+    // Types the text into a value control and lets it report its change, as an edit does.
+    void Type(ZeControl& window, const char* panel, const char* id, const char* text)
+    {
+        auto* button = Find<ZeValueButton>(window, panel, id);
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_TRUE(button->binding->SetText(ZeString::FromUTF8(text))) << id;
+        button->ChangeEvent.ExecuteImmediately(g_args);
+    }
+    static void Click(ZeControl* button)
+    {
+        ASSERT_NE(dynamic_cast<ZeButton*>(button), nullptr);
+        static_cast<ZeButton*>(button)->clickEvent.ExecuteImmediately(g_args);
+    }
+
+    stylescopetest::ModuleScope scope;
+    cguitest::DataScope data;
+    std::unique_ptr<ZeCustomGUIDesigner> designer;
+    ZeEventReceiver receiver;
+    int32_t changes = 0;
+};
+
+std::vector<std::string> Ids(const ZeControl& control)
+{
+    std::vector<std::string> ids;
+    for (const ZeControl* child : control.children)
+        if (!child->id.IsEmpty() && child->id.ToUTF8() != "CaptionPanel")
+            ids.push_back(child->id.ToUTF8());
+    return ids;
+}
+} // namespace
+
+// Each kind's editor follows the spacer; the Selector runs the Button's builder without its
+// button-only controls, the Menu the Units' builder without its template list.
+TEST_F(ZeCustomGUIControlEditorsTest, BuilderTreesPerKind)
+{
+    struct Case
+    {
+        const char* kind;
+        std::vector<std::string> sections;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    };
+    const Case cases[] = {
+        {"Knob",
+         {"48", "64", "96", "128", "160", "192", "256", "Tabs", "Colorize", "Name", "Units", "UnitsInside", "Shadow",
+          "Border0", "Border1"},
+         {"OverrideCount", "OverrideHeight", "BaseAngle", "Blend", "Load image rotated", "DotLength", "BorderShiftY"},
+         {}},
+        {"Button", {"Tabs", "Colorize", "Text", "Rectangle", "Shadow"}, {"DefaultSize", "TextPressed", "Corner"}, {}},
+        {"Selector",
+         {"Tabs", "Colorize", "Text", "Rectangle", "Shadow", "ValueImages"},
+         {"ColorPressed", "OpPressed"},
+         {"DefaultSize", "TextPressed"}},
+        {"Units", {"Font", "Highlight", "Templates", "Shadow"}, {"Layout", "SpaceChars", "BorderY"}, {}},
+        {"Menu",
+         {"Font", "Highlight", "Shadow", "Tabs", "Colorize", "Arrows", "ValueImages"},
+         {"Invert", "FillColor", "IncludeText", "LoadImage"},
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        Project().ClearItems();
+        Add<ZeCustomGUIItem>(c.kind);
+        ZeControl& window = Open();
+        ASSERT_FALSE(window.children.IsEmpty());
+        EXPECT_EQ(window.children[0]->minimalClientSize, ZeSize(8, 8)) << "the spacer comes first";
+        EXPECT_EQ(Ids(window), c.sections);
+        for (const char* id : c.present)
+            EXPECT_NE(window.FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+        for (const char* id : c.absent)
+            EXPECT_EQ(window.FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    }
+    // The Menu's only template list is the one in its "Templates" tab.
+    Project().ClearItems();
+    auto& menu = Add<ZeCustomGUIMenuItem>("Menu");
+    ZeControl& window = Open();
+    ASSERT_NE(menu.templateList, nullptr);
+    EXPECT_EQ(menu.templateList->parent->id.ToUTF8(), "Templates");
+    EXPECT_EQ(menu.templateList->GetCaption().ToUTF8(), "Template");
+    Project().OpenSettingsOfItem(-1);
+    (void)window;
+}
+
+// Every control writes its field as it is edited and raises the item's change event; ratios are
+// typed as percentages.
+TEST_F(ZeCustomGUIControlEditorsTest, KnobControlsWriteTheirFields)
+{
+    auto& knob = Add<ZeCustomGUIKnobItem>("Knob");
+    ZeControl& window = Open();
+    struct Case
+    {
+        const char* panel;
+        const char* id;
+        const char* text;
+        double expected;
+        double (*read)(const ZeCustomGUIKnobItem&);
+    };
+    const Case cases[] = {
+        {"Templates", "Depth", "30", 0.3, [](const ZeCustomGUIKnobItem& k) { return k.templateDepth; }},
+        {"Custom", "BaseAngle", "90", 90.0, [](const ZeCustomGUIKnobItem& k) { return k.baseAngle; }},
+        {"Name", "Depth", "50", 0.5, [](const ZeCustomGUIKnobItem& k) { return k.nameDepth; }},
+        {"Name", "ShiftY", "-12", -12.0, [](const ZeCustomGUIKnobItem& k) { return double(k.nameShiftY); }},
+        {"Units", "XStretch", "150", 1.5, [](const ZeCustomGUIKnobItem& k) { return k.unitXStretch; }},
+        {"Units", "DotSize", "9", 9.0, [](const ZeCustomGUIKnobItem& k) { return double(k.unitDotSize); }},
+        {"Border1", "BorderSize", "80", 0.8, [](const ZeCustomGUIKnobItem& k) { return k.borders[1].size; }},
+        {"Border0", "BorderShiftX", "7", 7.0, [](const ZeCustomGUIKnobItem& k) { return double(k.borders[0].shiftX); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.panel) + "/" + c.id);
+        const int32_t before = changes;
+        Type(window, c.panel, c.id, c.text);
+        EXPECT_DOUBLE_EQ(c.read(knob), c.expected);
+        EXPECT_EQ(changes, before + 1);
+    }
+    // The two border panels keep separate values and "To all" groups but share one preset list.
+    EXPECT_DOUBLE_EQ(knob.borders[0].size, 1.05);
+    EXPECT_EQ(knob.borders[0].shiftX, 7);
+    EXPECT_EQ(knob.borders[1].shiftX, 0);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ZeControl* panel = window.FindControl(ZeString::FromUTF8(("Border" + std::to_string(i)).c_str()));
+        ASSERT_NE(panel, nullptr);
+        bool toAll = false;
+        for (ZeCaptionButton* b : panel->captionButtons)
+            if (b->id.ToUTF8() == "ToAll")
+                toAll = b->slots.GetValue(b->slots.Find(0)).GetPlain() == uint64_t(18 + i);
+        EXPECT_TRUE(toAll) << i;
+    }
+    // "Dot length" at 0 reads "Off".
+    auto* dotLength = Find<ZeValueButton>(window, "Units", "DotLength");
+    ASSERT_NE(dotLength, nullptr);
+    EXPECT_EQ(dotLength->binding->GetValueText().ToUTF8(), "Off");
+}
+
+// Size buttons make the knob square; the frame-height rule follows the own images and the overrides,
+// whose controls raise no change of their own.
+TEST_F(ZeCustomGUIControlEditorsTest, KnobSizesAndFrameHeight)
+{
+    auto& knob = Add<ZeCustomGUIKnobItem>("Knob");
+    knob.width = 256;
+    knob.height = 256;
+    ZeControl& window = Open();
+    Click(window.FindControl(ZeString("96")));
+    EXPECT_EQ(knob.width, 96);
+    EXPECT_EQ(knob.height, 96);
+    EXPECT_EQ(changes, 1);
+
+    // Template mode: the overrides leave the height alone.
+    Type(window, "Custom", "OverrideCount", "50");
+    EXPECT_EQ(knob.height, 96);
+    knob.overrideCount = 0;
+
+    knob.custom = 1;
+    knob.image = templatetest::Solid(64, 6400, kRed);
+    knob.width = 64;
+    knob.UpdateKnobFrameHeight();
+    EXPECT_EQ(knob.height, 64) << "square frames";
+    struct Step
+    {
+        const char* id;
+        const char* text;
+        int32_t height;
+    };
+    const int32_t before = changes;
+    for (const Step& s :
+         {Step{"OverrideCount", "50", 128}, Step{"OverrideHeight", "80", 80}, Step{"OverrideHeight", "0", 128}})
+    {
+        SCOPED_TRACE(std::string(s.id) + " " + s.text);
+        Type(window, "Custom", s.id, s.text);
+        EXPECT_EQ(knob.height, s.height);
+    }
+    EXPECT_EQ(changes, before);
+    EXPECT_EQ(knob.width, 64);
+
+    // Without a main image the arc image gives the frames.
+    knob.image.Clear();
+    knob.imageArc = templatetest::Solid(40, 400, kRed);
+    knob.overrideCount = 0;
+    knob.UpdateKnobFrameHeight();
+    EXPECT_EQ(knob.height, 40);
+}
+
+// The tab set opens on the item's mode and switching tabs stores it, marks the images stale and
+// raises the change event.
+TEST_F(ZeCustomGUIControlEditorsTest, KnobTabsFollowTheMode)
+{
+    auto& knob = Add<ZeCustomGUIKnobItem>("Knob");
+    knob.custom = 1;
+    ZeControl& window = Open();
+    auto* tabs = dynamic_cast<ZeTabSetHolder*>(window.FindControl(ZeString("Tabs")));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabSet->GetSelection(), 1);
+    // No re-render here, which would use up the stale mark at once.
+    Project().relayoutRequested = [] {};
+    knob.reloadImages = false;
+    tabs->tabSet->SetSelection(0, false);
+    tabs->tabSet->ChangeEvent.ExecuteImmediately(g_args);
+    EXPECT_EQ(knob.custom, 0);
+    EXPECT_TRUE(knob.reloadImages);
+    EXPECT_GE(changes, 1);
+}
+
+// "Default size" gives a Button the size of its normal image at the next rendering; picking a
+// template stores its index.
+TEST_F(ZeCustomGUIControlEditorsTest, ButtonDefaultSizeAndTemplatePick)
+{
+    auto& button = Add<ZeCustomGUIButtonItem>("Button");
+    button.custom = 1;
+    button.images[0] = templatetest::Solid(120, 40, kRed);
+    ZeControl& window = Open();
+    Click(window.FindControl(ZeString("DefaultSize")));
+    EXPECT_EQ(changes, 1);
+    Project().RenderBackground(1);
+    EXPECT_EQ(button.width, 120);
+    EXPECT_EQ(button.height, 40);
+    // The pressed-state text and colour are switched by their check-box labels.
+    auto* label = window.FindControl(ZeString("TextPressedLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->labelled, window.FindControl(ZeString("TextPressed")));
+}
+
+// The value image buttons add, delete and replace entries by position, named after their files.
+TEST_F(ZeCustomGUIControlEditorsTest, ValueImagesAddDeleteReplace)
+{
+    auto& selector = Add<ZeCustomGUISelectorItem>("Selector");
+    ZeControl& window = Open();
+    ASSERT_NE(selector.valueImageList, nullptr);
+    std::vector<ZeButton*> buttons;
+    for (ZeControl* child : selector.valueImageList->children)
+        if (auto* b = dynamic_cast<ZeButton*>(child))
+            buttons.push_back(b);
+    ASSERT_EQ(buttons.size(), 3u) << "Add, Delete, Replace";
+    static std::vector<std::string> s_paths;
+    static bool s_cancel = false;
+    ze::detail::g_pickValueImage = [](ZeControl*, ZeBitmap& image, ZeString& path)
+    {
+        if (s_cancel || s_paths.empty())
+            return false;
+        path = ZeString::FromUTF8(s_paths.front().c_str());
+        s_paths.erase(s_paths.begin());
+        image = templatetest::Solid(4, 4 + static_cast<int32_t>(s_paths.size()), kBlue);
+        return true;
+    };
+    const auto names = [&selector]
+    {
+        std::vector<std::string> out;
+        for (ZeListBoxItem* row : selector.valueImageNames)
+            out.push_back(row->content.Get()->text.ToUTF8());
+        return out;
+    };
+    s_paths = {"/images/On.state.png", "C:\\GUI\\Knob.png", "/a/plain"};
+    for (int32_t i = 0; i < 3; ++i)
+        Click(buttons[0]);
+    EXPECT_EQ(names(), (std::vector<std::string>{"On.state", "Knob", "plain"}));
+    EXPECT_EQ(selector.valueImages.Count(), 3);
+    EXPECT_EQ(changes, 3);
+
+    // Delete and Replace need a selected row; a cancelled pick changes nothing.
+    selector.valueImageList->SelectIndex(-1, false);
+    Click(buttons[1]);
+    Click(buttons[2]);
+    s_cancel = true;
+    Click(buttons[0]);
+    EXPECT_EQ(selector.valueImages.Count(), 3);
+    EXPECT_EQ(changes, 3);
+    s_cancel = false;
+
+    const ZeBitmap* last = selector.valueImages[2];
+    selector.valueImageList->SelectIndex(1, false);
+    Click(buttons[1]);
+    EXPECT_EQ(names(), (std::vector<std::string>{"On.state", "plain"}));
+    EXPECT_EQ(selector.valueImages[1], last) << "the former third is now second";
+
+    s_paths = {"/x/Lit.png"};
+    selector.valueImageList->SelectIndex(0, false);
+    Click(buttons[2]);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Lit", "plain"}));
+    EXPECT_EQ(selector.valueImages.Count(), 2);
+    EXPECT_EQ(changes, 5);
+}
+
+// The Units editor's "Depth" and "Font" take a whole row each; a Menu opens on its face's tab.
+TEST_F(ZeCustomGUIControlEditorsTest, UnitsAndMenuLayouts)
+{
+    auto& menu = Add<ZeCustomGUIMenuItem>("Menu");
+    menu.custom = 1;
+    ZeControl& window = Open();
+    auto* tabs = dynamic_cast<ZeTabSetHolder*>(window.FindControl(ZeString("Tabs")));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabSet->GetSelection(), 1);
+    ZeControl* depth = Find(window, "Font", "Depth");
+    ZeControl* font = nullptr;
+    for (ZeControl* child : window.FindControl(ZeString("Font"))->children)
+        if (child->id.ToUTF8() == "Font")
+            font = child;
+    ASSERT_NE(depth, nullptr);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(ZeLayout::GetCellLow(depth), 3);
+    EXPECT_EQ(ZeLayout::GetCellLow(font), 3);
+    Type(window, "Arrows", "Size", "40");
+    EXPECT_DOUBLE_EQ(menu.arrowSize, 0.4);
+    Type(window, "Highlight", "BorderX", "-5");
+    EXPECT_EQ(menu.highlightBorderX, -5);
+}
+
+// The Knob's settings window as it opens, compared with a stored picture.
+TEST_F(ZeCustomGUIControlEditorsTest, KnobWindowPicture)
+{
+    // With the "Name" panel open, so that its rows and four-column grid show.
+    Add<ZeCustomGUIKnobItem>("Knob").nameCollapsed = false;
+    ZeControl& window = Open();
+    window.LayoutWindow();
+    scope.system->Frame(&window);
+    ZeBitmap* shown = scope.system->GetBackBuffer(&window);
+    ASSERT_NE(shown, nullptr);
+    cguitest::ExpectStoredPicture(*shown, "knob-item-window.png");
 }
 } // namespace cguicontrols
